@@ -1,0 +1,37 @@
+# Shared helpers for the project's targets.
+
+# velmora_library(NAME FOLDER LINKS...) : one static library made of every
+# .cpp/.h of FOLDER (not recursive). Files added to the folder join the
+# library at the next build without touching any CMakeLists.
+function(velmora_library name)
+  cmake_parse_arguments(A "" "" "LINKS;EXTRA" ${ARGN})
+  file(GLOB _src CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(${name} STATIC ${_src} ${A_EXTRA})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/..)
+  target_link_libraries(${name} PUBLIC ${A_LINKS})
+  target_compile_options(${name} PRIVATE -Wall -Wextra)
+endfunction()
+
+# velmora_tests(FOLDER LINKS...) : one GoogleTest executable per test_*.cpp in
+# tests/FOLDER, sharing the common test main (offscreen Qt, UTC, private
+# settings and XDG folders).
+function(velmora_tests)
+  cmake_parse_arguments(A "" "" "LINKS" ${ARGN})
+  file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
+  foreach(t ${_tests})
+    get_filename_component(_n ${t} NAME_WE)
+    file(RELATIVE_PATH _rel ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+    string(REPLACE "/" "_" _prefix ${_rel})
+    set(_exe ${_prefix}_${_n})
+    add_executable(${_exe} ${t})
+    set_target_properties(${_exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
+    target_link_libraries(${_exe} PRIVATE velmora_testmain ${A_LINKS} GTest::gtest GTest::gmock)
+    target_compile_definitions(${_exe} PRIVATE
+      VELMORA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+      VELMORA_BINARY_DIR="${CMAKE_BINARY_DIR}"
+      VELMORA_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+    gtest_discover_tests(${_exe} DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=UTC")
+  endforeach()
+endfunction()

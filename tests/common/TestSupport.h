@@ -1,0 +1,29 @@
+#pragma once
+// Small helpers shared by the tests.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace testsupport {
+
+// Folder of the source tree and of the build's executables.
+QString sourceDir();
+QString binDir();
+
+// Runs a program with arguments (no shell), waits at most timeoutMs.
+// Returns the exit code, or -1 when it could not start or timed out.
+struct ProcessResult {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+ProcessResult run(const QString &program, const QStringList &args,
+                  int timeoutMs = 120000, const QString &workDir = QString());
+
+// True when an executable of that name is on PATH.
+bool haveProgram(const QString &name);
+
+QByteArray readFile(const QString &path);
+bool writeFile(const QString &path, const QByteArray &bytes);
+
+} // namespace testsupport
