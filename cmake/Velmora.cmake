@@ -1,14 +1,18 @@
 # Shared helpers for the project's targets.
 
 # velmora_library(NAME FOLDER LINKS...) : one static library made of every
-# .cpp/.h of FOLDER (not recursive). Files added to the folder join the
+# .cpp/.h of the current folder (not recursive). Files added to the folder join the
 # library at the next build without touching any CMakeLists.
 function(velmora_library name)
   cmake_parse_arguments(A "" "" "LINKS;EXTRA" ${ARGN})
+  file(GLOB _cpp CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT _cpp)
+    return()   # an empty folder makes no library yet
+  endif()
   file(GLOB _src CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_library(${name} STATIC ${_src} ${A_EXTRA})
-  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/..)
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_LINKS})
   target_compile_options(${name} PRIVATE -Wall -Wextra)
 endfunction()
