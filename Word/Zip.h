@@ -1,0 +1,67 @@
+#pragma once
+// Reader of ZIP archives as .docx packages use them: stored and deflated entries,
+// UTF-8 names, no ZIP64, no encryption, one disk. The central directory is listed
+// once when the archive is opened; each entry is inflated only when asked for.
+//
+// Hostile archives are normal input: every offset and length is checked against
+// the archive, entries larger than the caps below read as absent, and no path is
+// ever built from an entry name (the reader only hands out bytes by name).
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <memory>
+#include <optional>
+
+class Zip {
+public:
+    // Error codes of the domain "Zip" (see ErreurWord).
+    static constexpr int CodePasUnZip = 1;          // "pas un fichier zip"
+    static constexpr int CodeArchiveTropGrande = 2; // writer only (ZipEcriture)
+    static constexpr int CodeNomTropLong = 3;       // writer only (ZipEcriture)
+
+    // Largest entry handed out (uncompressed), and largest total of the entries
+    // handed out by one archive (and its copies): larger ones read as absent.
+    static constexpr qint64 TailleMaxEntree = qint64(256) * 1024 * 1024;
+    static constexpr qint64 TailleMaxTotale = qint64(1024) * 1024 * 1024;
+
+    // One entry of the central directory.
+    struct Entree {
+        qint64 debut = -1;        // offset of the stored bytes in the archive; -1 when the
+                                  // local header lies outside the archive
+        quint16 methode = 0;      // 0 stored, 8 deflated; others read as absent
+        qint64 taille = 0;        // stored (compressed) size
+        qint64 tailleOrigine = 0; // uncompressed size
+    };
+
+    // Opens the archive file (mapped into memory when possible, otherwise read)
+    // and lists its central directory. Throws ErreurWord: domain "Fichier" when
+    // the file cannot be read, domain "Zip" code 1 when it is not a ZIP archive.
+    static Zip ouvrir(const QString &chemin);
+    static Zip ouvrir(const QUrl &url);
+    // The same from bytes already in memory.
+    static Zip depuisOctets(const QByteArray &octets);
+
+    // The uncompressed bytes of the entry of exactly that name (case-sensitive),
+    // or absent: no such entry, an unsupported method, a damaged or lying entry,
+    // or one over the caps. An entry of uncompressed size 0 gives empty bytes.
+    std::optional<QByteArray> lire(const QString &nom) const;
+
+    bool contient(const QString &nom) const { return m_entrees.contains(nom); }
+    const QHash<QString, Entree> &entrees() const { return m_entrees; }
+    QStringList noms() const; // sorted
+    // The whole archive as read or mapped.
+    QByteArrayView donnees() const;
+
+private:
+    struct Source;
+    Zip() = default;
+    static Zip depuisSource(std::shared_ptr<Source> source);
+    void lireRepertoire();
+
+    std::shared_ptr<Source> m_source;
+    QHash<QString, Entree> m_entrees;
+};
