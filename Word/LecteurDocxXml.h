@@ -1,0 +1,78 @@
+#pragma once
+// XML lookup and value operations of the .docx reader, on a pugixml tree.
+//
+// Names of elements and attributes are matched by their local name only: the
+// namespace prefix is ignored ("w:p", "p" and "x:p" all match "p", the attribute
+// "r:id" matches "id"). Namespace URIs are never compared.
+//
+// Every document is parsed with `parse_default | parse_ws_pcdata` (whitespace-only
+// text is kept) and without DOCTYPE processing: pugixml never expands entities of a
+// DOCTYPE, so an internal subset is skipped, never interpreted.
+#include <QColor>
+#include <QDateTime>
+#include <QString>
+#include <QStringView>
+
+#include <pugixml.hpp>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace docx {
+
+using Element = pugi::xml_node;
+
+// Deepest element nesting the reader walks. Content nested deeper is skipped, so a
+// hostile file cannot exhaust the stack of the recursive walkers.
+inline constexpr int ProfondeurMax = 256;
+
+// Parses XML bytes; false when they are not well-formed or have no root element.
+bool analyser(pugi::xml_document &doc, const QByteArray &octets);
+
+// True when the local name of a node or attribute name ("w:p" -> "p"; a name
+// without prefix is itself) is `local`.
+bool memeNom(const char *nom, const char *local);
+
+// Lookups (arguments in the order of the reader's description: name first).
+std::vector<Element> enfants(Element e);
+std::vector<Element> enfantsNommes(const char *nom, Element e);
+Element enfant(const char *nom, Element e);
+std::optional<QString> attribut(const char *nom, Element e);
+// First descendant with that local name, depth first in document order; walks
+// without recursion.
+Element descendant(const char *nom, Element e);
+// String value of an element: all its descendant text, in document order.
+QString texteDe(Element e);
+// The XML text of an element (used as a key to compare two elements' contents).
+QByteArray xmlDe(Element e);
+
+// Values.
+bool estActif(Element e);
+// Decimal number in the C locale: optional sign, no leading or trailing
+// whitespace, no hexadecimal, no infinity or NaN. Anything else is unparsable.
+std::optional<double> nombre(QStringView texte);
+// Decimal integer with an optional sign, within the range of int.
+std::optional<int> entier(QStringView texte);
+std::optional<double> twips(const char *nom, Element e);
+std::optional<QDateTime> lireDate(const std::optional<QString> &texte);
+std::optional<QColor> couleurHex(const std::optional<QString> &texte);
+// The earliest date the reader hands out: a revision or comment without a
+// readable date carries it.
+QDateTime passeLointain();
+
+// Operations of the body reader.
+std::optional<QString> typeChamp(const QString &instruction);
+std::vector<std::pair<QString, Element>> pairesPresentes(
+    const std::vector<std::pair<const char *, QString>> &paires, Element e);
+bool bordureVisibleParmi(const std::vector<std::pair<QString, Element>> &paires);
+Element choixAvecDessin(const std::vector<Element> &choix);
+
+// Clamping of values read from files into sane ranges.
+double borner(double v, double min, double max);
+// Text reaching the document from w:t, w:delText or w:sym: every C0 control
+// character except TAB is dropped, so a file cannot forge page, column or section
+// breaks (U+000C, U+000B, U+001D) or paragraph ends (U+000A, U+000D).
+QString sansControles(const QString &texte);
+
+} // namespace docx
