@@ -1,0 +1,188 @@
+#pragma once
+// Attributed text: a QString plus runs of attribute dictionaries.
+//
+// Usage summary
+// -------------
+// * Indices and lengths are UTF-16 code units (QString indices; a surrogate pair counts 2).
+// * AttributedString is an immutable value with cheap copies (implicit sharing).
+//   MutableAttributedString derives from it and adds the edits; a copy taken before an edit
+//   keeps the old contents.
+// * Runs cover the whole text; adjacent runs with equal dictionaries are always merged, so the
+//   effective range returned by attributes(i, &r) is already the longest one. Values compare
+//   with AttributeValue::operator== (text blocks, lists, attachments by identity; AttributeObject
+//   by isEqual()).
+// * Out-of-range arguments never crash: indices and ranges are clamped to the text; a query
+//   at or past the end returns empty attributes with effective range {length, 0}.
+//
+//   MutableAttributedString t(QStringLiteral("Bonjour\n"), {{Attr::Font, FontDescriptor("Calibri", 11)}});
+//   t.addAttribute(Attr::ForegroundColor, QColor(Qt::red), Range(0, 3));
+//   Range r;
+//   Attributes a = t.attributes(1, &r);               // r == {0, 3}
+//   AttributeValue f = t.attribute(Attr::Font, 5, &r); // r == run range {3, 5}
+//   t.attribute(Attr::Font, 5, &r, Range(0, t.length()));   // longest effective: {0, 8}
+//   t.enumerateAttribute(Attr::ForegroundColor, Range(0, t.length()), 0,
+//       [](const AttributeValue &v, Range r, bool &stop) { … });   // v invalid where absent
+//   t.replaceCharacters(Range(0, 7), QStringLiteral("Salut"));     // takes the first replaced char's attributes
+//   Range p = t.paragraphRange(Range(2, 0));                       // {0, 6} ("Salut\n")
+//
+// Paragraph separators: \n, \r, \r\n (one separator), U+2029, U+0085. U+2028 is a line break
+// inside a paragraph, not a separator.
+
+#include "platform/text/Attributes.h"
+#include "platform/text/Range.h"
+
+#include <QSharedDataPointer>
+#include <QString>
+#include <functional>
+#include <iosfwd>
+#include <vector>
+
+class AttributedString {
+public:
+    // Options of the enumerations (or'ed).
+    enum EnumerationOption : unsigned {
+        NoEnumerationOptions = 0,
+        Reverse = 1u << 1,                             // last range first
+        LongestEffectiveRangeNotRequired = 1u << 20,   // do not join adjacent runs with equal value
+    };
+    using EnumerationOptions = unsigned;
+    using AttributeCallback = std::function<void(const AttributeValue &value, Range range, bool &stop)>;
+    using AttributesCallback = std::function<void(const Attributes &attributes, Range range, bool &stop)>;
+
+    AttributedString();
+    AttributedString(const QString &text);  // no attributes
+    AttributedString(const QString &text, const Attributes &attributes);
+    AttributedString(const AttributedString &);
+    AttributedString(AttributedString &&) noexcept;
+    AttributedString &operator=(const AttributedString &);
+    AttributedString &operator=(AttributedString &&) noexcept;
+    virtual ~AttributedString();
+
+    const QString &string() const;
+    int length() const;
+    bool isEmpty() const { return length() == 0; }
+    Range fullRange() const { return Range(0, length()); }
+
+    // Attributes of the character at index; effectiveRange receives the run (maximal).
+    Attributes attributes(int index, Range *effectiveRange = nullptr) const;
+    // Same, with the range limited to rangeLimit (the longest effective range within it).
+    Attributes attributes(int index, Range *longestEffectiveRange, Range rangeLimit) const;
+    Attributes attributesLongest(int index, Range *longestEffectiveRange, Range rangeLimit) const
+    { return attributes(index, longestEffectiveRange, rangeLimit); }
+
+    // Value of key at index (invalid when absent); effectiveRange receives the run's range
+    // (the value holds over it, but may hold further).
+    AttributeValue attribute(const AttributeKey &key, int index, Range *effectiveRange = nullptr) const;
+    // Same, with the longest range within rangeLimit over which the value stays equal.
+    AttributeValue attribute(const AttributeKey &key, int index, Range *longestEffectiveRange, Range rangeLimit) const;
+    AttributeValue attributeLongest(const AttributeKey &key, int index, Range *longestEffectiveRange, Range rangeLimit) const
+    { return attribute(key, index, longestEffectiveRange, rangeLimit); }
+
+    // Calls back for each range of range (clipped to the text) with the value of key there
+    // (invalid where absent), in text order or in reverse. Without
+    // LongestEffectiveRangeNotRequired, adjacent runs with equal values come as one range.
+    // Enumerates a snapshot: the callback may edit a MutableAttributedString being enumerated
+    // (ranges keep referring to the text as it was when the enumeration started).
+    void enumerateAttribute(const AttributeKey &key, Range range, EnumerationOptions options,
+                            const AttributeCallback &callback) const;
+    void enumerateAttributes(Range range, EnumerationOptions options, const AttributesCallback &callback) const;
+
+    AttributedString attributedSubstring(Range range) const;
+
+    // Paragraph range of a range of this text (see the separators above): from the start of
+    // the paragraph holding range.location to the end (terminator included) of the paragraph
+    // holding the last character of range.
+    Range paragraphRange(Range range) const { return paragraphRange(string(), range); }
+    static Range paragraphRange(const QString &text, Range range);
+    // The same with the end without terminator in *contentsEnd.
+    static void paragraphBounds(const QString &text, Range range, int *start, int *end, int *contentsEnd);
+    static bool isParagraphSeparator(QChar c);
+
+    // Direct access to the runs (ordered, covering the text, never two equal neighbours).
+    int runCount() const;
+    Range runRange(int runIndex) const;
+    const Attributes &runAttributes(int runIndex) const;
+    // Index of the run holding the character at index (clamped; -1 for an empty text).
+    int runIndexAt(int index) const;
+
+    bool operator==(const AttributedString &o) const;
+    bool operator!=(const AttributedString &o) const { return !(*this == o); }
+    bool isEqual(const AttributedString &o) const { return *this == o; }
+
+    // Multi-line text showing each run and its attributes (tests, debugging).
+    QString debugString() const;
+
+protected:
+    struct Run {
+        int start = 0;
+        Attributes attributes;
+    };
+    struct Data : QSharedData {
+        QString text;
+        std::vector<Run> runs;  // sorted by start; runs[0].start == 0 when text is not empty
+    };
+    QSharedDataPointer<Data> d;
+
+    // Run index for index in [0, length) (binary search).
+    static int runIndexIn(const Data &data, int index);
+    static int runEnd(const Data &data, int runIndex);
+};
+
+class MutableAttributedString : public AttributedString {
+public:
+    // Which parts an edit changed.
+    enum EditAction : unsigned { EditedAttributes = 1, EditedCharacters = 2 };
+
+    MutableAttributedString() = default;
+    MutableAttributedString(const QString &text) : AttributedString(text) {}
+    MutableAttributedString(const QString &text, const Attributes &attributes) : AttributedString(text, attributes) {}
+    MutableAttributedString(const AttributedString &other) : AttributedString(other) {}
+    MutableAttributedString(const MutableAttributedString &) = default;
+    MutableAttributedString &operator=(const MutableAttributedString &) = default;
+    MutableAttributedString &operator=(const AttributedString &other);
+    ~MutableAttributedString() override;
+
+    // An immutable copy (cheap).
+    AttributedString copy() const { return AttributedString(*this); }
+
+    // Replaces the characters of range with text. The new characters take the attributes of
+    // the first replaced character; when range is empty, of the character before it, else of
+    // the character after it (none in an empty text).
+    void replaceCharacters(Range range, const QString &text);
+    // Replaces the characters of range with text and its attributes.
+    void replaceCharacters(Range range, const AttributedString &text);
+    void insert(const AttributedString &text, int index) { replaceCharacters(Range(index, 0), text); }
+    void append(const AttributedString &text) { replaceCharacters(Range(length(), 0), text); }
+    void append(const QString &text, const Attributes &attributes) { append(AttributedString(text, attributes)); }
+    void deleteCharacters(Range range) { replaceCharacters(range, QString()); }
+    void setAttributedString(const AttributedString &text) { replaceCharacters(fullRange(), text); }
+
+    // Replaces every attribute over range.
+    void setAttributes(const Attributes &attributes, Range range);
+    // Sets key to value over range, keeping the other keys (an invalid value removes the key).
+    void addAttribute(const AttributeKey &key, const AttributeValue &value, Range range);
+    void addAttributes(const Attributes &attributes, Range range);
+    void removeAttribute(const AttributeKey &key, Range range);
+    // Gives each paragraph that intersects range the paragraph style of its first character
+    // (or none when that character has none) over the whole paragraph.
+    void fixParagraphStyleAttributes(Range range);
+
+    // Brackets a group of edits. Nesting is counted; edits are applied at once either way,
+    // subclasses (the text storage) use the bracket to process changes once.
+    virtual void beginEditing();
+    virtual void endEditing();
+    int editingDepth() const { return m_editingDepth; }
+
+protected:
+    // Called after each change with what changed (EditAction mask), the changed range in the
+    // NEW text and the change in length. Does nothing here.
+    virtual void edited(unsigned editMask, Range newRange, int changeInLength);
+
+private:
+    // Replaces the characters of range with text (already clamped) and the runs over it with
+    // segments (absolute starts in the new text, covering [range.location, + text length)).
+    void splice(Range range, const QString *text, std::vector<Run> segments, unsigned editMask);
+    int m_editingDepth = 0;
+};
+
+std::ostream &operator<<(std::ostream &out, const AttributedString &s);

@@ -1,0 +1,45 @@
+#pragma once
+// An inline attachment (an image in the flow of text), carried by one U+FFFC character under
+// the key Attr::Attachment. Shared, immutable once placed in text, compared by IDENTITY.
+//
+//   auto a = TextAttachment::create(pngBytes, QStringLiteral("public.png"), QSizeF(120, 80));
+//   attrs.insert(Attr::Attachment, a);
+
+#include <QByteArray>
+#include <QImage>
+#include <QMutex>
+#include <QSizeF>
+#include <QString>
+#include <memory>
+
+class TextAttachment {
+public:
+    TextAttachment() = default;
+    TextAttachment(QByteArray contents, QString fileType = {}, QSizeF bounds = {});
+    TextAttachment(const TextAttachment &other);
+    TextAttachment &operator=(const TextAttachment &other);
+
+    static std::shared_ptr<const TextAttachment> create(QByteArray contents, QString fileType = {},
+                                                        QSizeF bounds = {});
+
+    QByteArray contents;  // the image file's bytes as stored (PNG, JPEG, GIF, …)
+    QString fileName;     // optional original file name
+    QString fileType;     // optional type identifier, e.g. "public.png", "public.jpeg"
+    QSizeF bounds;        // display size in points; empty means the image's own size
+
+    // The decoded image (null when the bytes are no image Qt reads). Decoded once, cached;
+    // safe to call from several threads.
+    QImage image() const;
+    // bounds when not empty, else the image's size in pixels taken as points, else 0 × 0.
+    QSizeF displaySize() const;
+
+private:
+    mutable QMutex m_mutex;
+    mutable bool m_decoded = false;
+    mutable QImage m_image;
+};
+
+using TextAttachmentPtr = std::shared_ptr<const TextAttachment>;
+
+// The character that carries an attachment.
+inline constexpr char16_t AttachmentCharacter = u'\uFFFC';
