@@ -1,2 +1,0 @@
-// Temporary bodies so the library links while the real ones are written.
-#include "platform/text/AttributedString.h"

@@ -1,0 +1,53 @@
+#include "platform/text/TextAttachment.h"
+
+#include <QMutexLocker>
+
+TextAttachment::TextAttachment(QByteArray contents_, QString fileType_, QSizeF bounds_)
+    : contents(std::move(contents_)), fileType(std::move(fileType_)), bounds(bounds_)
+{
+}
+
+TextAttachment::TextAttachment(const TextAttachment &other)
+    : contents(other.contents), fileName(other.fileName), fileType(other.fileType), bounds(other.bounds)
+{
+}
+
+TextAttachment &TextAttachment::operator=(const TextAttachment &other)
+{
+    if (this != &other) {
+        contents = other.contents;
+        fileName = other.fileName;
+        fileType = other.fileType;
+        bounds = other.bounds;
+        QMutexLocker lock(&m_mutex);
+        m_decoded = false;
+        m_image = QImage();
+    }
+    return *this;
+}
+
+std::shared_ptr<const TextAttachment> TextAttachment::create(QByteArray contents, QString fileType, QSizeF bounds)
+{
+    return std::make_shared<const TextAttachment>(std::move(contents), std::move(fileType), bounds);
+}
+
+QImage TextAttachment::image() const
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_decoded) {
+        m_decoded = true;
+        if (!contents.isEmpty())
+            m_image = QImage::fromData(contents);
+    }
+    return m_image;
+}
+
+QSizeF TextAttachment::displaySize() const
+{
+    if (bounds.width() > 0 && bounds.height() > 0)
+        return bounds;
+    const QImage img = image();
+    if (!img.isNull())
+        return QSizeF(img.width(), img.height());
+    return QSizeF(0, 0);
+}
