@@ -1,0 +1,63 @@
+#pragma once
+// One conversion to .docx by LibreOffice run headless as a child process, and the
+// private LibreOffice profile in which macros are switched off.
+//
+// Every conversion works in its own private folder (mode 0700) holding the input
+// "document.<extension>", a fresh copy of the prepared profile and LibreOffice's
+// output "document.docx"; the folder is removed, without following links, on every
+// path before the run returns or throws. LibreOffice runs in its own process group,
+// which is ended as a whole when the time limit passes.
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <chrono>
+#include <optional>
+
+struct ReglagesConversion {
+    // Folder holding LibreOffice's "soffice" (the "LibreOffice-mini" link beside the
+    // service). Empty or without an executable "soffice": error 1 "absent".
+    QString dossierLibreOffice;
+    // Longest wait for LibreOffice after its launch.
+    std::chrono::milliseconds delai{120000};
+    // After the time limit: wait between asking the group to end and killing it.
+    std::chrono::milliseconds grace{3000};
+    // Base of the prepared profile ("<caches>/com.nerolith.velmora.Kestrane/profil").
+    QString dossierCaches;
+    // Where work folders are made.
+    QString dossierTemporaire;
+    // When set and it becomes true, a running LibreOffice is ended at once and the
+    // run throws error 2 "delai".
+    const std::atomic<bool> *abandon = nullptr;
+
+    // The service's settings: "LibreOffice-mini" beside the executable, the user's
+    // caches and temporary folders, 120 s. Two settings exist for tests only: the
+    // environment variable KESTRANE_ESSAI_LIBREOFFICE names another folder holding
+    // "soffice", and KESTRANE_ESSAI_DELAI_MS another time limit in milliseconds.
+    static ReglagesConversion duService();
+};
+
+// The largest document accepted and the largest .docx returned.
+constexpr qint64 TailleMaxConversion = qint64(200) * 1024 * 1024;
+
+// Converts the bytes of a .doc, .odt, .pages or .rtf document to the bytes of a
+// .docx package. Only the extension of nomFichier is used. Throws ErreurKestrane:
+// "Kestrane" 1 "absent", 2 "delai", 3 "echec", or a "Systeme" error.
+QByteArray convertirEnDocx(const QByteArray &octets, const QString &nomFichier,
+                           const ReglagesConversion &reglages);
+
+// The extension the input file gets: the part after the last dot of the name,
+// lower-cased, "doc" when empty; absent when it is not doc, odt, pages or rtf.
+std::optional<QString> extensionAdmise(const QString &nomFichier);
+
+// Makes sure the prepared profile's registry file exists with exactly the expected
+// text, writing it (atomically) when it is missing or differs. Returns its path.
+// Throws a "Systeme" error when it cannot be written.
+QString preparerProfil(const ReglagesConversion &reglages);
+
+// The five lines of the registry file that switch macros off.
+QByteArray texteRegistre();
+
+// Removes a folder with everything in it, never following a symbolic link (a link is
+// removed, not what it points to). Errors are ignored.
+void supprimerDossier(const QString &chemin);

@@ -1,0 +1,79 @@
+// kestrane: the conversion service. Started by the app, one process per connection,
+// with no arguments; requests arrive as frames on standard input and answers leave
+// as frames on standard output (service/README.md). It exits when its input ends,
+// once every request has been answered, or at once on SIGTERM, SIGINT or SIGHUP,
+// ending any LibreOffice still running.
+#include "service/ConversionLibreOffice.h"
+#include "service/Convertisseur.h"
+#include "service/Delegue.h"
+
+#include <QCoreApplication>
+
+#include <atomic>
+#include <csignal>
+#include <thread>
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <unistd.h>
+
+namespace {
+
+// Takes the protocol's descriptors away from 0 and 1, so that nothing written to
+// standard output by accident can break a frame: 0 reads nothing, 1 goes to 2.
+bool reserverCanaux(int &entree, int &sortie)
+{
+    entree = ::fcntl(0, F_DUPFD_CLOEXEC, 3);
+    sortie = ::fcntl(1, F_DUPFD_CLOEXEC, 3);
+    if (entree < 0 || sortie < 0)
+        return false;
+    const int nul = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (nul >= 0) {
+        ::dup2(nul, 0);
+        ::close(nul);
+    }
+    ::dup2(2, 1);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Answers to a client that is gone are simply lost.
+    ::signal(SIGPIPE, SIG_IGN);
+
+    // The end signals are taken by one thread of their own (below); every other
+    // thread, started after this, keeps them blocked.
+    sigset_t fin;
+    sigemptyset(&fin);
+    sigaddset(&fin, SIGTERM);
+    sigaddset(&fin, SIGINT);
+    sigaddset(&fin, SIGHUP);
+    ::pthread_sigmask(SIG_BLOCK, &fin, nullptr);
+
+    int entree = -1, sortie = -1;
+    if (!reserverCanaux(entree, sortie))
+        return 2;
+
+    QCoreApplication app(argc, argv);
+    static std::atomic<bool> abandon{false};
+    ReglagesConversion reglages = ReglagesConversion::duService();
+    reglages.abandon = &abandon;
+
+    Convertisseur convertisseur([reglages](const QByteArray &octets, const QString &nom) {
+        return convertirEnDocx(octets, nom, reglages);
+    });
+
+    std::thread([&convertisseur, fin] {
+        int signal = 0;
+        while (::sigwait(&fin, &signal) != 0) {
+        }
+        abandon = true;
+        convertisseur.abandonner();
+        ::_exit(128 + signal);
+    }).detach();
+
+    const Delegue::Fin resultat = Delegue::servir(entree, sortie, convertisseur);
+    ::_exit(resultat == Delegue::Fin::Fermee ? 0 : 2);
+}
