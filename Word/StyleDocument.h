@@ -1,0 +1,33 @@
+#pragma once
+// One named paragraph style of a document. Apart from id, nom and parent every field is
+// optional; an absent field means "inherit" (from the parent, or from the built-in style).
+
+#include "platform/text/ParagraphStyle.h"
+
+#include <QColor>
+#include <QString>
+#include <optional>
+
+struct StyleDocument {
+    QString id;                          // styleId ("Normal", "Heading1"…), value of "vl.styleParagraphe"
+    QString nom;                         // display name
+    std::optional<QString> parent;       // id of the style it is based on
+    std::optional<QString> police;       // font family
+    std::optional<double> taille;        // font size, points
+    std::optional<bool> gras;
+    std::optional<bool> italique;
+    std::optional<QColor> couleur;       // text colour
+    std::optional<TextAlignment> alignement;
+    std::optional<double> avant;         // space before, points
+    std::optional<double> apres;         // space after, points
+    std::optional<double> interligne;    // line-height multiple (1 = single)
+    std::optional<double> retraitGauche; // left indent, points
+    std::optional<double> premiereLigne; // first-line indent, points
+
+    // Made from id, nom and parent; every other field absent, to be completed field by field.
+    StyleDocument(QString id_, QString nom_, std::optional<QString> parent_ = std::nullopt)
+        : id(std::move(id_)), nom(std::move(nom_)), parent(std::move(parent_)) {}
+
+    // All fourteen fields equal (absent equals only absent; colours by QColor equality).
+    bool operator==(const StyleDocument &o) const = default;
+};
