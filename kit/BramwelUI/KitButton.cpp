@@ -1,0 +1,97 @@
+#include "kit/BramwelUI/KitButton.h"
+
+#include <QEnterEvent>
+#include <QPainter>
+
+namespace BramwelUI {
+
+KitButton::KitButton(QWidget *parent) : QAbstractButton(parent)
+{
+    setAttribute(Qt::WA_Hover);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::TabFocus);
+    connect(this, &QAbstractButton::pressed, this, &KitButton::updateScale);
+    connect(this, &QAbstractButton::released, this, &KitButton::updateScale);
+    connect(this, &QAbstractButton::toggled, this, &KitButton::updateScale);
+}
+
+void KitButton::setDestructive(bool on)
+{
+    destructive_ = on;
+    update();
+}
+
+void KitButton::setSymbol(const QString &symbol)
+{
+    symbol_ = symbol;
+    updateGeometry();
+    update();
+}
+
+void KitButton::setPressScale(double s)
+{
+    pressScale_ = s;
+    update();
+}
+
+double KitButton::targetScale() const
+{
+    if (Motion::reduceMotion()) return 1.0;
+    if (isDown()) return pressedScale();
+    if (isCheckable() && isChecked()) return checkedScale();
+    return 1.0;
+}
+
+double KitButton::drawOpacity() const
+{
+    return isEnabled() ? 1.0 : disabledOpacity();
+}
+
+void KitButton::updateScale()
+{
+    lastAnimation_ = Motion::adapt(stateAnimation(), Motion::reduceMotion());
+    const double target = targetScale();
+    if (target == pressScale_) {
+        update();
+        return;
+    }
+    Motion::animate(this, "pressScale", target, lastAnimation_);
+}
+
+void KitButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setOpacity(drawOpacity());
+    const QRectF r = QRectF(rect());
+    if (pressScale_ != 1.0) {
+        p.translate(r.center());
+        p.scale(pressScale_, pressScale_);
+        p.translate(-r.center());
+    }
+    paintButton(p, r);
+}
+
+void KitButton::enterEvent(QEnterEvent *e)
+{
+    hovered_ = isEnabled() || hoverWhileDisabled();
+    update();
+    QAbstractButton::enterEvent(e);
+}
+
+void KitButton::leaveEvent(QEvent *e)
+{
+    hovered_ = false;
+    update();
+    QAbstractButton::leaveEvent(e);
+}
+
+void KitButton::changeEvent(QEvent *e)
+{
+    if (e->type() == QEvent::EnabledChange && !isEnabled() && !hoverWhileDisabled()) hovered_ = false;
+    if (e->type() == QEvent::PaletteChange || e->type() == QEvent::FontChange) updateGeometry();
+    QAbstractButton::changeEvent(e);
+}
+
+} // namespace BramwelUI

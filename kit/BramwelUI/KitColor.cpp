@@ -1,0 +1,85 @@
+#include "kit/BramwelUI/KitColor.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+
+namespace BramwelUI {
+
+namespace Appearance {
+
+bool isDark(const QPalette &palette)
+{
+    return palette.color(QPalette::Window).lightnessF() < 0.5;
+}
+
+bool isDark(const QWidget *widget)
+{
+    return isDark(widget ? widget->palette() : QGuiApplication::palette());
+}
+
+static QPalette makePalette(bool dark)
+{
+    auto side = [dark](const Tokens::ThemedColor &t) { return toQColor(dark ? t.dark : t.light); };
+    QPalette p;
+    const QColor window = side(Tokens::Color::canvas());
+    const QColor base = side(Tokens::Color::surface());
+    const QColor text = side(Tokens::Color::textPrimary());
+    const QColor muted = side(Tokens::Color::textSecondary());
+    p.setColor(QPalette::Window, window);
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Base, base);
+    p.setColor(QPalette::AlternateBase, side(Tokens::Color::panel()));
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Button, side(Tokens::Color::panel()));
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::PlaceholderText, muted);
+    p.setColor(QPalette::Highlight, side(Tokens::Color::accent()));
+    p.setColor(QPalette::HighlightedText, side(Tokens::Color::deep()));
+    p.setColor(QPalette::ToolTipBase, base);
+    p.setColor(QPalette::ToolTipText, text);
+    p.setColor(QPalette::Disabled, QPalette::Text, muted);
+    p.setColor(QPalette::Disabled, QPalette::WindowText, muted);
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, muted);
+    return p;
+}
+
+QPalette lightPalette() { return makePalette(false); }
+QPalette darkPalette() { return makePalette(true); }
+
+} // namespace Appearance
+
+QColor toQColor(const Tokens::RGB &c)
+{
+    auto cl = [](double v) { return v < 0 ? 0.0 : (v > 1 ? 1.0 : v); };
+    return QColor::fromRgbF(float(cl(c.r)), float(cl(c.g)), float(cl(c.b)), float(cl(c.a)));
+}
+
+Color Color::opacity(double factor) const
+{
+    Tokens::ThemedColor t = themed_;
+    t.light.a *= factor;
+    t.dark.a *= factor;
+    return Color(t);
+}
+
+Color Color::canvas() { return Color(Tokens::Color::canvas()); }
+Color Color::panel() { return Color(Tokens::Color::panel()); }
+Color Color::surface() { return Color(Tokens::Color::surface()); }
+Color Color::ink() { return Color(Tokens::Color::textPrimary()); }
+Color Color::inkMuted() { return Color(Tokens::Color::textSecondary()); }
+Color Color::hairline() { return Color(Tokens::Color::separator()); }
+Color Color::ctaFill() { return Color(Tokens::Color::ctaFill()); }
+Color Color::ctaText() { return Color(Tokens::Color::ctaText()); }
+Color Color::brandAccent() { return Color(Tokens::Color::accent()); }
+Color Color::accentWash() { return Color(Tokens::Color::accentWash()); }
+Color Color::glow() { return Color(Tokens::Color::glow()); }
+Color Color::deep() { return Color(Tokens::Color::deep()); }
+Color Color::creamCard() { return Color(Tokens::Color::creamCard()); }
+Color Color::blushCard() { return Color(Tokens::Color::blushCard()); }
+Color Color::success() { return Color(Tokens::Color::success()); }
+Color Color::attention() { return Color(Tokens::Color::attention()); }
+Color Color::danger() { return Color(Tokens::Color::danger()); }
+Color Color::onPastel() { return Color(Tokens::Palette::charcoalInk); }
+Color Color::cloud() { return Color(Tokens::Palette::cloudCanvas); }
+
+} // namespace BramwelUI

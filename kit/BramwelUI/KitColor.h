@@ -1,0 +1,77 @@
+#pragma once
+// Kit colours: a themed token pair resolved to its light or dark side at the
+// moment it is drawn. The appearance comes from the palette of the widget it is
+// drawn in (its window colour's lightness), so a widget given a dark palette
+// draws the dark sides.
+#include "kit/DesignTokens/Tokens.h"
+
+#include <QColor>
+#include <QPalette>
+
+class QWidget;
+
+namespace BramwelUI {
+
+namespace Appearance {
+// Dark when the palette's window colour is darker than mid-grey.
+bool isDark(const QPalette &palette);
+// The widget's palette, or the application's without a widget.
+bool isDark(const QWidget *widget = nullptr);
+// Ready palettes for the two appearances (window colours from the tokens).
+QPalette lightPalette();
+QPalette darkPalette();
+} // namespace Appearance
+
+QColor toQColor(const Tokens::RGB &c);
+
+class Color {
+public:
+    Color() : themed_(Tokens::RGB(0, 0)) {}
+    // The dynamic colour of any themed colour; both sides fixed now.
+    explicit Color(const Tokens::ThemedColor &themed) : themed_(themed) {}
+    explicit Color(const Tokens::RGB &both) : themed_(both) {}
+
+    Tokens::ThemedColor themed() const { return themed_; }
+    QColor light() const { return toQColor(themed_.light); }
+    QColor dark() const { return toQColor(themed_.dark); }
+    QColor resolve(bool dark) const { return dark ? this->dark() : light(); }
+    QColor resolve(const QPalette &palette) const { return resolve(Appearance::isDark(palette)); }
+    QColor resolve(const QWidget *widget) const { return resolve(Appearance::isDark(widget)); }
+    // Both sides with their alpha multiplied (a colour "at opacity x").
+    Color opacity(double factor) const;
+
+    bool operator==(const Color &o) const { return themed_ == o.themed_; }
+    bool operator!=(const Color &o) const { return !(*this == o); }
+
+    // The kit colours: each call reads the current tokens.
+    static Color canvas();
+    static Color panel();
+    static Color surface();
+    static Color ink();
+    static Color inkMuted();
+    static Color hairline();
+    static Color ctaFill();
+    static Color ctaText();
+    static Color brandAccent();
+    static Color accentWash();
+    static Color glow();
+    static Color deep();
+    static Color midnight() { return deep(); }
+    static Color creamCard();
+    static Color blushCard();
+    static Color success();
+    static Color attention();
+    static Color danger();
+    static Color recording() { return danger(); }
+    static Color onPastel();
+    static Color cloud();
+    // Names other parts of the app use for the same colours.
+    static Color separator() { return hairline(); }
+    static Color textSecondary() { return inkMuted(); }
+    static Color whisper() { return accentWash(); }
+
+private:
+    Tokens::ThemedColor themed_;
+};
+
+} // namespace BramwelUI
