@@ -1,0 +1,185 @@
+// Attribute values, dictionaries, paragraph styles, lists and blocks.
+#include "platform/text/AttributedString.h"
+
+#include "Printers.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <gtest/gtest.h>
+#include <cmath>
+#include <limits>
+
+TEST(AttributeValue, KindsAndConversions)
+{
+    EXPECT_FALSE(AttributeValue().isValid());
+    EXPECT_EQ(AttributeValue(3).type(), AttributeValue::Int);
+    EXPECT_EQ(AttributeValue(qint64(1) << 40).toInt(), qint64(1) << 40);
+    EXPECT_EQ(AttributeValue(2.5).type(), AttributeValue::Double);
+    EXPECT_EQ(AttributeValue(true).type(), AttributeValue::Bool);
+    // A C string is a string, not a Boolean; a Qt colour name is a colour, not an integer.
+    EXPECT_EQ(AttributeValue("PAGE").type(), AttributeValue::String);
+    EXPECT_EQ(AttributeValue(Qt::red).type(), AttributeValue::Color);
+    EXPECT_EQ(AttributeValue(Qt::red).toColor(), QColor(Qt::red));
+
+    EXPECT_EQ(AttributeValue(2.9).toInt(), 2);
+    EXPECT_EQ(AttributeValue(-2.9).toInt(), -2);
+    EXPECT_EQ(AttributeValue(std::nan("")).toInt(), 0);
+    EXPECT_EQ(AttributeValue(1e300).toInt(), std::numeric_limits<qint64>::max());
+    EXPECT_EQ(AttributeValue(true).toInt(), 1);
+    EXPECT_EQ(AttributeValue(7).toDouble(), 7.0);
+    EXPECT_TRUE(AttributeValue(7).toBool());
+    EXPECT_EQ(AttributeValue("x").toInt(-1), -1);
+    EXPECT_EQ(AttributeValue(3).toString(), QString());
+    EXPECT_FALSE(AttributeValue(3).toColor().isValid());
+
+    // Links may be URLs or strings.
+    const QUrl url(QStringLiteral("https://exemple.fr/a"));
+    EXPECT_EQ(AttributeValue(url).toString(), url.toString());
+    EXPECT_EQ(AttributeValue(url.toString()).toUrl(), url);
+
+    // Typed accessors on the wrong kind give neutral values.
+    EXPECT_EQ(AttributeValue(3).paragraphStyle(), ParagraphStyle::defaultStyle());
+    EXPECT_EQ(AttributeValue(3).attachment(), nullptr);
+    EXPECT_EQ(AttributeValue(3).toObject(), nullptr);
+    EXPECT_EQ(AttributeValue(std::shared_ptr<TextAttachment>()).type(), AttributeValue::Invalid);
+}
+
+TEST(AttributeValue, EqualityAndHash)
+{
+    EXPECT_EQ(AttributeValue(1), AttributeValue(qint64(1)));
+    EXPECT_NE(AttributeValue(1), AttributeValue(1.0));
+    EXPECT_NE(AttributeValue(1), AttributeValue(true));
+    EXPECT_NE(AttributeValue(QStringLiteral("1")), AttributeValue(1));
+    EXPECT_EQ(AttributeValue(), AttributeValue());
+    EXPECT_EQ(AttributeValue(FontDescriptor("Calibri", 11, true)), AttributeValue(FontDescriptor("Calibri", 11, true)));
+    EXPECT_NE(AttributeValue(FontDescriptor("Calibri", 11, true)), AttributeValue(FontDescriptor("Calibri", 11)));
+
+    ParagraphStyle a;
+    a.headIndent = 36;
+    a.tabStops = {TextTab(TextAlignment::Left, 18)};
+    ParagraphStyle b = a;
+    EXPECT_EQ(AttributeValue(a), AttributeValue(b));
+    EXPECT_EQ(AttributeValue(a).hash(), AttributeValue(b).hash());
+    b.tabStops[0].location = 18.5;
+    EXPECT_NE(AttributeValue(a), AttributeValue(b));
+    b = a;
+    b.tabStops[0].alignment = TextAlignment::Right;
+    EXPECT_NE(a, b);
+    b = a;
+    b.alignment = TextAlignment::Left;  // Left is not Natural
+    EXPECT_NE(a, b);
+    EXPECT_EQ(ParagraphStyle(), ParagraphStyle::defaultStyle());
+
+    EXPECT_EQ(qHash(FontDescriptor("A", 3)), qHash(FontDescriptor("A", 3)));
+}
+
+TEST(Attributes, Dictionary)
+{
+    Attributes a{{Attr::Font, FontDescriptor("Calibri", 11)}, {QStringLiteral("vl.champ"), "PAGE"}};
+    EXPECT_EQ(a.size(), 2);
+    Attributes b = a;
+    EXPECT_TRUE(a.isSharedWith(b));
+    b.insert(Attr::ForegroundColor, QColor(Qt::blue));
+    EXPECT_EQ(a.size(), 2);  // the copy changed alone
+    EXPECT_NE(a, b);
+    EXPECT_EQ(b.without(Attr::ForegroundColor), a);
+    EXPECT_EQ(a.with(Attr::ForegroundColor, QColor(Qt::blue)), b);
+    // Inserting an invalid value removes the key; absent keys read as invalid.
+    b.insert(Attr::ForegroundColor, AttributeValue());
+    EXPECT_EQ(a, b);
+    EXPECT_FALSE(b.value(Attr::Link).isValid());
+    EXPECT_FALSE(Attributes(Attributes::Map{{Attr::Link, AttributeValue()}}).contains(Attr::Link));
+
+    Attributes c{{Attr::Font, FontDescriptor("Cambria", 9)}};
+    const Attributes m = a.mergedWith(c);
+    EXPECT_EQ(m.value(Attr::Font).font().family, QStringLiteral("Cambria"));
+    EXPECT_EQ(m.value(QStringLiteral("vl.champ")).toString(), QStringLiteral("PAGE"));
+    EXPECT_EQ(qHash(a), qHash(Attributes(a.map())));
+}
+
+TEST(TextList, Markers)
+{
+    struct Case { QString format; int item; QString expected; };
+    const Case cases[] = {
+        {TextList::MarkerDecimal, 3, QStringLiteral("3")},
+        {QStringLiteral("{decimal}."), 12, QStringLiteral("12.")},
+        {QStringLiteral("({lower-alpha})"), 1, QStringLiteral("(a)")},
+        {TextList::MarkerLowercaseAlpha, 27, QStringLiteral("aa")},
+        {TextList::MarkerUppercaseAlpha, 28, QStringLiteral("AB")},
+        {TextList::MarkerLowercaseLatin, 28, QStringLiteral("bb")},
+        {TextList::MarkerLowercaseRoman, 4, QStringLiteral("iv")},
+        {TextList::MarkerUppercaseRoman, 1994, QStringLiteral("MCMXCIV")},
+        {TextList::MarkerUppercaseRoman, 0, QStringLiteral("0")},
+        {TextList::MarkerOctal, 8, QStringLiteral("10")},
+        {TextList::MarkerUppercaseHexadecimal, 255, QStringLiteral("FF")},
+        {TextList::MarkerDisc, 5, QStringLiteral("\u2022")},
+        {QStringLiteral("{unknown}"), 5, QStringLiteral("5")},
+        {QStringLiteral("plain"), 5, QStringLiteral("plain")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TextList(c.format).marker(c.item), c.expected) << c.format.toStdString();
+    EXPECT_TRUE(TextList(TextList::MarkerCircle).isBullet());
+    EXPECT_FALSE(TextList(QStringLiteral("{decimal}.")).isBullet());
+    EXPECT_EQ(TextList(QStringLiteral("{decimal}.")).placeholder(), QStringLiteral("decimal"));
+    EXPECT_EQ(TextList().startingItemNumber(), 1);
+}
+
+TEST(TextBlock, SettingsAndResolution)
+{
+    auto table = std::make_shared<TextTable>();
+    table->setNumberOfColumns(3);
+    table->setLayoutAlgorithm(TextTable::FixedLayout);
+    table->setCollapsesBorders(true);
+    TextTableBlock cell(table, 1, 2, 0, 3);
+    cell.setContentWidth(50, TextBlock::Percentage);
+    cell.setWidth(5.4, TextBlock::Absolute, TextBlock::Padding);
+    cell.setWidth(10, TextBlock::Percentage, TextBlock::Border, TextBlock::MinX);
+    cell.setBorderColor(QColor(Qt::gray));
+    cell.setBorderColor(QColor(Qt::red), TextBlock::MaxY);
+    cell.setVerticalAlignment(TextBlock::Middle);
+
+    EXPECT_EQ(cell.table(), table);
+    EXPECT_EQ(cell.rowSpan(), 2);
+    EXPECT_EQ(cell.columnSpan(), 3);
+    EXPECT_EQ(cell.width(TextBlock::Padding, TextBlock::MaxY), 5.4);
+    EXPECT_EQ(cell.resolvedContentWidth(300), 150);
+    EXPECT_EQ(cell.resolvedWidth(TextBlock::Border, TextBlock::MinX, 200), 20);
+    EXPECT_EQ(cell.resolvedWidth(TextBlock::Border, TextBlock::MaxX, 200), 0);
+    EXPECT_EQ(cell.borderColor(TextBlock::MinY), QColor(Qt::gray));
+    EXPECT_EQ(cell.borderColor(TextBlock::MaxY), QColor(Qt::red));
+    EXPECT_FALSE(cell.backgroundColor().isValid());
+
+    TextTableBlock copy(cell);
+    EXPECT_TRUE(copy.hasSameSettings(cell));
+    copy.setVerticalAlignment(TextBlock::Bottom);
+    EXPECT_FALSE(copy.hasSameSettings(cell));
+    TextTableBlock otherTable(std::make_shared<TextTable>(*table), 1, 2, 0, 3);
+    EXPECT_FALSE(TextTableBlock(otherTable).hasSameSettings(cell));
+
+    ParagraphStyle p;
+    p.textBlocks = {std::make_shared<TextBlock>(), std::make_shared<TextTableBlock>(cell)};
+    EXPECT_TRUE(p.isInTable());
+    EXPECT_EQ(p.lastTable(), table);
+    p.textBlocks = {std::make_shared<TextTableBlock>(cell), std::make_shared<TextBlock>()};
+    EXPECT_TRUE(p.isInTable());
+    EXPECT_EQ(p.lastTableBlock(), nullptr);  // the innermost block is a plain box
+}
+
+TEST(TextAttachment, ImageAndSize)
+{
+    QImage img(4, 3, QImage::Format_ARGB32);
+    img.fill(Qt::green);
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+
+    auto a = TextAttachment::create(png, QStringLiteral("public.png"));
+    EXPECT_EQ(a->image().size(), QSize(4, 3));
+    EXPECT_EQ(a->displaySize(), QSizeF(4, 3));
+    auto b = TextAttachment::create(png, {}, QSizeF(40, 30));
+    EXPECT_EQ(b->displaySize(), QSizeF(40, 30));
+    auto broken = TextAttachment::create(QByteArray("\x89PNG garbage"));
+    EXPECT_TRUE(broken->image().isNull());
+    EXPECT_EQ(broken->displaySize(), QSizeF(0, 0));
+}
