@@ -298,6 +298,11 @@ QString preparerProfil(const ReglagesConversion &reglages)
         return registre;
     if (!QDir().mkpath(user))
         throw ErreurKestrane::systeme(EACCES, QStringLiteral("création de ") + user);
+    // The new file replaces whatever is in its place; a link there is removed, never
+    // written through.
+    struct stat st {};
+    if (::lstat(chemin8(registre).constData(), &st) == 0 && S_ISLNK(st.st_mode))
+        ::unlink(chemin8(registre).constData());
     QSaveFile f(registre);
     if (!f.open(QIODevice::WriteOnly) || f.write(attendu) != attendu.size() || !f.commit())
         throw ErreurKestrane::systeme(EIO, QStringLiteral("écriture de ") + registre

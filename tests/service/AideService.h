@@ -1,0 +1,166 @@
+#pragma once
+// Helpers of the conversion service's tests: a private folder per test with a fake
+// LibreOffice, and a connection to a real `kestrane` process.
+#include "service/ConversionLibreOffice.h"
+#include "service/Trame.h"
+
+#include "common/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <optional>
+#include <vector>
+
+namespace aide {
+
+inline QString kestrane() { return QStringLiteral(VELMORA_BIN_DIR "/kestrane"); }
+
+// A fake "soffice" for the service: a shell script whose first lines write its
+// arguments (one a line) to `journal`, its work folder's mode to `journal.mode` and
+// the registry file of the profile it was given to `journal.registre`; then `corps`.
+// In `corps`: $SORTIE is the --outdir folder, $ENTREE the input file, and
+// `faire_docx` writes a valid .docx holding the input's text.
+inline QString ecrireFauxSoffice(const QString &dossier, const QString &journal, const QString &corps)
+{
+    QDir().mkpath(dossier);
+    const QString chemin = dossier + QStringLiteral("/soffice");
+    const QString script = QStringLiteral(R"(#!/bin/sh
+JOURNAL='%1'
+for a in "$@"; do printf '%s\n' "$a" >> "$JOURNAL"; done
+SORTIE="${11}"
+ENTREE="${12}"
+stat -c %a "$SORTIE" > "$JOURNAL.mode"
+PROFIL=$(printf '%s' "$1" | sed -e 's|^-env:UserInstallation=file://||')
+cp "${PROFIL}user/registrymodifications.xcu" "$JOURNAL.registre" 2>/dev/null
+faire_docx() {
+  python3 - "$SORTIE/document.docx" "$ENTREE" <<'PY'
+import sys, zipfile
+texte = open(sys.argv[2], 'rb').read().decode('utf-8', 'replace')
+with zipfile.ZipFile(sys.argv[1], 'w') as z:
+    z.writestr('[Content_Types].xml', '<Types/>')
+    z.writestr('word/document.xml', '<w:document><w:t>%s</w:t></w:document>' % texte)
+PY
+}
+%2
+)").arg(journal, corps);
+    testsupport::writeFile(chemin, script.toUtf8());
+    QFile::setPermissions(chemin, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return chemin;
+}
+
+// Every frame of an answer stream, in order; `reste` is what followed the last whole frame.
+struct Reponses {
+    std::vector<Trame> trames;
+    QByteArray reste;
+    bool valides = true;
+};
+
+inline Reponses decouper(const QByteArray &flux)
+{
+    Reponses r;
+    qsizetype pos = 0;
+    while (flux.size() - pos >= Trame::TailleEntete) {
+        const auto e = Trame::decoderEntete(QByteArrayView(flux.constData() + pos, Trame::TailleEntete));
+        if (!e) {
+            r.valides = false;
+            break;
+        }
+        const qsizetype total = Trame::TailleEntete + e->tailleTexte + e->tailleDonnees;
+        if (flux.size() - pos < total)
+            break;
+        Trame t;
+        t.genre = e->genre;
+        t.texte = flux.mid(pos + Trame::TailleEntete, e->tailleTexte);
+        t.donnees = flux.mid(pos + Trame::TailleEntete + e->tailleTexte, e->tailleDonnees);
+        r.trames.push_back(t);
+        pos += total;
+    }
+    r.reste = flux.mid(pos);
+    return r;
+}
+
+inline QByteArray demande(const QString &nom, const QByteArray &octets)
+{
+    Trame t;
+    t.genre = Trame::Genre::Demande;
+    t.texte = nom.toUtf8();
+    t.donnees = octets;
+    return t.encoder();
+}
+
+// One connection to a kestrane process.
+struct Connexion {
+    QProcess processus;
+
+    // Starts `programme` (kestrane by default) with the environment changes given.
+    bool demarrer(const QProcessEnvironment &env, const QString &programme = kestrane())
+    {
+        processus.setProcessEnvironment(env);
+        processus.setProgram(programme);
+        processus.start();
+        return processus.waitForStarted(10000);
+    }
+    void envoyer(const QByteArray &octets)
+    {
+        processus.write(octets);
+        processus.waitForBytesWritten(30000);
+    }
+    // Closes the input, waits for the end; returns all of standard output.
+    QByteArray finir(int ms)
+    {
+        processus.closeWriteChannel();
+        if (!processus.waitForFinished(ms)) {
+            processus.kill();
+            processus.waitForFinished(5000);
+        }
+        return processus.readAllStandardOutput();
+    }
+    int statut() const
+    {
+        return processus.exitStatus() == QProcess::NormalExit ? processus.exitCode() : -1;
+    }
+};
+
+// Environment of a kestrane run: private temporary folder, fake LibreOffice folder
+// (empty: unchanged), time limit (0: unchanged).
+inline QProcessEnvironment environnement(const QString &temporaire, const QString &libreOffice,
+                                         int delaiMs = 0)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), temporaire);
+    if (!libreOffice.isEmpty())
+        env.insert(QStringLiteral("KESTRANE_ESSAI_LIBREOFFICE"), libreOffice);
+    else
+        env.remove(QStringLiteral("KESTRANE_ESSAI_LIBREOFFICE"));
+    if (delaiMs > 0)
+        env.insert(QStringLiteral("KESTRANE_ESSAI_DELAI_MS"), QString::number(delaiMs));
+    else
+        env.remove(QStringLiteral("KESTRANE_ESSAI_DELAI_MS"));
+    return env;
+}
+
+// True while the process exists and is not a zombie.
+inline bool processusVivant(qint64 pid)
+{
+    if (pid <= 0 || ::kill(pid_t(pid), 0) != 0)
+        return false;
+    const QByteArray stat = testsupport::readFile(QStringLiteral("/proc/%1/stat").arg(pid));
+    const qsizetype fin = stat.lastIndexOf(')');
+    return fin < 0 || stat.size() < fin + 3 || stat.at(fin + 2) != 'Z';
+}
+
+// Entries left in a folder.
+inline QStringList contenu(const QString &dossier)
+{
+    return QDir(dossier).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+} // namespace aide
