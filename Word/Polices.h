@@ -1,0 +1,84 @@
+#pragma once
+// The engine's own fonts and font lookup.
+//
+// The engine ships TrueType files in its "Polices" folder (Carlito and Caladea, metric-compatible
+// with Calibri and Cambria) and registers them for the running process. Documents name
+// "Calibri" and "Cambria"; the reader replaces them by the stand-ins (substitutions()) and the
+// writer and the editor's display put the document's own names back (substitutionsInverses()).
+//
+// police() turns (family, size, bold, italic) into a FontDescriptor. The family is kept as
+// given (after substitution) even when this machine lacks it, so it is written back unchanged;
+// the fallbacks ("Helvetica Neue", then the system font) apply only when a descriptor is
+// resolved for measuring or drawing, by resoudre().
+//
+//   FontDescriptor f = Polices::police(QStringLiteral("Calibri"), 11, false, false);  // Carlito 11
+//   QFont q = Polices::resoudre(f);                                                    // for QTextLayout
+
+#include "platform/text/FontDescriptor.h"
+
+#include <QFont>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+namespace Polices {
+
+// "Calibri" → "Carlito", "Calibri Light" → "Carlito", "Cambria" → "Caladea". Keys match exactly
+// (case-sensitive, whole name).
+const QHash<QString, QString> &substitutions();
+// "Carlito" → "Calibri", "Caladea" → "Cambria".
+const QHash<QString, QString> &substitutionsInverses();
+
+// Family used when none is given.
+inline constexpr const char *familleParDefaut = "Times New Roman";
+// First fallback family when a descriptor is resolved.
+inline constexpr const char *familleDeSecours = "Helvetica Neue";
+
+// Registers the engine's fonts for the process (QFontDatabase::addApplicationFont). Safe to
+// call any number of times and from any thread; does its work once, as soon as a
+// QGuiApplication exists (without one it does nothing and a later call tries again). A
+// missing folder or a file that fails to register is not an error.
+void enregistrer();
+// True once enregistrer() has run its one registration.
+bool estEnregistre();
+
+// The engine's font folder: the first existing "Polices" folder among the one beside the
+// executable, the installed share folder, and the build tree's one. Empty when none exists.
+QString dossier();
+// The files of a folder that are registered: its immediate entries (hidden ones included)
+// whose extension is exactly "ttf" (lower case), in name order.
+QStringList fichiersPolices(const QString &dossier);
+
+// The font for (family, size, bold, italic): the family through substitutions(), or
+// "Times New Roman" when none is given. Never fails; calls enregistrer() first.
+FontDescriptor police(const std::optional<QString> &famille, double taille, bool gras, bool italique);
+// The body face ("Calibri" through the substitution: "Carlito") at the size of the given font,
+// bold when it is bold, never italic. Used for card-suit characters.
+FontDescriptor calibriEquivalente(const FontDescriptor &police);
+
+// Families registered from the engine's folder by enregistrer() (e.g. "Carlito", "Caladea").
+QStringList famillesEnregistrees();
+
+// Metric-compatible families of this machine that stand in, when drawing only, for families
+// documents name but Linux lacks: "Times New Roman" → "Liberation Serif", "Arial" and
+// "Helvetica" → "Liberation Sans", "Courier New" → "Liberation Mono", "Helvetica Neue" →
+// "Liberation Sans", "Calibri" → "Carlito", "Cambria" → "Caladea"… Keys match exactly.
+const QHash<QString, QString> &equivalentesMachine();
+
+// True when this machine (or the engine's folder) provides the family, compared without case
+// against the font database's families. Needs a QGuiApplication.
+bool familleDisponible(const QString &famille);
+// The family actually used to draw a descriptor, the first available of: its own family, its
+// entry in equivalentesMachine(), "Helvetica Neue", that name's entry in equivalentesMachine().
+// Empty when none is available: the system font is used.
+QString familleResolue(const FontDescriptor &police);
+// The same with a given availability test (for tests and callers with their own font set).
+QString familleResolue(const FontDescriptor &police, const std::function<bool(const QString &)> &disponible);
+// The QFont that draws a descriptor: the family of familleResolue() with the descriptor's
+// traits at its size; when that is empty, the system font at the size without bold or italic.
+// Needs a QGuiApplication.
+QFont resoudre(const FontDescriptor &police);
+
+}  // namespace Polices
