@@ -1,0 +1,318 @@
+// The kestrane executable, driven through its standard input and output as the app
+// drives it, with a fake LibreOffice (a small script chosen through the service's
+// test-only setting).
+#include "AideService.h"
+
+#include "service/PaquetDocx.h"
+
+#include <QThread>
+#include <QUrl>
+
+#include <sys/stat.h>
+
+namespace {
+
+struct Banc {
+    QTemporaryDir racine;
+    QString tmp, lo, journal, caches;
+    Banc()
+    {
+        tmp = racine.path() + QStringLiteral("/tmp");
+        lo = racine.path() + QStringLiteral("/lo");
+        journal = racine.path() + QStringLiteral("/journal");
+        caches = racine.path() + QStringLiteral("/caches");
+        QDir().mkpath(tmp);
+    }
+    QProcessEnvironment env(int delaiMs = 0) const
+    {
+        QProcessEnvironment e = aide::environnement(tmp, lo, delaiMs);
+        e.insert(QStringLiteral("XDG_CACHE_HOME"), caches);
+        return e;
+    }
+    QStringList arguments() const
+    {
+        const QString t = QString::fromUtf8(testsupport::readFile(journal));
+        QStringList l = t.split(QLatin1Char('\n'));
+        if (!l.isEmpty() && l.last().isEmpty())
+            l.removeLast();
+        return l;
+    }
+};
+
+// One request on one connection; the answers and the exit status.
+struct Echange {
+    aide::Reponses reponses;
+    int statut = -1;
+};
+
+Echange echanger(const Banc &b, const QString &nom, const QByteArray &octets, int delaiMs = 0)
+{
+    aide::Connexion c;
+    Echange e;
+    if (!c.demarrer(b.env(delaiMs)))
+        return e;
+    c.envoyer(aide::demande(nom, octets));
+    e.reponses = aide::decouper(c.finir(60000));
+    e.statut = c.statut();
+    return e;
+}
+
+TEST(Service, ReponsesSelonLaSortieDeLibreOffice)
+{
+    struct Cas {
+        const char *nom;
+        const char *corps;
+        const char *nomFichier;
+        const char *erreur;  // nullptr: success
+        const char *entree;  // input file name LibreOffice gets; nullptr: never started
+    };
+    const Cas cas[] = {
+        {"odt", "faire_docx", "document.odt", nullptr, "document.odt"},
+        {"majuscules", "faire_docx", "document.DOC", nullptr, "document.doc"},
+        {"casse mixte", "faire_docx", "document.Odt", nullptr, "document.odt"},
+        {"pages", "faire_docx", "document.pages", nullptr, "document.pages"},
+        {"rtf", "faire_docx", "document.rtf", nullptr, "document.rtf"},
+        {"sans extension", "faire_docx", "document", nullptr, "document.doc"},
+        {"point final", "faire_docx", "document.", nullptr, "document.doc"},
+        {"chemin dans le nom", "faire_docx", "../../../../tmp/x.rtf", nullptr, "document.rtf"},
+        {"extension refusee", "faire_docx", "document.exe", "echec", nullptr},
+        {"docx refuse", "faire_docx", "document.docx", "echec", nullptr},
+        {"extension avec chemin", "faire_docx", "document.doc/../../x", "echec", nullptr},
+        {"aucune sortie", "exit 0", "document.doc", "echec", "document.doc"},
+        {"sortie vide", ": > \"$SORTIE/document.docx\"", "document.doc", "echec", "document.doc"},
+        {"statut non nul", "faire_docx; exit 3", "document.doc", "echec", "document.doc"},
+        {"tue par un signal", "faire_docx; kill -9 $$", "document.doc", "echec", "document.doc"},
+        {"pas une archive", "echo bonjour > \"$SORTIE/document.docx\"", "document.doc", "echec", "document.doc"},
+        {"archive sans document.xml",
+         "python3 -c \"import zipfile,sys; zipfile.ZipFile(sys.argv[1],'w').writestr('a.xml','<a/>')\" "
+         "\"$SORTIE/document.docx\"",
+         "document.doc", "echec", "document.doc"},
+        {"lien en sortie", "faire_docx; mv \"$SORTIE/document.docx\" \"$JOURNAL.vrai.docx\"; "
+                           "ln -s \"$JOURNAL.vrai.docx\" \"$SORTIE/document.docx\"",
+         "document.doc", "echec", "document.doc"},
+        {"dossier en sortie", "mkdir \"$SORTIE/document.docx\"", "document.doc", "echec", "document.doc"},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        Banc b;
+        aide::ecrireFauxSoffice(b.lo, b.journal, QString::fromUtf8(c.corps));
+        const QByteArray contenu = QByteArray("Bonjour ") + c.nom;
+        const Echange e = echanger(b, QString::fromUtf8(c.nomFichier), contenu);
+
+        EXPECT_EQ(e.statut, 0);
+        ASSERT_TRUE(e.reponses.valides);
+        ASSERT_EQ(e.reponses.trames.size(), 1u);
+        EXPECT_TRUE(e.reponses.reste.isEmpty());
+        const Trame &t = e.reponses.trames.front();
+        if (c.erreur) {
+            EXPECT_EQ(t.genre, Trame::Genre::Erreur);
+            EXPECT_EQ(t.texte, QByteArray(c.erreur));
+        } else {
+            EXPECT_EQ(t.genre, Trame::Genre::Reponse);
+            EXPECT_TRUE(estPaquetDocx(t.donnees));
+            EXPECT_TRUE(t.donnees.contains(contenu));
+        }
+        // No work folder is left, whatever happened.
+        EXPECT_EQ(aide::contenu(b.tmp), QStringList()) << aide::contenu(b.tmp).join(u' ').toStdString();
+
+        if (!c.entree) {
+            EXPECT_FALSE(QFileInfo::exists(b.journal)) << "LibreOffice started";
+            continue;
+        }
+        // The twelve arguments, the private work folder and the fresh profile.
+        const QStringList a = b.arguments();
+        ASSERT_EQ(a.size(), 12) << a.join(u'|').toStdString();
+        const QString prefixe = QStringLiteral("-env:UserInstallation=");
+        ASSERT_TRUE(a[0].startsWith(prefixe));
+        const QUrl url(a[0].mid(prefixe.size()));
+        EXPECT_TRUE(url.isLocalFile());
+        EXPECT_TRUE(a[0].endsWith(QLatin1Char('/')));
+        EXPECT_EQ(a.mid(1, 9), (QStringList{QStringLiteral("--headless"), QStringLiteral("--invisible"),
+                                            QStringLiteral("--norestore"), QStringLiteral("--nologo"),
+                                            QStringLiteral("--nodefault"), QStringLiteral("--nolockcheck"),
+                                            QStringLiteral("--convert-to"), QStringLiteral("docx:MS Word 2007 XML"),
+                                            QStringLiteral("--outdir")}));
+        const QString travail = a[10];
+        EXPECT_EQ(QFileInfo(travail).path(), b.tmp);
+        EXPECT_EQ(a[11], travail + QLatin1Char('/') + QString::fromUtf8(c.entree));
+        EXPECT_TRUE(url.toLocalFile().startsWith(travail + QLatin1Char('/'))) << "profile not private to the run";
+        EXPECT_EQ(testsupport::readFile(b.journal + QStringLiteral(".mode")).trimmed(), QByteArray("700"));
+        EXPECT_EQ(testsupport::readFile(b.journal + QStringLiteral(".registre")), texteRegistre());
+        // The prepared profile exists with the same registry file.
+        EXPECT_EQ(testsupport::readFile(b.caches + QStringLiteral("/com.nerolith.velmora.Kestrane/profil/user/"
+                                                                  "registrymodifications.xcu")),
+                  texteRegistre());
+    }
+}
+
+TEST(Service, LibreOfficeAbsent)
+{
+    // Through the test setting: a folder without soffice.
+    {
+        Banc b;
+        const Echange e = echanger(b, QStringLiteral("document.doc"), "x");
+        ASSERT_EQ(e.reponses.trames.size(), 1u);
+        EXPECT_EQ(e.reponses.trames[0].genre, Trame::Genre::Erreur);
+        EXPECT_EQ(e.reponses.trames[0].texte, QByteArray("absent"));
+        EXPECT_EQ(e.statut, 0);
+        EXPECT_FALSE(QFileInfo::exists(b.caches)) << "nothing is written before LibreOffice is found";
+    }
+    // Without it: a copy of kestrane in a folder that has no LibreOffice-mini.
+    {
+        Banc b;
+        const QString copie = b.racine.path() + QStringLiteral("/seul/kestrane");
+        QDir().mkpath(QFileInfo(copie).path());
+        ASSERT_TRUE(QFile::copy(aide::kestrane(), copie));
+        QFile::setPermissions(copie, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        aide::Connexion c;
+        ASSERT_TRUE(c.demarrer(aide::environnement(b.tmp, QString()), copie));
+        c.envoyer(aide::demande(QStringLiteral("document.rtf"), "{\\rtf1 x}"));
+        const aide::Reponses r = aide::decouper(c.finir(30000));
+        ASSERT_EQ(r.trames.size(), 1u);
+        EXPECT_EQ(r.trames[0].texte, QByteArray("absent"));
+    }
+}
+
+TEST(Service, DelaiDepasseArreteToutLeGroupe)
+{
+    Banc b;
+    const QString pids = b.racine.path() + QStringLiteral("/pids");
+    // Ignores the polite request: only the kill after the grace period ends it; its
+    // child in the same group must go too.
+    aide::ecrireFauxSoffice(b.lo, b.journal,
+                            QStringLiteral("trap '' TERM\nsleep 300 &\necho $! > '%1'\necho $$ >> '%1'\nwait\nwait\n")
+                                .arg(pids));
+    const Echange e = echanger(b, QStringLiteral("document.doc"), "x", 1000);
+    EXPECT_EQ(e.statut, 0);
+    ASSERT_EQ(e.reponses.trames.size(), 1u);
+    EXPECT_EQ(e.reponses.trames[0].genre, Trame::Genre::Erreur);
+    EXPECT_EQ(e.reponses.trames[0].texte, QByteArray("delai"));
+    EXPECT_EQ(aide::contenu(b.tmp), QStringList());
+
+    const QList<QByteArray> liste = testsupport::readFile(pids).split('\n');
+    int vus = 0;
+    for (const QByteArray &p : liste) {
+        if (p.trimmed().isEmpty())
+            continue;
+        ++vus;
+        EXPECT_FALSE(aide::processusVivant(p.trimmed().toLongLong())) << "process " << p.toStdString() << " survived";
+    }
+    EXPECT_EQ(vus, 2);
+}
+
+TEST(Service, DeuxDemandesSurUneConnexionDansLOrdre)
+{
+    Banc b;
+    const QString trace = b.racine.path() + QStringLiteral("/trace");
+    aide::ecrireFauxSoffice(b.lo, b.journal,
+                            QStringLiteral("echo \"debut $(cat \"$ENTREE\")\" >> '%1'\n"
+                                           "grep -q lent \"$ENTREE\" && sleep 1\n"
+                                           "faire_docx\necho \"fin $(cat \"$ENTREE\")\" >> '%1'\n")
+                                .arg(trace));
+    aide::Connexion c;
+    ASSERT_TRUE(c.demarrer(b.env()));
+    c.envoyer(aide::demande(QStringLiteral("document.doc"), "premier lent") +
+              aide::demande(QStringLiteral("document.rtf"), "second vite") +
+              aide::demande(QStringLiteral("document.odt"), "troisieme vite"));
+    const aide::Reponses r = aide::decouper(c.finir(60000));
+    EXPECT_EQ(c.statut(), 0);
+    ASSERT_EQ(r.trames.size(), 3u);
+    EXPECT_TRUE(r.trames[0].donnees.contains("premier lent"));
+    EXPECT_TRUE(r.trames[1].donnees.contains("second vite"));
+    EXPECT_TRUE(r.trames[2].donnees.contains("troisieme vite"));
+    // One after another: each ends before the next starts.
+    EXPECT_EQ(testsupport::readFile(trace),
+              QByteArray("debut premier lent\nfin premier lent\ndebut second vite\nfin second vite\n"
+                         "debut troisieme vite\nfin troisieme vite\n"));
+    EXPECT_EQ(aide::contenu(b.tmp), QStringList());
+}
+
+TEST(Service, DeuxConnexionsALaFois)
+{
+    Banc b;
+    const QString trace = b.racine.path() + QStringLiteral("/trace");
+    // Each run waits (up to 20 s) until both have started: only runs that truly
+    // overlap get past it quickly.
+    aide::ecrireFauxSoffice(b.lo, b.journal,
+                            QStringLiteral("echo debut >> '%1'\n"
+                                           "i=0; while [ $(grep -c debut '%1') -lt 2 ] && [ $i -lt 200 ]; do sleep 0.1; i=$((i+1)); done\n"
+                                           "faire_docx\necho fin >> '%1'\n")
+                                .arg(trace));
+    aide::Connexion un, deux;
+    ASSERT_TRUE(un.demarrer(b.env()));
+    ASSERT_TRUE(deux.demarrer(b.env()));
+    un.envoyer(aide::demande(QStringLiteral("document.doc"), "connexion un"));
+    deux.envoyer(aide::demande(QStringLiteral("document.doc"), "connexion deux"));
+    const aide::Reponses r1 = aide::decouper(un.finir(60000));
+    const aide::Reponses r2 = aide::decouper(deux.finir(60000));
+    ASSERT_EQ(r1.trames.size(), 1u);
+    ASSERT_EQ(r2.trames.size(), 1u);
+    EXPECT_TRUE(r1.trames[0].donnees.contains("connexion un"));
+    EXPECT_TRUE(r2.trames[0].donnees.contains("connexion deux"));
+    EXPECT_EQ(testsupport::readFile(trace), QByteArray("debut\ndebut\nfin\nfin\n"));
+    EXPECT_EQ(aide::contenu(b.tmp), QStringList());
+}
+
+TEST(Service, TramesRefusees)
+{
+    Banc b;
+    aide::ecrireFauxSoffice(b.lo, b.journal, QStringLiteral("faire_docx"));
+    const QByteArray bonne = aide::demande(QStringLiteral("document.doc"), "bonne demande");
+    QByteArray enorme = bonne.left(16);
+    enorme[12] = enorme[13] = enorme[14] = enorme[15] = char(0xff);
+    struct Cas {
+        const char *nom;
+        QByteArray octets;
+        int reponses; // answers expected before the connection ends
+    };
+    const Cas cas[] = {
+        {"magie", QByteArray("XXXX") + bonne.mid(4), 0},
+        {"tronquee", bonne.left(bonne.size() - 3), 0},
+        {"longueur enorme", enorme, 0},
+        {"reponse envoyee au service", Trame{Trame::Genre::Reponse, {}, QByteArray("PK")}.encoder(), 0},
+        {"bonne puis refusee", bonne + QByteArray("KSTR\x09", 5) + QByteArray(11, '\0'), 1},
+        {"bonne puis tronquee", bonne + bonne.left(20), 1},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        aide::Connexion k;
+        ASSERT_TRUE(k.demarrer(b.env()));
+        k.envoyer(c.octets);
+        const aide::Reponses r = aide::decouper(k.finir(30000));
+        EXPECT_EQ(k.statut(), 2);
+        ASSERT_EQ(int(r.trames.size()), c.reponses);
+        for (const Trame &t : r.trames)
+            EXPECT_TRUE(t.donnees.contains("bonne demande"));
+        EXPECT_TRUE(r.reste.isEmpty());
+    }
+    // No request at all: a clean end.
+    aide::Connexion vide;
+    ASSERT_TRUE(vide.demarrer(b.env()));
+    EXPECT_TRUE(vide.finir(30000).isEmpty());
+    EXPECT_EQ(vide.statut(), 0);
+}
+
+TEST(Service, SignalDeFinArreteLibreOffice)
+{
+    Banc b;
+    const QString pids = b.racine.path() + QStringLiteral("/pids");
+    aide::ecrireFauxSoffice(b.lo, b.journal,
+                            QStringLiteral("sleep 300 &\necho $! > '%1'\necho $$ >> '%1'\nwait\n").arg(pids));
+    aide::Connexion c;
+    ASSERT_TRUE(c.demarrer(b.env()));
+    c.envoyer(aide::demande(QStringLiteral("document.doc"), "x"));
+    // Wait until the fake LibreOffice runs, then end the service.
+    for (int i = 0; i < 200 && testsupport::readFile(pids).count('\n') < 2; ++i)
+        QThread::msleep(50);
+    ASSERT_EQ(testsupport::readFile(pids).count('\n'), 2);
+    c.processus.terminate();
+    ASSERT_TRUE(c.processus.waitForFinished(10000));
+    EXPECT_EQ(c.processus.exitCode(), 128 + SIGTERM);
+    EXPECT_TRUE(c.processus.readAllStandardOutput().isEmpty());
+    for (const QByteArray &p : testsupport::readFile(pids).split('\n'))
+        if (!p.trimmed().isEmpty())
+            EXPECT_FALSE(aide::processusVivant(p.trimmed().toLongLong())) << p.toStdString();
+    EXPECT_EQ(aide::contenu(b.tmp), QStringList());
+}
+
+} // namespace
