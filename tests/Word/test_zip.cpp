@@ -607,7 +607,8 @@ TEST(Zip, RepertoireInhabituel)
     EntreeBrute descripteur = deflatee("decrit.xml", texteRepete(4000));
     descripteur.tailleLocaleZero = true;
     EntreeBrute nomInvalide = stockee(QByteArray("a\xFF\xFE" "b", 4), "x");
-    EntreeBrute methodeInconnue = stockee("bzip2", "BZh91AY&SY");
+    // A sound deflate stream under another method number is still not read.
+    EntreeBrute methodeInconnue = deflatee("bzip2", texteRepete(500));
     methodeInconnue.methode = 12;
     EntreeBrute chiffree = stockee("aes", "0123456789");
     chiffree.methode = 99;
