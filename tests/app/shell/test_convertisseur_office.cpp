@@ -1,0 +1,208 @@
+// The conversion client: what it sends, and that every failure gives nothing, in
+// time, leaving no service process behind.
+#include "app/shell/ConvertisseurOffice.h"
+
+#include "common/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+QString kestrane() { return QStringLiteral(VELMORA_BIN_DIR "/kestrane"); }
+
+QString script(const QString &dossier, const QString &nom, const QString &corps)
+{
+    QDir().mkpath(dossier);
+    const QString chemin = dossier + QLatin1Char('/') + nom;
+    testsupport::writeFile(chemin, ("#!/bin/sh\n" + corps + "\n").toUtf8());
+    QFile::setPermissions(chemin, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return chemin;
+}
+
+bool vivant(qint64 pid)
+{
+    if (pid <= 0 || ::kill(pid_t(pid), 0) != 0)
+        return false;
+    const QByteArray stat = testsupport::readFile(QStringLiteral("/proc/%1/stat").arg(pid));
+    const qsizetype fin = stat.lastIndexOf(')');
+    return fin < 0 || stat.size() < fin + 3 || stat.at(fin + 2) != 'Z';
+}
+
+// Sets an environment variable for the life of the object.
+struct Variable {
+    QByteArray nom, avant;
+    bool existait;
+    Variable(const char *n, const QByteArray &valeur) : nom(n), avant(qgetenv(n)), existait(qEnvironmentVariableIsSet(n))
+    {
+        qputenv(n, valeur);
+    }
+    ~Variable()
+    {
+        if (existait)
+            qputenv(nom.constData(), avant);
+        else
+            qunsetenv(nom.constData());
+    }
+};
+
+ConvertisseurOffice::Options options(const QString &service, int delaiMs = 60000)
+{
+    ConvertisseurOffice::Options o;
+    o.service = service;
+    o.delai = std::chrono::milliseconds(delaiMs);
+    return o;
+}
+
+TEST(ConvertisseurOffice, ServiceAbsentRienAussitot)
+{
+    QTemporaryDir racine;
+    QElapsedTimer chrono;
+    chrono.start();
+    EXPECT_FALSE(ConvertisseurOffice::enWord("x", QStringLiteral("doc"),
+                                             options(racine.path() + QStringLiteral("/rien/kestrane"))));
+    // A name that is not a path is never looked up through PATH.
+    const QString marque = racine.path() + QStringLiteral("/lance");
+    script(racine.path() + QStringLiteral("/chemin"), QStringLiteral("kestrane"),
+           QStringLiteral("touch '%1'").arg(marque));
+    const QByteArray path = qgetenv("PATH");
+    {
+        Variable p("PATH", (racine.path() + QStringLiteral("/chemin:")).toUtf8() + path);
+        EXPECT_FALSE(ConvertisseurOffice::enWord("x", QStringLiteral("doc"), options(QStringLiteral("kestrane"))));
+        // The default place is beside the test executable, where there is none.
+        EXPECT_EQ(ConvertisseurOffice::cheminService(), QCoreApplication::applicationDirPath() + QStringLiteral("/kestrane"));
+        EXPECT_FALSE(QFileInfo::exists(ConvertisseurOffice::cheminService()));
+        EXPECT_FALSE(ConvertisseurOffice::enWord("x", QStringLiteral("doc")));
+    }
+    // A file that cannot be run.
+    const QString texte = racine.path() + QStringLiteral("/texte");
+    testsupport::writeFile(texte, "pas un programme");
+    EXPECT_FALSE(ConvertisseurOffice::enWord("x", QStringLiteral("doc"), options(texte)));
+    EXPECT_FALSE(QFileInfo::exists(marque));
+    EXPECT_LT(chrono.elapsed(), 10000);
+}
+
+TEST(ConvertisseurOffice, DemandeEnvoyeeEtReponseLue)
+{
+    struct Cas {
+        const char *extension;
+        QByteArray octets;
+    };
+    const Cas cas[] = {
+        {"pages", QByteArray("contenu pages\0binaire", 21)},
+        {"rtf", QByteArray("{\\rtf1 bonjour}")},
+        {"doc", QByteArray()},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.extension);
+        QTemporaryDir racine;
+        const QString requete = racine.path() + QStringLiteral("/requete");
+        // Keeps the whole request, then answers "abc".
+        const QString service = script(racine.path(), QStringLiteral("kestrane"),
+                                       QStringLiteral("cat > '%1'\nprintf 'KSTR\\001\\002\\000\\000\\000\\000\\000\\000\\000\\000\\000\\003abc'")
+                                           .arg(requete));
+        const auto docx = ConvertisseurOffice::enWord(c.octets, QString::fromUtf8(c.extension), options(service));
+        ASSERT_TRUE(docx.has_value());
+        EXPECT_EQ(*docx, QByteArray("abc"));
+
+        const QByteArray nom = QByteArray("document.") + c.extension;
+        QByteArray attendu("KSTR\x01\x01\x00\x00", 8);
+        for (quint32 v : {quint32(nom.size()), quint32(c.octets.size())})
+            for (int s = 24; s >= 0; s -= 8)
+                attendu.append(char((v >> s) & 0xff));
+        attendu += nom + c.octets;
+        EXPECT_EQ(testsupport::readFile(requete), attendu);
+    }
+}
+
+TEST(ConvertisseurOffice, ReponsesSansDocxDonnentRien)
+{
+    struct Cas {
+        const char *nom;
+        const char *reponse; // printf text of the service's answer
+    };
+    const Cas cas[] = {
+        {"erreur", "KSTR\\001\\003\\000\\000\\000\\000\\000\\005\\000\\000\\000\\000echec"},
+        {"rien du tout", ""},
+        {"entete tronque", "KSTR\\001\\002\\000"},
+        {"donnees tronquees", "KSTR\\001\\002\\000\\000\\000\\000\\000\\000\\000\\000\\000\\011abc"},
+        {"magie", "XSTR\\001\\002\\000\\000\\000\\000\\000\\000\\000\\000\\000\\003abc"},
+        {"version", "KSTR\\002\\002\\000\\000\\000\\000\\000\\000\\000\\000\\000\\003abc"},
+        {"docx vide", "KSTR\\001\\002\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000"},
+        {"trop grand", "KSTR\\001\\002\\000\\000\\000\\000\\000\\000\\377\\377\\377\\377abc"},
+        {"demande renvoyee", "KSTR\\001\\001\\000\\000\\000\\000\\000\\000\\000\\000\\000\\003abc"},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        QTemporaryDir racine;
+        const QString service = script(racine.path(), QStringLiteral("kestrane"),
+                                       QStringLiteral("cat > /dev/null\nprintf '%1'").arg(QString::fromUtf8(c.reponse)));
+        EXPECT_FALSE(ConvertisseurOffice::enWord("x", QStringLiteral("odt"), options(service)).has_value());
+    }
+}
+
+TEST(ConvertisseurOffice, ErreurDuVraiService)
+{
+    QTemporaryDir racine;
+    Variable lo("KESTRANE_ESSAI_LIBREOFFICE", (racine.path() + QStringLiteral("/sans-libreoffice")).toUtf8());
+    EXPECT_FALSE(ConvertisseurOffice::enWord("{\\rtf1 x}", QStringLiteral("rtf"), options(kestrane())).has_value());
+}
+
+TEST(ConvertisseurOffice, SilenceRienApresLeDelai)
+{
+    struct Cas {
+        const char *nom;
+        const char *corps;
+    };
+    const Cas cas[] = {
+        {"ne lit rien", "echo $$ > '%1'\nexec sleep 120"},
+        {"lit puis se tait", "echo $$ > '%1'\ncat > /dev/null\nexec sleep 120"},
+        {"ignore SIGTERM", "trap '' TERM\necho $$ > '%1'\nwhile :; do sleep 1; done"},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        QTemporaryDir racine;
+        const QString pid = racine.path() + QStringLiteral("/pid");
+        const QString service = script(racine.path(), QStringLiteral("kestrane"),
+                                       QString::fromUtf8(c.corps).arg(pid));
+        QElapsedTimer chrono;
+        chrono.start();
+        EXPECT_FALSE(ConvertisseurOffice::enWord("x", QStringLiteral("doc"), options(service, 1000)).has_value());
+        EXPECT_GE(chrono.elapsed(), 1000);
+        EXPECT_LT(chrono.elapsed(), 60000);
+        const qint64 p = testsupport::readFile(pid).trimmed().toLongLong();
+        EXPECT_GT(p, 0);
+        EXPECT_FALSE(vivant(p)) << "the silent service is still running";
+    }
+}
+
+TEST(ConvertisseurOffice, ConversionParLeVraiService)
+{
+    for (const char *extension : {"doc", "odt", "pages", "rtf"}) {
+        SCOPED_TRACE(extension);
+        QTemporaryDir racine;
+        const QString journal = racine.path() + QStringLiteral("/journal");
+        // A fake LibreOffice: notes the input's name and writes a small .docx.
+        script(racine.path() + QStringLiteral("/lo"), QStringLiteral("soffice"),
+               QStringLiteral("basename \"${12}\" > '%1'\n"
+                              "python3 -c \"import zipfile,sys; zipfile.ZipFile(sys.argv[1],'w').writestr('word/document.xml','<w:document/>')\" "
+                              "\"${11}/document.docx\"")
+                   .arg(journal));
+        Variable lo("KESTRANE_ESSAI_LIBREOFFICE", (racine.path() + QStringLiteral("/lo")).toUtf8());
+        const auto docx = ConvertisseurOffice::enWord("contenu", QString::fromUtf8(extension), options(kestrane()));
+        ASSERT_TRUE(docx.has_value());
+        EXPECT_TRUE(docx->startsWith("PK"));
+        EXPECT_TRUE(docx->contains("word/document.xml"));
+        EXPECT_EQ(testsupport::readFile(journal).trimmed(), QByteArray("document.") + extension);
+    }
+}
+
+} // namespace
