@@ -182,8 +182,17 @@ QString familleResolue(const FontDescriptor &p)
 
 QFont resoudre(const FontDescriptor &p)
 {
-    const QString famille = familleResolue(p);
     QFont f;
+    if (!applicationGraphique()) {
+        // No font database without a QGuiApplication: the descriptor as it is.
+        f.setFamily(p.family);
+        f.setBold(p.bold);
+        f.setItalic(p.italic);
+        if (std::isfinite(p.pointSize) && p.pointSize > 0)
+            f.setPointSizeF(p.pointSize);
+        return f;
+    }
+    const QString famille = familleResolue(p);
     if (famille.isEmpty()) {
         f = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
         f.setBold(false);

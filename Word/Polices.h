@@ -68,7 +68,7 @@ QStringList famillesEnregistrees();
 const QHash<QString, QString> &equivalentesMachine();
 
 // True when this machine (or the engine's folder) provides the family, compared without case
-// against the font database's families. Needs a QGuiApplication.
+// against the font database's families. False without a QGuiApplication.
 bool familleDisponible(const QString &famille);
 // The family actually used to draw a descriptor, the first available of: its own family, its
 // entry in equivalentesMachine(), "Helvetica Neue", that name's entry in equivalentesMachine().
@@ -78,7 +78,7 @@ QString familleResolue(const FontDescriptor &police);
 QString familleResolue(const FontDescriptor &police, const std::function<bool(const QString &)> &disponible);
 // The QFont that draws a descriptor: the family of familleResolue() with the descriptor's
 // traits at its size; when that is empty, the system font at the size without bold or italic.
-// Needs a QGuiApplication.
+// Without a QGuiApplication (no font database): a QFont of the descriptor as it is.
 QFont resoudre(const FontDescriptor &police);
 
 }  // namespace Polices

@@ -2,6 +2,8 @@
 
 #include "Word/Polices.h"
 
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QRawFont>
 #include <QStringView>
 
@@ -173,6 +175,9 @@ std::optional<int> code(const QString &texte, const std::optional<QString> &poli
 
 FontDescriptor policeAvecGlyphes(const QString &texte, const FontDescriptor &police)
 {
+    // Glyphs can only be looked up with a QGuiApplication; without one the font stays.
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return police;
     const QRawFont brute = QRawFont::fromFont(Polices::resoudre(police));
     bool tous = brute.isValid();
     if (tous) {

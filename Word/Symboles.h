@@ -54,7 +54,7 @@ std::optional<int> code(const QString &texte, const std::optional<QString> &poli
 
 // A font that can draw texte: the font itself when its drawn face (Polices::resoudre) has a
 // glyph for every character; else the first available fallback family at the same size
-// (regular); else the font itself.
+// (regular); else the font itself. Without a QGuiApplication (no glyph lookup): the font itself.
 FontDescriptor policeAvecGlyphes(const QString &texte, const FontDescriptor &police);
 // Attributes to give texte: { font } when the font draws it; otherwise { fallback font,
 // strokeWidth: epaisseurGras (Double) when the font is bold, else Int 0 }.
