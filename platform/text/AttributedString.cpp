@@ -283,6 +283,32 @@ void AttributedString::paragraphBounds(const QString &text, Range range, int *st
         *contentsEndOut = contentsEnd;
 }
 
+void AttributedString::enumerateParagraphs(Range range,
+                                           const std::function<void(Range, Range, bool &)> &callback) const
+{
+    const QString text = string();  // a snapshot: the callback may edit this string
+    const int len = int(text.size());
+    if (len == 0 || !callback)
+        return;
+    const Range r = clampRange(range, len);
+    int at = r.location;
+    const int stopAt = r.isEmpty() ? r.location + 1 : r.end();
+    do {
+        int start = 0, end = 0, contentsEnd = 0;
+        paragraphBounds(text, Range(at, 0), &start, &end, &contentsEnd);
+        if (end <= start && start >= len) {
+            // the empty paragraph after a final separator: reported only when asked for by position
+            if (!r.isEmpty())
+                break;
+        }
+        bool stop = false;
+        callback(Range::fromBounds(start, end), Range::fromBounds(start, contentsEnd), stop);
+        if (stop || end <= at)
+            break;
+        at = end;
+    } while (at < stopAt && at < len);
+}
+
 Range AttributedString::paragraphRange(const QString &text, Range range)
 {
     int start = 0, end = 0;

@@ -27,6 +27,10 @@
 //
 // Paragraph separators: \n, \r, \r\n (one separator), U+2029, U+0085. U+2028 is a line break
 // inside a paragraph, not a separator.
+//
+// Related headers: Attributes.h (keys Attr::*, Underline::*, the dictionary), AttributeValue.h,
+// ParagraphStyle.h (TextTab, alignment), TextBlock.h (TextTable, TextTableBlock), TextList.h,
+// TextAttachment.h, FontDescriptor.h, AttributeObject.h, Range.h, TextArchive.h (storing text).
 
 #include "platform/text/Attributes.h"
 #include "platform/text/Range.h"
@@ -97,8 +101,13 @@ public:
     // The same with the end without terminator in *contentsEnd.
     static void paragraphBounds(const QString &text, Range range, int *start, int *end, int *contentsEnd);
     static bool isParagraphSeparator(QChar c);
+    // Calls back for each paragraph that intersects range (an empty range: the paragraph holding
+    // its location), in order, with the paragraph's range (terminator included) and its
+    // contents range (terminator excluded). An empty text has no paragraph.
+    void enumerateParagraphs(Range range, const std::function<void(Range paragraph, Range contents, bool &stop)> &callback) const;
 
     // Direct access to the runs (ordered, covering the text, never two equal neighbours).
+    // References stay valid until the next edit of this string.
     int runCount() const;
     Range runRange(int runIndex) const;
     const Attributes &runAttributes(int runIndex) const;

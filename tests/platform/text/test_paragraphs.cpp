@@ -81,3 +81,36 @@ TEST(Paragraphs, FixParagraphStyleAttributes)
     empty.fixParagraphStyleAttributes(Range(0, 0));
     EXPECT_EQ(empty.length(), 0);
 }
+
+TEST(Paragraphs, Enumerate)
+{
+    const AttributedString s(QStringLiteral("un\r\ndeux\u2028suite\n\ntrois"));
+    auto collect = [&](Range r, int stopAfter = -1) {
+        std::vector<std::pair<Range, Range>> out;
+        s.enumerateParagraphs(r, [&](Range p, Range c, bool &stop) {
+            out.emplace_back(p, c);
+            if (int(out.size()) == stopAfter)
+                stop = true;
+        });
+        return out;
+    };
+    auto all = collect(s.fullRange());
+    ASSERT_EQ(all.size(), 4u);
+    EXPECT_EQ(all[0], std::make_pair(Range(0, 4), Range(0, 2)));
+    EXPECT_EQ(all[1], std::make_pair(Range(4, 11), Range(4, 10)));  // U+2028 stays inside
+    EXPECT_EQ(all[2], std::make_pair(Range(15, 1), Range(15, 0)));  // the empty paragraph
+    EXPECT_EQ(all[3], std::make_pair(Range(16, 5), Range(16, 5)));
+    EXPECT_EQ(collect(s.fullRange(), 2).size(), 2u);
+    EXPECT_EQ(collect(Range(5, 0)), (std::vector<std::pair<Range, Range>>{{Range(4, 11), Range(4, 10)}}));
+    EXPECT_EQ(collect(Range(3, 2)).size(), 2u);  // from inside \r\n into the next paragraph
+    EXPECT_TRUE(collect(Range(3, 2))[0].first == Range(0, 4));
+
+    const AttributedString endsWithNewline(QStringLiteral("a\n"));
+    std::vector<Range> seen;
+    endsWithNewline.enumerateParagraphs(endsWithNewline.fullRange(), [&](Range p, Range, bool &) { seen.push_back(p); });
+    EXPECT_EQ(seen, (std::vector<Range>{Range(0, 2)}));
+    seen.clear();
+    endsWithNewline.enumerateParagraphs(Range(2, 0), [&](Range p, Range, bool &) { seen.push_back(p); });
+    EXPECT_EQ(seen, (std::vector<Range>{Range(2, 0)}));
+    AttributedString().enumerateParagraphs(Range(0, 0), [&](Range, Range, bool &) { ADD_FAILURE(); });
+}
