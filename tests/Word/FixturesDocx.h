@@ -1,0 +1,70 @@
+#pragma once
+// Small .docx packages built in the tests: XML strings zipped by ZipEcriture.
+//
+//   QByteArray octets = fixtures::paquet({{"word/document.xml", fixtures::document("<w:p>…</w:p>")}});
+//   DocumentTexte d = LecteurDocx::lireOctets(octets);
+#include "Word/ZipEcriture.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+namespace fixtures {
+
+inline const char *const EspacesNoms =
+    R"(xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" )"
+    R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships" )"
+    R"(xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006" )"
+    R"(xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing" )"
+    R"(xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" )"
+    R"(xmlns:w14="http://schemas.microsoft.com/office/word/2010/wordml")";
+
+// word/document.xml with that body content.
+inline QByteArray document(const QString &corps)
+{
+    return (QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)")
+            + QStringLiteral("<w:document ") + QString::fromLatin1(EspacesNoms) + QStringLiteral("><w:body>")
+            + corps + QStringLiteral("</w:body></w:document>"))
+        .toUtf8();
+}
+
+// A part whose root is <w:NAME …namespaces…>content</w:NAME>.
+inline QByteArray partie(const char *racine, const QString &contenu)
+{
+    const QString r = QString::fromLatin1(racine);
+    return (QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)") + QStringLiteral("<w:")
+            + r + QLatin1Char(' ') + QString::fromLatin1(EspacesNoms) + QLatin1Char('>') + contenu
+            + QStringLiteral("</w:") + r + QLatin1Char('>'))
+        .toUtf8();
+}
+
+// A relationships part: (Id, Target, external?) triples.
+struct Relation {
+    QString id;
+    QString cible;
+    bool externe = false;
+};
+inline QByteArray relations(const QList<Relation> &rels)
+{
+    QString x = QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+                               R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)");
+    for (const Relation &r : rels)
+        x += QStringLiteral(R"(<Relationship Id="%1" Type="t" Target="%2"%3/>)")
+                 .arg(r.id, r.cible.toHtmlEscaped(),
+                      r.externe ? QStringLiteral(R"( TargetMode="External")") : QString());
+    x += QStringLiteral("</Relationships>");
+    return x.toUtf8();
+}
+
+// The ZIP bytes of a package made of (name, bytes) parts, in that order.
+inline QByteArray paquet(const QList<QPair<QString, QByteArray>> &parties)
+{
+    ZipEcriture z(QDateTime(QDate(2024, 5, 1), QTime(10, 0)));
+    for (const auto &p : parties)
+        z.ajouter(p.first, p.second);
+    return z.terminer();
+}
+
+} // namespace fixtures

@@ -1,0 +1,817 @@
+// The .docx reader on small packages built in the test: entry and errors, parts and
+// relationships, theme and styles, paragraphs and sections, runs, fields, links,
+// revisions, symbols, remarks and hostile input.
+#include "FixturesDocx.h"
+
+#include "Word/AttributsVL.h"
+#include "Word/ErreurWord.h"
+#include "Word/FinSection.h"
+#include "Word/LecteurDocx.h"
+#include "Word/Revision.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <cmath>
+
+using fixtures::document;
+using fixtures::paquet;
+using fixtures::partie;
+
+namespace {
+
+using Parties = QList<QPair<QString, QByteArray>>;
+
+DocumentTexte lire(const QString &corps, const Parties &autres = {})
+{
+    Parties p{{QStringLiteral("word/document.xml"), document(corps)}};
+    p += autres;
+    return LecteurDocx::lireOctets(paquet(p));
+}
+
+QByteArray styles(const QString &contenu)
+{
+    return partie("styles", contenu);
+}
+
+AttributeValue a(const AttributedString &t, int i, const QString &cle)
+{
+    return t.attribute(cle, i);
+}
+
+FontDescriptor police(const AttributedString &t, int i)
+{
+    return t.attribute(Attr::Font, i).font();
+}
+
+ParagraphStyle style(const AttributedString &t, int i)
+{
+    return t.attribute(Attr::ParagraphStyle, i).paragraphStyle();
+}
+
+// Expects the read to fail with that domain and code; returns the description.
+QString erreur(const QByteArray &octets, const char *domaine, int code)
+{
+    try {
+        LecteurDocx::lireOctets(octets);
+    } catch (const ErreurWord &e) {
+        EXPECT_EQ(e.domaine, QString::fromLatin1(domaine));
+        EXPECT_EQ(e.code, code);
+        return e.description;
+    }
+    ADD_FAILURE() << "no error";
+    return QString();
+}
+
+const QString FS = QString(QChar(0x1D));
+
+} // namespace
+
+// ---- Entry and package ------------------------------------------------------------
+
+TEST(LecteurDocx, UnusableMainDocumentIsTheDocxError)
+{
+    const Parties sansCorps{{QStringLiteral("word/styles.xml"), styles(QString())}};
+    EXPECT_EQ(erreur(paquet(sansCorps), "Docx", 1), QStringLiteral("pas de corps de document"));
+    EXPECT_EQ(erreur(paquet({{QStringLiteral("word/document.xml"), "pas du xml"}}), "Docx", 1),
+              QStringLiteral("pas de corps de document"));
+    EXPECT_EQ(erreur(paquet({{QStringLiteral("word/document.xml"), partie("document", QStringLiteral("<w:x/>"))}}),
+                     "Docx", 1),
+              QStringLiteral("pas de corps de document"));
+    EXPECT_EQ(erreur(paquet({{QStringLiteral("word/document.xml"), QByteArray()}}), "Docx", 1),
+              QStringLiteral("pas de corps de document"));
+}
+
+TEST(LecteurDocx, ArchiveErrorsPassThrough)
+{
+    EXPECT_EQ(erreur(QByteArray("ceci n'est pas une archive"), "Zip", 1), QStringLiteral("pas un fichier zip"));
+    EXPECT_EQ(erreur(QByteArray(), "Zip", 1), QStringLiteral("pas un fichier zip"));
+    // A truncated package: the end record is gone.
+    const QByteArray entier = paquet({{QStringLiteral("word/document.xml"), document(QStringLiteral("<w:p/>"))}});
+    erreur(entier.left(entier.size() / 2), "Zip", 1);
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    EXPECT_THROW(LecteurDocx::lireFichier(dir.filePath(QStringLiteral("absent.docx"))), ErreurWord);
+}
+
+TEST(LecteurDocx, EmptyBodyGivesTheEmptyDocument)
+{
+    const DocumentTexte d = lire(QString());
+    EXPECT_TRUE(d.corps.isEmpty());
+    EXPECT_EQ(d.format, FormatPage::a4());
+    EXPECT_EQ(d.colonnes, 1);
+    EXPECT_EQ(d.ecartColonnes, 36.0);
+    EXPECT_FALSE(d.entete);
+    EXPECT_TRUE(d.styles.isEmpty());
+    EXPECT_TRUE(d.remarques.isEmpty());
+}
+
+TEST(LecteurDocx, ReadsFromAFile)
+{
+    QTemporaryDir dir;
+    const QString chemin = dir.filePath(QStringLiteral("a.docx"));
+    QFile f(chemin);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(paquet({{QStringLiteral("word/document.xml"),
+                     document(QStringLiteral("<w:p><w:r><w:t>Bonjour</w:t></w:r></w:p>"))}}));
+    f.close();
+    EXPECT_EQ(LecteurDocx::lireFichier(chemin).corps.string(), QStringLiteral("Bonjour\n"));
+    EXPECT_EQ(LecteurDocx::lireFichier(QUrl::fromLocalFile(chemin)).corps.string(), QStringLiteral("Bonjour\n"));
+}
+
+TEST(LecteurDocx, RelationshipTargetsAreResolvedAndNormalised)
+{
+    const QByteArray rels = fixtures::relations({
+        {QStringLiteral("r1"), QStringLiteral("media/a.png")},
+        {QStringLiteral("r2"), QStringLiteral("/word/media/a.png")},
+        {QStringLiteral("r3"), QStringLiteral("https://exemple.fr/a b"), true},
+        {QStringLiteral("r4"), QStringLiteral("../media/x.png")},
+        {QStringLiteral("r5"), QStringLiteral("../../etc/passwd")},
+        {QStringLiteral("r6"), QStringLiteral("/../x.png")},
+        {QStringLiteral("r7"), QStringLiteral("./media//b.png")},
+        {QStringLiteral("r8"), QStringLiteral("media/premier.png")},
+        {QStringLiteral("r8"), QStringLiteral("media/second.png")},
+    });
+    LecteurDocx l(Zip::depuisOctets(paquet({{QStringLiteral("word/_rels/document.xml.rels"), rels},
+                                            {QStringLiteral("word/_rels/header1.xml.rels"),
+                                             fixtures::relations({{QStringLiteral("r1"), QStringLiteral("media/h.png")}})}})));
+    l.lireRelations(QStringLiteral("word/_rels/document.xml.rels"));
+    EXPECT_EQ(l.liens.value(QStringLiteral("r1")), QStringLiteral("word/media/a.png"));
+    EXPECT_EQ(l.liens.value(QStringLiteral("r2")), QStringLiteral("word/media/a.png"));
+    EXPECT_EQ(l.liensExternes.value(QStringLiteral("r3")), QStringLiteral("https://exemple.fr/a b"));
+    EXPECT_FALSE(l.liens.contains(QStringLiteral("r3")));
+    EXPECT_EQ(l.liens.value(QStringLiteral("r4")), QStringLiteral("media/x.png"));
+    EXPECT_FALSE(l.liens.contains(QStringLiteral("r5")));
+    EXPECT_FALSE(l.liens.contains(QStringLiteral("r6")));
+    EXPECT_EQ(l.liens.value(QStringLiteral("r7")), QStringLiteral("word/media/b.png"));
+    EXPECT_EQ(l.liens.value(QStringLiteral("r8")), QStringLiteral("word/media/second.png"));
+
+    // Another part's relationships replace both maps; a missing part empties them.
+    l.lireRelations(QStringLiteral("word/_rels/header1.xml.rels"));
+    EXPECT_EQ(l.liens.value(QStringLiteral("r1")), QStringLiteral("word/media/h.png"));
+    EXPECT_EQ(l.liens.size(), 1);
+    EXPECT_TRUE(l.liensExternes.isEmpty());
+    l.lireRelations(QStringLiteral("word/_rels/absent.xml.rels"));
+    EXPECT_TRUE(l.liens.isEmpty());
+
+    EXPECT_EQ(LecteurDocx::cheminCible(QStringLiteral("word/"), QStringLiteral("a/../../../b")), std::nullopt);
+    EXPECT_EQ(LecteurDocx::cheminCible(QStringLiteral("word/"), QStringLiteral("a/../../b")), QStringLiteral("b"));
+    EXPECT_EQ(LecteurDocx::cheminCible(QStringLiteral("word/"), QStringLiteral("..")), std::nullopt);
+}
+
+TEST(LecteurDocx, FootnotesWithATypeAreNotStored)
+{
+    const QByteArray notes = partie("footnotes", QStringLiteral(
+        R"(<w:footnote w:type="separator" w:id="-1"><w:p/></w:footnote>)"
+        R"(<w:footnote w:type="continuationSeparator" w:id="0"><w:p/></w:footnote>)"
+        R"(<w:footnote w:type="normal" w:id="5"><w:p/></w:footnote>)"
+        R"(<w:footnote w:id="1"><w:p><w:r><w:t>a</w:t></w:r></w:p></w:footnote>)"
+        R"(<w:footnote w:id="1"><w:p><w:r><w:t>b</w:t></w:r></w:p></w:footnote>)"
+        R"(<w:footnote><w:p/></w:footnote>)"));
+    LecteurDocx l(Zip::depuisOctets(paquet({{QStringLiteral("word/document.xml"), document(QString())},
+                                            {QStringLiteral("word/footnotes.xml"), notes}})));
+    l.lire();
+    EXPECT_EQ(l.notesXML.size(), 1);
+    ASSERT_TRUE(l.notesXML.contains(QStringLiteral("1")));
+    EXPECT_EQ(docx::texteDe(l.notesXML.value(QStringLiteral("1"))), QStringLiteral("b"));
+}
+
+TEST(LecteurDocx, MalformedOptionalPartsAreSkippedSilently)
+{
+    const DocumentTexte d = lire(QStringLiteral("<w:p><w:r><w:t>x</w:t></w:r></w:p>"),
+                                 {{QStringLiteral("word/styles.xml"), "<w:styles"},
+                                  {QStringLiteral("word/theme/theme1.xml"), "zzz"},
+                                  {QStringLiteral("word/_rels/document.xml.rels"), "<a>"},
+                                  {QStringLiteral("word/footnotes.xml"), ""},
+                                  {QStringLiteral("word/numbering.xml"), "<"},
+                                  {QStringLiteral("word/comments.xml"), "<"}});
+    EXPECT_EQ(d.corps.string(), QStringLiteral("x\n"));
+    EXPECT_TRUE(d.remarques.isEmpty());
+    EXPECT_TRUE(d.styles.isEmpty());
+}
+
+// ---- Theme and styles -------------------------------------------------------------
+
+TEST(LecteurDocx, ThemeFontsAndColours)
+{
+    const QByteArray theme = QByteArray(R"(<a:theme xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main"><a:themeElements>
+      <a:clrScheme name="x"><a:dk1><a:sysClr val="windowText" lastClr="000000"/></a:dk1>
+        <a:lt1><a:sysClr val="window" lastClr="FFFFFF"/></a:lt1>
+        <a:accent1><a:srgbClr val="4472C4"/></a:accent1>
+        <a:accent2><a:srgbClr val="44"/><a:sysClr lastClr="FF0000"/></a:accent2>
+        <a:hlink><a:scrgbClr/></a:hlink></a:clrScheme>
+      <a:fontScheme name="f"><a:majorFont><a:latin typeface="Calibri Light"/></a:majorFont>
+        <a:minorFont><a:ea typeface="x"/></a:minorFont></a:fontScheme></a:themeElements></a:theme>)");
+    LecteurDocx l(Zip::depuisOctets(paquet({{QStringLiteral("word/document.xml"), document(QString())},
+                                            {QStringLiteral("word/theme/theme1.xml"), theme}})));
+    l.lire();
+    EXPECT_EQ(l.theme.value(QStringLiteral("major")), QStringLiteral("Calibri Light"));
+    EXPECT_FALSE(l.theme.contains(QStringLiteral("minor")));
+    EXPECT_EQ(l.couleursTheme.value(QStringLiteral("dk1")), QColor(0, 0, 0));
+    EXPECT_EQ(l.couleursTheme.value(QStringLiteral("lt1")), QColor(255, 255, 255));
+    EXPECT_EQ(l.couleursTheme.value(QStringLiteral("accent1")), QColor(0x44, 0x72, 0xC4));
+    EXPECT_FALSE(l.couleursTheme.contains(QStringLiteral("accent2")));
+    EXPECT_FALSE(l.couleursTheme.contains(QStringLiteral("hlink")));
+}
+
+namespace {
+
+const char *const StylesCascade = R"(
+<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii="Cambria"/><w:sz w:val="22"/></w:rPr></w:rPrDefault>
+  <w:pPrDefault><w:pPr><w:spacing w:after="160" w:line="259" w:lineRule="auto"/></w:pPr></w:pPrDefault></w:docDefaults>
+<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/></w:style>
+<w:style w:type="paragraph" w:default="true" w:styleId="Faux"><w:name w:val="Faux"/></w:style>
+<w:style w:type="paragraph" w:styleId="Titre1"><w:name w:val="heading 1"/><w:basedOn w:val="Normal"/>
+  <w:pPr><w:spacing w:before="480" w:line="360"/><w:jc w:val="center"/></w:pPr>
+  <w:rPr><w:b/><w:color w:val="2F5496"/><w:sz w:val="32"/></w:rPr></w:style>
+<w:style w:type="paragraph" w:styleId="Titre2"><w:basedOn w:val="Titre1"/><w:rPr><w:i/><w:sz w:val="26"/></w:rPr></w:style>
+<w:style w:type="paragraph" w:styleId="Exact"><w:name w:val="Exact"/><w:pPr><w:spacing w:line="240" w:lineRule="exact"/>
+  <w:ind w:left="720" w:firstLine="360"/></w:pPr></w:style>
+<w:style w:type="character" w:styleId="Accent"><w:name w:val="Accent"/><w:rPr><w:i/><w:u w:val="single"/></w:rPr></w:style>
+<w:style w:type="character" w:styleId="Hyperlink"><w:name w:val="Hyperlink"/><w:rPr><w:color w:val="0563C1"/><w:u w:val="single"/></w:rPr></w:style>
+<w:style w:type="character" w:styleId="LienWeb"><w:name w:val="HyperLink"/><w:rPr><w:u w:val="single"/></w:rPr></w:style>
+<w:style w:type="table" w:styleId="Grille"><w:name w:val="Table Grid"/></w:style>
+<w:style w:type="paragraph" w:styleId="Boucle1"><w:basedOn w:val="Boucle2"/><w:rPr><w:b/></w:rPr></w:style>
+<w:style w:type="paragraph" w:styleId="Boucle2"><w:basedOn w:val="Boucle1"/><w:rPr><w:i/></w:rPr></w:style>
+<w:style w:type="paragraph"><w:name w:val="sans id"/></w:style>)";
+
+} // namespace
+
+TEST(LecteurDocx, DocumentStylesCarryDefaultsOnlyAtTheRoot)
+{
+    const DocumentTexte d = lire(QString(), {{QStringLiteral("word/styles.xml"), styles(QString::fromUtf8(StylesCascade))}});
+    QStringList ids;
+    for (const StyleDocument &s : d.styles)
+        ids << s.id;
+    EXPECT_EQ(ids, (QStringList{QStringLiteral("Normal"), QStringLiteral("Faux"), QStringLiteral("Titre1"),
+                                QStringLiteral("Titre2"), QStringLiteral("Exact"), QStringLiteral("Boucle1"),
+                                QStringLiteral("Boucle2")}));
+    const StyleDocument &normal = d.styles.at(0);
+    EXPECT_EQ(normal.police, QStringLiteral("Cambria"));
+    EXPECT_EQ(normal.taille, 11.0);
+    EXPECT_EQ(normal.apres, 8.0);
+    ASSERT_TRUE(normal.interligne);
+    EXPECT_NEAR(*normal.interligne, 259.0 / 240.0, 1e-12);
+
+    const StyleDocument &titre = d.styles.at(2);
+    EXPECT_EQ(titre.nom, QStringLiteral("heading 1"));
+    EXPECT_EQ(titre.parent, QStringLiteral("Normal"));
+    EXPECT_FALSE(titre.police); // defaults go to root styles only
+    EXPECT_EQ(titre.taille, 16.0);
+    EXPECT_EQ(titre.gras, true);
+    EXPECT_EQ(titre.couleur, QColor(0x2F, 0x54, 0x96));
+    EXPECT_EQ(titre.alignement, TextAlignment::Center);
+    EXPECT_EQ(titre.avant, 24.0);
+    EXPECT_EQ(titre.interligne, 1.5);
+    EXPECT_FALSE(titre.apres);
+
+    const StyleDocument &titre2 = d.styles.at(3);
+    EXPECT_EQ(titre2.nom, QStringLiteral("Titre2"));
+    EXPECT_EQ(titre2.italique, true);
+    EXPECT_FALSE(titre2.gras);
+
+    const StyleDocument &exact = d.styles.at(4);
+    EXPECT_FALSE(exact.interligne);
+    EXPECT_EQ(exact.retraitGauche, 36.0);
+    EXPECT_EQ(exact.premiereLigne, 18.0);
+    EXPECT_EQ(exact.police, QStringLiteral("Cambria"));
+}
+
+TEST(LecteurDocx, DefaultParagraphStyleIsTheLastWithDefaultOne)
+{
+    LecteurDocx l(Zip::depuisOctets(paquet(
+        {{QStringLiteral("word/document.xml"), document(QString())},
+         {QStringLiteral("word/styles.xml"),
+          styles(QStringLiteral(R"(<w:style w:type="paragraph" w:default="1" w:styleId="A"/>)"
+                                R"(<w:style w:type="paragraph" w:default="1" w:styleId="B"/>)"
+                                R"(<w:style w:type="paragraph" w:default="on" w:styleId="C"/>)"
+                                R"(<w:style w:type="character" w:default="1" w:styleId="D"/>)"))}})));
+    l.lire();
+    EXPECT_EQ(l.styleParDefaut, QStringLiteral("B"));
+    EXPECT_EQ(l.styles.size(), 4u);
+    EXPECT_EQ(l.styles.at(QStringLiteral("D")).type, QStringLiteral("character"));
+    EXPECT_EQ(l.styles.at(QStringLiteral("A")).nom, QStringLiteral("A"));
+}
+
+TEST(LecteurDocx, ParagraphAndRunCascade)
+{
+    const DocumentTexte d = lire(
+        QStringLiteral(R"(<w:p><w:pPr><w:pStyle w:val="Titre2"/></w:pPr><w:r><w:t>Titre</w:t></w:r></w:p>)"
+                       R"(<w:p><w:r><w:t xml:space="preserve">Un </w:t></w:r><w:r><w:rPr><w:b/></w:rPr><w:t>gras</w:t></w:r>)"
+                       R"(<w:r><w:rPr><w:rStyle w:val="Accent"/></w:rPr><w:t>acc</w:t></w:r>)"
+                       R"(<w:r><w:rPr><w:rStyle w:val="Inconnu"/><w:i w:val="0"/></w:rPr><w:t>z</w:t></w:r></w:p>)"
+                       R"(<w:p><w:pPr><w:pStyle w:val="Inconnu"/><w:jc w:val="right"/></w:pPr><w:r><w:t>i</w:t></w:r></w:p>)"
+                       R"(<w:p><w:pPr><w:pStyle w:val="Boucle1"/></w:pPr><w:r><w:t>b</w:t></w:r></w:p>)"),
+        {{QStringLiteral("word/styles.xml"), styles(QString::fromUtf8(StylesCascade))}});
+    const AttributedString &c = d.corps;
+    EXPECT_EQ(c.string(), QStringLiteral("Titre\nUn grasaccz\ni\nb\n"));
+
+    // Heading 2 on heading 1 on Normal with the document defaults.
+    EXPECT_EQ(police(c, 0), FontDescriptor(QStringLiteral("Caladea"), 13, true, true));
+    EXPECT_EQ(a(c, 0, Attr::ForegroundColor).toColor(), QColor(0x2F, 0x54, 0x96));
+    EXPECT_EQ(a(c, 0, AttributsVL::styleParagraphe()).toString(), QStringLiteral("Titre2"));
+    EXPECT_EQ(a(c, 5, AttributsVL::styleParagraphe()).toString(), QStringLiteral("Titre2"));
+    EXPECT_EQ(style(c, 0).alignment, TextAlignment::Center);
+    EXPECT_EQ(style(c, 0).paragraphSpacingBefore, 24.0);
+    EXPECT_EQ(style(c, 0).paragraphSpacing, 8.0);
+    EXPECT_EQ(style(c, 0).lineHeightMultiple, 1.5);
+    EXPECT_EQ(style(c, 0).defaultTabInterval, 35.4);
+
+    // Default style paragraph: plain, bold, character style, undefined character style.
+    EXPECT_EQ(police(c, 6), FontDescriptor(QStringLiteral("Caladea"), 11, false, false));
+    EXPECT_EQ(a(c, 6, Attr::ForegroundColor).toColor(), QColor(Qt::black));
+    EXPECT_EQ(police(c, 9), FontDescriptor(QStringLiteral("Caladea"), 11, true, false));
+    EXPECT_EQ(police(c, 13).italic, true);
+    EXPECT_EQ(a(c, 13, Attr::UnderlineStyle).toInt(), Underline::Single);
+    EXPECT_FALSE(a(c, 16, Attr::UnderlineStyle).isValid());
+    EXPECT_EQ(police(c, 16).italic, false);
+    EXPECT_EQ(a(c, 6, AttributsVL::styleParagraphe()).toString(), QStringLiteral("Normal"));
+    EXPECT_EQ(style(c, 6).alignment, TextAlignment::Natural);
+    EXPECT_EQ(style(c, 6).lineHeightMultiple, 259.0 / 240.0);
+
+    // Undefined paragraph style: defaults and direct properties, the id is kept.
+    EXPECT_EQ(a(c, 18, AttributsVL::styleParagraphe()).toString(), QStringLiteral("Inconnu"));
+    EXPECT_EQ(style(c, 18).alignment, TextAlignment::Right);
+    EXPECT_EQ(police(c, 18).family, QStringLiteral("Caladea"));
+
+    // A basedOn cycle stops at the repeated id: Boucle2 then Boucle1.
+    EXPECT_EQ(police(c, 20), FontDescriptor(QStringLiteral("Caladea"), 11, true, true));
+}
+
+TEST(LecteurDocx, StyleChainStopsAtCyclesAndUndefinedIds)
+{
+    LecteurDocx l(Zip::depuisOctets(paquet({{QStringLiteral("word/document.xml"), document(QString())},
+                                            {QStringLiteral("word/styles.xml"), styles(QString::fromUtf8(StylesCascade))}})));
+    l.lire();
+    const auto noms = [&](const QString &id) {
+        QStringList r;
+        for (const docx::Style *s : l.chaineStyles(id))
+            r << s->nom;
+        return r;
+    };
+    EXPECT_EQ(noms(QStringLiteral("Titre2")),
+              (QStringList{QStringLiteral("Normal"), QStringLiteral("heading 1"), QStringLiteral("Titre2")}));
+    EXPECT_EQ(noms(QStringLiteral("Boucle1")), (QStringList{QStringLiteral("Boucle2"), QStringLiteral("Boucle1")}));
+    EXPECT_TRUE(noms(QStringLiteral("Rien")).isEmpty());
+}
+
+// ---- Paragraphs -------------------------------------------------------------------
+
+TEST(LecteurDocx, IndentsAndTabStops)
+{
+    const DocumentTexte d = lire(QStringLiteral(
+        R"(<w:p><w:pPr><w:ind w:left="720" w:hanging="360" w:right="144"/></w:pPr><w:r><w:t>a</w:t></w:r></w:p>)"
+        R"(<w:p><w:pPr><w:tabs><w:tab w:val="left" w:pos="725"/><w:tab w:val="right" w:pos="9000"/><w:tab w:val="center" w:pos="200"/></w:tabs>)"
+        R"(<w:ind w:left="720" w:hanging="360"/></w:pPr><w:r><w:t>b</w:t></w:r></w:p>)"
+        R"(<w:p><w:pPr><w:ind w:left="360" w:firstLine="360"/><w:spacing w:line="240" w:lineRule="exact"/></w:pPr></w:p>)"
+        R"(<w:p><w:pPr><w:spacing w:line="300" w:lineRule="atLeast"/></w:pPr></w:p>)"));
+    const AttributedString &c = d.corps;
+    const ParagraphStyle s0 = style(c, 0);
+    EXPECT_EQ(s0.headIndent, 36.0);
+    EXPECT_EQ(s0.firstLineHeadIndent, 18.0);
+    EXPECT_EQ(s0.tailIndent, -7.2);
+    ASSERT_EQ(s0.tabStops.size(), 1);
+    EXPECT_EQ(s0.tabStops.at(0), TextTab(TextAlignment::Left, 36));
+
+    const ParagraphStyle s1 = style(c, 2);
+    ASSERT_EQ(s1.tabStops.size(), 3); // 36.25 lies within 0.5 pt of 36: nothing added
+    EXPECT_EQ(s1.tabStops.at(0), TextTab(TextAlignment::Center, 10));
+    EXPECT_EQ(s1.tabStops.at(1), TextTab(TextAlignment::Left, 36.25));
+    EXPECT_EQ(s1.tabStops.at(2), TextTab(TextAlignment::Right, 450));
+
+    const ParagraphStyle s2 = style(c, 4);
+    EXPECT_EQ(s2.firstLineHeadIndent, 36.0);
+    EXPECT_EQ(s2.minimumLineHeight, 12.0);
+    EXPECT_EQ(s2.maximumLineHeight, 12.0);
+    EXPECT_TRUE(s2.tabStops.isEmpty());
+    const ParagraphStyle s3 = style(c, 5);
+    EXPECT_EQ(s3.minimumLineHeight, 15.0);
+    EXPECT_EQ(s3.maximumLineHeight, 0.0);
+}
+
+TEST(LecteurDocx, PageBreakBeforeOnlyAfterTheFirstParagraph)
+{
+    const DocumentTexte d = lire(QStringLiteral(
+        R"(<w:p><w:pPr><w:pageBreakBefore/></w:pPr><w:r><w:t>un</w:t></w:r></w:p>)"
+        R"(<w:p><w:pPr><w:pageBreakBefore/></w:pPr><w:r><w:t>deux</w:t></w:r></w:p>)"));
+    EXPECT_EQ(d.corps.string(), QStringLiteral("un\n\fdeux\n"));
+    EXPECT_TRUE(d.corps.attributes(3).contains(Attr::ParagraphStyle)); // part of the paragraph
+    EXPECT_FALSE(d.corps.attributes(3).contains(Attr::Font));          // but no character attributes
+}
+
+TEST(LecteurDocx, ContextualSpacingBetweenParagraphsOfOneStyle)
+{
+    const QByteArray st = styles(QStringLiteral(
+        R"(<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:pPr><w:spacing w:before="120" w:after="200"/></w:pPr></w:style>)"
+        R"(<w:style w:type="paragraph" w:styleId="Liste"><w:pPr><w:spacing w:before="120" w:after="200"/><w:contextualSpacing/></w:pPr></w:style>)"));
+    const DocumentTexte d = lire(QStringLiteral(
+        R"(<w:p><w:pPr><w:pStyle w:val="Liste"/><w:contextualSpacing w:val="0"/></w:pPr><w:r><w:t>a</w:t></w:r></w:p>)"
+        R"(<w:p><w:pPr><w:pStyle w:val="Liste"/></w:pPr><w:r><w:t>b</w:t></w:r></w:p>)"
+        R"(<w:p><w:r><w:t>c</w:t></w:r></w:p>)"
+        R"(<w:p><w:pPr><w:pStyle w:val="Liste"/></w:pPr><w:r><w:t>d</w:t></w:r></w:p>)"),
+                                 {{QStringLiteral("word/styles.xml"), st}});
+    const AttributedString &c = d.corps;
+    EXPECT_EQ(style(c, 0).paragraphSpacing, 0.0);
+    EXPECT_EQ(style(c, 0).paragraphSpacingBefore, 6.0);
+    EXPECT_EQ(style(c, 2).paragraphSpacingBefore, 0.0);
+    EXPECT_EQ(style(c, 2).paragraphSpacing, 10.0);
+    EXPECT_EQ(style(c, 4).paragraphSpacing, 10.0);
+    EXPECT_EQ(style(c, 6).paragraphSpacingBefore, 6.0);
+}
+
+TEST(LecteurDocx, ParagraphBordersShareOneBlockWhileTheyAreEqual)
+{
+    const QString bdrA = QStringLiteral(
+        R"(<w:pBdr><w:top w:val="single" w:sz="8" w:space="1" w:color="FF0000"/><w:left w:val="single"/></w:pBdr>)");
+    const QString bdrB = QStringLiteral(R"(<w:pBdr><w:top w:val="single" w:sz="x"/><w:bottom w:val="double" w:sz="0"/></w:pBdr>)");
+    const auto p = [](const QString &bdr, const char *t) {
+        return QStringLiteral("<w:p><w:pPr>") + bdr + QStringLiteral("</w:pPr><w:r><w:t>") + QString::fromLatin1(t)
+               + QStringLiteral("</w:t></w:r></w:p>");
+    };
+    const DocumentTexte d = lire(p(bdrA, "a") + p(bdrA, "b") + p(bdrB, "c") + p(QString(), "d") + p(bdrB, "e")
+                                 + p(QStringLiteral(R"(<w:pBdr><w:top w:val="none"/><w:left w:val="nil"/><w:right/></w:pBdr>)"), "f"));
+    const AttributedString &c = d.corps;
+    const auto bloc = [&](int i) { return style(c, i).textBlocks.isEmpty() ? nullptr : style(c, i).textBlocks.first(); };
+    ASSERT_TRUE(bloc(0));
+    EXPECT_EQ(bloc(0), bloc(2));
+    ASSERT_TRUE(bloc(4));
+    EXPECT_NE(bloc(4), bloc(0));
+    EXPECT_FALSE(bloc(6));
+    ASSERT_TRUE(bloc(8));
+    EXPECT_NE(bloc(8), bloc(4)); // an unbordered paragraph broke the sharing
+    EXPECT_FALSE(bloc(10));
+
+    const TextBlock &ba = *bloc(0);
+    EXPECT_EQ(ba.contentWidth(), 97.0);
+    EXPECT_EQ(ba.contentWidthValueType(), TextBlock::Percentage);
+    EXPECT_EQ(ba.width(TextBlock::Border, TextBlock::MinY), 1.0);
+    EXPECT_EQ(ba.width(TextBlock::Padding, TextBlock::MinY), 1.0);
+    EXPECT_EQ(ba.borderColor(TextBlock::MinY), QColor(255, 0, 0));
+    EXPECT_EQ(ba.width(TextBlock::Border, TextBlock::MinX), 0.5);
+    EXPECT_EQ(ba.borderColor(TextBlock::MinX), QColor(Qt::black));
+    EXPECT_EQ(ba.width(TextBlock::Border, TextBlock::MaxY), 0.0);
+    const TextBlock &bb = *bloc(4);
+    EXPECT_EQ(bb.contentWidth(), 100.0);
+    EXPECT_EQ(bb.width(TextBlock::Border, TextBlock::MinY), 0.5);
+    EXPECT_EQ(bb.width(TextBlock::Border, TextBlock::MaxY), 0.25);
+}
+
+TEST(LecteurDocx, SectionEndsArePlacedBeforeWhatFollows)
+{
+    const QString sect2 = QStringLiteral(R"(<w:sectPr><w:cols w:num="2"/></w:sectPr>)");
+    const DocumentTexte d = lire(QStringLiteral("<w:p><w:r><w:t>un</w:t></w:r></w:p>")
+                                 + QStringLiteral("<w:p><w:pPr>") + sect2 + QStringLiteral("</w:pPr><w:r><w:t>deux</w:t></w:r></w:p>")
+                                 + QStringLiteral("<w:p><w:r><w:t>trois</w:t></w:r></w:p>")
+                                 + QStringLiteral("<w:sectPr/>"));
+    const AttributedString &c = d.corps;
+    EXPECT_EQ(c.string(), QStringLiteral("un\ndeux\n") + FS + QStringLiteral("trois\n"));
+    const int i = c.string().indexOf(FS);
+    const auto fin = a(c, i, AttributsVL::finSection()).object<FinSection>();
+    ASSERT_TRUE(fin);
+    EXPECT_FALSE(fin->continu());
+    EXPECT_EQ(police(c, i).pointSize, 1.0);
+    EXPECT_EQ(a(c, i, AttributsVL::styleParagraphe()).toString(), QStringLiteral("Normal"));
+    EXPECT_FALSE(a(c, i + 1, AttributsVL::finSection()).isValid());
+    // The final body sectPr is the page setup, never a character.
+    EXPECT_EQ(c.string().count(FS), 1);
+}
+
+TEST(LecteurDocx, EmptySectionParagraphsAndTables)
+{
+    const QString sect = QStringLiteral(R"(<w:sectPr/>)");
+    const QString vide = QStringLiteral("<w:p><w:pPr>") + sect + QStringLiteral("</w:pPr><w:bookmarkStart w:id=\"0\"/><w:bookmarkEnd w:id=\"0\"/></w:p>");
+    // First paragraph empty and section-carrying: written as an empty paragraph.
+    const DocumentTexte premier = lire(vide + QStringLiteral("<w:p><w:r><w:t>a</w:t></w:r></w:p>"));
+    EXPECT_EQ(premier.corps.string(), QStringLiteral("\n") + FS + QStringLiteral("a\n"));
+
+    // A later empty section paragraph produces no characters; the pending one is posed
+    // with a newline, and the next section waits for the following paragraph.
+    const DocumentTexte d = lire(QStringLiteral("<w:p><w:r><w:t>a</w:t></w:r></w:p>") + vide + vide
+                                 + QStringLiteral("<w:p><w:r><w:t>b</w:t></w:r></w:p>"));
+    EXPECT_EQ(d.corps.string(), QStringLiteral("a\n") + FS + QStringLiteral("\n") + FS + QStringLiteral("b\n"));
+
+    // Before a body-level table: U+001D and a newline.
+    const DocumentTexte t = lire(QStringLiteral("<w:p><w:pPr>") + sect + QStringLiteral("</w:pPr><w:r><w:t>a</w:t></w:r></w:p>")
+                                 + QStringLiteral("<w:tbl><w:tr><w:tc><w:p><w:r><w:t>c</w:t></w:r></w:p></w:tc></w:tr></w:tbl>"));
+    EXPECT_TRUE(t.corps.string().startsWith(QStringLiteral("a\n") + FS + QStringLiteral("\nc")));
+    EXPECT_TRUE(a(t.corps, 2, AttributsVL::finSection()).isValid());
+    EXPECT_EQ(police(t.corps, 3).pointSize, 1.0);
+}
+
+TEST(LecteurDocx, ContentControlsAreWalked)
+{
+    const DocumentTexte d = lire(QStringLiteral(
+        R"(<w:sdt><w:sdtPr/><w:sdtContent><w:p><w:r><w:t>bloc</w:t></w:r></w:p></w:sdtContent></w:sdt>)"
+        R"(<w:p><w:sdt><w:sdtContent><w:r><w:t>en ligne</w:t></w:r></w:sdtContent></w:sdt>)"
+        R"(<w:smartTag><w:customXml><w:r><w:t>!</w:t></w:r></w:customXml></w:smartTag><w:bookmarkStart/><w:r><w:rPr/></w:r></w:p>)"
+        R"(<w:customXml><w:p><w:r><w:t>ignoré</w:t></w:r></w:p></w:customXml>)"));
+    EXPECT_EQ(d.corps.string(), QStringLiteral("bloc\nen ligne!\n"));
+}
+
+// ---- Runs -------------------------------------------------------------------------
+
+TEST(LecteurDocx, RunAttributesSizesAndPositions)
+{
+    const DocumentTexte d = lire(QStringLiteral(
+        R"(<w:p><w:r><w:t>n</w:t></w:r>)"
+        R"(<w:r><w:rPr><w:sz w:val="24"/><w:vertAlign w:val="superscript"/></w:rPr><w:t>s</w:t></w:r>)"
+        R"(<w:r><w:rPr><w:sz w:val="24"/><w:vertAlign w:val="subscript"/></w:rPr><w:t>i</w:t></w:r>)"
+        R"(<w:r><w:rPr><w:strike/><w:u/><w:highlight w:val="yellow"/><w:color w:val="00FF00"/></w:rPr><w:t>x</w:t></w:r>)"
+        R"(<w:r><w:rPr><w:caps/></w:rPr><w:t>abc</w:t><w:tab/><w:t>d</w:t></w:r></w:p>)"));
+    const AttributedString &c = d.corps;
+    EXPECT_EQ(c.string(), QStringLiteral("nsixABC\tD\n"));
+    EXPECT_EQ(police(c, 0), FontDescriptor(QStringLiteral("Times New Roman"), 11));
+    EXPECT_EQ(a(c, 0, Attr::ForegroundColor).toColor(), QColor(Qt::black));
+    EXPECT_FALSE(a(c, 0, Attr::BaselineOffset).isValid());
+    EXPECT_NEAR(a(c, 1, Attr::BaselineOffset).toDouble(), 3.96, 1e-9);
+    EXPECT_NEAR(police(c, 1).pointSize, 7.8, 1e-9);
+    EXPECT_NEAR(a(c, 2, Attr::BaselineOffset).toDouble(), -1.44, 1e-9);
+    EXPECT_NEAR(police(c, 2).pointSize, 7.8, 1e-9);
+    EXPECT_EQ(a(c, 3, Attr::StrikethroughStyle).toInt(), Underline::Single);
+    EXPECT_EQ(a(c, 3, Attr::UnderlineStyle).toInt(), Underline::Single);
+    EXPECT_TRUE(a(c, 3, Attr::BackgroundColor).isColor());
+    EXPECT_EQ(a(c, 3, Attr::ForegroundColor).toColor(), QColor(0, 255, 0));
+}
+
+TEST(LecteurDocx, BreaksAndSpecialCharacters)
+{
+    const DocumentTexte d = lire(QStringLiteral(
+        R"(<w:p><w:r><w:t>a</w:t><w:br/><w:br w:type="page"/><w:br w:type="column"/><w:br w:type="textWrapping"/>)"
+        R"(<w:cr/><w:noBreakHyphen/><w:softHyphen/><w:lastRenderedPageBreak/><w:t>b</w:t></w:r></w:p>)"
+        R"(<w:tbl><w:tr><w:tc><w:p><w:r><w:br w:type="page"/><w:br w:type="column"/></w:r></w:p></w:tc></w:tr></w:tbl>)"));
+    const QString attendu = QStringLiteral("a") + QChar(0x2028) + QChar(0x0C) + QChar(0x0B) + QChar(0x2028)
+                            + QChar(0x2028) + QChar(0x2011) + QChar(0x00AD) + QStringLiteral("b\n");
+    EXPECT_TRUE(d.corps.string().startsWith(attendu)) << d.corps.string().toStdString();
+}
+
+TEST(LecteurDocx, ControlCharactersInTextCannotForgeBreaks)
+{
+    const DocumentTexte d = lire(QStringLiteral(
+        R"(<w:p><w:r><w:t>a&#12;b&#11;c&#29;d&#10;e&#13;f&#9;g&#1;h</w:t><w:delText>&#12;</w:delText></w:r>)"
+        R"(<w:r><w:sym w:font="Arial" w:char="000C"/><w:sym w:font="Arial" w:char="001D"/><w:sym w:font="Arial" w:char="000A"/></w:r></w:p>)"));
+    EXPECT_EQ(d.corps.string(), QStringLiteral("abcdef\tgh\n"));
+}
+
+TEST(LecteurDocx, ComplexAndSimpleFields)
+{
+    const DocumentTexte d = lire(QStringLiteral(
+        R"(<w:p><w:r><w:t xml:space="preserve">Page </w:t></w:r>)"
+        R"(<w:r><w:fldChar w:fldCharType="begin"/></w:r><w:r><w:instrText xml:space="preserve"> PAGE </w:instrText></w:r>)"
+        R"(<w:r><w:instrText>\* MERGEFORMAT</w:instrText><w:fldChar w:fldCharType="separate"/></w:r>)"
+        R"(<w:r><w:t>3</w:t></w:r><w:r><w:fldChar w:fldCharType="end"/></w:r>)"
+        R"(<w:r><w:t xml:space="preserve"> sur </w:t></w:r>)"
+        R"(<w:fldSimple w:instr=" NUMPAGES  \* Arabic "><w:r><w:t>9</w:t></w:r></w:fldSimple>)"
+        R"(<w:fldSimple w:instr="SECTIONPAGES"><w:r><w:t>7</w:t></w:r></w:fldSimple>)"
+        R"(<w:r><w:fldChar w:fldCharType="begin"/><w:instrText>TOC \o</w:instrText><w:fldChar w:fldCharType="separate"/><w:t>toc</w:t><w:fldChar w:fldCharType="end"/></w:r>)"
+        R"(<w:r><w:fldChar w:fldCharType="begin"/><w:instrText>PAGE</w:instrText><w:fldChar/></w:r><w:r><w:t>x</w:t></w:r>)"
+        R"(<w:r><w:fldChar w:fldCharType="begin"/><w:instrText>PAGE</w:instrText><w:fldChar w:fldCharType="separate"/><w:t>y</w:t></w:r></w:p>)"));
+    const AttributedString &c = d.corps;
+    EXPECT_EQ(c.string(), QStringLiteral("Page 3 sur 97tocxy\n"));
+    EXPECT_FALSE(a(c, 0, AttributsVL::champ()).isValid());
+    EXPECT_EQ(a(c, 5, AttributsVL::champ()).toString(), QStringLiteral("PAGE"));
+    Range r;
+    c.attribute(AttributsVL::champ(), 5, &r);
+    EXPECT_EQ(r, Range(5, 1));
+    EXPECT_FALSE(a(c, 6, AttributsVL::champ()).isValid());
+    EXPECT_EQ(a(c, 11, AttributsVL::champ()).toString(), QStringLiteral("NUMPAGES"));
+    EXPECT_FALSE(a(c, 12, AttributsVL::champ()).isValid());
+    EXPECT_FALSE(a(c, 13, AttributsVL::champ()).isValid());
+    EXPECT_FALSE(a(c, 16, AttributsVL::champ()).isValid()); // a fldChar without type closed the field
+    // The attributes of a run are set before its children: a result in the run of
+    // the "separate" gets no field.
+    EXPECT_FALSE(a(c, 17, AttributsVL::champ()).isValid());
+}
+
+TEST(LecteurDocx, FieldSpreadOverRunsAndNotAcrossParagraphs)
+{
+    const DocumentTexte d = lire(QStringLiteral(
+        R"(<w:p><w:r><w:t>a</w:t><w:fldChar w:fldCharType="begin"/></w:r>)"
+        R"(<w:r><w:instrText>PAGE</w:instrText><w:fldChar w:fldCharType="separate"/></w:r>)"
+        R"(<w:r><w:t>4</w:t></w:r></w:p>)"
+        R"(<w:p><w:r><w:t>5</w:t></w:r><w:r><w:fldChar w:fldCharType="end"/></w:r></w:p>)"));
+    EXPECT_EQ(d.corps.string(), QStringLiteral("a4\n5\n"));
+    EXPECT_FALSE(a(d.corps, 0, AttributsVL::champ()).isValid());
+    EXPECT_EQ(a(d.corps, 1, AttributsVL::champ()).toString(), QStringLiteral("PAGE"));
+    EXPECT_FALSE(a(d.corps, 3, AttributsVL::champ()).isValid());
+}
+
+TEST(LecteurDocx, Hyperlinks)
+{
+    const QByteArray rels = fixtures::relations({{QStringLiteral("rId5"), QStringLiteral("https://exemple.fr/page"), true},
+                                                 {QStringLiteral("rId6"), QStringLiteral("https://exemple.fr/a b"), true},
+                                                 {QStringLiteral("rId7"), QStringLiteral("media/a.png")}});
+    const DocumentTexte d = lire(
+        QStringLiteral(R"(<w:p><w:hyperlink r:id="rId5"><w:r><w:rPr><w:rStyle w:val="Hyperlink"/></w:rPr><w:t>lien</w:t></w:r>)"
+                       R"(<w:r><w:rPr><w:rStyle w:val="LienWeb"/></w:rPr><w:t>2</w:t></w:r></w:hyperlink>)"
+                       R"(<w:hyperlink r:id="rId6"><w:r><w:t>espace</w:t></w:r></w:hyperlink>)"
+                       R"(<w:hyperlink r:id="rId7"><w:r><w:t>interne</w:t></w:r></w:hyperlink>)"
+                       R"(<w:hyperlink w:anchor="signet"><w:r><w:t>ancre</w:t></w:r></w:hyperlink>)"
+                       R"(<w:r><w:fldChar w:fldCharType="begin"/><w:instrText xml:space="preserve"> HYPERLINK "https://exemple.fr/champ" \o "bulle" </w:instrText>)"
+                       R"(<w:fldChar w:fldCharType="separate"/></w:r><w:r><w:t>champ</w:t><w:fldChar w:fldCharType="end"/></w:r>)"
+                       R"(<w:r><w:fldChar w:fldCharType="begin"/><w:instrText xml:space="preserve"> HYPERLINK \l "signet" </w:instrText>)"
+                       R"(<w:fldChar w:fldCharType="separate"/></w:r><w:r><w:t>local</w:t><w:fldChar w:fldCharType="end"/></w:r>)"
+                       R"(<w:fldSimple w:instr="HYPERLINK &quot;https://exemple.fr/simple&quot;"><w:r><w:t>simple</w:t></w:r></w:fldSimple></w:p>)"),
+        {{QStringLiteral("word/_rels/document.xml.rels"), rels},
+         {QStringLiteral("word/styles.xml"), styles(QString::fromUtf8(StylesCascade))}});
+    const AttributedString &c = d.corps;
+    const QString s = c.string();
+    EXPECT_EQ(a(c, 0, Attr::Link).toUrl(), QUrl(QStringLiteral("https://exemple.fr/page")));
+    EXPECT_FALSE(a(c, 0, Attr::UnderlineStyle).isValid()); // the Hyperlink style is skipped
+    EXPECT_EQ(a(c, 0, Attr::ForegroundColor).toColor(), QColor(Qt::black));
+    EXPECT_FALSE(a(c, 4, Attr::UnderlineStyle).isValid()); // a style named "HyperLink" too
+    EXPECT_EQ(a(c, 4, Attr::Link).toUrl(), QUrl(QStringLiteral("https://exemple.fr/page")));
+    EXPECT_FALSE(a(c, s.indexOf(QLatin1String("espace")), Attr::Link).isValid());
+    EXPECT_FALSE(a(c, s.indexOf(QLatin1String("interne")), Attr::Link).isValid());
+    EXPECT_FALSE(a(c, s.indexOf(QLatin1String("ancre")), Attr::Link).isValid());
+    EXPECT_EQ(a(c, s.indexOf(QLatin1String("champ")), Attr::Link).toUrl(), QUrl(QStringLiteral("https://exemple.fr/champ")));
+    EXPECT_FALSE(a(c, s.indexOf(QLatin1String("local")), Attr::Link).isValid());
+    EXPECT_EQ(a(c, s.indexOf(QLatin1String("simple")), Attr::Link).toUrl(), QUrl(QStringLiteral("https://exemple.fr/simple")));
+    EXPECT_FALSE(s.contains(QLatin1String("HYPERLINK")));
+
+    EXPECT_EQ(LecteurDocx::lienDeChamp(QStringLiteral("hyperlink \"https://a.fr\"")), QUrl(QStringLiteral("https://a.fr")));
+    EXPECT_FALSE(LecteurDocx::lienDeChamp(QStringLiteral("HYPERLINK https://a.fr")));
+    EXPECT_FALSE(LecteurDocx::lienDeChamp(QStringLiteral("REF x")));
+}
+
+TEST(LecteurDocx, TrackedInsertionsAndDeletions)
+{
+    const DocumentTexte d = lire(QStringLiteral(
+        R"(<w:p><w:pPr><w:rPr><w:ins w:author="Léa" w:date="2024-03-05T09:00:00Z"/></w:rPr></w:pPr>)"
+        R"(<w:ins w:author="Léa" w:date="2024-03-05T09:00:00Z"><w:r><w:t>ajout</w:t></w:r></w:ins>)"
+        R"(<w:del w:author="Marc" w:date="2024-03-05T10:00:00"><w:r><w:delText>retrait</w:delText></w:r></w:del>)"
+        R"(<w:moveTo><w:r><w:t>m</w:t></w:r></w:moveTo><w:moveFrom w:author="X" w:date="n'importe"><w:r><w:t>f</w:t></w:r></w:moveFrom>)"
+        R"(<w:ins w:author="A"><w:del w:author="B"><w:r><w:t>d</w:t></w:r></w:del><w:r><w:t>i</w:t></w:r></w:ins></w:p>)"));
+    const AttributedString &c = d.corps;
+    EXPECT_EQ(c.string(), QStringLiteral("ajoutretraitmfdi\n"));
+    const auto ins = a(c, 0, AttributsVL::insertion()).object<Revision>();
+    ASSERT_TRUE(ins);
+    EXPECT_EQ(ins->auteur(), QStringLiteral("Léa"));
+    EXPECT_EQ(ins->date(), QDateTime(QDate(2024, 3, 5), QTime(9, 0), Qt::UTC));
+    EXPECT_FALSE(a(c, 0, AttributsVL::suppression()).isValid());
+    const auto del = a(c, 5, AttributsVL::suppression()).object<Revision>();
+    ASSERT_TRUE(del);
+    EXPECT_EQ(del->auteur(), QStringLiteral("Marc"));
+    EXPECT_EQ(del->date(), QDateTime(QDate(2024, 3, 5), QTime(10, 0), Qt::UTC));
+    const auto move = a(c, 12, AttributsVL::insertion()).object<Revision>();
+    ASSERT_TRUE(move);
+    EXPECT_EQ(move->auteur(), QString());
+    EXPECT_TRUE(move->dateInconnue());
+    EXPECT_TRUE(a(c, 13, AttributsVL::suppression()).object<Revision>()->dateInconnue());
+    // The inner wrapper replaces the outer one for its own content only.
+    EXPECT_EQ(a(c, 14, AttributsVL::suppression()).object<Revision>()->auteur(), QStringLiteral("B"));
+    EXPECT_FALSE(a(c, 14, AttributsVL::insertion()).isValid());
+    EXPECT_EQ(a(c, 15, AttributsVL::insertion()).object<Revision>()->auteur(), QStringLiteral("A"));
+    // The paragraph mark carries the insertion of its rPr.
+    EXPECT_EQ(a(c, 16, AttributsVL::insertion()).object<Revision>()->auteur(), QStringLiteral("Léa"));
+}
+
+TEST(LecteurDocx, SymbolsAndSymbolFonts)
+{
+    const DocumentTexte d = lire(QStringLiteral(
+        R"(<w:p><w:pPr><w:rPr/></w:pPr><w:r><w:rPr><w:rFonts w:ascii="Calibri"/></w:rPr>)"
+        R"(<w:sym w:font="Wingdings" w:char="F0FC"/><w:sym w:font="Arial" w:char="F0B7"/><w:sym w:font="Arial" w:char="263A"/>)"
+        R"(<w:sym w:font="Arial" w:char="D800"/><w:sym w:font="Arial"/><w:sym w:font="Arial" w:char="zz"/>)"
+        R"(<w:sym w:font="Symbol" w:char="61"/><w:sym w:char="41"/></w:r>)"
+        R"(<w:r><w:rPr><w:rFonts w:ascii="Wingdings"/></w:rPr><w:t>)") + QChar(0xF0FC) + QStringLiteral(R"(z</w:t></w:r>)"
+        R"(<w:r><w:fldChar w:fldCharType="begin"/><w:sym w:font="Wingdings" w:char="F0FC"/><w:fldChar w:fldCharType="separate"/>)"
+        R"(<w:fldChar w:fldCharType="end"/></w:r></w:p>)"));
+    const AttributedString &c = d.corps;
+    const QString attendu = QString(QChar(0x2713)) + QChar(0x2022) + QChar(0x263A) + QChar(0x2022) + QChar(0x03B1)
+                            + QStringLiteral("A") + QChar(0x2713) + QStringLiteral("z\n");
+    EXPECT_EQ(c.string(), attendu);
+    EXPECT_EQ(police(c, 0).family, QStringLiteral("Carlito"));
+    // Text typed in Wingdings is mapped and drawn in the paragraph's... here the run's
+    // paragraph font is the default family.
+    EXPECT_EQ(police(c, 6).family, QStringLiteral("Times New Roman"));
+}
+
+TEST(LecteurDocx, SymbolFontRunTakesTheParagraphFamily)
+{
+    const QByteArray st = styles(QStringLiteral(
+        R"(<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:rPr><w:rFonts w:ascii="Calibri"/></w:rPr></w:style>)"
+        R"(<w:style w:type="paragraph" w:styleId="Sym"><w:rPr><w:rFonts w:ascii="Symbol"/></w:rPr></w:style>)"));
+    const DocumentTexte d = lire(QStringLiteral(
+        R"(<w:p><w:r><w:rPr><w:rFonts w:ascii="Wingdings"/></w:rPr><w:t>J</w:t></w:r></w:p>)"
+        R"(<w:p><w:pPr><w:pStyle w:val="Sym"/></w:pPr><w:r><w:t>abc</w:t></w:r></w:p>)"),
+                                 {{QStringLiteral("word/styles.xml"), st}});
+    const AttributedString &c = d.corps;
+    EXPECT_EQ(c.string(), QString(QChar(0x263A)) + QStringLiteral("\n") + QChar(0x03B1) + QChar(0x03B2)
+                              + QChar(0x03C7) + QStringLiteral("\n"));
+    EXPECT_EQ(police(c, 0).family, QStringLiteral("Carlito"));
+    EXPECT_EQ(police(c, 2).family, QStringLiteral("Times New Roman"));
+}
+
+TEST(LecteurDocx, CardSuits)
+{
+    const QString coeur = QString(QChar(0x2665));
+    const QString selecteur = QString(QChar(0xFE0F));
+    const DocumentTexte d = lire(
+        QStringLiteral("<w:p><w:r><w:rPr><w:rFonts w:ascii=\"Calibri\"/></w:rPr><w:t>") + coeur + selecteur + selecteur
+        + QStringLiteral("x") + coeur + QStringLiteral("</w:t></w:r>")
+        + QStringLiteral("<w:r><w:rPr><w:rFonts w:ascii=\"Apple Color Emoji\"/></w:rPr><w:t>a") + QChar(0x2660)
+        + QStringLiteral("</w:t></w:r></w:p>"));
+    const AttributedString &c = d.corps;
+    EXPECT_EQ(c.string(), coeur + QStringLiteral("x") + coeur + QStringLiteral("a") + QChar(0x2660) + QStringLiteral("\n"));
+    EXPECT_EQ(police(c, 1).family, QStringLiteral("Carlito"));
+    EXPECT_TRUE(police(c, 0).pointSize > 0);
+    // In an emoji font: the spade takes the paragraph's (default) family, the letter keeps the run's.
+    EXPECT_EQ(police(c, 3).family, QStringLiteral("Apple Color Emoji"));
+    EXPECT_NE(police(c, 4).family, QStringLiteral("Apple Color Emoji"));
+}
+
+TEST(LecteurDocx, FootnoteRefOutsideANoteWritesNothing)
+{
+    const DocumentTexte d = lire(QStringLiteral(
+        R"(<w:p><w:r><w:footnoteRef/><w:t>a</w:t><w:footnoteReference/><w:endnoteReference w:id="1"/></w:r></w:p>)"));
+    EXPECT_EQ(d.corps.string(), QStringLiteral("a\n"));
+}
+
+// ---- Remarks ----------------------------------------------------------------------
+
+TEST(LecteurDocx, EachRemarkIsListedOnceInOrderOfFirstOccurrence)
+{
+    const DocumentTexte d = lire(QStringLiteral(
+        R"(<w:p><w:r><w:pict/></w:r><w:r><w:rPr><w:b/><w:rPrChange w:author="x"><w:rPr/></w:rPrChange></w:rPr><w:t>a</w:t></w:r></w:p>)"
+        R"(<w:p><w:pPr><w:pPrChange w:author="x"><w:pPr/></w:pPrChange></w:pPr><w:r><w:object/></w:r>)"
+        R"(<w:r><mc:AlternateContent><mc:Choice Requires="wps"><w:t>rien</w:t></mc:Choice><mc:Fallback><w:pict/></mc:Fallback></mc:AlternateContent></w:r>)"
+        R"(<w:r><w:rPr><w:rPrChange/></w:rPr><w:t>b</w:t></w:r></w:p>)"));
+    EXPECT_EQ(d.remarques, (QStringList{QStringLiteral("objet dessiné (ancien format) non repris"),
+                                        QStringLiteral("modifications de mise en forme suivies non reprises (mise en forme actuelle gardée)")}));
+    EXPECT_EQ(d.corps.string(), QStringLiteral("a\nb\n"));
+}
+
+// ---- Hostile input ----------------------------------------------------------------
+
+TEST(LecteurDocx, DeepNestingIsBoundedAndFast)
+{
+    for (const char *enveloppe : {"w:sdt><w:sdtContent", "w:smartTag", "w:ins", "w:hyperlink"}) {
+        const QString ouvre = QStringLiteral("<") + QString::fromLatin1(enveloppe) + QStringLiteral(">");
+        QString ferme = QStringLiteral("</") + QString::fromLatin1(enveloppe) + QStringLiteral(">");
+        ferme.replace(QStringLiteral("><w:"), QStringLiteral("></w:"));
+        if (ferme.contains(QLatin1String("sdtContent")))
+            ferme = QStringLiteral("</w:sdtContent></w:sdt>");
+        const bool bloc = ferme.contains(QLatin1String("sdt"));
+        QString corps = bloc ? QString() : QStringLiteral("<w:p>");
+        for (int i = 0; i < 10000; ++i)
+            corps += ouvre;
+        corps += bloc ? QStringLiteral("<w:p><w:r><w:t>x</w:t></w:r></w:p>") : QStringLiteral("<w:r><w:t>x</w:t></w:r>");
+        for (int i = 0; i < 10000; ++i)
+            corps += ferme;
+        if (!bloc)
+            corps += QStringLiteral("</w:p>");
+        corps += QStringLiteral("<w:p><w:r><w:t>fin</w:t></w:r></w:p>");
+        QElapsedTimer chrono;
+        chrono.start();
+        const DocumentTexte d = lire(corps);
+        EXPECT_LT(chrono.elapsed(), 1000) << enveloppe;
+        EXPECT_TRUE(d.corps.string().endsWith(QStringLiteral("fin\n"))) << enveloppe;
+        EXPECT_FALSE(d.corps.string().contains(QStringLiteral("x"))) << enveloppe; // deeper than the bound
+    }
+}
+
+TEST(LecteurDocx, EntityExpansionIsNeverDone)
+{
+    QByteArray xml = R"(<?xml version="1.0"?><!DOCTYPE w:document [
+ <!ENTITY a "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa">
+ <!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;">
+ <!ENTITY c "&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;">
+ <!ENTITY d "&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;">
+ <!ENTITY e "&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;">
+ <!ENTITY f "&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;">
+ <!ENTITY g "&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;">
+ <!ENTITY h "&g;&g;&g;&g;&g;&g;&g;&g;&g;&g;&g;&g;&g;&g;&g;&g;&g;&g;&g;&g;">
+ <!ENTITY ext SYSTEM "file:///etc/hostname">
+]>)";
+    xml += R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body><w:p><w:r><w:t>&h;&ext;</w:t></w:r></w:p></w:body></w:document>)";
+    QElapsedTimer chrono;
+    chrono.start();
+    const DocumentTexte d = LecteurDocx::lireOctets(paquet({{QStringLiteral("word/document.xml"), xml}}));
+    EXPECT_LT(chrono.elapsed(), 1000);
+    EXPECT_LT(d.corps.length(), 64);
+}
+
+TEST(LecteurDocx, HugeAndNonFiniteNumbersAreTamed)
+{
+    const DocumentTexte d = lire(QStringLiteral(
+        R"(<w:p><w:pPr><w:ind w:left="1e308" w:hanging="inf"/><w:spacing w:line="1e300" w:before="NaN"/></w:pPr>)"
+        R"(<w:r><w:rPr><w:sz w:val="1e30"/></w:rPr><w:t>a</w:t></w:r><w:r><w:rPr><w:sz w:val="-5"/></w:rPr><w:t>b</w:t></w:r></w:p>)"
+        R"(<w:p><w:pPr><w:pBdr><w:top w:val="single" w:sz="1e300" w:space="1e300"/></w:pBdr><w:tabs><w:tab w:pos="1e99"/></w:tabs></w:pPr></w:p>)"));
+    const AttributedString &c = d.corps;
+    const ParagraphStyle s = style(c, 0);
+    EXPECT_EQ(s.headIndent, 1584.0);
+    EXPECT_TRUE(std::isfinite(s.firstLineHeadIndent));
+    EXPECT_TRUE(std::isfinite(s.lineHeightMultiple));
+    EXPECT_LE(s.lineHeightMultiple, 1584.0 * 20 / 240);
+    EXPECT_EQ(s.paragraphSpacingBefore, 0.0);
+    EXPECT_EQ(police(c, 0).pointSize, 1638.0);
+    EXPECT_EQ(police(c, 1).pointSize, 1.0);
+    const ParagraphStyle s2 = style(c, 3);
+    ASSERT_EQ(s2.textBlocks.size(), 1);
+    EXPECT_LE(s2.textBlocks.first()->width(TextBlock::Border, TextBlock::MinY), 12.0);
+    EXPECT_LE(s2.textBlocks.first()->width(TextBlock::Padding, TextBlock::MinY), 31.0);
+    ASSERT_EQ(s2.tabStops.size(), 1);
+    EXPECT_EQ(s2.tabStops.first().location, 1584.0);
+}
