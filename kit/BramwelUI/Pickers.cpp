@@ -1,0 +1,121 @@
+#include "kit/BramwelUI/Pickers.h"
+
+#include "kit/BramwelUI/ButtonStyles.h"
+#include "kit/BramwelUI/Fonts.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace BramwelUI {
+
+SegmentedRow::SegmentedRow(const QString &title, const QStringList &choices, int current, QWidget *parent)
+    : QWidget(parent), current_(current)
+{
+    auto *v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(8);
+    v->setSizeConstraint(QLayout::SetNoConstraint);   // the row picks its form, it never forces a width
+    title_ = new QLabel(QCoreApplication::translate("Localizable", title.toUtf8().constData()), this);
+    v->addWidget(title_, 0, Qt::AlignLeft);
+
+    segments_ = new QWidget(this);
+    auto *h = new QHBoxLayout(segments_);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(0);
+    group_ = new QButtonGroup(this);
+    group_->setExclusive(true);
+    for (int i = 0; i < choices.size(); ++i) {
+        auto *b = new QPushButton(choices[i], segments_);
+        b->setCheckable(true);
+        b->setChecked(i == current);
+        group_->addButton(b, i);
+        h->addWidget(b);
+    }
+    segments_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    menu_ = new QComboBox(this);
+    menu_->addItems(choices);
+    menu_->setCurrentIndex(current);
+    menu_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    v->addWidget(segments_, 0, Qt::AlignLeft);
+    v->addWidget(menu_);
+    menu_->hide();
+    connect(group_, &QButtonGroup::idClicked, this, [this](int id) { setCurrentIndex(id); });
+    connect(menu_, &QComboBox::currentIndexChanged, this, [this](int i) { setCurrentIndex(i); });
+}
+
+void SegmentedRow::setCurrentIndex(int i)
+{
+    if (i == current_) return;
+    current_ = i;
+    if (auto *b = group_->button(i)) b->setChecked(true);
+    menu_->setCurrentIndex(i);
+    emit currentIndexChanged(i);
+}
+
+QSize SegmentedRow::minimumSizeHint() const
+{
+    return QSize(menu_->minimumSizeHint().width(), QWidget::minimumSizeHint().height());
+}
+
+void SegmentedRow::choose()
+{
+    // The first form that fits the width: segmented at its ideal size, else the menu.
+    const bool fits = segments_->sizeHint().width() <= width();
+    if (fits == segmented_ && segments_->isVisible() == fits) return;
+    segmented_ = fits;
+    segments_->setVisible(fits);
+    menu_->setVisible(!fits);
+}
+
+void SegmentedRow::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    choose();
+}
+
+ButtonRow::ButtonRow(const QList<QWidget *> &content, QWidget *parent) : QWidget(parent), content_(content)
+{
+    layout_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(8);
+    layout_->setSizeConstraint(QLayout::SetNoConstraint);
+    for (QWidget *w : content_) layout_->addWidget(w, 0, Qt::AlignVCenter);
+    layout_->addStretch(1);
+}
+
+int ButtonRow::horizontalWidth() const
+{
+    int w = 0;
+    for (QWidget *c : content_) w += c->sizeHint().width();
+    return w + 8 * std::max(0, int(content_.size()) - 1);
+}
+
+QSize ButtonRow::minimumSizeHint() const
+{
+    int w = 0;
+    for (QWidget *c : content_) w = std::max(w, c->minimumSizeHint().width());
+    return QSize(w, QWidget::minimumSizeHint().height());
+}
+
+void ButtonRow::arrange(int width)
+{
+    const bool fits = horizontalWidth() <= width;
+    if (fits == horizontal_) return;
+    horizontal_ = fits;
+    layout_->setDirection(fits ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    for (QWidget *w : content_)
+        layout_->setAlignment(w, fits ? Qt::AlignVCenter : Qt::AlignLeft);
+}
+
+void ButtonRow::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    arrange(width());
+}
+
+} // namespace BramwelUI
