@@ -33,9 +33,15 @@ public:
     AttributeValue(long i) : m_v(qint64(i)) {}
     AttributeValue(long long i) : m_v(qint64(i)) {}
     AttributeValue(unsigned i) : m_v(qint64(i)) {}
+    AttributeValue(unsigned long i) : m_v(qint64(i)) {}
+    AttributeValue(unsigned long long i) : m_v(qint64(i)) {}
     AttributeValue(double d) : m_v(d) {}
     AttributeValue(const QString &s) : m_v(s) {}
     AttributeValue(const char *s) : m_v(QString::fromUtf8(s)) {}
+    AttributeValue(const char16_t *s) : m_v(QString::fromUtf16(s)) {}
+    // Any other pointer would silently become a Bool: refused.
+    template <class T>
+    AttributeValue(const T *) = delete;
     AttributeValue(const QColor &c) : m_v(c) {}
     AttributeValue(Qt::GlobalColor c) : m_v(QColor(c)) {}
     AttributeValue(const FontDescriptor &f) : m_v(f) {}

@@ -183,3 +183,12 @@ TEST(TextAttachment, ImageAndSize)
     EXPECT_TRUE(broken->image().isNull());
     EXPECT_EQ(broken->displaySize(), QSizeF(0, 0));
 }
+
+TEST(AttributeValue, LiteralsAndSizes)
+{
+    EXPECT_EQ(AttributeValue(u"PAGE"), AttributeValue(QStringLiteral("PAGE")));
+    EXPECT_EQ(AttributeValue(size_t(5)).toInt(), 5);
+    EXPECT_EQ(AttributeValue(1.5f).type(), AttributeValue::Double);
+    static_assert(!std::is_constructible_v<AttributeValue, const QColor *>);
+    static_assert(!std::is_constructible_v<AttributeValue, int *>);
+}
