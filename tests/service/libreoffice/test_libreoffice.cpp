@@ -1,0 +1,194 @@
+// kestrane with the real LibreOffice: documents made by LibreOffice itself come back
+// as .docx packages holding their text; a macro bound to document load never runs;
+// several conversions at once all succeed.
+#include "../AideService.h"
+
+#include "Word/Zip.h"
+
+#include <QDirIterator>
+
+namespace {
+
+const QByteArray Phrase = "Le renard brun saute par-dessus la barriere du jardin.";
+
+QString soffice() { return QStringLiteral(VELMORA_BIN_DIR "/LibreOffice-mini/soffice"); }
+
+// Documents made once for all tests, each by LibreOffice with a profile of its own.
+class LibreOfficeReel : public ::testing::Test {
+protected:
+    static inline QTemporaryDir *racine = nullptr;
+    static inline QMap<QString, QByteArray> documents;
+
+    static void SetUpTestSuite()
+    {
+        racine = new QTemporaryDir;
+        const QString dir = racine->path();
+        testsupport::writeFile(dir + QStringLiteral("/phrase.txt"), Phrase + "\n");
+        int profil = 0;
+        auto convertir = [&](const QString &source, const QString &filtre) {
+            const QString url = QUrl::fromLocalFile(dir + QStringLiteral("/profil%1/").arg(++profil)).toString();
+            testsupport::run(soffice(),
+                             {QStringLiteral("-env:UserInstallation=") + url, QStringLiteral("--headless"),
+                              QStringLiteral("--norestore"), QStringLiteral("--convert-to"), filtre,
+                              QStringLiteral("--outdir"), dir, dir + QLatin1Char('/') + source},
+                             180000);
+        };
+        convertir(QStringLiteral("phrase.txt"), QStringLiteral("odt"));
+        convertir(QStringLiteral("phrase.odt"), QStringLiteral("rtf"));
+        convertir(QStringLiteral("phrase.odt"), QStringLiteral("doc:MS Word 97"));
+        for (const char *ext : {"odt", "rtf", "doc"})
+            documents.insert(QString::fromUtf8(ext),
+                             testsupport::readFile(dir + QStringLiteral("/phrase.") + QString::fromUtf8(ext)));
+    }
+    static void TearDownTestSuite()
+    {
+        delete racine;
+        racine = nullptr;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(QFileInfo(soffice()).isExecutable()) << "LibreOffice-mini is missing beside kestrane";
+        for (auto it = documents.cbegin(); it != documents.cend(); ++it)
+            ASSERT_FALSE(it.value().isEmpty()) << "LibreOffice did not make phrase." << it.key().toStdString();
+        tmp = dossier.path() + QStringLiteral("/tmp");
+        QDir().mkpath(tmp);
+        env = aide::environnement(tmp, QString());
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), dossier.path() + QStringLiteral("/caches"));
+    }
+
+    void TearDown() override
+    {
+        // Nothing is left: no work folder, and no LibreOffice process of ours.
+        EXPECT_EQ(aide::contenu(tmp), QStringList());
+        QDirIterator proc(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
+        while (proc.hasNext()) {
+            const QString p = proc.next();
+            QByteArray cmd = testsupport::readFile(p + QStringLiteral("/cmdline"));
+            EXPECT_FALSE(cmd.contains(tmp.toUtf8())) << "still running: " << cmd.replace('\0', ' ').toStdString();
+        }
+    }
+
+    // The text of word/document.xml, read by the project's own ZIP reader.
+    static QByteArray documentXml(const QByteArray &docx)
+    {
+        try {
+            const Zip zip = Zip::depuisOctets(docx);
+            return zip.lire(QStringLiteral("word/document.xml")).value_or(QByteArray());
+        } catch (const std::exception &) {
+            return {};
+        }
+    }
+
+    QTemporaryDir dossier;
+    QString tmp;
+    QProcessEnvironment env;
+};
+
+TEST_F(LibreOfficeReel, OdtRtfDocDevinnentDocx)
+{
+    aide::Connexion c;
+    ASSERT_TRUE(c.demarrer(env));
+    const QStringList formats = {QStringLiteral("odt"), QStringLiteral("rtf"), QStringLiteral("doc")};
+    for (const QString &f : formats)
+        c.envoyer(aide::demande(QStringLiteral("document.") + f, documents.value(f)));
+    const aide::Reponses r = aide::decouper(c.finir(600000));
+    EXPECT_EQ(c.statut(), 0);
+    ASSERT_EQ(r.trames.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(formats[i].toStdString());
+        EXPECT_EQ(r.trames[i].genre, Trame::Genre::Reponse) << r.trames[i].texte.toStdString();
+        EXPECT_TRUE(documentXml(r.trames[i].donnees).contains(Phrase));
+    }
+}
+
+TEST_F(LibreOfficeReel, TroisConversionsALaFois)
+{
+    const QStringList formats = {QStringLiteral("odt"), QStringLiteral("rtf"), QStringLiteral("doc")};
+    aide::Connexion connexions[3];
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(connexions[i].demarrer(env));
+        connexions[i].envoyer(aide::demande(QStringLiteral("document.") + formats[i], documents.value(formats[i])));
+    }
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(formats[i].toStdString());
+        const aide::Reponses r = aide::decouper(connexions[i].finir(300000));
+        ASSERT_EQ(r.trames.size(), 1u);
+        EXPECT_EQ(r.trames[0].genre, Trame::Genre::Reponse) << r.trames[0].texte.toStdString();
+        EXPECT_TRUE(documentXml(r.trames[0].donnees).contains(Phrase));
+    }
+}
+
+// An .odt whose document-load event calls a Basic macro that writes a marker file.
+QByteArray odtAvecMacro(const QString &dossier, const QString &marque)
+{
+    const QString py = dossier + QStringLiteral("/macro.py");
+    testsupport::writeFile(py, QByteArrayLiteral(R"PY(
+import sys, zipfile
+sortie, marque = sys.argv[1], sys.argv[2]
+contenu = '''<?xml version="1.0" encoding="UTF-8"?>
+<office:document-content xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" xmlns:script="urn:oasis:names:tc:opendocument:xmlns:script:1.0" xmlns:xlink="http://www.w3.org/1999/xlink" xmlns:dom="http://www.w3.org/2001/xml-events" xmlns:ooo="http://openoffice.org/2004/office" office:version="1.3">
+<office:scripts><office:event-listeners>
+<script:event-listener script:language="ooo:script" script:event-name="dom:load" xlink:href="vnd.sun.star.script:Standard.Module1.Marque?language=Basic&amp;location=document" xlink:type="simple"/>
+<script:event-listener script:language="ooo:script" script:event-name="office:load-finished" xlink:href="vnd.sun.star.script:Standard.Module1.Marque?language=Basic&amp;location=document" xlink:type="simple"/>
+</office:event-listeners></office:scripts>
+<office:body><office:text><text:p>Document avec macro au chargement.</text:p></office:text></office:body></office:document-content>'''
+module = '''<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE script:module PUBLIC "-//OpenOffice.org//DTD OfficeDocument 1.0//EN" "module.dtd">
+<script:module xmlns:script="http://openoffice.org/2000/script" script:name="Module1" script:language="StarBasic">Sub Marque
+  Dim f As Integer
+  f = FreeFile
+  Open "%s" For Output As #f
+  Print #f, "macro"
+  Close #f
+  Shell("touch", 0, "%s.shell")
+End Sub
+</script:module>''' % (marque, marque)
+lb = '''<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE library:library PUBLIC "-//OpenOffice.org//DTD OfficeDocument 1.0//EN" "library.dtd">
+<library:library xmlns:library="http://openoffice.org/2000/library" library:name="Standard" library:readonly="false" library:passwordprotected="false">
+ <library:element library:name="Module1"/>
+</library:library>'''
+lc = '''<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE library:libraries PUBLIC "-//OpenOffice.org//DTD OfficeDocument 1.0//EN" "libraries.dtd">
+<library:libraries xmlns:library="http://openoffice.org/2000/library" xmlns:xlink="http://www.w3.org/1999/xlink">
+ <library:library library:name="Standard" library:link="false"/>
+</library:libraries>'''
+manifeste = '''<?xml version="1.0" encoding="UTF-8"?>
+<manifest:manifest xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0" manifest:version="1.3">
+ <manifest:file-entry manifest:full-path="/" manifest:media-type="application/vnd.oasis.opendocument.text"/>
+ <manifest:file-entry manifest:full-path="content.xml" manifest:media-type="text/xml"/>
+ <manifest:file-entry manifest:full-path="Basic/script-lc.xml" manifest:media-type="text/xml"/>
+ <manifest:file-entry manifest:full-path="Basic/Standard/script-lb.xml" manifest:media-type="text/xml"/>
+ <manifest:file-entry manifest:full-path="Basic/Standard/Module1.xml" manifest:media-type="text/xml"/>
+</manifest:manifest>'''
+with zipfile.ZipFile(sortie, 'w') as z:
+    z.writestr(zipfile.ZipInfo('mimetype'), 'application/vnd.oasis.opendocument.text')
+    for nom, texte in [('content.xml', contenu), ('Basic/script-lc.xml', lc),
+                       ('Basic/Standard/script-lb.xml', lb), ('Basic/Standard/Module1.xml', module),
+                       ('META-INF/manifest.xml', manifeste)]:
+        z.writestr(nom, texte, compress_type=zipfile.ZIP_DEFLATED)
+)PY"));
+    const QString odt = dossier + QStringLiteral("/macro.odt");
+    testsupport::run(QStringLiteral("python3"), {py, odt, marque});
+    return testsupport::readFile(odt);
+}
+
+TEST_F(LibreOfficeReel, MacroAuChargementNeTournePas)
+{
+    const QString marque = dossier.path() + QStringLiteral("/marque");
+    const QByteArray odt = odtAvecMacro(dossier.path(), marque);
+    ASSERT_FALSE(odt.isEmpty());
+
+    aide::Connexion c;
+    ASSERT_TRUE(c.demarrer(env));
+    c.envoyer(aide::demande(QStringLiteral("document.odt"), odt));
+    const aide::Reponses r = aide::decouper(c.finir(300000));
+    ASSERT_EQ(r.trames.size(), 1u);
+    EXPECT_EQ(r.trames[0].genre, Trame::Genre::Reponse) << r.trames[0].texte.toStdString();
+    EXPECT_TRUE(documentXml(r.trames[0].donnees).contains("Document avec macro au chargement."));
+    EXPECT_FALSE(QFileInfo::exists(marque));
+    EXPECT_FALSE(QFileInfo::exists(marque + QStringLiteral(".shell")));
+}
+
+} // namespace
