@@ -2,18 +2,22 @@
 // Helpers of the writer's tests: write a document, open the package, parse its
 // parts with pugixml and look elements up by their prefixed names ("w:p").
 #include "Word/EcrivainDocx.h"
+#include "Word/ErreurWord.h"
 #include "Word/Zip.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 

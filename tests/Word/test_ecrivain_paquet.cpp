@@ -1,0 +1,256 @@
+// The package the writer builds: entries and their order, content types,
+// relationships, page and section properties, document properties.
+#include "EcrivainTestSupport.h"
+
+#include "Word/AttributsVL.h"
+#include "Word/FinSection.h"
+
+#include <cmath>
+
+using namespace ecrivaintest;
+
+namespace {
+
+DocumentTexte simple(const QString &texte)
+{
+    return documentAvec(AttributedString(texte));
+}
+
+std::string sectPrFinal(Paquet &p)
+{
+    return xmlDe(un(p.xml(s("word/document.xml")), "/w:document/w:body/w:sectPr"));
+}
+
+} // namespace
+
+TEST(EcrivainPaquet, EntreesDansLOrdre)
+{
+    DocumentTexte d = simple(s("Bonjour\n"));
+    Paquet p(d);
+    EXPECT_EQ(p.ordre(), (QStringList{s("[Content_Types].xml"), s("_rels/.rels"), s("word/document.xml"),
+                                      s("word/_rels/document.xml.rels"), s("word/styles.xml"), s("word/settings.xml"),
+                                      s("docProps/core.xml"), s("docProps/app.xml")}));
+    // Every part is well-formed XML that starts with the declaration and a line feed.
+    for (const QString &nom : p.ordre()) {
+        EXPECT_TRUE(p.texte(nom).startsWith(
+            s("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n")))
+            << nom.toStdString();
+        p.xml(nom);
+    }
+    // No comments, notes or numbering parts, relationships or content types.
+    const QString types = p.texte(s("[Content_Types].xml"));
+    EXPECT_FALSE(types.contains(s("comments")));
+    EXPECT_FALSE(types.contains(s("footnotes")));
+    EXPECT_FALSE(types.contains(s("numbering")));
+}
+
+TEST(EcrivainPaquet, TypesDeContenuEtRelations)
+{
+    Paquet p(simple(s("x")));
+    const auto &types = p.xml(s("[Content_Types].xml"));
+    const auto racine = types.child("Types");
+    EXPECT_STREQ(racine.attribute("xmlns").value(), "http://schemas.openxmlformats.org/package/2006/content-types");
+    std::vector<std::string> parts;
+    for (auto o : racine.children("Override"))
+        parts.push_back(attr(o, "PartName") + " " + attr(o, "ContentType"));
+    EXPECT_EQ(parts, (std::vector<std::string>{
+                         "/word/document.xml application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml",
+                         "/word/styles.xml application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml",
+                         "/word/settings.xml application/vnd.openxmlformats-officedocument.wordprocessingml.settings+xml",
+                         "/docProps/core.xml application/vnd.openxmlformats-package.core-properties+xml",
+                         "/docProps/app.xml application/vnd.openxmlformats-officedocument.extended-properties+xml"}));
+
+    const auto rels = p.xml(s("_rels/.rels")).child("Relationships");
+    std::vector<std::string> r;
+    for (auto e : rels.children("Relationship"))
+        r.push_back(attr(e, "Id") + " " + attr(e, "Type") + " " + attr(e, "Target"));
+    EXPECT_EQ(r, (std::vector<std::string>{
+                     "rId1 http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument word/document.xml",
+                     "rId2 http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties docProps/core.xml",
+                     "rId3 http://schemas.openxmlformats.org/officeDocument/2006/relationships/extended-properties docProps/app.xml"}));
+
+    const auto docRels = p.xml(s("word/_rels/document.xml.rels")).child("Relationships");
+    r.clear();
+    for (auto e : docRels.children("Relationship"))
+        r.push_back(attr(e, "Id") + " " + attr(e, "Target"));
+    EXPECT_EQ(r, (std::vector<std::string>{"rId1 styles.xml", "rId2 settings.xml"}));
+}
+
+TEST(EcrivainPaquet, ProprietesDuDocument)
+{
+    Paquet p(simple(s("x")));
+    const auto core = p.xml(s("docProps/core.xml")).child("cp:coreProperties");
+    EXPECT_STREQ(core.child_value("dcterms:created"), "2025-03-14T09:26:53Z");
+    EXPECT_STREQ(core.child_value("dcterms:modified"), "2025-03-14T09:26:53Z");
+    EXPECT_STREQ(core.child("dcterms:created").attribute("xsi:type").value(), "dcterms:W3CDTF");
+    EXPECT_FALSE(core.child("dc:title"));
+    const auto app = p.xml(s("docProps/app.xml")).child("Properties");
+    EXPECT_STREQ(app.child_value("Application"), "Velmora");
+}
+
+TEST(EcrivainPaquet, PageA4ParDefautEtColonnes)
+{
+    Paquet p(simple(s("x")));
+    EXPECT_EQ(sectPrFinal(p),
+              "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" "
+              "w:bottom=\"1440\" w:left=\"1440\" w:header=\"720\" w:footer=\"720\" w:gutter=\"0\"/>"
+              "<w:cols w:space=\"720\"/></w:sectPr>");
+}
+
+TEST(EcrivainPaquet, PagePaysageColonnesEtSeparateur)
+{
+    DocumentTexte d = simple(s("x"));
+    d.format.taille = QSizeF(841.9, 595.3);
+    d.colonnes = 5;
+    d.separateurColonnes = true;
+    d.ecartColonnes = 18;
+    Paquet p(d);
+    const auto sect = un(p.xml(s("word/document.xml")), "/w:document/w:body/w:sectPr");
+    EXPECT_EQ(xmlDe(sect.child("w:pgSz")), "<w:pgSz w:w=\"16838\" w:h=\"11906\" w:orient=\"landscape\"/>");
+    EXPECT_EQ(xmlDe(sect.child("w:cols")), "<w:cols w:num=\"3\" w:sep=\"1\" w:space=\"360\"/>");
+}
+
+TEST(EcrivainPaquet, MesuresNonFiniesRemplaceesParLesValeursA4)
+{
+    DocumentTexte d = simple(s("x"));
+    d.format.taille = QSizeF(std::nan(""), INFINITY);
+    d.format.marges.top = std::nan("");
+    d.format.distancePied = -INFINITY;
+    d.ecartColonnes = std::nan("");
+    Paquet p(d);
+    EXPECT_EQ(sectPrFinal(p),
+              "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" "
+              "w:bottom=\"1440\" w:left=\"1440\" w:header=\"720\" w:footer=\"720\" w:gutter=\"0\"/>"
+              "<w:cols w:space=\"720\"/></w:sectPr>");
+    EXPECT_FALSE(p.texte(s("word/document.xml")).contains(s("nan")));
+    EXPECT_FALSE(p.texte(s("word/document.xml")).contains(s("inf")));
+}
+
+TEST(EcrivainPaquet, CorpsVide)
+{
+    Paquet p(simple(QString()));
+    const auto body = un(p.xml(s("word/document.xml")), "/w:document/w:body");
+    ASSERT_TRUE(body);
+    EXPECT_STREQ(body.first_child().name(), "w:sectPr");
+    EXPECT_EQ(std::distance(body.children().begin(), body.children().end()), 1);
+}
+
+TEST(EcrivainPaquet, SectionsAvecDeuxSauts)
+{
+    MutableAttributedString t(s("un\n"));
+    auto saut = [&](int colonnes, bool continu) {
+        const int i = t.length();
+        t.append(QString(QChar(0x1D)) + s("\n"), Attributes());
+        t.addAttribute(AttributsVL::finSection(), FinSection::creer(colonnes, 18, true, continu), Range(i, 1));
+    };
+    saut(2, true);
+    t.append(s("deux\n"), Attributes());
+    saut(3, false);
+    t.append(s("trois"), Attributes());
+    DocumentTexte d = documentAvec(t);
+    d.premierePageDifferente = true;
+    d.pied = AttributedString(s("pied"));
+    Paquet p(d);
+    const auto body = un(p.xml(s("word/document.xml")), "/w:document/w:body");
+    const auto sects = tous(body, ".//w:sectPr");
+    ASSERT_EQ(sects.size(), 3u);
+    // the first section: footer reference, its columns (2, rule, 18 pt), title page
+    EXPECT_EQ(xmlDe(sects[0]),
+              "<w:sectPr><w:footerReference w:type=\"default\" r:id=\"rId1\"/><w:pgSz w:w=\"11906\" w:h=\"16838\"/>"
+              "<w:pgMar w:top=\"1440\" w:right=\"1440\" w:bottom=\"1440\" w:left=\"1440\" w:header=\"720\" "
+              "w:footer=\"720\" w:gutter=\"0\"/><w:cols w:num=\"2\" w:sep=\"1\" w:space=\"360\"/><w:titlePg/></w:sectPr>");
+    // it closes in the paragraph before the first break
+    EXPECT_EQ(xmlDe(sects[0].parent().parent().child("w:r")), "<w:r><w:t xml:space=\"preserve\">un</w:t></w:r>");
+    EXPECT_EQ(xmlDe(sects[1].first_child()), "<w:type w:val=\"continuous\"/>");
+    EXPECT_EQ(xmlDe(sects[1].child("w:cols")), "<w:cols w:num=\"3\" w:sep=\"1\" w:space=\"360\"/>");
+    EXPECT_FALSE(sects[1].child("w:titlePg"));
+    EXPECT_EQ(xmlDe(sects[2].first_child()), "<w:type w:val=\"nextPage\"/>");
+    EXPECT_EQ(xmlDe(sects[2].child("w:cols")), "<w:cols w:space=\"720\"/>");
+    EXPECT_EQ(sects[2].parent(), body);
+}
+
+TEST(EcrivainPaquet, SautDeSectionSansAttributNeFermeRien)
+{
+    Paquet p(simple(q(u"un\n\u001D\ndeux")));
+    EXPECT_EQ(tous(p.xml(s("word/document.xml")), "//w:sectPr").size(), 1u);
+}
+
+TEST(EcrivainPaquet, PremierePageDifferenteSansEnTetePremiere)
+{
+    DocumentTexte d = simple(s("x"));
+    d.premierePageDifferente = true;
+    d.entetePremiere = AttributedString(s("Première"));
+    Paquet p(d);
+    EXPECT_TRUE(p.contient(s("word/header2.xml")));
+    EXPECT_FALSE(p.contient(s("word/header1.xml")));
+    const auto sect = un(p.xml(s("word/document.xml")), "/w:document/w:body/w:sectPr");
+    EXPECT_EQ(xmlDe(sect.first_child()), "<w:headerReference w:type=\"first\" r:id=\"rId1\"/>");
+    EXPECT_TRUE(sect.child("w:titlePg"));
+
+    DocumentTexte d2 = simple(s("x"));
+    d2.premierePageDifferente = true;
+    Paquet p2(d2);
+    EXPECT_TRUE(un(p2.xml(s("word/document.xml")), "//w:sectPr/w:titlePg"));
+    EXPECT_FALSE(p2.contient(s("word/header2.xml")));
+}
+
+TEST(EcrivainPaquet, EnTetesEtPiedsDansLOrdre)
+{
+    DocumentTexte d = simple(s("x"));
+    d.entete = AttributedString(s("Haut"));
+    d.pied = AttributedString(s("Bas"));
+    d.premierePageDifferente = true;
+    d.entetePremiere = AttributedString(s("Haut 1"));
+    d.piedPremiere = AttributedString(QString()); // empty: no part
+    Paquet p(d);
+    std::vector<std::string> refs;
+    for (auto r : tous(p.xml(s("word/document.xml")), "//w:sectPr/*[contains(name(), 'Reference')]"))
+        refs.push_back(xmlDe(r));
+    EXPECT_EQ(refs, (std::vector<std::string>{"<w:headerReference w:type=\"default\" r:id=\"rId1\"/>",
+                                              "<w:headerReference w:type=\"first\" r:id=\"rId2\"/>",
+                                              "<w:footerReference w:type=\"default\" r:id=\"rId3\"/>"}));
+    EXPECT_FALSE(p.contient(s("word/footer2.xml")));
+    const auto hdr = p.xml(s("word/header1.xml")).child("w:hdr");
+    EXPECT_EQ(xmlDe(hdr.first_child()),
+              "<w:p><w:pPr><w:pStyle w:val=\"Header\"/></w:pPr><w:r><w:t xml:space=\"preserve\">Haut</w:t></w:r></w:p>");
+    EXPECT_STREQ(p.xml(s("word/footer1.xml")).first_child().name(), "w:ftr");
+    EXPECT_EQ(p.ordre().mid(4, 3), (QStringList{s("word/header1.xml"), s("word/header2.xml"), s("word/footer1.xml")}));
+}
+
+TEST(EcrivainPaquet, CibleDeRelationEchappee)
+{
+    EcrivainDocx::Partie partie;
+    EXPECT_EQ(partie.ajouter(s("hyperlink"), s("http://x.fr/?a=1&b=\"2\""), true), s("rId1"));
+    EXPECT_EQ(partie.ajouter(s("http://example.com/type"), s("t.xml")), s("rId2"));
+    const QString x = partie.xml();
+    EXPECT_TRUE(x.contains(s("Target=\"http://x.fr/?a=1&amp;b=&quot;2&quot;\" TargetMode=\"External\"/>")));
+    EXPECT_TRUE(x.contains(s("Type=\"http://example.com/type\" Target=\"t.xml\"/>")));
+}
+
+TEST(EcrivainPaquet, ReglagesSansEtAvecNotes)
+{
+    Paquet p(simple(s("x")));
+    const auto st = p.xml(s("word/settings.xml")).child("w:settings");
+    EXPECT_FALSE(st.child("w:footnotePr"));
+    EXPECT_STREQ(st.child("w:defaultTabStop").attribute("w:val").value(), "708");
+    EXPECT_STREQ(st.child("w:compat").child("w:compatSetting").attribute("w:val").value(), "14");
+    EXPECT_STREQ(st.child("w:decimalSymbol").attribute("w:val").value(), ",");
+    EXPECT_STREQ(st.child("w:listSeparator").attribute("w:val").value(), ";");
+}
+
+TEST(EcrivainPaquet, EcritureDansUnFichier)
+{
+    QTemporaryDir dossier;
+    ASSERT_TRUE(dossier.isValid());
+    const QString chemin = dossier.filePath(s("sortie.docx"));
+    EcrivainDocx::ecrireFichier(simple(s("Bonjour")), chemin);
+    const Zip z = Zip::ouvrir(chemin);
+    EXPECT_TRUE(z.contient(s("word/document.xml")));
+    // A folder that does not exist: a French error of the domain "Fichier".
+    try {
+        EcrivainDocx::ecrireFichier(simple(s("x")), dossier.filePath(s("absent/sortie.docx")));
+        ADD_FAILURE() << "pas d'erreur";
+    } catch (const ErreurWord &e) {
+        EXPECT_EQ(e.domaine, s("Fichier"));
+    }
+}
