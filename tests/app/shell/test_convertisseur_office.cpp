@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <thread>
 
 namespace {
 
@@ -121,6 +122,26 @@ TEST(ConvertisseurOffice, DemandeEnvoyeeEtReponseLue)
         attendu += nom + c.octets;
         EXPECT_EQ(testsupport::readFile(requete), attendu);
     }
+}
+
+TEST(ConvertisseurOffice, DepuisDesFilsDeLectureALaFois)
+{
+    // The import calls the client on the thread that reads the file; two imports at
+    // once each have their own connection.
+    QTemporaryDir racine;
+    const QString service = script(racine.path(), QStringLiteral("kestrane"),
+                                   QStringLiteral("cat > /dev/null\nsleep 0.3\n"
+                                                  "printf 'KSTR\\001\\002\\000\\000\\000\\000\\000\\000\\000\\000\\000\\002ok'"));
+    std::optional<QByteArray> resultats[2];
+    std::thread fils[2];
+    for (int i = 0; i < 2; ++i)
+        fils[i] = std::thread([&, i] {
+            resultats[i] = ConvertisseurOffice::enWord("x", QStringLiteral("rtf"), options(service));
+        });
+    for (std::thread &f : fils)
+        f.join();
+    for (const auto &r : resultats)
+        EXPECT_EQ(r, std::optional<QByteArray>(QByteArray("ok")));
 }
 
 TEST(ConvertisseurOffice, ReponsesSansDocxDonnentRien)
