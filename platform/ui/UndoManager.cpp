@@ -1,0 +1,338 @@
+#include "platform/ui/UndoManager.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+bool UndoManager::Group::isEmpty() const
+{
+    for (const Item &item : items) {
+        if (item.action || (item.group && !item.group->isEmpty()))
+            return false;
+    }
+    return true;
+}
+
+bool UndoManager::Group::removeTarget(const void *target)
+{
+    std::vector<Item> kept;
+    kept.reserve(items.size());
+    for (Item &item : items) {
+        if (item.group) {
+            if (item.group->removeTarget(target))
+                kept.push_back(std::move(item));
+        } else if (item.target != target) {
+            kept.push_back(std::move(item));
+        }
+    }
+    items = std::move(kept);
+    return !isEmpty();
+}
+
+UndoManager::UndoManager(QObject *parent) : QObject(parent) {}
+
+UndoManager::~UndoManager() = default;
+
+int UndoManager::groupingLevel() const { return int(m_open.size()); }
+
+void UndoManager::setLevelsOfUndo(int levels)
+{
+    m_levels = qMax(0, levels);
+    trim();
+    emitChanges();
+}
+
+void UndoManager::registerUndo(const void *target, Action action)
+{
+    if (!action || m_disabled > 0)
+        return;
+    if (!m_undoing && !m_redoing)
+        m_redoStack.clear();
+    if (m_open.empty()) {
+        if (m_groupsByEvent) {
+            openGroup();
+            m_openIsAutomatic = true;
+            scheduleEventGroupEnd();
+        } else {
+            // Without event grouping every lone registration is a group of its own.
+            auto group = std::make_unique<Group>();
+            group->items.push_back(Item{target, std::move(action), nullptr});
+            targetStack().push_back(std::move(group));
+            trim();
+            emitChanges();
+            return;
+        }
+    }
+    m_open.back()->items.push_back(Item{target, std::move(action), nullptr});
+    emitChanges();
+}
+
+void UndoManager::scheduleEventGroupEnd()
+{
+    if (m_eventEndScheduled)
+        return;
+    m_eventEndScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_eventEndScheduled = false;
+        if (m_open.size() == 1 && m_openIsAutomatic) {
+            closeGroup();
+            emitChanges();
+        } else if (m_openIsAutomatic && !m_open.empty()) {
+            // An explicit group is still open inside the event's group: try again later.
+            scheduleEventGroupEnd();
+        }
+    });
+}
+
+void UndoManager::openGroup()
+{
+    m_open.push_back(std::make_unique<Group>());
+    emit didOpenUndoGroup();
+}
+
+void UndoManager::closeGroup()
+{
+    if (m_open.empty())
+        return;
+    std::unique_ptr<Group> group = std::move(m_open.back());
+    m_open.pop_back();
+    if (!m_open.empty()) {
+        if (!group->isEmpty())
+            m_open.back()->items.push_back(Item{nullptr, nullptr, std::move(group)});
+    } else {
+        m_openIsAutomatic = false;
+        if (!group->isEmpty()) {
+            targetStack().push_back(std::move(group));
+            trim();
+        }
+    }
+    emit didCloseUndoGroup();
+}
+
+void UndoManager::beginUndoGrouping()
+{
+    openGroup();
+    emitChanges();
+}
+
+void UndoManager::endUndoGrouping()
+{
+    if (m_open.empty()) {
+        qWarning("UndoManager::endUndoGrouping without an open group");
+        return;
+    }
+    closeGroup();
+    emitChanges();
+}
+
+void UndoManager::trim()
+{
+    if (m_levels <= 0)
+        return;
+    while (int(m_undoStack.size()) > m_levels)
+        m_undoStack.erase(m_undoStack.begin());
+    while (int(m_redoStack.size()) > m_levels)
+        m_redoStack.erase(m_redoStack.begin());
+}
+
+UndoManager::Group *UndoManager::topLevelTarget()
+{
+    if (!m_open.empty())
+        return m_open.front().get();
+    auto &stack = targetStack();
+    return stack.empty() ? nullptr : stack.back().get();
+}
+
+void UndoManager::setActionName(const QString &name)
+{
+    if (Group *g = topLevelTarget()) {
+        g->name = name;
+        emitChanges();
+    }
+}
+
+bool UndoManager::canUndo() const
+{
+    if (!m_undoStack.empty())
+        return true;
+    // The open group of the current event is undone by undo().
+    return !m_undoing && m_open.size() == 1 && m_openIsAutomatic && !m_open.front()->isEmpty();
+}
+
+bool UndoManager::canRedo() const { return !m_redoStack.empty(); }
+
+QString UndoManager::undoActionName() const
+{
+    if (!m_undoing && m_open.size() == 1 && !m_open.front()->isEmpty())
+        return m_open.front()->name;
+    return m_undoStack.empty() ? QString() : m_undoStack.back()->name;
+}
+
+QString UndoManager::redoActionName() const
+{
+    return m_redoStack.empty() ? QString() : m_redoStack.back()->name;
+}
+
+QString UndoManager::undoMenuItemTitle() const
+{
+    const QString base = QCoreApplication::translate("UndoManager", "Annuler");
+    const QString name = undoActionName();
+    return name.isEmpty() ? base : base + QLatin1Char(' ') + name;
+}
+
+QString UndoManager::redoMenuItemTitle() const
+{
+    const QString base = QCoreApplication::translate("UndoManager", "Rétablir");
+    const QString name = redoActionName();
+    return name.isEmpty() ? base : base + QLatin1Char(' ') + name;
+}
+
+void UndoManager::runGroup(Group &group)
+{
+    for (auto it = group.items.rbegin(); it != group.items.rend(); ++it) {
+        if (it->group)
+            runGroup(*it->group);
+        else if (it->action)
+            it->action();
+    }
+}
+
+void UndoManager::undo()
+{
+    if (m_undoing || m_redoing)
+        return;
+    if (!m_open.empty()) {
+        if (m_open.size() == 1 && m_openIsAutomatic) {
+            closeGroup();
+        } else {
+            qWarning("UndoManager::undo inside an explicit undo group");
+            return;
+        }
+    }
+    if (m_undoStack.empty()) {
+        emitChanges();
+        return;
+    }
+    std::unique_ptr<Group> group = std::move(m_undoStack.back());
+    m_undoStack.pop_back();
+    emit willUndo();
+    m_undoing = true;
+    openGroup();
+    m_open.front()->name = group->name;
+    runGroup(*group);
+    while (m_open.size() > 1)  // an action left a group open
+        closeGroup();
+    closeGroup();
+    m_undoing = false;
+    emit didUndo();
+    emitChanges();
+}
+
+void UndoManager::redo()
+{
+    if (m_undoing || m_redoing)
+        return;
+    if (!m_open.empty()) {
+        if (m_open.size() == 1 && m_openIsAutomatic) {
+            closeGroup();
+        } else {
+            qWarning("UndoManager::redo inside an explicit undo group");
+            return;
+        }
+    }
+    if (m_redoStack.empty()) {
+        emitChanges();
+        return;
+    }
+    std::unique_ptr<Group> group = std::move(m_redoStack.back());
+    m_redoStack.pop_back();
+    emit willRedo();
+    m_redoing = true;
+    openGroup();
+    m_open.front()->name = group->name;
+    runGroup(*group);
+    while (m_open.size() > 1)
+        closeGroup();
+    closeGroup();
+    m_redoing = false;
+    emit didRedo();
+    emitChanges();
+}
+
+void UndoManager::removeAllActions()
+{
+    m_undoStack.clear();
+    m_redoStack.clear();
+    m_open.clear();
+    m_openIsAutomatic = false;
+    emitChanges();
+}
+
+void UndoManager::removeAllActions(const void *target)
+{
+    auto prune = [target](std::vector<std::unique_ptr<Group>> &stack) {
+        std::vector<std::unique_ptr<Group>> kept;
+        for (auto &g : stack) {
+            if (g->removeTarget(target))
+                kept.push_back(std::move(g));
+        }
+        stack = std::move(kept);
+    };
+    prune(m_undoStack);
+    prune(m_redoStack);
+    for (auto &g : m_open)
+        g->removeTarget(target);
+    emitChanges();
+}
+
+void UndoManager::setCoalescingKey(const void *key)
+{
+    if (Group *g = topLevelTarget())
+        g->coalescingKey = key;
+}
+
+bool UndoManager::isCoalescingWith(const void *key) const
+{
+    if (!key || m_undoing || m_redoing)
+        return false;
+    const Group *g = nullptr;
+    if (!m_open.empty())
+        g = m_open.front().get();
+    else if (!m_undoStack.empty())
+        g = m_undoStack.back().get();
+    return g && g->coalescingKey == key;
+}
+
+void UndoManager::breakCoalescing()
+{
+    if (!m_open.empty())
+        m_open.front()->coalescingKey = nullptr;
+    if (!m_undoStack.empty())
+        m_undoStack.back()->coalescingKey = nullptr;
+}
+
+void UndoManager::emitChanges()
+{
+    const bool cu = canUndo();
+    const bool cr = canRedo();
+    const QString un = undoActionName();
+    const QString rn = redoActionName();
+    const bool any = cu != m_lastCanUndo || cr != m_lastCanRedo || un != m_lastUndoName || rn != m_lastRedoName;
+    if (cu != m_lastCanUndo) {
+        m_lastCanUndo = cu;
+        emit canUndoChanged(cu);
+    }
+    if (cr != m_lastCanRedo) {
+        m_lastCanRedo = cr;
+        emit canRedoChanged(cr);
+    }
+    if (un != m_lastUndoName) {
+        m_lastUndoName = un;
+        emit undoActionNameChanged(un);
+    }
+    if (rn != m_lastRedoName) {
+        m_lastRedoName = rn;
+        emit redoActionNameChanged(rn);
+    }
+    if (any)
+        emit changed();
+}
