@@ -1,5 +1,6 @@
 #include "platform/text/AttributedString.h"
 
+#include <QDebug>
 #include <QStringList>
 #include <algorithm>
 #include <ostream>
@@ -30,6 +31,11 @@ AttributedString::AttributedString(const QString &text, const Attributes &attrib
 }
 
 AttributedString::AttributedString(const AttributedString &) = default;
+
+AttributedString AttributedString::withAttachment(const TextAttachmentPtr &attachment, const Attributes &attributes)
+{
+    return AttributedString(QString(QChar(AttachmentCharacter)), attributes.with(Attr::Attachment, attachment));
+}
 AttributedString::AttributedString(AttributedString &&o) noexcept : d(o.d) {}
 AttributedString &AttributedString::operator=(const AttributedString &) = default;
 AttributedString &AttributedString::operator=(AttributedString &&o) noexcept
@@ -344,6 +350,27 @@ QString AttributedString::debugString() const
 std::ostream &operator<<(std::ostream &out, const AttributedString &s)
 {
     return out << s.debugString().toStdString();
+}
+
+QDebug operator<<(QDebug out, const AttributedString &s)
+{
+    QDebugStateSaver saver(out);
+    out.noquote() << s.debugString();
+    return out;
+}
+
+QDebug operator<<(QDebug out, const Attributes &a)
+{
+    QDebugStateSaver saver(out);
+    out.noquote() << a.debugString();
+    return out;
+}
+
+QDebug operator<<(QDebug out, const AttributeValue &v)
+{
+    QDebugStateSaver saver(out);
+    out.noquote() << v.debugString();
+    return out;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -57,6 +57,8 @@ public:
     AttributedString(const QString &text);  // no attributes
     AttributedString(const QString &text, const Attributes &attributes);
     AttributedString(const AttributedString &);
+    // One U+FFFC carrying the attachment (plus the given attributes).
+    static AttributedString withAttachment(const TextAttachmentPtr &attachment, const Attributes &attributes = {});
     AttributedString(AttributedString &&) noexcept;
     AttributedString &operator=(const AttributedString &);
     AttributedString &operator=(AttributedString &&) noexcept;
@@ -195,3 +197,6 @@ private:
 };
 
 std::ostream &operator<<(std::ostream &out, const AttributedString &s);
+QDebug operator<<(QDebug out, const AttributedString &s);
+QDebug operator<<(QDebug out, const Attributes &a);
+QDebug operator<<(QDebug out, const AttributeValue &v);

@@ -153,6 +153,11 @@ TEST(AttributedString, AttachmentsCompareByIdentity)
     s.addAttribute(Attr::Attachment, b, Range(1, 1));
     EXPECT_EQ(s.runCount(), 2);
     EXPECT_EQ(s.attribute(Attr::Attachment, 1).attachment(), b);
+
+    const AttributedString one = AttributedString::withAttachment(a, font(11));
+    EXPECT_EQ(one.string(), QString(QChar(AttachmentCharacter)));
+    EXPECT_EQ(one.attribute(Attr::Attachment, 0).attachment(), a);
+    EXPECT_EQ(one.attribute(Attr::Font, 0).font().pointSize, 11);
 }
 
 TEST(AttributedString, IndicesAreUtf16Units)
