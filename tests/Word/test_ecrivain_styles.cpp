@@ -1,0 +1,205 @@
+// word/styles.xml and the style definitions the body is written against.
+#include "EcrivainTestSupport.h"
+
+#include "Word/AttributsVL.h"
+
+using namespace ecrivaintest;
+
+namespace {
+
+pugi::xml_node styles(Paquet &p)
+{
+    return p.xml(s("word/styles.xml")).child("w:styles");
+}
+
+pugi::xml_node style(Paquet &p, const char *id)
+{
+    for (auto st : styles(p).children("w:style"))
+        if (attr(st, "w:styleId") == id)
+            return st;
+    return {};
+}
+
+std::vector<std::string> idsParagraphes(Paquet &p)
+{
+    std::vector<std::string> ids;
+    for (auto st : styles(p).children("w:style"))
+        if (attr(st, "w:type") == "paragraph")
+            ids.push_back(attr(st, "w:styleId"));
+    return ids;
+}
+
+// A body of n paragraphs ending in the given font, each with a line feed.
+AttributedString paragraphes(int n, const FontDescriptor &f, const QString &style = QString())
+{
+    MutableAttributedString t;
+    Attributes a{{Attr::Font, f}};
+    if (!style.isEmpty())
+        a.insert(AttributsVL::styleParagraphe(), style);
+    for (int i = 0; i < n; ++i)
+        t.append(s("Texte\n"), a);
+    return t;
+}
+
+StyleDocument styleDoc(const char *id, const char *nom, std::optional<QString> parent = std::nullopt)
+{
+    return StyleDocument(s(id), s(nom), std::move(parent));
+}
+
+} // namespace
+
+TEST(EcrivainStyles, ValeursParDefautEtStylesFixes)
+{
+    Paquet p(documentAvec(paragraphes(1, FontDescriptor(s("Carlito"), 11))));
+    const auto defauts = styles(p).child("w:docDefaults");
+    EXPECT_EQ(xmlDe(defauts),
+              "<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii=\"Calibri\" w:hAnsi=\"Calibri\" "
+              "w:eastAsia=\"Calibri\" w:cs=\"Calibri\"/><w:sz w:val=\"22\"/><w:szCs w:val=\"22\"/><w:lang "
+              "w:val=\"fr-FR\" w:eastAsia=\"en-US\" w:bidi=\"ar-SA\"/></w:rPr></w:rPrDefault><w:pPrDefault><w:pPr>"
+              "<w:spacing w:after=\"0\" w:line=\"240\" w:lineRule=\"auto\"/></w:pPr></w:pPrDefault></w:docDefaults>");
+    // The 11 built-in styles in table order, then the fixed ones.
+    EXPECT_EQ(idsParagraphes(p), (std::vector<std::string>{"Normal", "Title", "Subtitle", "Heading1", "Heading2",
+                                                           "Heading3", "Quote", "ListParagraph", "FootnoteText",
+                                                           "Header", "Footer"}));
+    std::vector<std::string> autres;
+    for (auto st : styles(p).children("w:style"))
+        if (attr(st, "w:type") != "paragraph")
+            autres.push_back(attr(st, "w:styleId"));
+    EXPECT_EQ(autres, (std::vector<std::string>{"DefaultParagraphFont", "Hyperlink", "FootnoteReference", "TableNormal",
+                                                "TableGrid", "NoList"}));
+    EXPECT_EQ(tous(style(p, "TableGrid"), "w:tblPr/w:tblBorders/*").size(), 6u);
+
+    // "Normal" is the default and differs from the document defaults by its spacing.
+    EXPECT_EQ(xmlDe(style(p, "Normal")),
+              "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/>"
+              "<w:qFormat/><w:pPr><w:spacing w:after=\"120\" w:line=\"276\" w:lineRule=\"auto\"/></w:pPr></w:style>");
+    // Heading1: keep with next, outline level, its own differences from Normal.
+    EXPECT_EQ(xmlDe(style(p, "Heading1")),
+              "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/><w:basedOn "
+              "w:val=\"Normal\"/><w:next w:val=\"Normal\"/><w:qFormat/><w:pPr><w:keepNext/><w:keepLines/><w:spacing "
+              "w:before=\"360\"/><w:outlineLvl w:val=\"0\"/></w:pPr><w:rPr><w:b/><w:bCs/><w:color w:val=\"1F3864\"/>"
+              "<w:sz w:val=\"32\"/><w:szCs w:val=\"32\"/></w:rPr></w:style>");
+    EXPECT_EQ(xmlDe(style(p, "Quote").child("w:pPr")),
+              "<w:pPr><w:spacing w:before=\"120\"/><w:ind w:left=\"720\" w:right=\"720\"/></w:pPr>");
+}
+
+TEST(EcrivainStyles, RecolteDeNormal)
+{
+    // Most paragraphs end in black Calibri 12 pt: Normal takes that size.
+    MutableAttributedString t;
+    t.append(paragraphes(3, FontDescriptor(s("Carlito"), 12)));
+    t.append(paragraphes(1, FontDescriptor(s("Carlito"), 14, true)));
+    Paquet p(documentAvec(t));
+    EXPECT_EQ(xmlDe(style(p, "Normal").child("w:rPr")), "<w:rPr><w:sz w:val=\"24\"/><w:szCs w:val=\"24\"/></w:rPr>");
+    // Styles based on Normal are written against the harvested Normal.
+    EXPECT_EQ(xmlDe(style(p, "Quote").child("w:rPr")),
+              "<w:rPr><w:i/><w:iCs/><w:color w:val=\"404040\"/><w:sz w:val=\"22\"/><w:szCs w:val=\"22\"/></w:rPr>");
+    // The 12 pt paragraphs carry no run properties of their own; without a
+    // paragraph style their spacing is the system's, which differs from Normal's.
+    const auto corps = un(p.xml(s("word/document.xml")), "/w:document/w:body");
+    EXPECT_EQ(xmlDe(corps.first_child()),
+              "<w:p><w:pPr><w:spacing w:after=\"0\" w:line=\"240\" w:lineRule=\"auto\"/></w:pPr><w:r><w:t "
+              "xml:space=\"preserve\">Texte</w:t></w:r></w:p>");
+}
+
+TEST(EcrivainStyles, StylesDuDocument)
+{
+    DocumentTexte d = documentAvec(paragraphes(1, FontDescriptor(s("Carlito"), 11)));
+    StyleDocument titre = styleDoc("Heading1", "Titre 1");
+    titre.taille = 20;
+    StyleDocument corps = styleDoc("Corps", "Corps", s("Normal"));
+    corps.police = s("Carlito");
+    corps.taille = 10.5;
+    corps.premiereLigne = -18;
+    corps.avant = 6;
+    corps.interligne = 1.15;
+    corps.alignement = TextAlignment::Justified;
+    corps.gras = false;
+    corps.couleur = QColor(0x11, 0x22, 0x33);
+    StyleDocument doublon = styleDoc("Corps", "Autre");
+    d.styles = {titre, corps, doublon};
+    Paquet p(d);
+    EXPECT_EQ(xmlDe(style(p, "Heading1")),
+              "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"Titre 1\"/><w:next "
+              "w:val=\"Normal\"/><w:qFormat/><w:pPr><w:keepNext/><w:keepLines/><w:outlineLvl w:val=\"0\"/></w:pPr>"
+              "<w:rPr><w:sz w:val=\"40\"/><w:szCs w:val=\"40\"/></w:rPr></w:style>");
+    EXPECT_EQ(xmlDe(style(p, "Corps")),
+              "<w:style w:type=\"paragraph\" w:customStyle=\"1\" w:styleId=\"Corps\"><w:name w:val=\"Corps\"/>"
+              "<w:basedOn w:val=\"Normal\"/><w:qFormat/><w:pPr><w:spacing w:before=\"120\" w:line=\"276\" "
+              "w:lineRule=\"auto\"/><w:ind w:hanging=\"360\"/><w:jc w:val=\"both\"/></w:pPr><w:rPr><w:rFonts "
+              "w:ascii=\"Calibri\" w:hAnsi=\"Calibri\" w:eastAsia=\"Calibri\" w:cs=\"Calibri\"/><w:b w:val=\"0\"/>"
+              "<w:bCs w:val=\"0\"/><w:color w:val=\"112233\"/><w:sz w:val=\"21\"/><w:szCs w:val=\"21\"/></w:rPr></w:style>");
+    // One element per identifier; the document's styles come first.
+    EXPECT_EQ(idsParagraphes(p), (std::vector<std::string>{"Heading1", "Corps", "Normal", "Title", "Subtitle",
+                                                           "Heading2", "Heading3", "Quote", "ListParagraph",
+                                                           "FootnoteText", "Header", "Footer"}));
+}
+
+TEST(EcrivainStyles, StyleDocumentDeCasseDifferente)
+{
+    DocumentTexte d = documentAvec(paragraphes(1, FontDescriptor(s("Carlito"), 11)));
+    d.styles = {styleDoc("heading1", "Titre")};
+    Paquet p(d);
+    const auto ids = idsParagraphes(p);
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), "Heading1"), 0);
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), "heading1"), 1);
+
+    // ... unless a paragraph uses the built-in one.
+    MutableAttributedString t(paragraphes(1, FontDescriptor(s("Carlito"), 11), s("Heading1")));
+    d.corps = t;
+    Paquet p2(d);
+    const auto ids2 = idsParagraphes(p2);
+    EXPECT_EQ(std::count(ids2.begin(), ids2.end(), "Heading1"), 1);
+    EXPECT_EQ(std::count(ids2.begin(), ids2.end(), "heading1"), 1);
+}
+
+TEST(EcrivainStyles, StyleUtiliseNonDefini)
+{
+    Paquet p(documentAvec(paragraphes(2, FontDescriptor(s("Carlito"), 13), s("Heading4"))));
+    const auto st = style(p, "Heading4");
+    ASSERT_TRUE(st);
+    EXPECT_EQ(attr(st, "w:customStyle"), "1");
+    EXPECT_EQ(attr(st.child("w:name"), "w:val"), "Heading4");
+    EXPECT_EQ(attr(st.child("w:basedOn"), "w:val"), "Normal");
+    EXPECT_EQ(xmlDe(st.child("w:rPr")), "<w:rPr><w:sz w:val=\"26\"/><w:szCs w:val=\"26\"/></w:rPr>");
+    EXPECT_EQ(idsParagraphes(p).back(), "Heading4");
+    // its paragraphs refer to it and carry no run properties
+    const auto p0 = un(p.xml(s("word/document.xml")), "/w:document/w:body/w:p");
+    EXPECT_EQ(xmlDe(p0.child("w:pPr").first_child()), "<w:pStyle w:val=\"Heading4\"/>");
+    EXPECT_EQ(xmlDe(p0.child("w:r")), "<w:r><w:t xml:space=\"preserve\">Texte</w:t></w:r>");
+}
+
+TEST(EcrivainStyles, ParentsEnCycle)
+{
+    DocumentTexte d = documentAvec(paragraphes(1, FontDescriptor(s("Carlito"), 11)));
+    StyleDocument a = styleDoc("A", "A", s("B"));
+    a.taille = 9;
+    StyleDocument b = styleDoc("B", "B", s("A"));
+    b.gras = true;
+    d.styles = {a, b};
+    Paquet p(d);
+    ASSERT_TRUE(style(p, "A"));
+    ASSERT_TRUE(style(p, "B"));
+    EXPECT_EQ(attr(style(p, "A").child("w:basedOn"), "w:val"), "B");
+    EXPECT_EQ(attr(style(p, "B").child("w:basedOn"), "w:val"), "A");
+}
+
+TEST(EcrivainStyles, ParentInconnuEtValeursNonFinies)
+{
+    DocumentTexte d = documentAvec(paragraphes(1, FontDescriptor(s("Carlito"), 11), s("X")));
+    StyleDocument x = styleDoc("X", "X", s("Inconnu"));
+    x.taille = std::nan("");
+    x.avant = INFINITY;
+    x.retraitGauche = 36;
+    d.styles = {x};
+    Paquet p(d);
+    const auto st = style(p, "X");
+    EXPECT_FALSE(st.child("w:basedOn"));
+    EXPECT_EQ(xmlDe(st.child("w:pPr")), "<w:pPr><w:ind w:left=\"720\"/></w:pPr>");
+    EXPECT_FALSE(st.child("w:rPr"));
+    EXPECT_FALSE(p.texte(s("word/styles.xml")).contains(s("nan")));
+    // The paragraph, without indent of its own, is written against the style's 36 pt.
+    const auto p0 = un(p.xml(s("word/document.xml")), "/w:document/w:body/w:p");
+    EXPECT_EQ(attr(p0.child("w:pPr").child("w:pStyle"), "w:val"), "X");
+    EXPECT_EQ(xmlDe(p0.child("w:pPr").child("w:ind")), "<w:ind w:left=\"0\"/>");
+}
