@@ -1,0 +1,227 @@
+// Painting the text of one container.
+
+#include "platform/layout/LayoutPrivate.h"
+#include "platform/layout/TextStorage.h"
+#include "platform/text/Attributes.h"
+
+#include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRawFont>
+#include <algorithm>
+
+using namespace LayoutInternal;
+
+namespace {
+
+QPen decorationPen(const QColor &color, double width, int style)
+{
+    QPen pen(color, width);
+    pen.setCapStyle(Qt::FlatCap);
+    switch (style & Underline::PatternMask) {
+    case Underline::PatternDot: pen.setStyle(Qt::DotLine); break;
+    case Underline::PatternDash: pen.setStyle(Qt::DashLine); break;
+    case Underline::PatternDashDot: pen.setStyle(Qt::DashDotLine); break;
+    case Underline::PatternDashDotDot: pen.setStyle(Qt::DashDotDotLine); break;
+    default: break;
+    }
+    return pen;
+}
+
+void drawDecoration(QPainter *painter, double x0, double x1, double y, double thickness, const QColor &color, int style)
+{
+    const int kind = style & Underline::StyleMask;
+    if (kind == Underline::None || x1 <= x0)
+        return;
+    double w = thickness;
+    if (kind == Underline::Thick)
+        w *= 2;
+    painter->setPen(decorationPen(color, w, style));
+    if (kind == Underline::Double) {
+        painter->drawLine(QPointF(x0, y - w), QPointF(x1, y - w));
+        painter->drawLine(QPointF(x0, y + w), QPointF(x1, y + w));
+    } else {
+        painter->drawLine(QPointF(x0, y), QPointF(x1, y));
+    }
+}
+
+double baselineShift(const Attributes &a, const QFont &font)
+{
+    double shift = a.value(Attr::BaselineOffset).toDouble(0);
+    if (!std::isfinite(shift))
+        shift = 0;
+    const qint64 sup = a.value(Attr::Superscript).toInt(0);
+    if (sup != 0)
+        shift += (sup > 0 ? 0.33 : -0.2) * font.pointSizeF();
+    return std::clamp(shift, -1000.0, 1000.0);
+}
+
+}  // namespace
+
+void LayoutManager::drawTextContainer(QPainter *painter, TextContainer *container, QPointF origin,
+                                      const DrawOptions &options)
+{
+    const int idx = indexOfTextContainer(container);
+    if (!painter || idx < 0 || !d->storage)
+        return;
+    d->ensure([&] { return d->next.container > idx; });
+    const TextStorage &text = *d->storage;
+    const bool screen = options.screen;
+
+    painter->save();
+    painter->translate(origin);
+    painter->setRenderHint(QPainter::Antialiasing, true);
+
+    // Table cells: backgrounds, then borders.
+    {
+        const Range r = d->rangeOfContainer(idx);
+        if (!r.isEmpty()) {
+            int lastTable = -1;
+            for (int i = d->paraIndexAt(r.location); i < d->placedLimit() && i < int(d->paras.size()); ++i) {
+                const Para &p = d->paras[i];
+                if (p.start >= r.end())
+                    break;
+                if (!p.table)
+                    continue;
+                const int tf = d->itemStart(i);
+                if (tf == lastTable)
+                    continue;
+                lastTable = tf;
+                for (const CellBox &b : d->paras[tf].boxes) {
+                    if (b.container != idx)
+                        continue;
+                    const TextBlock &blk = *b.block;
+                    const double avail = container->width();
+                    const double bl = blk.resolvedWidth(TextBlock::Border, TextBlock::MinX, avail);
+                    const double bt = blk.resolvedWidth(TextBlock::Border, TextBlock::MinY, avail);
+                    const double br = blk.resolvedWidth(TextBlock::Border, TextBlock::MaxX, avail);
+                    const double bb = blk.resolvedWidth(TextBlock::Border, TextBlock::MaxY, avail);
+                    if (blk.backgroundColor().isValid())
+                        painter->fillRect(b.rect.adjusted(bl, bt, -br, -bb), blk.backgroundColor());
+                    auto edge = [&](TextBlock::Edge e, double w, QPointF a, QPointF c) {
+                        const QColor col = blk.borderColor(e);
+                        if (w <= 0 || !col.isValid())
+                            return;
+                        QPen pen(col, w);
+                        pen.setCapStyle(Qt::SquareCap);
+                        painter->setPen(pen);
+                        painter->drawLine(a, c);
+                    };
+                    const QRectF rr = b.rect;
+                    edge(TextBlock::MinX, bl, QPointF(rr.left() + bl / 2, rr.top()), QPointF(rr.left() + bl / 2, rr.bottom()));
+                    edge(TextBlock::MaxX, br, QPointF(rr.right() - br / 2, rr.top()), QPointF(rr.right() - br / 2, rr.bottom()));
+                    edge(TextBlock::MinY, bt, QPointF(rr.left(), rr.top() + bt / 2), QPointF(rr.right(), rr.top() + bt / 2));
+                    edge(TextBlock::MaxY, bb, QPointF(rr.left(), rr.bottom() - bb / 2), QPointF(rr.right(), rr.bottom() - bb / 2));
+                }
+            }
+        }
+    }
+
+    d->forEachLineInContainer(idx, [&](const Para &p, const PlacedLine &l) {
+        if (!options.clip.isEmpty() && !options.clip.intersects(l.rect))
+            return;
+        QTextLine ql = p.layout->lineAt(l.qline);
+        const int lineStart = p.start + l.start;
+        int lineEnd = lineStart + l.length;
+        if (p.endsWithSeparator && l.start + l.length >= p.length)
+            lineEnd = std::max(lineStart, p.start + p.length - (p.length >= 2 && text.string().at(p.start + p.length - 1) == QLatin1Char('\n')
+                                                                 && text.string().at(p.start + p.length - 2) == QLatin1Char('\r') ? 2 : 1));
+        const double baseY = l.rect.top() + l.baseline;
+
+        // Pieces with uniform attributes (text and, on screen, temporary ones).
+        struct Piece {
+            int a, b;
+            Attributes attrs;
+        };
+        std::vector<Piece> pieces;
+        for (int pos = lineStart; pos < lineEnd;) {
+            Range r1;
+            Attributes a = text.attributes(pos, &r1);
+            int end = std::min(lineEnd, std::max(r1.end(), pos + 1));
+            if (screen) {
+                Range r2;
+                const Attributes t = d->temp.attributes(pos, &r2);
+                end = std::min(end, std::max(r2.end(), pos + 1));
+                if (!t.isEmpty())
+                    a = a.mergedWith(t);
+            }
+            pieces.push_back(Piece{pos, end, a});
+            pos = end;
+        }
+        auto xAt = [&](int abs) { return ql.cursorToX(abs - p.start) + l.offset.x(); };
+
+        // Backgrounds.
+        for (const Piece &pc : pieces) {
+            const QColor bg = pc.attrs.value(Attr::BackgroundColor).toColor();
+            if (!bg.isValid() || bg.alpha() == 0)
+                continue;
+            double x0 = xAt(pc.a), x1 = xAt(pc.b);
+            if (x1 < x0)
+                std::swap(x0, x1);
+            painter->fillRect(QRectF(x0, l.used.top(), x1 - x0, l.used.height()), bg);
+        }
+        // Glyphs.
+        for (const Piece &pc : pieces) {
+            const AttributeValue fv = pc.attrs.value(Attr::Font);
+            const FontDescriptor fd = fv.isFont() ? fv.font() : FontDescriptor::defaultFont();
+            const QFont font = Fonts::resolve(fd);
+            QColor fg = pc.attrs.value(Attr::ForegroundColor).toColor();
+            if (!fg.isValid())
+                fg = Qt::black;
+            const double shift = baselineShift(pc.attrs, font);
+            const QPointF off = l.offset + QPointF(0, -shift);
+            const double stroke = pc.attrs.value(Attr::StrokeWidth).toDouble(0);
+            QColor strokeColor = pc.attrs.value(Attr::StrokeColor).toColor();
+            if (!strokeColor.isValid())
+                strokeColor = fg;
+            const auto runs = ql.glyphRuns(pc.a - p.start, pc.b - pc.a);
+            for (const QGlyphRun &run : runs) {
+                if (stroke != 0 && std::isfinite(stroke)) {
+                    const QRawFont raw = run.rawFont();
+                    QPainterPath path;
+                    const auto glyphs = run.glyphIndexes();
+                    const auto pos = run.positions();
+                    for (int g = 0; g < glyphs.size() && g < pos.size(); ++g)
+                        path.addPath(raw.pathForGlyph(glyphs[g]).translated(pos[g] + off));
+                    const double w = std::min(std::abs(stroke) / 100.0 * raw.pixelSize(), 50.0);
+                    if (stroke < 0)
+                        painter->fillPath(path, fg);
+                    painter->strokePath(path, QPen(strokeColor, w));
+                } else {
+                    painter->setPen(fg);
+                    painter->drawGlyphRun(off, run);
+                }
+            }
+            // Decorations.
+            const int ul = int(pc.attrs.value(Attr::UnderlineStyle).toInt(0));
+            const int st = int(pc.attrs.value(Attr::StrikethroughStyle).toInt(0));
+            if (ul || st) {
+                QFontMetricsF fm(font, Fonts::device());
+                double x0 = xAt(pc.a), x1 = xAt(pc.b);
+                if (x1 < x0)
+                    std::swap(x0, x1);
+                const double th = std::max(0.5, fm.lineWidth());
+                if (ul) {
+                    QColor c = pc.attrs.value(Attr::UnderlineColor).toColor();
+                    drawDecoration(painter, x0, x1, baseY - shift + fm.underlinePos() + th / 2, th, c.isValid() ? c : fg, ul);
+                }
+                if (st) {
+                    QColor c = pc.attrs.value(Attr::StrikethroughColor).toColor();
+                    drawDecoration(painter, x0, x1, baseY - shift - fm.strikeOutPos(), th, c.isValid() ? c : fg, st);
+                }
+            }
+        }
+        // Attachments.
+        for (const Attached &att : p.attachments) {
+            if (att.index < l.start || att.index >= l.start + l.length || !att.attachment)
+                continue;
+            const double x = xAt(p.start + att.index);
+            const QRectF box(x, baseY - att.size.height(), att.size.width(), att.size.height());
+            const QImage img = att.attachment->image();
+            if (!img.isNull() && box.width() > 0 && box.height() > 0)
+                painter->drawImage(box, img);
+        }
+    });
+    painter->restore();
+}

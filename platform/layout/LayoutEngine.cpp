@@ -1,0 +1,1199 @@
+// The layout engine: paragraphs, line breaking with QTextLayout, placement into containers,
+// tables, incremental re-layout.
+
+#include "platform/layout/LayoutPrivate.h"
+#include "platform/layout/TextStorage.h"
+#include "platform/text/Attributes.h"
+
+#include <QFontMetricsF>
+#include <QTextOption>
+#include <algorithm>
+
+using namespace LayoutInternal;
+using P = LayoutManager::Private;
+
+namespace {
+
+constexpr double kDefaultTabInterval = 36;
+constexpr double kMinSlotWidth = 12;  // narrower gaps beside exclusions receive no text
+constexpr double kEps = 0.01;
+
+double nonNeg(double v) { return std::isfinite(v) && v > 0 ? v : 0; }
+
+bool isSeparator(QChar c) { return AttributedString::isParagraphSeparator(c); }
+
+Qt::Alignment qtAlignment(TextAlignment a)
+{
+    switch (a) {
+    case TextAlignment::Right: return Qt::AlignRight | Qt::AlignAbsolute;
+    case TextAlignment::Center: return Qt::AlignHCenter;
+    case TextAlignment::Justified: return Qt::AlignJustify;
+    case TextAlignment::Left:
+    case TextAlignment::Natural: break;
+    }
+    return Qt::AlignLeft | Qt::AlignAbsolute;
+}
+
+}  // namespace
+
+// =============================================================================================
+// Text and paragraphs
+// =============================================================================================
+
+int P::textLength() const { return storage ? storage->length() : 0; }
+
+const ParagraphStyle &P::styleOf(const Para &p) const
+{
+    return p.style ? *p.style : ParagraphStyle::defaultStyle();
+}
+
+void P::describe(Para &p) const
+{
+    const QString &text = storage->string();
+    p.endsWithSeparator = p.length > 0 && isSeparator(text.at(p.start + p.length - 1));
+    const AttributeValue v = storage->attribute(Attr::ParagraphStyle, p.start);
+    p.style = v.isParagraphStyle() ? v.paragraphStylePtr() : nullptr;
+    p.table = nullptr;
+    p.cell = nullptr;
+    if (p.style) {
+        for (const auto &b : p.style->textBlocks) {
+            if (auto *cell = dynamic_cast<const TextTableBlock *>(b.get()); cell && cell->table()) {
+                p.cell = cell;
+                p.table = cell->table().get();
+                break;
+            }
+        }
+    }
+}
+
+std::vector<Para> P::scan(int from, int to) const
+{
+    std::vector<Para> out;
+    const QString &text = storage->string();
+    int pos = from;
+    while (pos < to) {
+        int s = 0, e = 0, ce = 0;
+        AttributedString::paragraphBounds(text, Range(pos, 0), &s, &e, &ce);
+        if (e <= pos)
+            e = pos + 1;
+        if (e > to)
+            e = to;
+        Para p;
+        p.start = pos;
+        p.length = e - pos;
+        describe(p);
+        out.push_back(std::move(p));
+        pos = e;
+    }
+    return out;
+}
+
+void P::rebuildAll()
+{
+    paras.clear();
+    temp = MutableAttributedString(QString(textLength(), QLatin1Char(' ')));
+    if (storage)
+        paras = scan(0, textLength());
+    valid = 0;
+    next = Cursor();
+    endDone = false;
+    outOfContainers = false;
+    partialEnd = 0;
+    extra = Extra();
+    frontierOK = false;
+    maxChangedContainer = -1;
+    dirtyMax = int(paras.size()) - 1;
+}
+
+int P::paraIndexAt(int pos) const
+{
+    if (paras.empty())
+        return 0;
+    auto it = std::upper_bound(paras.begin(), paras.end(), pos, [](int v, const Para &p) { return v < p.start; });
+    const int i = int(it - paras.begin()) - 1;
+    return std::clamp(i, 0, int(paras.size()) - 1);
+}
+
+int P::itemStart(int i) const
+{
+    while (i > 0 && paras[i].table && paras[i - 1].table == paras[i].table)
+        --i;
+    return i;
+}
+
+int P::itemEnd(int i) const
+{
+    if (!paras[i].table)
+        return i + 1;
+    int j = i;
+    while (j + 1 < int(paras.size()) && paras[j + 1].table == paras[i].table)
+        ++j;
+    return j + 1;
+}
+
+void P::storageEdited(unsigned mask, Range r, int delta)
+{
+    if (!storage)
+        return;
+    const int newLen = textLength();
+    const int oldLen = newLen - delta;
+    if (mask & MutableAttributedString::EditedCharacters) {
+        const int oldRangeLen = std::max(0, r.length - delta);
+        temp.replaceCharacters(Range(r.location, oldRangeLen), AttributedString(QString(r.length, QLatin1Char(' '))));
+    }
+    if (paras.empty() || oldLen <= 0) {
+        rebuildAll();
+        notifyInvalidated();
+        return;
+    }
+    const int oldLoc = std::clamp(r.location, 0, oldLen);
+    const int oldEnd = std::clamp(r.location + r.length - delta, oldLoc, oldLen);
+    int a = paraIndexAt(std::min(oldLoc, oldLen - 1));
+    if (a > 0 && oldLoc <= paras[a].start)
+        --a;  // the separator before may change (\r followed by a new \n)
+    const int b = paraIndexAt(std::min(oldEnd, oldLen - 1));
+    const int oldStop = paras[b].start + paras[b].length;
+    const int newStart = paras[a].start;
+    const int newStop = oldStop + delta;
+
+    std::vector<Para> fresh = scan(newStart, std::clamp(newStop, newStart, newLen));
+    if (!fresh.empty() && paras[a].placed) {
+        fresh.front().startCursor = paras[a].startCursor;
+        fresh.front().placed = true;  // its start is still known; its lines are not
+        fresh.front().dirty = true;
+    }
+    const int removed = b - a + 1;
+    const int added = int(fresh.size());
+    const int dp = added - removed;
+    // Paragraphs after the edit keep their layout; only their start moves.
+    for (int i = b + 1; i < int(paras.size()); ++i)
+        paras[i].start += delta;
+    paras.erase(paras.begin() + a, paras.begin() + b + 1);
+    paras.insert(paras.begin() + a, std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
+
+    if (dirtyMax > b)
+        dirtyMax += dp;
+    dirtyMax = std::max(dirtyMax, a + added - 1);
+    const int V = valid;
+    if (outOfContainers) {
+        if (a < partialEnd)
+            outOfContainers = false;  // the paragraph that did not fit changed: place it again
+        else if (partialEnd > b)
+            partialEnd += dp;
+    }
+    if (V > b) {
+        valid = V + dp;
+    } else if (V > a) {
+        valid = a;
+        next = paras[a].startCursor;
+        endDone = false;
+        outOfContainers = false;
+    }
+    int from = itemStart(std::min(a, int(paras.size()) - 1));
+    while (from > 0 && paras[from - 1].table)
+        from = itemStart(from - 1);
+    invalidateFrom(from);
+    notifyInvalidated();
+}
+
+void P::invalidateFrom(int p)
+{
+    p = std::clamp(p, 0, int(paras.size()));
+    if (p < valid) {
+        valid = p;
+        next = paras[p].startCursor;
+        endDone = false;
+        outOfContainers = false;
+    } else if (p == valid) {
+        outOfContainers = false;
+        if (p >= int(paras.size()))
+            endDone = false;
+    }
+}
+
+// The last container a paragraph reaches; "beyond all" for one that is not completely placed.
+static int reachKey(const Para &p)
+{
+    if (p.lines.empty() || p.lines.back().start + p.lines.back().length < p.length)
+        return std::numeric_limits<int>::max();
+    return p.lines.back().container;
+}
+
+int P::firstParaReaching(int index) const
+{
+    const int limit = std::min(placedLimit(), int(paras.size()));
+    int lo = 0, hi = limit;
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        if (reachKey(paras[mid]) < index)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo < limit ? itemStart(lo) : -1;
+}
+
+void P::notifyInvalidated()
+{
+    if (delegate)
+        delegate->layoutManagerDidInvalidateLayout(q);
+}
+
+void P::containerChanged(int index)
+{
+    maxChangedContainer = std::max(maxChangedContainer, index);
+    const int p = firstParaReaching(index);
+    if (p >= 0)
+        invalidateFrom(p);
+    else if (isComplete() && (next.container >= index || extra.container >= index || extra.container < 0))
+        endDone = false;  // only the end of the text (extra fragment) may move
+    notifyInvalidated();
+}
+
+void P::containersInserted(int index)
+{
+    frontierOK = false;
+    maxChangedContainer = std::numeric_limits<int>::max();
+    const int p = firstParaReaching(index);
+    if (p >= 0) {
+        invalidateFrom(p);
+    } else {
+        outOfContainers = false;  // go on with what did not fit
+        if (valid >= int(paras.size()))
+            endDone = false;
+    }
+    notifyInvalidated();
+}
+
+void P::containerWillBeRemoved(int index)
+{
+    frontierOK = false;
+    maxChangedContainer = std::numeric_limits<int>::max();
+    const int p = firstParaReaching(index);
+    if (p >= 0) {
+        invalidateFrom(p);
+    } else {
+        if (valid >= int(paras.size()))
+            endDone = false;
+        if (next.container > index)
+            next = Cursor{index, 0};
+        else if (next.container == index)
+            next.y = 0;
+    }
+    notifyInvalidated();
+}
+
+// =============================================================================================
+// Driving the layout
+// =============================================================================================
+
+void P::ensure(const std::function<bool()> &enough)
+{
+    if (!storage || inLayout)
+        return;
+    inLayout = true;
+    while (!isComplete() && !outOfContainers && !enough())
+        step();
+    if (!isComplete() && !outOfContainers && frontierOK && valid < int(paras.size())
+        && paras[valid].placed && !(paras[valid].startCursor == next))
+        frontierOK = false;  // what lies beyond no longer follows from here
+    inLayout = false;
+    dispatchCallbacks();
+}
+
+bool P::canConverge(int p) const
+{
+    if (!frontierOK || p <= 0 || p >= int(paras.size()) || p <= dirtyMax)
+        return false;
+    const Para &para = paras[p];
+    if (!para.placed || para.dirty || para.lines.empty() || !(para.startCursor == next))
+        return false;
+    if (maxChangedContainer >= next.container)
+        return false;
+    return itemStart(p) == p;
+}
+
+void P::step()
+{
+    if (valid >= int(paras.size())) {
+        placeExtra();
+        return;
+    }
+    if (canConverge(valid)) {
+        valid = int(paras.size());
+        next = frontierEnd;
+        extra = frontierExtra;
+        endDone = true;
+        dirtyMax = -1;
+        maxChangedContainer = -1;
+        ++stats.convergences;
+        return;
+    }
+    Cursor cur = next;
+    const int start = valid;
+    Para &para = paras[start];
+    para.startCursor = cur;
+    para.placed = true;
+    bool ok;
+    int end = start + 1;
+    if (para.table) {
+        ok = placeTable(start, end, cur);
+    } else {
+        ok = placeParagraph(start, cur, Frame{true, 0});
+    }
+    if (!ok) {
+        outOfContainers = true;
+        partialEnd = end;
+        reportOutOfContainers = true;
+        return;
+    }
+    valid = end;
+    next = cur;
+}
+
+void P::advanceContainer(Cursor &cur)
+{
+    if (cur.container >= 0 && cur.container < containers.size()) {
+        auto *c = containers[cur.container].get();
+        if (pendingCallbacks.empty() || pendingCallbacks.back().first != c)
+            pendingCallbacks.emplace_back(c, false);
+    }
+    cur.container += 1;
+    cur.y = 0;
+}
+
+void P::dispatchCallbacks()
+{
+    if (!delegate) {
+        pendingCallbacks.clear();
+        reportOutOfContainers = false;
+        return;
+    }
+    auto calls = std::move(pendingCallbacks);
+    pendingCallbacks.clear();
+    const bool out = reportOutOfContainers;
+    reportOutOfContainers = false;
+    for (auto &[c, atEnd] : calls)
+        if (q->indexOfTextContainer(c) >= 0)
+            delegate->layoutManagerDidCompleteLayoutForTextContainer(q, c, atEnd);
+    if (out)
+        delegate->layoutManagerDidCompleteLayoutForTextContainer(q, nullptr, false);
+}
+
+// =============================================================================================
+// Shaping
+// =============================================================================================
+
+void P::shape(Para &p)
+{
+    ++stats.paragraphsShaped;
+    const QString &text = storage->string();
+    QString s = text.mid(p.start, p.length);
+    p.containerBreaks.clear();
+    p.forcedBreaks.clear();
+    p.attachments.clear();
+    p.segs.clear();
+    p.hasTabs = false;
+    p.shaped.clear();
+    p.tabShift = std::numeric_limits<double>::quiet_NaN();
+
+    int contentEnd = s.size();
+    if (p.endsWithSeparator) {
+        contentEnd -= 1;
+        if (contentEnd > 0 && s.at(contentEnd) == QLatin1Char('\n') && s.at(contentEnd - 1) == QLatin1Char('\r'))
+            contentEnd -= 1;
+    }
+    for (int i = contentEnd; i < s.size(); ++i)
+        s[i] = QLatin1Char(' ');
+    for (int i = 0; i < contentEnd; ++i) {
+        const char16_t c = s.at(i).unicode();
+        if (c == u'\t') {
+            p.hasTabs = true;
+        } else if (c == u'\u2028') {
+            p.forcedBreaks.push_back(i);
+        } else if (c == u'\uFFFC') {
+            s[i] = QChar(0x00A0);
+        } else if (c < 0x20 || c == 0x7F) {
+            ControlCharacterAction action = ControlCharacterAction::ZeroAdvancement;
+            if (delegate)
+                action = delegate->layoutManagerShouldUseAction(q, action, p.start + i);
+            switch (action) {
+            case ControlCharacterAction::Whitespace: s[i] = QLatin1Char(' '); break;
+            case ControlCharacterAction::HorizontalTab: s[i] = QLatin1Char('\t'); p.hasTabs = true; break;
+            case ControlCharacterAction::LineBreak:
+            case ControlCharacterAction::ParagraphBreak:
+                s[i] = QChar(0x2028);
+                p.forcedBreaks.push_back(i);
+                break;
+            case ControlCharacterAction::ContainerBreak:
+                s[i] = QChar(0x2028);
+                p.forcedBreaks.push_back(i);
+                p.containerBreaks.push_back(i);
+                break;
+            case ControlCharacterAction::ZeroAdvancement:
+            default: s[i] = QChar(0x200B); break;
+            }
+        }
+    }
+
+    // Formats and metrics, run by run.
+    QList<QTextLayout::FormatRange> formats;
+    QFont baseFont;
+    bool haveBase = false;
+    int pos = p.start;
+    const int end = p.start + p.length;
+    while (pos < end) {
+        Range run;
+        const Attributes attrs = storage->attributes(pos, &run);
+        const int runEnd = std::min(end, std::max(run.end(), pos + 1));
+        const AttributeValue fv = attrs.value(Attr::Font);
+        const FontDescriptor fd = fv.isFont() ? fv.font() : FontDescriptor::defaultFont();
+        const QFont font = Fonts::resolve(fd);
+        if (!haveBase) {
+            baseFont = font;
+            haveBase = true;
+        }
+        QTextCharFormat fmt;
+        fmt.setFont(font, QTextCharFormat::FontPropertiesAll);
+        const double kern = attrs.value(Attr::Kern).toDouble(0);
+        if (kern != 0 && std::isfinite(kern)) {
+            fmt.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+            fmt.setFontLetterSpacing(std::clamp(kern, -100.0, 100.0));
+        }
+        const Fonts::LineMetrics m = Fonts::lineMetrics(fd);
+        p.segs.push_back(MetricSeg{pos - p.start, m});
+        // Attachments: a no-break space widened to the attachment's width.
+        int segStart = pos;
+        for (int i = pos; i < runEnd; ++i) {
+            if (text.at(i).unicode() != 0xFFFC)
+                continue;
+            const TextAttachmentPtr att = attrs.value(Attr::Attachment).attachment();
+            QSizeF size = att ? att->displaySize() : QSizeF();
+            if (!std::isfinite(size.width()) || !std::isfinite(size.height()))
+                size = QSizeF();
+            size = QSizeF(std::clamp(size.width(), 0.0, 20000.0), std::clamp(size.height(), 0.0, 20000.0));
+            if (i > segStart) {
+                QTextLayout::FormatRange fr{segStart - p.start, i - segStart, fmt};
+                formats.append(fr);
+            }
+            QTextCharFormat af = fmt;
+            const double nbsp = QFontMetricsF(font, Fonts::device()).horizontalAdvance(QChar(0x00A0));
+            af.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+            af.setFontLetterSpacing(size.width() - nbsp);
+            formats.append(QTextLayout::FormatRange{i - p.start, 1, af});
+            p.attachments.push_back(Attached{i - p.start, att, size});
+            Fonts::LineMetrics am = m;
+            am.ascent = std::max(m.ascent, size.height());
+            p.segs.push_back(MetricSeg{i - p.start, am});
+            if (i + 1 < runEnd)
+                p.segs.push_back(MetricSeg{i + 1 - p.start, m});
+            segStart = i + 1;
+        }
+        if (runEnd > segStart)
+            formats.append(QTextLayout::FormatRange{segStart - p.start, runEnd - segStart, fmt});
+        pos = runEnd;
+    }
+
+    p.layout = std::make_unique<QTextLayout>(s, haveBase ? baseFont : Fonts::resolve(FontDescriptor::defaultFont()),
+                                             Fonts::device());
+    p.layout->setCacheEnabled(true);
+    p.layout->setFormats(formats);
+    const ParagraphStyle &ps = styleOf(p);
+    QTextOption opt;
+    opt.setAlignment(qtAlignment(ps.alignment));
+    opt.setWrapMode(ps.lineBreakMode == LineBreakMode::CharWrapping ? QTextOption::WrapAnywhere
+                                                                      : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    opt.setTabStopDistance(ps.defaultTabInterval > 0 ? ps.defaultTabInterval : kDefaultTabInterval);
+    p.layout->setTextOption(opt);
+    p.dirty = false;
+}
+
+// Tab stops measured from the leading margin; Qt measures them from the line's start, so they
+// are moved by the first line's offset from the margin.
+static void applyTabs(Para &p, const ParagraphStyle &ps, double shift)
+{
+    if (!p.hasTabs || shift == p.tabShift)
+        return;
+    p.tabShift = shift;
+    QTextOption opt = p.layout->textOption();
+    QList<QTextOption::Tab> tabs;
+    QList<TextTab> stops = ps.tabStops;
+    std::sort(stops.begin(), stops.end(), [](const TextTab &a, const TextTab &b) { return a.location < b.location; });
+    double last = 0;
+    for (const TextTab &t : stops) {
+        if (!std::isfinite(t.location) || t.location - shift <= 0)
+            continue;
+        QTextOption::TabType type = QTextOption::LeftTab;
+        if (t.alignment == TextAlignment::Right)
+            type = QTextOption::RightTab;
+        else if (t.alignment == TextAlignment::Center)
+            type = QTextOption::CenterTab;
+        tabs.append(QTextOption::Tab(t.location - shift, type));
+        last = std::max(last, t.location);
+    }
+    const double interval = ps.defaultTabInterval > 0 ? ps.defaultTabInterval : kDefaultTabInterval;
+    // Default stops after the last explicit one, on the margin's grid.
+    double x = (std::floor(last / interval) + 1) * interval;
+    for (int n = 0; n < 200 && x < 4000; ++n, x += interval)
+        if (x - shift > 0)
+            tabs.append(QTextOption::Tab(x - shift, QTextOption::LeftTab));
+    opt.setTabs(tabs);
+    p.layout->setTextOption(opt);
+}
+
+Fonts::LineMetrics P::metricsFor(const Para &p, int from, int to) const
+{
+    Fonts::LineMetrics r;
+    if (p.segs.empty())
+        return Fonts::lineMetrics(FontDescriptor::defaultFont());
+    if (to <= from)
+        to = from + 1;
+    auto it = std::upper_bound(p.segs.begin(), p.segs.end(), from, [](int v, const MetricSeg &s) { return v < s.start; });
+    if (it != p.segs.begin())
+        --it;
+    for (; it != p.segs.end() && it->start < to; ++it) {
+        r.ascent = std::max(r.ascent, it->m.ascent);
+        r.descent = std::max(r.descent, it->m.descent);
+        r.leading = std::max(r.leading, it->m.leading);
+    }
+    return r;
+}
+
+static double lineHeightFor(const ParagraphStyle &ps, const Fonts::LineMetrics &m)
+{
+    const double natural = m.ascent + m.descent + m.leading;
+    const double mult = ps.lineHeightMultiple > 0 && std::isfinite(ps.lineHeightMultiple) ? ps.lineHeightMultiple : 1;
+    double h = natural * mult;
+    if (ps.minimumLineHeight > 0 && std::isfinite(ps.minimumLineHeight))
+        h = std::max(h, ps.minimumLineHeight);
+    if (ps.maximumLineHeight > 0 && std::isfinite(ps.maximumLineHeight))
+        h = std::min(h, ps.maximumLineHeight);
+    return std::min(h, 20000.0);
+}
+
+double P::estimateHeight(const Para &p, const ParagraphStyle &ps) const
+{
+    return lineHeightFor(ps, metricsFor(p, 0, 1));
+}
+
+// =============================================================================================
+// Placement
+// =============================================================================================
+
+bool P::findSlot(const Para &, const ParagraphStyle &ps, bool first, double h, double spBefore, Cursor &cur,
+                 int &bandNext, double &bandBottom, const Frame &frame, Slot &out)
+{
+    for (int guard = 0; guard < 100000; ++guard) {
+        const TextContainer *c = nullptr;
+        if (frame.flow) {
+            if (cur.container < 0 || cur.container >= containers.size())
+                return false;
+            c = containers[cur.container].get();
+        }
+        const double W = frame.flow ? c->width() : frame.width;
+        const double H = frame.flow ? c->height() : TextContainer::Unlimited;
+        const double pad = frame.flow ? c->lineFragmentPadding() : 0;
+        const double marginL = pad, marginR = W - pad;
+        const double indent = nonNeg(first ? ps.firstLineHeadIndent : ps.headIndent);
+        double textL = marginL + indent;
+        double textR = ps.tailIndent > 0 ? marginL + ps.tailIndent : marginR + (std::isfinite(ps.tailIndent) ? ps.tailIndent : 0);
+        if (textR < textL + 1)
+            textR = textL + 1;
+        const double top = cur.y;
+        const double contentTop = top + (first ? spBefore : 0);
+        if (frame.flow && !c->hasUnlimitedHeight() && contentTop + h > H + kEps) {
+            advanceContainer(cur);
+            bandNext = 0;
+            bandBottom = 0;
+            continue;
+        }
+        // Free intervals of [0, W] across the band.
+        std::vector<std::pair<double, double>> ivs{{0, W}};
+        double lowestBlock = std::numeric_limits<double>::infinity();
+        bool blocked = false;
+        if (frame.flow) {
+            for (const QRectF &e : c->exclusionRects()) {
+                if (e.bottom() <= contentTop + kEps || e.top() >= contentTop + h - kEps)
+                    continue;
+                std::vector<std::pair<double, double>> nv;
+                for (auto [l, r] : ivs) {
+                    if (e.right() <= l || e.left() >= r) {
+                        nv.emplace_back(l, r);
+                        continue;
+                    }
+                    blocked = true;
+                    if (e.left() > l)
+                        nv.emplace_back(l, e.left());
+                    if (e.right() < r)
+                        nv.emplace_back(e.right(), r);
+                }
+                ivs.swap(nv);
+                lowestBlock = std::min(lowestBlock, e.bottom());
+            }
+        }
+        for (int i = bandNext; i < int(ivs.size()); ++i) {
+            const double l = std::max(textL, ivs[i].first + (ivs[i].first > 0 ? pad : 0));
+            const double r = std::min(textR, ivs[i].second - (ivs[i].second < W ? pad : 0));
+            if (r - l >= kMinSlotWidth || (!blocked && r - l > 0) || (!blocked && ivs.size() == 1)) {
+                out.ivLeft = ivs[i].first;
+                out.ivRight = ivs[i].second;
+                out.textLeft = l;
+                out.textRight = std::max(r, l + 1);
+                out.marginLeft = marginL;
+                out.top = top;
+                out.contentTop = contentTop;
+                out.moreInBand = i + 1 < int(ivs.size());
+                bandNext = i + 1;
+                return true;
+            }
+        }
+        if (bandNext > 0) {
+            // The band is used up: go below it.
+            cur.y = std::max(bandBottom, top + 0.5);
+            bandNext = 0;
+            continue;
+        }
+        if (!blocked) {
+            // Too narrow without any exclusion: use what there is.
+            out.ivLeft = 0;
+            out.ivRight = W;
+            out.textLeft = textL;
+            out.textRight = std::max(textR, textL + 1);
+            out.marginLeft = marginL;
+            out.top = top;
+            out.contentTop = contentTop;
+            out.moreInBand = false;
+            bandNext = 1;
+            return true;
+        }
+        // Nothing usable at this height: move below the obstruction.
+        double ny = std::isfinite(lowestBlock) ? lowestBlock - (first ? spBefore : 0) : top + h;
+        cur.y = std::max(ny, top + 0.5);
+    }
+    return false;
+}
+
+bool P::lineEndsWithBreak(const Para &p, const PlacedLine &l) const
+{
+    const int last = l.start + l.length - 1;
+    if (last < 0)
+        return false;
+    if (last == p.length - 1 && p.endsWithSeparator)
+        return true;
+    return std::binary_search(p.forcedBreaks.begin(), p.forcedBreaks.end(), last);
+}
+
+bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
+{
+    Para &p = paras[pi];
+    if (p.dirty || !p.layout)
+        shape(p);
+    const ParagraphStyle &ps = styleOf(p);
+    const double spBefore = nonNeg(ps.paragraphSpacingBefore);
+    const double spAfter = nonNeg(ps.paragraphSpacing);
+    const double lineSpacing = nonNeg(ps.lineSpacing);
+    QTextLayout &layout = *p.layout;
+    const int n = p.length;
+
+    p.lines.clear();
+    p.startCursor = cur;
+    bool breaking = false;
+    int pos = 0, k = 0;
+    int bandNext = 0;
+    double bandBottom = cur.y;
+    const int cachedCount = int(p.shaped.size());
+    const bool cacheUsable = !p.shaped.empty();
+    const int containerHere = frame.flow ? -1 : std::max(0, cur.container);
+
+    auto beginBreaking = [&](int upTo, double shift) {
+        ++stats.paragraphsBroken;
+        applyTabs(p, ps, shift);
+        layout.beginLayout();
+        for (int j = 0; j < upTo; ++j) {
+            QTextLine l = layout.createLine();
+            l.setPosition(QPointF(p.shaped[j].x, 0));
+            l.setLineWidth(p.shaped[j].width);
+        }
+        p.shaped.resize(upTo);
+        breaking = true;
+    };
+
+    bool ok = true;
+    while (pos < n) {
+        const bool first = k == 0;
+        Slot slot;
+        const Cursor save = cur;
+        const int saveBand = bandNext;
+        const double saveBottom = bandBottom;
+        double h = (cacheUsable && k < cachedCount && !breaking) ? p.shaped[k].height : estimateHeight(p, ps);
+        if (!findSlot(p, ps, first, h, spBefore, cur, bandNext, bandBottom, frame, slot)) {
+            ok = false;
+            break;
+        }
+        QTextLine ql;
+        const double lx = slot.textLeft;
+        const double lw = slot.textRight - slot.textLeft;
+        if (!breaking && cacheUsable && k < cachedCount && p.shaped[k].x == lx && p.shaped[k].width == lw
+            && p.shaped[k].start == pos) {
+            ql = layout.lineAt(k);
+        } else {
+            if (!breaking)
+                beginBreaking(k, k == 0 ? lx - slot.marginLeft : p.tabShift);
+            ql = layout.createLine();
+            if (!ql.isValid()) {
+                break;
+            }
+            ql.setPosition(QPointF(lx, 0));
+            ql.setLineWidth(lw);
+            // The real height may not fit the band guessed: find the place again.
+            for (int iter = 0; iter < 3; ++iter) {
+                const Fonts::LineMetrics m = metricsFor(p, ql.textStart(), ql.textStart() + ql.textLength());
+                const double lh = lineHeightFor(ps, m);
+                if (lh <= h + kEps)
+                    break;
+                h = lh;
+                cur = save;
+                bandNext = saveBand;
+                bandBottom = saveBottom;
+                if (!findSlot(p, ps, first, h, spBefore, cur, bandNext, bandBottom, frame, slot)) {
+                    ok = false;
+                    break;
+                }
+                ql.setPosition(QPointF(slot.textLeft, 0));
+                ql.setLineWidth(slot.textRight - slot.textLeft);
+            }
+            if (!ok)
+                break;
+            ShapedLine sl;
+            sl.x = ql.x();
+            sl.width = ql.width();
+            sl.start = ql.textStart();
+            sl.length = ql.textLength();
+            sl.height = lineHeightFor(ps, metricsFor(p, sl.start, sl.start + sl.length));
+            p.shaped.push_back(sl);
+        }
+        const int start = ql.textStart();
+        const int len = std::max(1, ql.textLength());
+        const Fonts::LineMetrics m = metricsFor(p, start, start + len);
+        const double lh = lineHeightFor(ps, m);
+        const bool last = start + len >= n;
+        const double spTop = first ? spBefore : 0;
+
+        PlacedLine pl;
+        pl.container = frame.flow ? cur.container : containerHere;
+        pl.start = start;
+        pl.length = std::min(len, n - start);
+        pl.qline = k;
+        pl.descent = m.descent;
+        pl.rect = QRectF(slot.ivLeft, slot.top, slot.ivRight - slot.ivLeft, spTop + lh + lineSpacing + (last ? spAfter : 0));
+        const double natural = ql.naturalTextWidth();
+        double textStartX = ql.x();
+        const TextAlignment al = ps.alignment;
+        if (al == TextAlignment::Right)
+            textStartX += ql.width() - natural;
+        else if (al == TextAlignment::Center)
+            textStartX += (ql.width() - natural) / 2;
+        const double padRight = frame.flow ? containers[cur.container]->lineFragmentPadding() : 0;
+        const double usedRight = std::min(slot.ivRight, std::max(textStartX + natural, ql.x()) + padRight);
+        pl.used = QRectF(slot.ivLeft, slot.contentTop, std::max(0.0, usedRight - slot.ivLeft), lh);
+        pl.baseline = spTop + lh - m.descent - m.leading;
+        if (delegate) {
+            TextContainer *tc = (pl.container >= 0 && pl.container < containers.size()) ? containers[pl.container].get() : nullptr;
+            QRectF r = pl.rect, u = pl.used;
+            double b = pl.baseline;
+            if (delegate->layoutManagerShouldSetLineFragmentRect(q, r, u, b, tc, Range(p.start + pl.start, pl.length))) {
+                if (r.isValid() && std::isfinite(r.height()) && std::isfinite(b)) {
+                    pl.rect = r;
+                    pl.used = u;
+                    pl.baseline = b;
+                }
+            }
+        }
+        pl.offset = QPointF(0, pl.rect.top() + pl.baseline - ql.ascent());
+        p.lines.push_back(pl);
+        ++stats.linesPlaced;
+        bandBottom = std::max(bandBottom, pl.rect.bottom());
+        if (!slot.moreInBand) {
+            cur.y = bandBottom;
+            bandNext = 0;
+        }
+        pos = start + len;
+        ++k;
+        if (frame.flow && !p.containerBreaks.empty()
+            && std::binary_search(p.containerBreaks.begin(), p.containerBreaks.end(), pos - 1)) {
+            cur.y = bandBottom;
+            bandNext = 0;
+            advanceContainer(cur);
+            bandBottom = 0;
+        }
+    }
+    if (breaking)
+        layout.endLayout();
+    if (bandNext > 0)
+        cur.y = bandBottom;
+    return ok;
+}
+
+void P::placeExtra()
+{
+    const int len = textLength();
+    extra = Extra();
+    const bool needed = len == 0 || isSeparator(storage->string().at(len - 1));
+    endDone = true;
+    if (!needed) {
+        int lastC = -1;
+        for (int i = int(paras.size()) - 1; i >= 0 && lastC < 0; --i)
+            if (!paras[i].lines.empty())
+                lastC = paras[i].lines.back().container;
+        if (lastC >= 0 && lastC < containers.size())
+            pendingCallbacks.emplace_back(containers[lastC].get(), true);
+        frontierOK = true;
+        frontierEnd = next;
+        frontierExtra = extra;
+        dirtyMax = -1;
+        maxChangedContainer = -1;
+        return;
+    }
+    extra.exists = true;
+    const Attributes attrs = len > 0 ? storage->attributes(len - 1) : Attributes();
+    const AttributeValue fv = attrs.value(Attr::Font);
+    const FontDescriptor fd = fv.isFont() ? fv.font() : FontDescriptor::defaultFont();
+    const AttributeValue sv = attrs.value(Attr::ParagraphStyle);
+    const ParagraphStyle &ps = sv.isParagraphStyle() ? sv.paragraphStyle() : ParagraphStyle::defaultStyle();
+    const Fonts::LineMetrics m = Fonts::lineMetrics(fd);
+    const double lh = lineHeightFor(ps, m);
+    const double spBefore = nonNeg(ps.paragraphSpacingBefore);
+    Cursor cur = next;
+    int bandNext = 0;
+    double bandBottom = cur.y;
+    Slot slot;
+    Para dummy;
+    if (findSlot(dummy, ps, true, lh, spBefore, cur, bandNext, bandBottom, Frame{true, 0}, slot)) {
+        extra.container = cur.container;
+        extra.rect = QRectF(slot.ivLeft, slot.top, slot.ivRight - slot.ivLeft, spBefore + lh);
+        double x = slot.textLeft;
+        if (ps.alignment == TextAlignment::Right)
+            x = slot.textRight;
+        else if (ps.alignment == TextAlignment::Center)
+            x = (slot.textLeft + slot.textRight) / 2;
+        extra.caretX = x;
+        extra.used = QRectF(slot.ivLeft, slot.contentTop, std::max(1.0, x - slot.ivLeft), lh);
+        extra.baseline = spBefore + lh - m.descent - m.leading;
+        pendingCallbacks.emplace_back(containers[cur.container].get(), true);
+        frontierOK = true;
+        frontierEnd = next;
+        frontierExtra = extra;
+        dirtyMax = -1;
+        maxChangedContainer = -1;
+    } else {
+        extra.container = -1;
+        reportOutOfContainers = true;
+        frontierOK = false;
+    }
+}
+
+// =============================================================================================
+// Tables: a grid of cell blocks, row by row; a row that does not fit moves to the next container
+// =============================================================================================
+
+namespace {
+struct CellWork {
+    const TextTableBlock *block = nullptr;
+    int p0 = 0, p1 = 0;  // paragraphs [p0, p1)
+    double contentHeight = 0;
+    double outerHeight = 0;
+    double insetL = 0, insetR = 0, insetT = 0, insetB = 0;
+    double marginL = 0, marginR = 0, marginT = 0, marginB = 0;
+    int row = 0, rowSpan = 1, col = 0, colSpan = 1;
+};
+}  // namespace
+
+bool P::placeTable(int first, int &end, Cursor &cur)
+{
+    end = itemEnd(first);
+    const TextTable *table = paras[first].table;
+    if (cur.container >= containers.size())
+        return false;
+    const TextContainer *c0 = containers[std::max(0, cur.container)].get();
+    const double pad = c0->lineFragmentPadding();
+    const double avail = std::max(1.0, c0->width() - 2 * pad);
+
+    std::vector<CellWork> cells;
+    for (int i = first; i < end; ++i) {
+        if (cells.empty() || cells.back().block != paras[i].cell) {
+            CellWork w;
+            w.block = paras[i].cell;
+            w.p0 = i;
+            w.row = std::max(0, w.block->startingRow());
+            w.rowSpan = std::max(1, w.block->rowSpan());
+            w.col = std::max(0, w.block->startingColumn());
+            w.colSpan = std::max(1, w.block->columnSpan());
+            auto lw = [&](TextBlock::Layer layer, TextBlock::Edge e) {
+                return nonNeg(w.block->resolvedWidth(layer, e, avail));
+            };
+            w.marginL = lw(TextBlock::Margin, TextBlock::MinX);
+            w.marginR = lw(TextBlock::Margin, TextBlock::MaxX);
+            w.marginT = lw(TextBlock::Margin, TextBlock::MinY);
+            w.marginB = lw(TextBlock::Margin, TextBlock::MaxY);
+            w.insetL = w.marginL + lw(TextBlock::Border, TextBlock::MinX) + lw(TextBlock::Padding, TextBlock::MinX);
+            w.insetR = w.marginR + lw(TextBlock::Border, TextBlock::MaxX) + lw(TextBlock::Padding, TextBlock::MaxX);
+            w.insetT = w.marginT + lw(TextBlock::Border, TextBlock::MinY) + lw(TextBlock::Padding, TextBlock::MinY);
+            w.insetB = w.marginB + lw(TextBlock::Border, TextBlock::MaxY) + lw(TextBlock::Padding, TextBlock::MaxY);
+            cells.push_back(w);
+        }
+        cells.back().p1 = i + 1;
+    }
+    int ncol = std::max(1, table->numberOfColumns());
+    int nrow = 1;
+    for (const CellWork &w : cells) {
+        ncol = std::max(ncol, std::min(w.col + w.colSpan, 1000));
+        nrow = std::max(nrow, std::min(w.row + w.rowSpan, 100000));
+    }
+    ncol = std::min(ncol, 1000);
+    // Column widths: from single-column cells that state a width; the rest share what is left.
+    std::vector<double> colW(ncol, 0);
+    for (const CellWork &w : cells) {
+        if (w.colSpan != 1 || w.col >= ncol)
+            continue;
+        const double cw = w.block->resolvedContentWidth(avail);
+        if (cw > 0 && std::isfinite(cw))
+            colW[w.col] = std::max(colW[w.col], std::min(cw, 20000.0) + w.insetL + w.insetR);
+    }
+    double known = 0;
+    int unknown = 0;
+    for (double v : colW) {
+        known += v;
+        unknown += v <= 0;
+    }
+    if (unknown > 0) {
+        const double share = std::max(18.0, (avail - known) / unknown);
+        for (double &v : colW)
+            if (v <= 0)
+                v = share;
+    }
+    std::vector<double> colX(ncol + 1, pad);
+    for (int i = 0; i < ncol; ++i)
+        colX[i + 1] = colX[i] + colW[i];
+
+    // Lay every cell's paragraphs out in the cell's own coordinates.
+    for (CellWork &w : cells) {
+        const int c1 = std::min(ncol, w.col + w.colSpan);
+        const double outerW = colX[std::max(c1, std::min(w.col, ncol - 1) + 1)] - colX[std::min(w.col, ncol - 1)];
+        const double contentW = std::max(1.0, outerW - w.insetL - w.insetR);
+        Cursor lc{cur.container, 0};
+        for (int i = w.p0; i < w.p1; ++i)
+            placeParagraph(i, lc, Frame{false, contentW});
+        w.contentHeight = lc.y;
+        double minH = 0;
+        if (w.block->valueType(TextBlock::MinimumHeight) == TextBlock::Absolute)
+            minH = std::max(minH, nonNeg(w.block->value(TextBlock::MinimumHeight)));
+        if (w.block->valueType(TextBlock::Height) == TextBlock::Absolute)
+            minH = std::max(minH, nonNeg(w.block->value(TextBlock::Height)));
+        w.outerHeight = std::max(w.contentHeight + w.insetT + w.insetB, std::min(minH, 20000.0));
+    }
+    // Row heights.
+    std::vector<double> rowH(nrow, 0);
+    for (const CellWork &w : cells)
+        if (w.rowSpan == 1)
+            rowH[w.row] = std::max(rowH[w.row], w.outerHeight);
+    for (const CellWork &w : cells) {
+        if (w.rowSpan <= 1)
+            continue;
+        const int lastRow = std::min(nrow - 1, w.row + w.rowSpan - 1);
+        double sum = 0;
+        for (int r = w.row; r <= lastRow; ++r)
+            sum += rowH[r];
+        if (sum < w.outerHeight)
+            rowH[lastRow] += w.outerHeight - sum;
+    }
+    // Bands: rows tied together by row spans move as one.
+    std::vector<int> bandEnd(nrow);
+    for (int r = 0; r < nrow; ++r)
+        bandEnd[r] = r;
+    for (const CellWork &w : cells)
+        bandEnd[w.row] = std::max(bandEnd[w.row], std::min(nrow - 1, w.row + w.rowSpan - 1));
+    std::vector<double> rowTop(nrow, 0);
+    std::vector<int> rowContainer(nrow, -1);
+    Para &head = paras[first];
+    head.boxes.clear();
+    double y = cur.y;
+    bool ok = true;
+    for (int r = 0; r < nrow && ok;) {
+        int e = bandEnd[r];
+        for (int j = r; j <= e; ++j)
+            e = std::max(e, bandEnd[j]);
+        double bh = 0;
+        for (int j = r; j <= e; ++j)
+            bh += rowH[j];
+        for (;;) {
+            if (cur.container >= containers.size()) {
+                ok = false;
+                break;
+            }
+            const TextContainer *c = containers[cur.container].get();
+            if (c->hasUnlimitedHeight() || y + bh <= c->height() + kEps || y <= kEps)
+                break;
+            advanceContainer(cur);
+            y = 0;
+        }
+        if (!ok)
+            break;
+        for (int j = r; j <= e; ++j) {
+            rowTop[j] = y;
+            rowContainer[j] = cur.container;
+            y += rowH[j];
+        }
+        r = e + 1;
+    }
+    // Move each cell's lines into place.
+    for (CellWork &w : cells) {
+        const int row = std::min(w.row, nrow - 1);
+        if (rowContainer[row] < 0) {
+            for (int i = w.p0; i < w.p1; ++i)
+                paras[i].lines.clear();
+            continue;
+        }
+        const int lastRow = std::min(nrow - 1, w.row + w.rowSpan - 1);
+        double h = 0;
+        for (int j = row; j <= lastRow; ++j)
+            h += rowH[j];
+        const int cA = std::min(w.col, ncol - 1);
+        const int cB = std::max(std::min(ncol, w.col + w.colSpan), cA + 1);
+        const double x = colX[cA];
+        const double outerW = colX[cB] - x;
+        double valign = 0;
+        const double spare = std::max(0.0, h - w.outerHeight);
+        if (w.block->verticalAlignment() == TextBlock::Middle)
+            valign = spare / 2;
+        else if (w.block->verticalAlignment() == TextBlock::Bottom)
+            valign = spare;
+        const double dx = x + w.insetL;
+        const double dy = rowTop[row] + w.insetT + valign;
+        for (int i = w.p0; i < w.p1; ++i) {
+            for (PlacedLine &l : paras[i].lines) {
+                l.container = rowContainer[row];
+                l.rect.translate(dx, dy);
+                l.used.translate(dx, dy);
+                l.offset += QPointF(dx, dy);
+            }
+        }
+        CellBox box;
+        box.block = w.block;
+        box.container = rowContainer[row];
+        box.rect = QRectF(x + w.marginL, rowTop[row] + w.marginT, std::max(0.0, outerW - w.marginL - w.marginR),
+                          std::max(0.0, h - w.marginT - w.marginB));
+        head.boxes.push_back(box);
+    }
+    for (int i = first; i < end; ++i)
+        paras[i].placed = true;
+    paras[first].startCursor = paras[first].startCursor;  // kept from step()
+    cur.y = y;
+    return ok;
+}
+
+// =============================================================================================
+// Queries helpers
+// =============================================================================================
+
+int P::positionAtContainer(int idx, bool after) const
+{
+    // First line whose container is >= idx (or > idx when after).
+    const int limit = std::min(placedLimit(), int(paras.size()));
+    auto key = [&](const Para &p) { return reachKey(p); };
+    int lo = 0, hi = limit;
+    const int target = after ? idx + 1 : idx;
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        // Paragraphs without lines (an unplaced part of a table) sort last.
+        if (key(paras[mid]) < target)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    for (int i = lo; i < limit; ++i) {
+        const Para &p = paras[i];
+        for (const PlacedLine &l : p.lines)
+            if (l.container >= target)
+                return p.start + l.start;
+        if (p.lines.empty())
+            return p.start;  // an unplaced part of a table
+        const PlacedLine &last = p.lines.back();
+        if (last.start + last.length < p.length)
+            return p.start + last.start + last.length;  // the rest did not fit
+    }
+    if (limit < int(paras.size()))
+        return paras[limit].start;
+    return textLength();
+}
+
+Range P::rangeOfContainer(int idx) const
+{
+    const int a = positionAtContainer(idx, false);
+    const int b = positionAtContainer(idx, true);
+    return Range::fromBounds(a, std::max(a, b)).length > 0 ? Range::fromBounds(a, b) : Range(a, 0);
+}
+
+void P::forEachLineInContainer(int idx, const std::function<void(const Para &, const PlacedLine &)> &fn) const
+{
+    const Range r = rangeOfContainer(idx);
+    if (r.isEmpty())
+        return;
+    const int limit = std::min(placedLimit(), int(paras.size()));
+    for (int i = paraIndexAt(r.location); i < limit; ++i) {
+        const Para &p = paras[i];
+        if (p.start >= r.end())
+            break;
+        for (const PlacedLine &l : p.lines)
+            if (l.container == idx)
+                fn(p, l);
+    }
+}
+
+P::LineRefData P::findLine(int charIndex, bool layOut)
+{
+    const int len = textLength();
+    if (charIndex < 0 || charIndex >= len || paras.empty())
+        return {};
+    const int pi = paraIndexAt(charIndex);
+    if (layOut)
+        ensure([&] { return valid > pi; });
+    if (pi >= placedLimit())
+        return {};
+    const Para &p = paras[pi];
+    if (p.lines.empty())
+        return {};
+    const int rel = charIndex - p.start;
+    // Lines are in text order within a paragraph.
+    auto it = std::upper_bound(p.lines.begin(), p.lines.end(), rel, [](int v, const PlacedLine &l) { return v < l.start; });
+    if (it == p.lines.begin())
+        return {};
+    --it;
+    if (rel >= it->start + it->length)
+        return {};
+    return {&p, &*it};
+}
+
+P::LineHitData P::lineAtPoint(int container, QPointF pt) const
+{
+    LineHitData best;
+    double bestDist = std::numeric_limits<double>::infinity();
+    forEachLineInContainer(container, [&](const Para &p, const PlacedLine &l) {
+        double dy = 0;
+        if (pt.y() < l.rect.top())
+            dy = l.rect.top() - pt.y();
+        else if (pt.y() >= l.rect.bottom())
+            dy = pt.y() - l.rect.bottom() + 1e-3;
+        double dx = 0;
+        if (pt.x() < l.rect.left())
+            dx = l.rect.left() - pt.x();
+        else if (pt.x() > l.rect.right())
+            dx = pt.x() - l.rect.right();
+        const double dist = dy * 100000 + dx;
+        if (dist < bestDist) {
+            bestDist = dist;
+            best.para = &p;
+            best.line = &l;
+        }
+    });
+    return best;
+}

@@ -1,0 +1,187 @@
+#pragma once
+// Lays one TextStorage out, paragraph after paragraph, into an ordered list of TextContainers
+// (one per column per page), and answers the geometry questions of the views and the page
+// layout. One glyph per UTF-16 unit: a glyph index is a character index.
+//
+// Layout is lazy and incremental: queries, painting and ensureLayout…() lay out only as far
+// as needed; each paragraph keeps its shaped text and line breaks and is re-broken only when
+// its text, attributes or the widths offered to it change; after an edit, re-layout stops as
+// soon as a later paragraph starts where it started before.
+//
+//   TextStorage storage(text);
+//   LayoutManager lm;
+//   storage.addLayoutManager(&lm);
+//   auto c = lm.addTextContainer(std::make_shared<TextContainer>(QSizeF(451, 698)));
+//   lm.ensureLayoutForTextContainer(c.get());
+//   Range r = lm.glyphRangeForTextContainer(c.get());
+//   lm.drawTextContainer(&painter, c.get(), QPointF(72, 72));
+//
+// Coordinates: points, container coordinates (origin at the container's top-left, y down).
+
+#include "platform/layout/TextContainer.h"
+#include "platform/text/AttributedString.h"
+
+#include <QColor>
+#include <QList>
+#include <QPointF>
+#include <QRectF>
+#include <memory>
+
+class LayoutManager;
+class QPainter;
+class TextStorage;
+
+// What a control character does in layout.
+enum class ControlCharacterAction {
+    ZeroAdvancement = 1 << 0,  // takes no room (default for control characters)
+    Whitespace = 1 << 1,       // like a space
+    HorizontalTab = 1 << 2,
+    LineBreak = 1 << 3,        // ends the line
+    ParagraphBreak = 1 << 4,   // ends the line (the paragraph goes on in the text)
+    ContainerBreak = 1 << 5,   // ends the line and the container: layout goes on in the next one
+};
+
+class LayoutManagerDelegate {
+public:
+    virtual ~LayoutManagerDelegate() = default;
+    // Action for a control character (U+000B, U+000C, U+001D and the other C0 characters
+    // except tab and line feed). Asked when the paragraph holding it is shaped.
+    virtual ControlCharacterAction layoutManagerShouldUseAction(LayoutManager *, ControlCharacterAction proposed,
+                                                                int /*characterIndex*/)
+    { return proposed; }
+    // Last word on one line fragment: lineRect (the whole fragment, with paragraph spacing),
+    // usedRect (the part the glyphs use) and baselineOffset (from lineRect's top) may be
+    // changed; return true when something was. glyphRange: the line's glyphs.
+    virtual bool layoutManagerShouldSetLineFragmentRect(LayoutManager *, QRectF & /*lineRect*/,
+                                                        QRectF & /*usedRect*/, double & /*baselineOffset*/,
+                                                        TextContainer *, Range /*glyphRange*/)
+    { return false; }
+    // Layout of a container is finished. container null: the text ran out of containers.
+    // atEnd: the text ended in it. Called after the layout step, never from inside it.
+    virtual void layoutManagerDidCompleteLayoutForTextContainer(LayoutManager *, TextContainer * /*container*/,
+                                                                bool /*atEnd*/) {}
+    // Some layout was invalidated (text edit, container change).
+    virtual void layoutManagerDidInvalidateLayout(LayoutManager *) {}
+};
+
+class LayoutManager {
+public:
+    LayoutManager();
+    ~LayoutManager();
+    LayoutManager(const LayoutManager &) = delete;
+    LayoutManager &operator=(const LayoutManager &) = delete;
+
+    // ---- text storage, delegate -----------------------------------------------------------
+    TextStorage *textStorage() const;
+    void setDelegate(LayoutManagerDelegate *delegate);
+    LayoutManagerDelegate *delegate() const;
+
+    // ---- containers ------------------------------------------------------------------------
+    const QList<std::shared_ptr<TextContainer>> &textContainers() const;
+    int containerCount() const;
+    TextContainer *textContainer(int index) const;  // null when out of range
+    int indexOfTextContainer(const TextContainer *container) const;  // -1 when not here
+    std::shared_ptr<TextContainer> addTextContainer(std::shared_ptr<TextContainer> container);
+    std::shared_ptr<TextContainer> insertTextContainer(std::shared_ptr<TextContainer> container, int index);
+    void removeTextContainerAt(int index);
+
+    // ---- glyphs and characters (one glyph per UTF-16 unit) ----------------------------------
+    int numberOfGlyphs() const;
+    Range glyphRangeForCharacterRange(Range r) const { return r; }
+    Range characterRangeForGlyphRange(Range r) const { return r; }
+
+    // ---- layout control ---------------------------------------------------------------------
+    void invalidateLayoutForCharacterRange(Range range);
+    void invalidateDisplayForCharacterRange(Range range);  // nothing to do: drawing is on demand
+    void ensureLayoutForTextContainer(TextContainer *container);
+    void ensureLayoutForCharacterRange(Range range);
+    void ensureLayoutUntilEnd();
+    // First character not laid out yet (the text length when layout reached the end).
+    int firstUnlaidCharacterIndex() const;
+    // Layout reached the end of the text (extra line fragment included).
+    bool layoutIsComplete() const;
+
+    // ---- queries (each lays out as far as it needs) ------------------------------------------
+    // The container of a glyph; null past the end of the text or beyond the last container.
+    // effectiveRange: the container's glyph range.
+    TextContainer *textContainerForGlyphAtIndex(int glyphIndex, Range *effectiveRange = nullptr);
+    int containerIndexForCharacter(int characterIndex);  // -1 when none
+    // Glyphs laid out in a container ({text length, 0} or the next position when it is empty).
+    Range glyphRangeForTextContainer(TextContainer *container);
+    Range characterRangeForTextContainer(TextContainer *container) { return glyphRangeForTextContainer(container); }
+    // The line fragment holding a glyph: its rect (with paragraph spacing and the whole
+    // available width) and used rect (the glyphs' extent); effectiveGlyphRange: the line.
+    QRectF lineFragmentRectForGlyphAtIndex(int glyphIndex, Range *effectiveGlyphRange = nullptr);
+    QRectF lineFragmentUsedRectForGlyphAtIndex(int glyphIndex, Range *effectiveGlyphRange = nullptr);
+    // Baseline offset of the line of a glyph, from its line fragment rect's top.
+    double baselineOffsetForGlyphAtIndex(int glyphIndex);
+    // Position of a glyph: x in the container, y of the baseline.
+    QPointF locationForGlyphAtIndex(int glyphIndex);
+    // The empty line after a final paragraph separator (or of an empty text): null container
+    // when there is none (or it did not fit).
+    QRectF extraLineFragmentRect();
+    QRectF extraLineFragmentUsedRect();
+    TextContainer *extraLineFragmentTextContainer();
+    // Union of the used rects of the lines of a container (and of the extra fragment there).
+    QRectF usedRectForTextContainer(TextContainer *container);
+    // Union of the glyph boxes of range within container (line height × glyph advances).
+    QRectF boundingRectForGlyphRange(Range glyphRange, TextContainer *container);
+    // Rects covering range in container, one per line (selection drawing).
+    QList<QRectF> selectionRectsForCharacterRange(Range range, TextContainer *container);
+    // The glyph under a point of a container (the nearest one). fraction: how far the point is
+    // between the glyph's leading and trailing edges (0…1). -1 when the container has no text.
+    int glyphIndexForPoint(QPointF point, TextContainer *container, double *fraction = nullptr);
+    int characterIndexForPoint(QPointF point, TextContainer *container, double *fraction = nullptr)
+    { return glyphIndexForPoint(point, container, fraction); }
+    // The caret position nearest to a point (between characters, 0…text length). -1 when the
+    // container has nothing laid out in it.
+    int insertionIndexForPoint(QPointF point, TextContainer *container);
+    // Caret rect (1 pt wide) before characterIndex (0…text length), in its container.
+    QRectF insertionPointRect(int characterIndex, TextContainer **container = nullptr);
+
+    // ---- text blocks (table cells) ------------------------------------------------------------
+    // Bounds of a block's laid-out box (border box with margins) over the glyphs of range
+    // that lie in container (all containers when null). Null rect when not laid out.
+    QRectF boundsRectForTextBlock(const TextBlock *block, Range glyphRange, TextContainer *container = nullptr);
+    // Characters of the paragraphs whose innermost block is block, around index.
+    Range rangeOfTextBlock(const TextBlock *block, int index);
+
+    // ---- temporary attributes (screen only: foreground, background, underline, strikethrough)
+    void setTemporaryAttributes(const Attributes &attributes, Range range);
+    void addTemporaryAttribute(const AttributeKey &key, const AttributeValue &value, Range range);
+    void addTemporaryAttributes(const Attributes &attributes, Range range);
+    void removeTemporaryAttribute(const AttributeKey &key, Range range);
+    Attributes temporaryAttributes(int characterIndex, Range *effectiveRange = nullptr) const;
+
+    // ---- drawing ------------------------------------------------------------------------------
+    struct DrawOptions {
+        bool screen = true;  // false for PDF and print: temporary attributes are left out
+        QRectF clip;         // in container coordinates; empty = everything
+    };
+    // Paints what container holds (backgrounds, table cells, glyphs, decorations,
+    // attachments) with the container's origin at origin.
+    void drawTextContainer(QPainter *painter, TextContainer *container, QPointF origin, const DrawOptions &options);
+    void drawTextContainer(QPainter *painter, TextContainer *container, QPointF origin)
+    { drawTextContainer(painter, container, origin, DrawOptions()); }
+
+    // ---- statistics (benchmarks, tests) ----------------------------------------------------
+    struct Statistics {
+        qint64 paragraphsShaped = 0;   // paragraphs given a new QTextLayout
+        qint64 paragraphsBroken = 0;   // line-breaking passes
+        qint64 linesPlaced = 0;
+        qint64 convergences = 0;       // re-layouts stopped early
+    };
+    Statistics statistics() const;
+    void resetStatistics();
+
+    struct Private;
+
+private:
+    friend class TextStorage;
+    friend class TextContainer;
+    void setTextStorage(TextStorage *storage);
+    void textStorageEdited(unsigned mask, Range editedRange, int changeInLength);
+    void containerChanged(TextContainer *container);
+
+    std::unique_ptr<Private> d;
+};

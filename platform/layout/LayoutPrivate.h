@@ -1,0 +1,210 @@
+#pragma once
+// Internal state of LayoutManager (not part of the public API).
+
+#include "platform/layout/LayoutManager.h"
+#include "platform/layout/Fonts.h"
+#include "platform/text/ParagraphStyle.h"
+
+#include <QTextLayout>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <vector>
+
+class TextStorage;
+
+namespace LayoutInternal {
+
+struct Cursor {
+    int container = 0;
+    double y = 0;
+    bool operator==(const Cursor &o) const { return container == o.container && std::abs(y - o.y) < 1e-6; }
+};
+
+// One font run of a paragraph: its line metrics from the attribute font.
+struct MetricSeg {
+    int start = 0;  // relative to the paragraph
+    Fonts::LineMetrics m;
+};
+
+// Line-breaking parameters and result kept per line, so the paragraph is re-broken only when
+// the widths offered to it change.
+struct ShapedLine {
+    double x = 0, width = 0;   // QTextLine position and width (layout coordinates)
+    double height = 0;         // content height found for it
+    int start = 0, length = 0; // relative to the paragraph
+};
+
+struct PlacedLine {
+    int container = -1;
+    QRectF rect;          // line fragment rect (container coordinates)
+    QRectF used;          // used rect
+    double baseline = 0;  // from rect.top()
+    int start = 0, length = 0;  // relative to the paragraph
+    int qline = 0;        // index of the QTextLine
+    QPointF offset;       // QTextLayout coordinates → container coordinates
+    double descent = 0;
+};
+
+struct CellBox {
+    const TextTableBlock *block = nullptr;
+    int container = -1;
+    QRectF rect;  // border box (inside the margins)
+};
+
+struct Attached {
+    int index = 0;  // relative
+    TextAttachmentPtr attachment;
+    QSizeF size;
+};
+
+struct Para {
+    int start = 0, length = 0;
+    bool dirty = true;
+    bool endsWithSeparator = false;
+    std::shared_ptr<const ParagraphStyle> style;
+    const TextTable *table = nullptr;
+    const TextTableBlock *cell = nullptr;
+
+    std::unique_ptr<QTextLayout> layout;
+    std::vector<MetricSeg> segs;
+    std::vector<Attached> attachments;
+    std::vector<int> containerBreaks;  // relative indices
+    std::vector<int> forcedBreaks;     // relative indices of characters laid out as U+2028
+    bool hasTabs = false;
+    double tabShift = std::numeric_limits<double>::quiet_NaN();
+    std::vector<ShapedLine> shaped;
+
+    std::vector<PlacedLine> lines;
+    Cursor startCursor;
+    bool placed = false;
+    std::vector<CellBox> boxes;  // on the first paragraph of a table
+};
+
+struct Extra {
+    bool exists = false;  // the text is empty or ends with a paragraph separator
+    int container = -1;
+    QRectF rect, used;
+    double baseline = 0;
+    double caretX = 0;
+};
+
+struct Frame {
+    bool flow = true;   // in the containers (heights, exclusions, breaks) or in a table cell
+    double width = 0;   // cell frames: the content width
+};
+
+struct Slot {
+    double ivLeft = 0, ivRight = 0;   // the free interval (line fragment rect's x extent)
+    double textLeft = 0, textRight = 0;
+    double marginLeft = 0;
+    double top = 0, contentTop = 0;
+    bool moreInBand = false;
+};
+
+}  // namespace LayoutInternal
+
+struct LayoutManager::Private {
+    using Para = LayoutInternal::Para;
+    using PlacedLine = LayoutInternal::PlacedLine;
+    using Cursor = LayoutInternal::Cursor;
+
+    LayoutManager *q = nullptr;
+    TextStorage *storage = nullptr;
+    LayoutManagerDelegate *delegate = nullptr;
+    QList<std::shared_ptr<TextContainer>> containers;
+    std::vector<Para> paras;
+    MutableAttributedString temp;
+
+    int valid = 0;        // paragraphs [0, valid) are laid out
+    Cursor next;          // where paragraph `valid` starts
+    bool endDone = false; // end of text handled (extra fragment)
+    bool outOfContainers = false;
+    int partialEnd = 0;   // when outOfContainers: paragraphs [valid, partialEnd) hold partial lines
+    LayoutInternal::Extra extra;
+
+    // Re-layout stops early when a paragraph starts where it started in the last complete layout.
+    bool frontierOK = false;
+    Cursor frontierEnd;
+    LayoutInternal::Extra frontierExtra;
+    int maxChangedContainer = -1;
+    int dirtyMax = -1;
+
+    std::vector<std::pair<TextContainer *, bool>> pendingCallbacks;
+    bool reportOutOfContainers = false;
+    bool inLayout = false;
+    LayoutManager::Statistics stats;
+
+    // text
+    int textLength() const;
+    const ParagraphStyle &styleOf(const Para &p) const;
+    void rebuildAll();
+    std::vector<Para> scan(int from, int to) const;
+    void describe(Para &p) const;
+    int paraIndexAt(int pos) const;
+    int itemStart(int i) const;
+    int itemEnd(int i) const;
+    void storageEdited(unsigned mask, Range editedRange, int delta);
+
+    // invalidation
+    void invalidateFrom(int p);
+    int firstParaReaching(int containerIndex) const;
+    void containerChanged(int index);
+    void containersInserted(int index);
+    void containerWillBeRemoved(int index);
+    void notifyInvalidated();
+
+    // layout
+    bool isComplete() const { return valid >= int(paras.size()) && endDone; }
+    void ensure(const std::function<bool()> &enough);
+    void step();
+    bool canConverge(int p) const;
+    void shape(Para &p);
+    bool placeParagraph(int pi, Cursor &cur, const LayoutInternal::Frame &frame);
+    bool placeTable(int first, int &end, Cursor &cur);
+    void placeExtra();
+    bool findSlot(const Para &p, const ParagraphStyle &ps, bool first, double h, double spBefore, Cursor &cur,
+                  int &bandNext, double &bandBottom, const LayoutInternal::Frame &frame, LayoutInternal::Slot &out);
+    void advanceContainer(Cursor &cur);
+    Fonts::LineMetrics metricsFor(const Para &p, int from, int to) const;
+    double estimateHeight(const Para &p, const ParagraphStyle &ps) const;
+    void dispatchCallbacks();
+
+    // queries
+    int placedLimit() const { return outOfContainers ? partialEnd : valid; }
+    Range rangeOfContainer(int idx) const;
+    int positionAtContainer(int idx, bool after) const;
+    void forEachLineInContainer(int idx, const std::function<void(const Para &, const PlacedLine &)> &fn) const;
+    bool lineEndsWithBreak(const Para &p, const PlacedLine &l) const;
+
+    struct LineRefData {
+        const Para *p = nullptr;
+        const PlacedLine *l = nullptr;
+    };
+    LineRefData findLine(int charIndex, bool layOut);
+    struct LineHitData {
+        const Para *para = nullptr;
+        const PlacedLine *line = nullptr;
+    };
+    LineHitData lineAtPoint(int container, QPointF pt) const;
+
+    // compatibility wrappers used by LayoutManager.cpp
+    struct LineRefW {
+        const Para *p = nullptr;
+        const PlacedLine *l = nullptr;
+        bool valid() const { return p && l; }
+        const Para &para() const { return *p; }
+        const PlacedLine &line() const { return *l; }
+    };
+    LineRefW lineForCharacter(int charIndex, bool layOut)
+    {
+        const LineRefData r = findLine(charIndex, layOut);
+        return LineRefW{r.p, r.l};
+    }
+};
+
+namespace LayoutInternal {
+using LineRef = LayoutManager::Private::LineRefW;
+using LineHit = LayoutManager::Private::LineHitData;
+}  // namespace LayoutInternal

@@ -1,0 +1,55 @@
+#pragma once
+// A rectangular area that receives a share of the laid-out text: one column of one page, a
+// text box, a header being edited. Coordinates are points, origin top-left, y downwards.
+//
+// A container is owned by the layout manager it was added to (shared_ptr so views can keep a
+// handle). Changing its size, padding or exclusions invalidates the layout from the first
+// character it holds.
+//
+//   auto c = std::make_shared<TextContainer>(QSizeF(451, 698));
+//   c->setLineFragmentPadding(0);
+//   c->setExclusionRects({QRectF(100, 200, 150, 120)});   // text flows around
+//   c->setExclusionRects({QRectF(QPointF(0, 0), c->size())});  // blocked: no text enters
+
+#include <QList>
+#include <QRectF>
+#include <QSizeF>
+
+class LayoutManager;
+
+class TextContainer {
+public:
+    // Height (or width) meaning "no limit": text boxes growing with their text.
+    static constexpr double Unlimited = 1.0e7;
+
+    explicit TextContainer(QSizeF size = QSizeF(Unlimited, Unlimited));
+    ~TextContainer();
+    TextContainer(const TextContainer &) = delete;
+    TextContainer &operator=(const TextContainer &) = delete;
+
+    QSizeF size() const { return m_size; }
+    void setSize(QSizeF size);
+    double width() const { return m_size.width(); }
+    double height() const { return m_size.height(); }
+    bool hasUnlimitedHeight() const { return m_size.height() >= Unlimited; }
+
+    // Space kept empty at both ends of every line fragment (default 5, like a text view).
+    double lineFragmentPadding() const { return m_padding; }
+    void setLineFragmentPadding(double padding);
+
+    // Areas no text enters, in container coordinates.
+    const QList<QRectF> &exclusionRects() const { return m_exclusions; }
+    void setExclusionRects(const QList<QRectF> &rects);
+
+    // The layout manager it belongs to (null until added).
+    LayoutManager *layoutManager() const { return m_layoutManager; }
+
+private:
+    friend class LayoutManager;
+    void changed();
+
+    QSizeF m_size;
+    double m_padding = 5;
+    QList<QRectF> m_exclusions;
+    LayoutManager *m_layoutManager = nullptr;
+};

@@ -1,0 +1,71 @@
+#pragma once
+// The mutable attributed text that layout managers lay out. Every edit (or every batch of
+// edits between beginEditing() and endEditing()) is processed once: the delegate hears the
+// edit mask, the edited range (in the new text) and the change in length, may fix attributes
+// while processing, then every layout manager is told and invalidates from the edited
+// paragraph on.
+//
+//   TextStorage storage;
+//   LayoutManager lm;  storage.addLayoutManager(&lm);
+//   storage.beginEditing();
+//   storage.replaceCharacters(Range(0, 0), QStringLiteral("Bonjour"));
+//   storage.addAttribute(Attr::Font, FontDescriptor("Calibri", 11), Range(0, 7));
+//   storage.endEditing();   // one processEditing: mask chars|attrs, range {0,7}, delta +7
+
+#include "platform/text/AttributedString.h"
+
+#include <QList>
+
+class LayoutManager;
+class TextStorage;
+
+class TextStorageDelegate {
+public:
+    virtual ~TextStorageDelegate() = default;
+    // Before the layout managers hear of the edit; attributes may be fixed here (changes made
+    // here join the edit being processed).
+    virtual void textStorageWillProcessEditing(TextStorage *, unsigned /*editMask*/, Range /*editedRange*/,
+                                               int /*changeInLength*/) {}
+    // After attribute fixing; changes made here also join the edit being processed.
+    virtual void textStorageDidProcessEditing(TextStorage *, unsigned /*editMask*/, Range /*editedRange*/,
+                                              int /*changeInLength*/) {}
+};
+
+class TextStorage : public MutableAttributedString {
+public:
+    TextStorage();
+    explicit TextStorage(const AttributedString &text);
+    ~TextStorage() override;
+    TextStorage(const TextStorage &) = delete;
+    TextStorage &operator=(const TextStorage &) = delete;
+
+    void setDelegate(TextStorageDelegate *delegate) { m_delegate = delegate; }
+    TextStorageDelegate *delegate() const { return m_delegate; }
+
+    // Layout managers are not owned.
+    void addLayoutManager(LayoutManager *layoutManager);
+    void removeLayoutManager(LayoutManager *layoutManager);
+    const QList<LayoutManager *> &layoutManagers() const { return m_layoutManagers; }
+
+    void beginEditing() override;
+    void endEditing() override;
+
+    // What the pending (or currently processed) edit changed.
+    unsigned editedMask() const { return m_mask; }
+    Range editedRange() const { return m_editedRange; }
+    int changeInLength() const { return m_delta; }
+    bool isProcessingEditing() const { return m_processing; }
+
+protected:
+    void edited(unsigned editMask, Range newRange, int changeInLength) override;
+
+private:
+    void processEditing();
+
+    TextStorageDelegate *m_delegate = nullptr;
+    QList<LayoutManager *> m_layoutManagers;
+    unsigned m_mask = 0;
+    Range m_editedRange{Range::NotFound, 0};
+    int m_delta = 0;
+    bool m_processing = false;
+};
