@@ -46,6 +46,10 @@ Element LecteurDocx::partie(const QString &nom)
     const std::optional<QByteArray> octets = zip.lire(nom);
     if (!octets)
         return Element();
+    // A part past these bounds is taken as unreadable: a small archive cannot make the
+    // reader build a tree of tens of millions of nodes.
+    if (octets->size() > TaillePartieMax || octets->count('<') > BalisesPartieMax)
+        return Element();
     auto doc = std::make_unique<pugi::xml_document>();
     if (!analyser(*doc, *octets))
         return Element();

@@ -50,6 +50,11 @@ public:
     // The same for a package already in memory (tests, tools).
     static DocumentTexte lireOctets(const QByteArray &octets);
 
+    // Largest XML part the reader parses (uncompressed bytes, and markup starts '<'):
+    // a larger one counts as unreadable (the main document then gives the "Docx" error).
+    static constexpr qsizetype TaillePartieMax = qsizetype(64) * 1024 * 1024;
+    static constexpr qsizetype BalisesPartieMax = 6'000'000;
+
     // Error codes of the domain "Docx".
     static constexpr int CodePasDeCorps = 1; // "pas de corps de document"
 
@@ -86,6 +91,9 @@ public:
     };
 
     explicit LecteurDocx(Zip zip);
+    // The walk keeps pointers to corps and to the parsed parts: never copied.
+    LecteurDocx(const LecteurDocx &) = delete;
+    LecteurDocx &operator=(const LecteurDocx &) = delete;
 
     // Reads the package into the fields. Throws ErreurWord ("Docx" 1).
     void lire();
@@ -156,6 +164,25 @@ public:
     AttributedString appelNote(const QString &id, const docx::PropsTexte &props);
     void lireBorneCommentaire(docx::Element borne, MutableAttributedString &cible);
     void marquerCommentaire(int id, int debut, int longueur, MutableAttributedString &cible);
+
+    // Helpers of those readers (LecteurDocxListes.cpp, LecteurDocxMarges.cpp,
+    // LecteurDocxTableaux.cpp, LecteurDocxDessins.cpp, LecteurDocxNotes.cpp).
+    static QString libelleNombre(int n, const QString &format);
+    static QString romain(int n);
+    static std::optional<QString> fusionVerticale(docx::Element tc);
+    static bool bordureVisible(docx::Element bordure);
+    std::optional<AttributedString> imageEnLigne(docx::Element dessin);
+    std::optional<ObjetFlottant> objetFlottant(docx::Element ancre, int indice);
+    double positionAxe(docx::Element position, bool horizontal, double taille);
+    static std::optional<double> decalageRelatif(docx::Element position, const QStringList &acceptes);
+    std::optional<QColor> couleurDessin(docx::Element e) const;
+    // Forgets the open comment ranges of a text that is about to go away.
+    void oublierDebutsCommentaires(const MutableAttributedString *texte);
+    // Footnotes asked for while another note is being read wait here, so that notes
+    // referring to each other are read one after the other, each once.
+    QSet<int> notesDemandees;
+    QList<QString> notesEnAttente;
+    bool lectureNotes = false;
 
     // ---- Fields (in the order of the reader's description) ----------------------
     Zip zip;

@@ -97,6 +97,27 @@ TEST(LecteurDocx, ArchiveErrorsPassThrough)
     EXPECT_THROW(LecteurDocx::lireFichier(dir.filePath(QStringLiteral("absent.docx"))), ErreurWord);
 }
 
+TEST(LecteurDocx, DamagedEntriesGiveAnErrorOrADocument)
+{
+    QString long_;
+    for (int i = 0; i < 400; ++i)
+        long_ += QStringLiteral("<w:p><w:r><w:t>paragraphe %1 du document</w:t></w:r></w:p>").arg(i);
+    const QByteArray entier = paquet({{QStringLiteral("word/document.xml"), document(long_)},
+                                      {QStringLiteral("word/styles.xml"), styles(QString::fromUtf8(""))}});
+    // Damage the stored bytes of the first entry at several places: every read either
+    // fails with an ErreurWord or gives a document, never anything else.
+    for (int position : {40, 100, 300, 600}) {
+        QByteArray abime = entier;
+        for (int i = 0; i < 16 && position + i < abime.size(); ++i)
+            abime[position + i] = char(abime[position + i] ^ 0x5A);
+        try {
+            LecteurDocx::lireOctets(abime);
+        } catch (const ErreurWord &e) {
+            EXPECT_TRUE(e.domaine == u"Docx" || e.domaine == u"Zip") << e.what();
+        }
+    }
+}
+
 TEST(LecteurDocx, EmptyBodyGivesTheEmptyDocument)
 {
     const DocumentTexte d = lire(QString());
@@ -770,6 +791,26 @@ TEST(LecteurDocx, DeepNestingIsBoundedAndFast)
         EXPECT_TRUE(d.corps.string().endsWith(QStringLiteral("fin\n"))) << enveloppe;
         EXPECT_FALSE(d.corps.string().contains(QStringLiteral("x"))) << enveloppe; // deeper than the bound
     }
+}
+
+TEST(LecteurDocx, OversizedPartsAreUnreadable)
+{
+    // A few hundred kilobytes that inflate to millions of elements.
+    QByteArray trop = "<w:document xmlns:w=\"u\"><w:body>";
+    trop += QByteArray("<w:p/>").repeated(int(LecteurDocx::BalisesPartieMax));
+    trop += "</w:body></w:document>";
+    const QByteArray octets = paquet({{QStringLiteral("word/document.xml"), trop}});
+    EXPECT_LT(octets.size(), 1024 * 1024);
+    QElapsedTimer chrono;
+    chrono.start();
+    erreur(octets, "Docx", 1);
+    EXPECT_LT(chrono.elapsed(), 2000);
+
+    // Just under the bound, the part is read.
+    QByteArray juste = "<w:document xmlns:w=\"u\"><w:body>";
+    juste += QByteArray("<w:p/>").repeated(1000);
+    juste += "</w:body></w:document>";
+    EXPECT_EQ(LecteurDocx::lireOctets(paquet({{QStringLiteral("word/document.xml"), juste}})).corps.length(), 1000);
 }
 
 TEST(LecteurDocx, EntityExpansionIsNeverDone)
