@@ -1,0 +1,193 @@
+#include "kit/BramwelUI/TabBars.h"
+
+#include "kit/BramwelUI/ButtonStyles.h"
+#include "kit/BramwelUI/Icons.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+
+namespace BramwelUI {
+
+TabBarCore::TabBarCore(QVector<QVariant> ids, const QVariant &selection, double initialWidth, QWidget *parent)
+    : QWidget(parent), ids_(std::move(ids)), selection_(selection), width_(initialWidth), anchor_(this)
+{
+    setMouseTracking(true);
+    setAttribute(Qt::WA_Hover);
+}
+
+TabBarCore::~TabBarCore()
+{
+    HintPanel::shared().hide(&anchor_);
+}
+
+int TabBarCore::selectedIndex() const
+{
+    for (int i = 0; i < ids_.size(); ++i)
+        if (ids_[i] == selection_) return i;
+    return -1;
+}
+
+int TabBarCore::tabAt(const QPointF &p) const
+{
+    for (int i = 0; i < ids_.size(); ++i) {
+        const QRectF r = tabRect(i);
+        QPainterPath capsule;
+        capsule.addRoundedRect(r, r.height() / 2, r.height() / 2);
+        if (capsule.contains(p)) return i;
+    }
+    return -1;
+}
+
+void TabBarCore::setPillRect(const QRectF &r)
+{
+    pill_ = r;
+    update();
+}
+
+void TabBarCore::setSelection(const QVariant &id)
+{
+    const int before = selectedIndex();
+    selection_ = id;
+    const int after = selectedIndex();
+    lastAnimation_ = Motion::adapt(Motion::snappy(), Motion::reduceMotion());
+    if (after < 0) setPillRect(QRectF());
+    else if (before < 0 || pill_.isNull()) setPillRect(tabRect(after));
+    else Motion::animate(this, "pillRect", tabRect(after), lastAnimation_);
+    update();
+}
+
+Animation TabBarCore::flagAnimation(bool) const
+{
+    return Animation::linear(0);
+}
+
+void TabBarCore::enterTab(int i)
+{
+    hovered_ = i;
+    updateHint();
+    // Not kept nor cancelled: after the wait, the hovered tab alone decides.
+    QTimer::singleShot(delayMs, this, [this, i] {
+        if (hovered_ == i && !hintShown_) {
+            hintShown_ = true;
+            updateHint();
+        }
+    });
+}
+
+void TabBarCore::leaveTab(int i)
+{
+    if (hovered_ != i) return;   // already in another tab
+    hovered_.reset();
+    hintShown_ = false;
+    updateHint();
+}
+
+void TabBarCore::updateHint()
+{
+    const auto frame = anchor_.screenFrame();
+    if (hintShown_ && hovered_ && frame && (hintOverSelected() || *hovered_ != selectedIndex())) {
+        const std::optional<QString> d = tabDetail(*hovered_);
+        if (d) {
+            HintPanel::shared().show(new HintBubble(tabName(*hovered_), *d, QString(), bubbleWidth()), *frame, true,
+                                     &anchor_, window());
+            return;
+        }
+    }
+    HintPanel::shared().hide(&anchor_);
+}
+
+void TabBarCore::mouseMoveEvent(QMouseEvent *e)
+{
+    const int t = tabAt(e->position());
+    const int h = hovered_.value_or(-1);
+    if (t == h) return;
+    if (h >= 0) leaveTab(h);
+    if (t >= 0) enterTab(t);
+}
+
+void TabBarCore::leaveEvent(QEvent *)
+{
+    if (hovered_) leaveTab(*hovered_);
+}
+
+void TabBarCore::mouseReleaseEvent(QMouseEvent *e)
+{
+    const int t = tabAt(e->position());
+    if (t < 0) return;
+    const QVariant id = ids_[t];
+    setSelection(id);
+    emit selectionRequested(id);
+}
+
+void TabBarCore::resizeEvent(QResizeEvent *)
+{
+    if (width() != width_) width_ = width();
+    const int s = selectedIndex();
+    pill_ = s >= 0 ? tabRect(s) : QRectF();
+}
+
+void TabBarCore::hideEvent(QHideEvent *)
+{
+    HintPanel::shared().hide(&anchor_);
+}
+
+// ---- PillTabBar -----------------------------------------------------------
+
+QVector<QVariant> detail::idsOf(const QVector<PillTab> &tabs)
+{
+    QVector<QVariant> ids;
+    for (const PillTab &t : tabs) ids << t.id;
+    return ids;
+}
+
+PillTabBar::PillTabBar(QVector<PillTab> tabs, const QVariant &selection, QWidget *parent)
+    : TabBarCore(detail::idsOf(tabs), selection, 280, parent), tabs_(std::move(tabs))
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    for (int i = 0; i < tabs_.size(); ++i) {
+        Q_UNUSED(i);
+    }
+    const int s = selectedIndex();
+    if (s >= 0) setPillRect(tabRect(s));
+    raise();   // drawn above its siblings
+}
+
+QRectF PillTabBar::tabRect(int i) const
+{
+    const int n = count();
+    if (i < 0 || i >= n) return QRectF();
+    const double w = (width() - 6.0 - 2.0 * (n - 1)) / n;
+    return QRectF(3 + i * (w + 2), 3, w, std::max(26.0, height() - 6.0));
+}
+
+QSize PillTabBar::sizeHint() const
+{
+    return QSize(6 + count() * 36 + 2 * std::max(0, count() - 1), 32);
+}
+
+Animation PillTabBar::flagAnimation(bool set) const
+{
+    if (set) return Motion::adapt(Motion::snappy(), Motion::reduceMotion());
+    return Animation::easeIn(0.08);
+}
+
+void PillTabBar::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool dark = Appearance::isDark(this);
+    detail::fillCapsule(p, QRectF(rect()), Color(Tokens::Color::panel()).resolve(dark));
+    if (!pillRect().isNull()) detail::fillCapsule(p, pillRect(), Color(Tokens::Color::ctaFill()).resolve(dark));
+    const int sel = selectedIndex();
+    for (int i = 0; i < count(); ++i) {
+        const QRectF r = tabRect(i);
+        const double side = 16 * tabScale(i);
+        const Color c = i == sel ? Color(Tokens::Color::ctaText()) : Color(Tokens::Color::textSecondary());
+        Image::flex(tabs_[i].icon).paint(p, QRectF(r.center().x() - side / 2, r.center().y() - side / 2, side, side),
+                                         c.resolve(dark));
+    }
+}
+
+} // namespace BramwelUI

@@ -1,0 +1,112 @@
+// The kit's pill tab bar: equal tabs, sliding pill, delayed bubble.
+#include "kit/BramwelUI/TabBars.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace BramwelUI;
+
+namespace {
+void moveTo(QWidget *w, QPointF p)
+{
+    QMouseEvent e(QEvent::MouseMove, p, w->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+void leave(QWidget *w)
+{
+    QEvent e(QEvent::Leave);
+    QApplication::sendEvent(w, &e);
+}
+QVector<PillTab> tabs(bool withDetail = true)
+{
+    auto d = [withDetail](const char *s) { return withDetail ? std::optional<QString>(QString::fromUtf8(s)) : std::nullopt; };
+    return {{1, QStringLiteral("doc.text"), QStringLiteral("Document"), d("Format et marges.")},
+            {2, QStringLiteral("textformat"), QStringLiteral("Texte"), d("Police et paragraphe.")},
+            {3, QStringLiteral("photo"), QStringLiteral("Image"), d("Retouche de l'image.")}};
+}
+} // namespace
+
+TEST(PillTabBar, TabsShareTheWidthAndThePillSlides)
+{
+    Motion::setReduceMotion(false);
+    QWidget window;
+    window.resize(600, 200);
+    auto *bar = new PillTabBar(tabs(), 1, &window);
+    bar->setGeometry(20, 20, 306, 32);
+    window.show();
+    EXPECT_NEAR(bar->tabRect(1).width(), (306 - 6 - 4) / 3.0, 1e-9);
+    EXPECT_GE(bar->tabRect(0).height(), 26);
+    EXPECT_EQ(bar->pillRect(), bar->tabRect(0));
+    EXPECT_DOUBLE_EQ(bar->tabScale(0), 1.08);
+    EXPECT_DOUBLE_EQ(bar->tabScale(1), 1.0);
+    QSignalSpy spy(bar, &TabBarCore::selectionRequested);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center().toPoint());
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).toInt(), 3);
+    EXPECT_EQ(bar->lastAnimation(), Motion::snappy());
+    QTest::qWait(30);
+    EXPECT_GT(bar->pillRect().left(), bar->tabRect(0).left());
+    QTest::qWait(Motion::snappy().durationMs());
+    EXPECT_EQ(bar->pillRect(), bar->tabRect(2));
+    Motion::setReduceMotion(true);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center().toPoint());
+    EXPECT_EQ(bar->lastAnimation().durationMs(), 150);
+    Motion::setReduceMotion(false);
+}
+
+TEST(PillTabBar, BubbleAfterTheDelayAlsoOverTheSelectedTab)
+{
+    QWidget window;
+    window.resize(600, 300);
+    auto *bar = new PillTabBar(tabs(), 1, &window);
+    EXPECT_DOUBLE_EQ(bar->measuredWidth(), 280);   // before the first measurement
+    bar->setGeometry(20, 20, 180, 32);
+    window.show();
+    QTest::qWait(10);
+    EXPECT_DOUBLE_EQ(bar->measuredWidth(), 180);
+    HintPanel &panel = HintPanel::shared();
+    moveTo(bar, bar->tabRect(0).center());        // the selected tab
+    QTest::qWait(250);
+    EXPECT_FALSE(panel.isVisible() && panel.owner() == bar->barAnchor());
+    QTest::qWait(150);
+    ASSERT_TRUE(panel.isVisible());
+    EXPECT_EQ(panel.owner(), bar->barAnchor());
+    auto *bubble = qobject_cast<HintBubble *>(panel.content());
+    ASSERT_NE(bubble, nullptr);
+    EXPECT_EQ(bubble->title(), QStringLiteral("Document"));
+    EXPECT_EQ(bubble->sizeHint().width(), 180);     // as wide as the bar
+    EXPECT_GT(panel.geometry().top(), bar->geometry().bottom());   // below the bar
+    leave(bar);
+    EXPECT_FALSE(panel.isVisible());
+    EXPECT_FALSE(bar->hoveredTab());
+    EXPECT_FALSE(bar->hintWanted());
+}
+
+TEST(PillTabBar, NoDetailNoBubbleAndRemovalClosesIt)
+{
+    QWidget window;
+    window.resize(600, 300);
+    auto *bare = new PillTabBar(tabs(false), 1, &window);
+    bare->setGeometry(20, 20, 300, 32);
+    auto *bar = new PillTabBar(tabs(), 1, &window);
+    bar->setGeometry(20, 100, 500, 32);
+    window.show();
+    HintPanel &panel = HintPanel::shared();
+    moveTo(bare, bare->tabRect(1).center());
+    QTest::qWait(400);
+    EXPECT_TRUE(bare->hintWanted());
+    EXPECT_FALSE(panel.isVisible() && panel.owner() == bare->barAnchor());
+    leave(bare);
+    moveTo(bar, bar->tabRect(1).center());
+    QTest::qWait(400);
+    ASSERT_TRUE(panel.isVisible());
+    EXPECT_EQ(qobject_cast<HintBubble *>(panel.content())->sizeHint().width(), 240);
+    // Another bar cannot close it; removing the owner does.
+    panel.hide(bare->barAnchor());
+    EXPECT_TRUE(panel.isVisible());
+    delete bar;
+    EXPECT_FALSE(panel.isVisible());
+}
