@@ -10,32 +10,6 @@
 
 using namespace docx;
 
-void LecteurDocx::lireNumerotation() {}
-
-QString LecteurDocx::libelleListe(int, int, const Niveau &)
-{
-    return QString();
-}
-
-QString LecteurDocx::formatMarqueur(const QString &)
-{
-    return TextList::MarkerDecimal;
-}
-
-void LecteurDocx::lireCommentaires() {}
-
-void LecteurDocx::lireFormat(Element) {}
-
-LecteurDocx::Colonnes LecteurDocx::lireColonnes(Element)
-{
-    return Colonnes();
-}
-
-std::optional<AttributedString> LecteurDocx::lirePartieMarge(const std::vector<Element> &, const QString &)
-{
-    return std::nullopt;
-}
-
 void LecteurDocx::lireTableau(Element tbl, const Parcours &p)
 {
     // The cells' paragraphs, in row order, without table blocks.
@@ -50,11 +24,3 @@ void LecteurDocx::lireTableau(Element tbl, const Parcours &p)
 
 void LecteurDocx::lireDessin(Element, MutableAttributedString &, int, const Enveloppe &) {}
 
-AttributedString LecteurDocx::appelNote(const QString &, const PropsTexte &)
-{
-    return AttributedString();
-}
-
-void LecteurDocx::lireBorneCommentaire(Element, MutableAttributedString &) {}
-
-void LecteurDocx::marquerCommentaire(int, int, int, MutableAttributedString &) {}

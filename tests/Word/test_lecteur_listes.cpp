@@ -1,0 +1,206 @@
+// The .docx reader's numbering: labels of list paragraphs (decimal, letters, Roman
+// numerals, bullets from symbol fonts), counters per list instance and level, start
+// overrides, restarts of deeper levels, marker formats and hostile numbers.
+#include "FixturesDocx.h"
+
+#include "Word/AttributsVL.h"
+#include "Word/LecteurDocx.h"
+
+#include <gtest/gtest.h>
+
+using fixtures::document;
+using fixtures::paquet;
+using fixtures::partie;
+
+namespace {
+
+using Parties = QList<QPair<QString, QByteArray>>;
+
+// One level: <w:lvl> with start, format, pattern and optional run properties.
+QString niveau(int ilvl, const QString &format, const QString &motif, int debut = 1, const QString &rPr = {})
+{
+    return QStringLiteral(R"(<w:lvl w:ilvl="%1"><w:start w:val="%2"/><w:numFmt w:val="%3"/><w:lvlText w:val="%4"/>)"
+                          R"(<w:pPr><w:ind w:left="720" w:hanging="360"/></w:pPr>%5</w:lvl>)")
+        .arg(ilvl)
+        .arg(debut)
+        .arg(format, motif.toHtmlEscaped(), rPr);
+}
+
+QString abstrait(const QString &id, const QString &niveaux)
+{
+    return QStringLiteral(R"(<w:abstractNum w:abstractNumId="%1">%2</w:abstractNum>)").arg(id, niveaux);
+}
+
+QString num(int id, const QString &abs, const QString &overrides = {})
+{
+    return QStringLiteral(R"(<w:num w:numId="%1"><w:abstractNumId w:val="%2"/>%3</w:num>)").arg(id).arg(abs, overrides);
+}
+
+QString para(int numId, int ilvl, const QString &texte = QStringLiteral("x"))
+{
+    return QStringLiteral(R"(<w:p><w:pPr><w:numPr><w:ilvl w:val="%1"/><w:numId w:val="%2"/></w:numPr></w:pPr>)"
+                          R"(<w:r><w:t>%3</w:t></w:r></w:p>)")
+        .arg(ilvl)
+        .arg(numId)
+        .arg(texte);
+}
+
+DocumentTexte lire(const QString &numerotation, const QString &corps)
+{
+    return LecteurDocx::lireOctets(paquet({{QStringLiteral("word/document.xml"), document(corps)},
+                                           {QStringLiteral("word/numbering.xml"), partie("numbering", numerotation)}}));
+}
+
+// The labels of the paragraphs: the text between the first two tabs of each paragraph
+// that starts with a list marker, "-" for the others.
+QStringList libelles(const AttributedString &t)
+{
+    QStringList r;
+    const QStringList paras = t.string().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    int debut = 0;
+    for (const QString &p : paras) {
+        if (p.startsWith(QLatin1Char('\t')) && t.attribute(AttributsVL::marqueListe(), debut).isValid())
+            r << p.section(QLatin1Char('\t'), 1, 1);
+        else
+            r << QStringLiteral("-");
+        debut += int(p.size()) + 1;
+    }
+    return r;
+}
+
+} // namespace
+
+TEST(LecteurListes, NumberFormats)
+{
+    struct Cas {
+        int n;
+        const char *format;
+        const char *attendu;
+    };
+    const Cas cas[] = {
+        {3, "decimal", "3"},         {7, "decimalZero", "07"},      {123, "decimalZero", "123"},
+        {1994, "upperRoman", "MCMXCIV"}, {4, "lowerRoman", "iv"},   {3999, "upperRoman", "MMMCMXCIX"},
+        {1, "lowerLetter", "a"},     {26, "lowerLetter", "z"},      {28, "lowerLetter", "b"},
+        {27, "upperLetter", "A"},    {0, "lowerLetter", "0"},       {-3, "upperLetter", "-3"},
+        {5, "ordinal", "5"},         {5, "chineseCounting", "5"},   {0, "upperRoman", ""},
+        // Above the bound, letters and Roman numerals are written in digits.
+        {4000, "upperRoman", "4000"}, {2000000000, "lowerRoman", "2000000000"},
+        {4000, "lowerLetter", "4000"},
+    };
+    for (const Cas &c : cas)
+        EXPECT_EQ(LecteurDocx::libelleNombre(c.n, QString::fromLatin1(c.format)), QString::fromUtf8(c.attendu))
+            << c.n << " " << c.format;
+    EXPECT_EQ(LecteurDocx::romain(4), QStringLiteral("IV"));
+    EXPECT_EQ(LecteurDocx::romain(2000000000), QStringLiteral("2000000000"));
+
+    EXPECT_EQ(LecteurDocx::formatMarqueur(QStringLiteral("lowerLetter")), QStringLiteral("{lower-alpha}."));
+    EXPECT_EQ(LecteurDocx::formatMarqueur(QStringLiteral("upperLetter")), QStringLiteral("{upper-alpha}."));
+    EXPECT_EQ(LecteurDocx::formatMarqueur(QStringLiteral("lowerRoman")), QStringLiteral("{lower-roman}."));
+    EXPECT_EQ(LecteurDocx::formatMarqueur(QStringLiteral("upperRoman")), QStringLiteral("{upper-roman}."));
+    EXPECT_EQ(LecteurDocx::formatMarqueur(QStringLiteral("decimalZero")), QStringLiteral("{decimal}."));
+}
+
+TEST(LecteurListes, DecimalListCountsAndCarriesItsList)
+{
+    const DocumentTexte d = lire(abstrait("0", niveau(0, "decimal", "%1.")) + num(1, "0"),
+                                 para(1, 0, "un") + para(1, 0, "deux") + para(1, 0, "trois"));
+    EXPECT_EQ(d.corps.string(), QStringLiteral("\t1.\tun\n\t2.\tdeux\n\t3.\ttrois\n"));
+    // Marker and its tabs carry vl.marqueListe; the content does not.
+    EXPECT_TRUE(d.corps.attribute(AttributsVL::marqueListe(), 0).toBool());
+    EXPECT_TRUE(d.corps.attribute(AttributsVL::marqueListe(), 3).toBool());
+    EXPECT_FALSE(d.corps.attribute(AttributsVL::marqueListe(), 4).isValid());
+    const ParagraphStyle s0 = d.corps.attribute(Attr::ParagraphStyle, 0).paragraphStyle();
+    const ParagraphStyle s1 = d.corps.attribute(Attr::ParagraphStyle, 8).paragraphStyle();
+    ASSERT_EQ(s0.textLists.size(), 1);
+    EXPECT_EQ(s0.textLists.first(), s1.textLists.first()); // one list object per instance and level
+    EXPECT_EQ(s0.textLists.first()->markerFormat(), QStringLiteral("{decimal}."));
+    EXPECT_EQ(s0.textLists.first()->startingItemNumber(), 1);
+}
+
+TEST(LecteurListes, LevelsRestartDeeperCounters)
+{
+    const QString n = abstrait("0", niveau(0, "decimal", "%1.") + niveau(1, "lowerLetter", "%1.%2.")
+                                        + niveau(2, "lowerRoman", "(%3)", 3));
+    const DocumentTexte d = lire(n + num(1, "0"), para(1, 0) + para(1, 1) + para(1, 1) + para(1, 0) + para(1, 1)
+                                                      + para(1, 2) + para(1, 0) + para(1, 2));
+    EXPECT_EQ(libelles(d.corps), (QStringList{"1.", "1.a.", "1.b.", "2.", "2.a.", "(iii)", "3.", "(iii)"}));
+}
+
+TEST(LecteurListes, MissingLevelValuesUseStartsOfTheDefinition)
+{
+    // %2 at level 0 before level 1 has a counter: the start of level 1 (4, upper letters).
+    // A level not defined at all counts as 1 in decimal.
+    const QString n = abstrait("0", niveau(0, "decimal", "%1-%2-%5") + niveau(1, "upperLetter", "%2", 4));
+    const DocumentTexte d = lire(n + num(1, "0"), para(1, 0));
+    EXPECT_EQ(libelles(d.corps), QStringList{"1-D-1"});
+}
+
+TEST(LecteurListes, CountersBelongToEachInstanceAndStartOverrides)
+{
+    const QString n = abstrait("0", niveau(0, "decimal", "%1."))
+                      + num(1, "0", R"(<w:lvlOverride w:ilvl="0"><w:startOverride w:val="5"/></w:lvlOverride>)")
+                      + num(2, "0");
+    const DocumentTexte d = lire(n, para(1, 0) + para(2, 0) + para(1, 0) + para(2, 0));
+    EXPECT_EQ(libelles(d.corps), (QStringList{"5.", "1.", "6.", "2."}));
+    const ParagraphStyle s = d.corps.attribute(Attr::ParagraphStyle, 0).paragraphStyle();
+    ASSERT_EQ(s.textLists.size(), 1);
+    EXPECT_EQ(s.textLists.first()->startingItemNumber(), 5);
+}
+
+TEST(LecteurListes, Bullets)
+{
+    const QString symbol = QStringLiteral(R"(<w:rPr><w:rFonts w:ascii="Symbol" w:hAnsi="Symbol"/></w:rPr>)");
+    const QString wingdings = QStringLiteral(R"(<w:rPr><w:rFonts w:ascii="Wingdings" w:hAnsi="Wingdings"/></w:rPr>)");
+    const QString courier = QStringLiteral(R"(<w:rPr><w:rFonts w:ascii="Courier New" w:hAnsi="Courier New"/></w:rPr>)");
+    const QString n = abstrait("0", niveau(0, "bullet", QString(QChar(0xF0B7)), 1, symbol)) + num(1, "0")
+                      + abstrait("1", niveau(0, "bullet", "o", 1, courier)) + num(2, "1")
+                      + abstrait("2", niveau(0, "bullet", QString(QChar(0xF0A7)))) + num(3, "2")
+                      + abstrait("3", niveau(0, "bullet", "")) + num(4, "3")
+                      + abstrait("4", niveau(0, "bullet", QString(QChar(0xF0FC)), 1, wingdings)) + num(5, "4")
+                      + abstrait("5", niveau(0, "bullet", "-")) + num(6, "5")
+                      + abstrait("6", niveau(0, "none", "")) + num(7, "6")
+                      + abstrait("7", niveau(0, "none", "§")) + num(8, "7");
+    const DocumentTexte d = lire(n, para(1, 0) + para(2, 0) + para(3, 0) + para(4, 0) + para(5, 0) + para(6, 0)
+                                        + para(7, 0) + para(8, 0));
+    // Symbol F0B7 is the bullet; Wingdings F0FC is the check mark.
+    EXPECT_EQ(libelles(d.corps), (QStringList{"\u2022", "\u25E6", "\u2022", "\u2022", "\u2713", "-", "-", "§"}));
+    const ParagraphStyle s = d.corps.attribute(Attr::ParagraphStyle, 0).paragraphStyle();
+    ASSERT_EQ(s.textLists.size(), 1);
+    EXPECT_EQ(s.textLists.first()->markerFormat(), TextList::MarkerDisc);
+    // The label is not drawn in the symbol font.
+    EXPECT_NE(d.corps.attribute(Attr::Font, 1).font().family, QStringLiteral("Symbol"));
+}
+
+TEST(LecteurListes, UndefinedListsAndBrokenDefinitionsGiveNoLabel)
+{
+    const QString n = abstrait("0", niveau(0, "decimal", "%1.")) + num(1, "0") + num(2, "9")
+                      + QStringLiteral(R"(<w:num w:numId="x"><w:abstractNumId w:val="0"/></w:num>)")
+                      + QStringLiteral(R"(<w:num w:numId="4"/>)")
+                      + QStringLiteral(R"(<w:abstractNum><w:lvl w:ilvl="0"/></w:abstractNum>)")
+                      + abstrait("5", QStringLiteral(R"(<w:lvl w:ilvl="zéro"><w:numFmt w:val="decimal"/></w:lvl>)"
+                                                     R"x(<w:lvl w:ilvl="1"><w:start w:val="abc"/><w:lvlText w:val="%2)"/></w:lvl>)x"))
+                      + num(5, "5");
+    const DocumentTexte d = lire(n, para(3, 0) + para(2, 0) + para(4, 0) + para(0, 0) + para(5, 0) + para(5, 1));
+    EXPECT_EQ(libelles(d.corps), (QStringList{"-", "-", "-", "-", "-", "1)"}));
+    EXPECT_EQ(d.corps.string().count(QLatin1Char('\t')), 2);
+    // Without a numbering part nothing is labelled and nothing fails.
+    const DocumentTexte sans = LecteurDocx::lireOctets(paquet({{QStringLiteral("word/document.xml"), document(para(1, 0))}}));
+    EXPECT_EQ(sans.corps.string(), QStringLiteral("x\n"));
+}
+
+TEST(LecteurListes, HostileNumbersStaySmall)
+{
+    const QString n = abstrait("0", niveau(0, "upperRoman", "%1%1%1", 2000000000) + niveau(1, "lowerLetter", "%2", -7))
+                      + num(1, "0")
+                      + abstrait("1", niveau(0, "decimal", QString(5000, QLatin1Char('%')) + "1")) + num(2, "1")
+                      + abstrait("2", niveau(0, "decimal", "%1", 2147483647)) + num(3, "2");
+    const DocumentTexte d = lire(n, para(1, 0) + para(1, 1) + para(2, 0) + para(3, 0) + para(3, 0));
+    const QStringList l = libelles(d.corps);
+    ASSERT_EQ(l.size(), 5);
+    EXPECT_EQ(l[0], QStringLiteral("200000000020000000002000000000"));
+    EXPECT_EQ(l[1], QStringLiteral("-7"));
+    EXPECT_LE(l[2].size(), 512);
+    // The counter stops at the largest integer instead of wrapping.
+    EXPECT_EQ(l[3], QStringLiteral("2147483647"));
+    EXPECT_EQ(l[4], QStringLiteral("2147483647"));
+}
