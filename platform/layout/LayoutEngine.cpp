@@ -380,6 +380,8 @@ void P::dispatchCallbacks()
         delegate->layoutManagerDidCompleteLayoutForTextContainer(q, nullptr, false);
 }
 
+static double tabScale();
+
 // =============================================================================================
 // Shaping
 // =============================================================================================
@@ -404,7 +406,7 @@ void P::shape(Para &p)
             contentEnd -= 1;
     }
     for (int i = contentEnd; i < s.size(); ++i)
-        s[i] = QLatin1Char(' ');
+        s[i] = QChar(0x200B);  // the paragraph end takes no room
     for (int i = 0; i < contentEnd; ++i) {
         const char16_t c = s.at(i).unicode();
         if (c == u'\t') {
@@ -478,8 +480,8 @@ void P::shape(Para &p)
             }
             QTextCharFormat af = fmt;
             const double nbsp = QFontMetricsF(font, Fonts::device()).horizontalAdvance(QChar(0x00A0));
-            af.setFontLetterSpacingType(QFont::AbsoluteSpacing);
-            af.setFontLetterSpacing(size.width() - nbsp);
+            // Letter spacing is ignored by QTextLayout on a 72 dpi device; word spacing is not.
+            af.setFontWordSpacing(size.width() - nbsp);
             formats.append(QTextLayout::FormatRange{i - p.start, 1, af});
             p.attachments.push_back(Attached{i - p.start, att, size});
             Fonts::LineMetrics am = m;
@@ -503,9 +505,27 @@ void P::shape(Para &p)
     opt.setAlignment(qtAlignment(ps.alignment));
     opt.setWrapMode(ps.lineBreakMode == LineBreakMode::CharWrapping ? QTextOption::WrapAnywhere
                                                                       : QTextOption::WrapAtWordBoundaryOrAnywhere);
-    opt.setTabStopDistance(ps.defaultTabInterval > 0 ? ps.defaultTabInterval : kDefaultTabInterval);
+    opt.setTabStopDistance((ps.defaultTabInterval > 0 ? ps.defaultTabInterval : kDefaultTabInterval) * tabScale());
     p.layout->setTextOption(opt);
     p.dirty = false;
+}
+
+// QTextLayout scales tab positions by the device's dpi against its default dpi; measured once.
+static double tabScale()
+{
+    static const double scale = [] {
+        QTextLayout probe(QStringLiteral("\tx"), Fonts::resolve(FontDescriptor::defaultFont()), Fonts::device());
+        QTextOption o;
+        o.setTabs({QTextOption::Tab(100, QTextOption::LeftTab)});
+        probe.setTextOption(o);
+        probe.beginLayout();
+        QTextLine l = probe.createLine();
+        l.setLineWidth(1000);
+        probe.endLayout();
+        const double x = l.cursorToX(1);
+        return x > 1 ? 100.0 / x : 1.0;
+    }();
+    return scale;
 }
 
 // Tab stops measured from the leading margin; Qt measures them from the line's start, so they
@@ -528,7 +548,7 @@ static void applyTabs(Para &p, const ParagraphStyle &ps, double shift)
             type = QTextOption::RightTab;
         else if (t.alignment == TextAlignment::Center)
             type = QTextOption::CenterTab;
-        tabs.append(QTextOption::Tab(t.location - shift, type));
+        tabs.append(QTextOption::Tab((t.location - shift) * tabScale(), type));
         last = std::max(last, t.location);
     }
     const double interval = ps.defaultTabInterval > 0 ? ps.defaultTabInterval : kDefaultTabInterval;
@@ -536,7 +556,7 @@ static void applyTabs(Para &p, const ParagraphStyle &ps, double shift)
     double x = (std::floor(last / interval) + 1) * interval;
     for (int n = 0; n < 200 && x < 4000; ++n, x += interval)
         if (x - shift > 0)
-            tabs.append(QTextOption::Tab(x - shift, QTextOption::LeftTab));
+            tabs.append(QTextOption::Tab((x - shift) * tabScale(), QTextOption::LeftTab));
     opt.setTabs(tabs);
     p.layout->setTextOption(opt);
 }

@@ -1,0 +1,320 @@
+// Paragraph styles, control characters, exclusions and attachments.
+#include "LayoutTestUtil.h"
+
+#include <gtest/gtest.h>
+
+using namespace layouttest;
+
+namespace {
+
+// x extent of one character in its container.
+QRectF box(Flow &s, int i)
+{
+    return s.lm.boundingRectForGlyphRange(Range(i, 1), s.lm.textContainerForGlyphAtIndex(i));
+}
+
+// Ranges of the lines of the text, in order.
+std::vector<Range> lines(Flow &s)
+{
+    std::vector<Range> out;
+    int i = 0;
+    while (i < s.storage.length()) {
+        Range r;
+        s.lm.lineFragmentRectForGlyphAtIndex(i, &r);
+        if (r.length <= 0)
+            break;
+        out.push_back(r);
+        i = r.end();
+    }
+    return out;
+}
+
+// Last character of a line that is not a space or a separator.
+int lastInk(Flow &s, Range r)
+{
+    int i = r.end() - 1;
+    while (i > r.location && (s.storage.string().at(i).isSpace() || AttributedString::isParagraphSeparator(s.storage.string().at(i))))
+        --i;
+    return i;
+}
+
+TEST(LayoutParagraph, AlignmentsPlaceTheLinesInTheirWidth)
+{
+    struct Case {
+        TextAlignment alignment;
+        const char *name;
+    };
+    for (const Case c : {Case{TextAlignment::Natural, "natural"}, Case{TextAlignment::Left, "left"},
+                         Case{TextAlignment::Right, "right"}, Case{TextAlignment::Center, "center"},
+                         Case{TextAlignment::Justified, "justified"}}) {
+        ParagraphStyle ps;
+        ps.alignment = c.alignment;
+        Flow s(AttributedString(words(40) + QStringLiteral("\n"), withStyle(ps)), 1, QSizeF(200, 1000));
+        const auto ls = lines(s);
+        ASSERT_GE(ls.size(), 3u) << c.name;
+        for (size_t k = 0; k < ls.size(); ++k) {
+            const double left = box(s, ls[k].location).left();
+            const double right = box(s, lastInk(s, ls[k])).right();
+            const bool last = k + 1 == ls.size();
+            switch (c.alignment) {
+            case TextAlignment::Natural:
+            case TextAlignment::Left:
+                EXPECT_NEAR(left, 0, 0.5) << c.name << k;
+                break;
+            case TextAlignment::Right:
+                EXPECT_NEAR(right, 200, 0.5) << c.name << k;
+                break;
+            case TextAlignment::Center:
+                EXPECT_NEAR(left, 200 - right, 1.0) << c.name << k;
+                break;
+            case TextAlignment::Justified:
+                EXPECT_NEAR(left, 0, 0.5) << c.name << k;
+                if (!last)
+                    EXPECT_NEAR(right, 200, 0.5) << "justified line " << k << " fills its width";
+                else
+                    EXPECT_LT(right, 190) << "the last line is not stretched";
+                break;
+            }
+        }
+    }
+}
+
+TEST(LayoutParagraph, IndentsSetEachLinesExtent)
+{
+    ParagraphStyle ps;
+    ps.firstLineHeadIndent = 30;
+    ps.headIndent = 10;
+    ps.tailIndent = -20;
+    Flow s(AttributedString(words(40), withStyle(ps)), 1, QSizeF(200, 1000));
+    const auto ls = lines(s);
+    ASSERT_GE(ls.size(), 3u);
+    EXPECT_NEAR(box(s, ls[0].location).left(), 30, 0.5);
+    for (size_t k = 1; k < ls.size(); ++k)
+        EXPECT_NEAR(box(s, ls[k].location).left(), 10, 0.5);
+    for (const Range &r : ls)
+        EXPECT_LE(box(s, lastInk(s, r)).right(), 180.5);
+    // A positive tail indent is measured from the leading margin.
+    ps.tailIndent = 120;
+    Flow t(AttributedString(words(40), withStyle(ps)), 1, QSizeF(200, 1000));
+    for (const Range &r : lines(t))
+        EXPECT_LE(box(t, lastInk(t, r)).right(), 120.5);
+}
+
+TEST(LayoutParagraph, SpacingBeforeAndAfterBelongToTheLineFragments)
+{
+    ParagraphStyle ps;
+    ps.paragraphSpacingBefore = 20;
+    ps.paragraphSpacing = 10;
+    const QString text = QStringLiteral("premier\nsecond\n");
+    Flow s(AttributedString(text, withStyle(ps)), 1, QSizeF(200, 1000));
+    const QRectF r1 = s.lm.lineFragmentRectForGlyphAtIndex(0);
+    const QRectF u1 = s.lm.lineFragmentUsedRectForGlyphAtIndex(0);
+    const QRectF r2 = s.lm.lineFragmentRectForGlyphAtIndex(8);
+    const QRectF u2 = s.lm.lineFragmentUsedRectForGlyphAtIndex(8);
+    EXPECT_NEAR(u1.top() - r1.top(), 20, 0.01);
+    EXPECT_NEAR(r1.bottom() - u1.bottom(), 10, 0.01);
+    EXPECT_NEAR(r2.top(), r1.bottom(), 0.01);
+    EXPECT_NEAR(u2.top(), r2.top() + 20, 0.01);
+    EXPECT_NEAR(s.lm.baselineOffsetForGlyphAtIndex(0), 20 + u1.height() - 0.216 * 12, 0.6);
+}
+
+TEST(LayoutParagraph, LineHeightMultipleMinimumAndMaximum)
+{
+    auto lineHeight = [](const ParagraphStyle &ps) {
+        Flow s(AttributedString(words(30), withStyle(ps)), 1, QSizeF(200, 1000));
+        const QRectF a = s.lm.lineFragmentRectForGlyphAtIndex(0);
+        Range r;
+        s.lm.lineFragmentRectForGlyphAtIndex(0, &r);
+        const QRectF b = s.lm.lineFragmentRectForGlyphAtIndex(r.end());
+        EXPECT_NEAR(b.top(), a.bottom(), 0.01);
+        return std::make_pair(a.height(), s.lm.baselineOffsetForGlyphAtIndex(0));
+    };
+    const auto [single, singleBase] = lineHeight(ParagraphStyle());
+    EXPECT_NEAR(single, 12 * 1.15, 0.5);  // Liberation Serif: ascent + descent + leading
+    ParagraphStyle ps;
+    ps.lineHeightMultiple = 2;
+    const auto [dbl, dblBase] = lineHeight(ps);
+    EXPECT_NEAR(dbl, 2 * single, 0.01);
+    EXPECT_NEAR(dblBase - singleBase, single, 0.01);  // the extra room is above the text
+    ps = ParagraphStyle();
+    ps.minimumLineHeight = 40;
+    EXPECT_NEAR(lineHeight(ps).first, 40, 0.01);
+    ps = ParagraphStyle();
+    ps.maximumLineHeight = 9;
+    EXPECT_NEAR(lineHeight(ps).first, 9, 0.01);
+    ps.minimumLineHeight = 5;
+    EXPECT_NEAR(lineHeight(ps).first, 9, 0.01);
+}
+
+TEST(LayoutParagraph, TabStopsLeftCentreRightAndDefaultInterval)
+{
+    ParagraphStyle ps;
+    ps.tabStops = {TextTab(TextAlignment::Right, 150), TextTab(TextAlignment::Left, 40), TextTab(TextAlignment::Center, 100)};
+    ps.defaultTabInterval = 25;
+    const QString text = QStringLiteral("a\tgauche\tmi\tdroite\tplus");
+    Flow s(AttributedString(text, withStyle(ps)), 1, QSizeF(400, 100));
+    const int g = text.indexOf(QStringLiteral("gauche"));
+    const int m = text.indexOf(QStringLiteral("mi"));
+    const int d = text.indexOf(QStringLiteral("droite"));
+    const int p = text.indexOf(QStringLiteral("plus"));
+    EXPECT_NEAR(box(s, g).left(), 40, 0.5);
+    const double mid = (box(s, m).left() + box(s, m + 1).right()) / 2;
+    EXPECT_NEAR(mid, 100, 0.5);
+    EXPECT_NEAR(box(s, d + 5).right(), 150, 0.5);
+    // After the last stop: the default interval, on the margin's grid (175 is the next).
+    EXPECT_NEAR(box(s, p).left(), 175, 0.5);
+
+    // Stops are measured from the margin, not from a first-line indent.
+    ParagraphStyle indented;
+    indented.firstLineHeadIndent = 20;
+    indented.tabStops = {TextTab(TextAlignment::Left, 60)};
+    Flow t(AttributedString(QStringLiteral("x\ty"), withStyle(indented)), 1, QSizeF(400, 100));
+    EXPECT_NEAR(box(t, 0).left(), 20, 0.5);
+    EXPECT_NEAR(box(t, 2).left(), 60, 0.5);
+}
+
+struct BreakDelegate : LayoutManagerDelegate {
+    bool breaks = true;
+    std::vector<int> asked;
+    ControlCharacterAction layoutManagerShouldUseAction(LayoutManager *lm, ControlCharacterAction proposed, int i) override
+    {
+        asked.push_back(i);
+        const QChar c = lm->textStorage()->string().at(i);
+        if (breaks && (c == QChar(0x0B) || c == QChar(0x0C) || c == QChar(0x1D)))
+            return ControlCharacterAction::ContainerBreak;
+        return proposed;
+    }
+};
+
+TEST(LayoutParagraph, ControlCharactersEndTheirContainerOnlyWhenTheDelegateSaysSo)
+{
+    for (const QChar c : {QChar(0x0B), QChar(0x0C), QChar(0x1D)}) {
+        const QString text = QStringLiteral("avant") + c + QStringLiteral("après\nsuite");
+        for (const bool breaks : {true, false}) {
+            TextStorage storage{AttributedString(text, bodyAttributes())};
+            LayoutManager lm;
+            BreakDelegate del;
+            del.breaks = breaks;
+            lm.setDelegate(&del);
+            storage.addLayoutManager(&lm);
+            for (int i = 0; i < 3; ++i)
+                lm.addTextContainer(std::make_shared<TextContainer>(QSizeF(300, 200)));
+            const int after = text.indexOf(QStringLiteral("après"));
+            EXPECT_EQ(lm.containerIndexForCharacter(5), 0) << int(c.unicode());
+            EXPECT_EQ(lm.containerIndexForCharacter(after), breaks ? 1 : 0) << int(c.unicode()) << breaks;
+            EXPECT_FALSE(del.asked.empty());
+            if (breaks) {
+                EXPECT_EQ(lm.glyphRangeForTextContainer(lm.textContainer(0)), Range(0, 6));
+                EXPECT_NEAR(lm.lineFragmentRectForGlyphAtIndex(after).top(), 0, 0.01);
+                // The character itself takes no visible room and the line after starts at the margin.
+                EXPECT_NEAR(lm.locationForGlyphAtIndex(after).x(), 5, 0.5);
+            } else {
+                // Without a break the character is an invisible, zero-width glyph.
+                EXPECT_NEAR(lm.locationForGlyphAtIndex(6).x(), lm.locationForGlyphAtIndex(5).x(), 0.5);
+            }
+        }
+    }
+}
+
+TEST(LayoutParagraph, LinesAvoidAnExclusionRectangle)
+{
+    const QString text = words(120);
+    Flow s(AttributedString(text, bodyAttributes()), 1, QSizeF(300, 2000));
+    const QRectF hole(100, 20, 90, 80);
+    s.c(0)->setExclusionRects({hole});
+    bool leftOfHole = false, rightOfHole = false;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char(' '))
+            continue;
+        const QRectF b = box(s, i);
+        EXPECT_FALSE(b.adjusted(0.3, 0.3, -0.3, -0.3).intersects(hole)) << "character " << i << " at " << b.x() << "," << b.y();
+        if (b.center().y() > hole.top() && b.center().y() < hole.bottom()) {
+            leftOfHole |= b.right() <= hole.left();
+            rightOfHole |= b.left() >= hole.right();
+        }
+    }
+    EXPECT_TRUE(leftOfHole);
+    EXPECT_TRUE(rightOfHole);
+    // Removing it brings the text back.
+    const int before = s.lm.glyphRangeForTextContainer(s.c(0)).length;
+    s.c(0)->setExclusionRects({});
+    EXPECT_EQ(s.lm.glyphRangeForTextContainer(s.c(0)).length, before);
+    EXPECT_LT(s.lm.usedRectForTextContainer(s.c(0)).height(),
+              s.lm.lineFragmentRectForGlyphAtIndex(text.size() - 1).bottom() + 1);
+}
+
+TEST(LayoutParagraph, AFullyBlockedContainerReceivesNoText)
+{
+    Flow s(AttributedString(words(50), bodyAttributes()), 3, QSizeF(200, 100));
+    s.c(0)->setExclusionRects({QRectF(QPointF(0, 0), s.c(0)->size())});
+    EXPECT_EQ(s.lm.glyphRangeForTextContainer(s.c(0)).length, 0);
+    EXPECT_EQ(s.lm.glyphRangeForTextContainer(s.c(1)).location, 0);
+    EXPECT_EQ(s.lm.containerIndexForCharacter(0), 1);
+    // A block on the second one after text flowed: its text moves on to the third.
+    s.c(0)->setExclusionRects({});
+    const Range r1 = s.lm.glyphRangeForTextContainer(s.c(1));
+    ASSERT_GT(r1.length, 0);
+    s.c(1)->setExclusionRects({QRectF(0, 0, 200, 100)});
+    EXPECT_EQ(s.lm.glyphRangeForTextContainer(s.c(1)).length, 0);
+    EXPECT_EQ(s.lm.glyphRangeForTextContainer(s.c(2)).location, r1.location);
+}
+
+TEST(LayoutParagraph, InlineAttachmentsAreBoxesOfTheirSize)
+{
+    auto att = TextAttachment::create(QByteArray(), QString(), QSizeF(80, 40));
+    MutableAttributedString text(QStringLiteral("a"), bodyAttributes());
+    text.append(AttributedString(QString(QChar(0xFFFC)), bodyAttributes().with(Attr::Attachment, att)));
+    text.append(AttributedString(QStringLiteral("b suite"), bodyAttributes()));
+    Flow s(text, 1, QSizeF(300, 300));
+    const QRectF a = box(s, 0), img = box(s, 1), b = box(s, 2);
+    EXPECT_NEAR(img.width(), 80, 0.5);
+    EXPECT_NEAR(b.left(), a.right() + 80, 0.5);
+    const QRectF used = s.lm.lineFragmentUsedRectForGlyphAtIndex(1);
+    EXPECT_GE(used.height(), 40);
+    // The attachment stands on the baseline.
+    EXPECT_GE(s.lm.baselineOffsetForGlyphAtIndex(1), 40);
+}
+
+TEST(LayoutParagraph, LineSeparatorBreaksTheLineInsideTheParagraph)
+{
+    ParagraphStyle ps;
+    ps.paragraphSpacingBefore = 10;
+    Flow s(AttributedString(QStringLiteral("un\u2028deux"), withStyle(ps)), 1, QSizeF(300, 300));
+    Range r;
+    s.lm.lineFragmentRectForGlyphAtIndex(0, &r);
+    EXPECT_EQ(r, Range(0, 3));
+    // Same paragraph: no spacing before the second line.
+    const QRectF l2 = s.lm.lineFragmentRectForGlyphAtIndex(3);
+    EXPECT_NEAR(s.lm.lineFragmentUsedRectForGlyphAtIndex(3).top(), l2.top(), 0.01);
+    EXPECT_NEAR(box(s, 3).left(), 0, 0.5);
+}
+
+struct HeightHook : LayoutManagerDelegate {
+    int calls = 0;
+    bool layoutManagerShouldSetLineFragmentRect(LayoutManager *, QRectF &r, QRectF &, double &b, TextContainer *c, Range g) override
+    {
+        ++calls;
+        EXPECT_NE(c, nullptr);
+        EXPECT_GT(g.length, 0);
+        r.setHeight(r.height() + 10);
+        b += 5;
+        return true;
+    }
+};
+
+TEST(LayoutParagraph, TheDelegateHasTheLastWordOnLineFragments)
+{
+    TextStorage storage{AttributedString(QStringLiteral("un\ndeux\n"), bodyAttributes())};
+    LayoutManager lm;
+    HeightHook hook;
+    lm.setDelegate(&hook);
+    storage.addLayoutManager(&lm);
+    lm.addTextContainer(std::make_shared<TextContainer>(QSizeF(300, 300)));
+    const QRectF a = lm.lineFragmentRectForGlyphAtIndex(0);
+    const QRectF b = lm.lineFragmentRectForGlyphAtIndex(3);
+    EXPECT_NEAR(b.top(), a.bottom(), 0.01);
+    EXPECT_NEAR(a.height(), 12 * 1.15 + 10, 0.5);
+    EXPECT_EQ(hook.calls, 2);
+}
+
+}  // namespace
