@@ -43,7 +43,9 @@ namespace EcrivainDocx {
 // ---- Entries ---------------------------------------------------------------
 
 // The complete package as bytes. Throws only what the ZIP writer throws for an
-// archive past the format's limits (ErreurWord, domain "Zip").
+// archive past the format's limits (ErreurWord, domain "Zip"), and, for a
+// picture that is no PNG, JPEG or GIF and cannot be decoded, ErreurWord of domain
+// "Docx" with CodeImageNonEnregistrable (the picture is never dropped silently).
 QByteArray ecrire(const DocumentTexte &document);
 // The same bytes, for the moment given (time stamps of the entries and
 // docProps/core.xml).
@@ -242,6 +244,40 @@ struct GroupeListe {
     QMap<int, Niveau> niveaux;
 };
 using GroupeListePtr = std::shared_ptr<GroupeListe>;
+
+// ---- Lists, tables and drawings (EcrivainDocxListes/Tableaux/Objets.cpp) ----------
+
+// Number format of a text list's marker: "bullet", "decimal", "lowerLetter",
+// "upperLetter", "lowerRoman" or "upperRoman".
+QString formatNumerotation(const TextList &liste);
+// A list label cut into prefix, number and suffix ("(iv)." in lowerRoman gives
+// "(", 4, ")."); a label without number keeps all its text as prefix.
+struct Etiquette {
+    QString prefixe;
+    std::optional<int> numero;
+    QString suffixe;
+    bool operator==(const Etiquette &) const = default;
+};
+Etiquette decouperEtiquette(const QString &etiquette, const QString &format);
+// Value of a roman numeral (either case), or none.
+std::optional<int> valeurRomaine(const QString &texte);
+// Last Unicode scalar of a text, or none when it is empty.
+std::optional<char32_t> dernierScalaire(const QString &texte);
+// The default definition of level `niveau` (0-8) of that group.
+GroupeListe::Niveau niveauParDefaut(const GroupeListe &groupe, int niveau);
+
+// Width in points of one table cell (content + padding + border allowance), or
+// none when the block sets no width; a percentage is of `disponible`.
+std::optional<double> largeurCase(const TextBlock &bloc, double disponible);
+
+// DrawingML fill and line of an optional colour.
+QString remplissageXML(const std::optional<QColor> &couleur);
+QString traitXML(const std::optional<QColor> &couleur, double epaisseur);
+// Points to EMU (x 12700), rounded halves away from zero; 0 when not finite.
+qint64 emu(double points);
+// Error code (domain "Docx") of a save that meets a picture it cannot store:
+// bytes that are no PNG, JPEG or GIF and that cannot be decoded.
+inline constexpr int CodeImageNonEnregistrable = 2;
 
 // The state of one write.
 class Redaction {
