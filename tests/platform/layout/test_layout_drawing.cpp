@@ -1,0 +1,140 @@
+// Painting a container: colours, decorations, attachments, table cells, temporary attributes.
+#include "LayoutTestUtil.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+using namespace layouttest;
+
+namespace {
+
+QImage renderNamed(Flow &s, int container, bool screen, double scale, int n);
+
+QImage render(Flow &s, int container, bool screen, double scale = 2)
+{
+    static int counter = 0;
+    return renderNamed(s, container, screen, scale, ++counter);
+}
+
+QImage renderNamed(Flow &s, int container, bool screen, double scale, int n)
+{
+    const QSizeF size = s.c(container)->size();
+    QImage img(int(size.width() * scale), int(size.height() * scale), QImage::Format_ARGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.scale(scale, scale);
+    LayoutManager::DrawOptions o;
+    o.screen = screen;
+    s.lm.drawTextContainer(&p, s.c(container), QPointF(0, 0), o);
+    p.end();
+    if (qEnvironmentVariableIsSet("VELMORA_LAYOUT_PNG_DIR"))
+        img.save(qEnvironmentVariable("VELMORA_LAYOUT_PNG_DIR") + QStringLiteral("/drawing-%1-%2.png").arg(n).arg(screen ? "ecran" : "pdf"));
+    return img;
+}
+
+int countNear(const QImage &img, QColor c, int tol = 40, QRect area = QRect())
+{
+    int n = 0;
+    if (area.isNull())
+        area = img.rect();
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor p = img.pixelColor(x, y);
+            if (std::abs(p.red() - c.red()) < tol && std::abs(p.green() - c.green()) < tol && std::abs(p.blue() - c.blue()) < tol)
+                ++n;
+        }
+    return n;
+}
+
+QByteArray pngBytes(QColor c)
+{
+    QImage img(20, 10, QImage::Format_ARGB32);
+    img.fill(c);
+    QByteArray out;
+    QBuffer b(&out);
+    b.open(QIODevice::WriteOnly);
+    img.save(&b, "PNG");
+    return out;
+}
+
+TEST(LayoutDrawing, ColoursDecorationsAndAttachmentsAreDrawn)
+{
+    MutableAttributedString text(QStringLiteral("Texte en rouge"), bodyAttributes(16).with(Attr::ForegroundColor, QColor(220, 0, 0)));
+    text.append(QStringLiteral(" fond vert "), bodyAttributes(16).with(Attr::BackgroundColor, QColor(0, 200, 0)));
+    text.append(QStringLiteral("souligné"), bodyAttributes(16).with(Attr::UnderlineStyle, Underline::Single).with(Attr::UnderlineColor, QColor(0, 0, 230)));
+    text.append(QStringLiteral(" image "), bodyAttributes(16));
+    auto att = TextAttachment::create(pngBytes(QColor(250, 0, 250)), QStringLiteral("public.png"), QSizeF(40, 20));
+    text.append(AttributedString(QString(QChar(0xFFFC)), bodyAttributes(16).with(Attr::Attachment, att)));
+    text.append(QStringLiteral(" barré\n"), bodyAttributes(16).with(Attr::StrikethroughStyle, Underline::Double));
+    text.append(QStringLiteral("Contour"), bodyAttributes(28).with(Attr::StrokeWidth, 3.0).with(Attr::ForegroundColor, QColor(0, 150, 150)));
+    text.append(QStringLiteral(" haut"), bodyAttributes(16).with(Attr::BaselineOffset, 6.0));
+    Flow s(text, 1, QSizeF(300, 200));
+    const QImage img = render(s, 0, true);
+    EXPECT_GT(countNear(img, QColor(220, 0, 0)), 50);
+    EXPECT_GT(countNear(img, QColor(0, 200, 0)), 500);
+    EXPECT_GT(countNear(img, QColor(0, 0, 230), 60), 40);
+    EXPECT_GT(countNear(img, QColor(250, 0, 250), 10), 40 * 20 * 4 * 8 / 10);  // the image fills its box
+    // The picture sits on the baseline, in the attachment's box.
+    const QRectF box = s.lm.boundingRectForGlyphRange(Range(text.string().indexOf(QChar(0xFFFC)), 1), s.c(0));
+    const QPointF base = s.lm.locationForGlyphAtIndex(text.string().indexOf(QChar(0xFFFC)));
+    const QRect pic(int(box.left() * 2) + 2, int((base.y() - 20) * 2) + 2, 80 - 4, 40 - 4);
+    EXPECT_GT(countNear(img, QColor(250, 0, 250), 10, pic), pic.width() * pic.height() * 9 / 10);
+    // An outline-only run (positive stroke width) leaves the inside of its letters white:
+    // far fewer coloured pixels than a filled run of the same text.
+    const int outlined = countNear(img, QColor(0, 150, 150), 60);
+    MutableAttributedString filled(QStringLiteral("Contour"), bodyAttributes(28).with(Attr::ForegroundColor, QColor(0, 150, 150)));
+    Flow f(filled, 1, QSizeF(300, 200));
+    const int full = countNear(render(f, 0, true), QColor(0, 150, 150), 60);
+    EXPECT_GT(outlined, 30);
+    EXPECT_LT(outlined, full);
+}
+
+TEST(LayoutDrawing, TemporaryAttributesAreDrawnOnScreenOnly)
+{
+    Flow s(AttributedString(words(30), bodyAttributes(14)), 1, QSizeF(300, 200));
+    s.lm.addTemporaryAttribute(Attr::BackgroundColor, QColor(255, 220, 0), Range(0, 40));
+    s.lm.addTemporaryAttributes(Attributes{{Attr::ForegroundColor, QColor(30, 110, 190)}, {Attr::UnderlineStyle, Underline::Single}},
+                                Range(50, 30));
+    EXPECT_EQ(s.lm.temporaryAttributes(10).value(Attr::BackgroundColor).toColor(), QColor(255, 220, 0));
+    const QImage screen = render(s, 0, true);
+    const QImage print = render(s, 0, false);
+    EXPECT_GT(countNear(screen, QColor(255, 220, 0), 20), 1000);
+    EXPECT_EQ(countNear(print, QColor(255, 220, 0), 20), 0);
+    EXPECT_GT(countNear(screen, QColor(30, 110, 190), 40), 100);
+    EXPECT_EQ(countNear(print, QColor(30, 110, 190), 40), 0);
+    // Temporary attributes follow edits; removed, they are gone.
+    s.storage.replaceCharacters(Range(0, 0), QStringLiteral("Début "));
+    Range r;
+    EXPECT_EQ(s.lm.temporaryAttributes(20, &r).value(Attr::BackgroundColor).toColor(), QColor(255, 220, 0));
+    EXPECT_EQ(r, Range(6, 40));
+    EXPECT_FALSE(s.lm.temporaryAttributes(2).contains(Attr::BackgroundColor));
+    s.lm.removeTemporaryAttribute(Attr::BackgroundColor, Range(0, s.storage.length()));
+    EXPECT_EQ(countNear(render(s, 0, true), QColor(255, 220, 0), 20), 0);
+}
+
+TEST(LayoutDrawing, TableCellsPaintTheirBackgroundAndBorders)
+{
+    auto table = std::make_shared<TextTable>();
+    table->setNumberOfColumns(2);
+    MutableAttributedString text;
+    for (int c = 0; c < 2; ++c) {
+        auto cell = std::make_shared<TextTableBlock>(table, 0, 1, c, 1);
+        cell->setContentWidth(100);
+        cell->setWidth(5, TextBlock::Absolute, TextBlock::Padding);
+        cell->setWidth(2, TextBlock::Absolute, TextBlock::Border);
+        cell->setBorderColor(QColor(0, 0, 160));
+        if (c == 1)
+            cell->setBackgroundColor(QColor(200, 230, 255));
+        ParagraphStyle ps;
+        ps.textBlocks = {cell};
+        text.append(AttributedString(QStringLiteral("case %1\n").arg(c), withStyle(ps, 14)));
+    }
+    Flow s(text, 1, QSizeF(300, 100));
+    const QImage img = render(s, 0, false);
+    EXPECT_GT(countNear(img, QColor(200, 230, 255), 10), 2000);
+    EXPECT_GT(countNear(img, QColor(0, 0, 160), 30), 400);
+}
+
+}  // namespace

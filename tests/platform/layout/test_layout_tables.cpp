@@ -1,0 +1,144 @@
+// Text tables laid out as grids of cell blocks.
+#include "LayoutTestUtil.h"
+
+#include <gtest/gtest.h>
+
+using namespace layouttest;
+
+namespace {
+
+struct Table {
+    std::shared_ptr<TextTable> table = std::make_shared<TextTable>();
+    std::vector<std::vector<std::shared_ptr<TextTableBlock>>> cells;
+};
+
+// rows × cols table; texts[r][c] is the cell's text (one paragraph each).
+Table appendTable(MutableAttributedString &text, const std::vector<std::vector<QString>> &texts, double contentWidth)
+{
+    Table t;
+    const int cols = int(texts[0].size());
+    t.table->setNumberOfColumns(cols);
+    for (int r = 0; r < int(texts.size()); ++r) {
+        t.cells.emplace_back();
+        for (int c = 0; c < cols; ++c) {
+            auto cell = std::make_shared<TextTableBlock>(t.table, r, 1, c, 1);
+            if (contentWidth > 0)
+                cell->setContentWidth(contentWidth);
+            cell->setWidth(4, TextBlock::Absolute, TextBlock::Padding);
+            cell->setWidth(1, TextBlock::Absolute, TextBlock::Border);
+            cell->setBorderColor(QColor(80, 80, 80));
+            ParagraphStyle ps;
+            ps.textBlocks = {cell};
+            text.append(AttributedString(texts[r][c] + QStringLiteral("\n"), withStyle(ps)));
+            t.cells.back().push_back(cell);
+        }
+    }
+    return t;
+}
+
+int indexOf(Flow &s, const QString &needle) { return s.storage.string().indexOf(needle); }
+
+TEST(LayoutTables, EachCellsTextIsInItsColumnAndRowsGrowWithTheirContent)
+{
+    MutableAttributedString text(QStringLiteral("avant\n"), bodyAttributes());
+    const Table t = appendTable(text, {{QStringLiteral("a0"), QStringLiteral("b0"), QStringLiteral("c0")},
+                                       {QStringLiteral("a1"), QStringLiteral("b1 ") + words(30), QStringLiteral("c1")},
+                                       {QStringLiteral("a2"), QStringLiteral("b2"), QStringLiteral("c2")}},
+                                100);
+    text.append(AttributedString(QStringLiteral("après\n"), bodyAttributes()));
+    Flow s(text, 2, QSizeF(400, 800));
+    const double colW = 100 + 2 * 4 + 2 * 1;
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            const QString name = QString(QChar('a' + c)) + QString::number(r);
+            const int i = indexOf(s, name);
+            ASSERT_GE(i, 0);
+            const QRectF b = s.lm.boundingRectForGlyphRange(Range(i, 2), s.c(0));
+            EXPECT_GE(b.left(), c * colW + 5 - 0.01) << name.toStdString();
+            EXPECT_LE(b.right(), (c + 1) * colW - 5 + 0.01) << name.toStdString();
+            const QRectF cell = s.lm.boundsRectForTextBlock(t.cells[r][c].get(), Range(i, 1));
+            EXPECT_NEAR(cell.left(), c * colW, 0.01) << name.toStdString();
+            EXPECT_NEAR(cell.width(), colW, 0.01);
+            EXPECT_TRUE(cell.contains(b)) << name.toStdString();
+        }
+    }
+    auto cellRect = [&](int r, int c) {
+        const int i = indexOf(s, QString(QChar('a' + c)) + QString::number(r));
+        return s.lm.boundsRectForTextBlock(t.cells[r][c].get(), Range(i, 1));
+    };
+    // Every cell of a row is as tall as the tallest; the long cell makes row 1 taller.
+    for (int r = 0; r < 3; ++r)
+        for (int c = 1; c < 3; ++c)
+            EXPECT_NEAR(cellRect(r, c).height(), cellRect(r, 0).height(), 0.01);
+    EXPECT_GT(cellRect(1, 0).height(), 3 * cellRect(0, 0).height());
+    EXPECT_NEAR(cellRect(1, 0).top(), cellRect(0, 0).bottom(), 0.01);
+    EXPECT_NEAR(cellRect(2, 0).top(), cellRect(1, 0).bottom(), 0.01);
+    // The text around the table: above and below it.
+    EXPECT_LE(s.lm.lineFragmentRectForGlyphAtIndex(0).bottom(), cellRect(0, 0).top() + 0.01);
+    EXPECT_GE(s.lm.lineFragmentRectForGlyphAtIndex(indexOf(s, QStringLiteral("après"))).top(), cellRect(2, 0).bottom() - 0.01);
+    // The cell range is its paragraphs.
+    const int b1 = indexOf(s, QStringLiteral("b1"));
+    const Range cr = s.lm.rangeOfTextBlock(t.cells[1][1].get(), b1 + 4);
+    EXPECT_EQ(cr.location, b1);
+    EXPECT_EQ(s.storage.string().at(cr.end() - 1), QLatin1Char('\n'));
+    // Character at point inside a cell.
+    const QRectF bb = s.lm.boundingRectForGlyphRange(Range(b1, 1), s.c(0));
+    EXPECT_EQ(s.lm.glyphIndexForPoint(bb.center(), s.c(0)), b1);
+}
+
+TEST(LayoutTables, ARowThatDoesNotFitMovesToTheNextContainer)
+{
+    MutableAttributedString text;
+    std::vector<std::vector<QString>> rows;
+    for (int r = 0; r < 6; ++r)
+        rows.push_back({QStringLiteral("r%1 ").arg(r) + words(8), QStringLiteral("x%1").arg(r)});
+    const Table t = appendTable(text, rows, 120);
+    Flow s(text, 3, QSizeF(300, 120));
+    int lastContainer = 0;
+    double lastBottom = 0;
+    for (int r = 0; r < 6; ++r) {
+        const int i = indexOf(s, QStringLiteral("r%1 ").arg(r));
+        const int x = indexOf(s, QStringLiteral("x%1").arg(r));
+        const int c = s.lm.containerIndexForCharacter(i);
+        ASSERT_GE(c, 0) << r;
+        EXPECT_EQ(s.lm.containerIndexForCharacter(x), c) << "a row stays together";
+        EXPECT_GE(c, lastContainer);
+        const QRectF cell = s.lm.boundsRectForTextBlock(t.cells[r][0].get(), Range(i, 1));
+        EXPECT_LE(cell.bottom(), 120.01) << "row " << r << " fits its container";
+        if (c > lastContainer)
+            EXPECT_NEAR(cell.top(), 0, 0.01) << "a moved row starts at the top";
+        else if (r > 0)
+            EXPECT_NEAR(cell.top(), lastBottom, 0.01);
+        lastContainer = c;
+        lastBottom = cell.bottom();
+    }
+    EXPECT_GE(lastContainer, 1);
+    // Container ranges still tile the text.
+    int pos = 0;
+    for (int c = 0; c < 3; ++c) {
+        const Range r = s.lm.glyphRangeForTextContainer(s.c(c));
+        if (r.length)
+            EXPECT_EQ(r.location, pos);
+        pos = std::max(pos, r.end());
+    }
+    EXPECT_EQ(pos, s.storage.length());
+}
+
+TEST(LayoutTables, ColumnsWithoutAWidthShareTheRoomAndEditsInACellRelayTheTable)
+{
+    MutableAttributedString text;
+    const Table t = appendTable(text, {{QStringLiteral("un"), QStringLiteral("deux")}}, 0);
+    Flow s(text, 1, QSizeF(300, 400));
+    const QRectF a = s.lm.boundsRectForTextBlock(t.cells[0][0].get(), Range(0, 1));
+    const QRectF b = s.lm.boundsRectForTextBlock(t.cells[0][1].get(), Range(3, 1));
+    EXPECT_NEAR(a.width(), 150, 0.01);
+    EXPECT_NEAR(b.left(), 150, 0.01);
+    const double h = a.height();
+    s.storage.replaceCharacters(Range(2, 0), QStringLiteral("\u2028encore\u2028et encore"));
+    const QRectF a2 = s.lm.boundsRectForTextBlock(t.cells[0][0].get(), Range(0, 1));
+    EXPECT_NEAR(a2.height() - h, 2 * (h - 10), 0.5);  // two more lines of the same height
+    const int d = s.storage.string().indexOf(QStringLiteral("deux"));
+    EXPECT_NEAR(s.lm.boundsRectForTextBlock(t.cells[0][1].get(), Range(d, 1)).height(), a2.height(), 0.01);
+}
+
+}  // namespace
