@@ -1,0 +1,135 @@
+// bench-layout: the layout manager on a generated 300-page document (A4, 72 pt margins, one
+// container per page). Times (a) the full layout, (b) the re-layout after typing one character
+// on page 1 and (c) on the last page, each until the end of the text. Prints "name: value"
+// lines, ratios as ratio_<what>, and the peak resident memory.
+
+#include "platform/layout/LayoutManager.h"
+#include "platform/layout/TextStorage.h"
+#include "platform/text/Attributes.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+
+AttributedString makeDocument(int paragraphs)
+{
+    static const char *const words[] = {"le", "texte", "de", "la", "page", "suit", "son", "cours", "sans", "fin",
+                                        "paragraphe", "mise", "en", "forme", "colonne", "lettre", "document",
+                                        "une", "ligne", "après", "autre", "jusqu'au", "bout", "du", "chapitre"};
+    const int nWords = int(sizeof(words) / sizeof(words[0]));
+    const FontDescriptor body(QStringLiteral("Liberation Serif"), 12);
+    ParagraphStyle ps;
+    ps.paragraphSpacing = 6;
+    ps.alignment = TextAlignment::Justified;
+    ParagraphStyle heading;
+    heading.paragraphSpacingBefore = 12;
+    heading.paragraphSpacing = 6;
+    const Attributes normal{{Attr::Font, body}, {Attr::ParagraphStyle, ps}};
+    const Attributes bold = normal.with(Attr::Font, body.withBold(true));
+    const Attributes title{{Attr::Font, FontDescriptor(QStringLiteral("Liberation Sans"), 16, true)}, {Attr::ParagraphStyle, heading}};
+    MutableAttributedString doc;
+    doc.beginEditing();
+    unsigned seed = 12345;
+    auto rnd = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7fff;
+    };
+    for (int p = 0; p < paragraphs; ++p) {
+        if (p % 12 == 0) {
+            doc.append(QStringLiteral("Chapitre %1\n").arg(p / 12 + 1), title);
+            continue;
+        }
+        const int n = 40 + int(rnd() % 120);
+        QString s;
+        for (int w = 0; w < n; ++w) {
+            if (w)
+                s += QLatin1Char(' ');
+            s += QString::fromUtf8(words[rnd() % nWords]);
+        }
+        // One bold word per paragraph: a few attribute runs, as in real text.
+        const int cut = s.indexOf(QLatin1Char(' '), s.size() / 2);
+        doc.append(s.left(cut + 1), normal);
+        doc.append(QStringLiteral("important"), bold);
+        doc.append(s.mid(cut) + QStringLiteral("\n"), normal);
+    }
+    doc.endEditing();
+    return doc.copy();
+}
+
+double msSince(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QSizeF page(595.3 - 144, 841.9 - 144);
+
+    // Find the paragraph count that makes about 300 pages.
+    int paragraphs = 2220;
+    TextStorage storage(makeDocument(paragraphs));
+    LayoutManager lm;
+    storage.addLayoutManager(&lm);
+    auto addPage = [&] {
+        auto c = std::make_shared<TextContainer>(page);
+        c->setLineFragmentPadding(0);
+        lm.addTextContainer(c);
+    };
+    for (int i = 0; i < 330; ++i)
+        addPage();
+
+    QElapsedTimer t;
+    t.start();
+    lm.ensureLayoutUntilEnd();
+    const double full = msSince(t);
+    int pages = 0;
+    for (int i = 0; i < lm.containerCount(); ++i)
+        if (lm.glyphRangeForTextContainer(lm.textContainer(i)).length > 0)
+            pages = i + 1;
+    const LayoutManager::Statistics s0 = lm.statistics();
+    std::printf("length: %d\n", storage.length());
+    std::printf("paragraphs: %d\n", paragraphs);
+    std::printf("pages: %d\n", pages);
+    std::printf("lines: %lld\n", static_cast<long long>(s0.linesPlaced));
+    std::printf("complete: %d\n", lm.layoutIsComplete() ? 1 : 0);
+    std::printf("full_layout_ms: %.2f\n", full);
+
+    // (b) one character typed on page 1, then the layout brought to the end again.
+    lm.resetStatistics();
+    const int at1 = 200;
+    t.restart();
+    storage.replaceCharacters(Range(at1, 0), QStringLiteral("x"));
+    lm.ensureLayoutUntilEnd();
+    const double first = msSince(t);
+    std::printf("relayout_first_page_ms: %.3f\n", first);
+    std::printf("relayout_first_page_lines: %lld\n", static_cast<long long>(lm.statistics().linesPlaced));
+
+    // (c) the same on the last page.
+    const Range last = lm.glyphRangeForTextContainer(lm.textContainer(pages - 1));
+    lm.resetStatistics();
+    t.restart();
+    storage.replaceCharacters(Range(last.location + last.length / 2, 0), QStringLiteral("x"));
+    lm.ensureLayoutUntilEnd();
+    const double lastPage = msSince(t);
+    std::printf("relayout_last_page_ms: %.3f\n", lastPage);
+    std::printf("relayout_last_page_lines: %lld\n", static_cast<long long>(lm.statistics().linesPlaced));
+
+    // A typed line feed on page 1 moves every following line: the worst case of typing.
+    lm.resetStatistics();
+    t.restart();
+    storage.replaceCharacters(Range(at1, 0), QStringLiteral("\n"));
+    lm.ensureLayoutUntilEnd();
+    std::printf("relayout_new_paragraph_first_page_ms: %.3f\n", msSince(t));
+    std::printf("relayout_new_paragraph_first_page_lines: %lld\n", static_cast<long long>(lm.statistics().linesPlaced));
+
+    std::printf("ratio_first_page_edit: %.4f\n", first / full);
+    std::printf("ratio_last_page_edit: %.4f\n", lastPage / full);
+    struct rusage ru {};
+    getrusage(RUSAGE_SELF, &ru);
+    std::printf("peak_memory_mb: %.1f\n", double(ru.ru_maxrss) / 1024.0);
+    return 0;
+}
