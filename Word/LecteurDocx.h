@@ -16,8 +16,11 @@
 //   LecteurDocxTexte.cpp     run attributes, symbol characters and card suits
 //   LecteurDocxCorps.cpp     block walker and paragraphs
 //   LecteurDocxRuns.cpp      runs, fields, revisions and symbols
-//   LecteurDocxAttente.cpp   interim versions of the numbering, comments, header and
-//                            footer, table, drawing and footnote readers (see below)
+//   LecteurDocxListes.cpp    numbering part and list labels
+//   LecteurDocxMarges.cpp    comments, page format, columns, header and footer parts
+//   LecteurDocxTableaux.cpp  tables
+//   LecteurDocxDessins.cpp   drawings and floating objects
+//   LecteurDocxNotes.cpp     footnote references and comment ranges
 #include "Word/AttributsVL.h"
 #include "Word/DocumentTexte.h"
 #include "Word/FinSection.h"
@@ -142,9 +145,7 @@ public:
     static void ajouterAppel(const AttributedString &appel, const Enveloppe &env,
                              MutableAttributedString &cible);
 
-    // ---- Readers of the second half -------------------------------------------
-    // Interim versions live in LecteurDocxAttente.cpp: they keep the text readable
-    // (table cells are walked as plain paragraphs) and take over nothing else.
+    // ---- Numbering, comments, sections, tables, drawings, notes ----------------
     void lireNumerotation();
     QString libelleListe(int numId, int niveau, const docx::Niveau &n);
     static QString formatMarqueur(const QString &format);
@@ -171,6 +172,8 @@ public:
     static QString romain(int n);
     static std::optional<QString> fusionVerticale(docx::Element tc);
     static bool bordureVisible(docx::Element bordure);
+    void lireContenuCellule(docx::Element tc, const TextTableBlockPtr &bloc, const Parcours &cellule,
+                            const Parcours &exterieur);
     std::optional<AttributedString> imageEnLigne(docx::Element dessin);
     std::optional<ObjetFlottant> objetFlottant(docx::Element ancre, int indice);
     double positionAxe(docx::Element position, bool horizontal, double taille);
