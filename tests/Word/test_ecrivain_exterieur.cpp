@@ -1,0 +1,354 @@
+// Written packages seen from outside: they open in python-docx and LibreOffice
+// with their text intact, and reading them back, writing and reading again gives
+// the same document (compared through docx-dump's JSON).
+#include "EcrivainTestSupport.h"
+
+#include "common/TestSupport.h"
+#include "Word/AttributsVL.h"
+#include "Word/FinSection.h"
+#include "Word/LecteurDocx.h"
+#include "Word/Revision.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+using namespace ecrivaintest;
+
+namespace {
+
+// A document with most of what the writer writes: styles, formatting, a field,
+// a hyperlink, a comment, tracked changes, a footnote, headers and footers, two
+// sections and a landscape page.
+DocumentTexte documentRiche()
+{
+    const QDateTime quand(QDate(2024, 6, 1), QTime(8, 30), QTimeZone::utc());
+    auto para = [](double apres) {
+        ParagraphStyle p;
+        p.paragraphSpacing = apres;
+        p.lineHeightMultiple = 1.15;
+        return p;
+    };
+    const Attributes normal{{Attr::Font, FontDescriptor(s("Carlito"), 11)}, {Attr::ParagraphStyle, para(6)}};
+    Attributes titre = normal;
+    titre.insert(AttributsVL::styleParagraphe(), s("Heading1"));
+    titre.insert(Attr::Font, FontDescriptor(s("Carlito"), 16, true));
+    titre.insert(Attr::ForegroundColor, QColor(0x1F, 0x38, 0x64));
+    ParagraphStyle pTitre = para(6);
+    pTitre.paragraphSpacingBefore = 18;
+    titre.insert(Attr::ParagraphStyle, pTitre);
+
+    MutableAttributedString t(s("Rapport annuel\n"), titre);
+    t.append(s("Le texte courant contient du "), normal);
+    t.append(s("gras"), normal.with(Attr::Font, FontDescriptor(s("Carlito"), 11, true)));
+    t.append(s(", de l’italique"), normal.with(Attr::Font, FontDescriptor(s("Carlito"), 11, false, true)));
+    t.append(s(", du rouge"), normal.with(Attr::ForegroundColor, QColor(200, 0, 0)));
+    t.append(s(" et un appel de note"), normal);
+    t.append(s("1"), normal.with(AttributsVL::appelNote(), 1).with(Attr::Superscript, 1));
+    t.append(s(".\n"), normal);
+    t.append(s("Voir le site "), normal);
+    t.append(s("exemple.fr"), normal.with(Attr::Link, QUrl(s("https://exemple.fr/"))));
+    t.append(s(" pour les détails.\n"), normal);
+    t.append(s("Passage commenté"), normal.with(AttributsVL::commentaire(), 1));
+    t.append(s(", texte "), normal);
+    t.append(s("ajouté"), normal.with(AttributsVL::insertion(), Revision::creer(s("Ann"), quand)));
+    t.append(s(" et "), normal);
+    t.append(s("retiré"), normal.with(AttributsVL::suppression(), Revision::creer(s("Bob"), quand)));
+    t.append(s(".\n"), normal);
+    ParagraphStyle centre = para(6);
+    centre.alignment = TextAlignment::Center;
+    centre.headIndent = 36;
+    centre.firstLineHeadIndent = 54;
+    t.append(s("Paragraphe centré et retiré.\n"), normal.with(Attr::ParagraphStyle, centre));
+    const int saut = t.length();
+    t.append(QString(QChar(0x1D)) + s("\n"), normal);
+    t.addAttribute(AttributsVL::finSection(), FinSection::creer(2, 18, true, true), Range(saut, 1));
+    t.append(s("Deuxième section en une colonne, fin du document."), normal);
+
+    DocumentTexte d;
+    d.corps = t;
+    d.format.taille = QSizeF(841.9, 595.3);
+    MutableAttributedString pied(s("Page "), normal);
+    pied.append(s("1"), normal.with(AttributsVL::champ(), s("PAGE")));
+    pied.append(s(" sur "), normal);
+    pied.append(s("2"), normal.with(AttributsVL::champ(), s("NUMPAGES")));
+    d.pied = pied;
+    d.entete = AttributedString(s("En-tête du rapport"), normal);
+    const Attributes note{{Attr::Font, FontDescriptor(s("Carlito"), 10)}, {Attr::ParagraphStyle, para(0)}};
+    MutableAttributedString n1(s("1"), note.with(Attr::Superscript, 1));
+    n1.append(s(" Texte de la note."), note);
+    d.notes.insert(1, n1);
+    d.commentaires.insert(1, Commentaire(1, s("Ann"), s("A"), quand, s("À revoir"), true));
+    StyleDocument perso(s("Perso"), s("Perso"), s("Normal"));
+    perso.taille = 13;
+    perso.couleur = QColor(0x22, 0x44, 0x66);
+    d.styles = {perso};
+    return d;
+}
+
+const char *const texteAttendu[] = {"Rapport annuel", "gras", "exemple.fr", "Passage commenté", "ajouté",
+                                    "Deuxième section"};
+
+QString pythonAvecDocx()
+{
+    QStringList candidats{QStringLiteral("/usr/bin/python3")};
+    if (testsupport::haveProgram(QStringLiteral("python3")))
+        candidats << QStringLiteral("python3");
+    for (const QString &p : candidats) {
+        const auto r = testsupport::run(p, {QStringLiteral("-c"), QStringLiteral("import docx")}, 30000);
+        if (r.exitCode == 0)
+            return p;
+    }
+    return QString();
+}
+
+QString soffice()
+{
+    for (const char *n : {"soffice", "libreoffice"})
+        if (testsupport::haveProgram(QString::fromLatin1(n)))
+            return QString::fromLatin1(n);
+    return QString();
+}
+
+// docx-dump's JSON of a file, without what a write adds by rule: the built-in styles
+// that the source did not define are kept only when `garder` lists them.
+QJsonObject dump(const QString &fichier)
+{
+    const auto r = testsupport::run(testsupport::binDir() + QStringLiteral("/docx-dump"), {fichier}, 60000);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    return QJsonDocument::fromJson(r.out).object();
+}
+
+// The paths where two JSON values differ (at most `max`), with both values.
+void differences(const QJsonValue &a, const QJsonValue &b, const QString &chemin, QStringList &sortie, int max = 12)
+{
+    if (sortie.size() >= max || a == b)
+        return;
+    if (a.isObject() && b.isObject()) {
+        const QJsonObject oa = a.toObject(), ob = b.toObject();
+        QStringList cles = oa.keys() + ob.keys();
+        cles.removeDuplicates();
+        for (const QString &k : cles)
+            differences(oa.value(k), ob.value(k), chemin + QLatin1Char('.') + k, sortie, max);
+        return;
+    }
+    if (a.isArray() && b.isArray() && a.toArray().size() == b.toArray().size()) {
+        const QJsonArray ta = a.toArray(), tb = b.toArray();
+        for (qsizetype i = 0; i < ta.size(); ++i)
+            differences(ta[i], tb[i], chemin + QStringLiteral("[%1]").arg(i), sortie, max);
+        return;
+    }
+    auto texte = [](const QJsonValue &v) {
+        if (v.isObject())
+            return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact)).left(400);
+        if (v.isArray())
+            return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact)).left(400);
+        return v.toVariant().toString() + (v.isUndefined() ? QStringLiteral("(absent)") : QString());
+    };
+    sortie << chemin + QStringLiteral(": ") + texte(a) + QStringLiteral("  ->  ") + texte(b);
+}
+
+void comparer(const QJsonObject &a, const QJsonObject &b)
+{
+    for (auto it = a.begin(); it != a.end(); ++it) {
+        if (it.key() == QLatin1String("styles")) {
+            // Every style of the first reading comes back unchanged; the writer adds
+            // the built-in styles the source did not define.
+            QHash<QString, QJsonValue> apres;
+            for (const auto &v : b.value(it.key()).toArray())
+                apres.insert(v.toObject().value(QStringLiteral("id")).toString(), v);
+            for (const auto &v : it.value().toArray()) {
+                const QString id = v.toObject().value(QStringLiteral("id")).toString();
+                QStringList d;
+                differences(v, apres.value(id), QStringLiteral("styles.") + id, d);
+                EXPECT_TRUE(d.isEmpty()) << d.join(QLatin1Char('\n')).toStdString();
+            }
+            continue;
+        }
+        QStringList d;
+        differences(it.value(), b.value(it.key()), it.key(), d);
+        EXPECT_TRUE(d.isEmpty()) << d.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// What the first writing of a foreign file changes by the writer's own rules, made
+// equal on both sides: left and natural alignment are both written "left" (and not
+// at all when the style has it), a line-height multiple of 0 means single spacing,
+// and the fixed document defaults (no space after, single lines) complete a
+// "Normal" style that did not set them.
+QJsonValue normaliser(const QJsonValue &v, const QString &cle = QString())
+{
+    if (v.isArray()) {
+        QJsonArray r;
+        for (const auto &e : v.toArray())
+            r.append(normaliser(e));
+        return r;
+    }
+    if (!v.isObject())
+        return v;
+    QJsonObject o = v.toObject();
+    for (auto it = o.begin(); it != o.end(); ++it)
+        it.value() = normaliser(it.value(), it.key());
+    if (cle == QLatin1String("paragraphStyle")) {
+        if (o.value(QStringLiteral("alignment")) == QLatin1String("left"))
+            o.insert(QStringLiteral("alignment"), QStringLiteral("natural"));
+        if (o.value(QStringLiteral("lineHeightMultiple")).toDouble() == 0)
+            o.insert(QStringLiteral("lineHeightMultiple"), 1);
+    }
+    if (o.value(QStringLiteral("id")) == QLatin1String("Normal") && o.contains(QStringLiteral("interligne"))) {
+        if (o.value(QStringLiteral("apres")).isNull())
+            o.insert(QStringLiteral("apres"), 0);
+        if (o.value(QStringLiteral("interligne")).isNull())
+            o.insert(QStringLiteral("interligne"), 1);
+    }
+    return o;
+}
+
+QJsonObject normaliser(const QJsonObject &o)
+{
+    return normaliser(QJsonValue(o)).toObject();
+}
+
+} // namespace
+
+TEST(EcrivainExterieur, OuvertParPythonDocx)
+{
+    const QString python = pythonAvecDocx();
+    if (python.isEmpty())
+        GTEST_SKIP() << "python3 with the docx module is not available";
+    QTemporaryDir dir;
+    const QString chemin = dir.filePath(s("riche.docx"));
+    EcrivainDocx::ecrireFichier(documentRiche(), chemin);
+    const QString script = s("import sys, docx\n"
+                             "d = docx.Document(sys.argv[1])\n"
+                             "from docx.oxml.ns import qn\n"
+                             "for p in d.paragraphs: print(p.style.name + '|' + p.text)\n"
+                             "print('tout|' + ''.join(t.text or '' for t in d.element.body.iter(qn('w:t'))))\n"
+                             "s = d.sections[-1]\n"
+                             "print('sections', len(d.sections), int(s.orientation), s.page_width, s.page_height)\n"
+                             "print('pied', d.sections[0].footer.paragraphs[0].text)\n");
+    const auto r = testsupport::run(python, {s("-c"), script, chemin}, 60000);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString sortie = QString::fromUtf8(r.out);
+    EXPECT_TRUE(sortie.contains(s("Heading 1|Rapport annuel"))) << sortie.toStdString();
+    EXPECT_TRUE(sortie.contains(s("Normal|Le texte courant contient du gras, de l’italique")));
+    EXPECT_TRUE(sortie.contains(s("sections 2 1 ")));   // landscape = 1
+    EXPECT_TRUE(sortie.contains(s("10692130 7560310"))); // 841.9 x 595.3 pt in EMU
+    for (const char *t : texteAttendu)
+        EXPECT_TRUE(sortie.contains(s(t))) << t;
+}
+
+TEST(EcrivainExterieur, OuvertParLibreOffice)
+{
+    const QString office = soffice();
+    if (office.isEmpty() || !testsupport::haveProgram(s("pdftotext")))
+        GTEST_SKIP() << "LibreOffice or pdftotext is not available";
+    QTemporaryDir dir;
+    const QString chemin = dir.filePath(s("riche.docx"));
+    EcrivainDocx::ecrireFichier(documentRiche(), chemin);
+    const QString profil = QUrl::fromLocalFile(dir.filePath(s("profil"))).toString();
+    const auto r = testsupport::run(office,
+                                    {s("-env:UserInstallation=") + profil, s("--headless"), s("--norestore"),
+                                     s("--convert-to"), s("pdf"), s("--outdir"), dir.path(), chemin},
+                                    180000);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString pdf = dir.filePath(s("riche.pdf"));
+    ASSERT_TRUE(QFile::exists(pdf)) << r.out.toStdString() << r.err.toStdString();
+    const auto t = testsupport::run(s("pdftotext"), {pdf, s("-")}, 60000);
+    ASSERT_EQ(t.exitCode, 0);
+    const QString texte = QString::fromUtf8(t.out);
+    for (const char *m : texteAttendu)
+        EXPECT_TRUE(texte.contains(s(m))) << m << "\n" << texte.toStdString();
+    EXPECT_TRUE(texte.contains(s("Texte de la note.")));
+    EXPECT_TRUE(texte.contains(s("En-tête du rapport")));
+    EXPECT_TRUE(texte.contains(s("Page 1 sur 1"))) << texte.toStdString();
+}
+
+TEST(EcrivainExterieur, LectureEcritureLectureStable)
+{
+    QTemporaryDir dir;
+    const QString x = dir.filePath(s("x.docx"));
+    const QString y = dir.filePath(s("y.docx"));
+    EcrivainDocx::ecrireFichier(documentRiche(), x);
+    const auto r = testsupport::run(testsupport::binDir() + s("/docx-roundtrip"), {x, y}, 60000);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QJsonObject a = dump(x);
+    const QJsonObject b = dump(y);
+    ASSERT_FALSE(a.isEmpty());
+    // the first reading took over the parts the test cares about
+    EXPECT_EQ(a.value(s("notes")).toObject().size(), 1);
+    EXPECT_EQ(a.value(s("commentaires")).toObject().size(), 1);
+    EXPECT_TRUE(a.value(s("corps")).toObject().value(s("texte")).toString().contains(s("retiré")));
+    comparer(a, b);
+}
+
+TEST(EcrivainExterieur, LectureEcritureLectureDeFichiersEtrangers)
+{
+    QTemporaryDir dir;
+    QStringList sources;
+    const QString python = pythonAvecDocx();
+    if (!python.isEmpty()) {
+        const QString chemin = dir.filePath(s("python.docx"));
+        const QString script = s("import sys, docx\n"
+                                 "d = docx.Document()\n"
+                                 "d.add_heading('Titre', 1)\n"
+                                 "p = d.add_paragraph('Du texte ')\n"
+                                 "r = p.add_run('gras'); r.bold = True\n"
+                                 "p.add_run(' puis italique').italic = True\n"
+                                 "d.add_paragraph('Une citation.', style='Quote')\n"
+                                 "d.sections[0].header.paragraphs[0].text = 'En-tête'\n"
+                                 "d.save(sys.argv[1])\n");
+        ASSERT_EQ(testsupport::run(python, {s("-c"), script, chemin}, 60000).exitCode, 0);
+        sources << chemin;
+    }
+    const QString office = soffice();
+    if (!office.isEmpty()) {
+        const QString html = dir.filePath(s("lo.html"));
+        testsupport::writeFile(html, "<html><body><h1>Titre</h1><p>Texte <b>gras</b> et <i>italique</i>.</p>"
+                                     "<p style=\"text-align:center\">Centr\xC3\xA9</p></body></html>");
+        const QString profil = QUrl::fromLocalFile(dir.filePath(s("profil"))).toString();
+        const auto r = testsupport::run(office,
+                                        {s("-env:UserInstallation=") + profil, s("--headless"), s("--norestore"),
+                                         s("--convert-to"), s("docx:MS Word 2007 XML"), s("--outdir"), dir.path(), html},
+                                        180000);
+        if (r.exitCode == 0 && QFile::exists(dir.filePath(s("lo.docx"))))
+            sources << dir.filePath(s("lo.docx"));
+    }
+    if (sources.isEmpty())
+        GTEST_SKIP() << "neither python-docx nor LibreOffice is available";
+    for (const QString &source : sources) {
+        SCOPED_TRACE(source.toStdString());
+        const QString un = source + s(".1.docx");
+        const QString deux = source + s(".2.docx");
+        ASSERT_EQ(testsupport::run(testsupport::binDir() + s("/docx-roundtrip"), {source, un}, 60000).exitCode, 0);
+        ASSERT_EQ(testsupport::run(testsupport::binDir() + s("/docx-roundtrip"), {un, deux}, 60000).exitCode, 0);
+        // the first writing normalises what its rules say; the second changes nothing
+        comparer(normaliser(dump(source)), normaliser(dump(un)));
+        comparer(dump(un), dump(deux));
+    }
+}
+
+TEST(EcrivainExterieur, DocxRoundtripErreurs)
+{
+    QTemporaryDir dir;
+    const QString outil = testsupport::binDir() + s("/docx-roundtrip");
+    const QString pasZip = dir.filePath(s("texte.docx"));
+    testsupport::writeFile(pasZip, "ceci n'est pas une archive");
+    const QString sortie = dir.filePath(s("sortie.docx"));
+    auto r = testsupport::run(outil, {pasZip, sortie}, 60000);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err.trimmed(), QByteArray("Zip 1: pas un fichier zip"));
+    EXPECT_FALSE(QFile::exists(sortie));
+
+    const QString bon = dir.filePath(s("bon.docx"));
+    EcrivainDocx::ecrireFichier(documentAvec(AttributedString(s("Bonjour"))), bon);
+    r = testsupport::run(outil, {bon, dir.filePath(s("absent/sortie.docx"))}, 60000);
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_EQ(r.err.count('\n'), 1);
+    EXPECT_TRUE(r.out.isEmpty());
+
+    r = testsupport::run(outil, {bon}, 60000);
+    EXPECT_EQ(r.exitCode, 64);
+}
