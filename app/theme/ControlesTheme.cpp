@@ -288,7 +288,7 @@ void PiluleLigne::paintButton(QPainter &p, const QRectF &r)
     const QColor encre = couleurTexte().resolve(nuit);
     QRectF zone = r.adjusted(14, 8, -14, -8);
     if (!symbol().isEmpty()) {
-        BramwelUI::Image::flex(symbol()).paint(p, QRectF(zone.left(), r.center().y() - 6.5, 13, 13), encre);
+        BramwelUI::Image::named(symbol()).paint(p, QRectF(zone.left(), r.center().y() - 6.5, 13, 13), encre);
         zone.setLeft(zone.left() + 19);
     }
     // At most two lines, the second cut with an ellipsis.
@@ -346,7 +346,7 @@ void BasculeZephane::paintButton(QPainter &p, const QRectF &r)
     p.setBrush(couleurFond().resolve(nuit));
     p.drawRoundedRect(r, 11, 11);
     const double g = 16;
-    BramwelUI::Image::flex(symbol()).paint(p, QRectF(r.center().x() - g / 2, r.center().y() - g / 2, g, g),
+    BramwelUI::Image::named(symbol()).paint(p, QRectF(r.center().x() - g / 2, r.center().y() - g / 2, g, g),
                                            couleurIcone().resolve(nuit));
 }
 

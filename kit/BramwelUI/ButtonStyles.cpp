@@ -67,7 +67,7 @@ void paintLabel(QPainter &p, const QRectF &r, const QString &symbol, const QStri
     const QSizeF s = labelSize(symbol, text, font, iconSize);
     double x = r.center().x() - s.width() / 2;
     if (!symbol.isEmpty()) {
-        Image::flex(symbol).paint(p, QRectF(x, r.center().y() - iconSize / 2, iconSize, iconSize), color);
+        Image::named(symbol).paint(p, QRectF(x, r.center().y() - iconSize / 2, iconSize, iconSize), color);
         x += iconSize + (text.isEmpty() ? 0 : 6);
     }
     if (!text.isEmpty()) {
@@ -180,7 +180,7 @@ void IconButton::paintButton(QPainter &p, const QRectF &r)
     const bool dark = Appearance::isDark(this);
     detail::fillCapsule(p, r, backgroundColor().resolve(dark));
     const double icon = 16;
-    Image::flex(symbol()).paint(p, QRectF(r.center().x() - icon / 2, r.center().y() - icon / 2, icon, icon),
+    Image::named(symbol()).paint(p, QRectF(r.center().x() - icon / 2, r.center().y() - icon / 2, icon, icon),
                                 style_.tint.resolve(dark));
 }
 
@@ -231,7 +231,7 @@ void ToolToggle::paintButton(QPainter &p, const QRectF &r)
     detail::fillCapsule(p, r, (on ? Color(Tokens::Color::accent()) : Color(Tokens::RGB(0, 0))).resolve(dark));
     const Color tint = on ? Color(Tokens::Color::deep()) : Color(Tokens::Color::textPrimary());
     const double icon = 16;
-    Image::flex(symbol()).paint(p, QRectF(r.center().x() - icon / 2, r.center().y() - icon / 2, icon, icon),
+    Image::named(symbol()).paint(p, QRectF(r.center().x() - icon / 2, r.center().y() - icon / 2, icon, icon),
                                 tint.resolve(dark));
 }
 

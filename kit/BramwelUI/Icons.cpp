@@ -230,6 +230,12 @@ Image Image::flex(const QString &name)
     return i;
 }
 
+Image Image::named(const QString &name)
+{
+    if (symbolTable().contains(name)) return system(name);
+    return flex(name);
+}
+
 void Image::paint(QPainter &p, const QRectF &rect, const QColor &color) const
 {
     if (path_.isEmpty() || rect.isEmpty()) return;

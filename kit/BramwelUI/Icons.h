@@ -31,6 +31,9 @@ public:
     // "flex-<name>", from the kit's resources first, else from the app's
     // (":/flex-<name>.svg").
     static Image flex(const QString &name);
+    // The icon of a control's label: a symbol of the shared map when it has
+    // one, else the kit's lookup (so "trash" and "close-circle" both draw).
+    static Image named(const QString &name);
 
     bool isNull() const { return path_.isEmpty(); }
     bool isSystemSymbol() const { return systemSymbol_; }

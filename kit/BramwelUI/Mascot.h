@@ -72,6 +72,9 @@ public:
     JumpPose currentPose() const;
 
     void react(Mood mood);
+    // Sets a mood or the eyes' state at once, without reaction (previews).
+    void setMood(Mood m) { mood_ = m; update(); }
+    void setBlink(bool on) { blink_ = on; update(); }
     void jump(JumpKind kind);
 
     // The pure parts.

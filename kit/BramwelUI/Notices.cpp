@@ -176,13 +176,24 @@ void NoticeToast::fill(const Notice &n)
     title_->setText(n.title);
     detail_->setVisible(n.detail.has_value());
     detail_->setText(n.detail.value_or(QString()));
-    QPalette pal = detail_->palette();
-    pal.setColor(QPalette::WindowText, Color::inkMuted().resolve(this));
-    detail_->setPalette(pal);
     reveal_->setVisible(n.reveal.has_value());
+    recolour();
     adjustSize();
     place();
     update();
+}
+
+void NoticeToast::recolour()
+{
+    QPalette pal = detail_->palette();
+    pal.setColor(QPalette::WindowText, Color::inkMuted().resolve(Appearance::isDark(this)));
+    detail_->setPalette(pal);
+}
+
+void NoticeToast::changeEvent(QEvent *e)
+{
+    if (e->type() == QEvent::PaletteChange) recolour();
+    QWidget::changeEvent(e);
 }
 
 void NoticeToast::updateMascotLove()
@@ -212,6 +223,14 @@ void NoticeToast::showNext()
         });
     }
     hideTask_->start(int(displaySeconds(n->kind) * 1000));
+}
+
+void NoticeToast::preview(const Notice &n)
+{
+    current_ = n;
+    fill(n);
+    shown_ = true;
+    setPresence(1);
 }
 
 void NoticeToast::hide()
@@ -244,8 +263,17 @@ QuenzelField::QuenzelField(QWidget *editor, QWidget *parent) : QFrame(parent), e
     l->setContentsMargins(12, 7, 12, 7);
     l->addWidget(editor);
     editor->installEventFilter(this);
-    editor->setAttribute(Qt::WA_MacShowFocusRect, false);
-    editor->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    // No frame nor background of its own: the chrome draws them; the text
+    // colour still comes from the window's palette.
+    if (auto *line = qobject_cast<QLineEdit *>(editor)) line->setFrame(false);
+    if (auto *area = qobject_cast<QPlainTextEdit *>(editor)) {
+        area->setFrameShape(QFrame::NoFrame);
+        area->viewport()->setAutoFillBackground(false);
+    }
+    QPalette pal;
+    pal.setColor(QPalette::Base, Qt::transparent);
+    editor->setPalette(pal);
+    editor->setAutoFillBackground(false);
 }
 
 bool QuenzelField::eventFilter(QObject *o, QEvent *e)

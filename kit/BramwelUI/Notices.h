@@ -76,6 +76,8 @@ public:
 
     void showNext();
     void hide();
+    // Shows a notice at once, without taking it from the queue nor timers (previews).
+    void preview(const Notice &n);
     bool isShown() const { return shown_; }
     const std::optional<Notice> &current() const { return current_; }
     int love() const { return love_; }
@@ -97,9 +99,11 @@ protected:
     void paintEvent(QPaintEvent *) override;
     bool eventFilter(QObject *o, QEvent *e) override;
     void showEvent(QShowEvent *) override;
+    void changeEvent(QEvent *) override;
 
 private:
     void place();
+    void recolour();
     void fill(const Notice &n);
     void updateMascotLove();
     bool windowIsKey() const;

@@ -62,7 +62,7 @@ void BarreOngletsZephane::paintEvent(QPaintEvent *)
         const QRectF t = tabRect(i).adjusted(12, 0, -12, 0);
         const QColor c = (choisi ? Zephane::surAction() : Zephane::ardoise()).resolve(nuit);
         const QString icone = choisi && !onglets_[i].iconeChoisi.isEmpty() ? onglets_[i].iconeChoisi : onglets_[i].icone;
-        BramwelUI::Image::flex(icone).paint(p, QRectF(t.left(), t.center().y() - 8, 16, 16), c);
+        BramwelUI::Image::named(icone).paint(p, QRectF(t.left(), t.center().y() - 8, 16, 16), c);
         p.setFont(BramwelUI::quenzelText(13, choisi ? 500 : 400));
         p.setPen(c);
         p.drawText(QRectF(t.left() + 23, t.top(), t.width() - 23 + 2, t.height()),

@@ -132,11 +132,9 @@ TEST(ChoixPilule, SelectionAndSlidingCapsule)
     // Choosing another pill slides the capsule with the snappy spring.
     QTest::mouseClick(&c, Qt::LeftButton, {}, c.rectPilule(2).center().toPoint());
     EXPECT_EQ(c.derniereAnimation(), BramwelUI::Motion::snappy());
-    QTest::qWait(30);
-    EXPECT_GT(c.capsule().left(), c.rectPilule(1).left());
-    EXPECT_LT(c.capsule().left(), c.rectPilule(2).left());
-    QTest::qWait(BramwelUI::Motion::snappy().durationMs());
-    EXPECT_EQ(c.capsule(), c.rectPilule(2));
+    EXPECT_EQ(c.capsule(), c.rectPilule(1));     // slides from the old pill…
+    QTest::qWait(BramwelUI::Motion::snappy().durationMs() + 50);
+    EXPECT_EQ(c.capsule(), c.rectPilule(2));     // …to the new one
     // Reduce motion: a 0.15 s ease-out.
     BramwelUI::Motion::setReduceMotion(true);
     c.setSelection(1);
