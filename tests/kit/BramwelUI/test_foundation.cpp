@@ -194,6 +194,11 @@ TEST(KitIcons, FlexLookupRules)
         EXPECT_EQ(!i.isNull(), c.found) << c.name;
     }
     EXPECT_TRUE(Image::flex(QStringLiteral("close-circle")).isFromKit());
+    // Labels of controls: the symbol map first, then the kit's lookup.
+    EXPECT_TRUE(Image::named(QStringLiteral("trash")).isSystemSymbol());
+    EXPECT_FALSE(Image::named(QStringLiteral("trash")).isNull());
+    EXPECT_TRUE(Image::named(QStringLiteral("close-circle")).isFromKit());
+    EXPECT_TRUE(Image::named(QStringLiteral("nothing-at-all")).isNull());
     EXPECT_FALSE(Image::system(QStringLiteral("trash")).isNull());
 }
 

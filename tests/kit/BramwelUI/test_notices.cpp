@@ -226,3 +226,15 @@ TEST(CommitField, LiveCommitsEveryKeystrokeAndEndsTheEdit)
     h.field->setValue(QStringLiteral("xyz"));
     EXPECT_EQ(h.field->text(), QStringLiteral("xyz"));
 }
+
+TEST(QuenzelField, EditorTextFollowsTheWindowAppearance)
+{
+    QWidget window;
+    auto *field = new QuenzelField(new QLineEdit(QStringLiteral("Auteur")), &window);
+    quenzelWindow(&window, 13, true);
+    auto *edit = static_cast<QLineEdit *>(field->editor());
+    EXPECT_EQ(edit->palette().color(QPalette::Text), Color::ink().dark());
+    EXPECT_EQ(edit->palette().color(QPalette::Base).alpha(), 0);
+    quenzelWindow(&window, 13, false);
+    EXPECT_EQ(edit->palette().color(QPalette::Text), Color::ink().light());
+}
