@@ -229,6 +229,7 @@ void ToolToggle::paintButton(QPainter &p, const QRectF &r)
     const bool dark = Appearance::isDark(this);
     const bool on = isChecked();
     detail::fillCapsule(p, r, (on ? Color(Tokens::Color::accent()) : Color(Tokens::RGB(0, 0))).resolve(dark));
+    detail::fillCapsule(p, r, backgroundColor().resolve(dark));   // the icon button's own hover/press fill
     const Color tint = on ? Color(Tokens::Color::deep()) : Color(Tokens::Color::textPrimary());
     const double icon = 16;
     Image::named(symbol()).paint(p, QRectF(r.center().x() - icon / 2, r.center().y() - icon / 2, icon, icon),

@@ -119,7 +119,8 @@ public:
     explicit ToolToggle(const QString &symbol, const QString &title = QString(), QWidget *parent = nullptr);
 
 protected:
-    double pressedScale() const override { return checkedScale(); }
+    // The icon button inside shrinks to 0.86 while pressed; the toggle grows to 1.06 while on.
+    double pressedScale() const override { return 0.86 * (isChecked() ? checkedScale() : 1.0); }
     double checkedScale() const override { return 1.06; }
     Animation stateAnimation() const override { return Motion::bouncy(); }
     void paintButton(QPainter &p, const QRectF &r) override;

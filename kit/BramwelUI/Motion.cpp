@@ -91,7 +91,7 @@ QEasingCurve Animation::easingCurve() const
     }
     const int r = int(std::lround(response * 1000));
     const int z = int(std::lround(dampingFraction * 1000));
-    QEasingCurve c(QEasingCurve::Custom);
+    QEasingCurve c;
     if (r == 300 && z == 600) c.setCustomType(&springEase<300, 600>);
     else if (r == 450 && z == 550) c.setCustomType(&springEase<450, 550>);
     else if (r == 700 && z == 750) c.setCustomType(&springEase<700, 750>);

@@ -71,6 +71,42 @@ std::optional<Notice> Notices::takeNext()
 
 // ---- NoticeToast ----------------------------------------------------------
 
+namespace {
+// Draws the toast scaled about its bottom centre and faded: 0.8 and 0 when
+// hidden, 1 and 1 when shown.
+class PresenceEffect : public QGraphicsEffect {
+public:
+    explicit PresenceEffect(QObject *parent) : QGraphicsEffect(parent) {}
+    void setPresence(double p)
+    {
+        presence_ = std::clamp(p, 0.0, 1.0);
+        update();
+    }
+    double scale() const { return 0.8 + 0.2 * presence_; }
+
+protected:
+    void draw(QPainter *painter) override
+    {
+        if (presence_ <= 0) return;
+        QPoint offset;
+        const QPixmap pm = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+        const QSizeF size = pm.deviceIndependentSize();
+        const QPointF base(offset.x() + size.width() / 2, offset.y() + size.height());
+        painter->save();
+        painter->setOpacity(painter->opacity() * presence_);
+        painter->translate(base);
+        painter->scale(scale(), scale());
+        painter->translate(-base);
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        painter->drawPixmap(offset, pm);
+        painter->restore();
+    }
+
+private:
+    double presence_ = 0;
+};
+} // namespace
+
 NoticeToast::NoticeToast(QWidget *parent, Notices *notices) : QWidget(parent), notices_(notices)
 {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -133,12 +169,12 @@ bool NoticeToast::windowIsKey() const
 void NoticeToast::setPresence(double p)
 {
     presence_ = p;
-    auto *effect = qobject_cast<QGraphicsOpacityEffect *>(graphicsEffect());
+    auto *effect = dynamic_cast<PresenceEffect *>(graphicsEffect());
     if (!effect) {
-        effect = new QGraphicsOpacityEffect(this);
+        effect = new PresenceEffect(this);
         setGraphicsEffect(effect);
     }
-    effect->setOpacity(std::clamp(p, 0.0, 1.0));
+    effect->setPresence(p);
     setAttribute(Qt::WA_TransparentForMouseEvents, !shown_);
     place();
 }

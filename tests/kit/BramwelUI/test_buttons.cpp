@@ -180,6 +180,12 @@ TEST(ToolToggle, OnStateUsesBouncyAndGrows)
     EXPECT_DOUBLE_EQ(t.targetScale(), 1.06);
     QTest::qWait(Motion::bouncy().durationMs() + 80);
     EXPECT_NEAR(t.pressScale(), 1.06, 1e-6);
+    QTest::mousePress(&t, Qt::LeftButton);            // the icon button inside shrinks while pressed
+    EXPECT_NEAR(t.targetScale(), 0.86 * 1.06, 1e-12);
+    EXPECT_EQ(t.backgroundColor().light(), Color(Tokens::Color::accentWash()).light());
+    QTest::mouseRelease(&t, Qt::LeftButton);
+    QTest::mouseClick(&t, Qt::LeftButton);            // back on after the extra click
+    EXPECT_TRUE(t.isChecked());
     Motion::setReduceMotion(true);
     QTest::mouseClick(&t, Qt::LeftButton);
     EXPECT_FALSE(t.isChecked());
