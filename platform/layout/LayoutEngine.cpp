@@ -450,7 +450,10 @@ void P::shape(Para &p)
         const int runEnd = std::min(end, std::max(run.end(), pos + 1));
         const AttributeValue fv = attrs.value(Attr::Font);
         const FontDescriptor fd = fv.isFont() ? fv.font() : FontDescriptor::defaultFont();
-        const QFont font = Fonts::resolve(fd);
+        QFont font = Fonts::resolve(fd);
+        // No ligatures (as in the documents' word processors; PDF text stays searchable);
+        // kerning is kept. Scripts that need shaping are still shaped.
+        font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
         if (!haveBase) {
             baseFont = font;
             haveBase = true;
