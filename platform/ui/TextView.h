@@ -1,0 +1,221 @@
+#pragma once
+// An editable view of one text container of a layout manager, as an item of the page scene.
+//
+// All TextViews of one LayoutManager form a group that shares ONE selection, one set of
+// typing attributes, the input-method preedit and the typing-coalescing state: the caret, the
+// arrow keys and mouse selection cross from container to container (column to column, page to
+// page) while the text stays a single flow. Item coordinates are the container's (points,
+// origin at its top-left corner); place the item where the container's text should appear.
+//
+// The change protocol (what subclasses override and what controllers call around their own
+// edits of the text storage):
+//   if (view->shouldChangeText(range, replacement)) {   // delegate veto; records undo
+//       storage->replaceCharacters(range, …);
+//       view->didChangeText();                          // closes the undo group, notifies
+//       view->undoManager()->setActionName(name);
+//   }
+// A replacement of std::nullopt means "attributes only". Typing (insertText from keys and
+// input methods, Backspace/Delete) coalesces into one undo step named "Frappe" until
+// breakUndoCoalescing(), a caret move or any other step.
+//
+// Keyboard: characters, Return (line feed with the typing attributes), Tab, Backspace/Delete
+// (Ctrl: by word), arrows, Home/End (Ctrl: document), Page Up/Down, Ctrl+Left/Right by word,
+// Shift extends; Ctrl+A/C/X/V/Z, Ctrl+Shift+Z and Ctrl+Y. Mouse: click, Shift+click, drag
+// across containers, double click (word), triple click (paragraph). Clipboard: plain text
+// plus, inside the application, the attributed text under PrivateMimeType.
+//
+// The caret (blinking) and the selection are painted only on screen (a view's widget, or a
+// QImage/QPixmap); PDF and print devices get the text alone.
+
+#include "platform/text/AttributedString.h"
+
+#include <QGraphicsObject>
+#include <QPointer>
+#include <memory>
+#include <optional>
+
+class LayoutManager;
+class TextContainer;
+class TextStorage;
+class TextView;
+class TextViewGroup;
+class UndoManager;
+class QMimeData;
+
+class TextViewDelegate {
+public:
+    virtual ~TextViewDelegate() = default;
+    // Veto of a change (replacement nullopt: attributes only).
+    virtual bool textViewShouldChangeText(TextView *, Range /*range*/, const std::optional<QString> & /*replacement*/)
+    { return true; }
+    // The undo manager the view registers on (null: the view's own, see setUndoManager).
+    virtual UndoManager *undoManagerForTextView(TextView *) { return nullptr; }
+    // A click on a link; true when handled (the view then does nothing more with the click).
+    virtual bool textViewClickedOnLink(TextView *, const AttributeValue & /*link*/, int /*index*/) { return false; }
+    virtual void textViewDidChangeSelection(TextView *, Range /*oldRange*/) {}
+    virtual void textViewDidChangeText(TextView *) {}
+};
+
+// Process-wide notifications of every text view (a controller observes "any sender").
+class TextViewNotifier : public QObject {
+    Q_OBJECT
+public:
+    static TextViewNotifier *instance();
+signals:
+    void selectionDidChange(TextView *view);
+    void textDidChange(TextView *view);
+};
+
+class TextView : public QGraphicsObject {
+    Q_OBJECT
+public:
+    // Clipboard type of attributed text copied inside the application (TextArchive bytes).
+    static const QString PrivateMimeType;
+    // Undo action names of the view's own edits.
+    static QString typingActionName();   // "Frappe"
+    static QString cutActionName();      // "Couper"
+    static QString pasteActionName();    // "Coller"
+
+    enum class Movement {
+        Left, Right, Up, Down, WordLeft, WordRight, LineStart, LineEnd,
+        DocumentStart, DocumentEnd, PageUp, PageDown,
+    };
+
+    // container must belong to a layout manager whose text storage is set.
+    explicit TextView(std::shared_ptr<TextContainer> container, QGraphicsItem *parent = nullptr);
+    ~TextView() override;
+
+    TextContainer *textContainer() const { return m_container.get(); }
+    LayoutManager *layoutManager() const;
+    TextStorage *textStorage() const;
+    // Every view of the same layout manager, in container order (this one included).
+    QList<TextView *> groupViews() const;
+    // The view of the group showing the container that holds a caret position.
+    TextView *viewForCharacterIndex(int index) const;
+
+    // ---- configuration ---------------------------------------------------------------------
+    void setDelegate(TextViewDelegate *delegate) { m_delegate = delegate; }
+    TextViewDelegate *delegate() const { return m_delegate; }
+    bool isEditable() const { return m_editable; }
+    void setEditable(bool editable) { m_editable = editable; }
+    bool isSelectable() const { return m_selectable; }
+    void setSelectable(bool selectable) { m_selectable = selectable; }
+    bool allowsUndo() const { return m_allowsUndo; }
+    void setAllowsUndo(bool allows) { m_allowsUndo = allows; }
+    // The delegate's undo manager when it gives one, else this one (not owned).
+    UndoManager *undoManager() const;
+    void setUndoManager(UndoManager *undoManager) { m_undoManager = undoManager; }
+    QColor insertionPointColor() const { return m_caretColor; }
+    void setInsertionPointColor(const QColor &c) { m_caretColor = c; }
+    bool drawsScreenMarks() const { return m_screenMarks; }
+    void setDrawsScreenMarks(bool on) { m_screenMarks = on; update(); }
+
+    // ---- selection and typing attributes (shared by the group) ------------------------------
+    Range selectedRange() const;
+    // Selects range (clamped to the text); the typing attributes follow the text there.
+    void setSelectedRange(Range range);
+    // The fixed end of the selection when it is extended (Shift).
+    int selectionAnchor() const;
+    Attributes typingAttributes() const;
+    void setTypingAttributes(const Attributes &attributes);
+    void selectAll();
+
+    // ---- change protocol ---------------------------------------------------------------------
+    virtual bool shouldChangeText(Range range, const std::optional<QString> &replacement);
+    virtual void didChangeText();
+    // Inserts (replaces replacementRange, or the selection when its location is NotFound) with
+    // the typing attributes, as typing.
+    virtual void insertText(const QString &text, Range replacementRange = Range(Range::NotFound, 0));
+    // Inserts attributed text in place of the selection (paste, controllers).
+    void insertAttributedText(const AttributedString &text, const QString &actionName = QString());
+    void breakUndoCoalescing();
+
+    // ---- commands ---------------------------------------------------------------------------
+    void insertNewline();
+    void insertTab();
+    void deleteBackward();
+    void deleteForward();
+    void deleteWordBackward();
+    void deleteWordForward();
+    void copy();
+    void cut();
+    void paste();
+    void undo();
+    void redo();
+    void moveCaret(Movement movement, bool extendSelection = false);
+    // Word and paragraph around a character (double and triple click).
+    Range wordRangeAt(int index) const;
+    Range paragraphRangeAt(int index) const;
+
+    // ---- focus, geometry, scrolling -----------------------------------------------------------
+    bool isFirstResponder() const;
+    void makeFirstResponder();
+    // Caret rect of a position in this view's coordinates (null when another container holds it).
+    QRectF caretRect(int index) const;
+    // The caret position nearest to a point in this view's coordinates.
+    int characterIndexForPoint(QPointF point) const;
+    // The caret position nearest to a scene point, looking at every view of the group.
+    int characterIndexForScenePoint(QPointF scenePoint) const;
+    // Scrolls the scene's views so that the start of range is visible.
+    void scrollRangeToVisible(Range range);
+    // Repaints every view of the group (after edits made without the change protocol).
+    void updateGroup();
+
+    // Input-method text being composed (empty when none).
+    QString preeditString() const;
+
+    QRectF boundingRect() const override;
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+signals:
+    void selectionChanged(TextView *view);
+    void textChanged(TextView *view);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    bool sceneEvent(QEvent *event) override;
+
+    // Copies of the selection for the clipboard; subclasses may add formats.
+    virtual QMimeData *mimeDataForRange(Range range) const;
+    // Text to insert for clipboard data (invalid: nothing usable).
+    virtual std::optional<AttributedString> attributedTextFromMimeData(const QMimeData *data) const;
+
+private:
+    friend class TextViewGroup;
+    void setSelection(int anchor, int active, bool userMove);
+    void replaceAsTyping(Range range, const QString &text);
+    void deleteRange(Range range);
+    int movedIndex(Movement movement, int from, bool extending);
+    int verticalMove(int from, int direction);
+    int pageMove(int from, int direction);
+    void followCaret();
+    void updateBounds();
+    bool onScreen(QPainter *painter, QWidget *widget) const;
+
+    std::shared_ptr<TextContainer> m_container;
+    TextViewGroup *m_group = nullptr;
+    TextViewDelegate *m_delegate = nullptr;
+    QPointer<UndoManager> m_undoManager;
+    QColor m_caretColor = QColor::fromRgbF(0.1, 0.1, 0.1);
+    bool m_editable = true;
+    bool m_selectable = true;
+    bool m_allowsUndo = true;
+    bool m_screenMarks = true;
+    QRectF m_bounds;
+    // mouse
+    enum class Granularity { Character, Word, Paragraph };
+    Granularity m_granularity = Granularity::Character;
+    int m_dragOrigin = -1;
+    Range m_dragOriginRange;
+    bool m_dragging = false;
+    qint64 m_lastDoubleClickMs = -1;
+    QPointF m_lastDoubleClickPos;
+};

@@ -1,0 +1,581 @@
+// TextView on real items: typing, keyboard moves across containers and pages, mouse selection,
+// deletion, the change protocol with undo, coalescing, veto, clipboard and input methods.
+#include "TextViewFixture.h"
+
+#include <QClipboard>
+#include <QImage>
+#include <QInputMethodEvent>
+#include <QMimeData>
+#include <QPainter>
+#include <QSignalSpy>
+
+namespace {
+
+QString lines(int n)
+{
+    QString s;
+    for (int i = 0; i < n; ++i)
+        s += QStringLiteral("Ligne %1 du texte\n").arg(i, 2, 10, QLatin1Char('0'));
+    return s;
+}
+
+bool isBoldAt(const TextStorage &s, int i) { return s.attribute(Attr::Font, i).font().bold; }
+
+}  // namespace
+
+TEST(TextView, TypingInsertsWithTheTypingAttributes)
+{
+    PageCanvas c;
+    c.setText(QString());
+    c.views[0]->setTypingAttributes(bodyAttributes(true));
+    QTest::mouseClick(c.mouse(), Qt::LeftButton, {}, c.at(c.views[0], QPointF(5, 5)));
+    EXPECT_EQ(c.focused(), c.views[0]);
+    c.type("Bonjour");
+    EXPECT_EQ(c.storage.string(), "Bonjour");
+    EXPECT_EQ(c.selection(), Range(7, 0));
+    EXPECT_TRUE(isBoldAt(c.storage, 0));
+    EXPECT_TRUE(isBoldAt(c.storage, 6));
+
+    c.key(Qt::Key_Return);
+    EXPECT_EQ(c.storage.string(), "Bonjour\n");
+    EXPECT_TRUE(isBoldAt(c.storage, 7));  // the line feed carries the typing attributes
+    EXPECT_EQ(c.selection(), Range(8, 0));
+    c.type("x");
+    EXPECT_TRUE(isBoldAt(c.storage, 8));
+
+    c.key(Qt::Key_Tab);
+    EXPECT_EQ(c.storage.string(), "Bonjour\nx\t");
+}
+
+TEST(TextView, BackspaceAndDeleteRemoveOneCharacterOrTheSelection)
+{
+    PageCanvas c;
+    c.setText(QStringLiteral("abcdef"));
+    c.views[0]->makeFirstResponder();
+    c.views[0]->setSelectedRange(Range(3, 0));
+    c.key(Qt::Key_Backspace);
+    EXPECT_EQ(c.storage.string(), "abdef");
+    EXPECT_EQ(c.selection(), Range(2, 0));
+    c.key(Qt::Key_Delete);
+    EXPECT_EQ(c.storage.string(), "abef");
+    c.views[0]->setSelectedRange(Range(1, 2));
+    c.key(Qt::Key_Delete);
+    EXPECT_EQ(c.storage.string(), "af");
+    EXPECT_EQ(c.selection(), Range(1, 0));
+    c.views[0]->setSelectedRange(Range(0, 0));
+    c.key(Qt::Key_Backspace);  // nothing before the start
+    c.views[0]->setSelectedRange(Range(2, 0));
+    c.key(Qt::Key_Delete);  // nothing after the end
+    EXPECT_EQ(c.storage.string(), "af");
+
+    // A character outside the BMP goes as a whole.
+    c.setText(QStringLiteral("a\U0001F600b"));
+    c.views[0]->setSelectedRange(Range(3, 0));
+    c.key(Qt::Key_Backspace);
+    EXPECT_EQ(c.storage.string(), "ab");
+    c.views[0]->setSelectedRange(Range(0, 0));
+    c.setText(QStringLiteral("\U0001F600b"));
+    c.key(Qt::Key_Delete);
+    EXPECT_EQ(c.storage.string(), "b");
+
+    // Ctrl+Backspace takes the word back.
+    c.setText(QStringLiteral("deux mots"));
+    c.views[0]->setSelectedRange(Range(9, 0));
+    c.key(Qt::Key_Backspace, Qt::ControlModifier);
+    EXPECT_EQ(c.storage.string(), "deux ");
+}
+
+TEST(TextView, HorizontalMovesWordsAndLines)
+{
+    PageCanvas c(1, QSizeF(400, 200));
+    c.setText(QStringLiteral("Le petit chat\nboit du lait"));
+    c.views[0]->makeFirstResponder();
+    struct Case {
+        int from;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int expected;
+    };
+    const Case cases[] = {
+        {0, Qt::Key_Right, Qt::NoModifier, 1},
+        {5, Qt::Key_Left, Qt::NoModifier, 4},
+        {0, Qt::Key_Left, Qt::NoModifier, 0},
+        {26, Qt::Key_Right, Qt::NoModifier, 26},
+        {0, Qt::Key_Right, Qt::ControlModifier, 2},   // end of "Le"
+        {2, Qt::Key_Right, Qt::ControlModifier, 8},   // end of "petit"
+        {10, Qt::Key_Left, Qt::ControlModifier, 9},   // start of "chat"
+        {9, Qt::Key_Left, Qt::ControlModifier, 3},    // start of "petit"
+        {6, Qt::Key_Home, Qt::NoModifier, 0},
+        {6, Qt::Key_End, Qt::NoModifier, 13},         // before the line feed
+        {18, Qt::Key_Home, Qt::NoModifier, 14},
+        {18, Qt::Key_End, Qt::NoModifier, 26},
+        {18, Qt::Key_Home, Qt::ControlModifier, 0},
+        {3, Qt::Key_End, Qt::ControlModifier, 26},
+    };
+    for (const Case &k : cases) {
+        c.views[0]->setSelectedRange(Range(k.from, 0));
+        c.key(k.key, k.mods);
+        EXPECT_EQ(c.selection(), Range(k.expected, 0)) << "from " << k.from << " key " << k.key;
+    }
+    // Shift extends from the anchor; a plain arrow collapses the selection to its side.
+    c.views[0]->setSelectedRange(Range(3, 0));
+    c.key(Qt::Key_Right, Qt::ShiftModifier, 3);
+    EXPECT_EQ(c.selection(), Range(3, 3));
+    c.key(Qt::Key_Left, Qt::ShiftModifier | Qt::ControlModifier);
+    EXPECT_EQ(c.selection(), Range(3, 0));
+    c.key(Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(c.selection(), Range(2, 1));
+    EXPECT_EQ(c.views[0]->selectionAnchor(), 3);
+    c.key(Qt::Key_Right);
+    EXPECT_EQ(c.selection(), Range(3, 0));
+    c.views[0]->setSelectedRange(Range(3, 5));
+    c.key(Qt::Key_Left);
+    EXPECT_EQ(c.selection(), Range(3, 0));
+    c.key(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(c.selection(), Range(0, 26));
+}
+
+TEST(TextView, ArrowsCrossFromContainerToContainerAndPageToPage)
+{
+    PageCanvas c;
+    c.setText(lines(10));
+    const Range first = c.lm.glyphRangeForTextContainer(c.lm.textContainer(0));
+    const Range second = c.lm.glyphRangeForTextContainer(c.lm.textContainer(1));
+    ASSERT_GT(first.length, 0);
+    ASSERT_GT(second.length, 0);
+    ASSERT_EQ(second.location, first.end());
+
+    QTest::mouseClick(c.mouse(), Qt::LeftButton, {}, c.atCharacter(0));
+    ASSERT_EQ(c.focused(), c.views[0]);
+    int downs = 0;
+    while (c.containerOf(c.selection().location) == 0 && downs < 20) {
+        c.key(Qt::Key_Down);
+        ++downs;
+    }
+    EXPECT_EQ(c.containerOf(c.selection().location), 1);
+    EXPECT_EQ(c.selection().location, second.location);  // first line of the next page, same x
+    EXPECT_EQ(c.focused(), c.views[1]);                  // the caret took the focus along
+    c.key(Qt::Key_Up);
+    EXPECT_EQ(c.containerOf(c.selection().location), 0);
+    EXPECT_EQ(c.focused(), c.views[0]);
+    EXPECT_EQ(c.views[0]->paragraphRangeAt(c.selection().location).end(), first.end());  // last line
+
+    // Right at the end of the first container's text enters the second.
+    c.views[0]->setSelectedRange(Range(first.end() - 1, 0));
+    c.key(Qt::Key_Right);
+    EXPECT_EQ(c.selection(), Range(first.end(), 0));
+    EXPECT_EQ(c.focused(), c.views[1]);
+    c.key(Qt::Key_Left);
+    EXPECT_EQ(c.focused(), c.views[0]);
+
+    // Typing at the start of the second page goes into the shared text.
+    c.views[0]->setSelectedRange(Range(second.location, 0));
+    c.key(Qt::Key_Right);
+    c.key(Qt::Key_Left);
+    EXPECT_EQ(c.focused(), c.views[1]);
+    c.type("Z");
+    EXPECT_EQ(c.storage.string().at(second.location), QChar('Z'));
+}
+
+TEST(TextView, PageDownAndUpMoveByTheVisibleHeight)
+{
+    PageCanvas c(3);
+    c.setText(lines(14));
+    c.view.setMagnification(1.0);
+    c.views[0]->makeFirstResponder();
+    c.views[0]->setSelectedRange(Range(0, 0));
+    c.key(Qt::Key_PageDown);
+    const int down = c.selection().location;
+    EXPECT_GT(down, c.lm.glyphRangeForTextContainer(c.lm.textContainer(0)).end() - 1);
+    c.key(Qt::Key_PageDown, {}, 5);
+    EXPECT_EQ(c.selection().location, c.storage.length());
+    c.key(Qt::Key_PageUp, {}, 6);
+    EXPECT_EQ(c.selection().location, 0);
+    c.key(Qt::Key_PageDown, Qt::ShiftModifier);
+    EXPECT_EQ(c.selection(), Range(0, down));
+}
+
+TEST(TextView, ShiftSelectsAcrossTwoPages)
+{
+    PageCanvas c;
+    c.setText(lines(10));
+    const Range first = c.lm.glyphRangeForTextContainer(c.lm.textContainer(0));
+    QTest::mouseClick(c.mouse(), Qt::LeftButton, {}, c.atCharacter(3));
+    c.key(Qt::Key_Down, Qt::ShiftModifier, 6);
+    const Range sel = c.selection();
+    EXPECT_EQ(sel.location, 3);
+    EXPECT_GT(sel.end(), first.end());
+    EXPECT_FALSE(c.lm.selectionRectsForCharacterRange(sel, c.lm.textContainer(0)).isEmpty());
+    EXPECT_FALSE(c.lm.selectionRectsForCharacterRange(sel, c.lm.textContainer(1)).isEmpty());
+    // Both views see the one selection.
+    EXPECT_EQ(c.views[1]->selectedRange(), sel);
+}
+
+TEST(TextView, MouseDragSelectsAcrossContainers)
+{
+    PageCanvas c;
+    c.setText(lines(10));
+    const Range second = c.lm.glyphRangeForTextContainer(c.lm.textContainer(1));
+    const int from = 5;
+    const int to = second.location + 7;
+    const QPoint a = c.atCharacter(from);
+    const QPoint b = c.atCharacter(to);
+    QTest::mousePress(c.mouse(), Qt::LeftButton, {}, a);
+    QTest::mouseMove(c.mouse(), (a + b) / 2);
+    QTest::mouseMove(c.mouse(), b);
+    QTest::mouseRelease(c.mouse(), Qt::LeftButton, {}, b);
+    EXPECT_EQ(c.selection(), Range::fromBounds(from, to));
+    EXPECT_EQ(c.focused(), c.views[1]);  // the caret end lies on the second page
+
+    // Dragging backwards keeps the press point as anchor; Shift+click extends.
+    QTest::mousePress(c.mouse(), Qt::LeftButton, {}, b);
+    QTest::mouseMove(c.mouse(), a);
+    QTest::mouseRelease(c.mouse(), Qt::LeftButton, {}, a);
+    EXPECT_EQ(c.selection(), Range::fromBounds(from, to));
+    EXPECT_EQ(c.views[0]->selectionAnchor(), to);
+    QTest::mouseClick(c.mouse(), Qt::LeftButton, {}, c.atCharacter(from));
+    QTest::mouseClick(c.mouse(), Qt::LeftButton, Qt::ShiftModifier, c.atCharacter(from + 4));
+    EXPECT_EQ(c.selection(), Range(from, 4));
+}
+
+TEST(TextView, DoubleClickSelectsAWordTripleClickAParagraph)
+{
+    PageCanvas c(1, QSizeF(400, 200));
+    c.setText(QStringLiteral("Un mot choisi ici\nAutre paragraphe"));
+    const QPoint p = c.atCharacter(8);  // inside "choisi"
+    QTest::mouseDClick(c.mouse(), Qt::LeftButton, {}, p);
+    EXPECT_EQ(c.selection(), Range(7, 6));
+    QTest::mouseClick(c.mouse(), Qt::LeftButton, {}, p);
+    EXPECT_EQ(c.selection(), Range(0, 18));  // the paragraph with its line feed
+}
+
+TEST(TextView, DeletingASelectionSpanningContainersAndUndoingIt)
+{
+    PageCanvas c;
+    c.setText(lines(10));
+    c.storage.addAttribute(Attr::ForegroundColor, QColor(Qt::red), Range(20, 40));
+    const AttributedString before = c.text();
+    const Range second = c.lm.glyphRangeForTextContainer(c.lm.textContainer(1));
+    const Range sel = Range::fromBounds(10, second.location + 5);
+    c.views[0]->makeFirstResponder();
+    c.views[0]->setSelectedRange(sel);
+    c.key(Qt::Key_Backspace);
+    QString expected = before.string();
+    expected.remove(sel.location, sel.length);
+    EXPECT_EQ(c.storage.string(), expected);
+    EXPECT_EQ(c.selection(), Range(10, 0));
+    c.turn();
+    c.key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(c.text(), before);
+    EXPECT_EQ(c.selection(), sel);  // the restored text is selected
+    c.key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(c.storage.string(), expected);
+}
+
+TEST(TextView, UndoAndRedoRestoreTextAndAttributesWithTheirNames)
+{
+    PageCanvas c(1, QSizeF(400, 200));
+    c.setText(QStringLiteral("Le chat dort."));
+    TextView *v = c.views[0];
+    v->makeFirstResponder();
+    const AttributedString s0 = c.text();
+
+    // A command in the controller's way: check, change, notify, name.
+    const Range chat(3, 4);
+    ASSERT_TRUE(v->shouldChangeText(chat, std::nullopt));
+    c.storage.addAttribute(Attr::Font, FontDescriptor(QStringLiteral("Liberation Serif"), 12, true), chat);
+    v->didChangeText();
+    v->undoManager()->setActionName(QStringLiteral("Gras"));
+    c.turn();
+    const AttributedString s1 = c.text();
+    EXPECT_EQ(c.um.undoActionName(), "Gras");
+
+    v->setSelectedRange(Range(13, 0));
+    c.type(" noir");
+    const AttributedString s2 = c.text();
+    EXPECT_EQ(c.storage.string(), "Le chat dort. noir");
+    EXPECT_EQ(c.um.undoActionName(), "Frappe");
+
+    v->setSelectedRange(Range(0, 3));
+    c.key(Qt::Key_Backspace);
+    c.turn();
+    const AttributedString s3 = c.text();
+    EXPECT_EQ(c.storage.string(), "chat dort. noir");
+    EXPECT_EQ(c.um.undoCount(), 3);
+
+    c.key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(c.text(), s2);
+    EXPECT_EQ(c.um.redoActionName(), "Frappe");
+    c.key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(c.text(), s1);
+    EXPECT_EQ(c.um.undoActionName(), "Gras");
+    c.key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(c.text(), s0);
+    EXPECT_FALSE(c.um.canUndo());
+    EXPECT_EQ(c.um.redoActionName(), "Gras");
+
+    c.key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(c.text(), s1);
+    EXPECT_TRUE(isBoldAt(c.storage, 3));
+    c.key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(c.text(), s2);
+    c.key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(c.text(), s3);
+    EXPECT_FALSE(c.um.canRedo());
+    EXPECT_EQ(c.um.undoActionName(), "Frappe");
+}
+
+TEST(TextView, TypingCoalescesIntoOneStepUntilBroken)
+{
+    PageCanvas c(1, QSizeF(400, 200));
+    c.setText(QString());
+    TextView *v = c.views[0];
+    v->makeFirstResponder();
+    c.type("abcd");  // one event-loop turn after every key
+    c.key(Qt::Key_Backspace);
+    c.turn();
+    EXPECT_EQ(c.storage.string(), "abc");
+    EXPECT_EQ(c.um.undoCount(), 1);
+    c.um.undo();
+    EXPECT_EQ(c.storage.string(), "");
+
+    c.type("ab");
+    v->breakUndoCoalescing();
+    c.type("cd");
+    EXPECT_EQ(c.um.undoCount(), 2);
+    c.um.undo();
+    EXPECT_EQ(c.storage.string(), "ab");
+    c.um.redo();
+    EXPECT_EQ(c.storage.string(), "abcd");
+
+    // A caret move breaks it too (redo selected the restored "cd").
+    c.key(Qt::Key_End);
+    c.key(Qt::Key_Left);
+    c.type("X");
+    c.key(Qt::Key_End);
+    c.type("Y");
+    EXPECT_EQ(c.storage.string(), "abcXdY");
+    EXPECT_EQ(c.um.undoCount(), 4);
+    c.um.undo();
+    EXPECT_EQ(c.storage.string(), "abcXd");
+
+    // Backspace over text that was there before typing joins the typing step and comes back.
+    c.setText(QStringLiteral("mot"));
+    v->setSelectedRange(Range(3, 0));
+    c.type("s");
+    c.key(Qt::Key_Backspace, {}, 3);
+    c.type("i");
+    EXPECT_EQ(c.storage.string(), "mi");
+    c.turn();
+    EXPECT_EQ(c.um.undoCount(), 1);
+    c.um.undo();
+    EXPECT_EQ(c.text(), AttributedString(QStringLiteral("mot"), bodyAttributes()));
+}
+
+namespace {
+struct Veto : TextViewDelegate {
+    bool allow = false;
+    QList<std::pair<Range, std::optional<QString>>> asked;
+    int selectionChanges = 0;
+    bool textViewShouldChangeText(TextView *, Range r, const std::optional<QString> &s) override
+    {
+        asked.append({r, s});
+        return allow;
+    }
+    void textViewDidChangeSelection(TextView *, Range) override { ++selectionChanges; }
+};
+}  // namespace
+
+TEST(TextView, AVetoingDelegateStopsTheEdit)
+{
+    PageCanvas c(1, QSizeF(400, 200));
+    c.setText(QStringLiteral("fixe"));
+    Veto veto;
+    TextView *v = c.views[0];
+    v->setDelegate(&veto);
+    v->makeFirstResponder();
+    v->setSelectedRange(Range(4, 0));
+    c.type("ab");
+    c.key(Qt::Key_Backspace);
+    v->setSelectedRange(Range(0, 2));
+    QApplication::clipboard()->setText(QStringLiteral("collé"));
+    c.key(Qt::Key_V, Qt::ControlModifier);
+    c.key(Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(c.storage.string(), "fixe");
+    EXPECT_FALSE(c.um.canUndo());
+    ASSERT_GE(veto.asked.size(), 4);
+    EXPECT_EQ(veto.asked[0].first, Range(4, 0));
+    EXPECT_EQ(veto.asked[0].second, QStringLiteral("a"));
+    EXPECT_EQ(veto.asked[2].first, Range(3, 1));  // backspace asks for the character before
+    EXPECT_EQ(veto.asked[2].second, QString());
+    EXPECT_GT(veto.selectionChanges, 0);
+
+    veto.allow = true;
+    c.key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(c.storage.string(), "colléxe");  // the refused cut did not take the clipboard
+    EXPECT_EQ(c.um.undoActionName(), "Coller");
+    v->setEditable(false);
+    c.type("z");
+    EXPECT_EQ(c.storage.string(), "colléxe");
+}
+
+TEST(TextView, PasteKeepsBoldInsideTheAppAndGivesPlainTextOutside)
+{
+    PageCanvas c(1, QSizeF(400, 200));
+    c.setText(QStringLiteral("gras normal"));
+    c.storage.addAttribute(Attr::Font, FontDescriptor(QStringLiteral("Liberation Serif"), 12, true), Range(0, 4));
+    TextView *v = c.views[0];
+    v->makeFirstResponder();
+    v->setSelectedRange(Range(0, 4));
+    c.key(Qt::Key_C, Qt::ControlModifier);
+    const QMimeData *data = QApplication::clipboard()->mimeData();
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->text(), "gras");  // what other programs get
+    EXPECT_TRUE(data->hasFormat(TextView::PrivateMimeType));
+
+    v->setSelectedRange(Range(11, 0));
+    c.key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(c.storage.string(), "gras normalgras");
+    EXPECT_TRUE(isBoldAt(c.storage, 11));
+    EXPECT_TRUE(isBoldAt(c.storage, 14));
+    EXPECT_EQ(c.selection(), Range(15, 0));
+
+    // Plain text from elsewhere takes the typing attributes at the caret.
+    QApplication::clipboard()->setText(QStringLiteral("dehors\r\nici"));
+    v->setSelectedRange(Range(8, 0));  // inside "normal"
+    c.key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(c.storage.string(), "gras nordehors\nicimalgras");
+    EXPECT_FALSE(isBoldAt(c.storage, 8));
+    EXPECT_FALSE(isBoldAt(c.storage, 16));
+
+    // Cutting removes and names the step.
+    v->setSelectedRange(Range(0, 5));
+    c.key(Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(c.storage.string(), "nordehors\nicimalgras");
+    EXPECT_EQ(c.um.undoActionName(), "Couper");
+    EXPECT_EQ(QApplication::clipboard()->text(), "gras ");
+    c.key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(c.storage.string(), "gras nordehors\nicimalgras");
+    EXPECT_TRUE(isBoldAt(c.storage, 0));
+
+    // A damaged private payload falls back to the plain text.
+    auto *bad = new QMimeData;
+    bad->setData(TextView::PrivateMimeType, QByteArray("\xff\x00garbage", 9));
+    bad->setText(QStringLiteral("sauf"));
+    QApplication::clipboard()->setMimeData(bad);
+    v->setSelectedRange(Range(0, 0));
+    c.key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(c.storage.string().startsWith("sauf"));
+}
+
+TEST(TextView, InputMethodPreeditAndCommit)
+{
+    PageCanvas c(1, QSizeF(400, 200));
+    c.setText(QStringLiteral("ab"));
+    TextView *v = c.views[0];
+    v->makeFirstResponder();
+    v->setSelectedRange(Range(2, 0));
+
+    QInputMethodEvent preedit(QStringLiteral("e\u0301"), {});
+    QApplication::sendEvent(&c.scene, &preedit);
+    EXPECT_EQ(c.storage.string(), "ab");  // composing does not touch the text
+    EXPECT_EQ(v->preeditString(), "e\u0301");
+
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("été"));
+    QApplication::sendEvent(&c.scene, &commit);
+    EXPECT_EQ(c.storage.string(), "abété");
+    EXPECT_EQ(v->preeditString(), "");
+    EXPECT_EQ(c.selection(), Range(5, 0));
+    EXPECT_EQ(c.um.undoActionName(), "Frappe");
+
+    // A commit that replaces the character before the caret.
+    QInputMethodEvent replace;
+    replace.setCommitString(QStringLiteral("è"), -1, 1);
+    QApplication::sendEvent(&c.scene, &replace);
+    EXPECT_EQ(c.storage.string(), "abétè");
+
+    EXPECT_EQ(v->inputMethodQuery(Qt::ImSurroundingText).toString(), "abétè");
+    EXPECT_EQ(v->inputMethodQuery(Qt::ImCursorPosition).toInt(), 5);
+    EXPECT_FALSE(v->inputMethodQuery(Qt::ImCursorRectangle).toRectF().isNull());
+}
+
+TEST(TextView, SelectionAndTypingAttributesAreSharedAndNotified)
+{
+    PageCanvas c;
+    c.setText(lines(10));
+    QSignalSpy any(TextViewNotifier::instance(), &TextViewNotifier::selectionDidChange);
+    QSignalSpy own(c.views[1], &TextView::selectionChanged);
+    c.views[1]->setSelectedRange(Range(40, 3));
+    EXPECT_EQ(c.views[0]->selectedRange(), Range(40, 3));
+    ASSERT_EQ(any.count(), 1);
+    EXPECT_EQ(any.last().at(0).value<TextView *>(), c.views[1]);
+    ASSERT_EQ(own.count(), 1);
+    EXPECT_EQ(own.last().at(0).value<TextView *>(), c.views[1]);
+    c.views[1]->setSelectedRange(Range(40, 3));
+    EXPECT_EQ(any.count(), 1);  // unchanged: no notice
+
+    const Attributes italic{{Attr::Font, FontDescriptor(QStringLiteral("Liberation Serif"), 14, false, true)}};
+    c.views[0]->setTypingAttributes(italic);
+    EXPECT_EQ(c.views[1]->typingAttributes(), italic);
+
+    // Moving the caret takes the attributes of the text before it.
+    c.storage.addAttribute(Attr::ForegroundColor, QColor(Qt::blue), Range(5, 3));
+    c.views[0]->setSelectedRange(Range(8, 0));
+    EXPECT_EQ(c.views[1]->typingAttributes().value(Attr::ForegroundColor).toColor(), QColor(Qt::blue));
+    c.views[0]->setSelectedRange(Range(9, 0));
+    EXPECT_FALSE(c.views[1]->typingAttributes().contains(Attr::ForegroundColor));
+
+    // Text-change notice.
+    QSignalSpy changed(TextViewNotifier::instance(), &TextViewNotifier::textDidChange);
+    c.views[0]->makeFirstResponder();
+    c.type("q");
+    EXPECT_EQ(changed.count(), 1);
+}
+
+TEST(TextView, ScrollRangeIntoViewBringsTheCaretOnScreen)
+{
+    PageCanvas c(3);
+    c.setText(lines(11));
+    c.view.resize(400, 220);
+    c.view.setMagnification(2.0);
+    QApplication::processEvents();
+    const int end = c.storage.length() - 3;
+    c.views[0]->scrollRangeToVisible(Range(end, 0));
+    TextView *v = c.views[0]->viewForCharacterIndex(end);
+    ASSERT_TRUE(v);
+    const QRectF caret = v->mapRectToScene(v->caretRect(end));
+    EXPECT_TRUE(c.view.visibleSceneRect().contains(caret.center()));
+}
+
+TEST(TextView, ScreenMarksArePaintedOnScreenOnly)
+{
+    PageCanvas c(1, QSizeF(220, 64));
+    c.setText(QStringLiteral("Sélection visible"));
+    c.views[0]->makeFirstResponder();
+    c.views[0]->setSelectedRange(Range(0, 9));
+    const QRectF area = c.views[0]->sceneBoundingRect();
+    auto render = [&](QPaintDevice *device) {
+        QPainter p(device);
+        c.scene.render(&p, QRectF(), area);
+    };
+    auto countHighlight = [](const QImage &img) {
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (img.pixelColor(x, y) == QColor(0xB3, 0xD7, 0xFF))
+                    ++n;
+        return n;
+    };
+    QImage screen(area.size().toSize(), QImage::Format_RGB32);
+    screen.fill(Qt::white);
+    render(&screen);
+    screen.save(QStringLiteral(VELMORA_BINARY_DIR "/textview-selection.png"));
+    EXPECT_GT(countHighlight(screen), 50);
+
+    c.views[0]->setDrawsScreenMarks(false);  // what printing and PDF get
+    QImage print(area.size().toSize(), QImage::Format_RGB32);
+    print.fill(Qt::white);
+    render(&print);
+    EXPECT_EQ(countHighlight(print), 0);
+}
