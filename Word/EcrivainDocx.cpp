@@ -145,7 +145,7 @@ Redaction::Redaction(const DocumentTexte &document)
 {
     for (const StyleDocument &s : doc.styles)
         stylesDocument.emplace(s.id, s); // the first of an identifier counts
-    idRevision = doc.commentaires.isEmpty() ? 1 : doc.commentaires.lastKey() + 1;
+    idRevision = doc.commentaires.isEmpty() ? 1 : qint64(doc.commentaires.lastKey()) + 1;
 }
 
 void Redaction::repartirObjets(const std::vector<Paragraphe> &paragraphes)

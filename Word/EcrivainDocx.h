@@ -300,7 +300,7 @@ public:
     std::map<QString, StyleDocument> stylesDocument;
     std::optional<int> commentaireOuvert;
     std::vector<int> commentairesEcrits;
-    int idRevision = 1;
+    qint64 idRevision = 1; // 64 bits: a comment identifier of INT_MAX still gives a next one
     QMap<int, std::vector<ObjetFlottant>> objetsParParagraphe;
     int dernierParagraphe = -1;
     QMap<int, QString> sectionsAvant;

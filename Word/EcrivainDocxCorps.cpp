@@ -120,7 +120,7 @@ QString Redaction::marqueRevision(const QString &genre, const Revision &revision
 {
     // The identifiers follow those of the comments: the first mark takes the
     // value idRevision starts with.
-    const int id = idRevision++;
+    const qint64 id = idRevision++;
     QString m = QLatin1String("<w:") + genre + QLatin1String(" w:id=\"") + QString::number(id)
         + QLatin1String("\" w:author=\"") + echapperXML(revision.auteur(), true) + QLatin1Char('"');
     if (!datePasseLointain(revision.date()))

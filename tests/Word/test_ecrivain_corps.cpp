@@ -355,16 +355,16 @@ TEST(EcrivainCorps, CaracteresInterditsEtSubstitutsIsoles)
               std::string("<w:r><w:t xml:space=\"preserve\">abcd\xEF\xBF\xBD" "e</w:t></w:r>"));
 }
 
-TEST(EcrivainCorps, ListesEtTableauxEnAttendant)
+TEST(EcrivainCorps, ListesEtTableauxDansLeCorps)
 {
-    // A list paragraph keeps its label as text until lists are written as numbering.
+    // A list paragraph refers to its numbering; its label is not written as text.
     ParagraphStyle liste = styleNormal();
     liste.textLists = {std::make_shared<TextList>(TextList::MarkerDecimal)};
     liste.headIndent = 36;
     liste.tabStops = {TextTab(TextAlignment::Left, 36)};
     MutableAttributedString t(s("\t1.\t"), base(liste).with(AttributsVL::marqueListe(), true));
     t.append(s("Premier\n"), base(liste));
-    // Two cells of one table: their paragraphs are written one after the other.
+    // Two cells of one table form one w:tbl between the paragraphs.
     auto table = std::make_shared<TextTable>();
     table->setNumberOfColumns(2);
     for (int c = 0; c < 2; ++c) {
@@ -372,11 +372,16 @@ TEST(EcrivainCorps, ListesEtTableauxEnAttendant)
         ps.textBlocks = {std::make_shared<TextTableBlock>(table, 0, 1, c, 1)};
         t.append(s("Case %1\n").arg(c), base(ps));
     }
+    t.append(s("Fin"), base());
     Paquet p(documentAvec(t));
-    const auto ps = tous(corps(p), "w:p");
-    ASSERT_EQ(ps.size(), 3u);
-    EXPECT_NE(xmlDe(ps[0]).find("1.</w:t><w:tab/><w:t xml:space=\"preserve\">Premier"), std::string::npos)
-        << xmlDe(ps[0]);
-    EXPECT_NE(xmlDe(ps[2]).find("Case 1"), std::string::npos);
-    EXPECT_FALSE(p.contient(s("word/numbering.xml")));
+    const auto enfants = tous(corps(p), "*");
+    ASSERT_EQ(enfants.size(), 4u);
+    EXPECT_STREQ(enfants[0].name(), "w:p");
+    EXPECT_TRUE(enfants[0].child("w:pPr").child("w:numPr"));
+    EXPECT_EQ(xmlDe(enfants[0]).find("1."), std::string::npos) << xmlDe(enfants[0]);
+    EXPECT_STREQ(enfants[1].name(), "w:tbl");
+    EXPECT_EQ(tous(enfants[1], ".//w:tc").size(), 2u);
+    EXPECT_STREQ(enfants[2].name(), "w:p");
+    EXPECT_STREQ(enfants[3].name(), "w:sectPr");
+    EXPECT_TRUE(p.contient(s("word/numbering.xml")));
 }

@@ -5,7 +5,10 @@
 #include "Word/AttributsVL.h"
 #include "Word/FinSection.h"
 
+#include "Word/Revision.h"
+
 #include <cmath>
+#include <thread>
 
 using namespace ecrivaintest;
 
@@ -253,4 +256,31 @@ TEST(EcrivainPaquet, EcritureDansUnFichier)
     } catch (const ErreurWord &e) {
         EXPECT_EQ(e.domaine, s("Fichier"));
     }
+}
+
+TEST(EcrivainPaquet, PlusieursFilsMemesOctets)
+{
+    MutableAttributedString t(s("Titre\n"), Attributes{{Attr::Font, FontDescriptor(s("Carlito"), 16, true)}});
+    for (int i = 0; i < 200; ++i)
+        t.append(s("Paragraphe %1 avec un lien.\n").arg(i),
+                 Attributes{{Attr::Link, QUrl(s("https://exemple.fr/%1").arg(i))}});
+    DocumentTexte d = documentAvec(t);
+    d.commentaires.insert(2147483647, Commentaire(2147483647, s("A"), QString(), QDateTime(), s("x"), false));
+    d.corps = [&] {
+        MutableAttributedString m(d.corps);
+        m.addAttribute(AttributsVL::insertion(), Revision::creer(s("A"), momentFixe()), Range(0, 5));
+        return AttributedString(m);
+    }();
+    const QByteArray reference = EcrivainDocx::ecrire(d, momentFixe());
+    std::vector<QByteArray> resultats(4);
+    std::vector<std::thread> fils;
+    for (size_t i = 0; i < resultats.size(); ++i)
+        fils.emplace_back([&, i] { resultats[i] = EcrivainDocx::ecrire(d, momentFixe()); });
+    for (auto &f : fils)
+        f.join();
+    for (const auto &r : resultats)
+        EXPECT_EQ(r, reference);
+    // the revision mark after the largest comment identifier
+    const QString x = QString::fromUtf8(Zip::depuisOctets(reference).lire(s("word/document.xml")).value_or(QByteArray()));
+    EXPECT_TRUE(x.contains(s("<w:ins w:id=\"2147483648\" w:author=\"A\"")));
 }
