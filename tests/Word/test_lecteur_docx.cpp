@@ -516,7 +516,7 @@ TEST(LecteurDocx, EmptySectionParagraphsAndTables)
 
     // Before a body-level table: U+001D and a newline.
     const DocumentTexte t = lire(QStringLiteral("<w:p><w:pPr>") + sect + QStringLiteral("</w:pPr><w:r><w:t>a</w:t></w:r></w:p>")
-                                 + QStringLiteral("<w:tbl><w:tr><w:tc><w:p><w:r><w:t>c</w:t></w:r></w:p></w:tc></w:tr></w:tbl>"));
+                                 + QStringLiteral("<w:tbl><w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr><w:tc><w:p><w:r><w:t>c</w:t></w:r></w:p></w:tc></w:tr></w:tbl>"));
     EXPECT_TRUE(t.corps.string().startsWith(QStringLiteral("a\n") + FS + QStringLiteral("\nc")));
     EXPECT_TRUE(a(t.corps, 2, AttributsVL::finSection()).isValid());
     EXPECT_EQ(police(t.corps, 3).pointSize, 1.0);
@@ -562,10 +562,12 @@ TEST(LecteurDocx, BreaksAndSpecialCharacters)
     const DocumentTexte d = lire(QStringLiteral(
         R"(<w:p><w:r><w:t>a</w:t><w:br/><w:br w:type="page"/><w:br w:type="column"/><w:br w:type="textWrapping"/>)"
         R"(<w:cr/><w:noBreakHyphen/><w:softHyphen/><w:lastRenderedPageBreak/><w:t>b</w:t></w:r></w:p>)"
-        R"(<w:tbl><w:tr><w:tc><w:p><w:r><w:br w:type="page"/><w:br w:type="column"/></w:r></w:p></w:tc></w:tr></w:tbl>)"));
+        R"(<w:tbl><w:tblGrid><w:gridCol w:w="2000"/></w:tblGrid><w:tr><w:tc><w:p><w:r><w:br w:type="page"/><w:br w:type="column"/></w:r></w:p></w:tc></w:tr></w:tbl>)"));
     const QString attendu = QStringLiteral("a") + QChar(0x2028) + QChar(0x0C) + QChar(0x0B) + QChar(0x2028)
                             + QChar(0x2028) + QChar(0x2011) + QChar(0x00AD) + QStringLiteral("b\n");
     EXPECT_TRUE(d.corps.string().startsWith(attendu)) << d.corps.string().toStdString();
+    // Inside a table cell, page and column breaks are line breaks.
+    EXPECT_EQ(d.corps.string().mid(attendu.size()), QString(QChar(0x2028)) + QChar(0x2028) + QStringLiteral("\n"));
 }
 
 TEST(LecteurDocx, ControlCharactersInTextCannotForgeBreaks)
@@ -748,6 +750,25 @@ TEST(LecteurDocx, FootnoteRefOutsideANoteWritesNothing)
     const DocumentTexte d = lire(QStringLiteral(
         R"(<w:p><w:r><w:footnoteRef/><w:t>a</w:t><w:footnoteReference/><w:endnoteReference w:id="1"/></w:r></w:p>)"));
     EXPECT_EQ(d.corps.string(), QStringLiteral("a\n"));
+}
+
+TEST(LecteurDocx, FootnoteRefInsideANoteWritesItsNumberRaised)
+{
+    LecteurDocx l(Zip::depuisOctets(paquet({{QStringLiteral("word/document.xml"), document(QString())}})));
+    l.lire();
+    pugi::xml_document note;
+    ASSERT_TRUE(docx::analyser(note, partie("footnote", QStringLiteral(
+        R"(<w:p><w:r><w:rPr><w:sz w:val="20"/></w:rPr><w:footnoteRef/></w:r><w:r><w:t xml:space="preserve"> texte</w:t></w:r></w:p>)"))));
+    MutableAttributedString texte;
+    LecteurDocx::Parcours p;
+    p.cible = &texte;
+    p.noteCourante = 12;
+    p.horsNote = false;
+    l.lireBlocs(note.document_element(), p);
+    EXPECT_EQ(texte.string(), QStringLiteral("12 texte\n"));
+    EXPECT_NEAR(texte.attribute(Attr::BaselineOffset, 0).toDouble(), 3.3, 1e-9);
+    EXPECT_NEAR(police(texte, 0).pointSize, 6.5, 1e-9);
+    EXPECT_EQ(police(texte, 3).pointSize, 11.0);
 }
 
 // ---- Remarks ----------------------------------------------------------------------
