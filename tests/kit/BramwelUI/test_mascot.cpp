@@ -4,6 +4,7 @@
 #include "kit/BramwelUI/Motion.h"
 #include "kit/DesignTokens/Tokens.h"
 
+#include <QCursor>
 #include <QImage>
 #include <QPainter>
 #include <QTest>
@@ -183,4 +184,31 @@ TEST(MascotDrawing, AccentBodyAndDeepEyes)
     const QColor eye = img.pixelColor(int(eyeX), int(body.center().y() - 5));
     EXPECT_EQ(eye.rgb(), QColor(0x3C, 0x31, 0x5B).rgb());       // deep
     Motion::setReduceMotion(false);
+}
+
+TEST(MascotGaze, FollowsAMovingPointer)
+{
+    Motion::setReduceMotion(false);
+    QWidget window;
+    window.resize(400, 300);
+    auto *b = new Bulle(40, 0, 0, false, MascotBody::round(), std::nullopt, std::nullopt, &window);
+    b->setGeometry(100, 100, b->sizeHint().width(), b->sizeHint().height());
+    window.show();
+    QTest::qWait(50);
+    const QPoint centre = b->mapToGlobal(b->rect().center());
+    QCursor::setPos(centre + QPoint(70, 0));
+    if (QCursor::pos() != centre + QPoint(70, 0)) GTEST_SKIP() << "this platform cannot move the pointer";
+    QTest::qWait(300);
+    EXPECT_NEAR(b->gaze().x(), 0.5, 0.03);
+    EXPECT_NEAR(b->gaze().y(), 0.0, 0.03);
+    QCursor::setPos(centre + QPoint(0, -200));
+    QTest::qWait(300);
+    EXPECT_NEAR(b->gaze().x(), 0.0, 0.03);
+    EXPECT_NEAR(b->gaze().y(), -1.0, 0.03);   // pointer above: eyes look up
+    // A fixed gaze point wins over the pointer.
+    b->setLookAt(QPointF(1, 0.3));
+    QCursor::setPos(centre + QPoint(-100, 0));
+    QTest::qWait(700);
+    EXPECT_NEAR(b->gaze().x(), 1, 0.03);
+    EXPECT_NEAR(b->gaze().y(), 0.3, 0.03);
 }
