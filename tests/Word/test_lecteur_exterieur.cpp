@@ -78,6 +78,15 @@ d.add_page_break()
 g = d.add_paragraph().add_run('Grand')
 g.font.size = Pt(20)
 g.font.name = 'Arial'
+s = d.sections[0]
+s.page_width = Pt(420)
+s.page_height = Pt(595)
+s.top_margin = Pt(50)
+s.left_margin = Pt(40)
+s.bottom_margin = Pt(60)
+s.right_margin = Pt(30)
+s.header_distance = Pt(20)
+s.footer_distance = Pt(25)
 d.save(sys.argv[1])
 )");
     const auto r = testsupport::run(python, {QStringLiteral("-c"), script, chemin}, 60000);
@@ -89,6 +98,8 @@ d.save(sys.argv[1])
         << c.string().toStdString();
     EXPECT_TRUE(c.string().contains(QChar(0x0C)));
     EXPECT_TRUE(d.remarques.isEmpty());
+    EXPECT_EQ(d.format, FormatPage(QSizeF(420, 595), EdgeInsets(50, 40, 60, 30), 20, 25));
+    EXPECT_EQ(d.colonnes, 1);
 
     // Styles of the python-docx template.
     QStringList ids;
