@@ -492,6 +492,7 @@ TEST(LecteurDocx, SectionEndsArePlacedBeforeWhatFollows)
     const int i = c.string().indexOf(FS);
     const auto fin = a(c, i, AttributsVL::finSection()).object<FinSection>();
     ASSERT_TRUE(fin);
+    EXPECT_EQ(fin->colonnes(), 2);
     EXPECT_FALSE(fin->continu());
     EXPECT_EQ(police(c, i).pointSize, 1.0);
     EXPECT_EQ(a(c, i, AttributsVL::styleParagraphe()).toString(), QStringLiteral("Normal"));
