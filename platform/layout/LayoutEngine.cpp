@@ -18,7 +18,9 @@ constexpr double kDefaultTabInterval = 36;
 constexpr double kMinSlotWidth = 12;  // narrower gaps beside exclusions receive no text
 constexpr double kEps = 0.01;
 
-double nonNeg(double v) { return std::isfinite(v) && v > 0 ? v : 0; }
+constexpr double kMaxLength = 20000;  // no length from a document goes beyond this (points)
+
+double nonNeg(double v) { return std::isfinite(v) && v > 0 ? std::min(v, kMaxLength) : 0; }
 
 bool isSeparator(QChar c) { return AttributedString::isParagraphSeparator(c); }
 
@@ -617,9 +619,10 @@ bool P::findSlot(const Para &, const ParagraphStyle &ps, bool first, double h, d
         const double H = frame.flow ? c->height() : TextContainer::Unlimited;
         const double pad = frame.flow ? c->lineFragmentPadding() : 0;
         const double marginL = pad, marginR = W - pad;
-        const double indent = nonNeg(first ? ps.firstLineHeadIndent : ps.headIndent);
-        double textL = marginL + indent;
-        double textR = ps.tailIndent > 0 ? marginL + ps.tailIndent : marginR + (std::isfinite(ps.tailIndent) ? ps.tailIndent : 0);
+        const double indent = std::min(nonNeg(first ? ps.firstLineHeadIndent : ps.headIndent), kMaxLength);
+        const double tail = std::isfinite(ps.tailIndent) ? std::clamp(ps.tailIndent, -kMaxLength, kMaxLength) : 0;
+        double textL = std::min(marginL + indent, std::max(marginL, marginR - 1));
+        double textR = tail > 0 ? marginL + tail : marginR + tail;
         if (textR < textL + 1)
             textR = textL + 1;
         const double top = cur.y;
@@ -920,6 +923,9 @@ void P::placeExtra()
 // =============================================================================================
 
 namespace {
+constexpr int kMaxColumns = 1000;
+constexpr int kMaxRows = 100000;
+
 struct CellWork {
     const TextTableBlock *block = nullptr;
     int p0 = 0, p1 = 0;  // paragraphs [p0, p1)
@@ -947,10 +953,10 @@ bool P::placeTable(int first, int &end, Cursor &cur)
             CellWork w;
             w.block = paras[i].cell;
             w.p0 = i;
-            w.row = std::max(0, w.block->startingRow());
-            w.rowSpan = std::max(1, w.block->rowSpan());
-            w.col = std::max(0, w.block->startingColumn());
-            w.colSpan = std::max(1, w.block->columnSpan());
+            w.row = std::clamp(w.block->startingRow(), 0, kMaxRows - 1);
+            w.rowSpan = std::clamp(w.block->rowSpan(), 1, kMaxRows);
+            w.col = std::clamp(w.block->startingColumn(), 0, kMaxColumns - 1);
+            w.colSpan = std::clamp(w.block->columnSpan(), 1, kMaxColumns);
             auto lw = [&](TextBlock::Layer layer, TextBlock::Edge e) {
                 return nonNeg(w.block->resolvedWidth(layer, e, avail));
             };
@@ -966,13 +972,12 @@ bool P::placeTable(int first, int &end, Cursor &cur)
         }
         cells.back().p1 = i + 1;
     }
-    int ncol = std::max(1, table->numberOfColumns());
+    int ncol = std::clamp(table->numberOfColumns(), 1, kMaxColumns);
     int nrow = 1;
     for (const CellWork &w : cells) {
-        ncol = std::max(ncol, std::min(w.col + w.colSpan, 1000));
-        nrow = std::max(nrow, std::min(w.row + w.rowSpan, 100000));
+        ncol = std::max(ncol, std::min(w.col + w.colSpan, kMaxColumns));
+        nrow = std::max(nrow, std::min(w.row + w.rowSpan, kMaxRows));
     }
-    ncol = std::min(ncol, 1000);
     // Column widths: from single-column cells that state a width; the rest share what is left.
     std::vector<double> colW(ncol, 0);
     for (const CellWork &w : cells) {

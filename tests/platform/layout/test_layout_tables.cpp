@@ -142,3 +142,60 @@ TEST(LayoutTables, ColumnsWithoutAWidthShareTheRoomAndEditsInACellRelayTheTable)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LayoutTables, VerticalAlignmentPlacesTheTextInATallerRow)
+{
+    auto table = std::make_shared<TextTable>();
+    table->setNumberOfColumns(4);
+    MutableAttributedString text;
+    const TextBlock::VerticalAlignment aligns[] = {TextBlock::Top, TextBlock::Middle, TextBlock::Bottom, TextBlock::Top};
+    std::vector<std::shared_ptr<TextTableBlock>> cells;
+    for (int c = 0; c < 4; ++c) {
+        auto cell = std::make_shared<TextTableBlock>(table, 0, 1, c, 1);
+        cell->setContentWidth(80);
+        cell->setVerticalAlignment(aligns[c]);
+        ParagraphStyle ps;
+        ps.textBlocks = {cell};
+        const QString t = c == 3 ? QStringLiteral("haut\u2028haut\u2028haut\u2028haut\n") : QStringLiteral("x%1\n").arg(c);
+        text.append(AttributedString(t, layouttest::withStyle(ps)));
+        cells.push_back(cell);
+    }
+    layouttest::Flow s(text, 1, QSizeF(400, 400));
+    const QRectF row = s.lm.boundsRectForTextBlock(cells[3].get(), Range(13, 1));
+    auto lineOf = [&](int c) { return s.lm.lineFragmentUsedRectForGlyphAtIndex(s.storage.string().indexOf(QStringLiteral("x%1").arg(c))); };
+    EXPECT_NEAR(lineOf(0).top(), row.top(), 0.01);
+    EXPECT_NEAR(lineOf(1).center().y(), row.center().y(), 0.5);
+    EXPECT_NEAR(lineOf(2).bottom(), row.bottom(), 0.01);
+}
+
+TEST(LayoutTables, HostileCellNumbersStayBounded)
+{
+    auto table = std::make_shared<TextTable>();
+    table->setNumberOfColumns(2000000000);
+    MutableAttributedString text;
+    auto cell = std::make_shared<TextTableBlock>(table, 2000000000, 2000000000, 2000000000, 2000000000);
+    cell->setContentWidth(1e300);
+    cell->setWidth(std::numeric_limits<double>::quiet_NaN(), TextBlock::Absolute, TextBlock::Padding);
+    ParagraphStyle ps;
+    ps.textBlocks = {cell};
+    ps.firstLineHeadIndent = 1e308;
+    ps.tailIndent = -std::numeric_limits<double>::infinity();
+    ps.paragraphSpacingBefore = std::numeric_limits<double>::infinity();
+    text.append(AttributedString(QStringLiteral("cellule\n"), layouttest::withStyle(ps)));
+    ParagraphStyle odd;
+    odd.headIndent = 1e200;
+    odd.firstLineHeadIndent = -50;
+    odd.minimumLineHeight = 1e9;
+    odd.tabStops = {TextTab(TextAlignment::Left, std::numeric_limits<double>::quiet_NaN())};
+    text.append(AttributedString(QStringLiteral("a\tb suite du texte\n"), layouttest::withStyle(odd)));
+    layouttest::Flow s(text, 2, QSizeF(300, 300));
+    s.lm.ensureLayoutUntilEnd();
+    for (int i = 0; i < s.storage.length(); ++i) {
+        const QRectF r = s.lm.lineFragmentRectForGlyphAtIndex(i);
+        EXPECT_TRUE(std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) && std::isfinite(r.height())) << i;
+    }
+}
+
+}  // namespace
