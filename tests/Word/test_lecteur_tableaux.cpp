@@ -1,0 +1,296 @@
+// The .docx reader's tables: grid and cell widths, margins from the style chain and the
+// table, borders, shading, vertical alignment, horizontal spans, vertical merges,
+// centring, nested tables and empty cells, and bounded grids from hostile files.
+#include "FixturesDocx.h"
+
+#include "Word/LecteurDocx.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using fixtures::document;
+using fixtures::paquet;
+using fixtures::partie;
+
+namespace {
+
+using Parties = QList<QPair<QString, QByteArray>>;
+
+DocumentTexte lire(const QString &corps, const Parties &autres = {})
+{
+    Parties p{{QStringLiteral("word/document.xml"), document(corps)}};
+    p += autres;
+    return LecteurDocx::lireOctets(paquet(p));
+}
+
+QString grille(std::initializer_list<int> largeurs)
+{
+    QString g = QStringLiteral("<w:tblGrid>");
+    for (int w : largeurs)
+        g += QStringLiteral(R"(<w:gridCol w:w="%1"/>)").arg(w);
+    return g + QStringLiteral("</w:tblGrid>");
+}
+
+QString cellule(const QString &texte, const QString &tcPr = {})
+{
+    return QStringLiteral("<w:tc><w:tcPr>%1</w:tcPr><w:p><w:r><w:t>%2</w:t></w:r></w:p></w:tc>").arg(tcPr, texte);
+}
+
+QString rangee(const QString &cellules)
+{
+    return QStringLiteral("<w:tr>") + cellules + QStringLiteral("</w:tr>");
+}
+
+QString tableau(const QString &tblPr, const QString &grille_, const QString &rangees)
+{
+    return QStringLiteral("<w:tbl><w:tblPr>") + tblPr + QStringLiteral("</w:tblPr>") + grille_ + rangees + QStringLiteral("</w:tbl>");
+}
+
+// The cell block of the paragraph holding character i (the innermost block).
+std::shared_ptr<TextTableBlock> bloc(const AttributedString &t, int i)
+{
+    const ParagraphStyle s = t.attribute(Attr::ParagraphStyle, i).paragraphStyle();
+    if (s.textBlocks.isEmpty())
+        return nullptr;
+    return std::dynamic_pointer_cast<TextTableBlock>(s.textBlocks.last());
+}
+
+std::shared_ptr<TextTableBlock> blocDe(const AttributedString &t, const QString &texte)
+{
+    const int i = int(t.string().indexOf(texte));
+    EXPECT_GE(i, 0) << texte.toStdString();
+    return i < 0 ? nullptr : bloc(t, i);
+}
+
+bool proche(double a, double b)
+{
+    return std::abs(a - b) < 1e-9;
+}
+
+} // namespace
+
+TEST(LecteurTableaux, PlainTwoByTwo)
+{
+    const DocumentTexte d = lire(tableau({}, grille({2880, 2880}),
+                                         rangee(cellule("a") + cellule("b")) + rangee(cellule("c") + cellule("d")))
+                                 + QStringLiteral("<w:p><w:r><w:t>après</w:t></w:r></w:p>"));
+    EXPECT_EQ(d.corps.string(), QStringLiteral("a\nb\nc\nd\naprès\n"));
+    const auto a = blocDe(d.corps, "a"), b = blocDe(d.corps, "b"), c = blocDe(d.corps, "c"), dd = blocDe(d.corps, "d");
+    ASSERT_TRUE(a && b && c && dd);
+    EXPECT_EQ(a->table(), dd->table());
+    EXPECT_NE(a, b);
+    const TextTable &t = *a->table();
+    EXPECT_EQ(t.numberOfColumns(), 2);
+    EXPECT_EQ(t.layoutAlgorithm(), TextTable::FixedLayout);
+    EXPECT_TRUE(t.collapsesBorders());
+    EXPECT_FALSE(t.hidesEmptyCells());
+    EXPECT_EQ(t.width(TextBlock::Margin, TextBlock::MinX), 0.0);
+    EXPECT_EQ((std::vector<int>{a->startingRow(), a->startingColumn(), b->startingRow(), b->startingColumn(), c->startingRow(),
+                                dd->startingColumn(), dd->rowSpan(), dd->columnSpan()}),
+              (std::vector<int>{0, 0, 0, 1, 1, 1, 1, 1}));
+    EXPECT_TRUE(proche(a->contentWidth(), 132.7));
+    EXPECT_EQ(a->contentWidthValueType(), TextBlock::Absolute);
+    EXPECT_EQ(a->width(TextBlock::Padding, TextBlock::MinX), 5.4);
+    EXPECT_EQ(a->width(TextBlock::Padding, TextBlock::MaxX), 5.4);
+    EXPECT_EQ(a->width(TextBlock::Padding, TextBlock::MinY), 1.0);
+    EXPECT_EQ(a->width(TextBlock::Padding, TextBlock::MaxY), 0.0);
+    for (TextBlock::Edge e : {TextBlock::MinX, TextBlock::MinY, TextBlock::MaxX, TextBlock::MaxY})
+        EXPECT_EQ(a->width(TextBlock::Border, e), 0.0);
+    EXPECT_EQ(a->verticalAlignment(), TextBlock::Top);
+    EXPECT_FALSE(a->backgroundColor().isValid());
+    // The paragraph after the table is outside it.
+    EXPECT_FALSE(blocDe(d.corps, "après"));
+}
+
+TEST(LecteurTableaux, TableBordersAndCellBorders)
+{
+    const QString bordures = QStringLiteral(R"(<w:tblBorders><w:top w:val="single" w:sz="4" w:color="FF0000"/><w:left w:val="single" w:color="00FF00"/></w:tblBorders>)");
+    const QString tcBorders = QStringLiteral(
+        R"(<w:tcBorders><w:top w:val="nil"/><w:left w:val="single" w:sz="16" w:color="0000FF"/><w:bottom w:val="double" w:sz="x"/>)"
+        R"(<w:right w:val="single" w:sz="0"/><w:end w:val="single" w:sz="1e9"/></w:tcBorders>)");
+    const DocumentTexte d = lire(tableau(bordures, grille({2880, 2880}), rangee(cellule("a") + cellule("b", tcBorders))));
+    const auto a = blocDe(d.corps, "a"), b = blocDe(d.corps, "b");
+    ASSERT_TRUE(a && b);
+    EXPECT_TRUE(proche(a->contentWidth(), 129.7));
+    for (TextBlock::Edge e : {TextBlock::MinX, TextBlock::MinY, TextBlock::MaxX, TextBlock::MaxY}) {
+        EXPECT_EQ(a->width(TextBlock::Border, e), 0.5);
+        EXPECT_EQ(a->borderColor(e), QColor(255, 0, 0));
+    }
+    EXPECT_EQ(b->width(TextBlock::Border, TextBlock::MinY), 0.0);   // nil
+    EXPECT_EQ(b->width(TextBlock::Border, TextBlock::MinX), 2.0);   // 16 eighths
+    EXPECT_EQ(b->borderColor(TextBlock::MinX), QColor(0, 0, 255));
+    EXPECT_EQ(b->width(TextBlock::Border, TextBlock::MaxY), 0.5);   // size not a number
+    EXPECT_EQ(b->borderColor(TextBlock::MaxY), QColor(255, 0, 0)); // the table's colour
+    EXPECT_EQ(b->width(TextBlock::Border, TextBlock::MaxX), 12.0);  // "end" last, bounded
+
+    // No table borders, one visible side border on the cell: the narrower width.
+    const DocumentTexte e = lire(tableau({}, grille({2880}),
+                                         rangee(cellule("x", QStringLiteral(R"(<w:tcBorders><w:start w:val="single"/></w:tcBorders>)")))
+                                             + rangee(cellule("y", QStringLiteral(R"(<w:tcBorders><w:top w:val="single"/></w:tcBorders>)")))));
+    EXPECT_TRUE(proche(blocDe(e.corps, "x")->contentWidth(), 144 - 10.8 - 3.5));
+    EXPECT_EQ(blocDe(e.corps, "x")->width(TextBlock::Border, TextBlock::MinX), 0.5);
+    EXPECT_TRUE(proche(blocDe(e.corps, "y")->contentWidth(), 144 - 10.8 - 0.5));
+    EXPECT_EQ(blocDe(e.corps, "y")->width(TextBlock::Border, TextBlock::MinY), 0.5);
+    EXPECT_EQ(blocDe(e.corps, "y")->width(TextBlock::Border, TextBlock::MinX), 0.0);
+
+    // Borders all "none": not visible.
+    const DocumentTexte n = lire(tableau(QStringLiteral(R"(<w:tblBorders><w:top w:val="none"/><w:left/></w:tblBorders>)"),
+                                         grille({2880}), rangee(cellule("z"))));
+    EXPECT_EQ(blocDe(n.corps, "z")->width(TextBlock::Border, TextBlock::MinY), 0.0);
+}
+
+TEST(LecteurTableaux, MarginsFromStyleChainTableAndCell)
+{
+    const QByteArray styles = partie("styles", QStringLiteral(
+        R"(<w:style w:type="table" w:styleId="Base"><w:tblPr><w:tblCellMar><w:top w:w="40"/><w:left w:w="0"/><w:right w:w="200"/></w:tblCellMar>)"
+        R"(<w:tblBorders><w:top w:val="single"/></w:tblBorders></w:tblPr></w:style>)"
+        R"(<w:style w:type="table" w:styleId="Grille"><w:basedOn w:val="Base"/><w:tblPr><w:tblCellMar><w:bottom w:w="60"/></w:tblCellMar></w:tblPr></w:style>)"));
+    const QString tblPr = QStringLiteral(R"(<w:tblStyle w:val="Grille"/><w:tblCellMar><w:start w:w="108"/><w:end w:w="x"/></w:tblCellMar>)");
+    const QString tcMar = QStringLiteral(R"(<w:tcMar><w:right w:w="400"/><w:top w:w="bad"/></w:tcMar>)");
+    const DocumentTexte d = lire(tableau(tblPr, grille({4000}), rangee(cellule("a")) + rangee(cellule("b", tcMar))),
+                                 {{QStringLiteral("word/styles.xml"), styles}});
+    const auto a = blocDe(d.corps, "a"), b = blocDe(d.corps, "b");
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->width(TextBlock::Padding, TextBlock::MinX), 5.4);  // the table's own value last
+    EXPECT_EQ(a->width(TextBlock::Padding, TextBlock::MaxX), 10.0); // from the style
+    EXPECT_EQ(a->width(TextBlock::Padding, TextBlock::MinY), 2.0);
+    EXPECT_EQ(a->width(TextBlock::Padding, TextBlock::MaxY), 3.0);
+    EXPECT_TRUE(proche(a->contentWidth(), 200 - 5.4 - 10 - 3.5)); // borders from the base style
+    EXPECT_EQ(b->width(TextBlock::Padding, TextBlock::MaxX), 20.0);
+    EXPECT_EQ(b->width(TextBlock::Padding, TextBlock::MinY), 2.0);
+    // An undefined table style: the table's own properties only.
+    const DocumentTexte e = lire(tableau(QStringLiteral(R"(<w:tblStyle w:val="Absent"/>)"), grille({2880}), rangee(cellule("x"))));
+    EXPECT_TRUE(proche(blocDe(e.corps, "x")->contentWidth(), 132.7));
+}
+
+TEST(LecteurTableaux, ShadingAndVerticalAlignment)
+{
+    const DocumentTexte d = lire(tableau({}, grille({1000, 1000, 1000, 1000}),
+                                         rangee(cellule("a", QStringLiteral(R"(<w:shd w:val="clear" w:fill="FFFF00"/><w:vAlign w:val="center"/>)"))
+                                                + cellule("b", QStringLiteral(R"(<w:shd w:fill="auto"/><w:vAlign w:val="bottom"/>)"))
+                                                + cellule("c", QStringLiteral(R"(<w:vAlign w:val="both"/>)")) + cellule("d"))));
+    EXPECT_EQ(blocDe(d.corps, "a")->backgroundColor(), QColor(255, 255, 0));
+    EXPECT_EQ(blocDe(d.corps, "a")->verticalAlignment(), TextBlock::Middle);
+    EXPECT_FALSE(blocDe(d.corps, "b")->backgroundColor().isValid());
+    EXPECT_EQ(blocDe(d.corps, "b")->verticalAlignment(), TextBlock::Bottom);
+    EXPECT_EQ(blocDe(d.corps, "c")->verticalAlignment(), TextBlock::Top);
+}
+
+TEST(LecteurTableaux, SpansAndVerticalMerges)
+{
+    const QString span2 = QStringLiteral(R"(<w:gridSpan w:val="2"/>)");
+    const QString restart = QStringLiteral(R"(<w:vMerge w:val="restart"/>)");
+    const QString suite = QStringLiteral("<w:vMerge/>");
+    const DocumentTexte d = lire(tableau({}, grille({1000, 2000, 3000}),
+                                         rangee(cellule("r0", restart) + cellule("s0", span2))
+                                             + rangee(cellule("r1", suite) + cellule("a1") + cellule("b1", span2))
+                                             + rangee(cellule("r2", QStringLiteral(R"(<w:vMerge w:val="continue"/>)")) + cellule("s2", span2))
+                                             + rangee(cellule("r3", suite) + cellule("x3", restart) + cellule("y3"))));
+    // Continuation cells write nothing.
+    EXPECT_EQ(d.corps.string(), QStringLiteral("r0\ns0\na1\nb1\ns2\nx3\ny3\n"));
+    const auto r0 = blocDe(d.corps, "r0");
+    EXPECT_EQ(r0->rowSpan(), 4);
+    EXPECT_EQ(r0->columnSpan(), 1);
+    const auto s0 = blocDe(d.corps, "s0");
+    EXPECT_EQ(s0->startingColumn(), 1);
+    EXPECT_EQ(s0->columnSpan(), 2);
+    EXPECT_TRUE(proche(s0->contentWidth(), 250 - 10.8 - 0.5));
+    // A span of 2 starting at the last column is cut to 1.
+    const auto b1 = blocDe(d.corps, "b1");
+    EXPECT_EQ(b1->startingColumn(), 2);
+    EXPECT_EQ(b1->columnSpan(), 1);
+    EXPECT_TRUE(proche(b1->contentWidth(), 150 - 10.8 - 0.5));
+    // A restart with no continuation below spans one row.
+    EXPECT_EQ(blocDe(d.corps, "x3")->rowSpan(), 1);
+    EXPECT_EQ(blocDe(d.corps, "y3")->startingColumn(), 2);
+}
+
+TEST(LecteurTableaux, CentredTable)
+{
+    // Body width 600 - 75 - 75 = 450.
+    const QString sect = QStringLiteral(R"(<w:sectPr><w:pgSz w:w="12000" w:h="16000"/><w:pgMar w:left="1500" w:right="1500"/></w:sectPr>)");
+    const QString centre = QStringLiteral(R"(<w:jc w:val="center"/>)");
+    const DocumentTexte d = lire(tableau(centre, grille({3000, 3000}), rangee(cellule("a") + cellule("b"))) + sect);
+    EXPECT_EQ(blocDe(d.corps, "a")->table()->width(TextBlock::Margin, TextBlock::MinX), 75.0);
+    const DocumentTexte large = lire(tableau(centre, grille({9000, 9000}), rangee(cellule("a"))) + sect);
+    EXPECT_EQ(blocDe(large.corps, "a")->table()->width(TextBlock::Margin, TextBlock::MinX), 0.0);
+    // Without a section the body width is 450 as well.
+    const DocumentTexte sans = lire(tableau(centre, grille({3000, 3000}), rangee(cellule("a"))));
+    EXPECT_EQ(blocDe(sans.corps, "a")->table()->width(TextBlock::Margin, TextBlock::MinX), 75.0);
+}
+
+TEST(LecteurTableaux, NestedTablesEmptyCellsAndCellContent)
+{
+    const QString interieure = tableau({}, grille({1000, 1000}), rangee(cellule("n1") + cellule("n2")) + rangee(cellule("n3") + cellule("n4")));
+    const QString externe = QStringLiteral("<w:tc><w:p><w:r><w:t>avant</w:t></w:r></w:p>") + interieure
+                            + QStringLiteral(R"(<w:bookmarkStart w:id="0"/><w:sdt><w:sdtContent><w:p><w:r><w:t>sdt</w:t></w:r></w:p></w:sdtContent></w:sdt></w:tc>)");
+    const DocumentTexte d = lire(tableau({}, grille({3000, 3000}),
+                                         rangee(externe + QStringLiteral("<w:tc><w:tcPr/></w:tc>"))));
+    EXPECT_EQ(d.corps.string(), QStringLiteral("avant\nn1\nn2\nn3\nn4\nsdt\n\n"));
+    const auto avant = blocDe(d.corps, "avant");
+    EXPECT_EQ(blocDe(d.corps, "n3"), avant);
+    EXPECT_EQ(blocDe(d.corps, "sdt"), avant);
+    // The empty cell holds one empty paragraph with its own block.
+    const auto vide = bloc(d.corps, d.corps.length() - 1);
+    ASSERT_TRUE(vide);
+    EXPECT_EQ(vide->startingColumn(), 1);
+    EXPECT_TRUE(d.corps.attribute(Attr::Font, d.corps.length() - 1).isValid());
+
+    // A table inside a table cell of a table: blocks of the outer cells come first.
+    const ParagraphStyle s = d.corps.attribute(Attr::ParagraphStyle, 0).paragraphStyle();
+    EXPECT_EQ(s.textBlocks.size(), 1);
+}
+
+TEST(LecteurTableaux, PageAndColumnBreaksInCellsAreLineBreaks)
+{
+    const DocumentTexte d = lire(tableau({}, grille({2000}),
+                                         rangee(QStringLiteral(R"(<w:tc><w:p><w:pPr><w:pageBreakBefore/></w:pPr><w:r><w:t>a</w:t><w:br w:type="page"/><w:t>b</w:t></w:r></w:p></w:tc>)"))));
+    EXPECT_EQ(d.corps.string(), QStringLiteral("a") + QChar(0x2028) + QStringLiteral("b\n"));
+}
+
+TEST(LecteurTableaux, TablesWithoutGridOrRowsAreLeftOut)
+{
+    EXPECT_EQ(lire(tableau({}, QString(), rangee(cellule("a")))).corps.string(), QString());
+    EXPECT_EQ(lire(tableau({}, QStringLiteral(R"(<w:tblGrid><w:gridCol/><w:gridCol w:w="x"/></w:tblGrid>)"), rangee(cellule("a")))).corps.string(),
+              QString());
+    EXPECT_EQ(lire(tableau({}, grille({1000}), QString())).corps.string(), QString());
+}
+
+TEST(LecteurTableaux, HostileGridsAreBounded)
+{
+    // A grid of 500 columns keeps 64.
+    QString large = QStringLiteral("<w:tblGrid>");
+    for (int i = 0; i < 500; ++i)
+        large += QStringLiteral(R"(<w:gridCol w:w="100"/>)");
+    large += QStringLiteral("</w:tblGrid>");
+    const DocumentTexte d = lire(tableau({}, large, rangee(cellule("a", QStringLiteral(R"(<w:gridSpan w:val="2000000000"/>)")))));
+    const auto a = blocDe(d.corps, "a");
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->table()->numberOfColumns(), 64);
+    EXPECT_EQ(a->columnSpan(), 64);
+
+    // Spans of 0 or less count as 1; cells beyond the grid join the last cell of their
+    // row, so no text is lost and no cell starts outside the grid.
+    const DocumentTexte e = lire(tableau({}, grille({1000, 1000}),
+                                         rangee(cellule("z", QStringLiteral(R"(<w:gridSpan w:val="0"/>)"))
+                                                + cellule("m", QStringLiteral(R"(<w:gridSpan w:val="-4"/>)"))
+                                                + cellule("trop1") + cellule("trop2"))
+                                             + rangee(cellule("h", QStringLiteral(R"(<w:gridSpan w:val="1e3"/>)")))));
+    EXPECT_EQ(e.corps.string(), QStringLiteral("z\nm\ntrop1\ntrop2\nh\n"));
+    EXPECT_EQ(blocDe(e.corps, "z")->startingColumn(), 0);
+    EXPECT_EQ(blocDe(e.corps, "m")->startingColumn(), 1);
+    EXPECT_EQ(blocDe(e.corps, "trop1"), blocDe(e.corps, "m"));
+    EXPECT_EQ(blocDe(e.corps, "trop2"), blocDe(e.corps, "m"));
+    EXPECT_EQ(blocDe(e.corps, "h")->columnSpan(), 1);
+
+    // Huge or negative widths and margins stay finite and in range.
+    const DocumentTexte h = lire(tableau(QStringLiteral(R"(<w:tblCellMar><w:left w:w="1e300"/><w:right w:w="-50"/></w:tblCellMar>)"),
+                                         grille({1000000000}), rangee(cellule("x"))));
+    const auto x = blocDe(h.corps, "x");
+    ASSERT_TRUE(x);
+    EXPECT_TRUE(std::isfinite(x->contentWidth()));
+    EXPECT_GE(x->contentWidth(), 12.0);
+    EXPECT_LE(x->width(TextBlock::Padding, TextBlock::MinX), 1584.0);
+    EXPECT_EQ(x->width(TextBlock::Padding, TextBlock::MaxX), 0.0);
+}
