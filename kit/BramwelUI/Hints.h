@@ -7,6 +7,7 @@
 // The panel is an overlay inside the control's window (a top-level tool
 // window cannot be placed reliably on every display server): the visible
 // rectangle is the window's area.
+#include <QGraphicsOpacityEffect>
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
@@ -80,7 +81,7 @@ private:
 
     QPointer<QWidget> overlay_;
     QPointer<QWidget> content_;
-    QGraphicsOpacityEffect *effect_ = nullptr;
+    QPointer<QGraphicsOpacityEffect> effect_;
     const void *owner_ = nullptr;
 };
 

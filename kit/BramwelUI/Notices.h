@@ -75,6 +75,8 @@ public:
     explicit NoticeToast(QWidget *parent = nullptr, Notices *notices = &Notices::shared());
 
     void showNext();
+    // Hides the toast (close button, timer); the widget itself stays in its
+    // window. Note: this hides QWidget::hide for callers holding a NoticeToast.
     void hide();
     // Shows a notice at once, without taking it from the queue nor timers (previews).
     void preview(const Notice &n);

@@ -196,3 +196,22 @@ TEST(ScreenAnchor, FrameOnlyInAShownWindow)
     delete w;
     EXPECT_FALSE(a.screenFrame());
 }
+
+TEST(HintFlow, SurvivesTheWindowOfTheLastCard)
+{
+    HintPanel &panel = HintPanel::shared();
+    {
+        Window win;
+        enter(win.a);
+        QTest::qWait(HintModifier::delayMs + 40);
+        ASSERT_TRUE(panel.isVisible());
+    }
+    // The window and the card's overlay are gone.
+    EXPECT_FALSE(panel.isVisible());
+    EXPECT_DOUBLE_EQ(panel.opacity(), 0);
+    Window again;
+    enter(again.b);
+    QTest::qWait(HintModifier::delayMs + 200);
+    EXPECT_TRUE(panel.isVisible());
+    EXPECT_EQ(panel.owner(), again.hb->anchor());
+}
