@@ -296,12 +296,16 @@ void ecrireFichier(const DocumentTexte &document, const QString &chemin)
 {
     const QByteArray octets = ecrire(document);
     QSaveFile fichier(chemin);
+    auto erreur = [&fichier] {
+        const int code = fichier.error() != QFileDevice::NoError ? int(fichier.error()) : int(QFileDevice::WriteError);
+        return ErreurWord(QStringLiteral("Fichier"), code, texteWord("le fichier n’a pas pu être écrit"));
+    };
     if (!fichier.open(QIODevice::WriteOnly))
-        throw ErreurWord(QStringLiteral("Fichier"), 1,
-                         texteWord("impossible d’écrire le fichier : %1").arg(fichier.errorString()));
-    if (fichier.write(octets) != octets.size() || !fichier.commit())
-        throw ErreurWord(QStringLiteral("Fichier"), 1,
-                         texteWord("impossible d’écrire le fichier : %1").arg(fichier.errorString()));
+        throw erreur();
+    if (fichier.write(octets) != octets.size())
+        throw erreur();
+    if (!fichier.commit())
+        throw erreur();
 }
 
 } // namespace EcrivainDocx

@@ -51,8 +51,9 @@ QByteArray ecrire(const DocumentTexte &document);
 // docProps/core.xml).
 QByteArray ecrire(const DocumentTexte &document, const QDateTime &maintenant);
 // Builds the bytes and writes them to the file through QSaveFile (the file is
-// replaced atomically). Throws ErreurWord, domain "Fichier", when the file cannot
-// be written.
+// replaced atomically, and left as it was on failure). Throws ErreurWord of domain
+// "Fichier" (code: the QFileDevice error, description "le fichier n’a pas pu être
+// écrit") when the file cannot be written.
 void ecrireFichier(const DocumentTexte &document, const QString &chemin);
 
 // ---- Shared helpers ----------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "EcrivainTestSupport.h"
 
 #include "Word/AttributsVL.h"
+#include "Word/FinSection.h"
 #include "Word/Revision.h"
 
 using namespace ecrivaintest;
@@ -384,4 +385,50 @@ TEST(EcrivainCorps, ListesEtTableauxDansLeCorps)
     EXPECT_STREQ(enfants[2].name(), "w:p");
     EXPECT_STREQ(enfants[3].name(), "w:sectPr");
     EXPECT_TRUE(p.contient(s("word/numbering.xml")));
+}
+
+TEST(EcrivainCorps, ParagrapheDeListe)
+{
+    // Head indent 36 and first tab stop at 18: first line at -360 from the left
+    // indent, written even though the list style has the same values; the first
+    // stop and the one at 36 are not tabs; another stop stays.
+    ParagraphStyle liste = styleNormal();
+    liste.textLists = {std::make_shared<TextList>(TextList::MarkerDisc)};
+    liste.headIndent = 36;
+    liste.tabStops = {TextTab(TextAlignment::Left, 18), TextTab(TextAlignment::Left, 36),
+                      TextTab(TextAlignment::Right, 200)};
+    Attributes a = base(liste).with(AttributsVL::styleParagraphe(), s("ListParagraph"));
+    MutableAttributedString t(QString::fromUtf8("\u2022\t"), a.with(AttributsVL::marqueListe(), true));
+    t.append(s("Élément\n"), a);
+    Paquet p(documentAvec(t));
+    const auto pr = corps(p).child("w:p").child("w:pPr");
+    EXPECT_EQ(xmlDe(pr.child("w:ind")), "<w:ind w:left=\"720\" w:hanging=\"360\"/>");
+    EXPECT_EQ(xmlDe(pr.child("w:tabs")), "<w:tabs><w:tab w:val=\"right\" w:pos=\"4000\"/></w:tabs>");
+    EXPECT_TRUE(pr.child("w:numPr"));
+    EXPECT_EQ(std::string(pr.first_child().name()), "w:pStyle");
+}
+
+TEST(EcrivainCorps, SautDeSectionApresUnTableau)
+{
+    auto table = std::make_shared<TextTable>();
+    table->setNumberOfColumns(1);
+    ParagraphStyle cellule = styleNormal();
+    cellule.textBlocks = {std::make_shared<TextTableBlock>(table, 0, 1, 0, 1)};
+    MutableAttributedString t(s("Case\n"), base(cellule));
+    const int i = t.length();
+    t.append(QString(QChar(0x1D)) + s("\n"), base());
+    t.addAttribute(AttributsVL::finSection(), FinSection::creer(2, 36, false, false), Range(i, 1));
+    t.append(s("Suite"), base());
+    Paquet p(documentAvec(t));
+    const auto enfants = tous(corps(p), "*");
+    ASSERT_EQ(enfants.size(), 5u);
+    EXPECT_STREQ(enfants[0].name(), "w:tbl");
+    // the empty paragraph that closes the section, right after the table
+    EXPECT_EQ(xmlDe(enfants[1]).rfind("<w:p><w:pPr><w:sectPr>", 0), 0u) << xmlDe(enfants[1]);
+    EXPECT_FALSE(enfants[1].child("w:r"));
+    EXPECT_EQ(xmlDe(enfants[1].child("w:pPr").child("w:sectPr").child("w:cols")), "<w:cols w:num=\"2\" w:space=\"720\"/>");
+    // the U+001D paragraph itself writes no run
+    EXPECT_STREQ(enfants[2].name(), "w:p");
+    EXPECT_FALSE(enfants[2].child("w:r"));
+    EXPECT_STREQ(enfants[4].name(), "w:sectPr");
 }

@@ -7,6 +7,10 @@
 
 #include "Word/Revision.h"
 
+#include <QBuffer>
+#include <QImage>
+#include <QUuid>
+
 #include <cmath>
 #include <thread>
 
@@ -255,6 +259,8 @@ TEST(EcrivainPaquet, EcritureDansUnFichier)
         ADD_FAILURE() << "pas d'erreur";
     } catch (const ErreurWord &e) {
         EXPECT_EQ(e.domaine, s("Fichier"));
+        EXPECT_EQ(e.description, s("le fichier n’a pas pu être écrit"));
+        EXPECT_NE(e.code, 0);
     }
 }
 
@@ -283,4 +289,68 @@ TEST(EcrivainPaquet, PlusieursFilsMemesOctets)
     // the revision mark after the largest comment identifier
     const QString x = QString::fromUtf8(Zip::depuisOctets(reference).lire(s("word/document.xml")).value_or(QByteArray()));
     EXPECT_TRUE(x.contains(s("<w:ins w:id=\"2147483648\" w:author=\"A\"")));
+}
+
+namespace {
+
+QByteArray image(const char *format)
+{
+    QImage i(8, 4, QImage::Format_RGB32);
+    i.fill(Qt::red);
+    QByteArray b;
+    QBuffer tampon(&b);
+    tampon.open(QIODevice::WriteOnly);
+    i.save(&tampon, format);
+    return b;
+}
+
+ObjetFlottant objetImage(int ancre, const QByteArray &octets)
+{
+    return ObjetFlottant(QUuid::createUuid(), ancre, QRectF(10, 20, 200, 90), ObjetFlottant::Habillage::autour,
+                         ObjetFlottant::ContenuImage{octets, EdgeInsets()});
+}
+
+} // namespace
+
+TEST(EcrivainPaquet, CorpsSansTexteAvecObjets)
+{
+    DocumentTexte d;
+    d.objets = {objetImage(0, image("PNG")), objetImage(5, image("JPEG"))};
+    Paquet p(d);
+    const auto body = un(p.xml(s("word/document.xml")), "/w:document/w:body");
+    const auto enfants = tous(body, "*");
+    ASSERT_EQ(enfants.size(), 2u);
+    EXPECT_STREQ(enfants[0].name(), "w:p");
+    EXPECT_EQ(tous(enfants[0], "w:r/w:drawing/wp:anchor").size(), 2u);
+    // media: image1.png then image2.jpeg, their Default types sorted by extension
+    EXPECT_TRUE(p.contient(s("word/media/image1.png")));
+    EXPECT_TRUE(p.contient(s("word/media/image2.jpeg")));
+    std::vector<std::string> defauts;
+    for (auto e : p.xml(s("[Content_Types].xml")).child("Types").children("Default"))
+        defauts.push_back(attr(e, "Extension") + " " + attr(e, "ContentType"));
+    EXPECT_EQ(defauts, (std::vector<std::string>{"rels application/vnd.openxmlformats-package.relationships+xml",
+                                                 "xml application/xml", "jpeg image/jpeg", "png image/png"}));
+    const QStringList ordre = p.ordre();
+    EXPECT_EQ(ordre.mid(ordre.size() - 4),
+              (QStringList{s("word/media/image1.png"), s("word/media/image2.jpeg"), s("docProps/core.xml"),
+                           s("docProps/app.xml")}));
+    const QString rels = p.texte(s("word/_rels/document.xml.rels"));
+    EXPECT_TRUE(rels.contains(s("Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image\" "
+                                "Target=\"media/image1.png\"/>")));
+}
+
+TEST(EcrivainPaquet, ObjetsRepartisParParagraphe)
+{
+    // "un\ndeux\ntrois": an anchor at 1 and 2 (the first terminator) goes to the first
+    // paragraph, 3 to the second, anything past the end to the last one.
+    DocumentTexte d = simple(s("un\ndeux\ntrois"));
+    d.objets = {objetImage(2, image("PNG")), objetImage(3, image("PNG")), objetImage(99, image("PNG"))};
+    Paquet p(d);
+    const auto ps = tous(p.xml(s("word/document.xml")), "/w:document/w:body/w:p");
+    ASSERT_EQ(ps.size(), 3u);
+    EXPECT_EQ(tous(ps[0], ".//wp:anchor").size(), 1u);
+    EXPECT_EQ(tous(ps[1], ".//wp:anchor").size(), 1u);
+    EXPECT_EQ(tous(ps[2], ".//wp:anchor").size(), 1u);
+    // the anchors come before the paragraph's runs
+    EXPECT_STREQ(ps[0].child("w:r").first_child().name(), "w:drawing");
 }

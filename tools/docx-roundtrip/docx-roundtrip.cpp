@@ -10,19 +10,8 @@
 #include "Word/LecteurDocx.h"
 
 #include <QCoreApplication>
-#include <QSaveFile>
 
 #include <cstdio>
-
-namespace {
-
-int erreurEcriture(const QString &message)
-{
-    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
-    return 3;
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -44,19 +33,14 @@ int main(int argc, char **argv)
         return 2;
     }
 
-    QByteArray octets;
     try {
-        octets = EcrivainDocx::ecrire(document);
+        EcrivainDocx::ecrireFichier(document, args[1]);
+    } catch (const ErreurWord &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 3;
     } catch (const std::exception &e) {
-        return erreurEcriture(QString::fromUtf8(e.what()));
+        std::fprintf(stderr, "erreur: %s\n", e.what());
+        return 3;
     }
-
-    QSaveFile sortie(args[1]);
-    if (!sortie.open(QIODevice::WriteOnly))
-        return erreurEcriture(QStringLiteral("Fichier: %1: %2").arg(args[1], sortie.errorString()));
-    if (sortie.write(octets) != octets.size())
-        return erreurEcriture(QStringLiteral("Fichier: %1: %2").arg(args[1], sortie.errorString()));
-    if (!sortie.commit())
-        return erreurEcriture(QStringLiteral("Fichier: %1: %2").arg(args[1], sortie.errorString()));
     return 0;
 }
