@@ -238,3 +238,20 @@ TEST(KitResources, FlagsStringsAndFonts)
     // registration finds nothing and registers nothing.
     EXPECT_EQ(BundledFonts::registerFonts(), BundledFonts::fontFiles().size());
 }
+
+#include "kit/BramwelUI/ButtonStyles.h"
+#include "kit/BramwelUI/KitLabel.h"
+
+TEST(KitLabel, ColourFollowsTheWindowAppearance)
+{
+    Reset r;
+    QWidget window;
+    auto *label = new KitLabel(QStringLiteral("Aide"), 11, 400, Color::inkMuted(), &window);
+    quenzelWindow(&window, 13, false);
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), Color::inkMuted().light());
+    quenzelWindow(&window, 13, true);
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), Color::inkMuted().dark());
+    EXPECT_DOUBLE_EQ(Font::interfaceSize(label->font()), 11);
+    label->setColor(Color::danger());
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), Color::danger().dark());
+}
