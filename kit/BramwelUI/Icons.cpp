@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QMutex>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -245,6 +246,27 @@ void Image::paint(QPainter &p, const QRectF &rect, const QColor &color) const
 }
 
 QImage Image::render(const QSize &size, const QColor &color, qreal dpr) const
+{
+    // Rendered icons are kept: views repaint often (hover, press) and parsing
+    // the SVG each time would cost more than the drawing.
+    static QMutex lock;
+    static QHash<QString, QImage> cache;
+    const QString key = path_ + QLatin1Char('|') + QString::number(size.width()) + QLatin1Char('x')
+        + QString::number(size.height()) + QLatin1Char('|') + QString::number(color.rgba(), 16)
+        + QLatin1Char('|') + QString::number(dpr);
+    {
+        QMutexLocker l(&lock);
+        auto it = cache.constFind(key);
+        if (it != cache.constEnd()) return *it;
+    }
+    const QImage img = renderUncached(size, color, dpr);
+    QMutexLocker l(&lock);
+    if (cache.size() > 1024) cache.clear();
+    cache.insert(key, img);
+    return img;
+}
+
+QImage Image::renderUncached(const QSize &size, const QColor &color, qreal dpr) const
 {
     QImage img(size * dpr, QImage::Format_ARGB32_Premultiplied);
     img.setDevicePixelRatio(dpr);

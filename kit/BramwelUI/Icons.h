@@ -46,6 +46,7 @@ public:
     QIcon icon(const QColor &color, int side = 32) const;
 
 private:
+    QImage renderUncached(const QSize &size, const QColor &color, qreal dpr) const;
     QString name_;
     QString path_;
     bool systemSymbol_ = false;
