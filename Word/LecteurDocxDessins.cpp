@@ -47,10 +47,9 @@ QImage decoder(const QByteArray &octets, QByteArray *format = nullptr)
     tampon.open(QIODevice::ReadOnly);
     QImageReader lecteur(&tampon);
     lecteur.setDecideFormatFromContent(true);
-    const QImage image = lecteur.read();
     if (format)
         *format = lecteur.format();
-    return image;
+    return lecteur.read();
 }
 
 QString typeFichier(const QByteArray &format)

@@ -1,0 +1,438 @@
+// The .docx reader's drawings: inline pictures as attachments; anchored pictures, text
+// boxes and shapes as floating objects with frames, wrap modes, offsets, crops, fills
+// and lines; DrawingML colours; drawings outside the body; unreadable pictures.
+#include "FixturesDocx.h"
+
+#include "Word/LecteurDocx.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+
+#include <cmath>
+
+using fixtures::document;
+using fixtures::paquet;
+using fixtures::partie;
+using fixtures::relations;
+
+namespace {
+
+using Parties = QList<QPair<QString, QByteArray>>;
+
+QByteArray image(const char *format, int w = 4, int h = 3)
+{
+    QImage i(w, h, QImage::Format_RGB32);
+    i.fill(QColor(10, 120, 200));
+    QByteArray o;
+    QBuffer b(&o);
+    b.open(QIODevice::WriteOnly);
+    i.save(&b, format);
+    return o;
+}
+
+const char *const EspacesDessin = R"(xmlns:wps="http://schemas.microsoft.com/office/word/2010/wordprocessingShape" )"
+                                  R"(xmlns:pic="http://schemas.openxmlformats.org/drawingml/2006/picture")";
+
+QString theme()
+{
+    return QStringLiteral(
+        R"(<a:theme xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main"><a:themeElements><a:clrScheme name="t">)"
+        R"(<a:dk1><a:sysClr val="windowText" lastClr="204060"/></a:dk1><a:lt1><a:srgbClr val="FFFFFF"/></a:lt1>)"
+        R"(<a:dk2><a:srgbClr val="102030"/></a:dk2><a:lt2><a:srgbClr val="E0E0E0"/></a:lt2>)"
+        R"(<a:accent1><a:srgbClr val="4472C4"/></a:accent1></a:clrScheme></a:themeElements></a:theme>)");
+}
+
+Parties base(const Parties &autres = {})
+{
+    Parties p{{QStringLiteral("word/_rels/document.xml.rels"),
+               relations({{"rPng", "media/a.png"}, {"rJpg", "media/b.jpg"}, {"rBmp", "media/c.bmp"}, {"rEmf", "media/d.emf"},
+                          {"rAbsent", "media/absent.png"}, {"rH", "header1.xml"}, {"rBombe", "media/bombe.bmp"}})},
+              {QStringLiteral("word/media/a.png"), image("PNG")},
+              {QStringLiteral("word/media/b.jpg"), image("JPEG")},
+              {QStringLiteral("word/media/c.bmp"), image("BMP", 5, 2)},
+              {QStringLiteral("word/media/d.emf"), QByteArray("\x01\x00\x00\x00 pas une image lisible", 26)},
+              {QStringLiteral("word/theme/theme1.xml"), theme().toUtf8()}};
+    return p + autres;
+}
+
+DocumentTexte lire(const QString &corps, const Parties &autres = base())
+{
+    Parties p{{QStringLiteral("word/document.xml"), document(corps)}};
+    p += autres;
+    return LecteurDocx::lireOctets(paquet(p));
+}
+
+QString photo(const char *rel, const QString &recadrage = {})
+{
+    return QStringLiteral(R"(<a:graphic><a:graphicData uri="pic"><pic:pic %1><pic:blipFill><a:blip r:embed="%2"/>%3</pic:blipFill></pic:pic></a:graphicData></a:graphic>)")
+        .arg(QLatin1String(EspacesDessin), QLatin1String(rel), recadrage);
+}
+
+QString forme(const QString &spPr, const QString &style = {}, const QString &txbx = {})
+{
+    return QStringLiteral(R"(<a:graphic><a:graphicData uri="wps"><wps:wsp %1><wps:spPr>%2</wps:spPr>%3%4<wps:bodyPr/></wps:wsp></a:graphicData></a:graphic>)")
+        .arg(QLatin1String(EspacesDessin), spPr, style.isEmpty() ? QString() : QStringLiteral("<wps:style>") + style + QStringLiteral("</wps:style>"), txbx);
+}
+
+QString position(const char *axe, const char *relatif, const QString &contenu)
+{
+    return QStringLiteral(R"(<wp:position%1 relativeFrom="%2">%3</wp:position%1>)").arg(QLatin1String(axe), QLatin1String(relatif), contenu);
+}
+
+QString decalage(qint64 emu)
+{
+    return QStringLiteral("<wp:posOffset>%1</wp:posOffset>").arg(emu);
+}
+
+QString alignement(const char *a)
+{
+    return QStringLiteral("<wp:align>%1</wp:align>").arg(QLatin1String(a));
+}
+
+// A run holding an anchored drawing.
+QString ancre(const QString &positions, const QString &graphique, const QString &attributs = {},
+              const QString &habillage = QStringLiteral("<wp:wrapSquare wrapText=\"bothSides\"/>"), qint64 cx = 1270000, qint64 cy = 635000)
+{
+    return QStringLiteral(R"(<w:r><w:drawing><wp:anchor distT="0" %1><wp:simplePos x="0" y="0"/>%2<wp:extent cx="%3" cy="%4"/>%5)"
+                          R"(<wp:docPr id="1" name="objet"/>%6</wp:anchor></w:drawing></w:r>)")
+        .arg(attributs, positions)
+        .arg(cx)
+        .arg(cy)
+        .arg(habillage, graphique);
+}
+
+QString enLigne(const QString &graphique, qint64 cx = 254000, qint64 cy = 127000)
+{
+    return QStringLiteral(R"(<w:r><w:drawing><wp:inline><wp:extent cx="%1" cy="%2"/><wp:docPr id="2" name="i"/>%3</wp:inline></w:drawing></w:r>)")
+        .arg(cx)
+        .arg(cy)
+        .arg(graphique);
+}
+
+QString para(const QString &contenu)
+{
+    return QStringLiteral("<w:p>") + contenu + QStringLiteral("</w:p>");
+}
+
+const QString RemarqueParagraphe = QStringLiteral("objet placé par rapport à un paragraphe : position verticale approchée");
+const QString RemarqueNonRepris = QStringLiteral("objet flottant non repris (graphique, groupe d'objets…)");
+const QString RemarqueFormat = QStringLiteral("image flottante d'un format non lu");
+const QString RemarqueForme = QStringLiteral("forme non reconnue remplacée par un rectangle");
+const QString RemarquePlacee = QStringLiteral("image flottante placée dans le texte");
+const QString RemarqueHorsCorps = QStringLiteral("zone de texte ou forme hors du corps du texte non reprise");
+
+bool proche(double a, double b, double tolerance = 1e-6)
+{
+    return std::abs(a - b) < tolerance;
+}
+
+} // namespace
+
+TEST(LecteurDessins, AnchoredPictureWithOffsetsFromColumnAndParagraph)
+{
+    const QString pos = position("H", "column", decalage(914400)) + position("V", "paragraph", decalage(457200));
+    const DocumentTexte d = lire(para(QStringLiteral("<w:r><w:t>avant</w:t></w:r>")) + para(QStringLiteral("<w:r><w:t>ab</w:t></w:r>") + ancre(pos, photo("rPng"))));
+    EXPECT_EQ(d.corps.string(), QStringLiteral("avant\nab\n")); // nothing written in the text
+    ASSERT_EQ(d.objets.size(), 1);
+    const ObjetFlottant &o = d.objets.first();
+    EXPECT_FALSE(o.id().isNull());
+    EXPECT_EQ(o.ancre, 6); // start of the anchor's paragraph
+    EXPECT_EQ(o.cadre, QRectF(144, 108, 100, 50));
+    EXPECT_EQ(o.habillage, ObjetFlottant::Habillage::autour);
+    EXPECT_EQ(o.depuisColonne, std::optional<double>(72));
+    EXPECT_EQ(o.depuisParagraphe, std::optional<double>(36));
+    ASSERT_TRUE(std::holds_alternative<ObjetFlottant::ContenuImage>(o.contenu));
+    const auto &img = std::get<ObjetFlottant::ContenuImage>(o.contenu);
+    EXPECT_EQ(img.donnees, image("PNG"));
+    EXPECT_EQ(img.recadrage, EdgeInsets());
+    EXPECT_TRUE(d.remarques.isEmpty());
+}
+
+TEST(LecteurDessins, PositionsOnEachAxis)
+{
+    struct Cas {
+        QString positions;
+        QString attributs;
+        QPointF origine;
+        std::optional<double> depuisParagraphe;
+        std::optional<double> depuisColonne;
+        bool remarque;
+    };
+    // Object 100 × 50 on A4 (595.3 × 841.9) with 72 pt margins.
+    const Cas cas[] = {
+        {position("H", "margin", alignement("center")) + position("V", "paragraph", alignement("top")), {}, {247.65, 72}, std::nullopt, std::nullopt, true},
+        {position("H", "rightMargin", alignement("right")) + position("V", "bottomMargin", alignement("bottom")), {}, {495.3, 791.9}, std::nullopt, std::nullopt, false},
+        {position("H", "page", decalage(127000)) + position("V", "page", decalage(-254000)), {}, {10, -20}, std::nullopt, std::nullopt, false},
+        {position("H", "leftMargin", alignement("center")) + position("V", "topMargin", alignement("center")), {}, {-14, 11}, std::nullopt, std::nullopt, false},
+        {position("H", "insideMargin", alignement("left")) + position("V", "line", decalage(12700)), {}, {0, 73}, 1.0, std::nullopt, false},
+        {position("H", "character", decalage(25400)) + position("V", "margin", alignement("inside")), {}, {74, 72}, std::nullopt, std::nullopt, false},
+        {QStringLiteral(R"(<wp:positionH><wp:posOffset> 127000
+</wp:posOffset></wp:positionH>)") + position("V", "outsideMargin", alignement("outside")), {}, {10, 791.9}, std::nullopt, std::nullopt, false},
+        {position("H", "column", QStringLiteral("<wp:posOffset>x</wp:posOffset>") + alignement("right")) + position("V", "paragraph", QStringLiteral("<wp:posOffset>1e999</wp:posOffset>")), {},
+         {423.3, 72}, std::nullopt, std::nullopt, false},
+        {QString(), {}, {72, 72}, std::nullopt, std::nullopt, false},
+        {position("H", "column", decalage(12700)) + position("V", "paragraph", decalage(12700)),
+         QStringLiteral(R"(simplePos="1")"), {0, 0}, std::nullopt, std::nullopt, false},
+    };
+    for (const Cas &c : cas) {
+        const DocumentTexte d = lire(para(ancre(c.positions, photo("rPng"), c.attributs)));
+        ASSERT_EQ(d.objets.size(), 1) << c.positions.toStdString();
+        const ObjetFlottant &o = d.objets.first();
+        EXPECT_TRUE(proche(o.cadre.x(), c.origine.x())) << c.positions.toStdString() << " x=" << o.cadre.x();
+        EXPECT_TRUE(proche(o.cadre.y(), c.origine.y())) << c.positions.toStdString() << " y=" << o.cadre.y();
+        EXPECT_EQ(o.depuisParagraphe, c.depuisParagraphe) << c.positions.toStdString();
+        EXPECT_EQ(o.depuisColonne, c.depuisColonne) << c.positions.toStdString();
+        EXPECT_EQ(d.remarques.contains(RemarqueParagraphe), c.remarque) << c.positions.toStdString();
+    }
+
+    // simplePos "1" with its child: the frame origin from it, no offsets.
+    const DocumentTexte s = lire(para(QStringLiteral(
+        R"(<w:r><w:drawing><wp:anchor simplePos="1"><wp:simplePos x="1270000" y="2540000"/>)"
+        R"(<wp:positionH relativeFrom="column"><wp:posOffset>12700</wp:posOffset></wp:positionH><wp:extent cx="x"/>)") + photo("rPng")
+                                      + QStringLiteral("</wp:anchor></w:drawing></w:r>")));
+    ASSERT_EQ(s.objets.size(), 1);
+    EXPECT_EQ(s.objets.first().cadre, QRectF(100, 200, 0, 0));
+    EXPECT_FALSE(s.objets.first().depuisColonne);
+}
+
+TEST(LecteurDessins, WrapModes)
+{
+    struct Cas {
+        QString attributs;
+        QString habillage;
+        ObjetFlottant::Habillage attendu;
+    };
+    const Cas cas[] = {
+        {QStringLiteral(R"(behindDoc="1")"), QStringLiteral("<wp:wrapNone/>"), ObjetFlottant::Habillage::derriere},
+        {QStringLiteral(R"(behindDoc="true")"), QStringLiteral("<wp:wrapNone/>"), ObjetFlottant::Habillage::derriere},
+        {QStringLiteral(R"(behindDoc="0")"), QStringLiteral("<wp:wrapNone/>"), ObjetFlottant::Habillage::devant},
+        {QString(), QStringLiteral("<wp:wrapNone/>"), ObjetFlottant::Habillage::devant},
+        {QStringLiteral(R"(behindDoc="1")"), QStringLiteral("<wp:wrapSquare/>"), ObjetFlottant::Habillage::autour},
+        {QString(), QStringLiteral("<wp:wrapTopAndBottom/>"), ObjetFlottant::Habillage::autour},
+        {QString(), QString(), ObjetFlottant::Habillage::autour},
+    };
+    for (const Cas &c : cas) {
+        const DocumentTexte d = lire(para(ancre(QString(), photo("rPng"), c.attributs, c.habillage)));
+        ASSERT_EQ(d.objets.size(), 1);
+        EXPECT_EQ(d.objets.first().habillage, c.attendu) << c.attributs.toStdString() << c.habillage.toStdString();
+    }
+}
+
+TEST(LecteurDessins, PictureFormatsCropsAndUnreadablePictures)
+{
+    const DocumentTexte d = lire(para(ancre(QString(), photo("rJpg", QStringLiteral(R"(<a:srcRect l="10000" r="20000" t="x"/>)")))
+                                      + ancre(QString(), photo("rBmp"))
+                                      + ancre(QString(), photo("rEmf"))
+                                      + ancre(QString(), photo("rAbsent"))
+                                      + ancre(QString(), photo("rInconnu"))));
+    ASSERT_EQ(d.objets.size(), 2);
+    const auto &jpeg = std::get<ObjetFlottant::ContenuImage>(d.objets[0].contenu);
+    EXPECT_EQ(jpeg.donnees, image("JPEG")); // kept as it is
+    EXPECT_EQ(jpeg.recadrage, EdgeInsets(0, 0.1, 0, 0.2));
+    const auto &bmp = std::get<ObjetFlottant::ContenuImage>(d.objets[1].contenu);
+    EXPECT_TRUE(bmp.donnees.startsWith("\x89PNG")); // converted
+    const QImage converti = QImage::fromData(bmp.donnees);
+    EXPECT_EQ(converti.size(), QSize(5, 2));
+    EXPECT_EQ(d.remarques, (QStringList{RemarqueFormat, RemarqueNonRepris}));
+}
+
+TEST(LecteurDessins, ChartsGroupsAndEmptyAnchors)
+{
+    const QString graphique = QStringLiteral(R"(<a:graphic><a:graphicData uri="chart"><c:chart xmlns:c="c" r:id="rC"/></a:graphicData></a:graphic>)");
+    const DocumentTexte d = lire(para(ancre(QString(), QString()) + ancre(QString(), graphique)));
+    EXPECT_TRUE(d.objets.isEmpty());
+    EXPECT_EQ(d.remarques, QStringList{RemarqueNonRepris});
+    const DocumentTexte vide = lire(para(ancre(QString(), QString())));
+    EXPECT_TRUE(vide.remarques.isEmpty());
+}
+
+TEST(LecteurDessins, TextBoxesAndShapes)
+{
+    const QString txbx = QStringLiteral(R"(<wps:txbx><w:txbxContent><w:p><w:r><w:t>dans la zone</w:t></w:r></w:p></w:txbxContent></wps:txbx>)");
+    const QString remplie = QStringLiteral(R"(<a:prstGeom prst="rect"/><a:solidFill><a:srgbClr val="FFFF00"/></a:solidFill><a:ln w="25400"><a:noFill/></a:ln>)");
+    const QString style = QStringLiteral(R"(<a:lnRef idx="2"><a:schemeClr val="accent1"/></a:lnRef><a:fillRef idx="0"><a:schemeClr val="accent1"/></a:fillRef>)");
+    const DocumentTexte d = lire(para(ancre(QString(), forme(remplie, QString(), txbx))
+                                      + ancre(QString(), forme(QStringLiteral(R"(<a:prstGeom prst="roundRect"/>)"), style))
+                                      + ancre(QString(), forme(QStringLiteral(R"(<a:prstGeom prst="ellipse"/><a:noFill/><a:ln w="x"><a:solidFill><a:prstClr val="red"/></a:solidFill></a:ln>)")))
+                                      + ancre(QString(), forme(QStringLiteral(R"(<a:prstGeom prst="straightConnector1"/><a:ln w="38100"/>)"),
+                                                               QStringLiteral(R"(<a:lnRef idx="1"><a:srgbClr val="00FF00"/></a:lnRef><a:fillRef idx="1"><a:srgbClr val="0000FF"/></a:fillRef>)")))
+                                      + ancre(QString(), forme(QStringLiteral(R"(<a:prstGeom prst="rightArrow"/>)")))
+                                      + ancre(QString(), forme(QStringLiteral(R"(<a:prstGeom prst="line"/>)")))
+                                      + ancre(QString(), forme(QStringLiteral(R"(<a:custGeom/>)")))
+                                      + ancre(QString(), forme(QStringLiteral(R"(<a:prstGeom prst="star5"/>)")))));
+    ASSERT_EQ(d.objets.size(), 8);
+    EXPECT_EQ(d.corps.string(), QStringLiteral("\n"));
+
+    const auto &zone = std::get<ObjetFlottant::ContenuTexte>(d.objets[0].contenu);
+    EXPECT_EQ(zone.texte.string(), QStringLiteral("dans la zone\n"));
+    EXPECT_EQ(zone.fond, std::optional<QColor>(QColor(255, 255, 0)));
+    EXPECT_FALSE(zone.bordure);
+
+    const auto &arrondi = std::get<ObjetFlottant::ContenuForme>(d.objets[1].contenu);
+    EXPECT_EQ(arrondi.forme, ObjetFlottant::Forme::rectangleArrondi);
+    EXPECT_EQ(arrondi.trait, std::optional<QColor>(QColor(0x44, 0x72, 0xC4)));
+    EXPECT_FALSE(arrondi.remplissage); // fillRef idx 0
+    EXPECT_EQ(arrondi.epaisseur, 0.75);
+
+    const auto &ellipse = std::get<ObjetFlottant::ContenuForme>(d.objets[2].contenu);
+    EXPECT_EQ(ellipse.forme, ObjetFlottant::Forme::ellipse);
+    EXPECT_FALSE(ellipse.remplissage);
+    EXPECT_EQ(ellipse.trait, std::optional<QColor>(QColor(255, 0, 0)));
+    EXPECT_EQ(ellipse.epaisseur, 0.0);
+
+    const auto &ligne = std::get<ObjetFlottant::ContenuForme>(d.objets[3].contenu);
+    EXPECT_EQ(ligne.forme, ObjetFlottant::Forme::ligne);
+    EXPECT_EQ(ligne.epaisseur, 3.0);
+    EXPECT_EQ(ligne.trait, std::optional<QColor>(QColor(0, 255, 0)));
+    EXPECT_EQ(ligne.remplissage, std::optional<QColor>(QColor(0, 0, 255)));
+
+    EXPECT_EQ(std::get<ObjetFlottant::ContenuForme>(d.objets[4].contenu).forme, ObjetFlottant::Forme::fleche);
+    const auto &sansStyle = std::get<ObjetFlottant::ContenuForme>(d.objets[4].contenu);
+    EXPECT_FALSE(sansStyle.remplissage);
+    EXPECT_FALSE(sansStyle.trait);
+    EXPECT_EQ(std::get<ObjetFlottant::ContenuForme>(d.objets[5].contenu).forme, ObjetFlottant::Forme::ligne);
+    EXPECT_EQ(std::get<ObjetFlottant::ContenuForme>(d.objets[6].contenu).forme, ObjetFlottant::Forme::rectangle);
+    EXPECT_EQ(std::get<ObjetFlottant::ContenuForme>(d.objets[7].contenu).forme, ObjetFlottant::Forme::rectangle);
+    EXPECT_EQ(d.remarques, QStringList{RemarqueForme});
+}
+
+TEST(LecteurDessins, DrawingMLColours)
+{
+    LecteurDocx lecteur(Zip::depuisOctets(paquet({{QStringLiteral("word/theme/theme1.xml"), theme().toUtf8()}})));
+    lecteur.lireTheme();
+    struct Cas {
+        const char *xml;
+        std::optional<std::array<double, 3>> attendu;
+    };
+    const double c808080 = 128 / 255.0;
+    const Cas cas[] = {
+        {R"(<a:srgbClr val="FF8000"/>)", std::array<double, 3>{1, 128 / 255.0, 0}},
+        {R"(<a:sysClr val="window" lastClr="00FF00"/>)", std::array<double, 3>{0, 1, 0}},
+        {R"(<a:schemeClr val="tx1"><a:lumMod val="75000"/></a:schemeClr>)", std::array<double, 3>{0x20 / 255.0 * 0.75, 0x40 / 255.0 * 0.75, 0x60 / 255.0 * 0.75}},
+        {R"(<a:schemeClr val="bg1"/>)", std::array<double, 3>{1, 1, 1}},
+        {R"(<a:schemeClr val="tx2"/>)", std::array<double, 3>{0x10 / 255.0, 0x20 / 255.0, 0x30 / 255.0}},
+        {R"(<a:schemeClr val="accent1"><a:shade val="50000"/></a:schemeClr>)", std::array<double, 3>{0x44 / 510.0, 0x72 / 510.0, 0xC4 / 510.0}},
+        {R"(<a:srgbClr val="808080"><a:tint val="50000"/></a:srgbClr>)", std::array<double, 3>{c808080 + (1 - c808080) * 0.5, c808080 + (1 - c808080) * 0.5, c808080 + (1 - c808080) * 0.5}},
+        {R"(<a:srgbClr val="FF0000"><a:lumMod val="50000"/><a:lumOff val="50000"/></a:srgbClr>)", std::array<double, 3>{1, 0.5, 0.5}},
+        {R"(<a:srgbClr val="FF0000"><a:alpha val="10000"/><a:satMod val="x"/><a:lumMod/></a:srgbClr>)", std::array<double, 3>{1, 0, 0}},
+        {R"(<a:prstClr val="gray"/>)", std::array<double, 3>{0.5, 0.5, 0.5}},
+        {R"(<a:prstClr val="yellow"/>)", std::array<double, 3>{1, 1, 0}},
+        {R"(<a:prstClr val="orange"/>)", std::nullopt},
+        {R"(<a:schemeClr val="accent6"/>)", std::nullopt},
+        {R"(<a:srgbClr val="auto"/>)", std::nullopt},
+        {R"(<a:hslClr hue="0" sat="0" lum="0"/>)", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Cas &c : cas) {
+        pugi::xml_document doc;
+        const QByteArray xml = QByteArray("<a:solidFill xmlns:a=\"a\">") + c.xml + "</a:solidFill>";
+        ASSERT_TRUE(docx::analyser(doc, xml));
+        const std::optional<QColor> couleur = lecteur.couleurDessin(doc.document_element());
+        ASSERT_EQ(couleur.has_value(), c.attendu.has_value()) << c.xml;
+        if (!couleur)
+            continue;
+        EXPECT_TRUE(proche(couleur->redF(), (*c.attendu)[0], 1e-4)) << c.xml << " " << couleur->redF();
+        EXPECT_TRUE(proche(couleur->greenF(), (*c.attendu)[1], 1e-4)) << c.xml << " " << couleur->greenF();
+        EXPECT_TRUE(proche(couleur->blueF(), (*c.attendu)[2], 1e-4)) << c.xml << " " << couleur->blueF();
+        EXPECT_EQ(couleur->alphaF(), 1.0f);
+    }
+}
+
+TEST(LecteurDessins, InlinePicturesAreAttachments)
+{
+    const DocumentTexte d = lire(para(QStringLiteral("<w:r><w:t>a</w:t></w:r>") + enLigne(photo("rPng"))
+                                      + QStringLiteral(R"(<w:ins w:author="Zoé">)") + enLigne(photo("rJpg")) + QStringLiteral("</w:ins>")
+                                      + enLigne(photo("rAbsent")) + enLigne(photo("rEmf")) + enLigne(QString())));
+    EXPECT_EQ(d.corps.string(), QStringLiteral("a") + QChar(0xFFFC) + QChar(0xFFFC) + QStringLiteral("\n"));
+    const TextAttachmentPtr png = d.corps.attribute(Attr::Attachment, 1).attachment();
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->contents, image("PNG"));
+    EXPECT_EQ(png->fileType, QStringLiteral("public.png"));
+    EXPECT_EQ(png->bounds, QSizeF(20, 10));
+    EXPECT_FALSE(d.corps.attribute(AttributsVL::insertion(), 1).isValid());
+    const TextAttachmentPtr jpeg = d.corps.attribute(Attr::Attachment, 2).attachment();
+    ASSERT_TRUE(jpeg);
+    EXPECT_EQ(jpeg->fileType, QStringLiteral("public.jpeg"));
+    EXPECT_TRUE(d.corps.attribute(AttributsVL::insertion(), 2).isValid());
+    EXPECT_TRUE(d.objets.isEmpty());
+    EXPECT_TRUE(d.remarques.isEmpty()); // unreadable inline pictures are silent
+
+    // Without an extent the picture's own size.
+    const DocumentTexte s = lire(para(QStringLiteral(R"(<w:r><w:drawing><wp:inline>)") + photo("rBmp") + QStringLiteral("</wp:inline></w:drawing></w:r>")));
+    const TextAttachmentPtr bmp = s.corps.attribute(Attr::Attachment, 0).attachment();
+    ASSERT_TRUE(bmp);
+    EXPECT_EQ(bmp->bounds, QSizeF(5, 2));
+}
+
+TEST(LecteurDessins, AnchoredDrawingsOutsideTheBody)
+{
+    const QString entete = para(ancre(QString(), photo("rPng")) + ancre(QString(), forme(QStringLiteral(R"(<a:prstGeom prst="rect"/>)"))));
+    const Parties parties = base({{QStringLiteral("word/header1.xml"), partie("hdr", entete)},
+                                  {QStringLiteral("word/_rels/header1.xml.rels"), relations({{"rPng", "media/a.png"}})}});
+    const DocumentTexte d = lire(para(QStringLiteral("<w:r><w:t>x</w:t></w:r>")) + QStringLiteral(R"(<w:sectPr><w:headerReference w:type="default" r:id="rH"/></w:sectPr>)"),
+                                 parties);
+    ASSERT_TRUE(d.entete);
+    EXPECT_EQ(d.entete->string(), QString(QChar(0xFFFC)) + QStringLiteral("\n"));
+    const TextAttachmentPtr a = d.entete->attribute(Attr::Attachment, 0).attachment();
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->bounds, QSizeF(100, 50));
+    EXPECT_TRUE(d.objets.isEmpty());
+    EXPECT_EQ(d.remarques, (QStringList{RemarquePlacee, RemarqueHorsCorps}));
+}
+
+TEST(LecteurDessins, DrawingInATableCellAnchorsAtItsParagraph)
+{
+    const QString tableau = QStringLiteral(R"(<w:tbl><w:tblGrid><w:gridCol w:w="2000"/></w:tblGrid><w:tr><w:tc><w:p><w:r><w:t>cellule</w:t></w:r>)")
+                            + ancre(QString(), photo("rPng")) + QStringLiteral("</w:p></w:tc></w:tr></w:tbl>");
+    const DocumentTexte d = lire(para(QStringLiteral("<w:r><w:t>avant</w:t></w:r>")) + tableau);
+    ASSERT_EQ(d.objets.size(), 1);
+    EXPECT_EQ(d.objets.first().ancre, 6);
+}
+
+TEST(LecteurDessins, AlternateContentChoiceIsRead)
+{
+    const QString alternative = QStringLiteral(R"(<w:r><mc:AlternateContent><mc:Choice Requires="wps"><w:drawing><wp:anchor>)"
+                                               R"(<wp:extent cx="127000" cy="127000"/>)")
+                                + forme(QStringLiteral(R"(<a:prstGeom prst="ellipse"/>)"))
+                                + QStringLiteral(R"(</wp:anchor></w:drawing></mc:Choice><mc:Fallback><w:pict/></mc:Fallback></mc:AlternateContent></w:r>)");
+    const DocumentTexte d = lire(para(alternative));
+    ASSERT_EQ(d.objets.size(), 1);
+    EXPECT_EQ(d.objets.first().cadre, QRectF(72, 72, 10, 10));
+    EXPECT_TRUE(d.remarques.isEmpty());
+}
+
+TEST(LecteurDessins, HostileSizesAndPictures)
+{
+    // Sizes and offsets stay finite and bounded.
+    const DocumentTexte d = lire(para(ancre(position("H", "page", decalage(Q_INT64_C(9000000000000000000))), photo("rPng"), {}, {},
+                                            Q_INT64_C(9000000000000000000), -5)));
+    ASSERT_EQ(d.objets.size(), 1);
+    const QRectF c = d.objets.first().cadre;
+    EXPECT_TRUE(std::isfinite(c.x()) && std::isfinite(c.width()));
+    EXPECT_LE(c.width(), 100000.0);
+    EXPECT_EQ(c.height(), 0.0);
+
+    // A picture whose decoding would need gigabytes is refused, not decoded.
+    QImage petite(1, 1, QImage::Format_RGB32);
+    petite.fill(Qt::white);
+    QByteArray bmp;
+    {
+        QBuffer b(&bmp);
+        b.open(QIODevice::WriteOnly);
+        petite.save(&b, "BMP");
+    }
+    // Claim 60000 × 60000 pixels in the BMP header.
+    auto ecrire32 = [&](int decalage, qint32 v) {
+        for (int i = 0; i < 4; ++i)
+            bmp[decalage + i] = char((v >> (8 * i)) & 0xFF);
+    };
+    ecrire32(18, 60000);
+    ecrire32(22, 60000);
+    const DocumentTexte bombe = lire(para(ancre(QString(), photo("rBombe")) + enLigne(photo("rBombe"))),
+                                     base({{QStringLiteral("word/media/bombe.bmp"), bmp}}));
+    EXPECT_TRUE(bombe.objets.isEmpty());
+    EXPECT_EQ(bombe.corps.string(), QStringLiteral("\n"));
+    EXPECT_EQ(bombe.remarques, QStringList{RemarqueFormat});
+}
