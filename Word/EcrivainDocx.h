@@ -363,6 +363,7 @@ public:
     std::optional<QString> ecrireImage(const TextAttachment &piece, Partie &partie);
 
 private:
+    DefStyle convertirStyle(const StyleDocument &style, const DefStyle &base) const;
     std::optional<DefStyle> defStyleDocument(const QString &id, QHash<QString, DefStyle> &cache,
                                              QSet<QString> &enCours) const;
     void releverParagraphes(const std::optional<AttributedString> &texte, const QString &styleParDefaut,

@@ -196,27 +196,8 @@ void Redaction::releverStyles()
     }
 }
 
-std::optional<DefStyle> Redaction::defStyleDocument(const QString &id, QHash<QString, DefStyle> &cache,
-                                                    QSet<QString> &enCours) const
+DefStyle Redaction::convertirStyle(const StyleDocument &s, const DefStyle &base) const
 {
-    if (const auto it = cache.constFind(id); it != cache.constEnd())
-        return it.value();
-    const auto trouve = stylesDocument.find(id);
-    if (trouve == stylesDocument.end())
-        return std::nullopt;
-    if (enCours.contains(id))
-        return std::nullopt;
-    enCours.insert(id);
-    const StyleDocument &s = trouve->second;
-
-    DefStyle base = baseFixe();
-    if (s.parent) {
-        if (auto b = defStyleDocument(*s.parent, cache, enCours))
-            base = *b;
-        else if (const auto it = styles.constFind(*s.parent); it != styles.constEnd())
-            base = it.value();
-    }
-
     DefStyle r;
     r.id = s.id;
     r.nom = s.nom;
@@ -253,9 +234,49 @@ std::optional<DefStyle> Redaction::defStyleDocument(const QString &id, QHash<QSt
         r.para.gauche = twips(*v, r.para.gauche);
     if (const auto v = finiOpt(s.premiereLigne))
         r.para.premiere = twips(*v, r.para.premiere);
-
-    cache.insert(id, r);
     return r;
+}
+
+std::optional<DefStyle> Redaction::defStyleDocument(const QString &id, QHash<QString, DefStyle> &cache,
+                                                    QSet<QString> &enCours) const
+{
+    // The definition of a style is that of its parent with the style's own values.
+    // The chain of parents is walked in a loop, not by recursion, so that a file
+    // chaining thousands of styles cannot exhaust the stack: first up to the first
+    // ancestor whose definition is known (cached, not a document style, in a cycle,
+    // or without parent), then down again, converting each style on its parent.
+    if (const auto it = cache.constFind(id); it != cache.constEnd())
+        return it.value();
+    if (stylesDocument.find(id) == stylesDocument.end() || enCours.contains(id))
+        return std::nullopt;
+    enCours.insert(id);
+
+    std::vector<const StyleDocument *> chaine{&stylesDocument.find(id)->second};
+    DefStyle base = baseFixe();
+    for (;;) {
+        const StyleDocument &s = *chaine.back();
+        if (!s.parent)
+            break;
+        const QString &parent = *s.parent;
+        if (const auto it = cache.constFind(parent); it != cache.constEnd()) {
+            base = it.value();
+            break;
+        }
+        const auto suivant = stylesDocument.find(parent);
+        if (suivant == stylesDocument.end() || enCours.contains(parent)) {
+            // no definition of the parent from the document's styles
+            if (const auto it = styles.constFind(parent); it != styles.constEnd())
+                base = it.value();
+            break;
+        }
+        enCours.insert(parent);
+        chaine.push_back(&suivant->second);
+    }
+    for (auto it = chaine.rbegin(); it != chaine.rend(); ++it) {
+        base = convertirStyle(**it, base);
+        cache.insert((*it)->id, base);
+    }
+    return base;
 }
 
 void Redaction::definirStylesDocument()

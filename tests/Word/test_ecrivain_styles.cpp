@@ -203,3 +203,25 @@ TEST(EcrivainStyles, ParentInconnuEtValeursNonFinies)
     EXPECT_EQ(attr(p0.child("w:pPr").child("w:pStyle"), "w:val"), "X");
     EXPECT_EQ(xmlDe(p0.child("w:pPr").child("w:ind")), "<w:ind w:left=\"0\"/>");
 }
+
+TEST(EcrivainStyles, LongueChaineDeParents)
+{
+    // A hostile file can chain styles very deeply: the conversion walks the chain
+    // without recursion.
+    DocumentTexte d = documentAvec(paragraphes(1, FontDescriptor(s("Carlito"), 11), s("S49999")));
+    const int n = 50000;
+    d.styles.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        StyleDocument st(s("S%1").arg(i), s("S%1").arg(i), i > 0 ? std::optional<QString>(s("S%1").arg(i - 1)) : std::nullopt);
+        if (i == 0)
+            st.taille = 9;
+        d.styles.append(st);
+    }
+    Paquet p(d);
+    const auto st = style(p, "S49999");
+    ASSERT_TRUE(st);
+    EXPECT_EQ(attr(st.child("w:basedOn"), "w:val"), "S49998");
+    // the paragraph inherits the 9 pt of the chain's root through the definitions
+    const auto r = un(p.xml(s("word/document.xml")), "/w:document/w:body/w:p/w:r");
+    EXPECT_EQ(xmlDe(r.child("w:rPr")), "<w:rPr><w:sz w:val=\"22\"/><w:szCs w:val=\"22\"/></w:rPr>");
+}
