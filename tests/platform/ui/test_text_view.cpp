@@ -579,3 +579,37 @@ TEST(TextView, ScreenMarksArePaintedOnScreenOnly)
     render(&print);
     EXPECT_EQ(countHighlight(print), 0);
 }
+
+TEST(TextView, TheCaretIsPaintedInTheViewThatHoldsIt)
+{
+    PageCanvas c;
+    c.setText(lines(10));
+    const Range second = c.lm.glyphRangeForTextContainer(c.lm.textContainer(1));
+    c.views[0]->makeFirstResponder();
+    c.views[0]->setSelectedRange(Range(second.location, 0));
+    c.key(Qt::Key_Right);
+    c.key(Qt::Key_Left);  // the caret now stands at the start of the second page
+    ASSERT_TRUE(c.views[1]->isFirstResponder());
+    auto render = [&](TextView *v) {
+        const QRectF area = v->sceneBoundingRect();
+        QImage img(area.size().toSize(), QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        c.scene.render(&p, QRectF(), area);
+        return img;
+    };
+    auto marks = [&](TextView *v) {  // pixels that only the screen marks paint
+        const QImage with = render(v);
+        v->setDrawsScreenMarks(false);
+        const QImage without = render(v);
+        v->setDrawsScreenMarks(true);
+        int n = 0;
+        for (int y = 0; y < with.height(); ++y)
+            for (int x = 0; x < with.width(); ++x)
+                if (with.pixel(x, y) != without.pixel(x, y))
+                    ++n;
+        return n;
+    };
+    EXPECT_GT(marks(c.views[1]), 5);
+    EXPECT_EQ(marks(c.views[0]), 0);
+}
