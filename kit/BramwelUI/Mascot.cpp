@@ -156,6 +156,7 @@ Bulle::Bulle(double size, int joy, int love, bool bouncing, MascotBody body, std
     connect(gazeTimer_, &QTimer::timeout, this, &Bulle::gazeTick);
     bounce_ = new QTimer(this);
     bounce_->setSingleShot(true);
+    bounce_->setTimerType(Qt::PreciseTimer);
     connect(bounce_, &QTimer::timeout, this, &Bulle::bounceTick);
     if (lookAt_) gaze_ = *lookAt_;
     lastPointer_ = QCursor::pos();
@@ -227,7 +228,7 @@ void Bulle::react(Mood m)
     Motion::animate(this, "gaze", QPointF(0, 0), Animation::spring(0.22, 0.55));
     if (!Motion::reduceMotion()) jump(m == Mood::love ? JumpKind::drop : JumpKind::hop);
     // Never cancelled: with two changes close together the first return ends the mood.
-    QTimer::singleShot(m == Mood::love ? 3400 : 1600, this, [this] {
+    QTimer::singleShot(m == Mood::love ? 3400 : 1600, Qt::PreciseTimer, this, [this] {
         mood_ = Mood::normal;
         update();
     });
@@ -241,7 +242,7 @@ void Bulle::jump(JumpKind kind)
     jumpStart_ = start;
     frame_->start();
     const double d = jumpDuration(kind);
-    QTimer::singleShot(int(std::lround(d * 1000)), this, [this, d] {
+    QTimer::singleShot(int(std::lround(d * 1000)), Qt::PreciseTimer, this, [this, d] {
         // A jump started meanwhile is not cut short.
         if (jumpStart_ && now() - *jumpStart_ >= d - 0.01) {
             jumpStart_.reset();

@@ -146,6 +146,7 @@ NoticeToast::NoticeToast(QWidget *parent, Notices *notices) : QWidget(parent), n
 
     hideTask_ = new QTimer(this);
     hideTask_->setSingleShot(true);
+    hideTask_->setTimerType(Qt::PreciseTimer);   // a coarse timer may fire 5 % early
     connect(hideTask_, &QTimer::timeout, this, &NoticeToast::hide);
 
     lastCount_ = int(notices_->pending().size());
