@@ -214,11 +214,22 @@ void P::invalidateFrom(int p)
 }
 
 // The last container a paragraph reaches; "beyond all" for one that is not completely placed.
+// Tables report their item's extent: their rows may be cut over containers, so their lines
+// are not in container order; around them everything is.
 static int reachKey(const Para &p)
 {
+    if (p.table)
+        return p.itemMaxContainer;
     if (p.lines.empty() || p.lines.back().start + p.lines.back().length < p.length)
         return std::numeric_limits<int>::max();
     return p.lines.back().container;
+}
+
+static int startKey(const Para &p)
+{
+    if (p.table)
+        return p.itemMinContainer;
+    return p.lines.empty() ? std::numeric_limits<int>::max() : p.lines.front().container;
 }
 
 int P::firstParaReaching(int index) const
@@ -925,6 +936,7 @@ void P::placeExtra()
 namespace {
 constexpr int kMaxColumns = 1000;
 constexpr int kMaxRows = 100000;
+constexpr double kMinRowRoom = 36;  // less room than this: a tall row starts in the next container
 
 struct CellWork {
     const TextTableBlock *block = nullptr;
@@ -1042,6 +1054,35 @@ bool P::placeTable(int first, int &end, Cursor &cur)
         bandEnd[w.row] = std::max(bandEnd[w.row], std::min(nrow - 1, w.row + w.rowSpan - 1));
     std::vector<double> rowTop(nrow, 0);
     std::vector<int> rowContainer(nrow, -1);
+    struct SplitRow {
+        int container = -1;
+        double top = 0, pieceHeight = 0, end = 0;
+        int pieces = 0;
+    };
+    std::vector<SplitRow> split(nrow);
+    // Lines of a cell cut into pieces of height H (continuous coordinates: piece k covers
+    // [k·H, (k+1)·H)); a line that would cross a piece's end starts the next piece below its
+    // top inset. Returns the bottom of the last line; moves the lines when place is given.
+    auto splitCell = [&](const CellWork &w, double y0, double H, const std::function<void(PlacedLine &, int, double)> *place) {
+        auto pieceTop = [&](int k) { return k == 0 ? y0 : k * H; };
+        double shift = 0, bottom = y0 + w.insetT;
+        int piece = 0;
+        for (int i = w.p0; i < w.p1; ++i) {
+            for (PlacedLine &l : paras[i].lines) {
+                double top = y0 + w.insetT + l.rect.top() + shift;
+                while (top + l.rect.height() > (piece + 1) * H - w.insetB + kEps && top > pieceTop(piece) + w.insetT + kEps) {
+                    const double target = (piece + 1) * H + w.insetT;
+                    shift += target - top;
+                    top = target;
+                    ++piece;
+                }
+                bottom = top + l.rect.height();
+                if (place)
+                    (*place)(l, piece, top - piece * H);
+            }
+        }
+        return bottom;
+    };
     Para &head = paras[first];
     head.boxes.clear();
     double y = cur.y;
@@ -1053,6 +1094,7 @@ bool P::placeTable(int first, int &end, Cursor &cur)
         double bh = 0;
         for (int j = r; j <= e; ++j)
             bh += rowH[j];
+        bool splitHere = false;
         for (;;) {
             if (cur.container >= containers.size()) {
                 ok = false;
@@ -1061,11 +1103,38 @@ bool P::placeTable(int first, int &end, Cursor &cur)
             const TextContainer *c = containers[cur.container].get();
             if (c->hasUnlimitedHeight() || y + bh <= c->height() + kEps || y <= kEps)
                 break;
+            // A row taller than a whole container is cut where it is, unless too little room is left.
+            if (r == e && bh > c->height() + kEps && c->height() - y >= kMinRowRoom) {
+                splitHere = true;
+                break;
+            }
             advanceContainer(cur);
             y = 0;
         }
         if (!ok)
             break;
+        const TextContainer *c = containers[cur.container].get();
+        if (r == e && !c->hasUnlimitedHeight() && (splitHere || y <= kEps) && bh > c->height() + kEps && c->height() > 1) {
+            // Its cells go on at the top of the next containers.
+            const double H = c->height();
+            double endY = y;
+            for (const CellWork &w : cells)
+                if (w.row == r)
+                    endY = std::max(endY, splitCell(w, y, H, nullptr) + w.insetB);
+            const int pieces = int(std::floor((endY - kEps) / H)) + 1;
+            if (cur.container + pieces > containers.size()) {
+                ok = false;
+                break;
+            }
+            split[r] = SplitRow{cur.container, y, H, endY, pieces};
+            rowTop[r] = y;
+            rowContainer[r] = cur.container;
+            for (int k = 1; k < pieces; ++k)
+                advanceContainer(cur);
+            y = endY - (pieces - 1) * H;
+            r = e + 1;
+            continue;
+        }
         for (int j = r; j <= e; ++j) {
             rowTop[j] = y;
             rowContainer[j] = cur.container;
@@ -1089,6 +1158,28 @@ bool P::placeTable(int first, int &end, Cursor &cur)
         const int cB = std::max(std::min(ncol, w.col + w.colSpan), cA + 1);
         const double x = colX[cA];
         const double outerW = colX[cB] - x;
+        if (split[row].pieces > 0) {
+            const SplitRow &sr = split[row];
+            const double dx = x + w.insetL;
+            const std::function<void(PlacedLine &, int, double)> place = [&](PlacedLine &l, int piece, double top) {
+                const double dy = top - l.rect.top();
+                l.container = sr.container + piece;
+                l.rect.translate(dx, dy);
+                l.used.translate(dx, dy);
+                l.offset += QPointF(dx, dy);
+            };
+            splitCell(w, sr.top, sr.pieceHeight, &place);
+            for (int k = 0; k < sr.pieces; ++k) {
+                const double top = k == 0 ? sr.top + w.marginT : 0;
+                const double bottom = k + 1 < sr.pieces ? sr.pieceHeight : sr.end - k * sr.pieceHeight - w.marginB;
+                CellBox box;
+                box.block = w.block;
+                box.container = sr.container + k;
+                box.rect = QRectF(x + w.marginL, top, std::max(0.0, outerW - w.marginL - w.marginR), std::max(0.0, bottom - top));
+                head.boxes.push_back(box);
+            }
+            continue;
+        }
         double valign = 0;
         const double spare = std::max(0.0, h - w.outerHeight);
         if (w.block->verticalAlignment() == TextBlock::Middle)
@@ -1112,8 +1203,22 @@ bool P::placeTable(int first, int &end, Cursor &cur)
                           std::max(0.0, h - w.marginT - w.marginB));
         head.boxes.push_back(box);
     }
-    for (int i = first; i < end; ++i)
+    int minC = std::numeric_limits<int>::max(), maxC = -1;
+    for (int i = first; i < end; ++i) {
         paras[i].placed = true;
+        for (const PlacedLine &l : paras[i].lines) {
+            minC = std::min(minC, l.container);
+            maxC = std::max(maxC, l.container);
+        }
+    }
+    for (const CellBox &b : head.boxes) {
+        minC = std::min(minC, b.container);
+        maxC = std::max(maxC, b.container);
+    }
+    for (int i = first; i < end; ++i) {
+        paras[i].itemMinContainer = minC;
+        paras[i].itemMaxContainer = ok && maxC >= 0 ? maxC : std::numeric_limits<int>::max();
+    }
     paras[first].startCursor = paras[first].startCursor;  // kept from step()
     cur.y = y;
     return ok;
@@ -1123,42 +1228,47 @@ bool P::placeTable(int first, int &end, Cursor &cur)
 // Queries helpers
 // =============================================================================================
 
-int P::positionAtContainer(int idx, bool after) const
+Range P::rangeOfContainer(int idx) const
 {
-    // First line whose container is >= idx (or > idx when after).
     const int limit = std::min(placedLimit(), int(paras.size()));
-    auto key = [&](const Para &p) { return reachKey(p); };
     int lo = 0, hi = limit;
-    const int target = after ? idx + 1 : idx;
     while (lo < hi) {
         const int mid = (lo + hi) / 2;
-        // Paragraphs without lines (an unplaced part of a table) sort last.
-        if (key(paras[mid]) < target)
+        if (reachKey(paras[mid]) < idx)
             lo = mid + 1;
         else
             hi = mid;
     }
-    for (int i = lo; i < limit; ++i) {
+    int first = -1, last = -1, after = -1;
+    int i = lo < limit ? itemStart(lo) : limit;
+    for (; i < limit; ++i) {
         const Para &p = paras[i];
-        for (const PlacedLine &l : p.lines)
-            if (l.container >= target)
-                return p.start + l.start;
-        if (p.lines.empty())
-            return p.start;  // an unplaced part of a table
-        const PlacedLine &last = p.lines.back();
-        if (last.start + last.length < p.length)
-            return p.start + last.start + last.length;  // the rest did not fit
+        if (after >= 0 && startKey(p) > idx && itemStart(i) == i)
+            break;
+        for (const PlacedLine &l : p.lines) {
+            if (l.container == idx) {
+                if (first < 0)
+                    first = p.start + l.start;
+                last = std::max(last, p.start + l.start + l.length);
+            } else if (l.container > idx && after < 0) {
+                after = p.start + l.start;
+            }
+        }
+        if (p.lines.empty() && after < 0)
+            after = p.start;  // an unplaced part of a table
+        if (!p.table && !p.lines.empty() && p.lines.back().start + p.lines.back().length < p.length) {
+            if (after < 0)
+                after = p.start + p.lines.back().start + p.lines.back().length;  // the rest did not fit
+            break;
+        }
+        if (!p.table && after >= 0)
+            break;
     }
-    if (limit < int(paras.size()))
-        return paras[limit].start;
-    return textLength();
-}
-
-Range P::rangeOfContainer(int idx) const
-{
-    const int a = positionAtContainer(idx, false);
-    const int b = positionAtContainer(idx, true);
-    return Range::fromBounds(a, std::max(a, b)).length > 0 ? Range::fromBounds(a, b) : Range(a, 0);
+    if (first >= 0)
+        return Range::fromBounds(first, last);
+    if (after < 0)
+        after = i < int(paras.size()) ? paras[i].start : textLength();
+    return Range(after, 0);
 }
 
 void P::forEachLineInContainer(int idx, const std::function<void(const Para &, const PlacedLine &)> &fn) const

@@ -80,6 +80,8 @@ struct Para {
     Cursor startCursor;
     bool placed = false;
     std::vector<CellBox> boxes;  // on the first paragraph of a table
+    int itemMinContainer = std::numeric_limits<int>::max();  // tables: containers their rows use
+    int itemMaxContainer = std::numeric_limits<int>::max();
 };
 
 struct Extra {
@@ -174,7 +176,6 @@ struct LayoutManager::Private {
     // queries
     int placedLimit() const { return outOfContainers ? partialEnd : valid; }
     Range rangeOfContainer(int idx) const;
-    int positionAtContainer(int idx, bool after) const;
     void forEachLineInContainer(int idx, const std::function<void(const Para &, const PlacedLine &)> &fn) const;
     bool lineEndsWithBreak(const Para &p, const PlacedLine &l) const;
 

@@ -199,3 +199,59 @@ TEST(LayoutTables, HostileCellNumbersStayBounded)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LayoutTables, ARowTallerThanAContainerGoesOnInTheNextOnes)
+{
+    auto table = std::make_shared<TextTable>();
+    table->setNumberOfColumns(2);
+    MutableAttributedString text(QStringLiteral("avant\n"), layouttest::bodyAttributes());
+    std::vector<std::shared_ptr<TextTableBlock>> cells;
+    QString longCell;
+    for (int i = 0; i < 25; ++i)
+        longCell += QStringLiteral("ligne %1").arg(i) + (i < 24 ? QStringLiteral("\u2028") : QStringLiteral("\n"));
+    for (int c = 0; c < 2; ++c) {
+        auto cell = std::make_shared<TextTableBlock>(table, 0, 1, c, 1);
+        cell->setContentWidth(100);
+        cell->setWidth(3, TextBlock::Absolute, TextBlock::Padding);
+        ParagraphStyle ps;
+        ps.textBlocks = {cell};
+        text.append(AttributedString(c == 0 ? longCell : QStringLiteral("court\n"), layouttest::withStyle(ps)));
+        cells.push_back(cell);
+    }
+    text.append(AttributedString(QStringLiteral("après\n"), layouttest::bodyAttributes()));
+    layouttest::Flow s(text, 4, QSizeF(300, 150));
+    const QString str = s.storage.string();
+    int lastContainer = -1;
+    for (int i = 0; i < 25; ++i) {
+        const int at = str.indexOf(QStringLiteral("ligne %1").arg(i) + (i < 24 ? QChar(0x2028) : QChar('\n')));
+        const int c = s.lm.containerIndexForCharacter(at);
+        ASSERT_GE(c, 0) << i;
+        EXPECT_GE(c, lastContainer);
+        lastContainer = c;
+        const QRectF r = s.lm.lineFragmentRectForGlyphAtIndex(at);
+        EXPECT_GE(r.top(), -0.01) << i;
+        EXPECT_LE(r.bottom(), 150.01) << "line " << i << " stays inside its container";
+    }
+    EXPECT_GE(lastContainer, 2);
+    // The row is cut where it stands (after the paragraph before it), not moved first.
+    const int court = str.indexOf(QStringLiteral("court"));
+    EXPECT_EQ(s.lm.containerIndexForCharacter(court), 0);
+    EXPECT_EQ(s.lm.containerIndexForCharacter(str.indexOf(QStringLiteral("ligne 0"))), 0);
+    // The short cell comes after the long one in the text but is drawn and found in the first container.
+    EXPECT_TRUE(s.lm.glyphRangeForTextContainer(s.c(0)).contains(court));
+    EXPECT_FALSE(s.lm.boundingRectForGlyphRange(Range(court, 5), s.c(0)).isNull());
+    EXPECT_TRUE(s.lm.boundingRectForGlyphRange(Range(court, 5), s.c(1)).isNull());
+    const QRectF cb = s.lm.boundingRectForGlyphRange(Range(court + 1, 1), s.c(0));
+    EXPECT_EQ(s.lm.glyphIndexForPoint(cb.center(), s.c(0)), court + 1);
+    // The cell has a box in each container it crosses; the text after the table follows it.
+    for (int c = 0; c <= lastContainer; ++c)
+        EXPECT_FALSE(s.lm.boundsRectForTextBlock(cells[1].get(), Range(str.indexOf(QStringLiteral("court")), 1), s.c(c)).isNull()) << c;
+    const int apres = str.indexOf(QStringLiteral("après"));
+    EXPECT_EQ(s.lm.containerIndexForCharacter(apres), lastContainer);
+    const QRectF lastBox = s.lm.boundsRectForTextBlock(cells[0].get(), Range(10, 1), s.c(lastContainer));
+    EXPECT_NEAR(s.lm.lineFragmentRectForGlyphAtIndex(apres).top(), lastBox.bottom(), 0.01);
+}
+
+}  // namespace
