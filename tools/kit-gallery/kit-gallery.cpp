@@ -171,7 +171,7 @@ QWidget *controls()
     rl->addWidget(new QLabel(QStringLiteral("Contenu de la rubrique")));
     carteRubrique(rubrique, 16);
     rubrique->setFixedWidth(260);
-    auto *bubble = new HintBubble(QStringLiteral("Gras"), QStringLiteral("Met le texte sélectionné en gras."), QStringLiteral("⌘B"));
+    auto *bubble = new HintBubble(QStringLiteral("Gras"), QStringLiteral("Met le texte sélectionné en gras."), QStringLiteral("Ctrl+B"));
     auto *bubble2 = new HintBubble(QStringLiteral("Mise en page"), QStringLiteral("Format du papier (A4, Lettre, A5), orientation et marges."));
     v->addWidget(row(QStringLiteral("carteRubrique, hints"), {rubrique, bubble, bubble2}));
 
