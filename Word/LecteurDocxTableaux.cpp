@@ -150,11 +150,14 @@ void LecteurDocx::lireTableau(Element tbl, const Parcours &p)
         }
         lignes.push_back(std::move(cellules));
     }
-    // Cell of a row that starts at a column.
+    // Cell of a row that starts at a column (starting columns only grow along a row).
     const auto celluleA = [&](size_t ligne, int colonne) -> const Cellule * {
-        for (const Cellule &c : lignes[ligne])
+        for (const Cellule &c : lignes[ligne]) {
             if (c.colonne == colonne)
                 return &c;
+            if (c.colonne > colonne)
+                break;
+        }
         return nullptr;
     };
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include <cmath>
 
 using fixtures::document;
@@ -293,4 +295,28 @@ TEST(LecteurTableaux, HostileGridsAreBounded)
     EXPECT_GE(x->contentWidth(), 12.0);
     EXPECT_LE(x->width(TextBlock::Padding, TextBlock::MinX), 1584.0);
     EXPECT_EQ(x->width(TextBlock::Padding, TextBlock::MaxX), 0.0);
+}
+
+TEST(LecteurTableaux, DeeplyNestedTablesAreBoundedAndFast)
+{
+    // Tables nested in cells directly (flattened) and through content controls (walked).
+    for (const bool parSdt : {false, true}) {
+        QString corps;
+        const QString ouvre = parSdt ? QStringLiteral("<w:tbl><w:tblGrid><w:gridCol w:w=\"100\"/></w:tblGrid><w:tr><w:tc><w:sdt><w:sdtContent>")
+                                     : QStringLiteral("<w:tbl><w:tblGrid><w:gridCol w:w=\"100\"/></w:tblGrid><w:tr><w:tc>");
+        const QString ferme = parSdt ? QStringLiteral("</w:sdtContent></w:sdt></w:tc></w:tr></w:tbl>")
+                                     : QStringLiteral("</w:tc></w:tr></w:tbl>");
+        for (int i = 0; i < 5000; ++i)
+            corps += ouvre;
+        corps += QStringLiteral("<w:p><w:r><w:t>x</w:t></w:r></w:p>");
+        for (int i = 0; i < 5000; ++i)
+            corps += ferme;
+        corps += QStringLiteral("<w:p><w:r><w:t>fin</w:t></w:r></w:p>");
+        QElapsedTimer chrono;
+        chrono.start();
+        const DocumentTexte d = lire(corps);
+        EXPECT_LT(chrono.elapsed(), 5000);
+        EXPECT_TRUE(d.corps.string().endsWith(QStringLiteral("fin\n"))) << parSdt;
+        EXPECT_FALSE(blocDe(d.corps, "fin"));
+    }
 }
