@@ -122,12 +122,131 @@ public:
     }
     void updateCaret()
     {
-        // Only the view that shows the caret needs painting.
-        if (TextView *v = primaryView()) {
-            if (TextView *c = v->viewForCharacterIndex(selection().location))
-                c->update();
+        // Only the caret's own rect needs painting.
+        updateCaretAt(selection().location);
+    }
+    void updateCaretAt(int index)
+    {
+        TextView *v = primaryView();
+        TextView *c = v ? v->viewForCharacterIndex(index) : nullptr;
+        if (!c)
+            return;
+        if (!preedit.isEmpty()) {
+            c->update();
+            return;
+        }
+        const QRectF r = c->caretRect(index);
+        if (!r.isNull())
+            c->update(r.adjusted(-2, -2, 2, 2));
+    }
+    // Container index of every view (one pass over the layout manager's list).
+    QHash<const TextContainer *, int> containerIndices() const
+    {
+        QHash<const TextContainer *, int> h;
+        const auto &list = layoutManager->textContainers();
+        for (int i = 0; i < list.size(); ++i)
+            h.insert(list.at(i).get(), i);
+        return h;
+    }
+    // Repaints the views that show any character of range (whole views).
+    void updateRange(Range range)
+    {
+        TextView *v = primaryView();
+        if (!v || !v->layoutManager())
+            return;
+        LayoutManager *lm = v->layoutManager();
+        TextContainer *first = nullptr;
+        TextContainer *last = nullptr;
+        lm->insertionPointRect(range.location, &first);
+        lm->insertionPointRect(range.end(), &last);
+        if (!first || !last) {
+            updateAll();
+            return;
+        }
+        const auto idx = containerIndices();
+        const int a = idx.value(first, -1);
+        const int b = idx.value(last, -1);
+        for (TextView *view : views) {
+            const int i = idx.value(view->textContainer(), -1);
+            if (i >= a && i <= b)
+                view->update();
         }
     }
+    // After an edit at location: the view holding it from the top of its paragraph down, and
+    // every later view (the text below may have moved).
+    void updateAfterEdit(int location)
+    {
+        TextView *v = primaryView();
+        TextStorage *ts = storage();
+        if (!v || !ts || !v->layoutManager() || location < 0) {
+            updateAll();
+            return;
+        }
+        LayoutManager *lm = v->layoutManager();
+        location = std::clamp(location, 0, ts->length());
+        const int paragraphStart = ts->paragraphRange(Range(location, 0)).location;
+        TextContainer *c = nullptr;
+        const QRectF caret = lm->insertionPointRect(location, &c);
+        if (!c) {
+            updateAll();
+            return;
+        }
+        double top = caret.top();
+        TextContainer *pc = nullptr;
+        const QRectF pr = lm->insertionPointRect(paragraphStart, &pc);
+        top = pc == c ? std::min(top, pr.top()) : 0;
+        // When the next paragraph did not move, only the edited paragraph changed on screen.
+        if (!pendingComplex && nextParagraphContainer == c) {
+            TextContainer *after = nullptr;
+            const int next = nextParagraphBefore + ts->length() - lengthBefore;
+            const QRectF r = lm->insertionPointRect(std::clamp(next, 0, ts->length()), &after);
+            if (after == c && std::abs(r.top() - nextParagraphRect.top()) < 0.01
+                && std::abs(r.bottom() - nextParagraphRect.bottom()) < 0.01) {
+                for (TextView *view : views) {
+                    if (view->textContainer() == c) {
+                        const QRectF b = view->boundingRect();
+                        view->update(QRectF(b.left(), top - 8, b.width(), r.bottom() - top + 10));
+                    }
+                }
+                return;
+            }
+        }
+        const auto idx = containerIndices();
+        const int ci = idx.value(c, -1);
+        for (TextView *view : views) {
+            const int i = idx.value(view->textContainer(), -1);
+            if (i == ci) {
+                const QRectF b = view->boundingRect();
+                view->update(QRectF(b.left(), top - 8, b.width(), b.bottom() - top + 8));
+            } else if (i > ci || i < 0) {
+                view->update();
+            }
+        }
+    }
+    // Notes an edit that is about to happen (before the text changes): where it starts, and
+    // where the next paragraph starts on screen, to see afterwards whether the text below moved.
+    void noteEdit(Range range)
+    {
+        TextStorage *ts = storage();
+        TextView *v = primaryView();
+        if (pendingEdit >= 0 || !ts || !v || !v->layoutManager()) {
+            pendingComplex = pendingEdit >= 0;
+            pendingEdit = pendingEdit < 0 ? range.location : std::min(pendingEdit, range.location);
+            return;
+        }
+        pendingEdit = range.location;
+        pendingComplex = false;
+        lengthBefore = ts->length();
+        nextParagraphBefore = ts->paragraphRange(range).end();
+        nextParagraphContainer = nullptr;
+        nextParagraphRect = v->layoutManager()->insertionPointRect(nextParagraphBefore, &nextParagraphContainer);
+    }
+    int pendingEdit = -1;  // lowest location changed since the last change notice
+    bool pendingComplex = false;
+    int lengthBefore = 0;
+    int nextParagraphBefore = 0;
+    QRectF nextParagraphRect;
+    TextContainer *nextParagraphContainer = nullptr;
     void restartBlink()
     {
         caretOn = true;
@@ -160,6 +279,7 @@ void TextViewGroup::applyUndo(const QPointer<UndoManager> &um, const std::shared
         });
     }
     typingRecord.reset();
+    noteEdit(r);
     ts->replaceCharacters(r, rec->replaced);
     if (rec->replaced.isEmpty())
         v->setSelection(r.location, r.location, false);
@@ -338,7 +458,13 @@ void TextView::setSelection(int anchor, int active, bool userMove)
     if (ts && !m_group->typingChange)
         m_group->typing = attributesForTyping(ts, now, m_group->typing);
     m_group->restartBlink();
-    m_group->updateAll();
+    if (old.length == 0 && now.length == 0 && m_group->preedit.isEmpty()) {
+        m_group->updateCaretAt(old.location);
+        m_group->updateCaretAt(now.location);
+    } else if (old != now) {
+        m_group->updateRange(old);
+        m_group->updateRange(now);
+    }
     if (old != now) {
         emit selectionChanged(this);
         emit TextViewNotifier::instance()->selectionDidChange(this);
@@ -361,6 +487,7 @@ bool TextView::shouldChangeText(Range range, const std::optional<QString> &repla
     range = Range(start, std::clamp(range.length, 0, len - start));
     if (m_delegate && !m_delegate->textViewShouldChangeText(this, range, replacement))
         return false;
+    m_group->noteEdit(range);
 
     UndoManager *um = m_allowsUndo ? undoManager() : nullptr;
     if (!um || !um->isUndoRegistrationEnabled())
@@ -429,9 +556,20 @@ void TextView::didChangeText()
         m_group->openedGroupOn = nullptr;
         um->endUndoGrouping();
     }
-    for (TextView *v : groupViews())
-        v->updateBounds();
-    updateGroup();
+    if (m_group) {
+        for (TextView *v : m_group->views)
+            v->updateBounds();
+        const int at = m_group->pendingEdit;
+        // Without a known location (an edit made around the protocol) everything is repainted.
+        if (at >= 0)
+            m_group->updateAfterEdit(at);
+        else
+            m_group->updateAll();
+        m_group->pendingEdit = -1;
+        m_group->pendingComplex = false;
+    } else {
+        update();
+    }
     emit textChanged(this);
     emit TextViewNotifier::instance()->textDidChange(this);
     if (m_delegate)
