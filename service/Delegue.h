@@ -15,7 +15,7 @@ public:
     };
 
     // Most requests kept waiting at once; reading pauses while that many are queued.
-    static constexpr int MaxEnAttente = 4;
+    static constexpr int MaxEnAttente = 2;
 
     // Reads requests until the input ends, then waits until all are answered.
     static Fin servir(int entree, int sortie, Convertisseur &convertisseur);

@@ -32,7 +32,12 @@ bool reserverCanaux(int &entree, int &sortie)
         ::dup2(nul, 0);
         ::close(nul);
     }
-    ::dup2(2, 1);
+    if (::dup2(2, 1) < 0) {
+        const int nulle = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (nulle < 0 || ::dup2(nulle, 1) < 0)
+            return false;
+        ::close(nulle);
+    }
     return true;
 }
 

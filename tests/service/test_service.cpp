@@ -253,6 +253,25 @@ TEST(Service, DeuxConnexionsALaFois)
     EXPECT_EQ(aide::contenu(b.tmp), QStringList());
 }
 
+TEST(Service, LibreOfficeHorsDuCanal)
+{
+    // LibreOffice reads nothing of the requests and writes nothing into the answers.
+    Banc b;
+    aide::ecrireFauxSoffice(b.lo, b.journal,
+                            QStringLiteral("cat >> \"$JOURNAL.entree\"\necho bruit\necho bruit >&2\nfaire_docx"));
+    aide::Connexion c;
+    ASSERT_TRUE(c.demarrer(b.env()));
+    c.envoyer(aide::demande(QStringLiteral("document.doc"), "un") + aide::demande(QStringLiteral("document.doc"), "deux"));
+    const aide::Reponses r = aide::decouper(c.finir(60000));
+    EXPECT_TRUE(r.valides);
+    ASSERT_EQ(r.trames.size(), 2u);
+    EXPECT_TRUE(r.trames[0].donnees.contains("un"));
+    EXPECT_TRUE(r.trames[1].donnees.contains("deux"));
+    EXPECT_TRUE(r.reste.isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(b.journal + QStringLiteral(".entree")));
+    EXPECT_TRUE(testsupport::readFile(b.journal + QStringLiteral(".entree")).isEmpty());
+}
+
 TEST(Service, TramesRefusees)
 {
     Banc b;
