@@ -158,6 +158,7 @@ void P::storageEdited(unsigned mask, Range r, int delta)
     const int newStart = paras[a].start;
     const int newStop = oldStop + delta;
 
+    const Cursor aStart = paras[a].startCursor;
     std::vector<Para> fresh = scan(newStart, std::clamp(newStop, newStart, newLen));
     if (!fresh.empty() && paras[a].placed) {
         fresh.front().startCursor = paras[a].startCursor;
@@ -187,9 +188,18 @@ void P::storageEdited(unsigned mask, Range r, int delta)
         valid = V + dp;
     } else if (V > a) {
         valid = a;
-        next = paras[a].startCursor;
+        next = aStart;
         endDone = false;
         outOfContainers = false;
+    }
+    if (paras.empty()) {
+        valid = 0;
+        next = Cursor();
+        endDone = false;
+        outOfContainers = false;
+        frontierOK = false;
+        notifyInvalidated();
+        return;
     }
     int from = itemStart(std::min(a, int(paras.size()) - 1));
     while (from > 0 && paras[from - 1].table)
@@ -952,6 +962,7 @@ struct CellWork {
 bool P::placeTable(int first, int &end, Cursor &cur)
 {
     end = itemEnd(first);
+    const Cursor tableStart = cur;
     const TextTable *table = paras[first].table;
     if (cur.container >= containers.size())
         return false;
@@ -1219,7 +1230,7 @@ bool P::placeTable(int first, int &end, Cursor &cur)
         paras[i].itemMinContainer = minC;
         paras[i].itemMaxContainer = ok && maxC >= 0 ? maxC : std::numeric_limits<int>::max();
     }
-    paras[first].startCursor = paras[first].startCursor;  // kept from step()
+    paras[first].startCursor = tableStart;  // cell layout used the paragraphs' own records
     cur.y = y;
     return ok;
 }

@@ -184,19 +184,35 @@ TEST(LayoutFlow, EditsKeepEveryQueryRight)
     s.lm.ensureLayoutUntilEnd();
     const QStringList inserts{QStringLiteral("x"), QStringLiteral("\n"), QStringLiteral(" mot "),
                               QStringLiteral("long insertion of several words here\n and more"), QStringLiteral("\r\n")};
-    for (int round = 0; round < 60; ++round) {
+    std::vector<QSizeF> sizes(s.lm.containerCount(), QSizeF(180, 120));
+    std::vector<QList<QRectF>> holes(s.lm.containerCount());
+    for (int round = 0; round < 90; ++round) {
         const int len = s.storage.length();
         const int at = std::uniform_int_distribution<int>(0, len)(rng);
-        const int kind = round % 3;
-        if (kind == 0) {
+        const int kind = round % 5;
+        if (round % 29 == 28) {
+            s.storage.deleteCharacters(Range(at, len - at));  // everything after a point
+        } else if (kind == 0 || kind == 4) {
             s.storage.replaceCharacters(Range(at, 0), inserts[round % inserts.size()]);
         } else if (kind == 1 && len > 0) {
             const int n = std::min(len - at, std::uniform_int_distribution<int>(0, 30)(rng));
             s.storage.deleteCharacters(Range(at, n));
-        } else {
+        } else if (kind == 2) {
             const int n = std::min(len - at, 20);
             s.storage.addAttribute(Attr::Font, bodyFont(round % 2 ? 16 : 12), Range(at, n));
+        } else {
+            // A container changes: size or exclusion.
+            const int c = std::uniform_int_distribution<int>(0, s.lm.containerCount() - 1)(rng);
+            if (round % 2) {
+                sizes[c] = QSizeF(150 + (round % 4) * 20, 90 + (round % 3) * 30);
+                s.c(c)->setSize(sizes[c]);
+            } else {
+                holes[c] = round % 4 ? QList<QRectF>{QRectF(40, 20, 60, 40)} : QList<QRectF>{};
+                s.c(c)->setExclusionRects(holes[c]);
+            }
         }
+        if (s.storage.length() < 200)
+            s.storage.replaceCharacters(Range(s.storage.length(), 0), base);
         // Query something early first (lazy layout stops there), then compare everything.
         if (s.storage.length() > 0)
             s.lm.textContainerForGlyphAtIndex(0);
@@ -204,8 +220,9 @@ TEST(LayoutFlow, EditsKeepEveryQueryRight)
         LayoutManager ref;
         fresh.addLayoutManager(&ref);
         for (int i = 0; i < s.lm.containerCount(); ++i) {
-            auto c = std::make_shared<TextContainer>(QSizeF(180, 120));
+            auto c = std::make_shared<TextContainer>(sizes[i]);
             c->setLineFragmentPadding(0);
+            c->setExclusionRects(holes[i]);
             ref.addTextContainer(c);
         }
         for (int i = 0; i < s.lm.containerCount(); ++i)
@@ -217,6 +234,7 @@ TEST(LayoutFlow, EditsKeepEveryQueryRight)
             ASSERT_EQ(s.lm.containerIndexForCharacter(i), ref.containerIndexForCharacter(i));
         }
         ASSERT_EQ(s.lm.extraLineFragmentRect(), ref.extraLineFragmentRect()) << round;
+        ASSERT_EQ(s.lm.layoutIsComplete(), ref.layoutIsComplete()) << round;
     }
     EXPECT_GT(s.lm.statistics().convergences, 0);
 }
@@ -251,6 +269,44 @@ TEST(LayoutFlow, LineFragmentPaddingInsetsTheText)
         if (s.storage.string().at(i) != QLatin1Char(' '))
             EXPECT_LE(box.right(), 190.01);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LayoutFlow, DeletingTextAtTheEndOrAllOfItKeepsTheLayoutSound)
+{
+    const QString text = QStringLiteral("un\ndeux\ntrois\n") + words(100);
+    Flow s(AttributedString(text, bodyAttributes()), 4);
+    s.lm.ensureLayoutUntilEnd();
+    // The last paragraphs go.
+    s.storage.deleteCharacters(Range(8, s.storage.length() - 8));
+    EXPECT_EQ(s.lm.glyphRangeForTextContainer(s.c(0)), Range(0, 8));
+    EXPECT_EQ(s.lm.extraLineFragmentTextContainer(), s.c(0));
+    EXPECT_EQ(s.lm.glyphRangeForTextContainer(s.c(1)).length, 0);
+    // Everything goes.
+    s.storage.deleteCharacters(Range(0, s.storage.length()));
+    EXPECT_EQ(s.lm.numberOfGlyphs(), 0);
+    EXPECT_EQ(s.lm.glyphRangeForTextContainer(s.c(0)), Range(0, 0));
+    EXPECT_EQ(s.lm.extraLineFragmentTextContainer(), s.c(0));
+    EXPECT_EQ(s.lm.textContainerForGlyphAtIndex(0), nullptr);
+    TextContainer *c = nullptr;
+    EXPECT_FALSE(s.lm.insertionPointRect(0, &c).isNull());
+    EXPECT_EQ(c, s.c(0));
+    // And text comes back.
+    s.storage.replaceCharacters(Range(0, 0), QStringLiteral("retour"));
+    EXPECT_EQ(s.lm.glyphRangeForTextContainer(s.c(0)), Range(0, 6));
+}
+
+TEST(LayoutFlow, ASymbolDrawnWithAFallbackFaceDoesNotMakeItsLineTaller)
+{
+    // U+2713 is not in Liberation Serif: Qt draws it with another face of larger ascent; the
+    // line keeps the height of its attribute font.
+    Flow plain(AttributedString(QStringLiteral("case cochée x"), bodyAttributes()), 1, QSizeF(300, 100));
+    Flow symbol(AttributedString(QStringLiteral("case cochée \u2713"), bodyAttributes()), 1, QSizeF(300, 100));
+    EXPECT_NEAR(symbol.lm.lineFragmentRectForGlyphAtIndex(0).height(), plain.lm.lineFragmentRectForGlyphAtIndex(0).height(), 0.01);
+    EXPECT_NEAR(symbol.lm.baselineOffsetForGlyphAtIndex(0), plain.lm.baselineOffsetForGlyphAtIndex(0), 0.01);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "LayoutTestUtil.h"
 
 #include <gtest/gtest.h>
+#include <random>
 
 using namespace layouttest;
 
@@ -252,6 +253,63 @@ TEST(LayoutTables, ARowTallerThanAContainerGoesOnInTheNextOnes)
     EXPECT_EQ(s.lm.containerIndexForCharacter(apres), lastContainer);
     const QRectF lastBox = s.lm.boundsRectForTextBlock(cells[0].get(), Range(10, 1), s.c(lastContainer));
     EXPECT_NEAR(s.lm.lineFragmentRectForGlyphAtIndex(apres).top(), lastBox.bottom(), 0.01);
+}
+
+}  // namespace
+
+namespace {
+
+// A document with tables, edited and with containers added and removed, lays out as a fresh one.
+TEST(LayoutTables, EditsAroundAndInsideTablesKeepEveryQueryRight)
+{
+    std::mt19937 rng(11);
+    MutableAttributedString text(layouttest::words(40) + QStringLiteral("\n"), layouttest::bodyAttributes());
+    appendTable(text, {{QStringLiteral("a ") + layouttest::words(20), QStringLiteral("b")},
+                       {QStringLiteral("c"), QStringLiteral("d ") + layouttest::words(50)}}, 60);
+    text.append(AttributedString(layouttest::words(60) + QStringLiteral("\n"), layouttest::bodyAttributes()));
+    appendTable(text, {{QStringLiteral("e"), QStringLiteral("f"), QStringLiteral("g")}}, 0);
+    text.append(AttributedString(layouttest::words(30) + QStringLiteral("\n"), layouttest::bodyAttributes()));
+    layouttest::Flow s(text, 10, QSizeF(260, 130));
+    s.lm.ensureLayoutUntilEnd();
+    for (int round = 0; round < 60; ++round) {
+        const int len = s.storage.length();
+        const int at = std::uniform_int_distribution<int>(0, std::max(0, len - 1))(rng);
+        switch (round % 4) {
+        case 0: s.storage.replaceCharacters(Range(at, 0), round % 8 ? QStringLiteral("mot ") : QStringLiteral("\u2028")); break;
+        case 1: s.storage.deleteCharacters(Range(at, std::min(3, len - at))); break;
+        case 2: s.storage.addAttribute(Attr::Font, layouttest::bodyFont(round % 3 ? 14 : 10), Range(at, std::min(15, len - at))); break;
+        case 3:
+            if (round % 8 == 3) {
+            {
+                const int victim = std::uniform_int_distribution<int>(0, s.lm.containerCount() - 1)(rng);
+                s.lm.removeTextContainerAt(victim);
+            }
+            } else {
+                auto c = std::make_shared<TextContainer>(QSizeF(260, 130));
+                c->setLineFragmentPadding(0);
+                s.lm.insertTextContainer(c, std::uniform_int_distribution<int>(0, s.lm.containerCount())(rng));
+            }
+            break;
+        }
+        s.lm.textContainerForGlyphAtIndex(std::min(at, s.storage.length() - 1));
+        TextStorage fresh(s.storage.copy());
+        LayoutManager ref;
+        fresh.addLayoutManager(&ref);
+        for (int i = 0; i < s.lm.containerCount(); ++i) {
+            auto c = std::make_shared<TextContainer>(s.c(i)->size());
+            c->setLineFragmentPadding(0);
+            ref.addTextContainer(c);
+        }
+        for (int i = 0; i < s.lm.containerCount(); ++i)
+            ASSERT_EQ(s.lm.glyphRangeForTextContainer(s.c(i)), ref.glyphRangeForTextContainer(ref.textContainer(i)))
+                << "round " << round << " container " << i;
+        for (int i = 0; i < s.storage.length(); i += 3) {
+            ASSERT_EQ(s.lm.lineFragmentUsedRectForGlyphAtIndex(i), ref.lineFragmentUsedRectForGlyphAtIndex(i))
+                << "round " << round << " char " << i;
+            ASSERT_EQ(s.lm.containerIndexForCharacter(i), ref.containerIndexForCharacter(i)) << round << " " << i;
+        }
+        ASSERT_EQ(s.lm.extraLineFragmentRect(), ref.extraLineFragmentRect()) << round;
+    }
 }
 
 }  // namespace
