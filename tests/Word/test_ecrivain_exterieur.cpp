@@ -266,6 +266,121 @@ TEST(EcrivainExterieur, OuvertParLibreOffice)
     EXPECT_TRUE(texte.contains(s("Page 1 sur 1"))) << texte.toStdString();
 }
 
+namespace {
+
+struct DocumentDeTest {
+    QString nom;
+    DocumentTexte document;
+    QStringList textes; // what a reader must find
+};
+
+// Smaller documents that each stress one side of the writer.
+std::vector<DocumentDeTest> autresDocuments()
+{
+    std::vector<DocumentDeTest> docs;
+    const Attributes normal{{Attr::Font, FontDescriptor(s("Carlito"), 11)}};
+
+    docs.push_back({s("vide"), DocumentTexte(), {}});
+
+    QString controles = s("Avant");
+    controles += QChar(0x01);
+    controles += QChar(0x0C);
+    controles += QChar(0xD800);
+    controles += QChar(0xFFFF);
+    controles += s(" après\n");
+    DocumentTexte c = documentAvec(AttributedString(controles, normal));
+    c.commentaires.insert(1, Commentaire(1, q(u"Au\u0002teur"), QString(), QDateTime(), q(u"Avis\u0003"), false));
+    docs.push_back({s("controles"), c, {s("Avant"), s("après")}});
+
+    MutableAttributedString lt;
+    ParagraphStyle liste;
+    liste.textLists = {std::make_shared<TextList>(TextList::MarkerDecimal)};
+    liste.headIndent = 36;
+    liste.tabStops = {TextTab(TextAlignment::Left, 36)};
+    for (int i = 1; i <= 3; ++i) {
+        lt.append(s("\t%1.\t").arg(i), normal.with(Attr::ParagraphStyle, liste).with(AttributsVL::marqueListe(), true));
+        lt.append(s("Élément %1\n").arg(i), normal.with(Attr::ParagraphStyle, liste));
+    }
+    auto table = std::make_shared<TextTable>();
+    table->setNumberOfColumns(2);
+    for (int l = 0; l < 2; ++l)
+        for (int k = 0; k < 2; ++k) {
+            ParagraphStyle ps;
+            auto bloc = std::make_shared<TextTableBlock>(table, l, 1, k, 1);
+            bloc->setWidth(0.5, TextBlock::Absolute, TextBlock::Border);
+            ps.textBlocks = {bloc};
+            lt.append(s("Case %1%2\n").arg(l).arg(k), normal.with(Attr::ParagraphStyle, ps));
+        }
+    lt.append(s("Après le tableau"), normal);
+    docs.push_back({s("listes"), documentAvec(lt), {s("Élément 2"), s("Case 11"), s("Après le tableau")}});
+
+    DocumentTexte st = documentAvec(AttributedString(s("Style profond\n"), normal.with(AttributsVL::styleParagraphe(), s("S29"))));
+    for (int i = 0; i < 30; ++i) {
+        StyleDocument d(s("S%1").arg(i), s("Style %1").arg(i), i ? std::optional<QString>(s("S%1").arg(i - 1)) : std::nullopt);
+        d.taille = 10 + i % 5;
+        st.styles.append(d);
+    }
+    docs.push_back({s("styles"), st, {s("Style profond")}});
+
+    DocumentTexte pp = documentAvec(AttributedString(s("Corps\n"), normal));
+    pp.premierePageDifferente = true;
+    pp.entetePremiere = AttributedString(s("Première page"), normal);
+    pp.entete = AttributedString(s("Autres pages"), normal);
+    docs.push_back({s("premiere"), pp, {s("Corps"), s("Première page")}});
+    return docs;
+}
+
+} // namespace
+
+TEST(EcrivainExterieur, AutresDocumentsOuverts)
+{
+    QTemporaryDir dir;
+    const auto docs = autresDocuments();
+    QStringList chemins;
+    for (const auto &d : docs) {
+        chemins << dir.filePath(d.nom + s(".docx"));
+        EcrivainDocx::ecrireFichier(d.document, chemins.last());
+    }
+
+    const QString python = pythonAvecDocx();
+    if (!python.isEmpty()) {
+        const QString script = s("import sys, docx\n"
+                                 "from docx.oxml.ns import qn\n"
+                                 "for f in sys.argv[1:]:\n"
+                                 "    d = docx.Document(f)\n"
+                                 "    t = ''.join(x.text or '' for x in d.element.body.iter(qn('w:t')))\n"
+                                 "    h = ''.join(p.text for s in d.sections for p in s.first_page_header.paragraphs)\n"
+                                 "    print(f + '|' + t + '|' + h)\n");
+        const auto r = testsupport::run(python, QStringList{s("-c"), script} + chemins, 60000);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const QStringList lignes = QString::fromUtf8(r.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_EQ(lignes.size(), qsizetype(docs.size())) << r.out.toStdString();
+        for (size_t i = 0; i < docs.size(); ++i)
+            for (const QString &t : docs[i].textes)
+                EXPECT_TRUE(lignes[qsizetype(i)].contains(t)) << docs[i].nom.toStdString() << ": " << t.toStdString();
+    }
+
+    const QString office = soffice();
+    if (office.isEmpty() || !testsupport::haveProgram(s("pdftotext")))
+        GTEST_SKIP() << "LibreOffice or pdftotext is not available";
+    const QString profil = QUrl::fromLocalFile(dir.filePath(s("profil"))).toString();
+    const auto r = testsupport::run(office,
+                                    QStringList{s("-env:UserInstallation=") + profil, s("--headless"), s("--norestore"),
+                                                s("--convert-to"), s("pdf"), s("--outdir"), dir.path()}
+                                        + chemins,
+                                    300000);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    for (const auto &d : docs) {
+        const QString pdf = dir.filePath(d.nom + s(".pdf"));
+        ASSERT_TRUE(QFile::exists(pdf)) << d.nom.toStdString();
+        const auto t = testsupport::run(s("pdftotext"), {pdf, s("-")}, 60000);
+        ASSERT_EQ(t.exitCode, 0);
+        const QString texte = QString::fromUtf8(t.out);
+        for (const QString &m : d.textes)
+            EXPECT_TRUE(texte.contains(m)) << d.nom.toStdString() << ": " << m.toStdString() << "\n" << texte.toStdString();
+    }
+}
+
 TEST(EcrivainExterieur, LectureEcritureLectureStable)
 {
     QTemporaryDir dir;
