@@ -258,6 +258,8 @@ ReglagesConversion ReglagesConversion::duService()
     if (ok && ms > 0)
         r.delai = std::chrono::milliseconds(ms);
     r.dossierCaches = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    // QDir::tempPath() is empty when TMPDIR names a missing folder: the run then
+    // refuses to work rather than fall back to another place.
     r.dossierTemporaire = QDir::tempPath();
     return r;
 }
@@ -291,6 +293,9 @@ std::optional<QString> extensionAdmise(const QString &nomFichier)
 
 QString preparerProfil(const ReglagesConversion &reglages)
 {
+    if (reglages.dossierCaches.isEmpty() || !QFileInfo(reglages.dossierCaches).isAbsolute())
+        throw ErreurKestrane::systeme(ENOENT, QStringLiteral("dossier des caches « ")
+                                                  + reglages.dossierCaches + QStringLiteral(" »"));
     const QString user = dossierProfilPrepare(reglages) + QStringLiteral("/user");
     const QString registre = user + QStringLiteral("/registrymodifications.xcu");
     const QByteArray attendu = texteRegistre();
@@ -348,7 +353,12 @@ QByteArray convertirEnDocx(const QByteArray &octets, const QString &nomFichier,
     // 2. The prepared profile, with macros off.
     const QString registrePrepare = preparerProfil(reglages);
 
-    // 3. A private work folder.
+    // 3. A private work folder, in a temporary folder that exists (an empty or
+    // missing one would put it somewhere else).
+    const QFileInfo base(reglages.dossierTemporaire);
+    if (reglages.dossierTemporaire.isEmpty() || !base.isAbsolute() || !base.isDir())
+        throw ErreurKestrane::systeme(ENOENT, QStringLiteral("dossier temporaire « ")
+                                                  + reglages.dossierTemporaire + QStringLiteral(" »"));
     QTemporaryDir temporaire(reglages.dossierTemporaire + QStringLiteral("/kestrane-XXXXXX"));
     if (!temporaire.isValid())
         throw ErreurKestrane::systeme(EACCES, QStringLiteral("dossier de travail (")

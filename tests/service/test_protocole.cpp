@@ -243,15 +243,19 @@ TEST(Conversion, ProfilPrepareEtReecritQuandIlDiffere)
     EXPECT_EQ(testsupport::readFile(attendu), texteRegistre());
     EXPECT_EQ(testsupport::readFile(cible), QByteArray("a garder"));
 
-    // A profile that cannot be made is a system error.
-    ReglagesConversion bloque;
-    bloque.dossierCaches = cible; // a file, not a folder
-    try {
-        preparerProfil(bloque);
-        ADD_FAILURE() << "no error";
-    } catch (const ErreurKestrane &e) {
-        EXPECT_EQ(e.domaine, QStringLiteral("Systeme"));
+    // A profile that cannot be made is a system error; without a caches folder none
+    // is made anywhere else.
+    for (const QString &caches : {cible, QString(), QStringLiteral("relatif")}) {
+        ReglagesConversion bloque;
+        bloque.dossierCaches = caches;
+        try {
+            preparerProfil(bloque);
+            ADD_FAILURE() << "no error for " << caches.toStdString();
+        } catch (const ErreurKestrane &e) {
+            EXPECT_EQ(e.domaine, QStringLiteral("Systeme"));
+        }
     }
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("relatif")));
 }
 
 TEST(Conversion, SuppressionSansSuivreLesLiens)

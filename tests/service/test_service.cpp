@@ -173,6 +173,26 @@ TEST(Service, LibreOfficeAbsent)
     }
 }
 
+TEST(Service, ErreurDuSystemeRenvoyeeTelleQuelle)
+{
+    // A work folder that cannot be made: the system's own error text, not one of the
+    // service's three.
+    Banc b;
+    aide::ecrireFauxSoffice(b.lo, b.journal, QStringLiteral("faire_docx"));
+    QProcessEnvironment env = b.env();
+    env.insert(QStringLiteral("TMPDIR"), b.racine.path() + QStringLiteral("/nulle-part"));
+    aide::Connexion c;
+    ASSERT_TRUE(c.demarrer(env));
+    c.envoyer(aide::demande(QStringLiteral("document.doc"), "x"));
+    const aide::Reponses r = aide::decouper(c.finir(30000));
+    ASSERT_EQ(r.trames.size(), 1u);
+    EXPECT_EQ(r.trames[0].genre, Trame::Genre::Erreur);
+    EXPECT_FALSE(r.trames[0].texte.isEmpty());
+    for (const char *propre : {"absent", "delai", "echec"})
+        EXPECT_NE(r.trames[0].texte, QByteArray(propre));
+    EXPECT_FALSE(QFileInfo::exists(b.journal)) << "LibreOffice started";
+}
+
 TEST(Service, DelaiDepasseArreteToutLeGroupe)
 {
     Banc b;
