@@ -26,6 +26,7 @@
 #include <QTextBoundaryFinder>
 #include <QTimer>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 // =============================================================================================
@@ -140,10 +141,10 @@ public:
             c->update(r.adjusted(-2, -2, 2, 2));
     }
     // Container index of every view (one pass over the layout manager's list).
-    QHash<const TextContainer *, int> containerIndices() const
+    static QHash<const TextContainer *, int> containerIndices(const LayoutManager *lm)
     {
         QHash<const TextContainer *, int> h;
-        const auto &list = layoutManager->textContainers();
+        const auto &list = lm->textContainers();
         for (int i = 0; i < list.size(); ++i)
             h.insert(list.at(i).get(), i);
         return h;
@@ -163,7 +164,7 @@ public:
             updateAll();
             return;
         }
-        const auto idx = containerIndices();
+        const auto idx = containerIndices(lm);
         const int a = idx.value(first, -1);
         const int b = idx.value(last, -1);
         for (TextView *view : views) {
@@ -211,7 +212,7 @@ public:
                 return;
             }
         }
-        const auto idx = containerIndices();
+        const auto idx = containerIndices(lm);
         const int ci = idx.value(c, -1);
         for (TextView *view : views) {
             const int i = idx.value(view->textContainer(), -1);
@@ -354,9 +355,12 @@ QList<TextView *> TextView::groupViews() const
     if (!m_group)
         return {const_cast<TextView *>(this)};
     QList<TextView *> views = m_group->views;
-    LayoutManager *lm = m_group->layoutManager;
-    std::stable_sort(views.begin(), views.end(), [lm](TextView *a, TextView *b) {
-        return lm->indexOfTextContainer(a->textContainer()) < lm->indexOfTextContainer(b->textContainer());
+    LayoutManager *lm = layoutManager();  // null once the layout manager is gone
+    if (!lm)
+        return views;
+    const auto idx = TextViewGroup::containerIndices(lm);
+    std::stable_sort(views.begin(), views.end(), [&idx](TextView *a, TextView *b) {
+        return idx.value(a->textContainer(), INT_MAX) < idx.value(b->textContainer(), INT_MAX);
     });
     return views;
 }

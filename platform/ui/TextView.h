@@ -14,7 +14,11 @@
 //       view->didChangeText();                          // closes the undo group, notifies
 //       view->undoManager()->setActionName(name);
 //   }
-// A replacement of std::nullopt means "attributes only". Typing (insertText from keys and
+// A replacement of std::nullopt means "attributes only". Each check/notice pair is one undo
+// step unless a group is already open: several changes that make one step (a tracked
+// deletion run by run, a command editing several places) are bracketed with
+// undoManager()->beginUndoGrouping() / endUndoGrouping(), or happen within one turn of the
+// event loop after a plain registration. Typing (insertText from keys and
 // input methods, Backspace/Delete) coalesces into one undo step named "Frappe" until
 // breakUndoCoalescing(), a caret move or any other step.
 //

@@ -613,3 +613,131 @@ TEST(TextView, TheCaretIsPaintedInTheViewThatHoldsIt)
     EXPECT_GT(marks(c.views[1]), 5);
     EXPECT_EQ(marks(c.views[0]), 0);
 }
+
+namespace {
+struct Links : TextViewDelegate {
+    QList<std::pair<QString, int>> clicks;
+    bool handle = true;
+    bool textViewClickedOnLink(TextView *, const AttributeValue &link, int index) override
+    {
+        clicks.append({link.toString(), index});
+        return handle;
+    }
+};
+}  // namespace
+
+TEST(TextView, AClickOnALinkGoesToTheDelegate)
+{
+    PageCanvas c(1, QSizeF(400, 200));
+    c.setText(QStringLiteral("voir le site ici"));
+    c.storage.addAttribute(Attr::Link, QStringLiteral("https://exemple.fr"), Range(8, 4));
+    Links links;
+    c.views[0]->setDelegate(&links);
+    c.views[0]->setSelectedRange(Range(0, 0));
+    QTest::mouseClick(c.mouse(), Qt::LeftButton, {}, c.atCharacter(10));
+    ASSERT_EQ(links.clicks.size(), 1);
+    EXPECT_EQ(links.clicks[0].first, "https://exemple.fr");
+    EXPECT_GE(links.clicks[0].second, 8);
+    EXPECT_LT(links.clicks[0].second, 12);
+    EXPECT_EQ(c.selection(), Range(0, 0));  // handled: the caret stays
+    links.handle = false;
+    QTest::mouseClick(c.mouse(), Qt::LeftButton, {}, c.atCharacter(10));
+    EXPECT_EQ(c.selection(), Range(10, 0));  // not handled: an ordinary click
+}
+
+TEST(TextView, SeveralChangesBracketedAreOneUndoStep)
+{
+    PageCanvas c(1, QSizeF(400, 200));
+    c.setText(QStringLiteral("un deux trois"));
+    const AttributedString before = c.text();
+    TextView *v = c.views[0];
+    UndoManager *um = v->undoManager();
+    um->beginUndoGrouping();
+    for (const Range r : {Range(8, 5), Range(0, 2)}) {  // from the end, as a tracked deletion does
+        ASSERT_TRUE(v->shouldChangeText(r, QString()));
+        c.storage.deleteCharacters(r);
+        v->didChangeText();
+    }
+    um->endUndoGrouping();
+    um->setActionName(QStringLiteral("Supprimer"));
+    EXPECT_EQ(c.storage.string(), " deux ");
+    EXPECT_EQ(um->undoCount(), 1);
+    um->undo();
+    EXPECT_EQ(c.text(), before);
+    um->redo();
+    EXPECT_EQ(c.storage.string(), " deux ");
+
+    // Without brackets each check/notice pair is a step of its own.
+    c.setText(QStringLiteral("abc"));
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(v->shouldChangeText(Range(0, 1), QString()));
+        c.storage.deleteCharacters(Range(0, 1));
+        v->didChangeText();
+    }
+    EXPECT_EQ(um->undoCount(), 2);
+}
+
+TEST(TextView, OutOfRangeSelectionsAreClamped)
+{
+    PageCanvas c(1, QSizeF(400, 200));
+    c.setText(QStringLiteral("court"));
+    struct Case {
+        Range asked, expected;
+    };
+    for (const Case k : {Case{Range(-4, 2), Range(0, 0)}, Case{Range(-2, 4), Range(0, 2)}, Case{Range(3, 100), Range(3, 2)}, Case{Range(99, 0), Range(5, 0)},
+                         Case{Range(2, -3), Range(2, 0)}, Case{Range(Range::NotFound, 0), Range(5, 0)}}) {
+        c.views[0]->setSelectedRange(k.asked);
+        EXPECT_EQ(c.selection(), k.expected) << k.asked.location << "," << k.asked.length;
+    }
+    // A change whose range lies past the end is clamped too.
+    ASSERT_TRUE(c.views[0]->shouldChangeText(Range(40, 10), QStringLiteral("!")));
+    c.storage.replaceCharacters(Range(5, 0), QStringLiteral("!"));
+    c.views[0]->didChangeText();
+    c.um.undo();
+    EXPECT_EQ(c.storage.string(), "court");
+}
+
+TEST(TextView, AViewWithoutALayoutManagerStaysInert)
+{
+    QGraphicsScene scene;
+    auto loose = std::make_shared<TextContainer>(QSizeF(200, 100));  // never added anywhere
+    auto *v = new TextView(loose);
+    scene.addItem(v);
+    v->setSelectedRange(Range(0, 3));
+    EXPECT_EQ(v->selectedRange(), Range());
+    EXPECT_FALSE(v->shouldChangeText(Range(0, 0), QStringLiteral("x")));
+    v->insertText(QStringLiteral("x"));
+    v->deleteBackward();
+    v->moveCaret(TextView::Movement::Down);
+    v->paste();
+    QImage img(100, 100, QImage::Format_RGB32);
+    QPainter p(&img);
+    scene.render(&p);
+    EXPECT_EQ(v->viewForCharacterIndex(0), nullptr);
+}
+
+TEST(TextView, RemovingTheContainerOrTheViewsLeavesUndoHarmless)
+{
+    auto c = std::make_unique<PageCanvas>(2);
+    c->setText(lines(10));
+    c->views[0]->makeFirstResponder();
+    c->views[0]->setSelectedRange(Range(0, 0));
+    c->type("abc");
+    // The second page goes: its container leaves the layout manager, its view is deleted.
+    c->lm.removeTextContainerAt(1);
+    delete c->pages.takeLast();
+    c->views.removeLast();
+    c->key(Qt::Key_End, Qt::ControlModifier);
+    c->key(Qt::Key_Down);
+    c->um.undo();
+    EXPECT_TRUE(c->storage.string().startsWith(QStringLiteral("Ligne 00")));
+    // Every view gone: the undo steps that remain do nothing.
+    c->type("z");
+    UndoManager um;
+    c->views[0]->setUndoManager(&um);
+    c->type("q");
+    c->scene.clear();
+    c->views.clear();
+    um.undo();
+    EXPECT_FALSE(um.canUndo());
+}
