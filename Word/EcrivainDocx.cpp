@@ -308,4 +308,12 @@ void ecrireFichier(const DocumentTexte &document, const QString &chemin)
         throw erreur();
 }
 
+void ecrireFichier(const DocumentTexte &document, const QUrl &url)
+{
+    if (!url.isLocalFile())
+        throw ErreurWord(QStringLiteral("Fichier"), int(QFileDevice::OpenError),
+                         texteWord("le fichier n’a pas pu être écrit"));
+    ecrireFichier(document, url.toLocalFile());
+}
+
 } // namespace EcrivainDocx

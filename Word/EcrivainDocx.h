@@ -31,6 +31,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringView>
+#include <QUrl>
 
 #include <map>
 #include <memory>
@@ -55,6 +56,8 @@ QByteArray ecrire(const DocumentTexte &document, const QDateTime &maintenant);
 // "Fichier" (code: the QFileDevice error, description "le fichier n’a pas pu être
 // écrit") when the file cannot be written.
 void ecrireFichier(const DocumentTexte &document, const QString &chemin);
+// The same for a file URL; a URL that is not a local file is refused the same way.
+void ecrireFichier(const DocumentTexte &document, const QUrl &url);
 
 // ---- Shared helpers ----------------------------------------------------------
 

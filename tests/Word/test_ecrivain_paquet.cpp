@@ -253,6 +253,10 @@ TEST(EcrivainPaquet, EcritureDansUnFichier)
     EcrivainDocx::ecrireFichier(simple(s("Bonjour")), chemin);
     const Zip z = Zip::ouvrir(chemin);
     EXPECT_TRUE(z.contient(s("word/document.xml")));
+    // The same through a file URL, replacing the file.
+    EcrivainDocx::ecrireFichier(simple(s("Encore")), QUrl::fromLocalFile(chemin));
+    EXPECT_TRUE(Zip::ouvrir(chemin).lire(s("word/document.xml")).value_or(QByteArray()).contains("Encore"));
+    EXPECT_THROW(EcrivainDocx::ecrireFichier(simple(s("x")), QUrl(s("https://exemple.fr/x.docx"))), ErreurWord);
     // A folder that does not exist: a French error of the domain "Fichier".
     try {
         EcrivainDocx::ecrireFichier(simple(s("x")), dossier.filePath(s("absent/sortie.docx")));
