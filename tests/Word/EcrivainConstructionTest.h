@@ -4,6 +4,8 @@
 // written package (LibreOffice headless with a private profile, python-docx).
 #include "Word/AttributsVL.h"
 #include "Word/DocumentTexte.h"
+#include "Word/ErreurWord.h"
+#include "Word/Zip.h"
 
 #include "common/TestSupport.h"
 
@@ -13,6 +15,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -147,6 +150,29 @@ inline QMap<QString, QString> texteSelonLibreOffice(const QStringList &fichiers)
             r.insert(base, QString::fromUtf8(testsupport::readFile(sortie)));
     }
     (void)res;
+    return r;
+}
+
+// content.xml of each file converted by LibreOffice to OpenDocument, by base
+// name; a file LibreOffice could not open has no entry.
+inline QMap<QString, QString> contenuSelonLibreOffice(const QStringList &fichiers)
+{
+    QMap<QString, QString> r;
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return r;
+    convertir(dir.path(), fichiers, QStringLiteral("odt"));
+    for (const QString &f : fichiers) {
+        const QString base = QFileInfo(f).completeBaseName();
+        const QByteArray odt = testsupport::readFile(dir.filePath(base + QStringLiteral(".odt")));
+        if (odt.isEmpty())
+            continue;
+        try {
+            const Zip z = Zip::depuisOctets(odt);
+            r.insert(base, QString::fromUtf8(z.lire(QStringLiteral("content.xml")).value_or(QByteArray())));
+        } catch (const ErreurWord &) {
+        }
+    }
     return r;
 }
 
