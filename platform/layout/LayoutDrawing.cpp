@@ -97,8 +97,11 @@ void LayoutManager::drawTextContainer(QPainter *painter, TextContainer *containe
                     const double bt = blk.resolvedWidth(TextBlock::Border, TextBlock::MinY, avail);
                     const double br = blk.resolvedWidth(TextBlock::Border, TextBlock::MaxX, avail);
                     const double bb = blk.resolvedWidth(TextBlock::Border, TextBlock::MaxY, avail);
+                    // Collapsed borders are centred on the cell's edges, so neighbours draw one line.
+                    const bool collapse = b.block->table() && b.block->table()->collapsesBorders();
+                    const double k = collapse ? 0.5 : 1.0;
                     if (blk.backgroundColor().isValid())
-                        painter->fillRect(b.rect.adjusted(bl, bt, -br, -bb), blk.backgroundColor());
+                        painter->fillRect(b.rect.adjusted(bl * k, bt * k, -br * k, -bb * k), blk.backgroundColor());
                     auto edge = [&](TextBlock::Edge e, double w, QPointF a, QPointF c) {
                         const QColor col = blk.borderColor(e);
                         if (w <= 0 || !col.isValid())
@@ -109,12 +112,82 @@ void LayoutManager::drawTextContainer(QPainter *painter, TextContainer *containe
                         painter->drawLine(a, c);
                     };
                     const QRectF rr = b.rect;
-                    edge(TextBlock::MinX, bl, QPointF(rr.left() + bl / 2, rr.top()), QPointF(rr.left() + bl / 2, rr.bottom()));
-                    edge(TextBlock::MaxX, br, QPointF(rr.right() - br / 2, rr.top()), QPointF(rr.right() - br / 2, rr.bottom()));
-                    edge(TextBlock::MinY, bt, QPointF(rr.left(), rr.top() + bt / 2), QPointF(rr.right(), rr.top() + bt / 2));
-                    edge(TextBlock::MaxY, bb, QPointF(rr.left(), rr.bottom() - bb / 2), QPointF(rr.right(), rr.bottom() - bb / 2));
+                    const double c = collapse ? 0.0 : 0.5;
+                    edge(TextBlock::MinX, bl, QPointF(rr.left() + bl * c, rr.top()), QPointF(rr.left() + bl * c, rr.bottom()));
+                    edge(TextBlock::MaxX, br, QPointF(rr.right() - br * c, rr.top()), QPointF(rr.right() - br * c, rr.bottom()));
+                    edge(TextBlock::MinY, bt, QPointF(rr.left(), rr.top() + bt * c), QPointF(rr.right(), rr.top() + bt * c));
+                    edge(TextBlock::MaxY, bb, QPointF(rr.left(), rr.bottom() - bb * c), QPointF(rr.right(), rr.bottom() - bb * c));
                 }
             }
+        }
+    }
+
+    // Bordered paragraph groups: one box per group and container.
+    {
+        struct Box {
+            const TextBlock *block = nullptr;
+            double top = 0, bottom = 0;
+            bool topEdge = false, bottomEdge = false;
+            const Para *last = nullptr;
+        };
+        std::vector<Box> boxes;
+        const Para *prevSeen = nullptr;
+        bool startNew = false;
+        d->forEachLineInContainer(idx, [&](const Para &p, const PlacedLine &l) {
+            if (prevSeen != &p) {
+                startNew = !(prevSeen && prevSeen->block == p.block);
+                prevSeen = &p;
+            }
+            if (!p.block)
+                return;
+            if (startNew) {
+                boxes.push_back(Box{p.block, l.rect.top(), l.rect.bottom(), false, false, &p});
+                startNew = false;
+            }
+            Box &b = boxes.back();
+            b.top = std::min(b.top, l.rect.top());
+            b.bottom = std::max(b.bottom, l.rect.bottom());
+            const bool groupFirst = &p == &d->paras.front() || (&p)[-1].block != p.block;
+            const bool groupLast = &p == &d->paras.back() || (&p)[1].block != p.block;
+            if (groupFirst && &l == &p.lines.front() && p.blockTopContainer == idx) {
+                b.top = std::min(b.top, p.blockTop);
+                b.topEdge = true;
+            }
+            if (groupLast && &l == &p.lines.back() && p.blockBottomContainer == idx) {
+                b.bottom = std::max(b.bottom, p.blockBottom);
+                b.bottomEdge = true;
+            }
+            b.last = &p;
+        });
+        const double W = container->width();
+        const double pad = container->lineFragmentPadding();
+        for (const Box &bx : boxes) {
+            const TextBlock &blk = *bx.block;
+            auto w = [&](TextBlock::Layer layer, TextBlock::Edge e) {
+                const double v = blk.resolvedWidth(layer, e, W);
+                return std::isfinite(v) && v > 0 ? std::min(v, 100.0) : 0.0;
+            };
+            const QRectF r(pad + w(TextBlock::Margin, TextBlock::MinX), bx.top,
+                           W - 2 * pad - w(TextBlock::Margin, TextBlock::MinX) - w(TextBlock::Margin, TextBlock::MaxX),
+                           bx.bottom - bx.top);
+            const double bl = w(TextBlock::Border, TextBlock::MinX), br = w(TextBlock::Border, TextBlock::MaxX);
+            const double bt = bx.topEdge ? w(TextBlock::Border, TextBlock::MinY) : 0;
+            const double bb = bx.bottomEdge ? w(TextBlock::Border, TextBlock::MaxY) : 0;
+            if (blk.backgroundColor().isValid())
+                painter->fillRect(r.adjusted(bl, bt, -br, -bb), blk.backgroundColor());
+            auto edge = [&](TextBlock::Edge e, double width, QPointF a, QPointF c) {
+                const QColor col = blk.borderColor(e);
+                if (width <= 0 || !col.isValid())
+                    return;
+                QPen pen(col, width);
+                pen.setCapStyle(Qt::FlatCap);
+                painter->setPen(pen);
+                painter->drawLine(a, c);
+            };
+            edge(TextBlock::MinX, bl, QPointF(r.left() + bl / 2, r.top()), QPointF(r.left() + bl / 2, r.bottom()));
+            edge(TextBlock::MaxX, br, QPointF(r.right() - br / 2, r.top()), QPointF(r.right() - br / 2, r.bottom()));
+            edge(TextBlock::MinY, bt, QPointF(r.left(), r.top() + bt / 2), QPointF(r.right(), r.top() + bt / 2));
+            edge(TextBlock::MaxY, bb, QPointF(r.left(), r.bottom() - bb / 2), QPointF(r.right(), r.bottom() - bb / 2));
         }
     }
 

@@ -57,12 +57,21 @@ void P::describe(Para &p) const
     p.style = v.isParagraphStyle() ? v.paragraphStylePtr() : nullptr;
     p.table = nullptr;
     p.cell = nullptr;
+    p.block = nullptr;
     if (p.style) {
         for (const auto &b : p.style->textBlocks) {
             if (auto *cell = dynamic_cast<const TextTableBlock *>(b.get()); cell && cell->table()) {
                 p.cell = cell;
                 p.table = cell->table().get();
                 break;
+            }
+        }
+        if (!p.table) {
+            for (const auto &b : p.style->textBlocks) {
+                if (b && !dynamic_cast<const TextTable *>(b.get()) && !dynamic_cast<const TextTableBlock *>(b.get())) {
+                    p.block = b.get();
+                    break;
+                }
             }
         }
     }
@@ -204,6 +213,8 @@ void P::storageEdited(unsigned mask, Range r, int delta)
     int from = itemStart(std::min(a, int(paras.size()) - 1));
     while (from > 0 && paras[from - 1].table)
         from = itemStart(from - 1);
+    if (from > 0 && paras[from - 1].block && !paras[from - 1].table)
+        from -= 1;  // it may stop (or start) being the last of its bordered group
     invalidateFrom(from);
     notifyInvalidated();
 }
@@ -333,6 +344,8 @@ bool P::canConverge(int p) const
         return false;
     if (maxChangedContainer >= next.container)
         return false;
+    if (para.block || paras[p - 1].block)
+        return false;  // a bordered group's edges depend on its neighbours
     return itemStart(p) == p;
 }
 
@@ -639,7 +652,7 @@ bool P::findSlot(const Para &, const ParagraphStyle &ps, bool first, double h, d
         const double W = frame.flow ? c->width() : frame.width;
         const double H = frame.flow ? c->height() : TextContainer::Unlimited;
         const double pad = frame.flow ? c->lineFragmentPadding() : 0;
-        const double marginL = pad, marginR = W - pad;
+        const double marginL = pad + frame.insetLeft, marginR = W - pad - frame.insetRight;
         const double indent = std::min(nonNeg(first ? ps.firstLineHeadIndent : ps.headIndent), kMaxLength);
         const double tail = std::isfinite(ps.tailIndent) ? std::clamp(ps.tailIndent, -kMaxLength, kMaxLength) : 0;
         double textL = std::min(marginL + indent, std::max(marginL, marginR - 1));
@@ -744,6 +757,29 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
 
     p.lines.clear();
     p.startCursor = cur;
+    // A group of bordered paragraphs: its sides narrow the lines, its top and bottom add room.
+    LayoutInternal::Frame fr = frame;
+    bool groupFirst = false, groupLast = false;
+    double insetTop = 0, insetBottom = 0;
+    if (frame.flow && p.block && cur.container >= 0 && cur.container < containers.size()) {
+        const TextBlock &b = *p.block;
+        const double W = containers[cur.container]->width();
+        auto inset = [&](TextBlock::Edge e) {
+            double v = 0;
+            for (auto layer : {TextBlock::Margin, TextBlock::Border, TextBlock::Padding})
+                v += nonNeg(b.resolvedWidth(layer, e, W));
+            return v;
+        };
+        fr.insetLeft = inset(TextBlock::MinX);
+        fr.insetRight = inset(TextBlock::MaxX);
+        groupFirst = pi == 0 || paras[pi - 1].block != p.block;
+        groupLast = pi + 1 >= int(paras.size()) || paras[pi + 1].block != p.block;
+        insetTop = groupFirst ? inset(TextBlock::MinY) : 0;
+        insetBottom = groupLast ? inset(TextBlock::MaxY) : 0;
+        p.blockTop = cur.y + nonNeg(b.resolvedWidth(TextBlock::Margin, TextBlock::MinY, W));
+        p.blockTopContainer = cur.container;
+        cur.y += insetTop;
+    }
     bool breaking = false;
     int pos = 0, k = 0;
     int bandNext = 0;
@@ -773,7 +809,7 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
         const int saveBand = bandNext;
         const double saveBottom = bandBottom;
         double h = (cacheUsable && k < cachedCount && !breaking) ? p.shaped[k].height : estimateHeight(p, ps);
-        if (!findSlot(p, ps, first, h, spBefore, cur, bandNext, bandBottom, frame, slot)) {
+        if (!findSlot(p, ps, first, h, spBefore, cur, bandNext, bandBottom, fr, slot)) {
             ok = false;
             break;
         }
@@ -802,7 +838,7 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
                 cur = save;
                 bandNext = saveBand;
                 bandBottom = saveBottom;
-                if (!findSlot(p, ps, first, h, spBefore, cur, bandNext, bandBottom, frame, slot)) {
+                if (!findSlot(p, ps, first, h, spBefore, cur, bandNext, bandBottom, fr, slot)) {
                     ok = false;
                     break;
                 }
@@ -878,6 +914,13 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
         layout.endLayout();
     if (bandNext > 0)
         cur.y = bandBottom;
+    if (groupLast && ok) {
+        const TextBlock &b = *p.block;
+        const double W = cur.container < containers.size() ? containers[cur.container]->width() : 0;
+        cur.y += insetBottom;
+        p.blockBottom = cur.y - nonNeg(b.resolvedWidth(TextBlock::Margin, TextBlock::MaxY, W));
+        p.blockBottomContainer = cur.container;
+    }
     return ok;
 }
 
@@ -1022,7 +1065,8 @@ bool P::placeTable(int first, int &end, Cursor &cur)
             if (v <= 0)
                 v = share;
     }
-    std::vector<double> colX(ncol + 1, pad);
+    // The table's own left margin (a centred table) moves the grid.
+    std::vector<double> colX(ncol + 1, pad + std::min(nonNeg(table->resolvedWidth(TextBlock::Margin, TextBlock::MinX, avail)), avail));
     for (int i = 0; i < ncol; ++i)
         colX[i + 1] = colX[i] + colW[i];
 

@@ -66,6 +66,9 @@ struct Para {
     std::shared_ptr<const ParagraphStyle> style;
     const TextTable *table = nullptr;
     const TextTableBlock *cell = nullptr;
+    const TextBlock *block = nullptr;  // a plain block (bordered paragraphs) outside tables
+    double blockTop = 0, blockBottom = 0;  // its box edges when the group starts / ends here
+    int blockTopContainer = -1, blockBottomContainer = -1;
 
     std::unique_ptr<QTextLayout> layout;
     std::vector<MetricSeg> segs;
@@ -95,6 +98,7 @@ struct Extra {
 struct Frame {
     bool flow = true;   // in the containers (heights, exclusions, breaks) or in a table cell
     double width = 0;   // cell frames: the content width
+    double insetLeft = 0, insetRight = 0;  // a bordered paragraph group's sides
 };
 
 struct Slot {

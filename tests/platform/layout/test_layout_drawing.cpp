@@ -138,3 +138,44 @@ TEST(LayoutDrawing, TableCellsPaintTheirBackgroundAndBorders)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LayoutDrawing, BorderedParagraphsShareOneBoxAndKeepTheirTextInside)
+{
+    auto border = std::make_shared<TextBlock>();
+    border->setWidth(2, TextBlock::Absolute, TextBlock::Border);
+    border->setWidth(6, TextBlock::Absolute, TextBlock::Padding);
+    border->setBorderColor(QColor(0, 120, 0));
+    border->setBackgroundColor(QColor(255, 240, 200));
+    ParagraphStyle boxed;
+    boxed.textBlocks = {border};
+    MutableAttributedString text(QStringLiteral("avant\n"), bodyAttributes());
+    text.append(AttributedString(QStringLiteral("encadré un ") + words(20) + QStringLiteral("\nencadré deux\n"), withStyle(boxed)));
+    text.append(AttributedString(QStringLiteral("après\n"), bodyAttributes()));
+    Flow s(text, 1, QSizeF(300, 300));
+    const QString str = s.storage.string();
+    const int un = str.indexOf(QStringLiteral("encadré un"));
+    const int deux = str.indexOf(QStringLiteral("encadré deux"));
+    const int apres = str.indexOf(QStringLiteral("après"));
+    // Text inside the box: 8 pt in from each side.
+    EXPECT_NEAR(s.lm.boundingRectForGlyphRange(Range(un, 1), s.c(0)).left(), 8, 0.5);
+    EXPECT_NEAR(s.lm.boundingRectForGlyphRange(Range(deux, 1), s.c(0)).left(), 8, 0.5);
+    const double avantBottom = s.lm.lineFragmentRectForGlyphAtIndex(0).bottom();
+    EXPECT_NEAR(s.lm.lineFragmentRectForGlyphAtIndex(un).top(), avantBottom + 8, 0.01);
+    // No room added between the two boxed paragraphs; 8 pt after the last.
+    Range lastOfUn;
+    s.lm.lineFragmentRectForGlyphAtIndex(deux - 1, &lastOfUn);
+    EXPECT_NEAR(s.lm.lineFragmentRectForGlyphAtIndex(deux).top(), s.lm.lineFragmentRectForGlyphAtIndex(deux - 1).bottom(), 0.01);
+    EXPECT_NEAR(s.lm.lineFragmentRectForGlyphAtIndex(apres).top(), s.lm.lineFragmentRectForGlyphAtIndex(deux).bottom() + 8, 0.01);
+    for (int i = un; i < apres - 1; i += 3)
+        EXPECT_LE(s.lm.boundingRectForGlyphRange(Range(i, 1), s.c(0)).right(), 292.5);
+    // One box: background between the paragraphs too, border around.
+    const QImage img = render(s, 0, false, 1);
+    const int between = int(s.lm.lineFragmentRectForGlyphAtIndex(deux).top());
+    EXPECT_GT(countNear(img, QColor(255, 240, 200), 10, QRect(150, between - 2, 100, 4)), 100);
+    EXPECT_GT(countNear(img, QColor(0, 120, 0), 40, QRect(0, int(avantBottom) + 1, 3, 10)), 10);  // left border
+    EXPECT_EQ(countNear(img, QColor(0, 120, 0), 40, QRect(0, between - 3, 300, 6)) > 250, false);  // no rule between
+}
+
+}  // namespace
