@@ -373,6 +373,8 @@ QByteArray convertirEnDocx(const QByteArray &octets, const QString &nomFichier,
     const QString profil = travail.chemin + QStringLiteral("/profil");
     creerDossierPrive(profil);
     creerDossierPrive(profil + QStringLiteral("/user"));
+    // The prepared file was checked a moment ago; should another run have touched it
+    // since, the expected text is copied all the same.
     std::optional<QByteArray> registre = lireFichierPrive(registrePrepare, TailleMaxRegistre);
     if (registre != texteRegistre())
         registre = texteRegistre();
