@@ -233,19 +233,19 @@ QPointF LayoutManager::locationForGlyphAtIndex(int glyphIndex)
 QRectF LayoutManager::extraLineFragmentRect()
 {
     d->ensure([] { return false; });
-    return d->extra.container >= 0 ? d->extra.rect : QRectF();
+    return d->isComplete() && d->extra.container >= 0 ? d->extra.rect : QRectF();
 }
 
 QRectF LayoutManager::extraLineFragmentUsedRect()
 {
     d->ensure([] { return false; });
-    return d->extra.container >= 0 ? d->extra.used : QRectF();
+    return d->isComplete() && d->extra.container >= 0 ? d->extra.used : QRectF();
 }
 
 TextContainer *LayoutManager::extraLineFragmentTextContainer()
 {
     d->ensure([] { return false; });
-    return d->extra.exists ? textContainer(d->extra.container) : nullptr;
+    return d->isComplete() && d->extra.exists ? textContainer(d->extra.container) : nullptr;
 }
 
 QRectF LayoutManager::usedRectForTextContainer(TextContainer *container)
@@ -347,6 +347,8 @@ QRectF LayoutManager::insertionPointRect(int characterIndex, TextContainer **con
     characterIndex = std::clamp(characterIndex, 0, len);
     if (characterIndex == len) {
         d->ensure([] { return false; });
+        if (!d->isComplete())
+            return QRectF();  // the end of the text has no container
         if (d->extra.exists) {
             if (d->extra.container < 0)
                 return QRectF();

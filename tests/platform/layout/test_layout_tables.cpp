@@ -269,15 +269,34 @@ TEST(LayoutTables, EditsAroundAndInsideTablesKeepEveryQueryRight)
     text.append(AttributedString(layouttest::words(60) + QStringLiteral("\n"), layouttest::bodyAttributes()));
     appendTable(text, {{QStringLiteral("e"), QStringLiteral("f"), QStringLiteral("g")}}, 0);
     text.append(AttributedString(layouttest::words(30) + QStringLiteral("\n"), layouttest::bodyAttributes()));
+    auto border = std::make_shared<TextBlock>();
+    border->setWidth(1, TextBlock::Absolute, TextBlock::Border);
+    border->setWidth(4, TextBlock::Absolute, TextBlock::Padding);
+    ParagraphStyle boxed;
+    boxed.textBlocks = {border};
+    text.append(AttributedString(layouttest::words(25) + QStringLiteral("\n") + layouttest::words(5) + QStringLiteral("\n"),
+                                 layouttest::withStyle(boxed)));
+    text.append(AttributedString(layouttest::words(20) + QStringLiteral("\n"), layouttest::bodyAttributes()));
     layouttest::Flow s(text, 10, QSizeF(260, 130));
     s.lm.ensureLayoutUntilEnd();
-    for (int round = 0; round < 60; ++round) {
+    for (int round = 0; round < 120; ++round) {
         const int len = s.storage.length();
         const int at = std::uniform_int_distribution<int>(0, std::max(0, len - 1))(rng);
         switch (round % 4) {
         case 0: s.storage.replaceCharacters(Range(at, 0), round % 8 ? QStringLiteral("mot ") : QStringLiteral("\u2028")); break;
         case 1: s.storage.deleteCharacters(Range(at, std::min(3, len - at))); break;
-        case 2: s.storage.addAttribute(Attr::Font, layouttest::bodyFont(round % 3 ? 14 : 10), Range(at, std::min(15, len - at))); break;
+        case 2:
+            if (round % 6 == 2 && !s.storage.attribute(Attr::ParagraphStyle, at).paragraphStyle().isInTable()) {
+                // A paragraph joins or leaves the bordered group.
+                const Range para = s.storage.paragraphRange(Range(at, 0));
+                if (s.storage.attribute(Attr::ParagraphStyle, at).paragraphStyle().textBlocks.isEmpty())
+                    s.storage.addAttribute(Attr::ParagraphStyle, boxed, para);
+                else
+                    s.storage.removeAttribute(Attr::ParagraphStyle, para);
+            } else {
+                s.storage.addAttribute(Attr::Font, layouttest::bodyFont(round % 3 ? 14 : 10), Range(at, std::min(15, len - at)));
+            }
+            break;
         case 3:
             if (round % 8 == 3) {
             {
