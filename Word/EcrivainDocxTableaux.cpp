@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace EcrivainDocx {
 
@@ -73,17 +74,16 @@ QString Redaction::ecrireTableau(const AttributedString &texte, const std::vecto
 {
     // Cells, in the text order of their first paragraphs.
     std::vector<Case> cases;
+    std::unordered_map<const TextTableBlock *, size_t> indexCases;
     for (int i = premier; i < fin; ++i) {
         const auto blocs = blocsTableau(texte, paragraphes[size_t(i)]);
         if (int(blocs.size()) <= profondeur || !blocs[size_t(profondeur)])
             continue;
         const TextTableBlockPtr &b = blocs[size_t(profondeur)];
-        auto it = std::find_if(cases.begin(), cases.end(), [&](const Case &c) { return c.bloc == b; });
-        if (it == cases.end()) {
+        const auto [it, nouvelle] = indexCases.try_emplace(b.get(), cases.size());
+        if (nouvelle)
             cases.push_back(Case{b, {}});
-            it = cases.end() - 1;
-        }
-        it->paragraphes.push_back(paragraphes[size_t(i)]);
+        cases[it->second].paragraphes.push_back(paragraphes[size_t(i)]);
     }
 
     // Grid.

@@ -341,11 +341,49 @@ DocumentTexte documentObjets()
     return d;
 }
 
+// Edge cases together: many list levels, escaped level texts, a row without
+// cells, per-cell borders, an empty text box, a line, a crop, and a GIF that
+// cannot be decoded (kept as it is).
+DocumentTexte documentDivers()
+{
+    MutableAttributedString t;
+    QList<TextListPtr> listes;
+    for (int i = 0; i < 10; ++i)
+        listes << std::make_shared<TextList>(TextList::MarkerDisc);
+    ajouterListe(t, styleListe(listes, 300, 280), QStringLiteral("•"), QStringLiteral("Profond"));
+    ajouterListe(t, styleListe({std::make_shared<TextList>(QStringLiteral("\"<{decimal}>&"))}), QStringLiteral("\"<1>&"),
+                 QStringLiteral("Échappé"));
+    auto table = std::make_shared<TextTable>();
+    table->setNumberOfColumns(3);
+    auto rouge = cellule(table, 0, 1);
+    rouge->setWidth(1, TextBlock::Absolute, TextBlock::Border);
+    rouge->setBorderColor(QColor(Qt::red));
+    auto bleue = cellule(table, 2, 0, 1, 3);
+    bleue->setWidth(2, TextBlock::Absolute, TextBlock::Border);
+    bleue->setBorderColor(QColor(Qt::blue));
+    bleue->setBackgroundColor(QColor(0xEE, 0xEE, 0xEE));
+    ajouterDansCellules(t, {rouge}, QStringLiteral("Rouge"));
+    ajouterDansCellules(t, {bleue}, QStringLiteral("Bleue large"));
+    ajouterParagraphe(t, QStringLiteral("Après le tableau"));
+    Attributes a = police();
+    a.insert(Attr::Attachment, TextAttachment::create(QByteArrayLiteral("GIF89a") + QByteArray(12, '\x02')));
+    t.append(QString(QChar(0xFFFC)), a);
+    t.append(QStringLiteral(" GIF abîmé\n"), police());
+    DocumentTexte d = documentAvec(t);
+    d.objets = {O(QUuid::createUuid(), 0, QRectF(80, 500, 100, 40), O::Habillage::autour,
+                  O::ContenuTexte{AttributedString(), std::nullopt, std::nullopt}),
+                O(QUuid::createUuid(), 0, QRectF(80, 600, 300, 0), O::Habillage::devant,
+                  O::ContenuForme{O::Forme::ligne, QColor(Qt::red), QColor(Qt::green), 0.1}),
+                O(QUuid::createUuid(), 0, QRectF(300, 500, 60, 60), O::Habillage::derriere,
+                  O::ContenuImage{png(20, 20, Qt::darkCyan), EdgeInsets(0.1, 0.2, 0.3, 0.05)})};
+    return d;
+}
+
 } // namespace
 
 TEST(EcrivainAllerRetour, EcritureStable)
 {
-    for (const DocumentTexte &d : {documentListes(), documentTableaux(), documentObjets()}) {
+    for (const DocumentTexte &d : {documentListes(), documentTableaux(), documentObjets(), documentDivers()}) {
         const QByteArray a = EcrivainDocx::ecrire(d, momentFixe());
         const QByteArray b = EcrivainDocx::ecrire(d, momentFixe().addDays(40));
         EXPECT_EQ(premiereDifference(entrees(a), entrees(b)), "");
@@ -390,6 +428,39 @@ TEST(EcrivainAllerRetour, DocumentsConstruitsRelus)
         EXPECT_TRUE(std::holds_alternative<O::ContenuForme>(lu.objets[2].contenu));
         EXPECT_EQ(lu.objets[3].habillage, O::Habillage::devant);
     }
+    {
+        const QByteArray ecrit = EcrivainDocx::ecrire(documentDivers(), momentFixe());
+        // The undecodable GIF is stored with its own bytes (the reader, which
+        // cannot decode it either, leaves it out).
+        EXPECT_EQ(entrees(ecrit).value(QStringLiteral("word/media/image2.gif")),
+                  QByteArrayLiteral("GIF89a") + QByteArray(12, '\x02'));
+        verifierAllerRetour(LecteurDocx::lireOctets(ecrit), "divers");
+    }
+}
+
+TEST(EcrivainAllerRetour, ImagesGifEtBmpStockeesEnPng)
+{
+    // Pictures in formats other than PNG and JPEG come back as PNG with the same
+    // pixels; after that, nothing changes any more.
+    QImage i(5, 3, QImage::Format_RGB32);
+    i.fill(QColor(10, 200, 30));
+    i.setPixelColor(2, 1, QColor(250, 0, 0));
+    MutableAttributedString t;
+    Attributes a = police();
+    a.insert(Attr::Attachment, TextAttachment::create(image(5, 3, "BMP", QColor(10, 200, 30)), QString(), QSizeF(50, 30)));
+    t.append(QString(QChar(0xFFFC)) + QStringLiteral("\n"), a);
+    DocumentTexte d = documentAvec(t);
+    d.objets = {O(QUuid::createUuid(), 0, QRectF(0, 0, 10, 10), O::Habillage::autour, O::ContenuImage{gif(), {}})};
+    const DocumentTexte lu = LecteurDocx::lireOctets(EcrivainDocx::ecrire(d, momentFixe()));
+    const QList<QByteArray> avant = images(d), apres = images(lu);
+    ASSERT_EQ(apres.size(), 2);
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_TRUE(apres[k].startsWith("\x89PNG")) << k;
+        EXPECT_EQ(QImage::fromData(apres[k]).convertToFormat(QImage::Format_RGB32),
+                  QImage::fromData(avant[k]).convertToFormat(QImage::Format_RGB32))
+            << k;
+    }
+    verifierAllerRetour(lu, "gif et bmp");
 }
 
 TEST(EcrivainAllerRetour, DocumentPythonDocx)
@@ -593,7 +664,8 @@ TEST(EcrivainAllerRetour, DocumentsEcritsOuvertsAilleurs)
     const std::vector<std::pair<QString, DocumentTexte>> documents{
         {QStringLiteral("listes"), documentListes()},
         {QStringLiteral("tableaux"), documentTableaux()},
-        {QStringLiteral("objets"), documentObjets()}};
+        {QStringLiteral("objets"), documentObjets()},
+        {QStringLiteral("divers"), documentDivers()}};
     QStringList fichiers;
     for (const auto &[nom, d] : documents) {
         const QString f = dir.filePath(nom + QStringLiteral(".docx"));
@@ -603,7 +675,9 @@ TEST(EcrivainAllerRetour, DocumentsEcritsOuvertsAilleurs)
     const std::map<QString, QStringList> attendus{
         {QStringLiteral("listes"), {QStringLiteral("Pain"), QStringLiteral("Préchauffer"), QStringLiteral("Four à 180")}},
         {QStringLiteral("tableaux"), {QStringLiteral("Titre fusionné"), QStringLiteral("Imbriqué 2"), QStringLiteral("Fin")}},
-        {QStringLiteral("objets"), {QStringLiteral("Image en ligne"), QStringLiteral("Dernier")}}};
+        {QStringLiteral("objets"), {QStringLiteral("Image en ligne"), QStringLiteral("Dernier")}},
+        {QStringLiteral("divers"), {QStringLiteral("Profond"), QStringLiteral("Échappé"), QStringLiteral("Bleue large"),
+                                    QStringLiteral("GIF abîmé")}}};
     if (!lo.isEmpty()) {
         const auto textes = texteSelonLibreOffice(fichiers);
         for (const auto &[nom, mots] : attendus) {
@@ -627,5 +701,7 @@ TEST(EcrivainAllerRetour, DocumentsEcritsOuvertsAilleurs)
             << resume.value(QStringLiteral("tableaux")).toStdString();
         EXPECT_TRUE(resume.value(QStringLiteral("objets")).startsWith(QStringLiteral("3 0 1 ")))
             << resume.value(QStringLiteral("objets")).toStdString();
+        EXPECT_TRUE(resume.value(QStringLiteral("divers")).startsWith(QStringLiteral("4 1 1 ")))
+            << resume.value(QStringLiteral("divers")).toStdString();
     }
 }
