@@ -145,6 +145,35 @@ TEST(Service, ReponsesSelonLaSortieDeLibreOffice)
     }
 }
 
+TEST(Service, ProfilDonneEnUrlEncodee)
+{
+    // A temporary folder whose name needs percent-encoding in a file URL.
+    Banc b;
+    const QString tmp = b.racine.path() + QStringLiteral("/dossier temporaire #1 %é");
+    QDir().mkpath(tmp);
+    aide::ecrireFauxSoffice(b.lo, b.journal, QStringLiteral("faire_docx"));
+    QProcessEnvironment env = b.env();
+    env.insert(QStringLiteral("TMPDIR"), tmp);
+    aide::Connexion c;
+    ASSERT_TRUE(c.demarrer(env));
+    c.envoyer(aide::demande(QStringLiteral("document.rtf"), "texte"));
+    const aide::Reponses r = aide::decouper(c.finir(30000));
+    ASSERT_EQ(r.trames.size(), 1u);
+    EXPECT_EQ(r.trames[0].genre, Trame::Genre::Reponse);
+
+    const QStringList a = b.arguments();
+    ASSERT_EQ(a.size(), 12);
+    const QString prefixe = QStringLiteral("-env:UserInstallation=");
+    ASSERT_TRUE(a[0].startsWith(prefixe));
+    const QString url = a[0].mid(prefixe.size());
+    EXPECT_TRUE(url.startsWith(QStringLiteral("file:///")));
+    EXPECT_TRUE(url.contains(QStringLiteral("dossier%20temporaire%20%231%20%25%C3%A9"))) << url.toStdString();
+    EXPECT_EQ(QUrl(url).toLocalFile(), a[10] + QStringLiteral("/profil/"));
+    EXPECT_EQ(QFileInfo(a[10]).path(), tmp);
+    EXPECT_EQ(a[11], a[10] + QStringLiteral("/document.rtf"));
+    EXPECT_EQ(aide::contenu(tmp), QStringList());
+}
+
 TEST(Service, LibreOfficeAbsent)
 {
     // Through the test setting: a folder without soffice.
