@@ -444,10 +444,24 @@ TEST(EcrivainListes, ListesDansEnTeteEtNotesPartagentLesGroupes)
     ajouterListe(entete, styleListe({liste(TextList::MarkerDecimal)}), QStringLiteral("1."), QStringLiteral("en-tête"));
     MutableAttributedString corps;
     ajouterListe(corps, styleListe({liste(TextList::MarkerDecimal)}), QStringLiteral("2."), QStringLiteral("corps"));
+    Attributes appel = police();
+    appel.insert(AttributsVL::appelNote(), 1);
+    appel.insert(Attr::Superscript, 1);
+    corps.append(QStringLiteral("1"), appel);
+    ajouterParagraphe(corps, QStringLiteral("fin"));
+    MutableAttributedString note;
+    ajouterListe(note, styleListe({liste(TextList::MarkerDecimal)}), QStringLiteral("3."), QStringLiteral("note"));
+    ajouterListe(note, styleListe({liste(TextList::MarkerDecimal)}), QStringLiteral("1."), QStringLiteral("autre"));
     DocumentTexte d = documentAvec(corps);
     d.entete = entete;
+    d.notes.insert(1, note);
     Paquet p(d);
-    EXPECT_EQ(references(p), (std::vector<std::pair<int, int>>{{1, 0}}));
+    EXPECT_EQ(references(p), (std::vector<std::pair<int, int>>{{1, 0}, {0, -1}}));
     const auto &h = p.xml(QStringLiteral("word/header1.xml"));
     EXPECT_EQ(attr(un(h, "//w:numPr/w:numId"), "w:val"), "1");
+    std::vector<std::string> notes;
+    for (const auto &n : tous(p.xml(QStringLiteral("word/footnotes.xml")), "//w:numPr/w:numId"))
+        notes.push_back(attr(n, "w:val"));
+    EXPECT_EQ(notes, (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(tous(p.xml(QStringLiteral("word/numbering.xml")), "//w:num").size(), 2u);
 }
