@@ -801,6 +801,14 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
         breaking = true;
     };
 
+    // Where a line goes: start from a guessed height, find the place, break the line there; when
+    // the line is taller than the height the place was found for, find the place again for
+    // that height (never for a smaller one), breaking again when the width changed. A cached
+    // line is replayed by the same steps, with its known break and height for its width;
+    // any difference and the paragraph is broken anew from that line on.
+    auto lineHeightOf = [&](const QTextLine &l) {
+        return lineHeightFor(ps, metricsFor(p, l.textStart(), l.textStart() + l.textLength()));
+    };
     bool ok = true;
     while (pos < n) {
         const bool first = k == 0;
@@ -808,42 +816,72 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
         const Cursor save = cur;
         const int saveBand = bandNext;
         const double saveBottom = bandBottom;
-        double h = (cacheUsable && k < cachedCount && !breaking) ? p.shaped[k].height : estimateHeight(p, ps);
-        if (!findSlot(p, ps, first, h, spBefore, cur, bandNext, bandBottom, fr, slot)) {
+        auto findFrom = [&](double height, Slot &out) {
+            cur = save;
+            bandNext = saveBand;
+            bandBottom = saveBottom;
+            return findSlot(p, ps, first, height, spBefore, cur, bandNext, bandBottom, fr, out);
+        };
+        const double guess = lineHeightFor(ps, metricsFor(p, pos, pos + 1));
+        double h = guess;
+        if (!findFrom(h, slot)) {
             ok = false;
             break;
         }
         QTextLine ql;
-        const double lx = slot.textLeft;
-        const double lw = slot.textRight - slot.textLeft;
-        if (!breaking && cacheUsable && k < cachedCount && p.shaped[k].x == lx && p.shaped[k].width == lw
-            && p.shaped[k].start == pos) {
-            ql = layout.lineAt(k);
-        } else {
-            if (!breaking)
-                beginBreaking(k, k == 0 ? lx - slot.marginLeft : p.tabShift);
-            ql = layout.createLine();
-            if (!ql.isValid()) {
-                break;
-            }
-            ql.setPosition(QPointF(lx, 0));
-            ql.setLineWidth(lw);
-            // The real height may not fit the band guessed: find the place again.
-            for (int iter = 0; iter < 3; ++iter) {
-                const Fonts::LineMetrics m = metricsFor(p, ql.textStart(), ql.textStart() + ql.textLength());
-                const double lh = lineHeightFor(ps, m);
-                if (lh <= h + kEps)
+        bool replayed = false;
+        if (!breaking && cacheUsable && k < cachedCount && p.shaped[k].start == pos) {
+            const ShapedLine &c = p.shaped[k];
+            bool match = true;
+            for (int iter = 0; iter < 8 && match; ++iter) {
+                if (slot.textLeft != c.x || slot.textRight - slot.textLeft != c.width) {
+                    match = false;
                     break;
-                h = lh;
-                cur = save;
-                bandNext = saveBand;
-                bandBottom = saveBottom;
-                if (!findSlot(p, ps, first, h, spBefore, cur, bandNext, bandBottom, fr, slot)) {
+                }
+                if (c.height <= h + 1e-9)
+                    break;
+                h = c.height;
+                if (!findFrom(h, slot)) {
                     ok = false;
                     break;
                 }
-                ql.setPosition(QPointF(slot.textLeft, 0));
-                ql.setLineWidth(slot.textRight - slot.textLeft);
+            }
+            if (!ok)
+                break;
+            if (match) {
+                ql = layout.lineAt(k);
+                replayed = true;
+            } else {
+                h = guess;
+                if (!findFrom(h, slot)) {
+                    ok = false;
+                    break;
+                }
+            }
+        }
+        if (!replayed) {
+            if (!breaking)
+                beginBreaking(k, k == 0 ? slot.textLeft - slot.marginLeft : p.tabShift);
+            ql = layout.createLine();
+            if (!ql.isValid())
+                break;
+            ql.setPosition(QPointF(slot.textLeft, 0));
+            ql.setLineWidth(slot.textRight - slot.textLeft);
+            double lh = lineHeightOf(ql);
+            for (int iter = 0; iter < 8 && lh > h + 1e-9; ++iter) {
+                h = lh;
+                Slot again;
+                if (!findFrom(h, again)) {
+                    ok = false;
+                    break;
+                }
+                const bool sameWidth = again.textLeft == slot.textLeft && again.textRight == slot.textRight;
+                slot = again;
+                if (!sameWidth) {
+                    ql.setPosition(QPointF(slot.textLeft, 0));
+                    ql.setLineWidth(slot.textRight - slot.textLeft);
+                    lh = lineHeightOf(ql);
+                }
             }
             if (!ok)
                 break;
@@ -852,7 +890,7 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
             sl.width = ql.width();
             sl.start = ql.textStart();
             sl.length = ql.textLength();
-            sl.height = lineHeightFor(ps, metricsFor(p, sl.start, sl.start + sl.length));
+            sl.height = lh;
             p.shaped.push_back(sl);
         }
         const int start = ql.textStart();

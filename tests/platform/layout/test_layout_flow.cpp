@@ -176,7 +176,7 @@ TEST(LayoutFlow, UsedRectOfAContainerHoldsItsLines)
 // The layout after any sequence of edits equals a layout made from scratch.
 TEST(LayoutFlow, EditsKeepEveryQueryRight)
 {
-    std::mt19937 rng(7);
+    std::mt19937 rng(qEnvironmentVariableIntValue("VELMORA_LAYOUT_SEED") ? qEnvironmentVariableIntValue("VELMORA_LAYOUT_SEED") : 7);
     QString base;
     for (int p = 0; p < 12; ++p)
         base += words(10 + (p * 7) % 40) + QStringLiteral("\n");
@@ -235,6 +235,12 @@ TEST(LayoutFlow, EditsKeepEveryQueryRight)
         }
         ASSERT_EQ(s.lm.extraLineFragmentRect(), ref.extraLineFragmentRect()) << round;
         ASSERT_EQ(s.lm.layoutIsComplete(), ref.layoutIsComplete()) << round;
+        // Every line lies within its container.
+        for (int i = 0; i < s.storage.length(); ++i) {
+            const int c = s.lm.containerIndexForCharacter(i);
+            if (c >= 0)
+                ASSERT_LE(s.lm.lineFragmentUsedRectForGlyphAtIndex(i).bottom(), sizes[c].height() + 0.01) << round << " " << i;
+        }
     }
     EXPECT_GT(s.lm.statistics().convergences, 0);
 }

@@ -262,7 +262,7 @@ namespace {
 // A document with tables, edited and with containers added and removed, lays out as a fresh one.
 TEST(LayoutTables, EditsAroundAndInsideTablesKeepEveryQueryRight)
 {
-    std::mt19937 rng(11);
+    std::mt19937 rng(qEnvironmentVariableIntValue("VELMORA_LAYOUT_SEED") ? qEnvironmentVariableIntValue("VELMORA_LAYOUT_SEED") : 11);
     MutableAttributedString text(layouttest::words(40) + QStringLiteral("\n"), layouttest::bodyAttributes());
     appendTable(text, {{QStringLiteral("a ") + layouttest::words(20), QStringLiteral("b")},
                        {QStringLiteral("c"), QStringLiteral("d ") + layouttest::words(50)}}, 60);
