@@ -1,7 +1,9 @@
 // bench-layout: the layout manager on a generated 300-page document (A4, 72 pt margins, one
 // container per page). Times (a) the full layout, (b) the re-layout after typing one character
-// on page 1 and (c) on the last page, each until the end of the text. Prints "name: value"
-// lines, ratios as ratio_<what>, and the peak resident memory.
+// on page 1 and (c) on the last page, each until the end of the text; then (d) the same
+// document laid out page by page as the page layout grows it, and the cost of painting a page.
+// Prints "name: value" lines, ratios as ratio_<what>, and the peak resident memory (after (c),
+// and at the end with a second layout of the document alive).
 
 #include "platform/layout/LayoutManager.h"
 #include "platform/layout/TextStorage.h"
@@ -9,6 +11,8 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <cstdio>
 #include <sys/resource.h>
 
@@ -126,10 +130,48 @@ int main(int argc, char **argv)
     std::printf("relayout_new_paragraph_first_page_ms: %.3f\n", msSince(t));
     std::printf("relayout_new_paragraph_first_page_lines: %lld\n", static_cast<long long>(lm.statistics().linesPlaced));
 
+    {
+        struct rusage ru {};
+        getrusage(RUSAGE_SELF, &ru);
+        std::printf("peak_memory_mb: %.1f\n", double(ru.ru_maxrss) / 1024.0);
+    }
+
+    // (d) the page layout's way: start with one page and add pages while the text overflows,
+    // asking after each one whether the last character has a container.
+    {
+        TextStorage grown(storage.copy());
+        LayoutManager glm;
+        grown.addLayoutManager(&glm);
+        t.restart();
+        int added = 0;
+        for (;;) {
+            auto c = std::make_shared<TextContainer>(page);
+            c->setLineFragmentPadding(0);
+            glm.addTextContainer(c);
+            ++added;
+            glm.ensureLayoutForTextContainer(c.get());
+            if (glm.textContainerForGlyphAtIndex(grown.length() - 1) || added > 2000)
+                break;
+        }
+        std::printf("grow_pages_one_by_one_ms: %.2f\n", msSince(t));
+        std::printf("grow_pages: %d\n", added);
+    }
+    // Painting every page once into an image (what scrolling through the document costs).
+    {
+        QImage img(int(page.width()), int(page.height()), QImage::Format_ARGB32_Premultiplied);
+        t.restart();
+        for (int i = 0; i < pages; ++i) {
+            img.fill(Qt::white);
+            QPainter p(&img);
+            lm.drawTextContainer(&p, lm.textContainer(i), QPointF(0, 0));
+        }
+        std::printf("draw_page_ms: %.3f\n", msSince(t) / std::max(1, pages));
+    }
+
     std::printf("ratio_first_page_edit: %.4f\n", first / full);
     std::printf("ratio_last_page_edit: %.4f\n", lastPage / full);
     struct rusage ru {};
     getrusage(RUSAGE_SELF, &ru);
-    std::printf("peak_memory_mb: %.1f\n", double(ru.ru_maxrss) / 1024.0);
+    std::printf("peak_memory_with_second_layout_mb: %.1f\n", double(ru.ru_maxrss) / 1024.0);
     return 0;
 }
