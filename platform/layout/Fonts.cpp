@@ -16,7 +16,8 @@ struct State {
     Resolver resolver;
     MetricsOverride override;
     bool overrideSet = false;
-    QStringList symbolFamilies{QStringLiteral("Arial Unicode MS"), QStringLiteral("Apple Symbols")};
+    QStringList symbolFamilies{QStringLiteral("Symbola"), QStringLiteral("Noto Sans Symbols2"),
+                               QStringLiteral("Arial Unicode MS"), QStringLiteral("Apple Symbols")};
     QHash<FontDescriptor, QFont> fonts;
     QHash<FontDescriptor, LineMetrics> metrics;
     QHash<QString, bool> families;

@@ -50,6 +50,7 @@ void setResolver(Resolver resolver);
 LineMetrics lineMetrics(const FontDescriptor &descriptor);
 // The metrics override; the default one gives the families of fallbackSymbolFamilies()
 // ascent 0.68 × size, descent 0.2 × size and no leading. An empty function = no override.
+// The default families: "Symbola", "Noto Sans Symbols2", "Arial Unicode MS", "Apple Symbols".
 void setMetricsOverride(MetricsOverride override);
 // The fallback symbol families the default override knows; replaceable.
 QStringList fallbackSymbolFamilies();

@@ -541,7 +541,11 @@ void P::shape(Para &p)
     p.layout->setFormats(formats);
     const ParagraphStyle &ps = styleOf(p);
     QTextOption opt;
-    opt.setAlignment(qtAlignment(ps.alignment));
+    const bool rtl = ps.baseWritingDirection == WritingDirection::RightToLeft
+        || (ps.baseWritingDirection == WritingDirection::Natural && s.isRightToLeft());
+    opt.setTextDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+    opt.setAlignment(rtl && ps.alignment == TextAlignment::Natural ? (Qt::AlignRight | Qt::AlignAbsolute)
+                                                                    : qtAlignment(ps.alignment));
     opt.setWrapMode(ps.lineBreakMode == LineBreakMode::CharWrapping ? QTextOption::WrapAnywhere
                                                                       : QTextOption::WrapAtWordBoundaryOrAnywhere);
     opt.setTabStopDistance((ps.defaultTabInterval > 0 ? ps.defaultTabInterval : kDefaultTabInterval) * tabScale());
@@ -909,10 +913,10 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
         pl.rect = QRectF(slot.ivLeft, slot.top, slot.ivRight - slot.ivLeft, spTop + lh + lineSpacing + (last ? spAfter : 0));
         const double natural = ql.naturalTextWidth();
         double textStartX = ql.x();
-        const TextAlignment al = ps.alignment;
-        if (al == TextAlignment::Right)
+        const Qt::Alignment al = layout.textOption().alignment();
+        if (al & Qt::AlignRight)
             textStartX += ql.width() - natural;
-        else if (al == TextAlignment::Center)
+        else if (al & Qt::AlignHCenter)
             textStartX += (ql.width() - natural) / 2;
         const double padRight = frame.flow ? containers[cur.container]->lineFragmentPadding() : 0;
         const double usedRight = std::min(slot.ivRight, std::max(textStartX + natural, ql.x()) + padRight);

@@ -10,6 +10,7 @@
 #include "Word/FormatPage.h"
 #include "Word/LecteurDocx.h"
 #include "Word/Polices.h"
+#include "Word/Symboles.h"
 #include "platform/layout/Fonts.h"
 #include "platform/layout/LayoutManager.h"
 #include "platform/layout/TextStorage.h"
@@ -61,6 +62,7 @@ int main(int argc, char **argv)
     }
     Polices::enregistrer();
     Fonts::setResolver([](const FontDescriptor &d) { return Polices::resoudre(d); });
+    Fonts::setFallbackSymbolFamilies(Symboles::famillesDeSecours());
 
     const FormatPage format = FormatPage::a4();
     const QSizeF column(format.taille.width() - format.marges.left - format.marges.right,

@@ -10,7 +10,8 @@ struct RestoreFonts {
     ~RestoreFonts()
     {
         Fonts::setResolver({});
-        Fonts::setFallbackSymbolFamilies({QStringLiteral("Arial Unicode MS"), QStringLiteral("Apple Symbols")});
+        Fonts::setFallbackSymbolFamilies({QStringLiteral("Symbola"), QStringLiteral("Noto Sans Symbols2"),
+                                          QStringLiteral("Arial Unicode MS"), QStringLiteral("Apple Symbols")});
     }
 };
 
@@ -49,6 +50,7 @@ TEST(Fonts, LineMetricsAreInPointsAndTheSymbolFallbackHasItsOwn)
     EXPECT_DOUBLE_EQ(s.ascent, 6.8);
     EXPECT_DOUBLE_EQ(s.descent, 2.0);
     EXPECT_DOUBLE_EQ(s.leading, 0);
+    EXPECT_DOUBLE_EQ(Fonts::lineMetrics(FontDescriptor(QStringLiteral("Symbola"), 20)).ascent, 13.6);
     Fonts::setFallbackSymbolFamilies({QStringLiteral("Symbola")});
     EXPECT_DOUBLE_EQ(Fonts::lineMetrics(FontDescriptor(QStringLiteral("Symbola"), 20)).ascent, 13.6);
     EXPECT_NE(Fonts::lineMetrics(FontDescriptor(QStringLiteral("Apple Symbols"), 10)).ascent, 6.8);

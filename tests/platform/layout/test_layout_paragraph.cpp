@@ -318,3 +318,18 @@ TEST(LayoutParagraph, TheDelegateHasTheLastWordOnLineFragments)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LayoutParagraph, RightToLeftTextIsAlignedToTheRightByDefault)
+{
+    const QString hebrew = QStringLiteral("\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD");
+    Flow s(AttributedString(hebrew, bodyAttributes()), 1, QSizeF(300, 100));
+    const QRectF used = s.lm.lineFragmentUsedRectForGlyphAtIndex(0);
+    EXPECT_NEAR(used.right(), 300, 0.5);
+    EXPECT_GT(used.left() + 1, 0);
+    // Its first character (read from the right) is at the right end.
+    EXPECT_GT(s.lm.boundingRectForGlyphRange(Range(0, 1), s.c(0)).left(), 200);
+}
+
+}  // namespace
