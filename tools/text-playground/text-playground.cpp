@@ -6,7 +6,8 @@
 // and the selection cross pages, Ctrl+Z / Ctrl+Shift+Z undo and redo, pages are added and
 // removed as the text grows and shrinks, Ctrl+wheel zooms.
 //
-// --taper TEXTE types TEXTE at the start of the first page once the window is shown.
+// --taper TEXTE types TEXTE at the start of the first page once the window is shown (a line
+// feed in TEXTE is the Return key).
 // --capture SORTIE.png saves the window as PNG one second after it is shown, then quits.
 // Exit code 0, 1 on a reading error (French message on stderr), 2 on wrong arguments.
 
@@ -258,7 +259,9 @@ int main(int argc, char **argv)
         window.activateWindow();
         window.firstView()->makeFirstResponder();
         for (QChar ch : typed) {
-            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            const bool newline = ch == QLatin1Char('\n');
+            QKeyEvent press(QEvent::KeyPress, newline ? Qt::Key_Return : 0, Qt::NoModifier,
+                            newline ? QStringLiteral("\r") : QString(ch));
             QApplication::sendEvent(window.view(), &press);
         }
     });

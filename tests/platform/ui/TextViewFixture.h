@@ -14,6 +14,7 @@
 #include <QGraphicsScene>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <functional>
 #include <ostream>
 
 inline std::ostream &operator<<(std::ostream &out, const QString &s) { return out << s.toStdString(); }
@@ -33,8 +34,12 @@ struct PageCanvas {
     QList<QGraphicsRectItem *> pages;
 
     // Each page is 300 × 200 at y = i × 230; its container of size sits at (40, 40).
-    explicit PageCanvas(int count = 2, QSizeF size = QSizeF(220, 64))
+    using Factory = std::function<TextView *(std::shared_ptr<TextContainer>, QGraphicsItem *)>;
+
+    explicit PageCanvas(int count = 2, QSizeF size = QSizeF(220, 64), Factory make = {})
     {
+        if (!make)
+            make = [](std::shared_ptr<TextContainer> c, QGraphicsItem *parent) { return new TextView(std::move(c), parent); };
         storage.addLayoutManager(&lm);
         scene.setSceneRect(0, 0, 340, count * 230 + 30);
         for (int i = 0; i < count; ++i) {
@@ -42,7 +47,7 @@ struct PageCanvas {
             c->setLineFragmentPadding(0);
             auto *page = scene.addRect(0, 0, 300, 200, QPen(Qt::lightGray), QBrush(Qt::white));
             page->setPos(20, 20 + i * 230);
-            auto *v = new TextView(c, page);
+            TextView *v = make(c, page);
             v->setPos(40, 40);
             v->setUndoManager(&um);
             views.append(v);

@@ -7,6 +7,7 @@
 #include <QInputMethodEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QStyleOptionGraphicsItem>
 #include <QSignalSpy>
 
 namespace {
@@ -740,4 +741,85 @@ TEST(TextView, RemovingTheContainerOrTheViewsLeavesUndoHarmless)
     c->views.clear();
     um.undo();
     EXPECT_FALSE(um.canUndo());
+}
+
+namespace {
+// Records the area each paint was asked to cover.
+class RecordingView : public TextView {
+public:
+    using TextView::TextView;
+    QRectF exposed;
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override
+    {
+        if (widget)
+            exposed = exposed.united(option->exposedRect);
+        TextView::paint(painter, option, widget);
+    }
+};
+}  // namespace
+
+TEST(TextView, EachKeystrokeRepaintsAtLeastWhatChanged)
+{
+    PageCanvas c(2, QSizeF(220, 64), [](std::shared_ptr<TextContainer> k, QGraphicsItem *parent) -> TextView * {
+        return new RecordingView(std::move(k), parent);
+    });
+    c.setText(lines(10));
+    c.view.resize(420, 600);
+    QApplication::processEvents();
+    c.views[0]->makeFirstResponder();
+    c.views[0]->setSelectedRange(Range(9, 0));
+    auto settle = [] {
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    };
+    // What a full paint of a view shows (selection and caret left out).
+    auto picture = [&](TextView *v) {
+        v->setDrawsScreenMarks(false);
+        const QRectF area = v->sceneBoundingRect();
+        QImage img(area.size().toSize(), QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        c.scene.render(&p, QRectF(), area);
+        p.end();
+        v->setDrawsScreenMarks(true);
+        return img;
+    };
+    auto changedArea = [](const QImage &a, const QImage &b) {
+        QRect r;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                if (a.pixel(x, y) != b.pixel(x, y))
+                    r = r.united(QRect(x, y, 1, 1));
+        return r;
+    };
+    settle();
+    const QList<Qt::Key> keys{Qt::Key_A, Qt::Key_B, Qt::Key_Return, Qt::Key_C, Qt::Key_Backspace,
+                              Qt::Key_Backspace, Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Space};
+    for (Qt::Key k : keys) {
+        QList<QImage> before;
+        for (TextView *v : c.views)
+            before.append(picture(v));
+        settle();  // taking the pictures repainted the views: start afresh
+        for (TextView *v : c.views)
+            static_cast<RecordingView *>(v)->exposed = QRectF();
+        c.key(k);
+        settle();
+        QList<QRectF> exposed;
+        for (TextView *v : c.views)
+            exposed.append(static_cast<RecordingView *>(v)->exposed);
+        for (int i = 0; i < c.views.size(); ++i) {
+            TextView *v = c.views[i];
+            const QRect changed = changedArea(before[i], picture(v));
+            if (changed.isNull())
+                continue;
+            // Image pixels start at the view's bounding rect's left edge.
+            const QRectF changedLocal = QRectF(changed).translated(v->boundingRect().topLeft()).adjusted(0.5, 0.5, -0.5, -0.5);
+            EXPECT_TRUE(exposed[i].contains(changedLocal))
+                << "key " << k << " view " << i << " changed " << changedLocal.top() << ".." << changedLocal.bottom()
+                << " repainted " << exposed[i].top() << ".." << exposed[i].bottom();
+        }
+        if (k == Qt::Key_A)  // a letter repaints its paragraph, not the whole page
+            EXPECT_LT(exposed[0].height(), 40);
+    }
+    EXPECT_EQ(c.storage.string().left(18), QStringLiteral("Ligne 00 a u texte"));
 }
