@@ -490,6 +490,8 @@ void P::shape(Para &p)
         // No ligatures (as in the documents' word processors; PDF text stays searchable);
         // kerning is kept. Scripts that need shaping are still shaped.
         font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
+        // Shapes are laid out at 72 dpi and drawn at any zoom: no hinting for one size.
+        font.setHintingPreference(QFont::PreferNoHinting);
         if (!haveBase) {
             baseFont = font;
             haveBase = true;
