@@ -36,6 +36,7 @@
 #include <QHash>
 #include <QMap>
 #include <QSet>
+#include <QSize>
 #include <QString>
 #include <QUrl>
 
@@ -179,6 +180,17 @@ public:
     double positionAxe(docx::Element position, bool horizontal, double taille);
     static std::optional<double> decalageRelatif(docx::Element position, const QStringList &acceptes);
     std::optional<QColor> couleurDessin(docx::Element e) const;
+    // A picture entry of the package, read and decoded at most once however many
+    // drawings show it (its bytes are then shared).
+    struct ImageLue {
+        std::optional<QByteArray> octets;   // none: missing or unreadable entry
+        std::optional<bool> lisible;        // decoded by Qt (checked on first need)
+        QByteArray format;                  // "png", "jpeg"… when readable
+        QSize taille;                       // in pixels, when readable
+        std::optional<QByteArray> png;      // PNG conversion (empty when impossible)
+    };
+    QHash<QString, ImageLue> imagesLues;
+    ImageLue &imageLue(const QString &entree);
     // Forgets the open comment ranges of a text that is about to go away.
     void oublierDebutsCommentaires(const MutableAttributedString *texte);
     // Footnotes asked for while another note is being read wait here, so that notes

@@ -52,6 +52,23 @@ QImage decoder(const QByteArray &octets, QByteArray *format = nullptr)
     return lecteur.read();
 }
 
+// Decodes the picture once and records what came out.
+void verifier(LecteurDocx::ImageLue &image)
+{
+    if (image.lisible)
+        return;
+    image.lisible = false;
+    if (!image.octets || image.octets->isEmpty())
+        return;
+    QByteArray format;
+    const QImage decodee = decoder(*image.octets, &format);
+    if (decodee.isNull())
+        return;
+    image.lisible = true;
+    image.format = format;
+    image.taille = decodee.size();
+}
+
 QString typeFichier(const QByteArray &format)
 {
     if (format == "png")
@@ -112,27 +129,35 @@ void LecteurDocx::lireDessin(Element dessin, MutableAttributedString &cible, int
     }
 }
 
+LecteurDocx::ImageLue &LecteurDocx::imageLue(const QString &entree)
+{
+    auto it = imagesLues.find(entree);
+    if (it == imagesLues.end()) {
+        ImageLue image;
+        image.octets = zip.lire(entree);
+        it = imagesLues.insert(entree, image);
+    }
+    return *it;
+}
+
 std::optional<AttributedString> LecteurDocx::imageEnLigne(Element dessin)
 {
     const auto id = attribut("embed", descendant("blip", dessin));
     if (!id || !liens.contains(*id))
         return std::nullopt;
-    const auto octets = zip.lire(liens.value(*id));
-    if (!octets || octets->isEmpty())
-        return std::nullopt;
-    QByteArray format;
-    const QImage image = decoder(*octets, &format);
-    if (image.isNull())
+    ImageLue &image = imageLue(liens.value(*id));
+    verifier(image);
+    if (!*image.lisible)
         return std::nullopt;
 
-    QSizeF taille(image.width(), image.height());
+    QSizeF taille(image.taille);
     const Element etendue = descendant("extent", dessin);
     const auto cx = emu(attribut("cx", etendue));
     const auto cy = emu(attribut("cy", etendue));
     if (cx && cy)
         taille = QSizeF(std::max(*cx, 0.0), std::max(*cy, 0.0));
 
-    auto piece = TextAttachment::create(*octets, typeFichier(format), taille);
+    auto piece = TextAttachment::create(*image.octets, typeFichier(image.format), taille);
     Attributes a;
     a.insert(Attr::Attachment, piece);
     return AttributedString(QString(QChar(AttachmentCharacter)), a);
@@ -226,22 +251,26 @@ std::optional<ObjetFlottant> LecteurDocx::objetFlottant(Element ancre, int indic
         }
     } else if (const Element blip = descendant("blip", donnees)) {
         const auto id = attribut("embed", blip);
-        const auto octets = id && liens.contains(*id) ? zip.lire(liens.value(*id)) : std::nullopt;
-        if (!octets || octets->isEmpty()) {
+        ImageLue *lue = id && liens.contains(*id) ? &imageLue(liens.value(*id)) : nullptr;
+        if (!lue || !lue->octets || lue->octets->isEmpty()) {
             ajouterRemarque(RemarqueNonRepris);
             return std::nullopt;
         }
-        QByteArray image = *octets;
+        QByteArray image = *lue->octets;
         if (!estPngOuJpeg(image)) {
-            const QImage decodee = decoder(image);
-            QByteArray png;
-            QBuffer tampon(&png);
-            if (decodee.isNull() || !tampon.open(QIODevice::WriteOnly) || !decodee.save(&tampon, "PNG")
-                || png.isEmpty()) {
+            if (!lue->png) {
+                const QImage decodee = decoder(image);
+                QByteArray png;
+                QBuffer tampon(&png);
+                if (decodee.isNull() || !tampon.open(QIODevice::WriteOnly) || !decodee.save(&tampon, "PNG"))
+                    png.clear();
+                lue->png = png;
+            }
+            if (lue->png->isEmpty()) {
                 ajouterRemarque(RemarqueFormat);
                 return std::nullopt;
             }
-            image = png;
+            image = *lue->png;
         }
         EdgeInsets recadrage;
         if (const Element src = descendant("srcRect", donnees)) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QImage>
 
 #include <cmath>
@@ -435,4 +436,28 @@ TEST(LecteurDessins, HostileSizesAndPictures)
     EXPECT_TRUE(bombe.objets.isEmpty());
     EXPECT_EQ(bombe.corps.string(), QStringLiteral("\n"));
     EXPECT_EQ(bombe.remarques, QStringList{RemarqueFormat});
+}
+
+TEST(LecteurDessins, APictureShownManyTimesIsReadOnce)
+{
+    const QByteArray grande = image("PNG", 1500, 1500);
+    QString corps;
+    for (int i = 0; i < 300; ++i)
+        corps += enLigne(photo("rGrande")) + ancre(QString(), photo("rGrande"));
+    Parties parties = base({{QStringLiteral("word/media/grande.png"), grande}});
+    parties[0].second = relations({{"rGrande", "media/grande.png"}});
+    QElapsedTimer chrono;
+    chrono.start();
+    const DocumentTexte d = lire(para(corps), parties);
+    EXPECT_LT(chrono.elapsed(), 10000);
+    ASSERT_EQ(d.objets.size(), 300);
+    ASSERT_EQ(d.corps.length(), 301);
+    // Every attachment and object shares the one copy of the bytes.
+    const TextAttachmentPtr premiere = d.corps.attribute(Attr::Attachment, 0).attachment();
+    const TextAttachmentPtr derniere = d.corps.attribute(Attr::Attachment, 299).attachment();
+    ASSERT_TRUE(premiere && derniere);
+    EXPECT_EQ(premiere->contents, grande);
+    EXPECT_EQ(premiere->contents.constData(), derniere->contents.constData());
+    EXPECT_EQ(std::get<ObjetFlottant::ContenuImage>(d.objets.last().contenu).donnees.constData(),
+              premiere->contents.constData());
 }
