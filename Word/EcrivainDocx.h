@@ -27,6 +27,7 @@
 #include <QColor>
 #include <QDateTime>
 #include <QHash>
+#include <QPair>
 #include <QMap>
 #include <QSet>
 #include <QString>
@@ -371,6 +372,14 @@ private:
                                              QSet<QString> &enCours) const;
     void releverParagraphes(const std::optional<AttributedString> &texte, const QString &styleParDefaut,
                             QHash<QString, std::vector<std::pair<Texte, int>>> &histogramme);
+
+    // Indexes of the list groups (EcrivainDocxListes.cpp): by root list, and by key
+    // and last number at level 0 (numId -> group); groups appended to `groupes`
+    // are indexed when the next list paragraph is written.
+    void indexerGroupes();
+    QHash<const TextList *, GroupeListePtr> m_groupesParRacine;
+    QHash<QPair<QString, int>, QMap<int, GroupeListePtr>> m_groupesParSuite;
+    size_t m_groupesIndexes = 0;
 };
 
 } // namespace EcrivainDocx

@@ -151,6 +151,19 @@ GroupeListe::Niveau niveauParDefaut(const GroupeListe &groupe, int niveau)
 
 // ---- Group and level of a list paragraph ----------------------------------------------
 
+void Redaction::indexerGroupes()
+{
+    for (; m_groupesIndexes < groupes.size(); ++m_groupesIndexes) {
+        const GroupeListePtr &g = groupes[m_groupesIndexes];
+        if (!g)
+            continue;
+        if (g->racine && !m_groupesParRacine.contains(g->racine.get()))
+            m_groupesParRacine.insert(g->racine.get(), g);
+        if (const auto d = g->derniers.constFind(0); d != g->derniers.constEnd())
+            m_groupesParSuite[qMakePair(g->cle, *d)].insert(g->numId, g);
+    }
+}
+
 std::optional<std::pair<GroupeListePtr, int>> Redaction::niveauListe(const ParagraphStyle &style,
                                                                      const QString &etiquette,
                                                                      const std::optional<Attributes> &attributsEtiquette,
@@ -170,26 +183,19 @@ std::optional<std::pair<GroupeListePtr, int>> Redaction::niveauListe(const Parag
     const Etiquette e = decouperEtiquette(etiquette, format);
     const QString cle = format + QLatin1Char('|') + e.prefixe + QLatin1Char('|') + e.suffixe;
 
-    // 3. The group.
-    GroupeListePtr G;
-    for (const auto &g : groupes) {
-        if (g->racine == R) {
-            G = g;
-            break;
-        }
-    }
+    // 3. The group: the one of the same root list; for a single-level paragraph,
+    // the previous group with the same key (bullets, labels without number) or
+    // the latest group with the same key whose numbers it continues; else a new one.
+    indexerGroupes();
+    GroupeListePtr G = m_groupesParRacine.value(R.get());
     if (!G && listes.size() == 1) {
         if (format == u"bullet" || !e.numero) {
             if (groupePrecedent && groupePrecedent->cle == cle)
                 G = groupePrecedent;
-        } else {
-            for (auto it = groupes.rbegin(); it != groupes.rend(); ++it) {
-                const auto d = (*it)->derniers.constFind(0);
-                if ((*it)->cle == cle && d != (*it)->derniers.constEnd() && qint64(*d) == qint64(*e.numero) - 1) {
-                    G = *it;
-                    break;
-                }
-            }
+        } else if (*e.numero > std::numeric_limits<int>::min()) {
+            const auto it = m_groupesParSuite.constFind(qMakePair(cle, *e.numero - 1));
+            if (it != m_groupesParSuite.constEnd() && !it->isEmpty())
+                G = it->last(); // the latest such group
         }
     }
     if (!G) {
@@ -198,6 +204,7 @@ std::optional<std::pair<GroupeListePtr, int>> Redaction::niveauListe(const Parag
         G->racine = R;
         G->cle = cle;
         groupes.push_back(G);
+        indexerGroupes();
     }
 
     // 4. The level's definition, fixed by the first paragraph that meets it.
@@ -248,6 +255,18 @@ std::optional<std::pair<GroupeListePtr, int>> Redaction::niveauListe(const Parag
         compteur = *d < std::numeric_limits<int>::max() ? *d + 1 : *d;
     } else {
         compteur = G->niveaux.value(L).debut;
+    }
+    if (L == 0) {
+        // The group's place in the index of groups by last number at level 0.
+        if (const auto d = G->derniers.constFind(0); d != G->derniers.constEnd()) {
+            const auto it = m_groupesParSuite.find(qMakePair(G->cle, *d));
+            if (it != m_groupesParSuite.end()) {
+                it->remove(G->numId);
+                if (it->isEmpty())
+                    m_groupesParSuite.erase(it);
+            }
+        }
+        m_groupesParSuite[qMakePair(G->cle, compteur)].insert(G->numId, G);
     }
     G->derniers.insert(L, compteur);
     for (auto it = G->derniers.begin(); it != G->derniers.end();) {
