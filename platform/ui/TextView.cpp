@@ -1438,7 +1438,9 @@ void TextView::mousePressEvent(QGraphicsSceneMouseEvent *event)
         LayoutManager *lm = layoutManager();
         double fraction = 0;
         const int glyph = lm->glyphIndexForPoint(event->pos(), m_container.get(), &fraction);
-        if (glyph >= 0 && glyph < textStorage()->length()) {
+        // Only a press on the link's own glyph counts, not one beside the end of its line.
+        if (glyph >= 0 && glyph < textStorage()->length()
+            && lm->boundingRectForGlyphRange(Range(glyph, 1), m_container.get()).adjusted(-1, -1, 1, 1).contains(event->pos())) {
             const AttributeValue link = textStorage()->attribute(Attr::Link, glyph);
             if (link.isValid() && m_delegate->textViewClickedOnLink(this, link, glyph)) {
                 event->accept();

@@ -644,6 +644,12 @@ TEST(TextView, AClickOnALinkGoesToTheDelegate)
     links.handle = false;
     QTest::mouseClick(c.mouse(), Qt::LeftButton, {}, c.atCharacter(10));
     EXPECT_EQ(c.selection(), Range(10, 0));  // not handled: an ordinary click
+    links.handle = true;
+    c.setText(QStringLiteral("lien"));
+    c.storage.addAttribute(Attr::Link, QStringLiteral("https://exemple.fr"), Range(0, 4));
+    QTest::mouseClick(c.mouse(), Qt::LeftButton, {}, c.at(c.views[0], QPointF(300, 6)));  // far right of the line
+    EXPECT_EQ(links.clicks.size(), 2);
+    EXPECT_EQ(c.selection(), Range(4, 0));
 }
 
 TEST(TextView, SeveralChangesBracketedAreOneUndoStep)
