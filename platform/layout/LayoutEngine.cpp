@@ -503,7 +503,18 @@ void P::shape(Para &p)
             fmt.setFontLetterSpacingType(QFont::AbsoluteSpacing);
             fmt.setFontLetterSpacing(std::clamp(kern, -100.0, 100.0));
         }
-        const Fonts::LineMetrics m = Fonts::lineMetrics(fd);
+        Fonts::LineMetrics m = Fonts::lineMetrics(fd);
+        // Raised or lowered text needs room above or below the line.
+        double shift = attrs.value(Attr::BaselineOffset).toDouble(0);
+        if (!std::isfinite(shift))
+            shift = 0;
+        if (const qint64 sup = attrs.value(Attr::Superscript).toInt(0))
+            shift += (sup > 0 ? 0.33 : -0.2) * (fd.pointSize > 0 && fd.pointSize < 4000 ? fd.pointSize : 12);
+        shift = std::clamp(shift, -1000.0, 1000.0);
+        if (shift > 0)
+            m.ascent += shift;
+        else if (shift < 0)
+            m.descent -= shift;
         p.segs.push_back(MetricSeg{pos - p.start, m});
         // Attachments: a no-break space widened to the attachment's width.
         int segStart = pos;

@@ -333,3 +333,25 @@ TEST(LayoutParagraph, RightToLeftTextIsAlignedToTheRightByDefault)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LayoutParagraph, RaisedAndLoweredTextMakesRoomInItsLine)
+{
+    auto height = [](double offset) {
+        MutableAttributedString t(QStringLiteral("base "), bodyAttributes());
+        t.append(QStringLiteral("exposant"), bodyAttributes(8).with(Attr::BaselineOffset, offset));
+        Flow s(t, 1, QSizeF(300, 100));
+        return std::make_pair(s.lm.lineFragmentRectForGlyphAtIndex(0).height(), s.lm.baselineOffsetForGlyphAtIndex(0));
+    };
+    const auto [plain, plainBase] = height(0);
+    const auto [up, upBase] = height(10);
+    const auto [down, downBase] = height(-8);
+    // 8 pt text raised by 10 reaches 8 × 0.891 + 10 above the baseline, over 12 × 0.891.
+    EXPECT_NEAR(up - plain, 8 * 0.891 + 10 - 12 * 0.891, 0.5);
+    EXPECT_GT(upBase, plainBase + 3);  // the baseline moves down to make room above
+    EXPECT_GT(down, plain + 3);
+    EXPECT_NEAR(downBase, plainBase, 0.01);
+}
+
+}  // namespace
