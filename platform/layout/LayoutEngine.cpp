@@ -498,11 +498,8 @@ void P::shape(Para &p)
         }
         QTextCharFormat fmt;
         fmt.setFont(font, QTextCharFormat::FontPropertiesAll);
-        const double kern = attrs.value(Attr::Kern).toDouble(0);
-        if (kern != 0 && std::isfinite(kern)) {
-            fmt.setFontLetterSpacingType(QFont::AbsoluteSpacing);
-            fmt.setFontLetterSpacing(std::clamp(kern, -100.0, 100.0));
-        }
+        double kern = attrs.value(Attr::Kern).toDouble(0);
+        kern = std::isfinite(kern) ? std::clamp(kern, -100.0, 100.0) : 0;
         Fonts::LineMetrics m = Fonts::lineMetrics(fd);
         // Raised or lowered text needs room above or below the line.
         double shift = attrs.value(Attr::BaselineOffset).toDouble(0);
@@ -543,8 +540,29 @@ void P::shape(Para &p)
                 p.segs.push_back(MetricSeg{i + 1 - p.start, m});
             segStart = i + 1;
         }
-        if (runEnd > segStart)
-            formats.append(QTextLayout::FormatRange{segStart - p.start, runEnd - segStart, fmt});
+        if (runEnd > segStart) {
+            if (kern == 0) {
+                formats.append(QTextLayout::FormatRange{segStart - p.start, runEnd - segStart, fmt});
+            } else {
+                // Points added after each character. QTextLayout drops absolute letter spacing
+                // on a 72 dpi device but keeps percentages: one format per character, its
+                // percentage making its advance grow by the kern.
+                QFontMetricsF fm(font, Fonts::device());
+                for (int i = segStart; i < runEnd; ++i) {
+                    const bool pair = QChar::isHighSurrogate(text.at(i).unicode()) && i + 1 < runEnd
+                        && QChar::isLowSurrogate(text.at(i + 1).unicode());
+                    const int n = pair ? 2 : 1;
+                    QTextCharFormat kf = fmt;
+                    const double advance = fm.horizontalAdvance(text.mid(i, n));
+                    if (advance > 0.01) {
+                        kf.setFontLetterSpacingType(QFont::PercentageSpacing);
+                        kf.setFontLetterSpacing(std::clamp(100.0 * (advance + kern) / advance, 1.0, 10000.0));
+                    }
+                    formats.append(QTextLayout::FormatRange{i - p.start, n, kf});
+                    i += n - 1;
+                }
+            }
+        }
         pos = runEnd;
     }
 

@@ -355,3 +355,18 @@ TEST(LayoutParagraph, RaisedAndLoweredTextMakesRoomInItsLine)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LayoutParagraph, KernAddsRoomAfterEachCharacter)
+{
+    auto width = [](double kern) {
+        Flow s(AttributedString(QStringLiteral("espacé"), bodyAttributes().with(Attr::Kern, kern)), 1, QSizeF(400, 100));
+        return s.lm.boundingRectForGlyphRange(Range(0, 6), s.c(0)).width();
+    };
+    const double plain = width(0);
+    EXPECT_NEAR(width(3) - plain, 6 * 3, 0.5);
+    EXPECT_NEAR(plain - width(-0.5), 6 * 0.5, 0.5);
+}
+
+}  // namespace
