@@ -665,10 +665,6 @@ static double lineHeightFor(const ParagraphStyle &ps, const Fonts::LineMetrics &
     return std::min(h, 20000.0);
 }
 
-double P::estimateHeight(const Para &p, const ParagraphStyle &ps) const
-{
-    return lineHeightFor(ps, metricsFor(p, 0, 1));
-}
 
 // =============================================================================================
 // Placement

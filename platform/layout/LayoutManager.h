@@ -41,6 +41,9 @@ enum class ControlCharacterAction {
     ContainerBreak = 1 << 5,   // ends the line and the container: layout goes on in the next one
 };
 
+// Called on the thread that uses the layout manager. The first two methods are asked while a
+// paragraph is laid out: they must not change the text storage or the containers. The
+// completion callback comes after the layout step and may.
 class LayoutManagerDelegate {
 public:
     virtual ~LayoutManagerDelegate() = default;
@@ -107,6 +110,9 @@ public:
     TextContainer *textContainerForGlyphAtIndex(int glyphIndex, Range *effectiveRange = nullptr);
     int containerIndexForCharacter(int characterIndex);  // -1 when none
     // Glyphs laid out in a container ({text length, 0} or the next position when it is empty).
+    // A table row cut over several containers puts later cells' text back in an earlier
+    // container: the range then spans from its first to its last glyph and may hold glyphs of
+    // the next container; every other query answers per glyph.
     Range glyphRangeForTextContainer(TextContainer *container);
     Range characterRangeForTextContainer(TextContainer *container) { return glyphRangeForTextContainer(container); }
     // The line fragment holding a glyph: its rect (with paragraph spacing and the whole

@@ -174,7 +174,6 @@ struct LayoutManager::Private {
                   int &bandNext, double &bandBottom, const LayoutInternal::Frame &frame, LayoutInternal::Slot &out);
     void advanceContainer(Cursor &cur);
     Fonts::LineMetrics metricsFor(const Para &p, int from, int to) const;
-    double estimateHeight(const Para &p, const ParagraphStyle &ps) const;
     void dispatchCallbacks();
 
     // queries
