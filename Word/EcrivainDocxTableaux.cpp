@@ -22,6 +22,10 @@ namespace {
 // starting outside the grid (a .docx table holds at most 63 columns anyway).
 constexpr int MaxColonnes = 1000;
 constexpr int MaxLignes = 100000;
+// Tables nested deeper than this are not written as tables: the paragraphs of a
+// cell at this depth are written one after the other (their text is kept), so
+// that the writer's recursion stays bounded whatever the text holds.
+constexpr int ProfondeurMax = 64;
 
 struct Case {
     TextTableBlockPtr bloc;
@@ -313,7 +317,12 @@ QString Redaction::ecrireTableau(const AttributedString &texte, const std::vecto
             } else {
                 contexteCase.largeur = somme(e.colonne, e.colonne + n);
                 const auto &ps = e.cellule->paragraphes;
-                contenu = ecrireBlocs(texte, ps, 0, int(ps.size()), profondeur + 1, partie, contexteCase);
+                if (profondeur + 1 < ProfondeurMax) {
+                    contenu = ecrireBlocs(texte, ps, 0, int(ps.size()), profondeur + 1, partie, contexteCase);
+                } else {
+                    for (const Paragraphe &para : ps)
+                        contenu += ecrireParagraphe(texte, para, partie, contexteCase, QString(), false);
+                }
                 if (!contenu.endsWith(QLatin1String("</w:p>")) && !contenu.endsWith(QLatin1String("<w:p/>")))
                     contenu += QLatin1String("<w:p/>");
             }

@@ -411,3 +411,24 @@ TEST(EcrivainTableaux, GrilleDeraisonnableBornee)
     const auto tbl = premierTableau(p);
     EXPECT_EQ(grille(tbl), (std::vector<std::vector<std::string>>{{"normale", "portée nulle"}}));
 }
+
+TEST(EcrivainTableaux, ImbricationTresProfondeBornee)
+{
+    // Twenty thousand nested tables (a hostile text): written down to 64 levels,
+    // the text kept in the deepest cell, without exhausting the stack.
+    QList<TextBlockPtr> blocs;
+    for (int i = 0; i < 20000; ++i)
+        blocs << cellule(tableau(1), 0, 0);
+    MutableAttributedString s;
+    ajouterDansCellules(s, blocs, QStringLiteral("tout au fond"));
+    ajouterParagraphe(s, QStringLiteral("après"));
+    Paquet p(documentAvec(s));
+    const std::string doc = p.texte(QStringLiteral("word/document.xml")).toStdString();
+    size_t tableaux = 0;
+    for (size_t i = doc.find("<w:tbl>"); i != std::string::npos; i = doc.find("<w:tbl>", i + 1))
+        ++tableaux;
+    EXPECT_EQ(tableaux, 64u);
+    EXPECT_NE(doc.find("tout au fond"), std::string::npos);
+    EXPECT_NE(doc.find("après"), std::string::npos);
+    EXPECT_TRUE(p.xml(QStringLiteral("word/document.xml")).child("w:document"));
+}
