@@ -212,7 +212,7 @@ void LayoutManager::drawTextContainer(QPainter *painter, TextContainer *containe
             Range r1;
             Attributes a = text.attributes(pos, &r1);
             int end = std::min(lineEnd, std::max(r1.end(), pos + 1));
-            if (screen) {
+            if (screen && d->tempInUse) {
                 Range r2;
                 const Attributes t = d->temp.attributes(pos, &r2);
                 end = std::min(end, std::max(r2.end(), pos + 1));

@@ -102,7 +102,8 @@ std::vector<Para> P::scan(int from, int to) const
 void P::rebuildAll()
 {
     paras.clear();
-    temp = MutableAttributedString(QString(textLength(), QLatin1Char(' ')));
+    temp = MutableAttributedString();
+    tempInUse = false;
     if (storage)
         paras = scan(0, textLength());
     valid = 0;
@@ -150,7 +151,8 @@ void P::storageEdited(unsigned mask, Range r, int delta)
     const int oldLen = newLen - delta;
     if (mask & MutableAttributedString::EditedCharacters) {
         const int oldRangeLen = std::max(0, r.length - delta);
-        temp.replaceCharacters(Range(r.location, oldRangeLen), AttributedString(QString(r.length, QLatin1Char(' '))));
+        if (tempInUse)
+            temp.replaceCharacters(Range(r.location, oldRangeLen), AttributedString(QString(r.length, QLatin1Char(' '))));
     }
     if (paras.empty() || oldLen <= 0) {
         rebuildAll();

@@ -433,25 +433,31 @@ Range LayoutManager::rangeOfTextBlock(const TextBlock *block, int index)
 
 void LayoutManager::setTemporaryAttributes(const Attributes &attributes, Range range)
 {
-    d->temp.setAttributes(attributes, range);
+    d->tempText().setAttributes(attributes, range);
 }
 
 void LayoutManager::addTemporaryAttribute(const AttributeKey &key, const AttributeValue &value, Range range)
 {
-    d->temp.addAttribute(key, value, range);
+    d->tempText().addAttribute(key, value, range);
 }
 
 void LayoutManager::addTemporaryAttributes(const Attributes &attributes, Range range)
 {
-    d->temp.addAttributes(attributes, range);
+    d->tempText().addAttributes(attributes, range);
 }
 
 void LayoutManager::removeTemporaryAttribute(const AttributeKey &key, Range range)
 {
-    d->temp.removeAttribute(key, range);
+    if (d->tempInUse)
+        d->temp.removeAttribute(key, range);
 }
 
 Attributes LayoutManager::temporaryAttributes(int characterIndex, Range *effectiveRange) const
 {
+    if (!d->tempInUse) {
+        if (effectiveRange)
+            *effectiveRange = Range(0, d->textLength());
+        return Attributes();
+    }
     return d->temp.attributes(characterIndex, effectiveRange);
 }

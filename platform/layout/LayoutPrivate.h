@@ -121,7 +121,18 @@ struct LayoutManager::Private {
     LayoutManagerDelegate *delegate = nullptr;
     QList<std::shared_ptr<TextContainer>> containers;
     std::vector<Para> paras;
+    // Temporary attributes: a text of spaces as long as the storage's, made only once some
+    // are set (typing in a document without any costs nothing).
     MutableAttributedString temp;
+    bool tempInUse = false;
+    MutableAttributedString &tempText()
+    {
+        if (!tempInUse) {
+            temp = MutableAttributedString(QString(textLength(), QLatin1Char(' ')));
+            tempInUse = true;
+        }
+        return temp;
+    }
 
     int valid = 0;        // paragraphs [0, valid) are laid out
     Cursor next;          // where paragraph `valid` starts
