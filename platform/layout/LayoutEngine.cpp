@@ -17,6 +17,7 @@ namespace {
 constexpr double kDefaultTabInterval = 36;
 constexpr double kMinSlotWidth = 12;  // narrower gaps beside exclusions receive no text
 constexpr double kEps = 0.01;
+constexpr double kMinOverflowContainer = 100;  // containers below this height never take a line too tall for them
 
 constexpr double kMaxLength = 20000;  // no length from a document goes beyond this (points)
 
@@ -694,7 +695,10 @@ bool P::findSlot(const Para &, const ParagraphStyle &ps, bool first, double h, d
             textR = textL + 1;
         const double top = cur.y;
         const double contentTop = top + (first ? spBefore : 0);
-        if (frame.flow && !c->hasUnlimitedHeight() && contentTop + h > H + kEps) {
+        // A line taller than a whole (real) container still goes at the top of one, overflowing
+        // its bottom, rather than sending the rest of the text out of every container.
+        const bool overTallAtTop = top <= kEps && h > H && H >= kMinOverflowContainer;
+        if (frame.flow && !c->hasUnlimitedHeight() && contentTop + h > H + kEps && !overTallAtTop) {
             advanceContainer(cur);
             bandNext = 0;
             bandBottom = 0;

@@ -370,3 +370,23 @@ TEST(LayoutParagraph, KernAddsRoomAfterEachCharacter)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LayoutParagraph, ALineTallerThanAnyContainerDoesNotSwallowTheRestOfTheText)
+{
+    auto att = TextAttachment::create(QByteArray(), QString(), QSizeF(100, 500));
+    MutableAttributedString text(QStringLiteral("avant\n"), bodyAttributes());
+    text.append(AttributedString(QString(QChar(0xFFFC)) + QStringLiteral("\n"), bodyAttributes().with(Attr::Attachment, att)));
+    text.append(AttributedString(QStringLiteral("après\n"), bodyAttributes()));
+    Flow s(text, 3, QSizeF(300, 300));
+    EXPECT_EQ(s.lm.containerIndexForCharacter(0), 0);
+    EXPECT_EQ(s.lm.containerIndexForCharacter(6), 1) << "the tall line starts a container of its own";
+    EXPECT_NEAR(s.lm.lineFragmentRectForGlyphAtIndex(6).top(), 0, 0.01);
+    EXPECT_EQ(s.lm.containerIndexForCharacter(8), 2) << "the text after it goes on";
+    // Small containers (column balancing tries them) never take a line too tall for them.
+    Flow t(AttributedString(QStringLiteral("un\ndeux\n"), bodyAttributes()), 3, QSizeF(300, 5));
+    EXPECT_EQ(t.lm.textContainerForGlyphAtIndex(0), nullptr);
+}
+
+}  // namespace
