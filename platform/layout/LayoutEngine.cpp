@@ -1020,7 +1020,7 @@ void P::placeExtra()
         return;
     }
     extra.exists = true;
-    const Attributes attrs = len > 0 ? storage->attributes(len - 1) : Attributes();
+    const Attributes attrs = len > 0 ? storage->attributes(len - 1) : emptyTextAttributes;
     const AttributeValue fv = attrs.value(Attr::Font);
     const FontDescriptor fd = fv.isFont() ? fv.font() : FontDescriptor::defaultFont();
     const AttributeValue sv = attrs.value(Attr::ParagraphStyle);

@@ -152,6 +152,19 @@ int LayoutManager::firstUnlaidCharacterIndex() const
 
 bool LayoutManager::layoutIsComplete() const { return d->isComplete(); }
 
+void LayoutManager::setEmptyTextAttributes(const Attributes &attributes)
+{
+    if (attributes == d->emptyTextAttributes)
+        return;
+    d->emptyTextAttributes = attributes;
+    if (d->textLength() == 0 && d->valid >= int(d->paras.size())) {
+        d->endDone = false;
+        d->notifyInvalidated();
+    }
+}
+
+Attributes LayoutManager::emptyTextAttributes() const { return d->emptyTextAttributes; }
+
 LayoutManager::Statistics LayoutManager::statistics() const { return d->stats; }
 void LayoutManager::resetStatistics() { d->stats = Statistics(); }
 

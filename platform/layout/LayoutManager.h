@@ -103,6 +103,10 @@ public:
     int firstUnlaidCharacterIndex() const;
     // Layout reached the end of the text (extra line fragment included).
     bool layoutIsComplete() const;
+    // Font and paragraph style of the line of an empty text (a text view's typing attributes);
+    // after a final paragraph separator the last character's attributes are used.
+    void setEmptyTextAttributes(const Attributes &attributes);
+    Attributes emptyTextAttributes() const;
 
     // ---- queries (each lays out as far as it needs) ------------------------------------------
     // The container of a glyph; null past the end of the text or beyond the last container.

@@ -152,6 +152,7 @@ struct LayoutManager::Private {
     bool reportOutOfContainers = false;
     bool inLayout = false;
     LayoutManager::Statistics stats;
+    Attributes emptyTextAttributes;  // font and paragraph style of an empty text's line
 
     // text
     int textLength() const;

@@ -316,3 +316,18 @@ TEST(LayoutFlow, ASymbolDrawnWithAFallbackFaceDoesNotMakeItsLineTaller)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LayoutFlow, AnEmptyTextsLineTakesTheGivenAttributes)
+{
+    Flow s(AttributedString(), 1, QSizeF(300, 300));
+    const double plain = s.lm.extraLineFragmentRect().height();
+    ParagraphStyle ps;
+    ps.firstLineHeadIndent = 40;
+    s.lm.setEmptyTextAttributes(bodyAttributes(30).with(Attr::ParagraphStyle, ps));
+    EXPECT_GT(s.lm.extraLineFragmentRect().height(), 2 * plain);
+    EXPECT_NEAR(s.lm.insertionPointRect(0).left(), 40, 0.01);
+}
+
+}  // namespace
