@@ -150,8 +150,9 @@ public:
     QRectF insertionPointRect(int characterIndex, TextContainer **container = nullptr);
 
     // ---- text blocks (table cells) ------------------------------------------------------------
-    // Bounds of a block's laid-out box (border box with margins) over the glyphs of range
-    // that lie in container (all containers when null). Null rect when not laid out.
+    // Bounds of a block's laid-out box over the glyphs of range that lie in container (all
+    // containers when null): for a table cell its border box (inside its margins), for a plain
+    // block the union of its lines' rects. Null rect when not laid out.
     QRectF boundsRectForTextBlock(const TextBlock *block, Range glyphRange, TextContainer *container = nullptr);
     // Characters of the paragraphs whose innermost block is block, around index.
     Range rangeOfTextBlock(const TextBlock *block, int index);

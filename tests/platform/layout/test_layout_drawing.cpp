@@ -179,3 +179,23 @@ TEST(LayoutDrawing, BorderedParagraphsShareOneBoxAndKeepTheirTextInside)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LayoutDrawing, NothingIsPaintedInsideAnExclusion)
+{
+    Flow s(AttributedString(words(150), bodyAttributes(11)), 1, QSizeF(300, 300));
+    const QRectF hole(90, 40, 110, 90);
+    s.c(0)->setExclusionRects({hole});
+    const QImage img = render(s, 0, false, 2);
+    const QRect inside = QRectF(hole.topLeft() * 2, hole.size() * 2).toRect().adjusted(2, 2, -2, -2);
+    int dark = 0, around = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (qGray(img.pixel(x, y)) < 140)
+                (inside.contains(x, y) ? dark : around) += 1;
+    EXPECT_EQ(dark, 0);
+    EXPECT_GT(around, 2000);
+}
+
+}  // namespace
