@@ -213,13 +213,20 @@ void P::storageEdited(unsigned mask, Range r, int delta)
         notifyInvalidated();
         return;
     }
-    int from = itemStart(std::min(a, int(paras.size()) - 1));
+    invalidateFrom(invalidationStart(a));
+    notifyInvalidated();
+}
+
+int P::invalidationStart(int a) const
+{
+    if (paras.empty())
+        return 0;
+    int from = itemStart(std::clamp(a, 0, int(paras.size()) - 1));
     while (from > 0 && paras[from - 1].table)
         from = itemStart(from - 1);
     if (from > 0 && paras[from - 1].block && !paras[from - 1].table)
         from -= 1;  // it may stop (or start) being the last of its bordered group
-    invalidateFrom(from);
-    notifyInvalidated();
+    return from;
 }
 
 void P::invalidateFrom(int p)

@@ -116,7 +116,7 @@ void LayoutManager::invalidateLayoutForCharacterRange(Range range)
         d->paras[i].dirty = true;
         d->dirtyMax = std::max(d->dirtyMax, i);
     }
-    d->invalidateFrom(p);
+    d->invalidateFrom(d->invalidationStart(p));
     d->notifyInvalidated();
 }
 

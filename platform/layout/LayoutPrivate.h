@@ -167,6 +167,8 @@ struct LayoutManager::Private {
 
     // invalidation
     void invalidateFrom(int p);
+    // Where re-layout must start when paragraph a changed (its table, its bordered group).
+    int invalidationStart(int a) const;
     int firstParaReaching(int containerIndex) const;
     void containerChanged(int index);
     void containersInserted(int index);

@@ -332,3 +332,37 @@ TEST(LayoutTables, EditsAroundAndInsideTablesKeepEveryQueryRight)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LayoutTables, ChangingACellWidthAndInvalidatingItsRangeRelaysTheTable)
+{
+    MutableAttributedString text(QStringLiteral("avant\n"), layouttest::bodyAttributes());
+    const Table t = appendTable(text, {{QStringLiteral("un ") + layouttest::words(12), QStringLiteral("deux")},
+                                       {QStringLiteral("trois"), QStringLiteral("quatre ") + layouttest::words(12)}}, 80);
+    text.append(AttributedString(QStringLiteral("après\n"), layouttest::bodyAttributes()));
+    layouttest::Flow s(text, 2, QSizeF(400, 400));
+    s.lm.ensureLayoutUntilEnd();
+    const QString str = s.storage.string();
+    const int quatre = str.indexOf(QStringLiteral("quatre"));
+    const double before = s.lm.boundsRectForTextBlock(t.cells[1][1].get(), Range(quatre, 1)).left();
+    // Widen the first column (as the column-border drag does) and invalidate the cell's text.
+    for (int r = 0; r < 2; ++r)
+        t.cells[r][0]->setContentWidth(140);
+    const Range cell = s.lm.rangeOfTextBlock(t.cells[1][1].get(), quatre);
+    s.lm.invalidateLayoutForCharacterRange(cell);
+    EXPECT_NEAR(s.lm.boundsRectForTextBlock(t.cells[1][1].get(), Range(quatre, 1)).left(), before + 60, 0.01);
+    // Same as a fresh layout.
+    TextStorage fresh(s.storage.copy());
+    LayoutManager ref;
+    fresh.addLayoutManager(&ref);
+    for (int i = 0; i < 2; ++i) {
+        auto c = std::make_shared<TextContainer>(QSizeF(400, 400));
+        c->setLineFragmentPadding(0);
+        ref.addTextContainer(c);
+    }
+    for (int i = 0; i < s.storage.length(); ++i)
+        ASSERT_EQ(s.lm.lineFragmentUsedRectForGlyphAtIndex(i), ref.lineFragmentUsedRectForGlyphAtIndex(i)) << i;
+}
+
+}  // namespace
