@@ -27,7 +27,8 @@ QString proprietesPage(const FormatPage &f)
     const qint64 hauteur = twips(f.taille.height(), twips(a4.taille.height()));
     QString x = QLatin1String("<w:pgSz w:w=\"") + QString::number(largeur) + QLatin1String("\" w:h=\"")
         + QString::number(hauteur) + QLatin1Char('"');
-    if (hauteur < largeur)
+    // Landscape is decided on the page's own measures, not on the rounded twips.
+    if (fini(f.taille.height(), a4.taille.height()) < fini(f.taille.width(), a4.taille.width()))
         x += QLatin1String(" w:orient=\"landscape\"");
     x += QLatin1String("/>");
     x += QLatin1String("<w:pgMar w:top=\"") + QString::number(twips(f.marges.top, twips(a4.marges.top)))

@@ -115,6 +115,17 @@ TEST(EcrivainPaquet, PagePaysageColonnesEtSeparateur)
     const auto sect = un(p.xml(s("word/document.xml")), "/w:document/w:body/w:sectPr");
     EXPECT_EQ(xmlDe(sect.child("w:pgSz")), "<w:pgSz w:w=\"16838\" w:h=\"11906\" w:orient=\"landscape\"/>");
     EXPECT_EQ(xmlDe(sect.child("w:cols")), "<w:cols w:num=\"3\" w:sep=\"1\" w:space=\"360\"/>");
+
+    // The orientation follows the page's measures, even where both round to the
+    // same twips.
+    d.format.taille = QSizeF(595.32, 595.3);
+    Paquet presqueCarre(d);
+    EXPECT_EQ(xmlDe(un(presqueCarre.xml(s("word/document.xml")), "/w:document/w:body/w:sectPr/w:pgSz")),
+              "<w:pgSz w:w=\"11906\" w:h=\"11906\" w:orient=\"landscape\"/>");
+    d.format.taille = QSizeF(595.3, 595.32);
+    Paquet carre(d);
+    EXPECT_EQ(xmlDe(un(carre.xml(s("word/document.xml")), "/w:document/w:body/w:sectPr/w:pgSz")),
+              "<w:pgSz w:w=\"11906\" w:h=\"11906\"/>");
 }
 
 TEST(EcrivainPaquet, MesuresNonFiniesRemplaceesParLesValeursA4)
