@@ -1351,9 +1351,11 @@ void TextView::inputMethodEvent(QInputMethodEvent *event)
     }
     const QString commit = event->commitString();
     if (!commit.isEmpty() || event->replacementLength() > 0) {
-        Range r = m_group->selection();
+        // A plain commit replaces the selection as typed text does (NotFound), so that what
+        // subclasses do to typed characters applies to input-method text too.
+        Range r(Range::NotFound, 0);
         if (event->replacementLength() > 0 || event->replacementStart() != 0) {
-            const int start = r.location + event->replacementStart();
+            const int start = m_group->selection().location + event->replacementStart();
             r = Range(std::max(0, start), std::max(0, event->replacementLength()));
         }
         m_group->preedit.clear();

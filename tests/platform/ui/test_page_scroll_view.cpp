@@ -202,4 +202,15 @@ TEST(PageScrollView, ResizingReportsTheNewVisibleSize)
     QApplication::processEvents();
     ASSERT_GE(resized.count(), 1);
     EXPECT_EQ(resized.last().at(0).toSize(), c.view.viewport()->size());
+
+    // Hiding or showing the ruler changes the visible area too (the pages are placed again).
+    for (bool visible : {false, true}) {
+        resized.clear();
+        const int before = c.view.viewport()->height();
+        c.view.setRulerVisible(visible);
+        QApplication::processEvents();
+        EXPECT_EQ(c.view.viewport()->height(), before + (visible ? -1 : 1) * CentimetreRuler::Thickness);
+        ASSERT_GE(resized.count(), 1) << visible;
+        EXPECT_EQ(resized.last().at(0).toSize(), c.view.viewport()->size());
+    }
 }

@@ -501,6 +501,55 @@ TEST(TextView, InputMethodPreeditAndCommit)
     EXPECT_FALSE(v->inputMethodQuery(Qt::ImCursorRectangle).toRectF().isNull());
 }
 
+namespace {
+// Records the replacement range of every insertText call (what a subclass sees of typed text).
+class InsertRecordingView : public TextView {
+public:
+    using TextView::TextView;
+    QList<Range> ranges;
+    void insertText(const QString &text, Range replacementRange) override
+    {
+        ranges.append(replacementRange);
+        TextView::insertText(text, replacementRange);
+    }
+};
+}  // namespace
+
+TEST(TextView, InputMethodCommitsArriveAsTypedText)
+{
+    PageCanvas c(1, QSizeF(400, 200), [](std::shared_ptr<TextContainer> k, QGraphicsItem *parent) -> TextView * {
+        return new InsertRecordingView(std::move(k), parent);
+    });
+    c.setText(QStringLiteral("abcd"));
+    auto *v = static_cast<InsertRecordingView *>(c.views[0]);
+    v->makeFirstResponder();
+    struct Case {
+        Range selection;
+        int replaceFrom, replaceLength;
+        Range expectedRange;  // what insertText receives
+    };
+    for (const Case &k : {Case{Range(2, 0), 0, 0, Range(Range::NotFound, 0)}, Case{Range(1, 2), 0, 0, Range(Range::NotFound, 0)},
+                          Case{Range(3, 0), -1, 1, Range(2, 1)}}) {
+        c.setText(QStringLiteral("abcd"));
+        v->setSelectedRange(k.selection);
+        v->ranges.clear();
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("é"), k.replaceFrom, k.replaceLength);
+        QApplication::sendEvent(&c.scene, &commit);
+        ASSERT_EQ(v->ranges.size(), 1);
+        EXPECT_EQ(v->ranges[0].location, k.expectedRange.location);
+        EXPECT_EQ(v->ranges[0].length, k.expectedRange.length);
+    }
+    // The plain commit over a selection replaced it, like a typed key.
+    c.setText(QStringLiteral("abcd"));
+    v->setSelectedRange(Range(1, 2));
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("é"));
+    QApplication::sendEvent(&c.scene, &commit);
+    EXPECT_EQ(c.storage.string(), "aéd");
+    EXPECT_EQ(c.selection(), Range(2, 0));
+}
+
 TEST(TextView, SelectionAndTypingAttributesAreSharedAndNotified)
 {
     PageCanvas c;
