@@ -128,8 +128,14 @@ void Redaction::releverParagraphes(const std::optional<AttributedString> &texte,
             if (v.isString() && !v.toString().isEmpty())
                 id = v.toString();
         }
-        if (std::find(stylesUtilises.begin(), stylesUtilises.end(), id) == stylesUtilises.end())
+        // Every identifier listed in stylesUtilises has a key in the histogram (the
+        // harvest starts with both empty), so the hash tells whether it is listed
+        // already: a text with thousands of distinct styles is not scanned again
+        // for each of its paragraphs.
+        if (!histogramme.contains(id)) {
+            histogramme.insert(id, {});
             stylesUtilises.push_back(id);
+        }
         if (!p.aTerminateur() || p.terminateur >= texte->length())
             continue;
         Texte t = proprietesTexte(texte->attributes(p.terminateur));

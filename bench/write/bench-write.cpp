@@ -5,6 +5,7 @@
 // ratio_write_pandoc <= 0.1.
 //
 // The document is the same as bench-read's.
+#include "Word/AttributsVL.h"
 #include "Word/EcrivainDocx.h"
 #include "Word/LecteurDocx.h"
 #include "Word/ZipEcriture.h"
@@ -170,6 +171,40 @@ int main(int argc, char **argv)
     std::printf("body_characters: %d\n", d.corps.length());
     std::printf("written_bytes: %lld\n", static_cast<long long>(octets));
     std::printf("write_in_process_ms: %.1f\n", interne);
+
+    // A body of 50 000 short paragraphs, first all in one style, then each in a
+    // style of its own (a file can name as many styles as it has paragraphs): the
+    // second must cost about as much per paragraph as the first.
+    {
+        const int n = 50000;
+        QString texte;
+        texte.reserve(2 * n);
+        for (int i = 0; i < n; ++i)
+            texte += QStringLiteral("p\n");
+        const Attributes police{{Attr::Font, FontDescriptor(QStringLiteral("Carlito"), 11)}};
+        MutableAttributedString unSeul(texte, police.with(AttributsVL::styleParagraphe(), QStringLiteral("Corps")));
+        MutableAttributedString distincts(texte, police);
+        for (int i = 0; i < n; ++i)
+            distincts.addAttribute(AttributsVL::styleParagraphe(), QStringLiteral("Style%1").arg(i), Range(2 * i, 2));
+        auto temps = [](const AttributedString &corps) {
+            DocumentTexte doc;
+            doc.corps = corps;
+            double meilleur = std::numeric_limits<double>::max();
+            for (int i = 0; i < 3; ++i) {
+                QElapsedTimer t;
+                t.start();
+                EcrivainDocx::ecrire(doc);
+                meilleur = std::min(meilleur, t.nsecsElapsed() / 1e6);
+            }
+            return meilleur;
+        };
+        const double un = temps(unSeul.copy());
+        const double tous = temps(distincts.copy());
+        std::printf("write_one_style_50000_paragraphs_ms: %.1f\n", un);
+        std::printf("write_distinct_styles_50000_paragraphs_ms: %.1f\n", tous);
+        if (un > 0)
+            std::printf("ratio_distinct_styles_one_style: %.2f\n", tous / un);
+    }
 
     const QString sortie = dir.filePath(QStringLiteral("sortie.docx"));
     const QString roundtrip = QCoreApplication::applicationDirPath() + QStringLiteral("/docx-roundtrip");
