@@ -38,6 +38,16 @@ struct UndoRecord {
     AttributedString replaced;  // what undo puts back there
 };
 
+class TextViewGroup;
+// Held by each registered undo action: keeps its group alive while the action exists.
+struct GroupHold {
+    explicit GroupHold(TextViewGroup *g);
+    ~GroupHold();
+    GroupHold(const GroupHold &) = delete;
+    GroupHold &operator=(const GroupHold &) = delete;
+    QPointer<TextViewGroup> group;
+};
+
 class TextViewGroup : public QObject {
 public:
     explicit TextViewGroup(LayoutManager *lm) : layoutManager(lm)
@@ -49,6 +59,17 @@ public:
         });
     }
     ~TextViewGroup() override { registry().remove(layoutManager); }
+
+    // Undo records registered by the views keep the group (not its views) alive, so that undo
+    // still works when every view of the layout manager was replaced by new ones (pages
+    // rebuilt): the new views join the same group. The group goes once it has neither views
+    // nor records.
+    int holds = 0;
+    static void releaseIfUnused(TextViewGroup *g)
+    {
+        if (g && g->views.isEmpty() && g->holds == 0)
+            delete g;
+    }
 
     static QHash<const LayoutManager *, TextViewGroup *> &registry()
     {
@@ -260,6 +281,20 @@ public:
     void applyUndo(const QPointer<UndoManager> &um, const std::shared_ptr<UndoRecord> &rec);
 };
 
+GroupHold::GroupHold(TextViewGroup *g) : group(g)
+{
+    if (g)
+        ++g->holds;
+}
+
+GroupHold::~GroupHold()
+{
+    if (group) {
+        --group->holds;
+        TextViewGroup::releaseIfUnused(group);
+    }
+}
+
 void TextViewGroup::applyUndo(const QPointer<UndoManager> &um, const std::shared_ptr<UndoRecord> &rec)
 {
     TextStorage *ts = storage();
@@ -272,11 +307,11 @@ void TextViewGroup::applyUndo(const QPointer<UndoManager> &um, const std::shared
     auto inverse = std::make_shared<UndoRecord>(UndoRecord{Range(r.location, rec->replaced.length()),
                                                            ts->attributedSubstring(r)});
     if (um) {
-        QPointer<TextViewGroup> self(this);
+        auto hold = std::make_shared<GroupHold>(this);
         QPointer<UndoManager> m = um;
-        um->registerUndo(layoutManager, [self, m, inverse] {
-            if (self)
-                self->applyUndo(m, inverse);
+        um->registerUndo(layoutManager, [hold, m, inverse] {
+            if (hold->group)
+                hold->group->applyUndo(m, inverse);
         });
     }
     typingRecord.reset();
@@ -333,7 +368,12 @@ TextView::~TextView()
         if (m_group->views.isEmpty()) {
             if (m_group->openedGroupOn)
                 m_group->openedGroupOn->endUndoGrouping();
-            delete m_group;
+            m_group->openedGroupOn = nullptr;
+            m_group->typingRecord.reset();
+            m_group->preedit.clear();
+            m_group->pendingEdit = -1;
+            m_group->blink.stop();
+            TextViewGroup::releaseIfUnused(m_group);
         }
     }
 }
@@ -537,11 +577,11 @@ bool TextView::shouldChangeText(Range range, const std::optional<QString> &repla
         g->openedGroupOn = um;
     }
     auto rec = std::make_shared<UndoRecord>(UndoRecord{Range(range.location, newLength), ts->attributedSubstring(range)});
-    QPointer<TextViewGroup> group(g);
+    auto hold = std::make_shared<GroupHold>(g);
     QPointer<UndoManager> m(um);
-    um->registerUndo(g->layoutManager, [group, m, rec] {
-        if (group)
-            group->applyUndo(m, rec);
+    um->registerUndo(g->layoutManager, [hold, m, rec] {
+        if (hold->group)
+            hold->group->applyUndo(m, rec);
     });
     if (g->typingChange) {
         g->typingRecord = rec;

@@ -21,6 +21,10 @@
 // event loop after a plain registration. Typing (insertText from keys and
 // input methods, Backspace/Delete) coalesces into one undo step named "Frappe" until
 // breakUndoCoalescing(), a caret move or any other step.
+// The views' undo actions are registered with the layout manager as target and outlive the
+// views: when every view is replaced by new ones on the same layout manager (pages rebuilt),
+// undo and redo go on in the new views. Whoever destroys a layout manager while its undo
+// manager lives on calls undoManager->removeAllActions(layoutManager) first.
 //
 // Keyboard: characters, Return (line feed with the typing attributes), Tab, Backspace/Delete
 // (Ctrl: by word), arrows, Home/End (Ctrl: document), Page Up/Down, Ctrl+Left/Right by word,

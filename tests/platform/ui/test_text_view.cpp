@@ -798,6 +798,58 @@ TEST(TextView, RemovingTheContainerOrTheViewsLeavesUndoHarmless)
     EXPECT_FALSE(um.canUndo());
 }
 
+TEST(TextView, UndoGoesOnAfterEveryViewIsRebuilt)
+{
+    PageCanvas c(2);
+    c.setText(lines(10));
+    const AttributedString before = c.text();
+    c.views[0]->makeFirstResponder();
+    c.views[0]->setSelectedRange(Range(0, 0));
+    c.type("abc");
+    c.key(Qt::Key_Left);
+    c.key(Qt::Key_Backspace);  // a second step
+    c.turn();
+    ASSERT_EQ(c.um.undoCount(), 2);
+    const AttributedString typed = c.text();
+
+    // Pages rebuilt: every container and every view goes, then new ones come on the same
+    // layout manager.
+    auto rebuild = [&c] {
+        while (c.lm.containerCount() > 0)
+            c.lm.removeTextContainerAt(0);
+        qDeleteAll(c.pages);
+        c.pages.clear();
+        c.views.clear();
+        for (int i = 0; i < 2; ++i) {
+            auto k = c.lm.addTextContainer(std::make_shared<TextContainer>(QSizeF(220, 64)));
+            k->setLineFragmentPadding(0);
+            auto *page = c.scene.addRect(0, 0, 300, 200);
+            page->setPos(20, 20 + i * 230);
+            auto *v = new TextView(k, page);
+            v->setPos(40, 40);
+            v->setUndoManager(&c.um);
+            c.views.append(v);
+            c.pages.append(page);
+        }
+        c.views[0]->makeFirstResponder();
+    };
+    rebuild();
+    EXPECT_EQ(c.um.undoActionName(), "Frappe");
+    c.um.undo();
+    c.um.undo();
+    EXPECT_EQ(c.text(), before);
+    rebuild();
+    c.um.redo();
+    c.um.redo();
+    EXPECT_EQ(c.text(), typed);
+    EXPECT_EQ(c.selection(), Range(1, 0));
+    // The new views type and undo as usual.
+    c.views[0]->setSelectedRange(Range(0, 0));
+    c.type("z");
+    c.um.undo();
+    EXPECT_EQ(c.text(), typed);
+}
+
 namespace {
 // Records the area each paint was asked to cover.
 class RecordingView : public TextView {
