@@ -194,7 +194,8 @@ QSize ChoixPilule::sizeHint() const
 
 void ChoixPilule::resizeEvent(QResizeEvent *)
 {
-    capsule_ = rectPilule(indexSelectionne());
+    // Also ends a slide still heading for the pill's place at the old width.
+    BramwelUI::Motion::animate(this, "capsule", rectPilule(indexSelectionne()), BramwelUI::Animation::linear(0));
 }
 
 void ChoixPilule::paintEvent(QPaintEvent *)

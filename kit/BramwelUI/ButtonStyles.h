@@ -122,6 +122,7 @@ protected:
     // The icon button inside shrinks to 0.86 while pressed; the toggle grows to 1.06 while on.
     double pressedScale() const override { return 0.86 * (isChecked() ? checkedScale() : 1.0); }
     double checkedScale() const override { return 1.06; }
+    // Switching on or off springs with the bouncy preset; a press with the icon button's snappy one.
     Animation stateAnimation() const override { return Motion::bouncy(); }
     void paintButton(QPainter &p, const QRectF &r) override;
 };

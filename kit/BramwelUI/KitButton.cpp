@@ -1,6 +1,7 @@
 #include "kit/BramwelUI/KitButton.h"
 
 #include <QEnterEvent>
+#include <QPropertyAnimation>
 #include <QPainter>
 
 namespace BramwelUI {
@@ -10,9 +11,9 @@ KitButton::KitButton(QWidget *parent) : QAbstractButton(parent)
     setAttribute(Qt::WA_Hover);
     setMouseTracking(true);
     setFocusPolicy(Qt::TabFocus);
-    connect(this, &QAbstractButton::pressed, this, &KitButton::updateScale);
-    connect(this, &QAbstractButton::released, this, &KitButton::updateScale);
-    connect(this, &QAbstractButton::toggled, this, &KitButton::updateScale);
+    connect(this, &QAbstractButton::pressed, this, [this] { updateScale(false); });
+    connect(this, &QAbstractButton::released, this, [this] { updateScale(false); });
+    connect(this, &QAbstractButton::toggled, this, [this] { updateScale(true); });
 }
 
 void KitButton::setDestructive(bool on)
@@ -47,11 +48,20 @@ double KitButton::drawOpacity() const
     return isEnabled() ? 1.0 : disabledOpacity();
 }
 
-void KitButton::updateScale()
+void KitButton::updateScale(bool checkedChange)
 {
-    lastAnimation_ = Motion::adapt(stateAnimation(), Motion::reduceMotion());
     const double target = targetScale();
+    // The release that ends a click comes after the checked change: the
+    // animation already heading for the same scale goes on.
+    for (QPropertyAnimation *a : findChildren<QPropertyAnimation *>(Qt::FindDirectChildrenOnly))
+        if (a->propertyName() == "pressScale" && a->state() == QAbstractAnimation::Running
+            && a->endValue().toDouble() == target)
+            return;
+    lastAnimation_ = Motion::adapt(checkedChange ? stateAnimation() : pressAnimation(), Motion::reduceMotion());
     if (target == pressScale_) {
+        // A press released before its animation moved: stop that animation,
+        // or it would leave the button drawn pressed.
+        Motion::animate(this, "pressScale", target, Animation::linear(0));
         update();
         return;
     }

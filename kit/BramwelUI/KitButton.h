@@ -36,7 +36,9 @@ protected:
     virtual double pressedScale() const { return 1.0; }
     virtual double checkedScale() const { return 1.0; }
     virtual double disabledOpacity() const { return 0.4; }
-    // Animation of the pressed (or checked) change before reduce motion.
+    // Animation of the pressed change, and of the checked change, before
+    // reduce motion.
+    virtual Animation pressAnimation() const { return Motion::snappy(); }
     virtual Animation stateAnimation() const { return Motion::snappy(); }
     // Whether hovering shows while disabled.
     virtual bool hoverWhileDisabled() const { return false; }
@@ -47,7 +49,7 @@ protected:
     void enterEvent(QEnterEvent *) override;
     void leaveEvent(QEvent *) override;
     void changeEvent(QEvent *) override;
-    void updateScale();
+    void updateScale(bool checkedChange = false);
 
 private:
     bool destructive_ = false;

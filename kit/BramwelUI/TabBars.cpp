@@ -125,7 +125,8 @@ void TabBarCore::resizeEvent(QResizeEvent *)
 {
     if (width() != width_) width_ = width();
     const int s = selectedIndex();
-    pill_ = s >= 0 ? tabRect(s) : QRectF();
+    // Also ends a slide still heading for the tab's place at the old width.
+    Motion::animate(this, "pillRect", s >= 0 ? tabRect(s) : QRectF(), Animation::linear(0));
 }
 
 void TabBarCore::hideEvent(QHideEvent *)

@@ -135,6 +135,11 @@ TEST(ChoixPilule, SelectionAndSlidingCapsule)
     EXPECT_EQ(c.capsule(), c.rectPilule(1));     // slides from the old pill…
     QTest::qWait(BramwelUI::Motion::snappy().durationMs() + 50);
     EXPECT_EQ(c.capsule(), c.rectPilule(2));     // …to the new one
+    // Resized while the capsule slides: it ends under the pill at the new width.
+    c.setSelection(3);
+    c.resize(450, 36);
+    QTest::qWait(BramwelUI::Motion::snappy().durationMs() + 50);
+    EXPECT_EQ(c.capsule(), c.rectPilule(2));
     // Reduce motion: a 0.15 s ease-out.
     BramwelUI::Motion::setReduceMotion(true);
     c.setSelection(1);

@@ -100,6 +100,12 @@ TEST(PillButton, PressScalesAndAnimatesUnlessReduceMotion)
     QTest::qWait(Motion::snappy().durationMs() + 60);
     EXPECT_NEAR(b.pressScale(), 1.0, 1e-6);
 
+    // A click whose release comes before the press animation moved leaves
+    // the button at rest, not drawn pressed.
+    QTest::mouseClick(&b, Qt::LeftButton);
+    QTest::qWait(Motion::snappy().durationMs() + 60);
+    EXPECT_NEAR(b.pressScale(), 1.0, 1e-6);
+
     Motion::setReduceMotion(true);
     QTest::mousePress(&b, Qt::LeftButton);
     EXPECT_DOUBLE_EQ(b.targetScale(), 1.0);
@@ -182,10 +188,17 @@ TEST(ToolToggle, OnStateUsesBouncyAndGrows)
     EXPECT_NEAR(t.pressScale(), 1.06, 1e-6);
     QTest::mousePress(&t, Qt::LeftButton);            // the icon button inside shrinks while pressed
     EXPECT_NEAR(t.targetScale(), 0.86 * 1.06, 1e-12);
+    EXPECT_EQ(t.lastAnimation(), Motion::snappy());   // a press springs like the icon button's
     EXPECT_EQ(t.backgroundColor().light(), Color(Tokens::Color::accentWash()).light());
     QTest::mouseRelease(&t, Qt::LeftButton);
+    EXPECT_FALSE(t.isChecked());
+    EXPECT_EQ(t.lastAnimation(), Motion::bouncy());   // switching off
+    QTest::qWait(Motion::bouncy().durationMs() + 80);
+    EXPECT_NEAR(t.pressScale(), 1.0, 1e-6);
     QTest::mouseClick(&t, Qt::LeftButton);            // back on after the extra click
     EXPECT_TRUE(t.isChecked());
+    QTest::qWait(Motion::bouncy().durationMs() + 80);
+    EXPECT_NEAR(t.pressScale(), 1.06, 1e-6);
     Motion::setReduceMotion(true);
     QTest::mouseClick(&t, Qt::LeftButton);
     EXPECT_FALSE(t.isChecked());

@@ -51,6 +51,11 @@ TEST(PillTabBar, TabsShareTheWidthAndThePillSlides)
     EXPECT_GT(bar->pillRect().left(), bar->tabRect(0).left());
     QTest::qWait(Motion::snappy().durationMs());
     EXPECT_EQ(bar->pillRect(), bar->tabRect(2));
+    // Resized while the pill slides: it ends on the tab at the new width.
+    bar->setSelection(2);
+    bar->resize(450, 32);
+    QTest::qWait(Motion::snappy().durationMs() + 50);
+    EXPECT_EQ(bar->pillRect(), bar->tabRect(1));
     Motion::setReduceMotion(true);
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center().toPoint());
     EXPECT_EQ(bar->lastAnimation().durationMs(), 150);
