@@ -288,7 +288,11 @@ void Bulle::gazeTick()
         gazeTimer_->start(500);   // notices when the setting is switched off again
         return;
     }
-    reducedOnce_ = false;
+    if (reducedOnce_) {
+        // Reduce motion was switched off: the bounce loop starts again.
+        reducedOnce_ = false;
+        if (bouncing_ && !bounce_->isActive()) bounceTick();
+    }
     const bool visible = window() && window()->isVisible() && isVisible();
     if (visible && mood_ == Mood::normal) {
         const double t = now();

@@ -147,7 +147,11 @@ TEST(MascotReactions, ReduceMotion)
     QTest::qWait(400);
     EXPECT_NEAR(b.gaze().x(), -1, 1e-6);
     EXPECT_NEAR(b.gaze().y(), 0.5, 1e-6);
+    // Switching reduce motion off again starts the bouncing that was asked for.
     Motion::setReduceMotion(false);
+    QTest::qWait(700);
+    EXPECT_TRUE(b.isJumping());
+    b.setBouncing(false);
 }
 
 TEST(MascotReactions, BouncingKeepsJumping)
