@@ -214,6 +214,9 @@ void UndoManager::undo()
     }
     std::unique_ptr<Group> group = std::move(m_undoStack.back());
     m_undoStack.pop_back();
+    // An undo ends typing coalescing, also with the group that is on top again.
+    if (!m_undoStack.empty())
+        m_undoStack.back()->coalescingKey = nullptr;
     emit willUndo();
     m_undoing = true;
     openGroup();

@@ -371,6 +371,25 @@ TEST(TextView, TypingCoalescesIntoOneStepUntilBroken)
     EXPECT_EQ(c.um.undoCount(), 1);
     c.um.undo();
     EXPECT_EQ(c.text(), AttributedString(QStringLiteral("mot"), bodyAttributes()));
+
+    // A step of someone else (a model change) undone from the menu: typing after it is a new
+    // step and leaves nothing to redo.
+    c.setText(QString());
+    c.type("ab");
+    QString other = QStringLiteral("avant");
+    std::function<void(const QString &)> setOther = [&](const QString &value) {
+        c.um.registerUndo([&setOther, old = other] { setOther(old); });
+        other = value;
+    };
+    setOther(QStringLiteral("après"));
+    c.turn();
+    c.um.undo();
+    EXPECT_EQ(other, "avant");
+    ASSERT_TRUE(c.um.canRedo());
+    c.type("c");
+    EXPECT_FALSE(c.um.canRedo());
+    c.um.undo();
+    EXPECT_EQ(c.storage.string(), "ab");
 }
 
 namespace {

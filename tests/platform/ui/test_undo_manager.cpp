@@ -358,6 +358,18 @@ TEST(UndoManager, CoalescingHoldsUntilBrokenOrSuperseded)
     EXPECT_FALSE(um.isCoalescingWith(k));
     um.redo();  // the redone group is a new one, not a typing group any more
     EXPECT_FALSE(um.isCoalescingWith(k));
+
+    // Undoing a later step brings the typing group back on top: the undo ended its coalescing.
+    um.beginUndoGrouping();
+    m.set("x");
+    um.endUndoGrouping();
+    um.setCoalescingKey(k);
+    m.set("y");
+    turnEventLoop();
+    EXPECT_FALSE(um.isCoalescingWith(k));
+    um.undo();
+    EXPECT_EQ(m.value, "x");
+    EXPECT_FALSE(um.isCoalescingWith(k));
 }
 
 TEST(UndoManager, RedoAfterAnExplicitGroupAndEventGroupMix)
