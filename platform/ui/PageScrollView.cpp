@@ -152,6 +152,7 @@ void PageScrollView::animateMagnification(double magnification, QPointF scenePoi
     const double target = clampMagnification(magnification);
     if (durationMs <= 0) {
         setMagnification(target, scenePoint);
+        emit magnificationAnimationFinished(m_magnification);
         return;
     }
     const QPointF at = viewportTransform().map(scenePoint);
@@ -165,6 +166,7 @@ void PageScrollView::animateMagnification(double magnification, QPointF scenePoi
     connect(animation, &QVariantAnimation::finished, this, [this, animation, target, scenePoint, at] {
         applyMagnification(target, scenePoint, at);
         animation->deleteLater();
+        emit magnificationAnimationFinished(m_magnification);
     });
     m_animation = animation;
     animation->start();

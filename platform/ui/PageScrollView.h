@@ -61,7 +61,8 @@ public:
     // Keeps scenePoint at the same place of the viewport.
     void setMagnification(double magnification, QPointF scenePoint);
     // Animated change about scenePoint (durationMs <= 0: at once). A running animation is
-    // replaced by the new one.
+    // replaced by the new one. magnificationAnimationFinished() tells when it is over (at once
+    // for durationMs <= 0; never for an animation that another replaced).
     void animateMagnification(double magnification, QPointF scenePoint, int durationMs = 250);
     bool isAnimatingMagnification() const;
     // Centre of the visible part of the scene.
@@ -77,6 +78,7 @@ public:
 signals:
     void magnificationChanged(double magnification);
     void liveMagnificationEnded(double magnification);
+    void magnificationAnimationFinished(double magnification);
     void viewportResized(QSize size);
     void rulerVisibilityChanged(bool visible);
 

@@ -147,10 +147,14 @@ TEST(PageScrollView, AnimatedZoomReachesItsTargetAboutThePoint)
     QApplication::processEvents();
     const QPointF before = c.onScreen(p);
     QSignalSpy changed(&c.view, &PageScrollView::magnificationChanged);
+    QSignalSpy finished(&c.view, &PageScrollView::magnificationAnimationFinished);
     c.view.animateMagnification(9.0, p, 120);
     EXPECT_TRUE(c.view.isAnimatingMagnification());
+    EXPECT_EQ(finished.count(), 0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !c.view.isAnimatingMagnification(); }, 3000));
     EXPECT_DOUBLE_EQ(c.view.magnification(), 4.0);  // clamped target
+    ASSERT_EQ(finished.count(), 1);  // the owner places the pages again then
+    EXPECT_DOUBLE_EQ(finished.last().at(0).toDouble(), 4.0);
     EXPECT_GT(changed.count(), 1);                  // went through steps
     EXPECT_NEAR(c.onScreen(p).x(), before.x(), 1.0);
     EXPECT_NEAR(c.onScreen(p).y(), before.y(), 1.0);
@@ -158,6 +162,15 @@ TEST(PageScrollView, AnimatedZoomReachesItsTargetAboutThePoint)
     c.view.animateMagnification(0.5, p, 0);  // no duration: at once
     EXPECT_FALSE(c.view.isAnimatingMagnification());
     EXPECT_DOUBLE_EQ(c.view.magnification(), 0.5);
+    EXPECT_EQ(finished.count(), 2);
+
+    // Replaced before its end: only the last animation reports.
+    c.view.animateMagnification(2.0, p, 200);
+    c.view.animateMagnification(1.0, p, 60);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !c.view.isAnimatingMagnification(); }, 3000));
+    QTest::qWait(250);
+    EXPECT_EQ(finished.count(), 3);
+    EXPECT_DOUBLE_EQ(c.view.magnification(), 1.0);
 }
 
 TEST(PageScrollView, RulerFollowsZoomAndScrolling)
