@@ -340,6 +340,13 @@ Color BasculeZephane::couleurIcone() const
     return isChecked() ? Zephane::surAction() : Zephane::encre();
 }
 
+QPainterPath BasculeZephane::hitShape(const QRectF &r) const
+{
+    QPainterPath path;
+    path.addRoundedRect(r, 11, 11);
+    return path;
+}
+
 void BasculeZephane::paintButton(QPainter &p, const QRectF &r)
 {
     const bool nuit = isDark(this);

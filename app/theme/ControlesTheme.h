@@ -143,6 +143,7 @@ protected:
     double disabledOpacity() const override { return 0.4; }
     bool hoverWhileDisabled() const override { return true; }
     void paintButton(QPainter &p, const QRectF &r) override;
+    QPainterPath hitShape(const QRectF &r) const override;   // the rounded rectangle of radius 11
 };
 
 // Makes a widget a section card of the settings column: 14 points above and

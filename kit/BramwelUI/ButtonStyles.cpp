@@ -198,6 +198,13 @@ QSize TileButton::sizeHint() const
     return QSize(int(std::ceil(l.width())) + 24, int(std::ceil(l.height())) + 24);
 }
 
+QPainterPath TileButton::hitShape(const QRectF &r) const
+{
+    QPainterPath path;
+    path.addRoundedRect(r, 16, 16);
+    return path;
+}
+
 void TileButton::paintButton(QPainter &p, const QRectF &r)
 {
     const bool dark = Appearance::isDark(this);

@@ -109,6 +109,7 @@ protected:
     double pressedScale() const override { return 0.94; }
     double disabledOpacity() const override { return 1.0; }
     void paintButton(QPainter &p, const QRectF &r) override;
+    QPainterPath hitShape(const QRectF &r) const override;   // the tile itself
 };
 
 // An icon toggle: on fills the capsule with the accent, tints the icon deep and

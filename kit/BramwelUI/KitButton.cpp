@@ -68,6 +68,19 @@ void KitButton::updateScale(bool checkedChange)
     Motion::animate(this, "pressScale", target, lastAnimation_);
 }
 
+QPainterPath KitButton::hitShape(const QRectF &r) const
+{
+    const double radius = std::min(r.width(), r.height()) / 2;
+    QPainterPath path;
+    path.addRoundedRect(r, radius, radius);
+    return path;
+}
+
+bool KitButton::hitButton(const QPoint &pos) const
+{
+    return hitShape(QRectF(rect())).contains(QPointF(pos) + QPointF(0.5, 0.5));
+}
+
 void KitButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);

@@ -5,6 +5,7 @@
 #include "kit/BramwelUI/Motion.h"
 
 #include <QAbstractButton>
+#include <QPainterPath>
 
 namespace BramwelUI {
 
@@ -44,6 +45,9 @@ protected:
     virtual bool hoverWhileDisabled() const { return false; }
     // Paints the button in its unscaled rectangle.
     virtual void paintButton(QPainter &p, const QRectF &r) = 0;
+    // The shape that takes the clicks: the capsule, unless a style says otherwise.
+    virtual QPainterPath hitShape(const QRectF &r) const;
+    bool hitButton(const QPoint &pos) const override;
 
     void paintEvent(QPaintEvent *) override;
     void enterEvent(QEnterEvent *) override;

@@ -189,6 +189,8 @@ TEST(BasculeZephane, OnOffHoverAndDisabled)
     t.resize(t.sizeHint());
     t.show();
     EXPECT_EQ(t.sizeHint(), QSize(34, 30));
+    QTest::mouseClick(&t, Qt::LeftButton, {}, QPoint(1, 1));   // outside the radius-11 corner
+    EXPECT_FALSE(t.isChecked());
     EXPECT_NEAR(t.couleurFond().light().alphaF(), 0.6, 0.002);
     enter(&t);
     EXPECT_EQ(t.couleurFond(), Zephane::nuage());

@@ -144,6 +144,36 @@ TEST(IconButton, HoverAndPressFillsAndDisabledState)
     EXPECT_EQ(ButtonStyle::iconMuted().tint, Color::inkMuted());
 }
 
+TEST(Buttons, TheCapsuleOrTileIsTheHitArea)
+{
+    Reset r;
+    PillButton pill(QStringLiteral("Enregistrer"));
+    pill.resize(pill.sizeHint());
+    IconButton icon(QStringLiteral("trash"), QStringLiteral("Supprimer"));
+    icon.resize(icon.sizeHint());
+    TileButton tile(QStringLiteral("Modèle"));
+    tile.resize(200, 60);
+    struct Case { KitButton *b; QPoint at; bool clicks; } cases[] = {
+        {&pill, QPoint(pill.width() / 2, pill.height() / 2), true},
+        {&pill, QPoint(1, pill.height() / 2), true},                 // the rounded end
+        {&pill, QPoint(1, 1), false},                                // outside the capsule
+        {&pill, QPoint(pill.width() - 2, pill.height() - 2), false},
+        {&icon, QPoint(15, 13), true},
+        {&icon, QPoint(1, 1), false},
+        {&tile, QPoint(3, 30), true},
+        {&tile, QPoint(1, 1), false},                                // outside the radius-16 corner
+        {&tile, QPoint(197, 58), false},
+    };
+    for (const Case &c : cases) {
+        c.b->show();
+        int clicks = 0;
+        const auto conn = QObject::connect(c.b, &QAbstractButton::clicked, [&] { ++clicks; });
+        QTest::mouseClick(c.b, Qt::LeftButton, {}, c.at);
+        QObject::disconnect(conn);
+        EXPECT_EQ(clicks == 1, c.clicks) << c.b->metaObject()->className() << " at " << c.at.x() << "," << c.at.y();
+    }
+}
+
 TEST(Buttons, DisabledOpacities)
 {
     Reset r;
