@@ -60,6 +60,8 @@ bool save(QWidget *page, bool dark, const QString &dir, const QString &name)
     page->setAttribute(Qt::WA_DontShowOnScreen);
     page->show();
     page->adjustSize();
+    // adjustSize keeps a window within the screen; the page takes all it asks for.
+    page->resize(page->size().expandedTo(page->sizeHint()));
     QApplication::processEvents();
     const QString path = dir + QLatin1Char('/') + name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"));
     const bool ok = page->grab().save(path);
