@@ -613,8 +613,8 @@ static double tabScale()
 }
 
 // Tab stops measured from the leading margin; Qt measures them from the line's start, so they
-// are moved by the first line's offset from the margin.
-static void applyTabs(Para &p, const ParagraphStyle &ps, double shift)
+// are moved by that line's offset from the margin.
+static void applyTabs(const Para &p, const ParagraphStyle &ps, double shift)
 {
     if (!p.hasTabs || shift == p.tabShift)
         return;
@@ -643,6 +643,13 @@ static void applyTabs(Para &p, const ParagraphStyle &ps, double shift)
             tabs.append(QTextOption::Tab((x - shift) * tabScale(), QTextOption::LeftTab));
     opt.setTabs(tabs);
     p.layout->setTextOption(opt);
+}
+
+QTextLine P::lineOf(const Para &p, int qline) const
+{
+    if (p.hasTabs && qline >= 0 && qline < int(p.shaped.size()))
+        applyTabs(p, styleOf(p), p.shaped[qline].tabShift);
+    return p.layout->lineAt(qline);
 }
 
 Fonts::LineMetrics P::metricsFor(const Para &p, int from, int to) const
@@ -839,6 +846,7 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
         for (int j = 0; j < upTo; ++j) {
             QTextLine l = layout.createLine();
             l.setPosition(QPointF(p.shaped[j].x, 0));
+            applyTabs(p, ps, p.shaped[j].tabShift);
             l.setLineWidth(p.shaped[j].width);
         }
         p.shaped.resize(upTo);
@@ -878,7 +886,8 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
             const ShapedLine &c = p.shaped[k];
             bool match = true;
             for (int iter = 0; iter < 8 && match; ++iter) {
-                if (slot.textLeft != c.x || slot.textRight - slot.textLeft != c.width) {
+                if (slot.textLeft != c.x || slot.textRight - slot.textLeft != c.width
+                    || (p.hasTabs && slot.textLeft - slot.marginLeft != c.tabShift)) {
                     match = false;
                     break;
                 }
@@ -893,7 +902,7 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
             if (!ok)
                 break;
             if (match) {
-                ql = layout.lineAt(k);
+                ql = lineOf(p, k);
                 replayed = true;
             } else {
                 h = guess;
@@ -910,6 +919,7 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
             if (!ql.isValid())
                 break;
             ql.setPosition(QPointF(slot.textLeft, 0));
+            applyTabs(p, ps, slot.textLeft - slot.marginLeft);
             ql.setLineWidth(slot.textRight - slot.textLeft);
             double lh = lineHeightOf(ql);
             for (int iter = 0; iter < 8 && lh > h + 1e-9; ++iter) {
@@ -923,6 +933,7 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
                 slot = again;
                 if (!sameWidth) {
                     ql.setPosition(QPointF(slot.textLeft, 0));
+                    applyTabs(p, ps, slot.textLeft - slot.marginLeft);
                     ql.setLineWidth(slot.textRight - slot.textLeft);
                     lh = lineHeightOf(ql);
                 }
@@ -935,6 +946,7 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
             sl.start = ql.textStart();
             sl.length = ql.textLength();
             sl.height = lh;
+            sl.tabShift = slot.textLeft - slot.marginLeft;
             p.shaped.push_back(sl);
         }
         const int start = ql.textStart();
@@ -1224,6 +1236,29 @@ bool P::placeTable(int first, int &end, Cursor &cur)
     head.boxes.clear();
     double y = cur.y;
     bool ok = true;
+    bool atTop = y <= kEps;  // nothing above in this container yet
+    // The first y at or below y where a band of height h across the table's width meets no
+    // exclusion of the container (its height when none is left above its bottom).
+    const double tableL = colX.front(), tableR = colX.back();
+    auto belowExclusions = [&](const TextContainer &c, double y, double h) {
+        const double H = c.height();
+        for (int guard = 0; guard < 1000; ++guard) {
+            const double bottom = c.hasUnlimitedHeight() ? y + h : std::min(y + h, H);
+            double lowest = -1;
+            for (const QRectF &ex : c.exclusionRects()) {
+                if (ex.right() <= tableL + kEps || ex.left() >= tableR - kEps || ex.bottom() <= y + kEps
+                    || ex.top() >= std::max(bottom, y + 1) - kEps)
+                    continue;
+                lowest = std::max(lowest, ex.bottom());
+            }
+            if (lowest <= y)
+                return y;
+            y = lowest;
+            if (!c.hasUnlimitedHeight() && y >= H - kEps)
+                return H;
+        }
+        return y;
+    };
     for (int r = 0; r < nrow && ok;) {
         int e = bandEnd[r];
         for (int j = r; j <= e; ++j)
@@ -1238,20 +1273,35 @@ bool P::placeTable(int first, int &end, Cursor &cur)
                 break;
             }
             const TextContainer *c = containers[cur.container].get();
-            if (c->hasUnlimitedHeight() || y + bh <= c->height() + kEps || y <= kEps)
+            const double H = c->height();
+            // Rows keep out of exclusions across the table's width: they go on below them (a
+            // container blocked to its bottom receives none).
+            y = belowExclusions(*c, y, bh);
+            if (!c->hasUnlimitedHeight() && y >= H - kEps) {
+                advanceContainer(cur);
+                y = 0;
+                atTop = true;
+                continue;
+            }
+            if (c->hasUnlimitedHeight() || y + bh <= H + kEps)
                 break;
-            // A row taller than a whole container is cut where it is, unless too little room is left.
-            if (r == e && bh > c->height() + kEps && c->height() - y >= kMinRowRoom) {
+            // A row taller than the room a container can give is cut where it is, unless too
+            // little room is left.
+            if (r == e && H - y >= kMinRowRoom && (bh > H + kEps || atTop) && H > 1) {
                 splitHere = true;
                 break;
             }
+            if (atTop)
+                break;  // nowhere better: it overflows this container
             advanceContainer(cur);
             y = 0;
+            atTop = true;
         }
         if (!ok)
             break;
+        atTop = false;
         const TextContainer *c = containers[cur.container].get();
-        if (r == e && !c->hasUnlimitedHeight() && (splitHere || y <= kEps) && bh > c->height() + kEps && c->height() > 1) {
+        if (splitHere) {
             // Its cells go on at the top of the next containers.
             const double H = c->height();
             double endY = y;

@@ -34,6 +34,7 @@ struct ShapedLine {
     double x = 0, width = 0;   // QTextLine position and width (layout coordinates)
     double height = 0;         // content height found for it
     int start = 0, length = 0; // relative to the paragraph
+    double tabShift = 0;       // its start's offset from the margin (tab stops are moved by it)
 };
 
 struct PlacedLine {
@@ -76,7 +77,9 @@ struct Para {
     std::vector<int> containerBreaks;  // relative indices
     std::vector<int> forcedBreaks;     // relative indices of characters laid out as U+2028
     bool hasTabs = false;
-    double tabShift = std::numeric_limits<double>::quiet_NaN();
+    // Shift of the tab stops now set on layout (Qt measures them from each line's start and
+    // reads them again whenever a line is measured or drawn: see Private::lineOf).
+    mutable double tabShift = std::numeric_limits<double>::quiet_NaN();
     std::vector<ShapedLine> shaped;
 
     std::vector<PlacedLine> lines;
@@ -188,6 +191,8 @@ struct LayoutManager::Private {
                   int &bandNext, double &bandBottom, const LayoutInternal::Frame &frame, LayoutInternal::Slot &out);
     void advanceContainer(Cursor &cur);
     Fonts::LineMetrics metricsFor(const Para &p, int from, int to) const;
+    // A laid-out line of a paragraph, its tab stops set for where it starts.
+    QTextLine lineOf(const Para &p, int qline) const;
     void dispatchCallbacks();
 
     // queries

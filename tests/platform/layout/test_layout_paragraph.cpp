@@ -390,3 +390,27 @@ TEST(LayoutParagraph, ALineTallerThanAnyContainerDoesNotSwallowTheRestOfTheText)
 }
 
 }  // namespace
+
+TEST(LayoutParagraph, TabStopsOfLaterLinesAreMeasuredFromTheMarginToo)
+{
+    // A hanging indent: the first line starts at 0, the others at 30; a stop at 80.
+    ParagraphStyle ps;
+    ps.headIndent = 30;
+    ps.tabStops = {TextTab(TextAlignment::Left, 80)};
+    const QString text = QStringLiteral("a\tb") + QChar(0x2028) + QStringLiteral("c\td");
+    Flow s(AttributedString(text, withStyle(ps)), 1, QSizeF(400, 100));
+    EXPECT_NEAR(box(s, 2).left(), 80, 0.5);
+    EXPECT_NEAR(box(s, 4).left(), 30, 0.5);
+    EXPECT_NEAR(box(s, 6).left(), 80, 0.5);
+
+    // Beside an exclusion, a line starting right of it keeps the margin's stops.
+    ParagraphStyle plain;
+    plain.tabStops = {TextTab(TextAlignment::Left, 150)};
+    const QString t2 = QStringLiteral("x\ty") + QChar(0x2028) + QStringLiteral("u\tv");
+    Flow e(AttributedString(t2, withStyle(plain)), 1, QSizeF(400, 100));
+    const double lineH = e.lm.lineFragmentRectForGlyphAtIndex(0).height();
+    e.c(0)->setExclusionRects({QRectF(0, lineH + 1, 60, 40)});
+    EXPECT_NEAR(box(e, 2).left(), 150, 0.5);
+    EXPECT_GE(box(e, 4).left(), 60 - 0.01);
+    EXPECT_NEAR(box(e, 6).left(), 150, 0.5);
+}

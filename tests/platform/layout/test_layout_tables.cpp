@@ -366,3 +366,32 @@ TEST(LayoutTables, ChangingACellWidthAndInvalidatingItsRangeRelaysTheTable)
 }
 
 }  // namespace
+
+TEST(LayoutTables, TableRowsKeepOutOfExclusionsAndBlockedContainers)
+{
+    // A page break in the first of two columns blocks the second one: the table after the
+    // break must not land in it.
+    MutableAttributedString text(QStringLiteral("avant\n"), bodyAttributes());
+    appendTable(text, {{QStringLiteral("a0"), QStringLiteral("b0")}, {QStringLiteral("a1"), QStringLiteral("b1")}}, 0);
+    text.append(AttributedString(QStringLiteral("après\n"), bodyAttributes()));
+    Flow s(text, 3, QSizeF(300, 200));
+    s.c(0)->setExclusionRects({QRectF(0, 30, 300, 170)});  // only the first line fits in container 0
+    s.c(1)->setExclusionRects({QRectF(QPointF(0, 0), s.c(1)->size())});
+    const int a0 = indexOf(s, QStringLiteral("a0"));
+    const int a1 = indexOf(s, QStringLiteral("a1"));
+    EXPECT_EQ(s.lm.containerIndexForCharacter(0), 0);
+    EXPECT_EQ(s.lm.containerIndexForCharacter(a0), 2);
+    EXPECT_EQ(s.lm.containerIndexForCharacter(a1), 2);
+    EXPECT_EQ(s.lm.glyphRangeForTextContainer(s.c(1)).length, 0);
+    EXPECT_EQ(s.lm.containerIndexForCharacter(indexOf(s, QStringLiteral("après"))), 2);
+
+    // An exclusion across the table's place pushes its rows below it.
+    Flow t(text, 1, QSizeF(300, 400));
+    const QRectF hole(100, 10, 80, 60);
+    t.c(0)->setExclusionRects({hole});
+    for (const QString &name : {QStringLiteral("a0"), QStringLiteral("b0"), QStringLiteral("a1"), QStringLiteral("b1")}) {
+        const int i = indexOf(t, name);
+        const QRectF b = t.lm.boundingRectForGlyphRange(Range(i, 2), t.c(0));
+        EXPECT_GE(b.top(), hole.bottom() - 0.01) << name.toStdString();
+    }
+}
