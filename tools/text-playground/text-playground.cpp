@@ -29,6 +29,7 @@
 #include <QGraphicsScene>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScrollBar>
 #include <QMainWindow>
 #include <QStatusBar>
 #include <QTimer>
@@ -74,6 +75,7 @@ public:
             m_views.first()->setTypingAttributes(
                 Attributes{{Attr::Font, FontDescriptor(QStringLiteral("Liberation Serif"), 12)}});
         connect(m_view, &PageScrollView::viewportResized, this, [this] { placePages(); });
+        connect(m_view, &PageScrollView::magnificationChanged, this, [this] { placePages(); });
         resize(900, 1000);
     }
 
@@ -254,6 +256,10 @@ int main(int argc, char **argv)
     Playground window(body, format);
     window.show();
     window.view()->setMagnification(zoom);
+    // The pages were placed again for the new zoom: show them centred, from the top.
+    QScrollBar *h = window.view()->horizontalScrollBar();
+    h->setValue((h->minimum() + h->maximum()) / 2);
+    window.view()->verticalScrollBar()->setValue(window.view()->verticalScrollBar()->minimum());
     window.firstView()->makeFirstResponder();
     QTimer::singleShot(200, &window, [&] {
         window.activateWindow();
@@ -267,6 +273,10 @@ int main(int argc, char **argv)
     });
     if (!capture.isEmpty()) {
         QTimer::singleShot(1200, &window, [&] {
+            // The caret blinks: show it (in the view that holds it) for the picture.
+            const Range sel = window.firstView()->selectedRange();
+            if (TextView *holder = window.firstView()->viewForCharacterIndex(sel.location))
+                holder->makeFirstResponder();
             if (!window.grab().save(capture))
                 say(QStringLiteral("Écriture impossible : %1").arg(capture));
             app.quit();
