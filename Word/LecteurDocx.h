@@ -132,6 +132,22 @@ public:
     Report lireParagraphe(docx::Element para, const Parcours &p, const Report &report);
     void poserFinSection(MutableAttributedString &cible);
     std::vector<const docx::Style *> chaineStyles(const QString &id) const;
+    // What a paragraph takes from the document defaults, its table's and its own style
+    // chains (in cascade order) and, when given, its list level's pPr. Each combination
+    // is worked out once and then remembered, so a small hostile file cannot make the
+    // reader apply huge or deeply chained style definitions again for every paragraph.
+    struct Cascade {
+        docx::PropsPara para;
+        docx::PropsTexte texte;
+    };
+    Cascade cascadeParagraphe(const QString &styleId, const std::vector<const docx::Style *> &stylesTableau,
+                              docx::Element pPrNiveau = docx::Element());
+    // appliquerTexte of an element of the styles or numbering part, remembered for each
+    // element and record it was applied to.
+    void appliquerTexteRetenu(docx::Element rPr, docx::PropsTexte &props);
+    // The run properties `props` with the character style chain of `id` applied, remembered
+    // the same way.
+    docx::PropsTexte avecStyleCaractere(const QString &id, const docx::PropsTexte &props);
     TextBlockPtr blocBordures(docx::Element pBdr);
     static void texteBrut(docx::Element e, QString &texte, int profondeur = 0);
     static std::vector<docx::Element> paragraphesDe(const std::vector<docx::Element> &elements,
@@ -232,10 +248,20 @@ public:
     MutableAttributedString corps;
     QMap<int, AttributedString> notes;
     struct Filet {
-        QByteArray cle;
+        int cle = 0; // number of the distinct w:pBdr XML text (see filetsConnus)
         TextBlockPtr bloc;
     };
     std::optional<Filet> dernierFilet;
+    // Each distinct w:pBdr XML text gets a number, each w:pBdr element the number of its
+    // text: an element is written out once, however many paragraphs take it from a style.
+    QHash<QByteArray, int> filetsConnus;
+    QHash<const void *, int> filetsParElement;
+    // By that number: the settings of its box (copied for each new box), none when no
+    // side of it counts.
+    QHash<int, TextBlockPtr> modelesFilets;
+    // Remembered results of cascadeParagraphe, appliquerTexteRetenu and avecStyleCaractere.
+    QHash<QString, Cascade> cascades;
+    QHash<QByteArray, docx::PropsTexte> textesRetenus;
 
     // Reads and parses a part of the package and keeps its tree alive for the whole
     // read; the root element, or none when the part is missing or not XML.

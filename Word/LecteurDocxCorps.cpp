@@ -79,7 +79,7 @@ void LecteurDocx::poserFinSection(MutableAttributedString &cible)
     if (!sectionEnAttente)
         return;
     PropsTexte props;
-    appliquerTexte(defautsTexte, theme, props);
+    appliquerTexteRetenu(defautsTexte, props);
     props.taille = 1.0;
     const Attributes a = attributsTexte(props);
     cible.append(FinSectionCar, a.with(AttributsVL::finSection(), sectionEnAttente));
@@ -92,15 +92,75 @@ std::vector<const Style *> LecteurDocx::chaineStyles(const QString &id) const
     std::vector<const Style *> chaine;
     QSet<QString> vus;
     std::optional<QString> courant = id;
-    while (courant) {
+    // A chain also stops after as many ancestors as the reader's depth bound, like at a
+    // cycle: no real style sheet comes near it, a hostile one cannot make every lookup
+    // climb thousands of styles.
+    while (courant && chaine.size() < size_t(ProfondeurMax)) {
         const auto it = styles.find(*courant);
         if (it == styles.end() || vus.contains(*courant))
             break;
-        chaine.insert(chaine.begin(), &it->second);
+        chaine.push_back(&it->second);
         vus.insert(*courant);
         courant = it->second.parent;
     }
+    std::reverse(chaine.begin(), chaine.end());
     return chaine;
+}
+
+LecteurDocx::Cascade LecteurDocx::cascadeParagraphe(const QString &styleId,
+                                                    const std::vector<const Style *> &stylesTableau,
+                                                    Element pPrNiveau)
+{
+    QString cle = QString::number(stylesTableau.size());
+    for (const Style *s : stylesTableau)
+        cle += QLatin1Char(':') + QString::number(quintptr(s), 16);
+    cle += QLatin1Char(':') + QString::number(quintptr(pPrNiveau.internal_object()), 16) + QLatin1Char(':')
+           + styleId;
+    const auto connue = cascades.constFind(cle);
+    if (connue != cascades.constEnd())
+        return *connue;
+
+    Cascade c;
+    if (pPrNiveau) {
+        c = cascadeParagraphe(styleId, stylesTableau);
+        appliquerPara(pPrNiveau, c.para);
+    } else {
+        // Table style properties come before a paragraph style, except the default
+        // paragraph style, which they override.
+        const std::vector<const Style *> chaine = chaineStyles(styleId);
+        std::vector<const Style *> ordre;
+        if (styleId == styleParDefaut) {
+            ordre = chaine;
+            ordre.insert(ordre.end(), stylesTableau.begin(), stylesTableau.end());
+        } else {
+            ordre = stylesTableau;
+            ordre.insert(ordre.end(), chaine.begin(), chaine.end());
+        }
+        appliquerPara(defautsPara, c.para);
+        for (const Style *s : ordre)
+            appliquerPara(s->pPr, c.para);
+        appliquerTexte(defautsTexte, theme, c.texte);
+        for (const Style *s : ordre)
+            appliquerTexte(s->rPr, theme, c.texte);
+    }
+    cascades.insert(cle, c);
+    return c;
+}
+
+void LecteurDocx::appliquerTexteRetenu(Element rPr, PropsTexte &props)
+{
+    if (!rPr)
+        return;
+    const quintptr element = quintptr(rPr.internal_object());
+    const QByteArray cle =
+        "e" + QByteArray(reinterpret_cast<const char *>(&element), sizeof element) + cleProps(props);
+    const auto connu = textesRetenus.constFind(cle);
+    if (connu != textesRetenus.constEnd()) {
+        props = *connu;
+        return;
+    }
+    appliquerTexte(rPr, theme, props);
+    textesRetenus.insert(cle, props);
 }
 
 LecteurDocx::Report LecteurDocx::lireParagraphe(Element para, const Parcours &p, const Report &report)
@@ -113,22 +173,9 @@ LecteurDocx::Report LecteurDocx::lireParagraphe(Element para, const Parcours &p,
     QString styleId = styleParDefaut;
     if (const auto v = attribut("val", enfant("pStyle", pPr)))
         styleId = *v;
-    const std::vector<const Style *> chaine = chaineStyles(styleId);
-    const bool parDefaut = styleId == styleParDefaut;
-    std::vector<const Style *> ordre;
-    if (parDefaut) {
-        ordre = chaine;
-        ordre.insert(ordre.end(), p.stylesTableau.begin(), p.stylesTableau.end());
-    } else {
-        ordre = p.stylesTableau;
-        ordre.insert(ordre.end(), chaine.begin(), chaine.end());
-    }
 
     // 2-5. Paragraph properties.
-    PropsPara P;
-    appliquerPara(defautsPara, P);
-    for (const Style *s : ordre)
-        appliquerPara(s->pPr, P);
+    PropsPara P = cascadeParagraphe(styleId, p.stylesTableau).para;
     PropsPara D;
     appliquerPara(pPr, D);
     const std::optional<int> listeId = D.numId ? D.numId : P.numId;
@@ -139,15 +186,12 @@ LecteurDocx::Report LecteurDocx::lireParagraphe(Element para, const Parcours &p,
         if (abstrait != abstraits.constEnd() && abstrait->contains(niveau))
             niveauListe = abstrait->value(niveau);
     }
-    if (niveauListe)
-        appliquerPara(niveauListe->pPr, P);
+    if (niveauListe && niveauListe->pPr)
+        P = cascadeParagraphe(styleId, p.stylesTableau, niveauListe->pPr).para;
     appliquerPara(pPr, P);
 
     // 6. Run properties of the paragraph.
-    PropsTexte R;
-    appliquerTexte(defautsTexte, theme, R);
-    for (const Style *s : ordre)
-        appliquerTexte(s->rPr, theme, R);
+    const PropsTexte R = cascadeParagraphe(styleId, p.stylesTableau).texte;
 
     // 7. Pending section end, as the first character of this paragraph.
     if (p.cible == &corps && sectionEnAttente) {
@@ -171,7 +215,7 @@ LecteurDocx::Report LecteurDocx::lireParagraphe(Element para, const Parcours &p,
     TextListPtr liste;
     if (niveauListe) {
         PropsTexte L = M;
-        appliquerTexte(niveauListe->rPr, theme, L);
+        appliquerTexteRetenu(niveauListe->rPr, L);
         const QString libelle = libelleListe(*listeId, niveau, *niveauListe);
         if (!libelle.isEmpty()) {
             if (L.police && Symboles::table(*L.police)) {
@@ -286,13 +330,40 @@ LecteurDocx::Report LecteurDocx::lireParagraphe(Element para, const Parcours &p,
 
 TextBlockPtr LecteurDocx::blocBordures(Element pBdr)
 {
-    struct Cote {
-        const char *nom;
-        TextBlock::Edge bord;
-        Element element;
-    };
-    std::vector<Cote> cotes;
-    if (pBdr) {
+    if (!pBdr) {
+        dernierFilet.reset();
+        return nullptr;
+    }
+    // The key is the XML text of the element, numbered once per distinct text. Elements of
+    // the parsed parts live until the end of the read and are remembered by identity;
+    // those of a temporary copy (a table cell's) are not.
+    const bool durable = std::any_of(m_documents.begin(), m_documents.end(),
+                                     [&](const auto &d) { return pBdr.root() == *d; });
+    int cle = durable ? filetsParElement.value(pBdr.internal_object(), 0) : 0;
+    if (cle == 0) {
+        const QByteArray xml = xmlDe(pBdr);
+        cle = filetsConnus.value(xml, 0);
+        if (cle == 0) {
+            cle = int(filetsConnus.size()) + 1;
+            filetsConnus.insert(xml, cle);
+        }
+        if (durable)
+            filetsParElement.insert(pBdr.internal_object(), cle);
+    }
+    // The same text as the previous bordered paragraph: the same box.
+    if (dernierFilet && dernierFilet->cle == cle)
+        return dernierFilet->bloc;
+
+    // The settings of a box depend on the text only: worked out once per text, then copied
+    // into a new box for each run of paragraphs that share one.
+    auto modele = modelesFilets.constFind(cle);
+    if (modele == modelesFilets.constEnd()) {
+        struct Cote {
+            const char *nom;
+            TextBlock::Edge bord;
+            Element element;
+        };
+        std::vector<Cote> cotes;
         const Cote tous[] = {{"top", TextBlock::MinY, {}}, {"bottom", TextBlock::MaxY, {}},
                              {"left", TextBlock::MinX, {}}, {"right", TextBlock::MaxX, {}}};
         for (Cote c : tous) {
@@ -301,33 +372,36 @@ TextBlockPtr LecteurDocx::blocBordures(Element pBdr)
             if (c.element && val && *val != u"none" && *val != u"nil")
                 cotes.push_back(c);
         }
+        TextBlockPtr bloc;
+        if (!cotes.empty()) {
+            bloc = std::make_shared<TextBlock>();
+            bool lateral = false;
+            for (const Cote &c : cotes)
+                lateral = lateral || c.bord == TextBlock::MinX || c.bord == TextBlock::MaxX;
+            bloc->setContentWidth(lateral ? 97 : 100, TextBlock::Percentage);
+            for (const Cote &c : cotes) {
+                double epaisseur = 0.5;
+                const QString sz = attribut("sz", c.element).value_or(QStringLiteral("4"));
+                if (const auto n = nombre(sz))
+                    epaisseur = std::max(*n * 0.125, 0.25);
+                bloc->setWidth(borner(epaisseur, 0.25, 12.0), TextBlock::Absolute, TextBlock::Border, c.bord);
+                double marge = 0;
+                if (const auto espace = attribut("space", c.element))
+                    if (const auto n = nombre(*espace))
+                        marge = borner(*n, 0.0, 31.0);
+                bloc->setWidth(marge, TextBlock::Absolute, TextBlock::Padding, c.bord);
+                bloc->setBorderColor(couleurHex(attribut("color", c.element)).value_or(QColor(Qt::black)),
+                                     c.bord);
+            }
+        }
+        modele = modelesFilets.insert(cle, bloc);
     }
-    if (cotes.empty()) {
+    // No side counts: no box.
+    if (!*modele) {
         dernierFilet.reset();
         return nullptr;
     }
-    const QByteArray cle = xmlDe(pBdr);
-    if (dernierFilet && dernierFilet->cle == cle)
-        return dernierFilet->bloc;
-
-    auto bloc = std::make_shared<TextBlock>();
-    bool lateral = false;
-    for (const Cote &c : cotes)
-        lateral = lateral || c.bord == TextBlock::MinX || c.bord == TextBlock::MaxX;
-    bloc->setContentWidth(lateral ? 97 : 100, TextBlock::Percentage);
-    for (const Cote &c : cotes) {
-        double epaisseur = 0.5;
-        const QString sz = attribut("sz", c.element).value_or(QStringLiteral("4"));
-        if (const auto n = nombre(sz))
-            epaisseur = std::max(*n * 0.125, 0.25);
-        bloc->setWidth(borner(epaisseur, 0.25, 12.0), TextBlock::Absolute, TextBlock::Border, c.bord);
-        double marge = 0;
-        if (const auto espace = attribut("space", c.element))
-            if (const auto n = nombre(*espace))
-                marge = borner(*n, 0.0, 31.0);
-        bloc->setWidth(marge, TextBlock::Absolute, TextBlock::Padding, c.bord);
-        bloc->setBorderColor(couleurHex(attribut("color", c.element)).value_or(QColor(Qt::black)), c.bord);
-    }
+    auto bloc = std::make_shared<TextBlock>(**modele);
     dernierFilet = Filet{cle, bloc};
     return bloc;
 }

@@ -72,6 +72,31 @@ std::optional<QColor> couleurSurlignage(const QString &nom)
     return std::nullopt;
 }
 
+QByteArray cleProps(const PropsTexte &p)
+{
+    QByteArray k;
+    for (const std::optional<bool> &b : {p.gras, p.italique, p.souligne, p.barre, p.majuscules})
+        k += b ? (*b ? '1' : '0') : '-';
+    const auto couleur = [&](const std::optional<QColor> &c) {
+        k += '|';
+        if (c)
+            k += QByteArray::number(int(c->spec())) + ':' + QByteArray::number(quint64(c->rgba64()));
+    };
+    k += '|';
+    if (p.taille)
+        k += QByteArray::number(*p.taille, 'g', 17);
+    k += '|';
+    if (p.position)
+        k += QByteArray::number(*p.position);
+    couleur(p.couleur);
+    couleur(p.fond);
+    // The family last, so that no character of it can be mistaken for a separator.
+    k += '|';
+    if (p.police)
+        k += '"' + p.police->toUtf8();
+    return k;
+}
+
 void appliquerTexte(Element rPr, const QHash<QString, QString> &theme, PropsTexte &p)
 {
     if (!rPr)

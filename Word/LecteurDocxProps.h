@@ -88,4 +88,8 @@ void appliquerPara(Element pPr, PropsPara &props);
 // Named colour of a w:highlight value, none for "none" and unknown names.
 std::optional<QColor> couleurSurlignage(const QString &nom);
 
+// A key that tells two character property records apart exactly as operator== does
+// (used to remember the result of applying a style to a record).
+QByteArray cleProps(const PropsTexte &props);
+
 } // namespace docx

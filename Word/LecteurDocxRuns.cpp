@@ -28,6 +28,19 @@ std::shared_ptr<const Revision> LecteurDocx::revisionDe(Element e)
                            lireDate(attribut("date", e)).value_or(Revision::passeLointain()));
 }
 
+PropsTexte LecteurDocx::avecStyleCaractere(const QString &id, const PropsTexte &props)
+{
+    const QByteArray cle = "c" + cleProps(props) + '\0' + id.toUtf8();
+    const auto connu = textesRetenus.constFind(cle);
+    if (connu != textesRetenus.constEnd())
+        return *connu;
+    PropsTexte r = props;
+    for (const Style *s : chaineStyles(id))
+        appliquerTexte(s->rPr, theme, r);
+    textesRetenus.insert(cle, r);
+    return r;
+}
+
 std::optional<QUrl> LecteurDocx::lienDeChamp(const QString &instruction)
 {
     const QString t = instruction.trimmed();
@@ -115,8 +128,7 @@ void LecteurDocx::lireSegment(Element r, const Enveloppe &env, const PropsTexte 
         const bool lienStyle = *styleCar == u"Hyperlink"
                                || (it != styles.end() && it->second.nom.toLower() == u"hyperlink");
         if (!lienStyle)
-            for (const Style *s : chaineStyles(*styleCar))
-                appliquerTexte(s->rPr, theme, props);
+            props = avecStyleCaractere(*styleCar, props);
     }
     appliquerTexte(rPr, theme, props);
 

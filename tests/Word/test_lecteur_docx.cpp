@@ -878,3 +878,71 @@ TEST(LecteurDocx, HugeAndNonFiniteNumbersAreTamed)
     ASSERT_EQ(s2.tabStops.size(), 1);
     EXPECT_EQ(s2.tabStops.first().location, 1584.0);
 }
+
+TEST(LecteurDocx, HugeAndDeepStylesAreAppliedOncePerCombination)
+{
+    // A small package whose style sheet is huge or deeply chained, used by thousands of
+    // paragraphs and runs: each style combination is worked out once, so the read ends
+    // in a moment instead of applying every definition again for every paragraph.
+    const int profondeur = 20000;
+    QString s = QStringLiteral(R"(<w:docDefaults><w:rPrDefault><w:rPr>)")
+                + QStringLiteral(R"(<w:sz w:val="22"/>)").repeated(100000)
+                + QStringLiteral(R"(<w:rFonts w:ascii="Arial"/></w:rPr></w:rPrDefault></w:docDefaults>)");
+    // A 20 000-style chain: the chain stops after 256 ancestors, so the root's centring
+    // is lost while the nearest ancestors' spacing is kept. A short chain keeps its root.
+    s += QStringLiteral(R"(<w:style w:styleId="P0"><w:pPr><w:jc w:val="center"/></w:pPr></w:style>)");
+    for (int i = 1; i < profondeur; ++i)
+        s += QStringLiteral(R"(<w:style w:styleId="P%1"><w:basedOn w:val="P%2"/><w:pPr><w:spacing w:after="%3"/></w:pPr></w:style>)")
+                 .arg(i)
+                 .arg(i - 1)
+                 .arg(i % 7 * 20);
+    s += QStringLiteral(R"(<w:style w:type="character" w:styleId="C0"><w:rPr><w:i/></w:rPr></w:style>)");
+    for (int i = 1; i < profondeur; ++i)
+        s += QStringLiteral(R"(<w:style w:type="character" w:styleId="C%1"><w:basedOn w:val="C%2"/><w:rPr><w:b/></w:rPr></w:style>)")
+                 .arg(i)
+                 .arg(i - 1);
+    // A bordered style whose w:pBdr is huge.
+    s += QStringLiteral(R"(<w:style w:styleId="Cadre"><w:pPr><w:pBdr><w:top w:val="single"/>)")
+         + QStringLiteral("<w:x/>").repeated(100000) + QStringLiteral("</w:pBdr></w:pPr></w:style>");
+    s += QStringLiteral(R"(<w:style w:styleId="Serif"><w:rPr><w:rFonts w:ascii="Times New Roman"/></w:rPr></w:style>)");
+
+    const QString profond = QStringLiteral(R"(<w:p><w:pPr><w:pStyle w:val="P%1"/></w:pPr>)"
+                                           R"(<w:r><w:rPr><w:rStyle w:val="C%1"/></w:rPr><w:t>p</w:t></w:r></w:p>)")
+                                .arg(profondeur - 1);
+    const QString court = QStringLiteral(R"(<w:p><w:pPr><w:pStyle w:val="P3"/></w:pPr>)"
+                                         R"(<w:r><w:rPr><w:rStyle w:val="C3"/></w:rPr><w:t>q</w:t></w:r></w:p>)");
+    const QString cadre = QStringLiteral(R"(<w:p><w:pPr><w:pStyle w:val="Cadre"/></w:pPr><w:r><w:t>c</w:t></w:r></w:p>)");
+    const QString serif = QStringLiteral(R"(<w:p><w:pPr><w:pStyle w:val="Serif"/></w:pPr>)"
+                                         R"(<w:r><w:rPr><w:rStyle w:val="C3"/></w:rPr><w:t>s</w:t></w:r></w:p>)");
+    QString corps;
+    for (int i = 0; i < 500; ++i)
+        corps += profond + court + cadre + cadre + serif;
+    const DocumentTexte d = lire(corps, {{QStringLiteral("word/styles.xml"), styles(s)}});
+    const AttributedString &c = d.corps;
+    ASSERT_EQ(c.length(), 500 * 10);
+
+    for (int i : {0, 10 * 499}) {
+        // Deep chain: nearest ancestors only (P19999 sets 19999 % 7 * 20 twips after).
+        EXPECT_EQ(style(c, i).alignment, TextAlignment::Natural);
+        EXPECT_EQ(style(c, i).paragraphSpacing, (profondeur - 1) % 7 * 20 / 20.0);
+        EXPECT_EQ(police(c, i).pointSize, 11.0);
+        EXPECT_TRUE(police(c, i).bold);
+        EXPECT_FALSE(police(c, i).italic); // C0 lies past the bound
+        // Short chain: everything from the root down.
+        EXPECT_EQ(style(c, i + 2).alignment, TextAlignment::Center);
+        EXPECT_EQ(style(c, i + 2).paragraphSpacing, 3.0);
+        EXPECT_TRUE(police(c, i + 2).bold);
+        EXPECT_TRUE(police(c, i + 2).italic);
+        EXPECT_EQ(police(c, i + 2).pointSize, 11.0);
+        // The same character style on another paragraph font keeps that font.
+        EXPECT_TRUE(police(c, i + 8).bold);
+        EXPECT_TRUE(police(c, i + 8).italic);
+        EXPECT_NE(police(c, i + 8).family, police(c, i + 2).family);
+        // Two framed paragraphs share one box; the next pair gets its own.
+        ASSERT_EQ(style(c, i + 4).textBlocks.size(), 1);
+        EXPECT_EQ(style(c, i + 4).textBlocks.first(), style(c, i + 6).textBlocks.first());
+        EXPECT_TRUE(style(c, i + 8).textBlocks.isEmpty());
+        if (i > 0)
+            EXPECT_NE(style(c, i + 4).textBlocks.first(), style(c, 4).textBlocks.first());
+    }
+}
