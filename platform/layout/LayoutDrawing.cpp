@@ -167,9 +167,13 @@ void LayoutManager::drawTextContainer(QPainter *painter, TextContainer *containe
                 const double v = blk.resolvedWidth(layer, e, W);
                 return std::isfinite(v) && v > 0 ? std::min(v, 100.0) : 0.0;
             };
-            const QRectF r(pad + w(TextBlock::Margin, TextBlock::MinX), bx.top,
-                           W - 2 * pad - w(TextBlock::Margin, TextBlock::MinX) - w(TextBlock::Margin, TextBlock::MaxX),
-                           bx.bottom - bx.top);
+            double boxW = W - 2 * pad - w(TextBlock::Margin, TextBlock::MinX) - w(TextBlock::Margin, TextBlock::MaxX);
+            // A content width narrows the box to it plus padding and border.
+            const double content = blk.resolvedContentWidth(std::max(0.0, W - 2 * pad));
+            if (content > 0 && std::isfinite(content))
+                boxW = std::min(boxW, content + w(TextBlock::Border, TextBlock::MinX) + w(TextBlock::Padding, TextBlock::MinX)
+                                          + w(TextBlock::Border, TextBlock::MaxX) + w(TextBlock::Padding, TextBlock::MaxX));
+            const QRectF r(pad + w(TextBlock::Margin, TextBlock::MinX), bx.top, boxW, bx.bottom - bx.top);
             const double bl = w(TextBlock::Border, TextBlock::MinX), br = w(TextBlock::Border, TextBlock::MaxX);
             const double bt = bx.topEdge ? w(TextBlock::Border, TextBlock::MinY) : 0;
             const double bb = bx.bottomEdge ? w(TextBlock::Border, TextBlock::MaxY) : 0;

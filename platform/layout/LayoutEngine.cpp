@@ -823,6 +823,11 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
         };
         fr.insetLeft = inset(TextBlock::MinX);
         fr.insetRight = inset(TextBlock::MaxX);
+        // A content width (points or a percentage of the line width) narrows the box.
+        const double avail = std::max(0.0, W - 2 * containers[cur.container]->lineFragmentPadding());
+        const double content = b.resolvedContentWidth(avail);
+        if (content > 0 && std::isfinite(content))
+            fr.insetRight = std::max(fr.insetRight, avail - fr.insetLeft - content);
         groupFirst = pi == 0 || paras[pi - 1].block != p.block;
         groupLast = pi + 1 >= int(paras.size()) || paras[pi + 1].block != p.block;
         insetTop = groupFirst ? inset(TextBlock::MinY) : 0;

@@ -176,6 +176,25 @@ TEST(LayoutDrawing, BorderedParagraphsShareOneBoxAndKeepTheirTextInside)
     EXPECT_GT(countNear(img, QColor(255, 240, 200), 10, QRect(150, between - 2, 100, 4)), 100);
     EXPECT_GT(countNear(img, QColor(0, 120, 0), 40, QRect(0, int(avantBottom) + 1, 3, 10)), 10);  // left border
     EXPECT_EQ(countNear(img, QColor(0, 120, 0), 40, QRect(0, between - 3, 300, 6)) > 250, false);  // no rule between
+
+    // A content width (here 80 % of the line width) narrows the lines and the box.
+    auto narrow = std::make_shared<TextBlock>(*border);
+    narrow->setContentWidth(80, TextBlock::Percentage);
+    ParagraphStyle narrowed;
+    narrowed.textBlocks = {narrow};
+    MutableAttributedString t2(QStringLiteral("avant\n"), bodyAttributes());
+    t2.append(AttributedString(words(40) + QStringLiteral("\n"), withStyle(narrowed)));
+    Flow n(t2, 1, QSizeF(300, 400));
+    const int first = 6, end = n.storage.length() - 1;
+    double right = 0;
+    for (int i = first; i < end; ++i)
+        right = std::max(right, n.lm.boundingRectForGlyphRange(Range(i, 1), n.c(0)).right());
+    EXPECT_LE(right, 8 + 240 + 0.5);
+    EXPECT_GT(right, 8 + 240 - 40);
+    const QImage img2 = render(n, 0, false, 1);
+    const int mid = int(n.lm.lineFragmentRectForGlyphAtIndex(first + 20).center().y());
+    EXPECT_GT(countNear(img2, QColor(0, 120, 0), 40, QRect(253, mid - 3, 4, 6)), 3);   // right border at 8 + 240 + 8
+    EXPECT_EQ(countNear(img2, QColor(255, 240, 200), 10, QRect(262, mid - 3, 36, 6)), 0);  // nothing painted beyond
 }
 
 }  // namespace
