@@ -188,6 +188,16 @@ std::optional<std::pair<GroupeListePtr, int>> Redaction::niveauListe(const Parag
     // the latest group with the same key whose numbers it continues; else a new one.
     indexerGroupes();
     GroupeListePtr G = m_groupesParRacine.value(R.get());
+    if (G && listes.size() == 1 && format != u"bullet" && e.numero) {
+        // A single-level paragraph whose label shows a number that does not follow
+        // the count of its list's group (a sub-list that started again under the
+        // next item of its parent, read from a file as one list per level) would be
+        // numbered on from that count in the package: it is placed like a paragraph
+        // of a list of its own, so that its number stays the one shown.
+        const auto d = G->derniers.constFind(0);
+        if (d != G->derniers.constEnd() && (*d == std::numeric_limits<int>::max() || *e.numero != *d + 1))
+            G.reset();
+    }
     if (!G && listes.size() == 1) {
         if (format == u"bullet" || !e.numero) {
             if (groupePrecedent && groupePrecedent->cle == cle)

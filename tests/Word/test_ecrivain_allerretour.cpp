@@ -438,6 +438,30 @@ TEST(EcrivainAllerRetour, DocumentsConstruitsRelus)
     }
 }
 
+TEST(EcrivainAllerRetour, SousListesQuiRedemarrent)
+{
+    // 1. a) b) 2. a) b): the second sub-list starts again at a). Read back, each
+    // level is one list shared by both sub-lists; written and read again, the
+    // labels stay a) and b) under 2. (not c) and d)).
+    const auto numeros = std::make_shared<TextList>(TextList::MarkerDecimal + QStringLiteral("."));
+    const auto lettres = std::make_shared<TextList>(TextList::MarkerLowercaseAlpha + QStringLiteral(")"));
+    const ParagraphStyle p0 = styleListe({numeros}, 36, 18);
+    const ParagraphStyle p1 = styleListe({numeros, lettres}, 72, 54);
+    MutableAttributedString t;
+    ajouterListe(t, p0, QStringLiteral("1."), QStringLiteral("Un"));
+    ajouterListe(t, p1, QStringLiteral("a)"), QStringLiteral("Un a"));
+    ajouterListe(t, p1, QStringLiteral("b)"), QStringLiteral("Un b"));
+    ajouterListe(t, p0, QStringLiteral("2."), QStringLiteral("Deux"));
+    ajouterListe(t, p1, QStringLiteral("a)"), QStringLiteral("Deux a"));
+    ajouterListe(t, p1, QStringLiteral("b)"), QStringLiteral("Deux b"));
+    ajouterParagraphe(t, QStringLiteral("Fin"));
+    const DocumentTexte lu = LecteurDocx::lireOctets(EcrivainDocx::ecrire(documentAvec(t), momentFixe()));
+    const QString texte = lu.corps.string();
+    EXPECT_TRUE(texte.contains(QStringLiteral("a)\tDeux a")) && texte.contains(QStringLiteral("b)\tDeux b")))
+        << texte.toStdString();
+    verifierAllerRetour(lu, "sous-listes");
+}
+
 TEST(EcrivainAllerRetour, ImagesGifEtBmpStockeesEnPng)
 {
     // Pictures in formats other than PNG and JPEG come back as PNG with the same

@@ -343,6 +343,54 @@ TEST(EcrivainListes, DeuxNiveauxEtCompteursRedemarres)
     EXPECT_EQ(val(niveau(p, 0, 3), "w:numFmt"), "decimal"); // defaults follow level 0's format
 }
 
+TEST(EcrivainListes, ListePartageeDontLaNumerotationRedemarre)
+{
+    // One list object per level, as a read file gives them: the sub-lists a), b)
+    // under 1., under 2. and under 3. share one list. A label whose number does
+    // not follow its list's count starts a group of its own (written as it shows),
+    // which the next labels of that sub-list continue.
+    const auto numeros = liste(TextList::MarkerDecimal + QStringLiteral("."));
+    const auto lettres = liste(TextList::MarkerLowercaseAlpha + QStringLiteral(")"));
+    const ParagraphStyle p0 = styleListe({numeros}, 36, 18);
+    const ParagraphStyle p1 = styleListe({lettres}, 72, 54);
+    MutableAttributedString t;
+    ajouterListe(t, p0, QStringLiteral("1."), QStringLiteral("un"));
+    ajouterListe(t, p1, QStringLiteral("a)"), QStringLiteral("un a"));
+    ajouterListe(t, p1, QStringLiteral("b)"), QStringLiteral("un b"));
+    ajouterListe(t, p0, QStringLiteral("2."), QStringLiteral("deux"));
+    ajouterListe(t, p1, QStringLiteral("a)"), QStringLiteral("deux a"));
+    ajouterListe(t, p1, QStringLiteral("b)"), QStringLiteral("deux b"));
+    ajouterListe(t, p0, QStringLiteral("3."), QStringLiteral("trois"));
+    ajouterListe(t, p1, QStringLiteral("a)"), QStringLiteral("trois a"));
+    Redaction r{documentAvec(t)};
+    r.generer(momentFixe());
+    ASSERT_EQ(r.groupes.size(), 4u);
+    EXPECT_EQ(r.groupes[0]->racine, numeros);
+    EXPECT_EQ(r.groupes[0]->derniers, (QMap<int, int>{{0, 3}}));
+    for (size_t g = 1; g < 4; ++g) {
+        EXPECT_EQ(r.groupes[g]->racine, lettres) << g;
+        EXPECT_EQ(r.groupes[g]->niveaux[0].debut, 1) << g;
+        EXPECT_EQ(r.groupes[g]->niveaux[0].texte, QStringLiteral("%1)")) << g;
+    }
+    EXPECT_EQ(r.groupes[1]->derniers, (QMap<int, int>{{0, 2}}));
+    EXPECT_EQ(r.groupes[2]->derniers, (QMap<int, int>{{0, 2}}));
+    EXPECT_EQ(r.groupes[3]->derniers, (QMap<int, int>{{0, 1}}));
+    Paquet p(documentAvec(t));
+    EXPECT_EQ(references(p), (std::vector<std::pair<int, int>>{
+                                 {1, 0}, {2, 0}, {2, 0}, {1, 0}, {3, 0}, {3, 0}, {1, 0}, {4, 0}}));
+
+    // Labels without number keep to the list's group, and so do bullets.
+    MutableAttributedString u;
+    ajouterListe(u, p1, QStringLiteral("a)"), QStringLiteral("x"));
+    ajouterListe(u, p1, QString(), QStringLiteral("y"));
+    const ParagraphStyle puces = styleListe({liste(TextList::MarkerDisc)});
+    ajouterListe(u, puces, QStringLiteral("•"), QStringLiteral("z"));
+    ajouterParagraphe(u, QStringLiteral("coupure"));
+    ajouterListe(u, puces, QStringLiteral("•"), QStringLiteral("w"));
+    Paquet q(documentAvec(u));
+    EXPECT_EQ(references(q), (std::vector<std::pair<int, int>>{{1, 0}, {1, 0}, {2, 0}, {0, -1}, {2, 0}}));
+}
+
 TEST(EcrivainListes, CompteurDUnNiveauSansNumero)
 {
     // Counters: a label without number takes the last number plus one, or the
