@@ -58,7 +58,11 @@ public:
             updateCaret();
         });
     }
-    ~TextViewGroup() override { registry().remove(layoutManager); }
+    ~TextViewGroup() override
+    {
+        if (registry().value(layoutManager) == this)
+            registry().remove(layoutManager);
+    }
 
     // Undo records registered by the views keep the group (not its views) alive, so that undo
     // still works when every view of the layout manager was replaced by new ones (pages
@@ -78,11 +82,23 @@ public:
     }
     static TextViewGroup *forLayoutManager(LayoutManager *lm)
     {
-        TextViewGroup *&g = registry()[lm];
-        if (!g)
+        auto &r = registry();
+        TextViewGroup *g = r.value(lm);
+        if (g && g->views.isEmpty() && g->storageSeen != lm->textStorage()) {
+            // Left by the views of a layout manager that is gone (another one lives at its
+            // address now): its remaining undo actions must not reach this text.
+            r.remove(lm);
+            g->layoutManager = nullptr;
+            g = nullptr;
+        }
+        if (!g) {
             g = new TextViewGroup(lm);
+            r.insert(lm, g);
+        }
+        g->storageSeen = lm->textStorage();
         return g;
     }
+    const TextStorage *storageSeen = nullptr;  // the text storage of the views' layout manager
 
     LayoutManager *layoutManager;
     QList<TextView *> views;

@@ -867,6 +867,23 @@ TEST(TextView, UndoGoesOnAfterEveryViewIsRebuilt)
     c.type("z");
     c.um.undo();
     EXPECT_EQ(c.text(), typed);
+
+    // Views that come back on ANOTHER text (as when a new layout manager took the old one's
+    // place) never receive the undo steps of the old text.
+    c.views[0]->setSelectedRange(Range(0, 0));
+    c.type("q");
+    ASSERT_TRUE(c.um.canUndo());
+    TextStorage other(AttributedString(QStringLiteral("autre texte"), bodyAttributes()));
+    while (c.lm.containerCount() > 0)
+        c.lm.removeTextContainerAt(0);
+    qDeleteAll(c.pages);
+    c.pages.clear();
+    c.views.clear();
+    other.addLayoutManager(&c.lm);
+    rebuild();
+    c.um.undo();
+    EXPECT_EQ(other.string(), "autre texte");
+    c.storage.addLayoutManager(&c.lm);
 }
 
 namespace {
