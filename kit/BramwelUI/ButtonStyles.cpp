@@ -4,6 +4,7 @@
 #include "kit/BramwelUI/Icons.h"
 
 #include <QAccessible>
+#include <algorithm>
 #include <QFontMetricsF>
 #include <QLayout>
 #include <QPainter>
@@ -175,10 +176,29 @@ Color IconButton::backgroundColor() const
     return Color(Tokens::RGB(0, 0));
 }
 
+void IconButton::setHoverLevel(double level)
+{
+    hoverLevel_ = level;
+    update();
+}
+
+void IconButton::hoveredChanged()
+{
+    Motion::animate(this, "hoverLevel", isHovered() && isEnabled() ? 1.0 : 0.0, Animation::easeOut(0.12));
+}
+
+QColor IconButton::paintedBackground(bool dark) const
+{
+    if (isDown()) return Color(Tokens::Color::accentWash()).resolve(dark);
+    QColor c = Color(Tokens::Color::panel()).resolve(dark);
+    c.setAlphaF(float(c.alphaF() * std::clamp(hoverLevel_, 0.0, 1.0)));
+    return c;
+}
+
 void IconButton::paintButton(QPainter &p, const QRectF &r)
 {
     const bool dark = Appearance::isDark(this);
-    detail::fillCapsule(p, r, backgroundColor().resolve(dark));
+    detail::fillCapsule(p, r, paintedBackground(dark));
     const double icon = 16;
     Image::named(symbol()).paint(p, QRectF(r.center().x() - icon / 2, r.center().y() - icon / 2, icon, icon),
                                 style_.tint.resolve(dark));
@@ -236,7 +256,7 @@ void ToolToggle::paintButton(QPainter &p, const QRectF &r)
     const bool dark = Appearance::isDark(this);
     const bool on = isChecked();
     detail::fillCapsule(p, r, (on ? Color(Tokens::Color::accent()) : Color(Tokens::RGB(0, 0))).resolve(dark));
-    detail::fillCapsule(p, r, backgroundColor().resolve(dark));   // the icon button's own hover/press fill
+    detail::fillCapsule(p, r, paintedBackground(dark));   // the icon button's own hover/press fill
     const Color tint = on ? Color(Tokens::Color::deep()) : Color(Tokens::Color::textPrimary());
     const double icon = 16;
     Image::named(symbol()).paint(p, QRectF(r.center().x() - icon / 2, r.center().y() - icon / 2, icon, icon),

@@ -81,6 +81,7 @@ private:
 // An icon-only button; the title stays as its accessible name.
 class IconButton : public KitButton {
     Q_OBJECT
+    Q_PROPERTY(double hoverLevel READ hoverLevel WRITE setHoverLevel)
 public:
     explicit IconButton(const QString &symbol, const QString &title = QString(),
                         IconButtonStyle style = ButtonStyle::icon(), QWidget *parent = nullptr);
@@ -90,12 +91,20 @@ public:
     QSize minimumSizeHint() const override { return sizeHint(); }
     // Fill of the capsule in the present state (transparent when none).
     Color backgroundColor() const;
+    // How much of the hover fill shows (0…1): it fades in and out over a
+    // 0.12 s ease-out as the pointer enters and leaves.
+    double hoverLevel() const { return hoverLevel_; }
+    void setHoverLevel(double level);
 
 protected:
     double pressedScale() const override { return 0.86; }
     double disabledOpacity() const override { return 0.35; }
+    void hoveredChanged() override;
     void paintButton(QPainter &p, const QRectF &r) override;
+    // The capsule's fill as painted now (the hover fill at its present level).
+    QColor paintedBackground(bool dark) const;
     IconButtonStyle style_;
+    double hoverLevel_ = 0;
 };
 
 // A wide button on a rounded tile (radius 16), stretched to the full width.

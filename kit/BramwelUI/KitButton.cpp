@@ -96,23 +96,30 @@ void KitButton::paintEvent(QPaintEvent *)
     paintButton(p, r);
 }
 
+void KitButton::setHovered(bool on)
+{
+    if (on == hovered_) return;
+    hovered_ = on;
+    hoveredChanged();
+}
+
 void KitButton::enterEvent(QEnterEvent *e)
 {
-    hovered_ = isEnabled() || hoverWhileDisabled();
+    setHovered(isEnabled() || hoverWhileDisabled());
     update();
     QAbstractButton::enterEvent(e);
 }
 
 void KitButton::leaveEvent(QEvent *e)
 {
-    hovered_ = false;
+    setHovered(false);
     update();
     QAbstractButton::leaveEvent(e);
 }
 
 void KitButton::changeEvent(QEvent *e)
 {
-    if (e->type() == QEvent::EnabledChange && !isEnabled() && !hoverWhileDisabled()) hovered_ = false;
+    if (e->type() == QEvent::EnabledChange && !isEnabled() && !hoverWhileDisabled()) setHovered(false);
     if (e->type() == QEvent::PaletteChange || e->type() == QEvent::FontChange) updateGeometry();
     QAbstractButton::changeEvent(e);
 }

@@ -43,6 +43,8 @@ protected:
     virtual Animation stateAnimation() const { return Motion::snappy(); }
     // Whether hovering shows while disabled.
     virtual bool hoverWhileDisabled() const { return false; }
+    // Called when isHovered() changes.
+    virtual void hoveredChanged() {}
     // Paints the button in its unscaled rectangle.
     virtual void paintButton(QPainter &p, const QRectF &r) = 0;
     // The shape that takes the clicks: the capsule, unless a style says otherwise.
@@ -56,6 +58,7 @@ protected:
     void updateScale(bool checkedChange = false);
 
 private:
+    void setHovered(bool on);
     bool destructive_ = false;
     bool hovered_ = false;
     double pressScale_ = 1.0;

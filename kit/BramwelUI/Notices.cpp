@@ -6,6 +6,7 @@
 #include "kit/BramwelUI/Resources.h"
 
 #include <QDesktopServices>
+#include <algorithm>
 #include <QEvent>
 #include <QFileInfo>
 #include <QGraphicsOpacityEffect>
@@ -317,9 +318,16 @@ bool QuenzelField::eventFilter(QObject *o, QEvent *e)
 {
     if (o == editor_ && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)) {
         focused_ = e->type() == QEvent::FocusIn;
+        Motion::animate(this, "focusLevel", focused_ ? 1.0 : 0.0, Animation::easeOut(0.12));
         update();
     }
     return false;
+}
+
+void QuenzelField::setFocusLevel(double level)
+{
+    focusLevel_ = std::clamp(level, 0.0, 1.0);
+    update();
 }
 
 void QuenzelField::paintEvent(QPaintEvent *)
@@ -331,8 +339,15 @@ void QuenzelField::paintEvent(QPaintEvent *)
     p.setPen(Qt::NoPen);
     p.setBrush(Color::surface().resolve(dark));
     p.drawRoundedRect(r, 16, 16);
-    const double w = borderWidth();
-    QPen pen((focused_ ? Color::brandAccent() : Color::hairline()).resolve(dark), w);
+    // Hairline 1 pt unfocused, accent 1.5 pt focused, blended while the focus changes.
+    const double k = focusLevel_;
+    const double w = 1.0 + 0.5 * k;
+    const QColor from = Color::hairline().resolve(dark), to = Color::brandAccent().resolve(dark);
+    const QColor border = QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * k),
+                                           float(from.greenF() + (to.greenF() - from.greenF()) * k),
+                                           float(from.blueF() + (to.blueF() - from.blueF()) * k),
+                                           float(from.alphaF() + (to.alphaF() - from.alphaF()) * k));
+    QPen pen(border, w);
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(r.adjusted(w / 2, w / 2, -w / 2, -w / 2), 16 - w / 2, 16 - w / 2);

@@ -131,11 +131,16 @@ private:
 // accent border while focused, else a 1 pt hairline; 12 / 7 padding.
 class QuenzelField : public QFrame {
     Q_OBJECT
+    Q_PROPERTY(double focusLevel READ focusLevel WRITE setFocusLevel)
 public:
     explicit QuenzelField(QWidget *editor, QWidget *parent = nullptr);
     bool isFocused() const { return focused_; }
     QWidget *editor() const { return editor_; }
     double borderWidth() const { return focused_ ? 1.5 : 1.0; }
+    // The border's way from the unfocused look (0) to the focused one (1):
+    // a change of focus moves it over a 0.12 s ease-out.
+    double focusLevel() const { return focusLevel_; }
+    void setFocusLevel(double level);
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -144,6 +149,7 @@ protected:
 private:
     QWidget *editor_;
     bool focused_ = false;
+    double focusLevel_ = 0;
 };
 
 class CommitField : public QWidget {

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEnterEvent>
 #include <QGridLayout>
 #include <QLabel>
@@ -62,7 +63,10 @@ bool save(QWidget *page, bool dark, const QString &dir, const QString &name)
     page->adjustSize();
     // adjustSize keeps a window within the screen; the page takes all it asks for.
     page->resize(page->size().expandedTo(page->sizeHint()));
-    QApplication::processEvents();
+    // Let the short fades (hover fills, focus borders) end before the picture.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 250) QApplication::processEvents(QEventLoop::AllEvents, 20);
     const QString path = dir + QLatin1Char('/') + name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"));
     const bool ok = page->grab().save(path);
     std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));

@@ -128,6 +128,16 @@ TEST(IconButton, HoverAndPressFillsAndDisabledState)
     enter(&b);
     EXPECT_TRUE(b.isHovered());
     EXPECT_EQ(b.backgroundColor().light(), qc(0xF4F2F4));   // panel
+    // The hover fill fades in over a 0.12 s ease-out, and out again on leaving.
+    EXPECT_LT(b.hoverLevel(), 0.5);
+    QTest::qWait(60);
+    EXPECT_GT(b.hoverLevel(), 0.0);
+    QTest::qWait(120);
+    EXPECT_DOUBLE_EQ(b.hoverLevel(), 1.0);
+    leave(&b);
+    QTest::qWait(180);
+    EXPECT_DOUBLE_EQ(b.hoverLevel(), 0.0);
+    enter(&b);
     QTest::mousePress(&b, Qt::LeftButton);
     EXPECT_EQ(b.backgroundColor().light(), qc(0xE2DFFE));   // accent wash
     EXPECT_DOUBLE_EQ(b.targetScale(), 0.86);
@@ -140,6 +150,8 @@ TEST(IconButton, HoverAndPressFillsAndDisabledState)
     enter(&b);
     EXPECT_FALSE(b.isHovered());
     EXPECT_EQ(b.backgroundColor().light().alpha(), 0);
+    QTest::qWait(180);
+    EXPECT_DOUBLE_EQ(b.hoverLevel(), 0.0);
     EXPECT_EQ(b.iconStyle().tint, Color::danger());
     EXPECT_EQ(ButtonStyle::iconMuted().tint, Color::inkMuted());
 }

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -237,4 +238,27 @@ TEST(QuenzelField, EditorTextFollowsTheWindowAppearance)
     EXPECT_EQ(edit->palette().color(QPalette::Base).alpha(), 0);
     quenzelWindow(&window, 13, false);
     EXPECT_EQ(edit->palette().color(QPalette::Text), Color::ink().light());
+}
+
+TEST(QuenzelField, FocusBorderChangesWithAShortEaseOut)
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *field = new QuenzelField(new QLineEdit(QStringLiteral("Auteur")));
+    auto *other = new QLineEdit;
+    layout->addWidget(field);
+    layout->addWidget(other);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    field->editor()->setFocus();
+    EXPECT_TRUE(field->isFocused());
+    EXPECT_DOUBLE_EQ(field->borderWidth(), 1.5);
+    EXPECT_LT(field->focusLevel(), 0.5);   // 1 pt hairline going to the 1.5 pt accent border
+    QTest::qWait(180);
+    EXPECT_DOUBLE_EQ(field->focusLevel(), 1.0);
+    other->setFocus();
+    EXPECT_FALSE(field->isFocused());
+    EXPECT_DOUBLE_EQ(field->borderWidth(), 1.0);
+    QTest::qWait(180);
+    EXPECT_DOUBLE_EQ(field->focusLevel(), 0.0);
 }
