@@ -609,7 +609,9 @@ TEST(EcrivainAllerRetour, DocumentLibreOffice)
    <text:list-item><text:p>Un</text:p>
     <text:list><text:list-item><text:p>Un a</text:p></text:list-item><text:list-item><text:p>Un b</text:p></text:list-item></text:list>
    </text:list-item>
-   <text:list-item><text:p>Deux</text:p></text:list-item>
+   <text:list-item><text:p>Deux</text:p>
+    <text:list><text:list-item><text:p>Deux a</text:p></text:list-item></text:list>
+   </text:list-item>
   </text:list>
   <text:p>Tableau</text:p>
   <table:table table:name="Tableau1" table:style-name="T1">
@@ -650,6 +652,7 @@ TEST(EcrivainAllerRetour, DocumentLibreOffice)
     EXPECT_EQ(lu.corps.attribute(Attr::ParagraphStyle, pepin).paragraphStyle().textLists.size(), 1);
     EXPECT_TRUE(texte.contains(QStringLiteral("◦\tPépin"))) << texte.toStdString();
     EXPECT_TRUE(texte.contains(QStringLiteral("b)\tUn b"))) << texte.toStdString();
+    EXPECT_TRUE(texte.contains(QStringLiteral("a)\tDeux a"))) << texte.toStdString(); // the sub-list starts again
     const int b3 = int(texte.indexOf(QStringLiteral("B3")));
     ASSERT_GE(b3, 0);
     EXPECT_TRUE(lu.corps.attribute(Attr::ParagraphStyle, b3).paragraphStyle().isInTable());
