@@ -886,6 +886,71 @@ TEST(TextView, UndoGoesOnAfterEveryViewIsRebuilt)
     c.storage.addLayoutManager(&c.lm);
 }
 
+TEST(TextView, RandomKeystrokesUndoAndRedoExactly)
+{
+    // Keys of every kind on three small pages (mixed bold and plain text); each step is one
+    // event-loop turn. Undoing everything gives the text back exactly, attributes included,
+    // and redoing everything gives the edited text again.
+    for (unsigned seed : {1u, 7u, 42u, 1234u}) {
+        PageCanvas c(3, QSizeF(160, 48));
+        c.setText(lines(6));
+        c.storage.addAttribute(Attr::Font, FontDescriptor(QStringLiteral("Liberation Serif"), 12, true), Range(10, 30));
+        c.um.removeAllActions();
+        const AttributedString original = c.text();
+        c.views[0]->makeFirstResponder();
+        unsigned state = seed;
+        auto rnd = [&state](int n) {
+            state = state * 1103515245u + 12345u;
+            return int((state >> 16) % unsigned(n));
+        };
+        const QList<Qt::Key> moves{Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down, Qt::Key_Home, Qt::Key_End};
+        TextView *v = c.views[0];
+        for (int step = 0; step < 200; ++step) {
+            const int what = rnd(14);
+            if (what == 10) {
+                c.key(rnd(2) ? Qt::Key_X : Qt::Key_V, Qt::ControlModifier);
+            } else if (what == 11) {
+                c.key(rnd(2) ? Qt::Key_Backspace : Qt::Key_Delete, Qt::ControlModifier);
+            } else if (what == 12) {
+                // A formatting command: bold over the selection, through the change protocol.
+                const Range sel = v->selectedRange();
+                if (sel.length > 0 && v->shouldChangeText(sel, std::nullopt)) {
+                    c.storage.addAttribute(Attr::Font, FontDescriptor(QStringLiteral("Liberation Serif"), 12, true), sel);
+                    v->didChangeText();
+                    v->undoManager()->setActionName(QStringLiteral("Gras"));
+                }
+            } else if (what == 13) {
+                v->breakUndoCoalescing();
+            } else if (what < 4) {
+                c.type(QString(QChar('a' + rnd(26))));
+            } else if (what < 6) {
+                c.key(moves[rnd(moves.size())], rnd(3) == 0 ? Qt::ShiftModifier : Qt::NoModifier);
+            } else if (what == 6) {
+                c.key(rnd(2) ? Qt::Key_Backspace : Qt::Key_Delete);
+            } else if (what == 7) {
+                c.key(Qt::Key_Return);
+            } else if (what == 8) {
+                c.key(Qt::Key_Z, Qt::ControlModifier);
+            } else {
+                c.key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+            }
+            c.turn();
+        }
+        const AttributedString edited = c.text();
+        int undos = 0;
+        while (c.um.canUndo() && undos < 1000) {
+            c.um.undo();
+            ++undos;
+        }
+        EXPECT_EQ(c.text(), original) << "seed " << seed;
+        EXPECT_GT(undos, 10) << "seed " << seed;
+        EXPECT_NE(edited, original) << "seed " << seed;
+        for (int i = 0; i < undos; ++i)
+            c.um.redo();
+        EXPECT_EQ(c.text(), edited) << "seed " << seed;
+    }
+}
+
 namespace {
 // Records the area each paint was asked to cover.
 class RecordingView : public TextView {
