@@ -1,5 +1,6 @@
 #include "app/theme/ControlesTheme.h"
 
+#include "kit/BramwelUI/AccessibleItems.h"
 #include "kit/BramwelUI/ButtonStyles.h"
 #include "kit/BramwelUI/Fonts.h"
 #include "kit/BramwelUI/Icons.h"
@@ -139,6 +140,18 @@ ChoixPilule::ChoixPilule(QVector<Choix> choix, const QVariant &selection, Color 
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
     capsule_ = rectPilule(indexSelectionne());
+    // Each pill for accessibility: its label, selected or not.
+    BramwelUI::AccessibleItems items;
+    items.count = [this] { return int(choix_.size()); };
+    items.name = [this](int i) { return choix_[i].second; };
+    items.selected = [this](int i) { return i == indexSelectionne(); };
+    items.rect = [this](int i) { return rectPilule(i).toAlignedRect(); };
+    items.press = [this](int i) {
+        const QVariant v = choix_[i].first;
+        setSelection(v);
+        emit selectionDemandee(v);
+    };
+    BramwelUI::setAccessibleItems(this, std::move(items));
 }
 
 int ChoixPilule::indexSelectionne() const

@@ -1,5 +1,7 @@
 #include "kit/BramwelUI/TabBars.h"
 
+#include "kit/BramwelUI/AccessibleItems.h"
+
 #include "kit/BramwelUI/ButtonStyles.h"
 #include "kit/BramwelUI/Icons.h"
 
@@ -15,6 +17,20 @@ TabBarCore::TabBarCore(QVector<QVariant> ids, const QVariant &selection, double 
 {
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover);
+    // Each tab for accessibility: its name, its detail as hint, selected or not.
+    AccessibleItems items;
+    items.role = QAccessible::PageTab;
+    items.count = [this] { return count(); };
+    items.name = [this](int i) { return tabName(i); };
+    items.hint = [this](int i) { return tabDetail(i).value_or(QString()); };
+    items.selected = [this](int i) { return i == selectedIndex(); };
+    items.rect = [this](int i) { return tabRect(i).toAlignedRect(); };
+    items.press = [this](int i) {
+        const QVariant id = ids_[i];
+        setSelection(id);
+        emit selectionRequested(id);
+    };
+    setAccessibleItems(this, std::move(items));
 }
 
 TabBarCore::~TabBarCore()

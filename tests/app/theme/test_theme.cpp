@@ -5,6 +5,7 @@
 #include "kit/BramwelUI/Fonts.h"
 #include "kit/BramwelZephane/Zephane.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QEnterEvent>
 #include <QFontInfo>
@@ -144,6 +145,26 @@ TEST(ChoixPilule, SelectionAndSlidingCapsule)
     BramwelUI::Motion::setReduceMotion(true);
     c.setSelection(1);
     EXPECT_EQ(c.derniereAnimation().durationMs(), 150);
+}
+
+TEST(ChoixPilule, PillsAreKnownToAccessibility)
+{
+    Reset r;
+    ChoixPilule c({{1, QStringLiteral("Texte")}, {2, QStringLiteral("Tableau")}}, QVariant(2), Zephane::nuage());
+    c.resize(200, 36);
+    c.show();
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(&c);
+    ASSERT_TRUE(a);
+    ASSERT_EQ(a->childCount(), 2);
+    EXPECT_EQ(a->child(0)->text(QAccessible::Name), QStringLiteral("Texte"));
+    EXPECT_FALSE(a->child(0)->state().selected);
+    EXPECT_EQ(a->child(1)->text(QAccessible::Name), QStringLiteral("Tableau"));
+    EXPECT_TRUE(a->child(1)->state().selected);   // the selected pill carries the trait
+    QSignalSpy spy(&c, &ChoixPilule::selectionDemandee);
+    a->child(0)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).toInt(), 1);
+    EXPECT_TRUE(a->child(0)->state().selected);
 }
 
 TEST(PiluleLigne, HoverDisabledRoleAndLines)

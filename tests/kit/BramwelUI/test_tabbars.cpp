@@ -1,6 +1,7 @@
 // The kit's pill tab bar: equal tabs, sliding pill, delayed bubble.
 #include "kit/BramwelUI/TabBars.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QSignalSpy>
@@ -114,4 +115,45 @@ TEST(PillTabBar, NoDetailNoBubbleAndRemovalClosesIt)
     EXPECT_TRUE(panel.isVisible());
     delete bar;
     EXPECT_FALSE(panel.isVisible());
+}
+
+TEST(PillTabBar, TabsAreKnownToAccessibility)
+{
+    QWidget window;
+    auto *bar = new PillTabBar(tabs(), 2, &window);
+    bar->setGeometry(20, 20, 306, 32);
+    auto *bare = new PillTabBar(tabs(false), 1, &window);
+    bare->setGeometry(20, 80, 306, 32);
+    window.show();
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(bar);
+    ASSERT_TRUE(a);
+    ASSERT_EQ(a->childCount(), 3);
+    struct Case { int index; const char *name; const char *hint; bool selected; } cases[] = {
+        {0, "Document", "Format et marges.", false},
+        {1, "Texte", "Police et paragraphe.", true},
+        {2, "Image", "Retouche de l'image.", false},
+    };
+    for (const Case &c : cases) {
+        QAccessibleInterface *t = a->child(c.index);
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->role(), QAccessible::PageTab);
+        EXPECT_EQ(t->text(QAccessible::Name), QString::fromUtf8(c.name));
+        EXPECT_EQ(t->text(QAccessible::Description), QString::fromUtf8(c.hint));
+        EXPECT_EQ(bool(t->state().selected), c.selected) << c.name;
+        EXPECT_EQ(t->rect(), QRect(bar->mapToGlobal(bar->tabRect(c.index).toAlignedRect().topLeft()),
+                                   bar->tabRect(c.index).toAlignedRect().size()));
+        EXPECT_EQ(a->indexOfChild(t), c.index);
+    }
+    // Pressing a tab through accessibility chooses it like a click.
+    QSignalSpy spy(bar, &TabBarCore::selectionRequested);
+    a->child(2)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).toInt(), 3);
+    EXPECT_TRUE(a->child(2)->state().selected);
+    EXPECT_FALSE(a->child(1)->state().selected);
+    // Without a detail the accessibility hint is empty.
+    QAccessibleInterface *b = QAccessible::queryAccessibleInterface(bare);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->child(0)->text(QAccessible::Name), QStringLiteral("Document"));
+    EXPECT_TRUE(b->child(0)->text(QAccessible::Description).isEmpty());
 }
