@@ -1208,19 +1208,23 @@ bool P::placeTable(int first, int &end, Cursor &cur)
         bandEnd[w.row] = std::max(bandEnd[w.row], std::min(nrow - 1, w.row + w.rowSpan - 1));
     std::vector<double> rowTop(nrow, 0);
     std::vector<int> rowContainer(nrow, -1);
+    // A row (or rows tied by row spans) cut over containers: continuous coordinates where
+    // piece k covers [k·H, (k+1)·H), piece 0 starting at the band's top in its first container.
     struct SplitRow {
-        int container = -1;
-        double top = 0, pieceHeight = 0, end = 0;
+        int container = -1;  // container of piece 0
+        double top = 0, pieceHeight = 0, end = 0;  // the row's top and bottom (continuous)
         int pieces = 0;
     };
     std::vector<SplitRow> split(nrow);
-    // Lines of a cell cut into pieces of height H (continuous coordinates: piece k covers
-    // [k·H, (k+1)·H)); a line that would cross a piece's end starts the next piece below its
-    // top inset. Returns the bottom of the last line; moves the lines when place is given.
+    auto pieceOf = [](double v, double H) { return std::max(0, int(std::floor((v + kEps) / H))); };
+    // Lines of a cell starting at y0 (continuous coordinates) cut into pieces of height H; a
+    // line that would cross a piece's end starts the next piece below its top inset. Returns
+    // the bottom of the last line; moves the lines when place is given.
     auto splitCell = [&](const CellWork &w, double y0, double H, const std::function<void(PlacedLine &, int, double)> *place) {
-        auto pieceTop = [&](int k) { return k == 0 ? y0 : k * H; };
+        const int firstPiece = pieceOf(y0, H);
+        auto pieceTop = [&](int k) { return k == firstPiece ? y0 : k * H; };
         double shift = 0, bottom = y0 + w.insetT;
-        int piece = 0;
+        int piece = firstPiece;
         for (int i = w.p0; i < w.p1; ++i) {
             for (PlacedLine &l : paras[i].lines) {
                 double top = y0 + w.insetT + l.rect.top() + shift;
@@ -1290,9 +1294,9 @@ bool P::placeTable(int first, int &end, Cursor &cur)
             }
             if (c->hasUnlimitedHeight() || y + bh <= H + kEps)
                 break;
-            // A row taller than the room a container can give is cut where it is, unless too
-            // little room is left.
-            if (r == e && H - y >= kMinRowRoom && (bh > H + kEps || atTop) && H > 1) {
+            // A row (or rows tied by a row span) taller than the room a container can give is
+            // cut where it is, unless too little room is left.
+            if (H - y >= kMinRowRoom && (bh > H + kEps || atTop) && H > 1) {
                 splitHere = true;
                 break;
             }
@@ -1307,20 +1311,33 @@ bool P::placeTable(int first, int &end, Cursor &cur)
         atTop = false;
         const TextContainer *c = containers[cur.container].get();
         if (splitHere) {
-            // Its cells go on at the top of the next containers.
+            // Its cells go on at the top of the next containers. Row by row: a row ends below
+            // its own height and below every cell ending in it.
             const double H = c->height();
             double endY = y;
-            for (const CellWork &w : cells)
-                if (w.row == r)
-                    endY = std::max(endY, splitCell(w, y, H, nullptr) + w.insetB);
+            for (int j = r; j <= e; ++j) {
+                const double top = endY;
+                split[j].top = top;
+                double bottom = top + rowH[j];
+                for (const CellWork &w : cells)
+                    if (std::min(nrow - 1, w.row + w.rowSpan - 1) == j && w.row >= r)
+                        bottom = std::max(bottom, splitCell(w, split[w.row].top, H, nullptr) + w.insetB);
+                split[j].end = bottom;
+                endY = bottom;
+            }
             const int pieces = int(std::floor((endY - kEps) / H)) + 1;
             if (cur.container + pieces > containers.size()) {
                 ok = false;
                 break;
             }
-            split[r] = SplitRow{cur.container, y, H, endY, pieces};
-            rowTop[r] = y;
-            rowContainer[r] = cur.container;
+            for (int j = r; j <= e; ++j) {
+                split[j].container = cur.container;
+                split[j].pieceHeight = H;
+                split[j].pieces = pieces;
+                const int k = pieceOf(split[j].top, H);
+                rowTop[j] = split[j].top - k * H;
+                rowContainer[j] = cur.container + k;
+            }
             for (int k = 1; k < pieces; ++k)
                 advanceContainer(cur);
             y = endY - (pieces - 1) * H;
@@ -1361,9 +1378,12 @@ bool P::placeTable(int first, int &end, Cursor &cur)
                 l.offset += QPointF(dx, dy);
             };
             splitCell(w, sr.top, sr.pieceHeight, &place);
-            for (int k = 0; k < sr.pieces; ++k) {
-                const double top = k == 0 ? sr.top + w.marginT : 0;
-                const double bottom = k + 1 < sr.pieces ? sr.pieceHeight : sr.end - k * sr.pieceHeight - w.marginB;
+            const double H = sr.pieceHeight;
+            const double end = split[lastRow].pieces > 0 ? split[lastRow].end : sr.end;
+            const int kA = pieceOf(sr.top, H), kB = std::max(kA, int(std::floor((end - kEps) / H)));
+            for (int k = kA; k <= kB; ++k) {
+                const double top = k == kA ? sr.top - k * H + w.marginT : 0;
+                const double bottom = k < kB ? H : end - k * H - w.marginB;
                 CellBox box;
                 box.block = w.block;
                 box.container = sr.container + k;

@@ -395,3 +395,58 @@ TEST(LayoutTables, TableRowsKeepOutOfExclusionsAndBlockedContainers)
         EXPECT_GE(b.top(), hole.bottom() - 0.01) << name.toStdString();
     }
 }
+
+TEST(LayoutTables, RowsJoinedByARowSpanTallerThanAContainerAreCut)
+{
+    MutableAttributedString text(QStringLiteral("avant\n"), bodyAttributes());
+    auto table = std::make_shared<TextTable>();
+    table->setNumberOfColumns(2);
+    std::vector<std::shared_ptr<TextTableBlock>> blocks;
+    auto addCell = [&](int row, int rowSpan, int col, const QString &s) {
+        auto cell = std::make_shared<TextTableBlock>(table, row, rowSpan, col, 1);
+        cell->setWidth(2, TextBlock::Absolute, TextBlock::Padding);
+        cell->setWidth(1, TextBlock::Absolute, TextBlock::Border);
+        cell->setBorderColor(QColor(80, 80, 80));
+        ParagraphStyle ps;
+        ps.textBlocks = {cell};
+        text.append(AttributedString(s + QStringLiteral("\n"), withStyle(ps)));
+        blocks.push_back(cell);
+    };
+    addCell(0, 2, 0, QStringLiteral("haut ") + words(200));
+    addCell(0, 1, 1, QStringLiteral("b0"));
+    addCell(1, 1, 1, QStringLiteral("b1"));
+    addCell(2, 1, 0, QStringLiteral("a2"));
+    addCell(2, 1, 1, QStringLiteral("b2"));
+    text.append(AttributedString(QStringLiteral("après\n"), bodyAttributes()));
+    Flow s(text, 30, QSizeF(200, 150));
+    s.lm.ensureLayoutUntilEnd();
+    // Every line of the tall cell lies inside its container, over several containers.
+    const int start = indexOf(s, QStringLiteral("haut"));
+    const int b0 = indexOf(s, QStringLiteral("b0"));
+    int containers = 0, last = -1;
+    for (int i = start; i < b0; ++i) {
+        TextContainer *c = s.lm.textContainerForGlyphAtIndex(i);
+        ASSERT_NE(c, nullptr) << i;
+        const QRectF r = s.lm.lineFragmentRectForGlyphAtIndex(i);
+        EXPECT_LE(r.bottom(), c->height() + 0.01) << i;
+        EXPECT_GE(r.top(), -0.01) << i;
+        const int ci = s.lm.indexOfTextContainer(c);
+        EXPECT_GE(ci, last) << i;
+        if (ci != last)
+            ++containers;
+        last = ci;
+    }
+    EXPECT_GE(containers, 3);
+    // The spanning cell's box runs to the bottom of every container it crosses but the last.
+    const QRectF first = s.lm.boundsRectForTextBlock(blocks[0].get(), Range(start, 1), s.lm.textContainerForGlyphAtIndex(start));
+    EXPECT_NEAR(first.bottom(), 150, 0.5);
+    // The rows after it follow it: the next row starts below the span, "après" after the table.
+    const int a2 = indexOf(s, QStringLiteral("a2"));
+    EXPECT_GE(s.lm.containerIndexForCharacter(a2), last);
+    const QRectF spanLast = s.lm.boundsRectForTextBlock(blocks[0].get(), Range(b0 - 1, 1), s.lm.textContainer(last));
+    if (s.lm.containerIndexForCharacter(a2) == last)
+        EXPECT_GE(s.lm.lineFragmentRectForGlyphAtIndex(a2).top(), spanLast.bottom() - 0.01);
+    EXPECT_GE(s.lm.containerIndexForCharacter(indexOf(s, QStringLiteral("après"))), s.lm.containerIndexForCharacter(a2));
+    // b0 and b1 sit in the span's first container, side by side with its top.
+    EXPECT_EQ(s.lm.containerIndexForCharacter(b0), s.lm.containerIndexForCharacter(start));
+}
