@@ -49,7 +49,7 @@ QByteArray versPNG(const QImage &image)
 [[noreturn]] void imageNonEnregistrable()
 {
     throw ErreurWord(QStringLiteral("Docx"), CodeImageNonEnregistrable,
-                     texteWord("une image du document ne peut pas être enregistrée : son format n'est pas reconnu"));
+                     texteWord("une image du document ne peut pas être enregistrée : son format n’est pas reconnu"));
 }
 
 // The bytes to store and their extension for the bytes of a picture: PNG and JPEG

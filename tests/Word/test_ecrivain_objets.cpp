@@ -407,7 +407,8 @@ TEST(EcrivainObjets, ImageNonEnregistrableSignalee)
     } catch (const ErreurWord &e) {
         EXPECT_EQ(e.domaine, QStringLiteral("Docx"));
         EXPECT_EQ(e.code, CodeImageNonEnregistrable);
-        EXPECT_FALSE(e.description.isEmpty());
+        EXPECT_EQ(e.description, QStringLiteral("une image du document ne peut pas être enregistrée : son format "
+                                                "n’est pas reconnu"));
     }
     // Inline picture: the same.
     MutableAttributedString t;
