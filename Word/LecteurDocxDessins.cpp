@@ -19,6 +19,7 @@ const char *const RemarqueNonRepris = "objet flottant non repris (graphique, gro
 const char *const RemarqueFormat = "image flottante d'un format non lu";
 const char *const RemarqueForme = "forme non reconnue remplacée par un rectangle";
 const char *const RemarqueParagraphe = "objet placé par rapport à un paragraphe : position verticale approchée";
+const char *const RemarqueImageIllisible = "image illisible non reprise";
 
 constexpr double EmuParPoint = 12700.0;
 // Positions and sizes of drawings stay within this many points of the page.
@@ -142,13 +143,22 @@ LecteurDocx::ImageLue &LecteurDocx::imageLue(const QString &entree)
 
 std::optional<AttributedString> LecteurDocx::imageEnLigne(Element dessin)
 {
-    const auto id = attribut("embed", descendant("blip", dessin));
-    if (!id || !liens.contains(*id))
+    // A picture that is named but cannot be shown (missing, damaged or of a format Qt
+    // does not read) is left out, and the user is told: it would otherwise be lost
+    // without a word at the next save.
+    const Element blip = descendant("blip", dessin);
+    const auto id = attribut("embed", blip);
+    if (!id || !liens.contains(*id)) {
+        if (blip)
+            ajouterRemarque(RemarqueImageIllisible);
         return std::nullopt;
+    }
     ImageLue &image = imageLue(liens.value(*id));
     verifier(image);
-    if (!*image.lisible)
+    if (!*image.lisible) {
+        ajouterRemarque(RemarqueImageIllisible);
         return std::nullopt;
+    }
 
     QSizeF taille(image.taille);
     const Element etendue = descendant("extent", dessin);

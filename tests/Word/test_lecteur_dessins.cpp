@@ -123,6 +123,7 @@ const QString RemarqueFormat = QStringLiteral("image flottante d'un format non l
 const QString RemarqueForme = QStringLiteral("forme non reconnue remplacée par un rectangle");
 const QString RemarquePlacee = QStringLiteral("image flottante placée dans le texte");
 const QString RemarqueHorsCorps = QStringLiteral("zone de texte ou forme hors du corps du texte non reprise");
+const QString RemarqueIllisible = QStringLiteral("image illisible non reprise");
 
 bool proche(double a, double b, double tolerance = 1e-6)
 {
@@ -371,13 +372,60 @@ TEST(LecteurDessins, InlinePicturesAreAttachments)
     EXPECT_EQ(jpeg->fileType, QStringLiteral("public.jpeg"));
     EXPECT_TRUE(d.corps.attribute(AttributsVL::insertion(), 2).isValid());
     EXPECT_TRUE(d.objets.isEmpty());
-    EXPECT_TRUE(d.remarques.isEmpty()); // unreadable inline pictures are silent
+    // The missing and the unreadable pictures are left out, and said so once.
+    EXPECT_EQ(d.remarques, QStringList{RemarqueIllisible});
 
     // Without an extent the picture's own size.
     const DocumentTexte s = lire(para(QStringLiteral(R"(<w:r><w:drawing><wp:inline>)") + photo("rBmp") + QStringLiteral("</wp:inline></w:drawing></w:r>")));
     const TextAttachmentPtr bmp = s.corps.attribute(Attr::Attachment, 0).attachment();
     ASSERT_TRUE(bmp);
     EXPECT_EQ(bmp->bounds, QSizeF(5, 2));
+    EXPECT_TRUE(s.remarques.isEmpty());
+}
+
+TEST(LecteurDessins, UnreadableInlinePicturesAreReported)
+{
+    // A damaged GIF (as a save keeps it when Qt cannot re-encode it), a picture whose
+    // entry is missing, one naming no relationship and one linked from outside the
+    // package: nothing is written, and the user is told once. A drawing without any
+    // picture (a chart) stays silent.
+    const QByteArray abime = QByteArrayLiteral("GIF89a") + QByteArray(12, '\x02');
+    Parties parties = base({{QStringLiteral("word/media/abime.gif"), abime}});
+    parties[0].second = relations({{"rAbime", "media/abime.gif"}, {"rAbsent", "media/absent.png"}, {"rPng", "media/a.png"}});
+    const QString graphique = QStringLiteral(R"(<a:graphic><a:graphicData uri="chart"><c:chart xmlns:c="c" r:id="rC"/></a:graphicData></a:graphic>)");
+    const QString lie = QStringLiteral(R"(<a:graphic><a:graphicData uri="pic"><pic:pic %1><pic:blipFill><a:blip r:link="rLien"/></pic:blipFill></pic:pic></a:graphicData></a:graphic>)")
+                            .arg(QLatin1String(EspacesDessin));
+    struct Cas {
+        const char *nom;
+        QString dessin;
+        QStringList remarques;
+        int longueur; // "a", the pictures written and the paragraph end
+    };
+    const Cas cas[] = {
+        {"GIF abîmé", enLigne(photo("rAbime")), {RemarqueIllisible}, 2},
+        {"entrée absente", enLigne(photo("rAbsent")), {RemarqueIllisible}, 2},
+        {"relation inconnue", enLigne(photo("rInconnu")), {RemarqueIllisible}, 2},
+        {"image liée", enLigne(lie), {RemarqueIllisible}, 2},
+        {"graphique", enLigne(graphique), {}, 2},
+        {"lisible", enLigne(photo("rPng")), {}, 4},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        const DocumentTexte d = lire(para(QStringLiteral("<w:r><w:t>a</w:t></w:r>") + c.dessin + c.dessin), parties);
+        EXPECT_EQ(d.remarques, c.remarques);
+        EXPECT_EQ(d.corps.length(), c.longueur);
+    }
+
+    // The same picture anchored in a header goes into the header text: it is reported
+    // both as placed in the text and as unreadable.
+    Parties entete = parties;
+    entete[0].second = relations({{"rH", "header1.xml"}});
+    entete += {{QStringLiteral("word/header1.xml"), partie("hdr", para(ancre(QString(), photo("rAbime"))))},
+               {QStringLiteral("word/_rels/header1.xml.rels"), relations({{"rAbime", "media/abime.gif"}})}};
+    const DocumentTexte h = lire(para(QString()) + QStringLiteral(R"(<w:sectPr><w:headerReference r:id="rH"/></w:sectPr>)"), entete);
+    ASSERT_TRUE(h.entete);
+    EXPECT_EQ(h.entete->string(), QStringLiteral("\n"));
+    EXPECT_EQ(h.remarques, (QStringList{RemarquePlacee, RemarqueIllisible}));
 }
 
 TEST(LecteurDessins, AnchoredDrawingsOutsideTheBody)
@@ -448,7 +496,7 @@ TEST(LecteurDessins, HostileSizesAndPictures)
                                      base({{QStringLiteral("word/media/bombe.bmp"), bmp}}));
     EXPECT_TRUE(bombe.objets.isEmpty());
     EXPECT_EQ(bombe.corps.string(), QStringLiteral("\n"));
-    EXPECT_EQ(bombe.remarques, QStringList{RemarqueFormat});
+    EXPECT_EQ(bombe.remarques, (QStringList{RemarqueFormat, RemarqueIllisible}));
 }
 
 TEST(LecteurDessins, APictureShownManyTimesIsReadOnce)
