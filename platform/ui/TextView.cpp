@@ -385,6 +385,11 @@ TextView::~TextView()
             if (m_group->openedGroupOn)
                 m_group->openedGroupOn->endUndoGrouping();
             m_group->openedGroupOn = nullptr;
+            // Views that come later start afresh (selection, typing attributes); only the
+            // undo actions go on.
+            m_group->anchor = m_group->active = 0;
+            m_group->typing = Attributes();
+            m_group->goalX = std::nan("");
             m_group->typingRecord.reset();
             m_group->preedit.clear();
             m_group->pendingEdit = -1;

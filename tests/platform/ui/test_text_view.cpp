@@ -853,6 +853,7 @@ TEST(TextView, UndoGoesOnAfterEveryViewIsRebuilt)
         c.views[0]->makeFirstResponder();
     };
     rebuild();
+    EXPECT_EQ(c.selection(), Range(0, 0));  // new views start afresh
     EXPECT_EQ(c.um.undoActionName(), "Frappe");
     c.um.undo();
     c.um.undo();
