@@ -885,9 +885,17 @@ void TextView::cut()
     if (!ts || sel.length <= 0 || !m_editable)
         return;
     breakUndoCoalescing();
-    if (!shouldChangeText(sel, QString()))
-        return;  // a refused cut leaves the clipboard alone
-    copy();
+    // What is cut goes to the clipboard also when a subclass carries the deletion out itself
+    // in its check and answers false (the text changed); a refused cut leaves it alone.
+    const AttributedString before = ts->attributedSubstring(sel);
+    const int lengthBefore = ts->length();
+    std::unique_ptr<QMimeData> data(mimeDataForRange(sel));
+    if (!shouldChangeText(sel, QString())) {
+        if (ts->length() != lengthBefore || ts->attributedSubstring(sel) != before)
+            QApplication::clipboard()->setMimeData(data.release());
+        return;
+    }
+    QApplication::clipboard()->setMimeData(data.release());
     ts->deleteCharacters(sel);
     setSelection(sel.location, sel.location, false);
     didChangeText();

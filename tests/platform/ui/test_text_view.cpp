@@ -439,6 +439,44 @@ TEST(TextView, AVetoingDelegateStopsTheEdit)
     EXPECT_EQ(c.storage.string(), "colléxe");
 }
 
+namespace {
+// Carries deletions out itself, as tracked changes do: the text is struck through, kept, and
+// the check answers false.
+class StrikingView : public TextView {
+public:
+    using TextView::TextView;
+    bool shouldChangeText(Range range, const std::optional<QString> &replacement) override
+    {
+        if (replacement && replacement->isEmpty() && range.length > 0) {
+            if (TextView::shouldChangeText(range, std::nullopt)) {
+                textStorage()->addAttribute(Attr::StrikethroughStyle, 1, range);
+                TextView::didChangeText();
+            }
+            setSelectedRange(Range(range.end(), 0));
+            return false;
+        }
+        return TextView::shouldChangeText(range, replacement);
+    }
+};
+}  // namespace
+
+TEST(TextView, ACutCarriedOutByTheCheckStillFillsTheClipboard)
+{
+    PageCanvas c(1, QSizeF(400, 200), [](std::shared_ptr<TextContainer> k, QGraphicsItem *parent) -> TextView * {
+        return new StrikingView(std::move(k), parent);
+    });
+    c.setText(QStringLiteral("garder ceci"));
+    TextView *v = c.views[0];
+    v->makeFirstResponder();
+    QApplication::clipboard()->setText(QStringLiteral("ancien"));
+    v->setSelectedRange(Range(7, 4));
+    c.key(Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(c.storage.string(), "garder ceci");  // kept, struck through
+    EXPECT_EQ(c.storage.attribute(Attr::StrikethroughStyle, 8).toInt(), 1);
+    EXPECT_EQ(QApplication::clipboard()->text(), "ceci");
+    EXPECT_EQ(c.selection(), Range(11, 0));
+}
+
 TEST(TextView, PasteKeepsBoldInsideTheAppAndGivesPlainTextOutside)
 {
     PageCanvas c(1, QSizeF(400, 200));
