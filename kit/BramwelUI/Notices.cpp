@@ -5,9 +5,10 @@
 #include "kit/BramwelUI/Mascot.h"
 #include "kit/BramwelUI/Resources.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QDesktopServices>
-#include <algorithm>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QFileInfo>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -18,6 +19,8 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 namespace BramwelUI {
 
@@ -379,12 +382,28 @@ CommitField::CommitField(const QString &title, const QString &value, std::option
         area_->setPlaceholderText(placeholder);
         area_->setAccessibleName(title);
         area_->setTabChangesFocus(true);
+        area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        area_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         connect(area_, &QPlainTextEdit::textChanged, this, &CommitField::textEdited);
+        // Starts at one line and grows with the text.
+        connect(area_->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+                &CommitField::fitLines);
         ed = area_;
     }
     ed->installEventFilter(this);
     chrome_ = new QuenzelField(ed, this);
+    chrome_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);   // as tall as its text
     l->addWidget(chrome_, 1);
+    if (area_) fitLines();
+}
+
+void CommitField::fitLines()
+{
+    // The plain text layout measures the document in lines.
+    const int lines = std::max(1, int(std::ceil(area_->document()->documentLayout()->documentSize().height())));
+    const double margin = area_->document()->documentMargin();
+    const int h = int(std::ceil(lines * QFontMetricsF(area_->font()).lineSpacing() + 2 * margin));
+    if (area_->height() != h || area_->minimumHeight() != h) area_->setFixedHeight(h);
 }
 
 QWidget *CommitField::editor() const { return line_ ? static_cast<QWidget *>(line_) : area_; }
@@ -434,6 +453,7 @@ void CommitField::hideEvent(QHideEvent *)
 bool CommitField::eventFilter(QObject *o, QEvent *e)
 {
     if (o == editor() && e->type() == QEvent::FocusOut) finish();
+    if (o == area_ && e->type() == QEvent::FontChange) fitLines();
     if (o == area_ && e->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(e);
         // Return submits; Shift-Return starts a new line.

@@ -176,6 +176,8 @@ protected:
 
 private:
     void textEdited();
+    // The vertical field is as tall as its lines.
+    void fitLines();
 
     QString title_;
     QString value_;

@@ -228,6 +228,27 @@ TEST(CommitField, LiveCommitsEveryKeystrokeAndEndsTheEdit)
     EXPECT_EQ(h.field->text(), QStringLiteral("xyz"));
 }
 
+TEST(CommitField, VerticalFieldGrowsWithItsLines)
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *field = new CommitField(QStringLiteral("Note"), QStringLiteral("une ligne"), std::nullopt, Qt::Vertical,
+                                  false, nullptr, [](const QString &) {});
+    layout->addWidget(field);
+    layout->addStretch(1);
+    window.resize(400, 300);
+    window.show();
+    QTest::qWait(20);
+    const int one = field->editor()->height();
+    field->setText(QStringLiteral("un\ndeux\ntrois"));
+    QTest::qWait(20);
+    const int three = field->editor()->height();
+    EXPECT_GT(three, one + field->editor()->fontMetrics().lineSpacing());   // grew by about two lines
+    field->setText(QStringLiteral("un"));
+    QTest::qWait(20);
+    EXPECT_EQ(field->editor()->height(), one);
+}
+
 TEST(QuenzelField, EditorTextFollowsTheWindowAppearance)
 {
     QWidget window;
