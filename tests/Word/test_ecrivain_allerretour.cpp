@@ -459,7 +459,22 @@ TEST(EcrivainAllerRetour, SousListesQuiRedemarrent)
     const QString texte = lu.corps.string();
     EXPECT_TRUE(texte.contains(QStringLiteral("a)\tDeux a")) && texte.contains(QStringLiteral("b)\tDeux b")))
         << texte.toStdString();
-    verifierAllerRetour(lu, "sous-listes");
+    const QByteArray reecrit = verifierAllerRetour(lu, "sous-listes");
+
+    // LibreOffice, which numbers the paragraphs itself from numbering.xml, shows
+    // the same labels in the rewritten file.
+    if (soffice().isEmpty())
+        return;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString f = dir.filePath(QStringLiteral("souslistes.docx"));
+    ASSERT_TRUE(testsupport::writeFile(f, reecrit));
+    const QString vu = texteSelonLibreOffice({f}).value(QStringLiteral("souslistes"));
+    const QStringList attendues{QStringLiteral("a)\tUn a"), QStringLiteral("b)\tUn b"), QStringLiteral("2.\tDeux"),
+                                QStringLiteral("a)\tDeux a"), QStringLiteral("b)\tDeux b")};
+    for (const QString &a : attendues)
+        EXPECT_TRUE(vu.contains(a) || vu.contains(QString(a).replace(QLatin1Char('\t'), QLatin1Char(' '))))
+            << a.toStdString() << " in " << vu.toStdString();
 }
 
 TEST(EcrivainAllerRetour, ImagesGifEtBmpStockeesEnPng)
