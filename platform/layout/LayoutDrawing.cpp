@@ -198,7 +198,7 @@ void LayoutManager::drawTextContainer(QPainter *painter, TextContainer *containe
     d->forEachLineInContainer(idx, [&](const Para &p, const PlacedLine &l) {
         if (!options.clip.isEmpty() && !options.clip.intersects(l.rect))
             return;
-        QTextLine ql = d->lineOf(p, l.qline);
+        const LineView ql = d->lineOf(p, l.qline);
         const int lineStart = p.start + l.start;
         int lineEnd = lineStart + l.length;
         if (p.endsWithSeparator && l.start + l.length >= p.length)

@@ -443,7 +443,7 @@ void P::shape(Para &p)
     p.segs.clear();
     p.hasTabs = false;
     p.shaped.clear();
-    p.tabShift = std::numeric_limits<double>::quiet_NaN();
+    p.pieces.clear();
 
     int contentEnd = s.size();
     if (p.endsWithSeparator) {
@@ -576,10 +576,6 @@ void P::shape(Para &p)
         pos = runEnd;
     }
 
-    p.layout = std::make_unique<QTextLayout>(s, haveBase ? baseFont : Fonts::resolve(FontDescriptor::defaultFont()),
-                                             Fonts::device());
-    p.layout->setCacheEnabled(true);
-    p.layout->setFormats(formats);
     const ParagraphStyle &ps = styleOf(p);
     QTextOption opt;
     const bool rtl = ps.baseWritingDirection == WritingDirection::RightToLeft
@@ -590,7 +586,35 @@ void P::shape(Para &p)
     opt.setWrapMode(ps.lineBreakMode == LineBreakMode::CharWrapping ? QTextOption::WrapAnywhere
                                                                       : QTextOption::WrapAtWordBoundaryOrAnywhere);
     opt.setTabStopDistance((ps.defaultTabInterval > 0 ? ps.defaultTabInterval : kDefaultTabInterval) * tabScale());
-    p.layout->setTextOption(opt);
+    // One QTextLayout, or one per stretch between forced breaks when there are tabs: Qt would
+    // measure a right or centred tab's text on to the next tab, over the line's end.
+    std::vector<int> bounds{0};
+    if (p.hasTabs)
+        for (int f : p.forcedBreaks)
+            if (f + 1 < s.size() && f + 1 > bounds.back())
+                bounds.push_back(f + 1);
+    bounds.push_back(s.size());
+    const QFont font = haveBase ? baseFont : Fonts::resolve(FontDescriptor::defaultFont());
+    for (size_t i = 0; i + 1 < bounds.size(); ++i) {
+        const int a = bounds[i], b = bounds[i + 1];
+        Piece piece;
+        piece.start = a;
+        piece.layout = std::make_unique<QTextLayout>(bounds.size() == 2 ? s : s.mid(a, b - a), font, Fonts::device());
+        piece.layout->setCacheEnabled(true);
+        if (bounds.size() == 2) {
+            piece.layout->setFormats(formats);
+        } else {
+            QList<QTextLayout::FormatRange> mine;
+            for (const QTextLayout::FormatRange &fr : std::as_const(formats)) {
+                const int from = std::max(a, fr.start), to = std::min(b, fr.start + fr.length);
+                if (to > from)
+                    mine.append(QTextLayout::FormatRange{from - a, to - from, fr.format});
+            }
+            piece.layout->setFormats(mine);
+        }
+        piece.layout->setTextOption(opt);
+        p.pieces.push_back(std::move(piece));
+    }
     p.dirty = false;
 }
 
@@ -614,12 +638,12 @@ static double tabScale()
 
 // Tab stops measured from the leading margin; Qt measures them from the line's start, so they
 // are moved by that line's offset from the margin.
-static void applyTabs(const Para &p, const ParagraphStyle &ps, double shift)
+static void applyTabs(const Para &p, const Piece &piece, const ParagraphStyle &ps, double shift)
 {
-    if (!p.hasTabs || shift == p.tabShift)
+    if (!p.hasTabs || shift == piece.tabShift)
         return;
-    p.tabShift = shift;
-    QTextOption opt = p.layout->textOption();
+    piece.tabShift = shift;
+    QTextOption opt = piece.layout->textOption();
     QList<QTextOption::Tab> tabs;
     QList<TextTab> stops = ps.tabStops;
     std::sort(stops.begin(), stops.end(), [](const TextTab &a, const TextTab &b) { return a.location < b.location; });
@@ -642,14 +666,17 @@ static void applyTabs(const Para &p, const ParagraphStyle &ps, double shift)
         if (x - shift > 0)
             tabs.append(QTextOption::Tab((x - shift) * tabScale(), QTextOption::LeftTab));
     opt.setTabs(tabs);
-    p.layout->setTextOption(opt);
+    piece.layout->setTextOption(opt);
 }
 
-QTextLine P::lineOf(const Para &p, int qline) const
+LineView P::lineOf(const Para &p, int qline) const
 {
-    if (p.hasTabs && qline >= 0 && qline < int(p.shaped.size()))
-        applyTabs(p, styleOf(p), p.shaped[qline].tabShift);
-    return p.layout->lineAt(qline);
+    if (qline < 0 || qline >= int(p.shaped.size()) || p.pieces.empty())
+        return {};
+    const ShapedLine &sl = p.shaped[qline];
+    const Piece &piece = p.pieces[std::clamp(sl.piece, 0, int(p.pieces.size()) - 1)];
+    applyTabs(p, piece, styleOf(p), sl.tabShift);
+    return LineView{piece.layout->lineAt(sl.pieceLine), piece.start};
 }
 
 Fonts::LineMetrics P::metricsFor(const Para &p, int from, int to) const
@@ -797,14 +824,20 @@ bool P::lineEndsWithBreak(const Para &p, const PlacedLine &l) const
 bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
 {
     Para &p = paras[pi];
-    if (p.dirty || !p.layout)
+    if (p.dirty || p.pieces.empty())
         shape(p);
     const ParagraphStyle &ps = styleOf(p);
     const double spBefore = nonNeg(ps.paragraphSpacingBefore);
     const double spAfter = nonNeg(ps.paragraphSpacing);
     const double lineSpacing = nonNeg(ps.lineSpacing);
-    QTextLayout &layout = *p.layout;
     const int n = p.length;
+    auto pieceAt = [&](int rel) {
+        int i = int(p.pieces.size()) - 1;
+        while (i > 0 && p.pieces[i].start > rel)
+            --i;
+        return i;
+    };
+    int openPiece = -1;  // the piece whose lines are being made (between begin and end layout)
 
     p.lines.clear();
     p.startCursor = cur;
@@ -844,14 +877,19 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
     const bool cacheUsable = !p.shaped.empty();
     const int containerHere = frame.flow ? -1 : std::max(0, cur.container);
 
-    auto beginBreaking = [&](int upTo, double shift) {
+    // Breaking again from line upTo (starting at pos): the lines before it in its piece are
+    // made again with their known widths; earlier pieces keep theirs.
+    auto beginBreaking = [&](int upTo, int pos) {
         ++stats.paragraphsBroken;
-        applyTabs(p, ps, shift);
-        layout.beginLayout();
+        openPiece = pieceAt(pos);
+        const Piece &piece = p.pieces[openPiece];
+        piece.layout->beginLayout();
         for (int j = 0; j < upTo; ++j) {
-            QTextLine l = layout.createLine();
+            if (p.shaped[j].piece != openPiece)
+                continue;
+            QTextLine l = piece.layout->createLine();
             l.setPosition(QPointF(p.shaped[j].x, 0));
-            applyTabs(p, ps, p.shaped[j].tabShift);
+            applyTabs(p, piece, ps, p.shaped[j].tabShift);
             l.setLineWidth(p.shaped[j].width);
         }
         p.shaped.resize(upTo);
@@ -863,7 +901,7 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
     // that height (never for a smaller one), breaking again when the width changed. A cached
     // line is replayed by the same steps, with its known break and height for its width;
     // any difference and the paragraph is broken anew from that line on.
-    auto lineHeightOf = [&](const QTextLine &l) {
+    auto lineHeightOf = [&](const LineView &l) {
         return lineHeightFor(ps, metricsFor(p, l.textStart(), l.textStart() + l.textLength()));
     };
     bool ok = true;
@@ -885,7 +923,7 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
             ok = false;
             break;
         }
-        QTextLine ql;
+        LineView ql;
         bool replayed = false;
         if (!breaking && cacheUsable && k < cachedCount && p.shaped[k].start == pos) {
             const ShapedLine &c = p.shaped[k];
@@ -919,12 +957,19 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
         }
         if (!replayed) {
             if (!breaking)
-                beginBreaking(k, k == 0 ? slot.textLeft - slot.marginLeft : p.tabShift);
-            ql = layout.createLine();
+                beginBreaking(k, pos);
+            const int pc = pieceAt(pos);
+            if (pc != openPiece) {
+                p.pieces[openPiece].layout->endLayout();
+                openPiece = pc;
+                p.pieces[pc].layout->beginLayout();
+            }
+            const Piece &piece = p.pieces[pc];
+            ql = LineView{piece.layout->createLine(), piece.start};
             if (!ql.isValid())
                 break;
             ql.setPosition(QPointF(slot.textLeft, 0));
-            applyTabs(p, ps, slot.textLeft - slot.marginLeft);
+            applyTabs(p, piece, ps, slot.textLeft - slot.marginLeft);
             ql.setLineWidth(slot.textRight - slot.textLeft);
             double lh = lineHeightOf(ql);
             for (int iter = 0; iter < 8 && lh > h + 1e-9; ++iter) {
@@ -938,7 +983,7 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
                 slot = again;
                 if (!sameWidth) {
                     ql.setPosition(QPointF(slot.textLeft, 0));
-                    applyTabs(p, ps, slot.textLeft - slot.marginLeft);
+                    applyTabs(p, p.pieces[openPiece], ps, slot.textLeft - slot.marginLeft);
                     ql.setLineWidth(slot.textRight - slot.textLeft);
                     lh = lineHeightOf(ql);
                 }
@@ -952,6 +997,8 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
             sl.length = ql.textLength();
             sl.height = lh;
             sl.tabShift = slot.textLeft - slot.marginLeft;
+            sl.piece = openPiece;
+            sl.pieceLine = ql.line.lineNumber();
             p.shaped.push_back(sl);
         }
         const int start = ql.textStart();
@@ -970,7 +1017,7 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
         pl.rect = QRectF(slot.ivLeft, slot.top, slot.ivRight - slot.ivLeft, spTop + lh + lineSpacing + (last ? spAfter : 0));
         const double natural = ql.naturalTextWidth();
         double textStartX = ql.x();
-        const Qt::Alignment al = layout.textOption().alignment();
+        const Qt::Alignment al = p.pieces.front().layout->textOption().alignment();
         if (al & Qt::AlignRight)
             textStartX += ql.width() - natural;
         else if (al & Qt::AlignHCenter)
@@ -1009,8 +1056,8 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
             bandBottom = 0;
         }
     }
-    if (breaking)
-        layout.endLayout();
+    if (breaking && openPiece >= 0)
+        p.pieces[openPiece].layout->endLayout();
     if (bandNext > 0)
         cur.y = bandBottom;
     if (groupLast && ok) {

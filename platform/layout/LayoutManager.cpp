@@ -238,7 +238,7 @@ QPointF LayoutManager::locationForGlyphAtIndex(int glyphIndex)
     if (!ref.valid())
         return QPointF();
     const PlacedLine &l = ref.line();
-    QTextLine ql = d->lineOf(ref.para(), l.qline);
+    const LineView ql = d->lineOf(ref.para(), l.qline);
     const double x = ql.cursorToX(glyphIndex - ref.para().start) + l.offset.x();
     return QPointF(x, l.rect.top() + l.baseline);
 }
@@ -294,7 +294,7 @@ QList<QRectF> LayoutManager::selectionRectsForCharacterRange(Range range, TextCo
         const Range in = lr.intersection(range);
         if (in.isEmpty())
             return;
-        QTextLine ql = d->lineOf(p, l.qline);
+        const LineView ql = d->lineOf(p, l.qline);
         double x0 = ql.cursorToX(in.location - p.start) + l.offset.x();
         double x1 = ql.cursorToX(in.end() - p.start) + l.offset.x();
         if (x1 < x0)
@@ -319,7 +319,7 @@ int LayoutManager::glyphIndexForPoint(QPointF point, TextContainer *container, d
         return -1;
     const Para &p = *hit.para;
     const PlacedLine &l = *hit.line;
-    QTextLine ql = d->lineOf(p, l.qline);
+    const LineView ql = d->lineOf(p, l.qline);
     int rel = ql.xToCursor(point.x() - l.offset.x(), QTextLine::CursorOnCharacter);
     rel = std::clamp(rel, l.start, l.start + l.length - 1);
     if (fraction) {
@@ -343,7 +343,7 @@ int LayoutManager::insertionIndexForPoint(QPointF point, TextContainer *containe
         return d->isComplete() && d->extra.exists && d->extra.container == idx ? d->textLength() : -1;
     const Para &p = *hit.para;
     const PlacedLine &l = *hit.line;
-    QTextLine ql = d->lineOf(p, l.qline);
+    const LineView ql = d->lineOf(p, l.qline);
     int rel = ql.xToCursor(point.x() - l.offset.x(), QTextLine::CursorBetweenCharacters);
     int maxRel = l.start + l.length;
     if (d->lineEndsWithBreak(p, l))
@@ -377,7 +377,7 @@ QRectF LayoutManager::insertionPointRect(int characterIndex, TextContainer **con
     if (!ref.valid() || ref.line().container < 0)
         return QRectF();
     const PlacedLine &l = ref.line();
-    QTextLine ql = d->lineOf(ref.para(), l.qline);
+    const LineView ql = d->lineOf(ref.para(), l.qline);
     const double x = ql.cursorToX(characterIndex - ref.para().start) + l.offset.x();
     if (container)
         *container = textContainer(l.container);

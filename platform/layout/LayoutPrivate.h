@@ -35,6 +35,37 @@ struct ShapedLine {
     double height = 0;         // content height found for it
     int start = 0, length = 0; // relative to the paragraph
     double tabShift = 0;       // its start's offset from the margin (tab stops are moved by it)
+    int piece = 0;             // the Piece holding it and its QTextLine there
+    int pieceLine = 0;
+};
+
+// A stretch of a paragraph shaped in one QTextLayout. A paragraph is one piece, or, when it
+// has tabs and forced line breaks, one piece per stretch between breaks (Qt measures the text
+// of a right or centred tab up to the next tab, across line separators).
+struct Piece {
+    int start = 0;  // relative to the paragraph
+    std::unique_ptr<QTextLayout> layout;
+    // Shift of the tab stops now set on layout (Qt measures them from each line's start and
+    // reads them again whenever a line is measured or drawn: see Private::lineOf).
+    mutable double tabShift = std::numeric_limits<double>::quiet_NaN();
+};
+
+// A QTextLine of a piece, with positions relative to its paragraph.
+struct LineView {
+    QTextLine line;
+    int base = 0;
+    bool isValid() const { return line.isValid(); }
+    int textStart() const { return base + line.textStart(); }
+    int textLength() const { return line.textLength(); }
+    double x() const { return line.x(); }
+    double width() const { return line.width(); }
+    double naturalTextWidth() const { return line.naturalTextWidth(); }
+    double ascent() const { return line.ascent(); }
+    void setPosition(QPointF p) { line.setPosition(p); }
+    void setLineWidth(double w) { line.setLineWidth(w); }
+    double cursorToX(int rel) const { return line.cursorToX(rel - base); }
+    int xToCursor(double x, QTextLine::CursorPosition cp) const { return base + line.xToCursor(x, cp); }
+    QList<QGlyphRun> glyphRuns(int from, int length) const { return line.glyphRuns(from - base, length); }
 };
 
 struct PlacedLine {
@@ -71,15 +102,12 @@ struct Para {
     double blockTop = 0, blockBottom = 0;  // its box edges when the group starts / ends here
     int blockTopContainer = -1, blockBottomContainer = -1;
 
-    std::unique_ptr<QTextLayout> layout;
+    std::vector<Piece> pieces;  // empty until shaped
     std::vector<MetricSeg> segs;
     std::vector<Attached> attachments;
     std::vector<int> containerBreaks;  // relative indices
     std::vector<int> forcedBreaks;     // relative indices of characters laid out as U+2028
     bool hasTabs = false;
-    // Shift of the tab stops now set on layout (Qt measures them from each line's start and
-    // reads them again whenever a line is measured or drawn: see Private::lineOf).
-    mutable double tabShift = std::numeric_limits<double>::quiet_NaN();
     std::vector<ShapedLine> shaped;
 
     std::vector<PlacedLine> lines;
@@ -192,7 +220,7 @@ struct LayoutManager::Private {
     void advanceContainer(Cursor &cur);
     Fonts::LineMetrics metricsFor(const Para &p, int from, int to) const;
     // A laid-out line of a paragraph, its tab stops set for where it starts.
-    QTextLine lineOf(const Para &p, int qline) const;
+    LayoutInternal::LineView lineOf(const Para &p, int qline) const;
     void dispatchCallbacks();
 
     // queries

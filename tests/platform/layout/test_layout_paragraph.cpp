@@ -413,4 +413,24 @@ TEST(LayoutParagraph, TabStopsOfLaterLinesAreMeasuredFromTheMarginToo)
     EXPECT_NEAR(box(e, 2).left(), 150, 0.5);
     EXPECT_GE(box(e, 4).left(), 60 - 0.01);
     EXPECT_NEAR(box(e, 6).left(), 150, 0.5);
+
+    // A right or centred stop aligns its own line's text only, not what follows a forced break.
+    ParagraphStyle rc;
+    rc.tabStops = {TextTab(TextAlignment::Center, 100), TextTab(TextAlignment::Right, 250)};
+    const QString t3 = QStringLiteral("a\tmilieu\tdroite") + QChar(0x2028) + QStringLiteral("suite\tfin\tbout\nseconde");
+    Flow r(AttributedString(t3, withStyle(rc)), 1, QSizeF(400, 200));
+    const int mi = t3.indexOf(QStringLiteral("milieu")), dr = t3.indexOf(QStringLiteral("droite"));
+    const int fin = t3.indexOf(QStringLiteral("fin")), bout = t3.indexOf(QStringLiteral("bout"));
+    EXPECT_NEAR((box(r, mi).left() + box(r, mi + 5).right()) / 2, 100, 0.5);
+    EXPECT_NEAR(box(r, dr + 5).right(), 250, 0.5);
+    EXPECT_NEAR(box(r, bout + 3).right(), 250, 0.5);
+    EXPECT_GT(box(r, fin).top(), box(r, dr).top());
+    // Queries and edits keep working across the pieces of such a paragraph.
+    EXPECT_EQ(r.lm.glyphIndexForPoint(box(r, fin + 1).center(), r.c(0)), fin + 1);
+    r.storage.replaceCharacters(Range(fin, 0), QStringLiteral("x"));
+    EXPECT_NEAR(box(r, bout + 1 + 3).right(), 250, 0.5);
+    EXPECT_NEAR(box(r, dr + 5).right(), 250, 0.5);
+    r.storage.replaceCharacters(Range(0, 1), QStringLiteral("aaaa"));
+    EXPECT_NEAR(box(r, dr + 3 + 5).right(), 250, 0.5);
+    EXPECT_NEAR(box(r, bout + 4 + 3).right(), 250, 0.5);
 }
