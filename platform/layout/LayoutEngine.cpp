@@ -595,6 +595,7 @@ void P::shape(Para &p)
                 bounds.push_back(f + 1);
     bounds.push_back(s.size());
     const QFont font = haveBase ? baseFont : Fonts::resolve(FontDescriptor::defaultFont());
+    qsizetype nextFormat = 0;  // formats are in text order and do not overlap
     for (size_t i = 0; i + 1 < bounds.size(); ++i) {
         const int a = bounds[i], b = bounds[i + 1];
         Piece piece;
@@ -605,10 +606,13 @@ void P::shape(Para &p)
             piece.layout->setFormats(formats);
         } else {
             QList<QTextLayout::FormatRange> mine;
-            for (const QTextLayout::FormatRange &fr : std::as_const(formats)) {
+            for (qsizetype f = nextFormat; f < formats.size() && formats[f].start < b; ++f) {
+                const QTextLayout::FormatRange &fr = formats[f];
                 const int from = std::max(a, fr.start), to = std::min(b, fr.start + fr.length);
                 if (to > from)
                     mine.append(QTextLayout::FormatRange{from - a, to - from, fr.format});
+                if (fr.start + fr.length <= b)
+                    nextFormat = f + 1;
             }
             piece.layout->setFormats(mine);
         }
@@ -832,10 +836,8 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
     const double lineSpacing = nonNeg(ps.lineSpacing);
     const int n = p.length;
     auto pieceAt = [&](int rel) {
-        int i = int(p.pieces.size()) - 1;
-        while (i > 0 && p.pieces[i].start > rel)
-            --i;
-        return i;
+        auto it = std::upper_bound(p.pieces.begin(), p.pieces.end(), rel, [](int v, const Piece &x) { return v < x.start; });
+        return std::max(0, int(it - p.pieces.begin()) - 1);
     };
     int openPiece = -1;  // the piece whose lines are being made (between begin and end layout)
 

@@ -433,4 +433,16 @@ TEST(LayoutParagraph, TabStopsOfLaterLinesAreMeasuredFromTheMarginToo)
     r.storage.replaceCharacters(Range(0, 1), QStringLiteral("aaaa"));
     EXPECT_NEAR(box(r, dr + 3 + 5).right(), 250, 0.5);
     EXPECT_NEAR(box(r, bout + 4 + 3).right(), 250, 0.5);
+
+    // Thousands of such lines in one paragraph, with kerning (a format per character).
+    QString many;
+    for (int i = 0; i < 4000; ++i)
+        many += QStringLiteral("n\u00B0%1\tx").arg(i) + QChar(0x2028);
+    many += QStringLiteral("fin");
+    Attributes kerned = withStyle(rc);
+    kerned.insert(Attr::Kern, 0.5);
+    Flow m(AttributedString(many, kerned), 1, QSizeF(400, TextContainer::Unlimited));
+    const int lastX = many.lastIndexOf(QLatin1Char('x'));
+    EXPECT_NE(m.lm.textContainerForGlyphAtIndex(many.size() - 1), nullptr);
+    EXPECT_NEAR((box(m, lastX).left() + box(m, lastX).right()) / 2, 100, 1.0);
 }
