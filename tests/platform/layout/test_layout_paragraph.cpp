@@ -2,6 +2,7 @@
 #include "LayoutTestUtil.h"
 
 #include <gtest/gtest.h>
+#include <random>
 
 using namespace layouttest;
 
@@ -445,4 +446,45 @@ TEST(LayoutParagraph, TabStopsOfLaterLinesAreMeasuredFromTheMarginToo)
     const int lastX = many.lastIndexOf(QLatin1Char('x'));
     EXPECT_NE(m.lm.textContainerForGlyphAtIndex(many.size() - 1), nullptr);
     EXPECT_NEAR((box(m, lastX).left() + box(m, lastX).right()) / 2, 100, 1.0);
+}
+
+TEST(LayoutParagraph, EditsAroundTabsAndForcedBreaksKeepEveryPositionRight)
+{
+    std::mt19937 rng(qEnvironmentVariableIntValue("VELMORA_LAYOUT_SEED") ? qEnvironmentVariableIntValue("VELMORA_LAYOUT_SEED") : 11);
+    ParagraphStyle ps;
+    ps.headIndent = 24;
+    ps.tabStops = {TextTab(TextAlignment::Left, 60), TextTab(TextAlignment::Center, 140), TextTab(TextAlignment::Right, 230)};
+    const Attributes attrs = withStyle(ps);
+    QString base;
+    for (int p = 0; p < 8; ++p)
+        base += QStringLiteral("a\tb%1\tc").arg(p) + QChar(0x2028) + words(6 + p * 3) + QStringLiteral("\td\n");
+    Flow s(AttributedString(base, attrs), 12, QSizeF(240, 110));
+    s.c(2)->setExclusionRects({QRectF(0, 30, 50, 40)});
+    const QStringList inserts{QStringLiteral("\t"), QString(QChar(0x2028)), QStringLiteral("mot "), QStringLiteral("\n"),
+                              QStringLiteral("x\ty") + QChar(0x2028) + QStringLiteral("z")};
+    for (int round = 0; round < 60; ++round) {
+        const int len = s.storage.length();
+        const int at = std::uniform_int_distribution<int>(0, len)(rng);
+        if (round % 3 == 2 && len > 0)
+            s.storage.deleteCharacters(Range(at, std::min(len - at, std::uniform_int_distribution<int>(0, 12)(rng))));
+        else
+            s.storage.replaceCharacters(Range(at, 0), AttributedString(inserts[round % inserts.size()], attrs));
+        if (s.storage.length() > 0)
+            s.lm.textContainerForGlyphAtIndex(0);  // lazy layout stops early first
+        TextStorage fresh(s.storage.copy());
+        LayoutManager ref;
+        fresh.addLayoutManager(&ref);
+        for (int i = 0; i < s.lm.containerCount(); ++i) {
+            auto c = std::make_shared<TextContainer>(s.c(i)->size());
+            c->setLineFragmentPadding(0);
+            c->setExclusionRects(s.c(i)->exclusionRects());
+            ref.addTextContainer(c);
+        }
+        for (int i = 0; i < s.storage.length(); ++i) {
+            ASSERT_EQ(s.lm.containerIndexForCharacter(i), ref.containerIndexForCharacter(i)) << round << " " << i;
+            const QPointF a = s.lm.locationForGlyphAtIndex(i), b = ref.locationForGlyphAtIndex(i);
+            ASSERT_NEAR(a.x(), b.x(), 0.01) << "round " << round << " char " << i;
+            ASSERT_NEAR(a.y(), b.y(), 0.01) << "round " << round << " char " << i;
+        }
+    }
 }
