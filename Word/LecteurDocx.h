@@ -74,6 +74,11 @@ public:
         std::optional<QString> instruction; // none when no field is open
         bool enResultat = false;            // after the "separate" of the open field
         bool dansInstruction() const { return instruction.has_value() && !enResultat; }
+        // Field type and link of the instruction, worked out once per instruction text
+        // rather than again for every run of its result.
+        bool analysee = false;
+        std::optional<QString> type;
+        std::optional<QUrl> lien;
     };
 
     // Parameters of one walk over block content, handed unchanged to paragraphs,
@@ -262,6 +267,13 @@ public:
     // Remembered results of cascadeParagraphe, appliquerTexteRetenu and avecStyleCaractere.
     QHash<QString, Cascade> cascades;
     QHash<QByteArray, docx::PropsTexte> textesRetenus;
+    // The link of each external relationship id, made once per target text: every
+    // hyperlink to a target shares one URL, however long the target.
+    struct LienExterne {
+        QString cible; // the target text it was made from (shared with liensExternes)
+        std::optional<QUrl> url;
+    };
+    QHash<QString, LienExterne> liensValides;
 
     // Reads and parses a part of the package and keeps its tree alive for the whole
     // read; the root element, or none when the part is missing or not XML.

@@ -30,6 +30,8 @@ std::vector<TextTab> tabulations(Element tabs)
 {
     std::vector<TextTab> r;
     for (Element t : enfantsNommes("tab", tabs)) {
+        if (r.size() >= size_t(TabsMax))
+            break;
         const auto val = attribut("val", t);
         if (val && *val == u"clear")
             continue;
@@ -136,9 +138,11 @@ void appliquerTexte(Element rPr, const QHash<QString, QString> &theme, PropsText
                 else
                     p.police.reset();
             } else if (const auto a = attribut("ascii", c)) {
-                p.police = *a;
+                if (a->size() <= NomMax)
+                    p.police = *a;
             } else if (const auto h = attribut("hAnsi", c)) {
-                p.police = *h;
+                if (h->size() <= NomMax)
+                    p.police = *h;
             }
         } else if (memeNom(n, "vertAlign")) {
             const auto v = attribut("val", c);

@@ -20,6 +20,13 @@ inline constexpr double TailleMin = 1.0;       // font size, points
 inline constexpr double TailleMax = 1638.0;
 inline constexpr double LongueurMax = 1584.0;  // indents, spacing, tab stops: 22 inches
 inline constexpr double LigneMax = 1584.0 * 20; // raw w:line value
+// Tab stops kept from one w:tabs (the first ones in document order): every paragraph of a
+// style carries its list, so a style cannot hand thousands of them to each paragraph.
+inline constexpr int TabsMax = 256;
+// Longest style id and font family name taken from a file (real ones stay far below it); a
+// longer one counts as unreadable, so a hostile name cannot be carried, compared and looked
+// up again for every paragraph and run.
+inline constexpr qsizetype NomMax = 256;
 
 // Character properties: each field is absent until an applied element sets it.
 struct PropsTexte {

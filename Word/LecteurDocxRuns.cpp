@@ -86,9 +86,17 @@ void LecteurDocx::lireEnLigne(Element conteneur, const Enveloppe &env, const Pro
             Enveloppe copie = env;
             if (const auto id = attribut("id", e)) {
                 const auto cibleLien = liensExternes.constFind(*id);
-                if (cibleLien != liensExternes.constEnd())
-                    if (const auto url = urlValide(*cibleLien))
-                        copie.lien = url;
+                if (cibleLien != liensExternes.constEnd()) {
+                    // Made again only when the id now names another target text (the
+                    // kept copy holds the text alive, so the same data is the same text).
+                    LienExterne &l = liensValides[*id];
+                    if (l.cible.constData() != cibleLien->constData() || l.cible.size() != cibleLien->size()) {
+                        l.cible = *cibleLien;
+                        l.url = urlValide(*cibleLien);
+                    }
+                    if (l.url)
+                        copie.lien = l.url;
+                }
             }
             lireEnLigne(e, copie, propsPara, etat, debutParagraphe, interieur);
         } else if (memeNom(n, "ins") || memeNom(n, "moveTo")) {
@@ -126,7 +134,8 @@ void LecteurDocx::lireSegment(Element r, const Enveloppe &env, const PropsTexte 
     if (const auto styleCar = attribut("val", enfant("rStyle", rPr))) {
         const auto it = styles.find(*styleCar);
         const bool lienStyle = *styleCar == u"Hyperlink"
-                               || (it != styles.end() && it->second.nom.toLower() == u"hyperlink");
+                               || (it != styles.end() && it->second.nom.size() <= 9
+                                   && it->second.nom.toLower() == u"hyperlink");
         if (!lienStyle)
             props = avecStyleCaractere(*styleCar, props);
     }
@@ -139,14 +148,19 @@ void LecteurDocx::lireSegment(Element r, const Enveloppe &env, const PropsTexte 
     // 3. Attributes.
     Attributes attributs = attributsTexte(props);
     const bool resultatChamp = etat.instruction && etat.enResultat;
+    if (resultatChamp && !etat.analysee) {
+        etat.type = typeChamp(*etat.instruction);
+        etat.lien = lienDeChamp(*etat.instruction);
+        etat.analysee = true;
+    }
     std::optional<QString> champ = env.champ;
     if (!champ && resultatChamp)
-        champ = typeChamp(*etat.instruction);
+        champ = etat.type;
     if (champ)
         attributs.insert(AttributsVL::champ(), *champ);
     std::optional<QUrl> lien = env.lien;
     if (!lien && resultatChamp)
-        lien = lienDeChamp(*etat.instruction);
+        lien = etat.lien;
     if (lien)
         attributs.insert(Attr::Link, *lien);
     if (env.revision)
@@ -188,6 +202,7 @@ void LecteurDocx::lireSegment(Element r, const Enveloppe &env, const PropsTexte 
         } else if (memeNom(n, "sym")) {
             symbole(e, props, propsPara, etat, attributs, cible);
         } else if (memeNom(n, "fldChar")) {
+            etat.analysee = false;
             const auto type = attribut("fldCharType", e);
             if (type && *type == u"begin") {
                 etat.instruction = QString();
@@ -200,8 +215,10 @@ void LecteurDocx::lireSegment(Element r, const Enveloppe &env, const PropsTexte 
                 etat.enResultat = false;
             }
         } else if (memeNom(n, "instrText") || memeNom(n, "delInstrText")) {
-            if (etat.instruction)
+            if (etat.instruction) {
                 etat.instruction->append(texteDe(e));
+                etat.analysee = false;
+            }
         } else if (memeNom(n, "drawing")) {
             lireDessin(e, cible, debutParagraphe, env);
         } else if (memeNom(n, "AlternateContent")) {

@@ -17,7 +17,10 @@ void LecteurDocx::lireTheme()
             const Element latin = enfant("latin", f);
             if (!latin)
                 return std::nullopt;
-            return attribut("typeface", latin);
+            const auto typeface = attribut("typeface", latin);
+            if (typeface && typeface->size() > NomMax)
+                return std::nullopt;
+            return typeface;
         };
         if (const auto majeure = police("majorFont"))
             theme.insert(QStringLiteral("major"), *majeure);
@@ -63,7 +66,7 @@ void LecteurDocx::lireStyles()
     const std::vector<Element> elements = enfantsNommes("style", racine);
     for (Element e : elements) {
         const auto id = attribut("styleId", e);
-        if (!id)
+        if (!id || id->size() > NomMax)
             continue;
         Style s;
         if (const auto t = attribut("type", e))
@@ -79,12 +82,18 @@ void LecteurDocx::lireStyles()
             styleParDefaut = *id;
     }
 
+    // The document defaults, applied once: every root style starts from them.
+    PropsTexte texteDefauts;
+    PropsPara paraDefauts;
+    appliquerTexte(defautsTexte, theme, texteDefauts);
+    appliquerPara(defautsPara, paraDefauts);
+
     for (Element e : elements) {
         const auto type = attribut("type", e);
         if (type && *type != u"paragraph")
             continue;
         const auto id = attribut("styleId", e);
-        if (!id)
+        if (!id || id->size() > NomMax)
             continue;
         const auto parent = attribut("val", enfant("basedOn", e));
         StyleDocument sd(*id, attribut("val", enfant("name", e)).value_or(*id), parent);
@@ -92,8 +101,8 @@ void LecteurDocx::lireStyles()
         PropsTexte t;
         PropsPara p;
         if (!parent) {
-            appliquerTexte(defautsTexte, theme, t);
-            appliquerPara(defautsPara, p);
+            t = texteDefauts;
+            p = paraDefauts;
         }
         appliquerTexte(enfant("rPr", e), theme, t);
         appliquerPara(enfant("pPr", e), p);

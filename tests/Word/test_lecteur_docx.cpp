@@ -7,6 +7,7 @@
 #include "Word/ErreurWord.h"
 #include "Word/FinSection.h"
 #include "Word/LecteurDocx.h"
+#include "Word/Polices.h"
 #include "Word/Revision.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 
 using fixtures::document;
@@ -945,4 +947,108 @@ TEST(LecteurDocx, HugeAndDeepStylesAreAppliedOncePerCombination)
         if (i > 0)
             EXPECT_NE(style(c, i + 4).textBlocks.first(), style(c, 4).textBlocks.first());
     }
+}
+
+TEST(LecteurDocx, LinksOfEachPartAndFieldStayRightWhenWorkedOutOnce)
+{
+    // rId1 means one target in the header, another in the body and a third in the
+    // footnote read in the middle of the body: each hyperlink gets the target of its part.
+    const auto lien = [](const char *id, const char *texte) {
+        return QStringLiteral(R"(<w:hyperlink r:id="%1"><w:r><w:t>%2</w:t></w:r></w:hyperlink>)")
+            .arg(QString::fromLatin1(id), QString::fromLatin1(texte));
+    };
+    const QString corps =
+        QStringLiteral("<w:p>") + lien("rId1", "avant")
+        + QStringLiteral(R"(<w:r><w:footnoteReference w:id="1"/></w:r>)") + lien("rId1", "apres") + lien("rId2", "autre")
+        // Two fields of one paragraph: the second's result takes its own instruction.
+        + QStringLiteral(R"(<w:r><w:fldChar w:fldCharType="begin"/><w:instrText>HYPERLINK "https://exemple.fr/champ"</w:instrText>)"
+                         R"(<w:fldChar w:fldCharType="separate"/></w:r><w:r><w:t>f1</w:t></w:r><w:r><w:t>f2</w:t><w:fldChar w:fldCharType="end"/></w:r>)"
+                         R"(<w:r><w:fldChar w:fldCharType="begin"/><w:instrText>PA</w:instrText><w:instrText>GE</w:instrText>)"
+                         R"(<w:fldChar w:fldCharType="separate"/></w:r><w:r><w:t>f3</w:t><w:fldChar w:fldCharType="end"/></w:r>)")
+        + QStringLiteral("</w:p>")
+        + QStringLiteral(R"(<w:sectPr><w:headerReference w:type="default" r:id="rH"/></w:sectPr>)");
+    const DocumentTexte d = lire(
+        corps,
+        {{QStringLiteral("word/_rels/document.xml.rels"),
+          fixtures::relations({{QStringLiteral("rId1"), QStringLiteral("https://exemple.fr/corps"), true},
+                               {QStringLiteral("rId2"), QStringLiteral("https://exemple.fr/corps"), true},
+                               {QStringLiteral("rH"), QStringLiteral("header1.xml")}})},
+         {QStringLiteral("word/header1.xml"), partie("hdr", QStringLiteral("<w:p>") + lien("rId1", "entete") + QStringLiteral("</w:p>"))},
+         {QStringLiteral("word/_rels/header1.xml.rels"),
+          fixtures::relations({{QStringLiteral("rId1"), QStringLiteral("https://exemple.fr/entete"), true}})},
+         {QStringLiteral("word/footnotes.xml"),
+          partie("footnotes", QStringLiteral(R"(<w:footnote w:id="1"><w:p>)") + lien("rId1", "note") + QStringLiteral("</w:p></w:footnote>"))},
+         {QStringLiteral("word/_rels/footnotes.xml.rels"),
+          fixtures::relations({{QStringLiteral("rId1"), QStringLiteral("https://exemple.fr/note"), true}})}});
+    const auto url = [](const AttributedString &t, const char *mot) {
+        return t.attribute(Attr::Link, t.string().indexOf(QLatin1String(mot))).toUrl();
+    };
+    ASSERT_TRUE(d.entete);
+    EXPECT_EQ(url(*d.entete, "entete"), QUrl(QStringLiteral("https://exemple.fr/entete")));
+    ASSERT_EQ(d.notes.size(), 1);
+    EXPECT_EQ(url(d.notes.first(), "note"), QUrl(QStringLiteral("https://exemple.fr/note")));
+    const AttributedString &c = d.corps;
+    EXPECT_EQ(url(c, "avant"), QUrl(QStringLiteral("https://exemple.fr/corps")));
+    EXPECT_EQ(url(c, "apres"), QUrl(QStringLiteral("https://exemple.fr/corps")));
+    EXPECT_EQ(url(c, "autre"), QUrl(QStringLiteral("https://exemple.fr/corps")));
+    EXPECT_EQ(url(c, "f1"), QUrl(QStringLiteral("https://exemple.fr/champ")));
+    EXPECT_EQ(url(c, "f2"), QUrl(QStringLiteral("https://exemple.fr/champ")));
+    EXPECT_FALSE(a(c, c.string().indexOf(QLatin1String("f2")), AttributsVL::champ()).isValid());
+    EXPECT_TRUE(url(c, "f3").isEmpty());
+    EXPECT_EQ(a(c, c.string().indexOf(QLatin1String("f3")), AttributsVL::champ()).toString(), QStringLiteral("PAGE"));
+}
+
+TEST(LecteurDocx, LongNamesTabListsTargetsAndInstructionsStayCheap)
+{
+    // A few kilobytes of package whose names, target and field instruction are huge, used
+    // by thousands of runs: the reader must neither stall nor hold a copy per run.
+    const QString long_ = QString(200000, QLatin1Char('a'));
+    QString tabs;
+    for (int i = 300; i > 0; --i)
+        tabs += QStringLiteral(R"(<w:tab w:val="left" w:pos="%1"/>)").arg(i * 20);
+    const QString s =
+        QStringLiteral(R"(<w:style w:styleId="Normal" w:default="1"><w:pPr><w:tabs>)") + tabs
+        + QStringLiteral(R"(</w:tabs></w:pPr><w:rPr><w:rFonts w:ascii="Arial"/></w:rPr></w:style>)")
+        + QStringLiteral(R"(<w:style w:styleId="Long"><w:basedOn w:val="Normal"/><w:rPr><w:rFonts w:ascii="%1"/><w:b/></w:rPr></w:style>)").arg(long_)
+        + QStringLiteral(R"(<w:style w:styleId="%1"><w:rPr><w:i/></w:rPr></w:style>)").arg(long_)
+        + QStringLiteral(R"(<w:style w:type="character" w:styleId="C"><w:name w:val="%1"/><w:rPr><w:u/></w:rPr></w:style>)")
+              .arg(long_);
+    QString runs;
+    for (int i = 0; i < 2000; ++i)
+        runs += QStringLiteral(R"(<w:r><w:rPr><w:rStyle w:val="C"/></w:rPr><w:t>x</w:t></w:r><w:r><w:rPr><w:b/></w:rPr><w:t>y</w:t></w:r>)");
+    QString liens;
+    for (int i = 0; i < 2000; ++i)
+        liens += QStringLiteral(R"(<w:hyperlink r:id="rId1"><w:r><w:t>l</w:t></w:r></w:hyperlink><w:r><w:t>m</w:t></w:r>)");
+    const QString corps =
+        QStringLiteral(R"(<w:p><w:pPr><w:pStyle w:val="Long"/></w:pPr>)") + runs + QStringLiteral("</w:p>")
+        + QStringLiteral(R"(<w:p><w:r><w:fldChar w:fldCharType="begin"/><w:instrText>HYPERLINK "https://exemple.fr/%1"</w:instrText>)"
+                         R"(<w:fldChar w:fldCharType="separate"/></w:r>)")
+              .arg(long_)
+        + runs + QStringLiteral(R"(<w:r><w:fldChar w:fldCharType="end"/></w:r></w:p>)")
+        + QStringLiteral("<w:p>") + liens + QStringLiteral("</w:p>");
+    const DocumentTexte d = lire(
+        corps, {{QStringLiteral("word/styles.xml"), styles(s)},
+                {QStringLiteral("word/_rels/document.xml.rels"),
+                 fixtures::relations({{QStringLiteral("rId1"), QStringLiteral("https://exemple.fr/") + long_, true}})}});
+    const AttributedString &c = d.corps;
+    ASSERT_EQ(c.length(), 3 * 4001);
+
+    // A family name past the bound is unreadable: the inherited one stays.
+    EXPECT_EQ(police(c, 0).family, Polices::police(QStringLiteral("Arial"), 11, false, false).family);
+    EXPECT_TRUE(police(c, 0).bold);
+    // A style id past the bound is not a style; a long name is not "hyperlink".
+    EXPECT_FALSE(std::any_of(d.styles.begin(), d.styles.end(), [](const StyleDocument &st) { return st.id.size() > 256; }));
+    EXPECT_EQ(a(c, 0, Attr::UnderlineStyle).toInt(), Underline::Single);
+    // The first 256 tab stops of the w:tabs, in document order (then sorted).
+    const ParagraphStyle st = style(c, 0);
+    ASSERT_EQ(st.tabStops.size(), 256);
+    EXPECT_EQ(st.tabStops.first().location, 45.0);
+    EXPECT_EQ(st.tabStops.last().location, 300.0);
+    // Every run of the field and every hyperlink carries the long target.
+    const QUrl cible(QStringLiteral("https://exemple.fr/") + long_);
+    EXPECT_EQ(a(c, 4001, Attr::Link).toUrl(), cible);
+    EXPECT_EQ(a(c, 2 * 4001 - 2, Attr::Link).toUrl(), cible);
+    EXPECT_EQ(a(c, 2 * 4001, Attr::Link).toUrl(), cible);
+    EXPECT_FALSE(a(c, 2 * 4001 + 1, Attr::Link).isValid());
+    EXPECT_EQ(a(c, 3 * 4001 - 3, Attr::Link).toUrl(), cible);
 }
