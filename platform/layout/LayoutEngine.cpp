@@ -1147,8 +1147,189 @@ struct CellWork {
     double insetL = 0, insetR = 0, insetT = 0, insetB = 0;
     double marginL = 0, marginR = 0, marginT = 0, marginB = 0;
     int row = 0, rowSpan = 1, col = 0, colSpan = 1;
+    std::vector<CellBox> nested;  // boxes of tables inside it (its content coordinates)
 };
+
+constexpr int kMaxNesting = 32;  // tables nested deeper are laid out as plain paragraphs
+
+// The table block of a paragraph at a nesting depth (0: its outermost table), or null.
+const TextTableBlock *tableBlockAt(const std::shared_ptr<const ParagraphStyle> &style, int depth)
+{
+    if (!style || depth > kMaxNesting)
+        return nullptr;
+    int d = 0;
+    for (const auto &b : style->textBlocks) {
+        auto *cell = dynamic_cast<const TextTableBlock *>(b.get());
+        if (!cell || !cell->table())
+            continue;
+        if (d == depth)
+            return cell;
+        ++d;
+    }
+    return nullptr;
+}
+
+// Border, padding and margin of a cell, its place in the grid.
+CellWork cellWork(const TextTableBlock *block, int p0, double avail)
+{
+    CellWork w;
+    w.block = block;
+    w.p0 = p0;
+    w.p1 = p0 + 1;
+    w.row = std::clamp(block->startingRow(), 0, kMaxRows - 1);
+    w.rowSpan = std::clamp(block->rowSpan(), 1, kMaxRows);
+    w.col = std::clamp(block->startingColumn(), 0, kMaxColumns - 1);
+    w.colSpan = std::clamp(block->columnSpan(), 1, kMaxColumns);
+    auto lw = [&](TextBlock::Layer layer, TextBlock::Edge e) { return nonNeg(block->resolvedWidth(layer, e, avail)); };
+    w.marginL = lw(TextBlock::Margin, TextBlock::MinX);
+    w.marginR = lw(TextBlock::Margin, TextBlock::MaxX);
+    w.marginT = lw(TextBlock::Margin, TextBlock::MinY);
+    w.marginB = lw(TextBlock::Margin, TextBlock::MaxY);
+    w.insetL = w.marginL + lw(TextBlock::Border, TextBlock::MinX) + lw(TextBlock::Padding, TextBlock::MinX);
+    w.insetR = w.marginR + lw(TextBlock::Border, TextBlock::MaxX) + lw(TextBlock::Padding, TextBlock::MaxX);
+    w.insetT = w.marginT + lw(TextBlock::Border, TextBlock::MinY) + lw(TextBlock::Padding, TextBlock::MinY);
+    w.insetB = w.marginB + lw(TextBlock::Border, TextBlock::MaxY) + lw(TextBlock::Padding, TextBlock::MaxY);
+    return w;
+}
+
+double cellMinimumHeight(const TextTableBlock *block)
+{
+    double minH = 0;
+    if (block->valueType(TextBlock::MinimumHeight) == TextBlock::Absolute)
+        minH = std::max(minH, nonNeg(block->value(TextBlock::MinimumHeight)));
+    if (block->valueType(TextBlock::Height) == TextBlock::Absolute)
+        minH = std::max(minH, nonNeg(block->value(TextBlock::Height)));
+    return std::min(minH, 20000.0);
+}
+
+void moveLines(std::vector<Para> &paras, int p0, int p1, double dx, double dy)
+{
+    for (int i = p0; i < p1; ++i)
+        for (PlacedLine &l : paras[i].lines) {
+            l.rect.translate(dx, dy);
+            l.used.translate(dx, dy);
+            l.offset += QPointF(dx, dy);
+        }
+}
 }  // namespace
+
+double P::layoutCellContent(int p0, int p1, int depth, double width, int container, std::vector<CellBox> &boxes)
+{
+    Cursor lc{container, 0};
+    for (int i = p0; i < p1;) {
+        const TextTableBlock *inner = tableBlockAt(paras[i].style, depth + 1);
+        if (!inner) {
+            placeParagraph(i, lc, Frame{false, width});
+            ++i;
+            continue;
+        }
+        int j = i + 1;
+        while (j < p1) {
+            const TextTableBlock *b = tableBlockAt(paras[j].style, depth + 1);
+            if (!b || b->table() != inner->table())
+                break;
+            ++j;
+        }
+        std::vector<CellBox> inBoxes;
+        const double h = layoutNestedTable(i, j, depth + 1, width, container, inBoxes);
+        moveLines(paras, i, j, 0, lc.y);
+        for (CellBox &b : inBoxes) {
+            b.rect.translate(0, lc.y);
+            boxes.push_back(b);
+        }
+        lc.y += h;
+        i = j;
+    }
+    return lc.y;
+}
+
+double P::layoutNestedTable(int p0, int p1, int depth, double avail, int container, std::vector<CellBox> &boxes)
+{
+    avail = std::max(1.0, avail);
+    const TextTable *table = tableBlockAt(paras[p0].style, depth)->table().get();
+    std::vector<CellWork> cells;
+    for (int i = p0; i < p1; ++i) {
+        const TextTableBlock *b = tableBlockAt(paras[i].style, depth);
+        if (cells.empty() || cells.back().block != b)
+            cells.push_back(cellWork(b, i, avail));
+        cells.back().p1 = i + 1;
+    }
+    int ncol = std::clamp(table->numberOfColumns(), 1, kMaxColumns);
+    int nrow = 1;
+    for (const CellWork &w : cells) {
+        ncol = std::max(ncol, std::min(w.col + w.colSpan, kMaxColumns));
+        nrow = std::max(nrow, std::min(w.row + w.rowSpan, kMaxRows));
+    }
+    std::vector<double> colW(ncol, 0);
+    for (const CellWork &w : cells) {
+        const double cw = w.block->resolvedContentWidth(avail);
+        if (w.colSpan == 1 && cw > 0 && std::isfinite(cw))
+            colW[w.col] = std::max(colW[w.col], std::min(cw, 20000.0) + w.insetL + w.insetR);
+    }
+    double known = 0;
+    int unknown = 0;
+    for (double v : colW) {
+        known += v;
+        unknown += v <= 0;
+    }
+    for (double &v : colW)
+        if (v <= 0)
+            v = std::max(18.0, (avail - known) / std::max(1, unknown));
+    std::vector<double> colX(ncol + 1, std::min(nonNeg(table->resolvedWidth(TextBlock::Margin, TextBlock::MinX, avail)), avail));
+    for (int i = 0; i < ncol; ++i)
+        colX[i + 1] = colX[i] + colW[i];
+    auto span = [&](const CellWork &w, int &a, int &b) {
+        a = std::min(w.col, ncol - 1);
+        b = std::max(std::min(ncol, w.col + w.colSpan), a + 1);
+    };
+    for (CellWork &w : cells) {
+        int a, b;
+        span(w, a, b);
+        const double contentW = std::max(1.0, colX[b] - colX[a] - w.insetL - w.insetR);
+        w.contentHeight = layoutCellContent(w.p0, w.p1, depth, contentW, container, w.nested);
+        w.outerHeight = std::max(w.contentHeight + w.insetT + w.insetB, cellMinimumHeight(w.block));
+    }
+    std::vector<double> rowH(nrow, 0);
+    for (const CellWork &w : cells)
+        if (w.rowSpan == 1)
+            rowH[w.row] = std::max(rowH[w.row], w.outerHeight);
+    for (const CellWork &w : cells) {
+        const int lastRow = std::min(nrow - 1, w.row + w.rowSpan - 1);
+        double sum = 0;
+        for (int r = w.row; r <= lastRow; ++r)
+            sum += rowH[r];
+        if (w.rowSpan > 1 && sum < w.outerHeight)
+            rowH[lastRow] += w.outerHeight - sum;
+    }
+    std::vector<double> rowTop(nrow + 1, 0);
+    for (int r = 0; r < nrow; ++r)
+        rowTop[r + 1] = rowTop[r] + rowH[r];
+    for (CellWork &w : cells) {
+        int a, b;
+        span(w, a, b);
+        const int lastRow = std::min(nrow - 1, w.row + w.rowSpan - 1);
+        const double h = rowTop[lastRow + 1] - rowTop[w.row];
+        const double spare = std::max(0.0, h - w.outerHeight);
+        double valign = 0;
+        if (w.block->verticalAlignment() == TextBlock::Middle)
+            valign = spare / 2;
+        else if (w.block->verticalAlignment() == TextBlock::Bottom)
+            valign = spare;
+        const double dx = colX[a] + w.insetL, dy = rowTop[w.row] + w.insetT + valign;
+        moveLines(paras, w.p0, w.p1, dx, dy);
+        CellBox box;
+        box.block = w.block;
+        box.container = container;
+        box.rect = QRectF(colX[a] + w.marginL, rowTop[w.row] + w.marginT,
+                          std::max(0.0, colX[b] - colX[a] - w.marginL - w.marginR), std::max(0.0, h - w.marginT - w.marginB));
+        boxes.push_back(box);
+        for (CellBox nb : w.nested) {
+            nb.rect.translate(dx, dy);
+            boxes.push_back(nb);
+        }
+    }
+    return rowTop[nrow];
+}
 
 bool P::placeTable(int first, int &end, Cursor &cur)
 {
@@ -1223,10 +1404,8 @@ bool P::placeTable(int first, int &end, Cursor &cur)
         const int c1 = std::min(ncol, w.col + w.colSpan);
         const double outerW = colX[std::max(c1, std::min(w.col, ncol - 1) + 1)] - colX[std::min(w.col, ncol - 1)];
         const double contentW = std::max(1.0, outerW - w.insetL - w.insetR);
-        Cursor lc{cur.container, 0};
-        for (int i = w.p0; i < w.p1; ++i)
-            placeParagraph(i, lc, Frame{false, contentW});
-        w.contentHeight = lc.y;
+        w.nested.clear();
+        w.contentHeight = layoutCellContent(w.p0, w.p1, 0, contentW, cur.container, w.nested);
         double minH = 0;
         if (w.block->valueType(TextBlock::MinimumHeight) == TextBlock::Absolute)
             minH = std::max(minH, nonNeg(w.block->value(TextBlock::MinimumHeight)));
@@ -1274,19 +1453,24 @@ bool P::placeTable(int first, int &end, Cursor &cur)
         auto pieceTop = [&](int k) { return k == firstPiece ? y0 : k * H; };
         double shift = 0, bottom = y0 + w.insetT;
         int piece = firstPiece;
-        for (int i = w.p0; i < w.p1; ++i) {
-            for (PlacedLine &l : paras[i].lines) {
-                double top = y0 + w.insetT + l.rect.top() + shift;
-                while (top + l.rect.height() > (piece + 1) * H - w.insetB + kEps && top > pieceTop(piece) + w.insetT + kEps) {
-                    const double target = (piece + 1) * H + w.insetT;
-                    shift += target - top;
-                    top = target;
-                    ++piece;
-                }
-                bottom = top + l.rect.height();
-                if (place)
-                    (*place)(l, piece, top - piece * H);
+        // Top to bottom (the columns of a nested table are side by side).
+        std::vector<PlacedLine *> order;
+        for (int i = w.p0; i < w.p1; ++i)
+            for (PlacedLine &l : paras[i].lines)
+                order.push_back(&l);
+        std::stable_sort(order.begin(), order.end(), [](const PlacedLine *a, const PlacedLine *b) { return a->rect.top() < b->rect.top(); });
+        for (PlacedLine *lp : order) {
+            PlacedLine &l = *lp;
+            double top = y0 + w.insetT + l.rect.top() + shift;
+            while (top + l.rect.height() > (piece + 1) * H - w.insetB + kEps && top > pieceTop(piece) + w.insetT + kEps) {
+                const double target = (piece + 1) * H + w.insetT;
+                shift += target - top;
+                top = target;
+                ++piece;
             }
+            bottom = std::max(bottom, top + l.rect.height());
+            if (place)
+                (*place)(l, piece, top - piece * H);
         }
         return bottom;
     };
@@ -1401,6 +1585,7 @@ bool P::placeTable(int first, int &end, Cursor &cur)
         r = e + 1;
     }
     // Move each cell's lines into place.
+    std::vector<CellBox> nestedBoxes;
     for (CellWork &w : cells) {
         const int row = std::min(w.row, nrow - 1);
         if (rowContainer[row] < 0) {
@@ -1419,8 +1604,15 @@ bool P::placeTable(int first, int &end, Cursor &cur)
         if (split[row].pieces > 0) {
             const SplitRow &sr = split[row];
             const double dx = x + w.insetL;
+            struct Moved {
+                double localTop;
+                int piece;
+                double dy;
+            };
+            std::vector<Moved> moved;  // in the order splitCell went (top to bottom)
             const std::function<void(PlacedLine &, int, double)> place = [&](PlacedLine &l, int piece, double top) {
                 const double dy = top - l.rect.top();
+                moved.push_back(Moved{l.rect.top(), piece, dy});
                 l.container = sr.container + piece;
                 l.rect.translate(dx, dy);
                 l.used.translate(dx, dy);
@@ -1428,6 +1620,29 @@ bool P::placeTable(int first, int &end, Cursor &cur)
             };
             splitCell(w, sr.top, sr.pieceHeight, &place);
             const double H = sr.pieceHeight;
+            // Nested cells follow their first and last lines (one box per container crossed).
+            for (const CellBox &nb : w.nested) {
+                const Moved *a = nullptr, *z = nullptr;
+                for (const Moved &m : moved) {
+                    if (m.localTop < nb.rect.top() - kEps || m.localTop >= nb.rect.bottom() - kEps)
+                        continue;
+                    if (!a)
+                        a = &m;
+                    z = &m;
+                }
+                if (!a && !moved.empty())
+                    a = z = &moved.back();
+                const int kFirst = a ? a->piece : pieceOf(sr.top, H), kLast = z ? std::max(z->piece, kFirst) : kFirst;
+                const double dyFirst = a ? a->dy : sr.top + w.insetT - kFirst * H, dyLast = z ? z->dy : dyFirst;
+                for (int k = kFirst; k <= kLast; ++k) {
+                    CellBox part = nb;
+                    const double top = k == kFirst ? nb.rect.top() + dyFirst : 0;
+                    const double bottom = k == kLast ? std::min(H, nb.rect.bottom() + dyLast) : H;
+                    part.rect = QRectF(nb.rect.left() + dx, top, nb.rect.width(), std::max(0.0, bottom - top));
+                    part.container = sr.container + k;
+                    nestedBoxes.push_back(part);
+                }
+            }
             const double end = split[lastRow].pieces > 0 ? split[lastRow].end : sr.end;
             const int kA = pieceOf(sr.top, H), kB = std::max(kA, int(std::floor((end - kEps) / H)));
             for (int k = kA; k <= kB; ++k) {
@@ -1439,6 +1654,8 @@ bool P::placeTable(int first, int &end, Cursor &cur)
                 box.rect = QRectF(x + w.marginL, top, std::max(0.0, outerW - w.marginL - w.marginR), std::max(0.0, bottom - top));
                 head.boxes.push_back(box);
             }
+            head.boxes.insert(head.boxes.end(), nestedBoxes.begin(), nestedBoxes.end());
+            nestedBoxes.clear();
             continue;
         }
         double valign = 0;
@@ -1463,6 +1680,11 @@ bool P::placeTable(int first, int &end, Cursor &cur)
         box.rect = QRectF(x + w.marginL, rowTop[row] + w.marginT, std::max(0.0, outerW - w.marginL - w.marginR),
                           std::max(0.0, h - w.marginT - w.marginB));
         head.boxes.push_back(box);
+        for (CellBox nb : w.nested) {
+            nb.rect.translate(dx, dy);
+            nb.container = rowContainer[row];
+            head.boxes.push_back(nb);
+        }
     }
     int minC = std::numeric_limits<int>::max(), maxC = -1;
     for (int i = first; i < end; ++i) {

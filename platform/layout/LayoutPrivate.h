@@ -214,6 +214,15 @@ struct LayoutManager::Private {
     void shape(Para &p);
     bool placeParagraph(int pi, Cursor &cur, const LayoutInternal::Frame &frame);
     bool placeTable(int first, int &end, Cursor &cur);
+    // A cell's paragraphs [p0, p1) laid out from y = 0 in a frame of the given width (tables
+    // nested at depth + 1 as grids, their cell boxes appended to boxes); lines and boxes in the
+    // frame's coordinates. Returns the content height.
+    double layoutCellContent(int p0, int p1, int depth, double width, int container,
+                             std::vector<LayoutInternal::CellBox> &boxes);
+    // A table nested at depth over paragraphs [p0, p1), laid out from (0, 0) in avail points;
+    // returns its height.
+    double layoutNestedTable(int p0, int p1, int depth, double avail, int container,
+                             std::vector<LayoutInternal::CellBox> &boxes);
     void placeExtra();
     bool findSlot(const Para &p, const ParagraphStyle &ps, bool first, double h, double spBefore, Cursor &cur,
                   int &bandNext, double &bandBottom, const LayoutInternal::Frame &frame, LayoutInternal::Slot &out);

@@ -1,8 +1,11 @@
 // Text tables laid out as grids of cell blocks.
 #include "LayoutTestUtil.h"
 
+#include <QImage>
+#include <QPainter>
 #include <gtest/gtest.h>
 #include <random>
+#include <set>
 
 using namespace layouttest;
 
@@ -449,4 +452,111 @@ TEST(LayoutTables, RowsJoinedByARowSpanTallerThanAContainerAreCut)
     EXPECT_GE(s.lm.containerIndexForCharacter(indexOf(s, QStringLiteral("après"))), s.lm.containerIndexForCharacter(a2));
     // b0 and b1 sit in the span's first container, side by side with its top.
     EXPECT_EQ(s.lm.containerIndexForCharacter(b0), s.lm.containerIndexForCharacter(start));
+}
+
+TEST(LayoutTables, ATableNestedInACellIsAGridInsideIt)
+{
+    auto outer = std::make_shared<TextTable>();
+    outer->setNumberOfColumns(2);
+    auto inner = std::make_shared<TextTable>();
+    inner->setNumberOfColumns(2);
+    auto block = [](const std::shared_ptr<TextTable> &t, int r, int c) {
+        auto b = std::make_shared<TextTableBlock>(t, r, 1, c, 1);
+        b->setWidth(3, TextBlock::Absolute, TextBlock::Padding);
+        b->setWidth(1, TextBlock::Absolute, TextBlock::Border);
+        b->setBorderColor(QColor(0, 0, 200));
+        return b;
+    };
+    MutableAttributedString text(QStringLiteral("avant\n"), bodyAttributes());
+    auto add = [&](const QString &s, QList<std::shared_ptr<TextBlock>> blocks) {
+        ParagraphStyle ps;
+        ps.textBlocks = blocks;
+        text.append(AttributedString(s + QStringLiteral("\n"), withStyle(ps)));
+    };
+    auto o00 = block(outer, 0, 0), o01 = block(outer, 0, 1), o10 = block(outer, 1, 0), o11 = block(outer, 1, 1);
+    auto i00 = block(inner, 0, 0), i01 = block(inner, 0, 1), i10 = block(inner, 1, 0), i11 = block(inner, 1, 1);
+    add(QStringLiteral("A"), {o00});
+    add(QStringLiteral("B"), {o01});
+    add(QStringLiteral("dessus"), {o10});
+    add(QStringLiteral("in00"), {o10, i00});
+    add(QStringLiteral("in01"), {o10, i01});
+    add(QStringLiteral("in10 ") + words(12), {o10, i10});
+    add(QStringLiteral("in11"), {o10, i11});
+    add(QStringLiteral("dessous"), {o10});
+    add(QStringLiteral("D"), {o11});
+    text.append(AttributedString(QStringLiteral("après\n"), bodyAttributes()));
+    Flow s(text, 2, QSizeF(400, 600));
+    auto at = [&](const QString &n) {
+        const int i = indexOf(s, n);
+        return s.lm.boundingRectForGlyphRange(Range(i, 2), s.c(0));
+    };
+    const QRectF cell = s.lm.boundsRectForTextBlock(o10.get(), Range(indexOf(s, QStringLiteral("dessus")), 1));
+    const QRectF c00 = s.lm.boundsRectForTextBlock(i00.get(), Range(indexOf(s, QStringLiteral("in00")), 1));
+    const QRectF c01 = s.lm.boundsRectForTextBlock(i01.get(), Range(indexOf(s, QStringLiteral("in01")), 1));
+    const QRectF c10 = s.lm.boundsRectForTextBlock(i10.get(), Range(indexOf(s, QStringLiteral("in10")), 1));
+    ASSERT_FALSE(c00.isNull());
+    ASSERT_FALSE(c01.isNull());
+    // The nested cells: a grid inside the outer cell, between the paragraphs around them.
+    EXPECT_NEAR(c01.left(), c00.right(), 0.01);
+    EXPECT_NEAR(c01.top(), c00.top(), 0.01);
+    EXPECT_NEAR(c10.top(), c00.bottom(), 0.01);
+    EXPECT_NEAR(c00.height(), c01.height(), 0.01);
+    EXPECT_TRUE(cell.contains(c00.united(c01).united(c10)));
+    EXPECT_TRUE(c00.contains(at(QStringLiteral("in00"))));
+    EXPECT_TRUE(c01.contains(at(QStringLiteral("in01"))));
+    EXPECT_GE(c00.top(), at(QStringLiteral("dessus")).bottom() - 0.01);
+    EXPECT_GE(at(QStringLiteral("dessous")).top(), c10.bottom() - 0.01);
+    EXPECT_GE(at(QStringLiteral("après")).top(), cell.bottom() - 0.01);
+    EXPECT_NEAR(at(QStringLiteral("D")).top(), cell.top() + 4, 0.5);
+    // The nested grid is drawn: its middle border runs down between in00 and in01.
+    QImage img(400, 300, QImage::Format_ARGB32);
+    img.fill(Qt::white);
+    {
+        QPainter painter(&img);
+        LayoutManager::DrawOptions o;
+        o.screen = false;
+        s.lm.drawTextContainer(&painter, s.c(0), QPointF(0, 0), o);
+    }
+    if (qEnvironmentVariableIsSet("VELMORA_LAYOUT_PNG_DIR"))
+        img.save(qEnvironmentVariable("VELMORA_LAYOUT_PNG_DIR") + QStringLiteral("/tables-nested.png"));
+    int blue = 0;
+    for (int y = int(c00.top()) + 2; y < int(c00.bottom()) - 2; ++y) {
+        const QColor px = img.pixelColor(int(c00.right()), y);
+        blue += px.blue() > 150 && px.red() < 120;
+    }
+    EXPECT_GT(blue, int(c00.height()) / 2);
+    // Typing in a nested cell lays the whole table out again.
+    const int in01 = indexOf(s, QStringLiteral("in01"));
+    s.storage.replaceCharacters(Range(in01 + 2, 0), QStringLiteral(" ") + words(30) + QStringLiteral(" "));
+    const QRectF c01b = s.lm.boundsRectForTextBlock(i01.get(), Range(in01, 1));
+    EXPECT_GT(c01b.height(), 3 * c01.height());
+    EXPECT_NEAR(s.lm.boundsRectForTextBlock(i00.get(), Range(indexOf(s, QStringLiteral("in00")), 1)).height(), c01b.height(), 0.01);
+    EXPECT_GE(at(QStringLiteral("dessous")).top(), c01b.bottom() - 0.01);
+
+    // Cut over short containers, every line of the nested grid stays inside its container.
+    Flow cut(s.storage.copy(), 8, QSizeF(400, 110));
+    cut.lm.ensureLayoutUntilEnd();
+    const int from = indexOf(cut, QStringLiteral("dessus")), to = indexOf(cut, QStringLiteral("dessous"));
+    std::set<int> used;
+    for (int i = from; i < to; ++i) {
+        TextContainer *c = cut.lm.textContainerForGlyphAtIndex(i);
+        ASSERT_NE(c, nullptr) << i;
+        used.insert(cut.lm.indexOfTextContainer(c));
+        const QRectF r = cut.lm.lineFragmentRectForGlyphAtIndex(i);
+        EXPECT_LE(r.bottom(), 110 + 0.01) << i;
+        EXPECT_GE(r.top(), -0.01) << i;
+    }
+    EXPECT_GE(used.size(), 2u);
+    EXPECT_FALSE(cut.lm.boundsRectForTextBlock(i01.get(), Range(in01, 1)).isNull());
+    if (qEnvironmentVariableIsSet("VELMORA_LAYOUT_PNG_DIR")) {
+        QImage pages(400, 4 * 115, QImage::Format_ARGB32);
+        pages.fill(Qt::lightGray);
+        QPainter painter(&pages);
+        for (int k = 0; k < 4; ++k) {
+            painter.fillRect(QRectF(0, k * 115, 400, 110), Qt::white);
+            cut.lm.drawTextContainer(&painter, cut.c(k), QPointF(0, k * 115));
+        }
+        painter.end();
+        pages.save(qEnvironmentVariable("VELMORA_LAYOUT_PNG_DIR") + QStringLiteral("/tables-nested-cut.png"));
+    }
 }
