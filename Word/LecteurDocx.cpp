@@ -168,9 +168,17 @@ void LecteurDocx::lireRelations(const QString &chemin)
 {
     liens.clear();
     liensExternes.clear();
-    const Element racine = partie(chemin);
-    if (!racine)
+    const auto lues = relationsLues.constFind(chemin);
+    if (lues != relationsLues.constEnd()) {
+        liens = lues->liens;
+        liensExternes = lues->externes;
         return;
+    }
+    const Element racine = partie(chemin);
+    if (!racine) {
+        relationsLues.insert(chemin, Relations());
+        return;
+    }
 
     QString dossier = chemin.left(std::max<qsizetype>(chemin.lastIndexOf(QLatin1Char('/')), 0));
     dossier.remove(QStringLiteral("_rels"));
@@ -195,4 +203,5 @@ void LecteurDocx::lireRelations(const QString &chemin)
         if (const auto chemin = cheminCible(dossier, *cible))
             liens.insert(*id, *chemin);
     }
+    relationsLues.insert(chemin, Relations{liens, liensExternes});
 }

@@ -274,6 +274,13 @@ public:
         std::optional<QUrl> url;
     };
     QHash<QString, LienExterne> liensValides;
+    // The two maps of each .rels part already read: a part is parsed and walked once,
+    // however many notes, headers or footers are read with it.
+    struct Relations {
+        QHash<QString, QString> liens;
+        QHash<QString, QString> externes;
+    };
+    QHash<QString, Relations> relationsLues;
 
     // Reads and parses a part of the package and keeps its tree alive for the whole
     // read; the root element, or none when the part is missing or not XML.

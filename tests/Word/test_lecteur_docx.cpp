@@ -960,6 +960,7 @@ TEST(LecteurDocx, LinksOfEachPartAndFieldStayRightWhenWorkedOutOnce)
     const QString corps =
         QStringLiteral("<w:p>") + lien("rId1", "avant")
         + QStringLiteral(R"(<w:r><w:footnoteReference w:id="1"/></w:r>)") + lien("rId1", "apres") + lien("rId2", "autre")
+        + QStringLiteral(R"(<w:r><w:footnoteReference w:id="2"/></w:r>)") + lien("rId1", "puis")
         // Two fields of one paragraph: the second's result takes its own instruction.
         + QStringLiteral(R"(<w:r><w:fldChar w:fldCharType="begin"/><w:instrText>HYPERLINK "https://exemple.fr/champ"</w:instrText>)"
                          R"(<w:fldChar w:fldCharType="separate"/></w:r><w:r><w:t>f1</w:t></w:r><w:r><w:t>f2</w:t><w:fldChar w:fldCharType="end"/></w:r>)"
@@ -977,20 +978,25 @@ TEST(LecteurDocx, LinksOfEachPartAndFieldStayRightWhenWorkedOutOnce)
          {QStringLiteral("word/_rels/header1.xml.rels"),
           fixtures::relations({{QStringLiteral("rId1"), QStringLiteral("https://exemple.fr/entete"), true}})},
          {QStringLiteral("word/footnotes.xml"),
-          partie("footnotes", QStringLiteral(R"(<w:footnote w:id="1"><w:p>)") + lien("rId1", "note") + QStringLiteral("</w:p></w:footnote>"))},
+          partie("footnotes", QStringLiteral(R"(<w:footnote w:id="1"><w:p>)") + lien("rId1", "note") + QStringLiteral("</w:p></w:footnote>")
+                                  + QStringLiteral(R"(<w:footnote w:id="2"><w:p>)") + lien("rId2", "seconde")
+                                  + QStringLiteral("</w:p></w:footnote>"))},
          {QStringLiteral("word/_rels/footnotes.xml.rels"),
-          fixtures::relations({{QStringLiteral("rId1"), QStringLiteral("https://exemple.fr/note"), true}})}});
+          fixtures::relations({{QStringLiteral("rId1"), QStringLiteral("https://exemple.fr/note"), true},
+                               {QStringLiteral("rId2"), QStringLiteral("https://exemple.fr/note2"), true}})}});
     const auto url = [](const AttributedString &t, const char *mot) {
         return t.attribute(Attr::Link, t.string().indexOf(QLatin1String(mot))).toUrl();
     };
     ASSERT_TRUE(d.entete);
     EXPECT_EQ(url(*d.entete, "entete"), QUrl(QStringLiteral("https://exemple.fr/entete")));
-    ASSERT_EQ(d.notes.size(), 1);
-    EXPECT_EQ(url(d.notes.first(), "note"), QUrl(QStringLiteral("https://exemple.fr/note")));
+    ASSERT_EQ(d.notes.size(), 2);
+    EXPECT_EQ(url(d.notes.value(1), "note"), QUrl(QStringLiteral("https://exemple.fr/note")));
+    EXPECT_EQ(url(d.notes.value(2), "seconde"), QUrl(QStringLiteral("https://exemple.fr/note2")));
     const AttributedString &c = d.corps;
     EXPECT_EQ(url(c, "avant"), QUrl(QStringLiteral("https://exemple.fr/corps")));
     EXPECT_EQ(url(c, "apres"), QUrl(QStringLiteral("https://exemple.fr/corps")));
     EXPECT_EQ(url(c, "autre"), QUrl(QStringLiteral("https://exemple.fr/corps")));
+    EXPECT_EQ(url(c, "puis"), QUrl(QStringLiteral("https://exemple.fr/corps")));
     EXPECT_EQ(url(c, "f1"), QUrl(QStringLiteral("https://exemple.fr/champ")));
     EXPECT_EQ(url(c, "f2"), QUrl(QStringLiteral("https://exemple.fr/champ")));
     EXPECT_FALSE(a(c, c.string().indexOf(QLatin1String("f2")), AttributsVL::champ()).isValid());
@@ -1051,4 +1057,26 @@ TEST(LecteurDocx, LongNamesTabListsTargetsAndInstructionsStayCheap)
     EXPECT_EQ(a(c, 2 * 4001, Attr::Link).toUrl(), cible);
     EXPECT_FALSE(a(c, 2 * 4001 + 1, Attr::Link).isValid());
     EXPECT_EQ(a(c, 3 * 4001 - 3, Attr::Link).toUrl(), cible);
+}
+
+TEST(LecteurDocx, NotesShareTheRelationshipsOfTheirPart)
+{
+    // Hundreds of notes read with a large relationships part: the part is parsed and
+    // walked once, not once per note (which held a tree per note in memory).
+    QList<fixtures::Relation> rels;
+    for (int i = 0; i < 20000; ++i)
+        rels.append({QStringLiteral("r%1").arg(i), QStringLiteral("https://exemple.fr/%1").arg(i), true});
+    QString notes;
+    QString appels;
+    for (int i = 1; i <= 500; ++i) {
+        notes += QStringLiteral(R"(<w:footnote w:id="%1"><w:p><w:hyperlink r:id="r%1"><w:r><w:t>n</w:t></w:r></w:hyperlink></w:p></w:footnote>)")
+                     .arg(i);
+        appels += QStringLiteral(R"(<w:r><w:footnoteReference w:id="%1"/></w:r>)").arg(i);
+    }
+    const DocumentTexte d = lire(QStringLiteral("<w:p>") + appels + QStringLiteral("</w:p>"),
+                                 {{QStringLiteral("word/footnotes.xml"), partie("footnotes", notes)},
+                                  {QStringLiteral("word/_rels/footnotes.xml.rels"), fixtures::relations(rels)}});
+    ASSERT_EQ(d.notes.size(), 500);
+    for (int i : {1, 250, 500})
+        EXPECT_EQ(d.notes.value(i).attribute(Attr::Link, 0).toUrl(), QUrl(QStringLiteral("https://exemple.fr/%1").arg(i)));
 }
