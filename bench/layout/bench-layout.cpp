@@ -8,6 +8,7 @@
 #include "platform/layout/LayoutManager.h"
 #include "platform/layout/TextStorage.h"
 #include "platform/text/Attributes.h"
+#include "bench/common/TexteGenere.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -15,57 +16,6 @@
 #include <QPainter>
 #include <cstdio>
 #include <sys/resource.h>
-
-namespace {
-
-AttributedString makeDocument(int paragraphs)
-{
-    static const char *const words[] = {"le", "texte", "de", "la", "page", "suit", "son", "cours", "sans", "fin",
-                                        "paragraphe", "mise", "en", "forme", "colonne", "lettre", "document",
-                                        "une", "ligne", "après", "autre", "jusqu'au", "bout", "du", "chapitre"};
-    const int nWords = int(sizeof(words) / sizeof(words[0]));
-    const FontDescriptor body(QStringLiteral("Liberation Serif"), 12);
-    ParagraphStyle ps;
-    ps.paragraphSpacing = 6;
-    ps.alignment = TextAlignment::Justified;
-    ParagraphStyle heading;
-    heading.paragraphSpacingBefore = 12;
-    heading.paragraphSpacing = 6;
-    const Attributes normal{{Attr::Font, body}, {Attr::ParagraphStyle, ps}};
-    const Attributes bold = normal.with(Attr::Font, body.withBold(true));
-    const Attributes title{{Attr::Font, FontDescriptor(QStringLiteral("Liberation Sans"), 16, true)}, {Attr::ParagraphStyle, heading}};
-    MutableAttributedString doc;
-    doc.beginEditing();
-    unsigned seed = 12345;
-    auto rnd = [&] {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 16) & 0x7fff;
-    };
-    for (int p = 0; p < paragraphs; ++p) {
-        if (p % 12 == 0) {
-            doc.append(QStringLiteral("Chapitre %1\n").arg(p / 12 + 1), title);
-            continue;
-        }
-        const int n = 40 + int(rnd() % 120);
-        QString s;
-        for (int w = 0; w < n; ++w) {
-            if (w)
-                s += QLatin1Char(' ');
-            s += QString::fromUtf8(words[rnd() % nWords]);
-        }
-        // One bold word per paragraph: a few attribute runs, as in real text.
-        const int cut = s.indexOf(QLatin1Char(' '), s.size() / 2);
-        doc.append(s.left(cut + 1), normal);
-        doc.append(QStringLiteral("important"), bold);
-        doc.append(s.mid(cut) + QStringLiteral("\n"), normal);
-    }
-    doc.endEditing();
-    return doc.copy();
-}
-
-double msSince(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
-
-}  // namespace
 
 int main(int argc, char **argv)
 {
@@ -75,7 +25,7 @@ int main(int argc, char **argv)
 
     // Find the paragraph count that makes about 300 pages.
     int paragraphs = 2220;
-    TextStorage storage(makeDocument(paragraphs));
+    TextStorage storage(TexteGenere::makeDocument(paragraphs));
     LayoutManager lm;
     storage.addLayoutManager(&lm);
     auto addPage = [&] {
@@ -89,7 +39,7 @@ int main(int argc, char **argv)
     QElapsedTimer t;
     t.start();
     lm.ensureLayoutUntilEnd();
-    const double full = msSince(t);
+    const double full = TexteGenere::msSince(t);
     int pages = 0;
     for (int i = 0; i < lm.containerCount(); ++i)
         if (lm.glyphRangeForTextContainer(lm.textContainer(i)).length > 0)
@@ -108,7 +58,7 @@ int main(int argc, char **argv)
     t.restart();
     storage.replaceCharacters(Range(at1, 0), QStringLiteral("x"));
     lm.ensureLayoutUntilEnd();
-    const double first = msSince(t);
+    const double first = TexteGenere::msSince(t);
     std::printf("relayout_first_page_ms: %.3f\n", first);
     std::printf("relayout_first_page_lines: %lld\n", static_cast<long long>(lm.statistics().linesPlaced));
 
@@ -118,7 +68,7 @@ int main(int argc, char **argv)
     t.restart();
     storage.replaceCharacters(Range(last.location + last.length / 2, 0), QStringLiteral("x"));
     lm.ensureLayoutUntilEnd();
-    const double lastPage = msSince(t);
+    const double lastPage = TexteGenere::msSince(t);
     std::printf("relayout_last_page_ms: %.3f\n", lastPage);
     std::printf("relayout_last_page_lines: %lld\n", static_cast<long long>(lm.statistics().linesPlaced));
 
@@ -127,7 +77,7 @@ int main(int argc, char **argv)
     t.restart();
     storage.replaceCharacters(Range(at1, 0), QStringLiteral("\n"));
     lm.ensureLayoutUntilEnd();
-    std::printf("relayout_new_paragraph_first_page_ms: %.3f\n", msSince(t));
+    std::printf("relayout_new_paragraph_first_page_ms: %.3f\n", TexteGenere::msSince(t));
     std::printf("relayout_new_paragraph_first_page_lines: %lld\n", static_cast<long long>(lm.statistics().linesPlaced));
 
     {
@@ -153,7 +103,7 @@ int main(int argc, char **argv)
             if (glm.textContainerForGlyphAtIndex(grown.length() - 1) || added > 2000)
                 break;
         }
-        std::printf("grow_pages_one_by_one_ms: %.2f\n", msSince(t));
+        std::printf("grow_pages_one_by_one_ms: %.2f\n", TexteGenere::msSince(t));
         std::printf("grow_pages: %d\n", added);
     }
     // Painting every page once into an image (what scrolling through the document costs).
@@ -165,7 +115,7 @@ int main(int argc, char **argv)
             QPainter p(&img);
             lm.drawTextContainer(&p, lm.textContainer(i), QPointF(0, 0));
         }
-        std::printf("draw_page_ms: %.3f\n", msSince(t) / std::max(1, pages));
+        std::printf("draw_page_ms: %.3f\n", TexteGenere::msSince(t) / std::max(1, pages));
     }
 
     std::printf("ratio_first_page_edit: %.4f\n", first / full);

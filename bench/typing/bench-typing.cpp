@@ -11,6 +11,7 @@
 #include "platform/ui/PageScrollView.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/UndoManager.h"
+#include "bench/common/TexteGenere.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -22,55 +23,6 @@
 #include <vector>
 
 namespace {
-
-// The same kind of document as bench-layout: chapters of justified paragraphs with one bold
-// word each, about 300 A4 pages in Liberation Serif 12.
-AttributedString makeDocument(int paragraphs)
-{
-    static const char *const words[] = {"le", "texte", "de", "la", "page", "suit", "son", "cours", "sans", "fin",
-                                        "paragraphe", "mise", "en", "forme", "colonne", "lettre", "document",
-                                        "une", "ligne", "après", "autre", "jusqu'au", "bout", "du", "chapitre"};
-    const int nWords = int(sizeof(words) / sizeof(words[0]));
-    const FontDescriptor body(QStringLiteral("Liberation Serif"), 12);
-    ParagraphStyle ps;
-    ps.paragraphSpacing = 6;
-    ps.alignment = TextAlignment::Justified;
-    ParagraphStyle heading;
-    heading.paragraphSpacingBefore = 12;
-    heading.paragraphSpacing = 6;
-    const Attributes normal{{Attr::Font, body}, {Attr::ParagraphStyle, ps}};
-    const Attributes bold = normal.with(Attr::Font, body.withBold(true));
-    const Attributes title{{Attr::Font, FontDescriptor(QStringLiteral("Liberation Sans"), 16, true)},
-                           {Attr::ParagraphStyle, heading}};
-    MutableAttributedString doc;
-    doc.beginEditing();
-    unsigned seed = 12345;
-    auto rnd = [&] {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 16) & 0x7fff;
-    };
-    for (int p = 0; p < paragraphs; ++p) {
-        if (p % 12 == 0) {
-            doc.append(QStringLiteral("Chapitre %1\n").arg(p / 12 + 1), title);
-            continue;
-        }
-        const int n = 40 + int(rnd() % 120);
-        QString s;
-        for (int w = 0; w < n; ++w) {
-            if (w)
-                s += QLatin1Char(' ');
-            s += QString::fromUtf8(words[rnd() % nWords]);
-        }
-        const int cut = s.indexOf(QLatin1Char(' '), s.size() / 2);
-        doc.append(s.left(cut + 1), normal);
-        doc.append(QStringLiteral("important"), bold);
-        doc.append(s.mid(cut) + QStringLiteral("\n"), normal);
-    }
-    doc.endEditing();
-    return doc.copy();
-}
-
-double msSince(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
 
 double percentile(std::vector<double> v, double p)
 {
@@ -90,7 +42,7 @@ int main(int argc, char **argv)
     const QSizeF column(595.3 - 144, 841.9 - 144);
     const int containers = 330;
 
-    TextStorage storage(makeDocument(2220));
+    TextStorage storage(TexteGenere::makeDocument(2220));
     LayoutManager lm;
     storage.addLayoutManager(&lm);
     for (int i = 0; i < containers; ++i) {
@@ -101,7 +53,7 @@ int main(int argc, char **argv)
     QElapsedTimer t;
     t.start();
     lm.ensureLayoutUntilEnd();
-    const double full = msSince(t);
+    const double full = TexteGenere::msSince(t);
     int pages = 0;
     for (int i = 0; i < lm.containerCount(); ++i)
         if (lm.glyphRangeForTextContainer(lm.textContainer(i)).length > 0)
@@ -141,7 +93,7 @@ int main(int argc, char **argv)
         QApplication::sendEvent(&view, &press);
         QApplication::processEvents();
         QApplication::processEvents();
-        times.push_back(msSince(t));
+        times.push_back(TexteGenere::msSince(t));
     }
     const bool typedAll = storage.string().startsWith(typed + typed.left(20));
     const int undoSteps = undo.undoCount() + (undo.canUndo() && undo.groupingLevel() > 0 ? 1 : 0);
@@ -154,7 +106,7 @@ int main(int argc, char **argv)
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
         QApplication::sendEvent(&view, &press);
         view.viewport()->repaint();
-        full_repaint.push_back(msSince(t));
+        full_repaint.push_back(TexteGenere::msSince(t));
         QApplication::processEvents();
     }
 
