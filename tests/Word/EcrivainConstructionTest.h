@@ -8,6 +8,7 @@
 #include "Word/Zip.h"
 
 #include "common/TestSupport.h"
+#include "ProgrammesExternes.h"
 
 #include "platform/text/AttributedString.h"
 #include "platform/text/ParagraphStyle.h"
@@ -101,38 +102,11 @@ inline QByteArray gif()
 
 // ---- Programs that open written packages -------------------------------------------
 
-// A Python 3 that has the docx module, or empty.
-inline QString pythonAvecDocx()
-{
-    QStringList candidats{QStringLiteral("/usr/bin/python3")};
-    if (testsupport::haveProgram(QStringLiteral("python3")))
-        candidats << QStringLiteral("python3");
-    for (const QString &p : candidats) {
-        const auto r = testsupport::run(p, {QStringLiteral("-c"), QStringLiteral("import docx")}, 30000);
-        if (r.exitCode == 0)
-            return p;
-    }
-    return QString();
-}
-
-inline QString soffice()
-{
-    for (const char *nom : {"soffice", "libreoffice"})
-        if (testsupport::haveProgram(QString::fromLatin1(nom)))
-            return QString::fromLatin1(nom);
-    return QString();
-}
-
-// Converts files with LibreOffice headless (private profile in `dossier`) to the
-// given filter, into `dossier`; returns the program's result.
-inline testsupport::ProcessResult convertir(const QString &dossier, const QStringList &fichiers, const QString &filtre)
-{
-    const QString profil = QUrl::fromLocalFile(dossier + QStringLiteral("/profil")).toString();
-    QStringList args{QStringLiteral("-env:UserInstallation=") + profil, QStringLiteral("--headless"),
-                     QStringLiteral("--convert-to"), filtre, QStringLiteral("--outdir"), dossier};
-    args += fichiers;
-    return testsupport::run(soffice(), args, 300000);
-}
+// pythonAvecDocx(), soffice() and convertir(dossier, fichiers, filtre) come from
+// ProgrammesExternes.h, shared with the reader's tests.
+using programmes::convertir;
+using programmes::pythonAvecDocx;
+using programmes::soffice;
 
 // Text of each file as LibreOffice reads it (converted to plain UTF-8 text), by
 // base name; a file LibreOffice could not open has no entry.

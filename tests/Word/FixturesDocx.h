@@ -3,6 +3,9 @@
 //
 //   QByteArray octets = fixtures::paquet({{"word/document.xml", fixtures::document("<w:p>…</w:p>")}});
 //   DocumentTexte d = LecteurDocx::lireOctets(octets);
+// or, for a body and a few other parts, read at once:
+//   DocumentTexte d = fixtures::lire("<w:p>…</w:p>", {{"word/styles.xml", fixtures::partie("styles", …)}});
+#include "Word/LecteurDocx.h"
 #include "Word/ZipEcriture.h"
 
 #include <QByteArray>
@@ -58,13 +61,25 @@ inline QByteArray relations(const QList<Relation> &rels)
     return x.toUtf8();
 }
 
+// The parts of a package: (name, bytes), in archive order.
+using Parties = QList<QPair<QString, QByteArray>>;
+
 // The ZIP bytes of a package made of (name, bytes) parts, in that order.
-inline QByteArray paquet(const QList<QPair<QString, QByteArray>> &parties)
+inline QByteArray paquet(const Parties &parties)
 {
     ZipEcriture z(QDateTime(QDate(2024, 5, 1), QTime(10, 0)));
     for (const auto &p : parties)
         z.ajouter(p.first, p.second);
     return z.terminer();
+}
+
+// The reader on a package made of word/document.xml with that body content, then
+// the other parts.
+inline DocumentTexte lire(const QString &corps, const Parties &autres = {})
+{
+    Parties p{{QStringLiteral("word/document.xml"), document(corps)}};
+    p += autres;
+    return LecteurDocx::lireOctets(paquet(p));
 }
 
 } // namespace fixtures

@@ -2,6 +2,7 @@
 // with their text intact, and reading them back, writing and reading again gives
 // the same document (compared through docx-dump's JSON).
 #include "EcrivainTestSupport.h"
+#include "ProgrammesExternes.h"
 
 #include "common/TestSupport.h"
 #include "Word/AttributsVL.h"
@@ -16,6 +17,8 @@
 #include <QTemporaryDir>
 
 using namespace ecrivaintest;
+using programmes::pythonAvecDocx;
+using programmes::soffice;
 
 namespace {
 
@@ -90,27 +93,6 @@ DocumentTexte documentRiche()
 
 const char *const texteAttendu[] = {"Rapport annuel", "gras", "exemple.fr", "Passage commenté", "ajouté",
                                     "Deuxième section"};
-
-QString pythonAvecDocx()
-{
-    QStringList candidats{QStringLiteral("/usr/bin/python3")};
-    if (testsupport::haveProgram(QStringLiteral("python3")))
-        candidats << QStringLiteral("python3");
-    for (const QString &p : candidats) {
-        const auto r = testsupport::run(p, {QStringLiteral("-c"), QStringLiteral("import docx")}, 30000);
-        if (r.exitCode == 0)
-            return p;
-    }
-    return QString();
-}
-
-QString soffice()
-{
-    for (const char *n : {"soffice", "libreoffice"})
-        if (testsupport::haveProgram(QString::fromLatin1(n)))
-            return QString::fromLatin1(n);
-    return QString();
-}
 
 // docx-dump's JSON of a file, without what a write adds by rule: the built-in styles
 // that the source did not define are kept only when `garder` lists them.
@@ -248,9 +230,8 @@ TEST(EcrivainExterieur, OuvertParLibreOffice)
     QTemporaryDir dir;
     const QString chemin = dir.filePath(s("riche.docx"));
     EcrivainDocx::ecrireFichier(documentRiche(), chemin);
-    const QString profil = QUrl::fromLocalFile(dir.filePath(s("profil"))).toString();
     const auto r = testsupport::run(office,
-                                    {s("-env:UserInstallation=") + profil, s("--headless"), s("--norestore"),
+                                    {programmes::profilPrive(dir.path()), s("--headless"), s("--norestore"),
                                      s("--convert-to"), s("pdf"), s("--outdir"), dir.path(), chemin},
                                     180000);
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
@@ -363,9 +344,8 @@ TEST(EcrivainExterieur, AutresDocumentsOuverts)
     const QString office = soffice();
     if (office.isEmpty() || !testsupport::haveProgram(s("pdftotext")))
         GTEST_SKIP() << "LibreOffice or pdftotext is not available";
-    const QString profil = QUrl::fromLocalFile(dir.filePath(s("profil"))).toString();
     const auto r = testsupport::run(office,
-                                    QStringList{s("-env:UserInstallation=") + profil, s("--headless"), s("--norestore"),
+                                    QStringList{programmes::profilPrive(dir.path()), s("--headless"), s("--norestore"),
                                                 s("--convert-to"), s("pdf"), s("--outdir"), dir.path()}
                                         + chemins,
                                     300000);
@@ -423,9 +403,8 @@ TEST(EcrivainExterieur, LectureEcritureLectureDeFichiersEtrangers)
         const QString html = dir.filePath(s("lo.html"));
         testsupport::writeFile(html, "<html><body><h1>Titre</h1><p>Texte <b>gras</b> et <i>italique</i>.</p>"
                                      "<p style=\"text-align:center\">Centr\xC3\xA9</p></body></html>");
-        const QString profil = QUrl::fromLocalFile(dir.filePath(s("profil"))).toString();
         const auto r = testsupport::run(office,
-                                        {s("-env:UserInstallation=") + profil, s("--headless"), s("--norestore"),
+                                        {programmes::profilPrive(dir.path()), s("--headless"), s("--norestore"),
                                          s("--convert-to"), s("docx:MS Word 2007 XML"), s("--outdir"), dir.path(), html},
                                         180000);
         if (r.exitCode == 0 && QFile::exists(dir.filePath(s("lo.docx"))))

@@ -20,7 +20,7 @@ using fixtures::relations;
 
 namespace {
 
-using Parties = QList<QPair<QString, QByteArray>>;
+using fixtures::Parties;
 
 QByteArray image(const char *format, int w = 4, int h = 3)
 {

@@ -3,6 +3,8 @@
 #include "Word/AttributsVL.h"
 #include "Word/LecteurDocx.h"
 
+#include "ProgrammesExternes.h"
+
 #include "common/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -11,40 +13,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-namespace {
-
-// A Python 3 that has the docx module (the Debian package installs it for the
-// system interpreter), or empty.
-QString pythonAvecDocx()
-{
-    QStringList candidats{QStringLiteral("/usr/bin/python3")};
-    if (testsupport::haveProgram(QStringLiteral("python3")))
-        candidats << QStringLiteral("python3");
-    for (const QString &p : candidats) {
-        const auto r = testsupport::run(p, {QStringLiteral("-c"), QStringLiteral("import docx")}, 30000);
-        if (r.exitCode == 0)
-            return p;
-    }
-    return QString();
-}
-
-QString soffice()
-{
-    for (const char *nom : {"soffice", "libreoffice"})
-        if (testsupport::haveProgram(QString::fromLatin1(nom)))
-            return QString::fromLatin1(nom);
-    return QString();
-}
-
-// Index of the first occurrence of a text in the body, asserting it is there.
-int position(const AttributedString &t, const char *texte)
-{
-    const int i = int(t.string().indexOf(QString::fromUtf8(texte)));
-    EXPECT_GE(i, 0) << texte;
-    return i < 0 ? 0 : i;
-}
-
-} // namespace
+using programmes::position;
+using programmes::pythonAvecDocx;
+using programmes::soffice;
 
 TEST(LecteurExterieur, PythonDocxDocument)
 {
@@ -167,12 +138,7 @@ TEST(LecteurExterieur, LibreOfficeDocument)
  </office:text></office:body>
 </office:document>
 )")));
-    const QString profil = QUrl::fromLocalFile(dir.filePath(QStringLiteral("profil"))).toString();
-    const auto r = testsupport::run(programme,
-                                    {QStringLiteral("-env:UserInstallation=") + profil, QStringLiteral("--headless"),
-                                     QStringLiteral("--convert-to"), QStringLiteral("docx"), QStringLiteral("--outdir"),
-                                     dir.path(), source},
-                                    180000);
+    const auto r = programmes::convertir(dir.path(), {source}, QStringLiteral("docx"), 180000);
     const QString chemin = dir.filePath(QStringLiteral("essai.docx"));
     ASSERT_TRUE(QFile::exists(chemin)) << r.out.constData() << r.err.constData();
 

@@ -14,7 +14,7 @@ using fixtures::partie;
 
 namespace {
 
-using Parties = QList<QPair<QString, QByteArray>>;
+using fixtures::Parties;
 
 // One level: <w:lvl> with start, format, pattern and optional run properties.
 QString niveau(int ilvl, const QString &format, const QString &motif, int debut = 1, const QString &rPr = {})

@@ -10,20 +10,13 @@
 #include <gtest/gtest.h>
 
 using fixtures::document;
+using fixtures::lire;
 using fixtures::paquet;
+using fixtures::Parties;
 using fixtures::partie;
 using fixtures::relations;
 
 namespace {
-
-using Parties = QList<QPair<QString, QByteArray>>;
-
-DocumentTexte lire(const QString &corps, const Parties &autres = {})
-{
-    Parties p{{QStringLiteral("word/document.xml"), document(corps)}};
-    p += autres;
-    return LecteurDocx::lireOctets(paquet(p));
-}
 
 QString p(const QString &texte)
 {

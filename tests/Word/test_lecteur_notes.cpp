@@ -11,20 +11,13 @@
 #include <QElapsedTimer>
 
 using fixtures::document;
+using fixtures::lire;
 using fixtures::paquet;
+using fixtures::Parties;
 using fixtures::partie;
 using fixtures::relations;
 
 namespace {
-
-using Parties = QList<QPair<QString, QByteArray>>;
-
-DocumentTexte lire(const QString &corps, const Parties &autres = {})
-{
-    Parties p{{QStringLiteral("word/document.xml"), document(corps)}};
-    p += autres;
-    return LecteurDocx::lireOctets(paquet(p));
-}
 
 QString appel(const QString &id)
 {

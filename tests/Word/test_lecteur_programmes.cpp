@@ -4,6 +4,8 @@
 #include "Word/AttributsVL.h"
 #include "Word/LecteurDocx.h"
 
+#include "ProgrammesExternes.h"
+
 #include "common/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -14,26 +16,11 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+using programmes::position;
+using programmes::pythonAvecDocx;
+using programmes::soffice;
+
 namespace {
-
-QString pythonAvecDocx()
-{
-    QStringList candidats{QStringLiteral("/usr/bin/python3")};
-    if (testsupport::haveProgram(QStringLiteral("python3")))
-        candidats << QStringLiteral("python3");
-    for (const QString &p : candidats)
-        if (testsupport::run(p, {QStringLiteral("-c"), QStringLiteral("import docx")}, 30000).exitCode == 0)
-            return p;
-    return QString();
-}
-
-QString soffice()
-{
-    for (const char *nom : {"soffice", "libreoffice"})
-        if (testsupport::haveProgram(QString::fromLatin1(nom)))
-            return QString::fromLatin1(nom);
-    return QString();
-}
 
 QByteArray png()
 {
@@ -44,13 +31,6 @@ QByteArray png()
     b.open(QIODevice::WriteOnly);
     i.save(&b, "PNG");
     return o;
-}
-
-int position(const AttributedString &t, const char *texte)
-{
-    const int i = int(t.string().indexOf(QString::fromUtf8(texte)));
-    EXPECT_GE(i, 0) << texte;
-    return i < 0 ? 0 : i;
 }
 
 std::shared_ptr<TextTableBlock> cellule(const AttributedString &t, int i)
@@ -216,11 +196,7 @@ TEST(LecteurProgrammes, LibreOfficeCommentsFootnotesListsTableAndPictures)
     fodt.replace("IMAGE", image);
     const QString source = dir.filePath(QStringLiteral("essai.fodt"));
     ASSERT_TRUE(testsupport::writeFile(source, fodt));
-    const QString profil = QUrl::fromLocalFile(dir.filePath(QStringLiteral("profil"))).toString();
-    const auto r = testsupport::run(programme,
-                                    {QStringLiteral("-env:UserInstallation=") + profil, QStringLiteral("--headless"),
-                                     QStringLiteral("--convert-to"), QStringLiteral("docx"), QStringLiteral("--outdir"), dir.path(), source},
-                                    180000);
+    const auto r = programmes::convertir(dir.path(), {source}, QStringLiteral("docx"), 180000);
     const QString chemin = dir.filePath(QStringLiteral("essai.docx"));
     ASSERT_TRUE(QFile::exists(chemin)) << r.out.constData() << r.err.constData();
 

@@ -12,19 +12,12 @@
 #include <cmath>
 
 using fixtures::document;
+using fixtures::lire;
 using fixtures::paquet;
+using fixtures::Parties;
 using fixtures::partie;
 
 namespace {
-
-using Parties = QList<QPair<QString, QByteArray>>;
-
-DocumentTexte lire(const QString &corps, const Parties &autres = {})
-{
-    Parties p{{QStringLiteral("word/document.xml"), document(corps)}};
-    p += autres;
-    return LecteurDocx::lireOctets(paquet(p));
-}
 
 QString grille(std::initializer_list<int> largeurs)
 {
