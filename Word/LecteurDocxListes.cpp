@@ -111,8 +111,10 @@ QString LecteurDocx::libelleListe(int numId, int niveau, const Niveau &n)
     compteurs.insert(numId, c);
 
     if (n.format == u"bullet") {
+        // Worked out once per level: a huge level rPr is not applied again for every
+        // bulleted paragraph.
         PropsTexte props;
-        appliquerTexte(n.rPr, theme, props);
+        appliquerTexteRetenu(n.rPr, props);
         QString texte = n.texte;
         if (Symboles::table(props.police))
             texte = Symboles::convertir(texte, props.police);

@@ -292,8 +292,9 @@ void LecteurDocx::lireContenuCellule(Element tc, const TextTableBlockPtr &bloc, 
     const int avant = p.cible->length();
     lireBlocs(contenu, p);
     if (p.cible->length() == avant) {
+        // The defaults are worked out once, however many cells are empty.
         PropsTexte props;
-        appliquerTexte(defautsTexte, theme, props);
+        appliquerTexteRetenu(defautsTexte, props);
         ParagraphStyle style;
         style.textBlocks = p.blocs;
         p.cible->append(QStringLiteral("\n"), attributsTexte(props).with(Attr::ParagraphStyle, style));
