@@ -1,6 +1,9 @@
 // The generated 300-page text shared by bench-layout and bench-typing: chapters of justified
-// paragraphs with one bold word each, about 300 A4 pages in Liberation Serif 12.
+// paragraphs with one bold word each, about 300 A4 pages in Liberation Serif 12; and the
+// pages they lay it out in.
 #pragma once
+
+#include "platform/layout/LayoutManager.h"
 
 #include "platform/text/AttributedString.h"
 #include "platform/text/Attributes.h"
@@ -8,7 +11,10 @@
 #include "platform/text/ParagraphStyle.h"
 
 #include <QElapsedTimer>
+#include <QSizeF>
 #include <QString>
+
+#include <memory>
 
 namespace TexteGenere {
 
@@ -58,5 +64,25 @@ inline AttributedString makeDocument(int paragraphs)
 }
 
 inline double msSince(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+
+// Adds one text container of that size (no line fragment padding) at the end; returns it
+// (owned by the layout manager).
+inline TextContainer *addPage(LayoutManager &lm, const QSizeF &size)
+{
+    auto c = std::make_shared<TextContainer>(size);
+    c->setLineFragmentPadding(0);
+    lm.addTextContainer(c);
+    return c.get();
+}
+
+// The number of containers up to the last one that holds text.
+inline int pagesWithText(LayoutManager &lm)
+{
+    int pages = 0;
+    for (int i = 0; i < lm.containerCount(); ++i)
+        if (lm.glyphRangeForTextContainer(lm.textContainer(i)).length > 0)
+            pages = i + 1;
+    return pages;
+}
 
 }  // namespace TexteGenere

@@ -28,22 +28,14 @@ int main(int argc, char **argv)
     TextStorage storage(TexteGenere::makeDocument(paragraphs));
     LayoutManager lm;
     storage.addLayoutManager(&lm);
-    auto addPage = [&] {
-        auto c = std::make_shared<TextContainer>(page);
-        c->setLineFragmentPadding(0);
-        lm.addTextContainer(c);
-    };
     for (int i = 0; i < 330; ++i)
-        addPage();
+        TexteGenere::addPage(lm, page);
 
     QElapsedTimer t;
     t.start();
     lm.ensureLayoutUntilEnd();
     const double full = TexteGenere::msSince(t);
-    int pages = 0;
-    for (int i = 0; i < lm.containerCount(); ++i)
-        if (lm.glyphRangeForTextContainer(lm.textContainer(i)).length > 0)
-            pages = i + 1;
+    const int pages = TexteGenere::pagesWithText(lm);
     const LayoutManager::Statistics s0 = lm.statistics();
     std::printf("length: %d\n", storage.length());
     std::printf("paragraphs: %d\n", paragraphs);
@@ -95,11 +87,9 @@ int main(int argc, char **argv)
         t.restart();
         int added = 0;
         for (;;) {
-            auto c = std::make_shared<TextContainer>(page);
-            c->setLineFragmentPadding(0);
-            glm.addTextContainer(c);
+            TextContainer *c = TexteGenere::addPage(glm, page);
             ++added;
-            glm.ensureLayoutForTextContainer(c.get());
+            glm.ensureLayoutForTextContainer(c);
             if (glm.textContainerForGlyphAtIndex(grown.length() - 1) || added > 2000)
                 break;
         }

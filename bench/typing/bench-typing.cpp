@@ -45,19 +45,13 @@ int main(int argc, char **argv)
     TextStorage storage(TexteGenere::makeDocument(2220));
     LayoutManager lm;
     storage.addLayoutManager(&lm);
-    for (int i = 0; i < containers; ++i) {
-        auto c = std::make_shared<TextContainer>(column);
-        c->setLineFragmentPadding(0);
-        lm.addTextContainer(c);
-    }
+    for (int i = 0; i < containers; ++i)
+        TexteGenere::addPage(lm, column);
     QElapsedTimer t;
     t.start();
     lm.ensureLayoutUntilEnd();
     const double full = TexteGenere::msSince(t);
-    int pages = 0;
-    for (int i = 0; i < lm.containerCount(); ++i)
-        if (lm.glyphRangeForTextContainer(lm.textContainer(i)).length > 0)
-            pages = i + 1;
+    const int pages = TexteGenere::pagesWithText(lm);
 
     // The canvas: one page item and one text view per container.
     UndoManager undo;
