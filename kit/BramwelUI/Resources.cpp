@@ -15,21 +15,25 @@ static void initKitResources()
 
 namespace BramwelUI {
 
+QString locateBundle(const QString &name)
+{
+    QStringList places{QStringLiteral(":")};
+    if (QCoreApplication::instance()) {
+        const QString app = QCoreApplication::applicationDirPath();
+        places << app + QStringLiteral("/Resources") << app;
+    }
+    for (const QString &place : places) {
+        const QString candidate = place + QLatin1Char('/') + name;
+        if (QFileInfo(candidate).isDir()) return candidate;
+    }
+    return QString();
+}
+
 QString resourceBundlePath()
 {
     static const QString path = [] {
         initKitResources();
-        const QString name = QStringLiteral("Bramwel_BramwelUI.bundle");
-        QStringList places{QStringLiteral(":")};
-        if (QCoreApplication::instance()) {
-            const QString app = QCoreApplication::applicationDirPath();
-            places << app + QStringLiteral("/Resources") << app;
-        }
-        for (const QString &place : places) {
-            const QString candidate = place + QLatin1Char('/') + name;
-            if (QFileInfo(candidate).isDir()) return candidate;
-        }
-        return QString();
+        return locateBundle(QStringLiteral("Bramwel_BramwelUI.bundle"));
     }();
     return path;
 }

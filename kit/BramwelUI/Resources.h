@@ -11,6 +11,10 @@ namespace BramwelUI {
 // Never fatal: without any, an empty string and every lookup finds nothing.
 QString resourceBundlePath();
 
+// Finds a resource bundle folder by name: in the compiled-in resources first, then
+// in "Resources" beside the executable, then beside it. Empty when none exists.
+QString locateBundle(const QString &name);
+
 namespace DevFlags {
 // True when the environment holds "XCTestConfigurationFilePath" (any value) or
 // "VELMORA_TESTS" — the variables a test harness sets.

@@ -1,6 +1,7 @@
 #include "kit/BramwelZephane/Zephane.h"
 
 #include "kit/BramwelUI/Fonts.h"
+#include "kit/BramwelUI/Resources.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -39,17 +40,7 @@ QString dossierRessources()
 {
     static const QString path = [] {
         initZephaneResources();
-        const QString name = QStringLiteral("Bramwel_BramwelZephane.bundle");
-        QStringList places{QStringLiteral(":")};
-        if (QCoreApplication::instance()) {
-            const QString app = QCoreApplication::applicationDirPath();
-            places << app + QStringLiteral("/Resources") << app;
-        }
-        for (const QString &place : places) {
-            const QString candidate = place + QLatin1Char('/') + name;
-            if (QFileInfo(candidate).isDir()) return candidate;
-        }
-        return QString();
+        return BramwelUI::locateBundle(QStringLiteral("Bramwel_BramwelZephane.bundle"));
     }();
     return path;
 }
