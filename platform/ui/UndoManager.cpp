@@ -196,18 +196,26 @@ void UndoManager::runGroup(Group &group)
     }
 }
 
-void UndoManager::undo()
+// Undo and redo close the group that this event-loop turn opened by itself; they
+// refuse while undoing or redoing, and inside a group the caller opened.
+bool UndoManager::readyToReplay(const char *refusal)
 {
     if (m_undoing || m_redoing)
-        return;
+        return false;
     if (!m_open.empty()) {
-        if (m_open.size() == 1 && m_openIsAutomatic) {
-            closeGroup();
-        } else {
-            qWarning("UndoManager::undo inside an explicit undo group");
-            return;
+        if (m_open.size() != 1 || !m_openIsAutomatic) {
+            qWarning("%s", refusal);
+            return false;
         }
+        closeGroup();
     }
+    return true;
+}
+
+void UndoManager::undo()
+{
+    if (!readyToReplay("UndoManager::undo inside an explicit undo group"))
+        return;
     if (m_undoStack.empty()) {
         emitChanges();
         return;
@@ -232,16 +240,8 @@ void UndoManager::undo()
 
 void UndoManager::redo()
 {
-    if (m_undoing || m_redoing)
+    if (!readyToReplay("UndoManager::redo inside an explicit undo group"))
         return;
-    if (!m_open.empty()) {
-        if (m_open.size() == 1 && m_openIsAutomatic) {
-            closeGroup();
-        } else {
-            qWarning("UndoManager::redo inside an explicit undo group");
-            return;
-        }
-    }
     if (m_redoStack.empty()) {
         emitChanges();
         return;

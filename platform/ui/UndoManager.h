@@ -132,6 +132,7 @@ private:
     Group *topLevelTarget();   // the group receiving setActionName
     void openGroup();
     void closeGroup();
+    bool readyToReplay(const char *refusal);
     void scheduleEventGroupEnd();
     void runGroup(Group &group);
     void trim();
