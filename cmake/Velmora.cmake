@@ -1,15 +1,21 @@
 # Shared helpers for the project's targets.
 
-# velmora_library(NAME FOLDER LINKS...) : one static library made of every
-# .cpp/.h of the current folder (not recursive). Files added to the folder join the
-# library at the next build without touching any CMakeLists.
+# velmora_library(NAME [RECURSE] LINKS...) : one static library made of every
+# .cpp/.h of the current folder (with RECURSE, of its sub-folders too: a large folder
+# is grouped by job in sub-folders inside its one library). Files added to the folder
+# join the library at the next build without touching any CMakeLists.
 function(velmora_library name)
-  cmake_parse_arguments(A "" "" "LINKS;EXTRA" ${ARGN})
-  file(GLOB _cpp CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(A "RECURSE" "" "LINKS;EXTRA" ${ARGN})
+  if(A_RECURSE)
+    set(_glob GLOB_RECURSE)
+  else()
+    set(_glob GLOB)
+  endif()
+  file(${_glob} _cpp CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT _cpp)
     return()   # an empty folder makes no library yet
   endif()
-  file(GLOB _src CONFIGURE_DEPENDS
+  file(${_glob} _src CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_library(${name} STATIC ${_src} ${A_EXTRA})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})

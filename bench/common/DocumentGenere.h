@@ -2,7 +2,7 @@
 // tables, footnotes), and the best-of-several-runs timer of an external program.
 #pragma once
 
-#include "Word/ZipEcriture.h"
+#include "Word/zip/ZipEcriture.h"
 
 #include <QByteArray>
 #include <QDateTime>

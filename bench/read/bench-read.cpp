@@ -2,7 +2,7 @@
 // `docx-dump --no-output` beside `pandoc -f docx -t json` on the same file, best of
 // several runs each, plus the reader alone inside this process. Prints "name: value"
 // lines; the goal is ratio_read_pandoc <= 0.1.
-#include "Word/LecteurDocx.h"
+#include "Word/lecteur/LecteurDocx.h"
 #include "bench/common/DocumentGenere.h"
 
 #include <QCoreApplication>

@@ -5,9 +5,9 @@
 // ratio_write_pandoc <= 0.1.
 //
 // The document is the same as bench-read's (bench/common/DocumentGenere.h).
-#include "Word/AttributsVL.h"
-#include "Word/EcrivainDocx.h"
-#include "Word/LecteurDocx.h"
+#include "Word/modele/AttributsVL.h"
+#include "Word/ecrivain/EcrivainDocx.h"
+#include "Word/lecteur/LecteurDocx.h"
 #include "bench/common/DocumentGenere.h"
 
 #include <QCoreApplication>

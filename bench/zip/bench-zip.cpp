@@ -2,8 +2,8 @@
 // inflate of the same raw DEFLATE bytes into a fresh buffer of the known size (what
 // uncompress() does, without the zlib header and checksum). Best of several runs.
 // Prints "name: value" lines.
-#include "Word/Zip.h"
-#include "Word/ZipEcriture.h"
+#include "Word/zip/Zip.h"
+#include "Word/zip/ZipEcriture.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>

@@ -2,10 +2,10 @@
 // Builders of the writer's tests for lists, tables and drawings: list paragraphs
 // with their labels, table cells, small pictures, and the programs that open a
 // written package (LibreOffice headless with a private profile, python-docx).
-#include "Word/AttributsVL.h"
-#include "Word/DocumentTexte.h"
-#include "Word/ErreurWord.h"
-#include "Word/Zip.h"
+#include "Word/modele/AttributsVL.h"
+#include "Word/modele/DocumentTexte.h"
+#include "Word/modele/ErreurWord.h"
+#include "Word/zip/Zip.h"
 
 #include "common/TestSupport.h"
 #include "ProgrammesExternes.h"

@@ -1,9 +1,9 @@
 #pragma once
 // Helpers of the writer's tests: write a document, open the package, parse its
 // parts with pugixml and look elements up by their prefixed names ("w:p").
-#include "Word/EcrivainDocx.h"
-#include "Word/ErreurWord.h"
-#include "Word/Zip.h"
+#include "Word/ecrivain/EcrivainDocx.h"
+#include "Word/modele/ErreurWord.h"
+#include "Word/zip/Zip.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -5,8 +5,8 @@
 //   DocumentTexte d = LecteurDocx::lireOctets(octets);
 // or, for a body and a few other parts, read at once:
 //   DocumentTexte d = fixtures::lire("<w:p>…</w:p>", {{"word/styles.xml", fixtures::partie("styles", …)}});
-#include "Word/LecteurDocx.h"
-#include "Word/ZipEcriture.h"
+#include "Word/lecteur/LecteurDocx.h"
+#include "Word/zip/ZipEcriture.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -7,7 +7,7 @@
 #include "EcrivainConstructionTest.h"
 #include "EcrivainTestSupport.h"
 
-#include "Word/LecteurDocx.h"
+#include "Word/lecteur/LecteurDocx.h"
 
 // The canonical JSON of a document (shared objects numbered by first appearance),
 // the one the docx-dump tool prints.

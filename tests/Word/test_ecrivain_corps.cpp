@@ -2,9 +2,9 @@
 // hyperlinks, tracked changes, comments and footnotes.
 #include "EcrivainTestSupport.h"
 
-#include "Word/AttributsVL.h"
-#include "Word/FinSection.h"
-#include "Word/Revision.h"
+#include "Word/modele/AttributsVL.h"
+#include "Word/modele/FinSection.h"
+#include "Word/modele/Revision.h"
 
 using namespace ecrivaintest;
 

@@ -5,10 +5,10 @@
 #include "ProgrammesExternes.h"
 
 #include "common/TestSupport.h"
-#include "Word/AttributsVL.h"
-#include "Word/FinSection.h"
-#include "Word/LecteurDocx.h"
-#include "Word/Revision.h"
+#include "Word/modele/AttributsVL.h"
+#include "Word/modele/FinSection.h"
+#include "Word/lecteur/LecteurDocx.h"
+#include "Word/modele/Revision.h"
 
 #include <QDir>
 #include <QJsonArray>

@@ -4,7 +4,7 @@
 #include "EcrivainConstructionTest.h"
 #include "EcrivainTestSupport.h"
 
-#include "Word/Symboles.h"
+#include "Word/polices/Symboles.h"
 
 using namespace ecrivaintest;
 using namespace construction;

@@ -2,7 +2,7 @@
 // paragraph split, paragraph and run property differences, text elements.
 #include "EcrivainTestSupport.h"
 
-#include "Word/AttributsVL.h"
+#include "Word/modele/AttributsVL.h"
 
 #include <cmath>
 #include <limits>

@@ -2,10 +2,10 @@
 // relationships, page and section properties, document properties.
 #include "EcrivainTestSupport.h"
 
-#include "Word/AttributsVL.h"
-#include "Word/FinSection.h"
+#include "Word/modele/AttributsVL.h"
+#include "Word/modele/FinSection.h"
 
-#include "Word/Revision.h"
+#include "Word/modele/Revision.h"
 
 #include <QBuffer>
 #include <QImage>

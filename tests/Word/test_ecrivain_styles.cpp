@@ -1,7 +1,7 @@
 // word/styles.xml and the style definitions the body is written against.
 #include "EcrivainTestSupport.h"
 
-#include "Word/AttributsVL.h"
+#include "Word/modele/AttributsVL.h"
 
 using namespace ecrivaintest;
 

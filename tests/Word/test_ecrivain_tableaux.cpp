@@ -4,7 +4,7 @@
 #include "EcrivainConstructionTest.h"
 #include "EcrivainTestSupport.h"
 
-#include "Word/FinSection.h"
+#include "Word/modele/FinSection.h"
 
 using namespace ecrivaintest;
 using namespace construction;

@@ -3,7 +3,7 @@
 // and lines; DrawingML colours; drawings outside the body; unreadable pictures.
 #include "FixturesDocx.h"
 
-#include "Word/LecteurDocx.h"
+#include "Word/lecteur/LecteurDocx.h"
 
 #include <gtest/gtest.h>
 

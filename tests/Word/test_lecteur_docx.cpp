@@ -3,12 +3,12 @@
 // revisions, symbols, remarks and hostile input.
 #include "FixturesDocx.h"
 
-#include "Word/AttributsVL.h"
-#include "Word/ErreurWord.h"
-#include "Word/FinSection.h"
-#include "Word/LecteurDocx.h"
-#include "Word/Polices.h"
-#include "Word/Revision.h"
+#include "Word/modele/AttributsVL.h"
+#include "Word/modele/ErreurWord.h"
+#include "Word/modele/FinSection.h"
+#include "Word/lecteur/LecteurDocx.h"
+#include "Word/polices/Polices.h"
+#include "Word/modele/Revision.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // overrides, restarts of deeper levels, marker formats and hostile numbers.
 #include "FixturesDocx.h"
 
-#include "Word/AttributsVL.h"
-#include "Word/LecteurDocx.h"
+#include "Word/modele/AttributsVL.h"
+#include "Word/lecteur/LecteurDocx.h"
 
 #include <gtest/gtest.h>
 

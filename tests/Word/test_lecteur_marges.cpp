@@ -2,10 +2,10 @@
 // sections (page format, columns, section ends) and header and footer parts.
 #include "FixturesDocx.h"
 
-#include "Word/AttributsVL.h"
-#include "Word/FinSection.h"
-#include "Word/LecteurDocx.h"
-#include "Word/LecteurDocxXml.h"
+#include "Word/modele/AttributsVL.h"
+#include "Word/modele/FinSection.h"
+#include "Word/lecteur/LecteurDocx.h"
+#include "Word/lecteur/LecteurDocxXml.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // (across paragraphs, nested, in other texts, by reference).
 #include "FixturesDocx.h"
 
-#include "Word/AttributsVL.h"
-#include "Word/LecteurDocx.h"
+#include "Word/modele/AttributsVL.h"
+#include "Word/lecteur/LecteurDocx.h"
 
 #include <gtest/gtest.h>
 

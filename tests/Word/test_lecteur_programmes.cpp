@@ -1,8 +1,8 @@
 // The .docx reader on documents with lists, tables, comments, footnotes, headers and
 // footers and pictures written by other programs: python-docx and LibreOffice (headless,
 // private profile). Each test is skipped when its program is missing.
-#include "Word/AttributsVL.h"
-#include "Word/LecteurDocx.h"
+#include "Word/modele/AttributsVL.h"
+#include "Word/lecteur/LecteurDocx.h"
 
 #include "ProgrammesExternes.h"
 

@@ -4,8 +4,8 @@
 // every time.
 #include "FixturesDocx.h"
 
-#include "Word/AttributsVL.h"
-#include "Word/LecteurDocx.h"
+#include "Word/modele/AttributsVL.h"
+#include "Word/lecteur/LecteurDocx.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // centring, nested tables and empty cells, and bounded grids from hostile files.
 #include "FixturesDocx.h"
 
-#include "Word/LecteurDocx.h"
+#include "Word/lecteur/LecteurDocx.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // XML lookup, value operations and property application of the .docx reader.
-#include "Word/LecteurDocxProps.h"
-#include "Word/LecteurDocxXml.h"
+#include "Word/lecteur/LecteurDocxProps.h"
+#include "Word/lecteur/LecteurDocxXml.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Document model: values, the two attribute objects and the attribute names.
-#include "Word/AttributsVL.h"
-#include "Word/DocumentTexte.h"
-#include "Word/FinSection.h"
-#include "Word/Revision.h"
+#include "Word/modele/AttributsVL.h"
+#include "Word/modele/DocumentTexte.h"
+#include "Word/modele/FinSection.h"
+#include "Word/modele/Revision.h"
 #include "platform/text/AttributedString.h"
 
 #include <QDateTime>

@@ -1,5 +1,5 @@
 // Engine fonts: the Polices folder, registration, substitutions, lookup and resolution.
-#include "Word/Polices.h"
+#include "Word/polices/Polices.h"
 
 #include <QDir>
 #include <QFile>

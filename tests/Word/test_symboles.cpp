@@ -1,6 +1,6 @@
 // Symbol fonts: the four tables, conversion, reverse lookup and the fallback fonts.
-#include "Word/Polices.h"
-#include "Word/Symboles.h"
+#include "Word/polices/Polices.h"
+#include "Word/polices/Symboles.h"
 
 #include <QRawFont>
 #include <gtest/gtest.h>

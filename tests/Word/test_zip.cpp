@@ -1,8 +1,8 @@
 // ZIP reader (Zip) and writer (ZipEcriture): round trips, the records written,
 // damaged and hostile archives, and archives checked by other programs.
-#include "Word/ErreurWord.h"
-#include "Word/Zip.h"
-#include "Word/ZipEcriture.h"
+#include "Word/modele/ErreurWord.h"
+#include "Word/zip/Zip.h"
+#include "Word/zip/ZipEcriture.h"
 
 #include "common/TestSupport.h"
 

@@ -1,8 +1,8 @@
 #include "JsonDocument.h"
 
-#include "Word/AttributsVL.h"
-#include "Word/FinSection.h"
-#include "Word/Revision.h"
+#include "Word/modele/AttributsVL.h"
+#include "Word/modele/FinSection.h"
+#include "Word/modele/Revision.h"
 
 #include <QJsonArray>
 #include <QUuid>

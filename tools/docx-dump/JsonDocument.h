@@ -1,6 +1,6 @@
 #pragma once
 // A DocumentTexte as JSON, for developer tools and tests (see tools/README.md).
-#include "Word/DocumentTexte.h"
+#include "Word/modele/DocumentTexte.h"
 
 #include <QJsonObject>
 

@@ -6,8 +6,8 @@
 //   read error                  "<domain> <code>: <description>" on stderr, exit 2
 #include "JsonDocument.h"
 
-#include "Word/ErreurWord.h"
-#include "Word/LecteurDocx.h"
+#include "Word/modele/ErreurWord.h"
+#include "Word/lecteur/LecteurDocx.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>

@@ -5,9 +5,9 @@
 //   docx-roundtrip IN OUT     exit 0
 //   read error                "<domain> <code>: <description>" on stderr, exit 2
 //   write error               one line on stderr, exit 3 (OUT is left as it was)
-#include "Word/EcrivainDocx.h"
-#include "Word/ErreurWord.h"
-#include "Word/LecteurDocx.h"
+#include "Word/ecrivain/EcrivainDocx.h"
+#include "Word/modele/ErreurWord.h"
+#include "Word/lecteur/LecteurDocx.h"
 
 #include <QCoreApplication>
 

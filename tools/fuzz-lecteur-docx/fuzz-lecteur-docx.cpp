@@ -8,9 +8,9 @@
 // fuzzer mutates the XML itself rather than deflate streams).
 //
 // Built only with clang and VELMORA_FUZZ=ON; scripts/fuzz-docx configures, builds and runs it.
-#include "Word/ErreurWord.h"
-#include "Word/LecteurDocx.h"
-#include "Word/ZipEcriture.h"
+#include "Word/modele/ErreurWord.h"
+#include "Word/lecteur/LecteurDocx.h"
+#include "Word/zip/ZipEcriture.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -6,11 +6,11 @@
 // Screen-only marks are left out. Exit code 0 on success, 1 on a reading or writing error
 // (French message on stderr), 2 on wrong arguments.
 
-#include "Word/ErreurWord.h"
-#include "Word/FormatPage.h"
-#include "Word/LecteurDocx.h"
-#include "Word/Polices.h"
-#include "Word/Symboles.h"
+#include "Word/modele/ErreurWord.h"
+#include "Word/modele/FormatPage.h"
+#include "Word/lecteur/LecteurDocx.h"
+#include "Word/polices/Polices.h"
+#include "Word/polices/Symboles.h"
 #include "platform/layout/Fonts.h"
 #include "platform/layout/LayoutManager.h"
 #include "platform/layout/TextStorage.h"

@@ -11,10 +11,10 @@
 // --capture SORTIE.png saves the window as PNG one second after it is shown, then quits.
 // Exit code 0, 1 on a reading error (French message on stderr), 2 on wrong arguments.
 
-#include "Word/ErreurWord.h"
-#include "Word/FormatPage.h"
-#include "Word/LecteurDocx.h"
-#include "Word/Polices.h"
+#include "Word/modele/ErreurWord.h"
+#include "Word/modele/FormatPage.h"
+#include "Word/lecteur/LecteurDocx.h"
+#include "Word/polices/Polices.h"
 #include "platform/layout/Fonts.h"
 #include "platform/layout/LayoutManager.h"
 #include "platform/layout/TextStorage.h"

@@ -3,7 +3,7 @@
 // several conversions at once all succeed.
 #include "../AideService.h"
 
-#include "Word/Zip.h"
+#include "Word/zip/Zip.h"
 
 #include <QDirIterator>
 

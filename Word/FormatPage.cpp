@@ -1,7 +1,0 @@
-#include "Word/FormatPage.h"
-
-const FormatPage &FormatPage::a4()
-{
-    static const FormatPage page;
-    return page;
-}

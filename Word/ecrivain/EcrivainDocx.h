@@ -1,0 +1,385 @@
+#pragma once
+// The .docx writer: turns one DocumentTexte into the bytes of a WordprocessingML
+// package (Office Open XML in a ZIP container).
+//
+//   QByteArray octets = EcrivainDocx::ecrire(document);
+//   EcrivainDocx::ecrireFichier(document, chemin);   // through QSaveFile
+//
+// Every XML part is built as text by appending fragments in a fixed order;
+// paragraph and run properties are written only where they differ from the
+// definition of the paragraph's style. One write keeps all its state in one
+// Redaction made for the call, so the writer runs on any thread; the only
+// process-wide data are constant tables built once (built-in styles, highlight
+// palette, font substitutions).
+//
+// Units: twips (points x 20) for indents, spacing, widths and margins; half-points
+// for font sizes; 240ths of a line for automatic line spacing. Every conversion
+// rounds to the nearest integer, halves away from zero. A measure that is not a
+// finite number is never written: the default of that value is used instead.
+//
+// The records and operations below the entries are shared by the parts of the
+// writer (EcrivainDocx*.cpp) and its tests.
+#include "Word/modele/DocumentTexte.h"
+#include "Word/modele/Revision.h"
+#include "platform/text/AttributedString.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QDateTime>
+#include <QHash>
+#include <QPair>
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QStringView>
+#include <QUrl>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace EcrivainDocx {
+
+// ---- Entries ---------------------------------------------------------------
+
+// The complete package as bytes. Throws only what the ZIP writer throws for an
+// archive past the format's limits (ErreurWord, domain "Zip"), and, for a
+// picture that is no PNG, JPEG or GIF and cannot be decoded, ErreurWord of domain
+// "Docx" with CodeImageNonEnregistrable (the picture is never dropped silently).
+QByteArray ecrire(const DocumentTexte &document);
+// The same bytes, for the moment given (time stamps of the entries and
+// docProps/core.xml).
+QByteArray ecrire(const DocumentTexte &document, const QDateTime &maintenant);
+// Builds the bytes and writes them to the file through QSaveFile (the file is
+// replaced atomically, and left as it was on failure). Throws ErreurWord of domain
+// "Fichier" (code: the QFileDevice error, description "le fichier n’a pas pu être
+// écrit") when the file cannot be written.
+void ecrireFichier(const DocumentTexte &document, const QString &chemin);
+// The same for a file URL; a URL that is not a local file is refused the same way.
+void ecrireFichier(const DocumentTexte &document, const QUrl &url);
+
+// ---- Shared helpers ----------------------------------------------------------
+
+// Nearest integer, halves away from zero; `defaut` when the value is not finite.
+// Results are limited to the range of a 32-bit signed integer.
+qint64 arrondi(double valeur, qint64 defaut = 0);
+// Points to twips (x 20), rounded as above; `defaut` when not finite.
+qint64 twips(double points, qint64 defaut = 0);
+// The value when finite, else the default.
+double fini(double valeur, double defaut);
+
+// Escapes a text for XML content (attribut false) or for an attribute value
+// (attribut true): & < > always, the double quote in attribute mode. C0 controls
+// other than tab, line feed and carriage return, U+FFFE and U+FFFF are dropped;
+// a lone UTF-16 surrogate becomes U+FFFD. The result is always XML 1.0 text.
+QString echapperXML(QStringView texte, bool attribut);
+// A colour as six upper-case hexadecimal digits (red, green, blue), or none for
+// an invalid colour. Components are limited to 0..1 before the conversion.
+std::optional<QString> hexa(const QColor &couleur);
+std::optional<QString> hexa(const std::optional<QColor> &couleur);
+// The highlight palette: (hexadecimal colour, highlight name), in the order
+// yellow, green, cyan, magenta, red, blue, lightGray, darkGray.
+const std::vector<std::pair<QString, QString>> &surlignages();
+// ISO 8601 internet date-time in UTC: 2025-03-14T09:26:53Z.
+QString dateISO(const QDateTime &date);
+// True for the date that stands for a missing date (or an invalid one): such a
+// date is never written.
+bool datePasseLointain(const QDateTime &date);
+// "<?xml ...?>" followed by a line feed.
+QString xmlEntete();
+// The namespace block of every WordprocessingML root element.
+QString espacesDeNoms();
+// Text of docProps/core.xml for that moment.
+QString proprietesPrincipales(const QDateTime &maintenant);
+
+// ---- Paragraphs ----------------------------------------------------------------
+
+// One paragraph of a text: its characters without terminator, and the index of its
+// terminator (line feed, carriage return, CR+LF counted once, U+2029), -1 for a
+// last paragraph without terminator.
+struct Paragraphe {
+    int debut = 0;
+    int longueur = 0;
+    int terminateur = -1;
+
+    bool aTerminateur() const { return terminateur >= 0; }
+    Range plage() const { return Range(debut, longueur); }
+    // The terminator's index, or the end of the characters without one.
+    int fin() const { return terminateur >= 0 ? terminateur : debut + longueur; }
+    // Where paragraph-level attributes are read: the terminator of an empty
+    // paragraph that has one, else the start.
+    int sonde() const { return (longueur == 0 && terminateur >= 0) ? terminateur : debut; }
+    bool operator==(const Paragraphe &) const = default;
+};
+
+std::vector<Paragraphe> decouperParagraphes(const AttributedString &texte);
+// The attributes at the paragraph's probe index (empty beyond the text).
+Attributes attributsParagraphe(const AttributedString &texte, const Paragraphe &p);
+// The table cells that hold the paragraph, outermost first.
+std::vector<TextTableBlockPtr> blocsTableau(const AttributedString &texte, const Paragraphe &p);
+
+// Paragraph properties compared against a style.
+struct Para {
+    QString jc = QStringLiteral("left");
+    qint64 gauche = 0;
+    qint64 droite = 0;
+    qint64 premiere = 0;
+    qint64 avant = 0;
+    qint64 apres = 0;
+    qint64 ligne = 240;
+    QString regle = QStringLiteral("auto");
+    bool operator==(const Para &) const = default;
+};
+// Spacing, indentation and alignment elements for what differs from the base.
+QString differencePara(const Para &p, const Para &base, bool liste);
+// One paragraph border element, or empty.
+QString elementBordure(const QString &cote, const TextBlock &bloc, TextBlock::Edge bord);
+QString elementTabulation(const TextTab &tab);
+
+// ---- Run properties --------------------------------------------------------------
+
+struct Texte {
+    std::optional<QString> police; // family as written; none: not written
+    std::optional<qint64> sz;      // half-points; none without font
+    bool gras = false;
+    bool italique = false;
+    bool souligne = false;
+    bool barre = false;
+    QString couleur = QStringLiteral("000000");
+    std::optional<QString> fond;   // "h:" + highlight name or "s:" + colour
+    int position = 0;              // 1 superscript, -1 subscript
+    bool secours = false;          // a fallback symbol family
+    bool operator==(const Texte &) const = default;
+};
+Texte proprietesTexte(const Attributes &attributs);
+// A complete <w:rPr> element with what differs from the base, or empty. An empty
+// `style` means no character style; `prefixe` is placed first inside the element.
+QString differenceTexte(const Texte &texte, const Texte &base, const QString &style = QString(),
+                        const QString &prefixe = QString());
+
+// ---- Styles ------------------------------------------------------------------------
+
+struct DefStyle {
+    QString id;
+    QString nom;
+    std::optional<QString> parent;
+    std::optional<QString> suivant;
+    Para para;
+    Texte texte;
+    std::optional<int> niveauPlan;
+};
+// The 11 built-in paragraph styles, in table order.
+const std::vector<DefStyle> &stylesParDefaut();
+const QHash<QString, DefStyle> &stylesParDefautParId();
+// The definition used where a style has no usable parent (the document defaults).
+const DefStyle &baseFixe();
+
+// ---- Writing context and segments ----------------------------------------------
+
+struct Contexte {
+    QString styleParDefaut = QStringLiteral("Normal");
+    std::optional<int> note;
+    double largeur = 0;
+    bool corps = false;
+};
+
+struct Segment {
+    Range plage;
+    Texte texte;
+    std::optional<QString> champ;
+    std::optional<int> note;
+    TextAttachmentPtr piece;
+    std::optional<QString> lien;
+    std::optional<int> commentaire;
+    std::shared_ptr<const Revision> insertion;
+    std::shared_ptr<const Revision> suppression;
+};
+
+// Text elements of a string (w:t or w:delText, tabs, breaks, symbols).
+QString texteDeSegment(QStringView texte, bool supprime, bool secours);
+// End of a comment range and its reference run.
+QString finCommentaire(int id);
+
+// ---- Package ---------------------------------------------------------------------
+
+// The relationships of one package part.
+class Partie {
+public:
+    struct Relation {
+        QString id;
+        QString type;
+        QString cible;
+        bool externe = false;
+    };
+    // Appends a relationship ("rId" + count + 1); a type not beginning with
+    // "http" is the last segment of an officeDocument relationship type.
+    QString ajouter(const QString &type, const QString &cible, bool externe = false);
+    QString xml() const;
+    const std::vector<Relation> &relations() const { return m_relations; }
+    bool estVide() const { return m_relations.empty(); }
+
+private:
+    std::vector<Relation> m_relations;
+};
+
+// One written part: path in the package, XML text, last word of its content type
+// (empty for a relationships part).
+struct PartieEcrite {
+    QString chemin;
+    QString xml;
+    QString typeContenu;
+};
+
+// A list group (one abstract numbering definition and one instance).
+struct GroupeListe {
+    struct Niveau {
+        QString format;
+        QString texte;
+        int debut = 1;
+        qint64 gauche = 0;
+        qint64 premiere = 0;
+        QString rPr;
+    };
+    int numId = 0;
+    TextListPtr racine;
+    QString cle;
+    QMap<int, int> derniers;
+    QMap<int, Niveau> niveaux;
+};
+using GroupeListePtr = std::shared_ptr<GroupeListe>;
+
+// ---- Lists, tables and drawings (EcrivainDocxListes/Tableaux/Objets.cpp) ----------
+
+// Number format of a text list's marker: "bullet", "decimal", "lowerLetter",
+// "upperLetter", "lowerRoman" or "upperRoman".
+QString formatNumerotation(const TextList &liste);
+// A list label cut into prefix, number and suffix ("(iv)." in lowerRoman gives
+// "(", 4, ")."); a label without number keeps all its text as prefix.
+struct Etiquette {
+    QString prefixe;
+    std::optional<int> numero;
+    QString suffixe;
+    bool operator==(const Etiquette &) const = default;
+};
+Etiquette decouperEtiquette(const QString &etiquette, const QString &format);
+// Value of a roman numeral (either case), or none.
+std::optional<int> valeurRomaine(const QString &texte);
+// Last Unicode scalar of a text, or none when it is empty.
+std::optional<char32_t> dernierScalaire(const QString &texte);
+// The default definition of level `niveau` (0-8) of that group.
+GroupeListe::Niveau niveauParDefaut(const GroupeListe &groupe, int niveau);
+
+// Width in points of one table cell (content + padding + border allowance), or
+// none when the block sets no width; a percentage is of `disponible`.
+std::optional<double> largeurCase(const TextBlock &bloc, double disponible);
+
+// DrawingML fill and line of an optional colour.
+QString remplissageXML(const std::optional<QColor> &couleur);
+QString traitXML(const std::optional<QColor> &couleur, double epaisseur);
+// Points to EMU (x 12700), rounded halves away from zero; 0 when not finite.
+qint64 emu(double points);
+// Error code (domain "Docx") of a save that meets a picture it cannot store:
+// bytes that are no PNG, JPEG or GIF and that cannot be decoded.
+inline constexpr int CodeImageNonEnregistrable = 2;
+
+// The state of one write.
+class Redaction {
+public:
+    explicit Redaction(const DocumentTexte &document);
+    Redaction(const Redaction &) = delete;
+    Redaction &operator=(const Redaction &) = delete;
+
+    // Runs every step and returns the package bytes.
+    QByteArray generer(const QDateTime &maintenant);
+
+    // Fields, in the order of the writer's description.
+    DocumentTexte doc;
+    std::vector<QString> stylesUtilises;
+    QHash<QString, DefStyle> styles;
+    std::vector<GroupeListePtr> groupes;
+    GroupeListePtr groupePrecedent;
+    std::vector<std::pair<QString, QByteArray>> medias;
+    int idDessin = 0;
+    std::map<QString, StyleDocument> stylesDocument;
+    std::optional<int> commentaireOuvert;
+    std::vector<int> commentairesEcrits;
+    qint64 idRevision = 1; // 64 bits: a comment identifier of INT_MAX still gives a next one
+    QMap<int, std::vector<ObjetFlottant>> objetsParParagraphe;
+    int dernierParagraphe = -1;
+    QMap<int, QString> sectionsAvant;
+
+    // Written parts, in order (see generer).
+    std::vector<PartieEcrite> parties;
+
+    // Styles.
+    void releverStyles();
+    void definirStylesDocument();
+    const DefStyle &defStyle(const QString &id) const;
+    QString stylesXML() const;
+    QString xmlStyleDocument(const StyleDocument &style) const;
+    QString xmlDefStyle(const DefStyle &def) const;
+
+    // Other parts.
+    void ecrireEnTeteOuPied(const std::optional<AttributedString> &texte, const QString &genre,
+                            const QString &typeReference, int numero, double largeur,
+                            QString &references, Partie &partieDocument);
+    void ecrireNotes(double largeur, Partie &partieDocument);
+    QString commentairesXML() const;
+    QString commentairesEtendusXML() const;
+    QString reglagesXML() const;
+
+    // Body.
+    void repartirObjets(const std::vector<Paragraphe> &paragraphes);
+    QString ecrireBlocs(const AttributedString &texte, const std::vector<Paragraphe> &paragraphes,
+                        int premier, int fin, int profondeur, Partie &partie, const Contexte &contexte);
+    QString ecrireParagraphe(const AttributedString &texte, const Paragraphe &p, Partie &partie,
+                             const Contexte &contexte, const QString &sectPr, bool premierDeNote);
+    QString marqueRevision(const QString &genre, const Revision &revision);
+
+    // Runs.
+    std::vector<Segment> segments(const AttributedString &texte, Range plage, const Contexte &contexte,
+                                  bool garderMarques = false) const;
+    QString ecrireSegments(const AttributedString &texte, const Paragraphe &p, const Texte &base,
+                           Partie &partie, const Contexte &contexte, bool premierDeNote,
+                           bool garderMarques = false);
+    QString envelopperRevision(const QString &run, const Segment &segment);
+
+    // ---- Lists, tables, drawings ----
+    // The list group and level of a list paragraph (records the level's definition
+    // and moves the group's counters), or none when the paragraph is to be written
+    // as an ordinary paragraph with its label kept as text.
+    std::optional<std::pair<GroupeListePtr, int>> niveauListe(const ParagraphStyle &style,
+                                                              const QString &etiquette,
+                                                              const std::optional<Attributes> &attributsEtiquette,
+                                                              const Texte &base, const Para &para);
+    // Text of word/numbering.xml (only asked for when `groupes` is not empty).
+    QString numerotationXML() const;
+    // The block content of the paragraphs [premier, fin) that form one table at
+    // depth `profondeur`.
+    QString ecrireTableau(const AttributedString &texte, const std::vector<Paragraphe> &paragraphes,
+                          int premier, int fin, const TextTablePtr &table, int profondeur,
+                          Partie &partie, const Contexte &contexte);
+    // One run holding the anchored drawing of a floating object, or none.
+    std::optional<QString> ecrireObjet(const ObjetFlottant &objet, Partie &partie);
+    // A w:drawing element with the inline picture of an attachment, or none.
+    std::optional<QString> ecrireImage(const TextAttachment &piece, Partie &partie);
+
+private:
+    DefStyle convertirStyle(const StyleDocument &style, const DefStyle &base) const;
+    std::optional<DefStyle> defStyleDocument(const QString &id, QHash<QString, DefStyle> &cache,
+                                             QSet<QString> &enCours) const;
+    void releverParagraphes(const std::optional<AttributedString> &texte, const QString &styleParDefaut,
+                            QHash<QString, std::vector<std::pair<Texte, int>>> &histogramme);
+
+    // Indexes of the list groups (EcrivainDocxListes.cpp): by root list, and by key
+    // and last number at level 0 (numId -> group); groups appended to `groupes`
+    // are indexed when the next list paragraph is written.
+    void indexerGroupes();
+    QHash<const TextList *, GroupeListePtr> m_groupesParRacine;
+    QHash<QPair<QString, int>, QMap<int, GroupeListePtr>> m_groupesParSuite;
+    size_t m_groupesIndexes = 0;
+};
+
+} // namespace EcrivainDocx

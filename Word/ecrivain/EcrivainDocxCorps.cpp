@@ -1,0 +1,348 @@
+// Body walker and paragraphs of the .docx writer: a text cut into paragraphs,
+// tables handed to the table writer, every other paragraph written as a w:p with
+// the properties that differ from its style.
+#include "Word/ecrivain/EcrivainDocx.h"
+
+#include "Word/modele/AttributsVL.h"
+#include "Word/modele/Revision.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace EcrivainDocx {
+
+std::vector<Paragraphe> decouperParagraphes(const AttributedString &texte)
+{
+    std::vector<Paragraphe> liste;
+    const QString &s = texte.string();
+    const int n = int(s.size());
+    int debut = 0;
+    for (int i = 0; i < n; ++i) {
+        const char16_t c = s[i].unicode();
+        if (c != u'\n' && c != u'\r' && c != u'\u2029')
+            continue;
+        liste.push_back(Paragraphe{debut, i - debut, i});
+        if (c == u'\r' && i + 1 < n && s[i + 1].unicode() == u'\n')
+            ++i;
+        debut = i + 1;
+    }
+    if (debut < n)
+        liste.push_back(Paragraphe{debut, n - debut, -1});
+    return liste;
+}
+
+Attributes attributsParagraphe(const AttributedString &texte, const Paragraphe &p)
+{
+    const int sonde = p.sonde();
+    if (sonde < 0 || sonde >= texte.length())
+        return Attributes();
+    return texte.attributes(sonde);
+}
+
+static const ParagraphStyle &styleDe(const Attributes &a)
+{
+    const AttributeValue v = a.value(Attr::ParagraphStyle);
+    if (v.isParagraphStyle())
+        return v.paragraphStyle();
+    return ParagraphStyle::defaultStyle();
+}
+
+std::vector<TextTableBlockPtr> blocsTableau(const AttributedString &texte, const Paragraphe &p)
+{
+    std::vector<TextTableBlockPtr> blocs;
+    const Attributes a = attributsParagraphe(texte, p);
+    const AttributeValue v = a.value(Attr::ParagraphStyle);
+    if (!v.isParagraphStyle())
+        return blocs;
+    for (const auto &b : v.paragraphStyle().textBlocks) {
+        if (auto t = std::dynamic_pointer_cast<TextTableBlock>(b))
+            blocs.push_back(std::move(t));
+    }
+    return blocs;
+}
+
+QString differencePara(const Para &p, const Para &b, bool liste)
+{
+    QString x;
+    QString esp;
+    if (p.avant != b.avant)
+        esp += QLatin1String(" w:before=\"") + QString::number(p.avant) + QLatin1Char('"');
+    if (p.apres != b.apres)
+        esp += QLatin1String(" w:after=\"") + QString::number(p.apres) + QLatin1Char('"');
+    if (p.ligne != b.ligne || p.regle != b.regle)
+        esp += QLatin1String(" w:line=\"") + QString::number(p.ligne) + QLatin1String("\" w:lineRule=\"") + p.regle
+            + QLatin1Char('"');
+    if (!esp.isEmpty())
+        x += QLatin1String("<w:spacing") + esp + QLatin1String("/>");
+    QString ind;
+    if (liste || p.gauche != b.gauche)
+        ind += QLatin1String(" w:left=\"") + QString::number(p.gauche) + QLatin1Char('"');
+    if (p.droite != b.droite)
+        ind += QLatin1String(" w:right=\"") + QString::number(p.droite) + QLatin1Char('"');
+    if (liste || p.premiere != b.premiere) {
+        if (p.premiere < 0)
+            ind += QLatin1String(" w:hanging=\"") + QString::number(-p.premiere) + QLatin1Char('"');
+        else
+            ind += QLatin1String(" w:firstLine=\"") + QString::number(p.premiere) + QLatin1Char('"');
+    }
+    if (!ind.isEmpty())
+        x += QLatin1String("<w:ind") + ind + QLatin1String("/>");
+    if (p.jc != b.jc)
+        x += QLatin1String("<w:jc w:val=\"") + p.jc + QLatin1String("\"/>");
+    return x;
+}
+
+QString elementBordure(const QString &cote, const TextBlock &bloc, TextBlock::Edge bord)
+{
+    const double w = bloc.width(TextBlock::Border, bord);
+    if (!(w > 0) || !std::isfinite(w))
+        return QString();
+    const qint64 sz = std::max<qint64>(2, arrondi(w * 8.0, 2));
+    const qint64 espace = arrondi(bloc.width(TextBlock::Padding, bord), 0);
+    const QString couleur = hexa(bloc.borderColor(bord)).value_or(QStringLiteral("auto"));
+    return QLatin1String("<w:") + cote + QLatin1String(" w:val=\"single\" w:sz=\"") + QString::number(sz)
+        + QLatin1String("\" w:space=\"") + QString::number(espace) + QLatin1String("\" w:color=\"") + couleur
+        + QLatin1String("\"/>");
+}
+
+QString elementTabulation(const TextTab &tab)
+{
+    const char *genre = "left";
+    if (tab.alignment == TextAlignment::Right)
+        genre = "right";
+    else if (tab.alignment == TextAlignment::Center)
+        genre = "center";
+    return QLatin1String("<w:tab w:val=\"") + QLatin1String(genre) + QLatin1String("\" w:pos=\"")
+        + QString::number(twips(tab.location, 0)) + QLatin1String("\"/>");
+}
+
+QString Redaction::marqueRevision(const QString &genre, const Revision &revision)
+{
+    // The identifiers follow those of the comments: the first mark takes the
+    // value idRevision starts with.
+    const qint64 id = idRevision++;
+    QString m = QLatin1String("<w:") + genre + QLatin1String(" w:id=\"") + QString::number(id)
+        + QLatin1String("\" w:author=\"") + echapperXML(revision.auteur(), true) + QLatin1Char('"');
+    if (!datePasseLointain(revision.date()))
+        m += QLatin1String(" w:date=\"") + dateISO(revision.date()) + QLatin1Char('"');
+    m += QLatin1String("/>");
+    return m;
+}
+
+QString Redaction::ecrireBlocs(const AttributedString &texte, const std::vector<Paragraphe> &paragraphes,
+                               int premier, int fin, int profondeur, Partie &partie, const Contexte &contexte)
+{
+    QString x;
+    const bool sections = contexte.corps && profondeur == 0;
+    int i = premier;
+    while (i < fin) {
+        const auto blocs = blocsTableau(texte, paragraphes[size_t(i)]);
+        if (int(blocs.size()) > profondeur) {
+            const TextTablePtr table = blocs[size_t(profondeur)]->table();
+            int j = i + 1;
+            while (j < fin) {
+                const auto b = blocsTableau(texte, paragraphes[size_t(j)]);
+                if (int(b.size()) <= profondeur || b[size_t(profondeur)]->table() != table)
+                    break;
+                ++j;
+            }
+            x += ecrireTableau(texte, paragraphes, i, j, table, profondeur, partie, contexte);
+            if (sections && j < fin) {
+                const auto it = sectionsAvant.find(paragraphes[size_t(j)].debut);
+                if (it != sectionsAvant.end()) {
+                    x += QLatin1String("<w:p><w:pPr>") + it.value() + QLatin1String("</w:pPr></w:p>");
+                    sectionsAvant.erase(it);
+                }
+            }
+            i = j;
+            continue;
+        }
+        QString sectPr;
+        if (sections && i + 1 < fin) {
+            const auto it = sectionsAvant.find(paragraphes[size_t(i + 1)].debut);
+            if (it != sectionsAvant.end()) {
+                sectPr = it.value();
+                sectionsAvant.erase(it);
+            }
+        }
+        const bool premierDeNote = i == premier && contexte.note.has_value();
+        x += ecrireParagraphe(texte, paragraphes[size_t(i)], partie, contexte, sectPr, premierDeNote);
+        ++i;
+    }
+    return x;
+}
+
+static QString alignementWord(TextAlignment a)
+{
+    switch (a) {
+    case TextAlignment::Justified: return QStringLiteral("both");
+    case TextAlignment::Right: return QStringLiteral("right");
+    case TextAlignment::Center: return QStringLiteral("center");
+    default: return QStringLiteral("left");
+    }
+}
+
+QString Redaction::ecrireParagraphe(const AttributedString &texte, const Paragraphe &p, Partie &partie,
+                                    const Contexte &contexte, const QString &sectPr, bool premierDeNote)
+{
+    // 1-2. Attributes, paragraph style, style definition.
+    const Attributes a = attributsParagraphe(texte, p);
+    const ParagraphStyle &ps = styleDe(a);
+    const AttributeValue vStyle = a.value(AttributsVL::styleParagraphe());
+    const QString idStyle = (vStyle.isString() && !vStyle.toString().isEmpty()) ? vStyle.toString()
+                                                                              : contexte.styleParDefaut;
+    const DefStyle &def = defStyle(idStyle);
+
+    // 3. List marker.
+    QString etiquette;
+    std::optional<Attributes> attributsEtiquette;
+    if (p.longueur > 0) {
+        texte.enumerateAttribute(AttributsVL::marqueListe(), p.plage(), 0,
+                                 [&](const AttributeValue &v, Range r, bool &) {
+                                     if (!v.isValid())
+                                         return;
+                                     if (!attributsEtiquette)
+                                         attributsEtiquette = texte.attributes(r.location);
+                                     etiquette += texte.string().mid(r.location, r.length);
+                                 });
+        qsizetype d = 0, f = etiquette.size();
+        auto blanc = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c.category() == QChar::Separator_Space; };
+        while (d < f && blanc(etiquette[d]))
+            ++d;
+        while (f > d && blanc(etiquette[f - 1]))
+            --f;
+        etiquette = etiquette.mid(d, f - d);
+    }
+
+    // 4-9. Paragraph properties.
+    Para para;
+    para.jc = alignementWord(ps.alignment);
+    para.avant = twips(ps.paragraphSpacingBefore, 0);
+    para.apres = twips(ps.paragraphSpacing, 0);
+    if (ps.minimumLineHeight > 0 && ps.minimumLineHeight == ps.maximumLineHeight && std::isfinite(ps.minimumLineHeight)) {
+        para.ligne = twips(ps.minimumLineHeight, 240);
+        para.regle = QStringLiteral("exact");
+    } else if (ps.minimumLineHeight > 0 && std::isfinite(ps.minimumLineHeight)) {
+        para.ligne = twips(ps.minimumLineHeight, 240);
+        para.regle = QStringLiteral("atLeast");
+    } else if (ps.lineHeightMultiple > 0 && std::isfinite(ps.lineHeightMultiple)) {
+        para.ligne = arrondi(ps.lineHeightMultiple * 240.0, 240);
+        para.regle = QStringLiteral("auto");
+    } else {
+        para.ligne = 240;
+        para.regle = QStringLiteral("auto");
+    }
+    if (ps.tailIndent <= 0) {
+        para.droite = twips(-ps.tailIndent, 0);
+    } else {
+        const qint64 d = twips(contexte.largeur - ps.tailIndent, 0);
+        para.droite = d < 0 ? 0 : d;
+    }
+    para.gauche = twips(ps.headIndent, 0);
+
+    QList<TextTab> tabs = ps.tabStops;
+    {
+        const QList<TextTab> &defauts = ParagraphStyle::defaultStyle().tabStops;
+        bool memes = tabs.size() == defauts.size();
+        for (qsizetype k = 0; memes && k < tabs.size(); ++k)
+            memes = tabs[k].location == defauts[k].location;
+        if (memes)
+            tabs.clear();
+        std::stable_sort(tabs.begin(), tabs.end(),
+                         [](const TextTab &x, const TextTab &y) { return x.location < y.location; });
+    }
+
+    // 10. Lists.
+    QString numPr;
+    bool garderMarques = false;
+    if (!ps.textLists.isEmpty()) {
+        Para paraListe = para;
+        QList<TextTab> tabsListe = tabs;
+        const double m = !tabsListe.isEmpty() ? tabsListe.first().location : ps.firstLineHeadIndent;
+        paraListe.premiere = (m <= 0.5 || !std::isfinite(m)) ? -paraListe.gauche : twips(m, 0) - paraListe.gauche;
+        if (!tabsListe.isEmpty()) {
+            tabsListe.removeFirst();
+            const double t = std::max(m + 6.0, ps.headIndent);
+            for (qsizetype k = 0; k < tabsListe.size(); ++k) {
+                if (std::fabs(tabsListe[k].location - t) < 0.25) {
+                    tabsListe.removeAt(k);
+                    break;
+                }
+            }
+        }
+        if (const auto niveau = niveauListe(ps, etiquette, attributsEtiquette, def.texte, paraListe)) {
+            para = paraListe;
+            tabs = tabsListe;
+            numPr = QLatin1String("<w:numPr><w:ilvl w:val=\"") + QString::number(niveau->second)
+                + QLatin1String("\"/><w:numId w:val=\"") + QString::number(niveau->first->numId)
+                + QLatin1String("\"/></w:numPr>");
+        } else {
+            garderMarques = true; // written as an ordinary paragraph, its label as text
+        }
+    }
+    if (numPr.isEmpty()) {
+        para.premiere = twips(ps.firstLineHeadIndent, 0) - para.gauche;
+        groupePrecedent.reset();
+    }
+
+    // 11. Properties text.
+    QString pr;
+    if (idStyle != QLatin1String("Normal"))
+        pr += QLatin1String("<w:pStyle w:val=\"") + echapperXML(idStyle, true) + QLatin1String("\"/>");
+    pr += numPr;
+    for (const auto &b : ps.textBlocks) {
+        if (!b || std::dynamic_pointer_cast<TextTableBlock>(b))
+            continue;
+        const QString bords = elementBordure(QStringLiteral("top"), *b, TextBlock::MinY)
+            + elementBordure(QStringLiteral("left"), *b, TextBlock::MinX)
+            + elementBordure(QStringLiteral("bottom"), *b, TextBlock::MaxY)
+            + elementBordure(QStringLiteral("right"), *b, TextBlock::MaxX);
+        if (!bords.isEmpty())
+            pr += QLatin1String("<w:pBdr>") + bords + QLatin1String("</w:pBdr>");
+        break;
+    }
+    if (!tabs.isEmpty()) {
+        pr += QLatin1String("<w:tabs>");
+        for (const auto &t : tabs)
+            pr += elementTabulation(t);
+        pr += QLatin1String("</w:tabs>");
+    }
+    pr += differencePara(para, def.para, !numPr.isEmpty());
+    if (p.aTerminateur() && p.terminateur < texte.length()) {
+        const Attributes marque = texte.attributes(p.terminateur);
+        QString prefixe;
+        if (auto r = marque.value(AttributsVL::insertion()).object<Revision>())
+            prefixe += marqueRevision(QStringLiteral("ins"), *r);
+        if (auto r = marque.value(AttributsVL::suppression()).object<Revision>())
+            prefixe += marqueRevision(QStringLiteral("del"), *r);
+        pr += differenceTexte(proprietesTexte(marque), def.texte, QString(), prefixe);
+    }
+    pr += sectPr;
+
+    // 12. Anchored objects.
+    QString ancres;
+    if (contexte.corps) {
+        const auto it = objetsParParagraphe.find(p.debut);
+        if (it != objetsParParagraphe.end()) {
+            const std::vector<ObjetFlottant> objets = std::move(it.value());
+            objetsParParagraphe.erase(it);
+            for (const auto &o : objets) {
+                if (auto r = ecrireObjet(o, partie))
+                    ancres += *r;
+            }
+        }
+    }
+
+    // 13. Runs.
+    const QString runs = ecrireSegments(texte, p, def.texte, partie, contexte, premierDeNote, garderMarques);
+
+    QString x = QStringLiteral("<w:p>");
+    if (!pr.isEmpty())
+        x += QLatin1String("<w:pPr>") + pr + QLatin1String("</w:pPr>");
+    x += ancres;
+    x += runs;
+    x += QLatin1String("</w:p>");
+    return x;
+}
+
+} // namespace EcrivainDocx

@@ -1,0 +1,326 @@
+// List paragraphs and the numbering part of the .docx writer.
+//
+// In the text a list paragraph carries its text lists (outermost first) in its
+// paragraph style and shows its label as ordinary characters marked
+// "vl.marqueListe". Here list paragraphs are gathered into list groups: each group
+// becomes one abstract numbering definition and one instance in
+// word/numbering.xml, and each paragraph refers to its group and level.
+#include "Word/ecrivain/EcrivainDocx.h"
+
+#include "Word/polices/Symboles.h"
+
+#include <limits>
+
+namespace EcrivainDocx {
+
+// ---- Number formats and labels ------------------------------------------------------
+
+QString formatNumerotation(const TextList &liste)
+{
+    const QString &f = liste.markerFormat();
+    for (const QString &puce : {TextList::MarkerDisc, TextList::MarkerCircle, TextList::MarkerSquare,
+                                TextList::MarkerHyphen, TextList::MarkerDiamond, TextList::MarkerBox,
+                                TextList::MarkerCheck}) {
+        if (f.contains(puce))
+            return QStringLiteral("bullet");
+    }
+    if (f.contains(TextList::MarkerLowercaseAlpha) || f.contains(TextList::MarkerLowercaseLatin))
+        return QStringLiteral("lowerLetter");
+    if (f.contains(TextList::MarkerUppercaseAlpha) || f.contains(TextList::MarkerUppercaseLatin))
+        return QStringLiteral("upperLetter");
+    if (f.contains(TextList::MarkerLowercaseRoman))
+        return QStringLiteral("lowerRoman");
+    if (f.contains(TextList::MarkerUppercaseRoman))
+        return QStringLiteral("upperRoman");
+    return QStringLiteral("decimal");
+}
+
+std::optional<char32_t> dernierScalaire(const QString &texte)
+{
+    const QList<uint> scalaires = texte.toUcs4();
+    if (scalaires.isEmpty())
+        return std::nullopt;
+    return char32_t(scalaires.last());
+}
+
+std::optional<int> valeurRomaine(const QString &texte)
+{
+    if (texte.isEmpty())
+        return std::nullopt;
+    qint64 total = 0;
+    int plusGrand = 0;
+    for (qsizetype i = texte.size() - 1; i >= 0; --i) {
+        int v = 0;
+        switch (texte[i].toUpper().unicode()) {
+        case u'I': v = 1; break;
+        case u'V': v = 5; break;
+        case u'X': v = 10; break;
+        case u'L': v = 50; break;
+        case u'C': v = 100; break;
+        case u'D': v = 500; break;
+        case u'M': v = 1000; break;
+        default: return std::nullopt;
+        }
+        if (v >= plusGrand) {
+            total += v;
+            plusGrand = v;
+        } else {
+            total -= v;
+        }
+        if (total > std::numeric_limits<int>::max() || total < std::numeric_limits<int>::min())
+            return std::nullopt;
+    }
+    return int(total);
+}
+
+namespace {
+
+bool dansAlphabet(char32_t c, const QString &format)
+{
+    if (format == u"lowerLetter")
+        return c >= U'a' && c <= U'z';
+    if (format == u"upperLetter")
+        return c >= U'A' && c <= U'Z';
+    if (format == u"lowerRoman")
+        return c < 0x80 && QStringView(u"ivxlcdm").contains(QChar(char16_t(c)));
+    if (format == u"upperRoman")
+        return c < 0x80 && QStringView(u"IVXLCDM").contains(QChar(char16_t(c)));
+    return c >= U'0' && c <= U'9';
+}
+
+QString depuisScalaires(const QList<uint> &s, qsizetype debut, qsizetype fin)
+{
+    QString r;
+    for (qsizetype i = debut; i < fin; ++i)
+        r += QString::fromUcs4(reinterpret_cast<const char32_t *>(&s[i]), 1);
+    return r;
+}
+
+} // namespace
+
+Etiquette decouperEtiquette(const QString &etiquette, const QString &format)
+{
+    if (format == u"bullet" || etiquette.isEmpty())
+        return Etiquette{etiquette, std::nullopt, QString()};
+    const QList<uint> s = etiquette.toUcs4();
+    qsizetype fin = s.size();
+    while (fin > 0 && !dansAlphabet(char32_t(s[fin - 1]), format))
+        --fin;
+    if (fin == 0)
+        return Etiquette{etiquette, std::nullopt, QString()};
+    qsizetype debut = fin - 1;
+    while (debut > 0 && dansAlphabet(char32_t(s[debut - 1]), format))
+        --debut;
+
+    Etiquette e;
+    e.prefixe = depuisScalaires(s, 0, debut);
+    e.suffixe = depuisScalaires(s, fin, s.size());
+    const QString nombre = depuisScalaires(s, debut, fin);
+    if (format == u"lowerLetter" || format == u"upperLetter") {
+        // Only the last letter counts: "aa" reads as 1.
+        if (const auto c = dernierScalaire(nombre.toLower()))
+            e.numero = int(*c) - 96;
+    } else if (format == u"lowerRoman" || format == u"upperRoman") {
+        e.numero = valeurRomaine(nombre.toUpper());
+    } else {
+        bool ok = false;
+        const int v = nombre.toInt(&ok, 10);
+        if (ok)
+            e.numero = v;
+    }
+    return e;
+}
+
+GroupeListe::Niveau niveauParDefaut(const GroupeListe &groupe, int niveau)
+{
+    GroupeListe::Niveau n;
+    const auto zero = groupe.niveaux.constFind(0);
+    if (zero != groupe.niveaux.constEnd() && zero->format == u"bullet") {
+        n.format = QStringLiteral("bullet");
+        static const char16_t *const puces[] = {u"\u2022", u"\u25E6", u"\u25AA"};
+        n.texte = QString::fromUtf16(puces[niveau % 3]);
+    } else {
+        n.format = QStringLiteral("decimal");
+        n.texte = QLatin1Char('%') + QString::number(niveau + 1) + QLatin1Char('.');
+    }
+    n.debut = 1;
+    n.gauche = qint64(niveau + 1) * 720;
+    n.premiere = -360;
+    return n;
+}
+
+// ---- Group and level of a list paragraph ----------------------------------------------
+
+void Redaction::indexerGroupes()
+{
+    for (; m_groupesIndexes < groupes.size(); ++m_groupesIndexes) {
+        const GroupeListePtr &g = groupes[m_groupesIndexes];
+        if (!g)
+            continue;
+        if (g->racine && !m_groupesParRacine.contains(g->racine.get()))
+            m_groupesParRacine.insert(g->racine.get(), g);
+        if (const auto d = g->derniers.constFind(0); d != g->derniers.constEnd())
+            m_groupesParSuite[qMakePair(g->cle, *d)].insert(g->numId, g);
+    }
+}
+
+std::optional<std::pair<GroupeListePtr, int>> Redaction::niveauListe(const ParagraphStyle &style,
+                                                                     const QString &etiquette,
+                                                                     const std::optional<Attributes> &attributsEtiquette,
+                                                                     const Texte &base, const Para &para)
+{
+    const auto &listes = style.textLists;
+    if (listes.isEmpty())
+        return std::nullopt;
+    const int L = int(std::min<qsizetype>(listes.size() - 1, 8));
+    const TextListPtr &T = listes[L];
+    const TextListPtr &R = listes[0];
+    if (!T || !R)
+        return std::nullopt; // no list object: the label stays in the text
+
+    // 2. Format, label parts and key.
+    const QString format = formatNumerotation(*T);
+    const Etiquette e = decouperEtiquette(etiquette, format);
+    const QString cle = format + QLatin1Char('|') + e.prefixe + QLatin1Char('|') + e.suffixe;
+
+    // 3. The group: the one of the same root list; for a single-level paragraph,
+    // the previous group with the same key (bullets, labels without number) or
+    // the latest group with the same key whose numbers it continues; else a new one.
+    indexerGroupes();
+    GroupeListePtr G = m_groupesParRacine.value(R.get());
+    if (G && listes.size() == 1 && format != u"bullet" && e.numero) {
+        // A single-level paragraph whose label shows a number that does not follow
+        // the count of its list's group (a sub-list that started again under the
+        // next item of its parent, read from a file as one list per level) would be
+        // numbered on from that count in the package: it is placed like a paragraph
+        // of a list of its own, so that its number stays the one shown.
+        const auto d = G->derniers.constFind(0);
+        if (d != G->derniers.constEnd() && (*d == std::numeric_limits<int>::max() || *e.numero != *d + 1))
+            G.reset();
+    }
+    if (!G && listes.size() == 1) {
+        if (format == u"bullet" || !e.numero) {
+            if (groupePrecedent && groupePrecedent->cle == cle)
+                G = groupePrecedent;
+        } else if (*e.numero > std::numeric_limits<int>::min()) {
+            const auto it = m_groupesParSuite.constFind(qMakePair(cle, *e.numero - 1));
+            if (it != m_groupesParSuite.constEnd() && !it->isEmpty())
+                G = it->last(); // the latest such group
+        }
+    }
+    if (!G) {
+        G = std::make_shared<GroupeListe>();
+        G->numId = int(groupes.size()) + 1;
+        G->racine = R;
+        G->cle = cle;
+        groupes.push_back(G);
+        indexerGroupes();
+    }
+
+    // 4. The level's definition, fixed by the first paragraph that meets it.
+    if (!G->niveaux.contains(L)) {
+        GroupeListe::Niveau n;
+        n.format = format;
+        if (format == u"bullet") {
+            if (!etiquette.isEmpty()) {
+                n.texte = etiquette;
+            } else {
+                static const char16_t *const puces[] = {u"\u2022", u"\u25E6", u"\u25AA"};
+                n.texte = QString::fromUtf16(puces[L % 3]);
+            }
+        } else if (e.numero || !etiquette.isEmpty()) {
+            n.texte = e.prefixe + QLatin1Char('%') + QString::number(L + 1) + e.suffixe;
+        } else {
+            n.texte = QLatin1Char('%') + QString::number(L + 1) + QLatin1Char('.');
+        }
+        n.debut = format == u"bullet" ? 1 : (e.numero ? *e.numero : T->startingItemNumber());
+        n.gauche = para.gauche;
+        n.premiere = para.premiere;
+        if (attributsEtiquette) {
+            Texte t = proprietesTexte(*attributsEtiquette);
+            if (Symboles::table(t.police)) {
+                // A label typed in a symbol font: a bullet that the font has a code
+                // for is written as that code in the font; anything else loses the
+                // font, so no symbol font is written for it.
+                std::optional<int> code;
+                if (format == u"bullet")
+                    code = Symboles::code(n.texte, t.police);
+                if (code && *code >= 0 && *code <= 0x10FFFF && !(*code >= 0xD800 && *code <= 0xDFFF)) {
+                    const char32_t c = char32_t(*code);
+                    n.texte = QString::fromUcs4(&c, 1);
+                } else {
+                    t.police.reset();
+                }
+            }
+            n.rPr = differenceTexte(t, base);
+        }
+        G->niveaux.insert(L, n);
+    }
+
+    // 5. Counters: deeper levels restart.
+    int compteur = 0;
+    if (e.numero) {
+        compteur = *e.numero;
+    } else if (const auto d = G->derniers.constFind(L); d != G->derniers.constEnd()) {
+        compteur = *d < std::numeric_limits<int>::max() ? *d + 1 : *d;
+    } else {
+        compteur = G->niveaux.value(L).debut;
+    }
+    if (L == 0) {
+        // The group's place in the index of groups by last number at level 0.
+        if (const auto d = G->derniers.constFind(0); d != G->derniers.constEnd()) {
+            const auto it = m_groupesParSuite.find(qMakePair(G->cle, *d));
+            if (it != m_groupesParSuite.end()) {
+                it->remove(G->numId);
+                if (it->isEmpty())
+                    m_groupesParSuite.erase(it);
+            }
+        }
+        m_groupesParSuite[qMakePair(G->cle, compteur)].insert(G->numId, G);
+    }
+    G->derniers.insert(L, compteur);
+    for (auto it = G->derniers.begin(); it != G->derniers.end();) {
+        if (it.key() > L)
+            it = G->derniers.erase(it);
+        else
+            ++it;
+    }
+
+    groupePrecedent = G;
+    return std::make_pair(G, L);
+}
+
+// ---- word/numbering.xml ------------------------------------------------------------------
+
+QString Redaction::numerotationXML() const
+{
+    QString x = xmlEntete();
+    x += QLatin1String("<w:numbering ") + espacesDeNoms() + QLatin1Char('>');
+    for (const auto &g : groupes) {
+        x += QLatin1String("<w:abstractNum w:abstractNumId=\"") + QString::number(g->numId - 1)
+            + QLatin1String("\"><w:multiLevelType w:val=\"hybridMultilevel\"/>");
+        for (int i = 0; i <= 8; ++i) {
+            const auto it = g->niveaux.constFind(i);
+            const GroupeListe::Niveau n = it != g->niveaux.constEnd() ? *it : niveauParDefaut(*g, i);
+            x += QLatin1String("<w:lvl w:ilvl=\"") + QString::number(i) + QLatin1String("\"><w:start w:val=\"")
+                + QString::number(n.debut) + QLatin1String("\"/><w:numFmt w:val=\"") + n.format
+                + QLatin1String("\"/><w:lvlText w:val=\"") + echapperXML(n.texte, true)
+                + QLatin1String("\"/><w:lvlJc w:val=\"left\"/><w:pPr><w:ind w:left=\"") + QString::number(n.gauche)
+                + QLatin1String("\" ");
+            if (n.premiere < 0)
+                x += QLatin1String("w:hanging=\"") + QString::number(-n.premiere);
+            else
+                x += QLatin1String("w:firstLine=\"") + QString::number(n.premiere);
+            x += QLatin1String("\"/></w:pPr>") + n.rPr + QLatin1String("</w:lvl>");
+        }
+        x += QLatin1String("</w:abstractNum>");
+    }
+    for (const auto &g : groupes) {
+        x += QLatin1String("<w:num w:numId=\"") + QString::number(g->numId) + QLatin1String("\"><w:abstractNumId w:val=\"")
+            + QString::number(g->numId - 1) + QLatin1String("\"/></w:num>");
+    }
+    x += QLatin1String("</w:numbering>");
+    return x;
+}
+
+} // namespace EcrivainDocx

@@ -1,0 +1,240 @@
+// Floating objects and pictures of the .docx writer.
+//
+// Floating objects (pictures, text boxes, preset shapes) are written as anchored
+// DrawingML drawings (wp:anchor) in a run of the paragraph that holds their anchor
+// character; text boxes and shapes use the wordprocessingShape vocabulary behind a
+// markup-compatibility choice, pictures the DrawingML picture vocabulary. Inline
+// pictures (attachment characters) are written as wp:inline drawings. Image data
+// is stored as package media: PNG and JPEG as they are, any other format decoded
+// and stored as PNG. A GIF that cannot be decoded keeps its own bytes; a picture
+// whose bytes are neither one of those formats nor decodable stops the save with
+// an error, so no picture is ever lost without the user knowing.
+#include "Word/ecrivain/EcrivainDocx.h"
+
+#include "Word/modele/ErreurWord.h"
+
+#include <QBuffer>
+#include <QImage>
+
+#include <cmath>
+#include <cstring>
+
+namespace EcrivainDocx {
+
+namespace {
+
+const QLatin1String EspaceImage("http://schemas.openxmlformats.org/drawingml/2006/picture");
+const QLatin1String EspaceForme("http://schemas.microsoft.com/office/word/2010/wordprocessingShape");
+
+bool commencePar(const QByteArray &octets, const char *signature, int n)
+{
+    return octets.size() >= n && std::memcmp(octets.constData(), signature, size_t(n)) == 0;
+}
+bool estPNG(const QByteArray &o) { return commencePar(o, "\x89PNG", 4); }
+bool estJPEG(const QByteArray &o) { return commencePar(o, "\xFF\xD8\xFF", 3); }
+bool estGIF(const QByteArray &o) { return commencePar(o, "GIF87a", 6) || commencePar(o, "GIF89a", 6); }
+
+// An image re-encoded as PNG, or empty when that fails.
+QByteArray versPNG(const QImage &image)
+{
+    if (image.isNull())
+        return QByteArray();
+    QByteArray png;
+    QBuffer tampon(&png);
+    if (!tampon.open(QIODevice::WriteOnly) || !image.save(&tampon, "PNG"))
+        return QByteArray();
+    return png;
+}
+
+[[noreturn]] void imageNonEnregistrable()
+{
+    throw ErreurWord(QStringLiteral("Docx"), CodeImageNonEnregistrable,
+                     texteWord("une image du document ne peut pas être enregistrée : son format n’est pas reconnu"));
+}
+
+// The bytes to store and their extension for the bytes of a picture: PNG and JPEG
+// as they are, anything else decoded (or taken as `image` when given) and
+// re-encoded as PNG; a GIF that cannot be re-encoded is kept as it is. Throws
+// when the picture cannot be stored at all.
+std::pair<QByteArray, QString> donneesImage(const QByteArray &octets, const QImage &dejaDecodee = QImage())
+{
+    if (estJPEG(octets))
+        return {octets, QStringLiteral("jpeg")};
+    if (estPNG(octets))
+        return {octets, QStringLiteral("png")};
+    const QImage image = dejaDecodee.isNull() ? QImage::fromData(octets) : dejaDecodee;
+    const QByteArray png = versPNG(image);
+    if (!png.isEmpty())
+        return {png, QStringLiteral("png")};
+    if (estGIF(octets))
+        return {octets, QStringLiteral("gif")};
+    imageNonEnregistrable();
+}
+
+QString transformation(qint64 cx, qint64 cy)
+{
+    return QLatin1String("<a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"") + QString::number(cx)
+        + QLatin1String("\" cy=\"") + QString::number(cy) + QLatin1String("\"/></a:xfrm>");
+}
+
+} // namespace
+
+qint64 emu(double points)
+{
+    return arrondi(points * 12700.0, 0);
+}
+
+QString remplissageXML(const std::optional<QColor> &couleur)
+{
+    if (couleur && couleur->isValid() && couleur->alphaF() > 0) {
+        if (const auto h = hexa(*couleur))
+            return QLatin1String("<a:solidFill><a:srgbClr val=\"") + *h + QLatin1String("\"/></a:solidFill>");
+    }
+    return QStringLiteral("<a:noFill/>");
+}
+
+QString traitXML(const std::optional<QColor> &couleur, double epaisseur)
+{
+    if (couleur && couleur->isValid() && couleur->alphaF() > 0 && hexa(*couleur)) {
+        const double w = std::max(fini(epaisseur, 0.25), 0.25);
+        return QLatin1String("<a:ln w=\"") + QString::number(emu(w)) + QLatin1String("\">") + remplissageXML(couleur)
+            + QLatin1String("</a:ln>");
+    }
+    return QStringLiteral("<a:ln><a:noFill/></a:ln>");
+}
+
+std::optional<QString> Redaction::ecrireObjet(const ObjetFlottant &objet, Partie &partie)
+{
+    const int n = ++idDessin;
+    const qint64 cx = std::max<qint64>(0, emu(objet.cadre.width()));
+    const qint64 cy = std::max<qint64>(0, emu(objet.cadre.height()));
+
+    QString ancre = QLatin1String("<wp:anchor distT=\"0\" distB=\"0\" distL=\"114300\" distR=\"114300\" simplePos=\"0\" "
+                                  "relativeHeight=\"")
+        + QString::number(qint64(251658240) + qint64(1024) * n) + QLatin1String("\" behindDoc=\"")
+        + QLatin1String(objet.habillage == ObjetFlottant::Habillage::derriere ? "1" : "0")
+        + QLatin1String("\" locked=\"0\" layoutInCell=\"1\" allowOverlap=\"1\"><wp:simplePos x=\"0\" y=\"0\"/>");
+    if (objet.depuisColonne)
+        ancre += QLatin1String("<wp:positionH relativeFrom=\"column\"><wp:posOffset>") + QString::number(emu(*objet.depuisColonne));
+    else
+        ancre += QLatin1String("<wp:positionH relativeFrom=\"page\"><wp:posOffset>") + QString::number(emu(objet.cadre.x()));
+    ancre += QLatin1String("</wp:posOffset></wp:positionH>");
+    if (objet.depuisParagraphe)
+        ancre += QLatin1String("<wp:positionV relativeFrom=\"paragraph\"><wp:posOffset>")
+            + QString::number(emu(*objet.depuisParagraphe));
+    else
+        ancre += QLatin1String("<wp:positionV relativeFrom=\"page\"><wp:posOffset>") + QString::number(emu(objet.cadre.y()));
+    ancre += QLatin1String("</wp:posOffset></wp:positionV>");
+    ancre += QLatin1String("<wp:extent cx=\"") + QString::number(cx) + QLatin1String("\" cy=\"") + QString::number(cy)
+        + QLatin1String("\"/><wp:effectExtent l=\"0\" t=\"0\" r=\"0\" b=\"0\"/>");
+    ancre += objet.habillage == ObjetFlottant::Habillage::autour ? QLatin1String("<wp:wrapSquare wrapText=\"bothSides\"/>")
+                                                                 : QLatin1String("<wp:wrapNone/>");
+    const QString X = transformation(cx, cy);
+
+    if (const auto *texte = std::get_if<ObjetFlottant::ContenuTexte>(&objet.contenu)) {
+        Contexte contexte;
+        contexte.styleParDefaut = QStringLiteral("Normal");
+        contexte.largeur = std::max(fini(objet.cadre.width(), 0) - 14.4, 18.0);
+        contexte.corps = false;
+        const auto paragraphes = decouperParagraphes(texte->texte);
+        QString contenu = ecrireBlocs(texte->texte, paragraphes, 0, int(paragraphes.size()), 0, partie, contexte);
+        if (contenu.isEmpty())
+            contenu = QStringLiteral("<w:p/>");
+        ancre += QLatin1String("<wp:docPr id=\"") + QString::number(n) + QLatin1String("\" name=\"Zone de texte ")
+            + QString::number(n) + QLatin1String("\"/><wp:cNvGraphicFramePr/><a:graphic><a:graphicData uri=\"")
+            + EspaceForme + QLatin1String("\"><wps:wsp><wps:cNvSpPr txBox=\"1\"/><wps:spPr>") + X
+            + QLatin1String("<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>") + remplissageXML(texte->fond)
+            + traitXML(texte->bordure, 0.75) + QLatin1String("</wps:spPr><wps:txbx><w:txbxContent>") + contenu
+            + QLatin1String("</w:txbxContent></wps:txbx><wps:bodyPr rot=\"0\" vert=\"horz\" wrap=\"square\" "
+                            "lIns=\"91440\" tIns=\"45720\" rIns=\"91440\" bIns=\"45720\" anchor=\"t\" anchorCtr=\"0\">"
+                            "<a:noAutofit/></wps:bodyPr></wps:wsp></a:graphicData></a:graphic></wp:anchor>");
+        return QLatin1String("<w:r><mc:AlternateContent><mc:Choice Requires=\"wps\"><w:drawing>") + ancre
+            + QLatin1String("</w:drawing></mc:Choice></mc:AlternateContent></w:r>");
+    }
+
+    if (const auto *forme = std::get_if<ObjetFlottant::ContenuForme>(&objet.contenu)) {
+        const char *prst = "rect";
+        switch (forme->forme) {
+        case ObjetFlottant::Forme::rectangle: prst = "rect"; break;
+        case ObjetFlottant::Forme::rectangleArrondi: prst = "roundRect"; break;
+        case ObjetFlottant::Forme::ellipse: prst = "ellipse"; break;
+        case ObjetFlottant::Forme::ligne: prst = "line"; break;
+        case ObjetFlottant::Forme::fleche: prst = "rightArrow"; break;
+        }
+        const QString fond = forme->forme == ObjetFlottant::Forme::ligne ? QStringLiteral("<a:noFill/>")
+                                                                         : remplissageXML(forme->remplissage);
+        ancre += QLatin1String("<wp:docPr id=\"") + QString::number(n) + QLatin1String("\" name=\"Forme ")
+            + QString::number(n) + QLatin1String("\"/><wp:cNvGraphicFramePr/><a:graphic><a:graphicData uri=\"")
+            + EspaceForme + QLatin1String("\"><wps:wsp><wps:cNvSpPr/><wps:spPr>") + X
+            + QLatin1String("<a:prstGeom prst=\"") + QLatin1String(prst) + QLatin1String("\"><a:avLst/></a:prstGeom>")
+            + fond + traitXML(forme->trait, forme->epaisseur)
+            + QLatin1String("</wps:spPr><wps:bodyPr rot=\"0\" vert=\"horz\" wrap=\"square\" anchor=\"ctr\" "
+                            "anchorCtr=\"0\"><a:noAutofit/></wps:bodyPr></wps:wsp></a:graphicData></a:graphic>"
+                            "</wp:anchor>");
+        return QLatin1String("<w:r><mc:AlternateContent><mc:Choice Requires=\"wps\"><w:drawing>") + ancre
+            + QLatin1String("</w:drawing></mc:Choice></mc:AlternateContent></w:r>");
+    }
+
+    const auto &image = std::get<ObjetFlottant::ContenuImage>(objet.contenu);
+    if (image.donnees.isEmpty())
+        return std::nullopt; // no picture at all: nothing to store
+    const auto [octets, extension] = donneesImage(image.donnees);
+    const QString nom = QLatin1String("image") + QString::number(medias.size() + 1) + QLatin1Char('.') + extension;
+    medias.emplace_back(nom, octets);
+    const QString r = partie.ajouter(QStringLiteral("image"), QLatin1String("media/") + nom);
+
+    QString recadrage;
+    const EdgeInsets &c = image.recadrage;
+    auto coupe = [](double v) { return std::isfinite(v) && std::fabs(v) > 0.00001; };
+    if (coupe(c.top) || coupe(c.left) || coupe(c.bottom) || coupe(c.right)) {
+        auto cent = [](double v) { return QString::number(arrondi(v * 100000.0, 0)); };
+        recadrage = QLatin1String("<a:srcRect l=\"") + cent(c.left) + QLatin1String("\" t=\"") + cent(c.top)
+            + QLatin1String("\" r=\"") + cent(c.right) + QLatin1String("\" b=\"") + cent(c.bottom) + QLatin1String("\"/>");
+    }
+    ancre += QLatin1String("<wp:docPr id=\"") + QString::number(n) + QLatin1String("\" name=\"Image ") + QString::number(n)
+        + QLatin1String("\"/><wp:cNvGraphicFramePr><a:graphicFrameLocks noChangeAspect=\"1\"/></wp:cNvGraphicFramePr>"
+                        "<a:graphic><a:graphicData uri=\"")
+        + EspaceImage + QLatin1String("\"><pic:pic><pic:nvPicPr><pic:cNvPr id=\"") + QString::number(n)
+        + QLatin1String("\" name=\"") + nom + QLatin1String("\"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip r:embed=\"")
+        + r + QLatin1String("\"/>") + recadrage
+        + QLatin1String("<a:stretch><a:fillRect/></a:stretch></pic:blipFill><pic:spPr>") + X
+        + QLatin1String("<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></pic:spPr></pic:pic></a:graphicData>"
+                        "</a:graphic></wp:anchor>");
+    return QLatin1String("<w:r><w:drawing>") + ancre + QLatin1String("</w:drawing></w:r>");
+}
+
+std::optional<QString> Redaction::ecrireImage(const TextAttachment &piece, Partie &partie)
+{
+    const QByteArray &contenu = piece.contents;
+    if (contenu.isEmpty())
+        return std::nullopt; // an attachment without data: nothing to store
+    const QImage image = (estPNG(contenu) || estJPEG(contenu)) ? QImage() : piece.image();
+    const auto [octets, extension] = donneesImage(contenu, image);
+
+    QSizeF taille = piece.bounds;
+    if (!(taille.width() > 0) || !(taille.height() > 0)) {
+        const QSizeF propre = piece.image().isNull() ? QSizeF() : QSizeF(piece.image().size());
+        taille = (propre.width() > 0 && propre.height() > 0) ? propre : QSizeF(100, 100);
+    }
+    const qint64 cx = std::max<qint64>(0, emu(taille.width()));
+    const qint64 cy = std::max<qint64>(0, emu(taille.height()));
+
+    const QString nom = QLatin1String("image") + QString::number(medias.size() + 1) + QLatin1Char('.') + extension;
+    medias.emplace_back(nom, octets);
+    const QString r = partie.ajouter(QStringLiteral("image"), QLatin1String("media/") + nom);
+    const int n = ++idDessin;
+
+    return QLatin1String("<w:drawing><wp:inline distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\"><wp:extent cx=\"")
+        + QString::number(cx) + QLatin1String("\" cy=\"") + QString::number(cy)
+        + QLatin1String("\"/><wp:effectExtent l=\"0\" t=\"0\" r=\"0\" b=\"0\"/><wp:docPr id=\"") + QString::number(n)
+        + QLatin1String("\" name=\"Image ") + QString::number(n)
+        + QLatin1String("\"/><wp:cNvGraphicFramePr><a:graphicFrameLocks noChangeAspect=\"1\"/></wp:cNvGraphicFramePr>"
+                        "<a:graphic><a:graphicData uri=\"")
+        + EspaceImage + QLatin1String("\"><pic:pic><pic:nvPicPr><pic:cNvPr id=\"") + QString::number(n)
+        + QLatin1String("\" name=\"") + nom + QLatin1String("\"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip r:embed=\"")
+        + r + QLatin1String("\"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill><pic:spPr>") + transformation(cx, cy)
+        + QLatin1String("<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></pic:spPr></pic:pic></a:graphicData>"
+                        "</a:graphic></wp:inline></w:drawing>");
+}
+
+} // namespace EcrivainDocx

@@ -1,0 +1,187 @@
+// Helpers shared by every part of the .docx writer: XML escaping, colours as
+// hexadecimal, the highlight palette, units and rounding, dates.
+#include "Word/ecrivain/EcrivainDocx.h"
+
+#include "Word/lecteur/LecteurDocxProps.h"
+#include "Word/modele/Revision.h"
+
+#include <QTimeZone>
+
+#include <cmath>
+#include <limits>
+
+namespace EcrivainDocx {
+
+qint64 arrondi(double valeur, qint64 defaut)
+{
+    // A measure that is not a number is never written: the caller's default stands
+    // in for it. Finite values beyond what a .docx attribute can hold are limited,
+    // so the conversion to an integer stays defined.
+    if (!std::isfinite(valeur))
+        return defaut;
+    constexpr double limite = 2147483647.0;
+    const double r = std::round(valeur); // halves away from zero
+    if (r > limite)
+        return qint64(limite);
+    if (r < -limite)
+        return -qint64(limite);
+    return qint64(r);
+}
+
+qint64 twips(double points, qint64 defaut)
+{
+    if (!std::isfinite(points))
+        return defaut;
+    return arrondi(points * 20.0, defaut);
+}
+
+double fini(double valeur, double defaut)
+{
+    return std::isfinite(valeur) ? valeur : defaut;
+}
+
+QString echapperXML(QStringView texte, bool attribut)
+{
+    QString sortie;
+    sortie.reserve(texte.size() + texte.size() / 8);
+    const qsizetype n = texte.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = texte[i].unicode();
+        switch (c) {
+        case u'&': sortie += QLatin1String("&amp;"); continue;
+        case u'<': sortie += QLatin1String("&lt;"); continue;
+        case u'>': sortie += QLatin1String("&gt;"); continue;
+        case u'"':
+            if (attribut)
+                sortie += QLatin1String("&quot;");
+            else
+                sortie += QChar(c);
+            continue;
+        default: break;
+        }
+        if (c < 0x20) {
+            if (c == 0x09 || c == 0x0A || c == 0x0D)
+                sortie += QChar(c);
+            continue; // other C0 controls are not XML 1.0 characters
+        }
+        if (c == 0xFFFE || c == 0xFFFF)
+            continue;
+        if (QChar::isHighSurrogate(c)) {
+            if (i + 1 < n && QChar::isLowSurrogate(texte[i + 1].unicode())) {
+                sortie += QChar(c);
+                sortie += texte[i + 1];
+                ++i;
+            } else {
+                sortie += QChar(0xFFFD); // lone surrogate: no UTF-8 form
+            }
+            continue;
+        }
+        if (QChar::isLowSurrogate(c)) {
+            sortie += QChar(0xFFFD);
+            continue;
+        }
+        sortie += QChar(c);
+    }
+    return sortie;
+}
+
+std::optional<QString> hexa(const QColor &couleur)
+{
+    if (!couleur.isValid())
+        return std::nullopt;
+    float r = 0, g = 0, b = 0;
+    if (couleur.spec() == QColor::ExtendedRgb) {
+        r = couleur.redF();
+        g = couleur.greenF();
+        b = couleur.blueF();
+    } else {
+        const QColor rgb = couleur.toRgb();
+        if (!rgb.isValid())
+            return std::nullopt;
+        r = rgb.redF();
+        g = rgb.greenF();
+        b = rgb.blueF();
+    }
+    auto composante = [](float c) -> int {
+        double v = std::isfinite(c) ? double(c) : 0.0;
+        if (v < 0)
+            v = 0;
+        if (v > 1)
+            v = 1;
+        return int(arrondi(v * 255.0, 0));
+    };
+    return QString::asprintf("%02X%02X%02X", composante(r), composante(g), composante(b));
+}
+
+std::optional<QString> hexa(const std::optional<QColor> &couleur)
+{
+    if (!couleur)
+        return std::nullopt;
+    return hexa(*couleur);
+}
+
+const std::vector<std::pair<QString, QString>> &surlignages()
+{
+    static const std::vector<std::pair<QString, QString>> palette = [] {
+        std::vector<std::pair<QString, QString>> p;
+        // The same named colours as the reader's, so that a highlight read from a
+        // file is written back under its own name.
+        for (const char *nom : {"yellow", "green", "cyan", "magenta", "red", "blue", "lightGray", "darkGray"}) {
+            const QString n = QString::fromLatin1(nom);
+            if (auto h = hexa(docx::couleurSurlignage(n)))
+                p.emplace_back(*h, n);
+        }
+        return p;
+    }();
+    return palette;
+}
+
+QString dateISO(const QDateTime &date)
+{
+    return date.toTimeZone(QTimeZone::utc()).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss'Z'"));
+}
+
+bool datePasseLointain(const QDateTime &date)
+{
+    return !date.isValid() || date <= Revision::passeLointain();
+}
+
+QString xmlEntete()
+{
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n");
+}
+
+QString espacesDeNoms()
+{
+    return QStringLiteral(
+        "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+        "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
+        "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+        "xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\" "
+        "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" "
+        "xmlns:wps=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\" "
+        "xmlns:wp14=\"http://schemas.microsoft.com/office/word/2010/wordprocessingDrawing\" "
+        "xmlns:w14=\"http://schemas.microsoft.com/office/word/2010/wordml\" "
+        "xmlns:w15=\"http://schemas.microsoft.com/office/word/2012/wordml\" "
+        "mc:Ignorable=\"w14 w15 wp14\"");
+}
+
+QString proprietesPrincipales(const QDateTime &maintenant)
+{
+    const QString t = dateISO(maintenant);
+    QString x = xmlEntete();
+    x += QLatin1String(
+        "<cp:coreProperties "
+        "xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
+        "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+        "xmlns:dcterms=\"http://purl.org/dc/terms/\" "
+        "xmlns:dcmitype=\"http://purl.org/dc/dcmitype/\" "
+        "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">");
+    x += QLatin1String("<dcterms:created xsi:type=\"dcterms:W3CDTF\">") + t + QLatin1String("</dcterms:created>");
+    x += QLatin1String("<dcterms:modified xsi:type=\"dcterms:W3CDTF\">") + t + QLatin1String("</dcterms:modified>");
+    x += QLatin1String("</cp:coreProperties>");
+    return x;
+}
+
+} // namespace EcrivainDocx

@@ -1,0 +1,133 @@
+// Header, footer, footnotes, comments (with their resolved state) and settings
+// parts of the .docx writer.
+#include "Word/ecrivain/EcrivainDocx.h"
+
+namespace EcrivainDocx {
+
+void Redaction::ecrireEnTeteOuPied(const std::optional<AttributedString> &texte, const QString &genre,
+                                   const QString &typeReference, int numero, double largeur, QString &references,
+                                   Partie &partieDocument)
+{
+    if (!texte || texte->length() == 0)
+        return;
+    const bool entete = genre == QLatin1String("header");
+    const QString fichier = genre + QString::number(numero) + QLatin1String(".xml");
+    const QString racine = entete ? QStringLiteral("hdr") : QStringLiteral("ftr");
+    Partie partie;
+    Contexte contexte;
+    contexte.styleParDefaut = entete ? QStringLiteral("Header") : QStringLiteral("Footer");
+    contexte.largeur = largeur;
+    contexte.corps = false;
+    const std::vector<Paragraphe> paragraphes = decouperParagraphes(*texte);
+    QString contenu = ecrireBlocs(*texte, paragraphes, 0, int(paragraphes.size()), 0, partie, contexte);
+    if (contenu.isEmpty())
+        contenu = QStringLiteral("<w:p/>");
+    QString x = xmlEntete();
+    x += QLatin1String("<w:") + racine + QLatin1Char(' ') + espacesDeNoms() + QLatin1Char('>') + contenu
+        + QLatin1String("</w:") + racine + QLatin1Char('>');
+    parties.push_back({QLatin1String("word/") + fichier, x, genre});
+    if (!partie.estVide())
+        parties.push_back({QLatin1String("word/_rels/") + fichier + QLatin1String(".rels"), partie.xml(), QString()});
+    const QString id = partieDocument.ajouter(genre, fichier);
+    references += QLatin1String("<w:") + genre + QLatin1String("Reference w:type=\"") + typeReference
+        + QLatin1String("\" r:id=\"") + id + QLatin1String("\"/>");
+}
+
+void Redaction::ecrireNotes(double largeur, Partie &partieDocument)
+{
+    Partie partie;
+    QString x = xmlEntete();
+    x += QLatin1String("<w:footnotes ") + espacesDeNoms() + QLatin1Char('>');
+    x += QLatin1String(
+        "<w:footnote w:type=\"separator\" w:id=\"-1\"><w:p><w:pPr><w:spacing w:after=\"0\" w:line=\"240\" "
+        "w:lineRule=\"auto\"/></w:pPr><w:r><w:separator/></w:r></w:p></w:footnote>"
+        "<w:footnote w:type=\"continuationSeparator\" w:id=\"0\"><w:p><w:pPr><w:spacing w:after=\"0\" w:line=\"240\" "
+        "w:lineRule=\"auto\"/></w:pPr><w:r><w:continuationSeparator/></w:r></w:p></w:footnote>");
+    for (auto it = doc.notes.cbegin(); it != doc.notes.cend(); ++it) {
+        Contexte contexte;
+        contexte.styleParDefaut = QStringLiteral("FootnoteText");
+        contexte.note = it.key();
+        contexte.largeur = largeur;
+        contexte.corps = false;
+        const std::vector<Paragraphe> paragraphes = decouperParagraphes(it.value());
+        QString contenu = ecrireBlocs(it.value(), paragraphes, 0, int(paragraphes.size()), 0, partie, contexte);
+        if (!contenu.endsWith(QLatin1String("</w:p>")))
+            contenu += QLatin1String("<w:p/>");
+        x += QLatin1String("<w:footnote w:id=\"") + QString::number(it.key()) + QLatin1String("\">") + contenu
+            + QLatin1String("</w:footnote>");
+    }
+    x += QLatin1String("</w:footnotes>");
+    parties.push_back({QStringLiteral("word/footnotes.xml"), x, QStringLiteral("footnotes")});
+    if (!partie.estVide())
+        parties.push_back({QStringLiteral("word/_rels/footnotes.xml.rels"), partie.xml(), QString()});
+    partieDocument.ajouter(QStringLiteral("footnotes"), QStringLiteral("footnotes.xml"));
+}
+
+static QString paraIdCommentaire(int id)
+{
+    return QString::asprintf("%08X", unsigned(quint32(id) + 268435456u));
+}
+
+QString Redaction::commentairesXML() const
+{
+    QString x = xmlEntete();
+    x += QLatin1String("<w:comments ") + espacesDeNoms() + QLatin1Char('>');
+    for (int id : commentairesEcrits) {
+        const auto it = doc.commentaires.constFind(id);
+        if (it == doc.commentaires.constEnd())
+            continue;
+        const Commentaire &c = it.value();
+        x += QLatin1String("<w:comment w:id=\"") + QString::number(id) + QLatin1String("\" w:author=\"")
+            + echapperXML(c.auteur, true) + QLatin1Char('"');
+        if (!datePasseLointain(c.date))
+            x += QLatin1String(" w:date=\"") + dateISO(c.date) + QLatin1Char('"');
+        if (!c.initiales.isEmpty())
+            x += QLatin1String(" w:initials=\"") + echapperXML(c.initiales, true) + QLatin1Char('"');
+        x += QLatin1Char('>');
+        const QStringList lignes = c.texte.split(QLatin1Char('\n'));
+        for (qsizetype i = 0; i < lignes.size(); ++i) {
+            x += QLatin1String("<w:p");
+            if (i == lignes.size() - 1)
+                x += QLatin1String(" w14:paraId=\"") + paraIdCommentaire(id) + QLatin1String("\" w14:textId=\"77777777\"");
+            x += QLatin1Char('>');
+            if (i == 0)
+                x += QLatin1String("<w:r><w:annotationRef/></w:r>");
+            x += QLatin1String("<w:r>") + texteDeSegment(lignes[i], false, false) + QLatin1String("</w:r></w:p>");
+        }
+        x += QLatin1String("</w:comment>");
+    }
+    x += QLatin1String("</w:comments>");
+    return x;
+}
+
+QString Redaction::commentairesEtendusXML() const
+{
+    QString x = xmlEntete();
+    x += QLatin1String("<w15:commentsEx ") + espacesDeNoms() + QLatin1Char('>');
+    for (int id : commentairesEcrits) {
+        const auto it = doc.commentaires.constFind(id);
+        if (it == doc.commentaires.constEnd())
+            continue;
+        x += QLatin1String("<w15:commentEx w15:paraId=\"") + paraIdCommentaire(id) + QLatin1String("\" w15:done=\"")
+            + (it->resolu ? QLatin1Char('1') : QLatin1Char('0')) + QLatin1String("\"/>");
+    }
+    x += QLatin1String("</w15:commentsEx>");
+    return x;
+}
+
+QString Redaction::reglagesXML() const
+{
+    QString x = xmlEntete();
+    x += QLatin1String("<w:settings ") + espacesDeNoms() + QLatin1Char('>');
+    x += QLatin1String("<w:zoom w:percent=\"100\"/><w:defaultTabStop w:val=\"708\"/>"
+                       "<w:characterSpacingControl w:val=\"doNotCompress\"/>");
+    if (!doc.notes.isEmpty())
+        x += QLatin1String("<w:footnotePr><w:footnote w:id=\"-1\"/><w:footnote w:id=\"0\"/></w:footnotePr>");
+    x += QLatin1String("<w:compat><w:compatSetting w:name=\"compatibilityMode\" "
+                       "w:uri=\"http://schemas.microsoft.com/office/word\" w:val=\"14\"/></w:compat>");
+    x += QLatin1String("<w:decimalSymbol w:val=\",\"/><w:listSeparator w:val=\";\"/>");
+    x += QLatin1String("</w:settings>");
+    return x;
+}
+
+} // namespace EcrivainDocx

@@ -1,0 +1,483 @@
+// Styles of the .docx writer: the built-in style table, the harvest that fits
+// the character formatting of the used styles to the text, the conversion of the
+// document's own styles and the text of word/styles.xml.
+#include "Word/ecrivain/EcrivainDocx.h"
+
+#include "Word/modele/AttributsVL.h"
+#include "Word/polices/Polices.h"
+
+#include <cmath>
+
+namespace EcrivainDocx {
+
+namespace {
+
+DefStyle defIntegre(const char *id, const char *nom, bool parentNormal, bool suivantNormal,
+                    std::optional<int> niveau, qint64 gauche, qint64 droite, qint64 avant, qint64 apres,
+                    qint64 ligne, qint64 sz, bool gras, bool italique, const char *couleur)
+{
+    DefStyle d;
+    d.id = QString::fromLatin1(id);
+    d.nom = QString::fromLatin1(nom);
+    if (parentNormal)
+        d.parent = QStringLiteral("Normal");
+    if (suivantNormal)
+        d.suivant = QStringLiteral("Normal");
+    d.niveauPlan = niveau;
+    d.para.jc = QStringLiteral("left");
+    d.para.gauche = gauche;
+    d.para.droite = droite;
+    d.para.premiere = 0;
+    d.para.avant = avant;
+    d.para.apres = apres;
+    d.para.ligne = ligne;
+    d.para.regle = QStringLiteral("auto");
+    d.texte.police = QStringLiteral("Calibri");
+    d.texte.sz = sz;
+    d.texte.gras = gras;
+    d.texte.italique = italique;
+    d.texte.couleur = QString::fromLatin1(couleur);
+    return d;
+}
+
+QString familleEcrite(const QString &famille)
+{
+    const auto &inverses = Polices::substitutionsInverses();
+    const auto it = inverses.constFind(famille);
+    return it != inverses.constEnd() ? it.value() : famille;
+}
+
+QString jcDe(TextAlignment a)
+{
+    switch (a) {
+    case TextAlignment::Center: return QStringLiteral("center");
+    case TextAlignment::Right: return QStringLiteral("right");
+    case TextAlignment::Justified: return QStringLiteral("both");
+    default: return QStringLiteral("left");
+    }
+}
+
+// A number of a document style that is not finite counts as absent.
+std::optional<double> finiOpt(const std::optional<double> &v)
+{
+    if (v && std::isfinite(*v))
+        return v;
+    return std::nullopt;
+}
+
+bool estIntegre(const QString &id)
+{
+    return stylesParDefautParId().contains(id);
+}
+
+} // namespace
+
+const std::vector<DefStyle> &stylesParDefaut()
+{
+    static const std::vector<DefStyle> table = {
+        defIntegre("Normal", "Normal", false, false, std::nullopt, 0, 0, 0, 120, 276, 22, false, false, "000000"),
+        defIntegre("Title", "Title", true, true, std::nullopt, 0, 0, 0, 200, 240, 56, false, false, "262626"),
+        defIntegre("Subtitle", "Subtitle", true, true, std::nullopt, 0, 0, 0, 200, 276, 30, false, false, "595959"),
+        defIntegre("Heading1", "heading 1", true, true, 0, 0, 0, 360, 120, 276, 32, true, false, "1F3864"),
+        defIntegre("Heading2", "heading 2", true, true, 1, 0, 0, 240, 80, 276, 26, true, false, "1F3864"),
+        defIntegre("Heading3", "heading 3", true, true, 2, 0, 0, 200, 80, 276, 24, true, false, "404040"),
+        defIntegre("Quote", "Quote", true, true, std::nullopt, 720, 720, 120, 120, 276, 22, false, true, "404040"),
+        defIntegre("ListParagraph", "List Paragraph", true, false, std::nullopt, 720, 0, 0, 120, 276, 22, false, false,
+                   "000000"),
+        defIntegre("FootnoteText", "footnote text", true, false, std::nullopt, 0, 0, 0, 0, 240, 20, false, false,
+                   "000000"),
+        defIntegre("Header", "header", true, false, std::nullopt, 0, 0, 0, 0, 240, 22, false, false, "000000"),
+        defIntegre("Footer", "footer", true, false, std::nullopt, 0, 0, 0, 0, 240, 22, false, false, "000000"),
+    };
+    return table;
+}
+
+const QHash<QString, DefStyle> &stylesParDefautParId()
+{
+    static const QHash<QString, DefStyle> parId = [] {
+        QHash<QString, DefStyle> h;
+        for (const auto &d : stylesParDefaut())
+            h.insert(d.id, d);
+        return h;
+    }();
+    return parId;
+}
+
+const DefStyle &baseFixe()
+{
+    static const DefStyle base = [] {
+        DefStyle d;
+        d.para = Para{};
+        d.texte.police = QStringLiteral("Calibri");
+        d.texte.sz = 22;
+        return d;
+    }();
+    return base;
+}
+
+void Redaction::releverParagraphes(const std::optional<AttributedString> &texte, const QString &styleParDefaut,
+                                   QHash<QString, std::vector<std::pair<Texte, int>>> &histogramme)
+{
+    if (!texte)
+        return;
+    for (const Paragraphe &p : decouperParagraphes(*texte)) {
+        const int sonde = p.sonde();
+        QString id = styleParDefaut;
+        if (sonde < texte->length()) {
+            const AttributeValue v = texte->attribute(AttributsVL::styleParagraphe(), sonde);
+            if (v.isString() && !v.toString().isEmpty())
+                id = v.toString();
+        }
+        // Every identifier listed in stylesUtilises has a key in the histogram (the
+        // harvest starts with both empty), so the hash tells whether it is listed
+        // already: a text with thousands of distinct styles is not scanned again
+        // for each of its paragraphs.
+        if (!histogramme.contains(id)) {
+            histogramme.insert(id, {});
+            stylesUtilises.push_back(id);
+        }
+        if (!p.aTerminateur() || p.terminateur >= texte->length())
+            continue;
+        Texte t = proprietesTexte(texte->attributes(p.terminateur));
+        t.souligne = false;
+        t.barre = false;
+        t.fond.reset();
+        t.position = 0;
+        t.secours = false;
+        auto &entrees = histogramme[id];
+        bool trouve = false;
+        for (auto &[e, compte] : entrees) {
+            if (e.police == t.police && e.sz == t.sz && e.gras == t.gras && e.italique == t.italique
+                && e.couleur == t.couleur) {
+                ++compte;
+                trouve = true;
+                break;
+            }
+        }
+        if (!trouve)
+            entrees.emplace_back(t, 1);
+    }
+}
+
+void Redaction::releverStyles()
+{
+    QHash<QString, std::vector<std::pair<Texte, int>>> histogramme;
+    releverParagraphes(doc.corps, QStringLiteral("Normal"), histogramme);
+    releverParagraphes(doc.entete, QStringLiteral("Header"), histogramme);
+    releverParagraphes(doc.pied, QStringLiteral("Footer"), histogramme);
+    for (auto it = doc.notes.cbegin(); it != doc.notes.cend(); ++it)
+        releverParagraphes(it.value(), QStringLiteral("FootnoteText"), histogramme);
+
+    for (const QString &id : stylesUtilises) {
+        if (stylesDocument.count(id))
+            continue;
+        DefStyle def;
+        if (const auto it = styles.constFind(id); it != styles.constEnd()) {
+            def = it.value();
+        } else {
+            const DefStyle &normal = styles[QStringLiteral("Normal")];
+            def.id = id;
+            def.nom = id;
+            def.parent = QStringLiteral("Normal");
+            def.para = normal.para;
+            def.texte = normal.texte;
+        }
+        const auto h = histogramme.constFind(id);
+        if (h != histogramme.constEnd() && !h->empty()) {
+            const std::pair<Texte, int> *meilleur = &h->front();
+            for (const auto &e : *h) {
+                if (e.second > meilleur->second)
+                    meilleur = &e;
+            }
+            const Texte &t = meilleur->first;
+            if (t.police)
+                def.texte.police = t.police;
+            if (t.sz)
+                def.texte.sz = t.sz;
+            def.texte.gras = t.gras;
+            def.texte.italique = t.italique;
+            def.texte.couleur = t.couleur;
+        }
+        styles.insert(id, def);
+    }
+}
+
+DefStyle Redaction::convertirStyle(const StyleDocument &s, const DefStyle &base) const
+{
+    DefStyle r;
+    r.id = s.id;
+    r.nom = s.nom;
+    r.parent = s.parent;
+    if (const auto it = stylesParDefautParId().constFind(s.id); it != stylesParDefautParId().constEnd()) {
+        r.suivant = it->suivant;
+        r.niveauPlan = it->niveauPlan;
+    }
+    r.para = base.para;
+    r.texte = base.texte;
+    if (s.police)
+        r.texte.police = familleEcrite(*s.police);
+    if (const auto t = finiOpt(s.taille))
+        r.texte.sz = arrondi(*t * 2.0, r.texte.sz.value_or(22));
+    if (s.gras)
+        r.texte.gras = *s.gras;
+    if (s.italique)
+        r.texte.italique = *s.italique;
+    if (s.couleur) {
+        if (const auto h = hexa(*s.couleur))
+            r.texte.couleur = *h;
+    }
+    if (s.alignement)
+        r.para.jc = jcDe(*s.alignement);
+    if (const auto v = finiOpt(s.avant))
+        r.para.avant = twips(*v, r.para.avant);
+    if (const auto v = finiOpt(s.apres))
+        r.para.apres = twips(*v, r.para.apres);
+    if (const auto v = finiOpt(s.interligne)) {
+        r.para.ligne = arrondi(*v * 240.0, r.para.ligne);
+        r.para.regle = QStringLiteral("auto");
+    }
+    if (const auto v = finiOpt(s.retraitGauche))
+        r.para.gauche = twips(*v, r.para.gauche);
+    if (const auto v = finiOpt(s.premiereLigne))
+        r.para.premiere = twips(*v, r.para.premiere);
+    return r;
+}
+
+std::optional<DefStyle> Redaction::defStyleDocument(const QString &id, QHash<QString, DefStyle> &cache,
+                                                    QSet<QString> &enCours) const
+{
+    // The definition of a style is that of its parent with the style's own values.
+    // The chain of parents is walked in a loop, not by recursion, so that a file
+    // chaining thousands of styles cannot exhaust the stack: first up to the first
+    // ancestor whose definition is known (cached, not a document style, in a cycle,
+    // or without parent), then down again, converting each style on its parent.
+    if (const auto it = cache.constFind(id); it != cache.constEnd())
+        return it.value();
+    if (stylesDocument.find(id) == stylesDocument.end() || enCours.contains(id))
+        return std::nullopt;
+    enCours.insert(id);
+
+    std::vector<const StyleDocument *> chaine{&stylesDocument.find(id)->second};
+    DefStyle base = baseFixe();
+    for (;;) {
+        const StyleDocument &s = *chaine.back();
+        if (!s.parent)
+            break;
+        const QString &parent = *s.parent;
+        if (const auto it = cache.constFind(parent); it != cache.constEnd()) {
+            base = it.value();
+            break;
+        }
+        const auto suivant = stylesDocument.find(parent);
+        if (suivant == stylesDocument.end() || enCours.contains(parent)) {
+            // no definition of the parent from the document's styles
+            if (const auto it = styles.constFind(parent); it != styles.constEnd())
+                base = it.value();
+            break;
+        }
+        enCours.insert(parent);
+        chaine.push_back(&suivant->second);
+    }
+    for (auto it = chaine.rbegin(); it != chaine.rend(); ++it) {
+        base = convertirStyle(**it, base);
+        cache.insert((*it)->id, base);
+    }
+    return base;
+}
+
+void Redaction::definirStylesDocument()
+{
+    QHash<QString, DefStyle> cache;
+    QSet<QString> enCours;
+    for (const auto &[id, style] : stylesDocument) {
+        if (auto d = defStyleDocument(id, cache, enCours))
+            styles.insert(id, *d);
+    }
+}
+
+const DefStyle &Redaction::defStyle(const QString &id) const
+{
+    const auto it = styles.constFind(id);
+    if (it != styles.constEnd())
+        return it.value();
+    const auto normal = styles.constFind(QStringLiteral("Normal"));
+    if (normal != styles.constEnd())
+        return normal.value();
+    return stylesParDefaut().front();
+}
+
+static QString ouvertureStyle(const QString &id, const QString &nom)
+{
+    QString x = QStringLiteral("<w:style w:type=\"paragraph\"");
+    if (id == QLatin1String("Normal"))
+        x += QLatin1String(" w:default=\"1\"");
+    else if (!estIntegre(id))
+        x += QLatin1String(" w:customStyle=\"1\"");
+    x += QLatin1String(" w:styleId=\"") + echapperXML(id, true) + QLatin1String("\"><w:name w:val=\"")
+        + echapperXML(nom, true) + QLatin1String("\"/>");
+    return x;
+}
+
+QString Redaction::xmlStyleDocument(const StyleDocument &s) const
+{
+    QString x = ouvertureStyle(s.id, s.nom);
+    if (s.parent && styles.contains(*s.parent))
+        x += QLatin1String("<w:basedOn w:val=\"") + echapperXML(*s.parent, true) + QLatin1String("\"/>");
+    if (const auto it = styles.constFind(s.id); it != styles.constEnd() && it->suivant)
+        x += QLatin1String("<w:next w:val=\"") + echapperXML(*it->suivant, true) + QLatin1String("\"/>");
+    x += QLatin1String("<w:qFormat/>");
+
+    const auto integre = stylesParDefautParId().constFind(s.id);
+    const bool plan = integre != stylesParDefautParId().constEnd() && integre->niveauPlan.has_value();
+    QString pPr;
+    if (plan)
+        pPr += QLatin1String("<w:keepNext/><w:keepLines/>");
+    const auto avant = finiOpt(s.avant), apres = finiOpt(s.apres), interligne = finiOpt(s.interligne);
+    if (avant || apres || interligne) {
+        pPr += QLatin1String("<w:spacing");
+        if (avant)
+            pPr += QLatin1String(" w:before=\"") + QString::number(twips(*avant)) + QLatin1Char('"');
+        if (apres)
+            pPr += QLatin1String(" w:after=\"") + QString::number(twips(*apres)) + QLatin1Char('"');
+        if (interligne)
+            pPr += QLatin1String(" w:line=\"") + QString::number(arrondi(*interligne * 240.0, 240))
+                + QLatin1String("\" w:lineRule=\"auto\"");
+        pPr += QLatin1String("/>");
+    }
+    const auto gauche = finiOpt(s.retraitGauche), premiere = finiOpt(s.premiereLigne);
+    if (gauche || premiere) {
+        pPr += QLatin1String("<w:ind");
+        if (gauche)
+            pPr += QLatin1String(" w:left=\"") + QString::number(twips(*gauche)) + QLatin1Char('"');
+        if (premiere) {
+            if (*premiere < 0)
+                pPr += QLatin1String(" w:hanging=\"") + QString::number(twips(-*premiere)) + QLatin1Char('"');
+            else
+                pPr += QLatin1String(" w:firstLine=\"") + QString::number(twips(*premiere)) + QLatin1Char('"');
+        }
+        pPr += QLatin1String("/>");
+    }
+    if (s.alignement)
+        pPr += QLatin1String("<w:jc w:val=\"") + jcDe(*s.alignement) + QLatin1String("\"/>");
+    if (plan)
+        pPr += QLatin1String("<w:outlineLvl w:val=\"") + QString::number(*integre->niveauPlan) + QLatin1String("\"/>");
+    if (!pPr.isEmpty())
+        x += QLatin1String("<w:pPr>") + pPr + QLatin1String("</w:pPr>");
+
+    QString rPr;
+    if (s.police) {
+        const QString f = echapperXML(familleEcrite(*s.police), true);
+        rPr += QLatin1String("<w:rFonts w:ascii=\"") + f + QLatin1String("\" w:hAnsi=\"") + f
+            + QLatin1String("\" w:eastAsia=\"") + f + QLatin1String("\" w:cs=\"") + f + QLatin1String("\"/>");
+    }
+    if (s.gras)
+        rPr += *s.gras ? QLatin1String("<w:b/><w:bCs/>") : QLatin1String("<w:b w:val=\"0\"/><w:bCs w:val=\"0\"/>");
+    if (s.italique)
+        rPr += *s.italique ? QLatin1String("<w:i/><w:iCs/>") : QLatin1String("<w:i w:val=\"0\"/><w:iCs w:val=\"0\"/>");
+    if (s.couleur) {
+        if (const auto h = hexa(*s.couleur))
+            rPr += QLatin1String("<w:color w:val=\"") + *h + QLatin1String("\"/>");
+    }
+    if (const auto t = finiOpt(s.taille)) {
+        const QString n = QString::number(arrondi(*t * 2.0, 22));
+        rPr += QLatin1String("<w:sz w:val=\"") + n + QLatin1String("\"/><w:szCs w:val=\"") + n + QLatin1String("\"/>");
+    }
+    if (!rPr.isEmpty())
+        x += QLatin1String("<w:rPr>") + rPr + QLatin1String("</w:rPr>");
+    x += QLatin1String("</w:style>");
+    return x;
+}
+
+QString Redaction::xmlDefStyle(const DefStyle &def) const
+{
+    QString x = ouvertureStyle(def.id, def.nom);
+    if (def.parent)
+        x += QLatin1String("<w:basedOn w:val=\"") + echapperXML(*def.parent, true) + QLatin1String("\"/>");
+    if (def.suivant)
+        x += QLatin1String("<w:next w:val=\"") + echapperXML(*def.suivant, true) + QLatin1String("\"/>");
+    x += QLatin1String("<w:qFormat/>");
+    const DefStyle *base = &baseFixe();
+    if (def.parent) {
+        if (const auto it = styles.constFind(*def.parent); it != styles.constEnd())
+            base = &it.value();
+    }
+    QString pPr;
+    if (def.niveauPlan)
+        pPr += QLatin1String("<w:keepNext/><w:keepLines/>");
+    pPr += differencePara(def.para, base->para, false);
+    if (def.niveauPlan)
+        pPr += QLatin1String("<w:outlineLvl w:val=\"") + QString::number(*def.niveauPlan) + QLatin1String("\"/>");
+    if (!pPr.isEmpty())
+        x += QLatin1String("<w:pPr>") + pPr + QLatin1String("</w:pPr>");
+    x += differenceTexte(def.texte, base->texte);
+    x += QLatin1String("</w:style>");
+    return x;
+}
+
+QString Redaction::stylesXML() const
+{
+    QString x = xmlEntete();
+    x += QLatin1String("<w:styles ") + espacesDeNoms() + QLatin1Char('>');
+    x += QLatin1String(
+        "<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii=\"Calibri\" w:hAnsi=\"Calibri\" w:eastAsia=\"Calibri\" "
+        "w:cs=\"Calibri\"/><w:sz w:val=\"22\"/><w:szCs w:val=\"22\"/><w:lang w:val=\"fr-FR\" w:eastAsia=\"en-US\" "
+        "w:bidi=\"ar-SA\"/></w:rPr></w:rPrDefault><w:pPrDefault><w:pPr><w:spacing w:after=\"0\" w:line=\"240\" "
+        "w:lineRule=\"auto\"/></w:pPr></w:pPrDefault></w:docDefaults>");
+
+    // The document's own styles, first of each identifier.
+    QSet<QString> vus;
+    QSet<QString> idsDocumentMinuscules;
+    for (const StyleDocument &s : doc.styles) {
+        if (vus.contains(s.id))
+            continue;
+        vus.insert(s.id);
+        idsDocumentMinuscules.insert(s.id.toLower());
+        x += xmlStyleDocument(s);
+    }
+
+    // The built-in styles.
+    auto utilise = [&](const QString &id) {
+        return std::find(stylesUtilises.begin(), stylesUtilises.end(), id) != stylesUtilises.end();
+    };
+    for (const DefStyle &integre : stylesParDefaut()) {
+        if (vus.contains(integre.id))
+            continue;
+        if (idsDocumentMinuscules.contains(integre.id.toLower()) && !utilise(integre.id))
+            continue;
+        x += xmlDefStyle(defStyle(integre.id));
+    }
+
+    // Used styles defined nowhere.
+    for (const QString &id : stylesUtilises) {
+        if (estIntegre(id) || vus.contains(id))
+            continue;
+        x += xmlDefStyle(defStyle(id));
+    }
+
+    x += QLatin1String(
+        "<w:style w:type=\"character\" w:default=\"1\" w:styleId=\"DefaultParagraphFont\"><w:name w:val=\"Default "
+        "Paragraph Font\"/><w:uiPriority w:val=\"1\"/><w:semiHidden/><w:unhideWhenUsed/></w:style>"
+        "<w:style w:type=\"character\" w:styleId=\"Hyperlink\"><w:name w:val=\"Hyperlink\"/><w:basedOn "
+        "w:val=\"DefaultParagraphFont\"/><w:uiPriority w:val=\"99\"/><w:unhideWhenUsed/><w:rPr><w:color "
+        "w:val=\"0563C1\"/><w:u w:val=\"single\"/></w:rPr></w:style>"
+        "<w:style w:type=\"character\" w:styleId=\"FootnoteReference\"><w:name w:val=\"footnote reference\"/><w:basedOn "
+        "w:val=\"DefaultParagraphFont\"/><w:uiPriority w:val=\"99\"/><w:unhideWhenUsed/><w:rPr><w:vertAlign "
+        "w:val=\"superscript\"/></w:rPr></w:style>"
+        "<w:style w:type=\"table\" w:default=\"1\" w:styleId=\"TableNormal\"><w:name w:val=\"Normal Table\"/><w:uiPriority "
+        "w:val=\"99\"/><w:semiHidden/><w:unhideWhenUsed/><w:tblPr><w:tblInd w:w=\"0\" w:type=\"dxa\"/><w:tblCellMar><w:top "
+        "w:w=\"0\" w:type=\"dxa\"/><w:left w:w=\"108\" w:type=\"dxa\"/><w:bottom w:w=\"0\" w:type=\"dxa\"/><w:right "
+        "w:w=\"108\" w:type=\"dxa\"/></w:tblCellMar></w:tblPr></w:style>"
+        "<w:style w:type=\"table\" w:styleId=\"TableGrid\"><w:name w:val=\"Table Grid\"/><w:basedOn "
+        "w:val=\"TableNormal\"/><w:uiPriority w:val=\"39\"/><w:tblPr><w:tblBorders>");
+    for (const char *cote : {"top", "left", "bottom", "right", "insideH", "insideV"})
+        x += QLatin1String("<w:") + QLatin1String(cote)
+            + QLatin1String(" w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"auto\"/>");
+    x += QLatin1String(
+        "</w:tblBorders></w:tblPr></w:style>"
+        "<w:style w:type=\"numbering\" w:default=\"1\" w:styleId=\"NoList\"><w:name w:val=\"No List\"/><w:uiPriority "
+        "w:val=\"99\"/><w:semiHidden/><w:unhideWhenUsed/></w:style>");
+    x += QLatin1String("</w:styles>");
+    return x;
+}
+
+} // namespace EcrivainDocx

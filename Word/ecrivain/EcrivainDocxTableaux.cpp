@@ -1,0 +1,343 @@
+// Tables of the .docx writer.
+//
+// A table is not an object in the text: each paragraph of a cell carries, in its
+// paragraph style's text blocks, the TextTableBlock of its cell (grid place, span,
+// width, padding, borders, background); a nested table adds a further block after
+// the outer one. The walker hands over a run of consecutive paragraphs whose block
+// at the current depth belongs to one table; here the grid is rebuilt from the
+// blocks, column widths are computed, table or cell borders are chosen and the
+// w:tbl element is written, each cell's paragraphs going through the walker one
+// level deeper.
+#include "Word/ecrivain/EcrivainDocx.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+namespace EcrivainDocx {
+
+namespace {
+
+// Grid limits: a block asking for more columns or rows than this is treated as
+// starting outside the grid (a .docx table holds at most 63 columns anyway).
+constexpr int MaxColonnes = 1000;
+constexpr int MaxLignes = 100000;
+// Tables nested deeper than this are not written as tables: the paragraphs of a
+// cell at this depth are written one after the other (their text is kept), so
+// that the writer's recursion stays bounded whatever the text holds.
+constexpr int ProfondeurMax = 64;
+
+struct Case {
+    TextTableBlockPtr bloc;
+    std::vector<Paragraphe> paragraphes;
+    int ligne() const { return bloc->startingRow(); }
+    int colonne() const { return bloc->startingColumn(); }
+    int portee() const { return std::max(1, bloc->columnSpan()); }
+    int hauteur() const { return std::max(1, bloc->rowSpan()); }
+};
+
+enum class Bordures { UniformeAvecBord, UniformeSansBord, ParCase };
+
+double valeur(double v) { return std::isfinite(v) ? v : 0.0; }
+double marge(const TextBlock &b, TextBlock::Edge e) { return valeur(b.width(TextBlock::Padding, e)); }
+double bord(const TextBlock &b, TextBlock::Edge e) { return valeur(b.width(TextBlock::Border, e)); }
+
+QString mesure(const char *nom, double points)
+{
+    return QLatin1String("<w:") + QLatin1String(nom) + QLatin1String(" w:w=\"") + QString::number(twips(points, 0))
+        + QLatin1String("\" w:type=\"dxa\"/>");
+}
+
+QString bordureSimple(const QString &nom, double largeur, const QColor &couleur)
+{
+    const qint64 sz = std::max<qint64>(2, arrondi(largeur * 8.0, 2));
+    return QLatin1String("<w:") + nom + QLatin1String(" w:val=\"single\" w:sz=\"") + QString::number(sz)
+        + QLatin1String("\" w:space=\"0\" w:color=\"") + hexa(couleur).value_or(QStringLiteral("auto"))
+        + QLatin1String("\"/>");
+}
+
+constexpr TextBlock::Edge Bords[4] = {TextBlock::MinY, TextBlock::MinX, TextBlock::MaxY, TextBlock::MaxX};
+const char *const NomsBords[4] = {"top", "left", "bottom", "right"};
+
+} // namespace
+
+std::optional<double> largeurCase(const TextBlock &bloc, double disponible)
+{
+    const double v = bloc.value(TextBlock::Width);
+    if (!(v > 0) || !std::isfinite(v))
+        return std::nullopt;
+    if (bloc.valueType(TextBlock::Width) == TextBlock::Percentage)
+        return valeur(disponible) * v / 100.0;
+    return v + marge(bloc, TextBlock::MinX) + marge(bloc, TextBlock::MaxX)
+        + (bord(bloc, TextBlock::MinX) > 0 ? 3.5 : 0.5);
+}
+
+QString Redaction::ecrireTableau(const AttributedString &texte, const std::vector<Paragraphe> &paragraphes,
+                                 int premier, int fin, const TextTablePtr &table, int profondeur, Partie &partie,
+                                 const Contexte &contexte)
+{
+    // Cells, in the text order of their first paragraphs.
+    std::vector<Case> cases;
+    std::unordered_map<const TextTableBlock *, size_t> indexCases;
+    for (int i = premier; i < fin; ++i) {
+        const auto blocs = blocsTableau(texte, paragraphes[size_t(i)]);
+        if (int(blocs.size()) <= profondeur || !blocs[size_t(profondeur)])
+            continue;
+        const TextTableBlockPtr &b = blocs[size_t(profondeur)];
+        const auto [it, nouvelle] = indexCases.try_emplace(b.get(), cases.size());
+        if (nouvelle)
+            cases.push_back(Case{b, {}});
+        cases[it->second].paragraphes.push_back(paragraphes[size_t(i)]);
+    }
+
+    // Grid.
+    int colonnes = 1, lignes = 1;
+    if (!cases.empty()) {
+        colonnes = table ? std::clamp(table->numberOfColumns(), 0, MaxColonnes) : 0;
+        lignes = 0;
+        for (const Case &c : cases) {
+            if (c.colonne() >= 0 && c.colonne() < MaxColonnes)
+                colonnes = std::max(colonnes, int(std::min<qint64>(qint64(c.colonne()) + c.portee(), MaxColonnes)));
+            if (c.ligne() >= 0 && c.ligne() < MaxLignes)
+                lignes = std::max(lignes, int(std::min<qint64>(qint64(c.ligne()) + c.hauteur(), MaxLignes)));
+        }
+        colonnes = std::max(colonnes, 1);
+        lignes = std::max(lignes, 1);
+    }
+
+    // Column widths.
+    const double disponible = valeur(contexte.largeur);
+    std::vector<std::optional<double>> largeurs(static_cast<size_t>(colonnes));
+    for (const Case &c : cases) {
+        if (c.portee() == 1 && c.colonne() >= 0 && c.colonne() < colonnes && !largeurs[size_t(c.colonne())])
+            largeurs[size_t(c.colonne())] = largeurCase(*c.bloc, disponible);
+    }
+    for (const Case &c : cases) {
+        if (c.portee() < 2 || c.colonne() < 0 || c.colonne() >= colonnes)
+            continue;
+        const auto total = largeurCase(*c.bloc, disponible);
+        if (!total)
+            continue;
+        const int fin = int(std::min<qint64>(qint64(c.colonne()) + c.portee(), colonnes));
+        double connues = 0;
+        int inconnues = 0;
+        for (int k = c.colonne(); k < fin; ++k) {
+            if (largeurs[size_t(k)])
+                connues += *largeurs[size_t(k)];
+            else
+                ++inconnues;
+        }
+        if (inconnues > 0) {
+            const double w = std::max(18.0, (*total - connues) / inconnues);
+            for (int k = c.colonne(); k < fin; ++k)
+                if (!largeurs[size_t(k)])
+                    largeurs[size_t(k)] = w;
+        }
+    }
+    {
+        double connues = 0;
+        int inconnues = 0;
+        for (const auto &l : largeurs) {
+            if (l)
+                connues += *l;
+            else
+                ++inconnues;
+        }
+        if (inconnues > 0) {
+            const double w = std::max(36.0, (disponible - connues) / inconnues);
+            for (auto &l : largeurs)
+                if (!l)
+                    l = w;
+        }
+    }
+    auto somme = [&](int a, int b) {
+        double t = 0;
+        for (int k = std::max(a, 0); k < std::min(b, colonnes); ++k)
+            t += *largeurs[size_t(k)];
+        return t;
+    };
+
+    // Borders: the same on every edge of every cell, or per cell.
+    Bordures decision = Bordures::ParCase;
+    const Case *bordee = nullptr;
+    if (cases.empty()) {
+        decision = Bordures::UniformeSansBord;
+    } else {
+        const TextBlock &ref = *cases.front().bloc;
+        const double w0 = bord(ref, TextBlock::MinX);
+        const auto c0 = hexa(ref.borderColor(TextBlock::MinX));
+        bool uniforme = true;
+        for (const Case &c : cases) {
+            for (const auto e : Bords) {
+                const double w = bord(*c.bloc, e);
+                if (!(std::fabs(w - w0) < 0.01) || (w != 0 && hexa(c.bloc->borderColor(e)) != c0)) {
+                    uniforme = false;
+                    break;
+                }
+            }
+            if (!uniforme)
+                break;
+        }
+        if (uniforme) {
+            for (const Case &c : cases) {
+                if (bord(*c.bloc, TextBlock::MinX) > 0) {
+                    bordee = &c;
+                    break;
+                }
+            }
+            decision = bordee ? Bordures::UniformeAvecBord : Bordures::UniformeSansBord;
+        }
+    }
+    QString bordsTableau;
+    for (const char *nom : {"top", "left", "bottom", "right", "insideH", "insideV"}) {
+        if (decision == Bordures::UniformeAvecBord)
+            bordsTableau += bordureSimple(QLatin1String(nom), bord(*bordee->bloc, TextBlock::MinX),
+                                          bordee->bloc->borderColor(TextBlock::MinX));
+        else
+            bordsTableau += QLatin1String("<w:") + QLatin1String(nom) + QLatin1String(" w:val=\"nil\"/>");
+    }
+
+    // Table properties.
+    const TextBlock *premiere = cases.empty() ? nullptr : cases.front().bloc.get();
+    const double margeGauche = premiere ? marge(*premiere, TextBlock::MinX) : 0.0;
+    const double margeDroite = premiere ? marge(*premiere, TextBlock::MaxX) : 0.0;
+    QString tblPr;
+    if (decision == Bordures::UniformeAvecBord)
+        tblPr += QLatin1String("<w:tblStyle w:val=\"TableGrid\"/>");
+    tblPr += QLatin1String("<w:tblW w:w=\"0\" w:type=\"auto\"/>");
+    const double m = table ? valeur(table->width(TextBlock::Margin, TextBlock::MinX)) : 0.0;
+    const double W = somme(0, colonnes);
+    if (m > 0.5 && std::fabs(m - (disponible - W) / 2.0) < 1.5)
+        tblPr += QLatin1String("<w:jc w:val=\"center\"/>");
+    else
+        tblPr += mesure("tblInd", m + margeGauche);
+    tblPr += QLatin1String("<w:tblBorders>") + bordsTableau + QLatin1String("</w:tblBorders><w:tblLayout w:type=\"fixed\"/>");
+    if (premiere)
+        tblPr += QLatin1String("<w:tblCellMar>") + mesure("left", margeGauche) + mesure("right", margeDroite)
+            + QLatin1String("</w:tblCellMar>");
+    tblPr += QLatin1String("<w:tblLook w:val=\"04A0\" w:firstRow=\"1\" w:lastRow=\"0\" w:firstColumn=\"1\" "
+                           "w:lastColumn=\"0\" w:noHBand=\"0\" w:noVBand=\"1\"/>");
+
+    QString x = QLatin1String("<w:tbl><w:tblPr>") + tblPr + QLatin1String("</w:tblPr><w:tblGrid>");
+    for (int k = 0; k < colonnes; ++k)
+        x += QLatin1String("<w:gridCol w:w=\"") + QString::number(twips(*largeurs[size_t(k)], 0)) + QLatin1String("\"/>");
+    x += QLatin1String("</w:tblGrid>");
+
+    // Cell properties.
+    enum class Fusion { Aucune, Debut, Suite };
+    auto proprietesCase = [&](const Case &c, int col, int n, Fusion fusion) {
+        const TextBlock &b = *c.bloc;
+        QString p = QLatin1String("<w:tcW w:w=\"") + QString::number(twips(somme(col, col + n), 0))
+            + QLatin1String("\" w:type=\"dxa\"/>");
+        if (n > 1)
+            p += QLatin1String("<w:gridSpan w:val=\"") + QString::number(n) + QLatin1String("\"/>");
+        if (fusion == Fusion::Debut)
+            p += QLatin1String("<w:vMerge w:val=\"restart\"/>");
+        else if (fusion == Fusion::Suite)
+            p += QLatin1String("<w:vMerge/>");
+        if (decision == Bordures::UniformeAvecBord) {
+            if (!(bord(b, TextBlock::MinX) > 0))
+                p += QLatin1String("<w:tcBorders><w:top w:val=\"nil\"/><w:left w:val=\"nil\"/>"
+                                   "<w:bottom w:val=\"nil\"/><w:right w:val=\"nil\"/></w:tcBorders>");
+        } else if (decision == Bordures::ParCase) {
+            p += QLatin1String("<w:tcBorders>");
+            for (int k = 0; k < 4; ++k) {
+                const QString nom = QLatin1String(NomsBords[k]);
+                const double w = bord(b, Bords[k]);
+                if (w > 0)
+                    p += bordureSimple(nom, w, b.borderColor(Bords[k]));
+                else
+                    p += QLatin1String("<w:") + nom + QLatin1String(" w:val=\"nil\"/>");
+            }
+            p += QLatin1String("</w:tcBorders>");
+        }
+        const QColor fond = b.backgroundColor();
+        if (const auto h = hexa(fond); h && fond.alphaF() > 0)
+            p += QLatin1String("<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"") + *h + QLatin1String("\"/>");
+        QString mar;
+        if (marge(b, TextBlock::MinY) > 1.01)
+            mar += mesure("top", marge(b, TextBlock::MinY));
+        if (std::fabs(marge(b, TextBlock::MinX) - margeGauche) > 0.01)
+            mar += mesure("left", marge(b, TextBlock::MinX));
+        if (marge(b, TextBlock::MaxY) > 0.01)
+            mar += mesure("bottom", marge(b, TextBlock::MaxY));
+        if (std::fabs(marge(b, TextBlock::MaxX) - margeDroite) > 0.01)
+            mar += mesure("right", marge(b, TextBlock::MaxX));
+        if (!mar.isEmpty())
+            p += QLatin1String("<w:tcMar>") + mar + QLatin1String("</w:tcMar>");
+        if (b.verticalAlignment() == TextBlock::Middle)
+            p += QLatin1String("<w:vAlign w:val=\"center\"/>");
+        else if (b.verticalAlignment() == TextBlock::Bottom)
+            p += QLatin1String("<w:vAlign w:val=\"bottom\"/>");
+        return p;
+    };
+    auto remplissage = [&](int a, int b) {
+        QString f = QLatin1String("<w:tc><w:tcPr><w:tcW w:w=\"") + QString::number(twips(somme(a, b), 0))
+            + QLatin1String("\" w:type=\"dxa\"/>");
+        if (b - a >= 2)
+            f += QLatin1String("<w:gridSpan w:val=\"") + QString::number(b - a) + QLatin1String("\"/>");
+        return f + QLatin1String("</w:tcPr><w:p/></w:tc>");
+    };
+
+    // Rows: the entries of each row, cells starting there and continuations of
+    // cells merged from above.
+    struct Entree {
+        int colonne;
+        int portee;
+        const Case *cellule;
+        bool suite;
+    };
+    std::vector<std::vector<Entree>> parLigne(static_cast<size_t>(lignes));
+    for (const Case &c : cases) {
+        if (c.ligne() < 0 || c.ligne() >= lignes)
+            continue;
+        const int derniere = int(std::min<qint64>(qint64(c.ligne()) + c.hauteur(), lignes));
+        for (int r = c.ligne(); r < derniere; ++r)
+            parLigne[size_t(r)].push_back(Entree{c.colonne(), c.portee(), &c, r != c.ligne()});
+    }
+
+    Contexte contexteCase;
+    contexteCase.styleParDefaut = contexte.styleParDefaut;
+    contexteCase.corps = contexte.corps;
+    for (int r = 0; r < lignes; ++r) {
+        auto &entrees = parLigne[size_t(r)];
+        std::stable_sort(entrees.begin(), entrees.end(),
+                         [](const Entree &a, const Entree &b) { return a.colonne < b.colonne; });
+        x += QLatin1String("<w:tr>");
+        int u = 0;
+        for (const Entree &e : entrees) {
+            if (e.colonne < u || e.colonne >= colonnes)
+                continue;
+            if (u < e.colonne)
+                x += remplissage(u, e.colonne);
+            const int n = std::max(1, int(std::min<qint64>(e.portee, colonnes - e.colonne)));
+            QString contenu;
+            if (e.suite) {
+                contenu = QStringLiteral("<w:p/>");
+            } else {
+                contexteCase.largeur = somme(e.colonne, e.colonne + n);
+                const auto &ps = e.cellule->paragraphes;
+                if (profondeur + 1 < ProfondeurMax) {
+                    contenu = ecrireBlocs(texte, ps, 0, int(ps.size()), profondeur + 1, partie, contexteCase);
+                } else {
+                    for (const Paragraphe &para : ps)
+                        contenu += ecrireParagraphe(texte, para, partie, contexteCase, QString(), false);
+                }
+                if (!contenu.endsWith(QLatin1String("</w:p>")) && !contenu.endsWith(QLatin1String("<w:p/>")))
+                    contenu += QLatin1String("<w:p/>");
+            }
+            const Fusion fusion = e.suite ? Fusion::Suite
+                                          : (e.cellule->hauteur() >= 2 ? Fusion::Debut : Fusion::Aucune);
+            x += QLatin1String("<w:tc><w:tcPr>") + proprietesCase(*e.cellule, e.colonne, n, fusion)
+                + QLatin1String("</w:tcPr>") + contenu + QLatin1String("</w:tc>");
+            u = e.colonne + n;
+        }
+        if (u < colonnes)
+            x += remplissage(u, colonnes);
+        x += QLatin1String("</w:tr>");
+    }
+    x += QLatin1String("</w:tbl>");
+    return x;
+}
+
+} // namespace EcrivainDocx

@@ -1,0 +1,207 @@
+// Entry of the .docx reader: package, reading order, relationships, remarks and the
+// section pass.
+#include "Word/lecteur/LecteurDocx.h"
+
+#include "Word/modele/ErreurWord.h"
+#include "Word/polices/Polices.h"
+
+using namespace docx;
+
+DocumentTexte LecteurDocx::lireFichier(const QString &chemin)
+{
+    Polices::enregistrer();
+    LecteurDocx lecteur(Zip::ouvrir(chemin));
+    lecteur.lire();
+    return lecteur.resultatFinal();
+}
+
+DocumentTexte LecteurDocx::lireFichier(const QUrl &url)
+{
+    Polices::enregistrer();
+    LecteurDocx lecteur(Zip::ouvrir(url));
+    lecteur.lire();
+    return lecteur.resultatFinal();
+}
+
+DocumentTexte LecteurDocx::lireOctets(const QByteArray &octets)
+{
+    Polices::enregistrer();
+    LecteurDocx lecteur(Zip::depuisOctets(octets));
+    lecteur.lire();
+    return lecteur.resultatFinal();
+}
+
+LecteurDocx::LecteurDocx(Zip zip_) : zip(std::move(zip_)) {}
+
+DocumentTexte LecteurDocx::resultatFinal() const
+{
+    DocumentTexte d = resultat;
+    d.corps = corps.copy();
+    d.notes = notes;
+    return d;
+}
+
+Element LecteurDocx::partie(const QString &nom)
+{
+    const std::optional<QByteArray> octets = zip.lire(nom);
+    if (!octets)
+        return Element();
+    // A part past these bounds is taken as unreadable: a small archive cannot make the
+    // reader build a tree of tens of millions of nodes.
+    if (octets->size() > TaillePartieMax || octets->count('<') > BalisesPartieMax)
+        return Element();
+    auto doc = std::make_unique<pugi::xml_document>();
+    if (!analyser(*doc, *octets))
+        return Element();
+    const Element racine = doc->document_element();
+    m_documents.push_back(std::move(doc));
+    return racine;
+}
+
+void LecteurDocx::ajouterRemarque(const char *francais)
+{
+    const QString texte = texteWord(francais);
+    if (!resultat.remarques.contains(texte))
+        resultat.remarques.append(texte);
+}
+
+void LecteurDocx::lire()
+{
+    // 1. The main document, required.
+    const Element racine = partie(QStringLiteral("word/document.xml"));
+    const Element body = racine ? enfant("body", racine) : Element();
+    if (!body)
+        throw ErreurWord(QStringLiteral("Docx"), CodePasDeCorps, texteWord("pas de corps de document"));
+
+    lireTheme();
+    lireStyles();
+    lireRelations(QStringLiteral("word/_rels/document.xml.rels"));
+    lireNumerotation();
+    lireCommentaires();
+    lireNotesXML();
+    lireSections(body);
+
+    Parcours p;
+    p.cible = &corps;
+    lireBlocs(body, p);
+}
+
+void LecteurDocx::lireNotesXML()
+{
+    const Element racine = partie(QStringLiteral("word/footnotes.xml"));
+    if (!racine)
+        return;
+    for (Element note : enfantsNommes("footnote", racine)) {
+        if (attribut("type", note))
+            continue;
+        if (const auto id = attribut("id", note))
+            notesXML.insert(*id, note);
+    }
+}
+
+void LecteurDocx::lireSections(Element body)
+{
+    std::vector<Element> sections;
+    for (Element p : enfantsNommes("p", body))
+        if (Element s = enfant("sectPr", enfant("pPr", p)))
+            sections.push_back(s);
+    for (Element s : enfantsNommes("sectPr", body))
+        sections.push_back(s);
+    if (sections.empty())
+        return;
+
+    lireFormat(sections.front());
+    for (size_t i = 0; i < sections.size(); ++i) {
+        const Colonnes c = lireColonnes(sections[i]);
+        bool continu = false;
+        if (i + 1 < sections.size()) {
+            const auto type = attribut("val", enfant("type", sections[i + 1]));
+            continu = type && *type == u"continuous";
+        }
+        finsSections.insert(sections[i].internal_object(),
+                            FinSection::creer(c.colonnes, c.ecart, c.separateur, continu));
+    }
+    const Colonnes derniere = lireColonnes(sections.back());
+    resultat.colonnes = std::clamp(derniere.colonnes, 1, 3);
+    resultat.separateurColonnes = derniere.separateur;
+    resultat.ecartColonnes = derniere.ecart;
+
+    Element choisie = sections.front();
+    for (Element s : sections)
+        if (enfant("headerReference", s)) {
+            choisie = s;
+            break;
+        }
+    const std::vector<Element> entetes = enfantsNommes("headerReference", choisie);
+    const std::vector<Element> pieds = enfantsNommes("footerReference", choisie);
+    resultat.entete = lirePartieMarge(entetes, QStringLiteral("default"));
+    resultat.pied = lirePartieMarge(pieds, QStringLiteral("default"));
+    const Element titre = enfant("titlePg", choisie);
+    if (titre && estActif(titre)) {
+        resultat.premierePageDifferente = true;
+        resultat.entetePremiere = lirePartieMarge(entetes, QStringLiteral("first"));
+        resultat.piedPremiere = lirePartieMarge(pieds, QStringLiteral("first"));
+    }
+}
+
+std::optional<QString> LecteurDocx::cheminCible(const QString &dossier, const QString &cible)
+{
+    const QString complet = cible.startsWith(QLatin1Char('/')) ? cible.mid(1) : dossier + cible;
+    QStringList parties;
+    for (const QString &morceau : complet.split(QLatin1Char('/'))) {
+        if (morceau.isEmpty() || morceau == u".")
+            continue;
+        if (morceau == u"..") {
+            if (parties.isEmpty())
+                return std::nullopt; // leaves the package
+            parties.removeLast();
+            continue;
+        }
+        parties.append(morceau);
+    }
+    if (parties.isEmpty())
+        return std::nullopt;
+    return parties.join(QLatin1Char('/'));
+}
+
+void LecteurDocx::lireRelations(const QString &chemin)
+{
+    liens.clear();
+    liensExternes.clear();
+    const auto lues = relationsLues.constFind(chemin);
+    if (lues != relationsLues.constEnd()) {
+        liens = lues->liens;
+        liensExternes = lues->externes;
+        return;
+    }
+    const Element racine = partie(chemin);
+    if (!racine) {
+        relationsLues.insert(chemin, Relations());
+        return;
+    }
+
+    QString dossier = chemin.left(std::max<qsizetype>(chemin.lastIndexOf(QLatin1Char('/')), 0));
+    dossier.remove(QStringLiteral("_rels"));
+    if (dossier.isEmpty())
+        dossier = QStringLiteral("word/");
+    if (!dossier.endsWith(QLatin1Char('/')))
+        dossier.append(QLatin1Char('/'));
+
+    for (Element r : enfantsNommes("Relationship", racine)) {
+        const auto id = attribut("Id", r);
+        if (!id)
+            continue;
+        const auto cible = attribut("Target", r);
+        if (!cible)
+            continue;
+        const auto mode = attribut("TargetMode", r);
+        if (mode && *mode == u"External") {
+            liensExternes.insert(*id, *cible);
+            continue;
+        }
+        // A target that leaves the package is ignored.
+        if (const auto chemin = cheminCible(dossier, *cible))
+            liens.insert(*id, *chemin);
+    }
+    relationsLues.insert(chemin, Relations{liens, liensExternes});
+}

@@ -1,0 +1,296 @@
+#pragma once
+// The .docx reader: turns a WordprocessingML package into one DocumentTexte.
+//
+//   DocumentTexte doc = LecteurDocx::lireFichier(QStringLiteral("/chemin/lettre.docx"));
+//   // throws ErreurWord: the archive's errors ("Fichier", "Zip") and
+//   // "Docx" 1 "pas de corps de document" when the main document is unusable.
+//
+// One instance reads one file from first part to last and is then discarded. The
+// reader is lenient: only word/document.xml is required; any other missing or
+// malformed part, element or value is skipped with its default. What it sees but
+// cannot take over is listed, in French, in DocumentTexte::remarques.
+//
+// The reading is split over several files by topic:
+//   LecteurDocx.cpp          entry, package, relationships, remarks, section pass
+//   LecteurDocxStyles.cpp    theme and styles parts
+//   LecteurDocxTexte.cpp     run attributes, symbol characters and card suits
+//   LecteurDocxCorps.cpp     block walker and paragraphs
+//   LecteurDocxRuns.cpp      runs, fields, revisions and symbols
+//   LecteurDocxListes.cpp    numbering part and list labels
+//   LecteurDocxMarges.cpp    comments, page format, columns, header and footer parts
+//   LecteurDocxTableaux.cpp  tables
+//   LecteurDocxDessins.cpp   drawings and floating objects
+//   LecteurDocxNotes.cpp     footnote references and comment ranges
+#include "Word/modele/AttributsVL.h"
+#include "Word/modele/DocumentTexte.h"
+#include "Word/modele/FinSection.h"
+#include "Word/lecteur/LecteurDocxProps.h"
+#include "Word/lecteur/LecteurDocxXml.h"
+#include "Word/modele/Revision.h"
+#include "Word/zip/Zip.h"
+
+#include "platform/text/Attributes.h"
+#include "platform/text/AttributedString.h"
+
+#include <QColor>
+#include <QHash>
+#include <QMap>
+#include <QSet>
+#include <QSize>
+#include <QString>
+#include <QUrl>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class LecteurDocx final {
+public:
+    // Reads the .docx file and returns its document. Throws ErreurWord.
+    static DocumentTexte lireFichier(const QString &chemin);
+    static DocumentTexte lireFichier(const QUrl &url);
+    // The same for a package already in memory (tests, tools).
+    static DocumentTexte lireOctets(const QByteArray &octets);
+
+    // Largest XML part the reader parses (uncompressed bytes, and markup starts '<'):
+    // a larger one counts as unreadable (the main document then gives the "Docx" error).
+    static constexpr qsizetype TaillePartieMax = qsizetype(64) * 1024 * 1024;
+    static constexpr qsizetype BalisesPartieMax = 6'000'000;
+
+    // Error codes of the domain "Docx".
+    static constexpr int CodePasDeCorps = 1; // "pas de corps de document"
+
+    // What the inline content of a paragraph is wrapped in.
+    struct Enveloppe {
+        std::optional<QString> champ;                                         // "PAGE", "NUMPAGES"
+        std::optional<std::pair<QString, std::shared_ptr<const Revision>>> revision; // key and revision
+        std::optional<QUrl> lien;
+    };
+
+    // State of the complex field of one paragraph.
+    struct EtatChamp {
+        std::optional<QString> instruction; // none when no field is open
+        bool enResultat = false;            // after the "separate" of the open field
+        bool dansInstruction() const { return instruction.has_value() && !enResultat; }
+        // Field type and link of the instruction, worked out once per instruction text
+        // rather than again for every run of its result.
+        bool analysee = false;
+        std::optional<QString> type;
+        std::optional<QUrl> lien;
+    };
+
+    // Parameters of one walk over block content, handed unchanged to paragraphs,
+    // runs and tables.
+    struct Parcours {
+        QList<TextBlockPtr> blocs;                 // blocks of the enclosing cells, outermost first
+        MutableAttributedString *cible = nullptr;  // the text being built
+        std::vector<const docx::Style *> stylesTableau; // style chain of the enclosing table, root first
+        int noteCourante = 0;                      // number of the note being read, 0 elsewhere
+        bool horsNote = true;                      // false only while a footnote is read
+        int profondeur = 0;                        // XML nesting depth of the walk
+    };
+
+    // What a paragraph hands to the next one of the same walk.
+    struct Report {
+        int debut = 0;
+        int longueur = 0;
+        std::optional<QString> styleId;
+    };
+
+    explicit LecteurDocx(Zip zip);
+    // The walk keeps pointers to corps and to the parsed parts: never copied.
+    LecteurDocx(const LecteurDocx &) = delete;
+    LecteurDocx &operator=(const LecteurDocx &) = delete;
+
+    // Reads the package into the fields. Throws ErreurWord ("Docx" 1).
+    void lire();
+    // The finished document (after lire()).
+    DocumentTexte resultatFinal() const;
+
+    // Replaces liens and liensExternes with the relationships of that .rels part.
+    void lireRelations(const QString &chemin);
+    // Records an import remark (French text, looked up in the Word string table),
+    // once per document.
+    void ajouterRemarque(const char *francais);
+
+    // Package path of a relationship target relative to the folder of the part
+    // (ending with "/"), normalised; none when it leaves the package.
+    static std::optional<QString> cheminCible(const QString &dossier, const QString &cible);
+
+    // Theme and styles (read once each, before the body).
+    void lireTheme();
+    void lireStyles();
+
+    // Run attributes, symbols and card suits.
+    static Attributes attributsTexte(const docx::PropsTexte &props);
+    static AttributedString texteAttribue(const QString &texte, const docx::PropsTexte &props,
+                                          const docx::PropsTexte &base, const Attributes &attributs);
+    static void symbole(docx::Element sym, const docx::PropsTexte &props, const docx::PropsTexte &base,
+                        const EtatChamp &etat, const Attributes &attributs,
+                        MutableAttributedString &cible);
+    static std::shared_ptr<const Revision> revisionDe(docx::Element e);
+
+    // Body walker and paragraphs.
+    void lireBlocs(docx::Element conteneur, const Parcours &p);
+    Report lireParagraphe(docx::Element para, const Parcours &p, const Report &report);
+    void poserFinSection(MutableAttributedString &cible);
+    std::vector<const docx::Style *> chaineStyles(const QString &id) const;
+    // What a paragraph takes from the document defaults, its table's and its own style
+    // chains (in cascade order) and, when given, its list level's pPr. Each combination
+    // is worked out once and then remembered, so a small hostile file cannot make the
+    // reader apply huge or deeply chained style definitions again for every paragraph.
+    struct Cascade {
+        docx::PropsPara para;
+        docx::PropsTexte texte;
+    };
+    Cascade cascadeParagraphe(const QString &styleId, const std::vector<const docx::Style *> &stylesTableau,
+                              docx::Element pPrNiveau = docx::Element());
+    // appliquerTexte of an element of the styles or numbering part, remembered for each
+    // element and record it was applied to.
+    void appliquerTexteRetenu(docx::Element rPr, docx::PropsTexte &props);
+    // The run properties `props` with the character style chain of `id` applied, remembered
+    // the same way.
+    docx::PropsTexte avecStyleCaractere(const QString &id, const docx::PropsTexte &props);
+    TextBlockPtr blocBordures(docx::Element pBdr);
+    static void texteBrut(docx::Element e, QString &texte, int profondeur = 0);
+    static std::vector<docx::Element> paragraphesDe(const std::vector<docx::Element> &elements,
+                                                    int profondeur = 0);
+
+    // Runs, fields, revisions and symbols.
+    void lireEnLigne(docx::Element conteneur, const Enveloppe &env, const docx::PropsTexte &propsPara,
+                     EtatChamp &etat, int debutParagraphe, const Parcours &p);
+    void lireSegment(docx::Element r, const Enveloppe &env, const docx::PropsTexte &propsPara,
+                     EtatChamp &etat, int debutParagraphe, const Parcours &p);
+    static std::optional<QUrl> lienDeChamp(const QString &instruction);
+    static void ajouterAppel(const AttributedString &appel, const Enveloppe &env,
+                             MutableAttributedString &cible);
+
+    // ---- Numbering, comments, sections, tables, drawings, notes ----------------
+    void lireNumerotation();
+    QString libelleListe(int numId, int niveau, const docx::Niveau &n);
+    static QString formatMarqueur(const QString &format);
+    void lireCommentaires();
+    void lireFormat(docx::Element sectPr);
+    struct Colonnes {
+        int colonnes = 1;
+        bool separateur = false;
+        double ecart = 36;
+    };
+    Colonnes lireColonnes(docx::Element sectPr);
+    std::optional<AttributedString> lirePartieMarge(const std::vector<docx::Element> &references,
+                                                    const QString &type);
+    void lireTableau(docx::Element tbl, const Parcours &p);
+    void lireDessin(docx::Element dessin, MutableAttributedString &cible, int ancre,
+                    const Enveloppe &env);
+    AttributedString appelNote(const QString &id, const docx::PropsTexte &props);
+    void lireBorneCommentaire(docx::Element borne, MutableAttributedString &cible);
+    void marquerCommentaire(int id, int debut, int longueur, MutableAttributedString &cible);
+
+    // Helpers of those readers (LecteurDocxListes.cpp, LecteurDocxMarges.cpp,
+    // LecteurDocxTableaux.cpp, LecteurDocxDessins.cpp, LecteurDocxNotes.cpp).
+    static QString libelleNombre(int n, const QString &format);
+    static QString romain(int n);
+    static std::optional<QString> fusionVerticale(docx::Element tc);
+    static bool bordureVisible(docx::Element bordure);
+    void lireContenuCellule(docx::Element tc, const TextTableBlockPtr &bloc, const Parcours &cellule,
+                            const Parcours &exterieur);
+    std::optional<AttributedString> imageEnLigne(docx::Element dessin);
+    std::optional<ObjetFlottant> objetFlottant(docx::Element ancre, int indice);
+    double positionAxe(docx::Element position, bool horizontal, double taille);
+    static std::optional<double> decalageRelatif(docx::Element position, const QStringList &acceptes);
+    std::optional<QColor> couleurDessin(docx::Element e) const;
+    // A picture entry of the package, read and decoded at most once however many
+    // drawings show it (its bytes are then shared).
+    struct ImageLue {
+        std::optional<QByteArray> octets;   // none: missing or unreadable entry
+        std::optional<bool> lisible;        // decoded by Qt (checked on first need)
+        QByteArray format;                  // "png", "jpeg"… when readable
+        QSize taille;                       // in pixels, when readable
+        std::optional<QByteArray> png;      // PNG conversion (empty when impossible)
+    };
+    QHash<QString, ImageLue> imagesLues;
+    ImageLue &imageLue(const QString &entree);
+    // Forgets the open comment ranges of a text that is about to go away.
+    void oublierDebutsCommentaires(const MutableAttributedString *texte);
+    // Footnotes asked for while another note is being read wait here, so that notes
+    // referring to each other are read one after the other, each once.
+    QSet<int> notesDemandees;
+    QList<QString> notesEnAttente;
+    bool lectureNotes = false;
+
+    // ---- Fields (in the order of the reader's description) ----------------------
+    Zip zip;
+    QHash<QString, QString> theme;                        // "major", "minor"
+    std::map<QString, docx::Style> styles;                // by styleId
+    QString styleParDefaut = QStringLiteral("Normal");
+    docx::Element defautsTexte;
+    docx::Element defautsPara;
+    QHash<QString, QString> liens;                        // id -> package path
+    QHash<QString, QString> liensExternes;                // id -> external target
+    QHash<QString, QColor> couleursTheme;
+    struct DebutCommentaire {
+        const MutableAttributedString *texte = nullptr;
+        int position = 0;
+    };
+    QMap<int, DebutCommentaire> debutsCommentaires;
+    QSet<int> commentairesPoses;
+    QHash<const void *, std::shared_ptr<const FinSection>> finsSections; // by w:sectPr node
+    std::shared_ptr<const FinSection> sectionEnAttente;
+    QHash<QString, QMap<int, docx::Niveau>> abstraits;
+    struct Liste {
+        QString abstrait;
+        QMap<int, int> departs;
+    };
+    QMap<int, Liste> listes;
+    QMap<int, QMap<int, int>> compteurs;
+    QHash<QString, TextListPtr> listesMac;
+    QHash<QString, docx::Element> notesXML;
+    QHash<QString, int> numeroNote;
+    double largeurCorps = 450.0;
+    DocumentTexte resultat;
+    MutableAttributedString corps;
+    QMap<int, AttributedString> notes;
+    struct Filet {
+        int cle = 0; // number of the distinct w:pBdr XML text (see filetsConnus)
+        TextBlockPtr bloc;
+    };
+    std::optional<Filet> dernierFilet;
+    // Each distinct w:pBdr XML text gets a number, each w:pBdr element the number of its
+    // text: an element is written out once, however many paragraphs take it from a style.
+    QHash<QByteArray, int> filetsConnus;
+    QHash<const void *, int> filetsParElement;
+    // By that number: the settings of its box (copied for each new box), none when no
+    // side of it counts.
+    QHash<int, TextBlockPtr> modelesFilets;
+    // Remembered results of cascadeParagraphe, appliquerTexteRetenu and avecStyleCaractere.
+    QHash<QString, Cascade> cascades;
+    QHash<QByteArray, docx::PropsTexte> textesRetenus;
+    // The link of each external relationship id, made once per target text: every
+    // hyperlink to a target shares one URL, however long the target.
+    struct LienExterne {
+        QString cible; // the target text it was made from (shared with liensExternes)
+        std::optional<QUrl> url;
+    };
+    QHash<QString, LienExterne> liensValides;
+    // The two maps of each .rels part already read: a part is parsed and walked once,
+    // however many notes, headers or footers are read with it.
+    struct Relations {
+        QHash<QString, QString> liens;
+        QHash<QString, QString> externes;
+    };
+    QHash<QString, Relations> relationsLues;
+
+    // Reads and parses a part of the package and keeps its tree alive for the whole
+    // read; the root element, or none when the part is missing or not XML.
+    docx::Element partie(const QString &nom);
+
+private:
+    // Parsed parts, alive until the reader is discarded (elements of them are kept
+    // in styles, defaults, section ends and notes).
+    std::vector<std::unique_ptr<pugi::xml_document>> m_documents;
+
+    void lireNotesXML();
+    void lireSections(docx::Element body);
+};

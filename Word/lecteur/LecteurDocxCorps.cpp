@@ -1,0 +1,440 @@
+// Block walker and paragraphs: the property cascade, list markers, paragraph borders
+// and section ends.
+#include "Word/lecteur/LecteurDocx.h"
+
+#include "Word/polices/Symboles.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace docx;
+
+namespace {
+
+const QString FinSectionCar = QString(QChar(0x1D));
+const QString SautPage = QString(QChar(0x0C));
+const QString Ligne = QStringLiteral("\n");
+constexpr double IntervalleTabs = 35.4;
+
+bool seulementMarques(Element para)
+{
+    for (Element c : enfants(para)) {
+        const char *n = c.name();
+        if (!(memeNom(n, "pPr") || memeNom(n, "bookmarkStart") || memeNom(n, "bookmarkEnd")
+              || memeNom(n, "proofErr")))
+            return false;
+    }
+    return true;
+}
+
+void ajouterTab(QList<TextTab> &tabs, double position, double tolerance)
+{
+    for (const TextTab &t : tabs)
+        if (std::abs(t.location - position) <= tolerance)
+            return;
+    tabs.append(TextTab(TextAlignment::Left, position));
+}
+
+} // namespace
+
+void LecteurDocx::lireBlocs(Element conteneur, const Parcours &p)
+{
+    if (p.profondeur >= ProfondeurMax || !p.cible)
+        return;
+    Parcours interieur = p;
+    interieur.profondeur = p.profondeur + 1;
+
+    Report report;
+    for (Element e = conteneur.first_child(); e; e = e.next_sibling()) {
+        if (e.type() != pugi::node_element)
+            continue;
+        const char *n = e.name();
+        const bool auCorps = p.cible == &corps && p.blocs.isEmpty();
+        if (memeNom(n, "p")) {
+            const Element sectPr = auCorps ? enfant("sectPr", enfant("pPr", e)) : Element();
+            if (sectPr && !p.cible->isEmpty() && seulementMarques(e)) {
+                poserFinSection(*p.cible);
+                sectionEnAttente = finsSections.value(sectPr.internal_object());
+                continue;
+            }
+            report = lireParagraphe(e, interieur, report);
+            if (sectPr)
+                sectionEnAttente = finsSections.value(sectPr.internal_object());
+        } else if (memeNom(n, "tbl")) {
+            if (auCorps)
+                poserFinSection(*p.cible);
+            lireTableau(e, interieur);
+            report = Report();
+        } else if (memeNom(n, "sdt")) {
+            if (const Element contenu = enfant("sdtContent", e))
+                lireBlocs(contenu, interieur);
+        } else if (memeNom(n, "commentRangeStart") || memeNom(n, "commentRangeEnd")) {
+            lireBorneCommentaire(e, *p.cible);
+        }
+    }
+}
+
+void LecteurDocx::poserFinSection(MutableAttributedString &cible)
+{
+    if (!sectionEnAttente)
+        return;
+    PropsTexte props;
+    appliquerTexteRetenu(defautsTexte, props);
+    props.taille = 1.0;
+    const Attributes a = attributsTexte(props);
+    cible.append(FinSectionCar, a.with(AttributsVL::finSection(), sectionEnAttente));
+    cible.append(Ligne, a);
+    sectionEnAttente.reset();
+}
+
+std::vector<const Style *> LecteurDocx::chaineStyles(const QString &id) const
+{
+    std::vector<const Style *> chaine;
+    QSet<QString> vus;
+    std::optional<QString> courant = id;
+    // A chain also stops after as many ancestors as the reader's depth bound, like at a
+    // cycle: no real style sheet comes near it, a hostile one cannot make every lookup
+    // climb thousands of styles.
+    while (courant && chaine.size() < size_t(ProfondeurMax)) {
+        const auto it = styles.find(*courant);
+        if (it == styles.end() || vus.contains(*courant))
+            break;
+        chaine.push_back(&it->second);
+        vus.insert(*courant);
+        courant = it->second.parent;
+    }
+    std::reverse(chaine.begin(), chaine.end());
+    return chaine;
+}
+
+LecteurDocx::Cascade LecteurDocx::cascadeParagraphe(const QString &styleId,
+                                                    const std::vector<const Style *> &stylesTableau,
+                                                    Element pPrNiveau)
+{
+    QString cle = QString::number(stylesTableau.size());
+    for (const Style *s : stylesTableau)
+        cle += QLatin1Char(':') + QString::number(quintptr(s), 16);
+    cle += QLatin1Char(':') + QString::number(quintptr(pPrNiveau.internal_object()), 16) + QLatin1Char(':')
+           + styleId;
+    const auto connue = cascades.constFind(cle);
+    if (connue != cascades.constEnd())
+        return *connue;
+
+    Cascade c;
+    if (pPrNiveau) {
+        c = cascadeParagraphe(styleId, stylesTableau);
+        appliquerPara(pPrNiveau, c.para);
+    } else {
+        // Table style properties come before a paragraph style, except the default
+        // paragraph style, which they override.
+        const std::vector<const Style *> chaine = chaineStyles(styleId);
+        std::vector<const Style *> ordre;
+        if (styleId == styleParDefaut) {
+            ordre = chaine;
+            ordre.insert(ordre.end(), stylesTableau.begin(), stylesTableau.end());
+        } else {
+            ordre = stylesTableau;
+            ordre.insert(ordre.end(), chaine.begin(), chaine.end());
+        }
+        appliquerPara(defautsPara, c.para);
+        for (const Style *s : ordre)
+            appliquerPara(s->pPr, c.para);
+        appliquerTexte(defautsTexte, theme, c.texte);
+        for (const Style *s : ordre)
+            appliquerTexte(s->rPr, theme, c.texte);
+    }
+    cascades.insert(cle, c);
+    return c;
+}
+
+void LecteurDocx::appliquerTexteRetenu(Element rPr, PropsTexte &props)
+{
+    if (!rPr)
+        return;
+    const quintptr element = quintptr(rPr.internal_object());
+    const QByteArray cle =
+        "e" + QByteArray(reinterpret_cast<const char *>(&element), sizeof element) + cleProps(props);
+    const auto connu = textesRetenus.constFind(cle);
+    if (connu != textesRetenus.constEnd()) {
+        props = *connu;
+        return;
+    }
+    appliquerTexte(rPr, theme, props);
+    textesRetenus.insert(cle, props);
+}
+
+LecteurDocx::Report LecteurDocx::lireParagraphe(Element para, const Parcours &p, const Report &report)
+{
+    MutableAttributedString &cible = *p.cible;
+    const Element pPr = enfant("pPr", para);
+
+    // 1. Style.
+    const int debutParagraphe = cible.length();
+    QString styleId = styleParDefaut;
+    if (const auto v = attribut("val", enfant("pStyle", pPr)))
+        styleId = *v;
+
+    // 2-5. Paragraph properties.
+    PropsPara P = cascadeParagraphe(styleId, p.stylesTableau).para;
+    PropsPara D;
+    appliquerPara(pPr, D);
+    const std::optional<int> listeId = D.numId ? D.numId : P.numId;
+    const int niveau = D.niveau ? *D.niveau : P.niveau.value_or(0);
+    std::optional<Niveau> niveauListe;
+    if (listeId && *listeId != 0 && listes.contains(*listeId)) {
+        const auto abstrait = abstraits.constFind(listes.value(*listeId).abstrait);
+        if (abstrait != abstraits.constEnd() && abstrait->contains(niveau))
+            niveauListe = abstrait->value(niveau);
+    }
+    if (niveauListe && niveauListe->pPr)
+        P = cascadeParagraphe(styleId, p.stylesTableau, niveauListe->pPr).para;
+    appliquerPara(pPr, P);
+
+    // 6. Run properties of the paragraph.
+    const PropsTexte R = cascadeParagraphe(styleId, p.stylesTableau).texte;
+
+    // 7. Pending section end, as the first character of this paragraph.
+    if (p.cible == &corps && sectionEnAttente) {
+        PropsTexte petit = R;
+        petit.taille = 1.0;
+        petit.position = 0;
+        cible.append(FinSectionCar, attributsTexte(petit).with(AttributsVL::finSection(), sectionEnAttente));
+        sectionEnAttente.reset();
+    }
+
+    // 8. Page break before.
+    if (P.sautAvant.value_or(false) && !cible.isEmpty() && p.blocs.isEmpty())
+        cible.append(SautPage, Attributes());
+
+    // 9. Properties of the paragraph mark.
+    const Element rPrMarque = enfant("rPr", pPr);
+    PropsTexte M = R;
+    appliquerTexte(rPrMarque, theme, M);
+
+    // 10. List marker.
+    TextListPtr liste;
+    if (niveauListe) {
+        PropsTexte L = M;
+        appliquerTexteRetenu(niveauListe->rPr, L);
+        const QString libelle = libelleListe(*listeId, niveau, *niveauListe);
+        if (!libelle.isEmpty()) {
+            if (L.police && Symboles::table(*L.police)) {
+                if (M.police && Symboles::table(*M.police))
+                    L.police.reset();
+                else
+                    L.police = M.police;
+            }
+            const Attributes marque = attributsTexte(L).with(AttributsVL::marqueListe(), true);
+            cible.append(texteAttribue(QStringLiteral("\t") + sansControles(libelle) + QStringLiteral("\t"),
+                                       L, R, marque));
+            const QString cle = QString::number(*listeId) + QLatin1Char('-') + QString::number(niveau);
+            if (!listesMac.contains(cle)) {
+                TextListPtr nouvelle;
+                if (niveauListe->format == u"bullet") {
+                    nouvelle = std::make_shared<TextList>(TextList::MarkerDisc, TextList::NoOptions);
+                } else {
+                    const Liste &l = listes[*listeId];
+                    const int depart = l.departs.contains(niveau) ? l.departs.value(niveau)
+                                                                  : niveauListe->debut;
+                    nouvelle = std::make_shared<TextList>(formatMarqueur(niveauListe->format),
+                                                          TextList::NoOptions, depart);
+                }
+                listesMac.insert(cle, nouvelle);
+            }
+            liste = listesMac.value(cle);
+        }
+    }
+
+    // 11. Inline content.
+    EtatChamp etat;
+    lireEnLigne(para, Enveloppe(), R, etat, debutParagraphe, p);
+
+    // 12. Paragraph mark.
+    Attributes marque = attributsTexte(M);
+    if (const Element ins = enfant("ins", rPrMarque))
+        marque.insert(AttributsVL::insertion(), revisionDe(ins));
+    if (const Element del = enfant("del", rPrMarque))
+        marque.insert(AttributsVL::suppression(), revisionDe(del));
+    if (enfant("pPrChange", pPr))
+        ajouterRemarque("modifications de mise en forme suivies non reprises (mise en forme actuelle gardée)");
+    cible.append(Ligne, marque);
+
+    // 13-14. Paragraph style.
+    const Range plage(debutParagraphe, cible.length() - debutParagraphe);
+    ParagraphStyle style;
+    const double g = P.gauche.value_or(0.0);
+    const double f = P.premiere.value_or(0.0);
+    style.alignment = P.alignement.value_or(TextAlignment::Natural);
+    style.headIndent = g;
+    style.firstLineHeadIndent = g + f >= 0 ? g + f : 0;
+    style.tailIndent = -P.droite.value_or(0.0);
+    style.paragraphSpacingBefore = P.avant.value_or(0.0);
+    style.paragraphSpacing = P.apres.value_or(0.0);
+    if (P.interligne) {
+        const double v = P.interligne->valeur;
+        if (P.interligne->regle == u"exact") {
+            style.minimumLineHeight = v / 20.0;
+            style.maximumLineHeight = v / 20.0;
+        } else if (P.interligne->regle == u"atLeast") {
+            style.minimumLineHeight = v / 20.0;
+        } else {
+            style.lineHeightMultiple = v / 240.0;
+        }
+    }
+    style.defaultTabInterval = IntervalleTabs;
+    QList<TextTab> tabs;
+    if (P.tabs)
+        tabs = QList<TextTab>(P.tabs->begin(), P.tabs->end());
+    if (liste) {
+        const double m = std::max(g + f, 0.5);
+        style.firstLineHeadIndent = 0;
+        double t = 0;
+        if (m + 1 < g) {
+            t = g;
+        } else {
+            std::optional<double> suivante;
+            for (const TextTab &tab : tabs)
+                if (tab.location > m + 1 && (!suivante || tab.location < *suivante))
+                    suivante = tab.location;
+            t = suivante ? *suivante : std::ceil((m + 6) / IntervalleTabs) * IntervalleTabs;
+        }
+        tabs.append(TextTab(TextAlignment::Left, m));
+        ajouterTab(tabs, t, 0.25);
+        style.textLists = {liste};
+    } else if (f < 0 && g > 0) {
+        ajouterTab(tabs, g, 0.5);
+    }
+    std::stable_sort(tabs.begin(), tabs.end(),
+                     [](const TextTab &a, const TextTab &b) { return a.location < b.location; });
+    style.tabStops = tabs;
+    style.textBlocks = p.blocs;
+    if (p.blocs.isEmpty()) {
+        if (TextBlockPtr boite = blocBordures(P.bordures))
+            style.textBlocks = {boite};
+    }
+    if (P.contextuel.value_or(false) && report.styleId && *report.styleId == styleId) {
+        style.paragraphSpacingBefore = 0;
+        const AttributeValue precedent = cible.attribute(Attr::ParagraphStyle, report.debut);
+        if (precedent.isParagraphStyle()) {
+            ParagraphStyle copie = precedent.paragraphStyle();
+            copie.paragraphSpacing = 0;
+            cible.addAttribute(Attr::ParagraphStyle, copie, Range(report.debut, report.longueur));
+        }
+    }
+
+    // 15.
+    cible.addAttribute(Attr::ParagraphStyle, style, plage);
+    cible.addAttribute(AttributsVL::styleParagraphe(), styleId, plage);
+    return Report{debutParagraphe, plage.length, styleId};
+}
+
+TextBlockPtr LecteurDocx::blocBordures(Element pBdr)
+{
+    if (!pBdr) {
+        dernierFilet.reset();
+        return nullptr;
+    }
+    // The key is the XML text of the element, numbered once per distinct text. Elements of
+    // the parsed parts live until the end of the read and are remembered by identity;
+    // those of a temporary copy (a table cell's) are not.
+    const bool durable = std::any_of(m_documents.begin(), m_documents.end(),
+                                     [&](const auto &d) { return pBdr.root() == *d; });
+    int cle = durable ? filetsParElement.value(pBdr.internal_object(), 0) : 0;
+    if (cle == 0) {
+        const QByteArray xml = xmlDe(pBdr);
+        cle = filetsConnus.value(xml, 0);
+        if (cle == 0) {
+            cle = int(filetsConnus.size()) + 1;
+            filetsConnus.insert(xml, cle);
+        }
+        if (durable)
+            filetsParElement.insert(pBdr.internal_object(), cle);
+    }
+    // The same text as the previous bordered paragraph: the same box.
+    if (dernierFilet && dernierFilet->cle == cle)
+        return dernierFilet->bloc;
+
+    // The settings of a box depend on the text only: worked out once per text, then copied
+    // into a new box for each run of paragraphs that share one.
+    auto modele = modelesFilets.constFind(cle);
+    if (modele == modelesFilets.constEnd()) {
+        struct Cote {
+            const char *nom;
+            TextBlock::Edge bord;
+            Element element;
+        };
+        std::vector<Cote> cotes;
+        const Cote tous[] = {{"top", TextBlock::MinY, {}}, {"bottom", TextBlock::MaxY, {}},
+                             {"left", TextBlock::MinX, {}}, {"right", TextBlock::MaxX, {}}};
+        for (Cote c : tous) {
+            c.element = enfant(c.nom, pBdr);
+            const auto val = attribut("val", c.element);
+            if (c.element && val && *val != u"none" && *val != u"nil")
+                cotes.push_back(c);
+        }
+        TextBlockPtr bloc;
+        if (!cotes.empty()) {
+            bloc = std::make_shared<TextBlock>();
+            bool lateral = false;
+            for (const Cote &c : cotes)
+                lateral = lateral || c.bord == TextBlock::MinX || c.bord == TextBlock::MaxX;
+            bloc->setContentWidth(lateral ? 97 : 100, TextBlock::Percentage);
+            for (const Cote &c : cotes) {
+                double epaisseur = 0.5;
+                const QString sz = attribut("sz", c.element).value_or(QStringLiteral("4"));
+                if (const auto n = nombre(sz))
+                    epaisseur = std::max(*n * 0.125, 0.25);
+                bloc->setWidth(borner(epaisseur, 0.25, 12.0), TextBlock::Absolute, TextBlock::Border, c.bord);
+                double marge = 0;
+                if (const auto espace = attribut("space", c.element))
+                    if (const auto n = nombre(*espace))
+                        marge = borner(*n, 0.0, 31.0);
+                bloc->setWidth(marge, TextBlock::Absolute, TextBlock::Padding, c.bord);
+                bloc->setBorderColor(couleurHex(attribut("color", c.element)).value_or(QColor(Qt::black)),
+                                     c.bord);
+            }
+        }
+        modele = modelesFilets.insert(cle, bloc);
+    }
+    // No side counts: no box.
+    if (!*modele) {
+        dernierFilet.reset();
+        return nullptr;
+    }
+    auto bloc = std::make_shared<TextBlock>(**modele);
+    dernierFilet = Filet{cle, bloc};
+    return bloc;
+}
+
+void LecteurDocx::texteBrut(Element e, QString &texte, int profondeur)
+{
+    if (profondeur >= ProfondeurMax)
+        return;
+    for (Element c : enfants(e)) {
+        const char *n = c.name();
+        if (memeNom(n, "t"))
+            texte += sansControles(texteDe(c));
+        else if (memeNom(n, "tab"))
+            texte += QLatin1Char('\t');
+        else if (memeNom(n, "br") || memeNom(n, "cr"))
+            texte += QChar(0x2028);
+        else
+            texteBrut(c, texte, profondeur + 1);
+    }
+}
+
+std::vector<Element> LecteurDocx::paragraphesDe(const std::vector<Element> &elements, int profondeur)
+{
+    std::vector<Element> r;
+    if (profondeur >= ProfondeurMax)
+        return r;
+    for (Element e : elements) {
+        if (memeNom(e.name(), "p")) {
+            r.push_back(e);
+        } else {
+            const std::vector<Element> dedans = paragraphesDe(enfants(e), profondeur + 1);
+            r.insert(r.end(), dedans.begin(), dedans.end());
+        }
+    }
+    return r;
+}

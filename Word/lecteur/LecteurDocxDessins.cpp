@@ -1,0 +1,428 @@
+// Drawings: inline pictures as attachments, anchored pictures, text boxes and shapes
+// as floating objects with their frames, wrap modes and offsets, and DrawingML colours.
+#include "Word/lecteur/LecteurDocx.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
+#include <QUuid>
+
+#include <algorithm>
+
+using namespace docx;
+
+namespace {
+
+const char *const RemarqueImagePlacee = "image flottante placée dans le texte";
+const char *const RemarqueHorsCorps = "zone de texte ou forme hors du corps du texte non reprise";
+const char *const RemarqueNonRepris = "objet flottant non repris (graphique, groupe d'objets…)";
+const char *const RemarqueFormat = "image flottante d'un format non lu";
+const char *const RemarqueForme = "forme non reconnue remplacée par un rectangle";
+const char *const RemarqueParagraphe = "objet placé par rapport à un paragraphe : position verticale approchée";
+const char *const RemarqueImageIllisible = "image illisible non reprise";
+
+constexpr double EmuParPoint = 12700.0;
+// Positions and sizes of drawings stay within this many points of the page.
+constexpr double BorneDessin = 100000.0;
+// Largest decoded picture, in MiB: a picture that would need more is not read.
+constexpr int LimiteImageMio = 256;
+
+std::optional<double> emu(const std::optional<QString> &texte)
+{
+    if (!texte)
+        return std::nullopt;
+    const auto v = nombre(texte->trimmed());
+    if (!v)
+        return std::nullopt;
+    return borner(*v / EmuParPoint, -BorneDessin, BorneDessin);
+}
+
+// The picture decoded from its bytes (null when Qt cannot read it or it is too large),
+// and its format name ("png", "jpeg"…).
+QImage decoder(const QByteArray &octets, QByteArray *format = nullptr)
+{
+    if (QImageReader::allocationLimit() == 0 || QImageReader::allocationLimit() > LimiteImageMio)
+        QImageReader::setAllocationLimit(LimiteImageMio);
+    QBuffer tampon;
+    tampon.setData(octets);
+    tampon.open(QIODevice::ReadOnly);
+    QImageReader lecteur(&tampon);
+    lecteur.setDecideFormatFromContent(true);
+    if (format)
+        *format = lecteur.format();
+    return lecteur.read();
+}
+
+// Decodes the picture once and records what came out.
+void verifier(LecteurDocx::ImageLue &image)
+{
+    if (image.lisible)
+        return;
+    image.lisible = false;
+    if (!image.octets || image.octets->isEmpty())
+        return;
+    QByteArray format;
+    const QImage decodee = decoder(*image.octets, &format);
+    if (decodee.isNull())
+        return;
+    image.lisible = true;
+    image.format = format;
+    image.taille = decodee.size();
+}
+
+QString typeFichier(const QByteArray &format)
+{
+    if (format == "png")
+        return QStringLiteral("public.png");
+    if (format == "jpeg" || format == "jpg")
+        return QStringLiteral("public.jpeg");
+    if (format == "gif")
+        return QStringLiteral("com.compuserve.gif");
+    if (format == "bmp")
+        return QStringLiteral("com.microsoft.bmp");
+    if (format == "tiff" || format == "tif")
+        return QStringLiteral("public.tiff");
+    return QStringLiteral("public.image");
+}
+
+bool estPngOuJpeg(const QByteArray &o)
+{
+    return o.startsWith(QByteArray("\x89PNG", 4)) || o.startsWith(QByteArray("\xFF\xD8\xFF", 3));
+}
+
+// fillRef or lnRef of a shape style: none when missing or of index 0.
+bool referenceVide(Element ref)
+{
+    if (!ref)
+        return true;
+    const auto idx = attribut("idx", ref);
+    return idx && *idx == u"0";
+}
+
+} // namespace
+
+void LecteurDocx::lireDessin(Element dessin, MutableAttributedString &cible, int ancre, const Enveloppe &env)
+{
+    if (!dessin)
+        return;
+    if (const Element a = enfant("anchor", dessin)) {
+        if (&cible == &corps) {
+            if (auto objet = objetFlottant(a, ancre))
+                resultat.objets.append(std::move(*objet));
+            return;
+        }
+        if (descendant("wsp", a)) {
+            ajouterRemarque(RemarqueHorsCorps);
+            return;
+        }
+        ajouterRemarque(RemarqueImagePlacee);
+    }
+
+    const auto image = imageEnLigne(dessin);
+    if (!image)
+        return;
+    if (env.revision) {
+        MutableAttributedString copie(*image);
+        copie.addAttribute(env.revision->first, env.revision->second, copie.fullRange());
+        cible.append(copie);
+    } else {
+        cible.append(*image);
+    }
+}
+
+LecteurDocx::ImageLue &LecteurDocx::imageLue(const QString &entree)
+{
+    auto it = imagesLues.find(entree);
+    if (it == imagesLues.end()) {
+        ImageLue image;
+        image.octets = zip.lire(entree);
+        it = imagesLues.insert(entree, image);
+    }
+    return *it;
+}
+
+std::optional<AttributedString> LecteurDocx::imageEnLigne(Element dessin)
+{
+    // A picture that is named but cannot be shown (missing, damaged or of a format Qt
+    // does not read) is left out, and the user is told: it would otherwise be lost
+    // without a word at the next save.
+    const Element blip = descendant("blip", dessin);
+    const auto id = attribut("embed", blip);
+    if (!id || !liens.contains(*id)) {
+        if (blip)
+            ajouterRemarque(RemarqueImageIllisible);
+        return std::nullopt;
+    }
+    ImageLue &image = imageLue(liens.value(*id));
+    verifier(image);
+    if (!*image.lisible) {
+        ajouterRemarque(RemarqueImageIllisible);
+        return std::nullopt;
+    }
+
+    QSizeF taille(image.taille);
+    const Element etendue = descendant("extent", dessin);
+    const auto cx = emu(attribut("cx", etendue));
+    const auto cy = emu(attribut("cy", etendue));
+    if (cx && cy)
+        taille = QSizeF(std::max(*cx, 0.0), std::max(*cy, 0.0));
+
+    auto piece = TextAttachment::create(*image.octets, typeFichier(image.format), taille);
+    Attributes a;
+    a.insert(Attr::Attachment, piece);
+    return AttributedString(QString(QChar(AttachmentCharacter)), a);
+}
+
+std::optional<ObjetFlottant> LecteurDocx::objetFlottant(Element ancre, int indice)
+{
+    // 1. Size.
+    const Element etendue = enfant("extent", ancre);
+    const double largeur = std::max(emu(attribut("cx", etendue)).value_or(0.0), 0.0);
+    const double hauteur = std::max(emu(attribut("cy", etendue)).value_or(0.0), 0.0);
+
+    // 2. Position.
+    const auto simple = attribut("simplePos", ancre);
+    const bool positionSimple = simple && *simple == u"1";
+    const Element positionH = enfant("positionH", ancre);
+    const Element positionV = enfant("positionV", ancre);
+    double x = 0, y = 0;
+    if (const Element sp = enfant("simplePos", ancre); positionSimple && sp) {
+        x = emu(attribut("x", sp)).value_or(0.0);
+        y = emu(attribut("y", sp)).value_or(0.0);
+    } else {
+        x = positionAxe(positionH, true, largeur);
+        y = positionAxe(positionV, false, hauteur);
+    }
+
+    // 3. Wrap.
+    ObjetFlottant::Habillage habillage = ObjetFlottant::Habillage::autour;
+    if (enfant("wrapNone", ancre)) {
+        const auto derriere = attribut("behindDoc", ancre);
+        habillage = derriere && (*derriere == u"1" || *derriere == u"true") ? ObjetFlottant::Habillage::derriere
+                                                                            : ObjetFlottant::Habillage::devant;
+    }
+
+    // 4. Content.
+    const Element donnees = descendant("graphicData", ancre);
+    if (!donnees)
+        return std::nullopt;
+    std::optional<ObjetFlottant::Contenu> contenu;
+    if (const Element wsp = descendant("wsp", donnees)) {
+        const Element sp = enfant("spPr", wsp);
+        const Element st = enfant("style", wsp);
+
+        std::optional<QColor> remplissage;
+        if (enfant("noFill", sp))
+            remplissage.reset();
+        else if (const Element plein = enfant("solidFill", sp))
+            remplissage = couleurDessin(plein);
+        else if (const Element ref = enfant("fillRef", st); !referenceVide(ref))
+            remplissage = couleurDessin(ref);
+
+        const Element ln = enfant("ln", sp);
+        std::optional<QColor> trait;
+        if (enfant("noFill", ln))
+            trait.reset();
+        else if (const Element plein = enfant("solidFill", ln))
+            trait = couleurDessin(plein);
+        else if (const Element ref = enfant("lnRef", st); !referenceVide(ref))
+            trait = couleurDessin(ref);
+
+        double epaisseur = 0.75;
+        if (const auto w = attribut("w", ln))
+            epaisseur = std::clamp(emu(*w).value_or(0.0), 0.0, LongueurMax);
+
+        const Element txbx = enfant("txbx", wsp);
+        if (const Element txbxContent = enfant("txbxContent", txbx)) {
+            MutableAttributedString texte;
+            Parcours p;
+            p.cible = &texte;
+            lireBlocs(txbxContent, p);
+            oublierDebutsCommentaires(&texte);
+            contenu = ObjetFlottant::ContenuTexte{texte.copy(), remplissage, trait};
+        } else {
+            const QString prst = attribut("prst", enfant("prstGeom", sp)).value_or(QString());
+            std::optional<ObjetFlottant::Forme> forme;
+            if (prst == u"rect")
+                forme = ObjetFlottant::Forme::rectangle;
+            else if (prst == u"roundRect")
+                forme = ObjetFlottant::Forme::rectangleArrondi;
+            else if (prst == u"ellipse")
+                forme = ObjetFlottant::Forme::ellipse;
+            else if (prst == u"line" || prst == u"straightConnector1")
+                forme = ObjetFlottant::Forme::ligne;
+            else if (prst == u"rightArrow")
+                forme = ObjetFlottant::Forme::fleche;
+            if (!forme) {
+                ajouterRemarque(RemarqueForme);
+                forme = ObjetFlottant::Forme::rectangle;
+            }
+            contenu = ObjetFlottant::ContenuForme{*forme, remplissage, trait, epaisseur};
+        }
+    } else if (const Element blip = descendant("blip", donnees)) {
+        const auto id = attribut("embed", blip);
+        ImageLue *lue = id && liens.contains(*id) ? &imageLue(liens.value(*id)) : nullptr;
+        if (!lue || !lue->octets || lue->octets->isEmpty()) {
+            ajouterRemarque(RemarqueNonRepris);
+            return std::nullopt;
+        }
+        QByteArray image = *lue->octets;
+        if (!estPngOuJpeg(image)) {
+            if (!lue->png) {
+                const QImage decodee = decoder(image);
+                QByteArray png;
+                QBuffer tampon(&png);
+                if (decodee.isNull() || !tampon.open(QIODevice::WriteOnly) || !decodee.save(&tampon, "PNG"))
+                    png.clear();
+                lue->png = png;
+            }
+            if (lue->png->isEmpty()) {
+                ajouterRemarque(RemarqueFormat);
+                return std::nullopt;
+            }
+            image = *lue->png;
+        }
+        EdgeInsets recadrage;
+        if (const Element src = descendant("srcRect", donnees)) {
+            const auto fraction = [&](const char *nom) {
+                const auto t = attribut(nom, src);
+                const auto v = t ? nombre(*t) : std::nullopt;
+                return v ? borner(*v / 100000.0, -1.0, 1.0) : 0.0;
+            };
+            recadrage = EdgeInsets(fraction("t"), fraction("l"), fraction("b"), fraction("r"));
+        }
+        contenu = ObjetFlottant::ContenuImage{image, recadrage};
+    } else {
+        ajouterRemarque(RemarqueNonRepris);
+        return std::nullopt;
+    }
+
+    // 5. Offsets from the paragraph and the column.
+    std::optional<double> depuisParagraphe, depuisColonne;
+    if (!positionSimple) {
+        depuisParagraphe = decalageRelatif(positionV, {QStringLiteral("paragraph"), QStringLiteral("line")});
+        depuisColonne = decalageRelatif(positionH, {QStringLiteral("column")});
+    }
+
+    // 6.
+    return ObjetFlottant(QUuid::createUuid(), indice, QRectF(x, y, largeur, hauteur), habillage, *contenu,
+                         depuisParagraphe, depuisColonne);
+}
+
+double LecteurDocx::positionAxe(Element position, bool horizontal, double taille)
+{
+    const FormatPage &f = resultat.format;
+    const double debut = horizontal ? f.marges.left : f.marges.top;
+    const double finMarge = horizontal ? f.marges.right : f.marges.bottom;
+    const double etendue = horizontal ? f.taille.width() : f.taille.height();
+    if (!position)
+        return debut;
+
+    const QString relatif = attribut("relativeFrom", position).value_or(QStringLiteral("page"));
+    double origine, portee;
+    if (relatif == u"page") {
+        origine = 0;
+        portee = etendue;
+    } else if (relatif == u"leftMargin" || relatif == u"topMargin" || relatif == u"insideMargin") {
+        origine = 0;
+        portee = debut;
+    } else if (relatif == u"rightMargin" || relatif == u"bottomMargin" || relatif == u"outsideMargin") {
+        origine = etendue - finMarge;
+        portee = finMarge;
+    } else {
+        origine = debut;
+        portee = etendue - debut - finMarge;
+    }
+
+    const Element decalage = enfant("posOffset", position);
+    if (!horizontal && (relatif == u"paragraph" || relatif == u"line") && !decalage)
+        ajouterRemarque(RemarqueParagraphe);
+    if (decalage)
+        if (const auto v = emu(texteDe(decalage)))
+            return origine + *v;
+    if (const Element align = enfant("align", position)) {
+        const QString a = texteDe(align).trimmed();
+        if (a == u"center")
+            return origine + (portee - taille) * 0.5;
+        if (a == u"right" || a == u"bottom" || a == u"outside")
+            return origine + portee - taille;
+    }
+    return origine;
+}
+
+std::optional<double> LecteurDocx::decalageRelatif(Element position, const QStringList &acceptes)
+{
+    const Element decalage = enfant("posOffset", position);
+    if (!position || !decalage)
+        return std::nullopt;
+    if (!acceptes.contains(attribut("relativeFrom", position).value_or(QString())))
+        return std::nullopt;
+    return emu(texteDe(decalage));
+}
+
+std::optional<QColor> LecteurDocx::couleurDessin(Element e) const
+{
+    const std::vector<Element> liste = enfants(e);
+    if (liste.empty())
+        return std::nullopt;
+    const Element c = liste.front();
+    const char *nom = c.name();
+
+    std::optional<QColor> base;
+    if (memeNom(nom, "srgbClr")) {
+        base = couleurHex(attribut("val", c));
+    } else if (memeNom(nom, "sysClr")) {
+        base = couleurHex(attribut("lastClr", c));
+    } else if (memeNom(nom, "schemeClr")) {
+        QString v = attribut("val", c).value_or(QString());
+        if (v == u"tx1")
+            v = QStringLiteral("dk1");
+        else if (v == u"bg1")
+            v = QStringLiteral("lt1");
+        else if (v == u"tx2")
+            v = QStringLiteral("dk2");
+        else if (v == u"bg2")
+            v = QStringLiteral("lt2");
+        if (couleursTheme.contains(v))
+            base = couleursTheme.value(v);
+    } else if (memeNom(nom, "prstClr")) {
+        const QString v = attribut("val", c).value_or(QString());
+        if (v == u"black")
+            base = QColor::fromRgbF(0, 0, 0);
+        else if (v == u"white")
+            base = QColor::fromRgbF(1, 1, 1);
+        else if (v == u"red")
+            base = QColor::fromRgbF(1, 0, 0);
+        else if (v == u"green")
+            base = QColor::fromRgbF(0, 1, 0);
+        else if (v == u"blue")
+            base = QColor::fromRgbF(0, 0, 1);
+        else if (v == u"yellow")
+            base = QColor::fromRgbF(1, 1, 0);
+        else if (v == u"gray")
+            base = QColor::fromRgbF(0.5, 0.5, 0.5);
+    }
+    if (!base || !base->isValid())
+        return std::nullopt;
+
+    const QColor srgb = base->toRgb();
+    double composantes[3] = {srgb.redF(), srgb.greenF(), srgb.blueF()};
+    for (Element m : enfants(c)) {
+        double v = 1.0;
+        if (const auto t = attribut("val", m))
+            if (const auto n = nombre(*t))
+                v = *n / 100000.0;
+        const char *mod = m.name();
+        for (double &k : composantes) {
+            if (memeNom(mod, "shade") || memeNom(mod, "lumMod"))
+                k = k * v;
+            else if (memeNom(mod, "tint"))
+                k = k + (1 - k) * (1 - v);
+            else if (memeNom(mod, "lumOff"))
+                k = std::min(k + v, 1.0);
+        }
+    }
+    for (double &k : composantes)
+        k = borner(k, 0.0, 1.0);
+    return QColor::fromRgbF(float(composantes[0]), float(composantes[1]), float(composantes[2]), 1.0f);
+}

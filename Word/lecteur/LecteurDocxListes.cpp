@@ -1,0 +1,199 @@
+// Numbering part and list labels: abstract definitions, list instances with their
+// start overrides, counters per instance and level, and the label text of one list
+// paragraph.
+#include "Word/lecteur/LecteurDocx.h"
+
+#include "Word/polices/Symboles.h"
+
+#include <climits>
+
+using namespace docx;
+
+namespace {
+
+// Numbers above this bound are written in decimal digits whatever the format, so a
+// start value of two billion cannot build a megabyte of Roman numerals.
+constexpr int BorneLettres = 3999;
+// Longest label pattern taken from a file, and longest label built from it (a label
+// is repeated on every list paragraph).
+constexpr int LongueurLibelleMax = 512;
+
+std::optional<int> entierDe(const std::optional<QString> &texte)
+{
+    if (!texte)
+        return std::nullopt;
+    return entier(*texte);
+}
+
+QString lettre(int n, char16_t a)
+{
+    if (n < 1 || n > BorneLettres)
+        return QString::number(n);
+    return QString(QChar(char16_t(a + (n - 1) % 26)));
+}
+
+} // namespace
+
+void LecteurDocx::lireNumerotation()
+{
+    const Element racine = partie(QStringLiteral("word/numbering.xml"));
+    if (!racine)
+        return;
+
+    for (Element abstrait : enfantsNommes("abstractNum", racine)) {
+        const auto id = attribut("abstractNumId", abstrait);
+        if (!id)
+            continue;
+        QMap<int, Niveau> niveaux;
+        for (Element lvl : enfantsNommes("lvl", abstrait)) {
+            const auto ilvl = entierDe(attribut("ilvl", lvl));
+            if (!ilvl)
+                continue;
+            Niveau n;
+            n.debut = entierDe(attribut("val", enfant("start", lvl))).value_or(1);
+            if (const auto f = attribut("val", enfant("numFmt", lvl)))
+                n.format = *f;
+            if (const auto t = attribut("val", enfant("lvlText", lvl)))
+                n.texte = t->left(LongueurLibelleMax);
+            n.pPr = enfant("pPr", lvl);
+            n.rPr = enfant("rPr", lvl);
+            niveaux.insert(*ilvl, n);
+        }
+        abstraits.insert(*id, niveaux);
+    }
+
+    for (Element num : enfantsNommes("num", racine)) {
+        const auto numId = entierDe(attribut("numId", num));
+        if (!numId)
+            continue;
+        const auto abstrait = attribut("val", enfant("abstractNumId", num));
+        if (!abstrait)
+            continue;
+        Liste liste;
+        liste.abstrait = *abstrait;
+        for (Element o : enfantsNommes("lvlOverride", num)) {
+            const auto ilvl = entierDe(attribut("ilvl", o));
+            if (!ilvl)
+                continue;
+            if (const Element depart = enfant("startOverride", o))
+                if (const auto v = entierDe(attribut("val", depart)))
+                    liste.departs.insert(*ilvl, *v);
+        }
+        listes.insert(*numId, liste);
+    }
+}
+
+QString LecteurDocx::libelleListe(int numId, int niveau, const Niveau &n)
+{
+    const auto liste = listes.constFind(numId);
+    if (liste == listes.constEnd())
+        return QString();
+    const auto definition = abstraits.constFind(liste->abstrait);
+    if (definition == abstraits.constEnd())
+        return QString();
+
+    // Counters: this level advances, deeper levels restart, shallower ones stay.
+    QMap<int, int> c = compteurs.value(numId);
+    int valeur;
+    if (c.contains(niveau))
+        valeur = c.value(niveau) == INT_MAX ? INT_MAX : c.value(niveau) + 1;
+    else if (liste->departs.contains(niveau))
+        valeur = liste->departs.value(niveau);
+    else
+        valeur = n.debut;
+    c.insert(niveau, valeur);
+    for (auto it = c.begin(); it != c.end();) {
+        if (it.key() > niveau)
+            it = c.erase(it);
+        else
+            ++it;
+    }
+    compteurs.insert(numId, c);
+
+    if (n.format == u"bullet") {
+        // Worked out once per level: a huge level rPr is not applied again for every
+        // bulleted paragraph.
+        PropsTexte props;
+        appliquerTexteRetenu(n.rPr, props);
+        QString texte = n.texte;
+        if (Symboles::table(props.police))
+            texte = Symboles::convertir(texte, props.police);
+        if (texte.isEmpty())
+            return QStringLiteral("\u2022");
+        const uint premier = texte.toUcs4().value(0);
+        if (premier >= 0xF000 && premier <= 0xF0FF)
+            return QStringLiteral("\u2022");
+        if (texte == u"o")
+            return QStringLiteral("\u25E6");
+        return texte;
+    }
+    if (n.format == u"none")
+        return n.texte;
+
+    QString texte = n.texte;
+    for (int j = 1; j <= 9; ++j) {
+        const QString marque = QLatin1Char('%') + QString::number(j);
+        if (!texte.contains(marque))
+            continue;
+        const int niv = j - 1;
+        const bool defini = definition->contains(niv);
+        int v = 1;
+        if (c.contains(niv))
+            v = c.value(niv);
+        else if (defini)
+            v = definition->value(niv).debut;
+        const QString format = defini ? definition->value(niv).format : QStringLiteral("decimal");
+        texte.replace(marque, libelleNombre(v, format));
+        if (texte.size() > LongueurLibelleMax) {
+            texte.truncate(LongueurLibelleMax);
+            break;
+        }
+    }
+    return texte;
+}
+
+QString LecteurDocx::libelleNombre(int n, const QString &format)
+{
+    if (format == u"lowerLetter")
+        return lettre(n, u'a');
+    if (format == u"upperLetter")
+        return lettre(n, u'A');
+    if (format == u"lowerRoman")
+        return romain(n).toLower();
+    if (format == u"upperRoman")
+        return romain(n);
+    if (format == u"decimalZero")
+        return QString::asprintf("%02d", n);
+    return QString::number(n);
+}
+
+QString LecteurDocx::romain(int n)
+{
+    if (n > BorneLettres)
+        return QString::number(n);
+    static const struct {
+        int valeur;
+        const char *lettres;
+    } table[] = {{1000, "M"}, {900, "CM"}, {500, "D"}, {400, "CD"}, {100, "C"}, {90, "XC"}, {50, "L"},
+                 {40, "XL"},  {10, "X"},   {9, "IX"},  {5, "V"},    {4, "IV"},  {1, "I"}};
+    QString r;
+    for (const auto &e : table)
+        while (n >= e.valeur) {
+            r += QLatin1String(e.lettres);
+            n -= e.valeur;
+        }
+    return r;
+}
+
+QString LecteurDocx::formatMarqueur(const QString &format)
+{
+    if (format == u"lowerLetter")
+        return QStringLiteral("{lower-alpha}.");
+    if (format == u"upperLetter")
+        return QStringLiteral("{upper-alpha}.");
+    if (format == u"lowerRoman")
+        return QStringLiteral("{lower-roman}.");
+    if (format == u"upperRoman")
+        return QStringLiteral("{upper-roman}.");
+    return QStringLiteral("{decimal}.");
+}

@@ -1,0 +1,102 @@
+#pragma once
+// Records of the .docx reader for character and paragraph properties being
+// collected (document defaults, styles, numbering levels, paragraphs, runs), the
+// styles of the styles part, and the two operations that apply one w:rPr or w:pPr
+// on top of a record.
+#include "Word/lecteur/LecteurDocxXml.h"
+#include "platform/text/ParagraphStyle.h"
+
+#include <QColor>
+#include <QHash>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace docx {
+
+// Ranges into which values read from a file are clamped.
+inline constexpr double TailleMin = 1.0;       // font size, points
+inline constexpr double TailleMax = 1638.0;
+inline constexpr double LongueurMax = 1584.0;  // indents, spacing, tab stops: 22 inches
+inline constexpr double LigneMax = 1584.0 * 20; // raw w:line value
+// Tab stops kept from one w:tabs (the first ones in document order): every paragraph of a
+// style carries its list, so a style cannot hand thousands of them to each paragraph.
+inline constexpr int TabsMax = 256;
+// Longest style id and font family name taken from a file (real ones stay far below it); a
+// longer one counts as unreadable, so a hostile name cannot be carried, compared and looked
+// up again for every paragraph and run.
+inline constexpr qsizetype NomMax = 256;
+
+// Character properties: each field is absent until an applied element sets it.
+struct PropsTexte {
+    std::optional<bool> gras;
+    std::optional<bool> italique;
+    std::optional<bool> souligne;
+    std::optional<bool> barre;
+    std::optional<bool> majuscules;
+    std::optional<double> taille;   // points
+    std::optional<QColor> couleur;
+    std::optional<QString> police;  // family as written in the document
+    std::optional<int> position;    // 1 superscript, -1 subscript, 0 baseline
+    std::optional<QColor> fond;     // highlight or shading
+
+    bool operator==(const PropsTexte &) const = default;
+};
+
+struct Interligne {
+    double valeur = 0;  // the raw w:line value
+    QString regle;      // w:lineRule, "auto" when absent
+    bool operator==(const Interligne &) const = default;
+};
+
+// Paragraph properties: each field is absent until an applied element sets it.
+struct PropsPara {
+    std::optional<TextAlignment> alignement;
+    std::optional<double> gauche;   // points
+    std::optional<double> droite;
+    std::optional<double> premiere; // relative to gauche; negative for a hanging indent
+    std::optional<double> avant;
+    std::optional<double> apres;
+    std::optional<Interligne> interligne;
+    std::optional<int> numId;
+    std::optional<int> niveau;
+    std::optional<bool> sautAvant;
+    std::optional<bool> contextuel;
+    std::optional<std::vector<TextTab>> tabs;
+    Element bordures;               // the w:pBdr element itself
+};
+
+// One w:style of the styles part.
+struct Style {
+    QString type = QStringLiteral("paragraph");
+    QString nom;
+    std::optional<QString> parent;
+    Element pPr;
+    Element rPr;
+    Element tblPr;
+};
+
+// One level of an abstract numbering definition.
+struct Niveau {
+    int debut = 1;
+    QString format = QStringLiteral("decimal");
+    QString texte;
+    Element pPr;
+    Element rPr;
+};
+
+// Applies the children of a w:rPr on top of `props` (no element: no change).
+// `theme` maps "major" and "minor" to the theme's latin typefaces.
+void appliquerTexte(Element rPr, const QHash<QString, QString> &theme, PropsTexte &props);
+// Applies the children of a w:pPr on top of `props` (no element: no change).
+void appliquerPara(Element pPr, PropsPara &props);
+
+// Named colour of a w:highlight value, none for "none" and unknown names.
+std::optional<QColor> couleurSurlignage(const QString &nom);
+
+// A key that tells two character property records apart exactly as operator== does
+// (used to remember the result of applying a style to a record).
+QByteArray cleProps(const PropsTexte &props);
+
+} // namespace docx

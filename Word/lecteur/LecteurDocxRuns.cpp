@@ -1,0 +1,250 @@
+// Inline content of a paragraph: runs, wrappers (links, tracked changes, fields),
+// complex fields, breaks, symbols and references.
+#include "Word/lecteur/LecteurDocx.h"
+
+using namespace docx;
+
+namespace {
+
+const char *const RemarqueMiseEnForme =
+    "modifications de mise en forme suivies non reprises (mise en forme actuelle gardée)";
+const char *const RemarqueAncienDessin = "objet dessiné (ancien format) non repris";
+
+std::optional<QUrl> urlValide(const QString &texte)
+{
+    if (texte.isEmpty())
+        return std::nullopt;
+    const QUrl url(texte, QUrl::StrictMode);
+    if (!url.isValid() || url.isEmpty())
+        return std::nullopt;
+    return url;
+}
+
+} // namespace
+
+std::shared_ptr<const Revision> LecteurDocx::revisionDe(Element e)
+{
+    return Revision::creer(attribut("author", e).value_or(QString()),
+                           lireDate(attribut("date", e)).value_or(Revision::passeLointain()));
+}
+
+PropsTexte LecteurDocx::avecStyleCaractere(const QString &id, const PropsTexte &props)
+{
+    const QByteArray cle = "c" + cleProps(props) + '\0' + id.toUtf8();
+    const auto connu = textesRetenus.constFind(cle);
+    if (connu != textesRetenus.constEnd())
+        return *connu;
+    PropsTexte r = props;
+    for (const Style *s : chaineStyles(id))
+        appliquerTexte(s->rPr, theme, r);
+    textesRetenus.insert(cle, r);
+    return r;
+}
+
+std::optional<QUrl> LecteurDocx::lienDeChamp(const QString &instruction)
+{
+    const QString t = instruction.trimmed();
+    if (!t.toUpper().startsWith(QLatin1String("HYPERLINK")))
+        return std::nullopt;
+    if (t.contains(QLatin1String("\\l")))
+        return std::nullopt;
+    const QStringList morceaux = t.split(QLatin1Char('"'));
+    if (morceaux.size() < 2)
+        return std::nullopt;
+    return urlValide(morceaux.at(1));
+}
+
+void LecteurDocx::ajouterAppel(const AttributedString &appel, const Enveloppe &env,
+                               MutableAttributedString &cible)
+{
+    if (env.revision) {
+        MutableAttributedString copie(appel);
+        copie.addAttribute(env.revision->first, env.revision->second, copie.fullRange());
+        cible.append(copie);
+    } else {
+        cible.append(appel);
+    }
+}
+
+void LecteurDocx::lireEnLigne(Element conteneur, const Enveloppe &env, const PropsTexte &propsPara,
+                              EtatChamp &etat, int debutParagraphe, const Parcours &p)
+{
+    if (p.profondeur >= ProfondeurMax)
+        return;
+    Parcours interieur = p;
+    interieur.profondeur = p.profondeur + 1;
+
+    for (Element e = conteneur.first_child(); e; e = e.next_sibling()) {
+        if (e.type() != pugi::node_element)
+            continue;
+        const char *n = e.name();
+        if (memeNom(n, "r")) {
+            lireSegment(e, env, propsPara, etat, debutParagraphe, p);
+        } else if (memeNom(n, "smartTag") || memeNom(n, "customXml")) {
+            lireEnLigne(e, env, propsPara, etat, debutParagraphe, interieur);
+        } else if (memeNom(n, "hyperlink")) {
+            Enveloppe copie = env;
+            if (const auto id = attribut("id", e)) {
+                const auto cibleLien = liensExternes.constFind(*id);
+                if (cibleLien != liensExternes.constEnd()) {
+                    // Made again only when the id now names another target text (the
+                    // kept copy holds the text alive, so the same data is the same text).
+                    LienExterne &l = liensValides[*id];
+                    if (l.cible.constData() != cibleLien->constData() || l.cible.size() != cibleLien->size()) {
+                        l.cible = *cibleLien;
+                        l.url = urlValide(*cibleLien);
+                    }
+                    if (l.url)
+                        copie.lien = l.url;
+                }
+            }
+            lireEnLigne(e, copie, propsPara, etat, debutParagraphe, interieur);
+        } else if (memeNom(n, "ins") || memeNom(n, "moveTo")) {
+            Enveloppe copie = env;
+            copie.revision = std::make_pair(AttributsVL::insertion(), revisionDe(e));
+            lireEnLigne(e, copie, propsPara, etat, debutParagraphe, interieur);
+        } else if (memeNom(n, "del") || memeNom(n, "moveFrom")) {
+            Enveloppe copie = env;
+            copie.revision = std::make_pair(AttributsVL::suppression(), revisionDe(e));
+            lireEnLigne(e, copie, propsPara, etat, debutParagraphe, interieur);
+        } else if (memeNom(n, "fldSimple")) {
+            Enveloppe copie = env;
+            const QString instruction = attribut("instr", e).value_or(QString());
+            copie.champ = typeChamp(instruction);
+            if (const auto url = lienDeChamp(instruction))
+                copie.lien = url;
+            lireEnLigne(e, copie, propsPara, etat, debutParagraphe, interieur);
+        } else if (memeNom(n, "sdt")) {
+            if (const Element contenu = enfant("sdtContent", e))
+                lireEnLigne(contenu, env, propsPara, etat, debutParagraphe, interieur);
+        } else if (memeNom(n, "commentRangeStart") || memeNom(n, "commentRangeEnd")) {
+            lireBorneCommentaire(e, *p.cible);
+        }
+    }
+}
+
+void LecteurDocx::lireSegment(Element r, const Enveloppe &env, const PropsTexte &propsPara,
+                              EtatChamp &etat, int debutParagraphe, const Parcours &p)
+{
+    MutableAttributedString &cible = *p.cible;
+
+    // 1. Properties: paragraph's, then the character style chain, then the run's own.
+    PropsTexte props = propsPara;
+    const Element rPr = enfant("rPr", r);
+    if (const auto styleCar = attribut("val", enfant("rStyle", rPr))) {
+        const auto it = styles.find(*styleCar);
+        const bool lienStyle = *styleCar == u"Hyperlink"
+                               || (it != styles.end() && it->second.nom.size() <= 9
+                                   && it->second.nom.toLower() == u"hyperlink");
+        if (!lienStyle)
+            props = avecStyleCaractere(*styleCar, props);
+    }
+    appliquerTexte(rPr, theme, props);
+
+    // 2.
+    if (enfant("rPrChange", rPr))
+        ajouterRemarque(RemarqueMiseEnForme);
+
+    // 3. Attributes.
+    Attributes attributs = attributsTexte(props);
+    const bool resultatChamp = etat.instruction && etat.enResultat;
+    if (resultatChamp && !etat.analysee) {
+        etat.type = typeChamp(*etat.instruction);
+        etat.lien = lienDeChamp(*etat.instruction);
+        etat.analysee = true;
+    }
+    std::optional<QString> champ = env.champ;
+    if (!champ && resultatChamp)
+        champ = etat.type;
+    if (champ)
+        attributs.insert(AttributsVL::champ(), *champ);
+    std::optional<QUrl> lien = env.lien;
+    if (!lien && resultatChamp)
+        lien = etat.lien;
+    if (lien)
+        attributs.insert(Attr::Link, *lien);
+    if (env.revision)
+        attributs.insert(env.revision->first, env.revision->second);
+
+    const bool capitales = props.majuscules.value_or(false);
+    const auto ecrire = [&](QString texte) {
+        if (etat.dansInstruction())
+            return;
+        if (capitales)
+            texte = texte.toUpper();
+        if (!texte.isEmpty())
+            cible.append(texteAttribue(texte, props, propsPara, attributs));
+    };
+
+    // 4. Children.
+    for (Element e = r.first_child(); e; e = e.next_sibling()) {
+        if (e.type() != pugi::node_element)
+            continue;
+        const char *n = e.name();
+        if (memeNom(n, "t") || memeNom(n, "delText")) {
+            ecrire(sansControles(texteDe(e)));
+        } else if (memeNom(n, "tab")) {
+            ecrire(QStringLiteral("\t"));
+        } else if (memeNom(n, "br")) {
+            const auto type = attribut("type", e);
+            QChar c(0x2028);
+            if (type && *type == u"page" && p.blocs.isEmpty())
+                c = QChar(0x0C);
+            else if (type && *type == u"column" && p.blocs.isEmpty())
+                c = QChar(0x0B);
+            ecrire(QString(c));
+        } else if (memeNom(n, "cr")) {
+            ecrire(QString(QChar(0x2028)));
+        } else if (memeNom(n, "noBreakHyphen")) {
+            ecrire(QString(QChar(0x2011)));
+        } else if (memeNom(n, "softHyphen")) {
+            ecrire(QString(QChar(0x00AD)));
+        } else if (memeNom(n, "sym")) {
+            symbole(e, props, propsPara, etat, attributs, cible);
+        } else if (memeNom(n, "fldChar")) {
+            etat.analysee = false;
+            const auto type = attribut("fldCharType", e);
+            if (type && *type == u"begin") {
+                etat.instruction = QString();
+                etat.enResultat = false;
+            } else if (type && *type == u"separate") {
+                if (etat.instruction)
+                    etat.enResultat = true;
+            } else {
+                etat.instruction.reset();
+                etat.enResultat = false;
+            }
+        } else if (memeNom(n, "instrText") || memeNom(n, "delInstrText")) {
+            if (etat.instruction) {
+                etat.instruction->append(texteDe(e));
+                etat.analysee = false;
+            }
+        } else if (memeNom(n, "drawing")) {
+            lireDessin(e, cible, debutParagraphe, env);
+        } else if (memeNom(n, "AlternateContent")) {
+            const Element choix = choixAvecDessin(enfantsNommes("Choice", e));
+            if (choix)
+                lireDessin(descendant("drawing", choix), cible, debutParagraphe, env);
+            else
+                ajouterRemarque(RemarqueAncienDessin);
+        } else if (memeNom(n, "pict") || memeNom(n, "object")) {
+            ajouterRemarque(RemarqueAncienDessin);
+        } else if (memeNom(n, "commentReference")) {
+            const auto texteId = attribut("id", e);
+            const auto id = texteId ? entier(*texteId) : std::nullopt;
+            if (!id || !resultat.commentaires.contains(*id))
+                continue;
+            if (!commentairesPoses.contains(*id) && !debutsCommentaires.contains(*id) && !cible.isEmpty())
+                marquerCommentaire(*id, cible.length() - 1, 1, cible);
+        } else if (memeNom(n, "footnoteReference")) {
+            if (const auto id = attribut("id", e))
+                ajouterAppel(appelNote(*id, props), env, cible);
+        } else if (memeNom(n, "footnoteRef")) {
+            if (!p.horsNote) {
+                PropsTexte eleve = props;
+                eleve.position = 1;
+                cible.append(QString::number(p.noteCourante), attributsTexte(eleve));
+            }
+        }
+    }
+}

@@ -1,0 +1,302 @@
+// Tables: the grid, the table settings from the style chain and the table's own
+// properties, and one text table block per cell (spans, vertical merges, widths,
+// margins, borders, shading, vertical alignment) holding the cell's paragraphs.
+#include "Word/lecteur/LecteurDocx.h"
+
+#include <algorithm>
+
+using namespace docx;
+
+namespace {
+
+// Largest grid taken from a file; further columns are left out and spans are cut
+// at the last column.
+constexpr int ColonnesMax = 64;
+constexpr double MargeCelluleDefaut = 5.4;
+
+struct Reglages {
+    bool bordures = false;
+    QColor couleurBordure = QColor(Qt::black);
+    double gauche = MargeCelluleDefaut;
+    double droite = MargeCelluleDefaut;
+    double haut = 0;
+    double bas = 0;
+    bool centre = false;
+};
+
+// The margin of one side from a w:tblCellMar or w:tcMar: the first of the names with
+// a numeric w:w.
+std::optional<double> marge(Element mar, std::initializer_list<const char *> noms)
+{
+    for (const char *nom : noms)
+        if (const auto v = twips("w", enfant(nom, mar)))
+            return borner(*v, 0.0, LongueurMax);
+    return std::nullopt;
+}
+
+Reglages reglagesDe(const std::vector<Element> &proprietes)
+{
+    Reglages r;
+    for (Element tblPr : proprietes) {
+        if (const Element b = enfant("tblBorders", tblPr)) {
+            r.bordures = false;
+            for (Element c : enfants(b))
+                if (LecteurDocx::bordureVisible(c))
+                    r.bordures = true;
+            r.couleurBordure = QColor(Qt::black);
+            const std::vector<Element> cotes = enfants(b);
+            if (!cotes.empty())
+                if (const auto c = couleurHex(attribut("color", cotes.front())))
+                    r.couleurBordure = *c;
+        }
+        if (const Element mar = enfant("tblCellMar", tblPr)) {
+            if (const auto v = marge(mar, {"left", "start"}))
+                r.gauche = *v;
+            if (const auto v = marge(mar, {"right", "end"}))
+                r.droite = *v;
+            if (const auto v = marge(mar, {"top"}))
+                r.haut = *v;
+            if (const auto v = marge(mar, {"bottom"}))
+                r.bas = *v;
+        }
+        if (const Element jc = enfant("jc", tblPr))
+            if (const auto v = attribut("val", jc))
+                r.centre = *v == u"center";
+    }
+    return r;
+}
+
+struct Cellule {
+    Element tc;
+    int colonne = 0; // starting grid column
+    int etendue = 1; // span as read, at least 1
+};
+
+} // namespace
+
+std::optional<QString> LecteurDocx::fusionVerticale(Element tc)
+{
+    const Element v = enfant("vMerge", enfant("tcPr", tc));
+    if (!v)
+        return std::nullopt;
+    return attribut("val", v).value_or(QStringLiteral("continue"));
+}
+
+bool LecteurDocx::bordureVisible(Element bordure)
+{
+    const auto v = attribut("val", bordure);
+    return v && *v != u"none" && *v != u"nil";
+}
+
+void LecteurDocx::lireTableau(Element tbl, const Parcours &p)
+{
+    if (p.profondeur + 2 >= ProfondeurMax || !p.cible)
+        return;
+
+    // 1. Grid and rows.
+    std::vector<double> grille;
+    for (Element g : enfantsNommes("gridCol", enfant("tblGrid", tbl))) {
+        if (const auto w = twips("w", g))
+            grille.push_back(borner(*w, 0.0, LongueurMax));
+        if (int(grille.size()) == ColonnesMax)
+            break;
+    }
+    const std::vector<Element> rangees = enfantsNommes("tr", tbl);
+    if (grille.empty() || rangees.empty())
+        return;
+    const int n = int(grille.size());
+
+    // 2. Style chain and settings.
+    const Element tblPr = enfant("tblPr", tbl);
+    std::vector<const Style *> chaine;
+    if (const auto id = attribut("val", enfant("tblStyle", tblPr)))
+        chaine = chaineStyles(*id);
+    std::vector<Element> proprietes;
+    for (const Style *s : chaine)
+        if (s->tblPr)
+            proprietes.push_back(s->tblPr);
+    if (tblPr)
+        proprietes.push_back(tblPr);
+    const Reglages reglages = reglagesDe(proprietes);
+
+    // 3-4. The table.
+    auto table = std::make_shared<TextTable>();
+    table->setNumberOfColumns(n);
+    table->setLayoutAlgorithm(TextTable::FixedLayout);
+    table->setCollapsesBorders(true);
+    table->setHidesEmptyCells(false);
+    if (reglages.centre) {
+        double total = 0;
+        for (double w : grille)
+            total += w;
+        table->setWidth(std::max((largeurCorps - total) * 0.5, 0.0), TextBlock::Absolute, TextBlock::Margin,
+                        TextBlock::MinX);
+    }
+
+    // 5. Cells of every row, with their starting columns. A span of 0 or less counts
+    // as 1; spans are cut at the last column.
+    std::vector<std::vector<Cellule>> lignes;
+    lignes.reserve(rangees.size());
+    for (Element tr : rangees) {
+        std::vector<Cellule> cellules;
+        int colonne = 0;
+        for (Element tc : enfantsNommes("tc", tr)) {
+            int etendue = 1;
+            if (const auto v = attribut("val", enfant("gridSpan", enfant("tcPr", tc))))
+                if (const auto e = entier(*v))
+                    etendue = std::clamp(*e, 1, ColonnesMax);
+            cellules.push_back(Cellule{tc, colonne, etendue});
+            colonne = std::min(colonne + etendue, ColonnesMax + 1);
+        }
+        lignes.push_back(std::move(cellules));
+    }
+    // Cell of a row that starts at a column (starting columns only grow along a row).
+    const auto celluleA = [&](size_t ligne, int colonne) -> const Cellule * {
+        for (const Cellule &c : lignes[ligne]) {
+            if (c.colonne == colonne)
+                return &c;
+            if (c.colonne > colonne)
+                break;
+        }
+        return nullptr;
+    };
+
+    Parcours cellule = p;
+    cellule.profondeur = p.profondeur + 2;
+    cellule.stylesTableau = chaine;
+    cellule.noteCourante = 0;
+    cellule.horsNote = true;
+
+    for (size_t i = 0; i < lignes.size(); ++i) {
+        TextTableBlockPtr derniere; // block of the last cell written in this row
+        for (const Cellule &c : lignes[i]) {
+            const Element tcPr = enfant("tcPr", c.tc);
+
+            // A cell that starts beyond the grid joins the last cell written in its
+            // row, so its text is kept.
+            if (c.colonne >= n) {
+                if (derniere)
+                    lireContenuCellule(c.tc, derniere, cellule, p);
+                continue;
+            }
+
+            // 1. Vertical merge.
+            const auto fusion = fusionVerticale(c.tc);
+            if (fusion && *fusion == u"continue")
+                continue;
+            int lignesCouvertes = 1;
+            if (fusion && *fusion == u"restart") {
+                for (size_t j = i + 1; j < lignes.size(); ++j) {
+                    const Cellule *dessous = celluleA(j, c.colonne);
+                    if (!dessous)
+                        break;
+                    const auto f = fusionVerticale(dessous->tc);
+                    if (!f || *f != u"continue")
+                        break;
+                    ++lignesCouvertes;
+                }
+            }
+
+            // 2-3. Place and width.
+            const int fin = std::min(c.colonne + c.etendue, n);
+            auto bloc = std::make_shared<TextTableBlock>(table, int(i), lignesCouvertes, c.colonne, fin - c.colonne);
+            double largeur = 0;
+            for (int k = c.colonne; k < fin; ++k)
+                largeur += grille[size_t(k)];
+
+            // 4. Margins.
+            double gauche = reglages.gauche, droite = reglages.droite;
+            double haut = reglages.haut, bas = reglages.bas;
+            if (const Element mar = enfant("tcMar", tcPr)) {
+                gauche = marge(mar, {"left", "start"}).value_or(gauche);
+                droite = marge(mar, {"right", "end"}).value_or(droite);
+                haut = marge(mar, {"top"}).value_or(haut);
+                bas = marge(mar, {"bottom"}).value_or(bas);
+            }
+
+            // 5-6. Dimensions.
+            const Element tcBorders = enfant("tcBorders", tcPr);
+            const bool lateral = bordureVisibleParmi(pairesPresentes(
+                {{"left", QStringLiteral("minX")}, {"start", QStringLiteral("minX")},
+                 {"right", QStringLiteral("maxX")}, {"end", QStringLiteral("maxX")}},
+                tcBorders));
+            const double ajustement = reglages.bordures || lateral ? -3.5 : -0.5;
+            bloc->setContentWidth(std::max(largeur - gauche - droite + ajustement, 12.0), TextBlock::Absolute);
+            bloc->setWidth(gauche, TextBlock::Absolute, TextBlock::Padding, TextBlock::MinX);
+            bloc->setWidth(droite, TextBlock::Absolute, TextBlock::Padding, TextBlock::MaxX);
+            bloc->setWidth(std::max(haut, 1.0), TextBlock::Absolute, TextBlock::Padding, TextBlock::MinY);
+            if (bas > 0)
+                bloc->setWidth(bas, TextBlock::Absolute, TextBlock::Padding, TextBlock::MaxY);
+
+            // 7. Borders.
+            bloc->setWidth(reglages.bordures ? 0.5 : 0.0, TextBlock::Absolute, TextBlock::Border);
+            bloc->setBorderColor(reglages.couleurBordure);
+            if (tcBorders) {
+                const std::pair<const char *, TextBlock::Edge> bords[] = {
+                    {"top", TextBlock::MinY},    {"left", TextBlock::MinX}, {"start", TextBlock::MinX},
+                    {"bottom", TextBlock::MaxY}, {"right", TextBlock::MaxX}, {"end", TextBlock::MaxX}};
+                for (const auto &[nom, bord] : bords) {
+                    const Element b = enfant(nom, tcBorders);
+                    if (!b)
+                        continue;
+                    if (!bordureVisible(b)) {
+                        bloc->setWidth(0.0, TextBlock::Absolute, TextBlock::Border, bord);
+                        continue;
+                    }
+                    double epaisseur = 0.5;
+                    if (const auto sz = nombre(attribut("sz", b).value_or(QStringLiteral("4"))))
+                        epaisseur = std::max(*sz * 0.125, 0.25);
+                    bloc->setWidth(borner(epaisseur, 0.25, 12.0), TextBlock::Absolute, TextBlock::Border, bord);
+                    if (const auto couleur = couleurHex(attribut("color", b)))
+                        bloc->setBorderColor(*couleur, bord);
+                }
+            }
+
+            // 8. Shading.
+            if (const auto fond = couleurHex(attribut("fill", enfant("shd", tcPr))))
+                bloc->setBackgroundColor(*fond);
+
+            // 9. Vertical alignment.
+            const QString va = attribut("val", enfant("vAlign", tcPr)).value_or(QString());
+            bloc->setVerticalAlignment(va == u"center" ? TextBlock::Middle
+                                       : va == u"bottom" ? TextBlock::Bottom
+                                                         : TextBlock::Top);
+
+            // 10-11. Content.
+            lireContenuCellule(c.tc, bloc, cellule, p);
+            derniere = bloc;
+        }
+    }
+}
+
+void LecteurDocx::lireContenuCellule(Element tc, const TextTableBlockPtr &bloc, const Parcours &cellule,
+                                     const Parcours &exterieur)
+{
+    // A copy of the cell keeping its paragraphs and content controls; a nested table
+    // gives its paragraphs, flattened into plain paragraphs of this cell.
+    pugi::xml_document copie;
+    Element contenu = copie.append_child("tc");
+    for (Element e : enfants(tc)) {
+        const char *nom = e.name();
+        if (memeNom(nom, "p") || memeNom(nom, "sdt")) {
+            contenu.append_copy(e);
+        } else if (memeNom(nom, "tbl")) {
+            for (Element para : paragraphesDe(enfants(e), exterieur.profondeur))
+                contenu.append_copy(para);
+        }
+    }
+
+    Parcours p = cellule;
+    p.blocs = exterieur.blocs;
+    p.blocs.append(bloc);
+    const int avant = p.cible->length();
+    lireBlocs(contenu, p);
+    if (p.cible->length() == avant) {
+        // The defaults are worked out once, however many cells are empty.
+        PropsTexte props;
+        appliquerTexteRetenu(defautsTexte, props);
+        ParagraphStyle style;
+        style.textBlocks = p.blocs;
+        p.cible->append(QStringLiteral("\n"), attributsTexte(props).with(Attr::ParagraphStyle, style));
+    }
+}

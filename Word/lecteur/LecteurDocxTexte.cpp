@@ -1,0 +1,190 @@
+// Run attributes, text in symbol fonts, playing-card suits and w:sym characters.
+#include "Word/lecteur/LecteurDocx.h"
+
+#include "Word/polices/Polices.h"
+#include "Word/polices/Symboles.h"
+
+using namespace docx;
+
+namespace {
+
+bool estPoliceSymbole(const std::optional<QString> &famille)
+{
+    return famille && Symboles::table(*famille) != nullptr;
+}
+
+// Replacement family for text written in a symbol font: the paragraph's family,
+// none when that is a symbol font too.
+std::optional<QString> familleDeRemplacement(const PropsTexte &base)
+{
+    if (estPoliceSymbole(base.police))
+        return std::nullopt;
+    return base.police;
+}
+
+void remplacerPolice(Attributes &attributs, const PropsTexte &props)
+{
+    const Attributes a = LecteurDocx::attributsTexte(props);
+    if (a.contains(Attr::Font))
+        attributs.insert(Attr::Font, a.value(Attr::Font));
+    else
+        attributs.remove(Attr::Font);
+}
+
+// Hexadecimal number with an optional sign that fits in 32 bits (a negative one
+// only as zero).
+std::optional<quint32> hexa32(const QString &texte)
+{
+    qsizetype i = 0;
+    bool negatif = false;
+    if (texte.startsWith(QLatin1Char('+')) || texte.startsWith(QLatin1Char('-'))) {
+        negatif = texte.at(0) == QLatin1Char('-');
+        i = 1;
+    }
+    if (i >= texte.size())
+        return std::nullopt;
+    quint64 v = 0;
+    for (; i < texte.size(); ++i) {
+        const char16_t u = texte.at(i).unicode();
+        int chiffre;
+        if (u >= '0' && u <= '9')
+            chiffre = u - '0';
+        else if (u >= 'a' && u <= 'f')
+            chiffre = u - 'a' + 10;
+        else if (u >= 'A' && u <= 'F')
+            chiffre = u - 'A' + 10;
+        else
+            return std::nullopt;
+        v = v * 16 + quint64(chiffre);
+        if (v > 0xFFFFFFFFull)
+            return std::nullopt;
+    }
+    if (negatif && v != 0)
+        return std::nullopt;
+    return quint32(v);
+}
+
+bool estCarte(char32_t c)
+{
+    return c >= 0x2660 && c <= 0x2667;
+}
+
+} // namespace
+
+Attributes LecteurDocx::attributsTexte(const PropsTexte &props)
+{
+    Attributes a;
+    double taille = props.taille.value_or(11.0);
+    if (props.position && *props.position != 0) {
+        a.insert(Attr::BaselineOffset, *props.position > 0 ? taille * 0.33 : taille * -0.12);
+        taille = taille * 0.65;
+    }
+    a.insert(Attr::Font, Polices::police(props.police, taille, props.gras.value_or(false),
+                                         props.italique.value_or(false)));
+    a.insert(Attr::ForegroundColor, props.couleur.value_or(QColor(Qt::black)));
+    if (props.souligne.value_or(false))
+        a.insert(Attr::UnderlineStyle, Underline::Single);
+    if (props.barre.value_or(false))
+        a.insert(Attr::StrikethroughStyle, Underline::Single);
+    if (props.fond)
+        a.insert(Attr::BackgroundColor, *props.fond);
+    return a;
+}
+
+AttributedString LecteurDocx::texteAttribue(const QString &texteOrigine, const PropsTexte &propsOrigine,
+                                            const PropsTexte &base, const Attributes &attributsOrigine)
+{
+    QString texte = texteOrigine;
+    PropsTexte props = propsOrigine;
+    Attributes attributs = attributsOrigine;
+
+    if (estPoliceSymbole(props.police)) {
+        texte = Symboles::convertir(texte, props.police);
+        props.police = familleDeRemplacement(base);
+        remplacerPolice(attributs, props);
+    }
+
+    bool cartes = false;
+    for (QChar c : texte)
+        if (estCarte(c.unicode())) {
+            cartes = true;
+            break;
+        }
+    if (!cartes)
+        return AttributedString(texte, attributs);
+
+    // Suit characters are drawn with the run's family, or the paragraph's when the
+    // run's is an emoji font, with the symbol-drawing attributes of that font.
+    std::optional<QString> famille = props.police;
+    const auto emoji = [](const std::optional<QString> &f) {
+        return f && f->contains(QLatin1String("emoji"), Qt::CaseInsensitive);
+    };
+    if (emoji(famille))
+        famille = emoji(base.police) ? std::nullopt : base.police;
+    PropsTexte propsCarte = props;
+    propsCarte.police = famille;
+    const Attributes aCarte = attributsTexte(propsCarte);
+    const FontDescriptor policeCarte = aCarte.contains(Attr::Font)
+                                           ? aCarte.value(Attr::Font).font()
+                                           : FontDescriptor(QString(), props.taille.value_or(11.0));
+
+    MutableAttributedString r;
+    bool apresCarte = false;
+    const QList<uint> scalaires = texte.toUcs4();
+    for (uint s : scalaires) {
+        const QString morceau = QString::fromUcs4(reinterpret_cast<const char32_t *>(&s), 1);
+        if (estCarte(s)) {
+            r.append(AttributedString(morceau, attributs.mergedWith(Symboles::attributs(morceau, policeCarte))));
+            apresCarte = true;
+        } else if (s == 0xFE0F && apresCarte) {
+            // a variation selector after a suit is dropped
+        } else {
+            r.append(AttributedString(morceau, attributs));
+            apresCarte = false;
+        }
+    }
+    return r.copy();
+}
+
+void LecteurDocx::symbole(Element sym, const PropsTexte &props, const PropsTexte &base,
+                          const EtatChamp &etat, const Attributes &attributs,
+                          MutableAttributedString &cible)
+{
+    const std::optional<QString> famille = attribut("font", sym) ? attribut("font", sym) : props.police;
+
+    const auto texteCode = attribut("char", sym);
+    if (!texteCode || texteCode->isEmpty())
+        return;
+    const auto code32 = hexa32(*texteCode);
+    if (!code32)
+        return;
+    const quint32 code = *code32;
+
+    PropsTexte copie = props;
+    if (estPoliceSymbole(props.police))
+        copie.police = familleDeRemplacement(base);
+
+    QString caractere;
+    if (const auto c = Symboles::caractere(char32_t(code), famille)) {
+        caractere = *c;
+    } else if ((code >= 0xF000 && code <= 0xF0FF) || code > 0x10FFFF
+               || (code >= 0xD800 && code <= 0xDFFF)) {
+        caractere = QString(QChar(0x2022));
+    } else {
+        const char32_t c32 = char32_t(code);
+        caractere = QString::fromUcs4(&c32, 1);
+    }
+    // A control character never reaches the text (it would forge a break).
+    caractere = sansControles(caractere);
+    if (caractere.isEmpty())
+        return;
+
+    if (etat.dansInstruction())
+        return;
+
+    Attributes a = attributs;
+    remplacerPolice(a, copie);
+    if (props.majuscules.value_or(false))
+        caractere = caractere.toUpper();
+    cible.append(texteAttribue(caractere, copie, base, a));
+}

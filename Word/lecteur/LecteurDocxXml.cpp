@@ -1,0 +1,353 @@
+#include "Word/lecteur/LecteurDocxXml.h"
+
+#include <QRegularExpression>
+#include <QTimeZone>
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <sstream>
+
+namespace docx {
+
+bool analyser(pugi::xml_document &doc, const QByteArray &octets)
+{
+    // parse_default has no parse_doctype: a DOCTYPE (and its internal subset) is
+    // skipped and no entity it declares is ever expanded.
+    const unsigned options = pugi::parse_default | pugi::parse_ws_pcdata;
+    const pugi::xml_parse_result r = doc.load_buffer(octets.constData(), size_t(octets.size()),
+                                                     options, pugi::encoding_auto);
+    if (!r)
+        return false;
+    return bool(doc.document_element());
+}
+
+static const char *local(const char *nom)
+{
+    if (!nom)
+        return "";
+    const char *deuxPoints = std::strrchr(nom, ':');
+    // A name made only of a prefix ("w:") keeps its full name.
+    if (deuxPoints && deuxPoints[1] != '\0')
+        return deuxPoints + 1;
+    return nom;
+}
+
+bool memeNom(const char *nom, const char *localAttendu)
+{
+    return std::strcmp(local(nom), localAttendu) == 0;
+}
+
+std::vector<Element> enfants(Element e)
+{
+    std::vector<Element> r;
+    for (Element c = e.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element)
+            r.push_back(c);
+    return r;
+}
+
+std::vector<Element> enfantsNommes(const char *nom, Element e)
+{
+    std::vector<Element> r;
+    for (Element c = e.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element && memeNom(c.name(), nom))
+            r.push_back(c);
+    return r;
+}
+
+Element enfant(const char *nom, Element e)
+{
+    for (Element c = e.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element && memeNom(c.name(), nom))
+            return c;
+    return Element();
+}
+
+std::optional<QString> attribut(const char *nom, Element e)
+{
+    if (!e)
+        return std::nullopt;
+    for (pugi::xml_attribute a = e.first_attribute(); a; a = a.next_attribute())
+        if (memeNom(a.name(), nom))
+            return QString::fromUtf8(a.value());
+    return std::nullopt;
+}
+
+Element descendant(const char *nom, Element e)
+{
+    if (!e)
+        return Element();
+    // Pre-order walk without recursion: each child is tested before its own
+    // descendants, then the next child.
+    Element n = e.first_child();
+    while (n && n != e) {
+        if (n.type() == pugi::node_element && memeNom(n.name(), nom))
+            return n;
+        if (n.first_child()) {
+            n = n.first_child();
+            continue;
+        }
+        while (n && n != e && !n.next_sibling())
+            n = n.parent();
+        if (!n || n == e)
+            break;
+        n = n.next_sibling();
+    }
+    return Element();
+}
+
+QString texteDe(Element e)
+{
+    if (!e)
+        return QString();
+    if (e.type() == pugi::node_pcdata || e.type() == pugi::node_cdata)
+        return QString::fromUtf8(e.value());
+    QByteArray octets;
+    Element n = e.first_child();
+    while (n && n != e) {
+        if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata)
+            octets.append(n.value());
+        if (n.first_child()) {
+            n = n.first_child();
+            continue;
+        }
+        while (n && n != e && !n.next_sibling())
+            n = n.parent();
+        if (!n || n == e)
+            break;
+        n = n.next_sibling();
+    }
+    return QString::fromUtf8(octets);
+}
+
+QByteArray xmlDe(Element e)
+{
+    std::ostringstream out;
+    e.print(out, "", pugi::format_raw);
+    const std::string s = out.str();
+    return QByteArray(s.data(), qsizetype(s.size()));
+}
+
+bool estActif(Element e)
+{
+    const auto v = attribut("val", e);
+    if (!v)
+        return true;
+    return !(*v == u"0" || *v == u"false" || *v == u"off");
+}
+
+std::optional<double> nombre(QStringView texte)
+{
+    if (texte.isEmpty() || texte.size() > 64)
+        return std::nullopt;
+    std::string s;
+    s.reserve(size_t(texte.size()));
+    for (QChar c : texte) {
+        const char16_t u = c.unicode();
+        // Digits, sign, decimal point and exponent only: no whitespace, no
+        // hexadecimal, no "inf" or "nan".
+        if (!((u >= '0' && u <= '9') || u == '+' || u == '-' || u == '.' || u == 'e' || u == 'E'))
+            return std::nullopt;
+        s.push_back(char(u));
+    }
+    const char *debut = s.data();
+    const char *fin = s.data() + s.size();
+    if (*debut == '+') {
+        ++debut;
+        if (debut == fin || *debut == '-' || *debut == '+')
+            return std::nullopt;
+    }
+    double v = 0;
+    const auto r = std::from_chars(debut, fin, v, std::chars_format::general);
+    if (r.ec != std::errc() || r.ptr != fin || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+std::optional<int> entier(QStringView texte)
+{
+    if (texte.isEmpty() || texte.size() > 32)
+        return std::nullopt;
+    const QByteArray s = texte.toLatin1();
+    const char *debut = s.constData();
+    const char *fin = debut + s.size();
+    if (*debut == '+') {
+        ++debut;
+        if (debut == fin || *debut == '-')
+            return std::nullopt;
+    }
+    int v = 0;
+    const auto r = std::from_chars(debut, fin, v, 10);
+    if (r.ec != std::errc() || r.ptr != fin)
+        return std::nullopt;
+    return v;
+}
+
+std::optional<double> twips(const char *nom, Element e)
+{
+    const auto v = attribut(nom, e);
+    if (!v)
+        return std::nullopt;
+    const auto n = nombre(*v);
+    if (!n)
+        return std::nullopt;
+    return *n / 20.0;
+}
+
+QDateTime passeLointain()
+{
+    return QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
+}
+
+// ISO 8601 internet date-time: 2024-05-01T10:30:00Z, 2024-05-01T10:30:00+02:00,
+// optionally with fractional seconds.
+static std::optional<QDateTime> dateInternet(const QString &t, bool fractions)
+{
+    static const QRegularExpression sans(
+        QStringLiteral(R"(^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})(Z|[+-]\d{2}:\d{2})$)"));
+    static const QRegularExpression avec(QStringLiteral(
+        R"(^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})\.(\d+)(Z|[+-]\d{2}:\d{2})$)"));
+    const QRegularExpressionMatch m = (fractions ? avec : sans).match(t);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    int ms = 0;
+    if (fractions) {
+        QString f = m.captured(7).left(3);
+        while (f.size() < 3)
+            f.append(QLatin1Char('0'));
+        ms = f.toInt();
+    }
+    const QTime h(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(), ms);
+    if (!d.isValid() || !h.isValid())
+        return std::nullopt;
+    const QString zone = m.captured(fractions ? 8 : 7);
+    int decalage = 0;
+    if (zone != QLatin1String("Z")) {
+        const int hh = zone.mid(1, 2).toInt();
+        const int mm = zone.mid(4, 2).toInt();
+        if (hh > 23 || mm > 59)
+            return std::nullopt;
+        decalage = (hh * 3600 + mm * 60) * (zone.startsWith(QLatin1Char('-')) ? -1 : 1);
+    }
+    QDateTime r(d, h, Qt::OffsetFromUTC, decalage);
+    if (!r.isValid())
+        return std::nullopt;
+    return r.toUTC();
+}
+
+std::optional<QDateTime> lireDate(const std::optional<QString> &texte)
+{
+    if (!texte || texte->isEmpty())
+        return std::nullopt;
+    QString t = *texte;
+    if (!t.endsWith(QLatin1Char('Z'))) {
+        const QString apres = t.mid(10);
+        if (!apres.contains(QLatin1Char('+')) && !apres.contains(QLatin1Char('-')))
+            t.append(QLatin1Char('Z'));
+    }
+    if (auto d = dateInternet(t, false))
+        return d;
+    return dateInternet(t, true);
+}
+
+std::optional<QColor> couleurHex(const std::optional<QString> &texte)
+{
+    if (!texte || texte->size() != 6)
+        return std::nullopt;
+    int chiffres[6];
+    for (int i = 0; i < 6; ++i) {
+        const char16_t u = texte->at(i).unicode();
+        if (u >= '0' && u <= '9')
+            chiffres[i] = u - '0';
+        else if (u >= 'a' && u <= 'f')
+            chiffres[i] = u - 'a' + 10;
+        else if (u >= 'A' && u <= 'F')
+            chiffres[i] = u - 'A' + 10;
+        else
+            return std::nullopt;
+    }
+    int canaux[3];
+    for (int i = 0; i < 3; ++i)
+        canaux[i] = chiffres[2 * i] * 16 + chiffres[2 * i + 1];
+    return QColor::fromRgbF(float(canaux[0] / 255.0), float(canaux[1] / 255.0),
+                            float(canaux[2] / 255.0), 1.0f);
+}
+
+std::optional<QString> typeChamp(const QString &instruction)
+{
+    const QStringList mots = instruction.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    bool page = false;
+    for (const QString &m : mots) {
+        const QString u = m.toUpper();
+        if (u == QLatin1String("NUMPAGES"))
+            return QStringLiteral("NUMPAGES");
+        if (u == QLatin1String("PAGE"))
+            page = true;
+    }
+    if (page)
+        return QStringLiteral("PAGE");
+    return std::nullopt;
+}
+
+std::vector<std::pair<QString, Element>> pairesPresentes(
+    const std::vector<std::pair<const char *, QString>> &paires, Element e)
+{
+    std::vector<std::pair<QString, Element>> r;
+    if (!e)
+        return r;
+    for (const auto &[nom, etiquette] : paires)
+        if (Element c = enfant(nom, e))
+            r.emplace_back(etiquette, c);
+    return r;
+}
+
+bool bordureVisibleParmi(const std::vector<std::pair<QString, Element>> &paires)
+{
+    for (const auto &p : paires) {
+        const auto v = attribut("val", p.second);
+        if (v && *v != u"none" && *v != u"nil")
+            return true;
+    }
+    return false;
+}
+
+Element choixAvecDessin(const std::vector<Element> &choix)
+{
+    for (const Element &c : choix)
+        if (descendant("drawing", c))
+            return c;
+    return Element();
+}
+
+double borner(double v, double min, double max)
+{
+    if (!std::isfinite(v))
+        return min;
+    return v < min ? min : (v > max ? max : v);
+}
+
+QString sansControles(const QString &texte)
+{
+    qsizetype i = 0;
+    const qsizetype n = texte.size();
+    for (; i < n; ++i) {
+        const char16_t u = texte.at(i).unicode();
+        if (u < 0x20 && u != 0x09)
+            break;
+    }
+    if (i == n)
+        return texte;
+    QString r;
+    r.reserve(n);
+    for (QChar c : texte) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 && u != 0x09)
+            continue;
+        r.append(c);
+    }
+    return r;
+}
+
+} // namespace docx

@@ -1,0 +1,23 @@
+#include "Word/modele/AttributsVL.h"
+
+namespace AttributsVL {
+
+#define VELMORA_NOM_ATTRIBUT(fonction, nom)             \
+    const QString &fonction()                           \
+    {                                                   \
+        static const QString valeur = QStringLiteral(nom); \
+        return valeur;                                  \
+    }
+
+VELMORA_NOM_ATTRIBUT(appelNote, "vl.appelNote")
+VELMORA_NOM_ATTRIBUT(champ, "vl.champ")
+VELMORA_NOM_ATTRIBUT(styleParagraphe, "vl.styleParagraphe")
+VELMORA_NOM_ATTRIBUT(marqueListe, "vl.marqueListe")
+VELMORA_NOM_ATTRIBUT(commentaire, "vl.commentaire")
+VELMORA_NOM_ATTRIBUT(finSection, "vl.finSection")
+VELMORA_NOM_ATTRIBUT(insertion, "vl.insertion")
+VELMORA_NOM_ATTRIBUT(suppression, "vl.suppression")
+
+#undef VELMORA_NOM_ATTRIBUT
+
+}  // namespace AttributsVL

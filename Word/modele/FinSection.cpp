@@ -1,0 +1,31 @@
+#include "Word/modele/FinSection.h"
+
+#include <cstdint>
+
+FinSection::FinSection(int colonnes, double ecart, bool separateur, bool continu)
+    : m_colonnes(colonnes < 2 ? 1 : (colonnes > 3 ? 3 : colonnes)), m_ecart(ecart),
+      m_separateur(separateur), m_continu(continu)
+{
+}
+
+bool FinSection::isEqual(const AttributeObject &other) const
+{
+    const auto *o = dynamic_cast<const FinSection *>(&other);
+    return o && o->m_colonnes == m_colonnes && o->m_ecart == m_ecart && o->m_separateur == m_separateur
+        && o->m_continu == m_continu;
+}
+
+size_t FinSection::hash() const
+{
+    const std::uint64_t h = std::uint64_t(std::int64_t(m_colonnes)) * 31u + (m_separateur ? 1u : 0u);
+    return size_t(h);
+}
+
+QString FinSection::description() const
+{
+    return QStringLiteral("FinSection(%1, %2, %3, %4)")
+        .arg(m_colonnes)
+        .arg(m_ecart)
+        .arg(m_separateur ? QStringLiteral("separateur") : QStringLiteral("sans separateur"),
+             m_continu ? QStringLiteral("continu") : QStringLiteral("nouvelle page"));
+}

@@ -1,0 +1,98 @@
+#pragma once
+// A floating object (image, text box or shape) anchored to a character of the body text.
+
+#include "Word/modele/EdgeInsets.h"
+#include "platform/text/AttributedString.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QList>
+#include <QRectF>
+#include <QString>
+#include <QUuid>
+#include <optional>
+#include <variant>
+
+class ObjetFlottant {
+public:
+    // How text relates to the object. Raw values are the case names.
+    enum class Habillage {
+        autour,    // "autour": text flows around the frame
+        devant,    // "devant": in front of the text, no wrapping
+        derriere,  // "derriere": behind the text, no wrapping
+    };
+
+    // Preset shapes. Raw values are the case names.
+    enum class Forme {
+        rectangle,         // "rectangle"
+        rectangleArrondi,  // "rectangleArrondi"
+        ellipse,           // "ellipse"
+        ligne,             // "ligne"
+        fleche,            // "fleche"
+    };
+
+    // An image: the file's bytes as stored and the crop insets, each a fraction of the
+    // image (top and bottom of its height, left and right of its width; all 0 = uncropped).
+    struct ContenuImage {
+        QByteArray donnees;
+        EdgeInsets recadrage;
+        bool operator==(const ContenuImage &) const = default;
+    };
+    // A text box: its text, fill and border colours (absent = none).
+    struct ContenuTexte {
+        AttributedString texte;
+        std::optional<QColor> fond;
+        std::optional<QColor> bordure;
+        bool operator==(const ContenuTexte &) const = default;
+    };
+    // A preset shape: its kind, fill and stroke colours (absent = none), stroke width in points.
+    struct ContenuForme {
+        Forme forme = Forme::rectangle;
+        std::optional<QColor> remplissage;
+        std::optional<QColor> trait;
+        double epaisseur = 0;
+        bool operator==(const ContenuForme &) const = default;
+    };
+    // What the object shows: image, texte or forme.
+    using Contenu = std::variant<ContenuImage, ContenuTexte, ContenuForme>;
+
+    ObjetFlottant(QUuid id_, int ancre_, QRectF cadre_, Habillage habillage_, Contenu contenu_,
+                  std::optional<double> depuisParagraphe_ = std::nullopt,
+                  std::optional<double> depuisColonne_ = std::nullopt)
+        : ancre(ancre_), cadre(cadre_), habillage(habillage_), contenu(std::move(contenu_)),
+          depuisParagraphe(depuisParagraphe_), depuisColonne(depuisColonne_), m_id(id_) {}
+
+    // Identity, fixed at creation: keys the object's view on the page and the selection.
+    const QUuid &id() const { return m_id; }
+
+    // Index (UTF-16 units) of the anchor character in the body; the object belongs to the
+    // page that shows this character.
+    int ancre = 0;
+    // Frame on its page, points, origin at the page's top-left corner, y downwards.
+    QRectF cadre;
+    Habillage habillage = Habillage::autour;
+    Contenu contenu;
+    // When present, the frame's y is this offset below the top of the first line of the
+    // anchor's paragraph (recomputed at every layout); absent, cadre's y is used as stored.
+    std::optional<double> depuisParagraphe;
+    // When present, the frame's x is this offset from the left edge of the column that holds
+    // the anchor; absent, cadre's x is used as stored.
+    std::optional<double> depuisColonne;
+
+    bool operator==(const ObjetFlottant &o) const = default;
+
+    // Raw values ("autour", "rectangleArrondi"…), cases from raw values (exact,
+    // case-sensitive match; anything else gives no value) and all cases in declaration order.
+    static QString brut(Habillage h);
+    static QString brut(Forme f);
+    static std::optional<Habillage> habillageDeBrut(const QString &brut);
+    static std::optional<Forme> formeDeBrut(const QString &brut);
+    static const QList<Habillage> &habillages();
+    static const QList<Forme> &formes();
+
+private:
+    QUuid m_id;
+};
+
+inline size_t qHash(ObjetFlottant::Habillage h, size_t seed = 0) noexcept { return ::qHash(int(h), seed); }
+inline size_t qHash(ObjetFlottant::Forme f, size_t seed = 0) noexcept { return ::qHash(int(f), seed); }
