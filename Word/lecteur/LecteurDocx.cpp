@@ -31,6 +31,41 @@ DocumentTexte LecteurDocx::lireOctets(const QByteArray &octets)
     return lecteur.resultatFinal();
 }
 
+LecteurDocx::Relations LecteurDocx::relationsDe(const QByteArray &paquet, const QString &chemin)
+{
+    LecteurDocx lecteur(Zip::depuisOctets(paquet));
+    lecteur.lireRelations(chemin);
+    return Relations{lecteur.liens, lecteur.liensExternes};
+}
+
+LecteurDocx::Theme LecteurDocx::themeDe(const QByteArray &paquet)
+{
+    LecteurDocx lecteur(Zip::depuisOctets(paquet));
+    lecteur.lireTheme();
+    return Theme{lecteur.theme, lecteur.couleursTheme};
+}
+
+LecteurDocx::Feuille LecteurDocx::stylesDe(const QByteArray &paquet)
+{
+    LecteurDocx lecteur(Zip::depuisOctets(paquet));
+    lecteur.lireTheme();
+    lecteur.lireStyles();
+    Feuille feuille;
+    feuille.styleParDefaut = lecteur.styleParDefaut;
+    QHash<const Style *, QString> ids;
+    for (const auto &[id, style] : lecteur.styles) {
+        feuille.styles.emplace(id, StyleLu{style.type, style.nom, style.parent});
+        ids.insert(&style, id);
+    }
+    for (const auto &entree : lecteur.styles) {
+        QStringList chaine;
+        for (const Style *s : lecteur.chaineStyles(entree.first))
+            chaine.append(ids.value(s));
+        feuille.chaines.insert(entree.first, chaine);
+    }
+    return feuille;
+}
+
 LecteurDocx::LecteurDocx(Zip zip_) : zip(std::move(zip_)) {}
 
 DocumentTexte LecteurDocx::resultatFinal() const

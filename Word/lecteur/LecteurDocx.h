@@ -38,6 +38,7 @@
 #include <QSet>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <map>
@@ -62,6 +63,59 @@ public:
     // Error codes of the domain "Docx".
     static constexpr int CodePasDeCorps = 1; // "pas de corps de document"
 
+    // ---- One part at a time (tools and tests) ------------------------------------------
+    // Each reads the package `paquet` (ZIP bytes) and returns what the reader takes from
+    // one part, as it would during a full read; a missing or malformed part gives the
+    // empty value. They throw ErreurWord only when the archive itself is unreadable.
+
+    // The relationships of one .rels part: package path by id for targets inside the
+    // package (normalised; a target leaving the package is left out), target by id for
+    // external ones.
+    struct Relations {
+        QHash<QString, QString> liens;
+        QHash<QString, QString> externes;
+    };
+    static Relations relationsDe(const QByteArray &paquet, const QString &chemin);
+
+    // The theme: latin typefaces by "major"/"minor" and colours by scheme name.
+    struct Theme {
+        QHash<QString, QString> polices;
+        QHash<QString, QColor> couleurs;
+    };
+    static Theme themeDe(const QByteArray &paquet);
+
+    // The styles part as the reader keeps it: each w:style by id, the default paragraph
+    // style, and the chain of each style (ids root first, stopped at a repeated or
+    // undefined id and bounded in length).
+    struct StyleLu {
+        QString type;
+        QString nom;
+        std::optional<QString> parent;
+    };
+    struct Feuille {
+        QString styleParDefaut;
+        std::map<QString, StyleLu> styles;
+        QStringList chaine(const QString &id) const { return chaines.value(id); }
+        QHash<QString, QStringList> chaines;
+    };
+    static Feuille stylesDe(const QByteArray &paquet);
+
+    // ---- Pure helpers -----------------------------------------------------------------
+    // Package path of a relationship target relative to the folder of the part
+    // (ending with "/"), normalised; none when it leaves the package.
+    static std::optional<QString> cheminCible(const QString &dossier, const QString &cible);
+    // Link of a HYPERLINK field instruction, none for any other instruction.
+    static std::optional<QUrl> lienDeChamp(const QString &instruction);
+    // List labels: a number in a w:numFmt format, a Roman numeral, and the marker
+    // format of a TextList for a w:numFmt.
+    static QString libelleNombre(int n, const QString &format);
+    static QString romain(int n);
+    static QString formatMarqueur(const QString &format);
+    // The text attributes of a run's properties; whether a border element draws a line.
+    static Attributes attributsTexte(const docx::PropsTexte &props);
+    static bool bordureVisible(docx::Element bordure);
+
+private:
     // What the inline content of a paragraph is wrapped in.
     struct Enveloppe {
         std::optional<QString> champ;                                         // "PAGE", "NUMPAGES"
@@ -115,16 +169,11 @@ public:
     // once per document.
     void ajouterRemarque(const char *francais);
 
-    // Package path of a relationship target relative to the folder of the part
-    // (ending with "/"), normalised; none when it leaves the package.
-    static std::optional<QString> cheminCible(const QString &dossier, const QString &cible);
-
     // Theme and styles (read once each, before the body).
     void lireTheme();
     void lireStyles();
 
     // Run attributes, symbols and card suits.
-    static Attributes attributsTexte(const docx::PropsTexte &props);
     static AttributedString texteAttribue(const QString &texte, const docx::PropsTexte &props,
                                           const docx::PropsTexte &base, const Attributes &attributs);
     static void symbole(docx::Element sym, const docx::PropsTexte &props, const docx::PropsTexte &base,
@@ -163,14 +212,12 @@ public:
                      EtatChamp &etat, int debutParagraphe, const Parcours &p);
     void lireSegment(docx::Element r, const Enveloppe &env, const docx::PropsTexte &propsPara,
                      EtatChamp &etat, int debutParagraphe, const Parcours &p);
-    static std::optional<QUrl> lienDeChamp(const QString &instruction);
     static void ajouterAppel(const AttributedString &appel, const Enveloppe &env,
                              MutableAttributedString &cible);
 
     // ---- Numbering, comments, sections, tables, drawings, notes ----------------
     void lireNumerotation();
     QString libelleListe(int numId, int niveau, const docx::Niveau &n);
-    static QString formatMarqueur(const QString &format);
     void lireCommentaires();
     void lireFormat(docx::Element sectPr);
     struct Colonnes {
@@ -190,10 +237,7 @@ public:
 
     // Helpers of those readers (LecteurDocxListes.cpp, LecteurDocxMarges.cpp,
     // LecteurDocxTableaux.cpp, LecteurDocxDessins.cpp, LecteurDocxNotes.cpp).
-    static QString libelleNombre(int n, const QString &format);
-    static QString romain(int n);
     static std::optional<QString> fusionVerticale(docx::Element tc);
-    static bool bordureVisible(docx::Element bordure);
     void lireContenuCellule(docx::Element tc, const TextTableBlockPtr &bloc, const Parcours &cellule,
                             const Parcours &exterieur);
     std::optional<AttributedString> imageEnLigne(docx::Element dessin);
@@ -212,6 +256,7 @@ public:
     };
     QHash<QString, ImageLue> imagesLues;
     ImageLue &imageLue(const QString &entree);
+    void verifierImage(ImageLue &image);
     // Forgets the open comment ranges of a text that is about to go away.
     void oublierDebutsCommentaires(const MutableAttributedString *texte);
     // Footnotes asked for while another note is being read wait here, so that notes
@@ -276,17 +321,12 @@ public:
     QHash<QString, LienExterne> liensValides;
     // The two maps of each .rels part already read: a part is parsed and walked once,
     // however many notes, headers or footers are read with it.
-    struct Relations {
-        QHash<QString, QString> liens;
-        QHash<QString, QString> externes;
-    };
     QHash<QString, Relations> relationsLues;
 
     // Reads and parses a part of the package and keeps its tree alive for the whole
     // read; the root element, or none when the part is missing or not XML.
     docx::Element partie(const QString &nom);
 
-private:
     // Parsed parts, alive until the reader is discarded (elements of them are kept
     // in styles, defaults, section ends and notes).
     std::vector<std::unique_ptr<pugi::xml_document>> m_documents;

@@ -53,8 +53,10 @@ QImage decoder(const QByteArray &octets, QByteArray *format = nullptr)
     return lecteur.read();
 }
 
+} // namespace
+
 // Decodes the picture once and records what came out.
-void verifier(LecteurDocx::ImageLue &image)
+void LecteurDocx::verifierImage(ImageLue &image)
 {
     if (image.lisible)
         return;
@@ -69,6 +71,8 @@ void verifier(LecteurDocx::ImageLue &image)
     image.format = format;
     image.taille = decodee.size();
 }
+
+namespace {
 
 QString typeFichier(const QByteArray &format)
 {
@@ -154,7 +158,7 @@ std::optional<AttributedString> LecteurDocx::imageEnLigne(Element dessin)
         return std::nullopt;
     }
     ImageLue &image = imageLue(liens.value(*id));
-    verifier(image);
+    verifierImage(image);
     if (!*image.lisible) {
         ajouterRemarque(RemarqueImageIllisible);
         return std::nullopt;

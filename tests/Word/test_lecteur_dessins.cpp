@@ -315,8 +315,7 @@ TEST(LecteurDessins, TextBoxesAndShapes)
 
 TEST(LecteurDessins, DrawingMLColours)
 {
-    LecteurDocx lecteur(Zip::depuisOctets(paquet({{QStringLiteral("word/theme/theme1.xml"), theme().toUtf8()}})));
-    lecteur.lireTheme();
+    // Each colour fills one rectangle of a document whose theme is theme().
     struct Cas {
         const char *xml;
         std::optional<std::array<double, 3>> attendu;
@@ -340,11 +339,15 @@ TEST(LecteurDessins, DrawingMLColours)
         {R"(<a:hslClr hue="0" sat="0" lum="0"/>)", std::nullopt},
         {"", std::nullopt},
     };
-    for (const Cas &c : cas) {
-        pugi::xml_document doc;
-        const QByteArray xml = QByteArray("<a:solidFill xmlns:a=\"a\">") + c.xml + "</a:solidFill>";
-        ASSERT_TRUE(docx::analyser(doc, xml));
-        const std::optional<QColor> couleur = lecteur.couleurDessin(doc.document_element());
+    QString formes;
+    for (const Cas &c : cas)
+        formes += ancre(QString(), forme(QStringLiteral(R"(<a:prstGeom prst="rect"/><a:solidFill>)") + QString::fromUtf8(c.xml)
+                                         + QStringLiteral("</a:solidFill>")));
+    const DocumentTexte d = lire(para(formes));
+    ASSERT_EQ(d.objets.size(), qsizetype(std::size(cas)));
+    for (size_t i = 0; i < std::size(cas); ++i) {
+        const Cas &c = cas[i];
+        const std::optional<QColor> couleur = std::get<ObjetFlottant::ContenuForme>(d.objets[qsizetype(i)].contenu).remplissage;
         ASSERT_EQ(couleur.has_value(), c.attendu.has_value()) << c.xml;
         if (!couleur)
             continue;

@@ -151,13 +151,13 @@ TEST(LecteurDocx, RelationshipTargetsAreResolvedAndNormalised)
         {QStringLiteral("r8"), QStringLiteral("media/premier.png")},
         {QStringLiteral("r8"), QStringLiteral("media/second.png")},
     });
-    LecteurDocx l(Zip::depuisOctets(paquet({{QStringLiteral("word/_rels/document.xml.rels"), rels},
-                                            {QStringLiteral("word/_rels/header1.xml.rels"),
-                                             fixtures::relations({{QStringLiteral("r1"), QStringLiteral("media/h.png")}})}})));
-    l.lireRelations(QStringLiteral("word/_rels/document.xml.rels"));
+    const QByteArray octets = paquet({{QStringLiteral("word/_rels/document.xml.rels"), rels},
+                                      {QStringLiteral("word/_rels/header1.xml.rels"),
+                                       fixtures::relations({{QStringLiteral("r1"), QStringLiteral("media/h.png")}})}});
+    const LecteurDocx::Relations l = LecteurDocx::relationsDe(octets, QStringLiteral("word/_rels/document.xml.rels"));
     EXPECT_EQ(l.liens.value(QStringLiteral("r1")), QStringLiteral("word/media/a.png"));
     EXPECT_EQ(l.liens.value(QStringLiteral("r2")), QStringLiteral("word/media/a.png"));
-    EXPECT_EQ(l.liensExternes.value(QStringLiteral("r3")), QStringLiteral("https://exemple.fr/a b"));
+    EXPECT_EQ(l.externes.value(QStringLiteral("r3")), QStringLiteral("https://exemple.fr/a b"));
     EXPECT_FALSE(l.liens.contains(QStringLiteral("r3")));
     EXPECT_EQ(l.liens.value(QStringLiteral("r4")), QStringLiteral("media/x.png"));
     EXPECT_FALSE(l.liens.contains(QStringLiteral("r5")));
@@ -165,13 +165,14 @@ TEST(LecteurDocx, RelationshipTargetsAreResolvedAndNormalised)
     EXPECT_EQ(l.liens.value(QStringLiteral("r7")), QStringLiteral("word/media/b.png"));
     EXPECT_EQ(l.liens.value(QStringLiteral("r8")), QStringLiteral("word/media/second.png"));
 
-    // Another part's relationships replace both maps; a missing part empties them.
-    l.lireRelations(QStringLiteral("word/_rels/header1.xml.rels"));
-    EXPECT_EQ(l.liens.value(QStringLiteral("r1")), QStringLiteral("word/media/h.png"));
-    EXPECT_EQ(l.liens.size(), 1);
-    EXPECT_TRUE(l.liensExternes.isEmpty());
-    l.lireRelations(QStringLiteral("word/_rels/absent.xml.rels"));
-    EXPECT_TRUE(l.liens.isEmpty());
+    // Another part has its own relationships only; a missing part has none.
+    const LecteurDocx::Relations entete = LecteurDocx::relationsDe(octets, QStringLiteral("word/_rels/header1.xml.rels"));
+    EXPECT_EQ(entete.liens.value(QStringLiteral("r1")), QStringLiteral("word/media/h.png"));
+    EXPECT_EQ(entete.liens.size(), 1);
+    EXPECT_TRUE(entete.externes.isEmpty());
+    const LecteurDocx::Relations absent = LecteurDocx::relationsDe(octets, QStringLiteral("word/_rels/absent.xml.rels"));
+    EXPECT_TRUE(absent.liens.isEmpty());
+    EXPECT_TRUE(absent.externes.isEmpty());
 
     EXPECT_EQ(LecteurDocx::cheminCible(QStringLiteral("word/"), QStringLiteral("a/../../../b")), std::nullopt);
     EXPECT_EQ(LecteurDocx::cheminCible(QStringLiteral("word/"), QStringLiteral("a/../../b")), QStringLiteral("b"));
@@ -187,12 +188,16 @@ TEST(LecteurDocx, FootnotesWithATypeAreNotStored)
         R"(<w:footnote w:id="1"><w:p><w:r><w:t>a</w:t></w:r></w:p></w:footnote>)"
         R"(<w:footnote w:id="1"><w:p><w:r><w:t>b</w:t></w:r></w:p></w:footnote>)"
         R"(<w:footnote><w:p/></w:footnote>)"));
-    LecteurDocx l(Zip::depuisOctets(paquet({{QStringLiteral("word/document.xml"), document(QString())},
-                                            {QStringLiteral("word/footnotes.xml"), notes}})));
-    l.lire();
-    EXPECT_EQ(l.notesXML.size(), 1);
-    ASSERT_TRUE(l.notesXML.contains(QStringLiteral("1")));
-    EXPECT_EQ(docx::texteDe(l.notesXML.value(QStringLiteral("1"))), QStringLiteral("b"));
+    // References to every id: only the normal note with an id gets a text, the last
+    // one of its id.
+    QString appels;
+    for (const char *id : {"-1", "0", "5", "1"})
+        appels += QStringLiteral(R"(<w:r><w:footnoteReference w:id="%1"/></w:r>)").arg(QLatin1String(id));
+    const DocumentTexte d = lire(QStringLiteral("<w:p>") + appels + QStringLiteral("</w:p>"),
+                                 {{QStringLiteral("word/footnotes.xml"), notes}});
+    EXPECT_EQ(d.corps.string(), QStringLiteral("1234\n"));
+    ASSERT_EQ(d.notes.keys(), QList<int>{4});
+    EXPECT_EQ(d.notes.value(4).string(), QStringLiteral("b\n"));
 }
 
 TEST(LecteurDocx, MalformedOptionalPartsAreSkippedSilently)
@@ -221,16 +226,15 @@ TEST(LecteurDocx, ThemeFontsAndColours)
         <a:hlink><a:scrgbClr/></a:hlink></a:clrScheme>
       <a:fontScheme name="f"><a:majorFont><a:latin typeface="Calibri Light"/></a:majorFont>
         <a:minorFont><a:ea typeface="x"/></a:minorFont></a:fontScheme></a:themeElements></a:theme>)");
-    LecteurDocx l(Zip::depuisOctets(paquet({{QStringLiteral("word/document.xml"), document(QString())},
-                                            {QStringLiteral("word/theme/theme1.xml"), theme}})));
-    l.lire();
-    EXPECT_EQ(l.theme.value(QStringLiteral("major")), QStringLiteral("Calibri Light"));
-    EXPECT_FALSE(l.theme.contains(QStringLiteral("minor")));
-    EXPECT_EQ(l.couleursTheme.value(QStringLiteral("dk1")), QColor(0, 0, 0));
-    EXPECT_EQ(l.couleursTheme.value(QStringLiteral("lt1")), QColor(255, 255, 255));
-    EXPECT_EQ(l.couleursTheme.value(QStringLiteral("accent1")), QColor(0x44, 0x72, 0xC4));
-    EXPECT_FALSE(l.couleursTheme.contains(QStringLiteral("accent2")));
-    EXPECT_FALSE(l.couleursTheme.contains(QStringLiteral("hlink")));
+    const LecteurDocx::Theme l = LecteurDocx::themeDe(paquet({{QStringLiteral("word/document.xml"), document(QString())},
+                                                             {QStringLiteral("word/theme/theme1.xml"), theme}}));
+    EXPECT_EQ(l.polices.value(QStringLiteral("major")), QStringLiteral("Calibri Light"));
+    EXPECT_FALSE(l.polices.contains(QStringLiteral("minor")));
+    EXPECT_EQ(l.couleurs.value(QStringLiteral("dk1")), QColor(0, 0, 0));
+    EXPECT_EQ(l.couleurs.value(QStringLiteral("lt1")), QColor(255, 255, 255));
+    EXPECT_EQ(l.couleurs.value(QStringLiteral("accent1")), QColor(0x44, 0x72, 0xC4));
+    EXPECT_FALSE(l.couleurs.contains(QStringLiteral("accent2")));
+    EXPECT_FALSE(l.couleurs.contains(QStringLiteral("hlink")));
 }
 
 namespace {
@@ -298,14 +302,13 @@ TEST(LecteurDocx, DocumentStylesCarryDefaultsOnlyAtTheRoot)
 
 TEST(LecteurDocx, DefaultParagraphStyleIsTheLastWithDefaultOne)
 {
-    LecteurDocx l(Zip::depuisOctets(paquet(
+    const LecteurDocx::Feuille l = LecteurDocx::stylesDe(paquet(
         {{QStringLiteral("word/document.xml"), document(QString())},
          {QStringLiteral("word/styles.xml"),
           styles(QStringLiteral(R"(<w:style w:type="paragraph" w:default="1" w:styleId="A"/>)"
                                 R"(<w:style w:type="paragraph" w:default="1" w:styleId="B"/>)"
                                 R"(<w:style w:type="paragraph" w:default="on" w:styleId="C"/>)"
-                                R"(<w:style w:type="character" w:default="1" w:styleId="D"/>)"))}})));
-    l.lire();
+                                R"(<w:style w:type="character" w:default="1" w:styleId="D"/>)"))}}));
     EXPECT_EQ(l.styleParDefaut, QStringLiteral("B"));
     EXPECT_EQ(l.styles.size(), 4u);
     EXPECT_EQ(l.styles.at(QStringLiteral("D")).type, QStringLiteral("character"));
@@ -359,13 +362,12 @@ TEST(LecteurDocx, ParagraphAndRunCascade)
 
 TEST(LecteurDocx, StyleChainStopsAtCyclesAndUndefinedIds)
 {
-    LecteurDocx l(Zip::depuisOctets(paquet({{QStringLiteral("word/document.xml"), document(QString())},
-                                            {QStringLiteral("word/styles.xml"), styles(QString::fromUtf8(StylesCascade))}})));
-    l.lire();
+    const LecteurDocx::Feuille l = LecteurDocx::stylesDe(paquet({{QStringLiteral("word/document.xml"), document(QString())},
+                                                                 {QStringLiteral("word/styles.xml"), styles(QString::fromUtf8(StylesCascade))}}));
     const auto noms = [&](const QString &id) {
         QStringList r;
-        for (const docx::Style *s : l.chaineStyles(id))
-            r << s->nom;
+        for (const QString &s : l.chaine(id))
+            r << l.styles.at(s).nom;
         return r;
     };
     EXPECT_EQ(noms(QStringLiteral("Titre2")),
@@ -750,17 +752,21 @@ TEST(LecteurDocx, FootnoteRefOutsideANoteWritesNothing)
 
 TEST(LecteurDocx, FootnoteRefInsideANoteWritesItsNumberRaised)
 {
-    LecteurDocx l(Zip::depuisOctets(paquet({{QStringLiteral("word/document.xml"), document(QString())}})));
-    l.lire();
-    pugi::xml_document note;
-    ASSERT_TRUE(docx::analyser(note, partie("footnote", QStringLiteral(
-        R"(<w:p><w:r><w:rPr><w:sz w:val="20"/></w:rPr><w:footnoteRef/></w:r><w:r><w:t xml:space="preserve"> texte</w:t></w:r></w:p>)"))));
-    MutableAttributedString texte;
-    LecteurDocx::Parcours p;
-    p.cible = &texte;
-    p.noteCourante = 12;
-    p.horsNote = false;
-    l.lireBlocs(note.document_element(), p);
+    // The twelfth note referred to gets the number 12.
+    QString notes;
+    QString appels;
+    for (int i = 1; i <= 12; ++i) {
+        notes += QStringLiteral(R"(<w:footnote w:id="%1">)").arg(i + 100)
+                 + (i < 12 ? QStringLiteral("<w:p/>")
+                           : QStringLiteral(R"(<w:p><w:r><w:rPr><w:sz w:val="20"/></w:rPr><w:footnoteRef/></w:r>)"
+                                            R"(<w:r><w:t xml:space="preserve"> texte</w:t></w:r></w:p>)"))
+                 + QStringLiteral("</w:footnote>");
+        appels += QStringLiteral(R"(<w:r><w:footnoteReference w:id="%1"/></w:r>)").arg(i + 100);
+    }
+    const DocumentTexte d = lire(QStringLiteral("<w:p>") + appels + QStringLiteral("</w:p>"),
+                                 {{QStringLiteral("word/footnotes.xml"), partie("footnotes", notes)}});
+    ASSERT_TRUE(d.notes.contains(12));
+    const AttributedString texte = d.notes.value(12);
     EXPECT_EQ(texte.string(), QStringLiteral("12 texte\n"));
     EXPECT_NEAR(texte.attribute(Attr::BaselineOffset, 0).toDouble(), 3.3, 1e-9);
     EXPECT_NEAR(police(texte, 0).pointSize, 6.5, 1e-9);
