@@ -337,7 +337,7 @@ void supprimerDossier(const QString &chemin)
 QByteArray convertirEnDocx(const QByteArray &octets, const QString &nomFichier,
                            const ReglagesConversion &reglages)
 {
-    // 1. LibreOffice among the service's resources.
+    // LibreOffice among the service's resources.
     const QString soffice = reglages.dossierLibreOffice.isEmpty()
                                 ? QString()
                                 : QDir(reglages.dossierLibreOffice).absoluteFilePath(QStringLiteral("soffice"));
@@ -350,10 +350,10 @@ QByteArray convertirEnDocx(const QByteArray &octets, const QString &nomFichier,
     if (!ext || octets.size() > TailleMaxConversion)
         throw ErreurKestrane::echec();
 
-    // 2. The prepared profile, with macros off.
+    // The prepared profile, with macros off.
     const QString registrePrepare = preparerProfil(reglages);
 
-    // 3. A private work folder, in a temporary folder that exists (an empty or
+    // A private work folder, in a temporary folder that exists (an empty or
     // missing one would put it somewhere else).
     const QFileInfo base(reglages.dossierTemporaire);
     if (reglages.dossierTemporaire.isEmpty() || !base.isAbsolute() || !base.isDir())
@@ -380,11 +380,11 @@ QByteArray convertirEnDocx(const QByteArray &octets, const QString &nomFichier,
         registre = texteRegistre();
     ecrireFichierNeuf(profil + QStringLiteral("/user/registrymodifications.xcu"), *registre);
 
-    // 4. The input file.
+    // The input file.
     const QString entree = travail.chemin + QStringLiteral("/document.") + *ext;
     ecrireFichierNeuf(entree, octets);
 
-    // 5.-6. LibreOffice, in a process group of its own.
+    // LibreOffice, in a process group of its own.
     const QString urlProfil = QUrl::fromLocalFile(profil + QLatin1Char('/')).toString(QUrl::FullyEncoded);
     const QList<QByteArray> arguments = {
         QByteArrayLiteral("-env:UserInstallation=") + urlProfil.toUtf8(),
@@ -402,7 +402,7 @@ QByteArray convertirEnDocx(const QByteArray &octets, const QString &nomFichier,
     };
     const pid_t pid = lancer(chemin8(soffice), arguments);
 
-    // 7. Wait for it, at most the time limit.
+    // Wait for it, at most the time limit.
     const auto limite = Horloge::now() + reglages.delai;
     while (!aTermine(pid)) {
         if (Horloge::now() >= limite || abandonDemande(reglages)) {

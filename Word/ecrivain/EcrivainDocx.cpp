@@ -168,17 +168,17 @@ void Redaction::repartirObjets(const std::vector<Paragraphe> &paragraphes)
 
 QByteArray Redaction::generer(const QDateTime &maintenant)
 {
-    // 1. Styles.
+    // Styles.
     releverStyles();
     definirStylesDocument();
 
-    // 2-3.
+    // The main part and the text width.
     Partie partieDocument;
     const FormatPage &f = doc.format;
     const double largeur = fini(f.taille.width(), FormatPage::a4().taille.width())
         - fini(f.marges.left, FormatPage::a4().marges.left) - fini(f.marges.right, FormatPage::a4().marges.right);
 
-    // 4. Headers and footers.
+    // Headers and footers.
     QString references;
     ecrireEnTeteOuPied(doc.entete, QStringLiteral("header"), QStringLiteral("default"), 1, largeur, references,
                        partieDocument);
@@ -191,11 +191,11 @@ QByteArray Redaction::generer(const QDateTime &maintenant)
         ecrireEnTeteOuPied(doc.piedPremiere, QStringLiteral("footer"), QStringLiteral("first"), 2, largeur,
                            references, partieDocument);
 
-    // 5. Page properties.
+    // Page properties.
     const QString page = proprietesPage(f);
     const QString titre = doc.premierePageDifferente ? QStringLiteral("<w:titlePg/>") : QString();
 
-    // 6. Sections.
+    // Sections.
     const std::vector<Paragraphe> paragraphes = decouperParagraphes(doc.corps);
     std::shared_ptr<const FinSection> debutSection; // break that began the current section
     for (size_t i = 1; i < paragraphes.size(); ++i) {
@@ -215,11 +215,11 @@ QByteArray Redaction::generer(const QDateTime &maintenant)
         + page + colonnesXML(doc.colonnes, doc.separateurColonnes, doc.ecartColonnes)
         + (debutSection ? QString() : titre) + QLatin1String("</w:sectPr>");
 
-    // 7. Paragraphs and floating objects.
+    // Paragraphs and floating objects.
     repartirObjets(paragraphes);
     dernierParagraphe = paragraphes.empty() ? -1 : paragraphes.back().debut;
 
-    // 8. Body.
+    // Body.
     QString corps;
     if (!paragraphes.empty()) {
         Contexte contexte;
@@ -237,7 +237,7 @@ QByteArray Redaction::generer(const QDateTime &maintenant)
         corps += QLatin1String("</w:p>");
     }
 
-    // 9. Comments.
+    // Comments.
     if (!commentairesEcrits.empty()) {
         parties.push_back({QStringLiteral("word/comments.xml"), commentairesXML(), QStringLiteral("comments")});
         parties.push_back({QStringLiteral("word/commentsExtended.xml"), commentairesEtendusXML(),
@@ -246,11 +246,11 @@ QByteArray Redaction::generer(const QDateTime &maintenant)
         partieDocument.ajouter(typeCommentairesEtendus, QStringLiteral("commentsExtended.xml"));
     }
 
-    // 10. Footnotes.
+    // Footnotes.
     if (!doc.notes.isEmpty())
         ecrireNotes(largeur, partieDocument);
 
-    // 11-12. Styles, settings, numbering.
+    // Styles, settings, numbering.
     partieDocument.ajouter(QStringLiteral("styles"), QStringLiteral("styles.xml"));
     partieDocument.ajouter(QStringLiteral("settings"), QStringLiteral("settings.xml"));
     if (!groupes.empty()) {
@@ -260,12 +260,12 @@ QByteArray Redaction::generer(const QDateTime &maintenant)
     parties.push_back({QStringLiteral("word/styles.xml"), stylesXML(), QStringLiteral("styles")});
     parties.push_back({QStringLiteral("word/settings.xml"), reglagesXML(), QStringLiteral("settings")});
 
-    // 13. The main part.
+    // The main part.
     QString document = xmlEntete();
     document += QLatin1String("<w:document ") + espacesDeNoms() + QLatin1String("><w:body>") + corps + sectionFinale
         + QLatin1String("</w:body></w:document>");
 
-    // 14. The package.
+    // The package.
     ZipEcriture zip(maintenant);
     zip.ajouterTexte(QStringLiteral("[Content_Types].xml"), typesDeContenu(medias, parties));
     zip.ajouterTexte(QStringLiteral("_rels/.rels"), relationsPaquet());

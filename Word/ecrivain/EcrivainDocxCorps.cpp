@@ -185,7 +185,7 @@ static QString alignementWord(TextAlignment a)
 QString Redaction::ecrireParagraphe(const AttributedString &texte, const Paragraphe &p, Partie &partie,
                                     const Contexte &contexte, const QString &sectPr, bool premierDeNote)
 {
-    // 1-2. Attributes, paragraph style, style definition.
+    // Attributes, paragraph style, style definition.
     const Attributes a = attributsParagraphe(texte, p);
     const ParagraphStyle &ps = styleDe(a);
     const AttributeValue vStyle = a.value(AttributsVL::styleParagraphe());
@@ -193,7 +193,7 @@ QString Redaction::ecrireParagraphe(const AttributedString &texte, const Paragra
                                                                               : contexte.styleParDefaut;
     const DefStyle &def = defStyle(idStyle);
 
-    // 3. List marker.
+    // List marker.
     QString etiquette;
     std::optional<Attributes> attributsEtiquette;
     if (p.longueur > 0) {
@@ -214,7 +214,7 @@ QString Redaction::ecrireParagraphe(const AttributedString &texte, const Paragra
         etiquette = etiquette.mid(d, f - d);
     }
 
-    // 4-9. Paragraph properties.
+    // Paragraph properties.
     Para para;
     para.jc = alignementWord(ps.alignment);
     para.avant = twips(ps.paragraphSpacingBefore, 0);
@@ -252,7 +252,7 @@ QString Redaction::ecrireParagraphe(const AttributedString &texte, const Paragra
                          [](const TextTab &x, const TextTab &y) { return x.location < y.location; });
     }
 
-    // 10. Lists.
+    // Lists.
     QString numPr;
     bool garderMarques = false;
     if (!ps.textLists.isEmpty()) {
@@ -285,7 +285,7 @@ QString Redaction::ecrireParagraphe(const AttributedString &texte, const Paragra
         groupePrecedent.reset();
     }
 
-    // 11. Properties text.
+    // Properties text.
     QString pr;
     if (idStyle != QLatin1String("Normal"))
         pr += QLatin1String("<w:pStyle w:val=\"") + echapperXML(idStyle, true) + QLatin1String("\"/>");
@@ -319,7 +319,7 @@ QString Redaction::ecrireParagraphe(const AttributedString &texte, const Paragra
     }
     pr += sectPr;
 
-    // 12. Anchored objects.
+    // Anchored objects.
     QString ancres;
     if (contexte.corps) {
         const auto it = objetsParParagraphe.find(p.debut);
@@ -333,7 +333,7 @@ QString Redaction::ecrireParagraphe(const AttributedString &texte, const Paragra
         }
     }
 
-    // 13. Runs.
+    // Runs.
     const QString runs = ecrireSegments(texte, p, def.texte, partie, contexte, premierDeNote, garderMarques);
 
     QString x = QStringLiteral("<w:p>");

@@ -178,12 +178,12 @@ std::optional<std::pair<GroupeListePtr, int>> Redaction::niveauListe(const Parag
     if (!T || !R)
         return std::nullopt; // no list object: the label stays in the text
 
-    // 2. Format, label parts and key.
+    // Format, label parts and key.
     const QString format = formatNumerotation(*T);
     const Etiquette e = decouperEtiquette(etiquette, format);
     const QString cle = format + QLatin1Char('|') + e.prefixe + QLatin1Char('|') + e.suffixe;
 
-    // 3. The group: the one of the same root list; for a single-level paragraph,
+    // The group: the one of the same root list; for a single-level paragraph,
     // the previous group with the same key (bullets, labels without number) or
     // the latest group with the same key whose numbers it continues; else a new one.
     indexerGroupes();
@@ -217,7 +217,7 @@ std::optional<std::pair<GroupeListePtr, int>> Redaction::niveauListe(const Parag
         indexerGroupes();
     }
 
-    // 4. The level's definition, fixed by the first paragraph that meets it.
+    // The level's definition, fixed by the first paragraph that meets it.
     if (!G->niveaux.contains(L)) {
         GroupeListe::Niveau n;
         n.format = format;
@@ -257,7 +257,7 @@ std::optional<std::pair<GroupeListePtr, int>> Redaction::niveauListe(const Parag
         G->niveaux.insert(L, n);
     }
 
-    // 5. Counters: deeper levels restart.
+    // Counters: deeper levels restart.
     int compteur = 0;
     if (e.numero) {
         compteur = *e.numero;

@@ -143,7 +143,7 @@ QString Redaction::ecrireSegments(const AttributedString &texte, const Paragraph
     for (size_t k = 0; k < liste.size(); ++k) {
         const Segment &s = liste[k];
 
-        // 1. Comment ranges (body only).
+        // Comment ranges (body only).
         if (contexte.corps) {
             auto ouvrir = [&](int c) {
                 x += QLatin1String("<w:commentRangeStart w:id=\"") + QString::number(c) + QLatin1String("\"/>");
@@ -164,7 +164,7 @@ QString Redaction::ecrireSegments(const AttributedString &texte, const Paragraph
             }
         }
 
-        // 2. Hyperlinks.
+        // Hyperlinks.
         if (s.lien) {
             if (!lienOuvert || *lienOuvert != *s.lien) {
                 if (lienOuvert)
@@ -178,7 +178,7 @@ QString Redaction::ecrireSegments(const AttributedString &texte, const Paragraph
             lienOuvert.reset();
         }
 
-        // 3-4. Content.
+        // Content.
         const QString style = s.lien ? QStringLiteral("Hyperlink") : QString();
         const QString chaine = texte.string().mid(s.plage.location, s.plage.length);
         const bool supprime = s.suppression != nullptr;

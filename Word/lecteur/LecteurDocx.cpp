@@ -102,7 +102,7 @@ void LecteurDocx::ajouterRemarque(const char *francais)
 
 void LecteurDocx::lire()
 {
-    // 1. The main document, required.
+    // The main document, required.
     const Element racine = partie(QStringLiteral("word/document.xml"));
     const Element body = racine ? enfant("body", racine) : Element();
     if (!body)

@@ -168,13 +168,13 @@ LecteurDocx::Report LecteurDocx::lireParagraphe(Element para, const Parcours &p,
     MutableAttributedString &cible = *p.cible;
     const Element pPr = enfant("pPr", para);
 
-    // 1. Style.
+    // Style.
     const int debutParagraphe = cible.length();
     QString styleId = styleParDefaut;
     if (const auto v = attribut("val", enfant("pStyle", pPr)))
         styleId = *v;
 
-    // 2-5. Paragraph properties.
+    // Paragraph properties.
     PropsPara P = cascadeParagraphe(styleId, p.stylesTableau).para;
     PropsPara D;
     appliquerPara(pPr, D);
@@ -190,10 +190,10 @@ LecteurDocx::Report LecteurDocx::lireParagraphe(Element para, const Parcours &p,
         P = cascadeParagraphe(styleId, p.stylesTableau, niveauListe->pPr).para;
     appliquerPara(pPr, P);
 
-    // 6. Run properties of the paragraph.
+    // Run properties of the paragraph.
     const PropsTexte R = cascadeParagraphe(styleId, p.stylesTableau).texte;
 
-    // 7. Pending section end, as the first character of this paragraph.
+    // Pending section end, as the first character of this paragraph.
     if (p.cible == &corps && sectionEnAttente) {
         PropsTexte petit = R;
         petit.taille = 1.0;
@@ -202,16 +202,16 @@ LecteurDocx::Report LecteurDocx::lireParagraphe(Element para, const Parcours &p,
         sectionEnAttente.reset();
     }
 
-    // 8. Page break before.
+    // Page break before.
     if (P.sautAvant.value_or(false) && !cible.isEmpty() && p.blocs.isEmpty())
         cible.append(SautPage, Attributes());
 
-    // 9. Properties of the paragraph mark.
+    // Properties of the paragraph mark.
     const Element rPrMarque = enfant("rPr", pPr);
     PropsTexte M = R;
     appliquerTexte(rPrMarque, theme, M);
 
-    // 10. List marker.
+    // List marker.
     TextListPtr liste;
     if (niveauListe) {
         PropsTexte L = M;
@@ -245,11 +245,11 @@ LecteurDocx::Report LecteurDocx::lireParagraphe(Element para, const Parcours &p,
         }
     }
 
-    // 11. Inline content.
+    // Inline content.
     EtatChamp etat;
     lireEnLigne(para, Enveloppe(), R, etat, debutParagraphe, p);
 
-    // 12. Paragraph mark.
+    // Paragraph mark.
     Attributes marque = attributsTexte(M);
     if (const Element ins = enfant("ins", rPrMarque))
         marque.insert(AttributsVL::insertion(), revisionDe(ins));
@@ -259,7 +259,7 @@ LecteurDocx::Report LecteurDocx::lireParagraphe(Element para, const Parcours &p,
         ajouterRemarque("modifications de mise en forme suivies non reprises (mise en forme actuelle gardée)");
     cible.append(Ligne, marque);
 
-    // 13-14. Paragraph style.
+    // Paragraph style.
     const Range plage(debutParagraphe, cible.length() - debutParagraphe);
     ParagraphStyle style;
     const double g = P.gauche.value_or(0.0);
@@ -322,7 +322,7 @@ LecteurDocx::Report LecteurDocx::lireParagraphe(Element para, const Parcours &p,
         }
     }
 
-    // 15.
+    // The paragraph's style and style name over its whole range.
     cible.addAttribute(Attr::ParagraphStyle, style, plage);
     cible.addAttribute(AttributsVL::styleParagraphe(), styleId, plage);
     return Report{debutParagraphe, plage.length, styleId};

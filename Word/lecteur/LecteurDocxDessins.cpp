@@ -179,12 +179,12 @@ std::optional<AttributedString> LecteurDocx::imageEnLigne(Element dessin)
 
 std::optional<ObjetFlottant> LecteurDocx::objetFlottant(Element ancre, int indice)
 {
-    // 1. Size.
+    // Size.
     const Element etendue = enfant("extent", ancre);
     const double largeur = std::max(emu(attribut("cx", etendue)).value_or(0.0), 0.0);
     const double hauteur = std::max(emu(attribut("cy", etendue)).value_or(0.0), 0.0);
 
-    // 2. Position.
+    // Position.
     const auto simple = attribut("simplePos", ancre);
     const bool positionSimple = simple && *simple == u"1";
     const Element positionH = enfant("positionH", ancre);
@@ -198,7 +198,7 @@ std::optional<ObjetFlottant> LecteurDocx::objetFlottant(Element ancre, int indic
         y = positionAxe(positionV, false, hauteur);
     }
 
-    // 3. Wrap.
+    // Wrap.
     ObjetFlottant::Habillage habillage = ObjetFlottant::Habillage::autour;
     if (enfant("wrapNone", ancre)) {
         const auto derriere = attribut("behindDoc", ancre);
@@ -206,7 +206,7 @@ std::optional<ObjetFlottant> LecteurDocx::objetFlottant(Element ancre, int indic
                                                                             : ObjetFlottant::Habillage::devant;
     }
 
-    // 4. Content.
+    // Content.
     const Element donnees = descendant("graphicData", ancre);
     if (!donnees)
         return std::nullopt;
@@ -301,14 +301,14 @@ std::optional<ObjetFlottant> LecteurDocx::objetFlottant(Element ancre, int indic
         return std::nullopt;
     }
 
-    // 5. Offsets from the paragraph and the column.
+    // Offsets from the paragraph and the column.
     std::optional<double> depuisParagraphe, depuisColonne;
     if (!positionSimple) {
         depuisParagraphe = decalageRelatif(positionV, {QStringLiteral("paragraph"), QStringLiteral("line")});
         depuisColonne = decalageRelatif(positionH, {QStringLiteral("column")});
     }
 
-    // 6.
+    // The object.
     return ObjetFlottant(QUuid::createUuid(), indice, QRectF(x, y, largeur, hauteur), habillage, *contenu,
                          depuisParagraphe, depuisColonne);
 }

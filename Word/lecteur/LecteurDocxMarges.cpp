@@ -126,7 +126,7 @@ LecteurDocx::Colonnes LecteurDocx::lireColonnes(Element sectPr)
 std::optional<AttributedString> LecteurDocx::lirePartieMarge(const std::vector<Element> &references,
                                                              const QString &type)
 {
-    // 1. The reference: for "default", an untyped or default one, else any but "first".
+    // The reference: for "default", an untyped or default one, else any but "first".
     Element choisie;
     const auto typeDe = [](Element e) { return attribut("type", e); };
     if (type == u"default") {
@@ -151,7 +151,7 @@ std::optional<AttributedString> LecteurDocx::lirePartieMarge(const std::vector<E
     if (!choisie)
         return std::nullopt;
 
-    // 2-3. The part.
+    // The part.
     const auto id = attribut("id", choisie);
     if (!id || !liens.contains(*id))
         return std::nullopt;
@@ -160,7 +160,7 @@ std::optional<AttributedString> LecteurDocx::lirePartieMarge(const std::vector<E
     if (!racine)
         return std::nullopt;
 
-    // 4. Walked with its own relationships.
+    // Walked with its own relationships.
     const auto sauveLiens = liens;
     const auto sauveExternes = liensExternes;
     const qsizetype barre = chemin.lastIndexOf(QLatin1Char('/'));
@@ -177,7 +177,7 @@ std::optional<AttributedString> LecteurDocx::lirePartieMarge(const std::vector<E
     liens = sauveLiens;
     liensExternes = sauveExternes;
 
-    // 5.
+    // An empty part gives no text.
     if (texte.isEmpty())
         return std::nullopt;
     return texte.copy();

@@ -12,14 +12,14 @@ const char *const RemarqueImbriques = "commentaires imbriqués : un seul gardé 
 
 AttributedString LecteurDocx::appelNote(const QString &id, const PropsTexte &props)
 {
-    // 1. Number in order of first reference.
+    // Number in order of first reference.
     int numero = numeroNote.value(id, 0);
     if (numero == 0) {
         numero = int(numeroNote.size()) + 1;
         numeroNote.insert(id, numero);
     }
 
-    // 2. The note's text, read once. A note met while another note is being read
+    // The note's text, read once. A note met while another note is being read
     // (a note referring to itself or to another note) waits until that one is done,
     // so the reading never recurses.
     if (!notes.contains(numero) && !notesDemandees.contains(numero) && notesXML.contains(id)) {
@@ -48,7 +48,7 @@ AttributedString LecteurDocx::appelNote(const QString &id, const PropsTexte &pro
         }
     }
 
-    // 3. The raised number.
+    // The raised number.
     PropsTexte eleve = props;
     eleve.position = 1;
     return AttributedString(QString::number(numero),

@@ -128,7 +128,7 @@ void LecteurDocx::lireSegment(Element r, const Enveloppe &env, const PropsTexte 
 {
     MutableAttributedString &cible = *p.cible;
 
-    // 1. Properties: paragraph's, then the character style chain, then the run's own.
+    // Properties: paragraph's, then the character style chain, then the run's own.
     PropsTexte props = propsPara;
     const Element rPr = enfant("rPr", r);
     if (const auto styleCar = attribut("val", enfant("rStyle", rPr))) {
@@ -141,11 +141,11 @@ void LecteurDocx::lireSegment(Element r, const Enveloppe &env, const PropsTexte 
     }
     appliquerTexte(rPr, theme, props);
 
-    // 2.
+    // A tracked formatting change.
     if (enfant("rPrChange", rPr))
         ajouterRemarque(RemarqueMiseEnForme);
 
-    // 3. Attributes.
+    // Attributes.
     Attributes attributs = attributsTexte(props);
     const bool resultatChamp = etat.instruction && etat.enResultat;
     if (resultatChamp && !etat.analysee) {
@@ -176,7 +176,7 @@ void LecteurDocx::lireSegment(Element r, const Enveloppe &env, const PropsTexte 
             cible.append(texteAttribue(texte, props, propsPara, attributs));
     };
 
-    // 4. Children.
+    // Children.
     for (Element e = r.first_child(); e; e = e.next_sibling()) {
         if (e.type() != pugi::node_element)
             continue;

@@ -93,7 +93,7 @@ void LecteurDocx::lireTableau(Element tbl, const Parcours &p)
     if (p.profondeur + 2 >= ProfondeurMax || !p.cible)
         return;
 
-    // 1. Grid and rows.
+    // Grid and rows.
     std::vector<double> grille;
     for (Element g : enfantsNommes("gridCol", enfant("tblGrid", tbl))) {
         if (const auto w = twips("w", g))
@@ -106,7 +106,7 @@ void LecteurDocx::lireTableau(Element tbl, const Parcours &p)
         return;
     const int n = int(grille.size());
 
-    // 2. Style chain and settings.
+    // Style chain and settings.
     const Element tblPr = enfant("tblPr", tbl);
     std::vector<const Style *> chaine;
     if (const auto id = attribut("val", enfant("tblStyle", tblPr)))
@@ -119,7 +119,7 @@ void LecteurDocx::lireTableau(Element tbl, const Parcours &p)
         proprietes.push_back(tblPr);
     const Reglages reglages = reglagesDe(proprietes);
 
-    // 3-4. The table.
+    // The table.
     auto table = std::make_shared<TextTable>();
     table->setNumberOfColumns(n);
     table->setLayoutAlgorithm(TextTable::FixedLayout);
@@ -133,7 +133,7 @@ void LecteurDocx::lireTableau(Element tbl, const Parcours &p)
                         TextBlock::MinX);
     }
 
-    // 5. Cells of every row, with their starting columns. A span of 0 or less counts
+    // Cells of every row, with their starting columns. A span of 0 or less counts
     // as 1; spans are cut at the last column.
     std::vector<std::vector<Cellule>> lignes;
     lignes.reserve(rangees.size());
@@ -180,7 +180,7 @@ void LecteurDocx::lireTableau(Element tbl, const Parcours &p)
                 continue;
             }
 
-            // 1. Vertical merge.
+            // Vertical merge.
             const auto fusion = fusionVerticale(c.tc);
             if (fusion && *fusion == u"continue")
                 continue;
@@ -197,14 +197,14 @@ void LecteurDocx::lireTableau(Element tbl, const Parcours &p)
                 }
             }
 
-            // 2-3. Place and width.
+            // Place and width.
             const int fin = std::min(c.colonne + c.etendue, n);
             auto bloc = std::make_shared<TextTableBlock>(table, int(i), lignesCouvertes, c.colonne, fin - c.colonne);
             double largeur = 0;
             for (int k = c.colonne; k < fin; ++k)
                 largeur += grille[size_t(k)];
 
-            // 4. Margins.
+            // Margins.
             double gauche = reglages.gauche, droite = reglages.droite;
             double haut = reglages.haut, bas = reglages.bas;
             if (const Element mar = enfant("tcMar", tcPr)) {
@@ -214,7 +214,7 @@ void LecteurDocx::lireTableau(Element tbl, const Parcours &p)
                 bas = marge(mar, {"bottom"}).value_or(bas);
             }
 
-            // 5-6. Dimensions.
+            // Dimensions.
             const Element tcBorders = enfant("tcBorders", tcPr);
             const bool lateral = bordureVisibleParmi(pairesPresentes(
                 {{"left", QStringLiteral("minX")}, {"start", QStringLiteral("minX")},
@@ -228,7 +228,7 @@ void LecteurDocx::lireTableau(Element tbl, const Parcours &p)
             if (bas > 0)
                 bloc->setWidth(bas, TextBlock::Absolute, TextBlock::Padding, TextBlock::MaxY);
 
-            // 7. Borders.
+            // Borders.
             bloc->setWidth(reglages.bordures ? 0.5 : 0.0, TextBlock::Absolute, TextBlock::Border);
             bloc->setBorderColor(reglages.couleurBordure);
             if (tcBorders) {
@@ -252,17 +252,17 @@ void LecteurDocx::lireTableau(Element tbl, const Parcours &p)
                 }
             }
 
-            // 8. Shading.
+            // Shading.
             if (const auto fond = couleurHex(attribut("fill", enfant("shd", tcPr))))
                 bloc->setBackgroundColor(*fond);
 
-            // 9. Vertical alignment.
+            // Vertical alignment.
             const QString va = attribut("val", enfant("vAlign", tcPr)).value_or(QString());
             bloc->setVerticalAlignment(va == u"center" ? TextBlock::Middle
                                        : va == u"bottom" ? TextBlock::Bottom
                                                          : TextBlock::Top);
 
-            // 10-11. Content.
+            // Content.
             lireContenuCellule(c.tc, bloc, cellule, p);
             derniere = bloc;
         }
