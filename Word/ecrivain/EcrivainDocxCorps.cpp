@@ -2,6 +2,7 @@
 // tables handed to the table writer, every other paragraph written as a w:p with
 // the properties that differ from its style.
 #include "Word/ecrivain/EcrivainDocx.h"
+#include "Word/modele/UnitesDocx.h"
 
 #include "Word/modele/AttributsVL.h"
 #include "Word/modele/Revision.h"
@@ -97,7 +98,7 @@ QString elementBordure(const QString &cote, const TextBlock &bloc, TextBlock::Ed
     const double w = bloc.width(TextBlock::Border, bord);
     if (!(w > 0) || !std::isfinite(w))
         return QString();
-    const qint64 sz = std::max<qint64>(2, arrondi(w * 8.0, 2));
+    const qint64 sz = std::max<qint64>(2, arrondi(w * UnitesDocx::HuitiemesParPoint, 2));
     const qint64 espace = arrondi(bloc.width(TextBlock::Padding, bord), 0);
     const QString couleur = hexa(bloc.borderColor(bord)).value_or(QStringLiteral("auto"));
     return QLatin1String("<w:") + cote + QLatin1String(" w:val=\"single\" w:sz=\"") + QString::number(sz)
@@ -226,7 +227,7 @@ QString Redaction::ecrireParagraphe(const AttributedString &texte, const Paragra
         para.ligne = twips(ps.minimumLineHeight, 240);
         para.regle = QStringLiteral("atLeast");
     } else if (ps.lineHeightMultiple > 0 && std::isfinite(ps.lineHeightMultiple)) {
-        para.ligne = arrondi(ps.lineHeightMultiple * 240.0, 240);
+        para.ligne = arrondi(ps.lineHeightMultiple * UnitesDocx::InterligneSimple, 240);
         para.regle = QStringLiteral("auto");
     } else {
         para.ligne = 240;

@@ -10,6 +10,7 @@
 // whose bytes are neither one of those formats nor decodable stops the save with
 // an error, so no picture is ever lost without the user knowing.
 #include "Word/ecrivain/EcrivainDocx.h"
+#include "Word/modele/UnitesDocx.h"
 
 #include "Word/modele/ErreurWord.h"
 
@@ -81,7 +82,7 @@ QString transformation(qint64 cx, qint64 cy)
 
 qint64 emu(double points)
 {
-    return arrondi(points * 12700.0, 0);
+    return arrondi(points * UnitesDocx::EmuParPoint, 0);
 }
 
 QString remplissageXML(const std::optional<QColor> &couleur)

@@ -1,6 +1,7 @@
 // Helpers shared by every part of the .docx writer: XML escaping, colours as
 // hexadecimal, the highlight palette, units and rounding, dates.
 #include "Word/ecrivain/EcrivainDocx.h"
+#include "Word/modele/UnitesDocx.h"
 
 #include "Word/lecteur/LecteurDocxProps.h"
 #include "Word/modele/Revision.h"
@@ -32,7 +33,7 @@ qint64 twips(double points, qint64 defaut)
 {
     if (!std::isfinite(points))
         return defaut;
-    return arrondi(points * 20.0, defaut);
+    return arrondi(points * UnitesDocx::TwipsParPoint, defaut);
 }
 
 double fini(double valeur, double defaut)

@@ -1,6 +1,7 @@
 // Header, footer, footnotes, comments (with their resolved state) and settings
 // parts of the .docx writer.
 #include "Word/ecrivain/EcrivainDocx.h"
+#include "Word/modele/UnitesDocx.h"
 
 namespace EcrivainDocx {
 
@@ -119,8 +120,9 @@ QString Redaction::reglagesXML() const
 {
     QString x = xmlEntete();
     x += QLatin1String("<w:settings ") + espacesDeNoms() + QLatin1Char('>');
-    x += QLatin1String("<w:zoom w:percent=\"100\"/><w:defaultTabStop w:val=\"708\"/>"
-                       "<w:characterSpacingControl w:val=\"doNotCompress\"/>");
+    x += QLatin1String("<w:zoom w:percent=\"100\"/><w:defaultTabStop w:val=\"")
+        + QString::number(UnitesDocx::IntervalleTabsTwips)
+        + QLatin1String("\"/><w:characterSpacingControl w:val=\"doNotCompress\"/>");
     if (!doc.notes.isEmpty())
         x += QLatin1String("<w:footnotePr><w:footnote w:id=\"-1\"/><w:footnote w:id=\"0\"/></w:footnotePr>");
     x += QLatin1String("<w:compat><w:compatSetting w:name=\"compatibilityMode\" "

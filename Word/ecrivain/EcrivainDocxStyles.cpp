@@ -2,6 +2,7 @@
 // the character formatting of the used styles to the text, the conversion of the
 // document's own styles and the text of word/styles.xml.
 #include "Word/ecrivain/EcrivainDocx.h"
+#include "Word/modele/UnitesDocx.h"
 
 #include "Word/modele/AttributsVL.h"
 #include "Word/polices/Polices.h"
@@ -217,7 +218,7 @@ DefStyle Redaction::convertirStyle(const StyleDocument &s, const DefStyle &base)
     if (s.police)
         r.texte.police = familleEcrite(*s.police);
     if (const auto t = finiOpt(s.taille))
-        r.texte.sz = arrondi(*t * 2.0, r.texte.sz.value_or(22));
+        r.texte.sz = arrondi(*t * UnitesDocx::DemiPointsParPoint, r.texte.sz.value_or(22));
     if (s.gras)
         r.texte.gras = *s.gras;
     if (s.italique)
@@ -233,7 +234,7 @@ DefStyle Redaction::convertirStyle(const StyleDocument &s, const DefStyle &base)
     if (const auto v = finiOpt(s.apres))
         r.para.apres = twips(*v, r.para.apres);
     if (const auto v = finiOpt(s.interligne)) {
-        r.para.ligne = arrondi(*v * 240.0, r.para.ligne);
+        r.para.ligne = arrondi(*v * UnitesDocx::InterligneSimple, r.para.ligne);
         r.para.regle = QStringLiteral("auto");
     }
     if (const auto v = finiOpt(s.retraitGauche))
@@ -340,7 +341,7 @@ QString Redaction::xmlStyleDocument(const StyleDocument &s) const
         if (apres)
             pPr += QLatin1String(" w:after=\"") + QString::number(twips(*apres)) + QLatin1Char('"');
         if (interligne)
-            pPr += QLatin1String(" w:line=\"") + QString::number(arrondi(*interligne * 240.0, 240))
+            pPr += QLatin1String(" w:line=\"") + QString::number(arrondi(*interligne * UnitesDocx::InterligneSimple, 240))
                 + QLatin1String("\" w:lineRule=\"auto\"");
         pPr += QLatin1String("/>");
     }
@@ -379,7 +380,7 @@ QString Redaction::xmlStyleDocument(const StyleDocument &s) const
             rPr += QLatin1String("<w:color w:val=\"") + *h + QLatin1String("\"/>");
     }
     if (const auto t = finiOpt(s.taille)) {
-        const QString n = QString::number(arrondi(*t * 2.0, 22));
+        const QString n = QString::number(arrondi(*t * UnitesDocx::DemiPointsParPoint, 22));
         rPr += QLatin1String("<w:sz w:val=\"") + n + QLatin1String("\"/><w:szCs w:val=\"") + n + QLatin1String("\"/>");
     }
     if (!rPr.isEmpty())

@@ -9,6 +9,7 @@
 // w:tbl element is written, each cell's paragraphs going through the walker one
 // level deeper.
 #include "Word/ecrivain/EcrivainDocx.h"
+#include "Word/modele/UnitesDocx.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,7 +51,7 @@ QString mesure(const char *nom, double points)
 
 QString bordureSimple(const QString &nom, double largeur, const QColor &couleur)
 {
-    const qint64 sz = std::max<qint64>(2, arrondi(largeur * 8.0, 2));
+    const qint64 sz = std::max<qint64>(2, arrondi(largeur * UnitesDocx::HuitiemesParPoint, 2));
     return QLatin1String("<w:") + nom + QLatin1String(" w:val=\"single\" w:sz=\"") + QString::number(sz)
         + QLatin1String("\" w:space=\"0\" w:color=\"") + hexa(couleur).value_or(QStringLiteral("auto"))
         + QLatin1String("\"/>");

@@ -1,6 +1,7 @@
 // Run properties of the .docx writer: the Texte record of an attribute
 // dictionary, and the w:rPr element of what differs from a base.
 #include "Word/ecrivain/EcrivainDocx.h"
+#include "Word/modele/UnitesDocx.h"
 
 #include "Word/polices/Polices.h"
 #include "Word/polices/Symboles.h"
@@ -54,7 +55,7 @@ Texte proprietesTexte(const Attributes &attributs)
             if (std::fabs(o - k * q) < 0.3)
                 taille = q;
         }
-        t.sz = arrondi(2.0 * taille, 22);
+        t.sz = arrondi(UnitesDocx::DemiPointsParPoint * taille, 22);
         t.gras = f.bold || Symboles::grasSimule(attributs);
         t.italique = f.italic;
     }

@@ -1,6 +1,7 @@
 // Block walker and paragraphs: the property cascade, list markers, paragraph borders
 // and section ends.
 #include "Word/lecteur/LecteurDocx.h"
+#include "Word/modele/UnitesDocx.h"
 
 #include "Word/polices/Symboles.h"
 
@@ -14,7 +15,6 @@ namespace {
 const QString FinSectionCar = QString(QChar(0x1D));
 const QString SautPage = QString(QChar(0x0C));
 const QString Ligne = QStringLiteral("\n");
-constexpr double IntervalleTabs = 35.4;
 
 bool seulementMarques(Element para)
 {
@@ -273,15 +273,15 @@ LecteurDocx::Report LecteurDocx::lireParagraphe(Element para, const Parcours &p,
     if (P.interligne) {
         const double v = P.interligne->valeur;
         if (P.interligne->regle == u"exact") {
-            style.minimumLineHeight = v / 20.0;
-            style.maximumLineHeight = v / 20.0;
+            style.minimumLineHeight = v / UnitesDocx::TwipsParPoint;
+            style.maximumLineHeight = v / UnitesDocx::TwipsParPoint;
         } else if (P.interligne->regle == u"atLeast") {
-            style.minimumLineHeight = v / 20.0;
+            style.minimumLineHeight = v / UnitesDocx::TwipsParPoint;
         } else {
-            style.lineHeightMultiple = v / 240.0;
+            style.lineHeightMultiple = v / UnitesDocx::InterligneSimple;
         }
     }
-    style.defaultTabInterval = IntervalleTabs;
+    style.defaultTabInterval = UnitesDocx::IntervalleTabs;
     QList<TextTab> tabs;
     if (P.tabs)
         tabs = QList<TextTab>(P.tabs->begin(), P.tabs->end());
@@ -296,7 +296,7 @@ LecteurDocx::Report LecteurDocx::lireParagraphe(Element para, const Parcours &p,
             for (const TextTab &tab : tabs)
                 if (tab.location > m + 1 && (!suivante || tab.location < *suivante))
                     suivante = tab.location;
-            t = suivante ? *suivante : std::ceil((m + 6) / IntervalleTabs) * IntervalleTabs;
+            t = suivante ? *suivante : std::ceil((m + 6) / UnitesDocx::IntervalleTabs) * UnitesDocx::IntervalleTabs;
         }
         tabs.append(TextTab(TextAlignment::Left, m));
         ajouterTab(tabs, t, 0.25);
@@ -383,7 +383,7 @@ TextBlockPtr LecteurDocx::blocBordures(Element pBdr)
                 double epaisseur = 0.5;
                 const QString sz = attribut("sz", c.element).value_or(QStringLiteral("4"));
                 if (const auto n = nombre(sz))
-                    epaisseur = std::max(*n * 0.125, 0.25);
+                    epaisseur = std::max(*n / UnitesDocx::HuitiemesParPoint, 0.25);
                 bloc->setWidth(borner(epaisseur, 0.25, 12.0), TextBlock::Absolute, TextBlock::Border, c.bord);
                 double marge = 0;
                 if (const auto espace = attribut("space", c.element))

@@ -1,6 +1,7 @@
 // Drawings: inline pictures as attachments, anchored pictures, text boxes and shapes
 // as floating objects with their frames, wrap modes and offsets, and DrawingML colours.
 #include "Word/lecteur/LecteurDocx.h"
+#include "Word/modele/UnitesDocx.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -21,7 +22,6 @@ const char *const RemarqueForme = "forme non reconnue remplacée par un rectangl
 const char *const RemarqueParagraphe = "objet placé par rapport à un paragraphe : position verticale approchée";
 const char *const RemarqueImageIllisible = "image illisible non reprise";
 
-constexpr double EmuParPoint = 12700.0;
 // Positions and sizes of drawings stay within this many points of the page.
 constexpr double BorneDessin = 100000.0;
 // Largest decoded picture, in MiB: a picture that would need more is not read.
@@ -34,7 +34,7 @@ std::optional<double> emu(const std::optional<QString> &texte)
     const auto v = nombre(texte->trimmed());
     if (!v)
         return std::nullopt;
-    return borner(*v / EmuParPoint, -BorneDessin, BorneDessin);
+    return borner(*v / UnitesDocx::EmuParPoint, -BorneDessin, BorneDessin);
 }
 
 // The picture decoded from its bytes (null when Qt cannot read it or it is too large),

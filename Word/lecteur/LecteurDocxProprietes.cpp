@@ -1,5 +1,6 @@
 // Character and paragraph properties: applying one w:rPr or w:pPr on top of a record.
 #include "Word/lecteur/LecteurDocxProps.h"
+#include "Word/modele/UnitesDocx.h"
 
 namespace docx {
 
@@ -46,7 +47,7 @@ std::vector<TextTab> tabulations(Element tabs)
             a = TextAlignment::Right;
         else if (val && *val == u"center")
             a = TextAlignment::Center;
-        r.emplace_back(a, borner(*n / 20.0, -LongueurMax, LongueurMax));
+        r.emplace_back(a, borner(*n / UnitesDocx::TwipsParPoint, -LongueurMax, LongueurMax));
     }
     return r;
 }
@@ -121,7 +122,7 @@ void appliquerTexte(Element rPr, const QHash<QString, QString> &theme, PropsText
         } else if (memeNom(n, "sz")) {
             if (const auto v = attribut("val", c))
                 if (const auto t = nombre(*v))
-                    p.taille = borner(*t / 2.0, TailleMin, TailleMax);
+                    p.taille = borner(*t / UnitesDocx::DemiPointsParPoint, TailleMin, TailleMax);
         } else if (memeNom(n, "color")) {
             const auto v = attribut("val", c);
             if (const auto couleur = couleurHex(v))

@@ -1,5 +1,6 @@
 // Theme part (fonts and colours) and styles part (defaults, styles, document styles).
 #include "Word/lecteur/LecteurDocx.h"
+#include "Word/modele/UnitesDocx.h"
 
 using namespace docx;
 
@@ -118,7 +119,7 @@ void LecteurDocx::lireStyles()
         sd.retraitGauche = p.gauche;
         sd.premiereLigne = p.premiere;
         if (p.interligne && p.interligne->regle == u"auto")
-            sd.interligne = p.interligne->valeur / 240.0;
+            sd.interligne = p.interligne->valeur / UnitesDocx::InterligneSimple;
         resultat.styles.append(sd);
     }
 }

@@ -2,6 +2,7 @@
 // properties, and one text table block per cell (spans, vertical merges, widths,
 // margins, borders, shading, vertical alignment) holding the cell's paragraphs.
 #include "Word/lecteur/LecteurDocx.h"
+#include "Word/modele/UnitesDocx.h"
 
 #include <algorithm>
 
@@ -245,7 +246,7 @@ void LecteurDocx::lireTableau(Element tbl, const Parcours &p)
                     }
                     double epaisseur = 0.5;
                     if (const auto sz = nombre(attribut("sz", b).value_or(QStringLiteral("4"))))
-                        epaisseur = std::max(*sz * 0.125, 0.25);
+                        epaisseur = std::max(*sz / UnitesDocx::HuitiemesParPoint, 0.25);
                     bloc->setWidth(borner(epaisseur, 0.25, 12.0), TextBlock::Absolute, TextBlock::Border, bord);
                     if (const auto couleur = couleurHex(attribut("color", b)))
                         bloc->setBorderColor(*couleur, bord);

@@ -1,4 +1,5 @@
 #include "Word/lecteur/LecteurDocxXml.h"
+#include "Word/modele/UnitesDocx.h"
 
 #include <QRegularExpression>
 #include <QTimeZone>
@@ -192,7 +193,7 @@ std::optional<double> twips(const char *nom, Element e)
     const auto n = nombre(*v);
     if (!n)
         return std::nullopt;
-    return *n / 20.0;
+    return *n / UnitesDocx::TwipsParPoint;
 }
 
 QDateTime passeLointain()

@@ -1,0 +1,22 @@
+#pragma once
+// The units a .docx file counts in, and the fixed values the reader and the writer share.
+// The model itself is in points; each conversion to or from the file goes through these.
+
+namespace UnitesDocx {
+
+// Indents, spacing, widths, margins, tab stops and exact line heights: twips.
+inline constexpr double TwipsParPoint = 20.0;
+// Font sizes (w:sz, w:szCs): half-points.
+inline constexpr double DemiPointsParPoint = 2.0;
+// Border widths (w:sz of a border): eighths of a point.
+inline constexpr double HuitiemesParPoint = 8.0;
+// Drawing sizes and offsets: English Metric Units.
+inline constexpr double EmuParPoint = 12700.0;
+// A proportional line spacing (w:line with w:lineRule="auto") counts 240 for single spacing.
+inline constexpr double InterligneSimple = 240.0;
+
+// The default tab interval: 708 twips in the settings part, read as 35.4 pt.
+inline constexpr int IntervalleTabsTwips = 708;
+inline constexpr double IntervalleTabs = IntervalleTabsTwips / TwipsParPoint;
+
+} // namespace UnitesDocx
