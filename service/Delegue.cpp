@@ -1,7 +1,7 @@
 #include "service/Delegue.h"
 
 #include "service/ErreurKestrane.h"
-#include "service/Trame.h"
+#include "service/trame/Trame.h"
 
 #include <cerrno>
 #include <unistd.h>

@@ -6,67 +6,18 @@
 #include <QFileInfo>
 #include <QProcess>
 
-#include <cstring>
 #include <limits>
 
 namespace {
 
-// The frame format of service/README.md, as the app speaks it.
-constexpr char Magie[4] = {'K', 'S', 'T', 'R'};
-constexpr quint8 Version = 1;
-constexpr qsizetype TailleEntete = 16;
-constexpr qint64 TailleMaxTexte = 4096;
-constexpr quint8 GenreDemande = 1;
-constexpr quint8 GenreReponse = 2;
-constexpr quint8 GenreErreur = 3;
-
-quint32 lire32(const char *p)
+// An answer's header: refused unless it is one of the two answers (a request sent
+// back is refused too).
+std::optional<Trame::Entete> enteteReponse(const QByteArray &recu)
 {
-    const auto *u = reinterpret_cast<const unsigned char *>(p);
-    return (quint32(u[0]) << 24) | (quint32(u[1]) << 16) | (quint32(u[2]) << 8) | quint32(u[3]);
-}
-
-void ecrire32(char *p, quint32 v)
-{
-    p[0] = char((v >> 24) & 0xff);
-    p[1] = char((v >> 16) & 0xff);
-    p[2] = char((v >> 8) & 0xff);
-    p[3] = char(v & 0xff);
-}
-
-QByteArray trameDemande(const QByteArray &nom, const QByteArray &octets)
-{
-    QByteArray t(TailleEntete, '\0');
-    std::memcpy(t.data(), Magie, 4);
-    t[4] = char(Version);
-    t[5] = char(GenreDemande);
-    ecrire32(t.data() + 8, quint32(nom.size()));
-    ecrire32(t.data() + 12, quint32(octets.size()));
-    t.append(nom);
-    t.append(octets);
-    return t;
-}
-
-struct EnteteReponse {
-    quint8 genre = 0;
-    qint64 texte = 0;
-    qint64 donnees = 0;
-    qint64 total() const { return TailleEntete + texte + donnees; }
-};
-
-std::optional<EnteteReponse> decoderEntete(const QByteArray &recu)
-{
-    const char *p = recu.constData();
-    if (std::memcmp(p, Magie, 4) != 0 || quint8(p[4]) != Version || p[6] != 0 || p[7] != 0)
+    const auto e = Trame::decoderEntete(QByteArrayView(recu.constData(), Trame::TailleEntete));
+    if (!e || e->genre == Trame::Genre::Demande)
         return std::nullopt;
-    EnteteReponse e{quint8(p[5]), lire32(p + 8), lire32(p + 12)};
-    if (e.texte > TailleMaxTexte || e.donnees > ConvertisseurOffice::TailleMax)
-        return std::nullopt;
-    if (e.genre == GenreReponse && e.texte == 0 && e.donnees > 0)
-        return e;
-    if (e.genre == GenreErreur && e.texte > 0 && e.donnees == 0)
-        return e;
-    return std::nullopt;
+    return e;
 }
 
 // Closes the connection: the service ends by itself once its input is closed and
@@ -112,8 +63,8 @@ std::optional<QByteArray> ConvertisseurOffice::enWord(const QByteArray &octets, 
     if (programme.isEmpty() || !info.isAbsolute() || !info.isFile() || !info.isExecutable())
         return std::nullopt;
 
-    const QByteArray nom = (QStringLiteral("document.") + extension).toUtf8();
-    if (nom.size() > TailleMaxTexte || octets.size() > TailleMax)
+    const Trame demande{Trame::Genre::Demande, (QStringLiteral("document.") + extension).toUtf8(), octets};
+    if (!demande.valide())
         return std::nullopt;
 
     QProcess p;
@@ -129,24 +80,24 @@ std::optional<QByteArray> ConvertisseurOffice::enWord(const QByteArray &octets, 
     const QDeadlineTimer limite(options.delai);
     std::optional<QByteArray> resultat;
 
-    p.write(trameDemande(nom, octets));
+    p.write(demande.encoder());
     while (p.bytesToWrite() > 0 && !limite.hasExpired() && p.state() == QProcess::Running)
         p.waitForBytesWritten(qMin(restant(limite), 1000));
     if (p.bytesToWrite() == 0) {
         p.closeWriteChannel();
 
         QByteArray recu;
-        std::optional<EnteteReponse> entete;
+        std::optional<Trame::Entete> entete;
         for (;;) {
             recu += p.readAllStandardOutput();
-            if (!entete && recu.size() >= TailleEntete) {
-                entete = decoderEntete(recu);
+            if (!entete && recu.size() >= Trame::TailleEntete) {
+                entete = enteteReponse(recu);
                 if (!entete)
                     break;
             }
-            if (entete && recu.size() >= entete->total()) {
-                if (entete->genre == GenreReponse)
-                    resultat = recu.mid(TailleEntete + entete->texte, entete->donnees);
+            if (entete && recu.size() >= entete->tailleTrame()) {
+                if (entete->genre == Trame::Genre::Reponse)
+                    resultat = recu.mid(Trame::TailleEntete + entete->tailleTexte, entete->tailleDonnees);
                 break;
             }
             if (limite.hasExpired())

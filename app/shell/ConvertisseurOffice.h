@@ -5,8 +5,10 @@
 // One call is one connection: the service executable found beside the app's own
 // executable (never through PATH) is started with no arguments and no shell, gets
 // one framed request on its standard input and gives one framed answer on its
-// standard output (service/README.md). Any failure is silent: the result is empty,
-// and the caller decides what to do next.
+// standard output, in the frame format of service/trame/Trame.h (service/README.md).
+// Any failure is silent: the result is empty, and the caller decides what to do next.
+#include "service/trame/Trame.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -20,7 +22,7 @@ public:
     // Longest wait for the answer, counted from the moment the request is sent.
     static constexpr std::chrono::milliseconds DelaiParDefaut{130000};
     // Largest document sent and largest .docx accepted back.
-    static constexpr qint64 TailleMax = qint64(200) * 1024 * 1024;
+    static constexpr qint64 TailleMax = Trame::TailleMaxDonnees;
 
     struct Options {
         // Absolute path of the service executable; empty: cheminService().

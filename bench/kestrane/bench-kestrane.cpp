@@ -1,6 +1,8 @@
 // bench-kestrane: one .odt to .docx conversion through kestrane (a fresh LibreOffice
 // profile for every run), beside LibreOffice run directly on one warm profile that is
 // kept from run to run. Prints `name: value` lines; times are medians of 3 runs.
+#include "service/trame/Trame.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -11,7 +13,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -38,11 +39,16 @@ bool lancer(const QString &programme, const QStringList &arguments, const QByteA
 
 QByteArray demande(const QByteArray &nom, const QByteArray &octets)
 {
-    QByteArray t("KSTR\x01\x01\x00\x00", 8);
-    for (quint32 v : {quint32(nom.size()), quint32(octets.size())})
-        for (int s = 24; s >= 0; s -= 8)
-            t.append(char((v >> s) & 0xff));
-    return t + nom + octets;
+    return Trame{Trame::Genre::Demande, nom, octets}.encoder();
+}
+
+// True when `reponse` is one whole answer carrying a .docx.
+bool reponseDocx(const QByteArray &reponse)
+{
+    if (reponse.size() < Trame::TailleEntete)
+        return false;
+    const auto e = Trame::decoderEntete(QByteArrayView(reponse.constData(), Trame::TailleEntete));
+    return e && e->genre == Trame::Genre::Reponse && reponse.size() == e->tailleTrame();
 }
 
 double mediane(std::vector<double> v)
@@ -90,7 +96,7 @@ int main(int argc, char **argv)
         QByteArray reponse;
         const bool ok = lancer(QCoreApplication::applicationDirPath() + QStringLiteral("/kestrane"), {},
                                demande("document.odt", octets), &reponse, env);
-        if (!ok || reponse.size() < 16 || reponse.at(5) != 2) {
+        if (!ok || !reponseDocx(reponse)) {
             std::fprintf(stderr, "bench-kestrane: the conversion failed\n");
             return 1;
         }

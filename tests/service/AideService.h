@@ -2,7 +2,7 @@
 // Helpers of the conversion service's tests: a private folder per test with a fake
 // LibreOffice, and a connection to a real `kestrane` process.
 #include "service/ConversionLibreOffice.h"
-#include "service/Trame.h"
+#include "service/trame/Trame.h"
 
 #include "common/TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "service/Trame.h"
+#include "service/trame/Trame.h"
 
 #include <cerrno>
 #include <cstring>

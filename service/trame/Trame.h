@@ -3,6 +3,7 @@
 // service/README.md: a 16-byte header (magic "KSTR", version 1, kind, two zero
 // bytes, text length and data length as big-endian 32-bit numbers), then the text,
 // then the data. Lengths are checked against the caps before anything is allocated.
+// The service and the app's client both speak the format through this type.
 #include <QByteArray>
 #include <QByteArrayView>
 
@@ -29,6 +30,8 @@ struct Trame {
         Genre genre;
         quint32 tailleTexte;
         quint32 tailleDonnees;
+        // The whole frame's size: header, text and data.
+        qint64 tailleTrame() const { return TailleEntete + qint64(tailleTexte) + qint64(tailleDonnees); }
     };
 
     // Checks a header: magic, version, kind, reserved bytes, the caps and the rules of
