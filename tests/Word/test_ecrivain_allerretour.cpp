@@ -11,7 +11,7 @@
 
 // The canonical JSON of a document (shared objects numbered by first appearance),
 // the one the docx-dump tool prints.
-#include "tools/docx-dump/JsonDocument.cpp"
+#include "tools/docx-dump/JsonDocument.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

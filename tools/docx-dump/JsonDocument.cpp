@@ -1,4 +1,4 @@
-#include "JsonDocument.h"
+#include "tools/docx-dump/JsonDocument.h"
 
 #include "Word/modele/AttributsVL.h"
 #include "Word/modele/FinSection.h"

@@ -4,7 +4,7 @@
 //   docx-dump FILE              JSON of the DocumentTexte on stdout, exit 0
 //   docx-dump --no-output FILE  reads and prints nothing (timing)
 //   read error                  "<domain> <code>: <description>" on stderr, exit 2
-#include "JsonDocument.h"
+#include "tools/docx-dump/JsonDocument.h"
 
 #include "Word/modele/ErreurWord.h"
 #include "Word/lecteur/LecteurDocx.h"
