@@ -1,5 +1,6 @@
 // Painting the text of one container.
 
+#include "platform/layout/LayoutLimits.h"
 #include "platform/layout/LayoutPrivate.h"
 #include "platform/layout/TextStorage.h"
 #include "platform/text/Attributes.h"
@@ -54,7 +55,7 @@ double baselineShift(const Attributes &a, const QFont &font)
     const qint64 sup = a.value(Attr::Superscript).toInt(0);
     if (sup != 0)
         shift += (sup > 0 ? 0.33 : -0.2) * font.pointSizeF();
-    return std::clamp(shift, -1000.0, 1000.0);
+    return std::clamp(shift, -kMaxBaselineShift, kMaxBaselineShift);
 }
 
 }  // namespace

@@ -1,0 +1,18 @@
+#pragma once
+// Bounds and tolerances shared by the layout code (not part of the public API). Every length
+// read from a document is clamped to them before it is used, so a hostile value can neither
+// overflow a computation nor make a loop run for ever.
+
+#include <algorithm>
+#include <cmath>
+
+namespace LayoutInternal {
+
+constexpr double kMaxLength = 20000;        // no length from a document goes beyond this (points)
+constexpr double kMaxBaselineShift = 1000;  // raised or lowered text moves at most this far (points)
+constexpr double kEps = 0.01;               // positions closer than this are the same (points)
+
+// A length from a document: finite, not negative, at most kMaxLength (0 otherwise).
+inline double nonNeg(double v) { return std::isfinite(v) && v > 0 ? std::min(v, kMaxLength) : 0; }
+
+}  // namespace LayoutInternal

@@ -1,0 +1,531 @@
+// Tables: the grid of a table (cells, column widths, row heights), tables nested in a cell
+// laid out as grids inside the cell's content, and tables at the top of the text placed row
+// by row into the containers (a row that does not fit moves to the next container; a row
+// taller than a container is cut over several).
+
+#include "platform/layout/TableLayout.h"
+
+#include "platform/layout/LayoutLimits.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+using namespace LayoutInternal;
+using P = LayoutManager::Private;
+
+namespace LayoutInternal {
+
+const TextTableBlock *tableBlockAt(const std::shared_ptr<const ParagraphStyle> &style, int depth)
+{
+    if (!style || depth > kMaxTableNesting)
+        return nullptr;
+    int d = 0;
+    for (const auto &b : style->textBlocks) {
+        auto *cell = dynamic_cast<const TextTableBlock *>(b.get());
+        if (!cell || !cell->table())
+            continue;
+        if (d == depth)
+            return cell;
+        ++d;
+    }
+    return nullptr;
+}
+
+CellWork cellWork(const TextTableBlock &block, int p0, double avail)
+{
+    CellWork w;
+    w.block = &block;
+    w.p0 = p0;
+    w.p1 = p0 + 1;
+    w.row = std::clamp(block.startingRow(), 0, kMaxTableRows - 1);
+    w.rowSpan = std::clamp(block.rowSpan(), 1, kMaxTableRows);
+    w.col = std::clamp(block.startingColumn(), 0, kMaxTableColumns - 1);
+    w.colSpan = std::clamp(block.columnSpan(), 1, kMaxTableColumns);
+    auto lw = [&](TextBlock::Layer layer, TextBlock::Edge e) { return nonNeg(block.resolvedWidth(layer, e, avail)); };
+    w.marginL = lw(TextBlock::Margin, TextBlock::MinX);
+    w.marginR = lw(TextBlock::Margin, TextBlock::MaxX);
+    w.marginT = lw(TextBlock::Margin, TextBlock::MinY);
+    w.marginB = lw(TextBlock::Margin, TextBlock::MaxY);
+    w.insetL = w.marginL + lw(TextBlock::Border, TextBlock::MinX) + lw(TextBlock::Padding, TextBlock::MinX);
+    w.insetR = w.marginR + lw(TextBlock::Border, TextBlock::MaxX) + lw(TextBlock::Padding, TextBlock::MaxX);
+    w.insetT = w.marginT + lw(TextBlock::Border, TextBlock::MinY) + lw(TextBlock::Padding, TextBlock::MinY);
+    w.insetB = w.marginB + lw(TextBlock::Border, TextBlock::MaxY) + lw(TextBlock::Padding, TextBlock::MaxY);
+    return w;
+}
+
+double cellMinimumHeight(const TextTableBlock &block)
+{
+    double minH = 0;
+    if (block.valueType(TextBlock::MinimumHeight) == TextBlock::Absolute)
+        minH = std::max(minH, nonNeg(block.value(TextBlock::MinimumHeight)));
+    if (block.valueType(TextBlock::Height) == TextBlock::Absolute)
+        minH = std::max(minH, nonNeg(block.value(TextBlock::Height)));
+    return minH;
+}
+
+double verticalAlignmentOffset(const CellWork &cell, double rowsHeight)
+{
+    const double spare = std::max(0.0, rowsHeight - cell.outerHeight);
+    switch (cell.block->verticalAlignment()) {
+    case TextBlock::Middle: return spare / 2;
+    case TextBlock::Bottom: return spare;
+    default: return 0;
+    }
+}
+
+TableGrid::TableGrid(const std::vector<Para> &paras, int p0, int p1, int depth, double avail, double left)
+{
+    avail = std::max(1.0, avail);
+    const TextTableBlock *firstBlock = tableBlockAt(paras[p0].style, depth);
+    const TextTable *table = firstBlock ? firstBlock->table().get() : nullptr;
+    for (int i = p0; i < p1; ++i) {
+        const TextTableBlock *b = tableBlockAt(paras[i].style, depth);
+        if (!b)
+            b = firstBlock;  // not expected: the caller gives the paragraphs of one table
+        if (cells.empty() || cells.back().block != b)
+            cells.push_back(cellWork(*b, i, avail));
+        cells.back().p1 = i + 1;
+    }
+    columns = std::clamp(table ? table->numberOfColumns() : 1, 1, kMaxTableColumns);
+    rows = 1;
+    for (const CellWork &w : cells) {
+        columns = std::max(columns, std::min(w.col + w.colSpan, kMaxTableColumns));
+        rows = std::max(rows, std::min(w.row + w.rowSpan, kMaxTableRows));
+    }
+    // Column widths: from single-column cells that state a width; the rest share what is left.
+    std::vector<double> colW(columns, 0);
+    for (const CellWork &w : cells) {
+        if (w.colSpan != 1 || w.col >= columns)
+            continue;
+        const double cw = w.block->resolvedContentWidth(avail);
+        if (cw > 0 && std::isfinite(cw))
+            colW[w.col] = std::max(colW[w.col], std::min(cw, kMaxLength) + w.insetL + w.insetR);
+    }
+    double known = 0;
+    int unknown = 0;
+    for (double v : colW) {
+        known += v;
+        unknown += v <= 0;
+    }
+    if (unknown > 0) {
+        const double share = std::max(kMinColumnWidth, (avail - known) / unknown);
+        for (double &v : colW)
+            if (v <= 0)
+                v = share;
+    }
+    // The table's own left margin (a centred table) moves the grid.
+    const double margin = table ? nonNeg(table->resolvedWidth(TextBlock::Margin, TextBlock::MinX, avail)) : 0;
+    colX.assign(columns + 1, left + std::min(margin, avail));
+    for (int i = 0; i < columns; ++i)
+        colX[i + 1] = colX[i] + colW[i];
+    rowH.assign(rows, 0);
+}
+
+int TableGrid::firstColumn(const CellWork &w) const { return std::min(w.col, columns - 1); }
+
+int TableGrid::endColumn(const CellWork &w) const
+{
+    return std::max(std::min(columns, w.col + w.colSpan), firstColumn(w) + 1);
+}
+
+double TableGrid::contentWidth(const CellWork &w) const { return std::max(1.0, outerWidth(w) - w.insetL - w.insetR); }
+
+int TableGrid::lastRow(const CellWork &w) const { return std::min(rows - 1, w.row + w.rowSpan - 1); }
+
+double TableGrid::rowsHeight(const CellWork &w) const
+{
+    double h = 0;
+    for (int r = std::min(w.row, rows - 1); r <= lastRow(w); ++r)
+        h += rowH[r];
+    return h;
+}
+
+void TableGrid::measure(const std::function<double(CellWork &, double)> &layOut)
+{
+    for (CellWork &w : cells) {
+        w.nested.clear();
+        w.contentHeight = layOut(w, contentWidth(w));
+        w.outerHeight = std::max(w.contentHeight + w.insetT + w.insetB, cellMinimumHeight(*w.block));
+    }
+    rowH.assign(rows, 0);
+    for (const CellWork &w : cells)
+        if (w.rowSpan == 1)
+            rowH[w.row] = std::max(rowH[w.row], w.outerHeight);
+    for (const CellWork &w : cells) {
+        if (w.rowSpan <= 1)
+            continue;
+        const double sum = rowsHeight(w);
+        if (sum < w.outerHeight)
+            rowH[lastRow(w)] += w.outerHeight - sum;
+    }
+}
+
+std::vector<int> TableGrid::rowBands() const
+{
+    std::vector<int> bandEnd(rows);
+    for (int r = 0; r < rows; ++r)
+        bandEnd[r] = r;
+    for (const CellWork &w : cells)
+        bandEnd[w.row] = std::max(bandEnd[w.row], lastRow(w));
+    return bandEnd;
+}
+
+QRectF TableGrid::borderBox(const CellWork &w, double top, double height) const
+{
+    return QRectF(colX[firstColumn(w)] + w.marginL, top + w.marginT, std::max(0.0, outerWidth(w) - w.marginL - w.marginR),
+                  std::max(0.0, height - w.marginT - w.marginB));
+}
+
+void moveLines(std::vector<Para> &paras, int p0, int p1, double dx, double dy)
+{
+    for (int i = p0; i < p1; ++i)
+        for (PlacedLine &l : paras[i].lines) {
+            l.rect.translate(dx, dy);
+            l.used.translate(dx, dy);
+            l.offset += QPointF(dx, dy);
+        }
+}
+
+}  // namespace LayoutInternal
+
+// =============================================================================================
+// Tables nested in a cell
+// =============================================================================================
+
+double P::layoutCellContent(int p0, int p1, int depth, double width, int container, std::vector<CellBox> &boxes)
+{
+    Cursor lc{container, 0};
+    for (int i = p0; i < p1;) {
+        const TextTableBlock *inner = tableBlockAt(paras[i].style, depth + 1);
+        if (!inner) {
+            placeParagraph(i, lc, Frame{false, width});
+            ++i;
+            continue;
+        }
+        int j = i + 1;
+        while (j < p1) {
+            const TextTableBlock *b = tableBlockAt(paras[j].style, depth + 1);
+            if (!b || b->table() != inner->table())
+                break;
+            ++j;
+        }
+        std::vector<CellBox> inBoxes;
+        const double h = layoutNestedTable(i, j, depth + 1, width, container, inBoxes);
+        moveLines(paras, i, j, 0, lc.y);
+        for (CellBox &b : inBoxes) {
+            b.rect.translate(0, lc.y);
+            boxes.push_back(b);
+        }
+        lc.y += h;
+        i = j;
+    }
+    return lc.y;
+}
+
+double P::layoutNestedTable(int p0, int p1, int depth, double avail, int container, std::vector<CellBox> &boxes)
+{
+    TableGrid grid(paras, p0, p1, depth, avail, 0);
+    grid.measure([&](CellWork &w, double contentW) { return layoutCellContent(w.p0, w.p1, depth, contentW, container, w.nested); });
+    std::vector<double> rowTop(grid.rows + 1, 0);
+    for (int r = 0; r < grid.rows; ++r)
+        rowTop[r + 1] = rowTop[r] + grid.rowH[r];
+    for (CellWork &w : grid.cells) {
+        const double h = grid.rowsHeight(w);
+        const double dx = grid.colX[grid.firstColumn(w)] + w.insetL;
+        const double dy = rowTop[w.row] + w.insetT + verticalAlignmentOffset(w, h);
+        moveLines(paras, w.p0, w.p1, dx, dy);
+        CellBox box;
+        box.block = w.block;
+        box.container = container;
+        box.rect = grid.borderBox(w, rowTop[w.row], h);
+        boxes.push_back(box);
+        for (CellBox nb : w.nested) {
+            nb.rect.translate(dx, dy);
+            boxes.push_back(nb);
+        }
+    }
+    return rowTop[grid.rows];
+}
+
+// =============================================================================================
+// Tables in the text flow: row by row into the containers
+// =============================================================================================
+
+bool P::placeTable(int first, int &end, Cursor &cur)
+{
+    end = itemEnd(first);
+    const Cursor tableStart = cur;
+    if (cur.container >= containers.size())
+        return false;
+    const TextContainer *c0 = containers[std::max(0, cur.container)].get();
+    const double pad = c0->lineFragmentPadding();
+    const double avail = std::max(1.0, c0->width() - 2 * pad);
+
+    TableGrid grid(paras, first, end, 0, avail, pad);
+    // Every cell's paragraphs laid out in the cell's own coordinates.
+    grid.measure([&](CellWork &w, double contentW) { return layoutCellContent(w.p0, w.p1, 0, contentW, cur.container, w.nested); });
+    std::vector<CellWork> &cells = grid.cells;
+    const int nrow = grid.rows;
+    const std::vector<double> &colX = grid.colX;
+    const std::vector<double> &rowH = grid.rowH;
+    // Bands: rows tied together by row spans move as one.
+    const std::vector<int> bandEnd = grid.rowBands();
+    std::vector<double> rowTop(nrow, 0);
+    std::vector<int> rowContainer(nrow, -1);
+    // A row (or rows tied by row spans) cut over containers: continuous coordinates where
+    // piece k covers [k·H, (k+1)·H), piece 0 starting at the band's top in its first container.
+    struct SplitRow {
+        int container = -1;  // container of piece 0
+        double top = 0, pieceHeight = 0, end = 0;  // the row's top and bottom (continuous)
+        int pieces = 0;
+    };
+    std::vector<SplitRow> split(nrow);
+    auto pieceOf = [](double v, double H) { return std::max(0, int(std::floor((v + kEps) / H))); };
+    // Lines of a cell starting at y0 (continuous coordinates) cut into pieces of height H; a
+    // line that would cross a piece's end starts the next piece below its top inset. Returns
+    // the bottom of the last line; moves the lines when place is given.
+    auto splitCell = [&](const CellWork &w, double y0, double H, const std::function<void(PlacedLine &, int, double)> *place) {
+        const int firstPiece = pieceOf(y0, H);
+        auto pieceTop = [&](int k) { return k == firstPiece ? y0 : k * H; };
+        double shift = 0, bottom = y0 + w.insetT;
+        int piece = firstPiece;
+        // Top to bottom (the columns of a nested table are side by side).
+        std::vector<PlacedLine *> order;
+        for (int i = w.p0; i < w.p1; ++i)
+            for (PlacedLine &l : paras[i].lines)
+                order.push_back(&l);
+        std::stable_sort(order.begin(), order.end(), [](const PlacedLine *a, const PlacedLine *b) { return a->rect.top() < b->rect.top(); });
+        for (PlacedLine *lp : order) {
+            PlacedLine &l = *lp;
+            double top = y0 + w.insetT + l.rect.top() + shift;
+            while (top + l.rect.height() > (piece + 1) * H - w.insetB + kEps && top > pieceTop(piece) + w.insetT + kEps) {
+                const double target = (piece + 1) * H + w.insetT;
+                shift += target - top;
+                top = target;
+                ++piece;
+            }
+            bottom = std::max(bottom, top + l.rect.height());
+            if (place)
+                (*place)(l, piece, top - piece * H);
+        }
+        return bottom;
+    };
+    Para &head = paras[first];
+    head.boxes.clear();
+    double y = cur.y;
+    bool ok = true;
+    bool atTop = y <= kEps;  // nothing above in this container yet
+    // The first y at or below y where a band of height h across the table's width meets no
+    // exclusion of the container (its height when none is left above its bottom).
+    const double tableL = colX.front(), tableR = colX.back();
+    auto belowExclusions = [&](const TextContainer &c, double y, double h) {
+        const double H = c.height();
+        for (int guard = 0; guard < 1000; ++guard) {
+            const double bottom = c.hasUnlimitedHeight() ? y + h : std::min(y + h, H);
+            double lowest = -1;
+            for (const QRectF &ex : c.exclusionRects()) {
+                if (ex.right() <= tableL + kEps || ex.left() >= tableR - kEps || ex.bottom() <= y + kEps
+                    || ex.top() >= std::max(bottom, y + 1) - kEps)
+                    continue;
+                lowest = std::max(lowest, ex.bottom());
+            }
+            if (lowest <= y)
+                return y;
+            y = lowest;
+            if (!c.hasUnlimitedHeight() && y >= H - kEps)
+                return H;
+        }
+        return y;
+    };
+    for (int r = 0; r < nrow && ok;) {
+        int e = bandEnd[r];
+        for (int j = r; j <= e; ++j)
+            e = std::max(e, bandEnd[j]);
+        double bh = 0;
+        for (int j = r; j <= e; ++j)
+            bh += rowH[j];
+        bool splitHere = false;
+        for (;;) {
+            if (cur.container >= containers.size()) {
+                ok = false;
+                break;
+            }
+            const TextContainer *c = containers[cur.container].get();
+            const double H = c->height();
+            // Rows keep out of exclusions across the table's width: they go on below them (a
+            // container blocked to its bottom receives none).
+            y = belowExclusions(*c, y, bh);
+            if (!c->hasUnlimitedHeight() && y >= H - kEps) {
+                advanceContainer(cur);
+                y = 0;
+                atTop = true;
+                continue;
+            }
+            if (c->hasUnlimitedHeight() || y + bh <= H + kEps)
+                break;
+            // A row (or rows tied by a row span) taller than the room a container can give is
+            // cut where it is, unless too little room is left.
+            if (H - y >= kMinRowRoom && (bh > H + kEps || atTop) && H > 1) {
+                splitHere = true;
+                break;
+            }
+            if (atTop)
+                break;  // nowhere better: it overflows this container
+            advanceContainer(cur);
+            y = 0;
+            atTop = true;
+        }
+        if (!ok)
+            break;
+        atTop = false;
+        const TextContainer *c = containers[cur.container].get();
+        if (splitHere) {
+            // Its cells go on at the top of the next containers. Row by row: a row ends below
+            // its own height and below every cell ending in it.
+            const double H = c->height();
+            double endY = y;
+            for (int j = r; j <= e; ++j) {
+                const double top = endY;
+                split[j].top = top;
+                double bottom = top + rowH[j];
+                for (const CellWork &w : cells)
+                    if (grid.lastRow(w) == j && w.row >= r)
+                        bottom = std::max(bottom, splitCell(w, split[w.row].top, H, nullptr) + w.insetB);
+                split[j].end = bottom;
+                endY = bottom;
+            }
+            const int pieces = int(std::floor((endY - kEps) / H)) + 1;
+            if (cur.container + pieces > containers.size()) {
+                ok = false;
+                break;
+            }
+            for (int j = r; j <= e; ++j) {
+                split[j].container = cur.container;
+                split[j].pieceHeight = H;
+                split[j].pieces = pieces;
+                const int k = pieceOf(split[j].top, H);
+                rowTop[j] = split[j].top - k * H;
+                rowContainer[j] = cur.container + k;
+            }
+            for (int k = 1; k < pieces; ++k)
+                advanceContainer(cur);
+            y = endY - (pieces - 1) * H;
+            r = e + 1;
+            continue;
+        }
+        for (int j = r; j <= e; ++j) {
+            rowTop[j] = y;
+            rowContainer[j] = cur.container;
+            y += rowH[j];
+        }
+        r = e + 1;
+    }
+    // Move each cell's lines into place.
+    std::vector<CellBox> nestedBoxes;
+    for (CellWork &w : cells) {
+        const int row = std::min(w.row, nrow - 1);
+        if (rowContainer[row] < 0) {
+            for (int i = w.p0; i < w.p1; ++i)
+                paras[i].lines.clear();
+            continue;
+        }
+        const int lastRow = grid.lastRow(w);
+        const double h = grid.rowsHeight(w);
+        const double x = colX[grid.firstColumn(w)];
+        if (split[row].pieces > 0) {
+            const SplitRow &sr = split[row];
+            const double dx = x + w.insetL;
+            struct Moved {
+                double localTop;
+                int piece;
+                double dy;
+            };
+            std::vector<Moved> moved;  // in the order splitCell went (top to bottom)
+            const std::function<void(PlacedLine &, int, double)> place = [&](PlacedLine &l, int piece, double top) {
+                const double dy = top - l.rect.top();
+                moved.push_back(Moved{l.rect.top(), piece, dy});
+                l.container = sr.container + piece;
+                l.rect.translate(dx, dy);
+                l.used.translate(dx, dy);
+                l.offset += QPointF(dx, dy);
+            };
+            splitCell(w, sr.top, sr.pieceHeight, &place);
+            const double H = sr.pieceHeight;
+            // Nested cells follow their first and last lines (one box per container crossed).
+            for (const CellBox &nb : w.nested) {
+                const Moved *a = nullptr, *z = nullptr;
+                for (const Moved &m : moved) {
+                    if (m.localTop < nb.rect.top() - kEps || m.localTop >= nb.rect.bottom() - kEps)
+                        continue;
+                    if (!a)
+                        a = &m;
+                    z = &m;
+                }
+                if (!a && !moved.empty())
+                    a = z = &moved.back();
+                const int kFirst = a ? a->piece : pieceOf(sr.top, H), kLast = z ? std::max(z->piece, kFirst) : kFirst;
+                const double dyFirst = a ? a->dy : sr.top + w.insetT - kFirst * H, dyLast = z ? z->dy : dyFirst;
+                for (int k = kFirst; k <= kLast; ++k) {
+                    CellBox part = nb;
+                    const double top = k == kFirst ? nb.rect.top() + dyFirst : 0;
+                    const double bottom = k == kLast ? std::min(H, nb.rect.bottom() + dyLast) : H;
+                    part.rect = QRectF(nb.rect.left() + dx, top, nb.rect.width(), std::max(0.0, bottom - top));
+                    part.container = sr.container + k;
+                    nestedBoxes.push_back(part);
+                }
+            }
+            const double end = split[lastRow].pieces > 0 ? split[lastRow].end : sr.end;
+            const int kA = pieceOf(sr.top, H), kB = std::max(kA, int(std::floor((end - kEps) / H)));
+            for (int k = kA; k <= kB; ++k) {
+                const double top = k == kA ? sr.top - k * H + w.marginT : 0;
+                const double bottom = k < kB ? H : end - k * H - w.marginB;
+                CellBox box;
+                box.block = w.block;
+                box.container = sr.container + k;
+                box.rect = QRectF(x + w.marginL, top, std::max(0.0, grid.outerWidth(w) - w.marginL - w.marginR),
+                                  std::max(0.0, bottom - top));
+                head.boxes.push_back(box);
+            }
+            head.boxes.insert(head.boxes.end(), nestedBoxes.begin(), nestedBoxes.end());
+            nestedBoxes.clear();
+            continue;
+        }
+        const double dx = x + w.insetL;
+        const double dy = rowTop[row] + w.insetT + verticalAlignmentOffset(w, h);
+        moveLines(paras, w.p0, w.p1, dx, dy);
+        for (int i = w.p0; i < w.p1; ++i)
+            for (PlacedLine &l : paras[i].lines)
+                l.container = rowContainer[row];
+        CellBox box;
+        box.block = w.block;
+        box.container = rowContainer[row];
+        box.rect = grid.borderBox(w, rowTop[row], h);
+        head.boxes.push_back(box);
+        for (CellBox nb : w.nested) {
+            nb.rect.translate(dx, dy);
+            nb.container = rowContainer[row];
+            head.boxes.push_back(nb);
+        }
+    }
+    int minC = std::numeric_limits<int>::max(), maxC = -1;
+    for (int i = first; i < end; ++i) {
+        paras[i].placed = true;
+        for (const PlacedLine &l : paras[i].lines) {
+            minC = std::min(minC, l.container);
+            maxC = std::max(maxC, l.container);
+        }
+    }
+    for (const CellBox &b : head.boxes) {
+        minC = std::min(minC, b.container);
+        maxC = std::max(maxC, b.container);
+    }
+    for (int i = first; i < end; ++i) {
+        paras[i].itemMinContainer = minC;
+        paras[i].itemMaxContainer = ok && maxC >= 0 ? maxC : std::numeric_limits<int>::max();
+    }
+    paras[first].startCursor = tableStart;  // cell layout used the paragraphs' own records
+    cur.y = y;
+    return ok;
+}
+

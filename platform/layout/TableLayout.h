@@ -1,0 +1,84 @@
+#pragma once
+// The grid of a table (not part of the public API): its cells with their edges, the column
+// widths and the row heights. A table at the top of the text (placed row by row into the
+// containers, LayoutManager::Private::placeTable) and a table nested in a cell (a grid inside
+// the cell's content, LayoutManager::Private::layoutNestedTable) are both measured here.
+
+#include "platform/layout/LayoutPrivate.h"
+
+#include <QRectF>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace LayoutInternal {
+
+constexpr int kMaxTableColumns = 1000;
+constexpr int kMaxTableRows = 100000;
+constexpr int kMaxTableNesting = 32;    // tables nested deeper are laid out as plain paragraphs
+constexpr double kMinColumnWidth = 18;  // a column sharing the leftover width gets at least this
+constexpr double kMinRowRoom = 36;      // less room than this: a tall row starts in the next container
+
+// One cell: its paragraphs, its edges (margin; inset = margin + border + padding) and its
+// place in the grid.
+struct CellWork {
+    const TextTableBlock *block = nullptr;
+    int p0 = 0, p1 = 0;  // paragraphs [p0, p1)
+    double contentHeight = 0;
+    double outerHeight = 0;  // content plus insets, at least the cell's minimum height
+    double insetL = 0, insetR = 0, insetT = 0, insetB = 0;
+    double marginL = 0, marginR = 0, marginT = 0, marginB = 0;
+    int row = 0, rowSpan = 1, col = 0, colSpan = 1;
+    std::vector<CellBox> nested;  // boxes of tables inside it (its content coordinates)
+};
+
+// The table block of a paragraph style at a nesting depth (0: its outermost table), or null.
+const TextTableBlock *tableBlockAt(const std::shared_ptr<const ParagraphStyle> &style, int depth);
+
+// A cell's edges resolved against the width avail and its place in the grid (clamped).
+CellWork cellWork(const TextTableBlock &block, int p0, double avail);
+
+// The height a cell is given at least (its minimum or absolute height); 0 when none.
+double cellMinimumHeight(const TextTableBlock &block);
+
+// Where a cell's content starts below its top inset when its rows are taller than it needs.
+double verticalAlignmentOffset(const CellWork &cell, double rowsHeight);
+
+struct TableGrid {
+    // The table at nesting depth over paragraphs [p0, p1): its cells (consecutive paragraphs
+    // with the same cell block), their edges resolved against the width avail; columns:
+    // single-column cells that state a content width give theirs (plus their insets), the
+    // other columns share what is left, at least kMinColumnWidth each. The grid starts at left
+    // moved by the table's own left margin.
+    TableGrid(const std::vector<Para> &paras, int p0, int p1, int depth, double avail, double left);
+
+    std::vector<CellWork> cells;
+    int columns = 1, rows = 1;
+    std::vector<double> colX;  // column edges, columns + 1 of them
+    std::vector<double> rowH;  // row heights, once measured
+
+    // The columns [first, end) a cell covers and its width between them.
+    int firstColumn(const CellWork &w) const;
+    int endColumn(const CellWork &w) const;
+    double outerWidth(const CellWork &w) const { return colX[endColumn(w)] - colX[firstColumn(w)]; }
+    double contentWidth(const CellWork &w) const;
+    int lastRow(const CellWork &w) const;
+    // The height of the rows a cell covers.
+    double rowsHeight(const CellWork &w) const;
+
+    // Lays every cell's content out (layOut(cell, content width) returns its content height),
+    // then the row heights: as tall as their tallest single-row cell; a cell spanning rows
+    // makes its last row taller when the rows are not tall enough for it.
+    void measure(const std::function<double(CellWork &, double)> &layOut);
+
+    // For each row, the last row tied to it by row spans (rows that move as one).
+    std::vector<int> rowBands() const;
+
+    // A cell's border box (inside its margins) over rows starting at top and height tall.
+    QRectF borderBox(const CellWork &w, double top, double height) const;
+};
+
+// Moves the placed lines of paragraphs [p0, p1) by (dx, dy).
+void moveLines(std::vector<Para> &paras, int p0, int p1, double dx, double dy);
+
+}  // namespace LayoutInternal
