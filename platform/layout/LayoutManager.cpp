@@ -33,7 +33,7 @@ TextStorage *LayoutManager::textStorage() const { return d->storage; }
 void LayoutManager::setDelegate(LayoutManagerDelegate *delegate) { d->delegate = delegate; }
 LayoutManagerDelegate *LayoutManager::delegate() const { return d->delegate; }
 
-void LayoutManager::setTextStorage(TextStorage *storage)
+void LayoutManager::observedTextStorageChanged(TextStorage *storage)
 {
     d->storage = storage;
     d->rebuildAll();
@@ -98,8 +98,10 @@ void LayoutManager::containerChanged(TextContainer *container)
 
 int LayoutManager::numberOfGlyphs() const { return d->textLength(); }
 
-void LayoutManager::textStorageEdited(unsigned mask, Range editedRange, int changeInLength)
+void LayoutManager::textStorageEdited(TextStorage *storage, unsigned mask, Range editedRange, int changeInLength)
 {
+    if (storage != d->storage)
+        return;
     d->storageEdited(mask, editedRange, changeInLength);
 }
 

@@ -19,6 +19,7 @@
 // Coordinates: points, container coordinates (origin at the container's top-left, y down).
 
 #include "platform/layout/TextContainer.h"
+#include "platform/layout/TextStorageObserver.h"
 #include "platform/text/AttributedString.h"
 
 #include <QColor>
@@ -67,10 +68,11 @@ public:
     virtual void layoutManagerDidInvalidateLayout(LayoutManager *) {}
 };
 
-class LayoutManager {
+// Hears of its storage's edits as a TextStorageObserver (TextStorage::addLayoutManager).
+class LayoutManager : public TextStorageObserver {
 public:
     LayoutManager();
-    ~LayoutManager();
+    ~LayoutManager() override;
     LayoutManager(const LayoutManager &) = delete;
     LayoutManager &operator=(const LayoutManager &) = delete;
 
@@ -188,10 +190,10 @@ public:
     struct Private;
 
 private:
-    friend class TextStorage;
     friend class TextContainer;
-    void setTextStorage(TextStorage *storage);
-    void textStorageEdited(unsigned mask, Range editedRange, int changeInLength);
+    // TextStorageObserver: the storage it follows, its edits.
+    void observedTextStorageChanged(TextStorage *storage) override;
+    void textStorageEdited(TextStorage *storage, unsigned mask, Range editedRange, int changeInLength) override;
     void containerChanged(TextContainer *container);
 
     std::unique_ptr<Private> d;

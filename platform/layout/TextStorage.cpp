@@ -6,10 +6,21 @@ TextStorage::TextStorage() = default;
 
 TextStorage::TextStorage(const AttributedString &text) : MutableAttributedString(text) {}
 
+namespace {
+// A layout manager heard as an observer (the storage talks to it through that interface only).
+TextStorageObserver *asObserver(LayoutManager *layoutManager) { return layoutManager; }
+}  // namespace
+
 TextStorage::~TextStorage()
 {
-    for (LayoutManager *lm : std::as_const(m_layoutManagers))
-        lm->setTextStorage(nullptr);
+    const QList<LayoutManager *> managers = m_layoutManagers;
+    const QList<TextStorageObserver *> observers = m_observers;
+    m_layoutManagers.clear();
+    m_observers.clear();
+    for (LayoutManager *lm : managers)
+        asObserver(lm)->observedTextStorageChanged(nullptr);
+    for (TextStorageObserver *o : observers)
+        o->observedTextStorageChanged(nullptr);
 }
 
 void TextStorage::addLayoutManager(LayoutManager *layoutManager)
@@ -19,13 +30,27 @@ void TextStorage::addLayoutManager(LayoutManager *layoutManager)
     if (TextStorage *old = layoutManager->textStorage())
         old->removeLayoutManager(layoutManager);
     m_layoutManagers.append(layoutManager);
-    layoutManager->setTextStorage(this);
+    asObserver(layoutManager)->observedTextStorageChanged(this);
 }
 
 void TextStorage::removeLayoutManager(LayoutManager *layoutManager)
 {
     if (m_layoutManagers.removeOne(layoutManager))
-        layoutManager->setTextStorage(nullptr);
+        asObserver(layoutManager)->observedTextStorageChanged(nullptr);
+}
+
+void TextStorage::addObserver(TextStorageObserver *observer)
+{
+    if (!observer || m_observers.contains(observer))
+        return;
+    m_observers.append(observer);
+    observer->observedTextStorageChanged(this);
+}
+
+void TextStorage::removeObserver(TextStorageObserver *observer)
+{
+    if (m_observers.removeOne(observer))
+        observer->observedTextStorageChanged(nullptr);
 }
 
 void TextStorage::beginEditing()
@@ -83,7 +108,13 @@ void TextStorage::processEditing()
         range.location = length();
     if (range.end() > length())
         range.length = length() - range.location;
+    // Layout managers first: the other observers may ask them about the edited text.
     const QList<LayoutManager *> managers = m_layoutManagers;
     for (LayoutManager *lm : managers)
-        lm->textStorageEdited(mask, range, delta);
+        if (m_layoutManagers.contains(lm))
+            asObserver(lm)->textStorageEdited(this, mask, range, delta);
+    const QList<TextStorageObserver *> observers = m_observers;
+    for (TextStorageObserver *o : observers)
+        if (m_observers.contains(o))
+            o->textStorageEdited(this, mask, range, delta);
 }

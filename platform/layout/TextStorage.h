@@ -3,7 +3,7 @@
 // edits between beginEditing() and endEditing()) is processed once: the delegate hears the
 // edit mask, the edited range (in the new text) and the change in length, may fix attributes
 // while processing, then every layout manager is told and invalidates from the edited
-// paragraph on.
+// paragraph on; other observers (TextStorageObserver) are told after them.
 //
 //   TextStorage storage;
 //   LayoutManager lm;  storage.addLayoutManager(&lm);
@@ -12,6 +12,7 @@
 //   storage.addAttribute(Attr::Font, FontDescriptor("Calibri", 11), Range(0, 7));
 //   storage.endEditing();   // one processEditing: mask chars|attrs, range {0,7}, delta +7
 
+#include "platform/layout/TextStorageObserver.h"
 #include "platform/text/AttributedString.h"
 
 #include <QList>
@@ -42,10 +43,18 @@ public:
     void setDelegate(TextStorageDelegate *delegate) { m_delegate = delegate; }
     TextStorageDelegate *delegate() const { return m_delegate; }
 
-    // Layout managers are not owned.
+    // Layout managers are not owned. A layout manager follows one storage: adding it here
+    // removes it from the one it followed.
     void addLayoutManager(LayoutManager *layoutManager);
     void removeLayoutManager(LayoutManager *layoutManager);
     const QList<LayoutManager *> &layoutManagers() const { return m_layoutManagers; }
+
+    // Other observers of the edits (not owned; one that goes away removes itself first). They
+    // hear each processed edit after every layout manager, so their questions to the layout
+    // managers are answered from the edited text.
+    void addObserver(TextStorageObserver *observer);
+    void removeObserver(TextStorageObserver *observer);
+    const QList<TextStorageObserver *> &observers() const { return m_observers; }
 
     void beginEditing() override;
     void endEditing() override;
@@ -64,6 +73,7 @@ private:
 
     TextStorageDelegate *m_delegate = nullptr;
     QList<LayoutManager *> m_layoutManagers;
+    QList<TextStorageObserver *> m_observers;
     unsigned m_mask = 0;
     Range m_editedRange{Range::NotFound, 0};
     int m_delta = 0;

@@ -101,4 +101,60 @@ TEST(TextStorage, LayoutManagersFollowEditsAndDetachWhenTheStorageGoes)
     EXPECT_EQ(lm->numberOfGlyphs(), 0);
 }
 
+// An observer that is not a layout manager (as the page layout will be): it hears every
+// processed edit once, after the layout managers, so what it asks them is already up to date.
+struct PageListener : TextStorageObserver {
+    LayoutManager *lm = nullptr;
+    std::vector<TextStorage *> attached;
+    std::vector<Edit> edits;
+    std::vector<Range> containerRanges;  // what the layout manager's first container held then
+    void observedTextStorageChanged(TextStorage *storage) override { attached.push_back(storage); }
+    void textStorageEdited(TextStorage *, unsigned mask, Range r, int delta) override
+    {
+        edits.push_back({mask, r, delta});
+        if (lm)
+            containerRanges.push_back(lm->glyphRangeForTextContainer(lm->textContainer(0)));
+    }
+};
+
+TEST(TextStorage, ObserversHearEachEditAfterTheLayoutManagers)
+{
+    auto s = std::make_unique<TextStorage>(AttributedString(QStringLiteral("abc\ndef"), layouttest::bodyAttributes()));
+    PageListener pages;
+    s->addObserver(&pages);  // added before the layout manager: still told after it
+    LayoutManager lm;
+    s->addLayoutManager(&lm);
+    lm.addTextContainer(std::make_shared<TextContainer>(QSizeF(300, 300)));
+    pages.lm = &lm;
+    ASSERT_EQ(pages.attached, std::vector<TextStorage *>{s.get()});
+    EXPECT_EQ(lm.glyphRangeForTextContainer(lm.textContainer(0)), Range(0, 7));
+
+    s->replaceCharacters(Range(7, 0), QStringLiteral("\nghi"));
+    s->beginEditing();
+    s->deleteCharacters(Range(0, 4));
+    s->addAttribute(Attr::ForegroundColor, QColor(Qt::red), Range(0, 2));
+    s->endEditing();
+    ASSERT_EQ(pages.edits.size(), 2u);
+    EXPECT_EQ(pages.edits[0].range, Range(7, 4));
+    EXPECT_EQ(pages.edits[0].delta, 4);
+    EXPECT_EQ(pages.edits[1].mask, unsigned(MutableAttributedString::EditedCharacters | MutableAttributedString::EditedAttributes));
+    EXPECT_EQ(pages.edits[1].delta, -4);
+    // The layout manager had already taken each edit in when the observer asked it.
+    ASSERT_EQ(pages.containerRanges.size(), 2u);
+    EXPECT_EQ(pages.containerRanges[0], Range(0, 11));
+    EXPECT_EQ(pages.containerRanges[1], Range(0, 7));
+
+    // Removed: hears nothing more; the storage going away detaches the others.
+    s->removeObserver(&pages);
+    s->replaceCharacters(Range(0, 0), QStringLiteral("x"));
+    EXPECT_EQ(pages.edits.size(), 2u);
+    EXPECT_EQ(pages.attached.back(), nullptr);
+    PageListener late;
+    s->addObserver(&late);
+    s.reset();
+    ASSERT_EQ(late.attached.size(), 2u);
+    EXPECT_EQ(late.attached.back(), nullptr);
+    EXPECT_EQ(lm.textStorage(), nullptr);
+}
+
 }  // namespace
