@@ -16,6 +16,8 @@ using P = LayoutManager::Private;
 namespace {
 
 constexpr double kDefaultTabInterval = 36;
+constexpr double kMaxDefaultTabPosition = 4000;  // default stops go no further from the margin (points)
+const QString kColumnTerminators = QStringLiteral("columnTerminators");  // tab stop option: a decimal stop's separators
 constexpr double kMinSlotWidth = 12;  // narrower gaps beside exclusions receive no text
 constexpr double kMinOverflowContainer = 100;  // containers below this height never take a line too tall for them
 
@@ -636,13 +638,30 @@ static double tabScale()
     return scale;
 }
 
-// Tab stops measured from the leading margin; Qt measures them from the line's start, so they
-// are moved by that line's offset from the margin.
-static void applyTabs(const Para &p, const Piece &piece, const ParagraphStyle &ps, double shift)
+// The decimal separator a decimal stop aligns on in a stretch of text: the first of the stop's
+// column terminators found after a tab; null when none is there (the number then ends at the stop).
+static QChar decimalSeparatorIn(const QString &text, const QString &terminators)
 {
-    if (!p.hasTabs || shift == piece.tabShift)
+    const qsizetype tab = text.indexOf(QLatin1Char('\t'));
+    if (tab < 0 || terminators.isEmpty())
+        return QChar();
+    for (qsizetype i = tab + 1; i < text.size(); ++i)
+        if (terminators.contains(text.at(i)))
+            return text.at(i);
+    return QChar();
+}
+
+// Tab stops measured from the leading margin; Qt measures them from the line's start, so they
+// are moved by that line's offset from the margin. A stop with column terminators is a
+// decimal stop: the separator goes at the stop. A right, centred or decimal stop beyond the
+// line's right edge (width from the line's start) acts at that edge, right-aligned, so its
+// text stays on the line.
+static void applyTabs(const Para &p, const Piece &piece, const ParagraphStyle &ps, double shift, double width)
+{
+    if (!p.hasTabs || (shift == piece.tabShift && width == piece.tabWidth))
         return;
     piece.tabShift = shift;
+    piece.tabWidth = width;
     QTextOption opt = piece.layout->textOption();
     QList<QTextOption::Tab> tabs;
     QList<TextTab> stops = ps.tabStops;
@@ -651,18 +670,37 @@ static void applyTabs(const Para &p, const Piece &piece, const ParagraphStyle &p
     for (const TextTab &t : stops) {
         if (!std::isfinite(t.location) || t.location - shift <= 0)
             continue;
-        QTextOption::TabType type = QTextOption::LeftTab;
-        if (t.alignment == TextAlignment::Right)
-            type = QTextOption::RightTab;
-        else if (t.alignment == TextAlignment::Center)
-            type = QTextOption::CenterTab;
-        tabs.append(QTextOption::Tab((t.location - shift) * tabScale(), type));
         last = std::max(last, t.location);
+        double at = t.location - shift;
+        QTextOption::Tab tab(0, QTextOption::LeftTab);
+        const QString terminators = t.options.value(kColumnTerminators).toString();
+        if (!terminators.isEmpty()) {
+            const QChar separator = decimalSeparatorIn(piece.layout->text(), terminators);
+            tab.type = separator.isNull() ? QTextOption::RightTab : QTextOption::DelimiterTab;
+            tab.delimiter = separator;
+        } else if (t.alignment == TextAlignment::Right) {
+            tab.type = QTextOption::RightTab;
+        } else if (t.alignment == TextAlignment::Center) {
+            tab.type = QTextOption::CenterTab;
+        }
+        if (tab.type != QTextOption::LeftTab && width > 0 && at > width) {
+            at = width;
+            if (tab.type == QTextOption::CenterTab)
+                tab.type = QTextOption::RightTab;
+        }
+        tab.position = at * tabScale();
+        tabs.append(tab);
     }
+    // Stops moved to the edge may now come before later ones: in order, one per position.
+    std::stable_sort(tabs.begin(), tabs.end(), [](const QTextOption::Tab &a, const QTextOption::Tab &b) { return a.position < b.position; });
+    tabs.erase(std::unique(tabs.begin(), tabs.end(), [](const QTextOption::Tab &a, const QTextOption::Tab &b) {
+                   return std::abs(a.position - b.position) < kEps;
+               }),
+               tabs.end());
     const double interval = ps.defaultTabInterval > 0 ? ps.defaultTabInterval : kDefaultTabInterval;
     // Default stops after the last explicit one, on the margin's grid.
     double x = (std::floor(last / interval) + 1) * interval;
-    for (int n = 0; n < 200 && x < 4000; ++n, x += interval)
+    for (int n = 0; n < 200 && x < kMaxDefaultTabPosition; ++n, x += interval)
         if (x - shift > 0)
             tabs.append(QTextOption::Tab((x - shift) * tabScale(), QTextOption::LeftTab));
     opt.setTabs(tabs);
@@ -675,7 +713,7 @@ LineView P::lineOf(const Para &p, int qline) const
         return {};
     const ShapedLine &sl = p.shaped[qline];
     const Piece &piece = p.pieces[std::clamp(sl.piece, 0, int(p.pieces.size()) - 1)];
-    applyTabs(p, piece, styleOf(p), sl.tabShift);
+    applyTabs(p, piece, styleOf(p), sl.tabShift, sl.width);
     return LineView{piece.layout->lineAt(sl.pieceLine), piece.start};
 }
 
@@ -887,7 +925,7 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
                 continue;
             QTextLine l = piece.layout->createLine();
             l.setPosition(QPointF(p.shaped[j].x, 0));
-            applyTabs(p, piece, ps, p.shaped[j].tabShift);
+            applyTabs(p, piece, ps, p.shaped[j].tabShift, p.shaped[j].width);
             l.setLineWidth(p.shaped[j].width);
         }
         p.shaped.resize(upTo);
@@ -967,7 +1005,7 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
             if (!ql.isValid())
                 break;
             ql.setPosition(QPointF(slot.textLeft, 0));
-            applyTabs(p, piece, ps, slot.textLeft - slot.marginLeft);
+            applyTabs(p, piece, ps, slot.textLeft - slot.marginLeft, slot.textRight - slot.textLeft);
             ql.setLineWidth(slot.textRight - slot.textLeft);
             double lh = lineHeightOf(ql);
             for (int iter = 0; iter < 8 && lh > h + 1e-9; ++iter) {
@@ -981,7 +1019,7 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
                 slot = again;
                 if (!sameWidth) {
                     ql.setPosition(QPointF(slot.textLeft, 0));
-                    applyTabs(p, p.pieces[openPiece], ps, slot.textLeft - slot.marginLeft);
+                    applyTabs(p, p.pieces[openPiece], ps, slot.textLeft - slot.marginLeft, slot.textRight - slot.textLeft);
                     ql.setLineWidth(slot.textRight - slot.textLeft);
                     lh = lineHeightOf(ql);
                 }

@@ -48,6 +48,7 @@ struct Piece {
     // Shift of the tab stops now set on layout (Qt measures them from each line's start and
     // reads them again whenever a line is measured or drawn: see Private::lineOf).
     mutable double tabShift = std::numeric_limits<double>::quiet_NaN();
+    mutable double tabWidth = std::numeric_limits<double>::quiet_NaN();  // and the line width they were set for
 };
 
 // A QTextLine of a piece, with positions relative to its paragraph.

@@ -174,6 +174,66 @@ TEST(LayoutParagraph, TabStopsLeftCentreRightAndDefaultInterval)
     EXPECT_NEAR(box(t, 2).left(), 60, 0.5);
 }
 
+TEST(LayoutParagraph, DecimalStopsAlignOnTheSeparator)
+{
+    // A stop with column terminators is a decimal stop: the first terminator after the tab
+    // goes at the stop; a number without one ends there.
+    ParagraphStyle ps;
+    ps.tabStops = {TextTab(TextAlignment::Right, 200, QVariantMap{{QStringLiteral("columnTerminators"), QStringLiteral(",.")}})};
+    struct Case {
+        QString text;
+        QChar at;        // the character whose left edge is at the stop
+        bool endsThere;  // or, when there is none, the number's last character ends there
+    };
+    const std::vector<Case> cases{
+        {QStringLiteral("Total\t12,50"), QLatin1Char(','), false},
+        {QStringLiteral("Total\t1234,5"), QLatin1Char(','), false},
+        {QStringLiteral("Total\t3.25"), QLatin1Char('.'), false},
+        {QStringLiteral("Total\t7"), QLatin1Char('7'), true},
+    };
+    for (const Case &c : cases) {
+        Flow s(AttributedString(c.text, withStyle(ps)), 1, QSizeF(400, 100));
+        const int i = int(c.text.lastIndexOf(c.at));
+        if (c.endsThere)
+            EXPECT_NEAR(box(s, i).right(), 200, 0.5) << c.text.toStdString();
+        else
+            EXPECT_NEAR(box(s, i).left(), 200, 0.5) << c.text.toStdString();
+        EXPECT_LT(box(s, 6).left(), 200) << c.text.toStdString();
+    }
+}
+
+TEST(LayoutParagraph, RightAndCentredStopsBeyondTheRightEdgeActAtItOnTheSameLine)
+{
+    struct Case {
+        const char *name;
+        TextAlignment alignment;
+        double location;
+        double tailIndent;
+        double edge;  // right edge of the text
+    };
+    const std::vector<Case> cases{
+        {"right stop beyond", TextAlignment::Right, 400, 0, 300},
+        {"centred stop beyond", TextAlignment::Center, 450, 0, 300},
+        {"right stop beyond a tail indent", TextAlignment::Right, 290, -40, 260},
+        {"right stop inside (unchanged)", TextAlignment::Right, 220, 0, 220},
+    };
+    const QString text = QStringLiteral("Chapitre un\t12");
+    for (const Case &c : cases) {
+        ParagraphStyle ps;
+        ps.tabStops = {TextTab(c.alignment, c.location)};
+        ps.tailIndent = c.tailIndent;
+        Flow s(AttributedString(text, withStyle(ps)), 1, QSizeF(300, 100));
+        EXPECT_EQ(lines(s).size(), 1u) << c.name;
+        EXPECT_NEAR(box(s, text.size() - 1).right(), c.edge, 0.5) << c.name;
+        EXPECT_NEAR(box(s, 0).left(), 0, 0.5) << c.name;
+    }
+    // A centred stop inside the edge still centres.
+    ParagraphStyle inside;
+    inside.tabStops = {TextTab(TextAlignment::Center, 150)};
+    Flow s(AttributedString(QStringLiteral("a\tmilieu"), withStyle(inside)), 1, QSizeF(300, 100));
+    EXPECT_NEAR((box(s, 2).left() + box(s, 7).right()) / 2, 150, 0.5);
+}
+
 struct BreakDelegate : LayoutManagerDelegate {
     bool breaks = true;
     std::vector<int> asked;
