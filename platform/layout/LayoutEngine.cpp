@@ -35,6 +35,68 @@ Qt::Alignment qtAlignment(TextAlignment a)
     return Qt::AlignLeft | Qt::AlignAbsolute;
 }
 
+
+// Whether a character needs shaping to be drawn right: letters of joining scripts or of
+// scripts with conjuncts and reordering, and combining marks (which the font places on
+// their base). Latin, Greek, Cyrillic, the CJK scripts and the common signs do not.
+bool needsShaping(char32_t c)
+{
+    if (c < 0x0300)
+        return false;
+    switch (QChar::category(c)) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing: return true;
+    default: break;
+    }
+    switch (QChar::script(c)) {
+    case QChar::Script_Common:
+    case QChar::Script_Latin:
+    case QChar::Script_Greek:
+    case QChar::Script_Cyrillic:
+    case QChar::Script_Armenian:
+    case QChar::Script_Georgian:
+    case QChar::Script_Han:
+    case QChar::Script_Hiragana:
+    case QChar::Script_Katakana:
+    case QChar::Script_Bopomofo: return false;
+    default: return true;
+    }
+}
+
+bool needsShaping(QStringView text)
+{
+    for (char32_t c : text.toUcs4())
+        if (needsShaping(c))
+            return true;
+    return false;
+}
+
+// The formats of text [from, to) (absolute indices; ranges relative to base): words that need
+// shaping get shaped, the others plain. A stretch changes only after a space, so a word is
+// shaped whole (a combining mark stays with its base, joined letters with each other).
+void appendFormats(QList<QTextLayout::FormatRange> &formats, const QString &text, int from, int to, int base,
+                   const QTextCharFormat &plain, const QTextCharFormat &shaped)
+{
+    int start = from;
+    bool current = false;
+    for (int w = from; w < to;) {
+        int e = w;
+        while (e < to && !text.at(e).isSpace())
+            ++e;
+        while (e < to && text.at(e).isSpace())
+            ++e;
+        const bool shape = needsShaping(QStringView(text).mid(w, e - w));
+        if (w > start && shape != current) {
+            formats.append(QTextLayout::FormatRange{start - base, w - start, current ? shaped : plain});
+            start = w;
+        }
+        current = shape;
+        w = e;
+    }
+    if (to > start)
+        formats.append(QTextLayout::FormatRange{start - base, to - start, current ? shaped : plain});
+}
 }  // namespace
 
 // =============================================================================================
@@ -495,11 +557,14 @@ void P::shape(Para &p)
         const AttributeValue fv = attrs.value(Attr::Font);
         const FontDescriptor fd = fv.isFont() ? fv.font() : FontDescriptor::defaultFont();
         QFont font = Fonts::resolve(fd);
-        // No ligatures (as in the documents' word processors; PDF text stays searchable);
-        // kerning is kept. Scripts that need shaping are still shaped.
-        font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
         // Shapes are laid out at 72 dpi and drawn at any zoom: no hinting for one size.
         font.setHintingPreference(QFont::PreferNoHinting);
+        // Words that need shaping (joining scripts, combining marks) are shaped with this one.
+        QTextCharFormat shapedFmt;
+        shapedFmt.setFont(font, QTextCharFormat::FontPropertiesAll);
+        // No ligatures elsewhere (as in the documents' word processors; PDF text stays
+        // searchable); kerning is kept.
+        font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
         if (!haveBase) {
             baseFont = font;
             haveBase = true;
@@ -531,10 +596,8 @@ void P::shape(Para &p)
             if (!std::isfinite(size.width()) || !std::isfinite(size.height()))
                 size = QSizeF();
             size = QSizeF(std::clamp(size.width(), 0.0, kMaxLength), std::clamp(size.height(), 0.0, kMaxLength));
-            if (i > segStart) {
-                QTextLayout::FormatRange fr{segStart - p.start, i - segStart, fmt};
-                formats.append(fr);
-            }
+            if (i > segStart)
+                appendFormats(formats, text, segStart, i, p.start, fmt, shapedFmt);
             QTextCharFormat af = fmt;
             const double nbsp = QFontMetricsF(font, Fonts::device()).horizontalAdvance(QChar(0x00A0));
             // Letter spacing is ignored by QTextLayout on a 72 dpi device; word spacing is not.
@@ -550,7 +613,7 @@ void P::shape(Para &p)
         }
         if (runEnd > segStart) {
             if (kern == 0) {
-                formats.append(QTextLayout::FormatRange{segStart - p.start, runEnd - segStart, fmt});
+                appendFormats(formats, text, segStart, runEnd, p.start, fmt, shapedFmt);
             } else {
                 // Points added after each character. QTextLayout drops absolute letter spacing
                 // on a 72 dpi device but keeps percentages: one format per character, its
@@ -560,7 +623,7 @@ void P::shape(Para &p)
                     const bool pair = QChar::isHighSurrogate(text.at(i).unicode()) && i + 1 < runEnd
                         && QChar::isLowSurrogate(text.at(i + 1).unicode());
                     const int n = pair ? 2 : 1;
-                    QTextCharFormat kf = fmt;
+                    QTextCharFormat kf = needsShaping(QStringView(text).mid(i, n)) ? shapedFmt : fmt;
                     const double advance = fm.horizontalAdvance(text.mid(i, n));
                     if (advance > 0.01) {
                         kf.setFontLetterSpacingType(QFont::PercentageSpacing);
