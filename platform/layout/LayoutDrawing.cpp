@@ -130,8 +130,36 @@ void LayoutManager::drawTextContainer(QPainter *painter, TextContainer *containe
             double top = 0, bottom = 0;
             bool topEdge = false, bottomEdge = false;
             const Para *last = nullptr;
+            // The box's sides: at its paragraphs' indents (the widest of them).
+            double left = std::numeric_limits<double>::infinity();
+            double right = -std::numeric_limits<double>::infinity();
         };
         std::vector<Box> boxes;
+        const double W = container->width();
+        const double pad = container->lineFragmentPadding();
+        auto edgeWidth = [&](const TextBlock &blk, TextBlock::Layer layer, TextBlock::Edge e) {
+            const double v = blk.resolvedWidth(layer, e, W);
+            return std::isfinite(v) && v > 0 ? std::min(v, 100.0) : 0.0;
+        };
+        // A paragraph's box sides (outer edges inside the block's margins): its text's sides as
+        // the layout found them (indents, tail indent, content width) plus padding and border.
+        auto blockSides = [&](const TextBlock &blk, const ParagraphStyle &ps) {
+            auto inset = [&](TextBlock::Edge e) {
+                return edgeWidth(blk, TextBlock::Border, e) + edgeWidth(blk, TextBlock::Padding, e);
+            };
+            const double marginL = pad + edgeWidth(blk, TextBlock::Margin, TextBlock::MinX) + inset(TextBlock::MinX);
+            double insetR = edgeWidth(blk, TextBlock::Margin, TextBlock::MaxX) + inset(TextBlock::MaxX);
+            const double avail = std::max(0.0, W - 2 * pad);
+            const double content = blk.resolvedContentWidth(avail);
+            if (content > 0 && std::isfinite(content))
+                insetR = std::max(insetR, avail - (marginL - pad) - content);
+            const double marginR = W - pad - insetR;
+            const double indent = std::min(nonNeg(ps.firstLineHeadIndent), nonNeg(ps.headIndent));
+            const double tail = std::isfinite(ps.tailIndent) ? std::clamp(ps.tailIndent, -kMaxLength, kMaxLength) : 0;
+            const double textL = std::min(marginL + indent, std::max(marginL, marginR - 1));
+            const double textR = std::max(tail > 0 ? marginL + tail : marginR + tail, textL + 1);
+            return std::pair<double, double>(textL - inset(TextBlock::MinX), textR + inset(TextBlock::MaxX));
+        };
         const Para *prevSeen = nullptr;
         bool startNew = false;
         d->forEachLineInContainer(idx, [&](const Para &p, const PlacedLine &l) {
@@ -146,6 +174,11 @@ void LayoutManager::drawTextContainer(QPainter *painter, TextContainer *containe
                 startNew = false;
             }
             Box &b = boxes.back();
+            if (b.last != &p || std::isinf(b.left)) {
+                const auto [left, right] = blockSides(*p.block, d->styleOf(p));
+                b.left = std::min(b.left, left);
+                b.right = std::max(b.right, right);
+            }
             b.top = std::min(b.top, l.rect.top());
             b.bottom = std::max(b.bottom, l.rect.bottom());
             const bool groupFirst = &p == &d->paras.front() || (&p)[-1].block != p.block;
@@ -160,21 +193,10 @@ void LayoutManager::drawTextContainer(QPainter *painter, TextContainer *containe
             }
             b.last = &p;
         });
-        const double W = container->width();
-        const double pad = container->lineFragmentPadding();
         for (const Box &bx : boxes) {
             const TextBlock &blk = *bx.block;
-            auto w = [&](TextBlock::Layer layer, TextBlock::Edge e) {
-                const double v = blk.resolvedWidth(layer, e, W);
-                return std::isfinite(v) && v > 0 ? std::min(v, 100.0) : 0.0;
-            };
-            double boxW = W - 2 * pad - w(TextBlock::Margin, TextBlock::MinX) - w(TextBlock::Margin, TextBlock::MaxX);
-            // A content width narrows the box to it plus padding and border.
-            const double content = blk.resolvedContentWidth(std::max(0.0, W - 2 * pad));
-            if (content > 0 && std::isfinite(content))
-                boxW = std::min(boxW, content + w(TextBlock::Border, TextBlock::MinX) + w(TextBlock::Padding, TextBlock::MinX)
-                                          + w(TextBlock::Border, TextBlock::MaxX) + w(TextBlock::Padding, TextBlock::MaxX));
-            const QRectF r(pad + w(TextBlock::Margin, TextBlock::MinX), bx.top, boxW, bx.bottom - bx.top);
+            auto w = [&](TextBlock::Layer layer, TextBlock::Edge e) { return edgeWidth(blk, layer, e); };
+            const QRectF r(bx.left, bx.top, std::max(0.0, bx.right - bx.left), bx.bottom - bx.top);
             const double bl = w(TextBlock::Border, TextBlock::MinX), br = w(TextBlock::Border, TextBlock::MaxX);
             const double bt = bx.topEdge ? w(TextBlock::Border, TextBlock::MinY) : 0;
             const double bb = bx.bottomEdge ? w(TextBlock::Border, TextBlock::MaxY) : 0;

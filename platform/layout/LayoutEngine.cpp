@@ -928,8 +928,9 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
     if (p.dirty || p.pieces.empty())
         shape(p);
     const ParagraphStyle &ps = styleOf(p);
-    const double spBefore = nonNeg(ps.paragraphSpacingBefore);
-    const double spAfter = nonNeg(ps.paragraphSpacing);
+    double spBefore = nonNeg(ps.paragraphSpacingBefore);
+    double spAfter = nonNeg(ps.paragraphSpacing);
+    double spAfterBox = 0;  // a bordered group's space after, below its box
     const double lineSpacing = nonNeg(ps.lineSpacing);
     const int n = p.length;
     auto pieceAt = [&](int rel) {
@@ -964,6 +965,16 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
         groupLast = pi + 1 >= int(paras.size()) || paras[pi + 1].block != p.block;
         insetTop = groupFirst ? inset(TextBlock::MinY) : 0;
         insetBottom = groupLast ? inset(TextBlock::MaxY) : 0;
+        // The box holds the text: the space before the group and the space after it lie
+        // outside it (above its top edge, below its bottom edge).
+        if (groupFirst) {
+            cur.y += spBefore;
+            spBefore = 0;
+        }
+        if (groupLast) {
+            spAfterBox = spAfter;
+            spAfter = 0;
+        }
         p.blockTop = cur.y + nonNeg(b.resolvedWidth(TextBlock::Margin, TextBlock::MinY, W));
         p.blockTopContainer = cur.container;
         cur.y += insetTop;
@@ -1165,6 +1176,7 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
         cur.y += insetBottom;
         p.blockBottom = cur.y - nonNeg(b.resolvedWidth(TextBlock::Margin, TextBlock::MaxY, W));
         p.blockBottomContainer = cur.container;
+        cur.y += spAfterBox;
     }
     return ok;
 }

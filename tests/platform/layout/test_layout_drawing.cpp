@@ -197,6 +197,62 @@ TEST(LayoutDrawing, BorderedParagraphsShareOneBoxAndKeepTheirTextInside)
     EXPECT_EQ(countNear(img2, QColor(255, 240, 200), 10, QRect(262, mid - 3, 36, 6)), 0);  // nothing painted beyond
 }
 
+
+// Columns of the image holding a colour along a horizontal band.
+std::vector<int> columnsWith(const QImage &img, QColor c, int y0, int y1)
+{
+    std::vector<int> out;
+    for (int x = 0; x < img.width(); ++x)
+        if (countNear(img, c, 40, QRect(x, y0, 1, std::max(1, y1 - y0))) > 0)
+            out.push_back(x);
+    return out;
+}
+
+TEST(LayoutDrawing, AParagraphBorderSurroundsItsTextInsideItsIndentsAndSpacing)
+{
+    // A quote indented by 40 pt with a 3 pt left rule, 4 pt of padding, 12 pt before and 18 after.
+    auto rule = std::make_shared<TextBlock>();
+    rule->setWidth(3, TextBlock::Absolute, TextBlock::Border, TextBlock::MinX);
+    rule->setWidth(4, TextBlock::Absolute, TextBlock::Padding, TextBlock::MinX);
+    rule->setBorderColor(QColor(0, 120, 0), TextBlock::MinX);
+    ParagraphStyle quote;
+    quote.headIndent = quote.firstLineHeadIndent = 40;
+    quote.tailIndent = -30;
+    quote.paragraphSpacingBefore = 12;
+    quote.paragraphSpacing = 18;
+    quote.textBlocks = {rule};
+    MutableAttributedString text(QStringLiteral("avant\n"), bodyAttributes());
+    text.append(AttributedString(QStringLiteral("citation ") + words(30) + QStringLiteral("\n"), withStyle(quote)));
+    text.append(AttributedString(QStringLiteral("après\n"), bodyAttributes()));
+    Flow s(text, 1, QSizeF(300, 400));
+    const QString str = s.storage.string();
+    const int q = str.indexOf(QStringLiteral("citation")), apres = str.indexOf(QStringLiteral("après"));
+    // The text sits at the indent plus the rule and the padding; the tail indent holds.
+    EXPECT_NEAR(s.lm.boundingRectForGlyphRange(Range(q, 1), s.c(0)).left(), 47, 0.5);
+    for (int i = q; i < apres - 1; i += 5)
+        EXPECT_LE(s.lm.boundingRectForGlyphRange(Range(i, 1), s.c(0)).right(), 270.5);
+    // The spacing stays where it was: 12 pt above the first line's text, 18 pt below the last.
+    const double avantBottom = s.lm.lineFragmentRectForGlyphAtIndex(0).bottom();
+    const QRectF firstUsed = s.lm.lineFragmentUsedRectForGlyphAtIndex(q);
+    const QRectF lastUsed = s.lm.lineFragmentUsedRectForGlyphAtIndex(apres - 2);
+    EXPECT_NEAR(firstUsed.top(), avantBottom + 12, 0.01);
+    EXPECT_NEAR(s.lm.lineFragmentRectForGlyphAtIndex(apres).top(), lastUsed.bottom() + 18, 0.01);
+
+    const QImage img = render(s, 0, false, 2);
+    const QColor green(0, 120, 0);
+    // The rule at the indent (40…43 pt), nowhere else across the text.
+    const std::vector<int> cols = columnsWith(img, green, int(firstUsed.center().y() * 2), int(lastUsed.center().y() * 2));
+    ASSERT_FALSE(cols.empty());
+    EXPECT_GE(cols.front(), 79);
+    EXPECT_LE(cols.back(), 87);
+    // It runs along the text, not along the spacing before or after.
+    const QRect ruleColumn(80, 0, 6, img.height());
+    EXPECT_GT(countNear(img, green, 40, QRect(80, int(firstUsed.top() * 2) + 1, 6, 4)), 10);
+    EXPECT_GT(countNear(img, green, 40, QRect(80, int(lastUsed.bottom() * 2) - 5, 6, 4)), 10);
+    EXPECT_EQ(countNear(img, green, 40, QRect(80, int(avantBottom * 2) + 2, 6, 20)), 0);          // space before
+    EXPECT_EQ(countNear(img, green, 40, QRect(80, int(lastUsed.bottom() * 2) + 2, 6, 32)), 0);     // space after
+    EXPECT_EQ(countNear(img, green, 40, ruleColumn) , countNear(img, green, 40));
+}
 }  // namespace
 
 namespace {
