@@ -1,0 +1,653 @@
+#include "app/layout/Paginateur.h"
+
+#include "Word/modele/AttributsVL.h"
+#include "Word/polices/Polices.h"
+#include "Word/polices/Symboles.h"
+#include "app/layout/VueFeuilles.h"
+#include "app/layout/VuePage.h"
+#include "app/layout/ZoneTexte.h"
+#include "platform/layout/Fonts.h"
+#include "platform/layout/TextContainer.h"
+#include "platform/ui/PageScrollView.h"
+#include "platform/ui/UndoManager.h"
+
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
+#include <cmath>
+
+namespace {
+
+constexpr char16_t SautColonne = 0x000B;
+constexpr char16_t SautPage = 0x000C;
+constexpr char16_t SautSection = 0x001D;
+// A line taller than its fonts ask by this much or more (a picture) keeps its height.
+constexpr double ExcesLigneGarde = 40;
+// Pictures take at most this share of the column height.
+constexpr double PartHauteurImage = 0.95;
+
+bool estSautDeConteneur(QChar c)
+{
+    return c == QChar(SautColonne) || c == QChar(SautPage) || c == QChar(SautSection);
+}
+
+bool lienOuvrable(const QUrl &url)
+{
+    const QString s = url.scheme().toLower();
+    return url.isValid() && (s == QLatin1String("http") || s == QLatin1String("https") || s == QLatin1String("mailto"));
+}
+
+PageScrollView *vueDefilement(QGraphicsScene *scene)
+{
+    if (!scene)
+        return nullptr;
+    for (QGraphicsView *v : scene->views())
+        if (auto *p = qobject_cast<PageScrollView *>(v))
+            return p;
+    return nullptr;
+}
+
+}  // namespace
+
+Paginateur::Paginateur(QObject *parent)
+    : QObject(parent), m_vueFeuilles(std::make_unique<VueFeuilles>()), m_annulationPropre(std::make_unique<UndoManager>())
+{
+    m_texte.addLayoutManager(&m_mise);
+    m_texte.setDelegate(this);
+    m_mise.setDelegate(this);
+    ajouterPage();
+}
+
+Paginateur::~Paginateur()
+{
+    m_mise.setDelegate(nullptr);
+    m_texte.setDelegate(nullptr);
+    // The undo steps of the zones target the layout manager, which goes now.
+    if (UndoManager *u = annulationDocument())
+        u->removeAllActions(&m_mise);
+    // Zones before the containers they show, sheets with them.
+    for (VuePage *p : std::as_const(m_pages))
+        delete p;
+    m_pages.clear();
+    m_zones.clear();
+    m_texte.removeLayoutManager(&m_mise);
+}
+
+// ---- model setters ------------------------------------------------------------------------------
+
+void Paginateur::setFormat(const FormatPage &f)
+{
+    if (f == m_format)
+        return;
+    m_format = f;
+    reconstruire();
+}
+
+void Paginateur::setColonnes(int n)
+{
+    if (n == m_colonnes)
+        return;
+    m_colonnes = n;
+    reconstruire();
+}
+
+void Paginateur::setEcartColonnes(double e)
+{
+    if (!std::isfinite(e) || e == m_ecartColonnes)
+        return;
+    m_ecartColonnes = e;
+    reconstruire();
+}
+
+void Paginateur::setSeparateurColonnes(bool s)
+{
+    if (s == m_separateurColonnes)
+        return;
+    m_separateurColonnes = s;
+    planifierReflow();
+}
+
+void Paginateur::setEntete(const std::optional<AttributedString> &t)
+{
+    m_entete = t;
+    placerPages();
+    redessinerPages(false);
+}
+
+void Paginateur::setPied(const std::optional<AttributedString> &t)
+{
+    m_pied = t;
+    placerPages();
+    redessinerPages(false);
+}
+
+void Paginateur::setEntetePremiere(const std::optional<AttributedString> &t)
+{
+    m_entetePremiere = t;
+    placerPages();
+    redessinerPages(true);
+}
+
+void Paginateur::setPiedPremiere(const std::optional<AttributedString> &t)
+{
+    m_piedPremiere = t;
+    placerPages();
+    redessinerPages(true);
+}
+
+void Paginateur::redessinerPages(bool premiereSeulement)
+{
+    for (int i = 0; i < m_pages.size(); ++i) {
+        if (premiereSeulement && i > 0)
+            break;
+        m_pages[i]->update();
+    }
+}
+
+void Paginateur::setDelegueZones(QObject *delegue)
+{
+    m_delegueZones = delegue;
+    for (ZoneTexte *z : std::as_const(m_zones))
+        z->setDelegueZone(delegue);
+}
+
+UndoManager *Paginateur::annulationDocument() const
+{
+    return m_annulationDocument ? m_annulationDocument.data() : m_annulationPropre.get();
+}
+
+void Paginateur::setAnnulationDocument(UndoManager *undo)
+{
+    m_annulationDocument = undo;
+}
+
+void Paginateur::setRegleVisible(bool visible)
+{
+    m_regleVisible = visible;
+    for (ZoneTexte *z : std::as_const(m_zones))
+        z->setRegleVisible(visible);
+}
+
+void Paginateur::charger(const DocumentTexte &d)
+{
+    notes = d.notes;
+    commentaires = d.commentaires;
+    m_entete = d.entete;
+    m_pied = d.pied;
+    premierePageDifferente = d.premierePageDifferente;
+    placerPages();
+    redessinerPages(false);
+    setEntetePremiere(d.entetePremiere);
+    setPiedPremiere(d.piedPremiere);
+    styles = d.styles;
+    objets.clear();
+    setColonnes(std::clamp(d.colonnes, 1, 3));
+    setEcartColonnes(d.ecartColonnes);
+    setSeparateurColonnes(d.separateurColonnes);
+    setFormat(d.format);
+    m_texte.setAttributedString(d.corps);
+    objets = d.objets;
+    // Loading is not undoable.
+    if (UndoManager *u = annulationDocument())
+        u->removeAllActions();
+    reconstruire();
+    rafraichirMarques(m_texte.fullRange());
+}
+
+// ---- geometry -----------------------------------------------------------------------------------
+
+QSizeF Paginateur::tailleColonne() const
+{
+    const int n = colonnesEffectives();
+    const double W = m_format.taille.width(), H = m_format.taille.height();
+    const auto &m = m_format.marges;
+    const double w = std::max((W - m.left - m.right - (n - 1) * m_ecartColonnes) / n, LargeurColonneMin);
+    return QSizeF(w, std::max(H - m.top - m.bottom, HauteurColonneMin));
+}
+
+QRectF Paginateur::cadreColonne(int k) const
+{
+    const QSizeF t = tailleColonne();
+    const double H = m_format.taille.height();
+    // Margins that leave no room still give a column of the minimum height on the sheet.
+    const double haut = std::clamp(m_format.marges.top, 0.0, std::max(H - t.height(), 0.0));
+    return QRectF(m_format.marges.left + k * (t.width() + m_ecartColonnes), haut, t.width(), t.height());
+}
+
+std::shared_ptr<TextContainer> Paginateur::nouveauConteneur() const
+{
+    auto c = std::make_shared<TextContainer>(tailleColonne());
+    c->setLineFragmentPadding(0);
+    return c;
+}
+
+// ---- sheets -------------------------------------------------------------------------------------
+
+void Paginateur::ajouterPage()
+{
+    auto *page = new VuePage(m_format);
+    QPointer<Paginateur> moi(this);
+    page->surDoubleClicMarge = [moi](VuePage *feuille, bool bas) {
+        if (!moi)
+            return;
+        const int i = moi->m_pages.indexOf(feuille);
+        if (i >= 0 && moi->surDoubleClicMarge)
+            moi->surDoubleClicMarge(i, bas);
+    };
+    page->surDoubleClicNotes = [moi](VuePage *) {
+        if (moi && moi->surDoubleClicNotes)
+            moi->surDoubleClicNotes();
+    };
+    page->surClicPastille = [moi](int id) {
+        if (moi && moi->surClicPastille)
+            moi->surClicPastille(id);
+    };
+    const int n = colonnesEffectives();
+    for (int k = 0; k < n; ++k) {
+        auto c = m_mise.addTextContainer(nouveauConteneur());
+        auto *zone = new ZoneTexte(c, page);
+        zone->setPos(cadreColonne(k).topLeft());
+        zone->setRegleVisible(m_regleVisible);
+        zone->setDelegueZone(m_delegueZones.data());
+        zone->setDelegate(this);
+        zone->setPaginateur(this);
+        m_zones.append(zone);
+    }
+    m_vueFeuilles->addItem(page);
+    m_pages.append(page);
+}
+
+void Paginateur::supprimerDernierePage()
+{
+    if (m_pages.size() < 2)
+        return;
+    const int n = colonnesEffectives();
+    for (int k = 0; k < n && !m_zones.isEmpty(); ++k) {
+        const int i = m_mise.containerCount() - 1;
+        ZoneTexte *derniere = m_zones.takeLast();
+        if (derniere->isFirstResponder() && !m_zones.isEmpty())
+            m_zones.last()->makeFirstResponder();
+        if (i >= 0)
+            m_mise.removeTextContainerAt(i);
+        delete derniere;
+    }
+    VuePage *page = m_pages.takeLast();
+    delete page;
+}
+
+void Paginateur::ajusterPages()
+{
+    const int n = colonnesEffectives();
+    // Growing.
+    int e = -1;
+    for (;;) {
+        if (m_pages.size() > PagesMax)
+            break;
+        if (m_mise.containerCount() == 0)
+            break;
+        TextContainer *dernier = m_mise.textContainer(m_mise.containerCount() - 1);
+        m_mise.ensureLayoutForTextContainer(dernier);
+        const int glyphes = m_mise.numberOfGlyphs();
+        const bool deborde = glyphes > 0 && m_mise.textContainerForGlyphAtIndex(glyphes - 1) == nullptr;
+        const QString &s = m_texte.string();
+        const bool finParLigne = !s.isEmpty() && s.back() == QChar(u'\n');
+        if (!(finParLigne && m_mise.extraLineFragmentTextContainer() == nullptr) && !deborde)
+            break;
+        const Range r = m_mise.glyphRangeForTextContainer(dernier);
+        const int fin = r.location + r.length;
+        if (fin > e || r.length > 0) {
+            ajouterPage();
+            e = std::max(e, fin);
+        } else {
+            break;
+        }
+    }
+    // Shrinking.
+    while (m_pages.size() >= 2) {
+        const int total = m_mise.containerCount();
+        bool vides = total >= n;
+        TextContainer *extra = m_mise.extraLineFragmentTextContainer();
+        for (int i = total - n; vides && i < total; ++i) {
+            TextContainer *c = m_mise.textContainer(i);
+            if (m_mise.glyphRangeForTextContainer(c).length > 0 || c == extra)
+                vides = false;
+        }
+        if (!vides)
+            break;
+        supprimerDernierePage();
+    }
+}
+
+void Paginateur::reconstruire()
+{
+    bool focus = false;
+    for (ZoneTexte *z : std::as_const(m_zones))
+        focus = focus || z->isFirstResponder();
+    std::optional<Range> selection;
+    if (!m_zones.isEmpty())
+        selection = m_zones.first()->selectedRange();
+
+    while (m_mise.containerCount() > 0)
+        m_mise.removeTextContainerAt(0);
+    for (VuePage *p : std::as_const(m_pages))
+        delete p;  // its zones go with it
+    m_pages.clear();
+    m_zones.clear();
+
+    ajouterPage();
+    reflow();
+
+    if (focus && !m_zones.isEmpty()) {
+        m_zones.first()->makeFirstResponder();
+        if (selection && selection->location + selection->length <= m_texte.length())
+            m_zones.first()->setSelectedRange(*selection);
+    }
+}
+
+void Paginateur::reflow()
+{
+    Q_ASSERT(QThread::currentThread() == thread());
+    if (m_enReflow) {
+        planifierReflow();
+        return;
+    }
+    m_enReflow = true;
+    m_reflowPrevu = false;
+    if (m_modeSections)
+        m_modeSections = false;
+    for (int passe = 0; passe < PassesMax; ++passe) {
+        ajusterPages();
+        const bool notesChangees = ajusterNotes();
+        const bool habillagesChanges = appliquerHabillages();
+        if (!notesChangees && !habillagesChanges)
+            break;
+    }
+    placerPages();
+    placerObjets();
+    placerPastilles();
+    m_enReflow = false;
+    emit pagesChangees();
+    if (apresReflow)
+        apresReflow();
+}
+
+void Paginateur::planifierReflow()
+{
+    if (m_reflowPrevu)
+        return;
+    m_reflowPrevu = true;
+    QPointer<Paginateur> moi(this);
+    QTimer::singleShot(0, this, [moi] {
+        if (moi && moi->m_reflowPrevu)
+            moi->reflow();
+    });
+}
+
+void Paginateur::placerPages()
+{
+    const double W = m_format.taille.width();
+    PageScrollView *vue = vueDefilement(m_vueFeuilles.get());
+    const double A = vue ? vue->viewport()->width() / std::max(vue->magnification(), 0.01) : W;
+    const double D = std::max(A, W + 2 * EcartPages);
+    double y = EcartPages;
+    const int total = m_pages.size();
+    for (int i = 0; i < total; ++i) {
+        VuePage *p = m_pages[i];
+        p->numero = i + 1;
+        p->total = total;
+        const bool premiere = i == 0 && premierePageDifferente;
+        p->entete = premiere ? m_entetePremiere : m_entete;
+        p->pied = premiere ? m_piedPremiere : m_pied;
+        p->setPos(std::round((D - p->format.taille.width()) * 0.5), y);
+        p->update();
+        y += p->format.taille.height() + EcartPages;
+    }
+    const QRectF avant = m_vueFeuilles->sceneRect();
+    m_vueFeuilles->setSceneRect(QRectF(avant.topLeft(), QSizeF(D, y)));
+    if (vue && vue->isRulerVisible() && !m_pages.isEmpty())
+        vue->setRulerOrigin(m_pages.first()->x() + m_format.marges.left);
+}
+
+// ---- queries ------------------------------------------------------------------------------------
+
+ZoneTexte *Paginateur::zoneDuCaractere(int index)
+{
+    if (m_mise.numberOfGlyphs() == 0)
+        return m_zones.isEmpty() ? nullptr : m_zones.first();
+    const int i = std::clamp(index, 0, m_texte.length() - 1);
+    TextContainer *c = m_mise.textContainerForGlyphAtIndex(i);
+    if (!c)
+        return m_zones.isEmpty() ? nullptr : m_zones.last();
+    const int k = m_mise.indexOfTextContainer(c);
+    return k >= 0 && k < m_zones.size() ? m_zones[k] : nullptr;
+}
+
+int Paginateur::pageDuCaractere(int index)
+{
+    ZoneTexte *z = zoneDuCaractere(index);
+    if (!z)
+        return 0;
+    return std::max(0, int(m_pages.indexOf(static_cast<VuePage *>(z->parentObject()))));
+}
+
+std::optional<int> Paginateur::conteneurDuCaractere(int index)
+{
+    if (index < 0 || index >= m_texte.length())
+        return std::nullopt;
+    const int k = m_mise.containerIndexForCharacter(index);
+    return k >= 0 ? std::optional<int>(k) : std::nullopt;
+}
+
+std::optional<int> Paginateur::pageDeVue(const QGraphicsItem *vue) const
+{
+    if (!vue)
+        return std::nullopt;
+    for (int i = 0; i < m_pages.size(); ++i)
+        if (vue->parentItem() == m_pages[i])
+            return i;
+    return std::nullopt;
+}
+
+// ---- pieces filled in by the footnote, object and comment-mark layers ---------------------------
+
+bool Paginateur::ajusterNotes()
+{
+    return false;
+}
+
+bool Paginateur::appliquerHabillages()
+{
+    return false;
+}
+
+void Paginateur::placerObjets() {}
+
+void Paginateur::placerPastilles() {}
+
+void Paginateur::rafraichirMarques(Range) {}
+
+void Paginateur::selectionnerObjet(std::optional<QUuid> id)
+{
+    if (id == objetSelectionne)
+        return;
+    objetSelectionne = id;
+    if (apresSelectionObjet)
+        apresSelectionObjet(id);
+}
+
+// ---- layout delegate ----------------------------------------------------------------------------
+
+ControlCharacterAction Paginateur::layoutManagerShouldUseAction(LayoutManager *lm, ControlCharacterAction proposed,
+                                                                int index)
+{
+    TextStorage *s = lm ? lm->textStorage() : nullptr;
+    if (!s || index < 0 || index >= s->length())
+        return proposed;
+    return estSautDeConteneur(s->string().at(index)) ? ControlCharacterAction::ContainerBreak : proposed;
+}
+
+bool Paginateur::layoutManagerShouldSetLineFragmentRect(LayoutManager *lm, QRectF &lineRect, QRectF &usedRect,
+                                                        double &baselineOffset, TextContainer *, Range glyphs)
+{
+    TextStorage *s = lm ? lm->textStorage() : nullptr;
+    if (!s || glyphs.length <= 0)
+        return false;
+    const Range r = lm->characterRangeForGlyphRange(glyphs);
+    if (r.length <= 0 || r.location < 0 || r.location + r.length > s->length())
+        return false;
+    const AttributeValue ps = s->attribute(Attr::ParagraphStyle, r.location);
+    double multiple = 1;
+    if (ps.isParagraphStyle()) {
+        const ParagraphStyle style = ps.paragraphStyle();
+        if (style.minimumLineHeight > 0 || style.maximumLineHeight > 0)
+            return false;
+        if (style.lineHeightMultiple > 0)
+            multiple = style.lineHeightMultiple;
+    }
+    double A = 0, D = 0, G = 0;
+    s->enumerateAttribute(Attr::Font, r, 0, [&](const AttributeValue &v, Range, bool &) {
+        if (!v.isFont())
+            return;
+        const FontDescriptor f = v.font();
+        double a, d, g;
+        if (Symboles::estPoliceDeSecours(f)) {
+            const Symboles::Metriques m = Symboles::metriquesDeSecours(f);
+            a = m.ascent, d = m.descent, g = m.leading;
+        } else {
+            const Fonts::LineMetrics m = Fonts::lineMetrics(f);
+            a = m.ascent, d = m.descent, g = m.leading;
+        }
+        A = std::max(A, a), D = std::max(D, d), G = std::max(G, g);
+    });
+    if (A <= 0)
+        return false;
+    const double N = multiple * (A + D + G);
+    const double X = usedRect.height() - N;
+    double b = (usedRect.top() - lineRect.top()) + A + (multiple - 1) * (A + D + G);
+    b = std::min(b, baselineOffset);
+    if (X < ExcesLigneGarde && (b < baselineOffset - 0.01 || X > 0.01)) {
+        if (X > 0.01) {
+            lineRect.setHeight(lineRect.height() - X);
+            usedRect.setHeight(N);
+        }
+        baselineOffset = b;
+        return true;
+    }
+    return false;
+}
+
+void Paginateur::layoutManagerDidCompleteLayoutForTextContainer(LayoutManager *, TextContainer *c, bool atEnd)
+{
+    if (m_enConstruction)
+        return;
+    if (!c) {
+        planifierReflow();
+        return;
+    }
+    const int n = m_mise.containerCount();
+    const bool dernier = n > 0 && m_mise.textContainer(n - 1) == c;
+    if (dernier ? !atEnd : atEnd)
+        planifierReflow();
+}
+
+// ---- text storage delegate ----------------------------------------------------------------------
+
+TextAttachmentPtr Paginateur::ajusterPieceJointe(const TextAttachmentPtr &piece, QSizeF colonne)
+{
+    if (!piece)
+        return piece;
+    QSizeF t = piece->bounds;
+    if (t.width() == 0 && t.height() == 0) {
+        const QImage img = piece->image();
+        t = img.isNull() ? QSizeF(0, 0) : QSizeF(img.size());
+    }
+    const double w = t.width(), h = t.height();
+    const double cw = colonne.width(), ch = colonne.height() * PartHauteurImage;
+    if (!(w > cw + 0.5 || h > ch + 0.5) || !(w > 0 && h > 0))
+        return piece;
+    const double echelle = std::min({cw / w, ch / h, 1.0});
+    auto copie = std::make_shared<TextAttachment>(*piece);
+    copie->bounds = QSizeF(std::round(w * echelle), std::round(h * echelle));
+    return copie;
+}
+
+void Paginateur::textStorageDidProcessEditing(TextStorage *s, unsigned mask, Range r, int delta)
+{
+    Q_ASSERT(QThread::currentThread() == thread());
+    const bool dedans = r.length > 0 && r.location >= 0 && r.location + r.length <= s->length();
+    if (mask != 0 && dedans) {
+        // Pictures larger than a column are brought down to it.
+        const QSizeF colonne = tailleColonne();
+        QList<QPair<Range, TextAttachmentPtr>> remplacements;
+        s->enumerateAttribute(Attr::Attachment, r, 0, [&](const AttributeValue &v, Range run, bool &) {
+            if (!v.isAttachment())
+                return;
+            const TextAttachmentPtr avant = v.attachment();
+            const TextAttachmentPtr apres = ajusterPieceJointe(avant, colonne);
+            if (apres != avant)
+                remplacements.append({run, apres});
+        });
+        for (const auto &[run, piece] : remplacements)
+            s->addAttribute(Attr::Attachment, piece, run);
+        // Card suits typed in a text face get the symbol attributes of the body face.
+        const QString &t = s->string();
+        for (int i = r.location; i < r.location + r.length; ++i) {
+            const char16_t c = t.at(i).unicode();
+            if (c < 0x2660 || c > 0x2667)
+                continue;
+            const AttributeValue f = s->attribute(Attr::Font, i);
+            if (!f.isFont() || Symboles::estPoliceDeSecours(f.font()))
+                continue;
+            s->addAttributes(Symboles::attributs(QString(QChar(c)), Polices::calibriEquivalente(f.font())), Range(i, 1));
+        }
+    }
+    apresEdition(mask, delta, r);
+}
+
+void Paginateur::apresEdition(unsigned mask, int delta, Range r)
+{
+    if (mask & MutableAttributedString::EditedCharacters) {
+        if (delta != 0) {
+            for (ObjetFlottant &o : objets) {
+                if (o.ancre < r.location)
+                    continue;
+                o.ancre = o.ancre < r.location + r.length - delta ? r.location : o.ancre + delta;
+            }
+        }
+        planifierReflow();
+    }
+    if (!silencieux) {
+        if (apresModification)
+            apresModification(r);
+        QPointer<Paginateur> moi(this);
+        QTimer::singleShot(0, this, [moi, r] {
+            if (moi)
+                moi->rafraichirMarques(r);
+        });
+    }
+}
+
+// ---- text view delegate -------------------------------------------------------------------------
+
+UndoManager *Paginateur::undoManagerForTextView(TextView *)
+{
+    return annulationDocument();
+}
+
+bool Paginateur::textViewClickedOnLink(TextView *, const AttributeValue &lien, int)
+{
+    ouvrirLien(lien, QGuiApplication::keyboardModifiers());
+    return true;
+}
+
+bool Paginateur::ouvrirLien(const AttributeValue &lien, Qt::KeyboardModifiers modificateurs)
+{
+    if (!(modificateurs & Qt::ControlModifier))
+        return false;
+    const QUrl url = lien.isUrl() ? lien.toUrl() : QUrl(lien.toString().trimmed(), QUrl::StrictMode);
+    if (!lienOuvrable(url))
+        return false;
+    return QDesktopServices::openUrl(url);
+}

@@ -1,0 +1,199 @@
+#pragma once
+// The pagination engine of one open document. It owns the one text storage of the body text, the
+// one layout manager that lays it out, one text container and one column view (ZoneTexte) per
+// column per sheet, the sheets (VuePage) in one page scene (VueFeuilles), and the page-level model
+// that is not body text: page format, columns, headers and footers, footnotes, comments, floating
+// objects and document styles. It decides how many sheets exist, how big each column is and
+// where each sheet sits, and does it again (the reflow) whenever the text or its layout changes.
+//
+//   Paginateur p;
+//   p.charger(document);        // pages rebuilt and reflowed
+//   p.texte().replaceCharacters(Range(0, 0), QStringLiteral("Bonjour "));   // reflow queued
+//   p.reflow();                 // or let the queued one run
+//   p.pages().size();           // sheets, top to bottom
+//
+// Everything runs on the main thread. Sheets and zones hold the Paginateur only weakly.
+
+#include "Word/modele/Commentaire.h"
+#include "Word/modele/DocumentTexte.h"
+#include "Word/modele/FormatPage.h"
+#include "Word/modele/ObjetFlottant.h"
+#include "Word/modele/StyleDocument.h"
+#include "platform/layout/LayoutManager.h"
+#include "platform/layout/TextStorage.h"
+#include "platform/ui/TextView.h"
+
+#include <QHash>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QUuid>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "platform/ui/UndoManager.h"
+class VueFeuilles;
+class VuePage;
+class ZoneTexte;
+
+class Paginateur : public QObject,
+                   public TextStorageDelegate,
+                   public LayoutManagerDelegate,
+                   public TextViewDelegate {
+    Q_OBJECT
+public:
+    // Growth of the sheet count stops once it exceeds this (10 000 sheets at most).
+    static constexpr int PagesMax = 9999;
+    // Plain-mode passes of one reflow.
+    static constexpr int PassesMax = 8;
+    // Room above, between and below the sheets, points.
+    static constexpr double EcartPages = 28;
+    // A column is never narrower than this, points.
+    static constexpr double LargeurColonneMin = 40;
+    // A column never gets shorter than this, whatever the margins (the format itself is kept).
+    static constexpr double HauteurColonneMin = 36;
+
+    explicit Paginateur(QObject *parent = nullptr);
+    ~Paginateur() override;
+
+    // ---- model ------------------------------------------------------------------------------
+    TextStorage &texte() { return m_texte; }
+    LayoutManager &mise() { return m_mise; }
+    VueFeuilles *vueFeuilles() const { return m_vueFeuilles.get(); }
+    const QList<VuePage *> &pages() const { return m_pages; }
+    const QList<ZoneTexte *> &zones() const { return m_zones; }
+
+    const FormatPage &format() const { return m_format; }
+    void setFormat(const FormatPage &format);
+    int colonnes() const { return m_colonnes; }
+    void setColonnes(int colonnes);
+    double ecartColonnes() const { return m_ecartColonnes; }
+    void setEcartColonnes(double ecart);
+    bool separateurColonnes() const { return m_separateurColonnes; }
+    void setSeparateurColonnes(bool separateur);
+
+    const std::optional<AttributedString> &entete() const { return m_entete; }
+    void setEntete(const std::optional<AttributedString> &t);
+    const std::optional<AttributedString> &pied() const { return m_pied; }
+    void setPied(const std::optional<AttributedString> &t);
+    const std::optional<AttributedString> &entetePremiere() const { return m_entetePremiere; }
+    void setEntetePremiere(const std::optional<AttributedString> &t);
+    const std::optional<AttributedString> &piedPremiere() const { return m_piedPremiere; }
+    void setPiedPremiere(const std::optional<AttributedString> &t);
+    bool premierePageDifferente = false;
+
+    QMap<int, AttributedString> notes;         // footnote texts by note number
+    QMap<int, Commentaire> commentaires;       // comments by identifier
+    QList<ObjetFlottant> objets;               // floating objects
+    QList<StyleDocument> styles;               // the document's own paragraph styles
+    std::optional<QUuid> objetSelectionne;
+    std::optional<int> commentaireActif;
+    // While true, edits do not report apresModification nor refresh the comment marks.
+    bool silencieux = false;
+
+    // The object every zone asks for its typing settings (weak; must implement ZoneTexteDelegue).
+    QObject *delegueZones() const { return m_delegueZones.data(); }
+    void setDelegueZones(QObject *delegue);
+    // The document's undo manager, handed to every zone (weak). Without one the Paginateur's own.
+    UndoManager *annulationDocument() const;
+    void setAnnulationDocument(UndoManager *undo);
+    bool regleVisible() const { return m_regleVisible; }
+    void setRegleVisible(bool visible);
+
+    bool reflowPrevu() const { return m_reflowPrevu; }
+    bool modeSections() const { return m_modeSections; }
+    bool enConstruction() const { return m_enConstruction; }
+
+    // ---- callbacks (main thread) -------------------------------------------------------------
+    std::function<void()> apresReflow;
+    std::function<void(Range)> apresModification;
+    std::function<void()> apresChangementObjets;
+    std::function<void(std::optional<QUuid>)> apresSelectionObjet;
+    std::function<void(int page, bool bas)> surDoubleClicMarge;
+    std::function<void()> surDoubleClicNotes;
+    std::function<void(int id)> surClicPastille;
+
+    // ---- operations ---------------------------------------------------------------------------
+    // Replaces the whole document model and text.
+    void charger(const DocumentTexte &document);
+    // Rebuilds every sheet and zone from scratch and reflows.
+    void reconstruire();
+    // Lays the document out again, at once.
+    void reflow();
+    // Queues one reflow on the event loop; any number of requests before it runs give one.
+    void planifierReflow();
+    // Numbers the sheets, gives them their headers and footers and positions them.
+    void placerPages();
+    void ajouterPage();
+    // Adds and removes sheets so that the text just fits.
+    void ajusterPages();
+    void supprimerDernierePage();
+
+    // Column size for pictures: width of one column, height of the text area.
+    QSizeF tailleColonne() const;
+    // The frame of column k of a sheet, in sheet coordinates.
+    QRectF cadreColonne(int k) const;
+
+    // ---- queries ------------------------------------------------------------------------------
+    ZoneTexte *zoneDuCaractere(int index);
+    int pageDuCaractere(int index);
+    std::optional<int> conteneurDuCaractere(int index);
+    std::optional<int> pageDeVue(const QGraphicsItem *vue) const;
+
+    // ---- floating objects and marks -------------------------------------------------------------
+    void selectionnerObjet(std::optional<QUuid> id);
+    // Comment marks over a range of the text (screen only).
+    void rafraichirMarques(Range range);
+
+    // ---- delegate answers ---------------------------------------------------------------------
+    ControlCharacterAction layoutManagerShouldUseAction(LayoutManager *, ControlCharacterAction proposed,
+                                                        int characterIndex) override;
+    bool layoutManagerShouldSetLineFragmentRect(LayoutManager *, QRectF &lineRect, QRectF &usedRect,
+                                                double &baselineOffset, TextContainer *, Range glyphRange) override;
+    void layoutManagerDidCompleteLayoutForTextContainer(LayoutManager *, TextContainer *container, bool atEnd) override;
+    void textStorageDidProcessEditing(TextStorage *, unsigned editMask, Range editedRange, int changeInLength) override;
+    UndoManager *undoManagerForTextView(TextView *) override;
+    bool textViewClickedOnLink(TextView *, const AttributeValue &link, int index) override;
+    // Opens a link with the user's default application when Ctrl is held and it is a web or
+    // mail address (http, https, mailto); any other scheme does nothing. True when opened.
+    static bool ouvrirLien(const AttributeValue &link, Qt::KeyboardModifiers modifiers);
+
+    // Steps of an edit's follow-up (also used by the editor's own commands).
+    void apresEdition(unsigned editMask, int changeInLength, Range editedRange);
+    // Fits an inline picture to a column (shrinks it, never enlarges it); returns the attachment
+    // to use (the same one when it fits).
+    static TextAttachmentPtr ajusterPieceJointe(const TextAttachmentPtr &piece, QSizeF colonne);
+
+signals:
+    void pagesChangees();
+
+private:
+    int colonnesEffectives() const { return std::max(m_colonnes, 1); }
+    std::shared_ptr<TextContainer> nouveauConteneur() const;
+    // Footnote areas and wrapping: each says whether it changed any container.
+    bool ajusterNotes();
+    bool appliquerHabillages();
+    void placerObjets();
+    void placerPastilles();
+    void redessinerPages(bool premiereSeulement);
+
+    TextStorage m_texte;
+    LayoutManager m_mise;
+    std::unique_ptr<VueFeuilles> m_vueFeuilles;
+    QList<VuePage *> m_pages;
+    QList<ZoneTexte *> m_zones;
+    FormatPage m_format;
+    int m_colonnes = 1;
+    double m_ecartColonnes = 36;
+    bool m_separateurColonnes = false;
+    std::optional<AttributedString> m_entete, m_pied, m_entetePremiere, m_piedPremiere;
+    QPointer<QObject> m_delegueZones;
+    QPointer<UndoManager> m_annulationDocument;
+    std::unique_ptr<UndoManager> m_annulationPropre;
+    bool m_regleVisible = true;
+    bool m_reflowPrevu = false;
+    bool m_modeSections = false;
+    bool m_enConstruction = false;
+    bool m_enReflow = false;
+};

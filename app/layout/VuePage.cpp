@@ -1,0 +1,168 @@
+#include "app/layout/VuePage.h"
+
+#include "Word/modele/AttributsVL.h"
+#include "platform/layout/TextDrawing.h"
+
+#include <QGraphicsSceneMouseEvent>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+constexpr double HauteurBoiteEntete = 400;   // headers and footers are laid out in a box this high
+constexpr double HauteurBoiteNotes = 10000;
+constexpr double MargeBlocNotes = 12;       // room of the rule above the notes
+constexpr double LongueurFiletNotes = 144;
+constexpr double TaillePastille = 14;
+}  // namespace
+
+VuePage::VuePage(const FormatPage &f, QGraphicsItem *parent) : QGraphicsObject(parent), format(f)
+{
+    setFlag(QGraphicsItem::ItemUsesExtendedStyleOption, false);
+    setAcceptedMouseButtons(Qt::LeftButton);
+}
+
+QRectF VuePage::boundingRect() const
+{
+    return QRectF(QPointF(0, 0), format.taille);
+}
+
+bool VuePage::dessinEcran(QPainter *painter)
+{
+    if (!painter || !painter->device())
+        return true;
+    switch (painter->device()->devType()) {
+    case QInternal::Widget:
+    case QInternal::Image:
+    case QInternal::Pixmap:
+        return true;
+    default:
+        return false;
+    }
+}
+
+AttributedString VuePage::substituerChamps(const AttributedString &texte) const
+{
+    MutableAttributedString copie(texte);
+    texte.enumerateAttribute(AttributsVL::champ(), texte.fullRange(), AttributedString::Reverse,
+                             [&](const AttributeValue &v, Range r, bool &) {
+                                 if (!v.isString())
+                                     return;
+                                 const int n = v.toString() == QLatin1String("NUMPAGES") ? total : numero;
+                                 copie.replaceCharacters(r, QString::number(n));
+                             });
+    return copie.copy();
+}
+
+double VuePage::hauteurBlocNotes() const
+{
+    if (!notes)
+        return 0;
+    const double largeur = format.taille.width() - format.marges.left - format.marges.right;
+    return TextDrawing::boundingRect(*notes, QSizeF(largeur, HauteurBoiteNotes)).height() + MargeBlocNotes;
+}
+
+QRectF VuePage::rectPastille(double y) const
+{
+    const double x = format.taille.width() - format.marges.right * 0.5 - TaillePastille * 0.5;
+    return QRectF(x, y, TaillePastille, TaillePastille);
+}
+
+void VuePage::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    const double W = format.taille.width(), H = format.taille.height();
+    const double T = format.marges.top, L = format.marges.left, B = format.marges.bottom;
+    const double largeur = W - L - format.marges.right;
+    const bool ecran = dessinEcran(painter);
+
+    painter->fillRect(boundingRect(), QColor::fromRgbF(1, 1, 1, 1));
+
+    if (!enteteMasque && entete) {
+        const AttributedString t = substituerChamps(*entete);
+        TextDrawing::draw(painter, t, QRectF(L, format.distanceEntete, largeur, HauteurBoiteEntete), ecran);
+    }
+    if (!piedMasque && pied) {
+        const AttributedString t = substituerChamps(*pied);
+        const double hF = TextDrawing::boundingRect(t, QSizeF(largeur, HauteurBoiteEntete)).height();
+        TextDrawing::draw(painter, t, QRectF(L, H - format.distancePied - hF, largeur, hF + 2), ecran);
+    }
+    if (notes) {
+        const double hN = hauteurBlocNotes();
+        const double yN = T + (H - T - B) - hN;
+        painter->save();
+        painter->setPen(QPen(QColor::fromRgbF(0, 0, 0, 1), 0.5));
+        painter->drawLine(QPointF(L, yN + 4), QPointF(L + LongueurFiletNotes, yN + 4));
+        painter->restore();
+        TextDrawing::draw(painter, *notes, QRectF(L, yN + 10, largeur, hN), ecran);
+    }
+    if (!separateurs.isEmpty()) {
+        QPainterPath chemin;
+        for (const Separateur &s : separateurs)
+            for (double x : s.xs) {
+                chemin.moveTo(x, s.y);
+                chemin.lineTo(x, s.y + s.hauteur);
+            }
+        painter->save();
+        painter->setPen(QPen(QColor::fromRgbF(0, 0, 0, 1), 0.5));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawPath(chemin);
+        painter->restore();
+    }
+    if (ecran && !pastilles.isEmpty()) {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(QColor::fromRgbF(1.0, 0.8, 0.2, 1));
+        for (const Pastille &p : pastilles)
+            painter->drawEllipse(rectPastille(p.y));
+        painter->restore();
+    }
+}
+
+bool VuePage::gererClic(QPointF p, int clics)
+{
+    for (const Pastille &pa : pastilles)
+        if (rectPastille(pa.y).contains(p)) {
+            if (surClicPastille)
+                surClicPastille(pa.id);
+            return true;
+        }
+    if (clics != 2)
+        return false;
+    const double H = format.taille.height(), T = format.marges.top, B = format.marges.bottom;
+    if (p.y() < T) {
+        if (surDoubleClicMarge)
+            surDoubleClicMarge(this, false);
+        return true;
+    }
+    if (p.y() > boundingRect().height() - B) {
+        if (surDoubleClicMarge)
+            surDoubleClicMarge(this, true);
+        return true;
+    }
+    if (notes && p.y() > T + (H - T - B) - hauteurBlocNotes()) {
+        if (surDoubleClicNotes)
+            surDoubleClicNotes(this);
+        return true;
+    }
+    return false;
+}
+
+void VuePage::mousePressEvent(QGraphicsSceneMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && gererClic(event->pos(), 1)) {
+        event->accept();
+        return;
+    }
+    // The sheet keeps the press so that a second press arrives as a double click.
+    event->accept();
+}
+
+void VuePage::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && gererClic(event->pos(), 2)) {
+        event->accept();
+        return;
+    }
+    QGraphicsObject::mouseDoubleClickEvent(event);
+}

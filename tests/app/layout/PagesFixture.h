@@ -1,0 +1,71 @@
+#pragma once
+// Helpers of the page tests: body text in a metric-compatible face, a stand-in for the editor's
+// answers to the page columns, and the page of each character.
+
+#include "app/layout/Paginateur.h"
+#include "app/layout/VueFeuilles.h"
+#include "app/layout/VuePage.h"
+#include "app/layout/ZoneTexte.h"
+#include "app/layout/ZoneTexteDelegue.h"
+
+#include <QCoreApplication>
+#include <QObject>
+#include <gtest/gtest.h>
+#include <ostream>
+
+inline std::ostream &operator<<(std::ostream &out, const QString &s) { return out << s.toStdString(); }
+
+inline Attributes corpsTexte(double taille = 12)
+{
+    return Attributes{{Attr::Font, FontDescriptor(QStringLiteral("Liberation Serif"), taille)}};
+}
+
+// n paragraphs "Paragraphe i …" of some words each, each ending with a line feed.
+inline QString paragraphes(int n, int mots = 40)
+{
+    QString s;
+    for (int i = 0; i < n; ++i) {
+        s += QStringLiteral("Paragraphe %1").arg(i);
+        for (int k = 0; k < mots; ++k)
+            s += QStringLiteral(" mot%1").arg(k % 7);
+        s += QLatin1Char('\n');
+    }
+    return s;
+}
+
+inline DocumentTexte documentDe(const QString &texte, int colonnes = 1)
+{
+    DocumentTexte d;
+    d.corps = AttributedString(texte, corpsTexte());
+    d.colonnes = colonnes;
+    return d;
+}
+
+// The stand-in editor: fixed answers, as the editor gives them.
+class EditeurFactice : public QObject, public ZoneTexteDelegue {
+public:
+    bool typo = false;
+    bool suivi = false;
+    QList<Raccourci> liste;
+    QString nom = QStringLiteral("Anne Testeuse");
+    bool typographieFrancaise() const override { return typo; }
+    QList<Raccourci> raccourcis() const override { return liste; }
+    bool suiviModifications() const override { return suivi; }
+    QString auteur() const override { return nom; }
+};
+
+// Runs the queued work (reflows, mark refreshes) of the event loop.
+inline void traiterEvenements()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+// The sheet of every character (-1 where none) and the container of every character.
+inline QList<int> conteneurs(Paginateur &p)
+{
+    QList<int> r;
+    for (int i = 0; i < p.texte().length(); ++i)
+        r.append(p.conteneurDuCaractere(i).value_or(-1));
+    return r;
+}

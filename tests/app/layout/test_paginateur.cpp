@@ -1,0 +1,335 @@
+// The Paginateur: sheets added and removed as the text grows and shrinks, columns, breaks, format
+// changes, reflow coalescing, placement of the sheets, queries, and the edit follow-up.
+
+#include "PagesFixture.h"
+
+#include "Word/modele/AttributsVL.h"
+#include "platform/ui/PageScrollView.h"
+
+#include <QDesktopServices>
+#include <QRandomGenerator>
+#include <QTest>
+
+TEST(Paginateur, EmptyDocumentHasOneSheetWithItsColumns)
+{
+    for (int n : {1, 2, 3}) {
+        Paginateur p;
+        p.charger(documentDe(QString(), n));
+        EXPECT_EQ(p.pages().size(), 1) << n;
+        EXPECT_EQ(p.zones().size(), n);
+        EXPECT_EQ(p.mise().containerCount(), n);
+        for (int k = 0; k < n; ++k)
+            EXPECT_EQ(p.zones()[k]->textContainer(), p.mise().textContainer(k));
+    }
+}
+
+TEST(Paginateur, ColumnsFromTheDocumentAreLimitedToOneToThree)
+{
+    struct Cas { int donne, attendu; };
+    for (const Cas c : {Cas{0, 1}, Cas{-4, 1}, Cas{1, 1}, Cas{2, 2}, Cas{3, 3}, Cas{5, 3}}) {
+        Paginateur p;
+        p.charger(documentDe(QStringLiteral("Texte\n"), c.donne));
+        EXPECT_EQ(p.colonnes(), c.attendu) << c.donne;
+        EXPECT_EQ(p.zones().size(), c.attendu);
+    }
+}
+
+TEST(Paginateur, LongTextGrowsSheetsAndEveryCharacterHasAColumnInOrder)
+{
+    for (int n : {1, 2, 3}) {
+        Paginateur p;
+        p.charger(documentDe(paragraphes(60), n));
+        ASSERT_GT(p.pages().size(), 2) << n;
+        EXPECT_EQ(p.mise().containerCount(), n * p.pages().size());
+        const QList<int> c = conteneurs(p);
+        for (int i = 1; i < c.size(); ++i) {
+            ASSERT_GE(c[i], 0) << "character " << i << " has no column";
+            ASSERT_GE(c[i], c[i - 1]) << "character " << i;
+        }
+        // The last sheet holds text; no trailing empty sheet.
+        EXPECT_GE(c.last(), n * (p.pages().size() - 1));
+        // Each column of a full sheet holds text.
+        for (int k = 0; k < n * (p.pages().size() - 1); ++k)
+            EXPECT_GT(p.mise().glyphRangeForTextContainer(p.mise().textContainer(k)).length, 0) << k;
+    }
+}
+
+TEST(Paginateur, DeletingTextRemovesSheetsAtTheNextReflow)
+{
+    Paginateur p;
+    p.charger(documentDe(paragraphes(60)));
+    const int avant = p.pages().size();
+    ASSERT_GT(avant, 3);
+    // Delete the second half: fewer sheets after the queued reflow.
+    p.texte().deleteCharacters(Range(p.texte().length() / 2, p.texte().length() / 2));
+    EXPECT_TRUE(p.reflowPrevu());
+    traiterEvenements();
+    EXPECT_FALSE(p.reflowPrevu());
+    EXPECT_LT(p.pages().size(), avant);
+    EXPECT_GT(p.pages().size(), 1);
+    // Delete everything: one sheet.
+    p.texte().deleteCharacters(p.texte().fullRange());
+    traiterEvenements();
+    EXPECT_EQ(p.pages().size(), 1);
+}
+
+TEST(Paginateur, BreaksEndTheirColumnOrSheet)
+{
+    const QString a = QStringLiteral("Avant\n"), b = QStringLiteral("Après\n");
+    struct Cas { const char *nom; int colonnes; QChar saut; int conteneurApres; int pages; };
+    const Cas cas[] = {
+        {"column break, first of two columns", 2, QChar(0x000B), 1, 1},
+        {"column break, only column", 1, QChar(0x000B), 1, 2},
+        {"column break, last of three reached twice", 3, QChar(0x000B), 1, 1},
+        {"page break, one column", 1, QChar(0x000C), 1, 2},
+        {"section break, one column", 1, QChar(0x001D), 1, 2},
+    };
+    for (const Cas &c : cas) {
+        Paginateur p;
+        p.charger(documentDe(a + c.saut + QLatin1Char('\n') + b, c.colonnes));
+        const int i = p.texte().string().indexOf(QStringLiteral("Après"));
+        EXPECT_EQ(p.conteneurDuCaractere(0), 0) << c.nom;
+        EXPECT_EQ(p.conteneurDuCaractere(i), c.conteneurApres) << c.nom;
+        EXPECT_EQ(p.pages().size(), c.pages) << c.nom;
+    }
+}
+
+TEST(Paginateur, ColumnBreakInTheLastColumnGoesOnTheNextSheet)
+{
+    Paginateur p;
+    const QString t = QStringLiteral("Un\n") + QChar(0x000B) + QStringLiteral("\nDeux\n") + QChar(0x000B)
+                      + QStringLiteral("\nTrois\n");
+    p.charger(documentDe(t, 2));
+    EXPECT_EQ(p.pageDuCaractere(t.indexOf(QStringLiteral("Deux"))), 0);
+    EXPECT_EQ(p.conteneurDuCaractere(t.indexOf(QStringLiteral("Deux"))), 1);
+    EXPECT_EQ(p.pageDuCaractere(t.indexOf(QStringLiteral("Trois"))), 1);
+    EXPECT_EQ(p.conteneurDuCaractere(t.indexOf(QStringLiteral("Trois"))), 2);
+}
+
+TEST(Paginateur, FormatChangesRebuildOnlyWhenANumberDiffers)
+{
+    Paginateur p;
+    p.charger(documentDe(paragraphes(5)));
+    QPointer<ZoneTexte> premiere = p.zones().first();
+    p.setFormat(p.format());
+    EXPECT_EQ(p.zones().first(), premiere.data()) << "an equal format must not rebuild";
+    FormatPage f = p.format();
+    f.distancePied += 1;
+    int reflows = 0;
+    p.apresReflow = [&] { ++reflows; };
+    p.setFormat(f);
+    EXPECT_EQ(reflows, 1) << "changing only the footer distance rebuilds";
+    EXPECT_TRUE(premiere.isNull()) << "the old zones are gone";
+}
+
+TEST(Paginateur, ColumnGeometryFollowsTheFormat)
+{
+    Paginateur p;
+    FormatPage f;  // A4, margins 72
+    p.setFormat(f);
+    p.setEcartColonnes(36);
+    p.setColonnes(2);
+    const double w = (595.3 - 144 - 36) / 2;
+    ASSERT_EQ(p.zones().size(), 2);
+    EXPECT_NEAR(p.zones()[0]->pos().x(), 72, 1e-9);
+    EXPECT_NEAR(p.zones()[1]->pos().x(), 72 + w + 36, 1e-9);
+    EXPECT_NEAR(p.zones()[1]->pos().y(), 72, 1e-9);
+    EXPECT_NEAR(p.mise().textContainer(1)->size().width(), w, 1e-9);
+    EXPECT_NEAR(p.mise().textContainer(1)->size().height(), 841.9 - 144, 1e-9);
+    // Three columns in a narrow page never go below 40 pt.
+    f.marges = EdgeInsets(72, 250, 72, 250);
+    p.setFormat(f);
+    p.setColonnes(3);
+    EXPECT_NEAR(p.tailleColonne().width(), 40, 1e-9);
+}
+
+TEST(Paginateur, MarginsThatLeaveNoRoomGiveAMinimumTextAreaNotThousandsOfSheets)
+{
+    Paginateur p;
+    DocumentTexte d = documentDe(paragraphes(3));
+    d.format.marges = EdgeInsets(500, 72, 500, 72);  // top + bottom beyond the page height
+    p.charger(d);
+    EXPECT_EQ(p.format().marges.top, 500) << "the format itself is kept for saving";
+    EXPECT_GE(p.tailleColonne().height(), Paginateur::HauteurColonneMin);
+    EXPECT_LT(p.pages().size(), 40);
+    for (int i = 0; i < p.texte().length(); ++i)
+        ASSERT_TRUE(p.conteneurDuCaractere(i).has_value()) << i;
+    const QRectF cadre = p.cadreColonne(0);
+    EXPECT_GE(cadre.top(), 0);
+    EXPECT_LE(cadre.bottom(), d.format.taille.height() + 1e-9);
+}
+
+TEST(Paginateur, TenEditsInOneTurnGiveOneReflow)
+{
+    Paginateur p;
+    p.charger(documentDe(paragraphes(3)));
+    int reflows = 0;
+    p.apresReflow = [&] { ++reflows; };
+    for (int i = 0; i < 10; ++i)
+        p.texte().replaceCharacters(Range(0, 0), QStringLiteral("x"));
+    EXPECT_EQ(reflows, 0);
+    traiterEvenements();
+    EXPECT_EQ(reflows, 1);
+}
+
+TEST(Paginateur, SheetsAreStackedAndCentredInTheVisibleWidth)
+{
+    Paginateur p;
+    p.charger(documentDe(paragraphes(40)));
+    ASSERT_GE(p.pages().size(), 2);
+    // Without a scroll view the visible width is the page width.
+    EXPECT_DOUBLE_EQ(p.pages()[0]->x(), 28);
+    EXPECT_DOUBLE_EQ(p.pages()[0]->y(), 28);
+    EXPECT_DOUBLE_EQ(p.pages()[1]->y(), 28 + 841.9 + 28);
+    EXPECT_DOUBLE_EQ(p.vueFeuilles()->sceneRect().width(), 595.3 + 56);
+    EXPECT_NEAR(p.vueFeuilles()->sceneRect().height(), 28 + p.pages().size() * (841.9 + 28), 1e-6);
+    for (int i = 0; i < p.pages().size(); ++i) {
+        EXPECT_EQ(p.pages()[i]->numero, i + 1);
+        EXPECT_EQ(p.pages()[i]->total, p.pages().size());
+    }
+    // In a wide view the sheets are centred on a whole point.
+    PageScrollView vue(p.vueFeuilles());
+    vue.resize(1200, 800);
+    vue.show();
+    p.placerPages();
+    const double A = vue.viewport()->width();
+    EXPECT_DOUBLE_EQ(p.vueFeuilles()->sceneRect().width(), std::max(A, 595.3 + 56));
+    EXPECT_DOUBLE_EQ(p.pages()[0]->x(), std::round((std::max(A, 595.3 + 56) - 595.3) * 0.5));
+    EXPECT_DOUBLE_EQ(vue.rulerOrigin(), p.pages()[0]->x() + 72);
+}
+
+TEST(Paginateur, QueriesAnswerAtTheEdgesOfTheText)
+{
+    Paginateur p;
+    p.charger(documentDe(QString()));
+    EXPECT_EQ(p.zoneDuCaractere(5), p.zones().first());
+    EXPECT_EQ(p.pageDuCaractere(5), 0);
+    EXPECT_FALSE(p.conteneurDuCaractere(0).has_value());
+    p.charger(documentDe(paragraphes(40)));
+    const int n = p.texte().length();
+    EXPECT_EQ(p.zoneDuCaractere(n + 100), p.zoneDuCaractere(n - 1));
+    EXPECT_EQ(p.pageDuCaractere(n + 100), p.pages().size() - 1);
+    EXPECT_FALSE(p.conteneurDuCaractere(n).has_value());
+    EXPECT_EQ(p.pageDeVue(p.zones().last()), p.pages().size() - 1);
+}
+
+TEST(Paginateur, HeadersFootersAndFirstPageTextsGoToTheirSheets)
+{
+    Paginateur p;
+    DocumentTexte d = documentDe(paragraphes(40));
+    d.entete = AttributedString(QStringLiteral("En-tête"), corpsTexte());
+    d.pied = AttributedString(QStringLiteral("Pied"), corpsTexte());
+    d.premierePageDifferente = true;
+    d.piedPremiere = AttributedString(QStringLiteral("Premier pied"), corpsTexte());
+    p.charger(d);
+    ASSERT_GE(p.pages().size(), 2);
+    EXPECT_FALSE(p.pages()[0]->entete.has_value());
+    EXPECT_EQ(p.pages()[0]->pied->string(), QStringLiteral("Premier pied"));
+    EXPECT_EQ(p.pages()[1]->entete->string(), QStringLiteral("En-tête"));
+    EXPECT_EQ(p.pages()[1]->pied->string(), QStringLiteral("Pied"));
+}
+
+TEST(Paginateur, RebuildPutsTheCaretBackOnlyInsideTheText)
+{
+    Paginateur p;
+    PageScrollView vue(p.vueFeuilles());
+    vue.show();
+    p.charger(documentDe(paragraphes(3)));
+    p.zones().first()->makeFirstResponder();
+    p.zones().first()->setSelectedRange(Range(10, 4));
+    p.setColonnes(2);
+    EXPECT_EQ(p.zones().first()->selectedRange(), Range(10, 4));
+    EXPECT_TRUE(p.zones().first()->isFirstResponder());
+}
+
+TEST(Paginateur, EditsShiftObjectAnchorsAndReportUnlessSilent)
+{
+    Paginateur p;
+    p.charger(documentDe(QStringLiteral("0123456789\n")));
+    auto objet = [](int ancre) {
+        return ObjetFlottant(QUuid::createUuid(), ancre, QRectF(0, 0, 50, 50), ObjetFlottant::Habillage::devant,
+                             ObjetFlottant::ContenuForme{}, false, false);
+    };
+    p.objets = {objet(5), objet(2), objet(8)};
+    QList<Range> rapports;
+    p.apresModification = [&](Range r) { rapports.append(r); };
+    p.texte().replaceCharacters(Range(3, 0), QStringLiteral("x"));  // before 5 and 8, after 2
+    EXPECT_EQ(p.objets[0].ancre, 6);
+    EXPECT_EQ(p.objets[1].ancre, 2);
+    EXPECT_EQ(p.objets[2].ancre, 9);
+    p.texte().deleteCharacters(Range(4, 4));  // holds 6: goes to 4; 9 → 5
+    EXPECT_EQ(p.objets[0].ancre, 4);
+    EXPECT_EQ(p.objets[2].ancre, 5);
+    EXPECT_EQ(rapports.size(), 2);
+    p.silencieux = true;
+    p.texte().replaceCharacters(Range(0, 0), QStringLiteral("y"));
+    EXPECT_EQ(rapports.size(), 2);
+    EXPECT_EQ(p.objets[1].ancre, 3) << "silent edits still shift anchors";
+    EXPECT_TRUE(p.reflowPrevu()) << "and still queue a reflow";
+}
+
+TEST(Paginateur, PicturesLargerThanAColumnAreBroughtDownToIt)
+{
+    Paginateur p;
+    p.charger(documentDe(QStringLiteral("Image :\n"), 2));
+    struct Cas { QSizeF taille; QSizeF attendu; };
+    const double cw = (595.3 - 144 - 36) / 2;  // 207.65
+    const Cas cas[] = {
+        {{2000, 1000}, {208, 104}},
+        {{cw + 0.5, 20}, {cw + 0.5, 20}},  // within half a point: kept
+        {{100, 100}, {100, 100}},
+    };
+    for (const Cas &c : cas) {
+        auto piece = TextAttachment::create(QByteArray("x"), QString(), c.taille);
+        p.texte().insert(AttributedString::withAttachment(piece, corpsTexte()), 7);
+        const TextAttachmentPtr vue = p.texte().attribute(Attr::Attachment, 7).attachment();
+        ASSERT_TRUE(vue);
+        EXPECT_NEAR(vue->bounds.width(), c.attendu.width(), 1e-9) << c.taille.width();
+        EXPECT_NEAR(vue->bounds.height(), c.attendu.height(), 1e-9);
+        p.texte().deleteCharacters(Range(7, 1));
+    }
+}
+
+class Recepteur : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> ouverts;
+public slots:
+    void ouvrir(const QUrl &u) { ouverts.append(u); }
+};
+
+TEST(Paginateur, LinksOpenOnCtrlClickOnlyForWebAndMail)
+{
+    Recepteur r;
+    const QStringList schemas{"http", "https", "mailto", "file", "javascript", "ftp", "smb"};
+    for (const QString &s : schemas)
+        QDesktopServices::setUrlHandler(s, &r, "ouvrir");
+    struct Cas { QString lien; Qt::KeyboardModifiers mod; bool ouvert; };
+    const Cas cas[] = {
+        {"https://exemple.fr/a?b=c", Qt::ControlModifier, true},
+        {"http://exemple.fr:8080/chemin", Qt::ControlModifier, true},
+        {"mailto:anne@exemple.fr", Qt::ControlModifier, true},
+        {"https://exemple.fr", Qt::NoModifier, false},
+        {"file:///etc/passwd", Qt::ControlModifier, false},
+        {"javascript:alert(1)", Qt::ControlModifier, false},
+        {"smb://serveur/partage", Qt::ControlModifier, false},
+        {"pas une adresse", Qt::ControlModifier, false},
+    };
+    for (const Cas &c : cas) {
+        r.ouverts.clear();
+        Paginateur::ouvrirLien(AttributeValue(c.lien), c.mod);
+        EXPECT_EQ(r.ouverts.size(), c.ouvert ? 1 : 0) << c.lien;
+    }
+    // A URL value works like its text.
+    r.ouverts.clear();
+    Paginateur::ouvrirLien(AttributeValue(QUrl("https://exemple.fr")), Qt::ControlModifier);
+    EXPECT_EQ(r.ouverts.size(), 1);
+    for (const QString &s : schemas)
+        QDesktopServices::unsetUrlHandler(s);
+    // The click is always taken, so the view never handles it itself.
+    Paginateur p;
+    p.charger(documentDe(QStringLiteral("lien\n")));
+    EXPECT_TRUE(p.textViewClickedOnLink(p.zones().first(), AttributeValue(QStringLiteral("http://exemple.fr")), 0));
+}
+
+#include "test_paginateur.moc"
