@@ -218,6 +218,9 @@ private:
     // ---- Numbering, comments, sections, tables, drawings, notes ----------------
     void lireNumerotation();
     QString libelleListe(int numId, int niveau, const docx::Niveau &n);
+    // The definition of a level of a list instance: the instance's own override of
+    // that level, else its abstract definition's; none when either is undefined.
+    const docx::Niveau *definitionNiveau(int numId, int niveau) const;
     void lireCommentaires();
     void lireFormat(docx::Element sectPr);
     struct Colonnes {
@@ -287,6 +290,7 @@ private:
     struct Liste {
         QString abstrait;
         QMap<int, int> departs;
+        QMap<int, docx::Niveau> niveaux; // levels redefined by w:lvlOverride/w:lvl
     };
     QMap<int, Liste> listes;
     QMap<int, QMap<int, int>> compteurs;

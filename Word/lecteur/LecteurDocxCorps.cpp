@@ -181,11 +181,9 @@ LecteurDocx::Report LecteurDocx::lireParagraphe(Element para, const Parcours &p,
     const std::optional<int> listeId = D.numId ? D.numId : P.numId;
     const int niveau = D.niveau ? *D.niveau : P.niveau.value_or(0);
     std::optional<Niveau> niveauListe;
-    if (listeId && *listeId != 0 && listes.contains(*listeId)) {
-        const auto abstrait = abstraits.constFind(listes.value(*listeId).abstrait);
-        if (abstrait != abstraits.constEnd() && abstrait->contains(niveau))
-            niveauListe = abstrait->value(niveau);
-    }
+    if (listeId && *listeId != 0)
+        if (const Niveau *n = definitionNiveau(*listeId, niveau))
+            niveauListe = *n;
     if (niveauListe && niveauListe->pPr)
         P = cascadeParagraphe(styleId, p.stylesTableau, niveauListe->pPr).para;
     appliquerPara(pPr, P);

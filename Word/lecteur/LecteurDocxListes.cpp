@@ -1,5 +1,5 @@
 // Numbering part and list labels: abstract definitions, list instances with their
-// start overrides, counters per instance and level, and the label text of one list
+// start and level overrides, counters per instance and level, and the label text of one list
 // paragraph.
 #include "Word/lecteur/LecteurDocx.h"
 
@@ -32,7 +32,38 @@ QString lettre(int n, char16_t a)
     return QString(QChar(char16_t(a + (n - 1) % 26)));
 }
 
+// A w:lvl read on top of `base`: each value the element gives replaces base's.
+Niveau niveauDe(Element lvl, Niveau base)
+{
+    if (const Element debut = enfant("start", lvl))
+        base.debut = entierDe(attribut("val", debut)).value_or(1);
+    if (const auto f = attribut("val", enfant("numFmt", lvl)))
+        base.format = *f;
+    if (const auto t = attribut("val", enfant("lvlText", lvl)))
+        base.texte = t->left(LongueurLibelleMax);
+    if (const Element pPr = enfant("pPr", lvl))
+        base.pPr = pPr;
+    if (const Element rPr = enfant("rPr", lvl))
+        base.rPr = rPr;
+    return base;
+}
+
 } // namespace
+
+const Niveau *LecteurDocx::definitionNiveau(int numId, int niveau) const
+{
+    const auto liste = listes.constFind(numId);
+    if (liste == listes.constEnd())
+        return nullptr;
+    const auto definition = abstraits.constFind(liste->abstrait);
+    if (definition == abstraits.constEnd())
+        return nullptr;
+    const auto propre = liste->niveaux.constFind(niveau);
+    if (propre != liste->niveaux.constEnd())
+        return &*propre;
+    const auto n = definition->constFind(niveau);
+    return n == definition->constEnd() ? nullptr : &*n;
+}
 
 void LecteurDocx::lireNumerotation()
 {
@@ -49,15 +80,7 @@ void LecteurDocx::lireNumerotation()
             const auto ilvl = entierDe(attribut("ilvl", lvl));
             if (!ilvl)
                 continue;
-            Niveau n;
-            n.debut = entierDe(attribut("val", enfant("start", lvl))).value_or(1);
-            if (const auto f = attribut("val", enfant("numFmt", lvl)))
-                n.format = *f;
-            if (const auto t = attribut("val", enfant("lvlText", lvl)))
-                n.texte = t->left(LongueurLibelleMax);
-            n.pPr = enfant("pPr", lvl);
-            n.rPr = enfant("rPr", lvl);
-            niveaux.insert(*ilvl, n);
+            niveaux.insert(*ilvl, niveauDe(lvl, Niveau()));
         }
         abstraits.insert(*id, niveaux);
     }
@@ -71,6 +94,7 @@ void LecteurDocx::lireNumerotation()
             continue;
         Liste liste;
         liste.abstrait = *abstrait;
+        const auto definition = abstraits.constFind(*abstrait);
         for (Element o : enfantsNommes("lvlOverride", num)) {
             const auto ilvl = entierDe(attribut("ilvl", o));
             if (!ilvl)
@@ -78,6 +102,15 @@ void LecteurDocx::lireNumerotation()
             if (const Element depart = enfant("startOverride", o))
                 if (const auto v = entierDe(attribut("val", depart)))
                     liste.departs.insert(*ilvl, *v);
+            // A level redefined for this instance only: what it sets replaces the
+            // abstract level's values, what it leaves out is kept (an override that
+            // only gives a new start keeps a bulleted level a bullet).
+            if (const Element lvl = enfant("lvl", o)) {
+                Niveau base;
+                if (definition != abstraits.constEnd() && definition->contains(*ilvl))
+                    base = definition->value(*ilvl);
+                liste.niveaux.insert(*ilvl, niveauDe(lvl, base));
+            }
         }
         listes.insert(*numId, liste);
     }
@@ -127,22 +160,23 @@ QString LecteurDocx::libelleListe(int numId, int niveau, const Niveau &n)
             return QStringLiteral("\u25E6");
         return texte;
     }
-    if (n.format == u"none")
-        return n.texte;
-
+    // Every other format, "none" included: the placeholders give the numbers of their
+    // levels, each in its level's format (a level numbered "none" gives empty text).
     QString texte = n.texte;
     for (int j = 1; j <= 9; ++j) {
         const QString marque = QLatin1Char('%') + QString::number(j);
         if (!texte.contains(marque))
             continue;
         const int niv = j - 1;
-        const bool defini = definition->contains(niv);
+        const Niveau *defini = niv == niveau ? &n : definitionNiveau(numId, niv);
         int v = 1;
         if (c.contains(niv))
             v = c.value(niv);
+        else if (liste->departs.contains(niv))
+            v = liste->departs.value(niv);
         else if (defini)
-            v = definition->value(niv).debut;
-        const QString format = defini ? definition->value(niv).format : QStringLiteral("decimal");
+            v = defini->debut;
+        const QString format = defini ? defini->format : QStringLiteral("decimal");
         texte.replace(marque, libelleNombre(v, format));
         if (texte.size() > LongueurLibelleMax) {
             texte.truncate(LongueurLibelleMax);
@@ -164,6 +198,8 @@ QString LecteurDocx::libelleNombre(int n, const QString &format)
         return romain(n);
     if (format == u"decimalZero")
         return QString::asprintf("%02d", n);
+    if (format == u"none")
+        return QString();
     return QString::number(n);
 }
 

@@ -204,3 +204,105 @@ TEST(LecteurListes, HostileNumbersStaySmall)
     EXPECT_EQ(l[3], QStringLiteral("2147483647"));
     EXPECT_EQ(l[4], QStringLiteral("2147483647"));
 }
+
+TEST(LecteurListes, LevelsNumberedNoneGiveEmptyPlaceholders)
+{
+    struct Cas {
+        const char *nom;
+        QString numerotation;
+        QString corps;
+        QStringList attendu;
+    };
+    const QString decimal0 = niveau(0, "decimal", "%1.");
+    const Cas cas[] = {
+        // The level's own placeholder gives nothing, the text around it stays.
+        {"own placeholder", abstrait("0", niveau(0, "none", "%1.")) + num(1, "0"), para(1, 0) + para(1, 0),
+         {".", "."}},
+        // Only a placeholder: an empty label, so no marker at all.
+        {"only a placeholder", abstrait("0", niveau(0, "none", "%1")) + num(1, "0"), para(1, 0), {"-"}},
+        // Other levels keep their numbers; the "none" level still counts.
+        {"shallower level shown", abstrait("0", decimal0 + niveau(1, "none", "%1.%2")) + num(1, "0"),
+         para(1, 0) + para(1, 1) + para(1, 1), {"1.", "1.", "1."}},
+        {"deeper level over a none level", abstrait("0", niveau(0, "none", "%1") + niveau(1, "decimal", "%1.%2."))
+                                              + num(1, "0"),
+         para(1, 0) + para(1, 1) + para(1, 1), {"-", ".1.", ".2."}},
+    };
+    for (const Cas &c : cas)
+        EXPECT_EQ(libelles(lire(c.numerotation, c.corps).corps), c.attendu) << c.nom;
+}
+
+TEST(LecteurListes, InstanceOverridesNumberAsTheySay)
+{
+    const auto override = [](int ilvl, const QString &contenu) {
+        return QStringLiteral(R"(<w:lvlOverride w:ilvl="%1">%2</w:lvlOverride>)").arg(ilvl).arg(contenu);
+    };
+    const QString debut10 = QStringLiteral(R"(<w:startOverride w:val="10"/>)");
+    const QString lvlDebut10 = QStringLiteral(R"(<w:lvl w:ilvl="0"><w:start w:val="10"/></w:lvl>)");
+    const QString deuxNiveaux = abstrait("0", niveau(0, "decimal", "%1.") + niveau(1, "lowerLetter", "%1.%2"));
+    struct Cas {
+        const char *nom;
+        QString numerotation;
+        QString corps;
+        QStringList attendu;
+    };
+    const Cas cas[] = {
+        {"start override", deuxNiveaux + num(1, "0", override(0, debut10)), para(1, 0) + para(1, 0),
+         {"10.", "11."}},
+        {"level override with a start", deuxNiveaux + num(1, "0", override(0, lvlDebut10)), para(1, 0) + para(1, 0),
+         {"10.", "11."}},
+        {"the start override wins over the level's start",
+         deuxNiveaux + num(1, "0", override(0, QStringLiteral(R"(<w:startOverride w:val="7"/>)") + lvlDebut10)),
+         para(1, 0) + para(1, 0), {"7.", "8."}},
+        // A redefined level formats for its instance only; the other instance of the
+        // same definition keeps the abstract level and counts on its own.
+        {"level override with its own format",
+         deuxNiveaux
+             + num(1, "0",
+                   override(0, QStringLiteral(R"(<w:lvl w:ilvl="0"><w:start w:val="1"/><w:numFmt w:val="upperRoman"/>)"
+                                              R"x(<w:lvlText w:val="%1)"/></w:lvl>)x")))
+             + num(2, "0"),
+         para(1, 0) + para(2, 0) + para(1, 0) + para(2, 0), {"I)", "1.", "II)", "2."}},
+        // A deeper level starts at its override; the label of a deeper level shows the
+        // shallower level's overridden number.
+        {"deeper level starts at its override",
+         deuxNiveaux + num(1, "0", override(1, QStringLiteral(R"(<w:startOverride w:val="3"/>)"))),
+         para(1, 0) + para(1, 1) + para(1, 1), {"1.", "1.c", "1.d"}},
+        {"shallower level's override shown before it counts",
+         deuxNiveaux + num(1, "0", override(0, debut10)), para(1, 1), {"10.a"}},
+        // A level that only the instance defines.
+        {"level defined by the override only",
+         abstrait("0", niveau(0, "decimal", "%1."))
+             + num(1, "0",
+                   override(1, QStringLiteral(R"(<w:lvl w:ilvl="1"><w:start w:val="4"/><w:numFmt w:val="decimal"/>)"
+                                              R"x(<w:lvlText w:val="(%2)"/></w:lvl>)x"))),
+         para(1, 0) + para(1, 1) + para(1, 1), {"1.", "(4)", "(5)"}},
+        // Overrides of an undefined abstract definition give no list.
+        {"undefined definition", num(1, "9", override(0, lvlDebut10)), para(1, 0), {"-"}},
+    };
+    for (const Cas &c : cas)
+        EXPECT_EQ(libelles(lire(c.numerotation, c.corps).corps), c.attendu) << c.nom;
+
+    // The list object starts where the override says.
+    const DocumentTexte d = lire(deuxNiveaux + num(1, "0", override(0, lvlDebut10)), para(1, 0));
+    const ParagraphStyle s = d.corps.attribute(Attr::ParagraphStyle, 0).paragraphStyle();
+    ASSERT_EQ(s.textLists.size(), 1);
+    EXPECT_EQ(s.textLists.first()->startingItemNumber(), 10);
+    EXPECT_EQ(s.textLists.first()->markerFormat(), QStringLiteral("{decimal}."));
+}
+
+TEST(LecteurListes, OverriddenBulletLevelsStayBullets)
+{
+    const QString puce = abstrait("0", niveau(0, "bullet", QStringLiteral("–")));
+    for (const QString &o : {QStringLiteral(R"(<w:startOverride w:val="1"/>)"),
+                             QStringLiteral(R"(<w:lvl w:ilvl="0"><w:start w:val="1"/></w:lvl>)"),
+                             QStringLiteral(R"(<w:startOverride w:val="3"/><w:lvl w:ilvl="0"><w:start w:val="3"/>)"
+                                            R"(<w:lvlJc w:val="left"/></w:lvl>)")}) {
+        const DocumentTexte d =
+            lire(puce + num(1, "0", QStringLiteral(R"(<w:lvlOverride w:ilvl="0">%1</w:lvlOverride>)").arg(o)),
+                 para(1, 0) + para(1, 0));
+        EXPECT_EQ(libelles(d.corps), (QStringList{"–", "–"})) << o.toStdString();
+        const ParagraphStyle s = d.corps.attribute(Attr::ParagraphStyle, 0).paragraphStyle();
+        ASSERT_EQ(s.textLists.size(), 1);
+        EXPECT_EQ(s.textLists.first()->markerFormat(), TextList::MarkerDisc);
+    }
+}
