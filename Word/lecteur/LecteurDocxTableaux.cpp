@@ -67,6 +67,43 @@ Reglages reglagesDe(const std::vector<Element> &proprietes)
     return r;
 }
 
+// The span of a cell as read: w:gridSpan, at least 1 and at most the largest grid.
+int etendueDe(Element tc)
+{
+    if (const auto v = attribut("val", enfant("gridSpan", enfant("tcPr", tc))))
+        if (const auto e = entier(*v))
+            return std::clamp(*e, 1, ColonnesMax);
+    return 1;
+}
+
+// The preferred width of the table in points from the last w:tblW that gives one: in
+// twips ("dxa", or no type), or as a share of the text width ("pct": fiftieths of a
+// per cent, or a number followed by "%"). None for "auto", "nil", zero or unreadable.
+std::optional<double> largeurTableau(const std::vector<Element> &proprietes, double largeurTexte)
+{
+    std::optional<double> r;
+    for (Element tblPr : proprietes) {
+        const Element tblW = enfant("tblW", tblPr);
+        if (!tblW)
+            continue;
+        const QString type = attribut("type", tblW).value_or(QStringLiteral("dxa"));
+        const QString w = attribut("w", tblW).value_or(QString());
+        std::optional<double> v;
+        if (type == u"dxa") {
+            v = twips("w", tblW);
+        } else if (type == u"pct") {
+            if (w.endsWith(QLatin1Char('%'))) {
+                if (const auto p = nombre(w.chopped(1)))
+                    v = largeurTexte * *p / 100.0;
+            } else if (const auto p = nombre(w)) {
+                v = largeurTexte * *p / 5000.0;
+            }
+        }
+        r = v && *v > 0 ? std::optional<double>(borner(*v, 0.0, LongueurMax)) : std::nullopt;
+    }
+    return r;
+}
+
 struct Cellule {
     Element tc;
     int colonne = 0; // starting grid column
@@ -103,9 +140,8 @@ void LecteurDocx::lireTableau(Element tbl, const Parcours &p)
             break;
     }
     const std::vector<Element> rangees = enfantsNommes("tr", tbl);
-    if (grille.empty() || rangees.empty())
+    if (rangees.empty())
         return;
-    const int n = int(grille.size());
 
     // Style chain and settings.
     const Element tblPr = enfant("tblPr", tbl);
@@ -119,6 +155,21 @@ void LecteurDocx::lireTableau(Element tbl, const Parcours &p)
     if (tblPr)
         proprietes.push_back(tblPr);
     const Reglages reglages = reglagesDe(proprietes);
+
+    // A table without a usable grid keeps its content: as many equal columns as its
+    // widest row spans, sharing the table's width, else the width of the text.
+    if (grille.empty()) {
+        int colonnes = 1;
+        for (Element tr : rangees) {
+            int somme = 0;
+            for (Element tc : enfantsNommes("tc", tr))
+                somme = std::min(somme + etendueDe(tc), ColonnesMax);
+            colonnes = std::max(colonnes, somme);
+        }
+        const double total = largeurTableau(proprietes, largeurCorps).value_or(largeurCorps);
+        grille.assign(size_t(colonnes), borner(total / colonnes, 0.0, LongueurMax));
+    }
+    const int n = int(grille.size());
 
     // The table.
     auto table = std::make_shared<TextTable>();
@@ -142,10 +193,7 @@ void LecteurDocx::lireTableau(Element tbl, const Parcours &p)
         std::vector<Cellule> cellules;
         int colonne = 0;
         for (Element tc : enfantsNommes("tc", tr)) {
-            int etendue = 1;
-            if (const auto v = attribut("val", enfant("gridSpan", enfant("tcPr", tc))))
-                if (const auto e = entier(*v))
-                    etendue = std::clamp(*e, 1, ColonnesMax);
+            const int etendue = etendueDe(tc);
             cellules.push_back(Cellule{tc, colonne, etendue});
             colonne = std::min(colonne + etendue, ColonnesMax + 1);
         }

@@ -244,12 +244,53 @@ TEST(LecteurTableaux, PageAndColumnBreaksInCellsAreLineBreaks)
     EXPECT_EQ(d.corps.string(), QStringLiteral("a") + QChar(0x2028) + QStringLiteral("b\n"));
 }
 
-TEST(LecteurTableaux, TablesWithoutGridOrRowsAreLeftOut)
+TEST(LecteurTableaux, TablesWithoutRowsAreLeftOut)
 {
-    EXPECT_EQ(lire(tableau({}, QString(), rangee(cellule("a")))).corps.string(), QString());
-    EXPECT_EQ(lire(tableau({}, QStringLiteral(R"(<w:tblGrid><w:gridCol/><w:gridCol w:w="x"/></w:tblGrid>)"), rangee(cellule("a")))).corps.string(),
-              QString());
     EXPECT_EQ(lire(tableau({}, grille({1000}), QString())).corps.string(), QString());
+    EXPECT_EQ(lire(tableau({}, QString(), QString())).corps.string(), QString());
+}
+
+TEST(LecteurTableaux, TablesWithoutAGridTakeItFromTheirRows)
+{
+    // The widest row spans three columns; the columns share the table's width, else the
+    // text width (450 pt without page settings, 451.3 on A4 with 72 pt margins).
+    const QString rangees = rangee(cellule("a") + cellule("b", QStringLiteral(R"(<w:gridSpan w:val="2"/>)")))
+                            + rangee(cellule("c") + cellule("d") + cellule("e"));
+    const QString sansGrille = QStringLiteral("<w:tblGrid/>");
+    const QString inutilisable = QStringLiteral(R"(<w:tblGrid><w:gridCol/><w:gridCol w:w="x"/></w:tblGrid>)");
+    struct Cas {
+        const char *nom;
+        QString tblPr;
+        QString grille;
+        QString apres; // body content after the table
+        double colonne; // width of one column
+    };
+    const QString a4 = QStringLiteral(R"(<w:sectPr><w:pgSz w:w="11906" w:h="16838"/>)"
+                                      R"(<w:pgMar w:top="1440" w:left="1440" w:bottom="1440" w:right="1440"/></w:sectPr>)");
+    const Cas cas[] = {
+        {"no grid, no width", {}, QString(), {}, 150.0},
+        {"empty grid", {}, sansGrille, {}, 150.0},
+        {"grid without usable widths", {}, inutilisable, {}, 150.0},
+        {"width in twips", QStringLiteral(R"(<w:tblW w:w="6000" w:type="dxa"/>)"), QString(), {}, 100.0},
+        {"width without type", QStringLiteral(R"(<w:tblW w:w="6000"/>)"), sansGrille, {}, 100.0},
+        {"width in fiftieths of a per cent", QStringLiteral(R"(<w:tblW w:w="2500" w:type="pct"/>)"), QString(), {}, 75.0},
+        {"width in per cent", QStringLiteral(R"(<w:tblW w:w="50%" w:type="pct"/>)"), QString(), {}, 75.0},
+        {"automatic width", QStringLiteral(R"(<w:tblW w:w="0" w:type="auto"/>)"), QString(), {}, 150.0},
+        {"text width of the page", {}, QString(), a4, 451.3 / 3},
+    };
+    for (const Cas &c : cas) {
+        const DocumentTexte d = lire(tableau(c.tblPr, c.grille, rangees) + c.apres);
+        EXPECT_EQ(d.corps.string(), QStringLiteral("a\nb\nc\nd\ne\n")) << c.nom;
+        const auto a = blocDe(d.corps, "a"), b = blocDe(d.corps, "b"), e = blocDe(d.corps, "e");
+        ASSERT_TRUE(a && b && e) << c.nom;
+        EXPECT_EQ(a->table()->numberOfColumns(), 3) << c.nom;
+        EXPECT_EQ(a->table(), e->table()) << c.nom;
+        EXPECT_EQ((std::vector<int>{b->startingColumn(), b->columnSpan(), e->startingRow(), e->startingColumn()}),
+                  (std::vector<int>{1, 2, 1, 2}))
+            << c.nom;
+        EXPECT_NEAR(a->contentWidth(), c.colonne - 10.8 - 0.5, 1e-9) << c.nom;
+        EXPECT_NEAR(b->contentWidth(), 2 * c.colonne - 10.8 - 0.5, 1e-9) << c.nom;
+    }
 }
 
 TEST(LecteurTableaux, HostileGridsAreBounded)
