@@ -212,6 +212,9 @@ private:
                      EtatChamp &etat, int debutParagraphe, const Parcours &p);
     void lireSegment(docx::Element r, const Enveloppe &env, const docx::PropsTexte &propsPara,
                      EtatChamp &etat, int debutParagraphe, const Parcours &p);
+    // The text of an equation (m:oMathPara, m:oMath) as plain text, in reading order.
+    void lireEquation(docx::Element conteneur, const Enveloppe &env, const docx::PropsTexte &propsPara,
+                      const EtatChamp &etat, const Parcours &p);
     static void ajouterAppel(const AttributedString &appel, const Enveloppe &env,
                              MutableAttributedString &cible);
 

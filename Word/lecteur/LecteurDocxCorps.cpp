@@ -70,6 +70,12 @@ void LecteurDocx::lireBlocs(Element conteneur, const Parcours &p)
                 lireBlocs(contenu, interieur);
         } else if (memeNom(n, "commentRangeStart") || memeNom(n, "commentRangeEnd")) {
             lireBorneCommentaire(e, *p.cible);
+        } else if (memeNom(n, "oMathPara") || memeNom(n, "oMath")) {
+            // An equation standing between paragraphs is read as a paragraph of its own.
+            pugi::xml_document copie;
+            Element para = copie.append_child("p");
+            para.append_copy(e);
+            report = lireParagraphe(para, interieur, report);
         }
     }
 }

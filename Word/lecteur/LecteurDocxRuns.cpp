@@ -9,6 +9,8 @@ namespace {
 const char *const RemarqueMiseEnForme =
     "modifications de mise en forme suivies non reprises (mise en forme actuelle gardée)";
 const char *const RemarqueAncienDessin = "objet dessiné (ancien format) non repris";
+const char *const RemarqueEquations = "équations reprises en texte simple";
+const char *const RemarqueRuby = "annotations ruby non reprises";
 
 std::optional<QUrl> urlValide(const QString &texte)
 {
@@ -119,7 +121,49 @@ void LecteurDocx::lireEnLigne(Element conteneur, const Enveloppe &env, const Pro
                 lireEnLigne(contenu, env, propsPara, etat, debutParagraphe, interieur);
         } else if (memeNom(n, "commentRangeStart") || memeNom(n, "commentRangeEnd")) {
             lireBorneCommentaire(e, *p.cible);
+        } else if (memeNom(n, "oMathPara") || memeNom(n, "oMath")) {
+            ajouterRemarque(RemarqueEquations);
+            lireEquation(e, env, propsPara, etat, interieur);
         }
+    }
+}
+
+void LecteurDocx::lireEquation(Element conteneur, const Enveloppe &env, const PropsTexte &propsPara,
+                               const EtatChamp &etat, const Parcours &p)
+{
+    if (p.profondeur >= ProfondeurMax || etat.dansInstruction())
+        return;
+    Parcours interieur = p;
+    interieur.profondeur = p.profondeur + 1;
+
+    for (Element e = conteneur.first_child(); e; e = e.next_sibling()) {
+        if (e.type() != pugi::node_element)
+            continue;
+        if (!memeNom(e.name(), "r")) {
+            // Fractions, scripts, radicals, delimiters…: their text in document order.
+            lireEquation(e, env, propsPara, etat, interieur);
+            continue;
+        }
+        // A math run: its character properties (w:rPr; the math properties beside
+        // them set nothing that is read here) and its text.
+        PropsTexte props = propsPara;
+        for (Element rPr : enfantsNommes("rPr", e))
+            appliquerTexte(rPr, theme, props);
+        QString texte;
+        for (Element t : enfantsNommes("t", e))
+            texte += sansControles(texteDe(t));
+        if (texte.isEmpty())
+            continue;
+        if (props.majuscules.value_or(false))
+            texte = texte.toUpper();
+        Attributes attributs = attributsTexte(props);
+        if (env.champ)
+            attributs.insert(AttributsVL::champ(), *env.champ);
+        if (env.lien)
+            attributs.insert(Attr::Link, *env.lien);
+        if (env.revision)
+            attributs.insert(env.revision->first, env.revision->second);
+        p.cible->append(texteAttribue(texte, props, propsPara, attributs));
     }
 }
 
@@ -239,6 +283,17 @@ void LecteurDocx::lireSegment(Element r, const Enveloppe &env, const PropsTexte 
         } else if (memeNom(n, "footnoteReference")) {
             if (const auto id = attribut("id", e))
                 ajouterAppel(appelNote(*id, props), env, cible);
+        } else if (memeNom(n, "ruby")) {
+            // The base text stays in the line; the annotation above it is left out.
+            QString annotation;
+            texteBrut(enfant("rt", e), annotation, p.profondeur);
+            if (!annotation.isEmpty())
+                ajouterRemarque(RemarqueRuby);
+            if (const Element base = enfant("rubyBase", e)) {
+                Parcours interieur = p;
+                interieur.profondeur = p.profondeur + 1;
+                lireEnLigne(base, env, props, etat, debutParagraphe, interieur);
+            }
         } else if (memeNom(n, "footnoteRef")) {
             if (!p.horsNote) {
                 PropsTexte eleve = props;

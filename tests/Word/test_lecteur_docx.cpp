@@ -787,6 +787,59 @@ TEST(LecteurDocx, EachRemarkIsListedOnceInOrderOfFirstOccurrence)
     EXPECT_EQ(d.corps.string(), QStringLiteral("a\nb\n"));
 }
 
+// ---- Equations and ruby text ------------------------------------------------------
+
+TEST(LecteurDocx, EquationsAreKeptAsPlainTextInReadingOrder)
+{
+    const QByteArray rels =
+        fixtures::relations({{QStringLiteral("rId5"), QStringLiteral("https://exemple.fr/formule"), true}});
+    const DocumentTexte d = lire(
+        QStringLiteral(
+            // Inline, between runs: the base and its exponent, then the rest.
+            R"(<w:p><w:r><w:t xml:space="preserve">Soit </w:t></w:r>)"
+            R"(<m:oMath><m:sSup><m:sSupPr><m:ctrlPr><w:rPr><w:i/></w:rPr></m:ctrlPr></m:sSupPr>)"
+            R"(<m:e><m:r><m:t>x</m:t></m:r></m:e><m:sup><m:r><m:t>2</m:t></m:r></m:sup></m:sSup>)"
+            R"(<m:r><m:t>+1</m:t></m:r></m:oMath><w:r><w:t xml:space="preserve"> fini.</w:t></w:r></w:p>)"
+            // A displayed equation in its own paragraph: numerator then denominator,
+            // each run with its character properties.
+            R"(<w:p><m:oMathPara><m:oMathParaPr><m:jc m:val="center"/></m:oMathParaPr><m:oMath><m:f>)"
+            R"(<m:num><m:r><m:rPr><m:sty m:val="b"/></m:rPr><w:rPr><w:b/></w:rPr><m:t>a</m:t></m:r></m:num>)"
+            R"(<m:den><m:r><m:t>b</m:t></m:r></m:den></m:f></m:oMath></m:oMathPara></w:p>)"
+            // Inside a link, and an equation standing between paragraphs.
+            R"(<w:p><w:hyperlink r:id="rId5"><m:oMath><m:r><m:t>y</m:t></m:r></m:oMath></w:hyperlink></w:p>)"
+            R"(<m:oMathPara><m:oMath><m:r><m:t>z=0</m:t></m:r></m:oMath></m:oMathPara>)"
+            R"(<w:p><w:r><w:t>fin</w:t></w:r></w:p>)"),
+        {{QStringLiteral("word/_rels/document.xml.rels"), rels}});
+    const AttributedString &c = d.corps;
+    EXPECT_EQ(c.string(), QStringLiteral("Soit x2+1 fini.\nab\ny\nz=0\nfin\n"));
+    const int fraction = int(c.string().indexOf(QLatin1String("ab")));
+    EXPECT_TRUE(police(c, fraction).bold);
+    EXPECT_FALSE(police(c, fraction + 1).bold);
+    EXPECT_EQ(a(c, int(c.string().indexOf(QLatin1Char('y'))), Attr::Link).toUrl(),
+              QUrl(QStringLiteral("https://exemple.fr/formule")));
+    EXPECT_TRUE(style(c, int(c.string().indexOf(QLatin1String("z=0")))).textBlocks.isEmpty());
+    // One remark for all the equations of the document.
+    EXPECT_EQ(d.remarques, QStringList{QStringLiteral("équations reprises en texte simple")});
+}
+
+TEST(LecteurDocx, RubyTextKeepsItsBase)
+{
+    const QString ruby = QStringLiteral(
+        R"(<w:p><w:r><w:t xml:space="preserve">À </w:t></w:r><w:r><w:ruby><w:rubyPr><w:hps w:val="10"/></w:rubyPr>)"
+        R"(<w:rt><w:r><w:t>%1</w:t></w:r></w:rt>)"
+        R"(<w:rubyBase><w:r><w:rPr><w:b/></w:rPr><w:t>東</w:t></w:r><w:r><w:t>京</w:t></w:r></w:rubyBase></w:ruby></w:r>)"
+        R"(<w:r><w:t xml:space="preserve"> ce soir</w:t></w:r></w:p>)");
+    const DocumentTexte d = lire(ruby.arg(QStringLiteral("とうきょう")));
+    EXPECT_EQ(d.corps.string(), QStringLiteral("À 東京 ce soir\n"));
+    EXPECT_TRUE(police(d.corps, 2).bold);
+    EXPECT_FALSE(police(d.corps, 3).bold);
+    EXPECT_EQ(d.remarques, QStringList{QStringLiteral("annotations ruby non reprises")});
+    // An empty annotation loses nothing: no remark.
+    const DocumentTexte vide = lire(ruby.arg(QString()));
+    EXPECT_EQ(vide.corps.string(), QStringLiteral("À 東京 ce soir\n"));
+    EXPECT_TRUE(vide.remarques.isEmpty());
+}
+
 // ---- Hostile input ----------------------------------------------------------------
 
 TEST(LecteurDocx, DeepNestingIsBoundedAndFast)
