@@ -1,9 +1,10 @@
 // layout-preview IN.docx OUT.pdf
 //
-// Reads the body of IN with the .docx reader, lays it out into A4 pages with the default
-// margins (one text container per page, as many pages as the text needs, page, column and
-// section breaks ending their page) and paints every page into OUT with QPdfWriter.
-// Screen-only marks are left out. Exit code 0 on success, 1 on a reading or writing error
+// Reads the body of IN with the .docx reader, lays it out into pages of the document's own
+// size and margins (one text container per page, as many pages as the text needs, page,
+// column and section breaks ending their page) and paints every page into OUT with
+// QPdfWriter. Screen-only marks are left out. Margins that leave less than 40 pt of text
+// width or height keep that much, as the page canvas does. Exit code 0 on success, 1 on a reading or writing error
 // (French message on stderr), 2 on wrong arguments.
 
 #include "Word/modele/ErreurWord.h"
@@ -21,6 +22,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -64,9 +66,9 @@ int main(int argc, char **argv)
     Fonts::setResolver([](const FontDescriptor &d) { return Polices::resoudre(d); });
     Fonts::setFallbackSymbolFamilies(Symboles::famillesDeSecours());
 
-    const FormatPage format = FormatPage::a4();
-    const QSizeF column(format.taille.width() - format.marges.left - format.marges.right,
-                        format.taille.height() - format.marges.top - format.marges.bottom);
+    const FormatPage format = doc.format;
+    const QSizeF column(std::max(40.0, format.taille.width() - format.marges.left - format.marges.right),
+                        std::max(40.0, format.taille.height() - format.marges.top - format.marges.bottom));
     TextStorage storage(doc.corps);
     LayoutManager lm;
     Breaks breaks;

@@ -1,7 +1,10 @@
-// The layout-preview tool: a .docx laid out into A4 pages of a PDF.
+// The layout-preview tool: a .docx laid out into the pages of a PDF, of the document's own
+// page size and margins.
+#include "Word/ProgrammesExternes.h"
 #include "common/TestSupport.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -44,6 +47,67 @@ TEST(LayoutPreview, LaysADocxOutIntoPdfPagesWhoseTextCanBeFound)
     ASSERT_GT(sautPage, 0);
     EXPECT_TRUE(pages[sautPage].trimmed().startsWith(QStringLiteral("Après le saut SAUTMARK")));
     EXPECT_FALSE(pages[sautPage - 1].contains(QStringLiteral("SAUTMARK")));
+}
+
+// A US Letter page (612 x 792 pt) with margins of 144 left, 108 right, 180 top and 72
+// bottom: every page of the PDF has that size, and the words stay inside the margins,
+// starting at the left one.
+TEST(LayoutPreview, PagesTakeTheDocumentsSizeAndMargins)
+{
+    if (!QFile::exists(tool()))
+        GTEST_SKIP() << "layout-preview not built";
+    const QString python = programmes::pythonAvecDocx();
+    if (python.isEmpty() || !testsupport::haveProgram(QStringLiteral("pdftotext")))
+        GTEST_SKIP() << "python3-docx or pdftotext missing";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString script = QStringLiteral(
+        "import sys\n"
+        "from docx import Document\n"
+        "from docx.shared import Pt\n"
+        "d = Document()\n"
+        "s = d.sections[0]\n"
+        "s.page_width, s.page_height = Pt(612), Pt(792)\n"
+        "s.left_margin, s.right_margin, s.top_margin, s.bottom_margin = Pt(144), Pt(108), Pt(180), Pt(72)\n"
+        "for i in range(60):\n"
+        "    d.add_paragraph('Un paragraphe assez long pour aller d une marge a l autre et revenir a la ligne, "
+        "puis remplir encore la ligne suivante, numero %d.' % i)\n"
+        "d.save(sys.argv[1])\n");
+    auto made = testsupport::run(python, {QStringLiteral("-c"), script, dir.filePath(QStringLiteral("in.docx"))}, 60000);
+    ASSERT_EQ(made.exitCode, 0) << made.err.constData();
+    auto r = testsupport::run(tool(), {dir.filePath(QStringLiteral("in.docx")), dir.filePath(QStringLiteral("out.pdf"))});
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    auto boxes = testsupport::run(QStringLiteral("pdftotext"),
+                                  {QStringLiteral("-bbox"), dir.filePath(QStringLiteral("out.pdf")), QStringLiteral("-")});
+    ASSERT_EQ(boxes.exitCode, 0);
+    const QString html = QString::fromUtf8(boxes.out);
+
+    const QRegularExpression page(QStringLiteral("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\""));
+    int pages = 0;
+    for (auto it = page.globalMatch(html); it.hasNext(); ++pages) {
+        const auto m = it.next();
+        EXPECT_NEAR(m.captured(1).toDouble(), 612, 0.5);
+        EXPECT_NEAR(m.captured(2).toDouble(), 792, 0.5);
+    }
+    EXPECT_GE(pages, 2);
+
+    const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">"));
+    double left = 1e9, right = 0, top = 1e9, bottom = 0;
+    int words = 0;
+    for (auto it = word.globalMatch(html); it.hasNext(); ++words) {
+        const auto m = it.next();
+        left = std::min(left, m.captured(1).toDouble());
+        top = std::min(top, m.captured(2).toDouble());
+        right = std::max(right, m.captured(3).toDouble());
+        bottom = std::max(bottom, m.captured(4).toDouble());
+    }
+    ASSERT_GT(words, 100);
+    EXPECT_NEAR(left, 144, 2);
+    EXPECT_LE(right, 612 - 108 + 1);
+    EXPECT_GT(right, 612 - 108 - 40); // the lines fill the width between the margins
+    EXPECT_GE(top, 180 - 4);
+    EXPECT_LE(bottom, 792 - 72 + 4);
 }
 
 TEST(LayoutPreview, ANonDocxFileIsAClearErrorAndWritesNothing)
