@@ -110,7 +110,7 @@ const DefStyle &baseFixe()
         DefStyle d;
         d.para = Para{};
         d.texte.police = QStringLiteral("Calibri");
-        d.texte.sz = 22;
+        d.texte.sz = UnitesDocx::TaillePoliceDefautDemiPoints;
         return d;
     }();
     return base;
@@ -218,7 +218,7 @@ DefStyle Redaction::convertirStyle(const StyleDocument &s, const DefStyle &base)
     if (s.police)
         r.texte.police = familleEcrite(*s.police);
     if (const auto t = finiOpt(s.taille))
-        r.texte.sz = arrondi(*t * UnitesDocx::DemiPointsParPoint, r.texte.sz.value_or(22));
+        r.texte.sz = arrondi(*t * UnitesDocx::DemiPointsParPoint, r.texte.sz.value_or(UnitesDocx::TaillePoliceDefautDemiPoints));
     if (s.gras)
         r.texte.gras = *s.gras;
     if (s.italique)
@@ -380,7 +380,7 @@ QString Redaction::xmlStyleDocument(const StyleDocument &s) const
             rPr += QLatin1String("<w:color w:val=\"") + *h + QLatin1String("\"/>");
     }
     if (const auto t = finiOpt(s.taille)) {
-        const QString n = QString::number(arrondi(*t * UnitesDocx::DemiPointsParPoint, 22));
+        const QString n = QString::number(arrondi(*t * UnitesDocx::DemiPointsParPoint, UnitesDocx::TaillePoliceDefautDemiPoints));
         rPr += QLatin1String("<w:sz w:val=\"") + n + QLatin1String("\"/><w:szCs w:val=\"") + n + QLatin1String("\"/>");
     }
     if (!rPr.isEmpty())

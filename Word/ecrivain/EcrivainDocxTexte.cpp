@@ -46,7 +46,7 @@ Texte proprietesTexte(const Attributes &attributs)
         if (!nom.startsWith(QLatin1Char('.')) && !t.secours)
             t.police = nomDePolice(nom);
         // A size that is not a finite number takes the document default (11 pt).
-        double taille = std::isfinite(f.pointSize) ? f.pointSize : 11.0;
+        double taille = std::isfinite(f.pointSize) ? f.pointSize : UnitesDocx::TaillePoliceDefaut;
         if (t.position != 0) {
             // A superscript or subscript shrunk to 65 % with the usual offset is
             // written at its full size (the position shrinks it again).
@@ -55,7 +55,7 @@ Texte proprietesTexte(const Attributes &attributs)
             if (std::fabs(o - k * q) < 0.3)
                 taille = q;
         }
-        t.sz = arrondi(UnitesDocx::DemiPointsParPoint * taille, 22);
+        t.sz = arrondi(UnitesDocx::DemiPointsParPoint * taille, UnitesDocx::TaillePoliceDefautDemiPoints);
         t.gras = f.bold || Symboles::grasSimule(attributs);
         t.italique = f.italic;
     }

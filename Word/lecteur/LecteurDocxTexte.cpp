@@ -1,5 +1,6 @@
 // Run attributes, text in symbol fonts, playing-card suits and w:sym characters.
 #include "Word/lecteur/LecteurDocx.h"
+#include "Word/modele/UnitesDocx.h"
 
 #include "Word/polices/Polices.h"
 #include "Word/polices/Symboles.h"
@@ -74,7 +75,7 @@ bool estCarte(char32_t c)
 Attributes LecteurDocx::attributsTexte(const PropsTexte &props)
 {
     Attributes a;
-    double taille = props.taille.value_or(11.0);
+    double taille = props.taille.value_or(UnitesDocx::TaillePoliceDefaut);
     if (props.position && *props.position != 0) {
         a.insert(Attr::BaselineOffset, *props.position > 0 ? taille * 0.33 : taille * -0.12);
         taille = taille * 0.65;
@@ -126,7 +127,7 @@ AttributedString LecteurDocx::texteAttribue(const QString &texteOrigine, const P
     const Attributes aCarte = attributsTexte(propsCarte);
     const FontDescriptor policeCarte = aCarte.contains(Attr::Font)
                                            ? aCarte.value(Attr::Font).font()
-                                           : FontDescriptor(QString(), props.taille.value_or(11.0));
+                                           : FontDescriptor(QString(), props.taille.value_or(UnitesDocx::TaillePoliceDefaut));
 
     MutableAttributedString r;
     bool apresCarte = false;
