@@ -1,9 +1,17 @@
-// bench-layout: the layout manager on a generated 300-page document (A4, 72 pt margins, one
-// container per page). Times (a) the full layout, (b) the re-layout after typing one character
-// on page 1 and (c) on the last page, each until the end of the text; then (d) the same
-// document laid out page by page as the page layout grows it, and the cost of painting a page.
-// Prints "name: value" lines, ratios as ratio_<what>, and the peak resident memory (after (c),
-// and at the end with a second layout of the document alive).
+// bench-layout: the layout manager on generated documents (A4, 72 pt margins, one container per
+// page).
+//
+// (1) Memory: a 3,000-page document laid out to its end; the growth of the resident memory
+//     over the layout, per page (layout_mb_per_page).
+// (2) Time, on a 300-page document: a full layout on a fresh layout manager (warm: fonts and
+//     glyph caches already loaded; the first, cold one is printed apart) alternating, run after
+//     run, with the edits on one long-lived layout manager, each followed by the layout of the
+//     whole text again: one character typed on page 1, one on the last page, a new paragraph
+//     on page 1 (a typed line feed) and its removal. Every figure is the median over the runs;
+//     every edit ratio divides by the median warm full layout.
+// (3) The same document laid out page by page as the page layout grows it, and the cost of
+//     painting a page.
+// Prints "name: value" lines, ratios as ratio_<what>.
 
 #include "platform/layout/LayoutManager.h"
 #include "platform/layout/TextStorage.h"
@@ -14,27 +22,85 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Resident memory now (not the peak), in MiB.
+double residentMb()
+{
+    long pages = 0, resident = 0;
+    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+struct Laid {
+    std::unique_ptr<TextStorage> storage;
+    std::unique_ptr<LayoutManager> lm;
+};
+
+Laid makeLayout(const AttributedString &text, int containers, QSizeF page)
+{
+    Laid l;
+    l.storage = std::make_unique<TextStorage>(text);
+    l.lm = std::make_unique<LayoutManager>();
+    l.storage->addLayoutManager(l.lm.get());
+    for (int i = 0; i < containers; ++i)
+        TexteGenere::addPage(*l.lm, page);
+    return l;
+}
+
+}  // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const QSizeF page(595.3 - 144, 841.9 - 144);
-
-    // Find the paragraph count that makes about 300 pages.
-    int paragraphs = 2220;
-    TextStorage storage(TexteGenere::makeDocument(paragraphs));
-    LayoutManager lm;
-    storage.addLayoutManager(&lm);
-    for (int i = 0; i < 330; ++i)
-        TexteGenere::addPage(lm, page);
-
     QElapsedTimer t;
-    t.start();
+
+    // (1) Memory per page on 3,000 pages (first, so that nothing freed before is reused).
+    {
+        Laid big = makeLayout(TexteGenere::makeDocument(22200), 3300, page);
+        const double before = residentMb();
+        t.start();
+        big.lm->ensureLayoutUntilEnd();
+        const double ms = TexteGenere::msSince(t);
+        const double after = residentMb();
+        const int pages = TexteGenere::pagesWithText(*big.lm);
+        std::printf("big_pages: %d\n", pages);
+        std::printf("big_complete: %d\n", big.lm->layoutIsComplete() ? 1 : 0);
+        std::printf("big_full_layout_ms: %.1f\n", ms);
+        std::printf("big_layout_memory_mb: %.1f\n", after - before);
+        std::printf("layout_mb_per_page: %.4f\n", (after - before) / std::max(1, pages));
+    }
+
+    // (2) Edits against full layouts, on 300 pages.
+    const int paragraphs = 2220;
+    const int containers = 330;
+    const AttributedString text = TexteGenere::makeDocument(paragraphs);
+    Laid doc = makeLayout(text, containers, page);
+    TextStorage &storage = *doc.storage;
+    LayoutManager &lm = *doc.lm;
+
+    t.restart();
     lm.ensureLayoutUntilEnd();
-    const double full = TexteGenere::msSince(t);
+    const double cold = TexteGenere::msSince(t);
     const int pages = TexteGenere::pagesWithText(lm);
     const LayoutManager::Statistics s0 = lm.statistics();
     std::printf("length: %d\n", storage.length());
@@ -42,43 +108,58 @@ int main(int argc, char **argv)
     std::printf("pages: %d\n", pages);
     std::printf("lines: %lld\n", static_cast<long long>(s0.linesPlaced));
     std::printf("complete: %d\n", lm.layoutIsComplete() ? 1 : 0);
-    std::printf("full_layout_ms: %.2f\n", full);
+    std::printf("full_layout_cold_ms: %.2f\n", cold);
 
-    // (b) one character typed on page 1, then the layout brought to the end again.
-    lm.resetStatistics();
+    const int runs = 7;
     const int at1 = 200;
-    t.restart();
-    storage.replaceCharacters(Range(at1, 0), QStringLiteral("x"));
-    lm.ensureLayoutUntilEnd();
-    const double first = TexteGenere::msSince(t);
-    std::printf("relayout_first_page_ms: %.3f\n", first);
-    std::printf("relayout_first_page_lines: %lld\n", static_cast<long long>(lm.statistics().linesPlaced));
-
-    // (c) the same on the last page.
-    const Range last = lm.glyphRangeForTextContainer(lm.textContainer(pages - 1));
-    lm.resetStatistics();
-    t.restart();
-    storage.replaceCharacters(Range(last.location + last.length / 2, 0), QStringLiteral("x"));
-    lm.ensureLayoutUntilEnd();
-    const double lastPage = TexteGenere::msSince(t);
-    std::printf("relayout_last_page_ms: %.3f\n", lastPage);
-    std::printf("relayout_last_page_lines: %lld\n", static_cast<long long>(lm.statistics().linesPlaced));
-
-    // A typed line feed on page 1 moves every following line: the worst case of typing.
-    lm.resetStatistics();
-    t.restart();
-    storage.replaceCharacters(Range(at1, 0), QStringLiteral("\n"));
-    lm.ensureLayoutUntilEnd();
-    std::printf("relayout_new_paragraph_first_page_ms: %.3f\n", TexteGenere::msSince(t));
-    std::printf("relayout_new_paragraph_first_page_lines: %lld\n", static_cast<long long>(lm.statistics().linesPlaced));
-
+    std::vector<double> full, first, lastPage, newPara, removedPara;
+    LayoutManager::Statistics sFirst, sLast, sNew, sRemoved;
+    auto timed = [&](std::vector<double> &into, LayoutManager::Statistics &stats, auto &&edit) {
+        lm.resetStatistics();
+        t.restart();
+        edit();
+        lm.ensureLayoutUntilEnd();
+        into.push_back(TexteGenere::msSince(t));
+        stats = lm.statistics();
+    };
+    for (int run = 0; run < runs; ++run) {
+        {
+            Laid fresh = makeLayout(text, containers, page);
+            t.restart();
+            fresh.lm->ensureLayoutUntilEnd();
+            full.push_back(TexteGenere::msSince(t));
+        }
+        timed(first, sFirst, [&] { storage.replaceCharacters(Range(at1, 0), QStringLiteral("x")); });
+        const Range last = lm.glyphRangeForTextContainer(lm.textContainer(pages - 1));
+        timed(lastPage, sLast,
+              [&] { storage.replaceCharacters(Range(last.location + last.length / 2, 0), QStringLiteral("x")); });
+        // A typed line feed on page 1 moves every following line; then the same paragraphs
+        // joined again.
+        timed(newPara, sNew, [&] { storage.replaceCharacters(Range(at1, 0), QStringLiteral("\n")); });
+        timed(removedPara, sRemoved, [&] { storage.deleteCharacters(Range(at1, 1)); });
+    }
+    const double warm = median(full);
+    auto lines = [](const char *name, const LayoutManager::Statistics &s) {
+        std::printf("%s_lines: %lld\n", name, static_cast<long long>(s.linesPlaced));
+        std::printf("%s_paragraphs_broken: %lld\n", name, static_cast<long long>(s.paragraphsBroken));
+    };
+    std::printf("runs: %d\n", runs);
+    std::printf("full_layout_ms: %.2f\n", warm);
+    std::printf("relayout_first_page_ms: %.3f\n", median(first));
+    lines("relayout_first_page", sFirst);
+    std::printf("relayout_last_page_ms: %.3f\n", median(lastPage));
+    lines("relayout_last_page", sLast);
+    std::printf("relayout_new_paragraph_first_page_ms: %.3f\n", median(newPara));
+    lines("relayout_new_paragraph_first_page", sNew);
+    std::printf("relayout_removed_paragraph_first_page_ms: %.3f\n", median(removedPara));
+    lines("relayout_removed_paragraph_first_page", sRemoved);
     {
         struct rusage ru {};
         getrusage(RUSAGE_SELF, &ru);
         std::printf("peak_memory_mb: %.1f\n", double(ru.ru_maxrss) / 1024.0);
     }
 
-    // (d) the page layout's way: start with one page and add pages while the text overflows,
+    // (3) The page layout's way: start with one page and add pages while the text overflows,
     // asking after each one whether the last character has a container.
     {
         TextStorage grown(storage.copy());
@@ -108,10 +189,10 @@ int main(int argc, char **argv)
         std::printf("draw_page_ms: %.3f\n", TexteGenere::msSince(t) / std::max(1, pages));
     }
 
-    std::printf("ratio_first_page_edit: %.4f\n", first / full);
-    std::printf("ratio_last_page_edit: %.4f\n", lastPage / full);
-    struct rusage ru {};
-    getrusage(RUSAGE_SELF, &ru);
-    std::printf("peak_memory_with_second_layout_mb: %.1f\n", double(ru.ru_maxrss) / 1024.0);
+    std::printf("ratio_first_page_edit: %.4f\n", median(first) / warm);
+    std::printf("ratio_last_page_edit: %.4f\n", median(lastPage) / warm);
+    std::printf("ratio_new_paragraph_edit: %.4f\n", median(newPara) / warm);
+    std::printf("ratio_removed_paragraph_edit: %.4f\n", median(removedPara) / warm);
+    std::printf("goal_new_paragraph_within_2_percent: %d\n", median(newPara) <= 0.02 * warm ? 1 : 0);
     return 0;
 }
