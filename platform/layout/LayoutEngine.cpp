@@ -163,6 +163,7 @@ std::vector<Para> P::scan(int from, int to) const
 void P::rebuildAll()
 {
     paras.clear();
+    shapings.clear();
     temp = MutableAttributedString();
     tempInUse = false;
     if (storage)
@@ -438,6 +439,11 @@ void P::step()
     Cursor cur = next;
     const int start = valid;
     Para &para = paras[start];
+    if (moveByOffset(para, cur)) {
+        valid = start + 1;
+        next = cur;
+        return;
+    }
     para.startCursor = cur;
     para.placed = true;
     bool ok;
@@ -455,6 +461,43 @@ void P::step()
     }
     valid = end;
     next = cur;
+}
+
+bool P::moveByOffset(Para &p, Cursor &cur)
+{
+    // Only a paragraph placed before as a whole, unchanged, in one container that did not
+    // change, without exclusions or container breaks, and not in a table or bordered group.
+    if (!p.placed || p.dirty || p.shapeId == 0 || p.table || p.block || p.lines.empty() || !p.containerBreaks.empty())
+        return false;
+    const int ci = cur.container;
+    if (ci < 0 || ci >= containers.size() || p.startCursor.container != ci || maxChangedContainer >= ci)
+        return false;
+    const PlacedLine &lastLine = p.lines.back();
+    if (lastLine.start + lastLine.length < p.length)
+        return false;
+    for (const PlacedLine &l : p.lines)
+        if (l.container != ci)
+            return false;
+    const TextContainer *c = containers[ci].get();
+    if (!c->exclusionRects().isEmpty())
+        return false;
+    // Every line must still find room above the container's bottom.
+    const double dy = cur.y - p.startCursor.y;
+    if (!c->hasUnlimitedHeight() && p.fitBottom + dy > c->height() + kEps)
+        return false;
+    double bottom = cur.y;
+    for (PlacedLine &l : p.lines) {
+        l.rect.translate(0, dy);
+        l.used.translate(0, dy);
+        l.offset.ry() += dy;
+        bottom = std::max(bottom, l.rect.bottom());
+    }
+    p.fitBottom += dy;
+    p.startCursor = cur;
+    cur.y = bottom;
+    ++stats.paragraphsMoved;
+    stats.linesMoved += qint64(p.lines.size());
+    return true;
 }
 
 void P::advanceContainer(Cursor &cur)
@@ -487,76 +530,156 @@ void P::dispatchCallbacks()
 }
 
 static double tabScale();
+static void applyTabs(const Para &p, const Piece &piece, const ParagraphStyle &ps, double shift, double width);
+
+static Qt::Alignment alignmentOf(const ParagraphStyle &ps, bool rtl)
+{
+    return rtl && ps.alignment == TextAlignment::Natural ? (Qt::AlignRight | Qt::AlignAbsolute) : qtAlignment(ps.alignment);
+}
 
 // =============================================================================================
 // Shaping
 // =============================================================================================
 
-void P::shape(Para &p)
-{
-    ++stats.paragraphsShaped;
-    const QString &text = storage->string();
-    QString s = text.mid(p.start, p.length);
-    p.containerBreaks.clear();
-    p.forcedBreaks.clear();
-    p.attachments.clear();
-    p.segs.clear();
-    p.hasTabs = false;
-    p.shaped.clear();
-    p.pieces.clear();
+namespace {
 
+FontDescriptor fontOf(const Attributes &attrs)
+{
+    const AttributeValue fv = attrs.value(Attr::Font);
+    return fv.isFont() ? fv.font() : FontDescriptor::defaultFont();
+}
+
+// Where a paragraph's text content ends (before its separator, \r\n counting as one).
+int contentEndOf(const QString &s, bool endsWithSeparator)
+{
     int contentEnd = s.size();
-    if (p.endsWithSeparator) {
+    if (endsWithSeparator) {
         contentEnd -= 1;
         if (contentEnd > 0 && s.at(contentEnd) == QLatin1Char('\n') && s.at(contentEnd - 1) == QLatin1Char('\r'))
             contentEnd -= 1;
     }
-    for (int i = contentEnd; i < s.size(); ++i)
-        s[i] = QChar(0x200B);  // the paragraph end takes no room
+    return contentEnd;
+}
+
+}  // namespace
+
+void P::analyse(Para &p)
+{
+    ++stats.paragraphsShaped;
+    const QString &text = storage->string();
+    p.containerBreaks.clear();
+    p.forcedBreaks.clear();
+    p.attachments.clear();
+    p.segs.clear();
+    p.substitutions.clear();
+    p.hasTabs = false;
+    p.shaped.clear();
+    p.shapeId = nextShapeId++;
+    p.shapingHint = -1;
+
+    const int contentEnd = contentEndOf(text.mid(p.start, p.length), p.endsWithSeparator);
     for (int i = 0; i < contentEnd; ++i) {
-        const char16_t c = s.at(i).unicode();
+        const char16_t c = text.at(p.start + i).unicode();
         if (c == u'\t') {
             p.hasTabs = true;
         } else if (c == u'\u2028') {
             p.forcedBreaks.push_back(i);
-        } else if (c == u'\uFFFC') {
-            s[i] = QChar(0x00A0);
         } else if (c < 0x20 || c == 0x7F) {
             ControlCharacterAction action = ControlCharacterAction::ZeroAdvancement;
             if (delegate)
                 action = delegate->layoutManagerShouldUseAction(q, action, p.start + i);
+            char16_t as = 0x200B;
             switch (action) {
-            case ControlCharacterAction::Whitespace: s[i] = QLatin1Char(' '); break;
-            case ControlCharacterAction::HorizontalTab: s[i] = QLatin1Char('\t'); p.hasTabs = true; break;
+            case ControlCharacterAction::Whitespace: as = u' '; break;
+            case ControlCharacterAction::HorizontalTab: as = u'\t'; p.hasTabs = true; break;
             case ControlCharacterAction::LineBreak:
             case ControlCharacterAction::ParagraphBreak:
-                s[i] = QChar(0x2028);
+                as = 0x2028;
                 p.forcedBreaks.push_back(i);
                 break;
             case ControlCharacterAction::ContainerBreak:
-                s[i] = QChar(0x2028);
+                as = 0x2028;
                 p.forcedBreaks.push_back(i);
                 p.containerBreaks.push_back(i);
                 break;
             case ControlCharacterAction::ZeroAdvancement:
-            default: s[i] = QChar(0x200B); break;
+            default: break;
             }
+            p.substitutions.emplace_back(i, as);
         }
     }
-
-    // Formats and metrics, run by run.
-    QList<QTextLayout::FormatRange> formats;
-    QFont baseFont;
-    bool haveBase = false;
+    // Metrics, run by run; attachments and their sizes.
     int pos = p.start;
     const int end = p.start + p.length;
     while (pos < end) {
         Range run;
         const Attributes attrs = storage->attributes(pos, &run);
         const int runEnd = std::min(end, std::max(run.end(), pos + 1));
-        const AttributeValue fv = attrs.value(Attr::Font);
-        const FontDescriptor fd = fv.isFont() ? fv.font() : FontDescriptor::defaultFont();
-        QFont font = Fonts::resolve(fd);
+        const FontDescriptor fd = fontOf(attrs);
+        Fonts::LineMetrics m = Fonts::lineMetrics(fd);
+        // Raised or lowered text needs room above or below the line.
+        double shift = attrs.value(Attr::BaselineOffset).toDouble(0);
+        if (!std::isfinite(shift))
+            shift = 0;
+        if (const qint64 sup = attrs.value(Attr::Superscript).toInt(0))
+            shift += (sup > 0 ? 0.33 : -0.2) * (fd.pointSize > 0 && fd.pointSize < 4000 ? fd.pointSize : 12);
+        shift = std::clamp(shift, -kMaxBaselineShift, kMaxBaselineShift);
+        if (shift > 0)
+            m.ascent += shift;
+        else if (shift < 0)
+            m.descent -= shift;
+        p.segs.push_back(MetricSeg{pos - p.start, m});
+        for (int i = pos; i < runEnd; ++i) {
+            if (text.at(i).unicode() != 0xFFFC)
+                continue;
+            const TextAttachmentPtr att = attrs.value(Attr::Attachment).attachment();
+            QSizeF size = att ? att->displaySize() : QSizeF();
+            if (!std::isfinite(size.width()) || !std::isfinite(size.height()))
+                size = QSizeF();
+            size = QSizeF(std::clamp(size.width(), 0.0, kMaxLength), std::clamp(size.height(), 0.0, kMaxLength));
+            p.attachments.push_back(Attached{i - p.start, att, size});
+            Fonts::LineMetrics am = m;
+            am.ascent = std::max(m.ascent, size.height());
+            p.segs.push_back(MetricSeg{i - p.start, am});
+            if (i + 1 < runEnd)
+                p.segs.push_back(MetricSeg{i + 1 - p.start, m});
+        }
+        pos = runEnd;
+    }
+    // Control characters and separators are neutral: the first strong letter decides.
+    const ParagraphStyle &ps = styleOf(p);
+    p.rtl = ps.baseWritingDirection == WritingDirection::RightToLeft
+        || (ps.baseWritingDirection == WritingDirection::Natural
+            && QStringView(text).mid(p.start, contentEnd).isRightToLeft());
+    p.dirty = false;
+}
+
+std::vector<Piece> P::makePieces(const Para &p) const
+{
+    const QString &text = storage->string();
+    QString s = text.mid(p.start, p.length);
+    const int contentEnd = contentEndOf(s, p.endsWithSeparator);
+    for (int i = contentEnd; i < s.size(); ++i)
+        s[i] = QChar(0x200B);  // the paragraph end takes no room
+    for (int i = 0; i < contentEnd; ++i)
+        if (s.at(i).unicode() == 0xFFFC)
+            s[i] = QChar(0x00A0);
+    for (auto [i, c] : p.substitutions)
+        if (i < s.size())
+            s[i] = QChar(c);
+
+    // Formats, run by run.
+    QList<QTextLayout::FormatRange> formats;
+    QFont baseFont;
+    bool haveBase = false;
+    int pos = p.start;
+    const int end = p.start + p.length;
+    auto attachment = p.attachments.begin();
+    while (pos < end) {
+        Range run;
+        const Attributes attrs = storage->attributes(pos, &run);
+        const int runEnd = std::min(end, std::max(run.end(), pos + 1));
+        QFont font = Fonts::resolve(fontOf(attrs));
         // Shapes are laid out at 72 dpi and drawn at any zoom: no hinting for one size.
         font.setHintingPreference(QFont::PreferNoHinting);
         // Words that need shaping (joining scripts, combining marks) are shaped with this one.
@@ -573,42 +696,19 @@ void P::shape(Para &p)
         fmt.setFont(font, QTextCharFormat::FontPropertiesAll);
         double kern = attrs.value(Attr::Kern).toDouble(0);
         kern = std::isfinite(kern) ? std::clamp(kern, -100.0, 100.0) : 0;
-        Fonts::LineMetrics m = Fonts::lineMetrics(fd);
-        // Raised or lowered text needs room above or below the line.
-        double shift = attrs.value(Attr::BaselineOffset).toDouble(0);
-        if (!std::isfinite(shift))
-            shift = 0;
-        if (const qint64 sup = attrs.value(Attr::Superscript).toInt(0))
-            shift += (sup > 0 ? 0.33 : -0.2) * (fd.pointSize > 0 && fd.pointSize < 4000 ? fd.pointSize : 12);
-        shift = std::clamp(shift, -kMaxBaselineShift, kMaxBaselineShift);
-        if (shift > 0)
-            m.ascent += shift;
-        else if (shift < 0)
-            m.descent -= shift;
-        p.segs.push_back(MetricSeg{pos - p.start, m});
         // Attachments: a no-break space widened to the attachment's width.
         int segStart = pos;
-        for (int i = pos; i < runEnd; ++i) {
-            if (text.at(i).unicode() != 0xFFFC)
+        for (; attachment != p.attachments.end() && p.start + attachment->index < runEnd; ++attachment) {
+            const int i = p.start + attachment->index;
+            if (i < pos)
                 continue;
-            const TextAttachmentPtr att = attrs.value(Attr::Attachment).attachment();
-            QSizeF size = att ? att->displaySize() : QSizeF();
-            if (!std::isfinite(size.width()) || !std::isfinite(size.height()))
-                size = QSizeF();
-            size = QSizeF(std::clamp(size.width(), 0.0, kMaxLength), std::clamp(size.height(), 0.0, kMaxLength));
             if (i > segStart)
                 appendFormats(formats, text, segStart, i, p.start, fmt, shapedFmt);
             QTextCharFormat af = fmt;
             const double nbsp = QFontMetricsF(font, Fonts::device()).horizontalAdvance(QChar(0x00A0));
             // Letter spacing is ignored by QTextLayout on a 72 dpi device; word spacing is not.
-            af.setFontWordSpacing(size.width() - nbsp);
+            af.setFontWordSpacing(attachment->size.width() - nbsp);
             formats.append(QTextLayout::FormatRange{i - p.start, 1, af});
-            p.attachments.push_back(Attached{i - p.start, att, size});
-            Fonts::LineMetrics am = m;
-            am.ascent = std::max(m.ascent, size.height());
-            p.segs.push_back(MetricSeg{i - p.start, am});
-            if (i + 1 < runEnd)
-                p.segs.push_back(MetricSeg{i + 1 - p.start, m});
             segStart = i + 1;
         }
         if (runEnd > segStart) {
@@ -639,11 +739,8 @@ void P::shape(Para &p)
 
     const ParagraphStyle &ps = styleOf(p);
     QTextOption opt;
-    const bool rtl = ps.baseWritingDirection == WritingDirection::RightToLeft
-        || (ps.baseWritingDirection == WritingDirection::Natural && s.isRightToLeft());
-    opt.setTextDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
-    opt.setAlignment(rtl && ps.alignment == TextAlignment::Natural ? (Qt::AlignRight | Qt::AlignAbsolute)
-                                                                    : qtAlignment(ps.alignment));
+    opt.setTextDirection(p.rtl ? Qt::RightToLeft : Qt::LeftToRight);
+    opt.setAlignment(alignmentOf(ps, p.rtl));
     opt.setWrapMode(ps.lineBreakMode == LineBreakMode::CharWrapping ? QTextOption::WrapAnywhere
                                                                       : QTextOption::WrapAtWordBoundaryOrAnywhere);
     opt.setTabStopDistance((ps.defaultTabInterval > 0 ? ps.defaultTabInterval : kDefaultTabInterval) * tabScale());
@@ -656,6 +753,7 @@ void P::shape(Para &p)
                 bounds.push_back(f + 1);
     bounds.push_back(s.size());
     const QFont font = haveBase ? baseFont : Fonts::resolve(FontDescriptor::defaultFont());
+    std::vector<Piece> pieces;
     qsizetype nextFormat = 0;  // formats are in text order and do not overlap
     for (size_t i = 0; i + 1 < bounds.size(); ++i) {
         const int a = bounds[i], b = bounds[i + 1];
@@ -678,10 +776,70 @@ void P::shape(Para &p)
             piece.layout->setFormats(mine);
         }
         piece.layout->setTextOption(opt);
-        p.pieces.push_back(std::move(piece));
+        pieces.push_back(std::move(piece));
     }
-    p.dirty = false;
+    return pieces;
 }
+
+std::vector<Piece> &P::piecesOf(const Para &p, int linesUpTo) const
+{
+    ++useClock;
+    if (p.shapingHint >= 0 && p.shapingHint < int(shapings.size()) && shapings[p.shapingHint].id == p.shapeId) {
+        shapings[p.shapingHint].lastUse = useClock;
+        return shapings[p.shapingHint].pieces;
+    }
+    for (int i = 0; i < int(shapings.size()); ++i) {
+        if (shapings[i].id == p.shapeId) {
+            p.shapingHint = i;
+            shapings[i].lastUse = useClock;
+            return shapings[i].pieces;
+        }
+    }
+    // Shaped again: its lines are made again with their known widths (the same breaks).
+    if (!p.shaped.empty())
+        ++stats.paragraphsReshaped;
+    std::vector<Piece> pieces = makePieces(p);
+    const ParagraphStyle &ps = styleOf(p);
+    linesUpTo = std::min(linesUpTo, int(p.shaped.size()));
+    for (int pc = 0; pc < int(pieces.size()); ++pc) {
+        bool begun = false;
+        for (int j = 0; j < linesUpTo; ++j) {
+            const ShapedLine &sl = p.shaped[j];
+            if (sl.piece != pc)
+                continue;
+            if (!begun) {
+                pieces[pc].layout->beginLayout();
+                begun = true;
+            }
+            QTextLine l = pieces[pc].layout->createLine();
+            if (!l.isValid())
+                break;
+            l.setPosition(QPointF(sl.x, 0));
+            applyTabs(p, pieces[pc], ps, sl.tabShift, sl.width);
+            l.setLineWidth(sl.width);
+        }
+        if (begun)
+            pieces[pc].layout->endLayout();
+    }
+    // Let the least recently used shaping go (never the one being broken).
+    int slot = -1;
+    if (int(shapings.size()) < kShapingsKept) {
+        if (shapings.capacity() < size_t(kShapingsKept) + 1)
+            shapings.reserve(kShapingsKept + 1);
+        shapings.emplace_back();
+        slot = int(shapings.size()) - 1;
+    } else {
+        for (int i = 0; i < int(shapings.size()); ++i)
+            if (shapings[i].id != pinnedShape && (slot < 0 || shapings[i].lastUse < shapings[slot].lastUse))
+                slot = i;
+    }
+    shapings[slot].id = p.shapeId;
+    shapings[slot].lastUse = useClock;
+    shapings[slot].pieces = std::move(pieces);
+    p.shapingHint = slot;
+    return shapings[slot].pieces;
+}
+
 
 // QTextLayout scales tab positions by the device's dpi against its default dpi; measured once.
 static double tabScale()
@@ -772,10 +930,13 @@ static void applyTabs(const Para &p, const Piece &piece, const ParagraphStyle &p
 
 LineView P::lineOf(const Para &p, int qline) const
 {
-    if (qline < 0 || qline >= int(p.shaped.size()) || p.pieces.empty())
+    if (qline < 0 || qline >= int(p.shaped.size()) || p.shapeId == 0)
         return {};
     const ShapedLine &sl = p.shaped[qline];
-    const Piece &piece = p.pieces[std::clamp(sl.piece, 0, int(p.pieces.size()) - 1)];
+    const std::vector<Piece> &pieces = piecesOf(p, int(p.shaped.size()));
+    if (pieces.empty())
+        return {};
+    const Piece &piece = pieces[std::clamp(sl.piece, 0, int(pieces.size()) - 1)];
     applyTabs(p, piece, styleOf(p), sl.tabShift, sl.width);
     return LineView{piece.layout->lineAt(sl.pieceLine), piece.start};
 }
@@ -925,22 +1086,25 @@ bool P::lineEndsWithBreak(const Para &p, const PlacedLine &l) const
 bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
 {
     Para &p = paras[pi];
-    if (p.dirty || p.pieces.empty())
-        shape(p);
+    if (p.dirty || p.shapeId == 0)
+        analyse(p);
     const ParagraphStyle &ps = styleOf(p);
     double spBefore = nonNeg(ps.paragraphSpacingBefore);
     double spAfter = nonNeg(ps.paragraphSpacing);
     double spAfterBox = 0;  // a bordered group's space after, below its box
     const double lineSpacing = nonNeg(ps.lineSpacing);
     const int n = p.length;
+    // The QTextLayouts, only while lines are being broken.
+    std::vector<Piece> *pieces = nullptr;
     auto pieceAt = [&](int rel) {
-        auto it = std::upper_bound(p.pieces.begin(), p.pieces.end(), rel, [](int v, const Piece &x) { return v < x.start; });
-        return std::max(0, int(it - p.pieces.begin()) - 1);
+        auto it = std::upper_bound(pieces->begin(), pieces->end(), rel, [](int v, const Piece &x) { return v < x.start; });
+        return std::max(0, int(it - pieces->begin()) - 1);
     };
     int openPiece = -1;  // the piece whose lines are being made (between begin and end layout)
 
     p.lines.clear();
     p.startCursor = cur;
+    p.fitBottom = cur.y;
     // A group of bordered paragraphs: its sides narrow the lines, its top and bottom add room.
     LayoutInternal::Frame fr = frame;
     bool groupFirst = false, groupLast = false;
@@ -991,8 +1155,10 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
     // made again with their known widths; earlier pieces keep theirs.
     auto beginBreaking = [&](int upTo, int pos) {
         ++stats.paragraphsBroken;
+        pieces = &piecesOf(p, upTo);
+        pinnedShape = p.shapeId;
         openPiece = pieceAt(pos);
-        const Piece &piece = p.pieces[openPiece];
+        const Piece &piece = (*pieces)[openPiece];
         piece.layout->beginLayout();
         for (int j = 0; j < upTo; ++j) {
             if (p.shaped[j].piece != openPiece)
@@ -1033,7 +1199,6 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
             ok = false;
             break;
         }
-        LineView ql;
         bool replayed = false;
         if (!breaking && cacheUsable && k < cachedCount && p.shaped[k].start == pos) {
             const ShapedLine &c = p.shaped[k];
@@ -1055,7 +1220,6 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
             if (!ok)
                 break;
             if (match) {
-                ql = lineOf(p, k);
                 replayed = true;
             } else {
                 h = guess;
@@ -1070,12 +1234,12 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
                 beginBreaking(k, pos);
             const int pc = pieceAt(pos);
             if (pc != openPiece) {
-                p.pieces[openPiece].layout->endLayout();
+                (*pieces)[openPiece].layout->endLayout();
                 openPiece = pc;
-                p.pieces[pc].layout->beginLayout();
+                (*pieces)[pc].layout->beginLayout();
             }
-            const Piece &piece = p.pieces[pc];
-            ql = LineView{piece.layout->createLine(), piece.start};
+            const Piece &piece = (*pieces)[pc];
+            LineView ql{piece.layout->createLine(), piece.start};
             if (!ql.isValid())
                 break;
             ql.setPosition(QPointF(slot.textLeft, 0));
@@ -1093,7 +1257,7 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
                 slot = again;
                 if (!sameWidth) {
                     ql.setPosition(QPointF(slot.textLeft, 0));
-                    applyTabs(p, p.pieces[openPiece], ps, slot.textLeft - slot.marginLeft, slot.textRight - slot.textLeft);
+                    applyTabs(p, (*pieces)[openPiece], ps, slot.textLeft - slot.marginLeft, slot.textRight - slot.textLeft);
                     ql.setLineWidth(slot.textRight - slot.textLeft);
                     lh = lineHeightOf(ql);
                 }
@@ -1101,18 +1265,25 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
             if (!ok)
                 break;
             ShapedLine sl;
-            sl.x = ql.x();
-            sl.width = ql.width();
+            // The position and width asked for, not QTextLine's (rounded to 1/64 pt): a line
+            // offered the same room again is replayed, not broken again.
+            sl.x = slot.textLeft;
+            sl.width = slot.textRight - slot.textLeft;
             sl.start = ql.textStart();
             sl.length = ql.textLength();
             sl.height = lh;
+            sl.natural = ql.naturalTextWidth();
+            sl.ascent = ql.ascent();
             sl.tabShift = slot.textLeft - slot.marginLeft;
             sl.piece = openPiece;
             sl.pieceLine = ql.line.lineNumber();
             p.shaped.push_back(sl);
+            ++stats.linesBroken;
         }
-        const int start = ql.textStart();
-        const int len = std::max(1, ql.textLength());
+        const ShapedLine &ql = p.shaped[k];
+        p.fitBottom = std::max(p.fitBottom, slot.contentTop + h);
+        const int start = ql.start;
+        const int len = std::max(1, ql.length);
         const Fonts::LineMetrics m = metricsFor(p, start, start + len);
         const double lh = lineHeightFor(ps, m);
         const bool last = start + len >= n;
@@ -1125,15 +1296,15 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
         pl.qline = k;
         pl.descent = m.descent;
         pl.rect = QRectF(slot.ivLeft, slot.top, slot.ivRight - slot.ivLeft, spTop + lh + lineSpacing + (last ? spAfter : 0));
-        const double natural = ql.naturalTextWidth();
-        double textStartX = ql.x();
-        const Qt::Alignment al = p.pieces.front().layout->textOption().alignment();
+        const double natural = ql.natural;
+        double textStartX = ql.x;
+        const Qt::Alignment al = alignmentOf(ps, p.rtl);
         if (al & Qt::AlignRight)
-            textStartX += ql.width() - natural;
+            textStartX += ql.width - natural;
         else if (al & Qt::AlignHCenter)
-            textStartX += (ql.width() - natural) / 2;
+            textStartX += (ql.width - natural) / 2;
         const double padRight = frame.flow ? containers[cur.container]->lineFragmentPadding() : 0;
-        const double usedRight = std::min(slot.ivRight, std::max(textStartX + natural, ql.x()) + padRight);
+        const double usedRight = std::min(slot.ivRight, std::max(textStartX + natural, ql.x) + padRight);
         pl.used = QRectF(slot.ivLeft, slot.contentTop, std::max(0.0, usedRight - slot.ivLeft), lh);
         pl.baseline = spTop + lh - m.descent - m.leading;
         if (delegate) {
@@ -1148,7 +1319,7 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
                 }
             }
         }
-        pl.offset = QPointF(0, pl.rect.top() + pl.baseline - ql.ascent());
+        pl.offset = QPointF(0, pl.rect.top() + pl.baseline - ql.ascent);
         p.lines.push_back(pl);
         ++stats.linesPlaced;
         bandBottom = std::max(bandBottom, pl.rect.bottom());
@@ -1167,7 +1338,8 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
         }
     }
     if (breaking && openPiece >= 0)
-        p.pieces[openPiece].layout->endLayout();
+        (*pieces)[openPiece].layout->endLayout();
+    pinnedShape = 0;
     if (bandNext > 0)
         cur.y = bandBottom;
     if (groupLast && ok) {

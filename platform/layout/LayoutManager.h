@@ -179,9 +179,14 @@ public:
 
     // ---- statistics (benchmarks, tests) ----------------------------------------------------
     struct Statistics {
-        qint64 paragraphsShaped = 0;   // paragraphs given a new QTextLayout
+        qint64 paragraphsShaped = 0;   // paragraphs whose text was analysed and shaped anew
+        qint64 paragraphsReshaped = 0; // shaped again (drawing, queries, new widths) after their
+                                       // glyph data was let go
         qint64 paragraphsBroken = 0;   // line-breaking passes
-        qint64 linesPlaced = 0;
+        qint64 linesBroken = 0;        // lines made by breaking text
+        qint64 linesPlaced = 0;        // lines placed one by one (known breaks replayed or new)
+        qint64 paragraphsMoved = 0;    // paragraphs placed again by moving all their lines
+        qint64 linesMoved = 0;
         qint64 convergences = 0;       // re-layouts stopped early
     };
     Statistics statistics() const;

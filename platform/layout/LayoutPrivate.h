@@ -29,10 +29,12 @@ struct MetricSeg {
 };
 
 // Line-breaking parameters and result kept per line, so the paragraph is re-broken only when
-// the widths offered to it change.
+// the widths offered to it change, and placed again without its QTextLayout.
 struct ShapedLine {
-    double x = 0, width = 0;   // QTextLine position and width (layout coordinates)
+    double x = 0, width = 0;   // position and width asked of its QTextLine (layout coordinates)
     double height = 0;         // content height found for it
+    double natural = 0;        // QTextLine::naturalTextWidth
+    double ascent = 0;         // QTextLine::ascent
     int start = 0, length = 0; // relative to the paragraph
     double tabShift = 0;       // its start's offset from the margin (tab stops are moved by it)
     int piece = 0;             // the Piece holding it and its QTextLine there
@@ -95,6 +97,7 @@ struct Attached {
 struct Para {
     int start = 0, length = 0;
     bool dirty = true;
+    bool rtl = false;  // laid out right to left
     bool endsWithSeparator = false;
     std::shared_ptr<const ParagraphStyle> style;
     const TextTable *table = nullptr;
@@ -103,7 +106,12 @@ struct Para {
     double blockTop = 0, blockBottom = 0;  // its box edges when the group starts / ends here
     int blockTopContainer = -1, blockBottomContainer = -1;
 
-    std::vector<Piece> pieces;  // empty until shaped
+    // Its shaped text (QTextLayouts with their glyph data) is kept only for the few paragraphs
+    // last broken, drawn or asked about (LayoutManager::Private::piecesOf); what placement
+    // needs is kept here, compactly: metrics, breaks, and each line's break and measures.
+    quint64 shapeId = 0;  // 0 until its text is analysed; a new one each time it is
+    mutable int shapingHint = -1;  // where its shaping was last found in the cache
+    std::vector<std::pair<int, char16_t>> substitutions;  // control characters laid out as another
     std::vector<MetricSeg> segs;
     std::vector<Attached> attachments;
     std::vector<int> containerBreaks;  // relative indices
@@ -112,11 +120,19 @@ struct Para {
     std::vector<ShapedLine> shaped;
 
     std::vector<PlacedLine> lines;
+    double fitBottom = 0;  // lowest point its lines needed room for (container coordinates)
     Cursor startCursor;
     bool placed = false;
     std::vector<CellBox> boxes;  // on the first paragraph of a table
     int itemMinContainer = std::numeric_limits<int>::max();  // tables: containers their rows use
     int itemMaxContainer = std::numeric_limits<int>::max();
+};
+
+// A paragraph's QTextLayouts, their lines made for its ShapedLines.
+struct Shaping {
+    quint64 id = 0;  // Para::shapeId
+    quint64 lastUse = 0;
+    std::vector<Piece> pieces;
 };
 
 struct Extra {
@@ -183,7 +199,13 @@ struct LayoutManager::Private {
     std::vector<std::pair<TextContainer *, bool>> pendingCallbacks;
     bool reportOutOfContainers = false;
     bool inLayout = false;
-    LayoutManager::Statistics stats;
+    mutable LayoutManager::Statistics stats;
+    // The shaped paragraphs kept (least recently used ones let go beyond kShapingsKept).
+    static constexpr int kShapingsKept = 48;
+    mutable std::vector<LayoutInternal::Shaping> shapings;
+    mutable quint64 useClock = 0;
+    mutable quint64 pinnedShape = 0;  // the paragraph being broken: never let go meanwhile
+    quint64 nextShapeId = 1;
     Attributes emptyTextAttributes;  // font and paragraph style of an empty text's line
 
     // text
@@ -212,7 +234,17 @@ struct LayoutManager::Private {
     void ensure(const std::function<bool()> &enough);
     void step();
     bool canConverge(int p) const;
-    void shape(Para &p);
+    // Analyses a paragraph's text anew: metrics, breaks, attachments, substitutions (its line
+    // breaks are forgotten).
+    void analyse(Para &p);
+    // A paragraph's QTextLayouts, from the cache or shaped again with the lines of its first
+    // linesUpTo ShapedLines made again. Valid until the next call for another paragraph.
+    std::vector<LayoutInternal::Piece> &piecesOf(const Para &p, int linesUpTo) const;
+    std::vector<LayoutInternal::Piece> makePieces(const Para &p) const;
+    // Places a paragraph laid out before again, as it was, moved by its start's change in y:
+    // when its lines stay in the same container and nothing there changed. False when it must
+    // be placed line by line.
+    bool moveByOffset(Para &p, Cursor &cur);
     bool placeParagraph(int pi, Cursor &cur, const LayoutInternal::Frame &frame);
     bool placeTable(int first, int &end, Cursor &cur);
     // A cell's paragraphs [p0, p1) laid out from y = 0 in a frame of the given width (tables
