@@ -223,11 +223,21 @@ void P::storageEdited(unsigned mask, Range r, int delta)
     }
     const int oldLoc = std::clamp(r.location, 0, oldLen);
     const int oldEnd = std::clamp(r.location + r.length - delta, oldLoc, oldLen);
+    const QString &text = storage->string();
     int a = paraIndexAt(std::min(oldLoc, oldLen - 1));
-    if (a > 0 && oldLoc <= paras[a].start)
+    if (a > 0 && oldLoc <= paras[a].start && text.at(paras[a].start - 1) == QLatin1Char('\r'))
         --a;  // the separator before may change (\r followed by a new \n)
-    const int b = paraIndexAt(std::min(oldEnd, oldLen - 1));
-    const int oldStop = paras[b].start + paras[b].length;
+    int b = paraIndexAt(std::min(oldEnd, oldLen - 1));
+    // An edit that stops right before a paragraph, now preceded by a whole separator (or by
+    // nothing), leaves it as it was: whole paragraphs inserted or removed touch only themselves.
+    const int newEditEnd = r.location + r.length;
+    if (b >= a && oldEnd == paras[b].start && newEditEnd >= 0 && newEditEnd <= newLen
+        && (newEditEnd == 0
+            || (isSeparator(text.at(newEditEnd - 1))
+                && !(text.at(newEditEnd - 1) == QLatin1Char('\r') && newEditEnd < newLen
+                     && text.at(newEditEnd) == QLatin1Char('\n')))))
+        --b;
+    const int oldStop = b >= a ? paras[b].start + paras[b].length : paras[a].start;
     const int newStart = paras[a].start;
     const int newStop = oldStop + delta;
 
@@ -275,6 +285,8 @@ void P::storageEdited(unsigned mask, Range r, int delta)
         return;
     }
     invalidateFrom(invalidationStart(a));
+    if (fresh.empty() && V > a && valid == a)
+        next = aStart;  // the paragraph after removed ones starts where the first of them did
     notifyInvalidated();
 }
 

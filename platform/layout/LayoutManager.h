@@ -4,9 +4,10 @@
 // layout. One glyph per UTF-16 unit: a glyph index is a character index.
 //
 // Layout is lazy and incremental: queries, painting and ensureLayout…() lay out only as far
-// as needed; each paragraph keeps its shaped text and line breaks and is re-broken only when
-// its text, attributes or the widths offered to it change; after an edit, re-layout stops as
-// soon as a later paragraph starts where it started before.
+// as needed; each paragraph keeps its line breaks (its shaped text only while it is among the
+// few last used) and is re-broken only when its text, attributes or the widths offered to it
+// change; after an edit, later paragraphs are moved or placed again with their breaks, and
+// re-layout stops as soon as one starts where it started before.
 //
 //   TextStorage storage(text);
 //   LayoutManager lm;
@@ -55,7 +56,9 @@ public:
     { return proposed; }
     // Last word on one line fragment: lineRect (the whole fragment, with paragraph spacing),
     // usedRect (the part the glyphs use) and baselineOffset (from lineRect's top) may be
-    // changed; return true when something was. glyphRange: the line's glyphs.
+    // changed; return true when something was. glyphRange: the line's glyphs. The answer must
+    // not depend on the line's vertical place in its container: a paragraph moved within a
+    // container keeps its lines' answers, moved with them.
     virtual bool layoutManagerShouldSetLineFragmentRect(LayoutManager *, QRectF & /*lineRect*/,
                                                         QRectF & /*usedRect*/, double & /*baselineOffset*/,
                                                         TextContainer *, Range /*glyphRange*/)

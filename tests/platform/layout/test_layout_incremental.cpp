@@ -1,0 +1,267 @@
+// Incremental layout on longer texts: new and removed paragraphs re-break only themselves, the
+// paragraphs after them move, and the result always equals a fresh layout; shaped text let go
+// is shaped again with the same line breaks.
+#include "LayoutTestUtil.h"
+
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+#include <random>
+
+using namespace layouttest;
+
+namespace {
+
+// A line-height rule that does not depend on where the line is (as the page layout's).
+struct TallerLines : LayoutManagerDelegate {
+    bool layoutManagerShouldSetLineFragmentRect(LayoutManager *, QRectF &r, QRectF &u, double &b, TextContainer *,
+                                                Range) override
+    {
+        r.setHeight(r.height() + 2);
+        u.setHeight(u.height() + 2);
+        b += 1;
+        return true;
+    }
+};
+
+// Paragraphs of varied length, some with a larger font run, a forced line break or a tab.
+AttributedString longText(int paragraphs)
+{
+    MutableAttributedString t;
+    ParagraphStyle spaced;
+    spaced.paragraphSpacing = 4;
+    spaced.alignment = TextAlignment::Justified;
+    for (int p = 0; p < paragraphs; ++p) {
+        const Attributes a = withStyle(spaced);
+        QString s = words(5 + (p * 37) % 70);
+        if (p % 7 == 3)
+            s.insert(s.indexOf(QLatin1Char(' ')) + 1, QChar(0x2028));
+        if (p % 11 == 5)
+            s.insert(0, QLatin1Char('\t'));
+        t.append(s.left(s.size() / 2), a);
+        t.append(s.mid(s.size() / 2, 6), a.with(Attr::Font, bodyFont(p % 3 ? 12 : 15)));
+        t.append(s.mid(s.size() / 2 + 6) + QStringLiteral("\n"), a);
+    }
+    return t.copy();
+}
+
+struct Pages {
+    TextStorage storage;
+    LayoutManager lm;
+    std::vector<QSizeF> sizes;
+    std::vector<QList<QRectF>> holes;
+    Pages(const AttributedString &text, int containers, QSizeF size, LayoutManagerDelegate *delegate = nullptr)
+        : storage(text), sizes(containers, size), holes(containers)
+    {
+        lm.setDelegate(delegate);
+        storage.addLayoutManager(&lm);
+        for (int i = 0; i < containers; ++i) {
+            auto c = std::make_shared<TextContainer>(size);
+            c->setLineFragmentPadding(0);
+            lm.addTextContainer(c);
+        }
+    }
+};
+
+// The incremental layout answers every query as a fresh layout of the same text does.
+void expectSameAsFresh(Pages &s, LayoutManagerDelegate *delegate, const std::string &where)
+{
+    TextStorage fresh(s.storage.copy());
+    LayoutManager ref;
+    ref.setDelegate(delegate);
+    fresh.addLayoutManager(&ref);
+    for (int i = 0; i < s.lm.containerCount(); ++i) {
+        auto c = std::make_shared<TextContainer>(s.sizes[i]);
+        c->setLineFragmentPadding(0);
+        c->setExclusionRects(s.holes[i]);
+        ref.addTextContainer(c);
+    }
+    for (int i = 0; i < s.lm.containerCount(); ++i)
+        ASSERT_EQ(s.lm.glyphRangeForTextContainer(s.lm.textContainer(i)), ref.glyphRangeForTextContainer(ref.textContainer(i)))
+            << where << " container " << i;
+    for (int i = 0; i < s.storage.length(); i += 3) {
+        ASSERT_EQ(s.lm.lineFragmentRectForGlyphAtIndex(i), ref.lineFragmentRectForGlyphAtIndex(i)) << where << " char " << i;
+        ASSERT_EQ(s.lm.lineFragmentUsedRectForGlyphAtIndex(i), ref.lineFragmentUsedRectForGlyphAtIndex(i)) << where << " char " << i;
+        ASSERT_EQ(s.lm.baselineOffsetForGlyphAtIndex(i), ref.baselineOffsetForGlyphAtIndex(i)) << where << " char " << i;
+    }
+    for (int i = 0; i < s.storage.length(); i += 41) {
+        TextContainer *a = nullptr, *b = nullptr;
+        ASSERT_EQ(s.lm.insertionPointRect(i, &a), ref.insertionPointRect(i, &b)) << where << " caret " << i;
+        ASSERT_EQ(s.lm.indexOfTextContainer(a), ref.indexOfTextContainer(b)) << where << " caret " << i;
+    }
+    ASSERT_EQ(s.lm.extraLineFragmentRect(), ref.extraLineFragmentRect()) << where;
+    ASSERT_EQ(s.lm.layoutIsComplete(), ref.layoutIsComplete()) << where;
+}
+
+// The start of the paragraph holding index.
+int paragraphStartAt(const QString &text, int index)
+{
+    int i = std::clamp(index, 0, int(text.size()));
+    while (i > 0 && text.at(i - 1) != QLatin1Char('\n'))
+        --i;
+    return i;
+}
+
+TEST(LayoutIncremental, ANewOrRemovedParagraphReBreaksOnlyItselfAndMovesTheOthers)
+{
+    // A width that QTextLine rounds (to 1/64 pt): the lines after the edit still keep their breaks.
+    Pages s(longText(300), 60, QSizeF(300.3, 420.7));
+    s.lm.ensureLayoutUntilEnd();
+    ASSERT_TRUE(s.lm.layoutIsComplete());
+    const int lastPage = s.lm.containerIndexForCharacter(s.storage.length() - 1);
+    ASSERT_GT(lastPage, 20);
+
+    // A line feed typed in the middle of the second paragraph: that paragraph becomes two.
+    const QString text = s.storage.string();
+    const int second = text.indexOf(QLatin1Char('\n')) + 1;
+    const int at = text.indexOf(QLatin1Char(' '), second + 20) + 1;
+    ASSERT_GT(at, second);
+    s.lm.resetStatistics();
+    s.storage.replaceCharacters(Range(at, 0), QStringLiteral("\n"));
+    s.lm.ensureLayoutUntilEnd();
+    LayoutManager::Statistics st = s.lm.statistics();
+    EXPECT_EQ(st.paragraphsShaped, 2);
+    EXPECT_EQ(st.paragraphsBroken, 2);
+    EXPECT_LE(st.linesBroken, 8);  // the two halves of a paragraph of a few lines
+    EXPECT_GT(st.paragraphsMoved, 10);
+    EXPECT_LT(st.linesPlaced, st.linesMoved);
+    ASSERT_NO_FATAL_FAILURE(expectSameAsFresh(s, nullptr, "inserted"));
+
+    // The same line feed removed: the two halves are one paragraph again.
+    s.lm.resetStatistics();
+    s.storage.deleteCharacters(Range(at, 1));
+    s.lm.ensureLayoutUntilEnd();
+    st = s.lm.statistics();
+    EXPECT_EQ(st.paragraphsShaped, 1);
+    EXPECT_EQ(st.paragraphsBroken, 1);
+    EXPECT_LE(st.linesBroken, 8);
+    EXPECT_GT(st.paragraphsMoved, 10);
+    ASSERT_NO_FATAL_FAILURE(expectSameAsFresh(s, nullptr, "removed"));
+
+    // A whole paragraph removed early on.
+    const QString now = s.storage.string();
+    const int third = now.indexOf(QLatin1Char('\n'), second) + 1;
+    s.lm.resetStatistics();
+    s.storage.deleteCharacters(Range::fromBounds(second, third));
+    s.lm.ensureLayoutUntilEnd();
+    st = s.lm.statistics();
+    EXPECT_LE(st.paragraphsBroken, 1);
+    EXPECT_GT(st.paragraphsMoved, 10);
+    ASSERT_NO_FATAL_FAILURE(expectSameAsFresh(s, nullptr, "paragraph removed"));
+}
+
+TEST(LayoutIncremental, ParagraphInsertionsAndRemovalsKeepEveryQueryRight)
+{
+    for (const bool withDelegate : {false, true}) {
+        SCOPED_TRACE(withDelegate ? "with a line-height rule" : "plain");
+        std::mt19937 rng(qEnvironmentVariableIntValue("VELMORA_LAYOUT_SEED") ? qEnvironmentVariableIntValue("VELMORA_LAYOUT_SEED") : 11);
+        TallerLines rule;
+        LayoutManagerDelegate *delegate = withDelegate ? &rule : nullptr;
+        Pages s(longText(40), 24, QSizeF(240.5, 300.2), delegate);
+        s.lm.ensureLayoutUntilEnd();
+        const AttributedString pool = longText(12);
+        for (int round = 0; round < 70; ++round) {
+            const QString text = s.storage.string();
+            const int len = s.storage.length();
+            const int at = std::uniform_int_distribution<int>(0, len)(rng);
+            const int start = paragraphStartAt(text, at);
+            int end = text.indexOf(QLatin1Char('\n'), start);
+            end = end < 0 ? len : end + 1;
+            switch (round % 7) {
+            case 0: {  // whole paragraphs inserted before a paragraph
+                const int from = paragraphStartAt(pool.string(), std::uniform_int_distribution<int>(0, pool.length() - 1)(rng));
+                int to = pool.string().indexOf(QLatin1Char('\n'), from) + 1;
+                if (round % 2)
+                    to = pool.string().indexOf(QLatin1Char('\n'), to) + 1;  // two of them
+                s.storage.replaceCharacters(Range(start, 0), pool.attributedSubstring(Range::fromBounds(from, to)));
+                break;
+            }
+            case 1:  // a paragraph removed
+                s.storage.deleteCharacters(Range::fromBounds(start, end));
+                break;
+            case 2:  // a paragraph split
+                s.storage.replaceCharacters(Range(at, 0), QStringLiteral("\n"));
+                break;
+            case 3:  // two paragraphs joined
+                if (end > start && end < len)
+                    s.storage.deleteCharacters(Range(end - 1, 1));
+                break;
+            case 4:  // an empty paragraph
+                s.storage.replaceCharacters(Range(start, 0), AttributedString(QStringLiteral("\n"), bodyAttributes(round % 2 ? 20 : 12)));
+                break;
+            case 5: {  // a container changes: size or exclusion
+                const int c = std::uniform_int_distribution<int>(0, s.lm.containerCount() - 1)(rng);
+                if (round % 2) {
+                    s.sizes[c] = QSizeF(200.5 + (round % 3) * 20, 260.2 + (round % 4) * 30);
+                    s.lm.textContainer(c)->setSize(s.sizes[c]);
+                } else {
+                    s.holes[c] = round % 4 ? QList<QRectF>{QRectF(40, 60, 80, 50)} : QList<QRectF>{};
+                    s.lm.textContainer(c)->setExclusionRects(s.holes[c]);
+                }
+                break;
+            }
+            default:  // a few words typed
+                s.storage.replaceCharacters(Range(at, 0), QStringLiteral(" mot de plus "));
+                break;
+            }
+            if (s.storage.length() < 2000)
+                s.storage.replaceCharacters(Range(s.storage.length(), 0), pool);
+            // Query something early first (lazy layout stops there), then compare everything.
+            if (s.storage.length() > 0)
+                s.lm.textContainerForGlyphAtIndex(0);
+            ASSERT_NO_FATAL_FAILURE(expectSameAsFresh(s, delegate, "round " + std::to_string(round)));
+        }
+        EXPECT_GT(s.lm.statistics().paragraphsMoved, 0);
+    }
+}
+
+QImage draw(LayoutManager &lm, int container)
+{
+    const QSizeF size = lm.textContainer(container)->size();
+    QImage img(int(size.width() * 2), int(size.height() * 2), QImage::Format_ARGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.scale(2, 2);
+    lm.drawTextContainer(&p, lm.textContainer(container), QPointF(0, 0));
+    p.end();
+    return img;
+}
+
+TEST(LayoutIncremental, ShapedTextLetGoIsShapedAgainWithTheSameLines)
+{
+    Pages s(longText(200), 40, QSizeF(300.3, 420.7));
+    TextContainer *first = s.lm.textContainer(0);
+    const Range r = s.lm.glyphRangeForTextContainer(first);
+    ASSERT_GT(r.length, 100);
+    // Every caret place and selection of the first page while its paragraphs are freshly shaped.
+    std::vector<QRectF> carets;
+    std::vector<QPointF> places;
+    for (int i = r.location; i < r.end(); ++i) {
+        carets.push_back(s.lm.insertionPointRect(i));
+        places.push_back(s.lm.locationForGlyphAtIndex(i));
+    }
+    const QList<QRectF> selection = s.lm.selectionRectsForCharacterRange(Range(r.location + 7, r.length / 2), first);
+    const QImage before = draw(s.lm, 0);
+
+    // The whole text laid out: the first page's shaped paragraphs are let go.
+    s.lm.ensureLayoutUntilEnd();
+    s.lm.resetStatistics();
+    for (int i = r.location; i < r.end(); ++i) {
+        ASSERT_EQ(s.lm.insertionPointRect(i), carets[size_t(i - r.location)]) << i;
+        ASSERT_EQ(s.lm.locationForGlyphAtIndex(i), places[size_t(i - r.location)]) << i;
+    }
+    EXPECT_EQ(s.lm.selectionRectsForCharacterRange(Range(r.location + 7, r.length / 2), first), selection);
+    EXPECT_EQ(draw(s.lm, 0), before);
+    const LayoutManager::Statistics st = s.lm.statistics();
+    EXPECT_GE(st.paragraphsReshaped, 1);
+    EXPECT_EQ(st.linesBroken, 0);
+    EXPECT_EQ(st.paragraphsShaped, 0);
+
+    // Asked again: the page's paragraphs are still shaped, nothing is shaped twice.
+    for (int i = r.location; i < r.end(); ++i)
+        s.lm.insertionPointRect(i);
+    draw(s.lm, 0);
+    EXPECT_EQ(s.lm.statistics().paragraphsReshaped, st.paragraphsReshaped);
+}
+
+}  // namespace
