@@ -321,13 +321,13 @@ void LecteurDocx::lireTableau(Element tbl, const Parcours &p)
 void LecteurDocx::lireContenuCellule(Element tc, const TextTableBlockPtr &bloc, const Parcours &cellule,
                                      const Parcours &exterieur)
 {
-    // A copy of the cell keeping its paragraphs and content controls; a nested table
-    // gives its paragraphs, flattened into plain paragraphs of this cell.
+    // A copy of the cell keeping its paragraphs, content controls and equations; a
+    // nested table gives its paragraphs, flattened into plain paragraphs of this cell.
     pugi::xml_document copie;
     Element contenu = copie.append_child("tc");
     for (Element e : enfants(tc)) {
         const char *nom = e.name();
-        if (memeNom(nom, "p") || memeNom(nom, "sdt")) {
+        if (memeNom(nom, "p") || memeNom(nom, "sdt") || memeNom(nom, "oMathPara") || memeNom(nom, "oMath")) {
             contenu.append_copy(e);
         } else if (memeNom(nom, "tbl")) {
             for (Element para : paragraphesDe(enfants(e), exterieur.profondeur))

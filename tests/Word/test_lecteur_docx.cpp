@@ -808,16 +808,22 @@ TEST(LecteurDocx, EquationsAreKeptAsPlainTextInReadingOrder)
             // Inside a link, and an equation standing between paragraphs.
             R"(<w:p><w:hyperlink r:id="rId5"><m:oMath><m:r><m:t>y</m:t></m:r></m:oMath></w:hyperlink></w:p>)"
             R"(<m:oMathPara><m:oMath><m:r><m:t>z=0</m:t></m:r></m:oMath></m:oMathPara>)"
+            // One standing in a table cell beside a paragraph.
+            R"(<w:tbl><w:tblGrid><w:gridCol w:w="2000"/></w:tblGrid><w:tr><w:tc><w:p><w:r><w:t>case</w:t></w:r></w:p>)"
+            R"(<m:oMathPara><m:oMath><m:r><m:t>t=1</m:t></m:r></m:oMath></m:oMathPara></w:tc></w:tr></w:tbl>)"
             R"(<w:p><w:r><w:t>fin</w:t></w:r></w:p>)"),
         {{QStringLiteral("word/_rels/document.xml.rels"), rels}});
     const AttributedString &c = d.corps;
-    EXPECT_EQ(c.string(), QStringLiteral("Soit x2+1 fini.\nab\ny\nz=0\nfin\n"));
+    EXPECT_EQ(c.string(), QStringLiteral("Soit x2+1 fini.\nab\ny\nz=0\ncase\nt=1\nfin\n"));
     const int fraction = int(c.string().indexOf(QLatin1String("ab")));
     EXPECT_TRUE(police(c, fraction).bold);
     EXPECT_FALSE(police(c, fraction + 1).bold);
     EXPECT_EQ(a(c, int(c.string().indexOf(QLatin1Char('y'))), Attr::Link).toUrl(),
               QUrl(QStringLiteral("https://exemple.fr/formule")));
     EXPECT_TRUE(style(c, int(c.string().indexOf(QLatin1String("z=0")))).textBlocks.isEmpty());
+    const QList<TextBlockPtr> cellule = style(c, int(c.string().indexOf(QLatin1String("case")))).textBlocks;
+    ASSERT_EQ(cellule.size(), 1);
+    EXPECT_EQ(style(c, int(c.string().indexOf(QLatin1String("t=1")))).textBlocks, cellule);
     // One remark for all the equations of the document.
     EXPECT_EQ(d.remarques, QStringList{QStringLiteral("équations reprises en texte simple")});
 }
