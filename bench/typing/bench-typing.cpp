@@ -72,6 +72,7 @@ int main(int argc, char **argv)
 
     // The canvas: one page item and one text view per container.
     UndoManager undo;
+    TextViewGroup group(&lm);
     QGraphicsScene scene;
     PageScrollView view(&scene);
     std::vector<TextView *> views;
@@ -80,7 +81,7 @@ int main(int argc, char **argv)
         auto *page = scene.addRect(0, 0, pageSize.width(), pageSize.height(), QPen(Qt::lightGray), QBrush(Qt::white));
         page->setPos(28, y);
         y += pageSize.height() + 28;
-        auto *tv = new TextView(lm.textContainers().at(i), page);
+        auto *tv = new TextView(&group, lm.textContainers().at(i), page);
         tv->setPos(72, 72);
         tv->setUndoManager(&undo);
         views.push_back(tv);

@@ -1,11 +1,12 @@
 #pragma once
 // An editable view of one text container of a layout manager, as an item of the page scene.
 //
-// All TextViews of one LayoutManager form a group that shares ONE selection, one set of
-// typing attributes, the input-method preedit and the typing-coalescing state: the caret, the
-// arrow keys and mouse selection cross from container to container (column to column, page to
-// page) while the text stays a single flow. Item coordinates are the container's (points,
-// origin at its top-left corner); place the item where the container's text should appear.
+// The TextViews of one LayoutManager are made on one TextViewGroup, owned by whoever owns the
+// views, that holds ONE selection, one set of typing attributes, the input-method preedit and
+// the typing-coalescing state: the caret, the arrow keys and mouse selection cross from
+// container to container (column to column, page to page) while the text stays a single flow.
+// Item coordinates are the container's (points, origin at its top-left corner); place the item
+// where the container's text should appear.
 //
 // The change protocol (what subclasses override and what controllers call around their own
 // edits of the text storage):
@@ -22,9 +23,10 @@
 // input methods, Backspace/Delete) coalesces into one undo step named "Frappe" until
 // breakUndoCoalescing(), a caret move or any other step.
 // The views' undo actions are registered with the layout manager as target and outlive the
-// views: when every view is replaced by new ones on the same layout manager (pages rebuilt),
-// undo and redo go on in the new views. Whoever destroys a layout manager while its undo
-// manager lives on calls undoManager->removeAllActions(layoutManager) first.
+// views: when every view is replaced by new ones made on the same group (pages rebuilt), undo
+// and redo go on in the new views; once the group is gone they do nothing. Whoever destroys a
+// layout manager while its undo manager lives on calls undoManager->removeAllActions(layoutManager)
+// first.
 //
 // Keyboard: characters, Return (line feed with the typing attributes), Tab, Backspace/Delete
 // (Ctrl: by word), arrows, Home/End (Ctrl: document), Page Up/Down, Ctrl+Left/Right by word,
@@ -36,6 +38,7 @@
 // QImage/QPixmap); PDF and print devices get the text alone.
 
 #include "platform/text/AttributedString.h"
+#include "platform/ui/TextViewGroup.h"
 
 #include <QGraphicsObject>
 #include <QPointer>
@@ -46,7 +49,6 @@ class LayoutManager;
 class TextContainer;
 class TextStorage;
 class TextView;
-class TextViewGroup;
 class UndoManager;
 class QMimeData;
 
@@ -89,14 +91,17 @@ public:
         DocumentStart, DocumentEnd, PageUp, PageDown,
     };
 
-    // container must belong to a layout manager whose text storage is set.
-    explicit TextView(std::shared_ptr<TextContainer> container, QGraphicsItem *parent = nullptr);
+    // The view joins group; container must belong to the group's layout manager, whose text
+    // storage is set (else the view stays inert: it shows and edits nothing).
+    TextView(TextViewGroup *group, std::shared_ptr<TextContainer> container, QGraphicsItem *parent = nullptr);
     ~TextView() override;
 
     TextContainer *textContainer() const { return m_container.get(); }
+    // The group the view belongs to (null: none, or it is gone).
+    TextViewGroup *group() const { return m_group; }
     LayoutManager *layoutManager() const;
     TextStorage *textStorage() const;
-    // Every view of the same layout manager, in container order (this one included).
+    // Every view of the group, in container order (this one included).
     QList<TextView *> groupViews() const;
     // The view of the group showing the container that holds a caret position.
     TextView *viewForCharacterIndex(int index) const;
@@ -168,6 +173,8 @@ public:
     void scrollRangeToVisible(Range range);
     // Repaints every view of the group (after edits made without the change protocol).
     void updateGroup();
+    // Fits the item to its container (to its text where the container is unlimited).
+    void updateBounds();
 
     // Input-method text being composed (empty when none).
     QString preeditString() const;
@@ -197,7 +204,6 @@ protected:
     virtual std::optional<AttributedString> attributedTextFromMimeData(const QMimeData *data) const;
 
 private:
-    friend class TextViewGroup;
     void setSelection(int anchor, int active, bool userMove);
     void replaceAsTyping(Range range, const QString &text);
     void deleteRange(Range range);
@@ -205,11 +211,11 @@ private:
     int verticalMove(int from, int direction);
     int pageMove(int from, int direction);
     void followCaret();
-    void updateBounds();
     bool onScreen(QPainter *painter, QWidget *widget) const;
+    QFont typingFont() const;
 
     std::shared_ptr<TextContainer> m_container;
-    TextViewGroup *m_group = nullptr;
+    QPointer<TextViewGroup> m_group;
     TextViewDelegate *m_delegate = nullptr;
     QPointer<UndoManager> m_undoManager;
     QColor m_caretColor = QColor::fromRgbF(0.1, 0.1, 0.1);

@@ -96,7 +96,7 @@ private:
         m_lm.addTextContainer(c);
         auto *page = m_scene.addRect(0, 0, m_format.taille.width(), m_format.taille.height(),
                                      QPen(QColor(0xC8, 0xC6, 0xC0), 0), QBrush(Qt::white));
-        auto *v = new TextView(c, page);
+        auto *v = new TextView(&m_group, c, page);
         v->setPos(m_format.marges.left, m_format.marges.top);
         v->setUndoManager(&m_undo);
         connect(v, &TextView::textChanged, this, [this] { scheduleFit(); });
@@ -188,6 +188,8 @@ private:
     Breaks m_breaks;
     FormatPage m_format;
     UndoManager m_undo;
+    // The page views of the one text flow, and what they share (selection, typing attributes).
+    TextViewGroup m_group{&m_lm};
     QGraphicsScene m_scene;
     PageScrollView *m_view = nullptr;
     QLabel *m_status = nullptr;

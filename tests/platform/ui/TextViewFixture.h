@@ -28,18 +28,21 @@ struct PageCanvas {
     TextStorage storage;
     LayoutManager lm;
     UndoManager um;
+    TextViewGroup group{&lm};  // outlives the views, which the scene deletes
     QGraphicsScene scene;
     PageScrollView view{&scene};
     QList<TextView *> views;
     QList<QGraphicsRectItem *> pages;
 
     // Each page is 300 × 200 at y = i × 230; its container of size sits at (40, 40).
-    using Factory = std::function<TextView *(std::shared_ptr<TextContainer>, QGraphicsItem *)>;
+    using Factory = std::function<TextView *(TextViewGroup *, std::shared_ptr<TextContainer>, QGraphicsItem *)>;
 
     explicit PageCanvas(int count = 2, QSizeF size = QSizeF(220, 64), Factory make = {})
     {
         if (!make)
-            make = [](std::shared_ptr<TextContainer> c, QGraphicsItem *parent) { return new TextView(std::move(c), parent); };
+            make = [](TextViewGroup *g, std::shared_ptr<TextContainer> c, QGraphicsItem *parent) {
+                return new TextView(g, std::move(c), parent);
+            };
         storage.addLayoutManager(&lm);
         scene.setSceneRect(0, 0, 340, count * 230 + 30);
         for (int i = 0; i < count; ++i) {
@@ -47,7 +50,7 @@ struct PageCanvas {
             c->setLineFragmentPadding(0);
             auto *page = scene.addRect(0, 0, 300, 200, QPen(Qt::lightGray), QBrush(Qt::white));
             page->setPos(20, 20 + i * 230);
-            TextView *v = make(c, page);
+            TextView *v = make(&group, c, page);
             v->setPos(40, 40);
             v->setUndoManager(&um);
             views.append(v);

@@ -462,8 +462,8 @@ public:
 
 TEST(TextView, ACutCarriedOutByTheCheckStillFillsTheClipboard)
 {
-    PageCanvas c(1, QSizeF(400, 200), [](std::shared_ptr<TextContainer> k, QGraphicsItem *parent) -> TextView * {
-        return new StrikingView(std::move(k), parent);
+    PageCanvas c(1, QSizeF(400, 200), [](TextViewGroup *g, std::shared_ptr<TextContainer> k, QGraphicsItem *parent) -> TextView * {
+        return new StrikingView(g, std::move(k), parent);
     });
     c.setText(QStringLiteral("garder ceci"));
     TextView *v = c.views[0];
@@ -574,8 +574,8 @@ public:
 
 TEST(TextView, InputMethodCommitsArriveAsTypedText)
 {
-    PageCanvas c(1, QSizeF(400, 200), [](std::shared_ptr<TextContainer> k, QGraphicsItem *parent) -> TextView * {
-        return new InsertRecordingView(std::move(k), parent);
+    PageCanvas c(1, QSizeF(400, 200), [](TextViewGroup *g, std::shared_ptr<TextContainer> k, QGraphicsItem *parent) -> TextView * {
+        return new InsertRecordingView(g, std::move(k), parent);
     });
     c.setText(QStringLiteral("abcd"));
     auto *v = static_cast<InsertRecordingView *>(c.views[0]);
@@ -810,23 +810,116 @@ TEST(TextView, OutOfRangeSelectionsAreClamped)
     EXPECT_EQ(c.storage.string(), "court");
 }
 
-TEST(TextView, AViewWithoutALayoutManagerStaysInert)
+TEST(TextView, AViewWithoutItsLayoutManagersGroupStaysInert)
 {
+    // A container never added to a layout manager, one of another layout manager than the
+    // group's, and a view made without a group: none shows or edits anything.
+    TextStorage storage(AttributedString(QStringLiteral("texte"), bodyAttributes()));
+    LayoutManager lm, otherLm;
+    storage.addLayoutManager(&lm);
+    auto foreign = otherLm.addTextContainer(std::make_shared<TextContainer>(QSizeF(200, 100)));
+    auto own = lm.addTextContainer(std::make_shared<TextContainer>(QSizeF(200, 100)));
+    TextViewGroup group(&lm);
     QGraphicsScene scene;
-    auto loose = std::make_shared<TextContainer>(QSizeF(200, 100));  // never added anywhere
-    auto *v = new TextView(loose);
+    struct Case {
+        const char *name;
+        TextViewGroup *group;
+        std::shared_ptr<TextContainer> container;
+    };
+    for (const Case &k : {Case{"loose container", &group, std::make_shared<TextContainer>(QSizeF(200, 100))},
+                          Case{"another layout manager", &group, foreign}, Case{"no group", nullptr, own}}) {
+        SCOPED_TRACE(k.name);
+        auto *v = new TextView(k.group, k.container);
+        scene.addItem(v);
+        EXPECT_EQ(v->group(), nullptr);
+        v->setSelectedRange(Range(0, 3));
+        EXPECT_EQ(v->selectedRange(), Range());
+        EXPECT_FALSE(v->shouldChangeText(Range(0, 0), QStringLiteral("x")));
+        v->insertText(QStringLiteral("x"));
+        v->deleteBackward();
+        v->moveCaret(TextView::Movement::Down);
+        v->paste();
+        QImage img(100, 100, QImage::Format_RGB32);
+        QPainter p(&img);
+        scene.render(&p);
+        EXPECT_EQ(v->viewForCharacterIndex(0), nullptr);
+        EXPECT_TRUE(group.views().isEmpty());
+        delete v;
+    }
+    EXPECT_EQ(storage.string(), "texte");
+}
+
+TEST(TextView, EachGroupHasItsOwnSelectionAndTypingAttributes)
+{
+    // Two text flows side by side in one scene: a selection or typing in one leaves the other.
+    PageCanvas c(2);
+    c.setText(lines(4));
+    TextStorage storage(AttributedString(QStringLiteral("autre flux"), bodyAttributes()));
+    LayoutManager lm;
+    storage.addLayoutManager(&lm);
+    auto k = lm.addTextContainer(std::make_shared<TextContainer>(QSizeF(220, 64)));
+    TextViewGroup other(&lm);
+    auto *v = new TextView(&other, k);
+    v->setUndoManager(&c.um);
+    c.scene.addItem(v);
+    v->setPos(40, 500);
+    EXPECT_EQ(other.views(), QList<TextView *>{v});
+    EXPECT_EQ(c.group.views(), c.views);
+    EXPECT_EQ(v->groupViews(), QList<TextView *>{v});
+
+    c.views[1]->setSelectedRange(Range(3, 4));
+    v->setSelectedRange(Range(1, 2));
+    EXPECT_EQ(c.group.selectedRange(), Range(3, 4));
+    EXPECT_EQ(other.selectedRange(), Range(1, 2));
+    const Attributes bold = bodyAttributes(true);
+    v->setTypingAttributes(bold);
+    EXPECT_EQ(other.typingAttributes(), bold);
+    EXPECT_NE(c.group.typingAttributes(), bold);
+
+    v->makeFirstResponder();
+    v->setSelectedRange(Range(0, 0));
+    c.type("z");
+    EXPECT_EQ(storage.string(), "zautre flux");
+    EXPECT_EQ(c.storage.string(), lines(4));
+    EXPECT_EQ(other.focusView(), v);
+    EXPECT_EQ(c.group.focusView(), nullptr);
+    c.um.undo();
+    EXPECT_EQ(storage.string(), "autre flux");
+    EXPECT_EQ(c.storage.string(), lines(4));
+    delete v;
+}
+
+TEST(TextView, UndoStepsOutliveTheirGroupHarmlessly)
+{
+    // The views' owner destroys the group (and a view it forgot): the undo steps the views
+    // registered remain in the undo manager and do nothing; a view left behind goes inert.
+    TextStorage storage(AttributedString(QStringLiteral("abc"), bodyAttributes()));
+    LayoutManager lm;
+    storage.addLayoutManager(&lm);
+    auto k = lm.addTextContainer(std::make_shared<TextContainer>(QSizeF(220, 64)));
+    UndoManager um;
+    auto group = std::make_unique<TextViewGroup>(&lm);
+    QGraphicsScene scene;
+    auto *v = new TextView(group.get(), k);
     scene.addItem(v);
-    v->setSelectedRange(Range(0, 3));
+    v->setUndoManager(&um);
+    v->setSelectedRange(Range(3, 0));
+    v->insertText(QStringLiteral("d"));
+    v->breakUndoCoalescing();
+    v->setSelectedRange(Range(0, 1));
+    v->insertAttributedText(AttributedString(QStringLiteral("X"), bodyAttributes(true)));
+    EXPECT_EQ(storage.string(), "Xbcd");
+    group.reset();
+    EXPECT_EQ(v->group(), nullptr);
     EXPECT_EQ(v->selectedRange(), Range());
-    EXPECT_FALSE(v->shouldChangeText(Range(0, 0), QStringLiteral("x")));
-    v->insertText(QStringLiteral("x"));
-    v->deleteBackward();
-    v->moveCaret(TextView::Movement::Down);
-    v->paste();
+    v->insertText(QStringLiteral("q"));
     QImage img(100, 100, QImage::Format_RGB32);
     QPainter p(&img);
     scene.render(&p);
-    EXPECT_EQ(v->viewForCharacterIndex(0), nullptr);
+    ASSERT_TRUE(um.canUndo());
+    um.undo();
+    um.undo();
+    EXPECT_EQ(storage.string(), "Xbcd");
 }
 
 TEST(TextView, RemovingTheContainerOrTheViewsLeavesUndoHarmless)
@@ -882,7 +975,7 @@ TEST(TextView, UndoGoesOnAfterEveryViewIsRebuilt)
             k->setLineFragmentPadding(0);
             auto *page = c.scene.addRect(0, 0, 300, 200);
             page->setPos(20, 20 + i * 230);
-            auto *v = new TextView(k, page);
+            auto *v = new TextView(&c.group, k, page);
             v->setPos(40, 40);
             v->setUndoManager(&c.um);
             c.views.append(v);
@@ -907,8 +1000,8 @@ TEST(TextView, UndoGoesOnAfterEveryViewIsRebuilt)
     c.um.undo();
     EXPECT_EQ(c.text(), typed);
 
-    // Views that come back on ANOTHER text (as when a new layout manager took the old one's
-    // place) never receive the undo steps of the old text.
+    // Views that come back when the layout manager shows ANOTHER text never receive the undo
+    // steps of the old text.
     c.views[0]->setSelectedRange(Range(0, 0));
     c.type("q");
     ASSERT_TRUE(c.um.canUndo());
@@ -1007,8 +1100,8 @@ public:
 
 TEST(TextView, EachKeystrokeRepaintsAtLeastWhatChanged)
 {
-    PageCanvas c(2, QSizeF(220, 64), [](std::shared_ptr<TextContainer> k, QGraphicsItem *parent) -> TextView * {
-        return new RecordingView(std::move(k), parent);
+    PageCanvas c(2, QSizeF(220, 64), [](TextViewGroup *g, std::shared_ptr<TextContainer> k, QGraphicsItem *parent) -> TextView * {
+        return new RecordingView(g, std::move(k), parent);
     });
     c.setText(lines(10));
     c.view.resize(420, 600);

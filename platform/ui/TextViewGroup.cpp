@@ -1,0 +1,455 @@
+#include "platform/ui/TextViewGroup.h"
+
+#include "platform/layout/LayoutManager.h"
+#include "platform/layout/TextContainer.h"
+#include "platform/layout/TextStorage.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/UndoManager.h"
+
+#include <QHash>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+// One undoable change: the text as it is now and what undo puts back there. The text storage
+// it was made on is kept to recognise it: a record never reaches another text that the layout
+// manager shows later.
+struct TextViewGroup::UndoRecord {
+    Range range;
+    AttributedString replaced;
+    const TextStorage *storage = nullptr;
+};
+
+namespace {
+constexpr int CaretBlinkMs = 530;
+
+// Container index of every container of a layout manager (one pass over its list).
+QHash<const TextContainer *, int> containerIndices(const LayoutManager *lm)
+{
+    QHash<const TextContainer *, int> h;
+    const auto &list = lm->textContainers();
+    for (int i = 0; i < list.size(); ++i)
+        h.insert(list.at(i).get(), i);
+    return h;
+}
+
+// The attributes typing takes at a selection: those of the character before the caret in its
+// paragraph, else of the one after it (of the first selected character for a selection).
+Attributes attributesForTyping(const TextStorage *ts, Range sel, const Attributes &current)
+{
+    const int len = ts->length();
+    if (len == 0)
+        return current;
+    int i;
+    if (sel.length > 0) {
+        i = sel.location;
+    } else {
+        const int c = sel.location;
+        const QString &s = ts->string();
+        if (c > 0 && !AttributedString::isParagraphSeparator(s.at(c - 1)))
+            i = c - 1;
+        else if (c < len)
+            i = c;
+        else
+            i = c - 1;
+    }
+    return ts->attributes(std::clamp(i, 0, len - 1)).without(Attr::Attachment);
+}
+}  // namespace
+
+// =============================================================================================
+// The group and its views
+// =============================================================================================
+
+TextViewGroup::TextViewGroup(LayoutManager *layoutManager, QObject *parent)
+    : QObject(parent), m_layoutManager(layoutManager), m_goalX(std::nan(""))
+{
+    m_blink.setInterval(CaretBlinkMs);
+    connect(&m_blink, &QTimer::timeout, this, [this] {
+        m_caretOn = !m_caretOn;
+        updateCaretAt(selectedRange().location);
+    });
+}
+
+TextViewGroup::~TextViewGroup()
+{
+    // The views left go inert (they hold the group weakly).
+    closeOpenedUndoGroup();
+    updateViews();
+}
+
+void TextViewGroup::clearLayoutManager()
+{
+    closeOpenedUndoGroup();
+    m_layoutManager = nullptr;
+    m_typingRecord.reset();
+    updateViews();
+}
+
+TextStorage *TextViewGroup::textStorage() const
+{
+    return m_layoutManager ? m_layoutManager->textStorage() : nullptr;
+}
+
+int TextViewGroup::textLength() const
+{
+    TextStorage *s = textStorage();
+    return s ? s->length() : 0;
+}
+
+void TextViewGroup::addView(TextView *view)
+{
+    if (view && !m_views.contains(view))
+        m_views.append(view);
+}
+
+void TextViewGroup::removeView(TextView *view)
+{
+    if (!m_views.removeAll(view) || !m_views.isEmpty())
+        return;
+    resetForNewViews();
+}
+
+void TextViewGroup::resetForNewViews()
+{
+    // Views that come later start afresh (selection, typing attributes); only the undo
+    // steps go on.
+    closeOpenedUndoGroup();
+    m_anchor = m_active = 0;
+    m_typing = Attributes();
+    m_goalX = std::nan("");
+    m_typingRecord.reset();
+    m_preedit.clear();
+    m_pendingEdit = -1;
+    m_blink.stop();
+}
+
+QList<TextView *> TextViewGroup::views() const
+{
+    QList<TextView *> views = m_views;
+    if (!m_layoutManager)
+        return views;
+    const auto idx = containerIndices(m_layoutManager);
+    std::stable_sort(views.begin(), views.end(), [&idx](TextView *a, TextView *b) {
+        return idx.value(a->textContainer(), INT_MAX) < idx.value(b->textContainer(), INT_MAX);
+    });
+    return views;
+}
+
+TextView *TextViewGroup::viewForCharacterIndex(int index) const
+{
+    if (!m_layoutManager)
+        return nullptr;
+    TextContainer *c = nullptr;
+    m_layoutManager->insertionPointRect(std::clamp(index, 0, textLength()), &c);
+    if (!c)
+        return nullptr;
+    for (TextView *v : m_views)
+        if (v->textContainer() == c)
+            return v;
+    return nullptr;
+}
+
+TextView *TextViewGroup::focusView() const
+{
+    for (TextView *v : m_views)
+        if (v->isFirstResponder())
+            return v;
+    return nullptr;
+}
+
+TextView *TextViewGroup::primaryView() const
+{
+    if (TextView *v = focusView())
+        return v;
+    return m_views.isEmpty() ? nullptr : m_views.first();
+}
+
+// =============================================================================================
+// Selection, typing attributes, caret
+// =============================================================================================
+
+Range TextViewGroup::selectedRange() const
+{
+    const int len = textLength();
+    const int a = std::clamp(m_anchor, 0, len);
+    const int b = std::clamp(m_active, 0, len);
+    return Range::fromBounds(std::min(a, b), std::max(a, b));
+}
+
+int TextViewGroup::selectionAnchor() const { return std::clamp(m_anchor, 0, textLength()); }
+
+int TextViewGroup::selectionActive() const { return std::clamp(m_active, 0, textLength()); }
+
+void TextViewGroup::setTypingAttributes(const Attributes &attributes)
+{
+    m_typing = attributes.without(Attr::Attachment);
+}
+
+void TextViewGroup::forgetGoalX() { m_goalX = std::nan(""); }
+
+Range TextViewGroup::moveSelection(int anchor, int active)
+{
+    const int len = textLength();
+    const Range old = selectedRange();
+    m_anchor = std::clamp(anchor, 0, len);
+    m_active = std::clamp(active, 0, len);
+    const Range now = selectedRange();
+    if (TextStorage *ts = textStorage(); ts && !m_typingChange)
+        m_typing = attributesForTyping(ts, now, m_typing);
+    restartBlink();
+    if (old.length == 0 && now.length == 0 && m_preedit.isEmpty()) {
+        updateCaretAt(old.location);
+        updateCaretAt(now.location);
+    } else if (old != now) {
+        updateRange(old);
+        updateRange(now);
+    }
+    return old;
+}
+
+void TextViewGroup::setPreedit(const QString &text, int cursor)
+{
+    m_preedit = text;
+    m_preeditCursor = std::clamp(cursor, 0, int(text.size()));
+}
+
+void TextViewGroup::restartBlink()
+{
+    m_caretOn = true;
+    if (hasFocus())
+        m_blink.start();
+    else
+        m_blink.stop();
+}
+
+// =============================================================================================
+// Repainting
+// =============================================================================================
+
+void TextViewGroup::updateViews()
+{
+    for (TextView *v : m_views)
+        v->update();
+}
+
+void TextViewGroup::updateCaretAt(int index)
+{
+    TextView *c = viewForCharacterIndex(index);
+    if (!c)
+        return;
+    if (!m_preedit.isEmpty()) {
+        c->update();
+        return;
+    }
+    // Only the caret's own rect needs painting.
+    const QRectF r = c->caretRect(index);
+    if (!r.isNull())
+        c->update(r.adjusted(-2, -2, 2, 2));
+}
+
+// Repaints the views that show any character of range (whole views).
+void TextViewGroup::updateRange(Range range)
+{
+    LayoutManager *lm = m_layoutManager;
+    if (!lm || m_views.isEmpty())
+        return;
+    TextContainer *first = nullptr;
+    TextContainer *last = nullptr;
+    lm->insertionPointRect(range.location, &first);
+    lm->insertionPointRect(range.end(), &last);
+    if (!first || !last) {
+        updateViews();
+        return;
+    }
+    const auto idx = containerIndices(lm);
+    const int a = idx.value(first, -1);
+    const int b = idx.value(last, -1);
+    for (TextView *view : m_views) {
+        const int i = idx.value(view->textContainer(), -1);
+        if (i >= a && i <= b)
+            view->update();
+    }
+}
+
+// After an edit at location: the view holding it from the top of its paragraph down, and
+// every later view (the text below may have moved).
+void TextViewGroup::updateAfterEdit(int location)
+{
+    LayoutManager *lm = m_layoutManager;
+    TextStorage *ts = textStorage();
+    if (!lm || !ts || location < 0) {
+        updateViews();
+        return;
+    }
+    location = std::clamp(location, 0, ts->length());
+    const int paragraphStart = ts->paragraphRange(Range(location, 0)).location;
+    TextContainer *c = nullptr;
+    const QRectF caret = lm->insertionPointRect(location, &c);
+    if (!c) {
+        updateViews();
+        return;
+    }
+    double top = caret.top();
+    TextContainer *pc = nullptr;
+    const QRectF pr = lm->insertionPointRect(paragraphStart, &pc);
+    top = pc == c ? std::min(top, pr.top()) : 0;
+    // When the next paragraph did not move, only the edited paragraph changed on screen.
+    if (!m_pendingComplex && m_nextParagraphContainer == c) {
+        TextContainer *after = nullptr;
+        const int next = m_nextParagraphBefore + ts->length() - m_lengthBefore;
+        const QRectF r = lm->insertionPointRect(std::clamp(next, 0, ts->length()), &after);
+        if (after == c && std::abs(r.top() - m_nextParagraphRect.top()) < 0.01
+            && std::abs(r.bottom() - m_nextParagraphRect.bottom()) < 0.01) {
+            for (TextView *view : m_views) {
+                if (view->textContainer() == c) {
+                    const QRectF b = view->boundingRect();
+                    view->update(QRectF(b.left(), top - 8, b.width(), r.bottom() - top + 10));
+                }
+            }
+            return;
+        }
+    }
+    const auto idx = containerIndices(lm);
+    const int ci = idx.value(c, -1);
+    for (TextView *view : m_views) {
+        const int i = idx.value(view->textContainer(), -1);
+        if (i == ci) {
+            const QRectF b = view->boundingRect();
+            view->update(QRectF(b.left(), top - 8, b.width(), b.bottom() - top + 8));
+        } else if (i > ci || i < 0) {
+            view->update();
+        }
+    }
+}
+
+void TextViewGroup::noteEdit(Range range)
+{
+    TextStorage *ts = textStorage();
+    if (m_pendingEdit >= 0 || !ts || !m_layoutManager) {
+        m_pendingComplex = m_pendingEdit >= 0;
+        m_pendingEdit = m_pendingEdit < 0 ? range.location : std::min(m_pendingEdit, range.location);
+        return;
+    }
+    m_pendingEdit = range.location;
+    m_pendingComplex = false;
+    m_lengthBefore = ts->length();
+    m_nextParagraphBefore = ts->paragraphRange(range).end();
+    m_nextParagraphContainer = nullptr;
+    m_nextParagraphRect = m_layoutManager->insertionPointRect(m_nextParagraphBefore, &m_nextParagraphContainer);
+}
+
+// =============================================================================================
+// Undo
+// =============================================================================================
+
+void TextViewGroup::closeOpenedUndoGroup()
+{
+    if (UndoManager *um = m_openedGroupOn) {
+        m_openedGroupOn = nullptr;
+        um->endUndoGrouping();
+    }
+}
+
+void TextViewGroup::registerUndo(UndoManager *undoManager, const std::shared_ptr<UndoRecord> &record)
+{
+    QPointer<TextViewGroup> group(this);
+    QPointer<UndoManager> um(undoManager);
+    undoManager->registerUndo(m_layoutManager, [group, um, record] {
+        if (group)
+            group->applyUndo(um, record);
+    });
+}
+
+void TextViewGroup::willChange(UndoManager *um, Range range, int newLength)
+{
+    noteEdit(range);
+    TextStorage *ts = textStorage();
+    if (!um || !ts || !um->isUndoRegistrationEnabled())
+        return;
+
+    // Typing extends the step it began while nothing else happened in between.
+    if (m_typingChange && m_typingRecord && um->isCoalescingWith(m_typingRecord.get())) {
+        UndoRecord &rec = *m_typingRecord;
+        if (range.length == 0 && range.location == rec.range.end()) {
+            rec.range.length += newLength;
+            return;
+        }
+        if (newLength == 0 && range.length > 0) {
+            if (range.end() == rec.range.end() && range.location >= rec.range.location) {
+                rec.range.length -= range.length;  // typed characters taken back
+                return;
+            }
+            if (rec.range.length == 0 && range.end() == rec.range.location) {
+                MutableAttributedString m(ts->attributedSubstring(range));
+                m.append(rec.replaced);
+                rec.replaced = m.copy();
+                rec.range.location = range.location;
+                return;
+            }
+            if (range.location == rec.range.end()) {
+                MutableAttributedString m(rec.replaced);
+                m.append(ts->attributedSubstring(range));
+                rec.replaced = m.copy();
+                return;
+            }
+        }
+    }
+
+    closeOpenedUndoGroup();  // a change that was never finished
+    if (um->groupingLevel() == 0) {
+        um->beginUndoGrouping();
+        m_openedGroupOn = um;
+    }
+    auto rec = std::make_shared<UndoRecord>(UndoRecord{Range(range.location, newLength), ts->attributedSubstring(range), ts});
+    registerUndo(um, rec);
+    if (m_typingChange) {
+        m_typingRecord = rec;
+        um->setCoalescingKey(rec.get());
+        um->setActionName(TextView::typingActionName());
+    } else {
+        m_typingRecord.reset();
+    }
+}
+
+void TextViewGroup::didChange()
+{
+    closeOpenedUndoGroup();
+    for (TextView *v : m_views)
+        v->updateBounds();
+    // Without a known location (an edit made around the protocol) everything is repainted.
+    if (m_pendingEdit >= 0)
+        updateAfterEdit(m_pendingEdit);
+    else
+        updateViews();
+    m_pendingEdit = -1;
+    m_pendingComplex = false;
+}
+
+void TextViewGroup::breakTypingCoalescing(UndoManager *um)
+{
+    if (m_typingRecord && um && um->isCoalescingWith(m_typingRecord.get()))
+        um->breakCoalescing();
+    m_typingRecord.reset();
+}
+
+void TextViewGroup::applyUndo(const QPointer<UndoManager> &um, const std::shared_ptr<UndoRecord> &rec)
+{
+    TextStorage *ts = textStorage();
+    TextView *v = primaryView();
+    if (!ts || !v || ts != rec->storage)
+        return;
+    const int len = ts->length();
+    const int start = std::clamp(rec->range.location, 0, len);
+    const Range r(start, std::clamp(rec->range.length, 0, len - start));
+    auto inverse = std::make_shared<UndoRecord>(UndoRecord{Range(r.location, rec->replaced.length()),
+                                                           ts->attributedSubstring(r), ts});
+    if (um)
+        registerUndo(um, inverse);
+    m_typingRecord.reset();
+    noteEdit(r);
+    ts->replaceCharacters(r, rec->replaced);
+    v->setSelectedRange(Range(r.location, rec->replaced.length()));
+    v->didChangeText();
+    v->scrollRangeToVisible(Range(r.location, 0));
+}

@@ -1,0 +1,131 @@
+#pragma once
+// What the text views of one layout manager share: one selection, one set of typing
+// attributes, the input-method preedit, the caret's blink and the typing-coalescing state.
+// The caret, the arrow keys and mouse selection cross from view to view (column to column,
+// page to page) because every view of the flow reads and moves this one state.
+//
+// The group is owned by whoever owns the views (a page canvas, the set of columns of a page
+// flow) and outlives them: views come and go (pages rebuilt) and the new ones, made on the
+// same group, go on with its undo steps. Undo actions registered by the views refer to the
+// group weakly: once it is destroyed they do nothing. Destroying the group before its views
+// leaves those views inert (they show and edit nothing more).
+//
+//   TextViewGroup group(&layoutManager);
+//   auto *view = new TextView(&group, container, pageItem);
+//
+// Besides what owners use (selection, typing attributes, the views in container order), the
+// group keeps the editing state of its views: undo records with their coalescing, the pending
+// repaint of an edit, the goal column of vertical moves. TextView calls those parts; other
+// code should go through TextView's change protocol.
+
+#include "platform/text/AttributedString.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QRectF>
+#include <QTimer>
+#include <memory>
+
+class LayoutManager;
+class TextContainer;
+class TextStorage;
+class TextView;
+class UndoManager;
+
+class TextViewGroup : public QObject {
+    Q_OBJECT
+public:
+    // layoutManager must outlive the group or be cleared from it first (setLayoutManager).
+    explicit TextViewGroup(LayoutManager *layoutManager, QObject *parent = nullptr);
+    ~TextViewGroup() override;
+
+    LayoutManager *layoutManager() const { return m_layoutManager; }
+    // Detaches the group from its layout manager (null: it is going away); the views go inert.
+    void clearLayoutManager();
+    TextStorage *textStorage() const;
+    int textLength() const;
+
+    // ---- what owners use --------------------------------------------------------------------
+    // The group's views in container order.
+    QList<TextView *> views() const;
+    // The view showing the container that holds a caret position (null: none shows it).
+    TextView *viewForCharacterIndex(int index) const;
+    // The view holding keyboard focus (null: none).
+    TextView *focusView() const;
+    bool hasFocus() const { return focusView() != nullptr; }
+    Range selectedRange() const;
+    int selectionAnchor() const;
+    // The moving end of the selection (where the caret is when it extends).
+    int selectionActive() const;
+    Attributes typingAttributes() const { return m_typing; }
+    void setTypingAttributes(const Attributes &attributes);
+    QString preeditString() const { return m_preedit; }
+    int preeditCursor() const { return m_preeditCursor; }
+    // Whether the blinking caret is in its visible phase.
+    bool caretPhaseOn() const { return m_caretOn; }
+    // Repaints every view.
+    void updateViews();
+
+    // ---- what the views use -----------------------------------------------------------------
+    void addView(TextView *view);
+    void removeView(TextView *view);
+    // Moves the selection (clamped); the typing attributes follow the text there unless a typed
+    // change is under way. Repaints what changed and restarts the blink. Returns the old range.
+    Range moveSelection(int anchor, int active);
+    // The x a run of vertical moves keeps to (NaN: none yet).
+    double goalX() const { return m_goalX; }
+    void setGoalX(double x) { m_goalX = x; }
+    void forgetGoalX();
+    // A typed change (keys, input methods) is under way: it coalesces into one undo step and
+    // keeps the typing attributes.
+    bool isTyping() const { return m_typingChange; }
+    void setTyping(bool typing) { m_typingChange = typing; }
+    void setPreedit(const QString &text, int cursor);
+    void restartBlink();
+
+    // Records the undo of replacing range by newLength characters, before the text changes:
+    // extends the typing step it continues, else opens an undo group (when none is open) and
+    // registers the undo. Also notes where the edit is for the repaint that follows.
+    void willChange(UndoManager *undoManager, Range range, int newLength);
+    // Notes where an edit is about to happen, for the repaint that follows (no undo).
+    void noteEdit(Range range);
+    // After the text changed: closes the undo group willChange opened, resizes the views and
+    // repaints what the edit moved.
+    void didChange();
+    // Ends the coalescing of typing into the current undo step.
+    void breakTypingCoalescing(UndoManager *undoManager);
+
+private:
+    struct UndoRecord;
+    void applyUndo(const QPointer<UndoManager> &undoManager, const std::shared_ptr<UndoRecord> &record);
+    void registerUndo(UndoManager *undoManager, const std::shared_ptr<UndoRecord> &record);
+    TextView *primaryView() const;
+    void updateCaretAt(int index);
+    void updateRange(Range range);
+    void updateAfterEdit(int location);
+    void closeOpenedUndoGroup();
+    void resetForNewViews();
+
+    LayoutManager *m_layoutManager = nullptr;
+    QList<TextView *> m_views;
+    int m_anchor = 0;
+    int m_active = 0;
+    Attributes m_typing;
+    double m_goalX;
+    bool m_typingChange = false;
+    std::shared_ptr<UndoRecord> m_typingRecord;
+    QPointer<UndoManager> m_openedGroupOn;
+    QString m_preedit;
+    int m_preeditCursor = 0;
+    QTimer m_blink;
+    bool m_caretOn = true;
+    // The edit being made: lowest location changed since the last change notice, and where
+    // the next paragraph was on screen before it (to see whether the text below moved).
+    int m_pendingEdit = -1;
+    bool m_pendingComplex = false;
+    int m_lengthBefore = 0;
+    int m_nextParagraphBefore = 0;
+    QRectF m_nextParagraphRect;
+    TextContainer *m_nextParagraphContainer = nullptr;
+};
