@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QTextLayout>
+#include "kit/BramwelUI/Clock.h"
 #include <QTimer>
 #include <cmath>
 
@@ -265,7 +266,7 @@ bool HintModifier::eventFilter(QObject *o, QEvent *e)
     case QEvent::Enter:
         hovering_ = true;
         // The delayed show is not kept nor cancelled: the flag alone decides.
-        QTimer::singleShot(delayMs, this, [this] {
+        Clock::after(delayMs, this, [this] {
             if (hovering_) showCard();
         });
         break;

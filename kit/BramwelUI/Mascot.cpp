@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QRadialGradient>
 #include <QRandomGenerator>
+#include "kit/BramwelUI/Clock.h"
 #include <QTimer>
 #include <cmath>
 
@@ -144,20 +145,18 @@ Bulle::Bulle(double size, int joy, int love, bool bouncing, MascotBody body, std
     setAttribute(Qt::WA_TranslucentBackground);
     setAccessibleName(QString());   // hidden from accessibility
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    clock_.start();
-    frame_ = new QTimer(this);
+    frame_ = new ClockTimer(this);
     frame_->setInterval(16);
-    connect(frame_, &QTimer::timeout, this, [this] {
+    connect(frame_, &ClockTimer::timeout, this, [this] {
         if (!jumpStart_) frame_->stop();
         update();
     });
-    gazeTimer_ = new QTimer(this);
+    gazeTimer_ = new ClockTimer(this);
     gazeTimer_->setSingleShot(true);
-    connect(gazeTimer_, &QTimer::timeout, this, &Bulle::gazeTick);
-    bounce_ = new QTimer(this);
+    connect(gazeTimer_, &ClockTimer::timeout, this, &Bulle::gazeTick);
+    bounce_ = new ClockTimer(this);
     bounce_->setSingleShot(true);
-    bounce_->setTimerType(Qt::PreciseTimer);
-    connect(bounce_, &QTimer::timeout, this, &Bulle::bounceTick);
+    connect(bounce_, &ClockTimer::timeout, this, &Bulle::bounceTick);
     if (lookAt_) gaze_ = *lookAt_;
     lastPointer_ = QCursor::pos();
     nextGlance_ = now() + 2;
@@ -228,7 +227,7 @@ void Bulle::react(Mood m)
     Motion::animate(this, "gaze", QPointF(0, 0), Animation::spring(0.22, 0.55));
     if (!Motion::reduceMotion()) jump(m == Mood::love ? JumpKind::drop : JumpKind::hop);
     // Never cancelled: with two changes close together the first return ends the mood.
-    QTimer::singleShot(m == Mood::love ? 3400 : 1600, Qt::PreciseTimer, this, [this] {
+    Clock::after(m == Mood::love ? 3400 : 1600, this, [this] {
         mood_ = Mood::normal;
         update();
     });
@@ -242,7 +241,7 @@ void Bulle::jump(JumpKind kind)
     jumpStart_ = start;
     frame_->start();
     const double d = jumpDuration(kind);
-    QTimer::singleShot(int(std::lround(d * 1000)), Qt::PreciseTimer, this, [this, d] {
+    Clock::after(int(std::lround(d * 1000)), this, [this, d] {
         // A jump started meanwhile is not cut short.
         if (jumpStart_ && now() - *jumpStart_ >= d - 0.01) {
             jumpStart_.reset();
@@ -317,7 +316,7 @@ void Bulle::gazeTick()
         if (t >= nextBlink_) {
             blink_ = true;
             update();
-            QTimer::singleShot(110, this, [this] {
+            Clock::after(110, this, [this] {
                 blink_ = false;
                 update();
             });

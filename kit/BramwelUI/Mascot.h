@@ -3,10 +3,10 @@
 // glance around, blink, show moods (hearts, arches) and jump with squash and
 // stretch. Counters joy and love make it react at each change; bouncing keeps
 // it jumping; lookAt fixes its gaze; ciel tints its body.
+#include "kit/BramwelUI/Clock.h"
 #include "kit/BramwelUI/Hints.h"
 
 #include <QColor>
-#include <QElapsedTimer>
 #include <QPainterPath>
 #include <QPointF>
 #include <QVector>
@@ -14,7 +14,6 @@
 #include <functional>
 #include <optional>
 
-class QTimer;
 
 namespace BramwelUI {
 
@@ -109,7 +108,8 @@ private:
     void gazeTick();
     void bounceTick();
     void scheduleGaze();
-    double now() const { return clock_.elapsed() / 1000.0; }
+    // Seconds of kit time since the mascot was made.
+    double now() const { return (Clock::nowMs() - bornMs_) / 1000.0; }
 
     double size_;
     int joy_;
@@ -126,10 +126,10 @@ private:
     std::optional<double> jumpStart_;
     JumpKind jumpKind_ = JumpKind::hop;
 
-    QElapsedTimer clock_;
-    QTimer *frame_;      // redraws every frame while jumping
-    QTimer *gazeTimer_;  // the gaze and blink loop
-    QTimer *bounce_;     // the bounce loop
+    qint64 bornMs_ = Clock::nowMs();
+    ClockTimer *frame_;      // redraws every frame while jumping
+    ClockTimer *gazeTimer_;  // the gaze and blink loop
+    ClockTimer *bounce_;     // the bounce loop
     QPoint lastPointer_;
     double lastMove_ = -1e9;
     double nextGlance_ = 0;

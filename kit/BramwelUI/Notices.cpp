@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include "kit/BramwelUI/Clock.h"
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -148,10 +149,9 @@ NoticeToast::NoticeToast(QWidget *parent, Notices *notices) : QWidget(parent), n
     });
     connect(close_, &QAbstractButton::clicked, this, &NoticeToast::hide);
 
-    hideTask_ = new QTimer(this);
+    hideTask_ = new ClockTimer(this);
     hideTask_->setSingleShot(true);
-    hideTask_->setTimerType(Qt::PreciseTimer);   // a coarse timer may fire 5 % early
-    connect(hideTask_, &QTimer::timeout, this, &NoticeToast::hide);
+    connect(hideTask_, &ClockTimer::timeout, this, &NoticeToast::hide);
 
     lastCount_ = int(notices_->pending().size());
     connect(notices_, &Notices::pendingChanged, this, [this] {
@@ -258,7 +258,7 @@ void NoticeToast::showNext()
     Motion::animate(this, "presence", 1.0, lastAnimation_);
     setAttribute(Qt::WA_TransparentForMouseEvents, false);
     if (n->kind == Notice::Kind::success) {
-        QTimer::singleShot(250, this, [this] {
+        Clock::after(250, this, [this] {
             ++love_;
             updateMascotLove();
         });
@@ -282,7 +282,7 @@ void NoticeToast::hide()
     lastAnimation_ = Motion::adapt(Motion::snappy(), Motion::reduceMotion());
     Motion::animate(this, "presence", 0.0, lastAnimation_);
     // The content stays while it leaves; the next notice comes 0.35 s later.
-    QTimer::singleShot(350, this, &NoticeToast::showNext);
+    Clock::after(350, this, [this] { showNext(); });
 }
 
 void NoticeToast::paintEvent(QPaintEvent *)

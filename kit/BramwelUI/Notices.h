@@ -18,11 +18,11 @@
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
-class QTimer;
 
 namespace BramwelUI {
 
 class Bulle;
+class ClockTimer;
 class IconButton;
 class PillButton;
 
@@ -115,7 +115,7 @@ private:
     bool shown_ = false;
     int love_ = 0;
     double presence_ = 0;
-    QTimer *hideTask_ = nullptr;
+    ClockTimer *hideTask_ = nullptr;
     Animation lastAnimation_;
     int lastCount_ = 0;
     Bulle *mascot_;

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include "kit/BramwelUI/Clock.h"
 #include <QTimer>
 
 namespace BramwelUI {
@@ -84,7 +85,7 @@ void TabBarCore::enterTab(int i)
     hovered_ = i;
     updateHint();
     // Not kept nor cancelled: after the wait, the hovered tab alone decides.
-    QTimer::singleShot(delayMs, this, [this, i] {
+    Clock::after(delayMs, this, [this, i] {
         if (hovered_ == i && !hintShown_) {
             hintShown_ = true;
             updateHint();

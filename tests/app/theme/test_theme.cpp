@@ -1,6 +1,7 @@
 // The app's colour constants and themed controls.
 #include "app/theme/ControlesTheme.h"
 #include "app/theme/Theme.h"
+#include "kit/BramwelUI/Clock.h"
 
 #include "kit/BramwelUI/Fonts.h"
 #include "kit/BramwelZephane/Zephane.h"
@@ -114,6 +115,7 @@ TEST(Titres, FontsAndLineSpacing)
 
 TEST(ChoixPilule, SelectionAndSlidingCapsule)
 {
+    BramwelUI::ManualClock clock;
     Reset r;
     ChoixPilule c({{1, QStringLiteral("Texte")}, {2, QStringLiteral("Tableau")}, {3, QStringLiteral("Image")}},
                   QVariant(7), Zephane::nuage());
@@ -134,12 +136,12 @@ TEST(ChoixPilule, SelectionAndSlidingCapsule)
     QTest::mouseClick(&c, Qt::LeftButton, {}, c.rectPilule(2).center().toPoint());
     EXPECT_EQ(c.derniereAnimation(), BramwelUI::Motion::snappy());
     EXPECT_EQ(c.capsule(), c.rectPilule(1));     // slides from the old pill…
-    QTest::qWait(BramwelUI::Motion::snappy().durationMs() + 50);
+    clock.advance(BramwelUI::Motion::snappy().durationMs() + 50);
     EXPECT_EQ(c.capsule(), c.rectPilule(2));     // …to the new one
     // Resized while the capsule slides: it ends under the pill at the new width.
     c.setSelection(3);
     c.resize(450, 36);
-    QTest::qWait(BramwelUI::Motion::snappy().durationMs() + 50);
+    clock.advance(BramwelUI::Motion::snappy().durationMs() + 50);
     EXPECT_EQ(c.capsule(), c.rectPilule(2));
     // Reduce motion: a 0.15 s ease-out.
     BramwelUI::Motion::setReduceMotion(true);

@@ -1,6 +1,7 @@
 // Button styles: colours by kind, padding, disabled opacity, hover and press
 // states driven by synthetic events, and reduce motion.
 #include "kit/BramwelUI/ButtonStyles.h"
+#include "kit/BramwelUI/Clock.h"
 #include "kit/BramwelUI/Fonts.h"
 
 #include <QApplication>
@@ -87,6 +88,7 @@ TEST(PillButton, PaddingAndIdealSize)
 
 TEST(PillButton, PressScalesAndAnimatesUnlessReduceMotion)
 {
+    ManualClock clock;
     Reset r;
     PillButton b(QStringLiteral("OK"));
     b.resize(b.sizeHint());
@@ -94,16 +96,16 @@ TEST(PillButton, PressScalesAndAnimatesUnlessReduceMotion)
     QTest::mousePress(&b, Qt::LeftButton);
     EXPECT_DOUBLE_EQ(b.targetScale(), 0.93);
     EXPECT_EQ(b.lastAnimation(), Motion::snappy());
-    QTest::qWait(Motion::snappy().durationMs() + 60);
+    clock.advance(Motion::snappy().durationMs() + 60);
     EXPECT_NEAR(b.pressScale(), 0.93, 1e-6);
     QTest::mouseRelease(&b, Qt::LeftButton);
-    QTest::qWait(Motion::snappy().durationMs() + 60);
+    clock.advance(Motion::snappy().durationMs() + 60);
     EXPECT_NEAR(b.pressScale(), 1.0, 1e-6);
 
     // A click whose release comes before the press animation moved leaves
     // the button at rest, not drawn pressed.
     QTest::mouseClick(&b, Qt::LeftButton);
-    QTest::qWait(Motion::snappy().durationMs() + 60);
+    clock.advance(Motion::snappy().durationMs() + 60);
     EXPECT_NEAR(b.pressScale(), 1.0, 1e-6);
 
     Motion::setReduceMotion(true);
@@ -111,13 +113,14 @@ TEST(PillButton, PressScalesAndAnimatesUnlessReduceMotion)
     EXPECT_DOUBLE_EQ(b.targetScale(), 1.0);
     EXPECT_EQ(b.lastAnimation().type, Animation::Type::EaseOut);
     EXPECT_EQ(b.lastAnimation().durationMs(), 150);
-    QTest::qWait(40);
+    clock.advance(40);
     EXPECT_DOUBLE_EQ(b.pressScale(), 1.0);
     QTest::mouseRelease(&b, Qt::LeftButton);
 }
 
 TEST(IconButton, HoverAndPressFillsAndDisabledState)
 {
+    ManualClock clock;
     Reset r;
     IconButton b(QStringLiteral("trash"), QStringLiteral("Supprimer"), ButtonStyle::iconDanger());
     b.resize(b.sizeHint());
@@ -130,12 +133,12 @@ TEST(IconButton, HoverAndPressFillsAndDisabledState)
     EXPECT_EQ(b.backgroundColor().light(), qc(0xF4F2F4));   // panel
     // The hover fill fades in over a 0.12 s ease-out, and out again on leaving.
     EXPECT_LT(b.hoverLevel(), 0.5);
-    QTest::qWait(60);
+    clock.advance(60);
     EXPECT_GT(b.hoverLevel(), 0.0);
-    QTest::qWait(120);
+    clock.advance(120);
     EXPECT_DOUBLE_EQ(b.hoverLevel(), 1.0);
     leave(&b);
-    QTest::qWait(180);
+    clock.advance(180);
     EXPECT_DOUBLE_EQ(b.hoverLevel(), 0.0);
     enter(&b);
     QTest::mousePress(&b, Qt::LeftButton);
@@ -150,7 +153,7 @@ TEST(IconButton, HoverAndPressFillsAndDisabledState)
     enter(&b);
     EXPECT_FALSE(b.isHovered());
     EXPECT_EQ(b.backgroundColor().light().alpha(), 0);
-    QTest::qWait(180);
+    clock.advance(180);
     EXPECT_DOUBLE_EQ(b.hoverLevel(), 0.0);
     EXPECT_EQ(b.iconStyle().tint, Color::danger());
     EXPECT_EQ(ButtonStyle::iconMuted().tint, Color::inkMuted());
@@ -214,6 +217,7 @@ TEST(TileButton, PressScaleAndFill)
 
 TEST(ToolToggle, OnStateUsesBouncyAndGrows)
 {
+    ManualClock clock;
     Reset r;
     ToolToggle t(QStringLiteral("bold"), QStringLiteral("Gras"));
     t.resize(t.sizeHint());
@@ -226,7 +230,7 @@ TEST(ToolToggle, OnStateUsesBouncyAndGrows)
     EXPECT_TRUE(t.property("selected").toBool());
     EXPECT_EQ(t.lastAnimation(), Motion::bouncy());
     EXPECT_DOUBLE_EQ(t.targetScale(), 1.06);
-    QTest::qWait(Motion::bouncy().durationMs() + 80);
+    clock.advance(Motion::bouncy().durationMs() + 80);
     EXPECT_NEAR(t.pressScale(), 1.06, 1e-6);
     QTest::mousePress(&t, Qt::LeftButton);            // the icon button inside shrinks while pressed
     EXPECT_NEAR(t.targetScale(), 0.86 * 1.06, 1e-12);
@@ -235,11 +239,11 @@ TEST(ToolToggle, OnStateUsesBouncyAndGrows)
     QTest::mouseRelease(&t, Qt::LeftButton);
     EXPECT_FALSE(t.isChecked());
     EXPECT_EQ(t.lastAnimation(), Motion::bouncy());   // switching off
-    QTest::qWait(Motion::bouncy().durationMs() + 80);
+    clock.advance(Motion::bouncy().durationMs() + 80);
     EXPECT_NEAR(t.pressScale(), 1.0, 1e-6);
     QTest::mouseClick(&t, Qt::LeftButton);            // back on after the extra click
     EXPECT_TRUE(t.isChecked());
-    QTest::qWait(Motion::bouncy().durationMs() + 80);
+    clock.advance(Motion::bouncy().durationMs() + 80);
     EXPECT_NEAR(t.pressScale(), 1.06, 1e-6);
     Motion::setReduceMotion(true);
     QTest::mouseClick(&t, Qt::LeftButton);

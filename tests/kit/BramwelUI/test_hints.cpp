@@ -1,5 +1,6 @@
 // Hover hints: placement table, the card, the shared panel's ownership and
 // the 0.35 s hover flow driven by synthetic enter/leave events.
+#include "kit/BramwelUI/Clock.h"
 #include "kit/BramwelUI/Hints.h"
 #include "kit/BramwelUI/Motion.h"
 
@@ -24,8 +25,10 @@ void leave(QWidget *w)
     QApplication::sendEvent(w, &e);
 }
 
-// A window with three hinted buttons along its top edge and one at its bottom.
+// A window with three hinted buttons along its top edge and one at its bottom, on a kit
+// clock that the test moves on.
 struct Window {
+    ManualClock clock;
     QWidget w;
     QPushButton *a, *b, *bottom, *plain;
     HintModifier *ha, *hb, *hbottom;
@@ -44,7 +47,7 @@ struct Window {
         hb = hint(b, QStringLiteral("Italique"), QStringLiteral("Penche le texte."));
         hbottom = hint(bottom, QStringLiteral("Bas"), QStringLiteral("Tout en bas."));
         w.show();
-        QTest::qWait(10);
+        clock.advance(16);
     }
     ~Window()
     {
@@ -109,14 +112,14 @@ TEST(HintFlow, RestLongerThanTheDelayShowsTheCardFadingIn)
     Window win;
     HintPanel &panel = HintPanel::shared();
     enter(win.a);
-    QTest::qWait(250);
+    win.clock.advance(250);
     EXPECT_FALSE(panel.isVisible() && panel.owner() == win.ha->anchor());
     leave(win.a);
-    QTest::qWait(200);
+    win.clock.advance(200);
     EXPECT_FALSE(panel.isVisible() && panel.owner() == win.ha->anchor());   // left before 0.35 s
 
     enter(win.a);
-    QTest::qWait(HintModifier::delayMs + 40);
+    win.clock.advance(HintModifier::delayMs + 40);
     ASSERT_TRUE(panel.isVisible());
     EXPECT_EQ(panel.owner(), win.ha->anchor());
     EXPECT_LT(panel.opacity(), 1.0);                 // fading in over 0.12 s
@@ -126,7 +129,7 @@ TEST(HintFlow, RestLongerThanTheDelayShowsTheCardFadingIn)
     EXPECT_EQ(bubble->shortcut(), QStringLiteral("⌘B"));
     // Below the button (edge bottom), 8 points under it, centred on it.
     EXPECT_EQ(panel.geometry().top(), win.a->geometry().bottom() + 1 + 8);
-    QTest::qWait(200);
+    win.clock.advance(200);
     EXPECT_DOUBLE_EQ(panel.opacity(), 1.0);
     EXPECT_EQ(win.a->accessibleDescription(), QStringLiteral("Met le texte en gras."));
 
@@ -134,7 +137,7 @@ TEST(HintFlow, RestLongerThanTheDelayShowsTheCardFadingIn)
     leave(win.a);
     enter(win.b);
     EXPECT_FALSE(panel.isVisible());
-    QTest::qWait(HintModifier::delayMs + 40);
+    win.clock.advance(HintModifier::delayMs + 40);
     EXPECT_TRUE(panel.isVisible());
     EXPECT_EQ(panel.owner(), win.hb->anchor());
     leave(win.b);
@@ -146,7 +149,7 @@ TEST(HintFlow, OwnershipAndSameOwnerUpdates)
     Window win;
     HintPanel &panel = HintPanel::shared();
     enter(win.a);
-    QTest::qWait(HintModifier::delayMs + 200);
+    win.clock.advance(HintModifier::delayMs + 200);
     ASSERT_TRUE(panel.isVisible());
     // Another object cannot hide the card.
     int other = 0;
@@ -159,7 +162,7 @@ TEST(HintFlow, OwnershipAndSameOwnerUpdates)
     // Enter, leave and enter again inside the delay: shown for the same owner.
     leave(win.a);
     enter(win.a);
-    QTest::qWait(HintModifier::delayMs + 40);
+    win.clock.advance(HintModifier::delayMs + 40);
     EXPECT_TRUE(panel.isVisible());
     leave(win.a);
     EXPECT_FALSE(panel.isVisible());
@@ -171,7 +174,7 @@ TEST(HintFlow, BottomEdgeFlipsAboveAndReduceMotionShowsAtOnce)
     Motion::setReduceMotion(true);
     HintPanel &panel = HintPanel::shared();
     enter(win.bottom);
-    QTest::qWait(HintModifier::delayMs + 40);
+    win.clock.advance(HintModifier::delayMs + 40);
     ASSERT_TRUE(panel.isVisible());
     EXPECT_DOUBLE_EQ(panel.opacity(), 1.0);          // no fade
     EXPECT_LT(panel.geometry().bottom(), win.bottom->geometry().top());
@@ -203,7 +206,7 @@ TEST(HintFlow, SurvivesTheWindowOfTheLastCard)
     {
         Window win;
         enter(win.a);
-        QTest::qWait(HintModifier::delayMs + 40);
+        win.clock.advance(HintModifier::delayMs + 40);
         ASSERT_TRUE(panel.isVisible());
     }
     // The window and the card's overlay are gone.
@@ -211,7 +214,7 @@ TEST(HintFlow, SurvivesTheWindowOfTheLastCard)
     EXPECT_DOUBLE_EQ(panel.opacity(), 0);
     Window again;
     enter(again.b);
-    QTest::qWait(HintModifier::delayMs + 200);
+    again.clock.advance(HintModifier::delayMs + 200);
     EXPECT_TRUE(panel.isVisible());
     EXPECT_EQ(panel.owner(), again.hb->anchor());
 }

@@ -1,6 +1,7 @@
 // The mascot: pose maths, jump lengths, gaze, fills, and its reactions to
 // its inputs, with and without reduce motion.
 #include "kit/BramwelUI/Mascot.h"
+#include "kit/BramwelUI/Clock.h"
 #include "kit/BramwelUI/Motion.h"
 #include "kit/DesignTokens/Tokens.h"
 
@@ -104,6 +105,7 @@ TEST(MascotShapes, EyesStayInTheirBox)
 
 TEST(MascotReactions, CountersJumpsAndMoods)
 {
+    ManualClock clock;
     Motion::setReduceMotion(false);
     Bulle b(40, 3, 5);
     b.resize(b.sizeHint());
@@ -115,26 +117,31 @@ TEST(MascotReactions, CountersJumpsAndMoods)
     EXPECT_TRUE(b.isJumping());
     EXPECT_EQ(b.jumpKind(), K::hop);
     EXPECT_EQ(b.mood(), Bulle::Mood::normal);
-    QTest::qWait(1450);
+    clock.advance(1370);
+    EXPECT_TRUE(b.isJumping());
+    clock.advance(32);
     EXPECT_FALSE(b.isJumping());        // cleared after 1.386 s
 
     b.setLove(6);
     EXPECT_EQ(b.mood(), Bulle::Mood::love);
     EXPECT_EQ(b.jumpKind(), K::drop);
     EXPECT_FALSE(b.isBlinking());
-    QTest::qWait(1000);
+    clock.advance(1000);
     b.setLove(7);                       // a second change 1 s later
-    QTest::qWait(2500);
+    clock.advance(2380);
+    EXPECT_EQ(b.mood(), Bulle::Mood::love);
+    clock.advance(32);
     EXPECT_EQ(b.mood(), Bulle::Mood::normal);   // back 3.4 s after the first change
 }
 
 TEST(MascotReactions, ReduceMotion)
 {
+    ManualClock clock;
     Motion::setReduceMotion(true);
     Bulle b(40);
     b.resize(b.sizeHint());
     b.show();
-    QTest::qWait(60);
+    clock.advance(60);
     EXPECT_EQ(b.gaze(), QPointF(0.3, 0));
     b.setJoy(1);
     EXPECT_FALSE(b.isJumping());
@@ -144,28 +151,29 @@ TEST(MascotReactions, ReduceMotion)
     EXPECT_EQ(b.mood(), Bulle::Mood::love);   // moods still show
     EXPECT_FALSE(b.isJumping());
     b.setLookAt(QPointF(-1, 0.5));
-    QTest::qWait(400);
+    clock.advance(400);
     EXPECT_NEAR(b.gaze().x(), -1, 1e-6);
     EXPECT_NEAR(b.gaze().y(), 0.5, 1e-6);
     // Switching reduce motion off again starts the bouncing that was asked for.
     Motion::setReduceMotion(false);
-    QTest::qWait(700);
+    clock.advance(700);
     EXPECT_TRUE(b.isJumping());
     b.setBouncing(false);
 }
 
 TEST(MascotReactions, BouncingKeepsJumping)
 {
+    ManualClock clock;
     Motion::setReduceMotion(false);
     Bulle b(40);
     b.resize(b.sizeHint());
     b.show();
     b.setBouncing(true);
     EXPECT_TRUE(b.isJumping());
-    QTest::qWait(2500);
+    clock.advance(2500);
     EXPECT_TRUE(b.isJumping() || b.bouncing());
     b.setBouncing(false);
-    QTest::qWait(2100);
+    clock.advance(2100);
     EXPECT_FALSE(b.isJumping());
 }
 
@@ -192,27 +200,28 @@ TEST(MascotDrawing, AccentBodyAndDeepEyes)
 
 TEST(MascotGaze, FollowsAMovingPointer)
 {
+    ManualClock clock;
     Motion::setReduceMotion(false);
     QWidget window;
     window.resize(400, 300);
     auto *b = new Bulle(40, 0, 0, false, MascotBody::round(), std::nullopt, std::nullopt, &window);
     b->setGeometry(100, 100, b->sizeHint().width(), b->sizeHint().height());
     window.show();
-    QTest::qWait(50);
+    clock.advance(50);
     const QPoint centre = b->mapToGlobal(b->rect().center());
     QCursor::setPos(centre + QPoint(70, 0));
     if (QCursor::pos() != centre + QPoint(70, 0)) GTEST_SKIP() << "this platform cannot move the pointer";
-    QTest::qWait(300);
+    clock.advance(300);
     EXPECT_NEAR(b->gaze().x(), 0.5, 0.03);
     EXPECT_NEAR(b->gaze().y(), 0.0, 0.03);
     QCursor::setPos(centre + QPoint(0, -200));
-    QTest::qWait(300);
+    clock.advance(300);
     EXPECT_NEAR(b->gaze().x(), 0.0, 0.03);
     EXPECT_NEAR(b->gaze().y(), -1.0, 0.03);   // pointer above: eyes look up
     // A fixed gaze point wins over the pointer.
     b->setLookAt(QPointF(1, 0.3));
     QCursor::setPos(centre + QPoint(-100, 0));
-    QTest::qWait(700);
+    clock.advance(700);
     EXPECT_NEAR(b->gaze().x(), 1, 0.03);
     EXPECT_NEAR(b->gaze().y(), 0.3, 0.03);
 }

@@ -15,13 +15,11 @@ TEST(SegmentedRow, WideShowsSegmentsNarrowShowsTheMenu)
                      {QStringLiteral("Gauche"), QStringLiteral("Centré"), QStringLiteral("Droite"), QStringLiteral("Justifié")}, 1);
     row.resize(800, 80);
     row.show();
-    QTest::qWait(10);
-    EXPECT_TRUE(row.isSegmented());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row.isSegmented() && row.segmentedForm()->isVisible(); }, 10000));
     EXPECT_TRUE(row.segmentedForm()->isVisible());
     EXPECT_FALSE(row.menuForm()->isVisible());
     row.resize(90, 80);
-    QTest::qWait(10);
-    EXPECT_FALSE(row.isSegmented());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !row.isSegmented() && row.menuForm()->isVisible(); }, 10000));
     EXPECT_TRUE(row.menuForm()->isVisible());
     // Both forms edit the same choice.
     QSignalSpy spy(&row, &SegmentedRow::currentIndexChanged);
@@ -29,8 +27,7 @@ TEST(SegmentedRow, WideShowsSegmentsNarrowShowsTheMenu)
     EXPECT_EQ(row.currentIndex(), 3);
     EXPECT_EQ(spy.count(), 1);
     row.resize(800, 80);
-    QTest::qWait(10);
-    EXPECT_TRUE(row.isSegmented());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return row.isSegmented(); }, 10000));
 }
 
 TEST(ButtonRow, StacksWhenThereIsNoRoom)
@@ -40,13 +37,12 @@ TEST(ButtonRow, StacksWhenThereIsNoRoom)
     ButtonRow row({a, b});
     row.resize(row.horizontalWidth() + 20, 100);
     row.show();
-    QTest::qWait(10);
-    EXPECT_TRUE(row.isHorizontal());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row.isHorizontal() && b->geometry().left() > a->geometry().right(); }, 10000));
     EXPECT_EQ(a->geometry().top(), b->geometry().top());
     EXPECT_EQ(b->geometry().left() - a->geometry().right() - 1, 8);
     row.resize(a->sizeHint().width() + 10, 100);
-    QTest::qWait(10);
-    EXPECT_FALSE(row.isHorizontal());
+    // The row stacks once its layout has run again.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !row.isHorizontal() && a->geometry().left() == b->geometry().left(); }, 10000));
     EXPECT_EQ(a->geometry().left(), b->geometry().left());
     EXPECT_GE(b->geometry().top() - a->geometry().bottom() - 1, 8);
 }

@@ -1,4 +1,5 @@
 // The kit's pill tab bar: equal tabs, sliding pill, delayed bubble.
+#include "kit/BramwelUI/Clock.h"
 #include "kit/BramwelUI/TabBars.h"
 
 #include <QAccessible>
@@ -33,6 +34,7 @@ QVector<PillTab> tabs(bool withDetail = true)
 TEST(PillTabBar, TabsShareTheWidthAndThePillSlides)
 {
     Motion::setReduceMotion(false);
+    ManualClock clock;
     QWidget window;
     window.resize(600, 200);
     auto *bar = new PillTabBar(tabs(), 1, &window);
@@ -48,14 +50,17 @@ TEST(PillTabBar, TabsShareTheWidthAndThePillSlides)
     ASSERT_EQ(spy.count(), 1);
     EXPECT_EQ(spy.at(0).at(0).toInt(), 3);
     EXPECT_EQ(bar->lastAnimation(), Motion::snappy());
-    QTest::qWait(30);
+    // Under way: the pill has left the first tab and not reached the third.
+    clock.advance(48);
     EXPECT_GT(bar->pillRect().left(), bar->tabRect(0).left());
-    QTest::qWait(Motion::snappy().durationMs());
+    EXPECT_LT(bar->pillRect().left(), bar->tabRect(2).left() - 1);
+    clock.advance(Motion::snappy().durationMs() + 32);
     EXPECT_EQ(bar->pillRect(), bar->tabRect(2));
     // Resized while the pill slides: it ends on the tab at the new width.
     bar->setSelection(2);
+    clock.advance(48);
     bar->resize(450, 32);
-    QTest::qWait(Motion::snappy().durationMs() + 50);
+    clock.advance(Motion::snappy().durationMs() + 32);
     EXPECT_EQ(bar->pillRect(), bar->tabRect(1));
     Motion::setReduceMotion(true);
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center().toPoint());
@@ -70,14 +75,15 @@ TEST(PillTabBar, BubbleAfterTheDelayAlsoOverTheSelectedTab)
     auto *bar = new PillTabBar(tabs(), 1, &window);
     EXPECT_DOUBLE_EQ(bar->measuredWidth(), 280);   // before the first measurement
     bar->setGeometry(20, 20, 180, 32);
+    ManualClock clock;
     window.show();
-    QTest::qWait(10);
+    clock.advance(16);
     EXPECT_DOUBLE_EQ(bar->measuredWidth(), 180);
     HintPanel &panel = HintPanel::shared();
     moveTo(bar, bar->tabRect(0).center());        // the selected tab
-    QTest::qWait(250);
+    clock.advance(TabBarCore::delayMs - 20);
     EXPECT_FALSE(panel.isVisible() && panel.owner() == bar->barAnchor());
-    QTest::qWait(150);
+    clock.advance(20);
     ASSERT_TRUE(panel.isVisible());
     EXPECT_EQ(panel.owner(), bar->barAnchor());
     auto *bubble = qobject_cast<HintBubble *>(panel.content());
@@ -99,15 +105,16 @@ TEST(PillTabBar, NoDetailNoBubbleAndRemovalClosesIt)
     bare->setGeometry(20, 20, 300, 32);
     auto *bar = new PillTabBar(tabs(), 1, &window);
     bar->setGeometry(20, 100, 500, 32);
+    ManualClock clock;
     window.show();
     HintPanel &panel = HintPanel::shared();
     moveTo(bare, bare->tabRect(1).center());
-    QTest::qWait(400);
+    clock.advance(TabBarCore::delayMs);
     EXPECT_TRUE(bare->hintWanted());
     EXPECT_FALSE(panel.isVisible() && panel.owner() == bare->barAnchor());
     leave(bare);
     moveTo(bar, bar->tabRect(1).center());
-    QTest::qWait(400);
+    clock.advance(TabBarCore::delayMs);
     ASSERT_TRUE(panel.isVisible());
     EXPECT_EQ(qobject_cast<HintBubble *>(panel.content())->sizeHint().width(), 240);
     // Another bar cannot close it; removing the owner does.

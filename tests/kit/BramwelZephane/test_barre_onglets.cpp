@@ -1,5 +1,6 @@
 // The theme's tab bar: content-sized tabs, ideal size, no bubble over the selected tab.
 #include "kit/BramwelZephane/BarreOngletsZephane.h"
+#include "kit/BramwelUI/Clock.h"
 
 #include "kit/BramwelUI/Fonts.h"
 
@@ -40,6 +41,7 @@ TEST(BarreOngletsZephane, TabsAreSizedToTheirContent)
 
 TEST(BarreOngletsZephane, NeverABubbleOverTheSelectedTab)
 {
+    ManualClock clock;
     QWidget window;
     window.resize(700, 300);
     auto *barre = new BarreOngletsZephane(onglets(), 1, &window);
@@ -48,13 +50,13 @@ TEST(BarreOngletsZephane, NeverABubbleOverTheSelectedTab)
     window.show();
     HintPanel &panel = HintPanel::shared();
     moveTo(barre, barre->tabRect(0).center());
-    QTest::qWait(420);
+    clock.advance(420);
     EXPECT_TRUE(barre->hintWanted());
     EXPECT_FALSE(panel.isVisible() && panel.owner() == barre->barAnchor());
     moveTo(barre, QPointF(barre->tabRect(1).left() - 1, 1));   // the gap between tabs: leaves
     EXPECT_FALSE(barre->hoveredTab());
     moveTo(barre, barre->tabRect(2).center());
-    QTest::qWait(420);
+    clock.advance(420);
     ASSERT_TRUE(panel.isVisible());
     EXPECT_EQ(qobject_cast<HintBubble *>(panel.content())->title(), QStringLiteral("Document"));
     // A change of selection alone does not update an open bubble.
