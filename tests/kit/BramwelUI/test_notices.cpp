@@ -1,6 +1,7 @@
 // Notices queue, the toast's flow (key window, order, timing, close, reveal,
 // mascot love) and the commit field's commit rules.
 #include "kit/BramwelUI/ButtonStyles.h"
+#include "kit/BramwelUI/Clock.h"
 #include "kit/BramwelUI/Mascot.h"
 #include "kit/BramwelUI/Notices.h"
 
@@ -14,7 +15,9 @@
 using namespace BramwelUI;
 
 namespace {
+// A window with a toast on the kit clock that the test moves on.
 struct Host {
+    ManualClock clock;
     QWidget window;
     Notices queue;
     NoticeToast *toast;
@@ -26,7 +29,7 @@ struct Host {
         window.show();
         window.activateWindow();
         (void)QTest::qWaitForWindowActive(&window);
-        QTest::qWait(20);
+        clock.advance(32);
     }
 };
 } // namespace
@@ -64,7 +67,7 @@ TEST(NoticeToast, ShowsInOrderAndCloseBringsTheNext)
     h.queue.info(QStringLiteral("Un"));
     h.queue.info(QStringLiteral("Deux"));
     h.queue.error(QStringLiteral("Trois"), QStringLiteral("Détail"));
-    QTest::qWait(20);
+    h.clock.advance(20);
     ASSERT_TRUE(h.toast->isShown());
     EXPECT_EQ(h.toast->current()->title, QStringLiteral("Un"));
     EXPECT_EQ(h.toast->lastAnimation(), Motion::bouncy());
@@ -72,14 +75,14 @@ TEST(NoticeToast, ShowsInOrderAndCloseBringsTheNext)
     QTest::mouseClick(h.toast->closeButton(), Qt::LeftButton);
     EXPECT_FALSE(h.toast->isShown());
     EXPECT_EQ(h.toast->current()->title, QStringLiteral("Un"));   // content kept while leaving
-    QTest::qWait(300);
+    h.clock.advance(320);
     EXPECT_FALSE(h.toast->isShown());
-    QTest::qWait(150);
+    h.clock.advance(32);
     ASSERT_TRUE(h.toast->isShown());
     EXPECT_EQ(h.toast->current()->title, QStringLiteral("Deux"));
     h.toast->hide();
     EXPECT_FALSE(h.toast->isShown());
-    QTest::qWait(420);
+    h.clock.advance(420);
     EXPECT_TRUE(h.toast->isShown()) << h.window.isActiveWindow() << " " << h.queue.pending().size();
     EXPECT_EQ(h.toast->current()->title, QStringLiteral("Trois"));
     EXPECT_DOUBLE_EQ(NoticeToast::displaySeconds(Notice::Kind::error), 9);
@@ -93,14 +96,17 @@ TEST(NoticeToast, InformationStaysFiveSeconds)
 {
     Host h;
     h.queue.info(QStringLiteral("Patience"));
-    QTest::qWait(4800);
+    h.clock.advance(16);
+    ASSERT_TRUE(h.toast->isShown());
+    h.clock.advance(4960);
     EXPECT_TRUE(h.toast->isShown());
-    QTest::qWait(500);
+    h.clock.advance(48);
     EXPECT_FALSE(h.toast->isShown());
 }
 
 TEST(NoticeToast, WaitsForTheKeyWindow)
 {
+    ManualClock clock;
     Notices q;
     QWidget window;
     window.resize(600, 300);
@@ -112,12 +118,12 @@ TEST(NoticeToast, WaitsForTheKeyWindow)
     other.activateWindow();
     (void)QTest::qWaitForWindowActive(&other);
     q.info(QStringLiteral("Plus tard"));
-    QTest::qWait(30);
+    clock.advance(30);
     EXPECT_FALSE(toast->isShown());
     EXPECT_EQ(q.pending().size(), 1);
     window.activateWindow();
     (void)QTest::qWaitForWindowActive(&window);
-    QTest::qWait(30);
+    clock.advance(30);
     EXPECT_TRUE(toast->isShown());
 }
 
@@ -128,11 +134,13 @@ TEST(NoticeToast, SuccessRaisesLoveAndRevealKeepsItUp)
     h.toast->setRevealHandler([&](const QUrl &u) { opened = u; });
     const QUrl file = QUrl::fromLocalFile(QStringLiteral("/tmp/lettre.docx"));
     h.queue.success(QStringLiteral("Exporté"), std::nullopt, file);
-    QTest::qWait(20);
+    h.clock.advance(20);
     ASSERT_TRUE(h.toast->isShown());
     EXPECT_TRUE(h.toast->revealButton()->isVisibleTo(h.toast));
     EXPECT_EQ(h.toast->love(), 0);
-    QTest::qWait(300);
+    h.clock.advance(200);
+    EXPECT_EQ(h.toast->love(), 0);
+    h.clock.advance(64);
     EXPECT_EQ(h.toast->love(), 1);
     EXPECT_EQ(h.toast->mascot()->love(), 1);
     EXPECT_EQ(h.toast->mascot()->mood(), Bulle::Mood::love);
@@ -142,7 +150,7 @@ TEST(NoticeToast, SuccessRaisesLoveAndRevealKeepsItUp)
     // The next notice is not a success: the mascot's love input drops to 0.
     h.queue.info(QStringLiteral("Suite"));
     h.toast->hide();
-    QTest::qWait(420);
+    h.clock.advance(420);
     EXPECT_EQ(h.toast->current()->title, QStringLiteral("Suite"));
     EXPECT_FALSE(h.toast->revealButton()->isVisibleTo(h.toast));
     EXPECT_EQ(h.toast->mascot()->love(), 0);
@@ -153,7 +161,7 @@ TEST(NoticeToast, ReduceMotionUsesTheEaseOut)
     Host h;
     Motion::setReduceMotion(true);
     h.queue.info(QStringLiteral("Calme"));
-    QTest::qWait(20);
+    h.clock.advance(20);
     EXPECT_EQ(h.toast->lastAnimation().durationMs(), 150);
     h.toast->hide();
     EXPECT_EQ(h.toast->lastAnimation().durationMs(), 150);
@@ -230,6 +238,7 @@ TEST(CommitField, LiveCommitsEveryKeystrokeAndEndsTheEdit)
 
 TEST(CommitField, VerticalFieldGrowsWithItsLines)
 {
+    ManualClock clock;
     QWidget window;
     auto *layout = new QVBoxLayout(&window);
     auto *field = new CommitField(QStringLiteral("Note"), QStringLiteral("une ligne"), std::nullopt, Qt::Vertical,
@@ -238,14 +247,14 @@ TEST(CommitField, VerticalFieldGrowsWithItsLines)
     layout->addStretch(1);
     window.resize(400, 300);
     window.show();
-    QTest::qWait(20);
+    clock.advance(20);
     const int one = field->editor()->height();
     field->setText(QStringLiteral("un\ndeux\ntrois"));
-    QTest::qWait(20);
+    clock.advance(20);
     const int three = field->editor()->height();
     EXPECT_GT(three, one + field->editor()->fontMetrics().lineSpacing());   // grew by about two lines
     field->setText(QStringLiteral("un"));
-    QTest::qWait(20);
+    clock.advance(20);
     EXPECT_EQ(field->editor()->height(), one);
 }
 
@@ -263,6 +272,7 @@ TEST(QuenzelField, EditorTextFollowsTheWindowAppearance)
 
 TEST(QuenzelField, FocusBorderChangesWithAShortEaseOut)
 {
+    ManualClock clock;
     QWidget window;
     auto *layout = new QVBoxLayout(&window);
     auto *field = new QuenzelField(new QLineEdit(QStringLiteral("Auteur")));
@@ -275,11 +285,11 @@ TEST(QuenzelField, FocusBorderChangesWithAShortEaseOut)
     EXPECT_TRUE(field->isFocused());
     EXPECT_DOUBLE_EQ(field->borderWidth(), 1.5);
     EXPECT_LT(field->focusLevel(), 0.5);   // 1 pt hairline going to the 1.5 pt accent border
-    QTest::qWait(180);
+    clock.advance(180);
     EXPECT_DOUBLE_EQ(field->focusLevel(), 1.0);
     other->setFocus();
     EXPECT_FALSE(field->isFocused());
     EXPECT_DOUBLE_EQ(field->borderWidth(), 1.0);
-    QTest::qWait(180);
+    clock.advance(180);
     EXPECT_DOUBLE_EQ(field->focusLevel(), 0.0);
 }

@@ -59,7 +59,7 @@ struct PageCanvas {
         view.resize(500, 700);
         view.show();
         QApplication::setActiveWindow(&view);
-        (void)QTest::qWaitForWindowActive(&view, 1000);
+        (void)QTest::qWaitForWindowActive(&view, 10000);
         views.first()->setTypingAttributes(bodyAttributes());
     }
     ~PageCanvas()

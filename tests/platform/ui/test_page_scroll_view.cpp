@@ -2,6 +2,7 @@
 // the centimetre ruler following zoom and scrolling.
 #include "platform/ui/PageScrollView.h"
 
+#include <QAbstractAnimation>
 #include <QApplication>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
@@ -11,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -29,6 +31,37 @@ struct Canvas {
         QApplication::processEvents();
     }
     QPointF onScreen(QPointF scenePoint) const { return view.viewportTransform().map(scenePoint); }
+};
+
+// Qt's animations on a time that only the test moves (installed for its lifetime).
+class ManualAnimationTime : public QAnimationDriver {
+public:
+    ManualAnimationTime() { install(); }
+    ~ManualAnimationTime() override { uninstall(); }
+    qint64 elapsed() const override { return m_now - m_startedAt; }
+    // Moves time on in frames of 16 ms, stepping the running animations at each.
+    void advanceBy(int ms)
+    {
+        while (ms > 0) {
+            const int step = std::min(ms, 16);
+            ms -= step;
+            m_now += step;
+            if (isRunning())
+                advance();
+            QCoreApplication::processEvents();
+        }
+    }
+
+protected:
+    void start() override
+    {
+        m_startedAt = m_now;
+        QAnimationDriver::start();
+    }
+
+private:
+    qint64 m_now = 0;
+    qint64 m_startedAt = 0;
 };
 
 void sendWheel(QWidget *viewport, QPointF at, int delta, Qt::KeyboardModifiers mods)
@@ -141,6 +174,7 @@ TEST(PageScrollView, PinchZoomsAndReportsTheEnd)
 
 TEST(PageScrollView, AnimatedZoomReachesItsTargetAboutThePoint)
 {
+    ManualAnimationTime time;
     Canvas c;
     const QPointF p(320, 700);
     c.view.centerOn(p);
@@ -151,7 +185,12 @@ TEST(PageScrollView, AnimatedZoomReachesItsTargetAboutThePoint)
     c.view.animateMagnification(9.0, p, 120);
     EXPECT_TRUE(c.view.isAnimatingMagnification());
     EXPECT_EQ(finished.count(), 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !c.view.isAnimatingMagnification(); }, 3000));
+    time.advanceBy(64);
+    EXPECT_TRUE(c.view.isAnimatingMagnification());
+    EXPECT_GT(c.view.magnification(), 1.0);
+    EXPECT_LT(c.view.magnification(), 4.0);
+    time.advanceBy(96);  // the animation's first frame comes one frame after its start
+    EXPECT_FALSE(c.view.isAnimatingMagnification());
     EXPECT_DOUBLE_EQ(c.view.magnification(), 4.0);  // clamped target
     ASSERT_EQ(finished.count(), 1);  // the owner places the pages again then
     EXPECT_DOUBLE_EQ(finished.last().at(0).toDouble(), 4.0);
@@ -164,11 +203,14 @@ TEST(PageScrollView, AnimatedZoomReachesItsTargetAboutThePoint)
     EXPECT_DOUBLE_EQ(c.view.magnification(), 0.5);
     EXPECT_EQ(finished.count(), 2);
 
-    // Replaced before its end: only the last animation reports.
+    // Replaced before its end: only the last animation reports, also once the first one's
+    // time is over.
     c.view.animateMagnification(2.0, p, 200);
     c.view.animateMagnification(1.0, p, 60);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !c.view.isAnimatingMagnification(); }, 3000));
-    QTest::qWait(250);
+    time.advanceBy(96);
+    EXPECT_FALSE(c.view.isAnimatingMagnification());
+    EXPECT_EQ(finished.count(), 3);
+    time.advanceBy(256);
     EXPECT_EQ(finished.count(), 3);
     EXPECT_DOUBLE_EQ(c.view.magnification(), 1.0);
 }
