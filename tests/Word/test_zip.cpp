@@ -16,7 +16,6 @@
 #include <QtEndian>
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <zlib.h>
 
 #include <functional>
@@ -241,12 +240,38 @@ QByteArray petitPaquet()
     return w.terminer();
 }
 
-qint64 picMemoireKio()
+// A field of /proc/self/status in KiB ("VmHWM", "VmRSS"), or -1.
+qint64 etatMemoireKio(const QByteArray &champ)
 {
-    rusage r{};
-    getrusage(RUSAGE_SELF, &r);
-    return r.ru_maxrss;
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &ligne : f.readAll().split('\n')) {
+        if (ligne.startsWith(champ + ':'))
+            return ligne.mid(champ.size() + 1).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
 }
+
+// The growth of this process's peak resident size from the moment it is made: the peak is
+// set back to the present size first, so what earlier tests of the process used (a higher
+// peak that would hide this one) does not count.
+class PicMemoire {
+public:
+    PicMemoire()
+    {
+        QFile f(QStringLiteral("/proc/self/clear_refs"));
+        m_remisAZero = f.open(QIODevice::WriteOnly) && f.write("5") == 1;
+        f.close();
+        m_depart = etatMemoireKio("VmRSS");
+    }
+    bool disponible() const { return m_remisAZero && m_depart >= 0 && etatMemoireKio("VmHWM") >= 0; }
+    qint64 croissanceKio() const { return etatMemoireKio("VmHWM") - m_depart; }
+
+private:
+    bool m_remisAZero = false;
+    qint64 m_depart = -1;
+};
 
 } // namespace
 
@@ -807,11 +832,20 @@ TEST(Zip, BombeLueCommeAbsente)
     bombe.tailleOrigine = 1000;
     const QByteArray archive = ArchiveBrute{{bombe, stockee("sain", "ok")}}.octets();
 
-    const qint64 avant = picMemoireKio();
+    // Something large held and let go before, as an earlier test may leave behind: it must
+    // not hide what the read below uses.
+    {
+        QByteArray avant(256 << 20, '\0');
+        for (qsizetype i = 0; i < avant.size(); i += 4096)
+            avant[i] = char(i);
+    }
+    const PicMemoire pic;
+    if (!pic.disponible())
+        GTEST_SKIP() << "this system cannot reset the peak resident size (/proc/self/clear_refs)";
     const Zip zip = Zip::depuisOctets(archive);
     EXPECT_FALSE(zip.lire("word/document.xml").has_value());
     EXPECT_EQ(zip.lire("sain").value(), "ok");
-    EXPECT_LT(picMemoireKio() - avant, 64 * 1024) << "the reader allocated far more than announced";
+    EXPECT_LT(pic.croissanceKio(), 64 * 1024) << "the reader allocated far more than announced";
 }
 
 TEST(Zip, PlafondsDeTaille)

@@ -5,6 +5,7 @@
 
 #include "service/PaquetDocx.h"
 
+#include <QDeadlineTimer>
 #include <QThread>
 #include <QUrl>
 
@@ -231,7 +232,9 @@ TEST(Service, DelaiDepasseArreteToutLeGroupe)
     aide::ecrireFauxSoffice(b.lo, b.journal,
                             QStringLiteral("trap '' TERM\nsleep 300 &\necho $! > '%1'\necho $$ >> '%1'\nwait\nwait\n")
                                 .arg(pids));
-    const Echange e = echanger(b, QStringLiteral("document.doc"), "x", 1000);
+    // The delay leaves the fake LibreOffice time to start and note its processes also on a
+    // busy machine.
+    const Echange e = echanger(b, QStringLiteral("document.doc"), "x", 3000);
     EXPECT_EQ(e.statut, 0);
     ASSERT_EQ(e.reponses.trames.size(), 1u);
     EXPECT_EQ(e.reponses.trames[0].genre, Trame::Genre::Erreur);
@@ -369,9 +372,10 @@ TEST(Service, SignalDeFinArreteLibreOffice)
     aide::Connexion c;
     ASSERT_TRUE(c.demarrer(b.env()));
     c.envoyer(aide::demande(QStringLiteral("document.doc"), "x"));
-    // Wait until the fake LibreOffice runs, then end the service.
-    for (int i = 0; i < 200 && testsupport::readFile(pids).count('\n') < 2; ++i)
-        QThread::msleep(50);
+    // Wait until the fake LibreOffice runs (a generous limit), then end the service.
+    QDeadlineTimer limite(60000);
+    while (!limite.hasExpired() && testsupport::readFile(pids).count('\n') < 2)
+        QThread::msleep(20);
     ASSERT_EQ(testsupport::readFile(pids).count('\n'), 2);
     c.processus.terminate();
     ASSERT_TRUE(c.processus.waitForFinished(10000));
