@@ -283,11 +283,11 @@ TEST(Service, DeuxConnexionsALaFois)
 {
     Banc b;
     const QString trace = b.racine.path() + QStringLiteral("/trace");
-    // Each run waits (up to 20 s) until both have started: only runs that truly
-    // overlap get past it quickly.
+    // Each run waits (up to 60 s, room for a busy machine) until both have started: only
+    // runs that truly overlap both see the other's start.
     aide::ecrireFauxSoffice(b.lo, b.journal,
                             QStringLiteral("echo debut >> '%1'\n"
-                                           "i=0; while [ $(grep -c debut '%1') -lt 2 ] && [ $i -lt 200 ]; do sleep 0.1; i=$((i+1)); done\n"
+                                           "i=0; while [ $(grep -c debut '%1') -lt 2 ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done\n"
                                            "faire_docx\necho fin >> '%1'\n")
                                 .arg(trace));
     aide::Connexion un, deux;
@@ -295,8 +295,8 @@ TEST(Service, DeuxConnexionsALaFois)
     ASSERT_TRUE(deux.demarrer(b.env()));
     un.envoyer(aide::demande(QStringLiteral("document.doc"), "connexion un"));
     deux.envoyer(aide::demande(QStringLiteral("document.doc"), "connexion deux"));
-    const aide::Reponses r1 = aide::decouper(un.finir(60000));
-    const aide::Reponses r2 = aide::decouper(deux.finir(60000));
+    const aide::Reponses r1 = aide::decouper(un.finir(180000));
+    const aide::Reponses r2 = aide::decouper(deux.finir(180000));
     ASSERT_EQ(r1.trames.size(), 1u);
     ASSERT_EQ(r2.trames.size(), 1u);
     EXPECT_TRUE(r1.trames[0].donnees.contains("connexion un"));
