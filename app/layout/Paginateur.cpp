@@ -247,7 +247,7 @@ void Paginateur::ajouterPage()
     const int n = colonnesEffectives();
     for (int k = 0; k < n; ++k) {
         auto c = m_mise.addTextContainer(nouveauConteneur());
-        auto *zone = new ZoneTexte(c, page);
+        auto *zone = new ZoneTexte(&m_vues, c, page);
         zone->setPos(cadreColonne(k).topLeft());
         zone->setRegleVisible(m_regleVisible);
         zone->setDelegueZone(m_delegueZones.data());

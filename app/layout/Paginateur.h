@@ -180,6 +180,8 @@ private:
 
     TextStorage m_texte;
     LayoutManager m_mise;
+    // What the zones share (one selection, typing attributes, undo); outlives them.
+    TextViewGroup m_vues{&m_mise};
     std::unique_ptr<VueFeuilles> m_vueFeuilles;
     QList<VuePage *> m_pages;
     QList<ZoneTexte *> m_zones;

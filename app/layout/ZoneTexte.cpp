@@ -2,8 +2,8 @@
 
 #include "app/layout/Paginateur.h"
 
-ZoneTexte::ZoneTexte(std::shared_ptr<TextContainer> container, QGraphicsItem *parent)
-    : TextView(std::move(container), parent)
+ZoneTexte::ZoneTexte(TextViewGroup *group, std::shared_ptr<TextContainer> container, QGraphicsItem *parent)
+    : TextView(group, std::move(container), parent)
 {
     setEditable(true);
     setSelectable(true);

@@ -14,8 +14,9 @@ class Paginateur;
 class ZoneTexte : public TextView {
     Q_OBJECT
 public:
-    // A configured column view of container (editable, undo, caret colour of the pages).
-    explicit ZoneTexte(std::shared_ptr<TextContainer> container, QGraphicsItem *parent = nullptr);
+    // A configured column view of container (editable, undo, caret colour of the pages), one of
+    // group's views.
+    ZoneTexte(TextViewGroup *group, std::shared_ptr<TextContainer> container, QGraphicsItem *parent = nullptr);
     ~ZoneTexte() override;
 
     // The object asked for typing settings (held weakly; it must implement ZoneTexteDelegue).
