@@ -3,6 +3,7 @@
 #include "Word/modele/AttributsVL.h"
 #include "Word/polices/Polices.h"
 #include "Word/polices/Symboles.h"
+#include "app/layout/CouleursMarques.h"
 #include "app/layout/VueFeuilles.h"
 #include "app/layout/VuePage.h"
 #include "app/layout/ZoneTexte.h"
@@ -13,6 +14,7 @@
 
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QSet>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
@@ -464,9 +466,77 @@ bool Paginateur::appliquerHabillages()
 
 void Paginateur::placerObjets() {}
 
-void Paginateur::placerPastilles() {}
+void Paginateur::placerPastilles()
+{
+    QHash<int, QList<VuePage::Pastille>> parPage;
+    QSet<int> vus;
+    m_texte.enumerateAttribute(AttributsVL::commentaire(), m_texte.fullRange(), 0,
+                               [&](const AttributeValue &v, Range r, bool &) {
+        if (!v.isInt())
+            return;
+        const int id = int(v.toInt());
+        if (vus.contains(id))
+            return;
+        if (auto c = commentaires.constFind(id); c != commentaires.constEnd() && c->resolu)
+            return;
+        vus.insert(id);
+        ZoneTexte *zone = zoneDuCaractere(r.location);
+        if (!zone)
+            return;
+        const std::optional<int> page = pageDeVue(zone);
+        if (!page)
+            return;
+        const double y = zone->pos().y() + m_mise.lineFragmentRectForGlyphAtIndex(r.location).top() + 2;
+        parPage[*page].append({id, y});
+    });
+    for (int i = 0; i < m_pages.size(); ++i) {
+        const QList<VuePage::Pastille> nouvelles = parPage.value(i);
+        VuePage *p = m_pages[i];
+        bool pareil = nouvelles.size() == p->pastilles.size();
+        for (int k = 0; pareil && k < nouvelles.size(); ++k)
+            pareil = nouvelles[k].id == p->pastilles[k].id && nouvelles[k].y == p->pastilles[k].y;
+        if (!pareil) {
+            p->pastilles = nouvelles;
+            p->update();
+        }
+    }
+}
 
-void Paginateur::rafraichirMarques(Range) {}
+void Paginateur::rafraichirMarques(Range plage)
+{
+    placerPastilles();
+    const int n = m_texte.length();
+    if (n == 0)
+        return;
+    const int debut = std::clamp(plage.location, 0, n - 1);
+    const int longueur = std::clamp(plage.length, 0, n - debut);
+    const Range r = m_texte.paragraphRange(Range(debut, longueur));
+    for (const AttributeKey &k : {Attr::ForegroundColor, Attr::UnderlineStyle, Attr::StrikethroughStyle,
+                                  Attr::BackgroundColor})
+        m_mise.removeTemporaryAttribute(k, r);
+    m_texte.enumerateAttributes(r, 0, [&](const Attributes &a, Range run, bool &) { marquerPlage(a, run); });
+}
+
+void Paginateur::marquerPlage(const Attributes &a, Range run)
+{
+    if (a.contains(AttributsVL::suppression())) {
+        m_mise.addTemporaryAttributes({{Attr::ForegroundColor, CouleursMarques::suppression()},
+                                       {Attr::StrikethroughStyle, Underline::Single}}, run);
+    } else if (a.contains(AttributsVL::insertion())) {
+        m_mise.addTemporaryAttributes({{Attr::ForegroundColor, CouleursMarques::insertion()},
+                                       {Attr::UnderlineStyle, Underline::Single}}, run);
+    }
+    const AttributeValue c = a.value(AttributsVL::commentaire());
+    if (c.isInt()) {
+        const int id = int(c.toInt());
+        auto it = commentaires.constFind(id);
+        if (it == commentaires.constEnd() || !it->resolu)
+            m_mise.addTemporaryAttribute(Attr::BackgroundColor,
+                                         commentaireActif == id ? CouleursMarques::commentaireActif()
+                                                                : CouleursMarques::commentaire(),
+                                         run);
+    }
+}
 
 void Paginateur::selectionnerObjet(std::optional<QUuid> id)
 {

@@ -33,6 +33,7 @@
 #include <optional>
 
 #include "platform/ui/UndoManager.h"
+class QPagedPaintDevice;
 class VueFeuilles;
 class VuePage;
 class ZoneTexte;
@@ -143,8 +144,13 @@ public:
 
     // ---- floating objects and marks -------------------------------------------------------------
     void selectionnerObjet(std::optional<QUuid> id);
-    // Comment marks over a range of the text (screen only).
+    // Comment and tracked-change marks (screen only): recomputes the pastilles, then marks the
+    // paragraphs that cover range again.
     void rafraichirMarques(Range range);
+    // Recomputes every sheet's comment pastilles.
+    void placerPastilles();
+    // Marks one attribute run.
+    void marquerPlage(const Attributes &attributes, Range run);
 
     // ---- delegate answers ---------------------------------------------------------------------
     ControlCharacterAction layoutManagerShouldUseAction(LayoutManager *, ControlCharacterAction proposed,
@@ -165,6 +171,21 @@ public:
     // to use (the same one when it fits).
     static TextAttachmentPtr ajusterPieceJointe(const TextAttachmentPtr &piece, QSizeF colonne);
 
+    // ---- output (PDF and print) -----------------------------------------------------------------
+    struct Sortie {
+        int pages = 0;         // device pages painted
+        bool tronque = false;  // text lies beyond the last possible sheet and is missing
+    };
+    // Paints every sheet, one device page each, on a paged device (a PDF writer or a printer;
+    // its page size and margins are set here), with tracked changes, comments and links marked
+    // in real colours; screen-only marks stay out. The text is put back exactly as it was, and
+    // no edit is reported. False with the page count 0 when the device cannot be painted on.
+    Sortie peindreSortie(QPagedPaintDevice &device, const QString &titre = QString());
+    // The whole document as PDF bytes (empty when it cannot be made).
+    QByteArray documentPDF(bool *tronque = nullptr);
+    // The text runs past the last sheet that can be made.
+    bool texteTronque();
+
 signals:
     void pagesChangees();
 
@@ -175,7 +196,6 @@ private:
     bool ajusterNotes();
     bool appliquerHabillages();
     void placerObjets();
-    void placerPastilles();
     void redessinerPages(bool premiereSeulement);
 
     TextStorage m_texte;

@@ -1,6 +1,7 @@
 #include "app/layout/VuePage.h"
 
 #include "Word/modele/AttributsVL.h"
+#include "app/layout/CouleursMarques.h"
 #include "platform/layout/TextDrawing.h"
 
 #include <QGraphicsSceneMouseEvent>
@@ -13,7 +14,10 @@ constexpr double HauteurBoiteEntete = 400;   // headers and footers are laid out
 constexpr double HauteurBoiteNotes = 10000;
 constexpr double MargeBlocNotes = 12;       // room of the rule above the notes
 constexpr double LongueurFiletNotes = 144;
-constexpr double TaillePastille = 14;
+constexpr double LargeurPastille = 18;
+constexpr double HauteurPastille = 14;
+constexpr double RayonPastille = 5;
+constexpr double BordClicPastille = 3;
 }  // namespace
 
 VuePage::VuePage(const FormatPage &f, QGraphicsItem *parent) : QGraphicsObject(parent), format(f)
@@ -64,8 +68,8 @@ double VuePage::hauteurBlocNotes() const
 
 QRectF VuePage::rectPastille(double y) const
 {
-    const double x = format.taille.width() - format.marges.right * 0.5 - TaillePastille * 0.5;
-    return QRectF(x, y, TaillePastille, TaillePastille);
+    const double x = boundingRect().width() - format.marges.right / 2 - LargeurPastille / 2;
+    return QRectF(x, y, LargeurPastille, HauteurPastille);
 }
 
 void VuePage::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
@@ -112,9 +116,14 @@ void VuePage::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setPen(Qt::NoPen);
-        painter->setBrush(QColor::fromRgbF(1.0, 0.8, 0.2, 1));
-        for (const Pastille &p : pastilles)
-            painter->drawEllipse(rectPastille(p.y));
+        painter->setBrush(CouleursMarques::commentaireActif());
+        for (const Pastille &p : pastilles) {
+            const QRectF r = rectPastille(p.y);
+            painter->drawRoundedRect(r, RayonPastille, RayonPastille);
+            const QPointF queue[3] = {{r.left() + 4, r.bottom() - 1}, {r.left() + 3, r.bottom() + 4},
+                                      {r.left() + 9, r.bottom() - 1}};
+            painter->drawPolygon(queue, 3);
+        }
         painter->restore();
     }
 }
@@ -122,7 +131,8 @@ void VuePage::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget
 bool VuePage::gererClic(QPointF p, int clics)
 {
     for (const Pastille &pa : pastilles)
-        if (rectPastille(pa.y).contains(p)) {
+        if (rectPastille(pa.y).adjusted(-BordClicPastille, -BordClicPastille, BordClicPastille, BordClicPastille)
+                .contains(p)) {
             if (surClicPastille)
                 surClicPastille(pa.id);
             return true;

@@ -1,0 +1,184 @@
+// PDF output of the sheets: pages and text in the file, the marks of tracked changes, comments
+// and links while it is made, the text put back exactly afterwards, and the sheet limit.
+
+#include "PagesFixture.h"
+
+#include "Word/modele/AttributsVL.h"
+#include "Word/modele/Revision.h"
+#include "app/layout/CouleursMarques.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace {
+
+QString outil(const QString &programme, const QStringList &args)
+{
+    QProcess p;
+    p.start(programme, args);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+struct FichierPDF {
+    QTemporaryDir dossier;
+    QString chemin;
+    explicit FichierPDF(const QByteArray &octets) : chemin(dossier.filePath(QStringLiteral("sortie.pdf")))
+    {
+        QFile f(chemin);
+        f.open(QIODevice::WriteOnly);
+        f.write(octets);
+    }
+    QString texte() const { return outil(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), chemin, QStringLiteral("-")}); }
+    QString info() const { return outil(QStringLiteral("pdfinfo"), {chemin}); }
+    int pages() const
+    {
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info());
+        return m.hasMatch() ? m.captured(1).toInt() : -1;
+    }
+    // The first page's size (PDF page sizes are whole points).
+    QSizeF taille() const
+    {
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts")).match(info());
+        return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();
+    }
+};
+
+// A body with a deletion, an insertion holding a link, a plain link, an open and a resolved
+// comment.
+DocumentTexte documentMarque()
+{
+    DocumentTexte d;
+    auto rev = std::make_shared<Revision>(QStringLiteral("Anne"), QDateTime());
+    MutableAttributedString t(QStringLiteral("Début "), corpsTexte());
+    t.append(QStringLiteral("supprimé "), corpsTexte().with(AttributsVL::suppression(), AttributeValue(rev)));
+    t.append(QStringLiteral("ajouté "), corpsTexte().with(AttributsVL::insertion(), AttributeValue(rev)));
+    t.append(QStringLiteral("lienAjouté "), corpsTexte()
+                                                 .with(AttributsVL::insertion(), AttributeValue(rev))
+                                                 .with(Attr::Link, QStringLiteral("https://exemple.fr")));
+    t.append(QStringLiteral("lien "), corpsTexte().with(Attr::Link, QStringLiteral("https://exemple.fr")));
+    t.append(QStringLiteral("ouvert "), corpsTexte().with(AttributsVL::commentaire(), 1));
+    t.append(QStringLiteral("résolu "), corpsTexte().with(AttributsVL::commentaire(), 2));
+    t.append(QStringLiteral("orphelin"), corpsTexte().with(AttributsVL::commentaire(), 3));
+    t.append(QStringLiteral("\n"), corpsTexte());
+    d.corps = t.copy();
+    d.commentaires.insert(1, Commentaire(1, QStringLiteral("Anne"), QStringLiteral("A"), QDateTime(), QStringLiteral("?"), false));
+    d.commentaires.insert(2, Commentaire(2, QStringLiteral("Anne"), QStringLiteral("A"), QDateTime(), QStringLiteral("ok"), true));
+    return d;
+}
+
+}  // namespace
+
+TEST(SortiePDF, OnePdfPagePerSheetWithRealText)
+{
+    Paginateur p;
+    p.charger(documentDe(paragraphes(60)));
+    ASSERT_GE(p.pages().size(), 3);
+    const QByteArray pdf = p.documentPDF();
+    ASSERT_TRUE(pdf.startsWith("%PDF"));
+    FichierPDF f(pdf);
+    EXPECT_EQ(f.pages(), p.pages().size());
+    EXPECT_NEAR(f.taille().width(), 595.3, 1);
+    EXPECT_NEAR(f.taille().height(), 841.9, 1);
+    const QString texte = f.texte();
+    EXPECT_TRUE(texte.contains(QStringLiteral("Paragraphe 0"))) << texte.left(300);
+    EXPECT_TRUE(texte.contains(QStringLiteral("Paragraphe 59")));
+}
+
+TEST(SortiePDF, LandscapeSheetsGiveLandscapePages)
+{
+    Paginateur p;
+    DocumentTexte d = documentDe(paragraphes(2));
+    d.format.taille = QSizeF(595.3, 419.5);  // A5 landscape
+    p.charger(d);
+    FichierPDF f(p.documentPDF());
+    EXPECT_NEAR(f.taille().width(), 595.3, 1);
+    EXPECT_NEAR(f.taille().height(), 419.5, 1);
+}
+
+TEST(SortiePDF, MarksAreRealAttributesWhileTheSheetsAreRendered)
+{
+    Paginateur p;
+    const DocumentTexte d = documentMarque();
+    p.charger(d);
+    std::optional<AttributedString> pendant;
+    p.apresReflow = [&] {
+        if (!pendant)
+            pendant = p.texte().copy();
+    };
+    const QByteArray pdf = p.documentPDF();
+    ASSERT_FALSE(pdf.isEmpty());
+    ASSERT_TRUE(pendant.has_value());
+    const QString s = pendant->string();
+    auto attributsDe = [&](const QString &mot) { return pendant->attributes(s.indexOf(mot)); };
+    struct Cas { QString mot; QColor avant; QColor fond; bool souligne; bool barre; };
+    const QColor aucun;
+    const Cas cas[] = {
+        {QStringLiteral("Début"), aucun, aucun, false, false},
+        {QStringLiteral("supprimé"), CouleursMarques::suppression(), aucun, false, true},
+        {QStringLiteral("ajouté"), CouleursMarques::insertion(), aucun, true, false},
+        {QStringLiteral("lienAjouté"), CouleursMarques::insertion(), aucun, true, false},
+        {QStringLiteral("lien "), CouleursMarques::lien(), aucun, true, false},
+        {QStringLiteral("ouvert"), aucun, CouleursMarques::commentaire(), false, false},
+        {QStringLiteral("résolu"), aucun, aucun, false, false},
+        {QStringLiteral("orphelin"), aucun, CouleursMarques::commentaire(), false, false},
+    };
+    for (const Cas &c : cas) {
+        const Attributes a = attributsDe(c.mot);
+        EXPECT_EQ(a.value(Attr::ForegroundColor).toColor(), c.avant) << c.mot;
+        EXPECT_EQ(a.value(Attr::BackgroundColor).toColor(), c.fond) << c.mot;
+        EXPECT_EQ(a.contains(Attr::UnderlineStyle), c.souligne) << c.mot;
+        EXPECT_EQ(a.contains(Attr::StrikethroughStyle), c.barre) << c.mot;
+    }
+}
+
+TEST(SortiePDF, TextIsExactlyAsBeforeAndNothingIsReported)
+{
+    Paginateur p;
+    const DocumentTexte d = documentMarque();
+    p.charger(d);
+    const AttributedString avant = p.texte().copy();
+    int modifications = 0;
+    p.apresModification = [&](Range) { ++modifications; };
+    p.annulationDocument()->removeAllActions();
+    ASSERT_FALSE(p.documentPDF().isEmpty());
+    traiterEvenements();
+    EXPECT_EQ(modifications, 0);
+    EXPECT_FALSE(p.annulationDocument()->canUndo());
+    EXPECT_FALSE(p.silencieux);
+    const AttributedString apres = p.texte().copy();
+    ASSERT_EQ(apres.runCount(), avant.runCount());
+    for (int i = 0; i < avant.runCount(); ++i) {
+        EXPECT_EQ(apres.runRange(i), avant.runRange(i)) << i;
+        EXPECT_EQ(apres.runAttributes(i), avant.runAttributes(i)) << i;
+    }
+    EXPECT_EQ(apres, avant);
+}
+
+TEST(SortiePDF, UnmarkedDocumentIsRenderedAfterOneReflowAndUntouched)
+{
+    Paginateur p;
+    p.charger(documentDe(paragraphes(3)));
+    int reflows = 0, modifications = 0;
+    p.apresReflow = [&] { ++reflows; };
+    p.apresModification = [&](Range) { ++modifications; };
+    ASSERT_FALSE(p.documentPDF().isEmpty());
+    EXPECT_EQ(reflows, 1);
+    EXPECT_EQ(modifications, 0);
+}
+
+TEST(SortiePDF, TextBeyondTheLastSheetIsReportedAsCut)
+{
+    Paginateur p;
+    QString t;
+    for (int i = 0; i < Paginateur::PagesMax + 3; ++i)
+        t += QStringLiteral("p%1").arg(i) + QChar(0x000C) + QLatin1Char('\n');
+    p.charger(documentDe(t));
+    EXPECT_EQ(p.pages().size(), Paginateur::PagesMax + 1);
+    EXPECT_TRUE(p.texteTronque());
+    p.charger(documentDe(QStringLiteral("court\n")));
+    EXPECT_EQ(p.pages().size(), 1);
+    EXPECT_FALSE(p.texteTronque());
+}

@@ -1,0 +1,69 @@
+// pdf-export IN.docx OUT.pdf
+//
+// Reads IN with the .docx reader, loads it into an offscreen Paginateur, lays it out and writes
+// OUT exactly as the app's PDF export builds it (one PDF page per sheet, real text, fonts
+// embedded). OUT is replaced atomically: on any failure it is left as it was.
+//
+//   exit 0    written
+//   exit 2    read error: "<domain> <code>: <description>" on stderr
+//   exit 3    write error: one line on stderr
+//   exit 64   wrong arguments
+
+#include "Word/lecteur/LecteurDocx.h"
+#include "Word/modele/ErreurWord.h"
+#include "Word/polices/Polices.h"
+#include "Word/polices/Symboles.h"
+#include "app/layout/Paginateur.h"
+#include "platform/layout/Fonts.h"
+
+#include <QApplication>
+#include <QSaveFile>
+#include <cstdio>
+
+namespace {
+void dire(const QString &s) { std::fprintf(stderr, "%s\n", s.toUtf8().constData()); }
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() != 2 || args[0].startsWith(QLatin1String("--")) || args[1].startsWith(QLatin1String("--"))) {
+        dire(QStringLiteral("usage: pdf-export ENTREE.docx SORTIE.pdf"));
+        return 64;
+    }
+    Polices::enregistrer();
+    Fonts::setResolver([](const FontDescriptor &d) { return Polices::resoudre(d); });
+    Fonts::setFallbackSymbolFamilies(Symboles::famillesDeSecours());
+
+    DocumentTexte document;
+    try {
+        document = LecteurDocx::lireFichier(args[0]);
+    } catch (const ErreurWord &e) {
+        dire(QString::fromUtf8(e.what()));
+        return 2;
+    } catch (const std::exception &e) {
+        dire(QStringLiteral("erreur: %1").arg(QString::fromUtf8(e.what())));
+        return 2;
+    }
+
+    Paginateur paginateur;
+    paginateur.charger(document);
+    bool tronque = false;
+    const QByteArray pdf = paginateur.documentPDF(&tronque);
+    if (pdf.isEmpty()) {
+        dire(QStringLiteral("Le PDF n’a pas pu être construit."));
+        return 3;
+    }
+    if (tronque)
+        dire(QStringLiteral("Le document dépasse %1 pages : le PDF s’arrête à la dernière.")
+                 .arg(Paginateur::PagesMax + 1));
+    QSaveFile sortie(args[1]);
+    if (!sortie.open(QIODevice::WriteOnly) || sortie.write(pdf) != pdf.size() || !sortie.commit()) {
+        dire(QStringLiteral("Écriture impossible de %1 : %2").arg(args[1], sortie.errorString()));
+        return 3;
+    }
+    return 0;
+}
