@@ -6,6 +6,13 @@
 #include "Word/modele/AttributsVL.h"
 #include "Word/modele/Revision.h"
 #include "app/layout/CouleursMarques.h"
+#include "app/layout/SortiePDF.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGraphicsView>
+#include <QTest>
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -181,4 +188,65 @@ TEST(SortiePDF, TextBeyondTheLastSheetIsReportedAsCut)
     p.charger(documentDe(QStringLiteral("court\n")));
     EXPECT_EQ(p.pages().size(), 1);
     EXPECT_FALSE(p.texteTronque());
+}
+
+TEST(SortiePDF, DocumentNameComesFromTheWindowWithoutExtension)
+{
+    Paginateur p;
+    p.charger(documentDe(QStringLiteral("texte\n")));
+    EXPECT_EQ(SortiePDF::nomDocument(p), QStringLiteral("Document"));
+    QWidget fenetre;
+    auto *vue = new QGraphicsView(p.vueFeuilles(), &fenetre);
+    Q_UNUSED(vue);
+    fenetre.setWindowFilePath(QStringLiteral("/tmp/Compte rendu.docx"));
+    EXPECT_EQ(SortiePDF::nomDocument(p), QStringLiteral("Compte rendu"));
+    fenetre.setWindowFilePath(QString());
+    fenetre.setWindowTitle(QStringLiteral("Lettre.v2.docx[*]"));
+    EXPECT_EQ(SortiePDF::nomDocument(p), QStringLiteral("Lettre.v2"));
+}
+
+TEST(SortiePDF, FailedWriteIsReportedAndLeavesTheOldFile)
+{
+    Paginateur p;
+    p.charger(documentDe(paragraphes(2)));
+    QTemporaryDir dossier;
+    // A path whose parent is a file cannot be written.
+    const QString fichier = dossier.filePath(QStringLiteral("fichier"));
+    QFile(fichier).open(QIODevice::WriteOnly);
+    QString erreur;
+    EXPECT_FALSE(SortiePDF::enregistrer(p, fichier + QStringLiteral("/sortie.pdf"), &erreur));
+    EXPECT_TRUE(erreur.startsWith(QStringLiteral("Le PDF n’a pas pu être enregistré"))) << erreur;
+    // A good write replaces an old file whole.
+    const QString cible = dossier.filePath(QStringLiteral("ancien.pdf"));
+    {
+        QFile f(cible);
+        f.open(QIODevice::WriteOnly);
+        f.write("ancien contenu");
+    }
+    EXPECT_TRUE(SortiePDF::enregistrer(p, cible, &erreur));
+    QFile f(cible);
+    f.open(QIODevice::ReadOnly);
+    EXPECT_TRUE(f.readAll().startsWith("%PDF"));
+    EXPECT_EQ(QDir(dossier.path()).entryList(QDir::Files).size(), 2) << "no temporary file left behind";
+}
+
+TEST(SortiePDF, SavePanelProposesTheDocumentNameAndWritesTheChosenFile)
+{
+    Paginateur p;
+    p.charger(documentDe(paragraphes(2)));
+    QWidget fenetre;
+    fenetre.resize(800, 600);
+    new QGraphicsView(p.vueFeuilles(), &fenetre);
+    fenetre.setWindowFilePath(QStringLiteral("/tmp/Rapport.docx"));
+    fenetre.show();
+    SortiePDF::exporterPDF(p);
+    QFileDialog *panneau = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((panneau = fenetre.findChild<QFileDialog *>()) != nullptr, 10000);
+    EXPECT_EQ(panneau->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(panneau->selectedFiles().value(0).section(QLatin1Char('/'), -1), QStringLiteral("Rapport.pdf"));
+    QTemporaryDir dossier;
+    const QString chemin = dossier.filePath(QStringLiteral("Rapport.pdf"));
+    panneau->selectFile(chemin);
+    QMetaObject::invokeMethod(panneau, "accept");
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(chemin).size() > 0, 10000);
 }

@@ -1,0 +1,154 @@
+#include "app/layout/SortiePDF.h"
+
+#include "app/layout/Paginateur.h"
+#include "app/layout/VueFeuilles.h"
+#include "app/layout/ZoneTexte.h"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGraphicsView>
+#include <QMessageBox>
+#include <QPageLayout>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSaveFile>
+
+namespace {
+
+QString tr(const char *texte)
+{
+    return QCoreApplication::translate("Localizable", texte);
+}
+
+// The window that shows the pages (none offscreen or before the pages are shown).
+QWidget *fenetre(Paginateur &p)
+{
+    if (p.zones().isEmpty() || !p.vueFeuilles())
+        return nullptr;
+    const QList<QGraphicsView *> vues = p.vueFeuilles()->views();
+    return vues.isEmpty() ? nullptr : vues.first()->window();
+}
+
+void prevenir(QWidget *parent, const QString &titre, const QString &texte)
+{
+    if (!parent) {
+        qWarning("%s", qPrintable(texte));
+        return;
+    }
+    auto *boite = new QMessageBox(QMessageBox::Warning, titre, texte, QMessageBox::Ok, parent);
+    boite->setAttribute(Qt::WA_DeleteOnClose);
+    boite->setWindowModality(Qt::WindowModal);
+    boite->open();
+}
+
+}  // namespace
+
+namespace SortiePDF {
+
+QString messageEchecEcriture(const QString &detail)
+{
+    return tr("Le PDF n’a pas pu être enregistré : %1").arg(detail);
+}
+
+QString messageTronque()
+{
+    return tr("Le document dépasse 10 000 pages : le PDF s’arrête à la 10 000e page.");
+}
+
+QString messageEchecImpression()
+{
+    return tr("L’impression n’a pas pu être lancée.");
+}
+
+QString nomDocument(Paginateur &p)
+{
+    QWidget *w = fenetre(p);
+    if (!w)
+        return QStringLiteral("Document");
+    QString nom = !w->windowFilePath().isEmpty() ? QFileInfo(w->windowFilePath()).fileName() : w->windowTitle();
+    nom.remove(QStringLiteral("[*]"));
+    nom = nom.trimmed();
+    if (nom.isEmpty())
+        return QStringLiteral("Document");
+    const int point = nom.lastIndexOf(QLatin1Char('.'));
+    if (point > 0)
+        nom.truncate(point);
+    return nom;
+}
+
+bool enregistrer(Paginateur &p, const QString &chemin, QString *erreur, bool *tronque)
+{
+    bool coupe = false;
+    const QByteArray pdf = p.documentPDF(&coupe);
+    if (tronque)
+        *tronque = coupe;
+    if (pdf.isEmpty()) {
+        if (erreur)
+            *erreur = messageEchecEcriture(tr("le document n’a pas pu être mis en pages."));
+        return false;
+    }
+    QSaveFile fichier(chemin);
+    if (!fichier.open(QIODevice::WriteOnly) || fichier.write(pdf) != pdf.size() || !fichier.commit()) {
+        if (erreur)
+            *erreur = messageEchecEcriture(fichier.errorString());
+        return false;
+    }
+    return true;
+}
+
+void exporterPDF(Paginateur &p)
+{
+    QWidget *parent = fenetre(p);
+    auto *panneau = new QFileDialog(parent, tr("Exporter en PDF"));
+    panneau->setAttribute(Qt::WA_DeleteOnClose);
+    panneau->setAcceptMode(QFileDialog::AcceptSave);
+    panneau->setFileMode(QFileDialog::AnyFile);
+    panneau->setNameFilter(tr("Document PDF (*.pdf)"));
+    panneau->setDefaultSuffix(QStringLiteral("pdf"));
+    panneau->selectFile(nomDocument(p) + QStringLiteral(".pdf"));
+    panneau->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    QPointer<Paginateur> garde(&p);
+    QObject::connect(panneau, &QFileDialog::fileSelected, panneau, [garde, parent](const QString &chemin) {
+        if (!garde || chemin.isEmpty())
+            return;
+        QString erreur;
+        bool tronque = false;
+        if (!enregistrer(*garde, chemin, &erreur, &tronque))
+            prevenir(parent, tr("Exporter en PDF"), erreur);
+        else if (tronque)
+            prevenir(parent, tr("Exporter en PDF"), messageTronque());
+    });
+    panneau->open();
+}
+
+void imprimer(Paginateur &p)
+{
+    QWidget *parent = fenetre(p);
+    auto imprimante = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    imprimante->setDocName(nomDocument(p));
+    imprimante->setFullPage(true);
+    const QSizeF taille = p.format().taille;
+    const QSizeF portrait(std::min(taille.width(), taille.height()), std::max(taille.width(), taille.height()));
+    imprimante->setPageLayout(QPageLayout(QPageSize(portrait, QPageSize::Point, QString(), QPageSize::ExactMatch),
+                                          taille.height() < taille.width() ? QPageLayout::Landscape
+                                                                           : QPageLayout::Portrait,
+                                          QMarginsF(0, 0, 0, 0)));
+    auto *panneau = new QPrintDialog(imprimante.get(), parent);
+    panneau->setAttribute(Qt::WA_DeleteOnClose);
+    panneau->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    QPointer<Paginateur> garde(&p);
+    QObject::connect(panneau, &QDialog::accepted, panneau, [garde, parent, imprimante] {
+        if (!garde)
+            return;
+        const Paginateur::Sortie s = garde->peindreSortie(*imprimante, imprimante->docName());
+        if (s.pages == 0)
+            prevenir(parent, tr("Imprimer"), messageEchecImpression());
+        else if (s.tronque)
+            prevenir(parent, tr("Imprimer"), messageTronque());
+    });
+    panneau->open();
+}
+
+}  // namespace SortiePDF
