@@ -25,11 +25,11 @@ std::optional<Papier> depuisValeur(const QString &v)
 QSizeF taille(Papier p)
 {
     switch (p) {
-    case Papier::a4: return {595.3, 841.9};
+    case Papier::a4: return FormatPage::a4().taille;
     case Papier::lettre: return {612, 792};
     case Papier::a5: return {419.5, 595.3};
     }
-    return {595.3, 841.9};
+    return FormatPage::a4().taille;
 }
 
 std::optional<Papier> reconnaitre(double largeur, double hauteur)
