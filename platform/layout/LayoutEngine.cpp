@@ -17,7 +17,6 @@ namespace {
 
 constexpr double kDefaultTabInterval = 36;
 constexpr double kMaxDefaultTabPosition = 4000;  // default stops go no further from the margin (points)
-const QString kColumnTerminators = QStringLiteral("columnTerminators");  // tab stop option: a decimal stop's separators
 constexpr double kMinSlotWidth = 12;  // narrower gaps beside exclusions receive no text
 constexpr double kMinOverflowContainer = 100;  // containers below this height never take a line too tall for them
 
@@ -871,17 +870,22 @@ static double tabScale()
     return scale;
 }
 
-// The decimal separator a decimal stop aligns on in a stretch of text: the first of the stop's
-// column terminators found after a tab; null when none is there (the number then ends at the stop).
+// The decimal separator a decimal stop aligns on in a stretch of text: in the number after the
+// first tab, the last of the stop's column terminators ("1.234,5" aligns on the comma,
+// "1,234.5" on the point); null when it has none (the number then ends at the stop).
 static QChar decimalSeparatorIn(const QString &text, const QString &terminators)
 {
-    const qsizetype tab = text.indexOf(QLatin1Char('\t'));
-    if (tab < 0 || terminators.isEmpty())
+    qsizetype i = text.indexOf(QLatin1Char('\t'));
+    if (i < 0 || terminators.isEmpty())
         return QChar();
-    for (qsizetype i = tab + 1; i < text.size(); ++i)
+    ++i;
+    while (i < text.size() && text.at(i).isSpace() && text.at(i) != QLatin1Char('\t'))
+        ++i;
+    QChar found;
+    for (; i < text.size() && !text.at(i).isSpace(); ++i)
         if (terminators.contains(text.at(i)))
-            return text.at(i);
-    return QChar();
+            found = text.at(i);
+    return found;
 }
 
 // Tab stops measured from the leading margin; Qt measures them from the line's start, so they
@@ -906,7 +910,7 @@ static void applyTabs(const Para &p, const Piece &piece, const ParagraphStyle &p
         last = std::max(last, t.location);
         double at = t.location - shift;
         QTextOption::Tab tab(0, QTextOption::LeftTab);
-        const QString terminators = t.options.value(kColumnTerminators).toString();
+        const QString terminators = t.columnTerminators();
         if (!terminators.isEmpty()) {
             const QChar separator = decimalSeparatorIn(piece.layout->text(), terminators);
             tab.type = separator.isNull() ? QTextOption::RightTab : QTextOption::DelimiterTab;

@@ -27,8 +27,15 @@ struct TextTab {
     double location = 0;                             // points from the leading margin
     QVariantMap options;                             // e.g. "columnTerminators"; empty = none
 
+    // Option naming the characters a decimal stop aligns on (a string such as ",."): a stop
+    // with any is a decimal stop.
+    static inline const QString ColumnTerminators = QStringLiteral("columnTerminators");
+
     TextTab() = default;
     TextTab(TextAlignment a, double loc, QVariantMap opts = {}) : alignment(a), location(loc), options(std::move(opts)) {}
+
+    QString columnTerminators() const { return options.value(ColumnTerminators).toString(); }
+    bool isDecimal() const { return !columnTerminators().isEmpty(); }
 
     bool operator==(const TextTab &o) const
     { return alignment == o.alignment && location == o.location && options == o.options; }

@@ -176,8 +176,8 @@ TEST(LayoutParagraph, TabStopsLeftCentreRightAndDefaultInterval)
 
 TEST(LayoutParagraph, DecimalStopsAlignOnTheSeparator)
 {
-    // A stop with column terminators is a decimal stop: the first terminator after the tab
-    // goes at the stop; a number without one ends there.
+    // A stop with column terminators is a decimal stop: the last terminator of the number after
+    // the tab goes at the stop; a number without one ends there.
     ParagraphStyle ps;
     ps.tabStops = {TextTab(TextAlignment::Right, 200, QVariantMap{{QStringLiteral("columnTerminators"), QStringLiteral(",.")}})};
     struct Case {
@@ -189,6 +189,8 @@ TEST(LayoutParagraph, DecimalStopsAlignOnTheSeparator)
         {QStringLiteral("Total\t12,50"), QLatin1Char(','), false},
         {QStringLiteral("Total\t1234,5"), QLatin1Char(','), false},
         {QStringLiteral("Total\t3.25"), QLatin1Char('.'), false},
+        {QStringLiteral("Total\t1.234,5"), QLatin1Char(','), false},
+        {QStringLiteral("Total\t1,234.5"), QLatin1Char('.'), false},
         {QStringLiteral("Total\t7"), QLatin1Char('7'), true},
     };
     for (const Case &c : cases) {
