@@ -109,7 +109,9 @@ QString elementBordure(const QString &cote, const TextBlock &bloc, TextBlock::Ed
 QString elementTabulation(const TextTab &tab)
 {
     const char *genre = "left";
-    if (tab.alignment == TextAlignment::Right)
+    if (tab.isDecimal())
+        genre = "decimal";
+    else if (tab.alignment == TextAlignment::Right)
         genre = "right";
     else if (tab.alignment == TextAlignment::Center)
         genre = "center";

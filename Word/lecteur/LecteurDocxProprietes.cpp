@@ -6,6 +6,9 @@ namespace docx {
 
 namespace {
 
+// What a decimal tab stop aligns on: the last comma or point of the number after the tab.
+const QString SeparateursDecimaux = QStringLiteral(",.");
+
 std::optional<double> longueur(const char *nom, Element e)
 {
     const auto v = twips(nom, e);
@@ -43,11 +46,17 @@ std::vector<TextTab> tabulations(Element tabs)
         if (!n)
             continue;
         TextAlignment a = TextAlignment::Left;
-        if (val && (*val == u"right" || *val == u"end"))
+        QVariantMap options;
+        if (val && (*val == u"right" || *val == u"end")) {
             a = TextAlignment::Right;
-        else if (val && *val == u"center")
+        } else if (val && *val == u"center") {
             a = TextAlignment::Center;
-        r.emplace_back(a, borner(*n / UnitesDocx::TwipsParPoint, -LongueurMax, LongueurMax));
+        } else if (val && *val == u"decimal") {
+            // Aligned on the number's decimal separator (a comma or a point).
+            a = TextAlignment::Right;
+            options.insert(TextTab::ColumnTerminators, SeparateursDecimaux);
+        }
+        r.emplace_back(a, borner(*n / UnitesDocx::TwipsParPoint, -LongueurMax, LongueurMax), options);
     }
     return r;
 }

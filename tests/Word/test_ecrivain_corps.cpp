@@ -92,6 +92,9 @@ TEST(EcrivainCorps, ProprietesDeParagraphe)
          }, 595.3,
          "<w:pPr><w:tabs><w:tab w:val=\"left\" w:pos=\"1000\"/><w:tab w:val=\"center\" w:pos=\"2000\"/>"
          "<w:tab w:val=\"right\" w:pos=\"6000\"/></w:tabs></w:pPr>"},
+        {"tabulation décimale", [](ParagraphStyle &p) {
+             p.tabStops = {TextTab(TextAlignment::Right, 200, QVariantMap{{TextTab::ColumnTerminators, QStringLiteral(",.")}})};
+         }, 595.3, "<w:pPr><w:tabs><w:tab w:val=\"decimal\" w:pos=\"4000\"/></w:tabs></w:pPr>"},
         {"mesures non finies", [](ParagraphStyle &p) {
              p.headIndent = std::nan("");
              p.paragraphSpacing = INFINITY;

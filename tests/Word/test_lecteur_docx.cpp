@@ -385,7 +385,8 @@ TEST(LecteurDocx, IndentsAndTabStops)
         R"(<w:p><w:pPr><w:tabs><w:tab w:val="left" w:pos="725"/><w:tab w:val="right" w:pos="9000"/><w:tab w:val="center" w:pos="200"/></w:tabs>)"
         R"(<w:ind w:left="720" w:hanging="360"/></w:pPr><w:r><w:t>b</w:t></w:r></w:p>)"
         R"(<w:p><w:pPr><w:ind w:left="360" w:firstLine="360"/><w:spacing w:line="240" w:lineRule="exact"/></w:pPr></w:p>)"
-        R"(<w:p><w:pPr><w:spacing w:line="300" w:lineRule="atLeast"/></w:pPr></w:p>)"));
+        R"(<w:p><w:pPr><w:spacing w:line="300" w:lineRule="atLeast"/></w:pPr></w:p>)"
+        R"(<w:p><w:pPr><w:tabs><w:tab w:val="decimal" w:pos="4000"/></w:tabs></w:pPr><w:r><w:t>c</w:t></w:r></w:p>)"));
     const AttributedString &c = d.corps;
     const ParagraphStyle s0 = style(c, 0);
     EXPECT_EQ(s0.headIndent, 36.0);
@@ -399,6 +400,11 @@ TEST(LecteurDocx, IndentsAndTabStops)
     EXPECT_EQ(s1.tabStops.at(0), TextTab(TextAlignment::Center, 10));
     EXPECT_EQ(s1.tabStops.at(1), TextTab(TextAlignment::Left, 36.25));
     EXPECT_EQ(s1.tabStops.at(2), TextTab(TextAlignment::Right, 450));
+    // A decimal stop aligns on the number's decimal separator, a comma or a point.
+    const ParagraphStyle s4 = style(c, c.string().indexOf(QLatin1Char('c')));
+    ASSERT_EQ(s4.tabStops.size(), 1);
+    EXPECT_EQ(s4.tabStops.at(0), TextTab(TextAlignment::Right, 200, QVariantMap{{TextTab::ColumnTerminators, QStringLiteral(",.")}}));
+    EXPECT_TRUE(s4.tabStops.at(0).isDecimal());
 
     const ParagraphStyle s2 = style(c, 4);
     EXPECT_EQ(s2.firstLineHeadIndent, 36.0);

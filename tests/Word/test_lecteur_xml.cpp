@@ -334,7 +334,8 @@ TEST(LecteurProps, TabStops)
     ASSERT_EQ(t.tabs->size(), 4u);
     EXPECT_EQ(t.tabs->at(0), TextTab(TextAlignment::Right, 450));
     EXPECT_EQ(t.tabs->at(1), TextTab(TextAlignment::Center, 225));
-    EXPECT_EQ(t.tabs->at(2), TextTab(TextAlignment::Left, 50));
+    // A decimal stop aligns on the number's decimal separator.
+    EXPECT_EQ(t.tabs->at(2), TextTab(TextAlignment::Right, 50, QVariantMap{{TextTab::ColumnTerminators, QStringLiteral(",.")}}));
     EXPECT_EQ(t.tabs->at(3), TextTab(TextAlignment::Right, 5));
 }
 
