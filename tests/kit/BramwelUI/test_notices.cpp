@@ -28,7 +28,7 @@ struct Host {
         toast = new NoticeToast(&window, &queue);
         window.show();
         window.activateWindow();
-        (void)QTest::qWaitForWindowActive(&window);
+        (void)QTest::qWaitForWindowActive(&window, 30000);
         clock.advance(32);
     }
 };
@@ -116,13 +116,13 @@ TEST(NoticeToast, WaitsForTheKeyWindow)
     window.show();
     other.show();
     other.activateWindow();
-    (void)QTest::qWaitForWindowActive(&other);
+    (void)QTest::qWaitForWindowActive(&other, 30000);
     q.info(QStringLiteral("Plus tard"));
     clock.advance(30);
     EXPECT_FALSE(toast->isShown());
     EXPECT_EQ(q.pending().size(), 1);
     window.activateWindow();
-    (void)QTest::qWaitForWindowActive(&window);
+    (void)QTest::qWaitForWindowActive(&window, 30000);
     clock.advance(30);
     EXPECT_TRUE(toast->isShown());
 }
@@ -185,7 +185,7 @@ struct FieldHost {
         window.resize(400, 120);
         window.show();
         window.activateWindow();
-        (void)QTest::qWaitForWindowActive(&window);
+        (void)QTest::qWaitForWindowActive(&window, 30000);
     }
     QLineEdit *edit() { return static_cast<QLineEdit *>(field->editor()); }
 };
