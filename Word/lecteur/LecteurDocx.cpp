@@ -31,6 +31,20 @@ DocumentTexte LecteurDocx::lireOctets(const QByteArray &octets)
     return lecteur.resultatFinal();
 }
 
+DocumentTexte LecteurDocx::lireOctets(const QByteArray &octets, Statistiques &statistiques)
+{
+    Polices::enregistrer();
+    LecteurDocx lecteur(Zip::depuisOctets(octets));
+    // Handed back on the way out, also when the read throws.
+    struct Releve {
+        const LecteurDocx &lecteur;
+        Statistiques &statistiques;
+        ~Releve() { statistiques = lecteur.stats; }
+    } releve{lecteur, statistiques};
+    lecteur.lire();
+    return lecteur.resultatFinal();
+}
+
 LecteurDocx::Relations LecteurDocx::relationsDe(const QByteArray &paquet, const QString &chemin)
 {
     LecteurDocx lecteur(Zip::depuisOctets(paquet));
@@ -83,8 +97,11 @@ Element LecteurDocx::partie(const QString &nom)
         return Element();
     // A part past these bounds is taken as unreadable: a small archive cannot make the
     // reader build a tree of tens of millions of nodes.
-    if (octets->size() > TaillePartieMax || octets->count('<') > BalisesPartieMax)
+    if (octets->size() > TaillePartieMax || octets->count('<') > BalisesPartieMax) {
+        ++stats.partiesRefusees;
         return Element();
+    }
+    ++stats.partiesAnalysees;
     auto doc = std::make_unique<pugi::xml_document>();
     if (!analyser(*doc, *octets))
         return Element();
@@ -214,6 +231,7 @@ void LecteurDocx::lireRelations(const QString &chemin)
         relationsLues.insert(chemin, Relations());
         return;
     }
+    ++stats.relationsAnalysees;
 
     QString dossier = chemin.left(std::max<qsizetype>(chemin.lastIndexOf(QLatin1Char('/')), 0));
     dossier.remove(QStringLiteral("_rels"));

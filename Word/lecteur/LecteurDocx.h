@@ -63,6 +63,28 @@ public:
     // Error codes of the domain "Docx".
     static constexpr int CodePasDeCorps = 1; // "pas de corps de document"
 
+    // ---- Work done (benchmarks, tests) ----------------------------------------------------
+    // What one read did, counted as it goes: a bound on work shows in these counts, and
+    // each thing the reader works out once shows as one count per distinct thing.
+    struct Statistiques {
+        qint64 partiesAnalysees = 0;         // XML parts parsed
+        qint64 partiesRefusees = 0;          // parts left unparsed for their size
+        qint64 relationsAnalysees = 0;       // .rels parts walked into relationship maps
+        qint64 elementsParcourus = 0;        // elements met by the block and inline walks
+        qint64 tableauxLus = 0;              // tables read into grids
+        qint64 cascadesCalculees = 0;        // paragraph property cascades worked out
+        qint64 textesAppliques = 0;          // w:rPr of the defaults, a style or a list level applied to a record
+        qint64 stylesCaractereAppliques = 0; // character style chains applied to a record
+        qint64 filetsCalcules = 0;           // paragraph border settings worked out from their XML
+        qint64 liensFaits = 0;               // links made from a hyperlink's target
+        qint64 instructionsAnalysees = 0;    // field instructions worked out (type and link)
+        qint64 imagesLues = 0;               // picture entries read from the package
+        qint64 imagesDecodees = 0;           // pictures decoded (to check them or to convert them to PNG)
+        qint64 notesLues = 0;                // footnote texts read
+    };
+    // lireOctets that also reports the work done (filled in even when the read throws).
+    static DocumentTexte lireOctets(const QByteArray &octets, Statistiques &statistiques);
+
     // ---- One part at a time (tools and tests) ------------------------------------------
     // Each reads the package `paquet` (ZIP bytes) and returns what the reader takes from
     // one part, as it would during a full read; a missing or malformed part gives the
@@ -204,8 +226,8 @@ private:
     docx::PropsTexte avecStyleCaractere(const QString &id, const docx::PropsTexte &props);
     TextBlockPtr blocBordures(docx::Element pBdr);
     static void texteBrut(docx::Element e, QString &texte, int profondeur = 0);
-    static std::vector<docx::Element> paragraphesDe(const std::vector<docx::Element> &elements,
-                                                    int profondeur = 0);
+    std::vector<docx::Element> paragraphesDe(const std::vector<docx::Element> &elements,
+                                             int profondeur = 0);
 
     // Runs, fields, revisions and symbols.
     void lireEnLigne(docx::Element conteneur, const Enveloppe &env, const docx::PropsTexte &propsPara,
@@ -333,6 +355,9 @@ private:
     // Reads and parses a part of the package and keeps its tree alive for the whole
     // read; the root element, or none when the part is missing or not XML.
     docx::Element partie(const QString &nom);
+
+    // The work done so far.
+    Statistiques stats;
 
     // Parsed parts, alive until the reader is discarded (elements of them are kept
     // in styles, defaults, section ends and notes).

@@ -48,6 +48,7 @@ void LecteurDocx::lireBlocs(Element conteneur, const Parcours &p)
     for (Element e = conteneur.first_child(); e; e = e.next_sibling()) {
         if (e.type() != pugi::node_element)
             continue;
+        ++stats.elementsParcourus;
         const char *n = e.name();
         const bool auCorps = p.cible == &corps && p.blocs.isEmpty();
         if (memeNom(n, "p")) {
@@ -126,6 +127,7 @@ LecteurDocx::Cascade LecteurDocx::cascadeParagraphe(const QString &styleId,
     if (connue != cascades.constEnd())
         return *connue;
 
+    ++stats.cascadesCalculees;
     Cascade c;
     if (pPrNiveau) {
         c = cascadeParagraphe(styleId, stylesTableau);
@@ -165,6 +167,7 @@ void LecteurDocx::appliquerTexteRetenu(Element rPr, PropsTexte &props)
         props = *connu;
         return;
     }
+    ++stats.textesAppliques;
     appliquerTexte(rPr, theme, props);
     textesRetenus.insert(cle, props);
 }
@@ -362,6 +365,7 @@ TextBlockPtr LecteurDocx::blocBordures(Element pBdr)
     // into a new box for each run of paragraphs that share one.
     auto modele = modelesFilets.constFind(cle);
     if (modele == modelesFilets.constEnd()) {
+        ++stats.filetsCalcules;
         struct Cote {
             const char *nom;
             TextBlock::Edge bord;
@@ -433,6 +437,7 @@ std::vector<Element> LecteurDocx::paragraphesDe(const std::vector<Element> &elem
     if (profondeur >= ProfondeurMax)
         return r;
     for (Element e : elements) {
+        ++stats.elementsParcourus;
         if (memeNom(e.name(), "p")) {
             r.push_back(e);
         } else {

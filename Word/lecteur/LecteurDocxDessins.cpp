@@ -63,6 +63,7 @@ void LecteurDocx::verifierImage(ImageLue &image)
     image.lisible = false;
     if (!image.octets || image.octets->isEmpty())
         return;
+    ++stats.imagesDecodees;
     QByteArray format;
     const QImage decodee = decoder(*image.octets, &format);
     if (decodee.isNull())
@@ -138,6 +139,7 @@ LecteurDocx::ImageLue &LecteurDocx::imageLue(const QString &entree)
 {
     auto it = imagesLues.find(entree);
     if (it == imagesLues.end()) {
+        ++stats.imagesLues;
         ImageLue image;
         image.octets = zip.lire(entree);
         it = imagesLues.insert(entree, image);
@@ -273,6 +275,7 @@ std::optional<ObjetFlottant> LecteurDocx::objetFlottant(Element ancre, int indic
         QByteArray image = *lue->octets;
         if (!estPngOuJpeg(image)) {
             if (!lue->png) {
+                ++stats.imagesDecodees;
                 const QImage decodee = decoder(image);
                 QByteArray png;
                 QBuffer tampon(&png);

@@ -33,6 +33,7 @@ AttributedString LecteurDocx::appelNote(const QString &id, const PropsTexte &pro
             while (!notesEnAttente.isEmpty()) {
                 const QString suivante = notesEnAttente.takeFirst();
                 const int n = numeroNote.value(suivante);
+                ++stats.notesLues;
                 MutableAttributedString texte;
                 Parcours p;
                 p.cible = &texte;

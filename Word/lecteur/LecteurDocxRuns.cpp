@@ -36,6 +36,7 @@ PropsTexte LecteurDocx::avecStyleCaractere(const QString &id, const PropsTexte &
     const auto connu = textesRetenus.constFind(cle);
     if (connu != textesRetenus.constEnd())
         return *connu;
+    ++stats.stylesCaractereAppliques;
     PropsTexte r = props;
     for (const Style *s : chaineStyles(id))
         appliquerTexte(s->rPr, theme, r);
@@ -79,6 +80,7 @@ void LecteurDocx::lireEnLigne(Element conteneur, const Enveloppe &env, const Pro
     for (Element e = conteneur.first_child(); e; e = e.next_sibling()) {
         if (e.type() != pugi::node_element)
             continue;
+        ++stats.elementsParcourus;
         const char *n = e.name();
         if (memeNom(n, "r")) {
             lireSegment(e, env, propsPara, etat, debutParagraphe, p);
@@ -93,6 +95,7 @@ void LecteurDocx::lireEnLigne(Element conteneur, const Enveloppe &env, const Pro
                     // kept copy holds the text alive, so the same data is the same text).
                     LienExterne &l = liensValides[*id];
                     if (l.cible.constData() != cibleLien->constData() || l.cible.size() != cibleLien->size()) {
+                        ++stats.liensFaits;
                         l.cible = *cibleLien;
                         l.url = urlValide(*cibleLien);
                     }
@@ -112,6 +115,7 @@ void LecteurDocx::lireEnLigne(Element conteneur, const Enveloppe &env, const Pro
         } else if (memeNom(n, "fldSimple")) {
             Enveloppe copie = env;
             const QString instruction = attribut("instr", e).value_or(QString());
+            ++stats.instructionsAnalysees;
             copie.champ = typeChamp(instruction);
             if (const auto url = lienDeChamp(instruction))
                 copie.lien = url;
@@ -193,6 +197,7 @@ void LecteurDocx::lireSegment(Element r, const Enveloppe &env, const PropsTexte 
     Attributes attributs = attributsTexte(props);
     const bool resultatChamp = etat.instruction && etat.enResultat;
     if (resultatChamp && !etat.analysee) {
+        ++stats.instructionsAnalysees;
         etat.type = typeChamp(*etat.instruction);
         etat.lien = lienDeChamp(*etat.instruction);
         etat.analysee = true;

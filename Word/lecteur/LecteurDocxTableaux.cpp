@@ -130,6 +130,7 @@ void LecteurDocx::lireTableau(Element tbl, const Parcours &p)
 {
     if (p.profondeur + 2 >= ProfondeurMax || !p.cible)
         return;
+    ++stats.tableauxLus;
 
     // Grid and rows.
     std::vector<double> grille;

@@ -83,4 +83,12 @@ inline DocumentTexte lire(const QString &corps, const Parties &autres = {})
     return LecteurDocx::lireOctets(paquet(p));
 }
 
+// The same, reporting the reader's work in `statistiques`.
+inline DocumentTexte lire(const QString &corps, const Parties &autres, LecteurDocx::Statistiques &statistiques)
+{
+    Parties p{{QStringLiteral("word/document.xml"), document(corps)}};
+    p += autres;
+    return LecteurDocx::lireOctets(paquet(p), statistiques);
+}
+
 } // namespace fixtures

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QImage>
 
 #include <cmath>
@@ -502,7 +501,7 @@ TEST(LecteurDessins, HostileSizesAndPictures)
     EXPECT_EQ(bombe.remarques, (QStringList{RemarqueFormat, RemarqueIllisible}));
 }
 
-TEST(LecteurDessins, APictureShownManyTimesIsReadOnce)
+TEST(LecteurDessins, APictureShownManyTimesIsWorkedOutOnce)
 {
     const QByteArray grande = image("PNG", 1500, 1500);
     QString corps;
@@ -510,10 +509,11 @@ TEST(LecteurDessins, APictureShownManyTimesIsReadOnce)
         corps += enLigne(photo("rGrande")) + ancre(QString(), photo("rGrande"));
     Parties parties = base({{QStringLiteral("word/media/grande.png"), grande}});
     parties[0].second = relations({{"rGrande", "media/grande.png"}});
-    QElapsedTimer chrono;
-    chrono.start();
-    const DocumentTexte d = lire(para(corps), parties);
-    EXPECT_LT(chrono.elapsed(), 10000);
+    LecteurDocx::Statistiques s;
+    const DocumentTexte d = LecteurDocx::lireOctets(paquet(Parties{{QStringLiteral("word/document.xml"), document(para(corps))}} + parties), s);
+    // Read from the package and decoded once for the 600 drawings.
+    EXPECT_EQ(s.imagesLues, 1);
+    EXPECT_EQ(s.imagesDecodees, 1);
     ASSERT_EQ(d.objets.size(), 300);
     ASSERT_EQ(d.corps.length(), 301);
     // Every attachment and object shares the one copy of the bytes.

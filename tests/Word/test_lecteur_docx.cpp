@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -854,7 +853,7 @@ TEST(LecteurDocx, RubyTextKeepsItsBase)
 
 // ---- Hostile input ----------------------------------------------------------------
 
-TEST(LecteurDocx, DeepNestingIsBoundedAndFast)
+TEST(LecteurDocx, DeepNestingIsBoundedInWork)
 {
     for (const char *enveloppe : {"w:sdt><w:sdtContent", "w:smartTag", "w:ins", "w:hyperlink"}) {
         const QString ouvre = QStringLiteral("<") + QString::fromLatin1(enveloppe) + QStringLiteral(">");
@@ -872,10 +871,12 @@ TEST(LecteurDocx, DeepNestingIsBoundedAndFast)
         if (!bloc)
             corps += QStringLiteral("</w:p>");
         corps += QStringLiteral("<w:p><w:r><w:t>fin</w:t></w:r></w:p>");
-        QElapsedTimer chrono;
-        chrono.start();
-        const DocumentTexte d = lire(corps);
-        EXPECT_LT(chrono.elapsed(), 1000) << enveloppe;
+        // Ten thousand levels: the walk stops at the depth bound, so it meets about as
+        // many elements as the bound allows, not one per level.
+        LecteurDocx::Statistiques s;
+        const DocumentTexte d = lire(corps, {}, s);
+        EXPECT_LE(s.elementsParcourus, docx::ProfondeurMax + 4) << enveloppe;
+        EXPECT_GE(s.elementsParcourus, 3) << enveloppe;
         EXPECT_TRUE(d.corps.string().endsWith(QStringLiteral("fin\n"))) << enveloppe;
         EXPECT_FALSE(d.corps.string().contains(QStringLiteral("x"))) << enveloppe; // deeper than the bound
     }
@@ -889,10 +890,17 @@ TEST(LecteurDocx, OversizedPartsAreUnreadable)
     trop += "</w:body></w:document>";
     const QByteArray octets = paquet({{QStringLiteral("word/document.xml"), trop}});
     EXPECT_LT(octets.size(), 1024 * 1024);
-    QElapsedTimer chrono;
-    chrono.start();
-    erreur(octets, "Docx", 1);
-    EXPECT_LT(chrono.elapsed(), 2000);
+    // The part is refused before it is parsed.
+    LecteurDocx::Statistiques s;
+    try {
+        LecteurDocx::lireOctets(octets, s);
+        ADD_FAILURE() << "no error";
+    } catch (const ErreurWord &e) {
+        EXPECT_EQ(e.domaine, QStringLiteral("Docx"));
+        EXPECT_EQ(e.code, 1);
+    }
+    EXPECT_EQ(s.partiesRefusees, 1);
+    EXPECT_EQ(s.partiesAnalysees, 0);
 
     // Just under the bound, the part is read.
     QByteArray juste = "<w:document xmlns:w=\"u\"><w:body>";
@@ -915,11 +923,10 @@ TEST(LecteurDocx, EntityExpansionIsNeverDone)
  <!ENTITY ext SYSTEM "file:///etc/hostname">
 ]>)";
     xml += R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body><w:p><w:r><w:t>&h;&ext;</w:t></w:r></w:p></w:body></w:document>)";
-    QElapsedTimer chrono;
-    chrono.start();
+    // Neither the billion characters nor the file's content: the entities stay unread.
     const DocumentTexte d = LecteurDocx::lireOctets(paquet({{QStringLiteral("word/document.xml"), xml}}));
-    EXPECT_LT(chrono.elapsed(), 1000);
     EXPECT_LT(d.corps.length(), 64);
+    EXPECT_FALSE(d.corps.string().contains(QLatin1String("aaa")));
 }
 
 TEST(LecteurDocx, HugeAndNonFiniteNumbersAreTamed)
@@ -945,7 +952,7 @@ TEST(LecteurDocx, HugeAndNonFiniteNumbersAreTamed)
     EXPECT_EQ(s2.tabStops.first().location, 1584.0);
 }
 
-TEST(LecteurDocx, HugeAndDeepStylesAreAppliedOncePerCombination)
+TEST(LecteurDocx, HugeAndDeepStylesAreWorkedOutOncePerCombination)
 {
     // A small package whose style sheet is huge or deeply chained, used by thousands of
     // paragraphs and runs: each style combination is worked out once, so the read ends
@@ -983,9 +990,15 @@ TEST(LecteurDocx, HugeAndDeepStylesAreAppliedOncePerCombination)
     QString corps;
     for (int i = 0; i < 500; ++i)
         corps += profond + court + cadre + cadre + serif;
-    const DocumentTexte d = lire(corps, {{QStringLiteral("word/styles.xml"), styles(s)}});
+    LecteurDocx::Statistiques st;
+    const DocumentTexte d = lire(corps, {{QStringLiteral("word/styles.xml"), styles(s)}}, st);
     const AttributedString &c = d.corps;
     ASSERT_EQ(c.length(), 500 * 10);
+    // Four paragraph styles, three pairs of character style and paragraph properties,
+    // one border element: each worked out once for the 2 500 paragraphs.
+    EXPECT_EQ(st.cascadesCalculees, 4);
+    EXPECT_EQ(st.stylesCaractereAppliques, 3);
+    EXPECT_EQ(st.filetsCalcules, 1);
 
     for (int i : {0, 10 * 499}) {
         // Deep chain: nearest ancestors only (P19999 sets 19999 % 7 * 20 twips after).
@@ -1032,6 +1045,7 @@ TEST(LecteurDocx, LinksOfEachPartAndFieldStayRightWhenWorkedOutOnce)
                          R"(<w:fldChar w:fldCharType="separate"/></w:r><w:r><w:t>f3</w:t><w:fldChar w:fldCharType="end"/></w:r>)")
         + QStringLiteral("</w:p>")
         + QStringLiteral(R"(<w:sectPr><w:headerReference w:type="default" r:id="rH"/></w:sectPr>)");
+    LecteurDocx::Statistiques s;
     const DocumentTexte d = lire(
         corps,
         {{QStringLiteral("word/_rels/document.xml.rels"),
@@ -1047,7 +1061,16 @@ TEST(LecteurDocx, LinksOfEachPartAndFieldStayRightWhenWorkedOutOnce)
                                   + QStringLiteral("</w:p></w:footnote>"))},
          {QStringLiteral("word/_rels/footnotes.xml.rels"),
           fixtures::relations({{QStringLiteral("rId1"), QStringLiteral("https://exemple.fr/note"), true},
-                               {QStringLiteral("rId2"), QStringLiteral("https://exemple.fr/note2"), true}})}});
+                               {QStringLiteral("rId2"), QStringLiteral("https://exemple.fr/note2"), true}})}},
+        s);
+    // Each .rels part is walked once, though the footnotes' is taken up for each note.
+    EXPECT_EQ(s.relationsAnalysees, 3);
+    EXPECT_EQ(s.notesLues, 2);
+    // A link is made again only when its id names another target than at its last use:
+    // header rId1, body rId1, note rId1, body rId1 again, body rId2, note rId2.
+    EXPECT_EQ(s.liensFaits, 6);
+    // Each field's instruction is worked out once for all the runs of its result.
+    EXPECT_EQ(s.instructionsAnalysees, 2);
     const auto url = [](const AttributedString &t, const char *mot) {
         return t.attribute(Attr::Link, t.string().indexOf(QLatin1String(mot))).toUrl();
     };
@@ -1096,10 +1119,19 @@ TEST(LecteurDocx, LongNamesTabListsTargetsAndInstructionsStayCheap)
               .arg(long_)
         + runs + QStringLiteral(R"(<w:r><w:fldChar w:fldCharType="end"/></w:r></w:p>)")
         + QStringLiteral("<w:p>") + liens + QStringLiteral("</w:p>");
+    LecteurDocx::Statistiques travail;
     const DocumentTexte d = lire(
         corps, {{QStringLiteral("word/styles.xml"), styles(s)},
                 {QStringLiteral("word/_rels/document.xml.rels"),
-                 fixtures::relations({{QStringLiteral("rId1"), QStringLiteral("https://exemple.fr/") + long_, true}})}});
+                 fixtures::relations({{QStringLiteral("rId1"), QStringLiteral("https://exemple.fr/") + long_, true}})}},
+        travail);
+    // One link for the 2 000 hyperlinks, one analysis for the 4 000 runs of the field's
+    // result, one cascade per paragraph style and the character style applied once per
+    // paragraph's properties.
+    EXPECT_EQ(travail.liensFaits, 1);
+    EXPECT_EQ(travail.instructionsAnalysees, 1);
+    EXPECT_EQ(travail.cascadesCalculees, 2);
+    EXPECT_EQ(travail.stylesCaractereAppliques, 2);
     const AttributedString &c = d.corps;
     ASSERT_EQ(c.length(), 3 * 4001);
 
@@ -1123,7 +1155,7 @@ TEST(LecteurDocx, LongNamesTabListsTargetsAndInstructionsStayCheap)
     EXPECT_EQ(a(c, 3 * 4001 - 3, Attr::Link).toUrl(), cible);
 }
 
-TEST(LecteurDocx, NotesShareTheRelationshipsOfTheirPart)
+TEST(LecteurDocx, RelationshipsOfTheNotesPartAreWorkedOutOnce)
 {
     // Hundreds of notes read with a large relationships part: the part is parsed and
     // walked once, not once per note (which held a tree per note in memory).
@@ -1137,9 +1169,13 @@ TEST(LecteurDocx, NotesShareTheRelationshipsOfTheirPart)
                      .arg(i);
         appels += QStringLiteral(R"(<w:r><w:footnoteReference w:id="%1"/></w:r>)").arg(i);
     }
+    LecteurDocx::Statistiques s;
     const DocumentTexte d = lire(QStringLiteral("<w:p>") + appels + QStringLiteral("</w:p>"),
                                  {{QStringLiteral("word/footnotes.xml"), partie("footnotes", notes)},
-                                  {QStringLiteral("word/_rels/footnotes.xml.rels"), fixtures::relations(rels)}});
+                                  {QStringLiteral("word/_rels/footnotes.xml.rels"), fixtures::relations(rels)}},
+                                 s);
+    EXPECT_EQ(s.notesLues, 500);
+    EXPECT_EQ(s.relationsAnalysees, 1);
     ASSERT_EQ(d.notes.size(), 500);
     for (int i : {1, 250, 500})
         EXPECT_EQ(d.notes.value(i).attribute(Attr::Link, 0).toUrl(), QUrl(QStringLiteral("https://exemple.fr/%1").arg(i)));

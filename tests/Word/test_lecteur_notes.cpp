@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 
 using fixtures::document;
 using fixtures::lire;
@@ -88,9 +87,12 @@ TEST(LecteurNotes, TrackedReferenceCarriesItsRevision)
 TEST(LecteurNotes, NotesReferringToThemselvesOrEachOtherAreReadOnce)
 {
     // 1 refers to itself; 2 and 3 refer to each other.
+    LecteurDocx::Statistiques s;
     const DocumentTexte d = lire(QStringLiteral("<w:p>") + appel("1") + appel("2") + QStringLiteral("</w:p>"),
                                  notes(note("1", texte("moi") + appel("1")) + note("2", texte("deux") + appel("3"))
-                                       + note("3", texte("trois") + appel("2"))));
+                                       + note("3", texte("trois") + appel("2"))),
+                                 s);
+    EXPECT_EQ(s.notesLues, 3);
     EXPECT_EQ(d.corps.string(), QStringLiteral("12\n"));
     ASSERT_EQ(d.notes.keys(), (QList<int>{1, 2, 3}));
     EXPECT_EQ(d.notes[1].string(), QStringLiteral("1 moi1\n"));
@@ -102,12 +104,13 @@ TEST(LecteurNotes, NotesReferringToThemselvesOrEachOtherAreReadOnce)
     QString chaine;
     for (int i = 1; i <= 20000; ++i)
         chaine += note(QString::number(i), appel(QString::number(i + 1)));
-    QElapsedTimer chrono;
-    chrono.start();
-    const DocumentTexte longue = lire(QStringLiteral("<w:p>") + appel("1") + QStringLiteral("</w:p>"), notes(chaine));
+    s = LecteurDocx::Statistiques();
+    const DocumentTexte longue = lire(QStringLiteral("<w:p>") + appel("1") + QStringLiteral("</w:p>"), notes(chaine), s);
     EXPECT_EQ(longue.notes.size(), 20000);
     EXPECT_EQ(longue.notes[20000].string(), QStringLiteral("20000 20001\n"));
-    EXPECT_LT(chrono.elapsed(), 10000);
+    // Each note read once, each element of it met once.
+    EXPECT_EQ(s.notesLues, 20000);
+    EXPECT_LE(s.elementsParcourus, 5 * 20000);
 }
 
 TEST(LecteurNotes, NoteRelationshipsAreTheirOwn)

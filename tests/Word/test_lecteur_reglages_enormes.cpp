@@ -70,9 +70,13 @@ TEST(LecteurListes, HugeLevelRunPropertiesAreWorkedOutOncePerLevel)
     QString corps;
     for (int i = 0; i < 1000; ++i)
         corps += para(1, 0) + para(2, 1) + para(1, 2);
+    LecteurDocx::Statistiques s;
     const DocumentTexte d = LecteurDocx::lireOctets(
         paquet(Parties{{QStringLiteral("word/document.xml"), document(corps)},
-                       {QStringLiteral("word/numbering.xml"), partie("numbering", numerotation)}}));
+                       {QStringLiteral("word/numbering.xml"), partie("numbering", numerotation)}}),
+        s);
+    // Each level's w:rPr applied once for its 1 000 paragraphs (labels and text).
+    EXPECT_EQ(s.textesAppliques, 3);
     const AttributedString &c = d.corps;
     // Each paragraph is "\t" label "\t" "x" "\n".
     ASSERT_EQ(c.length(), 3000 * 5);
@@ -112,9 +116,13 @@ TEST(LecteurTableaux, HugeDefaultsAreWorkedOutOnceForEmptyCells)
         tableau += QStringLiteral("</w:tr>");
     }
     tableau += QStringLiteral("</w:tbl><w:p><w:r><w:t>après</w:t></w:r></w:p>");
+    LecteurDocx::Statistiques s;
     const DocumentTexte d = LecteurDocx::lireOctets(
         paquet(Parties{{QStringLiteral("word/document.xml"), document(tableau)},
-                       {QStringLiteral("word/styles.xml"), partie("styles", defauts)}}));
+                       {QStringLiteral("word/styles.xml"), partie("styles", defauts)}}),
+        s);
+    // The defaults applied once for the 3 000 empty cells.
+    EXPECT_EQ(s.textesAppliques, 1);
     const AttributedString &c = d.corps;
     const int cellules = colonnes * rangees;
     ASSERT_EQ(c.string(), QString(cellules, QLatin1Char('\n')) + QStringLiteral("après\n"));

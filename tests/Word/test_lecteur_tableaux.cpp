@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 
 #include <cmath>
 
@@ -331,7 +330,7 @@ TEST(LecteurTableaux, HostileGridsAreBounded)
     EXPECT_EQ(x->width(TextBlock::Padding, TextBlock::MaxX), 0.0);
 }
 
-TEST(LecteurTableaux, DeeplyNestedTablesAreBoundedAndFast)
+TEST(LecteurTableaux, DeeplyNestedTablesAreBoundedInWork)
 {
     // Tables nested in cells directly (flattened) and through content controls (walked).
     for (const bool parSdt : {false, true}) {
@@ -346,10 +345,13 @@ TEST(LecteurTableaux, DeeplyNestedTablesAreBoundedAndFast)
         for (int i = 0; i < 5000; ++i)
             corps += ferme;
         corps += QStringLiteral("<w:p><w:r><w:t>fin</w:t></w:r></w:p>");
-        QElapsedTimer chrono;
-        chrono.start();
-        const DocumentTexte d = lire(corps);
-        EXPECT_LT(chrono.elapsed(), 5000);
+        LecteurDocx::Statistiques s;
+        const DocumentTexte d = lire(corps, {}, s);
+        // The walk stops at the depth bound: a few dozen tables and a few hundred
+        // elements, not one table or a few elements for each of the 5 000 levels.
+        EXPECT_GE(s.tableauxLus, 1) << parSdt;
+        EXPECT_LE(s.tableauxLus, docx::ProfondeurMax / 2) << parSdt;
+        EXPECT_LE(s.elementsParcourus, 4 * docx::ProfondeurMax) << parSdt;
         EXPECT_TRUE(d.corps.string().endsWith(QStringLiteral("fin\n"))) << parSdt;
         EXPECT_FALSE(blocDe(d.corps, "fin"));
     }

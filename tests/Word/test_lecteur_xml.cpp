@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 
 #include <cmath>
 
@@ -78,13 +77,11 @@ TEST(LecteurXml, DeepNestingParsesAndLookupsDoNotRecurse)
     xml += "<t>x</t>";
     for (int i = 0; i < 200000; ++i)
         xml += "</a>";
+    // 200 000 levels: a recursive parse or lookup would overflow the stack here.
     pugi::xml_document doc;
-    QElapsedTimer chrono;
-    chrono.start();
     ASSERT_TRUE(analyser(doc, xml));
     EXPECT_TRUE(descendant("t", doc.document_element()));
     EXPECT_EQ(texteDe(doc.document_element()), QStringLiteral("x"));
-    EXPECT_LT(chrono.elapsed(), 5000);
 }
 
 TEST(LecteurXml, NotXmlOrNoRootFails)
