@@ -1091,7 +1091,7 @@ TEST(LecteurDocx, LinksOfEachPartAndFieldStayRightWhenWorkedOutOnce)
     EXPECT_EQ(a(c, c.string().indexOf(QLatin1String("f3")), AttributsVL::champ()).toString(), QStringLiteral("PAGE"));
 }
 
-TEST(LecteurDocx, LongNamesTabListsTargetsAndInstructionsStayCheap)
+TEST(LecteurDocx, LongNamesAndTabListsAreCappedAndLinksWorkedOutOnce)
 {
     // A few kilobytes of package whose names, target and field instruction are huge, used
     // by thousands of runs: the reader must neither stall nor hold a copy per run.

@@ -84,7 +84,7 @@ TEST(LecteurNotes, TrackedReferenceCarriesItsRevision)
     EXPECT_EQ(d.corps.attribute(AttributsVL::appelNote(), 0).toInt(), 1);
 }
 
-TEST(LecteurNotes, NotesReferringToThemselvesOrEachOtherAreReadOnce)
+TEST(LecteurNotes, NotesReferringToThemselvesOrEachOtherAreWorkedOutOnce)
 {
     // 1 refers to itself; 2 and 3 refer to each other.
     LecteurDocx::Statistiques s;
@@ -99,6 +99,14 @@ TEST(LecteurNotes, NotesReferringToThemselvesOrEachOtherAreReadOnce)
     EXPECT_EQ(d.notes[2].string(), QStringLiteral("2 deux3\n"));
     EXPECT_EQ(d.notes[3].string(), QStringLiteral("3 trois2\n"));
     EXPECT_EQ(appels(d.notes[1]), QList<int>{1});
+
+    // A note referred to again is not read again.
+    s = LecteurDocx::Statistiques();
+    const DocumentTexte deux = lire(QStringLiteral("<w:p>") + appel("1") + appel("1") + QStringLiteral("</w:p>"),
+                                    notes(note("1", texte("une"))), s);
+    EXPECT_EQ(deux.corps.string(), QStringLiteral("11\n"));
+    EXPECT_EQ(deux.notes.keys(), QList<int>{1});
+    EXPECT_EQ(s.notesLues, 1);
 
     // A long chain of notes, each referring to the next, is read without deep recursion.
     QString chaine;
