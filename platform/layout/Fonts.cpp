@@ -9,6 +9,11 @@
 #include <QMutexLocker>
 
 namespace Fonts {
+
+namespace {
+constexpr double TwipsParPoint = 20;
+}  // namespace
+
 namespace {
 
 struct State {
@@ -157,6 +162,12 @@ LineMetrics lineMetrics(const FontDescriptor &d)
         const double size = d.pointSize > 0 ? d.pointSize : 12;
         if (r.ascent + r.descent >= 1.15 * size || r.leading < 0)
             r.leading = 0;
+        // Lines are measured in whole twips (1/20 pt) as .docx layout counts them: the ascent
+        // rounded up, the descent and the line gap to the nearest twip. Without it the pages of a
+        // long document drift a line apart from where other readers of the same file break them.
+        r.ascent = std::ceil(r.ascent * TwipsParPoint - 1e-6) / TwipsParPoint;
+        r.descent = std::round(r.descent * TwipsParPoint) / TwipsParPoint;
+        r.leading = std::round(r.leading * TwipsParPoint) / TwipsParPoint;
         m = r;
     }
     QMutexLocker lock(&s.mutex);
