@@ -1148,6 +1148,13 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
         // The box holds the text: the space before the group and the space after it lie
         // outside it (above its top edge, below its bottom edge).
         if (groupFirst) {
+            // The box's top edge goes with its first line: both to the next container when
+            // they do not fit below what is already here.
+            const TextContainer &c = *containers[cur.container];
+            const double firstLine = lineHeightFor(ps, metricsFor(p, 0, 1));
+            if (cur.y > kEps && !c.hasUnlimitedHeight() && cur.y + spBefore + insetTop + firstLine > c.height() + kEps
+                && cur.container + 1 < containers.size())
+                advanceContainer(cur);
             cur.y += spBefore;
             spBefore = 0;
         }

@@ -253,6 +253,30 @@ TEST(LayoutDrawing, AParagraphBorderSurroundsItsTextInsideItsIndentsAndSpacing)
     EXPECT_EQ(countNear(img, green, 40, QRect(80, int(lastUsed.bottom() * 2) + 2, 6, 32)), 0);     // space after
     EXPECT_EQ(countNear(img, green, 40, ruleColumn) , countNear(img, green, 40));
 }
+
+TEST(LayoutDrawing, ABorderedGroupThatMovesToTheNextContainerTakesItsTopEdgeAlong)
+{
+    auto border = std::make_shared<TextBlock>();
+    border->setWidth(2, TextBlock::Absolute, TextBlock::Border);
+    border->setWidth(6, TextBlock::Absolute, TextBlock::Padding);
+    border->setBorderColor(QColor(0, 120, 0));
+    ParagraphStyle boxed;
+    boxed.textBlocks = {border};
+    MutableAttributedString text(QStringLiteral("un\ndeux\ntrois\n"), bodyAttributes());
+    text.append(AttributedString(QStringLiteral("encadré\n"), withStyle(boxed)));
+    Flow s(text, 2, QSizeF(300, 60));
+    const int boxedAt = s.storage.string().indexOf(QStringLiteral("encadré"));
+    const QRectF third = s.lm.lineFragmentRectForGlyphAtIndex(boxedAt - 2);
+    ASSERT_EQ(s.lm.containerIndexForCharacter(boxedAt - 2), 0);
+    // Its first line would fit below the third line, with the top border and padding it does not.
+    ASSERT_LE(third.bottom() + third.height(), 60);
+    ASSERT_GT(third.bottom() + 8 + third.height(), 60);
+    EXPECT_EQ(s.lm.containerIndexForCharacter(boxedAt), 1);
+    EXPECT_NEAR(s.lm.lineFragmentRectForGlyphAtIndex(boxedAt).top(), 8, 0.01);
+    // The top edge is drawn there, nothing of the box in the first container.
+    EXPECT_GT(countNear(render(s, 1, false, 1), QColor(0, 120, 0), 40, QRect(20, 0, 200, 2)), 150);
+    EXPECT_EQ(countNear(render(s, 0, false, 1), QColor(0, 120, 0), 40), 0);
+}
 }  // namespace
 
 namespace {
