@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 
 #include <atomic>
+#include <future>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -293,8 +294,11 @@ TEST(Convertisseur, RepondUneFoisParDemandeDansLOrdre)
     std::vector<QString> ordre;
     std::mutex m;
     std::atomic<int> sansReponse{0};
+    // The first conversion holds until every request is queued behind it.
+    std::promise<void> toutesEnvoyees;
+    std::shared_future<void> depart = toutesEnvoyees.get_future().share();
     {
-        Convertisseur c([](const QByteArray &octets, const QString &nom) -> QByteArray {
+        Convertisseur c([depart](const QByteArray &octets, const QString &nom) -> QByteArray {
             if (nom == QStringLiteral("absent"))
                 throw ErreurKestrane::absent();
             if (nom == QStringLiteral("systeme"))
@@ -304,7 +308,7 @@ TEST(Convertisseur, RepondUneFoisParDemandeDansLOrdre)
             if (nom == QStringLiteral("vide"))
                 return {};
             if (nom == QStringLiteral("lent"))
-                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                depart.wait();
             return octets;
         });
         for (const char *nom : {"lent", "absent", "systeme", "autre", "vide", "vite"}) {
@@ -317,6 +321,7 @@ TEST(Convertisseur, RepondUneFoisParDemandeDansLOrdre)
                                             + (docx ? QString::fromUtf8(*docx) : QLatin1Char('!') + *erreur));
                         });
         }
+        toutesEnvoyees.set_value();
         c.attendreFin();
         EXPECT_EQ(c.enCours(), 0);
     }
