@@ -78,14 +78,6 @@ TextViewGroup::~TextViewGroup()
     updateViews();
 }
 
-void TextViewGroup::clearLayoutManager()
-{
-    closeOpenedUndoGroup();
-    m_layoutManager = nullptr;
-    m_typingRecord.reset();
-    updateViews();
-}
-
 TextStorage *TextViewGroup::textStorage() const
 {
     return m_layoutManager ? m_layoutManager->textStorage() : nullptr;
@@ -435,9 +427,10 @@ void TextViewGroup::breakTypingCoalescing(UndoManager *um)
 
 void TextViewGroup::applyUndo(const QPointer<UndoManager> &um, const std::shared_ptr<UndoRecord> &rec)
 {
-    TextStorage *ts = textStorage();
+    // Without views there is nothing to show the change in (and the layout manager may be gone).
     TextView *v = primaryView();
-    if (!ts || !v || ts != rec->storage)
+    TextStorage *ts = v ? textStorage() : nullptr;
+    if (!ts || ts != rec->storage)
         return;
     const int len = ts->length();
     const int start = std::clamp(rec->range.location, 0, len);

@@ -36,13 +36,12 @@ class UndoManager;
 class TextViewGroup : public QObject {
     Q_OBJECT
 public:
-    // layoutManager must outlive the group or be cleared from it first (setLayoutManager).
+    // layoutManager must outlive the group's views (the undo steps of a layout manager that
+    // goes are removed from its undo manager first, see TextView).
     explicit TextViewGroup(LayoutManager *layoutManager, QObject *parent = nullptr);
     ~TextViewGroup() override;
 
     LayoutManager *layoutManager() const { return m_layoutManager; }
-    // Detaches the group from its layout manager (null: it is going away); the views go inert.
-    void clearLayoutManager();
     TextStorage *textStorage() const;
     int textLength() const;
 
