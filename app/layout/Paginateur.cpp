@@ -70,10 +70,7 @@ Paginateur::~Paginateur()
     if (UndoManager *u = annulationDocument())
         u->removeAllActions(&m_mise);
     // Zones before the containers they show, sheets with them.
-    for (VuePage *p : std::as_const(m_pages))
-        delete p;
-    m_pages.clear();
-    m_zones.clear();
+    viderFeuilles();
     m_texte.removeLayoutManager(&m_mise);
 }
 
@@ -203,19 +200,29 @@ void Paginateur::charger(const DocumentTexte &d)
 QSizeF Paginateur::tailleColonne() const
 {
     const int n = colonnesEffectives();
-    const double W = m_format.taille.width(), H = m_format.taille.height();
+    const double W = m_format.taille.width();
     const auto &m = m_format.marges;
     const double w = std::max((W - m.left - m.right - (n - 1) * m_ecartColonnes) / n, LargeurColonneMin);
-    return QSizeF(w, std::max(H - m.top - m.bottom, HauteurColonneMin));
+    return QSizeF(w, hauteurTexte());
+}
+
+double Paginateur::hauteurTexte() const
+{
+    const auto &m = m_format.marges;
+    return std::max(m_format.taille.height() - m.top - m.bottom, HauteurColonneMin);
+}
+
+double Paginateur::hautTexte() const
+{
+    // Margins that leave no room still give a text area of the minimum height on the sheet.
+    const double H = m_format.taille.height();
+    return std::clamp(m_format.marges.top, 0.0, std::max(H - hauteurTexte(), 0.0));
 }
 
 QRectF Paginateur::cadreColonne(int k) const
 {
     const QSizeF t = tailleColonne();
-    const double H = m_format.taille.height();
-    // Margins that leave no room still give a column of the minimum height on the sheet.
-    const double haut = std::clamp(m_format.marges.top, 0.0, std::max(H - t.height(), 0.0));
-    return QRectF(m_format.marges.left + k * (t.width() + m_ecartColonnes), haut, t.width(), t.height());
+    return QRectF(m_format.marges.left + k * (t.width() + m_ecartColonnes), hautTexte(), t.width(), t.height());
 }
 
 std::shared_ptr<TextContainer> Paginateur::nouveauConteneur() const
@@ -227,7 +234,7 @@ std::shared_ptr<TextContainer> Paginateur::nouveauConteneur() const
 
 // ---- sheets -------------------------------------------------------------------------------------
 
-void Paginateur::ajouterPage()
+VuePage *Paginateur::nouvelleFeuille()
 {
     auto *page = new VuePage(m_format);
     QPointer<Paginateur> moi(this);
@@ -246,19 +253,43 @@ void Paginateur::ajouterPage()
         if (moi && moi->surClicPastille)
             moi->surClicPastille(id);
     };
+    return page;
+}
+
+ZoneTexte *Paginateur::nouvelleZone(std::shared_ptr<TextContainer> conteneur, VuePage *feuille, QPointF position)
+{
+    auto *zone = new ZoneTexte(&m_vues, std::move(conteneur), feuille);
+    zone->setPos(position);
+    zone->setRegleVisible(m_regleVisible);
+    zone->setDelegueZone(m_delegueZones.data());
+    zone->setDelegate(this);
+    zone->setPaginateur(this);
+    m_zones.append(zone);
+    return zone;
+}
+
+void Paginateur::ajouterPage()
+{
+    VuePage *page = nouvelleFeuille();
     const int n = colonnesEffectives();
-    for (int k = 0; k < n; ++k) {
-        auto c = m_mise.addTextContainer(nouveauConteneur());
-        auto *zone = new ZoneTexte(&m_vues, c, page);
-        zone->setPos(cadreColonne(k).topLeft());
-        zone->setRegleVisible(m_regleVisible);
-        zone->setDelegueZone(m_delegueZones.data());
-        zone->setDelegate(this);
-        zone->setPaginateur(this);
-        m_zones.append(zone);
-    }
+    for (int k = 0; k < n; ++k)
+        nouvelleZone(m_mise.addTextContainer(nouveauConteneur()), page, cadreColonne(k).topLeft());
     m_vueFeuilles->addItem(page);
     m_pages.append(page);
+}
+
+void Paginateur::viderFeuilles()
+{
+    while (m_mise.containerCount() > 0)
+        m_mise.removeTextContainerAt(0);
+    // Zones before the containers they show; the sheets take their zones with them.
+    for (const auto &[conteneur, zone] : std::as_const(m_zonesLibres))
+        delete zone;
+    m_zonesLibres.clear();
+    for (VuePage *p : std::as_const(m_pages))
+        delete p;
+    m_pages.clear();
+    m_zones.clear();
 }
 
 void Paginateur::supprimerDernierePage()
@@ -324,6 +355,11 @@ void Paginateur::ajusterPages()
 
 void Paginateur::reconstruire()
 {
+    reconstruire(true);
+}
+
+void Paginateur::reconstruire(bool avecReflow)
+{
     bool focus = false;
     for (ZoneTexte *z : std::as_const(m_zones))
         focus = focus || z->isFirstResponder();
@@ -331,15 +367,10 @@ void Paginateur::reconstruire()
     if (!m_zones.isEmpty())
         selection = m_zones.first()->selectedRange();
 
-    while (m_mise.containerCount() > 0)
-        m_mise.removeTextContainerAt(0);
-    for (VuePage *p : std::as_const(m_pages))
-        delete p;  // its zones go with it
-    m_pages.clear();
-    m_zones.clear();
-
+    viderFeuilles();
     ajouterPage();
-    reflow();
+    if (avecReflow)
+        reflow();
 
     if (focus && !m_zones.isEmpty()) {
         m_zones.first()->makeFirstResponder();
@@ -357,14 +388,18 @@ void Paginateur::reflow()
     }
     m_enReflow = true;
     m_reflowPrevu = false;
-    if (m_modeSections)
-        m_modeSections = false;
-    for (int passe = 0; passe < PassesMax; ++passe) {
-        ajusterPages();
-        const bool notesChangees = ajusterNotes();
-        const bool habillagesChanges = appliquerHabillages();
-        if (!notesChangees && !habillagesChanges)
-            break;
+    if (m_texte.string().contains(QChar(SautSection))) {
+        paginerSections();
+    } else {
+        if (m_modeSections)
+            quitterModeSections();
+        for (int passe = 0; passe < PassesMax; ++passe) {
+            ajusterPages();
+            const bool notesChangees = ajusterNotes();
+            const bool habillagesChanges = appliquerHabillages();
+            if (!notesChangees && !habillagesChanges)
+                break;
+        }
     }
     placerPages();
     placerObjets();
@@ -453,11 +488,6 @@ std::optional<int> Paginateur::pageDeVue(const QGraphicsItem *vue) const
 }
 
 // ---- pieces filled in by the footnote, object and comment-mark layers ---------------------------
-
-bool Paginateur::ajusterNotes()
-{
-    return false;
-}
 
 bool Paginateur::appliquerHabillages()
 {
@@ -610,7 +640,9 @@ bool Paginateur::layoutManagerShouldSetLineFragmentRect(LayoutManager *lm, QRect
 
 void Paginateur::layoutManagerDidCompleteLayoutForTextContainer(LayoutManager *, TextContainer *c, bool atEnd)
 {
-    if (m_enConstruction)
+    // The reflow under way is what the layout it causes would ask for: its own resizings
+    // (footnote areas going back and forth) must not queue the next one.
+    if (m_enConstruction || m_enReflow)
         return;
     if (!c) {
         planifierReflow();

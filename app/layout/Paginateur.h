@@ -103,8 +103,14 @@ public:
     void setRegleVisible(bool visible);
 
     bool reflowPrevu() const { return m_reflowPrevu; }
+    // The last reflow ran in section mode (the body holds a section break U+001D).
     bool modeSections() const { return m_modeSections; }
+    // The section layout is running; layout-completion callbacks queue nothing meanwhile.
     bool enConstruction() const { return m_enConstruction; }
+    // Section mode: footnote-area height of each sheet by sheet index, kept between reflows.
+    const QMap<int, double> &hauteursNotes() const { return m_hauteursNotes; }
+    // Section mode: sheet index of each object that text wraps around (absent: sheet 0).
+    const QHash<QUuid, int> &pagesObjets() const { return m_pagesObjets; }
 
     // ---- callbacks (main thread) -------------------------------------------------------------
     std::function<void()> apresReflow;
@@ -135,6 +141,47 @@ public:
     QSizeF tailleColonne() const;
     // The frame of column k of a sheet, in sheet coordinates.
     QRectF cadreColonne(int k) const;
+    // Top and height of a sheet's text area (margins that leave no room give the minimum).
+    double hautTexte() const;
+    double hauteurTexte() const;
+
+    // ---- sections (the body holds U+001D) -------------------------------------------------------
+    // One section: what the U+001D at fin says of the text before it (fin = text length for the
+    // last section, which takes the document's own columns).
+    struct Section {
+        int fin = 0;
+        int colonnes = 1;
+        double ecart = 36;
+        bool separateur = false;
+        bool continu = true;  // the next section may start on the same sheet
+    };
+    // The sections of the body, one more than there are section breaks.
+    QList<Section> analyserSections() const;
+    // The section driver run by the reflow in place of the plain passes: section layout,
+    // footnote areas and wrapped objects' sheets, at most SectionsPassesMax passes.
+    void paginerSections();
+    // Leaves section mode: rules cleared, plain sheets rebuilt.
+    void quitterModeSections();
+    // One complete section layout: sections stacked on the sheets, balanced when they end on a
+    // sheet, page breaks honoured, column rules recorded.
+    void mettreEnPageSections();
+    // Lowest y a section may use on sheet s (above its footnote area).
+    double limiteBas(int s) const;
+    // x of the rules between n columns of width w and gap g.
+    QList<double> positionsSeparateurs(int n, double w, double g) const;
+    static constexpr int SectionsPassesMax = 4;
+    // A section is cut after this many sheets.
+    static constexpr int SectionFeuillesMax = 2000;
+
+    // ---- footnotes ------------------------------------------------------------------------------
+    // The note texts of a list of note numbers, one after the other (none when empty).
+    std::optional<AttributedString> texteNotes(const QList<int> &numeros) const;
+    // Height of the footnote block of a notes text on a sheet of this format (0 for none).
+    double hauteurNotes(const std::optional<AttributedString> &texte) const;
+    // Sizes the footnote areas of all sheets in plain mode; true when a column was resized.
+    bool ajusterNotes();
+    // A column is never shortened by its footnote area below this, points.
+    static constexpr double HauteurColonneNotesMin = 24;
 
     // ---- queries ------------------------------------------------------------------------------
     ZoneTexte *zoneDuCaractere(int index);
@@ -192,9 +239,21 @@ signals:
 private:
     int colonnesEffectives() const { return std::max(m_colonnes, 1); }
     std::shared_ptr<TextContainer> nouveauConteneur() const;
-    // Footnote areas and wrapping: each says whether it changed any container.
-    bool ajusterNotes();
+    // Wrapping: says whether it changed any container.
     bool appliquerHabillages();
+    VuePage *nouvelleFeuille();
+    VuePage *ajouterFeuille();
+    ZoneTexte *nouvelleZone(std::shared_ptr<TextContainer> conteneur, VuePage *feuille, QPointF position);
+    TextContainer *placerColonne(int i, VuePage *feuille, const QRectF &cadre);
+    // Containers from index i on leave the layout; their zones are kept aside for reuse.
+    void retirerConteneursDepuis(int i, int repli);
+    bool tientDansSection(int fin, int premier, int suivant);
+    void viderFeuilles();
+    void reconstruire(bool avecReflow);
+    // Note numbers of the footnote calls laid out in containers [debut, fin), in text order.
+    QList<int> appelsDesConteneurs(int debut, int fin);
+    QList<int> appelsDesZones(const VuePage *feuille);
+    static bool memesNotes(const std::optional<AttributedString> &a, const std::optional<AttributedString> &b);
     void placerObjets();
     void redessinerPages(bool premiereSeulement);
 
@@ -205,6 +264,10 @@ private:
     std::unique_ptr<VueFeuilles> m_vueFeuilles;
     QList<VuePage *> m_pages;
     QList<ZoneTexte *> m_zones;
+    // Section mode: zones whose containers left the layout, with them, ready for reuse.
+    QList<QPair<std::shared_ptr<TextContainer>, ZoneTexte *>> m_zonesLibres;
+    QMap<int, double> m_hauteursNotes;
+    QHash<QUuid, int> m_pagesObjets;
     FormatPage m_format;
     int m_colonnes = 1;
     double m_ecartColonnes = 36;

@@ -60,10 +60,13 @@ AttributedString VuePage::substituerChamps(const AttributedString &texte) const
 
 double VuePage::hauteurBlocNotes() const
 {
-    if (!notes)
-        return 0;
+    return notes ? hauteurBlocNotes(*notes, format) : 0;
+}
+
+double VuePage::hauteurBlocNotes(const AttributedString &notes, const FormatPage &format)
+{
     const double largeur = format.taille.width() - format.marges.left - format.marges.right;
-    return TextDrawing::boundingRect(*notes, QSizeF(largeur, HauteurBoiteNotes)).height() + MargeBlocNotes;
+    return TextDrawing::boundingRect(notes, QSizeF(largeur, HauteurBoiteNotes)).height() + MargeBlocNotes;
 }
 
 QRectF VuePage::rectPastille(double y) const

@@ -52,6 +52,7 @@ public:
 
     // Height of the footnote block of a notes text (its height in the text width, plus 12).
     double hauteurBlocNotes() const;
+    static double hauteurBlocNotes(const AttributedString &notes, const FormatPage &format);
     // Hit rectangle of a pastille at y (sheet coordinates).
     QRectF rectPastille(double y) const;
 

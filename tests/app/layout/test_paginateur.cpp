@@ -82,7 +82,8 @@ TEST(Paginateur, BreaksEndTheirColumnOrSheet)
         {"column break, only column", 1, QChar(0x000B), 1, 2},
         {"column break, last of three reached twice", 3, QChar(0x000B), 1, 1},
         {"page break, one column", 1, QChar(0x000C), 1, 2},
-        {"section break, one column", 1, QChar(0x001D), 1, 2},
+        // Without its properties a section break ends a continuous one-column section.
+        {"section break without properties, one column", 1, QChar(0x001D), 1, 1},
     };
     for (const Cas &c : cas) {
         Paginateur p;

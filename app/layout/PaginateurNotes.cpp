@@ -1,0 +1,121 @@
+// Footnote areas: the notes of the calls laid out on a sheet are shown at its foot, and the
+// sheet's columns are shortened by their height so that the body text stops above them.
+
+#include "app/layout/Paginateur.h"
+
+#include "Word/modele/AttributsVL.h"
+#include "app/layout/VuePage.h"
+#include "app/layout/ZoneTexte.h"
+#include "platform/layout/TextContainer.h"
+
+namespace {
+// Most resizings of one sheet's columns in one call of ajusterNotes.
+constexpr int RedimensionnementsMax = 4;
+// Heights closer than this count as equal.
+constexpr double ToleranceHauteur = 0.5;
+}  // namespace
+
+std::optional<AttributedString> Paginateur::texteNotes(const QList<int> &numeros) const
+{
+    MutableAttributedString t;
+    for (int n : numeros) {
+        const auto it = notes.constFind(n);
+        if (it != notes.constEnd())
+            t.append(*it);
+    }
+    if (t.length() == 0)
+        return std::nullopt;
+    return t.copy();
+}
+
+double Paginateur::hauteurNotes(const std::optional<AttributedString> &texte) const
+{
+    return texte ? VuePage::hauteurBlocNotes(*texte, m_format) : 0;
+}
+
+bool Paginateur::memesNotes(const std::optional<AttributedString> &a, const std::optional<AttributedString> &b)
+{
+    // Compared by their characters only.
+    if (!a || !b)
+        return !a && !b;
+    return a->string() == b->string();
+}
+
+QList<int> Paginateur::appelsDesConteneurs(int debut, int fin)
+{
+    QList<int> appels;
+    if (notes.isEmpty())
+        return appels;
+    for (int i = debut; i < fin; ++i) {
+        TextContainer *c = m_mise.textContainer(i);
+        if (!c)
+            continue;
+        m_mise.ensureLayoutForTextContainer(c);
+        const Range r = m_mise.characterRangeForTextContainer(c);
+        if (r.length <= 0 || r.location < 0 || r.location + r.length > m_texte.length())
+            continue;
+        m_texte.enumerateAttribute(AttributsVL::appelNote(), r, 0, [&](const AttributeValue &v, Range, bool &) {
+            if (v.isInt())
+                appels.append(int(v.toInt()));
+        });
+    }
+    return appels;
+}
+
+bool Paginateur::ajusterNotes()
+{
+    const int n = colonnesEffectives();
+    const double largeur = tailleColonne().width();
+    const double pleine = hauteurTexte();
+    bool change = false;
+    for (int m = 0; m < m_pages.size(); ++m) {
+        const int debut = m * n;
+        const int fin = std::min((m + 1) * n, m_mise.containerCount());
+        QList<int> appels;
+        double cible = -1;
+        QList<double> avant;
+        for (int i = debut; i < fin; ++i)
+            avant.append(m_mise.textContainer(i)->height());
+        for (int k = 1;; ++k) {
+            appels = appelsDesConteneurs(debut, fin);
+            if (debut >= fin)
+                break;
+            const double precedente = cible;
+            // Notes taller than the text area still leave a short column.
+            cible = std::max(pleine - hauteurNotes(texteNotes(appels)), HauteurColonneNotesMin);
+            bool justes = true;
+            for (int i = debut; i < fin && justes; ++i)
+                justes = std::abs(m_mise.textContainer(i)->height() - cible) < ToleranceHauteur;
+            if (justes)
+                break;
+            // Calls that the area pushes onto the next sheet, which frees the area again, would
+            // go back and forth: the shorter columns stay, and those calls go on to the next
+            // sheet with their notes, wherever the resizing started.
+            const bool dernier = k >= RedimensionnementsMax;
+            if (dernier && precedente >= 0)
+                cible = std::min(cible, precedente);
+            for (int i = debut; i < fin; ++i) {
+                if (std::abs(m_mise.textContainer(i)->height() - cible) < ToleranceHauteur)
+                    continue;
+                m_mise.textContainer(i)->setSize(QSizeF(largeur, cible));
+                if (i < m_zones.size())
+                    m_zones[i]->updateBounds();
+            }
+            if (dernier) {
+                appels = appelsDesConteneurs(debut, fin);
+                break;
+            }
+        }
+        // Only a column that ends up resized asks for another pass: a sheet whose calls went
+        // back and forth and came to rest where it started is settled.
+        for (int i = debut; i < fin; ++i)
+            if (std::abs(m_mise.textContainer(i)->height() - avant[i - debut]) >= ToleranceHauteur)
+                change = true;
+        const std::optional<AttributedString> t = texteNotes(appels);
+        if (!memesNotes(m_pages[m]->notes, t)) {
+            m_pages[m]->notes = t;
+            m_pages[m]->update();
+        }
+    }
+    return change;
+}
