@@ -477,12 +477,39 @@ void MutableAttributedString::replaceCharacters(Range range, const QString &text
     splice(r, &text, std::move(segments), EditedCharacters);
 }
 
+void MutableAttributedString::append(const QString &text, const Attributes &attributes)
+{
+    if (text.isEmpty())
+        return;
+    const QString copy = text;  // text may be this string's own
+    Data &data = *d;
+    const int at = int(data.text.size());
+    data.text.append(copy);
+    if (data.runs.empty() || data.runs.back().attributes != attributes)
+        data.runs.push_back(Run{at, attributes});
+    edited(EditedCharacters | EditedAttributes, Range(at, int(copy.size())), int(copy.size()));
+}
+
 void MutableAttributedString::replaceCharacters(Range range, const AttributedString &text)
 {
     const Range r = clampRange(range, length());
     if (r.isEmpty() && text.isEmpty())
         return;
     const AttributedString source = text;  // text may be *this
+    if (r.isEmpty() && r.location == length()) {
+        // Appending: the runs go after the last one (the first merging with it when equal).
+        Data &data = *d;
+        const int at = int(data.text.size());
+        data.text.append(source.string());
+        data.runs.reserve(data.runs.size() + size_t(source.runCount()));
+        for (int i = 0; i < source.runCount(); ++i) {
+            const Attributes &a = source.runAttributes(i);
+            if (data.runs.empty() || data.runs.back().attributes != a)
+                data.runs.push_back(Run{at + source.runRange(i).location, a});
+        }
+        edited(EditedCharacters | EditedAttributes, Range(at, source.length()), source.length());
+        return;
+    }
     std::vector<Run> segments;
     segments.reserve(size_t(source.runCount()));
     for (int i = 0; i < source.runCount(); ++i)
@@ -507,13 +534,17 @@ void MutableAttributedString::addAttribute(const AttributeKey &key, const Attrib
     const int first = runIndexIn(*d, r.location);
     const int last = runIndexIn(*d, r.end() - 1);
     segments.reserve(size_t(last - first + 1));
+    // Runs that share a dictionary get the same changed one, worked out once.
+    const Attributes *before = nullptr;
+    Attributes after;
     for (int i = first; i <= last; ++i) {
         const Attributes &a = d->runs[size_t(i)].attributes;
         const int start = std::max(d->runs[size_t(i)].start, r.location);
-        if (value.isValid() ? a.value(key) == value : !a.contains(key))
-            segments.push_back(Run{start, a});
-        else
-            segments.push_back(Run{start, a.with(key, value)});
+        if (!before || !before->isSharedWith(a)) {
+            after = value.isValid() ? (a.value(key) == value ? a : a.with(key, value)) : a.without(key);
+            before = &a;
+        }
+        segments.push_back(Run{start, after});
     }
     splice(r, nullptr, std::move(segments), EditedAttributes);
 }
@@ -527,9 +558,16 @@ void MutableAttributedString::addAttributes(const Attributes &attributes, Range 
     const int first = runIndexIn(*d, r.location);
     const int last = runIndexIn(*d, r.end() - 1);
     segments.reserve(size_t(last - first + 1));
-    for (int i = first; i <= last; ++i)
-        segments.push_back(Run{std::max(d->runs[size_t(i)].start, r.location),
-                               d->runs[size_t(i)].attributes.mergedWith(attributes)});
+    const Attributes *before = nullptr;
+    Attributes after;
+    for (int i = first; i <= last; ++i) {
+        const Attributes &a = d->runs[size_t(i)].attributes;
+        if (!before || !before->isSharedWith(a)) {
+            after = a.mergedWith(attributes);
+            before = &a;
+        }
+        segments.push_back(Run{std::max(d->runs[size_t(i)].start, r.location), after});
+    }
     splice(r, nullptr, std::move(segments), EditedAttributes);
 }
 

@@ -164,7 +164,7 @@ public:
     void replaceCharacters(Range range, const AttributedString &text);
     void insert(const AttributedString &text, int index) { replaceCharacters(Range(index, 0), text); }
     void append(const AttributedString &text) { replaceCharacters(Range(length(), 0), text); }
-    void append(const QString &text, const Attributes &attributes) { append(AttributedString(text, attributes)); }
+    void append(const QString &text, const Attributes &attributes);
     void deleteCharacters(Range range) { replaceCharacters(range, QString()); }
     void setAttributedString(const AttributedString &text) { replaceCharacters(fullRange(), text); }
 

@@ -34,6 +34,7 @@
 #include <QString>
 #include <initializer_list>
 #include <iosfwd>
+#include <memory>
 #include <utility>
 
 using AttributeKey = QString;
@@ -77,9 +78,12 @@ inline constexpr int StyleMask = 0x00FF;
 inline constexpr int PatternMask = 0x0700;
 }  // namespace Underline
 
-// An attribute dictionary: a value type with implicit sharing (copies are cheap and share one
-// map until one of them changes). Runs of text hold Attributes; equal dictionaries of adjacent
-// runs merge. Equality: same keys with equal values.
+// An attribute dictionary: an immutable value with cheap copies. Equal dictionaries share
+// one storage wherever they were built (they are interned), so comparing two dictionaries
+// is a pointer test and a document holds each distinct dictionary once however many runs
+// carry it; changing a copy gives it its own (again shared) storage and leaves the others
+// as they were. Runs of text hold Attributes; equal dictionaries of adjacent runs merge.
+// Equality: same keys with equal values (AttributeValue::operator==).
 class Attributes {
 public:
     using Map = QMap<AttributeKey, AttributeValue>;
@@ -88,18 +92,18 @@ public:
     Attributes(std::initializer_list<std::pair<AttributeKey, AttributeValue>> list);
     explicit Attributes(Map map);
 
-    bool isEmpty() const { return m_map.isEmpty(); }
-    int size() const { return int(m_map.size()); }
-    bool contains(const AttributeKey &key) const { return m_map.contains(key); }
+    bool isEmpty() const { return !m_node; }
+    int size() const { return int(map().size()); }
+    bool contains(const AttributeKey &key) const { return m_node && map().contains(key); }
     // The value under key, or an invalid value.
-    AttributeValue value(const AttributeKey &key) const { return m_map.value(key); }
-    AttributeValue operator[](const AttributeKey &key) const { return m_map.value(key); }
-    QList<AttributeKey> keys() const { return m_map.keys(); }
-    const Map &map() const { return m_map; }
+    AttributeValue value(const AttributeKey &key) const { return m_node ? map().value(key) : AttributeValue(); }
+    AttributeValue operator[](const AttributeKey &key) const { return value(key); }
+    QList<AttributeKey> keys() const { return map().keys(); }
+    const Map &map() const;
 
     // Changes this value only (other copies keep theirs). Inserting an invalid value removes the key.
     void insert(const AttributeKey &key, const AttributeValue &value);
-    void remove(const AttributeKey &key) { m_map.remove(key); }
+    void remove(const AttributeKey &key);
     // Every key of other replaces or adds to this one's.
     void merge(const Attributes &other);
 
@@ -108,18 +112,29 @@ public:
     Attributes without(const AttributeKey &key) const;
     Attributes mergedWith(const Attributes &other) const;
 
-    Map::const_iterator begin() const { return m_map.cbegin(); }
-    Map::const_iterator end() const { return m_map.cend(); }
+    Map::const_iterator begin() const { return map().cbegin(); }
+    Map::const_iterator end() const { return map().cend(); }
 
     bool operator==(const Attributes &o) const;
     bool operator!=(const Attributes &o) const { return !(*this == o); }
-    // Cheap test: both share one map (implies equality).
-    bool isSharedWith(const Attributes &o) const;
+    // Cheap test: both share one storage (implies equality; equal dictionaries always do,
+    // except ones holding a value unequal to itself, such as a NaN double).
+    bool isSharedWith(const Attributes &o) const { return m_node == o.m_node; }
+    // Hash of the keys and values, kept with the storage.
+    size_t hash() const;
+
+    // How many distinct non-empty dictionaries are alive in the process (diagnostics, tests).
+    static qsizetype internedCount();
 
     QString debugString() const;
 
 private:
-    Map m_map;
+    struct Node;
+    explicit Attributes(std::shared_ptr<const Node> node) : m_node(std::move(node)) {}
+    // The shared storage of map (null when it is empty).
+    static std::shared_ptr<const Node> intern(Map map);
+
+    std::shared_ptr<const Node> m_node;  // null: the empty dictionary
 };
 
 size_t qHash(const Attributes &a, size_t seed = 0) noexcept;

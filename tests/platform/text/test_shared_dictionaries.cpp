@@ -1,0 +1,194 @@
+// Equal attribute dictionaries share one storage wherever they are built, and every
+// operation on dictionaries and attributed text behaves as it does on plain values.
+#include "platform/text/AttributedString.h"
+
+#include <gtest/gtest.h>
+
+#include <QThread>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A reference value compared by its own equality (two objects with the same number are equal).
+class Marque final : public AttributeObject {
+public:
+    explicit Marque(int n) : numero(n) {}
+    bool isEqual(const AttributeObject &o) const override
+    {
+        const auto *m = dynamic_cast<const Marque *>(&o);
+        return m && m->numero == numero;
+    }
+    size_t hash() const override { return size_t(numero); }
+    int numero;
+};
+
+const QString Cle = QStringLiteral("vl.essai");
+
+}  // namespace
+
+TEST(SharedDictionaries, EqualDictionariesBuiltApartShareOneStorage)
+{
+    ParagraphStyle style;
+    style.headIndent = 12;
+    struct Cas {
+        const char *nom;
+        Attributes a;
+        Attributes b;
+    };
+    const Cas cas[] = {
+        {"initializer list and inserts in another order",
+         Attributes{{Attr::Font, FontDescriptor("Calibri", 11)}, {Attr::ForegroundColor, QColor(Qt::red)}},
+         Attributes().with(Attr::ForegroundColor, QColor(Qt::red)).with(Attr::Font, FontDescriptor("Calibri", 11))},
+        {"map and merge", Attributes(Attributes::Map{{Attr::Kern, 0.5}, {Attr::Link, QStringLiteral("x")}}),
+         Attributes{{Attr::Kern, 0.5}}.mergedWith(Attributes{{Attr::Link, QStringLiteral("x")}})},
+        {"paragraph styles equal by value", Attributes{{Attr::ParagraphStyle, style}},
+         Attributes{{Attr::ParagraphStyle, ParagraphStyle(style)}}},
+        {"reference objects equal by their own equality",
+         Attributes{{Cle, std::make_shared<Marque>(3)}}, Attributes{{Cle, std::make_shared<Marque>(3)}}},
+        {"a key removed again", Attributes{{Attr::Kern, 1.0}},
+         Attributes{{Attr::Kern, 1.0}, {Attr::Ligature, 0}}.without(Attr::Ligature)},
+        {"zero and minus zero", Attributes{{Attr::BaselineOffset, 0.0}}, Attributes{{Attr::BaselineOffset, -0.0}}},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        EXPECT_EQ(c.a, c.b);
+        EXPECT_TRUE(c.a.isSharedWith(c.b));
+        EXPECT_EQ(qHash(c.a), qHash(c.b));
+    }
+}
+
+TEST(SharedDictionaries, UnequalDictionariesStayApart)
+{
+    const auto bloc = std::make_shared<TextBlock>();
+    ParagraphStyle avecBloc;
+    avecBloc.textBlocks = {bloc};
+    ParagraphStyle autreBloc;
+    autreBloc.textBlocks = {std::make_shared<TextBlock>(*bloc)};  // same settings, another object
+    struct Cas {
+        const char *nom;
+        Attributes a;
+        Attributes b;
+    };
+    const Cas cas[] = {
+        {"Int 1 and Double 1", Attributes{{Attr::Kern, 1}}, Attributes{{Attr::Kern, 1.0}}},
+        {"blocks compare by identity", Attributes{{Attr::ParagraphStyle, avecBloc}},
+         Attributes{{Attr::ParagraphStyle, autreBloc}}},
+        {"reference objects with different values", Attributes{{Cle, std::make_shared<Marque>(1)}},
+         Attributes{{Cle, std::make_shared<Marque>(2)}}},
+        {"one key more", Attributes{{Attr::Kern, 1}}, Attributes{{Attr::Kern, 1}, {Attr::Ligature, 1}}},
+        {"empty and not", Attributes(), Attributes{{Attr::Kern, 1}}},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        EXPECT_NE(c.a, c.b);
+        EXPECT_FALSE(c.a.isSharedWith(c.b));
+    }
+    // The same block object: equal again.
+    ParagraphStyle memeBloc;
+    memeBloc.textBlocks = {bloc};
+    const Attributes a{{Attr::ParagraphStyle, avecBloc}};
+    const Attributes b{{Attr::ParagraphStyle, memeBloc}};
+    EXPECT_TRUE(a.isSharedWith(b));
+}
+
+TEST(SharedDictionaries, ChangingACopyLeavesTheOthersAndInvalidValuesMeanAbsent)
+{
+    Attributes a{{Attr::Font, FontDescriptor("Carlito", 11)}};
+    const Attributes avant = a;
+    Attributes b = a;
+    b.insert(Attr::Kern, 2.0);
+    b.merge(Attributes{{Attr::Ligature, 0}});
+    EXPECT_EQ(a, avant);
+    EXPECT_EQ(a.size(), 1);
+    EXPECT_EQ(b.size(), 3);
+    b.remove(Attr::Kern);
+    b.insert(Attr::Ligature, AttributeValue());
+    EXPECT_TRUE(b.isSharedWith(a));
+    EXPECT_TRUE(Attributes(Attributes::Map{{Attr::Kern, AttributeValue()}}).isEmpty());
+    EXPECT_TRUE(Attributes().with(Attr::Kern, AttributeValue()).isEmpty());
+    // Asking the same change twice gives the same dictionary; a different value does not.
+    EXPECT_TRUE(a.with(Attr::Kern, 1.0).isSharedWith(a.with(Attr::Kern, 1.0)));
+    EXPECT_NE(a.with(Attr::Kern, 1.0), a.with(Attr::Kern, 2.0));
+    EXPECT_EQ(a.with(Attr::Kern, 2.0).value(Attr::Kern).toDouble(), 2.0);
+    const Attributes m1 = a.mergedWith(Attributes{{Attr::Kern, 1.0}, {Attr::Ligature, 1}});
+    const Attributes m2 = a.mergedWith(Attributes{{Attr::Kern, 3.0}, {Attr::Ligature, 1}});
+    EXPECT_EQ(m1.value(Attr::Kern).toDouble(), 1.0);
+    EXPECT_EQ(m2.value(Attr::Kern).toDouble(), 3.0);
+}
+
+TEST(SharedDictionaries, ADictionaryHeldNowhereIsFreed)
+{
+    const qsizetype avant = Attributes::internedCount();
+    {
+        const Attributes seul{{Cle, QStringLiteral("une valeur que nul autre test n'emploie")}};
+        EXPECT_EQ(Attributes::internedCount(), avant + 1);
+        const Attributes copie = Attributes{{Cle, QStringLiteral("une valeur que nul autre test n'emploie")}};
+        EXPECT_EQ(Attributes::internedCount(), avant + 1);
+    }
+    EXPECT_EQ(Attributes::internedCount(), avant);
+}
+
+TEST(SharedDictionaries, RunsOfEqualDictionariesBuiltApartMerge)
+{
+    // Each piece gets a dictionary of its own making; equal ones merge into one run.
+    MutableAttributedString t;
+    for (int i = 0; i < 100; ++i) {
+        Attributes::Map m;
+        m.insert(Attr::Font, FontDescriptor(QStringLiteral("Carlito"), 11));
+        m.insert(Attr::ForegroundColor, QColor(i < 50 ? Qt::black : Qt::blue));
+        t.append(QStringLiteral("ab"), Attributes(m));
+    }
+    ASSERT_EQ(t.runCount(), 2);
+    EXPECT_EQ(t.runRange(0), Range(0, 100));
+    EXPECT_TRUE(t.runAttributes(0).isSharedWith(t.attributes(10)));
+
+    // Setting one key over the whole text: each run changes, the runs stay merged.
+    t.addAttribute(Attr::Kern, 1.0, t.fullRange());
+    EXPECT_EQ(t.runCount(), 2);
+    t.addAttribute(Attr::ForegroundColor, QColor(Qt::blue), Range(0, 100));
+    EXPECT_EQ(t.runCount(), 1);
+    t.addAttributes(Attributes{{Attr::Ligature, 0}, {Attr::Obliqueness, 0.1}}, Range(20, 40));
+    EXPECT_EQ(t.runCount(), 3);
+    t.removeAttribute(Attr::Ligature, t.fullRange());
+    t.removeAttribute(Attr::Obliqueness, t.fullRange());
+    EXPECT_EQ(t.runCount(), 1);
+
+    // Appending attributed text whose first run equals the last one extends it.
+    const Attributes fin = t.runAttributes(0);
+    MutableAttributedString suite(QStringLiteral("cd"), fin);
+    suite.append(QStringLiteral("ef"), fin.with(Attr::Kern, 3.0));
+    t.append(suite);
+    ASSERT_EQ(t.runCount(), 2);
+    EXPECT_EQ(t.runRange(0), Range(0, 202));
+    EXPECT_EQ(t.runRange(1), Range(202, 2));
+    EXPECT_EQ(t.string().right(4), QStringLiteral("cdef"));
+    t.append(t);  // itself
+    EXPECT_EQ(t.length(), 408);
+    EXPECT_EQ(t.runCount(), 4);
+}
+
+TEST(SharedDictionaries, BuiltOnSeveralThreadsAtOnce)
+{
+    // Threads build and drop the same dictionaries at the same time; all end up shared.
+    std::vector<Attributes> resultats(4);
+    std::vector<std::unique_ptr<QThread>> fils;
+    for (int f = 0; f < 4; ++f) {
+        fils.emplace_back(QThread::create([f, &resultats] {
+            Attributes dernier;
+            for (int i = 0; i < 5000; ++i) {
+                Attributes a{{Attr::Font, FontDescriptor(QStringLiteral("Carlito"), 10 + i % 7)}};
+                dernier = a.with(Attr::Kern, double(i % 3));
+            }
+            resultats[size_t(f)] = dernier;
+        }));
+        fils.back()->start();
+    }
+    for (auto &f : fils)
+        ASSERT_TRUE(f->wait(120000));
+    for (const Attributes &r : resultats) {
+        EXPECT_TRUE(r.isSharedWith(resultats[0]));
+        EXPECT_EQ(r.value(Attr::Kern).toDouble(), double(4999 % 3));
+    }
+}
