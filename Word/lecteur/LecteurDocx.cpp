@@ -5,6 +5,10 @@
 #include "Word/modele/ErreurWord.h"
 #include "Word/polices/Polices.h"
 
+#include <QtAlgorithms>
+
+#include <cstring>
+
 using namespace docx;
 
 DocumentTexte LecteurDocx::lireFichier(const QString &chemin)
@@ -90,6 +94,32 @@ DocumentTexte LecteurDocx::resultatFinal() const
     return d;
 }
 
+namespace {
+
+// Number of '<' in the bytes, eight bytes at a time (a part of tens of megabytes is
+// checked before it is parsed).
+qsizetype chevrons(QByteArrayView octets)
+{
+    constexpr quint64 un = 0x0101010101010101ull;
+    constexpr quint64 bas = 0x7F7F7F7F7F7F7F7Full;
+    const char *p = octets.data();
+    const qsizetype n = octets.size();
+    qsizetype total = 0;
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 x;
+        std::memcpy(&x, p + i, 8);
+        x ^= un * quint64('<');
+        // The high bit of each byte that was '<' (now zero), and of no other.
+        total += qPopulationCount(~(((x & bas) + bas) | x | bas));
+    }
+    for (; i < n; ++i)
+        total += p[i] == '<';
+    return total;
+}
+
+} // namespace
+
 Element LecteurDocx::partie(const QString &nom)
 {
     const std::optional<QByteArray> octets = zip.lire(nom);
@@ -97,7 +127,7 @@ Element LecteurDocx::partie(const QString &nom)
         return Element();
     // A part past these bounds is taken as unreadable: a small archive cannot make the
     // reader build a tree of tens of millions of nodes.
-    if (octets->size() > TaillePartieMax || octets->count('<') > BalisesPartieMax) {
+    if (octets->size() > TaillePartieMax || chevrons(*octets) > BalisesPartieMax) {
         ++stats.partiesRefusees;
         return Element();
     }

@@ -329,9 +329,10 @@ LecteurDocx::Report LecteurDocx::lireParagraphe(Element para, const Parcours &p,
         }
     }
 
-    // The paragraph's style and style name over its whole range.
-    cible.addAttribute(Attr::ParagraphStyle, style, plage);
-    cible.addAttribute(AttributsVL::styleParagraphe(), styleId, plage);
+    // The paragraph's style and style name over its whole range, in one change: the runs
+    // of the paragraph get their new dictionaries at once.
+    cible.addAttributes(Attributes{{Attr::ParagraphStyle, style}, {AttributsVL::styleParagraphe(), styleId}},
+                        plage);
     return Report{debutParagraphe, plage.length, styleId};
 }
 

@@ -74,7 +74,21 @@ bool estCarte(char32_t c)
 
 Attributes LecteurDocx::attributsTexte(const PropsTexte &props)
 {
-    Attributes a;
+    // Consecutive runs mostly repeat a few property records (a word processor cuts one
+    // stretch of formatting into many runs): the last few results are kept at hand.
+    struct Connu {
+        PropsTexte props;
+        Attributes attributs;
+    };
+    constexpr size_t Memoire = 8;
+    thread_local std::vector<Connu> connus;
+    thread_local size_t prochain = 0;
+    for (const Connu &c : connus)
+        if (c.props == props)
+            return c.attributs;
+
+    // Built whole, then made a dictionary once (each change of a dictionary makes a new one).
+    Attributes::Map a;
     double taille = props.taille.value_or(UnitesDocx::TaillePoliceDefaut);
     if (props.position && *props.position != 0) {
         a.insert(Attr::BaselineOffset, *props.position > 0 ? taille * 0.33 : taille * -0.12);
@@ -89,7 +103,14 @@ Attributes LecteurDocx::attributsTexte(const PropsTexte &props)
         a.insert(Attr::StrikethroughStyle, Underline::Single);
     if (props.fond)
         a.insert(Attr::BackgroundColor, *props.fond);
-    return a;
+    const Attributes r(std::move(a));
+    if (connus.size() < Memoire) {
+        connus.push_back({props, r});
+    } else {
+        connus[prochain] = {props, r};
+        prochain = (prochain + 1) % Memoire;
+    }
+    return r;
 }
 
 AttributedString LecteurDocx::texteAttribue(const QString &texteOrigine, const PropsTexte &propsOrigine,

@@ -23,22 +23,6 @@ bool analyser(pugi::xml_document &doc, const QByteArray &octets)
     return bool(doc.document_element());
 }
 
-static const char *local(const char *nom)
-{
-    if (!nom)
-        return "";
-    const char *deuxPoints = std::strrchr(nom, ':');
-    // A name made only of a prefix ("w:") keeps its full name.
-    if (deuxPoints && deuxPoints[1] != '\0')
-        return deuxPoints + 1;
-    return nom;
-}
-
-bool memeNom(const char *nom, const char *localAttendu)
-{
-    return std::strcmp(local(nom), localAttendu) == 0;
-}
-
 std::vector<Element> enfants(Element e)
 {
     std::vector<Element> r;

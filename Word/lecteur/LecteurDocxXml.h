@@ -15,6 +15,8 @@
 
 #include <pugixml.hpp>
 
+#include <cstring>
+
 #include <optional>
 #include <utility>
 #include <vector>
@@ -32,7 +34,20 @@ bool analyser(pugi::xml_document &doc, const QByteArray &octets);
 
 // True when the local name of a node or attribute name ("w:p" -> "p"; a name
 // without prefix is itself) is `local`.
-bool memeNom(const char *nom, const char *local);
+// Matches the end of the name: called for every element the reader walks, often many
+// times over, so it scans the name once.
+inline bool memeNom(const char *nom, const char *local)
+{
+    if (!nom)
+        nom = "";
+    if (!*local)
+        return !*nom;
+    const size_t n = std::strlen(nom);
+    const size_t l = std::strlen(local);
+    if (n < l || std::memcmp(nom + n - l, local, l) != 0)
+        return false;
+    return n == l || nom[n - l - 1] == ':';
+}
 
 // Lookups (arguments in the order of the reader's description: name first).
 std::vector<Element> enfants(Element e);
