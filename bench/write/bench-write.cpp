@@ -1,24 +1,22 @@
-// Writing a generated 300-page .docx (headings, body text, tables, footnotes):
-// `docx-roundtrip IN OUT` (read, then write through QSaveFile) beside
-// `pandoc -f docx -t docx` on the same file, best of several runs each, plus the
-// writer alone inside this process. Prints "name: value" lines; the goal is
-// ratio_write_pandoc <= 0.1.
+// Writing a generated 300-page .docx (headings, body text, lists, links, pictures, tables,
+// footnotes): `docx-roundtrip IN OUT` (reads, then writes through QSaveFile) beside
+// `pandoc -f docx -t docx -o OUT IN` (reads, then writes) on the same file, run in turn
+// and reported by medians, plus the writer alone inside this process. Prints
+// "name: value" lines; the goal is ratio_write_pandoc <= 0.1.
 //
 // The document is the same as bench-read's (bench/common/DocumentGenere.h).
 #include "Word/modele/AttributsVL.h"
 #include "Word/ecrivain/EcrivainDocx.h"
 #include "Word/lecteur/LecteurDocx.h"
 #include "bench/common/DocumentGenere.h"
+#include "bench/common/Mesure.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
-#include <limits>
 
 int main(int argc, char **argv)
 {
@@ -33,15 +31,14 @@ int main(int argc, char **argv)
 
     // The writer alone, in this process.
     const DocumentTexte d = LecteurDocx::lireFichier(fichier);
-    double interne = std::numeric_limits<double>::max();
     qsizetype octets = 0;
-    for (int i = 0; i < 5; ++i) {
-        QElapsedTimer t;
-        t.start();
-        const QByteArray b = EcrivainDocx::ecrire(d);
-        interne = std::min(interne, t.nsecsElapsed() / 1e6);
-        octets = b.size();
-    }
+    const double interne = Mesure::medianesAlternees({[&] {
+                                                         return Mesure::duree([&] {
+                                                             octets = EcrivainDocx::ecrire(d).size();
+                                                             return true;
+                                                         });
+                                                     }},
+                                                     5)[0];
     std::printf("body_characters: %d\n", d.corps.length());
     std::printf("written_bytes: %lld\n", static_cast<long long>(octets));
     std::printf("write_in_process_ms: %.1f\n", interne);
@@ -60,20 +57,16 @@ int main(int argc, char **argv)
         MutableAttributedString distincts(texte, police);
         for (int i = 0; i < n; ++i)
             distincts.addAttribute(AttributsVL::styleParagraphe(), QStringLiteral("Style%1").arg(i), Range(2 * i, 2));
-        auto temps = [](const AttributedString &corps) {
-            DocumentTexte doc;
-            doc.corps = corps;
-            double meilleur = std::numeric_limits<double>::max();
-            for (int i = 0; i < 3; ++i) {
-                QElapsedTimer t;
-                t.start();
-                EcrivainDocx::ecrire(doc);
-                meilleur = std::min(meilleur, t.nsecsElapsed() / 1e6);
-            }
-            return meilleur;
+        DocumentTexte docUn, docTous;
+        docUn.corps = unSeul.copy();
+        docTous.corps = distincts.copy();
+        const auto ecrire = [](const DocumentTexte &doc) {
+            return Mesure::duree([&] { return !EcrivainDocx::ecrire(doc).isEmpty(); });
         };
-        const double un = temps(unSeul.copy());
-        const double tous = temps(distincts.copy());
+        const std::vector<double> m =
+            Mesure::medianesAlternees({[&] { return ecrire(docUn); }, [&] { return ecrire(docTous); }}, 3);
+        const double un = m[0];
+        const double tous = m[1];
         std::printf("write_one_style_50000_paragraphs_ms: %.1f\n", un);
         std::printf("write_distinct_styles_50000_paragraphs_ms: %.1f\n", tous);
         if (un > 0)
@@ -81,22 +74,24 @@ int main(int argc, char **argv)
     }
 
     const QString sortie = dir.filePath(QStringLiteral("sortie.docx"));
+    const QString sortiePandoc = dir.filePath(QStringLiteral("pandoc.docx"));
     const QString roundtrip = QCoreApplication::applicationDirPath() + QStringLiteral("/docx-roundtrip");
-    const double ecriture = DocumentGenere::meilleurTemps(roundtrip, {fichier, sortie}, 5);
-    std::printf("docx_roundtrip_ms: %.1f\n", ecriture);
-
+    std::vector<std::function<double()>> programmes = {
+        [&] { return Mesure::dureeProgramme(roundtrip, {fichier, sortie}); }};
     const QString pandoc = QStandardPaths::findExecutable(QStringLiteral("pandoc"));
+    if (!pandoc.isEmpty())
+        programmes.push_back([&] {
+            return Mesure::dureeProgramme(pandoc, {QStringLiteral("-f"), QStringLiteral("docx"), QStringLiteral("-t"),
+                                                   QStringLiteral("docx"), QStringLiteral("-o"), sortiePandoc, fichier});
+        });
+    const std::vector<double> m = Mesure::medianesAlternees(programmes, 5);
+    std::printf("docx_roundtrip_ms: %.1f\n", m[0]);
     if (pandoc.isEmpty()) {
         std::printf("pandoc_ms: unavailable\n");
         return 0;
     }
-    const QString sortiePandoc = dir.filePath(QStringLiteral("pandoc.docx"));
-    const double reference = DocumentGenere::meilleurTemps(pandoc,
-                                           {QStringLiteral("-f"), QStringLiteral("docx"), QStringLiteral("-t"),
-                                            QStringLiteral("docx"), QStringLiteral("-o"), sortiePandoc, fichier},
-                                           3);
-    std::printf("pandoc_ms: %.1f\n", reference);
-    if (ecriture > 0 && reference > 0)
-        std::printf("ratio_write_pandoc: %.3f\n", ecriture / reference);
+    std::printf("pandoc_ms: %.1f\n", m[1]);
+    if (m[0] > 0 && m[1] > 0)
+        std::printf("ratio_write_pandoc: %.3f\n", m[0] / m[1]);
     return 0;
 }

@@ -1,0 +1,75 @@
+// Timing shared by the benchmarks: the sides of a comparison run in turn (first, second,
+// …, first, second, …) so that a change in the machine's load falls on all of them alike,
+// and each side is reported by the median of its runs.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+namespace Mesure {
+
+// Median of the values (0 when there are none).
+inline double mediane(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t m = v.size() / 2;
+    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+// Wall time of one call in milliseconds, or -1 when the call says it failed.
+inline double duree(const std::function<bool()> &travail)
+{
+    QElapsedTimer t;
+    t.start();
+    if (!travail())
+        return -1;
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// Wall time of one run of a program (its output thrown away) in milliseconds, or -1
+// when it cannot start, crashes or exits with a non-zero status.
+inline double dureeProgramme(const QString &programme, const QStringList &arguments)
+{
+    return duree([&] {
+        QProcess p;
+        p.setStandardOutputFile(QProcess::nullDevice());
+        p.setStandardErrorFile(QProcess::nullDevice());
+        p.start(programme, arguments);
+        return p.waitForFinished(600000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    });
+}
+
+// Runs every side `fois` times, in turn, after one unmeasured warm-up run of each, and
+// gives the median time of each side in milliseconds (-1 for a side that failed once).
+inline std::vector<double> medianesAlternees(const std::vector<std::function<double()>> &cotes, int fois)
+{
+    std::vector<std::vector<double>> temps(cotes.size());
+    std::vector<bool> echec(cotes.size(), false);
+    for (size_t c = 0; c < cotes.size(); ++c)
+        echec[c] = cotes[c]() < 0;
+    for (int i = 0; i < fois; ++i) {
+        for (size_t c = 0; c < cotes.size(); ++c) {
+            if (echec[c])
+                continue;
+            const double ms = cotes[c]();
+            if (ms < 0)
+                echec[c] = true;
+            else
+                temps[c].push_back(ms);
+        }
+    }
+    std::vector<double> r;
+    for (size_t c = 0; c < cotes.size(); ++c)
+        r.push_back(echec[c] ? -1 : mediane(temps[c]));
+    return r;
+}
+
+} // namespace Mesure
