@@ -1,6 +1,7 @@
 #pragma once
 // Helpers of the writer's tests: write a document, open the package, parse its
 // parts with pugixml and look elements up by their prefixed names ("w:p").
+#include "CollecteDocx.h"
 #include "Word/ecrivain/EcrivainDocx.h"
 #include "Word/modele/ErreurWord.h"
 #include "Word/zip/Zip.h"
@@ -34,7 +35,7 @@ inline QString q(const char16_t *t) { return QString::fromUtf16(t); }
 // A written package, opened.
 class Paquet {
 public:
-    explicit Paquet(const DocumentTexte &d) : octets(EcrivainDocx::ecrire(d, momentFixe())), zip(Zip::depuisOctets(octets)) {}
+    explicit Paquet(const DocumentTexte &d) : octets(collecte::ecrire(d, momentFixe())), zip(Zip::depuisOctets(octets)) {}
 
     QByteArray octets;
     Zip zip;

@@ -5,6 +5,7 @@
 //   DocumentTexte d = LecteurDocx::lireOctets(octets);
 // or, for a body and a few other parts, read at once:
 //   DocumentTexte d = fixtures::lire("<w:p>…</w:p>", {{"word/styles.xml", fixtures::partie("styles", …)}});
+#include "CollecteDocx.h"
 #include "Word/lecteur/LecteurDocx.h"
 #include "Word/zip/ZipEcriture.h"
 
@@ -71,7 +72,9 @@ inline QByteArray paquet(const Parties &parties)
     ZipEcriture z(QDateTime(QDate(2024, 5, 1), QTime(10, 0)));
     for (const auto &p : parties)
         z.ajouter(p.first, p.second);
-    return z.terminer();
+    QByteArray octets = z.terminer();
+    collecte::garder(octets);
+    return octets;
 }
 
 // The reader on a package made of word/document.xml with that body content, then

@@ -231,7 +231,7 @@ std::string premiereDifference(const QMap<QString, QByteArray> &a, const QMap<QS
 QByteArray verifierAllerRetour(const DocumentTexte &lu, const char *nom)
 {
     SCOPED_TRACE(nom);
-    const QByteArray premier = EcrivainDocx::ecrire(lu, momentFixe());
+    const QByteArray premier = collecte::ecrire(lu, momentFixe());
     const DocumentTexte relu = LecteurDocx::lireOctets(premier);
     // The built-in styles are always written: a document without them gets them.
     QJsonObject avant = canonique(lu), apres = canonique(relu);
@@ -253,11 +253,11 @@ QByteArray verifierAllerRetour(const DocumentTexte &lu, const char *nom)
     // write(read(x)), apart from word/styles.xml: a style without parent comes
     // back with the document defaults as its own values, which the styles part
     // then writes out; one more round trip changes nothing.
-    const QByteArray second = EcrivainDocx::ecrire(relu, momentFixe().addSecs(3600));
+    const QByteArray second = collecte::ecrire(relu, momentFixe().addSecs(3600));
     const QStringList sansStyles{QStringLiteral("word/styles.xml")};
     EXPECT_EQ(premiereDifference(entrees(premier, true, sansStyles), entrees(second, true, sansStyles)), "");
     EXPECT_TRUE(entrees(second).contains(QStringLiteral("word/styles.xml")));
-    const QByteArray troisieme = EcrivainDocx::ecrire(LecteurDocx::lireOctets(second), momentFixe());
+    const QByteArray troisieme = collecte::ecrire(LecteurDocx::lireOctets(second), momentFixe());
     EXPECT_EQ(premiereDifference(entrees(second), entrees(troisieme)), "");
     return premier;
 }
@@ -384,8 +384,8 @@ DocumentTexte documentDivers()
 TEST(EcrivainAllerRetour, EcritureStable)
 {
     for (const DocumentTexte &d : {documentListes(), documentTableaux(), documentObjets(), documentDivers()}) {
-        const QByteArray a = EcrivainDocx::ecrire(d, momentFixe());
-        const QByteArray b = EcrivainDocx::ecrire(d, momentFixe().addDays(40));
+        const QByteArray a = collecte::ecrire(d, momentFixe());
+        const QByteArray b = collecte::ecrire(d, momentFixe().addDays(40));
         EXPECT_EQ(premiereDifference(entrees(a), entrees(b)), "");
         EXPECT_NE(entrees(a, false).value(QStringLiteral("docProps/core.xml")),
                   entrees(b, false).value(QStringLiteral("docProps/core.xml")));
@@ -396,7 +396,7 @@ TEST(EcrivainAllerRetour, DocumentsConstruitsRelus)
 {
     // Documents built here, written, read and written again.
     {
-        const DocumentTexte lu = LecteurDocx::lireOctets(EcrivainDocx::ecrire(documentListes(), momentFixe()));
+        const DocumentTexte lu = LecteurDocx::lireOctets(collecte::ecrire(documentListes(), momentFixe()));
         verifierAllerRetour(lu, "listes");
         const QString texte = lu.corps.string();
         EXPECT_TRUE(texte.contains(QStringLiteral("1.\tPréchauffer"))) << texte.toStdString();
@@ -404,7 +404,7 @@ TEST(EcrivainAllerRetour, DocumentsConstruitsRelus)
         EXPECT_TRUE(texte.contains(QStringLiteral("2.\tCuire"))) << texte.toStdString();
     }
     {
-        const DocumentTexte lu = LecteurDocx::lireOctets(EcrivainDocx::ecrire(documentTableaux(), momentFixe()));
+        const DocumentTexte lu = LecteurDocx::lireOctets(collecte::ecrire(documentTableaux(), momentFixe()));
         verifierAllerRetour(lu, "tableaux");
         const int i = int(lu.corps.string().indexOf(QStringLiteral("Imbriqué 2")));
         ASSERT_GE(i, 0);
@@ -420,7 +420,7 @@ TEST(EcrivainAllerRetour, DocumentsConstruitsRelus)
         EXPECT_EQ(haute->rowSpan(), 2);
     }
     {
-        const DocumentTexte lu = LecteurDocx::lireOctets(EcrivainDocx::ecrire(documentObjets(), momentFixe()));
+        const DocumentTexte lu = LecteurDocx::lireOctets(collecte::ecrire(documentObjets(), momentFixe()));
         verifierAllerRetour(lu, "objets");
         ASSERT_EQ(lu.objets.size(), 4);
         EXPECT_TRUE(std::holds_alternative<O::ContenuImage>(lu.objets[0].contenu));
@@ -429,7 +429,7 @@ TEST(EcrivainAllerRetour, DocumentsConstruitsRelus)
         EXPECT_EQ(lu.objets[3].habillage, O::Habillage::devant);
     }
     {
-        const QByteArray ecrit = EcrivainDocx::ecrire(documentDivers(), momentFixe());
+        const QByteArray ecrit = collecte::ecrire(documentDivers(), momentFixe());
         // The undecodable GIF is stored with its own bytes (the reader, which
         // cannot decode it either, leaves it out).
         EXPECT_EQ(entrees(ecrit).value(QStringLiteral("word/media/image2.gif")),
@@ -455,7 +455,7 @@ TEST(EcrivainAllerRetour, SousListesQuiRedemarrent)
     ajouterListe(t, p1, QStringLiteral("a)"), QStringLiteral("Deux a"));
     ajouterListe(t, p1, QStringLiteral("b)"), QStringLiteral("Deux b"));
     ajouterParagraphe(t, QStringLiteral("Fin"));
-    const DocumentTexte lu = LecteurDocx::lireOctets(EcrivainDocx::ecrire(documentAvec(t), momentFixe()));
+    const DocumentTexte lu = LecteurDocx::lireOctets(collecte::ecrire(documentAvec(t), momentFixe()));
     const QString texte = lu.corps.string();
     EXPECT_TRUE(texte.contains(QStringLiteral("a)\tDeux a")) && texte.contains(QStringLiteral("b)\tDeux b")))
         << texte.toStdString();
@@ -490,7 +490,7 @@ TEST(EcrivainAllerRetour, ImagesGifEtBmpStockeesEnPng)
     t.append(QString(QChar(0xFFFC)) + QStringLiteral("\n"), a);
     DocumentTexte d = documentAvec(t);
     d.objets = {O(QUuid::createUuid(), 0, QRectF(0, 0, 10, 10), O::Habillage::autour, O::ContenuImage{gif(), {}})};
-    const DocumentTexte lu = LecteurDocx::lireOctets(EcrivainDocx::ecrire(d, momentFixe()));
+    const DocumentTexte lu = LecteurDocx::lireOctets(collecte::ecrire(d, momentFixe()));
     const QList<QByteArray> avant = images(d), apres = images(lu);
     ASSERT_EQ(apres.size(), 2);
     for (int k = 0; k < 2; ++k) {
@@ -555,7 +555,7 @@ d.save(sys.argv[1])
     const auto r = testsupport::run(python, {QStringLiteral("-c"), script, chemin, image}, 60000);
     ASSERT_EQ(r.exitCode, 0) << r.err.constData();
 
-    const DocumentTexte lu = LecteurDocx::lireFichier(chemin);
+    const DocumentTexte lu = collecte::lireFichier(chemin);
     // What the reader takes over from this file.
     const QString texte = lu.corps.string();
     EXPECT_TRUE(texte.contains(QStringLiteral("Pomme"))) << texte.toStdString();
@@ -659,7 +659,7 @@ TEST(EcrivainAllerRetour, DocumentLibreOffice)
     const QString chemin = dir.filePath(QStringLiteral("libre.docx"));
     ASSERT_TRUE(QFile::exists(chemin)) << r.out.constData() << r.err.constData();
 
-    const DocumentTexte lu = LecteurDocx::lireFichier(chemin);
+    const DocumentTexte lu = collecte::lireFichier(chemin);
     const QString texte = lu.corps.string();
     const int pepin = int(texte.indexOf(QStringLiteral("Pépin")));
     ASSERT_GE(pepin, 0) << texte.toStdString();
@@ -711,7 +711,7 @@ TEST(EcrivainAllerRetour, DocumentsEcritsOuvertsAilleurs)
     QStringList fichiers;
     for (const auto &[nom, d] : documents) {
         const QString f = dir.filePath(nom + QStringLiteral(".docx"));
-        EcrivainDocx::ecrireFichier(d, f);
+        collecte::ecrireFichier(d, f);
         fichiers << f;
     }
     const std::map<QString, QStringList> attendus{

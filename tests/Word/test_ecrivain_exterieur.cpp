@@ -202,7 +202,7 @@ TEST(EcrivainExterieur, OuvertParPythonDocx)
         GTEST_SKIP() << "python3 with the docx module is not available";
     QTemporaryDir dir;
     const QString chemin = dir.filePath(s("riche.docx"));
-    EcrivainDocx::ecrireFichier(documentRiche(), chemin);
+    collecte::ecrireFichier(documentRiche(), chemin);
     const QString script = s("import sys, docx\n"
                              "d = docx.Document(sys.argv[1])\n"
                              "from docx.oxml.ns import qn\n"
@@ -229,7 +229,7 @@ TEST(EcrivainExterieur, OuvertParLibreOffice)
         GTEST_SKIP() << "LibreOffice or pdftotext is not available";
     QTemporaryDir dir;
     const QString chemin = dir.filePath(s("riche.docx"));
-    EcrivainDocx::ecrireFichier(documentRiche(), chemin);
+    collecte::ecrireFichier(documentRiche(), chemin);
     const auto r = testsupport::run(office,
                                     {programmes::profilPrive(dir.path()), s("--headless"), s("--norestore"),
                                      s("--convert-to"), s("pdf"), s("--outdir"), dir.path(), chemin},
@@ -320,7 +320,7 @@ TEST(EcrivainExterieur, AutresDocumentsOuverts)
     QStringList chemins;
     for (const auto &d : docs) {
         chemins << dir.filePath(d.nom + s(".docx"));
-        EcrivainDocx::ecrireFichier(d.document, chemins.last());
+        collecte::ecrireFichier(d.document, chemins.last());
     }
 
     const QString python = pythonAvecDocx();
@@ -366,7 +366,7 @@ TEST(EcrivainExterieur, LectureEcritureLectureStable)
     QTemporaryDir dir;
     const QString x = dir.filePath(s("x.docx"));
     const QString y = dir.filePath(s("y.docx"));
-    EcrivainDocx::ecrireFichier(documentRiche(), x);
+    collecte::ecrireFichier(documentRiche(), x);
     const auto r = testsupport::run(testsupport::binDir() + s("/docx-roundtrip"), {x, y}, 60000);
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QJsonObject a = dump(x);
@@ -437,7 +437,7 @@ TEST(EcrivainExterieur, DocxRoundtripErreurs)
     EXPECT_FALSE(QFile::exists(sortie));
 
     const QString bon = dir.filePath(s("bon.docx"));
-    EcrivainDocx::ecrireFichier(documentAvec(AttributedString(s("Bonjour"))), bon);
+    collecte::ecrireFichier(documentAvec(AttributedString(s("Bonjour"))), bon);
     r = testsupport::run(outil, {bon, dir.filePath(s("absent/sortie.docx"))}, 60000);
     EXPECT_EQ(r.exitCode, 3);
     EXPECT_EQ(r.err.count('\n'), 1);

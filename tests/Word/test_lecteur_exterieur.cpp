@@ -3,6 +3,7 @@
 #include "Word/modele/AttributsVL.h"
 #include "Word/lecteur/LecteurDocx.h"
 
+#include "CollecteDocx.h"
 #include "ProgrammesExternes.h"
 
 #include "common/TestSupport.h"
@@ -63,7 +64,7 @@ d.save(sys.argv[1])
     const auto r = testsupport::run(python, {QStringLiteral("-c"), script, chemin}, 60000);
     ASSERT_EQ(r.exitCode, 0) << r.err.constData();
 
-    const DocumentTexte d = LecteurDocx::lireFichier(chemin);
+    const DocumentTexte d = collecte::lireFichier(chemin);
     const AttributedString &c = d.corps;
     EXPECT_TRUE(c.string().startsWith(QStringLiteral("Rapport annuel\nPremier chapitre\nUn texte gras puis italique et souligné\nCentré\nSecond chapitre\n")))
         << c.string().toStdString();
@@ -142,7 +143,7 @@ TEST(LecteurExterieur, LibreOfficeDocument)
     const QString chemin = dir.filePath(QStringLiteral("essai.docx"));
     ASSERT_TRUE(QFile::exists(chemin)) << r.out.constData() << r.err.constData();
 
-    const DocumentTexte d = LecteurDocx::lireFichier(chemin);
+    const DocumentTexte d = collecte::lireFichier(chemin);
     const AttributedString &c = d.corps;
     EXPECT_EQ(c.string(), QStringLiteral("Titre du rapport\nTexte gras et italique.\nPage 1 sur 1\nVoir le site.\n"));
     EXPECT_TRUE(d.remarques.isEmpty());

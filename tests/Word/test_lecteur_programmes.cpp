@@ -4,6 +4,7 @@
 #include "Word/modele/AttributsVL.h"
 #include "Word/lecteur/LecteurDocx.h"
 
+#include "CollecteDocx.h"
 #include "ProgrammesExternes.h"
 
 #include "common/TestSupport.h"
@@ -85,7 +86,7 @@ d.save(sys.argv[1])
     const auto r = testsupport::run(python, {QStringLiteral("-c"), script, chemin, image}, 60000);
     ASSERT_EQ(r.exitCode, 0) << r.err.constData();
 
-    const DocumentTexte d = LecteurDocx::lireFichier(chemin);
+    const DocumentTexte d = collecte::lireFichier(chemin);
     const AttributedString &c = d.corps;
     // Merged cells keep the text of every merged cell, in the first one.
     EXPECT_EQ(c.string(), QStringLiteral("\t1.\tUn\n\t2.\tDeux\n\t1.\tSous\n\t\u2022\tPuce\nc00\nc01\nc02\nc10\nc11\nc12\nc22\nc20\nc21\nImage :\n")
@@ -200,7 +201,7 @@ TEST(LecteurProgrammes, LibreOfficeCommentsFootnotesListsTableAndPictures)
     const QString chemin = dir.filePath(QStringLiteral("essai.docx"));
     ASSERT_TRUE(QFile::exists(chemin)) << r.out.constData() << r.err.constData();
 
-    const DocumentTexte d = LecteurDocx::lireFichier(chemin);
+    const DocumentTexte d = collecte::lireFichier(chemin);
     const AttributedString &c = d.corps;
     EXPECT_EQ(c.string(), QStringLiteral("\t1.\tPremier\n\ta)\tSous-point\n\tb)\tAutre sous-point\n\t2.\tDeuxième\n\t\u2022\tPuce\n"
                                          "Un passage commenté ici.\nAvec note1 et suite.\nA1\nB1\nFusion\nImage ")

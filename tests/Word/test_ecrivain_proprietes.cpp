@@ -1,0 +1,177 @@
+// Round-trip properties of the writer over every .docx package that the reader's
+// and writer's tests build or read (small fixtures, documents built in memory and
+// written, files made by python-docx and LibreOffice): the other Word test programs
+// run with VELMORA_COLLECTE_DOCX set keep each package in a private folder, then
+// for each package A that the reader takes in:
+//   - read(write(read(A))) has the text of read(A), list labels included;
+//   - the second save is the first one: write(read(B)) with B = write(read(A)) has
+//     the entries and contents of B, docProps/core.xml aside.
+#include "CollecteDocx.h"
+#include "EcrivainTestSupport.h"
+
+#include "Word/lecteur/LecteurDocx.h"
+#include "Word/modele/ErreurWord.h"
+#include "Word/zip/Zip.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace ecrivaintest;
+
+namespace {
+
+// Entries and contents of a package, docProps/core.xml aside.
+QMap<QString, QByteArray> entrees(const QByteArray &octets)
+{
+    const Zip z = Zip::depuisOctets(octets);
+    QMap<QString, QByteArray> r;
+    for (const QString &n : z.noms())
+        if (n != u"docProps/core.xml")
+            r.insert(n, z.lire(n).value_or(QByteArray()));
+    return r;
+}
+
+// The first entry whose contents differ, with the text around the first difference;
+// empty when both packages hold the same.
+std::string premiereDifference(const QMap<QString, QByteArray> &a, const QMap<QString, QByteArray> &b)
+{
+    if (a.keys() != b.keys())
+        return "entries: " + a.keys().join(QLatin1Char(' ')).toStdString() + " / "
+            + b.keys().join(QLatin1Char(' ')).toStdString();
+    for (auto it = a.begin(); it != a.end(); ++it) {
+        const QByteArray &x = it.value(), &y = b.value(it.key());
+        if (x == y)
+            continue;
+        qsizetype i = 0;
+        while (i < x.size() && i < y.size() && x[i] == y[i])
+            ++i;
+        const qsizetype debut = std::max<qsizetype>(0, i - 120);
+        return it.key().toStdString() + " at " + std::to_string(i) + ": …" + x.mid(debut, 240).toStdString()
+            + "… / …" + y.mid(debut, 240).toStdString() + "…";
+    }
+    return std::string();
+}
+
+// The texts of a document: body, headers and footers, notes in number order.
+QStringList textes(const DocumentTexte &d)
+{
+    QStringList r{d.corps.string()};
+    for (const auto *t : {&d.entete, &d.pied, &d.entetePremiere, &d.piedPremiere})
+        r << (*t ? (*t)->string() : QStringLiteral("(aucun)"));
+    for (auto it = d.notes.cbegin(); it != d.notes.cend(); ++it)
+        r << QString::number(it.key()) + QLatin1Char(':') + it.value().string();
+    return r;
+}
+
+std::string premierTexteDifferent(const QStringList &a, const QStringList &b)
+{
+    for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i) {
+        const QString x = a.value(i), y = b.value(i);
+        if (x == y)
+            continue;
+        qsizetype k = 0;
+        while (k < x.size() && k < y.size() && x[k] == y[k])
+            ++k;
+        const qsizetype debut = std::max<qsizetype>(0, k - 40);
+        auto montrer = [&](const QString &s) {
+            QString m = s.mid(debut, 100);
+            m.replace(QLatin1Char('\n'), QStringLiteral("¶")).replace(QLatin1Char('\t'), QStringLiteral("→"))
+                .replace(QChar(0x0C), QStringLiteral("⇟"));
+            return m.toStdString();
+        };
+        return "text " + std::to_string(i) + " at " + std::to_string(k) + ": «" + montrer(x) + "» / «" + montrer(y)
+            + "»";
+    }
+    return std::string();
+}
+
+// Runs the reader's and writer's test programs with the collection folder set, a
+// few at a time; returns the programs that could not be run to their end.
+QStringList collecter(const QString &dossier)
+{
+    const QDir bin(QCoreApplication::applicationDirPath());
+    const QString moi = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    QStringList programmes =
+        bin.entryList({QStringLiteral("Word_test_lecteur_*"), QStringLiteral("Word_test_ecrivain_*")},
+                      QDir::Files | QDir::Executable, QDir::Name);
+    programmes.removeAll(moi);
+    EXPECT_GE(programmes.size(), 10) << bin.path().toStdString();
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(collecte::Variable), dossier);
+    QStringList echecs;
+    constexpr int EnParallele = 2;
+    std::vector<std::unique_ptr<QProcess>> enCours;
+    auto attendre = [&](QProcess &p) {
+        // The programs' own outcome does not matter here, only the packages they keep.
+        if (!p.waitForFinished(30 * 60 * 1000) || p.exitStatus() != QProcess::NormalExit)
+            echecs << p.program();
+    };
+    for (const QString &nom : programmes) {
+        if (int(enCours.size()) == EnParallele) {
+            attendre(*enCours.front());
+            enCours.erase(enCours.begin());
+        }
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(env);
+        p->setProgram(bin.filePath(nom));
+        p->setStandardOutputFile(QProcess::nullDevice());
+        p->setStandardErrorFile(QProcess::nullDevice());
+        p->start();
+        if (!p->waitForStarted()) {
+            echecs << nom;
+            continue;
+        }
+        enCours.push_back(std::move(p));
+    }
+    for (auto &p : enCours)
+        attendre(*p);
+    return echecs;
+}
+
+} // namespace
+
+TEST(EcrivainProprietes, ChaquePaquetDesTestsGardeSonTexteEtSeReecritALidentique)
+{
+    QTemporaryDir dossier;
+    ASSERT_TRUE(dossier.isValid());
+    const QStringList echecs = collecter(dossier.path());
+    EXPECT_TRUE(echecs.isEmpty()) << echecs.join(QLatin1Char(' ')).toStdString();
+
+    const QStringList paquets = QDir(dossier.path()).entryList({QStringLiteral("*.docx")}, QDir::Files, QDir::Name);
+    int lus = 0, verifies = 0;
+    for (const QString &nom : paquets) {
+        SCOPED_TRACE(nom.toStdString());
+        const QByteArray a = testsupport::readFile(dossier.filePath(nom));
+        DocumentTexte lu;
+        try {
+            lu = LecteurDocx::lireOctets(a);
+        } catch (const ErreurWord &) {
+            continue; // a package the reader refuses (the hostile fixtures)
+        }
+        ++lus;
+        QByteArray b;
+        try {
+            b = EcrivainDocx::ecrire(lu, momentFixe());
+        } catch (const ErreurWord &e) {
+            // Only a picture that cannot be stored stops the writer.
+            EXPECT_EQ(e.code, EcrivainDocx::CodeImageNonEnregistrable) << e.what();
+            continue;
+        }
+        const DocumentTexte relu = LecteurDocx::lireOctets(b);
+        EXPECT_EQ(premierTexteDifferent(textes(lu), textes(relu)), "");
+        const QByteArray c = EcrivainDocx::ecrire(relu, momentFixe().addSecs(3600));
+        EXPECT_EQ(premiereDifference(entrees(b), entrees(c)), "");
+        ++verifies;
+    }
+    // The fixtures of the tests are there, and most of them read.
+    EXPECT_GE(paquets.size(), 100);
+    EXPECT_GE(verifies, 100);
+    std::cout << paquets.size() << " packages, " << lus << " read, " << verifies << " checked\n";
+}
