@@ -341,9 +341,11 @@ public:
     // Runs.
     std::vector<Segment> segments(const AttributedString &texte, Range plage, const Contexte &contexte,
                                   bool garderMarques = false) const;
+    // The runs of a paragraph; its first `sautes` characters (page breaks written as
+    // a page break before the paragraph) are left out.
     QString ecrireSegments(const AttributedString &texte, const Paragraphe &p, const Texte &base,
                            Partie &partie, const Contexte &contexte, bool premierDeNote,
-                           bool garderMarques = false);
+                           bool garderMarques = false, int sautes = 0);
     QString envelopperRevision(const QString &run, const Segment &segment);
 
     // ---- Lists, tables, drawings ----
@@ -372,6 +374,12 @@ private:
                                              QSet<QString> &enCours) const;
     void releverParagraphes(const std::optional<AttributedString> &texte, const QString &styleParDefaut,
                             QHash<QString, std::vector<std::pair<Texte, int>>> &histogramme);
+    // Document styles whose link to their parent closes a loop of parents: walking
+    // the chain of each style in document order, the link into the first repeated
+    // style is cut. Such a style is written, and defined, without parent.
+    void couperBoucles();
+    bool parentCoupe(const QString &id) const { return m_parentsCoupes.contains(id); }
+    QSet<QString> m_parentsCoupes;
 
     // Indexes of the list groups (EcrivainDocxListes.cpp): by root list, and by key
     // and last number at level 0 (numId -> group); groups appended to `groupes`

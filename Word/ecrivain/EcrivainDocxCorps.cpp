@@ -208,11 +208,12 @@ QString Redaction::ecrireParagraphe(const AttributedString &texte, const Paragra
                                          attributsEtiquette = texte.attributes(r.location);
                                      etiquette += texte.string().mid(r.location, r.length);
                                  });
+        // The tabs around the label separate it from the text; its spaces belong to
+        // it ("1. " keeps its space, a label of one no-break space stays one).
         qsizetype d = 0, f = etiquette.size();
-        auto blanc = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c.category() == QChar::Separator_Space; };
-        while (d < f && blanc(etiquette[d]))
+        while (d < f && etiquette[d] == QLatin1Char('\t'))
             ++d;
-        while (f > d && blanc(etiquette[f - 1]))
+        while (f > d && etiquette[f - 1] == QLatin1Char('\t'))
             --f;
         etiquette = etiquette.mid(d, f - d);
     }
@@ -288,10 +289,35 @@ QString Redaction::ecrireParagraphe(const AttributedString &texte, const Paragra
         groupePrecedent.reset();
     }
 
+    // A page break that opens a paragraph (after its section end, if any) and
+    // stands before its list label, or carries no attributes of its own, is how a
+    // page break before the paragraph reads: it is written as one, so that it
+    // stays before the label and keeps the runs of the paragraph as they were.
+    // (Not in the first paragraph of a text, nor in a table cell, where no page
+    // break before a paragraph is read.)
+    int sauts = 0;
+    if (p.debut > 0 && !ps.isInTable()) {
+        const QStringView car = QStringView(texte.string()).mid(p.debut, p.longueur);
+        int k = 0;
+        while (k < car.size() && car[k] == QChar(0x1D))
+            ++k;
+        if (k < car.size() && car[k] == QChar(0x0C) && (k + 1 == car.size() || car[k + 1] != QChar(0x0C))) {
+            const bool avantEtiquette = !numPr.isEmpty() && k + 1 < car.size()
+                && texte.attribute(AttributsVL::marqueListe(), p.debut + k + 1).isValid();
+            const Attributes saut = texte.attributes(p.debut + k)
+                                        .without(Attr::ParagraphStyle)
+                                        .without(AttributsVL::styleParagraphe());
+            if (avantEtiquette || saut.isEmpty())
+                sauts = k + 1;
+        }
+    }
+
     // Properties text.
     QString pr;
     if (idStyle != QLatin1String("Normal"))
         pr += QLatin1String("<w:pStyle w:val=\"") + echapperXML(idStyle, true) + QLatin1String("\"/>");
+    if (sauts > 0)
+        pr += QLatin1String("<w:pageBreakBefore/>");
     pr += numPr;
     for (const auto &b : ps.textBlocks) {
         if (!b || std::dynamic_pointer_cast<TextTableBlock>(b))
@@ -337,7 +363,7 @@ QString Redaction::ecrireParagraphe(const AttributedString &texte, const Paragra
     }
 
     // Runs.
-    const QString runs = ecrireSegments(texte, p, def.texte, partie, contexte, premierDeNote, garderMarques);
+    const QString runs = ecrireSegments(texte, p, def.texte, partie, contexte, premierDeNote, garderMarques, sauts);
 
     QString x = QStringLiteral("<w:p>");
     if (!pr.isEmpty())

@@ -88,6 +88,14 @@ bool dansAlphabet(char32_t c, const QString &format)
     return c >= U'0' && c <= U'9';
 }
 
+bool pourcentChiffre(const QString &texte)
+{
+    for (qsizetype i = 0; i + 1 < texte.size(); ++i)
+        if (texte[i] == QLatin1Char('%') && texte[i + 1] >= QLatin1Char('0') && texte[i + 1] <= QLatin1Char('9'))
+            return true;
+    return false;
+}
+
 QString depuisScalaires(const QList<uint> &s, qsizetype debut, qsizetype fin)
 {
     QString r;
@@ -182,6 +190,11 @@ std::optional<std::pair<GroupeListePtr, int>> Redaction::niveauListe(const Parag
     const QString format = formatNumerotation(*T);
     const Etiquette e = decouperEtiquette(etiquette, format);
     const QString cle = format + QLatin1Char('|') + e.prefixe + QLatin1Char('|') + e.suffixe;
+    // In a level text, "%" followed by a digit always stands for a number, so a
+    // label whose own text holds one cannot be given by the numbering: it stays
+    // in the text. Any other "%" is written as it is and reads back as itself.
+    if (format != u"bullet" && (pourcentChiffre(e.prefixe) || pourcentChiffre(e.suffixe)))
+        return std::nullopt;
 
     // The group: the one of the same root list; for a single-level paragraph,
     // the previous group with the same key (bullets, labels without number) or
@@ -228,8 +241,12 @@ std::optional<std::pair<GroupeListePtr, int>> Redaction::niveauListe(const Parag
                 static const char16_t *const puces[] = {u"\u2022", u"\u25E6", u"\u25AA"};
                 n.texte = QString::fromUtf16(puces[L % 3]);
             }
-        } else if (e.numero || !etiquette.isEmpty()) {
+        } else if (e.numero) {
             n.texte = e.prefixe + QLatin1Char('%') + QString::number(L + 1) + e.suffixe;
+        } else if (!etiquette.isEmpty()) {
+            // A label without a number ("Article :", "—") is the level's fixed text.
+            n.format = QStringLiteral("none");
+            n.texte = etiquette;
         } else {
             n.texte = QLatin1Char('%') + QString::number(L + 1) + QLatin1Char('.');
         }

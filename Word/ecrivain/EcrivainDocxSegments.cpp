@@ -133,9 +133,10 @@ QString Redaction::envelopperRevision(const QString &run, const Segment &segment
 }
 
 QString Redaction::ecrireSegments(const AttributedString &texte, const Paragraphe &p, const Texte &base,
-                                  Partie &partie, const Contexte &contexte, bool premierDeNote, bool garderMarques)
+                                  Partie &partie, const Contexte &contexte, bool premierDeNote, bool garderMarques, int sautes)
 {
-    const std::vector<Segment> liste = segments(texte, p.plage(), contexte, garderMarques);
+    const std::vector<Segment> liste =
+        segments(texte, Range(p.debut + sautes, p.longueur - sautes), contexte, garderMarques);
     QString x;
     std::optional<QString> lienOuvert;
     bool marqueEcrite = false;

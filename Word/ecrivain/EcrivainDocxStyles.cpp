@@ -239,6 +239,8 @@ DefStyle Redaction::convertirStyle(const StyleDocument &s, const DefStyle &base)
     }
     if (const auto v = finiOpt(s.retraitGauche))
         r.para.gauche = twips(*v, r.para.gauche);
+    if (const auto v = finiOpt(s.retraitDroit))
+        r.para.droite = twips(*v, r.para.droite);
     if (const auto v = finiOpt(s.premiereLigne))
         r.para.premiere = twips(*v, r.para.premiere);
     return r;
@@ -262,7 +264,7 @@ std::optional<DefStyle> Redaction::defStyleDocument(const QString &id, QHash<QSt
     DefStyle base = baseFixe();
     for (;;) {
         const StyleDocument &s = *chaine.back();
-        if (!s.parent)
+        if (!s.parent || parentCoupe(s.id))
             break;
         const QString &parent = *s.parent;
         if (const auto it = cache.constFind(parent); it != cache.constEnd()) {
@@ -286,8 +288,33 @@ std::optional<DefStyle> Redaction::defStyleDocument(const QString &id, QHash<QSt
     return base;
 }
 
+void Redaction::couperBoucles()
+{
+    // A style reached from a style already walked needs no new walk: its chain is
+    // known to end (or was cut) already.
+    QSet<QString> termines;
+    for (const StyleDocument &depart : doc.styles) {
+        QSet<QString> chemin;
+        QString id = depart.id;
+        while (!termines.contains(id) && !chemin.contains(id)) {
+            chemin.insert(id);
+            const auto it = stylesDocument.find(id);
+            if (it == stylesDocument.end() || !it->second.parent || parentCoupe(id))
+                break;
+            const QString &parent = *it->second.parent;
+            if (chemin.contains(parent)) {
+                m_parentsCoupes.insert(id);
+                break;
+            }
+            id = parent;
+        }
+        termines.unite(chemin);
+    }
+}
+
 void Redaction::definirStylesDocument()
 {
+    couperBoucles();
     QHash<QString, DefStyle> cache;
     QSet<QString> enCours;
     for (const auto &[id, style] : stylesDocument) {
@@ -322,8 +349,21 @@ static QString ouvertureStyle(const QString &id, const QString &nom)
 QString Redaction::xmlStyleDocument(const StyleDocument &s) const
 {
     QString x = ouvertureStyle(s.id, s.nom);
-    if (s.parent && styles.contains(*s.parent))
+    const bool avecParent = s.parent && styles.contains(*s.parent) && !parentCoupe(s.id);
+    if (avecParent)
         x += QLatin1String("<w:basedOn w:val=\"") + echapperXML(*s.parent, true) + QLatin1String("\"/>");
+    // A style written without parent starts from the document defaults declared
+    // above (Calibri 11 pt, no space after, single spacing), and a reader gives it
+    // those values: what equals them is not written again, so a style read back
+    // from this part is written the same way.
+    auto sauf = [avecParent](std::optional<double> v, qint64 (*enUnites)(double), qint64 defaut) {
+        if (v && !avecParent && enUnites(*v) == defaut)
+            v.reset();
+        return v;
+    };
+    auto enTwips = [](double v) { return twips(v); };
+    auto enDemiPoints = [](double v) { return arrondi(v * UnitesDocx::DemiPointsParPoint, 22); };
+    auto enLignes = [](double v) { return arrondi(v * UnitesDocx::InterligneSimple, 240); };
     if (const auto it = styles.constFind(s.id); it != styles.constEnd() && it->suivant)
         x += QLatin1String("<w:next w:val=\"") + echapperXML(*it->suivant, true) + QLatin1String("\"/>");
     x += QLatin1String("<w:qFormat/>");
@@ -333,7 +373,9 @@ QString Redaction::xmlStyleDocument(const StyleDocument &s) const
     QString pPr;
     if (plan)
         pPr += QLatin1String("<w:keepNext/><w:keepLines/>");
-    const auto avant = finiOpt(s.avant), apres = finiOpt(s.apres), interligne = finiOpt(s.interligne);
+    const auto avant = finiOpt(s.avant);
+    const auto apres = sauf(finiOpt(s.apres), enTwips, 0);
+    const auto interligne = sauf(finiOpt(s.interligne), enLignes, 240);
     if (avant || apres || interligne) {
         pPr += QLatin1String("<w:spacing");
         if (avant)
@@ -345,11 +387,13 @@ QString Redaction::xmlStyleDocument(const StyleDocument &s) const
                 + QLatin1String("\" w:lineRule=\"auto\"");
         pPr += QLatin1String("/>");
     }
-    const auto gauche = finiOpt(s.retraitGauche), premiere = finiOpt(s.premiereLigne);
-    if (gauche || premiere) {
+    const auto gauche = finiOpt(s.retraitGauche), droite = finiOpt(s.retraitDroit), premiere = finiOpt(s.premiereLigne);
+    if (gauche || droite || premiere) {
         pPr += QLatin1String("<w:ind");
         if (gauche)
             pPr += QLatin1String(" w:left=\"") + QString::number(twips(*gauche)) + QLatin1Char('"');
+        if (droite)
+            pPr += QLatin1String(" w:right=\"") + QString::number(twips(*droite)) + QLatin1Char('"');
         if (premiere) {
             if (*premiere < 0)
                 pPr += QLatin1String(" w:hanging=\"") + QString::number(twips(-*premiere)) + QLatin1Char('"');
@@ -366,7 +410,7 @@ QString Redaction::xmlStyleDocument(const StyleDocument &s) const
         x += QLatin1String("<w:pPr>") + pPr + QLatin1String("</w:pPr>");
 
     QString rPr;
-    if (s.police) {
+    if (s.police && (avecParent || familleEcrite(*s.police) != QLatin1String("Calibri"))) {
         const QString f = echapperXML(familleEcrite(*s.police), true);
         rPr += QLatin1String("<w:rFonts w:ascii=\"") + f + QLatin1String("\" w:hAnsi=\"") + f
             + QLatin1String("\" w:eastAsia=\"") + f + QLatin1String("\" w:cs=\"") + f + QLatin1String("\"/>");
@@ -379,7 +423,7 @@ QString Redaction::xmlStyleDocument(const StyleDocument &s) const
         if (const auto h = hexa(*s.couleur))
             rPr += QLatin1String("<w:color w:val=\"") + *h + QLatin1String("\"/>");
     }
-    if (const auto t = finiOpt(s.taille)) {
+    if (const auto t = sauf(finiOpt(s.taille), enDemiPoints, 22)) {
         const QString n = QString::number(arrondi(*t * UnitesDocx::DemiPointsParPoint, UnitesDocx::TaillePoliceDefautDemiPoints));
         rPr += QLatin1String("<w:sz w:val=\"") + n + QLatin1String("\"/><w:szCs w:val=\"") + n + QLatin1String("\"/>");
     }

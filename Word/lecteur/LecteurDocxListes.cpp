@@ -162,11 +162,19 @@ QString LecteurDocx::libelleListe(int numId, int niveau, const Niveau &n)
     }
     // Every other format, "none" included: the placeholders give the numbers of their
     // levels, each in its level's format (a level numbered "none" gives empty text).
-    QString texte = n.texte;
-    for (int j = 1; j <= 9; ++j) {
-        const QString marque = QLatin1Char('%') + QString::number(j);
-        if (!texte.contains(marque))
+    // They are replaced in one pass over the pattern: what a placeholder gives is
+    // never read again, so a "%" written before a placeholder ("%%1." for the label
+    // "%3.") stays a plain "%".
+    const QString &motif = n.texte;
+    QString texte;
+    for (qsizetype i = 0; i < motif.size(); ++i) {
+        const QChar ch = motif[i];
+        const int j = (ch == QLatin1Char('%') && i + 1 < motif.size()) ? motif[i + 1].digitValue() : -1;
+        if (j < 1 || j > 9 || motif[i + 1].unicode() > 0x7F) {
+            texte += ch;
             continue;
+        }
+        ++i;
         const int niv = j - 1;
         const Niveau *defini = niv == niveau ? &n : definitionNiveau(numId, niv);
         int v = 1;
@@ -177,12 +185,12 @@ QString LecteurDocx::libelleListe(int numId, int niveau, const Niveau &n)
         else if (defini)
             v = defini->debut;
         const QString format = defini ? defini->format : QStringLiteral("decimal");
-        texte.replace(marque, libelleNombre(v, format));
-        if (texte.size() > LongueurLibelleMax) {
-            texte.truncate(LongueurLibelleMax);
+        texte += libelleNombre(v, format);
+        if (texte.size() > LongueurLibelleMax)
             break;
-        }
     }
+    if (texte.size() > LongueurLibelleMax)
+        texte.truncate(LongueurLibelleMax);
     return texte;
 }
 

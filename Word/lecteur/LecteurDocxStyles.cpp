@@ -117,6 +117,7 @@ void LecteurDocx::lireStyles()
         sd.avant = p.avant;
         sd.apres = p.apres;
         sd.retraitGauche = p.gauche;
+        sd.retraitDroit = p.droite;
         sd.premiereLigne = p.premiere;
         if (p.interligne && p.interligne->regle == u"auto")
             sd.interligne = p.interligne->valeur / UnitesDocx::InterligneSimple;

@@ -22,12 +22,13 @@ struct StyleDocument {
     std::optional<double> apres;         // space after, points
     std::optional<double> interligne;    // line-height multiple (1 = single)
     std::optional<double> retraitGauche; // left indent, points
+    std::optional<double> retraitDroit;  // right indent, points
     std::optional<double> premiereLigne; // first-line indent, points
 
     // Made from id, nom and parent; every other field absent, to be completed field by field.
     StyleDocument(QString id_, QString nom_, std::optional<QString> parent_ = std::nullopt)
         : id(std::move(id_)), nom(std::move(nom_)), parent(std::move(parent_)) {}
 
-    // All fourteen fields equal (absent equals only absent; colours by QColor equality).
+    // All fifteen fields equal (absent equals only absent; colours by QColor equality).
     bool operator==(const StyleDocument &o) const = default;
 };

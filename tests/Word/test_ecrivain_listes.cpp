@@ -301,7 +301,9 @@ TEST(EcrivainListes, NumerotationContinueeApresUnTitreEtRedemarrage)
     EXPECT_EQ(references(p),
               (std::vector<std::pair<int, int>>{{1, 0}, {1, 0}, {0, -1}, {1, 0}, {2, 0}, {2, 0}, {3, 0}}));
     EXPECT_EQ(val(niveau(p, 0, 0), "w:start"), "1");
-    EXPECT_EQ(val(niveau(p, 2, 0), "w:lvlText"), "x%1");
+    // A label without number is the level's fixed text, so that it reads back as "x".
+    EXPECT_EQ(val(niveau(p, 2, 0), "w:lvlText"), "x");
+    EXPECT_EQ(val(niveau(p, 2, 0), "w:numFmt"), "none");
 }
 
 TEST(EcrivainListes, DeuxNiveauxEtCompteursRedemarres)

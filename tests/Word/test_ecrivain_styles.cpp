@@ -1,6 +1,7 @@
 // word/styles.xml and the style definitions the body is written against.
 #include "EcrivainTestSupport.h"
 
+#include "Word/lecteur/LecteurDocx.h"
 #include "Word/modele/AttributsVL.h"
 
 using namespace ecrivaintest;
@@ -176,12 +177,26 @@ TEST(EcrivainStyles, ParentsEnCycle)
     a.taille = 9;
     StyleDocument b = styleDoc("B", "B", s("A"));
     b.gras = true;
-    d.styles = {a, b};
+    StyleDocument c = styleDoc("C", "C", s("C"));
+    c.italique = true;
+    d.styles = {a, b, c};
     Paquet p(d);
     ASSERT_TRUE(style(p, "A"));
     ASSERT_TRUE(style(p, "B"));
+    ASSERT_TRUE(style(p, "C"));
+    // The loop is cut at the first repeated style: walking from A, B leads back to
+    // A, so B is written without parent, with its own values; a style based on
+    // itself likewise.
     EXPECT_EQ(attr(style(p, "A").child("w:basedOn"), "w:val"), "B");
-    EXPECT_EQ(attr(style(p, "B").child("w:basedOn"), "w:val"), "A");
+    EXPECT_FALSE(style(p, "B").child("w:basedOn"));
+    EXPECT_EQ(xmlDe(style(p, "B").child("w:rPr")), "<w:rPr><w:b/><w:bCs/></w:rPr>");
+    EXPECT_FALSE(style(p, "C").child("w:basedOn"));
+    EXPECT_EQ(xmlDe(style(p, "C").child("w:rPr")), "<w:rPr><w:i/><w:iCs/></w:rPr>");
+    // Read back, the chain ends.
+    const DocumentTexte relu = LecteurDocx::lireOctets(p.octets);
+    for (const StyleDocument &st : relu.styles)
+        if (st.id == u"B" || st.id == u"C")
+            EXPECT_FALSE(st.parent.has_value()) << st.id.toStdString();
 }
 
 TEST(EcrivainStyles, ParentInconnuEtValeursNonFinies)

@@ -1,0 +1,145 @@
+// What a package read, written and read again keeps: list labels exactly as they
+// were read (spaces, "%", labels without a number), a page break before a numbered
+// heading, a style's right indent, and the second save equal to the first.
+#include "EcrivainTestSupport.h"
+#include "FixturesDocx.h"
+
+#include "Word/lecteur/LecteurDocx.h"
+
+#include <gtest/gtest.h>
+
+using namespace ecrivaintest;
+
+namespace {
+
+// word/numbering.xml with one abstract definition per level text (id i, numId i+1),
+// level 0 of each in the format given and starting at `debut`.
+QByteArray numerotation(const QList<std::tuple<QString, QString, int>> &niveaux)
+{
+    QString x;
+    for (qsizetype i = 0; i < niveaux.size(); ++i) {
+        const auto &[format, texte, debut] = niveaux[i];
+        x += QStringLiteral(R"(<w:abstractNum w:abstractNumId="%1"><w:lvl w:ilvl="0"><w:start w:val="%2"/>)"
+                            R"(<w:numFmt w:val="%3"/><w:lvlText w:val="%4"/><w:pPr><w:ind w:left="720" w:hanging="360"/></w:pPr></w:lvl></w:abstractNum>)")
+                 .arg(i)
+                 .arg(debut)
+                 .arg(format, texte.toHtmlEscaped());
+    }
+    for (qsizetype i = 0; i < niveaux.size(); ++i)
+        x += QStringLiteral(R"(<w:num w:numId="%1"><w:abstractNumId w:val="%2"/></w:num>)").arg(i + 1).arg(i);
+    return fixtures::partie("numbering", x);
+}
+
+QString paragrapheListe(int numId, const QString &texte, const QString &pPr = QString())
+{
+    return QStringLiteral(R"(<w:p><w:pPr>%3<w:numPr><w:ilvl w:val="0"/><w:numId w:val="%1"/></w:numPr></w:pPr>)"
+                          R"(<w:r><w:t>%2</w:t></w:r></w:p>)")
+        .arg(numId)
+        .arg(texte, pPr);
+}
+
+DocumentTexte relire(const DocumentTexte &d)
+{
+    return LecteurDocx::lireOctets(EcrivainDocx::ecrire(d, momentFixe()));
+}
+
+// Entries of a package, docProps/core.xml aside.
+QMap<QString, QByteArray> entrees(const QByteArray &octets)
+{
+    const Zip z = Zip::depuisOctets(octets);
+    QMap<QString, QByteArray> r;
+    for (const QString &n : z.noms())
+        if (n != u"docProps/core.xml")
+            r.insert(n, z.lire(n).value_or(QByteArray()));
+    return r;
+}
+
+} // namespace
+
+TEST(EcrivainRelecture, EtiquettesRelues)
+{
+    struct Cas {
+        const char *nom;
+        QString format;
+        QString texte;
+        int debut;
+        QString attendu; // the body as read, and read again after a write
+    };
+    const QList<Cas> cas{
+        {"trailing space of the label", "decimal", "%1. ", 3, QStringLiteral("\t3. \tA\n\t4. \tB\n")},
+        {"bullet of one no-break space", "bullet", QStringLiteral("\u00A0"), 1, QStringLiteral("\t\u00A0\tA\n\t\u00A0\tB\n")},
+        {"per cent before the number", "decimal", "%%1.", 3, QStringLiteral("\t%3.\tA\n\t%4.\tB\n")},
+        {"per cent after the number", "decimal", "%1 %", 9, QStringLiteral("\t9 %\tA\n\t10 %\tB\n")},
+        {"label without number", "none", QStringLiteral("Article :"), 1, QStringLiteral("\tArticle :\tA\n\tArticle :\tB\n")},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        const DocumentTexte lu =
+            fixtures::lire(paragrapheListe(1, QStringLiteral("A")) + paragrapheListe(1, QStringLiteral("B")),
+                           {{QStringLiteral("word/numbering.xml"), numerotation({{c.format, c.texte, c.debut}})}});
+        ASSERT_EQ(lu.corps.string(), c.attendu);
+        EXPECT_EQ(relire(lu).corps.string(), c.attendu);
+        EXPECT_EQ(relire(relire(lu)).corps.string(), c.attendu);
+    }
+}
+
+TEST(EcrivainRelecture, SautDePageAvantUnTitreNumerote)
+{
+    const DocumentTexte lu = fixtures::lire(
+        QStringLiteral("<w:p><w:r><w:t>Avant</w:t></w:r></w:p>")
+            + paragrapheListe(1, QStringLiteral("Titre"), QStringLiteral("<w:pageBreakBefore/>")),
+        {{QStringLiteral("word/numbering.xml"), numerotation({{QStringLiteral("decimal"), QStringLiteral("%1. "), 1}})}});
+    const QString attendu = QStringLiteral("Avant\n\f\t1. \tTitre\n");
+    ASSERT_EQ(lu.corps.string(), attendu);
+    Paquet p(lu);
+    EXPECT_EQ(tous(p.xml(s("word/document.xml")), "//w:pageBreakBefore").size(), 1u);
+    EXPECT_TRUE(tous(p.xml(s("word/document.xml")), "//w:br").empty());
+    EXPECT_EQ(relire(lu).corps.string(), attendu);
+}
+
+TEST(EcrivainRelecture, RetraitDroitDUnStyleEtSecondEnregistrement)
+{
+    // A style with a right indent, a style without parent that restates the
+    // defaults, and paragraphs in each.
+    const QByteArray styles = fixtures::partie(
+        "styles",
+        QStringLiteral(R"(<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii="Cambria"/><w:sz w:val="24"/></w:rPr></w:rPrDefault>)"
+                       R"(<w:pPrDefault><w:pPr><w:spacing w:after="160" w:line="259" w:lineRule="auto"/></w:pPr></w:pPrDefault></w:docDefaults>)"
+                       R"(<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/></w:style>)"
+                       R"(<w:style w:type="paragraph" w:styleId="Retrait"><w:name w:val="Retrait"/><w:basedOn w:val="Normal"/>)"
+                       R"(<w:pPr><w:ind w:left="360" w:right="720"/></w:pPr></w:style>)"
+                       R"(<w:style w:type="paragraph" w:styleId="Racine"><w:name w:val="Racine"/>)"
+                       R"(<w:pPr><w:spacing w:after="0" w:line="240" w:lineRule="auto"/></w:pPr><w:rPr><w:rFonts w:ascii="Calibri"/><w:sz w:val="22"/></w:rPr></w:style>)"));
+    const DocumentTexte lu = fixtures::lire(
+        QStringLiteral(R"(<w:p><w:pPr><w:pStyle w:val="Retrait"/></w:pPr><w:r><w:t>Retrait</w:t></w:r></w:p>)"
+                       R"(<w:p><w:pPr><w:pStyle w:val="Racine"/></w:pPr><w:r><w:t>Racine</w:t></w:r></w:p>)"
+                       R"(<w:p><w:r><w:t>Normal</w:t></w:r></w:p>)"),
+        {{QStringLiteral("word/styles.xml"), styles}});
+    auto retrait = [](const DocumentTexte &d) {
+        for (const StyleDocument &st : d.styles)
+            if (st.id == u"Retrait")
+                return st.retraitDroit;
+        return std::optional<double>();
+    };
+    EXPECT_EQ(retrait(lu), 36.0);
+
+    const QByteArray b = EcrivainDocx::ecrire(lu, momentFixe());
+    const DocumentTexte relu = LecteurDocx::lireOctets(b);
+    EXPECT_EQ(retrait(relu), 36.0);
+    const QByteArray c = EcrivainDocx::ecrire(relu, momentFixe().addDays(1));
+    const auto eb = entrees(b), ec = entrees(c);
+    EXPECT_EQ(eb.keys(), ec.keys());
+    for (auto it = eb.begin(); it != eb.end(); ++it)
+        EXPECT_EQ(it.value().toStdString(), ec.value(it.key()).toStdString()) << it.key().toStdString();
+
+    // The style without parent is written with what differs from the defaults
+    // declared in the same part: here nothing.
+    Paquet p(relu);
+    const auto racine = un(p.xml(s("word/styles.xml")), "//w:style[@w:styleId='Racine']");
+    ASSERT_TRUE(racine);
+    EXPECT_FALSE(racine.child("w:rPr"));
+    EXPECT_FALSE(racine.child("w:pPr"));
+    const auto style = un(p.xml(s("word/styles.xml")), "//w:style[@w:styleId='Retrait']/w:pPr/w:ind");
+    EXPECT_EQ(attr(style, "w:right"), "720");
+    EXPECT_EQ(attr(style, "w:left"), "360");
+}
