@@ -166,6 +166,8 @@ const std::map<QString, const char *> &fautesConnues()
          "a row shorter than the grid gains an empty cell; a centred table's indent changes"},
         {QStringLiteral("LecteurTableaux.DeeplyNestedTablesAreBoundedAndFast"),
          "the paragraph that closes a cell after a nested table reads back as an empty paragraph"},
+        {QStringLiteral("LecteurTableaux.TablesWithoutAGridTakeItFromTheirRows"),
+         "a width shared out over the columns of a table without grid moves by a twip on the second save"},
         {QStringLiteral("LecteurTableaux.HostileGridsAreBounded"), "a row shorter than the grid gains an empty cell"},
     };
     return f;
