@@ -47,6 +47,29 @@ void drawDecoration(QPainter *painter, double x0, double x1, double y, double th
     }
 }
 
+// The screen-only wavy line of a spelling or grammar mark, one wave every 4 × thickness.
+void drawSpellingMark(QPainter *painter, double x0, double x1, double y, double thickness, int state)
+{
+    if (x1 <= x0 || !(state & (SpellingState::Spelling | SpellingState::Grammar)))
+        return;
+    const QColor color = (state & SpellingState::Spelling) ? QColor(220, 30, 30) : QColor(30, 150, 60);
+    const double h = std::max(0.75, thickness);
+    const double step = 2 * h;
+    QPainterPath path(QPointF(x0, y));
+    bool up = true;
+    for (double x = x0; x < x1; x += step) {
+        const double xe = std::min(x + step, x1);
+        path.lineTo(xe, up ? y - h : y + h);
+        up = !up;
+    }
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setPen(QPen(color, std::max(0.6, h * 0.8), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawPath(path);
+    painter->restore();
+}
+
 double baselineShift(const Attributes &a, const QFont &font)
 {
     double shift = a.value(Attr::BaselineOffset).toDouble(0);
@@ -309,6 +332,18 @@ void LayoutManager::drawTextContainer(QPainter *painter, TextContainer *containe
                 if (st) {
                     QColor c = pc.attrs.value(Attr::StrikethroughColor).toColor();
                     drawDecoration(painter, x0, x1, baseY - shift - fm.strikeOutPos(), th, c.isValid() ? c : fg, st);
+                }
+            }
+            // Spelling and grammar marks exist only among the temporary attributes (screen).
+            if (screen) {
+                const int spelling = int(pc.attrs.value(Attr::SpellingState).toInt(0));
+                if (spelling) {
+                    QFontMetricsF fm(font, Fonts::device());
+                    double x0 = xAt(pc.a), x1 = xAt(pc.b);
+                    if (x1 < x0)
+                        std::swap(x0, x1);
+                    const double th = std::max(0.5, fm.lineWidth());
+                    drawSpellingMark(painter, x0, x1, baseY - shift + fm.underlinePos() + 1.5 * th, th, spelling);
                 }
             }
         }

@@ -22,6 +22,8 @@
 //   Attr::Obliqueness         Double (skew)
 //   Attr::Expansion           Double (log of horizontal stretch)
 //   Attr::Ligature            Int (0 none, 1 default)
+//   Attr::SpellingState       Int, SpellingState:: constants; a temporary (screen-only) attribute
+//                             of the layout manager, drawn as a wavy line under the text
 //
 //   Attributes a{{Attr::Font, FontDescriptor("Calibri", 11)}, {Attr::ForegroundColor, QColor(Qt::red)}};
 //   a.insert(Attr::UnderlineStyle, Underline::Single);
@@ -59,7 +61,14 @@ inline const QString ToolTip = QStringLiteral("toolTip");
 inline const QString Obliqueness = QStringLiteral("obliqueness");
 inline const QString Expansion = QStringLiteral("expansion");
 inline const QString Ligature = QStringLiteral("ligature");
+inline const QString SpellingState = QStringLiteral("spellingState");
 }  // namespace Attr
+
+// Values of Attr::SpellingState.
+namespace SpellingState {
+inline constexpr int Spelling = 0x1;  // a misspelt word (red)
+inline constexpr int Grammar = 0x2;   // a grammar remark (green)
+}  // namespace SpellingState
 
 // Values of Attr::UnderlineStyle and Attr::StrikethroughStyle: one style, optionally or'ed
 // with one pattern and ByWord.
