@@ -1,0 +1,146 @@
+// The spelling service: which words are checked, the French dictionary through Hunspell (accents
+// and apostrophes converted properly), suggestions, ignored words, the user's word list, and a
+// missing dictionary turning spelling off.
+
+#include "PagesFixture.h"
+
+#include "app/layout/Orthographe.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+QStringList motsDe(const QString &texte)
+{
+    QStringList r;
+    for (const Range &m : Orthographe::mots(texte))
+        r.append(texte.mid(m.location, m.length));
+    return r;
+}
+
+Orthographe &francais()
+{
+    static Orthographe *o = [] {
+        const QString base = Orthographe::dictionnaireSysteme();
+        return new Orthographe(base + QStringLiteral(".aff"), base + QStringLiteral(".dic"), QString());
+    }();
+    return *o;
+}
+
+}  // namespace
+
+TEST(Orthographe, WordsToCheckLeaveOutNumbersCapitalsAndAddresses)
+{
+    struct Cas {
+        QString texte;
+        QStringList mots;
+    };
+    const QList<Cas> cas{
+        {QStringLiteral("Bonjour le monde."), {QStringLiteral("Bonjour"), QStringLiteral("le"), QStringLiteral("monde")}},
+        {QStringLiteral("l'homme et aujourd’hui"), {QStringLiteral("l'homme"), QStringLiteral("et"), QStringLiteral("aujourd’hui")}},
+        {QStringLiteral("peut-être -- « oui »"), {QStringLiteral("peut-être"), QStringLiteral("oui")}},
+        {QStringLiteral("'cité' (voir)"), {QStringLiteral("cité"), QStringLiteral("voir")}},
+        {QStringLiteral("le 3e jour, A4 et B12x"), {QStringLiteral("le"), QStringLiteral("jour"), QStringLiteral("et")}},
+        {QStringLiteral("La SNCF et l'ONU"), {QStringLiteral("La"), QStringLiteral("et")}},
+        {QStringLiteral("à voir https://exemple.fr/pagee et www.sitte.fr"), {QStringLiteral("à"), QStringLiteral("voir"), QStringLiteral("et")}},
+        {QStringLiteral("écrire à nom.prenom@domaine.fr demain"), {QStringLiteral("écrire"), QStringLiteral("à"), QStringLiteral("demain")}},
+        {QStringLiteral("mailto:x@y.fr fin"), {QStringLiteral("fin")}},
+        {QStringLiteral("tab\tet\u00a0insécable\nligne"), {QStringLiteral("tab"), QStringLiteral("et"), QStringLiteral("insécable"), QStringLiteral("ligne")}},
+        {QString(200, QLatin1Char('a')) + QStringLiteral(" court"), {QStringLiteral("court")}},
+        {QString(), {}},
+    };
+    for (const Cas &c : cas)
+        EXPECT_EQ(motsDe(c.texte), c.mots) << c.texte;
+}
+
+TEST(Orthographe, FrenchWordsAreJudgedByTheDictionary)
+{
+    ASSERT_FALSE(Orthographe::dictionnaireSysteme().isEmpty()) << "hunspell-fr is installed by scripts/setup";
+    Orthographe &o = francais();
+    ASSERT_TRUE(o.disponible());
+    struct Cas {
+        QString mot;
+        bool correct;
+    };
+    const QList<Cas> cas{
+        {QStringLiteral("bonjour"), true},      {QStringLiteral("Bonjour"), true},
+        {QStringLiteral("élève"), true},        {QStringLiteral("éleve"), false},
+        {QStringLiteral("Noël"), true},         {QStringLiteral("cœur"), true},
+        {QStringLiteral("l'homme"), true},      {QStringLiteral("l’homme"), true},
+        {QStringLiteral("aujourd’hui"), true},  {QStringLiteral("peut-être"), true},
+        {QStringLiteral("bonjoure"), false},    {QStringLiteral("maisonn"), false},
+        {QStringLiteral("mondde"), false},
+        // Not checked at all.
+        {QStringLiteral("ZZZQX"), true},        {QStringLiteral("abc123"), true},
+    };
+    for (const Cas &c : cas)
+        EXPECT_EQ(o.estCorrect(c.mot), c.correct) << c.mot;
+    const QString phrase = QStringLiteral("Une phrase corecte, écrite sans fôte.");
+    QStringList fautes;
+    for (const Range &r : o.fautes(phrase))
+        fautes.append(phrase.mid(r.location, r.length));
+    EXPECT_EQ(fautes, (QStringList{QStringLiteral("corecte"), QStringLiteral("fôte")}));
+}
+
+TEST(Orthographe, SuggestionsComeBackWithTheirAccentsAndApostrophes)
+{
+    Orthographe &o = francais();
+    ASSERT_TRUE(o.disponible());
+    EXPECT_TRUE(o.suggestions(QStringLiteral("bonjoure")).contains(QStringLiteral("bonjour")));
+    EXPECT_TRUE(o.suggestions(QStringLiteral("elève")).contains(QStringLiteral("élève")));
+    const QStringList typo = o.suggestions(QStringLiteral("l’hommme"));
+    ASSERT_FALSE(typo.isEmpty());
+    EXPECT_TRUE(typo.contains(QStringLiteral("l’homme"))) << typo.join(QLatin1Char('|'));
+    EXPECT_LE(o.suggestions(QStringLiteral("maisonn"), 3).size(), 3);
+    EXPECT_TRUE(o.suggestions(QString(300, QLatin1Char('x'))).isEmpty());
+}
+
+TEST(Orthographe, IgnoredAndAddedWordsAreAcceptedAndTheListIsKept)
+{
+    QTemporaryDir dossier;
+    const QString base = Orthographe::dictionnaireSysteme();
+    const QString liste = dossier.path() + QStringLiteral("/sous/dictionnaire-personnel.txt");
+    {
+        Orthographe o(base + QStringLiteral(".aff"), base + QStringLiteral(".dic"), liste);
+        ASSERT_TRUE(o.disponible());
+        EXPECT_FALSE(o.estCorrect(QStringLiteral("Velmoraé")));
+        EXPECT_FALSE(o.estCorrect(QStringLiteral("brouillonnage")));
+        o.ignorer(QStringLiteral("brouillonnage"));
+        EXPECT_TRUE(o.estCorrect(QStringLiteral("brouillonnage")));
+        EXPECT_TRUE(o.ajouterAuDictionnaire(QStringLiteral("Velmoraé")));
+        EXPECT_TRUE(o.estCorrect(QStringLiteral("Velmoraé")));
+        EXPECT_TRUE(o.ajouterAuDictionnaire(QStringLiteral("Velmoraé")));  // once in the list
+    }
+    QFile f(liste);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()), QStringLiteral("Velmoraé\n"));
+    // A new session: the added word is still accepted, the ignored one no longer.
+    Orthographe o(base + QStringLiteral(".aff"), base + QStringLiteral(".dic"), liste);
+    EXPECT_TRUE(o.estCorrect(QStringLiteral("Velmoraé")));
+    EXPECT_FALSE(o.estCorrect(QStringLiteral("brouillonnage")));
+}
+
+TEST(Orthographe, WithoutADictionarySpellingIsOff)
+{
+    QTemporaryDir dossier;
+    struct Cas {
+        QString aff, dic;
+    };
+    QFile vide(dossier.path() + QStringLiteral("/vide.aff"));
+    ASSERT_TRUE(vide.open(QIODevice::WriteOnly));
+    vide.close();
+    const QList<Cas> cas{
+        {QString(), QString()},
+        {dossier.path() + QStringLiteral("/absent.aff"), dossier.path() + QStringLiteral("/absent.dic")},
+        {dossier.path() + QStringLiteral("/vide.aff"), dossier.path() + QStringLiteral("/absent.dic")},
+    };
+    for (const Cas &c : cas) {
+        Orthographe o(c.aff, c.dic, dossier.path() + QStringLiteral("/liste.txt"));
+        EXPECT_FALSE(o.disponible()) << c.aff;
+        EXPECT_TRUE(o.estCorrect(QStringLiteral("mondde")));
+        EXPECT_TRUE(o.fautes(QStringLiteral("Un mondde sans dictionnaire")).isEmpty());
+        EXPECT_TRUE(o.suggestions(QStringLiteral("mondde")).isEmpty());
+        EXPECT_EQ(o.motsVerifies(), 0);
+    }
+}
