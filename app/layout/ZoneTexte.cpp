@@ -1,6 +1,7 @@
 #include "app/layout/ZoneTexte.h"
 
 #include "app/layout/Paginateur.h"
+#include "app/layout/VerificationOrthographe.h"
 
 ZoneTexte::ZoneTexte(TextViewGroup *group, std::shared_ptr<TextContainer> container, QGraphicsItem *parent)
     : TextView(group, std::move(container), parent)
@@ -45,4 +46,24 @@ void ZoneTexte::mousePressEvent(QGraphicsSceneMouseEvent *event)
     if (Paginateur *p = paginateur())
         p->selectionnerObjet(std::nullopt);
     TextView::mousePressEvent(event);
+}
+
+void ZoneTexte::setContinuousSpellCheckingEnabled(bool enabled)
+{
+    if (enabled == m_orthographe)
+        return;
+    m_orthographe = enabled;
+    if (LayoutManager *lm = layoutManager())
+        if (auto *v = VerificationOrthographe::pour(group()))
+            v->effacer(lm->glyphRangeForTextContainer(textContainer()), true);
+    update();
+}
+
+void ZoneTexte::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget)
+{
+    TextView::paint(painter, option, widget);
+    // Painted in a view on screen: what it shows gets checked where it changed.
+    if (widget && m_orthographe && drawsScreenMarks())
+        if (auto *v = VerificationOrthographe::pour(group()))
+            v->vueDessinee(this);
 }

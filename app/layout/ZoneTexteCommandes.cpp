@@ -1,0 +1,242 @@
+// Commands of a page column: the context menu (spelling suggestions, clipboard, font panel), the
+// font panel itself, Ctrl+T, and the automatic dash substitution of typed text.
+#include "app/layout/ZoneTexte.h"
+
+#include "app/layout/VerificationOrthographe.h"
+#include "platform/layout/Fonts.h"
+#include "platform/layout/LayoutManager.h"
+#include "platform/layout/TextStorage.h"
+#include "platform/text/Attributes.h"
+#include "platform/ui/UndoManager.h"
+
+#include <QFontDialog>
+#include <QGraphicsScene>
+#include <QGraphicsSceneContextMenuEvent>
+#include <QGraphicsView>
+#include <QKeyEvent>
+#include <QMenu>
+
+QString ZoneTexte::actionPolice() { return QStringLiteral("Police"); }
+QString ZoneTexte::actionTiret() { return QStringLiteral("Tiret cadratin"); }
+QString ZoneTexte::actionCorrection() { return QStringLiteral("Correction"); }
+
+namespace {
+
+constexpr QChar TiretCadratin(0x2014);
+
+FontDescriptor policeDe(const Attributes &a)
+{
+    const AttributeValue v = a.value(Attr::Font);
+    return v.isFont() ? v.font() : FontDescriptor::defaultFont();
+}
+
+}  // namespace
+
+// ---- keys and context menu ----------------------------------------------------------------------
+
+void ZoneTexte::keyPressEvent(QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (event->key() == Qt::Key_T && mods == Qt::ControlModifier && m_panneauPolices) {
+        ouvrirPanneauPolices();
+        event->accept();
+        return;
+    }
+    TextView::keyPressEvent(event);
+}
+
+void ZoneTexte::contextMenuEvent(QGraphicsSceneContextMenuEvent *event)
+{
+    if (!group() || !textStorage()) {
+        event->ignore();
+        return;
+    }
+    const int index = characterIndexForPoint(event->pos());
+    const Range sel = selectedRange();
+    if (index < sel.location || index > sel.end())
+        setSelectedRange(Range(index, 0));
+    makeFirstResponder();
+    QMenu *menu = menuContextuel(index, event->widget());
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->screenPos());
+    event->accept();
+}
+
+QMenu *ZoneTexte::menuContextuel(int index, QWidget *parent)
+{
+    auto *menu = new QMenu(parent);
+    QPointer<ZoneTexte> moi(this);
+    VerificationOrthographe *verif = m_orthographe ? VerificationOrthographe::pour(group()) : nullptr;
+    if (verif && textStorage()) {
+        if (const std::optional<Range> faute = verif->fauteA(index)) {
+            const Range mot = *faute;
+            const QString texte = textStorage()->string().mid(mot.location, mot.length);
+            const QStringList propositions = verif->orthographe().suggestions(texte, 6);
+            for (const QString &p : propositions)
+                menu->addAction(p, this, [moi, mot, texte, p] {
+                    if (moi && moi->textStorage() && moi->textStorage()->string().mid(mot.location, mot.length) == texte)
+                        moi->remplacerMot(mot, p);
+                });
+            if (propositions.isEmpty())
+                menu->addAction(QStringLiteral("Aucune suggestion"))->setEnabled(false);
+            menu->addSeparator();
+            QPointer<VerificationOrthographe> v(verif);
+            menu->addAction(QStringLiteral("Ignorer"), this, [v, texte] {
+                if (v) {
+                    v->orthographe().ignorer(texte);
+                    v->toutRevoir();
+                }
+            });
+            menu->addAction(QStringLiteral("Ajouter au dictionnaire"), this, [v, texte] {
+                if (v) {
+                    v->orthographe().ajouterAuDictionnaire(texte);
+                    v->toutRevoir();
+                }
+            });
+            menu->addSeparator();
+        }
+    }
+    const bool selection = selectedRange().length > 0;
+    menu->addAction(QStringLiteral("Couper"), this, [moi] { if (moi) moi->cut(); })->setEnabled(selection && isEditable());
+    menu->addAction(QStringLiteral("Copier"), this, [moi] { if (moi) moi->copy(); })->setEnabled(selection);
+    menu->addAction(QStringLiteral("Coller"), this, [moi] { if (moi) moi->paste(); })->setEnabled(isEditable());
+    if (m_panneauPolices) {
+        menu->addSeparator();
+        menu->addAction(QStringLiteral("Police…"), this, [moi] { if (moi) moi->ouvrirPanneauPolices(); });
+    }
+    return menu;
+}
+
+void ZoneTexte::remplacerMot(Range mot, const QString &remplacement)
+{
+    TextStorage *ts = textStorage();
+    if (!ts || mot.end() > ts->length())
+        return;
+    breakUndoCoalescing();
+    if (!shouldChangeText(mot, remplacement))
+        return;
+    ts->replaceCharacters(mot, remplacement);
+    didChangeText();
+    setSelectedRange(Range(mot.location + int(remplacement.size()), 0));
+    if (UndoManager *um = undoManager(); um && allowsUndo())
+        um->setActionName(actionCorrection());
+}
+
+// ---- font panel -------------------------------------------------------------------------------------
+
+QFont ZoneTexte::policeSelection() const
+{
+    const Range sel = selectedRange();
+    TextStorage *ts = textStorage();
+    const FontDescriptor fd = ts && sel.length > 0 && sel.location < ts->length()
+                                  ? policeDe(ts->attributes(sel.location))
+                                  : policeDe(typingAttributes());
+    QFont f(Fonts::resolve(fd).family());
+    f.setPointSizeF(fd.pointSize > 0 ? fd.pointSize : 12);
+    f.setBold(fd.bold);
+    f.setItalic(fd.italic);
+    return f;
+}
+
+QFontDialog *ZoneTexte::ouvrirPanneauPolices()
+{
+    if (!m_panneauPolices || !group())
+        return nullptr;
+    QWidget *parent = nullptr;
+    if (scene() && !scene()->views().isEmpty())
+        parent = scene()->views().first()->window();
+    const QFont initiale = policeSelection();
+    auto *panneau = new QFontDialog(initiale, parent);
+    panneau->setOption(QFontDialog::DontUseNativeDialog, true);
+    panneau->setWindowTitle(QStringLiteral("Police"));
+    panneau->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<ZoneTexte> moi(this);
+    connect(panneau, &QFontDialog::fontSelected, this, [moi, initiale](const QFont &choisie) {
+        if (moi)
+            moi->appliquerPolice(choisie, initiale);
+    });
+    panneau->open();
+    return panneau;
+}
+
+void ZoneTexte::appliquerPolice(const QFont &choisie, const QFont &initiale)
+{
+    auto changer = [&](FontDescriptor fd) {
+        if (choisie.family() != initiale.family() && !choisie.family().isEmpty())
+            fd.family = choisie.family();
+        if (choisie.pointSizeF() > 0 && !qFuzzyCompare(choisie.pointSizeF(), initiale.pointSizeF()))
+            fd.pointSize = choisie.pointSizeF();
+        if (choisie.bold() != initiale.bold())
+            fd.bold = choisie.bold();
+        if (choisie.italic() != initiale.italic())
+            fd.italic = choisie.italic();
+        return fd;
+    };
+    TextStorage *ts = textStorage();
+    if (!ts || !group())
+        return;
+    const Range sel = selectedRange();
+    if (sel.length == 0) {
+        Attributes t = typingAttributes();
+        t.insert(Attr::Font, changer(policeDe(t)));
+        setTypingAttributes(t);
+        return;
+    }
+    QList<std::pair<Range, FontDescriptor>> runs;
+    ts->enumerateAttribute(Attr::Font, sel, 0, [&](const AttributeValue &v, Range r, bool &) {
+        const FontDescriptor avant = v.isFont() ? v.font() : FontDescriptor::defaultFont();
+        const FontDescriptor apres = changer(avant);
+        if (apres != avant || !v.isFont())
+            runs.append({r, apres});
+    });
+    if (runs.isEmpty())
+        return;
+    breakUndoCoalescing();
+    if (!shouldChangeText(sel, std::nullopt))
+        return;
+    ts->beginEditing();
+    for (const auto &[r, fd] : std::as_const(runs))
+        ts->addAttribute(Attr::Font, fd, r);
+    ts->endEditing();
+    didChangeText();
+    if (UndoManager *um = undoManager(); um && allowsUndo())
+        um->setActionName(actionPolice());
+}
+
+// ---- dash substitution -----------------------------------------------------------------------------
+
+void ZoneTexte::insertText(const QString &text, Range replacementRange)
+{
+    TextView::insertText(text, replacementRange);
+    if (!m_tiretsAuto || text.size() != 1 || !isEditable())
+        return;
+    const QChar c = text.at(0);
+    if (c == QLatin1Char('-') || !(c.isSpace() || c.isPunct() || c.isSymbol()))
+        return;
+    substituerTiret();
+}
+
+void ZoneTexte::substituerTiret()
+{
+    TextStorage *ts = textStorage();
+    const Range sel = selectedRange();
+    if (!ts || sel.length != 0)
+        return;
+    // The two hyphens just before the boundary that was typed, not the end of a longer run.
+    const QString &s = ts->string();
+    const int p = sel.location - 1;  // the boundary typed
+    if (p < 2 || p > s.size() - 1 || s.at(p - 1) != QLatin1Char('-') || s.at(p - 2) != QLatin1Char('-'))
+        return;
+    if (p >= 3 && s.at(p - 3) == QLatin1Char('-'))
+        return;
+    const Range tirets(p - 2, 2);
+    breakUndoCoalescing();
+    if (!shouldChangeText(tirets, QString(TiretCadratin)))
+        return;
+    ts->replaceCharacters(tirets, QString(TiretCadratin));
+    didChangeText();
+    setSelectedRange(Range(p, 0));
+    if (UndoManager *um = undoManager(); um && allowsUndo())
+        um->setActionName(actionTiret());
+    breakUndoCoalescing();
+}

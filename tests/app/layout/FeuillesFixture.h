@@ -1,0 +1,79 @@
+#pragma once
+// Pages shown on screen for the column tests: a Paginateur in a PageScrollView under the offscreen
+// platform, the stand-in editor as the zones' delegate, and real key presses and clicks.
+
+#include "PagesFixture.h"
+
+#include "app/layout/VerificationOrthographe.h"
+#include "platform/ui/PageScrollView.h"
+#include "platform/ui/UndoManager.h"
+
+#include <QApplication>
+#include <QTest>
+
+struct Feuilles {
+    EditeurFactice editeur;
+    UndoManager annulation;
+    Paginateur p;
+    PageScrollView vue{p.vueFeuilles()};
+
+    explicit Feuilles(const QString &texte, QSize taille = QSize(760, 900))
+    {
+        p.setDelegueZones(&editeur);
+        p.setAnnulationDocument(&annulation);
+        p.charger(documentDe(texte));
+        vue.resize(taille);
+        vue.show();
+        QApplication::setActiveWindow(&vue);
+        (void)QTest::qWaitForWindowActive(&vue, 10000);
+        p.placerPages();
+        zone()->makeFirstResponder();
+        zone()->setSelectedRange(Range(0, 0));
+        vue.ensureVisible(p.pages().first()->sceneBoundingRect().adjusted(0, 0, 0, -600), 0, 0);
+        annulation.removeAllActions();
+        traiterEvenements();
+    }
+    ~Feuilles() { vue.hide(); }
+
+    ZoneTexte *zone() const { return p.zones().first(); }
+    const QString &texte() { return p.texte().string(); }
+    VerificationOrthographe *verification() const { return VerificationOrthographe::pour(zone()->group()); }
+    QWidget *clavier() { return &vue; }
+
+    // Viewport position of the middle of the caret before a character.
+    QPoint pointDuCaractere(int index)
+    {
+        ZoneTexte *z = p.zoneDuCaractere(index);
+        const QRectF r = z->caretRect(index);
+        return vue.mapFromScene(z->mapToScene(QPointF(r.left() + 0.5, r.center().y())));
+    }
+    void cliquer(int index, Qt::MouseButton bouton = Qt::LeftButton)
+    {
+        QTest::mouseClick(vue.viewport(), bouton, Qt::NoModifier, pointDuCaractere(index));
+        traiterEvenements();
+    }
+    void taper(const QString &s)
+    {
+        for (QChar c : s) {
+            QTest::keyClick(clavier(), c.unicode() < 128 ? c.toLatin1() : ' ');
+            QCoreApplication::processEvents();
+        }
+    }
+    // Paints what is visible at once and lets the queued spelling pass run.
+    void verifierVisible()
+    {
+        vue.viewport()->repaint();
+        QTRY_VERIFY_WITH_TIMEOUT(!verification()->verificationPrevue(), 20000);
+    }
+    bool souligne(int index)
+    {
+        return p.mise().temporaryAttributes(index).value(Attr::SpellingState).toInt(0) & SpellingState::Spelling;
+    }
+    int indexDe(const QString &mot, int occurrence = 0)
+    {
+        int i = -1;
+        for (int k = 0; k <= occurrence; ++k)
+            i = int(texte().indexOf(mot, i + 1));
+        return i;
+    }
+};
