@@ -334,3 +334,35 @@ TEST(Paginateur, LinksOpenOnCtrlClickOnlyForWebAndMail)
 }
 
 #include "test_paginateur.moc"
+
+TEST(Paginateur, IncrementalReflowEqualsAFreshOneAfterRandomEdits)
+{
+    for (int colonnes : {1, 2, 3}) {
+        QRandomGenerator hasard(4242 + colonnes);
+        Paginateur p;
+        p.charger(documentDe(paragraphes(30), colonnes));
+        const QStringList morceaux{QStringLiteral("mot "), QStringLiteral("\n"), QString(QChar(0x000B)) + QLatin1Char('\n'),
+                                   QString(QChar(0x000C)) + QLatin1Char('\n'), paragraphes(3)};
+        for (int pas = 0; pas < 40; ++pas) {
+            const int n = p.texte().length();
+            const int ou = n ? int(hasard.bounded(n)) : 0;
+            if (hasard.bounded(3) == 0 && n > 0) {
+                const int longueur = std::min(n - ou, int(hasard.bounded(400)));
+                p.texte().deleteCharacters(Range(ou, longueur));
+            } else {
+                p.texte().replaceCharacters(Range(ou, 0), morceaux[int(hasard.bounded(morceaux.size()))]);
+            }
+            if (hasard.bounded(4) == 0)
+                traiterEvenements();  // some edits pile up before their reflow
+            if (pas % 5 != 4)
+                continue;
+            traiterEvenements();
+            Paginateur neuf;
+            DocumentTexte d = documentDe(QString(), colonnes);
+            d.corps = p.texte().copy();
+            neuf.charger(d);
+            ASSERT_EQ(p.pages().size(), neuf.pages().size()) << "columns " << colonnes << ", step " << pas;
+            ASSERT_EQ(conteneurs(p), conteneurs(neuf)) << "columns " << colonnes << ", step " << pas;
+        }
+    }
+}
