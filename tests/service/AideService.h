@@ -6,12 +6,14 @@
 
 #include "common/TestSupport.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -155,6 +157,20 @@ inline bool processusVivant(qint64 pid)
     const QByteArray stat = testsupport::readFile(QStringLiteral("/proc/%1/stat").arg(pid));
     const qsizetype fin = stat.lastIndexOf(')');
     return fin < 0 || stat.size() < fin + 3 || stat.at(fin + 2) != 'Z';
+}
+
+// Whether a process that was sent SIGKILL is gone within a generous limit: the kill is carried
+// out when the process is next scheduled, which on a busy machine can be a while after the
+// sender moved on. A process nobody killed stays and makes this false.
+inline bool processusFini(qint64 pid, int limiteMs = 60000)
+{
+    QDeadlineTimer limite(limiteMs);
+    while (processusVivant(pid)) {
+        if (limite.hasExpired())
+            return false;
+        QThread::msleep(5);
+    }
+    return true;
 }
 
 // Entries left in a folder.

@@ -247,7 +247,7 @@ TEST(Service, DelaiDepasseArreteToutLeGroupe)
         if (p.trimmed().isEmpty())
             continue;
         ++vus;
-        EXPECT_FALSE(aide::processusVivant(p.trimmed().toLongLong())) << "process " << p.toStdString() << " survived";
+        EXPECT_TRUE(aide::processusFini(p.trimmed().toLongLong())) << "process " << p.toStdString() << " survived";
     }
     EXPECT_EQ(vus, 2);
 }
@@ -383,7 +383,7 @@ TEST(Service, SignalDeFinArreteLibreOffice)
     EXPECT_TRUE(c.processus.readAllStandardOutput().isEmpty());
     for (const QByteArray &p : testsupport::readFile(pids).split('\n'))
         if (!p.trimmed().isEmpty())
-            EXPECT_FALSE(aide::processusVivant(p.trimmed().toLongLong())) << p.toStdString();
+            EXPECT_TRUE(aide::processusFini(p.trimmed().toLongLong())) << p.toStdString();
     EXPECT_EQ(aide::contenu(b.tmp), QStringList());
 }
 

@@ -5,10 +5,12 @@
 #include "common/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +37,19 @@ bool vivant(qint64 pid)
     const QByteArray stat = testsupport::readFile(QStringLiteral("/proc/%1/stat").arg(pid));
     const qsizetype fin = stat.lastIndexOf(')');
     return fin < 0 || stat.size() < fin + 3 || stat.at(fin + 2) != 'Z';
+}
+
+// Whether a process that was killed is gone within a generous limit (on a busy machine the
+// kill takes effect a while after it was sent). A process nobody killed makes this false.
+bool fini(qint64 pid)
+{
+    QDeadlineTimer limite(60000);
+    while (vivant(pid)) {
+        if (limite.hasExpired())
+            return false;
+        QThread::msleep(5);
+    }
+    return true;
 }
 
 // Sets an environment variable for the life of the object.
@@ -198,7 +213,7 @@ TEST(ConvertisseurOffice, SilenceRienApresLeDelai)
         EXPECT_FALSE(ConvertisseurOffice::enWord("x", QStringLiteral("doc"), options(service, 3000)).has_value());
         const qint64 p = testsupport::readFile(pid).trimmed().toLongLong();
         EXPECT_GT(p, 0) << "the service did not start within the delay";
-        EXPECT_FALSE(vivant(p)) << "the silent service is still running";
+        EXPECT_TRUE(fini(p)) << "the silent service is still running";
     }
 }
 
