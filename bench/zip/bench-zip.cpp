@@ -1,9 +1,11 @@
 // Reading a large .docx-like archive: Zip::lire of every entry beside zlib's own
 // inflate of the same raw DEFLATE bytes into a fresh buffer of the known size (what
-// uncompress() does, without the zlib header and checksum). Best of several runs.
+// uncompress() does, without the zlib header and checksum). The two sides run in turn,
+// seven times each; each is reported by its median.
 // Prints "name: value" lines.
 #include "Word/zip/Zip.h"
 #include "Word/zip/ZipEcriture.h"
+#include "bench/common/Mesure.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -16,7 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <limits>
+#include <vector>
 
 namespace {
 
@@ -108,8 +110,7 @@ int main()
     std::printf("entries: %lld\n", qint64(noms.size()));
     std::printf("uncompressed_bytes: %lld\n", total);
 
-    double meilleurLire = std::numeric_limits<double>::max();
-    double meilleurZlib = std::numeric_limits<double>::max();
+    std::vector<double> tempsLire, tempsZlib;
     for (int run = 0; run < 7; ++run) {
         // Each run on a fresh opening (the running total of bytes handed out is per archive).
         const Zip z = Zip::ouvrir(chemin);
@@ -137,11 +138,13 @@ int main()
             std::fprintf(stderr, "zlib gave %lld bytes, expected %lld\n", inf, total);
             return 1;
         }
-        meilleurLire = std::min(meilleurLire, msLire);
-        meilleurZlib = std::min(meilleurZlib, msZlib);
+        tempsLire.push_back(msLire);
+        tempsZlib.push_back(msZlib);
     }
-    std::printf("zip_lire_ms: %.2f\n", meilleurLire);
-    std::printf("zlib_uncompress_ms: %.2f\n", meilleurZlib);
-    std::printf("ratio_lire_vs_zlib: %.3f\n", meilleurLire / meilleurZlib);
+    const double medianeLire = Mesure::mediane(tempsLire);
+    const double medianeZlib = Mesure::mediane(tempsZlib);
+    std::printf("zip_lire_ms: %.2f\n", medianeLire);
+    std::printf("zlib_uncompress_ms: %.2f\n", medianeZlib);
+    std::printf("ratio_lire_vs_zlib: %.3f\n", medianeLire / medianeZlib);
     return 0;
 }
