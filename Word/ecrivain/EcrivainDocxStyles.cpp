@@ -5,6 +5,7 @@
 #include "Word/modele/UnitesDocx.h"
 
 #include "Word/modele/AttributsVL.h"
+#include "Word/modele/StylesIntegres.h"
 #include "Word/polices/Polices.h"
 
 #include <cmath>
@@ -33,7 +34,7 @@ DefStyle defIntegre(const char *id, const char *nom, bool parentNormal, bool sui
     d.para.apres = apres;
     d.para.ligne = ligne;
     d.para.regle = QStringLiteral("auto");
-    d.texte.police = QStringLiteral("Calibri");
+    d.texte.police = QString::fromLatin1(StylesIntegres::famille);
     d.texte.sz = sz;
     d.texte.gras = gras;
     d.texte.italique = italique;
@@ -76,13 +77,13 @@ bool estIntegre(const QString &id)
 const std::vector<DefStyle> &stylesParDefaut()
 {
     static const std::vector<DefStyle> table = {
-        defIntegre("Normal", "Normal", false, false, std::nullopt, 0, 0, 0, 120, 276, 22, false, false, "000000"),
-        defIntegre("Title", "Title", true, true, std::nullopt, 0, 0, 0, 200, 240, 56, false, false, "262626"),
-        defIntegre("Subtitle", "Subtitle", true, true, std::nullopt, 0, 0, 0, 200, 276, 30, false, false, "595959"),
-        defIntegre("Heading1", "heading 1", true, true, 0, 0, 0, 360, 120, 276, 32, true, false, "1F3864"),
-        defIntegre("Heading2", "heading 2", true, true, 1, 0, 0, 240, 80, 276, 26, true, false, "1F3864"),
-        defIntegre("Heading3", "heading 3", true, true, 2, 0, 0, 200, 80, 276, 24, true, false, "404040"),
-        defIntegre("Quote", "Quote", true, true, std::nullopt, 720, 720, 120, 120, 276, 22, false, true, "404040"),
+        defIntegre(StylesIntegres::normal, "Normal", false, false, std::nullopt, 0, 0, 0, 120, 276, 22, false, false, "000000"),
+        defIntegre(StylesIntegres::titre, "Title", true, true, std::nullopt, 0, 0, 0, 200, 240, 56, false, false, "262626"),
+        defIntegre(StylesIntegres::sousTitre, "Subtitle", true, true, std::nullopt, 0, 0, 0, 200, 276, 30, false, false, "595959"),
+        defIntegre(StylesIntegres::titre1, "heading 1", true, true, 0, 0, 0, 360, 120, 276, 32, true, false, "1F3864"),
+        defIntegre(StylesIntegres::titre2, "heading 2", true, true, 1, 0, 0, 240, 80, 276, 26, true, false, "1F3864"),
+        defIntegre(StylesIntegres::titre3, "heading 3", true, true, 2, 0, 0, 200, 80, 276, 24, true, false, "404040"),
+        defIntegre(StylesIntegres::citation, "Quote", true, true, std::nullopt, 720, 720, 120, 120, 276, 22, false, true, "404040"),
         defIntegre("ListParagraph", "List Paragraph", true, false, std::nullopt, 720, 0, 0, 120, 276, 22, false, false,
                    "000000"),
         defIntegre("FootnoteText", "footnote text", true, false, std::nullopt, 0, 0, 0, 0, 240, 20, false, false,
