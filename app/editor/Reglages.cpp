@@ -1,0 +1,186 @@
+#include "app/editor/Reglages.h"
+
+#include "app/editor/Observable.h"
+#include "platform/ui/UserDefaults.h"
+
+#include <QLocale>
+#include <QSet>
+
+#ifdef Q_OS_UNIX
+#include <pwd.h>
+#include <unistd.h>
+#endif
+
+namespace DispositionsInterface {
+
+QList<DispositionInterface> tous()
+{
+    return {DispositionInterface::colonne, DispositionInterface::classique};
+}
+
+QString valeurBrute(DispositionInterface d)
+{
+    return d == DispositionInterface::classique ? QStringLiteral("classique") : QStringLiteral("colonne");
+}
+
+std::optional<DispositionInterface> depuisValeurBrute(const QString &valeur)
+{
+    for (DispositionInterface d : tous()) {
+        if (valeurBrute(d) == valeur)
+            return d;
+    }
+    return std::nullopt;
+}
+
+}  // namespace DispositionsInterface
+
+namespace {
+
+// A stored value that converts to a Boolean: a Boolean, or the number 0 or 1.
+std::optional<bool> booleen(const QVariant &v)
+{
+    if (v.metaType().id() == QMetaType::Bool)
+        return v.toBool();
+    switch (v.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        if (v.toLongLong() == 0 || v.toLongLong() == 1)
+            return v.toLongLong() == 1;
+        break;
+    default:
+        break;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+Reglages::Environnement Reglages::Environnement::systeme()
+{
+    Environnement e;
+    e.languesPreferees = QLocale::system().uiLanguages();
+#ifdef Q_OS_UNIX
+    if (const passwd *compte = getpwuid(getuid())) {
+        if (compte->pw_gecos)
+            e.nomComplet = QString::fromLocal8Bit(compte->pw_gecos).section(QLatin1Char(','), 0, 0).trimmed();
+        if (e.nomComplet.isEmpty() && compte->pw_name)
+            e.nomComplet = QString::fromLocal8Bit(compte->pw_name);
+    }
+#endif
+    if (e.nomComplet.isEmpty())
+        e.nomComplet = qEnvironmentVariable("USER");
+    return e;
+}
+
+bool Reglages::typographieParDefaut(const QStringList &languesPreferees)
+{
+    return !languesPreferees.isEmpty() && languesPreferees.constFirst().startsWith(QLatin1String("fr"));
+}
+
+Reglages::Reglages(UserDefaults &defaults, const Environnement &environnement, QObject *parent)
+    : QObject(parent), m_defaults(defaults)
+{
+    const std::optional<bool> typo = booleen(defaults.object(ClesReglages::typographieFrancaise));
+    m_typographieFrancaise = typo ? *typo : typographieParDefaut(environnement.languesPreferees);
+
+    // Stored data that does not read back as a list leaves the list empty; it stays stored
+    // until the list is written again.
+    const QVariant donnees = defaults.object(ClesReglages::raccourcis);
+    if (donnees.metaType().id() == QMetaType::QByteArray) {
+        if (auto liste = Raccourci::depuisJson(donnees.toByteArray()))
+            m_raccourcis = std::move(*liste);
+    }
+
+    const QVariant auteur = defaults.object(ClesReglages::auteur);
+    m_auteur = auteur.metaType().id() == QMetaType::QString ? auteur.toString() : environnement.nomComplet;
+
+    const QVariant disposition = defaults.object(ClesReglages::disposition);
+    m_disposition = disposition.metaType().id() == QMetaType::QString
+                            && disposition.toString() == QLatin1String("classique")
+                        ? DispositionInterface::classique
+                        : DispositionInterface::colonne;
+}
+
+Reglages &Reglages::partages()
+{
+    static Reglages instance(UserDefaults::standard());
+    return instance;
+}
+
+void Reglages::setTypographieFrancaise(bool valeur)
+{
+    Observable::affecter(this, m_typographieFrancaise, valeur, &Reglages::typographieFrancaiseChanged);
+    m_defaults.setBool(ClesReglages::typographieFrancaise, valeur);
+}
+
+void Reglages::setRaccourcis(const QList<Raccourci> &valeur)
+{
+    Observable::affecter(this, m_raccourcis, valeur, &Reglages::raccourcisChanged);
+    enregistrerRaccourcis();
+}
+
+void Reglages::setAuteur(const QString &valeur)
+{
+    Observable::affecter(this, m_auteur, valeur, &Reglages::auteurChanged);
+    m_defaults.setString(ClesReglages::auteur, valeur);
+}
+
+void Reglages::setDisposition(DispositionInterface valeur)
+{
+    Observable::affecter(this, m_disposition, valeur, &Reglages::dispositionChanged);
+    m_defaults.setString(ClesReglages::disposition, DispositionsInterface::valeurBrute(valeur));
+}
+
+void Reglages::modifierRaccourcis(const std::function<void(QList<Raccourci> &)> &changement)
+{
+    changement(m_raccourcis);
+    emit raccourcisChanged(m_raccourcis);
+    enregistrerRaccourcis();
+}
+
+void Reglages::enregistrerRaccourcis()
+{
+    const QByteArray json = Raccourci::versJson(m_raccourcis);
+    if (json.isEmpty())
+        m_defaults.remove(ClesReglages::raccourcis);
+    else
+        m_defaults.setData(ClesReglages::raccourcis, json);
+}
+
+void Reglages::ajouterLot(LotRaccourcis lot)
+{
+    QSet<QString> presents;
+    for (const Raccourci &r : std::as_const(m_raccourcis))
+        presents.insert(r.declencheur);
+    QList<Raccourci> nouveaux;
+    for (Raccourci &r : LotsRaccourcis::raccourcis(lot)) {
+        if (!presents.contains(r.declencheur))
+            nouveaux.append(std::move(r));
+    }
+    modifierRaccourcis([&](QList<Raccourci> &liste) { liste.append(nouveaux); });
+}
+
+bool Reglages::lotInstalle(LotRaccourcis lot) const
+{
+    QSet<QString> presents;
+    for (const Raccourci &r : m_raccourcis)
+        presents.insert(r.declencheur);
+    for (const Raccourci &r : LotsRaccourcis::raccourcis(lot)) {
+        if (!presents.contains(r.declencheur))
+            return false;
+    }
+    return true;
+}
+
+bool Reglages::lireRegleVisible(const UserDefaults &defaults)
+{
+    const QVariant v = defaults.object(ClesReglages::regleVisible);
+    return v.metaType().id() == QMetaType::Bool ? v.toBool() : true;
+}
+
+void Reglages::ecrireRegleVisible(UserDefaults &defaults, bool visible)
+{
+    defaults.setBool(ClesReglages::regleVisible, visible);
+}

@@ -1,0 +1,121 @@
+#pragma once
+// The settings of the process: French typography while typing, the typing shortcuts, the
+// author name of comments and tracked changes, and the layout of the document window. Each
+// property is observable (Observable.h: its signal fires only on an actual change) and is
+// written to the user defaults on every assignment, so the settings survive a restart with
+// no explicit save. The defaults are read once, by the constructor, and never written by it.
+//
+//   Reglages &r = Reglages::partages();
+//   QObject::connect(&r, &Reglages::dispositionChanged, vue, [&] { … r.disposition() … });
+//   r.ajouterLot(LotRaccourcis::fleches);
+//
+// Keys: "typographieFrancaise" (Bool), "raccourcis" (Data: UTF-8 JSON of the list), "auteur"
+// (String), "disposition" (String "colonne" or "classique"). The editor's ruler setting lives
+// beside them under "regleVisible" (lireRegleVisible / ecrireRegleVisible).
+//
+// Everything runs on the main thread; only the making of the shared instance is guarded.
+
+#include "app/layout/Raccourci.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class UserDefaults;
+
+// The layout of the document window.
+enum class DispositionInterface {
+    colonne,    // large-icon toolbar on top and a settings column on the right (the default)
+    classique,  // classic formatting bar above the pages
+};
+
+namespace DispositionsInterface {
+// Both cases, in their order.
+QList<DispositionInterface> tous();
+// "colonne" or "classique".
+QString valeurBrute(DispositionInterface d);
+// The case of a raw value (exact match); none for any other text.
+std::optional<DispositionInterface> depuisValeurBrute(const QString &valeur);
+}  // namespace DispositionsInterface
+
+namespace ClesReglages {
+inline const QString regleVisible = QStringLiteral("regleVisible");
+inline const QString typographieFrancaise = QStringLiteral("typographieFrancaise");
+inline const QString raccourcis = QStringLiteral("raccourcis");
+inline const QString auteur = QStringLiteral("auteur");
+inline const QString disposition = QStringLiteral("disposition");
+}  // namespace ClesReglages
+
+class Reglages : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool typographieFrancaise READ typographieFrancaise WRITE setTypographieFrancaise NOTIFY
+                   typographieFrancaiseChanged)
+    Q_PROPERTY(QList<Raccourci> raccourcis READ raccourcis WRITE setRaccourcis NOTIFY raccourcisChanged)
+    Q_PROPERTY(QString auteur READ auteur WRITE setAuteur NOTIFY auteurChanged)
+    Q_PROPERTY(DispositionInterface disposition READ disposition WRITE setDisposition NOTIFY dispositionChanged)
+
+public:
+    // What the settings take from the system when the defaults hold nothing usable.
+    struct Environnement {
+        QStringList languesPreferees;  // the user's preferred languages, first first ("fr-CA", "en-US")
+        QString nomComplet;            // the user's full name
+
+        // This machine's: the UI languages of the system locale, and the first field of the
+        // account's GECOS entry, else the login name.
+        static Environnement systeme();
+    };
+
+    // Reads the four settings from defaults, which must outlive this object.
+    explicit Reglages(UserDefaults &defaults, const Environnement &environnement = Environnement::systeme(),
+                      QObject *parent = nullptr);
+
+    // The one shared instance of the process, on the standard user defaults, made on first use.
+    static Reglages &partages();
+
+    bool typographieFrancaise() const { return m_typographieFrancaise; }
+    const QList<Raccourci> &raccourcis() const { return m_raccourcis; }
+    const QString &auteur() const { return m_auteur; }
+    DispositionInterface disposition() const { return m_disposition; }
+
+    // Every assignment writes the defaults; the signal fires only when the value changed.
+    void setTypographieFrancaise(bool valeur);
+    void setRaccourcis(const QList<Raccourci> &valeur);
+    void setAuteur(const QString &valeur);
+    void setDisposition(DispositionInterface valeur);
+
+    // An in-place change of the list (add, remove, edit one field): always notifies and
+    // writes the whole list, as the settings window's edits do.
+    void modifierRaccourcis(const std::function<void(QList<Raccourci> &)> &changement);
+    // Writes the list as JSON under "raccourcis".
+    void enregistrerRaccourcis();
+
+    // Appends the shortcuts of a ready-made set whose triggers are not in the list yet (in
+    // their order), in one in-place change, which notifies and writes even when none is new.
+    void ajouterLot(LotRaccourcis lot);
+    // Every trigger of the set is among the list's triggers (replacements are not compared).
+    bool lotInstalle(LotRaccourcis lot) const;
+
+    // The ruler setting of the document windows: the Boolean stored under "regleVisible";
+    // true when there is none or it is not a Boolean.
+    static bool lireRegleVisible(const UserDefaults &defaults);
+    static void ecrireRegleVisible(UserDefaults &defaults, bool visible);
+
+    // The language rule: the first preferred language begins with "fr".
+    static bool typographieParDefaut(const QStringList &languesPreferees);
+
+signals:
+    void typographieFrancaiseChanged(bool typographieFrancaise);
+    void raccourcisChanged(const QList<Raccourci> &raccourcis);
+    void auteurChanged(const QString &auteur);
+    void dispositionChanged(DispositionInterface disposition);
+
+private:
+    UserDefaults &m_defaults;
+    bool m_typographieFrancaise = false;
+    QList<Raccourci> m_raccourcis;
+    QString m_auteur;
+    DispositionInterface m_disposition = DispositionInterface::colonne;
+};
