@@ -1,0 +1,85 @@
+#pragma once
+// The seven paragraph styles that exist in every document, and the resolution of any style id
+// of a document to one complete, flat style.
+//
+// A built-in style is named by its Word style id (the value of "vl.styleParagraphe"), shown
+// under a French name, and turns into a fixed set of text attributes: new body text, tables,
+// text boxes, blocks, the table of contents and the date are formatted with them.
+//
+//   zone->setTypingAttributes(StyleParagraphe(StyleParagraphe::corps).attributs());
+//   if (auto s = StyleParagraphe::fromRawValue(id)) …            // "Heading1" → titre1
+//   StyleDocument complet = resoudreStyle(paginateur->styles, id); // never fails, no parent
+//
+// All of it runs on the main thread, except the three colours and the tables, which are
+// constants made once.
+
+#include "Word/modele/StyleDocument.h"
+#include "platform/text/Attributes.h"
+#include "platform/text/FontDescriptor.h"
+#include "platform/text/ParagraphStyle.h"
+
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <optional>
+
+class StyleParagraphe {
+public:
+    // In declaration order.
+    enum Cas { corps, titre, sousTitre, titre1, titre2, titre3, citation };
+
+    constexpr StyleParagraphe(Cas cas) : m_cas(cas) {}
+    constexpr Cas cas() const { return m_cas; }
+
+    // The seven styles in declaration order.
+    static QList<StyleParagraphe> allCases();
+    // The style whose Word id is exactly the text (letter case included); none otherwise.
+    static std::optional<StyleParagraphe> fromRawValue(const QString &id);
+
+    // Word style id: "Normal", "Title", "Subtitle", "Heading1", "Heading2", "Heading3", "Quote".
+    QString rawValue() const;
+    // French display name ("Corps de texte", "Titre", …) through the app's string table.
+    QString nom() const;
+    // Text colour: encreParDefaut, encreTitres or encreGrise.
+    const QColor &couleur() const;
+
+    // Calibri (through the Word module's font lookup) at the style's size, bold and italic.
+    FontDescriptor police() const;
+    // A new paragraph style: line-height multiple, space before (headings 1 to 3), space after,
+    // the quotation's indents, a default tab interval of 35.4 pt and no tab stops.
+    ParagraphStyle paragraphe() const;
+    // A new dictionary of exactly four entries: font, foreground colour, paragraph style and
+    // "vl.styleParagraphe" = rawValue().
+    Attributes attributs() const;
+    // The style as a complete document style: every field set, left aligned, no parent.
+    StyleDocument definition() const;
+
+    constexpr bool operator==(const StyleParagraphe &o) const { return m_cas == o.m_cas; }
+    constexpr bool operator!=(const StyleParagraphe &o) const { return m_cas != o.m_cas; }
+
+private:
+    Cas m_cas;
+};
+
+// Hashes as its raw value.
+size_t qHash(StyleParagraphe s, size_t seed = 0) noexcept;
+
+// The editor's three text colours (sRGB, alpha 1), made once.
+const QColor &encreParDefaut();  // 0.11, 0.11, 0.11: body text, the default text colour
+const QColor &encreTitres();     // 0.12, 0.2, 0.29: titles and headings
+const QColor &encreGrise();      // 0.4, 0.4, 0.43: subtitle, quotation, table of contents, fields
+
+// The indent step of the editor and the default tab interval of its styles: 35.4 pt (1.25 cm).
+double intervalleTabulations();
+
+namespace AttributsEditeur {
+// "vl.tableDesMatieres": Bool true over a generated table of contents.
+const QString &tableDesMatieres();
+}  // namespace AttributsEditeur
+
+// The complete style of an id among a document's styles (the first entry of an id counts):
+// the built-in definition of a built-in id, else the resolution of the parent, else body text,
+// overlaid with the document's own definition where it sets a field. The result has every
+// field set and no parent. A chain of parents that comes back to a style already on it is cut
+// there: the style that closes the loop is resolved on body text, as a style that names itself.
+StyleDocument resoudreStyle(const QList<StyleDocument> &styles, const QString &id);
