@@ -7,6 +7,7 @@
 #include "app/layout/Orthographe.h"
 
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 namespace {
@@ -142,5 +143,40 @@ TEST(Orthographe, WithoutADictionarySpellingIsOff)
         EXPECT_TRUE(o.fautes(QStringLiteral("Un mondde sans dictionnaire")).isEmpty());
         EXPECT_TRUE(o.suggestions(QStringLiteral("mondde")).isEmpty());
         EXPECT_EQ(o.motsVerifies(), 0);
+    }
+}
+
+TEST(Orthographe, ADictionaryInALegacyEncodingIsConverted)
+{
+    struct Cas {
+        QByteArray encodage;
+        QString mot;       // in the dictionary
+        QString faute;     // one letter off
+    };
+    const QList<Cas> cas{
+        {"ISO8859-1", QStringLiteral("élève"), QStringLiteral("éleve")},
+        {"ISO8859-15", QStringLiteral("cœur"), QStringLiteral("cœurr")},
+        {"UTF-8", QStringLiteral("cœur"), QStringLiteral("cœurr")},
+    };
+    for (const Cas &c : cas) {
+        QTemporaryDir dossier;
+        QStringEncoder e(c.encodage.constData());
+        ASSERT_TRUE(e.isValid()) << c.encodage.constData();
+        QFile aff(dossier.path() + QStringLiteral("/t.aff"));
+        ASSERT_TRUE(aff.open(QIODevice::WriteOnly));
+        aff.write("SET " + c.encodage + "\nTRY " + QByteArray(e.encode(QStringLiteral("esiaéèœurlvc"))) + "\n");
+        aff.close();
+        QFile dic(dossier.path() + QStringLiteral("/t.dic"));
+        ASSERT_TRUE(dic.open(QIODevice::WriteOnly));
+        dic.write("2\n" + QByteArray(e.encode(c.mot)) + "\nmaison\n");
+        dic.close();
+        Orthographe o(aff.fileName(), dic.fileName(), QString());
+        ASSERT_TRUE(o.disponible()) << c.encodage.constData();
+        EXPECT_TRUE(o.estCorrect(c.mot)) << c.encodage.constData();
+        EXPECT_TRUE(o.estCorrect(QStringLiteral("maison")));
+        EXPECT_FALSE(o.estCorrect(c.faute)) << c.encodage.constData();
+        EXPECT_EQ(o.suggestions(c.faute), QStringList{c.mot}) << c.encodage.constData();
+        // A word that the dictionary's encoding cannot hold is not judged.
+        EXPECT_EQ(o.estCorrect(QStringLiteral("Ωmega")), c.encodage == "UTF-8" ? false : true) << c.encodage.constData();
     }
 }

@@ -390,3 +390,44 @@ TEST(ZoneTexte, TheFontPanelChangesWhatWasChangedAsOneUndoStep)
     EXPECT_EQ(AttributedString(f.p.texte()), avant);
     EXPECT_FALSE(f.annulation.canUndo());
 }
+
+TEST(ZoneTexte, AClickInAColumnDeselectsTheFloatingObject)
+{
+    Feuilles f(QStringLiteral("Du texte sous une image.\n"));
+    QList<std::optional<QUuid>> rapports;
+    f.p.apresSelectionObjet = [&](std::optional<QUuid> id) { rapports.append(id); };
+    const QUuid id = QUuid::createUuid();
+    f.p.selectionnerObjet(id);
+    f.cliquer(4);
+    EXPECT_FALSE(f.p.objetSelectionne.has_value());
+    EXPECT_EQ(rapports, (QList<std::optional<QUuid>>{id, std::nullopt}));
+    EXPECT_EQ(f.zone()->selectedRange(), Range(4, 0));
+    // Without its Paginateur a zone still takes the click.
+    f.p.selectionnerObjet(id);
+    f.zone()->setPaginateur(nullptr);
+    f.cliquer(8);
+    EXPECT_EQ(f.p.objetSelectionne, std::optional<QUuid>(id));
+    EXPECT_EQ(f.zone()->selectedRange(), Range(8, 0));
+}
+
+TEST(ZoneTexte, EditsMadeAroundTheColumnsAreCheckedToo)
+{
+    Feuilles f(QStringLiteral("Un paragraphe juste.\nUn autre paragraphe.\n"));
+    f.verifierVisible();
+    EXPECT_FALSE(f.souligne(3));
+    // The editor's own replacements (and any change of the text storage) are followed.
+    f.p.texte().replaceCharacters(Range(3, 10), QStringLiteral("paragrafe"));
+    f.verifierVisible();
+    EXPECT_TRUE(f.souligne(3));
+    EXPECT_TRUE(f.souligne(11));
+    EXPECT_FALSE(f.souligne(f.indexDe(QStringLiteral("autre"))));
+    f.p.texte().replaceCharacters(Range(3, 9), QStringLiteral("paragraphe"));
+    f.verifierVisible();
+    EXPECT_FALSE(f.souligne(3));
+    // A whole new document is checked where it shows.
+    f.p.charger(documentDe(QStringLiteral("Nouveau documant.\n")));
+    traiterEvenements();
+    f.verifierVisible();
+    EXPECT_TRUE(f.souligne(f.indexDe(QStringLiteral("documant"))));
+    EXPECT_FALSE(f.souligne(0));
+}
