@@ -253,8 +253,16 @@ void P::storageEdited(unsigned mask, Range r, int delta)
     // Paragraphs after the edit keep their layout; only their start moves.
     for (int i = b + 1; i < int(paras.size()); ++i)
         paras[i].start += delta;
-    paras.erase(paras.begin() + a, paras.begin() + b + 1);
-    paras.insert(paras.begin() + a, std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
+    // As many paragraphs as before (a character typed or removed inside one): replaced where
+    // they are, without moving all those after them twice.
+    const int common = std::min(removed, added);
+    for (int k = 0; k < common; ++k)
+        paras[size_t(a + k)] = std::move(fresh[size_t(k)]);
+    if (added > common)
+        paras.insert(paras.begin() + a + common, std::make_move_iterator(fresh.begin() + common),
+                     std::make_move_iterator(fresh.end()));
+    else if (removed > common)
+        paras.erase(paras.begin() + a + common, paras.begin() + b + 1);
 
     if (dirtyMax > b)
         dirtyMax += dp;

@@ -417,6 +417,20 @@ void MutableAttributedString::splice(Range range, const QString *text, std::vect
         segments.push_back(Run{oldEnd + delta, runs[size_t(b)].attributes});
         eraseEnd = b + 1;
     }
+    // A segment with the attributes of what comes right before it would only be merged away
+    // below: leave it out, so that typing inside a run inserts and erases no run.
+    size_t gardes = 0;
+    for (size_t k = 0; k < segments.size(); ++k) {
+        const Attributes *avant = gardes > 0 ? &segments[gardes - 1].attributes
+                                  : keepLeft > 0 ? &runs[size_t(keepLeft - 1)].attributes
+                                                 : nullptr;
+        if (avant && segments[k].attributes == *avant)
+            continue;
+        if (gardes != k)
+            segments[gardes] = std::move(segments[k]);
+        ++gardes;
+    }
+    segments.resize(gardes);
     const int inserted = int(segments.size());
     // Replace runs [keepLeft, eraseEnd) by the segments.
     const int common = std::min(eraseEnd - keepLeft, inserted);
