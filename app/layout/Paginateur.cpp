@@ -498,12 +498,18 @@ void Paginateur::placerObjets() {}
 
 void Paginateur::placerPastilles()
 {
+    // No comment mark in the text: every sheet is already without pastilles (new sheets start
+    // without, and the scan that found none cleared the others).
+    if (!m_marquesCommentaire)
+        return;
     QHash<int, QList<VuePage::Pastille>> parPage;
     QSet<int> vus;
+    bool marques = false;
     m_texte.enumerateAttribute(AttributsVL::commentaire(), m_texte.fullRange(), 0,
                                [&](const AttributeValue &v, Range r, bool &) {
         if (!v.isInt())
             return;
+        marques = true;
         const int id = int(v.toInt());
         if (vus.contains(id))
             return;
@@ -530,11 +536,13 @@ void Paginateur::placerPastilles()
             p->update();
         }
     }
+    m_marquesCommentaire = marques;
 }
 
-void Paginateur::rafraichirMarques(Range plage)
+void Paginateur::rafraichirMarques(Range plage, bool pastilles)
 {
-    placerPastilles();
+    if (pastilles)
+        placerPastilles();
     const int n = m_texte.length();
     if (n == 0)
         return;
@@ -679,6 +687,12 @@ void Paginateur::textStorageDidProcessEditing(TextStorage *s, unsigned mask, Ran
 {
     Q_ASSERT(QThread::currentThread() == thread());
     const bool dedans = r.length > 0 && r.location >= 0 && r.location + r.length <= s->length();
+    if (mask != 0 && dedans && !m_marquesCommentaire) {
+        s->enumerateAttribute(AttributsVL::commentaire(), r, 0, [&](const AttributeValue &v, Range, bool &fin) {
+            if (v.isInt())
+                m_marquesCommentaire = fin = true;
+        });
+    }
     if (mask != 0 && dedans) {
         // Pictures larger than a column are brought down to it.
         const QSizeF colonne = tailleColonne();
@@ -723,10 +737,12 @@ void Paginateur::apresEdition(unsigned mask, int delta, Range r)
     if (!silencieux) {
         if (apresModification)
             apresModification(r);
+        // After a change of characters the reflow it queued places the pastilles again.
+        const bool pastilles = !(mask & MutableAttributedString::EditedCharacters);
         QPointer<Paginateur> moi(this);
-        QTimer::singleShot(0, this, [moi, r] {
+        QTimer::singleShot(0, this, [moi, r, pastilles] {
             if (moi)
-                moi->rafraichirMarques(r);
+                moi->rafraichirMarques(r, pastilles);
         });
     }
 }

@@ -191,9 +191,9 @@ public:
 
     // ---- floating objects and marks -------------------------------------------------------------
     void selectionnerObjet(std::optional<QUuid> id);
-    // Comment and tracked-change marks (screen only): recomputes the pastilles, then marks the
-    // paragraphs that cover range again.
-    void rafraichirMarques(Range range);
+    // Comment and tracked-change marks (screen only): recomputes the pastilles (unless told
+    // not to), then marks the paragraphs that cover range again.
+    void rafraichirMarques(Range range, bool pastilles = true);
     // Recomputes every sheet's comment pastilles.
     void placerPastilles();
     // Marks one attribute run.
@@ -281,4 +281,7 @@ private:
     bool m_modeSections = false;
     bool m_enConstruction = false;
     bool m_enReflow = false;
+    // False only once a full scan found no comment mark in the text and no edit since brought
+    // one in: the comment pastilles then need no scan of the whole text.
+    bool m_marquesCommentaire = true;
 };

@@ -269,6 +269,50 @@ TEST(Paginateur, EditsShiftObjectAnchorsAndReportUnlessSilent)
     EXPECT_TRUE(p.reflowPrevu()) << "and still queue a reflow";
 }
 
+// The comment pastilles follow marks brought in and taken out by edits, also once a scan of the
+// text has found none: a mark set on attributes, a mark carried in by inserted text, a resolved
+// comment (no pastille), the mark removed again.
+TEST(Paginateur, CommentPastillesFollowMarksBroughtInByEdits)
+{
+    Paginateur p;
+    p.charger(documentDe(paragraphes(40)));
+    traiterEvenements();
+    ASSERT_GE(p.pages().size(), 2);
+    auto pastilles = [&] {
+        QList<QPair<int, int>> r;  // (sheet, comment id)
+        for (int i = 0; i < p.pages().size(); ++i)
+            for (const VuePage::Pastille &x : p.pages()[i]->pastilles)
+                r.append({i, x.id});
+        return r;
+    };
+    EXPECT_TRUE(pastilles().isEmpty());
+    // Typing without marks keeps it so.
+    p.texte().replaceCharacters(Range(3, 0), QStringLiteral("a"));
+    traiterEvenements();
+    EXPECT_TRUE(pastilles().isEmpty());
+
+    const int surPage2 = p.mise().glyphRangeForTextContainer(p.mise().textContainer(1)).location + 5;
+    p.texte().addAttribute(AttributsVL::commentaire(), 7, Range(surPage2, 4));
+    traiterEvenements();
+    EXPECT_EQ(pastilles(), (QList<QPair<int, int>>{{1, 7}}));
+
+    MutableAttributedString note(AttributedString(QStringLiteral("remarque "), corpsTexte()));
+    note.addAttribute(AttributsVL::commentaire(), 8, note.fullRange());
+    p.commentaires[8].resolu = true;
+    p.texte().replaceCharacters(Range(10, 0), note);
+    note.addAttribute(AttributsVL::commentaire(), 9, note.fullRange());
+    p.texte().replaceCharacters(Range(2, 0), note);
+    traiterEvenements();
+    EXPECT_EQ(pastilles(), (QList<QPair<int, int>>{{0, 9}, {1, 7}})) << "the resolved comment 8 has none";
+
+    p.texte().removeAttribute(AttributsVL::commentaire(), p.texte().fullRange());
+    traiterEvenements();
+    EXPECT_TRUE(pastilles().isEmpty());
+    p.texte().addAttribute(AttributsVL::commentaire(), 9, Range(0, 3));
+    traiterEvenements();
+    EXPECT_EQ(pastilles(), (QList<QPair<int, int>>{{0, 9}})) << "a mark set after a scan that found none";
+}
+
 TEST(Paginateur, PicturesLargerThanAColumnAreBroughtDownToIt)
 {
     Paginateur p;
