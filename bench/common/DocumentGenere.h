@@ -1,6 +1,6 @@
-// The generated 300-page .docx shared by bench-read and bench-write: headings, body text
-// saved as a word processor does (runs cut by revision ids, spelling marks, bookmarks),
-// bulleted and numbered lists, links, pictures, tables and footnotes.
+// The generated 300-page .docx shared by bench-read, bench-write, bench-pdf and bench-edit:
+// headings, body text saved as a word processor does (runs cut by revision ids, spelling
+// marks, bookmarks), bulleted and numbered lists, links, pictures, tables and footnotes.
 #pragma once
 
 #include "Word/zip/ZipEcriture.h"
@@ -81,10 +81,11 @@ struct Parties {
     QList<QByteArray> images; // word/media/imageN.png, N from 1
 };
 
-// About 300 pages: 30 chapters of 10 pages, each with a heading and sections; paragraphs
-// of several runs (bold, italic and coloured stretches, footnote references, links to web
-// pages), bulleted and numbered lists, a picture and a table with a header row.
-inline QByteArray documentEtParties(Parties &parties)
+// About 10 pages a chapter (300 pages for the default 30 chapters), each with a heading and
+// sections; paragraphs of several runs (bold, italic and coloured stretches, footnote
+// references, links to web pages), bulleted and numbered lists, a picture and a table with a
+// header row.
+inline QByteArray documentEtParties(Parties &parties, int chapitres = 30)
 {
     QRandomGenerator g(7);
     const QByteArray corpsRPr = R"(<w:rFonts w:cstheme="minorHAnsi"/><w:lang w:val="fr-FR"/>)";
@@ -104,7 +105,7 @@ inline QByteArray documentEtParties(Parties &parties)
         b += R"(<w:p w:rsidR=")" + rsid(g) + R"(" w:rsidRDefault=")" + rsid(g) + R"(" w:rsidP=")" + rsid(g)
              + R"("><w:pPr>)" + pPr + "</w:pPr>" + contenu + "</w:p>";
     };
-    for (int chapitre = 1; chapitre <= 30; ++chapitre) {
+    for (int chapitre = 1; chapitre <= chapitres; ++chapitre) {
         paragraphe(R"(<w:pStyle w:val="Heading1"/>)",
                    R"(<w:bookmarkStart w:id=")" + QByteArray::number(signet) + R"(" w:name="_Toc)"
                        + QByteArray::number(100000 + signet) + R"("/><w:r><w:t>Chapitre )"
@@ -215,10 +216,10 @@ inline QByteArray numerotation()
     return b + "</w:numbering>";
 }
 
-inline QByteArray paquet()
+inline QByteArray paquet(int chapitres = 30)
 {
     Parties parties;
-    const QByteArray document = documentEtParties(parties);
+    const QByteArray document = documentEtParties(parties, chapitres);
     const QByteArray styles = QByteArray(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:styles )")
                               + EspacesNoms + R"(>
 <w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:asciiTheme="minorHAnsi" w:eastAsiaTheme="minorHAnsi" w:hAnsiTheme="minorHAnsi" w:cstheme="minorBidi"/><w:sz w:val="22"/><w:szCs w:val="22"/><w:lang w:val="fr-FR" w:eastAsia="en-US" w:bidi="ar-SA"/></w:rPr></w:rPrDefault>
@@ -248,13 +249,14 @@ inline QByteArray paquet()
     return z.terminer();
 }
 
-// Writes the generated package to `fichier`; false when the file cannot be written.
-inline bool ecrireFichier(const QString &fichier)
+// Writes the generated package (`chapitres` chapters of about 10 pages) to `fichier`; false
+// when the file cannot be written.
+inline bool ecrireFichier(const QString &fichier, int chapitres = 30)
 {
     QFile f(fichier);
     if (!f.open(QIODevice::WriteOnly))
         return false;
-    f.write(paquet());
+    f.write(paquet(chapitres));
     return true;
 }
 
