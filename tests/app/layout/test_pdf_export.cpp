@@ -1,22 +1,29 @@
-// The layout-preview tool: a .docx laid out into the pages of a PDF, of the document's own
-// page size and margins.
+// The pdf-export tool: a .docx laid out in the Paginateur and written as PDF pages of the
+// document's own page size and margins, with text that can be found; its exit codes and that a
+// failure leaves no file, or the old one, under the output name.
 #include "Word/ProgrammesExternes.h"
 #include "common/TestSupport.h"
 
 #include <QDir>
-#include <QRegularExpression>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
-QString tool() { return QStringLiteral(VELMORA_BIN_DIR "/layout-preview"); }
+QString tool() { return QStringLiteral(VELMORA_BIN_DIR "/pdf-export"); }
 
-TEST(LayoutPreview, LaysADocxOutIntoPdfPagesWhoseTextCanBeFound)
+QByteArray lire(const QString &chemin)
+{
+    QFile f(chemin);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST(PdfExport, WritesADocxAsPdfPagesWhoseTextCanBeFound)
 {
     if (!QFile::exists(tool()))
-        GTEST_SKIP() << "layout-preview not built";
+        GTEST_SKIP() << "pdf-export not built";
     if (!testsupport::haveProgram(QStringLiteral("pandoc")) || !testsupport::haveProgram(QStringLiteral("pdftotext")))
         GTEST_SKIP() << "pandoc or pdftotext missing";
     QTemporaryDir dir;
@@ -52,10 +59,10 @@ TEST(LayoutPreview, LaysADocxOutIntoPdfPagesWhoseTextCanBeFound)
 // A US Letter page (612 x 792 pt) with margins of 144 left, 108 right, 180 top and 72
 // bottom: every page of the PDF has that size, and the words stay inside the margins,
 // starting at the left one.
-TEST(LayoutPreview, PagesTakeTheDocumentsSizeAndMargins)
+TEST(PdfExport, PagesTakeTheDocumentsSizeAndMargins)
 {
     if (!QFile::exists(tool()))
-        GTEST_SKIP() << "layout-preview not built";
+        GTEST_SKIP() << "pdf-export not built";
     const QString python = programmes::pythonAvecDocx();
     if (python.isEmpty() || !testsupport::haveProgram(QStringLiteral("pdftotext")))
         GTEST_SKIP() << "python3-docx or pdftotext missing";
@@ -110,18 +117,68 @@ TEST(LayoutPreview, PagesTakeTheDocumentsSizeAndMargins)
     EXPECT_LE(bottom, 792 - 72 + 4);
 }
 
-TEST(LayoutPreview, ANonDocxFileIsAClearErrorAndWritesNothing)
+// Exit codes and what is left under the output name: a read error (2, "<domain> <code>:
+// <description>" on stderr), a write error (3), wrong arguments (64); an existing output file is
+// left as it was.
+TEST(PdfExport, FailuresGiveTheirExitCodeAndLeaveTheOutputAsItWas)
 {
     if (!QFile::exists(tool()))
-        GTEST_SKIP() << "layout-preview not built";
+        GTEST_SKIP() << "pdf-export not built";
     QTemporaryDir dir;
-    ASSERT_TRUE(testsupport::writeFile(dir.filePath(QStringLiteral("faux.docx")), QByteArray("PK\x03\x04 pas une archive", 22)));
-    auto r = testsupport::run(tool(), {dir.filePath(QStringLiteral("faux.docx")), dir.filePath(QStringLiteral("out.pdf"))});
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(QString::fromUtf8(r.err).contains(QStringLiteral("Lecture impossible"))) << r.err.constData();
-    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("out.pdf"))));
-    auto usage = testsupport::run(tool(), {});
-    EXPECT_EQ(usage.exitCode, 2);
+    ASSERT_TRUE(dir.isValid());
+    const QString faux = dir.filePath(QStringLiteral("faux.docx"));
+    const QString vide = dir.filePath(QStringLiteral("vide.docx"));
+    const QString bon = dir.filePath(QStringLiteral("bon.docx"));
+    ASSERT_TRUE(testsupport::writeFile(faux, QByteArray("PK\x03\x04 pas une archive", 22)));
+    ASSERT_TRUE(testsupport::writeFile(vide, QByteArray()));
+    const QString python = programmes::pythonAvecDocx();
+    if (!python.isEmpty()) {
+        auto made = testsupport::run(python, {QStringLiteral("-c"),
+                                              QStringLiteral("import sys\nfrom docx import Document\nd = Document()\n"
+                                                             "d.add_paragraph('Bonjour')\nd.save(sys.argv[1])\n"),
+                                              bon}, 60000);
+        ASSERT_EQ(made.exitCode, 0) << made.err.constData();
+    }
+    const QString ancien = dir.filePath(QStringLiteral("ancien.pdf"));
+    const QByteArray octetsAnciens("%PDF-1.4 ancien");
+    struct Cas {
+        const char *nom;
+        QStringList arguments;
+        int code;
+        const char *stderrAttendu;  // a pattern of the first line
+        QString sortie;             // must not exist afterwards (or keep octetsAnciens when it is ancien)
+    };
+    const QString absent = dir.filePath(QStringLiteral("absent.pdf"));
+    const QList<Cas> cas = {
+        {"not a package", {faux, absent}, 2, "^\\S+ \\d+: .+", absent},
+        {"empty file", {vide, absent}, 2, "^\\S+ \\d+: .+", absent},
+        {"missing file", {dir.filePath(QStringLiteral("rien.docx")), absent}, 2, "^\\S+ \\d+: .+", absent},
+        {"read error over an old file", {faux, ancien}, 2, "^\\S+ \\d+: .+", ancien},
+        {"folder that does not exist", {bon, dir.filePath(QStringLiteral("nulle/part/sortie.pdf"))}, 3, ".+",
+         dir.filePath(QStringLiteral("nulle/part/sortie.pdf"))},
+        {"no arguments", {}, 64, "usage", QString()},
+        {"one argument", {bon}, 64, "usage", QString()},
+        {"three arguments", {bon, absent, absent}, 64, "usage", absent},
+        {"an option", {QStringLiteral("--aide"), absent}, 64, "usage", absent},
+    };
+    for (const Cas &c : cas) {
+        if (c.arguments.contains(bon) && python.isEmpty())
+            continue;
+        ASSERT_TRUE(testsupport::writeFile(ancien, octetsAnciens));
+        auto r = testsupport::run(tool(), c.arguments, 60000);
+        EXPECT_EQ(r.exitCode, c.code) << c.nom << ": " << r.err.constData();
+        const QString premiere = QString::fromUtf8(r.err).section(QLatin1Char('\n'), 0, 0);
+        EXPECT_TRUE(QRegularExpression(QString::fromUtf8(c.stderrAttendu)).match(premiere).hasMatch())
+            << c.nom << ": " << r.err.constData();
+        if (c.sortie == ancien)
+            EXPECT_EQ(lire(ancien), octetsAnciens) << c.nom;
+        else if (!c.sortie.isEmpty())
+            EXPECT_FALSE(QFile::exists(c.sortie)) << c.nom;
+    }
+    // No temporary file is left beside the outputs.
+    const QStringList restes = QDir(dir.path()).entryList(QDir::Files);
+    for (const QString &f : restes)
+        EXPECT_TRUE(f.endsWith(QLatin1String(".docx")) || f == QLatin1String("ancien.pdf")) << f.toStdString();
 }
 
 }  // namespace
