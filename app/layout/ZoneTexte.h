@@ -7,9 +7,13 @@
 #include "app/layout/ZoneTexteDelegue.h"
 #include "platform/ui/TextView.h"
 
+#include <QDateTime>
 #include <QPointer>
+#include <functional>
+#include <memory>
 
 class Paginateur;
+class Revision;
 class QFontDialog;
 class QMenu;
 
@@ -74,7 +78,37 @@ public:
     // Replaces a misspelt word by a suggestion through the change protocol (one undo step).
     void remplacerMot(Range mot, const QString &remplacement);
 
+    // ---- typing behaviours --------------------------------------------------------------------
+    // The change check. With track changes on (delegate's suiviModifications): a pure insertion
+    // is accepted and marked "vl.insertion" once it is in the text; a deletion or a replacement
+    // is carried out here, run by run from the end of the range, as one undo step: the author's
+    // own tracked insertions are removed for good, text already struck stays, any other text is
+    // kept and marked "vl.suppression"; the replacement text follows the struck text, marked
+    // "vl.insertion"; the caret ends before the struck text for Backspace, after it otherwise.
+    // The answer is then false (the text view must not apply the change itself). Attribute
+    // changes are never tracked. With tracking off the marks are dropped from the typing
+    // attributes.
+    bool shouldChangeText(Range range, const std::optional<QString> &replacement) override;
+    // Marks the accepted tracked insertion, then the standard notification.
+    void didChangeText() override;
+    // One typed character with an empty selection: a typing shortcut that it completes replaces
+    // its trigger (coloured and bold as it says, card suits in a font that draws them); else,
+    // with French typography on, the no-break spaces and guillemets of corrigerTypographie;
+    // else, and for anything else (pastes, input methods giving several characters, a typed
+    // character replacing a selection), the standard insertion followed by the dash rule.
+    // Only the few units before the caret that a rule needs are read.
     void insertText(const QString &text, Range replacementRange = Range(Range::NotFound, 0)) override;
+
+    // The revision of the next tracked change: the last one handed out by any zone of the
+    // process while it has the same author (the delegate's auteur, else the user's full name)
+    // and is less than 300 s old; otherwise a new one, which becomes the last one.
+    std::shared_ptr<const Revision> revisionCourante() const;
+    // The clock of revisions (null: the system clock), for tests.
+    static void setHorlogeRevisions(std::function<QDateTime()> horloge);
+    // UTF-16 units of text before the caret that the typing behaviours have read, process-wide
+    // (a work counter: typing at the end of a long text reads a few units, not the whole text).
+    static quint64 unitesExaminees();
+
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
     static QString actionPolice();        // "Police"
@@ -88,6 +122,11 @@ protected:
 
 private:
     void substituerTiret();
+    void insertionStandard(const QString &text, Range replacementRange);
+    bool suivreRemplacement(Range range, const QString &remplacement, const std::shared_ptr<const Revision> &revision);
+    void marquerInsertionEnAttente();
+    bool appliquerRaccourci(ZoneTexteDelegue *delegue, const QString &tape);
+    bool appliquerTypographie(const QString &tape);
 
     QPointer<QObject> m_delegue;
     QPointer<Paginateur> m_paginateur;
@@ -97,4 +136,8 @@ private:
     bool m_grammaire = true;
     bool m_tiretsAuto = true;
     bool m_panneauPolices = true;
+    // True while the zone itself carries out a tracked change.
+    bool m_enSuivi = false;
+    // A tracked insertion accepted by the change check and not yet marked.
+    std::optional<std::pair<Range, std::shared_ptr<const Revision>>> m_insertionEnAttente;
 };

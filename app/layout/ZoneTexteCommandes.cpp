@@ -205,7 +205,7 @@ void ZoneTexte::appliquerPolice(const QFont &choisie, const QFont &initiale)
 
 // ---- dash substitution -----------------------------------------------------------------------------
 
-void ZoneTexte::insertText(const QString &text, Range replacementRange)
+void ZoneTexte::insertionStandard(const QString &text, Range replacementRange)
 {
     TextView::insertText(text, replacementRange);
     if (!m_tiretsAuto || text.size() != 1 || !isEditable())

@@ -1,0 +1,313 @@
+// Typing behaviours of a page column: tracked changes (the change check and notification),
+// typing shortcuts and French typography (the insertion of typed text).
+#include "app/layout/ZoneTexte.h"
+
+#include "Word/modele/AttributsVL.h"
+#include "Word/modele/Revision.h"
+#include "Word/polices/Symboles.h"
+#include "app/layout/TypographieFrancaise.h"
+#include "platform/layout/TextStorage.h"
+#include "platform/text/Attributes.h"
+#include "platform/ui/UndoManager.h"
+
+#include <QTextBoundaryFinder>
+#include <algorithm>
+
+#ifdef Q_OS_UNIX
+#include <pwd.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+// The last revision handed out, shared by every zone of the process (main thread only).
+std::shared_ptr<const Revision> &derniereRevision()
+{
+    static std::shared_ptr<const Revision> r;
+    return r;
+}
+
+std::function<QDateTime()> &horloge()
+{
+    static std::function<QDateTime()> h;
+    return h;
+}
+
+quint64 &compteurUnites()
+{
+    static quint64 n = 0;
+    return n;
+}
+
+// The user's full name as the system gives it (the first field of the account's comment),
+// else the account name.
+QString nomCompletUtilisateur()
+{
+#ifdef Q_OS_UNIX
+    if (const passwd *pw = getpwuid(getuid())) {
+        const QString complet = QString::fromLocal8Bit(pw->pw_gecos ? pw->pw_gecos : "").section(QLatin1Char(','), 0, 0).trimmed();
+        if (!complet.isEmpty())
+            return complet;
+        if (pw->pw_name && *pw->pw_name)
+            return QString::fromLocal8Bit(pw->pw_name);
+    }
+#endif
+    const QString nom = qEnvironmentVariable("USER", qEnvironmentVariable("USERNAME"));
+    return nom;
+}
+
+// text is exactly one user-perceived character.
+bool unSeulCaractere(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    QTextBoundaryFinder f(QTextBoundaryFinder::Grapheme, text);
+    return f.toNextBoundary() == text.size();
+}
+
+bool sansMarques(const Attributes &a)
+{
+    return !a.contains(AttributsVL::insertion()) && !a.contains(AttributsVL::suppression());
+}
+
+}  // namespace
+
+// ---- revisions -------------------------------------------------------------------------------------
+
+std::shared_ptr<const Revision> ZoneTexte::revisionCourante() const
+{
+    const ZoneTexteDelegue *d = delegueZone();
+    const QString auteur = d ? d->auteur() : nomCompletUtilisateur();
+    const QDateTime maintenant = horloge() ? horloge()() : QDateTime::currentDateTimeUtc();
+    std::shared_ptr<const Revision> &derniere = derniereRevision();
+    if (derniere && derniere->auteur() == auteur && derniere->date().msecsTo(maintenant) < 300000)
+        return derniere;
+    derniere = Revision::creer(auteur, maintenant);
+    return derniere;
+}
+
+void ZoneTexte::setHorlogeRevisions(std::function<QDateTime()> h)
+{
+    horloge() = std::move(h);
+}
+
+quint64 ZoneTexte::unitesExaminees()
+{
+    return compteurUnites();
+}
+
+// ---- change check and notification -----------------------------------------------------------------
+
+bool ZoneTexte::shouldChangeText(Range range, const std::optional<QString> &replacement)
+{
+    TextStorage *ts = textStorage();
+    if (m_enSuivi || !replacement || !ts || !group())
+        return TextView::shouldChangeText(range, replacement);
+    ZoneTexteDelegue *d = delegueZone();
+    if (!d || !d->suiviModifications()) {
+        if (const Attributes t = typingAttributes(); !sansMarques(t))
+            setTypingAttributes(t.without(AttributsVL::insertion()).without(AttributsVL::suppression()));
+        return TextView::shouldChangeText(range, replacement);
+    }
+    const std::shared_ptr<const Revision> v = revisionCourante();
+    const int longueur = ts->length();
+    const int debut = std::clamp(range.location, 0, longueur);
+    const Range r(debut, std::clamp(range.length, 0, longueur - debut));
+    if (r.length == 0) {
+        if (!TextView::shouldChangeText(r, replacement))
+            return false;
+        if (const Attributes t = typingAttributes(); t.contains(AttributsVL::suppression()))
+            setTypingAttributes(t.without(AttributsVL::suppression()));
+        m_insertionEnAttente = std::make_pair(Range(r.location, int(replacement->size())), v);
+        return true;
+    }
+    return suivreRemplacement(r, *replacement, v);
+}
+
+bool ZoneTexte::suivreRemplacement(Range r, const QString &remplacement, const std::shared_ptr<const Revision> &v)
+{
+    TextStorage *ts = textStorage();
+    TextViewGroup *g = group();
+    int fin = r.end();
+    const Range sel = selectedRange();
+    const bool arriere = sel.length == 0 && sel.location == fin;  // Backspace
+    // The whole change is one undo step, whatever the number of runs it touches; its parts are
+    // plain edits, never coalesced with typing.
+    const bool frappe = g->isTyping();
+    UndoManager *um = allowsUndo() ? undoManager() : nullptr;
+    m_enSuivi = true;
+    breakUndoCoalescing();
+    g->setTyping(false);
+    if (um)
+        um->beginUndoGrouping();
+
+    QList<std::pair<Range, Attributes>> runs;
+    ts->enumerateAttributes(r, AttributedString::Reverse, [&](const Attributes &a, Range run, bool &) {
+        runs.append({run, a});
+    });
+    for (const auto &[run, a] : std::as_const(runs)) {
+        const auto insertion = a.value(AttributsVL::insertion()).object<Revision>();
+        if (insertion && insertion->auteur() == v->auteur()) {
+            if (TextView::shouldChangeText(run, QString())) {
+                ts->deleteCharacters(run);
+                marquerInsertionEnAttente();
+                TextView::didChangeText();
+                fin -= run.length;
+            }
+        } else if (a.contains(AttributsVL::suppression())) {
+            // Already struck through: left as it is.
+        } else if (TextView::shouldChangeText(run, std::nullopt)) {
+            ts->addAttribute(AttributsVL::suppression(), v, run);
+            marquerInsertionEnAttente();
+            TextView::didChangeText();
+        }
+    }
+    int curseur = arriere ? r.location : fin;
+    if (!remplacement.isEmpty() && TextView::shouldChangeText(Range(fin, 0), remplacement)) {
+        const Attributes a = typingAttributes().with(AttributsVL::insertion(), v).without(AttributsVL::suppression());
+        ts->replaceCharacters(Range(fin, 0), AttributedString(remplacement, a));
+        didChangeText();
+        curseur = fin + int(remplacement.size());
+    }
+    if (um) {
+        um->setActionName(typingActionName());
+        um->endUndoGrouping();
+    }
+    setSelectedRange(Range(std::min(curseur, ts->length()), 0));
+    g->setTyping(frappe);
+    m_enSuivi = false;
+    return false;
+}
+
+void ZoneTexte::marquerInsertionEnAttente()
+{
+    TextStorage *ts = textStorage();
+    if (!m_insertionEnAttente || !ts)
+        return;
+    const auto [r, revision] = *m_insertionEnAttente;
+    if (ts->length() < r.end())
+        return;
+    m_insertionEnAttente.reset();
+    if (r.length <= 0)
+        return;
+    ts->beginEditing();
+    ts->addAttribute(AttributsVL::insertion(), revision, r);
+    ts->removeAttribute(AttributsVL::suppression(), r);
+    ts->endEditing();
+}
+
+void ZoneTexte::didChangeText()
+{
+    marquerInsertionEnAttente();
+    TextView::didChangeText();
+}
+
+// ---- typed text ------------------------------------------------------------------------------------
+
+void ZoneTexte::insertText(const QString &text, Range replacementRange)
+{
+    const Range sel = selectedRange();
+    if (!textStorage() || !group() || !replacementRange.isNotFound() || sel.length != 0 || !unSeulCaractere(text)) {
+        insertionStandard(text, replacementRange);
+        return;
+    }
+    if (ZoneTexteDelegue *d = delegueZone()) {
+        if (appliquerRaccourci(d, text))
+            return;
+        if (d->typographieFrancaise() && appliquerTypographie(text))
+            return;
+    }
+    insertionStandard(text, replacementRange);
+}
+
+bool ZoneTexte::appliquerRaccourci(ZoneTexteDelegue *d, const QString &tape)
+{
+    const QList<Raccourci> liste = d->raccourcis();
+    qsizetype plusLong = 0;
+    for (const Raccourci &r : liste)
+        plusLong = std::max(plusLong, r.declencheur.size());
+    if (plusLong == 0)
+        return false;
+    TextStorage *ts = textStorage();
+    const QString &s = ts->string();
+    const int c = selectedRange().location;
+    // The text before the caret as far back as the longest trigger reaches.
+    const int fenetre = int(std::min<qsizetype>(c, plusLong));
+    compteurUnites() += quint64(fenetre);
+    const QString fin = s.mid(c - fenetre, fenetre) + tape;
+    const Raccourci *r = Raccourci::applicable(liste, fin);
+    if (!r)
+        return false;
+
+    const int deja = std::max(0, int(r->declencheur.size() - tape.size()));  // part of the trigger already typed
+    int debut = c - deja;
+    int nombre = deja;
+    QString texte = r->remplacement;
+    const QChar premier = r->declencheur.front();
+    if ((premier == u';' || premier == u':' || premier == u'!' || premier == u'?') && debut >= 1
+        && (s.at(debut - 1) == QChar(0x202F) || s.at(debut - 1) == QChar(0x00A0))) {
+        // The no-break space that French typography put before the mark goes with the trigger;
+        // a space stays in its place unless a word comes right before.
+        --debut;
+        ++nombre;
+        compteurUnites() += 2;
+        if (debut == 0 || !s.at(debut - 1).isLetterOrNumber())
+            texte = QLatin1Char(' ') + texte;
+    }
+
+    const Attributes intact = typingAttributes();
+    Attributes a = intact;
+    if (const std::optional<QColor> couleur = r->couleurNS())
+        a.insert(Attr::ForegroundColor, *couleur);
+    if (r->gras && a.value(Attr::Font).isFont())
+        a.insert(Attr::Font, a.value(Attr::Font).font().withBold(true));
+
+    breakUndoCoalescing();
+    if (shouldChangeText(Range(debut, nombre), texte)) {
+        MutableAttributedString m(AttributedString(texte, a));
+        if (texte.startsWith(QLatin1Char(' ')))
+            m.setAttributes(intact, Range(0, 1));
+        if (a.value(Attr::Font).isFont()) {
+            const FontDescriptor police = a.value(Attr::Font).font();
+            QTextBoundaryFinder f(QTextBoundaryFinder::Grapheme, texte);
+            for (int i = 0; i < texte.size();) {
+                f.setPosition(i);
+                const int j = std::max(i + 1, int(f.toNextBoundary()));
+                const QString sequence = texte.mid(i, j - i);
+                if (contientCouleurDeCarte(sequence))
+                    m.addAttributes(Symboles::attributs(sequence, police), Range(i, j - i));
+                i = j;
+            }
+        }
+        ts->replaceCharacters(Range(debut, nombre), m.copy());
+        didChangeText();
+        setSelectedRange(Range(debut + int(texte.size()), 0));
+        if (UndoManager *um = undoManager(); um && allowsUndo())
+            um->setActionName(typingActionName());
+        scrollRangeToVisible(selectedRange());
+    }
+    setTypingAttributes(intact);
+    breakUndoCoalescing();
+    return true;
+}
+
+bool ZoneTexte::appliquerTypographie(const QString &tape)
+{
+    const QString &s = textStorage()->string();
+    const int c = selectedRange().location;
+    // Enough of the text before the caret for the rules: its last character whole and the
+    // longest word they look for ("mailto").
+    int fenetre = std::min(c, 16);
+    QStringView avant(s.constData() + c - fenetre, fenetre);
+    while (fenetre < c && debutDernierCaractere(avant) == 0) {
+        fenetre = std::min(c, fenetre * 2);
+        avant = QStringView(s.constData() + c - fenetre, fenetre);
+    }
+    compteurUnites() += quint64(fenetre);
+    const std::optional<CorrectionTypographique> resultat = corrigerTypographie(avant, tape);
+    if (!resultat)
+        return false;
+    // Through the typing path: checked (and tracked), with the typing attributes, caret after.
+    TextView::insertText(resultat->texte, Range(c - resultat->nombre, resultat->nombre));
+    return true;
+}
