@@ -20,11 +20,11 @@
 // with its text, never below the frame's height.
 
 #include "platform/ui/TextView.h"
+#include "platform/ui/UndoManager.h"
 
 #include <functional>
 #include <memory>
 
-class UndoManager;
 
 class ZoneMarge : public TextView {
     Q_OBJECT

@@ -159,7 +159,6 @@ TEST(ZoneMarge, EscapeEndsAtOnceAndLosingTheFocusOneTurnLater)
         QTest::mouseClick(s.vue.viewport(), Qt::LeftButton, Qt::NoModifier, s.ecran(QPointF(300, 300)));
         EXPECT_FALSE(s.marge->isFirstResponder());
         EXPECT_EQ(s.fins, 0);
-        QTRY_COMPARE_WITH_TIMEOUT(s.fins, 1, 10000);
         traiterEvenements();
         EXPECT_EQ(s.fins, 1);
     }
@@ -170,7 +169,8 @@ TEST(ZoneMarge, EscapeEndsAtOnceAndLosingTheFocusOneTurnLater)
         autre->setFlag(QGraphicsItem::ItemIsFocusable);
         autre->setFocus();
         EXPECT_EQ(s.fins, 0);
-        QTRY_COMPARE_WITH_TIMEOUT(s.fins, 1, 10000);
+        traiterEvenements();
+        EXPECT_EQ(s.fins, 1);
     }
 }
 
