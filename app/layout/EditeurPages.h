@@ -1,0 +1,29 @@
+#pragma once
+// What the page scroller (VuePages) needs of the document's editor: its Paginateur, its ruler
+// setting and zoom, the weak reference to the scroll view that shows the pages, and the refresh
+// of its caret state. The editor implements it; the scroller holds it weakly through the
+// editor's QObject.
+//
+// When the editor's QObject has a signal named regleVisibleChanged, the scroller follows the
+// ruler setting by itself; otherwise whoever changes it calls VuePages::actualiser.
+
+class Paginateur;
+class PageScrollView;
+
+class EditeurPages {
+public:
+    virtual ~EditeurPages() = default;
+    // The document's pagination engine, the same for the editor's whole life.
+    virtual Paginateur *paginateur() const = 0;
+    // The horizontal ruler is shown.
+    virtual bool regleVisible() const = 0;
+    // Magnification of the pages (1 = 100 %).
+    virtual double zoom() const = 0;
+    // Stores the magnification (observers are told only when it changes).
+    virtual void setZoom(double zoom) = 0;
+    // The scroll view that shows the pages (held weakly; null when none).
+    virtual PageScrollView *defilement() const = 0;
+    virtual void setDefilement(PageScrollView *vue) = 0;
+    // Refreshes the observable caret state (font, paragraph, page, …); never fails.
+    virtual void actualiserEtat() = 0;
+};

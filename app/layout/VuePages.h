@@ -1,0 +1,59 @@
+#pragma once
+// The pages of one document on screen: a widget that hosts a PageScrollView whose scene is the
+// Paginateur's VueFeuilles. The scroll view magnifies between 0.3 and 4.0 and carries the
+// centimetre ruler; the scroller keeps the editor's zoom, the editor's ruler setting, the ruler
+// setting of every column and the placement of the sheets in step:
+//
+// * at creation the ruler shows as the editor says (and so does every column), the scroll view
+//   becomes the editor's defilement, and one turn of the event loop later the sheets are placed,
+//   the first column takes the focus with the caret at the start of the text and the editor's
+//   caret state is refreshed;
+// * every change of the visible area's size places the sheets again (centred);
+// * at the end of a live magnification (pinch, Ctrl+wheel) the editor's zoom takes the scroll
+//   view's magnification and the sheets are placed again;
+// * actualiser() (called by itself when the editor signals regleVisibleChanged) brings the
+//   columns' and the scroll view's ruler in line with the editor's setting.
+//
+// The magnification is never set here from the editor's zoom: the editor's zoom command sets it
+// on the scroll view it holds as defilement.
+//
+//   VuePages pages(editeur);     // editeur: a QObject implementing EditeurPages
+//   layout->addWidget(&pages);   // it fills the space it is given
+
+#include <QPointer>
+#include <QWidget>
+
+class BarreRecherche;
+class EditeurPages;
+class PageScrollView;
+class Paginateur;
+
+class VuePages : public QWidget {
+    Q_OBJECT
+public:
+    // editeur must implement EditeurPages (held weakly; without it the view shows nothing).
+    explicit VuePages(QObject *editeur, QWidget *parent = nullptr);
+    ~VuePages() override;
+
+    PageScrollView *defilement() const { return m_defilement; }
+    // The find bar over the pages (Ctrl+F), placed above the content.
+    BarreRecherche *barreRecherche() const { return m_barre; }
+    // The one-time set-up after creation (sheets placed, focus, caret, caret state) has run.
+    bool miseEnPlaceFaite() const { return m_miseEnPlace; }
+
+public slots:
+    // Follows the editor's ruler setting: the columns' ruler when the Paginateur's differs, the
+    // scroll view's ruler (and then the sheets' placement) when it differs.
+    void actualiser();
+
+private:
+    EditeurPages *editeur() const;
+    Paginateur *paginateur() const;
+    void miseEnPlace();
+    void placerPages();
+
+    QPointer<QObject> m_editeur;
+    PageScrollView *m_defilement = nullptr;
+    BarreRecherche *m_barre = nullptr;
+    bool m_miseEnPlace = false;
+};
