@@ -1,5 +1,6 @@
 // The docx-dump tool: JSON of a document, read errors, --no-output.
 #include "FixturesDocx.h"
+#include "FixturesSimplifie.h"
 
 #include "common/TestSupport.h"
 
@@ -149,4 +150,53 @@ TEST_F(DocxDump, NoOutputPrintsNothing)
     EXPECT_TRUE(r.out.isEmpty());
     EXPECT_TRUE(r.err.isEmpty());
     EXPECT_EQ(testsupport::run(outil(), {}, 60000).exitCode, 64);
+}
+
+TEST_F(DocxDump, SimplifiedReaderTakesTheTypeFromTheExtension)
+{
+    struct Cas {
+        const char *nom;
+        QByteArray octets;
+        QString texte;
+        QJsonArray taille;
+        QJsonArray remarques;
+    } cas[] = {
+        {"lettre.rtf", QByteArray(R"({\rtf1\paperw12240\paperh15840 {\b Cher} ami\par})"), QStringLiteral("Cher ami\n"),
+         QJsonArray{612.0, 792.0}, QJsonArray()},
+        {"note.TXT", QByteArray("un\r\ndeux"), QStringLiteral("un\ndeux"), QJsonArray{595.3, 841.9}, QJsonArray()},
+        {"sans-extension", QByteArray("brut"), QStringLiteral("brut"), QJsonArray{595.3, 841.9}, QJsonArray()},
+        {"rapport.odt", fixtures::paquetOdt(fixtures::contenuOdt(QStringLiteral("<text:p>Rapport</text:p>"))),
+         QStringLiteral("Rapport\n"), QJsonArray{595.3, 841.9},
+         QJsonArray{QStringLiteral("Ouvert avec le lecteur simplifié : la mise en page peut différer de l'original.")}},
+    };
+    for (const Cas &c : cas) {
+        const auto r = testsupport::run(outil(), {QStringLiteral("--simplifie"), ecrire(c.nom, c.octets)}, 60000);
+        ASSERT_EQ(r.exitCode, 0) << c.nom << r.err.constData();
+        const QJsonObject o = QJsonDocument::fromJson(r.out).object();
+        EXPECT_EQ(o.size(), 15) << c.nom;
+        EXPECT_EQ(o.value(QStringLiteral("corps")).toObject().value(QStringLiteral("texte")).toString(), c.texte)
+            << c.nom;
+        EXPECT_EQ(o.value(QStringLiteral("format")).toObject().value(QStringLiteral("taille")).toArray(), c.taille)
+            << c.nom;
+        EXPECT_EQ(o.value(QStringLiteral("remarques")).toArray(), c.remarques) << c.nom;
+    }
+
+    const struct {
+        const char *nom;
+        QByteArray octets;
+        const char *ligne;
+    } erreurs[] = {
+        {"ancien.doc", QByteArray("pas un document"), "Doc 1: pas un document Word 97-2003\n"},
+        {"lettre.rtf", QByteArray("pas du RTF"), "Rtf 1: pas un fichier RTF\n"},
+        {"rapport.odt", QByteArray("pas un zip"), "Zip 1: pas un fichier zip\n"},
+    };
+    for (const auto &e : erreurs) {
+        const auto r = testsupport::run(outil(), {QStringLiteral("--simplifie"), ecrire(e.nom, e.octets)}, 60000);
+        EXPECT_EQ(r.exitCode, 2) << e.nom;
+        EXPECT_TRUE(r.out.isEmpty()) << e.nom;
+        EXPECT_EQ(r.err, QByteArray(e.ligne)) << e.nom;
+    }
+    // A .docx is read by the .docx reader unless asked otherwise.
+    const auto docx = testsupport::run(outil(), {ecrire("lettre.rtf.docx", QByteArray(R"({\rtf1 x})"))}, 60000);
+    EXPECT_EQ(docx.err, QByteArray("Zip 1: pas un fichier zip\n"));
 }

@@ -3,39 +3,64 @@
 //
 //   docx-dump FILE              JSON of the DocumentTexte on stdout, exit 0
 //   docx-dump --no-output FILE  reads and prints nothing (timing)
+//   docx-dump --simplifie FILE  reads an .odt, .rtf, .doc or plain-text file (the type from
+//                               its extension) with the simplified reader instead
 //   read error                  "<domain> <code>: <description>" on stderr, exit 2
 #include "tools/docx-dump/JsonDocument.h"
 
+#include "Word/import/LecteurSimplifie.h"
 #include "Word/modele/ErreurWord.h"
 #include "Word/lecteur/LecteurDocx.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QJsonDocument>
 
 #include <cstdio>
+
+namespace {
+
+// The document the app opens from that file with the simplified reader.
+DocumentTexte lireSimplifie(const QString &chemin)
+{
+    QFile f(chemin);
+    if (!f.open(QIODevice::ReadOnly))
+        throw ErreurWord(QStringLiteral("Fichier"), int(f.error()), texteWord("le fichier n’a pas pu être lu"));
+    if (f.size() > LecteurSimplifie::TailleMax)
+        throw ErreurWord(QStringLiteral("Texte"), LecteurSimplifie::CodeTropGrand, texteWord("fichier trop volumineux"));
+    const QByteArray octets = f.readAll();
+    const TypeTexteAttribue type = LecteurSimplifie::typeDeFichier(chemin);
+    return LecteurSimplifie::document(lireTexteAttribue(octets, type), type);
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     bool sortie = true;
+    bool simplifie = false;
     QString fichier;
+    const char *usage = "usage: docx-dump [--no-output] [--simplifie] FICHIER\n";
     const QStringList args = app.arguments().mid(1);
     for (const QString &a : args) {
         if (a == QLatin1String("--no-output"))
             sortie = false;
+        else if (a == QLatin1String("--simplifie"))
+            simplifie = true;
         else if (fichier.isEmpty() && !a.startsWith(QLatin1String("--")))
             fichier = a;
         else {
-            std::fprintf(stderr, "usage: docx-dump [--no-output] FICHIER\n");
+            std::fputs(usage, stderr);
             return 64;
         }
     }
     if (fichier.isEmpty()) {
-        std::fprintf(stderr, "usage: docx-dump [--no-output] FICHIER\n");
+        std::fputs(usage, stderr);
         return 64;
     }
     try {
-        const DocumentTexte document = LecteurDocx::lireFichier(fichier);
+        const DocumentTexte document = simplifie ? lireSimplifie(fichier) : LecteurDocx::lireFichier(fichier);
         if (sortie) {
             const QByteArray json = QJsonDocument(documentEnJson(document)).toJson(QJsonDocument::Indented);
             std::fwrite(json.constData(), 1, size_t(json.size()), stdout);
