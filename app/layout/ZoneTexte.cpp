@@ -3,6 +3,9 @@
 #include "app/layout/Paginateur.h"
 #include "app/layout/VerificationOrthographe.h"
 
+#include <QGraphicsSceneMouseEvent>
+#include <QGuiApplication>
+
 ZoneTexte::ZoneTexte(TextViewGroup *group, std::shared_ptr<TextContainer> container, QGraphicsItem *parent)
     : TextView(group, std::move(container), parent)
 {
@@ -10,9 +13,15 @@ ZoneTexte::ZoneTexte(TextViewGroup *group, std::shared_ptr<TextContainer> contai
     setSelectable(true);
     setAllowsUndo(true);
     setInsertionPointColor(QColor::fromRgbF(0.1, 0.1, 0.1, 1));
+    // The resize cursor over table column borders.
+    setAcceptHoverEvents(true);
 }
 
-ZoneTexte::~ZoneTexte() = default;
+ZoneTexte::~ZoneTexte()
+{
+    if (m_redimension)
+        QGuiApplication::restoreOverrideCursor();
+}
 
 ZoneTexteDelegue *ZoneTexte::delegueZone() const
 {
@@ -45,7 +54,24 @@ void ZoneTexte::mousePressEvent(QGraphicsSceneMouseEvent *event)
 {
     if (Paginateur *p = paginateur())
         p->selectionnerObjet(std::nullopt);
+    // A press on a table column border drags it instead of placing the caret.
+    if (event->button() == Qt::LeftButton && commencerRedimension(event->pos())) {
+        event->accept();
+        return;
+    }
     TextView::mousePressEvent(event);
+}
+
+void ZoneTexte::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)
+{
+    // The second press of a double click is a press too.
+    if (Paginateur *p = paginateur())
+        p->selectionnerObjet(std::nullopt);
+    if (event->button() == Qt::LeftButton && commencerRedimension(event->pos())) {
+        event->accept();
+        return;
+    }
+    TextView::mouseDoubleClickEvent(event);
 }
 
 void ZoneTexte::setContinuousSpellCheckingEnabled(bool enabled)

@@ -5,6 +5,7 @@
 // settings only through ZoneTexteDelegue, and reads them anew at every use.
 
 #include "app/layout/ZoneTexteDelegue.h"
+#include "platform/text/TextBlock.h"
 #include "platform/ui/TextView.h"
 
 #include <QDateTime>
@@ -109,6 +110,34 @@ public:
     // (a work counter: typing at the end of a long text reads a few units, not the whole text).
     static quint64 unitesExaminees();
 
+    // ---- table column widths --------------------------------------------------------------
+    // The pointer over the right border of a table cell shows the left-right resize cursor; a
+    // press there drags the border: the cells whose last column is the border's column grow by
+    // the distance moved and those starting in the next column shrink by it, live, never below
+    // LargeurCaseMin (the other side keeps following); a cell whose width is unset or a
+    // percentage moves from the width it shows. The release leaves one undo step "Largeur des
+    // colonnes", also when nothing moved, and the editor marks the document edited.
+    static constexpr double LargeurCaseMin = 18;
+    static QString actionLargeurColonnes();  // "Largeur des colonnes"
+    // Cell widths (content width, without paddings and borders) as their blocks store them.
+    using LargeursCases = QList<std::pair<std::shared_ptr<TextTableBlock>, TextBlock::Value>>;
+    struct Bordure {
+        std::shared_ptr<TextTableBlock> bloc;  // the cell whose right border it is
+        Range tableau;                         // the characters of its table
+    };
+    // The cell border under a point of the zone: less than 4 pt left or right of a cell's right
+    // edge and at most 2 pt above or below the cell, for the first cell of the table in text
+    // order that passes. The table is that of the character nearest the point; when that
+    // character lies in a table nested in a cell, the enclosing tables are tried after it.
+    // Only the part of a cell laid out in this zone counts.
+    std::optional<Bordure> bordureColonne(QPointF point) const;
+    // Sets the widths (absolute points, or as stored), lays the table out again when its range
+    // still lies in the text, registers the opposite step under "Largeur des colonnes" (undo and
+    // redo alternate between the two lists) and has the document marked edited.
+    void appliquerLargeurs(const LargeursCases &largeurs, const LargeursCases &opposees, Range tableau);
+    // A border is being dragged.
+    bool redimensionnementEnCours() const { return bool(m_redimension); }
+
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
     static QString actionPolice();        // "Police"
@@ -117,10 +146,29 @@ public:
 
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event) override;
+    bool sceneEvent(QEvent *event) override;
+    void hoverMoveEvent(QGraphicsSceneHoverEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QGraphicsSceneContextMenuEvent *event) override;
 
 private:
+    // The border drag: what the press found and the widths it started from.
+    struct Redimension {
+        double x0 = 0;
+        double dernierX = 0;
+        Range tableau;
+        LargeursCases avant;  // every cell of the table, as stored at the press
+        QList<std::pair<std::shared_ptr<TextTableBlock>, double>> gauche, droite;  // widths moved from
+    };
+    // Starts dragging the border under a press; false when there is none.
+    bool commencerRedimension(QPointF point);
+    void suivreRedimension(double x);
+    void terminerRedimension(double x);
+    void marquerModifie();
+
     void substituerTiret();
     void insertionStandard(const QString &text, Range replacementRange);
     bool suivreRemplacement(Range range, const QString &remplacement, const std::shared_ptr<const Revision> &revision);
@@ -140,4 +188,6 @@ private:
     bool m_enSuivi = false;
     // A tracked insertion accepted by the change check and not yet marked.
     std::optional<std::pair<Range, std::shared_ptr<const Revision>>> m_insertionEnAttente;
+    // The border drag under way (while the button is down).
+    std::unique_ptr<Redimension> m_redimension;
 };

@@ -1,6 +1,6 @@
 #pragma once
-// What a page column asks its controller (the editor) for its typing settings. The zone reads
-// each answer anew at every use and keeps no copy.
+// What a page column asks of its controller (the editor): its typing settings, read anew at
+// every use and never kept, and to mark the document edited.
 
 #include "app/layout/Raccourci.h"
 
@@ -18,4 +18,7 @@ public:
     virtual bool suiviModifications() const = 0;
     // The author name for new revisions.
     virtual QString auteur() const = 0;
+    // Marks the document edited after a change the text storage does not see (column widths of
+    // a table dragged in a column, their undo and redo).
+    virtual void marquerModifie() {}
 };

@@ -17,11 +17,12 @@ struct Feuilles {
     Paginateur p;
     PageScrollView vue{p.vueFeuilles()};
 
-    explicit Feuilles(const QString &texte, QSize taille = QSize(760, 900))
+    explicit Feuilles(const QString &texte, QSize taille = QSize(760, 900)) : Feuilles(documentDe(texte), taille) {}
+    explicit Feuilles(const DocumentTexte &document, QSize taille = QSize(760, 900))
     {
         p.setDelegueZones(&editeur);
         p.setAnnulationDocument(&annulation);
-        p.charger(documentDe(texte));
+        p.charger(document);
         vue.resize(taille);
         vue.show();
         QApplication::setActiveWindow(&vue);

@@ -6,9 +6,11 @@
 #include "FeuillesFixture.h"
 
 #include "app/layout/Orthographe.h"
+#include "app/layout/TableauTexte.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QFontDialog>
@@ -430,4 +432,372 @@ TEST(ZoneTexte, EditsMadeAroundTheColumnsAreCheckedToo)
     f.verifierVisible();
     EXPECT_TRUE(f.souligne(f.indexDe(QStringLiteral("documant"))));
     EXPECT_FALSE(f.souligne(0));
+}
+
+// ---- table column widths ------------------------------------------------------------------------
+
+namespace {
+
+// A cell of a test table: its grid place and its stored width (absolute points unless told).
+struct CaseTest {
+    int ligne = 0, colonne = 0, largeurCols = 1;
+    double largeur = 100;
+    TextBlock::ValueType type = TextBlock::Absolute;
+};
+
+std::shared_ptr<TextTableBlock> blocCase(const std::shared_ptr<TextTable> &table, const CaseTest &c)
+{
+    auto b = std::make_shared<TextTableBlock>(table, c.ligne, 1, c.colonne, c.largeurCols);
+    b->setContentWidth(c.largeur, c.type);
+    b->setWidth(5.4, TextBlock::Absolute, TextBlock::Padding);
+    b->setWidth(0.5, TextBlock::Absolute, TextBlock::Border);
+    b->setBorderColor(QColor(153, 153, 158));
+    return b;
+}
+
+AttributedString paragrapheDans(const QString &texte, const QList<std::shared_ptr<TextBlock>> &blocs)
+{
+    ParagraphStyle ps;
+    ps.textBlocks = blocs;
+    return AttributedString(texte + u'\n', corpsTexte().with(Attr::ParagraphStyle, ps));
+}
+
+// A table of one paragraph per cell ("L0C1" …), inside the blocks `autour` (a cell of an
+// enclosing table) when given.
+struct Grille {
+    std::shared_ptr<TextTable> table = std::make_shared<TextTable>();
+    QList<std::shared_ptr<TextTableBlock>> cases;  // text order
+    MutableAttributedString texte;
+
+    Grille(const QList<CaseTest> &cs, const QList<std::shared_ptr<TextBlock>> &autour = {})
+    {
+        int colonnes = 0;
+        for (const CaseTest &c : cs)
+            colonnes = std::max(colonnes, c.colonne + c.largeurCols);
+        table->setNumberOfColumns(colonnes);
+        for (const CaseTest &c : cs) {
+            cases.append(blocCase(table, c));
+            QList<std::shared_ptr<TextBlock>> blocs = autour;
+            blocs.append(cases.last());
+            texte.append(paragrapheDans(QStringLiteral("L%1C%2").arg(c.ligne).arg(c.colonne), blocs));
+        }
+    }
+    QList<double> largeurs() const
+    {
+        QList<double> r;
+        for (const auto &b : cases)
+            r.append(b->contentWidth());
+        return r;
+    }
+};
+
+DocumentTexte documentTableau(const AttributedString &tableau)
+{
+    MutableAttributedString m(tableau);
+    m.append(QStringLiteral("Après le tableau.\n"), corpsTexte());
+    DocumentTexte d;
+    d.corps = m.copy();
+    return d;
+}
+
+// Pages whose text starts with a table, and the gestures on its borders.
+struct Tableau : Feuilles {
+    explicit Tableau(const AttributedString &texte) : Feuilles(documentTableau(texte)) {}
+
+    // The laid-out border box of a cell in the first column of the first page.
+    QRectF boite(const std::shared_ptr<TextTableBlock> &b)
+    {
+        for (int i = 0; i < p.texte().length(); ++i)
+            if (TableauTexte::blocCase(p.texte(), i) == b)
+                return p.mise().boundsRectForTextBlock(b.get(), Range(i, 1), zone()->textContainer());
+        return QRectF();
+    }
+    // A point on a cell's right border, in the zone's coordinates.
+    QPointF bord(const std::shared_ptr<TextTableBlock> &b) { return QPointF(boite(b).right(), boite(b).center().y()); }
+    QPoint ecran(QPointF pointZone) { return vue.mapFromScene(zone()->mapToScene(pointZone)); }
+    // Presses on a cell's right border, moves by dx in two steps and releases there.
+    void glisser(const std::shared_ptr<TextTableBlock> &b, int dx)
+    {
+        const QPoint depart = ecran(bord(b));
+        QTest::mousePress(vue.viewport(), Qt::LeftButton, Qt::NoModifier, depart);
+        QTest::mouseMove(vue.viewport(), depart + QPoint(dx / 2, 3));
+        QTest::mouseMove(vue.viewport(), depart + QPoint(dx, 0));
+        QTest::mouseRelease(vue.viewport(), Qt::LeftButton, Qt::NoModifier, depart + QPoint(dx, 0));
+        traiterEvenements();
+    }
+};
+
+QString enTexte(const QList<double> &l)
+{
+    QStringList r;
+    for (double v : l)
+        r.append(QString::number(v));
+    return r.join(u' ');
+}
+
+bool memesLargeurs(const QList<double> &a, const QList<double> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int i = 0; i < a.size(); ++i)
+        if (std::abs(a[i] - b[i]) > 1e-6)
+            return false;
+    return true;
+}
+
+}  // namespace
+
+TEST(LargeurColonnes, DraggingABorderResizesTheCellsOnItsTwoSides)
+{
+    struct Cas {
+        const char *nom;
+        QList<CaseTest> cases;
+        int bord;  // the cell (text order) whose right border is dragged
+        int dx;
+        QList<double> attendu;
+    };
+    const QList<CaseTest> troisSurDeux = {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}};
+    // Row 0: one cell over the first two columns, then one; row 1: three cells.
+    const QList<CaseTest> fusion = {{0, 0, 2, 211.8}, {0, 2}, {1, 0}, {1, 1}, {1, 2}};
+    const Cas cas[] = {
+        {"first border of three columns", troisSurDeux, 0, 20, {120, 80, 100, 120, 80, 100}},
+        {"the same border from the second row", troisSurDeux, 3, -30, {70, 130, 100, 70, 130, 100}},
+        {"right border of the last column: the table grows", troisSurDeux, 2, 30, {100, 100, 130, 100, 100, 130}},
+        {"right border of the last column: the table shrinks", troisSurDeux, 5, -40, {100, 100, 60, 100, 100, 60}},
+        {"a cell over two columns is a left cell of the border after them", fusion, 3, 20,
+         {231.8, 80, 100, 120, 80}},
+        {"and is not touched by the border between them", fusion, 2, 20, {211.8, 100, 120, 80, 100}},
+        {"the left cells stop at 18 pt, the right ones grow by the whole move",
+         {{0, 0, 1, 40}, {0, 1}, {1, 0, 1, 40}, {1, 1}}, 0, -100, {18, 200, 18, 200}},
+        {"and the right cells stop at 18 pt too", {{0, 0}, {0, 1, 1, 40}}, 0, 100, {200, 18}},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        Grille g(c.cases);
+        Tableau f(g.texte.copy());
+        const double bordAvant = f.boite(g.cases[c.bord]).right();
+        f.glisser(g.cases[c.bord], c.dx);
+        EXPECT_TRUE(memesLargeurs(g.largeurs(), c.attendu)) << enTexte(g.largeurs());
+        for (const auto &b : g.cases)
+            EXPECT_EQ(b->contentWidthValueType(), TextBlock::Absolute);
+        // One undo step, the document marked edited, and the layout follows the border.
+        EXPECT_EQ(f.annulation.undoActionName(), ZoneTexte::actionLargeurColonnes());
+        EXPECT_EQ(f.annulation.undoActionName(), QStringLiteral("Largeur des colonnes"));
+        EXPECT_EQ(f.annulation.undoCount(), 1);
+        EXPECT_EQ(f.editeur.modifications, 1);
+        const double attenduBord = bordAvant + c.attendu[c.bord] - Grille(c.cases).cases[c.bord]->contentWidth();
+        EXPECT_NEAR(f.boite(g.cases[c.bord]).right(), attenduBord, 0.01);
+        // The press was the drag's: the caret stayed where it was.
+        EXPECT_EQ(f.zone()->selectedRange(), Range(0, 0));
+        EXPECT_FALSE(f.zone()->redimensionnementEnCours());
+    }
+}
+
+TEST(LargeurColonnes, UndoAndRedoAlternateBetweenThePressAndTheRelease)
+{
+    // The first column's width is a percentage in one row and unset in the other: the drag
+    // starts from the width they show, and undo gives back what was stored, kind included.
+    Grille g({{0, 0, 1, 25, TextBlock::Percentage}, {0, 1, 1, 150}, {1, 0, 1, 0}, {1, 1, 1, 150}});
+    Tableau f(g.texte.copy());
+    const QRectF avant = f.boite(g.cases[0]);
+    const double montre = avant.width() - 11.8;
+    ASSERT_GT(montre, 30);
+    f.glisser(g.cases[0], 12);
+    EXPECT_NEAR(g.cases[0]->contentWidth(), montre + 12, 1e-6);
+    EXPECT_NEAR(g.cases[2]->contentWidth(), montre + 12, 1e-6);
+    EXPECT_NEAR(f.boite(g.cases[0]).right(), avant.right() + 12, 0.01);
+    const QList<double> relache = g.largeurs();
+    EXPECT_EQ(f.editeur.modifications, 1);
+
+    auto verifierPression = [&] {
+        EXPECT_EQ(g.cases[0]->contentWidth(), 25);
+        EXPECT_EQ(g.cases[0]->contentWidthValueType(), TextBlock::Percentage);
+        EXPECT_EQ(g.cases[2]->contentWidth(), 0);
+        EXPECT_EQ(g.cases[2]->contentWidthValueType(), TextBlock::Absolute);
+        EXPECT_EQ(g.cases[1]->contentWidth(), 150);
+        EXPECT_EQ(g.cases[3]->contentWidth(), 150);
+        EXPECT_NEAR(f.boite(g.cases[0]).right(), avant.right(), 0.01);
+    };
+    f.zone()->undo();
+    traiterEvenements();
+    verifierPression();
+    EXPECT_EQ(f.annulation.redoActionName(), ZoneTexte::actionLargeurColonnes());
+    EXPECT_EQ(f.editeur.modifications, 2);
+    f.zone()->redo();
+    traiterEvenements();
+    EXPECT_EQ(g.largeurs(), relache);
+    EXPECT_NEAR(f.boite(g.cases[0]).right(), avant.right() + 12, 0.01);
+    EXPECT_EQ(f.annulation.undoActionName(), ZoneTexte::actionLargeurColonnes());
+    EXPECT_EQ(f.editeur.modifications, 3);
+    f.zone()->undo();
+    traiterEvenements();
+    verifierPression();
+    EXPECT_EQ(f.editeur.modifications, 4);
+    EXPECT_FALSE(f.annulation.canUndo());
+}
+
+TEST(LargeurColonnes, APressWithoutMovingIsStillAStep)
+{
+    Grille g({{0, 0}, {0, 1}});
+    Tableau f(g.texte.copy());
+    f.zone()->setSelectedRange(Range(2, 0));
+    const QPoint p = f.ecran(f.bord(g.cases[0]));
+    QTest::mouseClick(f.vue.viewport(), Qt::LeftButton, Qt::NoModifier, p);
+    traiterEvenements();
+    EXPECT_EQ(g.largeurs(), (QList<double>{100, 100}));
+    EXPECT_EQ(f.annulation.undoCount(), 1);
+    EXPECT_EQ(f.annulation.undoActionName(), ZoneTexte::actionLargeurColonnes());
+    EXPECT_EQ(f.editeur.modifications, 1);
+    EXPECT_EQ(f.zone()->selectedRange(), Range(2, 0));
+    // A double click there is two presses on the border, never a word selection.
+    QTest::mouseDClick(f.vue.viewport(), Qt::LeftButton, Qt::NoModifier, p);
+    traiterEvenements();
+    EXPECT_EQ(f.zone()->selectedRange(), Range(2, 0));
+    EXPECT_EQ(g.largeurs(), (QList<double>{100, 100}));
+    // Away from a border a press places the caret, as ever.
+    const QRectF texteCase = f.boite(g.cases[1]);
+    QTest::mouseClick(f.vue.viewport(), Qt::LeftButton, Qt::NoModifier, f.ecran(texteCase.center() - QPointF(30, 0)));
+    traiterEvenements();
+    EXPECT_TRUE(f.zone()->selectedRange().location >= 5 && f.zone()->selectedRange().location <= 9)
+        << f.zone()->selectedRange();
+    EXPECT_EQ(f.annulation.undoActionName(), ZoneTexte::actionLargeurColonnes());
+}
+
+TEST(LargeurColonnes, WhereTheBorderIsFoundAndTheCursorItShows)
+{
+    Grille g({{0, 0}, {0, 1}, {1, 0}, {1, 1}});
+    Tableau f(g.texte.copy());
+    ZoneTexte *z = f.zone();
+    const QRectF r = f.boite(g.cases[0]);
+    ASSERT_FALSE(r.isNull());
+    EXPECT_NEAR(r.top(), 0, 0.01);
+    struct Cas {
+        QPointF point;
+        bool trouve;
+    };
+    const double x = r.right(), y = r.center().y();
+    const Cas cas[] = {
+        {{x, y}, true},
+        {{x + 3.9, y}, true},
+        {{x + 4, y}, false},
+        {{x - 3.9, y}, true},
+        {{x - 4, y}, false},
+        {{x, r.top() - 2}, true},
+        {{x, r.top() - 2.1}, false},
+        {{r.left() + 20, y}, false},
+    };
+    for (const Cas &c : cas) {
+        const auto b = z->bordureColonne(c.point);
+        EXPECT_EQ(b.has_value(), c.trouve) << c.point.x() - x << ", " << c.point.y() - r.top();
+        if (b && c.trouve) {
+            EXPECT_EQ(b->bloc, g.cases[0]);
+            EXPECT_EQ(b->tableau, Range(0, 20));
+        }
+    }
+    // Outside any table there is no border; the right border of the second row's first cell
+    // is its own.
+    EXPECT_FALSE(z->bordureColonne(f.boite(g.cases[3]).bottomLeft() + QPointF(30, 20)));
+    EXPECT_EQ(z->bordureColonne(f.bord(g.cases[2]))->bloc, g.cases[2]);
+
+    // The pointer over a border shows the left-right resize cursor, elsewhere the text cursor.
+    QTest::mouseMove(f.vue.viewport(), f.ecran(f.bord(g.cases[2])));
+    traiterEvenements();
+    EXPECT_EQ(z->cursor().shape(), Qt::SplitHCursor);
+    QTest::mouseMove(f.vue.viewport(), f.ecran(r.center()));
+    traiterEvenements();
+    EXPECT_EQ(z->cursor().shape(), Qt::IBeamCursor);
+    // During a drag it stays, wherever the pointer goes; after the release it is gone.
+    const QPoint p = f.ecran(f.bord(g.cases[0]));
+    QTest::mousePress(f.vue.viewport(), Qt::LeftButton, Qt::NoModifier, p);
+    ASSERT_TRUE(QGuiApplication::overrideCursor());
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::SplitHCursor);
+    EXPECT_TRUE(z->redimensionnementEnCours());
+    QTest::mouseMove(f.vue.viewport(), p + QPoint(40, 30));
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::SplitHCursor);
+    QTest::mouseRelease(f.vue.viewport(), Qt::LeftButton, Qt::NoModifier, p + QPoint(40, 30));
+    EXPECT_FALSE(QGuiApplication::overrideCursor());
+    EXPECT_FALSE(z->redimensionnementEnCours());
+    EXPECT_TRUE(memesLargeurs(g.largeurs(), {140, 60, 140, 60})) << enTexte(g.largeurs());
+}
+
+TEST(LargeurColonnes, APressOnABorderDeselectsTheFloatingObjectToo)
+{
+    Grille g({{0, 0}, {0, 1}});
+    Tableau f(g.texte.copy());
+    const QUuid id = QUuid::createUuid();
+    f.p.selectionnerObjet(id);
+    f.glisser(g.cases[0], 10);
+    EXPECT_FALSE(f.p.objetSelectionne.has_value());
+    EXPECT_TRUE(memesLargeurs(g.largeurs(), {110, 90})) << enTexte(g.largeurs());
+}
+
+TEST(LargeurColonnes, ATableNestedInACellHasItsOwnBorders)
+{
+    // Outer table of two columns; its first cell holds a table of two columns, then a paragraph.
+    auto exterieure = std::make_shared<TextTable>();
+    exterieure->setNumberOfColumns(2);
+    auto e0 = blocCase(exterieure, {0, 0, 1, 200});
+    auto e1 = blocCase(exterieure, {0, 1, 1, 200});
+    Grille interieure({{0, 0, 1, 60}, {0, 1, 1, 60}}, {e0});
+    MutableAttributedString texte(interieure.texte.copy());
+    texte.append(paragrapheDans(QStringLiteral("fin de case"), {e0}));
+    texte.append(paragrapheDans(QStringLiteral("voisine"), {e1}));
+    Tableau f(texte.copy());
+    const int tailleInterieure = interieure.texte.length();  // "L0C0\nL0C1\n"
+    const int tailleExterieure = tailleInterieure + 12 + 8;
+
+    // Reading: the innermost table first, the enclosing one holds it whole.
+    const std::optional<TableauTexte> i = TableauTexte::lire(f.p.texte(), 1);
+    ASSERT_TRUE(i);
+    EXPECT_EQ(i->table, interieure.table);
+    EXPECT_EQ(i->plage, Range(0, tailleInterieure));
+    ASSERT_EQ(i->cases.size(), 2);
+    EXPECT_EQ(i->cases[1].bloc, interieure.cases[1]);
+    EXPECT_EQ(i->lignes, 1);
+    EXPECT_EQ(TableauTexte::tablesA(f.p.texte(), 1), (QList<std::shared_ptr<TextTable>>{interieure.table, exterieure}));
+    const std::optional<TableauTexte> e = TableauTexte::lire(f.p.texte(), 1, exterieure);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->plage, Range(0, tailleExterieure));
+    ASSERT_EQ(e->cases.size(), 2);
+    EXPECT_EQ(e->cases[0].bloc, e0);
+    EXPECT_EQ(e->cases[1].bloc, e1);
+    EXPECT_FALSE(TableauTexte::lire(f.p.texte(), tailleExterieure + 2).has_value());
+    EXPECT_FALSE(TableauTexte::blocCase(AttributedString(), 0));
+
+    // The inner border moves the inner cells only.
+    f.glisser(interieure.cases[0], 15);
+    EXPECT_TRUE(memesLargeurs(interieure.largeurs(), {75, 45})) << enTexte(interieure.largeurs());
+    EXPECT_EQ(e0->contentWidth(), 200);
+    EXPECT_EQ(e1->contentWidth(), 200);
+    // The outer border, also beside the inner table, moves the outer cells only.
+    const QRectF boiteInterieure = f.boite(interieure.cases[1]);
+    const QPointF bordExterieur(f.boite(e0).right(), boiteInterieure.center().y());
+    const auto b = f.zone()->bordureColonne(bordExterieur);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->bloc, e0);
+    EXPECT_EQ(b->tableau, Range(0, tailleExterieure));
+    f.glisser(e0, -20);
+    EXPECT_NEAR(e0->contentWidth(), 180, 1e-6);
+    EXPECT_NEAR(e1->contentWidth(), 220, 1e-6);
+    EXPECT_TRUE(memesLargeurs(interieure.largeurs(), {75, 45})) << enTexte(interieure.largeurs());
+    f.zone()->undo();
+    EXPECT_EQ(e0->contentWidth(), 200);
+    EXPECT_TRUE(memesLargeurs(interieure.largeurs(), {75, 45})) << enTexte(interieure.largeurs());
+}
+
+TEST(LargeurColonnes, UndoAfterTheTableLeftTheTextStillSetsTheWidths)
+{
+    Grille g({{0, 0}, {0, 1}});
+    Tableau f(g.texte.copy());
+    f.glisser(g.cases[0], 25);
+    ASSERT_TRUE(memesLargeurs(g.largeurs(), {125, 75})) << enTexte(g.largeurs());
+    // The text shrinks behind the undo manager's back (as a file reloaded over it would).
+    f.p.texte().replaceCharacters(Range(0, f.p.texte().length()), QStringLiteral("x\n"));
+    traiterEvenements();
+    f.annulation.undo();
+    traiterEvenements();
+    EXPECT_EQ(g.largeurs(), (QList<double>{100, 100}));
+    EXPECT_EQ(f.p.texte().string(), QStringLiteral("x\n"));
+    f.annulation.redo();
+    EXPECT_TRUE(memesLargeurs(g.largeurs(), {125, 75})) << enTexte(g.largeurs());
 }

@@ -1,0 +1,45 @@
+#pragma once
+// A table of the body text as the page columns read it: the cell block at a character, and a
+// table around a character with its range and its cells in text order. Tables are the text
+// blocks of the paragraph styles: a cell is "the paragraphs whose last text block is the same
+// TextTableBlock object", and a table nested in a cell puts its own cell block after the
+// enclosing one.
+//
+//   if (auto t = TableauTexte::lire(texte, index)) {
+//       t->plage;                 // the paragraphs of the table, nested tables included
+//       t->cases.first().bloc;    // its first cell, the object the paragraph styles hold
+//   }
+
+#include "platform/text/AttributedString.h"
+#include "platform/text/TextBlock.h"
+
+#include <QList>
+#include <memory>
+#include <optional>
+
+struct TableauTexte {
+    struct Case {
+        std::shared_ptr<TextTableBlock> bloc;
+        Range premierePlage;  // its first run of one paragraph style
+    };
+
+    std::shared_ptr<TextTable> table;
+    // From the start of its first paragraph to the end of its last one. A paragraph belongs to
+    // the table when any of its text blocks is a cell of it, so the paragraphs of tables nested
+    // in its cells are inside.
+    Range plage;
+    // Its cells (the distinct blocks that are the last text block of a paragraph), in text order.
+    QList<Case> cases;
+    int lignes = 0;  // the largest starting row plus row span
+
+    // The innermost cell block at index (clamped to the last character); null for an empty
+    // text, a character without a paragraph style or blocks, or a last block that is no cell.
+    static std::shared_ptr<TextTableBlock> blocCase(const AttributedString &texte, int index);
+    // The table of the innermost cell at index; none outside a table.
+    static std::optional<TableauTexte> lire(const AttributedString &texte, int index);
+    // The given table around index (one of tablesA); none when index lies outside it.
+    static std::optional<TableauTexte> lire(const AttributedString &texte, int index,
+                                            const std::shared_ptr<TextTable> &table);
+    // The tables the character at index lies in, innermost first (empty when none).
+    static QList<std::shared_ptr<TextTable>> tablesA(const AttributedString &texte, int index);
+};
