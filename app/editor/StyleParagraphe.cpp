@@ -187,6 +187,7 @@ StyleDocument superposer(StyleDocument base, const StyleDocument &def, const QSt
     reprendre(base.apres, def.apres);
     reprendre(base.interligne, def.interligne);
     reprendre(base.retraitGauche, def.retraitGauche);
+    reprendre(base.retraitDroit, def.retraitDroit);
     reprendre(base.premiereLigne, def.premiereLigne);
     base.parent.reset();
     return base;

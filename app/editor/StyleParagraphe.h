@@ -80,6 +80,6 @@ const QString &tableDesMatieres();
 // The complete style of an id among a document's styles (the first entry of an id counts):
 // the built-in definition of a built-in id, else the resolution of the parent, else body text,
 // overlaid with the document's own definition where it sets a field. The result has every
-// field set and no parent. A chain of parents that comes back to a style already on it is cut
+// field set (but the right indent, which only a document's definitions give) and no parent. A chain of parents that comes back to a style already on it is cut
 // there: the style that closes the loop is resolved on body text, as a style that names itself.
 StyleDocument resoudreStyle(const QList<StyleDocument> &styles, const QString &id);

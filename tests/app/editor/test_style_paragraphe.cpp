@@ -151,6 +151,7 @@ TEST(ResolutionStyle, DocumentDefinitionsOverBuiltInsAndParents)
     heading1.taille = 20;
     StyleDocument heading2 = style(QStringLiteral("Heading2"), QStringLiteral("Mon titre 2"));
     heading2.italique = true;
+    heading2.retraitDroit = 12;
     StyleDocument perso = style(QStringLiteral("Perso1"), QStringLiteral("Perso"), QStringLiteral("Heading2"));
     perso.couleur = QColor(Qt::red);
     StyleDocument normalAvecParent = style(QStringLiteral("Normal"), QString(), QStringLiteral("Title"));
@@ -171,12 +172,13 @@ TEST(ResolutionStyle, DocumentDefinitionsOverBuiltInsAndParents)
     EXPECT_EQ(resoudreStyle(styles, QStringLiteral("Heading1")), attendu);
     EXPECT_EQ(resoudreStyle(styles, QStringLiteral("Heading1")).couleur, std::optional<QColor>(rgb(0.12, 0.2, 0.29)));
 
-    // Perso1 on Heading2 in red: Heading2 as the document has it, then red; no parent; the
-    // first definition of Perso1 counts.
+    // Perso1 on Heading2 in red: Heading2 as the document has it (right indent included), then
+    // red; no parent; the first definition of Perso1 counts.
     attendu = StyleParagraphe(StyleParagraphe::titre2).definition();
     attendu.id = QStringLiteral("Perso1");
     attendu.nom = QStringLiteral("Perso");
     attendu.italique = true;
+    attendu.retraitDroit = 12;
     attendu.couleur = QColor(Qt::red);
     EXPECT_EQ(resoudreStyle(styles, QStringLiteral("Perso1")), attendu);
 
