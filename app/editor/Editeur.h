@@ -1,0 +1,376 @@
+#pragma once
+// The controller of one open document. The document window makes it once from the document
+// read or built for it; it creates the document's Paginateur, loads the document into it and
+// keeps it for its whole life. Its observable properties are what the window's views show:
+// the formatting at the caret, the counts, the current page, the magnification, which sheet or
+// panel is open, the selected object, the comment and link under the caret. Its commands turn
+// what the user asks for into edits of the Paginateur's text and page model, each one undo step
+// with a French action name, and refresh that state.
+//
+//   Editeur editeur(document);                 // loaded, laid out, counted
+//   VuePages pages(&editeur);                  // the pages on screen
+//   QObject::connect(&editeur, &Editeur::grasChanged, barre, …);
+//   DocumentTexte copie = editeur.documentTexte();   // for saving, on any thread
+//
+// Observable properties follow Observable.h: a Q_PROPERTY whose signal fires only when an
+// assignment changes the value. The commands are grouped by kind in their own files beside
+// Editeur.cpp (EditeurEtat.cpp: caret state and the services every command uses;
+// EditeurTexte.cpp: putting text into the body).
+//
+// Everything runs on the main thread. The text zones, the Paginateur's callbacks and the
+// selection observer refer to the editor weakly; whoever made it owns it.
+
+#include "app/editor/ComptageTexte.h"
+#include "app/editor/EditionMarge.h"
+#include "app/editor/StyleParagraphe.h"
+#include "app/layout/EditeurPages.h"
+#include "app/layout/Paginateur.h"
+#include "app/layout/ZoneTexteDelegue.h"
+
+#include <QColor>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QUrl>
+#include <QUuid>
+#include <functional>
+#include <optional>
+
+class PageScrollView;
+class Reglages;
+class UserDefaults;
+class ZoneMarge;
+class ZoneTexte;
+
+class Editeur : public QObject, public EditeurPages, public ZoneTexteDelegue {
+    Q_OBJECT
+public:
+    // The tabs of the settings column.
+    enum class OngletInspecteur { format, document };
+    Q_ENUM(OngletInspecteur)
+    // The sub-tabs of the text settings.
+    enum class OngletTexte { style, disposition, plus };
+    Q_ENUM(OngletTexte)
+
+private:
+    // ---- observable state ------------------------------------------------------------------------
+    Q_PROPERTY(std::optional<StyleParagraphe> style READ style WRITE setStyle NOTIFY styleChanged)
+    Q_PROPERTY(std::optional<QString> styleId READ styleId WRITE setStyleId NOTIFY styleIdChanged)
+    Q_PROPERTY(std::optional<QString> styleNom READ styleNom WRITE setStyleNom NOTIFY styleNomChanged)
+    Q_PROPERTY(bool gras READ gras WRITE setGras NOTIFY grasChanged)
+    Q_PROPERTY(bool italique READ italique WRITE setItalique NOTIFY italiqueChanged)
+    Q_PROPERTY(bool souligne READ souligne WRITE setSouligne NOTIFY souligneChanged)
+    Q_PROPERTY(bool barre READ barre WRITE setBarre NOTIFY barreChanged)
+    Q_PROPERTY(std::optional<QColor> couleurTexte READ couleurTexte WRITE setCouleurTexte NOTIFY couleurTexteChanged)
+    Q_PROPERTY(std::optional<QColor> surlignage READ surlignage WRITE setSurlignage NOTIFY surlignageChanged)
+    Q_PROPERTY(QString famille READ famille WRITE setFamille NOTIFY familleChanged)
+    Q_PROPERTY(double taille READ taille WRITE setTaille NOTIFY tailleChanged)
+    Q_PROPERTY(TextAlignment alignement READ alignement WRITE setAlignement NOTIFY alignementChanged)
+    Q_PROPERTY(std::optional<bool> listeActive READ listeActive WRITE setListeActive NOTIFY listeActiveChanged)
+    Q_PROPERTY(double interligne READ interligne WRITE setInterligne NOTIFY interligneChanged)
+    Q_PROPERTY(bool dansTableau READ dansTableau WRITE setDansTableau NOTIFY dansTableauChanged)
+    Q_PROPERTY(bool imageSelectionnee READ imageSelectionnee WRITE setImageSelectionnee NOTIFY imageSelectionneeChanged)
+    Q_PROPERTY(int mots READ mots WRITE setMots NOTIFY motsChanged)
+    Q_PROPERTY(int caracteres READ caracteres WRITE setCaracteres NOTIFY caracteresChanged)
+    Q_PROPERTY(int nombrePages READ nombrePages WRITE setNombrePages NOTIFY nombrePagesChanged)
+    Q_PROPERTY(int pageCourante READ pageCourante WRITE setPageCourante NOTIFY pageCouranteChanged)
+    Q_PROPERTY(double zoom READ zoom WRITE setZoom NOTIFY zoomChanged)
+    Q_PROPERTY(QStringList remarques READ remarques WRITE setRemarques NOTIFY remarquesChanged)
+    Q_PROPERTY(std::optional<QString> noteEnCours READ noteEnCours WRITE setNoteEnCours NOTIFY noteEnCoursChanged)
+    Q_PROPERTY(bool retoucheEnCours READ retoucheEnCours WRITE setRetoucheEnCours NOTIFY retoucheEnCoursChanged)
+    Q_PROPERTY(std::optional<QString> avisImage READ avisImage WRITE setAvisImage NOTIFY avisImageChanged)
+    Q_PROPERTY(bool creationImage READ creationImage WRITE setCreationImage NOTIFY creationImageChanged)
+    Q_PROPERTY(QString ideeImage READ ideeImage WRITE setIdeeImage NOTIFY ideeImageChanged)
+    Q_PROPERTY(bool editionEntetePied READ editionEntetePied WRITE setEditionEntetePied NOTIFY editionEntetePiedChanged)
+    Q_PROPERTY(bool editionMiseEnPage READ editionMiseEnPage WRITE setEditionMiseEnPage NOTIFY editionMiseEnPageChanged)
+    Q_PROPERTY(bool editionParagraphe READ editionParagraphe WRITE setEditionParagraphe NOTIFY editionParagrapheChanged)
+    Q_PROPERTY(bool editionNotes READ editionNotes WRITE setEditionNotes NOTIFY editionNotesChanged)
+    Q_PROPERTY(bool editionStyles READ editionStyles WRITE setEditionStyles NOTIFY editionStylesChanged)
+    Q_PROPERTY(bool editionLien READ editionLien WRITE setEditionLien NOTIFY editionLienChanged)
+    Q_PROPERTY(bool editionBlocs READ editionBlocs WRITE setEditionBlocs NOTIFY editionBlocsChanged)
+    Q_PROPERTY(bool nouveauCommentaire READ nouveauCommentaire WRITE setNouveauCommentaire NOTIFY nouveauCommentaireChanged)
+    Q_PROPERTY(bool panneauCommentaires READ panneauCommentaires WRITE setPanneauCommentaires NOTIFY panneauCommentairesChanged)
+    Q_PROPERTY(std::optional<OngletInspecteur> inspecteur READ inspecteur WRITE setInspecteur NOTIFY inspecteurChanged)
+    Q_PROPERTY(OngletTexte ongletTexte READ ongletTexte WRITE setOngletTexte NOTIFY ongletTexteChanged)
+    Q_PROPERTY(bool suiviModifications READ suiviModifications WRITE setSuiviModifications NOTIFY suiviModificationsChanged)
+    Q_PROPERTY(std::optional<QUuid> objetSelectionne READ objetSelectionne WRITE setObjetSelectionne NOTIFY objetSelectionneChanged)
+    Q_PROPERTY(std::optional<int> commentaireSousCurseur READ commentaireSousCurseur WRITE setCommentaireSousCurseur NOTIFY commentaireSousCurseurChanged)
+    Q_PROPERTY(int nombreCommentaires READ nombreCommentaires WRITE setNombreCommentaires NOTIFY nombreCommentairesChanged)
+    Q_PROPERTY(int nombreRevisions READ nombreRevisions WRITE setNombreRevisions NOTIFY nombreRevisionsChanged)
+    Q_PROPERTY(std::optional<QUrl> lienSousCurseur READ lienSousCurseur WRITE setLienSousCurseur NOTIFY lienSousCurseurChanged)
+    Q_PROPERTY(bool regleVisible READ regleVisible WRITE setRegleVisible NOTIFY regleVisibleChanged)
+
+public:
+    // Magnification limits of the pages.
+    static constexpr double ZoomMin = 0.3;
+    static constexpr double ZoomMax = 4.0;
+    // Duration of an animated zoom change, milliseconds (none when motion is reduced).
+    static constexpr int DureeZoom = 250;
+
+    // Builds the editor of a document: the Paginateur loaded and laid out, the ruler setting read
+    // from the user defaults, the typing attributes of an empty document set to body text, the
+    // text counted and the caret state read. Cannot fail.
+    explicit Editeur(const DocumentTexte &document, QObject *parent = nullptr);
+    // The same on given settings and user defaults (both must outlive the editor).
+    Editeur(const DocumentTexte &document, Reglages &reglages, UserDefaults &defaults, QObject *parent = nullptr);
+    ~Editeur() override;
+
+    // ---- what the window and the commands hold -------------------------------------------------------
+    Paginateur *paginateur() const override { return const_cast<Paginateur *>(&m_paginateur); }
+    // The scroll view of the pages (weak; null when none), set by the pages view.
+    PageScrollView *defilement() const override;
+    void setDefilement(PageScrollView *vue) override;
+    // The in-place header or footer editor that is open (null when none).
+    ZoneMarge *margeEnCours() const { return m_marges.margeEnCours(); }
+    // Opens the in-place editor of a sheet's header band (bas false) or footer band (bas true).
+    void editerMarge(int page, bool bas);
+
+    // ---- the document ------------------------------------------------------------------------------
+    // A snapshot of the document for saving: a new DocumentTexte whose texts (body, headers,
+    // footers, notes, text boxes) and comments are copies of their own, sharing no storage
+    // with what the editor goes on changing, so another thread may write it to a file. No
+    // import remarks, nothing of the window's state.
+    DocumentTexte documentTexte() const;
+    // Marks the document edited: the document that shows this editor hears documentModifie.
+    void marquerModifie();
+
+    // ---- magnification -----------------------------------------------------------------------------
+    // zoom becomes x within ZoomMin…ZoomMax; the scroll view, when there is one, goes to it about
+    // the centre of what it shows (animated unless motion is reduced) and the sheets are placed
+    // when it starts and again when it ends.
+    void changerZoom(double x);
+
+    // ---- counts ------------------------------------------------------------------------------------
+    // Words and characters of the whole body text into mots and caracteres (only the paragraphs
+    // edited since the last count are counted again).
+    void compterMots();
+    const ComptageTexte &comptage() const { return m_comptage; }
+
+    // ---- caret state and the services of every command (EditeurEtat.cpp) --------------------------
+    // The first zone that has the keyboard focus, else the first zone; null without zones.
+    ZoneTexte *zoneActive() const;
+    // Reads the formatting at the selection (or the typing attributes) and the caret's place
+    // into the observable state.
+    void actualiserEtat() override;
+    // The paragraphs the selection touches ((0, 0) for an empty text or without a zone).
+    Range paragraphesSelectionnes() const;
+
+    // ---- putting text in the body (EditeurTexte.cpp) -------------------------------------------------
+    // texte in place of the selection as one undo step named nom, through the zone's own change
+    // check (tracked while changes are tracked); the caret ends after it.
+    void insererTexte(const AttributedString &texte, const QString &nom);
+    // The same over plage; then the caret goes to the start of plage and the state is read again.
+    void remplacerPlage(Range plage, const AttributedString &texte, const QString &nom);
+    // plage becomes texte with no change check, registering its own inverse on the undo manager.
+    void restaurerPlage(Range plage, const AttributedString &texte);
+
+    // ---- ZoneTexteDelegue ----------------------------------------------------------------------------
+    bool typographieFrancaise() const override;
+    QList<Raccourci> raccourcis() const override;
+    QString auteur() const override;
+
+    // ---- observable properties -------------------------------------------------------------------------
+    const std::optional<StyleParagraphe> &style() const { return m_style; }
+    const std::optional<QString> &styleId() const { return m_styleId; }
+    const std::optional<QString> &styleNom() const { return m_styleNom; }
+    bool gras() const { return m_gras; }
+    bool italique() const { return m_italique; }
+    bool souligne() const { return m_souligne; }
+    bool barre() const { return m_barre; }
+    const std::optional<QColor> &couleurTexte() const { return m_couleurTexte; }
+    const std::optional<QColor> &surlignage() const { return m_surlignage; }
+    const QString &famille() const { return m_famille; }
+    double taille() const { return m_taille; }
+    TextAlignment alignement() const { return m_alignement; }
+    const std::optional<bool> &listeActive() const { return m_listeActive; }
+    double interligne() const { return m_interligne; }
+    bool dansTableau() const { return m_dansTableau; }
+    bool imageSelectionnee() const { return m_imageSelectionnee; }
+    int mots() const { return m_mots; }
+    int caracteres() const { return m_caracteres; }
+    int nombrePages() const { return m_nombrePages; }
+    int pageCourante() const { return m_pageCourante; }
+    double zoom() const override { return m_zoom; }
+    const QStringList &remarques() const { return m_remarques; }
+    const std::optional<QString> &noteEnCours() const { return m_noteEnCours; }
+    bool retoucheEnCours() const { return m_retoucheEnCours; }
+    const std::optional<QString> &avisImage() const { return m_avisImage; }
+    bool creationImage() const { return m_creationImage; }
+    const QString &ideeImage() const { return m_ideeImage; }
+    bool editionEntetePied() const { return m_editionEntetePied; }
+    bool editionMiseEnPage() const { return m_editionMiseEnPage; }
+    bool editionParagraphe() const { return m_editionParagraphe; }
+    bool editionNotes() const { return m_editionNotes; }
+    bool editionStyles() const { return m_editionStyles; }
+    bool editionLien() const { return m_editionLien; }
+    bool editionBlocs() const { return m_editionBlocs; }
+    bool nouveauCommentaire() const { return m_nouveauCommentaire; }
+    bool panneauCommentaires() const { return m_panneauCommentaires; }
+    const std::optional<OngletInspecteur> &inspecteur() const { return m_inspecteur; }
+    OngletTexte ongletTexte() const { return m_ongletTexte; }
+    bool suiviModifications() const override { return m_suiviModifications; }
+    const std::optional<QUuid> &objetSelectionne() const { return m_objetSelectionne; }
+    const std::optional<int> &commentaireSousCurseur() const { return m_commentaireSousCurseur; }
+    int nombreCommentaires() const { return m_nombreCommentaires; }
+    int nombreRevisions() const { return m_nombreRevisions; }
+    const std::optional<QUrl> &lienSousCurseur() const { return m_lienSousCurseur; }
+    bool regleVisible() const override { return m_regleVisible; }
+
+    void setStyle(const std::optional<StyleParagraphe> &v);
+    void setStyleId(const std::optional<QString> &v);
+    void setStyleNom(const std::optional<QString> &v);
+    void setGras(bool v);
+    void setItalique(bool v);
+    void setSouligne(bool v);
+    void setBarre(bool v);
+    void setCouleurTexte(const std::optional<QColor> &v);
+    void setSurlignage(const std::optional<QColor> &v);
+    void setFamille(const QString &v);
+    void setTaille(double v);
+    void setAlignement(TextAlignment v);
+    void setListeActive(const std::optional<bool> &v);
+    void setInterligne(double v);
+    void setDansTableau(bool v);
+    void setImageSelectionnee(bool v);
+    void setMots(int v);
+    void setCaracteres(int v);
+    void setNombrePages(int v);
+    void setPageCourante(int v);
+    void setZoom(double v) override;
+    void setRemarques(const QStringList &v);
+    void setNoteEnCours(const std::optional<QString> &v);
+    void setRetoucheEnCours(bool v);
+    void setAvisImage(const std::optional<QString> &v);
+    void setCreationImage(bool v);
+    void setIdeeImage(const QString &v);
+    void setEditionEntetePied(bool v);
+    void setEditionMiseEnPage(bool v);
+    void setEditionParagraphe(bool v);
+    void setEditionNotes(bool v);
+    void setEditionStyles(bool v);
+    void setEditionLien(bool v);
+    void setEditionBlocs(bool v);
+    void setNouveauCommentaire(bool v);
+    void setPanneauCommentaires(bool v);
+    void setInspecteur(const std::optional<OngletInspecteur> &v);
+    void setOngletTexte(OngletTexte v);
+    void setSuiviModifications(bool v);
+    void setObjetSelectionne(const std::optional<QUuid> &v);
+    void setCommentaireSousCurseur(const std::optional<int> &v);
+    void setNombreCommentaires(int v);
+    void setNombreRevisions(int v);
+    void setLienSousCurseur(const std::optional<QUrl> &v);
+    // Also writes the value under "regleVisible" in the user defaults, changed or not.
+    void setRegleVisible(bool v);
+
+signals:
+    // The document was edited (text, objects, notes, headers and footers, comments).
+    void documentModifie();
+
+    void styleChanged();
+    void styleIdChanged();
+    void styleNomChanged();
+    void grasChanged();
+    void italiqueChanged();
+    void souligneChanged();
+    void barreChanged();
+    void couleurTexteChanged();
+    void surlignageChanged();
+    void familleChanged();
+    void tailleChanged();
+    void alignementChanged();
+    void listeActiveChanged();
+    void interligneChanged();
+    void dansTableauChanged();
+    void imageSelectionneeChanged();
+    void motsChanged();
+    void caracteresChanged();
+    void nombrePagesChanged();
+    void pageCouranteChanged();
+    void zoomChanged();
+    void remarquesChanged();
+    void noteEnCoursChanged();
+    void retoucheEnCoursChanged();
+    void avisImageChanged();
+    void creationImageChanged();
+    void ideeImageChanged();
+    void editionEntetePiedChanged();
+    void editionMiseEnPageChanged();
+    void editionParagrapheChanged();
+    void editionNotesChanged();
+    void editionStylesChanged();
+    void editionLienChanged();
+    void editionBlocsChanged();
+    void nouveauCommentaireChanged();
+    void panneauCommentairesChanged();
+    void inspecteurChanged();
+    void ongletTexteChanged();
+    void suiviModificationsChanged();
+    void objetSelectionneChanged();
+    void commentaireSousCurseurChanged();
+    void nombreCommentairesChanged();
+    void nombreRevisionsChanged();
+    void lienSousCurseurChanged();
+    void regleVisibleChanged(bool regleVisible);
+
+private:
+    void installerRappels();
+    // What follows every edit of the body, queued after the edit has been processed.
+    void suiteModification(Range plage);
+    // Puts texte over plage through z's own change check as one undo step named nom; the end of
+    // the new text, or none when the check refused.
+    std::optional<int> remplacer(ZoneTexte *z, Range plage, const AttributedString &texte, const QString &nom);
+
+    Reglages &m_reglages;
+    UserDefaults &m_defaults;
+    Paginateur m_paginateur;
+    QPointer<PageScrollView> m_defilement;
+    EditionMarge m_marges{&m_paginateur};
+    ComptageTexte m_comptage{&m_paginateur.texte()};
+
+    std::optional<StyleParagraphe> m_style;
+    std::optional<QString> m_styleId;
+    std::optional<QString> m_styleNom;
+    bool m_gras = false;
+    bool m_italique = false;
+    bool m_souligne = false;
+    bool m_barre = false;
+    std::optional<QColor> m_couleurTexte;
+    std::optional<QColor> m_surlignage;
+    QString m_famille = QStringLiteral("Calibri");
+    double m_taille = 12;
+    TextAlignment m_alignement = TextAlignment::Natural;
+    std::optional<bool> m_listeActive;
+    double m_interligne = 1.15;
+    bool m_dansTableau = false;
+    bool m_imageSelectionnee = false;
+    int m_mots = 0;
+    int m_caracteres = 0;
+    int m_nombrePages = 1;
+    int m_pageCourante = 1;
+    double m_zoom = 1.0;
+    QStringList m_remarques;
+    std::optional<QString> m_noteEnCours;
+    bool m_retoucheEnCours = false;
+    std::optional<QString> m_avisImage;
+    bool m_creationImage = false;
+    QString m_ideeImage;
+    bool m_editionEntetePied = false;
+    bool m_editionMiseEnPage = false;
+    bool m_editionParagraphe = false;
+    bool m_editionNotes = false;
+    bool m_editionStyles = false;
+    bool m_editionLien = false;
+    bool m_editionBlocs = false;
+    bool m_nouveauCommentaire = false;
+    bool m_panneauCommentaires = false;
+    std::optional<OngletInspecteur> m_inspecteur = OngletInspecteur::format;
+    OngletTexte m_ongletTexte = OngletTexte::style;
+    bool m_suiviModifications = false;
+    std::optional<QUuid> m_objetSelectionne;
+    std::optional<int> m_commentaireSousCurseur;
+    int m_nombreCommentaires = 0;
+    int m_nombreRevisions = 0;
+    std::optional<QUrl> m_lienSousCurseur;
+    bool m_regleVisible = true;
+};

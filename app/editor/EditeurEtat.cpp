@@ -1,0 +1,141 @@
+// The caret state of the editor and the services every command uses to reach the text.
+
+#include "app/editor/Editeur.h"
+
+#include "Word/modele/AttributsVL.h"
+#include "Word/polices/Polices.h"
+#include "Word/polices/Symboles.h"
+#include "app/layout/VueFeuilles.h"
+#include "app/layout/ZoneTexte.h"
+
+#include <algorithm>
+
+namespace {
+
+// An underline or strikethrough style that draws a line.
+bool traitActif(const AttributeValue &v)
+{
+    return v.isNumber() && v.toInt(0) != 0;
+}
+
+std::optional<QColor> couleur(const AttributeValue &v)
+{
+    return v.isColor() ? std::optional<QColor>(v.toColor()) : std::nullopt;
+}
+
+// A list at the paragraph: false for bullets (disc, circle, square), true for numbers.
+std::optional<bool> genreDeListe(const ParagraphStyle *p)
+{
+    if (!p || p->textLists.isEmpty() || !p->textLists.constLast())
+        return std::nullopt;
+    const QString &format = p->textLists.constLast()->markerFormat();
+    for (const char *puce : {"disc", "circle", "square"}) {
+        if (format.contains(QLatin1String(puce)))
+            return false;
+    }
+    return true;
+}
+
+std::optional<QUrl> lien(const AttributeValue &v)
+{
+    if (v.isUrl())
+        return v.toUrl();
+    if (v.isString()) {
+        const QUrl url(v.toString(), QUrl::StrictMode);
+        if (url.isValid() && !url.isEmpty())
+            return url;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+ZoneTexte *Editeur::zoneActive() const
+{
+    const QList<ZoneTexte *> &zones = m_paginateur.zones();
+    if (zones.isEmpty())
+        return nullptr;
+    // At most one item of the sheets has the keyboard focus.
+    if (QGraphicsScene *scene = m_paginateur.vueFeuilles()) {
+        if (QGraphicsItem *focus = scene->focusItem()) {
+            auto *zone = qobject_cast<ZoneTexte *>(focus->toGraphicsObject());
+            if (zone && zones.contains(zone))
+                return zone;
+        }
+    }
+    return zones.first();
+}
+
+Range Editeur::paragraphesSelectionnes() const
+{
+    const TextStorage &t = paginateur()->texte();
+    const int longueur = t.length();
+    if (longueur == 0)
+        return Range(0, 0);
+    const ZoneTexte *z = zoneActive();
+    const Range sel = z ? z->selectedRange() : Range(0, 0);
+    return t.paragraphRange(Range(std::min(sel.location, longueur), sel.length));
+}
+
+void Editeur::actualiserEtat()
+{
+    ZoneTexte *z = zoneActive();
+    if (!z)
+        return;
+    TextStorage &t = m_paginateur.texte();
+    const int longueur = t.length();
+    const Range sel = z->selectedRange();
+    const int s = sel.location, n = sel.length;
+
+    // What the selection starts with, or what typing will give.
+    const Attributes a = n > 0 && longueur > 0 ? t.attributes(std::min(s, longueur - 1)) : z->typingAttributes();
+    const AttributeValue police = a.value(Attr::Font);
+    const bool grasSimule = Symboles::grasSimule(a);
+    setGras(police.isFont() ? police.font().bold || grasSimule : grasSimule);
+    setItalique(police.isFont() && police.font().italic);
+    setSouligne(traitActif(a.value(Attr::UnderlineStyle)));
+    setBarre(traitActif(a.value(Attr::StrikethroughStyle)));
+    setCouleurTexte(couleur(a.value(Attr::ForegroundColor)));
+    setSurlignage(couleur(a.value(Attr::BackgroundColor)));
+    if (police.isFont()) {
+        const FontDescriptor f = police.font();
+        const QString nom = f.family.isEmpty() ? QStringLiteral("Calibri") : f.family;
+        setFamille(Polices::substitutionsInverses().value(nom, nom));
+        setTaille(f.pointSize);
+    } else {
+        setFamille(QStringLiteral("Calibri"));
+        setTaille(12);
+    }
+    const AttributeValue paragraphe = a.value(Attr::ParagraphStyle);
+    const ParagraphStyle *p = paragraphe.isParagraphStyle() ? &paragraphe.paragraphStyle() : nullptr;
+    setAlignement(p ? p->alignment : TextAlignment::Natural);
+    setInterligne(p && p->lineHeightMultiple > 0 ? p->lineHeightMultiple : 1);
+    setListeActive(genreDeListe(p));
+
+    const int dernier = std::clamp(s, 0, std::max(longueur - 1, 0));  // the caret's character
+    const AttributeValue cellule = longueur > 0 ? t.attribute(Attr::ParagraphStyle, dernier) : AttributeValue();
+    setDansTableau(cellule.isParagraphStyle() && cellule.paragraphStyle().lastTableBlock() != nullptr);
+    setPageCourante(m_paginateur.pageDuCaractere(s) + 1);
+
+    const AttributeValue commentaire = longueur > 0 ? t.attribute(AttributsVL::commentaire(), dernier) : AttributeValue();
+    setCommentaireSousCurseur(commentaire.isInt() ? std::optional<int>(int(commentaire.toInt())) : std::nullopt);
+    if (m_paginateur.commentaireActif != m_commentaireSousCurseur) {
+        m_paginateur.commentaireActif = m_commentaireSousCurseur;
+        m_paginateur.rafraichirMarques(Range(0, longueur));
+    }
+    setLienSousCurseur(longueur > 0 ? lien(t.attribute(Attr::Link, dernier)) : std::nullopt);
+    setImageSelectionnee(n == 1 && s >= 0 && s < longueur && t.attribute(Attr::Attachment, s).isAttachment());
+
+    // Without a built-in style (or without a style id), an empty text is body text.
+    const AttributeValue id = a.value(AttributsVL::styleParagraphe());
+    const bool vide = longueur == 0;
+    std::optional<StyleParagraphe> integre = id.isString() ? StyleParagraphe::fromRawValue(id.toString()) : std::nullopt;
+    if (!integre && vide)
+        integre = StyleParagraphe::corps;
+    setStyle(integre);
+    if (id.isString())
+        setStyleId(id.toString());
+    else
+        setStyleId(vide ? std::optional<QString>(QStringLiteral("Normal")) : std::nullopt);
+    setStyleNom(m_styleId ? std::optional<QString>(resoudreStyle(m_paginateur.styles, *m_styleId).nom) : std::nullopt);
+}

@@ -1,0 +1,108 @@
+#pragma once
+// The editor of a document made offscreen, on settings and user defaults of its own in a
+// temporary folder, with the document window's undo manager handed to its Paginateur.
+
+#include "app/editor/Editeur.h"
+#include "app/editor/Reglages.h"
+#include "Word/modele/AttributsVL.h"
+#include "Word/polices/Polices.h"
+#include "Word/polices/Symboles.h"
+#include "app/layout/ZoneTexte.h"
+#include "platform/layout/Fonts.h"
+#include "platform/ui/UndoManager.h"
+#include "platform/ui/UserDefaults.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+#include <ostream>
+
+inline std::ostream &operator<<(std::ostream &out, const QString &s) { return out << s.toStdString(); }
+
+// Body text as the editor makes it.
+inline Attributes corpsDeTexte() { return StyleParagraphe(StyleParagraphe::corps).attributs(); }
+
+inline AttributedString texteDe(const QString &s, const Attributes &a = corpsDeTexte()) { return AttributedString(s, a); }
+
+// Calibri as the editor's commands make it (through the Word module's substitution).
+inline FontDescriptor calibri(double taille = 12, bool gras = false, bool italique = false)
+{
+    return Polices::police(QStringLiteral("Calibri"), taille, gras, italique);
+}
+
+inline DocumentTexte documentDe(const AttributedString &corps)
+{
+    DocumentTexte d;
+    d.corps = corps;
+    return d;
+}
+
+inline DocumentTexte documentDe(const QString &texte) { return documentDe(AttributedString(texte, corpsDeTexte())); }
+
+// n paragraphs of some words each.
+inline QString paragraphesDeTexte(int n, int mots = 40)
+{
+    QString s;
+    for (int i = 0; i < n; ++i) {
+        s += QStringLiteral("Paragraphe %1").arg(i);
+        for (int k = 0; k < mots; ++k)
+            s += QStringLiteral(" mot%1").arg(k % 7);
+        s += QLatin1Char('\n');
+    }
+    return s;
+}
+
+// Runs what the event loop has queued (follow-ups of edits, reflows, marks).
+inline void traiterEvenements()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+template <class F>
+bool attendreQue(F cond)
+{
+    QDeadlineTimer limite(20000);
+    while (!cond()) {
+        if (limite.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    return true;
+}
+
+class EditeurTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Polices::enregistrer();
+        Fonts::setResolver([](const FontDescriptor &d) { return Polices::resoudre(d); });
+        Fonts::setFallbackSymbolFamilies(Symboles::famillesDeSecours());
+        ASSERT_TRUE(dossier.isValid());
+        defaults = std::make_unique<UserDefaults>(dossier.filePath(QStringLiteral("reglages.json")));
+        reglages = std::make_unique<Reglages>(*defaults, environnement());
+    }
+
+    static Reglages::Environnement environnement()
+    {
+        Reglages::Environnement e;
+        e.languesPreferees = {QStringLiteral("fr-FR")};
+        e.nomComplet = QStringLiteral("Anne Testeuse");
+        return e;
+    }
+
+    // The editor of a document, with the window's undo manager given to its Paginateur.
+    std::unique_ptr<Editeur> ouvrir(const DocumentTexte &document)
+    {
+        auto e = std::make_unique<Editeur>(document, *reglages, *defaults);
+        e->paginateur()->setAnnulationDocument(&annulation);
+        return e;
+    }
+
+    QTemporaryDir dossier;
+    std::unique_ptr<UserDefaults> defaults;
+    std::unique_ptr<Reglages> reglages;
+    UndoManager annulation;
+};
