@@ -2,10 +2,10 @@
 // as floating objects with their frames, wrap modes and offsets, and DrawingML colours.
 #include "Word/lecteur/LecteurDocx.h"
 #include "Word/modele/UnitesDocx.h"
+#include "platform/text/ImageDecoding.h"
 
 #include <QBuffer>
 #include <QImage>
-#include <QImageReader>
 #include <QUuid>
 
 #include <algorithm>
@@ -24,8 +24,6 @@ const char *const RemarqueImageIllisible = "image illisible non reprise";
 
 // Positions and sizes of drawings stay within this many points of the page.
 constexpr double BorneDessin = 100000.0;
-// Largest decoded picture, in MiB: a picture that would need more is not read.
-constexpr int LimiteImageMio = 256;
 
 std::optional<double> emu(const std::optional<QString> &texte)
 {
@@ -35,22 +33,6 @@ std::optional<double> emu(const std::optional<QString> &texte)
     if (!v)
         return std::nullopt;
     return borner(*v / UnitesDocx::EmuParPoint, -BorneDessin, BorneDessin);
-}
-
-// The picture decoded from its bytes (null when Qt cannot read it or it is too large),
-// and its format name ("png", "jpeg"…).
-QImage decoder(const QByteArray &octets, QByteArray *format = nullptr)
-{
-    if (QImageReader::allocationLimit() == 0 || QImageReader::allocationLimit() > LimiteImageMio)
-        QImageReader::setAllocationLimit(LimiteImageMio);
-    QBuffer tampon;
-    tampon.setData(octets);
-    tampon.open(QIODevice::ReadOnly);
-    QImageReader lecteur(&tampon);
-    lecteur.setDecideFormatFromContent(true);
-    if (format)
-        *format = lecteur.format();
-    return lecteur.read();
 }
 
 } // namespace
@@ -65,7 +47,7 @@ void LecteurDocx::verifierImage(ImageLue &image)
         return;
     ++stats.imagesDecodees;
     QByteArray format;
-    const QImage decodee = decoder(*image.octets, &format);
+    const QImage decodee = ImageDecoding::decode(*image.octets, &format);
     if (decodee.isNull())
         return;
     image.lisible = true;
@@ -276,7 +258,7 @@ std::optional<ObjetFlottant> LecteurDocx::objetFlottant(Element ancre, int indic
         if (!estPngOuJpeg(image)) {
             if (!lue->png) {
                 ++stats.imagesDecodees;
-                const QImage decodee = decoder(image);
+                const QImage decodee = ImageDecoding::decode(image);
                 QByteArray png;
                 QBuffer tampon(&png);
                 if (decodee.isNull() || !tampon.open(QIODevice::WriteOnly) || !decodee.save(&tampon, "PNG"))

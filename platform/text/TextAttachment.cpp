@@ -1,5 +1,7 @@
 #include "platform/text/TextAttachment.h"
 
+#include "platform/text/ImageDecoding.h"
+
 #include <QMutexLocker>
 
 TextAttachment::TextAttachment(QByteArray contents_, QString fileType_, QSizeF bounds_)
@@ -37,7 +39,7 @@ QImage TextAttachment::image() const
     if (!m_decoded) {
         m_decoded = true;
         if (!contents.isEmpty())
-            m_image = QImage::fromData(contents);
+            m_image = ImageDecoding::decode(contents);
     }
     return m_image;
 }

@@ -1,10 +1,12 @@
 // Attribute values, dictionaries, paragraph styles, lists and blocks.
 #include "platform/text/AttributedString.h"
+#include "platform/text/ImageDecoding.h"
 
 #include "Printers.h"
 
 #include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 #include <gtest/gtest.h>
 #include <cmath>
 #include <limits>
@@ -165,7 +167,10 @@ TEST(TextBlock, SettingsAndResolution)
     EXPECT_EQ(p.lastTableBlock(), nullptr);  // the innermost block is a plain box
 }
 
-TEST(TextAttachment, ImageAndSize)
+namespace {
+
+// A green 4 × 3 picture as PNG bytes.
+QByteArray pngVert()
 {
     QImage img(4, 3, QImage::Format_ARGB32);
     img.fill(Qt::green);
@@ -173,7 +178,14 @@ TEST(TextAttachment, ImageAndSize)
     QBuffer buf(&png);
     buf.open(QIODevice::WriteOnly);
     img.save(&buf, "PNG");
+    return png;
+}
 
+}  // namespace
+
+TEST(TextAttachment, ImageAndSize)
+{
+    const QByteArray png = pngVert();
     auto a = TextAttachment::create(png, QStringLiteral("public.png"));
     EXPECT_EQ(a->image().size(), QSize(4, 3));
     EXPECT_EQ(a->displaySize(), QSizeF(4, 3));
@@ -182,6 +194,56 @@ TEST(TextAttachment, ImageAndSize)
     auto broken = TextAttachment::create(QByteArray("\x89PNG garbage"));
     EXPECT_TRUE(broken->image().isNull());
     EXPECT_EQ(broken->displaySize(), QSizeF(0, 0));
+}
+
+namespace {
+
+quint32 crc32(const QByteArray &octets)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (char c : octets) {
+        crc ^= quint8(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A small PNG whose header claims another size (its pixel data stay those of 4 × 3).
+QByteArray pngAnnoncant(quint32 largeur, quint32 hauteur)
+{
+    QByteArray png = pngVert();
+    // Signature (8), IHDR length (4), "IHDR" (4), width and height (4 + 4), …, CRC after 13 bytes.
+    auto ecrire = [&png](int at, quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            png[at + i] = char((v >> (24 - 8 * i)) & 0xFF);
+    };
+    ecrire(16, largeur);
+    ecrire(20, hauteur);
+    ecrire(29, crc32(png.mid(12, 17)));
+    return png;
+}
+
+}  // namespace
+
+TEST(ImageDecoding, PicturesBeyondTheAllocationLimitAreNotDecoded)
+{
+    // Whatever limit the process had (none here), decoding brings it down to its own.
+    QImageReader::setAllocationLimit(0);
+    QByteArray format;
+    const quint64 avant = ImageDecoding::decodeCount();
+    EXPECT_EQ(ImageDecoding::decode(pngAnnoncant(4, 3), &format).size(), QSize(4, 3));
+    EXPECT_EQ(format, QByteArray("png"));
+    EXPECT_EQ(QImageReader::allocationLimit(), ImageDecoding::LimitMiB);
+    // 30 000 × 30 000 pixels would need more than 3 GiB.
+    EXPECT_TRUE(ImageDecoding::decode(pngAnnoncant(30000, 30000), &format).isNull());
+    EXPECT_TRUE(ImageDecoding::decode(QByteArray(), &format).isNull());
+    EXPECT_TRUE(format.isEmpty());
+    EXPECT_EQ(ImageDecoding::decodeCount(), avant + 3);
+    // Pictures in text go through the same limit.
+    auto enorme = TextAttachment::create(pngAnnoncant(30000, 30000));
+    EXPECT_TRUE(enorme->image().isNull());
+    EXPECT_EQ(enorme->displaySize(), QSizeF(0, 0));
 }
 
 TEST(AttributeValue, LiteralsAndSizes)

@@ -1,0 +1,25 @@
+#pragma once
+// Decoding of image bytes that come from documents (pictures in text, floating images). Every
+// such decode goes through here, so one allocation limit guards them all: a picture whose
+// decoded pixels would need more than LimitMiB is not decoded (a null image), whatever its
+// header claims. The format is found from the content, never from a name.
+//
+//   QByteArray format;
+//   const QImage image = ImageDecoding::decode(bytes, &format);   // null: unreadable or too big
+
+#include <QByteArray>
+#include <QImage>
+
+namespace ImageDecoding {
+
+// Largest decoded picture, in MiB.
+constexpr int LimitMiB = 256;
+
+// The picture in bytes (null when Qt cannot read it or it needs more than LimitMiB), and the
+// name of its format ("png", "jpeg"…; empty when unknown) when format is given.
+QImage decode(const QByteArray &bytes, QByteArray *format = nullptr);
+
+// Decodes attempted by decode() in this process (a work counter for tests and benchmarks).
+quint64 decodeCount();
+
+}  // namespace ImageDecoding
