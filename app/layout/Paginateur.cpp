@@ -5,6 +5,7 @@
 #include "Word/polices/Symboles.h"
 #include "app/layout/CouleursMarques.h"
 #include "app/layout/VueFeuilles.h"
+#include "app/layout/VueObjet.h"
 #include "app/layout/VuePage.h"
 #include "app/layout/ZoneTexte.h"
 #include "platform/layout/Fonts.h"
@@ -69,6 +70,9 @@ Paginateur::~Paginateur()
     // The undo steps of the zones target the layout manager, which goes now.
     if (UndoManager *u = annulationDocument())
         u->removeAllActions(&m_mise);
+    for (const QPointer<VueObjet> &v : std::as_const(m_vuesObjets))
+        delete v.data();
+    m_vuesObjets.clear();
     // Zones before the containers they show, sheets with them.
     viderFeuilles();
     m_texte.removeLayoutManager(&m_mise);
@@ -286,8 +290,11 @@ void Paginateur::viderFeuilles()
     for (const auto &[conteneur, zone] : std::as_const(m_zonesLibres))
         delete zone;
     m_zonesLibres.clear();
-    for (VuePage *p : std::as_const(m_pages))
+    for (VuePage *p : std::as_const(m_pages)) {
+        detacherVuesObjets(p, true);
         delete p;
+    }
+    m_vuesObjets.clear();
     m_pages.clear();
     m_zones.clear();
 }
@@ -307,6 +314,7 @@ void Paginateur::supprimerDernierePage()
         delete derniere;
     }
     VuePage *page = m_pages.takeLast();
+    detacherVuesObjets(page, false);
     delete page;
 }
 
@@ -487,14 +495,7 @@ std::optional<int> Paginateur::pageDeVue(const QGraphicsItem *vue) const
     return std::nullopt;
 }
 
-// ---- pieces filled in by the footnote, object and comment-mark layers ---------------------------
-
-bool Paginateur::appliquerHabillages()
-{
-    return false;
-}
-
-void Paginateur::placerObjets() {}
+// ---- comment marks ------------------------------------------------------------------------------
 
 void Paginateur::placerPastilles()
 {
@@ -574,15 +575,6 @@ void Paginateur::marquerPlage(const Attributes &a, Range run)
                                                                 : CouleursMarques::commentaire(),
                                          run);
     }
-}
-
-void Paginateur::selectionnerObjet(std::optional<QUuid> id)
-{
-    if (id == objetSelectionne)
-        return;
-    objetSelectionne = id;
-    if (apresSelectionObjet)
-        apresSelectionObjet(id);
 }
 
 // ---- layout delegate ----------------------------------------------------------------------------

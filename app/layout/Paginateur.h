@@ -35,6 +35,7 @@
 #include "platform/ui/UndoManager.h"
 class QPagedPaintDevice;
 class VueFeuilles;
+class VueObjet;
 class VuePage;
 class ZoneTexte;
 
@@ -189,8 +190,38 @@ public:
     std::optional<int> conteneurDuCaractere(int index);
     std::optional<int> pageDeVue(const QGraphicsItem *vue) const;
 
-    // ---- floating objects and marks -------------------------------------------------------------
+    // ---- floating objects ----------------------------------------------------------------------
+    // Text keeps this far from the left and right, and from the top and bottom, of the frame of
+    // an object that it wraps around.
+    static constexpr double HabillageX = 8;
+    static constexpr double HabillageY = 6;
+    // The view of each object by id (views go with their sheets when the pages are rebuilt).
+    const QHash<QUuid, QPointer<VueObjet>> &vuesObjets() const { return m_vuesObjets; }
+    VueObjet *vueObjet(const QUuid &id) const;
+    // The object's frame on its sheet: its cadre, or, for an object that follows its paragraph
+    // or its column, that offset from the paragraph's first line or from the column's left edge.
+    QRectF cadrePlace(const ObjetFlottant &objet);
+    // Gives the columns' containers the rectangles of the objects that text wraps around (and
+    // empties the columns after a page break on its sheet); true when any container changed.
+    bool appliquerHabillages();
+    // Updates the frames of the objects and puts each object's view on the sheet of its anchor,
+    // in its stacking place, selected or not.
+    void placerObjets();
+    // Selects that object (none: no object); views follow and apresSelectionObjet is told.
     void selectionnerObjet(std::optional<QUuid> id);
+    // The selected object's view enters crop mode.
+    void rognerObjetSelectionne();
+    // A change of the object list: objets becomes liste, one undo step named nom, a reflow,
+    // then apresChangementObjets.
+    void modifierObjets(const QList<ObjetFlottant> &liste, const QString &nom);
+    // Registers one undo step that gives back avant (and whose redo gives back apres).
+    void enregistrerAnnulationObjets(const QList<ObjetFlottant> &avant, const QList<ObjetFlottant> &apres,
+                                     const QString &nom);
+    // The action of such a step: objets becomes avant, the opposite step is registered, reflow,
+    // apresChangementObjets. The selection stays.
+    void restaurerObjets(const QList<ObjetFlottant> &avant, const QList<ObjetFlottant> &apres, const QString &nom);
+
+    // ---- comment marks ----------------------------------------------------------------------
     // Comment and tracked-change marks (screen only): recomputes the pastilles (unless told
     // not to), then marks the paragraphs that cover range again.
     void rafraichirMarques(Range range, bool pastilles = true);
@@ -239,8 +270,6 @@ signals:
 private:
     int colonnesEffectives() const { return std::max(m_colonnes, 1); }
     std::shared_ptr<TextContainer> nouveauConteneur() const;
-    // Wrapping: says whether it changed any container.
-    bool appliquerHabillages();
     VuePage *nouvelleFeuille();
     VuePage *ajouterFeuille();
     ZoneTexte *nouvelleZone(std::shared_ptr<TextContainer> conteneur, VuePage *feuille, QPointF position);
@@ -254,7 +283,9 @@ private:
     QList<int> appelsDesConteneurs(int debut, int fin);
     QList<int> appelsDesZones(const VuePage *feuille);
     static bool memesNotes(const std::optional<AttributedString> &a, const std::optional<AttributedString> &b);
-    void placerObjets();
+    // Takes the object views off a sheet about to go (the placement puts them back on a sheet);
+    // with oublier, they are dropped too.
+    void detacherVuesObjets(VuePage *feuille, bool oublier);
     void redessinerPages(bool premiereSeulement);
 
     TextStorage m_texte;
@@ -268,6 +299,7 @@ private:
     QList<QPair<std::shared_ptr<TextContainer>, ZoneTexte *>> m_zonesLibres;
     QMap<int, double> m_hauteursNotes;
     QHash<QUuid, int> m_pagesObjets;
+    QHash<QUuid, QPointer<VueObjet>> m_vuesObjets;
     FormatPage m_format;
     int m_colonnes = 1;
     double m_ecartColonnes = 36;

@@ -29,9 +29,6 @@ constexpr int EquilibreEtapes = 12;
 constexpr double EquilibrePrecision = 1.5;
 // Rules of the last section stop this far below its lowest line.
 constexpr double DepassementRegle = 4;
-// Room kept around a wrapped object.
-constexpr double HabillageX = 8;
-constexpr double HabillageY = 6;
 constexpr double Tolerance = 0.5;
 
 bool memesSeparateurs(const QList<VuePage::Separateur> &a, const QList<VuePage::Separateur> &b)
@@ -334,6 +331,7 @@ void Paginateur::mettreEnPageSections()
     // Sheets after the last one used go.
     while (m_pages.size() > s + 1) {
         VuePage *p = m_pages.takeLast();
+        detacherVuesObjets(p, false);
         delete p;
     }
     regles.resize(m_pages.size());
@@ -372,13 +370,18 @@ void Paginateur::paginerSections()
         bool stables = hauteurs.keys() == m_hauteursNotes.keys();
         for (auto it = hauteurs.constBegin(); stables && it != hauteurs.constEnd(); ++it)
             stables = std::abs(it.value() - m_hauteursNotes.value(it.key())) < Tolerance;
-        for (const ObjetFlottant &o : std::as_const(objets)) {
+        for (ObjetFlottant &o : objets) {
             if (o.habillage != ObjetFlottant::Habillage::autour)
                 continue;
             const int s = pageDuCaractere(o.ancre);
             const auto it = m_pagesObjets.constFind(o.id());
             if (it == m_pagesObjets.constEnd() || *it != s) {
                 m_pagesObjets.insert(o.id(), s);
+                stables = false;
+            }
+            const QRectF f = cadrePlace(o);
+            if (std::abs(f.top() - o.cadre.top()) > Tolerance || std::abs(f.left() - o.cadre.left()) > Tolerance) {
+                o.cadre = f;
                 stables = false;
             }
         }

@@ -8,7 +8,9 @@
 #include "app/layout/ZoneTexte.h"
 #include "app/layout/ZoneTexteDelegue.h"
 
+#include <QColor>
 #include <QCoreApplication>
+#include <QImage>
 #include <QObject>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -70,4 +72,17 @@ inline QList<int> conteneurs(Paginateur &p)
     for (int i = 0; i < p.texte().length(); ++i)
         r.append(p.conteneurDuCaractere(i).value_or(-1));
     return r;
+}
+
+// Pixels of an image within tolerance of a colour on each of red, green and blue.
+inline int pixelsDeCouleur(const QImage &img, QColor c, int tolerance = 12)
+{
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor p = img.pixelColor(x, y);
+            n += std::abs(p.red() - c.red()) < tolerance && std::abs(p.green() - c.green()) < tolerance
+                 && std::abs(p.blue() - c.blue()) < tolerance;
+        }
+    return n;
 }

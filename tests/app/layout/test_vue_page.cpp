@@ -29,18 +29,6 @@ AttributedString pied()
     return t.copy();
 }
 
-int pixelsDeCouleur(const QImage &img, QColor c, int tolerance = 12)
-{
-    int n = 0;
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x) {
-            const QColor p = img.pixelColor(x, y);
-            n += std::abs(p.red() - c.red()) < tolerance && std::abs(p.green() - c.green()) < tolerance
-                 && std::abs(p.blue() - c.blue()) < tolerance;
-        }
-    return n;
-}
-
 }  // namespace
 
 TEST(VuePage, FieldsShowEachSheetsOwnNumbers)

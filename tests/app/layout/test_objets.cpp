@@ -1,0 +1,871 @@
+// Floating objects on the sheets: moving, resizing, nudging and deleting them with real mouse and
+// key events on the page view (each one undo step under its name), typing into a text box, text
+// wrapping around objects, the views' sheets and stacking, crop mode, and what is drawn on screen
+// only.
+
+#include "FeuillesFixture.h"
+
+#include "app/layout/VueObjet.h"
+#include "platform/layout/TextContainer.h"
+#include "platform/text/ImageDecoding.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+using Habillage = ObjetFlottant::Habillage;
+using Forme = ObjetFlottant::Forme;
+
+// A picture of four coloured quarters (red, green / blue, yellow), as PNG bytes.
+QByteArray imagePng(int largeur = 200, int hauteur = 100)
+{
+    QImage img(largeur, hauteur, QImage::Format_RGB32);
+    QPainter p(&img);
+    p.fillRect(0, 0, largeur / 2, hauteur / 2, Qt::red);
+    p.fillRect(largeur / 2, 0, largeur - largeur / 2, hauteur / 2, Qt::green);
+    p.fillRect(0, hauteur / 2, largeur / 2, hauteur - hauteur / 2, Qt::blue);
+    p.fillRect(largeur / 2, hauteur / 2, largeur - largeur / 2, hauteur - hauteur / 2, Qt::yellow);
+    p.end();
+    QByteArray octets;
+    QBuffer tampon(&octets);
+    tampon.open(QIODevice::WriteOnly);
+    img.save(&tampon, "PNG");
+    return octets;
+}
+
+ObjetFlottant image(QRectF cadre, EdgeInsets recadrage = {}, Habillage h = Habillage::devant)
+{
+    return ObjetFlottant(QUuid::createUuid(), 0, cadre, h, ObjetFlottant::ContenuImage{imagePng(), recadrage});
+}
+
+ObjetFlottant boite(QRectF cadre, Habillage h = Habillage::autour, int ancre = 0)
+{
+    return ObjetFlottant(QUuid::createUuid(), ancre, cadre, h,
+                         ObjetFlottant::ContenuTexte{AttributedString(QStringLiteral("Boîte"), corpsTexte()),
+                                                     QColor(Qt::white), QColor(Qt::black)});
+}
+
+ObjetFlottant forme(QRectF cadre, Forme f = Forme::rectangle, Habillage h = Habillage::devant)
+{
+    return ObjetFlottant(QUuid::createUuid(), 0, cadre, h,
+                         ObjetFlottant::ContenuForme{f, QColor(Qt::cyan), QColor(Qt::darkBlue), 2});
+}
+
+// Pages on screen with objects on them, and the object callbacks counted.
+struct Objets : Feuilles {
+    int changements = 0;
+    QList<std::optional<QUuid>> selections;
+
+    Objets(const QList<ObjetFlottant> &liste, const QString &texte = paragraphes(12))
+        : Feuilles(texte)
+    {
+        p.apresChangementObjets = [this] { ++changements; };
+        p.apresSelectionObjet = [this](std::optional<QUuid> id) { selections.append(id); };
+        p.objets = liste;
+        p.reflow();
+        traiterEvenements();
+    }
+
+    VueObjet *vueDe(int i = 0) const { return p.vueObjet(p.objets.at(i).id()); }
+    VuePage *feuille(int i = 0) const { return p.pages().at(i); }
+    // Viewport point of a point of the first sheet, and back.
+    QPoint ecran(QPointF point) { return vue.mapFromScene(feuille()->mapToScene(point)); }
+    QPointF surFeuille(QPoint e) { return feuille()->mapFromScene(vue.mapToScene(e)); }
+
+    // A press at a, moves to b, a release there; the travel in sheet coordinates.
+    QPointF glisser(QPointF a, QPointF b, Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        const QPoint ea = ecran(a), eb = ecran(b);
+        QTest::mousePress(vue.viewport(), Qt::LeftButton, m, ea);
+        for (const QPoint &e : {(ea + eb) / 2, eb}) {
+            // Moves with the button held and the modifiers of the gesture.
+            QMouseEvent mouvement(QEvent::MouseMove, e, vue.viewport()->mapToGlobal(e), Qt::NoButton, Qt::LeftButton, m);
+            QApplication::sendEvent(vue.viewport(), &mouvement);
+        }
+        QTest::mouseRelease(vue.viewport(), Qt::LeftButton, m, eb);
+        traiterEvenements();
+        return surFeuille(eb) - surFeuille(ea);
+    }
+    void cliquerEn(QPointF point)
+    {
+        QTest::mouseClick(vue.viewport(), Qt::LeftButton, Qt::NoModifier, ecran(point));
+        traiterEvenements();
+    }
+    void doubleCliquerEn(QPointF point)
+    {
+        // As the window system gives it: press, release, double click, release.
+        const QPoint e = ecran(point);
+        QTest::mouseClick(vue.viewport(), Qt::LeftButton, Qt::NoModifier, e);
+        QTest::mouseDClick(vue.viewport(), Qt::LeftButton, Qt::NoModifier, e);
+        QTest::mouseRelease(vue.viewport(), Qt::LeftButton, Qt::NoModifier, e);
+        traiterEvenements();
+    }
+    void touche(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        QTest::keyClick(&vue, k, m);
+        traiterEvenements();
+    }
+    // The whole sheet as it shows on screen.
+    QImage rendu(int page = 0)
+    {
+        VuePage *f = feuille(page);
+        QImage img(f->boundingRect().size().toSize(), QImage::Format_RGB32);
+        img.fill(Qt::gray);
+        QPainter painter(&img);
+        p.vueFeuilles()->render(&painter, QRectF(QPointF(), img.size()), f->sceneBoundingRect());
+        return img;
+    }
+};
+
+QRectF agrandi(const QRectF &r, double d)
+{
+    return r.adjusted(-d, -d, d, d);
+}
+
+// Each line fragment of the text: its character range, its container and its used rect.
+struct Fragment {
+    Range plage;
+    int conteneur = -1;
+    QRectF rect;
+};
+QList<Fragment> fragments(Paginateur &p)
+{
+    QList<Fragment> liste;
+    const int n = p.texte().length();
+    for (int i = 0; i < n;) {
+        Range r;
+        const QRectF u = p.mise().lineFragmentUsedRectForGlyphAtIndex(i, &r);
+        if (r.length <= 0)
+            break;
+        liste.append({r, p.conteneurDuCaractere(i).value_or(-1), u});
+        i = r.location + r.length;
+    }
+    return liste;
+}
+
+}  // namespace
+
+// ---- gestures ---------------------------------------------------------------------------------------
+
+struct CasGeste {
+    const char *nom;
+    ObjetFlottant objet;
+    int poignee;          // -1: the middle of the object (a move)
+    QPointF trajet;       // asked travel, sheet points
+    Qt::KeyboardModifiers modificateurs;
+    const char *action;   // nullptr: nothing may change
+    // The expected frame from the start frame and the travel actually made.
+    std::function<QRectF(QRectF, QPointF)> attendu;
+};
+
+TEST(Objets, MouseGesturesChangeTheFrameAsOneNamedUndoStep)
+{
+    const QRectF K(150, 120, 120, 60);
+    const QList<CasGeste> cas = {
+        {"move", forme(K), -1, {40, 30}, Qt::NoModifier, "Déplacer",
+         [](QRectF k, QPointF d) { return k.translated(d); }},
+        {"tiny travel", forme(K), -1, {1, 1}, Qt::NoModifier, nullptr, nullptr},
+        {"bottom-right handle", forme(K), 7, {40, 20}, Qt::NoModifier, "Taille",
+         [](QRectF k, QPointF d) { return k.adjusted(0, 0, d.x(), d.y()); }},
+        {"top-left handle", forme(K), 0, {-20, -10}, Qt::NoModifier, "Taille",
+         [](QRectF k, QPointF d) { return k.adjusted(d.x(), d.y(), 0, 0); }},
+        {"right handle past the left side flips", forme(K), 4, {-150, 0}, Qt::NoModifier, "Taille",
+         [](QRectF k, QPointF d) { return QRectF(k.right() + d.x(), k.top(), k.left() - (k.right() + d.x()), k.height()); }},
+        {"flat rectangle stays 12 high", forme(K), 6, {0, -58}, Qt::NoModifier, "Taille",
+         [](QRectF k, QPointF) { return QRectF(k.left(), k.top(), k.width(), 12); }},
+        {"flat line may be 4 high", forme(K, Forme::ligne), 6, {0, -58}, Qt::NoModifier, "Taille",
+         [](QRectF k, QPointF) { return QRectF(k.left(), k.top(), k.width(), 4); }},
+        {"narrow shape stays 12 wide", forme(K), 4, {-115, 0}, Qt::NoModifier, "Taille",
+         [](QRectF k, QPointF) { return QRectF(k.left(), k.top(), 12, k.height()); }},
+        {"shift keeps an image's proportions", image(K), 4, {60, 0}, Qt::ShiftModifier, "Taille",
+         [](QRectF k, QPointF d) { return QRectF(k.topLeft(), QSizeF(k.width() + d.x(), (k.width() + d.x()) * k.height() / k.width())); }},
+        {"shift leaves a shape's proportions", forme(K), 4, {60, 0}, Qt::ShiftModifier, "Taille",
+         [](QRectF k, QPointF d) { return k.adjusted(0, 0, d.x(), 0); }},
+        {"the centre stays on the sheet", forme(K), -1, {-400, 0}, Qt::NoModifier, "Déplacer",
+         [](QRectF k, QPointF) { return QRectF(-k.width() / 2, k.top(), k.width(), k.height()); }},
+    };
+    for (const CasGeste &c : cas) {
+        SCOPED_TRACE(c.nom);
+        ObjetFlottant o = c.objet;
+        o.depuisColonne = 78;
+        o.depuisParagraphe = 48;
+        Objets f({o});
+        const QRectF k = f.p.objets[0].cadre;
+        ASSERT_EQ(k, K) << "the offsets place it where it stands";
+        const QList<ObjetFlottant> avant = f.p.objets;
+        QPointF depart = k.center();
+        if (c.poignee >= 0) {
+            // A first click selects; the handles are live from then on.
+            f.cliquerEn(k.center());
+            ASSERT_TRUE(f.vueDe()->selectionne());
+            f.annulation.removeAllActions();
+            depart = VueObjet::poignees(k)[c.poignee].carre.center();
+        }
+        const int changementsAvant = f.changements;
+        const QPointF d = f.glisser(depart, depart + c.trajet, c.modificateurs);
+        EXPECT_EQ(f.p.objetSelectionne, std::optional<QUuid>(o.id()));
+        EXPECT_FALSE(f.vueDe()->enGlissement());
+        if (!c.action) {
+            EXPECT_EQ(f.p.objets, avant);
+            EXPECT_FALSE(f.annulation.canUndo());
+            EXPECT_EQ(f.changements, changementsAvant);
+            EXPECT_EQ(f.vueDe()->cadreVue(), agrandi(k, VueObjet::Marge)) << "the view shows it where it is";
+            continue;
+        }
+        const QRectF attendu = c.attendu(k, d);
+        const ObjetFlottant &apres = f.p.objets[0];
+        EXPECT_NEAR(apres.cadre.left(), attendu.left(), 1e-6);
+        EXPECT_NEAR(apres.cadre.top(), attendu.top(), 1e-6);
+        EXPECT_NEAR(apres.cadre.width(), attendu.width(), 1e-6);
+        EXPECT_NEAR(apres.cadre.height(), attendu.height(), 1e-6);
+        EXPECT_FALSE(apres.depuisColonne.has_value()) << "moved by hand, it leaves its column";
+        EXPECT_FALSE(apres.depuisParagraphe.has_value());
+        EXPECT_EQ(f.changements, changementsAvant + 1);
+        EXPECT_EQ(f.vueDe()->cadreVue(), agrandi(apres.cadre, VueObjet::Marge));
+        EXPECT_EQ(f.annulation.undoActionName(), QString::fromUtf8(c.action));
+        EXPECT_EQ(f.annulation.undoCount(), 1);
+
+        const QList<ObjetFlottant> changes = f.p.objets;
+        f.annulation.undo();
+        traiterEvenements();
+        EXPECT_EQ(f.p.objets, avant) << "undo gives back the list, offsets included";
+        EXPECT_EQ(f.vueDe()->cadreVue(), agrandi(k, VueObjet::Marge));
+        EXPECT_EQ(f.annulation.redoActionName(), QString::fromUtf8(c.action));
+        f.annulation.redo();
+        traiterEvenements();
+        EXPECT_EQ(f.p.objets, changes);
+        EXPECT_EQ(f.annulation.undoActionName(), QString::fromUtf8(c.action));
+    }
+}
+
+TEST(Objets, PressesInTheMarginOfAnUnselectedObjectReachTheText)
+{
+    const QRectF K(150, 120, 120, 60);
+    Objets f({forme(K)});
+    // Just outside the object, inside its view's margin: the column takes the click.
+    f.cliquerEn(QPointF(K.left() - 3, K.center().y()));
+    EXPECT_FALSE(f.p.objetSelectionne.has_value());
+    EXPECT_TRUE(f.zone()->isFirstResponder());
+    f.cliquerEn(K.center());
+    EXPECT_EQ(f.p.objetSelectionne, std::optional<QUuid>(f.p.objets[0].id()));
+    EXPECT_TRUE(f.vueDe()->hasFocus());
+    // Selected, the margin belongs to the handles: a drag from there resizes.
+    const QPointF d = f.glisser(QPointF(K.left() - 3, K.center().y()), QPointF(K.left() - 23, K.center().y()));
+    EXPECT_NEAR(f.p.objets[0].cadre.left(), K.left() + d.x(), 1e-6);
+    EXPECT_EQ(f.annulation.undoActionName(), QStringLiteral("Taille"));
+    // A click in the text deselects.
+    f.cliquer(3);
+    EXPECT_FALSE(f.p.objetSelectionne.has_value());
+    EXPECT_FALSE(f.vueDe()->selectionne());
+    EXPECT_EQ(f.selections, (QList<std::optional<QUuid>>{f.p.objets[0].id(), std::nullopt}));
+}
+
+struct CasTouche {
+    const char *nom;
+    Qt::Key touche;
+    Qt::KeyboardModifiers modificateurs;
+    QPointF decalage;
+};
+
+TEST(Objets, ArrowKeysNudgeTheSelectedObject)
+{
+    const QList<CasTouche> cas = {
+        {"left", Qt::Key_Left, Qt::NoModifier, {-1, 0}},     {"right", Qt::Key_Right, Qt::NoModifier, {1, 0}},
+        {"down", Qt::Key_Down, Qt::NoModifier, {0, 1}},      {"up", Qt::Key_Up, Qt::NoModifier, {0, -1}},
+        {"shift left", Qt::Key_Left, Qt::ShiftModifier, {-10, 0}}, {"shift up", Qt::Key_Up, Qt::ShiftModifier, {0, -10}},
+    };
+    for (const CasTouche &c : cas) {
+        SCOPED_TRACE(c.nom);
+        ObjetFlottant o = boite(QRectF(150, 120, 120, 60));
+        o.depuisColonne = 78;
+        Objets f({o});
+        f.cliquerEn(QPointF(160, 130));
+        f.annulation.removeAllActions();
+        const QList<ObjetFlottant> avant = f.p.objets;
+        f.touche(c.touche, c.modificateurs);
+        EXPECT_EQ(f.p.objets[0].cadre, avant[0].cadre.translated(c.decalage));
+        EXPECT_FALSE(f.p.objets[0].depuisColonne.has_value());
+        EXPECT_EQ(f.annulation.undoActionName(), QStringLiteral("Déplacer"));
+        EXPECT_EQ(f.vueDe()->cadreVue(), agrandi(f.p.objets[0].cadre, VueObjet::Marge)) << "the reflow moved the view";
+        EXPECT_EQ(f.changements, 1);
+        // Two nudges are two steps.
+        f.touche(c.touche, c.modificateurs);
+        EXPECT_EQ(f.annulation.undoCount(), 2);
+        f.annulation.undo();
+        f.annulation.undo();
+        traiterEvenements();
+        EXPECT_EQ(f.p.objets, avant);
+    }
+}
+
+TEST(Objets, DeleteKeysRemoveTheObjectAndEscapeGivesTheTextBack)
+{
+    for (Qt::Key k : {Qt::Key_Backspace, Qt::Key_Delete}) {
+        SCOPED_TRACE(int(k));
+        Objets f({forme(QRectF(150, 120, 120, 60)), boite(QRectF(300, 300, 100, 50))});
+        const QUuid id = f.p.objets[0].id();
+        f.cliquerEn(QPointF(200, 150));
+        const QList<ObjetFlottant> avant = f.p.objets;
+        f.touche(k);
+        ASSERT_EQ(f.p.objets.size(), 1);
+        EXPECT_EQ(f.p.objets[0], avant[1]);
+        EXPECT_FALSE(f.p.objetSelectionne.has_value());
+        EXPECT_EQ(f.selections.last(), std::nullopt);
+        EXPECT_EQ(f.p.vueObjet(id), nullptr);
+        EXPECT_TRUE(f.zone()->isFirstResponder());
+        EXPECT_EQ(f.annulation.undoActionName(), QStringLiteral("Supprimer l'objet"));
+        // Typing goes to the text again.
+        f.taper(QStringLiteral("z"));
+        EXPECT_EQ(f.texte().at(0), QLatin1Char('z'));
+        f.annulation.undo();   // the typing
+        f.annulation.undo();   // the deletion
+        traiterEvenements();
+        EXPECT_EQ(f.p.objets, avant);
+        ASSERT_NE(f.p.vueObjet(id), nullptr);
+        EXPECT_FALSE(f.p.vueObjet(id)->selectionne()) << "undo leaves the selection alone";
+    }
+    Objets f({forme(QRectF(150, 120, 120, 60))});
+    f.cliquerEn(QPointF(200, 150));
+    f.touche(Qt::Key_Escape);
+    EXPECT_FALSE(f.p.objetSelectionne.has_value());
+    EXPECT_TRUE(f.zone()->isFirstResponder());
+    EXPECT_EQ(f.p.objets.size(), 1);
+    // Unselected, the object takes no keys.
+    f.touche(Qt::Key_Left);
+    EXPECT_EQ(f.p.objets[0].cadre, QRectF(150, 120, 120, 60));
+}
+
+TEST(Objets, TypingIntoATextBoxWritesItBackAndUndoesAsTyping)
+{
+    const QRectF K(150, 120, 160, 60);
+    Objets f({boite(K)});
+    TextView *editeur = f.vueDe()->zoneTexte();
+    ASSERT_NE(editeur, nullptr);
+    EXPECT_FALSE(editeur->isEditable()) << "not before the box is selected";
+    f.doubleCliquerEn(QPointF(K.right() - 10, K.top() + 14));
+    ASSERT_TRUE(editeur->isFirstResponder());
+    EXPECT_TRUE(editeur->isEditable());
+    EXPECT_EQ(editeur->selectedRange(), Range(5, 0)) << "the caret lands where the box was clicked";
+    QTest::keyClicks(&f.vue, QStringLiteral(" bleue"));
+    traiterEvenements();
+    const auto texte = [&f] { return std::get<ObjetFlottant::ContenuTexte>(f.p.objets[0].contenu).texte.string(); };
+    EXPECT_EQ(texte(), QStringLiteral("Boîte bleue"));
+    EXPECT_EQ(std::get<ObjetFlottant::ContenuTexte>(f.p.objets[0].contenu).fond, QColor(Qt::white));
+    EXPECT_EQ(f.changements, 6);
+    EXPECT_EQ(f.annulation.undoActionName(), QStringLiteral("Frappe"));
+    // Arrow keys move the caret, not the box.
+    f.touche(Qt::Key_Left);
+    EXPECT_EQ(f.p.objets[0].cadre, K);
+    EXPECT_EQ(editeur->selectedRange(), Range(10, 0));
+    f.annulation.undo();
+    traiterEvenements();
+    EXPECT_EQ(texte(), QStringLiteral("Boîte")) << "the undone typing is written back";
+    // A click in the body ends the editing; a change from outside then shows in the box.
+    f.cliquer(3);
+    EXPECT_FALSE(f.p.objetSelectionne.has_value());
+    EXPECT_TRUE(f.zone()->isFirstResponder());
+    EXPECT_FALSE(editeur->isEditable());
+    QList<ObjetFlottant> liste = f.p.objets;
+    std::get<ObjetFlottant::ContenuTexte>(liste[0].contenu).texte = AttributedString(QStringLiteral("Autre"), corpsTexte());
+    f.p.modifierObjets(liste, QStringLiteral("Texte"));
+    EXPECT_EQ(editeur->textStorage()->string(), QStringLiteral("Autre"));
+}
+
+// ---- wrapping -------------------------------------------------------------------------------------
+
+TEST(Objets, TextWrapsAroundATextBoxOnlyWhereItStands)
+{
+    const QString texte = paragraphes(6);
+    Objets sans({}, texte);
+    const QList<Fragment> reference = fragments(sans.p);
+
+    // A box in the middle of the column, in the text's third and fourth lines and a bit more.
+    const QRectF colonne = sans.p.cadreColonne(0);
+    const QRectF K(colonne.left() + 150, colonne.top() + 30, 140, 50);
+    Objets f({boite(K)}, texte);
+    const QRectF exclusion = agrandi(K, 0).adjusted(-8, -6, 8, 6).translated(-colonne.topLeft());
+    ASSERT_EQ(f.p.mise().textContainer(0)->exclusionRects(), QList<QRectF>{exclusion});
+    bool aCote = false;
+    for (const Fragment &fr : fragments(f.p)) {
+        if (fr.conteneur != 0)
+            continue;
+        EXPECT_FALSE(fr.rect.intersects(exclusion)) << fr.plage.location;
+        if (fr.rect.top() < exclusion.bottom() && fr.rect.bottom() > exclusion.top())
+            aCote = true;
+    }
+    EXPECT_TRUE(aCote) << "text goes on beside the box";
+    // Lines above the box are where they were; the first line that meets it moved.
+    const QList<Fragment> avec = fragments(f.p);
+    int i = 0;
+    for (; i < reference.size() && reference[i].rect.bottom() <= exclusion.top(); ++i) {
+        EXPECT_EQ(avec[i].plage, reference[i].plage);
+        EXPECT_EQ(avec[i].rect, reference[i].rect);
+    }
+    ASSERT_LT(i, reference.size());
+    EXPECT_NE(avec[i].plage, reference[i].plage);
+
+    // In front of or behind the text: nothing moves.
+    for (Habillage h : {Habillage::devant, Habillage::derriere}) {
+        Objets g({boite(K, h)}, texte);
+        EXPECT_TRUE(g.p.mise().textContainer(0)->exclusionRects().isEmpty());
+        const QList<Fragment> fr = fragments(g.p);
+        ASSERT_EQ(fr.size(), reference.size());
+        for (int k = 0; k < fr.size(); ++k)
+            EXPECT_EQ(fr[k].plage, reference[k].plage);
+    }
+}
+
+TEST(Objets, WrappingAcrossColumnsAndPageBreaks)
+{
+    // Two columns: an object over the gutter pushes text aside in both, clipped to each.
+    Feuilles deux(paragraphes(8));
+    deux.p.setColonnes(2);
+    const QRectF c0 = deux.p.cadreColonne(0), c1 = deux.p.cadreColonne(1);
+    const QRectF K(c0.right() - 40, c0.top() + 100, c1.left() - c0.right() + 80, 60);
+    deux.p.objets = {boite(K)};
+    deux.p.reflow();
+    const QList<QRectF> e0 = deux.p.mise().textContainer(0)->exclusionRects();
+    const QList<QRectF> e1 = deux.p.mise().textContainer(1)->exclusionRects();
+    ASSERT_EQ(e0.size(), 1);
+    ASSERT_EQ(e1.size(), 1);
+    EXPECT_NEAR(e0[0].left(), c0.width() - 48, 1e-9);
+    EXPECT_NEAR(e0[0].right(), c0.width(), 1e-9) << "what lies outside the column is clipped";
+    EXPECT_NEAR(e1[0].left(), 0, 1e-9);
+    EXPECT_NEAR(e1[0].right(), 48, 1e-9);
+    EXPECT_NEAR(e0[0].top(), 94, 1e-9);
+    EXPECT_NEAR(e0[0].height(), 72, 1e-9);
+
+    // A page break in the first column leaves the second column of its sheet empty.
+    Paginateur p;
+    DocumentTexte d = documentDe(QStringLiteral("Avant le saut\fAprès le saut\n"), 2);
+    p.charger(d);
+    const int apres = int(p.texte().string().indexOf(QStringLiteral("Après")));
+    EXPECT_EQ(p.conteneurDuCaractere(apres), std::optional<int>(2));
+    EXPECT_EQ(p.pageDuCaractere(apres), 1);
+    EXPECT_EQ(p.mise().textContainer(1)->exclusionRects(),
+              QList<QRectF>{QRectF(QPointF(0, 0), p.mise().textContainer(1)->size())});
+    // Without the break the text flows on in the first column again.
+    p.texte().replaceCharacters(Range(13, 1), QStringLiteral(" "));
+    p.reflow();
+    EXPECT_EQ(p.conteneurDuCaractere(apres), std::optional<int>(0));
+    EXPECT_TRUE(p.mise().textContainer(1)->exclusionRects().isEmpty());
+}
+
+TEST(Objets, ObjectsFollowTheirParagraphAndColumnToOtherSheets)
+{
+    const QString texte = paragraphes(4);
+    const int ancre = int(texte.indexOf(QStringLiteral("Paragraphe 2")));
+    ObjetFlottant o = forme(QRectF(0, 0, 80, 40), Forme::ellipse, Habillage::derriere);
+    o.ancre = ancre;
+    o.depuisParagraphe = 10;
+    o.depuisColonne = 20;
+    Objets f({o, forme(QRectF(300, 500, 50, 50))}, texte);
+    ZoneTexte *z = f.p.zoneDuCaractere(ancre);
+    const double ligne = f.p.mise().lineFragmentRectForGlyphAtIndex(ancre).top();
+    EXPECT_EQ(f.p.objets[0].cadre, QRectF(z->pos().x() + 20, z->pos().y() + ligne + 10, 80, 40));
+    // Behind the text: below the columns of its sheet; the other object above them.
+    EXPECT_LT(f.vueDe(0)->zValue(), f.zone()->zValue());
+    EXPECT_GT(f.vueDe(1)->zValue(), f.zone()->zValue());
+    EXPECT_EQ(f.vueDe(0)->parentItem(), f.feuille(0));
+
+    // Text above it grows: it goes with its paragraph to the next sheet.
+    f.p.texte().replaceCharacters(Range(1, 0), AttributedString(paragraphes(30), corpsTexte()));
+    f.p.reflow();
+    const int nouvelle = f.p.objets[0].ancre;
+    ASSERT_EQ(nouvelle, ancre + int(paragraphes(30).size()));
+    const int page = f.p.pageDuCaractere(nouvelle);
+    ASSERT_GE(page, 1);
+    EXPECT_EQ(f.vueDe(0)->parentItem(), f.p.pages()[page]);
+    z = f.p.zoneDuCaractere(nouvelle);
+    EXPECT_EQ(f.p.objets[0].cadre.top(), z->pos().y() + f.p.mise().lineFragmentRectForGlyphAtIndex(nouvelle).top() + 10);
+    EXPECT_EQ(f.p.objets[0].cadre.left(), z->pos().x() + 20);
+    // The object without offsets stays with its anchor's sheet (the first) where it was.
+    EXPECT_EQ(f.p.objets[1].cadre, QRectF(300, 500, 50, 50));
+    EXPECT_EQ(f.vueDe(1)->parentItem(), f.feuille(0));
+}
+
+TEST(Objets, ASectionBreakOpeningTheParagraphIsSkipped)
+{
+    Paginateur p;
+    DocumentTexte d = documentDe(QStringLiteral("Un\n\x1D") + paragraphes(2));
+    ObjetFlottant o = forme(QRectF(0, 0, 30, 30));
+    o.ancre = 3;
+    o.depuisParagraphe = 0;
+    d.objets = {o};
+    p.charger(d);
+    EXPECT_EQ(p.cadrePlace(p.objets[0]).top(),
+              p.zoneDuCaractere(4)->pos().y() + p.mise().lineFragmentRectForGlyphAtIndex(4).top());
+}
+
+TEST(Objets, EachChangeOfTheListIsAStepOfItsOwn)
+{
+    Objets f({forme(QRectF(100, 100, 50, 50))});
+    const QList<ObjetFlottant> depart = f.p.objets;
+    // Two changes and a text edit in one turn of the event loop: three steps, each named.
+    QList<ObjetFlottant> liste = f.p.objets;
+    liste[0].cadre.translate(10, 0);
+    f.p.modifierObjets(liste, QStringLiteral("Déplacer"));
+    const QList<ObjetFlottant> deplace = f.p.objets;
+    liste[0].cadre.setWidth(80);
+    f.p.modifierObjets(liste, QStringLiteral("Taille"));
+    f.zone()->insertText(QStringLiteral("x"));
+    EXPECT_EQ(f.changements, 2);
+    traiterEvenements();
+    EXPECT_EQ(f.annulation.undoCount(), 3);
+    f.annulation.undo();
+    EXPECT_EQ(f.annulation.redoActionName(), QStringLiteral("Frappe"));
+    EXPECT_EQ(f.p.objets, liste);
+    EXPECT_EQ(f.annulation.undoActionName(), QStringLiteral("Taille"));
+    f.annulation.undo();
+    EXPECT_EQ(f.p.objets, deplace);
+    EXPECT_EQ(f.annulation.undoActionName(), QStringLiteral("Déplacer"));
+    f.annulation.undo();
+    EXPECT_EQ(f.p.objets, depart);
+    EXPECT_EQ(f.changements, 4);
+}
+
+TEST(Objets, SelectionAndViewsFollowTheList)
+{
+    Objets f({forme(QRectF(100, 100, 50, 50)), forme(QRectF(200, 100, 50, 50))});
+    const QUuid a = f.p.objets[0].id(), b = f.p.objets[1].id();
+    f.p.selectionnerObjet(a);
+    f.p.selectionnerObjet(a);
+    EXPECT_EQ(f.selections, (QList<std::optional<QUuid>>{a})) << "the same selection is not reported again";
+    EXPECT_TRUE(f.vueDe(0)->selectionne());
+    f.p.selectionnerObjet(b);
+    EXPECT_FALSE(f.vueDe(0)->selectionne());
+    EXPECT_TRUE(f.vueDe(1)->selectionne());
+    // An object that leaves the list loses its view; a new one gets one, selected if it is.
+    QPointer<VueObjet> ancienne = f.vueDe(1);
+    f.p.objets.removeAt(1);
+    f.p.objets.append(forme(QRectF(300, 100, 50, 50)));
+    f.p.selectionnerObjet(f.p.objets[1].id());
+    f.p.reflow();
+    EXPECT_EQ(f.p.vueObjet(b), nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(ancienne.isNull(), 10000);
+    ASSERT_NE(f.vueDe(1), nullptr);
+    EXPECT_TRUE(f.vueDe(1)->selectionne());
+    // Rebuilt pages make new views.
+    QPointer<VueObjet> avant = f.vueDe(0);
+    f.p.setColonnes(2);
+    ASSERT_NE(f.vueDe(0), nullptr);
+    EXPECT_NE(f.vueDe(0), avant.data());
+    EXPECT_EQ(f.vueDe(0)->cadreVue(), agrandi(QRectF(100, 100, 50, 50), VueObjet::Marge));
+}
+
+// ---- crop mode ------------------------------------------------------------------------------------
+
+struct Rognage : Objets {
+    QRectF K;
+    explicit Rognage(EdgeInsets recadrage = EdgeInsets(0.1, 0.2, 0.1, 0.2), QRectF cadre = QRectF(150, 150, 120, 80))
+        : Objets({image(cadre, recadrage)}), K(cadre)
+    {
+    }
+    VueObjet *v() const { return vueDe(); }
+    const ObjetFlottant::ContenuImage &contenu() const
+    {
+        return std::get<ObjetFlottant::ContenuImage>(p.objets[0].contenu);
+    }
+    void entrer()
+    {
+        doubleCliquerEn(K.center());
+        annulation.removeAllActions();
+    }
+};
+
+TEST(Objets, CropModeShowsTheWholeImageAroundTheKeptPart)
+{
+    Rognage f;
+    f.entrer();
+    ASSERT_TRUE(f.v()->enRecadrage());
+    EXPECT_TRUE(f.v()->hasFocus());
+    // 120 × 80 visible out of 60 % by 80 % of the image.
+    EXPECT_NEAR(f.v()->pleine().left(), 150 - 0.2 * 120 / 0.6, 1e-9);
+    EXPECT_NEAR(f.v()->pleine().top(), 150 - 0.1 * 80 / 0.8, 1e-9);
+    EXPECT_NEAR(f.v()->pleine().width(), 200, 1e-9);
+    EXPECT_NEAR(f.v()->pleine().height(), 100, 1e-9);
+    EXPECT_EQ(f.v()->garde(), f.K);
+    const QRectF cadre = f.v()->cadreVue();
+    EXPECT_EQ(cadre, VueObjet::cadreRecadrage(f.v()->pleine(), f.v()->garde()));
+    EXPECT_NEAR(cadre.width(), 300, 1e-9) << "widened to 300";
+    EXPECT_NEAR(cadre.height(), 100 + 40 + 48, 1e-9);
+    // A reflow leaves the crop frame alone.
+    f.p.reflow();
+    EXPECT_EQ(f.v()->cadreVue(), cadre);
+    // Keys other than Return, Enter and Escape do nothing and go nowhere.
+    const QString texte = f.texte();
+    f.touche(Qt::Key_Left);
+    f.touche(Qt::Key_A);
+    f.touche(Qt::Key_Delete);
+    EXPECT_TRUE(f.v()->enRecadrage());
+    EXPECT_EQ(f.texte(), texte);
+    EXPECT_EQ(f.p.objets.size(), 1);
+    // Validating without a change registers nothing.
+    f.touche(Qt::Key_Return);
+    EXPECT_FALSE(f.v()->enRecadrage());
+    EXPECT_FALSE(f.annulation.canUndo());
+    EXPECT_EQ(f.v()->cadreVue(), agrandi(f.K, VueObjet::Marge));
+}
+
+struct CasRognage {
+    const char *nom;
+    QPointF (*prise)(VueObjet *);   // where the press starts, sheet points
+    QPointF trajet;
+    Qt::Key fin;
+    // The frame and crop expected after validation, from the start and the travel made.
+    std::function<void(const Rognage &, QPointF)> verifier;
+};
+
+TEST(Objets, CropGesturesAreValidatedAsOneStep)
+{
+    const auto droite = [](VueObjet *v) { return VueObjet::poignees(v->garde())[4].carre.center(); };
+    const auto basDroite = [](VueObjet *v) { return VueObjet::ronds(v->pleine())[3].center(); };
+    const auto hautGauche = [](VueObjet *v) { return VueObjet::ronds(v->pleine())[0].center(); };
+    const auto milieu = [](VueObjet *v) { return v->garde().center(); };
+    const QList<CasRognage> cas = {
+        {"crop edge", droite, {-30, 0}, Qt::Key_Return,
+         [](const Rognage &f, QPointF d) {
+             EXPECT_NEAR(f.p.objets[0].cadre.width(), 120 + d.x(), 1e-6);
+             EXPECT_EQ(f.p.objets[0].cadre.topLeft(), f.K.topLeft());
+             EXPECT_NEAR(f.contenu().recadrage.right, 0.2 - d.x() / 200, 1e-9);
+             EXPECT_NEAR(f.contenu().recadrage.left, 0.2, 1e-9);
+             EXPECT_NEAR(f.contenu().recadrage.top, 0.1, 1e-9);
+         }},
+        {"crop edge beyond the image is clipped", droite, {100, 0}, Qt::Key_Enter,
+         [](const Rognage &f, QPointF) {
+             EXPECT_NEAR(f.p.objets[0].cadre.right(), 150 - 40 + 200, 1e-6);
+             EXPECT_NEAR(f.contenu().recadrage.right, 0, 1e-9);
+         }},
+        {"slide the image", milieu, {20, 10}, Qt::Key_Return,
+         [](const Rognage &f, QPointF d) {
+             EXPECT_EQ(f.p.objets[0].cadre, f.K) << "the frame stays";
+             EXPECT_NEAR(f.contenu().recadrage.left, 0.2 - d.x() / 200, 1e-9);
+             EXPECT_NEAR(f.contenu().recadrage.top, 0.1 - d.y() / 100, 1e-9);
+         }},
+        {"image corner keeps the proportions", basDroite, {40, 0}, Qt::Key_Return,
+         [](const Rognage &f, QPointF d) {
+             const double W = 200 + d.x(), H = W / 2;
+             EXPECT_EQ(f.p.objets[0].cadre, f.K);
+             EXPECT_NEAR(f.contenu().recadrage.left, 40 / W, 1e-9);
+             EXPECT_NEAR(f.contenu().recadrage.right, (W - 160) / W, 1e-9);
+             EXPECT_NEAR(f.contenu().recadrage.top, 10 / H, 1e-9);
+         }},
+        {"image never narrower than 24", hautGauche, {400, 0}, Qt::Key_Return,
+         [](const Rognage &f, QPointF) {
+             // The image shrank to 24 × 12 at its bottom-right corner, outside the kept part:
+             // the frame is not inside the image and nothing changes.
+             EXPECT_EQ(f.p.objets[0].cadre, f.K);
+             EXPECT_EQ(f.contenu().recadrage, EdgeInsets(0.1, 0.2, 0.1, 0.2));
+         }},
+        {"escape cancels", droite, {-30, 0}, Qt::Key_Escape,
+         [](const Rognage &f, QPointF) {
+             EXPECT_EQ(f.p.objets[0].cadre, f.K);
+             EXPECT_EQ(f.contenu().recadrage, EdgeInsets(0.1, 0.2, 0.1, 0.2));
+         }},
+    };
+    for (const CasRognage &c : cas) {
+        SCOPED_TRACE(c.nom);
+        Rognage f;
+        f.p.objets[0].depuisColonne = 78;
+        f.p.objets[0].depuisParagraphe = 78;
+        f.p.reflow();
+        ASSERT_EQ(f.p.objets[0].cadre.topLeft(), f.K.topLeft());
+        f.entrer();
+        ASSERT_TRUE(f.v()->enRecadrage());
+        const QList<ObjetFlottant> avant = f.p.objets;
+        const QPointF depart = c.prise(f.v());
+        const QPointF d = f.glisser(depart, depart + c.trajet);
+        EXPECT_TRUE(f.v()->enRecadrage()) << "nothing is validated by the gesture";
+        EXPECT_EQ(f.p.objets, avant);
+        EXPECT_EQ(f.v()->cadreVue(), VueObjet::cadreRecadrage(f.v()->pleine(), f.v()->garde()));
+        f.touche(c.fin);
+        EXPECT_FALSE(f.v()->enRecadrage());
+        c.verifier(f, d);
+        EXPECT_EQ(f.v()->cadreVue(), agrandi(f.p.objets[0].cadre, VueObjet::Marge));
+        if (f.p.objets == avant) {
+            EXPECT_FALSE(f.annulation.canUndo());
+            continue;
+        }
+        EXPECT_EQ(f.annulation.undoActionName(), QStringLiteral("Rogner"));
+        EXPECT_EQ(*f.p.objets[0].depuisColonne, 78 + f.p.objets[0].cadre.left() - f.K.left())
+            << "the object keeps its column and paragraph";
+        EXPECT_EQ(*f.p.objets[0].depuisParagraphe, 78 + f.p.objets[0].cadre.top() - f.K.top());
+        f.annulation.undo();
+        traiterEvenements();
+        EXPECT_EQ(f.p.objets, avant);
+    }
+}
+
+TEST(Objets, CropModeEndsWithADoubleClickOrALostSelection)
+{
+    {
+        Rognage f;
+        f.entrer();
+        const QPointF d = f.glisser(VueObjet::poignees(f.v()->garde())[1].carre.center(), VueObjet::poignees(f.v()->garde())[1].carre.center() + QPointF(0, 20));
+        f.doubleCliquerEn(f.v()->garde().center());
+        EXPECT_FALSE(f.v()->enRecadrage());
+        EXPECT_NEAR(f.p.objets[0].cadre.top(), f.K.top() + d.y(), 1e-6);
+        EXPECT_EQ(f.annulation.undoActionName(), QStringLiteral("Rogner"));
+    }
+    {
+        Rognage f;
+        f.entrer();
+        f.glisser(VueObjet::poignees(f.v()->garde())[1].carre.center(), VueObjet::poignees(f.v()->garde())[1].carre.center() + QPointF(0, 20));
+        f.cliquer(3);   // into the text
+        EXPECT_FALSE(f.v()->enRecadrage());
+        EXPECT_NE(f.p.objets[0].cadre, f.K);
+        EXPECT_EQ(f.annulation.undoActionName(), QStringLiteral("Rogner"));
+    }
+    {
+        // The inspector's command on the selected object.
+        Rognage f;
+        f.p.rognerObjetSelectionne();
+        EXPECT_FALSE(f.v()->enRecadrage()) << "nothing selected";
+        f.p.selectionnerObjet(f.p.objets[0].id());
+        f.p.rognerObjetSelectionne();
+        EXPECT_TRUE(f.v()->enRecadrage());
+        f.p.selectionnerObjet(std::nullopt);
+        traiterEvenements();
+        EXPECT_FALSE(f.v()->enRecadrage());
+        EXPECT_FALSE(f.annulation.canUndo());
+    }
+}
+
+TEST(Objets, AClickOnTheLastSheetValidatesACropThatTakesThatSheetAway)
+{
+    // A wide image that the text wraps around pushes its end onto a second sheet.
+    ObjetFlottant o = image(QRectF(72, 80, 451, 400), {}, Habillage::autour);
+    Objets f({o}, paragraphes(10));
+    ASSERT_EQ(f.p.pages().size(), 2);
+    f.p.selectionnerObjet(o.id());
+    f.p.rognerObjetSelectionne();
+    ASSERT_TRUE(f.vueDe()->enRecadrage());
+    const QPointF bas = VueObjet::poignees(f.vueDe()->garde())[6].carre.center();
+    f.glisser(bas, bas - QPointF(0, 380));
+    // The click lands in a column of the second sheet, which the validated crop removes.
+    const int fin = f.texte().size() - 3;
+    ASSERT_EQ(f.p.pageDuCaractere(fin), 1);
+    f.vue.ensureVisible(f.p.zoneDuCaractere(fin)->sceneBoundingRect(), 0, 0);
+    f.cliquer(fin);
+    EXPECT_FALSE(f.vueDe()->enRecadrage());
+    EXPECT_EQ(f.p.pages().size(), 1);
+    EXPECT_NEAR(f.p.objets[0].cadre.height(), 20, 1);
+    EXPECT_EQ(f.annulation.undoActionName(), QStringLiteral("Rogner"));
+    EXPECT_EQ(f.p.zones().first()->selectedRange(), Range(fin, 0));
+}
+
+TEST(Objets, CropModeNeedsADecodedImageWithAVisiblePart)
+{
+    Rognage plein(EdgeInsets(0, 0.5, 0, 0.5));
+    plein.entrer();
+    EXPECT_FALSE(plein.v()->enRecadrage()) << "nothing left to see";
+
+    Objets illisible({ObjetFlottant(QUuid::createUuid(), 0, QRectF(150, 150, 100, 80), Habillage::devant,
+                                    ObjetFlottant::ContenuImage{QByteArray("\x89PNG\r\n\x1a\nrien", 12), {}})});
+    EXPECT_TRUE(illisible.vueDe()->image().isNull());
+    illisible.cliquerEn(QPointF(200, 190));
+    illisible.doubleCliquerEn(QPointF(200, 190));
+    EXPECT_FALSE(illisible.vueDe()->enRecadrage());
+    EXPECT_TRUE(illisible.vueDe()->selectionne());
+}
+
+TEST(Objets, AnImageIsDecodedOncePerContent)
+{
+    Rognage f;
+    ASSERT_FALSE(f.v()->image().isNull());
+    const quint64 avant = ImageDecoding::decodeCount();
+    for (int i = 0; i < 3; ++i) {
+        f.p.objets[0].cadre.translate(5, 0);
+        f.p.reflow();
+    }
+    EXPECT_EQ(ImageDecoding::decodeCount(), avant);
+    std::get<ObjetFlottant::ContenuImage>(f.p.objets[0].contenu).donnees = imagePng(50, 50);
+    f.p.reflow();
+    EXPECT_EQ(ImageDecoding::decodeCount(), avant + 1);
+    EXPECT_EQ(f.v()->image().size(), QSize(50, 50));
+}
+
+// ---- what shows ------------------------------------------------------------------------------------
+
+TEST(Objets, HandlesAndCropModeShowOnScreenOnly)
+{
+    const QColor accent = VueObjet::couleurAccentObjet();
+    // The uncropped image's red quarter at opacity 0.3 over white.
+    const QColor rougePale(255, 178, 178);
+    Objets f({boite(QRectF(150, 120, 140, 60)),
+              image(QRectF(150, 300, 200, 100), EdgeInsets(0.2, 0.2, 0.2, 0.2), Habillage::autour)});
+    EXPECT_EQ(pixelsDeCouleur(f.rendu(), accent, 20), 0);
+    EXPECT_EQ(pixelsDeCouleur(f.rendu(), rougePale, 20), 0);
+    f.cliquerEn(QPointF(160, 130));
+    EXPECT_GT(pixelsDeCouleur(f.rendu(), accent, 20), 100);
+    // Cropping the image: the whole image shows dimmed around the kept part.
+    f.doubleCliquerEn(QPointF(250, 350));
+    ASSERT_TRUE(f.vueDe(1)->enRecadrage());
+    const QImage ecran = f.rendu();
+    EXPECT_GT(pixelsDeCouleur(ecran, rougePale, 20), 1000);
+    EXPECT_GT(pixelsDeCouleur(ecran, accent, 20), 100);
+
+    QTemporaryDir dossier;
+    const QString pdf = dossier.filePath(QStringLiteral("o.pdf"));
+    {
+        QFile fichier(pdf);
+        ASSERT_TRUE(fichier.open(QIODevice::WriteOnly));
+        fichier.write(f.p.documentPDF());
+    }
+    QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"),
+                                                   QStringLiteral("-singlefile"), pdf, dossier.filePath(QStringLiteral("o"))});
+    const QImage imprime(dossier.filePath(QStringLiteral("o.png")));
+    ASSERT_FALSE(imprime.isNull());
+    EXPECT_EQ(pixelsDeCouleur(imprime, accent, 20), 0);
+    EXPECT_EQ(pixelsDeCouleur(imprime, rougePale, 20), 0);
+    // The image is printed as it stands: its kept part in its frame.
+    EXPECT_GT(pixelsDeCouleur(imprime, Qt::red, 20), 4000);
+    EXPECT_GT(pixelsDeCouleur(imprime.copy(150, 300, 20, 20), Qt::red, 20), 300);
+    EXPECT_GT(pixelsDeCouleur(imprime.copy(330, 380, 20, 20), Qt::yellow, 20), 300);
+    EXPECT_TRUE(f.vueDe(1)->enRecadrage()) << "exporting leaves the crop under way";
+}
+
+TEST(Objets, ShapesDrawTheirOutline)
+{
+    const QRectF r(10, 20, 100, 40);
+    EXPECT_EQ(VueObjet::cheminForme(Forme::rectangle, r).boundingRect(), r);
+    EXPECT_EQ(VueObjet::cheminForme(Forme::ellipse, r).boundingRect(), r);
+    EXPECT_FALSE(VueObjet::cheminForme(Forme::rectangleArrondi, r).contains(QPointF(10.5, 20.5)));
+    EXPECT_TRUE(VueObjet::cheminForme(Forme::rectangleArrondi, r).contains(QPointF(20, 30)));
+    const QPainterPath ligne = VueObjet::cheminForme(Forme::ligne, r);
+    EXPECT_EQ(ligne.boundingRect(), QRectF(10, 40, 100, 0));
+    // The arrow's head: h = min(35, 36).
+    EXPECT_EQ(VueObjet::cheminForme(Forme::fleche, r).boundingRect(), QRectF(10, 40 - 17.5, 100, 35));
+
+    // A line is never filled, a box without fill or border is transparent.
+    ObjetFlottant trait = forme(QRectF(150, 120, 120, 20), Forme::ligne);
+    std::get<ObjetFlottant::ContenuForme>(trait.contenu).trait.reset();
+    ObjetFlottant vide = boite(QRectF(150, 300, 120, 60), Habillage::devant);
+    std::get<ObjetFlottant::ContenuTexte>(vide.contenu) = {AttributedString(), std::nullopt, std::nullopt};
+    Objets f({trait, vide}, QString());
+    const QImage rendu = f.rendu();
+    EXPECT_EQ(pixelsDeCouleur(rendu.copy(140, 110, 140, 40), Qt::cyan, 20), 0);
+    EXPECT_EQ(pixelsDeCouleur(rendu.copy(140, 290, 140, 80), Qt::white, 2), 140 * 80) << "only the sheet shows";
+}
+
+TEST(Objets, CursorsFollowTheHandles)
+{
+    Objets f({forme(QRectF(150, 120, 120, 60))});
+    VueObjet *v = f.vueDe();
+    const QPointF origine = v->pos();
+    auto curseur = [&](QPointF page) { return v->curseur(page - origine); };
+    EXPECT_EQ(curseur(QPointF(150, 120)), Qt::ArrowCursor) << "no handles before the selection";
+    f.p.selectionnerObjet(f.p.objets[0].id());
+    EXPECT_EQ(curseur(QPointF(150, 120)), Qt::SizeFDiagCursor);
+    EXPECT_EQ(curseur(QPointF(210, 123)), Qt::SizeVerCursor);
+    EXPECT_EQ(curseur(QPointF(274, 120)), Qt::SizeBDiagCursor);
+    EXPECT_EQ(curseur(QPointF(146, 150)), Qt::SizeHorCursor);
+    EXPECT_EQ(curseur(QPointF(210, 150)), Qt::ArrowCursor);
+    EXPECT_TRUE(VueObjet::sousUneVueObjet(f.p.vueFeuilles(), f.feuille()->mapToScene(QPointF(210, 150))));
+    EXPECT_FALSE(VueObjet::sousUneVueObjet(f.p.vueFeuilles(), f.feuille()->mapToScene(QPointF(400, 150))));
+}
