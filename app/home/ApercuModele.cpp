@@ -1,0 +1,64 @@
+#include "app/home/ApercuModele.h"
+
+#include "app/layout/Paginateur.h"
+#include "app/layout/VueFeuilles.h"
+#include "app/layout/VuePage.h"
+
+#include <QHash>
+#include <QPainter>
+
+namespace {
+
+QHash<Modele, QImage> &apercus()
+{
+    static QHash<Modele, QImage> cache;
+    return cache;
+}
+
+int &dessines()
+{
+    static int n = 0;
+    return n;
+}
+
+} // namespace
+
+std::optional<QImage> premierePage(const DocumentTexte &document, double pixelsParPoint)
+{
+    Paginateur paginateur;
+    paginateur.charger(document);
+    paginateur.reflow();
+    if (paginateur.pages().isEmpty())
+        return std::nullopt;
+    VuePage *page = paginateur.pages().first();
+    const QSizeF taille = page->format.taille;
+    QImage image((taille * pixelsParPoint).toSize(), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return std::nullopt;
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    paginateur.vueFeuilles()->render(&painter, QRectF(QPointF(0, 0), image.size()), page->sceneBoundingRect(),
+                                     Qt::IgnoreAspectRatio);
+    painter.end();
+    image.setDevicePixelRatio(pixelsParPoint);
+    return image;
+}
+
+std::optional<QImage> apercuModele(Modele modele)
+{
+    const auto trouve = apercus().constFind(modele);
+    if (trouve != apercus().constEnd())
+        return *trouve;
+    std::optional<QImage> image = premierePage(modele.contenu());
+    if (!image)
+        return std::nullopt;
+    ++dessines();
+    apercus().insert(modele, *image);
+    return image;
+}
+
+int apercusDessines()
+{
+    return dessines();
+}
