@@ -50,28 +50,29 @@ bool ZoneTexte::isAutomaticQuoteSubstitutionEnabled() const
     return m_guillemetsAuto;
 }
 
-void ZoneTexte::mousePressEvent(QGraphicsSceneMouseEvent *event)
+bool ZoneTexte::pressionPrise(QGraphicsSceneMouseEvent *event)
 {
     if (Paginateur *p = paginateur())
         p->selectionnerObjet(std::nullopt);
     // A press on a table column border drags it instead of placing the caret.
     if (event->button() == Qt::LeftButton && commencerRedimension(event->pos())) {
         event->accept();
-        return;
+        return true;
     }
-    TextView::mousePressEvent(event);
+    return false;
+}
+
+void ZoneTexte::mousePressEvent(QGraphicsSceneMouseEvent *event)
+{
+    if (!pressionPrise(event))
+        TextView::mousePressEvent(event);
 }
 
 void ZoneTexte::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)
 {
     // The second press of a double click is a press too.
-    if (Paginateur *p = paginateur())
-        p->selectionnerObjet(std::nullopt);
-    if (event->button() == Qt::LeftButton && commencerRedimension(event->pos())) {
-        event->accept();
-        return;
-    }
-    TextView::mouseDoubleClickEvent(event);
+    if (!pressionPrise(event))
+        TextView::mouseDoubleClickEvent(event);
 }
 
 void ZoneTexte::setContinuousSpellCheckingEnabled(bool enabled)

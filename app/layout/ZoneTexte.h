@@ -163,6 +163,9 @@ private:
         LargeursCases avant;  // every cell of the table, as stored at the press
         QList<std::pair<std::shared_ptr<TextTableBlock>, double>> gauche, droite;  // widths moved from
     };
+    // What a press does before the text view's own handling: floating objects are deselected,
+    // and a press on a table column border starts its drag (true: the press is taken).
+    bool pressionPrise(QGraphicsSceneMouseEvent *event);
     // Starts dragging the border under a press; false when there is none.
     bool commencerRedimension(QPointF point);
     void suivreRedimension(double x);

@@ -482,6 +482,12 @@ TEST(Typographie, UnderTrackingTheReplacedSpaceIsStruckNotLost)
     EXPECT_EQ(f.texte(), QStringLiteral("Oui ") + Fine + QStringLiteral("!\n"));
     EXPECT_EQ(marques(f), QStringLiteral("...sii."));
     EXPECT_EQ(f.curseur(), 6);
+    // The space struck and the mark inserted are one step.
+    EXPECT_EQ(f.annulation.undoCount(), 1);
+    annuler(f);
+    EXPECT_EQ(f.texte(), QStringLiteral("Oui \n"));
+    EXPECT_EQ(marques(f), QStringLiteral("....."));
+    EXPECT_FALSE(f.annulation.canUndo());
 }
 
 TEST(Typographie, TypingIsOneUndoStepWithItsSpaces)

@@ -1,7 +1,8 @@
 // The page columns on screen: their configuration, continuous spell checking (marks on screen
 // only, checked where the text changed and where it shows), the context menu's suggestions,
-// "Ignorer" and "Ajouter au dictionnaire", the automatic dash, and the font panel. Real key
-// presses and clicks on the page view under the offscreen platform.
+// "Ignorer" and "Ajouter au dictionnaire", the automatic dash, the font panel, and table column
+// widths dragged with the mouse. Real key presses, clicks and drags on the page view under the
+// offscreen platform.
 
 #include "FeuillesFixture.h"
 
@@ -504,20 +505,25 @@ DocumentTexte documentTableau(const AttributedString &tableau)
 struct Tableau : Feuilles {
     explicit Tableau(const AttributedString &texte) : Feuilles(documentTableau(texte)) {}
 
-    // The laid-out border box of a cell in the first column of the first page.
+    // The column the gestures happen in: the first one unless told.
+    ZoneTexte *colonne = nullptr;
+    ZoneTexte *z() const { return colonne ? colonne : zone(); }
+    // The border box of the part of a cell laid out in that column (null when none).
     QRectF boite(const std::shared_ptr<TextTableBlock> &b)
     {
         for (int i = 0; i < p.texte().length(); ++i)
             if (TableauTexte::blocCase(p.texte(), i) == b)
-                return p.mise().boundsRectForTextBlock(b.get(), Range(i, 1), zone()->textContainer());
+                return p.mise().boundsRectForTextBlock(b.get(), Range(i, 1), z()->textContainer());
         return QRectF();
     }
-    // A point on a cell's right border, in the zone's coordinates.
+    // A point on a cell's right border, in the column's coordinates.
     QPointF bord(const std::shared_ptr<TextTableBlock> &b) { return QPointF(boite(b).right(), boite(b).center().y()); }
-    QPoint ecran(QPointF pointZone) { return vue.mapFromScene(zone()->mapToScene(pointZone)); }
+    QPoint ecran(QPointF pointZone) { return vue.mapFromScene(z()->mapToScene(pointZone)); }
     // Presses on a cell's right border, moves by dx in two steps and releases there.
     void glisser(const std::shared_ptr<TextTableBlock> &b, int dx)
     {
+        vue.ensureVisible(z()->mapRectToScene(boite(b)), 40, 40);
+        traiterEvenements();
         const QPoint depart = ecran(bord(b));
         QTest::mousePress(vue.viewport(), Qt::LeftButton, Qt::NoModifier, depart);
         QTest::mouseMove(vue.viewport(), depart + QPoint(dx / 2, 3));
@@ -800,4 +806,37 @@ TEST(LargeurColonnes, UndoAfterTheTableLeftTheTextStillSetsTheWidths)
     EXPECT_EQ(f.p.texte().string(), QStringLiteral("x\n"));
     f.annulation.redo();
     EXPECT_TRUE(memesLargeurs(g.largeurs(), {125, 75})) << enTexte(g.largeurs());
+}
+
+TEST(LargeurColonnes, ATableOverTwoPagesIsMeasuredInEachColumnWhereItLies)
+{
+    QList<CaseTest> cs;
+    for (int l = 0; l < 60; ++l)
+        cs += {CaseTest{l, 0}, CaseTest{l, 1}};
+    Grille g(cs);
+    Tableau f(g.texte.copy());
+    ASSERT_GE(f.p.zones().size(), 2);
+    ZoneTexte *seconde = f.p.zones().at(1);
+    // The first cell of the first column that the second page holds, and one that it does not.
+    std::shared_ptr<TextTableBlock> ici;
+    for (int i = 0; i < g.cases.size() && !ici; i += 2)
+        if (f.colonne = seconde; !f.boite(g.cases[i]).isNull())
+            ici = g.cases[i];
+    ASSERT_TRUE(ici);
+    ASSERT_NE(ici, g.cases[0]);
+    f.colonne = nullptr;
+    const QPointF bordPremiere = f.bord(g.cases[0]);
+    // Each column measures the cells it shows, in its own coordinates.
+    f.colonne = seconde;
+    const auto b = seconde->bordureColonne(f.bord(ici));
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->bloc, ici);
+    EXPECT_EQ(b->tableau, Range(0, g.texte.length()));
+    if (const auto autre = seconde->bordureColonne(bordPremiere))
+        EXPECT_NE(autre->bloc, g.cases[0]);
+    // A drag there resizes the whole column of the table, on both pages.
+    f.glisser(ici, 20);
+    for (int i = 0; i < g.cases.size(); ++i)
+        EXPECT_NEAR(g.cases[i]->contentWidth(), i % 2 == 0 ? 120 : 80, 1e-6) << i;
+    EXPECT_EQ(f.annulation.undoCount(), 1);
 }
