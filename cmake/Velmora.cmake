@@ -23,25 +23,27 @@ function(velmora_library name)
   target_compile_options(${name} PRIVATE -Wall -Wextra)
 endfunction()
 
-# velmora_tests(FOLDER LINKS...) : one GoogleTest executable per test_*.cpp in
-# tests/FOLDER, sharing the common test main (offscreen Qt, UTC, private
-# settings and XDG folders).
+# velmora_tests(LINKS...) : one GoogleTest executable, <folder>_tests, made of every
+# test_*.cpp in the current tests folder and the common test main (offscreen Qt, UTC,
+# private settings and XDG folders). ctest still runs each test in its own process;
+# one executable per folder keeps the number of links (and the build) small.
 function(velmora_tests)
   cmake_parse_arguments(A "" "" "LINKS" ${ARGN})
   file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
-  foreach(t ${_tests})
-    get_filename_component(_n ${t} NAME_WE)
-    file(RELATIVE_PATH _rel ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
-    string(REPLACE "/" "_" _prefix ${_rel})
-    set(_exe ${_prefix}_${_n})
-    add_executable(${_exe} ${t})
-    set_target_properties(${_exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
-    target_link_libraries(${_exe} PRIVATE velmora_testmain ${A_LINKS} GTest::gtest GTest::gmock)
-    target_compile_definitions(${_exe} PRIVATE
-      VELMORA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-      VELMORA_BINARY_DIR="${CMAKE_BINARY_DIR}"
-      VELMORA_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
-    gtest_discover_tests(${_exe} DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=UTC")
-  endforeach()
+  if(NOT _tests)
+    return()
+  endif()
+  file(GLOB _helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  file(RELATIVE_PATH _rel ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" "_" _prefix ${_rel})
+  set(_exe ${_prefix}_tests)
+  add_executable(${_exe} ${_tests} ${_helpers})
+  set_target_properties(${_exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
+  target_link_libraries(${_exe} PRIVATE velmora_testmain ${A_LINKS} GTest::gtest GTest::gmock)
+  target_compile_definitions(${_exe} PRIVATE
+    VELMORA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    VELMORA_BINARY_DIR="${CMAKE_BINARY_DIR}"
+    VELMORA_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+  gtest_discover_tests(${_exe} DISCOVERY_TIMEOUT 120
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=UTC")
 endfunction()

@@ -95,47 +95,36 @@ std::string premierTexteDifferent(const QStringList &a, const QStringList &b)
     return std::string();
 }
 
-// Runs the reader's and writer's test programs with the collection folder set, a
-// few at a time; returns the programs that could not be run to their end.
+// Runs the reader's and writer's tests of this program (every test but this suite's) with
+// the collection folder set, in two shards side by side; returns the shards that could not be
+// run to their end.
 QStringList collecter(const QString &dossier)
 {
-    const QDir bin(QCoreApplication::applicationDirPath());
-    const QString moi = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    QStringList programmes =
-        bin.entryList({QStringLiteral("Word_test_lecteur_*"), QStringLiteral("Word_test_ecrivain_*")},
-                      QDir::Files | QDir::Executable, QDir::Name);
-    programmes.removeAll(moi);
-    EXPECT_GE(programmes.size(), 10) << bin.path().toStdString();
-
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(collecte::Variable), dossier);
-    QStringList echecs;
     constexpr int EnParallele = 2;
+    QStringList echecs;
     std::vector<std::unique_ptr<QProcess>> enCours;
-    auto attendre = [&](QProcess &p) {
-        // The programs' own outcome does not matter here, only the packages they keep.
-        if (!p.waitForFinished(30 * 60 * 1000) || p.exitStatus() != QProcess::NormalExit)
-            echecs << p.program();
-    };
-    for (const QString &nom : programmes) {
-        if (int(enCours.size()) == EnParallele) {
-            attendre(*enCours.front());
-            enCours.erase(enCours.begin());
-        }
+    for (int tranche = 0; tranche < EnParallele; ++tranche) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(collecte::Variable), dossier);
+        env.insert(QStringLiteral("GTEST_FILTER"), QStringLiteral("Lecteur*:Ecrivain*:DocxDump*-EcrivainProprietes*"));
+        env.insert(QStringLiteral("GTEST_TOTAL_SHARDS"), QString::number(EnParallele));
+        env.insert(QStringLiteral("GTEST_SHARD_INDEX"), QString::number(tranche));
         auto p = std::make_unique<QProcess>();
         p->setProcessEnvironment(env);
-        p->setProgram(bin.filePath(nom));
+        p->setProgram(QCoreApplication::applicationFilePath());
         p->setStandardOutputFile(QProcess::nullDevice());
         p->setStandardErrorFile(QProcess::nullDevice());
         p->start();
         if (!p->waitForStarted()) {
-            echecs << nom;
+            echecs << QStringLiteral("tranche %1").arg(tranche);
             continue;
         }
         enCours.push_back(std::move(p));
     }
+    // The tests' own outcome does not matter here, only the packages they keep.
     for (auto &p : enCours)
-        attendre(*p);
+        if (!p->waitForFinished(30 * 60 * 1000) || p->exitStatus() != QProcess::NormalExit)
+            echecs << p->program();
     return echecs;
 }
 
