@@ -10,12 +10,13 @@
 //   Editeur editeur(document);                 // loaded, laid out, counted
 //   VuePages pages(&editeur);                  // the pages on screen
 //   QObject::connect(&editeur, &Editeur::grasChanged, barre, …);
+//   editeur.basculerTrait(QStringLiteral("Gras"), Editeur::Trait::gras, editeur.gras());
 //   DocumentTexte copie = editeur.documentTexte();   // for saving, on any thread
 //
 // Observable properties follow Observable.h: a Q_PROPERTY whose signal fires only when an
 // assignment changes the value. The commands are grouped by kind in their own files beside
 // Editeur.cpp (EditeurEtat.cpp: caret state and the services every command uses;
-// EditeurTexte.cpp: putting text into the body).
+// EditeurTexte.cpp: putting text into the body; EditeurCaracteres.cpp: character formatting).
 //
 // Everything runs on the main thread. The text zones, the Paginateur's callbacks and the
 // selection observer refer to the editor weakly; whoever made it owns it.
@@ -51,6 +52,8 @@ public:
     // The sub-tabs of the text settings.
     enum class OngletTexte { style, disposition, plus };
     Q_ENUM(OngletTexte)
+    // A font trait that basculerTrait adds or takes away.
+    enum class Trait { gras, italique };
 
 private:
     // ---- observable state ------------------------------------------------------------------------
@@ -154,6 +157,21 @@ public:
     void actualiserEtat() override;
     // The paragraphs the selection touches ((0, 0) for an empty text or without a zone).
     Range paragraphesSelectionnes() const;
+
+    // ---- character formatting (EditeurCaracteres.cpp) ----------------------------------------------
+    // On the selection as one undo step named nom (already looked up by the caller), run by run
+    // (list markers keep their font); with an empty selection on the typing attributes only,
+    // with no undo step. Never recorded as tracked changes.
+    void appliquerPolice(const QString &nom, const QString &famille);
+    void appliquerTaille(const QString &nom, double taille);
+    // Adds the trait, or takes it away when retirer. Bold in a symbol fallback font (which has
+    // no bold face) is drawn with a stroke instead.
+    void basculerTrait(const QString &nom, Trait trait, bool retirer);
+    void basculerSouligne(const QString &nom, bool retirer);
+    void basculerBarre(const QString &nom, bool retirer);
+    void appliquerCouleurTexte(const QString &nom, const QColor &couleur);
+    // No colour takes the highlight away.
+    void appliquerSurlignage(const QString &nom, const std::optional<QColor> &couleur);
 
     // ---- putting text in the body (EditeurTexte.cpp) -------------------------------------------------
     // texte in place of the selection as one undo step named nom, through the zone's own change
@@ -317,6 +335,8 @@ private:
     void installerRappels();
     // What follows every edit of the body, queued after the edit has been processed.
     void suiteModification(Range plage);
+    // Applies changement to one attribute set, on the selection or the typing attributes.
+    void formaterCaracteres(const QString &nom, const std::function<void(Attributes &)> &changement);
     // Puts texte over plage through z's own change check as one undo step named nom; the end of
     // the new text, or none when the check refused.
     std::optional<int> remplacer(ZoneTexte *z, Range plage, const AttributedString &texte, const QString &nom);
