@@ -20,6 +20,8 @@
 #include "Word/polices/Symboles.h"
 #include "app/layout/Paginateur.h"
 #include "bench/common/DocumentGenere.h"
+#include "bench/common/Mesure.h"
+#include "bench/common/PlaceSurPage.h"
 #include "platform/layout/Fonts.h"
 
 #include <QApplication>
@@ -37,37 +39,14 @@ namespace {
 constexpr int Keystrokes = 200;
 constexpr int FullLoads = 5;
 
-double quantile(std::vector<double> v, double q)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t i = std::min(v.size() - 1, size_t(std::ceil(q * double(v.size()))) - (q > 0 ? 1 : 0));
-    return v[i];
-}
+double quantile(std::vector<double> v, double q) { return Mesure::quantile(std::move(v), q); }
 
-double mediane(std::vector<double> v) { return quantile(std::move(v), 0.5); }
+double mediane(std::vector<double> v) { return Mesure::quantile(std::move(v), 0.5); }
 
 void finirEvenements()
 {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
-// A place inside the body text of a sheet: the middle of its first column, moved to the next
-// letter so that the character typed lands inside a word.
-int placeSurPage(Paginateur &p, int page)
-{
-    const int colonnes = std::max(p.colonnes(), 1);
-    TextContainer *c = p.mise().textContainer(page * colonnes);
-    if (!c)
-        return -1;
-    const Range r = p.mise().glyphRangeForTextContainer(c);
-    const QString &s = p.texte().string();
-    for (int i = r.location + r.length / 2; i < r.location + r.length; ++i)
-        if (s.at(i).isLetter())
-            return i;
-    return r.location;
 }
 
 struct Frappes {
@@ -82,8 +61,8 @@ struct Banc {
         p.charger(document);
         finirEvenements();
         pages = int(p.pages().size());
-        places[0] = placeSurPage(p, 0);
-        places[1] = placeSurPage(p, pages / 2 - 1);
+        places[0] = PlaceSurPage::milieu(p, 0);
+        places[1] = PlaceSurPage::milieu(p, pages / 2 - 1);
     }
     bool pret() const { return places[0] >= 0 && places[1] >= 0; }
 
