@@ -1,0 +1,116 @@
+#pragma once
+// One document of the document system (DocumentController): its file, its content type, its
+// undo manager, whether it has unsaved changes, and the window that shows it. The app derives
+// its own document from it and gives it four things: how a new document starts, how a file is
+// read, the bytes a save writes, and the window.
+//
+//   class MonDocument : public Document {
+//       void makeUntitled() override;                                   // main thread
+//       void read(const QString &path, const ContentType &type,
+//                 const std::atomic_bool &cancelled) override;          // reading thread
+//       QByteArray dataForSaving() override;                            // main thread
+//       QWidget *makeWindow() override;                                 // main thread, once
+//   };
+//
+// Unsaved changes are counted as the other platform's documents count them: an undo group
+// closed outside undo and redo is one change done, an undo one change undone, a redo one
+// change redone, a save clears the count; the document is edited while the count is not 0,
+// so undoing back to the saved state makes it clean again.
+
+#include "platform/ui/UndoManager.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <atomic>
+#include <exception>
+
+// A kind of file the document system reads or writes.
+struct ContentType {
+    QString identifier;       // "org.openxmlformats.wordprocessingml.document"
+    QString description;      // French name in the file dialogs: "Document Word"
+    QStringList extensions;   // lower case, no dot; a saved file takes the first
+    QString mimeType;         // "application/vnd.openxmlformats-officedocument.wordprocessingml.document"
+    bool lengthyRead = false; // reading goes through a conversion: the progress notice shows at once
+
+    bool isValid() const { return !identifier.isEmpty(); }
+    // "Document Word (*.docx)"
+    QString filter() const;
+    bool operator==(const ContentType &o) const { return identifier == o.identifier; }
+};
+
+// A failure to read or write a document, with its French explanation for the user.
+class DocumentError : public std::exception {
+public:
+    explicit DocumentError(QString reason) : m_reason(std::move(reason)), m_utf8(m_reason.toUtf8()) {}
+    const QString &reason() const { return m_reason; }
+    const char *what() const noexcept override { return m_utf8.constData(); }
+
+private:
+    QString m_reason;
+    QByteArray m_utf8;
+};
+
+class Document : public QObject {
+    Q_OBJECT
+public:
+    enum class Change { done, undone, redone, cleared };
+
+    explicit Document(QObject *parent = nullptr);
+    ~Document() override;
+
+    // ---- what the app's document gives -------------------------------------------------------
+    // Fills a new, untitled document. Main thread.
+    virtual void makeUntitled() = 0;
+    // Reads the file at path, of the given type. Runs on a thread of its own before the document
+    // is shown: it may touch only this object's own data (no signal, no child object). Throws
+    // DocumentError (or any std::exception) on failure. Once `cancelled` turns true the result is
+    // dropped, so a long read should stop early.
+    virtual void read(const QString &path, const ContentType &type, const std::atomic_bool &cancelled) = 0;
+    // The bytes of the file a save writes, in the controller's writable type. Main thread.
+    // Throws DocumentError (or any std::exception) on failure.
+    virtual QByteArray dataForSaving() = 0;
+    // The window of the document, made once, on the main thread, when the document is ready.
+    // The document owns it (it is deleted with the document).
+    virtual QWidget *makeWindow() = 0;
+
+    // ---- file ----------------------------------------------------------------------------------
+    // Empty while the document has never been saved or read.
+    QString filePath() const { return m_filePath; }
+    // The type of the file it was read from or last saved as; invalid while untitled.
+    const ContentType &fileType() const { return m_fileType; }
+    // The file's name ("lettre.docx"), or "Sans titre", "Sans titre 2", … while untitled.
+    QString displayName() const;
+    // Set by the controller after a read or a save.
+    void setFile(const QString &path, const ContentType &type);
+    // The number that tells untitled documents apart (1 shows no number). Set by the controller.
+    void setUntitledNumber(int n);
+
+    // ---- changes -------------------------------------------------------------------------------
+    bool isEdited() const { return m_changeCount != 0; }
+    void updateChangeCount(Change change);
+    // The document's undo manager; its groups count as changes (see above).
+    UndoManager *undoManager() const { return m_undo; }
+
+    // ---- window --------------------------------------------------------------------------------
+    // The window once made (null before, or after it was deleted).
+    QWidget *window() const { return m_window; }
+    // Makes the window on first call (makeWindow) and returns it.
+    QWidget *ensureWindow();
+
+signals:
+    void editedChanged(bool edited);
+    // The file path, its type or the display name changed.
+    void fileChanged();
+
+private:
+    QString m_filePath;
+    ContentType m_fileType;
+    int m_untitledNumber = 1;
+    int m_changeCount = 0;
+    UndoManager *m_undo;
+    QPointer<QWidget> m_window;
+};

@@ -1,0 +1,638 @@
+#include "platform/ui/DocumentController.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QMimeDatabase>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QThread>
+
+namespace {
+
+QString guillemets(const QString &nom)
+{
+    return QStringLiteral("« ") + nom + QStringLiteral(" »");
+}
+
+QPointer<DocumentController> &premier()
+{
+    static QPointer<DocumentController> p;
+    return p;
+}
+
+// Milliseconds before the notice of an ordinary read shows (a conversion shows it at once).
+constexpr int DelaiAvis = 1000;
+
+} // namespace
+
+// One file being read on a thread of its own.
+struct DocumentController::Read {
+    QString path;
+    ContentType type;
+    std::unique_ptr<Document> document;
+    std::atomic_bool cancelled{false};
+    bool failed = false;      // written by the thread, read once it has finished
+    QString reason;
+    QThread *thread = nullptr;
+    QPointer<QProgressDialog> notice;
+};
+
+DocumentController::DocumentController(Delegate &delegate, UserDefaults &defaults, QObject *parent)
+    : QObject(parent), m_delegate(delegate), m_defaults(defaults)
+{
+    if (!premier())
+        premier() = this;
+}
+
+DocumentController::~DocumentController()
+{
+    for (const auto &r : m_reads)
+        r->cancelled = true;
+    for (const auto &r : m_reads) {
+        r->thread->wait();
+        delete r->thread;
+        delete r->notice.data();
+    }
+    m_reads.clear();
+    m_documents.clear();
+}
+
+DocumentController *DocumentController::shared()
+{
+    return premier();
+}
+
+// ---- types ---------------------------------------------------------------------------------------
+
+std::optional<ContentType> DocumentController::typeForFile(const QString &path) const
+{
+    const QList<ContentType> types = readableTypes();
+    const QString extension = QFileInfo(path).suffix().toLower();
+    if (!extension.isEmpty()) {
+        for (const ContentType &t : types)
+            if (t.extensions.contains(extension))
+                return t;
+    }
+    const QMimeType mime = QMimeDatabase().mimeTypeForFile(path);
+    if (mime.inherits(QStringLiteral("text/plain"))) {
+        for (const ContentType &t : types)
+            if (t.mimeType == QStringLiteral("text/plain"))
+                return t;
+    }
+    return std::nullopt;
+}
+
+QStringList DocumentController::openFilters() const
+{
+    QStringList motifs;
+    QStringList filtres;
+    for (const ContentType &t : readableTypes()) {
+        for (const QString &e : t.extensions)
+            motifs << QStringLiteral("*.") + e;
+        filtres << t.filter();
+    }
+    filtres.prepend(tr("Tous les documents lisibles") + QStringLiteral(" (") + motifs.join(QLatin1Char(' '))
+                    + QLatin1Char(')'));
+    return filtres;
+}
+
+// ---- documents -----------------------------------------------------------------------------------
+
+QList<Document *> DocumentController::documents() const
+{
+    QList<Document *> l;
+    for (const auto &d : m_documents)
+        l << d.get();
+    return l;
+}
+
+QString DocumentController::normalPath(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString canonique = info.canonicalFilePath();
+    return canonique.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonique;
+}
+
+Document *DocumentController::documentForFile(const QString &path) const
+{
+    const QString cherche = normalPath(path);
+    for (const auto &d : m_documents)
+        if (!d->filePath().isEmpty() && normalPath(d->filePath()) == cherche)
+            return d.get();
+    return nullptr;
+}
+
+Document *DocumentController::currentDocument() const
+{
+    const QWidget *active = QApplication::activeWindow();
+    if (!active)
+        return nullptr;
+    for (const auto &d : m_documents)
+        if (d->window() && d->window()->window() == active)
+            return d.get();
+    return nullptr;
+}
+
+int DocumentController::nextUntitledNumber() const
+{
+    int n = 0;
+    for (const auto &d : m_documents) {
+        if (!d->filePath().isEmpty())
+            continue;
+        // "Sans titre" is 1, "Sans titre 7" is 7.
+        const QString nom = d->displayName();
+        const int espace = nom.lastIndexOf(QLatin1Char(' '));
+        bool ok = false;
+        const int k = nom.mid(espace + 1).toInt(&ok);
+        n = qMax(n, ok ? k : 1);
+    }
+    return n + 1;
+}
+
+Document *DocumentController::newDocument()
+{
+    std::unique_ptr<Document> d = m_delegate.makeDocument();
+    d->setUntitledNumber(nextUntitledNumber());
+    d->makeUntitled();
+    Document *brut = d.get();
+    addDocument(std::move(d));
+    return brut;
+}
+
+void DocumentController::addDocument(std::unique_ptr<Document> document)
+{
+    Document *d = document.get();
+    m_documents.push_back(std::move(document));
+    QWidget *w = d->ensureWindow();
+    connect(d, &Document::fileChanged, this, [this, d] { updateTitle(d); });
+    connect(d, &Document::editedChanged, this, [this, d] { updateTitle(d); });
+    if (w) {
+        w->installEventFilter(this);
+        updateTitle(d);
+        w->show();
+        w->raise();
+        w->activateWindow();
+    }
+    emit documentAdded(d);
+}
+
+void DocumentController::updateTitle(Document *d)
+{
+    QWidget *w = d->window();
+    if (!w)
+        return;
+    QString nom = d->displayName();
+    nom.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    w->setWindowTitle(nom + QStringLiteral("[*]"));
+    w->setWindowFilePath(d->filePath());
+    w->setWindowModified(d->isEdited());
+}
+
+void DocumentController::removeDocument(Document *d)
+{
+    auto it = std::find_if(m_documents.begin(), m_documents.end(), [d](const auto &p) { return p.get() == d; });
+    if (it == m_documents.end())
+        return;
+    emit documentRemoved(d);
+    std::unique_ptr<Document> garde = std::move(*it);
+    m_documents.erase(it);
+    m_asking.removeAll(d);
+    if (QWidget *w = d->window()) {
+        w->removeEventFilter(this);
+        w->hide();
+    }
+    // Deleted once the event that closes it is over (the window may be inside its close event).
+    garde.release()->deleteLater();
+}
+
+bool DocumentController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Close) {
+        for (const auto &d : m_documents) {
+            if (d->window() == watched) {
+                event->ignore();
+                closeDocument(d.get());
+                return true;
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// ---- opening -------------------------------------------------------------------------------------
+
+void DocumentController::openDocuments(const QStringList &paths)
+{
+    for (const QString &p : paths)
+        openDocument(p);
+}
+
+void DocumentController::openDocument(const QString &chemin)
+{
+    const QString path = normalPath(chemin);
+    const QString nom = QFileInfo(path).fileName();
+    const QString titre = tr("Le document %1 n’a pas pu être ouvert.").arg(guillemets(nom));
+
+    if (Document *d = documentForFile(path)) {
+        if (QWidget *w = d->window()) {
+            w->show();
+            w->raise();
+            w->activateWindow();
+        }
+        return;
+    }
+    for (const auto &r : m_reads)
+        if (r->path == path && !r->cancelled)
+            return;
+
+    const QFileInfo info(path);
+    QString raison;
+    std::optional<ContentType> type;
+    if (!info.exists())
+        raison = tr("Le fichier est introuvable.");
+    else if (!info.isFile())
+        raison = tr("Ce n’est pas un fichier.");
+    else if (!info.isReadable())
+        raison = tr("Vous n’avez pas le droit de lire ce fichier.");
+    else if (!(type = typeForFile(path)))
+        raison = tr("Velmora ne sait pas lire ce type de fichier.");
+    if (!raison.isEmpty()) {
+        emit openFailed(path, raison);
+        alert(nullptr, titre, raison);
+        return;
+    }
+
+    auto r = std::make_unique<Read>();
+    Read *lecture = r.get();
+    lecture->path = path;
+    lecture->type = *type;
+    lecture->document = m_delegate.makeDocument();
+    lecture->document->setFile(path, *type);
+
+    Document *doc = lecture->document.get();
+    lecture->thread = QThread::create([doc, lecture] {
+        try {
+            doc->read(lecture->path, lecture->type, lecture->cancelled);
+        } catch (const DocumentError &e) {
+            lecture->failed = true;
+            lecture->reason = e.reason();
+        } catch (const std::exception &) {
+            lecture->failed = true;
+            lecture->reason = tr("Le fichier est endommagé ou illisible.");
+        } catch (...) {
+            lecture->failed = true;
+            lecture->reason = tr("Le fichier est endommagé ou illisible.");
+        }
+    });
+    connect(lecture->thread, &QThread::finished, this, [this, lecture] { finishRead(lecture); },
+            Qt::QueuedConnection);
+
+    // The notice: at once for a conversion, after a moment for an ordinary read.
+    auto *avis = new QProgressDialog(lecture->type.lengthyRead
+                                         ? tr("Conversion de %1 en cours…").arg(guillemets(nom))
+                                         : tr("Ouverture de %1…").arg(guillemets(nom)),
+                                     tr("Annuler"), 0, 0);
+    avis->setWindowTitle(tr("Ouverture"));
+    avis->setWindowModality(Qt::NonModal);
+    avis->setAutoClose(false);
+    avis->setAutoReset(false);
+    avis->setMinimumDuration(lecture->type.lengthyRead ? 0 : DelaiAvis);
+    connect(avis, &QProgressDialog::canceled, this, [this, path] { cancelRead(path); });
+    lecture->notice = avis;
+    if (lecture->type.lengthyRead) {
+        avis->show();
+        emit readNoticeShown(path);
+    }
+
+    m_reads.push_back(std::move(r));
+    lecture->thread->start();
+}
+
+void DocumentController::cancelRead(const QString &chemin)
+{
+    const QString path = normalPath(chemin);
+    for (const auto &r : m_reads) {
+        if (r->path == path && !r->cancelled) {
+            r->cancelled = true;
+            if (r->notice)
+                r->notice->hide();
+        }
+    }
+}
+
+QStringList DocumentController::readsInProgress() const
+{
+    QStringList l;
+    for (const auto &r : m_reads)
+        l << r->path;
+    return l;
+}
+
+void DocumentController::finishRead(Read *lecture)
+{
+    auto it = std::find_if(m_reads.begin(), m_reads.end(), [lecture](const auto &p) { return p.get() == lecture; });
+    if (it == m_reads.end())
+        return;
+    std::unique_ptr<Read> r = std::move(*it);
+    m_reads.erase(it);
+    r->thread->wait();
+    delete r->thread;
+    delete r->notice.data();
+
+    if (r->cancelled)
+        return;
+    if (r->failed) {
+        emit openFailed(r->path, r->reason);
+        alert(nullptr, tr("Le document %1 n’a pas pu être ouvert.").arg(guillemets(QFileInfo(r->path).fileName())),
+              r->reason);
+        return;
+    }
+    if (documentForFile(r->path))  // opened meanwhile by another way
+        return;
+    noteRecentDocument(r->path);
+    addDocument(std::move(r->document));
+}
+
+void DocumentController::showOpenPanel(QWidget *parent)
+{
+    auto *panneau = new QFileDialog(parent, tr("Ouvrir"));
+    panneau->setAttribute(Qt::WA_DeleteOnClose);
+    panneau->setOption(QFileDialog::DontUseNativeDialog);
+    panneau->setAcceptMode(QFileDialog::AcceptOpen);
+    panneau->setFileMode(QFileDialog::ExistingFiles);
+    panneau->setNameFilters(openFilters());
+    const QStringList recents = recentDocuments();
+    const QString dossier = recents.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                                              : QFileInfo(recents.first()).absolutePath();
+    if (QFileInfo(dossier).isDir())
+        panneau->setDirectory(dossier);
+    connect(panneau, &QFileDialog::filesSelected, this, [this](const QStringList &fichiers) { openDocuments(fichiers); });
+    panneau->open();
+}
+
+// ---- saving --------------------------------------------------------------------------------------
+
+void DocumentController::saveDocument(Document *document, Done done)
+{
+    if (!document) {
+        if (done)
+            done(false);
+        return;
+    }
+    if (document->filePath().isEmpty() || !(document->fileType() == writableType())) {
+        saveDocumentAs(document, std::move(done));
+        return;
+    }
+    const bool ok = writeDocument(document, document->filePath());
+    if (done)
+        done(ok);
+}
+
+void DocumentController::saveDocumentAs(Document *document, Done done)
+{
+    if (!document) {
+        if (done)
+            done(false);
+        return;
+    }
+    const ContentType type = writableType();
+    const QString extension = type.extensions.value(0);
+    QString dossier = document->filePath().isEmpty()
+                          ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                          : QFileInfo(document->filePath()).absolutePath();
+    if (!QFileInfo(dossier).isDir())
+        dossier = QDir::homePath();
+    const QString base = document->filePath().isEmpty() ? document->displayName()
+                                                        : QFileInfo(document->filePath()).completeBaseName();
+    const QString propose = base + QLatin1Char('.') + extension;
+
+    auto *panneau = new QFileDialog(document->window(), tr("Enregistrer"));
+    panneau->setAttribute(Qt::WA_DeleteOnClose);
+    panneau->setOption(QFileDialog::DontUseNativeDialog);
+    panneau->setAcceptMode(QFileDialog::AcceptSave);
+    panneau->setFileMode(QFileDialog::AnyFile);
+    panneau->setNameFilter(type.filter());
+    panneau->setDefaultSuffix(extension);
+    panneau->setDirectory(dossier);
+    panneau->selectFile(propose);
+    panneau->setWindowModality(document->window() ? Qt::WindowModal : Qt::ApplicationModal);
+    QPointer<Document> doc(document);
+    connect(panneau, &QFileDialog::finished, this, [this, panneau, doc, done](int resultat) {
+        const QString chemin = panneau->selectedFiles().value(0);
+        bool ok = false;
+        if (resultat == QDialog::Accepted && doc && !chemin.isEmpty())
+            ok = writeDocument(doc, chemin);
+        if (done)
+            done(ok);
+    });
+    panneau->open();
+}
+
+bool DocumentController::writeDocument(Document *document, const QString &chemin)
+{
+    const ContentType type = writableType();
+    const QString extension = type.extensions.value(0);
+    QString path = QFileInfo(chemin).absoluteFilePath();
+    if (!extension.isEmpty() && QFileInfo(path).suffix().toLower() != extension)
+        path += QLatin1Char('.') + extension;
+
+    QString raison;
+    QByteArray octets;
+    try {
+        octets = document->dataForSaving();
+    } catch (const DocumentError &e) {
+        raison = e.reason();
+    } catch (const std::exception &) {
+        raison = tr("Le document n’a pas pu être mis au format du fichier.");
+    }
+    if (raison.isEmpty()) {
+        QSaveFile f(path);
+        if (!f.open(QIODevice::WriteOnly))
+            raison = tr("Le fichier ne peut pas être créé à cet endroit : vérifiez le dossier et vos droits d’écriture.");
+        else if (f.write(octets) != octets.size() || !f.commit())
+            raison = tr("L’écriture du fichier a échoué (le disque est peut-être plein). Le fichier précédent est resté tel quel.");
+    }
+    if (!raison.isEmpty()) {
+        emit saveFailed(document, raison);
+        alert(document->window(), tr("Le document %1 n’a pas pu être enregistré.").arg(guillemets(document->displayName())),
+              raison);
+        return false;
+    }
+    document->setFile(normalPath(path), type);
+    document->updateChangeCount(Document::Change::cleared);
+    noteRecentDocument(document->filePath());
+    emit documentSaved(document);
+    return true;
+}
+
+// ---- closing and quitting ------------------------------------------------------------------------
+
+void DocumentController::askToSave(Document *document, std::function<void(Answer)> answer)
+{
+    if (m_asking.contains(document))
+        return;
+    m_asking << document;
+    QWidget *w = document->window();
+    if (w) {
+        w->show();
+        w->raise();
+        w->activateWindow();
+    }
+    auto *boite = new QMessageBox(w);
+    boite->setAttribute(Qt::WA_DeleteOnClose);
+    boite->setIcon(QMessageBox::Warning);
+    boite->setWindowTitle(tr("Modifications non enregistrées"));
+    boite->setText(tr("Voulez-vous enregistrer les modifications apportées au document %1 ?")
+                       .arg(guillemets(document->displayName())));
+    boite->setInformativeText(tr("Si vous ne les enregistrez pas, elles seront perdues."));
+    QPushButton *enregistrer = boite->addButton(tr("Enregistrer"), QMessageBox::AcceptRole);
+    QPushButton *abandonner = boite->addButton(tr("Ne pas enregistrer"), QMessageBox::DestructiveRole);
+    QPushButton *annuler = boite->addButton(tr("Annuler"), QMessageBox::RejectRole);
+    boite->setDefaultButton(enregistrer);
+    boite->setEscapeButton(annuler);
+    boite->setWindowModality(w ? Qt::WindowModal : Qt::ApplicationModal);
+    QPointer<Document> doc(document);
+    connect(boite, &QMessageBox::finished, this, [this, boite, doc, enregistrer, abandonner, answer] {
+        if (!doc)
+            return;
+        m_asking.removeAll(doc.data());
+        const QAbstractButton *clic = boite->clickedButton();
+        answer(clic == enregistrer ? Answer::save : clic == abandonner ? Answer::discard : Answer::cancel);
+    });
+    boite->open();
+}
+
+void DocumentController::closeDocument(Document *document, Done done)
+{
+    if (!document || std::none_of(m_documents.begin(), m_documents.end(),
+                                  [document](const auto &p) { return p.get() == document; })) {
+        if (done)
+            done(false);
+        return;
+    }
+    if (!document->isEdited()) {
+        removeDocument(document);
+        if (done)
+            done(true);
+        return;
+    }
+    QPointer<Document> doc(document);
+    askToSave(document, [this, doc, done](Answer a) {
+        switch (a) {
+        case Answer::save:
+            saveDocument(doc, [this, doc, done](bool ok) {
+                if (ok && doc)
+                    removeDocument(doc);
+                if (done)
+                    done(ok);
+            });
+            return;
+        case Answer::discard:
+            removeDocument(doc);
+            if (done)
+                done(true);
+            return;
+        case Answer::cancel:
+            if (done)
+                done(false);
+            return;
+        }
+    });
+}
+
+void DocumentController::requestQuit(Done done)
+{
+    for (const auto &r : m_reads)
+        cancelRead(r->path);
+    QList<QPointer<Document>> a;
+    for (const auto &d : m_documents)
+        if (d->isEdited())
+            a << QPointer<Document>(d.get());
+    reviewForQuit(a, std::move(done));
+}
+
+void DocumentController::reviewForQuit(QList<QPointer<Document>> left, Done done)
+{
+    while (!left.isEmpty() && (!left.first() || !left.first()->isEdited()))
+        left.removeFirst();
+    if (left.isEmpty()) {
+        while (!m_documents.empty())
+            removeDocument(m_documents.back().get());
+        emit quitApproved();
+        if (done)
+            done(true);
+        return;
+    }
+    QPointer<Document> doc = left.takeFirst();
+    askToSave(doc, [this, doc, left, done](Answer a) {
+        switch (a) {
+        case Answer::save:
+            saveDocument(doc, [this, left, done](bool ok) {
+                if (ok)
+                    reviewForQuit(left, done);
+                else if (done)
+                    done(false);
+            });
+            return;
+        case Answer::discard:
+            if (doc)
+                doc->updateChangeCount(Document::Change::cleared);
+            reviewForQuit(left, done);
+            return;
+        case Answer::cancel:
+            if (done)
+                done(false);
+            return;
+        }
+    });
+}
+
+// ---- alerts --------------------------------------------------------------------------------------
+
+void DocumentController::alert(QWidget *parent, const QString &text, const QString &reason)
+{
+    auto *boite = new QMessageBox(parent);
+    boite->setAttribute(Qt::WA_DeleteOnClose);
+    boite->setIcon(QMessageBox::Warning);
+    boite->setWindowTitle(QStringLiteral("Velmora"));
+    boite->setText(text);
+    boite->setInformativeText(reason);
+    boite->addButton(tr("OK"), QMessageBox::AcceptRole);
+    boite->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    boite->open();
+}
+
+// ---- recent documents ----------------------------------------------------------------------------
+
+QStringList DocumentController::recentDocuments() const
+{
+    QStringList l;
+    for (const QVariant &v : m_defaults.object(RecentDocumentsKey).toList()) {
+        if (v.metaType().id() == QMetaType::QString && !v.toString().isEmpty() && !l.contains(v.toString()))
+            l << v.toString();
+    }
+    return l.mid(0, MaxRecentDocuments);
+}
+
+void DocumentController::noteRecentDocument(const QString &path)
+{
+    const QString p = normalPath(path);
+    QStringList l = recentDocuments();
+    l.removeAll(p);
+    l.prepend(p);
+    l = l.mid(0, MaxRecentDocuments);
+    m_defaults.setObject(RecentDocumentsKey, QVariant(l));
+    emit recentDocumentsChanged();
+}
+
+void DocumentController::clearRecentDocuments()
+{
+    m_defaults.remove(RecentDocumentsKey);
+    emit recentDocumentsChanged();
+}

@@ -1,0 +1,162 @@
+#pragma once
+// The document system of the app: makes new documents, opens files (off the main thread, with a
+// progress notice that can cancel a long conversion), saves through QSaveFile, asks about unsaved
+// changes before a document closes or the app quits, shows the French open-error and save-error
+// alerts, keeps each window's title (file name and edited mark) and the recent-documents list.
+//
+//   DocumentController controleur(delegue);          // the app's kind of document
+//   controleur.newDocument();                        // "Sans titre", its window shown
+//   controleur.openDocument(QStringLiteral("/home/a/lettre.odt"));   // later: documentAdded
+//   controleur.saveDocument(controleur.currentDocument());
+//   QObject::connect(&controleur, &DocumentController::quitApproved, qApp, &QCoreApplication::quit);
+//
+// Every save writes the one writable type: a document read from another type (or never saved)
+// is saved through the save panel, under a name that always ends with that type's extension,
+// so the file it was read from is never overwritten by a save.
+//
+// The dialogs (file panels, prompts, alerts) are window-modal and asynchronous (QDialog::open):
+// each operation that may ask the user reports its outcome through an optional callback. The
+// file panels are Qt's own widgets, the same on every desktop.
+//
+// Everything runs on the main thread, except Document::read.
+
+#include "platform/ui/Document.h"
+#include "platform/ui/UserDefaults.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QMessageBox;
+
+class DocumentController : public QObject {
+    Q_OBJECT
+public:
+    // What the app tells the document system about its documents.
+    class Delegate {
+    public:
+        virtual ~Delegate() = default;
+        // The types the open panel offers, in its order.
+        virtual QList<ContentType> readableTypes() const = 0;
+        // The type every save writes.
+        virtual ContentType writableType() const = 0;
+        // A fresh document, neither made untitled nor read yet. Main thread.
+        virtual std::unique_ptr<Document> makeDocument() = 0;
+    };
+
+    // The outcome of an operation that may wait for the user: true when it was done.
+    using Done = std::function<void(bool)>;
+
+    // Recent documents kept (most recent first).
+    static constexpr int MaxRecentDocuments = 10;
+    // Key of the recent list in the user defaults.
+    static inline const QString RecentDocumentsKey = QStringLiteral("documentsRecents");
+
+    explicit DocumentController(Delegate &delegate, UserDefaults &defaults = UserDefaults::standard(),
+                                QObject *parent = nullptr);
+    // Cancels the reads in progress and waits for their threads; closes every document without asking.
+    ~DocumentController() override;
+
+    // The first controller made that is still alive (the app's); null when there is none.
+    static DocumentController *shared();
+
+    // ---- types -----------------------------------------------------------------------------------
+    QList<ContentType> readableTypes() const { return m_delegate.readableTypes(); }
+    ContentType writableType() const { return m_delegate.writableType(); }
+    // The readable type of a file: by its extension (any case), else, for a file whose contents
+    // are text, the readable type whose MIME type is "text/plain"; none otherwise.
+    std::optional<ContentType> typeForFile(const QString &path) const;
+    // The open panel's filters: every readable type together, then each on its own.
+    QStringList openFilters() const;
+
+    // ---- documents -------------------------------------------------------------------------------
+    // The open documents, in the order they were added.
+    QList<Document *> documents() const;
+    // The open document of that file (same file, however named); null when none.
+    Document *documentForFile(const QString &path) const;
+    // The document of the active window; null when the active window is no document's.
+    Document *currentDocument() const;
+
+    // A new untitled document in its own window (shown). Returns it.
+    Document *newDocument();
+    // Opens a file in its own window: reads it on a thread of its own, then shows it
+    // (documentAdded). A file already open brings its window to the front; a file being read is
+    // not read twice. A failure shows the open-error alert (and openFailed).
+    void openDocument(const QString &path);
+    void openDocuments(const QStringList &paths);
+    // The open panel (readable types, several files); opens what the user chose.
+    void showOpenPanel(QWidget *parent = nullptr);
+    // Files being read now.
+    QStringList readsInProgress() const;
+    // Cancels the read of that file (as the notice's "Annuler" does); nothing when none.
+    void cancelRead(const QString &path);
+
+    // Saves to the document's file; a document never saved, or read from a type other than the
+    // writable one, goes through the save panel instead. done(true) once written.
+    void saveDocument(Document *document, Done done = {});
+    // The save panel, proposing the document's name with the writable extension.
+    void saveDocumentAs(Document *document, Done done = {});
+    // Writes the document to path (the writable extension added when missing) through QSaveFile;
+    // the document then belongs to that file and is clean. A failure shows the save-error alert
+    // and leaves any existing file as it was. Returns true when written.
+    bool writeDocument(Document *document, const QString &path);
+
+    // Closes the document and its window, asking first when it has unsaved changes
+    // ("Enregistrer", "Ne pas enregistrer", "Annuler"). done(true) once closed.
+    void closeDocument(Document *document, Done done = {});
+    // Asks about each document with unsaved changes in turn; unless the user cancels, closes every
+    // document and emits quitApproved. Reads in progress are cancelled. done(true) when approved.
+    void requestQuit(Done done = {});
+
+    // ---- recent documents ------------------------------------------------------------------------
+    // Paths, most recent first (also files that no longer exist: the reader of the list decides).
+    QStringList recentDocuments() const;
+    void noteRecentDocument(const QString &path);
+    void clearRecentDocuments();
+
+signals:
+    // The document is ready and its window shown.
+    void documentAdded(Document *document);
+    // The document is closing; it is deleted right after.
+    void documentRemoved(Document *document);
+    // The document was written to its file.
+    void documentSaved(Document *document);
+    void openFailed(const QString &path, const QString &reason);
+    void saveFailed(Document *document, const QString &reason);
+    void recentDocumentsChanged();
+    // Every document is closed after the quit review: the app may end.
+    void quitApproved();
+    // The notice of a read that takes long, or of a conversion, is shown.
+    void readNoticeShown(const QString &path);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Read;
+    enum class Answer { save, discard, cancel };
+
+    void finishRead(Read *read);
+    void addDocument(std::unique_ptr<Document> document);
+    void removeDocument(Document *document);
+    void updateTitle(Document *document);
+    void askToSave(Document *document, std::function<void(Answer)> answer);
+    void reviewForQuit(QList<QPointer<Document>> left, Done done);
+    void alert(QWidget *parent, const QString &text, const QString &reason);
+    int nextUntitledNumber() const;
+    static QString normalPath(const QString &path);
+
+    Delegate &m_delegate;
+    UserDefaults &m_defaults;
+    std::vector<std::unique_ptr<Document>> m_documents;
+    std::vector<std::unique_ptr<Read>> m_reads;
+    QList<Document *> m_closing;    // windows allowed to close
+    QList<Document *> m_asking;     // a prompt is open for them
+};

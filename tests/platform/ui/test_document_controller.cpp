@@ -1,0 +1,561 @@
+// The document system: new documents and their titles, opening off the main thread (with the
+// notice of a conversion and its cancelling), the French open-error and save-error alerts, saving
+// through QSaveFile to the writable type only (a foreign file asks for a new name), the prompt for
+// unsaved changes on close and quit, and the recent-documents list.
+#include "platform/ui/DocumentController.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+
+namespace {
+
+bool attendre(const std::function<bool()> &condition)
+{
+    return QTest::qWaitFor(condition, 20000);
+}
+
+// A door the reading thread waits at until the test opens it.
+struct Porte {
+    std::mutex m;
+    std::condition_variable cv;
+    bool ouverte = true;
+    int entrees = 0;  // reads that reached the door
+
+    void fermer()
+    {
+        std::lock_guard<std::mutex> l(m);
+        ouverte = false;
+    }
+    void ouvrir()
+    {
+        {
+            std::lock_guard<std::mutex> l(m);
+            ouverte = true;
+        }
+        cv.notify_all();
+    }
+    void passer()
+    {
+        std::unique_lock<std::mutex> l(m);
+        ++entrees;
+        cv.wait(l, [this] { return ouverte; });
+    }
+    int arrivees()
+    {
+        std::lock_guard<std::mutex> l(m);
+        return entrees;
+    }
+};
+
+// A document whose contents are its file's text.
+class DocumentEssai : public Document {
+public:
+    explicit DocumentEssai(Porte &porte) : m_porte(porte) {}
+
+    QString contenu;
+    bool echecEcriture = false;
+    bool lu = false;
+
+    void makeUntitled() override { contenu = QStringLiteral("nouveau"); }
+    void read(const QString &path, const ContentType &, const std::atomic_bool &cancelled) override
+    {
+        m_porte.passer();
+        if (cancelled)
+            return;
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            throw DocumentError(QStringLiteral("Lecture impossible."));
+        const QByteArray octets = f.readAll();
+        if (octets.startsWith("ILLISIBLE"))
+            throw DocumentError(QStringLiteral("Ce contenu est illisible."));
+        if (octets.startsWith("PANNE"))
+            throw std::runtime_error("panne");
+        contenu = QString::fromUtf8(octets);
+        lu = true;
+    }
+    QByteArray dataForSaving() override
+    {
+        if (echecEcriture)
+            throw DocumentError(QStringLiteral("Une image n’a pas pu être enregistrée."));
+        return contenu.toUtf8();
+    }
+    QWidget *makeWindow() override
+    {
+        auto *w = new QWidget;
+        w->resize(320, 240);
+        return w;
+    }
+
+private:
+    Porte &m_porte;
+};
+
+class DelegueEssai : public DocumentController::Delegate {
+public:
+    Porte porte;
+
+    QList<ContentType> readableTypes() const override
+    {
+        return {docx(),
+                {QStringLiteral("org.oasis-open.opendocument.text"), QStringLiteral("Document OpenDocument"),
+                 {QStringLiteral("odt")}, QStringLiteral("application/vnd.oasis.opendocument.text"), true},
+                {QStringLiteral("public.plain-text"), QStringLiteral("Texte"), {QStringLiteral("txt")},
+                 QStringLiteral("text/plain"), false}};
+    }
+    ContentType writableType() const override { return docx(); }
+    std::unique_ptr<Document> makeDocument() override { return std::make_unique<DocumentEssai>(porte); }
+
+    static ContentType docx()
+    {
+        return {QStringLiteral("org.openxmlformats.wordprocessingml.document"), QStringLiteral("Document Word"),
+                {QStringLiteral("docx")},
+                QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.document"), false};
+    }
+};
+
+DocumentEssai *essai(Document *d)
+{
+    return static_cast<DocumentEssai *>(d);
+}
+
+template <class T>
+T *visible()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *t = qobject_cast<T *>(w); t && t->isVisible())
+            return t;
+    return nullptr;
+}
+
+QPushButton *bouton(QMessageBox *boite, const QString &texte)
+{
+    for (QAbstractButton *b : boite->buttons())
+        if (b->text() == texte)
+            return qobject_cast<QPushButton *>(b);
+    return nullptr;
+}
+
+// Clicks a button of the visible message box (which must be there).
+void repondre(const QString &texte)
+{
+    QMessageBox *boite = nullptr;
+    ASSERT_TRUE(attendre([&] { return (boite = visible<QMessageBox>()) != nullptr; }));
+    QPushButton *b = bouton(boite, texte);
+    ASSERT_NE(b, nullptr) << texte.toStdString();
+    QPointer<QMessageBox> repondue(boite);
+    QTest::mouseClick(b, Qt::LeftButton);
+    ASSERT_TRUE(attendre([&] { return !repondue || !repondue->isVisible(); }));
+}
+
+void fermerBoites()
+{
+    while (QMessageBox *b = visible<QMessageBox>()) {
+        b->done(0);
+        QCoreApplication::processEvents();
+    }
+}
+
+void ecrire(const QString &chemin, const QByteArray &octets)
+{
+    QFile f(chemin);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(octets);
+}
+
+QByteArray lire(const QString &chemin)
+{
+    QFile f(chemin);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<absent>");
+}
+
+// Sets the text and registers its inverse, as an edit does.
+void changer(DocumentEssai *e, const QString &texte)
+{
+    const QString avant = e->contenu;
+    e->contenu = texte;
+    e->undoManager()->registerUndo(e, [e, avant] { changer(e, avant); });
+}
+
+// One change done on the document the way an edit does it: an undo group.
+void modifier(Document *d, const QString &texte)
+{
+    changer(essai(d), texte);
+    // The event's group closes at the next turn of the event loop.
+    ASSERT_TRUE(attendre([d] { return d->undoManager()->groupingLevel() == 0; }));
+}
+
+// Types text into a widget key by key (letters beyond ASCII as key events carrying their text).
+void taper(QWidget *w, const QString &texte)
+{
+    for (const QChar c : texte) {
+        if (c.unicode() < 128)
+            QTest::keyClick(w, char(c.unicode()));
+        else
+            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+struct Banc : ::testing::Test {
+    QTemporaryDir dossier;
+    UserDefaults defaults{dossier.filePath(QStringLiteral("defaults.json"))};
+    DelegueEssai delegue;
+    DocumentController controleur{delegue, defaults};
+
+    QString chemin(const QString &nom) const { return dossier.filePath(nom); }
+
+    Document *ouvrir(const QString &nom, const QByteArray &octets)
+    {
+        ecrire(chemin(nom), octets);
+        const int avant = controleur.documents().size();
+        controleur.openDocument(chemin(nom));
+        if (!attendre([&] { return controleur.documents().size() > avant; }))
+            return nullptr;
+        return controleur.documents().last();
+    }
+
+    void TearDown() override
+    {
+        delegue.porte.ouvrir();
+        fermerBoites();
+    }
+};
+
+} // namespace
+
+TEST_F(Banc, NewDocumentsAreNumberedAndTheTitleShowsTheEditedMark)
+{
+    Document *a = controleur.newDocument();
+    Document *b = controleur.newDocument();
+    EXPECT_EQ(a->displayName(), QStringLiteral("Sans titre"));
+    EXPECT_EQ(b->displayName(), QStringLiteral("Sans titre 2"));
+    EXPECT_EQ(essai(a)->contenu, QStringLiteral("nouveau"));
+    ASSERT_NE(a->window(), nullptr);
+    EXPECT_TRUE(a->window()->isVisible());
+    EXPECT_EQ(a->window()->windowTitle(), QStringLiteral("Sans titre[*]"));
+    EXPECT_FALSE(a->window()->isWindowModified());
+
+    modifier(a, QStringLiteral("un"));
+    EXPECT_TRUE(a->isEdited());
+    EXPECT_TRUE(a->window()->isWindowModified());
+    modifier(a, QStringLiteral("deux"));
+    a->undoManager()->undo();
+    EXPECT_TRUE(a->isEdited());
+    a->undoManager()->undo();
+    EXPECT_FALSE(a->isEdited()) << "undone back to where it started";
+    EXPECT_FALSE(a->window()->isWindowModified());
+    a->undoManager()->redo();
+    EXPECT_TRUE(a->isEdited());
+
+    // A closed untitled document frees its number.
+    controleur.closeDocument(b);
+    EXPECT_EQ(controleur.newDocument()->displayName(), QStringLiteral("Sans titre 2"));
+}
+
+TEST_F(Banc, OpeningReadsOnAnotherThreadThenShowsTheWindowOnce)
+{
+    QSignalSpy ajoutes(&controleur, &DocumentController::documentAdded);
+    Document *d = ouvrir(QStringLiteral("lettre.docx"), "Chère Élise");
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(essai(d)->lu);
+    EXPECT_EQ(essai(d)->contenu, QStringLiteral("Chère Élise"));
+    EXPECT_EQ(d->fileType().identifier, DelegueEssai::docx().identifier);
+    EXPECT_EQ(d->displayName(), QStringLiteral("lettre.docx"));
+    EXPECT_EQ(d->window()->windowTitle(), QStringLiteral("lettre.docx[*]"));
+    EXPECT_EQ(controleur.recentDocuments().value(0), chemin(QStringLiteral("lettre.docx")));
+
+    // Already open: its window comes forward, nothing is read again.
+    controleur.openDocument(dossier.path() + QStringLiteral("/./lettre.docx"));
+    EXPECT_TRUE(controleur.readsInProgress().isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(controleur.documents().size(), 1);
+    EXPECT_EQ(ajoutes.size(), 1);
+    EXPECT_EQ(controleur.documentForFile(chemin(QStringLiteral("lettre.docx"))), d);
+}
+
+TEST_F(Banc, ATextFileWithAnotherExtensionOpensAsPlainText)
+{
+    ecrire(chemin(QStringLiteral("LISEZMOI")), "Quelques lignes\nde texte.\n");
+    const auto type = controleur.typeForFile(chemin(QStringLiteral("LISEZMOI")));
+    ASSERT_TRUE(type.has_value());
+    EXPECT_EQ(type->mimeType, QStringLiteral("text/plain"));
+    EXPECT_EQ(controleur.typeForFile(chemin(QStringLiteral("A.DOCX")))->identifier, DelegueEssai::docx().identifier);
+    const QStringList filtres = controleur.openFilters();
+    EXPECT_EQ(filtres.value(0), QStringLiteral("Tous les documents lisibles (*.docx *.odt *.txt)"));
+    EXPECT_EQ(filtres.value(1), QStringLiteral("Document Word (*.docx)"));
+}
+
+TEST_F(Banc, FilesThatCannotBeOpenedShowTheFrenchAlertAndOpenNothing)
+{
+    QDir(dossier.path()).mkdir(QStringLiteral("un dossier.docx"));
+    ecrire(chemin(QStringLiteral("image.xyz")), QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+    ecrire(chemin(QStringLiteral("abime.docx")), "ILLISIBLE");
+    ecrire(chemin(QStringLiteral("panne.docx")), "PANNE");
+    struct Cas {
+        const char *nom;
+        const char *raison;
+    } cas[] = {
+        {"absent.docx", "Le fichier est introuvable."},
+        {"un dossier.docx", "Ce n’est pas un fichier."},
+        {"image.xyz", "Velmora ne sait pas lire ce type de fichier."},
+        {"abime.docx", "Ce contenu est illisible."},
+        {"panne.docx", "Le fichier est endommagé ou illisible."},
+    };
+    QSignalSpy echecs(&controleur, &DocumentController::openFailed);
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        const QString nom = QString::fromUtf8(c.nom);
+        echecs.clear();
+        controleur.openDocument(chemin(nom));
+        QMessageBox *boite = nullptr;
+        ASSERT_TRUE(attendre([&] { return (boite = visible<QMessageBox>()) != nullptr; }));
+        EXPECT_EQ(boite->text(), QStringLiteral("Le document « %1 » n’a pas pu être ouvert.").arg(nom));
+        EXPECT_EQ(boite->informativeText(), QString::fromUtf8(c.raison));
+        ASSERT_EQ(echecs.size(), 1);
+        EXPECT_EQ(echecs[0][1].toString(), QString::fromUtf8(c.raison));
+        repondre(QStringLiteral("OK"));
+        EXPECT_TRUE(controleur.documents().isEmpty());
+        EXPECT_TRUE(controleur.recentDocuments().isEmpty());
+    }
+}
+
+TEST_F(Banc, AConversionShowsItsNoticeAtOnceAndCanBeCancelled)
+{
+    ecrire(chemin(QStringLiteral("rapport.odt")), "Rapport annuel");
+    delegue.porte.fermer();
+    QSignalSpy avis(&controleur, &DocumentController::readNoticeShown);
+    controleur.openDocument(chemin(QStringLiteral("rapport.odt")));
+    EXPECT_EQ(avis.size(), 1);
+    QProgressDialog *notice = visible<QProgressDialog>();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->labelText(), QStringLiteral("Conversion de « rapport.odt » en cours…"));
+    // The main thread goes on while the reading thread waits.
+    ASSERT_TRUE(attendre([&] { return delegue.porte.arrivees() == 1; }));
+    EXPECT_EQ(controleur.readsInProgress(), QStringList{chemin(QStringLiteral("rapport.odt"))});
+
+    QPushButton *annuler = notice->findChild<QPushButton *>();
+    ASSERT_NE(annuler, nullptr);
+    EXPECT_EQ(annuler->text(), QStringLiteral("Annuler"));
+    QTest::mouseClick(annuler, Qt::LeftButton);
+    EXPECT_EQ(visible<QProgressDialog>(), nullptr);
+    delegue.porte.ouvrir();
+    ASSERT_TRUE(attendre([&] { return controleur.readsInProgress().isEmpty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(controleur.documents().isEmpty());
+    EXPECT_EQ(visible<QMessageBox>(), nullptr) << "a cancelled read is no error";
+
+    // Opened again, it opens once the conversion is done.
+    delegue.porte.fermer();
+    controleur.openDocument(chemin(QStringLiteral("rapport.odt")));
+    ASSERT_TRUE(attendre([&] { return delegue.porte.arrivees() == 2; }));
+    EXPECT_TRUE(controleur.documents().isEmpty());
+    delegue.porte.ouvrir();
+    ASSERT_TRUE(attendre([&] { return controleur.documents().size() == 1; }));
+    EXPECT_EQ(essai(controleur.documents()[0])->contenu, QStringLiteral("Rapport annuel"));
+    EXPECT_EQ(visible<QProgressDialog>(), nullptr);
+}
+
+TEST_F(Banc, AForeignFileIsSavedUnderANewDocxNameTypedInTheSavePanel)
+{
+    Document *d = ouvrir(QStringLiteral("rapport.odt"), "Rapport");
+    ASSERT_NE(d, nullptr);
+    modifier(d, QStringLiteral("Rapport révisé"));
+    QSignalSpy enregistres(&controleur, &DocumentController::documentSaved);
+    bool fini = false, reussi = false;
+    controleur.saveDocument(d, [&](bool ok) { fini = true, reussi = ok; });
+
+    QFileDialog *panneau = nullptr;
+    ASSERT_TRUE(attendre([&] { return (panneau = visible<QFileDialog>()) != nullptr; }));
+    EXPECT_EQ(panneau->acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_EQ(panneau->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(QFileInfo(panneau->selectedFiles().value(0)).fileName(), QStringLiteral("rapport.docx"));
+    EXPECT_EQ(panneau->nameFilters(), QStringList{QStringLiteral("Document Word (*.docx)")});
+    auto *nom = panneau->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(nom, nullptr);
+    QTest::keyClick(nom, Qt::Key_A, Qt::ControlModifier);
+    taper(nom, QStringLiteral("révisé"));
+    QTest::keyClick(nom, Qt::Key_Return);
+    ASSERT_TRUE(attendre([&] { return fini; }));
+    EXPECT_TRUE(reussi);
+
+    const QString cible = chemin(QStringLiteral("révisé.docx"));
+    EXPECT_EQ(lire(cible), QByteArray("Rapport révisé"));
+    EXPECT_EQ(lire(chemin(QStringLiteral("rapport.odt"))), QByteArray("Rapport")) << "the original stays as it was";
+    EXPECT_EQ(d->filePath(), cible);
+    EXPECT_EQ(d->fileType().identifier, DelegueEssai::docx().identifier);
+    EXPECT_FALSE(d->isEdited());
+    EXPECT_EQ(d->window()->windowTitle(), QStringLiteral("révisé.docx[*]"));
+    EXPECT_EQ(controleur.recentDocuments().value(0), cible);
+    EXPECT_EQ(enregistres.size(), 1);
+
+    // From now on a save writes that file without asking.
+    modifier(d, QStringLiteral("Troisième version"));
+    controleur.saveDocument(d);
+    EXPECT_EQ(visible<QFileDialog>(), nullptr);
+    EXPECT_EQ(lire(cible), QByteArray("Troisième version"));
+
+    // A name with another extension gets the writable one after it.
+    EXPECT_TRUE(controleur.writeDocument(d, chemin(QStringLiteral("copie.odt"))));
+    EXPECT_EQ(lire(chemin(QStringLiteral("copie.odt.docx"))), QByteArray("Troisième version"));
+    EXPECT_FALSE(QFileInfo::exists(chemin(QStringLiteral("copie.odt"))));
+}
+
+TEST_F(Banc, AFailedSaveShowsTheAlertAndLeavesThePreviousFile)
+{
+    Document *d = ouvrir(QStringLiteral("lettre.docx"), "version 1");
+    ASSERT_NE(d, nullptr);
+    modifier(d, QStringLiteral("version 2"));
+    ecrire(chemin(QStringLiteral("fichier")), "un fichier, pas un dossier");
+
+    struct Cas {
+        const char *nom;
+        QString cible;
+        bool echecEcriture;
+        const char *raison;
+    } cas[] = {
+        {"writer fails", chemin(QStringLiteral("lettre.docx")), true, "Une image n’a pas pu être enregistrée."},
+        {"folder is a file", chemin(QStringLiteral("fichier/lettre.docx")), false,
+         "Le fichier ne peut pas être créé à cet endroit : vérifiez le dossier et vos droits d’écriture."},
+    };
+    QSignalSpy echecs(&controleur, &DocumentController::saveFailed);
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        echecs.clear();
+        essai(d)->echecEcriture = c.echecEcriture;
+        EXPECT_FALSE(controleur.writeDocument(d, c.cible));
+        QMessageBox *boite = nullptr;
+        ASSERT_TRUE(attendre([&] { return (boite = visible<QMessageBox>()) != nullptr; }));
+        EXPECT_EQ(boite->text(), QStringLiteral("Le document « lettre.docx » n’a pas pu être enregistré."));
+        EXPECT_EQ(boite->informativeText(), QString::fromUtf8(c.raison));
+        EXPECT_EQ(echecs.size(), 1);
+        repondre(QStringLiteral("OK"));
+        EXPECT_EQ(lire(chemin(QStringLiteral("lettre.docx"))), QByteArray("version 1"));
+        EXPECT_TRUE(d->isEdited());
+        EXPECT_EQ(d->filePath(), chemin(QStringLiteral("lettre.docx")));
+    }
+    EXPECT_EQ(QDir(dossier.path()).entryList({QStringLiteral("*.docx*")}, QDir::Files).size(), 1)
+        << "no temporary file left beside it";
+}
+
+TEST_F(Banc, ClosingAnEditedWindowAsksFirst)
+{
+    struct Cas {
+        const char *reponse;
+        bool ferme;
+        QByteArray fichier;  // the file afterwards
+    } cas[] = {
+        {"Annuler", false, "avant"},
+        {"Ne pas enregistrer", true, "avant"},
+        {"Enregistrer", true, "après"},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.reponse);
+        Document *d = ouvrir(QStringLiteral("note.docx"), "avant");
+        ASSERT_NE(d, nullptr);
+        modifier(d, QStringLiteral("après"));
+        QSignalSpy retires(&controleur, &DocumentController::documentRemoved);
+        EXPECT_FALSE(d->window()->close()) << "the window waits for the answer";
+        QMessageBox *boite = nullptr;
+        ASSERT_TRUE(attendre([&] { return (boite = visible<QMessageBox>()) != nullptr; }));
+        EXPECT_EQ(boite->text(),
+                  QStringLiteral("Voulez-vous enregistrer les modifications apportées au document « note.docx » ?"));
+        EXPECT_EQ(boite->windowModality(), Qt::WindowModal);
+        repondre(QString::fromUtf8(c.reponse));
+        EXPECT_EQ(retires.size(), c.ferme ? 1 : 0);
+        EXPECT_EQ(controleur.documents().size(), c.ferme ? 0 : 1);
+        EXPECT_EQ(lire(chemin(QStringLiteral("note.docx"))), c.fichier);
+        if (!c.ferme) {
+            EXPECT_TRUE(d->window()->isVisible());
+            d->updateChangeCount(Document::Change::cleared);
+            d->window()->close();
+            EXPECT_EQ(visible<QMessageBox>(), nullptr) << "a clean document closes without asking";
+            EXPECT_TRUE(controleur.documents().isEmpty());
+            QCoreApplication::processEvents();
+        }
+    }
+
+    // An untitled document whose save panel is cancelled stays open.
+    Document *d = controleur.newDocument();
+    modifier(d, QStringLiteral("brouillon"));
+    bool fini = false, ferme = true;
+    controleur.closeDocument(d, [&](bool ok) { fini = true, ferme = ok; });
+    repondre(QStringLiteral("Enregistrer"));
+    QFileDialog *panneau = nullptr;
+    ASSERT_TRUE(attendre([&] { return (panneau = visible<QFileDialog>()) != nullptr; }));
+    EXPECT_EQ(QFileInfo(panneau->selectedFiles().value(0)).fileName(), QStringLiteral("Sans titre.docx"));
+    panneau->reject();
+    ASSERT_TRUE(attendre([&] { return fini; }));
+    EXPECT_FALSE(ferme);
+    EXPECT_EQ(controleur.documents().size(), 1);
+}
+
+TEST_F(Banc, QuittingReviewsEachEditedDocumentAndCanBeCancelled)
+{
+    Document *propre = controleur.newDocument();
+    Document *a = controleur.newDocument();
+    Document *b = controleur.newDocument();
+    modifier(a, QStringLiteral("a"));
+    modifier(b, QStringLiteral("b"));
+    QSignalSpy quitter(&controleur, &DocumentController::quitApproved);
+
+    bool fini = false, approuve = true;
+    controleur.requestQuit([&](bool ok) { fini = true, approuve = ok; });
+    QMessageBox *boite = nullptr;
+    ASSERT_TRUE(attendre([&] { return (boite = visible<QMessageBox>()) != nullptr; }));
+    EXPECT_TRUE(boite->text().contains(QStringLiteral("« Sans titre 2 »")));
+    repondre(QStringLiteral("Ne pas enregistrer"));
+    ASSERT_TRUE(attendre([&] { return (boite = visible<QMessageBox>()) != nullptr; }));
+    EXPECT_TRUE(boite->text().contains(QStringLiteral("« Sans titre 3 »")));
+    repondre(QStringLiteral("Annuler"));
+    ASSERT_TRUE(fini);
+    EXPECT_FALSE(approuve);
+    EXPECT_EQ(quitter.size(), 0);
+    EXPECT_EQ(controleur.documents(), (QList<Document *>{propre, a, b}));
+
+    // Asked again: only b is left to review.
+    fini = false;
+    controleur.requestQuit([&](bool ok) { fini = true, approuve = ok; });
+    ASSERT_TRUE(attendre([&] { return (boite = visible<QMessageBox>()) != nullptr; }));
+    EXPECT_TRUE(boite->text().contains(QStringLiteral("« Sans titre 3 »")));
+    repondre(QStringLiteral("Ne pas enregistrer"));
+    ASSERT_TRUE(fini);
+    EXPECT_TRUE(approuve);
+    EXPECT_EQ(quitter.size(), 1);
+    EXPECT_TRUE(controleur.documents().isEmpty());
+}
+
+TEST_F(Banc, RecentDocumentsAreMostRecentFirstWithoutRepeatsAndSurviveARestart)
+{
+    for (int i = 0; i < DocumentController::MaxRecentDocuments + 3; ++i)
+        controleur.noteRecentDocument(chemin(QStringLiteral("d%1.docx").arg(i)));
+    controleur.noteRecentDocument(chemin(QStringLiteral("d5.docx")));
+    QStringList l = controleur.recentDocuments();
+    ASSERT_EQ(l.size(), DocumentController::MaxRecentDocuments);
+    EXPECT_EQ(l.value(0), chemin(QStringLiteral("d5.docx")));
+    EXPECT_EQ(l.value(1), chemin(QStringLiteral("d12.docx")));
+    EXPECT_EQ(l.count(chemin(QStringLiteral("d5.docx"))), 1);
+
+    DelegueEssai autre;
+    DocumentController apres(autre, defaults);
+    EXPECT_EQ(apres.recentDocuments(), l);
+
+    // A stored value of another kind is left out.
+    defaults.setObject(DocumentController::RecentDocumentsKey,
+                       QVariantList{42, QStringLiteral("/a.docx"), true, QStringLiteral("/a.docx")});
+    EXPECT_EQ(controleur.recentDocuments(), QStringList{QStringLiteral("/a.docx")});
+    controleur.clearRecentDocuments();
+    EXPECT_TRUE(controleur.recentDocuments().isEmpty());
+}
