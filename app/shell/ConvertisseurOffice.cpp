@@ -41,6 +41,12 @@ int restant(const QDeadlineTimer &limite)
     return int(qMax<qint64>(0, qMin<qint64>(limite.remainingTime(), std::numeric_limits<int>::max())));
 }
 
+// Longest single wait: a cancelled call notices it after at most this many milliseconds.
+int tranche(const QDeadlineTimer &limite, const std::atomic_bool *annulation)
+{
+    return qMin(restant(limite), annulation ? 100 : 1000);
+}
+
 } // namespace
 
 QString ConvertisseurOffice::cheminService()
@@ -67,6 +73,10 @@ std::optional<QByteArray> ConvertisseurOffice::enWord(const QByteArray &octets, 
     if (!demande.valide())
         return std::nullopt;
 
+    const auto annule = [&options] { return options.annulation && options.annulation->load(); };
+    if (annule())
+        return std::nullopt;
+
     QProcess p;
     p.setProgram(info.absoluteFilePath());
     p.setArguments({});
@@ -81,9 +91,9 @@ std::optional<QByteArray> ConvertisseurOffice::enWord(const QByteArray &octets, 
     std::optional<QByteArray> resultat;
 
     p.write(demande.encoder());
-    while (p.bytesToWrite() > 0 && !limite.hasExpired() && p.state() == QProcess::Running)
-        p.waitForBytesWritten(qMin(restant(limite), 1000));
-    if (p.bytesToWrite() == 0) {
+    while (p.bytesToWrite() > 0 && !limite.hasExpired() && p.state() == QProcess::Running && !annule())
+        p.waitForBytesWritten(tranche(limite, options.annulation));
+    if (p.bytesToWrite() == 0 && !annule()) {
         p.closeWriteChannel();
 
         QByteArray recu;
@@ -100,15 +110,24 @@ std::optional<QByteArray> ConvertisseurOffice::enWord(const QByteArray &octets, 
                     resultat = recu.mid(Trame::TailleEntete + entete->tailleTexte, entete->tailleDonnees);
                 break;
             }
-            if (limite.hasExpired())
+            if (limite.hasExpired() || annule())
                 break;
-            if (!p.waitForReadyRead(qMin(restant(limite), 1000))
+            if (!p.waitForReadyRead(tranche(limite, options.annulation))
                 && p.state() == QProcess::NotRunning && p.bytesAvailable() == 0) {
                 break; // the service is gone before its whole answer
             }
         }
     }
 
+    if (annule()) {
+        // SIGTERM: the service ends its LibreOffice run with it.
+        p.terminate();
+        if (!p.waitForFinished(5000)) {
+            p.kill();
+            p.waitForFinished(5000);
+        }
+        return std::nullopt;
+    }
     fermer(p);
     return resultat;
 }

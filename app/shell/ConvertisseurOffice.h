@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <chrono>
 #include <optional>
 
@@ -28,6 +29,9 @@ public:
         // Absolute path of the service executable; empty: cheminService().
         QString service;
         std::chrono::milliseconds delai = DelaiParDefaut;
+        // When set, the call gives up (nothing) soon after it turns true: the service and its
+        // conversion are ended at once.
+        const std::atomic_bool *annulation = nullptr;
     };
 
     // The .docx bytes converted from `octets`, whose format is `extension` ("doc",

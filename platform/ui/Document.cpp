@@ -64,10 +64,15 @@ void Document::updateChangeCount(Change change)
     case Change::undone:
         --m_changeCount;
         break;
+    case Change::doneWithoutUndo:
+        m_changedWithoutUndo = true;
+        break;
     case Change::cleared:
         m_changeCount = 0;
+        m_changedWithoutUndo = false;
         break;
     }
+    emit changed();
     if (isEdited() != before)
         emit editedChanged(isEdited());
 }

@@ -57,7 +57,9 @@ private:
 class Document : public QObject {
     Q_OBJECT
 public:
-    enum class Change { done, undone, redone, cleared };
+    // done, undone, redone: counted as above. doneWithoutUndo: a change that no undo takes back;
+    // the document stays edited until saved, whatever is undone. cleared: saved.
+    enum class Change { done, undone, redone, doneWithoutUndo, cleared };
 
     explicit Document(QObject *parent = nullptr);
     ~Document() override;
@@ -90,7 +92,7 @@ public:
     void setUntitledNumber(int n);
 
     // ---- changes -------------------------------------------------------------------------------
-    bool isEdited() const { return m_changeCount != 0; }
+    bool isEdited() const { return m_changeCount != 0 || m_changedWithoutUndo; }
     void updateChangeCount(Change change);
     // The document's undo manager; its groups count as changes (see above).
     UndoManager *undoManager() const { return m_undo; }
@@ -103,6 +105,8 @@ public:
 
 signals:
     void editedChanged(bool edited);
+    // Any change of the change count (an edit, an undo, a redo, a save).
+    void changed();
     // The file path, its type or the display name changed.
     void fileChanged();
 
@@ -111,6 +115,7 @@ private:
     ContentType m_fileType;
     int m_untitledNumber = 1;
     int m_changeCount = 0;
+    bool m_changedWithoutUndo = false;
     UndoManager *m_undo;
     QPointer<QWidget> m_window;
 };

@@ -33,8 +33,12 @@ constexpr int DelaiAvis = 1000;
 
 // One file being read on a thread of its own.
 struct DocumentController::Read {
-    QString path;
+    QString path;             // the file read
     ContentType type;
+    QString finalPath;        // the file the document belongs to (empty: untitled)
+    ContentType finalType;
+    bool copy = false;        // a copy of finalPath's document, reopened with its changes unsaved
+    std::function<void(Document *)> opened;
     std::unique_ptr<Document> document;
     std::atomic_bool cancelled{false};
     bool failed = false;      // written by the thread, read once it has finished
@@ -236,9 +240,6 @@ void DocumentController::openDocuments(const QStringList &paths)
 void DocumentController::openDocument(const QString &chemin)
 {
     const QString path = normalPath(chemin);
-    const QString nom = QFileInfo(path).fileName();
-    const QString titre = tr("Le document %1 n’a pas pu être ouvert.").arg(guillemets(nom));
-
     if (Document *d = documentForFile(path)) {
         if (QWidget *w = d->window()) {
             w->show();
@@ -264,16 +265,38 @@ void DocumentController::openDocument(const QString &chemin)
         raison = tr("Velmora ne sait pas lire ce type de fichier.");
     if (!raison.isEmpty()) {
         emit openFailed(path, raison);
-        alert(nullptr, titre, raison);
+        alert(nullptr, tr("Le document %1 n’a pas pu être ouvert.").arg(guillemets(info.fileName())), raison);
         return;
     }
-
     auto r = std::make_unique<Read>();
+    r->path = path;
+    r->type = *type;
+    r->finalPath = path;
+    r->finalType = *type;
+    startRead(std::move(r));
+}
+
+void DocumentController::openCopy(const QString &copyPath, const ContentType &copyType, const QString &originalPath,
+                                  const ContentType &originalType, std::function<void(Document *)> opened)
+{
+    auto r = std::make_unique<Read>();
+    r->path = normalPath(copyPath);
+    r->type = copyType;
+    r->finalPath = originalPath.isEmpty() ? QString() : normalPath(originalPath);
+    r->finalType = originalType;
+    r->copy = true;
+    r->opened = std::move(opened);
+    startRead(std::move(r));
+}
+
+void DocumentController::startRead(std::unique_ptr<Read> r)
+{
     Read *lecture = r.get();
-    lecture->path = path;
-    lecture->type = *type;
     lecture->document = m_delegate.makeDocument();
-    lecture->document->setFile(path, *type);
+    lecture->document->setFile(lecture->finalPath, lecture->finalType);
+    // The name the user knows the file by.
+    const QString nom = lecture->finalPath.isEmpty() ? lecture->document->displayName()
+                                                     : QFileInfo(lecture->finalPath).fileName();
 
     Document *doc = lecture->document.get();
     lecture->thread = QThread::create([doc, lecture] {
@@ -303,6 +326,7 @@ void DocumentController::openDocument(const QString &chemin)
     avis->setAutoClose(false);
     avis->setAutoReset(false);
     avis->setMinimumDuration(lecture->type.lengthyRead ? 0 : DelaiAvis);
+    const QString path = lecture->path;
     connect(avis, &QProgressDialog::canceled, this, [this, path] { cancelRead(path); });
     lecture->notice = avis;
     if (lecture->type.lengthyRead) {
@@ -345,18 +369,37 @@ void DocumentController::finishRead(Read *lecture)
     delete r->thread;
     delete r->notice.data();
 
-    if (r->cancelled)
-        return;
-    if (r->failed) {
-        emit openFailed(r->path, r->reason);
-        alert(nullptr, tr("Le document %1 n’a pas pu être ouvert.").arg(guillemets(QFileInfo(r->path).fileName())),
-              r->reason);
+    const auto rien = [&r] {
+        if (r->opened)
+            r->opened(nullptr);
+    };
+    if (r->cancelled) {
+        rien();
         return;
     }
-    if (documentForFile(r->path))  // opened meanwhile by another way
+    if (r->failed) {
+        emit openFailed(r->path, r->reason);
+        const QString nom = r->finalPath.isEmpty() ? r->document->displayName() : QFileInfo(r->finalPath).fileName();
+        alert(nullptr, tr("Le document %1 n’a pas pu être ouvert.").arg(guillemets(nom)), r->reason);
+        rien();
         return;
-    noteRecentDocument(r->path);
+    }
+    if (!r->finalPath.isEmpty() && documentForFile(r->finalPath)) {  // opened meanwhile by another way
+        rien();
+        return;
+    }
+    Document *d = r->document.get();
+    if (r->copy) {
+        // The copy's contents under the original's name, with changes still to save.
+        if (r->finalPath.isEmpty())
+            d->setUntitledNumber(nextUntitledNumber());
+        d->updateChangeCount(Document::Change::done);
+    } else {
+        noteRecentDocument(r->path);
+    }
     addDocument(std::move(r->document));
+    if (r->opened)
+        r->opened(d);
 }
 
 void DocumentController::showOpenPanel(QWidget *parent)

@@ -91,6 +91,12 @@ public:
     // not read twice. A failure shows the open-error alert (and openFailed).
     void openDocument(const QString &path);
     void openDocuments(const QStringList &paths);
+    // Reopens a copy of a document (a recovery copy): reads copyPath as copyType like a file, then
+    // gives the document originalPath and originalType (untitled when originalPath is empty) and
+    // marks it edited, so nothing reaches the original file before the user saves. opened gets the
+    // document once shown, or null when the read failed (with its alert) or was cancelled.
+    void openCopy(const QString &copyPath, const ContentType &copyType, const QString &originalPath,
+                  const ContentType &originalType, std::function<void(Document *)> opened = {});
     // The open panel (readable types, several files); opens what the user chose.
     void showOpenPanel(QWidget *parent = nullptr);
     // Files being read now.
@@ -143,6 +149,7 @@ private:
     struct Read;
     enum class Answer { save, discard, cancel };
 
+    void startRead(std::unique_ptr<Read> read);
     void finishRead(Read *read);
     void addDocument(std::unique_ptr<Document> document);
     void removeDocument(Document *document);

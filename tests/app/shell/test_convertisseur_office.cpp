@@ -217,6 +217,44 @@ TEST(ConvertisseurOffice, SilenceRienApresLeDelai)
     }
 }
 
+TEST(ConvertisseurOffice, AnnuleeElleArreteLeServiceEtSaConversion)
+{
+    // Two services that would never answer: a silent one, and the real one running a
+    // LibreOffice that never ends. Cancelling gives nothing and leaves no process behind.
+    QTemporaryDir racine;
+    const QString pid = racine.path() + QStringLiteral("/pid");
+    const QString silencieux = script(racine.path() + QStringLiteral("/s"), QStringLiteral("kestrane"),
+                                      QStringLiteral("echo $$ > '%1'\ncat > /dev/null\nexec sleep 100000").arg(pid));
+    script(racine.path() + QStringLiteral("/lo"), QStringLiteral("soffice"),
+           QStringLiteral("echo $$ > '%1'\nexec sleep 100000").arg(pid));
+    Variable lo("KESTRANE_ESSAI_LIBREOFFICE", (racine.path() + QStringLiteral("/lo")).toUtf8());
+    constexpr int unJour = 24 * 3600 * 1000;
+
+    for (const QString &service : {silencieux, kestrane()}) {
+        SCOPED_TRACE(service.toStdString());
+        QFile::remove(pid);
+        std::atomic_bool annulation{false};
+        ConvertisseurOffice::Options o = options(service, unJour);
+        o.annulation = &annulation;
+        std::atomic_bool fini_{false};
+        std::optional<QByteArray> resultat = QByteArray("pas encore");
+        std::thread fil([&] {
+            resultat = ConvertisseurOffice::enWord("{\\rtf1 x}", QStringLiteral("rtf"), o);
+            fini_ = true;
+        });
+        QDeadlineTimer limite(60000);
+        while (testsupport::readFile(pid).trimmed().isEmpty() && !limite.hasExpired())
+            QThread::msleep(5);
+        const qint64 p = testsupport::readFile(pid).trimmed().toLongLong();
+        EXPECT_GT(p, 0) << "the conversion did not start";
+        EXPECT_FALSE(fini_);
+        annulation = true;
+        fil.join();
+        EXPECT_FALSE(resultat.has_value());
+        EXPECT_TRUE(fini(p)) << "the conversion is still running";
+    }
+}
+
 TEST(ConvertisseurOffice, ConversionParLeVraiService)
 {
     for (const char *extension : {"doc", "odt", "pages", "rtf"}) {

@@ -209,7 +209,7 @@ void taper(QWidget *w, const QString &texte)
     }
 }
 
-struct Banc : ::testing::Test {
+struct ControleurDocuments : ::testing::Test {
     QTemporaryDir dossier;
     UserDefaults defaults{dossier.filePath(QStringLiteral("defaults.json"))};
     DelegueEssai delegue;
@@ -236,7 +236,7 @@ struct Banc : ::testing::Test {
 
 } // namespace
 
-TEST_F(Banc, NewDocumentsAreNumberedAndTheTitleShowsTheEditedMark)
+TEST_F(ControleurDocuments, NewDocumentsAreNumberedAndTheTitleShowsTheEditedMark)
 {
     Document *a = controleur.newDocument();
     Document *b = controleur.newDocument();
@@ -260,12 +260,21 @@ TEST_F(Banc, NewDocumentsAreNumberedAndTheTitleShowsTheEditedMark)
     a->undoManager()->redo();
     EXPECT_TRUE(a->isEdited());
 
+    // A change no undo takes back keeps the document edited until it is saved.
+    a->undoManager()->undo();
+    a->updateChangeCount(Document::Change::doneWithoutUndo);
+    modifier(a, QStringLiteral("trois"));
+    a->undoManager()->undo();
+    EXPECT_TRUE(a->isEdited());
+    a->updateChangeCount(Document::Change::cleared);
+    EXPECT_FALSE(a->isEdited());
+
     // A closed untitled document frees its number.
     controleur.closeDocument(b);
     EXPECT_EQ(controleur.newDocument()->displayName(), QStringLiteral("Sans titre 2"));
 }
 
-TEST_F(Banc, OpeningReadsOnAnotherThreadThenShowsTheWindowOnce)
+TEST_F(ControleurDocuments, OpeningReadsOnAnotherThreadThenShowsTheWindowOnce)
 {
     QSignalSpy ajoutes(&controleur, &DocumentController::documentAdded);
     Document *d = ouvrir(QStringLiteral("lettre.docx"), "Chère Élise");
@@ -286,7 +295,7 @@ TEST_F(Banc, OpeningReadsOnAnotherThreadThenShowsTheWindowOnce)
     EXPECT_EQ(controleur.documentForFile(chemin(QStringLiteral("lettre.docx"))), d);
 }
 
-TEST_F(Banc, ATextFileWithAnotherExtensionOpensAsPlainText)
+TEST_F(ControleurDocuments, ATextFileWithAnotherExtensionOpensAsPlainText)
 {
     ecrire(chemin(QStringLiteral("LISEZMOI")), "Quelques lignes\nde texte.\n");
     const auto type = controleur.typeForFile(chemin(QStringLiteral("LISEZMOI")));
@@ -298,7 +307,7 @@ TEST_F(Banc, ATextFileWithAnotherExtensionOpensAsPlainText)
     EXPECT_EQ(filtres.value(1), QStringLiteral("Document Word (*.docx)"));
 }
 
-TEST_F(Banc, FilesThatCannotBeOpenedShowTheFrenchAlertAndOpenNothing)
+TEST_F(ControleurDocuments, FilesThatCannotBeOpenedShowTheFrenchAlertAndOpenNothing)
 {
     QDir(dossier.path()).mkdir(QStringLiteral("un dossier.docx"));
     ecrire(chemin(QStringLiteral("image.xyz")), QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
@@ -332,7 +341,7 @@ TEST_F(Banc, FilesThatCannotBeOpenedShowTheFrenchAlertAndOpenNothing)
     }
 }
 
-TEST_F(Banc, AConversionShowsItsNoticeAtOnceAndCanBeCancelled)
+TEST_F(ControleurDocuments, AConversionShowsItsNoticeAtOnceAndCanBeCancelled)
 {
     ecrire(chemin(QStringLiteral("rapport.odt")), "Rapport annuel");
     delegue.porte.fermer();
@@ -368,7 +377,7 @@ TEST_F(Banc, AConversionShowsItsNoticeAtOnceAndCanBeCancelled)
     EXPECT_EQ(visible<QProgressDialog>(), nullptr);
 }
 
-TEST_F(Banc, AForeignFileIsSavedUnderANewDocxNameTypedInTheSavePanel)
+TEST_F(ControleurDocuments, AForeignFileIsSavedUnderANewDocxNameTypedInTheSavePanel)
 {
     Document *d = ouvrir(QStringLiteral("rapport.odt"), "Rapport");
     ASSERT_NE(d, nullptr);
@@ -413,7 +422,7 @@ TEST_F(Banc, AForeignFileIsSavedUnderANewDocxNameTypedInTheSavePanel)
     EXPECT_FALSE(QFileInfo::exists(chemin(QStringLiteral("copie.odt"))));
 }
 
-TEST_F(Banc, AFailedSaveShowsTheAlertAndLeavesThePreviousFile)
+TEST_F(ControleurDocuments, AFailedSaveShowsTheAlertAndLeavesThePreviousFile)
 {
     Document *d = ouvrir(QStringLiteral("lettre.docx"), "version 1");
     ASSERT_NE(d, nullptr);
@@ -450,7 +459,7 @@ TEST_F(Banc, AFailedSaveShowsTheAlertAndLeavesThePreviousFile)
         << "no temporary file left beside it";
 }
 
-TEST_F(Banc, ClosingAnEditedWindowAsksFirst)
+TEST_F(ControleurDocuments, ClosingAnEditedWindowAsksFirst)
 {
     struct Cas {
         const char *reponse;
@@ -502,7 +511,7 @@ TEST_F(Banc, ClosingAnEditedWindowAsksFirst)
     EXPECT_EQ(controleur.documents().size(), 1);
 }
 
-TEST_F(Banc, QuittingReviewsEachEditedDocumentAndCanBeCancelled)
+TEST_F(ControleurDocuments, QuittingReviewsEachEditedDocumentAndCanBeCancelled)
 {
     Document *propre = controleur.newDocument();
     Document *a = controleur.newDocument();
@@ -537,7 +546,7 @@ TEST_F(Banc, QuittingReviewsEachEditedDocumentAndCanBeCancelled)
     EXPECT_TRUE(controleur.documents().isEmpty());
 }
 
-TEST_F(Banc, RecentDocumentsAreMostRecentFirstWithoutRepeatsAndSurviveARestart)
+TEST_F(ControleurDocuments, RecentDocumentsAreMostRecentFirstWithoutRepeatsAndSurviveARestart)
 {
     for (int i = 0; i < DocumentController::MaxRecentDocuments + 3; ++i)
         controleur.noteRecentDocument(chemin(QStringLiteral("d%1.docx").arg(i)));

@@ -1,0 +1,266 @@
+#include "app/shell/CopiesSecours.h"
+
+#include "app/shell/TypesContenu.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QUuid>
+
+namespace {
+
+QString texte(const char *francais)
+{
+    return QCoreApplication::translate("CopiesSecours", francais);
+}
+
+constexpr QFileDevice::Permissions Prive = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions DossierPrive = Prive | QFileDevice::ExeOwner;
+
+bool creerDossierPrive(const QString &chemin)
+{
+    if (!QDir().mkpath(chemin))
+        return false;
+    return QFile::setPermissions(chemin, DossierPrive);
+}
+
+// Writes through QSaveFile, readable by the owner only.
+bool ecrirePrive(const QString &chemin, const QByteArray &octets)
+{
+    QSaveFile f(chemin);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.setPermissions(Prive);
+    return f.write(octets) == octets.size() && f.commit();
+}
+
+QString id(const QString &fichierCopie)
+{
+    return QFileInfo(fichierCopie).completeBaseName();
+}
+
+} // namespace
+
+CopiesSecours::CopiesSecours(DocumentController &controleur, const QString &dossier, QObject *parent)
+    : QObject(parent), m_controleur(controleur), m_dossier(QDir::cleanPath(dossier))
+{
+    creerDossierPrive(m_dossier);
+    // This session's folder and its lock, held while the process runs.
+    const QString nom = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    m_session = m_dossier + QLatin1Char('/') + nom;
+    creerDossierPrive(m_session);
+    m_verrou = std::make_unique<QLockFile>(m_session + QStringLiteral(".lock"));
+    m_verrou->setStaleLockTime(0);
+    m_verrou->tryLock(0);
+
+    reprendreSessions();
+
+    for (Document *d : m_controleur.documents())
+        suivre(d);
+    connect(&m_controleur, &DocumentController::documentAdded, this, &CopiesSecours::suivre);
+    connect(&m_controleur, &DocumentController::documentRemoved, this, &CopiesSecours::oublier);
+    connect(&m_controleur, &DocumentController::documentSaved, this, &CopiesSecours::retirerCopie);
+
+    connect(&m_minuteur, &BramwelUI::ClockTimer::timeout, this, &CopiesSecours::copierMaintenant);
+    m_minuteur.start(Intervalle);
+}
+
+CopiesSecours::~CopiesSecours()
+{
+    disconnect(&m_controleur, nullptr, this, nullptr);
+    // A session left with nothing in it goes with its lock.
+    if (QDir(m_session).isEmpty())
+        QDir().rmdir(m_session);
+    m_verrou->unlock();
+}
+
+QString CopiesSecours::dossierParDefaut()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/secours");
+}
+
+QString CopiesSecours::cheminCopie(const QString &identifiant) const
+{
+    return m_session + QLatin1Char('/') + identifiant + QStringLiteral(".docx");
+}
+
+// ---- documents -----------------------------------------------------------------------------------
+
+void CopiesSecours::suivre(Document *d)
+{
+    if (!m_ids.contains(d))
+        m_ids.insert(d, QUuid::createUuid().toString(QUuid::WithoutBraces));
+    if (d->isEdited())
+        m_changes.insert(d);
+    connect(d, &Document::changed, this, [this, d] {
+        if (d->isEdited())
+            m_changes.insert(d);
+        else
+            retirerCopie(d);  // back to what was saved
+    });
+}
+
+void CopiesSecours::oublier(Document *d)
+{
+    retirerCopie(d);
+    disconnect(d, nullptr, this, nullptr);
+    m_ids.remove(d);
+}
+
+void CopiesSecours::retirerCopie(Document *d)
+{
+    m_changes.remove(d);
+    const QString identifiant = m_ids.value(d);
+    if (identifiant.isEmpty())
+        return;
+    QFile::remove(cheminCopie(identifiant));
+    QFile::remove(m_session + QLatin1Char('/') + identifiant + QStringLiteral(".json"));
+}
+
+QString CopiesSecours::copieDe(Document *d) const
+{
+    const QString identifiant = m_ids.value(d);
+    if (identifiant.isEmpty() || !QFileInfo::exists(cheminCopie(identifiant)))
+        return {};
+    return cheminCopie(identifiant);
+}
+
+void CopiesSecours::copierMaintenant()
+{
+    for (Document *d : m_controleur.documents()) {
+        if (!m_changes.contains(d) || !d->isEdited() || !m_ids.contains(d))
+            continue;
+        QByteArray octets;
+        try {
+            octets = d->dataForSaving();
+        } catch (const std::exception &) {
+            continue;  // tried again at the next change
+        }
+        const QString identifiant = m_ids.value(d);
+        const QJsonObject info{
+            {QStringLiteral("original"), d->filePath()},
+            {QStringLiteral("type"), d->fileType().identifier},
+            {QStringLiteral("nom"), d->displayName()},
+            {QStringLiteral("date"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate)},
+        };
+        if (!creerDossierPrive(m_session) || !ecrirePrive(cheminCopie(identifiant), octets)
+            || !ecrirePrive(m_session + QLatin1Char('/') + identifiant + QStringLiteral(".json"),
+                            QJsonDocument(info).toJson(QJsonDocument::Compact)))
+            continue;
+        m_changes.remove(d);
+        emit copieEcrite(d, cheminCopie(identifiant));
+    }
+}
+
+// ---- copies left by ended sessions ---------------------------------------------------------------
+
+void CopiesSecours::reprendreSessions()
+{
+    const QDir racine(m_dossier);
+    for (const QFileInfo &s : racine.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
+        if (s.absoluteFilePath() == m_session)
+            continue;
+        QLockFile verrou(s.absoluteFilePath() + QStringLiteral(".lock"));
+        verrou.setStaleLockTime(0);
+        if (!verrou.tryLock(0))
+            continue;  // its process still runs
+        const QDir session(s.absoluteFilePath());
+        for (const QFileInfo &j : session.entryInfoList({QStringLiteral("*.json")}, QDir::Files | QDir::NoSymLinks)) {
+            const QString identifiant = j.completeBaseName();
+            const QString docx = session.filePath(identifiant + QStringLiteral(".docx"));
+            QFile f(j.absoluteFilePath());
+            const QJsonObject info = f.open(QIODevice::ReadOnly) && f.size() < 65536
+                                         ? QJsonDocument::fromJson(f.readAll()).object()
+                                         : QJsonObject();
+            f.close();
+            if (info.isEmpty() || !QFileInfo(docx).isFile() || QFileInfo(docx).isSymLink())
+                continue;
+            // Taken into this session, so that they survive this one ending badly too.
+            const QString nouveau = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            if (!QFile::rename(docx, cheminCopie(nouveau)))
+                continue;
+            QFile::rename(j.absoluteFilePath(), m_session + QLatin1Char('/') + nouveau + QStringLiteral(".json"));
+            Copie c;
+            c.fichier = cheminCopie(nouveau);
+            c.original = info.value(QStringLiteral("original")).toString();
+            c.typeOriginal = info.value(QStringLiteral("type")).toString();
+            c.nom = info.value(QStringLiteral("nom")).toString();
+            c.date = QDateTime::fromString(info.value(QStringLiteral("date")).toString(), Qt::ISODate);
+            m_laissees << c;
+        }
+        // What is left there (a copy without its note, stray files) goes with the session.
+        QDir(s.absoluteFilePath()).removeRecursively();
+        verrou.unlock();
+    }
+    std::sort(m_laissees.begin(), m_laissees.end(), [](const Copie &a, const Copie &b) { return a.date < b.date; });
+}
+
+void CopiesSecours::proposerReouverture(QWidget *parent)
+{
+    if (m_laissees.isEmpty())
+        return;
+    QStringList noms;
+    for (const Copie &c : m_laissees)
+        noms << QStringLiteral("« ") + c.nom + QStringLiteral(" »");
+    auto *boite = new QMessageBox(parent);
+    boite->setAttribute(Qt::WA_DeleteOnClose);
+    boite->setIcon(QMessageBox::Question);
+    boite->setWindowTitle(texte("Copies de secours"));
+    boite->setText(m_laissees.size() == 1
+                       ? texte("Velmora s’est arrêté alors que le document %1 avait des modifications non enregistrées.")
+                             .arg(noms.first())
+                       : texte("Velmora s’est arrêté alors que ces documents avaient des modifications non enregistrées : %1.")
+                             .arg(noms.join(QStringLiteral(", "))));
+    boite->setInformativeText(texte("Une copie de secours en a été gardée. Voulez-vous la rouvrir ? Le fichier d’origine "
+                                    "ne change que lorsque vous enregistrez."));
+    QPushButton *rouvrirBouton = boite->addButton(texte("Rouvrir"), QMessageBox::AcceptRole);
+    QPushButton *supprimer = boite->addButton(texte("Supprimer les copies"), QMessageBox::DestructiveRole);
+    boite->setDefaultButton(rouvrirBouton);
+    boite->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    connect(boite, &QMessageBox::finished, this, [this, boite, rouvrirBouton, supprimer] {
+        if (boite->clickedButton() == rouvrirBouton)
+            rouvrir();
+        else if (boite->clickedButton() == supprimer)
+            supprimerLaissees();
+    });
+    boite->open();
+}
+
+void CopiesSecours::rouvrir()
+{
+    const QList<Copie> copies = m_laissees;
+    m_laissees.clear();
+    for (const Copie &c : copies) {
+        ContentType type;
+        for (const ContentType &t : m_controleur.readableTypes())
+            if (t.identifier == c.typeOriginal)
+                type = t;
+        const QString original = type.isValid() ? c.original : QString();
+        const QString identifiant = id(c.fichier);
+        m_controleur.openCopy(c.fichier, TypesContenu::docx(), original, type,
+                              [this, identifiant, c](Document *d) {
+                                  if (!d) {
+                                      m_laissees << c;  // offered again at the next start
+                                      return;
+                                  }
+                                  // The document goes on with that copy.
+                                  m_ids.insert(d, identifiant);
+                              });
+    }
+}
+
+void CopiesSecours::supprimerLaissees()
+{
+    for (const Copie &c : m_laissees) {
+        QFile::remove(c.fichier);
+        QFile::remove(m_session + QLatin1Char('/') + id(c.fichier) + QStringLiteral(".json"));
+    }
+    m_laissees.clear();
+}

@@ -1,0 +1,179 @@
+#include "app/shell/DocumentTexteFichier.h"
+
+#include "app/editor/Editeur.h"
+#include "app/editor/StyleParagraphe.h"
+#include "app/home/modeles/ModeleEnAttente.h"
+#include "app/shell/TypesContenu.h"
+
+#include "Word/ecrivain/EcrivainDocx.h"
+#include "Word/import/LecteurSimplifie.h"
+#include "Word/lecteur/LecteurDocx.h"
+#include "Word/modele/ErreurWord.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QThread>
+
+namespace {
+
+QString texte(const char *francais)
+{
+    return QCoreApplication::translate("DocumentTexteFichier", francais);
+}
+
+// The reason shown to the user for an error of the Word module while opening.
+QString raisonLecture(const ErreurWord &e)
+{
+    if (e.domaine == QStringLiteral("Zip") && e.code == 1)
+        return texte("Ce fichier n’est pas un document Word : son contenu n’est pas une archive .docx.");
+    if (e.domaine == QStringLiteral("Docx") && e.code == LecteurDocx::CodePasDeCorps)
+        return texte("Ce document Word est incomplet : il n’a pas de corps de document.");
+    if (e.domaine == QStringLiteral("Texte") && e.code == LecteurSimplifie::CodeTropGrand)
+        return texte("Le fichier est trop volumineux pour être ouvert.");
+    if (e.domaine == QStringLiteral("Fichier"))
+        return texte("Le fichier n’a pas pu être lu.");
+    return texte("Le fichier est endommagé ou illisible (%1).").arg(e.description);
+}
+
+TypeTexteAttribue typeSimplifie(const ContentType &type)
+{
+    if (type == TypesContenu::doc())
+        return TypeTexteAttribue::Doc;
+    if (type == TypesContenu::odt())
+        return TypeTexteAttribue::Odt;
+    if (type == TypesContenu::texteRiche())
+        return TypeTexteAttribue::Rtf;
+    return TypeTexteAttribue::TexteBrut;
+}
+
+} // namespace
+
+DocumentTexteFichier::DocumentTexteFichier(FabriqueFenetre fabrique, Conversion conversion, QObject *parent)
+    : Document(parent), m_fabrique(std::move(fabrique)),
+      m_conversion(conversion ? std::move(conversion) : conversionService()),
+      m_attributsCorps(StyleParagraphe(StyleParagraphe::corps).attributs())
+{
+}
+
+DocumentTexteFichier::~DocumentTexteFichier()
+{
+    // The window shows the editor's pages: it goes first.
+    delete window();
+}
+
+// ---- contents ------------------------------------------------------------------------------------
+
+Editeur *DocumentTexteFichier::creerEditeur()
+{
+    if (m_editeur)
+        return m_editeur.get();
+    m_editeur = std::make_unique<Editeur>(m_contenuInitial);
+    m_editeur->paginateur()->setAnnulationDocument(undoManager());
+    // The editor reports every change it makes, those of undo and redo too, and some (a header,
+    // the page format) have no undo step: any report keeps the document edited until it is
+    // saved. Undoing back to what was saved therefore leaves it marked, never the reverse.
+    connect(m_editeur.get(), &Editeur::documentModifie, this,
+            [this] { updateChangeCount(Change::doneWithoutUndo); });
+    return m_editeur.get();
+}
+
+DocumentTexte DocumentTexteFichier::instantane() const
+{
+    return m_editeur ? m_editeur->documentTexte() : m_contenuInitial;
+}
+
+// ---- Document ------------------------------------------------------------------------------------
+
+void DocumentTexteFichier::makeUntitled()
+{
+    // The pending template is taken on the main thread only.
+    std::optional<Modele> modele;
+    if (QThread::currentThread() == qApp->thread())
+        modele = ModeleEnAttente::prendre();
+    m_contenuInitial = modele ? modele->contenu() : documentVierge(m_attributsCorps);
+}
+
+void DocumentTexteFichier::read(const QString &path, const ContentType &type, const std::atomic_bool &cancelled)
+{
+    if (type == TypesContenu::docx()) {
+        try {
+            m_contenuInitial = LecteurDocx::lireFichier(path);
+        } catch (const ErreurWord &e) {
+            throw DocumentError(raisonLecture(e));
+        }
+        return;
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw DocumentError(texte("Le fichier n’a pas pu être lu."));
+    if (f.size() > TailleMax)
+        throw DocumentError(texte("Le fichier est trop volumineux pour être ouvert."));
+    const QByteArray octets = f.read(TailleMax + 1);
+    if (octets.size() > TailleMax)
+        throw DocumentError(texte("Le fichier est trop volumineux pour être ouvert."));
+    m_contenuInitial = importer(octets, type, m_attributsCorps, m_conversion, cancelled);
+}
+
+QByteArray DocumentTexteFichier::dataForSaving()
+{
+    try {
+        return EcrivainDocx::ecrire(instantane());
+    } catch (const ErreurWord &e) {
+        if (e.domaine == QStringLiteral("Docx") && e.code == EcrivainDocx::CodeImageNonEnregistrable)
+            throw DocumentError(texte("Une image du document n’a pas pu être enregistrée."));
+        throw DocumentError(texte("Le document n’a pas pu être mis au format Word (%1).").arg(e.description));
+    }
+}
+
+QWidget *DocumentTexteFichier::makeWindow()
+{
+    return m_fabrique ? m_fabrique(*this) : nullptr;
+}
+
+// ---- the import ----------------------------------------------------------------------------------
+
+DocumentTexte DocumentTexteFichier::documentVierge(const Attributes &attributsCorps)
+{
+    DocumentTexte d;
+    d.corps = AttributedString(QString(), attributsCorps);
+    return d;
+}
+
+DocumentTexteFichier::Conversion DocumentTexteFichier::conversionService()
+{
+    return [](const QByteArray &octets, const QString &extension, const std::atomic_bool &annulation) {
+        ConvertisseurOffice::Options options;
+        options.annulation = &annulation;
+        return ConvertisseurOffice::enWord(octets, extension, options);
+    };
+}
+
+DocumentTexte DocumentTexteFichier::importer(const QByteArray &octets, const ContentType &type,
+                                             const Attributes &attributsCorps, const Conversion &conversion,
+                                             const std::atomic_bool &annulation)
+{
+    try {
+        if (type == TypesContenu::docx())
+            return LecteurDocx::lireOctets(octets);
+
+        const QString extension = TypesContenu::extensionConversion(type);
+        if (!extension.isEmpty()) {
+            if (const std::optional<QByteArray> docx = conversion(octets, extension, annulation)) {
+                try {
+                    return LecteurDocx::lireOctets(*docx);
+                } catch (const ErreurWord &) {
+                    // A package the reader refuses counts as no conversion.
+                }
+            }
+            if (annulation)
+                return DocumentTexte();  // dropped by the caller
+            if (extension == QStringLiteral("pages"))
+                throw DocumentError(texte("Ce document Pages n’a pas pu être converti en document Word."));
+        }
+
+        const TypeTexteAttribue simplifie = typeSimplifie(type);
+        return LecteurSimplifie::document(lireTexteAttribue(octets, simplifie, attributsCorps), simplifie);
+    } catch (const ErreurWord &e) {
+        throw DocumentError(raisonLecture(e));
+    }
+}

@@ -1,0 +1,513 @@
+// The file document: a new document (blank, or the pending template once), the import of each
+// readable type with the conversion service and the simplified reader as fallback, French
+// reasons for what cannot be opened, the snapshot and .docx saving, the edited mark from the
+// editor; and the recovery copies (private, written on the timer while unsaved, removed on save,
+// close or undo, taken over and reopened after a session that ended without closing).
+#include "app/shell/CopiesSecours.h"
+#include "app/shell/DelegueDocuments.h"
+#include "app/shell/DocumentTexteFichier.h"
+#include "app/shell/TypesContenu.h"
+
+#include "app/editor/Editeur.h"
+#include "app/editor/StyleParagraphe.h"
+#include "app/home/modeles/ModeleEnAttente.h"
+#include "app/layout/ZoneTexte.h"
+#include "kit/BramwelUI/Clock.h"
+
+#include "Word/FixturesSimplifie.h"
+#include "Word/ProgrammesExternes.h"
+#include "Word/ecrivain/EcrivainDocx.h"
+#include "Word/import/LecteurSimplifie.h"
+#include "Word/lecteur/LecteurDocx.h"
+#include "Word/modele/AttributsVL.h"
+#include "common/TestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+bool attendre(const std::function<bool()> &condition)
+{
+    return QTest::qWaitFor(condition, 60000);
+}
+
+template <class T>
+T *visible()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *t = qobject_cast<T *>(w); t && t->isVisible())
+            return t;
+    return nullptr;
+}
+
+void cliquer(QMessageBox *boite, const QString &texte)
+{
+    for (QAbstractButton *b : boite->buttons())
+        if (b->text() == texte) {
+            QTest::mouseClick(b, Qt::LeftButton);
+            return;
+        }
+    ADD_FAILURE() << "no button " << texte.toStdString();
+}
+
+QByteArray paquet(const QString &texte)
+{
+    DocumentTexte d;
+    d.corps = AttributedString(texte + QLatin1Char('\n'), StyleParagraphe(StyleParagraphe::corps).attributs());
+    return EcrivainDocx::ecrire(d);
+}
+
+void ecrire(const QString &chemin, const QByteArray &octets)
+{
+    QFile f(chemin);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(octets);
+}
+
+QByteArray lire(const QString &chemin)
+{
+    QFile f(chemin);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<absent>");
+}
+
+QString texteDe(const QByteArray &docx)
+{
+    return LecteurDocx::lireOctets(docx).corps.string();
+}
+
+// A conversion that notes what it was given and answers as told.
+struct ConversionEssai {
+    std::optional<QByteArray> reponse;
+    QStringList extensions;
+
+    DocumentTexteFichier::Conversion fonction()
+    {
+        return [this](const QByteArray &, const QString &extension, const std::atomic_bool &) {
+            extensions << extension;
+            return reponse;
+        };
+    }
+};
+
+const Attributes &corps()
+{
+    static const Attributes a = StyleParagraphe(StyleParagraphe::corps).attributs();
+    return a;
+}
+
+DocumentTexte importer(const QByteArray &octets, const ContentType &type, ConversionEssai &conversion)
+{
+    std::atomic_bool annulation{false};
+    return DocumentTexteFichier::importer(octets, type, corps(), conversion.fonction(), annulation);
+}
+
+} // namespace
+
+TEST(DocumentTexteFichier, ANewDocumentIsBlankOrThePendingTemplateOnce)
+{
+    DelegueDocuments delegue;
+    QTemporaryDir dossier;
+    UserDefaults defaults(dossier.filePath(QStringLiteral("d.json")));
+    DocumentController controleur(delegue, defaults);
+
+    auto *vierge = static_cast<DocumentTexteFichier *>(controleur.newDocument());
+    const DocumentTexte &v = vierge->contenuInitial();
+    EXPECT_TRUE(v.corps.string().isEmpty());
+    EXPECT_EQ(v.format, FormatPage::a4());
+    EXPECT_EQ(v.colonnes, 1);
+    EXPECT_EQ(v.ecartColonnes, 36);
+    EXPECT_TRUE(v.remarques.isEmpty());
+
+    DocumentTexteFichier *modele = nullptr;
+    ModeleEnAttente::ouvrir(Modele::facture, [&] {
+        modele = static_cast<DocumentTexteFichier *>(controleur.newDocument());
+    });
+    ASSERT_NE(modele, nullptr);
+    EXPECT_EQ(modele->contenuInitial().corps.string(), Modele(Modele::facture).contenu().corps.string());
+    auto *suivant = static_cast<DocumentTexteFichier *>(controleur.newDocument());
+    EXPECT_TRUE(suivant->contenuInitial().corps.string().isEmpty()) << "the template served one document";
+}
+
+TEST(DocumentTexteFichier, EachTypeIsReadThroughTheConversionOrTheSimplifiedReader)
+{
+    fixtures::DocWord doc;
+    doc.pieces = {{QStringLiteral("Compte rendu\r"), true}};
+    const QByteArray octetsDoc = doc.fichier();
+    const QByteArray octetsOdt = fixtures::odt(QStringLiteral("<text:p>Ordre du jour</text:p>"));
+    const QByteArray octetsRtf("{\\rtf1\\ansi Lettre {\\b importante}\\par}");
+    const QString remarque = LecteurSimplifie::remarque();
+
+    struct Cas {
+        const char *nom;
+        ContentType type;
+        QByteArray octets;
+        std::optional<QByteArray> conversion;  // what the service answers
+        QString extension;                     // what it is asked ("" : not asked)
+        QString texte;
+        QStringList remarques;
+    };
+    const Cas cas[] = {
+        {"docx", TypesContenu::docx(), paquet(QStringLiteral("Chère Élise")), std::nullopt, {},
+         QStringLiteral("Chère Élise\n"), {}},
+        {"odt converted", TypesContenu::odt(), octetsOdt, paquet(QStringLiteral("Converti")), QStringLiteral("odt"),
+         QStringLiteral("Converti\n"), {}},
+        {"doc converted: the reader's remarks only", TypesContenu::doc(), octetsDoc, paquet(QStringLiteral("Converti")),
+         QStringLiteral("doc"), QStringLiteral("Converti\n"), {}},
+        {"doc without service", TypesContenu::doc(), octetsDoc, std::nullopt, QStringLiteral("doc"),
+         QStringLiteral("Compte rendu\n"), {remarque}},
+        {"odt with a package the reader refuses", TypesContenu::odt(), octetsOdt, QByteArray("pas un zip"),
+         QStringLiteral("odt"), QStringLiteral("Ordre du jour\n"), {remarque}},
+        {"rtf without service: no remark", TypesContenu::texteRiche(), octetsRtf, std::nullopt, QStringLiteral("rtf"),
+         QStringLiteral("Lettre importante\n"), {}},
+        {"plain text", TypesContenu::texteBrut(), QByteArray("Première ligne\r\nDeuxième"), std::nullopt, {},
+         QStringLiteral("Première ligne\nDeuxième"), {}},
+        {"empty plain text", TypesContenu::texteBrut(), QByteArray(), std::nullopt, {}, QString(), {}},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        ConversionEssai conversion{c.conversion, {}};
+        const DocumentTexte d = importer(c.octets, c.type, conversion);
+        EXPECT_EQ(conversion.extensions, c.extension.isEmpty() ? QStringList() : QStringList{c.extension});
+        EXPECT_EQ(d.corps.string(), c.texte);
+        EXPECT_EQ(d.remarques, c.remarques);
+        EXPECT_EQ(d.format, FormatPage::a4());
+    }
+
+    // Plain text is set in the body style over its whole length.
+    ConversionEssai rien;
+    const DocumentTexte t = importer(QByteArray("Un\nDeux\n"), TypesContenu::texteBrut(), rien);
+    Range etendue;
+    const Attributes a = t.corps.attributes(0, &etendue);
+    EXPECT_EQ(etendue, Range(0, t.corps.length()));
+    EXPECT_EQ(a, corps());
+}
+
+TEST(DocumentTexteFichier, WhatCannotBeOpenedGivesAFrenchReason)
+{
+    struct Cas {
+        const char *nom;
+        ContentType type;
+        QByteArray octets;
+        const char *raison;
+    };
+    const Cas cas[] = {
+        {"pages without service", TypesContenu::pages(), QByteArray("PK\3\4 pas vraiment"),
+         "Ce document Pages n’a pas pu être converti en document Word."},
+        {"docx that is no zip", TypesContenu::docx(), QByteArray("Bonjour, je suis du texte."),
+         "Ce fichier n’est pas un document Word : son contenu n’est pas une archive .docx."},
+        {"odt that is no zip", TypesContenu::odt(), QByteArray("rien d’un paquet"), nullptr},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        ConversionEssai rien;
+        try {
+            importer(c.octets, c.type, rien);
+            ADD_FAILURE() << "opened";
+        } catch (const DocumentError &e) {
+            EXPECT_FALSE(e.reason().isEmpty());
+            if (c.raison)
+                EXPECT_EQ(e.reason(), QString::fromUtf8(c.raison));
+        }
+    }
+}
+
+TEST(DocumentTexteFichier, OpenedThroughTheControllerAForeignFileIsSavedAsDocxUnderANewName)
+{
+    QTemporaryDir dossier;
+    UserDefaults defaults(dossier.filePath(QStringLiteral("d.json")));
+    ConversionEssai rien;
+    DelegueDocuments delegue({}, rien.fonction());
+    DocumentController controleur(delegue, defaults);
+
+    const QString rtf = dossier.filePath(QStringLiteral("lettre.rtf"));
+    const QByteArray octetsRtf("{\\rtf1\\ansi Lettre\\par}");
+    ecrire(rtf, octetsRtf);
+    controleur.openDocument(rtf);
+    ASSERT_TRUE(attendre([&] { return controleur.documents().size() == 1; }));
+    auto *d = static_cast<DocumentTexteFichier *>(controleur.documents()[0]);
+    EXPECT_EQ(d->fileType(), TypesContenu::texteRiche());
+    EXPECT_EQ(rien.extensions, QStringList{QStringLiteral("rtf")});
+
+    bool fini = false;
+    controleur.saveDocument(d, [&](bool) { fini = true; });
+    QFileDialog *panneau = nullptr;
+    ASSERT_TRUE(attendre([&] { return (panneau = visible<QFileDialog>()) != nullptr; }));
+    EXPECT_EQ(QFileInfo(panneau->selectedFiles().value(0)).fileName(), QStringLiteral("lettre.docx"));
+    panneau->selectFile(dossier.filePath(QStringLiteral("lettre.docx")));
+    QMetaObject::invokeMethod(panneau, "accept");
+    ASSERT_TRUE(attendre([&] { return fini; }));
+    EXPECT_EQ(lire(rtf), octetsRtf) << "the source file is never written";
+    EXPECT_EQ(texteDe(lire(dossier.filePath(QStringLiteral("lettre.docx")))), QStringLiteral("Lettre\n"));
+    EXPECT_EQ(d->fileType(), TypesContenu::docx());
+}
+
+TEST(DocumentTexteFichier, AnOdtWrittenByLibreOfficeOpensThroughTheConversionService)
+{
+    if (programmes::soffice().isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    QTemporaryDir dossier;
+    const QString source = dossier.filePath(QStringLiteral("compte-rendu.docx"));
+    ecrire(source, paquet(QStringLiteral("Réunion du 3 mai : « ordre du jour »")));
+    const auto r = programmes::convertir(dossier.path(), {source}, QStringLiteral("odt"));
+    const QString odt = dossier.filePath(QStringLiteral("compte-rendu.odt"));
+    ASSERT_TRUE(QFileInfo::exists(odt)) << r.err.toStdString();
+
+    UserDefaults defaults(dossier.filePath(QStringLiteral("d.json")));
+    DelegueDocuments delegue({}, [](const QByteArray &octets, const QString &extension, const std::atomic_bool &a) {
+        ConvertisseurOffice::Options o;
+        o.service = QStringLiteral(VELMORA_BIN_DIR "/kestrane");
+        o.annulation = &a;
+        return ConvertisseurOffice::enWord(octets, extension, o);
+    });
+    DocumentController controleur(delegue, defaults);
+    QSignalSpy echecs(&controleur, &DocumentController::openFailed);
+    controleur.openDocument(odt);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controleur.documents().isEmpty() || !echecs.isEmpty(); }, 300000));
+    ASSERT_EQ(controleur.documents().size(), 1);
+    auto *d = static_cast<DocumentTexteFichier *>(controleur.documents()[0]);
+    EXPECT_TRUE(d->contenuInitial().corps.string().contains(QStringLiteral("Réunion du 3 mai : « ordre du jour »")));
+    EXPECT_FALSE(d->contenuInitial().remarques.contains(LecteurSimplifie::remarque()))
+        << "read from the converted package, not by the simplified reader";
+    EXPECT_EQ(d->fileType(), TypesContenu::odt());
+}
+
+TEST(DocumentTexteFichier, TheSnapshotFollowsTheEditorAndItsEditsMarkTheDocument)
+{
+    DocumentTexteFichier d;
+    std::atomic_bool non{false};
+    QTemporaryDir dossier;
+    const QString chemin = dossier.filePath(QStringLiteral("a.docx"));
+    ecrire(chemin, paquet(QStringLiteral("Avant")));
+    d.read(chemin, TypesContenu::docx(), non);
+
+    // Saved before any window: the initial contents.
+    EXPECT_EQ(texteDe(d.dataForSaving()), QStringLiteral("Avant\n"));
+
+    Editeur *e = d.creerEditeur();
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(d.creerEditeur(), e);
+    EXPECT_EQ(d.editeur(), e);
+    EXPECT_EQ(e->paginateur()->annulationDocument(), d.undoManager());
+
+    e->zoneActive()->setSelectedRange(Range(0, 0));
+    e->zoneActive()->insertText(QStringLiteral("Déjà "));
+    ASSERT_TRUE(attendre([&] { return d.isEdited() && d.undoManager()->groupingLevel() == 0; }));
+    EXPECT_EQ(texteDe(d.dataForSaving()), QStringLiteral("Déjà Avant\n"));
+    EXPECT_EQ(d.contenuInitial().corps.string(), QStringLiteral("Avant\n"));
+
+    // Undone back to the start: the text is as it was, and the document stays marked until
+    // saved (the editor reports every change it makes, and some have no undo step).
+    d.undoManager()->undo();
+    EXPECT_EQ(texteDe(d.dataForSaving()), QStringLiteral("Avant\n"));
+    EXPECT_TRUE(attendre([&] { return d.isEdited(); }));
+    d.updateChangeCount(Document::Change::cleared);
+    EXPECT_FALSE(d.isEdited());
+    // A change without undo step marks it too.
+    e->marquerModifie();
+    EXPECT_TRUE(d.isEdited());
+    d.updateChangeCount(Document::Change::cleared);
+    EXPECT_FALSE(d.isEdited());
+}
+
+// ---- recovery copies -----------------------------------------------------------------------------
+
+namespace {
+
+struct Secours : ::testing::Test {
+    QTemporaryDir dossier;
+    UserDefaults defaults{dossier.filePath(QStringLiteral("d.json"))};
+    QString racine = dossier.filePath(QStringLiteral("secours"));
+    DelegueDocuments delegue;
+    std::unique_ptr<DocumentController> controleur = std::make_unique<DocumentController>(delegue, defaults);
+
+    DocumentTexteFichier *ouvrir(const QString &nom, const QString &texte)
+    {
+        const QString chemin = dossier.filePath(nom);
+        ecrire(chemin, paquet(texte));
+        controleur->openDocument(chemin);
+        if (!attendre([&] { return controleur->documentForFile(chemin) != nullptr; }))
+            return nullptr;
+        return static_cast<DocumentTexteFichier *>(controleur->documentForFile(chemin));
+    }
+
+    // Types at the start of the document's text, as the user does.
+    static void taper(DocumentTexteFichier *d, const QString &texte)
+    {
+        Editeur *e = d->creerEditeur();
+        e->zoneActive()->setSelectedRange(Range(0, 0));
+        e->zoneActive()->insertText(texte);
+        ASSERT_TRUE(attendre([&] { return d->isEdited() && d->undoManager()->groupingLevel() == 0; }));
+    }
+
+    void TearDown() override
+    {
+        while (QMessageBox *b = visible<QMessageBox>()) {
+            b->done(0);
+            QCoreApplication::processEvents();
+        }
+    }
+};
+
+QStringList fichiers(const QString &dossier)
+{
+    return QDir(dossier).entryList(QDir::Files, QDir::Name);
+}
+
+} // namespace
+
+TEST_F(Secours, AnEditedDocumentHasAPrivateCopyUntilItIsSavedOrClosed)
+{
+    CopiesSecours copies(*controleur, racine);
+    const QFileInfo session(copies.dossierSession());
+    // Owner bits and the group's and others' (Qt's user bits repeat the owner's).
+    const auto droits = [](const QFileInfo &f) { return int(f.permissions() & 0x7077); };
+    EXPECT_EQ(droits(session), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QSignalSpy ecrites(&copies, &CopiesSecours::copieEcrite);
+
+    DocumentTexteFichier *d = ouvrir(QStringLiteral("lettre.docx"), QStringLiteral("Madame,"));
+    ASSERT_NE(d, nullptr);
+    copies.copierMaintenant();
+    EXPECT_EQ(ecrites.size(), 0) << "nothing to keep while it is saved";
+
+    taper(d, QStringLiteral("Chère "));
+    copies.copierMaintenant();
+    ASSERT_EQ(ecrites.size(), 1);
+    const QString copie = copies.copieDe(d);
+    ASSERT_FALSE(copie.isEmpty());
+    EXPECT_TRUE(copie.startsWith(copies.dossierSession() + QLatin1Char('/')));
+    EXPECT_EQ(texteDe(lire(copie)), QStringLiteral("Chère Madame,\n"));
+    EXPECT_EQ(droits(QFileInfo(copie)), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(texteDe(lire(dossier.filePath(QStringLiteral("lettre.docx")))), QStringLiteral("Madame,\n"))
+        << "the user's file is written by a save only";
+
+    copies.copierMaintenant();
+    EXPECT_EQ(ecrites.size(), 1) << "unchanged since its copy";
+
+    // No longer edited (as after a revert): the copy goes.
+    d->updateChangeCount(Document::Change::cleared);
+    EXPECT_TRUE(copies.copieDe(d).isEmpty());
+    EXPECT_TRUE(fichiers(copies.dossierSession()).isEmpty());
+
+    // Saved: the copy goes.
+    taper(d, QStringLiteral("Chère "));
+    copies.copierMaintenant();
+    EXPECT_FALSE(copies.copieDe(d).isEmpty());
+    controleur->saveDocument(d);
+    EXPECT_TRUE(fichiers(copies.dossierSession()).isEmpty());
+
+    // Closed without saving: the copy goes.
+    taper(d, QStringLiteral("Très "));
+    copies.copierMaintenant();
+    EXPECT_FALSE(fichiers(copies.dossierSession()).isEmpty());
+    controleur->closeDocument(d);
+    QMessageBox *boite = nullptr;
+    ASSERT_TRUE(attendre([&] { return (boite = visible<QMessageBox>()) != nullptr; }));
+    cliquer(boite, QStringLiteral("Ne pas enregistrer"));
+    ASSERT_TRUE(attendre([&] { return controleur->documents().isEmpty(); }));
+    EXPECT_TRUE(fichiers(copies.dossierSession()).isEmpty());
+}
+
+TEST_F(Secours, CopiesAreWrittenEveryTwoMinutesOfTheClock)
+{
+    BramwelUI::ManualClock horloge;
+    CopiesSecours copies(*controleur, racine);
+    QSignalSpy ecrites(&copies, &CopiesSecours::copieEcrite);
+    DocumentTexteFichier *d = ouvrir(QStringLiteral("a.docx"), QStringLiteral("Texte"));
+    ASSERT_NE(d, nullptr);
+    taper(d, QStringLiteral("Un "));
+    horloge.advance(CopiesSecours::Intervalle - 1000);
+    EXPECT_EQ(ecrites.size(), 0);
+    horloge.advance(1000);
+    EXPECT_EQ(ecrites.size(), 1);
+    taper(d, QStringLiteral("Deux "));
+    horloge.advance(CopiesSecours::Intervalle);
+    ASSERT_EQ(ecrites.size(), 2);
+    EXPECT_EQ(texteDe(lire(copies.copieDe(d))), QStringLiteral("Deux Un Texte\n"));
+}
+
+TEST_F(Secours, CopiesLeftByASessionThatDidNotEndAreOfferedAndReopenedUnsaved)
+{
+    const QString lettre = dossier.filePath(QStringLiteral("lettre.docx"));
+    {
+        CopiesSecours avant(*controleur, racine);
+        DocumentTexteFichier *d = ouvrir(QStringLiteral("lettre.docx"), QStringLiteral("Madame,"));
+        ASSERT_NE(d, nullptr);
+        taper(d, QStringLiteral("Chère "));
+        auto *nouveau = static_cast<DocumentTexteFichier *>(controleur->newDocument());
+        taper(nouveau, QStringLiteral("Brouillon"));
+        avant.copierMaintenant();
+
+        // A second session running meanwhile takes nothing of a living one.
+        CopiesSecours autre(*controleur, racine);
+        EXPECT_TRUE(autre.copiesLaissees().isEmpty());
+    }   // the session ends with its documents still open, as in a crash
+    controleur = std::make_unique<DocumentController>(delegue, defaults);  // the next start
+
+    CopiesSecours apres(*controleur, racine);
+    const QList<CopiesSecours::Copie> laissees = apres.copiesLaissees();
+    ASSERT_EQ(laissees.size(), 2);
+    QStringList noms;
+    for (const auto &c : laissees)
+        noms << c.nom;
+    noms.sort();
+    EXPECT_EQ(noms, (QStringList{QStringLiteral("Sans titre"), QStringLiteral("lettre.docx")}));
+    EXPECT_EQ(texteDe(lire(lettre)), QStringLiteral("Madame,\n"));
+
+    apres.proposerReouverture();
+    QMessageBox *boite = nullptr;
+    ASSERT_TRUE(attendre([&] { return (boite = visible<QMessageBox>()) != nullptr; }));
+    EXPECT_TRUE(boite->text().contains(QStringLiteral("« lettre.docx »")));
+    cliquer(boite, QStringLiteral("Rouvrir"));
+    ASSERT_TRUE(attendre([&] { return controleur->documents().size() == 2; }));
+    EXPECT_TRUE(apres.copiesLaissees().isEmpty());
+
+    auto *rouverte = static_cast<DocumentTexteFichier *>(controleur->documentForFile(lettre));
+    ASSERT_NE(rouverte, nullptr);
+    EXPECT_TRUE(rouverte->isEdited());
+    EXPECT_EQ(rouverte->fileType(), TypesContenu::docx());
+    EXPECT_EQ(rouverte->contenuInitial().corps.string(), QStringLiteral("Chère Madame,\n"));
+    EXPECT_EQ(texteDe(lire(lettre)), QStringLiteral("Madame,\n")) << "still to be saved";
+    Document *sansTitre = controleur->documents()[0] == rouverte ? controleur->documents()[1] : controleur->documents()[0];
+    EXPECT_TRUE(sansTitre->filePath().isEmpty());
+    EXPECT_TRUE(sansTitre->isEdited());
+    EXPECT_EQ(static_cast<DocumentTexteFichier *>(sansTitre)->contenuInitial().corps.string(), QStringLiteral("Brouillon\n"));
+
+    // The copies stay with their documents until saved or closed.
+    EXPECT_EQ(fichiers(apres.dossierSession()).size(), 4);
+    controleur->saveDocument(rouverte);
+    EXPECT_EQ(texteDe(lire(lettre)), QStringLiteral("Chère Madame,\n"));
+    EXPECT_EQ(fichiers(apres.dossierSession()).size(), 2);
+}
+
+TEST_F(Secours, DeletedCopiesAreNotOfferedAgain)
+{
+    {
+        CopiesSecours avant(*controleur, racine);
+        auto *d = static_cast<DocumentTexteFichier *>(controleur->newDocument());
+        taper(d, QStringLiteral("Perdu"));
+        avant.copierMaintenant();
+    }
+    controleur = std::make_unique<DocumentController>(delegue, defaults);
+    {
+        CopiesSecours apres(*controleur, racine);
+        ASSERT_EQ(apres.copiesLaissees().size(), 1);
+        apres.proposerReouverture();
+        QMessageBox *boite = nullptr;
+        ASSERT_TRUE(attendre([&] { return (boite = visible<QMessageBox>()) != nullptr; }));
+        cliquer(boite, QStringLiteral("Supprimer les copies"));
+        EXPECT_TRUE(apres.copiesLaissees().isEmpty());
+        EXPECT_TRUE(controleur->documents().isEmpty());
+    }
+    CopiesSecours encore(*controleur, racine);
+    EXPECT_TRUE(encore.copiesLaissees().isEmpty());
+    EXPECT_EQ(QDir(racine).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1) << "only the running session";
+}
