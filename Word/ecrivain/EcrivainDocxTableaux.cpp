@@ -135,6 +135,8 @@ QString Redaction::ecrireTableau(const AttributedString &texte, const std::vecto
                     largeurs[size_t(k)] = w;
         }
     }
+    // The table's left margin: only a centred table read from a file has one.
+    const double m = table ? valeur(table->width(TextBlock::Margin, TextBlock::MinX)) : 0.0;
     {
         double connues = 0;
         int inconnues = 0;
@@ -145,7 +147,11 @@ QString Redaction::ecrireTableau(const AttributedString &texte, const std::vecto
                 ++inconnues;
         }
         if (inconnues > 0) {
-            const double w = std::max(36.0, (disponible - connues) / inconnues);
+            // Columns that no cell gives a width (rows shorter than the grid) share what
+            // is left of the text width; in a centred table, what its centring leaves,
+            // so that the table keeps its width and stays centred when read again.
+            const double largeurTableau = m > 0.5 ? disponible - 2 * m : disponible;
+            const double w = std::max(36.0, (largeurTableau - connues) / inconnues);
             for (auto &l : largeurs)
                 if (!l)
                     l = w;
@@ -155,6 +161,18 @@ QString Redaction::ecrireTableau(const AttributedString &texte, const std::vecto
         double t = 0;
         for (int k = std::max(a, 0); k < std::min(b, colonnes); ++k)
             t += *largeurs[size_t(k)];
+        return t;
+    };
+    // Each grid column in twips; a cell's width is the sum of its columns' as written,
+    // so that it matches the grid exactly when read again.
+    std::vector<qint64> twipsColonnes;
+    twipsColonnes.reserve(largeurs.size());
+    for (const auto &l : largeurs)
+        twipsColonnes.push_back(twips(*l, 0));
+    auto sommeTwips = [&](int a, int b) {
+        qint64 t = 0;
+        for (int k = std::max(a, 0); k < std::min(b, colonnes); ++k)
+            t += twipsColonnes[size_t(k)];
         return t;
     };
 
@@ -206,7 +224,6 @@ QString Redaction::ecrireTableau(const AttributedString &texte, const std::vecto
     if (decision == Bordures::UniformeAvecBord)
         tblPr += QLatin1String("<w:tblStyle w:val=\"TableGrid\"/>");
     tblPr += QLatin1String("<w:tblW w:w=\"0\" w:type=\"auto\"/>");
-    const double m = table ? valeur(table->width(TextBlock::Margin, TextBlock::MinX)) : 0.0;
     const double W = somme(0, colonnes);
     if (m > 0.5 && std::fabs(m - (disponible - W) / 2.0) < 1.5)
         tblPr += QLatin1String("<w:jc w:val=\"center\"/>");
@@ -221,14 +238,14 @@ QString Redaction::ecrireTableau(const AttributedString &texte, const std::vecto
 
     QString x = QLatin1String("<w:tbl><w:tblPr>") + tblPr + QLatin1String("</w:tblPr><w:tblGrid>");
     for (int k = 0; k < colonnes; ++k)
-        x += QLatin1String("<w:gridCol w:w=\"") + QString::number(twips(*largeurs[size_t(k)], 0)) + QLatin1String("\"/>");
+        x += QLatin1String("<w:gridCol w:w=\"") + QString::number(twipsColonnes[size_t(k)]) + QLatin1String("\"/>");
     x += QLatin1String("</w:tblGrid>");
 
     // Cell properties.
     enum class Fusion { Aucune, Debut, Suite };
     auto proprietesCase = [&](const Case &c, int col, int n, Fusion fusion) {
         const TextBlock &b = *c.bloc;
-        QString p = QLatin1String("<w:tcW w:w=\"") + QString::number(twips(somme(col, col + n), 0))
+        QString p = QLatin1String("<w:tcW w:w=\"") + QString::number(sommeTwips(col, col + n))
             + QLatin1String("\" w:type=\"dxa\"/>");
         if (n > 1)
             p += QLatin1String("<w:gridSpan w:val=\"") + QString::number(n) + QLatin1String("\"/>");
@@ -273,7 +290,7 @@ QString Redaction::ecrireTableau(const AttributedString &texte, const std::vecto
         return p;
     };
     auto remplissage = [&](int a, int b) {
-        QString f = QLatin1String("<w:tc><w:tcPr><w:tcW w:w=\"") + QString::number(twips(somme(a, b), 0))
+        QString f = QLatin1String("<w:tc><w:tcPr><w:tcW w:w=\"") + QString::number(sommeTwips(a, b))
             + QLatin1String("\" w:type=\"dxa\"/>");
         if (b - a >= 2)
             f += QLatin1String("<w:gridSpan w:val=\"") + QString::number(b - a) + QLatin1String("\"/>");
@@ -304,13 +321,13 @@ QString Redaction::ecrireTableau(const AttributedString &texte, const std::vecto
         auto &entrees = parLigne[size_t(r)];
         std::stable_sort(entrees.begin(), entrees.end(),
                          [](const Entree &a, const Entree &b) { return a.colonne < b.colonne; });
-        x += QLatin1String("<w:tr>");
+        QString cellules;
         int u = 0;
         for (const Entree &e : entrees) {
             if (e.colonne < u || e.colonne >= colonnes)
                 continue;
             if (u < e.colonne)
-                x += remplissage(u, e.colonne);
+                cellules += remplissage(u, e.colonne);
             const int n = std::max(1, int(std::min<qint64>(e.portee, colonnes - e.colonne)));
             QString contenu;
             if (e.suite) {
@@ -329,13 +346,21 @@ QString Redaction::ecrireTableau(const AttributedString &texte, const std::vecto
             }
             const Fusion fusion = e.suite ? Fusion::Suite
                                           : (e.cellule->hauteur() >= 2 ? Fusion::Debut : Fusion::Aucune);
-            x += QLatin1String("<w:tc><w:tcPr>") + proprietesCase(*e.cellule, e.colonne, n, fusion)
+            cellules += QLatin1String("<w:tc><w:tcPr>") + proprietesCase(*e.cellule, e.colonne, n, fusion)
                 + QLatin1String("</w:tcPr>") + contenu + QLatin1String("</w:tc>");
             u = e.colonne + n;
         }
-        if (u < colonnes)
-            x += remplissage(u, colonnes);
-        x += QLatin1String("</w:tr>");
+        x += QLatin1String("<w:tr>");
+        if (u == 0) {
+            // A row without any cell still needs one: a filler over the whole grid.
+            cellules = remplissage(0, colonnes);
+        } else if (u < colonnes) {
+            // A row that ends before the grid does is written short, the grid columns
+            // after it left empty: a filler cell would come back as a cell of its own.
+            x += QLatin1String("<w:trPr><w:gridAfter w:val=\"") + QString::number(colonnes - u)
+                + QLatin1String("\"/></w:trPr>");
+        }
+        x += cellules + QLatin1String("</w:tr>");
     }
     x += QLatin1String("</w:tbl>");
     return x;

@@ -153,13 +153,8 @@ const std::map<QString, const char *> &fautesConnues()
          "the number shown by a second reference to one note changes when written"},
         {QStringLiteral("LecteurListes.HostileNumbersStaySmall"),
          "a letter label of a negative number (shown in digits) is written as fixed text, then as a number"},
-        {QStringLiteral("LecteurTableaux.CentredTable"),
-         "a row shorter than the grid gains an empty cell; a centred table's indent changes"},
         {QStringLiteral("LecteurTableaux.DeeplyNestedTablesAreBoundedInWork"),
          "the paragraph that closes a cell after a nested table reads back as an empty paragraph"},
-        {QStringLiteral("LecteurTableaux.TablesWithoutAGridTakeItFromTheirRows"),
-         "a width shared out over the columns of a table without grid moves by a twip on the second save"},
-        {QStringLiteral("LecteurTableaux.HostileGridsAreBounded"), "a row shorter than the grid gains an empty cell"},
     };
     return f;
 }

@@ -1,10 +1,15 @@
-// What a package read, written and read again keeps: list labels exactly as they
-// were read (spaces, "%", labels without a number), a page break before a numbered
-// heading, a style's right indent, and the second save equal to the first.
+// What a package read, written and read again keeps, the second save equal to the
+// first: list labels exactly as they were read (spaces, "%", labels without a number,
+// numbers shown in digits in a list in letters), a page break before a numbered
+// heading, a style's right indent, rows shorter than their table's grid, tables nested
+// in cells, repeated calls of a note, notes without their own mark, card suits drawn in
+// the fallback font, and section ends in a package without styles.
 #include "EcrivainTestSupport.h"
 #include "FixturesDocx.h"
 
 #include "Word/lecteur/LecteurDocx.h"
+#include "Word/modele/AttributsVL.h"
+#include "Word/polices/Symboles.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +57,31 @@ QMap<QString, QByteArray> entrees(const QByteArray &octets)
         if (n != u"docProps/core.xml")
             r.insert(n, z.lire(n).value_or(QByteArray()));
     return r;
+}
+
+// A document written, read again and written a second time: the package of the
+// first write and the document read from it; the second write must hold the same
+// entries as the first (docProps/core.xml aside).
+struct AllerRetour {
+    QByteArray paquet;
+    DocumentTexte relu;
+};
+AllerRetour allerRetour(const DocumentTexte &d)
+{
+    AllerRetour r;
+    r.paquet = EcrivainDocx::ecrire(d, momentFixe());
+    r.relu = LecteurDocx::lireOctets(r.paquet);
+    const QByteArray second = EcrivainDocx::ecrire(r.relu, momentFixe().addDays(1));
+    const auto b = entrees(r.paquet), c = entrees(second);
+    EXPECT_EQ(b.keys(), c.keys());
+    for (auto it = b.begin(); it != b.end(); ++it)
+        EXPECT_EQ(it.value().toStdString(), c.value(it.key()).toStdString()) << it.key().toStdString();
+    return r;
+}
+
+QString cellule(const QString &texte)
+{
+    return QStringLiteral("<w:tc><w:p><w:r><w:t>%1</w:t></w:r></w:p></w:tc>").arg(texte);
 }
 
 } // namespace
@@ -142,4 +172,56 @@ TEST(EcrivainRelecture, RetraitDroitDUnStyleEtSecondEnregistrement)
     const auto style = un(p.xml(s("word/styles.xml")), "//w:style[@w:styleId='Retrait']/w:pPr/w:ind");
     EXPECT_EQ(attr(style, "w:right"), "720");
     EXPECT_EQ(attr(style, "w:left"), "360");
+}
+
+TEST(EcrivainRelecture, LignesPlusCourtesQueLaGrille)
+{
+    // Text width 450 pt; a grid of two columns of 150 pt.
+    const QString section = QStringLiteral(R"(<w:sectPr><w:pgSz w:w="12000" w:h="16000"/>)"
+                                           R"(<w:pgMar w:top="1440" w:left="1500" w:bottom="1440" w:right="1500"/></w:sectPr>)");
+    struct Cas {
+        const char *nom;
+        QString tblPr;
+        QString rangees;
+        QString texte;       // the body as read, and read again
+        QStringList courtes; // w:gridAfter of each written row ("" for a full row)
+        bool centre;
+    };
+    const QString rangee = QStringLiteral("<w:tr>%1</w:tr>");
+    const Cas cas[] = {
+        {"last row short", {}, rangee.arg(cellule("a") + cellule("b")) + rangee.arg(cellule("h")),
+         QStringLiteral("a\nb\nh\n"), {"", "1"}, false},
+        {"centred, no cell in the second column", QStringLiteral(R"(<w:jc w:val="center"/>)"), rangee.arg(cellule("a")),
+         QStringLiteral("a\n"), {"1"}, true},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        const DocumentTexte lu = fixtures::lire(
+            QStringLiteral(R"(<w:tbl><w:tblPr>%1</w:tblPr><w:tblGrid><w:gridCol w:w="3000"/><w:gridCol w:w="3000"/></w:tblGrid>)")
+                    .arg(c.tblPr)
+                + c.rangees + QStringLiteral("</w:tbl>") + section);
+        ASSERT_EQ(lu.corps.string(), c.texte);
+        const AllerRetour r = allerRetour(lu);
+        EXPECT_EQ(r.relu.corps.string(), c.texte);
+
+        // No filler cell: the short row ends with its last cell, the grid keeps its widths.
+        Paquet p(lu);
+        const auto tbl = un(p.xml(s("word/document.xml")), "//w:tbl");
+        std::vector<std::string> grille, courtes;
+        for (const auto &g : tbl.child("w:tblGrid").children("w:gridCol"))
+            grille.push_back(attr(g, "w:w"));
+        for (const auto &tr : tbl.children("w:tr"))
+            courtes.push_back(attr(tr.child("w:trPr").child("w:gridAfter"), "w:val"));
+        EXPECT_EQ(grille, (std::vector<std::string>{"3000", "3000"}));
+        std::vector<std::string> attendu;
+        for (const QString &v : c.courtes)
+            attendu.push_back(v.toStdString());
+        EXPECT_EQ(courtes, attendu);
+        EXPECT_EQ(tous(tbl, "w:tr/w:tc").size(), size_t(c.texte.count(QLatin1Char('\n'))));
+        EXPECT_EQ(attr(tbl.child("w:tblPr").child("w:jc"), "w:val"), c.centre ? "center" : "");
+        const auto bloc = r.relu.corps.attribute(Attr::ParagraphStyle, 0).paragraphStyle().textBlocks.value(0);
+        const auto cellule = std::dynamic_pointer_cast<TextTableBlock>(bloc);
+        ASSERT_TRUE(cellule);
+        EXPECT_EQ(cellule->table()->width(TextBlock::Margin, TextBlock::MinX), c.centre ? 75.0 : 0.0);
+    }
 }

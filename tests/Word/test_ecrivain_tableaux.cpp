@@ -147,15 +147,18 @@ TEST(EcrivainTableaux, LargeursDUneCelluleSurPlusieursColonnes)
         Paquet p(documentAvec(s));
         const auto tbl = premierTableau(p);
         EXPECT_EQ(largeursGrille(tbl), (std::vector<std::string>{c.attendu, "2000", c.attendu})) << c.total;
-        // The spanning cell, then row 1 with fillers around the known cell.
+        // The spanning cell, then row 1: a filler before the known cell, and the row
+        // ends with it, one grid column short.
         const auto lignes = tous(tbl, "w:tr");
         ASSERT_EQ(lignes.size(), 2u);
         EXPECT_EQ(attr(un(lignes[0], "w:tc/w:tcPr/w:gridSpan"), "w:val"), "3");
+        EXPECT_FALSE(lignes[0].child("w:trPr"));
         const auto cases = tous(lignes[1], "w:tc");
-        ASSERT_EQ(cases.size(), 3u);
+        ASSERT_EQ(cases.size(), 2u);
         EXPECT_EQ(xmlDe(cases[0]), std::string("<w:tc><w:tcPr><w:tcW w:w=\"") + c.attendu
                                        + "\" w:type=\"dxa\"/></w:tcPr><w:p/></w:tc>");
         EXPECT_EQ(attr(un(cases[1], "w:tcPr/w:tcW"), "w:w"), "2000");
+        EXPECT_EQ(xmlDe(lignes[1].first_child()), "<w:trPr><w:gridAfter w:val=\"1\"/></w:trPr>");
     }
 }
 
@@ -196,10 +199,12 @@ TEST(EcrivainTableaux, LigneSansCelluleEnColonneZero)
     ajouterDansCellules(s, {cellule(t, 0, 1)}, QStringLiteral("doublon"));
     Paquet p(documentAvec(s));
     const auto tbl = premierTableau(p);
-    EXPECT_EQ(grille(tbl),
-              (std::vector<std::vector<std::string>>{{"A1", "B1"}, {"", "B2"}, {""}, {"A4", ""}}));
+    EXPECT_EQ(grille(tbl), (std::vector<std::vector<std::string>>{{"A1", "B1"}, {"", "B2"}, {""}, {"A4"}}));
+    // The empty row is one filler over the grid; the last row ends after A4.
     const auto vide = tous(tbl, "w:tr")[2];
     EXPECT_EQ(attr(un(vide, "w:tc/w:tcPr/w:gridSpan"), "w:val"), "2");
+    EXPECT_FALSE(vide.child("w:trPr"));
+    EXPECT_EQ(xmlDe(tous(tbl, "w:tr")[3].child("w:trPr")), "<w:trPr><w:gridAfter w:val=\"1\"/></w:trPr>");
     EXPECT_FALSE(p.texte(QStringLiteral("word/document.xml")).contains(QStringLiteral("doublon")));
 }
 
@@ -267,6 +272,26 @@ TEST(EcrivainTableaux, CelluleSansBordDansUnTableauBorde)
     EXPECT_EQ(attr(premierTableau(p3).child("w:tblPr").child("w:tblBorders").child("w:top"), "w:sz"), "2");
 }
 
+TEST(EcrivainTableaux, LargeurDUneCaseSelonSesColonnesEcrites)
+{
+    // Three columns of 150.4333 pt (3008.67 twips, written 3009): a cell over two of
+    // them is as wide as those two as written, 6018 twips, not 300.8667 pt rounded.
+    const auto t = tableau(3);
+    MutableAttributedString s;
+    ajouterDansCellules(s, {cellule(t, 0, 0)}, QStringLiteral("a"));
+    ajouterDansCellules(s, {cellule(t, 0, 1, 1, 2)}, QStringLiteral("b"));
+    for (int k = 0; k < 3; ++k) {
+        auto c = cellule(t, 1, k);
+        c->setContentWidth(451.3 / 3 - 0.5);
+        ajouterDansCellules(s, {c}, QStringLiteral("x"));
+    }
+    Paquet p(documentAvec(s));
+    const auto tbl = premierTableau(p);
+    EXPECT_EQ(largeursGrille(tbl), (std::vector<std::string>{"3009", "3009", "3009"}));
+    EXPECT_EQ(attr(un(tbl, "w:tr[1]/w:tc[2]/w:tcPr/w:tcW"), "w:w"), "6018");
+    EXPECT_EQ(attr(un(tbl, "w:tr[2]/w:tc[3]/w:tcPr/w:tcW"), "w:w"), "3009");
+}
+
 TEST(EcrivainTableaux, CentreOuDecale)
 {
     struct Cas {
@@ -313,13 +338,13 @@ TEST(EcrivainTableaux, MargesDesCellules)
     ajouterDansCellules(s, {c2}, QStringLiteral("c"));
     Paquet p(documentAvec(s));
     const auto cases = tous(premierTableau(p), "w:tr/w:tc");
-    ASSERT_EQ(cases.size(), 4u);
+    ASSERT_EQ(cases.size(), 3u);
     EXPECT_FALSE(cases[0].child("w:tcPr").child("w:tcMar"));
     EXPECT_EQ(xmlDe(cases[1].child("w:tcPr").child("w:tcMar")), "<w:tcMar><w:top w:w=\"40\" w:type=\"dxa\"/></w:tcMar>");
     EXPECT_EQ(xmlDe(cases[2].child("w:tcPr").child("w:tcMar")),
               "<w:tcMar><w:left w:w=\"160\" w:type=\"dxa\"/><w:right w:w=\"0\" w:type=\"dxa\"/></w:tcMar>");
-    // Column 3 has no cell: a filler.
-    EXPECT_EQ(xmlDe(cases[3]).find("<w:p/>") != std::string::npos, true);
+    // Column 3 has no cell: the row ends one grid column short.
+    EXPECT_EQ(attr(un(premierTableau(p), "w:tr/w:trPr/w:gridAfter"), "w:val"), "1");
 }
 
 TEST(EcrivainTableaux, TableauImbrique)
