@@ -126,6 +126,16 @@ QString Partie::ajouter(const QString &type, const QString &cible, bool externe)
     return r.id;
 }
 
+QString Partie::lien(const QString &cible)
+{
+    const auto connu = m_liens.constFind(cible);
+    if (connu != m_liens.constEnd())
+        return *connu;
+    const QString id = ajouter(QStringLiteral("hyperlink"), cible, true);
+    m_liens.insert(cible, id);
+    return id;
+}
+
 QString Partie::xml() const
 {
     QString x = xmlEntete();

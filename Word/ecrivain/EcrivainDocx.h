@@ -216,12 +216,17 @@ public:
     // Appends a relationship ("rId" + count + 1); a type not beginning with
     // "http" is the last segment of an officeDocument relationship type.
     QString ajouter(const QString &type, const QString &cible, bool externe = false);
+    // The relationship of an external hyperlink to that target: added on the first
+    // link to it, shared by every later one (a long target used by thousands of
+    // links is stored once, not once per link).
+    QString lien(const QString &cible);
     QString xml() const;
     const std::vector<Relation> &relations() const { return m_relations; }
     bool estVide() const { return m_relations.empty(); }
 
 private:
     std::vector<Relation> m_relations;
+    QHash<QString, QString> m_liens; // hyperlink target -> relationship id
 };
 
 // One written part: path in the package, XML text, last word of its content type

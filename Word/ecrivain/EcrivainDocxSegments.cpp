@@ -170,7 +170,7 @@ QString Redaction::ecrireSegments(const AttributedString &texte, const Paragraph
             if (!lienOuvert || *lienOuvert != *s.lien) {
                 if (lienOuvert)
                     x += QLatin1String("</w:hyperlink>");
-                const QString id = partie.ajouter(QStringLiteral("hyperlink"), *s.lien, true);
+                const QString id = partie.lien(*s.lien);
                 x += QLatin1String("<w:hyperlink r:id=\"") + id + QLatin1String("\" w:history=\"1\">");
                 lienOuvert = s.lien;
             }

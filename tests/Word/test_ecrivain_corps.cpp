@@ -2,6 +2,7 @@
 // hyperlinks, tracked changes, comments and footnotes.
 #include "EcrivainTestSupport.h"
 
+#include "Word/lecteur/LecteurDocx.h"
 #include "Word/modele/AttributsVL.h"
 #include "Word/modele/FinSection.h"
 #include "Word/modele/Revision.h"
@@ -178,11 +179,32 @@ TEST(EcrivainCorps, LiensHypertexte)
     std::vector<std::string> r;
     for (auto e : rels.children("Relationship"))
         r.push_back(attr(e, "Id") + " " + attr(e, "Target") + " " + attr(e, "TargetMode"));
+    // The third link goes to the first one's target again: it shares its relationship.
+    EXPECT_EQ(attr(liens[2], "r:id"), "rId1");
     EXPECT_EQ(r, (std::vector<std::string>{"rId1 https://exemple.fr/a?b=1&c=2 External",
-                                           "rId2 mailto:a@b.fr External", "rId3 https://exemple.fr/a?b=1&c=2 External",
-                                           "rId4 styles.xml ", "rId5 settings.xml "}));
+                                           "rId2 mailto:a@b.fr External", "rId3 styles.xml ", "rId4 settings.xml "}));
     EXPECT_EQ(attr(rels.find_child_by_attribute("Id", "rId1"), "Type"),
               "http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink");
+}
+
+TEST(EcrivainCorps, UnLienLongRepeteNeFaitQuUneRelation)
+{
+    // A thousand links to one target of 50 000 characters, each between plain words:
+    // the relationships part holds the target once, and the package reads back with
+    // every link (a relationship per link would make a 50 MB part, past what a
+    // reader takes in).
+    const QUrl url(s("https://exemple.fr/") + QString(50000, QLatin1Char('a')));
+    MutableAttributedString t;
+    for (int i = 0; i < 1000; ++i) {
+        t.append(s("l"), base().with(Attr::Link, url));
+        t.append(s(" "), base());
+    }
+    Paquet p(documentAvec(t));
+    EXPECT_EQ(tous(corps(p), "//w:hyperlink").size(), 1000u);
+    EXPECT_LT(p.brut(s("word/_rels/document.xml.rels")).size(), 51000);
+    const DocumentTexte relu = LecteurDocx::lireOctets(p.octets);
+    EXPECT_EQ(relu.corps.attribute(Attr::Link, 0).toUrl(), url);
+    EXPECT_EQ(relu.corps.attribute(Attr::Link, 2 * 999).toUrl(), url);
 }
 
 TEST(EcrivainCorps, RevisionsInsertionsEtSuppressions)
