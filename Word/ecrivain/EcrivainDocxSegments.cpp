@@ -187,9 +187,18 @@ QString Redaction::ecrireSegments(const AttributedString &texte, const Paragraph
         if (s.note && doc.notes.contains(*s.note)) {
             Texte t = s.texte;
             t.position = 1;
-            const QString run = QLatin1String("<w:r>")
-                + differenceTexte(t, base, QStringLiteral("FootnoteReference"))
-                + QLatin1String("<w:footnoteReference w:id=\"") + QString::number(*s.note) + QLatin1String("\"/></w:r>");
+            // Calls of one note side by side merge into one run of its number repeated
+            // ("11" for two calls of note 1): one reference per call.
+            const QString numero = QString::number(*s.note);
+            const qsizetype appels =
+                !chaine.isEmpty() && chaine.size() % numero.size() == 0
+                    && chaine == numero.repeated(chaine.size() / numero.size())
+                ? chaine.size() / numero.size()
+                : 1;
+            QString run = QLatin1String("<w:r>") + differenceTexte(t, base, QStringLiteral("FootnoteReference"));
+            for (qsizetype i = 0; i < appels; ++i)
+                run += QLatin1String("<w:footnoteReference w:id=\"") + numero + QLatin1String("\"/>");
+            run += QLatin1String("</w:r>");
             x += envelopperRevision(run, s);
         } else if (k == 0 && premierDeNote && contexte.note && s.texte.position == 1
                    && chaine == QString::number(*contexte.note)) {

@@ -225,3 +225,30 @@ TEST(EcrivainRelecture, LignesPlusCourtesQueLaGrille)
         EXPECT_EQ(cellule->table()->width(TextBlock::Margin, TextBlock::MinX), c.centre ? 75.0 : 0.0);
     }
 }
+
+TEST(EcrivainRelecture, AppelsRepetesDUneNote)
+{
+    // Two calls of note 5 side by side, then one call of note 9: read as the note
+    // numbers 1, 1 and 2, whose calls merge into the run "11".
+    const QString appel = QStringLiteral(R"(<w:r><w:footnoteReference w:id="%1"/></w:r>)");
+    const QString note = QStringLiteral(R"(<w:footnote w:id="%1"><w:p><w:r><w:footnoteRef/></w:r>)"
+                                        R"(<w:r><w:t xml:space="preserve"> %2</w:t></w:r></w:p></w:footnote>)");
+    const DocumentTexte lu = fixtures::lire(
+        QStringLiteral("<w:p>") + appel.arg(5) + appel.arg(5) + appel.arg(9) + QStringLiteral("</w:p>"),
+        {{QStringLiteral("word/footnotes.xml"), fixtures::partie("footnotes", note.arg(5).arg("cinq") + note.arg(9).arg("neuf"))}});
+    ASSERT_EQ(lu.corps.string(), QStringLiteral("112\n"));
+    const AllerRetour r = allerRetour(lu);
+    EXPECT_EQ(r.relu.corps.string(), QStringLiteral("112\n"));
+    for (int i : {0, 1})
+        EXPECT_EQ(r.relu.corps.attribute(AttributsVL::appelNote(), i).toInt(), 1) << i;
+    EXPECT_EQ(r.relu.notes.value(1).string(), QStringLiteral("1 cinq\n"));
+    EXPECT_EQ(r.relu.notes.value(2).string(), QStringLiteral("2 neuf\n"));
+
+    // One run with a reference per call.
+    Paquet p(lu);
+    const auto runs = tous(p.xml(s("word/document.xml")), "//w:r[w:footnoteReference]");
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(xmlDe(runs[0]), "<w:r><w:rPr><w:rStyle w:val=\"FootnoteReference\"/><w:vertAlign w:val=\"superscript\"/>"
+                              "</w:rPr><w:footnoteReference w:id=\"1\"/><w:footnoteReference w:id=\"1\"/></w:r>");
+    EXPECT_EQ(tous(runs[1], "w:footnoteReference").size(), 1u);
+}
