@@ -261,7 +261,9 @@ using GroupeListePtr = std::shared_ptr<GroupeListe>;
 // "upperLetter", "lowerRoman" or "upperRoman".
 QString formatNumerotation(const TextList &liste);
 // A list label cut into prefix, number and suffix ("(iv)." in lowerRoman gives
-// "(", 4, ")."); a label without number keeps all its text as prefix.
+// "(", 4, ")."); a label without number keeps all its text as prefix. In letters or
+// Roman numerals, a number that has no letters (below 1, or above 3999) is read from
+// its decimal digits: "-7" in lowerLetter gives "", -7, "".
 struct Etiquette {
     QString prefixe;
     std::optional<int> numero;

@@ -7,6 +7,7 @@
 // word/numbering.xml, and each paragraph refers to its group and level.
 #include "Word/ecrivain/EcrivainDocx.h"
 
+#include "Word/modele/UnitesDocx.h"
 #include "Word/polices/Symboles.h"
 
 #include <limits>
@@ -104,6 +105,32 @@ QString depuisScalaires(const QList<uint> &s, qsizetype debut, qsizetype fin)
     return r;
 }
 
+// A label in letters or Roman numerals shows a number it has no letters for (below 1,
+// or above the largest one shown in letters) in decimal digits, a minus sign included:
+// the label "-7" in lowerLetter is the number -7. None when the label holds no such number.
+std::optional<Etiquette> nombreEnChiffres(const QList<uint> &s, const QString &format)
+{
+    const bool lettres = format == u"lowerLetter" || format == u"upperLetter";
+    if (!lettres && format != u"lowerRoman" && format != u"upperRoman")
+        return std::nullopt;
+    auto chiffre = [&](qsizetype i) { return s[i] >= '0' && s[i] <= '9'; };
+    qsizetype fin = s.size();
+    while (fin > 0 && !chiffre(fin - 1))
+        --fin;
+    if (fin == 0)
+        return std::nullopt;
+    qsizetype debut = fin - 1;
+    while (debut > 0 && chiffre(debut - 1))
+        --debut;
+    if (debut > 0 && s[debut - 1] == '-')
+        --debut;
+    bool ok = false;
+    const int v = depuisScalaires(s, debut, fin).toInt(&ok, 10);
+    if (!ok || (v >= 1 && v <= UnitesDocx::NombreEnLettresMax) || (!lettres && v < 1))
+        return std::nullopt;
+    return Etiquette{depuisScalaires(s, 0, debut), v, depuisScalaires(s, fin, s.size())};
+}
+
 } // namespace
 
 Etiquette decouperEtiquette(const QString &etiquette, const QString &format)
@@ -115,7 +142,7 @@ Etiquette decouperEtiquette(const QString &etiquette, const QString &format)
     while (fin > 0 && !dansAlphabet(char32_t(s[fin - 1]), format))
         --fin;
     if (fin == 0)
-        return Etiquette{etiquette, std::nullopt, QString()};
+        return nombreEnChiffres(s, format).value_or(Etiquette{etiquette, std::nullopt, QString()});
     qsizetype debut = fin - 1;
     while (debut > 0 && dansAlphabet(char32_t(s[debut - 1]), format))
         --debut;

@@ -2,6 +2,7 @@
 // start and level overrides, counters per instance and level, and the label text of one list
 // paragraph.
 #include "Word/lecteur/LecteurDocx.h"
+#include "Word/modele/UnitesDocx.h"
 
 #include "Word/polices/Symboles.h"
 
@@ -13,7 +14,7 @@ namespace {
 
 // Numbers above this bound are written in decimal digits whatever the format, so a
 // start value of two billion cannot build a megabyte of Roman numerals.
-constexpr int BorneLettres = 3999;
+constexpr int BorneLettres = UnitesDocx::NombreEnLettresMax;
 // Longest label pattern taken from a file, and longest label built from it (a label
 // is repeated on every list paragraph).
 constexpr int LongueurLibelleMax = 512;

@@ -24,4 +24,9 @@ inline constexpr int TaillePoliceDefautDemiPoints = 22;
 inline constexpr int IntervalleTabsTwips = 708;
 inline constexpr double IntervalleTabs = IntervalleTabsTwips / TwipsParPoint;
 
+// List labels in letters or Roman numerals show the numbers 1 to 3999; any other number
+// is shown in decimal digits (a Roman numeral has no zero or negative numbers, and a
+// start value of two billion must not build a megabyte of letters).
+inline constexpr int NombreEnLettresMax = 3999;
+
 } // namespace UnitesDocx

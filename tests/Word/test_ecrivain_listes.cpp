@@ -97,6 +97,13 @@ TEST(EcrivainListes, DecoupageDesEtiquettes)
         // No character of the format's alphabet.
         {QStringLiteral("—"), "decimal", {QStringLiteral("—"), std::nullopt, QString()}},
         {QStringLiteral("x)"), "upperLetter", {QStringLiteral("x)"), std::nullopt, QString()}},
+        // Numbers that letters or Roman numerals cannot show are shown in digits.
+        {QStringLiteral("-7"), "lowerLetter", {QString(), -7, QString()}},
+        {QStringLiteral("(0)"), "upperLetter", {QStringLiteral("("), 0, QStringLiteral(")")}},
+        {QStringLiteral("4000."), "upperRoman", {QString(), 4000, QStringLiteral(".")}},
+        // Digits that the format shows in letters, or a Roman numeral below 1: fixed text.
+        {QStringLiteral("7."), "lowerLetter", {QStringLiteral("7."), std::nullopt, QString()}},
+        {QStringLiteral("-7"), "upperRoman", {QStringLiteral("-7"), std::nullopt, QString()}},
         // A number too large for an integer has no value.
         {QStringLiteral("99999999999999999999."), "decimal", {QString(), std::nullopt, QStringLiteral(".")}},
         // Characters outside the basic plane stay whole.

@@ -147,8 +147,6 @@ const std::map<QString, const char *> &fautesConnues()
          "a note without its reference mark is written with one, which reads back as text"},
         {QStringLiteral("LecteurDocx.FootnotesWithATypeAreNotStored"),
          "the number shown by a reference to a note that is not stored changes when written"},
-        {QStringLiteral("LecteurListes.HostileNumbersStaySmall"),
-         "a letter label of a negative number (shown in digits) is written as fixed text, then as a number"},
         {QStringLiteral("LecteurTableaux.DeeplyNestedTablesAreBoundedInWork"),
          "the paragraph that closes a cell after a nested table reads back as an empty paragraph"},
     };

@@ -252,3 +252,20 @@ TEST(EcrivainRelecture, AppelsRepetesDUneNote)
                               "</w:rPr><w:footnoteReference w:id=\"1\"/><w:footnoteReference w:id=\"1\"/></w:r>");
     EXPECT_EQ(tous(runs[1], "w:footnoteReference").size(), 1u);
 }
+
+TEST(EcrivainRelecture, EtiquettesEnChiffresDUneListeEnLettres)
+{
+    // A list in letters that starts at -7 shows its numbers below 1 in digits: the
+    // level stays one in letters, numbered from -7.
+    const DocumentTexte lu =
+        fixtures::lire(paragrapheListe(1, QStringLiteral("A")) + paragrapheListe(1, QStringLiteral("B")),
+                       {{QStringLiteral("word/numbering.xml"), numerotation({{QStringLiteral("lowerLetter"), QStringLiteral("%1)"), -7}})}});
+    ASSERT_EQ(lu.corps.string(), QStringLiteral("\t-7)\tA\n\t-6)\tB\n"));
+    const AllerRetour r = allerRetour(lu);
+    EXPECT_EQ(r.relu.corps.string(), lu.corps.string());
+    Paquet p(lu);
+    const auto niveau = un(p.xml(s("word/numbering.xml")), "//w:abstractNum/w:lvl[@w:ilvl='0']");
+    EXPECT_EQ(attr(niveau.child("w:start"), "w:val"), "-7");
+    EXPECT_EQ(attr(niveau.child("w:numFmt"), "w:val"), "lowerLetter");
+    EXPECT_EQ(attr(niveau.child("w:lvlText"), "w:val"), "%1)");
+}
