@@ -206,7 +206,9 @@ private:
     // Body walker and paragraphs.
     void lireBlocs(docx::Element conteneur, const Parcours &p);
     Report lireParagraphe(docx::Element para, const Parcours &p, const Report &report);
-    void poserFinSection(MutableAttributedString &cible);
+    // Writes the pending section end as U+001D and a newline at 1 pt, with the document
+    // defaults or, for an empty paragraph that only carries a section, its mark's properties.
+    void poserFinSection(MutableAttributedString &cible, const docx::PropsTexte *marque = nullptr);
     std::vector<const docx::Style *> chaineStyles(const QString &id) const;
     // What a paragraph takes from the document defaults, its table's and its own style
     // chains (in cascade order) and, when given, its list level's pPr. Each combination

@@ -54,7 +54,13 @@ void LecteurDocx::lireBlocs(Element conteneur, const Parcours &p)
         if (memeNom(n, "p")) {
             const Element sectPr = auCorps ? enfant("sectPr", enfant("pPr", e)) : Element();
             if (sectPr && !p.cible->isEmpty() && seulementMarques(e)) {
-                poserFinSection(*p.cible);
+                // The section end written in place of the paragraph takes the
+                // properties of its mark.
+                const Element pPr = enfant("pPr", e);
+                const QString styleId = attribut("val", enfant("pStyle", pPr)).value_or(styleParDefaut);
+                PropsTexte marque = cascadeParagraphe(styleId, p.stylesTableau).texte;
+                appliquerTexte(enfant("rPr", pPr), theme, marque);
+                poserFinSection(*p.cible, &marque);
                 sectionEnAttente = finsSections.value(sectPr.internal_object());
                 continue;
             }
@@ -81,12 +87,15 @@ void LecteurDocx::lireBlocs(Element conteneur, const Parcours &p)
     }
 }
 
-void LecteurDocx::poserFinSection(MutableAttributedString &cible)
+void LecteurDocx::poserFinSection(MutableAttributedString &cible, const PropsTexte *marque)
 {
     if (!sectionEnAttente)
         return;
     PropsTexte props;
-    appliquerTexteRetenu(defautsTexte, props);
+    if (marque)
+        props = *marque;
+    else
+        appliquerTexteRetenu(defautsTexte, props);
     props.taille = 1.0;
     const Attributes a = attributsTexte(props);
     cible.append(FinSectionCar, a.with(AttributsVL::finSection(), sectionEnAttente));

@@ -269,3 +269,20 @@ TEST(EcrivainRelecture, EtiquettesEnChiffresDUneListeEnLettres)
     EXPECT_EQ(attr(niveau.child("w:numFmt"), "w:val"), "lowerLetter");
     EXPECT_EQ(attr(niveau.child("w:lvlText"), "w:val"), "%1)");
 }
+
+TEST(EcrivainRelecture, FinsDeSectionSansFeuilleDeStyles)
+{
+    // Without a styles part the text is in the default family (Times New Roman); an
+    // empty paragraph that only carries a section is read as the section end of the
+    // section before it. Written with styles whose defaults are Calibri, it must still
+    // read back in the family of its mark.
+    const QString section = QStringLiteral(R"(<w:p><w:pPr><w:sectPr/></w:pPr><w:bookmarkStart w:id="0"/></w:p>)");
+    const DocumentTexte lu = fixtures::lire(QStringLiteral("<w:p><w:r><w:t>a</w:t></w:r></w:p>") + section + section
+                                            + QStringLiteral("<w:p><w:r><w:t>b</w:t></w:r></w:p>"));
+    const QString fs(QChar(0x1D));
+    ASSERT_EQ(lu.corps.string(), QStringLiteral("a\n") + fs + QStringLiteral("\n") + fs + QStringLiteral("b\n"));
+    const AllerRetour r = allerRetour(lu);
+    EXPECT_EQ(r.relu.corps.string(), lu.corps.string());
+    for (int i = 0; i < lu.corps.length(); ++i)
+        EXPECT_EQ(r.relu.corps.attribute(Attr::Font, i).font(), lu.corps.attribute(Attr::Font, i).font()) << i;
+}

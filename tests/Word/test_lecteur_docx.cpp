@@ -523,6 +523,22 @@ TEST(LecteurDocx, EmptySectionParagraphsAndTables)
     EXPECT_TRUE(t.corps.string().startsWith(QStringLiteral("a\n") + FS + QStringLiteral("\nc")));
     EXPECT_TRUE(a(t.corps, 2, AttributsVL::finSection()).isValid());
     EXPECT_EQ(police(t.corps, 3).pointSize, 1.0);
+
+    // The section end written in place of a dropped paragraph takes its mark's
+    // properties at 1 pt (its style's font, its own colour), not the document defaults.
+    const QByteArray feuille = styles(QStringLiteral(
+        R"(<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii="Calibri"/></w:rPr></w:rPrDefault></w:docDefaults>)"
+        R"(<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:rPr><w:rFonts w:ascii="Arial"/></w:rPr></w:style>)"));
+    const QString marquee = QStringLiteral(R"(<w:p><w:pPr><w:rPr><w:color w:val="FF0000"/><w:sz w:val="40"/></w:rPr>)") + sect
+                            + QStringLiteral("</w:pPr></w:p>");
+    const DocumentTexte m = lire(QStringLiteral("<w:p><w:pPr>") + sect + QStringLiteral("</w:pPr><w:r><w:t>a</w:t></w:r></w:p>")
+                                     + marquee + QStringLiteral("<w:p><w:r><w:t>b</w:t></w:r></w:p>"),
+                                 {{QStringLiteral("word/styles.xml"), feuille}});
+    ASSERT_EQ(m.corps.string(), QStringLiteral("a\n") + FS + QStringLiteral("\n") + FS + QStringLiteral("b\n"));
+    for (int i : {2, 3}) {
+        EXPECT_EQ(police(m.corps, i), Polices::police(QStringLiteral("Arial"), 1, false, false)) << i;
+        EXPECT_EQ(a(m.corps, i, Attr::ForegroundColor).toColor(), QColor(255, 0, 0)) << i;
+    }
 }
 
 TEST(LecteurDocx, ContentControlsAreWalked)
