@@ -196,8 +196,12 @@ private:
     void lireStyles();
 
     // Run attributes, symbols and card suits.
+    // `deSymbole`: the text is a character of a symbol font given by its code (w:sym);
+    // text typed in a symbol font counts so too. A card suit from a symbol font is drawn
+    // in the fallback symbol font, as a symbol, whatever the run's family draws.
     static AttributedString texteAttribue(const QString &texte, const docx::PropsTexte &props,
-                                          const docx::PropsTexte &base, const Attributes &attributs);
+                                          const docx::PropsTexte &base, const Attributes &attributs,
+                                          bool deSymbole = false);
     static void symbole(docx::Element sym, const docx::PropsTexte &props, const docx::PropsTexte &base,
                         const EtatChamp &etat, const Attributes &attributs,
                         MutableAttributedString &cible);

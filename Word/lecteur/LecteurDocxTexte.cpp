@@ -114,13 +114,15 @@ Attributes LecteurDocx::attributsTexte(const PropsTexte &props)
 }
 
 AttributedString LecteurDocx::texteAttribue(const QString &texteOrigine, const PropsTexte &propsOrigine,
-                                            const PropsTexte &base, const Attributes &attributsOrigine)
+                                            const PropsTexte &base, const Attributes &attributsOrigine,
+                                            bool deSymbole)
 {
     QString texte = texteOrigine;
     PropsTexte props = propsOrigine;
     Attributes attributs = attributsOrigine;
 
     if (estPoliceSymbole(props.police)) {
+        deSymbole = true;
         texte = Symboles::convertir(texte, props.police);
         props.police = familleDeRemplacement(base);
         remplacerPolice(attributs, props);
@@ -156,7 +158,9 @@ AttributedString LecteurDocx::texteAttribue(const QString &texteOrigine, const P
     for (uint s : scalaires) {
         const QString morceau = QString::fromUcs4(reinterpret_cast<const char32_t *>(&s), 1);
         if (estCarte(s)) {
-            r.append(AttributedString(morceau, attributs.mergedWith(Symboles::attributs(morceau, policeCarte))));
+            const Attributes dessin =
+                deSymbole ? Symboles::attributsDeSecours(policeCarte) : Symboles::attributs(morceau, policeCarte);
+            r.append(AttributedString(morceau, attributs.mergedWith(dessin)));
             apresCarte = true;
         } else if (s == 0xFE0F && apresCarte) {
             // a variation selector after a suit is dropped
@@ -208,5 +212,5 @@ void LecteurDocx::symbole(Element sym, const PropsTexte &props, const PropsTexte
     remplacerPolice(a, copie);
     if (props.majuscules.value_or(false))
         caractere = caractere.toUpper();
-    cible.append(texteAttribue(caractere, copie, base, a));
+    cible.append(texteAttribue(caractere, copie, base, a, Symboles::table(famille) != nullptr));
 }

@@ -195,19 +195,37 @@ FontDescriptor policeAvecGlyphes(const QString &texte, const FontDescriptor &pol
     }
     if (tous)
         return police;
+    return policeDeSecours(police);
+}
+
+FontDescriptor policeDeSecours(const FontDescriptor &police)
+{
     for (const QString &famille : famillesDeSecours())
         if (Polices::familleDisponible(famille))
             return FontDescriptor(famille, police.pointSize, false, false);
     return police;
 }
 
-Attributes attributs(const QString &texte, const FontDescriptor &police)
+namespace {
+
+Attributes attributsDe(const FontDescriptor &choisie, const FontDescriptor &police)
 {
-    const FontDescriptor choisie = policeAvecGlyphes(texte, police);
     if (choisie == police)
         return Attributes{{Attr::Font, choisie}};
     return Attributes{{Attr::Font, choisie},
                       {Attr::StrokeWidth, police.bold ? AttributeValue(epaisseurGras) : AttributeValue(0)}};
+}
+
+} // namespace
+
+Attributes attributs(const QString &texte, const FontDescriptor &police)
+{
+    return attributsDe(policeAvecGlyphes(texte, police), police);
+}
+
+Attributes attributsDeSecours(const FontDescriptor &police)
+{
+    return attributsDe(policeDeSecours(police), police);
 }
 
 bool grasSimule(const Attributes &a)

@@ -56,9 +56,15 @@ std::optional<int> code(const QString &texte, const std::optional<QString> &poli
 // glyph for every character; else the first available fallback family at the same size
 // (regular); else the font itself. Without a QGuiApplication (no glyph lookup): the font itself.
 FontDescriptor policeAvecGlyphes(const QString &texte, const FontDescriptor &police);
+// The first available fallback family at the font's size (regular), whatever the font
+// draws; the font itself when none is available (or without a QGuiApplication).
+FontDescriptor policeDeSecours(const FontDescriptor &police);
 // Attributes to give texte: { font } when the font draws it; otherwise { fallback font,
 // strokeWidth: epaisseurGras (Double) when the font is bold, else Int 0 }.
 Attributes attributs(const QString &texte, const FontDescriptor &police);
+// The same attributes for the fallback font of policeDeSecours, whatever the font draws
+// ({ font } alone when no fallback family is available).
+Attributes attributsDeSecours(const FontDescriptor &police);
 // The run's bold is the imitated bold of a fallback font: its font is in a fallback family
 // and it has a numeric stroke width below 0.
 bool grasSimule(const Attributes &attributs);

@@ -133,8 +133,6 @@ QStringList collecter(const QString &dossier)
 const std::map<QString, const char *> &fautesConnues()
 {
     static const std::map<QString, const char *> f{
-        {QStringLiteral("LecteurDocx.CardSuits"),
-         "a suit drawn in a fallback font is written as w:sym and reads back in the run's font"},
         {QStringLiteral("LecteurDocx.HugeAndDeepStylesAreWorkedOutOncePerCombination"),
          "without document defaults, paragraph marks gain the default font on the second save"},
         {QStringLiteral("LecteurDocx.LinksOfEachPartAndFieldStayRightWhenWorkedOutOnce"),

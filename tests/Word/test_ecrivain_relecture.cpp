@@ -286,3 +286,22 @@ TEST(EcrivainRelecture, FinsDeSectionSansFeuilleDeStyles)
     for (int i = 0; i < lu.corps.length(); ++i)
         EXPECT_EQ(r.relu.corps.attribute(Attr::Font, i).font(), lu.corps.attribute(Attr::Font, i).font()) << i;
 }
+
+TEST(EcrivainRelecture, CouleursDeCartes)
+{
+    // Suits in a family without their glyphs are drawn in the fallback symbol font and
+    // written as Symbol-font characters; read back they are drawn so again. In an emoji
+    // family a suit takes the paragraph's family (here the default one, which has it).
+    const QString coeur(QChar(0x2665));
+    const DocumentTexte lu = fixtures::lire(
+        QStringLiteral(R"(<w:p><w:r><w:rPr><w:rFonts w:ascii="Calibri"/></w:rPr><w:t>)") + coeur + QStringLiteral("x")
+        + coeur + QStringLiteral(R"(</w:t></w:r><w:r><w:rPr><w:rFonts w:ascii="Apple Color Emoji"/></w:rPr><w:t>a)")
+        + QChar(0x2660) + QStringLiteral("</w:t></w:r></w:p>"));
+    ASSERT_TRUE(Symboles::estPoliceDeSecours(lu.corps.attribute(Attr::Font, 0).font()));
+    const AllerRetour r = allerRetour(lu);
+    EXPECT_EQ(r.relu.corps.string(), lu.corps.string());
+    for (int i = 0; i < lu.corps.length(); ++i)
+        EXPECT_EQ(r.relu.corps.attribute(Attr::Font, i).font().family, lu.corps.attribute(Attr::Font, i).font().family) << i;
+    Paquet p(lu);
+    EXPECT_EQ(tous(p.xml(s("word/document.xml")), "//w:sym[@w:font='Symbol'][@w:char='F0A9']").size(), 2u);
+}

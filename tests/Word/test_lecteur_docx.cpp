@@ -8,6 +8,7 @@
 #include "Word/modele/FinSection.h"
 #include "Word/lecteur/LecteurDocx.h"
 #include "Word/polices/Polices.h"
+#include "Word/polices/Symboles.h"
 #include "Word/modele/Revision.h"
 
 #include <gtest/gtest.h>
@@ -762,6 +763,16 @@ TEST(LecteurDocx, CardSuits)
     // In an emoji font: the spade takes the paragraph's (default) family, the letter keeps the run's.
     EXPECT_EQ(police(c, 3).family, QStringLiteral("Apple Color Emoji"));
     EXPECT_NE(police(c, 4).family, QStringLiteral("Apple Color Emoji"));
+
+    // A suit given as a character of a symbol font is drawn as a symbol, in the fallback
+    // symbol font (bold imitated), even where the run's family has the glyph.
+    const DocumentTexte s = lire(QStringLiteral(
+        R"(<w:p><w:r><w:rPr><w:rFonts w:ascii="Times New Roman"/><w:b/></w:rPr><w:sym w:font="Symbol" w:char="F0A9"/><w:t>A</w:t></w:r></w:p>)"));
+    ASSERT_EQ(s.corps.string(), coeur + QStringLiteral("A\n"));
+    ASSERT_TRUE(Polices::familleDisponible(Symboles::famillesDeSecours().first()));
+    EXPECT_EQ(police(s.corps, 0), FontDescriptor(Symboles::famillesDeSecours().first(), 11));
+    EXPECT_EQ(a(s.corps, 0, Attr::StrokeWidth).toDouble(), Symboles::epaisseurGras);
+    EXPECT_EQ(police(s.corps, 1), Polices::police(QStringLiteral("Times New Roman"), 11, true, false));
 }
 
 TEST(LecteurDocx, FootnoteRefOutsideANoteWritesNothing)
