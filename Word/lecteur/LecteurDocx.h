@@ -298,6 +298,10 @@ private:
     QSet<int> notesDemandees;
     QList<QString> notesEnAttente;
     bool lectureNotes = false;
+    // While the first paragraph of a note is read: where its inline content starts, and
+    // whether it opened with the note's own mark.
+    int debutMarqueNote = -1;
+    bool marqueNoteLue = false;
 
     // ---- Fields (in the order of the reader's description) ----------------------
     Zip zip;

@@ -261,9 +261,30 @@ LecteurDocx::Report LecteurDocx::lireParagraphe(Element para, const Parcours &p,
         }
     }
 
-    // Inline content.
+    // Inline content. A note's text opens with the note's own mark (w:footnoteRef, its
+    // number raised): a note whose first paragraph does not gets one, its number raised
+    // and a space, as every note is shown and written.
+    const bool premierDeNote = !p.horsNote && p.noteCourante > 0 && debutParagraphe == 0 && p.blocs.isEmpty();
+    if (premierDeNote) {
+        debutMarqueNote = cible.length();
+        marqueNoteLue = false;
+    }
     EtatChamp etat;
     lireEnLigne(para, Enveloppe(), R, etat, debutParagraphe, p);
+    if (premierDeNote) {
+        if (!marqueNoteLue) {
+            PropsTexte eleve = R;
+            eleve.position = 1;
+            MutableAttributedString marque(QString::number(p.noteCourante), attributsTexte(eleve));
+            marque.append(QStringLiteral(" "), attributsTexte(R));
+            cible.insert(marque, debutMarqueNote);
+            // A comment range opened in this paragraph starts after the mark.
+            for (DebutCommentaire &d : debutsCommentaires)
+                if (d.texte == &cible && d.position >= debutMarqueNote)
+                    d.position += marque.length();
+        }
+        debutMarqueNote = -1;
+    }
 
     // Paragraph mark.
     Attributes marque = attributsTexte(M);

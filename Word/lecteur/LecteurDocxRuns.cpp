@@ -301,6 +301,8 @@ void LecteurDocx::lireSegment(Element r, const Enveloppe &env, const PropsTexte 
             }
         } else if (memeNom(n, "footnoteRef")) {
             if (!p.horsNote) {
+                if (cible.length() == debutMarqueNote)
+                    marqueNoteLue = true;
                 PropsTexte eleve = props;
                 eleve.position = 1;
                 cible.append(QString::number(p.noteCourante), attributsTexte(eleve));

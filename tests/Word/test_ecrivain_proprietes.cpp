@@ -135,12 +135,6 @@ const std::map<QString, const char *> &fautesConnues()
     static const std::map<QString, const char *> f{
         {QStringLiteral("LecteurDocx.HugeAndDeepStylesAreWorkedOutOncePerCombination"),
          "without document defaults, paragraph marks gain the default font on the second save"},
-        {QStringLiteral("LecteurDocx.LinksOfEachPartAndFieldStayRightWhenWorkedOutOnce"),
-         "a note without its reference mark is written with one, which reads back as text"},
-        {QStringLiteral("LecteurDocx.RelationshipsOfTheNotesPartAreWorkedOutOnce"),
-         "a note without its reference mark is written with one, which reads back as text"},
-        {QStringLiteral("LecteurDocx.FootnoteRefInsideANoteWritesItsNumberRaised"),
-         "a note without its reference mark is written with one, which reads back as text"},
         {QStringLiteral("LecteurDocx.FootnotesWithATypeAreNotStored"),
          "the number shown by a reference to a note that is not stored changes when written"},
         {QStringLiteral("LecteurTableaux.DeeplyNestedTablesAreBoundedInWork"),

@@ -305,3 +305,25 @@ TEST(EcrivainRelecture, CouleursDeCartes)
     Paquet p(lu);
     EXPECT_EQ(tous(p.xml(s("word/document.xml")), "//w:sym[@w:font='Symbol'][@w:char='F0A9']").size(), 2u);
 }
+
+TEST(EcrivainRelecture, NoteSansSaPropreMarque)
+{
+    // A note whose text does not open with its w:footnoteRef reads with its mark: the
+    // text written and read again is the one read, and its mark is written as the
+    // note's own (w:footnoteRef in place of the raised number).
+    const DocumentTexte lu = fixtures::lire(
+        QStringLiteral(R"(<w:p><w:r><w:t>a</w:t></w:r><w:r><w:footnoteReference w:id="3"/></w:r></w:p>)"),
+        {{QStringLiteral("word/footnotes.xml"),
+          fixtures::partie("footnotes", QStringLiteral(R"(<w:footnote w:id="3"><w:p><w:r><w:t>note</w:t></w:r></w:p></w:footnote>)"))}});
+    ASSERT_EQ(lu.notes.value(1).string(), QStringLiteral("1 note\n"));
+    const AllerRetour r = allerRetour(lu);
+    EXPECT_EQ(r.relu.corps.string(), QStringLiteral("a1\n"));
+    EXPECT_EQ(r.relu.notes.keys(), QList<int>{1});
+    EXPECT_EQ(r.relu.notes.value(1).string(), QStringLiteral("1 note\n"));
+    Paquet p(lu);
+    const auto paragraphe = un(p.xml(s("word/footnotes.xml")), "//w:footnote[@w:id='1']/w:p");
+    EXPECT_EQ(xmlDe(paragraphe.child("w:r")),
+              "<w:r><w:rPr><w:rStyle w:val=\"FootnoteReference\"/><w:vertAlign w:val=\"superscript\"/></w:rPr>"
+              "<w:footnoteRef/></w:r>");
+    EXPECT_EQ(tous(paragraphe, ".//w:footnoteRef").size(), 1u);
+}

@@ -197,7 +197,7 @@ TEST(LecteurDocx, FootnotesWithATypeAreNotStored)
                                  {{QStringLiteral("word/footnotes.xml"), notes}});
     EXPECT_EQ(d.corps.string(), QStringLiteral("1234\n"));
     ASSERT_EQ(d.notes.keys(), QList<int>{4});
-    EXPECT_EQ(d.notes.value(4).string(), QStringLiteral("b\n"));
+    EXPECT_EQ(d.notes.value(4).string(), QStringLiteral("4 b\n"));
 }
 
 TEST(LecteurDocx, MalformedOptionalPartsAreSkippedSilently)
@@ -1204,6 +1204,8 @@ TEST(LecteurDocx, RelationshipsOfTheNotesPartAreWorkedOutOnce)
     EXPECT_EQ(s.notesLues, 500);
     EXPECT_EQ(s.relationsAnalysees, 1);
     ASSERT_EQ(d.notes.size(), 500);
+    // Each note's text, after the mark that opens it ("250 "), is its link.
     for (int i : {1, 250, 500})
-        EXPECT_EQ(d.notes.value(i).attribute(Attr::Link, 0).toUrl(), QUrl(QStringLiteral("https://exemple.fr/%1").arg(i)));
+        EXPECT_EQ(d.notes.value(i).attribute(Attr::Link, QString::number(i).size() + 1).toUrl(),
+                  QUrl(QStringLiteral("https://exemple.fr/%1").arg(i)));
 }

@@ -251,3 +251,48 @@ TEST(LecteurNotes, RangeOpenInAHeaderDoesNotReachTheBody)
     ASSERT_TRUE(d.entete);
     EXPECT_EQ(carte(*d.entete), QStringLiteral(".."));
 }
+
+TEST(LecteurNotes, ANoteWithoutItsOwnMarkGetsOne)
+{
+    struct Cas {
+        const char *nom;
+        QString note;    // content of w:footnote
+        QString attendu; // the note's text
+        QString carte;   // its comment ids
+    };
+    const QString tableau = QStringLiteral(R"(<w:tbl><w:tblGrid><w:gridCol w:w="2000"/></w:tblGrid><w:tr><w:tc><w:p>)")
+                            + texte("c") + QStringLiteral("</w:p></w:tc></w:tr></w:tbl>");
+    const Cas cas[] = {
+        {"text only", QStringLiteral("<w:p>") + texte("sans") + QStringLiteral("</w:p>"), QStringLiteral("1 sans\n"),
+         QStringLiteral(".......")},
+        {"empty", QStringLiteral("<w:p/>"), QStringLiteral("1 \n"), QStringLiteral("...")},
+        {"mark after the text", QStringLiteral("<w:p>") + texte("x") + QStringLiteral("<w:r><w:footnoteRef/></w:r></w:p>"),
+         QStringLiteral("1 x1\n"), QStringLiteral(".....")},
+        // A comment range opened in the first paragraph keeps its place after the mark.
+        {"comment across paragraphs",
+         QStringLiteral("<w:p>") + debut(3) + texte("un") + QStringLiteral("</w:p><w:p>") + texte("deux") + fin(3)
+             + QStringLiteral("</w:p>"),
+         QStringLiteral("1 un\ndeux\n"), QStringLiteral("..3333333.")},
+        // A note that opens with a table has no mark before it.
+        {"table first", tableau + QStringLiteral("<w:p>") + texte("apres") + QStringLiteral("</w:p>"),
+         QStringLiteral("c\napres\n"), QStringLiteral("........")},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        Parties parties = notes(QStringLiteral(R"(<w:footnote w:id="7">)") + c.note + QStringLiteral("</w:footnote>"));
+        parties += commentaires({3});
+        const DocumentTexte d = lire(QStringLiteral("<w:p>") + appel("7") + QStringLiteral("</w:p>"), parties);
+        ASSERT_EQ(d.notes.keys(), QList<int>{1});
+        const AttributedString n = d.notes[1];
+        EXPECT_EQ(n.string(), c.attendu);
+        EXPECT_EQ(carte(n), c.carte);
+        if (c.attendu.startsWith(QStringLiteral("1 "))) {
+            // The number raised and smaller, the space as the paragraph's text.
+            EXPECT_NEAR(n.attribute(Attr::BaselineOffset, 0).toDouble(), 11 * 0.33, 1e-9);
+            EXPECT_NEAR(n.attribute(Attr::Font, 0).font().pointSize, 11 * 0.65, 1e-9);
+            EXPECT_FALSE(n.attribute(Attr::BaselineOffset, 1).isValid());
+            EXPECT_EQ(n.attribute(Attr::Font, 1).font().pointSize, 11.0);
+            EXPECT_FALSE(n.attribute(AttributsVL::appelNote(), 0).isValid());
+        }
+    }
+}
