@@ -322,18 +322,15 @@ void LecteurDocx::lireTableau(Element tbl, const Parcours &p)
 void LecteurDocx::lireContenuCellule(Element tc, const TextTableBlockPtr &bloc, const Parcours &cellule,
                                      const Parcours &exterieur)
 {
-    // A copy of the cell keeping its paragraphs, content controls and equations; a
-    // nested table gives its paragraphs, flattened into plain paragraphs of this cell.
+    // A copy of the cell keeping its paragraphs, content controls, equations and nested
+    // tables (read as tables inside this cell, as the writer writes them).
     pugi::xml_document copie;
     Element contenu = copie.append_child("tc");
     for (Element e : enfants(tc)) {
         const char *nom = e.name();
-        if (memeNom(nom, "p") || memeNom(nom, "sdt") || memeNom(nom, "oMathPara") || memeNom(nom, "oMath")) {
+        if (memeNom(nom, "p") || memeNom(nom, "sdt") || memeNom(nom, "oMathPara") || memeNom(nom, "oMath")
+            || memeNom(nom, "tbl"))
             contenu.append_copy(e);
-        } else if (memeNom(nom, "tbl")) {
-            for (Element para : paragraphesDe(enfants(e), exterieur.profondeur))
-                contenu.append_copy(para);
-        }
     }
 
     Parcours p = cellule;
@@ -341,7 +338,16 @@ void LecteurDocx::lireContenuCellule(Element tc, const TextTableBlockPtr &bloc, 
     p.blocs.append(bloc);
     const int avant = p.cible->length();
     lireBlocs(contenu, p);
-    if (p.cible->length() == avant) {
+
+    // A cell holds at least one paragraph, and ends with one: an empty cell gets an
+    // empty paragraph, and so does a cell whose last paragraph is in a nested table
+    // (the paragraph that a cell needs after a table, as the writer writes it).
+    bool paragrapheFinal = p.cible->length() == avant;
+    if (!paragrapheFinal) {
+        const AttributeValue dernier = p.cible->attribute(Attr::ParagraphStyle, p.cible->length() - 1);
+        paragrapheFinal = dernier.isParagraphStyle() && dernier.paragraphStyle().textBlocks.size() > p.blocs.size();
+    }
+    if (paragrapheFinal) {
         // The defaults are worked out once, however many cells are empty.
         PropsTexte props;
         appliquerTexteRetenu(defautsTexte, props);

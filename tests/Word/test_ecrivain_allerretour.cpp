@@ -408,11 +408,11 @@ TEST(EcrivainAllerRetour, DocumentsConstruitsRelus)
         verifierAllerRetour(lu, "tableaux");
         const int i = int(lu.corps.string().indexOf(QStringLiteral("Imbriqué 2")));
         ASSERT_GE(i, 0);
-        // The reader takes a nested table's paragraphs as paragraphs of the outer cell.
+        // The nested table is read back as a table inside the outer cell.
         const ParagraphStyle ps = lu.corps.attribute(Attr::ParagraphStyle, i).paragraphStyle();
-        ASSERT_EQ(ps.textBlocks.size(), 1);
+        ASSERT_EQ(ps.textBlocks.size(), 2);
         const int avant = int(lu.corps.string().indexOf(QStringLiteral("Avant")));
-        EXPECT_EQ(lu.corps.attribute(Attr::ParagraphStyle, avant).paragraphStyle().lastTableBlock(), ps.lastTableBlock());
+        EXPECT_EQ(lu.corps.attribute(Attr::ParagraphStyle, avant).paragraphStyle().lastTableBlock(), ps.textBlocks.first());
         const auto haute = lu.corps.attribute(Attr::ParagraphStyle, int(lu.corps.string().indexOf(QStringLiteral("Haute"))))
                                .paragraphStyle()
                                .lastTableBlock();
@@ -563,7 +563,7 @@ d.save(sys.argv[1])
     EXPECT_FALSE(lu.corps.attribute(Attr::ParagraphStyle, pomme).paragraphStyle().textLists.isEmpty());
     const int n2 = int(texte.indexOf(QStringLiteral("N2")));
     ASSERT_GE(n2, 0);
-    EXPECT_EQ(lu.corps.attribute(Attr::ParagraphStyle, n2).paragraphStyle().textBlocks.size(), 1); // nested: flattened
+    EXPECT_EQ(lu.corps.attribute(Attr::ParagraphStyle, n2).paragraphStyle().textBlocks.size(), 2); // a table in the cell
     EXPECT_EQ(images(lu).size(), 1);
     ASSERT_EQ(lu.objets.size(), 1);
     EXPECT_TRUE(std::holds_alternative<O::ContenuForme>(lu.objets[0].contenu));

@@ -137,8 +137,6 @@ const std::map<QString, const char *> &fautesConnues()
          "without document defaults, paragraph marks gain the default font on the second save"},
         {QStringLiteral("LecteurDocx.FootnotesWithATypeAreNotStored"),
          "the number shown by a reference to a note that is not stored changes when written"},
-        {QStringLiteral("LecteurTableaux.DeeplyNestedTablesAreBoundedInWork"),
-         "the paragraph that closes a cell after a nested table reads back as an empty paragraph"},
     };
     return f;
 }

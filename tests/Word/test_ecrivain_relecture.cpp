@@ -327,3 +327,39 @@ TEST(EcrivainRelecture, NoteSansSaPropreMarque)
               "<w:footnoteRef/></w:r>");
     EXPECT_EQ(tous(paragraphe, ".//w:footnoteRef").size(), 1u);
 }
+
+TEST(EcrivainRelecture, TableauxImbriques)
+{
+    // A table in a cell, directly or through a content control, with or without the
+    // paragraph that closes the cell after it: read, written and read again, it stays a
+    // table in the cell, and the cell keeps one closing paragraph.
+    const QString interieure = QStringLiteral(R"(<w:tbl><w:tblGrid><w:gridCol w:w="1000"/><w:gridCol w:w="1000"/></w:tblGrid><w:tr>)")
+                               + cellule("n1") + cellule("n2") + QStringLiteral("</w:tr></w:tbl>");
+    const QString sdt = QStringLiteral("<w:sdt><w:sdtContent>") + interieure + QStringLiteral("</w:sdtContent></w:sdt>");
+    const QString fin = QStringLiteral("<w:p/>");
+    struct Cas {
+        const char *nom;
+        QString cellule;
+    };
+    const Cas cas[] = {{"table and closing paragraph", interieure + fin},
+                       {"table last", interieure},
+                       {"table in a content control", sdt},
+                       {"two levels", QStringLiteral(R"(<w:tbl><w:tblGrid><w:gridCol w:w="2000"/></w:tblGrid><w:tr><w:tc>)")
+                                          + interieure + QStringLiteral("</w:tc></w:tr></w:tbl>") + fin}};
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        const DocumentTexte lu = fixtures::lire(
+            QStringLiteral(R"(<w:tbl><w:tblGrid><w:gridCol w:w="4000"/><w:gridCol w:w="2000"/></w:tblGrid><w:tr><w:tc>)") + c.cellule
+            + QStringLiteral("</w:tc>") + cellule("b") + QStringLiteral("</w:tr></w:tbl><w:p><w:r><w:t>fin</w:t></w:r></w:p>"));
+        const int profondeur = c.nom == std::string("two levels") ? 3 : 2;
+        const QString fermetures(profondeur - 1, QLatin1Char('\n'));
+        ASSERT_EQ(lu.corps.string(), QStringLiteral("n1\nn2\n") + fermetures + QStringLiteral("b\nfin\n"));
+        const AllerRetour r = allerRetour(lu);
+        ASSERT_EQ(r.relu.corps.string(), lu.corps.string());
+        for (int i = 0; i < lu.corps.length(); ++i)
+            EXPECT_EQ(r.relu.corps.attribute(Attr::ParagraphStyle, i).paragraphStyle().textBlocks.size(),
+                      lu.corps.attribute(Attr::ParagraphStyle, i).paragraphStyle().textBlocks.size())
+                << i;
+        EXPECT_EQ(lu.corps.attribute(Attr::ParagraphStyle, 0).paragraphStyle().textBlocks.size(), profondeur);
+    }
+}

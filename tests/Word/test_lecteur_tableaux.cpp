@@ -223,8 +223,18 @@ TEST(LecteurTableaux, NestedTablesEmptyCellsAndCellContent)
                                          rangee(externe + QStringLiteral("<w:tc><w:tcPr/></w:tc>"))));
     EXPECT_EQ(d.corps.string(), QStringLiteral("avant\nn1\nn2\nn3\nn4\nsdt\n\n"));
     const auto avant = blocDe(d.corps, "avant");
-    EXPECT_EQ(blocDe(d.corps, "n3"), avant);
     EXPECT_EQ(blocDe(d.corps, "sdt"), avant);
+    // The nested table is a table inside the outer cell: its cells' blocks follow the
+    // outer cell's.
+    const int n3 = int(d.corps.string().indexOf(QStringLiteral("n3")));
+    const auto blocsN3 = d.corps.attribute(Attr::ParagraphStyle, n3).paragraphStyle().textBlocks;
+    ASSERT_EQ(blocsN3.size(), 2);
+    EXPECT_EQ(blocsN3.first(), avant);
+    const auto caseN3 = blocDe(d.corps, "n3");
+    EXPECT_NE(caseN3->table(), avant->table());
+    EXPECT_EQ(caseN3->table()->numberOfColumns(), 2);
+    EXPECT_EQ((std::vector<int>{caseN3->startingRow(), caseN3->startingColumn()}), (std::vector<int>{1, 0}));
+    EXPECT_EQ(blocDe(d.corps, "n4")->table(), caseN3->table());
     // The empty cell holds one empty paragraph with its own block.
     const auto vide = bloc(d.corps, d.corps.length() - 1);
     ASSERT_TRUE(vide);
@@ -330,9 +340,36 @@ TEST(LecteurTableaux, HostileGridsAreBounded)
     EXPECT_EQ(x->width(TextBlock::Padding, TextBlock::MaxX), 0.0);
 }
 
+TEST(LecteurTableaux, ACellThatEndsWithANestedTableEndsWithAnEmptyParagraph)
+{
+    const QString interieure = tableau({}, grille({1000}), rangee(cellule("n")));
+    const QString sdt = QStringLiteral("<w:sdt><w:sdtContent>") + interieure + QStringLiteral("</w:sdtContent></w:sdt>");
+    struct Cas {
+        const char *nom;
+        QString cellule; // content of the outer w:tc
+        QString texte;
+    };
+    const Cas cas[] = {
+        {"table last", QStringLiteral("<w:p><w:r><w:t>a</w:t></w:r></w:p>") + interieure, QStringLiteral("a\nn\n\n")},
+        {"table in a content control last", sdt, QStringLiteral("n\n\n")},
+        {"paragraph after the table", interieure + QStringLiteral("<w:p><w:r><w:t>b</w:t></w:r></w:p>"), QStringLiteral("n\nb\n")},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        const DocumentTexte d = lire(tableau({}, grille({3000}), rangee(QStringLiteral("<w:tc>") + c.cellule + QStringLiteral("</w:tc>"))));
+        ASSERT_EQ(d.corps.string(), c.texte);
+        // The last paragraph is the outer cell's own.
+        const auto externe = bloc(d.corps, d.corps.length() - 1);
+        ASSERT_TRUE(externe);
+        EXPECT_EQ(d.corps.attribute(Attr::ParagraphStyle, d.corps.length() - 1).paragraphStyle().textBlocks.size(), 1);
+        EXPECT_EQ(blocDe(d.corps, "n")->table()->numberOfColumns(), 1);
+        EXPECT_NE(blocDe(d.corps, "n")->table(), externe->table());
+    }
+}
+
 TEST(LecteurTableaux, DeeplyNestedTablesAreBoundedInWork)
 {
-    // Tables nested in cells directly (flattened) and through content controls (walked).
+    // Tables nested in cells directly and through content controls.
     for (const bool parSdt : {false, true}) {
         QString corps;
         const QString ouvre = parSdt ? QStringLiteral("<w:tbl><w:tblGrid><w:gridCol w:w=\"100\"/></w:tblGrid><w:tr><w:tc><w:sdt><w:sdtContent>")
