@@ -128,15 +128,25 @@ QStringList collecter(const QString &dossier)
     return echecs;
 }
 
-// Packages of these tests still change on a round trip, for the reason given: known
-// faults left to mend, so the property is not checked on them.
+// Packages of these tests change on a round trip for a reason of their own, given
+// here: the property is not checked on them.
 const std::map<QString, const char *> &fautesConnues()
 {
     static const std::map<QString, const char *> f{
-        {QStringLiteral("LecteurDocx.HugeAndDeepStylesAreWorkedOutOncePerCombination"),
-         "without document defaults, paragraph marks gain the default font on the second save"},
+        // The body refers to the separator notes and to a typed note, none of which is a
+        // note text: those calls take numbers 1 to 3, and the one real note 4. A package
+        // cannot refer to a note it does not hold, so the three calls are written as plain
+        // raised numbers; read back, the real note is the first one referred to and
+        // becomes note 1.
         {QStringLiteral("LecteurDocx.FootnotesWithATypeAreNotStored"),
-         "the number shown by a reference to a note that is not stored changes when written"},
+         "references to notes the package does not hold are renumbered away"},
+        // A chain of 20 000 styles, longer than the reader follows (256 styles): the
+        // deepest style's paragraphs read with the document defaults' font (Arial). The
+        // writer defines a style by its whole chain, as other programs read it, where the
+        // root's font (Arial, from those defaults) applies, so it writes no font for
+        // them; read back over the defaults the writer declares (Calibri), they change.
+        {QStringLiteral("LecteurDocx.HugeAndDeepStylesAreWorkedOutOncePerCombination"),
+         "a style chain deeper than the reader follows reads with other defaults"},
     };
     return f;
 }
