@@ -1,74 +1,15 @@
 #include "service/PaquetDocx.h"
 
-#include <cstring>
-
-namespace {
-
-quint16 lire16(const char *p)
-{
-    const auto *u = reinterpret_cast<const unsigned char *>(p);
-    return quint16(u[0] | (u[1] << 8));
-}
-
-quint32 lire32(const char *p)
-{
-    const auto *u = reinterpret_cast<const unsigned char *>(p);
-    return quint32(u[0]) | (quint32(u[1]) << 8) | (quint32(u[2]) << 16) | (quint32(u[3]) << 24);
-}
-
-constexpr quint32 SignatureFin = 0x06054b50;
-constexpr quint32 SignatureRepertoire = 0x02014b50;
-constexpr quint32 SignatureLocale = 0x04034b50;
-constexpr qint64 TailleFin = 22;
-constexpr qint64 TailleRepertoire = 46;
-constexpr qint64 TailleLocale = 30;
-
-} // namespace
+#include "service/ArchiveZip.h"
 
 bool estPaquetDocx(QByteArrayView octets)
 {
-    const qint64 n = octets.size();
-    const char *d = octets.data();
-    if (n < TailleFin)
+    const std::optional<std::vector<EntreeZip>> entrees = repertoireZip(octets);
+    if (!entrees)
         return false;
-
-    // End of central directory: the last record of the archive, followed only by
-    // its comment (at most 65535 bytes).
-    qint64 fin = -1;
-    const qint64 plusBas = qMax<qint64>(0, n - TailleFin - 0xffff);
-    for (qint64 i = n - TailleFin; i >= plusBas; --i) {
-        if (lire32(d + i) == SignatureFin && i + TailleFin + lire16(d + i + 20) == n) {
-            fin = i;
-            break;
-        }
-    }
-    if (fin < 0)
-        return false;
-
-    const qint64 nombre = lire16(d + fin + 10);
-    const qint64 tailleRep = lire32(d + fin + 12);
-    const qint64 debutRep = lire32(d + fin + 16);
-    if (debutRep > fin || tailleRep > fin - debutRep)
-        return false;
-
-    static const char cible[] = "word/document.xml";
-    const qint64 tailleCible = qint64(sizeof(cible) - 1);
-    qint64 pos = debutRep;
-    const qint64 limite = debutRep + tailleRep;
-    for (qint64 k = 0; k < nombre; ++k) {
-        if (limite - pos < TailleRepertoire || lire32(d + pos) != SignatureRepertoire)
-            return false;
-        const qint64 tailleNom = lire16(d + pos + 28);
-        const qint64 tailleExtra = lire16(d + pos + 30);
-        const qint64 tailleCommentaire = lire16(d + pos + 32);
-        const qint64 locale = lire32(d + pos + 42);
-        const qint64 total = TailleRepertoire + tailleNom + tailleExtra + tailleCommentaire;
-        if (limite - pos < total)
-            return false;
-        if (tailleNom == tailleCible && std::memcmp(d + pos + TailleRepertoire, cible, size_t(tailleCible)) == 0) {
-            return locale <= n - TailleLocale && lire32(d + locale) == SignatureLocale;
-        }
-        pos += total;
+    for (const EntreeZip &e : *entrees) {
+        if (e.nom == QByteArrayView("word/document.xml"))
+            return true;
     }
     return false;
 }

@@ -2,6 +2,8 @@
 // output, the extension rule, the private profile and the folder removal.
 #include "AideService.h"
 
+#include "common/DocumentsSource.h"
+
 #include "service/Convertisseur.h"
 #include "service/ErreurKestrane.h"
 #include "service/PaquetDocx.h"
@@ -114,31 +116,13 @@ TEST(Trame, TronqueeOuRefusee)
     }
 }
 
-// A ZIP archive of stored entries, enough for the .docx check (no checksums).
+// A ZIP archive of stored entries "<x/>", enough for the .docx check.
 QByteArray zip(const QStringList &noms)
 {
-    QByteArray local, central;
-    auto u16 = [](QByteArray &b, quint16 v) { b.append(char(v & 0xff)); b.append(char(v >> 8)); };
-    auto u32 = [&](QByteArray &b, quint32 v) { u16(b, quint16(v & 0xffff)); u16(b, quint16(v >> 16)); };
-    for (const QString &n : noms) {
-        const QByteArray nom = n.toUtf8();
-        const QByteArray contenu = "<x/>";
-        const quint32 offset = quint32(local.size());
-        u32(local, 0x04034b50); u16(local, 20); u16(local, 0); u16(local, 0); u32(local, 0);
-        u32(local, 0); u32(local, quint32(contenu.size())); u32(local, quint32(contenu.size()));
-        u16(local, quint16(nom.size())); u16(local, 0);
-        local += nom + contenu;
-        u32(central, 0x02014b50); u16(central, 20); u16(central, 20); u16(central, 0); u16(central, 0);
-        u32(central, 0); u32(central, 0); u32(central, quint32(contenu.size()));
-        u32(central, quint32(contenu.size())); u16(central, quint16(nom.size())); u16(central, 0);
-        u16(central, 0); u16(central, 0); u16(central, 0); u32(central, 0); u32(central, offset);
-        central += nom;
-    }
-    QByteArray fin;
-    u32(fin, 0x06054b50); u16(fin, 0); u16(fin, 0); u16(fin, quint16(noms.size()));
-    u16(fin, quint16(noms.size())); u32(fin, quint32(central.size())); u32(fin, quint32(local.size()));
-    u16(fin, 0);
-    return local + central + fin;
+    QList<QPair<QByteArray, QByteArray>> entrees;
+    for (const QString &n : noms)
+        entrees.append({n.toUtf8(), QByteArrayLiteral("<x/>")});
+    return testsupport::zipStocke(entrees);
 }
 
 TEST(PaquetDocx, ReconnaitLeDocumentWord)
