@@ -1,6 +1,7 @@
 #include "service/ConversionLibreOffice.h"
 
 #include "service/ErreurKestrane.h"
+#include "service/FormatSource.h"
 #include "service/PaquetDocx.h"
 
 #include <QCoreApplication>
@@ -19,7 +20,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -114,6 +117,8 @@ void viderDossier(int dossier, int profondeur)
         ::close(copie);
         return;
     }
+    // The copy shares its position with `dossier`: read from the start.
+    ::rewinddir(d);
     std::vector<std::string> noms;
     while (struct dirent *e = ::readdir(d)) {
         if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
@@ -138,15 +143,47 @@ void viderDossier(int dossier, int profondeur)
     }
 }
 
-// Removes the work folder when the run leaves, whatever the path.
+// Work folders are "kestrane-" and six characters in the temporary folder. The
+// service that made one holds an exclusive lock on it for as long as it exists, so
+// a folder that is not locked and not empty was left by a service that died.
+const QString PrefixeTravail = QStringLiteral("kestrane-");
+constexpr qsizetype TailleNomTravail = 9 + 6;
+
+// Removes the work folder when the run leaves, whatever the path, then gives up
+// its lock.
 struct DossierTravail {
     QString chemin;
+    int verrou = -1;
     ~DossierTravail()
     {
         if (!chemin.isEmpty())
             supprimerDossier(chemin);
+        if (verrou >= 0)
+            ::close(verrou);
     }
 };
+
+bool dossierVide(int dossier)
+{
+    const int copie = ::dup(dossier);
+    if (copie < 0)
+        return false;
+    DIR *d = ::fdopendir(copie);
+    if (!d) {
+        ::close(copie);
+        return false;
+    }
+    ::rewinddir(d);
+    bool vide = true;
+    while (struct dirent *e = ::readdir(d)) {
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) {
+            vide = false;
+            break;
+        }
+    }
+    ::closedir(d);
+    return vide;
+}
 
 // The child process's state, seen without reaping it: a finished child stays a
 // zombie, so its process group cannot be reused while we still signal it.
@@ -188,53 +225,190 @@ void terminerGroupe(pid_t pid, std::chrono::milliseconds grace)
     recolter(pid);
 }
 
-struct ActionsLancement {
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributs;
-    ActionsLancement()
+// Everything the launch needs, made before the fork: between fork and exec only
+// async-signal-safe calls are made.
+struct Lancement {
+    QByteArray programme;
+    QByteArray dossier;           // LibreOffice's working folder: the work folder
+    std::vector<QByteArray> arguments;
+    std::vector<QByteArray> environnement;
+    std::vector<char *> argv;
+    std::vector<char *> envp;
+    rlim_t memoire = RLIM_INFINITY;
+    int verrou = -1;              // the work folder's lock, kept by the guard
+
+    void preparer()
     {
-        posix_spawn_file_actions_init(&actions);
-        posix_spawnattr_init(&attributs);
-    }
-    ~ActionsLancement()
-    {
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attributs);
+        argv.clear();
+        argv.push_back(programme.data());
+        for (QByteArray &a : arguments)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        envp.clear();
+        for (QByteArray &e : environnement)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
     }
 };
 
-pid_t lancer(const QByteArray &programme, const QList<QByteArray> &arguments)
+// The service's environment with every temporary location moved to `temporaire`.
+std::vector<QByteArray> environnementEnfant(const QByteArray &temporaire)
 {
-    ActionsLancement l;
-    // No input, output to nowhere: the service's own standard streams carry the
-    // protocol and must never reach LibreOffice.
-    posix_spawn_file_actions_addopen(&l.actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&l.actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&l.actions, 2, "/dev/null", O_WRONLY, 0);
+    static const char *const noms[] = {"TMPDIR=", "TMP=", "TEMP="};
+    std::vector<QByteArray> env;
+    for (char **e = environ; e && *e; ++e) {
+        const QByteArrayView v(*e);
+        bool remplace = false;
+        for (const char *nom : noms)
+            remplace = remplace || v.startsWith(nom);
+        if (!remplace)
+            env.emplace_back(*e);
+    }
+    for (const char *nom : noms)
+        env.push_back(nom + temporaire);
+    return env;
+}
 
-    sigset_t vide, defaut;
+void signalerErreur(int tube, int numero)
+{
+    ssize_t r;
+    do {
+        r = ::write(tube, &numero, sizeof numero);
+    } while (r < 0 && errno == EINTR);
+}
+
+extern "C" void finirGroupe(int)
+{
+    ::kill(0, SIGKILL);
+}
+
+// Closes every descriptor from 3 on but the two given.
+void fermerDescripteursSauf(int a, int b)
+{
+    if (a > b)
+        std::swap(a, b);
+    unsigned debut = 3;
+    for (int garde : {a, b}) {
+        if (garde >= int(debut)) {
+            if (garde > int(debut))
+                ::close_range(debut, unsigned(garde - 1), 0);
+            debut = unsigned(garde + 1);
+        }
+    }
+    ::close_range(debut, ~0U, 0);
+}
+
+// LibreOffice itself: default signals, bounded memory, no core file, the work folder
+// as working folder, no input or output, then exec.
+[[noreturn]] void executerLibreOffice(const Lancement &l, int erreurs)
+{
+    struct sigaction defaut {};
+    defaut.sa_handler = SIG_DFL;
+    sigemptyset(&defaut.sa_mask);
+    for (int s : {SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGPIPE, SIGCHLD})
+        ::sigaction(s, &defaut, nullptr);
+    sigset_t vide;
     sigemptyset(&vide);
-    sigemptyset(&defaut);
-    for (int s : {SIGPIPE, SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGCHLD})
-        sigaddset(&defaut, s);
-    posix_spawnattr_setflags(&l.attributs, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK
-                                               | POSIX_SPAWN_SETSIGDEF);
-    posix_spawnattr_setpgroup(&l.attributs, 0);
-    posix_spawnattr_setsigmask(&l.attributs, &vide);
-    posix_spawnattr_setsigdefault(&l.attributs, &defaut);
+    ::sigprocmask(SIG_SETMASK, &vide, nullptr);
 
-    std::vector<char *> argv;
-    argv.push_back(const_cast<char *>(programme.constData()));
-    for (const QByteArray &a : arguments)
-        argv.push_back(const_cast<char *>(a.constData()));
-    argv.push_back(nullptr);
+    const struct rlimit memoire {l.memoire, l.memoire};
+    const struct rlimit sansCore {0, 0};
+    const int nul = ::open("/dev/null", O_RDWR);
+    if (::setrlimit(RLIMIT_DATA, &memoire) != 0 || ::setrlimit(RLIMIT_CORE, &sansCore) != 0
+        || ::chdir(l.dossier.constData()) != 0 || nul < 0 || ::dup2(nul, 0) < 0 || ::dup2(nul, 1) < 0
+        || ::dup2(nul, 2) < 0) {
+        signalerErreur(erreurs, errno);
+        ::_exit(127);
+    }
+    if (nul > 2)
+        ::close(nul);
+    ::execve(l.programme.constData(), l.argv.data(), l.envp.data());
+    signalerErreur(erreurs, errno);
+    ::_exit(127);
+}
 
-    pid_t pid = -1;
-    const int e = ::posix_spawn(&pid, programme.constData(), &l.actions, &l.attributs,
-                                argv.data(), environ);
-    if (e != 0)
-        throw ErreurKestrane::systeme(e, QStringLiteral("lancement de ")
-                                             + QFile::decodeName(programme));
+// The guard: the leader of LibreOffice's process group, a forked copy of the service
+// that runs no code of its own but this. LibreOffice (the "soffice" script, then
+// oosplash, then soffice.bin) starts processes of its own that no parent-death
+// signal reaches, so the guard takes that signal for the whole group: when the
+// thread that started it dies with the service, even by SIGKILL, it kills its group.
+// It ignores the polite end request that the service sends the group (LibreOffice
+// acts on it), and ends with LibreOffice's status (128 + signal when it was killed).
+[[noreturn]] void garder(const Lancement &l, pid_t service, int erreurs)
+{
+    ::setpgid(0, 0);
+    struct sigaction ignorer {};
+    ignorer.sa_handler = SIG_IGN;
+    sigemptyset(&ignorer.sa_mask);
+    ::sigaction(SIGTERM, &ignorer, nullptr);
+    ::sigaction(SIGINT, &ignorer, nullptr);
+    struct sigaction fin {};
+    fin.sa_handler = finirGroupe;
+    sigemptyset(&fin.sa_mask);
+    ::sigaction(SIGHUP, &fin, nullptr);
+    ::prctl(PR_SET_PDEATHSIG, SIGHUP);
+    sigset_t vide;
+    sigemptyset(&vide);
+    ::sigprocmask(SIG_SETMASK, &vide, nullptr);
+    if (::getppid() != service)
+        finirGroupe(0); // the service died before the signal was armed
+
+    // The protocol's descriptors and everything else of the service's stay out of
+    // the guard; the work folder's lock stays with it until the group is gone.
+    fermerDescripteursSauf(erreurs, l.verrou);
+
+    const pid_t libreOffice = ::_Fork();
+    if (libreOffice == 0)
+        executerLibreOffice(l, erreurs);
+    if (libreOffice < 0) {
+        signalerErreur(erreurs, errno);
+        ::_exit(127);
+    }
+    ::close(erreurs);
+    int statut = 0;
+    while (::waitpid(libreOffice, &statut, 0) < 0) {
+        if (errno != EINTR)
+            ::_exit(127);
+    }
+    ::_exit(WIFEXITED(statut) ? WEXITSTATUS(statut) : 128 + WTERMSIG(statut));
+}
+
+// Starts LibreOffice under its guard; returns the guard's process id, which is also
+// LibreOffice's process group. A failure to start (fork, limits, exec) is thrown as
+// the system error it was, after the group is gone.
+pid_t lancer(Lancement &l)
+{
+    l.preparer();
+    int tube[2];
+    if (::pipe2(tube, O_CLOEXEC) != 0)
+        throw ErreurKestrane::systeme(errno, QStringLiteral("lancement de ") + QFile::decodeName(l.programme));
+    const pid_t service = ::getpid();
+    const pid_t pid = ::_Fork();
+    if (pid == 0) {
+        ::close(tube[0]);
+        garder(l, service, tube[1]);
+    }
+    const int erreurFork = errno;
+    ::close(tube[1]);
+    if (pid < 0) {
+        ::close(tube[0]);
+        throw ErreurKestrane::systeme(erreurFork, QStringLiteral("lancement de ") + QFile::decodeName(l.programme));
+    }
+    // Set on both sides, so that the group exists before either goes on.
+    ::setpgid(pid, pid);
+
+    // The pipe closes on exec; an error number comes through it otherwise.
+    int numero = 0;
+    ssize_t r;
+    do {
+        r = ::read(tube[0], &numero, sizeof numero);
+    } while (r < 0 && errno == EINTR);
+    ::close(tube[0]);
+    if (r == ssize_t(sizeof numero)) {
+        ::kill(-pid, SIGKILL);
+        recolter(pid);
+        throw ErreurKestrane::systeme(numero, QStringLiteral("lancement de ") + QFile::decodeName(l.programme));
+    }
     return pid;
 }
 
@@ -345,27 +519,39 @@ QByteArray convertirEnDocx(const QByteArray &octets, const QString &nomFichier,
     if (soffice.isEmpty() || !info.isFile() || !info.isExecutable())
         throw ErreurKestrane::absent();
 
-    // Only known word-processing formats, within the size cap.
+    // Only known word-processing formats, within the size cap, whose bytes begin as
+    // the format says; LibreOffice is told which import filter to use.
     const std::optional<QString> ext = extensionAdmise(nomFichier);
     if (!ext || octets.size() > TailleMaxConversion)
+        throw ErreurKestrane::echec();
+    const std::optional<QByteArray> filtre = filtreImport(octets, *ext);
+    if (!filtre)
         throw ErreurKestrane::echec();
 
     // The prepared profile, with macros off.
     const QString registrePrepare = preparerProfil(reglages);
 
     // A private work folder, in a temporary folder that exists (an empty or
-    // missing one would put it somewhere else).
+    // missing one would put it somewhere else), locked for as long as it exists.
     const QFileInfo base(reglages.dossierTemporaire);
     if (reglages.dossierTemporaire.isEmpty() || !base.isAbsolute() || !base.isDir())
         throw ErreurKestrane::systeme(ENOENT, QStringLiteral("dossier temporaire « ")
                                                   + reglages.dossierTemporaire + QStringLiteral(" »"));
-    QTemporaryDir temporaire(reglages.dossierTemporaire + QStringLiteral("/kestrane-XXXXXX"));
+    QTemporaryDir temporaire(reglages.dossierTemporaire + QLatin1Char('/') + PrefixeTravail
+                             + QStringLiteral("XXXXXX"));
     if (!temporaire.isValid())
         throw ErreurKestrane::systeme(EACCES, QStringLiteral("dossier de travail (")
                                                   + temporaire.errorString() + QLatin1Char(')'));
     temporaire.setAutoRemove(false);
     DossierTravail travail{temporaire.path()};
-    ::chmod(chemin8(travail.chemin).constData(), 0700);
+    travail.verrou = ::open(chemin8(travail.chemin).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (travail.verrou < 0 || ::flock(travail.verrou, LOCK_EX) != 0)
+        throw ErreurKestrane::systeme(errno, QStringLiteral("verrou de ") + travail.chemin);
+    ::fchmod(travail.verrou, 0700);
+
+    // LibreOffice's own temporary files go inside the work folder, and go with it.
+    const QString temporaireEnfant = travail.chemin + QStringLiteral("/tmp");
+    creerDossierPrive(temporaireEnfant);
 
     // A fresh profile for this run only, holding the prepared registry file, so that
     // runs never share a profile or its lock and nothing one document leaves in a
@@ -384,9 +570,12 @@ QByteArray convertirEnDocx(const QByteArray &octets, const QString &nomFichier,
     const QString entree = travail.chemin + QStringLiteral("/document.") + *ext;
     ecrireFichierNeuf(entree, octets);
 
-    // LibreOffice, in a process group of its own.
+    // LibreOffice, in a process group of its own under its guard.
     const QString urlProfil = QUrl::fromLocalFile(profil + QLatin1Char('/')).toString(QUrl::FullyEncoded);
-    const QList<QByteArray> arguments = {
+    Lancement l;
+    l.programme = chemin8(soffice);
+    l.dossier = chemin8(travail.chemin);
+    l.arguments = {
         QByteArrayLiteral("-env:UserInstallation=") + urlProfil.toUtf8(),
         QByteArrayLiteral("--headless"),
         QByteArrayLiteral("--invisible"),
@@ -394,13 +583,17 @@ QByteArray convertirEnDocx(const QByteArray &octets, const QString &nomFichier,
         QByteArrayLiteral("--nologo"),
         QByteArrayLiteral("--nodefault"),
         QByteArrayLiteral("--nolockcheck"),
+        QByteArrayLiteral("--infilter=") + *filtre,
         QByteArrayLiteral("--convert-to"),
         QByteArrayLiteral("docx:MS Word 2007 XML"),
         QByteArrayLiteral("--outdir"),
         chemin8(travail.chemin),
         chemin8(entree),
     };
-    const pid_t pid = lancer(chemin8(soffice), arguments);
+    l.environnement = environnementEnfant(chemin8(temporaireEnfant));
+    l.memoire = reglages.memoireMax > 0 ? rlim_t(reglages.memoireMax) : RLIM_INFINITY;
+    l.verrou = travail.verrou;
+    const pid_t pid = lancer(l);
 
     // Wait for it, at most the time limit.
     const auto limite = Horloge::now() + reglages.delai;
@@ -412,7 +605,8 @@ QByteArray convertirEnDocx(const QByteArray &octets, const QString &nomFichier,
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    // Whatever LibreOffice left running in its group goes with it.
+    // Whatever LibreOffice left running in its group goes with it. A LibreOffice that
+    // ran out of its memory ends with a failure status or without an output.
     ::kill(-pid, SIGKILL);
     const int statut = recolter(pid);
     if (statut < 0 || !WIFEXITED(statut) || WEXITSTATUS(statut) != 0)
@@ -423,4 +617,42 @@ QByteArray convertirEnDocx(const QByteArray &octets, const QString &nomFichier,
     if (!docx || docx->isEmpty() || !estPaquetDocx(*docx))
         throw ErreurKestrane::echec();
     return *docx;
+}
+
+void supprimerDossiersAbandonnes(const QString &dossierTemporaire)
+{
+    if (dossierTemporaire.isEmpty() || !QFileInfo(dossierTemporaire).isAbsolute())
+        return;
+    const int base = ::open(chemin8(dossierTemporaire).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (base < 0)
+        return;
+    std::vector<std::string> noms;
+    if (const int copie = ::dup(base); copie >= 0) {
+        if (DIR *d = ::fdopendir(copie)) {
+            const QByteArray prefixe = PrefixeTravail.toLatin1();
+            while (struct dirent *e = ::readdir(d)) {
+                const QByteArrayView nom(e->d_name);
+                if (nom.size() == TailleNomTravail && nom.startsWith(prefixe))
+                    noms.emplace_back(e->d_name);
+            }
+            ::closedir(d);
+        } else {
+            ::close(copie);
+        }
+    }
+    for (const std::string &nom : noms) {
+        const int fd = ::openat(base, nom.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st {};
+        // Only our own folders; one still locked belongs to a live service, and an
+        // empty one may be a live service's that it has not locked yet.
+        if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+            && !dossierVide(fd)) {
+            viderDossier(fd, 0);
+            ::unlinkat(base, nom.c_str(), AT_REMOVEDIR);
+        }
+        ::close(fd);
+    }
+    ::close(base);
 }

@@ -3,16 +3,28 @@
 // private LibreOffice profile in which macros are switched off.
 //
 // Every conversion works in its own private folder (mode 0700) holding the input
-// "document.<extension>", a fresh copy of the prepared profile and LibreOffice's
-// output "document.docx"; the folder is removed, without following links, on every
-// path before the run returns or throws. LibreOffice runs in its own process group,
-// which is ended as a whole when the time limit passes.
+// "document.<extension>", a fresh copy of the prepared profile, LibreOffice's own
+// temporary folder and its output "document.docx"; the folder is removed, without
+// following links, on every path before the run returns or throws, and is locked
+// while it exists so that a later service can tell a dead service's folder. Only
+// bytes that begin as the format they claim reach LibreOffice, with the import
+// filter named. LibreOffice runs with bounded memory in its own process group, under
+// a guard that ends the group when the service dies; the group is ended as a whole
+// when the time limit passes.
 #include <QByteArray>
 #include <QString>
 
 #include <atomic>
 #include <chrono>
 #include <optional>
+
+// The most memory LibreOffice may take: the limit on its data segment, set in the
+// child before exec. Measured conversions of large documents peak far below it (a
+// 144 MB .odt or .doc holding 100 large pictures at about 390 MiB, an 8000-row table
+// at about 320 MiB, a 5000-page text at about 220 MiB), while a small file that
+// inflates to a huge text grows past 8 GiB before the time limit when nothing
+// bounds it.
+constexpr qint64 MemoireMaxLibreOffice = qint64(1536) * 1024 * 1024;
 
 struct ReglagesConversion {
     // Folder holding LibreOffice's "soffice" (the "LibreOffice-mini" link beside the
@@ -26,6 +38,8 @@ struct ReglagesConversion {
     QString dossierCaches;
     // Where work folders are made.
     QString dossierTemporaire;
+    // Limit on LibreOffice's data segment, in bytes (0: none).
+    qint64 memoireMax = MemoireMaxLibreOffice;
     // When set and it becomes true, a running LibreOffice is ended at once and the
     // run throws error 2 "delai".
     const std::atomic<bool> *abandon = nullptr;
@@ -42,7 +56,9 @@ constexpr qint64 TailleMaxConversion = qint64(200) * 1024 * 1024;
 
 // Converts the bytes of a .doc, .odt, .pages or .rtf document to the bytes of a
 // .docx package. Only the extension of nomFichier is used. Throws ErreurKestrane:
-// "Kestrane" 1 "absent", 2 "delai", 3 "echec", or a "Systeme" error.
+// "Kestrane" 1 "absent", 2 "delai", 3 "echec" (also for bytes that are not a
+// document of the extension's format, before LibreOffice is started), or a
+// "Systeme" error.
 QByteArray convertirEnDocx(const QByteArray &octets, const QString &nomFichier,
                            const ReglagesConversion &reglages);
 
@@ -57,6 +73,11 @@ QString preparerProfil(const ReglagesConversion &reglages);
 
 // The five lines of the registry file that switch macros off.
 QByteArray texteRegistre();
+
+// Removes the work folders that services which died (killed, or ended by a crash)
+// left in the temporary folder: folders of the service's name pattern, owned by
+// this user, not empty and not locked by a live service. Errors are ignored.
+void supprimerDossiersAbandonnes(const QString &dossierTemporaire);
 
 // Removes a folder with everything in it, never following a symbolic link (a link is
 // removed, not what it points to). Errors are ignored.

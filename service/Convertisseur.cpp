@@ -57,7 +57,7 @@ void Convertisseur::abandonner()
     }
     m_cond.notify_all();
     std::unique_lock verrou(m_mutex);
-    m_cond.wait(verrou, [&] { return m_enCours == 0; });
+    m_cond.wait(verrou, [&] { return !m_conversionEnCours; });
 }
 
 void Convertisseur::boucle()
@@ -71,6 +71,7 @@ void Convertisseur::boucle()
                 return;
             d = std::move(m_file.front());
             m_file.pop_front();
+            m_conversionEnCours = true;
         }
 
         std::optional<QByteArray> docx;
@@ -97,7 +98,9 @@ void Convertisseur::boucle()
         {
             std::lock_guard verrou(m_mutex);
             abandon = m_abandon;
+            m_conversionEnCours = false;
         }
+        m_cond.notify_all();
         if (!abandon && d.reponse)
             d.reponse(std::move(docx), std::move(erreur));
 

@@ -36,7 +36,9 @@ public:
     // Blocks until every queued request has been answered.
     void attendreFin();
     // Drops the requests not yet started (they get no answer: the connection is
-    // going away) and waits for the one under way, whose answer is not sent.
+    // going away) and waits for the conversion under way to end; its answer is not
+    // sent. An answer already being sent is not waited for: it may be blocked on
+    // a client that reads nothing.
     void abandonner();
 
 private:
@@ -52,6 +54,7 @@ private:
     std::condition_variable m_cond;
     std::deque<Demande> m_file;
     int m_enCours = 0;
+    bool m_conversionEnCours = false;
     bool m_arret = false;
     bool m_abandon = false;
     std::thread m_fil;

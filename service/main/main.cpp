@@ -2,7 +2,8 @@
 // with no arguments; requests arrive as frames on standard input and answers leave
 // as frames on standard output (service/README.md). It exits when its input ends,
 // once every request has been answered, or at once on SIGTERM, SIGINT or SIGHUP,
-// ending any LibreOffice still running.
+// ending any LibreOffice still running. At start it removes the work folders that
+// services which died left behind.
 #include "service/ConversionLibreOffice.h"
 #include "service/Convertisseur.h"
 #include "service/Delegue.h"
@@ -65,6 +66,7 @@ int main(int argc, char **argv)
     static std::atomic<bool> abandon{false};
     ReglagesConversion reglages = ReglagesConversion::duService();
     reglages.abandon = &abandon;
+    supprimerDossiersAbandonnes(reglages.dossierTemporaire);
 
     Convertisseur convertisseur([reglages](const QByteArray &octets, const QString &nom) {
         return convertirEnDocx(octets, nom, reglages);

@@ -4,6 +4,7 @@
 #include "service/ConversionLibreOffice.h"
 #include "service/trame/Trame.h"
 
+#include "common/DocumentsSource.h"
 #include "common/TestSupport.h"
 
 #include <QDeadlineTimer>
@@ -26,20 +27,29 @@ namespace aide {
 inline QString kestrane() { return QStringLiteral(VELMORA_BIN_DIR "/kestrane"); }
 
 // A fake "soffice" for the service: a shell script whose first lines write its
-// arguments (one a line) to `journal`, its work folder's mode to `journal.mode` and
-// the registry file of the profile it was given to `journal.registre`; then `corps`.
-// In `corps`: $SORTIE is the --outdir folder, $ENTREE the input file, and
-// `faire_docx` writes a valid .docx holding the input's text.
+// arguments (one a line) to `journal`, its work folder's mode to `journal.mode`,
+// the registry file of the profile it was given to `journal.registre`, its
+// temporary folders (TMPDIR, TMP, TEMP, one a line) to `journal.tmpdir`, its limits
+// on data and core size (`ulimit -d`, `ulimit -c`) to `journal.limites` and its
+// working folder to `journal.pwd`; then `corps`. In `corps`: $SORTIE is the --outdir
+// folder, $ENTREE the input file (the last argument), and `faire_docx` writes a
+// valid .docx holding the input's text.
 inline QString ecrireFauxSoffice(const QString &dossier, const QString &journal, const QString &corps)
 {
     QDir().mkpath(dossier);
     const QString chemin = dossier + QStringLiteral("/soffice");
-    const QString script = QStringLiteral(R"(#!/bin/sh
+    const QString script = QStringLiteral(R"SH(#!/bin/sh
 JOURNAL='%1'
-for a in "$@"; do printf '%s\n' "$a" >> "$JOURNAL"; done
-SORTIE="${11}"
-ENTREE="${12}"
+SORTIE=; ENTREE=; PRECEDENT=
+for a in "$@"; do
+  printf '%s\n' "$a" >> "$JOURNAL"
+  [ "$PRECEDENT" = --outdir ] && SORTIE="$a"
+  PRECEDENT="$a"; ENTREE="$a"
+done
 stat -c %a "$SORTIE" > "$JOURNAL.mode"
+printf '%s\n' "$TMPDIR" "$TMP" "$TEMP" > "$JOURNAL.tmpdir"
+printf '%s %s\n' "$(ulimit -d)" "$(ulimit -c)" > "$JOURNAL.limites"
+pwd > "$JOURNAL.pwd"
 PROFIL=$(printf '%s' "$1" | sed -e 's|^-env:UserInstallation=file://||')
 cp "${PROFIL}user/registrymodifications.xcu" "$JOURNAL.registre" 2>/dev/null
 faire_docx() {
@@ -52,7 +62,7 @@ with zipfile.ZipFile(sys.argv[1], 'w') as z:
 PY
 }
 %2
-)").arg(journal, corps);
+)SH").arg(journal, corps);
     testsupport::writeFile(chemin, script.toUtf8());
     QFile::setPermissions(chemin, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return chemin;
@@ -101,6 +111,7 @@ inline QByteArray demande(const QString &nom, const QByteArray &octets)
 // One connection to a kestrane process.
 struct Connexion {
     QProcess processus;
+    QByteArray recu; // standard output read so far
 
     // Starts `programme` (kestrane by default) with the environment changes given.
     bool demarrer(const QProcessEnvironment &env, const QString &programme = kestrane())
@@ -110,10 +121,27 @@ struct Connexion {
         processus.start();
         return processus.waitForStarted(10000);
     }
+    // Writes the bytes and waits until they are all in the pipe (a large request
+    // leaves in several pieces).
     void envoyer(const QByteArray &octets)
     {
         processus.write(octets);
-        processus.waitForBytesWritten(30000);
+        while (processus.bytesToWrite() > 0 && processus.waitForBytesWritten(30000)) {
+        }
+    }
+    // Waits, with the input still open, until `nombre` whole answers have come;
+    // false when the limit passes or the service ends first.
+    bool attendreReponses(size_t nombre, int ms)
+    {
+        QDeadlineTimer limite(ms);
+        for (;;) {
+            recu += processus.readAllStandardOutput();
+            if (decouper(recu).trames.size() >= nombre)
+                return true;
+            if (limite.hasExpired() || processus.state() == QProcess::NotRunning)
+                return false;
+            processus.waitForReadyRead(int(qMin<qint64>(limite.remainingTime(), 1000)));
+        }
     }
     // Closes the input, waits for the end; returns all of standard output.
     QByteArray finir(int ms)
@@ -123,7 +151,8 @@ struct Connexion {
             processus.kill();
             processus.waitForFinished(5000);
         }
-        return processus.readAllStandardOutput();
+        recu += processus.readAllStandardOutput();
+        return recu;
     }
     int statut() const
     {

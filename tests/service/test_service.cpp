@@ -9,7 +9,9 @@
 #include <QThread>
 #include <QUrl>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -98,7 +100,9 @@ TEST(Service, ReponsesSelonLaSortieDeLibreOffice)
         Banc b;
         aide::ecrireFauxSoffice(b.lo, b.journal, QString::fromUtf8(c.corps));
         const QByteArray contenu = QByteArray("Bonjour ") + c.nom;
-        const Echange e = echanger(b, QString::fromUtf8(c.nomFichier), contenu);
+        // The input is a document of the format LibreOffice gets it as.
+        const QByteArray format = c.entree ? QFileInfo(QString::fromUtf8(c.entree)).suffix().toUtf8() : QByteArray();
+        const Echange e = echanger(b, QString::fromUtf8(c.nomFichier), testsupport::documentSource(format, contenu));
 
         EXPECT_EQ(e.statut, 0);
         ASSERT_TRUE(e.reponses.valides);
@@ -120,25 +124,38 @@ TEST(Service, ReponsesSelonLaSortieDeLibreOffice)
             EXPECT_FALSE(QFileInfo::exists(b.journal)) << "LibreOffice started";
             continue;
         }
-        // The twelve arguments, the private work folder and the fresh profile.
+        // The thirteen arguments with the import filter of the input's format, the
+        // private work folder and the fresh profile.
         const QStringList a = b.arguments();
-        ASSERT_EQ(a.size(), 12) << a.join(u'|').toStdString();
+        ASSERT_EQ(a.size(), 13) << a.join(u'|').toStdString();
         const QString prefixe = QStringLiteral("-env:UserInstallation=");
         ASSERT_TRUE(a[0].startsWith(prefixe));
         const QUrl url(a[0].mid(prefixe.size()));
         EXPECT_TRUE(url.isLocalFile());
         EXPECT_TRUE(a[0].endsWith(QLatin1Char('/')));
-        EXPECT_EQ(a.mid(1, 9), (QStringList{QStringLiteral("--headless"), QStringLiteral("--invisible"),
-                                            QStringLiteral("--norestore"), QStringLiteral("--nologo"),
-                                            QStringLiteral("--nodefault"), QStringLiteral("--nolockcheck"),
-                                            QStringLiteral("--convert-to"), QStringLiteral("docx:MS Word 2007 XML"),
-                                            QStringLiteral("--outdir")}));
-        const QString travail = a[10];
+        const QMap<QByteArray, QString> filtres = {{"doc", QStringLiteral("MS Word 97")},
+                                                   {"odt", QStringLiteral("writer8")},
+                                                   {"pages", QStringLiteral("Apple Pages")},
+                                                   {"rtf", QStringLiteral("Rich Text Format")}};
+        EXPECT_EQ(a.mid(1, 10), (QStringList{QStringLiteral("--headless"), QStringLiteral("--invisible"),
+                                             QStringLiteral("--norestore"), QStringLiteral("--nologo"),
+                                             QStringLiteral("--nodefault"), QStringLiteral("--nolockcheck"),
+                                             QStringLiteral("--infilter=") + filtres.value(format),
+                                             QStringLiteral("--convert-to"), QStringLiteral("docx:MS Word 2007 XML"),
+                                             QStringLiteral("--outdir")}));
+        const QString travail = a[11];
         EXPECT_EQ(QFileInfo(travail).path(), b.tmp);
-        EXPECT_EQ(a[11], travail + QLatin1Char('/') + QString::fromUtf8(c.entree));
+        EXPECT_EQ(a[12], travail + QLatin1Char('/') + QString::fromUtf8(c.entree));
         EXPECT_TRUE(url.toLocalFile().startsWith(travail + QLatin1Char('/'))) << "profile not private to the run";
         EXPECT_EQ(testsupport::readFile(b.journal + QStringLiteral(".mode")).trimmed(), QByteArray("700"));
         EXPECT_EQ(testsupport::readFile(b.journal + QStringLiteral(".registre")), texteRegistre());
+        // LibreOffice's temporary folders and working folder are inside the work folder;
+        // its memory is bounded and it leaves no core file.
+        const QByteArray temporaire = (travail + QStringLiteral("/tmp\n")).toUtf8();
+        EXPECT_EQ(testsupport::readFile(b.journal + QStringLiteral(".tmpdir")), temporaire + temporaire + temporaire);
+        EXPECT_EQ(testsupport::readFile(b.journal + QStringLiteral(".pwd")).trimmed(), travail.toUtf8());
+        EXPECT_EQ(testsupport::readFile(b.journal + QStringLiteral(".limites")).trimmed(),
+                  QByteArray::number(MemoireMaxLibreOffice / 1024) + " 0");
         // The prepared profile exists with the same registry file.
         EXPECT_EQ(testsupport::readFile(b.caches + QStringLiteral("/com.nerolith.velmora.Kestrane/profil/user/"
                                                                   "registrymodifications.xcu")),
@@ -157,21 +174,21 @@ TEST(Service, ProfilDonneEnUrlEncodee)
     env.insert(QStringLiteral("TMPDIR"), tmp);
     aide::Connexion c;
     ASSERT_TRUE(c.demarrer(env));
-    c.envoyer(aide::demande(QStringLiteral("document.rtf"), "texte"));
+    c.envoyer(aide::demande(QStringLiteral("document.rtf"), "{\\rtf1 texte}"));
     const aide::Reponses r = aide::decouper(c.finir(30000));
     ASSERT_EQ(r.trames.size(), 1u);
     EXPECT_EQ(r.trames[0].genre, Trame::Genre::Reponse);
 
     const QStringList a = b.arguments();
-    ASSERT_EQ(a.size(), 12);
+    ASSERT_EQ(a.size(), 13);
     const QString prefixe = QStringLiteral("-env:UserInstallation=");
     ASSERT_TRUE(a[0].startsWith(prefixe));
     const QString url = a[0].mid(prefixe.size());
     EXPECT_TRUE(url.startsWith(QStringLiteral("file:///")));
     EXPECT_TRUE(url.contains(QStringLiteral("dossier%20temporaire%20%231%20%25%C3%A9"))) << url.toStdString();
-    EXPECT_EQ(QUrl(url).toLocalFile(), a[10] + QStringLiteral("/profil/"));
-    EXPECT_EQ(QFileInfo(a[10]).path(), tmp);
-    EXPECT_EQ(a[11], a[10] + QStringLiteral("/document.rtf"));
+    EXPECT_EQ(QUrl(url).toLocalFile(), a[11] + QStringLiteral("/profil/"));
+    EXPECT_EQ(QFileInfo(a[11]).path(), tmp);
+    EXPECT_EQ(a[12], a[11] + QStringLiteral("/document.rtf"));
     EXPECT_EQ(aide::contenu(tmp), QStringList());
 }
 
@@ -180,7 +197,7 @@ TEST(Service, LibreOfficeAbsent)
     // Through the test setting: a folder without soffice.
     {
         Banc b;
-        const Echange e = echanger(b, QStringLiteral("document.doc"), "x");
+        const Echange e = echanger(b, QStringLiteral("document.doc"), testsupport::documentSource("doc", "x"));
         ASSERT_EQ(e.reponses.trames.size(), 1u);
         EXPECT_EQ(e.reponses.trames[0].genre, Trame::Genre::Erreur);
         EXPECT_EQ(e.reponses.trames[0].texte, QByteArray("absent"));
@@ -213,7 +230,7 @@ TEST(Service, ErreurDuSystemeRenvoyeeTelleQuelle)
     env.insert(QStringLiteral("TMPDIR"), b.racine.path() + QStringLiteral("/nulle-part"));
     aide::Connexion c;
     ASSERT_TRUE(c.demarrer(env));
-    c.envoyer(aide::demande(QStringLiteral("document.doc"), "x"));
+    c.envoyer(aide::demande(QStringLiteral("document.doc"), testsupport::documentSource("doc", "x")));
     const aide::Reponses r = aide::decouper(c.finir(30000));
     ASSERT_EQ(r.trames.size(), 1u);
     EXPECT_EQ(r.trames[0].genre, Trame::Genre::Erreur);
@@ -234,7 +251,7 @@ TEST(Service, DelaiDepasseArreteToutLeGroupe)
                                 .arg(pids));
     // The delay leaves the fake LibreOffice time to start and note its processes also on a
     // busy machine.
-    const Echange e = echanger(b, QStringLiteral("document.doc"), "x", 3000);
+    const Echange e = echanger(b, QStringLiteral("document.doc"), testsupport::documentSource("doc", "x"), 3000);
     EXPECT_EQ(e.statut, 0);
     ASSERT_EQ(e.reponses.trames.size(), 1u);
     EXPECT_EQ(e.reponses.trames[0].genre, Trame::Genre::Erreur);
@@ -257,15 +274,16 @@ TEST(Service, DeuxDemandesSurUneConnexionDansLOrdre)
     Banc b;
     const QString trace = b.racine.path() + QStringLiteral("/trace");
     aide::ecrireFauxSoffice(b.lo, b.journal,
-                            QStringLiteral("echo \"debut $(cat \"$ENTREE\")\" >> '%1'\n"
+                            QStringLiteral("TEXTE=$(grep -a -o -E '(premier lent|second vite|troisieme vite)' \"$ENTREE\")\n"
+                                           "echo \"debut $TEXTE\" >> '%1'\n"
                                            "grep -q lent \"$ENTREE\" && sleep 1\n"
-                                           "faire_docx\necho \"fin $(cat \"$ENTREE\")\" >> '%1'\n")
+                                           "faire_docx\necho \"fin $TEXTE\" >> '%1'\n")
                                 .arg(trace));
     aide::Connexion c;
     ASSERT_TRUE(c.demarrer(b.env()));
-    c.envoyer(aide::demande(QStringLiteral("document.doc"), "premier lent") +
-              aide::demande(QStringLiteral("document.rtf"), "second vite") +
-              aide::demande(QStringLiteral("document.odt"), "troisieme vite"));
+    c.envoyer(aide::demande(QStringLiteral("document.doc"), testsupport::documentSource("doc", "premier lent")) +
+              aide::demande(QStringLiteral("document.rtf"), testsupport::documentSource("rtf", "second vite")) +
+              aide::demande(QStringLiteral("document.odt"), testsupport::documentSource("odt", "troisieme vite")));
     const aide::Reponses r = aide::decouper(c.finir(60000));
     EXPECT_EQ(c.statut(), 0);
     ASSERT_EQ(r.trames.size(), 3u);
@@ -293,8 +311,8 @@ TEST(Service, DeuxConnexionsALaFois)
     aide::Connexion un, deux;
     ASSERT_TRUE(un.demarrer(b.env()));
     ASSERT_TRUE(deux.demarrer(b.env()));
-    un.envoyer(aide::demande(QStringLiteral("document.doc"), "connexion un"));
-    deux.envoyer(aide::demande(QStringLiteral("document.doc"), "connexion deux"));
+    un.envoyer(aide::demande(QStringLiteral("document.doc"), testsupport::documentSource("doc", "connexion un")));
+    deux.envoyer(aide::demande(QStringLiteral("document.doc"), testsupport::documentSource("doc", "connexion deux")));
     const aide::Reponses r1 = aide::decouper(un.finir(180000));
     const aide::Reponses r2 = aide::decouper(deux.finir(180000));
     ASSERT_EQ(r1.trames.size(), 1u);
@@ -313,7 +331,7 @@ TEST(Service, LibreOfficeHorsDuCanal)
                             QStringLiteral("cat >> \"$JOURNAL.entree\"\necho bruit\necho bruit >&2\nfaire_docx"));
     aide::Connexion c;
     ASSERT_TRUE(c.demarrer(b.env()));
-    c.envoyer(aide::demande(QStringLiteral("document.doc"), "un") + aide::demande(QStringLiteral("document.doc"), "deux"));
+    c.envoyer(aide::demande(QStringLiteral("document.doc"), testsupport::documentSource("doc", "un")) + aide::demande(QStringLiteral("document.doc"), testsupport::documentSource("doc", "deux")));
     const aide::Reponses r = aide::decouper(c.finir(60000));
     EXPECT_TRUE(r.valides);
     ASSERT_EQ(r.trames.size(), 2u);
@@ -328,7 +346,7 @@ TEST(Service, TramesRefusees)
 {
     Banc b;
     aide::ecrireFauxSoffice(b.lo, b.journal, QStringLiteral("faire_docx"));
-    const QByteArray bonne = aide::demande(QStringLiteral("document.doc"), "bonne demande");
+    const QByteArray bonne = aide::demande(QStringLiteral("document.doc"), testsupport::documentSource("doc", "bonne demande"));
     QByteArray enorme = bonne.left(16);
     enorme[12] = enorme[13] = enorme[14] = enorme[15] = char(0xff);
     struct Cas {
@@ -371,7 +389,7 @@ TEST(Service, SignalDeFinArreteLibreOffice)
                             QStringLiteral("sleep 300 &\necho $! > '%1'\necho $$ >> '%1'\nwait\n").arg(pids));
     aide::Connexion c;
     ASSERT_TRUE(c.demarrer(b.env()));
-    c.envoyer(aide::demande(QStringLiteral("document.doc"), "x"));
+    c.envoyer(aide::demande(QStringLiteral("document.doc"), testsupport::documentSource("doc", "x")));
     // Wait until the fake LibreOffice runs (a generous limit), then end the service.
     QDeadlineTimer limite(60000);
     while (!limite.hasExpired() && testsupport::readFile(pids).count('\n') < 2)
@@ -384,6 +402,208 @@ TEST(Service, SignalDeFinArreteLibreOffice)
     for (const QByteArray &p : testsupport::readFile(pids).split('\n'))
         if (!p.trimmed().isEmpty())
             EXPECT_TRUE(aide::processusFini(p.trimmed().toLongLong())) << p.toStdString();
+    EXPECT_EQ(aide::contenu(b.tmp), QStringList());
+}
+
+} // namespace
+
+namespace {
+
+TEST(Service, OctetsQuiNeSontPasLeFormatAnnonce)
+{
+    QByteArray hasard(4096, '\0');
+    for (qsizetype i = 0; i < hasard.size(); ++i)
+        hasard[i] = char((i * 7919 + (i >> 3) * 104729) & 0xff);
+    ASSERT_FALSE(hasard.startsWith("{\\rtf") || hasard.startsWith("PK") || hasard.startsWith("\xD0\xCF"));
+    const QByteArray odt = testsupport::documentSource("odt", "<x/>");
+    const QByteArray rtf = testsupport::documentSource("rtf", "texte");
+    struct Cas {
+        const char *nom;
+        const char *nomFichier;
+        QByteArray octets;
+    };
+    const Cas cas[] = {
+        {"hasard en doc", "document.doc", hasard},
+        {"hasard en odt", "document.odt", hasard},
+        {"hasard en rtf", "document.rtf", hasard},
+        {"hasard en pages", "document.pages", hasard},
+        {"hasard sans extension", "document", hasard},
+        {"vide en doc", "document.doc", {}},
+        {"vide en odt", "document.odt", {}},
+        {"vide en rtf", "document.rtf", {}},
+        {"vide en pages", "document.pages", {}},
+        {"signature OLE2 seule", "document.doc", testsupport::enteteOle2().left(8)},
+        {"rtf nomme doc", "document.doc", rtf},
+        {"odt nomme rtf", "document.rtf", odt},
+        {"rtf sans accolade", "document.rtf", QByteArray("\\rtf1 texte}")},
+        {"zip sans mimetype", "document.odt", testsupport::zipStocke({{"content.xml", "<x/>"}})},
+        {"classeur OpenDocument", "document.odt",
+         testsupport::zipStocke({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}, {"content.xml", "<x/>"}})},
+        {"mimetype compresse", "document.odt",
+         testsupport::zipStocke({{"mimetype", "application/vnd.oasis.opendocument.text"}}, 8)},
+        {"odt tronque", "document.odt", odt.left(odt.size() - 10)},
+        {"zip vide en pages", "document.pages", testsupport::zipStocke({})},
+        {"debut de zip en pages", "document.pages", QByteArray("PK\x03\x04", 4) + hasard},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        Banc b;
+        aide::ecrireFauxSoffice(b.lo, b.journal, QStringLiteral("faire_docx"));
+        const Echange e = echanger(b, QString::fromUtf8(c.nomFichier), c.octets);
+        EXPECT_EQ(e.statut, 0);
+        ASSERT_EQ(e.reponses.trames.size(), 1u);
+        EXPECT_EQ(e.reponses.trames[0].genre, Trame::Genre::Erreur);
+        EXPECT_EQ(e.reponses.trames[0].texte, QByteArray("echec"));
+        // Refused before anything is written or started.
+        EXPECT_FALSE(QFileInfo::exists(b.journal)) << "LibreOffice started";
+        EXPECT_FALSE(QFileInfo::exists(b.caches));
+        EXPECT_EQ(aide::contenu(b.tmp), QStringList());
+    }
+}
+
+// Waits, within a generous limit, until `fichier` holds `lignes` lines.
+bool attendreLignes(const QString &fichier, int lignes)
+{
+    QDeadlineTimer limite(60000);
+    while (testsupport::readFile(fichier).count('\n') < lignes) {
+        if (limite.hasExpired())
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+TEST(Service, TemporairesDeLibreOfficeDansLeDossierDeTravail)
+{
+    // LibreOffice keeps its own temporary folder, with a copy of the document, in
+    // $TMPDIR; whatever ends the run, nothing of it is left in the shared one.
+    enum class Fin { Delai, Signal };
+    for (const Fin fin : {Fin::Delai, Fin::Signal}) {
+        SCOPED_TRACE(fin == Fin::Delai ? "delai" : "SIGTERM");
+        Banc b;
+        const QString pids = b.racine.path() + QStringLiteral("/pids");
+        aide::ecrireFauxSoffice(b.lo, b.journal,
+                                QStringLiteral("mkdir \"$TMPDIR/lu1234abcd.tmp\"\n"
+                                               "cp \"$ENTREE\" \"$TMPDIR/lu1234abcd.tmp/copie\"\n"
+                                               "cp \"$ENTREE\" \"$TMP/autre\"; cp \"$ENTREE\" \"$TEMP/encore\"\n"
+                                               "sleep 300 &\necho $! > '%1'\necho $$ >> '%1'\nwait\n")
+                                    .arg(pids));
+        aide::Connexion c;
+        ASSERT_TRUE(c.demarrer(b.env(fin == Fin::Delai ? 3000 : 0)));
+        c.envoyer(aide::demande(QStringLiteral("document.rtf"), "{\\rtf1 secret}"));
+        if (fin == Fin::Delai) {
+            const aide::Reponses r = aide::decouper(c.finir(60000));
+            EXPECT_EQ(c.statut(), 0);
+            ASSERT_EQ(r.trames.size(), 1u);
+            EXPECT_EQ(r.trames[0].texte, QByteArray("delai"));
+        } else {
+            ASSERT_TRUE(attendreLignes(pids, 2));
+            c.processus.terminate();
+            ASSERT_TRUE(c.processus.waitForFinished(60000));
+            EXPECT_EQ(c.processus.exitCode(), 128 + SIGTERM);
+        }
+        ASSERT_EQ(testsupport::readFile(pids).count('\n'), 2) << "the fake LibreOffice did not run";
+        const QList<QByteArray> temporaires = testsupport::readFile(b.journal + QStringLiteral(".tmpdir")).split('\n');
+        ASSERT_GE(temporaires.size(), 3);
+        const QByteArray travail = QFile::encodeName(b.arguments().value(11));
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(temporaires[i].startsWith(travail + '/')) << temporaires[i].toStdString();
+        EXPECT_EQ(aide::contenu(b.tmp), QStringList());
+        for (const QByteArray &p : testsupport::readFile(pids).split('\n'))
+            if (!p.trimmed().isEmpty())
+                EXPECT_TRUE(aide::processusFini(p.trimmed().toLongLong())) << p.toStdString();
+    }
+}
+
+TEST(Service, ServiceTueLibreOfficeSuitEtLeDossierPartAuDemarrageSuivant)
+{
+    Banc b;
+    const QString pids = b.racine.path() + QStringLiteral("/pids");
+    aide::ecrireFauxSoffice(b.lo, b.journal,
+                            QStringLiteral("trap '' TERM HUP\nsleep 300 &\necho $! >> '%1'\necho $$ >> '%1'\nwait\n").arg(pids));
+    // Not work folders of the service: left alone.
+    QDir().mkpath(b.tmp + QStringLiteral("/kestrane-documents"));
+    testsupport::writeFile(b.tmp + QStringLiteral("/kestrane-documents/a-garder"), "x");
+    testsupport::writeFile(b.tmp + QStringLiteral("/kestrane-XXXXXY"), "fichier");
+    const QStringList autres = aide::contenu(b.tmp);
+
+    auto demarrerSansDemande = [&] {
+        aide::Connexion k;
+        ASSERT_TRUE(k.demarrer(b.env()));
+        k.finir(60000);
+        EXPECT_EQ(k.statut(), 0);
+    };
+
+    // Two services at work: one is killed, the other goes on.
+    aide::Connexion tue, vivant;
+    ASSERT_TRUE(tue.demarrer(b.env()));
+    tue.envoyer(aide::demande(QStringLiteral("document.rtf"), "{\\rtf1 un}"));
+    ASSERT_TRUE(attendreLignes(pids, 2));
+    ASSERT_TRUE(vivant.demarrer(b.env()));
+    vivant.envoyer(aide::demande(QStringLiteral("document.rtf"), "{\\rtf1 deux}"));
+    ASSERT_TRUE(attendreLignes(pids, 4));
+    const QList<QByteArray> liste = testsupport::readFile(pids).split('\n');
+    const QStringList dossiers = aide::contenu(b.tmp);
+    ASSERT_EQ(dossiers.size(), autres.size() + 2);
+
+    tue.processus.kill();
+    ASSERT_TRUE(tue.processus.waitForFinished(60000));
+    // The killed service's LibreOffice, which ignores the polite signals, dies with it.
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE(aide::processusFini(liste[i].trimmed().toLongLong())) << liste[i].toStdString();
+
+    // A new start removes the dead service's folder once its group is gone, never the
+    // live service's, whose LibreOffice still runs.
+    QDeadlineTimer limite(60000);
+    do {
+        demarrerSansDemande();
+    } while (aide::contenu(b.tmp).size() > autres.size() + 1 && !limite.hasExpired());
+    EXPECT_EQ(aide::contenu(b.tmp).size(), autres.size() + 1);
+    for (int i = 2; i < 4; ++i)
+        EXPECT_TRUE(aide::processusVivant(liste[i].trimmed().toLongLong()));
+
+    vivant.processus.terminate();
+    ASSERT_TRUE(vivant.processus.waitForFinished(60000));
+    EXPECT_EQ(vivant.processus.exitCode(), 128 + SIGTERM);
+    for (int i = 2; i < 4; ++i)
+        EXPECT_TRUE(aide::processusFini(liste[i].trimmed().toLongLong())) << liste[i].toStdString();
+    EXPECT_EQ(aide::contenu(b.tmp), autres);
+    EXPECT_EQ(testsupport::readFile(b.tmp + QStringLiteral("/kestrane-documents/a-garder")), QByteArray("x"));
+}
+
+TEST(Service, SignalDeFinPendantUneReponseQuePersonneNeLit)
+{
+    // The answer, far larger than a pipe holds, is written to a reader that reads
+    // nothing; SIGTERM still ends the service.
+    Banc b;
+    const QString fini = b.racine.path() + QStringLiteral("/fini");
+    aide::ecrireFauxSoffice(b.lo, b.journal, QStringLiteral("faire_docx\ntouch '%1'\n").arg(fini));
+    // Its standard output is a pipe that the test holds open and never reads.
+    int tube[2];
+    ASSERT_EQ(::pipe2(tube, O_CLOEXEC), 0);
+    const int ecriture = tube[1];
+    aide::Connexion c;
+    c.processus.setChildProcessModifier([ecriture] { ::dup2(ecriture, 1); });
+    ASSERT_TRUE(c.demarrer(b.env()));
+    ::close(tube[1]);
+    c.envoyer(aide::demande(QStringLiteral("document.rtf"), "{\\rtf1 " + QByteArray(4 << 20, 'x') + "}"));
+    c.processus.closeWriteChannel();
+
+    // LibreOffice has ended and the work folder is gone: the answer is being written.
+    QDeadlineTimer limite(60000);
+    while (!(QFileInfo::exists(fini) && aide::contenu(b.tmp).isEmpty()) && !limite.hasExpired())
+        QThread::msleep(20);
+    ASSERT_TRUE(QFileInfo::exists(fini));
+    EXPECT_EQ(c.processus.state(), QProcess::Running);
+
+    c.processus.terminate();
+    EXPECT_TRUE(c.processus.waitForFinished(60000)) << "the service waits for its unread answer";
+    EXPECT_EQ(c.processus.exitCode(), 128 + SIGTERM);
+    if (c.processus.state() != QProcess::NotRunning) {
+        c.processus.kill();
+        c.processus.waitForFinished(5000);
+    }
+    ::close(tube[0]);
     EXPECT_EQ(aide::contenu(b.tmp), QStringList());
 }
 

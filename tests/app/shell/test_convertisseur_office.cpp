@@ -2,6 +2,7 @@
 // time, leaving no service process behind.
 #include "app/shell/ConvertisseurOffice.h"
 
+#include "common/DocumentsSource.h"
 #include "common/TestSupport.h"
 
 #include <QCoreApplication>
@@ -261,18 +262,28 @@ TEST(ConvertisseurOffice, ConversionParLeVraiService)
         SCOPED_TRACE(extension);
         QTemporaryDir racine;
         const QString journal = racine.path() + QStringLiteral("/journal");
-        // A fake LibreOffice: notes the input's name and writes a small .docx.
+        // A fake LibreOffice: notes the input's name (the last argument) and writes a
+        // small .docx into the folder after --outdir.
         script(racine.path() + QStringLiteral("/lo"), QStringLiteral("soffice"),
-               QStringLiteral("basename \"${12}\" > '%1'\n"
+               QStringLiteral("for a in \"$@\"; do [ \"$p\" = --outdir ] && SORTIE=\"$a\"; p=\"$a\"; ENTREE=\"$a\"; done\n"
+                              "basename \"$ENTREE\" >> '%1'\n"
                               "python3 -c \"import zipfile,sys; zipfile.ZipFile(sys.argv[1],'w').writestr('word/document.xml','<w:document/>')\" "
-                              "\"${11}/document.docx\"")
+                              "\"$SORTIE/document.docx\"")
                    .arg(journal));
         Variable lo("KESTRANE_ESSAI_LIBREOFFICE", (racine.path() + QStringLiteral("/lo")).toUtf8());
-        const auto docx = ConvertisseurOffice::enWord("contenu", QString::fromUtf8(extension), options(kestrane()));
+        const auto docx = ConvertisseurOffice::enWord(testsupport::documentSource(extension, "contenu"),
+                                                      QString::fromUtf8(extension), options(kestrane()));
         ASSERT_TRUE(docx.has_value());
         EXPECT_TRUE(docx->startsWith("PK"));
         EXPECT_TRUE(docx->contains("word/document.xml"));
         EXPECT_EQ(testsupport::readFile(journal).trimmed(), QByteArray("document.") + extension);
+
+        // Bytes that are not such a document give nothing, and LibreOffice never starts:
+        // the import then reads the file itself, or tells the user it cannot.
+        QFile::remove(journal);
+        EXPECT_FALSE(ConvertisseurOffice::enWord("contenu", QString::fromUtf8(extension), options(kestrane())));
+        EXPECT_FALSE(ConvertisseurOffice::enWord({}, QString::fromUtf8(extension), options(kestrane())));
+        EXPECT_FALSE(QFileInfo::exists(journal));
     }
 }
 

@@ -192,3 +192,56 @@ TEST_F(LibreOfficeReel, MacroAuChargementNeTournePas)
 }
 
 } // namespace
+
+namespace {
+
+// Resident memory high-water mark of a running process, in KiB (0 when unknown).
+qint64 pointeMemoireKo(qint64 pid)
+{
+    const QByteArray status = testsupport::readFile(QStringLiteral("/proc/%1/status").arg(pid));
+    for (const QByteArray &ligne : status.split('\n')) {
+        if (ligne.startsWith("VmHWM:"))
+            return ligne.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+TEST_F(LibreOfficeReel, TexteQuiGonfleArreteParLaLimiteDeMemoire)
+{
+    // A 1.5 MB .odt whose content.xml inflates to one paragraph of 1.5 GB: unbounded,
+    // LibreOffice grows past 8 GiB before the time limit.
+    const QString odt = dossier.path() + QStringLiteral("/gonfle.odt");
+    const QString py = dossier.path() + QStringLiteral("/gonfle.py");
+    testsupport::writeFile(py, QByteArrayLiteral(R"PY(
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], 'w', compression=zipfile.ZIP_DEFLATED, compresslevel=9) as z:
+    z.writestr(zipfile.ZipInfo('mimetype'), 'application/vnd.oasis.opendocument.text', compress_type=zipfile.ZIP_STORED)
+    z.writestr('META-INF/manifest.xml', '<?xml version="1.0" encoding="UTF-8"?>\n<manifest:manifest xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0" manifest:version="1.3"><manifest:file-entry manifest:full-path="/" manifest:media-type="application/vnd.oasis.opendocument.text"/><manifest:file-entry manifest:full-path="content.xml" manifest:media-type="text/xml"/></manifest:manifest>')
+    with z.open('content.xml', 'w', force_zip64=True) as f:
+        f.write(b'<?xml version="1.0" encoding="UTF-8"?>\n<office:document-content xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" office:version="1.3"><office:body><office:text><text:p>')
+        bloc = b'a' * (1 << 20)
+        for i in range(1500):
+            f.write(bloc)
+        f.write(b'</text:p></office:text></office:body></office:document-content>')
+)PY"));
+    testsupport::run(QStringLiteral("python3"), {py, odt}, 300000);
+    const QByteArray octets = testsupport::readFile(odt);
+    ASSERT_FALSE(octets.isEmpty());
+    ASSERT_LT(octets.size(), 4 << 20);
+
+    aide::Connexion c;
+    ASSERT_TRUE(c.demarrer(env));
+    c.envoyer(aide::demande(QStringLiteral("document.odt"), octets));
+    ASSERT_TRUE(c.attendreReponses(1, 600000));
+    // The service itself never held more than the request and its own code.
+    const qint64 pointe = pointeMemoireKo(c.processus.processId());
+    const aide::Reponses r = aide::decouper(c.finir(60000));
+    EXPECT_EQ(c.statut(), 0);
+    ASSERT_EQ(r.trames.size(), 1u);
+    EXPECT_EQ(r.trames[0].genre, Trame::Genre::Erreur);
+    EXPECT_EQ(r.trames[0].texte, QByteArray("echec"));
+    EXPECT_GT(pointe, 0);
+    EXPECT_LT(pointe, 64 * 1024) << pointe << " KiB";
+}
+
+} // namespace
