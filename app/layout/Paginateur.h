@@ -301,6 +301,13 @@ private:
     QHash<QUuid, int> m_pagesObjets;
     QHash<QUuid, QPointer<VueObjet>> m_vuesObjets;
     FormatPage m_format;
+    // Heights of notes blocks already laid out, by their characters (see hauteurNotes).
+    struct HauteurNotes {
+        AttributedString texte;
+        FormatPage format;
+        double hauteur = 0;
+    };
+    mutable QHash<QString, QList<HauteurNotes>> m_memoNotes;
     int m_colonnes = 1;
     double m_ecartColonnes = 36;
     bool m_separateurColonnes = false;

@@ -13,6 +13,8 @@ namespace {
 constexpr int RedimensionnementsMax = 4;
 // Heights closer than this count as equal.
 constexpr double ToleranceHauteur = 0.5;
+// Notes blocks whose heights are remembered at most (about one per sheet of a long document).
+constexpr qsizetype HauteursNotesMax = 4096;
 }  // namespace
 
 std::optional<AttributedString> Paginateur::texteNotes(const QList<int> &numeros) const
@@ -30,7 +32,22 @@ std::optional<AttributedString> Paginateur::texteNotes(const QList<int> &numeros
 
 double Paginateur::hauteurNotes(const std::optional<AttributedString> &texte) const
 {
-    return texte ? VuePage::hauteurBlocNotes(*texte, m_format) : 0;
+    if (!texte)
+        return 0;
+    // Every reflow asks again for the notes block of every sheet; laying each one out again
+    // would cost as much as the whole document's notes. The same notes on the same page format
+    // give the same height.
+    auto &memo = m_memoNotes[texte->string()];
+    for (const HauteurNotes &h : memo)
+        if (h.format == m_format && h.texte == *texte)
+            return h.hauteur;
+    const double hauteur = VuePage::hauteurBlocNotes(*texte, m_format);
+    if (m_memoNotes.size() > HauteursNotesMax) {
+        m_memoNotes.clear();
+        return hauteur;
+    }
+    memo.append(HauteurNotes{*texte, m_format, hauteur});
+    return hauteur;
 }
 
 bool Paginateur::memesNotes(const std::optional<AttributedString> &a, const std::optional<AttributedString> &b)
