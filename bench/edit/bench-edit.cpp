@@ -162,6 +162,7 @@ int main(int argc, char **argv)
     std::printf("keystroke_lines_placed: %lld\n", static_cast<long long>(g.travail.linesPlaced));
     std::printf("keystroke_paragraphs_broken: %lld\n", static_cast<long long>(g.travail.paragraphsBroken));
     std::printf("keystroke_paragraphs_moved: %lld\n", static_cast<long long>(g.travail.paragraphsMoved));
+    std::printf("keystroke_convergences: %lld\n", static_cast<long long>(g.travail.convergences));
     if (complet > 0)
         std::printf("ratio_keystroke_p95_full: %.4f\n", p95 / complet);
 

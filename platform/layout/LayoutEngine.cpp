@@ -176,6 +176,7 @@ void P::rebuildAll()
     frontierOK = false;
     maxChangedContainer = -1;
     dirtyMax = int(paras.size()) - 1;
+    placedMax = -1;
 }
 
 int P::paraIndexAt(int pos) const
@@ -267,6 +268,8 @@ void P::storageEdited(unsigned mask, Range r, int delta)
     if (dirtyMax > b)
         dirtyMax += dp;
     dirtyMax = std::max(dirtyMax, a + added - 1);
+    if (placedMax >= a)
+        placedMax = placedMax > b ? placedMax + dp : std::max(placedMax, a + added - 1);
     const int V = valid;
     if (outOfContainers) {
         if (a < partialEnd)
@@ -418,16 +421,16 @@ void P::ensure(const std::function<bool()> &enough)
     inLayout = true;
     while (!isComplete() && !outOfContainers && !enough())
         step();
-    if (!isComplete() && !outOfContainers && frontierOK && valid < int(paras.size())
-        && paras[valid].placed && !(paras[valid].startCursor == next))
-        frontierOK = false;  // what lies beyond no longer follows from here
     inLayout = false;
     dispatchCallbacks();
 }
 
 bool P::canConverge(int p) const
 {
-    if (!frontierOK || p <= 0 || p >= int(paras.size()) || p <= dirtyMax)
+    // Paragraphs placed again since the last complete layout no longer belong to it, whatever
+    // stopped that placing (an early end, a container resized and resized back): only from the
+    // first paragraph beyond them does the rest still follow from where a paragraph starts.
+    if (!frontierOK || p <= 0 || p >= int(paras.size()) || p <= dirtyMax || p <= placedMax)
         return false;
     const Para &para = paras[p];
     if (!para.placed || para.dirty || para.lines.empty() || !(para.startCursor == next))
@@ -451,6 +454,7 @@ void P::step()
         extra = frontierExtra;
         endDone = true;
         dirtyMax = -1;
+        placedMax = -1;
         maxChangedContainer = -1;
         ++stats.convergences;
         return;
@@ -459,6 +463,7 @@ void P::step()
     const int start = valid;
     Para &para = paras[start];
     if (moveByOffset(para, cur)) {
+        placedMax = std::max(placedMax, start);
         valid = start + 1;
         next = cur;
         return;
@@ -472,6 +477,7 @@ void P::step()
     } else {
         ok = placeParagraph(start, cur, Frame{true, 0});
     }
+    placedMax = std::max(placedMax, end - 1);
     if (!ok) {
         outOfContainers = true;
         partialEnd = end;
@@ -1401,6 +1407,7 @@ void P::placeExtra()
         frontierEnd = next;
         frontierExtra = extra;
         dirtyMax = -1;
+        placedMax = -1;
         maxChangedContainer = -1;
         return;
     }
@@ -1434,6 +1441,7 @@ void P::placeExtra()
         frontierEnd = next;
         frontierExtra = extra;
         dirtyMax = -1;
+        placedMax = -1;
         maxChangedContainer = -1;
     } else {
         extra.container = -1;

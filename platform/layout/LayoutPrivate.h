@@ -195,6 +195,7 @@ struct LayoutManager::Private {
     LayoutInternal::Extra frontierExtra;
     int maxChangedContainer = -1;
     int dirtyMax = -1;
+    int placedMax = -1;  // highest paragraph placed or moved since the last complete layout
 
     std::vector<std::pair<TextContainer *, bool>> pendingCallbacks;
     bool reportOutOfContainers = false;

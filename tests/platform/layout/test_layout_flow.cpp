@@ -331,3 +331,48 @@ TEST(LayoutFlow, AnEmptyTextsLineTakesTheGivenAttributes)
 }
 
 }  // namespace
+
+// A column made taller, laid out as far as itself, then given back its height (as a page whose
+// notes area grows and shrinks again): the paragraphs beyond it are taken from the last complete
+// layout again instead of being placed anew, and every query still equals a fresh layout.
+TEST(LayoutFlow, AContainerResizedAndResizedBackLeavesTheRestWhereItWas)
+{
+    QString text;
+    for (int p = 0; p < 60; ++p)
+        text += words(12 + (p * 5) % 30) + QStringLiteral("\n");
+    Flow s(AttributedString(text, bodyAttributes()), 120, QSizeF(180, 120));
+    s.lm.ensureLayoutUntilEnd();
+    ASSERT_TRUE(s.lm.layoutIsComplete());
+    const int lastUsed = s.lm.containerIndexForCharacter(s.storage.length() - 1);
+    ASSERT_GT(lastUsed, 10);
+    ASSERT_LT(lastUsed, s.lm.containerCount() - 1);  // room left for the end of the text
+
+    s.lm.resetStatistics();
+    for (int round = 0; round < 3; ++round) {
+        s.c(2)->setSize(QSizeF(180, 150));
+        s.lm.ensureLayoutForTextContainer(s.c(2));  // only as far as the resized column
+        s.c(2)->setSize(QSizeF(180, 120));
+        s.lm.ensureLayoutForTextContainer(s.c(2));
+    }
+    s.lm.ensureLayoutUntilEnd();
+    const auto work = s.lm.statistics();
+    EXPECT_EQ(work.paragraphsMoved, 0);
+    EXPECT_GE(work.convergences, 1);
+
+    TextStorage fresh(s.storage.copy());
+    LayoutManager ref;
+    fresh.addLayoutManager(&ref);
+    for (int i = 0; i < s.lm.containerCount(); ++i) {
+        auto c = std::make_shared<TextContainer>(QSizeF(180, 120));
+        c->setLineFragmentPadding(0);
+        ref.addTextContainer(c);
+    }
+    ref.ensureLayoutUntilEnd();
+    // Lines were placed again only around the resized column, never for the whole text.
+    EXPECT_LT(work.linesPlaced, ref.statistics().linesPlaced / 2);
+    for (int i = 0; i < s.lm.containerCount(); ++i)
+        EXPECT_EQ(s.lm.glyphRangeForTextContainer(s.c(i)), ref.glyphRangeForTextContainer(ref.textContainer(i))) << i;
+    for (int i = 0; i < s.storage.length(); i += 7)
+        ASSERT_EQ(s.lm.lineFragmentRectForGlyphAtIndex(i), ref.lineFragmentRectForGlyphAtIndex(i)) << i;
+    EXPECT_EQ(s.lm.extraLineFragmentRect(), ref.extraLineFragmentRect());
+}
