@@ -21,10 +21,11 @@ QString texte(const char *francais)
     return QCoreApplication::translate("DocumentTexteFichier", francais);
 }
 
-// The reason shown to the user for an error of the Word module while opening.
-QString raisonLecture(const ErreurWord &e)
+// The reason shown to the user for an error of the Word module while opening; `docx` when the
+// file was opened as a .docx (an .odt that is no archive is damaged, not "no Word document").
+QString raisonLecture(const ErreurWord &e, bool docx = true)
 {
-    if (e.domaine == QStringLiteral("Zip") && e.code == 1)
+    if (docx && e.domaine == QStringLiteral("Zip") && e.code == 1)
         return texte("Ce fichier n’est pas un document Word : son contenu n’est pas une archive .docx.");
     if (e.domaine == QStringLiteral("Docx") && e.code == LecteurDocx::CodePasDeCorps)
         return texte("Ce document Word est incomplet : il n’a pas de corps de document.");
@@ -174,6 +175,6 @@ DocumentTexte DocumentTexteFichier::importer(const QByteArray &octets, const Con
         const TypeTexteAttribue simplifie = typeSimplifie(type);
         return LecteurSimplifie::document(lireTexteAttribue(octets, simplifie, attributsCorps), simplifie);
     } catch (const ErreurWord &e) {
-        throw DocumentError(raisonLecture(e));
+        throw DocumentError(raisonLecture(e, type == TypesContenu::docx()));
     }
 }

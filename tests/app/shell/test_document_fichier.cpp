@@ -280,6 +280,59 @@ TEST(DocumentTexteFichier, AnOdtWrittenByLibreOfficeOpensThroughTheConversionSer
     EXPECT_EQ(d->fileType(), TypesContenu::odt());
 }
 
+TEST(DocumentTexteFichier, BytesThatAreNoDocumentAreNotOpenedAsText)
+{
+    // Through the real service with a LibreOffice that would turn anything into a .docx:
+    // random bytes or an empty file under a foreign type never reach it, and the file does
+    // not open (LibreOffice used to read such bytes as plain text and give mojibake).
+    QTemporaryDir dossier;
+    const QString lo = dossier.filePath(QStringLiteral("lo"));
+    const QString journal = dossier.filePath(QStringLiteral("lance"));
+    QDir().mkpath(lo);
+    ecrire(lo + QStringLiteral("/soffice"),
+           QStringLiteral("#!/bin/sh\ntouch '%1'\nfor a in \"$@\"; do [ \"$p\" = --outdir ] && S=\"$a\"; p=\"$a\"; done\n"
+                          "python3 -c \"import zipfile,sys; zipfile.ZipFile(sys.argv[1],'w').writestr('word/document.xml',"
+                          "'<w:document xmlns:w=\\\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\\\">"
+                          "<w:body><w:p><w:r><w:t>mojibake</w:t></w:r></w:p></w:body></w:document>')\" \"$S/document.docx\"\n")
+               .arg(journal)
+               .toUtf8());
+    QFile::setPermissions(lo + QStringLiteral("/soffice"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QByteArray avant = qgetenv("KESTRANE_ESSAI_LIBREOFFICE");
+    qputenv("KESTRANE_ESSAI_LIBREOFFICE", lo.toUtf8());
+    const DocumentTexteFichier::Conversion service = [](const QByteArray &octets, const QString &extension,
+                                                        const std::atomic_bool &a) {
+        ConvertisseurOffice::Options o;
+        o.service = QStringLiteral(VELMORA_BIN_DIR "/kestrane");
+        o.annulation = &a;
+        return ConvertisseurOffice::enWord(octets, extension, o);
+    };
+
+    QByteArray hasard(3000, '\0');
+    for (qsizetype i = 0; i < hasard.size(); ++i)
+        hasard[i] = char((i * 7919 + (i >> 2) * 31) & 0xff);
+    const ContentType types[] = {TypesContenu::doc(), TypesContenu::odt(), TypesContenu::texteRiche(),
+                                 TypesContenu::pages()};
+    for (const ContentType &type : types) {
+        for (const QByteArray &octets : {hasard, QByteArray()}) {
+            SCOPED_TRACE(TypesContenu::extensionConversion(type).toStdString() + (octets.isEmpty() ? " vide" : " hasard"));
+            std::atomic_bool annulation{false};
+            try {
+                DocumentTexteFichier::importer(octets, type, corps(), service, annulation);
+                ADD_FAILURE() << "opened";
+            } catch (const DocumentError &e) {
+                EXPECT_FALSE(e.reason().isEmpty());
+                EXPECT_FALSE(e.reason().contains(QStringLiteral(".docx"))) << e.reason().toStdString();
+            }
+        }
+    }
+    if (avant.isNull())
+        qunsetenv("KESTRANE_ESSAI_LIBREOFFICE");
+    else
+        qputenv("KESTRANE_ESSAI_LIBREOFFICE", avant);
+    EXPECT_FALSE(QFileInfo::exists(journal)) << "LibreOffice started";
+}
+
 TEST(DocumentTexteFichier, TheSnapshotFollowsTheEditorAndItsEditsMarkTheDocument)
 {
     DocumentTexteFichier d;
