@@ -202,15 +202,19 @@ void CopiesSecours::reprendreSessions()
     std::sort(m_laissees.begin(), m_laissees.end(), [](const Copie &a, const Copie &b) { return a.date < b.date; });
 }
 
-void CopiesSecours::proposerReouverture(QWidget *parent)
+void CopiesSecours::proposerReouverture(QWidget *parent, std::function<void(bool)> apres)
 {
-    if (m_laissees.isEmpty())
+    if (m_laissees.isEmpty()) {
+        if (apres)
+            apres(false);
         return;
+    }
     QStringList noms;
     for (const Copie &c : m_laissees)
         noms << QStringLiteral("« ") + c.nom + QStringLiteral(" »");
     auto *boite = new QMessageBox(parent);
     boite->setAttribute(Qt::WA_DeleteOnClose);
+    boite->setAttribute(Qt::WA_QuitOnClose, false);
     boite->setIcon(QMessageBox::Question);
     boite->setWindowTitle(texte("Copies de secours"));
     boite->setText(m_laissees.size() == 1
@@ -224,11 +228,14 @@ void CopiesSecours::proposerReouverture(QWidget *parent)
     QPushButton *supprimer = boite->addButton(texte("Supprimer les copies"), QMessageBox::DestructiveRole);
     boite->setDefaultButton(rouvrirBouton);
     boite->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
-    connect(boite, &QMessageBox::finished, this, [this, boite, rouvrirBouton, supprimer] {
-        if (boite->clickedButton() == rouvrirBouton)
+    connect(boite, &QMessageBox::finished, this, [this, boite, rouvrirBouton, supprimer, apres] {
+        const bool rouvertes = boite->clickedButton() == rouvrirBouton;
+        if (rouvertes)
             rouvrir();
         else if (boite->clickedButton() == supprimer)
             supprimerLaissees();
+        if (apres)
+            apres(rouvertes);
     });
     boite->open();
 }

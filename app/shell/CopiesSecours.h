@@ -27,6 +27,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class CopiesSecours : public QObject {
@@ -57,8 +58,9 @@ public:
     // The copies taken over from ended sessions and not yet reopened or deleted, oldest first.
     QList<Copie> copiesLaissees() const { return m_laissees; }
     // When copies were left: one question, "Rouvrir" (reopens them all) or "Supprimer les
-    // copies" (deletes them); closing it leaves them for the next start.
-    void proposerReouverture(QWidget *parent = nullptr);
+    // copies" (deletes them); closing it leaves them for the next start. apres(rouvertes) runs
+    // once answered. The question alone never ends the app.
+    void proposerReouverture(QWidget *parent = nullptr, std::function<void(bool rouvertes)> apres = {});
     // Reopens every left copy through the controller; a copy stays with its document.
     void rouvrir();
     void supprimerLaissees();

@@ -198,6 +198,18 @@ void DocumentController::updateTitle(Document *d)
     w->setWindowModified(d->isEdited());
 }
 
+void DocumentController::finishClose(Document *d)
+{
+    QWidget *w = d->window();
+    if (w && w->isVisible()) {
+        // The window closes as any window does (the app may end with its last one); the filter
+        // lets it through and removes the document.
+        m_closing << d;
+        w->close();
+    }
+    removeDocument(d);  // nothing when the close removed it
+}
+
 void DocumentController::removeDocument(Document *d)
 {
     auto it = std::find_if(m_documents.begin(), m_documents.end(), [d](const auto &p) { return p.get() == d; });
@@ -207,9 +219,11 @@ void DocumentController::removeDocument(Document *d)
     std::unique_ptr<Document> garde = std::move(*it);
     m_documents.erase(it);
     m_asking.removeAll(d);
+    const bool fermeture = m_closing.removeAll(d) > 0;  // its window is closing: it hides itself
     if (QWidget *w = d->window()) {
         w->removeEventFilter(this);
-        w->hide();
+        if (!fermeture)
+            w->hide();
     }
     // Deleted once the event that closes it is over (the window may be inside its close event).
     garde.release()->deleteLater();
@@ -219,11 +233,17 @@ bool DocumentController::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Close) {
         for (const auto &d : m_documents) {
-            if (d->window() == watched) {
-                event->ignore();
-                closeDocument(d.get());
-                return true;
+            if (d->window() != watched)
+                continue;
+            Document *doc = d.get();
+            if (m_closing.contains(doc) || !doc->isEdited()) {
+                m_closing << doc;
+                removeDocument(doc);
+                return false;  // the window closes
             }
+            event->ignore();
+            closeDocument(doc);
+            return true;
         }
     }
     return QObject::eventFilter(watched, event);
@@ -560,7 +580,7 @@ void DocumentController::closeDocument(Document *document, Done done)
         return;
     }
     if (!document->isEdited()) {
-        removeDocument(document);
+        finishClose(document);
         if (done)
             done(true);
         return;
@@ -571,13 +591,14 @@ void DocumentController::closeDocument(Document *document, Done done)
         case Answer::save:
             saveDocument(doc, [this, doc, done](bool ok) {
                 if (ok && doc)
-                    removeDocument(doc);
+                    finishClose(doc);
                 if (done)
                     done(ok);
             });
             return;
         case Answer::discard:
-            removeDocument(doc);
+            if (doc)
+                finishClose(doc);
             if (done)
                 done(true);
             return;
@@ -606,7 +627,7 @@ void DocumentController::reviewForQuit(QList<QPointer<Document>> left, Done done
         left.removeFirst();
     if (left.isEmpty()) {
         while (!m_documents.empty())
-            removeDocument(m_documents.back().get());
+            finishClose(m_documents.back().get());
         emit quitApproved();
         if (done)
             done(true);

@@ -152,6 +152,8 @@ private:
     void startRead(std::unique_ptr<Read> read);
     void finishRead(Read *read);
     void addDocument(std::unique_ptr<Document> document);
+    // Closes the window (which removes the document), or removes a document without window.
+    void finishClose(Document *document);
     void removeDocument(Document *document);
     void updateTitle(Document *document);
     void askToSave(Document *document, std::function<void(Answer)> answer);

@@ -1,0 +1,375 @@
+#include "app/shell/Menus.h"
+
+#include "app/shell/DocumentTexteFichier.h"
+#include "app/shell/MisesAJour.h"
+#include "app/shell/VueDocument.h"
+#include "app/shell/VueReglages.h"
+
+#include "app/editor/Editeur.h"
+#include "app/editor/Reglages.h"
+#include "app/home/modeles/Modele.h"
+#include "app/home/modeles/ModeleEnAttente.h"
+#include "app/layout/BarreRecherche.h"
+#include "app/layout/SortiePDF.h"
+#include "app/layout/VueFeuilles.h"
+#include "app/layout/VuePages.h"
+#include "app/editor/StyleParagraphe.h"
+#include "app/layout/ZoneTexte.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/DocumentController.h"
+
+#include <QActionGroup>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGraphicsItem>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPointer>
+
+namespace Menus {
+
+namespace {
+
+QString texte(const char *francais)
+{
+    return QCoreApplication::translate("Menus", francais);
+}
+
+DocumentController *controleur()
+{
+    return DocumentController::shared();
+}
+
+// The editor of the window's document; null for a window without one.
+Editeur *editeurDe(QMainWindow *fenetre)
+{
+    auto *v = qobject_cast<VueDocument *>(fenetre);
+    return v ? v->editeur() : nullptr;
+}
+
+// The text view that has the keyboard in the window's pages (a column, or a header or footer
+// being edited in place), else the editor's active column.
+TextView *vueTexteActive(Editeur *e)
+{
+    if (!e)
+        return nullptr;
+    if (QGraphicsScene *scene = e->paginateur()->vueFeuilles())
+        if (QGraphicsItem *item = scene->focusItem())
+            if (auto *vue = dynamic_cast<TextView *>(item->toGraphicsObject()))
+                return vue;
+    return e->zoneActive();
+}
+
+// An action of the menu; without an operation it stays disabled (the command is not there yet).
+QAction *ajouter(QMenu *menu, const QString &titre, const QKeySequence &raccourci, std::function<void()> operation)
+{
+    QAction *a = menu->addAction(titre);
+    a->setShortcut(raccourci);
+    a->setShortcutContext(Qt::WindowShortcut);
+    if (operation)
+        QObject::connect(a, &QAction::triggered, a, [operation] { operation(); });
+    else
+        a->setEnabled(false);
+    return a;
+}
+
+// An action on the window's editor: disabled in a window without one.
+QAction *surEditeur(QMenu *menu, QMainWindow *fenetre, const QString &titre, const QKeySequence &raccourci,
+                    std::function<void(Editeur &)> operation)
+{
+    QPointer<Editeur> e(editeurDe(fenetre));
+    std::function<void()> f;
+    if (e && operation)
+        f = [e, operation] {
+            if (e)
+                operation(*e);
+        };
+    return ajouter(menu, titre, raccourci, f);
+}
+
+void menuApplication(QMainWindow *fenetre)
+{
+    QMenu *m = fenetre->menuBar()->addMenu(QStringLiteral("Velmora"));
+    ajouter(m, texte("Rechercher les mises à jour…"), {}, [] { MisesAJour::partage().rechercher(); });
+    m->addSeparator();
+    ajouter(m, texte("Réglages…"), QKeySequence(Qt::CTRL | Qt::Key_Comma), [] { VueReglages::montrer(); });
+    m->addSeparator();
+    QAction *quitter = ajouter(m, texte("Quitter Velmora"), QKeySequence(Qt::CTRL | Qt::Key_Q), [] {
+        if (controleur())
+            controleur()->requestQuit();
+    });
+    quitter->setMenuRole(QAction::QuitRole);
+}
+
+void menuFichier(QMainWindow *fenetre)
+{
+    QMenu *m = fenetre->menuBar()->addMenu(texte("Fichier"));
+    ajouter(m, texte("Nouveau"), QKeySequence(Qt::CTRL | Qt::Key_N), [] {
+        if (controleur())
+            controleur()->newDocument();
+    });
+
+    QMenu *modeles = m->addMenu(texte("Nouveau à partir d’un modèle"));
+    for (const Modele::Famille &f : Modele::Famille::allCases()) {
+        modeles->addSection(f.titre());
+        for (const Modele &modele : f.modeles())
+            ajouter(modeles, modele.titre(), {}, [modele] {
+                ModeleEnAttente::ouvrir(modele, [] {
+                    if (controleur())
+                        controleur()->newDocument();
+                });
+            });
+    }
+    // The gallery lives in the home window.
+    ajouter(m, texte("Galerie de modèles…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N), {});
+
+    ajouter(m, texte("Ouvrir…"), QKeySequence(Qt::CTRL | Qt::Key_O), [fenetre] {
+        if (controleur())
+            controleur()->showOpenPanel(fenetre);
+    });
+    QMenu *recents = m->addMenu(texte("Ouvrir un document récent"));
+    QObject::connect(recents, &QMenu::aboutToShow, recents, [recents] {
+        recents->clear();
+        if (!controleur())
+            return;
+        for (const QString &chemin : controleur()->recentDocuments()) {
+            if (!QFileInfo::exists(chemin))
+                continue;
+            ajouter(recents, QFileInfo(chemin).fileName(), {}, [chemin] {
+                if (controleur())
+                    controleur()->openDocument(chemin);
+            })->setToolTip(chemin);
+        }
+        recents->addSeparator();
+        ajouter(recents, texte("Effacer la liste"), {}, [] {
+            if (controleur())
+                controleur()->clearRecentDocuments();
+        });
+    });
+    // Filled once so that the menu can open (and be walked) before its first showing.
+    emit recents->aboutToShow();
+
+    m->addSeparator();
+    auto *vue = qobject_cast<VueDocument *>(fenetre);
+    QPointer<Document> doc(vue ? &vue->document() : nullptr);
+    const auto surDocument = [doc](void (DocumentController::*f)(Document *, DocumentController::Done)) {
+        return doc ? std::function<void()>([doc, f] {
+            if (doc && controleur())
+                (controleur()->*f)(doc, {});
+        })
+                   : std::function<void()>();
+    };
+    ajouter(m, texte("Fermer"), QKeySequence(Qt::CTRL | Qt::Key_W),
+            doc ? std::function<void()>([doc] {
+                if (doc && controleur())
+                    controleur()->closeDocument(doc);
+            })
+                : std::function<void()>([fenetre] { fenetre->close(); }));
+    ajouter(m, texte("Enregistrer"), QKeySequence(Qt::CTRL | Qt::Key_S), surDocument(&DocumentController::saveDocument));
+    ajouter(m, texte("Enregistrer sous…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
+            surDocument(&DocumentController::saveDocumentAs));
+    surEditeur(m, fenetre, texte("Exporter en PDF…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E),
+               [](Editeur &e) { SortiePDF::exporterPDF(*e.paginateur()); });
+    m->addSeparator();
+    surEditeur(m, fenetre, texte("Imprimer…"), QKeySequence(Qt::CTRL | Qt::Key_P),
+               [](Editeur &e) { SortiePDF::imprimer(*e.paginateur()); });
+}
+
+void menuEdition(QMainWindow *fenetre)
+{
+    QMenu *m = fenetre->menuBar()->addMenu(texte("Édition"));
+    auto *vue = qobject_cast<VueDocument *>(fenetre);
+    QPointer<UndoManager> annulation(vue ? vue->document().undoManager() : nullptr);
+    QAction *annuler = surEditeur(m, fenetre, texte("Annuler"), QKeySequence(Qt::CTRL | Qt::Key_Z), [](Editeur &e) {
+        if (TextView *t = vueTexteActive(&e))
+            t->undo();
+    });
+    QAction *retablir = surEditeur(m, fenetre, texte("Rétablir"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+                                   [](Editeur &e) {
+                                       if (TextView *t = vueTexteActive(&e))
+                                           t->redo();
+                                   });
+    if (annulation) {
+        const auto titres = [annulation, annuler, retablir] {
+            if (!annulation)
+                return;
+            annuler->setText(annulation->undoMenuItemTitle());
+            annuler->setEnabled(annulation->canUndo());
+            retablir->setText(annulation->redoMenuItemTitle());
+            retablir->setEnabled(annulation->canRedo());
+        };
+        QObject::connect(annulation, &UndoManager::changed, annuler, titres);
+        titres();
+    }
+    m->addSeparator();
+    const auto surTexte = [&](const char *titre, QKeySequence::StandardKey touche, void (TextView::*f)()) {
+        QAction *a = surEditeur(m, fenetre, texte(titre), QKeySequence(touche), [f](Editeur &e) {
+            if (TextView *t = vueTexteActive(&e))
+                (t->*f)();
+        });
+        return a;
+    };
+    surTexte("Couper", QKeySequence::Cut, &TextView::cut);
+    surTexte("Copier", QKeySequence::Copy, &TextView::copy);
+    surTexte("Coller", QKeySequence::Paste, &TextView::paste);
+    surTexte("Tout sélectionner", QKeySequence::SelectAll, &TextView::selectAll);
+    m->addSeparator();
+    auto *vuePages = vue ? vue->pages() : nullptr;
+    ajouter(m, texte("Rechercher…"), QKeySequence(Qt::CTRL | Qt::Key_F),
+            vuePages && vuePages->barreRecherche()
+                ? std::function<void()>([b = QPointer<BarreRecherche>(vuePages->barreRecherche())] {
+                      if (b)
+                          b->ouvrir();
+                  })
+                : std::function<void()>());
+}
+
+void menuAffichage(QMainWindow *fenetre)
+{
+    QMenu *m = fenetre->menuBar()->addMenu(texte("Affichage"));
+    m->addSection(texte("Disposition"));
+    auto *groupe = new QActionGroup(m);
+    Reglages &r = Reglages::partages();
+    for (DispositionInterface d : DispositionsInterface::tous()) {
+        QAction *a = m->addAction(d == DispositionInterface::colonne ? texte("Colonne de réglages")
+                                                                     : texte("Barre classique"));
+        a->setCheckable(true);
+        a->setChecked(r.disposition() == d);
+        groupe->addAction(a);
+        QObject::connect(a, &QAction::triggered, a, [d] { Reglages::partages().setDisposition(d); });
+        QObject::connect(&r, &Reglages::dispositionChanged, a, [a, d](DispositionInterface v) { a->setChecked(v == d); });
+    }
+    m->addSeparator();
+}
+
+void menuFormat(QMainWindow *fenetre)
+{
+    QMenu *m = fenetre->menuBar()->addMenu(texte("Format"));
+    Editeur *e = editeurDe(fenetre);
+    m->setEnabled(e != nullptr);
+
+    surEditeur(m, fenetre, texte("Gras"), QKeySequence(Qt::CTRL | Qt::Key_B), [](Editeur &e) {
+        e.basculerTrait(texte("Gras"), Editeur::Trait::gras, e.gras());
+    });
+    surEditeur(m, fenetre, texte("Italique"), QKeySequence(Qt::CTRL | Qt::Key_I), [](Editeur &e) {
+        e.basculerTrait(texte("Italique"), Editeur::Trait::italique, e.italique());
+    });
+    surEditeur(m, fenetre, texte("Souligné"), QKeySequence(Qt::CTRL | Qt::Key_U),
+               [](Editeur &e) { e.basculerSouligne(texte("Souligné"), e.souligne()); });
+    m->addSeparator();
+
+    // Commands whose editor operation or sheet is still to come stay disabled.
+    QMenu *style = m->addMenu(texte("Style"));
+    int position = 0;
+    for (const StyleParagraphe &s : StyleParagraphe::allCases())
+        ajouter(style, s.nom(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key(Qt::Key_0 + position++)), {});
+    ajouter(m, texte("Augmenter le retrait"), QKeySequence(Qt::CTRL | Qt::Key_BracketRight), {});
+    ajouter(m, texte("Diminuer le retrait"), QKeySequence(Qt::CTRL | Qt::Key_BracketLeft), {});
+    ajouter(m, texte("Liste à puces"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L), {});
+    ajouter(m, texte("Liste numérotée"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_N), {});
+    m->addSeparator();
+    ajouter(m, texte("Saut de page"), QKeySequence(Qt::CTRL | Qt::Key_Return), {});
+    ajouter(m, texte("Note de bas de page…"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F), {});
+    ajouter(m, texte("Table des matières"), {}, {});
+    ajouter(m, texte("Modifier les notes…"), {}, {});
+    ajouter(m, texte("Styles…"), {}, {});
+    ajouter(m, texte("Blocs…"), {}, {});
+    QMenu *champ = m->addMenu(texte("En-tête ou pied de page : champ"));
+    ajouter(champ, texte("Numéro de page"), {}, {});
+    ajouter(champ, texte("Nombre de pages"), {}, {});
+    ajouter(m, texte("Date du jour"), {}, {});
+    ajouter(m, texte("En-tête et pied de page…"), {}, {});
+    ajouter(m, texte("Paragraphe…"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_T), {});
+    ajouter(m, texte("Mise en page…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), {});
+    QAction *regle = surEditeur(m, fenetre, texte("Masquer la règle"), QKeySequence(Qt::CTRL | Qt::Key_R),
+                                [](Editeur &e) { e.setRegleVisible(!e.regleVisible()); });
+    if (e) {
+        const auto titre = [regle, e = QPointer<Editeur>(e)] {
+            if (e)
+                regle->setText(e->regleVisible() ? texte("Masquer la règle") : texte("Afficher la règle"));
+        };
+        QObject::connect(e, &Editeur::regleVisibleChanged, regle, titre);
+        titre();
+    }
+    QMenu *tableau = m->addMenu(texte("Tableau"));
+    for (const char *t : {"Ajouter une ligne au-dessus", "Ajouter une ligne en dessous", "Ajouter une colonne à gauche",
+                          "Ajouter une colonne à droite"})
+        ajouter(tableau, texte(t), {}, {});
+    tableau->addSeparator();
+    for (const char *t : {"Supprimer la ligne", "Supprimer la colonne", "Supprimer le tableau"})
+        ajouter(tableau, texte(t), {}, {});
+    tableau->setEnabled(false);
+    QMenu *interligne = m->addMenu(texte("Interligne"));
+    for (const char *t : {"1", "1,15", "1,5", "2"})
+        ajouter(interligne, QString::fromUtf8(t), {}, {});
+    m->addSeparator();
+    surEditeur(m, fenetre, texte("Agrandir"), QKeySequence(Qt::CTRL | Qt::Key_Plus),
+               [](Editeur &e) { e.changerZoom(e.zoom() * 1.2); });
+    surEditeur(m, fenetre, texte("Réduire"), QKeySequence(Qt::CTRL | Qt::Key_Minus),
+               [](Editeur &e) { e.changerZoom(e.zoom() / 1.2); });
+    surEditeur(m, fenetre, texte("Taille réelle"), QKeySequence(Qt::CTRL | Qt::Key_0),
+               [](Editeur &e) { e.changerZoom(1.0); });
+}
+
+void menuRevision(QMainWindow *fenetre)
+{
+    QMenu *m = fenetre->menuBar()->addMenu(texte("Révision"));
+    Editeur *e = editeurDe(fenetre);
+    m->setEnabled(e != nullptr);
+    QAction *suivi = surEditeur(m, fenetre, texte("Suivre les modifications"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_R),
+                                [](Editeur &e) { e.setSuiviModifications(!e.suiviModifications()); });
+    if (e) {
+        const auto titre = [suivi, e = QPointer<Editeur>(e)] {
+            if (e)
+                suivi->setText(e->suiviModifications() ? texte("Arrêter le suivi des modifications")
+                                                       : texte("Suivre les modifications"));
+        };
+        QObject::connect(e, &Editeur::suiviModificationsChanged, suivi, titre);
+        titre();
+    }
+    ajouter(m, texte("Accepter la modification ici"), {}, {});
+    ajouter(m, texte("Refuser la modification ici"), {}, {});
+    ajouter(m, texte("Modification suivante"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Apostrophe), {});
+    ajouter(m, texte("Tout accepter"), {}, {});
+    ajouter(m, texte("Tout refuser"), {}, {});
+    m->addSeparator();
+    ajouter(m, texte("Nouveau commentaire…"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_M), {});
+    ajouter(m, texte("Afficher les commentaires"), {}, {});
+    m->addSeparator();
+    ajouter(m, texte("Lien…"), QKeySequence(Qt::CTRL | Qt::Key_K), {});
+}
+
+} // namespace
+
+void installer(QMainWindow *fenetre)
+{
+    menuApplication(fenetre);
+    menuFichier(fenetre);
+    menuEdition(fenetre);
+    menuAffichage(fenetre);
+    menuFormat(fenetre);
+    menuRevision(fenetre);
+}
+
+QAction *action(QMainWindow *fenetre, const QStringList &chemin)
+{
+    QList<QAction *> actions = fenetre->menuBar()->actions();
+    QAction *trouvee = nullptr;
+    for (const QString &titre : chemin) {
+        trouvee = nullptr;
+        for (QAction *a : actions) {
+            QString t = a->text();
+            t.remove(QLatin1Char('&'));
+            if (t == titre) {
+                trouvee = a;
+                break;
+            }
+        }
+        if (!trouvee)
+            return nullptr;
+        actions = trouvee->menu() ? trouvee->menu()->actions() : QList<QAction *>();
+    }
+    return trouvee;
+}
+
+} // namespace Menus

@@ -1,0 +1,113 @@
+#include "app/shell/VelmoraApp.h"
+
+#include "app/shell/MisesAJour.h"
+#include "app/shell/Ressources.h"
+#include "app/shell/VueDocument.h"
+#include "app/theme/Theme.h"
+
+#include "Word/polices/Polices.h"
+#include "Word/polices/Symboles.h"
+#include "platform/layout/Fonts.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTimer>
+#include <QTranslator>
+#include <QUrl>
+
+void VelmoraApp::initialiser()
+{
+    initialiserRessourcesShell();
+    QCoreApplication::setOrganizationName(QStringLiteral("nerolith"));
+    QCoreApplication::setApplicationName(QStringLiteral("velmora"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Velmora"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("velmora"));
+    QCoreApplication::setApplicationVersion(MisesAJour::infoApplication().version);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/velmora/velmora.svg")));
+
+    // Qt's own dialogs (file panels, colour chooser) in French, like the rest of the app.
+    static QTranslator qt;
+    if (qt.load(QLocale(QLocale::French), QStringLiteral("qtbase"), QStringLiteral("_"),
+                QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qt);
+
+    installerTheme();
+    Polices::enregistrer();
+    Fonts::setResolver([](const FontDescriptor &d) { return Polices::resoudre(d); });
+    Fonts::setFallbackSymbolFamilies(Symboles::famillesDeSecours());
+}
+
+VelmoraApp::VelmoraApp() : VelmoraApp(Options()) {}
+
+VelmoraApp::VelmoraApp(Options options)
+    : m_delegue([](DocumentTexteFichier &d) -> QWidget * { return new VueDocument(d); }, options.conversion)
+{
+    m_controleur = std::make_unique<DocumentController>(
+        m_delegue, options.defaults ? *options.defaults : UserDefaults::standard());
+    m_copies = std::make_unique<CopiesSecours>(
+        *m_controleur, options.dossierSecours.isEmpty() ? CopiesSecours::dossierParDefaut() : options.dossierSecours);
+    connect(m_controleur.get(), &DocumentController::documentAdded, this, [] { fermerFenetresAccueil(); });
+    connect(m_controleur.get(), &DocumentController::quitApproved, qApp, &QCoreApplication::quit,
+            Qt::QueuedConnection);
+}
+
+VelmoraApp::~VelmoraApp()
+{
+    // The copies follow the documents: they go first.
+    m_copies.reset();
+    m_controleur.reset();
+}
+
+QStringList VelmoraApp::fichiersDe(const QStringList &arguments)
+{
+    QStringList fichiers;
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString &a = arguments.at(i);
+        if (a.isEmpty() || a.startsWith(QLatin1Char('-')))
+            continue;
+        const QUrl url(a);
+        const QString chemin = url.isLocalFile() ? url.toLocalFile() : a;
+        fichiers << QFileInfo(chemin).absoluteFilePath();
+    }
+    return fichiers;
+}
+
+void VelmoraApp::lancer(const QStringList &fichiers)
+{
+    if (!fichiers.isEmpty())
+        m_controleur->openDocuments(fichiers);
+    else if (m_copies->copiesLaissees().isEmpty())
+        // The first window: a new blank document (the home window takes this place when it
+        // comes).
+        m_controleur->newDocument();
+
+    // Once the windows are up: the question about the copies left by a session that did not
+    // end, then the update checker.
+    QTimer::singleShot(0, this, [this] {
+        if (!m_copies->copiesLaissees().isEmpty())
+            m_copies->proposerReouverture(nullptr, [this](bool rouvertes) {
+                // Without the copies the app still has a window to work in.
+                if (!rouvertes && m_controleur->documents().isEmpty())
+                    m_controleur->newDocument();
+            });
+        demarrerMisesAJour();
+    });
+}
+
+bool VelmoraApp::demarrerMisesAJour(const std::function<MisesAJour &()> &verificateur)
+{
+    if (qEnvironmentVariableIsSet("XCTestConfigurationFilePath"))
+        return false;
+    return verificateur().demarrer();
+}
+
+void VelmoraApp::fermerFenetresAccueil()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->objectName().startsWith(QStringLiteral("accueil")))
+            w->close();
+}

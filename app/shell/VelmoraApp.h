@@ -1,0 +1,69 @@
+#pragma once
+// The app: its start-up, its windows and its end.
+//
+//   QApplication app(argc, argv);
+//   VelmoraApp::initialiser();                 // theme, fonts, names, translations
+//   VelmoraApp velmora;                        // the document system and the recovery copies
+//   velmora.lancer(fichiers);                  // files opened, or a first window; the checker
+//   return app.exec();
+//
+// At launch no untitled document opens by itself and no open panel shows: the files given on
+// the command line (or by the desktop's "open with") open as the document system opens any
+// file; without files the first window shows. Copies left by a session that did not end are
+// offered for reopening. After launch the update checker starts unless the environment holds
+// "XCTestConfigurationFilePath" (a test harness). Each time a document window shows, the
+// windows whose identifier (object name) begins with "accueil" close.
+//
+// Main thread.
+
+#include "app/shell/CopiesSecours.h"
+#include "app/shell/DelegueDocuments.h"
+#include "app/shell/MisesAJour.h"
+#include "platform/ui/DocumentController.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <memory>
+
+class QWidget;
+
+class VelmoraApp : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        QString dossierSecours;                     // empty: CopiesSecours::dossierParDefaut()
+        DocumentTexteFichier::Conversion conversion;  // empty: the conversion service
+        UserDefaults *defaults = nullptr;           // null: UserDefaults::standard()
+    };
+
+    // Before any window: application names, the theme (palette "Matin", neutral colours, the
+    // kit's and the theme's fonts), the Word module's fonts with the text system's font
+    // resolution and symbol fallbacks, the window icon and the French texts of Qt's dialogs.
+    static void initialiser();
+
+    VelmoraApp();
+    explicit VelmoraApp(Options options);
+    ~VelmoraApp() override;
+
+    // The launch: the files, or the first window; the recovery question; the update checker.
+    void lancer(const QStringList &fichiers);
+
+    DocumentController &documents() { return *m_controleur; }
+    CopiesSecours &copies() { return *m_copies; }
+
+    // The end-of-launch step of the update checker: nothing under a test harness (the
+    // environment holds "XCTestConfigurationFilePath"); otherwise the checker is started when
+    // configured; the checker is not even made under a test harness. Returns whether it started.
+    static bool demarrerMisesAJour(const std::function<MisesAJour &()> &verificateur = &MisesAJour::partage);
+    // Closes every application window whose identifier begins with "accueil".
+    static void fermerFenetresAccueil();
+
+    // The files of a command line (options left out), as absolute paths.
+    static QStringList fichiersDe(const QStringList &arguments);
+
+private:
+    DelegueDocuments m_delegue;
+    std::unique_ptr<DocumentController> m_controleur;
+    std::unique_ptr<CopiesSecours> m_copies;
+};

@@ -1,0 +1,300 @@
+#include "app/shell/VueReglages.h"
+
+#include "app/editor/Reglages.h"
+#include "app/layout/Raccourci.h"
+
+#include "kit/BramwelUI/ButtonStyles.h"
+#include "kit/BramwelUI/Fonts.h"
+#include "kit/BramwelUI/Hints.h"
+#include "kit/BramwelUI/KitColor.h"
+#include "kit/BramwelUI/KitLabel.h"
+#include "kit/BramwelUI/Pickers.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPalette>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+QString texte(const char *francais)
+{
+    return QCoreApplication::translate("VueReglages", francais);
+}
+
+QLabel *aide(const QString &t, QWidget *parent)
+{
+    auto *l = new BramwelUI::KitLabel(t, 13, 400, BramwelUI::Color::inkMuted(), parent);
+    l->setWordWrap(true);
+    return l;
+}
+
+// The colour of a shortcut as a round swatch (a ring when it has none).
+class Pastille : public QPushButton {
+public:
+    explicit Pastille(QWidget *parent) : QPushButton(parent)
+    {
+        setFixedSize(26, 26);
+        setCursor(Qt::PointingHandCursor);
+        setFlat(true);
+    }
+    void setCouleur(const std::optional<QColor> &c)
+    {
+        m_couleur = c;
+        update();
+    }
+    std::optional<QColor> couleur() const { return m_couleur; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(4, 4, -4, -4);
+        QColor bord = palette().color(QPalette::WindowText);
+        bord.setAlphaF(0.25);
+        p.setPen(QPen(bord, 1));
+        p.setBrush(m_couleur ? QBrush(*m_couleur) : QBrush(Qt::NoBrush));
+        p.drawEllipse(r);
+    }
+
+private:
+    std::optional<QColor> m_couleur;
+};
+
+} // namespace
+
+VueReglages::VueReglages(Reglages &reglages, QWidget *parent) : QWidget(parent), m_reglages(reglages)
+{
+    setObjectName(QStringLiteral("reglages"));
+    setWindowTitle(texte("Réglages"));
+    BramwelUI::themedRoot(this, 13, false);
+    m_choixCouleur = [this](const QColor &actuelle) -> std::optional<QColor> {
+        const QColor c = QColorDialog::getColor(actuelle.isValid() ? actuelle : QColor(Qt::black), this, texte("Couleur"),
+                                                QColorDialog::DontUseNativeDialog);
+        if (!c.isValid())
+            return std::nullopt;
+        return c;
+    };
+
+    auto *colonne = new QVBoxLayout(this);
+    colonne->setContentsMargins(24, 24, 24, 24);
+    colonne->setSpacing(24);
+
+    // 1. Layout.
+    {
+        auto *section = new QVBoxLayout;
+        section->setSpacing(8);
+        m_disposition = BramwelUI::adaptivePicker(texte("Disposition"),
+                                                  {texte("Colonne de réglages"), texte("Barre classique")},
+                                                  m_reglages.disposition() == DispositionInterface::colonne ? 0 : 1, this);
+        connect(m_disposition, &BramwelUI::SegmentedRow::currentIndexChanged, this, [this](int i) {
+            m_reglages.setDisposition(i == 0 ? DispositionInterface::colonne : DispositionInterface::classique);
+        });
+        connect(&m_reglages, &Reglages::dispositionChanged, this, [this](DispositionInterface d) {
+            m_disposition->setCurrentIndex(d == DispositionInterface::colonne ? 0 : 1);
+        });
+        section->addWidget(m_disposition);
+        section->addWidget(aide(texte("Colonne de réglages : grandes icônes en haut et réglages à droite. "
+                                      "Barre classique : une barre de mise en forme au-dessus des pages."),
+                                this));
+        colonne->addLayout(section);
+    }
+
+    // 2. French typography.
+    {
+        auto *section = new QVBoxLayout;
+        section->setSpacing(8);
+        m_typographie = new QCheckBox(texte("Typographie française"), this);
+        m_typographie->setChecked(m_reglages.typographieFrancaise());
+        connect(m_typographie, &QCheckBox::toggled, this, [this](bool oui) { m_reglages.setTypographieFrancaise(oui); });
+        connect(&m_reglages, &Reglages::typographieFrancaiseChanged, m_typographie, &QCheckBox::setChecked);
+        section->addWidget(m_typographie);
+        section->addWidget(aide(texte("Espace insécable avant ; : ! ?, guillemets « » posés tout seuls pendant la frappe."),
+                                this));
+        colonne->addLayout(section);
+    }
+
+    // 3. Typing shortcuts.
+    {
+        auto *section = new QVBoxLayout;
+        section->setSpacing(12);
+        section->addWidget(new BramwelUI::KitLabel(texte("Raccourcis de frappe"), 15, 400, BramwelUI::Color::ink(), this));
+        section->addWidget(aide(texte("Tapez le raccourci : il est remplacé aussitôt, avec sa couleur."), this));
+        auto *lignes = new QWidget(this);
+        m_lignes = new QVBoxLayout(lignes);
+        m_lignes->setContentsMargins(0, 0, 0, 0);
+        m_lignes->setSpacing(4);
+        section->addWidget(lignes);
+
+        m_ajouter = new BramwelUI::PillButton(texte("Ajouter un raccourci"), BramwelUI::ButtonStyle::pillSoft(), this);
+        connect(m_ajouter, &QAbstractButton::clicked, this, [this] {
+            m_reglages.modifierRaccourcis([](QList<Raccourci> &l) { l.append(Raccourci()); });
+        });
+        m_lots = new BramwelUI::PillButton(texte("Ajouter un lot prêt à l’emploi"), BramwelUI::ButtonStyle::pillGhost(), this);
+        auto *menu = new QMenu(m_lots);
+        for (LotRaccourcis lot : LotsRaccourcis::tous()) {
+            QAction *a = menu->addAction(LotsRaccourcis::titre(lot));
+            a->setData(LotsRaccourcis::valeurBrute(lot));
+            connect(a, &QAction::triggered, this, [this, lot] { m_reglages.ajouterLot(lot); });
+        }
+        connect(menu, &QMenu::aboutToShow, this, &VueReglages::actualiserLots);
+        connect(m_lots, &QAbstractButton::clicked, this,
+                [this, menu] { menu->popup(m_lots->mapToGlobal(QPoint(0, m_lots->height()))); });
+        section->addWidget(new BramwelUI::ButtonRow({m_ajouter, m_lots}, this));
+        colonne->addLayout(section);
+    }
+
+    connect(&m_reglages, &Reglages::raccourcisChanged, this, [this](const QList<Raccourci> &liste) {
+        // An edit made in a row keeps the rows (and the field being typed in); a list whose
+        // shortcuts are others is shown afresh.
+        QList<QUuid> ids;
+        for (const Raccourci &r : liste)
+            ids << r.id;
+        if (!m_ecriture || ids != m_ids)
+            reconstruireLignes();
+        actualiserLots();
+    });
+    reconstruireLignes();
+    actualiserLots();
+}
+
+VueReglages::~VueReglages() = default;
+
+void VueReglages::ajuster()
+{
+    // 520 points wide, as high as the content: the window sizes itself, it does not scroll.
+    QLayout *l = layout();
+    l->activate();
+    const int hauteur = l->hasHeightForWidth() ? l->totalHeightForWidth(Largeur) : l->totalSizeHint().height();
+    setFixedSize(Largeur, hauteur);
+}
+
+VueReglages *VueReglages::montrer()
+{
+    static QPointer<VueReglages> fenetre;
+    if (!fenetre)
+        fenetre = new VueReglages(Reglages::partages());
+    fenetre->show();
+    fenetre->raise();
+    fenetre->activateWindow();
+    return fenetre;
+}
+
+QString VueReglages::hexadecimal(const QColor &couleur)
+{
+    QColor c = couleur.isValid() ? couleur.toRgb() : QPalette().color(QPalette::Text).toRgb();
+    const auto octet = [](double v) { return int(std::trunc(std::clamp(v, 0.0, 1.0) * 255)); };
+    return QString::asprintf("%02X%02X%02X", octet(c.redF()), octet(c.greenF()), octet(c.blueF()));
+}
+
+QList<QWidget *> VueReglages::lignes() const
+{
+    QList<QWidget *> l;
+    for (int i = 0; i < m_lignes->count(); ++i)
+        if (QWidget *w = m_lignes->itemAt(i)->widget())
+            l << w;
+    return l;
+}
+
+void VueReglages::reconstruireLignes()
+{
+    while (QLayoutItem *item = m_lignes->takeAt(0)) {
+        if (QWidget *w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    m_ids.clear();
+    for (const Raccourci &r : m_reglages.raccourcis()) {
+        m_ids << r.id;
+        QWidget *w = ligne(r);
+        m_lignes->addWidget(w);
+        w->show();  // now, so that the window's height counts it
+    }
+    m_lignes->parentWidget()->setVisible(!m_ids.isEmpty());
+    ajuster();
+}
+
+void VueReglages::modifier(const QUuid &id, const std::function<void(Raccourci &)> &changement)
+{
+    m_ecriture = true;
+    m_reglages.modifierRaccourcis([&](QList<Raccourci> &liste) {
+        for (Raccourci &r : liste)
+            if (r.id == id) {
+                changement(r);
+                break;
+            }
+    });
+    m_ecriture = false;
+}
+
+QWidget *VueReglages::ligne(const Raccourci &r)
+{
+    auto *w = new QWidget(m_lignes->parentWidget());
+    w->setObjectName(QStringLiteral("raccourci"));
+    auto *h = new QHBoxLayout(w);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(8);
+    const QUuid id = r.id;
+
+    auto *declencheur = new QLineEdit(r.declencheur, w);
+    declencheur->setObjectName(QStringLiteral("declencheur"));
+    declencheur->setPlaceholderText(texte("Raccourci"));
+    declencheur->setFixedWidth(90);
+    connect(declencheur, &QLineEdit::textEdited, this,
+            [this, id](const QString &t) { modifier(id, [&](Raccourci &x) { x.declencheur = t; }); });
+    h->addWidget(declencheur);
+
+    h->addWidget(new BramwelUI::KitLabel(QStringLiteral("→"), 13, 400, BramwelUI::Color::inkMuted(), w));
+
+    auto *remplacement = new QLineEdit(r.remplacement, w);
+    remplacement->setObjectName(QStringLiteral("remplacement"));
+    remplacement->setPlaceholderText(texte("Remplacement"));
+    connect(remplacement, &QLineEdit::textEdited, this,
+            [this, id](const QString &t) { modifier(id, [&](Raccourci &x) { x.remplacement = t; }); });
+    h->addWidget(remplacement, 1);
+
+    auto *couleur = new Pastille(w);
+    couleur->setObjectName(QStringLiteral("couleur"));
+    couleur->setCouleur(r.couleurNS());
+    BramwelUI::hint(couleur, texte("Couleur"), texte("Couleur du texte qui remplace le raccourci."));
+    connect(couleur, &QAbstractButton::clicked, this, [this, id, couleur] {
+        const std::optional<QColor> choisie = m_choixCouleur(couleur->couleur().value_or(QColor()));
+        if (!choisie)
+            return;
+        const QString hex = hexadecimal(*choisie);
+        modifier(id, [&](Raccourci &x) { x.couleur = hex; });
+        couleur->setCouleur(Raccourci{QString(), QString(), hex}.couleurNS());
+    });
+    h->addWidget(couleur);
+
+    auto *supprimer = new BramwelUI::IconButton(QStringLiteral("trash"), texte("Supprimer"),
+                                                BramwelUI::ButtonStyle::iconDanger(), w);
+    supprimer->setObjectName(QStringLiteral("supprimer"));
+    BramwelUI::hint(supprimer, texte("Supprimer"), texte("Retire ce raccourci."), QString(), Qt::AlignHCenter,
+                    BramwelUI::HintModifier::Edge::top);
+    connect(supprimer, &QAbstractButton::clicked, this, [this, id] {
+        m_reglages.modifierRaccourcis([&](QList<Raccourci> &l) {
+            l.erase(std::remove_if(l.begin(), l.end(), [&](const Raccourci &x) { return x.id == id; }), l.end());
+        });
+    });
+    h->addWidget(supprimer);
+    return w;
+}
+
+void VueReglages::actualiserLots()
+{
+    const QList<QAction *> actions = m_lots->findChild<QMenu *>()->actions();
+    for (QAction *a : actions)
+        if (const auto lot = LotsRaccourcis::depuisValeurBrute(a->data().toString()))
+            a->setEnabled(!m_reglages.lotInstalle(*lot));
+}

@@ -1,0 +1,73 @@
+#pragma once
+// The settings window: the layout of the document windows, French typography while typing, and
+// the typing shortcuts with the ready-made sets. It has no OK button: every change goes into
+// the shared Reglages at once (which writes it to the user defaults), and the open windows
+// follow it.
+//
+//   VueReglages::montrer();             // the one settings window, brought to the front
+//   VueReglages vue(reglages);          // on given settings (tests)
+//
+// Main thread.
+
+#include <QColor>
+#include <QPointer>
+#include <QUuid>
+#include <QWidget>
+
+class QCheckBox;
+class QPushButton;
+class QVBoxLayout;
+class Reglages;
+struct Raccourci;
+
+namespace BramwelUI {
+class PillButton;
+class SegmentedRow;
+}
+
+class VueReglages : public QWidget {
+    Q_OBJECT
+public:
+    // Width of the window, padding included (points).
+    static constexpr int Largeur = 520;
+
+    explicit VueReglages(Reglages &reglages, QWidget *parent = nullptr);
+    ~VueReglages() override;
+
+    // The settings window of the process on the shared settings, made on first use and shown.
+    static VueReglages *montrer();
+
+    // The six hexadecimal digits of a colour: its sRGB components × 255 cut towards zero,
+    // "%02X%02X%02X" (a colour without sRGB form gives the text colour's).
+    static QString hexadecimal(const QColor &couleur);
+
+    // ---- what the window shows (tests) -----------------------------------------------------------
+    BramwelUI::SegmentedRow *choixDisposition() const { return m_disposition; }
+    QCheckBox *typographie() const { return m_typographie; }
+    BramwelUI::PillButton *boutonAjouter() const { return m_ajouter; }
+    BramwelUI::PillButton *boutonLots() const { return m_lots; }
+    // The rows of the shortcut list, in list order.
+    QList<QWidget *> lignes() const;
+    // The colour chooser of a row asks for a colour here (tests answer without a dialog).
+    void setChoixCouleur(std::function<std::optional<QColor>(const QColor &actuelle)> choix)
+    {
+        m_choixCouleur = std::move(choix);
+    }
+
+private:
+    void reconstruireLignes();
+    void ajuster();
+    QWidget *ligne(const Raccourci &r);
+    void modifier(const QUuid &id, const std::function<void(Raccourci &)> &changement);
+    void actualiserLots();
+
+    Reglages &m_reglages;
+    BramwelUI::SegmentedRow *m_disposition = nullptr;
+    QCheckBox *m_typographie = nullptr;
+    QVBoxLayout *m_lignes = nullptr;
+    QList<QUuid> m_ids;  // the shortcuts the rows show, in order
+    BramwelUI::PillButton *m_ajouter = nullptr;
+    BramwelUI::PillButton *m_lots = nullptr;
+    bool m_ecriture = false;  // a change of this window is being written
+    std::function<std::optional<QColor>(const QColor &)> m_choixCouleur;
+};

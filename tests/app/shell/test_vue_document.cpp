@@ -1,0 +1,183 @@
+// The document window: one editor per document whatever the window, the status row (page
+// indicator; the import warning and its list of remarks), the image-retouching alert, and the
+// menus' commands on the window's editor (zoom steps and limits, the ruler, disabled items).
+#include "app/shell/DocumentTexteFichier.h"
+#include "app/shell/Menus.h"
+#include "app/shell/VueDocument.h"
+
+#include "app/editor/Editeur.h"
+#include "app/layout/VuePages.h"
+#include "kit/BramwelZephane/Ciel.h"
+
+#include "Captures.h"
+#include "Word/ecrivain/EcrivainDocx.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+bool attendre(const std::function<bool()> &condition)
+{
+    return QTest::qWaitFor(condition, 30000);
+}
+
+// A document read from a .docx package of that body.
+std::unique_ptr<DocumentTexteFichier> document(const QString &texte)
+{
+    DocumentTexte d;
+    d.corps = AttributedString(texte);
+    QTemporaryDir dossier;
+    const QString chemin = dossier.filePath(QStringLiteral("d.docx"));
+    EcrivainDocx::ecrireFichier(d, chemin);
+    auto f = std::make_unique<DocumentTexteFichier>();
+    std::atomic_bool non{false};
+    f->read(chemin, ContentType{QStringLiteral("org.openxmlformats.wordprocessingml.document"), {}, {}, {}, false}, non);
+    return f;
+}
+
+QMessageBox *alerte()
+{
+    QMessageBox *b = nullptr;
+    attendre([&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if ((b = qobject_cast<QMessageBox *>(w)) && b->isVisible())
+                return true;
+        return false;
+    });
+    return b;
+}
+
+} // namespace
+
+TEST(VueDocument, OneEditorPerDocumentAndTheStatusRow)
+{
+    auto d = document(QStringLiteral("Trois petits mots\n"));
+    VueDocument f(*d);
+    EXPECT_EQ(f.editeur(), d->editeur());
+    EXPECT_EQ(f.editeur()->paginateur()->annulationDocument(), d->undoManager());
+    {
+        VueDocument encore(*d);  // a window built again for the same document
+        EXPECT_EQ(encore.editeur(), f.editeur());
+    }
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    EXPECT_EQ(f.size(), QSize(VueDocument::LargeurParDefaut, VueDocument::HauteurParDefaut)
+                            .boundedTo(f.screen()->availableGeometry().size()));
+    EXPECT_EQ(f.minimumSize(), QSize(VueDocument::LargeurMin, VueDocument::HauteurMin));
+    EXPECT_EQ(f.indicateur()->text(), QStringLiteral("Page 1 sur 1 · 3 mots · 17 caractères"));
+    EXPECT_FALSE(f.avertissement()->isVisible()) << "no remark, no warning";
+
+    f.editeur()->setPageCourante(2);
+    f.editeur()->setNombrePages(5);
+    EXPECT_EQ(f.indicateur()->text(), QStringLiteral("Page 2 sur 5 · 3 mots · 17 caractères"));
+}
+
+TEST(VueDocument, TheImportWarningListsEveryRemark)
+{
+    const QStringList remarques{QStringLiteral("Les zones de texte liées ont été reprises à part."),
+                                QStringLiteral("Une équation a été gardée comme image.")};
+    auto d = document(QStringLiteral("Rapport\n"));
+    VueDocument f(*d);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    EXPECT_FALSE(f.avertissement()->isVisible());
+    f.editeur()->setRemarques(remarques);  // as the import gives them
+    ASSERT_TRUE(f.avertissement()->isVisible());
+    EXPECT_EQ(f.avertissement()->text(), QStringLiteral("Repris en partie"));
+    QTest::mouseClick(f.avertissement(), Qt::LeftButton);
+    ASSERT_NE(f.listeRemarques(), nullptr);
+    QStringList lignes;
+    for (QLabel *l : f.listeRemarques()->findChildren<QLabel *>())
+        lignes << l->text();
+    EXPECT_EQ(lignes, (QStringList{QStringLiteral("Ce document utilise des éléments que l’app ne sait pas encore reprendre :"),
+                                   QStringLiteral("• ") + remarques[0], QStringLiteral("• ") + remarques[1]}));
+    capturer(&f, QStringLiteral("document-remarques"));
+    capturer(f.listeRemarques(), QStringLiteral("liste-remarques"));
+    f.listeRemarques()->close();
+    ASSERT_TRUE(attendre([&] { return f.listeRemarques() == nullptr; }));
+}
+
+TEST(VueDocument, TheRetouchAlertShowsEachFailureAndClearsIt)
+{
+    auto d = document(QStringLiteral("Photo\n"));
+    VueDocument f(*d);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    for (const QString &message : {QStringLiteral("L’image n’a pas pu être améliorée."),
+                                   QStringLiteral("Le fond n’a pas pu être enlevé.")}) {
+        f.editeur()->setAvisImage(message);
+        QMessageBox *b = alerte();
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->windowTitle(), QStringLiteral("Retouche de l’image"));
+        EXPECT_EQ(b->text(), message);
+        ASSERT_EQ(b->buttons().size(), 1);
+        EXPECT_EQ(b->buttons()[0]->text(), QStringLiteral("OK"));
+        QTest::mouseClick(b->buttons()[0], Qt::LeftButton);
+        ASSERT_TRUE(attendre([&] { return !f.editeur()->avisImage().has_value(); }));
+    }
+}
+
+TEST(VueDocument, MenuCommandsActOnTheWindowsEditor)
+{
+    auto d = document(QStringLiteral("Texte\n"));
+    VueDocument f(*d);
+    Editeur *e = f.editeur();
+    const auto declencher = [&](const QStringList &chemin) {
+        QAction *a = Menus::action(&f, chemin);
+        EXPECT_NE(a, nullptr) << chemin.join(QLatin1Char('>')).toStdString();
+        if (a)
+            a->trigger();
+    };
+    const QStringList agrandir{QStringLiteral("Format"), QStringLiteral("Agrandir")};
+    const QStringList reduire{QStringLiteral("Format"), QStringLiteral("Réduire")};
+    declencher(agrandir);
+    EXPECT_DOUBLE_EQ(e->zoom(), 1.2);
+    declencher(agrandir);
+    EXPECT_DOUBLE_EQ(e->zoom(), 1.44);
+    declencher({QStringLiteral("Format"), QStringLiteral("Taille réelle")});
+    EXPECT_DOUBLE_EQ(e->zoom(), 1.0);
+    declencher(reduire);
+    EXPECT_NEAR(e->zoom(), 1.0 / 1.2, 1e-9);
+    for (int i = 0; i < 20; ++i)
+        declencher(agrandir);
+    EXPECT_DOUBLE_EQ(e->zoom(), Editeur::ZoomMax);
+    for (int i = 0; i < 30; ++i)
+        declencher(reduire);
+    EXPECT_DOUBLE_EQ(e->zoom(), Editeur::ZoomMin);
+
+    // The ruler item says what it will do.
+    const bool regle = e->regleVisible();
+    QAction *a = Menus::action(&f, {QStringLiteral("Format"),
+                                    regle ? QStringLiteral("Masquer la règle") : QStringLiteral("Afficher la règle")});
+    ASSERT_NE(a, nullptr);
+    a->trigger();
+    EXPECT_EQ(e->regleVisible(), !regle);
+    EXPECT_EQ(a->text(), regle ? QStringLiteral("Afficher la règle") : QStringLiteral("Masquer la règle"));
+    a->trigger();
+
+    // Track changes toggles and its item follows.
+    declencher({QStringLiteral("Révision"), QStringLiteral("Suivre les modifications")});
+    EXPECT_TRUE(e->suiviModifications());
+    EXPECT_NE(Menus::action(&f, {QStringLiteral("Révision"), QStringLiteral("Arrêter le suivi des modifications")}),
+              nullptr);
+
+    // What has no command or sheet yet is there, disabled.
+    for (const QStringList &chemin : {QStringList{QStringLiteral("Format"), QStringLiteral("Mise en page…")},
+                                      QStringList{QStringLiteral("Révision"), QStringLiteral("Lien…")},
+                                      QStringList{QStringLiteral("Fichier"), QStringLiteral("Galerie de modèles…")}}) {
+        QAction *x = Menus::action(&f, chemin);
+        ASSERT_NE(x, nullptr) << chemin.join(QLatin1Char('>')).toStdString();
+        EXPECT_FALSE(x->isEnabled());
+    }
+    EXPECT_TRUE(Menus::action(&f, {QStringLiteral("Format"), QStringLiteral("Gras")})->isEnabled());
+    EXPECT_EQ(Menus::action(&f, {QStringLiteral("Format"), QStringLiteral("Gras")})->shortcut(),
+              QKeySequence(Qt::CTRL | Qt::Key_B));
+    EXPECT_FALSE(Menus::action(&f, {QStringLiteral("Format"), QStringLiteral("Tableau")})->isEnabled());
+}

@@ -1,0 +1,183 @@
+// The settings window: every control writes into the settings at once (and so into the user
+// defaults): the layout, French typography, the shortcut rows (saved at each keystroke, added,
+// deleted one by one, recoloured), and the ready-made sets, disabled once installed. Its help
+// texts name no other product.
+#include "app/shell/VueReglages.h"
+
+#include "Captures.h"
+
+#include "app/editor/Reglages.h"
+#include "app/layout/Raccourci.h"
+#include "platform/ui/UserDefaults.h"
+
+#include "kit/BramwelUI/ButtonStyles.h"
+#include "kit/BramwelUI/Pickers.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Fenetre : ::testing::Test {
+    QTemporaryDir dossier;
+    UserDefaults defaults{dossier.filePath(QStringLiteral("d.json"))};
+    Reglages reglages{defaults, Reglages::Environnement{{QStringLiteral("fr-FR")}, QStringLiteral("Élise")}};
+    VueReglages vue{reglages};
+
+    void SetUp() override
+    {
+        vue.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&vue));
+    }
+
+    QList<Raccourci> stockes() const
+    {
+        return Raccourci::depuisJson(defaults.object(ClesReglages::raccourcis).toByteArray()).value_or(QList<Raccourci>());
+    }
+    QLineEdit *champ(int ligne, const char *nom) const
+    {
+        return vue.lignes().value(ligne)->findChild<QLineEdit *>(QString::fromLatin1(nom));
+    }
+    QAbstractButton *bouton(int ligne, const char *nom) const
+    {
+        return vue.lignes().value(ligne)->findChild<QAbstractButton *>(QString::fromLatin1(nom));
+    }
+    QAction *lot(LotRaccourcis l) const
+    {
+        for (QAction *a : vue.boutonLots()->findChild<QMenu *>()->actions())
+            if (a->text() == LotsRaccourcis::titre(l))
+                return a;
+        return nullptr;
+    }
+    static void taper(QWidget *w, const QString &texte)
+    {
+        for (const QChar c : texte) {
+            if (c.unicode() < 128)
+                QTest::keyClick(w, char(c.unicode()));
+            else
+                QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(Fenetre, LayoutAndTypographyAreWrittenAtOnce)
+{
+    EXPECT_EQ(vue.width(), VueReglages::Largeur);
+    QWidget *segments = vue.choixDisposition()->segmentedForm();
+    ASSERT_TRUE(vue.choixDisposition()->isSegmented());
+    QList<QAbstractButton *> choix = segments->findChildren<QAbstractButton *>();
+    ASSERT_EQ(choix.size(), 2);
+    EXPECT_EQ(choix[0]->text(), QStringLiteral("Colonne de réglages"));
+    EXPECT_EQ(choix[1]->text(), QStringLiteral("Barre classique"));
+    QTest::mouseClick(choix[1], Qt::LeftButton);
+    EXPECT_EQ(reglages.disposition(), DispositionInterface::classique);
+    EXPECT_EQ(defaults.object(ClesReglages::disposition).toString(), QStringLiteral("classique"));
+
+    EXPECT_TRUE(vue.typographie()->isChecked()) << "French first language";
+    QTest::mouseClick(vue.typographie(), Qt::LeftButton, {}, QPoint(8, vue.typographie()->height() / 2));
+    EXPECT_FALSE(reglages.typographieFrancaise());
+    EXPECT_EQ(defaults.object(ClesReglages::typographieFrancaise), QVariant(false));
+
+    // Changed elsewhere (the View menu), the window follows.
+    reglages.setDisposition(DispositionInterface::colonne);
+    EXPECT_EQ(vue.choixDisposition()->currentIndex(), 0);
+
+    QStringList textes;
+    for (QLabel *l : vue.findChildren<QLabel *>())
+        textes << l->text();
+    EXPECT_TRUE(textes.contains(QStringLiteral("Colonne de réglages : grandes icônes en haut et réglages à droite. "
+                                               "Barre classique : une barre de mise en forme au-dessus des pages.")));
+    EXPECT_FALSE(textes.join(QLatin1Char(' ')).contains(QStringLiteral("Pages.")))
+        << "the help names no other product";
+}
+
+TEST_F(Fenetre, ShortcutRowsAreAddedTypedInAndDeletedOneByOne)
+{
+    EXPECT_TRUE(vue.lignes().isEmpty());
+    QTest::mouseClick(vue.boutonAjouter(), Qt::LeftButton);
+    ASSERT_EQ(vue.lignes().size(), 1);
+    ASSERT_EQ(stockes().size(), 1) << "a new row is saved at once";
+    EXPECT_TRUE(stockes()[0].declencheur.isEmpty());
+    EXPECT_FALSE(stockes()[0].couleur.has_value());
+    EXPECT_FALSE(stockes()[0].gras);
+
+    QLineEdit *declencheur = champ(0, "declencheur");
+    ASSERT_NE(declencheur, nullptr);
+    EXPECT_EQ(declencheur->placeholderText(), QStringLiteral("Raccourci"));
+    declencheur->setFocus();
+    QTest::keyClick(declencheur, '!');
+    EXPECT_EQ(stockes()[0].declencheur, QStringLiteral("!")) << "saved at each keystroke";
+    QTest::keyClick(declencheur, 'e');
+    EXPECT_EQ(stockes()[0].declencheur, QStringLiteral("!e"));
+    EXPECT_TRUE(declencheur->hasFocus()) << "the row stays as it is while typed in";
+    QLineEdit *remplacement = champ(0, "remplacement");
+    remplacement->setFocus();
+    taper(remplacement, QStringLiteral("€uro"));
+    EXPECT_EQ(stockes()[0].remplacement, QStringLiteral("€uro"));
+
+    // A second row with the same trigger; deleting the first leaves the second.
+    QTest::mouseClick(vue.boutonAjouter(), Qt::LeftButton);
+    ASSERT_EQ(vue.lignes().size(), 2);
+    taper(champ(1, "declencheur"), QStringLiteral("!e"));
+    taper(champ(1, "remplacement"), QStringLiteral("é"));
+    ASSERT_EQ(stockes().size(), 2);
+    EXPECT_EQ(stockes()[1].declencheur, QStringLiteral("!e"));
+    const QUuid second = stockes()[1].id;
+    QTest::mouseClick(bouton(0, "supprimer"), Qt::LeftButton);
+    ASSERT_EQ(stockes().size(), 1);
+    EXPECT_EQ(stockes()[0].id, second);
+    EXPECT_EQ(stockes()[0].remplacement, QStringLiteral("é"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return vue.lignes().size() == 1; }, 10000));
+
+    // A colour chosen for the row, written as six hexadecimal digits.
+    vue.setChoixCouleur([](const QColor &) { return QColor::fromRgbF(1, 0.5, 0); });
+    QTest::mouseClick(bouton(0, "couleur"), Qt::LeftButton);
+    EXPECT_EQ(stockes()[0].couleur, std::optional<QString>(QStringLiteral("FF7F00")));
+}
+
+TEST_F(Fenetre, AReadyMadeSetIsDisabledOnceEveryTriggerIsThere)
+{
+    // Three of the four card triggers, whatever their replacements.
+    reglages.setRaccourcis({Raccourci(QStringLiteral("!p"), QStringLiteral("pique")),
+                            Raccourci(QStringLiteral("!c"), QStringLiteral("cœur")),
+                            Raccourci(QStringLiteral("!k"), QStringLiteral("carreau"))});
+    ASSERT_EQ(vue.lignes().size(), 3);
+    QMenu *menu = vue.boutonLots()->findChild<QMenu *>();
+    emit menu->aboutToShow();
+    ASSERT_NE(lot(LotRaccourcis::cartes), nullptr);
+    EXPECT_TRUE(lot(LotRaccourcis::cartes)->isEnabled());
+    lot(LotRaccourcis::cartes)->trigger();
+    ASSERT_EQ(reglages.raccourcis().size(), 4);
+    EXPECT_EQ(reglages.raccourcis()[3].declencheur, QStringLiteral("!t")) << "only the missing one";
+    EXPECT_EQ(vue.lignes().size(), 4);
+    capturer(&vue, QStringLiteral("reglages"));
+    emit menu->aboutToShow();
+    EXPECT_FALSE(lot(LotRaccourcis::cartes)->isEnabled());
+    EXPECT_TRUE(lot(LotRaccourcis::fleches)->isEnabled());
+}
+
+TEST(VueReglages, ColoursAreWrittenAsSixHexadecimalDigits)
+{
+    struct Cas {
+        QColor couleur;
+        const char *hex;
+    } cas[] = {
+        {QColor::fromRgbF(0, 0, 0), "000000"},
+        {QColor::fromRgbF(1, 0.5, 0), "FF7F00"},
+        {QColor::fromRgbF(1, 1, 1), "FFFFFF"},
+        {QColor(0x1C, 0x1C, 0x1C), "1C1C1C"},
+        {QColor::fromHsvF(0, 1, 1), "FF0000"},
+    };
+    for (const Cas &c : cas)
+        EXPECT_EQ(VueReglages::hexadecimal(c.couleur), QString::fromLatin1(c.hex));
+}
