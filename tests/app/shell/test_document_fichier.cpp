@@ -20,6 +20,7 @@
 #include "Word/import/LecteurSimplifie.h"
 #include "Word/lecteur/LecteurDocx.h"
 #include "Word/modele/AttributsVL.h"
+#include "common/Fenetres.h"
 #include "common/TestSupport.h"
 
 #include <QApplication>
@@ -27,56 +28,25 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 namespace {
 
-bool attendre(const std::function<bool()> &condition)
-{
-    return QTest::qWaitFor(condition, 60000);
-}
-
-template <class T>
-T *visible()
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *t = qobject_cast<T *>(w); t && t->isVisible())
-            return t;
-    return nullptr;
-}
-
-void cliquer(QMessageBox *boite, const QString &texte)
-{
-    for (QAbstractButton *b : boite->buttons())
-        if (b->text() == texte) {
-            QTest::mouseClick(b, Qt::LeftButton);
-            return;
-        }
-    ADD_FAILURE() << "no button " << texte.toStdString();
-}
+using fenetres::attendre;
+using fenetres::visible;
 
 QByteArray paquet(const QString &texte)
 {
     DocumentTexte d;
     d.corps = AttributedString(texte + QLatin1Char('\n'), StyleParagraphe(StyleParagraphe::corps).attributs());
     return EcrivainDocx::ecrire(d);
-}
-
-void ecrire(const QString &chemin, const QByteArray &octets)
-{
-    QFile f(chemin);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(octets);
-}
-
-QByteArray lire(const QString &chemin)
-{
-    QFile f(chemin);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<absent>");
 }
 
 QString texteDe(const QByteArray &docx)
@@ -230,7 +200,7 @@ TEST(DocumentTexteFichier, OpenedThroughTheControllerAForeignFileIsSavedAsDocxUn
 
     const QString rtf = dossier.filePath(QStringLiteral("lettre.rtf"));
     const QByteArray octetsRtf("{\\rtf1\\ansi Lettre\\par}");
-    ecrire(rtf, octetsRtf);
+    testsupport::writeFile(rtf, octetsRtf);
     controleur.openDocument(rtf);
     ASSERT_TRUE(attendre([&] { return controleur.documents().size() == 1; }));
     auto *d = static_cast<DocumentTexteFichier *>(controleur.documents()[0]);
@@ -245,8 +215,8 @@ TEST(DocumentTexteFichier, OpenedThroughTheControllerAForeignFileIsSavedAsDocxUn
     panneau->selectFile(dossier.filePath(QStringLiteral("lettre.docx")));
     QMetaObject::invokeMethod(panneau, "accept");
     ASSERT_TRUE(attendre([&] { return fini; }));
-    EXPECT_EQ(lire(rtf), octetsRtf) << "the source file is never written";
-    EXPECT_EQ(texteDe(lire(dossier.filePath(QStringLiteral("lettre.docx")))), QStringLiteral("Lettre\n"));
+    EXPECT_EQ(testsupport::readFile(rtf), octetsRtf) << "the source file is never written";
+    EXPECT_EQ(texteDe(testsupport::readFile(dossier.filePath(QStringLiteral("lettre.docx")))), QStringLiteral("Lettre\n"));
     EXPECT_EQ(d->fileType(), TypesContenu::docx());
 }
 
@@ -256,7 +226,7 @@ TEST(DocumentTexteFichier, AnOdtWrittenByLibreOfficeOpensThroughTheConversionSer
         GTEST_SKIP() << "LibreOffice is not installed";
     QTemporaryDir dossier;
     const QString source = dossier.filePath(QStringLiteral("compte-rendu.docx"));
-    ecrire(source, paquet(QStringLiteral("Réunion du 3 mai : « ordre du jour »")));
+    testsupport::writeFile(source, paquet(QStringLiteral("Réunion du 3 mai : « ordre du jour »")));
     const auto r = programmes::convertir(dossier.path(), {source}, QStringLiteral("odt"));
     const QString odt = dossier.filePath(QStringLiteral("compte-rendu.odt"));
     ASSERT_TRUE(QFileInfo::exists(odt)) << r.err.toStdString();
@@ -289,7 +259,7 @@ TEST(DocumentTexteFichier, BytesThatAreNoDocumentAreNotOpenedAsText)
     const QString lo = dossier.filePath(QStringLiteral("lo"));
     const QString journal = dossier.filePath(QStringLiteral("lance"));
     QDir().mkpath(lo);
-    ecrire(lo + QStringLiteral("/soffice"),
+    testsupport::writeFile(lo + QStringLiteral("/soffice"),
            QStringLiteral("#!/bin/sh\ntouch '%1'\nfor a in \"$@\"; do [ \"$p\" = --outdir ] && S=\"$a\"; p=\"$a\"; done\n"
                           "python3 -c \"import zipfile,sys; zipfile.ZipFile(sys.argv[1],'w').writestr('word/document.xml',"
                           "'<w:document xmlns:w=\\\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\\\">"
@@ -339,7 +309,7 @@ TEST(DocumentTexteFichier, TheSnapshotFollowsTheEditorAndItsEditsMarkTheDocument
     std::atomic_bool non{false};
     QTemporaryDir dossier;
     const QString chemin = dossier.filePath(QStringLiteral("a.docx"));
-    ecrire(chemin, paquet(QStringLiteral("Avant")));
+    testsupport::writeFile(chemin, paquet(QStringLiteral("Avant")));
     d.read(chemin, TypesContenu::docx(), non);
 
     // Saved before any window: the initial contents.
@@ -385,7 +355,7 @@ struct Secours : ::testing::Test {
     DocumentTexteFichier *ouvrir(const QString &nom, const QString &texte)
     {
         const QString chemin = dossier.filePath(nom);
-        ecrire(chemin, paquet(texte));
+        testsupport::writeFile(chemin, paquet(texte));
         controleur->openDocument(chemin);
         if (!attendre([&] { return controleur->documentForFile(chemin) != nullptr; }))
             return nullptr;
@@ -401,13 +371,7 @@ struct Secours : ::testing::Test {
         ASSERT_TRUE(attendre([&] { return d->isEdited() && d->undoManager()->groupingLevel() == 0; }));
     }
 
-    void TearDown() override
-    {
-        while (QMessageBox *b = visible<QMessageBox>()) {
-            b->done(0);
-            QCoreApplication::processEvents();
-        }
-    }
+    void TearDown() override { fenetres::fermerBoites(); }
 };
 
 QStringList fichiers(const QString &dossier)
@@ -437,9 +401,9 @@ TEST_F(Secours, AnEditedDocumentHasAPrivateCopyUntilItIsSavedOrClosed)
     const QString copie = copies.copieDe(d);
     ASSERT_FALSE(copie.isEmpty());
     EXPECT_TRUE(copie.startsWith(copies.dossierSession() + QLatin1Char('/')));
-    EXPECT_EQ(texteDe(lire(copie)), QStringLiteral("Chère Madame,\n"));
+    EXPECT_EQ(texteDe(testsupport::readFile(copie)), QStringLiteral("Chère Madame,\n"));
     EXPECT_EQ(droits(QFileInfo(copie)), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    EXPECT_EQ(texteDe(lire(dossier.filePath(QStringLiteral("lettre.docx")))), QStringLiteral("Madame,\n"))
+    EXPECT_EQ(texteDe(testsupport::readFile(dossier.filePath(QStringLiteral("lettre.docx")))), QStringLiteral("Madame,\n"))
         << "the user's file is written by a save only";
 
     copies.copierMaintenant();
@@ -464,7 +428,7 @@ TEST_F(Secours, AnEditedDocumentHasAPrivateCopyUntilItIsSavedOrClosed)
     controleur->closeDocument(d);
     QMessageBox *boite = nullptr;
     ASSERT_TRUE(attendre([&] { return (boite = visible<QMessageBox>()) != nullptr; }));
-    cliquer(boite, QStringLiteral("Ne pas enregistrer"));
+    fenetres::cliquer(boite, QStringLiteral("Ne pas enregistrer"));
     ASSERT_TRUE(attendre([&] { return controleur->documents().isEmpty(); }));
     EXPECT_TRUE(fichiers(copies.dossierSession()).isEmpty());
 }
@@ -484,7 +448,7 @@ TEST_F(Secours, CopiesAreWrittenEveryTwoMinutesOfTheClock)
     taper(d, QStringLiteral("Deux "));
     horloge.advance(CopiesSecours::Intervalle);
     ASSERT_EQ(ecrites.size(), 2);
-    EXPECT_EQ(texteDe(lire(copies.copieDe(d))), QStringLiteral("Deux Un Texte\n"));
+    EXPECT_EQ(texteDe(testsupport::readFile(copies.copieDe(d))), QStringLiteral("Deux Un Texte\n"));
 }
 
 TEST_F(Secours, CopiesLeftByASessionThatDidNotEndAreOfferedAndReopenedUnsaved)
@@ -513,13 +477,13 @@ TEST_F(Secours, CopiesLeftByASessionThatDidNotEndAreOfferedAndReopenedUnsaved)
         noms << c.nom;
     noms.sort();
     EXPECT_EQ(noms, (QStringList{QStringLiteral("Sans titre"), QStringLiteral("lettre.docx")}));
-    EXPECT_EQ(texteDe(lire(lettre)), QStringLiteral("Madame,\n"));
+    EXPECT_EQ(texteDe(testsupport::readFile(lettre)), QStringLiteral("Madame,\n"));
 
     apres.proposerReouverture();
     QMessageBox *boite = nullptr;
     ASSERT_TRUE(attendre([&] { return (boite = visible<QMessageBox>()) != nullptr; }));
     EXPECT_TRUE(boite->text().contains(QStringLiteral("« lettre.docx »")));
-    cliquer(boite, QStringLiteral("Rouvrir"));
+    fenetres::cliquer(boite, QStringLiteral("Rouvrir"));
     ASSERT_TRUE(attendre([&] { return controleur->documents().size() == 2; }));
     EXPECT_TRUE(apres.copiesLaissees().isEmpty());
 
@@ -528,7 +492,7 @@ TEST_F(Secours, CopiesLeftByASessionThatDidNotEndAreOfferedAndReopenedUnsaved)
     EXPECT_TRUE(rouverte->isEdited());
     EXPECT_EQ(rouverte->fileType(), TypesContenu::docx());
     EXPECT_EQ(rouverte->contenuInitial().corps.string(), QStringLiteral("Chère Madame,\n"));
-    EXPECT_EQ(texteDe(lire(lettre)), QStringLiteral("Madame,\n")) << "still to be saved";
+    EXPECT_EQ(texteDe(testsupport::readFile(lettre)), QStringLiteral("Madame,\n")) << "still to be saved";
     Document *sansTitre = controleur->documents()[0] == rouverte ? controleur->documents()[1] : controleur->documents()[0];
     EXPECT_TRUE(sansTitre->filePath().isEmpty());
     EXPECT_TRUE(sansTitre->isEdited());
@@ -537,7 +501,7 @@ TEST_F(Secours, CopiesLeftByASessionThatDidNotEndAreOfferedAndReopenedUnsaved)
     // The copies stay with their documents until saved or closed.
     EXPECT_EQ(fichiers(apres.dossierSession()).size(), 4);
     controleur->saveDocument(rouverte);
-    EXPECT_EQ(texteDe(lire(lettre)), QStringLiteral("Chère Madame,\n"));
+    EXPECT_EQ(texteDe(testsupport::readFile(lettre)), QStringLiteral("Chère Madame,\n"));
     EXPECT_EQ(fichiers(apres.dossierSession()).size(), 2);
 }
 
@@ -556,11 +520,38 @@ TEST_F(Secours, DeletedCopiesAreNotOfferedAgain)
         apres.proposerReouverture();
         QMessageBox *boite = nullptr;
         ASSERT_TRUE(attendre([&] { return (boite = visible<QMessageBox>()) != nullptr; }));
-        cliquer(boite, QStringLiteral("Supprimer les copies"));
+        fenetres::cliquer(boite, QStringLiteral("Supprimer les copies"));
         EXPECT_TRUE(apres.copiesLaissees().isEmpty());
         EXPECT_TRUE(controleur->documents().isEmpty());
     }
     CopiesSecours encore(*controleur, racine);
     EXPECT_TRUE(encore.copiesLaissees().isEmpty());
     EXPECT_EQ(QDir(racine).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1) << "only the running session";
+}
+
+TEST_F(Secours, CopiesOfAProcessKilledOnTheSpotAreTakenOver)
+{
+    // The same test run as a child process: it keeps a copy, then dies without a word.
+    if (qEnvironmentVariableIsSet("VELMORA_ESSAI_PLANTAGE")) {
+        CopiesSecours copies(*controleur, qEnvironmentVariable("VELMORA_ESSAI_PLANTAGE"));
+        Document *d = controleur->newDocument();
+        d->updateChangeCount(Document::Change::done);
+        copies.copierMaintenant();
+        ASSERT_FALSE(copies.copieDe(d).isEmpty());
+        std::raise(SIGKILL);
+    }
+    QProcess enfant;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VELMORA_ESSAI_PLANTAGE"), racine);
+    enfant.setProcessEnvironment(env);
+    enfant.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_filter=Secours.CopiesOfAProcessKilledOnTheSpotAreTakenOver")});
+    ASSERT_TRUE(enfant.waitForFinished(120000));
+    ASSERT_EQ(enfant.exitStatus(), QProcess::CrashExit);
+    ASSERT_EQ(QDir(racine).entryList({QStringLiteral("*.lock")}, QDir::Files).size(), 1) << "its lock is left";
+
+    CopiesSecours apres(*controleur, racine);
+    ASSERT_EQ(apres.copiesLaissees().size(), 1);
+    EXPECT_EQ(apres.copiesLaissees()[0].nom, QStringLiteral("Sans titre"));
+    EXPECT_TRUE(QFileInfo(apres.copiesLaissees()[0].fichier).isFile());
 }

@@ -15,6 +15,7 @@
 #include "platform/ui/PageScrollView.h"
 
 #include "Captures.h"
+#include "common/Fenetres.h"
 #include "common/TestSupport.h"
 
 #include "Word/ecrivain/EcrivainDocx.h"
@@ -36,47 +37,14 @@
 
 namespace {
 
-bool attendre(const std::function<bool()> &condition)
-{
-    return QTest::qWaitFor(condition, 30000);
-}
-
-template <class T>
-T *visible()
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *t = qobject_cast<T *>(w); t && t->isVisible())
-            return t;
-    return nullptr;
-}
-
-QMessageBox *boite()
-{
-    QMessageBox *b = nullptr;
-    return attendre([&] { return (b = visible<QMessageBox>()) != nullptr; }) ? b : nullptr;
-}
+using fenetres::attendre;
+using fenetres::boite;
+using fenetres::taper;
+using fenetres::visible;
 
 void repondre(QMessageBox *b, const QString &texte)
 {
-    ASSERT_NE(b, nullptr);
-    for (QAbstractButton *bouton : b->buttons())
-        if (bouton->text() == texte) {
-            QPointer<QMessageBox> garde(b);
-            QTest::mouseClick(bouton, Qt::LeftButton);
-            ASSERT_TRUE(attendre([&] { return !garde || !garde->isVisible(); }));
-            return;
-        }
-    ADD_FAILURE() << "no button " << texte.toStdString();
-}
-
-// Key presses carrying each character, as a keyboard gives them.
-void taper(QWidget *w, const QString &texte)
-{
-    for (const QChar c : texte) {
-        QTest::sendKeyEvent(QTest::Press, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Release, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        QCoreApplication::processEvents();
-    }
+    fenetres::cliquer(b, texte);
 }
 
 // Where a character of the body shows in the view's viewport.
@@ -132,13 +100,7 @@ struct Lancement : ::testing::Test {
         options.dossierSecours = dossier.filePath(QStringLiteral("secours"));
         Reglages::partages().setTypographieFrancaise(true);
     }
-    void TearDown() override
-    {
-        while (QMessageBox *b = visible<QMessageBox>()) {
-            b->done(0);
-            QCoreApplication::processEvents();
-        }
-    }
+    void TearDown() override { fenetres::fermerBoites(); }
     QString chemin(const QString &nom) const { return dossier.filePath(nom); }
 };
 

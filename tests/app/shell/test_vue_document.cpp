@@ -10,6 +10,7 @@
 #include "kit/BramwelZephane/Ciel.h"
 
 #include "Captures.h"
+#include "common/Fenetres.h"
 #include "Word/ecrivain/EcrivainDocx.h"
 
 #include <QAction>
@@ -23,10 +24,7 @@
 
 namespace {
 
-bool attendre(const std::function<bool()> &condition)
-{
-    return QTest::qWaitFor(condition, 30000);
-}
+using fenetres::attendre;
 
 // A document read from a .docx package of that body.
 std::unique_ptr<DocumentTexteFichier> document(const QString &texte)
@@ -40,18 +38,6 @@ std::unique_ptr<DocumentTexteFichier> document(const QString &texte)
     std::atomic_bool non{false};
     f->read(chemin, ContentType{QStringLiteral("org.openxmlformats.wordprocessingml.document"), {}, {}, {}, false}, non);
     return f;
-}
-
-QMessageBox *alerte()
-{
-    QMessageBox *b = nullptr;
-    attendre([&] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if ((b = qobject_cast<QMessageBox *>(w)) && b->isVisible())
-                return true;
-        return false;
-    });
-    return b;
 }
 
 } // namespace
@@ -113,7 +99,7 @@ TEST(VueDocument, TheRetouchAlertShowsEachFailureAndClearsIt)
     for (const QString &message : {QStringLiteral("L’image n’a pas pu être améliorée."),
                                    QStringLiteral("Le fond n’a pas pu être enlevé.")}) {
         f.editeur()->setAvisImage(message);
-        QMessageBox *b = alerte();
+        QMessageBox *b = fenetres::boite();
         ASSERT_NE(b, nullptr);
         EXPECT_EQ(b->windowTitle(), QStringLiteral("Retouche de l’image"));
         EXPECT_EQ(b->text(), message);

@@ -5,6 +5,7 @@
 #include "app/shell/VueReglages.h"
 
 #include "Captures.h"
+#include "common/Fenetres.h"
 
 #include "app/editor/Reglages.h"
 #include "app/layout/Raccourci.h"
@@ -56,15 +57,6 @@ struct Fenetre : ::testing::Test {
             if (a->text() == LotsRaccourcis::titre(l))
                 return a;
         return nullptr;
-    }
-    static void taper(QWidget *w, const QString &texte)
-    {
-        for (const QChar c : texte) {
-            if (c.unicode() < 128)
-                QTest::keyClick(w, char(c.unicode()));
-            else
-                QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        }
     }
 };
 
@@ -122,14 +114,14 @@ TEST_F(Fenetre, ShortcutRowsAreAddedTypedInAndDeletedOneByOne)
     EXPECT_TRUE(declencheur->hasFocus()) << "the row stays as it is while typed in";
     QLineEdit *remplacement = champ(0, "remplacement");
     remplacement->setFocus();
-    taper(remplacement, QStringLiteral("€uro"));
+    fenetres::taper(remplacement, QStringLiteral("€uro"));
     EXPECT_EQ(stockes()[0].remplacement, QStringLiteral("€uro"));
 
     // A second row with the same trigger; deleting the first leaves the second.
     QTest::mouseClick(vue.boutonAjouter(), Qt::LeftButton);
     ASSERT_EQ(vue.lignes().size(), 2);
-    taper(champ(1, "declencheur"), QStringLiteral("!e"));
-    taper(champ(1, "remplacement"), QStringLiteral("é"));
+    fenetres::taper(champ(1, "declencheur"), QStringLiteral("!e"));
+    fenetres::taper(champ(1, "remplacement"), QStringLiteral("é"));
     ASSERT_EQ(stockes().size(), 2);
     EXPECT_EQ(stockes()[1].declencheur, QStringLiteral("!e"));
     const QUuid second = stockes()[1].id;

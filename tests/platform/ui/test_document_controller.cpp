@@ -18,15 +18,19 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "common/Fenetres.h"
+#include "common/TestSupport.h"
+
 #include <condition_variable>
 #include <mutex>
 
 namespace {
 
-bool attendre(const std::function<bool()> &condition)
-{
-    return QTest::qWaitFor(condition, 20000);
-}
+using fenetres::attendre;
+using fenetres::fermerBoites;
+using fenetres::repondre;
+using fenetres::taper;
+using fenetres::visible;
 
 // A door the reading thread waits at until the test opens it.
 struct Porte {
@@ -132,56 +136,6 @@ DocumentEssai *essai(Document *d)
     return static_cast<DocumentEssai *>(d);
 }
 
-template <class T>
-T *visible()
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *t = qobject_cast<T *>(w); t && t->isVisible())
-            return t;
-    return nullptr;
-}
-
-QPushButton *bouton(QMessageBox *boite, const QString &texte)
-{
-    for (QAbstractButton *b : boite->buttons())
-        if (b->text() == texte)
-            return qobject_cast<QPushButton *>(b);
-    return nullptr;
-}
-
-// Clicks a button of the visible message box (which must be there).
-void repondre(const QString &texte)
-{
-    QMessageBox *boite = nullptr;
-    ASSERT_TRUE(attendre([&] { return (boite = visible<QMessageBox>()) != nullptr; }));
-    QPushButton *b = bouton(boite, texte);
-    ASSERT_NE(b, nullptr) << texte.toStdString();
-    QPointer<QMessageBox> repondue(boite);
-    QTest::mouseClick(b, Qt::LeftButton);
-    ASSERT_TRUE(attendre([&] { return !repondue || !repondue->isVisible(); }));
-}
-
-void fermerBoites()
-{
-    while (QMessageBox *b = visible<QMessageBox>()) {
-        b->done(0);
-        QCoreApplication::processEvents();
-    }
-}
-
-void ecrire(const QString &chemin, const QByteArray &octets)
-{
-    QFile f(chemin);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(octets);
-}
-
-QByteArray lire(const QString &chemin)
-{
-    QFile f(chemin);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<absent>");
-}
-
 // Sets the text and registers its inverse, as an edit does.
 void changer(DocumentEssai *e, const QString &texte)
 {
@@ -198,17 +152,6 @@ void modifier(Document *d, const QString &texte)
     ASSERT_TRUE(attendre([d] { return d->undoManager()->groupingLevel() == 0; }));
 }
 
-// Types text into a widget key by key (letters beyond ASCII as key events carrying their text).
-void taper(QWidget *w, const QString &texte)
-{
-    for (const QChar c : texte) {
-        if (c.unicode() < 128)
-            QTest::keyClick(w, char(c.unicode()));
-        else
-            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
-
 struct ControleurDocuments : ::testing::Test {
     QTemporaryDir dossier;
     UserDefaults defaults{dossier.filePath(QStringLiteral("defaults.json"))};
@@ -219,7 +162,7 @@ struct ControleurDocuments : ::testing::Test {
 
     Document *ouvrir(const QString &nom, const QByteArray &octets)
     {
-        ecrire(chemin(nom), octets);
+        testsupport::writeFile(chemin(nom), octets);
         const int avant = controleur.documents().size();
         controleur.openDocument(chemin(nom));
         if (!attendre([&] { return controleur.documents().size() > avant; }))
@@ -297,7 +240,7 @@ TEST_F(ControleurDocuments, OpeningReadsOnAnotherThreadThenShowsTheWindowOnce)
 
 TEST_F(ControleurDocuments, ATextFileWithAnotherExtensionOpensAsPlainText)
 {
-    ecrire(chemin(QStringLiteral("LISEZMOI")), "Quelques lignes\nde texte.\n");
+    testsupport::writeFile(chemin(QStringLiteral("LISEZMOI")), "Quelques lignes\nde texte.\n");
     const auto type = controleur.typeForFile(chemin(QStringLiteral("LISEZMOI")));
     ASSERT_TRUE(type.has_value());
     EXPECT_EQ(type->mimeType, QStringLiteral("text/plain"));
@@ -310,9 +253,9 @@ TEST_F(ControleurDocuments, ATextFileWithAnotherExtensionOpensAsPlainText)
 TEST_F(ControleurDocuments, FilesThatCannotBeOpenedShowTheFrenchAlertAndOpenNothing)
 {
     QDir(dossier.path()).mkdir(QStringLiteral("un dossier.docx"));
-    ecrire(chemin(QStringLiteral("image.xyz")), QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
-    ecrire(chemin(QStringLiteral("abime.docx")), "ILLISIBLE");
-    ecrire(chemin(QStringLiteral("panne.docx")), "PANNE");
+    testsupport::writeFile(chemin(QStringLiteral("image.xyz")), QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+    testsupport::writeFile(chemin(QStringLiteral("abime.docx")), "ILLISIBLE");
+    testsupport::writeFile(chemin(QStringLiteral("panne.docx")), "PANNE");
     struct Cas {
         const char *nom;
         const char *raison;
@@ -343,7 +286,7 @@ TEST_F(ControleurDocuments, FilesThatCannotBeOpenedShowTheFrenchAlertAndOpenNoth
 
 TEST_F(ControleurDocuments, AConversionShowsItsNoticeAtOnceAndCanBeCancelled)
 {
-    ecrire(chemin(QStringLiteral("rapport.odt")), "Rapport annuel");
+    testsupport::writeFile(chemin(QStringLiteral("rapport.odt")), "Rapport annuel");
     delegue.porte.fermer();
     QSignalSpy avis(&controleur, &DocumentController::readNoticeShown);
     controleur.openDocument(chemin(QStringLiteral("rapport.odt")));
@@ -401,8 +344,8 @@ TEST_F(ControleurDocuments, AForeignFileIsSavedUnderANewDocxNameTypedInTheSavePa
     EXPECT_TRUE(reussi);
 
     const QString cible = chemin(QStringLiteral("révisé.docx"));
-    EXPECT_EQ(lire(cible), QByteArray("Rapport révisé"));
-    EXPECT_EQ(lire(chemin(QStringLiteral("rapport.odt"))), QByteArray("Rapport")) << "the original stays as it was";
+    EXPECT_EQ(testsupport::readFile(cible), QByteArray("Rapport révisé"));
+    EXPECT_EQ(testsupport::readFile(chemin(QStringLiteral("rapport.odt"))), QByteArray("Rapport")) << "the original stays as it was";
     EXPECT_EQ(d->filePath(), cible);
     EXPECT_EQ(d->fileType().identifier, DelegueEssai::docx().identifier);
     EXPECT_FALSE(d->isEdited());
@@ -414,11 +357,11 @@ TEST_F(ControleurDocuments, AForeignFileIsSavedUnderANewDocxNameTypedInTheSavePa
     modifier(d, QStringLiteral("Troisième version"));
     controleur.saveDocument(d);
     EXPECT_EQ(visible<QFileDialog>(), nullptr);
-    EXPECT_EQ(lire(cible), QByteArray("Troisième version"));
+    EXPECT_EQ(testsupport::readFile(cible), QByteArray("Troisième version"));
 
     // A name with another extension gets the writable one after it.
     EXPECT_TRUE(controleur.writeDocument(d, chemin(QStringLiteral("copie.odt"))));
-    EXPECT_EQ(lire(chemin(QStringLiteral("copie.odt.docx"))), QByteArray("Troisième version"));
+    EXPECT_EQ(testsupport::readFile(chemin(QStringLiteral("copie.odt.docx"))), QByteArray("Troisième version"));
     EXPECT_FALSE(QFileInfo::exists(chemin(QStringLiteral("copie.odt"))));
 }
 
@@ -427,7 +370,7 @@ TEST_F(ControleurDocuments, AFailedSaveShowsTheAlertAndLeavesThePreviousFile)
     Document *d = ouvrir(QStringLiteral("lettre.docx"), "version 1");
     ASSERT_NE(d, nullptr);
     modifier(d, QStringLiteral("version 2"));
-    ecrire(chemin(QStringLiteral("fichier")), "un fichier, pas un dossier");
+    testsupport::writeFile(chemin(QStringLiteral("fichier")), "un fichier, pas un dossier");
 
     struct Cas {
         const char *nom;
@@ -451,7 +394,7 @@ TEST_F(ControleurDocuments, AFailedSaveShowsTheAlertAndLeavesThePreviousFile)
         EXPECT_EQ(boite->informativeText(), QString::fromUtf8(c.raison));
         EXPECT_EQ(echecs.size(), 1);
         repondre(QStringLiteral("OK"));
-        EXPECT_EQ(lire(chemin(QStringLiteral("lettre.docx"))), QByteArray("version 1"));
+        EXPECT_EQ(testsupport::readFile(chemin(QStringLiteral("lettre.docx"))), QByteArray("version 1"));
         EXPECT_TRUE(d->isEdited());
         EXPECT_EQ(d->filePath(), chemin(QStringLiteral("lettre.docx")));
     }
@@ -485,7 +428,7 @@ TEST_F(ControleurDocuments, ClosingAnEditedWindowAsksFirst)
         repondre(QString::fromUtf8(c.reponse));
         EXPECT_EQ(retires.size(), c.ferme ? 1 : 0);
         EXPECT_EQ(controleur.documents().size(), c.ferme ? 0 : 1);
-        EXPECT_EQ(lire(chemin(QStringLiteral("note.docx"))), c.fichier);
+        EXPECT_EQ(testsupport::readFile(chemin(QStringLiteral("note.docx"))), c.fichier);
         if (!c.ferme) {
             EXPECT_TRUE(d->window()->isVisible());
             d->updateChangeCount(Document::Change::cleared);
