@@ -39,6 +39,7 @@
 
 class PageScrollView;
 class Reglages;
+class UndoManager;
 class UserDefaults;
 class ZoneMarge;
 class ZoneTexte;
@@ -181,6 +182,56 @@ public:
     void remplacerPlage(Range plage, const AttributedString &texte, const QString &nom);
     // plage becomes texte with no change check, registering its own inverse on the undo manager.
     void restaurerPlage(Range plage, const AttributedString &texte);
+
+    // ---- breaks, date, table of contents (EditeurInsertions.cpp) -------------------------------------
+    // One heading of the body: its text, level 1 to 3 and page (from 1).
+    struct Titre {
+        QString texte;
+        int niveau = 1;
+        int page = 1;
+        bool operator==(const Titre &o) const { return texte == o.texte && niveau == o.niveau && page == o.page; }
+    };
+    // U+000C in place of the selection, "Saut de page".
+    void insererSautDePage();
+    // Today's date in the locale's long style without the weekday, "Date du jour".
+    void insererDate();
+    // Inserts the table of contents at the selection, or rebuilds the one in the text, then lays
+    // the document out and corrects the page numbers once; one undo step.
+    void insererTableDesMatieres();
+    // The Heading1 to Heading3 paragraphs outside any table of contents, in text order.
+    QList<Titre> titres();
+    // The text of a table of contents with the pages of the current layout.
+    AttributedString construireTableDesMatieres();
+    // Each table of contents of the body: from its title to its last flagged character.
+    QList<Range> tablesDesMatieres() const;
+
+    // ---- footnotes, header and footer (EditeurNotes.cpp) -------------------------------------------
+    // The footer numbering of the header and footer sheet.
+    enum class Pied { aucun, numero, numeroSurTotal };
+    static QList<Pied> pieds();
+    static QString valeurPied(Pied pied);                           // "aucun", "numero", …
+    static std::optional<Pied> piedDeValeur(const QString &valeur);  // none for any other text
+    static QString nomPied(Pied pied);                               // French label
+    // A call at the selection and its note text (nothing for an empty text), renumbered; one
+    // undo step "Note de bas de page" that also restores the notes and every renumbered call.
+    void insererNote(const QString &texte);
+    // Calls 1, 2, 3… in text order and their notes in the stored form; notes without a call go.
+    // Registers its own undo within the caller's step.
+    void renumeroterNotes();
+    // The stored form of note numero: its raised number, a space and the text of ancien
+    // (whose own raised number, if it starts with one, is left out).
+    static AttributedString texteNote(int numero, const AttributedString &ancien);
+    // Notes by number with their plain text, for the footnote sheet.
+    QList<QPair<int, QString>> listeNotes() const;
+    // The footnote sheet's texts: a blank text deletes that note's call ("Supprimer la note"),
+    // any other becomes the note's text; then renumbers. One undo step, redoable.
+    void appliquerNotes(const QMap<int, QString> &textes);
+    // Header text (none when empty) and footer numbering in grey Calibri 9, centred. Not undoable.
+    void appliquerEntetePied(const QString &entete, Pied pied);
+    // The numbering the ordinary pages' footer shows, read from its fields.
+    Pied lirePied() const;
+    // A page-number (false) or page-count (true) field in the open header or footer editor.
+    void insererChamp(bool nombrePages);
 
     // ---- ZoneTexteDelegue ----------------------------------------------------------------------------
     bool typographieFrancaise() const override;
@@ -340,6 +391,13 @@ private:
     // Puts texte over plage through z's own change check as one undo step named nom; the end of
     // the new text, or none when the check refused.
     std::optional<int> remplacer(ZoneTexte *z, Range plage, const AttributedString &texte, const QString &nom);
+
+    // Puts each text over its range (ascending, not overlapping) in one editing batch, with no
+    // change check, and registers the inverse rewrite as undo.
+    void reecrirePlages(const QList<QPair<Range, AttributedString>> &plages);
+    // The notes become notes; the previous ones come back on undo (and these on redo).
+    void remplacerNotes(const QMap<int, AttributedString> &notes);
+    UndoManager *annulationCommandes() const;
 
     Reglages &m_reglages;
     UserDefaults &m_defaults;

@@ -268,16 +268,18 @@ void menuFormat(QMainWindow *fenetre)
     ajouter(m, texte("Liste à puces"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L), {});
     ajouter(m, texte("Liste numérotée"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_N), {});
     m->addSeparator();
-    ajouter(m, texte("Saut de page"), QKeySequence(Qt::CTRL | Qt::Key_Return), {});
-    ajouter(m, texte("Note de bas de page…"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F), {});
-    ajouter(m, texte("Table des matières"), {}, {});
+    surEditeur(m, fenetre, texte("Saut de page"), QKeySequence(Qt::CTRL | Qt::Key_Return),
+               [](Editeur &e) { e.insererSautDePage(); });
+    surEditeur(m, fenetre, texte("Note de bas de page…"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F),
+               [](Editeur &e) { e.setNoteEnCours(QString()); });
+    surEditeur(m, fenetre, texte("Table des matières"), {}, [](Editeur &e) { e.insererTableDesMatieres(); });
     ajouter(m, texte("Modifier les notes…"), {}, {});
     ajouter(m, texte("Styles…"), {}, {});
     ajouter(m, texte("Blocs…"), {}, {});
     QMenu *champ = m->addMenu(texte("En-tête ou pied de page : champ"));
-    ajouter(champ, texte("Numéro de page"), {}, {});
-    ajouter(champ, texte("Nombre de pages"), {}, {});
-    ajouter(m, texte("Date du jour"), {}, {});
+    surEditeur(champ, fenetre, texte("Numéro de page"), {}, [](Editeur &e) { e.insererChamp(false); });
+    surEditeur(champ, fenetre, texte("Nombre de pages"), {}, [](Editeur &e) { e.insererChamp(true); });
+    surEditeur(m, fenetre, texte("Date du jour"), {}, [](Editeur &e) { e.insererDate(); });
     ajouter(m, texte("En-tête et pied de page…"), {}, {});
     ajouter(m, texte("Paragraphe…"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_T), {});
     ajouter(m, texte("Mise en page…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), {});

@@ -7,6 +7,8 @@
 
 #include "app/editor/Editeur.h"
 #include "app/layout/VuePages.h"
+#include "app/layout/ZoneTexte.h"
+#include "platform/ui/UndoManager.h"
 #include "kit/BramwelZephane/Ciel.h"
 
 #include "Captures.h"
@@ -166,4 +168,53 @@ TEST(VueDocument, MenuCommandsActOnTheWindowsEditor)
     EXPECT_EQ(Menus::action(&f, {QStringLiteral("Format"), QStringLiteral("Gras")})->shortcut(),
               QKeySequence(Qt::CTRL | Qt::Key_B));
     EXPECT_FALSE(Menus::action(&f, {QStringLiteral("Format"), QStringLiteral("Tableau")})->isEnabled());
+}
+
+TEST(VueDocument, FormatMenuInsertsBreaksTablesDatesAndFields)
+{
+    auto d = document(QStringLiteral("Texte\n"));
+    VueDocument f(*d);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    Editeur *e = f.editeur();
+    TextStorage &t = e->paginateur()->texte();
+    UndoManager *um = d->undoManager();
+    const auto declencher = [&](const QStringList &chemin) {
+        QAction *a = Menus::action(&f, chemin);
+        ASSERT_NE(a, nullptr) << chemin.join(QLatin1Char('>')).toStdString();
+        EXPECT_TRUE(a->isEnabled());
+        a->trigger();
+        QCoreApplication::processEvents();
+    };
+    const QString format = QStringLiteral("Format");
+
+    e->zoneActive()->setSelectedRange(Range(5, 0));
+    declencher({format, QStringLiteral("Saut de page")});
+    EXPECT_EQ(t.string(), QStringLiteral("Texte\f\n"));
+    EXPECT_EQ(um->undoActionName(), QStringLiteral("Saut de page"));
+    EXPECT_EQ(Menus::action(&f, {format, QStringLiteral("Saut de page")})->shortcut(),
+              QKeySequence(Qt::CTRL | Qt::Key_Return));
+
+    e->zoneActive()->setSelectedRange(Range(0, 0));
+    declencher({format, QStringLiteral("Table des matières")});
+    EXPECT_TRUE(t.string().startsWith(QStringLiteral("Table des matières\nAucun titre")));
+    EXPECT_EQ(um->undoActionName(), QStringLiteral("Table des matières"));
+
+    const int avant = t.length();
+    declencher({format, QStringLiteral("Date du jour")});
+    EXPECT_GT(t.length(), avant);
+    EXPECT_EQ(um->undoActionName(), QStringLiteral("Date du jour"));
+
+    // The footnote entry opens the sheet for a new note.
+    declencher({format, QStringLiteral("Note de bas de page…")});
+    ASSERT_TRUE(e->noteEnCours().has_value());
+    EXPECT_TRUE(e->noteEnCours()->isEmpty());
+    e->setNoteEnCours(std::nullopt);
+
+    // Fields go into the footer edited in place.
+    e->editerMarge(0, true);
+    ASSERT_NE(e->margeEnCours(), nullptr);
+    declencher({format, QStringLiteral("En-tête ou pied de page : champ"), QStringLiteral("Numéro de page")});
+    declencher({format, QStringLiteral("En-tête ou pied de page : champ"), QStringLiteral("Nombre de pages")});
+    EXPECT_EQ(e->lirePied(), Editeur::Pied::numeroSurTotal);
 }

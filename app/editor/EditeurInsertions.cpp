@@ -1,0 +1,206 @@
+// Generated content put into the body: page break, today's date, table of contents.
+
+#include "app/editor/Editeur.h"
+#include "app/editor/GroupeAnnulation.h"
+
+#include "Word/modele/AttributsVL.h"
+#include "Word/polices/Polices.h"
+#include "app/layout/ZoneTexte.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QLocale>
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace {
+
+QString texte(const char *francais) { return QCoreApplication::translate("Localizable", francais); }
+
+bool marqueTable(const TextStorage &t, int i)
+{
+    return i >= 0 && i < t.length() && t.attribute(AttributsEditeur::tableDesMatieres(), i).isValid();
+}
+
+// The long date of the locale without its weekday: "14 décembre 2026", "December 14, 2026".
+QString dateLongue(const QLocale &locale, const QDate &date)
+{
+    QString format = locale.dateFormat(QLocale::LongFormat);
+    static const QRegularExpression jour(QStringLiteral("d{4}[,.\\s]*"));
+    format.remove(jour);
+    format = format.trimmed();
+    return locale.toString(date, format.isEmpty() ? locale.dateFormat(QLocale::LongFormat) : format);
+}
+
+}  // namespace
+
+void Editeur::insererSautDePage()
+{
+    ZoneTexte *z = zoneActive();
+    insererTexte(AttributedString(QString(QChar(0x000C)), z ? z->typingAttributes() : Attributes()),
+                 texte("Saut de page"));
+}
+
+void Editeur::insererDate()
+{
+    ZoneTexte *z = zoneActive();
+    if (!z)
+        return;
+    insererTexte(AttributedString(dateLongue(QLocale(), QDate::currentDate()), z->typingAttributes()),
+                 texte("Date du jour"));
+}
+
+QList<Editeur::Titre> Editeur::titres()
+{
+    QList<Titre> liste;
+    TextStorage &t = m_paginateur.texte();
+    QList<std::pair<Range, int>> trouves;
+    t.enumerateParagraphs(t.fullRange(), [&](Range, Range contenu, bool &) {
+        const int debut = contenu.location;
+        if (debut >= t.length() || marqueTable(t, debut))
+            return;
+        const QString id = t.attribute(AttributsVL::styleParagraphe(), debut).toString();
+        int niveau = 0;
+        if (id == QLatin1String("Heading1"))
+            niveau = 1;
+        else if (id == QLatin1String("Heading2"))
+            niveau = 2;
+        else if (id == QLatin1String("Heading3"))
+            niveau = 3;
+        if (niveau > 0)
+            trouves.append({contenu, niveau});
+    });
+    for (const auto &[contenu, niveau] : trouves) {
+        const QString s = t.string().mid(contenu.location, contenu.length).trimmed();
+        if (s.isEmpty())
+            continue;
+        liste.append(Titre{s, niveau, m_paginateur.pageDuCaractere(contenu.location) + 1});
+    }
+    return liste;
+}
+
+AttributedString Editeur::construireTableDesMatieres()
+{
+    const QString &cle = AttributsEditeur::tableDesMatieres();
+    MutableAttributedString table;
+    table.append(texte("Table des matières") + QLatin1Char('\n'),
+                 StyleParagraphe(StyleParagraphe::titre1).attributs().with(cle, true));
+
+    const QList<Titre> liste = titres();
+    const FormatPage &f = m_paginateur.format();
+    const double largeur = f.taille.width() - f.marges.left - f.marges.right;
+    const Attributes corps = StyleParagraphe(StyleParagraphe::corps).attributs().with(cle, true);
+    for (const Titre &titre : liste) {
+        ParagraphStyle p;
+        p.lineHeightMultiple = 1.15;
+        p.defaultTabInterval = intervalleTabulations();
+        p.headIndent = p.firstLineHeadIndent = (titre.niveau - 1) * 18.0;
+        p.tabStops = {TextTab(TextAlignment::Right, largeur)};
+        p.paragraphSpacing = titre.niveau == 1 ? 4 : 2;
+        Attributes a = corps.with(Attr::ParagraphStyle, p);
+        if (titre.niveau == 1)
+            a.insert(Attr::Font, Polices::police(QStringLiteral("Calibri"), 12, true, false));
+        table.append(titre.texte + QLatin1Char('\t') + QString::number(titre.page) + QLatin1Char('\n'), a);
+    }
+    if (liste.isEmpty())
+        table.append(texte("Aucun titre pour l'instant : utilisez les styles Titre 1, 2 ou 3.") + QLatin1Char('\n'),
+                     corps.with(Attr::ForegroundColor, encreGrise()));
+    return table.copy();
+}
+
+QList<Range> Editeur::tablesDesMatieres() const
+{
+    // Each copy opens with its title (a flagged Heading1 paragraph) and reaches its last flagged
+    // character before the next copy's title: text typed inside a table belongs to it, the text
+    // between two copies to neither.
+    const TextStorage &t = const_cast<Paginateur &>(m_paginateur).texte();
+    const QString &cle = AttributsEditeur::tableDesMatieres();
+    QList<Range> marques;
+    t.enumerateAttribute(cle, t.fullRange(), 0, [&](const AttributeValue &v, Range r, bool &) {
+        if (v.isValid())
+            marques.append(r);
+    });
+    if (marques.isEmpty())
+        return {};
+
+    QList<int> debuts{marques.first().location};
+    const Range etendue(marques.first().location, marques.last().end() - marques.first().location);
+    t.enumerateParagraphs(etendue, [&](Range paragraphe, Range, bool &) {
+        const int i = paragraphe.location;
+        if (i > debuts.first() && marqueTable(t, i)
+            && t.attribute(AttributsVL::styleParagraphe(), i).toString() == QLatin1String("Heading1"))
+            debuts.append(i);
+    });
+
+    QList<Range> copies;
+    for (int k = 0; k < debuts.size(); ++k) {
+        const int debut = debuts[k];
+        const int limite = k + 1 < debuts.size() ? debuts[k + 1] : t.length();
+        int fin = debut;
+        for (const Range &m : marques)
+            if (m.location < limite && m.end() > debut)
+                fin = std::max(fin, std::min(m.end(), limite));
+        if (fin > debut)
+            copies.append(Range(debut, fin - debut));
+    }
+    return copies;
+}
+
+void Editeur::insererTableDesMatieres()
+{
+    ZoneTexte *z = zoneActive();
+    if (!z) {
+        m_paginateur.reflow();
+        return;
+    }
+    TextStorage &t = m_paginateur.texte();
+
+    // The table to update: the one that holds the caret, else the first one, leaving out a table
+    // whose every character is a tracked deletion (an old table struck by an earlier update).
+    auto vivante = [&](Range r) {
+        bool vive = false;
+        t.enumerateAttribute(AttributsVL::suppression(), r, 0, [&](const AttributeValue &v, Range, bool &fin) {
+            if (!v.isValid())
+                vive = fin = true;
+        });
+        return vive;
+    };
+    std::optional<Range> existante;
+    const int curseur = z->selectedRange().location;
+    for (const Range &r : tablesDesMatieres()) {
+        if (!vivante(r))
+            continue;
+        if (!existante)
+            existante = r;
+        if (curseur >= r.location && curseur <= r.end()) {
+            existante = r;
+            break;
+        }
+    }
+
+    const AttributedString table = construireTableDesMatieres();
+    GroupeAnnulation groupe(z->undoManager());
+    const std::optional<int> fin =
+        existante ? remplacer(z, *existante, table, texte("Mettre à jour la table des matières"))
+                  : remplacer(z, z->selectedRange(), table, texte("Table des matières"));
+    m_paginateur.reflow();
+    if (!fin)
+        return;
+
+    // The table moved the headings after it: build it once more with the new pages.
+    const Range place(*fin - table.length(), table.length());
+    if (place.location < 0 || place.end() > t.length() || !marqueTable(t, place.location))
+        return;
+    const AttributedString corrigee = construireTableDesMatieres();
+    int finTable = place.end();
+    if (corrigee.string() != t.string().mid(place.location, place.length)) {
+        MutableAttributedString nouvelle(corrigee);
+        const AttributeValue insertion = t.attribute(AttributsVL::insertion(), place.location);
+        if (insertion.isValid())
+            nouvelle.addAttribute(AttributsVL::insertion(), insertion, nouvelle.fullRange());
+        reecrirePlages({{place, nouvelle.copy()}});
+        finTable = place.location + nouvelle.length();
+    }
+    z->setSelectedRange(Range(existante ? std::min(existante->location, t.length()) : finTable, 0));
+    actualiserEtat();
+}

@@ -1,0 +1,333 @@
+// Footnotes (insertion, the footnote sheet's changes, renumbering), the header with its
+// page-number footer, and fields in the header or footer edited in place.
+//
+// A footnote command is one undo step: the call's insertion or removal, the renumbering's
+// rewrite of the calls and the change of the notes are all registered inside it, so one undo
+// gives back the text and the notes exactly as they were (also when a number changed its count
+// of digits), and redo gives back the result.
+
+#include "app/editor/Editeur.h"
+#include "app/editor/GroupeAnnulation.h"
+
+#include "Word/modele/AttributsVL.h"
+#include "Word/polices/Polices.h"
+#include "app/layout/ZoneMarge.h"
+#include "app/layout/ZoneTexte.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+
+namespace {
+
+QString texte(const char *francais) { return QCoreApplication::translate("Localizable", francais); }
+
+bool espaceOuTab(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
+
+QString sansEspacesNiTabs(const QString &s)
+{
+    int debut = 0, fin = int(s.size());
+    while (debut < fin && espaceOuTab(s[debut]))
+        ++debut;
+    while (fin > debut && espaceOuTab(s[fin - 1]))
+        --fin;
+    return s.mid(debut, fin - debut);
+}
+
+// Where the note's own text starts: after its stored number, the leading digits drawn raised
+// (as texteNote and the .docx reader write it). Digits that are not raised are the note's own
+// words ("1984 est un roman") and stay.
+int debutDuTexte(const AttributedString &note)
+{
+    const QString &s = note.string();
+    int i = 0;
+    while (i < s.size() && s[i].isDigit())
+        ++i;
+    if (i == 0)
+        return 0;
+    const Attributes a = note.attributes(0);
+    const bool eleve = a.value(Attr::BaselineOffset).toDouble() > 0 || a.value(Attr::Superscript).toDouble() > 0;
+    return eleve ? i : 0;
+}
+
+Attributes attributsMarges()
+{
+    Attributes a;
+    a.insert(Attr::Font, Polices::police(QStringLiteral("Calibri"), 9, false, false));
+    a.insert(Attr::ForegroundColor, encreGrise());
+    ParagraphStyle p;
+    p.alignment = TextAlignment::Center;
+    a.insert(Attr::ParagraphStyle, p);
+    return a;
+}
+
+}  // namespace
+
+// ---- the footer numbering ------------------------------------------------------------------------
+
+QList<Editeur::Pied> Editeur::pieds() { return {Pied::aucun, Pied::numero, Pied::numeroSurTotal}; }
+
+QString Editeur::valeurPied(Pied pied)
+{
+    switch (pied) {
+    case Pied::aucun: return QStringLiteral("aucun");
+    case Pied::numero: return QStringLiteral("numero");
+    case Pied::numeroSurTotal: return QStringLiteral("numeroSurTotal");
+    }
+    return {};
+}
+
+std::optional<Editeur::Pied> Editeur::piedDeValeur(const QString &valeur)
+{
+    for (Pied p : pieds())
+        if (valeurPied(p) == valeur)
+            return p;
+    return std::nullopt;
+}
+
+QString Editeur::nomPied(Pied pied)
+{
+    switch (pied) {
+    case Pied::aucun: return texte("Rien");
+    case Pied::numero: return texte("Numéro de page");
+    case Pied::numeroSurTotal: return texte("« Page 2 sur 5 »");
+    }
+    return {};
+}
+
+// ---- shared services -----------------------------------------------------------------------------
+
+UndoManager *Editeur::annulationCommandes() const
+{
+    if (ZoneTexte *z = zoneActive())
+        return z->undoManager();
+    return m_paginateur.annulationDocument();
+}
+
+void Editeur::reecrirePlages(const QList<QPair<Range, AttributedString>> &plages)
+{
+    if (plages.isEmpty())
+        return;
+    TextStorage &t = m_paginateur.texte();
+    QList<QPair<Range, AttributedString>> inverse;
+    int decalage = 0;
+    t.beginEditing();
+    for (const auto &[plage, nouveau] : plages) {
+        const int debut = std::clamp(plage.location + decalage, 0, t.length());
+        const Range r(debut, std::clamp(plage.length, 0, t.length() - debut));
+        inverse.append({Range(r.location, nouveau.length()), t.attributedSubstring(r)});
+        t.replaceCharacters(r, nouveau);
+        decalage += nouveau.length() - r.length;
+    }
+    t.endEditing();
+    if (UndoManager *um = annulationCommandes()) {
+        QPointer<Editeur> moi(this);
+        um->registerUndo(this, [moi, inverse] {
+            if (moi)
+                moi->reecrirePlages(inverse);
+        });
+    }
+}
+
+void Editeur::remplacerNotes(const QMap<int, AttributedString> &notes)
+{
+    const QMap<int, AttributedString> avant = m_paginateur.notes;
+    if (avant == notes)
+        return;
+    m_paginateur.notes = notes;
+    if (UndoManager *um = annulationCommandes()) {
+        QPointer<Editeur> moi(this);
+        um->registerUndo(this, [moi, avant] {
+            if (moi)
+                moi->remplacerNotes(avant);
+        });
+    }
+    m_paginateur.planifierReflow();
+    marquerModifie();
+}
+
+// ---- footnotes -------------------------------------------------------------------------------------
+
+AttributedString Editeur::texteNote(int numero, const AttributedString &ancien)
+{
+    QString s = sansEspacesNiTabs(ancien.string().mid(debutDuTexte(ancien)));
+    if (!s.endsWith(QLatin1Char('\n')))
+        s += QLatin1Char('\n');
+    Attributes numeroAttr;
+    numeroAttr.insert(Attr::Font, Polices::police(QStringLiteral("Calibri"), 10, false, false).withPointSize(6.5));
+    numeroAttr.insert(Attr::BaselineOffset, 3.3);
+    numeroAttr.insert(Attr::ForegroundColor, encreParDefaut());
+    Attributes texteAttr;
+    texteAttr.insert(Attr::Font, Polices::police(QStringLiteral("Calibri"), 10, false, false));
+    texteAttr.insert(Attr::ForegroundColor, encreParDefaut());
+    MutableAttributedString note(QString::number(numero), numeroAttr);
+    note.append(QLatin1Char(' ') + s, texteAttr);
+    return note.copy();
+}
+
+QList<QPair<int, QString>> Editeur::listeNotes() const
+{
+    QList<QPair<int, QString>> liste;
+    for (auto it = m_paginateur.notes.cbegin(); it != m_paginateur.notes.cend(); ++it)
+        liste.append({it.key(), it.value().string().mid(debutDuTexte(it.value())).trimmed()});
+    return liste;
+}
+
+void Editeur::renumeroterNotes()
+{
+    TextStorage &t = m_paginateur.texte();
+    QList<std::pair<Range, int>> appels;
+    t.enumerateAttribute(AttributsVL::appelNote(), t.fullRange(), 0, [&](const AttributeValue &v, Range r, bool &) {
+        if (v.isInt())
+            appels.append({r, int(v.toInt())});
+    });
+
+    QMap<int, AttributedString> nouvelles;
+    QList<QPair<Range, AttributedString>> reecritures;
+    for (int i = 0; i < appels.size(); ++i) {
+        const auto &[plage, ancien] = appels[i];
+        const int k = i + 1;
+        const AttributedString appel(QString::number(k), t.attributes(plage.location).with(AttributsVL::appelNote(), k));
+        if (t.attributedSubstring(plage) != appel)
+            reecritures.append({plage, appel});
+        if (m_paginateur.notes.contains(ancien))
+            nouvelles.insert(k, texteNote(k, m_paginateur.notes.value(ancien)));
+    }
+    reecrirePlages(reecritures);
+    remplacerNotes(nouvelles);
+    m_paginateur.reflow();
+}
+
+void Editeur::insererNote(const QString &texteDeLaNote)
+{
+    ZoneTexte *z = zoneActive();
+    if (!z || texteDeLaNote.isEmpty())
+        return;
+    TextStorage &t = m_paginateur.texte();
+    const QMap<int, AttributedString> avant = m_paginateur.notes;
+    const int provisoire = avant.isEmpty() ? 1000 : avant.lastKey() + 1000;
+
+    const Attributes frappe = z->typingAttributes();
+    const AttributeValue police = frappe.value(Attr::Font);
+    const FontDescriptor f =
+        police.isFont() ? police.font() : Polices::police(QStringLiteral("Calibri"), 12, false, false);
+    Attributes appel = frappe;
+    appel.insert(Attr::Font, f.withPointSize(f.pointSize * 0.65));
+    appel.insert(Attr::BaselineOffset, f.pointSize * 0.33);
+    appel.insert(AttributsVL::appelNote(), provisoire);
+
+    GroupeAnnulation groupe(z->undoManager());
+    insererTexte(AttributedString(QStringLiteral("0"), appel), texte("Note de bas de page"));
+    // The new call's place among the calls gives its number after the renumbering.
+    int rang = 0;
+    std::optional<int> place;
+    t.enumerateAttribute(AttributsVL::appelNote(), t.fullRange(), 0, [&](const AttributeValue &v, Range, bool &fin) {
+        if (!v.isInt())
+            return;
+        if (v.toInt() == provisoire) {
+            place = rang;
+            fin = true;
+        }
+        ++rang;
+    });
+    if (place) {
+        QMap<int, AttributedString> notes = avant;
+        notes.insert(provisoire, AttributedString(texteDeLaNote));
+        remplacerNotes(notes);
+        renumeroterNotes();
+        // The caret after the call, whatever digits it has now.
+        t.enumerateAttribute(AttributsVL::appelNote(), t.fullRange(), 0, [&](const AttributeValue &v, Range r, bool &fin) {
+            if (v.isInt() && v.toInt() == *place + 1) {
+                z->setSelectedRange(Range(r.end(), 0));
+                fin = true;
+            }
+        });
+    }
+    z->setTypingAttributes(frappe);
+}
+
+void Editeur::appliquerNotes(const QMap<int, QString> &textes)
+{
+    ZoneTexte *z = zoneActive();
+    TextStorage &t = m_paginateur.texte();
+    GroupeAnnulation groupe(annulationCommandes());
+
+    QMap<int, AttributedString> notes = m_paginateur.notes;
+    QList<int> effacees;
+    for (auto it = textes.cbegin(); it != textes.cend(); ++it) {
+        if (sansEspacesNiTabs(it.value()).isEmpty())
+            effacees.append(it.key());
+        else
+            notes.insert(it.key(), AttributedString(it.value()));
+    }
+
+    auto appelDe = [&](int numero) {
+        std::optional<Range> trouve;
+        t.enumerateAttribute(AttributsVL::appelNote(), t.fullRange(), 0, [&](const AttributeValue &v, Range r, bool &) {
+            if (v.isInt() && v.toInt() == numero)
+                trouve = r;
+        });
+        return trouve;
+    };
+    for (int numero : effacees) {
+        const std::optional<Range> appel = appelDe(numero);
+        if (appel && z) {
+            if (remplacer(z, *appel, AttributedString(), texte("Supprimer la note"))) {
+                z->setSelectedRange(Range(std::min(t.length(), appel->location), 0));
+                actualiserEtat();
+            }
+        }
+        // A call still in the text (struck as a tracked deletion, or the change refused) keeps
+        // its note: the text comes back if the deletion is refused.
+        if (!appelDe(numero) || !appel)
+            notes.remove(numero);
+    }
+    remplacerNotes(notes);
+    renumeroterNotes();
+}
+
+// ---- header and footer ------------------------------------------------------------------------------
+
+void Editeur::appliquerEntetePied(const QString &entete, Pied pied)
+{
+    const Attributes a = attributsMarges();
+    m_paginateur.setEntete(entete.isEmpty() ? std::nullopt : std::optional<AttributedString>(AttributedString(entete, a)));
+
+    auto champ = [&](const char *instruction) {
+        return AttributedString(QStringLiteral("1"), a.with(AttributsVL::champ(), QString::fromLatin1(instruction)));
+    };
+    std::optional<AttributedString> bas;
+    if (pied == Pied::numero) {
+        bas = champ("PAGE");
+    } else if (pied == Pied::numeroSurTotal) {
+        MutableAttributedString m;
+        //: Pied de page : « Page 2 sur 5 »
+        m.append(texte("Page "), a);
+        m.append(champ("PAGE"));
+        //: Pied de page : « Page 2 sur 5 »
+        m.append(texte(" sur "), a);
+        m.append(champ("NUMPAGES"));
+        bas = m.copy();
+    }
+    m_paginateur.setPied(bas);
+    m_paginateur.placerPages();
+    marquerModifie();
+}
+
+Editeur::Pied Editeur::lirePied() const
+{
+    const std::optional<AttributedString> &pied = m_paginateur.pied();
+    if (!pied)
+        return Pied::aucun;
+    QStringList valeurs;
+    pied->enumerateAttribute(AttributsVL::champ(), pied->fullRange(), 0, [&](const AttributeValue &v, Range, bool &) {
+        if (v.isString())
+            valeurs.append(v.toString());
+    });
+    if (valeurs.contains(QLatin1String("NUMPAGES")))
+        return Pied::numeroSurTotal;
+    if (valeurs.contains(QLatin1String("PAGE")))
+        return Pied::numero;
+    return Pied::aucun;
+}
+
+void Editeur::insererChamp(bool nombrePages) { m_marges.insererChamp(nombrePages); }

@@ -1,0 +1,674 @@
+// Generated content: page break, date, table of contents, footnotes, the header with its
+// page-number footer and fields in a header or footer edited in place. Each command is checked
+// for its exact result and undo name, undone and redone exactly, and saved and read back where
+// it reaches the file.
+
+#include "EditeurFixture.h"
+
+#include "Word/ecrivain/EcrivainDocx.h"
+#include "Word/lecteur/LecteurDocx.h"
+#include "app/layout/VueFeuilles.h"
+#include "app/layout/VuePage.h"
+#include "app/layout/ZoneMarge.h"
+
+#include <QDate>
+#include <QLocale>
+#include <QSignalSpy>
+#include <QDir>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QImage>
+#include <QPainter>
+
+namespace {
+
+// A footnote call as the editor and the reader make it: the number, raised.
+AttributedString appel(int n)
+{
+    return AttributedString(QString::number(n),
+                            corpsDeTexte().with(Attr::BaselineOffset, 4.0).with(AttributsVL::appelNote(), n));
+}
+
+// "mot1¹ mot2² …": n words each followed by its note's call, the notes in their stored form.
+DocumentTexte documentAvecNotes(int n)
+{
+    MutableAttributedString corps;
+    DocumentTexte d;
+    for (int i = 1; i <= n; ++i) {
+        corps.append(texteDe(QStringLiteral("mot%1").arg(i)));
+        corps.append(appel(i));
+        corps.append(texteDe(QStringLiteral(" ")));
+        d.notes.insert(i, Editeur::texteNote(i, AttributedString(QStringLiteral("Note %1").arg(i))));
+    }
+    corps.append(texteDe(QStringLiteral("fin\n")));
+    d.corps = corps.copy();
+    return d;
+}
+
+QMap<int, QString> textesNotes(Editeur &e)
+{
+    QMap<int, QString> m;
+    for (auto it = e.paginateur()->notes.cbegin(); it != e.paginateur()->notes.cend(); ++it)
+        m.insert(it.key(), it.value().string());
+    return m;
+}
+
+// The numbers of the calls in text order, with their text.
+QList<QPair<int, QString>> appels(const AttributedString &t)
+{
+    QList<QPair<int, QString>> liste;
+    t.enumerateAttribute(AttributsVL::appelNote(), t.fullRange(), 0, [&](const AttributeValue &v, Range r, bool &) {
+        if (v.isInt())
+            liste.append({int(v.toInt()), t.string().mid(r.location, r.length)});
+    });
+    return liste;
+}
+
+DocumentTexte relu(const Editeur &e) { return LecteurDocx::lireOctets(EcrivainDocx::ecrire(e.documentTexte())); }
+
+AttributedString titre(const QString &s, StyleParagraphe::Cas cas = StyleParagraphe::titre1)
+{
+    return AttributedString(s, StyleParagraphe(cas).attributs());
+}
+
+}  // namespace
+
+TEST_F(EditeurTest, BreakAndDateAreOneNamedStepUndoneAndRedoneExactly)
+{
+    const QLocale avant;
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    const QDate jour = QDate::currentDate();
+    struct Cas {
+        const char *nom;
+        std::function<void(Editeur &)> commande;
+        QStringList attendus;  // the inserted text (either of two dates across midnight)
+    };
+    const QList<Cas> cas{
+        {"Saut de page", [](Editeur &e) { e.insererSautDePage(); }, {QStringLiteral("\f")}},
+        {"Date du jour", [](Editeur &e) { e.insererDate(); },
+         {QLocale().toString(jour, QStringLiteral("d MMMM yyyy")),
+          QLocale().toString(jour.addDays(1), QStringLiteral("d MMMM yyyy"))}},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        auto e = ouvrir(documentDe(QStringLiteral("Avant après\n")));
+        TextStorage &t = e->paginateur()->texte();
+        const AttributedString initial = t.copy();
+        e->zoneActive()->setSelectedRange(Range(6, 0));
+        c.commande(*e);
+        const QString insere = t.string().mid(6, t.length() - initial.length());
+        EXPECT_TRUE(c.attendus.contains(insere)) << insere;
+        EXPECT_EQ(t.string(), QStringLiteral("Avant ") + insere + QStringLiteral("après\n"));
+        EXPECT_EQ(e->zoneActive()->selectedRange(), Range(6 + insere.size(), 0));
+        // With the typing attributes: body text.
+        EXPECT_EQ(t.attribute(AttributsVL::styleParagraphe(), 6).toString(), QStringLiteral("Normal"));
+        const AttributedString apres = t.copy();
+        EXPECT_EQ(annulation.undoActionName(), QString::fromUtf8(c.nom));
+        annulation.undo();
+        EXPECT_EQ(t.copy(), initial);
+        annulation.redo();
+        EXPECT_EQ(t.copy(), apres);
+        // Saved and read back.
+        EXPECT_EQ(relu(*e).corps.string(), apres.string());
+    }
+    // A page break starts a new sheet.
+    auto e = ouvrir(documentDe(QStringLiteral("Un\nDeux\n")));
+    e->zoneActive()->setSelectedRange(Range(3, 0));
+    e->insererSautDePage();
+    e->paginateur()->reflow();
+    EXPECT_EQ(e->paginateur()->pages().size(), 2);
+    EXPECT_EQ(e->paginateur()->pageDuCaractere(4), 1);
+    QLocale::setDefault(avant);
+}
+
+TEST_F(EditeurTest, TheDateIsTheLocalesLongDateWithoutItsWeekday)
+{
+    const QLocale avant;
+    const QDate jour = QDate::currentDate();
+    const QList<std::tuple<QLocale, QString>> cas{
+        {QLocale(QLocale::French, QLocale::France), QStringLiteral("d MMMM yyyy")},
+        {QLocale(QLocale::English, QLocale::UnitedStates), QStringLiteral("MMMM d, yyyy")},
+    };
+    for (const auto &[locale, format] : cas) {
+        QLocale::setDefault(locale);
+        auto e = ouvrir(documentDe(QString()));
+        e->insererDate();
+        const QString s = e->paginateur()->texte().string();
+        EXPECT_TRUE(s == locale.toString(jour, format) || s == locale.toString(jour.addDays(1), format)) << s;
+    }
+    QLocale::setDefault(avant);
+}
+
+TEST_F(EditeurTest, ARefusedChangeInsertsNothingAndRegistersNothing)
+{
+    DocumentTexte d = documentDe(QStringLiteral("Texte\n"));
+    Editeur e(d, *reglages, *defaults);
+    e.paginateur()->setAnnulationDocument(&annulation);
+    // A zone that refuses every change.
+    e.zoneActive()->setEditable(false);
+    const AttributedString avant = e.paginateur()->texte().copy();
+    e.insererSautDePage();
+    e.insererDate();
+    e.insererNote(QStringLiteral("Note"));
+    e.insererTableDesMatieres();
+    EXPECT_EQ(e.paginateur()->texte().copy(), avant);
+    EXPECT_TRUE(e.paginateur()->notes.isEmpty());
+    EXPECT_FALSE(annulation.canUndo());
+}
+
+// ---- table of contents ---------------------------------------------------------------------------
+
+TEST_F(EditeurTest, TableOfContentsListsTheHeadingsWithTheirPages)
+{
+    MutableAttributedString corps;
+    corps.append(titre(QStringLiteral("Introduction\n")));
+    corps.append(texteDe(QStringLiteral("Du texte.\n")));
+    corps.append(titre(QStringLiteral("   \n")));  // blank: not listed
+    corps.append(titre(QStringLiteral("  Méthode  \n"), StyleParagraphe::titre2));
+    corps.append(texteDe(QStringLiteral("Suite.\f\n")));
+    corps.append(titre(QStringLiteral("Détail\n"), StyleParagraphe::titre3));
+    corps.append(titre(QStringLiteral("Citation\n"), StyleParagraphe::citation));
+    auto e = ouvrir(documentDe(corps.copy()));
+    e->paginateur()->reflow();
+    const QList<Editeur::Titre> attendus{{QStringLiteral("Introduction"), 1, 1},
+                                         {QStringLiteral("Méthode"), 2, 1},
+                                         {QStringLiteral("Détail"), 3, 2}};
+    EXPECT_EQ(e->titres(), attendus);
+
+    const AttributedString table = e->construireTableDesMatieres();
+    EXPECT_EQ(table.string(), QStringLiteral("Table des matières\nIntroduction\t1\nMéthode\t1\nDétail\t2\n"));
+    // Every character carries the flag; the title is a Heading1 paragraph.
+    table.enumerateAttribute(AttributsEditeur::tableDesMatieres(), table.fullRange(), 0,
+                             [](const AttributeValue &v, Range, bool &) { EXPECT_EQ(v, AttributeValue(true)); });
+    EXPECT_EQ(table.attribute(AttributsVL::styleParagraphe(), 0).toString(), QStringLiteral("Heading1"));
+    // Heading lines: indent by level, a right tab at the text width, level 1 bold 12.
+    const double largeur = 595.3 - 72 - 72;
+    struct Ligne {
+        int index;
+        double retrait, apres;
+        bool gras;
+    };
+    for (const Ligne &l : {Ligne{19, 0, 4, true}, Ligne{34, 18, 2, false}, Ligne{44, 36, 2, false}}) {
+        const Attributes a = table.attributes(l.index);
+        const ParagraphStyle &p = a.value(Attr::ParagraphStyle).paragraphStyle();
+        EXPECT_DOUBLE_EQ(p.headIndent, l.retrait);
+        EXPECT_DOUBLE_EQ(p.firstLineHeadIndent, l.retrait);
+        EXPECT_DOUBLE_EQ(p.paragraphSpacing, l.apres);
+        EXPECT_DOUBLE_EQ(p.lineHeightMultiple, 1.15);
+        EXPECT_DOUBLE_EQ(p.defaultTabInterval, 35.4);
+        ASSERT_EQ(p.tabStops.size(), 1);
+        EXPECT_EQ(p.tabStops[0].alignment, TextAlignment::Right);
+        EXPECT_NEAR(p.tabStops[0].location, largeur, 1e-9);
+        EXPECT_EQ(a.value(Attr::Font).font().bold, l.gras);
+        if (l.gras)
+            EXPECT_DOUBLE_EQ(a.value(Attr::Font).font().pointSize, 12);
+    }
+
+    // Without headings: the title and the notice in grey.
+    auto vide = ouvrir(documentDe(QStringLiteral("Rien que du texte.\n")));
+    const AttributedString sans = vide->construireTableDesMatieres();
+    EXPECT_EQ(sans.string(), QStringLiteral("Table des matières\nAucun titre pour l'instant : utilisez les styles "
+                                            "Titre 1, 2 ou 3.\n"));
+    EXPECT_EQ(sans.attribute(Attr::ForegroundColor, 20).toColor(), encreGrise());
+}
+
+TEST_F(EditeurTest, TableOfContentsIsInsertedThenUpdatedWhereverTheCaretIs)
+{
+    MutableAttributedString corps;
+    corps.append(texteDe(QStringLiteral("\n")));
+    corps.append(titre(QStringLiteral("Premier\n")));
+    corps.append(texteDe(QStringLiteral("Texte.\n")));
+    auto e = ouvrir(documentDe(corps.copy()));
+    TextStorage &t = e->paginateur()->texte();
+    const AttributedString initial = t.copy();
+
+    e->zoneActive()->setSelectedRange(Range(0, 0));
+    e->insererTableDesMatieres();
+    const QString table1 = QStringLiteral("Table des matières\nPremier\t1\n");
+    EXPECT_EQ(t.string(), table1 + QStringLiteral("\nPremier\nTexte.\n"));
+    EXPECT_EQ(annulation.undoActionName(), QStringLiteral("Table des matières"));
+    EXPECT_EQ(e->zoneActive()->selectedRange(), Range(table1.size(), 0));
+    // The title of the table is never listed.
+    EXPECT_EQ(e->titres().size(), 1);
+    traiterEvenements();
+
+    // A new heading, then an update from the end of the text: the table is replaced in place.
+    t.replaceCharacters(Range(t.length(), 0), titre(QStringLiteral("Second\n")));
+    const AttributedString avantMaj = t.copy();
+    e->zoneActive()->setSelectedRange(Range(t.length(), 0));
+    e->insererTableDesMatieres();
+    const QString table2 = QStringLiteral("Table des matières\nPremier\t1\nSecond\t1\n");
+    EXPECT_EQ(t.string(), table2 + QStringLiteral("\nPremier\nTexte.\nSecond\n"));
+    EXPECT_EQ(annulation.undoActionName(), QStringLiteral("Mettre à jour la table des matières"));
+    EXPECT_EQ(e->zoneActive()->selectedRange(), Range(0, 0));
+    const AttributedString apresMaj = t.copy();
+
+    annulation.undo();
+    EXPECT_EQ(t.copy(), avantMaj);
+    annulation.redo();
+    EXPECT_EQ(t.copy(), apresMaj);
+    annulation.undo();
+    annulation.undo();
+    EXPECT_EQ(t.string(), initial.string() + QStringLiteral("Second\n"));
+
+    // Saved and read back: the lines of the table are there.
+    annulation.redo();
+    annulation.redo();
+    EXPECT_TRUE(relu(*e).corps.string().startsWith(table2));
+}
+
+TEST_F(EditeurTest, TableOfContentsShowsThePageAHeadingIsPushedTo)
+{
+    // Short lines until the second sheet, to find the last line of the first.
+    QString lignes;
+    for (int i = 0; i < 120; ++i)
+        lignes += QStringLiteral("Ligne %1\n").arg(i);
+    int premiereDeLaSuivante = 0;
+    {
+        auto essai = ouvrir(documentDe(lignes));
+        essai->paginateur()->reflow();
+        while (essai->paginateur()->pageDuCaractere(lignes.indexOf(QStringLiteral("Ligne %1\n").arg(premiereDeLaSuivante))) == 0)
+            ++premiereDeLaSuivante;
+    }
+    // A heading just at the bottom of the first sheet: the inserted table pushes it over.
+    MutableAttributedString corps;
+    corps.append(texteDe(QStringLiteral("\n")));
+    for (int i = 0; i < premiereDeLaSuivante - 3; ++i)
+        corps.append(texteDe(QStringLiteral("Ligne %1\n").arg(i)));
+    corps.append(titre(QStringLiteral("Conclusion\n")));
+    auto e = ouvrir(documentDe(corps.copy()));
+    e->paginateur()->reflow();
+    ASSERT_EQ(e->titres(), (QList<Editeur::Titre>{{QStringLiteral("Conclusion"), 1, 1}}));
+
+    e->zoneActive()->setSelectedRange(Range(0, 0));
+    e->insererTableDesMatieres();
+    TextStorage &t = e->paginateur()->texte();
+    EXPECT_TRUE(t.string().startsWith(QStringLiteral("Table des matières\nConclusion\t2\n"))) << t.string();
+    e->paginateur()->reflow();
+    EXPECT_EQ(e->titres(), (QList<Editeur::Titre>{{QStringLiteral("Conclusion"), 1, 2}}));
+    // One undo takes the table and its correction away together.
+    annulation.undo();
+    EXPECT_EQ(t.copy(), corps.copy());
+}
+
+TEST_F(EditeurTest, UpdatingOneOfTwoTablesKeepsTheTextBetweenThem)
+{
+    auto e = ouvrir(documentDe(QStringLiteral("\n")));
+    TextStorage &t = e->paginateur()->texte();
+    e->zoneActive()->setSelectedRange(Range(0, 0));
+    e->insererTableDesMatieres();
+    traiterEvenements();
+    const AttributedString copie = t.attributedSubstring(Range(0, t.length() - 1));
+    // Text and a heading after the table, then a pasted copy of the table at the end.
+    t.replaceCharacters(Range(t.length(), 0), texteDe(QStringLiteral("Entre les deux.\n")));
+    t.replaceCharacters(Range(t.length(), 0), titre(QStringLiteral("Chapitre\n")));
+    t.replaceCharacters(Range(t.length(), 0), copie);
+    ASSERT_EQ(e->tablesDesMatieres().size(), 2);
+
+    struct Cas {
+        const char *quoi;
+        int curseur;          // where the caret is: in the first table or in the second
+        bool premiereAJour;   // which one is rebuilt
+    };
+    for (const Cas &c : {Cas{"caret in the first", 3, true}, Cas{"caret in the second", -3, false}}) {
+        SCOPED_TRACE(c.quoi);
+        const AttributedString avant = t.copy();
+        e->zoneActive()->setSelectedRange(Range(c.curseur >= 0 ? c.curseur : t.length() + c.curseur, 0));
+        e->insererTableDesMatieres();
+        EXPECT_TRUE(t.string().contains(QStringLiteral("Entre les deux.\nChapitre\n")));
+        const QList<Range> tables = e->tablesDesMatieres();
+        ASSERT_EQ(tables.size(), 2);
+        const QString premiere = t.string().mid(tables[0].location, tables[0].length);
+        const QString seconde = t.string().mid(tables[1].location, tables[1].length);
+        const QString aJour = QStringLiteral("Table des matières\nChapitre\t1\n");
+        EXPECT_EQ(premiere == aJour, c.premiereAJour) << premiere;
+        EXPECT_EQ(seconde == aJour, !c.premiereAJour) << seconde;
+        annulation.undo();
+        EXPECT_EQ(t.copy(), avant);
+        traiterEvenements();
+    }
+}
+
+// ---- footnotes -------------------------------------------------------------------------------------
+
+TEST_F(EditeurTest, TheFirstNoteIsNumberOneWithItsStoredText)
+{
+    auto e = ouvrir(documentDe(QStringLiteral("Un mot\n")));
+    TextStorage &t = e->paginateur()->texte();
+    ZoneTexte *z = e->zoneActive();
+    const Attributes frappe = corpsDeTexte().with(Attr::Font, calibri(20));
+    z->setSelectedRange(Range(6, 0));
+    z->setTypingAttributes(frappe);
+    e->insererNote(QStringLiteral("  1984 est un roman\t"));
+    EXPECT_EQ(t.string(), QStringLiteral("Un mot1\n"));
+    EXPECT_EQ(annulation.undoActionName(), QStringLiteral("Note de bas de page"));
+    // The call: 0.65 of the typing size, raised by 0.33 of it.
+    const Attributes a = t.attributes(6);
+    EXPECT_EQ(a.value(AttributsVL::appelNote()), AttributeValue(1));
+    EXPECT_DOUBLE_EQ(a.value(Attr::Font).font().pointSize, 13);
+    EXPECT_DOUBLE_EQ(a.value(Attr::BaselineOffset).toDouble(), 6.6);
+    // Typing goes on in the normal size, after the call.
+    EXPECT_EQ(z->typingAttributes(), frappe);
+    EXPECT_EQ(z->selectedRange(), Range(7, 0));
+    // The note: its raised number, a space, its own text (leading digits kept), a line break.
+    const AttributedString note = e->paginateur()->notes.value(1);
+    EXPECT_EQ(note.string(), QStringLiteral("1 1984 est un roman\n"));
+    EXPECT_DOUBLE_EQ(note.attributes(0).value(Attr::BaselineOffset).toDouble(), 3.3);
+    EXPECT_DOUBLE_EQ(note.attributes(0).value(Attr::Font).font().pointSize, 6.5);
+    EXPECT_DOUBLE_EQ(note.attributes(2).value(Attr::Font).font().pointSize, 10);
+    EXPECT_EQ(note.attributes(2).value(Attr::ForegroundColor).toColor(), encreParDefaut());
+    EXPECT_EQ(e->listeNotes(), (QList<QPair<int, QString>>{{1, QStringLiteral("1984 est un roman")}}));
+    // Renumbering again leaves it as it is.
+    e->renumeroterNotes();
+    EXPECT_EQ(e->paginateur()->notes.value(1).string(), QStringLiteral("1 1984 est un roman\n"));
+
+    // Saved and read back: call and note.
+    const DocumentTexte d = relu(*e);
+    EXPECT_EQ(appels(d.corps), (QList<QPair<int, QString>>{{1, QStringLiteral("1")}}));
+    ASSERT_TRUE(d.notes.contains(1));
+    EXPECT_EQ(d.notes.value(1).string().trimmed(), QStringLiteral("1 1984 est un roman"));
+
+    annulation.undo();
+    EXPECT_EQ(t.string(), QStringLiteral("Un mot\n"));
+    EXPECT_TRUE(e->paginateur()->notes.isEmpty());
+
+    // An empty text inserts nothing; a text of spaces is a note.
+    e->insererNote(QString());
+    EXPECT_EQ(t.string(), QStringLiteral("Un mot\n"));
+    e->insererNote(QStringLiteral("  "));
+    EXPECT_EQ(e->paginateur()->notes.size(), 1);
+}
+
+TEST_F(EditeurTest, InsertingANoteRenumbersTheOthersAndOneUndoRestoresEverything)
+{
+    struct Cas {
+        const char *quoi;
+        int notes;       // notes already there
+        int position;    // where the new call goes
+        int numero;      // its number after the renumbering
+    };
+    for (const Cas &c : {Cas{"before two notes", 2, 0, 1}, Cas{"between", 2, 10, 2},
+                         Cas{"before nine: 9 becomes 10", 9, 0, 1}, Cas{"after nine", 9, -4, 10}}) {
+        SCOPED_TRACE(c.quoi);
+        auto e = ouvrir(documentAvecNotes(c.notes));
+        TextStorage &t = e->paginateur()->texte();
+        const AttributedString avant = t.copy();
+        const QMap<int, AttributedString> notesAvant = e->paginateur()->notes;
+        e->zoneActive()->setSelectedRange(Range(c.position >= 0 ? c.position : t.length() + c.position, 0));
+        e->insererNote(QStringLiteral("Nouvelle"));
+
+        const QList<QPair<int, QString>> liste = appels(t);
+        ASSERT_EQ(liste.size(), c.notes + 1);
+        for (int i = 0; i < liste.size(); ++i) {
+            EXPECT_EQ(liste[i].first, i + 1);
+            EXPECT_EQ(liste[i].second, QString::number(i + 1));
+        }
+        const QMap<int, QString> notes = textesNotes(*e);
+        ASSERT_EQ(notes.size(), c.notes + 1);
+        for (int n = 1; n <= c.notes + 1; ++n) {
+            const int ancien = n < c.numero ? n : n - 1;
+            EXPECT_EQ(notes.value(n), n == c.numero ? QStringLiteral("%1 Nouvelle\n").arg(n)
+                                                    : QStringLiteral("%1 Note %2\n").arg(n).arg(ancien));
+        }
+        // The caret is after the new call.
+        const int fin = e->zoneActive()->selectedRange().location;
+        EXPECT_EQ(t.attribute(AttributsVL::appelNote(), fin - 1), AttributeValue(c.numero));
+
+        const AttributedString apres = t.copy();
+        const QMap<int, AttributedString> notesApres = e->paginateur()->notes;
+        EXPECT_EQ(annulation.undoCount(), 1);
+        annulation.undo();
+        EXPECT_EQ(t.copy(), avant);
+        EXPECT_EQ(e->paginateur()->notes, notesAvant);
+        annulation.redo();
+        EXPECT_EQ(t.copy(), apres);
+        EXPECT_EQ(e->paginateur()->notes, notesApres);
+
+        const DocumentTexte d = relu(*e);
+        EXPECT_EQ(appels(d.corps).size(), c.notes + 1);
+        EXPECT_EQ(d.notes.value(c.numero).string().trimmed(), QStringLiteral("%1 Nouvelle").arg(c.numero));
+        annulation.removeAllActions();
+    }
+}
+
+TEST_F(EditeurTest, APastedCallBecomesASecondNoteWithACopyOfItsText)
+{
+    auto e = ouvrir(documentAvecNotes(1));
+    TextStorage &t = e->paginateur()->texte();
+    t.replaceCharacters(Range(t.length() - 1, 0), appel(1));
+    traiterEvenements();
+    e->zoneActive()->setSelectedRange(Range(0, 0));
+    e->insererNote(QStringLiteral("Tête"));
+    EXPECT_EQ(textesNotes(*e), (QMap<int, QString>{{1, QStringLiteral("1 Tête\n")},
+                                                   {2, QStringLiteral("2 Note 1\n")},
+                                                   {3, QStringLiteral("3 Note 1\n")}}));
+}
+
+TEST_F(EditeurTest, TheFootnoteSheetChangesAndDeletesNotesAsOneRedoableStep)
+{
+    auto e = ouvrir(documentAvecNotes(3));
+    TextStorage &t = e->paginateur()->texte();
+    EXPECT_EQ(e->listeNotes(), (QList<QPair<int, QString>>{{1, QStringLiteral("Note 1")},
+                                                          {2, QStringLiteral("Note 2")},
+                                                          {3, QStringLiteral("Note 3")}}));
+    const AttributedString avant = t.copy();
+    const QMap<int, AttributedString> notesAvant = e->paginateur()->notes;
+
+    // The first emptied (spaces and tabs), the third changed; its digits are its own words.
+    e->appliquerNotes({{1, QStringLiteral(" \t ")}, {2, QStringLiteral("Note 2")}, {3, QStringLiteral("12 Lorem")}});
+    EXPECT_EQ(t.string(), QStringLiteral("mot1 mot21 mot32 fin\n"));
+    EXPECT_EQ(textesNotes(*e), (QMap<int, QString>{{1, QStringLiteral("1 Note 2\n")},
+                                                   {2, QStringLiteral("2 12 Lorem\n")}}));
+    EXPECT_EQ(annulation.undoActionName(), QStringLiteral("Supprimer la note"));
+    EXPECT_EQ(e->zoneActive()->selectedRange(), Range(4, 0));
+    const AttributedString apres = t.copy();
+    const QMap<int, AttributedString> notesApres = e->paginateur()->notes;
+
+    EXPECT_EQ(annulation.undoCount(), 1);
+    annulation.undo();
+    EXPECT_EQ(t.copy(), avant);
+    EXPECT_EQ(e->paginateur()->notes, notesAvant);
+    annulation.redo();
+    EXPECT_EQ(t.copy(), apres);
+    EXPECT_EQ(e->paginateur()->notes, notesApres);
+
+    const DocumentTexte d = relu(*e);
+    EXPECT_EQ(d.notes.value(2).string().trimmed(), QStringLiteral("2 12 Lorem"));
+    traiterEvenements();
+
+    // Only text changes: undone and redone too.
+    e->appliquerNotes({{1, QStringLiteral("Autre")}});
+    EXPECT_EQ(textesNotes(*e).value(1), QStringLiteral("1 Autre\n"));
+    annulation.undo();
+    EXPECT_EQ(e->paginateur()->notes, notesApres);
+    annulation.redo();
+    EXPECT_EQ(textesNotes(*e).value(1), QStringLiteral("1 Autre\n"));
+}
+
+TEST_F(EditeurTest, DeletingANoteWhileTrackingChangesKeepsItsText)
+{
+    auto e = ouvrir(documentAvecNotes(2));
+    e->setSuiviModifications(true);
+    TextStorage &t = e->paginateur()->texte();
+    e->appliquerNotes({{1, QString()}});
+    // The call stays, struck; its note keeps its text until the deletion is accepted.
+    EXPECT_EQ(t.string(), QStringLiteral("mot11 mot22 fin\n"));
+    EXPECT_TRUE(t.attribute(AttributsVL::suppression(), 4).isValid());
+    EXPECT_EQ(textesNotes(*e), (QMap<int, QString>{{1, QStringLiteral("1 Note 1\n")},
+                                                   {2, QStringLiteral("2 Note 2\n")}}));
+    EXPECT_EQ(e->listeNotes().size(), 2);
+    // Saved and read back: the struck call still refers to its note.
+    const DocumentTexte d = relu(*e);
+    EXPECT_EQ(d.notes.size(), 2);
+    EXPECT_EQ(d.notes.value(1).string().trimmed(), QStringLiteral("1 Note 1"));
+}
+
+// ---- header and footer ---------------------------------------------------------------------------
+
+TEST_F(EditeurTest, HeaderAndFooterNumbering)
+{
+    EXPECT_EQ(Editeur::pieds(), (QList<Editeur::Pied>{Editeur::Pied::aucun, Editeur::Pied::numero,
+                                                      Editeur::Pied::numeroSurTotal}));
+    for (Editeur::Pied p : Editeur::pieds())
+        EXPECT_EQ(Editeur::piedDeValeur(Editeur::valeurPied(p)), p);
+    EXPECT_FALSE(Editeur::piedDeValeur(QStringLiteral("Numero")).has_value());
+    EXPECT_EQ(Editeur::nomPied(Editeur::Pied::aucun), QStringLiteral("Rien"));
+    EXPECT_EQ(Editeur::nomPied(Editeur::Pied::numero), QStringLiteral("Numéro de page"));
+    EXPECT_EQ(Editeur::nomPied(Editeur::Pied::numeroSurTotal), QStringLiteral("« Page 2 sur 5 »"));
+
+    struct Cas {
+        Editeur::Pied pied;
+        std::optional<QString> texte;
+        QStringList champs;
+    };
+    const QList<Cas> cas{
+        {Editeur::Pied::aucun, std::nullopt, {}},
+        {Editeur::Pied::numero, QStringLiteral("1"), {QStringLiteral("PAGE")}},
+        {Editeur::Pied::numeroSurTotal, QStringLiteral("Page 1 sur 1"), {QStringLiteral("PAGE"), QStringLiteral("NUMPAGES")}},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(Editeur::valeurPied(c.pied).toStdString());
+        // A header of several formatted runs and a footer with text around its field before.
+        DocumentTexte d = documentDe(QStringLiteral("Corps\n"));
+        MutableAttributedString entete(QStringLiteral("Rapport "), corpsDeTexte().with(Attr::Font, calibri(14, true)));
+        entete.append(QStringLiteral("annuel"), corpsDeTexte());
+        d.entete = entete.copy();
+        MutableAttributedString pied(QStringLiteral("Feuille "), corpsDeTexte());
+        pied.append(AttributedString(QStringLiteral("1"), corpsDeTexte().with(AttributsVL::champ(), QStringLiteral("PAGE"))));
+        d.pied = pied.copy();
+        auto e = ouvrir(d);
+        QSignalSpy modifie(e.get(), &Editeur::documentModifie);
+        e->appliquerEntetePied(QStringLiteral("Rapport annuel"), c.pied);
+        EXPECT_GE(modifie.count(), 1);
+        EXPECT_FALSE(annulation.canUndo());
+
+        const auto &h = e->paginateur()->entete();
+        ASSERT_TRUE(h.has_value());
+        EXPECT_EQ(h->string(), QStringLiteral("Rapport annuel"));
+        EXPECT_EQ(h->runCount(), 1);
+        const Attributes a = h->attributes(0);
+        EXPECT_EQ(a.value(Attr::Font).font(), Polices::police(QStringLiteral("Calibri"), 9, false, false));
+        EXPECT_EQ(a.value(Attr::ForegroundColor).toColor(), encreGrise());
+        EXPECT_EQ(a.value(Attr::ParagraphStyle).paragraphStyle().alignment, TextAlignment::Center);
+
+        const auto &f = e->paginateur()->pied();
+        EXPECT_EQ(f.has_value(), c.texte.has_value());
+        if (f) {
+            EXPECT_EQ(f->string(), *c.texte);
+            QStringList champs;
+            f->enumerateAttribute(AttributsVL::champ(), f->fullRange(), 0, [&](const AttributeValue &v, Range, bool &) {
+                if (v.isString())
+                    champs.append(v.toString());
+                });
+            EXPECT_EQ(champs, c.champs);
+            EXPECT_EQ(f->attributes(0).value(Attr::ForegroundColor).toColor(), encreGrise());
+        }
+        EXPECT_EQ(e->lirePied(), c.pied);
+
+        // Saved and read back: the same header and numbering.
+        Editeur relecture(relu(*e), *reglages, *defaults);
+        EXPECT_EQ(relecture.lirePied(), c.pied);
+        EXPECT_EQ(relecture.paginateur()->entete()->string().trimmed(), QStringLiteral("Rapport annuel"));
+    }
+
+    // An empty header text: no header.
+    auto e = ouvrir(documentDe(QStringLiteral("Corps\n")));
+    e->appliquerEntetePied(QString(), Editeur::Pied::numero);
+    EXPECT_FALSE(e->paginateur()->entete().has_value());
+}
+
+TEST_F(EditeurTest, TheFooterNumberingIsReadFromItsFieldsOnly)
+{
+    const Attributes a = corpsDeTexte();
+    auto champ = [&](const char *c) {
+        return AttributedString(QStringLiteral("1"), a.with(AttributsVL::champ(), QString::fromLatin1(c)));
+    };
+    auto suite = [](std::initializer_list<AttributedString> parts) {
+        MutableAttributedString m;
+        for (const AttributedString &p : parts)
+            m.append(p);
+        return m.copy();
+    };
+    const QList<std::pair<std::optional<AttributedString>, Editeur::Pied>> cas{
+        {std::nullopt, Editeur::Pied::aucun},
+        {AttributedString(QStringLiteral("Confidentiel"), a), Editeur::Pied::aucun},
+        {champ("PAGE"), Editeur::Pied::numero},
+        {suite({AttributedString(QStringLiteral("p. "), a), champ("PAGE")}), Editeur::Pied::numero},
+        {champ("NUMPAGES"), Editeur::Pied::numeroSurTotal},
+        {suite({champ("PAGE"), AttributedString(QStringLiteral("/"), a), champ("NUMPAGES")}), Editeur::Pied::numeroSurTotal},
+    };
+    for (const auto &[pied, attendu] : cas) {
+        DocumentTexte d = documentDe(QStringLiteral("Corps\n"));
+        d.pied = pied;
+        auto e = ouvrir(d);
+        EXPECT_EQ(e->lirePied(), attendu) << (pied ? pied->string().toStdString() : "none");
+    }
+}
+
+TEST_F(EditeurTest, FieldsGoIntoTheOpenHeaderOrFooterEditorOnly)
+{
+    auto e = ouvrir(documentDe(QStringLiteral("Corps\n")));
+    e->insererChamp(false);  // nothing open: nothing happens
+    EXPECT_FALSE(e->paginateur()->pied().has_value());
+    e->editerMarge(0, true);
+    ASSERT_NE(e->margeEnCours(), nullptr);
+    e->insererChamp(false);
+    e->insererChamp(true);
+    ASSERT_TRUE(e->paginateur()->pied().has_value());
+    EXPECT_EQ(e->paginateur()->pied()->string(), QStringLiteral("11"));
+    EXPECT_EQ(e->lirePied(), Editeur::Pied::numeroSurTotal);
+}
+
+TEST_F(EditeurTest, APageWithItsTableNotesAndNumberedFooterIsDrawn)
+{
+    MutableAttributedString corps;
+    corps.append(texteDe(QStringLiteral("\n")));
+    corps.append(titre(QStringLiteral("Introduction\n")));
+    corps.append(texteDe(QStringLiteral("Un roman célèbre et une date.\n")));
+    corps.append(titre(QStringLiteral("Méthode\n"), StyleParagraphe::titre2));
+    corps.append(texteDe(paragraphesDeTexte(3, 30)));
+    corps.append(texteDe(QStringLiteral("Suite.\f\n")));
+    corps.append(titre(QStringLiteral("Annexe\n")));
+    auto e = ouvrir(documentDe(corps.copy()));
+    TextStorage &t = e->paginateur()->texte();
+    ZoneTexte *z = e->zoneActive();
+    e->appliquerEntetePied(QStringLiteral("Rapport annuel"), Editeur::Pied::numeroSurTotal);
+    const int phrase = t.string().indexOf(QStringLiteral("célèbre"));
+    z->setSelectedRange(Range(phrase + 7, 0));
+    e->insererNote(QStringLiteral("1984 est un roman"));
+    traiterEvenements();
+    z->setSelectedRange(Range(t.string().indexOf(QStringLiteral(" date")) + 5, 0));
+    e->insererNote(QStringLiteral("Une seconde note."));
+    traiterEvenements();
+    z->setSelectedRange(Range(0, 0));
+    e->insererTableDesMatieres();
+    e->paginateur()->reflow();
+    ASSERT_EQ(e->paginateur()->pages().size(), 2);
+    EXPECT_TRUE(t.string().startsWith(QStringLiteral("Table des matières\nIntroduction\t1\nMéthode\t1\nAnnexe\t2\n")));
+
+    // The first sheet, drawn as on screen: the footer band holds the drawn numbering.
+    QGraphicsItem *feuille = e->paginateur()->pages().first();
+    const QRectF cadre = feuille->sceneBoundingRect();
+    QImage image(cadre.size().toSize() * 2, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+        QPainter peintre(&image);
+        peintre.setRenderHint(QPainter::Antialiasing);
+        e->paginateur()->vueFeuilles()->render(&peintre, QRectF(QPointF(0, 0), image.size()), cadre);
+    }
+    auto encre = [&](double haut, double bas) {  // dark pixels between two heights, points
+        int n = 0;
+        for (int y = int(haut * 2); y < int(bas * 2) && y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += qGray(image.pixel(x, y)) < 160;
+        return n;
+    };
+    const double h = cadre.height();
+    EXPECT_GT(encre(h - 50, h - 20), 0);  // "Page 1 sur 2"
+    EXPECT_GT(encre(20, 50), 0);          // the header
+    const QString dossier = qEnvironmentVariable("VELMORA_CAPTURES");
+    if (!dossier.isEmpty()) {
+        QDir().mkpath(dossier);
+        image.save(dossier + QStringLiteral("/page-table-notes-pied.png"));
+    }
+}
