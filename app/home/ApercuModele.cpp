@@ -47,15 +47,22 @@ std::optional<QImage> premierePage(const DocumentTexte &document, double pixelsP
 
 std::optional<QImage> apercuModele(Modele modele)
 {
-    const auto trouve = apercus().constFind(modele);
-    if (trouve != apercus().constEnd())
-        return *trouve;
+    if (std::optional<QImage> image = apercuEnCache(modele))
+        return image;
     std::optional<QImage> image = premierePage(modele.contenu());
     if (!image)
         return std::nullopt;
     ++dessines();
     apercus().insert(modele, *image);
     return image;
+}
+
+std::optional<QImage> apercuEnCache(Modele modele)
+{
+    const auto trouve = apercus().constFind(modele);
+    if (trouve == apercus().constEnd())
+        return std::nullopt;
+    return *trouve;
 }
 
 int apercusDessines()

@@ -19,5 +19,8 @@ std::optional<QImage> premierePage(const DocumentTexte &document, double pixelsP
 
 // The picture of the template's first page, from the process-wide cache or drawn now and kept.
 std::optional<QImage> apercuModele(Modele modele);
+// The picture of the template's first page when it is already drawn; none otherwise (nothing
+// is drawn).
+std::optional<QImage> apercuEnCache(Modele modele);
 // How many template pictures have been drawn in this process (each template counts once).
 int apercusDessines();

@@ -2,13 +2,14 @@
 
 #include "app/shell/DocumentTexteFichier.h"
 #include "app/shell/MisesAJour.h"
+#include "app/shell/VelmoraApp.h"
 #include "app/shell/VueDocument.h"
 #include "app/shell/VueReglages.h"
 
 #include "app/editor/Editeur.h"
 #include "app/editor/Reglages.h"
+#include "app/home/EtatAccueil.h"
 #include "app/home/modeles/Modele.h"
-#include "app/home/modeles/ModeleEnAttente.h"
 #include "app/layout/BarreRecherche.h"
 #include "app/layout/SortiePDF.h"
 #include "app/layout/VueFeuilles.h"
@@ -113,15 +114,13 @@ void menuFichier(QMainWindow *fenetre)
     for (const Modele::Famille &f : Modele::Famille::allCases()) {
         modeles->addSection(f.titre());
         for (const Modele &modele : f.modeles())
-            ajouter(modeles, modele.titre(), {}, [modele] {
-                ModeleEnAttente::ouvrir(modele, [] {
-                    if (controleur())
-                        controleur()->newDocument();
-                });
-            });
+            ajouter(modeles, modele.titre(), {}, [modele] { ouvrirModele(modele); });
     }
     // The gallery lives in the home window.
-    ajouter(m, texte("Galerie de modèles…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N), {});
+    ajouter(m, texte("Galerie de modèles…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N), [] {
+        EtatAccueil::partage().setGalerie(true);
+        VelmoraApp::montrerAccueil();
+    });
 
     ajouter(m, texte("Ouvrir…"), QKeySequence(Qt::CTRL | Qt::Key_O), [fenetre] {
         if (controleur())

@@ -1,8 +1,9 @@
 #pragma once
-// The menu bar of the app's windows: the application's own menu (update check, settings,
-// quit), File, Edit, View, Format and Révision. Each window carries its own bar; the commands
-// of Format and Révision, export and printing act on the editor of the document window they
-// belong to and are disabled in a window without one (the settings window, the home window).
+// The menu bar of the app's windows (document windows and the home window): the application's
+// own menu (update check, settings, quit), File, Edit, View, Format and Révision. Each window
+// carries its own bar; the commands of Format and Révision, export and printing act on the
+// editor of the document window they belong to and are disabled in a window without one (the
+// settings window, the home window).
 // A command whose sheet or editor operation does not exist yet is shown disabled.
 //
 //   Menus::installer(fenetre);   // a VueDocument: its editor; any other QMainWindow: none

@@ -1,14 +1,18 @@
 #include "app/shell/VelmoraApp.h"
 
+#include "app/shell/Menus.h"
 #include "app/shell/MisesAJour.h"
 #include "app/shell/Ressources.h"
 #include "app/shell/VueDocument.h"
+#include "app/home/FenetreAccueil.h"
 #include "app/theme/Theme.h"
 
 #include "Word/polices/Polices.h"
 #include "Word/polices/Symboles.h"
 #include "platform/layout/Fonts.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -81,18 +85,16 @@ void VelmoraApp::lancer(const QStringList &fichiers)
     if (!fichiers.isEmpty())
         m_controleur->openDocuments(fichiers);
     else if (m_copies->copiesLaissees().isEmpty())
-        // The first window: a new blank document (the home window takes this place when it
-        // comes).
-        m_controleur->newDocument();
+        montrerAccueil();
 
     // Once the windows are up: the question about the copies left by a session that did not
     // end, then the update checker.
     QTimer::singleShot(0, this, [this] {
         if (!m_copies->copiesLaissees().isEmpty())
             m_copies->proposerReouverture(nullptr, [this](bool rouvertes) {
-                // Without the copies the app still has a window to work in.
+                // Without the copies the app still has a window to start from.
                 if (!rouvertes && m_controleur->documents().isEmpty())
-                    m_controleur->newDocument();
+                    montrerAccueil();
             });
         demarrerMisesAJour();
     });
@@ -110,4 +112,21 @@ void VelmoraApp::fermerFenetresAccueil()
     for (QWidget *w : QApplication::topLevelWidgets())
         if (w->isVisible() && w->objectName().startsWith(QStringLiteral("accueil")))
             w->close();
+}
+
+FenetreAccueil *VelmoraApp::montrerAccueil()
+{
+    return FenetreAccueil::montrer([](QMainWindow *fenetre) {
+        Menus::installer(fenetre);
+        // A command that both the menus and a button of the home view carry keeps its shortcut
+        // in the menus only (the same key twice in one window would trigger neither).
+        const QList<QAction *> actions = fenetre->findChildren<QAction *>();
+        for (QAbstractButton *bouton : fenetre->findChildren<QAbstractButton *>()) {
+            if (bouton->shortcut().isEmpty())
+                continue;
+            for (QAction *a : actions)
+                if (a->shortcut() == bouton->shortcut())
+                    bouton->setShortcut(QKeySequence());
+        }
+    });
 }

@@ -9,7 +9,7 @@
 //
 // At launch no untitled document opens by itself and no open panel shows: the files given on
 // the command line (or by the desktop's "open with") open as the document system opens any
-// file; without files the first window shows. Copies left by a session that did not end are
+// file; without files the home window "Bienvenue" shows. Copies left by a session that did not end are
 // offered for reopening. After launch the update checker starts unless the environment holds
 // "XCTestConfigurationFilePath" (a test harness). Each time a document window shows, the
 // windows whose identifier (object name) begins with "accueil" close.
@@ -26,6 +26,7 @@
 
 #include <memory>
 
+class FenetreAccueil;
 class QWidget;
 
 class VelmoraApp : public QObject {
@@ -58,6 +59,8 @@ public:
     static bool demarrerMisesAJour(const std::function<MisesAJour &()> &verificateur = &MisesAJour::partage);
     // Closes every application window whose identifier begins with "accueil".
     static void fermerFenetresAccueil();
+    // Shows the home window "Bienvenue" in front (made with its menus when there is none).
+    static FenetreAccueil *montrerAccueil();
 
     // The files of a command line (options left out), as absolute paths.
     static QStringList fichiersDe(const QStringList &arguments);

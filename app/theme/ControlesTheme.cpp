@@ -119,17 +119,26 @@ QSize PastilleFamille::sizeHint() const
     return QSize(s, s);
 }
 
+void PastilleFamille::peindre(QPainter &p, const QRectF &r, const QString &icone, const QColor &fond,
+                              const QColor &encre, bool flex)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const double rayon = 0.32 * r.width();
+    p.setPen(Qt::NoPen);
+    p.setBrush(fond);
+    p.drawRoundedRect(r, rayon, rayon);
+    const double g = flex ? 0.5 * r.width() : 0.46 * r.width();
+    const BramwelUI::Image image = flex ? BramwelUI::Image::flex(icone) : BramwelUI::Image::system(icone);
+    image.paint(p, QRectF(r.center().x() - g / 2, r.center().y() - g / 2, g, g), encre);
+    p.restore();
+}
+
 void PastilleFamille::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
     const QRectF r(QPointF((width() - taille_) / 2, (height() - taille_) / 2), QSizeF(taille_, taille_));
-    p.setPen(Qt::NoPen);
-    p.setBrush(fond_.resolve(this));
-    p.drawRoundedRect(r, rayon(), rayon());
-    const double g = tailleGlyphe();
-    const BramwelUI::Image image = flex_ ? BramwelUI::Image::flex(icone_) : BramwelUI::Image::system(icone_);
-    image.paint(p, QRectF(r.center().x() - g / 2, r.center().y() - g / 2, g, g), Zephane::encre().resolve(this));
+    peindre(p, r, icone_, fond_.resolve(this), Zephane::encre().resolve(this), flex_);
 }
 
 // ---- ChoixPilule ----------------------------------------------------------

@@ -9,6 +9,8 @@
 #include <QVector>
 #include <QWidget>
 
+class QPainter;
+
 // A card title: Instrument Sans 600 at a size, in encre.
 class TitreCarte : public QWidget {
     Q_OBJECT
@@ -56,6 +58,9 @@ public:
     // Side of the glyph's box: 0.5 × size for a kit icon, 0.46 × size for a symbol.
     double tailleGlyphe() const { return flex_ ? 0.5 * taille_ : 0.46 * taille_; }
     QSize sizeHint() const override;
+    // Paints a badge in a square (the same drawing as the widget's, for painted controls).
+    static void peindre(QPainter &p, const QRectF &carre, const QString &icone, const QColor &fond,
+                        const QColor &encre, bool flex);
 
 protected:
     void paintEvent(QPaintEvent *) override;

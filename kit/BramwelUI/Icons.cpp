@@ -130,6 +130,8 @@ const Entry kSymbols[] = {
     {"newspaper", "newspaper"},
     {"checklist", "checklist"},
     {"birthday.cake", "cake"},
+    {"gift", "redeem"},
+    {"megaphone", "campaign"},
     // plain shapes
     {"circle", "circle"},
     {"square", "square"},
@@ -146,6 +148,7 @@ const Entry kFlex[] = {
     {"pencil-square", "edit_square"},
     {"group-meeting-approval", "groups"},
     {"bag-suitcase-4", "work"},
+    {"dice-5", "casino"},
     {"hyperlink", "link"},
 };
 

@@ -1,12 +1,22 @@
-// The app as a new user meets it, with real key presses and clicks on its windows: a first
-// window to write in, a paragraph typed with French typography, a word put in bold from the
-// keyboard, saved as .docx through the save panel, exported to PDF, the question about unsaved
-// changes on close and on quit, then a second start that reopens the file from the recent list
-// with its text and its bold word. And the launch itself: files of the command line, the
-// home windows closed when a document window shows.
+// The app as a new user meets it, with real key presses and clicks on its windows drawn by a
+// display server (Xvfb): the home window "Bienvenue" and its gallery, a new blank document, a
+// paragraph typed with French typography, a word put in bold from the keyboard, saved as .docx
+// through the save panel, exported to PDF, the question about unsaved changes on close and on
+// quit, then a second start that reopens the file from the home window's recent list with its
+// text and its bold word, and a template chosen in the gallery. And the launch itself: the
+// program on its home window, files of the command line, the home windows closed when a
+// document window shows.
 #include "app/shell/VelmoraApp.h"
 #include "app/shell/VueDocument.h"
 #include "app/shell/Menus.h"
+#include "app/shell/DocumentTexteFichier.h"
+
+#include "app/home/Accueil.h"
+#include "app/home/EtatAccueil.h"
+#include "app/home/FenetreAccueil.h"
+#include "app/home/GalerieContenu.h"
+#include "app/home/VignetteModele.h"
+#include "kit/BramwelZephane/Ciel.h"
 
 #include "app/editor/Editeur.h"
 #include "app/editor/Reglages.h"
@@ -22,7 +32,10 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QDir>
+#include <QPointer>
 #include <QProcess>
+#include <QScreen>
 #include <QSvgRenderer>
 #include <QLabel>
 #include <QApplication>
@@ -88,6 +101,57 @@ void choisirFichier(QFileDialog *p, const QString &chemin)
     QTest::keyClick(nom, Qt::Key_Return);
 }
 
+// Runs the current test again in a child process on a private X server (xvfb-run), with the
+// xcb platform, and checks that it passed there.
+void rejouerSousXvfb()
+{
+    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const QString filtre = QString::fromLatin1(test->test_suite_name()) + QLatin1Char('.') + QString::fromLatin1(test->name());
+    QProcess enfant;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    enfant.setProcessEnvironment(env);
+    enfant.setProcessChannelMode(QProcess::MergedChannels);
+    enfant.start(QStringLiteral("xvfb-run"),
+                 {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1600x1200x24 -nolisten tcp"),
+                  QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_filter=") + filtre});
+    ASSERT_TRUE(enfant.waitForStarted());
+    EXPECT_TRUE(enfant.waitForFinished(20 * 60 * 1000));
+    const QByteArray sortie = enfant.readAll();
+    EXPECT_EQ(enfant.exitStatus(), QProcess::NormalExit) << sortie.toStdString();
+    EXPECT_EQ(enfant.exitCode(), 0) << sortie.toStdString();
+    EXPECT_TRUE(sortie.contains("[  PASSED  ] 1 test")) << sortie.toStdString();
+}
+
+// At the top of a test that needs a display server: under the offscreen platform the test runs
+// under Xvfb in a child process instead (and is skipped, saying why, when Xvfb is missing).
+#define SOUS_AFFICHAGE()                                                                                          \
+    do {                                                                                                          \
+        if (QGuiApplication::platformName() != QStringLiteral("xcb")) {                                           \
+            if (!testsupport::haveProgram(QStringLiteral("xvfb-run")) || !testsupport::haveProgram(QStringLiteral("Xvfb"))) \
+                GTEST_SKIP() << "Xvfb is missing (package xvfb, installed by scripts/setup): this test needs a "    \
+                                "display server";                                                                 \
+            rejouerSousXvfb();                                                                                    \
+            return;                                                                                               \
+        }                                                                                                         \
+    } while (false)
+
+// A picture of the window as the display server shows it (when VELMORA_CAPTURES names a folder).
+void capturerEcran(QWidget *w, const QString &nom)
+{
+    const QString dossier = qEnvironmentVariable("VELMORA_CAPTURES");
+    if (dossier.isEmpty() || !w)
+        return;
+    QCoreApplication::processEvents();
+    QDir().mkpath(dossier);
+    const QRect cadre = w->frameGeometry();
+    QScreen *ecran = w->screen();
+    const QPixmap image = QGuiApplication::platformName() == QStringLiteral("xcb")
+                              ? ecran->grabWindow(0, cadre.x(), cadre.y(), cadre.width(), cadre.height())
+                              : w->grab();
+    image.save(dossier + QLatin1Char('/') + nom + QStringLiteral(".png"));
+}
+
 struct Lancement : ::testing::Test {
     QTemporaryDir dossier;
     UserDefaults defaults{dossier.filePath(QStringLiteral("defaults.json"))};
@@ -108,19 +172,48 @@ struct Lancement : ::testing::Test {
 
 TEST_F(Lancement, ANewUserWritesSavesExportsQuitsAndReopensFromTheRecentList)
 {
+    SOUS_AFFICHAGE();
     const QString lettre = chemin(QStringLiteral("lettre.docx"));
     {
         VelmoraApp app(options);
         QSignalSpy quitter(&app.documents(), &DocumentController::quitApproved);
         app.lancer({});
+
+        // The home window, and nothing else.
+        FenetreAccueil *accueil = nullptr;
+        ASSERT_TRUE(attendre([&] { return (accueil = visible<FenetreAccueil>()) != nullptr; }));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(accueil));
+        EXPECT_EQ(accueil->windowTitle(), QStringLiteral("Bienvenue"));
+        EXPECT_TRUE(app.documents().documents().isEmpty());
+        EXPECT_TRUE(accueil->accueil()->lignesRecents().isEmpty());
+        ASSERT_TRUE(attendre([&] { return accueil->accueil()->entreeMascotte() == nullptr; }));
+        capturerEcran(accueil, QStringLiteral("accueil"));
+
+        // The gallery, with its pictures, and back.
+        QTest::mouseClick(accueil->accueil()->boutonModeles(), Qt::LeftButton);
+        GalerieContenu *galerie = accueil->accueil()->galerie();
+        ASSERT_NE(galerie, nullptr);
+        ASSERT_TRUE(attendre([&] {
+            for (VignetteModele *v : galerie->vignettes())
+                if (v->isVisible() && !v->visibleRegion().isEmpty() && !v->apercu())
+                    return false;
+            return accueil->size().width() >= 900 && galerie->graphicsEffect() == nullptr;
+        }));
+        capturerEcran(accueil, QStringLiteral("galerie"));
+        QTest::mouseClick(galerie->boutonRetour(), Qt::LeftButton);
+        ASSERT_NE(accueil->accueil()->contenuAccueil(), nullptr);
+
+        // A new blank document: the home window goes.
+        QPointer<FenetreAccueil> garde(accueil);
+        QTest::mouseClick(accueil->accueil()->boutonNouveau(), Qt::LeftButton);
         ASSERT_TRUE(attendre([&] { return app.documents().documents().size() == 1; }));
         VueDocument *f = fenetreDe(app.documents().documents()[0]);
         ASSERT_NE(f, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
+        ASSERT_TRUE(attendre([&] { return !garde || !garde->isVisible(); }));
         ASSERT_TRUE(attendre([&] { return f->pages()->miseEnPlaceFaite(); }));
         EXPECT_EQ(f->windowTitle(), QStringLiteral("Sans titre[*]"));
         EXPECT_EQ(f->indicateur()->text(), QStringLiteral("Page 1 sur 1 · 0 mots · 0 caractères"));
-        capturer(f, QStringLiteral("document-vierge"));
 
         // A click in the page, then a paragraph.
         PageScrollView *vue = f->pages()->defilement();
@@ -140,7 +233,7 @@ TEST_F(Lancement, ANewUserWritesSavesExportsQuitsAndReopensFromTheRecentList)
         EXPECT_TRUE(e->paginateur()->texte().attributes(mon + 1).value(Attr::Font).font().bold);
         EXPECT_FALSE(e->paginateur()->texte().attributes(mon - 2).value(Attr::Font).font().bold);
         ASSERT_TRUE(attendre([&] { return e->mots() == 4; }));
-        capturer(f, QStringLiteral("document-saisi"));
+        capturerEcran(f, QStringLiteral("document"));
 
         // Saved as .docx through the save panel.
         raccourci(f, Qt::Key_S, Qt::ControlModifier);
@@ -184,18 +277,24 @@ TEST_F(Lancement, ANewUserWritesSavesExportsQuitsAndReopensFromTheRecentList)
         EXPECT_TRUE(app.documents().documents().isEmpty());
     }
 
-    // The next start: the recent list opens the letter, with its text and its bold word.
+    // The next start: the home window lists the letter among the recent documents; a click on
+    // it opens the letter, with its text and its bold word.
     VelmoraApp app(options);
     app.lancer({});
-    ASSERT_TRUE(attendre([&] { return app.documents().documents().size() == 1; }));
-    VueDocument *f = fenetreDe(app.documents().documents()[0]);
-    QAction *recent = Menus::action(f, {QStringLiteral("Fichier"), QStringLiteral("Ouvrir un document récent"),
-                                        QStringLiteral("lettre.docx")});
-    ASSERT_NE(recent, nullptr);
-    recent->trigger();
+    FenetreAccueil *accueil = nullptr;
+    ASSERT_TRUE(attendre([&] { return (accueil = visible<FenetreAccueil>()) != nullptr; }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(accueil));
+    ASSERT_EQ(accueil->accueil()->lignesRecents().size(), 1);
+    LigneSurvolee *ligne = accueil->accueil()->lignesRecents()[0];
+    EXPECT_EQ(ligne->nom(), QStringLiteral("lettre"));
+    ASSERT_TRUE(attendre([&] { return accueil->accueil()->entreeMascotte() == nullptr; }));
+    capturerEcran(accueil, QStringLiteral("accueil-recents"));
+    QTest::mouseClick(ligne, Qt::LeftButton);
     ASSERT_TRUE(attendre([&] { return app.documents().documentForFile(lettre) != nullptr; }));
     VueDocument *rouverte = fenetreDe(app.documents().documentForFile(lettre));
     ASSERT_NE(rouverte, nullptr);
+    EXPECT_EQ(app.documents().documents().size(), 1);
+    EXPECT_EQ(visible<FenetreAccueil>(), nullptr) << "the home window goes when a document shows";
     const AttributedString &t = rouverte->editeur()->paginateur()->texte();
     EXPECT_TRUE(t.string().contains(QRegularExpression(QStringLiteral("^Bonjour[\\x{00A0}\\x{202F}]: voici mon texte\\n$"))))
         << t.string().toStdString();
@@ -204,6 +303,91 @@ TEST_F(Lancement, ANewUserWritesSavesExportsQuitsAndReopensFromTheRecentList)
     EXPECT_TRUE(t.attributes(mon + 2).value(Attr::Font).font().bold);
     EXPECT_FALSE(t.attributes(mon + 3).value(Attr::Font).font().bold);
     EXPECT_FALSE(t.attributes(0).value(Attr::Font).font().bold);
+
+    // The gallery from the menu of the document window brings the home window back, on the
+    // gallery; a template chosen there opens in a new window.
+    QAction *galerie = Menus::action(rouverte, {QStringLiteral("Fichier"), QStringLiteral("Galerie de modèles…")});
+    ASSERT_NE(galerie, nullptr);
+    ASSERT_TRUE(galerie->isEnabled());
+    galerie->trigger();
+    ASSERT_TRUE(attendre([&] { return (accueil = visible<FenetreAccueil>()) != nullptr; }));
+    ASSERT_NE(accueil->accueil()->galerie(), nullptr);
+    VignetteModele *facture = nullptr;
+    for (VignetteModele *v : accueil->accueil()->galerie()->vignettes())
+        if (v->modele() == Modele(Modele::facture))
+            facture = v;
+    ASSERT_NE(facture, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(accueil));
+    accueil->accueil()->galerie()->defilement()->ensureWidgetVisible(facture);
+    QTest::mouseClick(facture, Qt::LeftButton);
+    ASSERT_TRUE(attendre([&] { return app.documents().documents().size() == 2; }));
+    auto *nouveau = static_cast<DocumentTexteFichier *>(app.documents().documents()[1]);
+    EXPECT_EQ(nouveau->contenuInitial().corps.string(), Modele(Modele::facture).contenu().corps.string());
+    EXPECT_FALSE(EtatAccueil::partage().galerie());
+    ASSERT_TRUE(attendre([&] { return visible<FenetreAccueil>() == nullptr; }));
+}
+
+TEST_F(Lancement, TheProgramStartsOnItsHomeWindow)
+{
+    SOUS_AFFICHAGE();
+    if (!testsupport::haveProgram(QStringLiteral("xwininfo")))
+        GTEST_SKIP() << "xwininfo is missing (package x11-utils, installed by scripts/setup)";
+    // The real program, in the same display, with its settings in a folder of its own.
+    QProcess velmora;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *xdg : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        env.insert(QString::fromLatin1(xdg), chemin(QString::fromLatin1(xdg)));
+    velmora.setProcessEnvironment(env);
+    velmora.start(QStringLiteral(VELMORA_BIN_DIR "/velmora"), {});
+    ASSERT_TRUE(velmora.waitForStarted());
+    const auto fenetres = [] {
+        return QString::fromUtf8(testsupport::run(QStringLiteral("xwininfo"), {QStringLiteral("-root"),
+                                                                              QStringLiteral("-tree")}).out);
+    };
+    EXPECT_TRUE(attendre([&] { return fenetres().contains(QStringLiteral("\"Bienvenue")); }))
+        << fenetres().toStdString();
+    EXPECT_FALSE(fenetres().contains(QStringLiteral("Sans titre"))) << "no untitled document at launch";
+    velmora.terminate();
+    EXPECT_TRUE(velmora.waitForFinished(60000));
+}
+
+TEST_F(Lancement, WithoutFilesTheHomeWindowShowsAndTheGalleryCommandBringsItBack)
+{
+    VelmoraApp app(options);
+    app.lancer({});
+    FenetreAccueil *accueil = nullptr;
+    ASSERT_TRUE(attendre([&] { return (accueil = visible<FenetreAccueil>()) != nullptr; }));
+    EXPECT_TRUE(app.documents().documents().isEmpty()) << "no untitled document at launch";
+    EXPECT_EQ(visible<QFileDialog>(), nullptr) << "no open panel at launch";
+
+    // The home window has the menus; Command-N is the menu's, and makes a new document.
+    QAction *nouveau = Menus::action(accueil, {QStringLiteral("Fichier"), QStringLiteral("Nouveau")});
+    ASSERT_NE(nouveau, nullptr);
+    EXPECT_EQ(nouveau->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
+    EXPECT_TRUE(accueil->accueil()->boutonNouveau()->shortcut().isEmpty()) << "one owner per key";
+    QPointer<FenetreAccueil> garde(accueil);
+    raccourci(accueil, Qt::Key_N, Qt::ControlModifier);
+    ASSERT_TRUE(attendre([&] { return app.documents().documents().size() == 1; }));
+    ASSERT_TRUE(attendre([&] { return !garde || !garde->isVisible(); })) << "the home window goes";
+    VueDocument *f = fenetreDe(app.documents().documents()[0]);
+    ASSERT_NE(f, nullptr);
+
+    // "Galerie de modèles…" brings the home window back, on its gallery.
+    QAction *galerie = Menus::action(f, {QStringLiteral("Fichier"), QStringLiteral("Galerie de modèles…")});
+    ASSERT_NE(galerie, nullptr);
+    EXPECT_TRUE(galerie->isEnabled());
+    galerie->trigger();
+    ASSERT_TRUE(attendre([&] { return (accueil = visible<FenetreAccueil>()) != nullptr; }));
+    EXPECT_TRUE(EtatAccueil::partage().galerie());
+    EXPECT_NE(accueil->accueil()->galerie(), nullptr);
+    // Back to the home content, and the same command from the home window's own menu.
+    QTest::mouseClick(accueil->accueil()->galerie()->boutonRetour(), Qt::LeftButton);
+    ASSERT_NE(accueil->accueil()->contenuAccueil(), nullptr);
+    Menus::action(accueil, {QStringLiteral("Fichier"), QStringLiteral("Galerie de modèles…")})->trigger();
+    EXPECT_NE(accueil->accueil()->galerie(), nullptr);
+    EXPECT_EQ(visible<FenetreAccueil>(), accueil) << "one home window";
+    EtatAccueil::partage().setGalerie(false);
+    accueil->close();
 }
 
 TEST_F(Lancement, FilesOfTheCommandLineOpenAndHomeWindowsClose)

@@ -158,8 +158,7 @@ TEST(VueDocument, MenuCommandsActOnTheWindowsEditor)
 
     // What has no command or sheet yet is there, disabled.
     for (const QStringList &chemin : {QStringList{QStringLiteral("Format"), QStringLiteral("Mise en page…")},
-                                      QStringList{QStringLiteral("Révision"), QStringLiteral("Lien…")},
-                                      QStringList{QStringLiteral("Fichier"), QStringLiteral("Galerie de modèles…")}}) {
+                                      QStringList{QStringLiteral("Révision"), QStringLiteral("Lien…")}}) {
         QAction *x = Menus::action(&f, chemin);
         ASSERT_NE(x, nullptr) << chemin.join(QLatin1Char('>')).toStdString();
         EXPECT_FALSE(x->isEnabled());
