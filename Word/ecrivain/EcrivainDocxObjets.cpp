@@ -13,6 +13,7 @@
 #include "Word/modele/UnitesDocx.h"
 
 #include "Word/modele/ErreurWord.h"
+#include "platform/text/ImageDecoding.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -63,7 +64,7 @@ std::pair<QByteArray, QString> donneesImage(const QByteArray &octets, const QIma
         return {octets, QStringLiteral("jpeg")};
     if (estPNG(octets))
         return {octets, QStringLiteral("png")};
-    const QImage image = dejaDecodee.isNull() ? QImage::fromData(octets) : dejaDecodee;
+    const QImage image = dejaDecodee.isNull() ? ImageDecoding::decode(octets) : dejaDecodee;
     const QByteArray png = versPNG(image);
     if (!png.isEmpty())
         return {png, QStringLiteral("png")};

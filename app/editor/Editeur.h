@@ -23,6 +23,7 @@
 
 #include "app/editor/ComptageTexte.h"
 #include "app/editor/EditionMarge.h"
+#include "app/editor/RetoucheImage.h"
 #include "app/editor/StyleParagraphe.h"
 #include "app/layout/EditeurPages.h"
 #include "app/layout/Paginateur.h"
@@ -233,6 +234,60 @@ public:
     // A page-number (false) or page-count (true) field in the open header or footer editor.
     void insererChamp(bool nombrePages);
 
+    // ---- floating objects and inline images (EditeurObjets.cpp) ----------------------------------------
+    // Where a new object of w × h goes: anchored at the selection start (0 without a zone), centred
+    // on the page, 6 pt below the caret's line and kept between the top and bottom margins.
+    struct Emplacement {
+        int ancre = 0;
+        QRectF cadre;
+    };
+    Emplacement positionPresDuCurseur(double w, double h);
+    // New objects beside the caret, each one undo step ("Zone de texte", "Forme", "Image"), then
+    // selected. An unreadable file or bytes that are no image add nothing.
+    void insererZoneDeTexte();
+    void insererForme(ObjetFlottant::Forme forme);
+    void insererImageFlottante(const QUrl &fichier);
+    // The same, then the file (a temporary one) is deleted.
+    void insererImageCreee(const QUrl &fichier);
+    // The selected inline image leaves the text and becomes a floating image at its place, one
+    // undo step "Image flottante". When the text refuses the change, no object is added.
+    void rendreImageFlottante();
+    // The selected object's wrapping, fill or outline (text boxes and shapes; an image stays as
+    // it is), one undo step under nom; nothing without a selected object.
+    void changerHabillage(const QString &nom, ObjetFlottant::Habillage habillage);
+    void changerRemplissage(const QString &nom, const std::optional<QColor> &couleur);
+    void changerContour(const QString &nom, const std::optional<QColor> &couleur);
+    // The selected object to the front (true) or to the back (false): undo step "Ordre".
+    void changerOrdre(bool devant);
+    // Deletes the selected object ("Supprimer l'objet"); nothing stays selected.
+    void supprimerObjet();
+    // The selected object, its fill and its outline (none for an image or without selection).
+    std::optional<ObjetFlottant> objetActif() const;
+    std::optional<QColor> remplissageObjetActif() const;
+    std::optional<QColor> contourObjetActif() const;
+    // The image file as an attachment over the selection (undo step "Image"), fitted to a column.
+    void insererImageDansLeTexte(const QUrl &fichier);
+    // The selected inline image to fraction × the page's text width, aspect kept ("Taille de
+    // l'image"); it stays selected.
+    void redimensionnerImage(double fraction);
+
+    // ---- image retouching (EditeurRetouche.cpp) ---------------------------------------------------------
+    // Retouches the selected floating image, else the selected inline image, on a worker thread;
+    // the result comes back as one undo step named after the retouch, or as a message in
+    // avisImage. Nothing while a retouch runs (retoucheEnCours).
+    void retoucherImage(RetoucheImage::Sorte sorte);
+    // Starts the work on the bytes; etape puts the new bytes in place on the main thread.
+    void lancerRetouche(RetoucheImage::Sorte sorte, const QByteArray &octets,
+                        std::function<void(Editeur &, const QByteArray &)> etape);
+    // The two steps that put a result in place.
+    void remplacerImageObjet(const QUuid &id, const QByteArray &octets, const QString &nom);
+    void remplacerImageEnLigne(Range plage, const TextAttachmentPtr &piece, const QByteArray &octets,
+                               const QString &nom);
+    // The bytes of an attachment's image: its own bytes when they decode, else its image as PNG.
+    static std::optional<QByteArray> donneesImage(const TextAttachment &piece);
+    // The French message of a failed retouch.
+    static QString messageEchec(RetoucheImage::Echec echec);
+
     // ---- ZoneTexteDelegue ----------------------------------------------------------------------------
     bool typographieFrancaise() const override;
     QList<Raccourci> raccourcis() const override;
@@ -391,6 +446,14 @@ private:
     // Puts texte over plage through z's own change check as one undo step named nom; the end of
     // the new text, or none when the check refused.
     std::optional<int> remplacer(ZoneTexte *z, Range plage, const AttributedString &texte, const QString &nom);
+    // Objects: the list with the object of the selected id changed by changement, as one step.
+    void changerObjetSelectionne(const QString &nom, const std::function<void(ObjetFlottant &)> &changement);
+    void ajouterObjet(ObjetFlottant::Contenu contenu, QSizeF taille, ObjetFlottant::Habillage habillage,
+                      const QString &nom);
+    // The attachment character at plage.location becomes the one of piece, all its other
+    // attributes kept, as one untracked step named nom (a picture changed in place is no text
+    // inserted or deleted); false when the zone refused.
+    bool remplacerPieceJointe(ZoneTexte *z, int position, const TextAttachmentPtr &piece, const QString &nom);
 
     // Puts each text over its range (ascending, not overlapping) in one editing batch, with no
     // change check, and registers the inverse rewrite as undo.

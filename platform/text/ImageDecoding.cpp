@@ -9,7 +9,7 @@ namespace {
 std::atomic<quint64> g_decodes{0};
 }  // namespace
 
-QImage ImageDecoding::decode(const QByteArray &bytes, QByteArray *format)
+QImage ImageDecoding::decode(const QByteArray &bytes, QByteArray *format, Orientation orientation)
 {
     ++g_decodes;
     // The limit is process-wide in Qt: lowered here when unset or larger, never raised.
@@ -24,6 +24,7 @@ QImage ImageDecoding::decode(const QByteArray &bytes, QByteArray *format)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(orientation == Orientation::Upright);
     if (format)
         *format = reader.format();
     return reader.read();

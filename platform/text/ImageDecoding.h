@@ -15,9 +15,15 @@ namespace ImageDecoding {
 // Largest decoded picture, in MiB.
 constexpr int LimitMiB = 256;
 
+// How a picture stored with an orientation (a photo's EXIF tag) comes out.
+enum class Orientation {
+    AsStored,  // the pixels as stored
+    Upright,   // turned by the stored orientation, as the picture is meant to be seen
+};
+
 // The picture in bytes (null when Qt cannot read it or it needs more than LimitMiB), and the
 // name of its format ("png", "jpeg"…; empty when unknown) when format is given.
-QImage decode(const QByteArray &bytes, QByteArray *format = nullptr);
+QImage decode(const QByteArray &bytes, QByteArray *format = nullptr, Orientation orientation = Orientation::AsStored);
 
 // Decodes attempted by decode() in this process (a work counter for tests and benchmarks).
 quint64 decodeCount();

@@ -1,0 +1,531 @@
+// The commands on floating objects and inline images: what each creates or changes, its undo
+// name, undone and redone exactly, what reaches the saved file; placing beside the caret; the
+// size rules of pictures; tracked changes; refused text changes; pictures past the decoding limit.
+
+#include "EditeurFixture.h"
+
+#include "Word/ecrivain/EcrivainDocx.h"
+#include "Word/lecteur/LecteurDocx.h"
+#include "platform/text/ImageDecoding.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <zlib.h>
+
+namespace {
+
+QByteArray png(int w, int h, QColor couleur = QColor(200, 60, 40))
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(couleur);
+    QByteArray octets;
+    QBuffer tampon(&octets);
+    tampon.open(QIODevice::WriteOnly);
+    image.save(&tampon, "PNG");
+    return octets;
+}
+
+QUrl fichier(const QTemporaryDir &dossier, const QString &nom, const QByteArray &octets)
+{
+    const QString chemin = dossier.filePath(nom);
+    QFile f(chemin);
+    f.open(QIODevice::WriteOnly);
+    f.write(octets);
+    return QUrl::fromLocalFile(chemin);
+}
+
+const QColor clair = QColor::fromRgbF(0.87f, 0.95f, 0.94f);
+const QColor fonce = QColor::fromRgbF(0.07f, 0.24f, 0.24f);
+
+// A body with one inline picture of the given display size at index 4.
+DocumentTexte documentAvecImage(QSizeF taille = QSizeF(300, 200))
+{
+    MutableAttributedString corps(QStringLiteral("Une \uFFFC image.\n"), corpsDeTexte());
+    corps.addAttribute(Attr::Attachment, TextAttachment::create(png(60, 40), QStringLiteral("public.png"), taille),
+                       Range(4, 1));
+    return documentDe(corps);
+}
+
+// Saved to a package and read back.
+DocumentTexte relu(const Editeur &e)
+{
+    return LecteurDocx::lireOctets(EcrivainDocx::ecrire(e.documentTexte()));
+}
+
+}  // namespace
+
+TEST_F(EditeurTest, EachNewObjectIsOneNamedStepUndoneRedoneAndSaved)
+{
+    struct Cas {
+        const char *nom;
+        std::function<void(Editeur &)> commande;
+        QSizeF taille;
+        ObjetFlottant::Habillage habillage;
+        std::function<void(const ObjetFlottant::Contenu &)> verifier;
+    };
+    const QUrl image = fichier(dossier, QStringLiteral("petite.png"), png(100, 50));
+    const auto forme = [](ObjetFlottant::Forme f, std::optional<QColor> fond, double epaisseur) {
+        return [=](const ObjetFlottant::Contenu &c) {
+            const auto *x = std::get_if<ObjetFlottant::ContenuForme>(&c);
+            ASSERT_TRUE(x);
+            EXPECT_EQ(x->forme, f);
+            EXPECT_EQ(x->remplissage, fond);
+            EXPECT_EQ(x->trait, std::optional<QColor>(fonce));
+            EXPECT_DOUBLE_EQ(x->epaisseur, epaisseur);
+        };
+    };
+    using F = ObjetFlottant::Forme;
+    using H = ObjetFlottant::Habillage;
+    const QList<Cas> cas{
+        {"Zone de texte", [](Editeur &e) { e.insererZoneDeTexte(); }, QSizeF(200, 90), H::autour,
+         [](const ObjetFlottant::Contenu &c) {
+             const auto *x = std::get_if<ObjetFlottant::ContenuTexte>(&c);
+             ASSERT_TRUE(x);
+             EXPECT_EQ(x->texte.string(), QStringLiteral("Votre texte"));
+             EXPECT_EQ(x->texte.attributes(0), corpsDeTexte());
+             EXPECT_EQ(x->fond, std::optional<QColor>(clair));
+             EXPECT_FALSE(x->bordure);
+         }},
+        {"Forme", [](Editeur &e) { e.insererForme(F::rectangle); }, QSizeF(140, 90), H::autour, forme(F::rectangle, clair, 1.5)},
+        {"Forme", [](Editeur &e) { e.insererForme(F::rectangleArrondi); }, QSizeF(140, 90), H::autour,
+         forme(F::rectangleArrondi, clair, 1.5)},
+        {"Forme", [](Editeur &e) { e.insererForme(F::ellipse); }, QSizeF(140, 90), H::autour, forme(F::ellipse, clair, 1.5)},
+        {"Forme", [](Editeur &e) { e.insererForme(F::ligne); }, QSizeF(160, 20), H::devant, forme(F::ligne, std::nullopt, 2)},
+        {"Forme", [](Editeur &e) { e.insererForme(F::fleche); }, QSizeF(160, 20), H::devant, forme(F::fleche, std::nullopt, 2)},
+        {"Image", [image](Editeur &e) { e.insererImageFlottante(image); }, QSizeF(100, 50), H::autour,
+         [](const ObjetFlottant::Contenu &c) {
+             const auto *x = std::get_if<ObjetFlottant::ContenuImage>(&c);
+             ASSERT_TRUE(x);
+             EXPECT_EQ(x->donnees, png(100, 50));  // the file's bytes as read
+             EXPECT_EQ(x->recadrage, EdgeInsets());
+         }},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        annulation.removeAllActions();
+        auto e = ouvrir(documentDe(QStringLiteral("Premier paragraphe.\nSecond paragraphe.\n")));
+        Paginateur *p = e->paginateur();
+        e->zoneActive()->setSelectedRange(Range(3, 0));
+        c.commande(*e);
+        ASSERT_EQ(p->objets.size(), 1);
+        const ObjetFlottant o = p->objets.first();
+        EXPECT_EQ(o.ancre, 3);
+        EXPECT_EQ(o.cadre.size(), c.taille);
+        EXPECT_NEAR(o.cadre.x(), (595.3 - c.taille.width()) / 2, 1e-9);
+        EXPECT_EQ(o.habillage, c.habillage);
+        EXPECT_FALSE(o.depuisParagraphe);
+        EXPECT_FALSE(o.depuisColonne);
+        c.verifier(o.contenu);
+        EXPECT_EQ(p->objetSelectionne, std::optional<QUuid>(o.id()));
+        EXPECT_EQ(e->objetSelectionne(), std::optional<QUuid>(o.id()));
+        EXPECT_EQ(e->objetActif(), std::optional<ObjetFlottant>(o));
+        EXPECT_EQ(annulation.undoActionName(), QString::fromUtf8(c.nom));
+        EXPECT_EQ(annulation.undoCount(), 1);
+        annulation.undo();
+        EXPECT_TRUE(p->objets.isEmpty());
+        EXPECT_EQ(annulation.redoActionName(), QString::fromUtf8(c.nom));
+        annulation.redo();
+        ASSERT_EQ(p->objets.size(), 1);
+        EXPECT_EQ(p->objets.first(), o);
+
+        // What the file keeps of it.
+        const DocumentTexte d = relu(*e);
+        ASSERT_EQ(d.objets.size(), 1);
+        EXPECT_EQ(d.objets.first().contenu.index(), o.contenu.index());
+        EXPECT_EQ(d.objets.first().habillage, o.habillage);
+        EXPECT_NEAR(d.objets.first().cadre.width(), c.taille.width(), 0.05);
+        EXPECT_NEAR(d.objets.first().cadre.height(), c.taille.height(), 0.05);
+    }
+}
+
+TEST_F(EditeurTest, NewObjectsArePlacedBelowTheCaretLineInsideTheMargins)
+{
+    // On the first line of the A4 page: centred, 6 pt below the line.
+    auto e = ouvrir(documentDe(QStringLiteral("Une ligne.\n")));
+    e->zoneActive()->setSelectedRange(Range(2, 0));
+    Paginateur *p = e->paginateur();
+    const double basLigne = p->mise().lineFragmentRectForGlyphAtIndex(2).bottom();
+    const Editeur::Emplacement ici = e->positionPresDuCurseur(200, 90);
+    EXPECT_EQ(ici.ancre, 2);
+    EXPECT_NEAR(ici.cadre.x(), 197.65, 1e-9);
+    EXPECT_NEAR(ici.cadre.y(), 72 + basLigne + 6, 1e-9);
+    EXPECT_EQ(ici.cadre.size(), QSizeF(200, 90));
+
+    // Near the bottom of a page: pushed up so that its bottom stays on the bottom margin.
+    DocumentTexte bas = documentDe(paragraphesDeTexte(6, 12));
+    bas.format = FormatPage(QSizeF(595.3, 300), EdgeInsets(72, 72, 72, 72), 36, 36);
+    auto court = ouvrir(bas);
+    court->zoneActive()->setSelectedRange(Range(court->paginateur()->texte().length() - 2, 0));
+    const Editeur::Emplacement enBas = court->positionPresDuCurseur(140, 90);
+    EXPECT_NEAR(enBas.cadre.bottom(), 300 - 72, 1e-9);
+
+    // On a page too small for it: at the top margin.
+    DocumentTexte petit = documentDe(QStringLiteral("Texte.\n"));
+    petit.format = FormatPage(QSizeF(400, 150), EdgeInsets(72, 20, 72, 20), 36, 36);
+    auto minuscule = ouvrir(petit);
+    EXPECT_NEAR(minuscule->positionPresDuCurseur(200, 90).cadre.y(), 72, 1e-9);
+
+    // Without text: the top margin + 40.
+    auto vide = ouvrir(DocumentTexte());
+    EXPECT_NEAR(vide->positionPresDuCurseur(200, 90).cadre.y(), 112, 1e-9);
+}
+
+TEST_F(EditeurTest, PicturesAreScaledDownNeverUp)
+{
+    const QUrl grande = fichier(dossier, QStringLiteral("grande.png"), png(4000, 3000));
+    const QUrl petite = fichier(dossier, QStringLiteral("petite.png"), png(100, 50));
+
+    // Floating: at most half the text width and 0.665 of its height.
+    auto e = ouvrir(documentDe(QStringLiteral("Texte.\n")));
+    e->insererImageFlottante(grande);
+    ASSERT_EQ(e->paginateur()->objets.size(), 1);
+    EXPECT_EQ(e->paginateur()->objets.last().cadre.size(), QSizeF(226, 169));
+    e->insererImageFlottante(petite);
+    ASSERT_EQ(e->paginateur()->objets.size(), 2);
+    EXPECT_EQ(e->paginateur()->objets.last().cadre.size(), QSizeF(100, 50));
+
+    // Inline, in two columns 36 pt apart: the column width.
+    DocumentTexte deux = documentDe(QStringLiteral("Texte.\n"));
+    deux.colonnes = 2;
+    deux.ecartColonnes = 36;
+    auto c = ouvrir(deux);
+    TextStorage &t = c->paginateur()->texte();
+    ZoneTexte *z = c->zoneActive();
+    z->setSelectedRange(Range(0, 0));
+    z->setTypingAttributes(corpsDeTexte().with(Attr::ForegroundColor, QColor(Qt::red)));
+    c->insererImageDansLeTexte(grande);
+    ASSERT_EQ(t.string().at(0), QChar(AttachmentCharacter));
+    const Attributes a = t.attributes(0);
+    ASSERT_TRUE(a.value(Attr::Attachment).isAttachment());
+    EXPECT_EQ(a.value(Attr::Attachment).attachment()->bounds, QSizeF(208, 156));
+    // The picture carries its paragraph and nothing else of the typing attributes.
+    EXPECT_EQ(a.size(), 2);
+    EXPECT_EQ(a.value(Attr::ParagraphStyle), corpsDeTexte().value(Attr::ParagraphStyle));
+    EXPECT_EQ(z->selectedRange(), Range(1, 0));
+    EXPECT_EQ(annulation.undoActionName(), QStringLiteral("Image"));
+    const AttributedString apres = t.copy();
+    annulation.undo();
+    EXPECT_EQ(t.string(), QStringLiteral("Texte.\n"));
+    annulation.redo();
+    EXPECT_EQ(t.copy(), apres);
+    z->setSelectedRange(Range(1, 0));
+    c->insererImageDansLeTexte(petite);
+    ASSERT_TRUE(t.attributes(1).value(Attr::Attachment).isAttachment());
+    EXPECT_EQ(t.attributes(1).value(Attr::Attachment).attachment()->bounds, QSizeF(100, 50));
+
+    // Saved and read back, the picture keeps its size.
+    const DocumentTexte d = relu(*c);
+    ASSERT_TRUE(d.corps.attribute(Attr::Attachment, 0).isAttachment());
+    EXPECT_NEAR(d.corps.attribute(Attr::Attachment, 0).attachment()->bounds.width(), 208, 0.05);
+}
+
+TEST_F(EditeurTest, UnreadableOrOversizedPicturesAddNothing)
+{
+    // A PNG header that claims 40 000 × 40 000 pixels: past the decoding limit.
+    QByteArray enorme = png(8, 8);
+    const auto ecrire32 = [&enorme](int position, quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            enorme[position + i] = char((v >> (24 - 8 * i)) & 0xff);
+    };
+    ecrire32(16, 40000);
+    ecrire32(20, 40000);
+    // The header's checksum made right again, so that only its size refuses it.
+    ecrire32(29, quint32(crc32(0, reinterpret_cast<const Bytef *>(enorme.constData() + 12), 17)));
+    const QList<QUrl> mauvais{
+        fichier(dossier, QStringLiteral("texte.png"), QByteArrayLiteral("pas une image")),
+        fichier(dossier, QStringLiteral("vide.png"), QByteArray()),
+        fichier(dossier, QStringLiteral("enorme.png"), enorme),
+        QUrl::fromLocalFile(dossier.filePath(QStringLiteral("absent.png"))),
+        QUrl(QStringLiteral("https://exemple.fr/image.png")),
+    };
+    ASSERT_TRUE(ImageDecoding::decode(png(8, 8)).size() == QSize(8, 8));
+    for (const QUrl &url : mauvais) {
+        SCOPED_TRACE(url.toString().toStdString());
+        auto e = ouvrir(documentDe(QStringLiteral("Texte.\n")));
+        const quint64 decodages = ImageDecoding::decodeCount();
+        e->insererImageFlottante(url);
+        e->insererImageDansLeTexte(url);
+        EXPECT_TRUE(e->paginateur()->objets.isEmpty());
+        EXPECT_EQ(e->paginateur()->texte().string(), QStringLiteral("Texte.\n"));
+        EXPECT_EQ(annulation.undoCount(), 0);
+        // Whatever the bytes, readable ones went through the one decoder.
+        if (url.isLocalFile() && QFile::exists(url.toLocalFile()))
+            EXPECT_GE(ImageDecoding::decodeCount(), decodages + 2);
+        annulation.removeAllActions();
+    }
+}
+
+TEST_F(EditeurTest, TheSelectedObjectIsChangedAsOneStepEachTime)
+{
+    auto e = ouvrir(documentDe(QStringLiteral("Texte.\n")));
+    Paginateur *p = e->paginateur();
+    e->insererZoneDeTexte();
+    e->insererForme(ObjetFlottant::Forme::ellipse);
+    e->insererImageFlottante(fichier(dossier, QStringLiteral("i.png"), png(30, 20)));
+    const QUuid zone = p->objets[0].id(), forme = p->objets[1].id(), image = p->objets[2].id();
+    annulation.removeAllActions();
+
+    struct Cas {
+        const char *nom;
+        QUuid cible;
+        std::function<void(Editeur &)> commande;
+        std::function<void(ObjetFlottant &)> attendu;  // applied to the object before
+    };
+    using C = ObjetFlottant;
+    const QColor rouge(Qt::red);
+    const QList<Cas> cas{
+        {"Habillage", forme, [](Editeur &e) { e.changerHabillage(QStringLiteral("Habillage"), C::Habillage::derriere); },
+         [](C &o) { o.habillage = C::Habillage::derriere; }},
+        {"Remplissage", zone, [&](Editeur &e) { e.changerRemplissage(QStringLiteral("Remplissage"), rouge); },
+         [&](C &o) { std::get<C::ContenuTexte>(o.contenu).fond = rouge; }},
+        {"Remplissage", forme, [](Editeur &e) { e.changerRemplissage(QStringLiteral("Remplissage"), std::nullopt); },
+         [](C &o) { std::get<C::ContenuForme>(o.contenu).remplissage.reset(); }},
+        {"Contour", zone, [&](Editeur &e) { e.changerContour(QStringLiteral("Contour"), rouge); },
+         [&](C &o) { std::get<C::ContenuTexte>(o.contenu).bordure = rouge; }},
+        {"Contour", forme, [&](Editeur &e) { e.changerContour(QStringLiteral("Contour"), rouge); },
+         [&](C &o) { std::get<C::ContenuForme>(o.contenu).trait = rouge; }},  // the stroke width stays
+        // A picture has neither fill nor outline: a step that changes nothing.
+        {"Remplissage", image, [&](Editeur &e) { e.changerRemplissage(QStringLiteral("Remplissage"), rouge); },
+         [](C &) {}},
+        {"Contour", image, [&](Editeur &e) { e.changerContour(QStringLiteral("Contour"), rouge); }, [](C &) {}},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        p->selectionnerObjet(c.cible);
+        const QList<ObjetFlottant> avant = p->objets;
+        QList<ObjetFlottant> attendu = avant;
+        for (ObjetFlottant &o : attendu)
+            if (o.id() == c.cible)
+                c.attendu(o);
+        c.commande(*e);
+        EXPECT_EQ(p->objets, attendu);
+        EXPECT_EQ(annulation.undoActionName(), QString::fromUtf8(c.nom));
+        EXPECT_EQ(annulation.undoCount(), 1);
+        annulation.undo();
+        EXPECT_EQ(p->objets, avant);
+        annulation.redo();
+        EXPECT_EQ(p->objets, attendu);
+        annulation.removeAllActions();
+    }
+
+    // What the inspector shows of the selection.
+    p->selectionnerObjet(zone);
+    EXPECT_EQ(e->remplissageObjetActif(), std::optional<QColor>(rouge));
+    EXPECT_EQ(e->contourObjetActif(), std::optional<QColor>(rouge));
+    p->selectionnerObjet(forme);
+    EXPECT_EQ(e->remplissageObjetActif(), std::nullopt);
+    EXPECT_EQ(e->contourObjetActif(), std::optional<QColor>(rouge));
+    p->selectionnerObjet(image);
+    EXPECT_EQ(e->remplissageObjetActif(), std::nullopt);
+    EXPECT_EQ(e->contourObjetActif(), std::nullopt);
+
+    // Saved and read back: wrapping and colours of the file's objects.
+    const DocumentTexte d = relu(*e);
+    ASSERT_EQ(d.objets.size(), 3);
+    EXPECT_EQ(d.objets[1].habillage, C::Habillage::derriere);
+    EXPECT_EQ(std::get<C::ContenuTexte>(d.objets[0].contenu).fond->name(), rouge.name());
+    EXPECT_FALSE(std::get<C::ContenuForme>(d.objets[1].contenu).remplissage);
+
+    // Without a selected object, nothing and no step.
+    p->selectionnerObjet(std::nullopt);
+    const QList<ObjetFlottant> avant = p->objets;
+    e->changerHabillage(QStringLiteral("Habillage"), C::Habillage::devant);
+    e->changerRemplissage(QStringLiteral("Remplissage"), rouge);
+    e->changerContour(QStringLiteral("Contour"), rouge);
+    e->changerOrdre(true);
+    e->supprimerObjet();
+    EXPECT_EQ(p->objets, avant);
+    EXPECT_EQ(annulation.undoCount(), 0);
+    EXPECT_EQ(e->objetActif(), std::nullopt);
+}
+
+TEST_F(EditeurTest, StackingOrderAndDeletion)
+{
+    auto e = ouvrir(documentDe(QStringLiteral("Texte.\n")));
+    Paginateur *p = e->paginateur();
+    e->insererForme(ObjetFlottant::Forme::rectangle);
+    e->insererForme(ObjetFlottant::Forme::ellipse);
+    e->insererForme(ObjetFlottant::Forme::ligne);
+    const QList<ObjetFlottant> depart = p->objets;
+    const QUuid a = depart[0].id(), b = depart[1].id(), c = depart[2].id();
+    const auto ordre = [p] {
+        QList<QUuid> ids;
+        for (const ObjetFlottant &o : p->objets)
+            ids.append(o.id());
+        return ids;
+    };
+    annulation.removeAllActions();
+
+    struct Cas {
+        QUuid cible;
+        bool devant;
+        QList<QUuid> attendu;
+    };
+    const QList<Cas> cas{
+        {a, true, {b, c, a}},
+        {c, false, {c, a, b}},
+        {b, true, {a, c, b}},
+        {a, false, {a, b, c}},  // already at the back: one step all the same
+    };
+    for (const Cas &k : cas) {
+        p->objets = depart;
+        p->selectionnerObjet(k.cible);
+        e->changerOrdre(k.devant);
+        EXPECT_EQ(ordre(), k.attendu);
+        EXPECT_EQ(p->objetSelectionne, std::optional<QUuid>(k.cible));
+        EXPECT_EQ(annulation.undoActionName(), QStringLiteral("Ordre"));
+        annulation.undo();
+        EXPECT_EQ(p->objets, depart);
+        annulation.redo();
+        EXPECT_EQ(ordre(), k.attendu);
+        annulation.removeAllActions();
+    }
+
+    // Deleting: nothing stays selected; undo puts the object back in its place in the list.
+    p->objets = depart;
+    p->selectionnerObjet(b);
+    e->supprimerObjet();
+    EXPECT_EQ(ordre(), (QList<QUuid>{a, c}));
+    EXPECT_EQ(p->objetSelectionne, std::nullopt);
+    EXPECT_EQ(e->objetSelectionne(), std::nullopt);
+    EXPECT_EQ(annulation.undoActionName(), QStringLiteral("Supprimer l'objet"));
+    annulation.undo();
+    EXPECT_EQ(p->objets, depart);
+    annulation.redo();
+    EXPECT_EQ(ordre(), (QList<QUuid>{a, c}));
+    EXPECT_EQ(relu(*e).objets.size(), 2);
+}
+
+TEST_F(EditeurTest, InlinePictureResizedAndMadeFloating)
+{
+    // Resizing: half the text width, the aspect kept, the picture still selected.
+    auto e = ouvrir(documentAvecImage());
+    TextStorage &t = e->paginateur()->texte();
+    ZoneTexte *z = e->zoneActive();
+    const TextAttachmentPtr ancienne = t.attribute(Attr::Attachment, 4).attachment();
+    const AttributedString avant = t.copy();
+    z->setSelectedRange(Range(4, 1));
+    EXPECT_TRUE(e->imageSelectionnee());
+    e->redimensionnerImage(0.5);
+    const TextAttachmentPtr nouvelle = t.attribute(Attr::Attachment, 4).attachment();
+    ASSERT_TRUE(nouvelle);
+    EXPECT_NE(nouvelle, ancienne);
+    EXPECT_NEAR(nouvelle->bounds.width(), 225.65, 1e-9);
+    EXPECT_NEAR(nouvelle->bounds.height(), 150.43, 0.005);
+    EXPECT_EQ(nouvelle->contents, ancienne->contents);
+    EXPECT_EQ(t.attributes(4).without(Attr::Attachment), avant.attributes(4).without(Attr::Attachment));
+    EXPECT_EQ(z->selectedRange(), Range(4, 1));
+    EXPECT_TRUE(e->imageSelectionnee());
+    EXPECT_EQ(annulation.undoActionName(), QStringLiteral("Taille de l'image"));
+    const AttributedString apres = t.copy();
+    annulation.undo();
+    EXPECT_EQ(t.copy(), avant);
+    annulation.redo();
+    EXPECT_EQ(t.copy(), apres);
+    EXPECT_NEAR(relu(*e).corps.attribute(Attr::Attachment, 4).attachment()->bounds.width(), 225.65, 0.05);
+    annulation.removeAllActions();
+
+    // Without one selected picture, nothing.
+    z->setSelectedRange(Range(0, 1));
+    e->redimensionnerImage(0.5);
+    e->rendreImageFlottante();
+    EXPECT_EQ(t.copy(), apres);
+    EXPECT_TRUE(e->paginateur()->objets.isEmpty());
+    EXPECT_EQ(annulation.undoCount(), 0);
+
+    // Made floating: the character leaves the text and a floating PNG of the same displayed
+    // size is anchored at its place, one step that undo takes back whole.
+    auto f = ouvrir(documentAvecImage(QSizeF(90, 60)));
+    TextStorage &tf = f->paginateur()->texte();
+    const AttributedString origine = tf.copy();
+    f->zoneActive()->setSelectedRange(Range(4, 1));
+    f->rendreImageFlottante();
+    EXPECT_EQ(tf.string(), QStringLiteral("Une  image.\n"));
+    ASSERT_EQ(f->paginateur()->objets.size(), 1);
+    const ObjetFlottant o = f->paginateur()->objets.first();
+    EXPECT_EQ(o.ancre, 4);
+    EXPECT_EQ(o.cadre.size(), QSizeF(90, 60));
+    EXPECT_EQ(o.habillage, ObjetFlottant::Habillage::autour);
+    const QByteArray octets = std::get<ObjetFlottant::ContenuImage>(o.contenu).donnees;
+    EXPECT_TRUE(octets.startsWith("\x89PNG"));
+    EXPECT_EQ(ImageDecoding::decode(octets).size(), QSize(60, 40));
+    EXPECT_EQ(annulation.undoActionName(), QStringLiteral("Image flottante"));
+    EXPECT_EQ(annulation.undoCount(), 1);
+    annulation.undo();
+    EXPECT_EQ(tf.copy(), origine);
+    EXPECT_TRUE(f->paginateur()->objets.isEmpty());
+    annulation.redo();
+    EXPECT_EQ(tf.string(), QStringLiteral("Une  image.\n"));
+    EXPECT_EQ(f->paginateur()->objets.size(), 1);
+    const DocumentTexte d = relu(*f);
+    ASSERT_EQ(d.objets.size(), 1);
+    EXPECT_FALSE(d.corps.string().contains(QChar(AttachmentCharacter)));
+}
+
+TEST_F(EditeurTest, ARefusedTextChangeNeverDoublesAPicture)
+{
+    auto e = ouvrir(documentAvecImage());
+    TextStorage &t = e->paginateur()->texte();
+    const AttributedString avant = t.copy();
+    for (ZoneTexte *z : e->paginateur()->zones())
+        z->setEditable(false);
+    e->zoneActive()->setSelectedRange(Range(4, 1));
+    e->rendreImageFlottante();
+    EXPECT_EQ(t.copy(), avant);
+    EXPECT_TRUE(e->paginateur()->objets.isEmpty());
+    e->redimensionnerImage(0.5);
+    EXPECT_EQ(t.copy(), avant);
+    EXPECT_EQ(annulation.undoCount(), 0);
+}
+
+TEST_F(EditeurTest, PicturesWhileChangesAreTracked)
+{
+    reglages->setAuteur(QStringLiteral("Anne Testeuse"));
+    const QUrl image = fichier(dossier, QStringLiteral("i.png"), png(40, 30));
+
+    // Inserted over a selection: the old text struck, the picture after it as a tracked
+    // insertion, its attachment kept; one step.
+    auto e = ouvrir(documentDe(QStringLiteral("Un mot ici.\n")));
+    e->setSuiviModifications(true);
+    TextStorage &t = e->paginateur()->texte();
+    e->zoneActive()->setSelectedRange(Range(3, 3));
+    e->insererImageDansLeTexte(image);
+    EXPECT_EQ(t.string(), QStringLiteral("Un mot\uFFFC ici.\n"));
+    EXPECT_TRUE(t.attributes(3).contains(AttributsVL::suppression()));
+    EXPECT_TRUE(t.attribute(Attr::Attachment, 6).isAttachment());
+    EXPECT_TRUE(t.attributes(6).contains(AttributsVL::insertion()));
+    EXPECT_EQ(annulation.undoCount(), 1);
+    // Resized: the same character, still a tracked insertion, nothing struck anew.
+    e->zoneActive()->setSelectedRange(Range(6, 1));
+    e->redimensionnerImage(0.25);
+    EXPECT_EQ(t.string(), QStringLiteral("Un mot\uFFFC ici.\n"));
+    EXPECT_TRUE(t.attributes(6).contains(AttributsVL::insertion()));
+    EXPECT_NEAR(t.attribute(Attr::Attachment, 6).attachment()->bounds.width(), 451.3 * 0.25, 1e-9);
+    const DocumentTexte d = relu(*e);
+    EXPECT_TRUE(d.corps.attribute(Attr::Attachment, 6).isAttachment());
+    EXPECT_TRUE(d.corps.attributes(6).contains(AttributsVL::insertion()));
+
+    // Made floating: the inline picture stays as a tracked deletion beside the new object.
+    auto f = ouvrir(documentAvecImage());
+    f->setSuiviModifications(true);
+    TextStorage &tf = f->paginateur()->texte();
+    f->zoneActive()->setSelectedRange(Range(4, 1));
+    f->rendreImageFlottante();
+    EXPECT_TRUE(tf.attribute(Attr::Attachment, 4).isAttachment());
+    EXPECT_TRUE(tf.attributes(4).contains(AttributsVL::suppression()));
+    EXPECT_EQ(f->paginateur()->objets.size(), 1);
+    EXPECT_EQ(annulation.undoActionName(), QStringLiteral("Image flottante"));
+}
+
+TEST_F(EditeurTest, AGeneratedPictureFileIsRemovedOnceInserted)
+{
+    auto e = ouvrir(documentDe(QStringLiteral("Texte.\n")));
+    const QUrl url = fichier(dossier, QStringLiteral("creee.png"), png(64, 64));
+    e->insererImageCreee(url);
+    EXPECT_EQ(e->paginateur()->objets.size(), 1);
+    EXPECT_FALSE(QFile::exists(url.toLocalFile()));
+    // A file already gone: nothing, no error.
+    e->insererImageCreee(url);
+    EXPECT_EQ(e->paginateur()->objets.size(), 1);
+}
