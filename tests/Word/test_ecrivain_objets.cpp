@@ -4,6 +4,8 @@
 #include "EcrivainConstructionTest.h"
 #include "EcrivainTestSupport.h"
 
+#include "platform/text/ImageDecoding.h"
+
 using namespace ecrivaintest;
 using namespace construction;
 using namespace EcrivainDocx;
@@ -395,6 +397,16 @@ TEST(EcrivainObjets, ObjetAncreDansLeBonParagraphe)
     // Objects take their ids in paragraph order.
     EXPECT_EQ(attr(un(paras[0], ".//wp:docPr"), "id"), "1");
     EXPECT_EQ(attr(un(paras[1], ".//wp:docPr"), "id"), "2");
+}
+
+TEST(EcrivainObjets, ImagesAReEncoderPassentParLeDecodeurCommun)
+{
+    // A picture stored as something else than PNG or JPEG is decoded under the one allocation
+    // limit of document pictures before it is stored as PNG.
+    const quint64 avant = ImageDecoding::decodeCount();
+    Paquet p(avecObjets({objet(contenuImage(image(8, 4, "BMP")))}));
+    EXPECT_EQ(ImageDecoding::decodeCount(), avant + 1);
+    EXPECT_TRUE(p.brut(QStringLiteral("word/media/image1.png")).startsWith("\x89PNG"));
 }
 
 TEST(EcrivainObjets, ImageNonEnregistrableSignalee)
