@@ -285,7 +285,8 @@ cv::Mat masqueSujet(const cv::Mat &rgb, const cv::Mat &visible)
     cv::resize(visible, petitVisible, petit.size(), 0, 0, cv::INTER_NEAREST);
     saillant &= petitVisible;
     const double aire = double(petit.total());
-    if (cv::countNonZero(saillant) < SujetMin * aire)
+    const double partSaillante = cv::countNonZero(saillant) / aire;
+    if (partSaillante < SujetMin || partSaillante > SujetMax)
         throw Echec::aucunSujet;
 
     // 2. GrabCut from it: salient pixels probably the subject, the rest probably background,

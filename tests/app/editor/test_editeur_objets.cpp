@@ -6,7 +6,13 @@
 
 #include "Word/ecrivain/EcrivainDocx.h"
 #include "Word/lecteur/LecteurDocx.h"
+#include "app/layout/VueObjet.h"
+#include "app/layout/VuePages.h"
 #include "platform/text/ImageDecoding.h"
+#include "platform/ui/PageScrollView.h"
+
+#include <QApplication>
+#include <QTest>
 
 #include <QBuffer>
 #include <QFile>
@@ -528,4 +534,52 @@ TEST_F(EditeurTest, AGeneratedPictureFileIsRemovedOnceInserted)
     // A file already gone: nothing, no error.
     e->insererImageCreee(url);
     EXPECT_EQ(e->paginateur()->objets.size(), 1);
+}
+
+TEST_F(EditeurTest, ObjectCommandsOnThePagesOnScreen)
+{
+    auto e = ouvrir(documentDe(paragraphesDeTexte(4, 20)));
+    VuePages vue(e.get());
+    vue.resize(900, 700);
+    vue.show();
+    QApplication::setActiveWindow(&vue);
+    (void)QTest::qWaitForWindowActive(&vue, 10000);
+    ASSERT_TRUE(attendreQue([&] { return vue.miseEnPlaceFaite(); }));
+    traiterEvenements();
+    PageScrollView *d = vue.defilement();
+    Paginateur &p = *e->paginateur();
+    const auto centre = [&](const QUuid &id) {
+        VueObjet *v = p.vueObjet(id);
+        return v ? d->mapFromScene(v->sceneBoundingRect().center()) : QPoint();
+    };
+
+    // Two objects inserted at the caret; the last one is selected.
+    e->zoneActive()->setSelectedRange(Range(10, 0));
+    e->insererForme(ObjetFlottant::Forme::rectangle);
+    e->zoneActive()->setSelectedRange(Range(300, 0));
+    e->insererZoneDeTexte();
+    traiterEvenements();
+    ASSERT_EQ(p.objets.size(), 2);
+    const QUuid rectangle = p.objets[0].id(), zone = p.objets[1].id();
+    EXPECT_EQ(e->objetSelectionne(), std::optional<QUuid>(zone));
+
+    // A click on the rectangle selects it: the commands act on it.
+    ASSERT_NE(p.vueObjet(rectangle), nullptr);
+    QTest::mouseClick(d->viewport(), Qt::LeftButton, {}, centre(rectangle));
+    traiterEvenements();
+    ASSERT_EQ(e->objetSelectionne(), std::optional<QUuid>(rectangle));
+    e->changerRemplissage(QStringLiteral("Remplissage"), QColor(250, 200, 60));
+    e->changerOrdre(true);
+    EXPECT_EQ(p.objets.last().id(), rectangle);
+    EXPECT_EQ(e->remplissageObjetActif(), std::optional<QColor>(QColor(250, 200, 60)));
+
+    // A shape is no picture: the retouch does nothing.
+    e->retoucherImage(RetoucheImage::Sorte::ameliorer);
+    EXPECT_FALSE(e->retoucheEnCours());
+
+    e->supprimerObjet();
+    traiterEvenements();
+    EXPECT_EQ(p.objets.size(), 1);
+    EXPECT_EQ(p.vueObjet(rectangle), nullptr);
+    EXPECT_EQ(e->objetSelectionne(), std::nullopt);
 }
