@@ -272,7 +272,7 @@ void menuFormat(QMainWindow *fenetre)
     surEditeur(m, fenetre, texte("Note de bas de page…"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F),
                [](Editeur &e) { e.setNoteEnCours(QString()); });
     surEditeur(m, fenetre, texte("Table des matières"), {}, [](Editeur &e) { e.insererTableDesMatieres(); });
-    ajouter(m, texte("Modifier les notes…"), {}, {});
+    surEditeur(m, fenetre, texte("Modifier les notes…"), {}, [](Editeur &e) { e.setEditionNotes(true); });
     ajouter(m, texte("Styles…"), {}, {});
     ajouter(m, texte("Blocs…"), {}, {});
     QMenu *champ = m->addMenu(texte("En-tête ou pied de page : champ"));

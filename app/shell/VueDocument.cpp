@@ -4,6 +4,7 @@
 #include "app/shell/Menus.h"
 #include "app/editor/Editeur.h"
 #include "app/layout/VuePages.h"
+#include "app/sheets/PresentationFeuilles.h"
 #include "app/theme/Theme.h"
 
 #include "kit/BramwelUI/ButtonStyles.h"
@@ -120,6 +121,8 @@ VueDocument::VueDocument(DocumentTexteFichier &document, QWidget *parent)
     actualiserRemarques();
 
     Menus::installer(this);
+    // The sheets and the comments panel, each while its flag of the editor is set.
+    PresentationFeuilles::installer(this, *m_editeur);
 }
 
 VueDocument::~VueDocument() = default;

@@ -1,0 +1,30 @@
+#pragma once
+// A text field that grows with its text between a least and a greatest number of lines, in the
+// rounded-border look. Return alone submits it (the key goes on to the sheet, whose confirming
+// button answers it); Shift or Alt with Return puts a line break in the text.
+//
+// Main thread.
+
+#include <QPlainTextEdit>
+
+class ChampTexte : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    ChampTexte(const QString &indication, int lignesMin, int lignesMax, QWidget *parent = nullptr);
+
+    QString texte() const { return toPlainText(); }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+signals:
+    // Return was pressed alone.
+    void soumis();
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+
+private:
+    void ajuster();
+    int m_min;
+    int m_max;
+};

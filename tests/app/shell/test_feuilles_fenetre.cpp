@@ -1,0 +1,131 @@
+// The sheets of the document window opened from the menus: each one shows on the window,
+// window-modal, applies through the window's editor as one named undo step, and its menu
+// flag returns to false when it closes.
+#include "app/shell/DocumentTexteFichier.h"
+#include "app/shell/Menus.h"
+#include "app/shell/VueDocument.h"
+
+#include "app/editor/Editeur.h"
+#include "app/layout/ZoneTexte.h"
+#include "app/sheets/ChampTexte.h"
+#include "app/sheets/FeuilleNotes.h"
+#include "kit/BramwelUI/ButtonStyles.h"
+#include "kit/BramwelUI/Pickers.h"
+#include "platform/ui/UndoManager.h"
+
+#include "Captures.h"
+#include "common/Fenetres.h"
+#include "Word/ecrivain/EcrivainDocx.h"
+#include "Word/modele/AttributsVL.h"
+
+#include <QAction>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using fenetres::attendre;
+
+class FeuillesFenetre : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        DocumentTexte d;
+        // A title, then a sentence with the calls of notes 1 and 2.
+        const Attributes corps = StyleParagraphe(StyleParagraphe::corps).attributs();
+        MutableAttributedString texte(QStringLiteral("Un titre\n"), StyleParagraphe(StyleParagraphe::titre1).attributs());
+        texte.append(QStringLiteral("Du texte"), corps);
+        texte.append(QStringLiteral("1"), corps.with(AttributsVL::appelNote(), 1));
+        texte.append(QStringLiteral(" et encore"), corps);
+        texte.append(QStringLiteral("2"), corps.with(AttributsVL::appelNote(), 2));
+        texte.append(QStringLiteral(".\n"), corps);
+        d.corps = texte;
+        d.notes.insert(1, Editeur::texteNote(1, AttributedString(QStringLiteral("Première note"), corps)));
+        d.notes.insert(2, Editeur::texteNote(2, AttributedString(QStringLiteral("Seconde note"), corps)));
+        QTemporaryDir dossier;
+        const QString chemin = dossier.filePath(QStringLiteral("d.docx"));
+        EcrivainDocx::ecrireFichier(d, chemin);
+        document = std::make_unique<DocumentTexteFichier>();
+        std::atomic_bool non{false};
+        document->read(chemin, ContentType{QStringLiteral("org.openxmlformats.wordprocessingml.document"), {}, {}, {}, false},
+                       non);
+        fenetre = std::make_unique<VueDocument>(*document);
+        fenetre->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(fenetre.get()));
+    }
+    void TearDown() override
+    {
+        fenetre.reset();
+        document.reset();
+    }
+    Editeur &editeur() { return *fenetre->editeur(); }
+    QAction *action(const QStringList &chemin) { return Menus::action(fenetre.get(), chemin); }
+    template <class F>
+    F *feuille()
+    {
+        // A sheet closed just before may still be there, hidden, until it is deleted.
+        F *f = nullptr;
+        attendre([&] {
+            for (F *g : fenetre->findChildren<F *>())
+                if (g->isVisible())
+                    f = g;
+            return f != nullptr;
+        });
+        return f;
+    }
+    bool fermee()
+    {
+        return attendre([&] {
+            const auto l = fenetre->findChildren<Feuille *>();
+            return std::none_of(l.cbegin(), l.cend(), [](Feuille *f) { return f->isVisible(); });
+        });
+    }
+
+    std::unique_ptr<DocumentTexteFichier> document;
+    std::unique_ptr<VueDocument> fenetre;
+};
+
+} // namespace
+
+TEST_F(FeuillesFenetre, NotesFromTheFormatMenu)
+{
+    QAction *a = action({QStringLiteral("Format"), QStringLiteral("Modifier les notes…")});
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(a->isEnabled());
+    a->trigger();
+    EXPECT_TRUE(editeur().editionNotes());
+    auto *f = feuille<FeuilleNotes>();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->parentWidget(), fenetre.get());
+    EXPECT_EQ(f->windowModality(), Qt::WindowModal);
+    ASSERT_EQ(f->textes().keys(), (QList<int>{1, 2}));
+    EXPECT_EQ(f->textes().value(1), QStringLiteral("Première note"));
+    capturer(fenetre.get(), QStringLiteral("fenetre-feuille-notes"));
+    // The first note emptied: its call goes and the second becomes note 1.
+    ChampTexte *champ = f->champ(1);
+    champ->setFocus();
+    champ->selectAll();
+    QTest::keyClick(champ, Qt::Key_Backspace);
+    QTest::mouseClick(f->confirmer(), Qt::LeftButton);
+    ASSERT_TRUE(fermee());
+    EXPECT_FALSE(editeur().editionNotes());
+    const QList<QPair<int, QString>> notes = editeur().listeNotes();
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_EQ(notes[0], (QPair<int, QString>(1, QStringLiteral("Seconde note"))));
+    EXPECT_EQ(editeur().paginateur()->texte().string(), QStringLiteral("Un titre\nDu texte et encore1.\n"));
+    attendre([&] { return !document->undoManager()->undoActionName().isEmpty(); });
+    EXPECT_EQ(document->undoManager()->undoActionName(), QStringLiteral("Supprimer la note"));
+    // Undone from the Edit menu, then the sheet shows both notes again.
+    QAction *annuler = action({QStringLiteral("Édition"), document->undoManager()->undoMenuItemTitle()});
+    ASSERT_NE(annuler, nullptr);
+    annuler->trigger();
+    ASSERT_EQ(editeur().listeNotes().size(), 2);
+    a->trigger();
+    f = feuille<FeuilleNotes>();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->textes().keys(), (QList<int>{1, 2}));
+    QTest::keyClick(f, Qt::Key_Escape);
+    ASSERT_TRUE(fermee());
+    EXPECT_FALSE(editeur().editionNotes());
+}
