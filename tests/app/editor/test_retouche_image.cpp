@@ -325,3 +325,29 @@ TEST_F(EditeurTest, AnInlinePictureDeletedDuringTheRetouchIsLeftAlone)
     EXPECT_EQ(e->avisImage(), std::nullopt);
     EXPECT_EQ(annulation.undoCount(), 0);
 }
+
+TEST_F(EditeurTest, ARetouchedInlinePictureStaysOneCharacterWhileChangesAreTracked)
+{
+    reglages->setAuteur(QStringLiteral("Anne Testeuse"));
+    MutableAttributedString corps(QStringLiteral("Voici \uFFFC.\n"), corpsDeTexte());
+    const TextAttachmentPtr piece = TextAttachment::create(encoder(terne(), "JPEG", 95), QStringLiteral("public.jpeg"));
+    corps.addAttribute(Attr::Attachment, piece, Range(6, 1));
+    auto e = ouvrir(documentDe(corps));
+    e->setSuiviModifications(true);
+    TextStorage &t = e->paginateur()->texte();
+    e->zoneActive()->setSelectedRange(Range(6, 1));
+    e->retoucherImage(RetoucheImage::Sorte::ameliorer);
+    ASSERT_TRUE(attendreQue([&] { return !e->retoucheEnCours(); }));
+    // The picture changed in place: no struck copy, no bare attachment character, no mark.
+    EXPECT_EQ(t.string(), QStringLiteral("Voici \uFFFC.\n"));
+    const TextAttachmentPtr nouvelle = t.attribute(Attr::Attachment, 6).attachment();
+    ASSERT_TRUE(nouvelle);
+    EXPECT_NE(nouvelle, piece);
+    EXPECT_EQ(nouvelle->fileType, QStringLiteral("public.jpeg"));
+    EXPECT_TRUE(nouvelle->contents.startsWith("\xFF\xD8"));
+    EXPECT_FALSE(t.attributes(6).contains(AttributsVL::suppression()));
+    EXPECT_FALSE(t.attributes(6).contains(AttributsVL::insertion()));
+    EXPECT_EQ(annulation.undoActionName(), QStringLiteral("Améliorer l'image"));
+    annulation.undo();
+    EXPECT_EQ(t.attribute(Attr::Attachment, 6).attachment(), piece);
+}
