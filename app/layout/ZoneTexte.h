@@ -92,6 +92,15 @@ public:
     bool shouldChangeText(Range range, const std::optional<QString> &replacement) override;
     // Marks the accepted tracked insertion, then the standard notification.
     void didChangeText() override;
+    // The one way rich content (a paste, a command's text: links, breaks, fields, blocks,
+    // pictures) replaces a range, as one undo step named nom. Tracking off: a plain replacement.
+    // Tracking on: the old text is struck as typing strikes it (the author's own insertions go),
+    // then the content follows it with all its own attributes (formatting, links, attachments),
+    // the whole of it marked "vl.insertion" with the current revision (marks it carried are
+    // replaced). Returns the end of the new text, or none when the change was refused.
+    std::optional<int> remplacerContenu(Range plage, const AttributedString &contenu, const QString &nom);
+    // A paste or any attributed insertion in place of the selection, by remplacerContenu.
+    void insertAttributedText(const AttributedString &text, const QString &actionName = QString()) override;
     // One typed character with an empty selection: a typing shortcut that it completes replaces
     // its trigger (coloured and bold as it says, card suits in a font that draws them); else,
     // with French typography on, the no-break spaces and guillemets of corrigerTypographie;

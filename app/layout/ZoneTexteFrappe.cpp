@@ -202,6 +202,64 @@ void ZoneTexte::didChangeText()
     TextView::didChangeText();
 }
 
+// ---- rich content ----------------------------------------------------------------------------------
+
+std::optional<int> ZoneTexte::remplacerContenu(Range plage, const AttributedString &contenu, const QString &nom)
+{
+    TextStorage *ts = textStorage();
+    if (!ts || !group())
+        return std::nullopt;
+    const int debut = std::clamp(plage.location, 0, ts->length());
+    const Range r(debut, std::clamp(plage.length, 0, ts->length() - debut));
+    UndoManager *um = allowsUndo() ? undoManager() : nullptr;
+    const ZoneTexteDelegue *d = delegueZone();
+
+    if (r.length > 0 && d && d->suiviModifications()) {
+        // The check strikes the old text itself (and refuses the caller's change); the content
+        // then goes after what stays of it as a pure insertion, which the check accepts and the
+        // notification marks. One undo step.
+        if (um)
+            um->beginUndoGrouping();
+        breakUndoCoalescing();
+        const int avant = ts->length();
+        if (shouldChangeText(r, QString())) {
+            ts->deleteCharacters(r);
+            didChangeText();
+        }
+        int fin = r.end() - (avant - ts->length());
+        if (!contenu.isEmpty() && shouldChangeText(Range(fin, 0), contenu.string())) {
+            ts->replaceCharacters(Range(fin, 0), contenu);
+            didChangeText();
+            fin += contenu.length();
+        }
+        if (um) {
+            if (!nom.isEmpty())
+                um->setActionName(nom);
+            um->endUndoGrouping();
+        }
+        return fin;
+    }
+
+    breakUndoCoalescing();
+    if (!shouldChangeText(r, contenu.string()))
+        return std::nullopt;
+    ts->replaceCharacters(r, contenu);
+    didChangeText();
+    if (um && !nom.isEmpty())
+        um->setActionName(nom);
+    return r.location + contenu.length();
+}
+
+void ZoneTexte::insertAttributedText(const AttributedString &text, const QString &actionName)
+{
+    if (!textStorage() || !group())
+        return;
+    if (const std::optional<int> fin = remplacerContenu(selectedRange(), text, actionName)) {
+        setSelectedRange(Range(*fin, 0));
+        scrollRangeToVisible(Range(*fin, 0));
+    }
+}
+
 // ---- typed text ------------------------------------------------------------------------------------
 
 void ZoneTexte::insertText(const QString &text, Range replacementRange)

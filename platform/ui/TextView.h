@@ -140,7 +140,7 @@ public:
     // the typing attributes, as typing.
     virtual void insertText(const QString &text, Range replacementRange = Range(Range::NotFound, 0));
     // Inserts attributed text in place of the selection (paste, controllers).
-    void insertAttributedText(const AttributedString &text, const QString &actionName = QString());
+    virtual void insertAttributedText(const AttributedString &text, const QString &actionName = QString());
     void breakUndoCoalescing();
 
     // ---- commands ---------------------------------------------------------------------------
