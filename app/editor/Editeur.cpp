@@ -93,6 +93,7 @@ Editeur::Editeur(const DocumentTexte &document, Reglages &reglages, UserDefaults
             z->setTypingAttributes(StyleParagraphe(StyleParagraphe::corps).attributs());
     }
     compterMots();
+    compterRevisions();
     actualiserEtat();
 }
 
@@ -150,6 +151,7 @@ void Editeur::installerRappels()
 void Editeur::suiteModification(Range)
 {
     compterMots();
+    compterRevisions();
     marquerModifie();
 }
 

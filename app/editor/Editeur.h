@@ -31,6 +31,7 @@
 
 #include <QColor>
 #include <QObject>
+#include <QPointF>
 #include <QPointer>
 #include <QStringList>
 #include <QUrl>
@@ -288,6 +289,62 @@ public:
     // The French message of a failed retouch.
     static QString messageEchec(RetoucheImage::Echec echec);
 
+    // ---- columns and the first page (EditeurColonnes.cpp) ----------------------------------------------
+    // Puts a column break (U+000B) in place of the selection with the typing attributes, as one
+    // undo step "Saut de colonne" (tracked while changes are tracked); nothing without a zone.
+    void insererSautDeColonne();
+    // The body goes to n columns (1 to 3) as one undo step "Colonnes": paragraph indents that no
+    // longer leave 72 pt of a column are narrowed, their former values kept under
+    // cleRetraitAvantColonnes() and given back by a later change to fewer columns once they fit
+    // again. The count already in force does nothing.
+    void changerColonnes(int n);
+    // The first sheet takes its own header and footer (or not); no undo step.
+    void changerPremierePageDifferente(bool premiere);
+    // Closes the in-place header or footer editor, if one is open.
+    void fermerMarge();
+    // "velmora.retraitAvantColonnes": the indents a column change narrowed (never saved).
+    static const QString &cleRetraitAvantColonnes();
+    // The indents (left, first line) saved under cleRetraitAvantColonnes() at a character.
+    std::optional<QPointF> retraitAvantColonnes(int index) const;
+
+    // ---- tracked changes, comments and links (EditeurRevisions.cpp, EditeurCommentaires.cpp,
+    // EditeurLiens.cpp) -------------------------------------------------------------------------
+    // One commented passage: the comment, its range (from its first to its last marked
+    // character) and the quoted passage (line feeds as spaces, at most 80 characters and "…").
+    struct EntreeCommentaire {
+        Commentaire commentaire;
+        Range plage;
+        QString extrait;
+    };
+    // Accepts or refuses the tracked changes of plage (of the whole text when toutLeTexte), as
+    // one undo step "Accepter les modifications" or "Refuser les modifications". The reviewed
+    // text keeps its formatting and never becomes a new tracked change.
+    void accepterOuRefuserModifications(bool accepter, Range plage, bool toutLeTexte);
+    // The same for the change at the caret (or right before it): insertions first, then deletions.
+    void accepterOuRefuserAuCurseur(bool accepter);
+    // Selects and shows the next tracked change after the selection, else the first one.
+    void modificationSuivante();
+    // Selects plage in the column that lays out its start and scrolls it into view.
+    void montrerPlage(Range plage);
+    // nombreRevisions (tracked-change runs) and nombreCommentaires (comments marked in the text).
+    void compterRevisions();
+    // The comments marked in the text, by the start of their passage.
+    QList<EntreeCommentaire> listeCommentaires() const;
+    // A comment by the settings' author over the selection (or the word at the caret), as one
+    // undo step "Commentaire"; opens the comments panel. Its id was never used in this document.
+    void ajouterCommentaire(const QString &texte);
+    // Changes a comment's text (no undo step); an unknown id does nothing.
+    void modifierCommentaire(int id, const QString &texte);
+    // Takes a comment away with its marks as one undo step "Supprimer le commentaire" (undoing
+    // it gives back both).
+    void supprimerCommentaire(int id);
+    // Links the selection, or inserts texte (or the address) linked, as one undo step "Lien".
+    // An address without a colon becomes mailto: (with an at sign) or https:; any scheme is
+    // kept, only web and mail links are ever opened (Paginateur::ouvrirLien).
+    void appliquerLien(const QString &texte, const QString &adresse);
+    // Unlinks the whole link at the caret as one undo step "Retirer le lien".
+    void retirerLien();
+
     // ---- ZoneTexteDelegue ----------------------------------------------------------------------------
     bool typographieFrancaise() const override;
     QList<Raccourci> raccourcis() const override;
@@ -461,6 +518,9 @@ private:
     // The notes become notes; the previous ones come back on undo (and these on redo).
     void remplacerNotes(const QMap<int, AttributedString> &notes);
     UndoManager *annulationCommandes() const;
+
+    // Every comment id this document has used (loaded, created), so that none is handed out twice.
+    int m_dernierCommentaire = 0;
 
     Reglages &m_reglages;
     UserDefaults &m_defaults;

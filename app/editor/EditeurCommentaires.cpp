@@ -1,0 +1,210 @@
+// Comments: the list the comments panel shows, adding, editing and deleting a comment. A
+// comment lives in two places that change together: its entry in Paginateur::commentaires and
+// the "vl.commentaire" marks over its passage.
+
+#include "app/editor/Editeur.h"
+
+#include "Word/modele/AttributsVL.h"
+#include "app/layout/ZoneTexte.h"
+#include "platform/ui/UndoManager.h"
+
+#include <QCoreApplication>
+#include <QTextBoundaryFinder>
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+QString texte(const char *francais)
+{
+    return QCoreApplication::translate("Editeur", francais);
+}
+
+// Characters a passage is quoted to in the list.
+constexpr int LongueurExtrait = 80;
+
+// The first letter of each word of the author's name, as written.
+QString initialesDe(const QString &auteur)
+{
+    QString r;
+    for (const QString &mot : auteur.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        QTextBoundaryFinder f(QTextBoundaryFinder::Grapheme, mot);
+        const qsizetype fin = f.toNextBoundary();
+        r += mot.left(fin > 0 ? fin : 1);
+    }
+    return r;
+}
+
+// The passage with its line feeds as spaces, cut after LongueurExtrait user-perceived characters.
+QString extraitDe(QString passage)
+{
+    passage.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    QTextBoundaryFinder f(QTextBoundaryFinder::Grapheme, passage);
+    int n = 0;
+    qsizetype coupe = 0;
+    for (qsizetype p = f.toNextBoundary(); p > 0; p = f.toNextBoundary()) {
+        if (++n == LongueurExtrait)
+            coupe = p;
+        else if (n > LongueurExtrait)
+            return passage.left(coupe) + QStringLiteral("…");
+    }
+    return passage;
+}
+
+// Registers on um the step that gives the comment dictionary back as retour; undone, it
+// registers its opposite, so undo and redo alternate between the two.
+void enregistrerCommentaires(const QPointer<Editeur> &e, UndoManager *um, const QMap<int, Commentaire> &retour,
+                             const QMap<int, Commentaire> &ensuite)
+{
+    QPointer<UndoManager> gestionnaire(um);
+    um->registerUndo(e->paginateur(), [e, gestionnaire, retour, ensuite] {
+        if (!e || !gestionnaire)
+            return;
+        Paginateur *p = e->paginateur();
+        p->commentaires = retour;
+        enregistrerCommentaires(e, gestionnaire, ensuite, retour);
+        p->rafraichirMarques(Range(0, p->texte().length()));
+        e->compterRevisions();
+        e->marquerModifie();
+    });
+}
+
+}  // namespace
+
+QList<Editeur::EntreeCommentaire> Editeur::listeCommentaires() const
+{
+    const TextStorage &t = paginateur()->texte();
+    // Each id's passage runs from its first marked character to its last.
+    QMap<int, Range> plages;
+    t.enumerateAttribute(AttributsVL::commentaire(), Range(0, t.length()), 0, [&](const AttributeValue &v, Range r, bool &) {
+        if (!v.isInt())
+            return;
+        const int id = int(v.toInt());
+        const auto it = plages.find(id);
+        if (it == plages.end())
+            plages.insert(id, r);
+        else
+            *it = Range::fromBounds(it->location, r.end());
+    });
+    QList<EntreeCommentaire> liste;
+    for (auto it = plages.cbegin(); it != plages.cend(); ++it) {
+        const auto c = m_paginateur.commentaires.constFind(it.key());
+        if (c == m_paginateur.commentaires.cend())
+            continue;
+        liste.append({*c, *it, extraitDe(t.string().mid(it->location, it->length))});
+    }
+    std::stable_sort(liste.begin(), liste.end(),
+                     [](const EntreeCommentaire &a, const EntreeCommentaire &b) { return a.plage.location < b.plage.location; });
+    return liste;
+}
+
+void Editeur::ajouterCommentaire(const QString &texteCommentaire)
+{
+    ZoneTexte *z = zoneActive();
+    if (!z || texteCommentaire.isEmpty())
+        return;
+    TextStorage &t = m_paginateur.texte();
+    Range plage = z->selectedRange();
+    if (plage.length == 0)
+        plage = t.length() > 0 ? z->wordRangeAt(plage.location) : Range(0, 0);
+    if (plage.length <= 0)
+        return;
+
+    // A new id is above every id this document has ever used, also those of deleted comments
+    // whose marks an undo may bring back, and those marked in the text without an entry.
+    int plusGrand = m_dernierCommentaire;
+    if (!m_paginateur.commentaires.isEmpty())
+        plusGrand = std::max(plusGrand, m_paginateur.commentaires.lastKey());
+    t.enumerateAttribute(AttributsVL::commentaire(), Range(0, t.length()), 0, [&](const AttributeValue &v, Range, bool &) {
+        if (v.isInt())
+            plusGrand = int(std::clamp<qint64>(std::max<qint64>(plusGrand, v.toInt()), 0, INT_MAX));
+    });
+    if (plusGrand == INT_MAX)
+        return;
+    const int id = std::max(plusGrand, 0) + 1;
+    m_dernierCommentaire = id;
+
+    const QMap<int, Commentaire> avant = m_paginateur.commentaires;
+    const QString nom = auteur();
+    m_paginateur.commentaires.insert(
+        id, Commentaire(id, nom, initialesDe(nom), QDateTime::currentDateTimeUtc(), texteCommentaire, false));
+
+    // The marks and the entry are one undo step.
+    UndoManager *um = z->undoManager();
+    if (um)
+        um->beginUndoGrouping();
+    // A comment mark is never a tracked change.
+    if (z->TextView::shouldChangeText(plage, std::nullopt)) {
+        z->breakUndoCoalescing();
+        t.beginEditing();
+        t.addAttribute(AttributsVL::commentaire(), id, plage);
+        t.endEditing();
+        z->didChangeText();
+        if (um)
+            um->setActionName(texte("Commentaire"));
+        actualiserEtat();
+    }
+    if (um) {
+        enregistrerCommentaires(this, um, avant, m_paginateur.commentaires);
+        um->setActionName(texte("Commentaire"));
+        um->endUndoGrouping();
+    }
+    compterRevisions();
+    setPanneauCommentaires(true);
+}
+
+void Editeur::modifierCommentaire(int id, const QString &texteCommentaire)
+{
+    const auto it = m_paginateur.commentaires.find(id);
+    if (it == m_paginateur.commentaires.end())
+        return;
+    it->texte = texteCommentaire;
+    marquerModifie();
+}
+
+void Editeur::supprimerCommentaire(int id)
+{
+    TextStorage &t = m_paginateur.texte();
+    const Range tout(0, t.length());
+    QList<Range> runs;
+    t.enumerateAttribute(AttributsVL::commentaire(), tout, 0, [&](const AttributeValue &v, Range r, bool &) {
+        if (v.isInt() && v.toInt() == id)
+            runs.append(r);
+    });
+    m_dernierCommentaire = std::max(m_dernierCommentaire, id);
+    const QMap<int, Commentaire> avant = m_paginateur.commentaires;
+
+    ZoneTexte *z = zoneActive();
+    UndoManager *um = z ? z->undoManager() : nullptr;
+    bool marquesRetirees = false;
+    if (!runs.isEmpty() && z) {
+        const Range plage = Range::fromBounds(runs.first().location, runs.last().end());
+        // The marks and the entry are one undo step.
+        if (um)
+            um->beginUndoGrouping();
+        if (z->TextView::shouldChangeText(plage, std::nullopt)) {
+            z->breakUndoCoalescing();
+            t.beginEditing();
+            for (const Range &r : std::as_const(runs))
+                t.removeAttribute(AttributsVL::commentaire(), r);
+            t.endEditing();
+            z->didChangeText();
+            marquesRetirees = true;
+        }
+    }
+    m_paginateur.commentaires.remove(id);
+    if (marquesRetirees) {
+        // Undoing the deletion gives back the entry with the marks, so the passage is never
+        // left marked with an id that has no comment.
+        if (um && avant.contains(id))
+            enregistrerCommentaires(this, um, avant, m_paginateur.commentaires);
+        if (um)
+            um->setActionName(texte("Supprimer le commentaire"));
+        actualiserEtat();
+    }
+    if (um && !runs.isEmpty())
+        um->endUndoGrouping();
+    m_paginateur.rafraichirMarques(Range(0, t.length()));
+    compterRevisions();
+    marquerModifie();
+}

@@ -1,0 +1,92 @@
+// Links: setting one over the selection or inserting a linked text, and taking one away. A link
+// may hold any address; opening it is the pages' business, for web and mail addresses only.
+
+#include "app/editor/Editeur.h"
+
+#include "app/layout/ZoneTexte.h"
+#include "platform/ui/UndoManager.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+
+namespace {
+
+QString texte(const char *francais)
+{
+    return QCoreApplication::translate("Editeur", francais);
+}
+
+// The address as typed, without the spaces and tabs around it; with no scheme, a mail address
+// (it holds an at sign) or a web address.
+QString adresseComplete(const QString &saisie)
+{
+    const auto blanc = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    qsizetype debut = 0;
+    qsizetype fin = saisie.size();
+    while (debut < fin && blanc(saisie.at(debut)))
+        ++debut;
+    while (fin > debut && blanc(saisie.at(fin - 1)))
+        --fin;
+    const QString a = saisie.mid(debut, fin - debut);
+    if (a.contains(QLatin1Char(':')))
+        return a;
+    return (a.contains(QLatin1Char('@')) ? QStringLiteral("mailto:") : QStringLiteral("https://")) + a;
+}
+
+}  // namespace
+
+void Editeur::appliquerLien(const QString &texteLien, const QString &adresse)
+{
+    const QString a = adresseComplete(adresse);
+    const QUrl url(a, QUrl::StrictMode);
+    if (!url.isValid())
+        return;
+    ZoneTexte *z = zoneActive();
+    if (!z)
+        return;
+    TextStorage &t = m_paginateur.texte();
+    const Range sel = z->selectedRange();
+    if (sel.length > 0 && (texteLien.isEmpty() || texteLien == t.string().mid(sel.location, sel.length))) {
+        // The selected text itself becomes the link; a link is never a tracked change.
+        if (!z->TextView::shouldChangeText(sel, std::nullopt))
+            return;
+        z->breakUndoCoalescing();
+        t.beginEditing();
+        t.addAttribute(Attr::Link, url, sel);
+        t.endEditing();
+        z->didChangeText();
+        if (UndoManager *um = z->undoManager())
+            um->setActionName(texte("Lien"));
+        actualiserEtat();
+        return;
+    }
+    // A new linked text in place of the selection, tracked as any inserted text.
+    insererTexte(AttributedString(texteLien.isEmpty() ? a : texteLien, z->typingAttributes().with(Attr::Link, url)),
+                 texte("Lien"));
+    // What is typed next is not linked.
+    z->setTypingAttributes(z->typingAttributes().without(Attr::Link));
+    actualiserEtat();
+}
+
+void Editeur::retirerLien()
+{
+    TextStorage &t = m_paginateur.texte();
+    const int longueur = t.length();
+    ZoneTexte *z = zoneActive();
+    if (longueur == 0 || !z)
+        return;
+    const int i = std::min(z->selectedRange().location, longueur - 1);
+    Range plage;
+    if (!t.attribute(Attr::Link, i, &plage, Range(0, longueur)).isValid() || plage.length == 0)
+        return;
+    if (!z->TextView::shouldChangeText(plage, std::nullopt))
+        return;
+    z->breakUndoCoalescing();
+    t.beginEditing();
+    t.removeAttribute(Attr::Link, plage);
+    t.endEditing();
+    z->didChangeText();
+    if (UndoManager *um = z->undoManager())
+        um->setActionName(texte("Retirer le lien"));
+    actualiserEtat();
+}

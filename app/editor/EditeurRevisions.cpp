@@ -1,0 +1,153 @@
+// Reviewing tracked changes: accepting and refusing them, going from one to the next, and the
+// counters of changes and comments that the window shows.
+
+#include "app/editor/Editeur.h"
+
+#include "Word/modele/AttributsVL.h"
+#include "app/layout/ZoneTexte.h"
+#include "platform/ui/UndoManager.h"
+
+#include <QCoreApplication>
+#include <QSet>
+#include <algorithm>
+
+namespace {
+
+QString texte(const char *francais)
+{
+    return QCoreApplication::translate("Editeur", francais);
+}
+
+bool marque(const Attributes &a)
+{
+    return a.contains(AttributsVL::insertion()) || a.contains(AttributsVL::suppression());
+}
+
+}  // namespace
+
+void Editeur::accepterOuRefuserModifications(bool accepter, Range plage, bool toutLeTexte)
+{
+    TextStorage &t = m_paginateur.texte();
+    const int longueur = t.length();
+    Range r = toutLeTexte ? Range(0, longueur) : plage;
+    const int debut = std::clamp(r.location, 0, longueur);
+    r = Range(debut, std::clamp(r.length, 0, longueur - debut));
+
+    // The marked runs, in text order; a run carrying both marks is a deletion.
+    struct Marque {
+        Range run;
+        bool suppression;
+    };
+    QList<Marque> marques;
+    t.enumerateAttributes(r, 0, [&](const Attributes &a, Range run, bool &) {
+        if (a.contains(AttributsVL::suppression()))
+            marques.append({run, true});
+        else if (a.contains(AttributsVL::insertion()))
+            marques.append({run, false});
+    });
+    ZoneTexte *z = zoneActive();
+    if (!z || marques.isEmpty())
+        return;
+
+    const Range reunion(marques.first().run.location, marques.last().run.end() - marques.first().run.location);
+    MutableAttributedString copie(t.attributedSubstring(reunion));
+    for (auto it = marques.crbegin(); it != marques.crend(); ++it) {
+        const Range local(it->run.location - reunion.location, it->run.length);
+        if (accepter != it->suppression)
+            // An accepted insertion or a refused deletion: the text stays, without its mark.
+            copie.removeAttribute(it->suppression ? AttributsVL::suppression() : AttributsVL::insertion(), local);
+        else
+            copie.deleteCharacters(local);
+    }
+
+    // Reviewing is never itself a tracked change: the union is replaced through the text view's
+    // own check, with tracking on or off, and keeps its formatting.
+    if (!z->TextView::shouldChangeText(reunion, copie.string()))
+        return;
+    z->breakUndoCoalescing();
+    t.replaceCharacters(reunion, copie);
+    z->didChangeText();
+    if (UndoManager *um = z->undoManager())
+        um->setActionName(accepter ? texte("Accepter les modifications") : texte("Refuser les modifications"));
+    z->setSelectedRange(Range(std::min(reunion.location, t.length()), 0));
+    actualiserEtat();
+    compterRevisions();
+}
+
+void Editeur::accepterOuRefuserAuCurseur(bool accepter)
+{
+    const TextStorage &t = m_paginateur.texte();
+    const int longueur = t.length();
+    if (longueur == 0)
+        return;
+    const ZoneTexte *z = zoneActive();
+    const int i = std::min(z ? z->selectedRange().location : 0, longueur - 1);
+    for (const QString &cle : {AttributsVL::insertion(), AttributsVL::suppression()}) {
+        for (const int j : {i, i - 1}) {
+            if (j < 0)
+                continue;
+            Range plage;
+            if (t.attribute(cle, j, &plage, Range(0, longueur)).isValid()) {
+                accepterOuRefuserModifications(accepter, plage, false);
+                return;
+            }
+        }
+    }
+}
+
+void Editeur::modificationSuivante()
+{
+    const TextStorage &t = m_paginateur.texte();
+    const int longueur = t.length();
+    const ZoneTexte *z = zoneActive();
+    const int depuis = std::min(z ? z->selectedRange().end() : 0, longueur);
+    const auto premiere = [&](Range r) -> std::optional<Range> {
+        std::optional<Range> trouvee;
+        t.enumerateAttributes(r, 0, [&](const Attributes &a, Range run, bool &stop) {
+            if (marque(a)) {
+                trouvee = run;
+                stop = true;
+            }
+        });
+        return trouvee;
+    };
+    std::optional<Range> r = premiere(Range(depuis, longueur - depuis));
+    if (!r)
+        r = premiere(Range(0, longueur));
+    if (r)
+        montrerPlage(*r);
+}
+
+void Editeur::montrerPlage(Range plage)
+{
+    const int longueur = m_paginateur.texte().length();
+    if (plage.location < 0 || plage.length < 0 || plage.end() > longueur)
+        return;
+    ZoneTexte *z = m_paginateur.zoneDuCaractere(plage.location);
+    if (!z)
+        return;
+    z->setFocus();
+    z->setSelectedRange(plage);
+    z->scrollRangeToVisible(plage);
+    actualiserEtat();
+}
+
+void Editeur::compterRevisions()
+{
+    const TextStorage &t = m_paginateur.texte();
+    int revisions = 0;
+    QSet<int> ids;
+    t.enumerateAttributes(Range(0, t.length()), 0, [&](const Attributes &a, Range, bool &) {
+        if (marque(a))
+            ++revisions;
+        const AttributeValue c = a.value(AttributsVL::commentaire());
+        if (c.isInt())
+            ids.insert(int(c.toInt()));
+    });
+    int commentaires = 0;
+    for (auto it = m_paginateur.commentaires.cbegin(); it != m_paginateur.commentaires.cend(); ++it)
+        if (ids.contains(it.key()))
+            ++commentaires;
+    setNombreRevisions(revisions);
+    setNombreCommentaires(commentaires);
+}
