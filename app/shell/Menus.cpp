@@ -328,16 +328,33 @@ void menuRevision(QMainWindow *fenetre)
         QObject::connect(e, &Editeur::suiviModificationsChanged, suivi, titre);
         titre();
     }
-    ajouter(m, texte("Accepter la modification ici"), {}, {});
-    ajouter(m, texte("Refuser la modification ici"), {}, {});
-    ajouter(m, texte("Modification suivante"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Apostrophe), {});
-    ajouter(m, texte("Tout accepter"), {}, {});
-    ajouter(m, texte("Tout refuser"), {}, {});
+    surEditeur(m, fenetre, texte("Accepter la modification ici"), {},
+               [](Editeur &e) { e.accepterOuRefuserAuCurseur(true); });
+    surEditeur(m, fenetre, texte("Refuser la modification ici"), {},
+               [](Editeur &e) { e.accepterOuRefuserAuCurseur(false); });
+    surEditeur(m, fenetre, texte("Modification suivante"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Apostrophe),
+               [](Editeur &e) { e.modificationSuivante(); });
+    surEditeur(m, fenetre, texte("Tout accepter"), {},
+               [](Editeur &e) { e.accepterOuRefuserModifications(true, Range(), true); });
+    surEditeur(m, fenetre, texte("Tout refuser"), {},
+               [](Editeur &e) { e.accepterOuRefuserModifications(false, Range(), true); });
     m->addSeparator();
-    ajouter(m, texte("Nouveau commentaire…"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_M), {});
-    ajouter(m, texte("Afficher les commentaires"), {}, {});
+    // The new-comment and link sheets show while their flags are set.
+    surEditeur(m, fenetre, texte("Nouveau commentaire…"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_M),
+               [](Editeur &e) { e.setNouveauCommentaire(true); });
+    QAction *panneau = surEditeur(m, fenetre, texte("Afficher les commentaires"), {},
+                                  [](Editeur &e) { e.setPanneauCommentaires(!e.panneauCommentaires()); });
+    if (e) {
+        const auto titre = [panneau, e = QPointer<Editeur>(e)] {
+            if (e)
+                panneau->setText(e->panneauCommentaires() ? texte("Masquer les commentaires")
+                                                          : texte("Afficher les commentaires"));
+        };
+        QObject::connect(e, &Editeur::panneauCommentairesChanged, panneau, titre);
+        titre();
+    }
     m->addSeparator();
-    ajouter(m, texte("Lien…"), QKeySequence(Qt::CTRL | Qt::Key_K), {});
+    surEditeur(m, fenetre, texte("Lien…"), QKeySequence(Qt::CTRL | Qt::Key_K), [](Editeur &e) { e.setEditionLien(true); });
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The document window: one editor per document whatever the window, the status row (page
 // indicator; the import warning and its list of remarks), the image-retouching alert, and the
-// menus' commands on the window's editor (zoom steps and limits, the ruler, disabled items).
+// menus' commands on the window's editor (zoom steps and limits, the ruler, disabled items, the
+// review commands and the comment and link flags).
 #include "app/shell/DocumentTexteFichier.h"
 #include "app/shell/Menus.h"
 #include "app/shell/VueDocument.h"
@@ -9,6 +10,7 @@
 #include "app/layout/VuePages.h"
 #include "app/layout/ZoneTexte.h"
 #include "platform/ui/UndoManager.h"
+#include "Word/modele/AttributsVL.h"
 #include "kit/BramwelZephane/Ciel.h"
 
 #include "Captures.h"
@@ -157,8 +159,7 @@ TEST(VueDocument, MenuCommandsActOnTheWindowsEditor)
               nullptr);
 
     // What has no command or sheet yet is there, disabled.
-    for (const QStringList &chemin : {QStringList{QStringLiteral("Format"), QStringLiteral("Mise en page…")},
-                                      QStringList{QStringLiteral("Révision"), QStringLiteral("Lien…")}}) {
+    for (const QStringList &chemin : {QStringList{QStringLiteral("Format"), QStringLiteral("Mise en page…")}}) {
         QAction *x = Menus::action(&f, chemin);
         ASSERT_NE(x, nullptr) << chemin.join(QLatin1Char('>')).toStdString();
         EXPECT_FALSE(x->isEnabled());
@@ -216,4 +217,58 @@ TEST(VueDocument, FormatMenuInsertsBreaksTablesDatesAndFields)
     declencher({format, QStringLiteral("En-tête ou pied de page : champ"), QStringLiteral("Numéro de page")});
     declencher({format, QStringLiteral("En-tête ou pied de page : champ"), QStringLiteral("Nombre de pages")});
     EXPECT_EQ(e->lirePied(), Editeur::Pied::numeroSurTotal);
+}
+
+TEST(VueDocument, TheRevisionMenuReviewsChangesAndOpensTheCommentAndLinkSheets)
+{
+    auto d = document(QStringLiteral("Texte simple\n"));
+    VueDocument f(*d);
+    Editeur *e = f.editeur();
+    const auto declencher = [&](const QString &titre) {
+        QAction *a = Menus::action(&f, {QStringLiteral("Révision"), titre});
+        ASSERT_NE(a, nullptr) << titre.toStdString();
+        EXPECT_TRUE(a->isEnabled()) << titre.toStdString();
+        a->trigger();
+    };
+    TextStorage &t = e->paginateur()->texte();
+    ZoneTexte *z = e->zoneActive();
+    e->setSuiviModifications(true);
+    const auto taper = [&](int ou, const QString &s) {
+        z->setSelectedRange(Range(ou, 0));
+        z->insertText(s);
+    };
+
+    taper(0, QStringLiteral("Un "));
+    declencher(QStringLiteral("Tout refuser"));
+    EXPECT_EQ(t.string(), QStringLiteral("Texte simple\n"));
+    taper(5, QStringLiteral("s"));
+    declencher(QStringLiteral("Tout accepter"));
+    EXPECT_EQ(t.string(), QStringLiteral("Textes simple\n"));
+    EXPECT_FALSE(t.attribute(AttributsVL::insertion(), 5).isValid());
+
+    // At the caret, right after the change.
+    taper(0, QStringLiteral("A"));
+    z->setSelectedRange(Range(1, 0));
+    declencher(QStringLiteral("Refuser la modification ici"));
+    EXPECT_EQ(t.string(), QStringLiteral("Textes simple\n"));
+    taper(0, QStringLiteral("B"));
+    z->setSelectedRange(Range(1, 0));
+    declencher(QStringLiteral("Accepter la modification ici"));
+    EXPECT_EQ(t.string(), QStringLiteral("BTextes simple\n"));
+    EXPECT_FALSE(t.attribute(AttributsVL::insertion(), 0).isValid());
+
+    taper(7, QStringLiteral("!"));
+    z->setSelectedRange(Range(12, 0));
+    declencher(QStringLiteral("Modification suivante"));
+    EXPECT_EQ(z->selectedRange(), Range(7, 1));
+
+    // The sheets' flags, and the panel's item that says what it will do.
+    declencher(QStringLiteral("Nouveau commentaire…"));
+    EXPECT_TRUE(e->nouveauCommentaire());
+    declencher(QStringLiteral("Lien…"));
+    EXPECT_TRUE(e->editionLien());
+    declencher(QStringLiteral("Afficher les commentaires"));
+    EXPECT_TRUE(e->panneauCommentaires());
+    declencher(QStringLiteral("Masquer les commentaires"));
+    EXPECT_FALSE(e->panneauCommentaires());
 }
