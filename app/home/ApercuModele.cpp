@@ -49,7 +49,7 @@ std::optional<QImage> apercuModele(Modele modele)
 {
     if (std::optional<QImage> image = apercuEnCache(modele))
         return image;
-    std::optional<QImage> image = premierePage(modele.contenu());
+    std::optional<QImage> image = premierePage(modele.contenu(), 1);
     if (!image)
         return std::nullopt;
     ++dessines();

@@ -1,10 +1,12 @@
 #pragma once
 // Pictures of the templates' first pages, for the gallery's tiles: the template is built, laid
 // out in a private Paginateur and its first sheet drawn into an image of the sheet's size in
-// points (with twice as many pixels, for sharp thumbnails). Each template is drawn at most once
-// per process; a template that gives no page is not remembered, so a later call tries again.
+// points, one pixel a point: a tile shows the page some four times smaller, so that is sharp on
+// any screen, and the 24 pictures kept take some 48 MB rather than four times as much. Each
+// template is drawn at most once per process; a template that gives no page is not remembered,
+// so a later call tries again.
 //
-//   if (std::optional<QImage> image = apercuModele(Modele::facture)) …   // image->size() / 2 == page size
+//   if (std::optional<QImage> image = apercuModele(Modele::facture)) …   // image->size() == page size
 //
 // Main thread, with a QGuiApplication.
 

@@ -1,12 +1,13 @@
 #pragma once
 // Helpers of the tests that drive windows: waiting for a condition with a generous limit, the
-// visible window of a kind, answering a message box by a click on its button, typing text as
-// key presses.
+// visible window of a kind, answering a message box by a click on its button, the pointer over a
+// widget, typing text as key presses.
 //
 //   ASSERT_TRUE(fenetres::attendre([&] { return controleur.documents().size() == 1; }));
 //   fenetres::repondre(QStringLiteral("Ne pas enregistrer"));
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEnterEvent>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTest>
@@ -66,6 +67,20 @@ inline void fermerBoites()
         b->done(0);
         QCoreApplication::processEvents();
     }
+}
+
+// The pointer comes over the widget, and leaves it: the enter and leave events the window
+// system gives a widget.
+inline void survoler(QWidget *w)
+{
+    QEnterEvent e(QPointF(5, 5), QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)));
+    QApplication::sendEvent(w, &e);
+}
+
+inline void quitterSurvol(QWidget *w)
+{
+    QEvent e(QEvent::Leave);
+    QApplication::sendEvent(w, &e);
 }
 
 // Key presses carrying each character (any letter), as a keyboard gives them.

@@ -27,7 +27,6 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QEnterEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QScrollArea>
@@ -39,6 +38,8 @@
 namespace {
 
 using fenetres::attendre;
+using fenetres::quitterSurvol;
+using fenetres::survoler;
 
 // A document of the test: what a new one starts from, a window of its own.
 class DocumentEssai : public Document {
@@ -61,18 +62,6 @@ public:
     ContentType writableType() const override { return docx(); }
     std::unique_ptr<Document> makeDocument() override { return std::make_unique<DocumentEssai>(); }
 };
-
-void entrer(QWidget *w)
-{
-    QEnterEvent e(QPointF(5, 5), QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)));
-    QApplication::sendEvent(w, &e);
-}
-
-void sortir(QWidget *w)
-{
-    QEvent e(QEvent::Leave);
-    QApplication::sendEvent(w, &e);
-}
 
 struct Accueil_ : ::testing::Test {
     QTemporaryDir dossier;
@@ -249,9 +238,9 @@ TEST_F(Accueil_, ListsTheFiveMostRecentFilesThatStillExistAndOpensOneWithAClick)
     EXPECT_EQ(premiere->dossier(), QStringLiteral("lettres"));
     EXPECT_EQ(a->lignesRecents()[2]->nom(), QStringLiteral("lettre4")) << "the moved file is left out";
     EXPECT_FALSE(premiere->surligne());
-    entrer(premiere);
+    survoler(premiere);
     EXPECT_TRUE(premiere->surligne());
-    sortir(premiere);
+    quitterSurvol(premiere);
     EXPECT_FALSE(premiere->surligne());
 
     QTest::mouseClick(a->lignesRecents()[1], Qt::LeftButton);
@@ -439,24 +428,30 @@ TEST_F(Accueil_, TilesShowTheirPagePicturesAndOpenTheirTemplate)
     }
     ASSERT_TRUE(attendre([&] { return g->vignettes()[0]->apercu().has_value(); }));
     EXPECT_EQ(*g->vignettes()[0]->apercu(), *apercuEnCache(Modele::lettre));
+    // Only the tiles in view are drawn: the last family's tile, far below, is not.
+    VignetteModele *derniere = g->vignettes().last();
+    ASSERT_EQ(derniere->modele(), Modele(Modele::vierge));
+    EXPECT_TRUE(derniere->visibleRegion().isEmpty());
+    if (!apercuEnCache(Modele::vierge))   // not drawn earlier in this process
+        EXPECT_FALSE(derniere->apercu().has_value());
 
     // Under the pointer a tile grows to 1.02.
     {
         BramwelUI::ManualClock horloge;
         VignetteModele *v = g->vignettes()[0];
-        entrer(v);
+        survoler(v);
         EXPECT_TRUE(v->survol());
         horloge.advance(3000);
         EXPECT_NEAR(v->echelle(), 1.02, 1e-3);
-        sortir(v);
+        quitterSurvol(v);
         horloge.advance(3000);
         EXPECT_NEAR(v->echelle(), 1.0, 1e-3);
         // With reduce motion as well, in a plain 0.15 s ease-out.
         BramwelUI::Motion::setReduceMotion(true);
-        entrer(v);
+        survoler(v);
         horloge.advance(160);
         EXPECT_NEAR(v->echelle(), 1.02, 1e-3);
-        sortir(v);
+        quitterSurvol(v);
         horloge.advance(160);
     }
 

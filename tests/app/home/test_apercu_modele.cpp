@@ -41,6 +41,10 @@ TEST_F(ApercuModele, DrawsEachTemplatesFirstPageOnceAtThePageSize)
     const QString dossier = qEnvironmentVariable("VELMORA_APERCUS");
     if (!dossier.isEmpty())
         QDir().mkpath(dossier);
+    // Pictures drawn earlier in this process (by the gallery's tests) are not drawn again.
+    int dejaLa = 0;
+    for (Modele m : Modele::allCases())
+        dejaLa += apercuEnCache(m).has_value();
     const int avant = apercusDessines();
     QHash<Modele, QImage> images;
     for (Modele m : Modele::allCases()) {
@@ -48,18 +52,18 @@ TEST_F(ApercuModele, DrawsEachTemplatesFirstPageOnceAtThePageSize)
         const std::optional<QImage> image = apercuModele(m);
         ASSERT_TRUE(image);
         const QSizeF page = m.contenu().format.taille;
-        EXPECT_EQ(image->size(), (page * 2).toSize());
-        EXPECT_EQ(image->devicePixelRatio(), 2);
+        EXPECT_EQ(image->size(), page.toSize());
+        EXPECT_EQ(image->devicePixelRatio(), 1);
         EXPECT_GT(encre(*image), 0.002) << "something is drawn";
         images.insert(m, *image);
         if (!dossier.isEmpty())
             image->save(QDir(dossier).filePath(m.rawValue() + QStringLiteral(".png")));
     }
-    EXPECT_EQ(apercusDessines() - avant, Modele::Nombre);
+    EXPECT_EQ(apercusDessines() - avant, Modele::Nombre - dejaLa);
     // Later calls come from the cache: nothing is drawn again and the pictures are the same.
     for (Modele m : Modele::allCases())
         EXPECT_EQ(apercuModele(m), images.value(m));
-    EXPECT_EQ(apercusDessines() - avant, Modele::Nombre);
+    EXPECT_EQ(apercusDessines() - avant, Modele::Nombre - dejaLa);
 }
 
 TEST_F(ApercuModele, ShowsTheFirstPageOnlyAsLaidOut)
