@@ -75,10 +75,8 @@ public:
         const int largeur = 5 * VignetteModele::LargeurMax + 4 * EcartGrille;
         return QSize(largeur, heightForWidth(largeur));
     }
-    QSize minimumSizeHint() const override
-    {
-        return QSize(VignetteModele::LargeurMin, heightForWidth(VignetteModele::LargeurMin));
-    }
+    // The height comes from the width (heightForWidth), not from the narrowest form.
+    QSize minimumSizeHint() const override { return QSize(VignetteModele::LargeurMin, 0); }
 
 protected:
     void resizeEvent(QResizeEvent *) override
@@ -374,5 +372,7 @@ void GalerieContenu::setFamille(std::optional<Modele::Famille> famille)
         puce->setChoisie(puce->famille() == famille);
     m_menu->setCurrentIndex(famille ? int(toutes.indexOf(*famille)) + 1 : 0);
     m_rangee->adjustSize();
+    // The sections take their new places at once, from the top.
+    m_defilement->widget()->layout()->activate();
     m_defilement->verticalScrollBar()->setValue(0);
 }

@@ -23,6 +23,7 @@
 #include "platform/layout/Fonts.h"
 #include "platform/ui/DocumentController.h"
 
+#include "app/shell/Captures.h"
 #include "common/Fenetres.h"
 
 #include <QComboBox>
@@ -386,6 +387,10 @@ TEST_F(Accueil_, TheFamilyFilterShowsOneFamilyOrAllAndBecomesAMenuWhenNarrow)
         if (v->isVisibleTo(&g))
             montres << v->modele();
     EXPECT_EQ(montres, (QList<Modele>{Modele::ficheBridge, Modele::conventions}));
+    // One section of two tiles: nothing to scroll.
+    EXPECT_TRUE(attendre([&] { return g.defilement()->verticalScrollBar()->maximum() == 0; }))
+        << g.defilement()->verticalScrollBar()->maximum();
+    capturer(&g, QStringLiteral("galerie-loisirs"));
     // Pressing the chosen chip again keeps the choice.
     QTest::mouseClick(loisirs, Qt::LeftButton);
     EXPECT_EQ(g.famille(), Modele::Famille(Modele::Famille::loisirs));
@@ -399,6 +404,7 @@ TEST_F(Accueil_, TheFamilyFilterShowsOneFamilyOrAllAndBecomesAMenuWhenNarrow)
     EXPECT_FALSE(g.rangeePuces()->isVisible());
     QComboBox *menu = g.menuFamilles();
     EXPECT_EQ(menu->accessibleName(), QStringLiteral("Familles"));
+    capturer(&g, QStringLiteral("galerie-etroite"));
     QStringList choix;
     for (int i = 0; i < menu->count(); ++i)
         choix << menu->itemText(i);
@@ -443,6 +449,7 @@ TEST_F(Accueil_, TilesShowTheirPagePicturesAndOpenTheirTemplate)
         EXPECT_TRUE(v->survol());
         horloge.advance(3000);
         EXPECT_NEAR(v->echelle(), 1.02, 1e-3);
+        capturer(f, QStringLiteral("galerie-survol"));
         quitterSurvol(v);
         horloge.advance(3000);
         EXPECT_NEAR(v->echelle(), 1.0, 1e-3);
