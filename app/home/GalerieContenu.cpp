@@ -171,6 +171,14 @@ void PuceFamille::setChoisie(bool choisie)
     // The chosen chip carries the selected state for assistive technologies.
     setChecked(choisie);
     updateGeometry();
+    const BramwelUI::Animation a =
+        BramwelUI::Motion::adapt(BramwelUI::Motion::quick(), BramwelUI::Motion::reduceMotion());
+    BramwelUI::Motion::animate(this, "niveau", choisie ? 1.0 : 0.0, isVisible() ? a : BramwelUI::Animation::linear(0));
+}
+
+void PuceFamille::setNiveau(double n)
+{
+    m_niveau = n;
     update();
 }
 
@@ -195,9 +203,10 @@ void PuceFamille::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     const QRectF r(rect());
-    if (m_choisie) {
+    const double niveau = std::clamp(m_niveau, 0.0, 1.0);
+    if (niveau > 0) {
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor::fromRgbF(0.094f, 0.098f, 0.106f));
+        p.setBrush(QColor::fromRgbF(0.094f, 0.098f, 0.106f, float(niveau)));
         p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
     }
     double x = r.left();
@@ -212,7 +221,9 @@ void PuceFamille::paintEvent(QPaintEvent *)
         x += 14;
     }
     p.setFont(BramwelUI::textStyle(13, m_choisie ? 500 : 400));
-    p.setPen(m_choisie ? QColor(Qt::white) : QColor::fromRgbF(0.23f, 0.23f, 0.25f));
+    // From the grey of a chip to white on the chosen capsule.
+    const auto melange = [niveau](double de, double vers) { return float(de + (vers - de) * niveau); };
+    p.setPen(QColor::fromRgbF(melange(0.23, 1), melange(0.23, 1), melange(0.25, 1)));
     p.drawText(QRectF(x, r.top(), r.right() - 12 - x + 1, r.height()), Qt::AlignLeft | Qt::AlignVCenter, titre());
 }
 

@@ -26,13 +26,19 @@ class VignetteModele;
 // A chip of the family filter: "Tous" (no family) or a family with its badge.
 class PuceFamille : public QAbstractButton {
     Q_OBJECT
+    Q_PROPERTY(double niveau READ niveau WRITE setNiveau)
 public:
     PuceFamille(std::optional<Modele::Famille> famille, QWidget *parent = nullptr);
     std::optional<Modele::Famille> famille() const { return m_famille; }
     // The short title ("Tous", "Courrier", …).
     QString titre() const;
     bool choisie() const { return m_choisie; }
+    // Chosen or not; the capsule and the label's colour follow with the quick spring (a 0.15 s
+    // ease-out with reduce motion).
     void setChoisie(bool choisie);
+    // How far the chosen look shows: 0 not chosen, 1 chosen.
+    double niveau() const { return m_niveau; }
+    void setNiveau(double n);
     QSize sizeHint() const override;
 
 protected:
@@ -44,6 +50,7 @@ protected:
 private:
     std::optional<Modele::Famille> m_famille;
     bool m_choisie = false;
+    double m_niveau = 0;
 };
 
 class GalerieContenu : public QWidget {

@@ -376,6 +376,7 @@ TEST_F(Accueil_, TheFamilyFilterShowsOneFamilyOrAllAndBecomesAMenuWhenNarrow)
     g.resize(900, 720);
     g.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
+    BramwelUI::ManualClock horloge;
     PuceFamille *loisirs = g.puces()[5];
     ASSERT_EQ(loisirs->titre(), QStringLiteral("Loisirs"));
     QTest::mouseClick(loisirs, Qt::LeftButton);
@@ -390,13 +391,21 @@ TEST_F(Accueil_, TheFamilyFilterShowsOneFamilyOrAllAndBecomesAMenuWhenNarrow)
     // One section of two tiles: nothing to scroll.
     EXPECT_TRUE(attendre([&] { return g.defilement()->verticalScrollBar()->maximum() == 0; }))
         << g.defilement()->verticalScrollBar()->maximum();
-    capturer(&g, QStringLiteral("galerie-loisirs"));
     // Pressing the chosen chip again keeps the choice.
     QTest::mouseClick(loisirs, Qt::LeftButton);
     EXPECT_EQ(g.famille(), Modele::Famille(Modele::Famille::loisirs));
+    // The chosen look comes with the quick spring.
+    horloge.advance(3000);
+    EXPECT_NEAR(loisirs->niveau(), 1, 1e-3);
+    capturer(&g, QStringLiteral("galerie-loisirs"));
+    EXPECT_NEAR(g.puces()[0]->niveau(), 0, 1e-3);
     QTest::mouseClick(g.puces()[0], Qt::LeftButton);
     EXPECT_EQ(g.sectionsVisibles(), Modele::Famille::allCases());
     EXPECT_FALSE(loisirs->choisie());
+    EXPECT_LT(g.puces()[0]->niveau(), 1);
+    horloge.advance(3000);
+    EXPECT_NEAR(g.puces()[0]->niveau(), 1, 1e-3);
+    EXPECT_NEAR(loisirs->niveau(), 0, 1e-3);
 
     // Too narrow for the chips: the menu "Familles", with the same choices.
     g.resize(420, 720);
