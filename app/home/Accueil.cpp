@@ -409,8 +409,11 @@ void Accueil::remplirRecents()
         for (const QString &chemin : controleur()->recentDocuments())
             if (QFileInfo(chemin).isFile())
                 m_recents << chemin;
-    for (LigneSurvolee *l : std::as_const(m_lignes))
+    for (LigneSurvolee *l : std::as_const(m_lignes)) {
+        m_listeRecents->removeWidget(l);
+        l->hide();
         l->deleteLater();
+    }
     m_lignes.clear();
     for (const QString &chemin : m_recents.mid(0, RecentsMax)) {
         auto *ligne = new LigneSurvolee(chemin);

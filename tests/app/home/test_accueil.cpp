@@ -244,7 +244,17 @@ TEST_F(Accueil_, ListsTheFiveMostRecentFilesThatStillExistAndOpensOneWithAClick)
     quitterSurvol(premiere);
     EXPECT_FALSE(premiere->surligne());
 
-    QTest::mouseClick(a->lignesRecents()[1], Qt::LeftButton);
+    // Shown again, the view reads the list again: a file gone since is left out.
+    const QSize avant = f->size();
+    QFile::remove(fichiers[7]);
+    f->hide();
+    f->show();
+    ASSERT_EQ(a->lignesRecents().size(), 5);
+    EXPECT_EQ(a->lignesRecents()[0]->nom(), QStringLiteral("lettre6"));
+    EXPECT_TRUE(attendre([&] { return f->size() == avant; })) << "as many rows, as high";
+    EXPECT_TRUE(attendre([&] { return a->findChildren<LigneSurvolee *>().size() == 5; })) << "the old rows go";
+
+    QTest::mouseClick(a->lignesRecents()[0], Qt::LeftButton);
     ASSERT_TRUE(attendre([&] { return controleur->documentForFile(fichiers[6]) != nullptr; }));
 }
 
