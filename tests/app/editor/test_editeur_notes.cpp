@@ -672,3 +672,54 @@ TEST_F(EditeurTest, APageWithItsTableNotesAndNumberedFooterIsDrawn)
         image.save(dossier + QStringLiteral("/page-table-notes-pied.png"));
     }
 }
+
+TEST_F(EditeurTest, WhileTrackingChangesGeneratedTextKeepsItsMarks)
+{
+    // A footnote over a selected word: the word is struck, the call inserted after it keeps its
+    // number, and one undo takes both back.
+    {
+        auto e = ouvrir(documentDe(QStringLiteral("Un mot ici\n")));
+        e->setSuiviModifications(true);
+        TextStorage &t = e->paginateur()->texte();
+        const AttributedString avant = t.copy();
+        e->zoneActive()->setSelectedRange(Range(3, 3));
+        e->insererNote(QStringLiteral("Note"));
+        EXPECT_EQ(t.string(), QStringLiteral("Un mot1 ici\n"));
+        EXPECT_TRUE(t.attribute(AttributsVL::suppression(), 3).isValid());
+        EXPECT_EQ(t.attribute(AttributsVL::appelNote(), 6), AttributeValue(1));
+        EXPECT_TRUE(t.attribute(AttributsVL::insertion(), 6).isValid());
+        EXPECT_EQ(textesNotes(*e), (QMap<int, QString>{{1, QStringLiteral("1 Note\n")}}));
+        annulation.undo();
+        EXPECT_EQ(t.copy(), avant);
+        EXPECT_TRUE(e->paginateur()->notes.isEmpty());
+    }
+    // Updating a table: the old one stays struck, the new one is found and updated next time,
+    // and nothing outside the tables changes.
+    {
+        MutableAttributedString corps;
+        corps.append(texteDe(QStringLiteral("\n")));
+        corps.append(titre(QStringLiteral("Premier\n")));
+        auto e = ouvrir(documentDe(corps.copy()));
+        TextStorage &t = e->paginateur()->texte();
+        e->zoneActive()->setSelectedRange(Range(0, 0));
+        e->insererTableDesMatieres();
+        traiterEvenements();
+        e->setSuiviModifications(true);
+        t.replaceCharacters(Range(t.length(), 0), titre(QStringLiteral("Second\n")));
+        for (int fois = 0; fois < 2; ++fois) {
+            SCOPED_TRACE(fois);
+            e->zoneActive()->setSelectedRange(Range(2, 0));
+            e->insererTableDesMatieres();
+            traiterEvenements();
+            const QList<Range> tables = e->tablesDesMatieres();
+            ASSERT_EQ(tables.size(), 2);
+            // The first, struck; the second, live and up to date.
+            EXPECT_TRUE(t.attribute(AttributsVL::suppression(), tables[0].location).isValid());
+            EXPECT_EQ(t.string().mid(tables[1].location, tables[1].length),
+                      QStringLiteral("Table des matières\nPremier\t1\nSecond\t1\n"));
+            EXPECT_FALSE(t.attribute(AttributsVL::suppression(), tables[1].location).isValid());
+            EXPECT_TRUE(t.attribute(AttributsVL::insertion(), tables[1].location).isValid());
+            EXPECT_TRUE(t.string().endsWith(QStringLiteral("\n\nPremier\nSecond\n")));
+        }
+    }
+}
