@@ -195,6 +195,7 @@ void Editeur::renumeroterNotes()
     reecrirePlages(reecritures);
     remplacerNotes(nouvelles);
     m_paginateur.reflow();
+    marquerModifie();
 }
 
 void Editeur::insererNote(const QString &texteDeLaNote)
@@ -278,7 +279,7 @@ void Editeur::appliquerNotes(const QMap<int, QString> &textes)
         }
         // A call still in the text (struck as a tracked deletion, or the change refused) keeps
         // its note: the text comes back if the deletion is refused.
-        if (!appelDe(numero) || !appel)
+        if (!appel || !appelDe(numero))
             notes.remove(numero);
     }
     remplacerNotes(notes);

@@ -9,6 +9,7 @@
 #include "app/editor/Editeur.h"
 #include "app/layout/VuePages.h"
 #include "app/layout/ZoneTexte.h"
+#include "platform/ui/PageScrollView.h"
 #include "platform/ui/UndoManager.h"
 #include "Word/modele/AttributsVL.h"
 #include "kit/BramwelZephane/Ciel.h"
@@ -194,6 +195,15 @@ TEST(VueDocument, FormatMenuInsertsBreaksTablesDatesAndFields)
     EXPECT_EQ(um->undoActionName(), QStringLiteral("Saut de page"));
     EXPECT_EQ(Menus::action(&f, {format, QStringLiteral("Saut de page")})->shortcut(),
               QKeySequence(Qt::CTRL | Qt::Key_Return));
+    // The same from the keyboard, in the text on the page.
+    auto *vue = f.findChild<PageScrollView *>();
+    ASSERT_NE(vue, nullptr);
+    vue->setFocus();
+    e->zoneActive()->setFocus();
+    e->zoneActive()->setSelectedRange(Range(0, 0));
+    QTest::keyClick(vue->viewport(), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(t.string(), QStringLiteral("\fTexte\f\n"));
+    EXPECT_EQ(um->undoActionName(), QStringLiteral("Saut de page"));
 
     e->zoneActive()->setSelectedRange(Range(0, 0));
     declencher({format, QStringLiteral("Table des matières")});
