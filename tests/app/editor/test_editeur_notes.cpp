@@ -367,6 +367,8 @@ TEST_F(EditeurTest, TheFirstNoteIsNumberOneWithItsStoredText)
     EXPECT_EQ(appels(d.corps), (QList<QPair<int, QString>>{{1, QStringLiteral("1")}}));
     ASSERT_TRUE(d.notes.contains(1));
     EXPECT_EQ(d.notes.value(1).string().trimmed(), QStringLiteral("1 1984 est un roman"));
+    // The read note's number is its mark, its own digits are its text.
+    EXPECT_EQ(Editeur(d, *reglages, *defaults).listeNotes(), (QList<QPair<int, QString>>{{1, QStringLiteral("1984 est un roman")}}));
 
     annulation.undo();
     EXPECT_EQ(t.string(), QStringLiteral("Un mot\n"));
@@ -670,6 +672,7 @@ TEST_F(EditeurTest, APageWithItsTableNotesAndNumberedFooterIsDrawn)
     if (!dossier.isEmpty()) {
         QDir().mkpath(dossier);
         image.save(dossier + QStringLiteral("/page-table-notes-pied.png"));
+        EcrivainDocx::ecrireFichier(e->documentTexte(), dossier + QStringLiteral("/page-table-notes-pied.docx"));
     }
 }
 
