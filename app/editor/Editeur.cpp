@@ -1,5 +1,6 @@
 #include "app/editor/Editeur.h"
 
+#include "app/editor/Listes.h"
 #include "app/editor/Observable.h"
 #include "app/editor/Reglages.h"
 #include "app/layout/ZoneTexte.h"
@@ -148,8 +149,9 @@ void Editeur::installerRappels()
     };
 }
 
-void Editeur::suiteModification(Range)
+void Editeur::suiteModification(Range plage)
 {
+    marquerMarquesListe(m_paginateur.texte(), plage);
     compterMots();
     compterRevisions();
     marquerModifie();

@@ -345,6 +345,37 @@ public:
     // Unlinks the whole link at the caret as one undo step "Retirer le lien".
     void retirerLien();
 
+    // ---- paragraphs and lists (EditeurParagraphes.cpp) -----------------------------------------------
+    // The values of one paragraph as the paragraph sheet and the inspector show them.
+    struct ReglagesParagraphe {
+        TextAlignment alignement = TextAlignment::Left;  // natural reads as left
+        double gauche = 0;          // head indent, points
+        double droite = 0;          // right indent from the right margin (tail indent, sign turned)
+        double premiereLigne = 0;   // first line relative to gauche (negative: hanging)
+        double avant = 0;           // spacing before
+        double apres = 0;           // spacing after
+        double interligne = 1;      // line-height multiple
+        double interligneExact = 0; // exact line height in points; 0 for a multiple
+
+        // A copy of depuis (the default style when none) with these values in it; tab stops,
+        // lists and table blocks stay.
+        ParagraphStyle paragraphe(const std::optional<ParagraphStyle> &depuis) const;
+    };
+    // Each of these works on the paragraphs the selection touches, as one undo step.
+    void aligner(TextAlignment alignement);                    // "Alignement"
+    // Indents and tab stops move by 35.4 pt per step (never below 0); table cells stay.
+    void changerRetrait(int pas);                              // "Augmenter / Diminuer le retrait"
+    // Sets the multiple and clears an exact line height.
+    void changerInterligne(double multiple);                   // "Interligne"
+    // Puts a numbered (true) or bullet list on the paragraphs, or takes it off when that kind
+    // is already at the caret.           "Liste numérotée", "Liste à puces", "Retirer la liste"
+    void basculerListe(bool numerotee);
+    // The settings of the paragraph at the caret.
+    ReglagesParagraphe lireReglagesParagraphe() const;
+    // Applies every value to the touched paragraphs ("Paragraphe"); without any (an empty
+    // text), to the typing attributes only, with no undo step.
+    void appliquerReglagesParagraphe(const ReglagesParagraphe &reglages);
+
     // ---- ZoneTexteDelegue ----------------------------------------------------------------------------
     bool typographieFrancaise() const override;
     QList<Raccourci> raccourcis() const override;

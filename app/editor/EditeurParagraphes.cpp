@@ -1,0 +1,189 @@
+// Commands on whole paragraphs: alignment, indents, line spacing, lists and the paragraph
+// settings of the sheet and the inspector.
+
+#include "app/editor/Editeur.h"
+
+#include "app/editor/Listes.h"
+#include "app/layout/ZoneTexte.h"
+#include "platform/ui/UndoManager.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+QString nomAction(const char *texte)
+{
+    return QCoreApplication::translate("Localizable", texte);
+}
+
+// Changes the paragraph style of every run over the touched paragraphs as one undo step named
+// nom; changer answers whether it changed the style it was given.
+void changerStyles(Editeur &e, const char *nom, const std::function<bool(ParagraphStyle &)> &changer)
+{
+    const Range r = e.paragraphesSelectionnes();
+    if (r.length == 0)
+        return;
+    const QString action = nomAction(nom);
+    ZoneTexte *z = e.zoneActive();
+    if (!z || !z->shouldChangeText(r, std::nullopt))
+        return;
+    z->breakUndoCoalescing();
+    TextStorage &t = e.paginateur()->texte();
+    QList<std::pair<Range, ParagraphStyle>> nouveaux;
+    t.enumerateAttribute(Attr::ParagraphStyle, r, 0, [&](const AttributeValue &v, Range run, bool &) {
+        ParagraphStyle p = v.isParagraphStyle() ? v.paragraphStyle() : ParagraphStyle::defaultStyle();
+        if (changer(p))
+            nouveaux.append({run, p});
+    });
+    t.beginEditing();
+    for (const auto &[run, p] : nouveaux)
+        t.addAttribute(Attr::ParagraphStyle, p, run);
+    t.endEditing();
+    z->didChangeText();
+    if (UndoManager *um = z->undoManager())
+        um->setActionName(action);
+    e.actualiserEtat();
+}
+
+} // namespace
+
+ParagraphStyle Editeur::ReglagesParagraphe::paragraphe(const std::optional<ParagraphStyle> &depuis) const
+{
+    ParagraphStyle p = depuis ? *depuis : ParagraphStyle::defaultStyle();
+    p.alignment = alignement;
+    p.headIndent = gauche;
+    p.firstLineHeadIndent = std::max(0.0, gauche + premiereLigne);
+    p.tailIndent = -droite;
+    p.paragraphSpacingBefore = avant;
+    p.paragraphSpacing = apres;
+    if (interligneExact > 0) {
+        p.lineHeightMultiple = 0;
+        p.minimumLineHeight = p.maximumLineHeight = interligneExact;
+    } else {
+        p.lineHeightMultiple = interligne;
+        p.minimumLineHeight = p.maximumLineHeight = 0;
+    }
+    return p;
+}
+
+void Editeur::aligner(TextAlignment alignement)
+{
+    changerStyles(*this, "Alignement", [alignement](ParagraphStyle &p) {
+        p.alignment = alignement;
+        return true;
+    });
+}
+
+void Editeur::changerRetrait(int pas)
+{
+    const double d = pas * intervalleTabulations();
+    changerStyles(*this, pas > 0 ? "Augmenter le retrait" : "Diminuer le retrait", [d](ParagraphStyle &p) {
+        if (!p.textBlocks.isEmpty())
+            return false;  // table cells keep their indents
+        p.headIndent = std::max(0.0, p.headIndent + d);
+        p.firstLineHeadIndent = std::max(0.0, p.firstLineHeadIndent + d);
+        for (TextTab &tab : p.tabStops)
+            tab.location = std::max(0.0, tab.location + d);
+        return true;
+    });
+}
+
+void Editeur::changerInterligne(double multiple)
+{
+    changerStyles(*this, "Interligne", [multiple](ParagraphStyle &p) {
+        p.lineHeightMultiple = multiple;
+        p.minimumLineHeight = 0;
+        p.maximumLineHeight = 0;
+        return true;
+    });
+}
+
+void Editeur::basculerListe(bool numerotee)
+{
+    ZoneTexte *z = zoneActive();
+    const Range r = paragraphesSelectionnes();
+    if (!z || r.length == 0)
+        return;
+    const bool appliquer = !m_listeActive || *m_listeActive != numerotee;
+    TextStorage &t = m_paginateur.texte();
+    const QList<Range> paragraphes = plagesParagraphes(t, r);
+    const int longueurAvant = t.length();
+    if (!z->shouldChangeText(r, std::nullopt))
+        return;
+    z->breakUndoCoalescing();
+    // Numbering may change any list paragraph after R, never one before it: the undo step
+    // restores everything from R's start.
+    const AttributedString avant = t.attributedSubstring(Range(r.location, longueurAvant - r.location));
+    UndoManager *um = z->undoManager();
+    if (um)
+        um->beginUndoGrouping();
+    t.beginEditing();
+    std::shared_ptr<TextList> liste;
+    if (appliquer)
+        liste = std::make_shared<TextList>(numerotee ? QStringLiteral("{decimal}.") : TextList::MarkerDisc);
+    appliquerListe(liste, paragraphes, t);
+    t.endEditing();
+    const int n = r.length + (t.length() - longueurAvant);
+    if (um) {
+        QPointer<Editeur> moi(this);
+        const Range plage(r.location, t.length() - r.location);
+        um->registerUndo(this, [moi, plage, avant] {
+            if (moi)
+                moi->restaurerPlage(plage, avant);
+        });
+        um->endUndoGrouping();
+        um->setActionName(!appliquer ? nomAction("Retirer la liste")
+                          : numerotee ? nomAction("Liste numérotée")
+                                      : nomAction("Liste à puces"));
+    }
+    z->didChangeText();
+    // Just before the break that ends the last edited paragraph, never before the first.
+    z->setSelectedRange(Range(std::max(r.location, std::min(t.length(), r.location + n - 1)), 0));
+    actualiserEtat();
+}
+
+Editeur::ReglagesParagraphe Editeur::lireReglagesParagraphe() const
+{
+    const TextStorage &t = paginateur()->texte();
+    const ZoneTexte *z = zoneActive();
+    const int debut = z ? z->selectedRange().location : 0;
+    AttributeValue v;
+    if (t.length() > 0)
+        v = t.attribute(Attr::ParagraphStyle, std::clamp(debut, 0, t.length() - 1));
+    if (!v.isParagraphStyle() && z)
+        v = z->typingAttributes().value(Attr::ParagraphStyle);
+    const ParagraphStyle &p = v.isParagraphStyle() ? v.paragraphStyle() : ParagraphStyle::defaultStyle();
+
+    ReglagesParagraphe r;
+    r.alignement = p.alignment == TextAlignment::Natural ? TextAlignment::Left : p.alignment;
+    r.gauche = p.headIndent;
+    r.droite = p.tailIndent < 0 ? -p.tailIndent : 0;
+    r.premiereLigne = p.firstLineHeadIndent - p.headIndent;
+    r.avant = p.paragraphSpacingBefore;
+    r.apres = p.paragraphSpacing;
+    r.interligne = p.lineHeightMultiple > 0 ? p.lineHeightMultiple : 1;
+    r.interligneExact = p.minimumLineHeight > 0 && p.minimumLineHeight == p.maximumLineHeight ? p.minimumLineHeight : 0;
+    return r;
+}
+
+void Editeur::appliquerReglagesParagraphe(const ReglagesParagraphe &reglages)
+{
+    if (paragraphesSelectionnes().length == 0) {
+        ZoneTexte *z = zoneActive();
+        if (!z)
+            return;
+        const Attributes frappe = z->typingAttributes();
+        const AttributeValue v = frappe.value(Attr::ParagraphStyle);
+        const std::optional<ParagraphStyle> depuis =
+            v.isParagraphStyle() ? std::optional<ParagraphStyle>(v.paragraphStyle()) : std::nullopt;
+        z->setTypingAttributes(frappe.with(Attr::ParagraphStyle, reglages.paragraphe(depuis)));
+        actualiserEtat();
+        return;
+    }
+    changerStyles(*this, "Paragraphe", [&reglages](ParagraphStyle &p) {
+        p = reglages.paragraphe(p);
+        return true;
+    });
+}

@@ -1,0 +1,184 @@
+// Formatting, numbering and flagging list paragraphs.
+
+#include "app/editor/Listes.h"
+
+#include "Word/modele/AttributsVL.h"
+
+#include <QHash>
+#include <algorithm>
+
+namespace {
+
+const QChar Tab(u'\t');
+// The farthest the closing TAB of a marker lies after its opening TAB.
+constexpr int EcartMarqueMax = 8;
+
+// The offset of the closing TAB of a marker-shaped run at the start of paragraphe (TAB, at
+// most seven characters, TAB); 0 when the paragraph does not start so.
+int tabulationFermante(const QString &s, Range paragraphe)
+{
+    if (paragraphe.length < 2 || s.at(paragraphe.location) != Tab)
+        return 0;
+    const int dernier = std::min(EcartMarqueMax, paragraphe.length - 1);
+    for (int k = 1; k <= dernier; ++k) {
+        if (s.at(paragraphe.location + k) == Tab)
+            return k;
+    }
+    return 0;
+}
+
+// The last text list of the paragraph style at index, or null.
+std::shared_ptr<TextList> listeDe(const AttributedString &texte, int index)
+{
+    if (index < 0 || index >= texte.length())
+        return nullptr;
+    const AttributeValue v = texte.attribute(Attr::ParagraphStyle, index);
+    if (!v.isParagraphStyle() || v.paragraphStyle().textLists.isEmpty())
+        return nullptr;
+    return v.paragraphStyle().textLists.constLast();
+}
+
+// Whether texte is what liste shows for some item: its bullet, or its marker for the number
+// the text holds.
+bool estMarqueDe(const TextList &liste, const QString &texte)
+{
+    if (texte.isEmpty())
+        return false;
+    if (liste.isBullet())
+        return texte == liste.marker(1);
+    QString chiffres;
+    for (QChar c : texte) {
+        if (c.isDigit())
+            chiffres += c;
+    }
+    bool ok = false;
+    const int n = chiffres.toInt(&ok);
+    return ok && texte == liste.marker(n);
+}
+
+} // namespace
+
+QList<Range> plagesParagraphes(const AttributedString &texte, Range range)
+{
+    const int longueur = texte.length();
+    int position = std::clamp(range.location, 0, longueur);
+    const int fin = std::clamp(range.location + std::max(range.length, 0), position, longueur);
+    QList<Range> plages;
+    for (;;) {
+        const Range p = texte.paragraphRange(Range(position, 0));
+        plages.append(p);
+        const int suite = p.location + p.length;
+        if (suite >= fin || suite >= longueur || suite <= position)
+            break;
+        position = suite;
+    }
+    return plages;
+}
+
+int longueurMarque(const AttributedString &texte, Range paragraphe)
+{
+    if (paragraphe.location < 0 || paragraphe.location + paragraphe.length > texte.length())
+        return 0;
+    const int k = tabulationFermante(texte.string(), paragraphe);
+    if (k == 0)
+        return 0;
+    // Every character of the run carries the flag: a user's own TAB … TAB is never a marker.
+    Range r;
+    const AttributeValue v = texte.attribute(AttributsVL::marqueListe(), paragraphe.location, &r,
+                                             Range(paragraphe.location, k + 1));
+    if (!v.toBool() || r.location + r.length < paragraphe.location + k + 1)
+        return 0;
+    return k + 1;
+}
+
+void appliquerListe(const std::shared_ptr<TextList> &liste, const QList<Range> &paragraphes,
+                    MutableAttributedString &texte)
+{
+    for (qsizetype i = paragraphes.size() - 1; i >= 0; --i) {
+        const int s = paragraphes.at(i).location, n = paragraphes.at(i).length;
+        if (s < 0 || s > texte.length())
+            continue;
+        const int m = longueurMarque(texte, paragraphes.at(i));
+        const AttributeValue v = s < texte.length() ? texte.attribute(Attr::ParagraphStyle, s) : AttributeValue();
+        ParagraphStyle style = v.isParagraphStyle() ? v.paragraphStyle() : ParagraphStyle();
+        if (m > 0)
+            texte.deleteCharacters(Range(s, m));
+        if (liste) {
+            style.textLists = {liste};
+            style.paragraphSpacing = 3;
+            style.firstLineHeadIndent = 0;
+            style.headIndent = 36;
+            style.tabStops = {TextTab(TextAlignment::Left, 18), TextTab(TextAlignment::Left, 36)};
+            Attributes a = s < texte.length() ? texte.attributes(s) : Attributes();
+            a = a.with(AttributsVL::marqueListe(), true).with(Attr::ParagraphStyle, style).without(Attr::Attachment);
+            texte.replaceCharacters(Range(s, 0), AttributedString(QStringLiteral("\t\u2022\t"), a));
+            const int etendue = std::min(texte.length() - s, n - m + 3);
+            if (etendue > 0)
+                texte.addAttribute(Attr::ParagraphStyle, style, Range(s, etendue));
+        } else {
+            style.textLists.clear();
+            style.headIndent = 0;
+            style.firstLineHeadIndent = 0;
+            style.tabStops.clear();
+            if (n - m >= 1)
+                texte.addAttribute(Attr::ParagraphStyle, style, Range(s, n - m));
+        }
+    }
+    numeroterListes(texte);
+}
+
+bool numeroterListes(MutableAttributedString &texte)
+{
+    struct Remplacement {
+        Range plage;
+        QString marque;
+        Attributes attributs;
+    };
+    QList<Remplacement> remplacements;
+    QHash<const TextList *, int> compteurs;
+    const QString &s = texte.string();
+    texte.enumerateParagraphs(Range(0, texte.length()), [&](Range p, Range, bool &) {
+        if (p.length == 0)
+            return;
+        const std::shared_ptr<TextList> liste = listeDe(texte, p.location);
+        if (!liste)
+            return;
+        auto compteur = compteurs.find(liste.get());
+        if (compteur == compteurs.end())
+            compteur = compteurs.insert(liste.get(), liste->startingItemNumber() - 1);
+        ++*compteur;
+        const QString marque = Tab + liste->marker(*compteur) + Tab;
+        const int e = longueurMarque(texte, p);
+        if (e > 0 && QStringView(s).mid(p.location, e) == marque)
+            return;
+        remplacements.append({Range(p.location, e), marque,
+                              texte.attributes(p.location).with(AttributsVL::marqueListe(), true).without(Attr::Attachment)});
+    });
+    if (remplacements.isEmpty())
+        return false;
+    texte.beginEditing();
+    for (qsizetype i = remplacements.size() - 1; i >= 0; --i) {
+        const Remplacement &r = remplacements.at(i);
+        texte.replaceCharacters(r.plage, AttributedString(r.marque, r.attributs));
+    }
+    texte.endEditing();
+    return true;
+}
+
+void marquerMarquesListe(MutableAttributedString &texte, Range modifiee)
+{
+    const int longueur = texte.length();
+    if (longueur == 0)
+        return;
+    const int debut = std::clamp(modifiee.location, 0, longueur - 1);
+    const int etendue = std::clamp(modifiee.length, 0, longueur - debut);
+    const QString &s = texte.string();
+    for (const Range p : plagesParagraphes(texte, texte.paragraphRange(Range(debut, etendue)))) {
+        const std::shared_ptr<TextList> liste = listeDe(texte, p.location);
+        if (!liste || longueurMarque(texte, p) > 0)
+            continue;
+        const int k = tabulationFermante(s, p);
+        if (k > 0 && estMarqueDe(*liste, s.mid(p.location + 1, k - 1)))
+            texte.addAttribute(AttributsVL::marqueListe(), true, Range(p.location, k + 1));
+    }
+}

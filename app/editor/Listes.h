@@ -1,0 +1,41 @@
+#pragma once
+// Bullet and numbered lists of the body text.
+//
+// A list paragraph carries one text list in its paragraph style (head indent 36 pt, tab stops
+// left at 18 and 36 pt, 3 pt after) and begins with TAB, the list's marker for its item number,
+// TAB, every character of which carries "vl.marqueListe". These functions keep the two forms in
+// step: they format and unformat paragraphs, renumber the markers and flag markers after edits.
+//
+//   appliquerListe(std::make_shared<TextList>(TextList::MarkerDisc), plagesParagraphes(t, r), t);
+//   if (numeroterListes(t)) …                        // markers rewritten
+//
+// Only a run that carries "vl.marqueListe" from its first character is ever taken for a marker
+// and deleted: a paragraph that merely starts with TAB, some text and TAB keeps that text.
+
+#include "platform/text/AttributedString.h"
+#include "platform/text/TextList.h"
+
+#include <QList>
+#include <memory>
+
+// The paragraph ranges that range touches, in order; at least one, empty when range starts at
+// the end of the text.
+QList<Range> plagesParagraphes(const AttributedString &texte, Range range);
+
+// The length of the marker run at the start of paragraph (TAB, at most 7 characters, TAB)
+// whose first character carries "vl.marqueListe"; 0 when there is none.
+int longueurMarque(const AttributedString &texte, Range paragraphe);
+
+// Formats the paragraphs as items of liste (one new list for all of them), or, without a list,
+// removes their list and marker; then renumbers every list of the text. The ranges are those
+// of plagesParagraphes, in text order.
+void appliquerListe(const std::shared_ptr<TextList> &liste, const QList<Range> &paragraphes,
+                    MutableAttributedString &texte);
+
+// Rewrites every list paragraph's marker for its item number (paragraphs of one list object
+// are numbered in text order from the list's starting number); true when the text changed.
+bool numeroterListes(MutableAttributedString &texte);
+
+// Flags with "vl.marqueListe" the unflagged markers of the list paragraphs that the edited
+// range touches: a leading TAB, the list's own marker text, TAB. Changes nothing else.
+void marquerMarquesListe(MutableAttributedString &texte, Range modifiee);
