@@ -25,6 +25,7 @@
 #include "app/editor/EditionMarge.h"
 #include "app/editor/RetoucheImage.h"
 #include "app/editor/StyleParagraphe.h"
+#include "app/editor/Tableaux.h"
 #include "app/layout/EditeurPages.h"
 #include "app/layout/Paginateur.h"
 #include "app/layout/ZoneTexteDelegue.h"
@@ -375,6 +376,17 @@ public:
     // Applies every value to the touched paragraphs ("Paragraphe"); without any (an empty
     // text), to the typing attributes only, with no undo step.
     void appliquerReglagesParagraphe(const ReglagesParagraphe &reglages);
+
+    // ---- tables (EditeurTableaux.cpp) ------------------------------------------------------------
+    // A table of empty cells over the selection, its first row bold, on a paragraph of its own,
+    // followed by an empty paragraph where the caret ends ("Tableau").
+    void insererTableau(int lignes, int colonnes);
+    // A row or column added or deleted at the caret's cell; the caret stays in its cell.
+    void modifierTableau(Tableaux::Operation operation);
+    void supprimerTableau();                                    // "Supprimer le tableau"
+    void appliquerFondCases(const std::optional<QColor> &fond); // "Fond des cases"
+    void fusionnerCases();                                      // "Fusionner les cases"
+    void scinderCase();                                         // "Scinder la case"
 
     // ---- ZoneTexteDelegue ----------------------------------------------------------------------------
     bool typographieFrancaise() const override;

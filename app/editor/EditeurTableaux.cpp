@@ -1,0 +1,149 @@
+// The table commands: a new table, rows and columns, merged and split cells, shading, deletion.
+// Each rebuilds the whole table over its old range as one undo step.
+
+#include "app/editor/Editeur.h"
+
+#include "Word/polices/Polices.h"
+#include "app/layout/ZoneTexte.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+
+namespace {
+
+QString nomAction(const char *texte)
+{
+    return QCoreApplication::translate("Localizable", texte);
+}
+
+int debutSelection(const Editeur &e)
+{
+    const ZoneTexte *z = e.zoneActive();
+    return z ? z->selectedRange().location : 0;
+}
+
+Range selection(const Editeur &e)
+{
+    const ZoneTexte *z = e.zoneActive();
+    return z ? z->selectedRange() : Range(0, 0);
+}
+
+double largeurTexte(const Paginateur &p)
+{
+    const FormatPage &f = p.format();
+    return f.taille.width() - f.marges.left - f.marges.right;
+}
+
+} // namespace
+
+void Editeur::insererTableau(int lignes, int colonnes)
+{
+    lignes = std::max(lignes, 1);
+    colonnes = std::max(colonnes, 1);
+    auto table = std::make_shared<TextTable>();
+    table->setNumberOfColumns(colonnes);
+    table->setLayoutAlgorithm(TextTable::FixedLayout);
+    table->setCollapsesBorders(true);
+
+    const Attributes corps = StyleParagraphe(StyleParagraphe::corps).attributs();
+    const TextStorage &t = m_paginateur.texte();
+    MutableAttributedString texte;
+    if (const ZoneTexte *z = zoneActive()) {
+        const int debut = z->selectedRange().location;
+        if (debut > 0 && debut <= t.length() && t.string().at(debut - 1) != QLatin1Char('\n'))
+            texte.append(QStringLiteral("\n"), corps);
+    }
+    ParagraphStyle cellule = StyleParagraphe(StyleParagraphe::corps).paragraphe();
+    cellule.paragraphSpacing = 0;
+    const double largeur = Tableaux::largeurEgale(largeurTexte(m_paginateur), colonnes);
+    for (int r = 0; r < lignes; ++r) {
+        for (int c = 0; c < colonnes; ++c) {
+            auto bloc = std::make_shared<TextTableBlock>(table, r, 1, c, 1);
+            bloc->setContentWidth(largeur, TextBlock::Absolute);
+            bloc->setWidth(Tableaux::Bordure, TextBlock::Absolute, TextBlock::Border);
+            bloc->setBorderColor(Tableaux::couleurBordure());
+            bloc->setWidth(Tableaux::Marge, TextBlock::Absolute, TextBlock::Padding);
+            ParagraphStyle p = cellule;
+            p.textBlocks = {bloc};
+            Attributes a = corps.with(Attr::ParagraphStyle, p);
+            if (r == 0)
+                a = a.with(Attr::Font, Polices::police(QStringLiteral("Calibri"), 12, true, false));
+            texte.append(QStringLiteral("\n"), a);
+        }
+    }
+    texte.append(QStringLiteral("\n"), corps);
+    insererTexte(texte.copy(), nomAction("Tableau"));
+}
+
+void Editeur::modifierTableau(Tableaux::Operation operation)
+{
+    const TextStorage &t = m_paginateur.texte();
+    const int debut = debutSelection(*this);
+    const std::shared_ptr<TextTableBlock> bloc = Tableaux::blocCase(t, debut);
+    if (!bloc)
+        return;
+    const std::optional<Tableaux::Remplacement> r =
+        Tableaux::appliquer(t, debut, operation, largeurTexte(m_paginateur));
+    if (!r)
+        return;
+    int ligne = bloc->startingRow(), colonne = bloc->startingColumn();
+    switch (operation) {
+    case Tableaux::Operation::ligneDessus: ++ligne; break;
+    case Tableaux::Operation::colonneGauche: ++colonne; break;
+    case Tableaux::Operation::supprimerLigne: ligne = std::max(0, ligne - 1); break;
+    case Tableaux::Operation::supprimerColonne: colonne = std::max(0, colonne - 1); break;
+    default: break;
+    }
+    const int avant = t.length();
+    remplacerPlage(r->plage, r->texte, Tableaux::nomAction(operation));
+    if (t.length() == avant - r->plage.length + r->texte.length() && !r->texte.isEmpty()) {
+        // Back into the cell that holds the target row and column.
+        int caret = r->plage.location;
+        r->texte.enumerateParagraphs(r->texte.fullRange(), [&](Range p, Range, bool &stop) {
+            const std::shared_ptr<TextTableBlock> b = Tableaux::blocCase(r->texte, p.location);
+            if (b && b->startingRow() <= ligne && ligne < b->startingRow() + b->rowSpan() && b->startingColumn() <= colonne
+                && colonne < b->startingColumn() + b->columnSpan()) {
+                caret = r->plage.location + p.location;
+                stop = true;
+            }
+        });
+        if (ZoneTexte *z = zoneActive())
+            z->setSelectedRange(Range(std::min(caret, t.length()), 0));
+    }
+    actualiserEtat();
+}
+
+void Editeur::supprimerTableau()
+{
+    const std::optional<Tableaux::Lu> lu = Tableaux::lire(m_paginateur.texte(), debutSelection(*this));
+    if (lu)
+        remplacerPlage(lu->plage, AttributedString(), nomAction("Supprimer le tableau"));
+}
+
+void Editeur::appliquerFondCases(const std::optional<QColor> &fond)
+{
+    const Range sel = selection(*this);
+    if (const auto r = Tableaux::fondCases(m_paginateur.texte(), sel, fond)) {
+        remplacerPlage(r->plage, r->texte, nomAction("Fond des cases"));
+        if (ZoneTexte *z = zoneActive())
+            z->setSelectedRange(Range(std::min(sel.location, m_paginateur.texte().length()), 0));
+        actualiserEtat();
+    }
+}
+
+void Editeur::fusionnerCases()
+{
+    if (const auto r = Tableaux::fusionner(m_paginateur.texte(), selection(*this)))
+        remplacerPlage(r->plage, r->texte, nomAction("Fusionner les cases"));  // caret at the table's start
+}
+
+void Editeur::scinderCase()
+{
+    const int debut = debutSelection(*this);
+    if (const auto r = Tableaux::scinder(m_paginateur.texte(), debut)) {
+        remplacerPlage(r->plage, r->texte, nomAction("Scinder la case"));
+        if (ZoneTexte *z = zoneActive())
+            z->setSelectedRange(Range(std::min(debut, m_paginateur.texte().length()), 0));
+        actualiserEtat();
+    }
+}

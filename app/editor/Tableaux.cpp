@@ -1,0 +1,436 @@
+// Reading tables out of the body text and rebuilding them.
+
+#include "app/editor/Tableaux.h"
+
+#include "app/editor/StyleParagraphe.h"
+#include "app/layout/TableauTexte.h"
+
+#include <QCoreApplication>
+#include <QSet>
+#include <algorithm>
+
+namespace Tableaux {
+
+namespace {
+
+const std::array<TextBlock::Edge, 4> Bords{TextBlock::MinX, TextBlock::MaxX, TextBlock::MinY, TextBlock::MaxY};
+
+Attributes attributsCorps()
+{
+    return StyleParagraphe(StyleParagraphe::corps).attributs();
+}
+
+// The last block of the paragraph style at index when it is a cell of table.
+std::shared_ptr<TextTableBlock> celluleDe(const AttributedString &texte, int index, const TextTable *table)
+{
+    const std::shared_ptr<TextTableBlock> b = blocCase(texte, index);
+    return b && b->table().get() == table ? b : nullptr;
+}
+
+// A block at (ligne, hauteur, colonne, largeur) of table with what a rebuild keeps of modele:
+// width and its type, borders, paddings and border colours, background, vertical alignment.
+std::shared_ptr<TextTableBlock> blocSur(const std::shared_ptr<TextTable> &table, int ligne, int hauteur, int colonne,
+                                        int largeur, const TextBlock &modele, double largeurContenu)
+{
+    auto b = std::make_shared<TextTableBlock>(table, ligne, hauteur, colonne, largeur);
+    b->setContentWidth(largeurContenu, modele.contentWidthValueType());
+    for (TextBlock::Edge e : Bords) {
+        b->setWidth(modele.width(TextBlock::Border, e), modele.widthValueType(TextBlock::Border, e), TextBlock::Border, e);
+        b->setWidth(modele.width(TextBlock::Padding, e), modele.widthValueType(TextBlock::Padding, e), TextBlock::Padding, e);
+        b->setBorderColor(modele.borderColor(e), e);
+    }
+    b->setBackgroundColor(modele.backgroundColor());
+    b->setVerticalAlignment(modele.verticalAlignment());
+    return b;
+}
+
+// A copy of t whose paragraph styles drop the blocks of table.
+AttributedString sansBlocs(const AttributedString &t, const TextTable *table)
+{
+    MutableAttributedString copie(t);
+    QList<std::pair<Range, ParagraphStyle>> nouveaux;
+    copie.enumerateAttribute(Attr::ParagraphStyle, copie.fullRange(), 0, [&](const AttributeValue &v, Range r, bool &) {
+        if (!v.isParagraphStyle())
+            return;
+        ParagraphStyle p = v.paragraphStyle();
+        p.textBlocks.removeIf([table](const std::shared_ptr<TextBlock> &b) {
+            const auto *cellule = dynamic_cast<const TextTableBlock *>(b.get());
+            return cellule && cellule->table().get() == table;
+        });
+        nouveaux.append({r, p});
+    });
+    for (const auto &[r, p] : nouveaux)
+        copie.addAttribute(Attr::ParagraphStyle, p, r);
+    return copie.copy();
+}
+
+bool couvre(const Case &c, int ligne, int colonne)
+{
+    return c.ligne <= ligne && ligne < c.ligne + c.hauteur && c.colonne <= colonne && colonne < c.colonne + c.largeur;
+}
+
+bool estVide(const AttributedString &t)
+{
+    return t.string().trimmed().isEmpty();
+}
+
+// The width of the first single-column cell in column k (list order), if any.
+std::optional<double> largeurColonne(const QList<Case> &cases, int k)
+{
+    for (const Case &c : cases) {
+        if (c.colonne == k && c.largeur == 1)
+            return c.modele->contentWidth();
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+QColor couleurBordure()
+{
+    return QColor::fromRgbF(0.6f, 0.6f, 0.62f, 1.0f);
+}
+
+double largeurEgale(double largeurTexte, int colonnes)
+{
+    const int n = std::max(colonnes, 1);
+    return (largeurTexte - HorsContenu * n - Reserve) / n;
+}
+
+QString nomAction(Operation operation)
+{
+    switch (operation) {
+    case Operation::ligneDessus:
+    case Operation::ligneDessous:
+        return QCoreApplication::translate("Localizable", "Ajouter une ligne");
+    case Operation::colonneGauche:
+    case Operation::colonneDroite:
+        return QCoreApplication::translate("Localizable", "Ajouter une colonne");
+    case Operation::supprimerLigne:
+        return QCoreApplication::translate("Localizable", "Supprimer la ligne");
+    case Operation::supprimerColonne:
+        return QCoreApplication::translate("Localizable", "Supprimer la colonne");
+    }
+    return QString();
+}
+
+std::shared_ptr<TextTableBlock> blocCase(const AttributedString &texte, int index)
+{
+    return TableauTexte::blocCase(texte, index);
+}
+
+std::optional<Lu> lire(const AttributedString &texte, int index)
+{
+    const std::shared_ptr<TextTableBlock> bloc = blocCase(texte, index);
+    if (!bloc || !bloc->table())
+        return std::nullopt;
+    const TextTable *table = bloc->table().get();
+    const int longueur = texte.length();
+    const Range p = texte.paragraphRange(Range(std::clamp(index, 0, longueur - 1), 0));
+    int debut = p.location, fin = p.location + p.length;
+    while (debut > 0 && celluleDe(texte, debut - 1, table))
+        debut = texte.paragraphRange(Range(debut - 1, 0)).location;
+    while (fin < longueur && celluleDe(texte, fin, table)) {
+        const Range suivant = texte.paragraphRange(Range(fin, 0));
+        fin = suivant.location + suivant.length;
+    }
+    Lu lu;
+    lu.table = bloc->table();
+    lu.plage = Range(debut, fin - debut);
+    texte.enumerateParagraphs(lu.plage, [&](Range paragraphe, Range, bool &) {
+        if (paragraphe.length == 0)
+            return;
+        const std::shared_ptr<TextTableBlock> b = blocCase(texte, paragraphe.location);
+        if (!b)
+            return;
+        const AttributedString copie = sansBlocs(texte.attributedSubstring(paragraphe), table);
+        if (!lu.cases.isEmpty() && lu.cases.last().modele == b) {
+            MutableAttributedString contenu(lu.cases.last().contenu);
+            contenu.append(copie);
+            lu.cases.last().contenu = contenu.copy();
+        } else {
+            lu.cases.append({b->startingRow(), b->startingColumn(), b->rowSpan(), b->columnSpan(), copie, b});
+        }
+    });
+    for (const Case &c : lu.cases)
+        lu.lignes = std::max(lu.lignes, c.ligne + c.hauteur);
+    return lu;
+}
+
+QList<int> casesTouchees(Range plageTable, const QList<Case> &cases, const AttributedString &texte, Range selection)
+{
+    QList<int> indices;
+    auto indiceDe = [&cases](const std::shared_ptr<TextTableBlock> &b) -> int {
+        for (int i = 0; i < cases.size(); ++i) {
+            if (b && cases.at(i).modele == b)
+                return i;
+        }
+        return -1;
+    };
+    const int debut = std::max(selection.location, plageTable.location);
+    const int dernierSelection = selection.length > 1 ? selection.location + selection.length - 1 : selection.location;
+    const int fin = std::min(plageTable.location + plageTable.length - 1, dernierSelection);
+    std::shared_ptr<TextTableBlock> precedent;
+    for (int i = debut; i <= fin && i < texte.length(); ++i) {
+        const std::shared_ptr<TextTableBlock> b = blocCase(texte, i);
+        if (b == precedent)
+            continue;
+        precedent = b;
+        const int k = indiceDe(b);
+        if (k >= 0 && !indices.contains(k))
+            indices.append(k);
+    }
+    if (indices.isEmpty()) {
+        if (const int k = indiceDe(blocCase(texte, selection.location)); k >= 0)
+            indices.append(k);
+    }
+    return indices;
+}
+
+AttributedString reconstruire(QList<Case> cases, int colonnes, const TextTable &modele, const QMap<int, double> &largeurs)
+{
+    auto table = std::make_shared<TextTable>();
+    table->setNumberOfColumns(colonnes);
+    table->setLayoutAlgorithm(modele.layoutAlgorithm());
+    table->setCollapsesBorders(modele.collapsesBorders());
+    table->setHidesEmptyCells(modele.hidesEmptyCells());
+    std::stable_sort(cases.begin(), cases.end(), [](const Case &a, const Case &b) {
+        return a.ligne != b.ligne ? a.ligne < b.ligne : a.colonne < b.colonne;
+    });
+    const ParagraphStyle corps = StyleParagraphe(StyleParagraphe::corps).paragraphe();
+    MutableAttributedString resultat;
+    for (const Case &c : cases) {
+        double largeur = c.modele->contentWidth();
+        if (!largeurs.isEmpty()) {
+            largeur = HorsContenu * (c.largeur - 1);
+            for (int k = c.colonne; k < c.colonne + c.largeur; ++k)
+                largeur += largeurs.value(k, 0);
+        }
+        const std::shared_ptr<TextTableBlock> bloc = blocSur(table, c.ligne, c.hauteur, c.colonne, c.largeur, *c.modele, largeur);
+        MutableAttributedString contenu(c.contenu);
+        if (contenu.isEmpty() || !contenu.string().endsWith(QLatin1Char('\n')))
+            contenu.append(QStringLiteral("\n"), attributsCorps());
+        QList<std::pair<Range, ParagraphStyle>> styles;
+        contenu.enumerateAttribute(Attr::ParagraphStyle, contenu.fullRange(), 0, [&](const AttributeValue &v, Range r, bool &) {
+            ParagraphStyle p = v.isParagraphStyle() ? v.paragraphStyle() : corps;
+            p.textBlocks.append(bloc);
+            styles.append({r, p});
+        });
+        for (const auto &[r, p] : styles)
+            contenu.addAttribute(Attr::ParagraphStyle, p, r);
+        resultat.append(contenu);
+    }
+    return resultat.copy();
+}
+
+Case caseVide(const AttributedString &reference, const std::shared_ptr<TextTableBlock> &bloc, int ligne, int colonne)
+{
+    Attributes a = attributsCorps();
+    if (!reference.isEmpty()) {
+        const AttributeValue p = reference.attribute(Attr::ParagraphStyle, 0);
+        if (p.isParagraphStyle())
+            a = a.with(Attr::ParagraphStyle, p);
+    }
+    return Case{ligne, colonne, 1, 1, AttributedString(QStringLiteral("\n"), a), bloc};
+}
+
+std::optional<Remplacement> fondCases(const AttributedString &texte, Range selection, const std::optional<QColor> &fond)
+{
+    std::optional<Lu> lu = lire(texte, selection.location);
+    if (!lu)
+        return std::nullopt;
+    for (int i : casesTouchees(lu->plage, lu->cases, texte, selection)) {
+        Case &c = lu->cases[i];
+        auto b = blocSur(c.modele->table(), c.ligne, c.hauteur, c.colonne, c.largeur, *c.modele, c.modele->contentWidth());
+        b->setBackgroundColor(fond.value_or(QColor()));
+        c.modele = b;
+    }
+    return Remplacement{lu->plage, reconstruire(lu->cases, lu->table->numberOfColumns(), *lu->table, {})};
+}
+
+std::optional<Remplacement> appliquer(const AttributedString &texte, int index, Operation operation, double largeurTexte)
+{
+    std::optional<Lu> lu = lire(texte, index);
+    const std::shared_ptr<TextTableBlock> C = blocCase(texte, index);
+    if (!lu || !C)
+        return std::nullopt;
+    QList<Case> &cases = lu->cases;
+    const int n = lu->table->numberOfColumns();
+    const int R = C->startingRow(), K = C->startingColumn();
+    auto egales = [largeurTexte](int colonnes) {
+        QMap<int, double> l;
+        for (int k = 0; k < colonnes; ++k)
+            l.insert(k, largeurEgale(largeurTexte, colonnes));
+        return l;
+    };
+
+    switch (operation) {
+    case Operation::ligneDessus:
+    case Operation::ligneDessous: {
+        const int b = operation == Operation::ligneDessus ? R : R + C->rowSpan();
+        for (Case &c : cases) {
+            if (c.ligne >= b)
+                ++c.ligne;
+            else if (b < c.ligne + c.hauteur)
+                ++c.hauteur;
+        }
+        const int reference = operation == Operation::ligneDessus ? R + 1 : R;
+        const QList<Case> avant = cases;
+        for (int k = 0; k < n;) {
+            auto traverse = std::find_if(avant.begin(), avant.end(), [&](const Case &c) {
+                return c.ligne < b && b < c.ligne + c.hauteur && c.colonne <= k && k < c.colonne + c.largeur;
+            });
+            if (traverse != avant.end()) {
+                k = std::max(k + 1, traverse->colonne + traverse->largeur);
+                continue;
+            }
+            auto ref = std::find_if(avant.begin(), avant.end(), [&](const Case &c) {
+                return c.ligne == reference && c.colonne <= k && k < c.colonne + c.largeur;
+            });
+            const Case &modele = ref != avant.end() ? *ref : avant.first();
+            cases.append(caseVide(modele.contenu, modele.modele, b, k));
+            ++k;
+        }
+        return Remplacement{lu->plage, reconstruire(cases, n, *lu->table, {})};
+    }
+    case Operation::colonneGauche:
+    case Operation::colonneDroite: {
+        const int f = operation == Operation::colonneGauche ? K : K + C->columnSpan();
+        for (Case &c : cases) {
+            if (c.colonne < f && f < c.colonne + c.largeur)
+                ++c.largeur;
+            else if (c.colonne >= f)
+                ++c.colonne;
+        }
+        const QList<Case> avant = cases;
+        for (int j = 0; j < lu->lignes; ++j) {
+            if (std::any_of(avant.begin(), avant.end(), [&](const Case &c) { return couvre(c, j, f); }))
+                continue;
+            auto ref = std::find_if(avant.begin(), avant.end(), [j](const Case &c) { return c.ligne == j; });
+            const Case &modele = ref != avant.end() ? *ref : avant.first();
+            cases.append(caseVide(modele.contenu, modele.modele, j, f));
+        }
+        return Remplacement{lu->plage, reconstruire(cases, n + 1, *lu->table, egales(n + 1))};
+    }
+    case Operation::supprimerLigne: {
+        cases.removeIf([R](const Case &c) { return c.ligne == R && c.hauteur == 1; });
+        for (Case &c : cases) {
+            if (c.ligne > R)
+                --c.ligne;
+            else if (R < c.ligne + c.hauteur)
+                --c.hauteur;
+        }
+        cases.removeIf([](const Case &c) { return c.hauteur < 1; });
+        if (cases.isEmpty())
+            return Remplacement{lu->plage, AttributedString()};
+        return Remplacement{lu->plage, reconstruire(cases, n, *lu->table, {})};
+    }
+    case Operation::supprimerColonne: {
+        if (n < 2)
+            return Remplacement{lu->plage, AttributedString()};
+        cases.removeIf([K](const Case &c) { return c.colonne == K && c.largeur == 1; });
+        for (Case &c : cases) {
+            if (c.colonne > K)
+                --c.colonne;
+            else if (K < c.colonne + c.largeur)
+                --c.largeur;
+        }
+        cases.removeIf([](const Case &c) { return c.largeur < 1; });
+        if (cases.isEmpty())
+            return Remplacement{lu->plage, AttributedString()};
+        return Remplacement{lu->plage, reconstruire(cases, n - 1, *lu->table, egales(n - 1))};
+    }
+    }
+    return std::nullopt;
+}
+
+std::optional<Remplacement> fusionner(const AttributedString &texte, Range selection)
+{
+    std::optional<Lu> lu = lire(texte, selection.location);
+    if (!lu)
+        return std::nullopt;
+    const QList<int> touchees = casesTouchees(lu->plage, lu->cases, texte, selection);
+    if (touchees.size() < 2)
+        return std::nullopt;
+    QSet<int> choisies(touchees.begin(), touchees.end());
+    int haut = 0, gauche = 0, bas = 0, droite = 0;
+    auto rectangle = [&] {
+        bool premier = true;
+        for (int i : std::as_const(choisies)) {
+            const Case &c = lu->cases.at(i);
+            haut = premier ? c.ligne : std::min(haut, c.ligne);
+            gauche = premier ? c.colonne : std::min(gauche, c.colonne);
+            bas = premier ? c.ligne + c.hauteur : std::max(bas, c.ligne + c.hauteur);
+            droite = premier ? c.colonne + c.largeur : std::max(droite, c.colonne + c.largeur);
+            premier = false;
+        }
+    };
+    rectangle();
+    for (bool ajout = true; ajout;) {
+        ajout = false;
+        for (int i = 0; i < lu->cases.size(); ++i) {
+            const Case &c = lu->cases.at(i);
+            if (!choisies.contains(i) && c.ligne < bas && haut < c.ligne + c.hauteur && c.colonne < droite
+                && gauche < c.colonne + c.largeur) {
+                choisies.insert(i);
+                ajout = true;
+            }
+        }
+        rectangle();
+    }
+    QList<Case> elues, autres;
+    for (int i = 0; i < lu->cases.size(); ++i)
+        (choisies.contains(i) ? elues : autres).append(lu->cases.at(i));
+    std::stable_sort(elues.begin(), elues.end(), [](const Case &a, const Case &b) {
+        return a.ligne != b.ligne ? a.ligne < b.ligne : a.colonne < b.colonne;
+    });
+    MutableAttributedString contenu;
+    for (const Case &c : elues) {
+        if (!estVide(c.contenu))
+            contenu.append(c.contenu);
+    }
+    if (contenu.isEmpty())
+        contenu = elues.first().contenu;
+
+    const std::shared_ptr<TextTableBlock> &gabarit = elues.first().modele;
+    std::shared_ptr<TextTableBlock> bloc = gabarit;
+    double somme = HorsContenu * (droite - gauche - 1);
+    bool toutes = true;
+    for (int k = gauche; k < droite && toutes; ++k) {
+        const std::optional<double> l = largeurColonne(lu->cases, k);
+        toutes = l.has_value();
+        somme += l.value_or(0);
+    }
+    if (toutes)
+        bloc = blocSur(gabarit->table(), haut, bas - haut, gauche, droite - gauche, *gabarit, somme);
+    autres.append(Case{haut, gauche, bas - haut, droite - gauche, contenu.copy(), bloc});
+    return Remplacement{lu->plage, reconstruire(autres, lu->table->numberOfColumns(), *lu->table, {})};
+}
+
+std::optional<Remplacement> scinder(const AttributedString &texte, int index)
+{
+    std::optional<Lu> lu = lire(texte, index);
+    const std::shared_ptr<TextTableBlock> bloc = blocCase(texte, index);
+    if (!lu || !bloc)
+        return std::nullopt;
+    const auto trouvee = std::find_if(lu->cases.cbegin(), lu->cases.cend(), [&](const Case &c) { return c.modele == bloc; });
+    if (trouvee == lu->cases.cend() || (trouvee->hauteur < 2 && trouvee->largeur < 2))
+        return std::nullopt;
+    const Case ancienne = *trouvee;
+    const QList<Case> toutes = lu->cases;
+    lu->cases.removeAt(trouvee - lu->cases.cbegin());
+    const double W = ancienne.modele->contentWidth();
+    for (int j = ancienne.ligne; j < ancienne.ligne + ancienne.hauteur; ++j) {
+        for (int k = ancienne.colonne; k < ancienne.colonne + ancienne.largeur; ++k) {
+            const double largeur = largeurColonne(toutes, k).value_or(W / ancienne.largeur);
+            auto b = blocSur(ancienne.modele->table(), j, 1, k, 1, *ancienne.modele, largeur);
+            Case c = caseVide(ancienne.contenu, b, j, k);
+            if (j == ancienne.ligne && k == ancienne.colonne)
+                c.contenu = ancienne.contenu;
+            lu->cases.append(c);
+        }
+    }
+    return Remplacement{lu->plage, reconstruire(lu->cases, lu->table->numberOfColumns(), *lu->table, {})};
+}
+
+} // namespace Tableaux

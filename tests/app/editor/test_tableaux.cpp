@@ -1,0 +1,252 @@
+// Tables in the body text: a new table, rows and columns added and deleted, cells merged, split
+// and shaded, the table deleted; each one undo step undone and redone exactly, nothing done
+// outside a table, and what a .docx keeps read back the same.
+
+#include "EditeurFixture.h"
+
+#include "Word/ecrivain/EcrivainDocx.h"
+#include "Word/lecteur/LecteurDocx.h"
+#include "app/editor/Tableaux.h"
+
+namespace {
+
+using Op = Tableaux::Operation;
+
+// Text width of the default A4 page with 72 pt margins.
+constexpr double LargeurA4 = 595.3 - 144;
+
+struct Grille {
+    int lignes = 0;
+    int colonnes = 0;
+    int cases = 0;
+};
+
+}  // namespace
+
+class TableauxTest : public EditeurTest {
+protected:
+    std::unique_ptr<Editeur> e;
+    TextStorage &texte() { return e->paginateur()->texte(); }
+    ZoneTexte *zone() { return e->zoneActive(); }
+    void selectionner(Range r)
+    {
+        zone()->setSelectedRange(r);
+        e->actualiserEtat();
+    }
+    // A document "avant\n" then a table of l × c cells holding "rc" each, then "apres\n".
+    void ouvrirAvecTableau(int l, int c)
+    {
+        e = ouvrir(documentDe(QStringLiteral("avant\n")));
+        selectionner(Range(6, 0));
+        e->insererTableau(l, c);
+        texte().replaceCharacters(Range(texte().length(), 0), AttributedString(QStringLiteral("apres"), corpsDeTexte()));
+        // Fill the cells from the last, so the earlier indices stay.
+        const std::optional<Tableaux::Lu> lu = Tableaux::lire(texte(), 6);
+        ASSERT_TRUE(lu);
+        int debut = lu->plage.location + lu->plage.length - 1;
+        for (qsizetype i = lu->cases.size() - 1; i >= 0; --i, --debut) {
+            const Tableaux::Case &k = lu->cases.at(i);
+            texte().replaceCharacters(Range(debut, 0), AttributedString(QStringLiteral("%1%2").arg(k.ligne).arg(k.colonne),
+                                                                        texte().attributes(debut)));
+        }
+        annulation.removeAllActions();
+    }
+    Grille grille()
+    {
+        const std::optional<Tableaux::Lu> lu = Tableaux::lire(texte(), 6);
+        if (!lu)
+            return {};
+        return {lu->lignes, lu->table->numberOfColumns(), int(lu->cases.size())};
+    }
+    // The caret in the cell whose text is s.
+    void dans(const QString &s) { selectionner(Range(texte().string().indexOf(s), 0)); }
+    void verifierAnnulation(const AttributedString &avant, const QString &nom)
+    {
+        const AttributedString apres = texte();
+        EXPECT_EQ(annulation.undoActionName(), nom);
+        annulation.undo();
+        EXPECT_EQ(AttributedString(texte()), avant) << nom;
+        annulation.redo();
+        EXPECT_EQ(AttributedString(texte()), apres) << nom;
+    }
+};
+
+TEST_F(TableauxTest, ANewTableHasEqualColumnsGreyBordersABoldFirstRowAndAParagraphAfterIt)
+{
+    e = ouvrir(documentDe(QStringLiteral("texte\n")));
+    selectionner(Range(6, 0));
+    e->insererTableau(3, 3);
+    EXPECT_EQ(texte().string(), QStringLiteral("texte\n") + QString(10, QLatin1Char('\n')));
+    EXPECT_EQ(zone()->selectedRange(), Range(texte().length(), 0));
+    const std::optional<Tableaux::Lu> lu = Tableaux::lire(texte(), 6);
+    ASSERT_TRUE(lu);
+    EXPECT_EQ(lu->cases.size(), 9);
+    EXPECT_EQ(lu->lignes, 3);
+    EXPECT_EQ(lu->plage, Range(6, 9));
+    for (const Tableaux::Case &c : lu->cases) {
+        EXPECT_NEAR(c.modele->contentWidth(), 137.97, 0.01);
+        EXPECT_EQ(c.modele->contentWidthValueType(), TextBlock::Absolute);
+        EXPECT_DOUBLE_EQ(c.modele->width(TextBlock::Border, TextBlock::MaxY), 0.5);
+        EXPECT_DOUBLE_EQ(c.modele->width(TextBlock::Padding, TextBlock::MinX), 5.4);
+        EXPECT_EQ(c.modele->borderColor(TextBlock::MinY), Tableaux::couleurBordure());
+        const Attributes a = c.contenu.attributes(0);
+        EXPECT_DOUBLE_EQ(a.value(Attr::ParagraphStyle).paragraphStyle().paragraphSpacing, 0);
+        EXPECT_EQ(a.value(Attr::Font).font().bold, c.ligne == 0);
+    }
+    EXPECT_TRUE(Tableaux::blocCase(texte(), texte().length() - 1) == nullptr);
+    verifierAnnulation(documentDe(QStringLiteral("texte\n")).corps, QStringLiteral("Tableau"));
+
+    // In the middle of a line the line is ended first.
+    auto f = ouvrir(documentDe(QStringLiteral("ab\n")));
+    f->zoneActive()->setSelectedRange(Range(1, 0));
+    f->insererTableau(2, 2);
+    EXPECT_EQ(f->paginateur()->texte().string(), QStringLiteral("a\n\n\n\n\n\nb\n"));
+}
+
+TEST_F(TableauxTest, RowsAndColumnsAreAddedAndDeletedAroundTheCaretsCell)
+{
+    struct Cas {
+        int l, c;
+        const char *cellule;
+        Op op;
+        Grille attendue;
+        const char *caret;  // the caret's cell afterwards
+        const char *nom;
+    };
+    const QList<Cas> cas{
+        {2, 2, "00", Op::ligneDessus, {3, 2, 6}, "00", "Ajouter une ligne"},
+        {2, 2, "01", Op::ligneDessous, {3, 2, 6}, "01", "Ajouter une ligne"},
+        {2, 2, "10", Op::colonneGauche, {2, 3, 6}, "10", "Ajouter une colonne"},
+        {2, 3, "11", Op::colonneDroite, {2, 4, 8}, "11", "Ajouter une colonne"},
+        {3, 2, "11", Op::supprimerLigne, {2, 2, 4}, "01", "Supprimer la ligne"},
+        {2, 3, "12", Op::supprimerColonne, {2, 2, 4}, "11", "Supprimer la colonne"},
+        {1, 2, "01", Op::supprimerLigne, {0, 0, 0}, nullptr, "Supprimer la ligne"},
+        {2, 1, "10", Op::supprimerColonne, {0, 0, 0}, nullptr, "Supprimer la colonne"},
+    };
+    for (const Cas &c : cas) {
+        ouvrirAvecTableau(c.l, c.c);
+        dans(QString::fromLatin1(c.cellule));
+        const AttributedString avant = texte();
+        e->modifierTableau(c.op);
+        const Grille g = grille();
+        EXPECT_EQ(g.lignes, c.attendue.lignes) << c.nom << c.cellule;
+        EXPECT_EQ(g.colonnes, c.attendue.colonnes) << c.nom << c.cellule;
+        EXPECT_EQ(g.cases, c.attendue.cases) << c.nom << c.cellule;
+        EXPECT_TRUE(texte().string().startsWith(QStringLiteral("avant\n")));
+        EXPECT_TRUE(texte().string().endsWith(QStringLiteral("\napres")));
+        const int caret = zone()->selectedRange().location;
+        if (c.caret)
+            EXPECT_EQ(texte().string().mid(caret, 2), QString::fromLatin1(c.caret)) << c.nom << c.cellule;
+        else
+            EXPECT_EQ(caret, 6) << c.nom;
+        verifierAnnulation(avant, QString::fromUtf8(c.nom));
+    }
+
+    // A new row takes the blocks of its reference row but not its bold face; added columns
+    // share the text width equally.
+    ouvrirAvecTableau(2, 3);
+    dans(QStringLiteral("00"));
+    e->modifierTableau(Op::ligneDessus);
+    std::optional<Tableaux::Lu> lu = Tableaux::lire(texte(), 6);
+    ASSERT_TRUE(lu);
+    EXPECT_FALSE(lu->cases.first().contenu.attribute(Attr::Font, 0).font().bold);
+    EXPECT_TRUE(lu->cases.at(3).contenu.attribute(Attr::Font, 0).font().bold);
+    dans(QStringLiteral("11"));
+    e->modifierTableau(Op::colonneDroite);
+    lu = Tableaux::lire(texte(), 6);
+    for (const Tableaux::Case &k : lu->cases)
+        EXPECT_NEAR(k.modele->contentWidth(), (LargeurA4 - 47.2 - 2) / 4, 1e-9);
+}
+
+TEST_F(TableauxTest, CellsAreMergedSplitAndShadedWithTheirContents)
+{
+    ouvrirAvecTableau(2, 2);
+    const double largeur = Tableaux::largeurEgale(LargeurA4, 2);
+    const int debut = texte().string().indexOf(QStringLiteral("00"));
+    selectionner(Range(debut, texte().string().indexOf(QStringLiteral("01")) - debut + 1));
+    AttributedString avant = texte();
+    e->fusionnerCases();
+    std::optional<Tableaux::Lu> lu = Tableaux::lire(texte(), 6);
+    ASSERT_TRUE(lu);
+    ASSERT_EQ(lu->cases.size(), 3);
+    EXPECT_EQ(lu->cases.first().largeur, 2);
+    EXPECT_EQ(lu->cases.first().contenu.string(), QStringLiteral("00\n01\n"));
+    EXPECT_NEAR(lu->cases.first().modele->contentWidth(), 2 * largeur + 11.8, 1e-9);
+    EXPECT_EQ(zone()->selectedRange().location, 6);
+    verifierAnnulation(avant, QStringLiteral("Fusionner les cases"));
+
+    // Split again: the text stays in the top left cell.
+    selectionner(Range(7, 0));
+    avant = texte();
+    e->scinderCase();
+    lu = Tableaux::lire(texte(), 6);
+    ASSERT_EQ(lu->cases.size(), 4);
+    EXPECT_EQ(lu->cases.at(0).contenu.string(), QStringLiteral("00\n01\n"));
+    EXPECT_EQ(lu->cases.at(1).contenu.string(), QStringLiteral("\n"));
+    EXPECT_NEAR(lu->cases.at(1).modele->contentWidth(), largeur, 1e-9);
+    verifierAnnulation(avant, QStringLiteral("Scinder la case"));
+
+    // A single cell is not split, a single cell is not merged.
+    annulation.removeAllActions();
+    dans(QStringLiteral("11"));
+    e->scinderCase();
+    e->fusionnerCases();
+    EXPECT_FALSE(annulation.canUndo());
+
+    // Shading the touched cell, then taking it off, keeps everything else.
+    dans(QStringLiteral("11"));
+    avant = texte();
+    e->appliquerFondCases(QColor(Qt::yellow));
+    lu = Tableaux::lire(texte(), 6);
+    EXPECT_EQ(lu->cases.last().modele->backgroundColor(), QColor(Qt::yellow));
+    EXPECT_FALSE(lu->cases.first().modele->backgroundColor().isValid());
+    verifierAnnulation(avant, QStringLiteral("Fond des cases"));
+    e->appliquerFondCases(std::nullopt);
+    lu = Tableaux::lire(texte(), 6);
+    EXPECT_FALSE(lu->cases.last().modele->backgroundColor().isValid());
+    EXPECT_DOUBLE_EQ(lu->cases.last().modele->width(TextBlock::Padding, TextBlock::MaxX), 5.4);
+}
+
+TEST_F(TableauxTest, TableCommandsDoNothingOutsideATableOrInAnEmptyText)
+{
+    for (const QString &t : {QString(), QStringLiteral("texte\n")}) {
+        e = ouvrir(documentDe(t));
+        for (Op op : {Op::ligneDessus, Op::ligneDessous, Op::colonneGauche, Op::colonneDroite, Op::supprimerLigne,
+                      Op::supprimerColonne})
+            e->modifierTableau(op);
+        e->supprimerTableau();
+        e->fusionnerCases();
+        e->scinderCase();
+        e->appliquerFondCases(QColor(Qt::red));
+        EXPECT_EQ(texte().string(), t);
+        EXPECT_FALSE(annulation.canUndo());
+        for (int i : {-1, 0, 3, 100})
+            EXPECT_FALSE(Tableaux::appliquer(texte(), i, Op::supprimerLigne, LargeurA4).has_value());
+    }
+
+    ouvrirAvecTableau(2, 2);
+    dans(QStringLiteral("10"));
+    const AttributedString avant = texte();
+    e->supprimerTableau();
+    EXPECT_EQ(texte().string(), QStringLiteral("avant\n\napres"));
+    verifierAnnulation(avant, QStringLiteral("Supprimer le tableau"));
+}
+
+TEST_F(TableauxTest, AMergedAndShadedTableSurvivesASaveAndARead)
+{
+    ouvrirAvecTableau(2, 3);
+    const int debut = texte().string().indexOf(QStringLiteral("10"));
+    selectionner(Range(debut, texte().string().indexOf(QStringLiteral("11")) - debut + 1));
+    e->fusionnerCases();
+    dans(QStringLiteral("12"));
+    e->appliquerFondCases(QColor(255, 255, 0));
+
+    const DocumentTexte lu = LecteurDocx::lireOctets(EcrivainDocx::ecrire(e->documentTexte()));
+    const std::optional<Tableaux::Lu> t = Tableaux::lire(lu.corps, 6);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->table->numberOfColumns(), 3);
+    ASSERT_EQ(t->cases.size(), 5);
+    EXPECT_EQ(t->cases.at(3).largeur, 2);
+    EXPECT_EQ(t->cases.at(3).contenu.string(), QStringLiteral("10\n11\n"));
+    EXPECT_EQ(t->cases.at(4).modele->backgroundColor(), QColor(255, 255, 0));
+}
