@@ -388,6 +388,21 @@ public:
     void fusionnerCases();                                      // "Fusionner les cases"
     void scinderCase();                                         // "Scinder la case"
 
+    // ---- document styles (EditeurStyles.cpp) ---------------------------------------------------------
+    // What the style pickers offer: the seven built-in styles resolved, then, in the document's
+    // order, its own styles that the text uses or whose id begins with "Perso", resolved.
+    QList<StyleDocument> listeStyles() const;
+    // The style over plage, or over the selection's paragraphs when selection is true (and then
+    // typing goes on in it); without a name the undo step is Style « nom ». An empty range only
+    // changes the typing attributes.
+    void appliquerStyle(const QString &id, Range plage, bool selection, const std::optional<QString> &nom = std::nullopt);
+    // Stores a redefined style and applies it again to every paragraph that starts with its id
+    // ("Modifier le style"; undo puts the previous definitions back too).
+    void modifierStyle(const StyleDocument &style);
+    // A new style "PersoN" from the formatting at the caret, applied to the selection's
+    // paragraphs; its id.
+    QString creerStyle(const QString &nom);
+
     // ---- ZoneTexteDelegue ----------------------------------------------------------------------------
     bool typographieFrancaise() const override;
     QList<Raccourci> raccourcis() const override;
