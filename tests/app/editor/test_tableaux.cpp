@@ -250,3 +250,48 @@ TEST_F(TableauxTest, AMergedAndShadedTableSurvivesASaveAndARead)
     EXPECT_EQ(t->cases.at(3).contenu.string(), QStringLiteral("10\n11\n"));
     EXPECT_EQ(t->cases.at(4).modele->backgroundColor(), QColor(255, 255, 0));
 }
+
+TEST_F(TableauxTest, RowsAddedOrDeletedAcrossCellsSpanningSeveralRows)
+{
+    // A table of cells (row, column, rows spanned) holding "rc", between two paragraphs.
+    auto ouvrirGrille = [this](int colonnes, const QList<std::array<int, 3>> &grille) {
+        auto modele = std::make_shared<TextTable>();
+        QList<Tableaux::Case> cases;
+        for (const auto &[l, c, h] : grille) {
+            auto bloc = std::make_shared<TextTableBlock>(modele, l, h, c, 1);
+            bloc->setContentWidth(100);
+            cases.append({l, c, h, 1, texteDe(QStringLiteral("%1%2\n").arg(l).arg(c)), bloc});
+        }
+        MutableAttributedString t(QStringLiteral("avant\n"), corpsDeTexte());
+        t.append(Tableaux::reconstruire(cases, colonnes, *modele, {}));
+        t.append(texteDe(QStringLiteral("apres")));
+        e = ouvrir(documentDe(t));
+    };
+    // Column 0 one cell over rows 0 to 3; column 1 one cell over rows 1 and 2.
+    ouvrirGrille(2, {{0, 0, 4}, {0, 1, 1}, {1, 1, 2}, {3, 1, 1}});
+    dans(QStringLiteral("11"));
+    AttributedString avant = texte();
+    e->modifierTableau(Op::ligneDessous);
+    std::optional<Tableaux::Lu> lu = Tableaux::lire(texte(), 6);
+    ASSERT_TRUE(lu);
+    EXPECT_EQ(lu->lignes, 5);
+    ASSERT_EQ(lu->cases.size(), 5);
+    EXPECT_EQ(lu->cases.at(0).hauteur, 5);
+    EXPECT_EQ(lu->cases.at(3).ligne, 3);
+    EXPECT_EQ(lu->cases.at(3).colonne, 1);
+    EXPECT_EQ(lu->cases.at(3).contenu.string(), QStringLiteral("\n"));
+    EXPECT_EQ(lu->cases.at(4).contenu.string(), QStringLiteral("31\n"));
+    verifierAnnulation(avant, QStringLiteral("Ajouter une ligne"));
+
+    // Deleting row 1 from a cell over rows 1 and 2 keeps that cell, one row high.
+    ouvrirGrille(2, {{0, 0, 1}, {0, 1, 1}, {1, 0, 2}, {1, 1, 1}, {2, 1, 1}});
+    dans(QStringLiteral("10"));
+    e->modifierTableau(Op::supprimerLigne);
+    lu = Tableaux::lire(texte(), 6);
+    ASSERT_TRUE(lu);
+    EXPECT_EQ(lu->lignes, 2);
+    ASSERT_EQ(lu->cases.size(), 4);
+    EXPECT_EQ(lu->cases.at(2).hauteur, 1);
+    EXPECT_EQ(lu->cases.at(2).contenu.string(), QStringLiteral("10\n"));
+    EXPECT_EQ(lu->cases.at(3).contenu.string(), QStringLiteral("21\n"));
+}
