@@ -403,6 +403,12 @@ public:
     // paragraphs; its id.
     QString creerStyle(const QString &nom);
 
+    // ---- blocks (EditeurBlocs.cpp) ----------------------------------------------------------------------
+    // A copy of a block's content over the selection ("Bloc « nom »"), without the marks that
+    // only mean something in the document it came from (comments, note calls, a table of
+    // contents, tracked changes); a block that starts with a table starts a line of its own.
+    void insererBloc(const QString &nom, const AttributedString &contenu);
+
     // ---- ZoneTexteDelegue ----------------------------------------------------------------------------
     bool typographieFrancaise() const override;
     QList<Raccourci> raccourcis() const override;

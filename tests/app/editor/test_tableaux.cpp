@@ -295,3 +295,39 @@ TEST_F(TableauxTest, RowsAddedOrDeletedAcrossCellsSpanningSeveralRows)
     EXPECT_EQ(lu->cases.at(2).contenu.string(), QStringLiteral("10\n"));
     EXPECT_EQ(lu->cases.at(3).contenu.string(), QStringLiteral("21\n"));
 }
+
+TEST_F(TableauxTest, ABlockStartingWithATableStartsALineAndBringsNoForeignMarks)
+{
+    // A block: a 1 × 1 table holding a commented word and a note call, then a paragraph.
+    auto modele = std::make_shared<TextTable>();
+    auto bloc = std::make_shared<TextTableBlock>(modele, 0, 1, 0, 1);
+    MutableAttributedString cellule(QStringLiteral("mot"), corpsDeTexte().with(AttributsVL::commentaire(), 7));
+    cellule.append(QStringLiteral("1\n"), corpsDeTexte().with(AttributsVL::appelNote(), 1));
+    MutableAttributedString contenu(Tableaux::reconstruire({{0, 0, 1, 1, cellule.copy(), bloc}}, 1, *modele, {}));
+    contenu.append(texteDe(QStringLiteral("fin\n")));
+
+    struct Cas {
+        QString texte;
+        int caret;
+        QString attendu;
+    };
+    const QList<Cas> cas{
+        {QStringLiteral("abc\n"), 3, QStringLiteral("abc\nmot1\nfin\n\n")},
+        {QStringLiteral("abc\n"), 4, QStringLiteral("abc\nmot1\nfin\n")},
+        {QStringLiteral("abc\n"), 0, QStringLiteral("mot1\nfin\nabc\n")},
+    };
+    for (const Cas &c : cas) {
+        e = ouvrir(documentDe(c.texte));
+        selectionner(Range(c.caret, 0));
+        const AttributedString avant = texte();
+        e->insererBloc(QStringLiteral("Signature"), contenu);
+        EXPECT_EQ(texte().string(), c.attendu) << c.caret;
+        const int mot = texte().string().indexOf(QStringLiteral("mot"));
+        EXPECT_TRUE(Tableaux::blocCase(texte(), mot) != nullptr);
+        EXPECT_FALSE(texte().attribute(AttributsVL::commentaire(), mot).isValid());
+        EXPECT_FALSE(texte().attribute(AttributsVL::appelNote(), mot + 3).isValid());
+        EXPECT_EQ(annulation.undoActionName(), QStringLiteral("Bloc « Signature »"));
+        annulation.undo();
+        EXPECT_EQ(AttributedString(texte()), avant);
+    }
+}
