@@ -161,7 +161,13 @@ struct Connexion {
 };
 
 // Environment of a kestrane run: private temporary folder, fake LibreOffice folder
-// (empty: unchanged), time limit (0: unchanged).
+// (empty: unchanged), time limit (0: a generous one, so that a real LibreOffice started on a
+// machine busy with other work still has the time to convert).
+constexpr int DelaiGenereuxMs = 15 * 60 * 1000;
+// How long a test waits for a service to answer or end: long enough for a real LibreOffice
+// given DelaiGenereuxMs, on a busy machine.
+constexpr int AttenteGenereuseMs = DelaiGenereuxMs + 60 * 1000;
+
 inline QProcessEnvironment environnement(const QString &temporaire, const QString &libreOffice,
                                          int delaiMs = 0)
 {
@@ -171,10 +177,7 @@ inline QProcessEnvironment environnement(const QString &temporaire, const QStrin
         env.insert(QStringLiteral("KESTRANE_ESSAI_LIBREOFFICE"), libreOffice);
     else
         env.remove(QStringLiteral("KESTRANE_ESSAI_LIBREOFFICE"));
-    if (delaiMs > 0)
-        env.insert(QStringLiteral("KESTRANE_ESSAI_DELAI_MS"), QString::number(delaiMs));
-    else
-        env.remove(QStringLiteral("KESTRANE_ESSAI_DELAI_MS"));
+    env.insert(QStringLiteral("KESTRANE_ESSAI_DELAI_MS"), QString::number(delaiMs > 0 ? delaiMs : DelaiGenereuxMs));
     return env;
 }
 

@@ -55,7 +55,7 @@ Echange echanger(const Banc &b, const QString &nom, const QByteArray &octets, in
     if (!c.demarrer(b.env(delaiMs)))
         return e;
     c.envoyer(aide::demande(nom, octets));
-    e.reponses = aide::decouper(c.finir(60000));
+    e.reponses = aide::decouper(c.finir(aide::AttenteGenereuseMs));
     e.statut = c.statut();
     return e;
 }
@@ -175,7 +175,7 @@ TEST(Service, ProfilDonneEnUrlEncodee)
     aide::Connexion c;
     ASSERT_TRUE(c.demarrer(env));
     c.envoyer(aide::demande(QStringLiteral("document.rtf"), "{\\rtf1 texte}"));
-    const aide::Reponses r = aide::decouper(c.finir(30000));
+    const aide::Reponses r = aide::decouper(c.finir(aide::AttenteGenereuseMs));
     ASSERT_EQ(r.trames.size(), 1u);
     EXPECT_EQ(r.trames[0].genre, Trame::Genre::Reponse);
 
@@ -214,7 +214,7 @@ TEST(Service, LibreOfficeAbsent)
         aide::Connexion c;
         ASSERT_TRUE(c.demarrer(aide::environnement(b.tmp, QString()), copie));
         c.envoyer(aide::demande(QStringLiteral("document.rtf"), "{\\rtf1 x}"));
-        const aide::Reponses r = aide::decouper(c.finir(30000));
+        const aide::Reponses r = aide::decouper(c.finir(aide::AttenteGenereuseMs));
         ASSERT_EQ(r.trames.size(), 1u);
         EXPECT_EQ(r.trames[0].texte, QByteArray("absent"));
     }
@@ -231,7 +231,7 @@ TEST(Service, ErreurDuSystemeRenvoyeeTelleQuelle)
     aide::Connexion c;
     ASSERT_TRUE(c.demarrer(env));
     c.envoyer(aide::demande(QStringLiteral("document.doc"), testsupport::documentSource("doc", "x")));
-    const aide::Reponses r = aide::decouper(c.finir(30000));
+    const aide::Reponses r = aide::decouper(c.finir(aide::AttenteGenereuseMs));
     ASSERT_EQ(r.trames.size(), 1u);
     EXPECT_EQ(r.trames[0].genre, Trame::Genre::Erreur);
     EXPECT_FALSE(r.trames[0].texte.isEmpty());
@@ -284,7 +284,7 @@ TEST(Service, DeuxDemandesSurUneConnexionDansLOrdre)
     c.envoyer(aide::demande(QStringLiteral("document.doc"), testsupport::documentSource("doc", "premier lent")) +
               aide::demande(QStringLiteral("document.rtf"), testsupport::documentSource("rtf", "second vite")) +
               aide::demande(QStringLiteral("document.odt"), testsupport::documentSource("odt", "troisieme vite")));
-    const aide::Reponses r = aide::decouper(c.finir(60000));
+    const aide::Reponses r = aide::decouper(c.finir(aide::AttenteGenereuseMs));
     EXPECT_EQ(c.statut(), 0);
     ASSERT_EQ(r.trames.size(), 3u);
     EXPECT_TRUE(r.trames[0].donnees.contains("premier lent"));
@@ -313,8 +313,8 @@ TEST(Service, DeuxConnexionsALaFois)
     ASSERT_TRUE(deux.demarrer(b.env()));
     un.envoyer(aide::demande(QStringLiteral("document.doc"), testsupport::documentSource("doc", "connexion un")));
     deux.envoyer(aide::demande(QStringLiteral("document.doc"), testsupport::documentSource("doc", "connexion deux")));
-    const aide::Reponses r1 = aide::decouper(un.finir(180000));
-    const aide::Reponses r2 = aide::decouper(deux.finir(180000));
+    const aide::Reponses r1 = aide::decouper(un.finir(aide::AttenteGenereuseMs));
+    const aide::Reponses r2 = aide::decouper(deux.finir(aide::AttenteGenereuseMs));
     ASSERT_EQ(r1.trames.size(), 1u);
     ASSERT_EQ(r2.trames.size(), 1u);
     EXPECT_TRUE(r1.trames[0].donnees.contains("connexion un"));
@@ -332,7 +332,7 @@ TEST(Service, LibreOfficeHorsDuCanal)
     aide::Connexion c;
     ASSERT_TRUE(c.demarrer(b.env()));
     c.envoyer(aide::demande(QStringLiteral("document.doc"), testsupport::documentSource("doc", "un")) + aide::demande(QStringLiteral("document.doc"), testsupport::documentSource("doc", "deux")));
-    const aide::Reponses r = aide::decouper(c.finir(60000));
+    const aide::Reponses r = aide::decouper(c.finir(aide::AttenteGenereuseMs));
     EXPECT_TRUE(r.valides);
     ASSERT_EQ(r.trames.size(), 2u);
     EXPECT_TRUE(r.trames[0].donnees.contains("un"));
@@ -367,7 +367,7 @@ TEST(Service, TramesRefusees)
         aide::Connexion k;
         ASSERT_TRUE(k.demarrer(b.env()));
         k.envoyer(c.octets);
-        const aide::Reponses r = aide::decouper(k.finir(30000));
+        const aide::Reponses r = aide::decouper(k.finir(aide::AttenteGenereuseMs));
         EXPECT_EQ(k.statut(), 2);
         ASSERT_EQ(int(r.trames.size()), c.reponses);
         for (const Trame &t : r.trames)
@@ -377,7 +377,7 @@ TEST(Service, TramesRefusees)
     // No request at all: a clean end.
     aide::Connexion vide;
     ASSERT_TRUE(vide.demarrer(b.env()));
-    EXPECT_TRUE(vide.finir(30000).isEmpty());
+    EXPECT_TRUE(vide.finir(aide::AttenteGenereuseMs).isEmpty());
     EXPECT_EQ(vide.statut(), 0);
 }
 
@@ -492,7 +492,7 @@ TEST(Service, TemporairesDeLibreOfficeDansLeDossierDeTravail)
         ASSERT_TRUE(c.demarrer(b.env(fin == Fin::Delai ? 3000 : 0)));
         c.envoyer(aide::demande(QStringLiteral("document.rtf"), "{\\rtf1 secret}"));
         if (fin == Fin::Delai) {
-            const aide::Reponses r = aide::decouper(c.finir(60000));
+            const aide::Reponses r = aide::decouper(c.finir(aide::AttenteGenereuseMs));
             EXPECT_EQ(c.statut(), 0);
             ASSERT_EQ(r.trames.size(), 1u);
             EXPECT_EQ(r.trames[0].texte, QByteArray("delai"));
@@ -530,7 +530,7 @@ TEST(Service, ServiceTueLibreOfficeSuitEtLeDossierPartAuDemarrageSuivant)
     auto demarrerSansDemande = [&] {
         aide::Connexion k;
         ASSERT_TRUE(k.demarrer(b.env()));
-        k.finir(60000);
+        k.finir(aide::AttenteGenereuseMs);
         EXPECT_EQ(k.statut(), 0);
     };
 

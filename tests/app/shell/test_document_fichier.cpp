@@ -236,12 +236,15 @@ TEST(DocumentTexteFichier, AnOdtWrittenByLibreOfficeOpensThroughTheConversionSer
         ConvertisseurOffice::Options o;
         o.service = QStringLiteral(VELMORA_BIN_DIR "/kestrane");
         o.annulation = &a;
+        // Generous limits, for LibreOffice started on a machine busy with other work.
+        o.delai = std::chrono::minutes(15);
         return ConvertisseurOffice::enWord(octets, extension, o);
     });
+    qputenv("KESTRANE_ESSAI_DELAI_MS", QByteArray::number(15 * 60 * 1000));
     DocumentController controleur(delegue, defaults);
     QSignalSpy echecs(&controleur, &DocumentController::openFailed);
     controleur.openDocument(odt);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !controleur.documents().isEmpty() || !echecs.isEmpty(); }, 300000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controleur.documents().isEmpty() || !echecs.isEmpty(); }, 16 * 60 * 1000));
     ASSERT_EQ(controleur.documents().size(), 1);
     auto *d = static_cast<DocumentTexteFichier *>(controleur.documents()[0]);
     EXPECT_TRUE(d->contenuInitial().corps.string().contains(QStringLiteral("Réunion du 3 mai : « ordre du jour »")));

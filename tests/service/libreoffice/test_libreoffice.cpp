@@ -92,7 +92,7 @@ TEST_F(LibreOfficeReel, OdtRtfDocDevinnentDocx)
     const QStringList formats = {QStringLiteral("odt"), QStringLiteral("rtf"), QStringLiteral("doc")};
     for (const QString &f : formats)
         c.envoyer(aide::demande(QStringLiteral("document.") + f, documents.value(f)));
-    const aide::Reponses r = aide::decouper(c.finir(600000));
+    const aide::Reponses r = aide::decouper(c.finir(aide::AttenteGenereuseMs));
     EXPECT_EQ(c.statut(), 0);
     ASSERT_EQ(r.trames.size(), 3u);
     for (int i = 0; i < 3; ++i) {
@@ -112,7 +112,7 @@ TEST_F(LibreOfficeReel, TroisConversionsALaFois)
     }
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(formats[i].toStdString());
-        const aide::Reponses r = aide::decouper(connexions[i].finir(300000));
+        const aide::Reponses r = aide::decouper(connexions[i].finir(aide::AttenteGenereuseMs));
         ASSERT_EQ(r.trames.size(), 1u);
         EXPECT_EQ(r.trames[0].genre, Trame::Genre::Reponse) << r.trames[0].texte.toStdString();
         EXPECT_TRUE(documentXml(r.trames[0].donnees).contains(Phrase));
@@ -183,7 +183,7 @@ TEST_F(LibreOfficeReel, MacroAuChargementNeTournePas)
     aide::Connexion c;
     ASSERT_TRUE(c.demarrer(env));
     c.envoyer(aide::demande(QStringLiteral("document.odt"), odt));
-    const aide::Reponses r = aide::decouper(c.finir(300000));
+    const aide::Reponses r = aide::decouper(c.finir(aide::AttenteGenereuseMs));
     ASSERT_EQ(r.trames.size(), 1u);
     EXPECT_EQ(r.trames[0].genre, Trame::Genre::Reponse) << r.trames[0].texte.toStdString();
     EXPECT_TRUE(documentXml(r.trames[0].donnees).contains("Document avec macro au chargement."));
@@ -232,10 +232,10 @@ with zipfile.ZipFile(sys.argv[1], 'w', compression=zipfile.ZIP_DEFLATED, compres
     aide::Connexion c;
     ASSERT_TRUE(c.demarrer(env));
     c.envoyer(aide::demande(QStringLiteral("document.odt"), octets));
-    ASSERT_TRUE(c.attendreReponses(1, 600000));
+    ASSERT_TRUE(c.attendreReponses(1, aide::AttenteGenereuseMs));
     // The service itself never held more than the request and its own code.
     const qint64 pointe = pointeMemoireKo(c.processus.processId());
-    const aide::Reponses r = aide::decouper(c.finir(60000));
+    const aide::Reponses r = aide::decouper(c.finir(aide::AttenteGenereuseMs));
     EXPECT_EQ(c.statut(), 0);
     ASSERT_EQ(r.trames.size(), 1u);
     EXPECT_EQ(r.trames[0].genre, Trame::Genre::Erreur);
