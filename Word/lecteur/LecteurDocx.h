@@ -79,6 +79,7 @@ public:
         qint64 liensFaits = 0;               // links made from a hyperlink's target
         qint64 instructionsAnalysees = 0;    // field instructions worked out (type and link)
         qint64 imagesLues = 0;               // picture entries read from the package
+        qint64 imagesVerifiees = 0;          // pictures checked before they are shown (header or decoding)
         qint64 imagesDecodees = 0;           // pictures decoded (to check them or to convert them to PNG)
         qint64 notesLues = 0;                // footnote texts read
     };
@@ -283,7 +284,7 @@ private:
     // drawings show it (its bytes are then shared).
     struct ImageLue {
         std::optional<QByteArray> octets;   // none: missing or unreadable entry
-        std::optional<bool> lisible;        // decoded by Qt (checked on first need)
+        std::optional<bool> lisible;        // readable by Qt (checked on first need)
         QByteArray format;                  // "png", "jpeg"… when readable
         QSize taille;                       // in pixels, when readable
         std::optional<QByteArray> png;      // PNG conversion (empty when impossible)

@@ -37,7 +37,8 @@ std::optional<double> emu(const std::optional<QString> &texte)
 
 } // namespace
 
-// Decodes the picture once and records what came out.
+// Checks the picture once and records what came out: from its header when that tells
+// enough, else by decoding it.
 void LecteurDocx::verifierImage(ImageLue &image)
 {
     if (image.lisible)
@@ -45,6 +46,13 @@ void LecteurDocx::verifierImage(ImageLue &image)
     image.lisible = false;
     if (!image.octets || image.octets->isEmpty())
         return;
+    ++stats.imagesVerifiees;
+    if (const auto entete = ImageDecoding::probe(*image.octets)) {
+        image.lisible = true;
+        image.format = entete->format;
+        image.taille = entete->size;
+        return;
+    }
     ++stats.imagesDecodees;
     QByteArray format;
     const QImage decodee = ImageDecoding::decode(*image.octets, &format);

@@ -3,18 +3,127 @@
 #include <QBuffer>
 #include <QImageReader>
 
+#include <zlib.h>
+
 #include <atomic>
+#include <cstring>
 
 namespace {
 std::atomic<quint64> g_decodes{0};
+
+void applyLimit()
+{
+    // The limit is process-wide in Qt: lowered here when unset or larger, never raised.
+    if (QImageReader::allocationLimit() == 0 || QImageReader::allocationLimit() > ImageDecoding::LimitMiB)
+        QImageReader::setAllocationLimit(ImageDecoding::LimitMiB);
+}
+
+quint32 bigEndian(const uchar *p)
+{
+    return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]);
+}
+
+// Whether the chunks of a PNG file are whole, as its decoder will want them: the header chunk
+// first with settings it accepts, every chunk inside the file, each critical chunk (upper-case
+// first letter) with its CRC right, the palette before the data when the colours need one, the
+// data chunks in one stretch, and the end chunk. Damaged or cut files fail here; their pixels are
+// never looked at.
+bool pngWhole(const QByteArray &bytes)
+{
+    static const char signature[] = "\x89PNG\r\n\x1A\n";
+    const auto *o = reinterpret_cast<const uchar *>(bytes.constData());
+    const qsizetype n = bytes.size();
+    if (n < 8 + 25 || std::memcmp(o, signature, 8) != 0)
+        return false;
+    if (bigEndian(o + 8) != 13 || std::memcmp(o + 12, "IHDR", 4) != 0)
+        return false;
+    const quint32 width = bigEndian(o + 16);
+    const quint32 height = bigEndian(o + 20);
+    const int depth = o[24];
+    const int colours = o[25];
+    // The decoder's own bounds on the width and height.
+    constexpr quint32 SideMax = 1'000'000;
+    if (width == 0 || height == 0 || width > SideMax || height > SideMax || o[26] != 0 || o[27] != 0 || o[28] > 1)
+        return false;
+    const bool depthValid = [&] {
+        switch (colours) {
+        case 0:
+            return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
+        case 3:
+            return depth == 1 || depth == 2 || depth == 4 || depth == 8;
+        case 2:
+        case 4:
+        case 6:
+            return depth == 8 || depth == 16;
+        default:
+            return false;
+        }
+    }();
+    if (!depthValid)
+        return false;
+
+    bool palette = false;
+    enum { BeforeData, InData, AfterData } data = BeforeData;
+    qsizetype i = 8;
+    while (n - i >= 12) {
+        const quint32 length = bigEndian(o + i);
+        if (length > quint32(0x7FFFFFFF) || qint64(length) > qint64(n - i - 12))
+            return false;
+        const uchar *type = o + i + 4;
+        const bool critical = !(type[0] & 0x20);
+        if (critical) {
+            const uLong crc = crc32_z(crc32_z(0, nullptr, 0), type, 4 + size_t(length));
+            if (crc != bigEndian(type + 4 + length))
+                return false;
+        }
+        if (std::memcmp(type, "IDAT", 4) == 0) {
+            if (data == AfterData || (colours == 3 && !palette))
+                return false;
+            data = InData;
+        } else {
+            if (data == InData)
+                data = AfterData;
+            if (std::memcmp(type, "IEND", 4) == 0)
+                return data == AfterData;
+            if (std::memcmp(type, "PLTE", 4) == 0)
+                palette = true;
+            else if (std::memcmp(type, "IHDR", 4) == 0 && i != 8)
+                return false;
+        }
+        i += 12 + qsizetype(length);
+    }
+    return false;
+}
 }  // namespace
+
+std::optional<ImageDecoding::Probe> ImageDecoding::probe(const QByteArray &bytes)
+{
+    applyLimit();
+    const bool png = bytes.startsWith(QByteArray("\x89PNG", 4));
+    const bool jpeg = bytes.startsWith(QByteArray("\xFF\xD8\xFF", 3));
+    if (!(png && pngWhole(bytes)) && !jpeg)
+        return std::nullopt;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    const QByteArray format = reader.format();
+    if (format != (png ? "png" : "jpeg"))
+        return std::nullopt;
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty())
+        return std::nullopt;
+    // Eight bytes a pixel is the most any decoded format takes.
+    if (qint64(size.width()) * qint64(size.height()) * 8 > qint64(LimitMiB) * 1024 * 1024)
+        return std::nullopt;
+    return Probe{format, size};
+}
 
 QImage ImageDecoding::decode(const QByteArray &bytes, QByteArray *format, Orientation orientation)
 {
     ++g_decodes;
-    // The limit is process-wide in Qt: lowered here when unset or larger, never raised.
-    if (QImageReader::allocationLimit() == 0 || QImageReader::allocationLimit() > LimitMiB)
-        QImageReader::setAllocationLimit(LimitMiB);
+    applyLimit();
     if (format)
         format->clear();
     if (bytes.isEmpty())

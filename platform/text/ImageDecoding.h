@@ -9,6 +9,9 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
+
+#include <optional>
 
 namespace ImageDecoding {
 
@@ -24,6 +27,16 @@ enum class Orientation {
 // The picture in bytes (null when Qt cannot read it or it needs more than LimitMiB), and the
 // name of its format ("png", "jpeg"…; empty when unknown) when format is given.
 QImage decode(const QByteArray &bytes, QByteArray *format = nullptr, Orientation orientation = Orientation::AsStored);
+
+// What the header of a whole PNG or a JPEG tells without decoding it: its format name and size
+// in pixels. None for any other picture, for a PNG whose chunks are not whole (damaged or cut:
+// only decoding settles whether it can be shown), and when decoding it could come near the
+// allocation limit. A picture that passes decodes when it is drawn.
+struct Probe {
+    QByteArray format;
+    QSize size;
+};
+std::optional<Probe> probe(const QByteArray &bytes);
 
 // Decodes attempted by decode() in this process (a work counter for tests and benchmarks).
 quint64 decodeCount();

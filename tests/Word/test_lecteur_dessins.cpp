@@ -9,6 +9,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QImageWriter>
 
 #include <cmath>
 
@@ -511,9 +512,11 @@ TEST(LecteurDessins, APictureShownManyTimesIsWorkedOutOnce)
     parties[0].second = relations({{"rGrande", "media/grande.png"}});
     LecteurDocx::Statistiques s;
     const DocumentTexte d = LecteurDocx::lireOctets(paquet(Parties{{QStringLiteral("word/document.xml"), document(para(corps))}} + parties), s);
-    // Read from the package and decoded once for the 600 drawings.
+    // Read from the package and checked once for the 600 drawings; a whole PNG is checked
+    // from its header and decoded only when it is drawn.
     EXPECT_EQ(s.imagesLues, 1);
-    EXPECT_EQ(s.imagesDecodees, 1);
+    EXPECT_EQ(s.imagesVerifiees, 1);
+    EXPECT_EQ(s.imagesDecodees, 0);
     ASSERT_EQ(d.objets.size(), 300);
     ASSERT_EQ(d.corps.length(), 301);
     // Every attachment and object shares the one copy of the bytes.
@@ -524,4 +527,101 @@ TEST(LecteurDessins, APictureShownManyTimesIsWorkedOutOnce)
     EXPECT_EQ(premiere->contents.constData(), derniere->contents.constData());
     EXPECT_EQ(std::get<ObjetFlottant::ContenuImage>(d.objets.last().contenu).donnees.constData(),
               premiere->contents.constData());
+}
+
+TEST(LecteurDessins, PicturesCheckedFromTheirHeaderShowTheirOwnSizeAndPixels)
+{
+    // Pictures in several kinds of PNG and a JPEG turned by its EXIF orientation: checked
+    // without being decoded, they are shown at the size and with the pixels their decoding
+    // gives.
+    const auto ecrire = [](const QImage &i, const char *format, QImageIOHandler::Transformations tourner = {}) {
+        QByteArray o;
+        QBuffer b(&o);
+        b.open(QIODevice::WriteOnly);
+        QImageWriter w(&b, format);
+        w.setTransformation(tourner);
+        EXPECT_TRUE(w.write(i));
+        return o;
+    };
+    QImage degrade(37, 11, QImage::Format_ARGB32);
+    for (int y = 0; y < degrade.height(); ++y)
+        for (int x = 0; x < degrade.width(); ++x)
+            degrade.setPixelColor(x, y, QColor(x * 6, y * 20, 90, 40 + x * 5));
+    struct Cas {
+        const char *nom;
+        QByteArray octets;
+        QString type;
+    };
+    const Cas cas[] = {
+        {"PNG avec transparence", ecrire(degrade, "png"), QStringLiteral("public.png")},
+        {"PNG à palette", ecrire(degrade.convertToFormat(QImage::Format_Indexed8), "png"), QStringLiteral("public.png")},
+        {"PNG en gris sur 16 bits", ecrire(degrade.convertToFormat(QImage::Format_Grayscale16), "png"), QStringLiteral("public.png")},
+        {"PNG sur 64 bits", ecrire(degrade.convertToFormat(QImage::Format_RGBA64), "png"), QStringLiteral("public.png")},
+        {"JPEG tourné", ecrire(degrade.convertToFormat(QImage::Format_RGB32), "jpeg", QImageIOHandler::TransformationRotate90),
+         QStringLiteral("public.jpeg")},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        const QImage attendue = QImage::fromData(c.octets);
+        ASSERT_FALSE(attendue.isNull());
+        Parties parties = base({{QStringLiteral("word/media/x.img"), c.octets}});
+        parties[0].second = relations({{"rX", "media/x.img"}});
+        const QString sansEtendue = QStringLiteral(R"(<w:r><w:drawing><wp:inline>)") + photo("rX")
+                                    + QStringLiteral("</wp:inline></w:drawing></w:r>");
+        LecteurDocx::Statistiques s;
+        const DocumentTexte d = fixtures::lire(para(sansEtendue + enLigne(photo("rX"))), parties, s);
+        EXPECT_TRUE(d.remarques.isEmpty());
+        EXPECT_EQ(s.imagesVerifiees, 1);
+        EXPECT_EQ(s.imagesDecodees, 0);
+        ASSERT_EQ(d.corps.string(), QString(2, QChar(0xFFFC)) + QStringLiteral("\n"));
+        const TextAttachmentPtr propre = d.corps.attribute(Attr::Attachment, 0).attachment();
+        ASSERT_TRUE(propre);
+        EXPECT_EQ(propre->fileType, c.type);
+        EXPECT_EQ(propre->bounds, QSizeF(attendue.size()));
+        EXPECT_EQ(propre->displaySize(), QSizeF(attendue.size()));
+        EXPECT_EQ(propre->image(), attendue);
+        const TextAttachmentPtr etendue = d.corps.attribute(Attr::Attachment, 1).attachment();
+        ASSERT_TRUE(etendue);
+        EXPECT_EQ(etendue->bounds, QSizeF(20, 10));
+        EXPECT_EQ(etendue->image(), attendue);
+    }
+}
+
+TEST(LecteurDessins, DamagedPngIsDecodedToBeChecked)
+{
+    // A PNG whose chunks are not whole is decoded to settle whether it can be shown: cut
+    // short, a byte of its pixel data changed, its end chunk gone, its header chunk changed.
+    // None of them decodes, so none is shown, and the user is told.
+    const QByteArray entier = image("PNG", 30, 20);
+    const qsizetype donnees = entier.indexOf("IDAT") + 4;
+    const qsizetype fin = entier.indexOf("IEND") - 4;
+    ASSERT_GT(donnees, 4);
+    ASSERT_GT(fin, donnees);
+    QByteArray change = entier;
+    change[donnees + 5] = char(change[donnees + 5] ^ 0x5A);
+    QByteArray entete = entier;
+    entete[16 + 3] = char(entete[16 + 3] + 1); // the width, without its CRC
+    struct Cas {
+        const char *nom;
+        QByteArray octets;
+    };
+    const Cas cas[] = {
+        {"coupé", entier.left(donnees + 10)},
+        {"donnée changée", change},
+        {"sans fin", entier.left(fin)},
+        {"en-tête changé", entete},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        ASSERT_TRUE(QImage::fromData(c.octets).isNull());
+        Parties parties = base({{QStringLiteral("word/media/x.png"), c.octets}});
+        parties[0].second = relations({{"rX", "media/x.png"}});
+        LecteurDocx::Statistiques s;
+        const DocumentTexte d = fixtures::lire(para(QStringLiteral("<w:r><w:t>a</w:t></w:r>") + enLigne(photo("rX"))),
+                                               parties, s);
+        EXPECT_EQ(d.corps.string(), QStringLiteral("a\n"));
+        EXPECT_EQ(d.remarques, QStringList{RemarqueIllisible});
+        EXPECT_EQ(s.imagesVerifiees, 1);
+        EXPECT_EQ(s.imagesDecodees, 1);
+    }
 }
