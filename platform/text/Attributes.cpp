@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QMutex>
 #include <QStringList>
+#include <algorithm>
+#include <array>
 #include <ostream>
 #include <unordered_map>
 
@@ -17,9 +19,15 @@ struct Attributes::Node {
     mutable AttributeKey lastKey;
     mutable AttributeValue lastValue;
     mutable std::weak_ptr<const Node> lastResult;
-    // The same for the last mergedWith().
-    mutable std::weak_ptr<const Node> lastMerged;
-    mutable std::weak_ptr<const Node> lastMergedResult;
+    // The last few mergedWith() asked of this dictionary, most recent first: a run
+    // dictionary meets the same few paragraph dictionaries again and again.
+    struct Merge {
+        const Node *other = nullptr;  // compared first; other.lock() tells it is still that one
+        std::weak_ptr<const Node> otherNode;
+        std::weak_ptr<const Node> result;
+    };
+    static constexpr size_t MergesKept = 4;
+    mutable std::array<Merge, MergesKept> merges;
 };
 
 namespace {
@@ -176,9 +184,15 @@ Attributes Attributes::mergedWith(const Attributes &other) const
         return with(other.begin().key(), other.begin().value());
     {
         QMutexLocker lock(&table().mutex);
-        if (m_node->lastMerged.lock() == other.m_node) {
-            if (auto known = m_node->lastMergedResult.lock())
-                return Attributes(std::move(known));
+        auto &merges = m_node->merges;
+        for (size_t i = 0; i < merges.size(); ++i) {
+            if (merges[i].other != other.m_node.get() || merges[i].otherNode.lock() != other.m_node)
+                continue;
+            auto known = merges[i].result.lock();
+            if (!known)
+                break;
+            std::rotate(merges.begin(), merges.begin() + qsizetype(i), merges.begin() + qsizetype(i) + 1);
+            return Attributes(std::move(known));
         }
     }
     Map m = map();
@@ -186,8 +200,9 @@ Attributes Attributes::mergedWith(const Attributes &other) const
         m.insert(it.key(), it.value());
     Attributes r(intern(std::move(m)));
     QMutexLocker lock(&table().mutex);
-    m_node->lastMerged = other.m_node;
-    m_node->lastMergedResult = r.m_node;
+    auto &merges = m_node->merges;
+    std::move_backward(merges.begin(), merges.end() - 1, merges.end());
+    merges.front() = Node::Merge{other.m_node.get(), other.m_node, r.m_node};
     return r;
 }
 
