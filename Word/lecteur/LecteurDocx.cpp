@@ -5,7 +5,6 @@
 #include "Word/modele/ErreurWord.h"
 #include "Word/polices/Polices.h"
 
-#include <QtAlgorithms>
 
 #include <cstring>
 
@@ -110,8 +109,10 @@ qsizetype chevrons(QByteArrayView octets)
         quint64 x;
         std::memcpy(&x, p + i, 8);
         x ^= un * quint64('<');
-        // The high bit of each byte that was '<' (now zero), and of no other.
-        total += qPopulationCount(~(((x & bas) + bas) | x | bas));
+        // The high bit of each byte that was '<' (now zero), and of no other; moved down to
+        // the low bit and summed into the top byte by the multiplication.
+        const quint64 marques = ~(((x & bas) + bas) | x | bas) >> 7;
+        total += qsizetype((marques * un) >> 56);
     }
     for (; i < n; ++i)
         total += p[i] == '<';
@@ -122,7 +123,7 @@ qsizetype chevrons(QByteArrayView octets)
 
 Element LecteurDocx::partie(const QString &nom)
 {
-    const std::optional<QByteArray> octets = zip.lire(nom);
+    std::optional<QByteArray> octets = zip.lire(nom);
     if (!octets)
         return Element();
     // A part past these bounds is taken as unreadable: a small archive cannot make the
@@ -132,11 +133,12 @@ Element LecteurDocx::partie(const QString &nom)
         return Element();
     }
     ++stats.partiesAnalysees;
-    auto doc = std::make_unique<pugi::xml_document>();
-    if (!analyser(*doc, *octets))
+    auto lue = std::make_unique<PartieAnalysee>();
+    lue->octets = std::move(*octets);
+    if (!analyserEnPlace(lue->arbre, lue->octets))
         return Element();
-    const Element racine = doc->document_element();
-    m_documents.push_back(std::move(doc));
+    const Element racine = lue->arbre.document_element();
+    m_documents.push_back(std::move(lue));
     return racine;
 }
 

@@ -44,6 +44,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -210,6 +211,10 @@ private:
 
     // Body walker and paragraphs.
     void lireBlocs(docx::Element conteneur, const Parcours &p);
+    // The same for block elements that are not the children of one element, taken in order.
+    void lireBlocs(const std::vector<docx::Element> &elements, const Parcours &p);
+    // One block element of such a walk (`interieur` is `p` one level deeper).
+    void lireBloc(docx::Element e, const Parcours &p, const Parcours &interieur, Report &report);
     Report lireParagraphe(docx::Element para, const Parcours &p, const Report &report);
     // Writes the pending section end as U+001D and a newline at 1 pt, with the document
     // defaults or, for an empty paragraph that only carries a section, its mark's properties.
@@ -223,8 +228,9 @@ private:
         docx::PropsPara para;
         docx::PropsTexte texte;
     };
-    Cascade cascadeParagraphe(const QString &styleId, const std::vector<const docx::Style *> &stylesTableau,
-                              docx::Element pPrNiveau = docx::Element());
+    // The reference stays valid until the reader is discarded.
+    const Cascade &cascadeParagraphe(const QString &styleId, const std::vector<const docx::Style *> &stylesTableau,
+                                     docx::Element pPrNiveau = docx::Element());
     // appliquerTexte of an element of the styles or numbering part, remembered for each
     // element and record it was applied to.
     void appliquerTexteRetenu(docx::Element rPr, docx::PropsTexte &props);
@@ -350,8 +356,19 @@ private:
     // side of it counts.
     QHash<int, TextBlockPtr> modelesFilets;
     // Remembered results of cascadeParagraphe, appliquerTexteRetenu and avecStyleCaractere.
-    QHash<QString, Cascade> cascades;
+    struct CleCascade {
+        std::vector<const docx::Style *> stylesTableau;
+        const void *pPrNiveau = nullptr;
+        QString styleId;
+        bool operator==(const CleCascade &) const = default;
+    };
+    struct HachageCascade {
+        size_t operator()(const CleCascade &c) const noexcept;
+    };
+    std::unordered_map<CleCascade, Cascade, HachageCascade> cascades;
     QHash<QByteArray, docx::PropsTexte> textesRetenus;
+    // The attributes given to the paragraphs read so far (style and style name).
+    QSet<Attributes> attributsParagraphes;
     // The link of each external relationship id, made once per target text: every
     // hyperlink to a target shares one URL, however long the target.
     struct LienExterne {
@@ -371,8 +388,12 @@ private:
     Statistiques stats;
 
     // Parsed parts, alive until the reader is discarded (elements of them are kept
-    // in styles, defaults, section ends and notes).
-    std::vector<std::unique_ptr<pugi::xml_document>> m_documents;
+    // in styles, defaults, section ends and notes), each with the bytes its tree points into.
+    struct PartieAnalysee {
+        QByteArray octets;
+        pugi::xml_document arbre;
+    };
+    std::vector<std::unique_ptr<PartieAnalysee>> m_documents;
 
     void lireNotesXML();
     void lireSections(docx::Element body);

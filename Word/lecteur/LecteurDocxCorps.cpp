@@ -45,45 +45,60 @@ void LecteurDocx::lireBlocs(Element conteneur, const Parcours &p)
     interieur.profondeur = p.profondeur + 1;
 
     Report report;
-    for (Element e = conteneur.first_child(); e; e = e.next_sibling()) {
-        if (e.type() != pugi::node_element)
-            continue;
-        ++stats.elementsParcourus;
-        const char *n = e.name();
-        const bool auCorps = p.cible == &corps && p.blocs.isEmpty();
-        if (memeNom(n, "p")) {
-            const Element sectPr = auCorps ? enfant("sectPr", enfant("pPr", e)) : Element();
-            if (sectPr && !p.cible->isEmpty() && seulementMarques(e)) {
-                // The section end written in place of the paragraph takes the
-                // properties of its mark.
-                const Element pPr = enfant("pPr", e);
-                const QString styleId = attribut("val", enfant("pStyle", pPr)).value_or(styleParDefaut);
-                PropsTexte marque = cascadeParagraphe(styleId, p.stylesTableau).texte;
-                appliquerTexte(enfant("rPr", pPr), theme, marque);
-                poserFinSection(*p.cible, &marque);
-                sectionEnAttente = finsSections.value(sectPr.internal_object());
-                continue;
-            }
-            report = lireParagraphe(e, interieur, report);
-            if (sectPr)
-                sectionEnAttente = finsSections.value(sectPr.internal_object());
-        } else if (memeNom(n, "tbl")) {
-            if (auCorps)
-                poserFinSection(*p.cible);
-            lireTableau(e, interieur);
-            report = Report();
-        } else if (memeNom(n, "sdt")) {
-            if (const Element contenu = enfant("sdtContent", e))
-                lireBlocs(contenu, interieur);
-        } else if (memeNom(n, "commentRangeStart") || memeNom(n, "commentRangeEnd")) {
-            lireBorneCommentaire(e, *p.cible);
-        } else if (memeNom(n, "oMathPara") || memeNom(n, "oMath")) {
-            // An equation standing between paragraphs is read as a paragraph of its own.
-            pugi::xml_document copie;
-            Element para = copie.append_child("p");
-            para.append_copy(e);
-            report = lireParagraphe(para, interieur, report);
+    for (Element e = conteneur.first_child(); e; e = e.next_sibling())
+        if (e.type() == pugi::node_element)
+            lireBloc(e, p, interieur, report);
+}
+
+void LecteurDocx::lireBlocs(const std::vector<Element> &elements, const Parcours &p)
+{
+    if (p.profondeur >= ProfondeurMax || !p.cible)
+        return;
+    Parcours interieur = p;
+    interieur.profondeur = p.profondeur + 1;
+
+    Report report;
+    for (Element e : elements)
+        lireBloc(e, p, interieur, report);
+}
+
+void LecteurDocx::lireBloc(Element e, const Parcours &p, const Parcours &interieur, Report &report)
+{
+    ++stats.elementsParcourus;
+    const char *n = e.name();
+    const bool auCorps = p.cible == &corps && p.blocs.isEmpty();
+    if (memeNom(n, "p")) {
+        const Element sectPr = auCorps ? enfant("sectPr", enfant("pPr", e)) : Element();
+        if (sectPr && !p.cible->isEmpty() && seulementMarques(e)) {
+            // The section end written in place of the paragraph takes the properties of its
+            // mark.
+            const Element pPr = enfant("pPr", e);
+            const QString styleId = attribut("val", enfant("pStyle", pPr)).value_or(styleParDefaut);
+            PropsTexte marque = cascadeParagraphe(styleId, p.stylesTableau).texte;
+            appliquerTexte(enfant("rPr", pPr), theme, marque);
+            poserFinSection(*p.cible, &marque);
+            sectionEnAttente = finsSections.value(sectPr.internal_object());
+            return;
         }
+        report = lireParagraphe(e, interieur, report);
+        if (sectPr)
+            sectionEnAttente = finsSections.value(sectPr.internal_object());
+    } else if (memeNom(n, "tbl")) {
+        if (auCorps)
+            poserFinSection(*p.cible);
+        lireTableau(e, interieur);
+        report = Report();
+    } else if (memeNom(n, "sdt")) {
+        if (const Element contenu = enfant("sdtContent", e))
+            lireBlocs(contenu, interieur);
+    } else if (memeNom(n, "commentRangeStart") || memeNom(n, "commentRangeEnd")) {
+        lireBorneCommentaire(e, *p.cible);
+    } else if (memeNom(n, "oMathPara") || memeNom(n, "oMath")) {
+        // An equation standing between paragraphs is read as a paragraph of its own.
+        pugi::xml_document copie;
+        Element para = copie.append_child("p");
+        para.append_copy(e);
+        report = lireParagraphe(para, interieur, report);
     }
 }
 
@@ -123,18 +138,22 @@ std::vector<const Style *> LecteurDocx::chaineStyles(const QString &id) const
     return chaine;
 }
 
-LecteurDocx::Cascade LecteurDocx::cascadeParagraphe(const QString &styleId,
-                                                    const std::vector<const Style *> &stylesTableau,
-                                                    Element pPrNiveau)
+size_t LecteurDocx::HachageCascade::operator()(const CleCascade &c) const noexcept
 {
-    QString cle = QString::number(stylesTableau.size());
-    for (const Style *s : stylesTableau)
-        cle += QLatin1Char(':') + QString::number(quintptr(s), 16);
-    cle += QLatin1Char(':') + QString::number(quintptr(pPrNiveau.internal_object()), 16) + QLatin1Char(':')
-           + styleId;
-    const auto connue = cascades.constFind(cle);
-    if (connue != cascades.constEnd())
-        return *connue;
+    size_t h = qHash(c.styleId);
+    for (const Style *s : c.stylesTableau)
+        h = qHashMulti(h, quintptr(s));
+    return qHashMulti(h, quintptr(c.pPrNiveau));
+}
+
+const LecteurDocx::Cascade &LecteurDocx::cascadeParagraphe(const QString &styleId,
+                                                           const std::vector<const Style *> &stylesTableau,
+                                                           Element pPrNiveau)
+{
+    CleCascade cle{stylesTableau, pPrNiveau.internal_object(), styleId};
+    const auto connue = cascades.find(cle);
+    if (connue != cascades.end())
+        return connue->second;
 
     ++stats.cascadesCalculees;
     Cascade c;
@@ -160,8 +179,7 @@ LecteurDocx::Cascade LecteurDocx::cascadeParagraphe(const QString &styleId,
         for (const Style *s : ordre)
             appliquerTexte(s->rPr, theme, c.texte);
     }
-    cascades.insert(cle, c);
-    return c;
+    return cascades.emplace(std::move(cle), std::move(c)).first->second;
 }
 
 void LecteurDocx::appliquerTexteRetenu(Element rPr, PropsTexte &props)
@@ -193,21 +211,22 @@ LecteurDocx::Report LecteurDocx::lireParagraphe(Element para, const Parcours &p,
         styleId = *v;
 
     // Paragraph properties.
-    PropsPara P = cascadeParagraphe(styleId, p.stylesTableau).para;
+    const Cascade &cascade = cascadeParagraphe(styleId, p.stylesTableau);
     PropsPara D;
     appliquerPara(pPr, D);
-    const std::optional<int> listeId = D.numId ? D.numId : P.numId;
-    const int niveau = D.niveau ? *D.niveau : P.niveau.value_or(0);
+    const std::optional<int> listeId = D.numId ? D.numId : cascade.para.numId;
+    const int niveau = D.niveau ? *D.niveau : cascade.para.niveau.value_or(0);
     std::optional<Niveau> niveauListe;
     if (listeId && *listeId != 0)
         if (const Niveau *n = definitionNiveau(*listeId, niveau))
             niveauListe = *n;
-    if (niveauListe && niveauListe->pPr)
-        P = cascadeParagraphe(styleId, p.stylesTableau, niveauListe->pPr).para;
-    appliquerPara(pPr, P);
+    PropsPara P = niveauListe && niveauListe->pPr
+                      ? cascadeParagraphe(styleId, p.stylesTableau, niveauListe->pPr).para
+                      : cascade.para;
+    superposer(D, P);
 
     // Run properties of the paragraph.
-    const PropsTexte R = cascadeParagraphe(styleId, p.stylesTableau).texte;
+    const PropsTexte &R = cascade.texte;
 
     // Pending section end, as the first character of this paragraph.
     if (p.cible == &corps && sectionEnAttente) {
@@ -361,8 +380,11 @@ LecteurDocx::Report LecteurDocx::lireParagraphe(Element para, const Parcours &p,
 
     // The paragraph's style and style name over its whole range, in one change: the runs
     // of the paragraph get their new dictionaries at once.
-    cible.addAttributes(Attributes{{Attr::ParagraphStyle, style}, {AttributsVL::styleParagraphe(), styleId}},
-                        plage);
+    const Attributes attributs{{Attr::ParagraphStyle, style}, {AttributsVL::styleParagraphe(), styleId}};
+    // Kept alive until the end of the read: a run dictionary remembers its last merge with
+    // a living dictionary only, and the next paragraph of the same style asks for it again.
+    attributsParagraphes.insert(attributs);
+    cible.addAttributes(attributs, plage);
     return Report{debutParagraphe, plage.length, styleId};
 }
 
@@ -376,7 +398,7 @@ TextBlockPtr LecteurDocx::blocBordures(Element pBdr)
     // the parsed parts live until the end of the read and are remembered by identity;
     // those of a temporary copy (a table cell's) are not.
     const bool durable = std::any_of(m_documents.begin(), m_documents.end(),
-                                     [&](const auto &d) { return pBdr.root() == *d; });
+                                     [&](const auto &d) { return pBdr.root() == d->arbre; });
     int cle = durable ? filetsParElement.value(pBdr.internal_object(), 0) : 0;
     if (cle == 0) {
         const QByteArray xml = xmlDe(pBdr);

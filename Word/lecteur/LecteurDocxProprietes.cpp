@@ -226,4 +226,25 @@ void appliquerPara(Element pPr, PropsPara &p)
     }
 }
 
+void superposer(const PropsPara &dessus, PropsPara &props)
+{
+    const auto poser = [](const auto &source, auto &cible) {
+        if (source)
+            cible = source;
+    };
+    poser(dessus.alignement, props.alignement);
+    poser(dessus.gauche, props.gauche);
+    poser(dessus.droite, props.droite);
+    poser(dessus.premiere, props.premiere);
+    poser(dessus.avant, props.avant);
+    poser(dessus.apres, props.apres);
+    poser(dessus.interligne, props.interligne);
+    poser(dessus.numId, props.numId);
+    poser(dessus.niveau, props.niveau);
+    poser(dessus.sautAvant, props.sautAvant);
+    poser(dessus.contextuel, props.contextuel);
+    poser(dessus.tabs, props.tabs);
+    poser(dessus.bordures, props.bordures);
+}
+
 } // namespace docx

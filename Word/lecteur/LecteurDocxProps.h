@@ -50,7 +50,8 @@ struct Interligne {
     bool operator==(const Interligne &) const = default;
 };
 
-// Paragraph properties: each field is absent until an applied element sets it.
+// Paragraph properties: each field is absent until an applied element sets it (a new field
+// goes into superposer too).
 struct PropsPara {
     std::optional<TextAlignment> alignement;
     std::optional<double> gauche;   // points
@@ -91,6 +92,9 @@ struct Niveau {
 void appliquerTexte(Element rPr, const QHash<QString, QString> &theme, PropsTexte &props);
 // Applies the children of a w:pPr on top of `props` (no element: no change).
 void appliquerPara(Element pPr, PropsPara &props);
+// Sets in `props` every field that `dessus` sets: the same as applying again the w:pPr that
+// gave `dessus` on its own (each of its children sets fields without reading the record).
+void superposer(const PropsPara &dessus, PropsPara &props);
 
 // Named colour of a w:highlight value, none for "none" and unknown names.
 std::optional<QColor> couleurSurlignage(const QString &nom);

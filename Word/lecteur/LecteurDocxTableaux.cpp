@@ -322,15 +322,16 @@ void LecteurDocx::lireTableau(Element tbl, const Parcours &p)
 void LecteurDocx::lireContenuCellule(Element tc, const TextTableBlockPtr &bloc, const Parcours &cellule,
                                      const Parcours &exterieur)
 {
-    // A copy of the cell keeping its paragraphs, content controls, equations and nested
-    // tables (read as tables inside this cell, as the writer writes them).
-    pugi::xml_document copie;
-    Element contenu = copie.append_child("tc");
-    for (Element e : enfants(tc)) {
+    // The cell's paragraphs, content controls, equations and nested tables (read as tables
+    // inside this cell, as the writer writes them), in order.
+    std::vector<Element> contenu;
+    for (Element e = tc.first_child(); e; e = e.next_sibling()) {
+        if (e.type() != pugi::node_element)
+            continue;
         const char *nom = e.name();
         if (memeNom(nom, "p") || memeNom(nom, "sdt") || memeNom(nom, "oMathPara") || memeNom(nom, "oMath")
             || memeNom(nom, "tbl"))
-            contenu.append_copy(e);
+            contenu.push_back(e);
     }
 
     Parcours p = cellule;

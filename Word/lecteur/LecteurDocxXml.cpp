@@ -11,13 +11,27 @@
 
 namespace docx {
 
+namespace {
+
+// parse_default has no parse_doctype: a DOCTYPE (and its internal subset) is skipped and
+// no entity it declares is ever expanded.
+constexpr unsigned OptionsAnalyse = pugi::parse_default | pugi::parse_ws_pcdata;
+
+} // namespace
+
 bool analyser(pugi::xml_document &doc, const QByteArray &octets)
 {
-    // parse_default has no parse_doctype: a DOCTYPE (and its internal subset) is
-    // skipped and no entity it declares is ever expanded.
-    const unsigned options = pugi::parse_default | pugi::parse_ws_pcdata;
     const pugi::xml_parse_result r = doc.load_buffer(octets.constData(), size_t(octets.size()),
-                                                     options, pugi::encoding_auto);
+                                                     OptionsAnalyse, pugi::encoding_auto);
+    if (!r)
+        return false;
+    return bool(doc.document_element());
+}
+
+bool analyserEnPlace(pugi::xml_document &doc, QByteArray &octets)
+{
+    const pugi::xml_parse_result r = doc.load_buffer_inplace(octets.data(), size_t(octets.size()),
+                                                             OptionsAnalyse, pugi::encoding_auto);
     if (!r)
         return false;
     return bool(doc.document_element());

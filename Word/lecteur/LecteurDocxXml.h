@@ -31,6 +31,9 @@ inline constexpr int ProfondeurMax = 256;
 
 // Parses XML bytes; false when they are not well-formed or have no root element.
 bool analyser(pugi::xml_document &doc, const QByteArray &octets);
+// The same without copying the bytes first: the tree points into them, so they must not
+// be shared, and must stay alive and unchanged as long as the tree.
+bool analyserEnPlace(pugi::xml_document &doc, QByteArray &octets);
 
 // True when the local name of a node or attribute name ("w:p" -> "p"; a name
 // without prefix is itself) is `local`.

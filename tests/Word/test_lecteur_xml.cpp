@@ -11,16 +11,24 @@ using namespace docx;
 
 namespace {
 
+// Parsed as the reader parses its parts: in place, the tree pointing into the bytes.
 struct Xml {
+    QByteArray octets;
     pugi::xml_document doc;
     Element racine;
-    explicit Xml(const char *texte)
+    explicit Xml(const char *texte) : octets(texte)
     {
-        const bool ok = analyser(doc, QByteArray(texte));
+        const bool ok = analyserEnPlace(doc, octets);
         EXPECT_TRUE(ok) << texte;
         racine = doc.document_element();
     }
 };
+
+// Parses a copy of the bytes with analyser or in place with analyserEnPlace.
+bool analyserAvec(bool enPlace, pugi::xml_document &doc, QByteArray &octets)
+{
+    return enPlace ? analyserEnPlace(doc, octets) : analyser(doc, octets);
+}
 
 } // namespace
 
@@ -62,11 +70,15 @@ TEST(LecteurXml, DoctypeEntitiesAreNeverExpanded)
  <!ENTITY ext SYSTEM "file:///etc/passwd">
 ]>
 <r><t>&lol9;&ext;</t></r>)";
-    pugi::xml_document doc;
-    ASSERT_TRUE(analyser(doc, laughs));
-    const QString t = texteDe(enfant("t", doc.document_element()));
-    EXPECT_LT(t.size(), 40);
-    EXPECT_FALSE(t.contains(QLatin1String("root:")));
+    for (const bool enPlace : {false, true}) {
+        SCOPED_TRACE(enPlace);
+        QByteArray octets = laughs;
+        pugi::xml_document doc;
+        ASSERT_TRUE(analyserAvec(enPlace, doc, octets));
+        const QString t = texteDe(enfant("t", doc.document_element()));
+        EXPECT_LT(t.size(), 40);
+        EXPECT_FALSE(t.contains(QLatin1String("root:")));
+    }
 }
 
 TEST(LecteurXml, DeepNestingParsesAndLookupsDoNotRecurse)
@@ -78,19 +90,26 @@ TEST(LecteurXml, DeepNestingParsesAndLookupsDoNotRecurse)
     for (int i = 0; i < 200000; ++i)
         xml += "</a>";
     // 200 000 levels: a recursive parse or lookup would overflow the stack here.
-    pugi::xml_document doc;
-    ASSERT_TRUE(analyser(doc, xml));
-    EXPECT_TRUE(descendant("t", doc.document_element()));
-    EXPECT_EQ(texteDe(doc.document_element()), QStringLiteral("x"));
+    for (const bool enPlace : {false, true}) {
+        SCOPED_TRACE(enPlace);
+        QByteArray octets = xml;
+        pugi::xml_document doc;
+        ASSERT_TRUE(analyserAvec(enPlace, doc, octets));
+        EXPECT_TRUE(descendant("t", doc.document_element()));
+        EXPECT_EQ(texteDe(doc.document_element()), QStringLiteral("x"));
+    }
 }
 
 TEST(LecteurXml, NotXmlOrNoRootFails)
 {
-    pugi::xml_document doc;
-    EXPECT_FALSE(analyser(doc, QByteArray("pas du xml <")));
-    EXPECT_FALSE(analyser(doc, QByteArray("")));
-    EXPECT_FALSE(analyser(doc, QByteArray("<?xml version=\"1.0\"?>")));
-    EXPECT_FALSE(analyser(doc, QByteArray("<a><b></a>")));
+    for (const bool enPlace : {false, true}) {
+        SCOPED_TRACE(enPlace);
+        for (const char *texte : {"pas du xml <", "", "<?xml version=\"1.0\"?>", "<a><b></a>"}) {
+            QByteArray octets(texte);
+            pugi::xml_document doc;
+            EXPECT_FALSE(analyserAvec(enPlace, doc, octets)) << texte;
+        }
+    }
 }
 
 TEST(LecteurXml, OnOffValues)
