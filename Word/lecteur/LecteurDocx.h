@@ -204,7 +204,10 @@ private:
     static AttributedString texteAttribue(const QString &texte, const docx::PropsTexte &props,
                                           const docx::PropsTexte &base, const Attributes &attributs,
                                           bool deSymbole = false);
-    static void symbole(docx::Element sym, const docx::PropsTexte &props, const docx::PropsTexte &base,
+    // Appends texteAttribue of a non-empty text to `cible` (through ajouter).
+    void ajouterTexte(MutableAttributedString &cible, const QString &texte, const docx::PropsTexte &props,
+                      const docx::PropsTexte &base, const Attributes &attributs, bool deSymbole = false);
+    void symbole(docx::Element sym, const docx::PropsTexte &props, const docx::PropsTexte &base,
                         const EtatChamp &etat, const Attributes &attributs,
                         MutableAttributedString &cible);
     static std::shared_ptr<const Revision> revisionDe(docx::Element e);
@@ -238,6 +241,23 @@ private:
     // the same way.
     docx::PropsTexte avecStyleCaractere(const QString &id, const docx::PropsTexte &props);
     TextBlockPtr blocBordures(docx::Element pBdr);
+    // The style of a paragraph with those properties and that list, without text blocks.
+    static ParagraphStyle styleParagraphe(const docx::PropsPara &P, const TextListPtr &liste);
+    // The attributes every character of a paragraph takes: its style and its style name.
+    const Attributes &attributsParagraphe(const ParagraphStyle &style, const QString &styleId);
+
+    // Text appended to the paragraph being read takes its paragraph attributes at once:
+    // every character the reader writes goes through ajouter.
+    struct ParagrapheOuvert {
+        MutableAttributedString *cible = nullptr; // none while no paragraph takes them so
+        Attributes attributs;
+    };
+    ParagrapheOuvert paragrapheOuvert;
+    void ajouter(MutableAttributedString &cible, const QString &texte, const Attributes &attributs);
+    void ajouter(MutableAttributedString &cible, const AttributedString &texte);
+    // A run's dictionary merged with a paragraph's, worked out once per pair.
+    Attributes fusion(const Attributes &texte, const Attributes &paragraphe);
+    QHash<std::pair<Attributes, Attributes>, Attributes> fusions;
     static void texteBrut(docx::Element e, QString &texte, int profondeur = 0);
     std::vector<docx::Element> paragraphesDe(const std::vector<docx::Element> &elements,
                                              int profondeur = 0);
@@ -250,8 +270,7 @@ private:
     // The text of an equation (m:oMathPara, m:oMath) as plain text, in reading order.
     void lireEquation(docx::Element conteneur, const Enveloppe &env, const docx::PropsTexte &propsPara,
                       const EtatChamp &etat, const Parcours &p);
-    static void ajouterAppel(const AttributedString &appel, const Enveloppe &env,
-                             MutableAttributedString &cible);
+    void ajouterAppel(const AttributedString &appel, const Enveloppe &env, MutableAttributedString &cible);
 
     // ---- Numbering, comments, sections, tables, drawings, notes ----------------
     void lireNumerotation();
@@ -367,8 +386,15 @@ private:
     };
     std::unordered_map<CleCascade, Cascade, HachageCascade> cascades;
     QHash<QByteArray, docx::PropsTexte> textesRetenus;
-    // The attributes given to the paragraphs read so far (style and style name).
+    // The attributes given to the paragraphs read so far (style and style name), and those of
+    // the last one with what they were made from.
     QSet<Attributes> attributsParagraphes;
+    struct AttributsParagraphe {
+        ParagraphStyle style;
+        QString styleId;
+        Attributes attributs;
+    };
+    std::optional<AttributsParagraphe> derniersAttributs;
     // The link of each external relationship id, made once per target text: every
     // hyperlink to a target shares one URL, however long the target.
     struct LienExterne {

@@ -19,9 +19,9 @@ const QString Ligne = QStringLiteral("\n");
 bool seulementMarques(Element para)
 {
     for (Element c : enfants(para)) {
-        const char *n = c.name();
-        if (!(memeNom(n, "pPr") || memeNom(n, "bookmarkStart") || memeNom(n, "bookmarkEnd")
-              || memeNom(n, "proofErr")))
+        const char *n = nomLocal(c.name());
+        if (!(estNom(n, "pPr") || estNom(n, "bookmarkStart") || estNom(n, "bookmarkEnd")
+              || estNom(n, "proofErr")))
             return false;
     }
     return true;
@@ -65,9 +65,9 @@ void LecteurDocx::lireBlocs(const std::vector<Element> &elements, const Parcours
 void LecteurDocx::lireBloc(Element e, const Parcours &p, const Parcours &interieur, Report &report)
 {
     ++stats.elementsParcourus;
-    const char *n = e.name();
+    const char *n = nomLocal(e.name());
     const bool auCorps = p.cible == &corps && p.blocs.isEmpty();
-    if (memeNom(n, "p")) {
+    if (estNom(n, "p")) {
         const Element sectPr = auCorps ? enfant("sectPr", enfant("pPr", e)) : Element();
         if (sectPr && !p.cible->isEmpty() && seulementMarques(e)) {
             // The section end written in place of the paragraph takes the properties of its
@@ -83,17 +83,17 @@ void LecteurDocx::lireBloc(Element e, const Parcours &p, const Parcours &interie
         report = lireParagraphe(e, interieur, report);
         if (sectPr)
             sectionEnAttente = finsSections.value(sectPr.internal_object());
-    } else if (memeNom(n, "tbl")) {
+    } else if (estNom(n, "tbl")) {
         if (auCorps)
             poserFinSection(*p.cible);
         lireTableau(e, interieur);
         report = Report();
-    } else if (memeNom(n, "sdt")) {
+    } else if (estNom(n, "sdt")) {
         if (const Element contenu = enfant("sdtContent", e))
             lireBlocs(contenu, interieur);
-    } else if (memeNom(n, "commentRangeStart") || memeNom(n, "commentRangeEnd")) {
+    } else if (estNom(n, "commentRangeStart") || estNom(n, "commentRangeEnd")) {
         lireBorneCommentaire(e, *p.cible);
-    } else if (memeNom(n, "oMathPara") || memeNom(n, "oMath")) {
+    } else if (estNom(n, "oMathPara") || estNom(n, "oMath")) {
         // An equation standing between paragraphs is read as a paragraph of its own.
         pugi::xml_document copie;
         Element para = copie.append_child("p");
@@ -228,25 +228,13 @@ LecteurDocx::Report LecteurDocx::lireParagraphe(Element para, const Parcours &p,
     // Run properties of the paragraph.
     const PropsTexte &R = cascade.texte;
 
-    // Pending section end, as the first character of this paragraph.
-    if (p.cible == &corps && sectionEnAttente) {
-        PropsTexte petit = R;
-        petit.taille = 1.0;
-        petit.position = 0;
-        cible.append(FinSectionCar, attributsTexte(petit).with(AttributsVL::finSection(), sectionEnAttente));
-        sectionEnAttente.reset();
-    }
-
-    // Page break before.
-    if (P.sautAvant.value_or(false) && !cible.isEmpty() && p.blocs.isEmpty())
-        cible.append(SautPage, Attributes());
-
     // Properties of the paragraph mark.
     const Element rPrMarque = enfant("rPr", pPr);
     PropsTexte M = R;
     appliquerTexte(rPrMarque, theme, M);
 
-    // List marker.
+    // List marker and list.
+    std::optional<std::pair<QString, PropsTexte>> marqueur;
     TextListPtr liste;
     if (niveauListe) {
         PropsTexte L = M;
@@ -259,9 +247,7 @@ LecteurDocx::Report LecteurDocx::lireParagraphe(Element para, const Parcours &p,
                 else
                     L.police = M.police;
             }
-            const Attributes marque = attributsTexte(L).with(AttributsVL::marqueListe(), true);
-            cible.append(texteAttribue(QStringLiteral("\t") + sansControles(libelle) + QStringLiteral("\t"),
-                                       L, R, marque));
+            marqueur = std::make_pair(QStringLiteral("\t") + sansControles(libelle) + QStringLiteral("\t"), L);
             const QString cle = QString::number(*listeId) + QLatin1Char('-') + QString::number(niveau);
             if (!listesMac.contains(cle)) {
                 TextListPtr nouvelle;
@@ -280,6 +266,55 @@ LecteurDocx::Report LecteurDocx::lireParagraphe(Element para, const Parcours &p,
         }
     }
 
+    // Paragraph style: everything but the border box, which depends on the paragraphs read
+    // before this one's end (a note read from its content is one of them).
+    ParagraphStyle style = styleParagraphe(P, liste);
+    style.textBlocks = p.blocs;
+    const auto espacementContextuel = [&] {
+        if (P.contextuel.value_or(false) && report.styleId && *report.styleId == styleId) {
+            style.paragraphSpacingBefore = 0;
+            const AttributeValue precedent = cible.attribute(Attr::ParagraphStyle, report.debut);
+            if (precedent.isParagraphStyle()) {
+                ParagraphStyle copie = precedent.paragraphStyle();
+                copie.paragraphSpacing = 0;
+                cible.addAttribute(Attr::ParagraphStyle, copie, Range(report.debut, report.longueur));
+            }
+        }
+    };
+    // Without a border box the style is known now: the paragraph's text takes it as it is
+    // appended. A bordered paragraph of the body gets it over its whole range at its end.
+    const bool filet = p.blocs.isEmpty() && P.bordures;
+    const ParagrapheOuvert exterieur = paragrapheOuvert;
+    if (!filet) {
+        espacementContextuel();
+        paragrapheOuvert = ParagrapheOuvert{&cible, attributsParagraphe(style, styleId)};
+    } else {
+        paragrapheOuvert = ParagrapheOuvert();
+    }
+    // The enclosing paragraph's again on the way out (a note is read inside a paragraph).
+    struct Fermeture {
+        ParagrapheOuvert &ouvert;
+        const ParagrapheOuvert exterieur;
+        ~Fermeture() { ouvert = exterieur; }
+    } fermeture{paragrapheOuvert, exterieur};
+
+    // Pending section end, as the first character of this paragraph.
+    if (p.cible == &corps && sectionEnAttente) {
+        PropsTexte petit = R;
+        petit.taille = 1.0;
+        petit.position = 0;
+        ajouter(cible, FinSectionCar, attributsTexte(petit).with(AttributsVL::finSection(), sectionEnAttente));
+        sectionEnAttente.reset();
+    }
+
+    // Page break before.
+    if (P.sautAvant.value_or(false) && !cible.isEmpty() && p.blocs.isEmpty())
+        ajouter(cible, SautPage, Attributes());
+
+    if (marqueur)
+        ajouterTexte(cible, marqueur->first, marqueur->second, R,
+                     attributsTexte(marqueur->second).with(AttributsVL::marqueListe(), true));
+
     // Inline content. A note's text opens with the note's own mark (w:footnoteRef, its
     // number raised): a note whose first paragraph does not gets one, its number raised
     // and a space, as every note is shown and written.
@@ -296,6 +331,8 @@ LecteurDocx::Report LecteurDocx::lireParagraphe(Element para, const Parcours &p,
             eleve.position = 1;
             MutableAttributedString marque(QString::number(p.noteCourante), attributsTexte(eleve));
             marque.append(QStringLiteral(" "), attributsTexte(R));
+            if (&cible == paragrapheOuvert.cible)
+                marque.addAttributes(paragrapheOuvert.attributs, Range(0, marque.length()));
             cible.insert(marque, debutMarqueNote);
             // A comment range opened in this paragraph starts after the mark.
             for (DebutCommentaire &d : debutsCommentaires)
@@ -313,10 +350,24 @@ LecteurDocx::Report LecteurDocx::lireParagraphe(Element para, const Parcours &p,
         marque.insert(AttributsVL::suppression(), revisionDe(del));
     if (enfant("pPrChange", pPr))
         ajouterRemarque("modifications de mise en forme suivies non reprises (mise en forme actuelle gardée)");
-    cible.append(Ligne, marque);
+    ajouter(cible, Ligne, marque);
 
-    // Paragraph style.
     const Range plage(debutParagraphe, cible.length() - debutParagraphe);
+    if (p.blocs.isEmpty()) {
+        if (TextBlockPtr boite = blocBordures(P.bordures))
+            style.textBlocks = {boite};
+    }
+    if (filet) {
+        espacementContextuel();
+        // The paragraph's style and style name over its whole range, in one change: the
+        // runs of the paragraph get their new dictionaries at once.
+        cible.addAttributes(attributsParagraphe(style, styleId), plage);
+    }
+    return Report{debutParagraphe, plage.length, styleId};
+}
+
+ParagraphStyle LecteurDocx::styleParagraphe(const PropsPara &P, const TextListPtr &liste)
+{
     ParagraphStyle style;
     const double g = P.gauche.value_or(0.0);
     const double f = P.premiere.value_or(0.0);
@@ -363,29 +414,46 @@ LecteurDocx::Report LecteurDocx::lireParagraphe(Element para, const Parcours &p,
     std::stable_sort(tabs.begin(), tabs.end(),
                      [](const TextTab &a, const TextTab &b) { return a.location < b.location; });
     style.tabStops = tabs;
-    style.textBlocks = p.blocs;
-    if (p.blocs.isEmpty()) {
-        if (TextBlockPtr boite = blocBordures(P.bordures))
-            style.textBlocks = {boite};
-    }
-    if (P.contextuel.value_or(false) && report.styleId && *report.styleId == styleId) {
-        style.paragraphSpacingBefore = 0;
-        const AttributeValue precedent = cible.attribute(Attr::ParagraphStyle, report.debut);
-        if (precedent.isParagraphStyle()) {
-            ParagraphStyle copie = precedent.paragraphStyle();
-            copie.paragraphSpacing = 0;
-            cible.addAttribute(Attr::ParagraphStyle, copie, Range(report.debut, report.longueur));
-        }
-    }
+    return style;
+}
 
-    // The paragraph's style and style name over its whole range, in one change: the runs
-    // of the paragraph get their new dictionaries at once.
-    const Attributes attributs{{Attr::ParagraphStyle, style}, {AttributsVL::styleParagraphe(), styleId}};
-    // Kept alive until the end of the read: a run dictionary remembers its last merge with
-    // a living dictionary only, and the next paragraph of the same style asks for it again.
-    attributsParagraphes.insert(attributs);
-    cible.addAttributes(attributs, plage);
-    return Report{debutParagraphe, plage.length, styleId};
+const Attributes &LecteurDocx::attributsParagraphe(const ParagraphStyle &style, const QString &styleId)
+{
+    // Made again only when the style or its name changes from the previous paragraph's.
+    if (!derniersAttributs || !(derniersAttributs->style == style) || derniersAttributs->styleId != styleId) {
+        derniersAttributs = AttributsParagraphe{
+            style, styleId, Attributes{{Attr::ParagraphStyle, style}, {AttributsVL::styleParagraphe(), styleId}}};
+        // Kept alive until the end of the read: the merges with it are remembered.
+        attributsParagraphes.insert(derniersAttributs->attributs);
+    }
+    return derniersAttributs->attributs;
+}
+
+Attributes LecteurDocx::fusion(const Attributes &texte, const Attributes &paragraphe)
+{
+    const auto cle = std::make_pair(texte, paragraphe);
+    const auto connue = fusions.constFind(cle);
+    if (connue != fusions.constEnd())
+        return *connue;
+    const Attributes r = texte.mergedWith(paragraphe);
+    fusions.insert(cle, r);
+    return r;
+}
+
+void LecteurDocx::ajouter(MutableAttributedString &cible, const QString &texte, const Attributes &attributs)
+{
+    if (&cible == paragrapheOuvert.cible)
+        cible.append(texte, fusion(attributs, paragrapheOuvert.attributs));
+    else
+        cible.append(texte, attributs);
+}
+
+void LecteurDocx::ajouter(MutableAttributedString &cible, const AttributedString &texte)
+{
+    const int debut = cible.length();
+    cible.append(texte);
+    if (&cible == paragrapheOuvert.cible)
+        cible.addAttributes(paragrapheOuvert.attributs, Range(debut, cible.length() - debut));
 }
 
 TextBlockPtr LecteurDocx::blocBordures(Element pBdr)
@@ -472,12 +540,12 @@ void LecteurDocx::texteBrut(Element e, QString &texte, int profondeur)
     if (profondeur >= ProfondeurMax)
         return;
     for (Element c : enfants(e)) {
-        const char *n = c.name();
-        if (memeNom(n, "t"))
+        const char *n = nomLocal(c.name());
+        if (estNom(n, "t"))
             texte += sansControles(texteDe(c));
-        else if (memeNom(n, "tab"))
+        else if (estNom(n, "tab"))
             texte += QLatin1Char('\t');
-        else if (memeNom(n, "br") || memeNom(n, "cr"))
+        else if (estNom(n, "br") || estNom(n, "cr"))
             texte += QChar(0x2028);
         else
             texteBrut(c, texte, profondeur + 1);

@@ -119,9 +119,9 @@ void LecteurDocx::lireDessin(Element dessin, MutableAttributedString &cible, int
     if (env.revision) {
         MutableAttributedString copie(*image);
         copie.addAttribute(env.revision->first, env.revision->second, copie.fullRange());
-        cible.append(copie);
+        ajouter(cible, copie);
     } else {
-        cible.append(*image);
+        ajouter(cible, *image);
     }
 }
 

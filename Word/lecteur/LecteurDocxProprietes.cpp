@@ -116,29 +116,29 @@ void appliquerTexte(Element rPr, const QHash<QString, QString> &theme, PropsText
     for (Element c = rPr.first_child(); c; c = c.next_sibling()) {
         if (c.type() != pugi::node_element)
             continue;
-        const char *n = c.name();
-        if (memeNom(n, "b")) {
+        const char *n = nomLocal(c.name());
+        if (estNom(n, "b")) {
             p.gras = estActif(c);
-        } else if (memeNom(n, "i")) {
+        } else if (estNom(n, "i")) {
             p.italique = estActif(c);
-        } else if (memeNom(n, "strike")) {
+        } else if (estNom(n, "strike")) {
             p.barre = estActif(c);
-        } else if (memeNom(n, "caps")) {
+        } else if (estNom(n, "caps")) {
             p.majuscules = estActif(c);
-        } else if (memeNom(n, "u")) {
+        } else if (estNom(n, "u")) {
             const auto v = attribut("val", c);
             p.souligne = !(v && *v == u"none");
-        } else if (memeNom(n, "sz")) {
+        } else if (estNom(n, "sz")) {
             if (const auto v = attribut("val", c))
                 if (const auto t = nombre(*v))
                     p.taille = borner(*t / UnitesDocx::DemiPointsParPoint, TailleMin, TailleMax);
-        } else if (memeNom(n, "color")) {
+        } else if (estNom(n, "color")) {
             const auto v = attribut("val", c);
             if (const auto couleur = couleurHex(v))
                 p.couleur = couleur;
             else if (v && *v == u"auto")
                 p.couleur.reset();
-        } else if (memeNom(n, "rFonts")) {
+        } else if (estNom(n, "rFonts")) {
             if (const auto t = attribut("asciiTheme", c)) {
                 const QString cle = t->startsWith(QLatin1String("major")) ? QStringLiteral("major")
                                                                            : QStringLiteral("minor");
@@ -154,7 +154,7 @@ void appliquerTexte(Element rPr, const QHash<QString, QString> &theme, PropsText
                 if (h->size() <= NomMax)
                     p.police = *h;
             }
-        } else if (memeNom(n, "vertAlign")) {
+        } else if (estNom(n, "vertAlign")) {
             const auto v = attribut("val", c);
             if (v && *v == u"superscript")
                 p.position = 1;
@@ -162,10 +162,10 @@ void appliquerTexte(Element rPr, const QHash<QString, QString> &theme, PropsText
                 p.position = -1;
             else
                 p.position = 0;
-        } else if (memeNom(n, "highlight")) {
+        } else if (estNom(n, "highlight")) {
             const auto v = attribut("val", c);
             p.fond = v ? couleurSurlignage(*v) : std::nullopt;
-        } else if (memeNom(n, "shd")) {
+        } else if (estNom(n, "shd")) {
             if (const auto f = couleurHex(attribut("fill", c)))
                 p.fond = f;
         }
@@ -179,10 +179,10 @@ void appliquerPara(Element pPr, PropsPara &p)
     for (Element c = pPr.first_child(); c; c = c.next_sibling()) {
         if (c.type() != pugi::node_element)
             continue;
-        const char *n = c.name();
-        if (memeNom(n, "jc")) {
+        const char *n = nomLocal(c.name());
+        if (estNom(n, "jc")) {
             p.alignement = alignementDe(attribut("val", c));
-        } else if (memeNom(n, "ind")) {
+        } else if (estNom(n, "ind")) {
             if (auto g = longueur("left", c))
                 p.gauche = g;
             else if (auto s = longueur("start", c))
@@ -195,7 +195,7 @@ void appliquerPara(Element pPr, PropsPara &p)
                 p.premiere = -*h;
             else if (auto f = longueur("firstLine", c))
                 p.premiere = f;
-        } else if (memeNom(n, "spacing")) {
+        } else if (estNom(n, "spacing")) {
             if (auto a = longueur("before", c))
                 p.avant = a;
             if (auto a = longueur("after", c))
@@ -207,20 +207,20 @@ void appliquerPara(Element pPr, PropsPara &p)
                                               regle ? *regle : QStringLiteral("auto")};
                 }
             }
-        } else if (memeNom(n, "numPr")) {
+        } else if (estNom(n, "numPr")) {
             if (const auto v = attribut("val", enfant("numId", c)))
                 if (const auto i = entier(*v))
                     p.numId = i;
             if (const auto v = attribut("val", enfant("ilvl", c)))
                 if (const auto i = entier(*v))
                     p.niveau = i;
-        } else if (memeNom(n, "pageBreakBefore")) {
+        } else if (estNom(n, "pageBreakBefore")) {
             p.sautAvant = estActif(c);
-        } else if (memeNom(n, "pBdr")) {
+        } else if (estNom(n, "pBdr")) {
             p.bordures = c;
-        } else if (memeNom(n, "contextualSpacing")) {
+        } else if (estNom(n, "contextualSpacing")) {
             p.contextuel = estActif(c);
-        } else if (memeNom(n, "tabs")) {
+        } else if (estNom(n, "tabs")) {
             p.tabs = tabulations(c);
         }
     }

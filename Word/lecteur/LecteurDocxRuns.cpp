@@ -63,9 +63,9 @@ void LecteurDocx::ajouterAppel(const AttributedString &appel, const Enveloppe &e
     if (env.revision) {
         MutableAttributedString copie(appel);
         copie.addAttribute(env.revision->first, env.revision->second, copie.fullRange());
-        cible.append(copie);
+        ajouter(cible, copie);
     } else {
-        cible.append(appel);
+        ajouter(cible, appel);
     }
 }
 
@@ -81,12 +81,12 @@ void LecteurDocx::lireEnLigne(Element conteneur, const Enveloppe &env, const Pro
         if (e.type() != pugi::node_element)
             continue;
         ++stats.elementsParcourus;
-        const char *n = e.name();
-        if (memeNom(n, "r")) {
+        const char *n = nomLocal(e.name());
+        if (estNom(n, "r")) {
             lireSegment(e, env, propsPara, etat, debutParagraphe, p);
-        } else if (memeNom(n, "smartTag") || memeNom(n, "customXml")) {
+        } else if (estNom(n, "smartTag") || estNom(n, "customXml")) {
             lireEnLigne(e, env, propsPara, etat, debutParagraphe, interieur);
-        } else if (memeNom(n, "hyperlink")) {
+        } else if (estNom(n, "hyperlink")) {
             Enveloppe copie = env;
             if (const auto id = attribut("id", e)) {
                 const auto cibleLien = liensExternes.constFind(*id);
@@ -104,15 +104,15 @@ void LecteurDocx::lireEnLigne(Element conteneur, const Enveloppe &env, const Pro
                 }
             }
             lireEnLigne(e, copie, propsPara, etat, debutParagraphe, interieur);
-        } else if (memeNom(n, "ins") || memeNom(n, "moveTo")) {
+        } else if (estNom(n, "ins") || estNom(n, "moveTo")) {
             Enveloppe copie = env;
             copie.revision = std::make_pair(AttributsVL::insertion(), revisionDe(e));
             lireEnLigne(e, copie, propsPara, etat, debutParagraphe, interieur);
-        } else if (memeNom(n, "del") || memeNom(n, "moveFrom")) {
+        } else if (estNom(n, "del") || estNom(n, "moveFrom")) {
             Enveloppe copie = env;
             copie.revision = std::make_pair(AttributsVL::suppression(), revisionDe(e));
             lireEnLigne(e, copie, propsPara, etat, debutParagraphe, interieur);
-        } else if (memeNom(n, "fldSimple")) {
+        } else if (estNom(n, "fldSimple")) {
             Enveloppe copie = env;
             const QString instruction = attribut("instr", e).value_or(QString());
             ++stats.instructionsAnalysees;
@@ -120,12 +120,12 @@ void LecteurDocx::lireEnLigne(Element conteneur, const Enveloppe &env, const Pro
             if (const auto url = lienDeChamp(instruction))
                 copie.lien = url;
             lireEnLigne(e, copie, propsPara, etat, debutParagraphe, interieur);
-        } else if (memeNom(n, "sdt")) {
+        } else if (estNom(n, "sdt")) {
             if (const Element contenu = enfant("sdtContent", e))
                 lireEnLigne(contenu, env, propsPara, etat, debutParagraphe, interieur);
-        } else if (memeNom(n, "commentRangeStart") || memeNom(n, "commentRangeEnd")) {
+        } else if (estNom(n, "commentRangeStart") || estNom(n, "commentRangeEnd")) {
             lireBorneCommentaire(e, *p.cible);
-        } else if (memeNom(n, "oMathPara") || memeNom(n, "oMath")) {
+        } else if (estNom(n, "oMathPara") || estNom(n, "oMath")) {
             ajouterRemarque(RemarqueEquations);
             lireEquation(e, env, propsPara, etat, interieur);
         }
@@ -167,7 +167,7 @@ void LecteurDocx::lireEquation(Element conteneur, const Enveloppe &env, const Pr
             attributs.insert(Attr::Link, *env.lien);
         if (env.revision)
             attributs.insert(env.revision->first, env.revision->second);
-        p.cible->append(texteAttribue(texte, props, propsPara, attributs));
+        ajouterTexte(*p.cible, texte, props, propsPara, attributs);
     }
 }
 
@@ -222,19 +222,19 @@ void LecteurDocx::lireSegment(Element r, const Enveloppe &env, const PropsTexte 
         if (capitales)
             texte = texte.toUpper();
         if (!texte.isEmpty())
-            cible.append(texteAttribue(texte, props, propsPara, attributs));
+            ajouterTexte(cible, texte, props, propsPara, attributs);
     };
 
     // Children.
     for (Element e = r.first_child(); e; e = e.next_sibling()) {
         if (e.type() != pugi::node_element)
             continue;
-        const char *n = e.name();
-        if (memeNom(n, "t") || memeNom(n, "delText")) {
+        const char *n = nomLocal(e.name());
+        if (estNom(n, "t") || estNom(n, "delText")) {
             ecrire(sansControles(texteDe(e)));
-        } else if (memeNom(n, "tab")) {
+        } else if (estNom(n, "tab")) {
             ecrire(QStringLiteral("\t"));
-        } else if (memeNom(n, "br")) {
+        } else if (estNom(n, "br")) {
             const auto type = attribut("type", e);
             QChar c(0x2028);
             if (type && *type == u"page" && p.blocs.isEmpty())
@@ -242,15 +242,15 @@ void LecteurDocx::lireSegment(Element r, const Enveloppe &env, const PropsTexte 
             else if (type && *type == u"column" && p.blocs.isEmpty())
                 c = QChar(0x0B);
             ecrire(QString(c));
-        } else if (memeNom(n, "cr")) {
+        } else if (estNom(n, "cr")) {
             ecrire(QString(QChar(0x2028)));
-        } else if (memeNom(n, "noBreakHyphen")) {
+        } else if (estNom(n, "noBreakHyphen")) {
             ecrire(QString(QChar(0x2011)));
-        } else if (memeNom(n, "softHyphen")) {
+        } else if (estNom(n, "softHyphen")) {
             ecrire(QString(QChar(0x00AD)));
-        } else if (memeNom(n, "sym")) {
+        } else if (estNom(n, "sym")) {
             symbole(e, props, propsPara, etat, attributs, cible);
-        } else if (memeNom(n, "fldChar")) {
+        } else if (estNom(n, "fldChar")) {
             etat.analysee = false;
             const auto type = attribut("fldCharType", e);
             if (type && *type == u"begin") {
@@ -263,32 +263,32 @@ void LecteurDocx::lireSegment(Element r, const Enveloppe &env, const PropsTexte 
                 etat.instruction.reset();
                 etat.enResultat = false;
             }
-        } else if (memeNom(n, "instrText") || memeNom(n, "delInstrText")) {
+        } else if (estNom(n, "instrText") || estNom(n, "delInstrText")) {
             if (etat.instruction) {
                 etat.instruction->append(texteDe(e));
                 etat.analysee = false;
             }
-        } else if (memeNom(n, "drawing")) {
+        } else if (estNom(n, "drawing")) {
             lireDessin(e, cible, debutParagraphe, env);
-        } else if (memeNom(n, "AlternateContent")) {
+        } else if (estNom(n, "AlternateContent")) {
             const Element choix = choixAvecDessin(enfantsNommes("Choice", e));
             if (choix)
                 lireDessin(descendant("drawing", choix), cible, debutParagraphe, env);
             else
                 ajouterRemarque(RemarqueAncienDessin);
-        } else if (memeNom(n, "pict") || memeNom(n, "object")) {
+        } else if (estNom(n, "pict") || estNom(n, "object")) {
             ajouterRemarque(RemarqueAncienDessin);
-        } else if (memeNom(n, "commentReference")) {
+        } else if (estNom(n, "commentReference")) {
             const auto texteId = attribut("id", e);
             const auto id = texteId ? entier(*texteId) : std::nullopt;
             if (!id || !resultat.commentaires.contains(*id))
                 continue;
             if (!commentairesPoses.contains(*id) && !debutsCommentaires.contains(*id) && !cible.isEmpty())
                 marquerCommentaire(*id, cible.length() - 1, 1, cible);
-        } else if (memeNom(n, "footnoteReference")) {
+        } else if (estNom(n, "footnoteReference")) {
             if (const auto id = attribut("id", e))
                 ajouterAppel(appelNote(*id, props), env, cible);
-        } else if (memeNom(n, "ruby")) {
+        } else if (estNom(n, "ruby")) {
             // The base text stays in the line; the annotation above it is left out.
             QString annotation;
             texteBrut(enfant("rt", e), annotation, p.profondeur);
@@ -299,13 +299,13 @@ void LecteurDocx::lireSegment(Element r, const Enveloppe &env, const PropsTexte 
                 interieur.profondeur = p.profondeur + 1;
                 lireEnLigne(base, env, props, etat, debutParagraphe, interieur);
             }
-        } else if (memeNom(n, "footnoteRef")) {
+        } else if (estNom(n, "footnoteRef")) {
             if (!p.horsNote) {
                 if (cible.length() == debutMarqueNote)
                     marqueNoteLue = true;
                 PropsTexte eleve = props;
                 eleve.position = 1;
-                cible.append(QString::number(p.noteCourante), attributsTexte(eleve));
+                ajouter(cible, QString::number(p.noteCourante), attributsTexte(eleve));
             }
         }
     }

@@ -5,6 +5,8 @@
 #include "Word/polices/Polices.h"
 #include "Word/polices/Symboles.h"
 
+#include <cstring>
+
 using namespace docx;
 
 namespace {
@@ -70,6 +72,30 @@ bool estCarte(char32_t c)
     return c >= 0x2660 && c <= 0x2667;
 }
 
+// Whether the text holds a card suit, four units at a time (a lane whose unit is in
+// U+2660…U+2667 becomes zero, and the usual zero-lane test finds it).
+bool contientCarte(const QString &texte)
+{
+    const auto *u = reinterpret_cast<const char16_t *>(texte.constData());
+    const qsizetype n = texte.size();
+    constexpr quint64 Masque = 0xFFF8FFF8FFF8FFF8ull;
+    constexpr quint64 Cartes = 0x2660266026602660ull;
+    constexpr quint64 Uns = 0x0001000100010001ull;
+    constexpr quint64 Hauts = 0x8000800080008000ull;
+    qsizetype i = 0;
+    for (; i + 4 <= n; i += 4) {
+        quint64 x;
+        std::memcpy(&x, u + i, 8);
+        x = (x & Masque) ^ Cartes;
+        if ((x - Uns) & ~x & Hauts)
+            return true;
+    }
+    for (; i < n; ++i)
+        if (estCarte(u[i]))
+            return true;
+    return false;
+}
+
 } // namespace
 
 Attributes LecteurDocx::attributsTexte(const PropsTexte &props)
@@ -128,13 +154,7 @@ AttributedString LecteurDocx::texteAttribue(const QString &texteOrigine, const P
         remplacerPolice(attributs, props);
     }
 
-    bool cartes = false;
-    for (QChar c : texte)
-        if (estCarte(c.unicode())) {
-            cartes = true;
-            break;
-        }
-    if (!cartes)
+    if (!contientCarte(texte))
         return AttributedString(texte, attributs);
 
     // Suit characters are drawn with the run's family, or the paragraph's when the
@@ -170,6 +190,16 @@ AttributedString LecteurDocx::texteAttribue(const QString &texteOrigine, const P
         }
     }
     return r.copy();
+}
+
+void LecteurDocx::ajouterTexte(MutableAttributedString &cible, const QString &texte, const PropsTexte &props,
+                               const PropsTexte &base, const Attributes &attributs, bool deSymbole)
+{
+    // Most text is in no symbol font and holds no card suit: it goes in as it is.
+    if (!deSymbole && !estPoliceSymbole(props.police) && !contientCarte(texte))
+        ajouter(cible, texte, attributs);
+    else
+        ajouter(cible, texteAttribue(texte, props, base, attributs, deSymbole));
 }
 
 void LecteurDocx::symbole(Element sym, const PropsTexte &props, const PropsTexte &base,
@@ -212,5 +242,5 @@ void LecteurDocx::symbole(Element sym, const PropsTexte &props, const PropsTexte
     remplacerPolice(a, copie);
     if (props.majuscules.value_or(false))
         caractere = caractere.toUpper();
-    cible.append(texteAttribue(caractere, copie, base, a, Symboles::table(famille) != nullptr));
+    ajouterTexte(cible, caractere, copie, base, a, Symboles::table(famille) != nullptr);
 }

@@ -50,7 +50,7 @@ std::vector<Element> enfantsNommes(const char *nom, Element e)
 {
     std::vector<Element> r;
     for (Element c = e.first_child(); c; c = c.next_sibling())
-        if (c.type() == pugi::node_element && memeNom(c.name(), nom))
+        if (c.type() == pugi::node_element && estNom(nomLocal(c.name()), nom))
             r.push_back(c);
     return r;
 }
@@ -58,7 +58,7 @@ std::vector<Element> enfantsNommes(const char *nom, Element e)
 Element enfant(const char *nom, Element e)
 {
     for (Element c = e.first_child(); c; c = c.next_sibling())
-        if (c.type() == pugi::node_element && memeNom(c.name(), nom))
+        if (c.type() == pugi::node_element && estNom(nomLocal(c.name()), nom))
             return c;
     return Element();
 }
@@ -68,7 +68,7 @@ std::optional<QString> attribut(const char *nom, Element e)
     if (!e)
         return std::nullopt;
     for (pugi::xml_attribute a = e.first_attribute(); a; a = a.next_attribute())
-        if (memeNom(a.name(), nom))
+        if (estNom(nomLocal(a.name()), nom))
             return QString::fromUtf8(a.value());
     return std::nullopt;
 }
@@ -102,6 +102,10 @@ QString texteDe(Element e)
         return QString();
     if (e.type() == pugi::node_pcdata || e.type() == pugi::node_cdata)
         return QString::fromUtf8(e.value());
+    // Most often (w:t, w:instrText) one text node and nothing else.
+    if (const Element seul = e.first_child(); seul && !seul.next_sibling()
+                                              && (seul.type() == pugi::node_pcdata || seul.type() == pugi::node_cdata))
+        return QString::fromUtf8(seul.value());
     QByteArray octets;
     Element n = e.first_child();
     while (n && n != e) {
@@ -331,8 +335,20 @@ QString sansControles(const QString &texte)
 {
     qsizetype i = 0;
     const qsizetype n = texte.size();
+    const auto *u16 = reinterpret_cast<const char16_t *>(texte.constData());
+    // Four units at a time while none is below U+0020 (the high bit of a lane is set by
+    // the subtraction only when its unit is below 0x20): a tab or a control character
+    // stops it, and the loop below settles it.
+    constexpr quint64 Vingt = 0x0020002000200020ull;
+    constexpr quint64 Hauts = 0x8000800080008000ull;
+    for (; i + 4 <= n; i += 4) {
+        quint64 x;
+        std::memcpy(&x, u16 + i, 8);
+        if ((x - Vingt) & ~x & Hauts)
+            break;
+    }
     for (; i < n; ++i) {
-        const char16_t u = texte.at(i).unicode();
+        const char16_t u = u16[i];
         if (u < 0x20 && u != 0x09)
             break;
     }

@@ -52,6 +52,32 @@ inline bool memeNom(const char *nom, const char *local)
     return n == l || nom[n - l - 1] == ':';
 }
 
+// The local name of a node or attribute name: what follows its last ':' ("w:p" -> "p"; a
+// name without prefix is itself). A walk that tests one element against many names takes
+// it once and compares it with estNom.
+inline const char *nomLocal(const char *nom)
+{
+    if (!nom)
+        return "";
+    const char *local = nom;
+    for (const char *c = nom; *c; ++c)
+        if (*c == ':')
+            local = c + 1;
+    return local;
+}
+
+// True when the local name `local` (from nomLocal) is `attendu` (a name without prefix):
+// the same as memeNom on the whole name. Inline, so that most names are told apart by
+// their first character.
+inline bool estNom(const char *local, const char *attendu)
+{
+    while (*attendu && *local == *attendu) {
+        ++local;
+        ++attendu;
+    }
+    return *local == *attendu;
+}
+
 // Lookups (arguments in the order of the reader's description: name first).
 std::vector<Element> enfants(Element e);
 std::vector<Element> enfantsNommes(const char *nom, Element e);

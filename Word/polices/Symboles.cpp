@@ -114,7 +114,8 @@ const QStringList &famillesDeSecours()
 
 const Table *table(const std::optional<QString> &police)
 {
-    if (!police)
+    // Lower-casing never shortens a name: any other length is none of the four.
+    if (!police || police->size() < 6 || police->size() > 11)
         return nullptr;
     const QString nom = police->toLower();
     if (nom == QLatin1String("symbol"))
