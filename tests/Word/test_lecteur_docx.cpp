@@ -1209,3 +1209,74 @@ TEST(LecteurDocx, RelationshipsOfTheNotesPartAreWorkedOutOnce)
         EXPECT_EQ(d.notes.value(i).attribute(Attr::Link, QString::number(i).size() + 1).toUrl(),
                   QUrl(QStringLiteral("https://exemple.fr/%1").arg(i)));
 }
+
+TEST(LecteurDocx, EveryCharacterOfAParagraphCarriesItsStyle)
+{
+    // Whatever writes a paragraph's characters (runs, list marker, page break, section end,
+    // symbols, card suits, note calls inside a tracked change, a field, a table cell), the
+    // paragraph's style and style name hold over the whole paragraph, mark included; so do
+    // those of a note's paragraphs read from within a bordered paragraph, and the runs stay
+    // maximal.
+    const QString bordure = QStringLiteral(R"(<w:pBdr><w:top w:val="single" w:sz="8"/></w:pBdr>)");
+    const QString numerotation = QStringLiteral(
+        R"(<w:abstractNum w:abstractNumId="0"><w:lvl w:ilvl="0"><w:start w:val="1"/><w:numFmt w:val="decimal"/>)"
+        R"(<w:lvlText w:val="%1."/><w:rPr><w:b/></w:rPr></w:lvl></w:abstractNum><w:num w:numId="3"><w:abstractNumId w:val="0"/></w:num>)");
+    const QString notes = QStringLiteral(
+        R"(<w:footnote w:id="7"><w:p><w:pPr><w:spacing w:after="40"/></w:pPr><w:r><w:footnoteRef/></w:r>)"
+        R"(<w:r><w:rPr><w:i/></w:rPr><w:t xml:space="preserve"> une note</w:t></w:r></w:p><w:p><w:r><w:t>suite</w:t></w:r></w:p></w:footnote>)");
+    const QString corps =
+        QStringLiteral(R"(<w:p><w:r><w:t xml:space="preserve">un </w:t></w:r><w:r><w:rPr><w:b/></w:rPr><w:t>gras</w:t></w:r>)")
+        + QStringLiteral(R"(<w:r><w:rPr><w:rFonts w:ascii="Calibri"/></w:rPr><w:t>)") + QChar(0x2665) + QChar(0xFE0F)
+        + QStringLiteral(R"(x</w:t></w:r><w:r><w:sym w:font="Wingdings" w:char="F04A"/></w:r>)")
+        + QStringLiteral(R"(<w:ins w:author="Zoé"><w:r><w:footnoteReference w:id="7"/></w:r></w:ins>)")
+        + QStringLiteral(R"(<w:r><w:fldChar w:fldCharType="begin"/></w:r><w:r><w:instrText>PAGE</w:instrText></w:r>)")
+        + QStringLiteral(R"(<w:r><w:fldChar w:fldCharType="separate"/></w:r><w:r><w:t>4</w:t></w:r><w:r><w:fldChar w:fldCharType="end"/></w:r></w:p>)")
+        + QStringLiteral(R"(<w:p><w:pPr><w:numPr><w:ilvl w:val="0"/><w:numId w:val="3"/></w:numPr></w:pPr><w:r><w:t>article</w:t></w:r></w:p>)")
+        + QStringLiteral(R"(<w:p><w:pPr><w:pageBreakBefore/><w:sectPr><w:cols w:num="2"/></w:sectPr></w:pPr><w:r><w:t>page</w:t></w:r></w:p>)")
+        + QStringLiteral("<w:p><w:pPr>") + bordure
+        + QStringLiteral(R"(</w:pPr><w:r><w:t>encadré</w:t></w:r><w:r><w:footnoteReference w:id="7"/></w:r></w:p>)")
+        + QStringLiteral("<w:p><w:pPr>") + bordure + QStringLiteral(R"(</w:pPr><w:r><w:t>encore</w:t></w:r></w:p>)")
+        + QStringLiteral(R"(<w:tbl><w:tblGrid><w:gridCol w:w="2000"/></w:tblGrid><w:tr><w:tc><w:p><w:r><w:t>case</w:t></w:r>)")
+        + QStringLiteral(R"(<w:r><w:rPr><w:i/></w:rPr><w:t>!</w:t></w:r></w:p></w:tc></w:tr></w:tbl>)")
+        + QStringLiteral(R"(<w:p><w:r><w:t>fin</w:t></w:r></w:p><w:sectPr/>)");
+    const DocumentTexte d = lire(corps, {{QStringLiteral("word/numbering.xml"), partie("numbering", numerotation)},
+                                         {QStringLiteral("word/footnotes.xml"), partie("footnotes", notes)}});
+    const auto verifier = [](const AttributedString &t) {
+        int paragraphes = 0;
+        t.enumerateParagraphs(t.fullRange(), [&](Range paragraphe, Range, bool &) {
+            ++paragraphes;
+            Range r;
+            EXPECT_TRUE(t.attribute(Attr::ParagraphStyle, paragraphe.location, &r, paragraphe).isParagraphStyle())
+                << paragraphe.location;
+            EXPECT_EQ(r, paragraphe);
+            EXPECT_TRUE(t.attribute(AttributsVL::styleParagraphe(), paragraphe.location, &r, paragraphe).isValid());
+            EXPECT_EQ(r, paragraphe);
+        });
+        for (int i = 0; i + 1 < t.runCount(); ++i)
+            EXPECT_NE(t.runAttributes(i), t.runAttributes(i + 1)) << i;
+        return paragraphes;
+    };
+    const AttributedString &c = d.corps;
+    EXPECT_EQ(verifier(c), 7);
+    ASSERT_EQ(d.notes.size(), 1);
+    EXPECT_EQ(verifier(d.notes.first()), 2);
+
+    // The list marker, the page break and the section end are characters of their paragraphs.
+    const int marqueur = c.string().indexOf(QStringLiteral("\t1.\t"));
+    ASSERT_GE(marqueur, 0);
+    EXPECT_EQ(style(c, marqueur).textLists.size(), 1);
+    EXPECT_EQ(c.string().at(c.string().indexOf(QStringLiteral("page")) - 1), QChar(0x0C));
+    const int fin = c.string().indexOf(FS);
+    ASSERT_GE(fin, 0);
+    EXPECT_EQ(style(c, fin), style(c, fin + 1));
+    // The two bordered paragraphs share their box, the note read from the first one
+    // notwithstanding; the table cell's paragraph is in its cell.
+    const int encadre = c.string().indexOf(QStringLiteral("encadré"));
+    const int encore = c.string().indexOf(QStringLiteral("encore"));
+    ASSERT_EQ(style(c, encadre).textBlocks.size(), 1);
+    EXPECT_EQ(style(c, encadre).textBlocks, style(c, encore).textBlocks);
+    const int cellule = c.string().indexOf(QStringLiteral("case"));
+    ASSERT_EQ(style(c, cellule).textBlocks.size(), 1);
+    EXPECT_TRUE(std::dynamic_pointer_cast<TextTableBlock>(style(c, cellule).textBlocks.first()));
+    EXPECT_EQ(style(c, cellule + 4).textBlocks, style(c, cellule).textBlocks);
+}
