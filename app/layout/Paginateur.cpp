@@ -295,6 +295,7 @@ void Paginateur::viderFeuilles()
         delete p;
     }
     m_vuesObjets.clear();
+    m_notesReglees.clear();
     m_pages.clear();
     m_zones.clear();
 }

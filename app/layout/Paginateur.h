@@ -281,6 +281,8 @@ private:
     void reconstruire(bool avecReflow);
     // Note numbers of the footnote calls laid out in containers [debut, fin), in text order.
     QList<int> appelsDesConteneurs(int debut, int fin);
+    // The characters laid out in the containers debut..fin-1.
+    QString caracteresDesConteneurs(int debut, int fin);
     QList<int> appelsDesZones(const VuePage *feuille);
     static bool memesNotes(const std::optional<AttributedString> &a, const std::optional<AttributedString> &b);
     // Takes the object views off a sheet about to go (the placement puts them back on a sheet);
@@ -308,6 +310,16 @@ private:
         double hauteur = 0;
     };
     mutable QHash<QString, QList<HauteurNotes>> m_memoNotes;
+    // Sheets whose calls went back and forth and settled on shorter columns (see ajusterNotes),
+    // by sheet index: the characters of their columns, the calls they kept, the height the
+    // columns settled on and the taller one those calls alone would ask for.
+    struct NotesReglees {
+        QString caracteres;
+        QList<int> appels;
+        double courte = 0;
+        double haute = 0;
+    };
+    QHash<int, NotesReglees> m_notesReglees;
     int m_colonnes = 1;
     double m_ecartColonnes = 36;
     bool m_separateurColonnes = false;

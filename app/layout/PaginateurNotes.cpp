@@ -79,6 +79,25 @@ QList<int> Paginateur::appelsDesConteneurs(int debut, int fin)
     return appels;
 }
 
+QString Paginateur::caracteresDesConteneurs(int debut, int fin)
+{
+    int de = -1, a = -1;
+    for (int i = debut; i < fin; ++i) {
+        TextContainer *c = m_mise.textContainer(i);
+        if (!c)
+            continue;
+        const Range r = m_mise.characterRangeForTextContainer(c);
+        if (r.length <= 0)
+            continue;
+        if (de < 0)
+            de = r.location;
+        a = r.location + r.length;
+    }
+    if (de < 0 || a > m_texte.length())
+        return QString();
+    return m_texte.string().mid(de, a - de);
+}
+
 bool Paginateur::ajusterNotes()
 {
     const int n = colonnesEffectives();
@@ -103,8 +122,23 @@ bool Paginateur::ajusterNotes()
             bool justes = true;
             for (int i = debut; i < fin && justes; ++i)
                 justes = std::abs(m_mise.textContainer(i)->height() - cible) < ToleranceHauteur;
-            if (justes)
+            if (justes) {
+                m_notesReglees.remove(m);
                 break;
+            }
+            // A sheet that settled on shorter columns before, with the same characters and
+            // calls, would go back and forth the same way again: it stays as it settled.
+            if (k == 1) {
+                const auto reglee = m_notesReglees.constFind(m);
+                if (reglee != m_notesReglees.constEnd() && reglee->appels == appels
+                    && std::abs(reglee->haute - cible) < ToleranceHauteur) {
+                    bool courtes = true;
+                    for (int i = debut; i < fin && courtes; ++i)
+                        courtes = std::abs(m_mise.textContainer(i)->height() - reglee->courte) < ToleranceHauteur;
+                    if (courtes && caracteresDesConteneurs(debut, fin) == reglee->caracteres)
+                        break;
+                }
+            }
             // Calls that the area pushes onto the next sheet, which frees the area again, would
             // go back and forth: the shorter columns stay, and those calls go on to the next
             // sheet with their notes, wherever the resizing started.
@@ -120,6 +154,11 @@ bool Paginateur::ajusterNotes()
             }
             if (dernier) {
                 appels = appelsDesConteneurs(debut, fin);
+                const double haute = std::max(pleine - hauteurNotes(texteNotes(appels)), HauteurColonneNotesMin);
+                if (std::abs(haute - cible) >= ToleranceHauteur)
+                    m_notesReglees.insert(m, NotesReglees{caracteresDesConteneurs(debut, fin), appels, cible, haute});
+                else
+                    m_notesReglees.remove(m);
                 break;
             }
         }

@@ -176,3 +176,51 @@ TEST(Notes, ACallThatTheAreaPushesAwayIsResizedABoundedNumberOfTimes)
         avecNotes += page->notes.has_value();
     EXPECT_LE(avecNotes, 1);
 }
+
+TEST(Notes, ASheetWhoseCallWentBackAndForthStaysSettledWhenTextBeforeItIsEdited)
+{
+    // A first sheet of plain lines, then the sheet of the previous case: its call goes back and
+    // forth once at load. A keystroke on the first sheet must not make the second go back and
+    // forth again: its columns keep their settled height and only the edited line is laid out
+    // anew.
+    MutableAttributedString t;
+    t.append(lignes(QStringLiteral("avant"), 34), lignesExactes(20));
+    t.append(lignes(QStringLiteral("ligne"), 33), lignesExactes(20));
+    t.append(QStringLiteral("appel"), lignesExactes(20));
+    t.append(appel(1, lignesExactes(20)));
+    t.append(QStringLiteral("\n") + lignes(QStringLiteral("suite"), 5), lignesExactes(20));
+    DocumentTexte d;
+    d.corps = t.copy();
+    d.notes.insert(1, note(paragraphes(2, 20)));
+    Paginateur p;
+    p.charger(d);
+    traiterEvenements();
+    ASSERT_FALSE(p.reflowPrevu());
+    ASSERT_GE(p.mise().containerCount(), 3);
+    const double hauteur = p.mise().textContainer(1)->height();
+    ASSERT_LT(hauteur, HauteurTexte - 1) << "the second sheet settles on a shorter column";
+
+    for (int frappe = 0; frappe < 3; ++frappe) {
+        SCOPED_TRACE(frappe);
+        p.mise().resetStatistics();
+        p.texte().replaceCharacters(Range(1, 0), AttributedString(QStringLiteral("x"), lignesExactes(20)));
+        traiterEvenements();
+        ASSERT_FALSE(p.reflowPrevu());
+        const LayoutManager::Statistics s = p.mise().statistics();
+        EXPECT_LE(s.linesPlaced + s.linesBroken, 4);
+        EXPECT_DOUBLE_EQ(p.mise().textContainer(1)->height(), hauteur);
+    }
+
+    // And the sheets are those a fresh layout of the edited text gives.
+    Paginateur frais;
+    frais.charger(documentDuPaginateur(p));
+    traiterEvenements();
+    ASSERT_EQ(p.pages().size(), frais.pages().size());
+    ASSERT_EQ(p.mise().containerCount(), frais.mise().containerCount());
+    for (int i = 0; i < p.mise().containerCount(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(p.mise().characterRangeForTextContainer(p.mise().textContainer(i)).location,
+                  frais.mise().characterRangeForTextContainer(frais.mise().textContainer(i)).location);
+        EXPECT_NEAR(p.mise().textContainer(i)->height(), frais.mise().textContainer(i)->height(), 0.5);
+    }
+}
