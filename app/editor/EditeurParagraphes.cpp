@@ -44,6 +44,15 @@ void changerStyles(Editeur &e, const char *nom, const std::function<bool(Paragra
     z->didChangeText();
     if (UndoManager *um = z->undoManager())
         um->setActionName(action);
+    // At a caret, what is typed next belongs to the changed paragraph, and the caret state
+    // (read from the typing attributes) shows the change.
+    if (z->selectedRange().length == 0) {
+        const Attributes frappe = z->typingAttributes();
+        const AttributeValue v = frappe.value(Attr::ParagraphStyle);
+        ParagraphStyle p = v.isParagraphStyle() ? v.paragraphStyle() : ParagraphStyle::defaultStyle();
+        if (changer(p))
+            z->setTypingAttributes(frappe.with(Attr::ParagraphStyle, p));
+    }
     e.actualiserEtat();
 }
 

@@ -3,6 +3,8 @@
 #include "app/shell/DocumentTexteFichier.h"
 #include "app/shell/Menus.h"
 #include "app/editor/Editeur.h"
+#include "app/editor/Reglages.h"
+#include "app/toolbar/Barre.h"
 #include "app/layout/VuePages.h"
 #include "app/sheets/PresentationFeuilles.h"
 #include "app/theme/Theme.h"
@@ -83,6 +85,7 @@ VueDocument::VueDocument(DocumentTexteFichier &document, QWidget *parent)
     // The centre column: the pages, then the status row, on the pages' background.
     auto *centre = new Fond(fondPages(), this);
     auto *colonne = new QVBoxLayout(centre);
+    m_colonne = colonne;
     colonne->setContentsMargins(0, 0, 0, 0);
     colonne->setSpacing(0);
     m_pages = new VuePages(m_editeur, centre);
@@ -119,6 +122,8 @@ VueDocument::VueDocument(DocumentTexteFichier &document, QWidget *parent)
     connect(m_editeur, &Editeur::avisImageChanged, this, &VueDocument::surAvisImage);
     actualiserIndicateur();
     actualiserRemarques();
+    connect(&Reglages::partages(), &Reglages::dispositionChanged, this, &VueDocument::suivreDisposition);
+    suivreDisposition();
 
     Menus::installer(this);
     // The sheets and the comments panel, each while its flag of the editor is set.
@@ -142,6 +147,18 @@ QString VueDocument::textePage(int page, int pages, int mots, int caracteres)
         .arg(pages)
         .arg(mots)
         .arg(caracteres);
+}
+
+void VueDocument::suivreDisposition()
+{
+    const bool classique = Reglages::partages().disposition() == DispositionInterface::classique;
+    if (classique && !m_barre) {
+        m_barre = new Barre(m_editeur, centralWidget());
+        m_colonne->insertWidget(0, m_barre);
+    } else if (!classique && m_barre) {
+        delete m_barre;
+        m_barre = nullptr;
+    }
 }
 
 void VueDocument::actualiserIndicateur()

@@ -14,10 +14,12 @@
 #include <QMainWindow>
 #include <QPointer>
 
+class Barre;
 class BoutonPilule;
 class DocumentTexteFichier;
 class Editeur;
 class QLabel;
+class QVBoxLayout;
 class VuePages;
 
 class VueDocument : public QMainWindow {
@@ -48,11 +50,17 @@ public:
     // The document window that holds this widget (or is it); null otherwise.
     static VueDocument *de(QWidget *widget);
 
+    // The classic formatting bar above the pages, while the layout setting is "classique";
+    // null otherwise.
+    Barre *barre() const { return m_barre; }
+
 private:
     void actualiserIndicateur();
     void actualiserRemarques();
     void basculerRemarques();
     void surAvisImage();
+    // Puts up or takes down the classic bar as the shared layout setting says.
+    void suivreDisposition();
 
     DocumentTexteFichier &m_document;
     Editeur *m_editeur;
@@ -60,4 +68,6 @@ private:
     QLabel *m_indicateur = nullptr;
     BoutonPilule *m_avertissement = nullptr;
     QPointer<QFrame> m_liste;
+    QVBoxLayout *m_colonne = nullptr;
+    Barre *m_barre = nullptr;
 };

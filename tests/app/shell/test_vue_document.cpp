@@ -7,6 +7,8 @@
 #include "app/shell/VueDocument.h"
 
 #include "app/editor/Editeur.h"
+#include "app/editor/Reglages.h"
+#include "app/toolbar/Barre.h"
 #include "app/layout/VuePages.h"
 #include "app/layout/ZoneTexte.h"
 #include "platform/ui/PageScrollView.h"
@@ -281,4 +283,46 @@ TEST(VueDocument, TheRevisionMenuReviewsChangesAndOpensTheCommentAndLinkSheets)
     EXPECT_TRUE(e->panneauCommentaires());
     declencher(QStringLiteral("Masquer les commentaires"));
     EXPECT_FALSE(e->panneauCommentaires());
+}
+
+TEST(VueDocument, TheClassicBarFollowsTheSharedLayoutInEveryWindow)
+{
+    Reglages &r = Reglages::partages();
+    r.setDisposition(DispositionInterface::classique);
+    auto d1 = document(QStringLiteral("Un\n"));
+    auto d2 = document(QStringLiteral("Deux\n"));
+    VueDocument f1(*d1), f2(*d2);
+    f1.show();
+    f2.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f1));
+    ASSERT_TRUE(f1.barre());
+    ASSERT_TRUE(f2.barre());
+    EXPECT_EQ(f1.barre()->editeur(), f1.editeur());
+    EXPECT_EQ(f1.barre()->geometry().top(), 0) << "above the pages";
+    EXPECT_LE(f1.barre()->geometry().bottom(), f1.pages()->geometry().top());
+
+    // Narrowed to its minimum, the window still shows every control of the bar whole.
+    f1.resize(VueDocument::LargeurMin, VueDocument::HauteurMin);
+    attendre([&] { return f1.barre()->width() <= VueDocument::LargeurMin; });
+    EXPECT_EQ(f1.width(), VueDocument::LargeurMin) << "the bar does not widen the smallest window";
+    EXPECT_EQ(f1.barre()->disposition(), Barre::Disposition::quatreRangees);
+    for (QWidget *w : f1.barre()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        if (w->isVisible())
+            EXPECT_TRUE(f1.barre()->rect().contains(w->geometry())) << w->objectName().toStdString();
+    capturer(&f1, QStringLiteral("document-classique-etroit"));
+    f1.resize(1400, 900);
+    attendre([&] { return f1.barre()->disposition() == Barre::Disposition::uneRangee; });
+    capturer(&f1, QStringLiteral("document-classique-large"));
+
+    // "Colonne de réglages" takes the bar away from every window at once.
+    QTest::mouseClick(f1.barre()->boutonColonne(), Qt::LeftButton);
+    EXPECT_EQ(r.disposition(), DispositionInterface::colonne);
+    EXPECT_FALSE(f1.barre());
+    EXPECT_FALSE(f2.barre());
+    auto d3 = document(QStringLiteral("Trois\n"));
+    VueDocument f3(*d3);
+    EXPECT_FALSE(f3.barre()) << "a new window opens in the column layout";
+    r.setDisposition(DispositionInterface::classique);
+    EXPECT_TRUE(f1.barre());
+    r.setDisposition(DispositionInterface::colonne);
 }

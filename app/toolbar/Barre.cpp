@@ -1,0 +1,396 @@
+#include "app/toolbar/Barre.h"
+
+#include "app/toolbar/BoutonsGISB.h"
+#include "app/toolbar/BoutonsListes.h"
+#include "app/toolbar/Bulle.h"
+#include "app/toolbar/GrillePastilles.h"
+#include "app/toolbar/MenuStyle.h"
+
+#include "app/editor/Editeur.h"
+#include "app/editor/Reglages.h"
+#include "app/editor/Tableaux.h"
+#include "app/layout/ZoneTexte.h"
+
+#include "kit/BramwelUI/ButtonStyles.h"
+#include "kit/BramwelUI/Hints.h"
+#include "kit/BramwelUI/KitColor.h"
+#include "kit/BramwelZephane/Zephane.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMenu>
+#include <QPainter>
+
+namespace {
+
+QString texte(const char *francais)
+{
+    return QCoreApplication::translate("Barre", francais);
+}
+
+// The vertical line between two groups, 18 points high.
+class Separateur : public QWidget {
+public:
+    using QWidget::QWidget;
+    QSize sizeHint() const override { return QSize(1, 18); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), BramwelUI::Color::separator().resolve(BramwelUI::Appearance::isDark(this)));
+    }
+};
+
+void indice(QWidget *w, const char *titre, const char *detail)
+{
+    BramwelUI::hint(w, texte(titre), texte(detail));
+}
+
+} // namespace
+
+// One place of a row: a control, or the flexible space that pushes what follows to the right.
+struct Barre::Element {
+    QWidget *widget = nullptr;   // none: the flexible space
+    int espacementAvant = 0;     // space before it when something visible precedes it
+
+    bool separateur = false;     // shown or hidden by the arrangement itself
+
+    bool visible() const { return !widget || separateur || !widget->isHidden(); }
+};
+
+const QList<double> &Barre::largeursImage()
+{
+    static const QList<double> liste{0.25, 0.5, 0.75, 1.0};
+    return liste;
+}
+
+Barre::Barre(Editeur *editeur, QWidget *parent, Reglages *reglages)
+    : QWidget(parent), m_editeur(editeur), m_reglages(reglages ? reglages : &Reglages::partages())
+{
+    setObjectName(QStringLiteral("barre"));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+
+    m_style = new MenuStyle(editeur, false, this);
+    m_police = new MenuPolice(editeur, false, this);
+    m_taille = new MenuTaille(editeur, this);
+    m_gisb = new BoutonsGISB(editeur, this);
+    m_couleur = new BoutonCouleurTexte(editeur, this);
+    m_alignement = new BoutonsAlignement(editeur, this);
+    m_interligne = new MenuInterligne(editeur, this);
+    m_listes = new BoutonsListes(editeur, this);
+    for (QWidget *&s : m_separateurs)
+        s = new Separateur(this);
+
+    QPointer<Editeur> e(editeur);
+    m_inserer = new BoutonMenu(texte("Insérer"), [e](QMenu &menu) {
+        if (e)
+            ContenuInserer::remplir(menu, e, {}, {});
+    }, BramwelUI::PillButtonStyle::ghost(), this);
+    m_inserer->setObjectName(QStringLiteral("menuInserer"));
+    m_inserer->setSymbol(QStringLiteral("plus.square"));
+    indice(m_inserer, "Insérer", "Image, zone de texte, forme, bloc, tableau, lien, note, commentaire, en-tête et pied de page.");
+
+    m_tableau = new BoutonMenu(texte("Tableau"), [this, e](QMenu &menu) {
+        if (!e)
+            return;
+        ContenuTableauCourant::remplir(menu, e);
+        menu.addSeparator();
+        QAction *fond = menu.addAction(texte("Fond des cases…"));
+        // After the menu has closed, so that the popover is not taken down with it.
+        connect(fond, &QAction::triggered, this, &Barre::ouvrirFondCases, Qt::QueuedConnection);
+    }, BramwelUI::PillButtonStyle::soft(), this);
+    m_tableau->setObjectName(QStringLiteral("menuTableau"));
+    indice(m_tableau, "Tableau",
+           "Lignes, colonnes, fusion des cases, fond. Glissez le bord d'une case pour changer la largeur d'une colonne.");
+
+    m_image = new BoutonMenu(texte("Image"), [](QMenu &menu) {
+        // Resizing the image and making it float come with the editor's image commands.
+        for (double f : largeursImage())
+            ajouterInactif(menu, texte("%1 % de la largeur").arg(int(f * 100)));
+        menu.addSeparator();
+        menu.addSeparator();
+        ajouterInactif(menu, texte("Déplacer librement sur la page"));
+    }, BramwelUI::PillButtonStyle::soft(), this);
+    m_image->setObjectName(QStringLiteral("menuImage"));
+    indice(m_image, "Image", "Taille de l'image sélectionnée, par rapport à la largeur du texte ; amélioration, fond enlevé.");
+
+    auto *miseEnPage = new BramwelUI::IconButton(QStringLiteral("doc.text"), texte("Mise en page"),
+                                                 BramwelUI::IconButtonStyle::standard(), this);
+    miseEnPage->setObjectName(QStringLiteral("miseEnPage"));
+    indice(miseEnPage, "Mise en page", "Format du papier (A4, Lettre, A5), orientation et marges.");
+    connect(miseEnPage, &QAbstractButton::clicked, this, [e] {
+        if (e)
+            e->setEditionMiseEnPage(true);
+    });
+    m_miseEnPage = miseEnPage;
+
+    auto *colonne = new BramwelUI::IconButton(QStringLiteral("sidebar.right"), texte("Colonne de réglages"),
+                                              BramwelUI::IconButtonStyle::standard(), this);
+    colonne->setObjectName(QStringLiteral("colonneReglages"));
+    indice(colonne, "Colonne de réglages",
+           "Passe à la disposition avec grandes icônes en haut et réglages à droite, comme dans Pages.");
+    connect(colonne, &QAbstractButton::clicked, this, [this] { m_reglages->setDisposition(DispositionInterface::colonne); });
+    m_colonne = colonne;
+
+    m_zoom = new BoutonsZoom(editeur, this);
+
+    for (auto signal : {&Editeur::dansTableauChanged, &Editeur::imageSelectionneeChanged, &Editeur::objetSelectionneChanged})
+        connect(editeur, signal, this, &Barre::actualiserContextuels);
+    actualiserContextuels();
+    m_disposition = dispositionPour(sizeHint().width());
+    setFixedHeight(tailleNaturelle(m_disposition).height());
+}
+
+Barre::~Barre() = default;
+
+void Barre::placerMenuRevision(QWidget *menu)
+{
+    delete m_revision;
+    m_revision = menu;
+    if (menu) {
+        menu->setParent(this);
+        menu->show();
+    }
+    updateGeometry();
+    placer();
+}
+
+void Barre::placerMenuObjet(QWidget *menu)
+{
+    delete m_objet;
+    m_objet = menu;
+    if (menu)
+        menu->setParent(this);
+    actualiserContextuels();
+}
+
+void Barre::actualiserContextuels()
+{
+    if (!m_editeur)
+        return;
+    m_tableau->setVisible(m_editeur->dansTableau());
+    m_image->setVisible(m_editeur->imageSelectionnee());
+    if (m_objet)
+        m_objet->setVisible(m_editeur->objetSelectionne().has_value());
+    if (!m_editeur->dansTableau() && m_fondCases)
+        m_fondCases->close();
+    // The natural widths changed: the arrangement is chosen again.
+    updateGeometry();
+    placer();
+}
+
+QList<QList<Barre::Element>> Barre::rangees(Disposition d) const
+{
+    using Rangee = QList<Element>;
+    const auto estSeparateur = [this](QWidget *w) { return std::find(std::begin(m_separateurs), std::end(m_separateurs), w) != std::end(m_separateurs); };
+    const auto groupe = [&](Rangee &r, std::initializer_list<QWidget *> ws, int espacement, int avant) {
+        bool premier = true;
+        for (QWidget *w : ws) {
+            if (!w)
+                continue;
+            r.append(Element{w, premier ? avant : espacement, estSeparateur(w)});
+            premier = false;
+        }
+    };
+    const auto style = [&](Rangee &r, int avant) { groupe(r, {m_style, m_police, m_taille}, 8, avant); };
+    const auto caracteres = [&](Rangee &r, int avant) { groupe(r, {m_gisb, m_couleur}, 4, avant); };
+    const auto paragraphe = [&](Rangee &r, int avant) {
+        groupe(r, {m_alignement, m_interligne, m_separateurs[2], m_listes, m_separateurs[3], m_inserer, m_revision.data(),
+                   m_objet.data(), m_tableau, m_image, m_miseEnPage, m_colonne},
+               4, avant);
+    };
+    const auto ressortPuisZoom = [&](Rangee &r) {
+        r.append(Element{nullptr, 8});
+        r.append(Element{m_zoom, 8});
+    };
+    QList<Rangee> r;
+    switch (d) {
+    case Disposition::uneRangee: {
+        Rangee a;
+        style(a, 0);
+        a.append(Element{m_separateurs[0], 8, true});
+        caracteres(a, 8);
+        a.append(Element{m_separateurs[1], 8, true});
+        paragraphe(a, 8);
+        ressortPuisZoom(a);
+        r = {a};
+        break;
+    }
+    case Disposition::deuxRangees: {
+        Rangee a, b;
+        style(a, 0);
+        ressortPuisZoom(a);
+        caracteres(b, 0);
+        b.append(Element{m_separateurs[0], 8, true});
+        paragraphe(b, 8);
+        r = {a, b};
+        break;
+    }
+    case Disposition::quatreRangees: {
+        Rangee a, b, c, dd;
+        a.append(Element{m_style, 0});
+        ressortPuisZoom(a);
+        b.append(Element{m_police, 0});
+        b.append(Element{m_taille, 8});
+        caracteres(c, 0);
+        paragraphe(dd, 0);
+        r = {a, b, c, dd};
+        break;
+    }
+    }
+    return r;
+}
+
+QSize Barre::tailleNaturelle(Disposition d) const
+{
+    int largeur = 0, hauteur = 0;
+    const auto lignes = rangees(d);
+    for (int i = 0; i < lignes.size(); ++i) {
+        int l = 0, h = 0;
+        bool premier = true;
+        for (const Element &el : lignes[i]) {
+            if (!el.visible())
+                continue;
+            if (!premier)
+                l += el.espacementAvant;
+            premier = false;
+            if (el.widget) {
+                const QSize s = el.widget->sizeHint().expandedTo(el.widget->minimumSizeHint());
+                l += s.width();
+                h = std::max(h, s.height());
+            }
+        }
+        largeur = std::max(largeur, l);
+        hauteur += h + (i > 0 ? Interrangee : 0);
+    }
+    return QSize(largeur + 2 * MargeX, hauteur + 2 * MargeY);
+}
+
+Barre::Disposition Barre::dispositionPour(int largeur) const
+{
+    for (Disposition d : {Disposition::uneRangee, Disposition::deuxRangees})
+        if (tailleNaturelle(d).width() <= largeur)
+            return d;
+    return Disposition::quatreRangees;
+}
+
+QSize Barre::sizeHint() const
+{
+    return tailleNaturelle(Disposition::uneRangee);
+}
+
+QSize Barre::minimumSizeHint() const
+{
+    return QSize(tailleNaturelle(Disposition::quatreRangees).width(), tailleNaturelle(m_disposition).height());
+}
+
+bool Barre::event(QEvent *e)
+{
+    // A control's natural size changed (a longer style name, a zoom of 100 %…).
+    if (e->type() == QEvent::LayoutRequest) {
+        updateGeometry();
+        placer();
+    }
+    return QWidget::event(e);
+}
+
+void Barre::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    placer();
+}
+
+void Barre::placer()
+{
+    if (m_placement)
+        return;
+    m_placement = true;
+    m_disposition = dispositionPour(width());
+    const auto lignes = rangees(m_disposition);
+
+    // Separators that this arrangement leaves out are hidden; the others shown.
+    for (QWidget *s : m_separateurs) {
+        bool utilise = false;
+        for (const auto &ligne : lignes)
+            for (const Element &el : ligne)
+                utilise = utilise || el.widget == s;
+        s->setVisible(utilise);
+    }
+
+    int y = MargeY;
+    for (const auto &ligne : lignes) {
+        int naturelle = 0, hauteur = 0;
+        bool premier = true;
+        for (const Element &el : ligne) {
+            if (!el.visible())
+                continue;
+            if (!premier)
+                naturelle += el.espacementAvant;
+            premier = false;
+            if (el.widget) {
+                naturelle += el.widget->sizeHint().width();
+                hauteur = std::max(hauteur, el.widget->sizeHint().height());
+            }
+        }
+        const int ressort = std::max(0, width() - 2 * MargeX - naturelle);
+        int x = MargeX;
+        premier = true;
+        for (const Element &el : ligne) {
+            if (!el.visible())
+                continue;
+            if (!premier)
+                x += el.espacementAvant;
+            premier = false;
+            if (!el.widget) {
+                x += ressort;
+                continue;
+            }
+            const QSize s = el.widget->sizeHint();
+            el.widget->setGeometry(x, y + (hauteur - s.height()) / 2, s.width(), s.height());
+            x += s.width();
+        }
+        y += hauteur + Interrangee;
+    }
+    const int h = tailleNaturelle(m_disposition).height();
+    m_placement = false;
+    if (h != height())
+        setFixedHeight(h);
+}
+
+void Barre::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), Zephane::fond().resolve(BramwelUI::Appearance::isDark(this)));
+}
+
+GrilleFond *Barre::grilleFond() const
+{
+    return m_fondCases && m_fondCases->isVisible() ? qobject_cast<GrilleFond *>(m_fondCases->contenu()) : nullptr;
+}
+
+void Barre::ouvrirFondCases()
+{
+    if (!m_editeur || !m_tableau->isVisible())
+        return;
+    // The background of the cell at the caret, read as the popover opens.
+    std::optional<QColor> actuelle;
+    const ZoneTexte *zone = m_editeur->zoneActive();
+    const int lieu = zone ? zone->selectedRange().location : 0;
+    if (const auto bloc = Tableaux::blocCase(m_editeur->paginateur()->texte(), lieu))
+        if (bloc->backgroundColor().isValid())
+            actuelle = bloc->backgroundColor();
+    if (!m_fondCases)
+        m_fondCases = new Bulle(m_tableau);
+    QPointer<Editeur> e(m_editeur);
+    QPointer<Bulle> bulle(m_fondCases);
+    auto *grille = new GrilleFond(texte("Fond des cases"), texte("Couleur du fond des cases sélectionnées."), actuelle,
+                                  texte("Aucun fond"), [e, bulle](const std::optional<QColor> &c) {
+                                      if (e)
+                                          e->appliquerFondCases(c);
+                                      if (bulle)
+                                          bulle->close();
+                                  });
+    grille->grille()->setGarde(m_editeur);
+    m_fondCases->ouvrir(grille);
+}

@@ -1,0 +1,174 @@
+#include "app/toolbar/MenuStyle.h"
+
+#include "app/editor/Editeur.h"
+
+#include "kit/BramwelUI/Hints.h"
+
+#include <QCoreApplication>
+#include <QFontDialog>
+#include <QMenu>
+#include <cmath>
+
+namespace {
+
+QString texte(const char *francais)
+{
+    return QCoreApplication::translate("Barre", francais);
+}
+
+void dimensionner(QWidget *w, bool pleineLargeur)
+{
+    w->setSizePolicy(pleineLargeur ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+} // namespace
+
+// ---- MenuStyle ------------------------------------------------------------------------------------
+
+MenuStyle::MenuStyle(Editeur *editeur, bool pleineLargeur, QWidget *parent)
+    : BoutonMenu(texte("Style"), [editeur = QPointer<Editeur>(editeur)](QMenu &menu) {
+          if (!editeur)
+              return;
+          for (const StyleDocument &s : editeur->listeStyles()) {
+              QAction *a = menu.addAction(s.nom);
+              a->setData(s.id);
+              const QString id = s.id;
+              QObject::connect(a, &QAction::triggered, editeur, [editeur, id] {
+                  editeur->appliquerStyle(id, Range(), true);
+              });
+          }
+          menu.addSeparator();
+          QAction *modifier = menu.addAction(texte("Modifier ou créer un style…"));
+          QObject::connect(modifier, &QAction::triggered, editeur, [editeur] { editeur->setEditionStyles(true); });
+      }, BramwelUI::PillButtonStyle::ghost(), parent),
+      m_editeur(editeur)
+{
+    setObjectName(QStringLiteral("menuStyle"));
+    dimensionner(this, pleineLargeur);
+    BramwelUI::hint(this, texte("Style du paragraphe"),
+                    texte("Titre, sous-titre, corps de texte, citation : la mise en forme du paragraphe d'un seul geste."));
+    const auto montrer = [this] {
+        if (m_editeur)
+            setText(m_editeur->styleNom().value_or(texte("Style")));
+    };
+    connect(editeur, &Editeur::styleNomChanged, this, montrer);
+    montrer();
+}
+
+// ---- MenuPolice -----------------------------------------------------------------------------------
+
+const QStringList &MenuPolice::familles()
+{
+    static const QStringList liste{QStringLiteral("Calibri"),         QStringLiteral("Cambria"),
+                                   QStringLiteral("Arial"),           QStringLiteral("Helvetica Neue"),
+                                   QStringLiteral("Georgia"),         QStringLiteral("Times New Roman"),
+                                   QStringLiteral("Avenir Next"),     QStringLiteral("Charter"),
+                                   QStringLiteral("Courier New")};
+    return liste;
+}
+
+MenuPolice::MenuPolice(Editeur *editeur, bool pleineLargeur, QWidget *parent)
+    : BoutonMenu(editeur->famille(), [editeur = QPointer<Editeur>(editeur)](QMenu &menu) {
+          if (!editeur)
+              return;
+          for (const QString &famille : familles()) {
+              QAction *a = menu.addAction(famille);
+              QObject::connect(a, &QAction::triggered, editeur, [editeur, famille] {
+                  editeur->appliquerPolice(texte("Police"), famille);
+              });
+          }
+          menu.addSeparator();
+          QAction *autres = menu.addAction(texte("Autres polices…"));
+          QObject::connect(autres, &QAction::triggered, editeur, [editeur] { PanneauPolices::ouvrir(editeur); });
+      }, BramwelUI::PillButtonStyle::ghost(), parent),
+      m_editeur(editeur)
+{
+    setObjectName(QStringLiteral("menuPolice"));
+    dimensionner(this, pleineLargeur);
+    BramwelUI::hint(this, texte("Police"), texte("Choisit la police du texte sélectionné."));
+    connect(editeur, &Editeur::familleChanged, this, [this] {
+        if (m_editeur)
+            setText(m_editeur->famille());
+    });
+}
+
+// ---- MenuTaille -----------------------------------------------------------------------------------
+
+const QList<int> &MenuTaille::tailles()
+{
+    static const QList<int> liste{8, 9, 10, 11, 12, 14, 16, 18, 20, 24, 28, 32, 40, 48, 60, 72};
+    return liste;
+}
+
+QString MenuTaille::libelle(double taille)
+{
+    return texte("%1 pt").arg(std::lround(taille));
+}
+
+MenuTaille::MenuTaille(Editeur *editeur, QWidget *parent)
+    : BoutonMenu(libelle(editeur->taille()), [editeur = QPointer<Editeur>(editeur)](QMenu &menu) {
+          if (!editeur)
+              return;
+          for (int taille : tailles()) {
+              QAction *a = menu.addAction(QString::number(taille));
+              QObject::connect(a, &QAction::triggered, editeur, [editeur, taille] {
+                  editeur->appliquerTaille(texte("Taille"), taille);
+              });
+          }
+      }, BramwelUI::PillButtonStyle::ghost(), parent),
+      m_editeur(editeur)
+{
+    setObjectName(QStringLiteral("menuTaille"));
+    dimensionner(this, false);
+    BramwelUI::hint(this, texte("Taille"), texte("Taille du texte sélectionné, en points."));
+    connect(editeur, &Editeur::tailleChanged, this, [this] {
+        if (m_editeur)
+            setText(libelle(m_editeur->taille()));
+    });
+}
+
+// ---- PanneauPolices -------------------------------------------------------------------------------
+
+namespace PanneauPolices {
+
+namespace {
+QPointer<QFontDialog> g_panneau;
+QPointer<Editeur> g_cible;
+} // namespace
+
+QFontDialog *panneau()
+{
+    if (!g_panneau) {
+        g_panneau = new QFontDialog;   // for the life of the process, shared by every window
+        g_panneau->setObjectName(QStringLiteral("panneauPolices"));
+        g_panneau->setOption(QFontDialog::DontUseNativeDialog);
+        g_panneau->setWindowModality(Qt::NonModal);
+        QObject::connect(g_panneau, &QFontDialog::fontSelected, g_panneau, [](const QFont &police) {
+            // Only the editor that opened the dialog, and only while its window lives.
+            if (!g_cible)
+                return;
+            Editeur *e = g_cible;
+            if (police.family() != e->famille())
+                e->appliquerPolice(texte("Police"), police.family());
+            if (police.pointSizeF() > 0 && std::abs(police.pointSizeF() - e->taille()) > 0.01)
+                e->appliquerTaille(texte("Taille"), police.pointSizeF());
+        });
+    }
+    return g_panneau;
+}
+
+void ouvrir(Editeur *editeur)
+{
+    QFontDialog *p = panneau();
+    g_cible = editeur;
+    if (editeur) {
+        QFont f(editeur->famille());
+        f.setPointSizeF(editeur->taille());
+        p->setCurrentFont(f);
+    }
+    p->show();
+    p->raise();
+    p->activateWindow();
+}
+
+} // namespace PanneauPolices
