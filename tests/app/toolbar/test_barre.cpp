@@ -421,3 +421,26 @@ TEST_F(BarreTest, TheInsertMenuOffersItsItemsInOrder)
         EXPECT_TRUE(d.leve(*e)) << d.titre;
     }
 }
+
+TEST_F(BarreTest, IndentButtonsStepByTheTabInterval)
+{
+    montrer(QStringLiteral("Un paragraphe\n"));
+    BoutonsRetrait retrait(e.get(), cadre.get());
+    retrait.show();
+    const auto gauche = [&] { return texte().attribute(Attr::ParagraphStyle, 0).paragraphStyle().headIndent; };
+    struct Etape {
+        QAbstractButton *bouton;
+        double attendu;
+        const char *nom;
+    };
+    for (const Etape &etape : {Etape{retrait.diminuer(), 0, "Diminuer le retrait"},
+                               Etape{retrait.augmenter(), 35.4, "Augmenter le retrait"},
+                               Etape{retrait.augmenter(), 70.8, "Augmenter le retrait"},
+                               Etape{retrait.diminuer(), 35.4, "Diminuer le retrait"}}) {
+        QTest::mouseClick(etape.bouton, Qt::LeftButton);
+        EXPECT_NEAR(gauche(), etape.attendu, 1e-9) << etape.nom;
+        traiterEvenements();
+        if (annulation.undoCount() > 0)
+            EXPECT_EQ(annulation.undoActionName(), QString::fromUtf8(etape.nom));
+    }
+}
