@@ -139,7 +139,7 @@ Barre::Barre(Editeur *editeur, QWidget *parent, Reglages *reglages)
         connect(editeur, signal, this, &Barre::actualiserContextuels);
     actualiserContextuels();
     m_disposition = dispositionPour(sizeHint().width());
-    setFixedHeight(tailleNaturelle(m_disposition).height());
+    setFixedHeight(agencer(m_disposition, sizeHint().width(), false));
 }
 
 Barre::~Barre() = default;
@@ -282,7 +282,16 @@ QSize Barre::sizeHint() const
 
 QSize Barre::minimumSizeHint() const
 {
-    return QSize(tailleNaturelle(Disposition::quatreRangees).width(), tailleNaturelle(m_disposition).height());
+    // The last arrangement at its natural width; narrower only when that is wider than a window
+    // may be, the rows then wrapping down to the widest control.
+    int large = 0;
+    for (const auto &ligne : rangees(Disposition::quatreRangees))
+        for (const Element &el : ligne)
+            if (el.widget && el.visible())
+                large = std::max(large, el.widget->sizeHint().width());
+    const int naturelle = tailleNaturelle(Disposition::quatreRangees).width();
+    const int largeur = std::min(naturelle, std::max(large + 2 * MargeX, LargeurMinimale));
+    return QSize(largeur, height());
 }
 
 bool Barre::event(QEvent *e)
@@ -301,58 +310,87 @@ void Barre::resizeEvent(QResizeEvent *e)
     placer();
 }
 
+int Barre::agencer(Disposition d, int largeur, bool appliquer) const
+{
+    const auto lignes = rangees(d);
+    const int droite = largeur - MargeX;
+    QList<QPair<QWidget *, QRect>> places;
+    QList<QWidget *> sautes;   // separators left out where a row wraps
+    int y = MargeY;
+    for (int i = 0; i < lignes.size(); ++i) {
+        QList<const Element *> visibles;
+        for (const Element &el : lignes[i])
+            if (el.visible())
+                visibles.append(&el);
+        // Natural width of the row: what the flexible space gets.
+        int naturelle = 0;
+        for (int k = 0; k < visibles.size(); ++k)
+            naturelle += (k > 0 ? visibles[k]->espacementAvant : 0)
+                         + (visibles[k]->widget ? visibles[k]->widget->sizeHint().width() : 0);
+        const int ressort = std::max(0, largeur - 2 * MargeX - naturelle);
+        // Lines of the row: the row itself, or, only when even the last arrangement is too wide
+        // for the bar, the row wrapped so that no control is cut off.
+        int x = MargeX, hauteur = 0;
+        bool debut = true;
+        QList<QPair<QWidget *, QRect>> ligne;
+        const auto finirLigne = [&] {
+            for (auto &[w, r] : ligne) {
+                r.moveTop(y + (hauteur - r.height()) / 2);
+                places.append({w, r});
+            }
+            ligne.clear();
+            y += hauteur;
+            hauteur = 0;
+        };
+        for (const Element *el : visibles) {
+            const int avant = debut ? 0 : el->espacementAvant;
+            if (!el->widget) {
+                x += avant + ressort;
+                debut = false;
+                continue;
+            }
+            const QSize s = el->widget->sizeHint();
+            if (!debut && x + avant + s.width() > droite) {
+                finirLigne();
+                y += Interrangee;
+                x = MargeX;
+                debut = true;
+                if (el->separateur) {   // no separator at the start of a line
+                    sautes.append(el->widget);
+                    continue;
+                }
+            }
+            x += debut ? 0 : el->espacementAvant;
+            ligne.append({el->widget, QRect(QPoint(x, 0), s)});
+            x += s.width();
+            hauteur = std::max(hauteur, s.height());
+            debut = false;
+        }
+        finirLigne();
+        if (i + 1 < lignes.size())
+            y += Interrangee;
+    }
+    if (appliquer) {
+        // Separators that this arrangement leaves out are hidden; the others shown.
+        for (QWidget *s : m_separateurs) {
+            bool place = false;
+            for (const auto &[w, r] : places)
+                place = place || w == s;
+            s->setVisible(place);
+        }
+        for (const auto &[w, r] : places)
+            w->setGeometry(r);
+    }
+    return y + MargeY;
+}
+
 void Barre::placer()
 {
     if (m_placement)
         return;
     m_placement = true;
     m_disposition = dispositionPour(width());
-    const auto lignes = rangees(m_disposition);
-
-    // Separators that this arrangement leaves out are hidden; the others shown.
-    for (QWidget *s : m_separateurs) {
-        bool utilise = false;
-        for (const auto &ligne : lignes)
-            for (const Element &el : ligne)
-                utilise = utilise || el.widget == s;
-        s->setVisible(utilise);
-    }
-
-    int y = MargeY;
-    for (const auto &ligne : lignes) {
-        int naturelle = 0, hauteur = 0;
-        bool premier = true;
-        for (const Element &el : ligne) {
-            if (!el.visible())
-                continue;
-            if (!premier)
-                naturelle += el.espacementAvant;
-            premier = false;
-            if (el.widget) {
-                naturelle += el.widget->sizeHint().width();
-                hauteur = std::max(hauteur, el.widget->sizeHint().height());
-            }
-        }
-        const int ressort = std::max(0, width() - 2 * MargeX - naturelle);
-        int x = MargeX;
-        premier = true;
-        for (const Element &el : ligne) {
-            if (!el.visible())
-                continue;
-            if (!premier)
-                x += el.espacementAvant;
-            premier = false;
-            if (!el.widget) {
-                x += ressort;
-                continue;
-            }
-            const QSize s = el.widget->sizeHint();
-            el.widget->setGeometry(x, y + (hauteur - s.height()) / 2, s.width(), s.height());
-            x += s.width();
-        }
-        y += hauteur + Interrangee;
-    }
-    const int h = tailleNaturelle(m_disposition).height();
+    const int h = agencer(m_disposition, width(), true);
     m_placement = false;
     if (h != height())
         setFixedHeight(h);

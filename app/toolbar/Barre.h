@@ -9,7 +9,8 @@
 //   one row     style group | character group | paragraph group ……… zoom
 //   two rows    style group ……… zoom / character group | paragraph group
 //   four rows   style menu ……… zoom / font, size / character group / paragraph group
-// Its minimum width is that of the last arrangement, so no control is ever cut off.
+// Its minimum width is that of the last arrangement; when that is wider than the narrowest
+// window (many contextual menus shown), a row too long for the bar wraps instead of being cut.
 //
 //   auto *barre = new Barre(editeur);          // the window's editor; the bar keeps nothing else
 //   colonne->insertWidget(0, barre);
@@ -45,6 +46,9 @@ public:
     static constexpr int MargeX = 16;
     static constexpr int MargeY = 8;
     static constexpr int Interrangee = 8;
+    // The width below which the bar no longer asks for the last arrangement's natural width
+    // but wraps its rows (the narrowest document window).
+    static constexpr int LargeurMinimale = 560;
     // The widths offered by the "Image" menu, as fractions of the text width.
     static const QList<double> &largeursImage();
 
@@ -95,6 +99,8 @@ private:
     struct Element;
     QList<QList<Element>> rangees(Disposition d) const;
     void placer();
+    // Places the controls of d for a width (only measuring unless appliquer); the height needed.
+    int agencer(Disposition d, int largeur, bool appliquer) const;
     void actualiserContextuels();
 
     QPointer<Editeur> m_editeur;

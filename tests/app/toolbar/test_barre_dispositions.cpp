@@ -55,7 +55,7 @@ TEST_F(BarreTest, TheFirstArrangementThatFitsIsShown)
         Barre::Disposition attendue;
         int rangees;
     };
-    for (const Cas &c : {Cas{une + 200, Barre::Disposition::uneRangee, 1}, Cas{une, Barre::Disposition::uneRangee, 1},
+    for (Cas c : {Cas{une + 200, Barre::Disposition::uneRangee, 1}, Cas{une, Barre::Disposition::uneRangee, 1},
                          Cas{une - 1, Barre::Disposition::deuxRangees, 2}, Cas{deux, Barre::Disposition::deuxRangees, 2},
                          Cas{deux - 1, Barre::Disposition::quatreRangees, 4},
                          Cas{quatre, Barre::Disposition::quatreRangees, 4},
@@ -64,9 +64,14 @@ TEST_F(BarreTest, TheFirstArrangementThatFitsIsShown)
         barre->resize(c.largeur, barre->height());
         traiterEvenements();
         EXPECT_EQ(barre->disposition(), c.attendue);
-        EXPECT_EQ(barre->height(), barre->tailleNaturelle(c.attendue).height());
-        if (c.largeur >= quatre)
-            verifierPlacement(*barre);
+        if (c.largeur >= quatre) {
+            EXPECT_EQ(barre->height(), barre->tailleNaturelle(c.attendue).height());
+        } else {
+            // Narrower than even four rows: the paragraph row wraps rather than cut a control.
+            EXPECT_GT(barre->height(), barre->tailleNaturelle(c.attendue).height());
+            c.rangees = 5;
+        }
+        verifierPlacement(*barre);
         // Rows as described: zoom at the right end of the first row, the style menu first.
         QSet<int> lignes;
         for (QWidget *w : controles(*barre))
@@ -105,11 +110,14 @@ TEST_F(BarreTest, ContextualMenusComeInOrderAndTheArrangementIsChosenAgain)
     EXPECT_LT(barre->menuTableau()->geometry().right(), barre->menuImage()->geometry().left());
     EXPECT_LT(barre->menuImage()->geometry().right(), barre->boutonMiseEnPage()->geometry().left());
     verifierPlacement(*barre);
-    // At the smallest width the bar takes, nothing is cut off either.
+    // At the smallest width the bar takes, nothing is cut off either: four rows, wrapped where
+    // even they are too wide for the narrowest window.
+    EXPECT_LE(barre->minimumSizeHint().width(), Barre::LargeurMinimale);
     barre->resize(barre->minimumSizeHint().width(), barre->height());
     traiterEvenements();
     EXPECT_EQ(barre->disposition(), Barre::Disposition::quatreRangees);
     verifierPlacement(*barre);
+    capturer(barre.get(), QStringLiteral("barre-etroite-contextuels"));
     e->setDansTableau(false);
     e->setImageSelectionnee(false);
     traiterEvenements();
