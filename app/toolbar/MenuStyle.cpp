@@ -1,6 +1,7 @@
 #include "app/toolbar/MenuStyle.h"
 
 #include "app/editor/Editeur.h"
+#include "Word/polices/Polices.h"
 
 #include "kit/BramwelUI/Hints.h"
 
@@ -148,8 +149,10 @@ QFontDialog *panneau()
             if (!g_cible)
                 return;
             Editeur *e = g_cible;
-            if (police.family() != e->famille())
-                e->appliquerPolice(texte("Police"), police.family());
+            // A stand-in face of this machine is applied under the name documents use.
+            const QString famille = Polices::substitutionsInverses().value(police.family(), police.family());
+            if (famille != e->famille())
+                e->appliquerPolice(texte("Police"), famille);
             if (police.pointSizeF() > 0 && std::abs(police.pointSizeF() - e->taille()) > 0.01)
                 e->appliquerTaille(texte("Taille"), police.pointSizeF());
         });
@@ -162,7 +165,8 @@ void ouvrir(Editeur *editeur)
     QFontDialog *p = panneau();
     g_cible = editeur;
     if (editeur) {
-        QFont f(editeur->famille());
+        // The face this machine draws the family with (its stand-in for a family it lacks).
+        QFont f = Polices::resoudre(Polices::police(editeur->famille(), editeur->taille(), false, false));
         f.setPointSizeF(editeur->taille());
         p->setCurrentFont(f);
     }

@@ -15,6 +15,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontDialog>
 
 namespace {
 
@@ -443,4 +444,29 @@ TEST_F(BarreTest, IndentButtonsStepByTheTabInterval)
         if (annulation.undoCount() > 0)
             EXPECT_EQ(annulation.undoActionName(), QString::fromUtf8(etape.nom));
     }
+}
+
+TEST_F(BarreTest, OtherFontsDialogReachesOnlyTheEditorThatOpenedItWhileItLives)
+{
+    montrer(QStringLiteral("un deux\n"));
+    selectionner(Range(0, 2));
+    ASSERT_TRUE(choisirDansMenu(barre->menuPolice(), barre->menuPolice()->menu(), {QStringLiteral("Autres polices…")}));
+    QFontDialog *d = PanneauPolices::panneau();
+    ASSERT_TRUE(attendreQue([&] { return d->isVisible(); }));
+    EXPECT_EQ(d->currentFont().family(), QStringLiteral("Carlito")) << "the face that draws Calibri here";
+    traiterEvenements();
+    annulation.removeAllActions();
+    QFont f(QStringLiteral("Caladea"));
+    f.setPointSizeF(18);
+    d->setCurrentFont(f);
+    d->accept();
+    EXPECT_EQ(e->famille(), QStringLiteral("Cambria")) << "the stand-in applied under the document's name";
+    EXPECT_DOUBLE_EQ(e->taille(), 18);
+    EXPECT_EQ(barre->menuTaille()->text(), QStringLiteral("18 pt"));
+    // The window closes with the dialog still open: a later choice reaches no one.
+    TearDown();
+    d->show();
+    d->setCurrentFont(QFont(QStringLiteral("Courier New")));
+    d->accept();
+    SUCCEED();
 }
