@@ -18,6 +18,8 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFileDialog>
+#include <QImageReader>
 #include <QMenu>
 #include <QPainter>
 
@@ -83,9 +85,13 @@ Barre::Barre(Editeur *editeur, QWidget *parent, Reglages *reglages)
         s = new Separateur(this);
 
     QPointer<Editeur> e(editeur);
-    m_inserer = new BoutonMenu(texte("Insérer"), [e](QMenu &menu) {
-        if (e)
-            ContenuInserer::remplir(menu, e, {}, {});
+    m_inserer = new BoutonMenu(texte("Insérer"), [this, e](QMenu &menu) {
+        if (!e)
+            return;
+        // The pickers open once the menu has closed.
+        ContenuInserer::remplir(
+            menu, e, [this] { QMetaObject::invokeMethod(this, [this] { ouvrirChoixImage(false); }, Qt::QueuedConnection); },
+            [this] { QMetaObject::invokeMethod(this, [this] { ouvrirChoixImage(true); }, Qt::QueuedConnection); });
     }, BramwelUI::PillButtonStyle::ghost(), this);
     m_inserer->setObjectName(QStringLiteral("menuInserer"));
     m_inserer->setSymbol(QStringLiteral("plus.square"));
@@ -104,13 +110,17 @@ Barre::Barre(Editeur *editeur, QWidget *parent, Reglages *reglages)
     indice(m_tableau, "Tableau",
            "Lignes, colonnes, fusion des cases, fond. Glissez le bord d'une case pour changer la largeur d'une colonne.");
 
-    m_image = new BoutonMenu(texte("Image"), [](QMenu &menu) {
-        // Resizing the image and making it float come with the editor's image commands.
-        for (double f : largeursImage())
-            ajouterInactif(menu, texte("%1 % de la largeur").arg(int(f * 100)));
+    m_image = new BoutonMenu(texte("Image"), [e](QMenu &menu) {
+        if (!e)
+            return;
+        for (double f : largeursImage()) {
+            QAction *a = menu.addAction(texte("%1 % de la largeur").arg(std::lround(f * 100)));
+            connect(a, &QAction::triggered, e, [e, f] { e->redimensionnerImage(f); });
+        }
         menu.addSeparator();
         menu.addSeparator();
-        ajouterInactif(menu, texte("Déplacer librement sur la page"));
+        QAction *flottante = menu.addAction(texte("Déplacer librement sur la page"));
+        connect(flottante, &QAction::triggered, e, [e] { e->rendreImageFlottante(); });
     }, BramwelUI::PillButtonStyle::soft(), this);
     m_image->setObjectName(QStringLiteral("menuImage"));
     indice(m_image, "Image", "Taille de l'image sélectionnée, par rapport à la largeur du texte ; amélioration, fond enlevé.");
@@ -400,6 +410,41 @@ void Barre::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.fillRect(rect(), Zephane::fond().resolve(BramwelUI::Appearance::isDark(this)));
+}
+
+QFileDialog *Barre::choixImage(bool flottante) const
+{
+    const QPointer<QFileDialog> &d = flottante ? m_choixImageFlottante : m_choixImage;
+    return d && d->isVisible() ? d.data() : nullptr;
+}
+
+void Barre::ouvrirChoixImage(bool flottante)
+{
+    QPointer<QFileDialog> &d = flottante ? m_choixImageFlottante : m_choixImage;
+    if (d && d->isVisible())
+        return;
+    if (!d) {
+        d = new QFileDialog(window());
+        d->setObjectName(flottante ? QStringLiteral("choixImageFlottante") : QStringLiteral("choixImage"));
+        d->setFileMode(QFileDialog::ExistingFile);
+        d->setAcceptMode(QFileDialog::AcceptOpen);
+        QStringList types;
+        for (const QByteArray &t : QImageReader::supportedMimeTypes())
+            types.append(QString::fromLatin1(t));
+        d->setMimeTypeFilters(types);
+        d->setWindowTitle(flottante ? texte("Image") : texte("Image dans le texte"));
+        QPointer<Editeur> e(m_editeur);
+        // A picked file goes to the editor; a cancelled picker does nothing.
+        connect(d, &QFileDialog::fileSelected, this, [e, flottante](const QString &chemin) {
+            if (!e || chemin.isEmpty())
+                return;
+            if (flottante)
+                e->insererImageFlottante(QUrl::fromLocalFile(chemin));
+            else
+                e->insererImageDansLeTexte(QUrl::fromLocalFile(chemin));
+        });
+    }
+    d->open();
 }
 
 GrilleFond *Barre::grilleFond() const

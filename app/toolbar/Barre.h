@@ -18,6 +18,7 @@
 // Main thread.
 
 #include "app/editor/Editeur.h"
+#include <QFileDialog>
 #include <QPointer>
 #include <QWidget>
 
@@ -82,6 +83,10 @@ public:
     QAbstractButton *boutonMiseEnPage() const { return m_miseEnPage; }
     QAbstractButton *boutonColonne() const { return m_colonne; }
     BoutonsZoom *boutonsZoom() const { return m_zoom; }
+    // The picker of an image placed in the text (flottante false) or of a floating image, while
+    // it is shown; and what opens it ("Image dans le texte (suit les lignes)…", "Image…").
+    QFileDialog *choixImage(bool flottante) const;
+    void ouvrirChoixImage(bool flottante);
     // The cell-background grid, while its popover is shown.
     GrilleFond *grilleFond() const;
     // Opens the cell-background popover below the "Tableau" menu ("Fond des cases…").
@@ -127,4 +132,6 @@ private:
     // Separators: two between the groups, two inside the paragraph group.
     QWidget *m_separateurs[4];
     QPointer<Bulle> m_fondCases;
+    QPointer<QFileDialog> m_choixImage;
+    QPointer<QFileDialog> m_choixImageFlottante;
 };

@@ -112,12 +112,18 @@ BoutonsZoom::BoutonsZoom(Editeur *editeur, QWidget *parent) : QWidget(parent)
 
 namespace ContenuFormes {
 
-void remplir(QMenu &menu, Editeur *)
+void remplir(QMenu &menu, Editeur *editeur)
 {
-    // Floating shapes come with the floating-object commands of the editor; until then the items
-    // are shown without effect.
-    for (const char *titre : {"Rectangle", "Rectangle arrondi", "Ellipse", "Ligne", "Flèche"})
-        ajouterInactif(menu, texte(titre));
+    using F = ObjetFlottant::Forme;
+    const std::pair<const char *, F> formes[] = {{"Rectangle", F::rectangle},
+                                                 {"Rectangle arrondi", F::rectangleArrondi},
+                                                 {"Ellipse", F::ellipse},
+                                                 {"Ligne", F::ligne},
+                                                 {"Flèche", F::fleche}};
+    for (const auto &[titre, forme] : formes) {
+        const F f = forme;
+        commande(menu, texte(titre), editeur, [f](Editeur &e) { e.insererForme(f); });
+    }
 }
 
 } // namespace ContenuFormes
@@ -169,15 +175,18 @@ namespace ContenuInserer {
 
 void remplir(QMenu &menu, Editeur *editeur, std::function<void()> choixImage, std::function<void()> choixImageFlottante)
 {
-    // Placing images comes with the editor's image commands; until then both pickers stay shut.
     QAction *image = menu.addAction(texte("Image…"));
-    image->setEnabled(false);
-    Q_UNUSED(choixImageFlottante);
+    QObject::connect(image, &QAction::triggered, image, [choixImageFlottante] {
+        if (choixImageFlottante)
+            choixImageFlottante();
+    });
     QAction *dansTexte = menu.addAction(texte("Image dans le texte (suit les lignes)…"));
-    dansTexte->setEnabled(false);
-    Q_UNUSED(choixImage);
+    QObject::connect(dansTexte, &QAction::triggered, dansTexte, [choixImage] {
+        if (choixImage)
+            choixImage();
+    });
     // No image-creation service on this platform: "Créer une image…" is not offered.
-    ajouterInactif(menu, texte("Zone de texte"));
+    commande(menu, texte("Zone de texte"), editeur, [](Editeur &e) { e.insererZoneDeTexte(); });
     QMenu *formes = menu.addMenu(texte("Forme"));
     ContenuFormes::remplir(*formes, editeur);
     QMenu *blocs = menu.addMenu(texte("Blocs"));
@@ -187,12 +196,13 @@ void remplir(QMenu &menu, Editeur *editeur, std::function<void()> choixImage, st
     menu.addSeparator();
     QMenu *tableaux = menu.addMenu(texte("Tableau"));
     ContenuTableaux::remplir(*tableaux, editeur);
-    ajouterInactif(menu, texte("Saut de page"));
+    commande(menu, texte("Saut de page"), editeur, [](Editeur &e) { e.insererSautDePage(); });
     if (editeur && editeur->paginateur()->colonnes() >= 2)
         ajouterInactif(menu, texte("Saut de colonne"));
     commande(menu, texte("Lien…"), editeur, [](Editeur &e) { e.setEditionLien(true); });
-    ajouterInactif(menu, texte("Date du jour"));
-    ajouterInactif(menu, texte("Table des matières (ou la mettre à jour)"));
+    commande(menu, texte("Date du jour"), editeur, [](Editeur &e) { e.insererDate(); });
+    commande(menu, texte("Table des matières (ou la mettre à jour)"), editeur,
+             [](Editeur &e) { e.insererTableDesMatieres(); });
     menu.addSeparator();
     commande(menu, texte("Note de bas de page…"), editeur, [](Editeur &e) { e.setNoteEnCours(QString()); });
     commande(menu, texte("Modifier les notes…"), editeur, [](Editeur &e) { e.setEditionNotes(true); });

@@ -15,6 +15,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QFontDialog>
 
 namespace {
@@ -402,6 +405,8 @@ TEST_F(BarreTest, TheInsertMenuOffersItsItemsInOrder)
     };
     ASSERT_TRUE(choisirDansMenu(barre->menuInserer(), m, {QStringLiteral("Lien…")}));
     EXPECT_TRUE(e->editionLien());
+    for (QAction *a : m->actions())
+        EXPECT_TRUE(a->isEnabled() || a->text() == QStringLiteral("Saut de colonne")) << a->text().toStdString();
     EXPECT_EQ(titres(), (QStringList{"Image…", "Image dans le texte (suit les lignes)…", "Zone de texte", "Forme",
                                      "Blocs", "—", "Tableau", "Saut de page", "Lien…", "Date du jour",
                                      "Table des matières (ou la mettre à jour)", "—", "Note de bas de page…",
@@ -469,4 +474,92 @@ TEST_F(BarreTest, OtherFontsDialogReachesOnlyTheEditorThatOpenedItWhileItLives)
     d->setCurrentFont(QFont(QStringLiteral("Courier New")));
     d->accept();
     SUCCEED();
+}
+
+TEST_F(BarreTest, InsertMenuCommandsAreEachOneNamedStep)
+{
+    struct Cas {
+        QStringList chemin;
+        const char *nom;
+        std::function<bool(Editeur &)> verifier;
+    };
+    const QList<Cas> cas{
+        {{QStringLiteral("Saut de page")}, "Saut de page",
+         [](Editeur &x) { return x.paginateur()->texte().string().contains(QChar(0x000C)); }},
+        {{QStringLiteral("Date du jour")}, "Date du jour",
+         [](Editeur &x) { return x.paginateur()->texte().length() > 8; }},
+        {{QStringLiteral("Zone de texte")}, "Zone de texte", [](Editeur &x) { return x.objetSelectionne().has_value(); }},
+        {{QStringLiteral("Forme"), QStringLiteral("Ellipse")}, "Forme",
+         [](Editeur &x) {
+             const auto o = x.objetActif();
+             const auto *f = o ? std::get_if<ObjetFlottant::ContenuForme>(&o->contenu) : nullptr;
+             return f && f->forme == ObjetFlottant::Forme::ellipse;
+         }},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        montrer(QStringLiteral("texte\n"));
+        selectionner(Range(5, 0));
+        ASSERT_TRUE(choisirDansMenu(barre->menuInserer(), barre->menuInserer()->menu(), c.chemin));
+        EXPECT_TRUE(c.verifier(*e));
+        traiterEvenements();
+        EXPECT_EQ(annulation.undoActionName(), QString::fromUtf8(c.nom));
+        EXPECT_EQ(annulation.undoCount(), 1);
+        annulation.removeAllActions();
+        TearDown();
+    }
+}
+
+TEST_F(BarreTest, ImagePickersInsertThePickedFileOrNothing)
+{
+    QTemporaryDir dossier;
+    const QString png = dossier.filePath(QStringLiteral("carre.png"));
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(png));
+    struct Cas {
+        QString item;
+        bool flottante;
+    };
+    for (const Cas &c : {Cas{QStringLiteral("Image…"), true},
+                         Cas{QStringLiteral("Image dans le texte (suit les lignes)…"), false}}) {
+        SCOPED_TRACE(c.item.toStdString());
+        montrer(QStringLiteral("texte\n"));
+        const AttributedString avant = texte();
+        // Cancelled: nothing changes.
+        ASSERT_TRUE(choisirDansMenu(barre->menuInserer(), barre->menuInserer()->menu(), {c.item}));
+        ASSERT_TRUE(attendreQue([&] { return barre->choixImage(c.flottante) != nullptr; }));
+        EXPECT_FALSE(barre->choixImage(!c.flottante));
+        barre->choixImage(c.flottante)->reject();
+        EXPECT_EQ(AttributedString(texte()), avant);
+        EXPECT_FALSE(e->objetSelectionne());
+        // A picked file goes in, as a floating object or into the text.
+        ASSERT_TRUE(choisirDansMenu(barre->menuInserer(), barre->menuInserer()->menu(), {c.item}));
+        ASSERT_TRUE(attendreQue([&] { return barre->choixImage(c.flottante) != nullptr; }));
+        QFileDialog *d = barre->choixImage(c.flottante);
+        // What the dialog reports when the user picks the file.
+        d->selectFile(png);
+        emit d->fileSelected(png);
+        d->close();
+        if (c.flottante) {
+            EXPECT_TRUE(e->objetSelectionne());
+            EXPECT_EQ(AttributedString(texte()), avant);
+        } else {
+            EXPECT_TRUE(texte().string().contains(QChar(0xFFFC)));
+            selectionner(Range(texte().string().indexOf(QChar(0xFFFC)), 1));
+            EXPECT_TRUE(e->imageSelectionnee());
+            EXPECT_FALSE(barre->menuImage()->isHidden());
+            // "75 % de la largeur", then the image leaves the text.
+            ASSERT_TRUE(choisirDansMenu(barre->menuImage(), barre->menuImage()->menu(),
+                                        {QStringLiteral("75 % de la largeur")}));
+            traiterEvenements();
+            EXPECT_EQ(annulation.undoActionName(), QStringLiteral("Taille de l'image"));
+            ASSERT_TRUE(choisirDansMenu(barre->menuImage(), barre->menuImage()->menu(),
+                                        {QStringLiteral("Déplacer librement sur la page")}));
+            EXPECT_TRUE(e->objetSelectionne());
+            EXPECT_FALSE(texte().string().contains(QChar(0xFFFC)));
+        }
+        annulation.removeAllActions();
+        TearDown();
+    }
 }
