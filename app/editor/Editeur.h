@@ -177,6 +177,16 @@ public:
     // No colour takes the highlight away.
     void appliquerSurlignage(const QString &nom, const std::optional<QColor> &couleur);
 
+    // ---- saving a block (EditeurBlocsEnregistres.cpp) ------------------------------------------------
+    // Hands the whole paragraphs of a non-empty selection, without the marks that only mean
+    // something in this document (MarquesDocument.h), to the blocks store under nom ("Mon bloc"
+    // when empty). The text does not change; no undo step.
+    void enregistrerBloc(const QString &nom);
+    // Where enregistrerBloc puts a block: the app installs its library of blocks at start;
+    // without a store nothing is saved.
+    using DepotBlocs = std::function<void(const QString &nom, const AttributedString &contenu)>;
+    static void installerDepotBlocs(DepotBlocs depot);
+
     // ---- putting text in the body (EditeurTexte.cpp) -------------------------------------------------
     // texte in place of the selection as one undo step named nom, through the zone's own change
     // check (tracked while changes are tracked); the caret ends after it.

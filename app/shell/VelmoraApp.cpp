@@ -7,6 +7,9 @@
 #include "app/home/FenetreAccueil.h"
 #include "app/theme/Theme.h"
 
+#include "app/editor/Editeur.h"
+#include "app/home/Bibliotheque.h"
+
 #include "Word/polices/Polices.h"
 #include "Word/polices/Symboles.h"
 #include "platform/layout/Fonts.h"
@@ -43,6 +46,9 @@ void VelmoraApp::initialiser()
     Polices::enregistrer();
     Fonts::setResolver([](const FontDescriptor &d) { return Polices::resoudre(d); });
     Fonts::setFallbackSymbolFamilies(Symboles::famillesDeSecours());
+    // Blocks saved from a document go to the library of the process (made on first use).
+    Editeur::installerDepotBlocs(
+        [](const QString &nom, const AttributedString &contenu) { Bibliotheque::partagee().enregistrer(nom, contenu); });
 }
 
 VelmoraApp::VelmoraApp() : VelmoraApp(Options()) {}
