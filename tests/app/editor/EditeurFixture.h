@@ -73,6 +73,20 @@ bool attendreQue(F cond)
     return true;
 }
 
+// The last command left one undo step named nom on um; undone, the text is avant again, and
+// redone, what the command made of it. The undo manager is emptied afterwards.
+inline void annuleEtRetablit(UndoManager &um, TextStorage &t, const AttributedString &avant, const QString &nom)
+{
+    EXPECT_EQ(um.undoActionName(), nom);
+    EXPECT_EQ(um.undoCount(), 1);
+    const AttributedString apres = t.copy();
+    um.undo();
+    EXPECT_EQ(t.copy(), avant);
+    um.redo();
+    EXPECT_EQ(t.copy(), apres);
+    um.removeAllActions();
+}
+
 class EditeurTest : public ::testing::Test {
 protected:
     void SetUp() override

@@ -1,14 +1,16 @@
 // Columns and the first page through the editor's commands: the column break, the column count
 // with the indents it narrows and gives back, the first page's own header and footer, undo and
-// what reaches the .docx file.
+// what reaches the .docx file, and a sheet in two columns as it is drawn.
 #include "EditeurFixture.h"
 
 #include "Word/ecrivain/EcrivainDocx.h"
 #include "Word/lecteur/LecteurDocx.h"
 #include "Word/modele/Revision.h"
+#include "app/layout/VueFeuilles.h"
 #include "app/layout/VuePage.h"
 #include "platform/text/TextBlock.h"
 
+#include <QPainter>
 #include <QSignalSpy>
 
 namespace {
@@ -157,13 +159,7 @@ TEST_F(EditeurTest, AColumnBreakIsInsertedAsText)
             EXPECT_EQ(t.string(), QStringLiteral("avant\u000Baprès"));
             EXPECT_EQ(e->zoneActive()->selectedRange(), Range(6, 0));
         }
-        EXPECT_EQ(annulation.undoActionName(), QStringLiteral("Saut de colonne"));
-        const AttributedString apres = t.copy();
-        annulation.undo();
-        EXPECT_EQ(t.copy(), avant);
-        annulation.redo();
-        EXPECT_EQ(t.copy(), apres);
-        annulation.removeAllActions();
+        annuleEtRetablit(annulation, t, avant, QStringLiteral("Saut de colonne"));
     }
 }
 
@@ -196,4 +192,42 @@ TEST_F(EditeurTest, ColumnsAndTheFirstPageReachTheFileButNotTheSavedIndents)
     EXPECT_TRUE(r.premierePageDifferente);
     EXPECT_NEAR(r.corps.attribute(Attr::ParagraphStyle, 0).paragraphStyle().headIndent, 115.65, 0.05);
     EXPECT_FALSE(r.corps.attribute(Editeur::cleRetraitAvantColonnes(), 0).isValid());
+}
+
+TEST_F(EditeurTest, APageWithColumnsChangesCommentsAndALinkAsItShows)
+{
+    auto e = ouvrir(documentDe(paragraphesDeTexte(20, 30)));
+    e->changerColonnes(2);
+    ZoneTexte *z = e->zoneActive();
+    e->setSuiviModifications(true);
+    z->setSelectedRange(Range(0, 0));
+    z->insertText(QStringLiteral("Ajouté "));
+    z->setSelectedRange(Range(30, 10));
+    z->deleteBackward();
+    z->setSelectedRange(Range(60, 4));
+    e->ajouterCommentaire(QStringLiteral("À vérifier"));
+    z->setSelectedRange(Range(90, 0));
+    e->appliquerLien(QStringLiteral("un lien"), QStringLiteral("exemple.fr"));
+    e->paginateur()->reflow();
+    traiterEvenements();
+    VuePage *page = e->paginateur()->pages().first();
+    const QRectF cadre = page->sceneBoundingRect();
+    QImage image(cadre.size().toSize() * 2, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter peintre(&image);
+    e->paginateur()->vueFeuilles()->render(&peintre, QRectF(QPointF(), image.size()), cadre);
+    peintre.end();
+    // Text in both columns of the sheet.
+    const auto encre = [&](int x0, int x1) {
+        int n = 0;
+        for (int y = image.height() / 4; y < image.height() * 3 / 4; y += 2)
+            for (int x = x0; x < x1; x += 2)
+                n += qGray(image.pixel(x, y)) < 100;
+        return n;
+    };
+    EXPECT_GT(encre(0, image.width() / 2), 100);
+    EXPECT_GT(encre(image.width() / 2, image.width()), 100);
+    // Looked at by hand: VELMORA_CAPTURES=<folder> writes the sheet as colonnes.png.
+    if (const QByteArray dossier = qgetenv("VELMORA_CAPTURES"); !dossier.isEmpty())
+        image.save(QString::fromLocal8Bit(dossier) + QStringLiteral("/colonnes.png"));
 }

@@ -81,14 +81,7 @@ TEST_F(EditeurTest, AcceptingAndRefusingChangesIsOneNamedStepUndoneAndRedoneExac
         EXPECT_TRUE(t.attributes(c.accepter ? 2 : 1).value(Attr::Font).font().bold);
         EXPECT_EQ(e->zoneActive()->selectedRange(), Range(1, 0));
         EXPECT_EQ(e->nombreRevisions(), 0);
-        const AttributedString apres = t.copy();
-        EXPECT_EQ(annulation.undoActionName(), QString::fromUtf8(c.nom));
-        EXPECT_EQ(annulation.undoCount(), 1);
-        annulation.undo();
-        EXPECT_EQ(t.copy(), avant);
-        annulation.redo();
-        EXPECT_EQ(t.copy(), apres);
-        annulation.removeAllActions();
+        annuleEtRetablit(annulation, t, avant, QString::fromUtf8(c.nom));
     }
 }
 
@@ -417,14 +410,7 @@ TEST_F(EditeurTest, LinksOverTheSelectionOrInsertedWithTheirText)
         EXPECT_EQ(v.toUrl(), QUrl(c.url));
         EXPECT_EQ(lie, c.lie);
         EXPECT_FALSE(z->typingAttributes().contains(Attr::Link));
-        EXPECT_EQ(annulation.undoActionName(), QStringLiteral("Lien"));
-        EXPECT_EQ(annulation.undoCount(), 1);
-        const AttributedString apres = t.copy();
-        annulation.undo();
-        EXPECT_EQ(t.copy(), avant);
-        annulation.redo();
-        EXPECT_EQ(t.copy(), apres);
-        annulation.removeAllActions();
+        annuleEtRetablit(annulation, t, avant, QStringLiteral("Lien"));
         // Only web and mail links are ever opened: the others are refused before anything starts.
         const QString schema = v.toUrl().scheme();
         if (schema != QLatin1String("http") && schema != QLatin1String("https") && schema != QLatin1String("mailto"))
@@ -512,14 +498,7 @@ TEST_F(EditeurTest, InsertedContentIsATrackedInsertionWithItsOwnFormatting)
                 c.verifier(a);
             }
             EXPECT_EQ(e->zoneActive()->selectedRange(), Range(debut + int(c.insere.size()), 0));
-            EXPECT_EQ(annulation.undoActionName(), QString::fromUtf8(c.nom));
-            EXPECT_EQ(annulation.undoCount(), 1);
-            const AttributedString apres = t.copy();
-            annulation.undo();
-            EXPECT_EQ(t.copy(), avant);
-            annulation.redo();
-            EXPECT_EQ(t.copy(), apres);
-            annulation.removeAllActions();
+            annuleEtRetablit(annulation, t, avant, QString::fromUtf8(c.nom));
         }
     }
 }
