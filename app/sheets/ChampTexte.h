@@ -14,7 +14,8 @@ public:
 
     QString texte() const { return toPlainText(); }
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    // As narrow as its container wants; as high as its lines.
+    QSize minimumSizeHint() const override { return {60, sizeHint().height()}; }
 
 signals:
     // Return was pressed alone.
