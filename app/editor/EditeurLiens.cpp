@@ -16,6 +16,34 @@ QString texte(const char *francais)
     return QCoreApplication::translate("Editeur", francais);
 }
 
+// Whether an address starts with a scheme ("mailto:", "ftp://"…): letters, digits, "+", "-" and
+// "." before its first colon, starting with a letter. A host with a port ("localhost:8080/…",
+// "exemple.fr:8443") and a path that holds a colon ("exemple.fr/a:b") have none.
+bool aUnSchema(const QString &a)
+{
+    const qsizetype deuxPoints = a.indexOf(QLatin1Char(':'));
+    if (deuxPoints <= 0)
+        return false;
+    const QString avant = a.left(deuxPoints);
+    const auto ascii = [](QChar c, bool chiffres) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (chiffres && c >= u'0' && c <= u'9');
+    };
+    if (!ascii(avant.at(0), false))
+        return false;
+    for (QChar c : avant)
+        if (!ascii(c, true) && c != u'+' && c != u'-' && c != u'.')
+            return false;
+    // A host (a dotted name or "localhost") followed by a port number.
+    qsizetype fin = deuxPoints + 1;
+    while (fin < a.size() && a.at(fin).isDigit())
+        ++fin;
+    const bool port = fin > deuxPoints + 1
+                      && (fin == a.size() || a.at(fin) == u'/' || a.at(fin) == u'?' || a.at(fin) == u'#');
+    if (port && (avant.contains(QLatin1Char('.')) || avant.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0))
+        return false;
+    return true;
+}
+
 // The address as typed, without the spaces and tabs around it; with no scheme, a mail address
 // (it holds an at sign) or a web address.
 QString adresseComplete(const QString &saisie)
@@ -28,7 +56,7 @@ QString adresseComplete(const QString &saisie)
     while (fin > debut && blanc(saisie.at(fin - 1)))
         --fin;
     const QString a = saisie.mid(debut, fin - debut);
-    if (a.contains(QLatin1Char(':')))
+    if (aUnSchema(a))
         return a;
     return (a.contains(QLatin1Char('@')) ? QStringLiteral("mailto:") : QStringLiteral("https://")) + a;
 }

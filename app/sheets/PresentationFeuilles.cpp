@@ -1,12 +1,23 @@
 #include "app/sheets/PresentationFeuilles.h"
 
+#include "app/sheets/FeuilleCommentaire.h"
+#include "app/sheets/FeuilleLien.h"
 #include "app/sheets/FeuilleNotes.h"
+#include "app/sheets/PanneauCommentaires.h"
+
+#include <QMainWindow>
 
 namespace PresentationFeuilles {
 
 void installer(QWidget *fenetre, Editeur &e)
 {
     presenter<FeuilleNotes>(fenetre, e, &Editeur::editionNotes, &Editeur::setEditionNotes, &Editeur::editionNotesChanged);
+    presenter<FeuilleLien>(fenetre, e, &Editeur::editionLien, &Editeur::setEditionLien, &Editeur::editionLienChanged);
+    presenter<FeuilleCommentaire>(fenetre, e, &Editeur::nouveauCommentaire, &Editeur::setNouveauCommentaire,
+                                  &Editeur::nouveauCommentaireChanged);
+    // The comments panel, in a column at the right of a main window.
+    if (auto *principale = qobject_cast<QMainWindow *>(fenetre))
+        PanneauCommentaires::installer(principale, e);
 }
 
 } // namespace PresentationFeuilles

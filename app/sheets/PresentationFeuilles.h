@@ -44,7 +44,7 @@ void presenter(QWidget *fenetre, Editeur &editeur, bool (Editeur::*lire)() const
     suivre();
 }
 
-// Every sheet of the window: paragraph, styles, link, new comment, notes.
+// Every sheet of the window and, in a main window, the comments panel.
 void installer(QWidget *fenetre, Editeur &editeur);
 
 } // namespace PresentationFeuilles

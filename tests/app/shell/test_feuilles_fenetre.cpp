@@ -8,7 +8,11 @@
 #include "app/editor/Editeur.h"
 #include "app/layout/ZoneTexte.h"
 #include "app/sheets/ChampTexte.h"
+#include "app/sheets/FeuilleCommentaire.h"
+#include "app/sheets/FeuilleLien.h"
 #include "app/sheets/FeuilleNotes.h"
+#include "app/sheets/PanneauCommentaires.h"
+#include "Word/modele/Commentaire.h"
 #include "kit/BramwelUI/ButtonStyles.h"
 #include "kit/BramwelUI/Pickers.h"
 #include "platform/ui/UndoManager.h"
@@ -19,6 +23,7 @@
 #include "Word/modele/AttributsVL.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -128,4 +133,45 @@ TEST_F(FeuillesFenetre, NotesFromTheFormatMenu)
     QTest::keyClick(f, Qt::Key_Escape);
     ASSERT_TRUE(fermee());
     EXPECT_FALSE(editeur().editionNotes());
+}
+
+TEST_F(FeuillesFenetre, LinkCommentAndPanelFromTheRevisionMenu)
+{
+    // "Lien…" on a selected word.
+    editeur().zoneActive()->setSelectedRange(Range(9, 2));
+    editeur().actualiserEtat();
+    QAction *lien = action({QStringLiteral("Révision"), QStringLiteral("Lien…")});
+    ASSERT_NE(lien, nullptr);
+    lien->trigger();
+    auto *f = feuille<FeuilleLien>();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->texte()->text(), QStringLiteral("Du"));
+    QTest::keyClicks(f->adresse(), QStringLiteral("exemple.fr"));
+    QTest::keyClick(f->adresse(), Qt::Key_Return);
+    ASSERT_TRUE(fermee());
+    EXPECT_FALSE(editeur().editionLien());
+    EXPECT_EQ(editeur().paginateur()->texte().attribute(Attr::Link, 9).toUrl(), QUrl(QStringLiteral("https://exemple.fr")));
+
+    // "Nouveau commentaire…" adds a comment on the selection and shows the panel.
+    QAction *nouveau = action({QStringLiteral("Révision"), QStringLiteral("Nouveau commentaire…")});
+    ASSERT_NE(nouveau, nullptr);
+    nouveau->trigger();
+    auto *c = feuille<FeuilleCommentaire>();
+    ASSERT_NE(c, nullptr);
+    QTest::keyClicks(c->texte(), QStringLiteral("A relire"));
+    QTest::mouseClick(c->confirmer(), Qt::LeftButton);
+    ASSERT_TRUE(fermee());
+    EXPECT_FALSE(editeur().nouveauCommentaire());
+    ASSERT_EQ(editeur().paginateur()->commentaires.size(), 1);
+    EXPECT_TRUE(editeur().panneauCommentaires());
+    PanneauCommentaires *p = nullptr;
+    ASSERT_TRUE(attendre([&] { return (p = PanneauCommentaires::de(fenetre.get())) && p->lignes().size() == 1; }));
+    capturer(fenetre.get(), QStringLiteral("fenetre-panneau-commentaires"));
+
+    // The menu item hides it again.
+    QAction *masquer = action({QStringLiteral("Révision"), QStringLiteral("Masquer les commentaires")});
+    ASSERT_NE(masquer, nullptr);
+    masquer->trigger();
+    EXPECT_FALSE(editeur().panneauCommentaires());
+    ASSERT_TRUE(attendre([&] { return PanneauCommentaires::de(fenetre.get()) == nullptr; }));
 }

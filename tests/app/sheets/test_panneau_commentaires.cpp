@@ -1,0 +1,207 @@
+// The comments panel and the new-comment sheet: comments listed in text order with their
+// passage, a click selecting the passage, the row under the caret highlighted, resolve and
+// reopen, editing in place (an empty draft keeps the old text), deletion with its undo, the
+// sheet adding a comment on the selection; and the track-changes menu of the bar.
+
+#include "FeuillesFixture.h"
+
+#include "app/sheets/ChampTexte.h"
+#include "app/sheets/FeuilleCommentaire.h"
+#include "app/sheets/MenuRevision.h"
+#include "app/sheets/PanneauCommentaires.h"
+#include "kit/BramwelUI/KitColor.h"
+
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QSignalSpy>
+
+namespace {
+
+Commentaire commentaire(int id, const QString &texte, const QDateTime &date)
+{
+    return Commentaire(id, QStringLiteral("Anne Testeuse"), QStringLiteral("AT"), date, texte, false);
+}
+
+// "premier passage commenté" carries comment 7, "second" comment 3, in that order.
+DocumentTexte avecCommentaires()
+{
+    const QString s = QStringLiteral("Début premier passage commenté puis second ici.\n");
+    MutableAttributedString corps(s, corpsDeTexte());
+    corps.addAttribute(AttributsVL::commentaire(), 7, Range(6, 24));
+    corps.addAttribute(AttributsVL::commentaire(), 3, Range(36, 6));
+    DocumentTexte d = documentDe(corps);
+    const QDateTime date(QDate(2026, 3, 5), QTime(9, 30), Qt::UTC);
+    d.commentaires.insert(7, commentaire(7, QStringLiteral("À revoir"), date.addDays(2)));
+    d.commentaires.insert(3, commentaire(3, QStringLiteral("D'accord"), date));
+    return d;
+}
+
+QString texteDe(QWidget *ligne, const char *nom)
+{
+    auto *l = ligne ? ligne->findChild<QLabel *>(QString::fromLatin1(nom)) : nullptr;
+    return l ? l->text() : QString();
+}
+
+} // namespace
+
+class PanneauTest : public FeuillesTest {
+protected:
+    std::unique_ptr<QMainWindow> principale;
+
+    void TearDown() override
+    {
+        principale.reset();
+        FeuillesTest::TearDown();
+    }
+    // The editor in a main window that presents its sheets and the panel, as the document window.
+    PanneauCommentaires *ouvrirPanneau(const DocumentTexte &d)
+    {
+        e = ouvrir(d);
+        principale = std::make_unique<QMainWindow>();
+        principale->resize(900, 700);
+        principale->setCentralWidget(new QWidget);
+        PresentationFeuilles::installer(principale.get(), *e);  // the sheets and the panel's column
+        principale->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(principale.get()));
+        e->setPanneauCommentaires(true);
+        PanneauCommentaires *p = nullptr;
+        attendreQue([&] { return (p = PanneauCommentaires::de(principale.get())) != nullptr; });
+        return p;
+    }
+    QList<int> ids(PanneauCommentaires *p)
+    {
+        p->actualiser();
+        QList<int> l;
+        for (QWidget *w : p->lignes())
+            l << w->property("commentaire").toInt();
+        return l;
+    }
+};
+
+TEST_F(PanneauTest, ListsCommentsInTextOrderAndJumpsToTheirPassage)
+{
+    PanneauCommentaires *p = ouvrirPanneau(avecCommentaires());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->width(), PanneauCommentaires::Largeur);
+    EXPECT_EQ(ids(p), (QList<int>{7, 3})) << "by the start of the passage, not by id or date";
+    EXPECT_EQ(texteDe(p->ligne(7), "passage"), QStringLiteral("« premier passage commenté »"));
+    EXPECT_EQ(texteDe(p->ligne(7), "texte"), QStringLiteral("À revoir"));
+    capturer(principale.get(), QStringLiteral("panneau-commentaires"));
+
+    // A click on the row selects the whole passage; the row under the caret is highlighted.
+    QWidget *ligne = p->ligne(3);
+    QTest::mouseClick(ligne, Qt::LeftButton, {}, QPoint(ligne->width() - 6, 6));
+    EXPECT_EQ(zone()->selectedRange(), Range(36, 6));
+    selectionner(Range(10, 0));
+    ASSERT_TRUE(attendreQue([&] { return e->commentaireSousCurseur() == 7; }));
+    ASSERT_TRUE(attendreQue([&] { return p->ligne(7) && p->ligne(7)->property("sousCurseur").toBool(); }));
+}
+
+TEST_F(PanneauTest, ResolvesReopensEditsAndDeletes)
+{
+    PanneauCommentaires *p = ouvrirPanneau(avecCommentaires());
+    ASSERT_NE(p, nullptr);
+    ids(p);
+    QSignalSpy modifie(e.get(), &Editeur::documentModifie);
+
+    // Resolve then reopen: no undo step, the document edited.
+    cliquer(p->bouton(7, QStringLiteral("resolu")));
+    EXPECT_TRUE(e->paginateur()->commentaires.value(7).resolu);
+    EXPECT_FALSE(annulation.canUndo());
+    EXPECT_GT(modifie.count(), 0);
+    ASSERT_TRUE(attendreQue([&] { return p->bouton(7, QStringLiteral("resolu"))->text() == QStringLiteral("Rouvrir"); }));
+    auto *barre = p->ligne(7)->findChild<QLabel *>(QStringLiteral("texte"));
+    ASSERT_NE(barre, nullptr);
+    EXPECT_TRUE(barre->font().strikeOut());
+    capturer(p, QStringLiteral("panneau-resolu"));
+    cliquer(p->bouton(7, QStringLiteral("resolu")));
+    EXPECT_FALSE(e->paginateur()->commentaires.value(7).resolu);
+    ASSERT_TRUE(attendreQue([&] { return p->bouton(7, QStringLiteral("resolu"))->text() == QStringLiteral("Résolu"); }));
+
+    // Edit A, then B: B in edition with its own text, A unchanged.
+    cliquer(p->bouton(7, QStringLiteral("modifier")));
+    ASSERT_TRUE(attendreQue([&] { return p->champ() != nullptr; }));
+    QTest::keyClicks(p->champ(), QStringLiteral(" encore"));
+    cliquer(p->bouton(3, QStringLiteral("modifier")));
+    ASSERT_TRUE(attendreQue([&] { return p->enEdition() == 3 && p->champ(); }));
+    EXPECT_EQ(p->champ()->texte(), QStringLiteral("D'accord"));
+    EXPECT_EQ(e->paginateur()->commentaires.value(7).texte, QStringLiteral("À revoir"));
+    capturer(p, QStringLiteral("panneau-edition"));
+    // Return saves.
+    QTest::keyClicks(p->champ(), QStringLiteral(", merci"));
+    QTest::keyClick(p->champ(), Qt::Key_Return);
+    ASSERT_TRUE(attendreQue([&] { return !p->enEdition(); }));
+    EXPECT_EQ(e->paginateur()->commentaires.value(3).texte, QStringLiteral("D'accord, merci"));
+    EXPECT_FALSE(annulation.canUndo()) << "a comment's text registers no undo step";
+
+    // An empty draft keeps the old text.
+    cliquer(p->bouton(3, QStringLiteral("modifier")));
+    ASSERT_TRUE(attendreQue([&] { return p->champ() != nullptr; }));
+    p->champ()->selectAll();
+    QTest::keyClick(p->champ(), Qt::Key_Backspace);
+    QTest::keyClicks(p->champ(), QStringLiteral("  "));
+    cliquer(p->bouton(3, QStringLiteral("enregistrer")));
+    ASSERT_TRUE(attendreQue([&] { return !p->enEdition(); }));
+    EXPECT_EQ(e->paginateur()->commentaires.value(3).texte, QStringLiteral("D'accord, merci"));
+
+    // Delete, then undo.
+    cliquer(p->bouton(7, QStringLiteral("supprimer")));
+    ASSERT_TRUE(attendreQue([&] { return ids(p) == QList<int>{3}; }));
+    EXPECT_EQ(annulation.undoActionName(), QStringLiteral("Supprimer le commentaire"));
+    EXPECT_EQ(texte().string().mid(6, 24), QStringLiteral("premier passage commenté")) << "the text stays";
+    annulation.undo();
+    ASSERT_TRUE(attendreQue([&] { return ids(p) == (QList<int>{7, 3}); }));
+}
+
+TEST_F(PanneauTest, TheSheetAddsACommentOnTheSelection)
+{
+    PanneauCommentaires *p = ouvrirPanneau(documentDe(QStringLiteral("Un texte sans commentaire\n")));
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(attendreQue([&] { return p->findChild<QLabel *>(QStringLiteral("aucunCommentaire")) != nullptr; }));
+    EXPECT_TRUE(p->lignes().isEmpty());
+    capturer(p, QStringLiteral("panneau-vide"));
+
+    selectionner(Range(3, 5));
+    cliquer(p->nouveau());
+    auto *f = principale->findChild<FeuilleCommentaire *>();
+    ASSERT_TRUE(attendreQue([&] {
+        for (FeuilleCommentaire *g : principale->findChildren<FeuilleCommentaire *>())
+            if (g->isVisible())
+                f = g;
+        return f && f->isVisible();
+    }));
+    EXPECT_FALSE(f->confirmer()->isEnabled());
+    f->texte()->setFocus();
+    QTest::keyClicks(f->texte(), QStringLiteral("  "));
+    QTest::keyClick(f->texte(), Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_FALSE(f->confirmer()->isEnabled()) << "spaces and line breaks only";
+    QTest::keyClicks(f->texte(), QStringLiteral("mot "));
+    EXPECT_TRUE(f->confirmer()->isEnabled());
+    capturer(f, QStringLiteral("feuille-commentaire"));
+    QTest::keyClick(f->texte(), Qt::Key_Return);
+    ASSERT_TRUE(attendreQue([&] { return !f->isVisible(); }));
+    EXPECT_FALSE(e->nouveauCommentaire());
+    ASSERT_EQ(e->paginateur()->commentaires.size(), 1);
+    EXPECT_EQ(e->paginateur()->commentaires.first().texte, QStringLiteral("  \nmot ")) << "stored as typed";
+    EXPECT_EQ(annulation.undoActionName(), QStringLiteral("Commentaire"));
+    ASSERT_TRUE(attendreQue([&] { return ids(p).size() == 1; }));
+
+    // Escape closes the sheet without adding.
+    e->setNouveauCommentaire(true);
+    ASSERT_TRUE(attendreQue([&] {
+        for (FeuilleCommentaire *g : principale->findChildren<FeuilleCommentaire *>())
+            if (g->isVisible())
+                f = g;
+        return f && f->isVisible();
+    }));
+    QTest::keyClicks(f->texte(), QStringLiteral("non"));
+    QTest::keyClick(f, Qt::Key_Escape);
+    ASSERT_TRUE(attendreQue([&] { return !e->nouveauCommentaire(); }));
+    EXPECT_EQ(e->paginateur()->commentaires.size(), 1);
+
+    // Closing the panel.
+    cliquer(p->fermer());
+    EXPECT_FALSE(e->panneauCommentaires());
+    ASSERT_TRUE(attendreQue([&] { return PanneauCommentaires::de(principale.get()) == nullptr; }));
+}
