@@ -279,9 +279,10 @@ void menuFormat(QMainWindow *fenetre)
     surEditeur(champ, fenetre, texte("Numéro de page"), {}, [](Editeur &e) { e.insererChamp(false); });
     surEditeur(champ, fenetre, texte("Nombre de pages"), {}, [](Editeur &e) { e.insererChamp(true); });
     surEditeur(m, fenetre, texte("Date du jour"), {}, [](Editeur &e) { e.insererDate(); });
-    ajouter(m, texte("En-tête et pied de page…"), {}, {});
+    surEditeur(m, fenetre, texte("En-tête et pied de page…"), {}, [](Editeur &e) { e.setEditionEntetePied(true); });
     ajouter(m, texte("Paragraphe…"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_T), {});
-    ajouter(m, texte("Mise en page…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), {});
+    surEditeur(m, fenetre, texte("Mise en page…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P),
+               [](Editeur &e) { e.setEditionMiseEnPage(true); });
     QAction *regle = surEditeur(m, fenetre, texte("Masquer la règle"), QKeySequence(Qt::CTRL | Qt::Key_R),
                                 [](Editeur &e) { e.setRegleVisible(!e.regleVisible()); });
     if (e) {

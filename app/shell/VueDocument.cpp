@@ -1,6 +1,9 @@
 #include "app/shell/VueDocument.h"
 
 #include "app/shell/DocumentTexteFichier.h"
+#include "app/shell/FeuilleEntetePied.h"
+#include "app/shell/FeuilleMiseEnPage.h"
+#include "app/shell/FeuilleNote.h"
 #include "app/shell/Menus.h"
 #include "app/editor/Editeur.h"
 #include "app/editor/Reglages.h"
@@ -124,6 +127,15 @@ VueDocument::VueDocument(DocumentTexteFichier &document, QWidget *parent)
     actualiserRemarques();
     connect(&Reglages::partages(), &Reglages::dispositionChanged, this, &VueDocument::suivreDisposition);
     suivreDisposition();
+
+    // The window's own sheets, each shown while the editor holds its value.
+    FeuilleNote::presenter(this, *m_editeur);
+    PresentationFeuilles::presenter<FeuilleEntetePied>(this, *m_editeur, &Editeur::editionEntetePied,
+                                                       &Editeur::setEditionEntetePied,
+                                                       &Editeur::editionEntetePiedChanged);
+    PresentationFeuilles::presenter<FeuilleMiseEnPage>(this, *m_editeur, &Editeur::editionMiseEnPage,
+                                                       &Editeur::setEditionMiseEnPage,
+                                                       &Editeur::editionMiseEnPageChanged);
 
     Menus::installer(this);
     // The sheets and the comments panel, each while its flag of the editor is set.

@@ -162,7 +162,7 @@ TEST(VueDocument, MenuCommandsActOnTheWindowsEditor)
               nullptr);
 
     // What has no command or sheet yet is there, disabled.
-    for (const QStringList &chemin : {QStringList{QStringLiteral("Format"), QStringLiteral("Mise en page…")}}) {
+    for (const QStringList &chemin : {QStringList{QStringLiteral("Format"), QStringLiteral("Blocs…")}}) {
         QAction *x = Menus::action(&f, chemin);
         ASSERT_NE(x, nullptr) << chemin.join(QLatin1Char('>')).toStdString();
         EXPECT_FALSE(x->isEnabled());

@@ -1,0 +1,62 @@
+#include "app/shell/FeuilleEntetePied.h"
+
+#include "app/layout/Paginateur.h"
+
+#include "kit/BramwelUI/ButtonStyles.h"
+#include "kit/BramwelUI/KitLabel.h"
+#include "kit/BramwelUI/Notices.h"
+#include "kit/BramwelUI/Pickers.h"
+
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+
+FeuilleEntetePied::FeuilleEntetePied(Editeur &editeur, QWidget *fenetre)
+    : Feuille(fenetre, fr("En-tête et pied de page"), Largeur), m_editeur(editeur)
+{
+    setObjectName(QStringLiteral("feuilleEntetePied"));
+    const Paginateur &p = *editeur.paginateur();
+    // The header as its plain characters (a field as its placeholder), all its lines included.
+    m_enteteLu = p.entete() ? p.entete()->string() : QString();
+    m_piedLu = editeur.lirePied();
+
+    auto *haut = new QWidget;
+    auto *colonne = new QVBoxLayout(haut);
+    colonne->setContentsMargins(0, 0, 0, 0);
+    colonne->setSpacing(8);
+    colonne->addWidget(new BramwelUI::KitLabel(fr("En haut de chaque page")));
+    m_entete = new QLineEdit(m_enteteLu);
+    m_entete->setPlaceholderText(fr("Par exemple : ") + fr("Les Ateliers du Port"));
+    colonne->addWidget(new BramwelUI::QuenzelField(m_entete));
+    pile()->addWidget(haut);
+
+    QStringList noms;
+    for (Editeur::Pied c : Editeur::pieds())
+        noms << Editeur::nomPied(c);
+    m_pied = BramwelUI::adaptivePicker(fr("En bas de chaque page"), noms, int(Editeur::pieds().indexOf(m_piedLu)));
+    pile()->addWidget(m_pied);
+
+    ajouterBoutons(fr("Appliquer"));
+    connect(confirmer(), &QAbstractButton::clicked, this, &FeuilleEntetePied::appliquer);
+}
+
+void FeuilleEntetePied::appliquer()
+{
+    const QString entete = m_entete->text();
+    const Editeur::Pied pied = Editeur::pieds().value(m_pied->currentIndex());
+    const bool enteteChange = entete != m_enteteLu;
+    const bool piedChange = pied != m_piedLu;
+    if (enteteChange || piedChange) {
+        Paginateur &p = *m_editeur.paginateur();
+        const std::optional<AttributedString> ancienEntete = p.entete();
+        const std::optional<AttributedString> ancienPied = p.pied();
+        m_editeur.appliquerEntetePied(entete, pied);
+        // The one the user left alone is the document's own again, whatever the sheet made
+        // of it.
+        if (!enteteChange)
+            p.setEntete(ancienEntete);
+        if (!piedChange)
+            p.setPied(ancienPied);
+    }
+    accept();
+}
