@@ -9,6 +9,7 @@
 #include "app/shell/VelmoraApp.h"
 #include "app/shell/VueDocument.h"
 #include "app/shell/Menus.h"
+#include "app/shell/VueReglages.h"
 #include "app/shell/DocumentTexteFichier.h"
 
 #include "app/home/Accueil.h"
@@ -23,6 +24,7 @@
 #include "app/layout/VuePages.h"
 #include "app/layout/ZoneTexte.h"
 #include "platform/ui/PageScrollView.h"
+#include "kit/BramwelUI/ButtonStyles.h"
 
 #include "Captures.h"
 #include "common/Fenetres.h"
@@ -421,6 +423,47 @@ TEST_F(Lancement, FilesOfTheCommandLineOpenAndHomeWindowsClose)
     for (Document *doc : app.documents().documents())
         EXPECT_NE(fenetreDe(doc), nullptr);
     EXPECT_FALSE(MisesAJour::partage().demarre()) << "no update check under a test harness";
+}
+
+TEST_F(Lancement, EachDocumentHasItsWindowAndTheSettingsWindowFitsItsContent)
+{
+    DocumentTexte d;
+    d.corps = AttributedString(QStringLiteral("Premier\n"));
+    const QString a = chemin(QStringLiteral("a.docx"));
+    const QString b = chemin(QStringLiteral("b.docx"));
+    EcrivainDocx::ecrireFichier(d, a);
+    EcrivainDocx::ecrireFichier(d, b);
+
+    VelmoraApp app(options);
+    app.lancer({a});
+    ASSERT_TRUE(attendre([&] { return fenetreDe(app.documents().documentForFile(a)) != nullptr; }));
+    VueDocument *premiere = fenetreDe(app.documents().documentForFile(a));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(premiere));
+    EXPECT_EQ(premiere->size(), QSize(VueDocument::LargeurParDefaut, VueDocument::HauteurParDefaut)
+                                    .boundedTo(premiere->screen()->availableGeometry().size()));
+
+    // A home window shown again (the gallery) goes when the next document window shows; the
+    // document window already there stays.
+    QWidget accueil;
+    accueil.setObjectName(QStringLiteral("accueil"));
+    accueil.show();
+    app.documents().openDocument(b);
+    ASSERT_TRUE(attendre([&] { return fenetreDe(app.documents().documentForFile(b)) != nullptr; }));
+    EXPECT_FALSE(accueil.isVisible());
+    EXPECT_TRUE(premiere->isVisible());
+    EXPECT_TRUE(fenetreDe(app.documents().documentForFile(b))->isVisible());
+
+    // One settings window, as large as its content and no larger: it grows with a new row.
+    VueReglages *reglages = VueReglages::montrer();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(reglages));
+    EXPECT_EQ(VueReglages::montrer(), reglages);
+    EXPECT_EQ(reglages->minimumSize(), reglages->maximumSize()) << "not resizable";
+    EXPECT_EQ(reglages->width(), VueReglages::Largeur);
+    const int hauteur = reglages->height();
+    QTest::mouseClick(reglages->boutonAjouter(), Qt::LeftButton);
+    ASSERT_TRUE(attendre([&] { return reglages->height() > hauteur; }));
+    EXPECT_EQ(reglages->minimumSize(), reglages->maximumSize());
+    reglages->close();
 }
 
 TEST(Bureau, TheLauncherTypesAndIconAreInstalledOnlyByTheirScript)
