@@ -108,6 +108,7 @@ Editeur::~Editeur()
     m_paginateur.apresSelectionObjet = nullptr;
     m_paginateur.surDoubleClicMarge = nullptr;
     m_paginateur.surDoubleClicNotes = nullptr;
+    m_paginateur.surClicPastille = nullptr;
     m_paginateur.apresModification = nullptr;
     m_paginateur.setDelegueZones(nullptr);
 }
@@ -134,6 +135,18 @@ void Editeur::installerRappels()
     m_paginateur.surDoubleClicNotes = [moi] {
         if (moi)
             moi->setEditionNotes(true);
+    };
+    // A click on a comment marker opens the comments panel on that comment's passage.
+    m_paginateur.surClicPastille = [moi](int id) {
+        if (!moi)
+            return;
+        for (const EntreeCommentaire &c : moi->listeCommentaires()) {
+            if (c.commentaire.id != id)
+                continue;
+            moi->setPanneauCommentaires(true);
+            moi->montrerPlage(c.plage);
+            return;
+        }
     };
     // Each edit queues its own follow-up, which runs once the text system has finished it.
     m_paginateur.apresModification = [moi](Range plage) {

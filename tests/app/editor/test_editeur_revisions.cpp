@@ -212,6 +212,25 @@ TEST_F(EditeurTest, TheCommentListQuotesEachPassageInTextOrder)
     EXPECT_EQ(liste[2].extrait, juste80);
 }
 
+TEST_F(EditeurTest, AClickOnACommentMarkerOpensThePanelOnItsPassage)
+{
+    MutableAttributedString corps(QStringLiteral("Un passage commenté et la suite.\n"), corpsDeTexte());
+    corps.addAttribute(AttributsVL::commentaire(), 4, Range(3, 7));
+    DocumentTexte d = documentDe(corps);
+    d.commentaires.insert(4, commentaire(4, QStringLiteral("à revoir")));
+    auto e = ouvrir(d);
+    ASSERT_TRUE(e->paginateur()->surClicPastille);
+
+    // A marker of a comment the text no longer carries does nothing.
+    e->paginateur()->surClicPastille(9);
+    EXPECT_FALSE(e->panneauCommentaires());
+
+    e->paginateur()->surClicPastille(4);
+    EXPECT_TRUE(e->panneauCommentaires());
+    ASSERT_NE(e->zoneActive(), nullptr);
+    EXPECT_EQ(e->zoneActive()->selectedRange(), Range(3, 7));
+}
+
 TEST_F(EditeurTest, AddingACommentIsOneStepWithItsEntryAndMarks)
 {
     struct Cas {
