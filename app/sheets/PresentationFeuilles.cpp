@@ -3,6 +3,8 @@
 #include "app/sheets/FeuilleCommentaire.h"
 #include "app/sheets/FeuilleLien.h"
 #include "app/sheets/FeuilleNotes.h"
+#include "app/sheets/FeuilleParagraphe.h"
+#include "app/sheets/FeuilleStyle.h"
 #include "app/sheets/PanneauCommentaires.h"
 
 #include <QMainWindow>
@@ -11,6 +13,10 @@ namespace PresentationFeuilles {
 
 void installer(QWidget *fenetre, Editeur &e)
 {
+    presenter<FeuilleParagraphe>(fenetre, e, &Editeur::editionParagraphe, &Editeur::setEditionParagraphe,
+                                 &Editeur::editionParagrapheChanged);
+    presenter<FeuilleStyle>(fenetre, e, &Editeur::editionStyles, &Editeur::setEditionStyles,
+                            &Editeur::editionStylesChanged);
     presenter<FeuilleNotes>(fenetre, e, &Editeur::editionNotes, &Editeur::setEditionNotes, &Editeur::editionNotesChanged);
     presenter<FeuilleLien>(fenetre, e, &Editeur::editionLien, &Editeur::setEditionLien, &Editeur::editionLienChanged);
     presenter<FeuilleCommentaire>(fenetre, e, &Editeur::nouveauCommentaire, &Editeur::setNouveauCommentaire,

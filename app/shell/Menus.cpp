@@ -273,14 +273,15 @@ void menuFormat(QMainWindow *fenetre)
                [](Editeur &e) { e.setNoteEnCours(QString()); });
     surEditeur(m, fenetre, texte("Table des matières"), {}, [](Editeur &e) { e.insererTableDesMatieres(); });
     surEditeur(m, fenetre, texte("Modifier les notes…"), {}, [](Editeur &e) { e.setEditionNotes(true); });
-    ajouter(m, texte("Styles…"), {}, {});
+    surEditeur(m, fenetre, texte("Styles…"), {}, [](Editeur &e) { e.setEditionStyles(true); });
     ajouter(m, texte("Blocs…"), {}, {});
     QMenu *champ = m->addMenu(texte("En-tête ou pied de page : champ"));
     surEditeur(champ, fenetre, texte("Numéro de page"), {}, [](Editeur &e) { e.insererChamp(false); });
     surEditeur(champ, fenetre, texte("Nombre de pages"), {}, [](Editeur &e) { e.insererChamp(true); });
     surEditeur(m, fenetre, texte("Date du jour"), {}, [](Editeur &e) { e.insererDate(); });
     surEditeur(m, fenetre, texte("En-tête et pied de page…"), {}, [](Editeur &e) { e.setEditionEntetePied(true); });
-    ajouter(m, texte("Paragraphe…"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_T), {});
+    surEditeur(m, fenetre, texte("Paragraphe…"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_T),
+               [](Editeur &e) { e.setEditionParagraphe(true); });
     surEditeur(m, fenetre, texte("Mise en page…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P),
                [](Editeur &e) { e.setEditionMiseEnPage(true); });
     QAction *regle = surEditeur(m, fenetre, texte("Masquer la règle"), QKeySequence(Qt::CTRL | Qt::Key_R),

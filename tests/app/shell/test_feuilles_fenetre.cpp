@@ -11,6 +11,8 @@
 #include "app/sheets/FeuilleCommentaire.h"
 #include "app/sheets/FeuilleLien.h"
 #include "app/sheets/FeuilleNotes.h"
+#include "app/sheets/FeuilleParagraphe.h"
+#include "app/sheets/FeuilleStyle.h"
 #include "app/sheets/PanneauCommentaires.h"
 #include "Word/modele/Commentaire.h"
 #include "kit/BramwelUI/ButtonStyles.h"
@@ -23,6 +25,7 @@
 #include "Word/modele/AttributsVL.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -174,4 +177,67 @@ TEST_F(FeuillesFenetre, LinkCommentAndPanelFromTheRevisionMenu)
     masquer->trigger();
     EXPECT_FALSE(editeur().panneauCommentaires());
     ASSERT_TRUE(attendre([&] { return PanneauCommentaires::de(fenetre.get()) == nullptr; }));
+}
+
+TEST_F(FeuillesFenetre, ParagraphFromTheFormatMenu)
+{
+    editeur().zoneActive()->setSelectedRange(Range(10, 0));
+    editeur().actualiserEtat();
+    QAction *a = action({QStringLiteral("Format"), QStringLiteral("Paragraphe…")});
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(a->isEnabled());
+    a->trigger();
+    EXPECT_TRUE(editeur().editionParagraphe());
+    auto *f = feuille<FeuilleParagraphe>();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->parentWidget(), fenetre.get());
+    EXPECT_EQ(f->windowModality(), Qt::WindowModal);
+    capturer(fenetre.get(), QStringLiteral("fenetre-feuille-paragraphe"));
+    f->alignement()->setCurrentIndex(1);  // Centré
+    QTest::mouseClick(f->confirmer(), Qt::LeftButton);
+    ASSERT_TRUE(fermee());
+    EXPECT_FALSE(editeur().editionParagraphe());
+    const TextStorage &t = editeur().paginateur()->texte();
+    EXPECT_EQ(t.attribute(Attr::ParagraphStyle, 10).paragraphStyle().alignment, TextAlignment::Center);
+    EXPECT_NE(t.attribute(Attr::ParagraphStyle, 0).paragraphStyle().alignment, TextAlignment::Center);
+    attendre([&] { return document->undoManager()->undoActionName() == QStringLiteral("Paragraphe"); });
+    EXPECT_EQ(document->undoManager()->undoActionName(), QStringLiteral("Paragraphe"));
+    // Undone from the Edit menu.
+    QAction *annuler = action({QStringLiteral("Édition"), document->undoManager()->undoMenuItemTitle()});
+    ASSERT_NE(annuler, nullptr);
+    annuler->trigger();
+    EXPECT_NE(t.attribute(Attr::ParagraphStyle, 10).paragraphStyle().alignment, TextAlignment::Center);
+}
+
+TEST_F(FeuillesFenetre, StylesFromTheFormatMenu)
+{
+    editeur().zoneActive()->setSelectedRange(Range(2, 0));
+    editeur().actualiserEtat();
+    QAction *a = action({QStringLiteral("Format"), QStringLiteral("Styles…")});
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(a->isEnabled());
+    a->trigger();
+    auto *f = feuille<FeuilleStyle>();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->id(), QStringLiteral("Heading1"));
+    capturer(fenetre.get(), QStringLiteral("fenetre-feuille-style"));
+    QTest::mouseClick(f->italique(), Qt::LeftButton);
+    QTest::mouseClick(f->confirmer(), Qt::LeftButton);
+    ASSERT_TRUE(fermee());
+    EXPECT_FALSE(editeur().editionStyles());
+    const TextStorage &t = editeur().paginateur()->texte();
+    EXPECT_TRUE(t.attribute(Attr::Font, 0).font().italic);
+    EXPECT_FALSE(t.attribute(Attr::Font, 10).font().italic);
+    attendre([&] { return !document->undoManager()->undoActionName().isEmpty(); });
+    EXPECT_EQ(document->undoManager()->undoActionName(), QStringLiteral("Modifier le style"));
+
+    // Escape closes the sheet and applies nothing.
+    a->trigger();
+    f = feuille<FeuilleStyle>();
+    ASSERT_NE(f, nullptr);
+    QTest::mouseClick(f->gras(), Qt::LeftButton);
+    QTest::keyClick(f, Qt::Key_Escape);
+    ASSERT_TRUE(fermee());
+    EXPECT_FALSE(editeur().editionStyles());
+    EXPECT_FALSE(t.attribute(Attr::Font, 0).font().bold);
 }

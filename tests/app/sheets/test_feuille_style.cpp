@@ -1,0 +1,202 @@
+// The style sheet: opened from its flag on the caret's style, a style redefined and applied
+// everywhere as one undo step, edits discarded on cancel or when another style is chosen, and
+// a new style created from the caret's paragraph under the name as typed.
+
+#include "FeuillesFixture.h"
+
+#include "app/sheets/ChampsMesure.h"
+#include "app/sheets/FeuilleStyle.h"
+#include "app/toolbar/BoutonCouleur.h"
+#include "app/toolbar/GrillePastilles.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+
+namespace {
+
+AttributedString paragraphe(const QString &s, StyleParagraphe style)
+{
+    return AttributedString(s, style.attributs());
+}
+
+QColor couleurA(const TextStorage &t, int i)
+{
+    return t.attribute(Attr::ForegroundColor, i).toColor();
+}
+
+} // namespace
+
+class FeuilleStyleTest : public FeuillesTest {
+protected:
+    FeuilleStyle *ouvrirFeuille(int caret)
+    {
+        selectionner(Range(caret, 0));
+        e->setEditionStyles(true);
+        return feuille<FeuilleStyle>();
+    }
+    // Opens the colour button's grid and clicks its swatch n; the colour chosen.
+    static QColor choisirCouleur(FeuilleStyle *f, int n)
+    {
+        cliquer(f->couleur());
+        EXPECT_TRUE(attendreQue([&] { return f->couleur()->grille() != nullptr; }));
+        if (!f->couleur()->grille())
+            return {};
+        Pastille *p = f->couleur()->grille()->pastilles().value(n);
+        const QColor c = p && p->couleur() ? *p->couleur() : QColor();
+        if (p)
+            cliquer(p);
+        EXPECT_TRUE(attendreQue([&] { return !f->couleur()->ouvert(); }));
+        return c;
+    }
+    static void choisirStyle(FeuilleStyle *f, const QString &id)
+    {
+        f->choixStyle()->setCurrentIndex(f->choixStyle()->findData(id));
+    }
+};
+
+TEST_F(FeuilleStyleTest, OpensOnTheCaretsStyleOrBodyText)
+{
+    MutableAttributedString corps = paragraphe(QStringLiteral("Titre\n"), StyleParagraphe::titre1);
+    corps.append(AttributedString(QStringLiteral("sans style\n"), corpsDeTexte().without(AttributsVL::styleParagraphe())));
+    DocumentTexte d = documentDe(corps);
+    StyleDocument lettre(QStringLiteral("Lettre"), QStringLiteral("Lettre"));
+    lettre.police = QStringLiteral("Garamond");
+    d.styles = {lettre};
+    preparer(d);
+
+    FeuilleStyle *f = ouvrirFeuille(1);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->id(), QStringLiteral("Heading1"));
+    EXPECT_EQ(f->choixStyle()->currentData().toString(), QStringLiteral("Heading1"));
+    EXPECT_EQ(f->taille()->champ()->text(), QStringLiteral("18"));
+    QStringList entrees;
+    for (int i = 0; i < f->choixStyle()->count(); ++i)
+        entrees << f->choixStyle()->itemData(i).toString();
+    EXPECT_EQ(entrees, (QStringList{"Normal", "Title", "Subtitle", "Heading1", "Heading2", "Heading3", "Quote"}))
+        << "a document style the text does not use is not offered";
+    EXPECT_EQ(f->choixPolice()->currentText(), QStringLiteral("Calibri"));
+    EXPECT_FALSE(f->creer()->isEnabled());
+    capturer(f, QStringLiteral("feuille-style"));
+    cliquer(f->annuler());
+    ASSERT_TRUE(fermee());
+    EXPECT_FALSE(e->editionStyles());
+
+    f = ouvrirFeuille(8);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->id(), QStringLiteral("Normal")) << "a paragraph without style id opens on body text";
+    QTest::keyClick(f, Qt::Key_Escape);
+    ASSERT_TRUE(fermee());
+}
+
+TEST_F(FeuilleStyleTest, ApplyEverywhereRedefinesTheStyleAsOneUndoStep)
+{
+    MutableAttributedString corps = paragraphe(QStringLiteral("Titre\n"), StyleParagraphe::titre1);
+    corps.append(paragraphe(QStringLiteral("corps\n"), StyleParagraphe::corps));
+    corps.append(paragraphe(QStringLiteral("Autre titre\n"), StyleParagraphe::titre1));
+    preparer(documentDe(corps));
+    const AttributedString initial = texte();
+
+    // Cancel stores nothing.
+    FeuilleStyle *f = ouvrirFeuille(7);
+    ASSERT_NE(f, nullptr);
+    choisirStyle(f, QStringLiteral("Heading1"));
+    const QColor rouge = choisirCouleur(f, 2);
+    cliquer(f->annuler());
+    ASSERT_TRUE(fermee());
+    EXPECT_EQ(AttributedString(texte()), initial);
+    EXPECT_TRUE(e->paginateur()->styles.isEmpty());
+
+    f = ouvrirFeuille(7);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->id(), QStringLiteral("Normal"));
+    // Edits of one style are dropped when another is chosen.
+    taper(f->taille()->champ(), QStringLiteral("30"));
+    choisirStyle(f, QStringLiteral("Heading1"));
+    EXPECT_EQ(f->taille()->champ()->text(), QStringLiteral("18"));
+    EXPECT_EQ(f->style().id, QStringLiteral("Heading1"));
+    EXPECT_EQ(choisirCouleur(f, 2), rouge);
+    taper(f->taille()->champ(), QStringLiteral("4"));
+    EXPECT_EQ(f->style().taille, 6) << "sizes under 6 are stored as 6";
+    cliquer(f->italique());
+    cliquer(f->confirmer());
+    ASSERT_TRUE(fermee());
+    EXPECT_FALSE(e->editionStyles());
+    traiterEvenements();
+
+    ASSERT_EQ(e->paginateur()->styles.size(), 1);
+    const StyleDocument s = e->paginateur()->styles.constFirst();
+    EXPECT_EQ(s.id, QStringLiteral("Heading1"));
+    EXPECT_EQ(s.couleur, rouge);
+    EXPECT_EQ(s.taille, 6);
+    EXPECT_EQ(s.italique, true);
+    for (int i : {0, 12}) {
+        EXPECT_EQ(couleurA(texte(), i), rouge) << i;
+        EXPECT_TRUE(texte().attribute(Attr::Font, i).font().italic) << i;
+    }
+    EXPECT_NE(couleurA(texte(), 7), rouge) << "body text keeps its colour";
+    EXPECT_EQ(annulation.undoActionName(), QStringLiteral("Modifier le style"));
+    annulation.undo();
+    EXPECT_EQ(AttributedString(texte()), initial) << "one undo step takes back every paragraph";
+    EXPECT_TRUE(e->paginateur()->styles.isEmpty()) << "and the definition";
+    EXPECT_FALSE(annulation.canUndo());
+}
+
+TEST_F(FeuilleStyleTest, RedefiningAStyleNoParagraphCarriesIsStillANamedStep)
+{
+    preparer(documentDe(paragraphe(QStringLiteral("corps\n"), StyleParagraphe::corps)));
+    FeuilleStyle *f = ouvrirFeuille(0);
+    ASSERT_NE(f, nullptr);
+    choisirStyle(f, QStringLiteral("Quote"));
+    cliquer(f->gras());
+    cliquer(f->confirmer());
+    ASSERT_TRUE(fermee());
+    traiterEvenements();
+    ASSERT_EQ(e->paginateur()->styles.size(), 1);
+    EXPECT_EQ(annulation.undoActionName(), QStringLiteral("Modifier le style"));
+    annulation.undo();
+    EXPECT_TRUE(e->paginateur()->styles.isEmpty());
+}
+
+TEST_F(FeuilleStyleTest, CreateTakesTheCaretsParagraphUnderTheNameAsTyped)
+{
+    preparer(documentDe(paragraphe(QStringLiteral("Titre\ncorps\n"), StyleParagraphe::titre2)));
+    FeuilleStyle *f = ouvrirFeuille(1);
+    ASSERT_NE(f, nullptr);
+    QTest::keyClicks(f->nouveauNom(), QStringLiteral("  \t "));
+    EXPECT_FALSE(f->creer()->isEnabled()) << "spaces and tabs make no name";
+    f->nouveauNom()->clear();
+    QTest::keyClicks(f->nouveauNom(), QStringLiteral(" Chapeau "));
+    EXPECT_TRUE(f->creer()->isEnabled());
+    taper(f->taille()->champ(), QStringLiteral("40"));  // not used by "Créer"
+    cliquer(f->creer());
+    ASSERT_TRUE(fermee());
+    EXPECT_FALSE(e->editionStyles());
+    traiterEvenements();
+    ASSERT_EQ(e->paginateur()->styles.size(), 1);
+    const StyleDocument s = e->paginateur()->styles.constFirst();
+    EXPECT_EQ(s.id, QStringLiteral("Perso1"));
+    EXPECT_EQ(s.nom, QStringLiteral(" Chapeau "));
+    EXPECT_EQ(s.taille, 14) << "from the paragraph, not from the sheet's fields";
+    EXPECT_EQ(texte().attribute(AttributsVL::styleParagraphe(), 0).toString(), QStringLiteral("Perso1"));
+    EXPECT_EQ(annulation.undoActionName(), QStringLiteral("Style «  Chapeau  »"));
+}
+
+TEST_F(FeuilleStyleTest, AFamilyOutsideTheListSelectsNoEntryAndIsKept)
+{
+    MutableAttributedString corps = paragraphe(QStringLiteral("Lettre\n"), StyleParagraphe::corps);
+    corps.addAttribute(AttributsVL::styleParagraphe(), QStringLiteral("Lettre"), Range(0, 7));
+    DocumentTexte d = documentDe(corps);
+    StyleDocument lettre(QStringLiteral("Lettre"), QStringLiteral("Lettre"));
+    lettre.police = QStringLiteral("Garamond");
+    d.styles = {lettre};
+    preparer(d);
+    FeuilleStyle *f = ouvrirFeuille(0);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->id(), QStringLiteral("Lettre"));
+    EXPECT_EQ(f->choixPolice()->currentIndex(), -1);
+    cliquer(f->gras());
+    cliquer(f->confirmer());
+    ASSERT_TRUE(fermee());
+    EXPECT_EQ(e->paginateur()->styles.constFirst().police, QStringLiteral("Garamond"));
+    EXPECT_EQ(e->paginateur()->styles.constFirst().gras, true);
+}
