@@ -190,6 +190,10 @@ void Editeur::modifierStyle(const StyleDocument &style)
     const QString action = QCoreApplication::translate("Localizable", "Modifier le style");
     for (const Range p : paragraphes)
         appliquerStyle(style.id, p, false, action);
+    // A style that no paragraph carries still makes a named step.
+    if (z)
+        if (UndoManager *um = z->undoManager())
+            um->setActionName(action);
     marquerModifie();
     actualiserEtat();
 }

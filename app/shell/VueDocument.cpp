@@ -9,6 +9,8 @@
 #include "app/editor/Reglages.h"
 #include "app/toolbar/Barre.h"
 #include "app/layout/VuePages.h"
+#include "app/sheets/MenuObjet.h"
+#include "app/sheets/MenuRevision.h"
 #include "app/sheets/PresentationFeuilles.h"
 #include "app/theme/Theme.h"
 
@@ -166,6 +168,8 @@ void VueDocument::suivreDisposition()
     const bool classique = Reglages::partages().disposition() == DispositionInterface::classique;
     if (classique && !m_barre) {
         m_barre = new Barre(m_editeur, centralWidget());
+        m_barre->placerMenuRevision(new MenuRevision(*m_editeur));
+        m_barre->placerMenuObjet(new MenuObjet(*m_editeur));
         m_colonne->insertWidget(0, m_barre);
     } else if (!classique && m_barre) {
         delete m_barre;
