@@ -120,3 +120,26 @@ protected:
     std::unique_ptr<Reglages> reglages;
     UndoManager annulation;
 };
+
+// An EditeurTest with one open editor and the helpers of the command tests.
+class EditeurOuvertTest : public EditeurTest {
+protected:
+    std::unique_ptr<Editeur> e;
+    TextStorage &texte() { return e->paginateur()->texte(); }
+    ZoneTexte *zone() { return e->zoneActive(); }
+    void selectionner(Range r)
+    {
+        zone()->setSelectedRange(r);
+        e->actualiserEtat();
+    }
+    // Undo then redo: the text before, then the text after, exactly.
+    void verifierAnnulation(const AttributedString &avant, const QString &nom)
+    {
+        const AttributedString apres = texte();
+        EXPECT_EQ(annulation.undoActionName(), nom);
+        annulation.undo();
+        EXPECT_EQ(AttributedString(texte()), avant) << nom;
+        annulation.redo();
+        EXPECT_EQ(AttributedString(texte()), apres) << nom;
+    }
+};

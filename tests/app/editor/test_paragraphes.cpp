@@ -34,27 +34,7 @@ Attributes avecStyle(const ParagraphStyle &p)
 
 }  // namespace
 
-class ParagraphesTest : public EditeurTest {
-protected:
-    std::unique_ptr<Editeur> e;
-    TextStorage &texte() { return e->paginateur()->texte(); }
-    ZoneTexte *zone() { return e->zoneActive(); }
-    void selectionner(Range r)
-    {
-        zone()->setSelectedRange(r);
-        e->actualiserEtat();
-    }
-    // Undo then redo: the text before, then the text after, exactly.
-    void verifierAnnulation(const AttributedString &avant, const QString &nom)
-    {
-        const AttributedString apres = texte();
-        EXPECT_EQ(annulation.undoActionName(), nom);
-        annulation.undo();
-        EXPECT_EQ(AttributedString(texte()), avant) << nom;
-        annulation.redo();
-        EXPECT_EQ(AttributedString(texte()), apres) << nom;
-    }
-};
+class ParagraphesTest : public EditeurOuvertTest {};
 
 TEST_F(ParagraphesTest, ListCommandsCycleThroughBulletsNumbersAndBackWithExactMarkersAndUndo)
 {

@@ -23,16 +23,8 @@ struct Grille {
 
 }  // namespace
 
-class TableauxTest : public EditeurTest {
+class TableauxTest : public EditeurOuvertTest {
 protected:
-    std::unique_ptr<Editeur> e;
-    TextStorage &texte() { return e->paginateur()->texte(); }
-    ZoneTexte *zone() { return e->zoneActive(); }
-    void selectionner(Range r)
-    {
-        zone()->setSelectedRange(r);
-        e->actualiserEtat();
-    }
     // A document "avant\n" then a table of l × c cells holding "rc" each, then "apres\n".
     void ouvrirAvecTableau(int l, int c)
     {
@@ -60,15 +52,6 @@ protected:
     }
     // The caret in the cell whose text is s.
     void dans(const QString &s) { selectionner(Range(texte().string().indexOf(s), 0)); }
-    void verifierAnnulation(const AttributedString &avant, const QString &nom)
-    {
-        const AttributedString apres = texte();
-        EXPECT_EQ(annulation.undoActionName(), nom);
-        annulation.undo();
-        EXPECT_EQ(AttributedString(texte()), avant) << nom;
-        annulation.redo();
-        EXPECT_EQ(AttributedString(texte()), apres) << nom;
-    }
 };
 
 TEST_F(TableauxTest, ANewTableHasEqualColumnsGreyBordersABoldFirstRowAndAParagraphAfterIt)

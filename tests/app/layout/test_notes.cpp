@@ -32,6 +32,22 @@ DocumentTexte documentAvecAppels(const QList<int> &numeros, int colonnes)
     return d;
 }
 
+// Exact 20 pt lines, 34 on a sheet: avant lines, then a sheet whose call sits on its last line,
+// so reserving the call's area pushes it onto the next sheet, which frees the area again.
+DocumentTexte documentAppelRepousse(int avant)
+{
+    MutableAttributedString t;
+    t.append(lignes(QStringLiteral("avant"), avant), lignesExactes(20));
+    t.append(lignes(QStringLiteral("ligne"), 33), lignesExactes(20));
+    t.append(QStringLiteral("appel"), lignesExactes(20));
+    t.append(appel(1, lignesExactes(20)));
+    t.append(QStringLiteral("\n") + lignes(QStringLiteral("suite"), 5), lignesExactes(20));
+    DocumentTexte d;
+    d.corps = t.copy();
+    d.notes.insert(1, note(paragraphes(2, 20)));
+    return d;
+}
+
 }  // namespace
 
 TEST(Notes, CallsOnASheetShortenItsColumnsByTheirNotes)
@@ -150,16 +166,7 @@ TEST(Notes, NotesTallerThanTheTextAreaLeaveAShortColumn)
 
 TEST(Notes, ACallThatTheAreaPushesAwayIsResizedABoundedNumberOfTimes)
 {
-    // Exact 20 pt lines: 34 on a sheet; the call sits on the last one, so reserving its area
-    // pushes it onto the next sheet, which frees the area again.
-    MutableAttributedString t;
-    t.append(lignes(QStringLiteral("ligne"), 33), lignesExactes(20));
-    t.append(QStringLiteral("appel"), lignesExactes(20));
-    t.append(appel(1, lignesExactes(20)));
-    t.append(QStringLiteral("\n") + lignes(QStringLiteral("suite"), 5), lignesExactes(20));
-    DocumentTexte d;
-    d.corps = t.copy();
-    d.notes.insert(1, note(paragraphes(2, 20)));
+    const DocumentTexte d = documentAppelRepousse(0);
     Paginateur p;
     int reflows = 0;
     p.apresReflow = [&] { ++reflows; };
@@ -183,15 +190,7 @@ TEST(Notes, ASheetWhoseCallWentBackAndForthStaysSettledWhenTextBeforeItIsEdited)
     // forth once at load. A keystroke on the first sheet must not make the second go back and
     // forth again: its columns keep their settled height and only the edited line is laid out
     // anew.
-    MutableAttributedString t;
-    t.append(lignes(QStringLiteral("avant"), 34), lignesExactes(20));
-    t.append(lignes(QStringLiteral("ligne"), 33), lignesExactes(20));
-    t.append(QStringLiteral("appel"), lignesExactes(20));
-    t.append(appel(1, lignesExactes(20)));
-    t.append(QStringLiteral("\n") + lignes(QStringLiteral("suite"), 5), lignesExactes(20));
-    DocumentTexte d;
-    d.corps = t.copy();
-    d.notes.insert(1, note(paragraphes(2, 20)));
+    const DocumentTexte d = documentAppelRepousse(34);
     Paginateur p;
     p.charger(d);
     traiterEvenements();
