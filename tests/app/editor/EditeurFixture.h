@@ -7,14 +7,17 @@
 #include "Word/modele/AttributsVL.h"
 #include "Word/polices/Polices.h"
 #include "Word/polices/Symboles.h"
+#include "app/layout/VuePages.h"
 #include "app/layout/ZoneTexte.h"
 #include "platform/layout/Fonts.h"
 #include "platform/ui/UndoManager.h"
 #include "platform/ui/UserDefaults.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
@@ -86,6 +89,21 @@ inline void annuleEtRetablit(UndoManager &um, TextStorage &t, const AttributedSt
     EXPECT_EQ(t.copy(), apres);
     um.removeAllActions();
 }
+
+// The pages of an editor on screen, ready (sheets placed, caret at the start).
+struct Fenetre {
+    VuePages vue;
+    explicit Fenetre(Editeur &e) : vue(&e)
+    {
+        vue.resize(900, 700);
+        vue.show();
+        QApplication::setActiveWindow(&vue);
+        (void)QTest::qWaitForWindowActive(&vue, 10000);
+        EXPECT_TRUE(attendreQue([&] { return vue.miseEnPlaceFaite(); }));
+        traiterEvenements();
+    }
+    ~Fenetre() { vue.hide(); }
+};
 
 class EditeurTest : public ::testing::Test {
 protected:

@@ -20,21 +20,6 @@
 
 namespace {
 
-// The pages of an editor on screen, ready (sheets placed, caret at the start).
-struct Fenetre {
-    VuePages vue;
-    explicit Fenetre(Editeur &e) : vue(&e)
-    {
-        vue.resize(900, 700);
-        vue.show();
-        QApplication::setActiveWindow(&vue);
-        (void)QTest::qWaitForWindowActive(&vue, 10000);
-        EXPECT_TRUE(attendreQue([&] { return vue.miseEnPlaceFaite(); }));
-        traiterEvenements();
-    }
-    ~Fenetre() { vue.hide(); }
-};
-
 }  // namespace
 
 TEST_F(EditeurTest, ANewDocumentStartsInBodyTextWithTheInitialState)

@@ -201,13 +201,9 @@ TEST_F(EditeurTest, FormattingIsNeverATrackedChange)
 TEST_F(EditeurTest, CommandsOnThePagesOnScreen)
 {
     auto e = ouvrir(documentDe(QStringLiteral("Un mot important dans la phrase.\nSecond paragraphe.\n")));
-    VuePages vue(e.get());
-    vue.resize(900, 700);
-    vue.show();
-    QApplication::setActiveWindow(&vue);
-    (void)QTest::qWaitForWindowActive(&vue, 10000);
-    ASSERT_TRUE(attendreQue([&] { return vue.miseEnPlaceFaite(); }));
-    traiterEvenements();
+    Fenetre fenetre(*e);
+    VuePages &vue = fenetre.vue;
+    ASSERT_TRUE(vue.miseEnPlaceFaite());
     PageScrollView *d = vue.defilement();
     Paginateur &p = *e->paginateur();
     auto point = [&](int index) {

@@ -539,13 +539,9 @@ TEST_F(EditeurTest, AGeneratedPictureFileIsRemovedOnceInserted)
 TEST_F(EditeurTest, ObjectCommandsOnThePagesOnScreen)
 {
     auto e = ouvrir(documentDe(paragraphesDeTexte(4, 20)));
-    VuePages vue(e.get());
-    vue.resize(900, 700);
-    vue.show();
-    QApplication::setActiveWindow(&vue);
-    (void)QTest::qWaitForWindowActive(&vue, 10000);
-    ASSERT_TRUE(attendreQue([&] { return vue.miseEnPlaceFaite(); }));
-    traiterEvenements();
+    Fenetre fenetre(*e);
+    VuePages &vue = fenetre.vue;
+    ASSERT_TRUE(vue.miseEnPlaceFaite());
     PageScrollView *d = vue.defilement();
     Paginateur &p = *e->paginateur();
     const auto centre = [&](const QUuid &id) {
