@@ -71,6 +71,24 @@ AttributedString titre(const QString &s, StyleParagraphe::Cas cas = StyleParagra
     return AttributedString(s, StyleParagraphe(cas).attributs());
 }
 
+// The last command is one undo step: undone, the text and the notes are as before it; redone, as
+// it made them. Returns the notes as the command made them.
+QMap<int, AttributedString> annuleEtRetablitAvecNotes(UndoManager &um, Editeur &e, const AttributedString &avant,
+                                                      const QMap<int, AttributedString> &notesAvant)
+{
+    TextStorage &t = e.paginateur()->texte();
+    const AttributedString apres = t.copy();
+    const QMap<int, AttributedString> notesApres = e.paginateur()->notes;
+    EXPECT_EQ(um.undoCount(), 1);
+    um.undo();
+    EXPECT_EQ(t.copy(), avant);
+    EXPECT_EQ(e.paginateur()->notes, notesAvant);
+    um.redo();
+    EXPECT_EQ(t.copy(), apres);
+    EXPECT_EQ(e.paginateur()->notes, notesApres);
+    return notesApres;
+}
+
 }  // namespace
 
 TEST_F(EditeurTest, BreakAndDateAreOneNamedStepUndoneAndRedoneExactly)
@@ -416,15 +434,7 @@ TEST_F(EditeurTest, InsertingANoteRenumbersTheOthersAndOneUndoRestoresEverything
         const int fin = e->zoneActive()->selectedRange().location;
         EXPECT_EQ(t.attribute(AttributsVL::appelNote(), fin - 1), AttributeValue(c.numero));
 
-        const AttributedString apres = t.copy();
-        const QMap<int, AttributedString> notesApres = e->paginateur()->notes;
-        EXPECT_EQ(annulation.undoCount(), 1);
-        annulation.undo();
-        EXPECT_EQ(t.copy(), avant);
-        EXPECT_EQ(e->paginateur()->notes, notesAvant);
-        annulation.redo();
-        EXPECT_EQ(t.copy(), apres);
-        EXPECT_EQ(e->paginateur()->notes, notesApres);
+        annuleEtRetablitAvecNotes(annulation, *e, avant, notesAvant);
 
         const DocumentTexte d = relu(*e);
         EXPECT_EQ(appels(d.corps).size(), c.notes + 1);
@@ -463,16 +473,7 @@ TEST_F(EditeurTest, TheFootnoteSheetChangesAndDeletesNotesAsOneRedoableStep)
                                                    {2, QStringLiteral("2 12 Lorem\n")}}));
     EXPECT_EQ(annulation.undoActionName(), QStringLiteral("Supprimer la note"));
     EXPECT_EQ(e->zoneActive()->selectedRange(), Range(4, 0));
-    const AttributedString apres = t.copy();
-    const QMap<int, AttributedString> notesApres = e->paginateur()->notes;
-
-    EXPECT_EQ(annulation.undoCount(), 1);
-    annulation.undo();
-    EXPECT_EQ(t.copy(), avant);
-    EXPECT_EQ(e->paginateur()->notes, notesAvant);
-    annulation.redo();
-    EXPECT_EQ(t.copy(), apres);
-    EXPECT_EQ(e->paginateur()->notes, notesApres);
+    const QMap<int, AttributedString> notesApres = annuleEtRetablitAvecNotes(annulation, *e, avant, notesAvant);
 
     const DocumentTexte d = relu(*e);
     EXPECT_EQ(d.notes.value(2).string().trimmed(), QStringLiteral("2 12 Lorem"));
