@@ -1,6 +1,6 @@
 #include "app/sheets/FeuilleParagraphe.h"
 
-#include "app/sheets/ChampsMesure.h"
+#include "app/theme/ChampsMesure.h"
 #include "kit/BramwelUI/ButtonStyles.h"
 #include "kit/BramwelUI/KitLabel.h"
 #include "kit/BramwelUI/Pickers.h"

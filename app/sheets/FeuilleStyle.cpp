@@ -2,7 +2,7 @@
 
 #include "app/editor/Editeur.h"
 #include "app/editor/StyleParagraphe.h"
-#include "app/sheets/ChampsMesure.h"
+#include "app/theme/ChampsMesure.h"
 #include "app/sheets/FeuilleParagraphe.h"
 #include "app/toolbar/BoutonCouleur.h"
 #include "app/toolbar/Nuancier.h"

@@ -1,4 +1,4 @@
-#include "app/sheets/ChampsMesure.h"
+#include "app/theme/ChampsMesure.h"
 
 #include "kit/BramwelUI/KitColor.h"
 #include "kit/BramwelUI/KitLabel.h"

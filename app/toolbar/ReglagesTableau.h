@@ -1,0 +1,20 @@
+#pragma once
+// The settings column's pane for the table at the caret: a stack of section cards
+// whose controls call the editor's commands. The column makes it with the window's editor.
+//
+// Main thread.
+
+#include <QWidget>
+
+class Editeur;
+class QVBoxLayout;
+
+class ReglagesTableau : public QWidget {
+    Q_OBJECT
+public:
+    explicit ReglagesTableau(Editeur &editeur, QWidget *parent = nullptr);
+
+private:
+    Editeur &m_editeur;
+    QVBoxLayout *m_pile;
+};
