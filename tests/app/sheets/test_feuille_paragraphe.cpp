@@ -3,7 +3,7 @@
 
 #include "FeuillesFixture.h"
 
-#include "app/sheets/ChampsMesure.h"
+#include "app/theme/ChampsMesure.h"
 #include "app/sheets/FeuilleParagraphe.h"
 #include "kit/BramwelUI/ButtonStyles.h"
 #include "kit/BramwelUI/Pickers.h"

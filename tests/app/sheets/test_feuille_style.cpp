@@ -4,7 +4,7 @@
 
 #include "FeuillesFixture.h"
 
-#include "app/sheets/ChampsMesure.h"
+#include "app/theme/ChampsMesure.h"
 #include "app/sheets/FeuilleStyle.h"
 #include "app/toolbar/BoutonCouleur.h"
 #include "app/toolbar/GrillePastilles.h"

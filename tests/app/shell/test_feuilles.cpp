@@ -11,7 +11,7 @@
 #include "app/editor/Editeur.h"
 #include "app/layout/Paginateur.h"
 #include "app/layout/ZoneTexte.h"
-#include "app/sheets/ChampsMesure.h"
+#include "app/theme/ChampsMesure.h"
 #include "kit/BramwelUI/ButtonStyles.h"
 #include "kit/BramwelUI/KitLabel.h"
 #include "kit/BramwelUI/Pickers.h"
