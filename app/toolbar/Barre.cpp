@@ -3,6 +3,7 @@
 #include "app/toolbar/BoutonsGISB.h"
 #include "app/toolbar/BoutonsListes.h"
 #include "app/toolbar/Bulle.h"
+#include "app/toolbar/ChoixImage.h"
 #include "app/toolbar/GrillePastilles.h"
 #include "app/toolbar/MenuStyle.h"
 
@@ -19,7 +20,6 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFileDialog>
-#include <QImageReader>
 #include <QMenu>
 #include <QPainter>
 
@@ -414,37 +414,12 @@ void Barre::paintEvent(QPaintEvent *)
 
 QFileDialog *Barre::choixImage(bool flottante) const
 {
-    const QPointer<QFileDialog> &d = flottante ? m_choixImageFlottante : m_choixImage;
-    return d && d->isVisible() ? d.data() : nullptr;
+    return ChoixImage::visible(flottante ? m_choixImageFlottante : m_choixImage);
 }
 
 void Barre::ouvrirChoixImage(bool flottante)
 {
-    QPointer<QFileDialog> &d = flottante ? m_choixImageFlottante : m_choixImage;
-    if (d && d->isVisible())
-        return;
-    if (!d) {
-        d = new QFileDialog(window());
-        d->setObjectName(flottante ? QStringLiteral("choixImageFlottante") : QStringLiteral("choixImage"));
-        d->setFileMode(QFileDialog::ExistingFile);
-        d->setAcceptMode(QFileDialog::AcceptOpen);
-        QStringList types;
-        for (const QByteArray &t : QImageReader::supportedMimeTypes())
-            types.append(QString::fromLatin1(t));
-        d->setMimeTypeFilters(types);
-        d->setWindowTitle(flottante ? texte("Image") : texte("Image dans le texte"));
-        QPointer<Editeur> e(m_editeur);
-        // A picked file goes to the editor; a cancelled picker does nothing.
-        connect(d, &QFileDialog::fileSelected, this, [e, flottante](const QString &chemin) {
-            if (!e || chemin.isEmpty())
-                return;
-            if (flottante)
-                e->insererImageFlottante(QUrl::fromLocalFile(chemin));
-            else
-                e->insererImageDansLeTexte(QUrl::fromLocalFile(chemin));
-        });
-    }
-    d->open();
+    ChoixImage::ouvrir(flottante ? m_choixImageFlottante : m_choixImage, this, m_editeur, flottante);
 }
 
 GrilleFond *Barre::grilleFond() const

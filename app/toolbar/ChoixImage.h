@@ -1,0 +1,24 @@
+#pragma once
+// The file picker of an image to insert, shared by the bars: one image file, window-modal; a
+// chosen file goes to the editor (an image in the text, or a floating image), a cancelled or
+// failed pick does nothing.
+//
+//   QPointer<QFileDialog> m_choix;            // kept by the bar, made on first use
+//   ChoixImage::ouvrir(m_choix, this, editeur, flottante);
+//
+// Main thread.
+
+#include <QFileDialog>
+#include <QPointer>
+
+class Editeur;
+
+namespace ChoixImage {
+// Opens the picker held in choix (made the first time, in barre's window), unless it is shown.
+void ouvrir(QPointer<QFileDialog> &choix, QWidget *barre, Editeur *editeur, bool flottante);
+// The picker while it is shown; null otherwise.
+inline QFileDialog *visible(const QPointer<QFileDialog> &choix)
+{
+    return choix && choix->isVisible() ? choix.data() : nullptr;
+}
+} // namespace ChoixImage
