@@ -8,6 +8,7 @@
 #include "app/editor/Editeur.h"
 #include "app/editor/Reglages.h"
 #include "app/toolbar/Barre.h"
+#include "app/toolbar/BarreOutils.h"
 #include "app/layout/VuePages.h"
 #include "app/sheets/MenuObjet.h"
 #include "app/sheets/MenuRevision.h"
@@ -174,6 +175,13 @@ void VueDocument::suivreDisposition()
     } else if (!classique && m_barre) {
         delete m_barre;
         m_barre = nullptr;
+    }
+    if (!classique && !m_barreOutils) {
+        m_barreOutils = new BarreOutils(m_editeur, centralWidget());
+        m_colonne->insertWidget(0, m_barreOutils);
+    } else if (classique && m_barreOutils) {
+        delete m_barreOutils;
+        m_barreOutils = nullptr;
     }
 }
 

@@ -15,6 +15,7 @@
 #include <QPointer>
 
 class Barre;
+class BarreOutils;
 class BoutonPilule;
 class DocumentTexteFichier;
 class Editeur;
@@ -53,13 +54,16 @@ public:
     // The classic formatting bar above the pages, while the layout setting is "classique";
     // null otherwise.
     Barre *barre() const { return m_barre; }
+    // The large-icon toolbar above the pages, while the layout setting is "colonne"; null
+    // otherwise.
+    BarreOutils *barreOutils() const { return m_barreOutils; }
 
 private:
     void actualiserIndicateur();
     void actualiserRemarques();
     void basculerRemarques();
     void surAvisImage();
-    // Puts up or takes down the classic bar as the shared layout setting says.
+    // Puts up the classic bar or the large-icon toolbar, as the shared layout setting says.
     void suivreDisposition();
 
     DocumentTexteFichier &m_document;
@@ -70,4 +74,5 @@ private:
     QPointer<QFrame> m_liste;
     QVBoxLayout *m_colonne = nullptr;
     Barre *m_barre = nullptr;
+    BarreOutils *m_barreOutils = nullptr;
 };

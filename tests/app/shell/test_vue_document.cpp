@@ -9,6 +9,7 @@
 #include "app/editor/Editeur.h"
 #include "app/editor/Reglages.h"
 #include "app/toolbar/Barre.h"
+#include "app/toolbar/BarreOutils.h"
 #include "app/layout/VuePages.h"
 #include "app/layout/ZoneTexte.h"
 #include "platform/ui/PageScrollView.h"
@@ -324,5 +325,58 @@ TEST(VueDocument, TheClassicBarFollowsTheSharedLayoutInEveryWindow)
     EXPECT_FALSE(f3.barre()) << "a new window opens in the column layout";
     r.setDisposition(DispositionInterface::classique);
     EXPECT_TRUE(f1.barre());
+    r.setDisposition(DispositionInterface::colonne);
+}
+
+TEST(VueDocument, TheLargeIconToolbarTakesTheBarsPlaceInTheColumnLayout)
+{
+    Reglages &r = Reglages::partages();
+    r.setDisposition(DispositionInterface::colonne);
+    auto d = document(QStringLiteral("Un\n"));
+    VueDocument f(*d);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    ASSERT_TRUE(f.barreOutils());
+    EXPECT_FALSE(f.barre());
+    EXPECT_EQ(f.barreOutils()->editeur(), f.editeur());
+    EXPECT_EQ(f.barreOutils()->geometry().top(), 0) << "above the pages";
+    EXPECT_LE(f.barreOutils()->geometry().bottom(), f.pages()->geometry().top());
+
+    // Narrowed to its minimum, the window shows the toolbar on two lines, nothing cut off.
+    f.resize(VueDocument::LargeurMin, VueDocument::HauteurMin);
+    attendre([&] { return f.barreOutils()->width() <= VueDocument::LargeurMin; });
+    EXPECT_EQ(f.width(), VueDocument::LargeurMin) << "the toolbar does not widen the smallest window";
+    EXPECT_EQ(f.barreOutils()->disposition(), BarreOutils::Disposition::deuxLignes);
+    for (QWidget *w : f.barreOutils()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        if (w->isVisible())
+            EXPECT_TRUE(f.barreOutils()->rect().contains(w->geometry())) << w->objectName().toStdString();
+    capturer(&f, QStringLiteral("document-colonne-etroit"));
+    f.resize(1400, 900);
+    attendre([&] { return f.barreOutils()->disposition() == BarreOutils::Disposition::rangeeTitree; });
+    capturer(&f, QStringLiteral("document-colonne-large"));
+
+    // The layout setting swaps the bars of the open window, both ways.
+    r.setDisposition(DispositionInterface::classique);
+    EXPECT_TRUE(f.barre());
+    EXPECT_FALSE(f.barreOutils());
+    r.setDisposition(DispositionInterface::colonne);
+    EXPECT_FALSE(f.barre());
+    ASSERT_TRUE(f.barreOutils());
+    EXPECT_EQ(f.barreOutils()->geometry().top(), 0);
+
+    // So does the toolbar's own switch, once its menu has closed.
+    QMenu *menu = f.barreOutils()->menuPresentation()->menu();
+    QTest::mouseClick(f.barreOutils()->menuPresentation(), Qt::LeftButton);
+    attendre([&] { return menu->isVisible(); });
+    QAction *classique = nullptr;
+    for (QAction *a : menu->actions())
+        if (a->text() == QStringLiteral("Passer à la barre classique"))
+            classique = a;
+    ASSERT_TRUE(classique);
+    classique->trigger();
+    menu->close();
+    attendre([&] { return f.barre() != nullptr; });
+    EXPECT_EQ(r.disposition(), DispositionInterface::classique);
+    EXPECT_FALSE(f.barreOutils());
     r.setDisposition(DispositionInterface::colonne);
 }
