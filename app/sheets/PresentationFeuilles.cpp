@@ -1,5 +1,6 @@
 #include "app/sheets/PresentationFeuilles.h"
 
+#include "app/sheets/FeuilleBlocs.h"
 #include "app/sheets/FeuilleCommentaire.h"
 #include "app/sheets/FeuilleLien.h"
 #include "app/sheets/FeuilleNotes.h"
@@ -13,6 +14,7 @@ namespace PresentationFeuilles {
 
 void installer(QWidget *fenetre, Editeur &e)
 {
+    presenter<FeuilleBlocs>(fenetre, e, &Editeur::editionBlocs, &Editeur::setEditionBlocs, &Editeur::editionBlocsChanged);
     presenter<FeuilleParagraphe>(fenetre, e, &Editeur::editionParagraphe, &Editeur::setEditionParagraphe,
                                  &Editeur::editionParagrapheChanged);
     presenter<FeuilleStyle>(fenetre, e, &Editeur::editionStyles, &Editeur::setEditionStyles,

@@ -274,7 +274,7 @@ void menuFormat(QMainWindow *fenetre)
     surEditeur(m, fenetre, texte("Table des matières"), {}, [](Editeur &e) { e.insererTableDesMatieres(); });
     surEditeur(m, fenetre, texte("Modifier les notes…"), {}, [](Editeur &e) { e.setEditionNotes(true); });
     surEditeur(m, fenetre, texte("Styles…"), {}, [](Editeur &e) { e.setEditionStyles(true); });
-    ajouter(m, texte("Blocs…"), {}, {});
+    surEditeur(m, fenetre, texte("Blocs…"), {}, [](Editeur &e) { e.setEditionBlocs(true); });
     QMenu *champ = m->addMenu(texte("En-tête ou pied de page : champ"));
     surEditeur(champ, fenetre, texte("Numéro de page"), {}, [](Editeur &e) { e.insererChamp(false); });
     surEditeur(champ, fenetre, texte("Nombre de pages"), {}, [](Editeur &e) { e.insererChamp(true); });

@@ -1,6 +1,7 @@
 #include "app/toolbar/BoutonsListes.h"
 
 #include "app/editor/Editeur.h"
+#include "app/home/Bibliotheque.h"
 #include "app/theme/ControlesTheme.h"
 
 #include "kit/BramwelUI/Hints.h"
@@ -189,16 +190,27 @@ void remplir(QMenu &menu, Editeur *editeur, std::function<void()> choixImage, st
     commande(menu, texte("Zone de texte"), editeur, [](Editeur &e) { e.insererZoneDeTexte(); });
     QMenu *formes = menu.addMenu(texte("Forme"));
     ContenuFormes::remplir(*formes, editeur);
+    // The blocks of the shared library, read again each time the submenu opens.
     QMenu *blocs = menu.addMenu(texte("Blocs"));
-    blocs->addSeparator();
-    commande(*blocs, texte("Enregistrer la sélection, gérer les blocs…"), editeur,
-             [](Editeur &e) { e.setEditionBlocs(true); });
+    const auto remplirBlocs = [blocs, editeur] {
+        blocs->clear();
+        for (const Bloc &bloc : Bibliotheque::partagee().blocs()) {
+            QString titre = bloc.nom;
+            commande(*blocs, titre.replace(QLatin1Char('&'), QStringLiteral("&&")), editeur,
+                     [nom = bloc.nom, contenu = bloc.contenu](Editeur &e) { e.insererBloc(nom, contenu); });
+        }
+        blocs->addSeparator();
+        commande(*blocs, texte("Enregistrer la sélection, gérer les blocs…"), editeur,
+                 [](Editeur &e) { e.setEditionBlocs(true); });
+    };
+    remplirBlocs();
+    QObject::connect(blocs, &QMenu::aboutToShow, blocs, remplirBlocs);
     menu.addSeparator();
     QMenu *tableaux = menu.addMenu(texte("Tableau"));
     ContenuTableaux::remplir(*tableaux, editeur);
     commande(menu, texte("Saut de page"), editeur, [](Editeur &e) { e.insererSautDePage(); });
     if (editeur && editeur->paginateur()->colonnes() >= 2)
-        ajouterInactif(menu, texte("Saut de colonne"));
+        commande(menu, texte("Saut de colonne"), editeur, [](Editeur &e) { e.insererSautDeColonne(); });
     commande(menu, texte("Lien…"), editeur, [](Editeur &e) { e.setEditionLien(true); });
     commande(menu, texte("Date du jour"), editeur, [](Editeur &e) { e.insererDate(); });
     commande(menu, texte("Table des matières (ou la mettre à jour)"), editeur,

@@ -73,9 +73,3 @@ void BoutonTexte::paintButton(QPainter &p, const QRectF &r)
     p.drawText(r, Qt::AlignCenter, text());
 }
 
-QAction *ajouterInactif(QMenu &menu, const QString &titre)
-{
-    QAction *a = menu.addAction(titre);
-    a->setEnabled(false);
-    return a;
-}

@@ -52,5 +52,3 @@ protected:
     void paintButton(QPainter &p, const QRectF &r) override;
 };
 
-// A menu item that does nothing yet (its command is still to come): shown disabled.
-QAction *ajouterInactif(QMenu &menu, const QString &titre);

@@ -5,6 +5,8 @@
 #include "app/shell/DocumentTexteFichier.h"
 #include "app/shell/Menus.h"
 #include "app/shell/VueDocument.h"
+#include "app/sheets/FeuilleBlocs.h"
+#include "kit/BramwelUI/ButtonStyles.h"
 
 #include "app/editor/Editeur.h"
 #include "app/editor/Reglages.h"
@@ -326,6 +328,27 @@ TEST(VueDocument, TheClassicBarFollowsTheSharedLayoutInEveryWindow)
     r.setDisposition(DispositionInterface::classique);
     EXPECT_TRUE(f1.barre());
     r.setDisposition(DispositionInterface::colonne);
+
+TEST(VueDocument, TheBlocksMenuItemOpensTheBlocksSheetOnTheWindow)
+{
+    auto d = document(QStringLiteral("Texte\n"));
+    VueDocument f(*d);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    Editeur *e = f.editeur();
+    QAction *a = Menus::action(&f, {QStringLiteral("Format"), QStringLiteral("Blocs…")});
+    ASSERT_NE(a, nullptr);
+    EXPECT_TRUE(a->isEnabled());
+    a->trigger();
+    FeuilleBlocs *feuille = nullptr;
+    ASSERT_TRUE(attendre([&] {
+        feuille = f.findChild<FeuilleBlocs *>();
+        return feuille && feuille->isVisible();
+    }));
+    EXPECT_TRUE(e->editionBlocs());
+    EXPECT_EQ(feuille->windowModality(), Qt::WindowModal);
+    QTest::mouseClick(feuille->boutonFermer(), Qt::LeftButton, {}, feuille->boutonFermer()->rect().center());
+    EXPECT_TRUE(attendre([&] { return !e->editionBlocs(); }));
 }
 
 TEST(VueDocument, TheLargeIconToolbarTakesTheBarsPlaceInTheColumnLayout)

@@ -4,6 +4,7 @@
 
 #include "BarreFixture.h"
 
+#include "app/home/Bibliotheque.h"
 #include "app/toolbar/BoutonsGISB.h"
 #include "app/toolbar/BoutonsListes.h"
 #include "app/toolbar/GrilleCouleurs.h"
@@ -406,7 +407,7 @@ TEST_F(BarreTest, TheInsertMenuOffersItsItemsInOrder)
     ASSERT_TRUE(choisirDansMenu(barre->menuInserer(), m, {QStringLiteral("Lien…")}));
     EXPECT_TRUE(e->editionLien());
     for (QAction *a : m->actions())
-        EXPECT_TRUE(a->isEnabled() || a->text() == QStringLiteral("Saut de colonne")) << a->text().toStdString();
+        EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
     EXPECT_EQ(titres(), (QStringList{"Image…", "Image dans le texte (suit les lignes)…", "Zone de texte", "Forme",
                                      "Blocs", "—", "Tableau", "Saut de page", "Lien…", "Date du jour",
                                      "Table des matières (ou la mettre à jour)", "—", "Note de bas de page…",
@@ -416,6 +417,35 @@ TEST_F(BarreTest, TheInsertMenuOffersItsItemsInOrder)
     ASSERT_TRUE(choisirDansMenu(barre->menuInserer(), m, {QStringLiteral("Note de bas de page…")}));
     EXPECT_EQ(e->noteEnCours(), QString());
     EXPECT_TRUE(titres().contains(QStringLiteral("Saut de colonne")));
+    const int avantSaut = texte().length();
+    ASSERT_TRUE(choisirDansMenu(barre->menuInserer(), m, {QStringLiteral("Saut de colonne")}));
+    EXPECT_EQ(texte().length(), avantSaut + 1);
+    EXPECT_TRUE(texte().string().contains(QChar(0x000B)));
+    EXPECT_EQ(annulation.undoActionName(), QStringLiteral("Saut de colonne"));
+
+    // "Blocs" lists the library's blocks, then the item that opens the blocks sheet.
+    QMenu *blocs = nullptr;
+    for (QAction *a : m->actions())
+        if (a->text() == QStringLiteral("Blocs"))
+            blocs = a->menu();
+    ASSERT_NE(blocs, nullptr);
+    emit blocs->aboutToShow();
+    const QList<Bloc> connus = Bibliotheque::partagee().blocs();
+    ASSERT_FALSE(connus.isEmpty());
+    QStringList attendus;
+    for (const Bloc &b : connus)
+        attendus.append(b.nom);
+    attendus << QStringLiteral("—") << QStringLiteral("Enregistrer la sélection, gérer les blocs…");
+    QStringList vus;
+    for (QAction *a : blocs->actions())
+        vus.append(a->isSeparator() ? QStringLiteral("—") : a->text());
+    EXPECT_EQ(vus, attendus);
+    const int avantBloc = texte().length();
+    blocs->actions().first()->trigger();
+    EXPECT_EQ(texte().length(), avantBloc + connus.first().contenu.length());
+    EXPECT_EQ(annulation.undoActionName(), QStringLiteral("Bloc « %1 »").arg(connus.first().nom));
+    blocs->actions().last()->trigger();
+    EXPECT_TRUE(e->editionBlocs());
     struct Drapeau {
         const char *titre;
         std::function<bool(Editeur &)> leve;
