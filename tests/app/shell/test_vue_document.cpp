@@ -164,12 +164,6 @@ TEST(VueDocument, MenuCommandsActOnTheWindowsEditor)
     EXPECT_NE(Menus::action(&f, {QStringLiteral("Révision"), QStringLiteral("Arrêter le suivi des modifications")}),
               nullptr);
 
-    // What has no command or sheet yet is there, disabled.
-    for (const QStringList &chemin : {QStringList{QStringLiteral("Format"), QStringLiteral("Blocs…")}}) {
-        QAction *x = Menus::action(&f, chemin);
-        ASSERT_NE(x, nullptr) << chemin.join(QLatin1Char('>')).toStdString();
-        EXPECT_FALSE(x->isEnabled());
-    }
     EXPECT_TRUE(Menus::action(&f, {QStringLiteral("Format"), QStringLiteral("Gras")})->isEnabled());
     EXPECT_EQ(Menus::action(&f, {QStringLiteral("Format"), QStringLiteral("Gras")})->shortcut(),
               QKeySequence(Qt::CTRL | Qt::Key_B));
@@ -328,6 +322,7 @@ TEST(VueDocument, TheClassicBarFollowsTheSharedLayoutInEveryWindow)
     r.setDisposition(DispositionInterface::classique);
     EXPECT_TRUE(f1.barre());
     r.setDisposition(DispositionInterface::colonne);
+}
 
 TEST(VueDocument, TheBlocksMenuItemOpensTheBlocksSheetOnTheWindow)
 {
