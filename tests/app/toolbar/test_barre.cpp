@@ -442,7 +442,9 @@ TEST_F(BarreTest, TheInsertMenuOffersItsItemsInOrder)
     EXPECT_EQ(vus, attendus);
     const int avantBloc = texte().length();
     blocs->actions().first()->trigger();
-    EXPECT_EQ(texte().length(), avantBloc + connus.first().contenu.length());
+    // (a block that starts with a table goes on a line of its own)
+    EXPECT_GE(texte().length(), avantBloc + connus.first().contenu.length());
+    EXPECT_TRUE(texte().string().contains(connus.first().contenu.string()));
     EXPECT_EQ(annulation.undoActionName(), QStringLiteral("Bloc « %1 »").arg(connus.first().nom));
     blocs->actions().last()->trigger();
     EXPECT_TRUE(e->editionBlocs());
