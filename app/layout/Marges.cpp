@@ -61,6 +61,11 @@ std::optional<Marges> reconnaitre(double marge1, double marge2)
     return std::nullopt;
 }
 
+std::optional<Marges> reconnaitre(const FormatPage &format)
+{
+    return reconnaitre(format.marges.top, format.marges.left);
+}
+
 void appliquer(Marges m, FormatPage &format)
 {
     const double v = marge(m);

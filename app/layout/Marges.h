@@ -23,6 +23,8 @@ double marge(Marges m);
 double distance(Marges m);
 // The preset of a pair of margins (the callers pass the top and the left margins).
 std::optional<Marges> reconnaitre(double marge1, double marge2);
+// The preset a format's margins are shown as: only its top and left margins are compared.
+std::optional<Marges> reconnaitre(const FormatPage &format);
 // Sets the four margins and the header and footer distances of a format.
 void appliquer(Marges m, FormatPage &format);
 }  // namespace marges

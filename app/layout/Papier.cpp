@@ -32,6 +32,17 @@ QSizeF taille(Papier p)
     return FormatPage::a4().taille;
 }
 
+QSizeF taille(Papier p, bool enPaysage)
+{
+    const QSizeF t = taille(p);
+    return enPaysage ? t.transposed() : t;
+}
+
+bool paysage(const QSizeF &t)
+{
+    return t.height() < t.width();
+}
+
 std::optional<Papier> reconnaitre(double largeur, double hauteur)
 {
     const double s = std::min(largeur, hauteur), l = std::max(largeur, hauteur);
@@ -43,11 +54,14 @@ std::optional<Papier> reconnaitre(double largeur, double hauteur)
     return std::nullopt;
 }
 
+Papier montre(const QSizeF &t)
+{
+    return reconnaitre(t.width(), t.height()).value_or(Papier::a4);
+}
+
 void appliquer(Papier p, FormatPage &format)
 {
-    const QSizeF t = taille(p);
-    const bool paysage = format.taille.height() < format.taille.width();
-    format.taille = paysage ? QSizeF(t.height(), t.width()) : t;
+    format.taille = taille(p, paysage(format.taille));
 }
 
 }  // namespace papier

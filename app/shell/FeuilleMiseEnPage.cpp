@@ -38,11 +38,10 @@ std::array<double, 6> longueursDe(const FormatPage &f)
 
 FeuilleMiseEnPage::Choix FeuilleMiseEnPage::lire(const FormatPage &format, int colonnes, bool premiereDifferente)
 {
-    const double w = format.taille.width(), h = format.taille.height();
     Choix c;
-    c.papier = papier::reconnaitre(w, h).value_or(Papier::a4);
-    c.paysage = h < w;
-    const std::optional<Marges> m = marges::reconnaitre(format.marges.top, format.marges.left);
+    c.papier = papier::montre(format.taille);
+    c.paysage = papier::paysage(format.taille);
+    const std::optional<Marges> m = marges::reconnaitre(format);
     c.marges = m.value_or(Marges::normales);
     c.surMesure = !m;
     c.colonnes = std::clamp(colonnes, 1, 3);
@@ -54,10 +53,8 @@ FeuilleMiseEnPage::Choix FeuilleMiseEnPage::lire(const FormatPage &format, int c
 FormatPage FeuilleMiseEnPage::formatDe(const Choix &choix, const Choix &lu, const FormatPage &actuel)
 {
     FormatPage f = actuel;
-    if (choix.papier != lu.papier || choix.paysage != lu.paysage) {
-        const QSizeF t = papier::taille(choix.papier);
-        f.taille = choix.paysage ? t.transposed() : t;
-    }
+    if (choix.papier != lu.papier || choix.paysage != lu.paysage)
+        f.taille = papier::taille(choix.papier, choix.paysage);
     if (choix.surMesure) {
         const auto &l = choix.longueurs;
         f.marges = EdgeInsets(l[haut], l[gauche], l[bas], l[droite]);

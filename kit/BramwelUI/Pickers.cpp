@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace BramwelUI {
@@ -22,6 +23,7 @@ SegmentedRow::SegmentedRow(const QString &title, const QStringList &choices, int
     v->setSizeConstraint(QLayout::SetNoConstraint);   // the row picks its form, it never forces a width
     title_ = new QLabel(QCoreApplication::translate("Localizable", title.toUtf8().constData()), this);
     v->addWidget(title_, 0, Qt::AlignLeft);
+    setAccessibleName(title_->text());
 
     segments_ = new QWidget(this);
     auto *h = new QHBoxLayout(segments_);
@@ -29,15 +31,11 @@ SegmentedRow::SegmentedRow(const QString &title, const QStringList &choices, int
     h->setSpacing(0);
     group_ = new QButtonGroup(this);
     group_->setExclusive(true);
-    for (int i = 0; i < choices.size(); ++i) {
-        auto *b = new QPushButton(choices[i], segments_);
-        b->setCheckable(true);
-        b->setChecked(i == current);
-        group_->addButton(b, i);
-        h->addWidget(b);
-    }
+    for (int i = 0; i < choices.size(); ++i)
+        addSegment(choices[i], i);
     segments_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     menu_ = new QComboBox(this);
+    menu_->setAccessibleName(title_->text());
     menu_->addItems(choices);
     menu_->setCurrentIndex(current);
     menu_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -55,6 +53,51 @@ void SegmentedRow::setCurrentIndex(int i)
     if (auto *b = group_->button(i)) b->setChecked(true);
     menu_->setCurrentIndex(i);
     emit currentIndexChanged(i);
+}
+
+void SegmentedRow::addSegment(const QString &choice, int i)
+{
+    auto *b = new QPushButton(choice, segments_);
+    b->setCheckable(true);
+    b->setChecked(i == current_);
+    group_->addButton(b, i);
+    segments_->layout()->addWidget(b);
+}
+
+QStringList SegmentedRow::choices() const
+{
+    QStringList l;
+    for (int i = 0; i < menu_->count(); ++i)
+        l << menu_->itemText(i);
+    return l;
+}
+
+void SegmentedRow::setChoices(const QStringList &choices, int current)
+{
+    current_ = current;
+    if (choices != this->choices()) {
+        for (QAbstractButton *b : group_->buttons()) {
+            group_->removeButton(b);
+            delete b;
+        }
+        for (int i = 0; i < choices.size(); ++i)
+            addSegment(choices[i], i);
+        const QSignalBlocker calme(menu_);
+        menu_->clear();
+        menu_->addItems(choices);
+        segments_->adjustSize();
+    }
+    if (auto *b = group_->button(current))
+        b->setChecked(true);
+    const QSignalBlocker calme(menu_);
+    menu_->setCurrentIndex(current);
+    updateGeometry();
+    choose();
+}
+
+void SegmentedRow::setTitleVisible(bool visible)
+{
+    title_->setVisible(visible);
 }
 
 QSize SegmentedRow::minimumSizeHint() const

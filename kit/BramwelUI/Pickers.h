@@ -17,6 +17,11 @@ public:
     SegmentedRow(const QString &title, const QStringList &choices, int current = 0, QWidget *parent = nullptr);
     int currentIndex() const { return current_; }
     void setCurrentIndex(int i);
+    QStringList choices() const;
+    // Replaces the choices and shows current among them, without a signal.
+    void setChoices(const QStringList &choices, int current);
+    // A hidden title still names the picker for accessibility.
+    void setTitleVisible(bool visible);
     // True while the segmented form is shown, false for the menu form.
     bool isSegmented() const { return segmented_; }
     QWidget *segmentedForm() const { return segments_; }
@@ -31,6 +36,7 @@ protected:
 
 private:
     void choose();
+    void addSegment(const QString &choice, int i);
     QLabel *title_;
     QWidget *segments_;
     QButtonGroup *group_;
