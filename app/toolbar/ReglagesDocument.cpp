@@ -27,7 +27,9 @@ QString texte(const char *francais)
 // The margin fields' titles, by ReglagesDocument::Cote.
 constexpr std::array<const char *, 4> TitresCotes{"En haut", "En bas", "À gauche", "À droite"};
 
-double &cote(FormatPage &f, ReglagesDocument::Cote c)
+// A margin of a format (FormatPage or const FormatPage), by the field's side.
+template <class Format>
+auto &cote(Format &f, ReglagesDocument::Cote c)
 {
     switch (c) {
     case ReglagesDocument::haut: return f.marges.top;
@@ -64,37 +66,37 @@ ReglagesDocument::ReglagesDocument(Editeur &editeur, QWidget *parent) : QWidget(
     m_pile->setSpacing(12);
 
     // Paper and orientation.
-    auto *papier = new Rubrique(texte("Papier"), this);
+    auto *rubriquePapier = new Rubrique(texte("Papier"), this);
     m_papier = new ChoixPilule({{0, QStringLiteral("A4")}, {1, texte("Lettre US")}, {2, QStringLiteral("A5")}}, 0,
-                               Zephane::fondDoux(), papier);
+                               Zephane::fondDoux(), rubriquePapier);
     m_papier->setObjectName(QStringLiteral("choixPapier"));
     m_papier->setAccessibleName(texte("Papier"));
     m_orientation = new ChoixPilule({{false, texte("Portrait")}, {true, texte("Paysage")}}, false, Zephane::fondDoux(),
-                                    papier);
+                                    rubriquePapier);
     m_orientation->setObjectName(QStringLiteral("choixOrientation"));
     m_orientation->setAccessibleName(texte("Orientation"));
-    papier->contenu()->addWidget(m_papier);
-    papier->contenu()->addWidget(m_orientation);
+    rubriquePapier->contenu()->addWidget(m_papier);
+    rubriquePapier->contenu()->addWidget(m_orientation);
     connect(m_papier, &ChoixPilule::selectionDemandee, this, [this](const QVariant &v) { choisirPapier(v.toInt()); });
     connect(m_orientation, &ChoixPilule::selectionDemandee, this,
             [this](const QVariant &v) { choisirOrientation(v.toBool()); });
 
     // Margins: the presets, then the four sides measured.
-    auto *marges = new Rubrique(texte("Marges"), this);
-    m_marges = BramwelUI::adaptivePicker(QStringLiteral("Marges"), itemsMarges(false), 1, marges);
+    auto *rubriqueMarges = new Rubrique(texte("Marges"), this);
+    m_marges = BramwelUI::adaptivePicker(QStringLiteral("Marges"), itemsMarges(false), 1, rubriqueMarges);
     m_marges->setObjectName(QStringLiteral("choixMarges"));
     m_marges->setTitleVisible(false);
-    marges->contenu()->addWidget(m_marges);
+    rubriqueMarges->contenu()->addWidget(m_marges);
     connect(m_marges, &BramwelUI::SegmentedRow::currentIndexChanged, this, &ReglagesDocument::choisirMarges);
     for (Cote c : {haut, bas, gauche, droite}) {
-        m_champs[c] = new ChampCm(texte(TitresCotes[c]), 0, 10, 0.1, 0, marges);
-        marges->contenu()->addWidget(m_champs[c]);
+        m_champs[c] = new ChampCm(texte(TitresCotes[c]), 0, 10, 0.1, 0, rubriqueMarges);
+        rubriqueMarges->contenu()->addWidget(m_champs[c]);
         connect(m_champs[c], &ChampNombre::pointsChanged, this, [this, c](double p) { changerMarge(c, p); });
     }
 
-    auto *colonnes = new Rubrique(texte("Colonnes"), this);
-    m_colonnes = new ChoixColonnes(editeur, colonnes);
-    colonnes->contenu()->addWidget(m_colonnes);
+    auto *rubriqueColonnes = new Rubrique(texte("Colonnes"), this);
+    m_colonnes = new ChoixColonnes(editeur, rubriqueColonnes);
+    rubriqueColonnes->contenu()->addWidget(m_colonnes);
 
     auto *entetePied = new Rubrique(texte("En-tête et pied de page"), this);
     m_premiere = new QCheckBox(texte("Première page différente"), entetePied);
@@ -113,7 +115,7 @@ ReglagesDocument::ReglagesDocument(Editeur &editeur, QWidget *parent) : QWidget(
     entetePied->contenu()->addWidget(m_entetePied, 0, Qt::AlignLeft);
     entetePied->contenu()->addWidget(m_astuce);
 
-    for (Rubrique *r : {papier, marges, colonnes, entetePied})
+    for (Rubrique *r : {rubriquePapier, rubriqueMarges, rubriqueColonnes, entetePied})
         m_pile->addWidget(r);
     m_pile->addStretch(1);
 
@@ -148,10 +150,9 @@ void ReglagesDocument::relire()
                                           - marges::tous.begin())
                                     : int(marges::tous.size()));
     }
-    FormatPage copie = f;
     for (Cote c : {haut, bas, gauche, droite}) {
         // A field being typed in already holds what it stored: its text is left alone.
-        const double v = cote(copie, c);
+        const double v = cote(f, c);
         if (m_champs[c]->points() != v)
             m_champs[c]->setPoints(v);
     }

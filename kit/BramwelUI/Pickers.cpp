@@ -62,6 +62,7 @@ void SegmentedRow::addSegment(const QString &choice, int i)
     b->setChecked(i == current_);
     group_->addButton(b, i);
     segments_->layout()->addWidget(b);
+    b->show();   // at once, so that the row's size and form count it now
 }
 
 QStringList SegmentedRow::choices() const
@@ -74,11 +75,17 @@ QStringList SegmentedRow::choices() const
 
 void SegmentedRow::setChoices(const QStringList &choices, int current)
 {
+    const bool memes = choices == this->choices();
+    if (memes && current == current_)
+        return;
     current_ = current;
-    if (choices != this->choices()) {
+    if (!memes) {
+        // Later: the choice may be made from the click of one of these segments.
         for (QAbstractButton *b : group_->buttons()) {
             group_->removeButton(b);
-            delete b;
+            b->hide();
+            segments_->layout()->removeWidget(b);
+            b->deleteLater();
         }
         for (int i = 0; i < choices.size(); ++i)
             addSegment(choices[i], i);
@@ -86,12 +93,12 @@ void SegmentedRow::setChoices(const QStringList &choices, int current)
         menu_->clear();
         menu_->addItems(choices);
         segments_->adjustSize();
+        updateGeometry();
     }
     if (auto *b = group_->button(current))
         b->setChecked(true);
     const QSignalBlocker calme(menu_);
     menu_->setCurrentIndex(current);
-    updateGeometry();
     choose();
 }
 

@@ -31,6 +31,23 @@ TEST(Papier, ApplyingKeepsTheOrientationAndValuesRoundTrip)
     EXPECT_EQ(papier::valeur(Papier::lettre), QStringLiteral("lettre"));
 }
 
+TEST(Papier, ShownPresetOrientationAndSizeInAnOrientation)
+{
+    struct Cas { QSizeF taille; Papier montre; bool paysage; };
+    const Cas cas[] = {
+        {{595, 842}, Papier::a4, false}, {{842, 595}, Papier::a4, true}, {{500, 700}, Papier::a4, false},
+        {{700, 500}, Papier::a4, true}, {{500, 500}, Papier::a4, false}, {{792, 612}, Papier::lettre, true},
+        {{419.5, 595.3}, Papier::a5, false},
+    };
+    for (const Cas &c : cas) {
+        EXPECT_EQ(papier::montre(c.taille), c.montre) << c.taille.width() << " x " << c.taille.height();
+        EXPECT_EQ(papier::paysage(c.taille), c.paysage) << c.taille.width() << " x " << c.taille.height();
+    }
+    EXPECT_EQ(papier::taille(Papier::lettre, false), QSizeF(612, 792));
+    EXPECT_EQ(papier::taille(Papier::lettre, true), QSizeF(792, 612));
+    EXPECT_EQ(papier::taille(Papier::a4, true), QSizeF(841.9, 595.3));
+}
+
 TEST(Marges, RecognisesTopAndLeftWithinThreePoints)
 {
     struct Cas { double m1, m2; std::optional<Marges> attendu; };
@@ -40,6 +57,12 @@ TEST(Marges, RecognisesTopAndLeftWithinThreePoints)
     };
     for (const Cas &c : cas)
         EXPECT_EQ(marges::reconnaitre(c.m1, c.m2), c.attendu) << c.m1 << ", " << c.m2;
+    // A format: its top and left margins only.
+    FormatPage f;
+    f.marges = EdgeInsets(36, 37, 50, 90);
+    EXPECT_EQ(marges::reconnaitre(f), Marges::etroites);
+    f.marges = EdgeInsets(50, 36, 36, 36);
+    EXPECT_EQ(marges::reconnaitre(f), std::nullopt);
 }
 
 TEST(Marges, ApplyingSetsFourMarginsAndBothDistances)

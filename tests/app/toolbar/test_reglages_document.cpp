@@ -6,6 +6,8 @@
 
 #include "app/editor/EditeurFixture.h"
 
+#include "app/layout/Marges.h"
+#include "app/layout/Paginateur.h"
 #include "app/shell/Captures.h"
 #include "app/theme/ChampsMesure.h"
 #include "app/toolbar/ChoixColonnes.h"
@@ -15,13 +17,15 @@
 #include "kit/BramwelUI/ButtonStyles.h"
 #include "kit/BramwelUI/KitLabel.h"
 #include "kit/BramwelUI/Pickers.h"
+#include "kit/BramwelZephane/Zephane.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSignalSpy>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -63,9 +67,9 @@ public:
         const int i = c->indexSelectionne();
         return i < 0 ? QString() : labels.value(i);
     }
-    QString papier() { return selection(volet->choixPapier(), {"A4", "Lettre US", "A5"}); }
-    QString orientation() { return selection(volet->choixOrientation(), {"Portrait", "Paysage"}); }
-    QString marges()
+    QString papierMontre() { return selection(volet->choixPapier(), {"A4", "Lettre US", "A5"}); }
+    QString orientationMontree() { return selection(volet->choixOrientation(), {"Portrait", "Paysage"}); }
+    QString margesMontrees()
     {
         BramwelUI::SegmentedRow *m = volet->choixMarges();
         return m->choices().value(m->currentIndex());
@@ -79,15 +83,17 @@ public:
         if (m->isSegmented()) {
             const QList<QPushButton *> segments = m->segmentedForm()->findChildren<QPushButton *>();
             for (QPushButton *b : segments)
-                if (b->text() == item)
+                if (b->isVisible() && b->text() == item) {
                     QTest::mouseClick(b, Qt::LeftButton);
+                    break;
+                }
         } else {
+            // The pop-up menu, with the arrow keys as a person does without opening it (each
+            // item passed on the way is chosen too).
             QComboBox *menu = m->menuForm();
-            QTest::mouseClick(menu, Qt::LeftButton);
-            ASSERT_TRUE(attendreQue([&] { return menu->view()->isVisible(); }));
-            QTest::mouseClick(menu->view()->viewport(), Qt::LeftButton, {},
-                              menu->view()->visualRect(menu->model()->index(i, 0)).center());
-            attendreQue([&] { return !menu->view()->isVisible(); });
+            menu->setFocus();
+            for (int n = 0; n < 4 && menu->currentIndex() != i && menu->isVisible(); ++n)
+                QTest::keyClick(menu, menu->currentIndex() < i ? Qt::Key_Down : Qt::Key_Up);
         }
         traiterEvenements();
     }
@@ -114,10 +120,10 @@ TEST_F(ReglagesDocumentTest, FourRubricsAndANewDocumentReadsAsA4PortraitNormal)
     for (Rubrique *r : volet->rubriques())
         titres << r->titre();
     EXPECT_EQ(titres, (QStringList{"Papier", "Marges", "Colonnes", "En-tête et pied de page"}));
-    EXPECT_EQ(papier(), "A4");
-    EXPECT_EQ(orientation(), "Portrait");
+    EXPECT_EQ(papierMontre(), "A4");
+    EXPECT_EQ(orientationMontree(), "Portrait");
     // 72 pt is within 3 pt of 70.9: "Normales", and no "Sur mesure" while a preset matches.
-    EXPECT_EQ(marges(), "Normales");
+    EXPECT_EQ(margesMontrees(), "Normales");
     EXPECT_EQ(volet->choixMarges()->choices(), (QStringList{"Étroites", "Normales", "Larges"}));
     for (ReglagesDocument::Cote c :
          {ReglagesDocument::haut, ReglagesDocument::bas, ReglagesDocument::gauche, ReglagesDocument::droite})
@@ -168,7 +174,7 @@ TEST_F(ReglagesDocumentTest, PaperAndOrientationPills)
         f.taille = c.avant;
         f.marges = EdgeInsets(50, 60, 70, 80);
         montrer(f);
-        EXPECT_EQ(papier(), c.papierLu);
+        EXPECT_EQ(papierMontre(), c.papierLu);
         cliquer(c.pilule == Cas::papier ? volet->choixPapier() : volet->choixOrientation(), c.indice);
         EXPECT_EQ(format().taille, c.apres);
         // The margins and distances stay; the document is edited once; nothing to undo.
@@ -176,8 +182,8 @@ TEST_F(ReglagesDocumentTest, PaperAndOrientationPills)
         EXPECT_EQ(format().distanceEntete, 36);
         EXPECT_EQ(modifie->count(), 1);
         EXPECT_EQ(annulation.undoCount(), 0);
-        EXPECT_EQ(papier(), c.papierMontre);
-        EXPECT_EQ(orientation(), c.orientationMontree);
+        EXPECT_EQ(papierMontre(), c.papierMontre);
+        EXPECT_EQ(orientationMontree(), c.orientationMontree);
         fermer();
     }
 }
@@ -188,12 +194,12 @@ TEST_F(ReglagesDocumentTest, MarginPresetsAndSurMesure)
     FormatPage f;
     f.marges = EdgeInsets(36, 36, 50, 36);
     montrer(f);
-    EXPECT_EQ(marges(), "Étroites");
+    EXPECT_EQ(margesMontrees(), "Étroites");
     choisirMarges("Normales");
     EXPECT_EQ(format().marges, EdgeInsets(70.9, 70.9, 70.9, 70.9));
     EXPECT_EQ(format().distanceEntete, 35.45);
     EXPECT_EQ(format().distancePied, 35.45);
-    EXPECT_EQ(marges(), "Normales");
+    EXPECT_EQ(margesMontrees(), "Normales");
     choisirMarges("Étroites");
     EXPECT_EQ(format().marges, EdgeInsets(36, 36, 36, 36));
     EXPECT_EQ(format().distanceEntete, 18);
@@ -209,7 +215,7 @@ TEST_F(ReglagesDocumentTest, MarginPresetsAndSurMesure)
     EXPECT_DOUBLE_EQ(format().marges.top, 1.5 * Cm);
     EXPECT_EQ(format().marges.left, 36);
     EXPECT_EQ(volet->choixMarges()->choices(), (QStringList{"Étroites", "Normales", "Larges", "Sur mesure"}));
-    EXPECT_EQ(marges(), "Sur mesure");
+    EXPECT_EQ(margesMontrees(), "Sur mesure");
     EXPECT_EQ(volet->champ(ReglagesDocument::haut)->champ()->text(), "1,5");
     // "Sur mesure" keeps the margins as they are.
     const int avant = modifie->count();
@@ -221,7 +227,7 @@ TEST_F(ReglagesDocumentTest, MarginPresetsAndSurMesure)
     EXPECT_EQ(format().marges, EdgeInsets(99.2, 99.2, 99.2, 99.2));
     EXPECT_EQ(format().distancePied, 49.6);
     EXPECT_EQ(volet->choixMarges()->choices(), (QStringList{"Étroites", "Normales", "Larges"}));
-    EXPECT_EQ(marges(), "Larges");
+    EXPECT_EQ(margesMontrees(), "Larges");
 }
 
 TEST_F(ReglagesDocumentTest, MarginFieldsAreClampedAndChangeOneSide)
@@ -345,42 +351,50 @@ TEST_F(ReglagesDocumentTest, FollowsFormatChangesMadeElsewhere)
     f.taille = QSizeF(792, 612);
     f.marges = EdgeInsets(99.2, 99.2, 20, 20);
     e->paginateur()->setFormat(f);
-    EXPECT_EQ(papier(), "Lettre US");
-    EXPECT_EQ(orientation(), "Paysage");
-    EXPECT_EQ(marges(), "Larges");
+    EXPECT_EQ(papierMontre(), "Lettre US");
+    EXPECT_EQ(orientationMontree(), "Paysage");
+    EXPECT_EQ(margesMontrees(), "Larges");
     EXPECT_EQ(volet->champ(ReglagesDocument::bas)->champ()->text(), "0,71");
 }
 
 TEST_F(ReglagesDocumentTest, PicturesOfThePaneLightAndDark)
 {
-    FormatPage f;
-    f.marges = EdgeInsets(50, 60, 70, 80);   // "Sur mesure" among the margin items
-    montrer(f);
-    for (bool nuit : {false, true}) {
-        // In the column: 308 wide on the column's background.
-        QWidget colonne;
-        BramwelUI::themedRoot(&colonne, 13, nuit);
-        auto *pile = new QVBoxLayout(&colonne);
-        pile->setContentsMargins(16, 4, 16, 16);
-        volet->setParent(&colonne);
-        pile->addWidget(volet.get());
-        colonne.resize(340, colonne.sizeHint().height());
-        colonne.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&colonne));
-        traiterEvenements();
-        // Every rubric as wide as the pane, its content inside it, nothing overlapping.
-        const QList<Rubrique *> rubriques = volet->rubriques();
-        for (int i = 0; i < rubriques.size(); ++i) {
-            EXPECT_EQ(rubriques[i]->width(), volet->width());
-            if (i > 0)
-                EXPECT_GE(rubriques[i]->geometry().top(), rubriques[i - 1]->geometry().bottom());
-            for (QWidget *w : rubriques[i]->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
-                if (w->isVisible())
-                    EXPECT_TRUE(rubriques[i]->rect().contains(w->geometry())) << w->metaObject()->className();
+    FormatPage surMesure;
+    surMesure.marges = EdgeInsets(50, 60, 70, 80);   // "Sur mesure" among the margin items
+    for (const auto &[nom, f] : {std::pair{QStringLiteral("normales"), FormatPage()},
+                                 std::pair{QStringLiteral("sur-mesure"), surMesure}}) {
+        montrer(f);
+        for (bool nuit : {false, true}) {
+            // In the column: 308 wide, 16 points in from its sides, on its background.
+            QWidget colonne;
+            BramwelUI::themedRoot(&colonne, 13, nuit);
+            QPalette fond = colonne.palette();
+            fond.setColor(QPalette::Window, Zephane::fond().resolve(nuit));
+            colonne.setPalette(fond);
+            colonne.setAutoFillBackground(true);
+            auto *pile = new QVBoxLayout(&colonne);
+            pile->setContentsMargins(16, 4, 16, 16);
+            volet->setParent(&colonne);
+            pile->addWidget(volet.get());
+            colonne.resize(340, colonne.sizeHint().height());
+            colonne.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&colonne));
+            traiterEvenements();
+            // Every rubric as wide as the pane, its content inside it, nothing overlapping.
+            const QList<Rubrique *> rubriques = volet->rubriques();
+            for (int i = 0; i < rubriques.size(); ++i) {
+                EXPECT_EQ(rubriques[i]->width(), volet->width());
+                if (i > 0)
+                    EXPECT_GE(rubriques[i]->geometry().top(), rubriques[i - 1]->geometry().bottom());
+                for (QWidget *w : rubriques[i]->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+                    if (w->isVisible())
+                        EXPECT_TRUE(rubriques[i]->rect().contains(w->geometry())) << w->metaObject()->className();
+            }
+            EXPECT_GE(volet->astuce()->height(), volet->astuce()->heightForWidth(volet->astuce()->width()));
+            capturer(&colonne, QStringLiteral("reglages-document-%1-%2").arg(nom, nuit ? "nuit" : "jour"));
+            pile->removeWidget(volet.get());
+            volet->setParent(nullptr);
         }
-        EXPECT_GE(volet->astuce()->height(), volet->astuce()->heightForWidth(volet->astuce()->width()));
-        capturer(&colonne, nuit ? QStringLiteral("reglages-document-nuit") : QStringLiteral("reglages-document-jour"));
-        pile->removeWidget(volet.get());
-        volet->setParent(nullptr);
+        fermer();
     }
 }
