@@ -344,7 +344,8 @@ QSize BarreOutils::tailleNaturelle(Disposition d) const
     const QSize onglets = m_onglets->tailleAvec(avecTitre);
     int largeur = 0, hauteur = 0;
     if (d == Disposition::deuxLignes) {
-        largeur = std::max(vues + Interligne + onglets.width(), groupe.width());
+        // The flexible space between the view menus and the tabs, spaced 8 on each side.
+        largeur = std::max(vues + 2 * Interligne + onglets.width(), groupe.width());
         hauteur = std::max(hauteurVues, onglets.height()) + Interligne + groupe.height();
     } else {
         largeur = vues + groupe.width() + onglets.width() + 2 * (2 * EspacementRangee + RessortMin);

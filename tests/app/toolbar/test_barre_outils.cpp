@@ -12,6 +12,7 @@
 
 #include "Word/modele/Revision.h"
 #include "kit/BramwelUI/ButtonStyles.h"
+#include "kit/BramwelUI/Clock.h"
 #include "kit/BramwelUI/Hints.h"
 
 #include <QApplication>
@@ -346,6 +347,61 @@ TEST_F(BarreOutilsTest, TabsShowTheColumnPaneOrHideTheColumn)
     // Outside the tabs' capsules nothing happens.
     QTest::mouseClick(o, Qt::LeftButton, {}, QPoint(1, 1));
     EXPECT_FALSE(e->inspecteur());
+}
+
+TEST_F(BarreOutilsTest, EachTabAndEachToolShowsItsHintUnderIt)
+{
+    montrer(QStringLiteral("texte\n"));
+    BramwelUI::ManualClock horloge;
+    auto &panneau = BramwelUI::HintPanel::shared();
+    OngletsColonne *o = barre->onglets();
+    struct Cas {
+        int onglet;
+        const char *titre;
+        const char *detail;
+    };
+    for (Cas c : {Cas{1, "Document", "Papier, orientation, marges, colonnes, en-tête et pied de page."},
+                  Cas{0, "Format", "Mise en forme de ce qui est sélectionné : texte, tableau, image, forme."}}) {
+        SCOPED_TRACE(c.titre);
+        const QRect onglet = o->tabRect(c.onglet).toAlignedRect();
+        QTest::mouseMove(o, onglet.center());
+        horloge.advance(BramwelUI::HintModifier::delayMs - 50);
+        EXPECT_FALSE(panneau.isVisible() && panneau.owner() == o) << "not before the delay";
+        horloge.advance(100);
+        ASSERT_TRUE(panneau.isVisible());
+        auto *carte = qobject_cast<BramwelUI::HintBubble *>(panneau.content());
+        ASSERT_TRUE(carte);
+        EXPECT_EQ(carte->title(), QString::fromUtf8(c.titre));
+        EXPECT_EQ(carte->detail(), QString::fromUtf8(c.detail));
+        // Under the tab, centred on it as far as the window lets it.
+        const QRect dansFenetre(o->mapTo(o->window(), onglet.topLeft()), onglet.size());
+        EXPECT_GT(panneau.geometry().top(), dansFenetre.bottom());
+        EXPECT_NEAR(panneau.geometry().center().x(), dansFenetre.center().x(), 2);
+    }
+    QTest::mouseMove(barre->groupe(), QPoint(1, 1));
+    horloge.advance(50);
+    EXPECT_FALSE(panneau.isVisible() && panneau.owner() == o) << "gone when the pointer leaves the tabs";
+
+    // A tool's own hint, and the growth of a hovered button with the quick animation.
+    auto *bouton = static_cast<BoutonOutil *>(outil("Commentaire"));
+    QTest::mouseMove(bouton);
+    horloge.advance(BramwelUI::HintModifier::delayMs + 50);
+    ASSERT_TRUE(panneau.isVisible());
+    auto *carte = qobject_cast<BramwelUI::HintBubble *>(panneau.content());
+    ASSERT_TRUE(carte);
+    EXPECT_EQ(carte->title(), QStringLiteral("Commentaire"));
+    EXPECT_EQ(carte->shortcut(), QStringLiteral("⌥⌘M"));
+    horloge.advance(1000);
+    EXPECT_DOUBLE_EQ(bouton->echelle(), BoutonOutil::EchelleSurvol);
+    EXPECT_TRUE(bouton->etiquette().survol);
+    QTest::mouseMove(barre->groupe(), QPoint(1, 1));
+    horloge.advance(1000);
+    EXPECT_DOUBLE_EQ(bouton->echelle(), 1.0);
+    // A menu shows the hover fill only.
+    auto *menu = outil("Forme");
+    QTest::mouseMove(menu);
+    horloge.advance(1000);
+    EXPECT_TRUE(menu->etiquette().survol);
 }
 
 TEST_F(BarreOutilsTest, TheFirstArrangementThatFitsIsShown)
