@@ -402,6 +402,8 @@ TEST_F(BarreOutilsTest, EachTabAndEachToolShowsItsHintUnderIt)
     QTest::mouseMove(menu);
     horloge.advance(1000);
     EXPECT_TRUE(menu->etiquette().survol);
+    QTest::mouseMove(barre.get(), QPoint(2, 2));
+    EXPECT_FALSE(menu->etiquette().survol);
 }
 
 TEST_F(BarreOutilsTest, TheFirstArrangementThatFitsIsShown)
@@ -500,6 +502,9 @@ TEST_F(BarreOutilsTest, PicturesOfTheToolbarLightAndDark)
     e->setSuiviModifications(true);
     e->setInspecteur(Editeur::OngletInspecteur::document);
     ASSERT_TRUE(attendreQue([&] { return barre->onglets()->pillRect() == barre->onglets()->tabRect(1); }));
+    // The pointer away from the toolbar: no item hovered.
+    QTest::mouseMove(barre.get(), QPoint(2, 2));
+    traiterEvenements();
     for (bool nuit : {false, true}) {
         BramwelUI::themedRoot(cadre.get(), 13, nuit);
         traiterEvenements();
