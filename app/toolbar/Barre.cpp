@@ -3,6 +3,7 @@
 #include "app/toolbar/BoutonsGISB.h"
 #include "app/toolbar/BoutonsListes.h"
 #include "app/toolbar/Bulle.h"
+#include "app/toolbar/Apparition.h"
 #include "app/toolbar/ChoixImage.h"
 #include "app/toolbar/GrillePastilles.h"
 #include "app/toolbar/MenuStyle.h"
@@ -179,10 +180,10 @@ void Barre::actualiserContextuels()
 {
     if (!m_editeur)
         return;
-    m_tableau->setVisible(m_editeur->dansTableau());
-    m_image->setVisible(m_editeur->imageSelectionnee());
+    Apparition::basculer(m_tableau, m_editeur->dansTableau());
+    Apparition::basculer(m_image, m_editeur->imageSelectionnee());
     if (m_objet)
-        m_objet->setVisible(m_editeur->objetSelectionne().has_value());
+        Apparition::basculer(m_objet, m_editeur->objetSelectionne().has_value());
     if (!m_editeur->dansTableau() && m_fondCases)
         m_fondCases->close();
     // The natural widths changed: the arrangement is chosen again.

@@ -4,6 +4,8 @@
 
 #include "BarreFixture.h"
 
+#include "kit/BramwelUI/Clock.h"
+
 #include "app/shell/Captures.h"
 #include "app/toolbar/BoutonsGISB.h"
 #include "app/toolbar/BoutonsListes.h"
@@ -117,6 +119,9 @@ TEST_F(BarreTest, ContextualMenusComeInOrderAndTheArrangementIsChosenAgain)
     traiterEvenements();
     EXPECT_EQ(barre->disposition(), Barre::Disposition::quatreRangees);
     verifierPlacement(*barre);
+    ASSERT_TRUE(attendreQue([&] {
+        return !barre->menuTableau()->graphicsEffect() && !barre->menuImage()->graphicsEffect();
+    })) << "still coming in";
     capturer(barre.get(), QStringLiteral("barre-etroite-contextuels"));
     e->setDansTableau(false);
     e->setImageSelectionnee(false);
@@ -130,6 +135,7 @@ TEST_F(BarreTest, PicturesOfTheBarLightAndDark)
     montrer(QStringLiteral("texte\n"));
     selectionner(Range(0, 0));
     e->setDansTableau(true);
+    ASSERT_TRUE(attendreQue([&] { return barre->menuTableau()->graphicsEffect() == nullptr; })) << "still coming in";
     for (bool nuit : {false, true}) {
         BramwelUI::themedRoot(barre.get(), 13, nuit);
         traiterEvenements();   // the new look may change natural sizes
@@ -144,4 +150,36 @@ TEST_F(BarreTest, PicturesOfTheBarLightAndDark)
                                                                                     : QStringLiteral("jour")));
         }
     }
+}
+
+TEST_F(BarreTest, ContextualMenusGrowAndFadeInAndOutWhileTheirStateChangesAtOnce)
+{
+    BramwelUI::ManualClock horloge;
+    montrer(QStringLiteral("texte\n"));
+    QWidget *tableau = barre->menuTableau();
+    const auto fantomes = [&] { return barre->findChildren<QWidget *>(QStringLiteral("fantomeApparition")).size(); };
+
+    e->setDansTableau(true);
+    EXPECT_FALSE(tableau->isHidden()) << "shown at once, for the layout and for clicks";
+    EXPECT_NE(tableau->graphicsEffect(), nullptr) << "drawn growing from its centre";
+    horloge.advance(2000);
+    EXPECT_EQ(tableau->graphicsEffect(), nullptr) << "drawn plainly once it has come in";
+
+    e->setDansTableau(false);
+    EXPECT_TRUE(tableau->isHidden());
+    EXPECT_EQ(fantomes(), 1) << "its picture shrinks and fades where it stood";
+    horloge.advance(2000);
+    traiterEvenements();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(fantomes(), 0);
+
+    // In and out again before the motion ends: one state, no picture left behind.
+    e->setDansTableau(true);
+    e->setDansTableau(false);
+    e->setDansTableau(true);
+    horloge.advance(2000);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(tableau->isHidden());
+    EXPECT_EQ(tableau->graphicsEffect(), nullptr);
+    EXPECT_EQ(fantomes(), 0);
 }
