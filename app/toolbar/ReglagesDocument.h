@@ -4,10 +4,12 @@
 //
 // Paper, orientation and margins are set directly on the page format (no undo step; the document
 // is marked edited). A choice that leaves the format exactly as it is changes nothing and marks
-// nothing: a click on the paper, the orientation or the set of margins already in force. A size
-// or margins that only come close to a preset are shown as that preset, and a click on it gives
-// them the preset's exact values. The columns go through the editor's command (one undo step
-// "Colonnes"); the first-page option is no undo step either.
+// nothing: a click on the paper, the orientation or the set of margins already in force. Every
+// click on a paper or orientation pill is a choice, so a size that only comes close to a preset
+// (or matches none, shown as A4) gets the preset's exact size; the margin picker only reports
+// another item, so margins that only come close to a preset stay as they are until another set
+// is chosen. The columns go through the editor's command (one undo step "Colonnes"); the
+// first-page option is no undo step either.
 //
 // The pane keeps no state: it shows the document again after every change of its pages,
 // whoever made it.

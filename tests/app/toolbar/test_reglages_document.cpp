@@ -287,6 +287,9 @@ TEST_F(ReglagesDocumentTest, ChoosingWhatIsInForceChangesNothing)
         {"A4 on A4 landscape", paysage, [](ReglagesDocumentTest &t) { t.cliquer(t.volet->choixPapier(), 0); }},
         {"Normales on Normales", exact, [](ReglagesDocumentTest &t) { t.choisirMarges("Normales"); }},
         {"Étroites on Étroites", etroit, [](ReglagesDocumentTest &t) { t.choisirMarges("Étroites"); }},
+        // Margins of 72 pt are shown as "Normales" and stay 72 pt when "Normales" is picked.
+        {"Normales on margins shown as Normales", FormatPage(),
+         [](ReglagesDocumentTest &t) { t.choisirMarges("Normales"); }},
     };
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.quoi);
