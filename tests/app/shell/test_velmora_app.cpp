@@ -158,15 +158,21 @@ struct Lancement : ::testing::Test {
     QTemporaryDir dossier;
     UserDefaults defaults{dossier.filePath(QStringLiteral("defaults.json"))};
     VelmoraApp::Options options;
+    bool typographieAvant = false;
 
     void SetUp() override
     {
         VelmoraApp::initialiser();
         options.defaults = &defaults;
         options.dossierSecours = dossier.filePath(QStringLiteral("secours"));
+        typographieAvant = Reglages::partages().typographieFrancaise();
         Reglages::partages().setTypographieFrancaise(true);
     }
-    void TearDown() override { fenetres::fermerBoites(); }
+    void TearDown() override
+    {
+        fenetres::fermerBoites();
+        Reglages::partages().setTypographieFrancaise(typographieAvant);   // the tests after these see it as it was
+    }
     QString chemin(const QString &nom) const { return dossier.filePath(nom); }
 };
 
