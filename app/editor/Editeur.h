@@ -261,6 +261,11 @@ public:
     void insererImageFlottante(const QUrl &fichier);
     // The same, then the file (a temporary one) is deleted.
     void insererImageCreee(const QUrl &fichier);
+    // The idea of a new image: the selection of the active zone when it is 1 to 300 characters
+    // long, trimmed of white space and line ends at both ends (else empty), into ideeImage; then
+    // creationImage is raised. No image generator exists on this platform, so nothing presents
+    // a sheet for it.
+    void ouvrirCreationImage();
     // The selected inline image leaves the text and becomes a floating image at its place, one
     // undo step "Image flottante". When the text refuses the change, no object is added.
     void rendreImageFlottante();

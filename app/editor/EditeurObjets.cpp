@@ -177,6 +177,19 @@ void Editeur::insererImageCreee(const QUrl &fichier)
         QFile::remove(fichier.toLocalFile());
 }
 
+void Editeur::ouvrirCreationImage()
+{
+    QString idee;
+    if (const ZoneTexte *z = zoneActive()) {
+        const Range sel = z->selectedRange();
+        const QString &chaine = m_paginateur.texte().string();
+        if (sel.length >= 1 && sel.length <= 300 && sel.location >= 0 && sel.location + sel.length <= chaine.size())
+            idee = chaine.mid(sel.location, sel.length);
+    }
+    setIdeeImage(idee.trimmed());
+    setCreationImage(true);
+}
+
 void Editeur::rendreImageFlottante()
 {
     ZoneTexte *z = zoneActive();

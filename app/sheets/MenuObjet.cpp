@@ -3,6 +3,7 @@
 #include "app/editor/Editeur.h"
 #include "app/sheets/Feuille.h"
 #include "app/toolbar/Bulle.h"
+#include "app/toolbar/ContenuRetouches.h"
 #include "app/toolbar/GrillePastilles.h"
 #include "kit/BramwelUI/Hints.h"
 
@@ -66,11 +67,7 @@ void MenuObjet::construire()
 
     if (objet && std::holds_alternative<ObjetFlottant::ContenuImage>(objet->contenu)) {
         sur(m_menu, fr("Rogner"), [](Editeur &e) { e.paginateur()->rognerObjetSelectionne(); });
-        for (const auto &[titre, sorte] : {std::pair{"Améliorer (lumière et couleurs)", RetoucheImage::Sorte::ameliorer},
-                                           std::pair{"Enlever le fond", RetoucheImage::Sorte::enleverFond}}) {
-            const RetoucheImage::Sorte s = sorte;
-            sur(m_menu, fr(titre), [s](Editeur &e) { e.retoucherImage(s); })->setEnabled(!m_editeur->retoucheEnCours());
-        }
+        ContenuRetouches::remplir(*m_menu, m_editeur);
     } else {
         connect(m_menu->addAction(fr("Remplissage…")), &QAction::triggered, this, &MenuObjet::ouvrirRemplissage);
         connect(m_menu->addAction(fr("Contour…")), &QAction::triggered, this, &MenuObjet::ouvrirContour);

@@ -5,8 +5,10 @@
 #include "app/toolbar/Bulle.h"
 #include "app/toolbar/Apparition.h"
 #include "app/toolbar/ChoixImage.h"
+#include "app/toolbar/ContenuRetouches.h"
 #include "app/toolbar/GrillePastilles.h"
 #include "app/toolbar/MenuStyle.h"
+#include "app/toolbar/ReglagesTableau.h"
 
 #include "app/editor/Editeur.h"
 #include "app/editor/Reglages.h"
@@ -119,6 +121,7 @@ Barre::Barre(Editeur *editeur, QWidget *parent, Reglages *reglages)
             connect(a, &QAction::triggered, e, [e, f] { e->redimensionnerImage(f); });
         }
         menu.addSeparator();
+        ContenuRetouches::remplir(menu, e);
         menu.addSeparator();
         QAction *flottante = menu.addAction(texte("Déplacer librement sur la page"));
         connect(flottante, &QAction::triggered, e, [e] { e->rendreImageFlottante(); });
@@ -433,12 +436,7 @@ void Barre::ouvrirFondCases()
     if (!m_editeur || !m_tableau->isVisible())
         return;
     // The background of the cell at the caret, read as the popover opens.
-    std::optional<QColor> actuelle;
-    const ZoneTexte *zone = m_editeur->zoneActive();
-    const int lieu = zone ? zone->selectedRange().location : 0;
-    if (const auto bloc = Tableaux::blocCase(m_editeur->paginateur()->texte(), lieu))
-        if (bloc->backgroundColor().isValid())
-            actuelle = bloc->backgroundColor();
+    const std::optional<QColor> actuelle = ReglagesTableau::fondCase(*m_editeur);
     if (!m_fondCases)
         m_fondCases = new Bulle(m_tableau);
     QPointer<Editeur> e(m_editeur);

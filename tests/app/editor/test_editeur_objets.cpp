@@ -536,6 +536,50 @@ TEST_F(EditeurTest, AGeneratedPictureFileIsRemovedOnceInserted)
     EXPECT_EQ(e->paginateur()->objets.size(), 1);
 }
 
+TEST_F(EditeurTest, TheImageIdeaIsTheTrimmedSelectionOfOneTo300Characters)
+{
+    // A paragraph whose first 300 characters start and end with white space, then more text.
+    const QString trois = QStringLiteral("  ") + QString(296, QLatin1Char('a')) + QStringLiteral(" \t");
+    ASSERT_EQ(trois.size(), 300);
+    auto e = ouvrir(documentDe(trois + QStringLiteral("bc\n  \n\u2029 \nUne idée\n")));
+    const int blancs = int(trois.size()) + 2;   // where "\n  \n\u2029 \n" starts, after "bc"
+    struct Cas {
+        const char *nom;
+        Range selection;
+        QString idee;
+    };
+    const QList<Cas> cas{
+        {"300 characters, trimmed", Range(0, 300), QString(296, QLatin1Char('a'))},
+        {"301 characters", Range(0, 301), QString()},
+        {"a bare caret", Range(5, 0), QString()},
+        {"only spaces and line ends", Range(blancs, 7), QString()},
+        {"one character", Range(2, 1), QStringLiteral("a")},
+        {"a later opening replaces the idea", Range(blancs + 7, 8), QStringLiteral("Une idée")},
+    };
+    ASSERT_EQ(e->paginateur()->texte().string().mid(blancs, 7), QStringLiteral("\n  \n\u2029 \n"));
+    const AttributedString avant = e->paginateur()->texte().copy();
+    int levees = 0;
+    QObject::connect(e.get(), &Editeur::creationImageChanged, e.get(), [&] { ++levees; });
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        e->zoneActive()->setSelectedRange(c.selection);
+        e->setCreationImage(false);
+        levees = 0;
+        e->ouvrirCreationImage();
+        EXPECT_EQ(e->ideeImage(), c.idee);
+        EXPECT_TRUE(e->creationImage());
+        EXPECT_EQ(levees, 1);
+        // Raised already: no second notification.
+        e->ouvrirCreationImage();
+        EXPECT_EQ(levees, 1);
+    }
+    // Nothing in the document changed and nothing can be undone.
+    traiterEvenements();
+    EXPECT_EQ(e->paginateur()->texte().copy(), avant);
+    EXPECT_TRUE(e->paginateur()->objets.isEmpty());
+    EXPECT_FALSE(annulation.canUndo());
+}
+
 TEST_F(EditeurTest, ObjectCommandsOnThePagesOnScreen)
 {
     auto e = ouvrir(documentDe(paragraphesDeTexte(4, 20)));

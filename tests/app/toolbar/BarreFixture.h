@@ -55,9 +55,10 @@ protected:
     }
 
     // The editor of a document of that text, the caret at 0, and its bar shown at a width.
-    void montrer(const AttributedString &corps, int largeur = 1500)
+    void montrer(const AttributedString &corps, int largeur = 1500) { montrer(documentDe(corps), largeur); }
+    void montrer(const DocumentTexte &document, int largeur = 1500)
     {
-        e = ouvrir(documentDe(corps));
+        e = ouvrir(document);
         // A child of a window wider than any width tried, so that no window size limit of the
         // platform gets in the way of the widths.
         cadre = std::make_unique<QWidget>();
