@@ -116,8 +116,8 @@ void RubriqueRetouche::suivre(bool animer)
         return;
     }
     if (!enCours)
-        connect(fondu, &QAbstractAnimation::finished, m_progression, [this] {
-            if (!m_editeur.retoucheEnCours())
+        connect(fondu, &QAbstractAnimation::finished, m_progression, [this, e = QPointer<Editeur>(&m_editeur)] {
+            if (!e || !e->retoucheEnCours())
                 m_progression->setVisible(false);
         });
 }

@@ -49,9 +49,12 @@ ReglagesTableau::ReglagesTableau(Editeur &editeur, QWidget *parent) : QWidget(pa
 
     m_fond = new GrillePastilles(texte("Fond des cases"), Nuancier::fonds(), texte("Couleur du fond des cases sélectionnées."),
                                  fondCase(editeur), texte("Aucun fond"), true, true,
-                                 [e](const std::optional<QColor> &c) {
+                                 [e, moi = QPointer<ReglagesTableau>(this)](const std::optional<QColor> &c) {
                                      if (e)
                                          e->appliquerFondCases(c);
+                                     // Marked at once (the editor reports the edit a moment later).
+                                     if (moi)
+                                         moi->actualiser();
                                  },
                                  this);
     m_fond->setObjectName(QStringLiteral("fondCases"));
@@ -59,7 +62,11 @@ ReglagesTableau::ReglagesTableau(Editeur &editeur, QWidget *parent) : QWidget(pa
     m_pile->addWidget(m_fond);
 
     // The cell colour follows the caret and every edit (a choice, an undo).
-    connect(TextViewNotifier::instance(), &TextViewNotifier::selectionDidChange, this, &ReglagesTableau::actualiser);
+    // (The notifier serves every window; it is heard only while this editor lives.)
+    connect(TextViewNotifier::instance(), &TextViewNotifier::selectionDidChange, this, [this, e] {
+        if (e)
+            actualiser();
+    });
     for (auto signal : {&Editeur::documentModifie, &Editeur::dansTableauChanged})
         connect(&editeur, signal, this, &ReglagesTableau::actualiser);
 }

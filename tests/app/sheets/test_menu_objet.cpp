@@ -81,6 +81,27 @@ TEST_F(MenuObjetTest, ItemsFollowTheSelectedObject)
     EXPECT_TRUE(menu.action(QStringLiteral("Devant le texte"))->isChecked());
 }
 
+TEST_F(MenuObjetTest, RetouchItemsAreDisabledWhileARetouchRuns)
+{
+    preparer(avecObjets());
+    MenuObjet menu(*e);
+    e->paginateur()->selectionnerObjet(Image);
+    ASSERT_TRUE(attendreQue([&] { return e->objetSelectionne() == Image; }));
+    for (bool enCours : {true, false}) {
+        e->setRetoucheEnCours(enCours);
+        menu.construire();
+        for (const char *titre : {"Améliorer (lumière et couleurs)", "Enlever le fond"}) {
+            QAction *a = menu.action(QString::fromUtf8(titre));
+            ASSERT_TRUE(a) << titre;
+            EXPECT_EQ(a->isEnabled(), !enCours) << titre;
+            // The retouch starts or ends while the menu is open: the item follows.
+            e->setRetoucheEnCours(!enCours);
+            EXPECT_EQ(a->isEnabled(), enCours) << titre;
+            e->setRetoucheEnCours(enCours);
+        }
+    }
+}
+
 TEST_F(MenuObjetTest, WrapOutlineOrderAndDeleteAreUndoableSteps)
 {
     preparer(avecObjets());

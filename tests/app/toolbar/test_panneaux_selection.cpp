@@ -1,12 +1,12 @@
 // The settings column's panes for a table, an inline image and a floating object, on real
 // widgets: each control calls its editor command as one undo step with its French name and shows
-// the editor's state back; the retouch actions (in the panes and in the bar's menus) are disabled
+// the editor's state back; the retouch actions (in the panes and in the bar's image menu) are disabled
 // while a retouch runs. Pictures of the three panes, light and dark.
 
 #include "BarreFixture.h"
 
-#include "app/sheets/MenuObjet.h"
 #include "app/shell/Captures.h"
+#include "app/toolbar/BoutonsListes.h"
 #include "app/toolbar/ContenuRetouches.h"
 #include "app/toolbar/GrillePastilles.h"
 #include "app/toolbar/ReglagesImage.h"
@@ -15,10 +15,13 @@
 
 #include "app/layout/VueObjet.h"
 #include "kit/BramwelUI/ButtonStyles.h"
+#include "kit/BramwelZephane/Zephane.h"
 #include "platform/text/TextBlock.h"
 
 #include <QBuffer>
 #include <QImage>
+#include <QGraphicsEffect>
+#include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -99,23 +102,41 @@ protected:
         BarreTest::TearDown();
     }
 
-    // The editor of doc (the bar too, for its image menu) and the pane made by faire.
+    // The editor of doc and its pane in a column 340 wide, itself inside a window taller than any
+    // pane, so that no screen size limit of the platform squeezes the pane.
     template <class P>
     P *montrerPanneau(const DocumentTexte &doc)
     {
         e = ouvrir(doc);
         colonne = std::make_unique<QWidget>();
-        colonne->setObjectName(QStringLiteral("colonne"));
-        auto *pile = new QVBoxLayout(colonne.get());
+        colonne->resize(400, 1600);
+        auto *interieur = new QWidget(colonne.get());
+        interieur->setObjectName(QStringLiteral("colonne"));
+        auto *pile = new QVBoxLayout(interieur);
         pile->setContentsMargins(16, 4, 16, 16);
-        auto *p = new P(*e, colonne.get());
+        auto *p = new P(*e, interieur);
         pile->addWidget(p);
-        pile->addStretch(1);
-        colonne->setFixedWidth(340);
+        interieur->setFixedWidth(340);
         colonne->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(colonne.get()));
-        traiterEvenements();
+        ajuster();
         return p;
+    }
+
+    // The column as tall as its pane now needs.
+    QWidget *interieur() const { return colonne->findChild<QWidget *>(QStringLiteral("colonne")); }
+    void ajuster()
+    {
+        traiterEvenements();
+        interieur()->adjustSize();
+        traiterEvenements();
+    }
+
+    // Selects a floating object (none: no object); the column takes the pane's new height.
+    void choisirObjet(const std::optional<QUuid> &id)
+    {
+        e->paginateur()->selectionnerObjet(id);
+        ajuster();
     }
 
     void vider()
@@ -136,9 +157,13 @@ protected:
     {
         for (bool nuit : {false, true}) {
             BramwelUI::themedRoot(colonne.get(), 13, nuit);
-            colonne->adjustSize();
-            traiterEvenements();
-            capturer(colonne.get(), nom + (nuit ? QStringLiteral("-nuit") : QStringLiteral("-jour")));
+            // On the column's own background.
+            QPalette fond = interieur()->palette();
+            fond.setColor(QPalette::Window, Zephane::fond().resolve(nuit));
+            interieur()->setPalette(fond);
+            interieur()->setAutoFillBackground(true);
+            ajuster();
+            capturer(interieur(), nom + (nuit ? QStringLiteral("-nuit") : QStringLiteral("-jour")));
         }
         BramwelUI::themedRoot(colonne.get(), 13, false);
     }
@@ -153,15 +178,15 @@ TEST_F(PanneauxTest, TablePaneMenuActsOnTheTableAtTheCaret)
     struct Cas {
         QString titre;
         QString annulation;
-        std::function<void(Editeur &, PanneauxTest &)> verifier;
+        std::function<void(Editeur &)> verifier;
     };
     const QList<Cas> cas{
         {QStringLiteral("Ajouter une ligne en dessous"), QStringLiteral("Ajouter une ligne"),
-         [](Editeur &, PanneauxTest &t) { EXPECT_EQ(Tableaux::blocCase(t.texte(), 0)->table()->numberOfRows(), 3); }},
+         [](Editeur &x) { EXPECT_EQ(Tableaux::lire(x.paginateur()->texte(), 0)->lignes, 3); }},
         {QStringLiteral("Ajouter une colonne à droite"), QStringLiteral("Ajouter une colonne"),
-         [](Editeur &, PanneauxTest &t) { EXPECT_EQ(Tableaux::blocCase(t.texte(), 0)->table()->numberOfColumns(), 3); }},
+         [](Editeur &x) { EXPECT_EQ(Tableaux::blocCase(x.paginateur()->texte(), 0)->table()->numberOfColumns(), 3); }},
         {QStringLiteral("Supprimer le tableau"), QStringLiteral("Supprimer le tableau"),
-         [](Editeur &x, PanneauxTest &) { EXPECT_FALSE(x.dansTableau()); }},
+         [](Editeur &x) { EXPECT_FALSE(x.dansTableau()); }},
     };
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.titre.toStdString());
@@ -172,7 +197,7 @@ TEST_F(PanneauxTest, TablePaneMenuActsOnTheTableAtTheCaret)
         vider();
         ASSERT_TRUE(choisirDansMenu(p->boutonLignesColonnes(), p->menuLignesColonnes(), {c.titre}));
         unPasNomme(c.annulation);
-        c.verifier(*e, *this);
+        c.verifier(*e);
         TearDown();
     }
 }
@@ -294,8 +319,7 @@ TEST_F(PanneauxTest, RetouchActionsAreDisabledWhileARetouchRuns)
         RubriqueRetouche *r = nullptr;
         if (c.flottante) {
             auto *p = montrerPanneau<ReglagesObjet>(documentComplet());
-            e->paginateur()->selectionnerObjet(Image);
-            traiterEvenements();
+            choisirObjet(Image);
             r = p->retouche();
         } else {
             auto *p = montrerPanneau<ReglagesImage>(documentComplet());
@@ -333,7 +357,7 @@ TEST_F(PanneauxTest, RetouchActionsAreDisabledWhileARetouchRuns)
     }
 }
 
-TEST_F(PanneauxTest, RetouchItemsOfTheBarAndObjectMenusFollowTheRunningRetouch)
+TEST_F(PanneauxTest, RetouchItemsOfTheImageMenuFollowTheRunningRetouch)
 {
     // The bar's image menu: sizes, a divider, the two retouches, a divider, the floating move.
     montrer(documentComplet());
@@ -347,8 +371,6 @@ TEST_F(PanneauxTest, RetouchItemsOfTheBarAndObjectMenusFollowTheRunningRetouch)
                                          "Enlever le fond", "—", "Déplacer librement sur la page"}));
     menu->close();
 
-    // The object menu of a floating picture offers the same two items.
-    MenuObjet objet(*e);
     struct Lieu {
         const char *nom;
         std::function<QList<QAction *>()> retouches;
@@ -361,13 +383,6 @@ TEST_F(PanneauxTest, RetouchItemsOfTheBarAndObjectMenusFollowTheRunningRetouch)
              attendreQue([&] { return menu->isVisible(); });
              return QList<QAction *>{actionDe(menu, QStringLiteral("Améliorer (lumière et couleurs)")),
                                      actionDe(menu, QStringLiteral("Enlever le fond"))};
-         }},
-        {"object menu",
-         [&] {
-             e->paginateur()->selectionnerObjet(Image);
-             objet.construire();
-             return QList<QAction *>{objet.action(QStringLiteral("Améliorer (lumière et couleurs)")),
-                                     objet.action(QStringLiteral("Enlever le fond"))};
          }},
         {"a menu of its own", [&] { return ContenuRetouches::remplir(libre, e.get()); }},
     };
@@ -416,8 +431,7 @@ TEST_F(PanneauxTest, ObjectPaneShowsTheSectionsOfTheSelectedObjectsKind)
     EXPECT_EQ(p->habillage()->accessibleName(), QStringLiteral("Habillage"));
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.nom);
-        e->paginateur()->selectionnerObjet(c.id);
-        traiterEvenements();
+        choisirObjet(c.id);
         EXPECT_EQ(p->habillage()->selection().toInt(), int(c.habillage));
         EXPECT_EQ(p->sectionImage()->isVisible(), c.image);
         EXPECT_EQ(p->rogner()->isVisible(), c.image);
@@ -432,7 +446,7 @@ TEST_F(PanneauxTest, ObjectPaneShowsTheSectionsOfTheSelectedObjectsKind)
 TEST_F(PanneauxTest, ObjectPaneWrappingAndColoursAreEachOneNamedStep)
 {
     ReglagesObjet *p = montrerPanneau<ReglagesObjet>(documentComplet());
-    e->paginateur()->selectionnerObjet(Forme);
+    choisirObjet(Forme);
     vider();
     const auto objet = [&] { return *e->objetActif(); };
 
@@ -480,8 +494,7 @@ TEST_F(PanneauxTest, ObjectPaneCropsAFloatingPicture)
 {
     ReglagesObjet *p = montrerPanneau<ReglagesObjet>(documentComplet());
     Fenetre fenetre(*e);
-    e->paginateur()->selectionnerObjet(Image);
-    traiterEvenements();
+    choisirObjet(Image);
     VueObjet *vue = e->paginateur()->vueObjet(Image);
     ASSERT_TRUE(vue);
     EXPECT_FALSE(vue->enRecadrage());
@@ -496,7 +509,7 @@ TEST_F(PanneauxTest, ObjectPaneCropsAFloatingPicture)
 TEST_F(PanneauxTest, ObjectPaneOrderAndDeletion)
 {
     ReglagesObjet *p = montrerPanneau<ReglagesObjet>(documentComplet());
-    e->paginateur()->selectionnerObjet(Forme);
+    choisirObjet(Forme);
     vider();
     struct Cas {
         const char *nom;
@@ -546,20 +559,27 @@ TEST_F(PanneauxTest, PicturesOfThePanesLightAndDark)
         selectionner(Range(4, 1));
         photographier(QStringLiteral("panneau-image"));
         e->setRetoucheEnCours(true);
-        ASSERT_TRUE(attendreQue([&] { return p->retouche()->progression()->isVisible(); }));
+        QWidget *rangee = p->retouche()->progression();
+        // Once it has faded in.
+        ASSERT_TRUE(attendreQue([&] {
+            return rangee->isVisible() && rangee->graphicsEffect()->findChildren<QPropertyAnimation *>().isEmpty();
+        }));
         photographier(QStringLiteral("panneau-image-retouche"));
         e->setRetoucheEnCours(false);
         TearDown();
     }
     for (const auto &[id, nom] : {std::pair{Forme, "forme"}, std::pair{Zone, "zone"}, std::pair{Image, "flottante"}}) {
         montrerPanneau<ReglagesObjet>(documentComplet());
-        e->paginateur()->selectionnerObjet(id);
-        traiterEvenements();
+        choisirObjet(id);
         photographier(QStringLiteral("panneau-objet-") + QString::fromLatin1(nom));
-        // Everything inside the column's width.
-        for (QWidget *w : colonne->findChildren<QWidget *>())
-            if (w->isVisible())
-                EXPECT_LE(w->mapTo(colonne.get(), QPoint(w->width(), 0)).x(), colonne->width()) << w->objectName();
+        // Everything inside the column, nothing squeezed below its minimum.
+        QWidget *c = interieur();
+        for (QWidget *w : c->findChildren<QWidget *>()) {
+            if (!w->isVisible())
+                continue;
+            EXPECT_TRUE(c->rect().contains(QRect(w->mapTo(c, QPoint(0, 0)), w->size()))) << w->objectName();
+            EXPECT_GE(w->height(), w->minimumSizeHint().height()) << w->objectName();
+        }
         TearDown();
     }
 }
