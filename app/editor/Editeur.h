@@ -124,6 +124,8 @@ public:
 
     // ---- what the window and the commands hold -------------------------------------------------------
     Paginateur *paginateur() const override { return const_cast<Paginateur *>(&m_paginateur); }
+    // The settings the editor types with (the shared ones, unless given at construction).
+    Reglages &reglages() const { return m_reglages; }
     // The scroll view of the pages (weak; null when none), set by the pages view.
     PageScrollView *defilement() const override;
     void setDefilement(PageScrollView *vue) override;
@@ -391,6 +393,14 @@ public:
     // Applies every value to the touched paragraphs ("Paragraphe"); without any (an empty
     // text), to the typing attributes only, with no undo step.
     void appliquerReglagesParagraphe(const ReglagesParagraphe &reglages);
+    // One value of ReglagesParagraphe (interligne: the multiple or the exact height, as the
+    // record holds them).
+    enum class ChampParagraphe { alignement, gauche, droite, premiereLigne, avant, apres, interligne };
+    // Gives each touched paragraph that one value of reglages, each paragraph keeping all its
+    // other values (a left indent keeps the paragraph's own first-line offset), as one undo
+    // step "Paragraphe" (none when every one already has it); without any paragraph, to the
+    // typing attributes only, with no step.
+    void appliquerChampParagraphe(ChampParagraphe champ, const ReglagesParagraphe &reglages);
 
     // ---- tables (EditeurTableaux.cpp) ------------------------------------------------------------
     // A table of empty cells over the selection, its first row bold, on a paragraph of its own,
@@ -526,6 +536,10 @@ public:
 signals:
     // The document was edited (text, objects, notes, headers and footers, comments).
     void documentModifie();
+    // actualiserEtat has read the caret state again (after each caret move and each command),
+    // whether or not a property changed: for views that show more of the caret's paragraph
+    // than the properties hold.
+    void etatActualise();
 
     void styleChanged();
     void styleIdChanged();

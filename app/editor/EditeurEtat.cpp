@@ -138,4 +138,5 @@ void Editeur::actualiserEtat()
     else
         setStyleId(vide ? std::optional<QString>(QStringLiteral("Normal")) : std::nullopt);
     setStyleNom(m_styleId ? std::optional<QString>(resoudreStyle(m_paginateur.styles, *m_styleId).nom) : std::nullopt);
+    emit etatActualise();
 }

@@ -56,6 +56,52 @@ void changerStyles(Editeur &e, const char *nom, const std::function<bool(Paragra
     e.actualiserEtat();
 }
 
+// Without any paragraph to change (an empty text): what is typed next gets changer's paragraph
+// style, with no undo step. False when there are paragraphs (or no zone).
+bool changerFrappeSeule(Editeur &e, const std::function<void(ParagraphStyle &)> &changer)
+{
+    if (e.paragraphesSelectionnes().length != 0)
+        return false;
+    ZoneTexte *z = e.zoneActive();
+    if (!z)
+        return true;
+    const Attributes frappe = z->typingAttributes();
+    const AttributeValue v = frappe.value(Attr::ParagraphStyle);
+    ParagraphStyle p = v.isParagraphStyle() ? v.paragraphStyle() : ParagraphStyle::defaultStyle();
+    changer(p);
+    z->setTypingAttributes(frappe.with(Attr::ParagraphStyle, p));
+    e.actualiserEtat();
+    return true;
+}
+
+// One value of the record into a paragraph style, the others as the style has them.
+void poserChamp(ParagraphStyle &p, Editeur::ChampParagraphe champ, const Editeur::ReglagesParagraphe &r)
+{
+    using C = Editeur::ChampParagraphe;
+    switch (champ) {
+    case C::alignement: p.alignment = r.alignement; break;
+    case C::gauche: {
+        const double premiere = p.firstLineHeadIndent - p.headIndent;
+        p.headIndent = r.gauche;
+        p.firstLineHeadIndent = std::max(0.0, r.gauche + premiere);
+        break;
+    }
+    case C::droite: p.tailIndent = -r.droite; break;
+    case C::premiereLigne: p.firstLineHeadIndent = std::max(0.0, p.headIndent + r.premiereLigne); break;
+    case C::avant: p.paragraphSpacingBefore = r.avant; break;
+    case C::apres: p.paragraphSpacing = r.apres; break;
+    case C::interligne:
+        if (r.interligneExact > 0) {
+            p.lineHeightMultiple = 0;
+            p.minimumLineHeight = p.maximumLineHeight = r.interligneExact;
+        } else {
+            p.lineHeightMultiple = r.interligne;
+            p.minimumLineHeight = p.maximumLineHeight = 0;
+        }
+        break;
+    }
+}
+
 } // namespace
 
 ParagraphStyle Editeur::ReglagesParagraphe::paragraphe(const std::optional<ParagraphStyle> &depuis) const
@@ -179,20 +225,32 @@ Editeur::ReglagesParagraphe Editeur::lireReglagesParagraphe() const
 
 void Editeur::appliquerReglagesParagraphe(const ReglagesParagraphe &reglages)
 {
-    if (paragraphesSelectionnes().length == 0) {
-        ZoneTexte *z = zoneActive();
-        if (!z)
-            return;
-        const Attributes frappe = z->typingAttributes();
-        const AttributeValue v = frappe.value(Attr::ParagraphStyle);
-        const std::optional<ParagraphStyle> depuis =
-            v.isParagraphStyle() ? std::optional<ParagraphStyle>(v.paragraphStyle()) : std::nullopt;
-        z->setTypingAttributes(frappe.with(Attr::ParagraphStyle, reglages.paragraphe(depuis)));
-        actualiserEtat();
+    if (changerFrappeSeule(*this, [&reglages](ParagraphStyle &p) { p = reglages.paragraphe(p); }))
         return;
-    }
     changerStyles(*this, "Paragraphe", [&reglages](ParagraphStyle &p) {
         p = reglages.paragraphe(p);
+        return true;
+    });
+}
+
+void Editeur::appliquerChampParagraphe(ChampParagraphe champ, const ReglagesParagraphe &reglages)
+{
+    if (changerFrappeSeule(*this, [&](ParagraphStyle &p) { poserChamp(p, champ, reglages); }))
+        return;
+    // A value every touched paragraph already has (a field typed back to what it showed)
+    // makes no step.
+    bool change = false;
+    paginateur()->texte().enumerateAttribute(Attr::ParagraphStyle, paragraphesSelectionnes(), 0,
+                                             [&](const AttributeValue &v, Range, bool &fin) {
+        const ParagraphStyle p = v.isParagraphStyle() ? v.paragraphStyle() : ParagraphStyle::defaultStyle();
+        ParagraphStyle q = p;
+        poserChamp(q, champ, reglages);
+        change = fin = !(q == p);
+    });
+    if (!change)
+        return;
+    changerStyles(*this, "Paragraphe", [&](ParagraphStyle &p) {
+        poserChamp(p, champ, reglages);
         return true;
     });
 }

@@ -9,6 +9,7 @@
 #include "app/editor/Reglages.h"
 #include "app/toolbar/Barre.h"
 #include "app/toolbar/BarreOutils.h"
+#include "app/toolbar/Inspecteur.h"
 #include "app/layout/VuePages.h"
 #include "app/sheets/MenuObjet.h"
 #include "app/sheets/MenuRevision.h"
@@ -22,6 +23,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDockWidget>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -130,6 +132,18 @@ VueDocument::VueDocument(DocumentTexteFichier &document, QWidget *parent)
     actualiserRemarques();
     connect(&Reglages::partages(), &Reglages::dispositionChanged, this, &VueDocument::suivreDisposition);
     suivreDisposition();
+    // The settings column, at the right of the pages.
+    m_colonneInspecteur = new QDockWidget(this);
+    m_colonneInspecteur->setObjectName(QStringLiteral("colonneInspecteur"));
+    m_colonneInspecteur->setTitleBarWidget(new QWidget(m_colonneInspecteur));
+    m_colonneInspecteur->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    m_colonneInspecteur->setAllowedAreas(Qt::RightDockWidgetArea);
+    addDockWidget(Qt::RightDockWidgetArea, m_colonneInspecteur);
+    m_colonneInspecteur->hide();
+    for (auto signal : {&Editeur::inspecteurChanged, &Editeur::panneauCommentairesChanged})
+        connect(m_editeur, signal, this, &VueDocument::suivreInspecteur);
+    connect(&Reglages::partages(), &Reglages::dispositionChanged, this, &VueDocument::suivreInspecteur);
+    suivreInspecteur();
 
     // The window's own sheets, each shown while the editor holds its value.
     FeuilleNote::presenter(this, *m_editeur);
@@ -182,6 +196,24 @@ void VueDocument::suivreDisposition()
     } else if (classique && m_barreOutils) {
         delete m_barreOutils;
         m_barreOutils = nullptr;
+    }
+}
+
+void VueDocument::suivreInspecteur()
+{
+    const bool montrer = Reglages::partages().disposition() == DispositionInterface::colonne &&
+                         m_editeur->inspecteur() && !m_editeur->panneauCommentaires();
+    if (montrer && !m_inspecteur) {
+        m_inspecteur = new Inspecteur(*m_editeur, m_colonneInspecteur);
+        m_colonneInspecteur->setWidget(m_inspecteur);
+        m_colonneInspecteur->show();
+    } else if (!montrer && m_inspecteur) {
+        // A column shown again starts afresh; this one goes once the signal that took it down
+        // is over (one of its own controls may have sent it).
+        m_colonneInspecteur->hide();
+        m_colonneInspecteur->setWidget(nullptr);
+        m_inspecteur->deleteLater();
+        m_inspecteur = nullptr;
     }
 }
 

@@ -19,6 +19,8 @@ class BarreOutils;
 class BoutonPilule;
 class DocumentTexteFichier;
 class Editeur;
+class Inspecteur;
+class QDockWidget;
 class QLabel;
 class QVBoxLayout;
 class VuePages;
@@ -57,6 +59,10 @@ public:
     // The large-icon toolbar above the pages, while the layout setting is "colonne"; null
     // otherwise.
     BarreOutils *barreOutils() const { return m_barreOutils; }
+    // The settings column at the right of the pages, while it is shown (the "colonne" layout, a
+    // tab of the column chosen and the comments panel closed, which takes its place); null
+    // otherwise.
+    Inspecteur *inspecteur() const { return m_inspecteur; }
 
 private:
     void actualiserIndicateur();
@@ -65,6 +71,8 @@ private:
     void surAvisImage();
     // Puts up the classic bar or the large-icon toolbar, as the shared layout setting says.
     void suivreDisposition();
+    // Puts up or takes down the settings column as the layout and the editor say.
+    void suivreInspecteur();
 
     DocumentTexteFichier &m_document;
     Editeur *m_editeur;
@@ -75,4 +83,6 @@ private:
     QVBoxLayout *m_colonne = nullptr;
     Barre *m_barre = nullptr;
     BarreOutils *m_barreOutils = nullptr;
+    QDockWidget *m_colonneInspecteur = nullptr;
+    Inspecteur *m_inspecteur = nullptr;
 };

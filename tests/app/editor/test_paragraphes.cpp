@@ -273,6 +273,83 @@ TEST_F(ParagraphesTest, ParagraphSettingsAreReadAndAppliedAsTheSheetShowsThem)
     EXPECT_DOUBLE_EQ(relu.apres, 9);
 }
 
+TEST_F(ParagraphesTest, OneFieldOverSeveralParagraphsChangesOnlyThatFieldInEach)
+{
+    // Two paragraphs that differ in every value; the selection touches both.
+    ParagraphStyle un;
+    un.alignment = TextAlignment::Center;
+    un.headIndent = 10;
+    un.firstLineHeadIndent = 30;  // first line 20 to the right of the others
+    un.tailIndent = -5;
+    un.paragraphSpacingBefore = 4;
+    un.paragraphSpacing = 6;
+    un.lineHeightMultiple = 1.5;
+    ParagraphStyle deux;
+    deux.alignment = TextAlignment::Right;
+    deux.headIndent = 40;
+    deux.firstLineHeadIndent = 40;
+    deux.tailIndent = -25;
+    deux.paragraphSpacingBefore = 18;
+    deux.paragraphSpacing = 2;
+    deux.minimumLineHeight = deux.maximumLineHeight = 20;
+    MutableAttributedString t(QStringLiteral("un\n"), avecStyle(un));
+    t.append(QStringLiteral("deux\n"), avecStyle(deux));
+
+    using C = Editeur::ChampParagraphe;
+    struct Cas {
+        C champ;
+        std::function<void(Editeur::ReglagesParagraphe &)> changer;
+        std::function<void(ParagraphStyle &)> attendu;  // what the field does to a paragraph
+    };
+    const QList<Cas> cas{
+        {C::gauche, [](auto &r) { r.gauche = 50; },
+         [](ParagraphStyle &p) { p.firstLineHeadIndent += 50 - p.headIndent; p.headIndent = 50; }},
+        {C::droite, [](auto &r) { r.droite = 12; }, [](ParagraphStyle &p) { p.tailIndent = -12; }},
+        {C::premiereLigne, [](auto &r) { r.premiereLigne = -5; },
+         [](ParagraphStyle &p) { p.firstLineHeadIndent = p.headIndent - 5; }},
+        {C::avant, [](auto &r) { r.avant = 9; }, [](ParagraphStyle &p) { p.paragraphSpacingBefore = 9; }},
+        {C::apres, [](auto &r) { r.apres = 11; }, [](ParagraphStyle &p) { p.paragraphSpacing = 11; }},
+        {C::alignement, [](auto &r) { r.alignement = TextAlignment::Justified; },
+         [](ParagraphStyle &p) { p.alignment = TextAlignment::Justified; }},
+        {C::interligne, [](auto &r) { r.interligne = 2; r.interligneExact = 0; },
+         [](ParagraphStyle &p) { p.lineHeightMultiple = 2; p.minimumLineHeight = p.maximumLineHeight = 0; }},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(int(c.champ));
+        e = ouvrir(documentDe(t));
+        selectionner(Range(1, 5));
+        // As the inspector does: the caret paragraph's record with the one value changed.
+        Editeur::ReglagesParagraphe r = e->lireReglagesParagraphe();
+        c.changer(r);
+        const AttributedString avant = texte();
+        e->appliquerChampParagraphe(c.champ, r);
+        ParagraphStyle attenduUn = un, attenduDeux = deux;
+        c.attendu(attenduUn);
+        c.attendu(attenduDeux);
+        EXPECT_EQ(styleA(texte(), 0), attenduUn);
+        EXPECT_EQ(styleA(texte(), 3), attenduDeux) << "the second paragraph keeps its own values";
+        EXPECT_EQ(annulation.undoCount(), 1);
+        verifierAnnulation(avant, QStringLiteral("Paragraphe"));
+        annulation.removeAllActions();
+        // The same value again changes nothing and makes no step.
+        e->appliquerChampParagraphe(c.champ, r);
+        EXPECT_FALSE(annulation.canUndo());
+    }
+}
+
+TEST_F(ParagraphesTest, OneFieldInAnEmptyDocumentChangesOnlyTheTypingAttributes)
+{
+    e = ouvrir(DocumentTexte());
+    Editeur::ReglagesParagraphe r = e->lireReglagesParagraphe();
+    r.avant = 14;
+    r.gauche = 30;  // not the field applied
+    e->appliquerChampParagraphe(Editeur::ChampParagraphe::avant, r);
+    const ParagraphStyle s = zone()->typingAttributes().value(Attr::ParagraphStyle).paragraphStyle();
+    EXPECT_DOUBLE_EQ(s.paragraphSpacingBefore, 14);
+    EXPECT_DOUBLE_EQ(s.headIndent, 0);
+    EXPECT_FALSE(annulation.canUndo());
+}
+
 TEST_F(ParagraphesTest, ParagraphSettingsInAnEmptyDocumentChangeOnlyTheTypingAttributes)
 {
     e = ouvrir(DocumentTexte());

@@ -12,6 +12,7 @@
 #include "app/editor/Reglages.h"
 #include "app/toolbar/Barre.h"
 #include "app/toolbar/BarreOutils.h"
+#include "app/toolbar/Inspecteur.h"
 #include "app/layout/VuePages.h"
 #include "app/layout/ZoneTexte.h"
 #include "platform/ui/PageScrollView.h"
@@ -25,6 +26,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDockWidget>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -396,5 +398,67 @@ TEST(VueDocument, TheLargeIconToolbarTakesTheBarsPlaceInTheColumnLayout)
     attendre([&] { return f.barre() != nullptr; });
     EXPECT_EQ(r.disposition(), DispositionInterface::classique);
     EXPECT_FALSE(f.barreOutils());
+    r.setDisposition(DispositionInterface::colonne);
+}
+
+TEST(VueDocument, TheSettingsColumnStandsRightOfThePagesInTheColumnLayout)
+{
+    Reglages &r = Reglages::partages();
+    r.setDisposition(DispositionInterface::colonne);
+    auto d = document(QStringLiteral("Un paragraphe\n"));
+    VueDocument f(*d);
+    f.resize(1200, 800);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    Editeur *e = f.editeur();
+    ASSERT_EQ(e->inspecteur(), Editeur::OngletInspecteur::format) << "a new window opens with the column";
+    ASSERT_TRUE(f.inspecteur());
+    attendre([&] { return f.inspecteur()->isVisible(); });
+    EXPECT_EQ(f.inspecteur()->width(), Inspecteur::Largeur);
+    const QRect pages(f.pages()->mapTo(&f, QPoint(0, 0)), f.pages()->size());
+    const QRect colonne(f.inspecteur()->mapTo(&f, QPoint(0, 0)), f.inspecteur()->size());
+    EXPECT_GE(colonne.left(), pages.right()) << "at the right of the pages";
+    EXPECT_EQ(colonne.right(), f.width() - 1);
+    EXPECT_EQ(f.inspecteur()->titre(), QStringLiteral("Texte"));
+    capturer(&f, QStringLiteral("document-colonne-large"));
+
+    struct Cas {
+        DispositionInterface disposition;
+        std::optional<Editeur::OngletInspecteur> onglet;
+        bool commentaires;
+        bool colonne;
+    };
+    using O = Editeur::OngletInspecteur;
+    const DispositionInterface col = DispositionInterface::colonne, cla = DispositionInterface::classique;
+    for (const Cas &c : {Cas{col, O::document, false, true}, Cas{col, std::nullopt, false, false},
+                         Cas{col, O::format, true, false}, Cas{col, O::format, false, true},
+                         Cas{cla, O::format, false, false}, Cas{cla, O::document, false, false},
+                         Cas{col, O::document, false, true}}) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3")
+                         .arg(int(c.disposition))
+                         .arg(c.onglet ? int(*c.onglet) : -1)
+                         .arg(c.commentaires)
+                         .toStdString());
+        r.setDisposition(c.disposition);
+        e->setInspecteur(c.onglet);
+        e->setPanneauCommentaires(c.commentaires);
+        EXPECT_EQ(f.inspecteur() != nullptr, c.colonne);
+        if (c.colonne) {
+            attendre([&] { return f.inspecteur()->isVisible(); });
+            EXPECT_TRUE(f.inspecteur()->isVisible());
+            EXPECT_EQ(f.inspecteur()->titre(), *c.onglet == O::document ? QStringLiteral("Document") : QStringLiteral("Texte"));
+        }
+        EXPECT_EQ(e->inspecteur(), c.onglet) << "the layout leaves the editor's tab as it is";
+        auto *panneau = f.findChild<QDockWidget *>(QStringLiteral("colonneCommentaires"));
+        ASSERT_TRUE(panneau);
+        attendre([&] { return panneau->isVisible() == c.commentaires; });
+        EXPECT_EQ(panneau->isVisible(), c.commentaires);
+    }
+    // At the smallest width the column keeps its width.
+    e->setInspecteur(O::format);
+    f.resize(VueDocument::LargeurMin, VueDocument::HauteurMin);
+    attendre([&] { return f.width() == VueDocument::LargeurMin; });
+    EXPECT_EQ(f.inspecteur()->width(), Inspecteur::Largeur);
+    capturer(&f, QStringLiteral("document-colonne-etroit"));
     r.setDisposition(DispositionInterface::colonne);
 }
