@@ -23,7 +23,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDockWidget>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -90,14 +89,21 @@ VueDocument::VueDocument(DocumentTexteFichier &document, QWidget *parent)
         taille = taille.boundedTo(ecran->availableGeometry().size());
     resize(taille);
 
-    // The centre column: the pages, then the status row, on the pages' background.
+    // On the pages' background, under the bar (which spans the whole width): the centre column
+    // (the pages, then the status row) and, at its right, the settings column when shown.
     auto *centre = new Fond(fondPages(), this);
     auto *colonne = new QVBoxLayout(centre);
     m_colonne = colonne;
     colonne->setContentsMargins(0, 0, 0, 0);
     colonne->setSpacing(0);
+    m_rangee = new QHBoxLayout;
+    m_rangee->setSpacing(0);
+    colonne->addLayout(m_rangee, 1);
+    auto *pilePages = new QVBoxLayout;
+    pilePages->setSpacing(0);
+    m_rangee->addLayout(pilePages, 1);
     m_pages = new VuePages(m_editeur, centre);
-    colonne->addWidget(m_pages, 1);
+    pilePages->addWidget(m_pages, 1);
 
     auto *statut = new QWidget(centre);
     auto *ligne = new QHBoxLayout(statut);
@@ -119,7 +125,10 @@ VueDocument::VueDocument(DocumentTexteFichier &document, QWidget *parent)
     connect(m_avertissement, &QAbstractButton::clicked, this, &VueDocument::basculerRemarques);
     ligne->addWidget(m_avertissement);
     ligne->addStretch(1);
-    colonne->addWidget(statut);
+    // Beside the settings column at the smallest width, the row gives way (its end is hidden)
+    // rather than push the column out of the window.
+    statut->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    pilePages->addWidget(statut);
 
     setCentralWidget(centre);
 
@@ -132,14 +141,6 @@ VueDocument::VueDocument(DocumentTexteFichier &document, QWidget *parent)
     actualiserRemarques();
     connect(&Reglages::partages(), &Reglages::dispositionChanged, this, &VueDocument::suivreDisposition);
     suivreDisposition();
-    // The settings column, at the right of the pages.
-    m_colonneInspecteur = new QDockWidget(this);
-    m_colonneInspecteur->setObjectName(QStringLiteral("colonneInspecteur"));
-    m_colonneInspecteur->setTitleBarWidget(new QWidget(m_colonneInspecteur));
-    m_colonneInspecteur->setFeatures(QDockWidget::NoDockWidgetFeatures);
-    m_colonneInspecteur->setAllowedAreas(Qt::RightDockWidgetArea);
-    addDockWidget(Qt::RightDockWidgetArea, m_colonneInspecteur);
-    m_colonneInspecteur->hide();
     for (auto signal : {&Editeur::inspecteurChanged, &Editeur::panneauCommentairesChanged})
         connect(m_editeur, signal, this, &VueDocument::suivreInspecteur);
     connect(&Reglages::partages(), &Reglages::dispositionChanged, this, &VueDocument::suivreInspecteur);
@@ -204,14 +205,13 @@ void VueDocument::suivreInspecteur()
     const bool montrer = Reglages::partages().disposition() == DispositionInterface::colonne &&
                          m_editeur->inspecteur() && !m_editeur->panneauCommentaires();
     if (montrer && !m_inspecteur) {
-        m_inspecteur = new Inspecteur(*m_editeur, m_colonneInspecteur);
-        m_colonneInspecteur->setWidget(m_inspecteur);
-        m_colonneInspecteur->show();
+        m_inspecteur = new Inspecteur(*m_editeur, centralWidget());
+        m_rangee->addWidget(m_inspecteur);
     } else if (!montrer && m_inspecteur) {
         // A column shown again starts afresh; this one goes once the signal that took it down
         // is over (one of its own controls may have sent it).
-        m_colonneInspecteur->hide();
-        m_colonneInspecteur->setWidget(nullptr);
+        m_rangee->removeWidget(m_inspecteur);
+        m_inspecteur->hide();
         m_inspecteur->deleteLater();
         m_inspecteur = nullptr;
     }

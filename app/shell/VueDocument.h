@@ -20,7 +20,7 @@ class BoutonPilule;
 class DocumentTexteFichier;
 class Editeur;
 class Inspecteur;
-class QDockWidget;
+class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
 class VuePages;
@@ -83,6 +83,6 @@ private:
     QVBoxLayout *m_colonne = nullptr;
     Barre *m_barre = nullptr;
     BarreOutils *m_barreOutils = nullptr;
-    QDockWidget *m_colonneInspecteur = nullptr;
+    QHBoxLayout *m_rangee = nullptr;
     Inspecteur *m_inspecteur = nullptr;
 };

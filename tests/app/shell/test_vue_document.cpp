@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -420,7 +421,7 @@ TEST(VueDocument, TheSettingsColumnStandsRightOfThePagesInTheColumnLayout)
     EXPECT_GE(colonne.left(), pages.right()) << "at the right of the pages";
     EXPECT_EQ(colonne.right(), f.width() - 1);
     EXPECT_EQ(f.inspecteur()->titre(), QStringLiteral("Texte"));
-    capturer(&f, QStringLiteral("document-colonne-large"));
+    capturer(&f, QStringLiteral("document-inspecteur-large"));
 
     struct Cas {
         DispositionInterface disposition;
@@ -458,7 +459,15 @@ TEST(VueDocument, TheSettingsColumnStandsRightOfThePagesInTheColumnLayout)
     e->setInspecteur(O::format);
     f.resize(VueDocument::LargeurMin, VueDocument::HauteurMin);
     attendre([&] { return f.width() == VueDocument::LargeurMin; });
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
     EXPECT_EQ(f.inspecteur()->width(), Inspecteur::Largeur);
-    capturer(&f, QStringLiteral("document-colonne-etroit"));
+    // Under the toolbar, nothing over it.
+    const QRect barre(f.barreOutils()->mapTo(&f, QPoint(0, 0)), f.barreOutils()->size());
+    EXPECT_GE(f.inspecteur()->mapTo(&f, QPoint(0, 0)).y(), barre.bottom());
+    EXPECT_EQ(f.inspecteur()->mapTo(&f, QPoint(0, 0)).x() + Inspecteur::Largeur, f.width()) << "whole, at the right";
+    EXPECT_LE(f.inspecteur()->mapTo(&f, QPoint(0, f.inspecteur()->height())).y(), f.height());
+    EXPECT_TRUE(f.inspecteur()->verticalScrollBar()->isVisible()) << "the column scrolls";
+    capturer(&f, QStringLiteral("document-inspecteur-etroit"));
     r.setDisposition(DispositionInterface::colonne);
 }

@@ -16,6 +16,7 @@
 
 #include "app/theme/ChampsMesure.h"
 #include "app/theme/ControlesTheme.h"
+#include "app/theme/Theme.h"
 #include "kit/BramwelUI/ButtonStyles.h"
 
 #include <QCheckBox>
@@ -23,7 +24,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 namespace {
 
@@ -62,7 +65,9 @@ ActionColonne *action(QWidget *w, const QString &titre)
 } // namespace
 
 class InspecteurTest : public EditeurTest {
-protected:
+public:  // the tables of cases prepare the fixture through these
+    // The app's palette and fonts (the serif of the title), as the app installs them at start.
+    static void SetUpTestSuite() { installerTheme(); }
     void TearDown() override
     {
         colonne.reset();
@@ -173,6 +178,7 @@ TEST_F(InspecteurTest, TheBadgeGivesTheRoundedSizeAndThePaperOfTheDocument)
                      Taille{9, QStringLiteral("Calibri · 9 pt")}}) {
         SCOPED_TRACE(t.points);
         montrer(texteDe(QStringLiteral("texte\n"), corpsDeTexte().with(Attr::Font, calibri(t.points))));
+        selectionner(Range(1, 0));
         EXPECT_EQ(colonne->sousTitre(), t.badge);
         TearDown();
     }
@@ -208,6 +214,7 @@ TEST_F(InspecteurTest, TheBadgeGoesUnderATitleItDoesNotFitBeside)
 
     // A long family name does not fit beside the title.
     montrer(texteDe(QStringLiteral("texte\n"), corpsDeTexte().with(Attr::Font, FontDescriptor(QStringLiteral("Times New Roman Condensed Extra"), 12))));
+    selectionner(Range(1, 0));
     EXPECT_TRUE(colonne->badgeSousLeTitre());
     const QRect t2 = colonne->findChild<QWidget *>(QStringLiteral("titre"))->geometry();
     QWidget *b2 = colonne->findChild<QLabel *>(QStringLiteral("sousTitre"))->parentWidget();
@@ -401,8 +408,9 @@ TEST_F(InspecteurTest, TheLineSpacingRowShowsTheMultipleWithTwoDecimals)
 
 TEST_F(InspecteurTest, EachFieldChangeIsOneParagraphStepOverEveryTouchedParagraph)
 {
-    // Two paragraphs with their own spacing before.
+    // Two paragraphs indented by 1 cm, with their own spacing before.
     ParagraphStyle un, deux;
+    un.headIndent = un.firstLineHeadIndent = deux.headIndent = deux.firstLineHeadIndent = PointsParCm;
     un.paragraphSpacingBefore = 6;
     deux.paragraphSpacingBefore = 18;
     MutableAttributedString t(QStringLiteral("un\n"), corpsDeTexte().with(Attr::ParagraphStyle, un));
@@ -440,14 +448,15 @@ TEST_F(InspecteurTest, EachFieldChangeIsOneParagraphStepOverEveryTouchedParagrap
     EXPECT_EQ(annulation.undoActionName(), QStringLiteral("Paragraphe"));
     for (int i : {0, 4}) {
         const ParagraphStyle s = texte().attribute(Attr::ParagraphStyle, i).paragraphStyle();
-        EXPECT_NEAR(s.headIndent, 0.1 * PointsParCm, 1e-9);
+        EXPECT_NEAR(s.headIndent, 1.1 * PointsParCm, 1e-9);
+        EXPECT_NEAR(s.firstLineHeadIndent, 0.6 * PointsParCm, 1e-9) << "the first line keeps its offset";
         EXPECT_DOUBLE_EQ(s.paragraphSpacingBefore, i == 0 ? 6 : 18);
     }
     // Undone, the field shows the value again.
     annulation.undo();
     traiterEvenements();
     e->actualiserEtat();
-    EXPECT_DOUBLE_EQ(panneauTexte()->champ(C::gauche)->points(), 0);
+    EXPECT_DOUBLE_EQ(panneauTexte()->champ(C::gauche)->points(), PointsParCm);
 }
 
 TEST_F(InspecteurTest, ThePlusActionsSetTheSheetFlagsAndTheTypographySetting)
@@ -493,6 +502,11 @@ TEST_F(InspecteurTest, PicturesOfTheColumnOnEachSubTabLightAndDark)
     colonne->resize(Inspecteur::Largeur, 1300);
     const auto photographier = [&](const QString &nom) {
         traiterEvenements();
+        // The sub-tab pill has slid under its label.
+        ChoixPilule *onglets = colonne->choixOnglet();
+        EXPECT_TRUE(attendreQue([&] {
+            return onglets->isHidden() || onglets->capsule() == onglets->rectPilule(onglets->indexSelectionne());
+        }));
         // Nothing leaves the column: every pane and card within its width.
         for (QWidget *w : colonne->panneaux())
             EXPECT_LE(w->geometry().right(), colonne->viewport()->width()) << nom;
@@ -516,4 +530,20 @@ TEST_F(InspecteurTest, PicturesOfTheColumnOnEachSubTabLightAndDark)
         photographier(QStringLiteral("inspecteur-document-%1").arg(suffixe));
         e->setInspecteur(Editeur::OngletInspecteur::format);
     }
+    // A table, then a text box selected.
+    e->setOngletTexte(Editeur::OngletTexte::style);
+    selectionner(Range(texte().length(), 0));
+    e->insererTableau(2, 2);
+    selectionner(Range(texte().length() - 4, 0));
+    ASSERT_TRUE(e->dansTableau());
+    photographier(QStringLiteral("inspecteur-tableau-nuit"));
+    e->insererZoneDeTexte();
+    photographier(QStringLiteral("inspecteur-zone-nuit"));
+    e->setObjetSelectionne(std::nullopt);
+    // A short column scrolls its panes.
+    colonne->resize(Inspecteur::Largeur, 400);
+    traiterEvenements();
+    EXPECT_GT(colonne->verticalScrollBar()->maximum(), 0);
+    EXPECT_TRUE(colonne->verticalScrollBar()->isVisible());
+    capturer(colonne.get(), QStringLiteral("inspecteur-court"));
 }
