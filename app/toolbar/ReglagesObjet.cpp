@@ -135,7 +135,10 @@ ReglagesObjet::ReglagesObjet(Editeur &editeur, QWidget *parent) : QWidget(parent
 void ReglagesObjet::actualiser()
 {
     const std::optional<ObjetFlottant> objet = m_editeur.objetActif();
-    m_habillage->setSelection(int(objet ? objet->habillage : Habillage::autour));
+    // Set only when it differs, so that the capsule does not start a slide to where it is.
+    const QVariant habillage = int(objet ? objet->habillage : Habillage::autour);
+    if (m_habillage->selection() != habillage)
+        m_habillage->setSelection(habillage);
     const bool image = objet && std::holds_alternative<ObjetFlottant::ContenuImage>(objet->contenu);
     m_sectionImage->setVisible(image);
     m_sectionCouleurs->setVisible(objet && !image);
