@@ -177,6 +177,7 @@ void P::rebuildAll()
     maxChangedContainer = -1;
     dirtyMax = int(paras.size()) - 1;
     placedMax = -1;
+    touchContainers(0, int(containers.size()) - 1);
 }
 
 int P::paraIndexAt(int pos) const
@@ -242,6 +243,11 @@ void P::storageEdited(unsigned mask, Range r, int delta)
     const int newStop = oldStop + delta;
 
     const Cursor aStart = paras[a].startCursor;
+    if (b >= a) {
+        // The lines of the paragraphs replaced leave their containers.
+        const auto [first, last] = containerSpan(a, b + 1);
+        touchContainers(first, last);
+    }
     std::vector<Para> fresh = scan(newStart, std::clamp(newStop, newStart, newLen));
     if (!fresh.empty() && paras[a].placed) {
         fresh.front().startCursor = paras[a].startCursor;
@@ -410,6 +416,60 @@ void P::containerWillBeRemoved(int index)
     notifyInvalidated();
 }
 
+void P::renumberContainers(int from)
+{
+    for (int i = std::max(0, from); i < containers.size(); ++i)
+        containers[i]->m_index = i;
+}
+
+void P::touchContainer(int index)
+{
+    if (index >= 0 && index < containers.size())
+        containers[index]->m_layoutRevision = ++revisionClock;
+}
+
+void P::touchExtra(const LayoutInternal::Extra &before)
+{
+    if (before.exists == extra.exists && before.container == extra.container && before.rect == extra.rect
+        && before.used == extra.used && before.caretX == extra.caretX)
+        return;
+    touchContainer(before.container);
+    touchContainer(extra.container);
+}
+
+void P::touchContainers(int first, int last)
+{
+    first = std::max(first, 0);
+    last = std::min(last, int(containers.size()) - 1);
+    for (int i = first; i <= last; ++i)
+        touchContainer(i);
+}
+
+std::pair<int, int> P::containerSpan(int a, int b) const
+{
+    int first = std::numeric_limits<int>::max(), last = -1;
+    for (int i = std::max(a, 0); i < std::min(b, int(paras.size())); ++i) {
+        const Para &p = paras[i];
+        for (const PlacedLine &l : p.lines) {
+            if (l.container < 0)
+                continue;
+            first = std::min(first, l.container);
+            last = std::max(last, l.container);
+        }
+        for (const LayoutInternal::CellBox &box : p.boxes) {
+            if (box.container < 0)
+                continue;
+            first = std::min(first, box.container);
+            last = std::max(last, box.container);
+        }
+        if (p.table && p.itemMaxContainer != std::numeric_limits<int>::max()) {
+            first = std::min(first, p.itemMinContainer);
+            last = std::max(last, p.itemMaxContainer);
+        }
+    }
+    return {first, last};
+}
+
 // =============================================================================================
 // Driving the layout
 // =============================================================================================
@@ -451,7 +511,9 @@ void P::step()
     if (canConverge(valid)) {
         valid = int(paras.size());
         next = frontierEnd;
+        const LayoutInternal::Extra before = extra;
         extra = frontierExtra;
+        touchExtra(before);
         endDone = true;
         dirtyMax = -1;
         placedMax = -1;
@@ -462,7 +524,15 @@ void P::step()
     Cursor cur = next;
     const int start = valid;
     Para &para = paras[start];
+    // The containers the paragraph (or table) leaves and those it goes to may show something
+    // else: all of them from the first to the last.
+    const auto [oldFirst, oldLast] = containerSpan(start, itemEnd(start));
+    const auto touchPlaced = [&](int end) {
+        const auto [newFirst, newLast] = containerSpan(start, end);
+        touchContainers(std::min({oldFirst, newFirst, next.container}), std::max({oldLast, newLast, cur.container}));
+    };
     if (moveByOffset(para, cur)) {
+        touchPlaced(start + 1);
         placedMax = std::max(placedMax, start);
         valid = start + 1;
         next = cur;
@@ -477,6 +547,7 @@ void P::step()
     } else {
         ok = placeParagraph(start, cur, Frame{true, 0});
     }
+    touchPlaced(end);
     placedMax = std::max(placedMax, end - 1);
     if (!ok) {
         outOfContainers = true;
@@ -1393,6 +1464,7 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
 void P::placeExtra()
 {
     const int len = textLength();
+    const Extra before = extra;
     extra = Extra();
     const bool needed = len == 0 || isSeparator(storage->string().at(len - 1));
     endDone = true;
@@ -1409,6 +1481,7 @@ void P::placeExtra()
         dirtyMax = -1;
         placedMax = -1;
         maxChangedContainer = -1;
+        touchExtra(before);
         return;
     }
     extra.exists = true;
@@ -1448,6 +1521,7 @@ void P::placeExtra()
         reportOutOfContainers = true;
         frontierOK = false;
     }
+    touchExtra(before);
 }
 
 // =============================================================================================

@@ -53,8 +53,10 @@ LayoutManager::~LayoutManager()
 {
     if (d->storage)
         d->storage->removeLayoutManager(this);
-    for (auto &c : d->containers)
+    for (auto &c : d->containers) {
         c->m_layoutManager = nullptr;
+        c->m_index = -1;
+    }
 }
 
 TextStorage *LayoutManager::textStorage() const { return d->storage; }
@@ -78,12 +80,11 @@ TextContainer *LayoutManager::textContainer(int index) const
 
 int LayoutManager::indexOfTextContainer(const TextContainer *container) const
 {
-    if (!container)
+    // Each container knows its place (kept when containers are inserted or removed).
+    if (!container || container->m_layoutManager != this)
         return -1;
-    for (int i = 0; i < d->containers.size(); ++i)
-        if (d->containers[i].get() == container)
-            return i;
-    return -1;
+    const int i = container->m_index;
+    return i >= 0 && i < d->containers.size() && d->containers[i].get() == container ? i : -1;
 }
 
 std::shared_ptr<TextContainer> LayoutManager::addTextContainer(std::shared_ptr<TextContainer> container)
@@ -103,6 +104,8 @@ std::shared_ptr<TextContainer> LayoutManager::insertTextContainer(std::shared_pt
     index = std::clamp(index, 0, containerCount());
     d->containers.insert(index, container);
     container->m_layoutManager = this;
+    d->renumberContainers(index);
+    d->touchContainer(index);
     d->containersInserted(index);
     return container;
 }
@@ -114,14 +117,18 @@ void LayoutManager::removeTextContainerAt(int index)
     std::shared_ptr<TextContainer> c = d->containers[index];
     d->containerWillBeRemoved(index);
     d->containers.removeAt(index);
+    d->renumberContainers(index);
     c->m_layoutManager = nullptr;
+    c->m_index = -1;
 }
 
 void LayoutManager::containerChanged(TextContainer *container)
 {
     const int index = indexOfTextContainer(container);
-    if (index >= 0)
+    if (index >= 0) {
+        d->touchContainer(index);
         d->containerChanged(index);
+    }
 }
 
 int LayoutManager::numberOfGlyphs() const { return d->textLength(); }

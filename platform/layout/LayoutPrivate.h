@@ -229,6 +229,17 @@ struct LayoutManager::Private {
     void containersInserted(int index);
     void containerWillBeRemoved(int index);
     void notifyInvalidated();
+    // Change tracking (TextContainer::layoutRevision): each container's place in the list
+    // from index on, and new revisions for the containers that may show something else.
+    quint64 revisionClock = 0;
+    void renumberContainers(int from);
+    void touchContainer(int index);
+    void touchContainers(int first, int last);
+    // The extra line fragment was before (and is now extra): its containers when it moved.
+    void touchExtra(const LayoutInternal::Extra &before);
+    // The first and last containers the lines (or the table item) of paragraphs [a, b) are in;
+    // first > last when they have none.
+    std::pair<int, int> containerSpan(int a, int b) const;
 
     // layout
     bool isComplete() const { return valid >= int(paras.size()) && endDone; }

@@ -44,6 +44,12 @@ public:
     // The layout manager it belongs to (null until added).
     LayoutManager *layoutManager() const { return m_layoutManager; }
 
+    // A number that grows whenever what the container shows may have changed: lines placed,
+    // moved or taken out of it, its size, padding or exclusions changed, its joining a layout
+    // manager. The same number at two times: the same lines at the same places (the indices
+    // of their characters may have moved with edits before them).
+    quint64 layoutRevision() const { return m_layoutRevision; }
+
 private:
     friend class LayoutManager;
     void changed();
@@ -52,4 +58,6 @@ private:
     double m_padding = 5;
     QList<QRectF> m_exclusions;
     LayoutManager *m_layoutManager = nullptr;
+    int m_index = -1;  // its place in its layout manager's list
+    quint64 m_layoutRevision = 0;
 };

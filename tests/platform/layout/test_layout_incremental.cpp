@@ -265,3 +265,110 @@ TEST(LayoutIncremental, ShapedTextLetGoIsShapedAgainWithTheSameLines)
 }
 
 }  // namespace
+
+// What a container shows, as the queries tell it: each line's rects and length, its start from
+// the container's first character, and the end of the text's extra line when it is there.
+struct Shown {
+    QList<QRectF> rects;
+    QList<int> lines;
+    QRectF extra;
+    bool operator==(const Shown &) const = default;
+};
+
+Shown shown(LayoutManager &lm, int container)
+{
+    Shown s;
+    TextContainer *c = lm.textContainer(container);
+    const Range r = lm.glyphRangeForTextContainer(c);
+    for (int i = r.location; i < r.end();) {
+        Range line;
+        s.rects.append(lm.lineFragmentRectForGlyphAtIndex(i, &line));
+        s.rects.append(lm.lineFragmentUsedRectForGlyphAtIndex(i));
+        s.lines.append(line.location - r.location);
+        s.lines.append(line.length);
+        i = std::max(i + 1, line.end());
+    }
+    if (lm.extraLineFragmentTextContainer() == c)
+        s.extra = lm.extraLineFragmentRect();
+    return s;
+}
+
+TEST(LayoutIncremental, AContainerKeepsItsRevisionOnlyWhileItShowsTheSameLines)
+{
+    // Random edits and container changes: a container whose revision did not change shows the
+    // same lines at the same places; typing in the first container leaves the far ones alone.
+    std::mt19937 rng(7);
+    Pages s(longText(40), 24, QSizeF(240.5, 300.2));
+    s.lm.ensureLayoutUntilEnd();
+    const int n = s.lm.containerCount();
+    QList<quint64> before(n);
+    QList<Shown> seen(n);
+    const auto remember = [&] {
+        s.lm.ensureLayoutUntilEnd();
+        for (int i = 0; i < n; ++i) {
+            before[i] = s.lm.textContainer(i)->layoutRevision();
+            seen[i] = shown(s.lm, i);
+        }
+    };
+    remember();
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        const int len = s.storage.length();
+        const int at = std::uniform_int_distribution<int>(0, len - 1)(rng);
+        switch (round % 5) {
+        case 0:
+            s.storage.replaceCharacters(Range(at, 0), QStringLiteral("\n"));
+            break;
+        case 1:
+            s.storage.deleteCharacters(Range(at, std::min(len - at, 300)));
+            break;
+        case 2: {
+            const int c = std::uniform_int_distribution<int>(0, n - 1)(rng);
+            s.lm.textContainer(c)->setSize(QSizeF(240.5, 260.2 + (round % 3) * 20));
+            break;
+        }
+        default:
+            s.storage.replaceCharacters(Range(at, 0), QStringLiteral("e"));
+            break;
+        }
+        if (s.storage.length() < 4000)
+            s.storage.replaceCharacters(Range(s.storage.length(), 0), longText(10));
+        s.lm.ensureLayoutUntilEnd();
+        for (int i = 0; i < n; ++i)
+            if (s.lm.textContainer(i)->layoutRevision() == before[i])
+                ASSERT_EQ(shown(s.lm, i), seen[i]) << "container " << i;
+        remember();
+    }
+
+    // A letter typed in the first container, inside a word: only the first container changed.
+    const int at = s.storage.string().indexOf(QStringLiteral("ipsum")) + 2;
+    ASSERT_LT(at, s.lm.glyphRangeForTextContainer(s.lm.textContainer(0)).end());
+    s.storage.replaceCharacters(Range(at, 0), QStringLiteral("e"));
+    s.lm.ensureLayoutUntilEnd();
+    EXPECT_NE(s.lm.textContainer(0)->layoutRevision(), before[0]);
+    for (int i = 2; i < n; ++i)
+        EXPECT_EQ(s.lm.textContainer(i)->layoutRevision(), before[i]) << "container " << i;
+}
+
+TEST(LayoutIncremental, ContainersKnowTheirPlaceAfterInsertionsAndRemovals)
+{
+    Flow f(AttributedString(words(400), bodyAttributes()), 6);
+    QList<std::shared_ptr<TextContainer>> kept = f.lm.textContainers();
+    f.lm.insertTextContainer(std::make_shared<TextContainer>(QSizeF(200, 100)), 2);
+    f.lm.removeTextContainerAt(4);
+    f.lm.insertTextContainer(std::make_shared<TextContainer>(QSizeF(200, 100)), 0);
+    for (int i = 0; i < f.lm.containerCount(); ++i)
+        EXPECT_EQ(f.lm.indexOfTextContainer(f.lm.textContainer(i)), i);
+    EXPECT_EQ(f.lm.indexOfTextContainer(kept[3].get()), -1) << "removed";
+    EXPECT_EQ(f.lm.indexOfTextContainer(nullptr), -1);
+
+    // A container taken by another layout manager belongs there only.
+    LayoutManager other;
+    other.addTextContainer(kept[0]);
+    EXPECT_EQ(f.lm.indexOfTextContainer(kept[0].get()), -1);
+    EXPECT_EQ(other.indexOfTextContainer(kept[0].get()), 0);
+    for (int i = 0; i < f.lm.containerCount(); ++i)
+        EXPECT_EQ(f.lm.indexOfTextContainer(f.lm.textContainer(i)), i);
+    f.lm.ensureLayoutUntilEnd();
+    EXPECT_GT(f.lm.glyphRangeForTextContainer(f.lm.textContainer(f.lm.containerCount() - 1)).location, 0);
+}
