@@ -296,6 +296,7 @@ void Paginateur::viderFeuilles()
     }
     m_vuesObjets.clear();
     m_notesReglees.clear();
+    m_notesAJour.clear();
     m_pages.clear();
     m_zones.clear();
 }
@@ -398,6 +399,7 @@ void Paginateur::reflow()
     m_enReflow = true;
     m_reflowPrevu = false;
     if (m_texte.string().contains(QChar(SautSection))) {
+        m_notesAJour.clear();
         paginerSections();
     } else {
         if (m_modeSections)

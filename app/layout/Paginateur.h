@@ -264,6 +264,13 @@ public:
     // The text runs past the last sheet that can be made.
     bool texteTronque();
 
+    // ---- work done (benchmarks, tests) ----------------------------------------------------------
+    struct Travail {
+        qint64 feuillesNotes = 0;  // sheets whose footnote area was worked out (plain mode)
+    };
+    const Travail &travail() const { return m_travail; }
+    void remettreTravail() { m_travail = Travail(); }
+
 signals:
     void pagesChangees();
 
@@ -320,6 +327,18 @@ private:
         double haute = 0;
     };
     QHash<int, NotesReglees> m_notesReglees;
+    // Sheets whose footnote area is worked out, by sheet index: their first column and the
+    // highest layout revision of their columns then. A sheet whose columns show the same lines
+    // since, with the same notes and text area, would come out the same: it is not asked again.
+    struct NotesAJour {
+        const TextContainer *premier = nullptr;
+        quint64 revision = 0;
+    };
+    QList<NotesAJour> m_notesAJour;
+    QMap<int, AttributedString> m_notesAJourTextes;
+    QSizeF m_notesAJourColonne;
+    quint64 revisionFeuille(int debut, int fin) const;
+    Travail m_travail;
     int m_colonnes = 1;
     double m_ecartColonnes = 36;
     bool m_separateurColonnes = false;

@@ -98,15 +98,37 @@ QString Paginateur::caracteresDesConteneurs(int debut, int fin)
     return m_texte.string().mid(de, a - de);
 }
 
+quint64 Paginateur::revisionFeuille(int debut, int fin) const
+{
+    quint64 r = 0;
+    for (int i = debut; i < fin; ++i)
+        r = std::max(r, m_mise.textContainer(i)->layoutRevision());
+    return r;
+}
+
 bool Paginateur::ajusterNotes()
 {
     const int n = colonnesEffectives();
     const double largeur = tailleColonne().width();
     const double pleine = hauteurTexte();
+    // Other notes or another text area: every sheet is worked out again.
+    if (!notes.isSharedWith(m_notesAJourTextes) || m_notesAJourColonne != QSizeF(largeur, pleine)) {
+        m_notesAJour.clear();
+        m_notesAJourTextes = notes;
+        m_notesAJourColonne = QSizeF(largeur, pleine);
+    }
+    m_notesAJour.resize(m_pages.size());
     bool change = false;
     for (int m = 0; m < m_pages.size(); ++m) {
         const int debut = m * n;
         const int fin = std::min((m + 1) * n, m_mise.containerCount());
+        if (debut < fin) {
+            m_mise.ensureLayoutForTextContainer(m_mise.textContainer(fin - 1));
+            const NotesAJour &a = m_notesAJour[m];
+            if (a.premier == m_mise.textContainer(debut) && a.revision != 0 && a.revision == revisionFeuille(debut, fin))
+                continue;
+        }
+        ++m_travail.feuillesNotes;
         QList<int> appels;
         double cible = -1;
         QList<double> avant;
@@ -172,6 +194,8 @@ bool Paginateur::ajusterNotes()
             m_pages[m]->notes = t;
             m_pages[m]->update();
         }
+        if (debut < fin)
+            m_notesAJour[m] = NotesAJour{m_mise.textContainer(debut), revisionFeuille(debut, fin)};
     }
     return change;
 }

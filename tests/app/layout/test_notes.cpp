@@ -6,6 +6,8 @@
 #include "platform/layout/TextContainer.h"
 #include "platform/layout/TextDrawing.h"
 
+#include <QRandomGenerator>
+
 namespace {
 
 constexpr double HauteurTexte = 841.9 - 144;
@@ -221,5 +223,135 @@ TEST(Notes, ASheetWhoseCallWentBackAndForthStaysSettledWhenTextBeforeItIsEdited)
         EXPECT_EQ(p.mise().characterRangeForTextContainer(p.mise().textContainer(i)).location,
                   frais.mise().characterRangeForTextContainer(frais.mise().textContainer(i)).location);
         EXPECT_NEAR(p.mise().textContainer(i)->height(), frais.mise().textContainer(i)->height(), 0.5);
+    }
+}
+
+namespace {
+
+// Sheets of plain paragraphs with a call to its own note every third paragraph (notes of one,
+// two or three lines), in the given columns.
+DocumentTexte documentNotesPartout(int paragraphesTotal, int colonnes)
+{
+    MutableAttributedString t;
+    DocumentTexte d;
+    for (int i = 0; i < paragraphesTotal; ++i) {
+        t.append(QStringLiteral("Paragraphe %1 mot mot mot mot mot mot mot mot mot mot mot mot mot mot mot mot ").arg(i),
+                 corpsTexte());
+        if (i % 3 == 1) {
+            const int n = i / 3 + 1;
+            t.append(appel(n));
+            d.notes.insert(n, note(QStringLiteral("%1 ").arg(n) + paragraphes(1, 12 * (n % 3 + 1))));
+        }
+        t.append(QStringLiteral("fin du paragraphe.\n"), corpsTexte());
+    }
+    d.corps = t.copy();
+    d.colonnes = colonnes;
+    return d;
+}
+
+// Sheet by sheet, the notes shown and the column heights of two Paginateurs are the same.
+void attendreMemesNotes(Paginateur &p, Paginateur &frais, const std::string &ou)
+{
+    ASSERT_EQ(p.pages().size(), frais.pages().size()) << ou;
+    ASSERT_EQ(p.mise().containerCount(), frais.mise().containerCount()) << ou;
+    for (int s = 0; s < p.pages().size(); ++s) {
+        const std::optional<AttributedString> &a = p.pages()[s]->notes, &b = frais.pages()[s]->notes;
+        ASSERT_EQ(a.has_value(), b.has_value()) << ou << ", sheet " << s;
+        if (a)
+            ASSERT_EQ(a->string(), b->string()) << ou << ", sheet " << s;
+    }
+    for (int i = 0; i < p.mise().containerCount(); ++i) {
+        ASSERT_EQ(p.mise().characterRangeForTextContainer(p.mise().textContainer(i)),
+                  frais.mise().characterRangeForTextContainer(frais.mise().textContainer(i)))
+            << ou << ", column " << i;
+        ASSERT_NEAR(p.mise().textContainer(i)->height(), frais.mise().textContainer(i)->height(), 0.5)
+            << ou << ", column " << i;
+    }
+}
+
+}  // namespace
+
+TEST(Notes, AKeystrokeWorksOutTheNotesOfTheSheetsItChangedOnly)
+{
+    for (int colonnes : {1, 2}) {
+        SCOPED_TRACE(std::to_string(colonnes) + " columns");
+        Paginateur p;
+        p.charger(documentNotesPartout(160 * colonnes, colonnes));
+        traiterEvenements();
+        const int feuilles = int(p.pages().size());
+        ASSERT_GE(feuilles, 8);
+
+        // Letters typed on the first sheet and taken back: the sheets further on stay as they
+        // were and their notes are not worked out again.
+        const int ou = int(p.texte().string().indexOf(QStringLiteral("mot mot"))) + 1;
+        for (int frappe = 0; frappe < 4; ++frappe) {
+            SCOPED_TRACE(frappe);
+            p.remettreTravail();
+            if (frappe % 2 == 0)
+                p.texte().replaceCharacters(Range(ou, 0), QStringLiteral("e"));
+            else
+                p.texte().deleteCharacters(Range(ou, 1));
+            traiterEvenements();
+            EXPECT_GE(p.travail().feuillesNotes, 1);
+            EXPECT_LE(p.travail().feuillesNotes, 2);
+        }
+
+        // A note's text changed: every sheet is worked out again.
+        p.notes.insert(1, note(QStringLiteral("1 ") + paragraphes(2, 30)));
+        p.remettreTravail();
+        p.reflow();
+        EXPECT_GE(p.travail().feuillesNotes, feuilles);
+
+        // One column: the sheets are those of a fresh load. (In two columns a sheet whose calls
+        // went back and forth stays as it settled, which a fresh load need not repeat.)
+        if (colonnes == 1) {
+            Paginateur frais;
+            frais.charger(documentDuPaginateur(p));
+            traiterEvenements();
+            ASSERT_NO_FATAL_FAILURE(attendreMemesNotes(p, frais, "after the edits"));
+        }
+    }
+}
+
+TEST(Notes, SheetsNotWorkedOutAgainAfterRandomEditsAreThoseAFullPassGives)
+{
+    // The same edits on two Paginateurs; the second's notes are a copy of their own before each
+    // reflow, so that it works out every sheet again.
+    for (int colonnes : {1, 2}) {
+        QRandomGenerator hasard(77 + colonnes);
+        Paginateur p, temoin;
+        const DocumentTexte d = documentNotesPartout(90 * colonnes, colonnes);
+        p.charger(d);
+        temoin.charger(d);
+        traiterEvenements();
+        for (int pas = 0; pas < 30; ++pas) {
+            const int n = p.texte().length();
+            const int ou = int(hasard.bounded(n));
+            AttributedString ajout;
+            int retrait = 0;
+            switch (hasard.bounded(4)) {
+            case 0:
+                retrait = std::min(n - ou, int(hasard.bounded(300)));
+                break;
+            case 1:
+                ajout = appel(int(hasard.bounded(1, 31)));
+                break;
+            case 2:
+                ajout = AttributedString(paragraphes(2), corpsTexte());
+                break;
+            default:
+                ajout = AttributedString(QStringLiteral("mot "), corpsTexte());
+                break;
+            }
+            for (Paginateur *q : {&p, &temoin})
+                q->texte().replaceCharacters(Range(ou, retrait), ajout);
+            QMap<int, AttributedString> copie = temoin.notes;
+            copie.detach();
+            temoin.notes = copie;
+            traiterEvenements();
+            ASSERT_NO_FATAL_FAILURE(attendreMemesNotes(p, temoin, std::to_string(colonnes) + " columns, step "
+                                                                      + std::to_string(pas)));
+        }
+        EXPECT_LT(p.travail().feuillesNotes, temoin.travail().feuillesNotes);
     }
 }
