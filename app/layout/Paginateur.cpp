@@ -58,6 +58,7 @@ Paginateur::Paginateur(QObject *parent)
     : QObject(parent), m_vueFeuilles(std::make_unique<VueFeuilles>()), m_annulationPropre(std::make_unique<UndoManager>())
 {
     m_texte.addLayoutManager(&m_mise);
+    m_texte.addObserver(&m_sauts);
     m_texte.setDelegate(this);
     m_mise.setDelegate(this);
     ajouterPage();
@@ -398,7 +399,7 @@ void Paginateur::reflow()
     }
     m_enReflow = true;
     m_reflowPrevu = false;
-    if (m_texte.string().contains(QChar(SautSection))) {
+    if (m_sauts.contient(SautSection)) {
         m_notesAJour.clear();
         paginerSections();
     } else {

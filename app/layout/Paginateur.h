@@ -19,6 +19,7 @@
 #include "Word/modele/FormatPage.h"
 #include "Word/modele/ObjetFlottant.h"
 #include "Word/modele/StyleDocument.h"
+#include "app/layout/ReperesCaracteres.h"
 #include "platform/layout/LayoutManager.h"
 #include "platform/layout/TextStorage.h"
 #include "platform/ui/TextView.h"
@@ -299,6 +300,8 @@ private:
 
     TextStorage m_texte;
     LayoutManager m_mise;
+    // The page and section breaks of the body (U+000C, U+001D), followed through its edits.
+    ReperesCaracteres m_sauts{{u'\u000C', u'\u001D'}};
     // What the zones share (one selection, typing attributes, undo); outlives them.
     TextViewGroup m_vues{&m_mise};
     std::unique_ptr<VueFeuilles> m_vueFeuilles;

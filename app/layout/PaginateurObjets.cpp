@@ -83,9 +83,8 @@ bool Paginateur::appliquerHabillages()
     // Several columns: text after a page break goes on on the next sheet, not in the columns
     // left on this one.
     if (n >= 2) {
-        const QString &t = m_texte.string();
-        for (qsizetype k = t.indexOf(QChar(SautPage)); k >= 0; k = t.indexOf(QChar(SautPage), k + 1)) {
-            const std::optional<int> j = conteneurDuCaractere(int(k));
+        for (const int k : m_sauts.positions(SautPage)) {
+            const std::optional<int> j = conteneurDuCaractere(k);
             if (!j || (*j + 1) % n == 0)
                 continue;
             const int derniere = std::min((*j / n + 1) * n, C);

@@ -46,15 +46,14 @@ bool memesSeparateurs(const QList<VuePage::Separateur> &a, const QList<VuePage::
 QList<Paginateur::Section> Paginateur::analyserSections() const
 {
     QList<Section> sections;
-    const QString &s = m_texte.string();
-    for (int i = s.indexOf(QChar(SautSection)); i >= 0; i = s.indexOf(QChar(SautSection), i + 1)) {
+    for (const int i : m_sauts.positions(SautSection)) {
         const auto fin = m_texte.attribute(AttributsVL::finSection(), i).object<FinSection>();
         if (fin)
             sections.append({i, fin->colonnes(), fin->ecart(), fin->separateur(), fin->continu()});
         else
             sections.append({i, 1, m_ecartColonnes, false, true});
     }
-    sections.append({int(s.size()), colonnesEffectives(), m_ecartColonnes, m_separateurColonnes, true});
+    sections.append({m_texte.length(), colonnesEffectives(), m_ecartColonnes, m_separateurColonnes, true});
     return sections;
 }
 
