@@ -440,19 +440,28 @@ void Paginateur::placerPages()
     PageScrollView *vue = vueDefilement(m_vueFeuilles.get());
     const double A = vue ? vue->viewport()->width() / std::max(vue->magnification(), 0.01) : W;
     const double D = std::max(A, W + 2 * EcartPages);
+    const Placement placement{D, m_format, premierePageDifferente, m_entete, m_pied, m_entetePremiere, m_piedPremiere};
+    // Other headers, footers or widths: every sheet; otherwise only a sheet out of place or
+    // numbered otherwise (a new one, or every one when the count changed).
+    const bool toutes = !(placement == m_placement);
     double y = EcartPages;
     const int total = m_pages.size();
     for (int i = 0; i < total; ++i) {
         VuePage *p = m_pages[i];
+        const QPointF position(std::round((D - p->format.taille.width()) * 0.5), y);
+        y += p->format.taille.height() + EcartPages;
+        if (!toutes && p->numero == i + 1 && p->total == total && p->pos() == position)
+            continue;
+        ++m_travail.feuillesPlacees;
         p->numero = i + 1;
         p->total = total;
         const bool premiere = i == 0 && premierePageDifferente;
         p->entete = premiere ? m_entetePremiere : m_entete;
         p->pied = premiere ? m_piedPremiere : m_pied;
-        p->setPos(std::round((D - p->format.taille.width()) * 0.5), y);
+        p->setPos(position);
         p->update();
-        y += p->format.taille.height() + EcartPages;
     }
+    m_placement = placement;
     const QRectF avant = m_vueFeuilles->sceneRect();
     m_vueFeuilles->setSceneRect(QRectF(avant.topLeft(), QSizeF(D, y)));
     if (vue && vue->isRulerVisible() && !m_pages.isEmpty())

@@ -268,6 +268,7 @@ public:
     // ---- work done (benchmarks, tests) ----------------------------------------------------------
     struct Travail {
         qint64 feuillesNotes = 0;  // sheets whose footnote area was worked out (plain mode)
+        qint64 feuillesPlacees = 0;  // sheets numbered, given their headers and footers, placed again
     };
     const Travail &travail() const { return m_travail; }
     void remettreTravail() { m_travail = Travail(); }
@@ -342,6 +343,16 @@ private:
     QSizeF m_notesAJourColonne;
     quint64 revisionFeuille(int debut, int fin) const;
     Travail m_travail;
+    // What the sheets were last placed with (see placerPages): with the same, only a sheet whose
+    // number, count or place differs is placed and redrawn.
+    struct Placement {
+        double largeur = 0;
+        FormatPage format;
+        bool premiereDifferente = false;
+        std::optional<AttributedString> entete, pied, entetePremiere, piedPremiere;
+        bool operator==(const Placement &) const = default;
+    };
+    Placement m_placement;
     int m_colonnes = 1;
     double m_ecartColonnes = 36;
     bool m_separateurColonnes = false;

@@ -123,7 +123,8 @@ bool Paginateur::ajusterNotes()
         const int debut = m * n;
         const int fin = std::min((m + 1) * n, m_mise.containerCount());
         if (debut < fin) {
-            m_mise.ensureLayoutForTextContainer(m_mise.textContainer(fin - 1));
+            if (!m_mise.layoutIsComplete())
+                m_mise.ensureLayoutForTextContainer(m_mise.textContainer(fin - 1));
             const NotesAJour &a = m_notesAJour[m];
             if (a.premier == m_mise.textContainer(debut) && a.revision != 0 && a.revision == revisionFeuille(debut, fin))
                 continue;

@@ -199,6 +199,42 @@ TEST(Paginateur, SheetsAreStackedAndCentredInTheVisibleWidth)
     EXPECT_DOUBLE_EQ(vue.rulerOrigin(), p.pages()[0]->x() + 72);
 }
 
+TEST(Paginateur, SheetsArePlacedAgainOnlyWhenWhatPlacesThemChanged)
+{
+    Paginateur p;
+    p.charger(documentDe(paragraphes(80)));
+    traiterEvenements();
+    const int feuilles = int(p.pages().size());
+    ASSERT_GE(feuilles, 4);
+    struct Cas {
+        const char *nom;
+        std::function<void()> changer;
+        bool places;  // every sheet placed again
+    };
+    const Cas cas[] = {
+        {"a letter typed", [&] { p.texte().replaceCharacters(Range(3, 0), QStringLiteral("e")); }, false},
+        {"a letter taken back", [&] { p.texte().deleteCharacters(Range(3, 1)); }, false},
+        {"a sheet more", [&] { p.texte().replaceCharacters(Range(0, 0), paragraphes(12)); }, true},
+        {"a footer", [&] { p.setPied(AttributedString(QStringLiteral("pied"), corpsTexte())); }, true},
+        {"a first page of its own", [&] { p.premierePageDifferente = true; p.placerPages(); }, true},
+        {"placed again as it is", [&] { p.placerPages(); }, false},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        p.remettreTravail();
+        c.changer();
+        traiterEvenements();
+        EXPECT_EQ(p.travail().feuillesPlacees, c.places ? p.pages().size() : 0);
+        for (int i = 0; i < p.pages().size(); ++i) {
+            EXPECT_EQ(p.pages()[i]->numero, i + 1);
+            EXPECT_EQ(p.pages()[i]->total, p.pages().size());
+            EXPECT_DOUBLE_EQ(p.pages()[i]->y(), 28 + i * (841.9 + 28));
+        }
+    }
+    EXPECT_FALSE(p.pages()[0]->pied.has_value()) << "the first page has its own footer, none";
+    EXPECT_EQ(p.pages()[1]->pied->string(), QStringLiteral("pied"));
+}
+
 TEST(Paginateur, QueriesAnswerAtTheEdgesOfTheText)
 {
     Paginateur p;
