@@ -258,6 +258,13 @@ private:
     // A run's dictionary merged with a paragraph's, worked out once per pair.
     Attributes fusion(const Attributes &texte, const Attributes &paragraphe);
     QHash<std::pair<Attributes, Attributes>, Attributes> fusions;
+    // The last merge, asked again for most runs of a paragraph.
+    struct DerniereFusion {
+        Attributes texte;
+        Attributes paragraphe;
+        Attributes resultat;
+    };
+    std::optional<DerniereFusion> derniereFusion;
     static void texteBrut(docx::Element e, QString &texte, int profondeur = 0);
     std::vector<docx::Element> paragraphesDe(const std::vector<docx::Element> &elements,
                                              int profondeur = 0);
@@ -385,16 +392,30 @@ private:
         size_t operator()(const CleCascade &c) const noexcept;
     };
     std::unordered_map<CleCascade, Cascade, HachageCascade> cascades;
-    QHash<QByteArray, docx::PropsTexte> textesRetenus;
+    // A record with a w:rPr of the styles or numbering part applied (by element), or with a
+    // character style chain applied (by style id, no element).
+    struct CleTexte {
+        const void *element = nullptr;
+        QString styleId;
+        docx::PropsTexte props;
+        bool operator==(const CleTexte &) const = default;
+    };
+    struct HachageTexte {
+        size_t operator()(const CleTexte &c) const noexcept;
+    };
+    std::unordered_map<CleTexte, docx::PropsTexte, HachageTexte> textesRetenus;
     // The attributes given to the paragraphs read so far (style and style name), and those of
-    // the last one with what they were made from.
+    // the last few distinct ones with what they were made from (headings, body text and list
+    // items take turns).
     QSet<Attributes> attributsParagraphes;
     struct AttributsParagraphe {
         ParagraphStyle style;
         QString styleId;
         Attributes attributs;
     };
-    std::optional<AttributsParagraphe> derniersAttributs;
+    static constexpr size_t AttributsParagraphesRetenus = 8;
+    std::vector<AttributsParagraphe> derniersAttributs;
+    size_t prochainsAttributs = 0; // the entry replaced next once they are all taken
     // The link of each external relationship id, made once per target text: every
     // hyperlink to a target shares one URL, however long the target.
     struct LienExterne {

@@ -182,21 +182,30 @@ const LecteurDocx::Cascade &LecteurDocx::cascadeParagraphe(const QString &styleI
     return cascades.emplace(std::move(cle), std::move(c)).first->second;
 }
 
+size_t LecteurDocx::HachageTexte::operator()(const CleTexte &c) const noexcept
+{
+    // Only fields whose equality is that of their hash (the colours and the size are told
+    // apart by operator== alone).
+    const PropsTexte &p = c.props;
+    size_t h = qHashMulti(0, quintptr(c.element), c.styleId, p.police.value_or(QString()), p.police.has_value());
+    for (const std::optional<bool> &b : {p.gras, p.italique, p.souligne, p.barre, p.majuscules})
+        h = qHashMulti(h, b ? (*b ? 2 : 1) : 0);
+    return qHashMulti(h, p.position.value_or(0), p.position.has_value());
+}
+
 void LecteurDocx::appliquerTexteRetenu(Element rPr, PropsTexte &props)
 {
     if (!rPr)
         return;
-    const quintptr element = quintptr(rPr.internal_object());
-    const QByteArray cle =
-        "e" + QByteArray(reinterpret_cast<const char *>(&element), sizeof element) + cleProps(props);
-    const auto connu = textesRetenus.constFind(cle);
-    if (connu != textesRetenus.constEnd()) {
-        props = *connu;
+    CleTexte cle{rPr.internal_object(), QString(), props};
+    const auto connu = textesRetenus.find(cle);
+    if (connu != textesRetenus.end()) {
+        props = connu->second;
         return;
     }
     ++stats.textesAppliques;
     appliquerTexte(rPr, theme, props);
-    textesRetenus.insert(cle, props);
+    textesRetenus.emplace(std::move(cle), props);
 }
 
 LecteurDocx::Report LecteurDocx::lireParagraphe(Element para, const Parcours &p, const Report &report)
@@ -419,24 +428,39 @@ ParagraphStyle LecteurDocx::styleParagraphe(const PropsPara &P, const TextListPt
 
 const Attributes &LecteurDocx::attributsParagraphe(const ParagraphStyle &style, const QString &styleId)
 {
-    // Made again only when the style or its name changes from the previous paragraph's.
-    if (!derniersAttributs || !(derniersAttributs->style == style) || derniersAttributs->styleId != styleId) {
-        derniersAttributs = AttributsParagraphe{
-            style, styleId, Attributes{{Attr::ParagraphStyle, style}, {AttributsVL::styleParagraphe(), styleId}}};
-        // Kept alive until the end of the read: the merges with it are remembered.
-        attributsParagraphes.insert(derniersAttributs->attributs);
+    // Made again only when the style or its name is none of the last few paragraphs'.
+    for (const AttributsParagraphe &a : derniersAttributs)
+        if (a.styleId == styleId && a.style == style)
+            return a.attributs;
+    AttributsParagraphe nouveaux{
+        style, styleId, Attributes{{Attr::ParagraphStyle, style}, {AttributsVL::styleParagraphe(), styleId}}};
+    // Kept alive until the end of the read: the merges with it are remembered.
+    attributsParagraphes.insert(nouveaux.attributs);
+    if (derniersAttributs.size() < AttributsParagraphesRetenus) {
+        derniersAttributs.push_back(std::move(nouveaux));
+        return derniersAttributs.back().attributs;
     }
-    return derniersAttributs->attributs;
+    AttributsParagraphe &remplace = derniersAttributs[prochainsAttributs];
+    prochainsAttributs = (prochainsAttributs + 1) % AttributsParagraphesRetenus;
+    remplace = std::move(nouveaux);
+    return remplace.attributs;
 }
 
 Attributes LecteurDocx::fusion(const Attributes &texte, const Attributes &paragraphe)
 {
+    // Equal dictionaries share their storage: the same two as last time are the same merge.
+    if (derniereFusion && derniereFusion->texte.isSharedWith(texte)
+        && derniereFusion->paragraphe.isSharedWith(paragraphe))
+        return derniereFusion->resultat;
     const auto cle = std::make_pair(texte, paragraphe);
     const auto connue = fusions.constFind(cle);
-    if (connue != fusions.constEnd())
+    if (connue != fusions.constEnd()) {
+        derniereFusion = DerniereFusion{texte, paragraphe, *connue};
         return *connue;
+    }
     const Attributes r = texte.mergedWith(paragraphe);
     fusions.insert(cle, r);
+    derniereFusion = DerniereFusion{texte, paragraphe, r};
     return r;
 }
 

@@ -2,6 +2,8 @@
 #include "Word/lecteur/LecteurDocxProps.h"
 #include "Word/modele/UnitesDocx.h"
 
+#include <cstring>
+
 namespace docx {
 
 namespace {
@@ -17,15 +19,13 @@ std::optional<double> longueur(const char *nom, Element e)
     return borner(*v, -LongueurMax, LongueurMax);
 }
 
-TextAlignment alignementDe(const std::optional<QString> &val)
+TextAlignment alignementDe(const char *val)
 {
-    if (!val)
-        return TextAlignment::Left;
-    if (*val == u"center")
+    if (valeurEst(val, "center"))
         return TextAlignment::Center;
-    if (*val == u"right" || *val == u"end")
+    if (valeurEst(val, "right") || valeurEst(val, "end"))
         return TextAlignment::Right;
-    if (*val == u"both" || *val == u"distribute")
+    if (valeurEst(val, "both") || valeurEst(val, "distribute"))
         return TextAlignment::Justified;
     return TextAlignment::Left;
 }
@@ -36,22 +36,19 @@ std::vector<TextTab> tabulations(Element tabs)
     for (Element t : enfantsNommes("tab", tabs)) {
         if (r.size() >= size_t(TabsMax))
             break;
-        const auto val = attribut("val", t);
-        if (val && *val == u"clear")
+        const char *val = valeur("val", t);
+        if (valeurEst(val, "clear"))
             continue;
-        const auto pos = attribut("pos", t);
-        if (!pos)
-            continue;
-        const auto n = nombre(*pos);
+        const auto n = nombre(valeur("pos", t));
         if (!n)
             continue;
         TextAlignment a = TextAlignment::Left;
         QVariantMap options;
-        if (val && (*val == u"right" || *val == u"end")) {
+        if (valeurEst(val, "right") || valeurEst(val, "end")) {
             a = TextAlignment::Right;
-        } else if (val && *val == u"center") {
+        } else if (valeurEst(val, "center")) {
             a = TextAlignment::Center;
-        } else if (val && *val == u"decimal") {
+        } else if (valeurEst(val, "decimal")) {
             // Aligned on the number's decimal separator (a comma or a point).
             a = TextAlignment::Right;
             options.insert(TextTab::ColumnTerminators, SeparateursDecimaux);
@@ -63,50 +60,30 @@ std::vector<TextTab> tabulations(Element tabs)
 
 } // namespace
 
-std::optional<QColor> couleurSurlignage(const QString &nom)
+std::optional<QColor> couleurSurlignage(const char *nom)
 {
-    if (nom == u"yellow")
+    if (std::strcmp(nom, "yellow") == 0)
         return QColor(255, 204, 0);
-    if (nom == u"green")
+    if (std::strcmp(nom, "green") == 0)
         return QColor(40, 205, 65);
-    if (nom == u"cyan")
+    if (std::strcmp(nom, "cyan") == 0)
         return QColor(0, 255, 255);
-    if (nom == u"magenta")
+    if (std::strcmp(nom, "magenta") == 0)
         return QColor(255, 0, 255);
-    if (nom == u"red")
+    if (std::strcmp(nom, "red") == 0)
         return QColor(255, 59, 48);
-    if (nom == u"blue")
+    if (std::strcmp(nom, "blue") == 0)
         return QColor(0, 122, 255);
-    if (nom == u"lightGray")
+    if (std::strcmp(nom, "lightGray") == 0)
         return QColor(170, 170, 170);
-    if (nom == u"darkGray")
+    if (std::strcmp(nom, "darkGray") == 0)
         return QColor(85, 85, 85);
     return std::nullopt;
 }
 
-QByteArray cleProps(const PropsTexte &p)
+std::optional<QColor> couleurSurlignage(const QString &nom)
 {
-    QByteArray k;
-    for (const std::optional<bool> &b : {p.gras, p.italique, p.souligne, p.barre, p.majuscules})
-        k += b ? (*b ? '1' : '0') : '-';
-    const auto couleur = [&](const std::optional<QColor> &c) {
-        k += '|';
-        if (c)
-            k += QByteArray::number(int(c->spec())) + ':' + QByteArray::number(quint64(c->rgba64()));
-    };
-    k += '|';
-    if (p.taille)
-        k += QByteArray::number(*p.taille, 'g', 17);
-    k += '|';
-    if (p.position)
-        k += QByteArray::number(*p.position);
-    couleur(p.couleur);
-    couleur(p.fond);
-    // The family last, so that no character of it can be mistaken for a separator.
-    k += '|';
-    if (p.police)
-        k += '"' + p.police->toUtf8();
-    return k;
+    return couleurSurlignage(nom.toUtf8().constData());
 }
 
 void appliquerTexte(Element rPr, const QHash<QString, QString> &theme, PropsTexte &p)
@@ -126,47 +103,47 @@ void appliquerTexte(Element rPr, const QHash<QString, QString> &theme, PropsText
         } else if (estNom(n, "caps")) {
             p.majuscules = estActif(c);
         } else if (estNom(n, "u")) {
-            const auto v = attribut("val", c);
-            p.souligne = !(v && *v == u"none");
+            p.souligne = !valeurEst(valeur("val", c), "none");
         } else if (estNom(n, "sz")) {
-            if (const auto v = attribut("val", c))
-                if (const auto t = nombre(*v))
-                    p.taille = borner(*t / UnitesDocx::DemiPointsParPoint, TailleMin, TailleMax);
+            if (const auto t = nombre(valeur("val", c)))
+                p.taille = borner(*t / UnitesDocx::DemiPointsParPoint, TailleMin, TailleMax);
         } else if (estNom(n, "color")) {
-            const auto v = attribut("val", c);
+            const char *v = valeur("val", c);
             if (const auto couleur = couleurHex(v))
                 p.couleur = couleur;
-            else if (v && *v == u"auto")
+            else if (valeurEst(v, "auto"))
                 p.couleur.reset();
         } else if (estNom(n, "rFonts")) {
-            if (const auto t = attribut("asciiTheme", c)) {
-                const QString cle = t->startsWith(QLatin1String("major")) ? QStringLiteral("major")
-                                                                           : QStringLiteral("minor");
+            if (const char *t = valeur("asciiTheme", c)) {
+                const QString cle = std::strncmp(t, "major", 5) == 0 ? QStringLiteral("major")
+                                                                    : QStringLiteral("minor");
                 const auto it = theme.constFind(cle);
                 if (it != theme.constEnd())
                     p.police = *it;
                 else
                     p.police.reset();
-            } else if (const auto a = attribut("ascii", c)) {
-                if (a->size() <= NomMax)
-                    p.police = *a;
-            } else if (const auto h = attribut("hAnsi", c)) {
-                if (h->size() <= NomMax)
-                    p.police = *h;
+            } else if (const char *a = valeur("ascii", c)) {
+                const QString famille = QString::fromUtf8(a);
+                if (famille.size() <= NomMax)
+                    p.police = famille;
+            } else if (const char *h = valeur("hAnsi", c)) {
+                const QString famille = QString::fromUtf8(h);
+                if (famille.size() <= NomMax)
+                    p.police = famille;
             }
         } else if (estNom(n, "vertAlign")) {
-            const auto v = attribut("val", c);
-            if (v && *v == u"superscript")
+            const char *v = valeur("val", c);
+            if (valeurEst(v, "superscript"))
                 p.position = 1;
-            else if (v && *v == u"subscript")
+            else if (valeurEst(v, "subscript"))
                 p.position = -1;
             else
                 p.position = 0;
         } else if (estNom(n, "highlight")) {
-            const auto v = attribut("val", c);
-            p.fond = v ? couleurSurlignage(*v) : std::nullopt;
+            const char *v = valeur("val", c);
+            p.fond = v ? couleurSurlignage(v) : std::nullopt;
         } else if (estNom(n, "shd")) {
-            if (const auto f = couleurHex(attribut("fill", c)))
+            if (const auto f = couleurHex(valeur("fill", c)))
                 p.fond = f;
         }
     }
@@ -181,7 +158,7 @@ void appliquerPara(Element pPr, PropsPara &p)
             continue;
         const char *n = nomLocal(c.name());
         if (estNom(n, "jc")) {
-            p.alignement = alignementDe(attribut("val", c));
+            p.alignement = alignementDe(valeur("val", c));
         } else if (estNom(n, "ind")) {
             if (auto g = longueur("left", c))
                 p.gauche = g;
@@ -200,20 +177,18 @@ void appliquerPara(Element pPr, PropsPara &p)
                 p.avant = a;
             if (auto a = longueur("after", c))
                 p.apres = a;
-            if (const auto l = attribut("line", c)) {
-                if (const auto v = nombre(*l)) {
+            if (const char *l = valeur("line", c)) {
+                if (const auto v = nombre(l)) {
                     const auto regle = attribut("lineRule", c);
                     p.interligne = Interligne{borner(*v, -LigneMax, LigneMax),
                                               regle ? *regle : QStringLiteral("auto")};
                 }
             }
         } else if (estNom(n, "numPr")) {
-            if (const auto v = attribut("val", enfant("numId", c)))
-                if (const auto i = entier(*v))
-                    p.numId = i;
-            if (const auto v = attribut("val", enfant("ilvl", c)))
-                if (const auto i = entier(*v))
-                    p.niveau = i;
+            if (const auto i = entier(valeur("val", enfant("numId", c))))
+                p.numId = i;
+            if (const auto i = entier(valeur("val", enfant("ilvl", c))))
+                p.niveau = i;
         } else if (estNom(n, "pageBreakBefore")) {
             p.sautAvant = estActif(c);
         } else if (estNom(n, "pBdr")) {

@@ -98,9 +98,6 @@ void superposer(const PropsPara &dessus, PropsPara &props);
 
 // Named colour of a w:highlight value, none for "none" and unknown names.
 std::optional<QColor> couleurSurlignage(const QString &nom);
-
-// A key that tells two character property records apart exactly as operator== does
-// (used to remember the result of applying a style to a record).
-QByteArray cleProps(const PropsTexte &props);
+std::optional<QColor> couleurSurlignage(const char *nom);
 
 } // namespace docx

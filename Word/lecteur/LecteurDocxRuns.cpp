@@ -32,15 +32,15 @@ std::shared_ptr<const Revision> LecteurDocx::revisionDe(Element e)
 
 PropsTexte LecteurDocx::avecStyleCaractere(const QString &id, const PropsTexte &props)
 {
-    const QByteArray cle = "c" + cleProps(props) + '\0' + id.toUtf8();
-    const auto connu = textesRetenus.constFind(cle);
-    if (connu != textesRetenus.constEnd())
-        return *connu;
+    CleTexte cle{nullptr, id, props};
+    const auto connu = textesRetenus.find(cle);
+    if (connu != textesRetenus.end())
+        return connu->second;
     ++stats.stylesCaractereAppliques;
     PropsTexte r = props;
     for (const Style *s : chaineStyles(id))
         appliquerTexte(s->rPr, theme, r);
-    textesRetenus.insert(cle, r);
+    textesRetenus.emplace(std::move(cle), r);
     return r;
 }
 
@@ -179,18 +179,31 @@ void LecteurDocx::lireSegment(Element r, const Enveloppe &env, const PropsTexte 
     // Properties: paragraph's, then the character style chain, then the run's own.
     PropsTexte props = propsPara;
     const Element rPr = enfant("rPr", r);
-    if (const auto styleCar = attribut("val", enfant("rStyle", rPr))) {
-        const auto it = styles.find(*styleCar);
-        const bool lienStyle = *styleCar == u"Hyperlink"
+    // Its character style and tracked formatting change, found in one pass.
+    Element rStyle;
+    bool changement = false;
+    for (Element c = rPr.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element)
+            continue;
+        const char *n = nomLocal(c.name());
+        if (!rStyle && estNom(n, "rStyle"))
+            rStyle = c;
+        else if (estNom(n, "rPrChange"))
+            changement = true;
+    }
+    if (const char *val = valeur("val", rStyle)) {
+        const QString styleCar = QString::fromUtf8(val);
+        const auto it = styles.find(styleCar);
+        const bool lienStyle = styleCar == u"Hyperlink"
                                || (it != styles.end() && it->second.nom.size() <= 9
                                    && it->second.nom.toLower() == u"hyperlink");
         if (!lienStyle)
-            props = avecStyleCaractere(*styleCar, props);
+            props = avecStyleCaractere(styleCar, props);
     }
     appliquerTexte(rPr, theme, props);
 
     // A tracked formatting change.
-    if (enfant("rPrChange", rPr))
+    if (changement)
         ajouterRemarque(RemarqueMiseEnForme);
 
     // Attributes.

@@ -73,6 +73,16 @@ std::optional<QString> attribut(const char *nom, Element e)
     return std::nullopt;
 }
 
+const char *valeur(const char *nom, Element e)
+{
+    if (!e)
+        return nullptr;
+    for (pugi::xml_attribute a = e.first_attribute(); a; a = a.next_attribute())
+        if (estNom(nomLocal(a.name()), nom))
+            return a.value();
+    return nullptr;
+}
+
 Element descendant(const char *nom, Element e)
 {
     if (!e)
@@ -134,28 +144,25 @@ QByteArray xmlDe(Element e)
 
 bool estActif(Element e)
 {
-    const auto v = attribut("val", e);
+    const char *v = valeur("val", e);
     if (!v)
         return true;
-    return !(*v == u"0" || *v == u"false" || *v == u"off");
+    return !(valeurEst(v, "0") || valeurEst(v, "false") || valeurEst(v, "off"));
 }
 
-std::optional<double> nombre(QStringView texte)
+namespace {
+
+// A number of digits, sign, decimal point and exponent only (no whitespace, no
+// hexadecimal, no "inf" or "nan"), given as its characters.
+std::optional<double> nombreDe(const char *debut, const char *fin)
 {
-    if (texte.isEmpty() || texte.size() > 64)
+    if (debut == fin || fin - debut > 64)
         return std::nullopt;
-    std::string s;
-    s.reserve(size_t(texte.size()));
-    for (QChar c : texte) {
-        const char16_t u = c.unicode();
-        // Digits, sign, decimal point and exponent only: no whitespace, no
-        // hexadecimal, no "inf" or "nan".
+    for (const char *c = debut; c != fin; ++c) {
+        const char u = *c;
         if (!((u >= '0' && u <= '9') || u == '+' || u == '-' || u == '.' || u == 'e' || u == 'E'))
             return std::nullopt;
-        s.push_back(char(u));
     }
-    const char *debut = s.data();
-    const char *fin = s.data() + s.size();
     if (*debut == '+') {
         ++debut;
         if (debut == fin || *debut == '-' || *debut == '+')
@@ -168,13 +175,11 @@ std::optional<double> nombre(QStringView texte)
     return v;
 }
 
-std::optional<int> entier(QStringView texte)
+// A decimal integer with an optional sign, given as its characters.
+std::optional<int> entierDe(const char *debut, const char *fin)
 {
-    if (texte.isEmpty() || texte.size() > 32)
+    if (debut == fin || fin - debut > 32)
         return std::nullopt;
-    const QByteArray s = texte.toLatin1();
-    const char *debut = s.constData();
-    const char *fin = debut + s.size();
     if (*debut == '+') {
         ++debut;
         if (debut == fin || *debut == '-')
@@ -187,12 +192,48 @@ std::optional<int> entier(QStringView texte)
     return v;
 }
 
+} // namespace
+
+std::optional<double> nombre(QStringView texte)
+{
+    if (texte.isEmpty() || texte.size() > 64)
+        return std::nullopt;
+    char s[64];
+    qsizetype n = 0;
+    for (QChar c : texte) {
+        const char16_t u = c.unicode();
+        // Anything outside ASCII is refused below as any other letter is.
+        s[n++] = u < 0x80 ? char(u) : 'x';
+    }
+    return nombreDe(s, s + n);
+}
+
+std::optional<double> nombre(const char *texte)
+{
+    if (!texte)
+        return std::nullopt;
+    // A byte outside ASCII is no digit: refused as in the text.
+    return nombreDe(texte, texte + std::strlen(texte));
+}
+
+std::optional<int> entier(QStringView texte)
+{
+    if (texte.isEmpty() || texte.size() > 32)
+        return std::nullopt;
+    const QByteArray s = texte.toLatin1();
+    return entierDe(s.constData(), s.constData() + s.size());
+}
+
+std::optional<int> entier(const char *texte)
+{
+    if (!texte)
+        return std::nullopt;
+    return entierDe(texte, texte + std::strlen(texte));
+}
+
 std::optional<double> twips(const char *nom, Element e)
 {
-    const auto v = attribut(nom, e);
-    if (!v)
-        return std::nullopt;
-    const auto n = nombre(*v);
+    const auto n = nombre(valeur(nom, e));
     if (!n)
         return std::nullopt;
     return *n / UnitesDocx::TwipsParPoint;
@@ -255,13 +296,15 @@ std::optional<QDateTime> lireDate(const std::optional<QString> &texte)
     return dateInternet(t, true);
 }
 
-std::optional<QColor> couleurHex(const std::optional<QString> &texte)
+namespace {
+
+// The colour of six hexadecimal digits given as UTF-16 units or bytes.
+template <class Unite>
+std::optional<QColor> couleurDeChiffres(const Unite *texte)
 {
-    if (!texte || texte->size() != 6)
-        return std::nullopt;
     int chiffres[6];
     for (int i = 0; i < 6; ++i) {
-        const char16_t u = texte->at(i).unicode();
+        const auto u = texte[i];
         if (u >= '0' && u <= '9')
             chiffres[i] = u - '0';
         else if (u >= 'a' && u <= 'f')
@@ -276,6 +319,23 @@ std::optional<QColor> couleurHex(const std::optional<QString> &texte)
         canaux[i] = chiffres[2 * i] * 16 + chiffres[2 * i + 1];
     return QColor::fromRgbF(float(canaux[0] / 255.0), float(canaux[1] / 255.0),
                             float(canaux[2] / 255.0), 1.0f);
+}
+
+} // namespace
+
+std::optional<QColor> couleurHex(const std::optional<QString> &texte)
+{
+    if (!texte || texte->size() != 6)
+        return std::nullopt;
+    return couleurDeChiffres(reinterpret_cast<const char16_t *>(texte->constData()));
+}
+
+std::optional<QColor> couleurHex(const char *texte)
+{
+    // Six ASCII digits are six bytes; a byte outside ASCII is no digit.
+    if (!texte || std::strlen(texte) != 6)
+        return std::nullopt;
+    return couleurDeChiffres(reinterpret_cast<const unsigned char *>(texte));
 }
 
 std::optional<QString> typeChamp(const QString &instruction)

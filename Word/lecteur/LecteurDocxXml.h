@@ -83,6 +83,14 @@ std::vector<Element> enfants(Element e);
 std::vector<Element> enfantsNommes(const char *nom, Element e);
 Element enfant(const char *nom, Element e);
 std::optional<QString> attribut(const char *nom, Element e);
+// The value of that attribute as parsed (UTF-8), nullptr when absent: for a value that is
+// only compared or read as a number, with no string made for it.
+const char *valeur(const char *nom, Element e);
+// True when the raw value `v` (from valeur) is there and is `attendu`.
+inline bool valeurEst(const char *v, const char *attendu)
+{
+    return v && std::strcmp(v, attendu) == 0;
+}
 // First descendant with that local name, depth first in document order; walks
 // without recursion.
 Element descendant(const char *nom, Element e);
@@ -96,11 +104,15 @@ bool estActif(Element e);
 // Decimal number in the C locale: optional sign, no leading or trailing
 // whitespace, no hexadecimal, no infinity or NaN. Anything else is unparsable.
 std::optional<double> nombre(QStringView texte);
+// The same on a raw UTF-8 value (none when absent).
+std::optional<double> nombre(const char *texte);
 // Decimal integer with an optional sign, within the range of int.
 std::optional<int> entier(QStringView texte);
+std::optional<int> entier(const char *texte);
 std::optional<double> twips(const char *nom, Element e);
 std::optional<QDateTime> lireDate(const std::optional<QString> &texte);
 std::optional<QColor> couleurHex(const std::optional<QString> &texte);
+std::optional<QColor> couleurHex(const char *texte);
 // The earliest date the reader hands out: a revision or comment without a
 // readable date carries it.
 QDateTime passeLointain();
