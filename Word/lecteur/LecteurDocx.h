@@ -41,6 +41,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <array>
 #include <map>
 #include <memory>
 #include <optional>
@@ -258,13 +259,16 @@ private:
     // A run's dictionary merged with a paragraph's, worked out once per pair.
     Attributes fusion(const Attributes &texte, const Attributes &paragraphe);
     QHash<std::pair<Attributes, Attributes>, Attributes> fusions;
-    // The last merge, asked again for most runs of a paragraph.
+    // The last few merges, asked again for most runs of a paragraph (plain, bold and italic
+    // stretches take turns).
     struct DerniereFusion {
         Attributes texte;
         Attributes paragraphe;
         Attributes resultat;
     };
-    std::optional<DerniereFusion> derniereFusion;
+    static constexpr size_t FusionsRetenues = 4;
+    std::array<DerniereFusion, FusionsRetenues> dernieresFusions;
+    size_t prochaineFusion = 0; // the entry replaced next
     static void texteBrut(docx::Element e, QString &texte, int profondeur = 0);
     std::vector<docx::Element> paragraphesDe(const std::vector<docx::Element> &elements,
                                              int profondeur = 0);

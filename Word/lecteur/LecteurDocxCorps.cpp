@@ -212,11 +212,29 @@ LecteurDocx::Report LecteurDocx::lireParagraphe(Element para, const Parcours &p,
 {
     MutableAttributedString &cible = *p.cible;
     const Element pPr = enfant("pPr", para);
+    // Its style, the properties of its mark and its tracked change, found in one pass.
+    Element pStyle;
+    Element rPrMarque;
+    bool changement = false;
+    for (Element c = pPr.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element)
+            continue;
+        const char *n = nomLocal(c.name());
+        if (estNom(n, "pStyle")) {
+            if (!pStyle)
+                pStyle = c;
+        } else if (estNom(n, "rPr")) {
+            if (!rPrMarque)
+                rPrMarque = c;
+        } else if (estNom(n, "pPrChange")) {
+            changement = true;
+        }
+    }
 
     // Style.
     const int debutParagraphe = cible.length();
     QString styleId = styleParDefaut;
-    if (const auto v = attribut("val", enfant("pStyle", pPr)))
+    if (const auto v = attribut("val", pStyle))
         styleId = *v;
 
     // Paragraph properties.
@@ -238,7 +256,6 @@ LecteurDocx::Report LecteurDocx::lireParagraphe(Element para, const Parcours &p,
     const PropsTexte &R = cascade.texte;
 
     // Properties of the paragraph mark.
-    const Element rPrMarque = enfant("rPr", pPr);
     PropsTexte M = R;
     appliquerTexte(rPrMarque, theme, M);
 
@@ -357,7 +374,7 @@ LecteurDocx::Report LecteurDocx::lireParagraphe(Element para, const Parcours &p,
         marque.insert(AttributsVL::insertion(), revisionDe(ins));
     if (const Element del = enfant("del", rPrMarque))
         marque.insert(AttributsVL::suppression(), revisionDe(del));
-    if (enfant("pPrChange", pPr))
+    if (changement)
         ajouterRemarque("modifications de mise en forme suivies non reprises (mise en forme actuelle gardée)");
     ajouter(cible, Ligne, marque);
 
@@ -448,19 +465,18 @@ const Attributes &LecteurDocx::attributsParagraphe(const ParagraphStyle &style, 
 
 Attributes LecteurDocx::fusion(const Attributes &texte, const Attributes &paragraphe)
 {
-    // Equal dictionaries share their storage: the same two as last time are the same merge.
-    if (derniereFusion && derniereFusion->texte.isSharedWith(texte)
-        && derniereFusion->paragraphe.isSharedWith(paragraphe))
-        return derniereFusion->resultat;
+    // Equal dictionaries share their storage: the same two as a recent merge are that merge.
+    // (Empty entries hold two empty dictionaries, whose merge is empty too.)
+    for (const DerniereFusion &f : dernieresFusions)
+        if (f.texte.isSharedWith(texte) && f.paragraphe.isSharedWith(paragraphe))
+            return f.resultat;
     const auto cle = std::make_pair(texte, paragraphe);
     const auto connue = fusions.constFind(cle);
-    if (connue != fusions.constEnd()) {
-        derniereFusion = DerniereFusion{texte, paragraphe, *connue};
-        return *connue;
-    }
-    const Attributes r = texte.mergedWith(paragraphe);
-    fusions.insert(cle, r);
-    derniereFusion = DerniereFusion{texte, paragraphe, r};
+    const Attributes r = connue != fusions.constEnd() ? *connue : texte.mergedWith(paragraphe);
+    if (connue == fusions.constEnd())
+        fusions.insert(cle, r);
+    dernieresFusions[prochaineFusion] = DerniereFusion{texte, paragraphe, r};
+    prochaineFusion = (prochaineFusion + 1) % FusionsRetenues;
     return r;
 }
 

@@ -114,7 +114,20 @@ void appliquerTexte(Element rPr, const QHash<QString, QString> &theme, PropsText
             else if (valeurEst(v, "auto"))
                 p.couleur.reset();
         } else if (estNom(n, "rFonts")) {
-            if (const char *t = valeur("asciiTheme", c)) {
+            // The three attributes that name the family, in one pass (the first of each).
+            const char *t = nullptr;
+            const char *a = nullptr;
+            const char *h = nullptr;
+            for (pugi::xml_attribute x = c.first_attribute(); x; x = x.next_attribute()) {
+                const char *nomAttribut = nomLocal(x.name());
+                if (!t && estNom(nomAttribut, "asciiTheme"))
+                    t = x.value();
+                else if (!a && estNom(nomAttribut, "ascii"))
+                    a = x.value();
+                else if (!h && estNom(nomAttribut, "hAnsi"))
+                    h = x.value();
+            }
+            if (t) {
                 const QString cle = std::strncmp(t, "major", 5) == 0 ? QStringLiteral("major")
                                                                     : QStringLiteral("minor");
                 const auto it = theme.constFind(cle);
@@ -122,11 +135,11 @@ void appliquerTexte(Element rPr, const QHash<QString, QString> &theme, PropsText
                     p.police = *it;
                 else
                     p.police.reset();
-            } else if (const char *a = valeur("ascii", c)) {
+            } else if (a) {
                 const QString famille = QString::fromUtf8(a);
                 if (famille.size() <= NomMax)
                     p.police = famille;
-            } else if (const char *h = valeur("hAnsi", c)) {
+            } else if (h) {
                 const QString famille = QString::fromUtf8(h);
                 if (famille.size() <= NomMax)
                     p.police = famille;

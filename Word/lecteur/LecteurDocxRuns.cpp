@@ -243,6 +243,8 @@ void LecteurDocx::lireSegment(Element r, const Enveloppe &env, const PropsTexte 
         if (e.type() != pugi::node_element)
             continue;
         const char *n = nomLocal(e.name());
+        if (estNom(n, "rPr"))
+            continue; // read above
         if (estNom(n, "t") || estNom(n, "delText")) {
             ecrire(sansControles(texteDe(e)));
         } else if (estNom(n, "tab")) {
