@@ -1280,3 +1280,52 @@ TEST(LecteurDocx, EveryCharacterOfAParagraphCarriesItsStyle)
     EXPECT_TRUE(std::dynamic_pointer_cast<TextTableBlock>(style(c, cellule).textBlocks.first()));
     EXPECT_EQ(style(c, cellule + 4).textBlocks, style(c, cellule).textBlocks);
 }
+
+TEST(LecteurDocx, RememberedDictionariesGiveWhatEachParagraphReadAloneGives)
+{
+    // The reader keeps the last few paragraph dictionaries, run merges and style applications
+    // at hand. Ten paragraph styles taken in turn (more than it keeps; two differ only in their
+    // colour, two only in their size) with runs whose formatting changes from run to run, a
+    // character style and a link: every paragraph of the whole document is what it is when it
+    // is read alone.
+    QString feuille;
+    for (int i = 0; i < 10; ++i) {
+        const QString couleur = i == 9 ? QStringLiteral("00FF00") : QStringLiteral("FF0000");
+        const QString taille = i == 7 ? QStringLiteral("30") : QStringLiteral("24");
+        feuille += QStringLiteral(R"(<w:style w:type="paragraph" w:styleId="S%1"><w:name w:val="S%1"/>)"
+                                  R"(<w:pPr><w:spacing w:after="%2"/></w:pPr><w:rPr><w:color w:val="%3"/><w:sz w:val="%4"/></w:rPr></w:style>)")
+                       .arg(i)
+                       .arg(i >= 8 || i == 6 ? 100 : 20 * i)
+                       .arg(couleur, taille);
+    }
+    feuille += QStringLiteral(R"(<w:style w:type="character" w:styleId="Accent"><w:name w:val="Accent"/><w:rPr><w:b/></w:rPr></w:style>)");
+    const Parties parties{{QStringLiteral("word/styles.xml"), styles(feuille)},
+                          {QStringLiteral("word/_rels/document.xml.rels"),
+                           fixtures::relations({{QStringLiteral("rId1"), QStringLiteral("https://exemple.fr/"), true}})}};
+    const auto paragraphe = [](int i) {
+        return QStringLiteral(R"(<w:p><w:pPr><w:pStyle w:val="S%1"/></w:pPr>)"
+                              R"(<w:r><w:t xml:space="preserve">un </w:t></w:r><w:r><w:rPr><w:b/></w:rPr><w:t>deux </w:t></w:r>)"
+                              R"(<w:r><w:rPr><w:i/></w:rPr><w:t>trois </w:t></w:r><w:r><w:t xml:space="preserve">quatre </w:t></w:r>)"
+                              R"(<w:r><w:rPr><w:rStyle w:val="Accent"/></w:rPr><w:t>cinq </w:t></w:r>)"
+                              R"(<w:hyperlink r:id="rId1"><w:r><w:t>six</w:t></w:r></w:hyperlink>)"
+                              R"(<w:r><w:rPr><w:color w:val="0000FF"/></w:rPr><w:t>sept</w:t></w:r></w:p>)")
+            .arg(i);
+    };
+    QString corps;
+    for (int tour = 0; tour < 3; ++tour)
+        for (int i = 0; i < 10; ++i)
+            corps += paragraphe(tour == 1 ? 9 - i : i);
+    const DocumentTexte tout = lire(corps, parties);
+
+    int debut = 0;
+    for (int tour = 0; tour < 3; ++tour) {
+        for (int i = 0; i < 10; ++i) {
+            const DocumentTexte seul = lire(paragraphe(tour == 1 ? 9 - i : i), parties);
+            const int n = seul.corps.length();
+            ASSERT_LE(debut + n, tout.corps.length());
+            EXPECT_EQ(tout.corps.attributedSubstring(Range(debut, n)), seul.corps) << tour << " " << i;
+            debut += n;
+        }
+    }
+    EXPECT_EQ(debut, tout.corps.length());
+}

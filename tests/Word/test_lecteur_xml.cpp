@@ -149,6 +149,29 @@ TEST(LecteurXml, NumbersAreStrictAndFinite)
     EXPECT_FALSE(twips("start", x.racine));
 }
 
+TEST(LecteurXml, RawValuesReadAsTheirText)
+{
+    // A value compared or parsed in place gives what its text gives, outside ASCII too.
+    const char *valeurs[] = {"720", "-360", "+15", "1.5", "1e3", " 720", "", "+-3", "0x10", "1e400", "é12",
+                             "１２", "12é", "FF0000", "ff00e9", "ＦＦ0000", "éééé", "auto", "yellow", "none",
+                             "99999999999", "-7", "00FF00", "12345678901234567890123456789012345678901234567890123456789012345"};
+    for (const char *v : valeurs) {
+        const QString texte = QString::fromUtf8(v);
+        EXPECT_EQ(nombre(v), nombre(texte)) << v;
+        EXPECT_EQ(entier(v), entier(texte)) << v;
+        EXPECT_EQ(couleurHex(v), couleurHex(texte)) << v;
+        EXPECT_EQ(couleurSurlignage(v), couleurSurlignage(texte)) << v;
+    }
+    EXPECT_FALSE(nombre(static_cast<const char *>(nullptr)));
+    EXPECT_FALSE(entier(static_cast<const char *>(nullptr)));
+    EXPECT_FALSE(couleurHex(static_cast<const char *>(nullptr)));
+    Xml x(R"(<e w:val="on" a="1"/>)");
+    EXPECT_STREQ(valeur("val", x.racine), "on");
+    EXPECT_EQ(valeur("b", x.racine), nullptr);
+    EXPECT_TRUE(valeurEst(valeur("a", x.racine), "1"));
+    EXPECT_FALSE(valeurEst(valeur("b", x.racine), "1"));
+}
+
 TEST(LecteurXml, HexColours)
 {
     EXPECT_EQ(couleurHex(QStringLiteral("FF0000")), QColor(255, 0, 0));
