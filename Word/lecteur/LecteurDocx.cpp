@@ -186,9 +186,11 @@ void LecteurDocx::lireNotesXML()
 void LecteurDocx::lireSections(Element body)
 {
     std::vector<Element> sections;
-    for (Element p : enfantsNommes("p", body))
-        if (Element s = enfant("sectPr", enfant("pPr", p)))
-            sections.push_back(s);
+    // The paragraphs are walked in place (a long body has tens of thousands of them).
+    for (Element p = body.first_child(); p; p = p.next_sibling())
+        if (p.type() == pugi::node_element && estNom(nomLocal(p.name()), "p"))
+            if (Element s = enfant("sectPr", enfant("pPr", p)))
+                sections.push_back(s);
     for (Element s : enfantsNommes("sectPr", body))
         sections.push_back(s);
     if (sections.empty())
