@@ -75,6 +75,8 @@ public:
 
     void montrer(const QString &titre, const std::optional<QString> &sousTitre)
     {
+        if (m_titre && titre == m_texteTitre && sousTitre == this->sousTitre())
+            return;  // the same words: nothing to lay out again (the pages reflow at each key)
         if (!m_titre || titre != m_texteTitre) {
             delete m_titre;
             m_texteTitre = titre;
