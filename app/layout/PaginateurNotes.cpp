@@ -100,9 +100,10 @@ QString Paginateur::caracteresDesConteneurs(int debut, int fin)
 
 quint64 Paginateur::revisionFeuille(int debut, int fin) const
 {
+    const QList<std::shared_ptr<TextContainer>> &conteneurs = m_mise.textContainers();
     quint64 r = 0;
-    for (int i = debut; i < fin; ++i)
-        r = std::max(r, m_mise.textContainer(i)->layoutRevision());
+    for (int i = std::max(debut, 0); i < std::min(fin, int(conteneurs.size())); ++i)
+        r = std::max(r, conteneurs[i]->layoutRevision());
     return r;
 }
 
@@ -125,8 +126,8 @@ bool Paginateur::ajusterNotes()
         if (debut < fin) {
             if (!m_mise.layoutIsComplete())
                 m_mise.ensureLayoutForTextContainer(m_mise.textContainer(fin - 1));
-            const NotesAJour &a = m_notesAJour[m];
-            if (a.premier == m_mise.textContainer(debut) && a.revision != 0 && a.revision == revisionFeuille(debut, fin))
+            const NotesAJour &a = m_notesAJour.at(m);
+            if (a.revision != 0 && a.premier == m_mise.textContainer(debut) && a.revision == revisionFeuille(debut, fin))
                 continue;
         }
         ++m_travail.feuillesNotes;
