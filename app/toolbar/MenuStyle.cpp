@@ -17,9 +17,11 @@ QString texte(const char *francais)
     return QCoreApplication::translate("Barre", francais);
 }
 
-void dimensionner(QWidget *w, bool pleineLargeur)
+// Full width: the menu stretches to the width offered, its label at the leading edge.
+void dimensionner(BramwelUI::PillButton *w, bool pleineLargeur)
 {
     w->setSizePolicy(pleineLargeur ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
+    w->setLeadingLabel(pleineLargeur);
 }
 
 } // namespace

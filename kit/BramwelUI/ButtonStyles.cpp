@@ -128,6 +128,12 @@ QSize PillButton::sizeHint() const
                  int(std::ceil(l.height() + 2 * style_.paddingV())));
 }
 
+void PillButton::setLeadingLabel(bool on)
+{
+    leading_ = on;
+    update();
+}
+
 void PillButton::paintButton(QPainter &p, const QRectF &r)
 {
     const bool dark = Appearance::isDark(this);
@@ -141,7 +147,9 @@ void PillButton::paintButton(QPainter &p, const QRectF &r)
         }
     }
     detail::fillCapsule(p, r, style_.fillColor().resolve(dark));
-    detail::paintLabel(p, r, symbol(), text(), quenzelText(style_.fontSize(), 400),
+    // A leading label takes the place it has in a pill of natural width, at the left.
+    const QRectF place = leading_ ? QRectF(r.topLeft(), QSizeF(std::min<double>(r.width(), sizeHint().width()), r.height())) : r;
+    detail::paintLabel(p, place, symbol(), text(), quenzelText(style_.fontSize(), 400),
                        style_.labelColor(isDestructive()).resolve(dark), style_.fontSize());
     if (auto outline = style_.outlineColor()) detail::strokeCapsuleInside(p, r, outline->resolve(dark));
 }

@@ -66,6 +66,9 @@ public:
                         QWidget *parent = nullptr);
     void setStyle(PillButtonStyle style);
     PillButtonStyle pillStyle() const { return style_; }
+    // The label at the leading edge when the pill is wider than its natural size (else centred).
+    void setLeadingLabel(bool on);
+    bool leadingLabel() const { return leading_; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -76,6 +79,7 @@ protected:
 
 private:
     PillButtonStyle style_;
+    bool leading_ = false;
 };
 
 // An icon-only button; the title stays as its accessible name.

@@ -266,3 +266,29 @@ TEST(QuenzelWindow, BaseLook)
     quenzelWindow(&d, 13, true);
     EXPECT_TRUE(Appearance::isDark(&d));
 }
+
+TEST(PillButton, ALeadingLabelSitsAtTheLeftOfAWidePillACentredOneInTheMiddle)
+{
+    // Where the label's ink lies, across the width of a pill three times its natural width.
+    const auto encre = [](bool leading) {
+        PillButton b(QStringLiteral("Calibri"), PillButtonStyle::ghost());
+        b.setLeadingLabel(leading);
+        b.resize(b.sizeHint().width() * 3, b.sizeHint().height());
+        const QImage image = b.grab().toImage();
+        const QColor fond = image.pixelColor(image.width() / 2, 2);
+        int gauche = image.width(), droite = -1;
+        for (int x = 20; x < image.width() - 20; ++x)
+            for (int y = image.height() / 4; y < image.height() * 3 / 4; ++y)
+                if (qAbs(image.pixelColor(x, y).lightness() - fond.lightness()) > 60) {
+                    gauche = std::min(gauche, x);
+                    droite = std::max(droite, x);
+                }
+        return std::pair{gauche / double(image.width()), droite / double(image.width())};
+    };
+    const auto [g, d] = encre(true);
+    EXPECT_LT(d, 0.4) << "the label stays in the left part";
+    EXPECT_GT(g, 0.0);
+    const auto [gc, dc] = encre(false);
+    EXPECT_GT(gc, 0.3);
+    EXPECT_LT(dc, 0.7);
+}
