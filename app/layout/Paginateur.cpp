@@ -519,6 +519,11 @@ void Paginateur::placerPastilles()
     QHash<int, QList<VuePage::Pastille>> parPage;
     QSet<int> vus;
     bool marques = false;
+    // The sheet of each column's view, looked up once for all the comments.
+    QHash<const QGraphicsItem *, int> pages;
+    pages.reserve(m_pages.size());
+    for (int i = 0; i < m_pages.size(); ++i)
+        pages.insert(m_pages[i], i);
     m_texte.enumerateAttribute(AttributsVL::commentaire(), m_texte.fullRange(), 0,
                                [&](const AttributeValue &v, Range r, bool &) {
         if (!v.isInt())
@@ -533,8 +538,8 @@ void Paginateur::placerPastilles()
         ZoneTexte *zone = zoneDuCaractere(r.location);
         if (!zone)
             return;
-        const std::optional<int> page = pageDeVue(zone);
-        if (!page)
+        const auto page = pages.constFind(zone->parentItem());
+        if (page == pages.constEnd())
             return;
         const double y = zone->pos().y() + m_mise.lineFragmentRectForGlyphAtIndex(r.location).top() + 2;
         parPage[*page].append({id, y});
