@@ -2,6 +2,7 @@
 
 #include "app/editor/Editeur.h"
 #include "app/sheets/Feuille.h"
+#include "app/toolbar/ContenuRevision.h"
 #include "kit/BramwelUI/Fonts.h"
 #include "kit/BramwelUI/Hints.h"
 
@@ -35,27 +36,12 @@ MenuRevision::MenuRevision(Editeur &editeur, QWidget *parent)
     hint(this, fr("Révision"), fr("Suivi des modifications (ajouts soulignés, suppressions barrées) et commentaires en marge."),
          QString(), Qt::AlignHCenter, HintModifier::Edge::bottom);
     m_menu = new QMenu(this);
-    m_suivi = m_menu->addAction(fr("Suivre les modifications"));
-    m_suivi->setCheckable(true);
-    connect(m_suivi, &QAction::triggered, this, [this](bool on) {
+    ContenuRevision::remplir(*m_menu, &editeur);
+    m_menu->addSeparator();
+    connect(m_menu->addAction(fr("Nouveau commentaire…")), &QAction::triggered, this, [this] {
         if (m_editeur)
-            m_editeur->setSuiviModifications(on);
+            m_editeur->setNouveauCommentaire(true);
     });
-    m_menu->addSeparator();
-    const auto commande = [this](const char *titre, std::function<void(Editeur &)> f) {
-        connect(m_menu->addAction(fr(titre)), &QAction::triggered, this, [this, f] {
-            if (m_editeur)
-                f(*m_editeur);
-        });
-    };
-    commande("Accepter la modification ici", [](Editeur &e) { e.accepterOuRefuserAuCurseur(true); });
-    commande("Refuser la modification ici", [](Editeur &e) { e.accepterOuRefuserAuCurseur(false); });
-    commande("Modification suivante", [](Editeur &e) { e.modificationSuivante(); });
-    m_menu->addSeparator();
-    commande("Tout accepter", [](Editeur &e) { e.accepterOuRefuserModifications(true, Range(0, 0), true); });
-    commande("Tout refuser", [](Editeur &e) { e.accepterOuRefuserModifications(false, Range(0, 0), true); });
-    m_menu->addSeparator();
-    commande("Nouveau commentaire…", [](Editeur &e) { e.setNouveauCommentaire(true); });
     m_panneau = m_menu->addAction(fr("Afficher les commentaires"));
     connect(m_panneau, &QAction::triggered, this, [this] {
         if (m_editeur)
@@ -90,7 +76,6 @@ void MenuRevision::actualiser()
 {
     if (!m_editeur)
         return;
-    m_suivi->setChecked(m_editeur->suiviModifications());
     m_panneau->setText(m_editeur->panneauCommentaires() ? fr("Masquer les commentaires") : fr("Afficher les commentaires"));
     setStyle(m_editeur->suiviModifications() ? PillButtonStyle::soft() : PillButtonStyle::ghost());
     updateGeometry();

@@ -36,6 +36,5 @@ private:
     void actualiser();
     QPointer<Editeur> m_editeur;
     QMenu *m_menu;
-    QAction *m_suivi;
     QAction *m_panneau;
 };

@@ -2,6 +2,7 @@
 
 #include "app/toolbar/BoutonsListes.h"
 #include "app/toolbar/ChoixImage.h"
+#include "app/toolbar/ContenuRevision.h"
 #include "app/toolbar/Liaisons.h"
 #include "app/toolbar/OngletsColonne.h"
 #include "app/toolbar/OutilsBarre.h"
@@ -225,7 +226,7 @@ BarreOutils::BarreOutils(Editeur *editeur, QWidget *parent, Reglages *reglages)
     m_revision = new MenuOutil(
         QStringLiteral("pencil.circle"), texte("Révision"),
         texte("Suivi des modifications (ajouts soulignés, suppressions barrées) et commentaires en marge."),
-        [this](QMenu &m) { remplirRevision(m); });
+        [this](QMenu &m) { ContenuRevision::remplir(m, m_editeur); });
     auto *exporter = new MenuOutil(QStringLiteral("square.and.arrow.up"), texte("Exporter"),
                                    texte("Enregistrer en PDF ou imprimer."), [this](QMenu &m) { remplirExporter(m); });
     for (ElementOutil *o : std::initializer_list<ElementOutil *>{inserer, tableau, zoneTexte, forme, image, commentaire,
@@ -290,31 +291,6 @@ void BarreOutils::remplirZoom(QMenu &menu)
         QAction *a = menu.addAction(QString::number(int(z * 100)) + QStringLiteral(" %"));
         connect(a, &QAction::triggered, e, [e, z] { e->changerZoom(z); });
     }
-}
-
-void BarreOutils::remplirRevision(QMenu &menu)
-{
-    QPointer<Editeur> e(m_editeur);
-    if (!e)
-        return;
-    QAction *suivi = menu.addAction(texte("Suivre les modifications"));
-    suivi->setCheckable(true);
-    suivi->setChecked(e->suiviModifications());
-    connect(suivi, &QAction::triggered, e, [e](bool on) { e->setSuiviModifications(on); });
-    menu.addSeparator();
-    const auto commande = [&](const char *titre, std::function<void(Editeur &)> f) {
-        QAction *a = menu.addAction(texte(titre));
-        connect(a, &QAction::triggered, e, [e, f] {
-            if (e)
-                f(*e);
-        });
-    };
-    commande("Accepter la modification ici", [](Editeur &x) { x.accepterOuRefuserAuCurseur(true); });
-    commande("Refuser la modification ici", [](Editeur &x) { x.accepterOuRefuserAuCurseur(false); });
-    commande("Modification suivante", [](Editeur &x) { x.modificationSuivante(); });
-    menu.addSeparator();
-    commande("Tout accepter", [](Editeur &x) { x.accepterOuRefuserModifications(true, Range(0, 0), true); });
-    commande("Tout refuser", [](Editeur &x) { x.accepterOuRefuserModifications(false, Range(0, 0), true); });
 }
 
 void BarreOutils::remplirExporter(QMenu &menu)

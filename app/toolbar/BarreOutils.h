@@ -95,7 +95,6 @@ private:
     class Groupe;
     void remplirPresentation(QMenu &menu);
     void remplirZoom(QMenu &menu);
-    void remplirRevision(QMenu &menu);
     void remplirExporter(QMenu &menu);
     // Places the parts of d for a width (only measuring unless appliquer); the height needed.
     int agencer(Disposition d, int largeur, bool appliquer) const;
