@@ -14,6 +14,7 @@
 #include "app/sheets/MenuObjet.h"
 #include "app/sheets/MenuRevision.h"
 #include "app/sheets/PresentationFeuilles.h"
+#include "app/theme/ControlesTheme.h"
 #include "app/theme/Theme.h"
 
 #include "kit/BramwelUI/ButtonStyles.h"
@@ -59,22 +60,6 @@ protected:
     }
 };
 
-// A plain area painted in a colour of the theme.
-class Fond : public QWidget {
-public:
-    Fond(BramwelUI::Color couleur, QWidget *parent = nullptr) : QWidget(parent), m_couleur(couleur) {}
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), m_couleur.resolve(this));
-    }
-
-private:
-    BramwelUI::Color m_couleur;
-};
-
 } // namespace
 
 VueDocument::VueDocument(DocumentTexteFichier &document, QWidget *parent)
@@ -91,7 +76,7 @@ VueDocument::VueDocument(DocumentTexteFichier &document, QWidget *parent)
 
     // On the pages' background, under the bar (which spans the whole width): the centre column
     // (the pages, then the status row) and, at its right, the settings column when shown.
-    auto *centre = new Fond(fondPages(), this);
+    auto *centre = new FondUni(fondPages(), this);
     auto *colonne = new QVBoxLayout(centre);
     m_colonne = colonne;
     colonne->setContentsMargins(0, 0, 0, 0);

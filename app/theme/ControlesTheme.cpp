@@ -380,6 +380,16 @@ void BasculeZephane::paintButton(QPainter &p, const QRectF &r)
                                            couleurIcone().resolve(nuit));
 }
 
+// ---- FondUni ---------------------------------------------------------------
+
+FondUni::FondUni(BramwelUI::Color couleur, QWidget *parent) : QWidget(parent), couleur_(couleur) {}
+
+void FondUni::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), couleur_.resolve(this));
+}
+
 // ---- carteRubrique --------------------------------------------------------
 
 void carteRubrique(QWidget *w, double marge)

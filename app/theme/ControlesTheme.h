@@ -151,6 +151,19 @@ protected:
     QPainterPath hitShape(const QRectF &r) const override;   // the rounded rectangle of radius 11
 };
 
+// A plain area painted in a colour of the theme (the pages' background, the settings column's).
+class FondUni : public QWidget {
+    Q_OBJECT
+public:
+    explicit FondUni(BramwelUI::Color couleur, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    BramwelUI::Color couleur_;
+};
+
 // Makes a widget a section card of the settings column: 14 points above and
 // below, marge left and right, the full width, card look of radius 20.
 void carteRubrique(QWidget *w, double marge);

@@ -29,19 +29,6 @@ QString texte(const char *francais)
     return QCoreApplication::translate("Inspecteur", francais);
 }
 
-// The column's background.
-class FondColonne : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), Zephane::fond().resolve(this));
-    }
-};
-
 // What the header's sky box holds: it asks for the whole width of the column's stack, so that
 // the box (which gives its content no more than it asks) stretches it across.
 class ContenuEntete : public QWidget {
@@ -171,7 +158,7 @@ Inspecteur::Inspecteur(Editeur &editeur, QWidget *parent) : QScrollArea(parent),
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setWidgetResizable(true);
 
-    auto *contenu = new FondColonne;
+    auto *contenu = new FondUni(Zephane::fond());
     m_pile = new QVBoxLayout(contenu);
     m_pile->setContentsMargins(Marge, 4, Marge, 16);
     m_pile->setSpacing(12);
