@@ -290,8 +290,6 @@ private:
     void reconstruire(bool avecReflow);
     // Note numbers of the footnote calls laid out in containers [debut, fin), in text order.
     QList<int> appelsDesConteneurs(int debut, int fin);
-    // The characters laid out in the containers debut..fin-1.
-    QString caracteresDesConteneurs(int debut, int fin);
     QList<int> appelsDesZones(const VuePage *feuille);
     static bool memesNotes(const std::optional<AttributedString> &a, const std::optional<AttributedString> &b);
     // Takes the object views off a sheet about to go (the placement puts them back on a sheet);
@@ -321,16 +319,6 @@ private:
         double hauteur = 0;
     };
     mutable QHash<QString, QList<HauteurNotes>> m_memoNotes;
-    // Sheets whose calls went back and forth and settled on shorter columns (see ajusterNotes),
-    // by sheet index: the characters of their columns, the calls they kept, the height the
-    // columns settled on and the taller one those calls alone would ask for.
-    struct NotesReglees {
-        QString caracteres;
-        QList<int> appels;
-        double courte = 0;
-        double haute = 0;
-    };
-    QHash<int, NotesReglees> m_notesReglees;
     // Sheets whose footnote area is worked out, by sheet index: their first column and the
     // highest layout revision of their columns then. A sheet whose columns show the same lines
     // since, with the same notes and text area, would come out the same: it is not asked again.
@@ -342,6 +330,25 @@ private:
     QMap<int, AttributedString> m_notesAJourTextes;
     QSizeF m_notesAJourColonne;
     quint64 revisionFeuille(int debut, int fin) const;
+    // Gives the columns debut..fin-1 exactly that height.
+    void redimensionnerColonnes(int debut, int fin, double hauteur);
+    // Finds the height of the columns debut..fin-1 of sheet m that leaves room for the notes
+    // of their calls, leaves them at it and gives those calls.
+    QList<int> reglerColonnes(int m, int debut, int fin, double pleine);
+    // Sheets that settled without a height that equals the room their notes leave (see
+    // reglerColonnes), by sheet index: the text from the sheet's start that full columns held
+    // (what the search saw), the calls kept and the height.
+    struct NotesReglees {
+        QString texte;
+        QList<int> appels;
+        double hauteur = 0;
+    };
+    QHash<int, NotesReglees> m_notesReglees;
+    // Whether sheet m (columns debut..fin-1) settled as m_notesReglees says on the text it has now.
+    bool notesRegleesValables(int m, int debut, int fin);
+    // Where the characters of the columns debut..fin-1 start and end.
+    int debutDesConteneurs(int debut, int fin);
+    int finDesConteneurs(int debut, int fin);
     Travail m_travail;
     // What the sheets were last placed with (see placerPages): with the same, only a sheet whose
     // number, count or place differs is placed and redrawn.

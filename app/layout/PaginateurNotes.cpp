@@ -9,8 +9,8 @@
 #include "platform/layout/TextContainer.h"
 
 namespace {
-// Most resizings of one sheet's columns in one call of ajusterNotes.
-constexpr int RedimensionnementsMax = 4;
+// Most heights tried for one sheet's columns in one call of ajusterNotes.
+constexpr int EssaisMax = 8;
 // Heights closer than this count as equal.
 constexpr double ToleranceHauteur = 0.5;
 // Notes blocks whose heights are remembered at most (about one per sheet of a long document).
@@ -79,23 +79,107 @@ QList<int> Paginateur::appelsDesConteneurs(int debut, int fin)
     return appels;
 }
 
-QString Paginateur::caracteresDesConteneurs(int debut, int fin)
+void Paginateur::redimensionnerColonnes(int debut, int fin, double hauteur)
 {
-    int de = -1, a = -1;
+    const double largeur = tailleColonne().width();
     for (int i = debut; i < fin; ++i) {
-        TextContainer *c = m_mise.textContainer(i);
-        if (!c)
+        if (m_mise.textContainer(i)->height() == hauteur)
             continue;
-        const Range r = m_mise.characterRangeForTextContainer(c);
-        if (r.length <= 0)
-            continue;
-        if (de < 0)
-            de = r.location;
-        a = r.location + r.length;
+        m_mise.textContainer(i)->setSize(QSizeF(largeur, hauteur));
+        if (i < m_zones.size())
+            m_zones[i]->updateBounds();
     }
-    if (de < 0 || a > m_texte.length())
-        return QString();
-    return m_texte.string().mid(de, a - de);
+}
+
+QList<int> Paginateur::reglerColonnes(int m, int debut, int fin, double pleine)
+{
+    // Taller columns hold more calls, so the room their notes leave never grows with the
+    // columns' height: at most one height equals that room. The columns take it. When the
+    // calls of one line make the room jump past every height (a call that its own note pushes
+    // onto the next sheet), the columns take the tallest height tried from full columns whose
+    // notes fit, and that call goes on to the next sheet with its note. Either way the result
+    // depends on the sheet's text alone, not on the heights an earlier layout left, so edited
+    // text settles as the same text freshly loaded.
+    const auto place = [&](const QList<int> &appels) {
+        return std::max(pleine - hauteurNotes(texteNotes(appels)), HauteurColonneNotesMin);
+    };
+    double h = m_mise.textContainer(debut)->height();
+    bool egales = true;
+    for (int i = debut + 1; i < fin; ++i)
+        egales = egales && std::abs(m_mise.textContainer(i)->height() - h) < ToleranceHauteur;
+    if (egales) {
+        QList<int> appels = appelsDesConteneurs(debut, fin);
+        if (std::abs(place(appels) - h) < ToleranceHauteur) {
+            m_notesReglees.remove(m);
+            return appels;
+        }
+        // The same text that settled without such a height settles the same way again.
+        if (notesRegleesValables(m, debut, fin) && m_notesReglees.value(m).hauteur == h && m_notesReglees.value(m).appels == appels)
+            return appels;
+    }
+    h = pleine;
+    double basse = -1;  // the tallest height tried whose notes fit
+    QList<double> essayees;
+    QList<int> appels;
+    int etendue = 0;  // characters from the sheet's start that full columns hold
+    for (int essai = 0; essai < EssaisMax; ++essai) {
+        redimensionnerColonnes(debut, fin, h);
+        appels = appelsDesConteneurs(debut, fin);
+        if (essai == 0)
+            etendue = finDesConteneurs(debut, fin) - debutDesConteneurs(debut, fin);
+        const double cible = place(appels);
+        if (std::abs(cible - h) < ToleranceHauteur) {
+            m_notesReglees.remove(m);
+            return appels;
+        }
+        essayees.append(h);
+        if (cible > h)
+            basse = std::max(basse, h);
+        const bool dejaEssayee = std::any_of(essayees.cbegin(), essayees.cend(), [&](double e) {
+            return std::abs(e - cible) < ToleranceHauteur;
+        });
+        if (dejaEssayee)
+            break;
+        h = cible;
+    }
+    const double hauteur = basse >= 0 ? basse : HauteurColonneNotesMin;
+    redimensionnerColonnes(debut, fin, hauteur);
+    appels = appelsDesConteneurs(debut, fin);
+    // What the search saw is the text that full columns hold: the same text settles the same.
+    const int de = debutDesConteneurs(debut, fin);
+    m_notesReglees.insert(m, NotesReglees{m_texte.string().mid(de, std::max(etendue, 0)), appels, hauteur});
+    return appels;
+}
+
+int Paginateur::debutDesConteneurs(int debut, int fin)
+{
+    for (int i = debut; i < fin; ++i) {
+        const Range r = m_mise.characterRangeForTextContainer(m_mise.textContainer(i));
+        if (r.length > 0)
+            return r.location;
+    }
+    return fin > debut ? m_mise.characterRangeForTextContainer(m_mise.textContainer(debut)).location : 0;
+}
+
+int Paginateur::finDesConteneurs(int debut, int fin)
+{
+    int a = debutDesConteneurs(debut, fin);
+    for (int i = debut; i < fin; ++i) {
+        const Range r = m_mise.characterRangeForTextContainer(m_mise.textContainer(i));
+        if (r.length > 0)
+            a = r.location + r.length;
+    }
+    return a;
+}
+
+bool Paginateur::notesRegleesValables(int m, int debut, int fin)
+{
+    const auto reglee = m_notesReglees.constFind(m);
+    if (reglee == m_notesReglees.constEnd())
+        return false;
+    const int de = debutDesConteneurs(debut, fin);
+    const int n = int(reglee->texte.size());
+    return de >= 0 && de + n <= m_texte.length() && QStringView(m_texte.string()).mid(de, n) == reglee->texte;
 }
 
 quint64 Paginateur::revisionFeuille(int debut, int fin) const
@@ -115,6 +199,7 @@ bool Paginateur::ajusterNotes()
     // Other notes or another text area: every sheet is worked out again.
     if (!notes.isSharedWith(m_notesAJourTextes) || m_notesAJourColonne != QSizeF(largeur, pleine)) {
         m_notesAJour.clear();
+        m_notesReglees.clear();
         m_notesAJourTextes = notes;
         m_notesAJourColonne = QSizeF(largeur, pleine);
     }
@@ -127,65 +212,17 @@ bool Paginateur::ajusterNotes()
             if (!m_mise.layoutIsComplete())
                 m_mise.ensureLayoutForTextContainer(m_mise.textContainer(fin - 1));
             const NotesAJour &a = m_notesAJour.at(m);
-            if (a.revision != 0 && a.premier == m_mise.textContainer(debut) && a.revision == revisionFeuille(debut, fin))
+            if (a.revision != 0 && a.premier == m_mise.textContainer(debut) && a.revision == revisionFeuille(debut, fin)
+                && (!m_notesReglees.contains(m) || notesRegleesValables(m, debut, fin)))
                 continue;
         }
         ++m_travail.feuillesNotes;
         QList<int> appels;
-        double cible = -1;
         QList<double> avant;
         for (int i = debut; i < fin; ++i)
             avant.append(m_mise.textContainer(i)->height());
-        for (int k = 1;; ++k) {
-            appels = appelsDesConteneurs(debut, fin);
-            if (debut >= fin)
-                break;
-            const double precedente = cible;
-            // Notes taller than the text area still leave a short column.
-            cible = std::max(pleine - hauteurNotes(texteNotes(appels)), HauteurColonneNotesMin);
-            bool justes = true;
-            for (int i = debut; i < fin && justes; ++i)
-                justes = std::abs(m_mise.textContainer(i)->height() - cible) < ToleranceHauteur;
-            if (justes) {
-                m_notesReglees.remove(m);
-                break;
-            }
-            // A sheet that settled on shorter columns before, with the same characters and
-            // calls, would go back and forth the same way again: it stays as it settled.
-            if (k == 1) {
-                const auto reglee = m_notesReglees.constFind(m);
-                if (reglee != m_notesReglees.constEnd() && reglee->appels == appels
-                    && std::abs(reglee->haute - cible) < ToleranceHauteur) {
-                    bool courtes = true;
-                    for (int i = debut; i < fin && courtes; ++i)
-                        courtes = std::abs(m_mise.textContainer(i)->height() - reglee->courte) < ToleranceHauteur;
-                    if (courtes && caracteresDesConteneurs(debut, fin) == reglee->caracteres)
-                        break;
-                }
-            }
-            // Calls that the area pushes onto the next sheet, which frees the area again, would
-            // go back and forth: the shorter columns stay, and those calls go on to the next
-            // sheet with their notes, wherever the resizing started.
-            const bool dernier = k >= RedimensionnementsMax;
-            if (dernier && precedente >= 0)
-                cible = std::min(cible, precedente);
-            for (int i = debut; i < fin; ++i) {
-                if (std::abs(m_mise.textContainer(i)->height() - cible) < ToleranceHauteur)
-                    continue;
-                m_mise.textContainer(i)->setSize(QSizeF(largeur, cible));
-                if (i < m_zones.size())
-                    m_zones[i]->updateBounds();
-            }
-            if (dernier) {
-                appels = appelsDesConteneurs(debut, fin);
-                const double haute = std::max(pleine - hauteurNotes(texteNotes(appels)), HauteurColonneNotesMin);
-                if (std::abs(haute - cible) >= ToleranceHauteur)
-                    m_notesReglees.insert(m, NotesReglees{caracteresDesConteneurs(debut, fin), appels, cible, haute});
-                else
-                    m_notesReglees.remove(m);
-                break;
-            }
-        }
+        if (debut < fin)
+            appels = reglerColonnes(m, debut, fin, pleine);
         // Only a column that ends up resized asks for another pass: a sheet whose calls went
         // back and forth and came to rest where it started is settled.
         for (int i = debut; i < fin; ++i)

@@ -302,14 +302,11 @@ TEST(Notes, AKeystrokeWorksOutTheNotesOfTheSheetsItChangedOnly)
         p.reflow();
         EXPECT_GE(p.travail().feuillesNotes, feuilles);
 
-        // One column: the sheets are those of a fresh load. (In two columns a sheet whose calls
-        // went back and forth stays as it settled, which a fresh load need not repeat.)
-        if (colonnes == 1) {
-            Paginateur frais;
-            frais.charger(documentDuPaginateur(p));
-            traiterEvenements();
-            ASSERT_NO_FATAL_FAILURE(attendreMemesNotes(p, frais, "after the edits"));
-        }
+        // The sheets are those of a fresh load.
+        Paginateur frais;
+        frais.charger(documentDuPaginateur(p));
+        traiterEvenements();
+        ASSERT_NO_FATAL_FAILURE(attendreMemesNotes(p, frais, "after the edits"));
     }
 }
 
@@ -349,8 +346,16 @@ TEST(Notes, SheetsNotWorkedOutAgainAfterRandomEditsAreThoseAFullPassGives)
             copie.detach();
             temoin.notes = copie;
             traiterEvenements();
-            ASSERT_NO_FATAL_FAILURE(attendreMemesNotes(p, temoin, std::to_string(colonnes) + " columns, step "
-                                                                      + std::to_string(pas)));
+            const std::string trace = std::to_string(colonnes) + " columns, step " + std::to_string(pas);
+            ASSERT_NO_FATAL_FAILURE(attendreMemesNotes(p, temoin, trace));
+            // Whatever heights the earlier edits left, the edited text settles as the same text
+            // freshly loaded does, in two columns as in one.
+            if (pas % 5 == 4) {
+                Paginateur frais;
+                frais.charger(documentDuPaginateur(p));
+                traiterEvenements();
+                ASSERT_NO_FATAL_FAILURE(attendreMemesNotes(p, frais, trace + " against a fresh load"));
+            }
         }
         EXPECT_LT(p.travail().feuillesNotes, temoin.travail().feuillesNotes);
     }
