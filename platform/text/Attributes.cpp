@@ -5,15 +5,23 @@
 #include <QStringList>
 #include <algorithm>
 #include <array>
+#include <mutex>
 #include <ostream>
 #include <unordered_map>
 
 // One distinct dictionary, shared by every Attributes equal to it. Never changed once
-// made, except for the memory of its last change (guarded by the table's mutex).
+// made, except for the memory of its last changes (guarded by the table's mutex) and the
+// map made on demand.
 struct Attributes::Node {
-    Node(Map m, size_t h) : map(std::move(m)), hash(h) {}
-    const Map map;
+    Node(Entries e, Hashes eh, size_t h) : entries(std::move(e)), entryHashes(std::move(eh)), hash(h) {}
+    const Entries entries;  // sorted by key, keys distinct, values valid
+    // The hash of each pair: a changed copy takes those of the pairs it keeps (hashing a
+    // paragraph style or a font costs far more than reading a number).
+    const Hashes entryHashes;
     const size_t hash;
+    // The same pairs as a map, for map().
+    mutable std::once_flag mapMade;
+    mutable Map map;
     // The last with() asked of this dictionary and what it gave: setting one key over a
     // range asks the same change of every run that shares a dictionary.
     mutable AttributeKey lastKey;
@@ -46,12 +54,38 @@ Table &table()
     return *t;
 }
 
-size_t hashOf(const Attributes::Map &map)
+// Keys are mostly the same few constants: the same characters are often the same storage.
+inline bool sameKey(const AttributeKey &a, const AttributeKey &b)
 {
-    size_t h = 0;
-    for (auto it = map.cbegin(); it != map.cend(); ++it)
-        h = qHashMulti(h, it.key(), it.value());
+    return a.size() == b.size() && (a.constData() == b.constData() || a == b);
+}
+
+inline bool keyLess(const Attributes::Entry &e, const AttributeKey &key)
+{
+    return e.key < key;
+}
+
+size_t hashOf(const Attributes::Entry &e)
+{
+    return qHashMulti(0, e.key, e.value);
+}
+
+size_t hashOf(const std::vector<size_t> &entryHashes)
+{
+    size_t h = entryHashes.size();
+    for (size_t e : entryHashes)
+        h ^= e + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
     return h;
+}
+
+bool sameEntries(const std::vector<Attributes::Entry> &a, const std::vector<Attributes::Entry> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (!sameKey(a[i].key, b[i].key) || a[i].value != b[i].value)
+            return false;
+    return true;
 }
 
 const Attributes::Map &emptyMap()
@@ -62,18 +96,17 @@ const Attributes::Map &emptyMap()
 
 }  // namespace
 
-std::shared_ptr<const Attributes::Node> Attributes::intern(Map map)
+std::shared_ptr<const Attributes::Node> Attributes::intern(Entries entries, Hashes hashes)
 {
-    // Invalid values mean "absent".
-    for (auto it = map.begin(); it != map.end();) {
-        if (!it.value().isValid())
-            it = map.erase(it);
-        else
-            ++it;
-    }
-    if (map.isEmpty())
+    if (entries.empty())
         return nullptr;
-    const size_t h = hashOf(map);
+    if (hashes.size() != entries.size()) {
+        hashes.clear();
+        hashes.reserve(entries.size());
+        for (const Entry &e : entries)
+            hashes.push_back(hashOf(e));
+    }
+    const size_t h = hashOf(hashes);
     Table &t = table();
     QMutexLocker lock(&t.mutex);
     auto [it, end] = t.nodes.equal_range(h);
@@ -83,11 +116,11 @@ std::shared_ptr<const Attributes::Node> Attributes::intern(Map map)
             it = t.nodes.erase(it);
             continue;
         }
-        if (node->map == map)
+        if (sameEntries(node->entries, entries))
             return node;
         ++it;
     }
-    auto node = std::make_shared<const Node>(std::move(map), h);
+    auto node = std::make_shared<const Node>(std::move(entries), std::move(hashes), h);
     t.nodes.emplace(h, std::weak_ptr<const void>(node));
     if (t.nodes.size() >= t.sweepAt) {
         for (auto i = t.nodes.begin(); i != t.nodes.end();)
@@ -95,6 +128,23 @@ std::shared_ptr<const Attributes::Node> Attributes::intern(Map map)
         t.sweepAt = std::max<size_t>(1024, 2 * t.nodes.size());
     }
     return node;
+}
+
+std::shared_ptr<const Attributes::Node> Attributes::internUnsorted(Entries entries)
+{
+    // Sorted by key, equal keys in the order given: the last of each run of equal keys wins.
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry &a, const Entry &b) { return a.key < b.key; });
+    Entries kept;
+    kept.reserve(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (i + 1 < entries.size() && entries[i + 1].key == entries[i].key)
+            continue;
+        // Invalid values mean "absent".
+        if (entries[i].value.isValid())
+            kept.push_back(std::move(entries[i]));
+    }
+    return intern(std::move(kept));
 }
 
 qsizetype Attributes::internedCount()
@@ -109,17 +159,73 @@ qsizetype Attributes::internedCount()
 
 Attributes::Attributes(std::initializer_list<std::pair<AttributeKey, AttributeValue>> list)
 {
-    Map map;
+    Entries entries;
+    entries.reserve(list.size());
     for (const auto &[key, value] : list)
-        map.insert(key, value);
-    m_node = intern(std::move(map));
+        entries.push_back(Entry{key, value});
+    m_node = internUnsorted(std::move(entries));
 }
 
-Attributes::Attributes(Map map) : m_node(intern(std::move(map))) {}
+Attributes::Attributes(const Map &map)
+{
+    Entries entries;
+    entries.reserve(size_t(map.size()));
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        if (it.value().isValid())
+            entries.push_back(Entry{it.key(), it.value()});
+    m_node = intern(std::move(entries));
+}
+
+Attributes::Attributes(std::vector<Entry> entries) : m_node(internUnsorted(std::move(entries))) {}
+
+int Attributes::size() const
+{
+    return m_node ? int(m_node->entries.size()) : 0;
+}
+
+const Attributes::Entry *Attributes::find(const AttributeKey &key) const
+{
+    if (!m_node)
+        return nullptr;
+    const Entries &entries = m_node->entries;
+    // Dictionaries are small: a scan by equality beats ordered comparisons.
+    for (const Entry &e : entries)
+        if (sameKey(e.key, key))
+            return &e;
+    return nullptr;
+}
+
+QList<AttributeKey> Attributes::keys() const
+{
+    QList<AttributeKey> r;
+    if (!m_node)
+        return r;
+    r.reserve(qsizetype(m_node->entries.size()));
+    for (const Entry &e : m_node->entries)
+        r.append(e.key);
+    return r;
+}
 
 const Attributes::Map &Attributes::map() const
 {
-    return m_node ? m_node->map : emptyMap();
+    if (!m_node)
+        return emptyMap();
+    const Node &node = *m_node;
+    std::call_once(node.mapMade, [&node] {
+        for (const Entry &e : node.entries)
+            node.map.insert(e.key, e.value);
+    });
+    return node.map;
+}
+
+Attributes::const_iterator Attributes::begin() const
+{
+    return m_node ? const_iterator(m_node->entries.data()) : const_iterator();
+}
+
+Attributes::const_iterator Attributes::end() const
+{
+    return m_node ? const_iterator(m_node->entries.data() + m_node->entries.size()) : const_iterator();
 }
 
 size_t Attributes::hash() const
@@ -146,32 +252,53 @@ Attributes Attributes::with(const AttributeKey &key, const AttributeValue &value
 {
     if (!value.isValid())
         return without(key);
-    if (m_node) {
+    if (!m_node)
+        return Attributes(intern(Entries{Entry{key, value}}));
+    {
         QMutexLocker lock(&table().mutex);
         if (m_node->lastKey == key && m_node->lastValue == value) {
             if (auto known = m_node->lastResult.lock())
                 return Attributes(std::move(known));
         }
     }
-    Map m = map();
-    m.insert(key, value);
-    Attributes r(intern(std::move(m)));
-    if (m_node) {
-        QMutexLocker lock(&table().mutex);
-        m_node->lastKey = key;
-        m_node->lastValue = value;
-        m_node->lastResult = r.m_node;
-    }
+    const Entries &old = m_node->entries;
+    const Hashes &oldHashes = m_node->entryHashes;
+    const size_t at = size_t(std::lower_bound(old.begin(), old.end(), key, keyLess) - old.begin());
+    const size_t after = at < old.size() && sameKey(old[at].key, key) ? at + 1 : at;
+    Entries entries;
+    Hashes hashes;
+    entries.reserve(old.size() + 1);
+    hashes.reserve(old.size() + 1);
+    entries.insert(entries.end(), old.begin(), old.begin() + qsizetype(at));
+    hashes.insert(hashes.end(), oldHashes.begin(), oldHashes.begin() + qsizetype(at));
+    entries.push_back(Entry{key, value});
+    hashes.push_back(hashOf(entries.back()));
+    entries.insert(entries.end(), old.begin() + qsizetype(after), old.end());
+    hashes.insert(hashes.end(), oldHashes.begin() + qsizetype(after), oldHashes.end());
+    Attributes r(intern(std::move(entries), std::move(hashes)));
+    QMutexLocker lock(&table().mutex);
+    m_node->lastKey = key;
+    m_node->lastValue = value;
+    m_node->lastResult = r.m_node;
     return r;
 }
 
 Attributes Attributes::without(const AttributeKey &key) const
 {
-    if (!contains(key))
+    const Entry *gone = find(key);
+    if (!gone)
         return *this;
-    Map m = map();
-    m.remove(key);
-    return Attributes(intern(std::move(m)));
+    Entries entries;
+    Hashes hashes;
+    entries.reserve(m_node->entries.size() - 1);
+    hashes.reserve(m_node->entries.size() - 1);
+    for (size_t i = 0; i < m_node->entries.size(); ++i) {
+        if (&m_node->entries[i] == gone)
+            continue;
+        entries.push_back(m_node->entries[i]);
+        hashes.push_back(m_node->entryHashes[i]);
+    }
+    return Attributes(intern(std::move(entries), std::move(hashes)));
 }
 
 Attributes Attributes::mergedWith(const Attributes &other) const
@@ -195,10 +322,34 @@ Attributes Attributes::mergedWith(const Attributes &other) const
             return Attributes(std::move(known));
         }
     }
-    Map m = map();
-    for (auto it = other.begin(); it != other.end(); ++it)
-        m.insert(it.key(), it.value());
-    Attributes r(intern(std::move(m)));
+    // Both are sorted: one ordered walk, other's value winning on a shared key.
+    const Entries &a = m_node->entries;
+    const Entries &b = other.m_node->entries;
+    const Hashes &ha = m_node->entryHashes;
+    const Hashes &hb = other.m_node->entryHashes;
+    Entries entries;
+    Hashes hashes;
+    entries.reserve(a.size() + b.size());
+    hashes.reserve(a.size() + b.size());
+    size_t i = 0;
+    size_t j = 0;
+    const auto takeA = [&] { entries.push_back(a[i]); hashes.push_back(ha[i]); ++i; };
+    const auto takeB = [&] { entries.push_back(b[j]); hashes.push_back(hb[j]); ++j; };
+    while (i < a.size() && j < b.size()) {
+        if (sameKey(a[i].key, b[j].key)) {
+            takeB();
+            ++i;
+        } else if (a[i].key < b[j].key) {
+            takeA();
+        } else {
+            takeB();
+        }
+    }
+    while (i < a.size())
+        takeA();
+    while (j < b.size())
+        takeB();
+    Attributes r(intern(std::move(entries), std::move(hashes)));
     QMutexLocker lock(&table().mutex);
     auto &merges = m_node->merges;
     std::move_backward(merges.begin(), merges.end() - 1, merges.end());
@@ -214,7 +365,7 @@ bool Attributes::operator==(const Attributes &o) const
     // unequal to itself in one of them (then they are not) or in a hash collision.
     if (!m_node || !o.m_node || m_node->hash != o.m_node->hash)
         return false;
-    return m_node->map == o.m_node->map;
+    return sameEntries(m_node->entries, o.m_node->entries);
 }
 
 QString Attributes::debugString() const

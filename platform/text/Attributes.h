@@ -36,8 +36,10 @@
 #include <QString>
 #include <initializer_list>
 #include <iosfwd>
+#include <iterator>
 #include <memory>
 #include <utility>
+#include <vector>
 
 using AttributeKey = QString;
 
@@ -93,21 +95,60 @@ inline constexpr int PatternMask = 0x0700;
 // carry it; changing a copy gives it its own (again shared) storage and leaves the others
 // as they were. Runs of text hold Attributes; equal dictionaries of adjacent runs merge.
 // Equality: same keys with equal values (AttributeValue::operator==).
+// The storage is one block of key/value pairs sorted by key, with its hash: iterating walks
+// the keys in QString order, as a QMap would.
 class Attributes {
 public:
     using Map = QMap<AttributeKey, AttributeValue>;
+    struct Entry {
+        AttributeKey key;
+        AttributeValue value;
+    };
+    // Walks the pairs in key order: it.key(), it.value(); *it is the value, as with a map.
+    class const_iterator {
+    public:
+        using iterator_category = std::bidirectional_iterator_tag;
+        using value_type = AttributeValue;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const AttributeValue *;
+        using reference = const AttributeValue &;
+
+        const_iterator() = default;
+        explicit const_iterator(const Entry *entry) : m_entry(entry) {}
+        const AttributeKey &key() const { return m_entry->key; }
+        const AttributeValue &value() const { return m_entry->value; }
+        const AttributeValue &operator*() const { return m_entry->value; }
+        const AttributeValue *operator->() const { return &m_entry->value; }
+        const_iterator &operator++() { ++m_entry; return *this; }
+        const_iterator operator++(int) { const_iterator r = *this; ++m_entry; return r; }
+        const_iterator &operator--() { --m_entry; return *this; }
+        const_iterator operator--(int) { const_iterator r = *this; --m_entry; return r; }
+        bool operator==(const const_iterator &o) const { return m_entry == o.m_entry; }
+        bool operator!=(const const_iterator &o) const { return m_entry != o.m_entry; }
+
+    private:
+        const Entry *m_entry = nullptr;
+    };
+    using iterator = const_iterator;
 
     Attributes() = default;
     Attributes(std::initializer_list<std::pair<AttributeKey, AttributeValue>> list);
-    explicit Attributes(Map map);
+    explicit Attributes(const Map &map);
+    // Pairs in any order; a later value for a key replaces an earlier one.
+    explicit Attributes(std::vector<Entry> entries);
 
     bool isEmpty() const { return !m_node; }
-    int size() const { return int(map().size()); }
-    bool contains(const AttributeKey &key) const { return m_node && map().contains(key); }
+    int size() const;
+    bool contains(const AttributeKey &key) const { return find(key) != nullptr; }
     // The value under key, or an invalid value.
-    AttributeValue value(const AttributeKey &key) const { return m_node ? map().value(key) : AttributeValue(); }
+    AttributeValue value(const AttributeKey &key) const
+    {
+        const Entry *e = find(key);
+        return e ? e->value : AttributeValue();
+    }
     AttributeValue operator[](const AttributeKey &key) const { return value(key); }
-    QList<AttributeKey> keys() const { return map().keys(); }
+    QList<AttributeKey> keys() const;
+    // The same pairs as a map (made on the first call and kept with the storage).
     const Map &map() const;
 
     // Changes this value only (other copies keep theirs). Inserting an invalid value removes the key.
@@ -121,8 +162,10 @@ public:
     Attributes without(const AttributeKey &key) const;
     Attributes mergedWith(const Attributes &other) const;
 
-    Map::const_iterator begin() const { return map().cbegin(); }
-    Map::const_iterator end() const { return map().cend(); }
+    const_iterator begin() const;
+    const_iterator end() const;
+    const_iterator cbegin() const { return begin(); }
+    const_iterator cend() const { return end(); }
 
     bool operator==(const Attributes &o) const;
     bool operator!=(const Attributes &o) const { return !(*this == o); }
@@ -139,9 +182,16 @@ public:
 
 private:
     struct Node;
+    using Entries = std::vector<Entry>;
+    using Hashes = std::vector<size_t>;  // one per pair, kept with the storage
     explicit Attributes(std::shared_ptr<const Node> node) : m_node(std::move(node)) {}
-    // The shared storage of map (null when it is empty).
-    static std::shared_ptr<const Node> intern(Map map);
+    // The pair under key, or null.
+    const Entry *find(const AttributeKey &key) const;
+    // The shared storage of entries (sorted by key, keys distinct, values valid; null when
+    // there are none). hashes holds the hash of each pair, or is empty to have them worked out.
+    static std::shared_ptr<const Node> intern(Entries entries, Hashes hashes = {});
+    // The same from pairs in any order, later ones replacing earlier ones, invalid values dropped.
+    static std::shared_ptr<const Node> internUnsorted(Entries entries);
 
     std::shared_ptr<const Node> m_node;  // null: the empty dictionary
 };

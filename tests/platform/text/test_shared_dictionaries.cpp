@@ -192,3 +192,64 @@ TEST(SharedDictionaries, BuiltOnSeveralThreadsAtOnce)
         EXPECT_EQ(r.value(Attr::Kern).toDouble(), double(4999 % 3));
     }
 }
+
+TEST(SharedDictionaries, PairsComeInKeyOrderHoweverTheDictionaryWasBuilt)
+{
+    // Every way of building the same pairs gives them in key order, as a map of them does;
+    // a later value for a key replaces an earlier one, an invalid value leaves the key out.
+    Attributes::Map attendu;
+    attendu.insert(Attr::Font, FontDescriptor(QStringLiteral("Carlito"), 11));
+    attendu.insert(Attr::Kern, 2.0);
+    attendu.insert(Attr::Link, QStringLiteral("x"));
+    attendu.insert(Cle, 4);
+    struct Cas {
+        const char *nom;
+        Attributes a;
+    };
+    const Cas cas[] = {
+        {"from a map", Attributes(attendu)},
+        {"listed out of order, one key twice, one invalid",
+         Attributes{{Cle, 4},
+                    {Attr::Kern, 1.0},
+                    {Attr::Link, QStringLiteral("x")},
+                    {Attr::Ligature, AttributeValue()},
+                    {Attr::Font, FontDescriptor(QStringLiteral("Carlito"), 11)},
+                    {Attr::Kern, 2.0}}},
+        {"one key at a time, backwards, one replaced",
+         Attributes()
+             .with(Cle, 4)
+             .with(Attr::Link, QStringLiteral("x"))
+             .with(Attr::Kern, 5.0)
+             .with(Attr::Font, FontDescriptor(QStringLiteral("Carlito"), 11))
+             .with(Attr::Kern, 2.0)},
+        {"merged, the second's values winning",
+         Attributes{{Attr::Kern, 1.0}, {Cle, 4}, {Attr::Obliqueness, 0.2}}
+             .mergedWith(Attributes{{Attr::Font, FontDescriptor(QStringLiteral("Carlito"), 11)},
+                                    {Attr::Link, QStringLiteral("x")},
+                                    {Attr::Kern, 2.0}})
+             .without(Attr::Obliqueness)},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        EXPECT_EQ(c.a.size(), attendu.size());
+        EXPECT_EQ(c.a.keys(), attendu.keys());
+        EXPECT_EQ(c.a.map(), attendu);
+        QStringList vus;
+        for (auto it = c.a.begin(); it != c.a.end(); ++it) {
+            vus << it.key();
+            EXPECT_EQ(it.value(), attendu.value(it.key())) << it.key().toStdString();
+            EXPECT_EQ(*it, c.a.value(it.key()));
+        }
+        EXPECT_EQ(vus, attendu.keys());
+        EXPECT_TRUE(c.a.isSharedWith(cas[0].a));
+        EXPECT_EQ(c.a.debugString(), cas[0].a.debugString());
+        EXPECT_FALSE(c.a.contains(Attr::Ligature));
+        EXPECT_FALSE(c.a.value(Attr::Obliqueness).isValid());
+        // A key spelt with other storage is the same key.
+        EXPECT_EQ(c.a.value(QString::fromUtf8("kern")).toDouble(), 2.0);
+    }
+    const Attributes vide;
+    EXPECT_EQ(vide.begin(), vide.end());
+    EXPECT_TRUE(vide.map().isEmpty());
+    EXPECT_TRUE(vide.keys().isEmpty());
+}
