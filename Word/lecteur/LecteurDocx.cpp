@@ -5,8 +5,11 @@
 #include "Word/modele/ErreurWord.h"
 #include "Word/polices/Polices.h"
 
-
+#include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 using namespace docx;
 
@@ -95,8 +98,8 @@ DocumentTexte LecteurDocx::resultatFinal() const
 
 namespace {
 
-// Number of '<' in the bytes, eight bytes at a time (a part of tens of megabytes is
-// checked before it is parsed).
+// Number of '<' in the bytes, sixteen or eight bytes at a time (a part of tens of megabytes
+// is checked before it is parsed).
 qsizetype chevrons(QByteArrayView octets)
 {
     constexpr quint64 un = 0x0101010101010101ull;
@@ -105,6 +108,20 @@ qsizetype chevrons(QByteArrayView octets)
     const qsizetype n = octets.size();
     qsizetype total = 0;
     qsizetype i = 0;
+#if defined(__SSE2__)
+    // Each lane counts its matches in a byte (at most 255 blocks before the bytes are summed).
+    const __m128i chevron = _mm_set1_epi8('<');
+    while (i + 16 <= n) {
+        const qsizetype fin = std::min(n - 15, i + 255 * 16);
+        __m128i compte = _mm_setzero_si128();
+        for (; i < fin; i += 16) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+            compte = _mm_sub_epi8(compte, _mm_cmpeq_epi8(x, chevron));
+        }
+        const __m128i sommes = _mm_sad_epu8(compte, _mm_setzero_si128());
+        total += qsizetype(_mm_cvtsi128_si32(sommes)) + qsizetype(_mm_extract_epi16(sommes, 4));
+    }
+#endif
     for (; i + 8 <= n; i += 8) {
         quint64 x;
         std::memcpy(&x, p + i, 8);

@@ -114,21 +114,22 @@ Attributes LecteurDocx::attributsTexte(const PropsTexte &props)
             return c.attributs;
 
     // Built whole, then made a dictionary once (each change of a dictionary makes a new one).
-    Attributes::Map a;
+    std::vector<Attributes::Entry> a;
+    a.reserve(6);
     double taille = props.taille.value_or(UnitesDocx::TaillePoliceDefaut);
     if (props.position && *props.position != 0) {
-        a.insert(Attr::BaselineOffset, *props.position > 0 ? taille * 0.33 : taille * -0.12);
+        a.push_back({Attr::BaselineOffset, *props.position > 0 ? taille * 0.33 : taille * -0.12});
         taille = taille * 0.65;
     }
-    a.insert(Attr::Font, Polices::police(props.police, taille, props.gras.value_or(false),
-                                         props.italique.value_or(false)));
-    a.insert(Attr::ForegroundColor, props.couleur.value_or(QColor(Qt::black)));
+    a.push_back({Attr::Font, Polices::police(props.police, taille, props.gras.value_or(false),
+                                             props.italique.value_or(false))});
+    a.push_back({Attr::ForegroundColor, props.couleur.value_or(QColor(Qt::black))});
     if (props.souligne.value_or(false))
-        a.insert(Attr::UnderlineStyle, Underline::Single);
+        a.push_back({Attr::UnderlineStyle, Underline::Single});
     if (props.barre.value_or(false))
-        a.insert(Attr::StrikethroughStyle, Underline::Single);
+        a.push_back({Attr::StrikethroughStyle, Underline::Single});
     if (props.fond)
-        a.insert(Attr::BackgroundColor, *props.fond);
+        a.push_back({Attr::BackgroundColor, *props.fond});
     const Attributes r(std::move(a));
     if (connus.size() < Memoire) {
         connus.push_back({props, r});
