@@ -112,12 +112,12 @@ const QStringList &famillesDeSecours()
     return familles;
 }
 
-const Table *table(const std::optional<QString> &police)
+namespace {
+
+// The table of a lower-case family name, if it is one of the four.
+template<class Nom>
+const Table *tableDuNom(const Nom &nom)
 {
-    // Lower-casing never shortens a name: any other length is none of the four.
-    if (!police || police->size() < 6 || police->size() > 11)
-        return nullptr;
-    const QString nom = police->toLower();
     if (nom == QLatin1String("symbol"))
         return &tableSymbol();
     if (nom == QLatin1String("wingdings"))
@@ -127,6 +127,24 @@ const Table *table(const std::optional<QString> &police)
     if (nom == QLatin1String("wingdings 3"))
         return &tableWingdings3();
     return nullptr;
+}
+
+} // namespace
+
+const Table *table(const std::optional<QString> &police)
+{
+    // Lower-casing never shortens a name: any other length is none of the four.
+    if (!police || police->size() < 6 || police->size() > 11)
+        return nullptr;
+    // Most names are plain ASCII: lower-cased here without making a string.
+    char ascii[11];
+    for (qsizetype i = 0; i < police->size(); ++i) {
+        const char16_t u = police->at(i).unicode();
+        if (u >= 0x80)
+            return tableDuNom(police->toLower());
+        ascii[i] = char(u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u);
+    }
+    return tableDuNom(QLatin1StringView(ascii, police->size()));
 }
 
 std::optional<QString> caractere(char32_t code, const std::optional<QString> &police)
