@@ -246,7 +246,8 @@ void LecteurDocx::lireSegment(Element r, const Enveloppe &env, const PropsTexte 
         if (estNom(n, "rPr"))
             continue; // read above
         if (estNom(n, "t") || estNom(n, "delText")) {
-            ecrire(sansControles(texteDe(e)));
+            if (!etat.dansInstruction())
+                ajouterTexteDe(cible, e, capitales, props, propsPara, attributs);
         } else if (estNom(n, "tab")) {
             ecrire(QStringLiteral("\t"));
         } else if (estNom(n, "br")) {

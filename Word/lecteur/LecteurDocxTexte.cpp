@@ -96,7 +96,55 @@ bool contientCarte(const QString &texte)
     return false;
 }
 
+// Whether UTF-8 text holds no C0 control character but TAB and no card suit (E2 99 A0…A7):
+// such text reaches the document as it is. Eight bytes at a time while no byte is below
+// 0x20 or is 0xE2; from a block that holds one, byte by byte.
+bool texteOrdinaire(QByteArrayView utf8)
+{
+    const auto *p = reinterpret_cast<const uchar *>(utf8.data());
+    const qsizetype n = utf8.size();
+    constexpr quint64 Uns = 0x0101010101010101ull;
+    constexpr quint64 Hauts = 0x8080808080808080ull;
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 x;
+        std::memcpy(&x, p + i, 8);
+        const quint64 e2 = x ^ (Uns * 0xE2);
+        if ((((x - Uns * 0x20) & ~x) | ((e2 - Uns) & ~e2)) & Hauts)
+            break;
+    }
+    for (; i < n; ++i) {
+        const uchar c = p[i];
+        if (c < 0x20 && c != 0x09)
+            return false;
+        if (c == 0xE2 && i + 2 < n && p[i + 1] == 0x99 && p[i + 2] >= 0xA0 && p[i + 2] <= 0xA7)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
+
+void LecteurDocx::ajouterTexteDe(MutableAttributedString &cible, Element t, bool capitales, const PropsTexte &props,
+                                 const PropsTexte &base, const Attributes &attributs)
+{
+    // Most runs: one text node of ordinary characters in an ordinary family, which goes in
+    // as it is, read once.
+    if (const char *seul = texteSeul(t); seul && !capitales) {
+        const QByteArrayView octets(seul);
+        if (octets.isEmpty())
+            return;
+        if (texteOrdinaire(octets) && !estPoliceSymbole(props.police)) {
+            ajouter(cible, QString::fromUtf8(octets), attributs);
+            return;
+        }
+    }
+    QString texte = sansControles(texteDe(t));
+    if (capitales)
+        texte = texte.toUpper();
+    if (!texte.isEmpty())
+        ajouterTexte(cible, texte, props, base, attributs);
+}
 
 Attributes LecteurDocx::attributsTexte(const PropsTexte &props)
 {

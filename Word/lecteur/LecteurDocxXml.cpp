@@ -106,16 +106,25 @@ Element descendant(const char *nom, Element e)
     return Element();
 }
 
+const char *texteSeul(Element e)
+{
+    if (!e)
+        return nullptr;
+    if (e.type() == pugi::node_pcdata || e.type() == pugi::node_cdata)
+        return e.value();
+    if (const Element seul = e.first_child(); seul && !seul.next_sibling()
+                                              && (seul.type() == pugi::node_pcdata || seul.type() == pugi::node_cdata))
+        return seul.value();
+    return nullptr;
+}
+
 QString texteDe(Element e)
 {
     if (!e)
         return QString();
-    if (e.type() == pugi::node_pcdata || e.type() == pugi::node_cdata)
-        return QString::fromUtf8(e.value());
     // Most often (w:t, w:instrText) one text node and nothing else.
-    if (const Element seul = e.first_child(); seul && !seul.next_sibling()
-                                              && (seul.type() == pugi::node_pcdata || seul.type() == pugi::node_cdata))
-        return QString::fromUtf8(seul.value());
+    if (const char *seul = texteSeul(e))
+        return QString::fromUtf8(seul);
     QByteArray octets;
     Element n = e.first_child();
     while (n && n != e) {

@@ -96,6 +96,9 @@ inline bool valeurEst(const char *v, const char *attendu)
 Element descendant(const char *nom, Element e);
 // String value of an element: all its descendant text, in document order.
 QString texteDe(Element e);
+// The UTF-8 text of a text node, or of an element holding one text node and nothing else
+// (most w:t); null for any other node.
+const char *texteSeul(Element e);
 // The XML text of an element (used as a key to compare two elements' contents).
 QByteArray xmlDe(Element e);
 

@@ -747,6 +747,46 @@ TEST(LecteurDocx, SymbolFontRunTakesTheParagraphFamily)
     EXPECT_EQ(police(c, 2).family, QStringLiteral("Times New Roman"));
 }
 
+TEST(LecteurDocx, LongRunTextsDropControlsAndKeepSuitsWhereverTheyFall)
+{
+    // Texts long enough to be looked at several bytes at a time, with the character of
+    // interest at every place of a block of eight and in the tail. In an emoji family a
+    // suit takes the paragraph's family, other characters keep the run's.
+    const QString coeur(QChar(0x2665));
+    const QString run = QStringLiteral(R"(<w:p><w:r><w:rPr><w:rFonts w:ascii="Apple Color Emoji"/></w:rPr><w:t>)");
+    const DocumentTexte seul = lire(run + coeur + QStringLiteral("a</w:t></w:r></w:p>"));
+    const Attributes attributsCoeur = seul.corps.attributes(0);
+    const Attributes attributsLettre = seul.corps.attributes(1);
+    ASSERT_NE(attributsCoeur, attributsLettre);
+    struct Cas {
+        const char *nom;
+        QString xml;     // as written in w:t
+        QString lu;      // what the text keeps of it
+    };
+    const Cas cas[] = {
+        {"form feed", QStringLiteral("&#12;"), QString()},
+        {"unit separator", QStringLiteral("&#31;"), QString()},
+        {"tab", QStringLiteral("&#9;"), QStringLiteral("\t")},
+        {"suit", coeur, coeur},
+        {"e acute", QStringLiteral("é"), QStringLiteral("é")},
+        {"another sign of the same first byte", QString(QChar(0x2014)), QString(QChar(0x2014))},
+    };
+    const QString base = QStringLiteral("abcdefghijklmnopqrstuvw");
+    for (const Cas &c : cas) {
+        for (int place = 0; place <= base.size(); ++place) {
+            SCOPED_TRACE(std::string(c.nom) + " at " + std::to_string(place));
+            QString xml = base;
+            xml.insert(place, c.xml);
+            QString attendu = base;
+            attendu.insert(place, c.lu);
+            const DocumentTexte d = lire(run + xml + QStringLiteral("</w:t></w:r></w:p>"));
+            ASSERT_EQ(d.corps.string(), attendu + QStringLiteral("\n"));
+            for (int i = 0; i < attendu.size(); ++i)
+                EXPECT_EQ(d.corps.attributes(i), attendu.at(i) == coeur.at(0) ? attributsCoeur : attributsLettre) << i;
+        }
+    }
+}
+
 TEST(LecteurDocx, CardSuits)
 {
     const QString coeur = QString(QChar(0x2665));
