@@ -116,14 +116,17 @@ void ComptageTexte::toutReprendre()
 std::vector<ComptageTexte::Paragraphe> ComptageTexte::decouper(int debut, int fin) const
 {
     std::vector<Paragraphe> r;
-    const QChar *s = m_storage->string().constData();
-    int i = debut;
-    while (i < fin) {
+    // Only the characters of [debut, fin): the edited paragraphs, not the whole text.
+    const QString texte = m_storage->substring(Range::fromBounds(debut, fin));
+    const QChar *s = texte.constData();
+    const int n = int(texte.size());
+    int i = 0;
+    while (i < n) {
         int j = i;
-        while (j < fin && !estFinParagraphe(s[j].unicode()))
+        while (j < n && !estFinParagraphe(s[j].unicode()))
             ++j;
-        if (j < fin)
-            j += (s[j] == u'\r' && j + 1 < fin && s[j + 1] == u'\n') ? 2 : 1;
+        if (j < n)
+            j += (s[j] == u'\r' && j + 1 < n && s[j + 1] == u'\n') ? 2 : 1;
         Paragraphe p;
         p.longueur = j - i;
         r.push_back(std::move(p));
@@ -211,7 +214,8 @@ void ComptageTexte::textStorageEdited(TextStorage *storage, unsigned editMask, R
 
 void ComptageTexte::compterParagraphe(Paragraphe &p, int debut, const QString &contexte)
 {
-    const QChar *s = m_storage->string().constData() + debut;
+    const QString texte = m_storage->substring(Range(debut, p.longueur));
+    const QChar *s = texte.constData();
     auto texteFiltre = [&] { return filtre(s, p.longueur); };
     if (p.aCompter) {
         p.mots = motsDe(s, p.longueur);

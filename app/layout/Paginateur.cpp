@@ -335,8 +335,7 @@ void Paginateur::ajusterPages()
         m_mise.ensureLayoutForTextContainer(dernier);
         const int glyphes = m_mise.numberOfGlyphs();
         const bool deborde = glyphes > 0 && m_mise.textContainerForGlyphAtIndex(glyphes - 1) == nullptr;
-        const QString &s = m_texte.string();
-        const bool finParLigne = !s.isEmpty() && s.back() == QChar(u'\n');
+        const bool finParLigne = m_texte.length() > 0 && m_texte.characterAt(m_texte.length() - 1) == QChar(u'\n');
         if (!(finParLigne && m_mise.extraLineFragmentTextContainer() == nullptr) && !deborde)
             break;
         const Range r = m_mise.glyphRangeForTextContainer(dernier);
@@ -603,7 +602,7 @@ ControlCharacterAction Paginateur::layoutManagerShouldUseAction(LayoutManager *l
     TextStorage *s = lm ? lm->textStorage() : nullptr;
     if (!s || index < 0 || index >= s->length())
         return proposed;
-    return estSautDeConteneur(s->string().at(index)) ? ControlCharacterAction::ContainerBreak : proposed;
+    return estSautDeConteneur(s->characterAt(index)) ? ControlCharacterAction::ContainerBreak : proposed;
 }
 
 bool Paginateur::layoutManagerShouldSetLineFragmentRect(LayoutManager *lm, QRectF &lineRect, QRectF &usedRect,
@@ -718,9 +717,9 @@ void Paginateur::textStorageDidProcessEditing(TextStorage *s, unsigned mask, Ran
         for (const auto &[run, piece] : remplacements)
             s->addAttribute(Attr::Attachment, piece, run);
         // Card suits typed in a text face get the symbol attributes of the body face.
-        const QString &t = s->string();
-        for (int i = r.location; i < r.location + r.length; ++i) {
-            const char16_t c = t.at(i).unicode();
+        const QString t = s->substring(r);
+        for (int i = r.location; i < r.location + int(t.size()); ++i) {
+            const char16_t c = t.at(i - r.location).unicode();
             if (c < 0x2660 || c > 0x2667)
                 continue;
             const AttributeValue f = s->attribute(Attr::Font, i);

@@ -44,7 +44,7 @@ QRectF Paginateur::cadrePlace(const ObjetFlottant &o)
         return o.cadre;
     int s = m_texte.paragraphRange(Range(std::clamp(o.ancre, 0, n - 1), 0)).location;
     // A paragraph that opens with a section break starts on the character after it.
-    if (s < n - 1 && m_texte.string().at(s) == QChar(SautSection))
+    if (s < n - 1 && m_texte.characterAt(s) == QChar(SautSection))
         ++s;
     ZoneTexte *z = zoneDuCaractere(s);
     if (!z)

@@ -54,10 +54,10 @@ void ReperesCaracteres::lire(int debut, int fin)
 {
     if (debut >= fin)
         return;
-    const QString &t = m_texte->string();
+    const QString t = m_texte->substring(Range::fromBounds(debut, fin));
     std::vector<std::vector<int>> nouvelles(m_caracteres.size());
     for (int i = debut; i < fin; ++i) {
-        const char16_t c = t.at(i).unicode();
+        const char16_t c = t.at(i - debut).unicode();
         for (size_t k = 0; k < m_caracteres.size(); ++k)
             if (c == m_caracteres[k])
                 nouvelles[k].push_back(i);

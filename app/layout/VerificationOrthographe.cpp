@@ -191,14 +191,19 @@ void VerificationOrthographe::planifier()
 
 Range VerificationOrthographe::etendreAuxMots(Range r) const
 {
-    const QString &s = m_texte->string();
-    const int n = int(s.size());
+    const int n = m_texte->length();
     int a = std::clamp(r.location, 0, n), b = std::clamp(r.end(), a, n);
     const int aMin = std::max(0, a - ElargissementMax), bMax = std::min(n, b + ElargissementMax);
+    // Only the characters within reach are read, not the whole text.
+    const QString avant = m_texte->substring(Range::fromBounds(aMin, std::min(a + 1, n)));
+    const int b0 = std::max(b - 1, 0);
+    const QString apres = m_texte->substring(Range::fromBounds(b0, bMax));
+    auto espaceAvant = [&](int i) { return avant.at(i - aMin).isSpace(); };
+    auto espaceApres = [&](int i) { return apres.at(i - b0).isSpace(); };
     // Widened only where the range cuts a run of characters between spaces.
-    while (a > aMin && a < n && !s.at(a).isSpace() && !s.at(a - 1).isSpace())
+    while (a > aMin && a < n && !espaceAvant(a) && !espaceAvant(a - 1))
         --a;
-    while (b < bMax && b > 0 && !s.at(b - 1).isSpace() && !s.at(b).isSpace())
+    while (b < bMax && b > 0 && !espaceApres(b - 1) && !espaceApres(b))
         ++b;
     return Range::fromBounds(a, b);
 }
@@ -206,7 +211,7 @@ Range VerificationOrthographe::etendreAuxMots(Range r) const
 void VerificationOrthographe::verifierPlage(Range r, int caret, QList<Range> &reportes)
 {
     LayoutManager *lm = m_groupe->layoutManager();
-    const QString texte = m_texte->string().mid(r.location, r.length);
+    const QString texte = m_texte->substring(r);
     m_caracteres += r.length;
     lm->removeTemporaryAttribute(Attr::SpellingState, r);
     for (const Range &f : orthographe().fautes(texte)) {
@@ -295,7 +300,7 @@ std::optional<Range> VerificationOrthographe::fauteA(int index) const
         return std::nullopt;
     // The word around the character, as the checker cut it; marked when its first character is.
     const Range autour = etendreAuxMots(Range(index, 0));
-    for (const Range &m : Orthographe::mots(m_texte->string().mid(autour.location, autour.length))) {
+    for (const Range &m : Orthographe::mots(m_texte->substring(autour))) {
         const Range mot = m.shifted(autour.location);
         if (index < mot.location || index > mot.end())
             continue;

@@ -287,12 +287,11 @@ bool ZoneTexte::appliquerRaccourci(ZoneTexteDelegue *d, const QString &tape)
     if (plusLong == 0)
         return false;
     TextStorage *ts = textStorage();
-    const QString &s = ts->string();
     const int c = selectedRange().location;
     // The text before the caret as far back as the longest trigger reaches.
     const int fenetre = int(std::min<qsizetype>(c, plusLong));
     compteurUnites() += quint64(fenetre);
-    const QString fin = s.mid(c - fenetre, fenetre) + tape;
+    const QString fin = ts->substring(Range(c - fenetre, fenetre)) + tape;
     const Raccourci *r = Raccourci::applicable(liste, fin);
     if (!r)
         return false;
@@ -303,13 +302,13 @@ bool ZoneTexte::appliquerRaccourci(ZoneTexteDelegue *d, const QString &tape)
     QString texte = r->remplacement;
     const QChar premier = r->declencheur.front();
     if ((premier == u';' || premier == u':' || premier == u'!' || premier == u'?') && debut >= 1
-        && (s.at(debut - 1) == QChar(0x202F) || s.at(debut - 1) == QChar(0x00A0))) {
+        && (ts->characterAt(debut - 1) == QChar(0x202F) || ts->characterAt(debut - 1) == QChar(0x00A0))) {
         // The no-break space that French typography put before the mark goes with the trigger;
         // a space stays in its place unless a word comes right before.
         --debut;
         ++nombre;
         compteurUnites() += 2;
-        if (debut == 0 || !s.at(debut - 1).isLetterOrNumber())
+        if (debut == 0 || !ts->characterAt(debut - 1).isLetterOrNumber())
             texte = QLatin1Char(' ') + texte;
     }
 
@@ -351,15 +350,15 @@ bool ZoneTexte::appliquerRaccourci(ZoneTexteDelegue *d, const QString &tape)
 
 bool ZoneTexte::appliquerTypographie(const QString &tape)
 {
-    const QString &s = textStorage()->string();
+    const TextStorage *ts = textStorage();
     const int c = selectedRange().location;
     // Enough of the text before the caret for the rules: its last character whole and the
     // longest word they look for ("mailto").
     int fenetre = std::min(c, 16);
-    QStringView avant(s.constData() + c - fenetre, fenetre);
+    QString avant = ts->substring(Range(c - fenetre, fenetre));
     while (fenetre < c && debutDernierCaractere(avant) == 0) {
         fenetre = std::min(c, fenetre * 2);
-        avant = QStringView(s.constData() + c - fenetre, fenetre);
+        avant = ts->substring(Range(c - fenetre, fenetre));
     }
     compteurUnites() += quint64(fenetre);
     const std::optional<CorrectionTypographique> resultat = corrigerTypographie(avant, tape);

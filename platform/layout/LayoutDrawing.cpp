@@ -248,8 +248,8 @@ void LayoutManager::drawTextContainer(QPainter *painter, TextContainer *containe
         const int lineStart = p.start + l.start;
         int lineEnd = lineStart + l.length;
         if (p.endsWithSeparator && l.start + l.length >= p.length)
-            lineEnd = std::max(lineStart, p.start + p.length - (p.length >= 2 && text.string().at(p.start + p.length - 1) == QLatin1Char('\n')
-                                                                 && text.string().at(p.start + p.length - 2) == QLatin1Char('\r') ? 2 : 1));
+            lineEnd = std::max(lineStart, p.start + p.length - (p.length >= 2 && text.characterAt(p.start + p.length - 1) == QLatin1Char('\n')
+                                                                 && text.characterAt(p.start + p.length - 2) == QLatin1Char('\r') ? 2 : 1));
         const double baseY = l.rect.top() + l.baseline;
 
         // Pieces with uniform attributes (text and, on screen, temporary ones).

@@ -111,8 +111,7 @@ const ParagraphStyle &P::styleOf(const Para &p) const
 
 void P::describe(Para &p) const
 {
-    const QString &text = storage->string();
-    p.endsWithSeparator = p.length > 0 && isSeparator(text.at(p.start + p.length - 1));
+    p.endsWithSeparator = p.length > 0 && isSeparator(storage->characterAt(p.start + p.length - 1));
     const AttributeValue v = storage->attribute(Attr::ParagraphStyle, p.start);
     p.style = v.isParagraphStyle() ? v.paragraphStylePtr() : nullptr;
     p.table = nullptr;
@@ -140,11 +139,10 @@ void P::describe(Para &p) const
 std::vector<Para> P::scan(int from, int to) const
 {
     std::vector<Para> out;
-    const QString &text = storage->string();
     int pos = from;
     while (pos < to) {
         int s = 0, e = 0, ce = 0;
-        AttributedString::paragraphBounds(text, Range(pos, 0), &s, &e, &ce);
+        storage->paragraphBounds(Range(pos, 0), &s, &e, &ce);
         if (e <= pos)
             e = pos + 1;
         if (e > to)
@@ -224,9 +222,9 @@ void P::storageEdited(unsigned mask, Range r, int delta)
     }
     const int oldLoc = std::clamp(r.location, 0, oldLen);
     const int oldEnd = std::clamp(r.location + r.length - delta, oldLoc, oldLen);
-    const QString &text = storage->string();
+    auto text = [this](int i) { return storage->characterAt(i); };
     int a = paraIndexAt(std::min(oldLoc, oldLen - 1));
-    if (a > 0 && oldLoc <= paras[a].start && text.at(paras[a].start - 1) == QLatin1Char('\r'))
+    if (a > 0 && oldLoc <= paras[a].start && text(paras[a].start - 1) == QLatin1Char('\r'))
         --a;  // the separator before may change (\r followed by a new \n)
     int b = paraIndexAt(std::min(oldEnd, oldLen - 1));
     // An edit that stops right before a paragraph, now preceded by a whole separator (or by
@@ -234,9 +232,9 @@ void P::storageEdited(unsigned mask, Range r, int delta)
     const int newEditEnd = r.location + r.length;
     if (b >= a && oldEnd == paras[b].start && newEditEnd >= 0 && newEditEnd <= newLen
         && (newEditEnd == 0
-            || (isSeparator(text.at(newEditEnd - 1))
-                && !(text.at(newEditEnd - 1) == QLatin1Char('\r') && newEditEnd < newLen
-                     && text.at(newEditEnd) == QLatin1Char('\n')))))
+            || (isSeparator(text(newEditEnd - 1))
+                && !(text(newEditEnd - 1) == QLatin1Char('\r') && newEditEnd < newLen
+                     && text(newEditEnd) == QLatin1Char('\n')))))
         --b;
     const int oldStop = b >= a ? paras[b].start + paras[b].length : paras[a].start;
     const int newStart = paras[a].start;
@@ -662,7 +660,7 @@ int contentEndOf(const QString &s, bool endsWithSeparator)
 void P::analyse(Para &p)
 {
     ++stats.paragraphsShaped;
-    const QString &text = storage->string();
+    const QString text = storage->substring(Range(p.start, p.length));
     p.containerBreaks.clear();
     p.forcedBreaks.clear();
     p.attachments.clear();
@@ -673,9 +671,9 @@ void P::analyse(Para &p)
     p.shapeId = nextShapeId++;
     p.shapingHint = -1;
 
-    const int contentEnd = contentEndOf(text.mid(p.start, p.length), p.endsWithSeparator);
+    const int contentEnd = contentEndOf(text, p.endsWithSeparator);
     for (int i = 0; i < contentEnd; ++i) {
-        const char16_t c = text.at(p.start + i).unicode();
+        const char16_t c = text.at(i).unicode();
         if (c == u'\t') {
             p.hasTabs = true;
         } else if (c == u'\u2028') {
@@ -726,7 +724,7 @@ void P::analyse(Para &p)
             m.descent -= shift;
         p.segs.push_back(MetricSeg{pos - p.start, m});
         for (int i = pos; i < runEnd; ++i) {
-            if (text.at(i).unicode() != 0xFFFC)
+            if (text.at(i - p.start).unicode() != 0xFFFC)
                 continue;
             const TextAttachmentPtr att = attrs.value(Attr::Attachment).attachment();
             QSizeF size = att ? att->displaySize() : QSizeF();
@@ -746,14 +744,14 @@ void P::analyse(Para &p)
     const ParagraphStyle &ps = styleOf(p);
     p.rtl = ps.baseWritingDirection == WritingDirection::RightToLeft
         || (ps.baseWritingDirection == WritingDirection::Natural
-            && QStringView(text).mid(p.start, contentEnd).isRightToLeft());
+            && QStringView(text).left(contentEnd).isRightToLeft());
     p.dirty = false;
 }
 
 std::vector<Piece> P::makePieces(const Para &p) const
 {
-    const QString &text = storage->string();
-    QString s = text.mid(p.start, p.length);
+    const QString text = storage->substring(Range(p.start, p.length));  // the paragraph's characters
+    QString s = text;
     const int contentEnd = contentEndOf(s, p.endsWithSeparator);
     for (int i = contentEnd; i < s.size(); ++i)
         s[i] = QChar(0x200B);  // the paragraph end takes no room
@@ -799,7 +797,7 @@ std::vector<Piece> P::makePieces(const Para &p) const
             if (i < pos)
                 continue;
             if (i > segStart)
-                appendFormats(formats, text, segStart, i, p.start, fmt, shapedFmt);
+                appendFormats(formats, text, segStart - p.start, i - p.start, 0, fmt, shapedFmt);
             QTextCharFormat af = fmt;
             const double nbsp = QFontMetricsF(font, Fonts::device()).horizontalAdvance(QChar(0x00A0));
             // Letter spacing is ignored by QTextLayout on a 72 dpi device; word spacing is not.
@@ -809,18 +807,19 @@ std::vector<Piece> P::makePieces(const Para &p) const
         }
         if (runEnd > segStart) {
             if (kern == 0) {
-                appendFormats(formats, text, segStart, runEnd, p.start, fmt, shapedFmt);
+                appendFormats(formats, text, segStart - p.start, runEnd - p.start, 0, fmt, shapedFmt);
             } else {
                 // Points added after each character. QTextLayout drops absolute letter spacing
                 // on a 72 dpi device but keeps percentages: one format per character, its
                 // percentage making its advance grow by the kern.
                 QFontMetricsF fm(font, Fonts::device());
                 for (int i = segStart; i < runEnd; ++i) {
-                    const bool pair = QChar::isHighSurrogate(text.at(i).unicode()) && i + 1 < runEnd
-                        && QChar::isLowSurrogate(text.at(i + 1).unicode());
+                    const int k = i - p.start;
+                    const bool pair = QChar::isHighSurrogate(text.at(k).unicode()) && i + 1 < runEnd
+                        && QChar::isLowSurrogate(text.at(k + 1).unicode());
                     const int n = pair ? 2 : 1;
-                    QTextCharFormat kf = needsShaping(QStringView(text).mid(i, n)) ? shapedFmt : fmt;
-                    const double advance = fm.horizontalAdvance(text.mid(i, n));
+                    QTextCharFormat kf = needsShaping(QStringView(text).mid(k, n)) ? shapedFmt : fmt;
+                    const double advance = fm.horizontalAdvance(text.mid(k, n));
                     if (advance > 0.01) {
                         kf.setFontLetterSpacingType(QFont::PercentageSpacing);
                         kf.setFontLetterSpacing(std::clamp(100.0 * (advance + kern) / advance, 1.0, 10000.0));
@@ -1466,7 +1465,7 @@ void P::placeExtra()
     const int len = textLength();
     const Extra before = extra;
     extra = Extra();
-    const bool needed = len == 0 || isSeparator(storage->string().at(len - 1));
+    const bool needed = len == 0 || isSeparator(storage->characterAt(len - 1));
     endDone = true;
     if (!needed) {
         int lastC = -1;

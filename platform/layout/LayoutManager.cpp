@@ -17,20 +17,20 @@ namespace {
 // The first UTF-16 index of the cluster holding index (not before lineStart): a combining
 // mark, or the second half of a surrogate pair, is drawn with what comes before it and has
 // its position. Every index has a position; the indices of one cluster share it.
-int clusterStart(const QString &text, int lineStart, int index)
+int clusterStart(const AttributedString &text, int lineStart, int index)
 {
     if (text.isEmpty())
         return index;
-    int i = std::clamp(index, 0, int(text.size()) - 1);
+    int i = std::clamp(index, 0, text.length() - 1);
     while (i > lineStart) {
-        const char16_t c = text.at(i).unicode();
-        if (QChar::isLowSurrogate(c) && QChar::isHighSurrogate(text.at(i - 1).unicode())) {
+        const char16_t c = text.characterAt(i).unicode();
+        if (QChar::isLowSurrogate(c) && QChar::isHighSurrogate(text.characterAt(i - 1).unicode())) {
             --i;
             continue;
         }
         char32_t cp = c;
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text.at(i + 1).unicode()))
-            cp = QChar::surrogateToUcs4(c, text.at(i + 1).unicode());
+        if (QChar::isHighSurrogate(c) && i + 1 < text.length() && QChar::isLowSurrogate(text.characterAt(i + 1).unicode()))
+            cp = QChar::surrogateToUcs4(c, text.characterAt(i + 1).unicode());
         if (!QChar::isMark(cp))
             break;
         --i;
@@ -276,7 +276,7 @@ QPointF LayoutManager::locationForGlyphAtIndex(int glyphIndex)
         return QPointF();
     const PlacedLine &l = ref.line();
     const LineView ql = d->lineOf(ref.para(), l.qline);
-    const int first = clusterStart(d->storage->string(), ref.para().start + l.start, glyphIndex);
+    const int first = clusterStart(*d->storage, ref.para().start + l.start, glyphIndex);
     const double x = ql.cursorToX(first - ref.para().start) + l.offset.x();
     return QPointF(x, l.rect.top() + l.baseline);
 }

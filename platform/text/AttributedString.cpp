@@ -17,7 +17,274 @@ Range clampRange(Range r, int length)
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
+// Characters
+
+namespace {
+
+// Blocks are cut to about BlockSize characters and never grow past MaxBlock: an edit moves
+// at most a block's characters, plus one start per block after it.
+constexpr int BlockSize = 2048;
+constexpr int MaxBlock = 2 * BlockSize;
+
+// The same queries over one contiguous string.
+struct FlatText {
+    const QChar *s;
+    int n;
+    int size() const { return n; }
+    QChar at(int i) const { return s[i]; }
+    template<class Test> int findBackward(int pos, Test test) const
+    {
+        for (int i = pos - 1; i >= 0; --i)
+            if (test(s[i]))
+                return i;
+        return -1;
+    }
+    template<class Test> int findForward(int pos, Test test) const
+    {
+        for (int i = pos; i < n; ++i)
+            if (test(s[i]))
+                return i;
+        return n;
+    }
+};
+
+template<class Text>
+void boundsIn(const Text &text, Range range, int *startOut, int *endOut, int *contentsEndOut)
+{
+    const int len = text.size();
+    const Range r = clampRange(range, len);
+    auto separator = [](QChar c) { return AttributedString::isParagraphSeparator(c); };
+
+    int start = r.location;
+    // A position between \r and \n lies inside the \r\n terminator of the paragraph before.
+    if (start > 0 && start < len && text.at(start) == u'\n' && text.at(start - 1) == u'\r')
+        --start;
+    start = text.findBackward(start, separator) + 1;
+
+    const int last = r.length > 0 ? r.end() - 1 : r.location;
+    int end = len;
+    int contentsEnd = len;
+    if (last < len) {
+        if (text.at(last) == u'\n' && last > 0 && text.at(last - 1) == u'\r') {
+            // the \n of a \r\n terminator
+            end = last + 1;
+            contentsEnd = last - 1;
+        } else {
+            const int i = text.findForward(last, separator);
+            if (i < len) {
+                contentsEnd = i;
+                end = (text.at(i) == u'\r' && i + 1 < len && text.at(i + 1) == u'\n') ? i + 2 : i + 1;
+            }
+        }
+    }
+    if (startOut)
+        *startOut = start;
+    if (endOut)
+        *endOut = end;
+    if (contentsEndOut)
+        *contentsEndOut = contentsEnd;
+}
+
+}  // namespace
+
+int AttributedString::Characters::blockAt(int index) const
+{
+    return int(std::upper_bound(m_starts.begin(), m_starts.end(), index) - m_starts.begin()) - 1;
+}
+
+QChar AttributedString::Characters::at(int index) const
+{
+    const int b = blockAt(index);
+    return m_blocks[size_t(b)].at(index - m_starts[size_t(b)]);
+}
+
+QString AttributedString::Characters::mid(int pos, int n) const
+{
+    if (n <= 0)
+        return QString();
+    int b = blockAt(pos);
+    const QString &first = m_blocks[size_t(b)];
+    const int offset = pos - m_starts[size_t(b)];
+    if (offset + n <= first.size())
+        return offset == 0 && n == first.size() ? first : first.mid(offset, n);
+    QString out(n, Qt::Uninitialized);
+    QChar *o = out.data();
+    int done = 0;
+    int from = offset;
+    while (done < n) {
+        const QString &block = m_blocks[size_t(b)];
+        const int k = std::min(int(block.size()) - from, n - done);
+        std::copy_n(block.constData() + from, k, o + done);
+        done += k;
+        from = 0;
+        ++b;
+    }
+    return out;
+}
+
+void AttributedString::Characters::copyTo(QChar *out) const
+{
+    for (const QString &block : m_blocks)
+        out = std::copy_n(block.constData(), block.size(), out);
+}
+
+bool AttributedString::Characters::operator==(const Characters &o) const
+{
+    if (m_size != o.m_size)
+        return false;
+    size_t a = 0, b = 0;
+    int offA = 0, offB = 0;
+    while (a < m_blocks.size() && b < o.m_blocks.size()) {
+        const QString &x = m_blocks[a];
+        const QString &y = o.m_blocks[b];
+        const int k = std::min(int(x.size()) - offA, int(y.size()) - offB);
+        if (!std::equal(x.constData() + offA, x.constData() + offA + k, y.constData() + offB))
+            return false;
+        offA += k;
+        offB += k;
+        if (offA == x.size()) {
+            ++a;
+            offA = 0;
+        }
+        if (offB == y.size()) {
+            ++b;
+            offB = 0;
+        }
+    }
+    return true;
+}
+
+template<class Test>
+int AttributedString::Characters::findBackward(int pos, Test test) const
+{
+    if (pos <= 0)
+        return -1;
+    int b = blockAt(std::min(pos, m_size) - 1);
+    int i = std::min(pos, m_size) - 1 - m_starts[size_t(b)];
+    for (; b >= 0; --b) {
+        const QChar *s = m_blocks[size_t(b)].constData();
+        if (i < 0)
+            i = int(m_blocks[size_t(b)].size()) - 1;
+        for (; i >= 0; --i)
+            if (test(s[i]))
+                return m_starts[size_t(b)] + i;
+    }
+    return -1;
+}
+
+template<class Test>
+int AttributedString::Characters::findForward(int pos, Test test) const
+{
+    if (pos >= m_size)
+        return m_size;
+    int b = blockAt(std::max(pos, 0));
+    int i = std::max(pos, 0) - m_starts[size_t(b)];
+    for (; size_t(b) < m_blocks.size(); ++b, i = 0) {
+        const QString &block = m_blocks[size_t(b)];
+        const QChar *s = block.constData();
+        for (const int n = int(block.size()); i < n; ++i)
+            if (test(s[i]))
+                return m_starts[size_t(b)] + i;
+    }
+    return m_size;
+}
+
+void AttributedString::Characters::assign(const QString &text)
+{
+    m_blocks.clear();
+    m_starts.clear();
+    m_size = 0;
+    setBlocks(0, 0, text);
+    m_size = int(text.size());
+}
+
+void AttributedString::Characters::setBlocks(int first, int last, const QString &joined)
+{
+    std::vector<QString> cut;
+    const int n = int(joined.size());
+    if (n > 0 && n <= MaxBlock) {
+        cut.push_back(joined);
+    } else if (n > MaxBlock) {
+        const int count = (n + BlockSize - 1) / BlockSize;
+        cut.reserve(size_t(count));
+        for (int k = 0; k < count; ++k) {
+            const int from = int(qint64(n) * k / count);
+            const int to = int(qint64(n) * (k + 1) / count);
+            cut.push_back(joined.mid(from, to - from));
+        }
+    }
+    const int common = std::min(last - first, int(cut.size()));
+    for (int k = 0; k < common; ++k)
+        m_blocks[size_t(first + k)] = std::move(cut[size_t(k)]);
+    if (int(cut.size()) > common) {
+        m_blocks.insert(m_blocks.begin() + first + common, std::make_move_iterator(cut.begin() + common),
+                        std::make_move_iterator(cut.end()));
+    } else if (last - first > common) {
+        m_blocks.erase(m_blocks.begin() + first + common, m_blocks.begin() + last);
+    }
+    m_starts.resize(m_blocks.size());
+    int at = first > 0 ? m_starts[size_t(first) - 1] + int(m_blocks[size_t(first) - 1].size()) : 0;
+    for (size_t k = size_t(first); k < m_blocks.size(); ++k) {
+        m_starts[k] = at;
+        at += int(m_blocks[k].size());
+    }
+}
+
+void AttributedString::Characters::replace(int pos, int n, QStringView text)
+{
+    const int delta = int(text.size()) - n;
+    if (m_blocks.empty()) {
+        setBlocks(0, 0, text.toString());
+        m_size = int(text.size());
+        return;
+    }
+    const int b1 = pos < m_size ? blockAt(pos) : int(m_blocks.size()) - 1;
+    const int b2 = n > 0 ? blockAt(pos + n - 1) : b1;
+    const int offset = pos - m_starts[size_t(b1)];
+    QString &block = m_blocks[size_t(b1)];
+    const int newSize = int(block.size()) + delta;
+    if (b1 == b2 && newSize > 0 && newSize <= MaxBlock
+        && (newSize >= BlockSize / 4 || m_blocks.size() == 1)) {
+        // Within one block that keeps a fair size: only its characters move.
+        block.replace(offset, n, text.constData(), text.size());
+        if (delta != 0)
+            for (size_t k = size_t(b1) + 1; k < m_starts.size(); ++k)
+                m_starts[k] += delta;
+        m_size += delta;
+        return;
+    }
+    // Across blocks, or a block that would grow too big or too small: the blocks touched
+    // (with a small neighbour) are joined with the new characters and cut again.
+    int first = b1, last = b2 + 1;
+    const QString &tail = m_blocks[size_t(b2)];
+    const int tailFrom = pos + n - m_starts[size_t(b2)];
+    QString joined;
+    joined.reserve(offset + text.size() + tail.size() - tailFrom + BlockSize);
+    joined.append(QStringView(block).left(offset));
+    joined.append(text);
+    joined.append(QStringView(tail).mid(tailFrom));
+    if (joined.size() < BlockSize / 4) {
+        if (size_t(last) < m_blocks.size() && joined.size() + m_blocks[size_t(last)].size() <= MaxBlock) {
+            joined.append(m_blocks[size_t(last)]);
+            ++last;
+        } else if (first > 0 && joined.size() + m_blocks[size_t(first) - 1].size() <= MaxBlock) {
+            joined.prepend(m_blocks[size_t(first) - 1]);
+            --first;
+        }
+    }
+    setBlocks(first, last, joined);
+    m_size += delta;
+}
+
+// ---------------------------------------------------------------------------------------------
 // AttributedString
+
+AttributedString::Data::Data(const Data &o)
+    : QSharedData(o), text(o.text), runs(o.runs), flatValid(o.flatValid.load(std::memory_order_acquire))
+{
+    if (flatValid.load(std::memory_order_relaxed))
+        flat = o.flat;
+}
 
 AttributedString::AttributedString() : d(new Data) {}
 
@@ -25,7 +292,8 @@ AttributedString::AttributedString(const QString &text) : AttributedString(text,
 
 AttributedString::AttributedString(const QString &text, const Attributes &attributes) : d(new Data)
 {
-    d->text = text;
+    d->text.assign(text);
+    d->flat = text;
     if (!text.isEmpty())
         d->runs.push_back(Run{0, attributes});
 }
@@ -45,14 +313,55 @@ AttributedString &AttributedString::operator=(AttributedString &&o) noexcept
 }
 AttributedString::~AttributedString() = default;
 
+namespace {
+std::atomic<quint64> builds{0};
+}
+
+quint64 AttributedString::wholeTextBuilds()
+{
+    return builds.load(std::memory_order_relaxed);
+}
+
 const QString &AttributedString::string() const
 {
-    return d->text;
+    const Data &data = *d;
+    if (!data.flatValid.load(std::memory_order_acquire)) {
+        std::lock_guard<std::mutex> lock(data.flatLock);
+        if (!data.flatValid.load(std::memory_order_relaxed)) {
+            const int n = data.text.size();
+            if (data.flat.isDetached())
+                data.flat.resize(n);  // the same buffer, so references to it see the new text
+            else
+                data.flat = QString(n, Qt::Uninitialized);
+            if (n > 0)
+                data.text.copyTo(data.flat.data());
+            builds.fetch_add(1, std::memory_order_relaxed);
+            data.flatValid.store(true, std::memory_order_release);
+        }
+    }
+    return data.flat;
 }
 
 int AttributedString::length() const
 {
-    return int(d->text.size());
+    return d->text.size();
+}
+
+QChar AttributedString::characterAt(int index) const
+{
+    if (index < 0 || index >= d->text.size())
+        return QChar();
+    if (d->flatValid.load(std::memory_order_acquire))
+        return d->flat.at(index);
+    return d->text.at(index);
+}
+
+QString AttributedString::substring(Range range) const
+{
+    const Range r = clampRange(range, length());
+    if (d->flatValid.load(std::memory_order_acquire))
+        return d->flat.mid(r.location, r.length);
+    return d->text.mid(r.location, r.length);
 }
 
 int AttributedString::runIndexIn(const Data &data, int index)
@@ -234,7 +543,9 @@ AttributedString AttributedString::attributedSubstring(Range range) const
     if (r.location == 0 && r.length == length())
         return *this;
     Data &o = *out.d;
-    o.text = d->text.mid(r.location, r.length);
+    o.flat = d->flatValid.load(std::memory_order_acquire) ? d->flat.mid(r.location, r.length)
+                                                           : d->text.mid(r.location, r.length);
+    o.text.assign(o.flat);
     const int firstRun = runIndexIn(*d, r.location);
     const int lastRun = runIndexIn(*d, r.end() - 1);
     o.runs.reserve(size_t(lastRun - firstRun + 1));
@@ -249,51 +560,30 @@ bool AttributedString::isParagraphSeparator(QChar c)
     return u == u'\n' || u == u'\r' || u == 0x2029 || u == 0x0085;
 }
 
-void AttributedString::paragraphBounds(const QString &text, Range range, int *startOut, int *endOut,
-                                       int *contentsEndOut)
+void AttributedString::paragraphBounds(const QString &text, Range range, int *start, int *end,
+                                       int *contentsEnd)
 {
-    const int len = int(text.size());
-    const Range r = clampRange(range, len);
-    const QChar *s = text.constData();
+    boundsIn(FlatText{text.constData(), int(text.size())}, range, start, end, contentsEnd);
+}
 
-    int start = r.location;
-    // A position between \r and \n lies inside the \r\n terminator of the paragraph before.
-    if (start > 0 && start < len && s[start] == u'\n' && s[start - 1] == u'\r')
-        --start;
-    while (start > 0 && !isParagraphSeparator(s[start - 1]))
-        --start;
+void AttributedString::paragraphBounds(Range range, int *start, int *end, int *contentsEnd) const
+{
+    boundsIn(d->text, range, start, end, contentsEnd);
+}
 
-    const int last = r.length > 0 ? r.end() - 1 : r.location;
-    int end = len;
-    int contentsEnd = len;
-    if (last < len) {
-        if (s[last] == u'\n' && last > 0 && s[last - 1] == u'\r') {
-            // the \n of a \r\n terminator
-            end = last + 1;
-            contentsEnd = last - 1;
-        } else {
-            int i = last;
-            while (i < len && !isParagraphSeparator(s[i]))
-                ++i;
-            if (i < len) {
-                contentsEnd = i;
-                end = (s[i] == u'\r' && i + 1 < len && s[i + 1] == u'\n') ? i + 2 : i + 1;
-            }
-        }
-    }
-    if (startOut)
-        *startOut = start;
-    if (endOut)
-        *endOut = end;
-    if (contentsEndOut)
-        *contentsEndOut = contentsEnd;
+Range AttributedString::paragraphRange(Range range) const
+{
+    int start = 0, end = 0;
+    paragraphBounds(range, &start, &end, nullptr);
+    return Range::fromBounds(start, end);
 }
 
 void AttributedString::enumerateParagraphs(Range range,
                                            const std::function<void(Range, Range, bool &)> &callback) const
 {
-    const QString text = string();  // a snapshot: the callback may edit this string
-    const int len = int(text.size());
+    const QSharedDataPointer<Data> snapshot = d;  // the callback may edit this string
+    const Characters &text = snapshot->text;
+    const int len = text.size();
     if (len == 0 || !callback)
         return;
     const Range r = clampRange(range, len);
@@ -301,7 +591,7 @@ void AttributedString::enumerateParagraphs(Range range,
     const int stopAt = r.isEmpty() ? r.location + 1 : r.end();
     do {
         int start = 0, end = 0, contentsEnd = 0;
-        paragraphBounds(text, Range(at, 0), &start, &end, &contentsEnd);
+        boundsIn(text, Range(at, 0), &start, &end, &contentsEnd);
         if (end <= start && start >= len) {
             // the empty paragraph after a final separator: reported only when asked for by position
             if (!r.isEmpty())
@@ -448,6 +738,7 @@ void MutableAttributedString::splice(Range range, const QString *text, std::vect
     if (text) {
         const QString copy = *text;  // text may be this string's own
         data.text.replace(loc, range.length, copy);
+        data.textChanged();
     }
 
     // Keep runs maximal around and inside the new part.
@@ -466,7 +757,7 @@ void MutableAttributedString::splice(Range range, const QString *text, std::vect
         }
         runs.erase(runs.begin() + w, runs.begin() + hi);
     }
-    if (data.text.isEmpty())
+    if (data.text.size() == 0)
         runs.clear();
 
     edited(editMask, Range(loc, newLen), delta);
@@ -497,8 +788,9 @@ void MutableAttributedString::append(const QString &text, const Attributes &attr
         return;
     const QString copy = text;  // text may be this string's own
     Data &data = *d;
-    const int at = int(data.text.size());
+    const int at = data.text.size();
     data.text.append(copy);
+    data.textChanged();
     if (data.runs.empty() || data.runs.back().attributes != attributes)
         data.runs.push_back(Run{at, attributes});
     edited(EditedCharacters | EditedAttributes, Range(at, int(copy.size())), int(copy.size()));
@@ -513,8 +805,9 @@ void MutableAttributedString::replaceCharacters(Range range, const AttributedStr
     if (r.isEmpty() && r.location == length()) {
         // Appending: the runs go after the last one (the first merging with it when equal).
         Data &data = *d;
-        const int at = int(data.text.size());
+        const int at = data.text.size();
         data.text.append(source.string());
+        data.textChanged();
         data.runs.reserve(data.runs.size() + size_t(source.runCount()));
         for (int i = 0; i < source.runCount(); ++i) {
             const Attributes &a = source.runAttributes(i);

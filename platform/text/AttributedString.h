@@ -37,8 +37,11 @@
 
 #include <QSharedDataPointer>
 #include <QString>
+#include <QStringView>
+#include <atomic>
 #include <functional>
 #include <iosfwd>
+#include <mutex>
 #include <vector>
 
 class AttributedString {
@@ -64,8 +67,20 @@ public:
     AttributedString &operator=(AttributedString &&) noexcept;
     virtual ~AttributedString();
 
+    // The whole text as one string. The characters are kept in blocks; the string is put
+    // together on the first call after an edit and kept until the next one, so a reference
+    // to it shows the text as it was at the last call, not edits made since. Code that runs on
+    // every edit reads through characterAt, substring and the paragraph queries instead, which
+    // never put the whole text together.
     const QString &string() const;
     int length() const;
+    // How many times string() has put a text together after an edit, all strings of the
+    // program together (a work counter for tests).
+    static quint64 wholeTextBuilds();
+    // The character at index (a null QChar out of range).
+    QChar characterAt(int index) const;
+    // The characters of range (clamped).
+    QString substring(Range range) const;
     bool isEmpty() const { return length() == 0; }
     Range fullRange() const { return Range(0, length()); }
 
@@ -98,9 +113,10 @@ public:
     // Paragraph range of a range of this text (see the separators above): from the start of
     // the paragraph holding range.location to the end (terminator included) of the paragraph
     // holding the last character of range.
-    Range paragraphRange(Range range) const { return paragraphRange(string(), range); }
+    Range paragraphRange(Range range) const;
     static Range paragraphRange(const QString &text, Range range);
     // The same with the end without terminator in *contentsEnd.
+    void paragraphBounds(Range range, int *start, int *end, int *contentsEnd) const;
     static void paragraphBounds(const QString &text, Range range, int *start, int *end, int *contentsEnd);
     static bool isParagraphSeparator(QChar c);
     // Calls back for each paragraph that intersects range (an empty range: the paragraph holding
@@ -128,9 +144,42 @@ protected:
         int start = 0;
         Attributes attributes;
     };
+    // The characters, cut into blocks of a few thousand so that an edit moves only the
+    // characters of its own block.
+    class Characters {
+    public:
+        int size() const { return m_size; }
+        QChar at(int index) const;  // 0 <= index < size()
+        QString mid(int pos, int n) const;  // within the text
+        void assign(const QString &text);
+        void replace(int pos, int n, QStringView text);  // [pos, pos + n) within the text
+        void append(QStringView text) { replace(m_size, 0, text); }
+        void copyTo(QChar *out) const;
+        bool operator==(const Characters &o) const;
+        // Index of the last character before pos that satisfies the test (-1 if none) and of
+        // the first at or after pos (size() if none).
+        template<class Test> int findBackward(int pos, Test test) const;
+        template<class Test> int findForward(int pos, Test test) const;
+        int blockCount() const { return int(m_blocks.size()); }
+
+    private:
+        int blockAt(int index) const;  // the block holding index (0 <= index < size())
+        void setBlocks(int first, int last, const QString &joined);  // blocks [first, last) become joined, cut again
+        std::vector<QString> m_blocks;  // none empty
+        std::vector<int> m_starts;      // start of each block in the text
+        int m_size = 0;
+    };
     struct Data : QSharedData {
-        QString text;
+        Data() = default;
+        Data(const Data &o);
+        Characters text;
         std::vector<Run> runs;  // sorted by start; runs[0].start == 0 when text is not empty
+        // The whole text in one string, valid while flatValid is set (cleared by each edit).
+        // Put together under flatLock: copies of a value may be read from several threads.
+        mutable QString flat;
+        mutable std::atomic<bool> flatValid{true};
+        mutable std::mutex flatLock;
+        void textChanged() { flatValid.store(false, std::memory_order_relaxed); }
     };
     QSharedDataPointer<Data> d;
 

@@ -315,11 +315,12 @@ void TextView::deleteBackward()
     if (sel.location == 0)
         return;
     // Backspace takes one code point back (an accent typed after its letter goes alone).
-    const QString &s = ts->string();
     int from = sel.location - 1;
-    if (from > 0 && s.at(from).isLowSurrogate() && s.at(from - 1).isHighSurrogate())
+    const QChar c = ts->characterAt(from);
+    const QChar before = ts->characterAt(from - 1);
+    if (from > 0 && c.isLowSurrogate() && before.isHighSurrogate())
         --from;
-    else if (s.at(from) == QLatin1Char('\n') && from > 0 && s.at(from - 1) == QLatin1Char('\r'))
+    else if (c == QLatin1Char('\n') && from > 0 && before == QLatin1Char('\r'))
         --from;
     deleteRange(Range::fromBounds(from, sel.location));
 }

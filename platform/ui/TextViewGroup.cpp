@@ -45,8 +45,7 @@ Attributes attributesForTyping(const TextStorage *ts, Range sel, const Attribute
         i = sel.location;
     } else {
         const int c = sel.location;
-        const QString &s = ts->string();
-        if (c > 0 && !AttributedString::isParagraphSeparator(s.at(c - 1)))
+        if (c > 0 && !AttributedString::isParagraphSeparator(ts->characterAt(c - 1)))
             i = c - 1;
         else if (c < len)
             i = c;

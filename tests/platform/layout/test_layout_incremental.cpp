@@ -372,3 +372,24 @@ TEST(LayoutIncremental, ContainersKnowTheirPlaceAfterInsertionsAndRemovals)
     f.lm.ensureLayoutUntilEnd();
     EXPECT_GT(f.lm.glyphRangeForTextContainer(f.lm.textContainer(f.lm.containerCount() - 1)).location, 0);
 }
+
+TEST(LayoutIncremental, TypingReadsTheEditedParagraphNotTheWholeText)
+{
+    // A keystroke and its layout read the paragraphs around the edit: the text storage never
+    // has to put all its characters together in one string for them.
+    Pages s(longText(200), 80, QSizeF(240.5, 300.2));
+    s.lm.ensureLayoutUntilEnd();
+    const int at = s.storage.string().indexOf(QStringLiteral("ipsum"), s.storage.length() / 2) + 2;
+    ASSERT_GT(at, 2);
+    const quint64 before = AttributedString::wholeTextBuilds();
+    for (int k = 0; k < 5; ++k) {
+        s.storage.replaceCharacters(Range(at, 0), QStringLiteral("e"));
+        s.lm.ensureLayoutUntilEnd();
+        TextContainer *c = nullptr;
+        EXPECT_FALSE(s.lm.insertionPointRect(at + 1, &c).isNull());
+        s.storage.deleteCharacters(Range(at, 1));
+        s.lm.ensureLayoutUntilEnd();
+    }
+    EXPECT_EQ(AttributedString::wholeTextBuilds(), before);
+    expectSameAsFresh(s, nullptr, "after typing");
+}

@@ -1,0 +1,143 @@
+// Long texts: the characters are kept in blocks and the whole string is put together only
+// when asked for. Random edits over texts of many blocks, read back through every accessor,
+// against a plain QString edited the same way.
+#include "platform/text/AttributedString.h"
+
+#include "Printers.h"
+
+#include <QRandomGenerator>
+#include <tuple>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString randomText(QRandomGenerator &rng, int n)
+{
+    static const char16_t alphabet[] = u"abcdefgh  \n\r\u2029\u2028\u00e9";
+    QString t;
+    t.reserve(n);
+    for (int i = 0; i < n; ++i)
+        t += QChar(alphabet[rng.bounded(int(std::size(alphabet) - 1))]);
+    return t;
+}
+
+// Reads s through the accessors that never put the whole text together.
+void checkReads(const AttributedString &s, const QString &expected, QRandomGenerator &rng)
+{
+    const int n = int(expected.size());
+    ASSERT_EQ(s.length(), n);
+    for (int k = 0; k < 40 && n > 0; ++k) {
+        const int i = int(rng.bounded(n));
+        ASSERT_EQ(s.characterAt(i), expected.at(i)) << "at " << i;
+        const int len = int(rng.bounded(std::min(n - i, 9000) + 1));
+        ASSERT_EQ(s.substring(Range(i, len)), expected.mid(i, len)) << "range " << i << "+" << len;
+        int a = 0, b = 0, c = 0, ea = 0, eb = 0, ec = 0;
+        const Range r(i, int(rng.bounded(std::min(n - i, 300) + 1)));
+        s.paragraphBounds(r, &a, &b, &c);
+        AttributedString::paragraphBounds(expected, r, &ea, &eb, &ec);
+        ASSERT_EQ(std::make_tuple(a, b, c), std::make_tuple(ea, eb, ec)) << "paragraph of " << r.location;
+        ASSERT_EQ(s.paragraphRange(r), AttributedString::paragraphRange(expected, r));
+    }
+    ASSERT_EQ(s.characterAt(-1), QChar());
+    ASSERT_EQ(s.characterAt(n), QChar());
+    ASSERT_EQ(s.substring(Range(n - 3, 10)), expected.mid(std::max(n - 3, 0)));
+}
+
+}  // namespace
+
+TEST(LongText, RandomEditsMatchAPlainString)
+{
+    QRandomGenerator rng(14122026);
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        QString model = randomText(rng, 20000 + int(rng.bounded(40000)));
+        MutableAttributedString s(model, {{QStringLiteral("k"), 1}});
+        for (int step = 0; step < 400; ++step) {
+            const int n = int(model.size());
+            const int loc = int(rng.bounded(n + 1));
+            // Mostly keystrokes; now and then a long stretch inserted or removed, across blocks.
+            const int kind = int(rng.bounded(10));
+            const int len = kind < 6 ? int(rng.bounded(std::min(n - loc, 2) + 1))
+                                     : int(rng.bounded(std::min(n - loc, 12000) + 1));
+            const QString t = kind < 4 ? randomText(rng, 1)
+                              : kind < 6 ? QString()
+                              : kind < 8 ? randomText(rng, int(rng.bounded(9000)))
+                                         : QString();
+            const Range r(loc, len);
+            switch (rng.bounded(3)) {
+            case 0: s.replaceCharacters(r, t); break;
+            case 1: s.replaceCharacters(r, AttributedString(t, {{QStringLiteral("k"), 2}})); break;
+            default:
+                if (r.isEmpty() && loc == n)
+                    s.append(t, {{QStringLiteral("k"), 3}});
+                else
+                    s.replaceCharacters(r, t);
+                break;
+            }
+            model.replace(loc, len, t);
+            checkReads(s, model, rng);
+            if (HasFatalFailure())
+                return;
+            // The whole string now and then: it must hold every edit made since the last time.
+            if (rng.bounded(25) == 0)
+                ASSERT_EQ(s.string(), model) << "step " << step;
+            if (rng.bounded(50) == 0) {
+                int a = 0;
+                s.enumerateParagraphs(Range(0, s.length()), [&](Range p, Range, bool &) {
+                    EXPECT_EQ(p.location, a);
+                    a = p.end();
+                });
+                EXPECT_EQ(a, s.length());
+            }
+        }
+        EXPECT_EQ(s.string(), model);
+        EXPECT_EQ(s, AttributedString(s));
+        EXPECT_EQ(s.attributedSubstring(Range(5, 7000)).string(), model.mid(5, 7000));
+    }
+}
+
+TEST(LongText, CopiesAndEqualityFollowTheCharactersNotTheirCutting)
+{
+    QRandomGenerator rng(3);
+    const QString text = randomText(rng, 30000);
+    MutableAttributedString a(text);
+    const AttributedString before = a.copy();
+    const QString &whole = before.string();
+    // The same text reached by other edits is cut into other blocks: still equal.
+    MutableAttributedString b(text.left(100));
+    b.append(text.mid(100), {});
+    for (int k = 0; k < 200; ++k) {
+        a.replaceCharacters(Range(k * 97, 0), QStringLiteral("xy"));
+        a.deleteCharacters(Range(k * 97, 2));
+    }
+    a.replaceCharacters(Range(15000, 0), QStringLiteral("z"));
+    EXPECT_NE(a, b);
+    a.deleteCharacters(Range(15000, 1));
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a.string(), text);
+    // A copy taken before the edits kept its text, and the string it gave out.
+    a.replaceCharacters(Range(0, 20000), QString());
+    EXPECT_EQ(before.string(), text);
+    EXPECT_EQ(whole, text);
+    EXPECT_EQ(a.string(), text.mid(20000));
+    EXPECT_EQ(before.substring(Range(29990, 10)), text.mid(29990));
+}
+
+TEST(LongText, EditsAndTheirReadsDoNotPutTheWholeTextTogether)
+{
+    QRandomGenerator rng(7);
+    MutableAttributedString s(randomText(rng, 50000));
+    const quint64 before = AttributedString::wholeTextBuilds();
+    for (int k = 0; k < 50; ++k) {
+        s.replaceCharacters(Range(25000, 0), QStringLiteral("e"));
+        (void)s.paragraphRange(Range(25000, 0));
+        (void)s.substring(Range(24990, 20));
+        (void)s.characterAt(25000);
+        s.deleteCharacters(Range(25000, 1));
+    }
+    EXPECT_EQ(AttributedString::wholeTextBuilds(), before);
+    (void)s.string();
+    EXPECT_EQ(AttributedString::wholeTextBuilds(), before + 1);
+    (void)s.string();  // kept until the next edit
+    EXPECT_EQ(AttributedString::wholeTextBuilds(), before + 1);
+}
