@@ -138,7 +138,9 @@ bool AttributedString::Characters::operator==(const Characters &o) const
         const QString &x = m_blocks[a];
         const QString &y = o.m_blocks[b];
         const int k = std::min(int(x.size()) - offA, int(y.size()) - offB);
-        if (!std::equal(x.constData() + offA, x.constData() + offA + k, y.constData() + offB))
+        // Blocks shared by a copy and the string it came from are not read.
+        if (x.constData() + offA != y.constData() + offB
+            && !std::equal(x.constData() + offA, x.constData() + offA + k, y.constData() + offB))
             return false;
         offA += k;
         offB += k;
@@ -277,6 +279,94 @@ void AttributedString::Characters::replace(int pos, int n, QStringView text)
 }
 
 // ---------------------------------------------------------------------------------------------
+// RunList
+
+size_t AttributedString::RunList::upperBound(int index) const
+{
+    size_t lo = 0, hi = m_runs.size();
+    while (lo < hi) {
+        const size_t mid = (lo + hi) / 2;
+        if (start(mid) <= index)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+size_t AttributedString::RunList::lowerBound(int index) const
+{
+    size_t lo = 0, hi = m_runs.size();
+    while (lo < hi) {
+        const size_t mid = (lo + hi) / 2;
+        if (start(mid) < index)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+void AttributedString::RunList::clear()
+{
+    m_runs.clear();
+    m_bases.clear();
+}
+
+void AttributedString::RunList::push_back(Run run)
+{
+    if (m_runs.size() % Group == 0)
+        m_bases.push_back(run.start);
+    run.start -= m_bases.back();
+    m_runs.push_back(std::move(run));
+}
+
+void AttributedString::RunList::moveRun(size_t from, size_t to)
+{
+    const int s = start(from);
+    if (from != to)
+        m_runs[to].attributes = std::move(m_runs[from].attributes);
+    setStart(to, s);
+}
+
+void AttributedString::RunList::replace(size_t first, size_t last, std::vector<Run> runs, int delta)
+{
+    const size_t added = runs.size();
+    if (last - first == added) {
+        // As many runs as before (typing inside a run, or at its edge): the runs after them
+        // move by their group's starts and the later groups' bases.
+        for (size_t k = 0; k < added; ++k) {
+            setStart(first + k, runs[k].start);
+            m_runs[first + k].attributes = std::move(runs[k].attributes);
+        }
+        if (delta != 0) {
+            const size_t i = first + added;
+            const size_t groupEnd = std::min((i / Group + 1) * Group, m_runs.size());
+            for (size_t k = i; k < groupEnd; ++k)
+                m_runs[k].start += delta;
+            for (size_t g = i / Group + 1; g < m_bases.size(); ++g)
+                m_bases[g] += delta;
+        }
+        return;
+    }
+    // Runs added or removed: the groups from the first change on are made again.
+    const size_t from = first / Group * Group;
+    for (size_t k = from; k < m_runs.size(); ++k)
+        m_runs[k].start = start(k) + (k >= last ? delta : 0);
+    m_runs.erase(m_runs.begin() + std::ptrdiff_t(first), m_runs.begin() + std::ptrdiff_t(last));
+    m_runs.insert(m_runs.begin() + std::ptrdiff_t(first), std::make_move_iterator(runs.begin()),
+                  std::make_move_iterator(runs.end()));
+    m_bases.resize((m_runs.size() + Group - 1) / Group);
+    for (size_t g = from / Group; g < m_bases.size(); ++g) {
+        const size_t end = std::min((g + 1) * Group, m_runs.size());
+        const int base = m_runs[g * Group].start;
+        for (size_t k = g * Group; k < end; ++k)
+            m_runs[k].start -= base;
+        m_bases[g] = base;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
 // AttributedString
 
 AttributedString::Data::Data(const Data &o)
@@ -366,14 +456,12 @@ QString AttributedString::substring(Range range) const
 
 int AttributedString::runIndexIn(const Data &data, int index)
 {
-    auto it = std::upper_bound(data.runs.begin(), data.runs.end(), index,
-                               [](int i, const Run &r) { return i < r.start; });
-    return int(it - data.runs.begin()) - 1;
+    return int(data.runs.upperBound(index)) - 1;
 }
 
 int AttributedString::runEnd(const Data &data, int runIndex)
 {
-    return size_t(runIndex + 1) < data.runs.size() ? data.runs[size_t(runIndex) + 1].start : int(data.text.size());
+    return size_t(runIndex + 1) < data.runs.size() ? data.runs.start(size_t(runIndex) + 1) : int(data.text.size());
 }
 
 int AttributedString::runCount() const
@@ -385,7 +473,7 @@ Range AttributedString::runRange(int runIndex) const
 {
     if (runIndex < 0 || size_t(runIndex) >= d->runs.size())
         return Range(length(), 0);
-    return Range::fromBounds(d->runs[size_t(runIndex)].start, runEnd(*d, runIndex));
+    return Range::fromBounds(d->runs.start(size_t(runIndex)), runEnd(*d, runIndex));
 }
 
 const Attributes &AttributedString::runAttributes(int runIndex) const
@@ -393,7 +481,7 @@ const Attributes &AttributedString::runAttributes(int runIndex) const
     static const Attributes none;
     if (runIndex < 0 || size_t(runIndex) >= d->runs.size())
         return none;
-    return d->runs[size_t(runIndex)].attributes;
+    return d->runs.attributes(size_t(runIndex));
 }
 
 int AttributedString::runIndexAt(int index) const
@@ -413,8 +501,8 @@ Attributes AttributedString::attributes(int index, Range *effectiveRange) const
     }
     const int i = runIndexIn(*d, index);
     if (effectiveRange)
-        *effectiveRange = Range::fromBounds(d->runs[size_t(i)].start, runEnd(*d, i));
-    return d->runs[size_t(i)].attributes;
+        *effectiveRange = Range::fromBounds(d->runs.start(size_t(i)), runEnd(*d, i));
+    return d->runs.attributes(size_t(i));
 }
 
 Attributes AttributedString::attributes(int index, Range *longestEffectiveRange, Range rangeLimit) const
@@ -446,18 +534,18 @@ AttributeValue AttributedString::attribute(const AttributeKey &key, int index, R
     }
     const Data &data = *d;
     const int i = runIndexIn(data, index);
-    const AttributeValue value = data.runs[size_t(i)].attributes.value(key);
+    const AttributeValue value = data.runs.attributes(size_t(i)).value(key);
     if (longestEffectiveRange) {
         const Range limit = clampRange(rangeLimit, len);
         int first = i;
-        while (first > 0 && data.runs[size_t(first)].start > limit.location
-               && data.runs[size_t(first) - 1].attributes.value(key) == value)
+        while (first > 0 && data.runs.start(size_t(first)) > limit.location
+               && data.runs.attributes(size_t(first) - 1).value(key) == value)
             --first;
         int last = i;
         while (size_t(last) + 1 < data.runs.size() && runEnd(data, last) < limit.end()
-               && data.runs[size_t(last) + 1].attributes.value(key) == value)
+               && data.runs.attributes(size_t(last) + 1).value(key) == value)
             ++last;
-        const Range r = Range::fromBounds(data.runs[size_t(first)].start, runEnd(data, last)).intersection(limit);
+        const Range r = Range::fromBounds(data.runs.start(size_t(first)), runEnd(data, last)).intersection(limit);
         *longestEffectiveRange = r.isEmpty() ? Range(index, 0) : r;
     }
     return value;
@@ -474,8 +562,8 @@ void AttributedString::enumerateAttribute(const AttributeKey &key, Range range, 
     const int firstRun = runIndexIn(data, r.location);
     const int lastRun = runIndexIn(data, r.end() - 1);
     const bool join = !(options & LongestEffectiveRangeNotRequired);
-    auto clip = [&](int i) { return Range::fromBounds(data.runs[size_t(i)].start, runEnd(data, i)).intersection(r); };
-    auto value = [&](int i) { return data.runs[size_t(i)].attributes.value(key); };
+    auto clip = [&](int i) { return Range::fromBounds(data.runs.start(size_t(i)), runEnd(data, i)).intersection(r); };
+    auto value = [&](int i) { return data.runs.attributes(size_t(i)).value(key); };
 
     if (!(options & Reverse)) {
         int i = firstRun;
@@ -526,9 +614,9 @@ void AttributedString::enumerateAttributes(Range range, EnumerationOptions optio
     const bool reverse = options & Reverse;
     for (int k = 0; k <= lastRun - firstRun; ++k) {
         const int i = reverse ? lastRun - k : firstRun + k;
-        const Range seg = Range::fromBounds(data.runs[size_t(i)].start, runEnd(data, i)).intersection(r);
+        const Range seg = Range::fromBounds(data.runs.start(size_t(i)), runEnd(data, i)).intersection(r);
         bool stop = false;
-        callback(data.runs[size_t(i)].attributes, seg, stop);
+        callback(data.runs.attributes(size_t(i)), seg, stop);
         if (stop)
             return;
     }
@@ -550,14 +638,8 @@ AttributedString AttributedString::attributedSubstring(Range range) const
     const int lastRun = runIndexIn(*d, r.end() - 1);
     o.runs.reserve(size_t(lastRun - firstRun + 1));
     for (int i = firstRun; i <= lastRun; ++i)
-        o.runs.push_back(Run{std::max(d->runs[size_t(i)].start, r.location) - r.location, d->runs[size_t(i)].attributes});
+        o.runs.push_back(Run{std::max(d->runs.start(size_t(i)), r.location) - r.location, d->runs.attributes(size_t(i))});
     return out;
-}
-
-bool AttributedString::isParagraphSeparator(QChar c)
-{
-    const char16_t u = c.unicode();
-    return u == u'\n' || u == u'\r' || u == 0x2029 || u == 0x0085;
 }
 
 void AttributedString::paragraphBounds(const QString &text, Range range, int *start, int *end,
@@ -619,7 +701,7 @@ bool AttributedString::operator==(const AttributedString &o) const
     if (d->text != o.d->text || d->runs.size() != o.d->runs.size())
         return false;
     for (size_t i = 0; i < d->runs.size(); ++i) {
-        if (d->runs[i].start != o.d->runs[i].start || d->runs[i].attributes != o.d->runs[i].attributes)
+        if (d->runs.start(i) != o.d->runs.start(i) || d->runs.attributes(i) != o.d->runs.attributes(i))
             return false;
     }
     return true;
@@ -690,7 +772,7 @@ void MutableAttributedString::edited(unsigned, Range, int) {}
 void MutableAttributedString::splice(Range range, const QString *text, std::vector<Run> segments, unsigned editMask)
 {
     Data &data = *d;  // detaches
-    const int oldLen = int(data.text.size());
+    const int oldLen = data.text.size();
     const int loc = range.location;
     const int oldEnd = range.end();
     const int newLen = text ? int(text->size()) : range.length;
@@ -698,13 +780,11 @@ void MutableAttributedString::splice(Range range, const QString *text, std::vect
     auto &runs = data.runs;
 
     // Runs before loc stay (the one that straddles loc is cut by the first segment).
-    const int keepLeft = int(std::lower_bound(runs.begin(), runs.end(), loc,
-                                              [](const Run &r, int i) { return r.start < i; })
-                             - runs.begin());
+    const int keepLeft = int(runs.lowerBound(loc));
     int eraseEnd = int(runs.size());
     if (oldEnd < oldLen) {
         const int b = runIndexIn(data, oldEnd);
-        segments.push_back(Run{oldEnd + delta, runs[size_t(b)].attributes});
+        segments.push_back(Run{oldEnd + delta, runs.attributes(size_t(b))});
         eraseEnd = b + 1;
     }
     // A segment with the attributes of what comes right before it would only be merged away
@@ -712,7 +792,7 @@ void MutableAttributedString::splice(Range range, const QString *text, std::vect
     size_t gardes = 0;
     for (size_t k = 0; k < segments.size(); ++k) {
         const Attributes *avant = gardes > 0 ? &segments[gardes - 1].attributes
-                                  : keepLeft > 0 ? &runs[size_t(keepLeft - 1)].attributes
+                                  : keepLeft > 0 ? &runs.attributes(size_t(keepLeft - 1))
                                                  : nullptr;
         if (avant && segments[k].attributes == *avant)
             continue;
@@ -722,19 +802,8 @@ void MutableAttributedString::splice(Range range, const QString *text, std::vect
     }
     segments.resize(gardes);
     const int inserted = int(segments.size());
-    // Replace runs [keepLeft, eraseEnd) by the segments.
-    const int common = std::min(eraseEnd - keepLeft, inserted);
-    for (int k = 0; k < common; ++k)
-        runs[size_t(keepLeft + k)] = std::move(segments[size_t(k)]);
-    if (inserted > common)
-        runs.insert(runs.begin() + keepLeft + common, std::make_move_iterator(segments.begin() + common),
-                    std::make_move_iterator(segments.end()));
-    else if (eraseEnd - keepLeft > common)
-        runs.erase(runs.begin() + keepLeft + common, runs.begin() + eraseEnd);
-    if (delta != 0) {
-        for (size_t k = size_t(keepLeft + inserted); k < runs.size(); ++k)
-            runs[k].start += delta;
-    }
+    // Replace runs [keepLeft, eraseEnd) by the segments; the runs after them move by delta.
+    runs.replace(size_t(keepLeft), size_t(eraseEnd), std::move(segments), delta);
     if (text) {
         const QString copy = *text;  // text may be this string's own
         data.text.replace(loc, range.length, copy);
@@ -747,15 +816,16 @@ void MutableAttributedString::splice(Range range, const QString *text, std::vect
     if (hi - lo > 1) {
         int w = lo + 1;
         for (int k = lo + 1; k < hi; ++k) {
-            if (runs[size_t(k)].start >= (size_t(k) + 1 < runs.size() ? runs[size_t(k) + 1].start : int(data.text.size())))
+            const int end = size_t(k) + 1 < runs.size() ? runs.start(size_t(k) + 1) : data.text.size();
+            if (runs.start(size_t(k)) >= end)
                 continue;  // empty run
-            if (runs[size_t(k)].attributes == runs[size_t(w) - 1].attributes)
+            if (runs.attributes(size_t(k)) == runs.attributes(size_t(w) - 1))
                 continue;
-            if (w != k)
-                runs[size_t(w)] = std::move(runs[size_t(k)]);
+            runs.moveRun(size_t(k), size_t(w));
             ++w;
         }
-        runs.erase(runs.begin() + w, runs.begin() + hi);
+        if (w < hi)
+            runs.erase(size_t(w), size_t(hi));
     }
     if (data.text.size() == 0)
         runs.clear();
@@ -791,7 +861,7 @@ void MutableAttributedString::append(const QString &text, const Attributes &attr
     const int at = data.text.size();
     data.text.append(copy);
     data.textChanged();
-    if (data.runs.empty() || data.runs.back().attributes != attributes)
+    if (data.runs.empty() || data.runs.attributes(data.runs.size() - 1) != attributes)
         data.runs.push_back(Run{at, attributes});
     edited(EditedCharacters | EditedAttributes, Range(at, int(copy.size())), int(copy.size()));
 }
@@ -811,7 +881,7 @@ void MutableAttributedString::replaceCharacters(Range range, const AttributedStr
         data.runs.reserve(data.runs.size() + size_t(source.runCount()));
         for (int i = 0; i < source.runCount(); ++i) {
             const Attributes &a = source.runAttributes(i);
-            if (data.runs.empty() || data.runs.back().attributes != a)
+            if (data.runs.empty() || data.runs.attributes(data.runs.size() - 1) != a)
                 data.runs.push_back(Run{at + source.runRange(i).location, a});
         }
         edited(EditedCharacters | EditedAttributes, Range(at, source.length()), source.length());
@@ -845,8 +915,8 @@ void MutableAttributedString::addAttribute(const AttributeKey &key, const Attrib
     const Attributes *before = nullptr;
     Attributes after;
     for (int i = first; i <= last; ++i) {
-        const Attributes &a = d->runs[size_t(i)].attributes;
-        const int start = std::max(d->runs[size_t(i)].start, r.location);
+        const Attributes &a = d->runs.attributes(size_t(i));
+        const int start = std::max(d->runs.start(size_t(i)), r.location);
         if (!before || !before->isSharedWith(a)) {
             after = value.isValid() ? (a.value(key) == value ? a : a.with(key, value)) : a.without(key);
             before = &a;
@@ -868,12 +938,12 @@ void MutableAttributedString::addAttributes(const Attributes &attributes, Range 
     const Attributes *before = nullptr;
     Attributes after;
     for (int i = first; i <= last; ++i) {
-        const Attributes &a = d->runs[size_t(i)].attributes;
+        const Attributes &a = d->runs.attributes(size_t(i));
         if (!before || !before->isSharedWith(a)) {
             after = a.mergedWith(attributes);
             before = &a;
         }
-        segments.push_back(Run{std::max(d->runs[size_t(i)].start, r.location), after});
+        segments.push_back(Run{std::max(d->runs.start(size_t(i)), r.location), after});
     }
     splice(r, nullptr, std::move(segments), EditedAttributes);
 }

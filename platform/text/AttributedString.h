@@ -118,7 +118,11 @@ public:
     // The same with the end without terminator in *contentsEnd.
     void paragraphBounds(Range range, int *start, int *end, int *contentsEnd) const;
     static void paragraphBounds(const QString &text, Range range, int *start, int *end, int *contentsEnd);
-    static bool isParagraphSeparator(QChar c);
+    static bool isParagraphSeparator(QChar c)
+    {
+        const char16_t u = c.unicode();
+        return u == u'\n' || u == u'\r' || u == 0x2029 || u == 0x0085;
+    }
     // Calls back for each paragraph that intersects range (an empty range: the paragraph holding
     // its location), in order, with the paragraph's range (terminator included) and its
     // contents range (terminator excluded). An empty text has no paragraph.
@@ -169,11 +173,38 @@ protected:
         std::vector<int> m_starts;      // start of each block in the text
         int m_size = 0;
     };
+    // The runs in text order. Starts are kept relative to a base per group of runs, so that
+    // an edit moves the starts of its own group and the bases after it, not every later run.
+    class RunList {
+    public:
+        size_t size() const { return m_runs.size(); }
+        bool empty() const { return m_runs.empty(); }
+        int start(size_t i) const { return m_bases[i / Group] + m_runs[i].start; }
+        const Attributes &attributes(size_t i) const { return m_runs[i].attributes; }
+        // First run whose start is > index, >= index.
+        size_t upperBound(int index) const;
+        size_t lowerBound(int index) const;
+        void clear();
+        void reserve(size_t n) { m_runs.reserve(n); }
+        void push_back(Run run);  // absolute start, after the last run
+        // Runs [first, last) become runs (absolute starts); the starts of the runs after them
+        // move by delta.
+        void replace(size_t first, size_t last, std::vector<Run> runs, int delta);
+        // Run to gets the start and attributes of run from (to <= from), which is left empty.
+        void moveRun(size_t from, size_t to);
+        void erase(size_t first, size_t last) { replace(first, last, {}, 0); }
+
+    private:
+        static constexpr size_t Group = 64;
+        void setStart(size_t i, int start) { m_runs[i].start = start - m_bases[i / Group]; }
+        std::vector<Run> m_runs;   // start relative to m_bases[index / Group]
+        std::vector<int> m_bases;  // one per group of Group runs
+    };
     struct Data : QSharedData {
         Data() = default;
         Data(const Data &o);
         Characters text;
-        std::vector<Run> runs;  // sorted by start; runs[0].start == 0 when text is not empty
+        RunList runs;  // sorted by start; the first starts at 0 when text is not empty
         // The whole text in one string, valid while flatValid is set (cleared by each edit).
         // Put together under flatLock: copies of a value may be read from several threads.
         mutable QString flat;
