@@ -97,12 +97,19 @@ bool contientCarte(const QString &texte)
 }
 
 // Whether UTF-8 text holds no C0 control character but TAB and no card suit (E2 99 A0…A7):
-// such text reaches the document as it is. Eight bytes at a time while no byte is below
-// 0x20 or is 0xE2; from a block that holds one, byte by byte.
+// such text reaches the document as it is. Eight bytes at a time; a block that holds a byte
+// below 0x20 or a 0xE2 (which also begins common punctuation such as U+2019) is looked at
+// byte by byte.
 bool texteOrdinaire(QByteArrayView utf8)
 {
     const auto *p = reinterpret_cast<const uchar *>(utf8.data());
     const qsizetype n = utf8.size();
+    const auto ordinaire = [p, n](qsizetype i) {
+        const uchar c = p[i];
+        if (c < 0x20)
+            return c == 0x09;
+        return !(c == 0xE2 && i + 2 < n && p[i + 1] == 0x99 && p[i + 2] >= 0xA0 && p[i + 2] <= 0xA7);
+    };
     constexpr quint64 Uns = 0x0101010101010101ull;
     constexpr quint64 Hauts = 0x8080808080808080ull;
     qsizetype i = 0;
@@ -110,16 +117,15 @@ bool texteOrdinaire(QByteArrayView utf8)
         quint64 x;
         std::memcpy(&x, p + i, 8);
         const quint64 e2 = x ^ (Uns * 0xE2);
-        if ((((x - Uns * 0x20) & ~x) | ((e2 - Uns) & ~e2)) & Hauts)
-            break;
+        if (!((((x - Uns * 0x20) & ~x) | ((e2 - Uns) & ~e2)) & Hauts))
+            continue;
+        for (qsizetype k = i; k < i + 8; ++k)
+            if (!ordinaire(k))
+                return false;
     }
-    for (; i < n; ++i) {
-        const uchar c = p[i];
-        if (c < 0x20 && c != 0x09)
+    for (; i < n; ++i)
+        if (!ordinaire(i))
             return false;
-        if (c == 0xE2 && i + 2 < n && p[i + 1] == 0x99 && p[i + 2] >= 0xA0 && p[i + 2] <= 0xA7)
-            return false;
-    }
     return true;
 }
 

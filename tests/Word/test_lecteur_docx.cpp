@@ -770,6 +770,9 @@ TEST(LecteurDocx, LongRunTextsDropControlsAndKeepSuitsWhereverTheyFall)
         {"suit", coeur, coeur},
         {"e acute", QStringLiteral("é"), QStringLiteral("é")},
         {"another sign of the same first byte", QString(QChar(0x2014)), QString(QChar(0x2014))},
+        {"an apostrophe, then a suit", QString(QChar(0x2019)) + coeur, QString(QChar(0x2019)) + coeur},
+        {"an apostrophe, then a form feed", QString(QChar(0x2019)) + QStringLiteral("x&#12;"),
+         QString(QChar(0x2019)) + QStringLiteral("x")},
     };
     const QString base = QStringLiteral("abcdefghijklmnopqrstuvw");
     for (const Cas &c : cas) {
