@@ -59,6 +59,7 @@ Paginateur::Paginateur(QObject *parent)
 {
     m_texte.addLayoutManager(&m_mise);
     m_texte.addObserver(&m_sauts);
+    m_texte.addObserver(&m_marques);
     m_texte.setDelegate(this);
     m_mise.setDelegate(this);
     ajouterPage();
@@ -512,37 +513,32 @@ std::optional<int> Paginateur::pageDeVue(const QGraphicsItem *vue) const
 void Paginateur::placerPastilles()
 {
     // No comment mark in the text: every sheet is already without pastilles (new sheets start
-    // without, and the scan that found none cleared the others).
-    if (!m_marquesCommentaire)
+    // without, and the placing that found none cleared the others).
+    if (m_marques.vide() && !m_marquesCommentaire)
         return;
     QHash<int, QList<VuePage::Pastille>> parPage;
-    QSet<int> vus;
-    bool marques = false;
+    QSet<qint64> vus;
     // The sheet of each column's view, looked up once for all the comments.
     QHash<const QGraphicsItem *, int> pages;
     pages.reserve(m_pages.size());
     for (int i = 0; i < m_pages.size(); ++i)
         pages.insert(m_pages[i], i);
-    m_texte.enumerateAttribute(AttributsVL::commentaire(), m_texte.fullRange(), 0,
-                               [&](const AttributeValue &v, Range r, bool &) {
-        if (!v.isInt())
-            return;
-        marques = true;
-        const int id = int(v.toInt());
-        if (vus.contains(id))
-            return;
-        if (auto c = commentaires.constFind(id); c != commentaires.constEnd() && c->resolu)
-            return;
-        vus.insert(id);
-        ZoneTexte *zone = zoneDuCaractere(r.location);
+    // Each comment's pastille is at the first character of its first passage.
+    for (const ReperesAttribut::Debut &d : m_marques.debuts()) {
+        if (vus.contains(d.valeur))
+            continue;
+        if (auto c = commentaires.constFind(int(d.valeur)); c != commentaires.constEnd() && c->resolu)
+            continue;
+        vus.insert(d.valeur);
+        ZoneTexte *zone = zoneDuCaractere(d.position);
         if (!zone)
-            return;
+            continue;
         const auto page = pages.constFind(zone->parentItem());
         if (page == pages.constEnd())
-            return;
-        const double y = zone->pos().y() + m_mise.lineFragmentRectForGlyphAtIndex(r.location).top() + 2;
-        parPage[*page].append({id, y});
-    });
+            continue;
+        const double y = zone->pos().y() + m_mise.lineFragmentRectForGlyphAtIndex(d.position).top() + 2;
+        parPage[*page].append({int(d.valeur), y});
+    }
     for (int i = 0; i < m_pages.size(); ++i) {
         const QList<VuePage::Pastille> nouvelles = parPage.value(i);
         VuePage *p = m_pages[i];
@@ -554,7 +550,7 @@ void Paginateur::placerPastilles()
             p->update();
         }
     }
-    m_marquesCommentaire = marques;
+    m_marquesCommentaire = !m_marques.vide();
 }
 
 void Paginateur::rafraichirMarques(Range plage, bool pastilles)
@@ -696,12 +692,6 @@ void Paginateur::textStorageDidProcessEditing(TextStorage *s, unsigned mask, Ran
 {
     Q_ASSERT(QThread::currentThread() == thread());
     const bool dedans = r.length > 0 && r.location >= 0 && r.location + r.length <= s->length();
-    if (mask != 0 && dedans && !m_marquesCommentaire) {
-        s->enumerateAttribute(AttributsVL::commentaire(), r, 0, [&](const AttributeValue &v, Range, bool &fin) {
-            if (v.isInt())
-                m_marquesCommentaire = fin = true;
-        });
-    }
     if (mask != 0 && dedans) {
         // Pictures larger than a column are brought down to it.
         const QSizeF colonne = tailleColonne();

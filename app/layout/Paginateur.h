@@ -19,6 +19,8 @@
 #include "Word/modele/FormatPage.h"
 #include "Word/modele/ObjetFlottant.h"
 #include "Word/modele/StyleDocument.h"
+#include "Word/modele/AttributsVL.h"
+#include "app/layout/ReperesAttribut.h"
 #include "app/layout/ReperesCaracteres.h"
 #include "platform/layout/LayoutManager.h"
 #include "platform/layout/TextStorage.h"
@@ -301,6 +303,8 @@ private:
     LayoutManager m_mise;
     // The page and section breaks of the body (U+000C, U+001D), followed through its edits.
     ReperesCaracteres m_sauts{{u'\u000C', u'\u001D'}};
+    // Where the comment marks of the body start, followed through its edits.
+    ReperesAttribut m_marques{AttributsVL::commentaire()};
     // What the zones share (one selection, typing attributes, undo); outlives them.
     TextViewGroup m_vues{&m_mise};
     std::unique_ptr<VueFeuilles> m_vueFeuilles;
@@ -372,7 +376,6 @@ private:
     bool m_modeSections = false;
     bool m_enConstruction = false;
     bool m_enReflow = false;
-    // False only once a full scan found no comment mark in the text and no edit since brought
-    // one in: the comment pastilles then need no scan of the whole text.
+    // Whether a sheet may show comment pastilles (none once a placing found no mark).
     bool m_marquesCommentaire = true;
 };

@@ -91,3 +91,88 @@ TEST(ReperesCaracteres, FollowsTheStorageItIsAddedToAndForgetsOneThatGoes)
     EXPECT_TRUE(autre.observers().isEmpty());
     autre.replaceCharacters(Range(0, 0), QStringLiteral("x"));
 }
+
+// The starts of the comment marks followed through the edits of a text storage: always those an
+// enumeration of the whole text gives, reading only about the edited characters.
+
+#include "app/layout/ReperesAttribut.h"
+
+namespace {
+
+const AttributeKey Marque = QStringLiteral("vl.commentaire");
+
+std::vector<ReperesAttribut::Debut> enumerer(const TextStorage &t)
+{
+    std::vector<ReperesAttribut::Debut> v;
+    t.enumerateAttribute(Marque, t.fullRange(), 0, [&](const AttributeValue &a, Range r, bool &) {
+        if (a.isInt())
+            v.push_back({r.location, a.toInt()});
+    });
+    return v;
+}
+
+}  // namespace
+
+TEST(ReperesAttribut, MarkStartsStayThoseOfTheWholeTextThroughRandomEdits)
+{
+    TextStorage texte(AttributedString(QStringLiteral("un deux trois quatre\ncinq six\n")));
+    texte.addAttribute(Marque, 1, Range(3, 4));
+    texte.addAttribute(Marque, 2, Range(7, 6));  // right after the first: a start of its own
+    ReperesAttribut marques(Marque);
+    texte.addObserver(&marques);
+    EXPECT_EQ(marques.debuts(), (std::vector<ReperesAttribut::Debut>{{3, 1}, {7, 2}}));
+
+    QRandomGenerator hasard(57);
+    for (int pas = 0; pas < 400; ++pas) {
+        SCOPED_TRACE(pas);
+        const int n = texte.length();
+        const int ou = int(hasard.bounded(n + 1));
+        const int longueur = std::min(n - ou, int(hasard.bounded(8)));
+        switch (hasard.bounded(6)) {
+        case 0:  // a mark over a stretch, often touching or inside another
+            texte.addAttribute(Marque, qint64(hasard.bounded(1, 4)), Range(ou, longueur));
+            break;
+        case 1:
+            texte.removeAttribute(Marque, Range(ou, longueur));
+            break;
+        case 2:  // marked text brought in
+            texte.replaceCharacters(Range(ou, longueur),
+                                    AttributedString(QStringLiteral("abc"), {{Marque, qint64(hasard.bounded(1, 4))}}));
+            break;
+        case 3: {  // several edits processed as one
+            texte.beginEditing();
+            texte.replaceCharacters(Range(ou, longueur), QStringLiteral("xy"));
+            texte.addAttribute(Marque, 2, Range(0, std::min(2, texte.length())));
+            texte.endEditing();
+            break;
+        }
+        case 4:
+            texte.deleteCharacters(Range(ou, longueur));
+            break;
+        default:  // typing takes the attributes of the character before
+            texte.replaceCharacters(Range(ou, 0), QStringLiteral("m"));
+            break;
+        }
+        ASSERT_EQ(marques.debuts(), enumerer(texte));
+    }
+    texte.setAttributedString(AttributedString(QStringLiteral("plus rien")));
+    EXPECT_TRUE(marques.vide());
+}
+
+TEST(ReperesAttribut, AKeystrokeInALongTextReadsAFewCharacters)
+{
+    QString long_;
+    for (int i = 0; i < 2000; ++i)
+        long_ += QStringLiteral("Paragraphe %1 avec quelques mots.\n").arg(i);
+    TextStorage texte{AttributedString(long_)};
+    texte.addAttribute(Marque, 7, Range(100, 50));
+    texte.addAttribute(Marque, 8, Range(60000, 20));
+    ReperesAttribut marques(Marque);
+    texte.addObserver(&marques);
+    const qint64 avant = marques.caracteresLus();
+    EXPECT_EQ(avant, texte.length());
+    texte.replaceCharacters(Range(120, 0), QStringLiteral("e"));
+    texte.deleteCharacters(Range(30000, 1));
+    EXPECT_LE(marques.caracteresLus() - avant, 8);
+    EXPECT_EQ(marques.debuts(), (std::vector<ReperesAttribut::Debut>{{100, 7}, {60000, 8}}));
+}
