@@ -179,7 +179,7 @@ bool Paginateur::notesRegleesValables(int m, int debut, int fin)
         return false;
     const int de = debutDesConteneurs(debut, fin);
     const int n = int(reglee->texte.size());
-    return de >= 0 && de + n <= m_texte.length() && QStringView(m_texte.string()).mid(de, n) == reglee->texte;
+    return de >= 0 && de + n <= m_texte.length() && m_texte.substring(Range(de, n)) == reglee->texte;
 }
 
 quint64 Paginateur::revisionFeuille(int debut, int fin) const

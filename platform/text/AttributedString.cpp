@@ -419,13 +419,16 @@ const QString &AttributedString::string() const
         std::lock_guard<std::mutex> lock(data.flatLock);
         if (!data.flatValid.load(std::memory_order_relaxed)) {
             const int n = data.text.size();
-            if (data.flat.isDetached())
+            if (data.text.blockCount() <= 1)
+                data.flat = data.text.onlyBlock();  // shared, not copied
+            else if (data.flat.isDetached())
                 data.flat.resize(n);  // the same buffer, so references to it see the new text
             else
                 data.flat = QString(n, Qt::Uninitialized);
-            if (n > 0)
+            if (data.text.blockCount() > 1) {
                 data.text.copyTo(data.flat.data());
-            builds.fetch_add(1, std::memory_order_relaxed);
+                builds.fetch_add(1, std::memory_order_relaxed);
+            }
             data.flatValid.store(true, std::memory_order_release);
         }
     }

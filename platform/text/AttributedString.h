@@ -74,8 +74,9 @@ public:
     // never put the whole text together.
     const QString &string() const;
     int length() const;
-    // How many times string() has put a text together after an edit, all strings of the
-    // program together (a work counter for tests).
+    // How many times string() has put a text of several blocks together after an edit, all
+    // strings of the program together (a work counter for tests). A short text is one block,
+    // given out as it is.
     static quint64 wholeTextBuilds();
     // The character at index (a null QChar out of range).
     QChar characterAt(int index) const;
@@ -165,6 +166,8 @@ protected:
         template<class Test> int findBackward(int pos, Test test) const;
         template<class Test> int findForward(int pos, Test test) const;
         int blockCount() const { return int(m_blocks.size()); }
+        // The characters of a text of one block (an empty string for an empty text).
+        QString onlyBlock() const { return m_blocks.empty() ? QString() : m_blocks.front(); }
 
     private:
         int blockAt(int index) const;  // the block holding index (0 <= index < size())
