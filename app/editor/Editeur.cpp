@@ -77,6 +77,7 @@ Editeur::Editeur(const DocumentTexte &document, Reglages &reglages, UserDefaults
     m_regleVisible = Reglages::lireRegleVisible(m_defaults);
     m_remarques = document.remarques;
     m_paginateur.setDelegueZones(this);
+    m_paginateur.texte().addObserver(&m_revisions);
     m_paginateur.charger(document);
     // Nothing the Paginateur reports while it loads reaches the editor; the pages the loading
     // laid out are counted here, so that an opened document does not show one page until its

@@ -621,6 +621,10 @@ private:
     QPointer<PageScrollView> m_defilement;
     EditionMarge m_marges{&m_paginateur};
     ComptageTexte m_comptage{&m_paginateur.texte()};
+    // Where the tracked changes of the body start, followed through its edits.
+    ReperesAttribut m_revisions{[](const Attributes &a) {
+        return a.contains(AttributsVL::insertion()) || a.contains(AttributsVL::suppression());
+    }};
 
     std::optional<StyleParagraphe> m_style;
     std::optional<QString> m_styleId;

@@ -134,20 +134,15 @@ void Editeur::montrerPlage(Range plage)
 
 void Editeur::compterRevisions()
 {
-    const TextStorage &t = m_paginateur.texte();
-    int revisions = 0;
-    QSet<int> ids;
-    t.enumerateAttributes(Range(0, t.length()), 0, [&](const Attributes &a, Range, bool &) {
-        if (marque(a))
-            ++revisions;
-        const AttributeValue c = a.value(AttributsVL::commentaire());
-        if (c.isInt())
-            ids.insert(int(c.toInt()));
-    });
+    // Both counts come from the places of the marks, followed through the edits: counting never
+    // walks the whole text.
+    QSet<qint64> ids;
+    for (const ReperesAttribut::Debut &d : m_paginateur.marquesCommentaire().debuts())
+        ids.insert(d.valeur);
     int commentaires = 0;
     for (auto it = m_paginateur.commentaires.cbegin(); it != m_paginateur.commentaires.cend(); ++it)
         if (ids.contains(it.key()))
             ++commentaires;
-    setNombreRevisions(revisions);
+    setNombreRevisions(int(m_revisions.debuts().size()));
     setNombreCommentaires(commentaires);
 }

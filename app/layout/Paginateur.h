@@ -64,6 +64,8 @@ public:
 
     // ---- model ------------------------------------------------------------------------------
     TextStorage &texte() { return m_texte; }
+    // Where the comment marks of the body start (followed through its edits).
+    const ReperesAttribut &marquesCommentaire() const { return m_marques; }
     LayoutManager &mise() { return m_mise; }
     VueFeuilles *vueFeuilles() const { return m_vueFeuilles.get(); }
     const QList<VuePage *> &pages() const { return m_pages; }

@@ -8,6 +8,10 @@ ReperesAttribut::ReperesAttribut(AttributeKey cle) : m_cle(std::move(cle))
 {
 }
 
+ReperesAttribut::ReperesAttribut(std::function<bool(const Attributes &)> test) : m_test(std::move(test))
+{
+}
+
 ReperesAttribut::~ReperesAttribut()
 {
     if (m_texte)
@@ -53,10 +57,17 @@ void ReperesAttribut::lire(int debut, int fin)
     const int de = std::max(debut - 1, 0);
     m_lus += fin + 1 - de;
     std::vector<Debut> nouveaux;
-    m_texte->enumerateAttribute(m_cle, Range(de, fin + 1 - de), 0, [&](const AttributeValue &v, Range plage, bool &) {
-        if (v.isInt() && plage.location >= debut)
-            nouveaux.push_back({plage.location, v.toInt()});
-    });
+    const Range plage(de, fin + 1 - de);
+    if (m_test)
+        m_texte->enumerateAttributes(plage, 0, [&](const Attributes &a, Range run, bool &) {
+            if (run.location >= debut && m_test(a))
+                nouveaux.push_back({run.location, 0});
+        });
+    else
+        m_texte->enumerateAttribute(m_cle, plage, 0, [&](const AttributeValue &v, Range run, bool &) {
+            if (v.isInt() && run.location >= debut)
+                nouveaux.push_back({run.location, v.toInt()});
+        });
     if (nouveaux.empty())
         return;
     const auto ou = std::lower_bound(m_debuts.begin(), m_debuts.end(), debut,

@@ -7,11 +7,15 @@
 //   storage.addObserver(&marques);                    // the whole text is read once
 //   storage.addAttribute(AttributsVL::commentaire(), 3, Range(10, 5));  // only that stretch is read
 //   marques.debuts();                                 // {{10, 3}}: in text order
+//
+// Given a test of whole dictionaries instead of a key, it follows the starts of the runs whose
+// attributes pass it (the tracked changes), with no value.
 
 #include "platform/layout/TextStorageObserver.h"
 #include "platform/text/Attributes.h"
 
 #include <QtGlobal>
+#include <functional>
 #include <vector>
 
 class ReperesAttribut : public TextStorageObserver {
@@ -24,12 +28,14 @@ public:
     };
 
     explicit ReperesAttribut(AttributeKey cle);
+    explicit ReperesAttribut(std::function<bool(const Attributes &)> test);
     ~ReperesAttribut() override;
     ReperesAttribut(const ReperesAttribut &) = delete;
     ReperesAttribut &operator=(const ReperesAttribut &) = delete;
 
     // The start of every stretch of characters with one whole-number value of the key, in
-    // text order (as an enumeration of the key over the whole text gives them).
+    // text order (as an enumeration of the key over the whole text gives them); with a test,
+    // of every run whose attributes pass it (as an enumeration of the attributes gives them).
     const std::vector<Debut> &debuts() const { return m_debuts; }
     bool vide() const { return m_debuts.empty(); }
 
@@ -44,6 +50,7 @@ private:
     void lire(int debut, int fin);
 
     AttributeKey m_cle;
+    std::function<bool(const Attributes &)> m_test;
     TextStorage *m_texte = nullptr;
     std::vector<Debut> m_debuts;
     qint64 m_lus = 0;

@@ -6,6 +6,7 @@
 #include "Word/lecteur/LecteurDocx.h"
 #include "Word/modele/Revision.h"
 
+#include <QRandomGenerator>
 #include <QSignalSpy>
 
 namespace {
@@ -180,6 +181,49 @@ TEST_F(EditeurTest, CountersOfChangesAndComments)
     z->setSelectedRange(Range(0, 0));
     z->insertText(QStringLiteral("Z"));
     EXPECT_TRUE(attendreQue([&] { return e->nombreRevisions() == 3; }));
+}
+
+TEST_F(EditeurTest, CountersFollowTypingDeletingAndUndoAsAWalkOfTheWholeTextCountsThem)
+{
+    MutableAttributedString corps = texteMarque();
+    corps.append(QStringLiteral(" un deux trois quatre cinq six sept huit neuf dix\n"), corpsDeTexte());
+    corps.addAttribute(AttributsVL::commentaire(), 4, Range(8, 2));
+    DocumentTexte d = documentDe(corps);
+    d.commentaires.insert(4, commentaire(4, QStringLiteral("quatre")));
+    auto e = ouvrir(d);
+    ZoneTexte *z = e->zoneActive();
+    const auto compter = [&] {
+        int revisions = 0;
+        QSet<int> ids;
+        const TextStorage &t = e->paginateur()->texte();
+        t.enumerateAttributes(t.fullRange(), 0, [&](const Attributes &a, Range, bool &) {
+            if (a.contains(AttributsVL::insertion()) || a.contains(AttributsVL::suppression()))
+                ++revisions;
+            if (const AttributeValue c = a.value(AttributsVL::commentaire()); c.isInt())
+                ids.insert(int(c.toInt()));
+        });
+        return std::pair(revisions, int(ids.contains(4)));
+    };
+    QRandomGenerator hasard(11);
+    for (int pas = 0; pas < 40; ++pas) {
+        SCOPED_TRACE(pas);
+        e->setSuiviModifications(pas % 3 != 2);
+        const int n = e->paginateur()->texte().length();
+        const int ou = int(hasard.bounded(n));
+        if (pas % 4 == 3 && z->undoManager() && z->undoManager()->canUndo()) {
+            z->undoManager()->undo();
+        } else if (pas % 2) {
+            z->setSelectedRange(Range(ou, std::min(3, n - 1 - ou)));
+            z->deleteBackward();
+        } else {
+            z->setSelectedRange(Range(ou, 0));
+            z->insertText(QStringLiteral("xy"));
+        }
+        ASSERT_TRUE(attendreQue([&] {
+            const auto [revisions, commentaires] = compter();
+            return e->nombreRevisions() == revisions && e->nombreCommentaires() == commentaires;
+        }));
+    }
 }
 
 TEST_F(EditeurTest, TheCommentListQuotesEachPassageInTextOrder)

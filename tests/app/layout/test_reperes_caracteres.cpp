@@ -111,6 +111,18 @@ std::vector<ReperesAttribut::Debut> enumerer(const TextStorage &t)
     return v;
 }
 
+// Starts of the runs carrying a bold face (any value), as an enumeration of the attributes gives them.
+const AttributeKey Gras = QStringLiteral("vl.test.gras");
+std::vector<ReperesAttribut::Debut> enumererGras(const TextStorage &t)
+{
+    std::vector<ReperesAttribut::Debut> v;
+    t.enumerateAttributes(t.fullRange(), 0, [&](const Attributes &a, Range r, bool &) {
+        if (a.contains(Gras))
+            v.push_back({r.location, 0});
+    });
+    return v;
+}
+
 }  // namespace
 
 TEST(ReperesAttribut, MarkStartsStayThoseOfTheWholeTextThroughRandomEdits)
@@ -121,6 +133,9 @@ TEST(ReperesAttribut, MarkStartsStayThoseOfTheWholeTextThroughRandomEdits)
     ReperesAttribut marques(Marque);
     texte.addObserver(&marques);
     EXPECT_EQ(marques.debuts(), (std::vector<ReperesAttribut::Debut>{{3, 1}, {7, 2}}));
+    // With a test of the runs: a run of its own wherever any attribute changes.
+    ReperesAttribut gras([](const Attributes &a) { return a.contains(Gras); });
+    texte.addObserver(&gras);
 
     QRandomGenerator hasard(57);
     for (int pas = 0; pas < 400; ++pas) {
@@ -133,7 +148,10 @@ TEST(ReperesAttribut, MarkStartsStayThoseOfTheWholeTextThroughRandomEdits)
             texte.addAttribute(Marque, qint64(hasard.bounded(1, 4)), Range(ou, longueur));
             break;
         case 1:
-            texte.removeAttribute(Marque, Range(ou, longueur));
+            if (pas % 2)
+                texte.removeAttribute(Marque, Range(ou, longueur));
+            else
+                texte.addAttribute(Gras, qint64(pas % 3), Range(ou, longueur));
             break;
         case 2:  // marked text brought in
             texte.replaceCharacters(Range(ou, longueur),
@@ -147,13 +165,17 @@ TEST(ReperesAttribut, MarkStartsStayThoseOfTheWholeTextThroughRandomEdits)
             break;
         }
         case 4:
-            texte.deleteCharacters(Range(ou, longueur));
+            if (pas % 3 == 0)
+                texte.removeAttribute(Gras, Range(ou, longueur));
+            else
+                texte.deleteCharacters(Range(ou, longueur));
             break;
         default:  // typing takes the attributes of the character before
             texte.replaceCharacters(Range(ou, 0), QStringLiteral("m"));
             break;
         }
         ASSERT_EQ(marques.debuts(), enumerer(texte));
+        ASSERT_EQ(gras.debuts(), enumererGras(texte));
     }
     texte.setAttributedString(AttributedString(QStringLiteral("plus rien")));
     EXPECT_TRUE(marques.vide());
