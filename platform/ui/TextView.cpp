@@ -459,22 +459,27 @@ Range TextView::wordRangeAt(int index) const
     TextStorage *ts = textStorage();
     if (!ts || ts->length() == 0)
         return Range();
-    const QString &s = ts->string();
-    index = std::clamp(index, 0, int(s.size()) - 1);
-    if (AttributedString::isParagraphSeparator(s.at(index)) && index > 0)
+    index = std::clamp(index, 0, ts->length() - 1);
+    if (AttributedString::isParagraphSeparator(ts->characterAt(index)) && index > 0)
         --index;
+    // A word never crosses a paragraph's end: only the paragraph is read, whatever the length of
+    // the whole text.
+    int debut = 0, fin = 0, contenu = 0;
+    ts->paragraphBounds(Range(index, 0), &debut, &fin, &contenu);
+    const QString s = ts->substring(Range::fromBounds(debut, fin));
+    const int i = std::clamp(index - debut, 0, std::max(int(s.size()) - 1, 0));
     QTextBoundaryFinder f(QTextBoundaryFinder::Word, s);
-    f.setPosition(index);
-    int start = index;
+    f.setPosition(i);
+    int start = i;
     if (!f.isAtBoundary())
         start = f.toPreviousBoundary();
-    f.setPosition(index);
+    f.setPosition(i);
     int end = f.toNextBoundary();
     if (start < 0)
         start = 0;
     if (end < 0)
         end = int(s.size());
-    return Range::fromBounds(start, end);
+    return Range::fromBounds(debut + start, debut + end);
 }
 
 Range TextView::paragraphRangeAt(int index) const

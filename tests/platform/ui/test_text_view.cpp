@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
 #include <QSignalSpy>
+#include <QTextBoundaryFinder>
 
 namespace {
 
@@ -248,6 +249,34 @@ TEST(TextView, DoubleClickSelectsAWordTripleClickAParagraph)
     EXPECT_EQ(c.selection(), Range(7, 6));
     QTest::mouseClick(c.mouse(), Qt::LeftButton, {}, p);
     EXPECT_EQ(c.selection(), Range(0, 18));  // the paragraph with its line feed
+}
+
+TEST(TextView, TheWordAtAnyIndexIsTheOneTheWholeTextGives)
+{
+    // Words are found within their paragraph only; they must be those a boundary search of the
+    // whole text gives, at every index, whatever separates the paragraphs.
+    const QStringList textes{
+        QStringLiteral("Un mot, l\u2019autre ; fin.\nSuite du texte\r\nAprès CRLF\u2029séparateur\n\nvide avant"),
+        QStringLiteral("\n\ndébut vide"),
+        QStringLiteral("seul"),
+        QStringLiteral("123,45 € et 6.7 km\n"),
+    };
+    for (const QString &texte : textes) {
+        SCOPED_TRACE(texte.toStdString());
+        PageCanvas c(1, QSizeF(400, 300));
+        c.setText(texte);
+        for (int i = 0; i < texte.size(); ++i) {
+            int index = i;
+            if (AttributedString::isParagraphSeparator(texte.at(index)) && index > 0)
+                --index;
+            QTextBoundaryFinder f(QTextBoundaryFinder::Word, texte);
+            f.setPosition(index);
+            const int debut = f.isAtBoundary() ? index : int(f.toPreviousBoundary());
+            f.setPosition(index);
+            const int fin = int(f.toNextBoundary());
+            EXPECT_EQ(c.views[0]->wordRangeAt(i), Range::fromBounds(debut, fin < 0 ? int(texte.size()) : fin)) << i;
+        }
+    }
 }
 
 TEST(TextView, DeletingASelectionSpanningContainersAndUndoingIt)
