@@ -346,6 +346,8 @@ public:
     void montrerPlage(Range plage);
     // nombreRevisions (tracked-change runs) and nombreCommentaires (comments marked in the text).
     void compterRevisions();
+    // Whether attributes carry a tracked insertion or deletion.
+    static bool marqueRevision(const Attributes &a);
     // The comments marked in the text, by the start of their passage.
     QList<EntreeCommentaire> listeCommentaires() const;
     // A comment by the settings' author over the selection (or the word at the caret), as one
@@ -622,9 +624,7 @@ private:
     EditionMarge m_marges{&m_paginateur};
     ComptageTexte m_comptage{&m_paginateur.texte()};
     // Where the tracked changes of the body start, followed through its edits.
-    ReperesAttribut m_revisions{[](const Attributes &a) {
-        return a.contains(AttributsVL::insertion()) || a.contains(AttributsVL::suppression());
-    }};
+    ReperesAttribut m_revisions{&Editeur::marqueRevision};
 
     std::optional<StyleParagraphe> m_style;
     std::optional<QString> m_styleId;

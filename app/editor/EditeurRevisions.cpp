@@ -18,11 +18,6 @@ QString texte(const char *francais)
     return QCoreApplication::translate("Editeur", francais);
 }
 
-bool marque(const Attributes &a)
-{
-    return a.contains(AttributsVL::insertion()) || a.contains(AttributsVL::suppression());
-}
-
 }  // namespace
 
 void Editeur::accepterOuRefuserModifications(bool accepter, Range plage, bool toutLeTexte)
@@ -104,7 +99,7 @@ void Editeur::modificationSuivante()
     const auto premiere = [&](Range r) -> std::optional<Range> {
         std::optional<Range> trouvee;
         t.enumerateAttributes(r, 0, [&](const Attributes &a, Range run, bool &stop) {
-            if (marque(a)) {
+            if (marqueRevision(a)) {
                 trouvee = run;
                 stop = true;
             }
@@ -130,6 +125,11 @@ void Editeur::montrerPlage(Range plage)
     z->setSelectedRange(plage);
     z->scrollRangeToVisible(plage);
     actualiserEtat();
+}
+
+bool Editeur::marqueRevision(const Attributes &a)
+{
+    return a.contains(AttributsVL::insertion()) || a.contains(AttributsVL::suppression());
 }
 
 void Editeur::compterRevisions()

@@ -16,10 +16,10 @@
 
 #include "Word/modele/Commentaire.h"
 #include "Word/modele/DocumentTexte.h"
+#include "Word/modele/AttributsVL.h"
 #include "Word/modele/FormatPage.h"
 #include "Word/modele/ObjetFlottant.h"
 #include "Word/modele/StyleDocument.h"
-#include "Word/modele/AttributsVL.h"
 #include "app/layout/ReperesAttribut.h"
 #include "app/layout/ReperesCaracteres.h"
 #include "platform/layout/LayoutManager.h"
@@ -350,11 +350,10 @@ private:
         double hauteur = 0;
     };
     QHash<int, NotesReglees> m_notesReglees;
-    // Whether sheet m (columns debut..fin-1) settled as m_notesReglees says on the text it has now.
-    bool notesRegleesValables(int m, int debut, int fin);
-    // Where the characters of the columns debut..fin-1 start and end.
-    int debutDesConteneurs(int debut, int fin);
-    int finDesConteneurs(int debut, int fin);
+    // How sheet m (columns debut..fin-1) settled, when it settled so on the text it has now.
+    const NotesReglees *notesReglees(int m, int debut, int fin);
+    // The characters of the columns debut..fin-1 (empty, at the first column's start, when none).
+    Range plageDesConteneurs(int debut, int fin);
     Travail m_travail;
     // What the sheets were last placed with (see placerPages): with the same, only a sheet whose
     // number, count or place differs is placed and redrawn.

@@ -114,7 +114,7 @@ QList<int> Paginateur::reglerColonnes(int m, int debut, int fin, double pleine)
             return appels;
         }
         // The same text that settled without such a height settles the same way again.
-        if (notesRegleesValables(m, debut, fin) && m_notesReglees.value(m).hauteur == h && m_notesReglees.value(m).appels == appels)
+        if (const NotesReglees *r = notesReglees(m, debut, fin); r && r->hauteur == h && r->appels == appels)
             return appels;
     }
     h = pleine;
@@ -126,7 +126,7 @@ QList<int> Paginateur::reglerColonnes(int m, int debut, int fin, double pleine)
         redimensionnerColonnes(debut, fin, h);
         appels = appelsDesConteneurs(debut, fin);
         if (essai == 0)
-            etendue = finDesConteneurs(debut, fin) - debutDesConteneurs(debut, fin);
+            etendue = plageDesConteneurs(debut, fin).length;
         const double cible = place(appels);
         if (std::abs(cible - h) < ToleranceHauteur) {
             m_notesReglees.remove(m);
@@ -146,40 +146,36 @@ QList<int> Paginateur::reglerColonnes(int m, int debut, int fin, double pleine)
     redimensionnerColonnes(debut, fin, hauteur);
     appels = appelsDesConteneurs(debut, fin);
     // What the search saw is the text that full columns hold: the same text settles the same.
-    const int de = debutDesConteneurs(debut, fin);
-    m_notesReglees.insert(m, NotesReglees{m_texte.string().mid(de, std::max(etendue, 0)), appels, hauteur});
+    const int de = plageDesConteneurs(debut, fin).location;
+    m_notesReglees.insert(m, NotesReglees{m_texte.substring(Range(de, etendue)), appels, hauteur});
     return appels;
 }
 
-int Paginateur::debutDesConteneurs(int debut, int fin)
+Range Paginateur::plageDesConteneurs(int debut, int fin)
 {
+    int de = -1, a = -1;
     for (int i = debut; i < fin; ++i) {
         const Range r = m_mise.characterRangeForTextContainer(m_mise.textContainer(i));
-        if (r.length > 0)
-            return r.location;
+        if (r.length <= 0)
+            continue;
+        if (de < 0)
+            de = r.location;
+        a = r.location + r.length;
     }
-    return fin > debut ? m_mise.characterRangeForTextContainer(m_mise.textContainer(debut)).location : 0;
+    if (de < 0)
+        return Range(fin > debut ? m_mise.characterRangeForTextContainer(m_mise.textContainer(debut)).location : 0, 0);
+    return Range::fromBounds(de, a);
 }
 
-int Paginateur::finDesConteneurs(int debut, int fin)
-{
-    int a = debutDesConteneurs(debut, fin);
-    for (int i = debut; i < fin; ++i) {
-        const Range r = m_mise.characterRangeForTextContainer(m_mise.textContainer(i));
-        if (r.length > 0)
-            a = r.location + r.length;
-    }
-    return a;
-}
-
-bool Paginateur::notesRegleesValables(int m, int debut, int fin)
+const Paginateur::NotesReglees *Paginateur::notesReglees(int m, int debut, int fin)
 {
     const auto reglee = m_notesReglees.constFind(m);
     if (reglee == m_notesReglees.constEnd())
-        return false;
-    const int de = debutDesConteneurs(debut, fin);
+        return nullptr;
+    const int de = plageDesConteneurs(debut, fin).location;
     const int n = int(reglee->texte.size());
-    return de >= 0 && de + n <= m_texte.length() && m_texte.substring(Range(de, n)) == reglee->texte;
+    const bool valable = de >= 0 && de + n <= m_texte.length() && m_texte.substring(Range(de, n)) == reglee->texte;
+    return valable ? &*reglee : nullptr;
 }
 
 quint64 Paginateur::revisionFeuille(int debut, int fin) const
@@ -213,7 +209,7 @@ bool Paginateur::ajusterNotes()
                 m_mise.ensureLayoutForTextContainer(m_mise.textContainer(fin - 1));
             const NotesAJour &a = m_notesAJour.at(m);
             if (a.revision != 0 && a.premier == m_mise.textContainer(debut) && a.revision == revisionFeuille(debut, fin)
-                && (!m_notesReglees.contains(m) || notesRegleesValables(m, debut, fin)))
+                && (!m_notesReglees.contains(m) || notesReglees(m, debut, fin)))
                 continue;
         }
         ++m_travail.feuillesNotes;

@@ -4,6 +4,13 @@
 
 #include <algorithm>
 
+namespace {
+bool avant(const ReperesAttribut::Debut &d, int position)
+{
+    return d.position < position;
+}
+}  // namespace
+
 ReperesAttribut::ReperesAttribut(AttributeKey cle) : m_cle(std::move(cle))
 {
 }
@@ -37,9 +44,8 @@ void ReperesAttribut::textStorageEdited(TextStorage *storage, unsigned mask, Ran
     // after them, may be one no longer (the character before now has the same value): both are
     // looked at again.
     const int finAvant = std::max(debut, fin - delta);
-    const auto position = [](const Debut &d, int p) { return d.position < p; };
-    const auto de = std::lower_bound(m_debuts.begin(), m_debuts.end(), debut, position);
-    const auto a = std::lower_bound(de, m_debuts.end(), finAvant + 1, position);
+    const auto de = std::lower_bound(m_debuts.begin(), m_debuts.end(), debut, avant);
+    const auto a = std::lower_bound(de, m_debuts.end(), finAvant + 1, avant);
     for (auto it = a; it != m_debuts.end(); ++it)
         it->position += delta;
     m_debuts.erase(de, a);
@@ -70,7 +76,6 @@ void ReperesAttribut::lire(int debut, int fin)
         });
     if (nouveaux.empty())
         return;
-    const auto ou = std::lower_bound(m_debuts.begin(), m_debuts.end(), debut,
-                                     [](const Debut &d, int p) { return d.position < p; });
+    const auto ou = std::lower_bound(m_debuts.begin(), m_debuts.end(), debut, avant);
     m_debuts.insert(ou, nouveaux.begin(), nouveaux.end());
 }

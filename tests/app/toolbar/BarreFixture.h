@@ -6,6 +6,7 @@
 #include "app/editor/EditeurFixture.h"
 
 #include "app/toolbar/Barre.h"
+#include "app/toolbar/GrillePastilles.h"
 
 #include <QAbstractButton>
 #include <QMenu>
@@ -18,6 +19,15 @@ inline QAction *actionDe(QMenu *menu, const QString &titre)
     for (QAction *a : menu->actions())
         if (a->text() == titre)
             return a;
+    return nullptr;
+}
+
+// The swatch of a grid named so (none when absent).
+inline Pastille *pastille(GrillePastilles *g, const QString &nom)
+{
+    for (Pastille *p : g->pastilles())
+        if (p->nom() == nom)
+            return p;
     return nullptr;
 }
 

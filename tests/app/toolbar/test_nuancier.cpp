@@ -22,15 +22,6 @@ QStringList noms(const Nuancier::Rangee &r)
     return l;
 }
 
-// The swatch of a grid named so.
-Pastille *pastille(GrillePastilles *g, const QString &nom)
-{
-    for (Pastille *p : g->pastilles())
-        if (p->nom() == nom)
-            return p;
-    return nullptr;
-}
-
 // The user picks c in the system colour dialog and confirms.
 void choisirDansLePanneau(const QColor &c)
 {

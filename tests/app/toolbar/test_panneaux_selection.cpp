@@ -75,14 +75,6 @@ QList<QUuid> ordre(Editeur &e)
     return l;
 }
 
-Pastille *pastille(GrillePastilles *g, const QString &nom)
-{
-    for (Pastille *p : g->pastilles())
-        if (p->nom() == nom)
-            return p;
-    return nullptr;
-}
-
 QStringList titres(QMenu *m)
 {
     QStringList l;
