@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -574,10 +575,13 @@ TEST(Service, ServiceTueLibreOfficeSuitEtLeDossierPartAuDemarrageSuivant)
 TEST(Service, SignalDeFinPendantUneReponseQuePersonneNeLit)
 {
     // The answer, far larger than a pipe holds, is written to a reader that reads
-    // nothing; SIGTERM still ends the service.
+    // nothing; SIGTERM still ends the service. LibreOffice only copies a prepared
+    // .docx of 4 MB, so that the answer's size never depends on the conversion.
     Banc b;
-    const QString fini = b.racine.path() + QStringLiteral("/fini");
-    aide::ecrireFauxSoffice(b.lo, b.journal, QStringLiteral("faire_docx\ntouch '%1'\n").arg(fini));
+    const QString pret = b.racine.path() + QStringLiteral("/pret.docx");
+    testsupport::writeFile(pret, testsupport::zipStocke({{"[Content_Types].xml", "<Types/>"},
+                                                         {"word/document.xml", QByteArray(4 << 20, 'x')}}));
+    aide::ecrireFauxSoffice(b.lo, b.journal, QStringLiteral("cp '%1' \"$SORTIE/document.docx\"\n").arg(pret));
     // Its standard output is a pipe that the test holds open and never reads.
     int tube[2];
     ASSERT_EQ(::pipe2(tube, O_CLOEXEC), 0);
@@ -586,15 +590,30 @@ TEST(Service, SignalDeFinPendantUneReponseQuePersonneNeLit)
     c.processus.setChildProcessModifier([ecriture] { ::dup2(ecriture, 1); });
     ASSERT_TRUE(c.demarrer(b.env()));
     ::close(tube[1]);
-    c.envoyer(aide::demande(QStringLiteral("document.rtf"), "{\\rtf1 " + QByteArray(4 << 20, 'x') + "}"));
+    c.envoyer(aide::demande(QStringLiteral("document.rtf"), "{\\rtf1 un}"));
     c.processus.closeWriteChannel();
 
-    // LibreOffice has ended and the work folder is gone: the answer is being written.
+    // The answer is being written once the pipe is full while the service lives
+    // (QProcess's own state is not updated without an event loop).
+    const int capacite = ::fcntl(tube[0], F_GETPIPE_SZ);
+    ASSERT_GT(capacite, 0);
+    int enAttente = 0;
     QDeadlineTimer limite(60000);
-    while (!(QFileInfo::exists(fini) && aide::contenu(b.tmp).isEmpty()) && !limite.hasExpired())
+    while (aide::processusVivant(c.processus.processId()) && !limite.hasExpired()) {
+        ASSERT_EQ(::ioctl(tube[0], FIONREAD, &enAttente), 0);
+        if (enAttente >= capacite)
+            break;
         QThread::msleep(20);
-    ASSERT_TRUE(QFileInfo::exists(fini));
-    EXPECT_EQ(c.processus.state(), QProcess::Running);
+    }
+    if (enAttente < capacite) {
+        ::fcntl(tube[0], F_SETFL, O_NONBLOCK);
+        QByteArray lu(capacite, '\0');
+        const ssize_t n = ::read(tube[0], lu.data(), size_t(lu.size()));
+        lu.resize(qMax<ssize_t>(n, 0));
+        FAIL() << "the service is not blocked on its answer; it wrote " << lu.size()
+               << " bytes: " << lu.left(300).toStdString();
+    }
+    EXPECT_EQ(aide::contenu(b.tmp), QStringList()) << "the work folder goes before the answer";
 
     c.processus.terminate();
     EXPECT_TRUE(c.processus.waitForFinished(60000)) << "the service waits for its unread answer";
