@@ -260,6 +260,8 @@ private:
     ParagrapheOuvert paragrapheOuvert;
     void ajouter(MutableAttributedString &cible, const QString &texte, const Attributes &attributs);
     void ajouter(MutableAttributedString &cible, const AttributedString &texte);
+    // The same as ajouter(cible, QString::fromUtf8(utf8), attributs), without the string.
+    void ajouterUtf8(MutableAttributedString &cible, QByteArrayView utf8, const Attributes &attributs);
     // A run's dictionary merged with a paragraph's, worked out once per pair.
     Attributes fusion(const Attributes &texte, const Attributes &paragraphe);
     QHash<std::pair<Attributes, Attributes>, Attributes> fusions;

@@ -488,6 +488,14 @@ void LecteurDocx::ajouter(MutableAttributedString &cible, const QString &texte, 
         cible.append(texte, attributs);
 }
 
+void LecteurDocx::ajouterUtf8(MutableAttributedString &cible, QByteArrayView utf8, const Attributes &attributs)
+{
+    if (&cible == paragrapheOuvert.cible)
+        cible.appendUtf8(utf8, fusion(attributs, paragrapheOuvert.attributs));
+    else
+        cible.appendUtf8(utf8, attributs);
+}
+
 void LecteurDocx::ajouter(MutableAttributedString &cible, const AttributedString &texte)
 {
     const int debut = cible.length();

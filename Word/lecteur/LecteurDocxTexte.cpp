@@ -141,7 +141,7 @@ void LecteurDocx::ajouterTexteDe(MutableAttributedString &cible, Element t, bool
         if (octets.isEmpty())
             return;
         if (texteOrdinaire(octets) && !estPoliceSymbole(props.police)) {
-            ajouter(cible, QString::fromUtf8(octets), attributs);
+            ajouterUtf8(cible, octets, attributs);
             return;
         }
     }

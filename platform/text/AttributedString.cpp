@@ -1,9 +1,14 @@
 #include "platform/text/AttributedString.h"
 
 #include <QDebug>
+#include <QStringDecoder>
 #include <QStringList>
 #include <algorithm>
+#include <cstring>
 #include <ostream>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -83,6 +88,70 @@ void boundsIn(const Text &text, Range range, int *startOut, int *endOut, int *co
         *endOut = end;
     if (contentsEndOut)
         *contentsEndOut = contentsEnd;
+}
+
+// Decodes UTF-8 made only of well-formed sequences of scalar values into out (room for as
+// many units as bytes); returns the end of what it wrote, or null at anything else, which
+// QStringDecoder then decodes from the start (so that malformed input comes out exactly as
+// QString::fromUtf8 gives it).
+char16_t *decodeWellFormed(const uchar *p, const uchar *end, char16_t *out)
+{
+    while (p < end) {
+#if defined(__SSE2__)
+        // ASCII, 16 bytes at a time: all 16 are widened (out has room for them, as many
+        // units as bytes are left), and those before the first other byte are kept.
+        while (end - p >= 16) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            const __m128i zero = _mm_setzero_si128();
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_unpacklo_epi8(x, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 8), _mm_unpackhi_epi8(x, zero));
+            const int other = _mm_movemask_epi8(x);
+            if (other != 0) {
+                const int ascii = __builtin_ctz(unsigned(other));
+                p += ascii;
+                out += ascii;
+                break;
+            }
+            p += 16;
+            out += 16;
+        }
+        if (p == end)
+            break;
+#endif
+        const uchar c = *p;
+        if (c < 0x80) {
+            *out++ = c;
+            ++p;
+            continue;
+        }
+        const auto continuation = [&](int k) { return end - p > k && (p[k] & 0xC0) == 0x80; };
+        if (c >= 0xC2 && c < 0xE0) {
+            if (!continuation(1))
+                return nullptr;
+            *out++ = char16_t(((c & 0x1F) << 6) | (p[1] & 0x3F));
+            p += 2;
+        } else if (c >= 0xE0 && c < 0xF0) {
+            if (!continuation(1) || !continuation(2))
+                return nullptr;
+            const char16_t u = char16_t(((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+            if (u < 0x800 || (u >= 0xD800 && u <= 0xDFFF))
+                return nullptr;
+            *out++ = u;
+            p += 3;
+        } else if (c >= 0xF0 && c < 0xF5) {
+            if (!continuation(1) || !continuation(2) || !continuation(3))
+                return nullptr;
+            const char32_t u = char32_t(((c & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F));
+            if (u < 0x10000 || u > 0x10FFFF)
+                return nullptr;
+            *out++ = QChar::highSurrogate(u);
+            *out++ = QChar::lowSurrogate(u);
+            p += 4;
+        } else {
+            return nullptr;
+        }
+    }
+    return out;
 }
 
 }  // namespace
@@ -276,6 +345,66 @@ void AttributedString::Characters::replace(int pos, int n, QStringView text)
     }
     setBlocks(first, last, joined);
     m_size += delta;
+}
+
+QChar *AttributedString::Characters::startAppend(qsizetype room)
+{
+    if (m_blocks.empty() || m_blocks.back().size() >= BlockSize) {
+        m_blocks.emplace_back();
+        m_starts.push_back(m_size);
+    }
+    QString &block = m_blocks.back();
+    const qsizetype before = block.size();
+    block.resize(before + room);
+    return block.data() + before;
+}
+
+int AttributedString::Characters::finishAppend(qsizetype added)
+{
+    QString &block = m_blocks.back();
+    const qsizetype before = m_size - m_starts.back();
+    block.resize(before + added);
+    if (block.isEmpty()) {
+        m_blocks.pop_back();
+        m_starts.pop_back();
+        return 0;
+    }
+    m_size += int(added);
+    if (block.size() > MaxBlock) {
+        // A long addition: its block is cut to the usual size.
+        const int last = int(m_blocks.size()) - 1;
+        const QString joined = block;
+        setBlocks(last, last + 1, joined);
+    }
+    return int(added);
+}
+
+int AttributedString::Characters::append(QStringView text)
+{
+    if (text.isEmpty())
+        return 0;
+    std::copy_n(text.data(), text.size(), startAppend(text.size()));
+    return finishAppend(text.size());
+}
+
+int AttributedString::Characters::appendUtf8(QByteArrayView utf8)
+{
+    if (utf8.isEmpty())
+        return 0;
+    const auto *bytes = reinterpret_cast<const uchar *>(utf8.data());
+    const bool bom = utf8.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF;
+    if (!bom) {
+        auto *from = reinterpret_cast<char16_t *>(startAppend(utf8.size()));
+        char16_t *to = decodeWellFormed(bytes, bytes + utf8.size(), from);
+        if (to)
+            return finishAppend(to - from);
+        finishAppend(0);
+    }
+    // Stateless: an incomplete sequence at the end becomes a replacement character, and a
+    // byte order mark at the start is dropped, as QString::fromUtf8 does.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QChar *from = startAppend(decoder.requiredSpace(utf8.size()));
+    return finishAppend(decoder.appendToBuffer(from, utf8) - from);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -860,13 +989,27 @@ void MutableAttributedString::append(const QString &text, const Attributes &attr
     if (text.isEmpty())
         return;
     const QString copy = text;  // text may be this string's own
+    const int at = length();
+    appended(at, d->text.append(copy), attributes);
+}
+
+void MutableAttributedString::appendUtf8(QByteArrayView utf8, const Attributes &attributes)
+{
+    if (utf8.isEmpty())
+        return;
+    const int at = length();
+    appended(at, d->text.appendUtf8(utf8), attributes);
+}
+
+void MutableAttributedString::appended(int at, int added, const Attributes &attributes)
+{
+    if (added == 0)
+        return;
     Data &data = *d;
-    const int at = data.text.size();
-    data.text.append(copy);
     data.textChanged();
     if (data.runs.empty() || data.runs.attributes(data.runs.size() - 1) != attributes)
         data.runs.push_back(Run{at, attributes});
-    edited(EditedCharacters | EditedAttributes, Range(at, int(copy.size())), int(copy.size()));
+    edited(EditedCharacters | EditedAttributes, Range(at, added), added);
 }
 
 void MutableAttributedString::replaceCharacters(Range range, const AttributedString &text)

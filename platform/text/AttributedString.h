@@ -35,6 +35,7 @@
 #include "platform/text/Attributes.h"
 #include "platform/text/Range.h"
 
+#include <QByteArrayView>
 #include <QSharedDataPointer>
 #include <QString>
 #include <QStringView>
@@ -158,7 +159,11 @@ protected:
         QString mid(int pos, int n) const;  // within the text
         void assign(const QString &text);
         void replace(int pos, int n, QStringView text);  // [pos, pos + n) within the text
-        void append(QStringView text) { replace(m_size, 0, text); }
+        // Both add after the last character, into the last block while it is below the
+        // usual size (else into a new one), and return how many characters they added.
+        int append(QStringView text);
+        // Decodes UTF-8 as QString::fromUtf8 does.
+        int appendUtf8(QByteArrayView utf8);
         void copyTo(QChar *out) const;
         bool operator==(const Characters &o) const;
         // Index of the last character before pos that satisfies the test (-1 if none) and of
@@ -172,6 +177,10 @@ protected:
     private:
         int blockAt(int index) const;  // the block holding index (0 <= index < size())
         void setBlocks(int first, int last, const QString &joined);  // blocks [first, last) become joined, cut again
+        // Room for room more characters at the end (see append); finishAppend then keeps the
+        // first added of them.
+        QChar *startAppend(qsizetype room);
+        int finishAppend(qsizetype added);
         std::vector<QString> m_blocks;  // none empty
         std::vector<int> m_starts;      // start of each block in the text
         int m_size = 0;
@@ -248,6 +257,9 @@ public:
     void insert(const AttributedString &text, int index) { replaceCharacters(Range(index, 0), text); }
     void append(const AttributedString &text) { replaceCharacters(Range(length(), 0), text); }
     void append(const QString &text, const Attributes &attributes);
+    // The same as append(QString::fromUtf8(utf8), attributes), decoded straight into the
+    // text's storage (no string made on the way).
+    void appendUtf8(QByteArrayView utf8, const Attributes &attributes);
     void deleteCharacters(Range range) { replaceCharacters(range, QString()); }
     void setAttributedString(const AttributedString &text) { replaceCharacters(fullRange(), text); }
 
@@ -276,6 +288,8 @@ private:
     // Replaces the characters of range with text (already clamped) and the runs over it with
     // segments (absolute starts in the new text, covering [range.location, + text length)).
     void splice(Range range, const QString *text, std::vector<Run> segments, unsigned editMask);
+    // After added characters were appended at at: their run and the edit's notice.
+    void appended(int at, int added, const Attributes &attributes);
     int m_editingDepth = 0;
 };
 

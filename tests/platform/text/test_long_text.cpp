@@ -141,3 +141,101 @@ TEST(LongText, EditsAndTheirReadsDoNotPutTheWholeTextTogether)
     (void)s.string();  // kept until the next edit
     EXPECT_EQ(AttributedString::wholeTextBuilds(), before + 1);
 }
+
+namespace {
+
+// s and expected hold the same characters cut into runs at the same places with the same
+// dictionaries, read back through every accessor.
+void expectSameText(const AttributedString &s, const AttributedString &expected, QRandomGenerator &rng)
+{
+    ASSERT_EQ(s.runCount(), expected.runCount());
+    for (int i = 0; i < s.runCount(); ++i) {
+        ASSERT_EQ(s.runRange(i), expected.runRange(i)) << "run " << i;
+        ASSERT_TRUE(s.runAttributes(i).isSharedWith(expected.runAttributes(i))) << "run " << i;
+    }
+    checkReads(s, expected.string(), rng);
+    ASSERT_EQ(s.string(), expected.string());
+    ASSERT_EQ(s, expected);
+}
+
+}  // namespace
+
+// Appending a run's UTF-8 bytes gives what appending QString::fromUtf8 of them gives:
+// the same characters (malformed input included), the same runs, equal neighbours merged.
+TEST(LongText, Utf8AppendsMatchAppendingTheDecodedString)
+{
+    const Attributes plain{{QStringLiteral("k"), 1}};
+    const Attributes bold{{QStringLiteral("k"), 2}};
+    const QByteArray pair = QByteArray("\xF0\x9F\x98\x80");  // U+1F600, two UTF-16 units
+    struct Step {
+        QByteArray bytes;
+        const Attributes *attributes;
+    };
+    struct Case {
+        const char *name;
+        std::vector<Step> steps;
+    };
+    const std::vector<Case> cases = {
+        {"empty runs", {{"", &plain}, {"ab", &plain}, {"", &bold}, {"cd", &plain}}},
+        {"equal neighbours merge", {{"un ", &plain}, {"d\xC3\xA9j\xC3\xA0 ", &plain}, {"deux", &plain}}},
+        {"unequal neighbours do not", {{"un ", &plain}, {"deux", &bold}, {"trois", &plain}}},
+        {"malformed input",
+         {{"a\x80z", &plain}, {"\xC3", &bold}, {"x\xE2\x80", &plain}, {"\xFF\xFE", &plain},
+          {"\xC0\x80\xED\xA0\x80\xF4\x90\x80\x80\xF8\x88\x80\x80\x80", &bold}, {"\xE2\x99", &bold}}},
+        {"byte order marks and noncharacters",
+         {{"\xEF\xBB\xBF", &plain}, {"\xEF\xBB\xBFx\xEF\xBB\xBF", &plain}, {"\xEF\xBF\xBF\xEF\xB7\x90", &bold},
+          {"\xF4\x8F\xBF\xBF\xF0\x9F\xBF\xBE", &plain}}},
+        {"a pair across the block boundary", {{QByteArray(2047, 'a'), &plain}, {pair + "b", &bold}, {pair, &bold}}},
+        {"a pair across the end of a full block", {{QByteArray(2047, 'a'), &plain}, {pair, &plain}, {pair, &bold}}},
+        // One run longer than two blocks, cut in three at 2047 and 4094: inside a pair.
+        {"a long run cut inside a pair", {{pair.repeated(3070) + "a", &plain}, {"z", &plain}}},
+        {"ASCII after a long accented stretch",
+         {{QByteArray("\xC3\xA9").repeated(3000), &plain}, {QByteArray(5000, 'x') + "\xC3\xA9" + QByteArray(20, 'y'), &bold}}},
+    };
+    QRandomGenerator rng(29);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MutableAttributedString s;
+        MutableAttributedString expected;
+        for (const Step &step : c.steps) {
+            s.appendUtf8(step.bytes, *step.attributes);
+            expected.append(QString::fromUtf8(step.bytes), *step.attributes);
+            expectSameText(s, expected, rng);
+        }
+        // The storage still edits right after the appends, across the pieces.
+        const Range middle(std::max(0, s.length() / 2 - 3), std::min(s.length(), 7));
+        s.replaceCharacters(middle, QStringLiteral("xyz"));
+        expected.replaceCharacters(middle, QStringLiteral("xyz"));
+        expectSameText(s, expected, rng);
+    }
+
+    // Random runs of random pieces, mixed with appends of strings, over many blocks.
+    const std::vector<QByteArray> pieces = {
+        "a", "mot ", QByteArray("\xC3\xA9"), QByteArray("\xE2\x80\x99"), pair, "\t", "\n", QByteArray(40, 'q'),
+        QByteArray("\x80"), QByteArray("\xC3"), QByteArray("\xE2\x80"), QByteArray("\xF0\x9F"), QByteArray("\xEF\xBB\xBF"),
+        QByteArray("\xED\xA0\x80"), QByteArray("\xEF\xBF\xBE"),
+    };
+    const Attributes dictionaries[] = {plain, bold, Attributes()};
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        MutableAttributedString s;
+        MutableAttributedString expected;
+        const int runs = 20 + int(rng.bounded(400));
+        for (int r = 0; r < runs; ++r) {
+            QByteArray bytes;
+            for (int k = int(rng.bounded(rng.bounded(6) == 0 ? 400 : 12)); k > 0; --k) {
+                if (rng.bounded(8) == 0)
+                    bytes.append(char(rng.bounded(256)));
+                else
+                    bytes.append(pieces[rng.bounded(int(pieces.size()))]);
+            }
+            const Attributes &a = dictionaries[rng.bounded(3)];
+            if (rng.bounded(5) == 0)
+                s.append(QString::fromUtf8(bytes), a);
+            else
+                s.appendUtf8(bytes, a);
+            expected.append(QString::fromUtf8(bytes), a);
+        }
+        expectSameText(s, expected, rng);
+    }
+}
