@@ -1,6 +1,7 @@
 // Entry of the .docx reader: package, reading order, relationships, remarks and the
 // section pass.
 #include "Word/lecteur/LecteurDocx.h"
+#include "Word/lecteur/ImagesEnAvance.h"
 
 #include "Word/modele/ErreurWord.h"
 #include "Word/polices/Polices.h"
@@ -176,7 +177,17 @@ void LecteurDocx::lire()
 
     lireTheme();
     lireStyles();
-    lireRelations(QStringLiteral("word/_rels/document.xml.rels"));
+    QStringList images;
+    lireRelations(QStringLiteral("word/_rels/document.xml.rels"), &images);
+    // The main document's pictures are read and probed on another thread while the rest is
+    // built; it is stopped and joined when lire() ends, however it ends.
+    ImagesEnAvance avance(zip, images);
+    enAvance = &avance;
+    struct Oubli {
+        ImagesEnAvance *&enAvance;
+        ~Oubli() { enAvance = nullptr; }
+    } oubli{enAvance};
+
     lireNumerotation();
     lireCommentaires();
     lireNotesXML();
@@ -267,7 +278,7 @@ std::optional<QString> LecteurDocx::cheminCible(const QString &dossier, const QS
     return parties.join(QLatin1Char('/'));
 }
 
-void LecteurDocx::lireRelations(const QString &chemin)
+void LecteurDocx::lireRelations(const QString &chemin, QStringList *images)
 {
     liens.clear();
     liensExternes.clear();
@@ -304,8 +315,14 @@ void LecteurDocx::lireRelations(const QString &chemin)
             continue;
         }
         // A target that leaves the package is ignored.
-        if (const auto chemin = cheminCible(dossier, *cible))
+        if (const auto chemin = cheminCible(dossier, *cible)) {
             liens.insert(*id, *chemin);
+            if (images) {
+                const auto type = attribut("Type", r);
+                if (type && type->endsWith(u"/relationships/image"))
+                    images->append(*chemin);
+            }
+        }
     }
     relationsLues.insert(chemin, Relations{liens, liensExternes});
 }

@@ -30,6 +30,7 @@
 #include "Word/zip/Zip.h"
 
 #include "platform/text/Attributes.h"
+#include "platform/text/ImageDecoding.h"
 #include "platform/text/AttributedString.h"
 
 #include <QColor>
@@ -48,6 +49,8 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+class ImagesEnAvance;
 
 class LecteurDocx final {
 public:
@@ -188,8 +191,10 @@ private:
     // The finished document (after lire()).
     DocumentTexte resultatFinal() const;
 
-    // Replaces liens and liensExternes with the relationships of that .rels part.
-    void lireRelations(const QString &chemin);
+    // Replaces liens and liensExternes with the relationships of that .rels part. When
+    // `images` is given and the part is walked now (not taken from relationsLues), the package
+    // paths of its picture relationships are appended to it, in order.
+    void lireRelations(const QString &chemin, QStringList *images = nullptr);
     // Records an import remark (French text, looked up in the Word string table),
     // once per document.
     void ajouterRemarque(const char *francais);
@@ -330,9 +335,14 @@ private:
         QByteArray format;                  // "png", "jpeg"… when readable
         QSize taille;                       // in pixels, when readable
         std::optional<QByteArray> png;      // PNG conversion (empty when impossible)
+        // What ImageDecoding::probe told of the bytes when they were read ahead (sondee).
+        bool sondee = false;
+        std::optional<ImageDecoding::Probe> entete;
     };
     QHash<QString, ImageLue> imagesLues;
     ImageLue &imageLue(const QString &entree);
+    // The pictures of the main document read ahead on another thread, while lire() runs.
+    ImagesEnAvance *enAvance = nullptr;
     void verifierImage(ImageLue &image);
     // Forgets the open comment ranges of a text that is about to go away.
     void oublierDebutsCommentaires(const MutableAttributedString *texte);

@@ -1,6 +1,7 @@
 // Drawings: inline pictures as attachments, anchored pictures, text boxes and shapes
 // as floating objects with their frames, wrap modes and offsets, and DrawingML colours.
 #include "Word/lecteur/LecteurDocx.h"
+#include "Word/lecteur/ImagesEnAvance.h"
 #include "Word/modele/UnitesDocx.h"
 #include "platform/text/ImageDecoding.h"
 
@@ -47,7 +48,7 @@ void LecteurDocx::verifierImage(ImageLue &image)
     if (!image.octets || image.octets->isEmpty())
         return;
     ++stats.imagesVerifiees;
-    if (const auto entete = ImageDecoding::probe(*image.octets)) {
+    if (const auto entete = image.sondee ? image.entete : ImageDecoding::probe(*image.octets)) {
         image.lisible = true;
         image.format = entete->format;
         image.taille = entete->size;
@@ -131,7 +132,16 @@ LecteurDocx::ImageLue &LecteurDocx::imageLue(const QString &entree)
     if (it == imagesLues.end()) {
         ++stats.imagesLues;
         ImageLue image;
-        image.octets = zip.lire(entree);
+        if (auto lue = enAvance ? enAvance->prendre(entree) : std::nullopt) {
+            // Counted against the archive's total now, as reading it here would count it.
+            if (zip.compter(lue->octets.size())) {
+                image.octets = std::move(lue->octets);
+                image.sondee = true;
+                image.entete = std::move(lue->entete);
+            }
+        } else {
+            image.octets = zip.lire(entree);
+        }
         it = imagesLues.insert(entree, image);
     }
     return *it;

@@ -167,6 +167,28 @@ void Zip::lireRepertoire()
 
 std::optional<QByteArray> Zip::lire(const QString &nom) const
 {
+    return lireEntree(nom, true);
+}
+
+std::optional<QByteArray> Zip::lireSansCompter(const QString &nom) const
+{
+    return lireEntree(nom, false);
+}
+
+bool Zip::compter(qint64 taille) const
+{
+    if (taille <= 0)
+        return true;
+    std::atomic<qint64> &total = m_source->totalLu;
+    if (total.fetch_add(taille) + taille > TailleMaxTotale) {
+        total.fetch_sub(taille);
+        return false;
+    }
+    return true;
+}
+
+std::optional<QByteArray> Zip::lireEntree(const QString &nom, bool compte) const
+{
     const auto it = m_entrees.constFind(nom);
     if (it == m_entrees.constEnd())
         return std::nullopt;
@@ -184,11 +206,12 @@ std::optional<QByteArray> Zip::lire(const QString &nom) const
         return QByteArray();
 
     // Reserve the bytes against the archive's total before allocating anything.
-    std::atomic<qint64> &total = m_source->totalLu;
-    if (total.fetch_add(produit) + produit > TailleMaxTotale) {
-        total.fetch_sub(produit);
+    if (compte && !compter(produit))
         return std::nullopt;
-    }
+    const auto rendre = [&] {
+        if (compte)
+            m_source->totalLu.fetch_sub(produit);
+    };
     const char *stocke = reinterpret_cast<const char *>(m_source->debut + e.debut);
 
     if (e.methode == 0)
@@ -199,7 +222,7 @@ std::optional<QByteArray> Zip::lire(const QString &nom) const
     QByteArray sortie(e.tailleOrigine, Qt::Uninitialized);
     z_stream zs{};
     if (inflateInit2(&zs, -MAX_WBITS) != Z_OK) {
-        total.fetch_sub(produit);
+        rendre();
         return std::nullopt;
     }
     zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(stocke));
@@ -220,7 +243,7 @@ std::optional<QByteArray> Zip::lire(const QString &nom) const
     }
     inflateEnd(&zs);
     if (!bon) {
-        total.fetch_sub(produit);
+        rendre();
         return std::nullopt;
     }
     return sortie;

@@ -50,6 +50,14 @@ public:
     // or one over the caps. An entry of uncompressed size 0 gives empty bytes.
     std::optional<QByteArray> lire(const QString &nom) const;
 
+    // Reading ahead of need (another thread may call these on a copy of the archive while
+    // lire() runs): lireSansCompter reads as lire() would, but counts nothing against the
+    // archive's total; compter then counts bytes so read when they are taken, as lire()
+    // would have counted them at that moment. False (and nothing counted) when the total
+    // would pass its cap: lire() would then have read the entry as absent.
+    std::optional<QByteArray> lireSansCompter(const QString &nom) const;
+    bool compter(qint64 taille) const;
+
     bool contient(const QString &nom) const { return m_entrees.contains(nom); }
     const QHash<QString, Entree> &entrees() const { return m_entrees; }
     QStringList noms() const; // sorted
@@ -61,6 +69,7 @@ private:
     Zip() = default;
     static Zip depuisSource(std::shared_ptr<Source> source);
     void lireRepertoire();
+    std::optional<QByteArray> lireEntree(const QString &nom, bool compte) const;
 
     std::shared_ptr<Source> m_source;
     QHash<QString, Entree> m_entrees;

@@ -7,14 +7,21 @@
 
 #include <atomic>
 #include <cstring>
+#include <mutex>
 
 namespace {
 std::atomic<quint64> g_decodes{0};
 
 void applyLimit()
 {
-    // The limit is process-wide in Qt: lowered here when unset or larger, never raised.
-    if (QImageReader::allocationLimit() == 0 || QImageReader::allocationLimit() > ImageDecoding::LimitMiB)
+    // The limit is process-wide in Qt: lowered here when unset or larger, never raised. Pictures
+    // are probed and decoded on several threads: the check and the setting are made under one
+    // lock, and the limit is written only when it has to change (once, unless someone else
+    // raised it since), so a decode running elsewhere does not read it while it is written by us.
+    static std::mutex lock;
+    const std::lock_guard<std::mutex> guard(lock);
+    const int limit = QImageReader::allocationLimit();
+    if (limit == 0 || limit > ImageDecoding::LimitMiB)
         QImageReader::setAllocationLimit(ImageDecoding::LimitMiB);
 }
 

@@ -45,20 +45,24 @@ inline QByteArray partie(const char *racine, const QString &contenu)
         .toUtf8();
 }
 
-// A relationships part: (Id, Target, external?) triples.
+// A relationships part: (Id, Target, external?) triples. A target in a "media" folder is a
+// picture relationship (the reader reads those ahead of need), any other of a made-up type.
 struct Relation {
     QString id;
     QString cible;
     bool externe = false;
 };
+inline const char *const TypeImage = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
 inline QByteArray relations(const QList<Relation> &rels)
 {
     QString x = QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
                                R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)");
-    for (const Relation &r : rels)
-        x += QStringLiteral(R"(<Relationship Id="%1" Type="t" Target="%2"%3/>)")
-                 .arg(r.id, r.cible.toHtmlEscaped(),
+    for (const Relation &r : rels) {
+        const bool image = !r.externe && (r.cible.startsWith(QLatin1String("media/")) || r.cible.contains(QLatin1String("/media/")));
+        x += QStringLiteral(R"(<Relationship Id="%1" Type="%2" Target="%3"%4/>)")
+                 .arg(r.id, image ? QString::fromLatin1(TypeImage) : QStringLiteral("t"), r.cible.toHtmlEscaped(),
                       r.externe ? QStringLiteral(R"( TargetMode="External")") : QString());
+    }
     x += QStringLiteral("</Relationships>");
     return x.toUtf8();
 }

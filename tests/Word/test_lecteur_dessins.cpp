@@ -4,12 +4,16 @@
 #include "FixturesDocx.h"
 
 #include "Word/lecteur/LecteurDocx.h"
+#include "platform/text/ImageDecoding.h"
+#include "tools/docx-dump/JsonDocument.h"
 
 #include <gtest/gtest.h>
 
 #include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
+#include <QJsonDocument>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -623,5 +627,100 @@ TEST(LecteurDessins, DamagedPngIsDecodedToBeChecked)
         EXPECT_EQ(d.remarques, QStringList{RemarqueIllisible});
         EXPECT_EQ(s.imagesVerifiees, 1);
         EXPECT_EQ(s.imagesDecodees, 1);
+    }
+}
+
+namespace {
+
+// The JSON of a document, with the identifiers of its floating objects (new at each read) masked.
+QString enJson(const DocumentTexte &d)
+{
+    static const QRegularExpression uuid(
+        QStringLiteral("\"[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\""));
+    return QString::fromUtf8(QJsonDocument(documentEnJson(d)).toJson()).replace(uuid, QStringLiteral("\"UUID\""));
+}
+
+void memeTravail(const LecteurDocx::Statistiques &a, const LecteurDocx::Statistiques &b)
+{
+    EXPECT_EQ(a.partiesAnalysees, b.partiesAnalysees);
+    EXPECT_EQ(a.relationsAnalysees, b.relationsAnalysees);
+    EXPECT_EQ(a.elementsParcourus, b.elementsParcourus);
+    EXPECT_EQ(a.imagesLues, b.imagesLues);
+    EXPECT_EQ(a.imagesVerifiees, b.imagesVerifiees);
+    EXPECT_EQ(a.imagesDecodees, b.imagesDecodees);
+}
+
+} // namespace
+
+TEST(LecteurDessins, PicturesReadAheadGiveWhatTheTextShowsWhereItShowsThem)
+{
+    // The main document's pictures are read ahead of need. Whatever the picture shown (three
+    // times, inline and anchored) holds, the document, its remarks in their order and the
+    // work counted are those of a read where no picture can be read ahead (relationships of
+    // another type), and the pictures the text never shows (damaged, whole or missing) are
+    // neither counted, checked, decoded nor remarked upon.
+    const QByteArray entier = image("PNG", 30, 20);
+    const qsizetype donnees = entier.indexOf("IDAT") + 4;
+    QByteArray change = entier;
+    change[donnees + 5] = char(change[donnees + 5] ^ 0x5A);
+    struct Cas {
+        const char *nom;
+        std::optional<QByteArray> octets; // none: no such entry
+        QStringList remarques;
+    };
+    const QStringList propre{RemarqueForme, RemarqueParagraphe};
+    const QStringList illisible{RemarqueForme, RemarqueIllisible, RemarqueParagraphe};
+    const Cas cas[] = {
+        {"PNG entier", entier, propre},
+        {"JPEG", image("JPEG"), propre},
+        {"BMP (décodé pour être vérifié)", image("BMP", 5, 2), propre},
+        {"PNG coupé", entier.left(donnees + 10), illisible},
+        {"PNG à la donnée changée", change, illisible},
+        {"pas une image", QByteArray("rien de lisible"), {RemarqueForme, RemarqueIllisible, RemarqueFormat, RemarqueParagraphe}},
+        {"entrée vide", QByteArray(), {RemarqueForme, RemarqueIllisible, RemarqueNonRepris, RemarqueParagraphe}},
+        {"entrée absente", std::nullopt, {RemarqueForme, RemarqueIllisible, RemarqueNonRepris, RemarqueParagraphe}},
+    };
+    const QString corps =
+        para(ancre(QString(), forme(QStringLiteral(R"(<a:prstGeom prst="cloud"/>)"))))
+        + para(QStringLiteral("<w:r><w:t>a</w:t></w:r>") + enLigne(photo("rX")) + QStringLiteral("<w:r><w:t>b</w:t></w:r>")
+               + enLigne(photo("rX")) + enLigne(photo("rPng")) + ancre(QString(), photo("rX")))
+        + para(ancre(position("V", "paragraph", alignement("top")), photo("rPng")));
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        Parties parties{{QStringLiteral("word/document.xml"), document(corps)},
+                        {QStringLiteral("word/_rels/document.xml.rels"),
+                         relations({{"rInutile", "media/inutile.png"}, {"rX", "media/x.img"}, {"rJpg", "media/b.jpg"},
+                                    {"rPng", "media/a.png"}, {"rAbsente", "media/absente.png"}})},
+                        {QStringLiteral("word/media/inutile.png"), entier.left(entier.size() - 20)},
+                        {QStringLiteral("word/media/b.jpg"), image("JPEG")},
+                        {QStringLiteral("word/media/a.png"), image("PNG", 6, 6)}};
+        if (c.octets)
+            parties.append({QStringLiteral("word/media/x.img"), *c.octets});
+        Parties autrement = parties;
+        autrement[1].second.replace(fixtures::TypeImage, "t");
+        ASSERT_NE(autrement[1].second, parties[1].second);
+
+        LecteurDocx::Statistiques s, t;
+        const quint64 avant = ImageDecoding::decodeCount();
+        const DocumentTexte d = LecteurDocx::lireOctets(paquet(parties), s);
+        const quint64 decodes = ImageDecoding::decodeCount() - avant;
+        const DocumentTexte e = LecteurDocx::lireOctets(paquet(autrement), t);
+        EXPECT_EQ(ImageDecoding::decodeCount() - avant - decodes, decodes);
+
+        EXPECT_EQ(d.remarques, c.remarques);
+        EXPECT_EQ(e.remarques, c.remarques);
+        EXPECT_EQ(enJson(d), enJson(e));
+        memeTravail(s, t);
+        EXPECT_EQ(s.imagesLues, 2);
+        EXPECT_EQ(s.imagesVerifiees, c.octets && !c.octets->isEmpty() ? 2 : 1);
+        const TextAttachmentPtr premiere = d.corps.attribute(Attr::Attachment, d.corps.string().indexOf(QStringLiteral("a")) + 1).attachment();
+        EXPECT_EQ(premiere != nullptr, c.remarques == propre);
+        if (premiere) {
+            EXPECT_EQ(premiere->contents, *c.octets);
+            // Shown twice, the picture shares one copy of its bytes.
+            const TextAttachmentPtr seconde = d.corps.attribute(Attr::Attachment, d.corps.string().indexOf(QStringLiteral("b")) + 1).attachment();
+            ASSERT_TRUE(seconde);
+            EXPECT_EQ(seconde->contents.constData(), premiere->contents.constData());
+        }
     }
 }

@@ -1,18 +1,22 @@
 // ZIP reader (Zip) and writer (ZipEcriture): round trips, the records written,
 // damaged and hostile archives, and archives checked by other programs.
+#include "Word/lecteur/ImagesEnAvance.h"
 #include "Word/modele/ErreurWord.h"
 #include "Word/zip/Zip.h"
 #include "Word/zip/ZipEcriture.h"
 
 #include "common/TestSupport.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -904,6 +908,126 @@ TEST(Zip, UnNomEnChemin)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({"dedans"}));
     EXPECT_EQ(QDir(dossier).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({"a.zip"}));
     EXPECT_FALSE(QFile::exists("/tmp/evil3"));
+}
+
+TEST(Zip, LectureEnAvanceCompteeQuandElleEstPrise)
+{
+    // Read without counting, an entry gives what lire() gives; its bytes count against the
+    // archive's total only when compter() takes them, shared by the copies of the archive.
+    EntreeBrute abimee = stockee("abimee", QByteArray(64, '\xFF'));
+    abimee.methode = 8;
+    abimee.tailleOrigine = 1000;
+    const QByteArray archive = ArchiveBrute{{deflatee("texte", texteRepete(10000)), stockee("stockee", "xyz"),
+                                             stockee("vide", QByteArray()), abimee}}
+                                   .octets();
+    const QStringList noms = {"texte", "stockee", "vide", "abimee", "absente"};
+    for (const QString &nom : noms) {
+        SCOPED_TRACE(nom.toStdString());
+        EXPECT_EQ(Zip::depuisOctets(archive).lireSansCompter(nom), Zip::depuisOctets(archive).lire(nom));
+    }
+
+    const Zip zip = Zip::depuisOctets(archive);
+    const Zip copie = zip;
+    EXPECT_TRUE(zip.compter(Zip::TailleMaxTotale - 3));
+    EXPECT_EQ(copie.lire("stockee").value(), "xyz"); // exactly at the cap
+    EXPECT_FALSE(zip.lire("texte").has_value());
+    EXPECT_FALSE(copie.compter(1));
+    EXPECT_TRUE(copie.compter(0));
+    EXPECT_EQ(zip.lire("vide").value(), QByteArray());
+    EXPECT_EQ(copie.lireSansCompter("texte").value(), texteRepete(10000));
+    EXPECT_FALSE(zip.lire("stockee").has_value());
+}
+
+namespace {
+
+QByteArray pngDe(int largeur, int hauteur)
+{
+    QImage i(largeur, hauteur, QImage::Format_RGB32);
+    i.fill(QColor(200, 40, 90));
+    QByteArray o;
+    QBuffer b(&o);
+    b.open(QIODevice::WriteOnly);
+    i.save(&b, "PNG");
+    return o;
+}
+
+} // namespace
+
+TEST(ImagesEnAvance, EntreesLuesEnAvanceCommeLArchiveLesDonne)
+{
+    const QByteArray png = pngDe(7, 5);
+    const QByteArray coupe = png.left(png.size() / 2);
+    EntreeBrute annoncee = deflatee("grande", "abc");
+    annoncee.tailleOrigine = ImagesEnAvance::EntreeMax + 1;
+    EntreeBrute abimee = stockee("abimee", QByteArray(64, '\xFF'));
+    abimee.methode = 8;
+    abimee.tailleOrigine = 1000;
+    EntreeBrute methode = stockee("methode", "abc");
+    methode.methode = 12;
+    const Zip zip = Zip::depuisOctets(ArchiveBrute{{deflatee("a.png", png), stockee("coupe.png", coupe),
+                                                    stockee("vide.png", QByteArray()), annoncee, abimee, methode,
+                                                    stockee("texte", "pas une image")}}
+                                          .octets());
+    ImagesEnAvance avance(zip, {"a.png", "coupe.png", "a.png", "absente.png", "vide.png", "grande", "abimee",
+                                "methode", "texte"});
+    // Repeats, missing and empty entries, and those the archive refuses or that are too large
+    // are left to the reader.
+    EXPECT_EQ(avance.retenues(), QStringList({"a.png", "coupe.png", "abimee", "texte"}));
+    QTRY_VERIFY_WITH_TIMEOUT(avance.termine(), 60000);
+    ASSERT_TRUE(avance.termine());
+
+    struct Cas {
+        const char *nom;
+        std::optional<QByteArray> octets; // none: not read ahead
+        QSize taille;                     // from the probe; invalid: no probe result
+    };
+    const Cas cas[] = {
+        {"a.png", png, QSize(7, 5)},
+        {"coupe.png", coupe, QSize()},
+        {"texte", QByteArray("pas une image"), QSize()},
+        {"abimee", std::nullopt, QSize()},
+        {"grande", std::nullopt, QSize()},
+        {"vide.png", std::nullopt, QSize()},
+        {"absente.png", std::nullopt, QSize()},
+        {"a.png", std::nullopt, QSize()}, // handed out once
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        const auto lue = avance.prendre(QString::fromLatin1(c.nom));
+        ASSERT_EQ(lue.has_value(), c.octets.has_value());
+        if (!lue)
+            continue;
+        EXPECT_EQ(lue->octets, *c.octets);
+        EXPECT_EQ(lue->entete.has_value(), c.taille.isValid());
+        if (lue->entete) {
+            EXPECT_EQ(lue->entete->format, QByteArray("png"));
+            EXPECT_EQ(lue->entete->size, c.taille);
+        }
+    }
+    // Nothing read ahead was counted against the archive's total.
+    EXPECT_TRUE(zip.compter(Zip::TailleMaxTotale));
+
+    // The entries read ahead stay within the total bound, in the order given; the worker
+    // is stopped and joined however far it went.
+    ArchiveBrute grandes;
+    QStringList noms;
+    for (int i = 0; i < 5; ++i) {
+        EntreeBrute e = deflatee("g" + QByteArray::number(i), "abc");
+        e.tailleOrigine = ImagesEnAvance::EntreeMax;
+        grandes.entrees.append(e);
+        noms.append("g" + QString::number(i));
+    }
+    grandes.entrees.append(stockee("petite", "abc"));
+    noms.append("petite");
+    const qint64 tenues = ImagesEnAvance::TotalMax / ImagesEnAvance::EntreeMax;
+    ASSERT_LT(tenues, 5);
+    ImagesEnAvance bornee(Zip::depuisOctets(grandes.octets()), noms);
+    EXPECT_EQ(bornee.retenues(), noms.mid(0, tenues));
+
+    // No worker at all for nothing to read.
+    const ImagesEnAvance rien(zip, {"absente.png", "vide.png"});
+    EXPECT_TRUE(rien.retenues().isEmpty());
+    EXPECT_TRUE(rien.termine());
 }
 
 // ---------------------------------------------------------------------------
