@@ -1,7 +1,5 @@
 #include "Word/lecteur/ImagesEnAvance.h"
 
-#include <system_error>
-
 ImagesEnAvance::ImagesEnAvance(const Zip &zip_, const QStringList &noms) : zip(zip_)
 {
     qint64 total = 0;
@@ -30,8 +28,8 @@ ImagesEnAvance::ImagesEnAvance(const Zip &zip_, const QStringList &noms) : zip(z
     fini = false;
     try {
         fil = std::thread([this] { travailler(); });
-    } catch (const std::system_error &) {
-        fini = true; // no thread: nothing is read ahead
+    } catch (...) {
+        fini = true; // no thread (none left, or no memory): nothing is read ahead
     }
 }
 

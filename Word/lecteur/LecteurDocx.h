@@ -21,6 +21,8 @@
 //   LecteurDocxTableaux.cpp  tables
 //   LecteurDocxDessins.cpp   drawings and floating objects
 //   LecteurDocxNotes.cpp     footnote references and comment ranges
+// The main document's pictures are read and probed ahead of need on a worker thread
+// (ImagesEnAvance), joined before the read ends; everything else happens on the caller's.
 #include "Word/modele/AttributsVL.h"
 #include "Word/modele/DocumentTexte.h"
 #include "Word/modele/FinSection.h"

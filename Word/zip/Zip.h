@@ -1,7 +1,9 @@
 #pragma once
 // Reader of ZIP archives as .docx packages use them: stored and deflated entries,
 // UTF-8 names, no ZIP64, no encryption, one disk. The central directory is listed
-// once when the archive is opened; each entry is inflated only when asked for.
+// once when the archive is opened; each entry is inflated only when asked for. Reading
+// changes nothing but the shared running total (atomic): one archive, or its copies, may
+// be read from several threads at once.
 //
 // Hostile archives are normal input: every offset and length is checked against
 // the archive, entries larger than the caps below read as absent, and no path is
