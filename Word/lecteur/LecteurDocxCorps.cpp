@@ -445,12 +445,20 @@ ParagraphStyle LecteurDocx::styleParagraphe(const PropsPara &P, const TextListPt
 
 const Attributes &LecteurDocx::attributsParagraphe(const ParagraphStyle &style, const QString &styleId)
 {
-    // Made again only when the style or its name is none of the last few paragraphs'.
-    for (const AttributsParagraphe &a : derniersAttributs)
-        if (a.styleId == styleId && a.style == style)
+    // Made again only when the style or its name is none of the last few paragraphs'; then
+    // from one of theirs with the same name when there is one (as each table cell's is).
+    const AttributsParagraphe *memeNom = nullptr;
+    for (const AttributsParagraphe &a : derniersAttributs) {
+        if (a.styleId != styleId)
+            continue;
+        if (a.style == style)
             return a.attributs;
+        memeNom = &a;
+    }
     AttributsParagraphe nouveaux{
-        style, styleId, Attributes{{Attr::ParagraphStyle, style}, {AttributsVL::styleParagraphe(), styleId}}};
+        style, styleId,
+        memeNom ? memeNom->attributs.with(Attr::ParagraphStyle, style)
+                : Attributes{{Attr::ParagraphStyle, style}, {AttributsVL::styleParagraphe(), styleId}}};
     // Kept alive until the end of the read: the merges with it are remembered.
     attributsParagraphes.insert(nouveaux.attributs);
     if (derniersAttributs.size() < AttributsParagraphesRetenus) {

@@ -126,8 +126,9 @@ QString LecteurDocx::libelleListe(int numId, int niveau, const Niveau &n)
     if (definition == abstraits.constEnd())
         return QString();
 
-    // Counters: this level advances, deeper levels restart, shallower ones stay.
-    QMap<int, int> c = compteurs.value(numId);
+    // Counters: this level advances, deeper levels restart, shallower ones stay (changed
+    // where they are kept, not in a copy).
+    QMap<int, int> &c = compteurs[numId];
     int valeur;
     if (c.contains(niveau))
         valeur = c.value(niveau) == INT_MAX ? INT_MAX : c.value(niveau) + 1;
@@ -142,7 +143,6 @@ QString LecteurDocx::libelleListe(int numId, int niveau, const Niveau &n)
         else
             ++it;
     }
-    compteurs.insert(numId, c);
 
     if (n.format == u"bullet") {
         // Worked out once per level: a huge level rPr is not applied again for every

@@ -31,15 +31,16 @@ bool ParagraphStyle::isInTable() const
 
 bool ParagraphStyle::operator==(const ParagraphStyle &o) const
 {
-    // QList<shared_ptr> == compares the pointers: identity, as wanted.
-    return alignment == o.alignment && headIndent == o.headIndent && firstLineHeadIndent == o.firstLineHeadIndent
+    // QList<shared_ptr> == compares the pointers: identity, as wanted. Those lists first:
+    // styles that differ mostly differ by their table cell, told apart by a pointer.
+    return textBlocks == o.textBlocks && textLists == o.textLists && alignment == o.alignment
+        && headIndent == o.headIndent && firstLineHeadIndent == o.firstLineHeadIndent
         && tailIndent == o.tailIndent && paragraphSpacing == o.paragraphSpacing
         && paragraphSpacingBefore == o.paragraphSpacingBefore && lineHeightMultiple == o.lineHeightMultiple
         && minimumLineHeight == o.minimumLineHeight && maximumLineHeight == o.maximumLineHeight
         && lineSpacing == o.lineSpacing && defaultTabInterval == o.defaultTabInterval
         && baseWritingDirection == o.baseWritingDirection && lineBreakMode == o.lineBreakMode
-        && hyphenationFactor == o.hyphenationFactor && headerLevel == o.headerLevel && tabStops == o.tabStops
-        && textBlocks == o.textBlocks && textLists == o.textLists;
+        && hyphenationFactor == o.hyphenationFactor && headerLevel == o.headerLevel && tabStops == o.tabStops;
 }
 
 size_t qHash(const TextTab &t, size_t seed) noexcept
