@@ -363,7 +363,8 @@ int AttributedString::Characters::finishAppend(qsizetype added)
 {
     QString &block = m_blocks.back();
     const qsizetype before = m_size - m_starts.back();
-    block.resize(before + added);
+    if (block.size() != before + added)
+        block.resize(before + added);
     if (block.isEmpty()) {
         m_blocks.pop_back();
         m_starts.pop_back();

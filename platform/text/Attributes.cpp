@@ -7,7 +7,6 @@
 #include <array>
 #include <mutex>
 #include <ostream>
-#include <unordered_map>
 
 // One distinct dictionary, shared by every Attributes equal to it. Never changed once
 // made, except for the memory of its last changes (guarded by the table's mutex) and the
@@ -40,12 +39,43 @@ struct Attributes::Node {
 
 namespace {
 
-// Every distinct dictionary alive, by hash. Entries whose dictionary died are dropped when
-// met and in a sweep each time the table doubles.
+// Every distinct dictionary alive, by hash: open addressing over one array, so that a
+// lookup reads the hashes side by side and follows a dictionary only when its hash is the
+// one sought. A slot whose dictionary died is given to the next new one of the same hash,
+// and dropped when the array is made again (when half of it is taken).
 struct Table {
+    struct Slot {
+        size_t hash = 0;
+        std::weak_ptr<const void> node;
+        bool filled = false;
+    };
     QMutex mutex;
-    std::unordered_multimap<size_t, std::weak_ptr<const void>> nodes;
-    size_t sweepAt = 1024;
+    std::vector<Slot> cells = std::vector<Slot>(1024);  // a power of two
+    size_t filled = 0;
+
+    size_t first(size_t hash) const { return (hash * 0x9e3779b97f4a7c15ull >> 20) & (cells.size() - 1); }
+    // Made again with the living dictionaries only, at a quarter of its size or less.
+    void rebuild()
+    {
+        std::vector<Slot> old = std::move(cells);
+        size_t alive = 0;
+        for (const Slot &slot : old)
+            alive += slot.filled && !slot.node.expired() ? 1 : 0;
+        size_t size = 1024;
+        while (size < 4 * alive)
+            size *= 2;
+        cells = std::vector<Slot>(size);
+        filled = 0;
+        for (Slot &slot : old) {
+            if (!slot.filled || slot.node.expired())
+                continue;
+            size_t i = first(slot.hash);
+            while (cells[i].filled)
+                i = (i + 1) & (size - 1);
+            cells[i] = std::move(slot);
+            ++filled;
+        }
+    }
 };
 
 Table &table()
@@ -109,24 +139,32 @@ std::shared_ptr<const Attributes::Node> Attributes::intern(Entries entries, Hash
     const size_t h = hashOf(hashes);
     Table &t = table();
     QMutexLocker lock(&t.mutex);
-    auto [it, end] = t.nodes.equal_range(h);
-    while (it != end) {
-        auto node = std::static_pointer_cast<const Node>(it->second.lock());
+    const size_t mask = t.cells.size() - 1;
+    size_t i = t.first(h);
+    Table::Slot *reusable = nullptr;  // a slot of this hash on the way whose dictionary died
+    for (; t.cells[i].filled; i = (i + 1) & mask) {
+        Table::Slot &slot = t.cells[i];
+        if (slot.hash != h)
+            continue;
+        auto node = std::static_pointer_cast<const Node>(slot.node.lock());
         if (!node) {
-            it = t.nodes.erase(it);
+            if (!reusable)
+                reusable = &slot;
             continue;
         }
         if (sameEntries(node->entries, entries))
             return node;
-        ++it;
     }
     auto node = std::make_shared<const Node>(std::move(entries), std::move(hashes), h);
-    t.nodes.emplace(h, std::weak_ptr<const void>(node));
-    if (t.nodes.size() >= t.sweepAt) {
-        for (auto i = t.nodes.begin(); i != t.nodes.end();)
-            i = i->second.expired() ? t.nodes.erase(i) : std::next(i);
-        t.sweepAt = std::max<size_t>(1024, 2 * t.nodes.size());
+    if (!reusable) {
+        reusable = &t.cells[i];
+        reusable->filled = true;
+        ++t.filled;
     }
+    reusable->hash = h;
+    reusable->node = node;
+    if (2 * t.filled > t.cells.size())
+        t.rebuild();
     return node;
 }
 
@@ -152,8 +190,8 @@ qsizetype Attributes::internedCount()
     Table &t = table();
     QMutexLocker lock(&t.mutex);
     qsizetype n = 0;
-    for (const auto &e : t.nodes)
-        n += e.second.expired() ? 0 : 1;
+    for (const Table::Slot &slot : t.cells)
+        n += slot.filled && !slot.node.expired() ? 1 : 0;
     return n;
 }
 

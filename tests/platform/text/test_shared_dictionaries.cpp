@@ -130,6 +130,35 @@ TEST(SharedDictionaries, ADictionaryHeldNowhereIsFreed)
     EXPECT_EQ(Attributes::internedCount(), avant);
 }
 
+TEST(SharedDictionaries, ThousandsKeptAndDroppedStayFoundAndCounted)
+{
+    // Enough dictionaries to make the table of the living ones grow several times, half of
+    // them dropped on the way: every one still held is found again by an equal one built
+    // later, the dropped ones are made anew, and the count follows what is held.
+    const qsizetype avant = Attributes::internedCount();
+    const auto fait = [](int i) { return Attributes{{Cle, i}, {Attr::Kern, double(i % 5)}}; };
+    constexpr int N = 6000;
+    std::vector<Attributes> gardes;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        gardes.clear();
+        for (int i = 0; i < N; ++i) {
+            Attributes a = fait(i);
+            if (i % 2 == 0)
+                gardes.push_back(std::move(a));
+        }
+        EXPECT_EQ(Attributes::internedCount(), avant + N / 2);
+        for (int i = 0; i < N; ++i) {
+            const Attributes a = fait(i);
+            if (i % 2 == 0)
+                ASSERT_TRUE(a.isSharedWith(gardes[size_t(i / 2)])) << i;
+            EXPECT_EQ(a.value(Cle).toInt(), i);
+        }
+    }
+    gardes.clear();
+    EXPECT_EQ(Attributes::internedCount(), avant);
+}
+
 TEST(SharedDictionaries, RunsOfEqualDictionariesBuiltApartMerge)
 {
     // Each piece gets a dictionary of its own making; equal ones merge into one run.
