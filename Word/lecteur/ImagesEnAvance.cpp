@@ -35,10 +35,7 @@ ImagesEnAvance::ImagesEnAvance(const Zip &zip_, const QStringList &noms) : zip(z
 
 ImagesEnAvance::~ImagesEnAvance()
 {
-    {
-        std::lock_guard<std::mutex> garde(verrou);
-        arret = true;
-    }
+    arret = true;
     if (fil.joinable())
         fil.join();
 }
@@ -56,7 +53,7 @@ void ImagesEnAvance::travailler()
         }
         std::optional<Resultat> resultat;
         try {
-            if (std::optional<QByteArray> octets = zip.lireSansCompter(entree.nom)) {
+            if (std::optional<QByteArray> octets = zip.lireSansCompter(entree.nom, &arret)) {
                 resultat.emplace();
                 resultat->octets = std::move(*octets);
                 if (!resultat->octets.isEmpty())

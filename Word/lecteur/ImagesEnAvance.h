@@ -8,7 +8,7 @@
 //
 //   ImagesEnAvance avance(zip, {QStringLiteral("word/media/image1.png")}); // no thread for none
 //   if (auto lue = avance.prendre(QStringLiteral("word/media/image1.png"))) …  // else read it as usual
-//   // the destructor stops the worker after the entry it is on and joins it
+//   // the destructor stops the worker, even inside an entry, and joins it
 //
 // The worker touches nothing but its own copy of the archive and what prendre() hands out:
 // a failure there (an unreadable entry, no memory, no thread) is just "not read ahead".
@@ -20,6 +20,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -31,7 +32,7 @@ public:
     // Bounds on what is read ahead: an entry larger than EntreeMax (uncompressed) is left to
     // the reader, and the entries read ahead add up to TotalMax at most, in the order given.
     static constexpr qint64 EntreeMax = qint64(16) * 1024 * 1024;
-    static constexpr qint64 TotalMax = qint64(64) * 1024 * 1024;
+    static constexpr qint64 TotalMax = qint64(32) * 1024 * 1024;
 
     struct Resultat {
         QByteArray octets;                          // the entry's bytes (not counted yet)
@@ -41,7 +42,7 @@ public:
     // Starts reading the entries of that list that lie within the bounds (repeats, missing
     // entries and ones the archive would refuse are left out); no thread when none is left.
     ImagesEnAvance(const Zip &zip, const QStringList &entrees);
-    // Stops the worker after the entry it is on and joins it.
+    // Stops the worker (inside the entry it is inflating) and joins it.
     ~ImagesEnAvance();
     ImagesEnAvance(const ImagesEnAvance &) = delete;
     ImagesEnAvance &operator=(const ImagesEnAvance &) = delete;
@@ -68,9 +69,9 @@ private:
     Zip zip;
     std::vector<Entree> entrees;   // fixed once the worker starts (only their states change)
     QHash<QString, size_t> indices; // by name
-    mutable std::mutex verrou;      // guards the states, results, arret and fini
+    mutable std::mutex verrou;      // guards the states, results and fini
     std::condition_variable finie;  // an entry, or the worker, finished
-    bool arret = false;
+    std::atomic<bool> arret{false}; // set once, by the destructor
     bool fini = true;
     std::thread fil;
 };

@@ -170,9 +170,9 @@ std::optional<QByteArray> Zip::lire(const QString &nom) const
     return lireEntree(nom, true);
 }
 
-std::optional<QByteArray> Zip::lireSansCompter(const QString &nom) const
+std::optional<QByteArray> Zip::lireSansCompter(const QString &nom, const std::atomic<bool> *arret) const
 {
-    return lireEntree(nom, false);
+    return lireEntree(nom, false, arret);
 }
 
 bool Zip::compter(qint64 taille) const
@@ -187,7 +187,7 @@ bool Zip::compter(qint64 taille) const
     return true;
 }
 
-std::optional<QByteArray> Zip::lireEntree(const QString &nom, bool compte) const
+std::optional<QByteArray> Zip::lireEntree(const QString &nom, bool compte, const std::atomic<bool> *arret) const
 {
     const auto it = m_entrees.constFind(nom);
     if (it == m_entrees.constEnd())
@@ -228,8 +228,28 @@ std::optional<QByteArray> Zip::lireEntree(const QString &nom, bool compte) const
     zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(stocke));
     zs.avail_in = uInt(e.taille);
     zs.next_out = reinterpret_cast<Bytef *>(sortie.data());
-    zs.avail_out = uInt(e.tailleOrigine);
-    int r = inflate(&zs, Z_FINISH);
+    int r;
+    if (!arret) {
+        zs.avail_out = uInt(e.tailleOrigine);
+        r = inflate(&zs, Z_FINISH);
+    } else {
+        // A megabyte at a time, so that a read nobody waits for any more stops soon; the last
+        // slice finishes the stream as the single call above does.
+        constexpr qint64 Tranche = qint64(1) << 20;
+        qint64 reste = e.tailleOrigine;
+        do {
+            const uInt place = uInt(std::min(reste, Tranche));
+            zs.avail_out = place;
+            r = inflate(&zs, reste <= Tranche ? Z_FINISH : Z_NO_FLUSH);
+            reste -= place - zs.avail_out;
+        } while (r == Z_OK && reste > 0 && !arret->load(std::memory_order_relaxed));
+        zs.avail_out = uInt(reste); // what is left of the whole buffer
+        if (arret->load(std::memory_order_relaxed)) {
+            inflateEnd(&zs);
+            rendre();
+            return std::nullopt;
+        }
+    }
     bool bon = zs.avail_out == 0 && (r == Z_STREAM_END || r == Z_OK || r == Z_BUF_ERROR);
     if (bon && r != Z_STREAM_END) {
         // The buffer is full but the stream did not say it ended: one more byte

@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -56,8 +57,9 @@ public:
     // lire() runs): lireSansCompter reads as lire() would, but counts nothing against the
     // archive's total; compter then counts bytes so read when they are taken, as lire()
     // would have counted them at that moment. False (and nothing counted) when the total
-    // would pass its cap: lire() would then have read the entry as absent.
-    std::optional<QByteArray> lireSansCompter(const QString &nom) const;
+    // would pass its cap: lire() would then have read the entry as absent. When `arret` is
+    // given, lireSansCompter gives up (absent) soon after it is set, even inside a large entry.
+    std::optional<QByteArray> lireSansCompter(const QString &nom, const std::atomic<bool> *arret = nullptr) const;
     bool compter(qint64 taille) const;
 
     bool contient(const QString &nom) const { return m_entrees.contains(nom); }
@@ -71,7 +73,7 @@ private:
     Zip() = default;
     static Zip depuisSource(std::shared_ptr<Source> source);
     void lireRepertoire();
-    std::optional<QByteArray> lireEntree(const QString &nom, bool compte) const;
+    std::optional<QByteArray> lireEntree(const QString &nom, bool compte, const std::atomic<bool> *arret = nullptr) const;
 
     std::shared_ptr<Source> m_source;
     QHash<QString, Entree> m_entrees;

@@ -22,8 +22,10 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <atomic>
 #include <functional>
 #include <map>
+#include <string_view>
 
 namespace {
 
@@ -936,6 +938,49 @@ TEST(Zip, LectureEnAvanceCompteeQuandElleEstPrise)
     EXPECT_EQ(zip.lire("vide").value(), QByteArray());
     EXPECT_EQ(copie.lireSansCompter("texte").value(), texteRepete(10000));
     EXPECT_FALSE(zip.lire("stockee").has_value());
+}
+
+TEST(Zip, LectureEnAvanceParTranchesCommeEnUneFois)
+{
+    // A read that can be stopped inflates a megabyte at a time: whole, lying or damaged, an
+    // entry of several megabytes gives what the single inflation of lire() gives; once stopped,
+    // nothing.
+    const QByteArray texte = texteRepete(3 * 1024 * 1024 + 123);
+    const QByteArray flux = deflateBrut(texte);
+    auto avec = [&](qint64 origine, QByteArray stocke) {
+        EntreeBrute e;
+        e.nom = "e";
+        e.methode = 8;
+        e.stocke = stocke;
+        e.tailleOrigine = origine;
+        return e;
+    };
+    QByteArray abime = flux;
+    for (qsizetype i = flux.size() / 2; i < flux.size() / 2 + 64; ++i)
+        abime[i] = char(abime[i] ^ 0xA5);
+    struct Cas {
+        const char *nom;
+        EntreeBrute entree;
+    };
+    const Cas cas[] = {
+        {"taille exacte", avec(texte.size(), flux)},
+        {"un octet de plus annonce", avec(texte.size() + 1, flux)},
+        {"un octet de moins annonce", avec(texte.size() - 1, flux)},
+        {"une tranche de moins annoncee", avec(texte.size() - (1 << 20), flux)},
+        {"flux coupe", avec(texte.size(), flux.left(flux.size() / 2))},
+        {"flux abime", avec(texte.size(), abime)},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        const Zip zip = Zip::depuisOctets(ArchiveBrute{{c.entree}}.octets());
+        std::atomic<bool> arret{false};
+        const auto attendu = zip.lire("e");
+        EXPECT_EQ(zip.lireSansCompter("e", &arret), attendu);
+        if (std::string_view(c.nom) == "taille exacte")
+            EXPECT_EQ(attendu, texte);
+        arret = true;
+        EXPECT_FALSE(zip.lireSansCompter("e", &arret).has_value());
+    }
 }
 
 namespace {
