@@ -233,9 +233,9 @@ std::optional<QByteArray> Zip::lireEntree(const QString &nom, bool compte, const
         zs.avail_out = uInt(e.tailleOrigine);
         r = inflate(&zs, Z_FINISH);
     } else {
-        // A megabyte at a time, so that a read nobody waits for any more stops soon; the last
-        // slice finishes the stream as the single call above does.
-        constexpr qint64 Tranche = qint64(1) << 20;
+        // A quarter of a megabyte at a time, so that a read nobody waits for any more stops
+        // soon; the last slice finishes the stream as the single call above does.
+        constexpr qint64 Tranche = qint64(256) * 1024;
         qint64 reste = e.tailleOrigine;
         do {
             const uInt place = uInt(std::min(reste, Tranche));

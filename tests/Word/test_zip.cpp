@@ -942,7 +942,7 @@ TEST(Zip, LectureEnAvanceCompteeQuandElleEstPrise)
 
 TEST(Zip, LectureEnAvanceParTranchesCommeEnUneFois)
 {
-    // A read that can be stopped inflates a megabyte at a time: whole, lying or damaged, an
+    // A read that can be stopped inflates a slice at a time: whole, lying or damaged, an
     // entry of several megabytes gives what the single inflation of lire() gives; once stopped,
     // nothing.
     const QByteArray texte = texteRepete(3 * 1024 * 1024 + 123);
@@ -966,7 +966,7 @@ TEST(Zip, LectureEnAvanceParTranchesCommeEnUneFois)
         {"taille exacte", avec(texte.size(), flux)},
         {"un octet de plus annonce", avec(texte.size() + 1, flux)},
         {"un octet de moins annonce", avec(texte.size() - 1, flux)},
-        {"une tranche de moins annoncee", avec(texte.size() - (1 << 20), flux)},
+        {"un megaoctet de moins annonce", avec(texte.size() - (1 << 20), flux)},
         {"flux coupe", avec(texte.size(), flux.left(flux.size() / 2))},
         {"flux abime", avec(texte.size(), abime)},
     };
