@@ -6,6 +6,7 @@
 #include "Word/zip/ZipEcriture.h"
 
 #include "common/TestSupport.h"
+#include "EcrivainConstructionTest.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -983,24 +984,9 @@ TEST(Zip, LectureEnAvanceParTranchesCommeEnUneFois)
     }
 }
 
-namespace {
-
-QByteArray pngDe(int largeur, int hauteur)
-{
-    QImage i(largeur, hauteur, QImage::Format_RGB32);
-    i.fill(QColor(200, 40, 90));
-    QByteArray o;
-    QBuffer b(&o);
-    b.open(QIODevice::WriteOnly);
-    i.save(&b, "PNG");
-    return o;
-}
-
-} // namespace
-
 TEST(ImagesEnAvance, EntreesLuesEnAvanceCommeLArchiveLesDonne)
 {
-    const QByteArray png = pngDe(7, 5);
+    const QByteArray png = construction::image(7, 5);
     const QByteArray coupe = png.left(png.size() / 2);
     EntreeBrute annoncee = deflatee("grande", "abc");
     annoncee.tailleOrigine = ImagesEnAvance::EntreeMax + 1;
