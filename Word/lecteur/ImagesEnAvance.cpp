@@ -6,18 +6,12 @@ ImagesEnAvance::ImagesEnAvance(const Zip &zip_, const QStringList &noms) : zip(z
     for (const QString &nom : noms) {
         if (indices.contains(nom))
             continue;
-        const auto it = zip.entrees().constFind(nom);
-        if (it == zip.entrees().constEnd())
-            continue;
         // The bytes the entry would give, from what the directory says: an entry the archive
         // would refuse or that lies beyond the bounds is left to the reader.
-        const Zip::Entree &e = *it;
-        if (e.debut < 0 || (e.methode != 0 && e.methode != 8))
+        const std::optional<qint64> taille = zip.tailleLue(nom);
+        if (!taille || *taille <= 0 || *taille > EntreeMax || total + *taille > TotalMax)
             continue;
-        const qint64 taille = e.methode == 0 ? e.taille : e.tailleOrigine;
-        if (taille <= 0 || taille > EntreeMax || taille > Zip::TailleMaxEntree || total + taille > TotalMax)
-            continue;
-        total += taille;
+        total += *taille;
         indices.insert(nom, entrees.size());
         Entree entree;
         entree.nom = nom;

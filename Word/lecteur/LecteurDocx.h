@@ -265,6 +265,9 @@ private:
         Attributes attributs;
     };
     ParagrapheOuvert paragrapheOuvert;
+    // A text's dictionary as it goes into `cible`: merged with the open paragraph's when
+    // `cible` is that paragraph's text.
+    Attributes attributsDans(const MutableAttributedString &cible, const Attributes &attributs);
     void ajouter(MutableAttributedString &cible, const QString &texte, const Attributes &attributs);
     void ajouter(MutableAttributedString &cible, const AttributedString &texte);
     // The same as ajouter(cible, QString::fromUtf8(utf8), attributs), without the string.

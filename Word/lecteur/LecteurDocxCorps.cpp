@@ -488,20 +488,19 @@ Attributes LecteurDocx::fusion(const Attributes &texte, const Attributes &paragr
     return r;
 }
 
+Attributes LecteurDocx::attributsDans(const MutableAttributedString &cible, const Attributes &attributs)
+{
+    return &cible == paragrapheOuvert.cible ? fusion(attributs, paragrapheOuvert.attributs) : attributs;
+}
+
 void LecteurDocx::ajouter(MutableAttributedString &cible, const QString &texte, const Attributes &attributs)
 {
-    if (&cible == paragrapheOuvert.cible)
-        cible.append(texte, fusion(attributs, paragrapheOuvert.attributs));
-    else
-        cible.append(texte, attributs);
+    cible.append(texte, attributsDans(cible, attributs));
 }
 
 void LecteurDocx::ajouterUtf8(MutableAttributedString &cible, QByteArrayView utf8, const Attributes &attributs)
 {
-    if (&cible == paragrapheOuvert.cible)
-        cible.appendUtf8(utf8, fusion(attributs, paragrapheOuvert.attributs));
-    else
-        cible.appendUtf8(utf8, attributs);
+    cible.appendUtf8(utf8, attributsDans(cible, attributs));
 }
 
 void LecteurDocx::ajouter(MutableAttributedString &cible, const AttributedString &texte)

@@ -187,21 +187,34 @@ bool Zip::compter(qint64 taille) const
     return true;
 }
 
+std::optional<qint64> Zip::tailleProduite(const Entree &e) const
+{
+    if (e.debut < 0 || e.taille < 0 || e.debut + e.taille > m_source->taille)
+        return std::nullopt;
+    if (e.methode != 0 && e.methode != 8)
+        return std::nullopt;
+    const qint64 octets = e.methode == 0 ? e.taille : e.tailleOrigine;
+    if (octets > TailleMaxEntree)
+        return std::nullopt;
+    return octets;
+}
+
+std::optional<qint64> Zip::tailleLue(const QString &nom) const
+{
+    const auto it = m_entrees.constFind(nom);
+    return it == m_entrees.constEnd() ? std::nullopt : tailleProduite(*it);
+}
+
 std::optional<QByteArray> Zip::lireEntree(const QString &nom, bool compte, const std::atomic<bool> *arret) const
 {
     const auto it = m_entrees.constFind(nom);
     if (it == m_entrees.constEnd())
         return std::nullopt;
     const Entree &e = *it;
-    const qint64 n = m_source->taille;
-    if (e.debut < 0 || e.taille < 0 || e.debut + e.taille > n)
+    const std::optional<qint64> taille = tailleProduite(e);
+    if (!taille)
         return std::nullopt;
-    if (e.methode != 0 && e.methode != 8)
-        return std::nullopt;
-
-    const qint64 produit = e.methode == 0 ? e.taille : e.tailleOrigine;
-    if (produit > TailleMaxEntree)
-        return std::nullopt;
+    const qint64 produit = *taille;
     if (produit == 0)
         return QByteArray();
 

@@ -61,6 +61,10 @@ public:
     // given, lireSansCompter gives up (absent) soon after it is set, even inside a large entry.
     std::optional<QByteArray> lireSansCompter(const QString &nom, const std::atomic<bool> *arret = nullptr) const;
     bool compter(qint64 taille) const;
+    // The bytes that reading that entry gives, from what the directory says; none when lire()
+    // reads it as absent whatever the running total (missing, outside the archive, of an
+    // unknown method, or over the entry cap).
+    std::optional<qint64> tailleLue(const QString &nom) const;
 
     bool contient(const QString &nom) const { return m_entrees.contains(nom); }
     const QHash<QString, Entree> &entrees() const { return m_entrees; }
@@ -73,6 +77,7 @@ private:
     Zip() = default;
     static Zip depuisSource(std::shared_ptr<Source> source);
     void lireRepertoire();
+    std::optional<qint64> tailleProduite(const Entree &e) const; // see tailleLue
     std::optional<QByteArray> lireEntree(const QString &nom, bool compte, const std::atomic<bool> *arret = nullptr) const;
 
     std::shared_ptr<Source> m_source;
