@@ -350,7 +350,13 @@ void AttributedString::Characters::replace(int pos, int n, QStringView text)
 QChar *AttributedString::Characters::startAppend(qsizetype room)
 {
     if (m_blocks.empty() || m_blocks.back().size() >= BlockSize) {
+        // A text that already fills a block is a long one being built (a document read
+        // paragraph by paragraph): its next block gets its whole room at once instead of
+        // growing through a string of reallocations. A short text keeps a small block.
+        const bool longue = !m_blocks.empty();
         m_blocks.emplace_back();
+        if (longue)
+            m_blocks.back().reserve(std::max<qsizetype>(room, BlockSize + BlockSize / 8));
         m_starts.push_back(m_size);
     }
     QString &block = m_blocks.back();
