@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
+#include <thread>
+#include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -141,22 +144,43 @@ qsizetype chevrons(QByteArrayView octets)
 
 Element LecteurDocx::partie(const QString &nom)
 {
-    std::optional<QByteArray> octets = zip.lire(nom);
+    return retenir(analyser(zip.lire(nom)));
+}
+
+LecteurDocx::Analyse LecteurDocx::analyser(std::optional<QByteArray> octets)
+{
+    Analyse a;
     if (!octets)
-        return Element();
+        return a;
     // A part past these bounds is taken as unreadable: a small archive cannot make the
     // reader build a tree of tens of millions of nodes.
     if (octets->size() > TaillePartieMax || chevrons(*octets) > BalisesPartieMax) {
+        a.issue = Analyse::Refusee;
+        return a;
+    }
+    a.partie = std::make_unique<PartieAnalysee>();
+    a.partie->octets = std::move(*octets);
+    a.issue = analyserEnPlace(a.partie->arbre, a.partie->octets) ? Analyse::Lue : Analyse::Illisible;
+    return a;
+}
+
+Element LecteurDocx::retenir(Analyse analyse)
+{
+    switch (analyse.issue) {
+    case Analyse::Absente:
+        return Element();
+    case Analyse::Refusee:
         ++stats.partiesRefusees;
         return Element();
+    case Analyse::Illisible:
+        ++stats.partiesAnalysees;
+        return Element();
+    case Analyse::Lue:
+        break;
     }
     ++stats.partiesAnalysees;
-    auto lue = std::make_unique<PartieAnalysee>();
-    lue->octets = std::move(*octets);
-    if (!analyserEnPlace(lue->arbre, lue->octets))
-        return Element();
-    const Element racine = lue->arbre.document_element();
-    m_documents.push_back(std::move(lue));
+    const Element racine = analyse.partie->arbre.document_element();
+    m_documents.push_back(std::move(analyse.partie));
     return racine;
 }
 
@@ -169,28 +193,77 @@ void LecteurDocx::ajouterRemarque(const char *francais)
 
 void LecteurDocx::lire()
 {
-    // The main document, required.
-    const Element racine = partie(QStringLiteral("word/document.xml"));
-    const Element body = racine ? enfant("body", racine) : Element();
-    if (!body)
-        throw ErreurWord(QStringLiteral("Docx"), CodePasDeCorps, texteWord("pas de corps de document"));
+    // The main document, required. Its bytes count against the archive's total first, as
+    // when it was read before anything else. While this thread inflates and parses it, another
+    // one reads the theme, styles, relationships, numbering, comments and notes into the
+    // reader, which this thread leaves alone until that one is joined.
+    const auto pasDeCorps = [] {
+        return ErreurWord(QStringLiteral("Docx"), CodePasDeCorps, texteWord("pas de corps de document"));
+    };
+    const QString nomDocument = QStringLiteral("word/document.xml");
+    const std::optional<qint64> taille = zip.tailleLue(nomDocument);
+    if (!taille || !zip.compter(*taille))
+        throw pasDeCorps();
 
-    lireTheme();
-    lireStyles();
-    QStringList images;
-    lireRelations(QStringLiteral("word/_rels/document.xml.rels"), &images);
+    const Statistiques avant = stats;
     // The main document's pictures are read and probed on another thread while the rest is
     // built; it is stopped and joined when lire() ends, however it ends.
-    ImagesEnAvance avance(zip, images);
-    enAvance = &avance;
+    std::optional<ImagesEnAvance> avance;
     struct Oubli {
         ImagesEnAvance *&enAvance;
         ~Oubli() { enAvance = nullptr; }
     } oubli{enAvance};
+    std::exception_ptr echec;
+    const auto lireParties = [&] {
+        try {
+            lireTheme();
+            lireStyles();
+            QStringList images;
+            lireRelations(QStringLiteral("word/_rels/document.xml.rels"), &images);
+            avance.emplace(zip, images);
+            enAvance = &*avance;
+            lireNumerotation();
+            lireCommentaires();
+            lireNotesXML();
+        } catch (...) {
+            echec = std::current_exception();
+        }
+    };
+    std::thread parties;
+    try {
+        parties = std::thread(lireParties);
+    } catch (...) {
+        // no thread to be had: the parts are read here, after the main document
+    }
+    struct Attente {
+        std::thread &fil;
+        ~Attente()
+        {
+            if (fil.joinable())
+                fil.join();
+        }
+    } attente{parties};
+    Analyse document = analyser(zip.lireSansCompter(nomDocument));
+    if (parties.joinable())
+        parties.join();
+    else
+        lireParties();
 
-    lireNumerotation();
-    lireCommentaires();
-    lireNotesXML();
+    // A document without a body is refused whatever the other parts hold; the statistics
+    // then count the main document alone, as when it was read before anything else.
+    const Statistiques autres = stats;
+    const Element racine = retenir(std::move(document));
+    const Element body = racine ? enfant("body", racine) : Element();
+    if (!body) {
+        const qint64 analysees = stats.partiesAnalysees - autres.partiesAnalysees;
+        const qint64 refusees = stats.partiesRefusees - autres.partiesRefusees;
+        stats = avant;
+        stats.partiesAnalysees += analysees;
+        stats.partiesRefusees += refusees;
+        throw pasDeCorps();
+    }
+    if (echec)
+        std::rethrow_exception(echec);
     lireSections(body);
 
     Parcours p;

@@ -455,6 +455,16 @@ private:
     // Reads and parses a part of the package and keeps its tree alive for the whole
     // read; the root element, or none when the part is missing or not XML.
     docx::Element partie(const QString &nom);
+    // The two halves of partie(): what the bytes of a part (none: missing) came to, worked out
+    // without touching the reader (the main document's is worked out on another thread), then
+    // counted in the statistics and kept.
+    struct PartieAnalysee;
+    struct Analyse {
+        enum Issue { Absente, Refusee, Illisible, Lue } issue = Absente;
+        std::unique_ptr<PartieAnalysee> partie;
+    };
+    static Analyse analyser(std::optional<QByteArray> octets);
+    docx::Element retenir(Analyse analyse);
 
     // The work done so far.
     Statistiques stats;

@@ -79,6 +79,72 @@ TEST(LecteurDocx, UnusableMainDocumentIsTheDocxError)
               QStringLiteral("pas de corps de document"));
 }
 
+TEST(LecteurDocx, UnusableMainDocumentWinsOverTheOtherParts)
+{
+    // The other parts are read while the main document is parsed: whatever they hold, a main
+    // document without a body is the Docx error, and the work reported is the main
+    // document's alone, as when nothing else was read.
+    QByteArray tropDeBalises = "<w:document xmlns:w=\"u\"><w:body>";
+    tropDeBalises += QByteArray("<w:p/>").repeated(int(LecteurDocx::BalisesPartieMax));
+    tropDeBalises += "</w:body></w:document>";
+    const struct {
+        const char *cas;
+        std::optional<QByteArray> document; // none: no main document at all
+        qint64 analysees;
+        qint64 refusees;
+    } cas[] = {
+        {"absent", std::nullopt, 0, 0},
+        {"not XML", QByteArray("pas du xml"), 1, 0},
+        {"no body", partie("document", QStringLiteral("<w:x/>")), 1, 0},
+        {"empty", QByteArray(), 1, 0},
+        {"too many tags", tropDeBalises, 0, 1},
+    };
+    const QByteArray notes = partie("footnotes", QStringLiteral(R"(<w:footnote w:id="1"><w:p><w:r><w:t>n</w:t></w:r></w:p></w:footnote>)"));
+    const Parties lisibles{
+        {QStringLiteral("word/styles.xml"),
+         styles(QStringLiteral(R"(<w:style w:type="paragraph" w:styleId="Titre"><w:name w:val="Titre"/></w:style>)"))},
+        {QStringLiteral("word/numbering.xml"), partie("numbering", QString())},
+        {QStringLiteral("word/footnotes.xml"), notes},
+        {QStringLiteral("word/comments.xml"), partie("comments", QString())},
+        {QStringLiteral("word/_rels/document.xml.rels"), fixtures::relations({{QStringLiteral("rId1"), QStringLiteral("media/a.png")}})},
+        {QStringLiteral("word/media/a.png"), QByteArray("pas une image")},
+    };
+    const Parties illisibles{
+        {QStringLiteral("word/styles.xml"), QByteArray("<w:styles")},
+        {QStringLiteral("word/numbering.xml"), QByteArray("\xff\xfe<")},
+        {QStringLiteral("word/footnotes.xml"), QByteArray("<w:footnotes><w:footnote>")},
+    };
+    for (const auto &c : cas) {
+        for (const Parties *autres : {&lisibles, &illisibles}) {
+            Parties p;
+            if (c.document)
+                p.append({QStringLiteral("word/document.xml"), *c.document});
+            p += *autres;
+            LecteurDocx::Statistiques s;
+            try {
+                LecteurDocx::lireOctets(paquet(p), s);
+                ADD_FAILURE() << c.cas << ": no error";
+            } catch (const ErreurWord &e) {
+                EXPECT_EQ(e.domaine, QStringLiteral("Docx")) << c.cas;
+                EXPECT_EQ(e.code, 1) << c.cas;
+                EXPECT_EQ(e.description, QStringLiteral("pas de corps de document")) << c.cas;
+            }
+            EXPECT_EQ(s.partiesAnalysees, c.analysees) << c.cas;
+            EXPECT_EQ(s.partiesRefusees, c.refusees) << c.cas;
+            EXPECT_EQ(s.relationsAnalysees, 0) << c.cas;
+            EXPECT_EQ(s.notesLues, 0) << c.cas;
+        }
+    }
+
+    // With a body, the same parts are all read: the main document, its relationships and the
+    // four others.
+    LecteurDocx::Statistiques s;
+    const DocumentTexte d = lire(QStringLiteral(R"(<w:p><w:pPr><w:pStyle w:val="Titre"/></w:pPr><w:r><w:t>a</w:t></w:r></w:p>)"), lisibles, s);
+    EXPECT_EQ(d.corps.string(), QStringLiteral("a\n"));
+    EXPECT_EQ(s.partiesAnalysees, 6);
+    EXPECT_EQ(s.relationsAnalysees, 1);
+}
+
 TEST(LecteurDocx, ArchiveErrorsPassThrough)
 {
     EXPECT_EQ(erreur(QByteArray("ceci n'est pas une archive"), "Zip", 1), QStringLiteral("pas un fichier zip"));
