@@ -7,6 +7,7 @@
 #include "Word/polices/Polices.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <exception>
 #include <thread>
@@ -102,30 +103,68 @@ DocumentTexte LecteurDocx::resultatFinal() const
 
 namespace {
 
-// Number of '<' in the bytes, sixteen or eight bytes at a time (a part of tens of megabytes
-// is checked before it is parsed).
-qsizetype chevrons(QByteArrayView octets)
+// Whether the "sectPr" whose 't' is at byte `t` names a start tag, "<sectPr" or
+// "<prefix:sectPr" followed by the end of the name. Taken as one when unsure: the count of
+// them only spares a walk when it is small.
+bool debutSection(const char *p, qsizetype n, qsizetype t)
+{
+    const qsizetype s = t - 3; // the 's' of "sectPr"
+    if (s < 1 || s + 6 > n || std::memcmp(p + s, "sectPr", 6) != 0)
+        return false;
+    const auto delimite = [](char c) {
+        return c == '<' || c == '/' || c == '>' || c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '"'
+               || c == '\'' || c == '=' || c == '&' || c == ';';
+    };
+    if (s + 6 < n && !(delimite(p[s + 6]) && p[s + 6] != '<'))
+        return false; // a longer name (sectPrChange…)
+    if (p[s - 1] == '<')
+        return true;
+    if (p[s - 1] != ':')
+        return false; // text, or a longer name
+    // Back over the prefix to what opens it: '<' for a start tag, '/' for an end tag.
+    for (qsizetype i = s - 2, fin = std::max<qsizetype>(0, s - 256); i >= fin; --i)
+        if (delimite(p[i]))
+            return p[i] == '<';
+    return true;
+}
+
+// Number of '<' in the bytes (a part of tens of megabytes is checked before it is parsed),
+// and of section property start tags among them, sixteen or eight bytes at a time.
+struct Balises {
+    qsizetype chevrons = 0;
+    qsizetype debutsSection = 0;
+};
+
+Balises compterBalises(QByteArrayView octets)
 {
     constexpr quint64 un = 0x0101010101010101ull;
     constexpr quint64 bas = 0x7F7F7F7F7F7F7F7Full;
     const char *p = octets.data();
     const qsizetype n = octets.size();
-    qsizetype total = 0;
+    Balises total;
     qsizetype i = 0;
 #if defined(__SSE2__)
-    // Each lane counts its matches in a byte (at most 255 blocks before the bytes are summed).
+    // Each lane counts its '<' in a byte (at most 255 blocks before the bytes are summed);
+    // a 't' followed by 'P' may be the middle of "sectPr".
     const __m128i chevron = _mm_set1_epi8('<');
-    while (i + 16 <= n) {
-        const qsizetype fin = std::min(n - 15, i + 255 * 16);
+    const __m128i t = _mm_set1_epi8('t');
+    const __m128i P = _mm_set1_epi8('P');
+    while (i + 17 <= n) {
+        const qsizetype fin = std::min(n - 16, i + 255 * 16);
         __m128i compte = _mm_setzero_si128();
         for (; i < fin; i += 16) {
             const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+            const __m128i suivants = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + 1));
             compte = _mm_sub_epi8(compte, _mm_cmpeq_epi8(x, chevron));
+            unsigned paires = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(x, t), _mm_cmpeq_epi8(suivants, P))));
+            for (; paires; paires &= paires - 1)
+                total.debutsSection += debutSection(p, n, i + std::countr_zero(paires));
         }
         const __m128i sommes = _mm_sad_epu8(compte, _mm_setzero_si128());
-        total += qsizetype(_mm_cvtsi128_si32(sommes)) + qsizetype(_mm_extract_epi16(sommes, 4));
+        total.chevrons += qsizetype(_mm_cvtsi128_si32(sommes)) + qsizetype(_mm_extract_epi16(sommes, 4));
     }
 #endif
+    const qsizetype debutMots = i;
     for (; i + 8 <= n; i += 8) {
         quint64 x;
         std::memcpy(&x, p + i, 8);
@@ -133,10 +172,13 @@ qsizetype chevrons(QByteArrayView octets)
         // The high bit of each byte that was '<' (now zero), and of no other; moved down to
         // the low bit and summed into the top byte by the multiplication.
         const quint64 marques = ~(((x & bas) + bas) | x | bas) >> 7;
-        total += qsizetype((marques * un) >> 56);
+        total.chevrons += qsizetype((marques * un) >> 56);
     }
     for (; i < n; ++i)
-        total += p[i] == '<';
+        total.chevrons += p[i] == '<';
+    for (qsizetype k = debutMots; k + 1 < n; ++k)
+        if (p[k] == 't' && p[k + 1] == 'P')
+            total.debutsSection += debutSection(p, n, k);
     return total;
 }
 
@@ -154,10 +196,21 @@ LecteurDocx::Analyse LecteurDocx::analyser(std::optional<QByteArray> octets)
         return a;
     // A part past these bounds is taken as unreadable: a small archive cannot make the
     // reader build a tree of tens of millions of nodes.
-    if (octets->size() > TaillePartieMax || chevrons(*octets) > BalisesPartieMax) {
+    if (octets->size() > TaillePartieMax) {
         a.issue = Analyse::Refusee;
         return a;
     }
+    const Balises balises = compterBalises(*octets);
+    if (balises.chevrons > BalisesPartieMax) {
+        a.issue = Analyse::Refusee;
+        return a;
+    }
+    // The section starts counted in the bytes are those of the tree when the bytes are parsed
+    // as they stand, not first converted from UTF-16 or UTF-32.
+    const auto *o = reinterpret_cast<const uchar *>(octets->constData());
+    const bool telsQuels = octets->size() >= 2 && o[0] != 0 && o[1] != 0 && !(o[0] == 0xFF && o[1] == 0xFE)
+                           && !(o[0] == 0xFE && o[1] == 0xFF);
+    a.debutsSection = telsQuels ? balises.debutsSection : -1;
     a.partie = std::make_unique<PartieAnalysee>();
     a.partie->octets = std::move(*octets);
     a.issue = analyserEnPlace(a.partie->arbre, a.partie->octets) ? Analyse::Lue : Analyse::Illisible;
@@ -252,6 +305,7 @@ void LecteurDocx::lire()
     // A document without a body is refused whatever the other parts hold; the statistics
     // then count the main document alone, as when it was read before anything else.
     const Statistiques autres = stats;
+    debutsSectionCorps = document.debutsSection;
     const Element racine = retenir(std::move(document));
     const Element body = racine ? enfant("body", racine) : Element();
     if (!body) {
@@ -287,13 +341,24 @@ void LecteurDocx::lireNotesXML()
 void LecteurDocx::lireSections(Element body)
 {
     std::vector<Element> sections;
-    // The paragraphs are walked in place (a long body has tens of thousands of them).
-    for (Element p = body.first_child(); p; p = p.next_sibling())
-        if (p.type() == pugi::node_element && estNom(nomLocal(p.name()), "p"))
-            if (Element s = enfant("sectPr", enfant("pPr", p)))
-                sections.push_back(s);
-    for (Element s : enfantsNommes("sectPr", body))
-        sections.push_back(s);
+    Element dernier = body.last_child();
+    while (dernier && dernier.type() != pugi::node_element)
+        dernier = dernier.previous_sibling();
+    if (debutsSectionCorps == 0) {
+        // No section properties anywhere in the document.
+    } else if (debutsSectionCorps == 1 && dernier && estNom(nomLocal(dernier.name()), "sectPr")) {
+        // The document's only section properties are the body's own, last: no paragraph
+        // holds any, and they are not walked.
+        sections.push_back(dernier);
+    } else {
+        // The paragraphs are walked in place (a long body has tens of thousands of them).
+        for (Element p = body.first_child(); p; p = p.next_sibling())
+            if (p.type() == pugi::node_element && estNom(nomLocal(p.name()), "p"))
+                if (Element s = enfant("sectPr", enfant("pPr", p)))
+                    sections.push_back(s);
+        for (Element s : enfantsNommes("sectPr", body))
+            sections.push_back(s);
+    }
     if (sections.empty())
         return;
 

@@ -462,9 +462,15 @@ private:
     struct Analyse {
         enum Issue { Absente, Refusee, Illisible, Lue } issue = Absente;
         std::unique_ptr<PartieAnalysee> partie;
+        // Start tags of section properties in the bytes, whatever their depth (comments and
+        // the like included); -1 when the bytes were not counted as parsed.
+        qsizetype debutsSection = -1;
     };
     static Analyse analyser(std::optional<QByteArray> octets);
     docx::Element retenir(Analyse analyse);
+    // That count for the main document: lireSections walks the paragraphs only when it
+    // leaves room for section properties inside them.
+    qsizetype debutsSectionCorps = -1;
 
     // The work done so far.
     Statistiques stats;

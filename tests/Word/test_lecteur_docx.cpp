@@ -570,6 +570,70 @@ TEST(LecteurDocx, SectionEndsArePlacedBeforeWhatFollows)
     EXPECT_EQ(c.string().count(FS), 1);
 }
 
+TEST(LecteurDocx, SectionPropertiesAreFoundHoweverTheyAreWritten)
+{
+    // The first section gives the page, the last one the columns; a paragraph's own section
+    // properties end a section there. Whatever the prefix, the encoding or what stands
+    // beside them (comments, text, tracked changes of the section), the same ones are found.
+    const QString lettre = QStringLiteral(R"(<w:pgSz w:w="12240" w:h="15840"/><w:cols w:num="2"/>)");
+    const QString a5 = QStringLiteral(R"(<w:pgSz w:w="8391" w:h="11906"/>)");
+    const QString texte = QStringLiteral("<w:p><w:r><w:t>un</w:t></w:r></w:p>");
+    const QString suite = QStringLiteral("<w:p><w:r><w:t>deux</w:t></w:r></w:p>");
+    const auto dansParagraphe = [&](const QString &sectPr) {
+        return QStringLiteral("<w:p><w:pPr>") + sectPr + QStringLiteral("</w:pPr><w:r><w:t>un</w:t></w:r></w:p>");
+    };
+    const QString corpsLettre = QStringLiteral("<w:sectPr>") + lettre + QStringLiteral("</w:sectPr>");
+    const QSizeF A4 = FormatPage::a4().taille;
+    const struct {
+        const char *cas;
+        QString corps;
+        QSizeF page;
+        int colonnes;
+        int fins; // section ends in the text
+    } cas[] = {
+        {"none", texte + suite, A4, 1, 0},
+        {"the body's only", texte + suite + corpsLettre, {612, 792}, 2, 0},
+        {"the body's, empty", texte + suite + QStringLiteral("<w:sectPr/>"), A4, 1, 0},
+        {"a comment", texte + QStringLiteral("<!-- <w:sectPr><w:pgSz w:w=\"1000\" w:h=\"1000\"/></w:sectPr> -->") + suite + corpsLettre,
+         {612, 792}, 2, 0},
+        {"text", QStringLiteral("<w:p><w:r><w:t>&lt;w:sectPr&gt; sectPr &lt;/w:sectPr&gt;</w:t></w:r></w:p>") + suite + corpsLettre,
+         {612, 792}, 2, 0},
+        {"a paragraph's", dansParagraphe(QStringLiteral("<w:sectPr>") + a5 + QStringLiteral("</w:sectPr>")) + suite + corpsLettre,
+         {419.55, 595.3}, 2, 1},
+        {"a paragraph's, empty", dansParagraphe(QStringLiteral("<w:sectPr/>")) + suite + corpsLettre, A4, 2, 1},
+        {"a paragraph's, another prefix",
+         dansParagraphe(QStringLiteral(R"(<s:sectPr xmlns:s="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><s:pgSz s:w="8391" s:h="11906"/></s:sectPr>)"))
+             + suite + corpsLettre,
+         {419.55, 595.3}, 2, 1},
+        {"a paragraph's, no prefix",
+         dansParagraphe(QStringLiteral(R"(<sectPr xmlns="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><pgSz w:w="8391" w:h="11906"/></sectPr>)"))
+             + suite + corpsLettre,
+         {419.55, 595.3}, 2, 1},
+        {"a paragraph's, tab after the name",
+         dansParagraphe(QStringLiteral("<w:sectPr\t>") + a5 + QStringLiteral("</w:sectPr>")) + suite + corpsLettre,
+         {419.55, 595.3}, 2, 1},
+        {"a tracked change of the body's",
+         texte + suite + QStringLiteral("<w:sectPr>") + lettre
+             + QStringLiteral(R"(<w:sectPrChange w:id="1" w:author="A"><w:sectPr><w:pgSz w:w="1000" w:h="1000"/></w:sectPr></w:sectPrChange></w:sectPr>)"),
+         {612, 792}, 2, 0},
+    };
+    for (const auto &c : cas) {
+        const QByteArray utf8 = document(c.corps);
+        QString utf16Texte = QString::fromUtf8(utf8);
+        utf16Texte.replace(QStringLiteral("encoding=\"UTF-8\""), QStringLiteral("encoding=\"UTF-16\""));
+        QByteArray utf16("\xFF\xFE");
+        utf16 += QByteArray(reinterpret_cast<const char *>(utf16Texte.utf16()), utf16Texte.size() * 2);
+        const std::pair<const char *, QByteArray> encodages[] = {{"UTF-8", utf8}, {"UTF-16", utf16}};
+        for (const auto &[encodage, octets] : encodages) {
+            const DocumentTexte d = LecteurDocx::lireOctets(paquet({{QStringLiteral("word/document.xml"), octets}}));
+            EXPECT_NEAR(d.format.taille.width(), c.page.width(), 1e-9) << c.cas << " " << encodage;
+            EXPECT_NEAR(d.format.taille.height(), c.page.height(), 1e-9) << c.cas << " " << encodage;
+            EXPECT_EQ(d.colonnes, c.colonnes) << c.cas << " " << encodage;
+            EXPECT_EQ(d.corps.string().count(FS), c.fins) << c.cas << " " << encodage;
+        }
+    }
+}
+
 TEST(LecteurDocx, EmptySectionParagraphsAndTables)
 {
     const QString sect = QStringLiteral(R"(<w:sectPr/>)");
