@@ -219,19 +219,13 @@ LecteurDocx::Analyse LecteurDocx::analyser(std::optional<QByteArray> octets)
 
 Element LecteurDocx::retenir(Analyse analyse)
 {
-    switch (analyse.issue) {
-    case Analyse::Absente:
-        return Element();
-    case Analyse::Refusee:
+    if (analyse.issue == Analyse::Refusee)
         ++stats.partiesRefusees;
+    if (analyse.issue == Analyse::Absente || analyse.issue == Analyse::Refusee)
         return Element();
-    case Analyse::Illisible:
-        ++stats.partiesAnalysees;
-        return Element();
-    case Analyse::Lue:
-        break;
-    }
     ++stats.partiesAnalysees;
+    if (analyse.issue == Analyse::Illisible)
+        return Element();
     const Element racine = analyse.partie->arbre.document_element();
     m_documents.push_back(std::move(analyse.partie));
     return racine;

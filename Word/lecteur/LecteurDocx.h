@@ -21,8 +21,11 @@
 //   LecteurDocxTableaux.cpp  tables
 //   LecteurDocxDessins.cpp   drawings and floating objects
 //   LecteurDocxNotes.cpp     footnote references and comment ranges
-// The main document's pictures are read and probed ahead of need on a worker thread
-// (ImagesEnAvance), joined before the read ends; everything else happens on the caller's.
+// While the caller's thread inflates and parses the main document, a second thread reads the
+// other parts (theme, styles, relationships, numbering, comments, notes) into the reader,
+// which the caller's thread leaves alone until it has joined that one; the main document's
+// pictures are read and probed ahead of need on a third (ImagesEnAvance). Both are joined
+// before the read ends; the text is built on the caller's thread.
 #include "Word/modele/AttributsVL.h"
 #include "Word/modele/DocumentTexte.h"
 #include "Word/modele/FinSection.h"
@@ -456,8 +459,8 @@ private:
     // read; the root element, or none when the part is missing or not XML.
     docx::Element partie(const QString &nom);
     // The two halves of partie(): what the bytes of a part (none: missing) came to, worked out
-    // without touching the reader (the main document's is worked out on another thread), then
-    // counted in the statistics and kept.
+    // without touching the reader (the main document's, while another thread reads the other
+    // parts into it), then counted in the statistics and kept.
     struct PartieAnalysee;
     struct Analyse {
         enum Issue { Absente, Refusee, Illisible, Lue } issue = Absente;
