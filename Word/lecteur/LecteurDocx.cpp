@@ -189,7 +189,7 @@ Element LecteurDocx::partie(const QString &nom)
     return retenir(analyser(zip.lire(nom)));
 }
 
-LecteurDocx::Analyse LecteurDocx::analyser(std::optional<QByteArray> octets)
+LecteurDocx::Analyse LecteurDocx::analyser(std::optional<QByteArray> octets, bool garderSource)
 {
     Analyse a;
     if (!octets)
@@ -212,6 +212,8 @@ LecteurDocx::Analyse LecteurDocx::analyser(std::optional<QByteArray> octets)
                            && !(o[0] == 0xFE && o[1] == 0xFF);
     a.debutsSection = telsQuels ? balises.debutsSection : -1;
     a.partie = std::make_unique<PartieAnalysee>();
+    if (garderSource && telsQuels)
+        a.partie->source = QByteArray(octets->constData(), octets->size());
     a.partie->octets = std::move(*octets);
     a.issue = analyserEnPlace(a.partie->arbre, a.partie->octets) ? Analyse::Lue : Analyse::Illisible;
     return a;
@@ -290,7 +292,7 @@ void LecteurDocx::lire()
                 fil.join();
         }
     } attente{parties};
-    Analyse document = analyser(zip.lireSansCompter(nomDocument));
+    Analyse document = analyser(zip.lireSansCompter(nomDocument), true);
     if (parties.joinable())
         parties.join();
     else
@@ -312,6 +314,10 @@ void LecteurDocx::lire()
     }
     if (echec)
         std::rethrow_exception(echec);
+    if (const PartieAnalysee &d = *m_documents.back(); !d.source.isEmpty() && d.source.size() == d.octets.size()) {
+        arbreCorps = d.octets.constData();
+        sourceCorps = QByteArrayView(d.source);
+    }
     lireSections(body);
 
     Parcours p;

@@ -297,6 +297,35 @@ private:
                      EtatChamp &etat, int debutParagraphe, const Parcours &p);
     void lireSegment(docx::Element r, const Enveloppe &env, const docx::PropsTexte &propsPara,
                      EtatChamp &etat, int debutParagraphe, const Parcours &p);
+    // What a run's w:rPr makes of the properties of its paragraph: its record and dictionary,
+    // and whether it holds a tracked formatting change.
+    struct FormatSegment {
+        docx::PropsTexte props;
+        bool changement = false;
+        Attributes attributs;
+    };
+    FormatSegment formatSegment(docx::Element rPr, const docx::PropsTexte &propsPara);
+    // The last few formats worked out for a w:rPr of the main document, known by its text as
+    // written: equal text gives an equal element, so the same text over the same paragraph
+    // properties gives the same format (most runs of a document repeat a few of them).
+    struct FormatRetenu {
+        size_t hachage = 0;
+        QByteArrayView texte; // in sourceCorps
+        docx::PropsTexte para;
+        FormatSegment format;
+    };
+    static constexpr size_t FormatsRetenus = 8;
+    std::array<FormatRetenu, FormatsRetenus> formatsRetenus;
+    size_t formatsPris = 0;
+    size_t prochainFormat = 0; // the entry replaced next once they are all taken
+    // The text of an element of the main document as written, from its start tag to the start of
+    // its next sibling (whatever stands between them included); none for an element of another
+    // tree, the last of its parent, or one longer than is worth comparing.
+    std::optional<QByteArrayView> texteSource(docx::Element e) const;
+    // Where the main document's tree keeps its strings (its bytes, parsed in place), and the
+    // same bytes as they were before the parse; none when the tree does not point into them.
+    const char *arbreCorps = nullptr;
+    QByteArrayView sourceCorps;
     // The text of an equation (m:oMathPara, m:oMath) as plain text, in reading order.
     void lireEquation(docx::Element conteneur, const Enveloppe &env, const docx::PropsTexte &propsPara,
                       const EtatChamp &etat, const Parcours &p);
@@ -469,7 +498,8 @@ private:
         // the like included); -1 when the bytes were not counted as parsed.
         qsizetype debutsSection = -1;
     };
-    static Analyse analyser(std::optional<QByteArray> octets);
+    // `garderSource`: the bytes as they were before the parse are kept beside the tree.
+    static Analyse analyser(std::optional<QByteArray> octets, bool garderSource = false);
     docx::Element retenir(Analyse analyse);
     // That count for the main document: lireSections walks the paragraphs only when it
     // leaves room for section properties inside them.
@@ -483,6 +513,7 @@ private:
     struct PartieAnalysee {
         QByteArray octets;
         pugi::xml_document arbre;
+        QByteArray source; // octets before the in-place parse, when asked for and the tree points into octets
     };
     std::vector<std::unique_ptr<PartieAnalysee>> m_documents;
 

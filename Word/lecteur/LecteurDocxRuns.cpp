@@ -2,6 +2,9 @@
 // complex fields, breaks, symbols and references.
 #include "Word/lecteur/LecteurDocx.h"
 
+#include <cstring>
+#include <functional>
+
 using namespace docx;
 
 namespace {
@@ -11,6 +14,25 @@ const char *const RemarqueMiseEnForme =
 const char *const RemarqueAncienDessin = "objet dessiné (ancien format) non repris";
 const char *const RemarqueEquations = "équations reprises en texte simple";
 const char *const RemarqueRuby = "annotations ruby non reprises";
+
+// A hash of a short text, eight bytes at a time (the texts compared are a few dozen bytes).
+size_t hachageCourt(QByteArrayView texte)
+{
+    const char *p = texte.data();
+    const qsizetype n = texte.size();
+    quint64 h = quint64(n) * 0x9E3779B97F4A7C15ull;
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 mot;
+        std::memcpy(&mot, p + i, 8);
+        h = (h ^ mot) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 29;
+    }
+    quint64 reste = 0;
+    std::memcpy(&reste, p + i, size_t(n - i));
+    h = (h ^ reste) * 0x9E3779B97F4A7C15ull;
+    return size_t(h ^ (h >> 32));
+}
 
 std::optional<QUrl> urlValide(const QString &texte)
 {
@@ -171,17 +193,52 @@ void LecteurDocx::lireEquation(Element conteneur, const Enveloppe &env, const Pr
     }
 }
 
-void LecteurDocx::lireSegment(Element r, const Enveloppe &env, const PropsTexte &propsPara,
-                              EtatChamp &etat, int debutParagraphe, const Parcours &p)
+std::optional<QByteArrayView> LecteurDocx::texteSource(Element e) const
 {
-    MutableAttributedString &cible = *p.cible;
+    // Longer ones are rare and cost more to compare than to read.
+    constexpr qsizetype LongueurMax = 1024;
+    if (!arbreCorps || !e)
+        return std::nullopt;
+    const char *nom = e.name();
+    const Element suivant = e.next_sibling();
+    const char *fin = nullptr;
+    if (suivant.type() == pugi::node_element)
+        fin = suivant.name() - 1; // its '<'
+    else if (suivant.type() == pugi::node_pcdata)
+        fin = suivant.value();
+    // Only strings inside the parsed bytes stand where their text was written (a string the
+    // parser made elsewhere does not).
+    const auto dedans = [&](const char *c) {
+        return std::less_equal<const char *>()(arbreCorps + 1, c)
+               && std::less<const char *>()(c, arbreCorps + sourceCorps.size());
+    };
+    if (!fin || !dedans(nom) || !dedans(fin))
+        return std::nullopt;
+    const qsizetype debut = (nom - 1) - arbreCorps; // the '<' of its start tag
+    const qsizetype longueur = fin - (nom - 1);
+    if (longueur <= 0 || longueur > LongueurMax)
+        return std::nullopt;
+    return sourceCorps.sliced(debut, longueur);
+}
 
-    // Properties: paragraph's, then the character style chain, then the run's own.
-    PropsTexte props = propsPara;
-    const Element rPr = enfant("rPr", r);
+LecteurDocx::FormatSegment LecteurDocx::formatSegment(Element rPr, const PropsTexte &propsPara)
+{
+    const std::optional<QByteArrayView> texte = texteSource(rPr);
+    size_t hachage = 0;
+    if (texte) {
+        hachage = hachageCourt(*texte);
+        for (size_t i = 0; i < formatsPris; ++i) {
+            const FormatRetenu &f = formatsRetenus[i];
+            if (f.hachage == hachage && f.texte == *texte && f.para == propsPara)
+                return f.format;
+        }
+    }
+
+    FormatSegment format;
+    format.props = propsPara;
+    PropsTexte &props = format.props;
     // Its character style and tracked formatting change, found in one pass.
     Element rStyle;
-    bool changement = false;
     for (Element c = rPr.first_child(); c; c = c.next_sibling()) {
         if (c.type() != pugi::node_element)
             continue;
@@ -189,7 +246,7 @@ void LecteurDocx::lireSegment(Element r, const Enveloppe &env, const PropsTexte 
         if (!rStyle && estNom(n, "rStyle"))
             rStyle = c;
         else if (estNom(n, "rPrChange"))
-            changement = true;
+            format.changement = true;
     }
     if (const char *val = valeur("val", rStyle)) {
         const QString styleCar = QString::fromUtf8(val);
@@ -201,13 +258,29 @@ void LecteurDocx::lireSegment(Element r, const Enveloppe &env, const PropsTexte 
             props = avecStyleCaractere(styleCar, props);
     }
     appliquerTexte(rPr, theme, props);
+    format.attributs = attributsTexte(props);
 
+    if (texte) {
+        const size_t i = formatsPris < FormatsRetenus ? formatsPris++ : prochainFormat++ % FormatsRetenus;
+        formatsRetenus[i] = FormatRetenu{hachage, *texte, propsPara, format};
+    }
+    return format;
+}
+
+void LecteurDocx::lireSegment(Element r, const Enveloppe &env, const PropsTexte &propsPara,
+                              EtatChamp &etat, int debutParagraphe, const Parcours &p)
+{
+    MutableAttributedString &cible = *p.cible;
+
+    // Properties: paragraph's, then the character style chain, then the run's own.
+    const FormatSegment format = formatSegment(enfant("rPr", r), propsPara);
+    const PropsTexte &props = format.props;
     // A tracked formatting change.
-    if (changement)
+    if (format.changement)
         ajouterRemarque(RemarqueMiseEnForme);
 
     // Attributes.
-    Attributes attributs = attributsTexte(props);
+    Attributes attributs = format.attributs;
     const bool resultatChamp = etat.instruction && etat.enResultat;
     if (resultatChamp && !etat.analysee) {
         ++stats.instructionsAnalysees;

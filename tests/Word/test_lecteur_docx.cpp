@@ -634,6 +634,80 @@ TEST(LecteurDocx, SectionPropertiesAreFoundHoweverTheyAreWritten)
     }
 }
 
+TEST(LecteurDocx, RunFormatsFollowTheirParagraphAndTheirOwnProperties)
+{
+    // Runs whose w:rPr are written alike take their paragraph's properties each, whatever the
+    // runs read before them; written apart, alike or not, they take what they say.
+    const QByteArray feuille = styles(QStringLiteral(
+        R"(<w:style w:type="paragraph" w:styleId="Titre"><w:name w:val="Titre"/><w:rPr><w:b/><w:sz w:val="32"/></w:rPr></w:style>)"
+        R"(<w:style w:type="character" w:styleId="Rouge"><w:name w:val="Rouge"/><w:rPr><w:color w:val="FF0000"/></w:rPr></w:style>)"));
+    struct Segment {
+        QString nom;   // its text, found once in the body
+        bool titre;    // in a "Titre" paragraph
+        QString rPr;   // what the run holds before its text
+        bool gras;
+        bool italique;
+        double taille;
+        QColor couleur;
+    };
+    const QString italique = QStringLiteral("<w:rPr><w:i/></w:rPr>");
+    const QString rouge = QStringLiteral(R"(<w:rPr><w:rStyle w:val="Rouge"/></w:rPr>)");
+    const QString maigre = QStringLiteral(R"(<w:rPr><w:b w:val="0"/></w:rPr>)");
+    const QColor noir(Qt::black), rougeVif(0xFF, 0, 0);
+    std::vector<Segment> segments = {
+        {"ia", true, italique, true, true, 16, noir},
+        {"ib", false, italique, false, true, 11, noir},
+        {"ic", true, italique, true, true, 16, noir},
+        {"ra", true, rouge, true, false, 16, rougeVif},
+        {"rb", false, rouge, false, false, 11, rougeVif},
+        {"ma", true, maigre, false, false, 16, noir},
+        {"mb", false, maigre, false, false, 11, noir},
+        {"ie", false, italique + QStringLiteral(" "), false, true, 11, noir},
+        {"if", false, QStringLiteral("<w:rPr><w:i/><!-- i --></w:rPr>"), false, true, 11, noir},
+        {"ig", true, QStringLiteral("<w:rPr><w:i w:val='0'/></w:rPr>"), true, false, 16, noir},
+        {"ih", true, QStringLiteral("<w:rPr><w:i/></w:rPr><w:rPr><w:b w:val=\"0\"/></w:rPr>"), true, true, 16, noir},
+        {"ii", false, QStringLiteral(R"(<w:rPr><w:rFonts w:ascii="A&amp;B"/></w:rPr>)"), false, false, 11, noir},
+    };
+    // More sizes than are kept at hand, then the same again over the other paragraphs.
+    for (int tour = 0; tour < 2; ++tour)
+        for (int k = 0; k < 12; ++k) {
+            const int demiPoints = 20 + 2 * (tour == 0 ? k : 11 - k);
+            segments.push_back({QStringLiteral("t%1x%2").arg(tour).arg(k), tour == 1,
+                                QStringLiteral(R"(<w:rPr><w:sz w:val="%1"/></w:rPr>)").arg(demiPoints), tour == 1,
+                                false, demiPoints / 2.0, noir});
+        }
+    QString corps;
+    for (const Segment &s : segments) {
+        corps += QStringLiteral("<w:p>");
+        if (s.titre)
+            corps += QStringLiteral(R"(<w:pPr><w:pStyle w:val="Titre"/></w:pPr>)");
+        // A run with nothing but its properties before the one with the text.
+        corps += QStringLiteral("<w:r>") + s.rPr + QStringLiteral("</w:r>");
+        corps += QStringLiteral("<w:r>") + s.rPr + QStringLiteral("<w:t>") + s.nom + QStringLiteral("</w:t></w:r></w:p>");
+    }
+    const QByteArray utf8 = document(corps);
+    QString utf16Texte = QString::fromUtf8(utf8);
+    utf16Texte.replace(QStringLiteral("encoding=\"UTF-8\""), QStringLiteral("encoding=\"UTF-16\""));
+    QByteArray utf16("\xFF\xFE");
+    utf16 += QByteArray(reinterpret_cast<const char *>(utf16Texte.utf16()), utf16Texte.size() * 2);
+    const std::pair<const char *, QByteArray> encodages[] = {{"UTF-8", utf8}, {"UTF-16", utf16}};
+    for (const auto &[encodage, octets] : encodages) {
+        const DocumentTexte d = LecteurDocx::lireOctets(
+            paquet({{QStringLiteral("word/document.xml"), octets}, {QStringLiteral("word/styles.xml"), feuille}}));
+        const QString texte = d.corps.string();
+        for (const Segment &s : segments) {
+            const int i = int(texte.indexOf(s.nom));
+            ASSERT_GE(i, 0) << qPrintable(s.nom);
+            const FontDescriptor f = police(d.corps, i);
+            EXPECT_EQ(f.bold, s.gras) << qPrintable(s.nom) << " " << encodage;
+            EXPECT_EQ(f.italic, s.italique) << qPrintable(s.nom) << " " << encodage;
+            EXPECT_DOUBLE_EQ(f.pointSize, s.taille) << qPrintable(s.nom) << " " << encodage;
+            EXPECT_EQ(a(d.corps, i, Attr::ForegroundColor).toColor(), s.couleur) << qPrintable(s.nom) << " " << encodage;
+        }
+        EXPECT_EQ(police(d.corps, int(texte.indexOf(QStringLiteral("ii")))).family, QStringLiteral("A&B")) << encodage;
+    }
+}
+
 TEST(LecteurDocx, EmptySectionParagraphsAndTables)
 {
     const QString sect = QStringLiteral(R"(<w:sectPr/>)");
