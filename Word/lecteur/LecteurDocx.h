@@ -249,6 +249,43 @@ private:
     // The reference stays valid until the reader is discarded.
     const Cascade &cascadeParagraphe(const QString &styleId, const std::vector<const docx::Style *> &stylesTableau,
                                      docx::Element pPrNiveau = docx::Element());
+    // What a paragraph's w:pPr (none: no element) makes of it within a walk: its style, its
+    // properties and its mark's, its list level and the properties of its list marker.
+    struct FormatParagraphe {
+        QString styleId;
+        const Cascade *cascade = nullptr;
+        docx::PropsPara P;
+        docx::PropsTexte M;
+        std::optional<int> listeId;
+        int niveau = 0;
+        std::optional<docx::Niveau> niveauListe;
+        docx::PropsTexte L; // the list marker's, when there is a list level
+        docx::Element rPrMarque;
+        bool changement = false;
+        // The paragraph style made from them with that list, and its dictionary once made (for a
+        // paragraph outside tables).
+        struct Style {
+            TextListPtr liste;
+            ParagraphStyle style;
+            Attributes attributs;
+        };
+        std::optional<Style> style;
+    };
+    // The reference is good until the next call.
+    FormatParagraphe &formatParagraphe(docx::Element pPr, const Parcours &p);
+    // The last few worked out for a w:pPr of the main document (known by its text as written,
+    // see texteSource) or for none, each with the style chain of the table it was in.
+    struct ParagrapheRetenu {
+        size_t hachage = 0;
+        QByteArrayView texte; // in sourceCorps; empty for no w:pPr
+        std::vector<const docx::Style *> stylesTableau;
+        FormatParagraphe format;
+    };
+    static constexpr size_t ParagraphesRetenus = 8;
+    std::array<ParagrapheRetenu, ParagraphesRetenus> paragraphesRetenus;
+    size_t paragraphesPris = 0;
+    size_t prochainParagraphe = 0;
+    FormatParagraphe formatCourant; // one not kept
     // appliquerTexte of an element of the styles or numbering part, remembered for each
     // element and record it was applied to.
     void appliquerTexteRetenu(docx::Element rPr, docx::PropsTexte &props);

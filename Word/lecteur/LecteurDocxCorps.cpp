@@ -208,14 +208,27 @@ void LecteurDocx::appliquerTexteRetenu(Element rPr, PropsTexte &props)
     textesRetenus.emplace(std::move(cle), props);
 }
 
-LecteurDocx::Report LecteurDocx::lireParagraphe(Element para, const Parcours &p, const Report &report)
+LecteurDocx::FormatParagraphe &LecteurDocx::formatParagraphe(Element pPr, const Parcours &p)
 {
-    MutableAttributedString &cible = *p.cible;
-    const Element pPr = enfant("pPr", para);
+    // A paragraph without properties is known by an empty text.
+    std::optional<QByteArrayView> texte;
+    if (!pPr)
+        texte = QByteArrayView();
+    else
+        texte = texteSource(pPr);
+    size_t hachage = 0;
+    if (texte) {
+        hachage = hachageCourt(*texte);
+        for (size_t i = 0; i < paragraphesPris; ++i) {
+            const ParagrapheRetenu &r = paragraphesRetenus[i];
+            if (r.hachage == hachage && r.texte == *texte && r.stylesTableau == p.stylesTableau)
+                return paragraphesRetenus[i].format;
+        }
+    }
+
+    FormatParagraphe f;
     // Its style, the properties of its mark and its tracked change, found in one pass.
     Element pStyle;
-    Element rPrMarque;
-    bool changement = false;
     for (Element c = pPr.first_child(); c; c = c.next_sibling()) {
         if (c.type() != pugi::node_element)
             continue;
@@ -224,47 +237,73 @@ LecteurDocx::Report LecteurDocx::lireParagraphe(Element para, const Parcours &p,
             if (!pStyle)
                 pStyle = c;
         } else if (estNom(n, "rPr")) {
-            if (!rPrMarque)
-                rPrMarque = c;
+            if (!f.rPrMarque)
+                f.rPrMarque = c;
         } else if (estNom(n, "pPrChange")) {
-            changement = true;
+            f.changement = true;
         }
     }
 
     // Style.
-    const int debutParagraphe = cible.length();
-    QString styleId = styleParDefaut;
+    f.styleId = styleParDefaut;
     if (const auto v = attribut("val", pStyle))
-        styleId = *v;
+        f.styleId = *v;
 
     // Paragraph properties.
-    const Cascade &cascade = cascadeParagraphe(styleId, p.stylesTableau);
+    f.cascade = &cascadeParagraphe(f.styleId, p.stylesTableau);
     PropsPara D;
     appliquerPara(pPr, D);
-    const std::optional<int> listeId = D.numId ? D.numId : cascade.para.numId;
-    const int niveau = D.niveau ? *D.niveau : cascade.para.niveau.value_or(0);
-    std::optional<Niveau> niveauListe;
-    if (listeId && *listeId != 0)
-        if (const Niveau *n = definitionNiveau(*listeId, niveau))
-            niveauListe = *n;
-    PropsPara P = niveauListe && niveauListe->pPr
-                      ? cascadeParagraphe(styleId, p.stylesTableau, niveauListe->pPr).para
-                      : cascade.para;
-    superposer(D, P);
+    f.listeId = D.numId ? D.numId : f.cascade->para.numId;
+    f.niveau = D.niveau ? *D.niveau : f.cascade->para.niveau.value_or(0);
+    if (f.listeId && *f.listeId != 0)
+        if (const Niveau *n = definitionNiveau(*f.listeId, f.niveau))
+            f.niveauListe = *n;
+    f.P = f.niveauListe && f.niveauListe->pPr
+              ? cascadeParagraphe(f.styleId, p.stylesTableau, f.niveauListe->pPr).para
+              : f.cascade->para;
+    superposer(D, f.P);
 
+    // Properties of the paragraph mark, and of its list marker.
+    f.M = f.cascade->texte;
+    appliquerTexte(f.rPrMarque, theme, f.M);
+    if (f.niveauListe) {
+        f.L = f.M;
+        appliquerTexteRetenu(f.niveauListe->rPr, f.L);
+    }
+
+    if (!texte) {
+        formatCourant = std::move(f);
+        return formatCourant;
+    }
+    const size_t i = paragraphesPris < ParagraphesRetenus ? paragraphesPris++ : prochainParagraphe++ % ParagraphesRetenus;
+    paragraphesRetenus[i] = ParagrapheRetenu{hachage, *texte, p.stylesTableau, std::move(f)};
+    return paragraphesRetenus[i].format;
+}
+
+LecteurDocx::Report LecteurDocx::lireParagraphe(Element para, const Parcours &p, const Report &report)
+{
+    MutableAttributedString &cible = *p.cible;
+    const int debutParagraphe = cible.length();
+    // What its properties make of it, copied: a note read inside it may replace the kept one
+    // (which is only written to again before its inline content is read).
+    FormatParagraphe &retenu = formatParagraphe(enfant("pPr", para), p);
+    const FormatParagraphe format = retenu;
+    const QString &styleId = format.styleId;
+    const PropsPara &P = format.P;
     // Run properties of the paragraph.
-    const PropsTexte &R = cascade.texte;
-
-    // Properties of the paragraph mark.
-    PropsTexte M = R;
-    appliquerTexte(rPrMarque, theme, M);
+    const PropsTexte &R = format.cascade->texte;
+    const PropsTexte &M = format.M;
+    const std::optional<Niveau> &niveauListe = format.niveauListe;
+    const std::optional<int> &listeId = format.listeId;
+    const int niveau = format.niveau;
+    const Element rPrMarque = format.rPrMarque;
+    const bool changement = format.changement;
 
     // List marker and list.
     std::optional<std::pair<QString, PropsTexte>> marqueur;
     TextListPtr liste;
     if (niveauListe) {
-        PropsTexte L = M;
-        appliquerTexteRetenu(niveauListe->rPr, L);
+        PropsTexte L = format.L;
         const QString libelle = libelleListe(*listeId, niveau, *niveauListe);
         if (!libelle.isEmpty()) {
             if (L.police && Symboles::table(*L.police)) {
@@ -294,8 +333,16 @@ LecteurDocx::Report LecteurDocx::lireParagraphe(Element para, const Parcours &p,
 
     // Paragraph style: everything but the border box, which depends on the paragraphs read
     // before this one's end (a note read from its content is one of them).
-    ParagraphStyle style = styleParagraphe(P, liste);
+    // The style and dictionary of a paragraph outside tables are those of the last one with
+    // the same properties and list.
+    const bool horsTableau = p.blocs.isEmpty();
+    if (!horsTableau || !retenu.style || retenu.style->liste != liste)
+        retenu.style.reset();
+    if (!retenu.style)
+        retenu.style = FormatParagraphe::Style{liste, styleParagraphe(P, liste), Attributes()};
+    ParagraphStyle style = retenu.style->style;
     style.textBlocks = p.blocs;
+    // Whether it took away the space before this paragraph's style.
     const auto espacementContextuel = [&] {
         if (P.contextuel.value_or(false) && report.styleId && *report.styleId == styleId) {
             style.paragraphSpacingBefore = 0;
@@ -305,15 +352,21 @@ LecteurDocx::Report LecteurDocx::lireParagraphe(Element para, const Parcours &p,
                 copie.paragraphSpacing = 0;
                 cible.addAttribute(Attr::ParagraphStyle, copie, Range(report.debut, report.longueur));
             }
+            return true;
         }
+        return false;
     };
     // Without a border box the style is known now: the paragraph's text takes it as it is
     // appended. A bordered paragraph of the body gets it over its whole range at its end.
     const bool filet = p.blocs.isEmpty() && P.bordures;
     const ParagrapheOuvert exterieur = paragrapheOuvert;
     if (!filet) {
-        espacementContextuel();
-        paragrapheOuvert = ParagrapheOuvert{&cible, attributsParagraphe(style, styleId)};
+        if (espacementContextuel() || !horsTableau)
+            paragrapheOuvert = ParagrapheOuvert{&cible, attributsParagraphe(style, styleId)};
+        else if (!retenu.style->attributs.isEmpty())
+            paragrapheOuvert = ParagrapheOuvert{&cible, retenu.style->attributs};
+        else
+            paragrapheOuvert = ParagrapheOuvert{&cible, retenu.style->attributs = attributsParagraphe(style, styleId)};
     } else {
         paragrapheOuvert = ParagrapheOuvert();
     }

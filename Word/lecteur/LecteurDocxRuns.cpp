@@ -15,25 +15,6 @@ const char *const RemarqueAncienDessin = "objet dessiné (ancien format) non rep
 const char *const RemarqueEquations = "équations reprises en texte simple";
 const char *const RemarqueRuby = "annotations ruby non reprises";
 
-// A hash of a short text, eight bytes at a time (the texts compared are a few dozen bytes).
-size_t hachageCourt(QByteArrayView texte)
-{
-    const char *p = texte.data();
-    const qsizetype n = texte.size();
-    quint64 h = quint64(n) * 0x9E3779B97F4A7C15ull;
-    qsizetype i = 0;
-    for (; i + 8 <= n; i += 8) {
-        quint64 mot;
-        std::memcpy(&mot, p + i, 8);
-        h = (h ^ mot) * 0x9E3779B97F4A7C15ull;
-        h ^= h >> 29;
-    }
-    quint64 reste = 0;
-    std::memcpy(&reste, p + i, size_t(n - i));
-    h = (h ^ reste) * 0x9E3779B97F4A7C15ull;
-    return size_t(h ^ (h >> 32));
-}
-
 std::optional<QUrl> urlValide(const QString &texte)
 {
     if (texte.isEmpty())

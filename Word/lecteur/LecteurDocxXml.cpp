@@ -37,6 +37,25 @@ bool analyserEnPlace(pugi::xml_document &doc, QByteArray &octets)
     return bool(doc.document_element());
 }
 
+size_t hachageCourt(QByteArrayView texte)
+{
+    const char *p = texte.data();
+    const qsizetype n = texte.size();
+    quint64 h = quint64(n) * 0x9E3779B97F4A7C15ull;
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 mot;
+        std::memcpy(&mot, p + i, 8);
+        h = (h ^ mot) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 29;
+    }
+    quint64 reste = 0;
+    if (n > i)
+        std::memcpy(&reste, p + i, size_t(n - i));
+    h = (h ^ reste) * 0x9E3779B97F4A7C15ull;
+    return size_t(h ^ (h >> 32));
+}
+
 std::vector<Element> enfants(Element e)
 {
     std::vector<Element> r;

@@ -78,6 +78,9 @@ inline bool estNom(const char *local, const char *attendu)
     return *local == *attendu;
 }
 
+// A hash of a short text (a few dozen bytes), eight bytes at a time.
+size_t hachageCourt(QByteArrayView texte);
+
 // Lookups (arguments in the order of the reader's description: name first).
 std::vector<Element> enfants(Element e);
 std::vector<Element> enfantsNommes(const char *nom, Element e);

@@ -306,3 +306,20 @@ TEST(LecteurListes, OverriddenBulletLevelsStayBullets)
         EXPECT_EQ(s.textLists.first()->markerFormat(), TextList::MarkerDisc);
     }
 }
+
+TEST(LecteurListes, AParagraphWithoutALabelCarriesNoListWhateverItsNeighbours)
+{
+    // Item 0 in Roman numerals writes nothing: that paragraph gets no marker and no list,
+    // the next ones of the same list, written alike, get both.
+    const DocumentTexte d = lire(abstrait("0", niveau(0, "upperRoman", "%1", 0)) + num(1, "0"),
+                                 para(1, 0, "zero") + para(1, 0, "un") + para(1, 0, "deux") + para(1, 0, "trois"));
+    EXPECT_EQ(libelles(d.corps), (QStringList{"-", "I", "II", "III"}));
+    const QString texte = d.corps.string();
+    for (const char *mot : {"zero", "un", "deux", "trois"}) {
+        const int i = int(texte.indexOf(QLatin1String(mot)));
+        ASSERT_GE(i, 0) << mot;
+        EXPECT_EQ(d.corps.attribute(Attr::ParagraphStyle, i).paragraphStyle().textLists.size(),
+                  qstrcmp(mot, "zero") == 0 ? 0 : 1)
+            << mot;
+    }
+}

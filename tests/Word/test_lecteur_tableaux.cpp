@@ -393,3 +393,37 @@ TEST(LecteurTableaux, DeeplyNestedTablesAreBoundedInWork)
         EXPECT_FALSE(blocDe(d.corps, "fin"));
     }
 }
+
+TEST(LecteurTableaux, ParagraphsTakeTheirTablesStyleWhateverTheParagraphsAroundThem)
+{
+    // Paragraphs written alike, with properties or without, inside and outside a table whose
+    // style centres and emboldens its text: only those inside take it, in whatever order
+    // they come.
+    const QByteArray styles = partie("styles", QStringLiteral(
+        R"(<w:style w:type="table" w:styleId="Grille"><w:pPr><w:jc w:val="center"/></w:pPr><w:rPr><w:b/></w:rPr></w:style>)"));
+    const QString avec = QStringLiteral(R"(<w:pPr><w:spacing w:after="0"/></w:pPr>)");
+    const auto paragraphe = [](const QString &pPr, const QString &texte) {
+        return QStringLiteral("<w:p>") + pPr + QStringLiteral("<w:r><w:t>") + texte + QStringLiteral("</w:t></w:r></w:p>");
+    };
+    const auto dansTableau = [&](const QString &pPr, const QString &texte) {
+        return tableau(QStringLiteral(R"(<w:tblStyle w:val="Grille"/>)"), grille({4000}),
+                       rangee(QStringLiteral("<w:tc>") + paragraphe(pPr, texte) + QStringLiteral("</w:tc>")));
+    };
+    QString corps;
+    for (const QString &pPr : {avec, QString()}) {
+        const QString n = pPr.isEmpty() ? QStringLiteral("n") : QStringLiteral("a");
+        corps += paragraphe(pPr, n + QStringLiteral("hors1")) + dansTableau(pPr, n + QStringLiteral("dans1"))
+                 + paragraphe(pPr, n + QStringLiteral("hors2")) + dansTableau(pPr, n + QStringLiteral("dans2"));
+    }
+    const DocumentTexte d = lire(corps, {{QStringLiteral("word/styles.xml"), styles}});
+    const QString texte = d.corps.string();
+    for (const char *nom : {"ahors1", "adans1", "ahors2", "adans2", "nhors1", "ndans1", "nhors2", "ndans2"}) {
+        const int i = int(texte.indexOf(QLatin1String(nom)));
+        ASSERT_GE(i, 0) << nom;
+        const bool dans = QByteArray(nom).contains("dans");
+        const ParagraphStyle s = d.corps.attribute(Attr::ParagraphStyle, i).paragraphStyle();
+        EXPECT_EQ(s.alignment, dans ? TextAlignment::Center : TextAlignment::Natural) << nom;
+        EXPECT_EQ(d.corps.attribute(Attr::Font, i).font().bold, dans) << nom;
+        EXPECT_EQ(s.textBlocks.isEmpty(), !dans) << nom;
+    }
+}
