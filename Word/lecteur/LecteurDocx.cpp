@@ -184,9 +184,9 @@ Balises compterBalises(QByteArrayView octets)
 
 } // namespace
 
-Element LecteurDocx::partie(const QString &nom)
+Element LecteurDocx::partie(const QString &nom, bool garderSource)
 {
-    return retenir(analyser(zip.lire(nom)));
+    return retenir(analyser(zip.lire(nom), garderSource));
 }
 
 LecteurDocx::Analyse LecteurDocx::analyser(std::optional<QByteArray> octets, bool garderSource)
@@ -229,6 +229,8 @@ Element LecteurDocx::retenir(Analyse analyse)
     if (analyse.issue == Analyse::Illisible)
         return Element();
     const Element racine = analyse.partie->arbre.document_element();
+    if (const PartieAnalysee &d = *analyse.partie; !d.source.isEmpty() && d.source.size() == d.octets.size())
+        sources.push_back(Source{d.octets.constData(), QByteArrayView(d.source)});
     m_documents.push_back(std::move(analyse.partie));
     return racine;
 }
@@ -314,10 +316,6 @@ void LecteurDocx::lire()
     }
     if (echec)
         std::rethrow_exception(echec);
-    if (const PartieAnalysee &d = *m_documents.back(); !d.source.isEmpty() && d.source.size() == d.octets.size()) {
-        arbreCorps = d.octets.constData();
-        sourceCorps = QByteArrayView(d.source);
-    }
     lireSections(body);
 
     Parcours p;
@@ -327,7 +325,7 @@ void LecteurDocx::lire()
 
 void LecteurDocx::lireNotesXML()
 {
-    const Element racine = partie(QStringLiteral("word/footnotes.xml"));
+    const Element racine = partie(QStringLiteral("word/footnotes.xml"), true);
     if (!racine)
         return;
     for (Element note : enfantsNommes("footnote", racine)) {

@@ -262,22 +262,23 @@ private:
         docx::PropsTexte L; // the list marker's, when there is a list level
         docx::Element rPrMarque;
         bool changement = false;
-        // The paragraph style made from them with that list, and its dictionary once made (for a
-        // paragraph outside tables).
+        // The paragraph style made from them with that list, and its dictionary once made, with
+        // and without the space before (for a paragraph outside tables).
         struct Style {
             TextListPtr liste;
             ParagraphStyle style;
             Attributes attributs;
+            Attributes attributsRapproches;
         };
         std::optional<Style> style;
     };
     // The reference is good until the next call.
     FormatParagraphe &formatParagraphe(docx::Element pPr, const Parcours &p);
-    // The last few worked out for a w:pPr of the main document (known by its text as written,
+    // The last few worked out for a w:pPr of a part listed in sources (known by its text as written,
     // see texteSource) or for none, each with the style chain of the table it was in.
     struct ParagrapheRetenu {
         size_t hachage = 0;
-        QByteArrayView texte; // in sourceCorps; empty for no w:pPr
+        QByteArrayView texte; // in a source; empty for no w:pPr
         std::vector<const docx::Style *> stylesTableau;
         FormatParagraphe format;
     };
@@ -342,12 +343,12 @@ private:
         Attributes attributs;
     };
     FormatSegment formatSegment(docx::Element rPr, const docx::PropsTexte &propsPara);
-    // The last few formats worked out for a w:rPr of the main document, known by its text as
+    // The last few formats worked out for a w:rPr of a part listed in sources, known by its text as
     // written: equal text gives an equal element, so the same text over the same paragraph
     // properties gives the same format (most runs of a document repeat a few of them).
     struct FormatRetenu {
         size_t hachage = 0;
-        QByteArrayView texte; // in sourceCorps
+        QByteArrayView texte; // in a source
         docx::PropsTexte para;
         FormatSegment format;
     };
@@ -355,14 +356,18 @@ private:
     std::array<FormatRetenu, FormatsRetenus> formatsRetenus;
     size_t formatsPris = 0;
     size_t prochainFormat = 0; // the entry replaced next once they are all taken
-    // The text of an element of the main document as written, from its start tag to the start of
-    // its next sibling (whatever stands between them included); none for an element of another
-    // tree, the last of its parent, or one longer than is worth comparing.
+    // The text of an element of a part listed in sources as written, from its start tag to the
+    // start of its next sibling (whatever stands between them included); none for an element
+    // of another tree, the last of its parent, or one longer than is worth comparing.
     std::optional<QByteArrayView> texteSource(docx::Element e) const;
-    // Where the main document's tree keeps its strings (its bytes, parsed in place), and the
-    // same bytes as they were before the parse; none when the tree does not point into them.
-    const char *arbreCorps = nullptr;
-    QByteArrayView sourceCorps;
+    // The parts whose bytes are kept as written beside their trees (the main document and the
+    // notes): where the tree keeps its strings (the bytes, parsed in place) and the same bytes
+    // as they were before the parse. Only a tree that points into its bytes is listed.
+    struct Source {
+        const char *arbre = nullptr;
+        QByteArrayView texte;
+    };
+    std::vector<Source> sources;
     // The text of an equation (m:oMathPara, m:oMath) as plain text, in reading order.
     void lireEquation(docx::Element conteneur, const Enveloppe &env, const docx::PropsTexte &propsPara,
                       const EtatChamp &etat, const Parcours &p);
@@ -523,7 +528,7 @@ private:
 
     // Reads and parses a part of the package and keeps its tree alive for the whole
     // read; the root element, or none when the part is missing or not XML.
-    docx::Element partie(const QString &nom);
+    docx::Element partie(const QString &nom, bool garderSource = false);
     // The two halves of partie(): what the bytes of a part (none: missing) came to, worked out
     // without touching the reader (the main document's, while another thread reads the other
     // parts into it), then counted in the statistics and kept.

@@ -361,12 +361,17 @@ LecteurDocx::Report LecteurDocx::lireParagraphe(Element para, const Parcours &p,
     const bool filet = p.blocs.isEmpty() && P.bordures;
     const ParagrapheOuvert exterieur = paragrapheOuvert;
     if (!filet) {
-        if (espacementContextuel() || !horsTableau)
+        // Outside tables, one dictionary with the space before and one without are kept.
+        const bool rapproche = espacementContextuel();
+        Attributes *connus = !horsTableau ? nullptr
+                             : rapproche  ? &retenu.style->attributsRapproches
+                                          : &retenu.style->attributs;
+        if (!connus)
             paragrapheOuvert = ParagrapheOuvert{&cible, attributsParagraphe(style, styleId)};
-        else if (!retenu.style->attributs.isEmpty())
-            paragrapheOuvert = ParagrapheOuvert{&cible, retenu.style->attributs};
+        else if (!connus->isEmpty())
+            paragrapheOuvert = ParagrapheOuvert{&cible, *connus};
         else
-            paragrapheOuvert = ParagrapheOuvert{&cible, retenu.style->attributs = attributsParagraphe(style, styleId)};
+            paragrapheOuvert = ParagrapheOuvert{&cible, *connus = attributsParagraphe(style, styleId)};
     } else {
         paragrapheOuvert = ParagrapheOuvert();
     }

@@ -178,7 +178,7 @@ std::optional<QByteArrayView> LecteurDocx::texteSource(Element e) const
 {
     // Longer ones are rare and cost more to compare than to read.
     constexpr qsizetype LongueurMax = 1024;
-    if (!arbreCorps || !e)
+    if (sources.empty() || !e)
         return std::nullopt;
     const char *nom = e.name();
     const Element suivant = e.next_sibling();
@@ -187,19 +187,23 @@ std::optional<QByteArrayView> LecteurDocx::texteSource(Element e) const
         fin = suivant.name() - 1; // its '<'
     else if (suivant.type() == pugi::node_pcdata)
         fin = suivant.value();
+    if (!fin)
+        return std::nullopt;
     // Only strings inside the parsed bytes stand where their text was written (a string the
     // parser made elsewhere does not).
-    const auto dedans = [&](const char *c) {
-        return std::less_equal<const char *>()(arbreCorps + 1, c)
-               && std::less<const char *>()(c, arbreCorps + sourceCorps.size());
-    };
-    if (!fin || !dedans(nom) || !dedans(fin))
-        return std::nullopt;
-    const qsizetype debut = (nom - 1) - arbreCorps; // the '<' of its start tag
-    const qsizetype longueur = fin - (nom - 1);
-    if (longueur <= 0 || longueur > LongueurMax)
-        return std::nullopt;
-    return sourceCorps.sliced(debut, longueur);
+    for (const Source &s : sources) {
+        const auto dedans = [&](const char *c) {
+            return std::less_equal<const char *>()(s.arbre + 1, c) && std::less<const char *>()(c, s.arbre + s.texte.size());
+        };
+        if (!dedans(nom) || !dedans(fin))
+            continue;
+        const qsizetype debut = (nom - 1) - s.arbre; // the '<' of its start tag
+        const qsizetype longueur = fin - (nom - 1);
+        if (longueur <= 0 || longueur > LongueurMax)
+            return std::nullopt;
+        return s.texte.sliced(debut, longueur);
+    }
+    return std::nullopt;
 }
 
 LecteurDocx::FormatSegment LecteurDocx::formatSegment(Element rPr, const PropsTexte &propsPara)
