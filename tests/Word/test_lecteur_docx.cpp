@@ -62,6 +62,15 @@ QString erreur(const QByteArray &octets, const char *domaine, int code)
 
 const QString FS = QString(QChar(0x1D));
 
+// The same part in UTF-16 (little-endian, with its byte order mark and a declaration that
+// names it), which the parser converts before reading it.
+QByteArray enUtf16(const QByteArray &utf8)
+{
+    QString texte = QString::fromUtf8(utf8);
+    texte.replace(QStringLiteral("encoding=\"UTF-8\""), QStringLiteral("encoding=\"UTF-16\""));
+    return QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char *>(texte.utf16()), texte.size() * 2);
+}
+
 } // namespace
 
 // ---- Entry and package ------------------------------------------------------------
@@ -619,11 +628,7 @@ TEST(LecteurDocx, SectionPropertiesAreFoundHoweverTheyAreWritten)
     };
     for (const auto &c : cas) {
         const QByteArray utf8 = document(c.corps);
-        QString utf16Texte = QString::fromUtf8(utf8);
-        utf16Texte.replace(QStringLiteral("encoding=\"UTF-8\""), QStringLiteral("encoding=\"UTF-16\""));
-        QByteArray utf16("\xFF\xFE");
-        utf16 += QByteArray(reinterpret_cast<const char *>(utf16Texte.utf16()), utf16Texte.size() * 2);
-        const std::pair<const char *, QByteArray> encodages[] = {{"UTF-8", utf8}, {"UTF-16", utf16}};
+        const std::pair<const char *, QByteArray> encodages[] = {{"UTF-8", utf8}, {"UTF-16", enUtf16(utf8)}};
         for (const auto &[encodage, octets] : encodages) {
             const DocumentTexte d = LecteurDocx::lireOctets(paquet({{QStringLiteral("word/document.xml"), octets}}));
             EXPECT_NEAR(d.format.taille.width(), c.page.width(), 1e-9) << c.cas << " " << encodage;
@@ -686,11 +691,7 @@ TEST(LecteurDocx, RunFormatsFollowTheirParagraphAndTheirOwnProperties)
         corps += QStringLiteral("<w:r>") + s.rPr + QStringLiteral("<w:t>") + s.nom + QStringLiteral("</w:t></w:r></w:p>");
     }
     const QByteArray utf8 = document(corps);
-    QString utf16Texte = QString::fromUtf8(utf8);
-    utf16Texte.replace(QStringLiteral("encoding=\"UTF-8\""), QStringLiteral("encoding=\"UTF-16\""));
-    QByteArray utf16("\xFF\xFE");
-    utf16 += QByteArray(reinterpret_cast<const char *>(utf16Texte.utf16()), utf16Texte.size() * 2);
-    const std::pair<const char *, QByteArray> encodages[] = {{"UTF-8", utf8}, {"UTF-16", utf16}};
+    const std::pair<const char *, QByteArray> encodages[] = {{"UTF-8", utf8}, {"UTF-16", enUtf16(utf8)}};
     for (const auto &[encodage, octets] : encodages) {
         const DocumentTexte d = LecteurDocx::lireOctets(
             paquet({{QStringLiteral("word/document.xml"), octets}, {QStringLiteral("word/styles.xml"), feuille}}));
