@@ -272,21 +272,19 @@ private:
         };
         std::optional<Style> style;
     };
-    // The reference is good until the next call.
-    FormatParagraphe &formatParagraphe(docx::Element pPr, const Parcours &p);
+    std::shared_ptr<FormatParagraphe> formatParagraphe(docx::Element pPr, const Parcours &p);
     // The last few worked out for a w:pPr of a part listed in sources (known by its text as written,
     // see texteSource) or for none, each with the style chain of the table it was in.
     struct ParagrapheRetenu {
         size_t hachage = 0;
         QByteArrayView texte; // in a source; empty for no w:pPr
         std::vector<const docx::Style *> stylesTableau;
-        FormatParagraphe format;
+        std::shared_ptr<FormatParagraphe> format;
     };
     static constexpr size_t ParagraphesRetenus = 8;
     std::array<ParagrapheRetenu, ParagraphesRetenus> paragraphesRetenus;
     size_t paragraphesPris = 0;
     size_t prochainParagraphe = 0;
-    FormatParagraphe formatCourant; // one not kept
     // appliquerTexte of an element of the styles or numbering part, remembered for each
     // element and record it was applied to.
     void appliquerTexteRetenu(docx::Element rPr, docx::PropsTexte &props);

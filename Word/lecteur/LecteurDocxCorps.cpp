@@ -208,7 +208,7 @@ void LecteurDocx::appliquerTexteRetenu(Element rPr, PropsTexte &props)
     textesRetenus.emplace(std::move(cle), props);
 }
 
-LecteurDocx::FormatParagraphe &LecteurDocx::formatParagraphe(Element pPr, const Parcours &p)
+std::shared_ptr<LecteurDocx::FormatParagraphe> LecteurDocx::formatParagraphe(Element pPr, const Parcours &p)
 {
     // A paragraph without properties is known by an empty text.
     std::optional<QByteArrayView> texte;
@@ -222,7 +222,7 @@ LecteurDocx::FormatParagraphe &LecteurDocx::formatParagraphe(Element pPr, const 
         for (size_t i = 0; i < paragraphesPris; ++i) {
             const ParagrapheRetenu &r = paragraphesRetenus[i];
             if (r.hachage == hachage && r.texte == *texte && r.stylesTableau == p.stylesTableau)
-                return paragraphesRetenus[i].format;
+                return r.format;
         }
     }
 
@@ -272,11 +272,10 @@ LecteurDocx::FormatParagraphe &LecteurDocx::formatParagraphe(Element pPr, const 
     }
 
     if (!texte) {
-        formatCourant = std::move(f);
-        return formatCourant;
+        return std::make_shared<FormatParagraphe>(std::move(f));
     }
     const size_t i = paragraphesPris < ParagraphesRetenus ? paragraphesPris++ : prochainParagraphe++ % ParagraphesRetenus;
-    paragraphesRetenus[i] = ParagrapheRetenu{hachage, *texte, p.stylesTableau, std::move(f)};
+    paragraphesRetenus[i] = ParagrapheRetenu{hachage, *texte, p.stylesTableau, std::make_shared<FormatParagraphe>(std::move(f))};
     return paragraphesRetenus[i].format;
 }
 
@@ -284,10 +283,10 @@ LecteurDocx::Report LecteurDocx::lireParagraphe(Element para, const Parcours &p,
 {
     MutableAttributedString &cible = *p.cible;
     const int debutParagraphe = cible.length();
-    // What its properties make of it, copied: a note read inside it may replace the kept one
-    // (which is only written to again before its inline content is read).
-    FormatParagraphe &retenu = formatParagraphe(enfant("pPr", para), p);
-    const FormatParagraphe format = retenu;
+    // What its properties make of it (held here: a note read inside it may put another in
+    // its place among the kept ones).
+    const std::shared_ptr<FormatParagraphe> retenu = formatParagraphe(enfant("pPr", para), p);
+    const FormatParagraphe &format = *retenu;
     const QString &styleId = format.styleId;
     const PropsPara &P = format.P;
     // Run properties of the paragraph.
@@ -336,11 +335,11 @@ LecteurDocx::Report LecteurDocx::lireParagraphe(Element para, const Parcours &p,
     // The style and dictionary of a paragraph outside tables are those of the last one with
     // the same properties and list.
     const bool horsTableau = p.blocs.isEmpty();
-    if (!horsTableau || !retenu.style || retenu.style->liste != liste)
-        retenu.style.reset();
-    if (!retenu.style)
-        retenu.style = FormatParagraphe::Style{liste, styleParagraphe(P, liste), Attributes()};
-    ParagraphStyle style = retenu.style->style;
+    if (!horsTableau || !retenu->style || retenu->style->liste != liste)
+        retenu->style.reset();
+    if (!retenu->style)
+        retenu->style = FormatParagraphe::Style{liste, styleParagraphe(P, liste), Attributes()};
+    ParagraphStyle style = retenu->style->style;
     style.textBlocks = p.blocs;
     // Whether it took away the space before this paragraph's style.
     const auto espacementContextuel = [&] {
@@ -364,8 +363,8 @@ LecteurDocx::Report LecteurDocx::lireParagraphe(Element para, const Parcours &p,
         // Outside tables, one dictionary with the space before and one without are kept.
         const bool rapproche = espacementContextuel();
         Attributes *connus = !horsTableau ? nullptr
-                             : rapproche  ? &retenu.style->attributsRapproches
-                                          : &retenu.style->attributs;
+                             : rapproche  ? &retenu->style->attributsRapproches
+                                          : &retenu->style->attributs;
         if (!connus)
             paragrapheOuvert = ParagrapheOuvert{&cible, attributsParagraphe(style, styleId)};
         else if (!connus->isEmpty())
