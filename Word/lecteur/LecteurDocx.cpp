@@ -229,7 +229,7 @@ Element LecteurDocx::retenir(Analyse analyse)
     if (analyse.issue == Analyse::Illisible)
         return Element();
     const Element racine = analyse.partie->arbre.document_element();
-    if (const PartieAnalysee &d = *analyse.partie; !d.source.isEmpty() && d.source.size() == d.octets.size())
+    if (const PartieAnalysee &d = *analyse.partie; !d.source.isEmpty())
         sources.push_back(Source{d.octets.constData(), QByteArrayView(d.source)});
     m_documents.push_back(std::move(analyse.partie));
     return racine;

@@ -249,6 +249,33 @@ private:
     // The reference stays valid until the reader is discarded.
     const Cascade &cascadeParagraphe(const QString &styleId, const std::vector<const docx::Style *> &stylesTableau,
                                      docx::Element pPrNiveau = docx::Element());
+    // The last few values worked out for an element known by its text as written (equal text
+    // gives an equal element, see texteSource) and a key of its surroundings, replaced in turn
+    // once all are taken: most runs and paragraphs of a document repeat a few of them.
+    template <typename Cle, typename Valeur, size_t N = 8>
+    struct Retenus {
+        struct Entree {
+            size_t hachage = 0;
+            QByteArrayView texte;
+            Cle cle;
+            Valeur valeur;
+        };
+        std::array<Entree, N> entrees;
+        size_t pris = 0;
+        size_t prochain = 0;
+        const Valeur *trouver(size_t hachage, QByteArrayView texte, const Cle &cle) const
+        {
+            for (size_t i = 0; i < pris; ++i)
+                if (entrees[i].hachage == hachage && entrees[i].texte == texte && entrees[i].cle == cle)
+                    return &entrees[i].valeur;
+            return nullptr;
+        }
+        void retenir(size_t hachage, QByteArrayView texte, Cle cle, Valeur valeur)
+        {
+            const size_t i = pris < N ? pris++ : prochain++ % N;
+            entrees[i] = Entree{hachage, texte, std::move(cle), std::move(valeur)};
+        }
+    };
     // What a paragraph's w:pPr (none: no element) makes of it within a walk: its style, its
     // properties and its mark's, its list level and the properties of its list marker.
     struct FormatParagraphe {
@@ -274,17 +301,8 @@ private:
     };
     std::shared_ptr<FormatParagraphe> formatParagraphe(docx::Element pPr, const Parcours &p);
     // The last few worked out for a w:pPr of a part listed in sources (known by its text as written,
-    // see texteSource) or for none, each with the style chain of the table it was in.
-    struct ParagrapheRetenu {
-        size_t hachage = 0;
-        QByteArrayView texte; // in a source; empty for no w:pPr
-        std::vector<const docx::Style *> stylesTableau;
-        std::shared_ptr<FormatParagraphe> format;
-    };
-    static constexpr size_t ParagraphesRetenus = 8;
-    std::array<ParagrapheRetenu, ParagraphesRetenus> paragraphesRetenus;
-    size_t paragraphesPris = 0;
-    size_t prochainParagraphe = 0;
+    // see texteSource; empty for no w:pPr), each with the style chain of the table it was in.
+    Retenus<std::vector<const docx::Style *>, std::shared_ptr<FormatParagraphe>> paragraphesRetenus;
     // appliquerTexte of an element of the styles or numbering part, remembered for each
     // element and record it was applied to.
     void appliquerTexteRetenu(docx::Element rPr, docx::PropsTexte &props);
@@ -342,25 +360,16 @@ private:
     };
     FormatSegment formatSegment(docx::Element rPr, const docx::PropsTexte &propsPara);
     // The last few formats worked out for a w:rPr of a part listed in sources, known by its text as
-    // written: equal text gives an equal element, so the same text over the same paragraph
-    // properties gives the same format (most runs of a document repeat a few of them).
-    struct FormatRetenu {
-        size_t hachage = 0;
-        QByteArrayView texte; // in a source
-        docx::PropsTexte para;
-        FormatSegment format;
-    };
-    static constexpr size_t FormatsRetenus = 8;
-    std::array<FormatRetenu, FormatsRetenus> formatsRetenus;
-    size_t formatsPris = 0;
-    size_t prochainFormat = 0; // the entry replaced next once they are all taken
+    // written, each with the paragraph properties it was applied to.
+    Retenus<docx::PropsTexte, FormatSegment> formatsRetenus;
     // The text of an element of a part listed in sources as written, from its start tag to the
     // start of its next sibling (whatever stands between them included); none for an element
     // of another tree, the last of its parent, or one longer than is worth comparing.
     std::optional<QByteArrayView> texteSource(docx::Element e) const;
     // The parts whose bytes are kept as written beside their trees (the main document and the
     // notes): where the tree keeps its strings (the bytes, parsed in place) and the same bytes
-    // as they were before the parse. Only a tree that points into its bytes is listed.
+    // as they were before the parse. A part the parser converted from another encoding first
+    // keeps its strings elsewhere: texteSource finds none of its elements there.
     struct Source {
         const char *arbre = nullptr;
         QByteArrayView texte;
@@ -553,7 +562,7 @@ private:
     struct PartieAnalysee {
         QByteArray octets;
         pugi::xml_document arbre;
-        QByteArray source; // octets before the in-place parse, when asked for and the tree points into octets
+        QByteArray source; // octets before the in-place parse, when asked for and parsed as they stand
     };
     std::vector<std::unique_ptr<PartieAnalysee>> m_documents;
 

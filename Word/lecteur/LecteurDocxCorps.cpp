@@ -219,11 +219,8 @@ std::shared_ptr<LecteurDocx::FormatParagraphe> LecteurDocx::formatParagraphe(Ele
     size_t hachage = 0;
     if (texte) {
         hachage = hachageCourt(*texte);
-        for (size_t i = 0; i < paragraphesPris; ++i) {
-            const ParagrapheRetenu &r = paragraphesRetenus[i];
-            if (r.hachage == hachage && r.texte == *texte && r.stylesTableau == p.stylesTableau)
-                return r.format;
-        }
+        if (const auto *connu = paragraphesRetenus.trouver(hachage, *texte, p.stylesTableau))
+            return *connu;
     }
 
     FormatParagraphe f;
@@ -271,12 +268,10 @@ std::shared_ptr<LecteurDocx::FormatParagraphe> LecteurDocx::formatParagraphe(Ele
         appliquerTexteRetenu(f.niveauListe->rPr, f.L);
     }
 
-    if (!texte) {
-        return std::make_shared<FormatParagraphe>(std::move(f));
-    }
-    const size_t i = paragraphesPris < ParagraphesRetenus ? paragraphesPris++ : prochainParagraphe++ % ParagraphesRetenus;
-    paragraphesRetenus[i] = ParagrapheRetenu{hachage, *texte, p.stylesTableau, std::make_shared<FormatParagraphe>(std::move(f))};
-    return paragraphesRetenus[i].format;
+    auto format = std::make_shared<FormatParagraphe>(std::move(f));
+    if (texte)
+        paragraphesRetenus.retenir(hachage, *texte, p.stylesTableau, format);
+    return format;
 }
 
 LecteurDocx::Report LecteurDocx::lireParagraphe(Element para, const Parcours &p, const Report &report)
@@ -336,9 +331,7 @@ LecteurDocx::Report LecteurDocx::lireParagraphe(Element para, const Parcours &p,
     // the same properties and list.
     const bool horsTableau = p.blocs.isEmpty();
     if (!horsTableau || !retenu->style || retenu->style->liste != liste)
-        retenu->style.reset();
-    if (!retenu->style)
-        retenu->style = FormatParagraphe::Style{liste, styleParagraphe(P, liste), Attributes()};
+        retenu->style = FormatParagraphe::Style{liste, styleParagraphe(P, liste), Attributes(), Attributes()};
     ParagraphStyle style = retenu->style->style;
     style.textBlocks = p.blocs;
     // Whether it took away the space before this paragraph's style.

@@ -212,11 +212,8 @@ LecteurDocx::FormatSegment LecteurDocx::formatSegment(Element rPr, const PropsTe
     size_t hachage = 0;
     if (texte) {
         hachage = hachageCourt(*texte);
-        for (size_t i = 0; i < formatsPris; ++i) {
-            const FormatRetenu &f = formatsRetenus[i];
-            if (f.hachage == hachage && f.texte == *texte && f.para == propsPara)
-                return f.format;
-        }
+        if (const FormatSegment *connu = formatsRetenus.trouver(hachage, *texte, propsPara))
+            return *connu;
     }
 
     FormatSegment format;
@@ -245,10 +242,8 @@ LecteurDocx::FormatSegment LecteurDocx::formatSegment(Element rPr, const PropsTe
     appliquerTexte(rPr, theme, props);
     format.attributs = attributsTexte(props);
 
-    if (texte) {
-        const size_t i = formatsPris < FormatsRetenus ? formatsPris++ : prochainFormat++ % FormatsRetenus;
-        formatsRetenus[i] = FormatRetenu{hachage, *texte, propsPara, format};
-    }
+    if (texte)
+        formatsRetenus.retenir(hachage, *texte, propsPara, format);
     return format;
 }
 
