@@ -358,10 +358,11 @@ private:
         bool changement = false;
         Attributes attributs;
     };
-    FormatSegment formatSegment(docx::Element rPr, const docx::PropsTexte &propsPara);
+    // Shared with the formats kept: a note read inside the run may put another in its place.
+    std::shared_ptr<const FormatSegment> formatSegment(docx::Element rPr, const docx::PropsTexte &propsPara);
     // The last few formats worked out for a w:rPr of a part listed in sources, known by its text as
     // written, each with the paragraph properties it was applied to.
-    Retenus<docx::PropsTexte, FormatSegment> formatsRetenus;
+    Retenus<docx::PropsTexte, std::shared_ptr<const FormatSegment>> formatsRetenus;
     // The text of an element of a part listed in sources as written, from its start tag to the
     // start of its next sibling (whatever stands between them included); none for an element
     // of another tree, the last of its parent, or one longer than is worth comparing.

@@ -206,17 +206,18 @@ std::optional<QByteArrayView> LecteurDocx::texteSource(Element e) const
     return std::nullopt;
 }
 
-LecteurDocx::FormatSegment LecteurDocx::formatSegment(Element rPr, const PropsTexte &propsPara)
+std::shared_ptr<const LecteurDocx::FormatSegment> LecteurDocx::formatSegment(Element rPr, const PropsTexte &propsPara)
 {
     const std::optional<QByteArrayView> texte = texteSource(rPr);
     size_t hachage = 0;
     if (texte) {
         hachage = hachageCourt(*texte);
-        if (const FormatSegment *connu = formatsRetenus.trouver(hachage, *texte, propsPara))
+        if (const std::shared_ptr<const FormatSegment> *connu = formatsRetenus.trouver(hachage, *texte, propsPara))
             return *connu;
     }
 
-    FormatSegment format;
+    auto nouveau = std::make_shared<FormatSegment>();
+    FormatSegment &format = *nouveau;
     format.props = propsPara;
     PropsTexte &props = format.props;
     // Its character style and tracked formatting change, found in one pass.
@@ -243,8 +244,8 @@ LecteurDocx::FormatSegment LecteurDocx::formatSegment(Element rPr, const PropsTe
     format.attributs = attributsTexte(props);
 
     if (texte)
-        formatsRetenus.retenir(hachage, *texte, propsPara, format);
-    return format;
+        formatsRetenus.retenir(hachage, *texte, propsPara, nouveau);
+    return nouveau;
 }
 
 void LecteurDocx::lireSegment(Element r, const Enveloppe &env, const PropsTexte &propsPara,
@@ -253,14 +254,15 @@ void LecteurDocx::lireSegment(Element r, const Enveloppe &env, const PropsTexte 
     MutableAttributedString &cible = *p.cible;
 
     // Properties: paragraph's, then the character style chain, then the run's own.
-    const FormatSegment format = formatSegment(enfant("rPr", r), propsPara);
-    const PropsTexte &props = format.props;
+    const std::shared_ptr<const FormatSegment> format = formatSegment(enfant("rPr", r), propsPara);
+    const PropsTexte &props = format->props;
     // A tracked formatting change.
-    if (format.changement)
+    if (format->changement)
         ajouterRemarque(RemarqueMiseEnForme);
 
-    // Attributes.
-    Attributes attributs = format.attributs;
+    // Attributes: the format's own dictionary, unless a field, link or revision adds to it.
+    Attributes ajouts;
+    const Attributes *attributs = &format->attributs;
     const bool resultatChamp = etat.instruction && etat.enResultat;
     if (resultatChamp && !etat.analysee) {
         ++stats.instructionsAnalysees;
@@ -271,15 +273,22 @@ void LecteurDocx::lireSegment(Element r, const Enveloppe &env, const PropsTexte 
     std::optional<QString> champ = env.champ;
     if (!champ && resultatChamp)
         champ = etat.type;
+    const auto completer = [&](const AttributeKey &cle, const AttributeValue &valeur) {
+        if (attributs != &ajouts) {
+            ajouts = format->attributs;
+            attributs = &ajouts;
+        }
+        ajouts.insert(cle, valeur);
+    };
     if (champ)
-        attributs.insert(AttributsVL::champ(), *champ);
+        completer(AttributsVL::champ(), *champ);
     std::optional<QUrl> lien = env.lien;
     if (!lien && resultatChamp)
         lien = etat.lien;
     if (lien)
-        attributs.insert(Attr::Link, *lien);
+        completer(Attr::Link, *lien);
     if (env.revision)
-        attributs.insert(env.revision->first, env.revision->second);
+        completer(env.revision->first, env.revision->second);
 
     const bool capitales = props.majuscules.value_or(false);
     const auto ecrire = [&](QString texte) {
@@ -288,7 +297,7 @@ void LecteurDocx::lireSegment(Element r, const Enveloppe &env, const PropsTexte 
         if (capitales)
             texte = texte.toUpper();
         if (!texte.isEmpty())
-            ajouterTexte(cible, texte, props, propsPara, attributs);
+            ajouterTexte(cible, texte, props, propsPara, *attributs);
     };
 
     // Children.
@@ -300,7 +309,7 @@ void LecteurDocx::lireSegment(Element r, const Enveloppe &env, const PropsTexte 
             continue; // read above
         if (estNom(n, "t") || estNom(n, "delText")) {
             if (!etat.dansInstruction())
-                ajouterTexteDe(cible, e, capitales, props, propsPara, attributs);
+                ajouterTexteDe(cible, e, capitales, props, propsPara, *attributs);
         } else if (estNom(n, "tab")) {
             ecrire(QStringLiteral("\t"));
         } else if (estNom(n, "br")) {
@@ -318,7 +327,7 @@ void LecteurDocx::lireSegment(Element r, const Enveloppe &env, const PropsTexte 
         } else if (estNom(n, "softHyphen")) {
             ecrire(QString(QChar(0x00AD)));
         } else if (estNom(n, "sym")) {
-            symbole(e, props, propsPara, etat, attributs, cible);
+            symbole(e, props, propsPara, etat, *attributs, cible);
         } else if (estNom(n, "fldChar")) {
             etat.analysee = false;
             const auto type = attribut("fldCharType", e);
