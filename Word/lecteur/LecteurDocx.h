@@ -313,13 +313,17 @@ private:
     // The style of a paragraph with those properties and that list, without text blocks.
     static ParagraphStyle styleParagraphe(const docx::PropsPara &P, const TextListPtr &liste);
     // The attributes every character of a paragraph takes: its style and its style name.
-    const Attributes &attributsParagraphe(const ParagraphStyle &style, const QString &styleId);
+    // `seul`: a table cell's paragraph, whose attributes no other paragraph takes.
+    const Attributes &attributsParagraphe(const ParagraphStyle &style, const QString &styleId, bool seul = false);
 
     // Text appended to the paragraph being read takes its paragraph attributes at once:
     // every character the reader writes goes through ajouter.
     struct ParagrapheOuvert {
         MutableAttributedString *cible = nullptr; // none while no paragraph takes them so
         Attributes attributs;
+        // A table cell's paragraph: its dictionary (which holds its cell) is no other
+        // paragraph's, and its merges are not worth remembering past the last few.
+        bool seul = false;
     };
     ParagrapheOuvert paragrapheOuvert;
     // A text's dictionary as it goes into `cible`: merged with the open paragraph's when
@@ -329,8 +333,9 @@ private:
     void ajouter(MutableAttributedString &cible, const AttributedString &texte);
     // The same as ajouter(cible, QString::fromUtf8(utf8), attributs), without the string.
     void ajouterUtf8(MutableAttributedString &cible, QByteArrayView utf8, const Attributes &attributs);
-    // A run's dictionary merged with a paragraph's, worked out once per pair.
-    Attributes fusion(const Attributes &texte, const Attributes &paragraphe);
+    // A run's dictionary merged with a paragraph's, worked out once per pair (a pair with
+    // a `seul` paragraph's is remembered among the last few only).
+    Attributes fusion(const Attributes &texte, const Attributes &paragraphe, bool seul = false);
     QHash<std::pair<Attributes, Attributes>, Attributes> fusions;
     // The last few merges, asked again for most runs of a paragraph (plain, bold and italic
     // stretches take turns).
@@ -511,9 +516,9 @@ private:
         size_t operator()(const CleTexte &c) const noexcept;
     };
     std::unordered_map<CleTexte, docx::PropsTexte, HachageTexte> textesRetenus;
-    // The attributes given to the paragraphs read so far (style and style name), and those of
-    // the last few distinct ones with what they were made from (headings, body text and list
-    // items take turns).
+    // The attributes given to the paragraphs read so far (table cells' left out), and those
+    // of the last few distinct ones with what they were made from (headings, body text and
+    // list items take turns).
     QSet<Attributes> attributsParagraphes;
     struct AttributsParagraphe {
         ParagraphStyle style;

@@ -359,7 +359,7 @@ LecteurDocx::Report LecteurDocx::lireParagraphe(Element para, const Parcours &p,
                              : rapproche  ? &retenu->style->attributsRapproches
                                           : &retenu->style->attributs;
         if (!connus)
-            paragrapheOuvert = ParagrapheOuvert{&cible, attributsParagraphe(style, styleId)};
+            paragrapheOuvert = ParagrapheOuvert{&cible, attributsParagraphe(style, styleId, true), true};
         else if (!connus->isEmpty())
             paragrapheOuvert = ParagrapheOuvert{&cible, *connus};
         else
@@ -493,7 +493,7 @@ ParagraphStyle LecteurDocx::styleParagraphe(const PropsPara &P, const TextListPt
     return style;
 }
 
-const Attributes &LecteurDocx::attributsParagraphe(const ParagraphStyle &style, const QString &styleId)
+const Attributes &LecteurDocx::attributsParagraphe(const ParagraphStyle &style, const QString &styleId, bool seul)
 {
     // Made again only when the style or its name is none of the last few paragraphs'; then
     // from one of theirs with the same name when there is one (as each table cell's is).
@@ -510,7 +510,8 @@ const Attributes &LecteurDocx::attributsParagraphe(const ParagraphStyle &style, 
         memeNom ? memeNom->attributs.with(Attr::ParagraphStyle, style)
                 : Attributes{{Attr::ParagraphStyle, style}, {AttributsVL::styleParagraphe(), styleId}}};
     // Kept alive until the end of the read: the merges with it are remembered.
-    attributsParagraphes.insert(nouveaux.attributs);
+    if (!seul)
+        attributsParagraphes.insert(nouveaux.attributs);
     if (derniersAttributs.size() < AttributsParagraphesRetenus) {
         derniersAttributs.push_back(std::move(nouveaux));
         return derniersAttributs.back().attributs;
@@ -521,18 +522,23 @@ const Attributes &LecteurDocx::attributsParagraphe(const ParagraphStyle &style, 
     return remplace.attributs;
 }
 
-Attributes LecteurDocx::fusion(const Attributes &texte, const Attributes &paragraphe)
+Attributes LecteurDocx::fusion(const Attributes &texte, const Attributes &paragraphe, bool seul)
 {
     // Equal dictionaries share their storage: the same two as a recent merge are that merge.
     // (Empty entries hold two empty dictionaries, whose merge is empty too.)
     for (const DerniereFusion &f : dernieresFusions)
         if (f.texte.isSharedWith(texte) && f.paragraphe.isSharedWith(paragraphe))
             return f.resultat;
-    const auto cle = std::make_pair(texte, paragraphe);
-    const auto connue = fusions.constFind(cle);
-    const Attributes r = connue != fusions.constEnd() ? *connue : texte.mergedWith(paragraphe);
-    if (connue == fusions.constEnd())
-        fusions.insert(cle, r);
+    Attributes r;
+    if (seul) {
+        r = texte.mergedWith(paragraphe);
+    } else {
+        const auto cle = std::make_pair(texte, paragraphe);
+        const auto connue = fusions.constFind(cle);
+        r = connue != fusions.constEnd() ? *connue : texte.mergedWith(paragraphe);
+        if (connue == fusions.constEnd())
+            fusions.insert(cle, r);
+    }
     dernieresFusions[prochaineFusion] = DerniereFusion{texte, paragraphe, r};
     prochaineFusion = (prochaineFusion + 1) % FusionsRetenues;
     return r;
@@ -540,7 +546,8 @@ Attributes LecteurDocx::fusion(const Attributes &texte, const Attributes &paragr
 
 Attributes LecteurDocx::attributsDans(const MutableAttributedString &cible, const Attributes &attributs)
 {
-    return &cible == paragrapheOuvert.cible ? fusion(attributs, paragrapheOuvert.attributs) : attributs;
+    return &cible == paragrapheOuvert.cible ? fusion(attributs, paragrapheOuvert.attributs, paragrapheOuvert.seul)
+                                            : attributs;
 }
 
 void LecteurDocx::ajouter(MutableAttributedString &cible, const QString &texte, const Attributes &attributs)
