@@ -5,6 +5,7 @@
 #include "Word/modele/UnitesDocx.h"
 
 #include <algorithm>
+#include <array>
 
 using namespace docx;
 
@@ -66,6 +67,45 @@ Reglages reglagesDe(const std::vector<Element> &proprietes)
     }
     return r;
 }
+
+// What the layout reads of a cell's w:tcPr and of its w:tcBorders, each walked once: the
+// first child of each name, as enfant() finds it (a table holds thousands of cells).
+struct ProprietesCellule {
+    enum Bord { Haut, Gauche, Debut, Bas, Droite, Fin };
+    Element tcMar, tcBorders, shd, vAlign;
+    std::array<Element, 6> bords; // by Bord
+    explicit ProprietesCellule(Element tcPr)
+    {
+        const auto premier = [](Element &place, Element c) {
+            if (!place)
+                place = c;
+        };
+        for (Element c = tcPr.first_child(); c; c = c.next_sibling()) {
+            if (c.type() != pugi::node_element)
+                continue;
+            const char *n = nomLocal(c.name());
+            if (estNom(n, "tcMar"))
+                premier(tcMar, c);
+            else if (estNom(n, "tcBorders"))
+                premier(tcBorders, c);
+            else if (estNom(n, "shd"))
+                premier(shd, c);
+            else if (estNom(n, "vAlign"))
+                premier(vAlign, c);
+        }
+        static constexpr const char *noms[] = {"top", "left", "start", "bottom", "right", "end"};
+        for (Element c = tcBorders.first_child(); c; c = c.next_sibling()) {
+            if (c.type() != pugi::node_element)
+                continue;
+            const char *n = nomLocal(c.name());
+            for (size_t k = 0; k < bords.size(); ++k)
+                if (estNom(n, noms[k])) {
+                    premier(bords[k], c);
+                    break;
+                }
+        }
+    }
+};
 
 // The span of a cell as read: w:gridSpan, at least 1 and at most the largest grid.
 int etendueDe(Element tc)
@@ -257,7 +297,8 @@ void LecteurDocx::lireTableau(Element tbl, const Parcours &p)
             // Margins.
             double gauche = reglages.gauche, droite = reglages.droite;
             double haut = reglages.haut, bas = reglages.bas;
-            if (const Element mar = enfant("tcMar", tcPr)) {
+            const ProprietesCellule proprietes(tcPr);
+            if (const Element mar = proprietes.tcMar) {
                 gauche = marge(mar, {"left", "start"}).value_or(gauche);
                 droite = marge(mar, {"right", "end"}).value_or(droite);
                 haut = marge(mar, {"top"}).value_or(haut);
@@ -265,11 +306,14 @@ void LecteurDocx::lireTableau(Element tbl, const Parcours &p)
             }
 
             // Dimensions.
-            const Element tcBorders = enfant("tcBorders", tcPr);
-            const bool lateral = bordureVisibleParmi(pairesPresentes(
-                {{"left", QStringLiteral("minX")}, {"start", QStringLiteral("minX")},
-                 {"right", QStringLiteral("maxX")}, {"end", QStringLiteral("maxX")}},
-                tcBorders));
+            const Element tcBorders = proprietes.tcBorders;
+            const auto visible = [](Element b) {
+                const auto v = attribut("val", b);
+                return v && *v != u"none" && *v != u"nil";
+            };
+            using P = ProprietesCellule;
+            const bool lateral = visible(proprietes.bords[P::Gauche]) || visible(proprietes.bords[P::Debut])
+                                 || visible(proprietes.bords[P::Droite]) || visible(proprietes.bords[P::Fin]);
             const double ajustement = reglages.bordures || lateral ? -3.5 : -0.5;
             bloc->setContentWidth(std::max(largeur - gauche - droite + ajustement, 12.0), TextBlock::Absolute);
             bloc->setWidth(gauche, TextBlock::Absolute, TextBlock::Padding, TextBlock::MinX);
@@ -282,11 +326,11 @@ void LecteurDocx::lireTableau(Element tbl, const Parcours &p)
             bloc->setWidth(reglages.bordures ? 0.5 : 0.0, TextBlock::Absolute, TextBlock::Border);
             bloc->setBorderColor(reglages.couleurBordure);
             if (tcBorders) {
-                const std::pair<const char *, TextBlock::Edge> bords[] = {
-                    {"top", TextBlock::MinY},    {"left", TextBlock::MinX}, {"start", TextBlock::MinX},
-                    {"bottom", TextBlock::MaxY}, {"right", TextBlock::MaxX}, {"end", TextBlock::MaxX}};
-                for (const auto &[nom, bord] : bords) {
-                    const Element b = enfant(nom, tcBorders);
+                const TextBlock::Edge cotes[] = {TextBlock::MinY, TextBlock::MinX, TextBlock::MinX,
+                                                 TextBlock::MaxY, TextBlock::MaxX, TextBlock::MaxX}; // by Bord
+                for (size_t k = 0; k < proprietes.bords.size(); ++k) {
+                    const Element b = proprietes.bords[k];
+                    const TextBlock::Edge bord = cotes[k];
                     if (!b)
                         continue;
                     if (!bordureVisible(b)) {
@@ -303,11 +347,11 @@ void LecteurDocx::lireTableau(Element tbl, const Parcours &p)
             }
 
             // Shading.
-            if (const auto fond = couleurHex(attribut("fill", enfant("shd", tcPr))))
+            if (const auto fond = couleurHex(attribut("fill", proprietes.shd)))
                 bloc->setBackgroundColor(*fond);
 
             // Vertical alignment.
-            const QString va = attribut("val", enfant("vAlign", tcPr)).value_or(QString());
+            const QString va = attribut("val", proprietes.vAlign).value_or(QString());
             bloc->setVerticalAlignment(va == u"center" ? TextBlock::Middle
                                        : va == u"bottom" ? TextBlock::Bottom
                                                          : TextBlock::Top);
