@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 using namespace docx;
 
@@ -162,8 +163,8 @@ std::optional<QString> LecteurDocx::fusionVerticale(Element tc)
 
 bool LecteurDocx::bordureVisible(Element bordure)
 {
-    const auto v = attribut("val", bordure);
-    return v && *v != u"none" && *v != u"nil";
+    const char *v = valeur("val", bordure);
+    return v && std::strcmp(v, "none") != 0 && std::strcmp(v, "nil") != 0;
 }
 
 void LecteurDocx::lireTableau(Element tbl, const Parcours &p)
@@ -307,13 +308,10 @@ void LecteurDocx::lireTableau(Element tbl, const Parcours &p)
 
             // Dimensions.
             const Element tcBorders = proprietes.tcBorders;
-            const auto visible = [](Element b) {
-                const auto v = attribut("val", b);
-                return v && *v != u"none" && *v != u"nil";
-            };
             using P = ProprietesCellule;
-            const bool lateral = visible(proprietes.bords[P::Gauche]) || visible(proprietes.bords[P::Debut])
-                                 || visible(proprietes.bords[P::Droite]) || visible(proprietes.bords[P::Fin]);
+            const bool lateral = bordureVisible(proprietes.bords[P::Gauche]) || bordureVisible(proprietes.bords[P::Debut])
+                                 || bordureVisible(proprietes.bords[P::Droite])
+                                 || bordureVisible(proprietes.bords[P::Fin]);
             const double ajustement = reglages.bordures || lateral ? -3.5 : -0.5;
             bloc->setContentWidth(std::max(largeur - gauche - droite + ajustement, 12.0), TextBlock::Absolute);
             bloc->setWidth(gauche, TextBlock::Absolute, TextBlock::Padding, TextBlock::MinX);
@@ -338,16 +336,17 @@ void LecteurDocx::lireTableau(Element tbl, const Parcours &p)
                         continue;
                     }
                     double epaisseur = 0.5;
-                    if (const auto sz = nombre(attribut("sz", b).value_or(QStringLiteral("4"))))
+                    const char *taille = valeur("sz", b);
+                    if (const auto sz = nombre(taille ? taille : "4"))
                         epaisseur = std::max(*sz / UnitesDocx::HuitiemesParPoint, 0.25);
                     bloc->setWidth(borner(epaisseur, 0.25, 12.0), TextBlock::Absolute, TextBlock::Border, bord);
-                    if (const auto couleur = couleurHex(attribut("color", b)))
+                    if (const auto couleur = couleurHex(valeur("color", b)))
                         bloc->setBorderColor(*couleur, bord);
                 }
             }
 
             // Shading.
-            if (const auto fond = couleurHex(attribut("fill", proprietes.shd)))
+            if (const auto fond = couleurHex(valeur("fill", proprietes.shd)))
                 bloc->setBackgroundColor(*fond);
 
             // Vertical alignment.
