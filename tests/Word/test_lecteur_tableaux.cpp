@@ -132,6 +132,23 @@ TEST(LecteurTableaux, TableBordersAndCellBorders)
     const DocumentTexte n = lire(tableau(QStringLiteral(R"(<w:tblBorders><w:top w:val="none"/><w:left/></w:tblBorders>)"),
                                          grille({2880}), rangee(cellule("z"))));
     EXPECT_EQ(blocDe(n.corps, "z")->width(TextBlock::Border, TextBlock::MinY), 0.0);
+
+    // A side, a shading or an alignment written twice in a cell: the first one counts, as
+    // everywhere else in a part; a side without a size is 4 eighths wide.
+    const DocumentTexte deux = lire(tableau(
+        {}, grille({2880}),
+        rangee(cellule("w", QStringLiteral(R"(<w:tcBorders><w:left w:val="single" w:sz="8" w:color="00FF00"/><w:left w:val="nil"/>)"
+                                           R"(<w:top w:val="single"/><w:top w:val="single" w:sz="24"/></w:tcBorders>)"
+                                           R"(<w:shd w:fill="FFFF00"/><w:shd w:fill="0000FF"/>)"
+                                           R"(<w:vAlign w:val="center"/><w:vAlign w:val="bottom"/>)")))));
+    const auto w = blocDe(deux.corps, "w");
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->width(TextBlock::Border, TextBlock::MinX), 1.0);
+    EXPECT_EQ(w->borderColor(TextBlock::MinX), QColor(0, 255, 0));
+    EXPECT_EQ(w->width(TextBlock::Border, TextBlock::MinY), 0.5);
+    EXPECT_EQ(w->backgroundColor(), QColor(255, 255, 0));
+    EXPECT_EQ(w->verticalAlignment(), TextBlock::Middle);
+    EXPECT_TRUE(proche(w->contentWidth(), 144 - 10.8 - 3.5)); // a visible side
 }
 
 TEST(LecteurTableaux, MarginsFromStyleChainTableAndCell)
