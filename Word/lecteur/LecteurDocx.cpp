@@ -344,9 +344,11 @@ void LecteurDocx::lireSections(Element body)
         dernier = dernier.previous_sibling();
     if (debutsSectionCorps == 0) {
         // No section properties anywhere in the document.
+        sectionsDansParagraphes = false;
     } else if (debutsSectionCorps == 1 && dernier && estNom(nomLocal(dernier.name()), "sectPr")) {
         // The document's only section properties are the body's own, last: no paragraph
         // holds any, and they are not walked.
+        sectionsDansParagraphes = false;
         sections.push_back(dernier);
     } else {
         // The paragraphs are walked in place (a long body has tens of thousands of them).

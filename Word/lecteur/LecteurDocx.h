@@ -559,6 +559,9 @@ private:
     // That count for the main document: lireSections walks the paragraphs only when it
     // leaves room for section properties inside them.
     qsizetype debutsSectionCorps = -1;
+    // Whether a paragraph of the body may hold section properties (false when that count
+    // leaves none for them): the walk then looks for them in each paragraph.
+    bool sectionsDansParagraphes = true;
 
     // The work done so far.
     Statistiques stats;

@@ -68,7 +68,7 @@ void LecteurDocx::lireBloc(Element e, const Parcours &p, const Parcours &interie
     const char *n = nomLocal(e.name());
     const bool auCorps = p.cible == &corps && p.blocs.isEmpty();
     if (estNom(n, "p")) {
-        const Element sectPr = auCorps ? enfant("sectPr", enfant("pPr", e)) : Element();
+        const Element sectPr = auCorps && sectionsDansParagraphes ? enfant("sectPr", enfant("pPr", e)) : Element();
         if (sectPr && !p.cible->isEmpty() && seulementMarques(e)) {
             // The section end written in place of the paragraph takes the properties of its
             // mark.
@@ -327,10 +327,10 @@ LecteurDocx::Report LecteurDocx::lireParagraphe(Element para, const Parcours &p,
 
     // Paragraph style: everything but the border box, which depends on the paragraphs read
     // before this one's end (a note read from its content is one of them).
-    // The style and dictionary of a paragraph outside tables are those of the last one with
-    // the same properties and list.
+    // The style of a paragraph is that of the last one with the same properties and list,
+    // and so is its dictionary outside tables (a cell's paragraphs add their cell to it).
     const bool horsTableau = p.blocs.isEmpty();
-    if (!horsTableau || !retenu->style || retenu->style->liste != liste)
+    if (!retenu->style || retenu->style->liste != liste)
         retenu->style = FormatParagraphe::Style{liste, styleParagraphe(P, liste), Attributes(), Attributes()};
     ParagraphStyle style = retenu->style->style;
     style.textBlocks = p.blocs;
