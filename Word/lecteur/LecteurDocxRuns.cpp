@@ -260,9 +260,8 @@ void LecteurDocx::lireSegment(Element r, const Enveloppe &env, const PropsTexte 
     if (format->changement)
         ajouterRemarque(RemarqueMiseEnForme);
 
-    // Attributes: the format's own dictionary, unless a field, link or revision adds to it.
-    Attributes ajouts;
-    const Attributes *attributs = &format->attributs;
+    // Attributes.
+    Attributes attributs = format->attributs;
     const bool resultatChamp = etat.instruction && etat.enResultat;
     if (resultatChamp && !etat.analysee) {
         ++stats.instructionsAnalysees;
@@ -273,22 +272,15 @@ void LecteurDocx::lireSegment(Element r, const Enveloppe &env, const PropsTexte 
     std::optional<QString> champ = env.champ;
     if (!champ && resultatChamp)
         champ = etat.type;
-    const auto completer = [&](const AttributeKey &cle, const AttributeValue &valeur) {
-        if (attributs != &ajouts) {
-            ajouts = format->attributs;
-            attributs = &ajouts;
-        }
-        ajouts.insert(cle, valeur);
-    };
     if (champ)
-        completer(AttributsVL::champ(), *champ);
+        attributs.insert(AttributsVL::champ(), *champ);
     std::optional<QUrl> lien = env.lien;
     if (!lien && resultatChamp)
         lien = etat.lien;
     if (lien)
-        completer(Attr::Link, *lien);
+        attributs.insert(Attr::Link, *lien);
     if (env.revision)
-        completer(env.revision->first, env.revision->second);
+        attributs.insert(env.revision->first, env.revision->second);
 
     const bool capitales = props.majuscules.value_or(false);
     const auto ecrire = [&](QString texte) {
@@ -297,7 +289,7 @@ void LecteurDocx::lireSegment(Element r, const Enveloppe &env, const PropsTexte 
         if (capitales)
             texte = texte.toUpper();
         if (!texte.isEmpty())
-            ajouterTexte(cible, texte, props, propsPara, *attributs);
+            ajouterTexte(cible, texte, props, propsPara, attributs);
     };
 
     // Children.
@@ -309,7 +301,7 @@ void LecteurDocx::lireSegment(Element r, const Enveloppe &env, const PropsTexte 
             continue; // read above
         if (estNom(n, "t") || estNom(n, "delText")) {
             if (!etat.dansInstruction())
-                ajouterTexteDe(cible, e, capitales, props, propsPara, *attributs);
+                ajouterTexteDe(cible, e, capitales, props, propsPara, attributs);
         } else if (estNom(n, "tab")) {
             ecrire(QStringLiteral("\t"));
         } else if (estNom(n, "br")) {
@@ -327,7 +319,7 @@ void LecteurDocx::lireSegment(Element r, const Enveloppe &env, const PropsTexte 
         } else if (estNom(n, "softHyphen")) {
             ecrire(QString(QChar(0x00AD)));
         } else if (estNom(n, "sym")) {
-            symbole(e, props, propsPara, etat, *attributs, cible);
+            symbole(e, props, propsPara, etat, attributs, cible);
         } else if (estNom(n, "fldChar")) {
             etat.analysee = false;
             const auto type = attribut("fldCharType", e);

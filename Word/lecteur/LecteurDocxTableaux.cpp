@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <iterator>
 
 using namespace docx;
 
@@ -72,9 +73,18 @@ Reglages reglagesDe(const std::vector<Element> &proprietes)
 // What the layout reads of a cell's w:tcPr and of its w:tcBorders, each walked once: the
 // first child of each name, as enfant() finds it (a table holds thousands of cells).
 struct ProprietesCellule {
+    // The sides of w:tcBorders, in the order they are applied ("start" after "left" and
+    // "end" after "right", as the later of two wins), with the edge each one sets.
     enum Bord { Haut, Gauche, Debut, Bas, Droite, Fin };
+    struct Cote {
+        const char *nom;
+        TextBlock::Edge bord;
+    };
+    static constexpr Cote Cotes[] = {{"top", TextBlock::MinY},    {"left", TextBlock::MinX},
+                                     {"start", TextBlock::MinX},  {"bottom", TextBlock::MaxY},
+                                     {"right", TextBlock::MaxX},  {"end", TextBlock::MaxX}};
     Element tcMar, tcBorders, shd, vAlign;
-    std::array<Element, 6> bords; // by Bord
+    std::array<Element, std::size(Cotes)> bords; // by Bord
     explicit ProprietesCellule(Element tcPr)
     {
         const auto premier = [](Element &place, Element c) {
@@ -94,13 +104,12 @@ struct ProprietesCellule {
             else if (estNom(n, "vAlign"))
                 premier(vAlign, c);
         }
-        static constexpr const char *noms[] = {"top", "left", "start", "bottom", "right", "end"};
         for (Element c = tcBorders.first_child(); c; c = c.next_sibling()) {
             if (c.type() != pugi::node_element)
                 continue;
             const char *n = nomLocal(c.name());
             for (size_t k = 0; k < bords.size(); ++k)
-                if (estNom(n, noms[k])) {
+                if (estNom(n, Cotes[k].nom)) {
                     premier(bords[k], c);
                     break;
                 }
@@ -324,11 +333,9 @@ void LecteurDocx::lireTableau(Element tbl, const Parcours &p)
             bloc->setWidth(reglages.bordures ? 0.5 : 0.0, TextBlock::Absolute, TextBlock::Border);
             bloc->setBorderColor(reglages.couleurBordure);
             if (tcBorders) {
-                const TextBlock::Edge cotes[] = {TextBlock::MinY, TextBlock::MinX, TextBlock::MinX,
-                                                 TextBlock::MaxY, TextBlock::MaxX, TextBlock::MaxX}; // by Bord
                 for (size_t k = 0; k < proprietes.bords.size(); ++k) {
                     const Element b = proprietes.bords[k];
-                    const TextBlock::Edge bord = cotes[k];
+                    const TextBlock::Edge bord = ProprietesCellule::Cotes[k].bord;
                     if (!b)
                         continue;
                     if (!bordureVisible(b)) {
