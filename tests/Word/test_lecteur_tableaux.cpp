@@ -443,4 +443,21 @@ TEST(LecteurTableaux, ParagraphsTakeTheirTablesStyleWhateverTheParagraphsAroundT
         EXPECT_EQ(d.corps.attribute(Attr::Font, i).font().bold, dans) << nom;
         EXPECT_EQ(s.textBlocks.isEmpty(), !dans) << nom;
     }
+
+    // In a table without a style, a paragraph written like those around it shares their
+    // properties, but only it holds its cell, and those after it hold none.
+    const QString simple = paragraphe(avec, QStringLiteral("s1"))
+                           + tableau({}, grille({4000}),
+                                     rangee(QStringLiteral("<w:tc>") + paragraphe(avec, QStringLiteral("s2"))
+                                            + QStringLiteral("</w:tc>")))
+                           + paragraphe(avec, QStringLiteral("s3")) + paragraphe(avec, QStringLiteral("s4"));
+    const DocumentTexte e = lire(simple);
+    const QString texteE = e.corps.string();
+    for (const char *nom : {"s1", "s2", "s3", "s4"}) {
+        const int i = int(texteE.indexOf(QLatin1String(nom)));
+        ASSERT_GE(i, 0) << nom;
+        const ParagraphStyle s = e.corps.attribute(Attr::ParagraphStyle, i).paragraphStyle();
+        EXPECT_EQ(s.textBlocks.size(), qstrcmp(nom, "s2") == 0 ? 1 : 0) << nom;
+        EXPECT_EQ(s.paragraphSpacing, 0.0) << nom;
+    }
 }
