@@ -78,11 +78,11 @@ LecteurDocx::Feuille LecteurDocx::stylesDe(const QByteArray &paquet)
     Feuille feuille;
     feuille.styleParDefaut = lecteur.styleParDefaut;
     QHash<const Style *, QString> ids;
-    for (const auto &[id, style] : lecteur.styles) {
+    for (const auto &[id, style] : *lecteur.styles) {
         feuille.styles.emplace(id, StyleLu{style.type, style.nom, style.parent});
         ids.insert(&style, id);
     }
-    for (const auto &entree : lecteur.styles) {
+    for (const auto &entree : *lecteur.styles) {
         QStringList chaine;
         for (const Style *s : lecteur.chaineStyles(entree.first))
             chaine.append(ids.value(s));
@@ -318,9 +318,7 @@ void LecteurDocx::lire()
         std::rethrow_exception(echec);
     lireSections(body);
 
-    Parcours p;
-    p.cible = &corps;
-    lireBlocs(body, p);
+    lireCorps(body);
 }
 
 void LecteurDocx::lireNotesXML()

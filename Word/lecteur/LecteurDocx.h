@@ -21,11 +21,13 @@
 //   LecteurDocxTableaux.cpp  tables
 //   LecteurDocxDessins.cpp   drawings and floating objects
 //   LecteurDocxNotes.cpp     footnote references and comment ranges
+//   LecteurDocxMoities.cpp   a long body built in two halves at once
 // While the caller's thread inflates and parses the main document, a second thread reads the
 // other parts (theme, styles, relationships, numbering, comments, notes) into the reader,
 // which the caller's thread leaves alone until it has joined that one; the main document's
 // pictures are read and probed ahead of need on a third (ImagesEnAvance). Both are joined
-// before the read ends; the text is built on the caller's thread.
+// before the read ends; the text is built on the caller's thread, and the second half of a
+// long body by a second reader on a thread of its own (lireCorps).
 #include "Word/modele/AttributsVL.h"
 #include "Word/modele/DocumentTexte.h"
 #include "Word/modele/FinSection.h"
@@ -48,8 +50,11 @@
 #include <QUrl>
 
 #include <array>
+#include <atomic>
+#include <exception>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -69,6 +74,14 @@ public:
     // a larger one counts as unreadable (the main document then gives the "Docx" error).
     static constexpr qsizetype TaillePartieMax = qsizetype(64) * 1024 * 1024;
     static constexpr qsizetype BalisesPartieMax = 6'000'000;
+
+    // A body of at least this many block elements is built in two halves at once, the second
+    // on another thread (see lireCorps); the document read is the same either way.
+    static constexpr int BlocsPourDeuxMoities = 2000;
+    // Another bound for the reads that start after this call (tests build small bodies in two
+    // halves with it), and where the border between the halves falls (the first half's share
+    // of the body's bytes, between 0 and 1 exclusive). 0 gives back the reader's own values.
+    static void partagerDesBlocs(int blocs, double part = 0);
 
     // Error codes of the domain "Docx".
     static constexpr int CodePasDeCorps = 1; // "pas de corps de document"
@@ -187,12 +200,56 @@ private:
     };
 
     explicit LecteurDocx(Zip zip);
+    // The reader of a body's second half: what `principal` has read before the body (parts,
+    // styles, numbering, sections), with a text of its own. Made on the principal's thread.
+    struct Moitie {};
+    LecteurDocx(const LecteurDocx &principal, Moitie);
     // The walk keeps pointers to corps and to the parsed parts: never copied.
     LecteurDocx(const LecteurDocx &) = delete;
     LecteurDocx &operator=(const LecteurDocx &) = delete;
 
     // Reads the package into the fields. Throws ErreurWord ("Docx" 1).
     void lire();
+    // The body's blocks into corps: a long body in two halves at once, the second read by
+    // another reader on another thread from the state this one is expected to reach at its
+    // start; it is taken only when this reader reaches exactly that state, else this reader
+    // goes on alone, as it reads a short body.
+    void lireCorps(docx::Element body);
+    // What the second half's reader assumed of the first half and saw of its own start.
+    struct Suite {
+        QMap<int, QMap<int, int>> compteurs; // list counters at its start
+        QHash<QString, int> numeroNote;      // note numbers given in the first half
+        QSet<int> notesDemandees;
+        int objetsAvant = 0;                 // floating objects read before the body
+        // Its first paragraph before any table, which takes the space after the paragraph
+        // before it away when it has contextual spacing and the same style.
+        bool avantPremier = true;
+        std::optional<QString> premierStyle;
+        bool premierContextuel = false;
+        // Comments it looked up among those already anchored, and whether a comment reference
+        // came before its first character (it marks the character before).
+        QSet<int> commentairesConsultes;
+        QSet<int> posesAuDebut;
+        bool appelAuDebut = false;
+        QSet<QString> imagesAuDebut; // pictures read before the body
+        std::exception_ptr echec;
+    };
+    std::unique_ptr<Suite> suite; // set in the second half's reader only
+    // Whether no text stands before what is appended to `cible` now (the second half of a
+    // body follows the first).
+    bool rienAvant(const MutableAttributedString &cible) const
+    {
+        return cible.isEmpty() && !(suite && &cible == &corps);
+    }
+    // The state the first `fin` blocks leave the list counters and the note numbers in,
+    // worked out by this reader from the state before the body.
+    void predire(const std::vector<docx::Element> &blocs, size_t fin);
+    // `appels`: the block may hold note references (else they are not looked for).
+    void predireBloc(docx::Element e, const Parcours &p, bool premier, bool appels);
+    void predireAppels(docx::Element e, int profondeur);
+    void predireNote(const QString &id);
+    // The second half, blocks [debut, end) of the body, after predire(blocs, debut).
+    void lireSeconde(const std::vector<docx::Element> &blocs, size_t debut, const std::atomic<bool> &arret);
     // The finished document (after lire()).
     DocumentTexte resultatFinal() const;
 
@@ -234,6 +291,8 @@ private:
     // One block element of such a walk (`interieur` is `p` one level deeper).
     void lireBloc(docx::Element e, const Parcours &p, const Parcours &interieur, Report &report);
     Report lireParagraphe(docx::Element para, const Parcours &p, const Report &report);
+    // Whether a paragraph holds nothing but its properties, bookmarks and proofing marks.
+    static bool seulementMarques(docx::Element para);
     // Writes the pending section end as U+001D and a newline at 1 pt, with the document
     // defaults or, for an empty paragraph that only carries a section, its mark's properties.
     void poserFinSection(MutableAttributedString &cible, const docx::PropsTexte *marque = nullptr);
@@ -388,7 +447,9 @@ private:
 
     // ---- Numbering, comments, sections, tables, drawings, notes ----------------
     void lireNumerotation();
-    QString libelleListe(int numId, int niveau, const docx::Niveau &n);
+    // The label of the next item of that list level, its counters advanced (without
+    // `avecTexte`, only the counters are advanced).
+    QString libelleListe(int numId, int niveau, const docx::Niveau &n, bool avecTexte = true);
     // The definition of a level of a list instance: the instance's own override of
     // that level, else its abstract definition's; none when either is undefined.
     const docx::Niveau *definitionNiveau(int numId, int niveau) const;
@@ -451,7 +512,8 @@ private:
     // ---- Fields (in the order of the reader's description) ----------------------
     Zip zip;
     QHash<QString, QString> theme;                        // "major", "minor"
-    std::map<QString, docx::Style> styles;                // by styleId
+    // By styleId; read before the body, then shared with the second half's reader.
+    std::shared_ptr<std::map<QString, docx::Style>> styles = std::make_shared<std::map<QString, docx::Style>>();
     QString styleParDefaut = QStringLiteral("Normal");
     docx::Element defautsTexte;
     docx::Element defautsPara;
@@ -474,7 +536,13 @@ private:
     };
     QMap<int, Liste> listes;
     QMap<int, QMap<int, int>> compteurs;
-    QHash<QString, TextListPtr> listesMac;
+    // The list of each list instance and level, one object for the whole read, shared by the
+    // readers of both halves of a body.
+    struct Listes {
+        std::mutex verrou;
+        QHash<QString, TextListPtr> parCle;
+    };
+    std::shared_ptr<Listes> listesMac = std::make_shared<Listes>();
     QHash<QString, docx::Element> notesXML;
     QHash<QString, int> numeroNote;
     double largeurCorps = 450.0;

@@ -16,17 +16,6 @@ const QString FinSectionCar = QString(QChar(0x1D));
 const QString SautPage = QString(QChar(0x0C));
 const QString Ligne = QStringLiteral("\n");
 
-bool seulementMarques(Element para)
-{
-    for (Element c : enfants(para)) {
-        const char *n = nomLocal(c.name());
-        if (!(estNom(n, "pPr") || estNom(n, "bookmarkStart") || estNom(n, "bookmarkEnd")
-              || estNom(n, "proofErr")))
-            return false;
-    }
-    return true;
-}
-
 void ajouterTab(QList<TextTab> &tabs, double position, double tolerance)
 {
     for (const TextTab &t : tabs)
@@ -36,6 +25,17 @@ void ajouterTab(QList<TextTab> &tabs, double position, double tolerance)
 }
 
 } // namespace
+
+bool LecteurDocx::seulementMarques(Element para)
+{
+    for (Element c : enfants(para)) {
+        const char *n = nomLocal(c.name());
+        if (!(estNom(n, "pPr") || estNom(n, "bookmarkStart") || estNom(n, "bookmarkEnd")
+              || estNom(n, "proofErr")))
+            return false;
+    }
+    return true;
+}
 
 void LecteurDocx::lireBlocs(Element conteneur, const Parcours &p)
 {
@@ -69,7 +69,7 @@ void LecteurDocx::lireBloc(Element e, const Parcours &p, const Parcours &interie
     const bool auCorps = p.cible == &corps && p.blocs.isEmpty();
     if (estNom(n, "p")) {
         const Element sectPr = auCorps && sectionsDansParagraphes ? enfant("sectPr", enfant("pPr", e)) : Element();
-        if (sectPr && !p.cible->isEmpty() && seulementMarques(e)) {
+        if (sectPr && !rienAvant(*p.cible) && seulementMarques(e)) {
             // The section end written in place of the paragraph takes the properties of its
             // mark.
             const Element pPr = enfant("pPr", e);
@@ -127,8 +127,8 @@ std::vector<const Style *> LecteurDocx::chaineStyles(const QString &id) const
     // cycle: no real style sheet comes near it, a hostile one cannot make every lookup
     // climb thousands of styles.
     while (courant && chaine.size() < size_t(ProfondeurMax)) {
-        const auto it = styles.find(*courant);
-        if (it == styles.end() || vus.contains(*courant))
+        const auto it = styles->find(*courant);
+        if (it == styles->end() || vus.contains(*courant))
             break;
         chaine.push_back(&it->second);
         vus.insert(*courant);
@@ -308,7 +308,9 @@ LecteurDocx::Report LecteurDocx::lireParagraphe(Element para, const Parcours &p,
             }
             marqueur = std::make_pair(QStringLiteral("\t") + sansControles(libelle) + QStringLiteral("\t"), L);
             const QString cle = QString::number(*listeId) + QLatin1Char('-') + QString::number(niveau);
-            if (!listesMac.contains(cle)) {
+            std::lock_guard<std::mutex> garde(listesMac->verrou);
+            QHash<QString, TextListPtr> &listesLues = listesMac->parCle;
+            if (!listesLues.contains(cle)) {
                 TextListPtr nouvelle;
                 if (niveauListe->format == u"bullet") {
                     nouvelle = std::make_shared<TextList>(TextList::MarkerDisc, TextList::NoOptions);
@@ -319,9 +321,9 @@ LecteurDocx::Report LecteurDocx::lireParagraphe(Element para, const Parcours &p,
                     nouvelle = std::make_shared<TextList>(formatMarqueur(niveauListe->format),
                                                           TextList::NoOptions, depart);
                 }
-                listesMac.insert(cle, nouvelle);
+                listesLues.insert(cle, nouvelle);
             }
-            liste = listesMac.value(cle);
+            liste = listesLues.value(cle);
         }
     }
 
@@ -330,6 +332,11 @@ LecteurDocx::Report LecteurDocx::lireParagraphe(Element para, const Parcours &p,
     // The style of a paragraph is that of the last one with the same properties and list,
     // and so is its dictionary outside tables (a cell's paragraphs add their cell to it).
     const bool horsTableau = p.blocs.isEmpty();
+    if (suite && suite->avantPremier && p.cible == &corps && horsTableau && p.profondeur == 1) {
+        suite->avantPremier = false;
+        suite->premierStyle = styleId;
+        suite->premierContextuel = P.contextuel.value_or(false);
+    }
     if (!retenu->style || retenu->style->liste != liste)
         retenu->style = FormatParagraphe::Style{liste, styleParagraphe(P, liste), Attributes(), Attributes()};
     ParagraphStyle style = retenu->style->style;
@@ -384,7 +391,7 @@ LecteurDocx::Report LecteurDocx::lireParagraphe(Element para, const Parcours &p,
     }
 
     // Page break before.
-    if (P.sautAvant.value_or(false) && !cible.isEmpty() && p.blocs.isEmpty())
+    if (P.sautAvant.value_or(false) && !rienAvant(cible) && p.blocs.isEmpty())
         ajouter(cible, SautPage, Attributes());
 
     if (marqueur)

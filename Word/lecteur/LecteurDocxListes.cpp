@@ -117,7 +117,7 @@ void LecteurDocx::lireNumerotation()
     }
 }
 
-QString LecteurDocx::libelleListe(int numId, int niveau, const Niveau &n)
+QString LecteurDocx::libelleListe(int numId, int niveau, const Niveau &n, bool avecTexte)
 {
     const auto liste = listes.constFind(numId);
     if (liste == listes.constEnd())
@@ -144,6 +144,8 @@ QString LecteurDocx::libelleListe(int numId, int niveau, const Niveau &n)
             ++it;
     }
 
+    if (!avecTexte)
+        return QString();
     if (n.format == u"bullet") {
         // Worked out once per level: a huge level rPr is not applied again for every
         // bulleted paragraph.

@@ -233,9 +233,9 @@ std::shared_ptr<const LecteurDocx::FormatSegment> LecteurDocx::formatSegment(Ele
     }
     if (const char *val = valeur("val", rStyle)) {
         const QString styleCar = QString::fromUtf8(val);
-        const auto it = styles.find(styleCar);
+        const auto it = styles->find(styleCar);
         const bool lienStyle = styleCar == u"Hyperlink"
-                               || (it != styles.end() && it->second.nom.size() <= 9
+                               || (it != styles->end() && it->second.nom.size() <= 9
                                    && it->second.nom.toLower() == u"hyperlink");
         if (!lienStyle)
             props = avecStyleCaractere(styleCar, props);
@@ -353,7 +353,12 @@ void LecteurDocx::lireSegment(Element r, const Enveloppe &env, const PropsTexte 
             const auto id = texteId ? entier(*texteId) : std::nullopt;
             if (!id || !resultat.commentaires.contains(*id))
                 continue;
-            if (!commentairesPoses.contains(*id) && !debutsCommentaires.contains(*id) && !cible.isEmpty())
+            if (suite) {
+                suite->commentairesConsultes.insert(*id);
+                if (&cible == &corps && cible.isEmpty())
+                    suite->appelAuDebut = true;
+            }
+            if (!commentairesPoses.contains(*id) && !debutsCommentaires.contains(*id) && !rienAvant(cible))
                 marquerCommentaire(*id, cible.length() - 1, 1, cible);
         } else if (estNom(n, "footnoteReference")) {
             if (const auto id = attribut("id", e))

@@ -77,7 +77,7 @@ void LecteurDocx::lireStyles()
         s.pPr = enfant("pPr", e);
         s.rPr = enfant("rPr", e);
         s.tblPr = enfant("tblPr", e);
-        styles[*id] = s;
+        (*styles)[*id] = s;
         const auto parDefaut = attribut("default", e);
         if (s.type == u"paragraph" && parDefaut && *parDefaut == u"1")
             styleParDefaut = *id;

@@ -15,6 +15,8 @@
 #include <QPair>
 #include <QString>
 
+#include <limits>
+
 namespace fixtures {
 
 inline const char *const EspacesNoms =
@@ -80,6 +82,20 @@ inline QByteArray paquet(const Parties &parties)
     collecte::garder(octets);
     return octets;
 }
+
+// While one lives, the reader builds every body of at least `blocs` blocks in two halves, the
+// first holding about `part` of the body's bytes (0: the reader's own share).
+struct DeuxMoities {
+    explicit DeuxMoities(int blocs = 2, double part = 0) { LecteurDocx::partagerDesBlocs(blocs, part); }
+    ~DeuxMoities() { LecteurDocx::partagerDesBlocs(0); }
+    DeuxMoities(const DeuxMoities &) = delete;
+    DeuxMoities &operator=(const DeuxMoities &) = delete;
+};
+
+// While one lives, the reader reads every body in one walk, however long.
+struct UneMarche : DeuxMoities {
+    UneMarche() : DeuxMoities(std::numeric_limits<int>::max()) {}
+};
 
 // The reader on a package made of word/document.xml with that body content, then
 // the other parts.

@@ -10,6 +10,7 @@
 #include "Word/polices/Polices.h"
 #include "Word/polices/Symboles.h"
 #include "Word/modele/Revision.h"
+#include "tools/docx-dump/JsonDocument.h"
 
 #include <gtest/gtest.h>
 
@@ -1266,7 +1267,11 @@ TEST(LecteurDocx, HugeAndDeepStylesAreWorkedOutOncePerCombination)
     for (int i = 0; i < 500; ++i)
         corps += profond + court + cadre + cadre + serif;
     LecteurDocx::Statistiques st;
-    const DocumentTexte d = lire(corps, {{QStringLiteral("word/styles.xml"), styles(s)}}, st);
+    const fixtures::Parties parties{{QStringLiteral("word/styles.xml"), styles(s)}};
+    const DocumentTexte d = [&] {
+        const fixtures::UneMarche uneMarche;
+        return lire(corps, parties, st);
+    }();
     const AttributedString &c = d.corps;
     ASSERT_EQ(c.length(), 500 * 10);
     // Four paragraph styles, three pairs of character style and paragraph properties,
@@ -1274,6 +1279,16 @@ TEST(LecteurDocx, HugeAndDeepStylesAreWorkedOutOncePerCombination)
     EXPECT_EQ(st.cascadesCalculees, 4);
     EXPECT_EQ(st.stylesCaractereAppliques, 3);
     EXPECT_EQ(st.filetsCalcules, 1);
+    // Read in two halves, each half's reader works each out once: the same document.
+    LecteurDocx::Statistiques moities;
+    const DocumentTexte d2 = [&] {
+        const fixtures::DeuxMoities deuxMoities;
+        return lire(corps, parties, moities);
+    }();
+    EXPECT_TRUE(documentEnJson(d2) == documentEnJson(d));
+    EXPECT_EQ(moities.cascadesCalculees, 2 * 4);
+    EXPECT_EQ(moities.stylesCaractereAppliques, 2 * 3);
+    EXPECT_LE(moities.filetsCalcules, 2);
 
     for (int i : {0, 10 * 499}) {
         // Deep chain: nearest ancestors only (P19999 sets 19999 % 7 * 20 twips after).

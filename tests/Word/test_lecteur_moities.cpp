@@ -1,0 +1,337 @@
+// The .docx reader on bodies built in two halves at once: the document is the one a single
+// walk reads, wherever the border between the halves falls, with lists, notes, comments,
+// sections, borders, tables and pictures on both sides of it; the halves are put together
+// when nothing crosses the border, and the second is read again otherwise.
+#include "FixturesDocx.h"
+
+#include "Word/lecteur/LecteurDocx.h"
+#include "Word/modele/AttributsVL.h"
+#include "tools/docx-dump/JsonDocument.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+
+using fixtures::document;
+using fixtures::paquet;
+using fixtures::Parties;
+using fixtures::partie;
+using fixtures::relations;
+
+namespace {
+
+QString texte(const QString &t, bool gras = false)
+{
+    return QStringLiteral("<w:r>%1<w:t xml:space=\"preserve\">%2</w:t></w:r>")
+        .arg(gras ? QStringLiteral("<w:rPr><w:b/></w:rPr>") : QString(), t);
+}
+
+QString para(const QString &contenu, const QString &pPr = {})
+{
+    return QStringLiteral("<w:p>") + (pPr.isEmpty() ? QString() : QStringLiteral("<w:pPr>") + pPr + QStringLiteral("</w:pPr>"))
+           + contenu + QStringLiteral("</w:p>");
+}
+
+QString style(const char *id)
+{
+    return QStringLiteral(R"(<w:pStyle w:val="%1"/>)").arg(QLatin1String(id));
+}
+
+QString liste(int numId, int ilvl)
+{
+    return QStringLiteral(R"(<w:numPr><w:ilvl w:val="%1"/><w:numId w:val="%2"/></w:numPr>)").arg(ilvl).arg(numId);
+}
+
+QString appel(int id)
+{
+    return QStringLiteral(R"(<w:r><w:rPr><w:rStyle w:val="Appel"/></w:rPr><w:footnoteReference w:id="%1"/></w:r>)").arg(id);
+}
+
+QString tableau(const QString &cellule)
+{
+    return QStringLiteral(R"(<w:tbl><w:tblGrid><w:gridCol w:w="3000"/><w:gridCol w:w="3000"/></w:tblGrid>)"
+                          R"(<w:tr><w:tc>%1</w:tc><w:tc>%1</w:tc></w:tr><w:tr><w:tc>%1</w:tc><w:tc><w:p/></w:tc></w:tr></w:tbl>)")
+        .arg(cellule);
+}
+
+QString ancre(const char *rel)
+{
+    return QStringLiteral(
+               R"(<w:r><w:drawing><wp:anchor distT="0"><wp:simplePos x="0" y="0"/>)"
+               R"(<wp:positionH relativeFrom="column"><wp:posOffset>127000</wp:posOffset></wp:positionH>)"
+               R"(<wp:positionV relativeFrom="paragraph"><wp:posOffset>0</wp:posOffset></wp:positionV>)"
+               R"(<wp:extent cx="1270000" cy="635000"/><wp:wrapSquare wrapText="bothSides"/><wp:docPr id="1" name="o"/>)"
+               R"(<a:graphic><a:graphicData uri="pic"><pic:pic xmlns:pic="http://schemas.openxmlformats.org/drawingml/2006/picture">)"
+               R"(<pic:blipFill><a:blip r:embed="%1"/></pic:blipFill></pic:pic></a:graphicData></a:graphic></wp:anchor></w:drawing></w:r>)")
+        .arg(QLatin1String(rel));
+}
+
+QString enLigne(const char *rel)
+{
+    return QStringLiteral(
+               R"(<w:r><w:drawing><wp:inline><wp:extent cx="254000" cy="127000"/><wp:docPr id="2" name="i"/>)"
+               R"(<a:graphic><a:graphicData uri="pic"><pic:pic xmlns:pic="http://schemas.openxmlformats.org/drawingml/2006/picture">)"
+               R"(<pic:blipFill><a:blip r:embed="%1"/></pic:blipFill></pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>)")
+        .arg(QLatin1String(rel));
+}
+
+QByteArray png()
+{
+    QImage i(6, 4, QImage::Format_RGB32);
+    i.fill(QColor(200, 40, 40));
+    QByteArray o;
+    QBuffer b(&o);
+    b.open(QIODevice::WriteOnly);
+    i.save(&b, "PNG");
+    return o;
+}
+
+Parties autresParties()
+{
+    const QString styles = QStringLiteral(
+        R"(<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:pPr><w:spacing w:after="120"/></w:pPr></w:style>)"
+        R"(<w:style w:type="paragraph" w:styleId="Titre"><w:pPr><w:spacing w:before="240"/></w:pPr><w:rPr><w:sz w:val="32"/></w:rPr></w:style>)"
+        R"(<w:style w:type="paragraph" w:styleId="Liste"><w:pPr><w:spacing w:before="60" w:after="60"/><w:contextualSpacing/></w:pPr></w:style>)"
+        R"(<w:style w:type="paragraph" w:styleId="Numero"><w:pPr><w:numPr><w:numId w:val="2"/></w:numPr></w:pPr></w:style>)"
+        R"(<w:style w:type="character" w:styleId="Appel"><w:rPr><w:vertAlign w:val="superscript"/></w:rPr></w:style>)");
+    const QString niveaux = QStringLiteral(
+        R"(<w:lvl w:ilvl="0"><w:start w:val="1"/><w:numFmt w:val="decimal"/><w:lvlText w:val="%1."/></w:lvl>)"
+        R"x(<w:lvl w:ilvl="1"><w:start w:val="1"/><w:numFmt w:val="lowerLetter"/><w:lvlText w:val="%1.%2)"/></w:lvl>)x");
+    const QString numerotation =
+        QStringLiteral(R"(<w:abstractNum w:abstractNumId="0">)") + niveaux + QStringLiteral("</w:abstractNum>")
+        + QStringLiteral(R"(<w:abstractNum w:abstractNumId="1"><w:lvl w:ilvl="0"><w:numFmt w:val="bullet"/><w:lvlText w:val="o"/></w:lvl></w:abstractNum>)")
+        + QStringLiteral(R"(<w:num w:numId="1"><w:abstractNumId w:val="0"/></w:num>)"
+                         R"(<w:num w:numId="2"><w:abstractNumId w:val="0"/></w:num>)"
+                         R"(<w:num w:numId="3"><w:abstractNumId w:val="1"/></w:num>)"
+                         R"(<w:num w:numId="4"><w:abstractNumId w:val="0"/><w:lvlOverride w:ilvl="0"><w:startOverride w:val="10"/></w:lvlOverride></w:num>)");
+    QString notes = QStringLiteral(R"(<w:footnote w:type="separator" w:id="-1"><w:p><w:r><w:separator/></w:r></w:p></w:footnote>)");
+    for (int i = 1; i <= 12; ++i) {
+        QString contenu = texte(QStringLiteral("note %1").arg(i));
+        if (i == 3)
+            contenu += appel(4); // a note referring to another
+        notes += QStringLiteral(R"(<w:footnote w:id="%1"><w:p><w:r><w:footnoteRef/></w:r>%2</w:p>%3</w:footnote>)")
+                     .arg(i)
+                     .arg(contenu, i == 5 ? para(texte(QStringLiteral("numéroté dans une note")), liste(1, 0)) : QString());
+    }
+    QString commentaires;
+    for (int i = 1; i <= 3; ++i)
+        commentaires += QStringLiteral(R"(<w:comment w:id="%1" w:author="A"><w:p><w:r><w:t>c%1</w:t></w:r></w:p></w:comment>)").arg(i);
+    return {{QStringLiteral("word/styles.xml"), partie("styles", styles)},
+            {QStringLiteral("word/numbering.xml"), partie("numbering", numerotation)},
+            {QStringLiteral("word/footnotes.xml"), partie("footnotes", notes)},
+            {QStringLiteral("word/comments.xml"), partie("comments", commentaires)},
+            {QStringLiteral("word/_rels/document.xml.rels"),
+             relations({{"rPng", "media/a.png"}, {"rLien", "https://exemple.fr/", true}})},
+            {QStringLiteral("word/media/a.png"), png()}};
+}
+
+// What a read gives, the floating objects' identities left out (each read makes new ones).
+struct Lecture {
+    DocumentTexte document;
+    LecteurDocx::Statistiques statistiques;
+    // Everything the document holds, by value (two reads share no list or block object).
+    QJsonObject json() const { return documentEnJson(document); }
+    // How many distinct block and list objects the body's paragraphs hold: paragraphs that
+    // share one (a border drawn around several, one list) share the object itself.
+    std::pair<int, int> objets() const
+    {
+        QSet<const void *> blocs, listes;
+        const AttributedString &c = document.corps;
+        c.enumerateAttribute(Attr::ParagraphStyle, c.fullRange(), 0, [&](const AttributeValue &v, Range, bool &) {
+            if (!v.isParagraphStyle())
+                return;
+            for (const TextBlockPtr &b : v.paragraphStyle().textBlocks)
+                blocs.insert(b.get());
+            for (const TextListPtr &l : v.paragraphStyle().textLists)
+                listes.insert(l.get());
+        });
+        return {int(blocs.size()), int(listes.size())};
+    }
+};
+
+Lecture lire(const QByteArray &octets, bool deuxMoities, double part = 0)
+{
+    Lecture l;
+    if (deuxMoities) {
+        const fixtures::DeuxMoities moities(2, part);
+        l.document = LecteurDocx::lireOctets(octets, l.statistiques);
+    } else {
+        const fixtures::UneMarche uneMarche;
+        l.document = LecteurDocx::lireOctets(octets, l.statistiques);
+    }
+    for (ObjetFlottant &o : l.document.objets)
+        o = ObjetFlottant(QUuid(), o.ancre, o.cadre, o.habillage, o.contenu, o.depuisParagraphe, o.depuisColonne);
+    return l;
+}
+
+// Forty blocks, each made by `paragraphe` from its index, each followed by an empty heading
+// (the border between the halves never falls between two paragraphs of one style).
+QString corps(const std::function<QString(int)> &paragraphe)
+{
+    QString c;
+    for (int i = 0; i < 40; ++i)
+        c += paragraphe(i) + para({}, style("Titre"));
+    return c;
+}
+
+} // namespace
+
+TEST(LecteurMoities, TheTwoHalvesReadWhatOneWalkReads)
+{
+    const QString sectionSeule = para({}, QStringLiteral(R"(<w:sectPr><w:type w:val="continuous"/><w:cols w:num="2"/></w:sectPr>)"));
+    // Paragraphs of two styles in turn, most of them within one border.
+    QString encadres;
+    for (int i = 0; i < 80; ++i)
+        encadres += para(texte(QStringLiteral("p%1").arg(i)),
+                         (i % 2 ? style("Titre") : QString())
+                             + (i >= 5 && i < 75 ? QStringLiteral(R"(<w:pBdr><w:top w:val="single" w:sz="8"/><w:left w:val="single"/></w:pBdr>)")
+                                                 : QString()));
+    // Section ends in paragraphs of their own and in paragraphs with text, between paragraphs of
+    // two styles in turn.
+    QString sections;
+    for (int i = 0; i < 80; ++i)
+        sections += i % 7 == 6 ? sectionSeule
+                               : para(texte(QStringLiteral("p%1").arg(i)),
+                                      (i % 2 ? style("Titre") : QString())
+                                          + (i % 11 == 3 ? QStringLiteral(R"(<w:sectPr><w:type w:val="nextPage"/></w:sectPr>)")
+                                                         : QString()));
+    sections += QStringLiteral(R"(<w:sectPr><w:pgSz w:w="11906" w:h="16838"/></w:sectPr>)");
+    struct Cas {
+        const char *nom;
+        QString corps;
+        bool joint; // the halves are put together when the border is in the middle
+    };
+    const Cas cas[] = {
+        {"texte, titres, sauts de page, liens",
+         corps([](int i) {
+             if (i % 9 == 0)
+                 return para(texte(QStringLiteral("Titre %1").arg(i)), style("Titre"));
+             const QString pPr = i % 13 == 5 ? QStringLiteral("<w:pageBreakBefore/>") : QString();
+             return para(texte(QStringLiteral("texte %1 ").arg(i)) + texte(QStringLiteral("gras"), true)
+                             + QStringLiteral(R"(<w:hyperlink r:id="rLien">)") + texte(QStringLiteral("lien"))
+                             + QStringLiteral("</w:hyperlink>"),
+                         pPr);
+         }),
+         true},
+        {"listes numérotées, à puces, par style, reprises",
+         corps([](int i) {
+             if (i % 5 == 4)
+                 return para(texte(QStringLiteral("hors liste")));
+             if (i % 7 == 3)
+                 return para(texte(QStringLiteral("par style")), style("Numero"));
+             if (i % 11 == 6)
+                 return para(texte(QStringLiteral("puce")), liste(3, 0));
+             if (i > 30)
+                 return para(texte(QStringLiteral("depuis 10")), liste(4, 0));
+             return para(texte(QStringLiteral("item %1").arg(i)), liste(1, i % 3 == 2 ? 1 : 0));
+         }),
+         true},
+        {"notes dans les deux moitiés, une note appelée deux fois, une note qui en appelle une autre",
+         corps([](int i) {
+             QString c = texte(QStringLiteral("p%1 ").arg(i));
+             if (i % 4 == 1)
+                 c += appel(i / 4 + 1);
+             if (i == 38)
+                 c += appel(1);
+             return para(c, i % 6 == 0 ? liste(1, 0) : QString());
+         }),
+         true},
+        {"tableaux, imbriqués, listes dans les cellules",
+         corps([](int i) {
+             if (i % 8 == 3)
+                 return tableau(para(texte(QStringLiteral("cellule")), liste(1, 0))
+                                + (i == 19 ? tableau(para(texte(QStringLiteral("dedans")), liste(1, 1))) + para({}) : QString()));
+             return para(texte(QStringLiteral("p%1").arg(i)), i % 3 == 0 ? liste(1, 0) : QString());
+         }),
+         true},
+        {"images en ligne et ancrées des deux côtés, la même image",
+         corps([](int i) {
+             QString c = texte(QStringLiteral("p%1").arg(i));
+             if (i % 10 == 2)
+                 c += ancre("rPng");
+             if (i % 10 == 7)
+                 c += enLigne("rPng");
+             return para(c);
+         }),
+         true},
+        {"sections", sections, false},
+        {"paragraphes encadrés d'un même cadre", encadres, false},
+        {"un commentaire sur presque tout le texte, un autre appelé deux fois",
+         corps([](int i) {
+             QString c;
+             if (i == 2)
+                 c += QStringLiteral(R"(<w:commentRangeStart w:id="1"/>)");
+             c += texte(QStringLiteral("p%1").arg(i));
+             if (i == 37)
+                 c += QStringLiteral(R"(<w:commentRangeEnd w:id="1"/>)");
+             if (i == 9 || i == 31)
+                 c += QStringLiteral(R"(<w:r><w:commentReference w:id="2"/></w:r>)");
+             return para(c);
+         }),
+         false},
+    };
+    const Parties autres = autresParties();
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        Parties p{{QStringLiteral("word/document.xml"), document(c.corps)}};
+        p += autres;
+        const QByteArray octets = paquet(p);
+        const Lecture une = lire(octets, false);
+        ASSERT_GT(une.document.corps.length(), 0);
+        for (double part : {0.03, 0.2, 0.35, 0.5, 0.62, 0.8, 0.97}) {
+            SCOPED_TRACE(part);
+            const Lecture deux = lire(octets, true, part);
+            EXPECT_TRUE(deux.json() == une.json());
+            EXPECT_EQ(deux.objets(), une.objets());
+            EXPECT_EQ(deux.document.corps.string(), une.document.corps.string());
+            EXPECT_EQ(deux.document.notes.keys(), une.document.notes.keys());
+            EXPECT_EQ(deux.document.remarques, une.document.remarques);
+            if (part == 0.5 && c.joint) {
+                // Put together: the second half's reader worked its own styles out.
+                EXPECT_GT(deux.statistiques.cascadesCalculees, une.statistiques.cascadesCalculees);
+            }
+        }
+    }
+}
+
+TEST(LecteurMoities, WhatCrossesTheBorderMakesThisReaderReadTheSecondHalfItself)
+{
+    // A comment range over the border, or contextual spacing between the paragraphs on either
+    // side of it (too many alike for the border to move past them): the second half is read
+    // again, and the work done is a single walk's.
+    const QString commentaire = corps([](int i) {
+        return para((i == 1 ? QStringLiteral(R"(<w:commentRangeStart w:id="1"/>)") : QString())
+                    + texte(QStringLiteral("p%1").arg(i))
+                    + (i == 38 ? QStringLiteral(R"(<w:commentRangeEnd w:id="1"/>)") : QString()));
+    });
+    QString contextuel;
+    for (int i = 0; i < 200; ++i)
+        contextuel += para(texte(QStringLiteral("item %1").arg(i)), style("Liste"));
+    for (const QString &c : {commentaire, contextuel}) {
+        Parties p{{QStringLiteral("word/document.xml"), document(c)}};
+        p += autresParties();
+        const QByteArray octets = paquet(p);
+        const Lecture une = lire(octets, false);
+        const Lecture deux = lire(octets, true, 0.5);
+        EXPECT_TRUE(deux.json() == une.json());
+        EXPECT_EQ(deux.statistiques.cascadesCalculees, une.statistiques.cascadesCalculees);
+        EXPECT_EQ(deux.statistiques.elementsParcourus, une.statistiques.elementsParcourus);
+    }
+}
+
+TEST(LecteurMoities, ShortBodiesAreReadInOneWalk)
+{
+    // Below the bound, one walk whatever the machine: the work done is the same as when every
+    // body is read in one walk.
+    const QString c = corps([](int i) { return para(texte(QStringLiteral("p%1").arg(i)), liste(1, 0)); });
+    Parties p{{QStringLiteral("word/document.xml"), document(c)}};
+    p += autresParties();
+    const QByteArray octets = paquet(p);
+    LecteurDocx::Statistiques parDefaut;
+    const DocumentTexte d = LecteurDocx::lireOctets(octets, parDefaut);
+    const Lecture une = lire(octets, false);
+    EXPECT_TRUE(documentEnJson(d) == une.json());
+    EXPECT_EQ(parDefaut.cascadesCalculees, une.statistiques.cascadesCalculees);
+    static_assert(LecteurDocx::BlocsPourDeuxMoities > 40);
+}
