@@ -7,10 +7,39 @@
 // word/commentsExtended.xml, word/media/a.png, word/theme/theme1.xml (stored, so the
 // fuzzer mutates the XML itself rather than deflate streams).
 //
+// Each package is read twice: in one walk, then with its body built in two halves at once
+// however short it is. Both reads must give the same document (floating objects' identities
+// aside) or the same error; the target aborts otherwise.
+//
 // Built only with clang and VELMORA_FUZZ=ON; scripts/fuzz configures, builds and runs it.
 #include "tools/fuzz-commun/Fuzz.h"
 
 #include "Word/lecteur/LecteurDocx.h"
+#include "Word/modele/ErreurWord.h"
+#include "tools/docx-dump/JsonDocument.h"
+
+#include <QJsonDocument>
+
+#include <cstdlib>
+#include <limits>
+
+namespace {
+
+// The document as JSON (its floating objects' identities left out), or the error.
+QByteArray lecture(const QByteArray &paquet, int blocsPourDeuxMoities)
+{
+    LecteurDocx::partagerDesBlocs(blocsPourDeuxMoities);
+    try {
+        DocumentTexte d = LecteurDocx::lireOctets(paquet);
+        for (ObjetFlottant &o : d.objets)
+            o = ObjetFlottant(QUuid(), o.ancre, o.cadre, o.habillage, o.contenu, o.depuisParagraphe, o.depuisColonne);
+        return QJsonDocument(documentEnJson(d)).toJson(QJsonDocument::Compact);
+    } catch (const ErreurWord &e) {
+        return "erreur " + e.domaine.toUtf8() + ' ' + QByteArray::number(e.code);
+    }
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
@@ -20,9 +49,11 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *donnees, size_t taille)
 {
     return fuzz::lire(donnees, taille, [](const QByteArray &entree) {
-        LecteurDocx::lireOctets(fuzz::paquet(
+        const QByteArray paquet = fuzz::paquet(
             entree, {"word/document.xml", "word/numbering.xml", "word/comments.xml", "word/footnotes.xml",
                      "word/header1.xml", "word/_rels/document.xml.rels", "word/styles.xml",
-                     "word/commentsExtended.xml", "word/media/a.png", "word/theme/theme1.xml"}));
+                     "word/commentsExtended.xml", "word/media/a.png", "word/theme/theme1.xml"});
+        if (lecture(paquet, std::numeric_limits<int>::max()) != lecture(paquet, 2))
+            std::abort(); // the two halves read another document than one walk
     });
 }
