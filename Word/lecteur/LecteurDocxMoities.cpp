@@ -20,7 +20,7 @@ namespace {
 
 // Where the border falls: past the middle of the body's bytes, as the second reader first goes
 // over the first half for its counters, and starts on a thread of its own.
-constexpr double PartDeLaPremiere = 0.62;
+constexpr double PartDeLaPremiere = 0.56;
 
 std::atomic<int> blocsPourDeuxMoities{LecteurDocx::BlocsPourDeuxMoities};
 std::atomic<double> partPremiere{PartDeLaPremiere};

@@ -9,8 +9,11 @@
 #include "Word/lecteur/LecteurDocx.h"
 #include "Word/zip/ZipEcriture.h"
 
+#include <QBuffer>
 #include <QByteArray>
+#include <QColor>
 #include <QDateTime>
+#include <QImage>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -81,6 +84,18 @@ inline QByteArray paquet(const Parties &parties)
     QByteArray octets = z.terminer();
     collecte::garder(octets);
     return octets;
+}
+
+// A PNG picture of one colour.
+inline QByteArray pngUni(int largeur, int hauteur, QColor couleur)
+{
+    QImage i(largeur, hauteur, QImage::Format_RGB32);
+    i.fill(couleur);
+    QByteArray o;
+    QBuffer b(&o);
+    b.open(QIODevice::WriteOnly);
+    i.save(&b, "PNG");
+    return o;
 }
 
 // While one lives, the reader builds every body of at least `blocs` blocks in two halves, the

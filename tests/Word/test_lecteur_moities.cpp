@@ -10,8 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
-#include <QImage>
 
 using fixtures::document;
 using fixtures::paquet;
@@ -76,17 +74,6 @@ QString enLigne(const char *rel)
         .arg(QLatin1String(rel));
 }
 
-QByteArray png()
-{
-    QImage i(6, 4, QImage::Format_RGB32);
-    i.fill(QColor(200, 40, 40));
-    QByteArray o;
-    QBuffer b(&o);
-    b.open(QIODevice::WriteOnly);
-    i.save(&b, "PNG");
-    return o;
-}
-
 Parties autresParties()
 {
     const QString styles = QStringLiteral(
@@ -123,7 +110,7 @@ Parties autresParties()
             {QStringLiteral("word/comments.xml"), partie("comments", commentaires)},
             {QStringLiteral("word/_rels/document.xml.rels"),
              relations({{"rPng", "media/a.png"}, {"rLien", "https://exemple.fr/", true}})},
-            {QStringLiteral("word/media/a.png"), png()}};
+            {QStringLiteral("word/media/a.png"), fixtures::pngUni(6, 4, QColor(200, 40, 40))}};
 }
 
 // What a read gives, the floating objects' identities left out (each read makes new ones).

@@ -5,13 +5,13 @@
 #include "Word/lecteur/LecteurDocx.h"
 
 #include "CollecteDocx.h"
+#include "FixturesDocx.h"
 #include "ProgrammesExternes.h"
 
 #include "common/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -25,13 +25,7 @@ namespace {
 
 QByteArray png()
 {
-    QImage i(8, 4, QImage::Format_RGB32);
-    i.fill(QColor(200, 30, 30));
-    QByteArray o;
-    QBuffer b(&o);
-    b.open(QIODevice::WriteOnly);
-    i.save(&b, "PNG");
-    return o;
+    return fixtures::pngUni(8, 4, QColor(200, 30, 30));
 }
 
 std::shared_ptr<TextTableBlock> cellule(const AttributedString &t, int i)
