@@ -346,6 +346,7 @@ QString Redaction::ecrireParagraphe(const AttributedString &texte, const Paragra
             prefixe += marqueRevision(QStringLiteral("del"), *r);
         pr += differenceTexte(proprietesTexte(marque), def.texte, QString(), prefixe);
     }
+    const QString prSansSection = pr;
     pr += sectPr;
 
     // Anchored objects.
@@ -364,6 +365,16 @@ QString Redaction::ecrireParagraphe(const AttributedString &texte, const Paragra
 
     // Runs.
     const QString runs = ecrireSegments(texte, p, def.texte, partie, contexte, premierDeNote, garderMarques, sauts);
+
+    // An empty paragraph that closes a section would read back as the section end alone (a
+    // paragraph holding nothing but section properties is no paragraph of the text): the
+    // section properties then stand in a paragraph of their own after it.
+    if (!sectPr.isEmpty() && p.aTerminateur() && p.fin() == p.debut && ancres.isEmpty() && runs.isEmpty()) {
+        QString x = QStringLiteral("<w:p>");
+        if (!prSansSection.isEmpty())
+            x += QLatin1String("<w:pPr>") + prSansSection + QLatin1String("</w:pPr>");
+        return x + QLatin1String("</w:p><w:p><w:pPr>") + sectPr + QLatin1String("</w:pPr></w:p>");
+    }
 
     QString x = QStringLiteral("<w:p>");
     if (!pr.isEmpty())

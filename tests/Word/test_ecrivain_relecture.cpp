@@ -287,6 +287,31 @@ TEST(EcrivainRelecture, FinsDeSectionSansFeuilleDeStyles)
         EXPECT_EQ(r.relu.corps.attribute(Attr::Font, i).font(), lu.corps.attribute(Attr::Font, i).font()) << i;
 }
 
+TEST(EcrivainRelecture, UnParagrapheVideAvantUneFinDeSectionResteUnParagraphe)
+{
+    // An empty paragraph just before a section end (the section's properties written with
+    // it) stays a paragraph of the text when read back, alone or after another one.
+    const QString section = QStringLiteral(R"(<w:p><w:pPr><w:sectPr><w:type w:val="continuous"/></w:sectPr></w:pPr></w:p>)");
+    const QString fs(QChar(0x1D));
+    struct Cas {
+        QString corps;
+        QString texte;
+    };
+    const Cas cas[] = {
+        {QStringLiteral("<w:p><w:r><w:t>a</w:t></w:r></w:p><w:p/>") + section + QStringLiteral("<w:p><w:r><w:t>b</w:t></w:r></w:p>"),
+         QStringLiteral("a\n\n") + fs + QStringLiteral("b\n")},
+        {QStringLiteral("<w:p><w:r><w:t>a</w:t></w:r></w:p><w:p/><w:p/>") + section + QStringLiteral("<w:p><w:r><w:t>b</w:t></w:r></w:p>"),
+         QStringLiteral("a\n\n\n") + fs + QStringLiteral("b\n")},
+    };
+    for (const Cas &c : cas) {
+        const DocumentTexte lu = fixtures::lire(c.corps);
+        ASSERT_EQ(lu.corps.string(), c.texte);
+        const AllerRetour r = allerRetour(lu);
+        EXPECT_EQ(r.relu.corps.string(), c.texte);
+        EXPECT_EQ(r.relu.corps.attribute(AttributsVL::finSection(), c.texte.indexOf(fs)).isValid(), true);
+    }
+}
+
 TEST(EcrivainRelecture, CouleursDeCartes)
 {
     // Suits in a family without their glyphs are drawn in the fallback symbol font and
