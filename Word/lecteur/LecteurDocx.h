@@ -440,6 +440,9 @@ private:
         QByteArrayView texte;
     };
     std::vector<Source> sources;
+    // The offset of an element's name in the parsed bytes of the source that holds it, and
+    // that source; none for an element of another tree.
+    std::optional<std::pair<const Source *, qsizetype>> dansSource(docx::Element e) const;
     // The text of an equation (m:oMathPara, m:oMath) as plain text, in reading order.
     void lireEquation(docx::Element conteneur, const Enveloppe &env, const docx::PropsTexte &propsPara,
                       const EtatChamp &etat, const Parcours &p);
@@ -467,12 +470,19 @@ private:
     void lireDessin(docx::Element dessin, MutableAttributedString &cible, int ancre,
                     const Enveloppe &env);
     AttributedString appelNote(const QString &id, const docx::PropsTexte &props);
+    // The number of the note called by `id` (in order of first call), and whether its text is
+    // still to be read: then it is counted as asked for and put in the queue of notes to read.
+    int numeroNoteDe(const QString &id);
+    bool demanderNote(int numero, const QString &id);
     void lireBorneCommentaire(docx::Element borne, MutableAttributedString &cible);
     void marquerCommentaire(int id, int debut, int longueur, MutableAttributedString &cible);
 
     // Helpers of those readers (LecteurDocxListes.cpp, LecteurDocxMarges.cpp,
     // LecteurDocxTableaux.cpp, LecteurDocxDessins.cpp, LecteurDocxNotes.cpp).
     static std::optional<QString> fusionVerticale(docx::Element tc);
+    // Whether an element of a table cell is one of the blocks read in it (paragraph, content
+    // control, equation, nested table).
+    static bool blocDeCellule(docx::Element e);
     void lireContenuCellule(docx::Element tc, const TextTableBlockPtr &bloc, const Parcours &cellule,
                             const Parcours &exterieur);
     std::optional<AttributedString> imageEnLigne(docx::Element dessin);

@@ -115,6 +115,15 @@ LecteurDocx::LecteurDocx(const LecteurDocx &principal, Moitie) : zip(principal.z
         suite->imagesAuDebut.insert(it.key());
 }
 
+std::optional<std::pair<const LecteurDocx::Source *, qsizetype>> LecteurDocx::dansSource(Element e) const
+{
+    const char *nom = e.name();
+    for (const Source &s : sources)
+        if (std::less_equal<const char *>()(s.arbre, nom) && std::less<const char *>()(nom, s.arbre + s.texte.size()))
+            return std::make_pair(&s, qsizetype(nom - s.arbre));
+    return std::nullopt;
+}
+
 void LecteurDocx::lireCorps(Element body)
 {
     Parcours p;
@@ -132,18 +141,15 @@ void LecteurDocx::lireCorps(Element body)
     // the tree does not point into them), with at least one block on each side.
     const double part = partPremiere.load();
     size_t frontiere = size_t(double(blocs.size()) * part);
-    const auto position = [&](Element e) -> std::optional<qsizetype> {
-        for (const Source &s : sources)
-            if (e.name() >= s.arbre && e.name() < s.arbre + s.texte.size())
-                return e.name() - s.arbre;
-        return std::nullopt;
-    };
-    const auto premier = position(blocs.front());
-    const auto dernier = position(blocs.back());
-    if (premier && dernier && *dernier > *premier) {
-        const qsizetype cible = *premier + qsizetype(double(*dernier - *premier) * part);
+    const auto premier = dansSource(blocs.front());
+    const auto dernier = dansSource(blocs.back());
+    if (premier && dernier && dernier->first == premier->first && dernier->second > premier->second) {
+        const qsizetype cible = premier->second + qsizetype(double(dernier->second - premier->second) * part);
         frontiere = size_t(std::partition_point(blocs.begin(), blocs.end(),
-                                                [&](Element e) { return position(e).value_or(0) < cible; })
+                                                [&](Element e) {
+                                                    const auto ici = dansSource(e);
+                                                    return (ici ? ici->second : 0) < cible;
+                                                })
                            - blocs.begin());
     }
     frontiere = std::clamp<size_t>(frontiere, 1, blocs.size() - 1);
@@ -279,15 +285,12 @@ void LecteurDocx::predire(const std::vector<Element> &blocs, size_t fin)
 {
     // Where the first half's note references stand in the main document's bytes: only the
     // blocks holding one are walked for them (all are when the tree does not point into them).
-    const Source *source = nullptr;
+    const auto premier = dansSource(blocs.front());
+    const Source *source = premier ? premier->first : nullptr;
     const auto position = [&](Element e) -> qsizetype {
-        return source && e.name() >= source->arbre && e.name() < source->arbre + source->texte.size()
-                   ? e.name() - source->arbre
-                   : -1;
+        const auto ici = dansSource(e);
+        return ici && ici->first == source ? ici->second : -1;
     };
-    for (const Source &s : sources)
-        if (blocs.front().name() >= s.arbre && blocs.front().name() < s.arbre + s.texte.size())
-            source = &s;
     std::vector<qsizetype> appels;
     const qsizetype debut = position(blocs.front());
     const qsizetype bout = position(blocs[fin]);
@@ -355,14 +358,9 @@ void LecteurDocx::predireBloc(Element e, const Parcours &p, bool premier, bool a
                 const auto fusion = fusionVerticale(tc);
                 if (fusion && *fusion == u"continue")
                     continue;
-                for (Element c = tc.first_child(); c; c = c.next_sibling()) {
-                    if (c.type() != pugi::node_element)
-                        continue;
-                    const char *nom = nomLocal(c.name());
-                    if (estNom(nom, "p") || estNom(nom, "sdt") || estNom(nom, "oMathPara") || estNom(nom, "oMath")
-                        || estNom(nom, "tbl"))
+                for (Element c = tc.first_child(); c; c = c.next_sibling())
+                    if (blocDeCellule(c))
                         predireBloc(c, cellule, false, appels);
-                }
             }
     } else if (estNom(n, "sdt")) {
         if (const Element contenu = enfant("sdtContent", e))
@@ -398,16 +396,7 @@ void LecteurDocx::predireAppels(Element e, int profondeur)
 void LecteurDocx::predireNote(const QString &id)
 {
     // As appelNote numbers notes and reads their texts, without the texts.
-    int numero = numeroNote.value(id, 0);
-    if (numero == 0) {
-        numero = int(numeroNote.size()) + 1;
-        numeroNote.insert(id, numero);
-    }
-    if (notes.contains(numero) || notesDemandees.contains(numero) || !notesXML.contains(id))
-        return;
-    notesDemandees.insert(numero);
-    notesEnAttente.append(id);
-    if (lectureNotes)
+    if (!demanderNote(numeroNoteDe(id), id) || lectureNotes)
         return;
     lectureNotes = true;
     MutableAttributedString texte;

@@ -10,21 +10,33 @@ const char *const RemarqueImbriques = "commentaires imbriqués : un seul gardé 
 
 } // namespace
 
-AttributedString LecteurDocx::appelNote(const QString &id, const PropsTexte &props)
+int LecteurDocx::numeroNoteDe(const QString &id)
 {
-    // Number in order of first reference.
     int numero = numeroNote.value(id, 0);
     if (numero == 0) {
         numero = int(numeroNote.size()) + 1;
         numeroNote.insert(id, numero);
     }
+    return numero;
+}
+
+bool LecteurDocx::demanderNote(int numero, const QString &id)
+{
+    if (notes.contains(numero) || notesDemandees.contains(numero) || !notesXML.contains(id))
+        return false;
+    notesDemandees.insert(numero);
+    notesEnAttente.append(id);
+    return true;
+}
+
+AttributedString LecteurDocx::appelNote(const QString &id, const PropsTexte &props)
+{
+    const int numero = numeroNoteDe(id);
 
     // The note's text, read once. A note met while another note is being read
     // (a note referring to itself or to another note) waits until that one is done,
     // so the reading never recurses.
-    if (!notes.contains(numero) && !notesDemandees.contains(numero) && notesXML.contains(id)) {
-        notesDemandees.insert(numero);
-        notesEnAttente.append(id);
+    if (demanderNote(numero, id)) {
         if (!lectureNotes) {
             lectureNotes = true;
             const auto sauveLiens = liens;

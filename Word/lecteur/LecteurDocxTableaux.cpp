@@ -369,6 +369,15 @@ void LecteurDocx::lireTableau(Element tbl, const Parcours &p)
     }
 }
 
+bool LecteurDocx::blocDeCellule(Element e)
+{
+    if (e.type() != pugi::node_element)
+        return false;
+    const char *nom = nomLocal(e.name());
+    return estNom(nom, "p") || estNom(nom, "sdt") || estNom(nom, "oMathPara") || estNom(nom, "oMath")
+           || estNom(nom, "tbl");
+}
+
 void LecteurDocx::lireContenuCellule(Element tc, const TextTableBlockPtr &bloc, const Parcours &cellule,
                                      const Parcours &exterieur)
 {
@@ -376,11 +385,7 @@ void LecteurDocx::lireContenuCellule(Element tc, const TextTableBlockPtr &bloc, 
     // inside this cell, as the writer writes them), in order.
     std::vector<Element> contenu;
     for (Element e = tc.first_child(); e; e = e.next_sibling()) {
-        if (e.type() != pugi::node_element)
-            continue;
-        const char *nom = e.name();
-        if (memeNom(nom, "p") || memeNom(nom, "sdt") || memeNom(nom, "oMathPara") || memeNom(nom, "oMath")
-            || memeNom(nom, "tbl"))
+        if (blocDeCellule(e))
             contenu.push_back(e);
     }
 

@@ -64,6 +64,13 @@ Table &table()
     return threadTable ? *threadTable : processTable();
 }
 
+// The table whose mutex guards a dictionary's memory of its last changes: the one it was
+// interned in.
+Table &tableOf(const std::shared_ptr<Table> &owner)
+{
+    return owner ? *owner : processTable();
+}
+
 // Keys are mostly the same few constants: the same characters are often the same storage.
 inline bool sameKey(const AttributeKey &a, const AttributeKey &b)
 {
@@ -140,16 +147,6 @@ struct Attributes::Node {
     static constexpr size_t MergesKept = 4;
     mutable std::array<Merge, MergesKept> merges;
 };
-
-namespace {
-
-// The table whose mutex guards a dictionary's memory of its last changes.
-Table &tableOf(const std::shared_ptr<Table> &owner)
-{
-    return owner ? *owner : processTable();
-}
-
-}  // namespace
 
 Attributes::ThreadTable::ThreadTable() : m_previous(std::move(threadTable))
 {
