@@ -414,6 +414,18 @@ int AttributedString::Characters::appendUtf8(QByteArrayView utf8)
     return finishAppend(decoder.appendToBuffer(from, utf8) - from);
 }
 
+int AttributedString::Characters::appendBlocks(const Characters &other)
+{
+    m_blocks.reserve(m_blocks.size() + other.m_blocks.size());
+    m_starts.reserve(m_starts.size() + other.m_starts.size());
+    for (const QString &block : other.m_blocks) {
+        m_starts.push_back(m_size);
+        m_blocks.push_back(block);
+        m_size += int(block.size());
+    }
+    return other.m_size;
+}
+
 // ---------------------------------------------------------------------------------------------
 // RunList
 
@@ -1029,7 +1041,7 @@ void MutableAttributedString::replaceCharacters(Range range, const AttributedStr
         // Appending: the runs go after the last one (the first merging with it when equal).
         Data &data = *d;
         const int at = data.text.size();
-        data.text.append(source.string());
+        data.text.appendBlocks(dataOf(source).text);
         data.textChanged();
         data.runs.reserve(data.runs.size() + size_t(source.runCount()));
         for (int i = 0; i < source.runCount(); ++i) {
@@ -1045,6 +1057,29 @@ void MutableAttributedString::replaceCharacters(Range range, const AttributedStr
     for (int i = 0; i < source.runCount(); ++i)
         segments.push_back(Run{r.location + source.runRange(i).location, source.runAttributes(i)});
     splice(r, &source.string(), std::move(segments), EditedCharacters | EditedAttributes);
+}
+
+void MutableAttributedString::append(MutableAttributedString &&text)
+{
+    if (&text == this || text.d.constData()->ref.loadRelaxed() != 1) {
+        append(static_cast<const AttributedString &>(text));
+        return;
+    }
+    if (text.isEmpty())
+        return;
+    Data &data = *d;
+    Data &source = *text.d;
+    const int at = data.text.size();
+    data.text.appendBlocks(source.text);
+    data.textChanged();
+    data.runs.reserve(data.runs.size() + source.runs.size());
+    for (size_t i = 0; i < source.runs.size(); ++i)
+        if (data.runs.empty() || data.runs.attributes(data.runs.size() - 1) != source.runs.attributes(i))
+            data.runs.push_back(Run{at + source.runs.start(i), source.runs.takeAttributes(i)});
+    const int added = source.text.size();
+    text.d = QSharedDataPointer<Data>(new Data);
+    text.edited(EditedCharacters | EditedAttributes, Range(0, 0), -added);
+    edited(EditedCharacters | EditedAttributes, Range(at, added), added);
 }
 
 void MutableAttributedString::setAttributes(const Attributes &attributes, Range range)

@@ -164,6 +164,9 @@ protected:
         int append(QStringView text);
         // Decodes UTF-8 as QString::fromUtf8 does.
         int appendUtf8(QByteArrayView utf8);
+        // Adds other's blocks after the last one as they are (shared, not copied); returns
+        // how many characters they hold.
+        int appendBlocks(const Characters &other);
         void copyTo(QChar *out) const;
         bool operator==(const Characters &o) const;
         // Index of the last character before pos that satisfies the test (-1 if none) and of
@@ -193,6 +196,8 @@ protected:
         bool empty() const { return m_runs.empty(); }
         int start(size_t i) const { return m_bases[i / Group] + m_runs[i].start; }
         const Attributes &attributes(size_t i) const { return m_runs[i].attributes; }
+        // Run i's attributes moved out (it is left with none).
+        Attributes takeAttributes(size_t i) { return std::move(m_runs[i].attributes); }
         // First run whose start is > index, >= index.
         size_t upperBound(int index) const;
         size_t lowerBound(int index) const;
@@ -225,6 +230,9 @@ protected:
         void textChanged() { flatValid.store(false, std::memory_order_relaxed); }
     };
     QSharedDataPointer<Data> d;
+    // Another string's data, read only (the edits of MutableAttributedString read their source
+    // through it).
+    static const Data &dataOf(const AttributedString &s) { return *s.d; }
 
     // Run index for index in [0, length) (binary search).
     static int runIndexIn(const Data &data, int index);
@@ -256,6 +264,9 @@ public:
     void replaceCharacters(Range range, const AttributedString &text);
     void insert(const AttributedString &text, int index) { replaceCharacters(Range(index, 0), text); }
     void append(const AttributedString &text) { replaceCharacters(Range(length(), 0), text); }
+    // The same, taking text's characters and runs over when no other copy shares them (text
+    // is then left empty; else it is copied and left as it is).
+    void append(MutableAttributedString &&text);
     void append(const QString &text, const Attributes &attributes);
     // The same as append(QString::fromUtf8(utf8), attributes), decoded straight into the
     // text's storage (no string made on the way).

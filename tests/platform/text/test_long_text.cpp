@@ -239,3 +239,69 @@ TEST(LongText, Utf8AppendsMatchAppendingTheDecodedString)
         expectSameText(s, expected, rng);
     }
 }
+
+// Appending a text of many blocks, copied or taken over: the characters and runs of appending
+// its runs one by one, equal neighbours merged at the seam, later edits over the seam as on a
+// plain string; a text taken over is left empty, and one shared with a copy is copied.
+TEST(LongText, AppendingALongTextCopiedOrTakenOver)
+{
+    const Attributes plain{{QStringLiteral("k"), 1}};
+    const Attributes bold{{QStringLiteral("k"), 2}};
+    QRandomGenerator rng(41);
+    struct Case {
+        const char *name;
+        int before;          // characters already there (one short block, or several)
+        const Attributes *lastBefore;
+        bool copyAlive;      // another copy of the appended text lives
+    };
+    const Case cases[] = {
+        {"into an empty text", 0, &plain, false},
+        {"after a short block, equal runs at the seam", 3, &plain, false},
+        {"after many blocks, unequal runs at the seam", 9000, &bold, false},
+        {"a text shared with a copy", 5000, &plain, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The appended text: 20 000 characters in runs plain, bold, plain...
+        MutableAttributedString tail;
+        std::vector<std::pair<QString, const Attributes *>> pieces;
+        for (int k = 0; k < 8; ++k) {
+            pieces.emplace_back(randomText(rng, 2500), k % 2 ? &bold : &plain);
+            tail.append(pieces.back().first, *pieces.back().second);
+        }
+        const QString head = randomText(rng, c.before);
+        MutableAttributedString expected(head, *c.lastBefore);
+        for (const auto &[t, a] : pieces)
+            expected.append(t, *a);
+
+        MutableAttributedString copied(head, *c.lastBefore);
+        copied.append(tail);
+        expectSameText(copied, expected, rng);
+
+        const AttributedString copy = c.copyAlive ? tail.copy() : AttributedString();
+        MutableAttributedString taken(head, *c.lastBefore);
+        taken.append(std::move(tail));
+        expectSameText(taken, expected, rng);
+        if (c.copyAlive) {
+            EXPECT_EQ(copy.string(), expected.string().mid(c.before));
+            EXPECT_EQ(tail, copy);
+        } else {
+            EXPECT_TRUE(tail.isEmpty());
+            EXPECT_EQ(tail.runCount(), 0);
+        }
+
+        // Edits over the seam and after it.
+        QString plainText = expected.string();
+        for (MutableAttributedString *s : {&copied, &taken}) {
+            s->replaceCharacters(Range(std::max(c.before - 2, 0), 5), QStringLiteral("XYZ"));
+            s->append(QStringLiteral("fin"), bold);
+            s->deleteCharacters(Range(c.before + 2400, 300));
+        }
+        plainText.replace(std::max(c.before - 2, 0), std::min(5, int(plainText.size())), QStringLiteral("XYZ"));
+        plainText += QStringLiteral("fin");
+        plainText.remove(c.before + 2400, 300);
+        checkReads(copied, plainText, rng);
+        checkReads(taken, plainText, rng);
+        EXPECT_EQ(copied, taken);
+    }
+}
