@@ -21,13 +21,13 @@
 //   LecteurDocxTableaux.cpp  tables
 //   LecteurDocxDessins.cpp   drawings and floating objects
 //   LecteurDocxNotes.cpp     footnote references and comment ranges
-//   LecteurDocxMoities.cpp   a long body built in two halves at once
+//   LecteurDocxMorceaux.cpp  a long body built in pieces at once
 // While the caller's thread inflates and parses the main document, a second thread reads the
 // other parts (theme, styles, relationships, numbering, comments, notes) into the reader,
 // which the caller's thread leaves alone until it has joined that one; the main document's
 // pictures are read and probed ahead of need on a third (ImagesEnAvance). Both are joined
-// before the read ends; the text is built on the caller's thread, and the second half of a
-// long body by a second reader on a thread of its own (lireCorps).
+// before the read ends; the text is built on the caller's thread, and the later pieces of a
+// long body by readers on threads of their own (lireCorps).
 #include "Word/modele/AttributsVL.h"
 #include "Word/modele/DocumentTexte.h"
 #include "Word/modele/FinSection.h"
@@ -75,13 +75,16 @@ public:
     static constexpr qsizetype TaillePartieMax = qsizetype(64) * 1024 * 1024;
     static constexpr qsizetype BalisesPartieMax = 6'000'000;
 
-    // A body of at least this many block elements is built in two halves at once, the second
-    // on another thread (see lireCorps); the document read is the same either way.
-    static constexpr int BlocsPourDeuxMoities = 2000;
-    // Another bound for the reads that start after this call (tests build small bodies in two
-    // halves with it), and where the border between the halves falls (the first half's share
-    // of the body's bytes, between 0 and 1 exclusive). 0 gives back the reader's own values.
-    static void partagerDesBlocs(int blocs, double part = 0);
+    // A body of at least this many block elements is built in pieces at once, each after the
+    // first on another thread (see lireCorps); the document read is the same either way. As
+    // many pieces as the process may run threads at once, less two, from 2 to MorceauxMax.
+    static constexpr int BlocsPourMorceaux = 2000;
+    static constexpr int MorceauxMax = 4;
+    // For the reads that start after this call (tests build small bodies in pieces with it):
+    // another bound, how many pieces (2 to MorceauxMax) and where the first border falls (the
+    // first piece's share of the body's bytes, between 0 and 1 exclusive; the others share the
+    // rest equally). blocs 0 gives back the reader's own values; part 0 its own shares.
+    static void partagerDesBlocs(int blocs, double part = 0, int morceaux = 2);
 
     // Error codes of the domain "Docx".
     static constexpr int CodePasDeCorps = 1; // "pas de corps de document"
@@ -200,25 +203,26 @@ private:
     };
 
     explicit LecteurDocx(Zip zip);
-    // The reader of a body's second half: what `principal` has read before the body (parts,
+    // The reader of a later piece of a body: what `principal` has read before the body (parts,
     // styles, numbering, sections), with a text of its own. Made on the principal's thread.
-    struct Moitie {};
-    LecteurDocx(const LecteurDocx &principal, Moitie);
+    struct Morceau {};
+    LecteurDocx(const LecteurDocx &principal, Morceau);
     // The walk keeps pointers to corps and to the parsed parts: never copied.
     LecteurDocx(const LecteurDocx &) = delete;
     LecteurDocx &operator=(const LecteurDocx &) = delete;
 
     // Reads the package into the fields. Throws ErreurWord ("Docx" 1).
     void lire();
-    // The body's blocks into corps: a long body in two halves at once, the second read by
-    // another reader on another thread from the state this one is expected to reach at its
-    // start; it is taken only when this reader reaches exactly that state, else this reader
-    // goes on alone, as it reads a short body.
+    // The body's blocks into corps: a long body in pieces at once, each after the first read
+    // by another reader on another thread from the state this one is expected to reach at its
+    // start; a piece is taken only when this reader reaches exactly that state, else this
+    // reader reads its blocks itself, as it reads a short body.
     void lireCorps(docx::Element body);
-    // What the second half's reader assumed of the first half and saw of its own start.
+    // What the reader of a later piece assumed of the blocks before it and saw of its own
+    // start and end.
     struct Suite {
         QMap<int, QMap<int, int>> compteurs; // list counters at its start
-        QHash<QString, int> numeroNote;      // note numbers given in the first half
+        QHash<QString, int> numeroNote;      // note numbers given before it
         QSet<int> notesDemandees;
         int objetsAvant = 0;                 // floating objects read before the body
         // Its first paragraph before any table, which takes the space after the paragraph
@@ -232,11 +236,12 @@ private:
         QSet<int> posesAuDebut;
         bool appelAuDebut = false;
         QSet<QString> imagesAuDebut; // pictures read before the body
+        Report fin;                  // its last block's, for the paragraph after it
         std::exception_ptr echec;
     };
-    std::unique_ptr<Suite> suite; // set in the second half's reader only
-    // Whether no text stands before what is appended to `cible` now (the second half of a
-    // body follows the first).
+    std::unique_ptr<Suite> suite; // set in the readers of later pieces only
+    // Whether no text stands before what is appended to `cible` now (a later piece of a body
+    // follows the one before it).
     bool rienAvant(const MutableAttributedString &cible) const
     {
         return cible.isEmpty() && !(suite && &cible == &corps);
@@ -248,8 +253,12 @@ private:
     void predireBloc(docx::Element e, const Parcours &p, bool premier, bool appels);
     void predireAppels(docx::Element e, int profondeur);
     void predireNote(const QString &id);
-    // The second half, blocks [debut, end) of the body, after predire(blocs, debut).
-    void lireSeconde(const std::vector<docx::Element> &blocs, size_t debut, const std::atomic<bool> &arret);
+    // A later piece, blocks [debut, fin) of the body, after predire(blocs, debut).
+    void lireMorceau(const std::vector<docx::Element> &blocs, size_t debut, size_t fin, const std::atomic<bool> &arret);
+    // Appends the piece read by `morceau` (joined) when this reader's state is the one it
+    // started from and nothing crosses the border; `report` then becomes the piece's. False
+    // when this reader is to read the piece's blocks itself.
+    bool joindre(LecteurDocx &morceau, Report &report);
     // The finished document (after lire()).
     DocumentTexte resultatFinal() const;
 
@@ -522,7 +531,7 @@ private:
     // ---- Fields (in the order of the reader's description) ----------------------
     Zip zip;
     QHash<QString, QString> theme;                        // "major", "minor"
-    // By styleId; read before the body, then shared with the second half's reader.
+    // By styleId; read before the body, then shared with the readers of a body's pieces.
     std::shared_ptr<std::map<QString, docx::Style>> styles = std::make_shared<std::map<QString, docx::Style>>();
     QString styleParDefaut = QStringLiteral("Normal");
     docx::Element defautsTexte;
@@ -547,7 +556,7 @@ private:
     QMap<int, Liste> listes;
     QMap<int, QMap<int, int>> compteurs;
     // The list of each list instance and level, one object for the whole read, shared by the
-    // readers of both halves of a body.
+    // readers of a body's pieces.
     struct Listes {
         std::mutex verrou;
         QHash<QString, TextListPtr> parCle;

@@ -1,16 +1,19 @@
-// A long body read in two halves at once.
+// A long body read in pieces at once.
 //
-// This reader builds the first half of the body's blocks while a second reader, on another
-// thread, builds the second half. What the second half depends on in the first is small: the
-// list counters and the note numbers the first half leaves (worked out ahead by the second
-// reader from the first half's paragraphs, see predire), and a few things that cross the
-// border between them (a comment range open over it, a pending section end, a shared border
-// box, contextual spacing, a comment anchored twice). When this reader reaches the border in
-// exactly the state the second one started from, and nothing crosses it, the second half's
-// text is appended to this one's; otherwise it is thrown away and this reader reads the second
-// half itself. Either way the document read is the one a single walk gives.
+// This reader builds the first piece of the body's blocks while the readers of the later pieces,
+// each on a thread of its own, build theirs. What a piece depends on in the blocks before it is
+// small: the list counters and the note numbers they leave (worked out ahead by the piece's
+// reader from those blocks' paragraphs, see predire), and a few things that cross the border
+// (a comment range open over it, a pending section end, a shared border box, contextual
+// spacing, a comment anchored twice). When this reader reaches a border in exactly the state
+// the next piece's reader started from, and nothing crosses it, that piece's text is appended
+// to this one's; otherwise it is thrown away and this reader reads its blocks itself. Either way
+// the document read is the one a single walk gives.
 #include "Word/lecteur/LecteurDocx.h"
 
+#include <QThread>
+
+#include <cmath>
 #include <cstring>
 #include <thread>
 
@@ -18,12 +21,43 @@ using namespace docx;
 
 namespace {
 
-// Where the border falls: past the middle of the body's bytes, as the second reader first goes
-// over the first half for its counters, and starts on a thread of its own.
-constexpr double PartDeLaPremiere = 0.56;
+// Where the borders fall. A piece's reader first goes over every block before it for its
+// counters, at about this share of what building a block costs; the pieces are sized so that
+// all end together: each is shorter than the one before by that share of where it starts.
+constexpr double CoutPrediction = 0.21;
 
-std::atomic<int> blocsPourDeuxMoities{LecteurDocx::BlocsPourDeuxMoities};
-std::atomic<double> partPremiere{PartDeLaPremiere};
+std::atomic<int> blocsPourMorceaux{LecteurDocx::BlocsPourMorceaux};
+std::atomic<double> partPremier{0};
+std::atomic<int> morceauxDemandes{0};
+
+// As many pieces as the process may run threads at once, less two (the pictures are read
+// ahead on another, and the pieces' threads also read the main document's memory), from two
+// to MorceauxMax.
+int morceauxParDefaut()
+{
+    return std::clamp(QThread::idealThreadCount() - 2, 2, LecteurDocx::MorceauxMax);
+}
+
+// The shares of the body's bytes the pieces start at, the first piece's excepted.
+std::vector<double> debutsDesMorceaux(int morceaux, double premier)
+{
+    std::vector<double> debuts;
+    if (premier > 0) {
+        for (int i = 1; i < morceaux; ++i)
+            debuts.push_back(premier + (1 - premier) * double(i - 1) / double(morceaux - 1));
+        return debuts;
+    }
+    // Piece i is (1 - c)^i times the first, the first being c / (1 - (1 - c)^n) of the whole.
+    const double reste = 1 - CoutPrediction;
+    double longueur = CoutPrediction / (1 - std::pow(reste, morceaux));
+    double debut = 0;
+    for (int i = 1; i < morceaux; ++i) {
+        debut += longueur;
+        debuts.push_back(debut);
+        longueur *= reste;
+    }
+    return debuts;
+}
 
 void ajouterStatistiques(LecteurDocx::Statistiques &a, const LecteurDocx::Statistiques &b)
 {
@@ -46,13 +80,14 @@ void ajouterStatistiques(LecteurDocx::Statistiques &a, const LecteurDocx::Statis
 
 } // namespace
 
-void LecteurDocx::partagerDesBlocs(int blocs, double part)
+void LecteurDocx::partagerDesBlocs(int blocs, double part, int morceaux)
 {
-    blocsPourDeuxMoities = blocs > 0 ? blocs : BlocsPourDeuxMoities;
-    partPremiere = part > 0 && part < 1 ? part : PartDeLaPremiere;
+    blocsPourMorceaux = blocs > 0 ? blocs : BlocsPourMorceaux;
+    partPremier = blocs > 0 && part > 0 && part < 1 ? part : 0;
+    morceauxDemandes = blocs > 0 ? std::clamp(morceaux, 2, MorceauxMax) : 0;
 }
 
-LecteurDocx::LecteurDocx(const LecteurDocx &principal, Moitie) : zip(principal.zip)
+LecteurDocx::LecteurDocx(const LecteurDocx &principal, Morceau) : zip(principal.zip)
 {
     // What was read before the body.
     theme = principal.theme;
@@ -132,101 +167,133 @@ void LecteurDocx::lireCorps(Element body)
     for (Element e = body.first_child(); e; e = e.next_sibling())
         if (e.type() == pugi::node_element)
             blocs.push_back(e);
-    if (blocs.size() < size_t(std::max(blocsPourDeuxMoities.load(), 2))) {
+    if (blocs.size() < size_t(std::max(blocsPourMorceaux.load(), 2))) {
         lireBlocs(blocs, p);
         return;
     }
 
-    // The border: the first block past that share of the body's bytes (of its blocks when
-    // the tree does not point into them), with at least one block on each side.
-    const double part = partPremiere.load();
-    size_t frontiere = size_t(double(blocs.size()) * part);
+    // The borders: the first block past each piece's start in the body's bytes (in its blocks
+    // when the tree does not point into them), each piece holding one block at least.
+    const int demandes = morceauxDemandes.load();
+    const std::vector<double> parts = debutsDesMorceaux(demandes ? demandes : morceauxParDefaut(), partPremier.load());
     const auto premier = dansSource(blocs.front());
     const auto dernier = dansSource(blocs.back());
-    if (premier && dernier && dernier->first == premier->first && dernier->second > premier->second) {
-        const qsizetype cible = premier->second + qsizetype(double(dernier->second - premier->second) * part);
-        frontiere = size_t(std::partition_point(blocs.begin(), blocs.end(),
-                                                [&](Element e) {
-                                                    const auto ici = dansSource(e);
-                                                    return (ici ? ici->second : 0) < cible;
-                                                })
-                           - blocs.begin());
-    }
-    frontiere = std::clamp<size_t>(frontiere, 1, blocs.size() - 1);
+    const bool situes = premier && dernier && dernier->first == premier->first && dernier->second > premier->second;
     // Not between two paragraphs of the same style, where contextual spacing would join them
-    // across the border (the halves could then not be put together).
+    // across the border (the pieces could then not be put together).
     const auto style = [](Element e) -> std::optional<QString> {
         return memeNom(e.name(), "p") ? attribut("val", enfant("pStyle", enfant("pPr", e))).value_or(QString())
                                       : std::optional<QString>();
     };
-    for (size_t pas = 0; pas < 64 && frontiere + 1 < blocs.size(); ++pas, ++frontiere) {
-        const auto avant = style(blocs[frontiere - 1]);
-        if (!avant || avant != style(blocs[frontiere]))
+    std::vector<size_t> bornes; // where each piece starts, the first excepted
+    for (const double part : parts) {
+        size_t frontiere = size_t(double(blocs.size()) * part);
+        if (situes) {
+            const qsizetype cible = premier->second + qsizetype(double(dernier->second - premier->second) * part);
+            frontiere = size_t(std::partition_point(blocs.begin(), blocs.end(),
+                                                    [&](Element e) {
+                                                        const auto ici = dansSource(e);
+                                                        return (ici ? ici->second : 0) < cible;
+                                                    })
+                               - blocs.begin());
+        }
+        const size_t apres = bornes.empty() ? 1 : bornes.back() + 1;
+        if (apres >= blocs.size())
             break;
+        frontiere = std::clamp<size_t>(frontiere, apres, blocs.size() - 1);
+        for (size_t pas = 0; pas < 64 && frontiere + 1 < blocs.size(); ++pas, ++frontiere) {
+            const auto avant = style(blocs[frontiere - 1]);
+            if (!avant || avant != style(blocs[frontiere]))
+                break;
+        }
+        if (frontiere < blocs.size())
+            bornes.push_back(frontiere);
     }
 
-    std::unique_ptr<LecteurDocx> seconde;
+    struct Autre {
+        std::unique_ptr<LecteurDocx> lecteur;
+        size_t debut = 0;
+        size_t fin = 0;
+        std::thread fil;
+    };
+    std::vector<Autre> autres;
+    autres.reserve(bornes.size());
     std::atomic<bool> arret{false};
-    std::thread fil;
-    try {
-        seconde.reset(new LecteurDocx(*this, Moitie{}));
-        fil = std::thread([&] {
-            try {
-                seconde->lireSeconde(blocs, frontiere, arret);
-            } catch (...) {
-                seconde->suite->echec = std::current_exception();
-            }
-        });
-    } catch (...) {
-        // no second reader or no thread to be had: one walk
-        seconde.reset();
-    }
-    // Stopped and joined however this half ends.
+    // Stopped and joined however this reader ends.
     struct Attente {
-        std::thread &fil;
+        std::vector<Autre> &autres;
         std::atomic<bool> &arret;
         ~Attente()
         {
-            if (fil.joinable()) {
-                arret = true;
-                fil.join();
-            }
+            arret = true;
+            for (Autre &a : autres)
+                if (a.fil.joinable())
+                    a.fil.join();
         }
-    } attente{fil, arret};
+    } attente{autres, arret};
+    for (size_t i = 0; i < bornes.size(); ++i) {
+        Autre a;
+        a.debut = bornes[i];
+        a.fin = i + 1 < bornes.size() ? bornes[i + 1] : blocs.size();
+        try {
+            a.lecteur.reset(new LecteurDocx(*this, Morceau{}));
+            LecteurDocx *lecteur = a.lecteur.get();
+            a.fil = std::thread([lecteur, &blocs, &arret, debut = a.debut, fin = a.fin] {
+                try {
+                    lecteur->lireMorceau(blocs, debut, fin, arret);
+                } catch (...) {
+                    lecteur->suite->echec = std::current_exception();
+                }
+            });
+        } catch (...) {
+            // no reader or no thread to be had: this reader reads the rest
+            break;
+        }
+        autres.push_back(std::move(a));
+    }
 
     Parcours interieur = p;
     interieur.profondeur = 1;
     Report report;
-    const size_t fin = fil.joinable() ? frontiere : blocs.size();
-    for (size_t i = 0; i < fin; ++i)
-        lireBloc(blocs[i], p, interieur, report);
-    if (!fil.joinable())
-        return;
-    fil.join();
+    size_t lus = 0;
+    const auto lireJusque = [&](size_t fin) {
+        for (; lus < fin; ++lus)
+            lireBloc(blocs[lus], p, interieur, report);
+    };
+    for (Autre &a : autres) {
+        lireJusque(a.debut);
+        a.fil.join();
+        if (joindre(*a.lecteur, report))
+            lus = a.fin;
+        else
+            lireJusque(a.fin);
+        a.lecteur.reset();
+    }
+    lireJusque(blocs.size());
+}
 
-    // What the second half assumed and what crosses the border.
-    const Suite &s = *seconde->suite;
+bool LecteurDocx::joindre(LecteurDocx &b, Report &report)
+{
+    // What the piece assumed and what crosses the border.
+    const Suite &s = *b.suite;
     bool convient = !s.echec && !corps.isEmpty() && !sectionEnAttente && debutsCommentaires.isEmpty()
                     && !dernierFilet && !s.appelAuDebut && compteurs == s.compteurs
                     && numeroNote == s.numeroNote && notesDemandees == s.notesDemandees
                     && !(s.premierContextuel && report.styleId && s.premierStyle && *report.styleId == *s.premierStyle);
     for (auto it = s.commentairesConsultes.cbegin(); convient && it != s.commentairesConsultes.cend(); ++it)
         convient = !commentairesPoses.contains(*it) || s.posesAuDebut.contains(*it);
-    LecteurDocx &b = *seconde;
     if (!convient) {
         // The pictures it read were counted against the archive's total: this reader counts
         // them again as it reads them.
         for (auto it = b.imagesLues.cbegin(); it != b.imagesLues.cend(); ++it)
             if (it->octets && !s.imagesAuDebut.contains(it.key()))
                 zip.rendre(it->octets->size());
-        for (size_t i = frontiere; i < blocs.size(); ++i)
-            lireBloc(blocs[i], p, interieur, report);
-        return;
+        return false;
     }
 
-    // The second half joins the first.
+    // The piece joins the text before it.
     const int decalage = corps.length();
-    corps.append(b.corps);
+    corps.append(std::move(b.corps));
     for (qsizetype i = s.objetsAvant; i < b.resultat.objets.size(); ++i) {
         ObjetFlottant objet = b.resultat.objets[i];
         objet.ancre += decalage;
@@ -246,7 +313,9 @@ void LecteurDocx::lireCorps(Element body)
             debutsCommentaires.insert(it.key(), DebutCommentaire{&corps, it->position + decalage});
     sectionEnAttente = b.sectionEnAttente;
     dernierFilet = b.dernierFilet;
-    // A picture both halves read was counted twice.
+    report = s.fin;
+    report.debut += decalage;
+    // A picture read on both sides was counted twice.
     for (auto it = b.imagesLues.cbegin(); it != b.imagesLues.cend(); ++it) {
         const auto ici = imagesLues.constFind(it.key());
         if (ici == imagesLues.cend())
@@ -255,12 +324,13 @@ void LecteurDocx::lireCorps(Element body)
             zip.rendre(it->octets->size());
     }
     ajouterStatistiques(stats, b.stats);
+    return true;
 }
 
-void LecteurDocx::lireSeconde(const std::vector<Element> &blocs, size_t debut, const std::atomic<bool> &arret)
+void LecteurDocx::lireMorceau(const std::vector<Element> &blocs, size_t debut, size_t fin, const std::atomic<bool> &arret)
 {
-    // Its dictionaries are its own: the first half's thread makes the same ones at the same
-    // time, and sharing them would slow both.
+    // Its dictionaries are its own: the other pieces' threads make the same ones at the same
+    // time, and sharing them would slow them all.
     const Attributes::ThreadTable table;
     predire(blocs, debut);
     suite->compteurs = compteurs;
@@ -272,13 +342,14 @@ void LecteurDocx::lireSeconde(const std::vector<Element> &blocs, size_t debut, c
     Parcours interieur = p;
     interieur.profondeur = 1;
     Report report;
-    for (size_t i = debut; i < blocs.size(); ++i) {
+    for (size_t i = debut; i < fin; ++i) {
         if (arret.load(std::memory_order_relaxed))
             return;
         if (suite->avantPremier && memeNom(blocs[i].name(), "tbl"))
             suite->avantPremier = false;
         lireBloc(blocs[i], p, interieur, report);
     }
+    suite->fin = report;
 }
 
 void LecteurDocx::predire(const std::vector<Element> &blocs, size_t fin)

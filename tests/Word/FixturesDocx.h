@@ -98,18 +98,22 @@ inline QByteArray pngUni(int largeur, int hauteur, QColor couleur)
     return o;
 }
 
-// While one lives, the reader builds every body of at least `blocs` blocks in two halves, the
-// first holding about `part` of the body's bytes (0: the reader's own share).
-struct DeuxMoities {
-    explicit DeuxMoities(int blocs = 2, double part = 0) { LecteurDocx::partagerDesBlocs(blocs, part); }
-    ~DeuxMoities() { LecteurDocx::partagerDesBlocs(0); }
-    DeuxMoities(const DeuxMoities &) = delete;
-    DeuxMoities &operator=(const DeuxMoities &) = delete;
+// While one lives, the reader builds every body of at least `blocs` blocks in that many
+// pieces, the first holding about `part` of the body's bytes and the others sharing the rest
+// (0: the reader's own shares).
+struct EnMorceaux {
+    explicit EnMorceaux(int blocs = 2, double part = 0, int morceaux = 2)
+    {
+        LecteurDocx::partagerDesBlocs(blocs, part, morceaux);
+    }
+    ~EnMorceaux() { LecteurDocx::partagerDesBlocs(0); }
+    EnMorceaux(const EnMorceaux &) = delete;
+    EnMorceaux &operator=(const EnMorceaux &) = delete;
 };
 
 // While one lives, the reader reads every body in one walk, however long.
-struct UneMarche : DeuxMoities {
-    UneMarche() : DeuxMoities(std::numeric_limits<int>::max()) {}
+struct UneMarche : EnMorceaux {
+    UneMarche() : EnMorceaux(std::numeric_limits<int>::max()) {}
 };
 
 // The reader on a package made of word/document.xml with that body content, then

@@ -1279,16 +1279,24 @@ TEST(LecteurDocx, HugeAndDeepStylesAreWorkedOutOncePerCombination)
     EXPECT_EQ(st.cascadesCalculees, 4);
     EXPECT_EQ(st.stylesCaractereAppliques, 3);
     EXPECT_EQ(st.filetsCalcules, 1);
-    // Read in two halves, each half's reader works each out once: the same document.
-    LecteurDocx::Statistiques moities;
-    const DocumentTexte d2 = [&] {
-        const fixtures::DeuxMoities deuxMoities;
-        return lire(corps, parties, moities);
-    }();
-    EXPECT_TRUE(documentEnJson(d2) == documentEnJson(d));
-    EXPECT_EQ(moities.cascadesCalculees, 2 * 4);
-    EXPECT_EQ(moities.stylesCaractereAppliques, 2 * 3);
-    EXPECT_LE(moities.filetsCalcules, 2);
+    // Read in pieces, the reader of each piece put together with the text before it works
+    // each out once: the same document. (A piece is read again by the first reader, which
+    // knows them all, when a border box may run over its border.)
+    for (int n : {2, 3}) {
+        SCOPED_TRACE(n);
+        LecteurDocx::Statistiques morceaux;
+        const DocumentTexte d2 = [&] {
+            const fixtures::EnMorceaux enMorceaux(2, 0, n);
+            return lire(corps, parties, morceaux);
+        }();
+        EXPECT_TRUE(documentEnJson(d2) == documentEnJson(d));
+        const int lecteurs = int(morceaux.cascadesCalculees / 4);
+        EXPECT_EQ(morceaux.cascadesCalculees, lecteurs * 4);
+        EXPECT_GE(lecteurs, 2);
+        EXPECT_LE(lecteurs, n);
+        EXPECT_EQ(morceaux.stylesCaractereAppliques, lecteurs * 3);
+        EXPECT_LE(morceaux.filetsCalcules, lecteurs);
+    }
 
     for (int i : {0, 10 * 499}) {
         // Deep chain: nearest ancestors only (P19999 sets 19999 % 7 * 20 twips after).

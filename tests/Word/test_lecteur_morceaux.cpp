@@ -1,7 +1,7 @@
-// The .docx reader on bodies built in two halves at once: the document is the one a single
-// walk reads, wherever the border between the halves falls, with lists, notes, comments,
-// sections, borders, tables and pictures on both sides of it; the halves are put together
-// when nothing crosses the border, and the second is read again otherwise.
+// The .docx reader on bodies built in pieces at once: the document is the one a single walk
+// reads, wherever the borders between the pieces fall, with lists, notes, comments, sections,
+// borders, tables and pictures on both sides of them; a piece is put together with the text
+// before it when nothing crosses its border, and read again otherwise.
 #include "FixturesDocx.h"
 
 #include "Word/lecteur/LecteurDocx.h"
@@ -137,11 +137,12 @@ struct Lecture {
     }
 };
 
-Lecture lire(const QByteArray &octets, bool deuxMoities, double part = 0)
+// Read in one walk (morceaux 1) or in that many pieces.
+Lecture lire(const QByteArray &octets, int morceaux, double part = 0)
 {
     Lecture l;
-    if (deuxMoities) {
-        const fixtures::DeuxMoities moities(2, part);
+    if (morceaux > 1) {
+        const fixtures::EnMorceaux enMorceaux(2, part, morceaux);
         l.document = LecteurDocx::lireOctets(octets, l.statistiques);
     } else {
         const fixtures::UneMarche uneMarche;
@@ -153,7 +154,7 @@ Lecture lire(const QByteArray &octets, bool deuxMoities, double part = 0)
 }
 
 // Forty blocks, each made by `paragraphe` from its index, each followed by an empty heading
-// (the border between the halves never falls between two paragraphs of one style).
+// (a border between pieces never falls between two paragraphs of one style).
 QString corps(const std::function<QString(int)> &paragraphe)
 {
     QString c;
@@ -164,7 +165,7 @@ QString corps(const std::function<QString(int)> &paragraphe)
 
 } // namespace
 
-TEST(LecteurMoities, TheTwoHalvesReadWhatOneWalkReads)
+TEST(LecteurMorceaux, ThePiecesReadWhatOneWalkReads)
 {
     const QString sectionSeule = para({}, QStringLiteral(R"(<w:sectPr><w:type w:val="continuous"/><w:cols w:num="2"/></w:sectPr>)"));
     // Paragraphs of two styles in turn, most of them within one border.
@@ -187,7 +188,7 @@ TEST(LecteurMoities, TheTwoHalvesReadWhatOneWalkReads)
     struct Cas {
         const char *nom;
         QString corps;
-        bool joint; // the halves are put together when the border is in the middle
+        bool joint; // the pieces are put together when the first border is in the middle
     };
     const Cas cas[] = {
         {"texte, titres, sauts de page, liens",
@@ -264,29 +265,30 @@ TEST(LecteurMoities, TheTwoHalvesReadWhatOneWalkReads)
         Parties p{{QStringLiteral("word/document.xml"), document(c.corps)}};
         p += autres;
         const QByteArray octets = paquet(p);
-        const Lecture une = lire(octets, false);
+        const Lecture une = lire(octets, 1);
         ASSERT_GT(une.document.corps.length(), 0);
-        for (double part : {0.03, 0.2, 0.35, 0.5, 0.62, 0.8, 0.97}) {
-            SCOPED_TRACE(part);
-            const Lecture deux = lire(octets, true, part);
-            EXPECT_TRUE(deux.json() == une.json());
-            EXPECT_EQ(deux.objets(), une.objets());
-            EXPECT_EQ(deux.document.corps.string(), une.document.corps.string());
-            EXPECT_EQ(deux.document.notes.keys(), une.document.notes.keys());
-            EXPECT_EQ(deux.document.remarques, une.document.remarques);
-            if (part == 0.5 && c.joint) {
-                // Put together: the second half's reader worked its own styles out.
-                EXPECT_GT(deux.statistiques.cascadesCalculees, une.statistiques.cascadesCalculees);
+        for (int morceaux : {2, 3})
+            for (double part : {0.03, 0.2, 0.35, 0.5, 0.62, 0.8, 0.97}) {
+                SCOPED_TRACE(testing::Message() << morceaux << " morceaux, " << part);
+                const Lecture l = lire(octets, morceaux, part);
+                EXPECT_TRUE(l.json() == une.json());
+                EXPECT_EQ(l.objets(), une.objets());
+                EXPECT_EQ(l.document.corps.string(), une.document.corps.string());
+                EXPECT_EQ(l.document.notes.keys(), une.document.notes.keys());
+                EXPECT_EQ(l.document.remarques, une.document.remarques);
+                if (part == 0.5 && c.joint) {
+                    // Put together: each piece's reader worked its own styles out.
+                    EXPECT_EQ(l.statistiques.cascadesCalculees, morceaux * une.statistiques.cascadesCalculees);
+                }
             }
-        }
     }
 }
 
-TEST(LecteurMoities, WhatCrossesTheBorderMakesThisReaderReadTheSecondHalfItself)
+TEST(LecteurMorceaux, WhatCrossesABorderMakesThisReaderReadThePieceItself)
 {
-    // A comment range over the border, or contextual spacing between the paragraphs on either
-    // side of it (too many alike for the border to move past them): the second half is read
-    // again, and the work done is a single walk's.
+    // A comment range over the borders, or contextual spacing between the paragraphs on either
+    // side of them (too many alike for a border to move past them): the pieces are read again,
+    // and the work done is a single walk's.
     const QString commentaire = corps([](int i) {
         return para((i == 1 ? QStringLiteral(R"(<w:commentRangeStart w:id="1"/>)") : QString())
                     + texte(QStringLiteral("p%1").arg(i))
@@ -299,15 +301,58 @@ TEST(LecteurMoities, WhatCrossesTheBorderMakesThisReaderReadTheSecondHalfItself)
         Parties p{{QStringLiteral("word/document.xml"), document(c)}};
         p += autresParties();
         const QByteArray octets = paquet(p);
-        const Lecture une = lire(octets, false);
-        const Lecture deux = lire(octets, true, 0.5);
-        EXPECT_TRUE(deux.json() == une.json());
-        EXPECT_EQ(deux.statistiques.cascadesCalculees, une.statistiques.cascadesCalculees);
-        EXPECT_EQ(deux.statistiques.elementsParcourus, une.statistiques.elementsParcourus);
+        const Lecture une = lire(octets, 1);
+        for (int morceaux : {2, 3}) {
+            const Lecture l = lire(octets, morceaux, 0.5);
+            EXPECT_TRUE(l.json() == une.json());
+            EXPECT_EQ(l.statistiques.cascadesCalculees, une.statistiques.cascadesCalculees);
+            EXPECT_EQ(l.statistiques.elementsParcourus, une.statistiques.elementsParcourus);
+        }
     }
 }
 
-TEST(LecteurMoities, ShortBodiesAreReadInOneWalk)
+TEST(LecteurMorceaux, OnePieceReadAgainLeavesTheNextOneJoined)
+{
+    // Three pieces (borders near the 14th and the 27th of 40 paragraphs): a comment range
+    // over one border only makes this reader read that piece itself; the other one is put
+    // together with the text before it, and its paragraphs' contextual spacing and list
+    // numbers follow on from the piece read again.
+    for (const auto &[debut, fin] : {std::pair(8, 18), std::pair(22, 33)}) {
+        SCOPED_TRACE(debut);
+        const QString c = corps([debut, fin](int i) {
+            return para((i == debut ? QStringLiteral(R"(<w:commentRangeStart w:id="1"/>)") : QString())
+                            + texte(QStringLiteral("p%1").arg(i))
+                            + (i == fin ? QStringLiteral(R"(<w:commentRangeEnd w:id="1"/>)") : QString()),
+                        i % 3 ? liste(1, 0) : style("Liste"));
+        });
+        Parties p{{QStringLiteral("word/document.xml"), document(c)}};
+        p += autresParties();
+        const QByteArray octets = paquet(p);
+        const Lecture une = lire(octets, 1);
+        const Lecture l = lire(octets, 3, 1.0 / 3);
+        EXPECT_TRUE(l.json() == une.json());
+        EXPECT_EQ(l.objets(), une.objets());
+        // This reader's walk and one other piece's reader worked the styles out.
+        EXPECT_EQ(l.statistiques.cascadesCalculees, 2 * une.statistiques.cascadesCalculees);
+    }
+    // The second border inside a long run of paragraphs with contextual spacing: the piece
+    // after it is read again, its first paragraph taking the space away from the last one of
+    // the piece before it, which was put together.
+    QString c;
+    for (int i = 0; i < 50; ++i)
+        c += para(texte(QStringLiteral("p%1").arg(i))) + para({}, style("Titre"));
+    for (int i = 0; i < 150; ++i)
+        c += para(texte(QStringLiteral("item %1").arg(i)), style("Liste"));
+    Parties p{{QStringLiteral("word/document.xml"), document(c)}};
+    p += autresParties();
+    const QByteArray octets = paquet(p);
+    const Lecture une = lire(octets, 1);
+    const Lecture l = lire(octets, 3, 0.2);
+    EXPECT_TRUE(l.json() == une.json());
+    EXPECT_GT(l.statistiques.cascadesCalculees, une.statistiques.cascadesCalculees);
+}
+
+TEST(LecteurMorceaux, ShortBodiesAreReadInOneWalk)
 {
     // Below the bound, one walk whatever the machine: the work done is the same as when every
     // body is read in one walk.
@@ -317,8 +362,8 @@ TEST(LecteurMoities, ShortBodiesAreReadInOneWalk)
     const QByteArray octets = paquet(p);
     LecteurDocx::Statistiques parDefaut;
     const DocumentTexte d = LecteurDocx::lireOctets(octets, parDefaut);
-    const Lecture une = lire(octets, false);
+    const Lecture une = lire(octets, 1);
     EXPECT_TRUE(documentEnJson(d) == une.json());
     EXPECT_EQ(parDefaut.cascadesCalculees, une.statistiques.cascadesCalculees);
-    static_assert(LecteurDocx::BlocsPourDeuxMoities > 40);
+    static_assert(LecteurDocx::BlocsPourMorceaux > 40);
 }

@@ -80,14 +80,17 @@ TEST(LecteurListes, HugeLevelRunPropertiesAreWorkedOutOncePerLevel)
     }();
     // Each level's w:rPr applied once for its 1 000 paragraphs (labels and text).
     EXPECT_EQ(s.textesAppliques, 3);
-    // Read in two halves, once by each half's reader: the same document.
-    LecteurDocx::Statistiques moities;
-    const DocumentTexte d2 = [&] {
-        const fixtures::DeuxMoities deuxMoities;
-        return LecteurDocx::lireOctets(octets, moities);
-    }();
-    EXPECT_TRUE(documentEnJson(d2) == documentEnJson(d));
-    EXPECT_EQ(moities.textesAppliques, 2 * 3);
+    // Read in pieces, once by each piece's reader: the same document.
+    for (int n : {2, 3}) {
+        SCOPED_TRACE(n);
+        LecteurDocx::Statistiques morceaux;
+        const DocumentTexte d2 = [&] {
+            const fixtures::EnMorceaux enMorceaux(2, 0, n);
+            return LecteurDocx::lireOctets(octets, morceaux);
+        }();
+        EXPECT_TRUE(documentEnJson(d2) == documentEnJson(d));
+        EXPECT_EQ(morceaux.textesAppliques, n * 3);
+    }
     const AttributedString &c = d.corps;
     // Each paragraph is "\t" label "\t" "x" "\n".
     ASSERT_EQ(c.length(), 3000 * 5);

@@ -7,8 +7,8 @@
 // word/commentsExtended.xml, word/media/a.png, word/theme/theme1.xml (stored, so the
 // fuzzer mutates the XML itself rather than deflate streams).
 //
-// Each package is read twice: in one walk, then with its body built in two halves at once
-// however short it is. Both reads must give the same document (floating objects' identities
+// Each package is read twice: in one walk, then with its body built in three pieces at once
+// however short it is (two when it has two blocks). Both reads must give the same document (floating objects' identities
 // aside) or the same error; the target aborts otherwise.
 //
 // Built only with clang and VELMORA_FUZZ=ON; scripts/fuzz configures, builds and runs it.
@@ -26,9 +26,9 @@
 namespace {
 
 // The document as JSON (its floating objects' identities left out), or the error.
-QByteArray lecture(const QByteArray &paquet, int blocsPourDeuxMoities)
+QByteArray lecture(const QByteArray &paquet, int blocs, int morceaux = 2)
 {
-    LecteurDocx::partagerDesBlocs(blocsPourDeuxMoities);
+    LecteurDocx::partagerDesBlocs(blocs, 0, morceaux);
     try {
         DocumentTexte d = LecteurDocx::lireOctets(paquet);
         for (ObjetFlottant &o : d.objets)
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *donnees, size_t taille)
             entree, {"word/document.xml", "word/numbering.xml", "word/comments.xml", "word/footnotes.xml",
                      "word/header1.xml", "word/_rels/document.xml.rels", "word/styles.xml",
                      "word/commentsExtended.xml", "word/media/a.png", "word/theme/theme1.xml"});
-        if (lecture(paquet, std::numeric_limits<int>::max()) != lecture(paquet, 2))
-            std::abort(); // the two halves read another document than one walk
+        if (lecture(paquet, std::numeric_limits<int>::max()) != lecture(paquet, 2, 3))
+            std::abort(); // three pieces read another document than one walk
     });
 }
