@@ -55,6 +55,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -239,6 +240,19 @@ private:
         Report fin;                  // its last block's, for the paragraph after it
         std::exception_ptr echec;
     };
+    // The readers of a body's later pieces, freed on a thread of their own while this reader
+    // ends its read; joined when this reader is destroyed (declared first, destroyed last).
+    struct Restes {
+        std::thread fil;
+        Restes() = default;
+        Restes(const Restes &) = delete;
+        Restes &operator=(const Restes &) = delete;
+        ~Restes()
+        {
+            if (fil.joinable())
+                fil.join();
+        }
+    } restes;
     std::unique_ptr<Suite> suite; // set in the readers of later pieces only
     // Whether no text stands before what is appended to `cible` now (a later piece of a body
     // follows the one before it).
@@ -249,6 +263,11 @@ private:
     // The state the first `fin` blocks leave the list counters and the note numbers in,
     // worked out by this reader from the state before the body.
     void predire(const std::vector<docx::Element> &blocs, size_t fin);
+    // The names of the styles that number their paragraphs, as the main document's bytes hold
+    // them; none when every paragraph is numbered (the defaults or the default paragraph style
+    // are) or when there are more than StylesNumerotesCherches of them.
+    std::optional<std::vector<QByteArray>> stylesNumerotes() const;
+    static constexpr size_t StylesNumerotesCherches = 16;
     // `appels`: the block may hold note references (else they are not looked for).
     void predireBloc(docx::Element e, const Parcours &p, bool premier, bool appels);
     void predireAppels(docx::Element e, int profondeur);

@@ -13,9 +13,15 @@
 
 #include <QThread>
 
+#include <bit>
+
 #include <cmath>
 #include <cstring>
+#include <set>
 #include <thread>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 using namespace docx;
 
@@ -76,6 +82,40 @@ void ajouterStatistiques(LecteurDocx::Statistiques &a, const LecteurDocx::Statis
     a.imagesVerifiees += b.imagesVerifiees;
     a.imagesDecodees += b.imagesDecodees;
     a.notesLues += b.notesLues;
+}
+
+// Where "numPr" and "footnoteReference" start in [debut, fin) of zone, each in order, found
+// in one pass: by the pairs "mP" and "eR" in them, then checked whole.
+void chercherNumerosEtAppels(const char *zone, qsizetype debut, qsizetype fin, std::vector<qsizetype> &numeros,
+                             std::vector<qsizetype> &appels)
+{
+    static constexpr char Numero[] = "numPr";
+    static constexpr char Appel[] = "footnoteReference";
+    const auto verifier = [&](qsizetype k) {
+        const bool numero = zone[k] == 'm';
+        const qsizetype mot = numero ? k - 2 : k - 7;
+        const qsizetype longueur = numero ? 5 : 17;
+        if (mot >= debut && mot + longueur <= fin && std::memcmp(zone + mot, numero ? Numero : Appel, size_t(longueur)) == 0)
+            (numero ? numeros : appels).push_back(mot);
+    };
+    qsizetype i = debut;
+#if defined(__SSE2__)
+    const __m128i m = _mm_set1_epi8('m');
+    const __m128i P = _mm_set1_epi8('P');
+    const __m128i e = _mm_set1_epi8('e');
+    const __m128i R = _mm_set1_epi8('R');
+    for (; i + 17 <= fin; i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(zone + i));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i *>(zone + i + 1));
+        const __m128i paires = _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(x, m), _mm_cmpeq_epi8(y, P)),
+                                            _mm_and_si128(_mm_cmpeq_epi8(x, e), _mm_cmpeq_epi8(y, R)));
+        for (unsigned bits = unsigned(_mm_movemask_epi8(paires)); bits; bits &= bits - 1)
+            verifier(i + std::countr_zero(bits));
+    }
+#endif
+    for (; i + 1 < fin; ++i)
+        if ((zone[i] == 'm' && zone[i + 1] == 'P') || (zone[i] == 'e' && zone[i + 1] == 'R'))
+            verifier(i);
 }
 
 } // namespace
@@ -260,6 +300,7 @@ void LecteurDocx::lireCorps(Element body)
         for (; lus < fin; ++lus)
             lireBloc(blocs[lus], p, interieur, report);
     };
+    std::vector<std::unique_ptr<LecteurDocx>> finis;
     for (Autre &a : autres) {
         lireJusque(a.debut);
         a.fil.join();
@@ -267,9 +308,16 @@ void LecteurDocx::lireCorps(Element body)
             lus = a.fin;
         else
             lireJusque(a.fin);
-        a.lecteur.reset();
+        finis.push_back(std::move(a.lecteur));
     }
     lireJusque(blocs.size());
+    // Their readers are freed while this one ends the read (here when no thread is to be had).
+    try {
+        if (restes.fil.joinable())
+            restes.fil.join();
+        restes.fil = std::thread([lecteurs = std::move(finis)]() mutable { lecteurs.clear(); });
+    } catch (...) {
+    }
 }
 
 bool LecteurDocx::joindre(LecteurDocx &b, Report &report)
@@ -352,47 +400,112 @@ void LecteurDocx::lireMorceau(const std::vector<Element> &blocs, size_t debut, s
     suite->fin = report;
 }
 
+std::optional<std::vector<QByteArray>> LecteurDocx::stylesNumerotes() const
+{
+    // A style is numbered when it or one of its ancestors holds numbering (beyond the depth
+    // the styles are read to as well: one too many only costs a walk).
+    if (enfant("numPr", defautsPara))
+        return std::nullopt;
+    std::map<QString, bool> numerote;
+    std::vector<QByteArray> noms;
+    for (const auto &[id, style] : *styles) {
+        std::vector<const QString *> chemin;
+        std::set<QString> vus;
+        bool oui = false;
+        for (const QString *ici = &id; ici && vus.insert(*ici).second;) {
+            if (const auto connu = numerote.find(*ici); connu != numerote.end()) {
+                oui = connu->second;
+                break;
+            }
+            chemin.push_back(ici);
+            const auto s = styles->find(*ici);
+            if (s == styles->end())
+                break;
+            if (enfant("numPr", s->second.pPr)) {
+                oui = true;
+                break;
+            }
+            ici = s->second.parent ? &*s->second.parent : nullptr;
+        }
+        for (const QString *c : chemin)
+            numerote.emplace(*c, oui);
+        if (oui) {
+            if (id == styleParDefaut || noms.size() >= StylesNumerotesCherches)
+                return std::nullopt;
+            noms.push_back(id.toUtf8());
+        }
+    }
+    return noms;
+}
+
 void LecteurDocx::predire(const std::vector<Element> &blocs, size_t fin)
 {
-    // Where the first half's note references stand in the main document's bytes: only the
-    // blocks holding one are walked for them (all are when the tree does not point into them).
+    // Where the note references and the numbering of the first blocks stand in the main
+    // document's bytes: only the blocks holding one are walked for them (all are when the tree
+    // does not point into them). A paragraph is numbered through its own "numPr" or through a
+    // numbered style, whose name then stands in its bytes; when the default paragraph style
+    // is numbered, every paragraph is. (A paragraph missed here would only leave the counters
+    // unlike those this reader finds at the border, and the piece would be read again.)
     const auto premier = dansSource(blocs.front());
     const Source *source = premier ? premier->first : nullptr;
     const auto position = [&](Element e) -> qsizetype {
         const auto ici = dansSource(e);
         return ici && ici->first == source ? ici->second : -1;
     };
-    std::vector<qsizetype> appels;
     const qsizetype debut = position(blocs.front());
     const qsizetype bout = position(blocs[fin]);
     const bool situes = debut >= 0 && bout > debut;
-    if (situes) {
-        static constexpr char Appel[] = "footnoteReference";
+    const auto trouver = [&](QByteArrayView mot, std::vector<qsizetype> &ou) {
         const char *zone = source->texte.data();
         for (const char *c = zone + debut;;) {
-            c = static_cast<const char *>(memmem(c, size_t(zone + bout - c), Appel, sizeof(Appel) - 1));
+            c = static_cast<const char *>(memmem(c, size_t(zone + bout - c), mot.data(), size_t(mot.size())));
             if (!c)
                 break;
-            appels.push_back(c - zone);
-            c += sizeof(Appel) - 1;
+            ou.push_back(c - zone);
+            c += mot.size();
+        }
+    };
+    std::vector<qsizetype> appels;
+    std::vector<qsizetype> numeros;
+    bool tousNumeros = true;
+    if (situes) {
+        chercherNumerosEtAppels(source->texte.data(), debut, bout, numeros, appels);
+        if (const auto styles = stylesNumerotes()) {
+            tousNumeros = false;
+            if (!styles->empty()) {
+                for (const QByteArray &nom : *styles)
+                    if (!nom.isEmpty())
+                        trouver(nom, numeros);
+                std::sort(numeros.begin(), numeros.end());
+            }
         }
     }
+    // Whether one of the positions (in order) stands in [de, a), `prochain` the first not before.
+    const auto dedans = [](const std::vector<qsizetype> &ou, size_t &prochain, qsizetype de, qsizetype a) {
+        while (prochain < ou.size() && ou[prochain] < de)
+            ++prochain;
+        return prochain < ou.size() && ou[prochain] < a;
+    };
 
     Parcours p;
     p.cible = &corps;
     p.profondeur = 1;
-    size_t prochain = 0; // the first reference not before the current block
+    size_t appel = 0;
+    size_t numero = 0;
     for (size_t i = 0; i < fin; ++i) {
         bool chercher = true;
+        bool numerote = true;
         if (situes) {
             const qsizetype de = position(blocs[i]);
             const qsizetype a = position(blocs[i + 1]);
             if (de >= 0 && a > de) {
-                while (prochain < appels.size() && appels[prochain] < de)
-                    ++prochain;
-                chercher = prochain < appels.size() && appels[prochain] < a;
+                chercher = dedans(appels, appel, de, a);
+                numerote = tousNumeros || dedans(numeros, numero, de, a);
             }
         }
+        // A paragraph with neither leaves the counters and the note numbers as they are.
+        if (!chercher && !numerote && memeNom(blocs[i].name(), "p"))
+            continue;
         predireBloc(blocs[i], p, i == 0, chercher);
     }
 }
