@@ -54,6 +54,7 @@
 #include <exception>
 #include <map>
 #include <memory>
+#include <deque>
 #include <mutex>
 #include <thread>
 #include <optional>
@@ -240,18 +241,28 @@ private:
         Report fin;                  // its last block's, for the paragraph after it
         std::exception_ptr echec;
     };
-    // The readers of a body's later pieces, freed on a thread of their own while this reader
-    // ends its read; joined when this reader is destroyed (declared first, destroyed last).
-    struct Restes {
+    // A later piece of the body: its blocks, and its reader on a thread of its own, which
+    // frees the reader once this one is done with it.
+    struct AutreMorceau {
+        std::unique_ptr<LecteurDocx> lecteur;
+        size_t debut = 0;
+        size_t fin = 0;
         std::thread fil;
+        std::atomic<bool> lu{false};    // its reader is done (set by its thread)
+        std::atomic<bool> libre{false}; // this reader is done with it (its thread frees it)
+        void liberer();
+    };
+    // The threads of a body's later pieces, which free their readers while this reader ends
+    // its read; joined when this reader is destroyed (declared first, destroyed last).
+    struct Restes {
+        std::deque<AutreMorceau> morceaux;
+        std::atomic<bool> arret{false}; // stops the pieces' readers
         Restes() = default;
         Restes(const Restes &) = delete;
         Restes &operator=(const Restes &) = delete;
-        ~Restes()
-        {
-            if (fil.joinable())
-                fil.join();
-        }
+        // Stops the pieces' readers, frees them and joins every thread.
+        void arreter();
+        ~Restes() { arreter(); }
     } restes;
     std::unique_ptr<Suite> suite; // set in the readers of later pieces only
     // Whether no text stands before what is appended to `cible` now (a later piece of a body

@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <set>
 #include <thread>
 #if defined(__SSE2__)
@@ -250,46 +251,41 @@ void LecteurDocx::lireCorps(Element body)
             bornes.push_back(frontiere);
     }
 
-    struct Autre {
-        std::unique_ptr<LecteurDocx> lecteur;
-        size_t debut = 0;
-        size_t fin = 0;
-        std::thread fil;
-    };
-    std::vector<Autre> autres;
-    autres.reserve(bornes.size());
-    std::atomic<bool> arret{false};
-    // Stopped and joined however this reader ends.
+    // Each piece's thread frees its reader once this one is done with it; the threads are
+    // joined when this reader is destroyed, or here when it stops on an error (they read the
+    // blocks, which live until then).
+    std::deque<AutreMorceau> &autres = restes.morceaux;
     struct Attente {
-        std::vector<Autre> &autres;
-        std::atomic<bool> &arret;
+        Restes &restes;
+        const int exceptions = std::uncaught_exceptions();
         ~Attente()
         {
-            arret = true;
-            for (Autre &a : autres)
-                if (a.fil.joinable())
-                    a.fil.join();
+            if (std::uncaught_exceptions() > exceptions)
+                restes.arreter();
         }
-    } attente{autres, arret};
+    } attente{restes};
     for (size_t i = 0; i < bornes.size(); ++i) {
-        Autre a;
+        AutreMorceau &a = autres.emplace_back();
         a.debut = bornes[i];
         a.fin = i + 1 < bornes.size() ? bornes[i + 1] : blocs.size();
         try {
             a.lecteur.reset(new LecteurDocx(*this, Morceau{}));
-            LecteurDocx *lecteur = a.lecteur.get();
-            a.fil = std::thread([lecteur, &blocs, &arret, debut = a.debut, fin = a.fin] {
+            a.fil = std::thread([&a, &blocs, &arret = restes.arret] {
                 try {
-                    lecteur->lireMorceau(blocs, debut, fin, arret);
+                    a.lecteur->lireMorceau(blocs, a.debut, a.fin, arret);
                 } catch (...) {
-                    lecteur->suite->echec = std::current_exception();
+                    a.lecteur->suite->echec = std::current_exception();
                 }
+                a.lu.store(true, std::memory_order_release);
+                a.lu.notify_one();
+                a.libre.wait(false, std::memory_order_acquire);
+                a.lecteur.reset();
             });
         } catch (...) {
             // no reader or no thread to be had: this reader reads the rest
+            autres.pop_back();
             break;
         }
-        autres.push_back(std::move(a));
     }
 
     Parcours interieur = p;
@@ -300,23 +296,31 @@ void LecteurDocx::lireCorps(Element body)
         for (; lus < fin; ++lus)
             lireBloc(blocs[lus], p, interieur, report);
     };
-    std::vector<std::unique_ptr<LecteurDocx>> finis;
-    for (Autre &a : autres) {
+    for (AutreMorceau &a : autres) {
         lireJusque(a.debut);
-        a.fil.join();
+        a.lu.wait(false, std::memory_order_acquire);
         if (joindre(*a.lecteur, report))
             lus = a.fin;
         else
             lireJusque(a.fin);
-        finis.push_back(std::move(a.lecteur));
+        a.liberer();
     }
     lireJusque(blocs.size());
-    // Their readers are freed while this one ends the read (here when no thread is to be had).
-    try {
-        if (restes.fil.joinable())
-            restes.fil.join();
-        restes.fil = std::thread([lecteurs = std::move(finis)]() mutable { lecteurs.clear(); });
-    } catch (...) {
+}
+
+void LecteurDocx::AutreMorceau::liberer()
+{
+    libre.store(true, std::memory_order_release);
+    libre.notify_one();
+}
+
+void LecteurDocx::Restes::arreter()
+{
+    arret = true;
+    for (AutreMorceau &a : morceaux) {
+        a.liberer();
+        if (a.fil.joinable())
+            a.fil.join();
     }
 }
 
