@@ -129,13 +129,14 @@ bool debutSection(const char *p, qsizetype n, qsizetype t)
 }
 
 // Number of '<' in the bytes (a part of tens of megabytes is checked before it is parsed),
-// and of section property start tags among them, sixteen or eight bytes at a time.
+// and of section property start tags among them, sixteen or eight bytes at a time; copied
+// on the way into `copie` when one is given (as many bytes).
 struct Balises {
     qsizetype chevrons = 0;
     qsizetype debutsSection = 0;
 };
 
-Balises compterBalises(QByteArrayView octets)
+Balises compterBalises(QByteArrayView octets, char *copie = nullptr)
 {
     constexpr quint64 un = 0x0101010101010101ull;
     constexpr quint64 bas = 0x7F7F7F7F7F7F7F7Full;
@@ -154,6 +155,8 @@ Balises compterBalises(QByteArrayView octets)
         __m128i compte = _mm_setzero_si128();
         for (; i < fin; i += 16) {
             const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+            if (copie)
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(copie + i), x);
             const __m128i suivants = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + 1));
             compte = _mm_sub_epi8(compte, _mm_cmpeq_epi8(x, chevron));
             unsigned paires = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(x, t), _mm_cmpeq_epi8(suivants, P))));
@@ -174,6 +177,8 @@ Balises compterBalises(QByteArrayView octets)
         const quint64 marques = ~(((x & bas) + bas) | x | bas) >> 7;
         total.chevrons += qsizetype((marques * un) >> 56);
     }
+    if (copie)
+        std::memcpy(copie + debutMots, p + debutMots, size_t(n - debutMots));
     for (; i < n; ++i)
         total.chevrons += p[i] == '<';
     for (qsizetype k = debutMots; k + 1 < n; ++k)
@@ -200,19 +205,27 @@ LecteurDocx::Analyse LecteurDocx::analyser(std::optional<QByteArray> octets, boo
         a.issue = Analyse::Refusee;
         return a;
     }
-    const Balises balises = compterBalises(*octets);
-    if (balises.chevrons > BalisesPartieMax) {
-        a.issue = Analyse::Refusee;
-        return a;
-    }
     // The section starts counted in the bytes are those of the tree when the bytes are parsed
     // as they stand, not first converted from UTF-16 or UTF-32.
     const auto *o = reinterpret_cast<const uchar *>(octets->constData());
     const bool telsQuels = octets->size() >= 2 && o[0] != 0 && o[1] != 0 && !(o[0] == 0xFF && o[1] == 0xFE)
                            && !(o[0] == 0xFE && o[1] == 0xFF);
+    // The bytes kept are copied as they are counted when the part cannot hold too many tags
+    // (fewer bytes than the bound), else once they are known not to.
+    QByteArray source;
+    const bool copierEnComptant = garderSource && telsQuels && octets->size() <= BalisesPartieMax;
+    if (copierEnComptant)
+        source = QByteArray(octets->size(), Qt::Uninitialized);
+    const Balises balises = compterBalises(*octets, copierEnComptant ? source.data() : nullptr);
+    if (balises.chevrons > BalisesPartieMax) {
+        a.issue = Analyse::Refusee;
+        return a;
+    }
     a.debutsSection = telsQuels ? balises.debutsSection : -1;
     a.partie = std::make_unique<PartieAnalysee>();
-    if (garderSource && telsQuels)
+    if (copierEnComptant)
+        a.partie->source = std::move(source);
+    else if (garderSource && telsQuels)
         a.partie->source = QByteArray(octets->constData(), octets->size());
     a.partie->octets = std::move(*octets);
     a.issue = analyserEnPlace(a.partie->arbre, a.partie->octets) ? Analyse::Lue : Analyse::Illisible;
