@@ -14,7 +14,6 @@
 #include <QThread>
 
 #include <bit>
-
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -37,9 +36,8 @@ std::atomic<int> blocsPourMorceaux{LecteurDocx::BlocsPourMorceaux};
 std::atomic<double> partPremier{0};
 std::atomic<int> morceauxDemandes{0};
 
-// As many pieces as the process may run threads at once, less two (the pictures are read
-// ahead on another, and the pieces' threads also read the main document's memory), from two
-// to MorceauxMax.
+// As many pieces as the process may run threads at once, less two (one for the pictures read
+// ahead, one for the rest of the machine), from two to MorceauxMax.
 int morceauxParDefaut()
 {
     return std::clamp(QThread::idealThreadCount() - 2, 2, LecteurDocx::MorceauxMax);
