@@ -416,6 +416,9 @@ int AttributedString::Characters::appendUtf8(QByteArrayView utf8)
 
 int AttributedString::Characters::appendBlocks(const Characters &other)
 {
+    // A short text goes into the last block, as characters appended one by one do.
+    if (other.m_blocks.size() <= 1)
+        return append(other.onlyBlock());
     m_blocks.reserve(m_blocks.size() + other.m_blocks.size());
     m_starts.reserve(m_starts.size() + other.m_starts.size());
     for (const QString &block : other.m_blocks) {

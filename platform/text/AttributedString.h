@@ -164,8 +164,9 @@ protected:
         int append(QStringView text);
         // Decodes UTF-8 as QString::fromUtf8 does.
         int appendUtf8(QByteArrayView utf8);
-        // Adds other's blocks after the last one as they are (shared, not copied); returns
-        // how many characters they hold.
+        // Adds other's blocks after the last one as they are (shared, not copied), or the
+        // characters of a text of one block as append does; returns how many characters
+        // they hold.
         int appendBlocks(const Characters &other);
         void copyTo(QChar *out) const;
         bool operator==(const Characters &o) const;

@@ -304,4 +304,18 @@ TEST(LongText, AppendingALongTextCopiedOrTakenOver)
         checkReads(taken, plainText, rng);
         EXPECT_EQ(copied, taken);
     }
+    // Short texts appended one after another, copied or taken over, go into the text's last
+    // block: the whole text is still one block, given out without being put together.
+    MutableAttributedString shortOnes;
+    for (int k = 0; k < 20; ++k) {
+        MutableAttributedString word(QStringLiteral("mot%1 ").arg(k), k % 2 ? bold : plain);
+        if (k % 3)
+            shortOnes.append(word);
+        else
+            shortOnes.append(std::move(word));
+    }
+    const quint64 before = AttributedString::wholeTextBuilds();
+    EXPECT_TRUE(shortOnes.string().startsWith(QStringLiteral("mot0 mot1 mot2 ")));
+    EXPECT_EQ(AttributedString::wholeTextBuilds(), before);
+    EXPECT_EQ(shortOnes.runCount(), 20);
 }
