@@ -17,7 +17,6 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
-#include <set>
 #include <thread>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -245,8 +244,7 @@ void LecteurDocx::lireCorps(Element body)
             if (!avant || avant != style(blocs[frontiere]))
                 break;
         }
-        if (frontiere < blocs.size())
-            bornes.push_back(frontiere);
+        bornes.push_back(frontiere);
     }
 
     // Each piece's thread frees its reader once this one is done with it; the threads are
@@ -404,17 +402,16 @@ void LecteurDocx::lireMorceau(const std::vector<Element> &blocs, size_t debut, s
 
 std::optional<std::vector<QByteArray>> LecteurDocx::stylesNumerotes() const
 {
-    // A style is numbered when it or one of its ancestors holds numbering (beyond the depth
-    // the styles are read to as well: one too many only costs a walk).
+    // A style is numbered when it or one of its nearest ancestors holds numbering, as far
+    // as a chain of styles is followed (chaineStyles); each style is looked at once.
     if (enfant("numPr", defautsPara))
         return std::nullopt;
     std::map<QString, bool> numerote;
     std::vector<QByteArray> noms;
     for (const auto &[id, style] : *styles) {
         std::vector<const QString *> chemin;
-        std::set<QString> vus;
         bool oui = false;
-        for (const QString *ici = &id; ici && vus.insert(*ici).second;) {
+        for (const QString *ici = &id; ici && chemin.size() < size_t(ProfondeurMax);) {
             if (const auto connu = numerote.find(*ici); connu != numerote.end()) {
                 oui = connu->second;
                 break;
