@@ -7,14 +7,10 @@
 #include "Word/polices/Polices.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <exception>
 #include <thread>
 #include <utility>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 using namespace docx;
 
@@ -101,94 +97,6 @@ DocumentTexte LecteurDocx::resultatFinal() const
     return d;
 }
 
-namespace {
-
-// Whether the "sectPr" whose 't' is at byte `t` names a start tag, "<sectPr" or
-// "<prefix:sectPr" followed by the end of the name. Taken as one when unsure: the count of
-// them only spares a walk when it is small.
-bool debutSection(const char *p, qsizetype n, qsizetype t)
-{
-    const qsizetype s = t - 3; // the 's' of "sectPr"
-    if (s < 1 || s + 6 > n || std::memcmp(p + s, "sectPr", 6) != 0)
-        return false;
-    const auto delimite = [](char c) {
-        return c == '<' || c == '/' || c == '>' || c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '"'
-               || c == '\'' || c == '=' || c == '&' || c == ';';
-    };
-    if (s + 6 < n && !(delimite(p[s + 6]) && p[s + 6] != '<'))
-        return false; // a longer name (sectPrChange…)
-    if (p[s - 1] == '<')
-        return true;
-    if (p[s - 1] != ':')
-        return false; // text, or a longer name
-    // Back over the prefix to what opens it: '<' for a start tag, '/' for an end tag.
-    for (qsizetype i = s - 2, fin = std::max<qsizetype>(0, s - 256); i >= fin; --i)
-        if (delimite(p[i]))
-            return p[i] == '<';
-    return true;
-}
-
-// Number of '<' in the bytes (a part of tens of megabytes is checked before it is parsed),
-// and of section property start tags among them, sixteen or eight bytes at a time; copied
-// on the way into `copie` when one is given (as many bytes).
-struct Balises {
-    qsizetype chevrons = 0;
-    qsizetype debutsSection = 0;
-};
-
-Balises compterBalises(QByteArrayView octets, char *copie = nullptr)
-{
-    constexpr quint64 un = 0x0101010101010101ull;
-    constexpr quint64 bas = 0x7F7F7F7F7F7F7F7Full;
-    const char *p = octets.data();
-    const qsizetype n = octets.size();
-    Balises total;
-    qsizetype i = 0;
-#if defined(__SSE2__)
-    // Each lane counts its '<' in a byte (at most 255 blocks before the bytes are summed);
-    // a 't' followed by 'P' may be the middle of "sectPr".
-    const __m128i chevron = _mm_set1_epi8('<');
-    const __m128i t = _mm_set1_epi8('t');
-    const __m128i P = _mm_set1_epi8('P');
-    while (i + 17 <= n) {
-        const qsizetype fin = std::min(n - 16, i + 255 * 16);
-        __m128i compte = _mm_setzero_si128();
-        for (; i < fin; i += 16) {
-            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-            if (copie)
-                _mm_storeu_si128(reinterpret_cast<__m128i *>(copie + i), x);
-            const __m128i suivants = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + 1));
-            compte = _mm_sub_epi8(compte, _mm_cmpeq_epi8(x, chevron));
-            unsigned paires = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(x, t), _mm_cmpeq_epi8(suivants, P))));
-            for (; paires; paires &= paires - 1)
-                total.debutsSection += debutSection(p, n, i + std::countr_zero(paires));
-        }
-        const __m128i sommes = _mm_sad_epu8(compte, _mm_setzero_si128());
-        total.chevrons += qsizetype(_mm_cvtsi128_si32(sommes)) + qsizetype(_mm_extract_epi16(sommes, 4));
-    }
-#endif
-    const qsizetype debutMots = i;
-    for (; i + 8 <= n; i += 8) {
-        quint64 x;
-        std::memcpy(&x, p + i, 8);
-        x ^= un * quint64('<');
-        // The high bit of each byte that was '<' (now zero), and of no other; moved down to
-        // the low bit and summed into the top byte by the multiplication.
-        const quint64 marques = ~(((x & bas) + bas) | x | bas) >> 7;
-        total.chevrons += qsizetype((marques * un) >> 56);
-    }
-    if (copie)
-        std::memcpy(copie + debutMots, p + debutMots, size_t(n - debutMots));
-    for (; i < n; ++i)
-        total.chevrons += p[i] == '<';
-    for (qsizetype k = debutMots; k + 1 < n; ++k)
-        if (p[k] == 't' && p[k + 1] == 'P')
-            total.debutsSection += debutSection(p, n, k);
-    return total;
-}
-
-} // namespace
-
 Element LecteurDocx::partie(const QString &nom, bool garderSource)
 {
     return retenir(analyser(zip.lire(nom), garderSource));
@@ -242,9 +150,14 @@ Element LecteurDocx::retenir(Analyse analyse)
     if (analyse.issue == Analyse::Illisible)
         return Element();
     const Element racine = analyse.partie->arbre.document_element();
-    if (const PartieAnalysee &d = *analyse.partie; !d.source.isEmpty())
-        sources.push_back(Source{d.octets.constData(), QByteArrayView(d.source)});
+    if (!analyse.sources.empty())
+        sources.insert(sources.end(), analyse.sources.begin(), analyse.sources.end());
+    else if (const PartieAnalysee &d = *analyse.partie; !d.source.isEmpty())
+        sources.push_back(Source{d.octets.constData(), QByteArrayView(d.source), QByteArrayView(d.source)});
+    stats.tranchesAnalysees += qint64(analyse.tranches.size()) + (analyse.tranches.empty() ? 0 : 1);
     m_documents.push_back(std::move(analyse.partie));
+    for (std::unique_ptr<PartieAnalysee> &t : analyse.tranches)
+        m_documents.push_back(std::move(t));
     return racine;
 }
 
@@ -307,7 +220,7 @@ void LecteurDocx::lire()
                 fil.join();
         }
     } attente{parties};
-    Analyse document = analyser(zip.lireSansCompter(nomDocument), true);
+    Analyse document = analyserCorps(zip.lireSansCompter(nomDocument));
     if (parties.joinable())
         parties.join();
     else
@@ -317,6 +230,8 @@ void LecteurDocx::lire()
     // then count the main document alone, as when it was read before anything else.
     const Statistiques autres = stats;
     debutsSectionCorps = document.debutsSection;
+    std::vector<Element> blocs = std::move(document.blocs);
+    const bool enTranches = !document.tranches.empty();
     const Element racine = retenir(std::move(document));
     const Element body = racine ? enfant("body", racine) : Element();
     if (!body) {
@@ -329,9 +244,13 @@ void LecteurDocx::lire()
     }
     if (echec)
         std::rethrow_exception(echec);
-    lireSections(body);
+    if (!enTranches)
+        for (Element e = body.first_child(); e; e = e.next_sibling())
+            if (e.type() == pugi::node_element)
+                blocs.push_back(e);
+    lireSections(blocs);
 
-    lireCorps(body);
+    lireCorps(std::move(blocs));
 }
 
 void LecteurDocx::lireNotesXML()
@@ -347,12 +266,10 @@ void LecteurDocx::lireNotesXML()
     }
 }
 
-void LecteurDocx::lireSections(Element body)
+void LecteurDocx::lireSections(const std::vector<Element> &blocs)
 {
     std::vector<Element> sections;
-    Element dernier = body.last_child();
-    while (dernier && dernier.type() != pugi::node_element)
-        dernier = dernier.previous_sibling();
+    const Element dernier = blocs.empty() ? Element() : blocs.back();
     if (debutsSectionCorps == 0) {
         // No section properties anywhere in the document.
         sectionsDansParagraphes = false;
@@ -362,13 +279,13 @@ void LecteurDocx::lireSections(Element body)
         sectionsDansParagraphes = false;
         sections.push_back(dernier);
     } else {
-        // The paragraphs are walked in place (a long body has tens of thousands of them).
-        for (Element p = body.first_child(); p; p = p.next_sibling())
-            if (p.type() == pugi::node_element && estNom(nomLocal(p.name()), "p"))
+        for (Element p : blocs)
+            if (estNom(nomLocal(p.name()), "p"))
                 if (Element s = enfant("sectPr", enfant("pPr", p)))
                     sections.push_back(s);
-        for (Element s : enfantsNommes("sectPr", body))
-            sections.push_back(s);
+        for (Element s : blocs)
+            if (estNom(nomLocal(s.name()), "sectPr"))
+                sections.push_back(s);
     }
     if (sections.empty())
         return;

@@ -87,6 +87,15 @@ public:
     // first piece's share of the body's bytes, between 0 and 1 exclusive; the others share the
     // rest equally). blocs 0 gives back the reader's own values; part 0 its own shares.
     static void partagerDesBlocs(int blocs, double part = 0, int morceaux = 2);
+    // A main document of at least this many bytes is parsed in slices at once, one tree per
+    // slice, each cut before a block of the body (see analyserCorps); the trees hold the body's
+    // blocks as one tree would. As many slices as pieces, up to TranchesMax.
+    static constexpr qsizetype OctetsPourTranches = qsizetype(1) << 20;
+    static constexpr int TranchesMax = 4;
+    // For the reads that start after this call (tests cut small documents with it): another
+    // bound, and where the cuts are sought, as shares of the body's bytes in increasing order
+    // (none: the reader's own). octets 0 gives back the reader's own values.
+    static void trancherLeCorps(qsizetype octets, std::vector<double> coupes = {});
 
     // Error codes of the domain "Docx".
     static constexpr int CodePasDeCorps = 1; // "pas de corps de document"
@@ -110,6 +119,7 @@ public:
         qint64 imagesVerifiees = 0;          // pictures checked before they are shown (header or decoding)
         qint64 imagesDecodees = 0;           // pictures decoded (to check them or to convert them to PNG)
         qint64 notesLues = 0;                // footnote texts read
+        qint64 tranchesAnalysees = 0;        // slices of the main document parsed as trees of their own (kept)
     };
     // lireOctets that also reports the work done (filled in even when the read throws).
     static DocumentTexte lireOctets(const QByteArray &octets, Statistiques &statistiques);
@@ -219,7 +229,7 @@ private:
     // by another reader on another thread from the state this one is expected to reach at its
     // start; a piece is taken only when this reader reaches exactly that state, else this
     // reader reads its blocks itself, as it reads a short body.
-    void lireCorps(docx::Element body);
+    void lireCorps(std::vector<docx::Element> blocs);
     // What the reader of a later piece assumed of the blocks before it and saw of its own
     // start and end.
     struct Suite {
@@ -474,9 +484,14 @@ private:
     // notes): where the tree keeps its strings (the bytes, parsed in place) and the same bytes
     // as they were before the parse. A part the parser converted from another encoding first
     // keeps its strings elsewhere: texteSource finds none of its elements there.
+    // A part parsed in slices has one per slice: the slice's bytes in its tree's, as they were,
+    // and the whole part's bytes they lie in.
     struct Source {
         const char *arbre = nullptr;
         QByteArrayView texte;
+        QByteArrayView tout;
+        // Where a position within texte stands in the whole part.
+        qsizetype dansTout(qsizetype position) const { return qsizetype(texte.data() - tout.data()) + position; }
     };
     std::vector<Source> sources;
     // The offset of an element's name in the parsed bytes of the source that holds it, and
@@ -666,12 +681,20 @@ private:
     struct Analyse {
         enum Issue { Absente, Refusee, Illisible, Lue } issue = Absente;
         std::unique_ptr<PartieAnalysee> partie;
+        // A main document parsed in slices: the trees after the first, the sources of all
+        // and the body's blocks, in order.
+        std::vector<std::unique_ptr<PartieAnalysee>> tranches;
+        std::vector<Source> sources;
+        std::vector<docx::Element> blocs;
         // Start tags of section properties in the bytes, whatever their depth (comments and
         // the like included); -1 when the bytes were not counted as parsed.
         qsizetype debutsSection = -1;
     };
     // `garderSource`: the bytes as they were before the parse are kept beside the tree.
     static Analyse analyser(std::optional<QByteArray> octets, bool garderSource = false);
+    // The main document: kept as written, and parsed in slices at once when it is long (as
+    // one tree when the slices cannot be made or do not hold exactly what one tree would).
+    static Analyse analyserCorps(std::optional<QByteArray> octets);
     docx::Element retenir(Analyse analyse);
     // That count for the main document: lireSections walks the paragraphs only when it
     // leaves room for section properties inside them.
@@ -693,5 +716,5 @@ private:
     std::vector<std::unique_ptr<PartieAnalysee>> m_documents;
 
     void lireNotesXML();
-    void lireSections(docx::Element body);
+    void lireSections(const std::vector<docx::Element> &blocs);
 };

@@ -197,14 +197,10 @@ std::optional<std::pair<const LecteurDocx::Source *, qsizetype>> LecteurDocx::da
     return std::nullopt;
 }
 
-void LecteurDocx::lireCorps(Element body)
+void LecteurDocx::lireCorps(std::vector<Element> blocs)
 {
     Parcours p;
     p.cible = &corps;
-    std::vector<Element> blocs;
-    for (Element e = body.first_child(); e; e = e.next_sibling())
-        if (e.type() == pugi::node_element)
-            blocs.push_back(e);
     if (blocs.size() < size_t(std::max(blocsPourMorceaux.load(), 2))) {
         lireBlocs(blocs, p);
         return;
@@ -214,8 +210,14 @@ void LecteurDocx::lireCorps(Element body)
     // when the tree does not point into them), each piece holding one block at least.
     const int demandes = morceauxDemandes.load();
     const std::vector<double> parts = debutsDesMorceaux(demandes ? demandes : morceauxParDefaut(), partPremier.load());
-    const auto premier = dansSource(blocs.front());
-    const auto dernier = dansSource(blocs.back());
+    // Positions in the whole part (of which each slice parsed apart has a source).
+    const auto position = [this](Element e) -> std::optional<std::pair<const char *, qsizetype>> {
+        if (const auto ici = dansSource(e))
+            return std::make_pair(ici->first->tout.data(), ici->first->dansTout(ici->second));
+        return std::nullopt;
+    };
+    const auto premier = position(blocs.front());
+    const auto dernier = position(blocs.back());
     const bool situes = premier && dernier && dernier->first == premier->first && dernier->second > premier->second;
     // Not between two paragraphs of the same style, where contextual spacing would join them
     // across the border (the pieces could then not be put together).
@@ -230,7 +232,7 @@ void LecteurDocx::lireCorps(Element body)
             const qsizetype cible = premier->second + qsizetype(double(dernier->second - premier->second) * part);
             frontiere = size_t(std::partition_point(blocs.begin(), blocs.end(),
                                                     [&](Element e) {
-                                                        const auto ici = dansSource(e);
+                                                        const auto ici = position(e);
                                                         return (ici ? ici->second : 0) < cible;
                                                     })
                                - blocs.begin());
@@ -445,22 +447,23 @@ void LecteurDocx::predire(const std::vector<Element> &blocs, size_t fin)
     // numbered style, whose name then stands in its bytes; when the default paragraph style
     // is numbered, every paragraph is. (A paragraph missed here would only leave the counters
     // unlike those this reader finds at the border, and the piece would be read again.)
+    // Positions in the whole part (of which each slice parsed apart has a source).
     const auto premier = dansSource(blocs.front());
-    const Source *source = premier ? premier->first : nullptr;
+    const char *tout = premier ? premier->first->tout.data() : nullptr;
+    const QByteArrayView zone = premier ? premier->first->tout : QByteArrayView();
     const auto position = [&](Element e) -> qsizetype {
         const auto ici = dansSource(e);
-        return ici && ici->first == source ? ici->second : -1;
+        return ici && ici->first->tout.data() == tout ? ici->first->dansTout(ici->second) : -1;
     };
     const qsizetype debut = position(blocs.front());
     const qsizetype bout = position(blocs[fin]);
     const bool situes = debut >= 0 && bout > debut;
     const auto trouver = [&](QByteArrayView mot, std::vector<qsizetype> &ou) {
-        const char *zone = source->texte.data();
-        for (const char *c = zone + debut;;) {
-            c = static_cast<const char *>(memmem(c, size_t(zone + bout - c), mot.data(), size_t(mot.size())));
+        for (const char *c = zone.data() + debut;;) {
+            c = static_cast<const char *>(memmem(c, size_t(zone.data() + bout - c), mot.data(), size_t(mot.size())));
             if (!c)
                 break;
-            ou.push_back(c - zone);
+            ou.push_back(c - zone.data());
             c += mot.size();
         }
     };
@@ -468,7 +471,7 @@ void LecteurDocx::predire(const std::vector<Element> &blocs, size_t fin)
     std::vector<qsizetype> numeros;
     bool tousNumeros = true;
     if (situes) {
-        chercherNumerosEtAppels(source->texte.data(), debut, bout, numeros, appels);
+        chercherNumerosEtAppels(zone.data(), debut, bout, numeros, appels);
         if (const auto styles = stylesNumerotes()) {
             tousNumeros = false;
             if (!styles->empty()) {

@@ -4,10 +4,15 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <sstream>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace docx {
 
@@ -18,6 +23,87 @@ namespace {
 constexpr unsigned OptionsAnalyse = pugi::parse_default | pugi::parse_ws_pcdata;
 
 } // namespace
+
+namespace {
+
+// Whether the "sectPr" whose 't' is at byte `t` names a start tag, "<sectPr" or
+// "<prefix:sectPr" followed by the end of the name. Taken as one when unsure: the count of
+// them only spares a walk when it is small.
+bool debutSection(const char *p, qsizetype n, qsizetype t)
+{
+    const qsizetype s = t - 3; // the 's' of "sectPr"
+    if (s < 1 || s + 6 > n || std::memcmp(p + s, "sectPr", 6) != 0)
+        return false;
+    const auto delimite = [](char c) {
+        return c == '<' || c == '/' || c == '>' || c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '"'
+               || c == '\'' || c == '=' || c == '&' || c == ';';
+    };
+    if (s + 6 < n && !(delimite(p[s + 6]) && p[s + 6] != '<'))
+        return false; // a longer name (sectPrChange…)
+    if (p[s - 1] == '<')
+        return true;
+    if (p[s - 1] != ':')
+        return false; // text, or a longer name
+    // Back over the prefix to what opens it: '<' for a start tag, '/' for an end tag.
+    for (qsizetype i = s - 2, fin = std::max<qsizetype>(0, s - 256); i >= fin; --i)
+        if (delimite(p[i]))
+            return p[i] == '<';
+    return true;
+}
+
+} // namespace
+
+Balises compterBalises(QByteArrayView octets, char *copie)
+{
+    constexpr quint64 un = 0x0101010101010101ull;
+    constexpr quint64 bas = 0x7F7F7F7F7F7F7F7Full;
+    const char *p = octets.data();
+    const qsizetype n = octets.size();
+    Balises total;
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // Each lane counts its '<' in a byte (at most 255 blocks before the bytes are summed);
+    // a 't' followed by 'P' may be the middle of "sectPr".
+    const __m128i chevron = _mm_set1_epi8('<');
+    const __m128i t = _mm_set1_epi8('t');
+    const __m128i P = _mm_set1_epi8('P');
+    while (i + 17 <= n) {
+        const qsizetype fin = std::min(n - 16, i + 255 * 16);
+        __m128i compte = _mm_setzero_si128();
+        for (; i < fin; i += 16) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+            if (copie)
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(copie + i), x);
+            const __m128i suivants = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + 1));
+            compte = _mm_sub_epi8(compte, _mm_cmpeq_epi8(x, chevron));
+            unsigned paires = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(x, t), _mm_cmpeq_epi8(suivants, P))));
+            for (; paires; paires &= paires - 1)
+                total.debutsSection += debutSection(p, n, i + std::countr_zero(paires));
+        }
+        const __m128i sommes = _mm_sad_epu8(compte, _mm_setzero_si128());
+        total.chevrons += qsizetype(_mm_cvtsi128_si32(sommes)) + qsizetype(_mm_extract_epi16(sommes, 4));
+    }
+#endif
+    const qsizetype debutMots = i;
+    for (; i + 8 <= n; i += 8) {
+        quint64 x;
+        std::memcpy(&x, p + i, 8);
+        x ^= un * quint64('<');
+        // The high bit of each byte that was '<' (now zero), and of no other; moved down to
+        // the low bit and summed into the top byte by the multiplication.
+        const quint64 marques = ~(((x & bas) + bas) | x | bas) >> 7;
+        total.chevrons += qsizetype((marques * un) >> 56);
+    }
+    if (copie)
+        std::memcpy(copie + debutMots, p + debutMots, size_t(n - debutMots));
+    for (; i < n; ++i)
+        total.chevrons += p[i] == '<';
+    for (qsizetype k = debutMots; k + 1 < n; ++k)
+        if (p[k] == 't' && p[k + 1] == 'P')
+            total.debutsSection += debutSection(p, n, k);
+    return total;
+}
+
 
 bool analyser(pugi::xml_document &doc, const QByteArray &octets)
 {

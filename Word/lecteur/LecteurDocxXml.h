@@ -8,6 +8,7 @@
 // Every document is parsed with `parse_default | parse_ws_pcdata` (whitespace-only
 // text is kept) and without DOCTYPE processing: pugixml never expands entities of a
 // DOCTYPE, so an internal subset is skipped, never interpreted.
+#include <QByteArrayView>
 #include <QColor>
 #include <QDateTime>
 #include <QString>
@@ -34,6 +35,15 @@ bool analyser(pugi::xml_document &doc, const QByteArray &octets);
 // The same without copying the bytes first: the tree points into them, so they must not
 // be shared, and must stay alive and unchanged as long as the tree.
 bool analyserEnPlace(pugi::xml_document &doc, QByteArray &octets);
+
+// Number of '<' in the bytes (a part of tens of megabytes is checked before it is parsed),
+// and of section property start tags among them (taken as one when unsure), sixteen or eight
+// bytes at a time; copied on the way into `copie` when one is given (as many bytes).
+struct Balises {
+    qsizetype chevrons = 0;
+    qsizetype debutsSection = 0;
+};
+Balises compterBalises(QByteArrayView octets, char *copie = nullptr);
 
 // True when the local name of a node or attribute name ("w:p" -> "p"; a name
 // without prefix is itself) is `local`.

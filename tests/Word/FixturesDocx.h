@@ -116,6 +116,24 @@ struct UneMarche : EnMorceaux {
     UneMarche() : EnMorceaux(std::numeric_limits<int>::max()) {}
 };
 
+// While one lives, the reader parses every main document of at least `octets` bytes in
+// slices, cut at the first block of the body at or after each of those shares of the body's
+// bytes (none: the reader's own shares).
+struct EnTranches {
+    explicit EnTranches(std::vector<double> coupes = {}, qsizetype octets = 2)
+    {
+        LecteurDocx::trancherLeCorps(octets, std::move(coupes));
+    }
+    ~EnTranches() { LecteurDocx::trancherLeCorps(0); }
+    EnTranches(const EnTranches &) = delete;
+    EnTranches &operator=(const EnTranches &) = delete;
+};
+
+// While one lives, the reader parses every main document as one tree, however long.
+struct UnArbre : EnTranches {
+    UnArbre() : EnTranches({}, std::numeric_limits<qsizetype>::max()) {}
+};
+
 // The reader on a package made of word/document.xml with that body content, then
 // the other parts.
 inline DocumentTexte lire(const QString &corps, const Parties &autres = {})

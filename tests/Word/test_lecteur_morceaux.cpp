@@ -6,6 +6,7 @@
 
 #include "Word/lecteur/LecteurDocx.h"
 #include "Word/modele/AttributsVL.h"
+#include "Word/modele/ErreurWord.h"
 #include "tools/docx-dump/JsonDocument.h"
 
 #include <gtest/gtest.h>
@@ -137,17 +138,20 @@ struct Lecture {
     }
 };
 
-// Read in one walk (morceaux 1) or in that many pieces.
-Lecture lire(const QByteArray &octets, int morceaux, double part = 0)
+// Read in one walk (morceaux 1) or in that many pieces; the work done is also reported in
+// `releve` when one is given (even when the read throws).
+Lecture lire(const QByteArray &octets, int morceaux, double part = 0, LecteurDocx::Statistiques *releve = nullptr)
 {
     Lecture l;
+    LecteurDocx::Statistiques &s = releve ? *releve : l.statistiques;
     if (morceaux > 1) {
         const fixtures::EnMorceaux enMorceaux(2, part, morceaux);
-        l.document = LecteurDocx::lireOctets(octets, l.statistiques);
+        l.document = LecteurDocx::lireOctets(octets, s);
     } else {
         const fixtures::UneMarche uneMarche;
-        l.document = LecteurDocx::lireOctets(octets, l.statistiques);
+        l.document = LecteurDocx::lireOctets(octets, s);
     }
+    l.statistiques = s;
     for (ObjetFlottant &o : l.document.objets)
         o = ObjetFlottant(QUuid(), o.ancre, o.cadre, o.habillage, o.contenu, o.depuisParagraphe, o.depuisColonne);
     return l;
@@ -163,9 +167,15 @@ QString corps(const std::function<QString(int)> &paragraphe)
     return c;
 }
 
-} // namespace
+// Bodies of eight kinds, with lists, notes, comments, sections, borders, tables and pictures
+// throughout.
+struct Cas {
+    const char *nom;
+    QString corps;
+    bool joint; // the pieces are put together when the first border is in the middle
+};
 
-TEST(LecteurMorceaux, ThePiecesReadWhatOneWalkReads)
+std::vector<Cas> casDeCorps()
 {
     const QString sectionSeule = para({}, QStringLiteral(R"(<w:sectPr><w:type w:val="continuous"/><w:cols w:num="2"/></w:sectPr>)"));
     // Paragraphs of two styles in turn, most of them within one border.
@@ -185,12 +195,7 @@ TEST(LecteurMorceaux, ThePiecesReadWhatOneWalkReads)
                                           + (i % 11 == 3 ? QStringLiteral(R"(<w:sectPr><w:type w:val="nextPage"/></w:sectPr>)")
                                                          : QString()));
     sections += QStringLiteral(R"(<w:sectPr><w:pgSz w:w="11906" w:h="16838"/></w:sectPr>)");
-    struct Cas {
-        const char *nom;
-        QString corps;
-        bool joint; // the pieces are put together when the first border is in the middle
-    };
-    const Cas cas[] = {
+    return {
         {"texte, titres, sauts de page, liens",
          corps([](int i) {
              if (i % 9 == 0)
@@ -259,6 +264,13 @@ TEST(LecteurMorceaux, ThePiecesReadWhatOneWalkReads)
          }),
          false},
     };
+}
+
+} // namespace
+
+TEST(LecteurMorceaux, ThePiecesReadWhatOneWalkReads)
+{
+    const std::vector<Cas> cas = casDeCorps();
     const Parties autres = autresParties();
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.nom);
@@ -366,4 +378,147 @@ TEST(LecteurMorceaux, ShortBodiesAreReadInOneWalk)
     EXPECT_TRUE(documentEnJson(d) == une.json());
     EXPECT_EQ(parDefaut.cascadesCalculees, une.statistiques.cascadesCalculees);
     static_assert(LecteurDocx::BlocsPourMorceaux > 40);
+}
+
+namespace {
+
+// What a read gives, or its error, the main document parsed in slices cut at those shares
+// (none: as one tree), the body read in one walk or in three pieces.
+struct Issue {
+    QJsonObject json;
+    QString erreur;
+    LecteurDocx::Statistiques statistiques;
+};
+
+Issue lireEnTranches(const QByteArray &octets, const std::vector<double> &coupes, int morceaux = 1)
+{
+    std::optional<fixtures::EnTranches> enTranches;
+    std::optional<fixtures::UnArbre> unArbre;
+    if (coupes.empty())
+        unArbre.emplace();
+    else
+        enTranches.emplace(coupes);
+    Issue issue;
+    try {
+        issue.json = lire(octets, morceaux, 0.35, &issue.statistiques).json();
+    } catch (const ErreurWord &e) {
+        issue.erreur = e.description;
+    }
+    return issue;
+}
+
+} // namespace
+
+TEST(LecteurMorceaux, TheSlicesParsedApartHoldWhatOneTreeHolds)
+{
+    // The main document of each kind parsed in slices, cut at one, two or three places, even
+    // at its very start and end: the document read, in one walk or in pieces, and the parts
+    // parsed are those of one tree.
+    const std::vector<std::vector<double>> coupes = {{0.5}, {0.1, 0.55, 0.9}, {0.01}, {0.3, 0.31}, {0.97}};
+    const Parties autres = autresParties();
+    for (const Cas &c : casDeCorps()) {
+        SCOPED_TRACE(c.nom);
+        Parties p{{QStringLiteral("word/document.xml"), document(c.corps)}};
+        p += autres;
+        const QByteArray octets = paquet(p);
+        const Issue arbre = lireEnTranches(octets, {});
+        ASSERT_TRUE(arbre.erreur.isEmpty());
+        EXPECT_EQ(arbre.statistiques.tranchesAnalysees, 0);
+        for (int morceaux : {1, 3}) {
+            const Issue enMorceaux = lireEnTranches(octets, {}, morceaux);
+            for (const std::vector<double> &cs : coupes) {
+                SCOPED_TRACE(testing::Message() << cs.size() << " coupes dès " << cs.front() << ", " << morceaux << " morceaux");
+                const Issue l = lireEnTranches(octets, cs, morceaux);
+                EXPECT_TRUE(l.json == arbre.json);
+                EXPECT_EQ(l.statistiques.partiesAnalysees, enMorceaux.statistiques.partiesAnalysees);
+                EXPECT_EQ(l.statistiques.cascadesCalculees, enMorceaux.statistiques.cascadesCalculees);
+                // Every cut is made: each lies before a block of the body somewhere after it.
+                EXPECT_EQ(l.statistiques.tranchesAnalysees, qint64(cs.size()) + 1);
+            }
+        }
+    }
+}
+
+TEST(LecteurMorceaux, AMainDocumentTheSlicesCannotHoldIsParsedWhole)
+{
+    // Where the depth of the tags is thrown off (markup in a comment or in an attribute
+    // value), where the head cannot be read as the parser reads it, where the bytes are not
+    // taken as they stand, or where the document is not well-formed, the slices fail and the
+    // document is parsed whole: the same document or the same error, the same parts parsed.
+    // Bytes the parser converts one by one (ISO-8859-1) are converted alike in every slice.
+    const QString entete = QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)");
+    const QString ouverture = QStringLiteral("<w:document ") + QString::fromLatin1(fixtures::EspacesNoms) + QStringLiteral(">");
+    const QString paragraphes = corps([](int i) { return para(texte(QStringLiteral("p%1").arg(i)), liste(1, 0)); });
+    const auto doc = [&](const QString &avantCorps, const QString &debutCorps, const QString &suite = {}) {
+        return (entete + avantCorps + ouverture + QStringLiteral("<w:body>") + debutCorps + paragraphes + suite
+                + QStringLiteral("</w:body></w:document>"))
+            .toUtf8();
+    };
+    QByteArray latin1 = (QStringLiteral(R"(<?xml version="1.0" encoding="ISO-8859-1"?>)") + ouverture + QStringLiteral("<w:body>")
+                         + paragraphes + para(texte(QStringLiteral("café"))) + QStringLiteral("</w:body></w:document>"))
+                            .toLatin1();
+    QByteArray utf16;
+    {
+        const QString t = QString::fromUtf8(doc({}, {})).replace(QStringLiteral("UTF-8"), QStringLiteral("UTF-16"));
+        utf16 = QByteArray("\xff\xfe", 2) + QByteArray(reinterpret_cast<const char *>(t.utf16()), t.size() * 2);
+    }
+    QByteArray tropDeBalises = doc({}, {});
+    tropDeBalises.insert(tropDeBalises.indexOf("</w:body>"), QByteArray("<w:p/>").repeated(int(LecteurDocx::BalisesPartieMax)));
+    QByteArray mal = doc({}, {});
+    mal.insert(mal.indexOf("</w:body>"), "<w:p><w:r></w:p>");
+    const struct {
+        const char *cas;
+        QByteArray document;
+        bool enTranches;
+    } cas[] = {
+        {"un commentaire qui ferme une balise", doc({}, para(texte(QStringLiteral("a"))) + QStringLiteral("<!-- </w:p> -->")), false},
+        {"une valeur d'attribut avec />",
+         doc({}, para(QStringLiteral(R"(<w:hyperlink w:tooltip="a/>b" r:id="rLien">)") + texte(QStringLiteral("lien")) + QStringLiteral("</w:hyperlink>"))),
+         false},
+        {"un DOCTYPE avec sous-ensemble interne", doc(QStringLiteral("<!DOCTYPE d [<!ENTITY e \"x\">]>"), {}), false},
+        {"un commentaire avant le premier bloc", doc({}, QStringLiteral("<!-- début -->")), false},
+        {"codé en ISO-8859-1 (chaque tranche convertie comme le tout)", latin1, true},
+        {"codé en UTF-16", utf16, false},
+        {"mal formé", mal, false},
+        {"trop de balises", tropDeBalises, false},
+        {"un DOCTYPE sans sous-ensemble, une instruction, un commentaire au début",
+         doc(QStringLiteral("<!DOCTYPE d SYSTEM \"a>b\"><?pi x?><!-- <w:body> -->"), {}), true},
+        {"des blancs entre les blocs", doc({}, QStringLiteral("\n  "), QStringLiteral("\n")).replace("</w:p>", "</w:p>\n  "), true},
+        {"un grand tableau à l'endroit voulu",
+         doc({}, {}, tableau(corps([](int i) { return para(texte(QStringLiteral("c%1").arg(i))); })) + para({})), true},
+    };
+    const Parties autres = autresParties();
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.cas);
+        Parties p{{QStringLiteral("word/document.xml"), c.document}};
+        p += autres;
+        const QByteArray octets = paquet(p);
+        const Issue arbre = lireEnTranches(octets, {});
+        const Issue tranches = lireEnTranches(octets, {0.5});
+        EXPECT_TRUE(tranches.json == arbre.json);
+        EXPECT_EQ(tranches.erreur, arbre.erreur);
+        EXPECT_EQ(tranches.statistiques.partiesAnalysees, arbre.statistiques.partiesAnalysees);
+        EXPECT_EQ(tranches.statistiques.partiesRefusees, arbre.statistiques.partiesRefusees);
+        EXPECT_EQ(tranches.statistiques.tranchesAnalysees, c.enTranches ? 2 : 0);
+    }
+}
+
+TEST(LecteurMorceaux, AMainDocumentWithAnotherPrefixIsCutWithItsOwnNames)
+{
+    // Elements named with other prefixes, the body the reader takes being the document
+    // element's first child of that name: each slice ends with the end tags of those names.
+    QString c = corps([](int i) { return para(texte(QStringLiteral("p%1").arg(i)), liste(1, 0)); });
+    c.replace(QStringLiteral("w:"), QStringLiteral("x:"));
+    const QByteArray d = (QStringLiteral(R"(<x:document xmlns:x="http://schemas.openxmlformats.org/wordprocessingml/2006/main">)"
+                                         R"(<x:background x:color="FFFFFF"/><x:body>)")
+                          + c + QStringLiteral("</x:body></x:document>"))
+                             .toUtf8();
+    Parties p{{QStringLiteral("word/document.xml"), d}};
+    p += autresParties();
+    const QByteArray octets = paquet(p);
+    const Issue arbre = lireEnTranches(octets, {});
+    const Issue tranches = lireEnTranches(octets, {0.25, 0.5, 0.75}, 3);
+    ASSERT_TRUE(arbre.erreur.isEmpty());
+    EXPECT_TRUE(tranches.json == arbre.json);
+    EXPECT_EQ(tranches.statistiques.tranchesAnalysees, 4);
 }
