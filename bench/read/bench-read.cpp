@@ -9,6 +9,9 @@
 // (reads and writes its document tree as JSON).
 // Every figure is the median of runs taken in turn. Prints "name: value" lines; the
 // goals are ratio_read_pandoc <= 0.05 and ratio_read_floor <= 2.5.
+// Memory freed in this process stays with it (glibc's trim and mmap thresholds are set high),
+// so that neither side's runs take fresh pages from the system because of where the other
+// side's last run left the heap: on some virtual machines a page fault costs microseconds.
 #include "Word/lecteur/LecteurDocx.h"
 #include "Word/zip/Zip.h"
 #include "bench/common/DocumentGenere.h"
@@ -24,6 +27,9 @@
 
 #include <cstdio>
 #include <cstring>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -86,6 +92,10 @@ void ratio(const char *nom, double a, double b)
 
 int main(int argc, char **argv)
 {
+#if defined(__GLIBC__)
+    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+#endif
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     if (!dir.isValid())
