@@ -115,9 +115,7 @@ LecteurDocx::Analyse LecteurDocx::analyser(std::optional<QByteArray> octets, boo
     }
     // The section starts counted in the bytes are those of the tree when the bytes are parsed
     // as they stand, not first converted from UTF-16 or UTF-32.
-    const auto *o = reinterpret_cast<const uchar *>(octets->constData());
-    const bool telsQuels = octets->size() >= 2 && o[0] != 0 && o[1] != 0 && !(o[0] == 0xFF && o[1] == 0xFE)
-                           && !(o[0] == 0xFE && o[1] == 0xFF);
+    const bool telsQuels = docx::telsQuels(*octets);
     // The bytes kept are copied as they are counted when the part cannot hold too many tags
     // (fewer bytes than the bound), else once they are known not to.
     QByteArray source;
@@ -154,7 +152,8 @@ Element LecteurDocx::retenir(Analyse analyse)
         sources.insert(sources.end(), analyse.sources.begin(), analyse.sources.end());
     else if (const PartieAnalysee &d = *analyse.partie; !d.source.isEmpty())
         sources.push_back(Source{d.octets.constData(), QByteArrayView(d.source), QByteArrayView(d.source)});
-    stats.tranchesAnalysees += qint64(analyse.tranches.size()) + (analyse.tranches.empty() ? 0 : 1);
+    if (!analyse.tranches.empty())
+        stats.tranchesAnalysees += qint64(analyse.tranches.size()) + 1; // the first one's tree included
     m_documents.push_back(std::move(analyse.partie));
     for (std::unique_ptr<PartieAnalysee> &t : analyse.tranches)
         m_documents.push_back(std::move(t));

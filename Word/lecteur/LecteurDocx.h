@@ -490,13 +490,11 @@ private:
         const char *arbre = nullptr;
         QByteArrayView texte;
         QByteArrayView tout;
-        // Where a position within texte stands in the whole part.
-        qsizetype dansTout(qsizetype position) const { return qsizetype(texte.data() - tout.data()) + position; }
     };
     std::vector<Source> sources;
-    // The offset of an element's name in the parsed bytes of the source that holds it, and
-    // that source; none for an element of another tree.
-    std::optional<std::pair<const Source *, qsizetype>> dansSource(docx::Element e) const;
+    // The bytes as written of the whole part that holds an element, and where its name stands
+    // in them; none for an element of another tree.
+    std::optional<std::pair<QByteArrayView, qsizetype>> dansSource(docx::Element e) const;
     // The text of an equation (m:oMathPara, m:oMath) as plain text, in reading order.
     void lireEquation(docx::Element conteneur, const Enveloppe &env, const docx::PropsTexte &propsPara,
                       const EtatChamp &etat, const Parcours &p);

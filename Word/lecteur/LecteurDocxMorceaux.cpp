@@ -188,12 +188,12 @@ LecteurDocx::LecteurDocx(const LecteurDocx &principal, Morceau) : zip(principal.
         suite->imagesAuDebut.insert(it.key());
 }
 
-std::optional<std::pair<const LecteurDocx::Source *, qsizetype>> LecteurDocx::dansSource(Element e) const
+std::optional<std::pair<QByteArrayView, qsizetype>> LecteurDocx::dansSource(Element e) const
 {
     const char *nom = e.name();
     for (const Source &s : sources)
         if (std::less_equal<const char *>()(s.arbre, nom) && std::less<const char *>()(nom, s.arbre + s.texte.size()))
-            return std::make_pair(&s, qsizetype(nom - s.arbre));
+            return std::make_pair(s.tout, qsizetype(s.texte.data() - s.tout.data()) + qsizetype(nom - s.arbre));
     return std::nullopt;
 }
 
@@ -210,15 +210,10 @@ void LecteurDocx::lireCorps(std::vector<Element> blocs)
     // when the tree does not point into them), each piece holding one block at least.
     const int demandes = morceauxDemandes.load();
     const std::vector<double> parts = debutsDesMorceaux(demandes ? demandes : morceauxParDefaut(), partPremier.load());
-    // Positions in the whole part (of which each slice parsed apart has a source).
-    const auto position = [this](Element e) -> std::optional<std::pair<const char *, qsizetype>> {
-        if (const auto ici = dansSource(e))
-            return std::make_pair(ici->first->tout.data(), ici->first->dansTout(ici->second));
-        return std::nullopt;
-    };
-    const auto premier = position(blocs.front());
-    const auto dernier = position(blocs.back());
-    const bool situes = premier && dernier && dernier->first == premier->first && dernier->second > premier->second;
+    const auto premier = dansSource(blocs.front());
+    const auto dernier = dansSource(blocs.back());
+    const bool situes = premier && dernier && dernier->first.data() == premier->first.data()
+                        && dernier->second > premier->second;
     // Not between two paragraphs of the same style, where contextual spacing would join them
     // across the border (the pieces could then not be put together).
     const auto style = [](Element e) -> std::optional<QString> {
@@ -232,7 +227,7 @@ void LecteurDocx::lireCorps(std::vector<Element> blocs)
             const qsizetype cible = premier->second + qsizetype(double(dernier->second - premier->second) * part);
             frontiere = size_t(std::partition_point(blocs.begin(), blocs.end(),
                                                     [&](Element e) {
-                                                        const auto ici = position(e);
+                                                        const auto ici = dansSource(e);
                                                         return (ici ? ici->second : 0) < cible;
                                                     })
                                - blocs.begin());
@@ -447,13 +442,11 @@ void LecteurDocx::predire(const std::vector<Element> &blocs, size_t fin)
     // numbered style, whose name then stands in its bytes; when the default paragraph style
     // is numbered, every paragraph is. (A paragraph missed here would only leave the counters
     // unlike those this reader finds at the border, and the piece would be read again.)
-    // Positions in the whole part (of which each slice parsed apart has a source).
     const auto premier = dansSource(blocs.front());
-    const char *tout = premier ? premier->first->tout.data() : nullptr;
-    const QByteArrayView zone = premier ? premier->first->tout : QByteArrayView();
+    const QByteArrayView zone = premier ? premier->first : QByteArrayView();
     const auto position = [&](Element e) -> qsizetype {
         const auto ici = dansSource(e);
-        return ici && ici->first->tout.data() == tout ? ici->first->dansTout(ici->second) : -1;
+        return ici && ici->first.data() == zone.data() ? ici->second : -1;
     };
     const qsizetype debut = position(blocs.front());
     const qsizetype bout = position(blocs[fin]);

@@ -233,11 +233,7 @@ void LecteurDocx::trancherLeCorps(qsizetype octets, std::vector<double> coupes)
 
 LecteurDocx::Analyse LecteurDocx::analyserCorps(std::optional<QByteArray> octets)
 {
-    if (!octets || octets->size() < std::max<qsizetype>(octetsPourTranches.load(), 2) || octets->size() > TaillePartieMax)
-        return analyser(std::move(octets), true);
-    // Bytes the parser takes as they stand (not UTF-16 or UTF-32, which it converts first).
-    const auto *u = reinterpret_cast<const uchar *>(octets->constData());
-    if (u[0] == 0 || u[1] == 0 || (u[0] == 0xFF && u[1] == 0xFE) || (u[0] == 0xFE && u[1] == 0xFF))
+    if (!octets || octets->size() < octetsPourTranches.load() || octets->size() > TaillePartieMax || !telsQuels(*octets))
         return analyser(std::move(octets), true);
     const QByteArrayView tout(*octets);
     const std::optional<EnTete> tete = lireEnTete(tout);

@@ -44,6 +44,14 @@ struct Balises {
     qsizetype debutsSection = 0;
 };
 Balises compterBalises(QByteArrayView octets, char *copie = nullptr);
+// Whether the parser takes the bytes as they stand (not UTF-16 or UTF-32, which it converts
+// first, its strings then lying elsewhere).
+inline bool telsQuels(QByteArrayView octets)
+{
+    const auto *o = reinterpret_cast<const unsigned char *>(octets.data());
+    return octets.size() >= 2 && o[0] != 0 && o[1] != 0 && !(o[0] == 0xFF && o[1] == 0xFE)
+           && !(o[0] == 0xFE && o[1] == 0xFF);
+}
 
 // True when the local name of a node or attribute name ("w:p" -> "p"; a name
 // without prefix is itself) is `local`.

@@ -129,11 +129,6 @@ struct EnTranches {
     EnTranches &operator=(const EnTranches &) = delete;
 };
 
-// While one lives, the reader parses every main document as one tree, however long.
-struct UnArbre : EnTranches {
-    UnArbre() : EnTranches({}, std::numeric_limits<qsizetype>::max()) {}
-};
-
 // The reader on a package made of word/document.xml with that body content, then
 // the other parts.
 inline DocumentTexte lire(const QString &corps, const Parties &autres = {})

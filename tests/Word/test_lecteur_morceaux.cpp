@@ -392,12 +392,7 @@ struct Issue {
 
 Issue lireEnTranches(const QByteArray &octets, const std::vector<double> &coupes, int morceaux = 1)
 {
-    std::optional<fixtures::EnTranches> enTranches;
-    std::optional<fixtures::UnArbre> unArbre;
-    if (coupes.empty())
-        unArbre.emplace();
-    else
-        enTranches.emplace(coupes);
+    const fixtures::EnTranches enTranches(coupes, coupes.empty() ? std::numeric_limits<qsizetype>::max() : 2);
     Issue issue;
     try {
         issue.json = lire(octets, morceaux, 0.35, &issue.statistiques).json();
