@@ -22,10 +22,6 @@ namespace {
 // no entity it declares is ever expanded.
 constexpr unsigned OptionsAnalyse = pugi::parse_default | pugi::parse_ws_pcdata;
 
-} // namespace
-
-namespace {
-
 // Whether the "sectPr" whose 't' is at byte `t` names a start tag, "<sectPr" or
 // "<prefix:sectPr" followed by the end of the name. Taken as one when unsure: the count of
 // them only spares a walk when it is small.
@@ -103,7 +99,6 @@ Balises compterBalises(QByteArrayView octets, char *copie)
             total.debutsSection += debutSection(p, n, k);
     return total;
 }
-
 
 bool analyser(pugi::xml_document &doc, const QByteArray &octets)
 {
