@@ -21,6 +21,32 @@ function(velmora_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_LINKS})
   target_compile_options(${name} PRIVATE -Wall -Wextra)
+  velmora_precompiled_headers(${name} ${A_LINKS})
+endfunction()
+
+# velmora_precompiled_headers(TARGET LINKS...) : the target compiles with the precompiled
+# header of the widest Qt module it reaches (cmake/pch/core.h, gui.h or widgets.h), found from
+# its links: Qt6::Gui or Qt6::Widgets themselves, or one of our libraries that reaches them.
+function(velmora_precompiled_headers name)
+  set(_pch core)
+  foreach(l ${ARGN})
+    set(_p "")
+    if(l STREQUAL "Qt6::Widgets" OR l STREQUAL "Qt6::PrintSupport" OR l STREQUAL "Qt6::Test")
+      set(_p widgets)
+    elseif(l STREQUAL "Qt6::Gui" OR l STREQUAL "Qt6::Svg")
+      set(_p gui)
+    elseif(TARGET ${l} AND l MATCHES "^velmora_")
+      get_target_property(_p ${l} VELMORA_PCH)
+    endif()
+    if(_p STREQUAL "widgets")
+      set(_pch widgets)
+    elseif(_p STREQUAL "gui" AND _pch STREQUAL "core")
+      set(_pch gui)
+    endif()
+  endforeach()
+  set_property(TARGET ${name} PROPERTY VELMORA_PCH ${_pch})
+  target_precompile_headers(${name} PRIVATE
+    "$<$<COMPILE_LANGUAGE:CXX>:${CMAKE_SOURCE_DIR}/cmake/pch/${_pch}.h>")
 endfunction()
 
 # velmora_tests(LINKS...) : one GoogleTest executable, <folder>_tests, made of every
@@ -40,6 +66,12 @@ function(velmora_tests)
   add_executable(${_exe} ${_tests} ${_helpers})
   set_target_properties(${_exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
   target_link_libraries(${_exe} PRIVATE velmora_testmain ${A_LINKS} GTest::gtest GTest::gmock)
+  # Test code is compiled for fast builds (-O1, line tables only); the libraries it tests keep
+  # their own flags. One precompiled header serves every test executable: Qt's per-executable
+  # QT_TESTCASE_BUILDDIR and _SOURCEDIR, and the QT_NETWORK_LIB some get, are unused here and
+  # would keep it from being used, so they are taken away.
+  target_compile_options(${_exe} PRIVATE -O1 -g1 -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR -UQT_NETWORK_LIB)
+  target_precompile_headers(${_exe} REUSE_FROM velmora_tests_pch)
   target_compile_definitions(${_exe} PRIVATE
     VELMORA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     VELMORA_BINARY_DIR="${CMAKE_BINARY_DIR}"

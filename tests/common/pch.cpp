@@ -1,0 +1,1 @@
+// Compiles the test executables' shared precompiled header (cmake/pch/tests.h).
