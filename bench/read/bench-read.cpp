@@ -101,6 +101,8 @@ int main(int argc, char **argv)
     if (!dir.isValid())
         return 1;
     QString fichier;
+    if (argc == 3 && std::strcmp(argv[1], "--write-document") == 0)
+        return DocumentGenere::ecrireFichier(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
     if (argc > 1) {
         fichier = QString::fromLocal8Bit(argv[1]);
     } else {
