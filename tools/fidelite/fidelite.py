@@ -35,12 +35,14 @@ import pdf  # noqa: E402
 ICI = os.path.dirname(os.path.abspath(__file__))
 RACINE = os.path.dirname(os.path.dirname(ICI))
 
-# A page image "differs" when more than this share of its pixels differ (images.ECART_PIXEL).
-# The same document rendered twice by LibreOffice differs by nothing; one word more or less,
-# a lost shading or a moved picture moves a few thousand pixels at least (over 0.5 %); a line
-# that shifts by a fraction of a point moves whole lines of glyphs. 0.1 % (about 150 pixels of
-# an A4 page at 36 dpi, three or four glyphs) lets a lone glyph drawn a pixel aside pass.
-SEUIL_RENDU = 0.001
+# A page image "differs" when more than this share of its pixels differ (images.py: by more
+# than ECART_PIXEL, with nothing close within one pixel in the other page). Measured on the
+# corpus: a page that looks the same, glyphs moved a fraction of a point by kerning within
+# words, reaches 0.17 %; the smallest visible change that no other criterion sees, a table
+# moved 5.4 pt to the right, is 0.35 %; a lost shape in a header 0.9 %; a header line of
+# other words 0.24 %. A few glyphs changed (a date) stay under 0.1 % and are the text's to
+# catch.
+SEUIL_RENDU = 0.002
 
 # Two page sizes are the same within this many points (rounding of twips and millimetres).
 TOLERANCE_FORMAT = 2.0
@@ -99,6 +101,10 @@ def executer(args, delai, env=None):
     return proc.returncode, sortie.decode("utf-8", "replace"), erreurs.decode("utf-8", "replace")
 
 
+# Comments are exported as PDF annotations, so that a comment lost or added shows.
+FILTRE_PDF = 'pdf:writer_pdf_Export:{"ExportNotes":{"type":"boolean","value":"true"}}'
+
+
 class LibreOffice:
     """LibreOffice headless with a private profile, one per worker."""
 
@@ -114,7 +120,7 @@ class LibreOffice:
         tried once more."""
         sortie = os.path.join(dossier, os.path.splitext(os.path.basename(docx))[0] + ".pdf")
         args = [self.programme, "-env:UserInstallation=" + urllib.parse.urljoin("file:", urllib.parse.quote(self.profil)),
-                "--headless", "--norestore", "--convert-to", "pdf", "--outdir", dossier, docx]
+                "--headless", "--norestore", "--convert-to", FILTRE_PDF, "--outdir", dossier, docx]
         for essai in (1, 2):
             code, texte, erreurs = executer(args, delai)
             if os.path.exists(sortie) and os.path.getsize(sortie) > 0:
@@ -153,6 +159,7 @@ class Vue:
         self.chemin = chemin
         self.pages = pdf.pages(chemin, delai.reste())
         self.texte = pdf.texte(chemin, delai.reste())
+        self.texte_place = pdf.texte(chemin, delai.reste(), disposition=True)
         self.polices = pdf.polices(chemin, delai.reste())
         self.images = pdf.images(chemin, delai.reste())
         self.commentaires = pdf.commentaires(chemin)
@@ -221,7 +228,7 @@ def comparer_allerretour(orig, copie, ouvre):
     ia, ib = sorted(orig.images), sorted(copie.images)
     c["images"] = (ia == ib, "" if ia == ib else f"{len(ia)} image(s) → {len(ib)} : "
                    + ", ".join(f"p{i[0]} {i[2]}×{i[3]} {i[4]}" for i in sorted(set(ia) ^ set(ib))[:4]))
-    ca, cb = orig.commentaires, copie.commentaires
+    ca, cb = sorted(orig.commentaires), sorted(copie.commentaires)
     c["commentaires"] = (ca == cb, "" if ca == cb else f"{len(ca)} → {len(cb)}"
                          + (f" ; {difference_mots(ca, cb)}" if ca and cb else ""))
     ecarts = _rendus(orig, copie)
@@ -240,8 +247,8 @@ def comparer_apparence(lo, vel):
     k = min(PREMIERES_PAGES, n, m)
     c["formats"] = (k > 0 and all(_meme_format(lo.pages[i], vel.pages[i]) for i in range(k)),
                     f"{_formats(lo.pages[:k])} → {_formats(vel.pages[:k])}")
-    a = re.findall(r"\w+", lo.texte.lower())
-    b = re.findall(r"\w+", vel.texte.lower())
+    a = re.findall(r"\w+", lo.texte_place.lower())
+    b = re.findall(r"\w+", vel.texte_place.lower())
     ratio = difflib.SequenceMatcher(None, a, b, autojunk=False).ratio() if (a or b) else 1.0
     c["texte"] = (ratio >= SEUIL_TEXTE, f"{ratio:.3f}" + ("" if ratio >= SEUIL_TEXTE else " ; " + difference_mots(a, b)))
     fa = {famille(p) for p in lo.polices} - SYMBOLES
@@ -383,7 +390,7 @@ def main(argv=None):
     ap.add_argument("--garder", help="keep each document's PDFs and saved copy in a folder here")
     ap.add_argument("--exiger", action="store_true",
                     help="exit 1 unless every document is 'pareil' / 'proche'")
-    args = ap.parse_args(argv)
+    args = ap.parse_intermixed_args(argv)
     modes = ["allerretour", "apparence"] if args.mode == "tout" else [args.mode]
 
     try:
@@ -406,6 +413,9 @@ def main(argv=None):
             lo = profils.get()
             try:
                 return examiner(doc, modes, lo, velmora, args.delai, args.garder, args.images)
+            except Exception as e:  # one document's unforeseen failure is its result, not the run's end
+                nom = os.path.splitext(os.path.basename(doc))[0]
+                return {"document": nom, **{m: {"verdict": "erreur", "erreur": f"{type(e).__name__} : {e}"} for m in modes}}
             finally:
                 profils.put(lo)
 

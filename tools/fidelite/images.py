@@ -39,28 +39,43 @@ def lire_ppm(chemin):
     return Image(largeur, hauteur, donnees[pos + 1:pos + 1 + largeur * hauteur * 3])
 
 
-def _pixels_differents(a, b):
-    """Count of differing pixels between two rows of equal length (RGB bytes)."""
-    n = 0
-    for i in range(0, len(a), 3):
-        if (abs(a[i] - b[i]) > ECART_PIXEL or abs(a[i + 1] - b[i + 1]) > ECART_PIXEL
-                or abs(a[i + 2] - b[i + 2]) > ECART_PIXEL):
-            n += 1
-    return n
+def _pres(x, y, pixel, image, largeur, hauteur):
+    """Whether `image` has a pixel close to `pixel` at (x, y) or one pixel away."""
+    for yy in (y - 1, y, y + 1):
+        if 0 <= yy < hauteur:
+            ligne = yy * image.largeur
+            for xx in (x - 1, x, x + 1):
+                if 0 <= xx < largeur:
+                    o = (ligne + xx) * 3
+                    q = image.octets[o:o + 3]
+                    if (abs(pixel[0] - q[0]) <= ECART_PIXEL and abs(pixel[1] - q[1]) <= ECART_PIXEL
+                            and abs(pixel[2] - q[2]) <= ECART_PIXEL):
+                        return True
+    return False
+
+
+def _differe(a, b, x, y, largeur, hauteur):
+    """A pixel differs when one of the two pages has, at its place and one pixel around, no
+    pixel close to the other page's: what moved by less than a pixel (a glyph placed a
+    fraction of a point aside) does not count, what is missing, added or recoloured does."""
+    oa, ob = (y * a.largeur + x) * 3, (y * b.largeur + x) * 3
+    pa, pb = a.octets[oa:oa + 3], b.octets[ob:ob + 3]
+    if max(abs(pa[0] - pb[0]), abs(pa[1] - pb[1]), abs(pa[2] - pb[2])) <= ECART_PIXEL:
+        return False
+    return not _pres(x, y, pa, b, largeur, hauteur) or not _pres(x, y, pb, a, largeur, hauteur)
 
 
 def difference(a, b):
-    """Share (0..1) of the pixels of the larger page that differ. Where the two pages are
-    not the same size, what lies outside the smaller one counts as different."""
+    """Share (0..1) of the pixels of the larger page that differ (see _differe). Where the
+    two pages are not the same size, what lies outside the smaller one counts as different."""
     largeur, hauteur = min(a.largeur, b.largeur), min(a.hauteur, b.hauteur)
     total = max(a.largeur * a.hauteur, b.largeur * b.hauteur)
     if total == 0:
         return 0.0
     differents = total - largeur * hauteur
     for y in range(hauteur):
-        la, lb = a.ligne(y)[:largeur * 3], b.ligne(y)[:largeur * 3]
-        if la != lb:
-            differents += _pixels_differents(la, lb)
+        if a.ligne(y)[:largeur * 3] != b.ligne(y)[:largeur * 3]:
+            differents += sum(1 for x in range(largeur) if _differe(a, b, x, y, largeur, hauteur))
     return differents / total
 
 
@@ -68,12 +83,12 @@ def _carte(a, b):
     """The pixels that differ, in red over a pale copy of the first page."""
     largeur, hauteur = max(a.largeur, b.largeur), max(a.hauteur, b.hauteur)
     sortie = bytearray(b"\xff" * (largeur * hauteur * 3))
+    communs = min(a.largeur, b.largeur), min(a.hauteur, b.hauteur)
     for y in range(hauteur):
         for x in range(largeur):
-            pa = a.octets[(y * a.largeur + x) * 3:(y * a.largeur + x) * 3 + 3] if x < a.largeur and y < a.hauteur else b""
-            pb = b.octets[(y * b.largeur + x) * 3:(y * b.largeur + x) * 3 + 3] if x < b.largeur and y < b.hauteur else b""
             o = (y * largeur + x) * 3
-            if len(pa) == 3 and len(pb) == 3 and max(abs(pa[i] - pb[i]) for i in range(3)) <= ECART_PIXEL:
+            if x < communs[0] and y < communs[1] and not _differe(a, b, x, y, *communs):
+                pa = a.octets[(y * a.largeur + x) * 3:(y * a.largeur + x) * 3 + 3]
                 sortie[o:o + 3] = bytes(255 - (255 - c) // 4 for c in pa)
             else:
                 sortie[o:o + 3] = b"\xd0\x10\x10"

@@ -33,8 +33,10 @@ def pages(chemin, delai=60):
     return [(*tailles.get(i, (0.0, 0.0)), rotations.get(i, 0)) for i in range(1, n + 1)]
 
 
-def texte(chemin, delai=60):
-    return _sortie(["pdftotext", "-enc", "UTF-8", chemin, "-"], delai)
+def texte(chemin, delai=60, disposition=False):
+    """The text in pdftotext's reading order, or with `disposition` line by line as placed
+    on the page (a table row is one line whatever the order its cells were drawn in)."""
+    return _sortie(["pdftotext", "-enc", "UTF-8"] + (["-layout"] if disposition else []) + [chemin, "-"], delai)
 
 
 def polices(chemin, delai=60):

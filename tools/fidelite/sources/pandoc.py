@@ -83,6 +83,11 @@ def documents():
     def ajoute(nom, quoi, md, options=(), ref=None):
         docs.append((nom, quoi, md, list(options), ref))
 
+    # The documents that hold one item carry a page size (A4, from a reference document), so
+    # that what is measured is the item, not the missing size that pandoc's own reference
+    # leaves out (pandoc-sans-format and the ordinary documents keep that).
+    A4_SEUL = reference(section=A4)
+
     # ----- ordinary documents -----
     ajoute("pandoc-lettre", "une lettre : adresses en blocs de lignes, objet en gras, formule de politesse",
            "| Atelier Lambert\n| 3 quai Saint-Pierre\n| 44000 Nantes\n\n"
@@ -119,12 +124,12 @@ def documents():
            '[Vérifiés, ils sont justes.]{.comment-start id="1" author="Paul Simon" date="2024-03-04T11:00:00Z"}'
            'de l’année[]{.comment-end id="0"}[]{.comment-end id="1"}'
            + ' est en hausse. Les travaux [Quelle date précise ?]{.comment-start id="2" author="Anne Leroy" date="2024-03-04T12:00:00Z"}'
-             'commenceront[]{.comment-end id="2"} en mai.\n\n' + prose(1) + "\n")
+             'commenceront[]{.comment-end id="2"} en mai.\n\n' + prose(1) + "\n", ref=A4_SEUL)
 
     ajoute("pandoc-table-matieres", "une table des matières (option --toc) suivie de titres de deux niveaux",
            "\n\n".join(f"{'#' * n} {t}\n\n{prose(3 if n == 2 else 1, i)}" for i, (n, t) in enumerate(
                [(1, "Introduction"), (2, "Contexte"), (1, "Analyse"), (2, "Dépenses"), (2, "Recettes"), (1, "Conclusion")])) + "\n",
-           ["--toc", "--toc-depth=2"])
+           ["--toc", "--toc-depth=2", "-M", "toc-title=Table des matières"])
 
     # ----- received-document items -----
     ajoute("pandoc-sans-format", "le modèle de pandoc, dont la section ne nomme pas de format de page",
@@ -138,30 +143,30 @@ def documents():
 
     ajoute("pandoc-champs-date", "un champ DATE (w:fldSimple) dont le résultat enregistré est ancien",
            "Imprimé le " + brut_en_ligne('<w:fldSimple w:instr=" DATE \\@ &quot;dd/MM/yyyy&quot; "><w:r><w:t>15/01/2020</w:t></w:r></w:fldSimple>')
-           + ".\n\n" + prose(1) + "\n")
+           + ".\n\n" + prose(1) + "\n", ref=A4_SEUL)
 
     ajoute("pandoc-texte-masque", "du texte masqué (w:vanish en XML brut) dans un paragraphe",
            "Ce texte est visible" + brut_en_ligne('<w:r><w:rPr><w:vanish/></w:rPr><w:t xml:space="preserve"> MAIS CECI EST MASQUÉ</w:t></w:r>')
-           + " et la suite aussi.\n\n" + prose(2) + "\n")
+           + " et la suite aussi.\n\n" + prose(2) + "\n", ref=A4_SEUL)
 
     ajoute("pandoc-caracteres", "petites capitales (syntaxe de pandoc), barré double, texte élevé, espacement des lettres (XML brut)",
            "Ceci est du [petites capitales]{.smallcaps} dans une phrase.\n\n" +
            "\n\n".join(f"Ceci est du {brut_en_ligne(f'<w:r><w:rPr>{r}</w:rPr><w:t>{t}</w:t></w:r>')} dans une phrase."
                        for r, t in (('<w:dstrike/>', "barré double"), ('<w:position w:val="8"/>', "texte élevé"),
                                     ('<w:spacing w:val="60"/>', "espacé"), ('<w:em w:val="dot"/>', "points d’accentuation")))
-           + "\n\n" + prose(1) + "\n")
+           + "\n\n" + prose(1) + "\n", ref=A4_SEUL)
 
     ajoute("pandoc-surlignage", "surlignage par couleurs nommées (XML brut) : jaune, vert vif, turquoise",
            "\n\n".join(f"Un passage {brut_en_ligne(f'<w:r><w:rPr><w:highlight w:val={chr(34)}{c}{chr(34)}/></w:rPr><w:t>surligné en {t}</w:t></w:r>')} ici."
-                       for c, t in (("yellow", "jaune"), ("green", "vert vif"), ("cyan", "turquoise"))) + "\n")
+                       for c, t in (("yellow", "jaune"), ("green", "vert vif"), ("cyan", "turquoise"))) + "\n", ref=A4_SEUL)
 
     ajoute("pandoc-soulignements", "souligné simple (syntaxe de pandoc), double, ondulé, pointillé (XML brut)",
            "Voici du [souligné simple]{.underline} au milieu.\n\n" +
            "\n\n".join(f"Voici du {brut_en_ligne(f'<w:r><w:rPr><w:u w:val={chr(34)}{u}{chr(34)}/></w:rPr><w:t>{t}</w:t></w:r>')} au milieu."
-                       for u, t in (("double", "souligné double"), ("wave", "souligné ondulé"), ("dotted", "souligné pointillé"))) + "\n")
+                       for u, t in (("double", "souligné double"), ("wave", "souligné ondulé"), ("dotted", "souligné pointillé"))) + "\n", ref=A4_SEUL)
 
     ajoute("pandoc-exposants", "exposants, indices et appels de note de pandoc",
-           "Le 1^er^ janvier, H~2~O et E = mc^2^[^1].\n\n" + prose(1) + "\n\n[^1]: Formule célèbre.\n")
+           "Le 1^er^ janvier, H~2~O et E = mc^2^[^1].\n\n" + prose(1) + "\n\n[^1]: Formule célèbre.\n", ref=A4_SEUL)
 
     def style_tableau(s):
         return style(s, "Table",
@@ -203,7 +208,7 @@ def documents():
     ajoute("pandoc-vml", "un rectangle VML avec texte (XML brut)",
            prose(1) + brut('<w:p><w:r><w:pict xmlns:v="urn:schemas-microsoft-com:vml"><v:rect style="width:180pt;height:54pt" fillcolor="#2a6099" strokecolor="#1c4066">'
                            '<v:textbox><w:txbxContent><w:p><w:r><w:rPr><w:color w:val="FFFFFF"/></w:rPr><w:t>Encadré dessiné en VML</w:t></w:r></w:p></w:txbxContent></v:textbox>'
-                           '</v:rect></w:pict></w:r></w:p>') + "\n" + prose(1, 2) + "\n")
+                           '</v:rect></w:pict></w:r></w:p>') + "\n" + prose(1, 2) + "\n", ref=A4_SEUL)
 
     def styles_notes(s):
         s = style(s, "FootnoteText", '<w:style w:type="paragraph" w:styleId="FootnoteText"><w:name w:val="Footnote Text"/><w:basedOn w:val="Normal"/>'
