@@ -71,6 +71,11 @@ EQUIVALENTS = {
 SYMBOLES = {"opensymbol", "symbola", "symbol", "wingdings", "standardsymbolsps", "dejavusans"}
 
 
+# Exit code when LibreOffice, poppler's tools or python-docx are missing (ctest reads it as
+# "skipped").
+SANS_OUTILS = 77
+
+
 class Echec(Exception):
     """A step that could not be done for a document (the message says which and why)."""
 
@@ -111,8 +116,6 @@ class LibreOffice:
     def __init__(self, dossier):
         self.profil = os.path.join(dossier, "profil")
         self.programme = shutil.which("soffice") or shutil.which("libreoffice")
-        if not self.programme:
-            raise SystemExit("fidelite: LibreOffice (soffice) est introuvable")
 
     def pdf(self, docx, dossier, delai):
         """LibreOffice's PDF of `docx`, written into `dossier`. A run that ends without a PDF
@@ -393,10 +396,16 @@ def main(argv=None):
     args = ap.parse_intermixed_args(argv)
     modes = ["allerretour", "apparence"] if args.mode == "tout" else [args.mode]
 
+    manque = [p for p in ("pdfinfo", "pdftotext", "pdffonts", "pdfimages", "pdftoppm") if not shutil.which(p)]
+    if not (shutil.which("soffice") or shutil.which("libreoffice")):
+        manque.append("soffice")
     try:
         import docx  # noqa: F401
     except ImportError:
-        raise SystemExit("fidelite: le module python-docx manque (paquet Debian python3-docx, /usr/bin/python3)")
+        manque.append("python-docx (python3-docx, pour /usr/bin/python3)")
+    if manque:
+        print(f"fidelite: introuvable : {', '.join(manque)}", file=sys.stderr)
+        return SANS_OUTILS
     velmora = Velmora(os.path.join(os.path.abspath(args.build), "bin"))
     docs = documents(args)
     for d in (args.images, args.garder):
