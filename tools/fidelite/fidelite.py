@@ -338,7 +338,7 @@ def documents(args):
         for d in args.documents:
             chemin = d if os.path.exists(d) else os.path.join(args.corpus, d if d.endswith(".docx") else d + ".docx")
             if not os.path.isfile(chemin):
-                raise SystemExit(f"fidelite: document introuvable : {d}")
+                raise ValueError(f"document introuvable : {d}")
             res.append(os.path.abspath(chemin))
         return res
     return sorted(os.path.join(args.corpus, f) for f in os.listdir(args.corpus) if f.endswith(".docx"))
@@ -406,8 +406,11 @@ def main(argv=None):
     if manque:
         print(f"fidelite: introuvable : {', '.join(manque)}", file=sys.stderr)
         return SANS_OUTILS
+    try:
+        docs = documents(args)
+    except ValueError as e:
+        ap.error(str(e))
     velmora = Velmora(os.path.join(os.path.abspath(args.build), "bin"))
-    docs = documents(args)
     for d in (args.images, args.garder):
         if d:
             os.makedirs(d, exist_ok=True)
@@ -431,7 +434,8 @@ def main(argv=None):
         with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.j)) as pool:
             resultats = list(pool.map(tache, docs))
 
-    print(tableau(resultats, modes))
+    # With the JSON on stdout, the table goes to stderr.
+    print(tableau(resultats, modes), file=sys.stderr if args.json == "-" else sys.stdout)
     if args.json:
         donnees = {"modes": modes, "documents": resultats, "totaux": {m: totaux(resultats, m) for m in modes},
                    "seuils": {"rendu": SEUIL_RENDU, "ecart_pixel": images.ECART_PIXEL, "texte": SEUIL_TEXTE,

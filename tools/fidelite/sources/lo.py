@@ -202,6 +202,16 @@ def auto_tableau(nom="Tableau1", largeur="17cm", fond_entete=None):
             '<style:style style:name="Tc" style:family="table-cell"><style:table-cell-properties fo:padding="0.1cm" fo:border="0.5pt solid #000000"/></style:style>')
 
 
+def phrases_stylees(cas, gabarit, proprietes_communes=""):
+    """One paragraph per (style name, text properties, text) of `cas`, the text set in a span
+    of that automatic text style inside `gabarit` ({} stands for the span); returns the body
+    and the automatic styles."""
+    corps = "\n".join(p(gabarit.format(f'<text:span text:style-name="{n}">{t}</text:span>')) for n, _, t in cas)
+    auto = "".join(f'<style:style style:name="{n}" style:family="text"><style:text-properties {a} {proprietes_communes}/></style:style>'
+                   for n, a, _ in cas)
+    return corps, auto
+
+
 def documents():
     """(name, what it holds, .fodt text) for every document LibreOffice writes from ODF."""
     docs = []
@@ -378,9 +388,9 @@ def documents():
            ("T_contour", 'style:text-outline="true"', "contour"),
            ("T_ombre", 'fo:text-shadow="1pt 1pt"', "ombré"),
            ("T_relief", 'style:font-relief="embossed"', "en relief")]
+    corps, auto = phrases_stylees(car, "Ceci est du {} dans une phrase.")
     ajoute("lo-caracteres", "petites capitales, barré double, texte élevé et abaissé, espacement des lettres, points d’accentuation, contour, ombre, relief",
-           fodt("\n".join(p(f'Ceci est du <text:span text:style-name="{n}">{t}</text:span> dans une phrase.') for n, _, t in car) + prose(1),
-                auto="".join(f'<style:style style:name="{n}" style:family="text"><style:text-properties {a}/></style:style>' for n, a, _ in car)))
+           fodt(corps + prose(1), auto=auto))
 
     soul = [("U_double", 'style:text-underline-style="solid" style:text-underline-type="double"', "souligné double"),
             ("U_points", 'style:text-underline-style="dotted"', "souligné pointillé"),
@@ -388,15 +398,14 @@ def documents():
             ("U_vague", 'style:text-underline-style="wave"', "souligné ondulé"),
             ("U_epais", 'style:text-underline-style="solid" style:text-underline-width="bold"', "souligné épais"),
             ("U_mots", 'style:text-underline-style="solid" style:text-underline-mode="skip-white-space"', "souligné mot à mot")]
-    ajoute("lo-soulignements", "soulignements double, pointillé, tirets, ondulé, épais et mot à mot",
-           fodt("\n".join(p(f'Voici du <text:span text:style-name="{n}">{t}</text:span> au milieu.') for n, _, t in soul),
-                auto="".join(f'<style:style style:name="{n}" style:family="text"><style:text-properties {a} style:text-underline-color="font-color"/></style:style>' for n, a, _ in soul)))
+    corps, auto = phrases_stylees(soul, "Voici du {} au milieu.", 'style:text-underline-color="font-color"')
+    ajoute("lo-soulignements", "soulignements double, pointillé, tirets, ondulé, épais et mot à mot", fodt(corps, auto=auto))
 
-    surl = [("H_jaune", "#ffff00", "jaune"), ("H_vert", "#00ff00", "vert vif"), ("H_cyan", "#00ffff", "turquoise"),
-            ("H_rose", "#ff00ff", "rose")]
-    ajoute("lo-surlignage", "surlignage jaune, vert, turquoise et rose",
-           fodt("\n".join(p(f'Un passage <text:span text:style-name="{n}">surligné en {t}</text:span> ici.') for n, _, t in surl),
-                auto="".join(f'<style:style style:name="{n}" style:family="text"><style:text-properties fo:background-color="{c}" loext:char-shading-value="0"/></style:style>' for n, c, _ in surl)))
+    surl = [(n, f'fo:background-color="{c}"', f"surligné en {t}")
+            for n, c, t in (("H_jaune", "#ffff00", "jaune"), ("H_vert", "#00ff00", "vert vif"),
+                            ("H_cyan", "#00ffff", "turquoise"), ("H_rose", "#ff00ff", "rose"))]
+    corps, auto = phrases_stylees(surl, "Un passage {} ici.")
+    ajoute("lo-surlignage", "surlignage jaune, vert, turquoise et rose", fodt(corps, auto=auto))
 
     ajoute("lo-forme-entete", "un rectangle coloré dessiné dans l’en-tête",
            fodt("\n".join([h("Circulaire"), prose(3)]), mises_en_page=mise_en_page("pm1", entete=True),

@@ -81,6 +81,15 @@ def notes(d, genre, textes, style="FootnoteText"):
         ajouter_partie(d, "/word/endnotes.xml", CT.WML_ENDNOTES, RT.ENDNOTES, xml)
 
 
+def avec_appels(d, genre, morceaux):
+    """A paragraph of the texts `morceaux` with a note call after each but the last."""
+    p = d.add_paragraph(morceaux[0])
+    for n, texte in enumerate(morceaux[1:], 1):
+        appel(p, genre, n)
+        p.add_run(texte)
+    return p
+
+
 def appel(paragraphe_, genre, n):
     paragraphe_._p.append(parse_xml(
         f'<w:r {W}><w:rPr><w:vertAlign w:val="superscript"/></w:rPr><w:{genre}Reference w:id="{n}"/></w:r>'))
@@ -202,13 +211,7 @@ def documents():
     @doc("pydocx-notes", "trois notes de bas de page")
     def _():
         d = nouveau()
-        p = d.add_paragraph("Le rapport")
-        appel(p, "footnote", 1)
-        p.add_run(" cite deux sources")
-        appel(p, "footnote", 2)
-        p.add_run(" et une enquête")
-        appel(p, "footnote", 3)
-        p.add_run(".")
+        avec_appels(d, "footnote", ["Le rapport", " cite deux sources", " et une enquête", "."])
         prose(d, 2)
         styles_notes(d, "Calibri", 20)
         notes(d, "footnote", ["Publié en janvier.", "Voir l’annexe B.", "Menée auprès de 300 adhérents."])
@@ -353,11 +356,7 @@ def documents():
     @doc("pydocx-notes-fin", "deux notes de fin et leurs appels")
     def _():
         d = nouveau()
-        p = d.add_paragraph("Le projet")
-        appel(p, "endnote", 1)
-        p.add_run(" a été financé")
-        appel(p, "endnote", 2)
-        p.add_run(" par la région.")
+        avec_appels(d, "endnote", ["Le projet", " a été financé", " par la région."])
         prose(d, 3)
         ajouter_style(d, f'<w:style {W} w:type="paragraph" w:styleId="EndnoteText"><w:name w:val="endnote text"/><w:basedOn w:val="Normal"/><w:rPr><w:sz w:val="20"/></w:rPr></w:style>')
         notes(d, "endnote", ["Lancé en 2021 par le conseil.", "Subvention régionale de 20 000 €."], "EndnoteText")
@@ -710,11 +709,7 @@ def documents():
         d.styles["Header"].paragraph_format.alignment = WD_ALIGN_PARAGRAPH.RIGHT
         d.styles["Header"].font.name = "Cambria"
         d.sections[0].header.paragraphs[0].text = "En-tête du document"
-        p = d.add_paragraph("Texte")
-        appel(p, "footnote", 1)
-        p.add_run(" et suite")
-        appel(p, "footnote", 2)
-        p.add_run(".")
+        avec_appels(d, "footnote", ["Texte", " et suite", "."])
         prose(d, 2)
         notes(d, "footnote", ["Une note dans le style du document.", "Une autre note."])
         return d
