@@ -51,11 +51,13 @@ TOLERANCE_FORMAT = 2.0
 PREMIERES_PAGES = 3
 
 # "apparence": the words of the two PDFs, in order, must match at least this well
-# (difflib's ratio, 2 × matched words / all words). Legitimate differences between two
-# layouts of the same text are a page number or a header more or less, a list label drawn
-# otherwise: a few words in a few hundred (above 0.97). Text shown that should be hidden, a
-# note, a header or a field result lost, or paragraphs in another order cost more.
-SEUIL_TEXTE = 0.97
+# (difflib's ratio, 2 × matched words / all words). Measured on the corpus: two layouts of
+# the same text differ by a page number read before or after a line (0.998); the faults
+# that lose or add words measure 0.67 to 0.978 (hidden text shown, notes lost, a text box's
+# text lost, letter-spaced words, rebroken tab leaders). A wrong number or a field left
+# empty in a footer changes a word or two and stays above (0.993, 0.998): the page images
+# show those.
+SEUIL_TEXTE = 0.98
 
 # Metric-compatible stand-ins: a document's family and the face that takes its place on a
 # machine without it are the same family here.
@@ -253,7 +255,7 @@ def comparer_apparence(lo, vel):
     a = re.findall(r"\w+", lo.texte_place.lower())
     b = re.findall(r"\w+", vel.texte_place.lower())
     ratio = difflib.SequenceMatcher(None, a, b, autojunk=False).ratio() if (a or b) else 1.0
-    c["texte"] = (ratio >= SEUIL_TEXTE, f"{ratio:.3f}" + ("" if ratio >= SEUIL_TEXTE else " ; " + difference_mots(a, b)))
+    c["texte"] = (ratio >= SEUIL_TEXTE, f"{ratio:.3f}" + ("" if a == b else " ; " + difference_mots(a, b)))
     fa = {famille(p) for p in lo.polices} - SYMBOLES
     fb = {famille(p) for p in vel.polices} - SYMBOLES
     c["polices"] = (fa == fb, ", ".join(sorted(fa)) + ("" if fa == fb else " → " + ", ".join(sorted(fb))))
