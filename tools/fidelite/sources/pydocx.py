@@ -299,9 +299,9 @@ def documents():
         p = section.footer.paragraphs[0]
         p.alignment = WD_ALIGN_PARAGRAPH.CENTER
         p.add_run("Page ")
-        champ(p, "PAGE", resultats and "1")
+        champ(p, "PAGE", "1" if resultats else None)
         p.add_run(" sur ")
-        champ(p, "NUMPAGES", resultats and "3")
+        champ(p, "NUMPAGES", "3" if resultats else None)
 
     @doc("pydocx-champs-page", "pied de page « Page N sur M » fait de champs PAGE et NUMPAGES sans résultat enregistré, sur trois pages")
     def _():
