@@ -17,6 +17,8 @@ VELMORA_NOM_ATTRIBUT(commentaire, "vl.commentaire")
 VELMORA_NOM_ATTRIBUT(finSection, "vl.finSection")
 VELMORA_NOM_ATTRIBUT(insertion, "vl.insertion")
 VELMORA_NOM_ATTRIBUT(suppression, "vl.suppression")
+VELMORA_NOM_ATTRIBUT(decalage, "vl.decalage")
+VELMORA_NOM_ATTRIBUT(effetsGardes, "vl.effetsGardes")
 
 #undef VELMORA_NOM_ATTRIBUT
 

@@ -49,7 +49,8 @@ const QList<QString> &attributsGardes()
 {
     static const QList<QString> cles{Attr::Attachment, AttributsVL::appelNote(), AttributsVL::champ(),
                                      AttributsVL::marqueListe(), Attr::Link, AttributsVL::commentaire(),
-                                     AttributsVL::insertion(), AttributsVL::suppression(), Attr::BackgroundColor};
+                                     AttributsVL::insertion(), AttributsVL::suppression(), Attr::BackgroundColor,
+                                     Attr::Hidden};
     return cles;
 }
 

@@ -280,6 +280,44 @@ static int nextCharacter(const QString &s, int i)
     return p < 0 ? i + 1 : p;
 }
 
+// Hidden text (Attr::Hidden) is not shown: the caret never rests inside it, and a move or a
+// deletion by one character takes the shown character beyond it.
+static bool isHidden(const TextStorage *ts, int i)
+{
+    return i >= 0 && i < ts->length() && ts->attribute(Attr::Hidden, i).toBool();
+}
+
+// The start (backward) or end of the hidden text an index lies inside; the index itself when
+// it is not inside hidden text (before or after it is not inside).
+static int outsideHidden(const TextStorage *ts, int i, bool forward)
+{
+    if (!isHidden(ts, i - 1) || !isHidden(ts, i))
+        return i;
+    Range r;
+    ts->attribute(Attr::Hidden, i, &r, Range(0, ts->length()));
+    return forward ? r.end() : r.location;
+}
+
+// One shown character back or forward from i, over the hidden text on the way.
+static int previousShownCharacter(const TextStorage *ts, int i)
+{
+    const QString &s = ts->string();
+    int to = previousCharacter(s, i);
+    while (to > 0 && isHidden(ts, to))
+        to = previousCharacter(s, outsideHidden(ts, to, false));
+    return to;
+}
+
+static int nextShownCharacter(const TextStorage *ts, int i)
+{
+    const QString &s = ts->string();
+    const int len = int(s.size());
+    int to = nextCharacter(s, i);
+    while (to < len && isHidden(ts, to - 1))
+        to = nextCharacter(s, outsideHidden(ts, to, true));
+    return to;
+}
+
 static int previousWordStart(const QString &s, int i)
 {
     QTextBoundaryFinder f(QTextBoundaryFinder::Word, s);
@@ -314,15 +352,27 @@ void TextView::deleteBackward()
     }
     if (sel.location == 0)
         return;
+    // Hidden text just before the caret stays: the shown character before it goes.
+    int to = sel.location;
+    if (isHidden(ts, to - 1)) {
+        to = outsideHidden(ts, to - 1, false);
+        while (to > 0 && isHidden(ts, to - 1)) {
+            Range r;
+            ts->attribute(Attr::Hidden, to - 1, &r, Range(0, ts->length()));
+            to = r.location;
+        }
+        if (to == 0)
+            return;
+    }
     // Backspace takes one code point back (an accent typed after its letter goes alone).
-    int from = sel.location - 1;
+    int from = to - 1;
     const QChar c = ts->characterAt(from);
     const QChar before = ts->characterAt(from - 1);
     if (from > 0 && c.isLowSurrogate() && before.isHighSurrogate())
         --from;
     else if (c == QLatin1Char('\n') && from > 0 && before == QLatin1Char('\r'))
         --from;
-    deleteRange(Range::fromBounds(from, sel.location));
+    deleteRange(Range::fromBounds(from, to));
 }
 
 void TextView::deleteForward()
@@ -335,9 +385,16 @@ void TextView::deleteForward()
         deleteRange(sel);
         return;
     }
-    if (sel.location >= ts->length())
+    // Hidden text just after the caret stays: the shown character after it goes.
+    int from = sel.location;
+    while (isHidden(ts, from)) {
+        Range r;
+        ts->attribute(Attr::Hidden, from, &r, Range(0, ts->length()));
+        from = r.end();
+    }
+    if (from >= ts->length())
         return;
-    deleteRange(Range::fromBounds(sel.location, nextCharacter(ts->string(), sel.location)));
+    deleteRange(Range::fromBounds(from, nextCharacter(ts->string(), from)));
 }
 
 void TextView::deleteWordBackward()
@@ -586,21 +643,21 @@ int TextView::movedIndex(Movement movement, int from, bool extending)
     const int len = int(s.size());
     switch (movement) {
     case Movement::Left:
-        return previousCharacter(s, from);
+        return previousShownCharacter(ts, from);
     case Movement::Right:
-        return nextCharacter(s, from);
+        return nextShownCharacter(ts, from);
     case Movement::WordLeft:
-        return previousWordStart(s, from);
+        return outsideHidden(ts, previousWordStart(s, from), false);
     case Movement::WordRight:
-        return nextWordEnd(s, from);
+        return outsideHidden(ts, nextWordEnd(s, from), true);
     case Movement::Up:
-        return verticalMove(from, -1);
+        return outsideHidden(ts, verticalMove(from, -1), false);
     case Movement::Down:
-        return verticalMove(from, +1);
+        return outsideHidden(ts, verticalMove(from, +1), false);
     case Movement::PageUp:
-        return pageMove(from, -1);
+        return outsideHidden(ts, pageMove(from, -1), false);
     case Movement::PageDown:
-        return pageMove(from, +1);
+        return outsideHidden(ts, pageMove(from, +1), false);
     case Movement::DocumentStart:
         return 0;
     case Movement::DocumentEnd:
@@ -712,7 +769,7 @@ int TextView::characterIndexForPoint(QPointF point) const
         return 0;
     const int idx = lm->insertionIndexForPoint(point, m_container.get());
     if (idx >= 0)
-        return idx;
+        return textStorage() ? outsideHidden(textStorage(), idx, false) : idx;
     const Range r = lm->glyphRangeForTextContainer(m_container.get());
     return std::clamp(r.location, 0, m_group ? m_group->textLength() : 0);
 }
