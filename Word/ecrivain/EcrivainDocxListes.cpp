@@ -282,6 +282,9 @@ std::optional<std::pair<GroupeListePtr, int>> Redaction::niveauListe(const Parag
         n.premiere = para.premiere;
         if (attributsEtiquette) {
             Texte t = proprietesTexte(*attributsEtiquette);
+            // A hidden paragraph's label is hidden by its paragraph mark: the level, which
+            // every paragraph of the list shares, is not.
+            t.masque = false;
             if (Symboles::table(t.police)) {
                 // A label typed in a symbol font: a bullet that the font has a code
                 // for is written as that code in the font; anything else loses the

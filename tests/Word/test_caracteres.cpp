@@ -276,6 +276,31 @@ TEST(Caracteres, TexteMasqueEtEffetsPartentAvecLeurParagraphe)
     EXPECT_EQ(LecteurDocx::lireOctets(paquet.octets).corps.string(), QStringLiteral("Reste\n"));
 }
 
+TEST(Caracteres, UnParagrapheDeListeMasqueNeMasquePasSaListe)
+{
+    const QByteArray numerotation = partie("numbering", QStringLiteral(
+        R"(<w:abstractNum w:abstractNumId="1"><w:lvl w:ilvl="0"><w:start w:val="1"/><w:numFmt w:val="decimal"/>)"
+        R"(<w:lvlText w:val="%1."/></w:lvl></w:abstractNum><w:num w:numId="1"><w:abstractNumId w:val="1"/></w:num>)"));
+    const QString numPr = QStringLiteral(R"(<w:numPr><w:ilvl w:val="0"/><w:numId w:val="1"/></w:numPr>)");
+    const DocumentTexte d = lire(
+        QStringLiteral("<w:p><w:pPr>") + numPr + QStringLiteral("<w:rPr><w:vanish/></w:rPr></w:pPr><w:r><w:rPr><w:vanish/></w:rPr><w:t>cache</w:t></w:r></w:p>")
+            + QStringLiteral("<w:p><w:pPr>") + numPr + QStringLiteral("</w:pPr><w:r><w:t>visible</w:t></w:r></w:p>"),
+        {{QStringLiteral("word/numbering.xml"), numerotation}});
+    // The hidden paragraph's label is hidden with it; the next one's is shown.
+    EXPECT_TRUE(d.corps.attributes(0).value(Attr::Hidden).toBool());
+    const int visible = int(d.corps.string().indexOf(QStringLiteral("visible")));
+    EXPECT_FALSE(d.corps.attributes(visible - 2).value(Attr::Hidden).toBool());
+
+    ecrivaintest::Paquet paquet(d);
+    EXPECT_FALSE(paquet.texte(QStringLiteral("word/numbering.xml")).contains(QStringLiteral("vanish")));
+    const pugi::xml_document &xml = paquet.xml(QStringLiteral("word/document.xml"));
+    EXPECT_TRUE(ecrivaintest::un(xml, "//w:p[1]/w:pPr/w:rPr/w:vanish"));
+    EXPECT_FALSE(ecrivaintest::un(xml, "//w:p[2]/w:pPr/w:rPr/w:vanish"));
+    const DocumentTexte relu = LecteurDocx::lireOctets(paquet.octets);
+    EXPECT_EQ(relu.corps.string(), d.corps.string());
+    EXPECT_FALSE(relu.corps.attributes(visible - 2).value(Attr::Hidden).toBool());
+}
+
 TEST(Caracteres, CopiesOuvertesAilleurs)
 {
     // A copy holding every property opens in LibreOffice and python-docx, with its shown text.
