@@ -438,7 +438,7 @@ void Paginateur::placerPages()
 {
     const double W = m_format.taille.width();
     PageScrollView *vue = vueDefilement(m_vueFeuilles.get());
-    const double A = vue ? vue->viewport()->width() / std::max(vue->magnification(), 0.01) : W;
+    const double A = vue ? vue->viewport()->width() / std::max(vue->scale(), 0.01) : W;
     const double D = std::max(A, W + 2 * EcartPages);
     const Placement placement{D, m_format, premierePageDifferente, m_entete, m_pied, m_entetePremiere, m_piedPremiere};
     // Other headers, footers or widths: every sheet; otherwise only a sheet out of place or

@@ -76,9 +76,7 @@ PanneauCommentaires::PanneauCommentaires(Editeur &editeur, QWidget *parent) : QW
     setObjectName(QStringLiteral("panneauCommentaires"));
     setFixedWidth(Largeur);
     setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Zephane::fond().resolve(this));
-    setPalette(pal);
+    Appearance::followColor(this, QPalette::Window, Zephane::fond());
 
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
@@ -286,11 +284,7 @@ QWidget *PanneauCommentaires::construireLigne(const Element &el, bool sousCurseu
         QFont f = textStyle(13, 400);
         f.setStrikeOut(c.resolu);
         texte->setFont(f);
-        QPalette p = texte->palette();
-        QColor encre = Color::ink().resolve(this);
-        encre.setAlphaF(c.resolu ? 0.5 : 1.0);
-        p.setColor(QPalette::WindowText, encre);
-        texte->setPalette(p);
+        Appearance::followColor(texte, QPalette::WindowText, Color::ink().opacity(c.resolu ? 0.5 : 1.0));
         v->addWidget(texte);
     }
 

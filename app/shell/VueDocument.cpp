@@ -67,7 +67,7 @@ VueDocument::VueDocument(DocumentTexteFichier &document, QWidget *parent)
 {
     setObjectName(QStringLiteral("document"));
     setAttribute(Qt::WA_DeleteOnClose, false);  // the document system decides
-    BramwelUI::themedRoot(this, 13, false);
+    BramwelUI::themedRoot(this, 13);
     setMinimumSize(LargeurMin, HauteurMin);
     QSize taille(LargeurParDefaut, HauteurParDefaut);
     if (const QScreen *ecran = QGuiApplication::primaryScreen())
@@ -100,9 +100,7 @@ VueDocument::VueDocument(DocumentTexteFichier &document, QWidget *parent)
     m_indicateur->setFont(police);
     m_indicateur->setContentsMargins(12, 0, 12, 0);
     m_indicateur->setFixedHeight(28);
-    QPalette pal = m_indicateur->palette();
-    pal.setColor(QPalette::WindowText, Zephane::encreDouce().resolve(this));
-    m_indicateur->setPalette(pal);
+    BramwelUI::Appearance::followColor(m_indicateur, QPalette::WindowText, Zephane::encreDouce());
     ligne->addWidget(m_indicateur);
     m_avertissement = new BoutonPilule(texte("Repris en partie"), false, 28, statut);
     m_avertissement->setObjectName(QStringLiteral("reprisEnPartie"));
@@ -225,7 +223,7 @@ void VueDocument::basculerRemarques()
     liste->setObjectName(QStringLiteral("remarques"));
     liste->setAttribute(Qt::WA_DeleteOnClose);
     liste->setFrameShape(QFrame::StyledPanel);
-    BramwelUI::themedRoot(liste, 13, false);
+    BramwelUI::themedRoot(liste, 13);
     auto *pile = new QVBoxLayout(liste);
     pile->setContentsMargins(16, 16, 16, 16);
     pile->setSpacing(8);

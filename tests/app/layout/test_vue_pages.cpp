@@ -108,7 +108,7 @@ struct Scroller {
     double xAttendu()
     {
         const double W = p().format().taille.width();
-        const double A = defilement()->viewport()->width() / defilement()->magnification();
+        const double A = defilement()->viewport()->width() / defilement()->scale();
         return std::round((std::max(A, W + 56) - W) * 0.5);
     }
     void pincer(double facteur)
@@ -234,7 +234,8 @@ TEST(VuePages, PinchAndWheelStopAtTheLimitsAndTheEditorsZoomFollows)
         EXPECT_EQ(s.editeur.zoomsNotifies, notifies);
         // The ruler follows the magnification, and the sheets are placed for it.
         CentimetreRuler *r = s.defilement()->ruler();
-        EXPECT_NEAR(r->xForCentimetres(1) - r->xForCentimetres(0), CentimetreRuler::PointsPerCentimetre * c.attendu, 1e-6);
+        EXPECT_NEAR(r->xForCentimetres(1) - r->xForCentimetres(0),
+                    CentimetreRuler::PointsPerCentimetre * c.attendu * s.defilement()->pixelsPerPoint(), 1e-6);
         EXPECT_DOUBLE_EQ(s.p().pages().first()->x(), s.xAttendu());
     }
     // The editor's own zoom is never pushed onto the scroll view by the scroller.
