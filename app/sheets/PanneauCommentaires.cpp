@@ -147,8 +147,11 @@ void PanneauCommentaires::installer(QMainWindow *fenetre, Editeur &editeur)
 
 PanneauCommentaires *PanneauCommentaires::de(QMainWindow *fenetre)
 {
-    auto *dock = fenetre->findChild<QDockWidget *>(QStringLiteral("colonneCommentaires"));
-    return dock && dock->isVisible() ? qobject_cast<PanneauCommentaires *>(dock->widget()) : nullptr;
+    // Wherever the window placed it; one on its way out is hidden already.
+    for (PanneauCommentaires *p : fenetre->findChildren<PanneauCommentaires *>())
+        if (p->isVisibleTo(fenetre))
+            return p;
+    return nullptr;
 }
 
 QList<QWidget *> PanneauCommentaires::lignes() const
