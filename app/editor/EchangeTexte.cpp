@@ -145,12 +145,19 @@ private:
         for (auto it = f->begin(); !it.atEnd(); ++it) {
             if (QTextFrame *enfant = it.currentFrame()) {
                 auto *table = qobject_cast<QTextTable *>(enfant);
-                if (table && !bloc)
+                if (table && !bloc) {
                     lireTable(table);
-                else
+                    m_apresTable = true;
+                } else {
                     cadre(enfant, bloc);  // a table in a cell gives its text to the cell
+                }
             } else {
-                paragraphe(it.currentBlock(), bloc);
+                // The empty paragraph that the HTML reader always puts after a table is none
+                // of the writer's.
+                const bool vide = it.currentBlock().length() <= 1;
+                if (!(m_apresTable && vide && !bloc))
+                    paragraphe(it.currentBlock(), bloc);
+                m_apresTable = false;
             }
         }
     }
@@ -289,6 +296,7 @@ private:
     QSizeF m_colonne;
     bool m_debutParagraphe = true;
     bool m_finCase = false;
+    bool m_apresTable = false;
     MutableAttributedString m_texte;
     // The paragraphs of each list met (numbered or not), in text order.
     std::vector<std::pair<bool, QList<Range>>> m_listes;
