@@ -275,8 +275,8 @@ void ToolToggle::paintButton(QPainter &p, const QRectF &r)
 // ---- window look and card -------------------------------------------------
 
 namespace {
-// The text size of a window that follows the app's appearance (absent on any other widget).
-constexpr const char *followsAppearance = "bramwelFollowsAppearance";
+using Appearance::detail::followsProperty;
+using Appearance::detail::fixedProperty;
 bool currentAppearance = false;
 
 void applyWindowLook(QWidget *window, double size, bool dark)
@@ -301,7 +301,7 @@ void Appearance::setCurrent(bool dark)
     // Outer windows first, so that what is inside them finds its surroundings already changed.
     QList<std::pair<int, QWidget *>> followers;
     for (QWidget *w : QApplication::allWidgets()) {
-        if (!w->property(followsAppearance).isValid())
+        if (!w->property(followsProperty).isValid())
             continue;
         int depth = 0;
         for (QWidget *p = w->parentWidget(); p; p = p->parentWidget())
@@ -311,7 +311,7 @@ void Appearance::setCurrent(bool dark)
     std::stable_sort(followers.begin(), followers.end(),
                      [](const auto &a, const auto &b) { return a.first < b.first; });
     for (const auto &[depth, w] : followers)
-        applyWindowLook(w, w->property(followsAppearance).toDouble(), dark);
+        applyWindowLook(w, w->property(followsProperty).toDouble(), dark);
     emit Notifier::instance()->changed(dark);
 }
 
@@ -324,14 +324,16 @@ Appearance::Notifier *Appearance::Notifier::instance()
 void quenzelWindow(QWidget *window, double size)
 {
     if (!window) return;
-    window->setProperty(followsAppearance, size);
+    window->setProperty(followsProperty, size);
+    window->setProperty(fixedProperty, QVariant());
     applyWindowLook(window, size, currentAppearance);
 }
 
 void quenzelWindow(QWidget *window, double size, bool dark)
 {
     if (!window) return;
-    window->setProperty(followsAppearance, QVariant());
+    window->setProperty(followsProperty, QVariant());
+    window->setProperty(fixedProperty, dark);
     applyWindowLook(window, size, dark);
 }
 

@@ -67,8 +67,7 @@ public:
 
     void apply()
     {
-        const QWidget *from = widget_->isWindow() || !widget_->parentWidget() ? widget_ : widget_->parentWidget();
-        const bool dark = isDark(from);
+        const bool dark = appearanceOf(widget_);
         QPalette p = widget_->palette();
         bool changed = false;
         for (auto it = roles_.cbegin(); it != roles_.cend(); ++it) {
@@ -95,6 +94,18 @@ private:
     QMap<QPalette::ColorRole, Color> roles_;
 };
 } // namespace
+
+bool appearanceOf(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        if (w->property(detail::followsProperty).isValid())
+            return current();
+        const QVariant fixed = w->property(detail::fixedProperty);
+        if (fixed.isValid())
+            return fixed.toBool();
+    }
+    return isDark(widget);
+}
 
 void followColor(QWidget *widget, QPalette::ColorRole role, const Color &color)
 {

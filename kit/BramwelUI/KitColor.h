@@ -37,6 +37,17 @@ void setCurrent(bool dark);
 // the widget, so that the role follows the appearance. Several roles of one widget may follow.
 void followColor(QWidget *widget, QPalette::ColorRole role, const Color &color);
 
+// The appearance a widget stands in: that of the nearest window or widget (itself included)
+// themed with themedRoot, the followed one when it follows; without any, its palette's.
+bool appearanceOf(const QWidget *widget);
+
+namespace detail {
+// Properties that themedRoot leaves on what it themes: the text size of one that follows the
+// app's appearance, or the appearance given to one that does not.
+inline constexpr const char *followsProperty = "bramwelFollowsAppearance";
+inline constexpr const char *fixedProperty = "bramwelAppearance";
+} // namespace detail
+
 // Tells who needs it that the followed appearance changed.
 class Notifier : public QObject {
     Q_OBJECT
