@@ -462,8 +462,9 @@ void Paginateur::placerPages()
         p->update();
     }
     m_placement = placement;
-    const QRectF avant = m_vueFeuilles->sceneRect();
-    m_vueFeuilles->setSceneRect(QRectF(avant.topLeft(), QSizeF(D, y)));
+    // From the scene's origin, so that the gaps left of and above the first sheet show (the
+    // scene's own guess, the sheets' bounds, would start at the first sheet).
+    m_vueFeuilles->setSceneRect(QRectF(0, 0, D, y));
     if (vue && vue->isRulerVisible() && !m_pages.isEmpty())
         vue->setRulerOrigin(m_pages.first()->x() + m_format.marges.left);
 }

@@ -305,7 +305,8 @@ QMargins ecartCadre()
         if (m.top() > 0)
             return m;
     }
-    return QMargins();
+    // None shown yet: room for a usual title bar and borders (corrected once the window is framed).
+    return QMargins(8, 40, 8, 8);
 }
 
 } // namespace
@@ -365,22 +366,36 @@ void VueDocument::showEvent(QShowEvent *event)
     if (m_placeeSurEcran)
         return;
     m_placeeSurEcran = true;
-    // Once the window system has framed the window: the frame stays within the screen.
-    QTimer::singleShot(0, this, [this] {
-        const QScreen *ecran = screen();
-        if (!ecran || isMaximized() || isFullScreen())
-            return;
-        const QRect disponible = ecran->availableGeometry();
-        const QRect cadre = frameGeometry();
-        if (disponible.contains(cadre))
-            return;
-        const QMargins ecart(geometry().left() - cadre.left(), geometry().top() - cadre.top(),
-                             cadre.right() - geometry().right(), cadre.bottom() - geometry().bottom());
-        const Placement p = placement(disponible, ecart, cadre.size().shrunkBy(ecart), std::nullopt,
-                                      Placement{cadre, false});
-        resize(p.cadre.size().shrunkBy(ecart));
-        move(p.cadre.topLeft());
-    });
+    // The window system frames the window after it shows (and moves it as it does): the first
+    // few moves check that the frame, now known, stays within the screen.
+    m_verificationsCadre = 4;
+    QTimer::singleShot(0, this, &VueDocument::garderSurEcran);
+}
+
+void VueDocument::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    if (m_verificationsCadre > 0)
+        garderSurEcran();
+}
+
+void VueDocument::garderSurEcran()
+{
+    if (m_verificationsCadre <= 0)
+        return;
+    --m_verificationsCadre;
+    const QScreen *ecran = screen();
+    if (!ecran || isMaximized() || isFullScreen() || !isVisible())
+        return;
+    const QRect disponible = ecran->availableGeometry();
+    const QRect cadre = frameGeometry();
+    if (disponible.contains(cadre))
+        return;
+    const QMargins ecart(geometry().left() - cadre.left(), geometry().top() - cadre.top(),
+                         cadre.right() - geometry().right(), cadre.bottom() - geometry().bottom());
+    const Placement p = placement(disponible, ecart, cadre.size().shrunkBy(ecart), std::nullopt, Placement{cadre, false});
+    resize(p.cadre.size().shrunkBy(ecart));
+    move(p.cadre.topLeft());
 }
 
 void VueDocument::actualiserIndicateur()

@@ -101,6 +101,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
 
 private:
     void actualiserIndicateur();
@@ -117,6 +118,8 @@ private:
     // Puts the window where a new one goes (before it shows).
     void placerFenetre();
     void memoriserPlace() const;
+    // Brings the frame back within the screen when the window system framed it beyond.
+    void garderSurEcran();
 
     DocumentTexteFichier &m_document;
     Editeur *m_editeur;
@@ -132,4 +135,5 @@ private:
     Inspecteur *m_inspecteur = nullptr;
     bool m_repliee = false;
     bool m_placeeSurEcran = false;
+    int m_verificationsCadre = 0;
 };

@@ -15,6 +15,7 @@
 #include <QDeadlineTimer>
 #include <QNativeGestureEvent>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -196,6 +197,12 @@ TEST(VuePages, ResizingPlacesTheSheetsAgain)
             EXPECT_GT(s.p().pages().first()->x(), 28) << c.largeur;
         // The ruler's zero stays at the left edge of the text.
         EXPECT_DOUBLE_EQ(s.defilement()->rulerOrigin(), s.p().pages().first()->x() + s.p().format().marges.left);
+        // Scrolled to the top left, the gaps left of and above the sheet show on the screen.
+        s.defilement()->horizontalScrollBar()->setValue(s.defilement()->horizontalScrollBar()->minimum());
+        s.defilement()->verticalScrollBar()->setValue(s.defilement()->verticalScrollBar()->minimum());
+        const QPoint coin = s.defilement()->mapFromScene(s.p().pages().first()->pos());
+        EXPECT_NEAR(coin.x(), s.p().pages().first()->x() * s.defilement()->scale(), 1.5) << c.largeur;
+        EXPECT_NEAR(coin.y(), 28 * s.defilement()->scale(), 1.5) << c.largeur;
     }
 }
 
