@@ -51,15 +51,6 @@ QString typeDeFormat(const QByteArray &format)
     return QString();
 }
 
-QByteArray versPNG(const QImage &image)
-{
-    QByteArray png;
-    QBuffer tampon(&png);
-    if (image.isNull() || !tampon.open(QIODevice::WriteOnly) || !image.save(&tampon, "PNG"))
-        return QByteArray();
-    return png;
-}
-
 // The bytes of a local file of at most max bytes; none otherwise.
 std::optional<QByteArray> lireFichierLocal(const QString &chemin, qsizetype max)
 {
@@ -336,7 +327,7 @@ QString runHtml(const QString &texte, const Attributes &a)
             QByteArray format;
             const QImage verifiee = ImageDecoding::decode(piece.contents, &format);
             const bool direct = !verifiee.isNull() && (format == "png" || format == "jpeg" || format == "gif");
-            const QByteArray octets = direct ? piece.contents : versPNG(image);
+            const QByteArray octets = direct ? piece.contents : enPNG(image);
             const QString type = direct ? QString::fromLatin1(format == "jpeg" ? "jpeg" : format) : QStringLiteral("png");
             const QSizeF taille = piece.displaySize();
             contenu += QStringLiteral("<img src=\"data:image/%1;base64,%2\" width=\"%3\" height=\"%4\">")
@@ -517,6 +508,15 @@ bool seulementDesImages(const QString &html)
 
 } // namespace
 
+QByteArray enPNG(const QImage &image)
+{
+    QByteArray png;
+    QBuffer tampon(&png);
+    if (image.isNull() || !tampon.open(QIODevice::WriteOnly) || !image.save(&tampon, "PNG"))
+        return QByteArray();
+    return png;
+}
+
 Attributes attributsDeBase(const Attributes &frappe)
 {
     Attributes a = frappe;
@@ -555,7 +555,7 @@ std::optional<AttributedString> image(const QByteArray &octets, const Attributes
     QString type = typeDeFormat(format);
     QByteArray contenu = octets;
     if (type.isEmpty()) {
-        contenu = versPNG(decodee);
+        contenu = enPNG(decodee);
         type = QStringLiteral("public.png");
         if (contenu.isEmpty())
             return std::nullopt;
@@ -613,7 +613,7 @@ std::optional<AttributedString> depuisDonnees(const QMimeData *donnees, const At
         if (donnees->hasImage()) {
             const QImage i = qvariant_cast<QImage>(donnees->imageData());
             if (!i.isNull() && qint64(i.width()) * i.height() <= qint64(ImageDecoding::LimitMiB) * 1024 * 1024 / 4)
-                return image(versPNG(i), frappe, colonne);
+                return image(enPNG(i), frappe, colonne);
         }
         return std::nullopt;
     };

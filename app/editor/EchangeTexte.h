@@ -24,6 +24,7 @@
 #include <QString>
 #include <optional>
 
+class QImage;
 class QMimeData;
 class QUrl;
 
@@ -59,6 +60,9 @@ std::optional<AttributedString> fichier(const QUrl &url, const Attributes &frapp
 // order), plain text. None when nothing there can be taken.
 std::optional<AttributedString> depuisDonnees(const QMimeData *donnees, const Attributes &frappe, QSizeF colonne,
                                               bool debutParagraphe = true);
+
+// A picture as PNG bytes (empty when it cannot be encoded).
+QByteArray enPNG(const QImage &image);
 
 // The typing attributes without what only belongs where they were read: links, pictures, list
 // markers, note calls, fields, comments, tracked changes, section ends and tables of contents.

@@ -53,15 +53,6 @@ std::optional<QByteArray> lireFichier(const QUrl &fichier)
     return f.readAll();
 }
 
-QByteArray versPNG(const QImage &image)
-{
-    QByteArray png;
-    QBuffer tampon(&png);
-    if (image.isNull() || !tampon.open(QIODevice::WriteOnly) || !image.save(&tampon, "PNG"))
-        return QByteArray();
-    return png;
-}
-
 // The attachment of the one selected character, with the zone; none when the selection is not
 // exactly one character holding an attachment.
 std::optional<std::pair<Range, TextAttachmentPtr>> pieceSelectionnee(ZoneTexte *z, const TextStorage &t)
@@ -188,7 +179,7 @@ void Editeur::rendreImageFlottante()
         return;
     const auto [plage, piece] = *choisie;
     const QImage image = piece->image();
-    const QByteArray png = versPNG(image);
+    const QByteArray png = EchangeTexte::enPNG(image);
     if (png.isEmpty())
         return;
     QSizeF taille = piece->bounds;

@@ -24,17 +24,6 @@ namespace {
 
 const QSizeF colonne(451, 698);
 
-QByteArray png(int w, int h, QColor couleur = Qt::red)
-{
-    QImage image(w, h, QImage::Format_ARGB32);
-    image.fill(couleur);
-    QByteArray octets;
-    QBuffer tampon(&octets);
-    tampon.open(QIODevice::WriteOnly);
-    image.save(&tampon, "PNG");
-    return octets;
-}
-
 FontDescriptor police(const AttributedString &t, int i) { return t.attribute(Attr::Font, i).font(); }
 
 int indexDe(const AttributedString &t, const QString &mot) { return int(t.string().indexOf(mot)); }
