@@ -152,8 +152,16 @@ std::optional<RulerParagraph> VuePages::paragrapheRegle() const
 
 void VuePages::suivreCurseur()
 {
-    if (!m_defilement->ruler()->isDragging())
-        m_defilement->setRulerParagraph(paragrapheRegle());
+    // Once the edit or the move is over (and at most once per turn of the event loop): what
+    // the ruler shows is read, never laid out for it in the middle of an edit.
+    if (m_regleAActualiser)
+        return;
+    m_regleAActualiser = true;
+    QTimer::singleShot(0, this, [this] {
+        m_regleAActualiser = false;
+        if (!m_defilement->ruler()->isDragging())
+            m_defilement->setRulerParagraph(paragrapheRegle());
+    });
 }
 
 void VuePages::miseEnPlace()

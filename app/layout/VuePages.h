@@ -59,11 +59,12 @@ private:
     Paginateur *paginateur() const;
     void miseEnPlace();
     void placerPages();
-    // Gives the ruler the caret's paragraph again.
+    // Gives the ruler the caret's paragraph again, on the next turn of the event loop.
     void suivreCurseur();
 
     QPointer<QObject> m_editeur;
     PageScrollView *m_defilement = nullptr;
     BarreRecherche *m_barre = nullptr;
     bool m_miseEnPlace = false;
+    bool m_regleAActualiser = false;
 };

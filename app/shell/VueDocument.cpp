@@ -156,7 +156,12 @@ VueDocument::VueDocument(DocumentTexteFichier &document, QWidget *parent)
     placerFenetre();
 }
 
-VueDocument::~VueDocument() = default;
+VueDocument::~VueDocument()
+{
+    // A window that goes with the app (quit) is not closed first: its place is kept here.
+    if (isVisible())
+        memoriserPlace();
+}
 
 VueDocument *VueDocument::de(QWidget *widget)
 {
