@@ -117,13 +117,20 @@ void DocumentTexteFichier::read(const QString &path, const ContentType &type, co
 
 QByteArray DocumentTexteFichier::dataForSaving()
 {
-    try {
-        return EcrivainDocx::ecrire(instantane());
-    } catch (const ErreurWord &e) {
-        if (e.domaine == QStringLiteral("Docx") && e.code == EcrivainDocx::CodeImageNonEnregistrable)
-            throw DocumentError(texte("Une image du document n’a pas pu être enregistrée."));
-        throw DocumentError(texte("Le document n’a pas pu être mis au format Word (%1).").arg(e.description));
-    }
+    return snapshotForSaving()();
+}
+
+Document::SaveData DocumentTexteFichier::snapshotForSaving()
+{
+    return [document = instantane()] {
+        try {
+            return EcrivainDocx::ecrire(document);
+        } catch (const ErreurWord &e) {
+            if (e.domaine == QStringLiteral("Docx") && e.code == EcrivainDocx::CodeImageNonEnregistrable)
+                throw DocumentError(texte("Une image du document n’a pas pu être enregistrée."));
+            throw DocumentError(texte("Le document n’a pas pu être mis au format Word (%1).").arg(e.description));
+        }
+    };
 }
 
 QWidget *DocumentTexteFichier::makeWindow()

@@ -372,6 +372,24 @@ struct Secours : ::testing::Test {
         e->zoneActive()->setSelectedRange(Range(0, 0));
         e->zoneActive()->insertText(texte);
         ASSERT_TRUE(attendre([&] { return d->isEdited() && d->undoManager()->groupingLevel() == 0; }));
+        // The edit's follow-up (counts, list marks) runs on the next turn and marks the document
+        // again: it is over before anything is saved.
+        QCoreApplication::processEvents();
+    }
+
+    // Saves through the controller and waits for the outcome.
+    bool enregistrer(Document *d)
+    {
+        std::optional<bool> fait;
+        controleur->saveDocument(d, [&](bool ok) { fait = ok; });
+        return attendre([&] { return fait.has_value(); }) && *fait;
+    }
+
+    // A round of copies, written before it returns.
+    static void copier(CopiesSecours &copies)
+    {
+        copies.copierMaintenant();
+        copies.attendre();
     }
 
     void TearDown() override { fenetres::fermerBoites(); }
@@ -395,11 +413,11 @@ TEST_F(Secours, AnEditedDocumentHasAPrivateCopyUntilItIsSavedOrClosed)
 
     DocumentTexteFichier *d = ouvrir(QStringLiteral("lettre.docx"), QStringLiteral("Madame,"));
     ASSERT_NE(d, nullptr);
-    copies.copierMaintenant();
+    copier(copies);
     EXPECT_EQ(ecrites.size(), 0) << "nothing to keep while it is saved";
 
     taper(d, QStringLiteral("Chère "));
-    copies.copierMaintenant();
+    copier(copies);
     ASSERT_EQ(ecrites.size(), 1);
     const QString copie = copies.copieDe(d);
     ASSERT_FALSE(copie.isEmpty());
@@ -409,30 +427,33 @@ TEST_F(Secours, AnEditedDocumentHasAPrivateCopyUntilItIsSavedOrClosed)
     EXPECT_EQ(texteDe(testsupport::readFile(dossier.filePath(QStringLiteral("lettre.docx")))), QStringLiteral("Madame,\n"))
         << "the user's file is written by a save only";
 
-    copies.copierMaintenant();
+    copier(copies);
     EXPECT_EQ(ecrites.size(), 1) << "unchanged since its copy";
 
     // No longer edited (as after a revert): the copy goes.
     d->updateChangeCount(Document::Change::cleared);
+    copies.attendre();
     EXPECT_TRUE(copies.copieDe(d).isEmpty());
     EXPECT_TRUE(fichiers(copies.dossierSession()).isEmpty());
 
     // Saved: the copy goes.
     taper(d, QStringLiteral("Chère "));
-    copies.copierMaintenant();
+    copier(copies);
     EXPECT_FALSE(copies.copieDe(d).isEmpty());
-    controleur->saveDocument(d);
+    ASSERT_TRUE(enregistrer(d));
+    copies.attendre();
     EXPECT_TRUE(fichiers(copies.dossierSession()).isEmpty());
 
     // Closed without saving: the copy goes.
     taper(d, QStringLiteral("Très "));
-    copies.copierMaintenant();
+    copier(copies);
     EXPECT_FALSE(fichiers(copies.dossierSession()).isEmpty());
     controleur->closeDocument(d);
     QMessageBox *boite = nullptr;
     ASSERT_TRUE(attendre([&] { return (boite = visible<QMessageBox>()) != nullptr; }));
     fenetres::cliquer(boite, QStringLiteral("Ne pas enregistrer"));
     ASSERT_TRUE(attendre([&] { return controleur->documents().isEmpty(); }));
+    copies.attendre();
     EXPECT_TRUE(fichiers(copies.dossierSession()).isEmpty());
 }
 
@@ -445,11 +466,14 @@ TEST_F(Secours, CopiesAreWrittenEveryTwoMinutesOfTheClock)
     ASSERT_NE(d, nullptr);
     taper(d, QStringLiteral("Un "));
     horloge.advance(CopiesSecours::Intervalle - 1000);
+    copies.attendre();
     EXPECT_EQ(ecrites.size(), 0);
     horloge.advance(1000);
+    copies.attendre();
     EXPECT_EQ(ecrites.size(), 1);
     taper(d, QStringLiteral("Deux "));
     horloge.advance(CopiesSecours::Intervalle);
+    copies.attendre();
     ASSERT_EQ(ecrites.size(), 2);
     EXPECT_EQ(texteDe(testsupport::readFile(copies.copieDe(d))), QStringLiteral("Deux Un Texte\n"));
 }
@@ -464,7 +488,7 @@ TEST_F(Secours, CopiesLeftByASessionThatDidNotEndAreOfferedAndReopenedUnsaved)
         taper(d, QStringLiteral("Chère "));
         auto *nouveau = static_cast<DocumentTexteFichier *>(controleur->newDocument());
         taper(nouveau, QStringLiteral("Brouillon"));
-        avant.copierMaintenant();
+        copier(avant);
 
         // A second session running meanwhile takes nothing of a living one.
         CopiesSecours autre(*controleur, racine);
@@ -503,7 +527,8 @@ TEST_F(Secours, CopiesLeftByASessionThatDidNotEndAreOfferedAndReopenedUnsaved)
 
     // The copies stay with their documents until saved or closed.
     EXPECT_EQ(fichiers(apres.dossierSession()).size(), 4);
-    controleur->saveDocument(rouverte);
+    ASSERT_TRUE(enregistrer(rouverte));
+    apres.attendre();
     EXPECT_EQ(texteDe(testsupport::readFile(lettre)), QStringLiteral("Chère Madame,\n"));
     EXPECT_EQ(fichiers(apres.dossierSession()).size(), 2);
 }
@@ -514,7 +539,7 @@ TEST_F(Secours, DeletedCopiesAreNotOfferedAgain)
         CopiesSecours avant(*controleur, racine);
         auto *d = static_cast<DocumentTexteFichier *>(controleur->newDocument());
         taper(d, QStringLiteral("Perdu"));
-        avant.copierMaintenant();
+        copier(avant);
     }
     controleur = std::make_unique<DocumentController>(delegue, defaults);
     {
@@ -539,7 +564,7 @@ TEST_F(Secours, CopiesOfAProcessKilledOnTheSpotAreTakenOver)
         CopiesSecours copies(*controleur, qEnvironmentVariable("VELMORA_ESSAI_PLANTAGE"));
         Document *d = controleur->newDocument();
         d->updateChangeCount(Document::Change::done);
-        copies.copierMaintenant();
+        copier(copies);
         ASSERT_FALSE(copies.copieDe(d).isEmpty());
         std::raise(SIGKILL);
     }

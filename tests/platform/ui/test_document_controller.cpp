@@ -160,6 +160,20 @@ struct ControleurDocuments : ::testing::Test {
 
     QString chemin(const QString &nom) const { return dossier.filePath(nom); }
 
+    // Writes through the controller and waits for the outcome.
+    bool ecrire(Document *d, const QString &cible)
+    {
+        std::optional<bool> fait;
+        controleur.writeDocument(d, cible, [&](bool ok) { fait = ok; });
+        return attendre([&] { return fait.has_value(); }) && *fait;
+    }
+    bool enregistrer(Document *d)
+    {
+        std::optional<bool> fait;
+        controleur.saveDocument(d, [&](bool ok) { fait = ok; });
+        return attendre([&] { return fait.has_value(); }) && *fait;
+    }
+
     Document *ouvrir(const QString &nom, const QByteArray &octets)
     {
         testsupport::writeFile(chemin(nom), octets);
@@ -355,12 +369,12 @@ TEST_F(ControleurDocuments, AForeignFileIsSavedUnderANewDocxNameTypedInTheSavePa
 
     // From now on a save writes that file without asking.
     modifier(d, QStringLiteral("Troisième version"));
-    controleur.saveDocument(d);
+    EXPECT_TRUE(enregistrer(d));
     EXPECT_EQ(visible<QFileDialog>(), nullptr);
     EXPECT_EQ(testsupport::readFile(cible), QByteArray("Troisième version"));
 
     // A name with another extension gets the writable one after it.
-    EXPECT_TRUE(controleur.writeDocument(d, chemin(QStringLiteral("copie.odt"))));
+    EXPECT_TRUE(ecrire(d, chemin(QStringLiteral("copie.odt"))));
     EXPECT_EQ(testsupport::readFile(chemin(QStringLiteral("copie.odt.docx"))), QByteArray("Troisième version"));
     EXPECT_FALSE(QFileInfo::exists(chemin(QStringLiteral("copie.odt"))));
 }
@@ -387,7 +401,7 @@ TEST_F(ControleurDocuments, AFailedSaveShowsTheAlertAndLeavesThePreviousFile)
         SCOPED_TRACE(c.nom);
         echecs.clear();
         essai(d)->echecEcriture = c.echecEcriture;
-        EXPECT_FALSE(controleur.writeDocument(d, c.cible));
+        EXPECT_FALSE(ecrire(d, c.cible));
         QMessageBox *boite = nullptr;
         ASSERT_TRUE(attendre([&] { return (boite = visible<QMessageBox>()) != nullptr; }));
         EXPECT_EQ(boite->text(), QStringLiteral("Le document « lettre.docx » n’a pas pu être enregistré."));
@@ -426,6 +440,8 @@ TEST_F(ControleurDocuments, ClosingAnEditedWindowAsksFirst)
                   QStringLiteral("Voulez-vous enregistrer les modifications apportées au document « note.docx » ?"));
         EXPECT_EQ(boite->windowModality(), Qt::WindowModal);
         repondre(QString::fromUtf8(c.reponse));
+        if (c.ferme)  // once written, for a save
+            ASSERT_TRUE(attendre([&] { return retires.size() == 1; }));
         EXPECT_EQ(retires.size(), c.ferme ? 1 : 0);
         EXPECT_EQ(controleur.documents().size(), c.ferme ? 0 : 1);
         EXPECT_EQ(testsupport::readFile(chemin(QStringLiteral("note.docx"))), c.fichier);
