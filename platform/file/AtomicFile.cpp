@@ -78,8 +78,10 @@ Result write(const QString &path, QByteArrayView bytes, std::optional<QFileDevic
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
+        // Whatever Qt calls it (an existing file that is not writable is a WriteError there),
+        // nothing could be created at that place.
         Result r;
-        r.error = file.error() != QFileDevice::NoError ? file.error() : QFileDevice::OpenError;
+        r.error = QFileDevice::OpenError;
         r.errorString = file.errorString();
         return r;
     }

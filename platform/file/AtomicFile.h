@@ -31,7 +31,10 @@ namespace AtomicFile {
 
 struct Result {
     bool ok = false;
-    QFileDevice::FileError error = QFileDevice::NoError;  // what failed (OpenError, WriteError, …)
+    // What failed: OpenError when nothing could be created there (a missing or read-only
+    // folder, a file that is not writable), WriteError when the bytes did not all reach the
+    // disk (a full disk), …
+    QFileDevice::FileError error = QFileDevice::NoError;
     QString errorString;                                  // the system's words for it
     explicit operator bool() const { return ok; }
 };

@@ -224,6 +224,7 @@ void DocumentController::removeDocument(Document *d)
     m_documents.erase(it);
     m_asking.removeAll(d);
     m_saving.remove(d);  // a save under way still writes its file
+    m_failures.remove(d);
     const bool fermeture = m_closing.removeAll(d) > 0;  // its window is closing: it hides itself
     if (QWidget *w = d->window()) {
         w->removeEventFilter(this);
@@ -542,6 +543,8 @@ void DocumentController::finishSave(Document *document, const QString &path, con
             raison = tr("L’écriture du fichier a échoué (le disque est peut-être plein). Le fichier précédent est resté tel quel.");
             break;
         }
+        ++m_failures[document];
+        ++m_allFailures;
         emit saveFailed(document, raison);
         alert(document->window(), tr("Le document %1 n’a pas pu être enregistré.").arg(guillemets(document->displayName())),
               raison);
@@ -636,12 +639,14 @@ void DocumentController::closeDocument(Document *document, Done done)
     }
     QPointer<Document> doc(document);
     if (isSaving(document)) {
-        // Once written, the document may be clean, or still edited after a failure.
-        afterSaves(document, [this, doc, done] {
-            if (doc)
+        // Once written, the document is clean or edited again, and closes as usual; a save that
+        // failed meanwhile keeps it open, with its alert.
+        const int echecs = m_failures.value(document);
+        afterSaves(document, [this, doc, done, echecs] {
+            if (doc && m_failures.value(doc) == echecs)
                 closeDocument(doc, done);
             else if (done)
-                done(true);
+                done(!doc);
         });
         return;
     }
@@ -679,8 +684,14 @@ void DocumentController::requestQuit(Done done)
 {
     for (const auto &r : m_reads)
         cancelRead(r->path);
-    // The saves under way end first: what they leave edited is asked about.
-    afterSaves(nullptr, [this, done] {
+    // The saves under way end first: what they leave edited is asked about. One that fails
+    // stops the quit, with its alert.
+    afterSaves(nullptr, [this, done, echecs = m_allFailures] {
+        if (m_allFailures != echecs) {
+            if (done)
+                done(false);
+            return;
+        }
         QList<QPointer<Document>> a;
         for (const auto &d : m_documents)
             if (d->isEdited())

@@ -130,10 +130,12 @@ public:
     void waitForSaves();
 
     // Closes the document and its window, asking first when it has unsaved changes
-    // ("Enregistrer", "Ne pas enregistrer", "Annuler"). done(true) once closed.
+    // ("Enregistrer", "Ne pas enregistrer", "Annuler"). done(true) once closed. With a save of
+    // it under way, waits for it; a save that fails keeps the document open (done(false)).
     void closeDocument(Document *document, Done done = {});
     // Asks about each document with unsaved changes in turn; unless the user cancels, closes every
-    // document and emits quitApproved. Reads in progress are cancelled. done(true) when approved.
+    // document and emits quitApproved. Reads in progress are cancelled; the saves under way are
+    // waited for, and one that fails stops the quit. done(true) when approved.
     void requestQuit(Done done = {});
 
     // ---- recent documents ------------------------------------------------------------------------
@@ -189,7 +191,9 @@ private:
     std::vector<std::unique_ptr<Document>> m_documents;
     std::vector<std::unique_ptr<Read>> m_reads;
     std::unique_ptr<SaveQueue> m_saves;
-    QHash<Document *, int> m_saving;  // saves asked for and not finished, by document
+    QHash<Document *, int> m_saving;    // saves asked for and not finished, by document
+    QHash<Document *, int> m_failures;  // saves that failed, by document
+    int m_allFailures = 0;
     struct Waiter {
         QPointer<Document> document;
         bool all = false;  // waits for every save
