@@ -220,9 +220,11 @@ void CopiesSecours::reprendreSessions()
                 if (f.open(QIODevice::ReadOnly))
                     info = QJsonDocument::fromJson(f.read(TailleNoteMax)).object();
             }
-            // Taken into this session, so that they survive this one ending badly too; a copy
-            // that cannot be moved keeps its session folder.
-            const QString nouveau = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            // Taken into this session, so that they survive this one ending badly too, under the
+            // same name when it is free; a copy that cannot be moved keeps its session folder.
+            const QString nouveau = !QFileInfo::exists(cheminCopie(identifiant)) && !QFileInfo::exists(cheminNote(identifiant))
+                                        ? identifiant
+                                        : QUuid::createUuid().toString(QUuid::WithoutBraces);
             if (!QFile::rename(docx.absoluteFilePath(), cheminCopie(nouveau))) {
                 toutesPrises = false;
                 continue;
