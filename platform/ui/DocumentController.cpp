@@ -781,6 +781,9 @@ void DocumentController::noteRecentDocument(const QString &path)
 {
     const QString p = normalPath(path);
     QStringList l = recentDocuments();
+    // Already the most recent (a document saved again): the settings file is not written again.
+    if (!l.isEmpty() && l.first() == p)
+        return;
     l.removeAll(p);
     l.prepend(p);
     l = l.mid(0, MaxRecentDocuments);

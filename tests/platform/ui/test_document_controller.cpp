@@ -570,6 +570,25 @@ TEST_F(ControleurDocuments, RecentDocumentsAreMostRecentFirstWithoutRepeatsAndSu
     EXPECT_TRUE(controleur.recentDocuments().isEmpty());
 }
 
+TEST_F(ControleurDocuments, AHugeStoredRecentListIsReadOnlyAsFarAsItShowsAndCutAtTheNextNote)
+{
+    // 100,000 entries, all different but for repeats at the head, as a settings file may hold.
+    QVariantList enorme;
+    for (int i = 0; i < 100000; ++i)
+        enorme << QStringLiteral("/documents/d%1.docx").arg(i / (i < 6 ? 2 : 1));
+    defaults.setObject(DocumentController::RecentDocumentsKey, enorme);
+    DocumentController demarrage(delegue, defaults);  // a start on that file
+    QStringList attendus;
+    for (const int i : {0, 1, 2, 6, 7, 8, 9, 10, 11, 12})
+        attendus << QStringLiteral("/documents/d%1.docx").arg(i);
+    EXPECT_EQ(demarrage.recentDocuments(), attendus);
+
+    demarrage.noteRecentDocument(chemin(QStringLiteral("nouveau.docx")));
+    EXPECT_EQ(defaults.object(DocumentController::RecentDocumentsKey).toList().size(),
+              DocumentController::MaxRecentDocuments)
+        << "the file keeps the list it shows";
+}
+
 // ---- saving on the save thread -------------------------------------------------------------------
 
 TEST_F(SaveWorker, TheDocumentIsEditedWhileItsSnapshotIsWrittenAndStaysMarked)
