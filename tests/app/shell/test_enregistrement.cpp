@@ -19,6 +19,7 @@
 #include "Word/ecrivain/EcrivainDocx.h"
 #include "Word/lecteur/LecteurDocx.h"
 #include "Word/modele/ErreurWord.h"
+#include "platform/text/TextBlock.h"
 #include "common/DisquePlein.h"
 #include "common/Fenetres.h"
 #include "common/TestSupport.h"
@@ -149,6 +150,53 @@ TEST_F(SaveWorkerDocument, WhatASaveWritesIsTheDocumentWhenItBegan)
     const QString ecrit = LecteurDocx::lireOctets(octets).corps.string();
     EXPECT_EQ(ecrit, avant);
     EXPECT_TRUE(ecrit.startsWith(QStringLiteral("Madame, Lettre")));
+}
+
+TEST_F(SaveWorkerDocument, ACellWidthChangedInPlaceAfterTheSnapshotIsNotWhatTheSaveWrites)
+{
+    // A table of two cells, 100 and 200 points wide.
+    auto table = std::make_shared<TextTable>();
+    table->setNumberOfColumns(2);
+    const Attributes corps = StyleParagraphe(StyleParagraphe::corps).attributs();
+    MutableAttributedString texte(QStringLiteral("Avant\n"), corps);
+    for (int c = 0; c < 2; ++c) {
+        auto cellule = std::make_shared<TextTableBlock>(table, 0, 1, c, 1);
+        cellule->setContentWidth(100 * (c + 1));
+        ParagraphStyle style;
+        style.textBlocks = {cellule};
+        texte.append(QStringLiteral("case %1\n").arg(c), corps.with(Attr::ParagraphStyle, style));
+    }
+    texte.append(QStringLiteral("Après\n"), corps);
+    DocumentTexte d;
+    d.corps = texte.copy();
+    const QString fichier = dossier.filePath(QStringLiteral("tableau.docx"));
+    EcrivainDocx::ecrireFichier(d, fichier);
+    const auto largeurs = [](const AttributedString &t) {
+        QList<double> l;
+        for (int i = 0; i < t.runCount(); ++i) {
+            const AttributeValue v = t.runAttributes(i).value(Attr::ParagraphStyle);
+            if (v.isParagraphStyle() && !v.paragraphStyle().textBlocks.isEmpty())
+                l << std::round(v.paragraphStyle().textBlocks.last()->contentWidth());
+        }
+        return l;
+    };
+
+    AppOuverte o(options, fichier);
+    ASSERT_NE(o.fenetre, nullptr);
+    const AttributedString &vivant = o.document->editeur()->paginateur()->texte();
+    const QList<double> avant = largeurs(vivant);
+    ASSERT_EQ(avant.size(), 2);
+    const Document::SaveData instantane = o.document->snapshotForSaving();
+    // What a drag of the border between the cells does to the live cells, before the save
+    // thread has read them.
+    for (int i = 0; i < vivant.runCount(); ++i) {
+        const AttributeValue v = vivant.runAttributes(i).value(Attr::ParagraphStyle);
+        if (v.isParagraphStyle() && !v.paragraphStyle().textBlocks.isEmpty())
+            v.paragraphStyle().textBlocks.last()->setContentWidth(150);
+    }
+    QByteArray octets;
+    std::thread([&] { octets = instantane(); }).join();
+    EXPECT_EQ(largeurs(LecteurDocx::lireOctets(octets).corps), avant);
 }
 
 TEST_F(SaveWorkerDocument, AFullDiskGivesTheAlertAndKeepsTheDocumentEditedAndThePreviousFile)
