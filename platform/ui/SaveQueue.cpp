@@ -26,20 +26,18 @@ void SaveQueue::enqueue(const QString &path, Data data, Finished finished,
     job.data = std::move(data);
     job.finished = std::move(finished);
     job.permissions = permissions;
-    ++m_undelivered;
-    {
-        std::lock_guard<std::mutex> l(m_mutex);
-        m_jobs.push_back(std::move(job));
-        if (!m_worker.joinable())
-            m_worker = std::thread([this] { run(); });
-    }
-    m_wake.notify_one();
+    push(std::move(job));
 }
 
 void SaveQueue::enqueueTask(std::function<void()> task)
 {
     Job job;
     job.task = std::move(task);
+    push(std::move(job));
+}
+
+void SaveQueue::push(Job job)
+{
     ++m_undelivered;
     {
         std::lock_guard<std::mutex> l(m_mutex);

@@ -72,6 +72,7 @@ private:
         std::optional<QFileDevice::Permissions> permissions;
     };
 
+    void push(Job job);
     void run();
     static Outcome write(const Job &job);
     void deliver(const Finished &finished, const Outcome &outcome);

@@ -3,6 +3,7 @@
 // reasons for what cannot be opened, the snapshot and .docx saving, the edited mark from the
 // editor; and the recovery copies (private, written on the timer while unsaved, removed on save,
 // close or undo, taken over and reopened after a session that ended without closing).
+#include "Saisie.h"
 #include "app/shell/CopiesSecours.h"
 #include "app/shell/DelegueDocuments.h"
 #include "app/shell/DocumentTexteFichier.h"
@@ -359,31 +360,11 @@ struct Secours : ::testing::Test {
     {
         const QString chemin = dossier.filePath(nom);
         testsupport::writeFile(chemin, paquet(texte));
-        controleur->openDocument(chemin);
-        if (!attendre([&] { return controleur->documentForFile(chemin) != nullptr; }))
-            return nullptr;
-        return static_cast<DocumentTexteFichier *>(controleur->documentForFile(chemin));
+        return saisie::ouvrir(*controleur, chemin);
     }
 
-    // Types at the start of the document's text, as the user does.
-    static void taper(DocumentTexteFichier *d, const QString &texte)
-    {
-        Editeur *e = d->creerEditeur();
-        e->zoneActive()->setSelectedRange(Range(0, 0));
-        e->zoneActive()->insertText(texte);
-        ASSERT_TRUE(attendre([&] { return d->isEdited() && d->undoManager()->groupingLevel() == 0; }));
-        // The edit's follow-up (counts, list marks) runs on the next turn and marks the document
-        // again: it is over before anything is saved.
-        QCoreApplication::processEvents();
-    }
-
-    // Saves through the controller and waits for the outcome.
-    bool enregistrer(Document *d)
-    {
-        std::optional<bool> fait;
-        controleur->saveDocument(d, [&](bool ok) { fait = ok; });
-        return attendre([&] { return fait.has_value(); }) && *fait;
-    }
+    static void taper(DocumentTexteFichier *d, const QString &texte) { saisie::taper(d, texte); }
+    bool enregistrer(Document *d) { return saisie::enregistrer(*controleur, d); }
 
     // A round of copies, written before it returns.
     static void copier(CopiesSecours &copies)

@@ -4,6 +4,7 @@
 // it was; recovery copies on a full disk keep the previous copy; a copy whose note is damaged is
 // still offered; and a save killed at fifty random moments (the save-loop tool, killed with
 // SIGKILL) always leaves the previous document or the new one, whole.
+#include "Saisie.h"
 #include "app/shell/CopiesSecours.h"
 #include "app/shell/DelegueDocuments.h"
 #include "app/shell/DocumentTexteFichier.h"
@@ -94,14 +95,7 @@ struct AppOuverte {
         fenetre = qobject_cast<VueDocument *>(document->window());
     }
 
-    void taper(const QString &texte)
-    {
-        Editeur *e = document->creerEditeur();
-        e->zoneActive()->setSelectedRange(Range(0, 0));
-        e->zoneActive()->insertText(texte);
-        ASSERT_TRUE(attendre([&] { return document->isEdited() && document->undoManager()->groupingLevel() == 0; }));
-        QCoreApplication::processEvents();  // the edit's follow-up
-    }
+    void taper(const QString &texte) { saisie::taper(document, texte); }
 
     // "Fichier > Enregistrer" of the window, and its outcome.
     bool enregistrer()
@@ -295,21 +289,8 @@ struct SaveWorkerCopies : ::testing::Test {
     DelegueDocuments delegue;
     DocumentController controleur{delegue, defaults};
 
-    DocumentTexteFichier *ouvrir(const QString &fichier)
-    {
-        controleur.openDocument(fichier);
-        if (!attendre([&] { return controleur.documentForFile(fichier) != nullptr; }))
-            return nullptr;
-        return static_cast<DocumentTexteFichier *>(controleur.documentForFile(fichier));
-    }
-    static void taper(DocumentTexteFichier *d, const QString &texte)
-    {
-        Editeur *e = d->creerEditeur();
-        e->zoneActive()->setSelectedRange(Range(0, 0));
-        e->zoneActive()->insertText(texte);
-        ASSERT_TRUE(attendre([&] { return d->isEdited() && d->undoManager()->groupingLevel() == 0; }));
-        QCoreApplication::processEvents();
-    }
+    DocumentTexteFichier *ouvrir(const QString &fichier) { return saisie::ouvrir(controleur, fichier); }
+    static void taper(DocumentTexteFichier *d, const QString &texte) { saisie::taper(d, texte); }
     void TearDown() override { fenetres::fermerBoites(); }
 };
 
