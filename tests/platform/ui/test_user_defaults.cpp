@@ -2,6 +2,8 @@
 // kept beside the new one and the settings start from the defaults; the file is private.
 #include "platform/ui/UserDefaults.h"
 
+#include "common/DisquePlein.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -154,4 +156,27 @@ TEST(UserDefaults, TheStandardDefaultsLiveInTheUserConfigurationFolder)
     EXPECT_EQ(d.fileName(), config + QStringLiteral("/nerolith/velmora.json"));
     d.setBool(QStringLiteral("essai"), true);
     EXPECT_EQ(UserDefaults().object(QStringLiteral("essai")), QVariant(true));
+}
+
+TEST(UserDefaults, OnAFullDiskAWriteFailsAndTheFileStaysAsItWas)
+{
+    DisquePlein disque;
+    if (!disque.pret())
+        GTEST_SKIP() << disque.raison().toStdString();
+    const QString fichier = disque.chemin(QStringLiteral("velmora.json"));
+    UserDefaults d(fichier);
+    // Settings of about 10 KB: under the 16 KiB that Qt's QSaveFile keeps in its buffer.
+    d.setString(QStringLiteral("raccourcis"), QString(10000, QLatin1Char('r')));
+    d.setString(QStringLiteral("auteur"), QStringLiteral("Anne"));
+    const QByteArray avant = lireFichier(fichier);
+    ASSERT_TRUE(avant.contains("Anne"));
+    // Room for the lock QSettings takes while it writes, not for the settings.
+    disque.remplir(4096);
+    d.setString(QStringLiteral("auteur"), QStringLiteral("Élise"));
+    EXPECT_NE(d.status(), QSettings::NoError);
+    EXPECT_EQ(lireFichier(fichier), avant) << "never an empty settings file";
+    // With room again, the next write goes through.
+    disque.liberer();
+    d.setBool(QStringLiteral("regleVisible"), true);
+    EXPECT_TRUE(lireFichier(fichier).contains("Élise"));
 }
