@@ -5,6 +5,7 @@
 #include "platform/layout/LayoutPrivate.h"
 #include "platform/layout/TextStorage.h"
 #include "platform/text/Attributes.h"
+#include "platform/text/HiddenText.h"
 
 #include <QFontMetricsF>
 #include <QTextOption>
@@ -706,19 +707,15 @@ void P::analyse(Para &p)
     // Metrics, run by run; attachments and their sizes. Hidden text takes no room.
     int pos = p.start;
     const int end = p.start + p.length;
-    bool visibleContent = false, hiddenContent = false, hiddenEnd = false;
     while (pos < end) {
         Range run;
         const Attributes attrs = storage->attributes(pos, &run);
         const int runEnd = std::min(end, std::max(run.end(), pos + 1));
         if (attrs.value(Attr::Hidden).toBool()) {
-            hiddenContent = hiddenContent || pos - p.start < contentEnd;
-            hiddenEnd = hiddenEnd || runEnd - p.start > contentEnd;
             p.segs.push_back(MetricSeg{pos - p.start, Fonts::LineMetrics()});
             pos = runEnd;
             continue;
         }
-        visibleContent = visibleContent || pos - p.start < contentEnd;
         const FontDescriptor fd = fontOf(attrs);
         Fonts::LineMetrics m = Fonts::lineMetrics(fd);
         // Raised or lowered text needs room above or below the line.
@@ -750,7 +747,7 @@ void P::analyse(Para &p)
         }
         pos = runEnd;
     }
-    p.hidden = p.forcedBreaks.empty() && (contentEnd > 0 ? hiddenContent && !visibleContent : hiddenEnd);
+    p.hidden = p.forcedBreaks.empty() && HiddenText::paragraphIsHidden(*storage, p.start, end, p.start + contentEnd);
     // Control characters and separators are neutral: the first strong letter decides.
     const ParagraphStyle &ps = styleOf(p);
     p.rtl = ps.baseWritingDirection == WritingDirection::RightToLeft

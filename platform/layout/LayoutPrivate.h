@@ -117,8 +117,8 @@ struct Para {
     std::vector<int> containerBreaks;  // relative indices
     std::vector<int> forcedBreaks;     // relative indices of characters laid out as U+2028
     bool hasTabs = false;
-    // Every character is hidden text (the end of a paragraph with content counts as its
-    // content does) and no break is among them: the paragraph takes no room.
+    // A hidden paragraph (HiddenText::paragraphIsHidden) with no break among its characters:
+    // it takes no room.
     bool hidden = false;
     std::vector<ShapedLine> shaped;
 

@@ -123,3 +123,54 @@ TEST(HiddenText, TypingBesideItIsShown)
     c.type("w");
     EXPECT_FALSE(hiddenAt(c.storage, 3));
 }
+
+TEST(HiddenText, AHiddenParagraphIsPassedOverAndTheBreakBeforeItJoinsAcrossIt)
+{
+    // "Avant\n", a hidden paragraph "Cache\n" (its end hidden, or shown as a file may write
+    // it: a paragraph whose words are all hidden is hidden), then "Apres\nFin".
+    for (bool endHidden : {true, false}) {
+        SCOPED_TRACE(endHidden ? "end hidden" : "end shown");
+        PageCanvas c(1, QSizeF(400, 200));
+        const Attributes cache = bodyAttributes().with(Attr::Hidden, true);
+        MutableAttributedString t(QStringLiteral("Avant\n"), bodyAttributes());
+        t.append(QStringLiteral("Cache"), cache);
+        t.append(QStringLiteral("\n"), endHidden ? cache : bodyAttributes());
+        t.append(QStringLiteral("Apres\nFin"), bodyAttributes());
+        const AttributedString depart = t.copy();
+        auto reset = [&] {
+            c.storage.setAttributedString(depart);
+            c.um.removeAllActions();
+            c.views[0]->makeFirstResponder();
+        };
+        reset();
+        // Arrows: from the end of "Avant" to the start of "Apres" and back, in one press.
+        c.views[0]->setSelectedRange(Range(5, 0));
+        c.key(Qt::Key_Right);
+        EXPECT_EQ(c.selection(), Range(12, 0));
+        c.key(Qt::Key_Left);
+        EXPECT_EQ(c.selection(), Range(5, 0));
+        // Down and a click never put the caret in it.
+        c.views[0]->setSelectedRange(Range(2, 0));
+        c.key(Qt::Key_Down);
+        EXPECT_GE(c.selection().location, 12);
+        QTest::mouseClick(c.mouse(), Qt::LeftButton, {}, c.atCharacter(12));
+        EXPECT_EQ(c.selection(), Range(12, 0));
+
+        // Backspace at the start of "Apres" joins it to "Avant", the hidden words between.
+        c.key(Qt::Key_Backspace);
+        EXPECT_EQ(c.storage.string(), QStringLiteral("AvantCacheApres\nFin"));
+        EXPECT_EQ(c.selection(), Range(5, 0));
+        for (int i = 5; i < 10; ++i)
+            EXPECT_TRUE(hiddenAt(c.storage, i)) << i;
+        EXPECT_FALSE(hiddenAt(c.storage, 10));
+        c.um.undo();
+        EXPECT_EQ(AttributedString(c.storage), depart);
+
+        // Delete at the end of "Avant": the same.
+        reset();
+        c.views[0]->setSelectedRange(Range(5, 0));
+        c.key(Qt::Key_Delete);
+        EXPECT_EQ(c.storage.string(), QStringLiteral("AvantCacheApres\nFin"));
+        EXPECT_EQ(c.selection(), Range(5, 0));
+    }
+}
