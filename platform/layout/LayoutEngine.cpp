@@ -815,11 +815,12 @@ std::vector<Piece> P::makePieces(const Para &p) const
         // Small capitals (QTextLayout ignores a format's capitalization): lower-case letters
         // laid out as capitals of a smaller size, one UTF-16 unit each as before.
         const bool smallCaps = attrs.value(Attr::SmallCaps).toBool();
-        QFont smallFont = font;
+        std::optional<QFont> smallFont;
         QTextCharFormat smallFmt;
         if (smallCaps) {
-            smallFont.setPointSizeF(font.pointSizeF() * kSmallCapsScale);
-            smallFmt.setFont(smallFont, QTextCharFormat::FontPropertiesAll);
+            smallFont = font;
+            smallFont->setPointSizeF(font.pointSizeF() * kSmallCapsScale);
+            smallFmt.setFont(*smallFont, QTextCharFormat::FontPropertiesAll);
         }
         // Text of [from, to) (absolute) in one font. Kern: points added after each character;
         // QTextLayout drops absolute letter spacing on a 72 dpi device but keeps percentages:
@@ -863,7 +864,7 @@ std::vector<Piece> P::makePieces(const Para &p) const
                 if (low) {
                     for (int i = a; i < b; ++i)
                         s[i - p.start] = text.at(i - p.start).toUpper();
-                    addRun(a, b, smallFont, smallFmt, smallFmt);
+                    addRun(a, b, *smallFont, smallFmt, smallFmt);
                 } else {
                     addRun(a, b, font, fmt, shapedFmt);
                 }

@@ -34,7 +34,7 @@ int hiddenRunEdge(const AttributedString &text, int i, bool forward)
 bool paragraphIsHidden(const AttributedString &text, int start, int end, int contentsEnd)
 {
     const int last = contentsEnd > start ? contentsEnd : end;
-    if (last <= start)
+    if (last <= start || !isHidden(text, start))
         return false;
     Range r;
     if (!text.attribute(Attr::Hidden, start, &r, Range(start, last - start)).toBool() || r.end() < last)
