@@ -1,6 +1,7 @@
 // Run properties of the .docx writer: the Texte record of an attribute
 // dictionary, and the w:rPr element of what differs from a base.
 #include "Word/ecrivain/EcrivainDocx.h"
+#include "Word/lecteur/LecteurDocxProps.h"
 #include "Word/modele/AttributsVL.h"
 #include "Word/modele/UnitesDocx.h"
 
@@ -23,6 +24,59 @@ QString nomDePolice(const QString &famille)
 bool entierNonNul(const AttributeValue &v)
 {
     return v.isNumber() && v.toInt() != 0;
+}
+
+// The kept effects' elements when they are what the reader keeps: empty elements of the kept
+// names with w: attributes whose values are escaped text; empty otherwise, so that no other
+// text (from a pasted block, say) ever reaches the XML.
+QString effetsSurs(const QString &effets)
+{
+    QStringView v(effets);
+    while (!v.isEmpty()) {
+        if (!v.startsWith(u"<w:"))
+            return QString();
+        v = v.mid(3);
+        bool connu = false;
+        for (const char *nom : docx::EffetsGardes) {
+            const QLatin1String n(nom);
+            if (v.startsWith(n) && v.size() > n.size() && (v[n.size()] == u' ' || v[n.size()] == u'/')) {
+                v = v.mid(n.size());
+                connu = true;
+                break;
+            }
+        }
+        if (!connu)
+            return QString();
+        while (v.startsWith(u" w:")) {
+            v = v.mid(3);
+            qsizetype i = 0;
+            while (i < v.size() && ((v[i] >= u'a' && v[i] <= u'z') || (v[i] >= u'A' && v[i] <= u'Z')))
+                ++i;
+            if (i == 0 || !v.mid(i).startsWith(u"=\""))
+                return QString();
+            v = v.mid(i + 2);
+            const qsizetype fin = v.indexOf(u'"');
+            if (fin < 0)
+                return QString();
+            const QStringView valeur = v.left(fin);
+            for (qsizetype k = 0; k < valeur.size(); ++k) {
+                const char16_t c = valeur[k].unicode();
+                if (c < 0x20 || c == u'<' || c == u'>' || (c >= 0xD800 && c <= 0xDFFF) || c >= 0xFFFE)
+                    return QString();
+                if (c == u'&') {
+                    const QStringView reste = valeur.mid(k);
+                    if (!(reste.startsWith(u"&amp;") || reste.startsWith(u"&lt;") || reste.startsWith(u"&gt;")
+                          || reste.startsWith(u"&quot;") || reste.startsWith(u"&apos;")))
+                        return QString();
+                }
+            }
+            v = v.mid(fin + 1);
+        }
+        if (!v.startsWith(u"/>"))
+            return QString();
+        v = v.mid(2);
+    }
+    return effets;
 }
 
 } // namespace
@@ -100,7 +154,7 @@ Texte proprietesTexte(const Attributes &attributs)
     const AttributeValue kern = attributs.value(Attr::Kern);
     if (kern.isNumber())
         t.espacement = twips(kern.toDouble());
-    t.effets = attributs.value(AttributsVL::effetsGardes()).toString();
+    t.effets = effetsSurs(attributs.value(AttributsVL::effetsGardes()).toString());
     return t;
 }
 

@@ -208,6 +208,17 @@ TEST(EcrivainOutils, ProprietesDeTexte)
          police("Calibri", 7.8).with(Attr::BaselineOffset, 5.96).with(AttributsVL::decalage(), 2.0), baseCalibri(),
          s("<w:rPr><w:position w:val=\"4\"/><w:sz w:val=\"24\"/><w:szCs w:val=\"24\"/>"
            "<w:vertAlign w:val=\"superscript\"/></w:rPr>")},
+        // Kept effects are written only when they are elements the reader keeps.
+        {"effets étrangers", police("Calibri", 11).with(AttributsVL::effetsGardes(), s("</w:rPr><w:r><w:t>x</w:t>")),
+         baseCalibri(), QString()},
+        {"effet et autre élément", police("Calibri", 11).with(AttributsVL::effetsGardes(), s("<w:em w:val=\"dot\"/><w:b/>")),
+         baseCalibri(), QString()},
+        {"valeur non échappée", police("Calibri", 11).with(AttributsVL::effetsGardes(), s("<w:em w:val=\"a&b\"/>")),
+         baseCalibri(), QString()},
+        {"attribut sans valeur", police("Calibri", 11).with(AttributsVL::effetsGardes(), s("<w:shadow w:val/>")),
+         baseCalibri(), QString()},
+        {"valeur échappée", police("Calibri", 11).with(AttributsVL::effetsGardes(), s("<w:em w:val=\"a&amp;b\"/>")),
+         baseCalibri(), s("<w:rPr><w:em w:val=\"a&amp;b\"/></w:rPr>")},
         // Every kind together, in the order of the schema; the effects kept around the rest.
         {"tout ensemble",
          police("Calibri", 11, true)
