@@ -2,7 +2,6 @@
 
 #include "app/layout/BarreRecherche.h"
 #include "app/layout/EditeurPages.h"
-#include "app/layout/Paginateur.h"
 #include "app/layout/VueFeuilles.h"
 #include "app/layout/ZoneTexte.h"
 #include "platform/ui/PageScrollView.h"
@@ -18,11 +17,11 @@ VuePages::VuePages(QObject *editeur, QWidget *parent) : QWidget(parent), m_edite
     disposition->setSpacing(0);
 
     EditeurPages *e = this->editeur();
-    Paginateur *p = e ? e->paginateur() : nullptr;
+    VueFeuilles *p = e ? e->feuilles() : nullptr;
 
     // The scroll view: scroll bars when needed, magnification 0.3 to 4.0 (the view's own limits),
     // no background of its own, the centimetre ruler as the editor says.
-    m_defilement = new PageScrollView(p ? p->vueFeuilles() : nullptr, this);
+    m_defilement = new PageScrollView(p, this);
     m_defilement->setObjectName(QStringLiteral("defilementPages"));
     m_defilement->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_defilement->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -73,22 +72,22 @@ VuePages::~VuePages() = default;
 
 EditeurPages *VuePages::editeur() const { return dynamic_cast<EditeurPages *>(m_editeur.data()); }
 
-Paginateur *VuePages::paginateur() const
+VueFeuilles *VuePages::feuilles() const
 {
     EditeurPages *e = editeur();
-    return e ? e->paginateur() : nullptr;
+    return e ? e->feuilles() : nullptr;
 }
 
 void VuePages::placerPages()
 {
-    if (Paginateur *p = paginateur())
-        p->placerPages();
+    if (VueFeuilles *p = feuilles())
+        p->placerFeuilles();
 }
 
 void VuePages::miseEnPlace()
 {
     placerPages();
-    Paginateur *p = paginateur();
+    VueFeuilles *p = feuilles();
     ZoneTexte *premiere = p && !p->zones().isEmpty() ? p->zones().first() : nullptr;
     // The keyboard goes to the pages; inside them, to the first column (the window alone when
     // there is none).
@@ -108,7 +107,7 @@ void VuePages::actualiser()
     if (!e)
         return;
     const bool regle = e->regleVisible();
-    Paginateur *p = e->paginateur();
+    VueFeuilles *p = e->feuilles();
     if (p && p->regleVisible() != regle)
         p->setRegleVisible(regle);
     if (m_defilement->isRulerVisible() != regle) {

@@ -2,6 +2,7 @@
 
 #include "app/editor/Editeur.h"
 #include "app/editor/StyleParagraphe.h"
+#include "app/layout/Manuscrit.h"
 #include "app/home/modeles/ModeleEnAttente.h"
 #include "app/shell/TypesContenu.h"
 
@@ -69,7 +70,7 @@ Editeur *DocumentTexteFichier::creerEditeur()
     if (m_editeur)
         return m_editeur.get();
     m_editeur = std::make_unique<Editeur>(m_contenuInitial);
-    m_editeur->paginateur()->setAnnulationDocument(undoManager());
+    m_editeur->manuscrit()->setAnnulation(undoManager());
     // The editor reports every change it makes, those of undo and redo too, and some (a header,
     // the page format) have no undo step: any report keeps the document edited until it is
     // saved. Undoing back to what was saved therefore leaves it marked, never the reverse.

@@ -54,7 +54,7 @@ TextView *vueTexteActive(Editeur *e)
 {
     if (!e)
         return nullptr;
-    if (QGraphicsScene *scene = e->paginateur()->vueFeuilles())
+    if (QGraphicsScene *scene = e->feuilles())
         if (QGraphicsItem *item = scene->focusItem())
             if (auto *vue = dynamic_cast<TextView *>(item->toGraphicsObject()))
                 return vue;
@@ -168,10 +168,10 @@ void menuFichier(QMainWindow *fenetre)
     ajouter(m, texte("Enregistrer sous…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
             surDocument(&DocumentController::saveDocumentAs));
     surEditeur(m, fenetre, texte("Exporter en PDF…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E),
-               [](Editeur &e) { SortiePDF::exporterPDF(*e.paginateur()); });
+               [](Editeur &e) { SortiePDF::exporterPDF(*e.feuilles()); });
     m->addSeparator();
     surEditeur(m, fenetre, texte("Imprimer…"), QKeySequence(Qt::CTRL | Qt::Key_P),
-               [](Editeur &e) { SortiePDF::imprimer(*e.paginateur()); });
+               [](Editeur &e) { SortiePDF::imprimer(*e.feuilles()); });
 }
 
 void menuEdition(QMainWindow *fenetre)

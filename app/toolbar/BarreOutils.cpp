@@ -1,4 +1,5 @@
 #include "app/toolbar/BarreOutils.h"
+#include "app/layout/VueFeuilles.h"
 
 #include "app/toolbar/BoutonsListes.h"
 #include "app/toolbar/ChoixImage.h"
@@ -302,12 +303,12 @@ void BarreOutils::remplirExporter(QMenu &menu)
     QAction *pdf = menu.addAction(texte("Exporter en PDF…"));
     connect(pdf, &QAction::triggered, e, [e] {
         if (e)
-            SortiePDF::exporterPDF(*e->paginateur());
+            SortiePDF::exporterPDF(*e->feuilles());
     }, Qt::QueuedConnection);
     QAction *imprimer = menu.addAction(texte("Imprimer…"));
     connect(imprimer, &QAction::triggered, e, [e] {
         if (e)
-            SortiePDF::imprimer(*e->paginateur());
+            SortiePDF::imprimer(*e->feuilles());
     }, Qt::QueuedConnection);
 }
 

@@ -1,6 +1,7 @@
 #include "app/toolbar/BoutonsListes.h"
 
 #include "app/editor/Editeur.h"
+#include "app/layout/Manuscrit.h"
 #include "app/home/Bibliotheque.h"
 #include "app/theme/ControlesTheme.h"
 
@@ -209,7 +210,7 @@ void remplir(QMenu &menu, Editeur *editeur, std::function<void()> choixImage, st
     QMenu *tableaux = menu.addMenu(texte("Tableau"));
     ContenuTableaux::remplir(*tableaux, editeur);
     commande(menu, texte("Saut de page"), editeur, [](Editeur &e) { e.insererSautDePage(); });
-    if (editeur && editeur->paginateur()->colonnes() >= 2)
+    if (editeur && editeur->manuscrit()->colonnes() >= 2)
         commande(menu, texte("Saut de colonne"), editeur, [](Editeur &e) { e.insererSautDeColonne(); });
     commande(menu, texte("Lien…"), editeur, [](Editeur &e) { e.setEditionLien(true); });
     commande(menu, texte("Date du jour"), editeur, [](Editeur &e) { e.insererDate(); });

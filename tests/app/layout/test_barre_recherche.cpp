@@ -11,7 +11,7 @@
 namespace {
 
 struct Recherche : Feuilles {
-    BarreRecherche *barre = new BarreRecherche(&p, &vue);
+    BarreRecherche *barre = new BarreRecherche(&p.feuilles, &vue);
     explicit Recherche(const QString &texte) : Feuilles(texte) {}
 
     void ouvrirParLeClavier()
@@ -114,13 +114,13 @@ TEST(BarreRecherche, AMatchOnAnotherSheetIsSelectedThereAndScrolledIntoView)
         texte += QStringLiteral("Ligne ordinaire %1\n").arg(i);
     texte += QStringLiteral("Le trésor est ici.\n");
     Recherche f(texte);
-    ASSERT_GT(f.p.pages().size(), 3);
+    ASSERT_GT(f.p.feuilles.pages().size(), 3);
     f.ouvrirParLeClavier();
     f.taperRecherche(QStringLiteral("trésor"));
     const int i = int(texte.indexOf(QStringLiteral("trésor")));
     EXPECT_EQ(f.selection(), Range(i, 6));
-    ZoneTexte *z = f.p.zoneDuCaractere(i);
-    EXPECT_EQ(f.p.pageDuCaractere(i), f.p.pages().size() - 1);
+    ZoneTexte *z = f.p.feuilles.zoneDuCaractere(i);
+    EXPECT_EQ(f.p.paginateur.pageDuCaractere(i), f.p.feuilles.pages().size() - 1);
     const QRectF caret = z->mapRectToScene(z->caretRect(i));
     EXPECT_TRUE(f.vue.visibleSceneRect().contains(caret.center()));
 }
@@ -154,7 +154,7 @@ TEST(BarreRecherche, ReplaceOneThenAllAsUndoSteps)
     EXPECT_EQ(f.barre->etat(), QStringLiteral("3 remplacements"));
     EXPECT_EQ(f.annulation.undoActionName(), BarreRecherche::actionToutRemplacer());
     EXPECT_EQ(f.annulation.undoCount(), 1);
-    EXPECT_EQ(f.p.texte().attribute(Attr::Font, 4).font().family, QStringLiteral("Liberation Serif"));
+    EXPECT_EQ(f.p.manuscrit.texte().attribute(Attr::Font, 4).font().family, QStringLiteral("Liberation Serif"));
     f.annulation.undo();
     EXPECT_EQ(f.texte(), depart);
     f.annulation.redo();

@@ -9,6 +9,8 @@
 #include "kit/BramwelUI/ButtonStyles.h"
 
 #include "app/editor/Editeur.h"
+#include "app/layout/Manuscrit.h"
+#include "app/layout/VueFeuilles.h"
 #include "app/editor/Reglages.h"
 #include "app/toolbar/Barre.h"
 #include "app/toolbar/BarreOutils.h"
@@ -60,7 +62,7 @@ TEST(VueDocument, OneEditorPerDocumentAndTheStatusRow)
     auto d = document(QStringLiteral("Trois petits mots\n"));
     VueDocument f(*d);
     EXPECT_EQ(f.editeur(), d->editeur());
-    EXPECT_EQ(f.editeur()->paginateur()->annulationDocument(), d->undoManager());
+    EXPECT_EQ(f.editeur()->manuscrit()->annulation(), d->undoManager());
     {
         VueDocument encore(*d);  // a window built again for the same document
         EXPECT_EQ(encore.editeur(), f.editeur());
@@ -180,7 +182,7 @@ TEST(VueDocument, FormatMenuInsertsBreaksTablesDatesAndFields)
     f.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
     Editeur *e = f.editeur();
-    TextStorage &t = e->paginateur()->texte();
+    TextStorage &t = e->manuscrit()->texte();
     UndoManager *um = d->undoManager();
     const auto declencher = [&](const QStringList &chemin) {
         QAction *a = Menus::action(&f, chemin);
@@ -242,7 +244,7 @@ TEST(VueDocument, TheRevisionMenuReviewsChangesAndOpensTheCommentAndLinkSheets)
         EXPECT_TRUE(a->isEnabled()) << titre.toStdString();
         a->trigger();
     };
-    TextStorage &t = e->paginateur()->texte();
+    TextStorage &t = e->manuscrit()->texte();
     ZoneTexte *z = e->zoneActive();
     e->setSuiviModifications(true);
     const auto taper = [&](int ou, const QString &s) {
