@@ -4,6 +4,7 @@
 
 #include "FeuillesFixture.h"
 
+#include "Word/modele/AttributsVL.h"
 #include "app/layout/BarreRecherche.h"
 
 #include <QLineEdit>
@@ -163,6 +164,27 @@ TEST(BarreRecherche, ReplaceOneThenAllAsUndoSteps)
     f.barre->setRecherche(QStringLiteral("zèbre"));
     EXPECT_EQ(f.barre->toutRemplacer(), 0);
     EXPECT_EQ(f.annulation.undoCount(), 1);
+}
+
+TEST(BarreRecherche, WithTrackedChangesAReplacementStrikesTheMatchAndIsReportedAsMade)
+{
+    // Before, the change check struck the match and inserted the replacement itself, and
+    // "Remplacer" then answered that nothing was replaced.
+    Recherche f(QStringLiteral("Un chat, deux chats.\n"));
+    f.editeur.suivi = true;
+    f.ouvrirParLeClavier();
+    f.taperRecherche(QStringLiteral("chat"));
+    f.barre->setRemplacement(QStringLiteral("chien"));
+    EXPECT_TRUE(f.barre->remplacer());
+    EXPECT_EQ(f.texte(), QStringLiteral("Un chatchien, deux chats.\n"));
+    const TextStorage &t = f.p.manuscrit.texte();
+    EXPECT_TRUE(t.attribute(AttributsVL::suppression(), 3).isValid());
+    EXPECT_TRUE(t.attribute(AttributsVL::insertion(), 7).isValid());
+    EXPECT_EQ(f.selection(), Range(19, 4)) << "on to the next match";
+    EXPECT_EQ(f.annulation.undoCount(), 1);
+    f.annulation.undo();
+    EXPECT_EQ(f.texte(), QStringLiteral("Un chat, deux chats.\n"));
+    EXPECT_FALSE(t.attribute(AttributsVL::suppression(), 3).isValid());
 }
 
 TEST(BarreRecherche, TheHostMayPlaceTheBarItself)
