@@ -7,18 +7,19 @@
 //   figure is the median of the warm ones (full_open_ms).
 // - Keystrokes: on one long-lived Editeur, a letter typed through the column's typing path
 //   (ZoneTexte::insertText) in the middle of the first column of page 1 and of page 150 in
-//   turn, 200 in all; timed until the event loop has run what the keystroke queued: the
-//   reflow, the editor's follow-up (word and character counts, document edited) and the caret
-//   state the selection change refreshed. Each letter is taken back again outside the timing.
+//   turn, 200 in all; timed until the event loop has run what the keystroke queued (the
+//   reflow); the editor's follow-up (word and character counts, document edited) and the caret
+//   state the selection change refreshed run within the keystroke. Each letter is taken back again outside the timing.
 //   ratio_keystroke_p95_open = 95th percentile / full open, goal <= 0.02.
 // - Typing at the end of the document with French typography and tracked changes on: 200
 //   characters of a French sentence (colons, question marks and quotes that the typography
 //   rule spaces, each typed character a tracked insertion), timed the same way.
 //   ratio_keystroke_end_p95_open, same goal.
 // What the editor adds is shown apart: keystroke_typing_median_ms (the keystroke up to the edit
-// and the caret state), keystroke_count_median_ms (the count of the edit, run right after it so
-// that the follow-up finds nothing left), full_count_ms (one count of the whole text, for
-// scale). The _paragraphs_counted lines are the counter's work for the last keystroke.
+// and the caret state, the count of the edit included: the editor counts when it hears of the
+// edit), keystroke_count_median_ms (a count asked right after it, which finds nothing left),
+// full_count_ms (one count of the whole text, for scale). The _paragraphs_counted lines are the
+// counter's work for the last keystroke.
 // Prints "name: value" lines.
 #include "Word/lecteur/LecteurDocx.h"
 #include "Word/modele/AttributsVL.h"
