@@ -7,6 +7,7 @@
 #include "app/editor/Reglages.h"
 #include "app/layout/Composition.h"
 #include "app/layout/ReperesAttribut.h"
+#include "app/layout/VuePage.h"
 #include "app/layout/ZoneTexte.h"
 #include "kit/BramwelUI/Motion.h"
 #include "platform/ui/PageScrollView.h"
@@ -152,6 +153,17 @@ void Editeur::changerZoom(double x)
         return;
     vue->animateMagnification(m_zoom, vue->visibleSceneCentre(), BramwelUI::Motion::reduceMotion() ? 0 : DureeZoom);
     m_composition->feuilles.placerFeuilles();
+}
+
+void Editeur::ajusterZoomLargeur()
+{
+    PageScrollView *vue = m_defilement;
+    if (!vue)
+        return;
+    double largeur = m_composition->manuscrit.format().taille.width();
+    for (const VuePage *page : m_composition->feuilles.pages())
+        largeur = std::max(largeur, page->format.taille.width());
+    changerZoom(vue->magnificationToFitWidth(largeur + 2 * VueFeuilles::EcartPages));
 }
 
 void Editeur::compterMots()

@@ -39,17 +39,22 @@ Attributes marques(const Attributes &a, const QMap<int, Commentaire> &commentair
     return m;
 }
 
-Resultat peindre(VueFeuilles &feuilles, QPagedPaintDevice &device)
+Resultat peindre(VueFeuilles &feuilles, QPagedPaintDevice &device, const QList<int> &ordre)
 {
     Resultat sortie;
     Paginateur &paginateur = feuilles.paginateur();
     paginateur.terminer();
     sortie.tronque = paginateur.texteTronque();
 
-    QPainter painter;
     const QList<VuePage *> &pages = feuilles.pages();
-    for (int i = 0; i < pages.size(); ++i) {
-        VuePage *page = pages[i];
+    QList<int> suite = ordre;
+    if (suite.isEmpty())
+        for (int i = 0; i < pages.size(); ++i)
+            suite.append(i);
+    suite.removeIf([&pages](int i) { return i < 0 || i >= pages.size(); });
+    QPainter painter;
+    for (int k = 0; k < suite.size(); ++k) {
+        VuePage *page = pages[suite[k]];
         const QSizeF taille = page->format.taille;
         const QPageLayout::Orientation orientation =
             taille.height() < taille.width() ? QPageLayout::Landscape : QPageLayout::Portrait;
@@ -58,7 +63,7 @@ Resultat peindre(VueFeuilles &feuilles, QPagedPaintDevice &device)
         const QPageLayout mise(QPageSize(portrait, QPageSize::Point, QString(), QPageSize::ExactMatch), orientation,
                                QMarginsF(0, 0, 0, 0));
         device.setPageLayout(mise);
-        if (i == 0 ? !painter.begin(&device) : !device.newPage())
+        if (k == 0 ? !painter.begin(&device) : !device.newPage())
             break;
         // One sheet per device page, at its own size; a page smaller than the sheet gets it
         // scaled down to fit.

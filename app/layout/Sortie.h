@@ -12,6 +12,7 @@
 #include "platform/text/Attributes.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QMap>
 
 class QPagedPaintDevice;
@@ -26,8 +27,10 @@ struct Resultat {
 
 // Paints every sheet on device (its page size and margins are set here: a page of the sheet's
 // size, portrait-wise with its orientation, no margin; a smaller printable page gets the sheet
-// scaled down). Page count 0 when the device cannot be painted on.
-Resultat peindre(VueFeuilles &feuilles, QPagedPaintDevice &device);
+// scaled down). Page count 0 when the device cannot be painted on. ordre: the sheets to paint
+// instead, by index from 0, in that order (a sheet may come more than once: copies); indices
+// past the last sheet are left out.
+Resultat peindre(VueFeuilles &feuilles, QPagedPaintDevice &device, const QList<int> &ordre = {});
 // The whole document as PDF bytes (empty when it cannot be made).
 QByteArray pdf(VueFeuilles &feuilles, bool *tronque = nullptr);
 

@@ -154,7 +154,7 @@ void VueFeuilles::placerFeuilles()
     for (QGraphicsView *v : views())
         if ((vue = qobject_cast<PageScrollView *>(v)))
             break;
-    const double A = vue ? vue->viewport()->width() / std::max(vue->magnification(), 0.01) : W;
+    const double A = vue ? vue->viewport()->width() / std::max(vue->scale(), 0.01) : W;
     const double D = std::max(A, W + 2 * EcartPages);
     m_largeurScene = D;
     double y = EcartPages;
@@ -164,8 +164,9 @@ void VueFeuilles::placerFeuilles()
         if (p->pos() != position)
             p->setPos(position);
     }
-    const QRectF avant = sceneRect();
-    setSceneRect(QRectF(avant.topLeft(), QSizeF(D, y)));
+    // From the scene's origin, so that the gaps left of and above the first sheet show (the
+    // scene's own guess, the sheets' bounds, would start at the first sheet).
+    setSceneRect(QRectF(0, 0, D, y));
     if (vue && vue->isRulerVisible() && !m_pages.isEmpty())
         vue->setRulerOrigin(m_pages.first()->x() + manuscrit().format().marges.left);
 }
