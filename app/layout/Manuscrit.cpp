@@ -165,101 +165,83 @@ void Manuscrit::enregistrer(std::function<void(Manuscrit &)> inverse)
     });
 }
 
-template<class T>
-void Manuscrit::changer(T &champ, const T &valeur, unsigned partie, void (Manuscrit::*setter)(const T &))
+template<class T, class Remettre>
+void Manuscrit::changer(T &champ, const T &valeur, unsigned partie, Remettre remettre)
 {
     if (champ == valeur)
         return;
     if (enregistre())
-        enregistrer([ancien = champ, setter](Manuscrit &m) { (m.*setter)(ancien); });
+        enregistrer([ancien = champ, remettre](Manuscrit &m) { remettre(m, ancien); });
     champ = valeur;
     noter(partie);
 }
 
-void Manuscrit::setFormat(const FormatPage &format)
+void Manuscrit::setFormat(const FormatPage &valeur)
 {
-    changer(m_format, format, Modification::MiseEnPage, &Manuscrit::setFormat);
+    changer(m_format, valeur, Modification::MiseEnPage, [](Manuscrit &m, const auto &v) { m.setFormat(v); });
 }
+
+void Manuscrit::setSeparateurColonnes(bool valeur)
+{
+    changer(m_separateurColonnes, valeur, Modification::MiseEnPage, [](Manuscrit &m, const auto &v) { m.setSeparateurColonnes(v); });
+}
+
+void Manuscrit::setEntete(const std::optional<AttributedString> &valeur)
+{
+    changer(m_entete, valeur, Modification::EntetesPieds, [](Manuscrit &m, const auto &v) { m.setEntete(v); });
+}
+
+void Manuscrit::setPied(const std::optional<AttributedString> &valeur)
+{
+    changer(m_pied, valeur, Modification::EntetesPieds, [](Manuscrit &m, const auto &v) { m.setPied(v); });
+}
+
+void Manuscrit::setEntetePremiere(const std::optional<AttributedString> &valeur)
+{
+    changer(m_entetePremiere, valeur, Modification::EntetesPieds, [](Manuscrit &m, const auto &v) { m.setEntetePremiere(v); });
+}
+
+void Manuscrit::setPiedPremiere(const std::optional<AttributedString> &valeur)
+{
+    changer(m_piedPremiere, valeur, Modification::EntetesPieds, [](Manuscrit &m, const auto &v) { m.setPiedPremiere(v); });
+}
+
+void Manuscrit::setPremierePageDifferente(bool valeur)
+{
+    changer(m_premierePageDifferente, valeur, Modification::EntetesPieds, [](Manuscrit &m, const auto &v) { m.setPremierePageDifferente(v); });
+}
+
+void Manuscrit::setNotes(const QMap<int, AttributedString> &valeur)
+{
+    changer(m_notes, valeur, Modification::Notes, [](Manuscrit &m, const auto &v) { m.setNotes(v); });
+}
+
+void Manuscrit::setCommentaires(const QMap<int, Commentaire> &valeur)
+{
+    changer(m_commentaires, valeur, Modification::Commentaires, [](Manuscrit &m, const auto &v) { m.setCommentaires(v); });
+}
+
+void Manuscrit::setObjets(const QList<ObjetFlottant> &valeur)
+{
+    changer(m_objets, valeur, Modification::Objets, [](Manuscrit &m, const auto &v) { m.setObjets(v); });
+}
+
+void Manuscrit::setStyles(const QList<StyleDocument> &valeur)
+{
+    changer(m_styles, valeur, Modification::Styles, [](Manuscrit &m, const auto &v) { m.setStyles(v); });
+}
+
 
 void Manuscrit::setColonnes(int colonnes)
 {
     const int n = std::clamp(colonnes, 1, 3);
-    if (n == m_colonnes)
-        return;
-    if (enregistre())
-        enregistrer([ancien = m_colonnes](Manuscrit &m) { m.setColonnes(ancien); });
-    m_colonnes = n;
-    noter(Modification::MiseEnPage);
+    changer(m_colonnes, n, Modification::MiseEnPage, [](Manuscrit &m, int v) { m.setColonnes(v); });
 }
 
 void Manuscrit::setEcartColonnes(double ecart)
 {
-    if (!std::isfinite(ecart) || ecart == m_ecartColonnes)
-        return;
-    if (enregistre())
-        enregistrer([ancien = m_ecartColonnes](Manuscrit &m) { m.setEcartColonnes(ancien); });
-    m_ecartColonnes = ecart;
-    noter(Modification::MiseEnPage);
-}
-
-void Manuscrit::setSeparateurColonnes(bool separateur)
-{
-    if (separateur == m_separateurColonnes)
-        return;
-    if (enregistre())
-        enregistrer([ancien = m_separateurColonnes](Manuscrit &m) { m.setSeparateurColonnes(ancien); });
-    m_separateurColonnes = separateur;
-    noter(Modification::MiseEnPage);
-}
-
-void Manuscrit::setEntete(const std::optional<AttributedString> &texte)
-{
-    changer(m_entete, texte, Modification::EntetesPieds, &Manuscrit::setEntete);
-}
-
-void Manuscrit::setPied(const std::optional<AttributedString> &texte)
-{
-    changer(m_pied, texte, Modification::EntetesPieds, &Manuscrit::setPied);
-}
-
-void Manuscrit::setEntetePremiere(const std::optional<AttributedString> &texte)
-{
-    changer(m_entetePremiere, texte, Modification::EntetesPieds, &Manuscrit::setEntetePremiere);
-}
-
-void Manuscrit::setPiedPremiere(const std::optional<AttributedString> &texte)
-{
-    changer(m_piedPremiere, texte, Modification::EntetesPieds, &Manuscrit::setPiedPremiere);
-}
-
-void Manuscrit::setPremierePageDifferente(bool premiere)
-{
-    if (premiere == m_premierePageDifferente)
-        return;
-    if (enregistre())
-        enregistrer([ancien = m_premierePageDifferente](Manuscrit &m) { m.setPremierePageDifferente(ancien); });
-    m_premierePageDifferente = premiere;
-    noter(Modification::EntetesPieds);
-}
-
-void Manuscrit::setNotes(const QMap<int, AttributedString> &notes)
-{
-    changer(m_notes, notes, Modification::Notes, &Manuscrit::setNotes);
-}
-
-void Manuscrit::setCommentaires(const QMap<int, Commentaire> &commentaires)
-{
-    changer(m_commentaires, commentaires, Modification::Commentaires, &Manuscrit::setCommentaires);
-}
-
-void Manuscrit::setObjets(const QList<ObjetFlottant> &objets)
-{
-    changer(m_objets, objets, Modification::Objets, &Manuscrit::setObjets);
-}
-
-void Manuscrit::setStyles(const QList<StyleDocument> &styles)
-{
-    changer(m_styles, styles, Modification::Styles, &Manuscrit::setStyles);
+    if (std::isfinite(ecart))
+        changer(m_ecartColonnes, ecart, Modification::MiseEnPage, [](Manuscrit &m, double v) { m.setEcartColonnes(v); });
 }
 
 void Manuscrit::etapeSansChangement()

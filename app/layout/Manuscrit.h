@@ -240,8 +240,10 @@ private:
     // The fix-ups of one processed edit (see above).
     void corriger(unsigned editMask, Range range);
     bool corrigerListes(Range range);
-    template<class T>
-    void changer(T &champ, const T &valeur, unsigned partie, void (Manuscrit::*setter)(const T &));
+    // The primitive of every setter: champ becomes valeur, and the undo manager gets the call of
+    // remettre(manuscrit, old value).
+    template<class T, class Remettre>
+    void changer(T &champ, const T &valeur, unsigned partie, Remettre remettre);
 
     TextStorage m_texte;
     ReperesCaracteres m_sauts{{u'\u000C', u'\u001D'}};
@@ -263,7 +265,6 @@ private:
     int m_profondeur = 0;       // open transactions
     int m_enregistrements = 0;  // open Enregistrement scopes
     int m_silences = 0;
-    int m_corrections = 0;      // fix-ups being made
     Modification m_enCours;     // what the open transaction changed so far
     bool m_change = false;
     qint64 m_notifications = 0;

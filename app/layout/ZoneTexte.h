@@ -1,6 +1,6 @@
 #pragma once
 // The text view of one page column. All zones of a document show the containers of the
-// Paginateur's one layout manager, so the caret and the selection move from column to column and
+// pagination's one layout manager, so the caret and the selection move from column to column and
 // from page to page while the text stays one flow. A zone asks its controller for its typing
 // settings only through ZoneTexteDelegue, and reads them anew at every use. Its own edits that
 // take several steps (a tracked change, rich content) are one transaction of the manuscript.

@@ -1,4 +1,4 @@
-// The editor of one document: its state after construction, the Paginateur's callbacks, the
+// The editor of one document: its state after construction, what the sheets report to it, the
 // selection observer, the word and character counts (kept per paragraph, always equal to a full
 // count), the zoom limits, the ruler setting in the user defaults, the snapshot for saving, the
 // caret state read from the text, and the ways commands put text into the body.

@@ -1,6 +1,6 @@
 // In-place header and footer editing over the pages: a double click in a sheet's top or bottom
 // margin opens the editor over that band (the sheet stops drawing it), every keystroke is
-// written through to the Paginateur's header or footer, Escape or a click on the body closes it,
+// written through to the manuscript's header or footer, Escape or a click on the body closes it,
 // and typing in it is undone while it is open.
 
 #include "../layout/FeuillesFixture.h"
@@ -121,7 +121,7 @@ TEST(EditionMarge, BandsAndTheTextsTheyEdit)
         bool bas;
         bool premiereDifferente;
         QString entree;   // what the band holds when it opens
-        QString champ;    // which of the Paginateur's texts the typing changes
+        QString champ;    // which of the manuscript's texts the typing changes
     };
     const QList<Cas> cas{
         {"header of the first sheet", 0, false, false, QStringLiteral("En-tête"), QStringLiteral("entete")},

@@ -1,4 +1,4 @@
-// The page scroller: the scroll view it builds on the Paginateur's sheets, the ruler following
+// The page scroller: the scroll view it builds on the editor's sheets, the ruler following
 // the editor's setting (scroll view and every column), the editor's zoom after a pinch or
 // Ctrl+wheel within 0.3 to 4.0, the sheets placed again when the visible area changes size, and
 // the caret set at the start of the text one turn after creation.
