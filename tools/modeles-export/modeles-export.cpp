@@ -15,11 +15,11 @@
 #include "app/home/modeles/Modele.h"
 #include "app/layout/Composition.h"
 #include "app/layout/Sortie.h"
+#include "platform/file/AtomicFile.h"
 #include "platform/layout/Fonts.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QSaveFile>
 #include <cstdio>
 
 namespace {
@@ -31,10 +31,10 @@ void dire(FILE *flux, const QString &s)
 
 bool ecrire(const QString &chemin, const QByteArray &octets)
 {
-    QSaveFile f(chemin);
-    if (f.open(QIODevice::WriteOnly) && f.write(octets) == octets.size() && f.commit())
+    const AtomicFile::Result r = AtomicFile::write(chemin, octets);
+    if (r)
         return true;
-    dire(stderr, QStringLiteral("Écriture impossible de %1 : %2").arg(chemin, f.errorString()));
+    dire(stderr, QStringLiteral("Écriture impossible de %1 : %2").arg(chemin, r.errorString));
     return false;
 }
 

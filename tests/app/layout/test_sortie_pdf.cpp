@@ -9,6 +9,7 @@
 #include "app/layout/CouleursMarques.h"
 #include "app/layout/Sortie.h"
 #include "app/layout/SortiePDF.h"
+#include "common/DisquePlein.h"
 #include "common/TestSupport.h"
 
 #include <QApplication>
@@ -364,5 +365,31 @@ TEST(SortiePDF, ThePrintPanelsPagesTwoToThreePrintTwoSheets)
             if (ligne.trimmed().startsWith(QStringLiteral("Feuille")))
                 lues.append(ligne.trimmed());
         EXPECT_EQ(lues, c.ordre);
+    }
+}
+
+TEST(SortiePDF, OnAFullDiskTheWriteFailsAndThePreviousPdfStays)
+{
+    DisquePlein disque(4 * 1024 * 1024);
+    if (!disque.pret())
+        GTEST_SKIP() << disque.raison().toStdString();
+    const QString cible = disque.chemin(QStringLiteral("document.pdf"));
+    for (const int n : {1, 40}) {
+        SCOPED_TRACE(n);
+        Composition p;
+        p.charger(documentDe(paragraphes(n)));
+        QString erreur;
+        ASSERT_TRUE(SortiePDF::enregistrer(p.feuilles, cible, &erreur)) << erreur.toStdString();
+        QFile f(cible);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray avant = f.readAll();
+        f.close();
+        disque.remplir();
+        EXPECT_FALSE(SortiePDF::enregistrer(p.feuilles, cible, &erreur));
+        EXPECT_TRUE(erreur.startsWith(QStringLiteral("Le PDF n’a pas pu être enregistré"))) << erreur.toStdString();
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), avant);
+        f.close();
+        disque.liberer();
     }
 }
