@@ -7,6 +7,7 @@
 #include "platform/text/Attributes.h"
 
 #include <QFontMetricsF>
+#include <QTextBoundaryFinder>
 #include <QTextOption>
 #include <algorithm>
 
@@ -95,6 +96,80 @@ void appendFormats(QList<QTextLayout::FormatRange> &formats, const QString &text
     }
     if (to > start)
         formats.append(QTextLayout::FormatRange{start - base, to - start, current ? shaped : plain});
+}
+
+// Stretches without a break opportunity shorter than this cost QTextLayout little (see breakLine).
+constexpr int kLongStretch = 128;
+
+// Whether a character lets a line break after it as a space does (no-break spaces do not).
+bool breakableSpace(QChar c)
+{
+    return c.isSpace() && c.unicode() != 0x00A0 && c.unicode() != 0x2007 && c.unicode() != 0x202F;
+}
+
+// The stretches of a text, at least kLongStretch long, with no line-break opportunity inside:
+// [first, second), each second being the next opportunity (or the text's end).
+std::vector<std::pair<int, int>> unbreakableStretches(const QString &s)
+{
+    std::vector<std::pair<int, int>> out;
+    // Such a stretch holds no breakable space: most paragraphs are ruled out at once.
+    int run = 0;
+    bool candidate = false;
+    for (QChar c : s) {
+        run = breakableSpace(c) ? 0 : run + 1;
+        if (run >= kLongStretch) {
+            candidate = true;
+            break;
+        }
+    }
+    if (!candidate)
+        return out;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, s);
+    int last = 0;
+    for (qsizetype b = finder.toNextBoundary(); b >= 0; b = finder.toNextBoundary()) {
+        if (b - last >= kLongStretch)
+            out.emplace_back(last, int(b));
+        last = int(b);
+    }
+    if (s.size() - last >= kLongStretch)
+        out.emplace_back(last, int(s.size()));
+    return out;
+}
+
+// Sets the width of a line just made, which breaks it. QTextLayout breaking at word boundaries
+// reads on to the next break opportunity before it finds that a word is too long and breaks it
+// anywhere, and does so again for every line of the word: a word of 100,000 letters would cost
+// the square of its length. A line starting inside a long stretch without opportunities is
+// broken anywhere first: while the stretch goes on past that line's end, the word could not fit
+// and breaking at word boundaries gives the same line; a line reaching the stretch's end is
+// broken again the usual way.
+void breakLine(const Piece &piece, QTextLine &line, double width)
+{
+    const auto &stretches = piece.unbreakable;
+    const int from = line.textStart();
+    auto it = std::upper_bound(stretches.begin(), stretches.end(), from,
+                               [](int v, const std::pair<int, int> &st) { return v < st.first; });
+    if (it != stretches.begin() && from < std::prev(it)->second) {
+        // Only pieces breaking at word boundaries have stretches (makePieces).
+        QTextOption option = piece.layout->textOption();
+        option.setWrapMode(QTextOption::WrapAnywhere);
+        piece.layout->setTextOption(option);
+        line.setLineWidth(width);
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        piece.layout->setTextOption(option);
+        if (line.textStart() + line.textLength() < std::prev(it)->second)
+            return;
+    }
+    line.setLineWidth(width);
+}
+
+// Starts making a piece's lines anew (its QTextLayout stays open for more lines afterwards).
+void restartLines(const Piece &piece)
+{
+    if (piece.open)
+        piece.layout->endLayout();
+    piece.layout->beginLayout();
+    piece.open = true;
 }
 }  // namespace
 
@@ -871,6 +946,8 @@ std::vector<Piece> P::makePieces(const Para &p) const
             piece.layout->setFormats(mine);
         }
         piece.layout->setTextOption(opt);
+        if (opt.wrapMode() == QTextOption::WrapAtWordBoundaryOrAnywhere)
+            piece.unbreakable = unbreakableStretches(piece.layout->text());
         pieces.push_back(std::move(piece));
     }
     return pieces;
@@ -897,24 +974,19 @@ std::vector<Piece> &P::piecesOf(const Para &p, int linesUpTo) const
     const ParagraphStyle &ps = styleOf(p);
     linesUpTo = std::min(linesUpTo, int(p.shaped.size()));
     for (int pc = 0; pc < int(pieces.size()); ++pc) {
-        bool begun = false;
         for (int j = 0; j < linesUpTo; ++j) {
             const ShapedLine &sl = p.shaped[j];
             if (sl.piece != pc)
                 continue;
-            if (!begun) {
-                pieces[pc].layout->beginLayout();
-                begun = true;
-            }
+            if (!pieces[pc].open)
+                restartLines(pieces[pc]);
             QTextLine l = pieces[pc].layout->createLine();
             if (!l.isValid())
                 break;
             l.setPosition(QPointF(sl.x, 0));
             applyTabs(p, pieces[pc], ps, sl.tabShift, sl.width);
-            l.setLineWidth(sl.width);
+            breakLine(pieces[pc], l, sl.width);
         }
-        if (begun)
-            pieces[pc].layout->endLayout();
     }
     // Let the least recently used shaping go (never the one being broken).
     int slot = -1;
@@ -1266,14 +1338,23 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
         pinnedShape = p.shapeId;
         openPiece = pieceAt(pos);
         const Piece &piece = (*pieces)[openPiece];
-        piece.layout->beginLayout();
-        for (int j = 0; j < upTo; ++j) {
-            if (p.shaped[j].piece != openPiece)
-                continue;
-            QTextLine l = piece.layout->createLine();
-            l.setPosition(QPointF(p.shaped[j].x, 0));
-            applyTabs(p, piece, ps, p.shaped[j].tabShift, p.shaped[j].width);
-            l.setLineWidth(p.shaped[j].width);
+        // A piece still holding exactly the lines before this one goes on from them (a
+        // paragraph that ran out of containers, continued in the next one); otherwise its
+        // lines before this one are made again.
+        int before = 0;
+        for (int j = 0; j < upTo; ++j)
+            before += p.shaped[j].piece == openPiece ? 1 : 0;
+        if (!piece.open || piece.layout->lineCount() != before) {
+            restartLines(piece);
+            for (int j = 0; j < upTo; ++j) {
+                if (p.shaped[j].piece != openPiece)
+                    continue;
+                QTextLine l = piece.layout->createLine();
+                l.setPosition(QPointF(p.shaped[j].x, 0));
+                applyTabs(p, piece, ps, p.shaped[j].tabShift, p.shaped[j].width);
+                breakLine(piece, l, p.shaped[j].width);
+                ++stats.linesRemade;
+            }
         }
         p.shaped.resize(upTo);
         breaking = true;
@@ -1341,9 +1422,8 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
                 beginBreaking(k, pos);
             const int pc = pieceAt(pos);
             if (pc != openPiece) {
-                (*pieces)[openPiece].layout->endLayout();
                 openPiece = pc;
-                (*pieces)[pc].layout->beginLayout();
+                restartLines((*pieces)[pc]);
             }
             const Piece &piece = (*pieces)[pc];
             LineView ql{piece.layout->createLine(), piece.start};
@@ -1351,7 +1431,7 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
                 break;
             ql.setPosition(QPointF(slot.textLeft, 0));
             applyTabs(p, piece, ps, slot.textLeft - slot.marginLeft, slot.textRight - slot.textLeft);
-            ql.setLineWidth(slot.textRight - slot.textLeft);
+            breakLine(piece, ql.line, slot.textRight - slot.textLeft);
             double lh = lineHeightOf(ql);
             for (int iter = 0; iter < 8 && lh > h + 1e-9; ++iter) {
                 h = lh;
@@ -1365,7 +1445,7 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
                 if (!sameWidth) {
                     ql.setPosition(QPointF(slot.textLeft, 0));
                     applyTabs(p, (*pieces)[openPiece], ps, slot.textLeft - slot.marginLeft, slot.textRight - slot.textLeft);
-                    ql.setLineWidth(slot.textRight - slot.textLeft);
+                    breakLine((*pieces)[openPiece], ql.line, slot.textRight - slot.textLeft);
                     lh = lineHeightOf(ql);
                 }
             }
@@ -1444,8 +1524,6 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
             bandBottom = 0;
         }
     }
-    if (breaking && openPiece >= 0)
-        (*pieces)[openPiece].layout->endLayout();
     pinnedShape = 0;
     if (bandNext > 0)
         cur.y = bandBottom;

@@ -47,6 +47,13 @@ struct ShapedLine {
 struct Piece {
     int start = 0;  // relative to the paragraph
     std::unique_ptr<QTextLayout> layout;
+    // Its lines are being made (between beginLayout and endLayout): more can be added to them.
+    // A piece's lines always are its ShapedLines, in order (those of a line being placed, or
+    // of a line that found no room, may follow).
+    mutable bool open = false;
+    // Long stretches of its text without a line-break opportunity inside, [first, second)
+    // relative to the piece: lines starting in one are broken anywhere (see breakLine).
+    std::vector<std::pair<int, int>> unbreakable;
     // Shift of the tab stops now set on layout (Qt measures them from each line's start and
     // reads them again whenever a line is measured or drawn: see Private::lineOf).
     mutable double tabShift = std::numeric_limits<double>::quiet_NaN();
@@ -65,7 +72,6 @@ struct LineView {
     double naturalTextWidth() const { return line.naturalTextWidth(); }
     double ascent() const { return line.ascent(); }
     void setPosition(QPointF p) { line.setPosition(p); }
-    void setLineWidth(double w) { line.setLineWidth(w); }
     double cursorToX(int rel) const { return line.cursorToX(rel - base); }
     int xToCursor(double x, QTextLine::CursorPosition cp) const { return base + line.xToCursor(x, cp); }
     QList<QGlyphRun> glyphRuns(int from, int length) const { return line.glyphRuns(from - base, length); }
