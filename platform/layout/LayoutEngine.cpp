@@ -66,9 +66,19 @@ bool needsShaping(char32_t c)
 
 bool needsShaping(QStringView text)
 {
-    for (char32_t c : text.toUcs4())
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (c < 0x0300)
+            continue;
+        if (QChar::isSurrogate(c)) {
+            if (!QChar::isHighSurrogate(c) || i + 1 >= text.size() || !QChar::isLowSurrogate(text[i + 1].unicode()))
+                continue;  // unpaired: drawn as a replacement character
+            c = QChar::surrogateToUcs4(char16_t(c), text[i + 1].unicode());
+            ++i;
+        }
         if (needsShaping(c))
             return true;
+    }
     return false;
 }
 
@@ -235,7 +245,7 @@ std::vector<Para> P::scan(int from, int to) const
 void P::rebuildAll()
 {
     paras.clear();
-    shapings.clear();
+    clearShapings();
     temp = MutableAttributedString();
     tempInUse = false;
     if (storage)
@@ -848,21 +858,14 @@ std::vector<Piece> P::makePieces(const Para &p) const
         Range run;
         const Attributes attrs = storage->attributes(pos, &run);
         const int runEnd = std::min(end, std::max(run.end(), pos + 1));
-        QFont font = Fonts::resolve(fontOf(attrs));
-        // Shapes are laid out at 72 dpi and drawn at any zoom: no hinting for one size.
-        font.setHintingPreference(QFont::PreferNoHinting);
-        // Words that need shaping (joining scripts, combining marks) are shaped with this one.
-        QTextCharFormat shapedFmt;
-        shapedFmt.setFont(font, QTextCharFormat::FontPropertiesAll);
-        // No ligatures elsewhere (as in the documents' word processors; PDF text stays
-        // searchable); kerning is kept.
-        font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
+        const RunFormats &rf = runFormatsFor(fontOf(attrs));
+        const QFont &font = rf.font;
+        const QTextCharFormat &fmt = rf.plain;
+        const QTextCharFormat &shapedFmt = rf.shaped;
         if (!haveBase) {
             baseFont = font;
             haveBase = true;
         }
-        QTextCharFormat fmt;
-        fmt.setFont(font, QTextCharFormat::FontPropertiesAll);
         double kern = attrs.value(Attr::Kern).toDouble(0);
         kern = std::isfinite(kern) ? std::clamp(kern, -100.0, 100.0) : 0;
         // Attachments: a no-break space widened to the attachment's width.
@@ -874,9 +877,10 @@ std::vector<Piece> P::makePieces(const Para &p) const
             if (i > segStart)
                 appendFormats(formats, text, segStart - p.start, i - p.start, 0, fmt, shapedFmt);
             QTextCharFormat af = fmt;
-            const double nbsp = QFontMetricsF(font, Fonts::device()).horizontalAdvance(QChar(0x00A0));
+            if (rf.nbspAdvance < 0)
+                rf.nbspAdvance = QFontMetricsF(font, Fonts::device()).horizontalAdvance(QChar(0x00A0));
             // Letter spacing is ignored by QTextLayout on a 72 dpi device; word spacing is not.
-            af.setFontWordSpacing(attachment->size.width() - nbsp);
+            af.setFontWordSpacing(attachment->size.width() - rf.nbspAdvance);
             formats.append(QTextLayout::FormatRange{i - p.start, 1, af});
             segStart = i + 1;
         }
@@ -953,19 +957,88 @@ std::vector<Piece> P::makePieces(const Para &p) const
     return pieces;
 }
 
+const RunFormats &P::runFormatsFor(const FontDescriptor &descriptor) const
+{
+    const quint64 generation = Fonts::generation();
+    if (generation != runFormatsGeneration || runFormats.size() >= 512) {
+        runFormats.clear();  // fonts resolved otherwise now (or a document of a great many fonts)
+        runFormatsGeneration = generation;
+    }
+    auto it = runFormats.find(descriptor);
+    if (it != runFormats.end())
+        return *it;
+    RunFormats rf;
+    QFont font = Fonts::resolve(descriptor);
+    // Shapes are laid out at 72 dpi and drawn at any zoom: no hinting for one size.
+    font.setHintingPreference(QFont::PreferNoHinting);
+    // Words that need shaping (joining scripts, combining marks) are shaped with this one.
+    rf.shaped.setFont(font, QTextCharFormat::FontPropertiesAll);
+    // No ligatures elsewhere (as in the documents' word processors; PDF text stays
+    // searchable); kerning is kept.
+    font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
+    rf.plain.setFont(font, QTextCharFormat::FontPropertiesAll);
+    rf.font = font;
+    return *runFormats.insert(descriptor, rf);
+}
+
+void P::clearShapings()
+{
+    shapings.clear();
+    freeShapings.clear();
+    newestShaping = oldestShaping = -1;
+    shapingsInUse = 0;
+    shapedCharacters = 0;
+}
+
+void P::unlinkShaping(int slot) const
+{
+    Shaping &s = shapings[size_t(slot)];
+    if (s.older >= 0)
+        shapings[size_t(s.older)].newer = s.newer;
+    else
+        oldestShaping = s.newer;
+    if (s.newer >= 0)
+        shapings[size_t(s.newer)].older = s.older;
+    else
+        newestShaping = s.older;
+    s.older = s.newer = -1;
+}
+
+void P::useShaping(int slot) const
+{
+    if (slot == newestShaping)
+        return;
+    unlinkShaping(slot);
+    linkNewestShaping(slot);
+}
+
+void P::linkNewestShaping(int slot) const
+{
+    Shaping &s = shapings[size_t(slot)];
+    s.older = newestShaping;
+    s.newer = -1;
+    if (newestShaping >= 0)
+        shapings[size_t(newestShaping)].newer = slot;
+    newestShaping = slot;
+    if (oldestShaping < 0)
+        oldestShaping = slot;
+}
+
+void P::releaseShaping(int slot) const
+{
+    unlinkShaping(slot);
+    Shaping &s = shapings[size_t(slot)];
+    shapedCharacters -= s.characters;
+    --shapingsInUse;
+    s = Shaping();
+    freeShapings.push_back(slot);
+}
+
 std::vector<Piece> &P::piecesOf(const Para &p, int linesUpTo) const
 {
-    ++useClock;
-    if (p.shapingHint >= 0 && p.shapingHint < int(shapings.size()) && shapings[p.shapingHint].id == p.shapeId) {
-        shapings[p.shapingHint].lastUse = useClock;
-        return shapings[p.shapingHint].pieces;
-    }
-    for (int i = 0; i < int(shapings.size()); ++i) {
-        if (shapings[i].id == p.shapeId) {
-            p.shapingHint = i;
-            shapings[i].lastUse = useClock;
-            return shapings[i].pieces;
-        }
+    if (p.shapingHint >= 0 && p.shapingHint < int(shapings.size()) && shapings[size_t(p.shapingHint)].id == p.shapeId) {
+        useShaping(p.shapingHint);
+        return shapings[size_t(p.shapingHint)].pieces;
     }
     // Shaped again: its lines are made again with their known widths (the same breaks).
     if (!p.shaped.empty())
@@ -988,23 +1061,31 @@ std::vector<Piece> &P::piecesOf(const Para &p, int linesUpTo) const
             breakLine(pieces[pc], l, sl.width);
         }
     }
-    // Let the least recently used shaping go (never the one being broken).
-    int slot = -1;
-    if (int(shapings.size()) < kShapingsKept) {
-        if (shapings.capacity() < size_t(kShapingsKept) + 1)
-            shapings.reserve(kShapingsKept + 1);
-        shapings.emplace_back();
-        slot = int(shapings.size()) - 1;
-    } else {
-        for (int i = 0; i < int(shapings.size()); ++i)
-            if (shapings[i].id != pinnedShape && (slot < 0 || shapings[i].lastUse < shapings[slot].lastUse))
-                slot = i;
+    // Let the least recently used shapings go (never the one being broken) to make room.
+    for (int victim = oldestShaping; victim >= 0 && shapingsInUse > 0
+                                     && (shapedCharacters + p.length > kShapedCharactersKept || shapingsInUse >= kShapingsKept);) {
+        const int newer = shapings[size_t(victim)].newer;
+        if (shapings[size_t(victim)].id != pinnedShape)
+            releaseShaping(victim);
+        victim = newer;
     }
-    shapings[slot].id = p.shapeId;
-    shapings[slot].lastUse = useClock;
-    shapings[slot].pieces = std::move(pieces);
+    int slot;
+    if (!freeShapings.empty()) {
+        slot = freeShapings.back();
+        freeShapings.pop_back();
+    } else {
+        slot = int(shapings.size());
+        shapings.emplace_back();
+    }
+    Shaping &s = shapings[size_t(slot)];
+    s.id = p.shapeId;
+    s.characters = p.length;
+    s.pieces = std::move(pieces);
+    ++shapingsInUse;
+    shapedCharacters += p.length;
+    linkNewestShaping(slot);
     p.shapingHint = slot;
-    return shapings[slot].pieces;
+    return s.pieces;
 }
 
 
