@@ -11,6 +11,9 @@
 //     every edit ratio divides by the median warm full layout.
 // (3) The same document laid out page by page as the page layout grows it, and the cost of
 //     painting a page.
+// (4) Paragraphs of one word (letters without a space) of 10,000 and of 80,000 letters laid
+//     out in A4 columns, in turn (median of 5): time per thousand letters, and its ratio from
+//     the short word to the long one (a long word costs time linear in its length: near 1).
 // Prints "name: value" lines, ratios as ratio_<what>.
 
 #include "platform/layout/LayoutManager.h"
@@ -187,6 +190,30 @@ int main(int argc, char **argv)
             lm.drawTextContainer(&p, lm.textContainer(i), QPointF(0, 0));
         }
         std::printf("draw_page_ms: %.3f\n", TexteGenere::msSince(t) / std::max(1, pages));
+    }
+
+    // (4) Words longer than a line.
+    {
+        auto motDe = [](int n) {
+            QString s(n, QLatin1Char('a'));
+            for (int i = 0; i < n; ++i)
+                s[i] = QChar(u'a' + i % 26);
+            return AttributedString(s, Attributes{{Attr::Font, FontDescriptor(QStringLiteral("Liberation Serif"), 12)}});
+        };
+        const AttributedString court = motDe(10000), longMot = motDe(80000);
+        std::vector<double> parMilleCourt, parMilleLong;
+        for (int run = 0; run < 5; ++run) {
+            for (const AttributedString *mot : {&court, &longMot}) {
+                Laid l = makeLayout(*mot, 40, page);
+                t.restart();
+                l.lm->ensureLayoutUntilEnd();
+                const double ms = TexteGenere::msSince(t);
+                (mot == &court ? parMilleCourt : parMilleLong).push_back(ms / (mot->length() / 1000.0));
+            }
+        }
+        std::printf("long_word_10k_ms_per_kchar: %.4f\n", median(parMilleCourt));
+        std::printf("long_word_80k_ms_per_kchar: %.4f\n", median(parMilleLong));
+        std::printf("ratio_long_word_80k_10k_per_char: %.2f\n", median(parMilleLong) / median(parMilleCourt));
     }
 
     std::printf("ratio_first_page_edit: %.4f\n", median(first) / warm);
