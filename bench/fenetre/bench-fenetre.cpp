@@ -51,17 +51,6 @@ double processeurMs()
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-double residentMb()
-{
-    long pages = 0, resident = 0;
-    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
 // The visible document window whose pages number more (or fewer) than a limit; null when none.
 VueDocument *fenetre(bool longue)
 {
@@ -151,7 +140,7 @@ int main(int argc, char **argv)
         return 1;
     }
     QTest::qWait(Attente);
-    const double avantLongue = residentMb();
+    const double avantLongue = Mesure::residentMb();
     velmora.documents().openDocuments({longue});
     if (!QTest::qWaitFor([&] { return (f[0].vue = fenetre(true)) != nullptr; }, 120000)) {
         std::fprintf(stderr, "bench-fenetre: the long document did not open\n");
@@ -162,7 +151,7 @@ int main(int argc, char **argv)
                           int(f[1].vue->editeur()->paginateur()->pages().size())};
     std::printf("pages_long: %d\n", pages[0]);
     std::printf("pages_short: %d\n", pages[1]);
-    std::printf("open_mb_per_page: %.4f\n", (residentMb() - avantLongue) / std::max(1, pages[0] - pages[1]));
+    std::printf("open_mb_per_page: %.4f\n", (Mesure::residentMb() - avantLongue) / std::max(1, pages[0] - pages[1]));
     for (Fenetre &w : f) {
         w.place = PlaceSurPage::milieu(*w.vue->editeur()->paginateur(), 0);
         if (w.place < 0) {

@@ -20,6 +20,7 @@
 #include "platform/layout/TextStorage.h"
 #include "platform/text/Attributes.h"
 #include "bench/common/TexteGenere.h"
+#include "bench/common/Mesure.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -38,18 +39,6 @@ double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
-}
-
-// Resident memory now (not the peak), in MiB.
-double residentMb()
-{
-    long pages = 0, resident = 0;
-    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
 struct Laid {
@@ -80,11 +69,11 @@ int main(int argc, char **argv)
     // (1) Memory per page on 3,000 pages (first, so that nothing freed before is reused).
     {
         Laid big = makeLayout(TexteGenere::makeDocument(22200), 3300, page);
-        const double before = residentMb();
+        const double before = Mesure::residentMb();
         t.start();
         big.lm->ensureLayoutUntilEnd();
         const double ms = TexteGenere::msSince(t);
-        const double after = residentMb();
+        const double after = Mesure::residentMb();
         const int pages = TexteGenere::pagesWithText(*big.lm);
         std::printf("big_pages: %d\n", pages);
         std::printf("big_complete: %d\n", big.lm->layoutIsComplete() ? 1 : 0);

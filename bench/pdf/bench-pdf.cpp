@@ -93,18 +93,6 @@ Execution executer(const QString &programme, const QStringList &arguments)
     return e;
 }
 
-// This process's resident size now, in MiB.
-double residentMb()
-{
-    long pages = 0, resident = 0;
-    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
 // The page count of a PDF through pdfinfo; 0 when unknown.
 int pagesPdf(const QString &fichier)
 {
@@ -173,7 +161,7 @@ int main(int argc, char **argv)
     // and its peak resident size starts from this process's: the memory the generation used
     // goes back to the system first.
     malloc_trim(0);
-    std::printf("bench_rss_mb: %.1f\n", residentMb());
+    std::printf("bench_rss_mb: %.1f\n", Mesure::residentMb());
     std::printf("file_bytes: %lld\n", static_cast<long long>(QFile(docx).size()));
 
     const QString exportPdf = QCoreApplication::applicationDirPath() + QStringLiteral("/pdf-export");
