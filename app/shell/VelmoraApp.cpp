@@ -1,5 +1,6 @@
 #include "app/shell/VelmoraApp.h"
 
+#include "app/shell/Apparence.h"
 #include "app/shell/Menus.h"
 #include "app/shell/MisesAJour.h"
 #include "app/shell/Ressources.h"
@@ -8,6 +9,7 @@
 #include "app/theme/Theme.h"
 
 #include "app/editor/Editeur.h"
+#include "app/editor/Reglages.h"
 #include "app/home/Bibliotheque.h"
 
 #include "Word/polices/Polices.h"
@@ -43,6 +45,8 @@ void VelmoraApp::initialiser()
         QCoreApplication::installTranslator(&qt);
 
     installerTheme();
+    // Light or dark as the desktop or the settings say, before the first window.
+    Apparence::installer(Reglages::partages());
     Polices::enregistrer();
     Fonts::setResolver([](const FontDescriptor &d) { return Polices::resoudre(d); });
     Fonts::setFallbackSymbolFamilies(Symboles::famillesDeSecours());
