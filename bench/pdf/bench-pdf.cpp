@@ -158,9 +158,13 @@ int main(int argc, char **argv)
     if (!DocumentGenere::ecrireFichier(docx) || !DocumentGenere::ecrireFichier(grand, 100) || !ecrireUneLigne(ligne))
         return 1;
     // A child started by posix_spawn shares this process's memory until it runs its program,
-    // and its peak resident size starts from this process's: the memory the generation used
-    // goes back to the system first.
+    // and its peak resident size starts from this process's peak: the memory the generation
+    // used goes back to the system and this process's peak is brought down to what it holds.
     malloc_trim(0);
+    if (FILE *f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
     std::printf("bench_rss_mb: %.1f\n", Mesure::residentMb());
     std::printf("file_bytes: %lld\n", static_cast<long long>(QFile(docx).size()));
 
