@@ -25,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QShowEvent>
+#include <QTextDocument>
 #include <QTextLayout>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -191,7 +192,7 @@ LigneSurvolee::LigneSurvolee(const QString &chemin, QWidget *parent)
 {
     setText(nom());
     setAccessibleName(nom());
-    setToolTip(chemin);
+    setToolTip(Qt::convertFromPlainText(chemin, Qt::WhiteSpaceNoWrap));  // a path, never markup
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
