@@ -39,8 +39,11 @@ bool vueDifferente(const ObjetFlottant &vue, const ObjetFlottant &liste)
 VueFeuilles::VueFeuilles(Paginateur &paginateur, QObject *parent)
     : QGraphicsScene(parent), m_paginateur(paginateur), m_vues(&paginateur.layoutManager())
 {
-    // Sheets move and change often; an index only costs time here.
-    setItemIndexMethod(QGraphicsScene::NoIndex);
+    // Every paint of the view, every sheet drawn into a PDF or a printer and every mouse event
+    // asks the scene for the items in a rectangle: with an index they are found among their
+    // neighbours, without one among all the sheets' items (a document of thousands of pages
+    // then exports and scrolls in time growing as the square of its length).
+    setItemIndexMethod(QGraphicsScene::BspTreeIndex);
     // Views for what the pagination already made, then for whatever it makes.
     for (int i = 0; i < m_paginateur.feuilles().size(); ++i)
         fournirFeuille(i);
