@@ -5,6 +5,7 @@
 #include "app/toolbar/Bulle.h"
 #include "app/toolbar/Apparition.h"
 #include "app/toolbar/ChoixImage.h"
+#include "app/toolbar/Commandes.h"
 #include "app/toolbar/ContenuRetouches.h"
 #include "app/toolbar/GrillePastilles.h"
 #include "app/toolbar/MenuStyle.h"
@@ -133,17 +134,14 @@ Barre::Barre(Editeur *editeur, QWidget *parent, Reglages *reglages)
                                                  BramwelUI::IconButtonStyle::standard(), this);
     miseEnPage->setObjectName(QStringLiteral("miseEnPage"));
     indice(miseEnPage, "Mise en page", "Format du papier (A4, Lettre, A5), orientation et marges.");
-    connect(miseEnPage, &QAbstractButton::clicked, this, [e] {
-        if (e)
-            e->setEditionMiseEnPage(true);
-    });
+    lierAction(miseEnPage, Commandes::de(*editeur).action(Commande::miseEnPage));
     m_miseEnPage = miseEnPage;
 
     auto *colonne = new BramwelUI::IconButton(QStringLiteral("sidebar.right"), texte("Colonne de réglages"),
                                               BramwelUI::IconButtonStyle::standard(), this);
     colonne->setObjectName(QStringLiteral("colonneReglages"));
     indice(colonne, "Colonne de réglages",
-           "Passe à la disposition avec grandes icônes en haut et réglages à droite, comme dans Pages.");
+           "Passe à la disposition avec grandes icônes en haut et réglages à droite.");
     connect(colonne, &QAbstractButton::clicked, this, [this] { m_reglages->setDisposition(DispositionInterface::colonne); });
     m_colonne = colonne;
 

@@ -2,13 +2,13 @@
 
 #include "app/toolbar/BoutonsListes.h"
 #include "app/toolbar/ChoixImage.h"
+#include "app/toolbar/Commandes.h"
 #include "app/toolbar/ContenuRevision.h"
 #include "app/toolbar/Liaisons.h"
 #include "app/toolbar/OngletsColonne.h"
 #include "app/toolbar/OutilsBarre.h"
 
 #include "app/editor/Reglages.h"
-#include "app/layout/SortiePDF.h"
 
 #include "kit/BramwelUI/ButtonStyles.h"
 #include "kit/BramwelUI/Fonts.h"
@@ -153,7 +153,7 @@ private:
 
 const QList<double> &BarreOutils::zooms()
 {
-    static const QList<double> liste{0.5, 0.75, 1.0, 1.25, 1.5, 2.0};
+    static const QList<double> liste{0.5, 0.75, 1.0, 1.25, 1.5, 2.0, 3.0, 4.0};
     return liste;
 }
 
@@ -177,7 +177,10 @@ BarreOutils::BarreOutils(Editeur *editeur, QWidget *parent, Reglages *reglages)
     m_zoom = new MenuVue(texte("Zoom"), [this](QMenu &m) { remplirZoom(m); }, this);
     m_zoom->setObjectName(QStringLiteral("menuZoom"));
     m_zoom->setText(texteZoom(editeur->zoom()));
-    BramwelUI::hint(m_zoom, texte("Zoom"), texte("Taille d'affichage des pages."), QStringLiteral("⌘+ ⌘−"));
+    Commandes &c = Commandes::de(*editeur);
+    BramwelUI::hint(m_zoom, texte("Zoom"), texte("Taille d'affichage des pages."),
+                    Commandes::texteRaccourci(c.action(Commande::agrandir)) + QLatin1Char(' ')
+                        + Commandes::texteRaccourci(c.action(Commande::reduire)));
     connect(editeur, &Editeur::zoomChanged, m_zoom, [this, e] {
         if (e)
             m_zoom->setText(texteZoom(e->zoom()));
@@ -203,12 +206,10 @@ BarreOutils::BarreOutils(Editeur *editeur, QWidget *parent, Reglages *reglages)
                                       if (e)
                                           ContenuTableaux::remplir(m, e);
                                   });
+    QAction *zone = c.action(Commande::zoneDeTexte);
     auto *zoneTexte = new BoutonOutil(QStringLiteral("character.textbox"), texte("Texte"),
-                                      texte("Ajoute une zone de texte qu'on peut placer librement sur la page."), QString(),
-                                      [e] {
-                                          if (e)
-                                              e->insererZoneDeTexte();
-                                      });
+                                      texte("Ajoute une zone de texte qu'on peut placer librement sur la page."),
+                                      Commandes::texteRaccourci(zone), [zone] { zone->trigger(); });
     auto *forme = new MenuOutil(QStringLiteral("square.on.circle"), texte("Forme"), texte("Rectangle, ellipse, ligne, flèche."),
                                 [e](QMenu &m) {
                                     if (e)
@@ -217,12 +218,10 @@ BarreOutils::BarreOutils(Editeur *editeur, QWidget *parent, Reglages *reglages)
     auto *image = new BoutonOutil(QStringLiteral("photo"), texte("Image"),
                                   texte("Ajoute une image que vous pouvez déplacer et redimensionner à la souris."), QString(),
                                   [this] { ouvrirChoixImage(true); });
+    QAction *nouveau = c.action(Commande::nouveauCommentaire);
     auto *commentaire = new BoutonOutil(QStringLiteral("text.bubble"), texte("Commentaire"),
-                                        texte("Ajoute un commentaire sur le passage sélectionné."), QStringLiteral("⌥⌘M"),
-                                        [e] {
-                                            if (e)
-                                                e->setNouveauCommentaire(true);
-                                        });
+                                        texte("Ajoute un commentaire sur le passage sélectionné."),
+                                        Commandes::texteRaccourci(nouveau), [nouveau] { nouveau->trigger(); });
     m_revision = new MenuOutil(
         QStringLiteral("pencil.circle"), texte("Révision"),
         texte("Suivi des modifications (ajouts soulignés, suppressions barrées) et commentaires en marge."),
@@ -268,11 +267,9 @@ void BarreOutils::remplirPresentation(QMenu &menu)
     if (!e)
         return;
     // The ruler's setting is also kept in the user defaults, for the windows opened later.
-    QAction *regle = menu.addAction(e->regleVisible() ? texte("Masquer la règle") : texte("Afficher la règle"));
-    connect(regle, &QAction::triggered, e, [e] { e->setRegleVisible(!e->regleVisible()); });
-    QAction *commentaires = menu.addAction(e->panneauCommentaires() ? texte("Masquer les commentaires")
-                                                                    : texte("Afficher les commentaires"));
-    connect(commentaires, &QAction::triggered, e, [e] { e->setPanneauCommentaires(!e->panneauCommentaires()); });
+    Commandes &c = Commandes::de(*e);
+    c.entree(menu, Commande::regle);
+    c.entree(menu, Commande::panneauCommentaires);
     menu.addSeparator();
     Reglages *reglages = m_reglages;
     QAction *classique = menu.addAction(texte("Passer à la barre classique"));
@@ -291,24 +288,18 @@ void BarreOutils::remplirZoom(QMenu &menu)
         QAction *a = menu.addAction(QString::number(int(z * 100)) + QStringLiteral(" %"));
         connect(a, &QAction::triggered, e, [e, z] { e->changerZoom(z); });
     }
+    menu.addSeparator();
+    Commandes::de(*e).entree(menu, Commande::ajusterLargeur);
 }
 
 void BarreOutils::remplirExporter(QMenu &menu)
 {
-    QPointer<Editeur> e(m_editeur);
-    if (!e)
+    if (!m_editeur)
         return;
     // The panels open once the menu has closed.
-    QAction *pdf = menu.addAction(texte("Exporter en PDF…"));
-    connect(pdf, &QAction::triggered, e, [e] {
-        if (e)
-            SortiePDF::exporterPDF(*e->paginateur());
-    }, Qt::QueuedConnection);
-    QAction *imprimer = menu.addAction(texte("Imprimer…"));
-    connect(imprimer, &QAction::triggered, e, [e] {
-        if (e)
-            SortiePDF::imprimer(*e->paginateur());
-    }, Qt::QueuedConnection);
+    Commandes &c = Commandes::de(*m_editeur);
+    c.entree(menu, Commande::exporterPDF);
+    c.entree(menu, Commande::imprimer);
 }
 
 QSize BarreOutils::tailleNaturelle(Disposition d) const

@@ -1,7 +1,7 @@
 #pragma once
 // The large-icon toolbar of the column layout, above the pages. Left to right: two round view
 // menus ("Présentation": ruler, comments panel, the switch to the classic bar; "Zoom": the
-// magnification), a raised group of eight large tools (insert, table, text box, shape, image,
+// magnification from 50 to 400 % and "Ajuster à la largeur"), a raised group of eight large tools (insert, table, text box, shape, image,
 // comment, revision, export), and the tabs that choose the settings column's pane.
 //
 // It has three arrangements and shows the first whose natural width fits (the last when none
