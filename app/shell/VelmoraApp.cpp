@@ -54,13 +54,14 @@ void VelmoraApp::initialiser()
 VelmoraApp::VelmoraApp() : VelmoraApp(Options()) {}
 
 VelmoraApp::VelmoraApp(Options options)
-    : m_delegue([](DocumentTexteFichier &d) -> QWidget * { return new VueDocument(d); }, options.conversion)
+    : m_misesAJour(std::move(options.misesAJour)), m_delegue([](DocumentTexteFichier &d) -> QWidget * { return new VueDocument(d); }, options.conversion)
 {
     m_controleur = std::make_unique<DocumentController>(
         m_delegue, options.defaults ? *options.defaults : UserDefaults::standard());
     m_copies = std::make_unique<CopiesSecours>(
         *m_controleur, options.dossierSecours.isEmpty() ? CopiesSecours::dossierParDefaut() : options.dossierSecours);
     connect(m_controleur.get(), &DocumentController::documentAdded, this, [] { fermerFenetresAccueil(); });
+    connect(m_controleur.get(), &DocumentController::documentRemoved, this, &VelmoraApp::apresFermeture);
     connect(m_controleur.get(), &DocumentController::quitApproved, qApp, &QCoreApplication::quit,
             Qt::QueuedConnection);
 }
@@ -102,15 +103,25 @@ void VelmoraApp::lancer(const QStringList &fichiers)
                 if (!rouvertes && m_controleur->documents().isEmpty())
                     montrerAccueil();
             });
-        demarrerMisesAJour();
+        demarrerMisesAJour(m_misesAJour);
     });
+}
+
+void VelmoraApp::apresFermeture(Document *document)
+{
+    if (m_controleur->quitRequested())
+        return;
+    for (Document *d : m_controleur->documents())
+        if (d != document)
+            return;
+    // Now, while the closing window still shows: the app goes on with the home window instead
+    // of ending with its last window.
+    montrerAccueil();
 }
 
 bool VelmoraApp::demarrerMisesAJour(const std::function<MisesAJour &()> &verificateur)
 {
-    if (qEnvironmentVariableIsSet("XCTestConfigurationFilePath"))
-        return false;
-    return verificateur().demarrer();
+    return verificateur && verificateur().demarrer();
 }
 
 void VelmoraApp::fermerFenetresAccueil()

@@ -618,7 +618,15 @@ void DocumentController::requestQuit(Done done)
     for (const auto &d : m_documents)
         if (d->isEdited())
             a << QPointer<Document>(d.get());
-    reviewForQuit(a, std::move(done));
+    m_quitRequested = true;
+    QPointer<DocumentController> moi(this);
+    reviewForQuit(a, [moi, done = std::move(done)](bool approved) {
+        // A cancelled quit leaves the app as it was.
+        if (moi && !approved)
+            moi->m_quitRequested = false;
+        if (done)
+            done(approved);
+    });
 }
 
 void DocumentController::reviewForQuit(QList<QPointer<Document>> left, Done done)

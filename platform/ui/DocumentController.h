@@ -120,6 +120,9 @@ public:
     // Asks about each document with unsaved changes in turn; unless the user cancels, closes every
     // document and emits quitApproved. Reads in progress are cancelled. done(true) when approved.
     void requestQuit(Done done = {});
+    // From requestQuit until the user cancels it (or for good once approved): the documents
+    // that close meanwhile close because the app is ending.
+    bool quitRequested() const { return m_quitRequested; }
 
     // ---- recent documents ------------------------------------------------------------------------
     // Paths, most recent first (also files that no longer exist: the reader of the list decides).
@@ -168,4 +171,5 @@ private:
     std::vector<std::unique_ptr<Read>> m_reads;
     QList<Document *> m_closing;    // windows allowed to close
     QList<Document *> m_asking;     // a prompt is open for them
+    bool m_quitRequested = false;
 };

@@ -165,6 +165,7 @@ struct Lancement : ::testing::Test {
         VelmoraApp::initialiser();
         options.defaults = &defaults;
         options.dossierSecours = dossier.filePath(QStringLiteral("secours"));
+        options.misesAJour = {};   // no update check from a test
         typographieAvant = Reglages::partages().typographieFrancaise();
         Reglages::partages().setTypographieFrancaise(true);
     }
@@ -428,7 +429,7 @@ TEST_F(Lancement, FilesOfTheCommandLineOpenAndHomeWindowsClose)
     EXPECT_TRUE(autre.isVisible()) << "only identifiers that begin with accueil";
     for (Document *doc : app.documents().documents())
         EXPECT_NE(fenetreDe(doc), nullptr);
-    EXPECT_FALSE(MisesAJour::partage().demarre()) << "no update check under a test harness";
+    EXPECT_FALSE(MisesAJour::partage().demarre()) << "no update checker named, none started";
 }
 
 TEST_F(Lancement, EachDocumentHasItsWindowAndTheSettingsWindowFitsItsContent)

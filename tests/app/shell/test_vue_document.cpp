@@ -275,7 +275,7 @@ TEST(VueDocument, TheRevisionMenuReviewsChangesAndOpensTheCommentAndLinkSheets)
     EXPECT_EQ(t.string(), QStringLiteral("BTextes simple\n"));
     EXPECT_FALSE(t.attribute(AttributsVL::insertion(), 0).isValid());
 
-    taper(7, QStringLiteral("!"));
+    taper(7, QStringLiteral("x"));
     z->setSelectedRange(Range(12, 0));
     declencher(QStringLiteral("Modification suivante"));
     EXPECT_EQ(z->selectedRange(), Range(7, 1));
