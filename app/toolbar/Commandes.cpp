@@ -280,9 +280,6 @@ void Commandes::definir()
     const auto style = [](Commande c) {
         return [c](Editeur &e) { e.appliquerStyle(styleDe(c).rawValue(), Range(), true); };
     };
-    const auto nomStyle = [](Commande c) {
-        return QCoreApplication::translate("Localizable", "Style « %1 »").arg(styleDe(c).nom());
-    };
     // A panel that opens once the command has returned (a menu that triggered it has closed).
     const auto ensuite = [](void (*f)(Paginateur &)) {
         return [f](Editeur &e) {
@@ -339,18 +336,13 @@ void Commandes::definir()
          [](E e) { return e.barre(); }, true},
 
         // ---- styles: Ctrl+Alt and the position, counted from 0
-        {C::styleCorps, styleDe(C::styleCorps).nom(), seq(ctrlAlt | Qt::Key_0), nomStyle(C::styleCorps), style(C::styleCorps)},
-        {C::styleTitre, styleDe(C::styleTitre).nom(), seq(ctrlAlt | Qt::Key_1), nomStyle(C::styleTitre), style(C::styleTitre)},
-        {C::styleSousTitre, styleDe(C::styleSousTitre).nom(), seq(ctrlAlt | Qt::Key_2), nomStyle(C::styleSousTitre),
-         style(C::styleSousTitre)},
-        {C::styleTitre1, styleDe(C::styleTitre1).nom(), seq(ctrlAlt | Qt::Key_3), nomStyle(C::styleTitre1),
-         style(C::styleTitre1)},
-        {C::styleTitre2, styleDe(C::styleTitre2).nom(), seq(ctrlAlt | Qt::Key_4), nomStyle(C::styleTitre2),
-         style(C::styleTitre2)},
-        {C::styleTitre3, styleDe(C::styleTitre3).nom(), seq(ctrlAlt | Qt::Key_5), nomStyle(C::styleTitre3),
-         style(C::styleTitre3)},
-        {C::styleCitation, styleDe(C::styleCitation).nom(), seq(ctrlAlt | Qt::Key_6), nomStyle(C::styleCitation),
-         style(C::styleCitation)},
+        {C::styleCorps, styleDe(C::styleCorps).nom(), seq(ctrlAlt | Qt::Key_0), {}, style(C::styleCorps)},
+        {C::styleTitre, styleDe(C::styleTitre).nom(), seq(ctrlAlt | Qt::Key_1), {}, style(C::styleTitre)},
+        {C::styleSousTitre, styleDe(C::styleSousTitre).nom(), seq(ctrlAlt | Qt::Key_2), {}, style(C::styleSousTitre)},
+        {C::styleTitre1, styleDe(C::styleTitre1).nom(), seq(ctrlAlt | Qt::Key_3), {}, style(C::styleTitre1)},
+        {C::styleTitre2, styleDe(C::styleTitre2).nom(), seq(ctrlAlt | Qt::Key_4), {}, style(C::styleTitre2)},
+        {C::styleTitre3, styleDe(C::styleTitre3).nom(), seq(ctrlAlt | Qt::Key_5), {}, style(C::styleTitre3)},
+        {C::styleCitation, styleDe(C::styleCitation).nom(), seq(ctrlAlt | Qt::Key_6), {}, style(C::styleCitation)},
 
         // ---- paragraphs
         {C::augmenterRetrait, texte("Augmenter le retrait"), seq(Qt::CTRL | Qt::Key_BracketRight),
@@ -411,17 +403,17 @@ void Commandes::definir()
         {C::tableau5x4, texte("5 lignes × 4 colonnes"), {}, texte("Tableau"), tableau(5, 4)},
 
         // ---- the table at the caret
-        {C::ligneDessus, texte("Ajouter une ligne au-dessus"), {}, {}, operation(Tableaux::Operation::ligneDessus),
+        {C::ligneDessus, texte("Ajouter une ligne au-dessus"), {}, Tableaux::nomAction(Tableaux::Operation::ligneDessus), operation(Tableaux::Operation::ligneDessus),
          dansTableau},
-        {C::ligneDessous, texte("Ajouter une ligne en dessous"), {}, {}, operation(Tableaux::Operation::ligneDessous),
+        {C::ligneDessous, texte("Ajouter une ligne en dessous"), {}, Tableaux::nomAction(Tableaux::Operation::ligneDessous), operation(Tableaux::Operation::ligneDessous),
          dansTableau},
-        {C::colonneGauche, texte("Ajouter une colonne à gauche"), {}, {}, operation(Tableaux::Operation::colonneGauche),
+        {C::colonneGauche, texte("Ajouter une colonne à gauche"), {}, Tableaux::nomAction(Tableaux::Operation::colonneGauche), operation(Tableaux::Operation::colonneGauche),
          dansTableau},
-        {C::colonneDroite, texte("Ajouter une colonne à droite"), {}, {}, operation(Tableaux::Operation::colonneDroite),
+        {C::colonneDroite, texte("Ajouter une colonne à droite"), {}, Tableaux::nomAction(Tableaux::Operation::colonneDroite), operation(Tableaux::Operation::colonneDroite),
          dansTableau},
-        {C::supprimerLigne, texte("Supprimer la ligne"), {}, {}, operation(Tableaux::Operation::supprimerLigne),
+        {C::supprimerLigne, texte("Supprimer la ligne"), {}, Tableaux::nomAction(Tableaux::Operation::supprimerLigne), operation(Tableaux::Operation::supprimerLigne),
          dansTableau},
-        {C::supprimerColonne, texte("Supprimer la colonne"), {}, {}, operation(Tableaux::Operation::supprimerColonne),
+        {C::supprimerColonne, texte("Supprimer la colonne"), {}, Tableaux::nomAction(Tableaux::Operation::supprimerColonne), operation(Tableaux::Operation::supprimerColonne),
          dansTableau},
         {C::supprimerTableau, texte("Supprimer le tableau"), {}, texte("Supprimer le tableau"),
          [](Editeur &e) { e.supprimerTableau(); }, dansTableau},

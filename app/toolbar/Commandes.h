@@ -72,8 +72,9 @@ public:
 
     Editeur *editeur() const;
     QAction *action(Commande c) const;
-    // The name of the undo step the command makes ("Gras", "Style « Titre »"); empty for a
-    // command that makes none (it opens a sheet, moves the view, or works on the clipboard).
+    // The name of the undo step the command makes ("Gras", "Saut de page"); empty for a command
+    // that makes none (it opens a sheet, moves the view, or works on the clipboard) or whose
+    // name comes from the document (a style's step is named after the document's style).
     QString nomAnnulation(Commande c) const;
 
     // An entry of menu for the command: the action itself without a title, else an entry of its
