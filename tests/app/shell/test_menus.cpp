@@ -16,6 +16,7 @@
 #include "app/layout/BarreRecherche.h"
 #include "app/layout/VuePages.h"
 #include "app/layout/ZoneTexte.h"
+#include "app/toolbar/Barre.h"
 #include "app/toolbar/Commandes.h"
 #include "platform/ui/PageScrollView.h"
 #include "platform/ui/UndoManager.h"
@@ -29,7 +30,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QCompleter>
 #include <QFileDialog>
+#include <QLabel>
+#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QMenu>
@@ -508,4 +512,52 @@ TEST_F(FenetreMenus, TheBarsHintsNameTheCommandsShortcutsAsThisDesktopDoes)
         }
         EXPECT_TRUE(grasVu);
     }
+}
+
+TEST_F(FenetreMenus, ThePictureDialogSpeaksFrenchOpensOnEveryImageAndLeavesNoListBehind)
+{
+    VelmoraApp::initialiser();   // Qt's French translations among the rest
+    Reglages::partages().setDisposition(DispositionInterface::classique);
+    ouvrir(QStringLiteral("Texte\n"));
+    QTemporaryDir dossier;
+    for (const char *nom : {"carre.png", "cercle.png", "croquis.jpg"}) {
+        QImage image(20, 20, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        ASSERT_TRUE(image.save(dossier.filePath(QString::fromLatin1(nom))));
+    }
+    Barre *barre = f->barre();
+    ASSERT_NE(barre, nullptr);
+    barre->ouvrirChoixImage(true);
+    QFileDialog *d = barre->choixImage(true);
+    ASSERT_NE(d, nullptr);
+    // All the images first, then each format this machine reads, named in French.
+    const QStringList filtres = d->nameFilters();
+    ASSERT_FALSE(filtres.isEmpty());
+    EXPECT_TRUE(filtres.first().startsWith(QStringLiteral("Toutes les images (*.png *.jpg *.jpeg *.gif *.bmp")))
+        << filtres.first().toStdString();
+    EXPECT_EQ(d->selectedNameFilter(), filtres.first());
+    for (const char *motif : {"PNG (*.png)", "JPEG (*.jpg *.jpeg)", "GIF (*.gif)", "BMP (*.bmp)"})
+        EXPECT_TRUE(filtres.contains(QString::fromLatin1(motif))) << motif;
+    // Qt's own labels, in French whatever the system's language.
+    QStringList libelles;
+    for (QLabel *l : d->findChildren<QLabel *>())
+        libelles << l->text();
+    EXPECT_TRUE(libelles.join(QLatin1Char('|')).contains(QStringLiteral("Nom de fichier"))) << libelles.join(QLatin1Char('|')).toStdString();
+
+    // Typing the start of a name shows the completion list; the dialog closing takes it away.
+    d->setDirectory(dossier.path());
+    auto *nom = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(nom, nullptr);
+    nom->setFocus();
+    QCompleter *completion = nom->completer();
+    ASSERT_NE(completion, nullptr);
+    const bool montree = attendre([&] {
+        nom->clear();
+        QTest::keyClicks(nom, QStringLiteral("c"));
+        return completion->popup()->isVisible();
+    }, 10000);
+    ASSERT_TRUE(montree);
+    d->reject();
+    EXPECT_FALSE(completion->popup()->isVisible()) << "no list left over the page";
+    EXPECT_EQ(barre->choixImage(true), nullptr);
 }
