@@ -6,7 +6,7 @@
 #include "app/toolbar/ContenuRevision.h"
 #include "app/toolbar/Liaisons.h"
 #include "app/toolbar/OngletsColonne.h"
-#include "app/toolbar/OutilsBarre.h"
+#include "app/toolbar/ElementOutil.h"
 
 #include "app/editor/Reglages.h"
 
@@ -17,7 +17,6 @@
 #include "kit/BramwelZephane/Zephane.h"
 
 #include <QCoreApplication>
-#include <QEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -163,10 +162,9 @@ QString BarreOutils::texteZoom(double zoom)
 }
 
 BarreOutils::BarreOutils(Editeur *editeur, QWidget *parent, Reglages *reglages)
-    : QWidget(parent), m_editeur(editeur), m_reglages(reglages ? reglages : &Reglages::partages())
+    : BarreAdaptable(3, parent), m_editeur(editeur), m_reglages(reglages ? reglages : &Reglages::partages())
 {
     setObjectName(QStringLiteral("barreOutils"));
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     QPointer<Editeur> e(editeur);
 
     m_presentation = new MenuVue(texte("Présentation"), [this](QMenu &m) { remplirPresentation(m); }, this);
@@ -250,8 +248,7 @@ BarreOutils::BarreOutils(Editeur *editeur, QWidget *parent, Reglages *reglages)
 
     m_onglets = new OngletsColonne(editeur, this);
 
-    m_disposition = dispositionPour(sizeHint().width());
-    setFixedHeight(agencer(m_disposition, sizeHint().width(), false));
+    setFixedHeight(agencer(dispositionPour(sizeHint().width()), sizeHint().width(), false));
 }
 
 BarreOutils::~BarreOutils() = default;
@@ -321,19 +318,6 @@ QSize BarreOutils::tailleNaturelle(Disposition d) const
     return QSize(largeur + 2 * MargeX, hauteur + MargeHaut + MargeBas);
 }
 
-BarreOutils::Disposition BarreOutils::dispositionPour(int largeur) const
-{
-    for (Disposition d : {Disposition::rangeeTitree, Disposition::rangee})
-        if (tailleNaturelle(d).width() <= largeur)
-            return d;
-    return Disposition::deuxLignes;
-}
-
-QSize BarreOutils::sizeHint() const
-{
-    return tailleNaturelle(Disposition::rangeeTitree);
-}
-
 QSize BarreOutils::minimumSizeHint() const
 {
     return QSize(tailleNaturelle(Disposition::deuxLignes).width(), height());
@@ -374,35 +358,6 @@ int BarreOutils::agencer(Disposition d, int largeur, bool appliquer) const
         poser(m_onglets, onglets, droite - onglets.width(), MargeHaut, hauteur);
     }
     return taille.height();
-}
-
-void BarreOutils::placer()
-{
-    if (m_placement)
-        return;
-    m_placement = true;
-    m_disposition = dispositionPour(width());
-    const int h = agencer(m_disposition, width(), true);
-    m_placement = false;
-    if (h != height())
-        setFixedHeight(h);
-    update();
-}
-
-bool BarreOutils::event(QEvent *e)
-{
-    // A part's natural size changed (the zoom label, the look).
-    if (e->type() == QEvent::LayoutRequest) {
-        updateGeometry();
-        placer();
-    }
-    return QWidget::event(e);
-}
-
-void BarreOutils::resizeEvent(QResizeEvent *e)
-{
-    QWidget::resizeEvent(e);
-    placer();
 }
 
 void BarreOutils::paintEvent(QPaintEvent *)

@@ -8,7 +8,7 @@
 #include "app/shell/Captures.h"
 #include "app/toolbar/BarreOutils.h"
 #include "app/toolbar/OngletsColonne.h"
-#include "app/toolbar/OutilsBarre.h"
+#include "app/toolbar/ElementOutil.h"
 
 #include "Word/modele/Revision.h"
 #include "kit/BramwelUI/ButtonStyles.h"
