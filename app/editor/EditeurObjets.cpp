@@ -61,18 +61,6 @@ QByteArray versPNG(const QImage &image)
     return png;
 }
 
-// The type identifier of an attachment made from bytes of this format.
-QString typeDeFormat(const QByteArray &format)
-{
-    if (format == "png")
-        return QStringLiteral("public.png");
-    if (format == "jpeg" || format == "jpg")
-        return QStringLiteral("public.jpeg");
-    if (format == "gif")
-        return QStringLiteral("com.compuserve.gif");
-    return QString();
-}
-
 // The attachment of the one selected character, with the zone; none when the selection is not
 // exactly one character holding an attachment.
 std::optional<std::pair<Range, TextAttachmentPtr>> pieceSelectionnee(ZoneTexte *z, const TextStorage &t)
@@ -356,7 +344,7 @@ void Editeur::insererImageDansLeTexte(const QUrl &fichier)
         w = entier(w * echelle);
         h = entier(h * echelle);
     }
-    const TextAttachmentPtr piece = TextAttachment::create(*octets, typeDeFormat(format), QSizeF(w, h));
+    const TextAttachmentPtr piece = TextAttachment::create(*octets, TextAttachment::typeForFormat(format), QSizeF(w, h));
     // The picture takes the paragraph it lands in, nothing else of the typing attributes.
     Attributes attributs;
     attributs.insert(Attr::Attachment, piece);
