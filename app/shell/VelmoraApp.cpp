@@ -6,6 +6,7 @@
 #include "app/shell/VueDocument.h"
 #include "app/home/FenetreAccueil.h"
 #include "app/theme/Theme.h"
+#include "kit/BramwelUI/KitStyle.h"
 
 #include "app/editor/Editeur.h"
 #include "app/home/Bibliotheque.h"
@@ -43,6 +44,9 @@ void VelmoraApp::initialiser()
         QCoreApplication::installTranslator(&qt);
 
     installerTheme();
+    // Message boxes, notices, sheets' fields and Qt's own dialogs with the kit's buttons and
+    // fields, in their window's colours.
+    QApplication::setStyle(new BramwelUI::KitStyle);
     Polices::enregistrer();
     Fonts::setResolver([](const FontDescriptor &d) { return Polices::resoudre(d); });
     Fonts::setFallbackSymbolFamilies(Symboles::famillesDeSecours());
