@@ -6,6 +6,7 @@
 #include "app/shell/VueDocument.h"
 #include "app/home/FenetreAccueil.h"
 #include "app/theme/Theme.h"
+#include "kit/BramwelUI/KitColor.h"
 #include "kit/BramwelUI/KitStyle.h"
 
 #include "app/editor/Editeur.h"
@@ -47,6 +48,9 @@ void VelmoraApp::initialiser()
     // Message boxes, notices, sheets' fields and Qt's own dialogs with the kit's buttons and
     // fields, in their window's colours.
     QApplication::setStyle(new BramwelUI::KitStyle);
+    // The windows that take no colours from a themed window (message boxes, notices, Qt's own
+    // dialogs) take the kit's.
+    QApplication::setPalette(BramwelUI::Appearance::lightPalette());
     Polices::enregistrer();
     Fonts::setResolver([](const FontDescriptor &d) { return Polices::resoudre(d); });
     Fonts::setFallbackSymbolFamilies(Symboles::famillesDeSecours());

@@ -99,4 +99,12 @@ QSize KitStyle::sizeFromContents(ContentsType type, const QStyleOption *option, 
     return s;
 }
 
+int KitStyle::styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                        QStyleHintReturn *returnData) const
+{
+    if (hint == SH_DialogButtonBox_ButtonsHaveIcons)
+        return 0;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
 } // namespace BramwelUI

@@ -4,8 +4,8 @@
 // look like the rest of the app. Push buttons are capsules edged with the palette's Mid, the
 // default and checked ones filled with its Highlight (text in HighlightedText); a push button or
 // a framed text field with the keyboard is ringed in the Highlight; framed text fields are
-// rounded. Every colour is read from the palette the control is painted with, so a control
-// follows the light or dark palette of its window.
+// rounded; dialogs' buttons carry no stock icons. Every colour is read from the palette the
+// control is painted with, so a control follows the light or dark palette of its window.
 //
 //   QApplication::setStyle(new BramwelUI::KitStyle);
 //
@@ -29,6 +29,9 @@ public:
                      const QWidget *widget = nullptr) const override;
     QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
                            const QWidget *widget = nullptr) const override;
+    // No stock icons on the buttons of dialogs.
+    int styleHint(StyleHint hint, const QStyleOption *option = nullptr, const QWidget *widget = nullptr,
+                  QStyleHintReturn *returnData = nullptr) const override;
 };
 
 } // namespace BramwelUI
