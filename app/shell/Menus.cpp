@@ -263,6 +263,30 @@ void installer(QMainWindow *fenetre)
             barre->setActiveAction(barre->actions().constFirst());
     });
     fenetre->addAction(f10);
+    // Ctrl+Tab and Ctrl+Shift+Tab take the keyboard out of the page (where Tab is a character)
+    // to the next or previous control of the window: the bars, the settings column.
+    const auto passer = [fenetre](bool suivant, const QList<QKeySequence> &touches) {
+        auto *a = new QAction(fenetre);
+        a->setObjectName(suivant ? QStringLiteral("controleSuivant") : QStringLiteral("controlePrecedent"));
+        a->setShortcuts(touches);
+        a->setShortcutContext(Qt::WindowShortcut);
+        QObject::connect(a, &QAction::triggered, fenetre, [fenetre, suivant] {
+            QWidget *depart = fenetre->focusWidget() ? fenetre->focusWidget() : fenetre;
+            QWidget *w = depart;
+            do {
+                w = suivant ? w->nextInFocusChain() : w->previousInFocusChain();
+                // Not the page's own parts (its viewport hands the focus back to it).
+                if (w != depart && !depart->isAncestorOf(w) && !w->focusProxy() && w->window() == fenetre
+                    && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+                    w->setFocus(suivant ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                    return;
+                }
+            } while (w && w != depart);
+        });
+        fenetre->addAction(a);
+    };
+    passer(true, {QKeySequence(Qt::CTRL | Qt::Key_Tab)});
+    passer(false, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab)});
 }
 
 QAction *action(QMainWindow *fenetre, const QStringList &chemin)

@@ -24,6 +24,8 @@
 #include "Word/modele/AttributsVL.h"
 #include "Word/modele/Revision.h"
 #include "kit/BramwelUI/Hints.h"
+#include "kit/BramwelUI/KitButton.h"
+#include "kit/BramwelUI/KitColor.h"
 
 #include "common/Fenetres.h"
 
@@ -560,4 +562,37 @@ TEST_F(FenetreMenus, ThePictureDialogSpeaksFrenchOpensOnEveryImageAndLeavesNoLis
     d->reject();
     EXPECT_FALSE(completion->popup()->isVisible()) << "no list left over the page";
     EXPECT_EQ(barre->choixImage(true), nullptr);
+}
+
+TEST_F(FenetreMenus, CtrlTabTakesTheKeyboardToTheBarsWhoseFocusedButtonIsRinged)
+{
+    for (DispositionInterface d : {DispositionInterface::classique, DispositionInterface::colonne}) {
+        SCOPED_TRACE(DispositionsInterface::valeurBrute(d).toStdString());
+        Reglages::partages().setDisposition(d);
+        ouvrir(QStringLiteral("Texte\n"));
+        QWidget *page = clavier();
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : page, Qt::Key_Tab,
+                        Qt::ControlModifier);
+        auto *bouton = qobject_cast<BramwelUI::KitButton *>(QApplication::focusWidget());
+        ASSERT_NE(bouton, nullptr) << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+        EXPECT_TRUE(f->centralWidget()->isAncestorOf(bouton));
+        // The ring: the accent along the button's edge.
+        const QImage image = bouton->grab().toImage();
+        const QColor accent = BramwelUI::Color::brandAccent().resolve(bouton);
+        int anneau = 0;
+        for (int x = 0; x < image.width(); ++x)
+            for (int y : {1, image.height() / 2, image.height() - 2})
+                if (std::abs(image.pixelColor(x, y).red() - accent.red()) < 30
+                    && std::abs(image.pixelColor(x, y).green() - accent.green()) < 30
+                    && std::abs(image.pixelColor(x, y).blue() - accent.blue()) < 30)
+                    ++anneau;
+        EXPECT_GT(anneau, 4) << "a visible ring";
+        // Tab goes on from button to button; Ctrl+Shift+Tab comes back.
+        QTest::keyClick(bouton, Qt::Key_Tab);
+        EXPECT_NE(QApplication::focusWidget(), bouton);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget(), bouton);
+        f.reset();
+        this->d.reset();
+    }
 }
