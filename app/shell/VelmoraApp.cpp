@@ -38,6 +38,9 @@ void VelmoraApp::initialiser()
     QCoreApplication::setApplicationVersion(MisesAJour::infoApplication().version);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/velmora/velmora.svg")));
 
+    // The interface is French only: the locale's formats (dates, numbers, the file panels'
+    // columns and type names) are French too, whatever the system's language.
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
     // Qt's own dialogs (file panels, colour chooser) in French, like the rest of the app.
     static QTranslator qt;
     if (qt.load(QLocale(QLocale::French), QStringLiteral("qtbase"), QStringLiteral("_"),

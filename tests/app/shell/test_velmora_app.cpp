@@ -515,3 +515,33 @@ TEST(Bureau, TheLauncherTypesAndIconAreInstalledOnlyByTheirScript)
     for (const QString &f : {lanceur, types, icone})
         EXPECT_FALSE(QFileInfo::exists(f)) << f.toStdString();
 }
+
+TEST_F(Lancement, ClosingTheLastDocumentShowsTheHomeWindowAgainButQuittingDoesNot)
+{
+    DocumentTexte d;
+    d.corps = AttributedString(QStringLiteral("Premier\n"));
+    const QString a = chemin(QStringLiteral("a.docx"));
+    EcrivainDocx::ecrireFichier(d, a);
+    VelmoraApp app(options);
+    QSignalSpy quitter(&app.documents(), &DocumentController::quitApproved);
+    app.lancer({a});
+    ASSERT_TRUE(attendre([&] { return fenetreDe(app.documents().documentForFile(a)) != nullptr; }));
+    ASSERT_TRUE(attendre([&] { return visible<FenetreAccueil>() == nullptr; }));
+
+    // Closed from its menu: the app goes on with the home window.
+    VueDocument *f = fenetreDe(app.documents().documentForFile(a));
+    Menus::action(f, {QStringLiteral("Fichier"), QStringLiteral("Fermer")})->trigger();
+    ASSERT_TRUE(attendre([&] { return app.documents().documents().isEmpty(); }));
+    EXPECT_NE(visible<FenetreAccueil>(), nullptr) << "the home window again";
+    EXPECT_EQ(quitter.count(), 0);
+
+    // Quitting closes the documents without bringing it back.
+    app.documents().openDocument(a);
+    ASSERT_TRUE(attendre([&] { return fenetreDe(app.documents().documentForFile(a)) != nullptr; }));
+    ASSERT_TRUE(attendre([&] { return visible<FenetreAccueil>() == nullptr; }));
+    app.documents().requestQuit();
+    ASSERT_TRUE(attendre([&] { return quitter.count() == 1; }));
+    EXPECT_TRUE(app.documents().documents().isEmpty());
+    EXPECT_EQ(visible<FenetreAccueil>(), nullptr) << "no home window while quitting";
+    EXPECT_TRUE(app.documents().quitRequested());
+}
