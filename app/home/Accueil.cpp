@@ -265,11 +265,9 @@ const QList<Modele> &Accueil::vedettes()
 Accueil::Accueil(EtatAccueil &etat, QWidget *parent) : QWidget(parent), m_etat(etat)
 {
     setObjectName(QStringLiteral("vueAccueil"));
-    BramwelUI::themedRoot(this, 13, false);
+    BramwelUI::themedRoot(this, 13);
     setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Zephane::fond().resolve(this));
-    setPalette(pal);
+    BramwelUI::Appearance::followColor(this, QPalette::Window, Zephane::fond());
 
     m_pile = new QVBoxLayout(this);
     m_pile->setContentsMargins(0, 0, 0, 0);

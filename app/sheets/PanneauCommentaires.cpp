@@ -76,9 +76,7 @@ PanneauCommentaires::PanneauCommentaires(Editeur &editeur, QWidget *parent) : QW
     setObjectName(QStringLiteral("panneauCommentaires"));
     setFixedWidth(Largeur);
     setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Zephane::fond().resolve(this));
-    setPalette(pal);
+    Appearance::followColor(this, QPalette::Window, Zephane::fond());
 
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
@@ -149,8 +147,11 @@ void PanneauCommentaires::installer(QMainWindow *fenetre, Editeur &editeur)
 
 PanneauCommentaires *PanneauCommentaires::de(QMainWindow *fenetre)
 {
-    auto *dock = fenetre->findChild<QDockWidget *>(QStringLiteral("colonneCommentaires"));
-    return dock && dock->isVisible() ? qobject_cast<PanneauCommentaires *>(dock->widget()) : nullptr;
+    // Wherever the window placed it; one on its way out is hidden already.
+    for (PanneauCommentaires *p : fenetre->findChildren<PanneauCommentaires *>())
+        if (p->isVisibleTo(fenetre))
+            return p;
+    return nullptr;
 }
 
 QList<QWidget *> PanneauCommentaires::lignes() const
@@ -286,11 +287,7 @@ QWidget *PanneauCommentaires::construireLigne(const Element &el, bool sousCurseu
         QFont f = textStyle(13, 400);
         f.setStrikeOut(c.resolu);
         texte->setFont(f);
-        QPalette p = texte->palette();
-        QColor encre = Color::ink().resolve(this);
-        encre.setAlphaF(c.resolu ? 0.5 : 1.0);
-        p.setColor(QPalette::WindowText, encre);
-        texte->setPalette(p);
+        Appearance::followColor(texte, QPalette::WindowText, Color::ink().opacity(c.resolu ? 0.5 : 1.0));
         v->addWidget(texte);
     }
 

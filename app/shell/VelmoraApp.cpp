@@ -1,15 +1,16 @@
 #include "app/shell/VelmoraApp.h"
 
+#include "app/shell/Apparence.h"
 #include "app/shell/Menus.h"
 #include "app/shell/MisesAJour.h"
 #include "app/shell/Ressources.h"
 #include "app/shell/VueDocument.h"
 #include "app/home/FenetreAccueil.h"
 #include "app/theme/Theme.h"
-#include "kit/BramwelUI/KitColor.h"
 #include "kit/BramwelUI/KitStyle.h"
 
 #include "app/editor/Editeur.h"
+#include "app/editor/Reglages.h"
 #include "app/home/Bibliotheque.h"
 
 #include "Word/polices/Polices.h"
@@ -51,9 +52,8 @@ void VelmoraApp::initialiser()
     // Message boxes, notices, sheets' fields and Qt's own dialogs with the kit's buttons and
     // fields, in their window's colours.
     QApplication::setStyle(new BramwelUI::KitStyle);
-    // The windows that take no colours from a themed window (message boxes, notices, Qt's own
-    // dialogs) take the kit's.
-    QApplication::setPalette(BramwelUI::Appearance::lightPalette());
+    // Light or dark as the desktop or the settings say, before the first window.
+    Apparence::installer(Reglages::partages());
     Polices::enregistrer();
     Fonts::setResolver([](const FontDescriptor &d) { return Polices::resoudre(d); });
     Fonts::setFallbackSymbolFamilies(Symboles::famillesDeSecours());

@@ -42,9 +42,10 @@ public:
     };
 
     // Before any window: application names, the theme (palette "Matin", neutral colours, the
-    // kit's and the theme's fonts), the Word module's fonts with the text system's font
-    // resolution and symbol fallbacks, the window icon, the French texts of Qt's dialogs and the
-    // kit's look for the toolkit's own controls (message boxes, notices, Qt's dialogs).
+    // kit's and the theme's fonts, light or dark as the desktop or the settings say), the Word
+    // module's fonts with the text system's font resolution and symbol fallbacks, the window
+    // icon, the French texts and formats of Qt's dialogs and the kit's look for the toolkit's
+    // own controls (message boxes, notices, Qt's dialogs).
     static void initialiser();
 
     VelmoraApp();

@@ -6,7 +6,6 @@
 #include "app/layout/BarreRecherche.h"
 #include "app/layout/SortiePDF.h"
 #include "app/layout/VueFeuilles.h"
-#include "app/layout/VuePage.h"
 #include "app/layout/ZoneMarge.h"
 #include "app/layout/ZoneTexte.h"
 #include "platform/ui/PageScrollView.h"
@@ -18,7 +17,6 @@
 #include <QCoreApplication>
 #include <QGraphicsItem>
 #include <QMenu>
-#include <QScrollBar>
 #include <QTimer>
 
 #include <functional>
@@ -48,27 +46,6 @@ BarreRecherche *barreRecherche(const Editeur &e)
 {
     PageScrollView *vue = e.defilement();
     return vue ? vue->findChild<BarreRecherche *>() : nullptr;
-}
-
-// The magnification at which the widest sheet, with a little room on each side, fills the width
-// of the pages' view; none without a view or a sheet.
-std::optional<double> zoomLargeur(const Editeur &e)
-{
-    PageScrollView *vue = e.defilement();
-    if (!vue || e.paginateur()->pages().isEmpty())
-        return std::nullopt;
-    double largeur = 0;
-    for (VuePage *page : e.paginateur()->pages())
-        largeur = std::max(largeur, page->sceneBoundingRect().width());
-    // Pixels per scene unit now: the magnification times whatever scale the view adds to it.
-    const double echelle = vue->transform().m11();
-    if (largeur <= 0 || echelle <= 0 || e.zoom() <= 0)
-        return std::nullopt;
-    constexpr int Marge = 24;
-    const int disponible = vue->viewport()->width() - 2 * Marge;
-    if (disponible <= 0)
-        return std::nullopt;
-    return e.zoom() * disponible / (largeur * echelle);
 }
 
 StyleParagraphe styleDe(Commande c)
@@ -126,12 +103,14 @@ Commandes::Commandes(Editeur *editeur, QObject *parent) : QObject(parent), m_edi
                             &Editeur::nombreRevisionsChanged, &Editeur::documentModifie})
             connect(editeur, signal, this, &Commandes::actualiser);
         connect(editeur, &Editeur::regleVisibleChanged, this, &Commandes::actualiser);
+        // These two also speak while the editor is being taken down (its pages empty their undo
+        // steps and their scene): heard on the next turn, when this set has gone with it.
         if (UndoManager *annulation = editeur->paginateur()->annulationDocument())
-            connect(annulation, &UndoManager::changed, this, &Commandes::actualiser);
+            connect(annulation, &UndoManager::changed, this, &Commandes::actualiser, Qt::QueuedConnection);
         // The in-place header or footer editor takes the keyboard as it opens and gives it back
         // as it closes: the fields apply while it has it.
         if (QGraphicsScene *scene = editeur->paginateur()->vueFeuilles())
-            connect(scene, &QGraphicsScene::focusItemChanged, this, &Commandes::actualiser);
+            connect(scene, &QGraphicsScene::focusItemChanged, this, &Commandes::actualiser, Qt::QueuedConnection);
     }
     actualiser();
 }
@@ -434,11 +413,7 @@ void Commandes::definir()
          [](Editeur &e) { e.changerZoom(e.zoom() / PasZoom); }, [](E e) { return e.zoom() > Editeur::ZoomMin + 1e-9; }},
         {C::tailleReelle, texte("Taille réelle"), seq(Qt::CTRL | Qt::Key_0), {}, [](Editeur &e) { e.changerZoom(1.0); }},
         {C::ajusterLargeur, texte("Ajuster à la largeur"), {}, {},
-         [](Editeur &e) {
-             if (const std::optional<double> z = zoomLargeur(e))
-                 e.changerZoom(*z);
-         },
-         [](E e) { return e.defilement() != nullptr; }},
+         [](Editeur &e) { e.ajusterZoomLargeur(); }, [](E e) { return e.defilement() != nullptr; }},
 
         // ---- review
         {C::suiviModifications, texte("Suivre les modifications"), seq(ctrlAlt | Qt::Key_R), {},

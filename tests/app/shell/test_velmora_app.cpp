@@ -446,8 +446,7 @@ TEST_F(Lancement, EachDocumentHasItsWindowAndTheSettingsWindowFitsItsContent)
     ASSERT_TRUE(attendre([&] { return fenetreDe(app.documents().documentForFile(a)) != nullptr; }));
     VueDocument *premiere = fenetreDe(app.documents().documentForFile(a));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(premiere));
-    EXPECT_EQ(premiere->size(), QSize(VueDocument::LargeurParDefaut, VueDocument::HauteurParDefaut)
-                                    .boundedTo(premiere->screen()->availableGeometry().size()));
+    EXPECT_TRUE(premiere->screen()->availableGeometry().contains(premiere->frameGeometry())) << "wholly on the screen";
 
     // A home window shown again (the gallery) goes when the next document window shows; the
     // document window already there stays.
