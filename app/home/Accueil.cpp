@@ -27,6 +27,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QShowEvent>
+#include <QTextDocument>
 #include <QTextLayout>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -195,7 +196,7 @@ LigneSurvolee::LigneSurvolee(const QString &chemin, const QString &dossier, QWid
 {
     setText(nom());
     setAccessibleName(nom());
-    setToolTip(chemin);
+    setToolTip(Qt::convertFromPlainText(chemin, Qt::WhiteSpaceNoWrap));  // a path, never markup
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }

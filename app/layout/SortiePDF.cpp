@@ -3,6 +3,7 @@
 #include "app/layout/Paginateur.h"
 #include "app/layout/VueFeuilles.h"
 #include "app/layout/ZoneTexte.h"
+#include "platform/file/AtomicFile.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -14,7 +15,6 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QSaveFile>
 #include <algorithm>
 
 namespace {
@@ -40,6 +40,7 @@ void prevenir(QWidget *parent, const QString &titre, const QString &texte)
         return;
     }
     auto *boite = new QMessageBox(QMessageBox::Warning, titre, texte, QMessageBox::Ok, parent);
+    boite->setTextFormat(Qt::PlainText);  // the system's words may quote a file name
     boite->setAttribute(Qt::WA_DeleteOnClose);
     boite->setWindowModality(Qt::WindowModal);
     boite->open();
@@ -91,10 +92,10 @@ bool enregistrer(Paginateur &p, const QString &chemin, QString *erreur, bool *tr
             *erreur = messageEchecEcriture(tr("le document n’a pas pu être mis en pages."));
         return false;
     }
-    QSaveFile fichier(chemin);
-    if (!fichier.open(QIODevice::WriteOnly) || fichier.write(pdf) != pdf.size() || !fichier.commit()) {
+    const AtomicFile::Result r = AtomicFile::write(chemin, pdf);
+    if (!r) {
         if (erreur)
-            *erreur = messageEchecEcriture(fichier.errorString());
+            *erreur = messageEchecEcriture(r.errorString);
         return false;
     }
     return true;

@@ -242,7 +242,10 @@ QWidget *PanneauCommentaires::construireLigne(const Element &el, bool sousCurseu
 
     auto *tete = new QHBoxLayout;
     tete->setSpacing(4);
-    tete->addWidget(new KitLabel(c.auteur, 13, 400));
+    auto *auteur = new KitLabel(c.auteur, 13, 400);
+    auteur->setObjectName(QStringLiteral("auteur"));
+    auteur->setTextFormat(Qt::PlainText);  // a name from the document, never markup
+    tete->addWidget(auteur);
     tete->addStretch(1);
     tete->addWidget(new KitLabel(dateCourte(c.date), 11, 400, Color::textSecondary()));
     v->addLayout(tete);
@@ -251,6 +254,7 @@ QWidget *PanneauCommentaires::construireLigne(const Element &el, bool sousCurseu
     auto *passage = new KitLabel(QCoreApplication::translate("Feuilles", "« %1 »").arg(el.extrait), 11, 400,
                                  Color::textSecondary());
     passage->setObjectName(QStringLiteral("passage"));
+    passage->setTextFormat(Qt::PlainText);
     passage->setWordWrap(true);
     passage->setMaximumHeight(2 * passage->fontMetrics().lineSpacing());  // two lines at most
     passage->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -21,6 +21,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPointer>
+#include <QTextDocument>
 
 namespace Menus {
 
@@ -120,7 +121,7 @@ void menuFichier(QMainWindow *fenetre, Commandes &c)
             ajouter(recents, titre.replace(QLatin1Char('&'), QStringLiteral("&&")), {}, [chemin] {
                 if (controleur())
                     controleur()->openDocument(chemin);
-            })->setToolTip(chemin);
+            })->setToolTip(Qt::convertFromPlainText(chemin, Qt::WhiteSpaceNoWrap));  // never markup
         }
         recents->addSeparator();
         ajouter(recents, texte("Effacer la liste"), {}, [] {

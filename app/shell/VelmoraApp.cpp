@@ -16,6 +16,7 @@
 #include "Word/polices/Polices.h"
 #include "Word/polices/Symboles.h"
 #include "platform/layout/Fonts.h"
+#include "platform/ui/PlainText.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -25,9 +26,19 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QMessageBox>
 #include <QTimer>
 #include <QTranslator>
 #include <QUrl>
+
+namespace {
+
+QString texte(const char *francais)
+{
+    return QCoreApplication::translate("VelmoraApp", francais);
+}
+
+} // namespace
 
 void VelmoraApp::initialiser()
 {
@@ -65,16 +76,22 @@ void VelmoraApp::initialiser()
 VelmoraApp::VelmoraApp() : VelmoraApp(Options()) {}
 
 VelmoraApp::VelmoraApp(Options options)
-    : m_misesAJour(std::move(options.misesAJour)), m_delegue([](DocumentTexteFichier &d) -> QWidget * { return new VueDocument(d); }, options.conversion)
+    : m_misesAJour(std::move(options.misesAJour)),
+      m_delegue([](DocumentTexteFichier &d) -> QWidget * { return new VueDocument(d); }, options.conversion),
+      m_defaults(options.defaults ? options.defaults : &UserDefaults::standard())
 {
-    m_controleur = std::make_unique<DocumentController>(
-        m_delegue, options.defaults ? *options.defaults : UserDefaults::standard());
+    m_controleur = std::make_unique<DocumentController>(m_delegue, *m_defaults);
     m_copies = std::make_unique<CopiesSecours>(
         *m_controleur, options.dossierSecours.isEmpty() ? CopiesSecours::dossierParDefaut() : options.dossierSecours);
     connect(m_controleur.get(), &DocumentController::documentAdded, this, [] { fermerFenetresAccueil(); });
     connect(m_controleur.get(), &DocumentController::documentRemoved, this, &VelmoraApp::apresFermeture);
     connect(m_controleur.get(), &DocumentController::quitApproved, qApp, &QCoreApplication::quit,
             Qt::QueuedConnection);
+    // A file that did not open leaves the app with a window to go on from.
+    connect(m_controleur.get(), &DocumentController::openAlertClosed, this, [this] {
+        if (m_controleur->documents().isEmpty() && m_controleur->readsInProgress().isEmpty())
+            montrerAccueil();
+    });
 }
 
 VelmoraApp::~VelmoraApp()
@@ -114,8 +131,29 @@ void VelmoraApp::lancer(const QStringList &fichiers)
                 if (!rouvertes && m_controleur->documents().isEmpty())
                     montrerAccueil();
             });
+        prevenirReglagesIllisibles();
         demarrerMisesAJour(m_misesAJour);
     });
+}
+
+void VelmoraApp::prevenirReglagesIllisibles()
+{
+    if (m_defaults->setAsideFile().isEmpty() || m_avisReglages)
+        return;
+    auto *boite = new QMessageBox;
+    boite->setAttribute(Qt::WA_DeleteOnClose);
+    boite->setAttribute(Qt::WA_QuitOnClose, false);
+    boite->setIcon(QMessageBox::Information);
+    boite->setWindowTitle(texte("Réglages"));
+    boite->setText(texte("Les réglages de Velmora n’ont pas pu être lus : Velmora repart des réglages par défaut."));
+    boite->setInformativeText(texte("Le fichier illisible est gardé à côté, sous le nom %1.")
+                                  .arg(QStringLiteral("« ") + QFileInfo(m_defaults->setAsideFile()).fileName()
+                                       + QStringLiteral(" »")));
+    makeLabelsPlainText(boite);
+    boite->addButton(texte("OK"), QMessageBox::AcceptRole);
+    boite->setWindowModality(Qt::NonModal);
+    m_avisReglages = boite;
+    boite->show();
 }
 
 void VelmoraApp::apresFermeture(Document *document)

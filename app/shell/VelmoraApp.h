@@ -10,10 +10,13 @@
 // At launch no untitled document opens by itself and no open panel shows: the files given on
 // the command line (or by the desktop's "open with") open as the document system opens any
 // file; without files the home window "Bienvenue" shows. Copies left by a session that did not end are
-// offered for reopening. After launch the update checker that the options name starts (the
-// process's own unless told otherwise; tests name none). Each time a document window shows,
-// the windows whose identifier (object name) begins with "accueil" close; when the last
-// document window closes (other than by quitting), the home window shows again.
+// offered for reopening. When a file fails to open and its alert is dismissed with no document
+// open, the home window shows, so the app never ends on an alert. A settings file that could not
+// be read (set aside by UserDefaults) is told once at launch. After launch the update checker
+// that the options name starts (the process's own unless told otherwise; tests name none). Each
+// time a document window shows, the windows whose identifier (object name) begins with
+// "accueil" close; when the last document window closes (other than by quitting), the home
+// window shows again.
 //
 // Main thread.
 
@@ -23,6 +26,7 @@
 #include "platform/ui/DocumentController.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 
 #include <memory>
@@ -69,12 +73,19 @@ public:
     // The files of a command line (options left out), as absolute paths.
     static QStringList fichiersDe(const QStringList &arguments);
 
+    // The notice of a settings file that could not be read and was set aside; null when the
+    // settings were read (shown by lancer).
+    QWidget *avisReglages() const { return m_avisReglages; }
+
 private:
+    void prevenirReglagesIllisibles();
     // A document went: with none left, and the app not quitting, the home window shows again.
     void apresFermeture(Document *document);
 
     std::function<MisesAJour &()> m_misesAJour;
     DelegueDocuments m_delegue;
+    UserDefaults *m_defaults;
+    QPointer<QWidget> m_avisReglages;
     std::unique_ptr<DocumentController> m_controleur;
     std::unique_ptr<CopiesSecours> m_copies;
 };

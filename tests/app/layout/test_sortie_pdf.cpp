@@ -7,6 +7,7 @@
 #include "Word/modele/Revision.h"
 #include "app/layout/CouleursMarques.h"
 #include "app/layout/SortiePDF.h"
+#include "common/DisquePlein.h"
 #include "common/TestSupport.h"
 
 #include <QApplication>
@@ -345,5 +346,31 @@ TEST(SortiePDF, ThePrintPanelsPagesTwoToThreePrintTwoSheets)
             if (ligne.trimmed().startsWith(QStringLiteral("Feuille")))
                 lues.append(ligne.trimmed());
         EXPECT_EQ(lues, c.ordre);
+    }
+}
+
+TEST(SortiePDF, OnAFullDiskTheWriteFailsAndThePreviousPdfStays)
+{
+    DisquePlein disque(4 * 1024 * 1024);
+    if (!disque.pret())
+        GTEST_SKIP() << disque.raison().toStdString();
+    const QString cible = disque.chemin(QStringLiteral("document.pdf"));
+    for (const int n : {1, 40}) {
+        SCOPED_TRACE(n);
+        Paginateur p;
+        p.charger(documentDe(paragraphes(n)));
+        QString erreur;
+        ASSERT_TRUE(SortiePDF::enregistrer(p, cible, &erreur)) << erreur.toStdString();
+        QFile f(cible);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray avant = f.readAll();
+        f.close();
+        disque.remplir();
+        EXPECT_FALSE(SortiePDF::enregistrer(p, cible, &erreur));
+        EXPECT_TRUE(erreur.startsWith(QStringLiteral("Le PDF n’a pas pu être enregistré"))) << erreur.toStdString();
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), avant);
+        f.close();
+        disque.liberer();
     }
 }

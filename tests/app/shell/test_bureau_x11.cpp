@@ -90,24 +90,38 @@ public:
                              QStringLiteral("-fbdir"), m_dossier.path()});
         m_xvfb.start();
         if (!m_xvfb.waitForStarted(20000))
-            return false;
+            return echec("Xvfb did not start");
         QByteArray numero;
         if (!attendre([&] {
                 numero += m_xvfb.readAllStandardOutput();
                 return numero.contains('\n') || m_xvfb.state() == QProcess::NotRunning;
             }, 30000) || !numero.contains('\n'))
-            return false;
+            return echec("Xvfb gave no display number: " + m_xvfb.readAllStandardError());
         m_display = QStringLiteral(":") + QString::fromLatin1(numero.trimmed());
         m_openbox.setProcessEnvironment(environnement());
         m_openbox.start(QStringLiteral("openbox"), {});
         if (!m_openbox.waitForStarted(20000))
-            return false;
+            return echec("openbox did not start");
         // The window manager is there once it names itself on the root window.
-        return attendre([&] {
-            const auto r = lancer(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
-            return r.exitCode == 0 && r.out.contains("window id");
-        }, 30000);
+        // (Just after Xvfb gives its number, a client can now and then still fail to open the
+        // display: openbox then ends at once, and is started again.)
+        testsupport::ProcessResult dernier;
+        if (!attendre([&] {
+                if (m_openbox.state() == QProcess::NotRunning)
+                    m_openbox.start(QStringLiteral("openbox"), {});
+                dernier = lancer(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+                return dernier.exitCode == 0 && dernier.out.contains("window id");
+            }, 30000))
+            return echec("openbox did not take display " + m_display.toUtf8() + " (openbox "
+                         + (m_openbox.state() == QProcess::Running ? QByteArray("running")
+                                                                   : "ended with " + QByteArray::number(m_openbox.exitCode()))
+                         + ": " + m_openbox.readAllStandardError() + m_openbox.readAllStandardOutput()
+                         + "; xprop: " + dernier.out + dernier.err + ")");
+        return true;
     }
+
+    // Why demarrer failed.
+    const QByteArray &erreur() const { return m_erreur; }
 
     // The environment of a program on the display: its own home and settings folders.
     QProcessEnvironment environnement() const
@@ -194,7 +208,12 @@ public:
         if (lancer(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::fromLatin1(m_fenetre)})
                 .exitCode != 0)
             return false;
-        QTest::qWait(300);
+        // The keys go where the keyboard focus is: wait until the window manager gave it to the window.
+        if (!attendre([&] {
+                const auto r = lancer(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")});
+                return r.exitCode == 0 && r.out.trimmed() == m_fenetre;
+            }, 30000))
+            return false;
         return lancer(QStringLiteral("xdotool"), QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("80")} + touches)
                    .exitCode == 0;
     }
@@ -226,6 +245,13 @@ public:
     bool appEnMarche() const { return m_app.state() == QProcess::Running; }
 
 private:
+    bool echec(const QByteArray &raison)
+    {
+        m_erreur = raison;
+        return false;
+    }
+
+    QByteArray m_erreur;
     QTemporaryDir m_dossier;
     QProcess m_xvfb, m_openbox, m_app;
     QString m_display;
@@ -264,9 +290,9 @@ int compter(const QImage &image, const QRect &zone, QRgb couleur)
 // Waits for a file's contents to change from what they were, then reads it as a document.
 std::optional<DocumentTexte> documentEnregistre(const QString &chemin, const QByteArray &avant)
 {
+    // A save replaces the file whole (written aside, then renamed), so a changed file is a whole one.
     if (!attendre([&] { return testsupport::readFile(chemin) != avant; }, 60000))
         return std::nullopt;
-    QTest::qWait(500);  // the save's last bytes
     return LecteurDocx::lireFichier(chemin);
 }
 
@@ -276,7 +302,7 @@ TEST(BureauX11, PastedPictureAndHtmlOnAWindowAtRealSize)
 {
     BUREAU_REQUIS();
     Bureau bureau;
-    ASSERT_TRUE(bureau.demarrer()) << "Xvfb or openbox did not start";
+    ASSERT_TRUE(bureau.demarrer()) << bureau.erreur().toStdString();
     QTemporaryDir dossier;
     const QString chemin = dossier.filePath(QStringLiteral("essai.docx"));
     DocumentTexte d;
@@ -285,13 +311,17 @@ TEST(BureauX11, PastedPictureAndHtmlOnAWindowAtRealSize)
     ASSERT_TRUE(bureau.ouvrirApp(chemin, dossier.filePath(QStringLiteral("maison")), {}));
     const QRect cadre = bureau.cadreFenetre();
     ASSERT_TRUE(QRect(0, 0, 1600, 1200).contains(cadre)) << "the window fits the screen";
-    QTest::qWait(1500);  // the settings column's entrance
 
     // At 100 %: the sheet is 794 pixels wide (21 cm at 96 dots per inch), found as the widest
-    // white run across the window at the middle of its height.
-    QImage ecran = bureau.ecran();
-    ASSERT_FALSE(ecran.isNull());
+    // white run across the window at the middle of its height, once the window is drawn and the
+    // settings column has come in.
     const int y = cadre.top() + cadre.height() / 2;
+    QImage ecran;
+    attendre([&] {
+        ecran = bureau.ecran();
+        return !ecran.isNull() && std::abs(plusLongBlanc(ecran, y, cadre.left(), cadre.right()) - 794) <= 2;
+    }, 60000);
+    ASSERT_FALSE(ecran.isNull());
     EXPECT_NEAR(plusLongBlanc(ecran, y, cadre.left(), cadre.right()), 794, 2);
     EXPECT_LT(QColor(ecran.pixel(cadre.left() + 2, cadre.bottom() - 10)).lightnessF(), 0.99) << "a light window around it";
     bureau.capturer(QStringLiteral("x11-fenetre-claire"));
@@ -300,8 +330,10 @@ TEST(BureauX11, PastedPictureAndHtmlOnAWindowAtRealSize)
     // picture in the saved document.
     ASSERT_TRUE(bureau.pressePapiers(pngRouge(200, 100), QStringLiteral("image/png")));
     ASSERT_TRUE(bureau.touches({QStringLiteral("ctrl+End"), QStringLiteral("ctrl+v")}));
-    ASSERT_TRUE(attendre([&] { return compter(bureau.ecran(), cadre, qRgb(255, 0, 0)) > 200 * 100; }, 30000))
-        << "the picture shows at its size (larger than 200 × 100 pixels at real size)";
+    const bool rouge = attendre([&] { return compter(bureau.ecran(), cadre, qRgb(255, 0, 0)) > 200 * 100; }, 60000);
+    if (!rouge)
+        bureau.capturer(QStringLiteral("x11-image-pas-collee"));
+    ASSERT_TRUE(rouge) << "the picture shows at its size (larger than 200 × 100 pixels at real size)";
     bureau.capturer(QStringLiteral("x11-image-collee"));
     QByteArray avant = testsupport::readFile(chemin);
     ASSERT_TRUE(bureau.touches({QStringLiteral("ctrl+s")}));
@@ -317,8 +349,8 @@ TEST(BureauX11, PastedPictureAndHtmlOnAWindowAtRealSize)
     ASSERT_TRUE(bureau.pressePapiers(
         QByteArrayLiteral("<meta charset=\"utf-8\"><b>gras</b> et <a href=\"https://exemple.fr/page\">lien</a>"),
         QStringLiteral("text/html")));
+    // The keys reach the window in order: the save below comes after the paste.
     ASSERT_TRUE(bureau.touches({QStringLiteral("ctrl+End"), QStringLiteral("Return"), QStringLiteral("ctrl+v")}));
-    QTest::qWait(1000);
     avant = testsupport::readFile(chemin);
     ASSERT_TRUE(bureau.touches({QStringLiteral("ctrl+s")}));
     lu = documentEnregistre(chemin, avant);
@@ -339,7 +371,7 @@ TEST(BureauX11, ADarkDesktopPaletteGivesDarkWindowsAroundWhitePages)
 {
     BUREAU_REQUIS();
     Bureau bureau;
-    ASSERT_TRUE(bureau.demarrer()) << "Xvfb or openbox did not start";
+    ASSERT_TRUE(bureau.demarrer()) << bureau.erreur().toStdString();
     QTemporaryDir dossier;
     const QString chemin = dossier.filePath(QStringLiteral("sombre.docx"));
     DocumentTexte d;
@@ -359,8 +391,13 @@ TEST(BureauX11, ADarkDesktopPaletteGivesDarkWindowsAroundWhitePages)
     kde.insert(QStringLiteral("KDE_FULL_SESSION"), QStringLiteral("true"));
     ASSERT_TRUE(bureau.ouvrirApp(chemin, maison, kde));
     const QRect cadre = bureau.cadreFenetre();
-    QTest::qWait(1500);
-    const QImage ecran = bureau.ecran();
+    // Once the window is drawn: the sheet at its width in the middle of the window.
+    QImage ecran;
+    attendre([&] {
+        ecran = bureau.ecran();
+        return !ecran.isNull()
+               && std::abs(plusLongBlanc(ecran, cadre.top() + cadre.height() / 2, cadre.left(), cadre.right()) - 794) <= 2;
+    }, 60000);
     bureau.capturer(QStringLiteral("x11-fenetre-sombre"));
     // The window around the pages is dark; the sheet is white.
     ASSERT_TRUE(ecran.rect().contains(cadre));
