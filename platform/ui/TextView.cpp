@@ -23,14 +23,8 @@
 #include <cmath>
 
 // =============================================================================================
-// Notifier, names
+// Names
 // =============================================================================================
-
-TextViewNotifier *TextViewNotifier::instance()
-{
-    static TextViewNotifier *n = new TextViewNotifier;
-    return n;
-}
 
 const QString TextView::PrivateMimeType = QStringLiteral("application/x-velmora-texte-attribue");
 
@@ -139,7 +133,7 @@ void TextView::setSelection(int anchor, int active, bool userMove)
     const Range old = m_group->moveSelection(anchor, active);
     if (old != m_group->selectedRange()) {
         emit selectionChanged(this);
-        emit TextViewNotifier::instance()->selectionDidChange(this);
+        emit m_group->selectionChanged(this);
         if (m_delegate)
             m_delegate->textViewDidChangeSelection(this, old);
     }
@@ -171,7 +165,6 @@ void TextView::didChangeText()
     else
         update();
     emit textChanged(this);
-    emit TextViewNotifier::instance()->textDidChange(this);
     if (m_delegate)
         m_delegate->textViewDidChangeText(this);
 }
@@ -182,27 +175,39 @@ void TextView::breakUndoCoalescing()
         m_group->breakTypingCoalescing(undoManager());
 }
 
-void TextView::replaceAsTyping(Range range, const QString &text)
+std::optional<int> TextView::makeChange(Range range, const QString &text, EditKind kind)
 {
     TextStorage *ts = textStorage();
     if (!ts || !m_group)
-        return;
-    m_group->setTyping(true);
+        return std::nullopt;
+    // Typing and deletions coalesce into one undo step; a cut is a step of its own.
+    m_group->setTyping(kind != EditKind::Cut);
     const bool ok = shouldChangeText(range, text);
     m_group->setTyping(false);
     if (!ok)
-        return;
+        return std::nullopt;
     const int len = ts->length();
     const int start = std::clamp(range.location, 0, len);
     range = Range(start, std::clamp(range.length, 0, len - start));
-    const Attributes attrs = m_group->typingAttributes();
-    ts->replaceCharacters(range, AttributedString(text, attrs));
+    if (text.isEmpty())
+        ts->deleteCharacters(range);
+    else
+        ts->replaceCharacters(range, AttributedString(text, m_group->typingAttributes()));
+    didChangeText();
+    return range.location + int(text.size());
+}
+
+void TextView::replaceAsTyping(Range range, const QString &text)
+{
+    if (!textStorage() || !m_group)
+        return;
+    const std::optional<int> end = makeChange(range, text, EditKind::Typing);
+    if (!end)
+        return;
     // The typing attributes stay what they were (a line feed must not take the next paragraph's).
     m_group->setTyping(true);
-    setSelection(range.location + int(text.size()), range.location + int(text.size()), false);
+    setSelection(*end, *end, false);
     m_group->setTyping(false);
-    m_group->setTypingAttributes(attrs);
-    didChangeText();
     m_group->forgetGoalX();
     scrollRangeToVisible(Range(m_group->selectionActive(), 0));
     followCaret();
@@ -236,21 +241,16 @@ void TextView::insertAttributedText(const AttributedString &text, const QString 
     followCaret();
 }
 
-void TextView::deleteRange(Range range)
+void TextView::deleteRange(Range range, EditKind kind)
 {
-    TextStorage *ts = textStorage();
-    if (!ts || !m_group || range.length <= 0)
+    if (!textStorage() || !m_group || range.length <= 0)
         return;
-    m_group->setTyping(true);
-    const bool ok = shouldChangeText(range, QString());
-    m_group->setTyping(false);
-    if (!ok)
+    const std::optional<int> caret = makeChange(range, QString(), kind);
+    if (!caret)
         return;
-    ts->deleteCharacters(range);
-    setSelection(range.location, range.location, false);
-    didChangeText();
+    setSelection(*caret, *caret, false);
     m_group->forgetGoalX();
-    scrollRangeToVisible(Range(range.location, 0));
+    scrollRangeToVisible(Range(*caret, 0));
     followCaret();
 }
 
@@ -388,7 +388,7 @@ void TextView::deleteBackward()
         return;
     const Range sel = m_group->selectedRange();
     if (sel.length > 0) {
-        deleteRange(sel);
+        deleteRange(sel, EditKind::DeleteBackward);
         return;
     }
     if (sel.location == 0)
@@ -411,10 +411,10 @@ void TextView::deleteBackward()
     if (!AttributedString::isParagraphSeparator(c))
         hiddenEnds.clear();
     hiddenEnds.prepend(Range::fromBounds(from, to));
-    deleteRanges(hiddenEnds);
+    deleteRanges(hiddenEnds, EditKind::DeleteBackward);
 }
 
-void TextView::deleteRanges(const QList<Range> &ranges)
+void TextView::deleteRanges(const QList<Range> &ranges, EditKind kind)
 {
     // The last first, so that the earlier ones keep their place; one undo step for all.
     UndoManager *um = ranges.size() > 1 && m_allowsUndo ? undoManager() : nullptr;
@@ -423,7 +423,7 @@ void TextView::deleteRanges(const QList<Range> &ranges)
     std::vector<Range> order(ranges.begin(), ranges.end());
     std::sort(order.begin(), order.end(), [](Range a, Range b) { return a.location > b.location; });
     for (const Range &r : order)
-        deleteRange(r);
+        deleteRange(r, kind);
     if (um)
         um->endUndoGrouping();
     // The caret left where nothing is shown goes back to where something is.
@@ -442,7 +442,7 @@ void TextView::deleteForward()
         return;
     const Range sel = m_group->selectedRange();
     if (sel.length > 0) {
-        deleteRange(sel);
+        deleteRange(sel, EditKind::DeleteForward);
         return;
     }
     // The shown character after the caret goes, hidden text before it stays; when it is a
@@ -455,7 +455,7 @@ void TextView::deleteForward()
     if (AttributedString::isParagraphSeparator(ts->characterAt(from)))
         shownAfter(ts, to, &ranges);
     ranges.prepend(Range::fromBounds(from, to));
-    deleteRanges(ranges);
+    deleteRanges(ranges, EditKind::DeleteForward);
 }
 
 void TextView::deleteWordBackward()
@@ -465,8 +465,8 @@ void TextView::deleteWordBackward()
         return;
     const Range sel = m_group->selectedRange();
     if (sel.length > 0)
-        return deleteRange(sel);
-    deleteRange(Range::fromBounds(previousWordStart(ts->string(), sel.location), sel.location));
+        return deleteRange(sel, EditKind::DeleteBackward);
+    deleteRange(Range::fromBounds(previousWordStart(ts->string(), sel.location), sel.location), EditKind::DeleteBackward);
 }
 
 void TextView::deleteWordForward()
@@ -476,8 +476,8 @@ void TextView::deleteWordForward()
         return;
     const Range sel = m_group->selectedRange();
     if (sel.length > 0)
-        return deleteRange(sel);
-    deleteRange(Range::fromBounds(sel.location, nextWordEnd(ts->string(), sel.location)));
+        return deleteRange(sel, EditKind::DeleteForward);
+    deleteRange(Range::fromBounds(sel.location, nextWordEnd(ts->string(), sel.location)), EditKind::DeleteForward);
 }
 
 QMimeData *TextView::mimeDataForRange(Range range) const
@@ -531,20 +531,13 @@ void TextView::cut()
     if (!ts || sel.length <= 0 || !m_editable)
         return;
     breakUndoCoalescing();
-    // What is cut goes to the clipboard also when a subclass carries the deletion out itself
-    // in its check and answers false (the text changed); a refused cut leaves it alone.
-    const AttributedString before = ts->attributedSubstring(sel);
-    const int lengthBefore = ts->length();
+    // What is cut goes to the clipboard once the change was made; a refused cut leaves it alone.
     std::unique_ptr<QMimeData> data(mimeDataForRange(sel));
-    if (!shouldChangeText(sel, QString())) {
-        if (ts->length() != lengthBefore || ts->attributedSubstring(sel) != before)
-            QApplication::clipboard()->setMimeData(data.release());
+    const std::optional<int> caret = makeChange(sel, QString(), EditKind::Cut);
+    if (!caret)
         return;
-    }
     QApplication::clipboard()->setMimeData(data.release());
-    ts->deleteCharacters(sel);
-    setSelection(sel.location, sel.location, false);
-    didChangeText();
+    setSelection(*caret, *caret, false);
     if (UndoManager *um = undoManager(); um && m_allowsUndo)
         um->setActionName(cutActionName());
     followCaret();
@@ -940,6 +933,7 @@ void TextView::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, 
     options.screen = screen;
     if (option)
         options.clip = option->exposedRect;
+    configureDrawing(options);
     lm->drawTextContainer(painter, m_container.get(), QPointF(0, 0), options);
 
     if (!screen || sel.length > 0)
