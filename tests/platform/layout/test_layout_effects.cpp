@@ -31,19 +31,6 @@ bool dark(const QImage &img, int x, int y)
     return qGray(img.pixel(x, y)) < 128;
 }
 
-int inkIn(const QImage &img, QRect area, QColor c = Qt::black, int tol = 90)
-{
-    int n = 0;
-    area &= img.rect();
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QColor p = img.pixelColor(x, y);
-            if (std::abs(p.red() - c.red()) < tol && std::abs(p.green() - c.green()) < tol && std::abs(p.blue() - c.blue()) < tol)
-                ++n;
-        }
-    return n;
-}
-
 // The dark stretches met going down one column of pixels between y0 and y1.
 int darkRunsDown(const QImage &img, int x, int y0, int y1)
 {
@@ -83,9 +70,9 @@ TEST(LayoutEffects, HiddenTextTakesNoWidthAndLeavesNoInk)
     EXPECT_NEAR(s.lm.lineFragmentRectForGlyphAtIndex(0).height(), shown.lm.lineFragmentRectForGlyphAtIndex(0).height(), 0.01);
     // Nothing of it is drawn: neither its letters nor its background nor its underline.
     const QImage img = render(s, 3, "cache");
-    EXPECT_EQ(inkIn(img, img.rect(), QColor(230, 0, 0), 60), 0);
-    EXPECT_EQ(inkIn(img, img.rect(), QColor(0, 0, 230), 60), 0);
-    EXPECT_GT(inkIn(img, img.rect()), 100);
+    EXPECT_EQ(countNear(img, QColor(230, 0, 0), 60), 0);
+    EXPECT_EQ(countNear(img, QColor(0, 0, 230), 60), 0);
+    EXPECT_GT(countNear(img, Qt::black, 90), 100);
 }
 
 TEST(LayoutEffects, AHiddenParagraphTakesNoLineNorSpacing)
