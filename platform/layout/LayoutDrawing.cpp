@@ -100,16 +100,7 @@ void drawSpellingMark(QPainter *painter, double x0, double x1, double y, double 
     painter->restore();
 }
 
-double baselineShift(const Attributes &a, const QFont &font)
-{
-    double shift = a.value(Attr::BaselineOffset).toDouble(0);
-    if (!std::isfinite(shift))
-        shift = 0;
-    const qint64 sup = a.value(Attr::Superscript).toInt(0);
-    if (sup != 0)
-        shift += (sup > 0 ? 0.33 : -0.2) * font.pointSizeF();
-    return std::clamp(shift, -kMaxBaselineShift, kMaxBaselineShift);
-}
+double baselineShift(const Attributes &a, const QFont &font) { return Fonts::baselineShift(a, font.pointSizeF()); }
 
 }  // namespace
 

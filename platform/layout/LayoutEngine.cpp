@@ -804,12 +804,7 @@ void P::analyse(Para &p)
         const FontDescriptor fd = fontOf(attrs);
         Fonts::LineMetrics m = Fonts::lineMetrics(fd);
         // Raised or lowered text needs room above or below the line.
-        double shift = attrs.value(Attr::BaselineOffset).toDouble(0);
-        if (!std::isfinite(shift))
-            shift = 0;
-        if (const qint64 sup = attrs.value(Attr::Superscript).toInt(0))
-            shift += (sup > 0 ? 0.33 : -0.2) * (fd.pointSize > 0 && fd.pointSize < 4000 ? fd.pointSize : 12);
-        shift = std::clamp(shift, -kMaxBaselineShift, kMaxBaselineShift);
+        const double shift = Fonts::baselineShift(attrs, fd.pointSize);
         if (shift > 0)
             m.ascent += shift;
         else if (shift < 0)
