@@ -388,3 +388,30 @@ TEST(EcrivainRelecture, TableauxImbriques)
         EXPECT_EQ(lu.corps.attribute(Attr::ParagraphStyle, 0).paragraphStyle().textBlocks.size(), profondeur);
     }
 }
+
+TEST(EcrivainRelecture, NumerosDeTitresADeuxNiveaux)
+{
+    // Headings numbered on two levels ("%1." and "%1.%2"): each second-level label is read
+    // as a list of its own level, and must come back with its own first number, whichever
+    // group's count its second number happens to follow ("2.3" after "1.2").
+    const QByteArray numerotation = fixtures::partie(
+        "numbering",
+        QStringLiteral(R"(<w:abstractNum w:abstractNumId="0">)"
+                       R"(<w:lvl w:ilvl="0"><w:start w:val="1"/><w:numFmt w:val="decimal"/><w:lvlText w:val="%1."/></w:lvl>)"
+                       R"(<w:lvl w:ilvl="1"><w:start w:val="1"/><w:numFmt w:val="decimal"/><w:lvlText w:val="%1.%2"/></w:lvl>)"
+                       R"(</w:abstractNum><w:num w:numId="1"><w:abstractNumId w:val="0"/></w:num>)"));
+    const QString titre = QStringLiteral(R"(<w:p><w:pPr><w:numPr><w:ilvl w:val="%1"/><w:numId w:val="1"/></w:numPr></w:pPr>)"
+                                         R"(<w:r><w:t>%2</w:t></w:r></w:p>)");
+    const int niveaux[] = {0, 1, 1, 0, 1, 1, 1, 0, 1, 1, 1, 1};
+    QString corps;
+    for (int i = 0; i < int(std::size(niveaux)); ++i)
+        corps += titre.arg(niveaux[i]).arg(QChar(u'A' + i));
+    const DocumentTexte lu = fixtures::lire(corps, {{QStringLiteral("word/numbering.xml"), numerotation}});
+    const QStringList etiquettes{"1.", "1.1", "1.2", "2.", "2.1", "2.2", "2.3", "3.", "3.1", "3.2", "3.3", "3.4"};
+    QString attendu;
+    for (int i = 0; i < etiquettes.size(); ++i)
+        attendu += QLatin1Char('\t') + etiquettes[i] + QLatin1Char('\t') + QChar(u'A' + i) + QLatin1Char('\n');
+    ASSERT_EQ(lu.corps.string().toStdString(), attendu.toStdString());
+    const AllerRetour r = allerRetour(lu);
+    EXPECT_EQ(r.relu.corps.string().toStdString(), attendu.toStdString());
+}
