@@ -156,6 +156,19 @@ Redaction::Redaction(const DocumentTexte &document)
 {
     for (const StyleDocument &s : doc.styles)
         stylesDocument.emplace(s.id, s); // the first of an identifier counts
+    // Style names are compared without case, as readers do: a second "footnote text" would
+    // take the place of the document's "Footnote Text" in them. (The default style keeps its
+    // identifier: paragraphs in it are written without one.)
+    for (const DefStyle &integre : stylesParDefaut()) {
+        if (stylesDocument.count(integre.id) || integre.id == u"Normal")
+            continue;
+        for (const auto &[id, style] : stylesDocument) {
+            if (style.nom.compare(integre.nom, Qt::CaseInsensitive) == 0) {
+                m_integresDuDocument.insert(integre.id, id);
+                break;
+            }
+        }
+    }
     idRevision = doc.commentaires.isEmpty() ? 1 : qint64(doc.commentaires.lastKey()) + 1;
 }
 

@@ -324,6 +324,10 @@ public:
     void releverStyles();
     void definirStylesDocument();
     const DefStyle &defStyle(const QString &id) const;
+    // The identifier written for a paragraph style: a built-in style the document has
+    // under another identifier with the same name ("Footnote Text" for "FootnoteText")
+    // is the document's own, never written beside it; any other identifier is itself.
+    QString styleEcrit(const QString &id) const { return m_integresDuDocument.value(id, id); }
     QString stylesXML() const;
     QString xmlStyleDocument(const StyleDocument &style) const;
     QString xmlDefStyle(const DefStyle &def) const;
@@ -387,6 +391,8 @@ private:
     void couperBoucles();
     bool parentCoupe(const QString &id) const { return m_parentsCoupes.contains(id); }
     QSet<QString> m_parentsCoupes;
+    // Built-in style id -> id of the document's style of the same name (see styleEcrit).
+    QHash<QString, QString> m_integresDuDocument;
 
     // Indexes of the list groups (EcrivainDocxListes.cpp): by root list, and by key
     // and last number at level 0 (numId -> group); groups appended to `groupes`

@@ -16,7 +16,7 @@ void Redaction::ecrireEnTeteOuPied(const std::optional<AttributedString> &texte,
     const QString racine = entete ? QStringLiteral("hdr") : QStringLiteral("ftr");
     Partie partie;
     Contexte contexte;
-    contexte.styleParDefaut = entete ? QStringLiteral("Header") : QStringLiteral("Footer");
+    contexte.styleParDefaut = styleEcrit(entete ? QStringLiteral("Header") : QStringLiteral("Footer"));
     contexte.largeur = largeur;
     contexte.corps = false;
     const std::vector<Paragraphe> paragraphes = decouperParagraphes(*texte);
@@ -46,7 +46,7 @@ void Redaction::ecrireNotes(double largeur, Partie &partieDocument)
         "w:lineRule=\"auto\"/></w:pPr><w:r><w:continuationSeparator/></w:r></w:p></w:footnote>");
     for (auto it = doc.notes.cbegin(); it != doc.notes.cend(); ++it) {
         Contexte contexte;
-        contexte.styleParDefaut = QStringLiteral("FootnoteText");
+        contexte.styleParDefaut = styleEcrit(QStringLiteral("FootnoteText"));
         contexte.note = it.key();
         contexte.largeur = largeur;
         contexte.corps = false;

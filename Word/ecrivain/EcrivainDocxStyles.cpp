@@ -128,7 +128,7 @@ void Redaction::releverParagraphes(const std::optional<AttributedString> &texte,
         if (sonde < texte->length()) {
             const AttributeValue v = texte->attribute(AttributsVL::styleParagraphe(), sonde);
             if (v.isString() && !v.toString().isEmpty())
-                id = v.toString();
+                id = styleEcrit(v.toString());
         }
         // Every identifier listed in stylesUtilises has a key in the histogram (the
         // harvest starts with both empty), so the hash tells whether it is listed
@@ -165,10 +165,10 @@ void Redaction::releverStyles()
 {
     QHash<QString, std::vector<std::pair<Texte, int>>> histogramme;
     releverParagraphes(doc.corps, QStringLiteral("Normal"), histogramme);
-    releverParagraphes(doc.entete, QStringLiteral("Header"), histogramme);
-    releverParagraphes(doc.pied, QStringLiteral("Footer"), histogramme);
+    releverParagraphes(doc.entete, styleEcrit(QStringLiteral("Header")), histogramme);
+    releverParagraphes(doc.pied, styleEcrit(QStringLiteral("Footer")), histogramme);
     for (auto it = doc.notes.cbegin(); it != doc.notes.cend(); ++it)
-        releverParagraphes(it.value(), QStringLiteral("FootnoteText"), histogramme);
+        releverParagraphes(it.value(), styleEcrit(QStringLiteral("FootnoteText")), histogramme);
 
     for (const QString &id : stylesUtilises) {
         if (stylesDocument.count(id))
@@ -486,7 +486,7 @@ QString Redaction::stylesXML() const
         return std::find(stylesUtilises.begin(), stylesUtilises.end(), id) != stylesUtilises.end();
     };
     for (const DefStyle &integre : stylesParDefaut()) {
-        if (vus.contains(integre.id))
+        if (vus.contains(integre.id) || m_integresDuDocument.contains(integre.id))
             continue;
         if (idsDocumentMinuscules.contains(integre.id.toLower()) && !utilise(integre.id))
             continue;
