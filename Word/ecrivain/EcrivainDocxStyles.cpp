@@ -464,11 +464,16 @@ QString Redaction::stylesXML() const
 {
     QString x = xmlEntete();
     x += QLatin1String("<w:styles ") + espacesDeNoms() + QLatin1Char('>');
+    // The language of the text: the received document's own, else French.
+    const QString langue = doc.conserve && doc.conserve->langue && !doc.conserve->langue->aDesMarques()
+        ? doc.conserve->langue->xmlBrut()
+        : QStringLiteral("<w:lang w:val=\"fr-FR\" w:eastAsia=\"en-US\" w:bidi=\"ar-SA\"/>");
     x += QLatin1String(
-        "<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii=\"Calibri\" w:hAnsi=\"Calibri\" w:eastAsia=\"Calibri\" "
-        "w:cs=\"Calibri\"/><w:sz w:val=\"22\"/><w:szCs w:val=\"22\"/><w:lang w:val=\"fr-FR\" w:eastAsia=\"en-US\" "
-        "w:bidi=\"ar-SA\"/></w:rPr></w:rPrDefault><w:pPrDefault><w:pPr><w:spacing w:after=\"0\" w:line=\"240\" "
-        "w:lineRule=\"auto\"/></w:pPr></w:pPrDefault></w:docDefaults>");
+             "<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii=\"Calibri\" w:hAnsi=\"Calibri\" w:eastAsia=\"Calibri\" "
+             "w:cs=\"Calibri\"/><w:sz w:val=\"22\"/><w:szCs w:val=\"22\"/>")
+        + langue
+        + QLatin1String("</w:rPr></w:rPrDefault><w:pPrDefault><w:pPr><w:spacing w:after=\"0\" w:line=\"240\" "
+                        "w:lineRule=\"auto\"/></w:pPr></w:pPrDefault></w:docDefaults>");
 
     // The document's own styles, first of each identifier.
     QSet<QString> vus;

@@ -39,7 +39,11 @@ std::optional<AttributedString> copie(const std::optional<AttributedString> &s)
 
 Commentaire copie(const Commentaire &c)
 {
-    return Commentaire(c.id, copie(c.auteur), copie(c.initiales), c.date, copie(c.texte), c.resolu);
+    Commentaire r = c;
+    r.auteur = copie(c.auteur);
+    r.initiales = copie(c.initiales);
+    r.texte = copie(c.texte);
+    return r;
 }
 
 ObjetFlottant copie(const ObjetFlottant &o)
@@ -76,6 +80,7 @@ Editeur::Editeur(const DocumentTexte &document, Reglages &reglages, UserDefaults
 {
     m_regleVisible = Reglages::lireRegleVisible(m_defaults);
     m_remarques = document.remarques;
+    m_conserve = document.conserve;
     m_paginateur.setDelegueZones(this);
     m_paginateur.texte().addObserver(&m_revisions);
     m_paginateur.charger(document);
@@ -237,6 +242,7 @@ DocumentTexte Editeur::documentTexte() const
         d.objets.append(copie(o));
     for (const StyleDocument &s : p.styles)
         d.styles.append(copie(s));
+    d.conserve = m_conserve; // immutable, shared
     return d;
 }
 

@@ -101,6 +101,11 @@ quint64 ZoneTexte::unitesExaminees()
 bool ZoneTexte::shouldChangeText(Range range, const std::optional<QString> &replacement)
 {
     TextStorage *ts = textStorage();
+    // What stands for one character of a received document (an endnote's call, a drawing kept
+    // as it came) does not spread to the text typed after it.
+    if (const Attributes t = typingAttributes();
+        replacement && (t.contains(AttributsVL::appelNoteFin()) || t.contains(AttributsVL::objetConserve())))
+        setTypingAttributes(t.without(AttributsVL::appelNoteFin()).without(AttributsVL::objetConserve()));
     if (m_enSuivi || !replacement || !ts || !group())
         return TextView::shouldChangeText(range, replacement);
     ZoneTexteDelegue *d = delegueZone();
