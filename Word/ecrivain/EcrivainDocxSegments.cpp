@@ -43,9 +43,11 @@ std::vector<const ChampConserve *> chaineChamps(const ChampConservePtr &interieu
     return r;
 }
 
+// The same field: each field of a package has its own number (copies of one are one).
 bool memeChamp(const ChampConserve *a, const ChampConserve *b)
 {
-    return a == b || (a && b && *a == *b);
+    return a == b
+        || (a && b && a->donnees().numero == b->donnees().numero && a->donnees().instruction == b->donnees().instruction);
 }
 
 const QString SeparationChamp = QStringLiteral("<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>");

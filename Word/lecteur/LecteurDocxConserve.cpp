@@ -170,7 +170,8 @@ public:
                 r.extension = QStringLiteral("tiff");
             if (!extensionImage(r.extension))
                 return std::nullopt;
-            const auto octets = lecture.zip.lire(*chemin);
+            // Read once however many pieces show it (the bytes are then shared).
+            const auto &octets = lecture.imageLue(*chemin).octets;
             if (!octets || octets->isEmpty())
                 return std::nullopt;
             r.octets = *octets;

@@ -389,8 +389,10 @@ public:
         QString nom;
     };
     QHash<QString, DebutSignet> debutsSignets;
-    // The Signets value each value met over a passage becomes with one bookmark more.
+    // The bookmarks kept, by name (a later one of the same name is left out).
     QHash<QString, SignetPtr> signetsParNom;
+    // The bookmarks one character may lie in.
+    static constexpr size_t SignetsImbriquesMax = 64;
     void marquerCommentaire(int id, int debut, int longueur, MutableAttributedString &cible);
 
     // Helpers of those readers (LecteurDocxListes.cpp, LecteurDocxMarges.cpp,

@@ -178,18 +178,25 @@ void Lecture::lireBorneSignet(Element borne, MutableAttributedString &cible)
         return;
     const DebutSignet debut = *it;
     debutsSignets.erase(it);
-    if (debut.texte != &cible || debut.position >= cible.length() || signetsParNom.contains(debut.nom))
+    if (debut.texte != &cible || debut.position >= cible.length() || signetsParNom.contains(debut.nom)
+        || stats.etenduesSignets >= EtenduesSignetsMax)
         return;
-    // One bookmark more over each stretch of the passage.
-    const SignetPtr signet = std::make_shared<const Signet>(Signet{debut.nom});
-    signetsParNom.insert(debut.nom, signet);
+    // One bookmark more over each stretch of the passage. The work is bounded: a file cannot
+    // make the reader walk long passages again for each of thousands of bookmarks.
     const Range plage(debut.position, cible.length() - debut.position);
     std::vector<std::pair<Range, std::shared_ptr<const Signets>>> morceaux;
-    cible.enumerateAttribute(AttributsVL::signets(), plage, 0, [&](const AttributeValue &v, Range r, bool &) {
+    cible.enumerateAttribute(AttributsVL::signets(), plage, 0, [&](const AttributeValue &v, Range r, bool &fin) {
         morceaux.emplace_back(r, v.object<Signets>());
+        fin = ++stats.etenduesSignets > EtenduesSignetsMax;
     });
+    if (stats.etenduesSignets > EtenduesSignetsMax)
+        return;
+    const SignetPtr signet = std::make_shared<const Signet>(Signet{debut.nom});
+    signetsParNom.insert(debut.nom, signet);
     QHash<const Signets *, std::shared_ptr<const Signets>> faits;
     for (const auto &[r, avant] : morceaux) {
+        if (avant && avant->liste().size() >= SignetsImbriquesMax)
+            continue;
         std::shared_ptr<const Signets> &apres = faits[avant.get()];
         if (!apres) {
             std::vector<SignetPtr> liste = avant ? avant->liste() : std::vector<SignetPtr>();

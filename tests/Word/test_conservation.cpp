@@ -204,6 +204,29 @@ TEST(Conservation, SignetsDesRenvois)
     allerRetour(lu);
 }
 
+TEST(Conservation, SignetsSansFinDeTravail)
+{
+    // Thousands of bookmarks over a text of thousands of runs, each ending at its end: the
+    // stretches walked to place them stay within their bound, and none lies in more than 64.
+    QString corps;
+    for (int i = 0; i < 3000; ++i)
+        corps += QStringLiteral(R"(<w:bookmarkStart w:id="%1" w:name="s%1"/><w:r><w:rPr>%2</w:rPr><w:t>x</w:t></w:r>)")
+                     .arg(i)
+                     .arg(i % 2 ? QStringLiteral("<w:b/>") : QString());
+    for (int i = 2999; i >= 0; --i)
+        corps += QStringLiteral(R"(<w:bookmarkEnd w:id="%1"/>)").arg(i);
+    LecteurDocx::Statistiques stats;
+    const DocumentTexte lu = fixtures::lire(para(corps), {}, stats);
+    EXPECT_EQ(lu.corps.length(), 3001);
+    EXPECT_LE(stats.etenduesSignets, LecteurDocx::EtenduesSignetsMax + 1);
+    size_t plus = 0;
+    lu.corps.enumerateAttribute(AttributsVL::signets(), lu.corps.fullRange(), 0, [&](const AttributeValue &v, Range, bool &) {
+        if (const auto s = v.object<Signets>())
+            plus = std::max(plus, s->liste().size());
+    });
+    EXPECT_LE(plus, 64u);
+}
+
 TEST(Conservation, NotesDeFin)
 {
     const QString note = QStringLiteral(R"(<w:endnote w:id="%1"><w:p><w:r><w:rPr><w:vertAlign w:val="superscript"/></w:rPr><w:endnoteRef/></w:r>)"
