@@ -2,12 +2,12 @@
 // content types, relationships, section properties, media) and the properties.
 #include "Word/ecrivain/EcrivainDocx.h"
 
+#include "platform/file/AtomicFile.h"
+
 #include "Word/modele/AttributsVL.h"
 #include "Word/modele/ErreurWord.h"
 #include "Word/modele/FinSection.h"
 #include "Word/zip/ZipEcriture.h"
-
-#include <QSaveFile>
 
 #include <algorithm>
 #include <set>
@@ -468,17 +468,9 @@ QByteArray ecrire(const DocumentTexte &document)
 void ecrireFichier(const DocumentTexte &document, const QString &chemin)
 {
     const QByteArray octets = ecrire(document);
-    QSaveFile fichier(chemin);
-    auto erreur = [&fichier] {
-        const int code = fichier.error() != QFileDevice::NoError ? int(fichier.error()) : int(QFileDevice::WriteError);
-        return ErreurWord(QStringLiteral("Fichier"), code, texteWord("le fichier n’a pas pu être écrit"));
-    };
-    if (!fichier.open(QIODevice::WriteOnly))
-        throw erreur();
-    if (fichier.write(octets) != octets.size())
-        throw erreur();
-    if (!fichier.commit())
-        throw erreur();
+    const AtomicFile::Result r = AtomicFile::write(chemin, octets);
+    if (!r)
+        throw ErreurWord(QStringLiteral("Fichier"), int(r.error), texteWord("le fichier n’a pas pu être écrit"));
 }
 
 void ecrireFichier(const DocumentTexte &document, const QUrl &url)

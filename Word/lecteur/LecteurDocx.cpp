@@ -7,9 +7,6 @@
 #include "Word/polices/Polices.h"
 
 #include <algorithm>
-#include <cstring>
-#include <exception>
-#include <thread>
 #include <utility>
 
 using namespace docx;
@@ -174,9 +171,7 @@ void Lecture::ajouterRemarque(const char *francais)
 void Lecture::lire()
 {
     // The main document, required. Its bytes count against the archive's total first, as
-    // when it was read before anything else. While this thread inflates and parses it, another
-    // one reads the theme, styles, relationships, numbering, comments and notes into the
-    // reader, which this thread leaves alone until that one is joined.
+    // when it was read before anything else.
     const auto pasDeCorps = [] {
         return ErreurWord(QStringLiteral("Docx"), CodePasDeCorps, texteWord("pas de corps de document"));
     };
@@ -185,54 +180,30 @@ void Lecture::lire()
     if (!taille || !zip.compter(*taille))
         throw pasDeCorps();
 
+    // The parts the body refers to. Once the relationships are known, the main document's
+    // pictures are read and probed on another thread while this one reads the rest; it is
+    // stopped and joined when lire() ends, however it ends.
     const Statistiques avant = stats;
-    // The main document's pictures are read and probed on another thread while the rest is
-    // built; it is stopped and joined when lire() ends, however it ends.
     std::optional<ImagesEnAvance> avance;
     struct Oubli {
         ImagesEnAvance *&enAvance;
         ~Oubli() { enAvance = nullptr; }
     } oubli{enAvance};
-    std::exception_ptr echec;
-    const auto lireParties = [&] {
-        try {
-            lireTheme();
-            lireStyles();
-            QStringList images;
-            lireRelations(QStringLiteral("word/_rels/document.xml.rels"), &images);
-            avance.emplace(zip, images);
-            enAvance = &*avance;
-            lireNumerotation();
-            lireCommentaires();
-            lireNotesXML();
-            lireReglages();
-        } catch (...) {
-            echec = std::current_exception();
-        }
-    };
-    std::thread parties;
-    try {
-        parties = std::thread(lireParties);
-    } catch (...) {
-        // no thread to be had: the parts are read here, after the main document
-    }
-    struct Attente {
-        std::thread &fil;
-        ~Attente()
-        {
-            if (fil.joinable())
-                fil.join();
-        }
-    } attente{parties};
-    Analyse document = analyser(zip.lireSansCompter(nomDocument), true);
-    if (parties.joinable())
-        parties.join();
-    else
-        lireParties();
+    lireTheme();
+    lireStyles();
+    QStringList images;
+    lireRelations(QStringLiteral("word/_rels/document.xml.rels"), &images);
+    avance.emplace(zip, images);
+    enAvance = &*avance;
+    lireNumerotation();
+    lireCommentaires();
+    lireNotesXML();
+    lireReglages();
 
     // A document without a body is refused whatever the other parts hold; the statistics
     // then count the main document alone, as when it was read before anything else.
     const Statistiques autres = stats;
+    Analyse document = analyser(zip.lireSansCompter(nomDocument), true);
     debutsSectionCorps = document.debutsSection;
     const Element racine = retenir(std::move(document));
     const Element body = racine ? enfant("body", racine) : Element();
@@ -244,8 +215,6 @@ void Lecture::lire()
         stats.partiesRefusees += refusees;
         throw pasDeCorps();
     }
-    if (echec)
-        std::rethrow_exception(echec);
     std::vector<Element> blocs;
     for (Element e = body.first_child(); e; e = e.next_sibling())
         if (e.type() == pugi::node_element)

@@ -15,12 +15,11 @@
 //   LecteurDocxTableaux.cpp  tables
 //   LecteurDocxDessins.cpp   drawings and floating objects
 //   LecteurDocxNotes.cpp     footnote references and comment ranges
-// The body is built in one walk over its blocks, in order, on the caller's thread. While the
-// caller's thread inflates and parses the main document, a second thread reads the other parts
-// (theme, styles, relationships, numbering, comments, notes) into the Lecture, which the
-// caller's thread leaves alone until it has joined that one; the main document's pictures are
-// read and probed ahead of need on a third (ImagesEnAvance). Both are joined before lire()
-// ends.
+// Everything is read on the caller's thread, in order: the theme, styles, relationships,
+// numbering, comments and notes parts, then the main document, whose body is built in one walk
+// over its blocks. The one other thread reads and probes the main document's pictures ahead of
+// need (ImagesEnAvance), from the moment the relationships are known; it is joined before
+// lire() ends.
 #include "Word/lecteur/LecteurDocx.h"
 #include "Word/lecteur/LecteurDocxProps.h"
 #include "Word/lecteur/LecteurDocxXml.h"
@@ -541,9 +540,8 @@ public:
     // Reads and parses a part of the package and keeps its tree alive for the whole
     // read; the root element, or none when the part is missing or not XML.
     docx::Element partie(const QString &nom, bool garderSource = false);
-    // The two halves of partie(): what the bytes of a part (none: missing) came to, worked out
-    // without touching the reader (the main document's, while another thread reads the other
-    // parts into it), then counted in the statistics and kept.
+    // The two halves of partie(): what the bytes of a part (none: missing) came to, then
+    // counted in the statistics and kept (lire() reads the main document's bytes itself).
     struct PartieAnalysee;
     struct Analyse {
         enum Issue { Absente, Refusee, Illisible, Lue } issue = Absente;

@@ -1,5 +1,7 @@
 #include "app/home/Accueil.h"
 
+#include "app/home/CheminsRecents.h"
+
 #include "app/home/EffetApparition.h"
 #include "app/home/EtatAccueil.h"
 #include "app/home/GalerieContenu.h"
@@ -25,6 +27,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QShowEvent>
+#include <QTextDocument>
 #include <QTextLayout>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -186,12 +189,14 @@ void CarteAppuyee::paintButton(QPainter &p, const QRectF &r)
 
 // ---- LigneSurvolee ------------------------------------------------------------------------------
 
-LigneSurvolee::LigneSurvolee(const QString &chemin, QWidget *parent)
-    : KitButton(parent), m_chemin(chemin), m_icone(QFileIconProvider().icon(QFileInfo(chemin)))
+LigneSurvolee::LigneSurvolee(const QString &chemin, const QString &dossier, QWidget *parent)
+    : KitButton(parent), m_chemin(chemin),
+      m_dossier(dossier.isEmpty() ? QFileInfo(chemin).absoluteDir().dirName() : dossier),
+      m_icone(QFileIconProvider().icon(QFileInfo(chemin)))
 {
     setText(nom());
     setAccessibleName(nom());
-    setToolTip(chemin);
+    setToolTip(Qt::convertFromPlainText(chemin, Qt::WhiteSpaceNoWrap));  // a path, never markup
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
@@ -203,7 +208,7 @@ QString LigneSurvolee::nom() const
 
 QString LigneSurvolee::dossier() const
 {
-    return QFileInfo(m_chemin).absoluteDir().dirName();
+    return m_dossier;
 }
 
 QSize LigneSurvolee::sizeHint() const
@@ -261,11 +266,9 @@ const QList<Modele> &Accueil::vedettes()
 Accueil::Accueil(EtatAccueil &etat, QWidget *parent) : QWidget(parent), m_etat(etat)
 {
     setObjectName(QStringLiteral("vueAccueil"));
-    BramwelUI::themedRoot(this, 13, false);
+    BramwelUI::themedRoot(this, 13);
     setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Zephane::fond().resolve(this));
-    setPalette(pal);
+    BramwelUI::Appearance::followColor(this, QPalette::Window, Zephane::fond());
 
     m_pile = new QVBoxLayout(this);
     m_pile->setContentsMargins(0, 0, 0, 0);
@@ -415,8 +418,11 @@ void Accueil::remplirRecents()
         l->deleteLater();
     }
     m_lignes.clear();
-    for (const QString &chemin : m_recents.mid(0, RecentsMax)) {
-        auto *ligne = new LigneSurvolee(chemin);
+    const QStringList montres = m_recents.mid(0, RecentsMax);
+    const QStringList dossiers = CheminsRecents::dossiers(montres);
+    for (int i = 0; i < montres.size(); ++i) {
+        const QString chemin = montres[i];
+        auto *ligne = new LigneSurvolee(chemin, dossiers[i]);
         connect(ligne, &QAbstractButton::clicked, this, [chemin] { ouvrirRecent(chemin); });
         m_listeRecents->addWidget(ligne);
         m_lignes << ligne;

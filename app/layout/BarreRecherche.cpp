@@ -14,7 +14,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QShortcut>
 #include <QToolButton>
 
 namespace {
@@ -89,10 +88,8 @@ BarreRecherche::BarreRecherche(Paginateur *paginateur, QWidget *hote)
     m_champ->installEventFilter(this);
     m_champRemplacement->installEventFilter(this);
 
+    // Ctrl+F belongs to the window's "Rechercher…" command, which calls ouvrir().
     if (hote) {
-        auto *raccourci = new QShortcut(QKeySequence::Find, hote);
-        raccourci->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(raccourci, &QShortcut::activated, this, &BarreRecherche::ouvrir);
         hote->installEventFilter(this);
         if (auto *pages = qobject_cast<PageScrollView *>(hote))
             connect(pages, &PageScrollView::rulerVisibilityChanged, this, [this] {
@@ -178,8 +175,11 @@ void BarreRecherche::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath forme;
     forme.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    p.fillPath(forme, QColor(250, 250, 252));
-    p.setPen(QPen(QColor(0, 0, 0, 60), 1));
+    // The window's colours, light or dark as the window is.
+    p.fillPath(forme, palette().color(QPalette::Window));
+    QColor bord = palette().color(QPalette::WindowText);
+    bord.setAlpha(60);
+    p.setPen(QPen(bord, 1));
     p.drawPath(forme);
 }
 
@@ -323,7 +323,9 @@ void BarreRecherche::actualiserEtat(std::optional<Range> courante)
         const QList<Range> toutes = occurrences();
         if (toutes.isEmpty()) {
             m_etat->setText(QStringLiteral("Aucun résultat"));
-            pal.setColor(QPalette::Base, QColor(255, 228, 228));
+            // A pale red field, or a deep red one on dark surroundings.
+            const bool sombre = palette().color(QPalette::Window).lightnessF() < 0.5;
+            pal.setColor(QPalette::Base, sombre ? QColor(0x5C, 0x2A, 0x2E) : QColor(255, 228, 228));
         } else {
             const int rang = courante ? int(toutes.indexOf(*courante)) : -1;
             m_etat->setText(rang >= 0 ? QStringLiteral("%1 sur %2").arg(rang + 1).arg(toutes.size())

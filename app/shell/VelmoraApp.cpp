@@ -1,18 +1,22 @@
 #include "app/shell/VelmoraApp.h"
 
+#include "app/shell/Apparence.h"
 #include "app/shell/Menus.h"
 #include "app/shell/MisesAJour.h"
 #include "app/shell/Ressources.h"
 #include "app/shell/VueDocument.h"
 #include "app/home/FenetreAccueil.h"
 #include "app/theme/Theme.h"
+#include "kit/BramwelUI/KitStyle.h"
 
 #include "app/editor/Editeur.h"
+#include "app/editor/Reglages.h"
 #include "app/home/Bibliotheque.h"
 
 #include "Word/polices/Polices.h"
 #include "Word/polices/Symboles.h"
 #include "platform/layout/Fonts.h"
+#include "platform/ui/PlainText.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -22,9 +26,19 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QMessageBox>
 #include <QTimer>
 #include <QTranslator>
 #include <QUrl>
+
+namespace {
+
+QString texte(const char *francais)
+{
+    return QCoreApplication::translate("VelmoraApp", francais);
+}
+
+} // namespace
 
 void VelmoraApp::initialiser()
 {
@@ -36,6 +50,9 @@ void VelmoraApp::initialiser()
     QCoreApplication::setApplicationVersion(MisesAJour::infoApplication().version);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/velmora/velmora.svg")));
 
+    // The interface is French only: the locale's formats (dates, numbers, the file panels'
+    // columns and type names) are French too, whatever the system's language.
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
     // Qt's own dialogs (file panels, colour chooser) in French, like the rest of the app.
     static QTranslator qt;
     if (qt.load(QLocale(QLocale::French), QStringLiteral("qtbase"), QStringLiteral("_"),
@@ -43,6 +60,11 @@ void VelmoraApp::initialiser()
         QCoreApplication::installTranslator(&qt);
 
     installerTheme();
+    // Message boxes, notices, sheets' fields and Qt's own dialogs with the kit's buttons and
+    // fields, in their window's colours.
+    QApplication::setStyle(new BramwelUI::KitStyle);
+    // Light or dark as the desktop or the settings say, before the first window.
+    Apparence::installer(Reglages::partages());
     Polices::enregistrer();
     Fonts::setResolver([](const FontDescriptor &d) { return Polices::resoudre(d); });
     Fonts::setFallbackSymbolFamilies(Symboles::famillesDeSecours());
@@ -54,15 +76,22 @@ void VelmoraApp::initialiser()
 VelmoraApp::VelmoraApp() : VelmoraApp(Options()) {}
 
 VelmoraApp::VelmoraApp(Options options)
-    : m_delegue([](DocumentTexteFichier &d) -> QWidget * { return new VueDocument(d); }, options.conversion)
+    : m_misesAJour(std::move(options.misesAJour)),
+      m_delegue([](DocumentTexteFichier &d) -> QWidget * { return new VueDocument(d); }, options.conversion),
+      m_defaults(options.defaults ? options.defaults : &UserDefaults::standard())
 {
-    m_controleur = std::make_unique<DocumentController>(
-        m_delegue, options.defaults ? *options.defaults : UserDefaults::standard());
+    m_controleur = std::make_unique<DocumentController>(m_delegue, *m_defaults);
     m_copies = std::make_unique<CopiesSecours>(
         *m_controleur, options.dossierSecours.isEmpty() ? CopiesSecours::dossierParDefaut() : options.dossierSecours);
     connect(m_controleur.get(), &DocumentController::documentAdded, this, [] { fermerFenetresAccueil(); });
+    connect(m_controleur.get(), &DocumentController::documentRemoved, this, &VelmoraApp::apresFermeture);
     connect(m_controleur.get(), &DocumentController::quitApproved, qApp, &QCoreApplication::quit,
             Qt::QueuedConnection);
+    // A file that did not open leaves the app with a window to go on from.
+    connect(m_controleur.get(), &DocumentController::openAlertClosed, this, [this] {
+        if (m_controleur->documents().isEmpty() && m_controleur->readsInProgress().isEmpty())
+            montrerAccueil();
+    });
 }
 
 VelmoraApp::~VelmoraApp()
@@ -102,15 +131,46 @@ void VelmoraApp::lancer(const QStringList &fichiers)
                 if (!rouvertes && m_controleur->documents().isEmpty())
                     montrerAccueil();
             });
-        demarrerMisesAJour();
+        prevenirReglagesIllisibles();
+        demarrerMisesAJour(m_misesAJour);
     });
+}
+
+void VelmoraApp::prevenirReglagesIllisibles()
+{
+    if (m_defaults->setAsideFile().isEmpty() || m_avisReglages)
+        return;
+    auto *boite = new QMessageBox;
+    boite->setAttribute(Qt::WA_DeleteOnClose);
+    boite->setAttribute(Qt::WA_QuitOnClose, false);
+    boite->setIcon(QMessageBox::Information);
+    boite->setWindowTitle(texte("Réglages"));
+    boite->setText(texte("Les réglages de Velmora n’ont pas pu être lus : Velmora repart des réglages par défaut."));
+    boite->setInformativeText(texte("Le fichier illisible est gardé à côté, sous le nom %1.")
+                                  .arg(QStringLiteral("« ") + QFileInfo(m_defaults->setAsideFile()).fileName()
+                                       + QStringLiteral(" »")));
+    makeLabelsPlainText(boite);
+    boite->addButton(texte("OK"), QMessageBox::AcceptRole);
+    boite->setWindowModality(Qt::NonModal);
+    m_avisReglages = boite;
+    boite->show();
+}
+
+void VelmoraApp::apresFermeture(Document *document)
+{
+    if (m_controleur->quitRequested())
+        return;
+    for (Document *d : m_controleur->documents())
+        if (d != document)
+            return;
+    // Now, while the closing window still shows: the app goes on with the home window instead
+    // of ending with its last window.
+    montrerAccueil();
 }
 
 bool VelmoraApp::demarrerMisesAJour(const std::function<MisesAJour &()> &verificateur)
 {
-    if (qEnvironmentVariableIsSet("XCTestConfigurationFilePath"))
-        return false;
-    return verificateur().demarrer();
+    return verificateur && verificateur().demarrer();
 }
 
 void VelmoraApp::fermerFenetresAccueil()

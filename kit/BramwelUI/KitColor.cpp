@@ -1,6 +1,8 @@
 #include "kit/BramwelUI/KitColor.h"
 
+#include <QEvent>
 #include <QGuiApplication>
+#include <QMap>
 #include <QWidget>
 
 namespace BramwelUI {
@@ -33,6 +35,12 @@ static QPalette makePalette(bool dark)
     p.setColor(QPalette::Button, side(Tokens::Color::panel()));
     p.setColor(QPalette::ButtonText, text);
     p.setColor(QPalette::PlaceholderText, muted);
+    // The edge of fields and push buttons: the kit's hairline over the surface, made opaque.
+    QColor bord = side(Tokens::Color::separator());
+    const double a = bord.alphaF();
+    bord = QColor::fromRgbF(float(bord.redF() * a + base.redF() * (1 - a)), float(bord.greenF() * a + base.greenF() * (1 - a)),
+                            float(bord.blueF() * a + base.blueF() * (1 - a)));
+    p.setColor(QPalette::Mid, bord);
     p.setColor(QPalette::Highlight, side(Tokens::Color::accent()));
     p.setColor(QPalette::HighlightedText, side(Tokens::Color::deep()));
     p.setColor(QPalette::ToolTipBase, base);
@@ -45,6 +53,76 @@ static QPalette makePalette(bool dark)
 
 QPalette lightPalette() { return makePalette(false); }
 QPalette darkPalette() { return makePalette(true); }
+
+namespace {
+// The roles of one widget that follow the appearance; re-set after each palette change.
+class RoleFollower : public QObject {
+public:
+    static constexpr const char *name = "bramwelRoleFollower";
+    explicit RoleFollower(QWidget *widget) : QObject(widget), widget_(widget)
+    {
+        setObjectName(QLatin1String(name));
+        widget->installEventFilter(this);
+    }
+
+    void follow(QPalette::ColorRole role, const Color &color)
+    {
+        roles_.insert(role, color);
+        apply();
+    }
+
+    void apply()
+    {
+        const bool dark = appearanceOf(widget_);
+        QPalette p = widget_->palette();
+        bool changed = false;
+        for (auto it = roles_.cbegin(); it != roles_.cend(); ++it) {
+            const QColor c = it.value().resolve(dark);
+            if (p.color(it.key()) != c) {
+                p.setColor(it.key(), c);
+                changed = true;
+            }
+        }
+        if (changed)
+            widget_->setPalette(p);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == widget_ && event->type() == QEvent::PaletteChange)
+            apply();
+        return false;
+    }
+
+private:
+    QWidget *widget_;
+    QMap<QPalette::ColorRole, Color> roles_;
+};
+} // namespace
+
+bool appearanceOf(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        if (w->property(detail::followsProperty).isValid())
+            return current();
+        const QVariant fixed = w->property(detail::fixedProperty);
+        if (fixed.isValid())
+            return fixed.toBool();
+    }
+    return isDark(widget);
+}
+
+void followColor(QWidget *widget, QPalette::ColorRole role, const Color &color)
+{
+    if (!widget)
+        return;
+    auto *follower = static_cast<RoleFollower *>(
+        widget->findChild<QObject *>(QLatin1String(RoleFollower::name), Qt::FindDirectChildrenOnly));
+    if (!follower)
+        follower = new RoleFollower(widget);
+    follower->follow(role, color);
+}
 
 } // namespace Appearance
 
