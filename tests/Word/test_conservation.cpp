@@ -5,6 +5,7 @@
 // the same text, and what the user deletes goes with the text that held it.
 #include "EcrivainTestSupport.h"
 #include "FixturesDocx.h"
+#include "ProgrammesExternes.h"
 
 #include "Word/lecteur/LecteurDocx.h"
 #include "Word/modele/AttributsVL.h"
@@ -476,4 +477,77 @@ TEST(Conservation, LangueDuDocument)
     EXPECT_EQ(attr(un(p.xml(s("word/styles.xml")), "//w:docDefaults//w:lang"), "w:val"), "en-US");
     Paquet q(documentAvec(AttributedString(s("Bonjour\n"))));
     EXPECT_EQ(attr(un(q.xml(s("word/styles.xml")), "//w:docDefaults//w:lang"), "w:val"), "fr-FR");
+}
+
+TEST(Conservation, CopieOuverteParPythonDocxEtLibreOffice)
+{
+    // One received document holding a kept field, a bookmark and its cross-reference, an
+    // endnote, a VML text box, a shape in the header, and a second section on a landscape A5
+    // page with its own header: its saved copy opens in python-docx with its three sections,
+    // and LibreOffice shows its texts and the second section's page.
+    const QString vml = QStringLiteral(
+        R"(<w:r><w:pict><v:shape id="b" style="position:absolute;margin-left:0;margin-top:0;width:150pt;height:40pt;z-index:1" o:spid="_x0000_s1">)"
+        R"(<v:textbox><w:txbxContent><w:p><w:r><w:t>EncadreVML</w:t></w:r></w:p></w:txbxContent></v:textbox></v:shape></w:pict></w:r>)");
+    const QString forme = QStringLiteral(
+        R"(<w:r><w:drawing><wp:anchor behindDoc="0" distT="0" distB="0" distL="0" distR="0" simplePos="0" locked="0" layoutInCell="1" allowOverlap="1" relativeHeight="2">)"
+        R"(<wp:simplePos x="0" y="0"/><wp:positionH relativeFrom="page"><wp:posOffset>0</wp:posOffset></wp:positionH>)"
+        R"(<wp:positionV relativeFrom="page"><wp:posOffset>0</wp:posOffset></wp:positionV><wp:extent cx="914400" cy="457200"/>)"
+        R"(<wp:wrapNone/><wp:docPr id="7" name="Forme"/><a:graphic><a:graphicData uri="http://schemas.microsoft.com/office/word/2010/wordprocessingShape">)"
+        R"(<wps:wsp><wps:spPr><a:prstGeom prst="rect"/><a:solidFill><a:srgbClr val="FF0000"/></a:solidFill></wps:spPr><wps:bodyPr/></wps:wsp>)"
+        R"(</a:graphicData></a:graphic></wp:anchor></w:drawing></w:r>)");
+    const QString appel = QStringLiteral(R"(<w:r><w:rPr><w:vertAlign w:val="superscript"/></w:rPr><w:endnoteReference w:id="2"/></w:r>)");
+    const QString corps =
+        para(texte("Date : ") + champ(" DATE \\@ \"yyyy\" ", texte("2020")) + texte(" projet") + appel)
+        + para(QStringLiteral(R"(<w:bookmarkStart w:id="0" w:name="montant"/>)") + texte("1250 euros")
+               + QStringLiteral(R"(<w:bookmarkEnd w:id="0"/>)"))
+        + para(texte("Rappel : ") + champ(" REF montant \\h ", texte("1250 euros")))
+        + QStringLiteral(R"(<w:p><w:pPr><w:sectPr><w:headerReference w:type="default" r:id="rH1"/>)"
+                         R"(<w:pgSz w:w="11906" w:h="16838"/><w:pgMar w:top="1134" w:right="1134" w:bottom="1134" w:left="1134" w:header="709" w:footer="709" w:gutter="0"/>)"
+                         R"(</w:sectPr></w:pPr>)")
+        + texte("Fin de A") + vml + QStringLiteral("</w:p>")
+        + QStringLiteral(R"(<w:p><w:pPr><w:sectPr><w:headerReference w:type="default" r:id="rH2"/><w:pgSz w:w="11906" w:h="8391" w:orient="landscape"/>)"
+                         R"(<w:pgMar w:top="567" w:right="567" w:bottom="567" w:left="567" w:header="284" w:footer="284" w:gutter="0"/></w:sectPr></w:pPr>)")
+        + texte("Section paysage") + QStringLiteral("</w:p>") + para(texte("Section C"))
+        + QStringLiteral(R"(<w:sectPr><w:pgSz w:w="11906" w:h="16838"/><w:pgMar w:top="1134" w:right="1134" w:bottom="1134" w:left="1134" w:header="709" w:footer="709" w:gutter="0"/></w:sectPr>)");
+    const fixtures::Parties parties{
+        {s("word/document.xml"), avecDessins(fixtures::document(corps))},
+        {s("word/_rels/document.xml.rels"), fixtures::relations({{s("rH1"), s("header1.xml")}, {s("rH2"), s("header2.xml")}})},
+        {s("word/header1.xml"), avecDessins(fixtures::partie("hdr", para(texte("Tete A") + forme)))},
+        {s("word/header2.xml"), fixtures::partie("hdr", para(texte("Tete paysage")))},
+        {s("word/endnotes.xml"),
+         fixtures::partie("endnotes", QStringLiteral(R"(<w:endnote w:id="2"><w:p><w:r><w:endnoteRef/></w:r><w:r><w:t xml:space="preserve"> Vote en mars.</w:t></w:r></w:p></w:endnote>)"))}};
+    const DocumentTexte lu = LecteurDocx::lireOctets(fixtures::paquet(parties));
+    ASSERT_TRUE(lu.corps.string().startsWith(s("Date : 2020 projeti\n1250 euros\nRappel : 1250 euros\n")))
+        << lu.corps.string().toStdString();
+
+    QTemporaryDir dir;
+    const QString copie = dir.filePath(s("copie.docx"));
+    collecte::ecrireFichier(lu, copie);
+
+    const QString python = programmes::pythonAvecDocx();
+    if (!python.isEmpty()) {
+        const QString script = s("import sys, docx\n"
+                                 "d = docx.Document(sys.argv[1])\n"
+                                 "print(len(d.sections), round(d.sections[1].page_width.pt), round(d.sections[1].page_height.pt))\n"
+                                 "print('|'.join(p.text for p in d.paragraphs))\n"
+                                 "print(d.sections[0].header.paragraphs[0].text)\n");
+        const auto r = testsupport::run(python, {s("-c"), script, copie}, 60000);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const QStringList lignes = QString::fromUtf8(r.out).split(QLatin1Char('\n'));
+        ASSERT_GE(lignes.size(), 3);
+        EXPECT_EQ(lignes[0], s("3 595 420"));
+        EXPECT_TRUE(lignes[1].contains(s("Rappel : 1250 euros"))) << lignes[1].toStdString();
+        EXPECT_EQ(lignes[2], s("Tete A"));
+    }
+
+    if (programmes::soffice().isEmpty() || !testsupport::haveProgram(s("pdftotext")) || !testsupport::haveProgram(s("pdfinfo")))
+        GTEST_SKIP() << "LibreOffice or poppler's tools are not available";
+    const QString pdf = dir.filePath(s("copie.pdf"));
+    const auto r = programmes::convertirAvecReprise(dir.path(), {copie}, s("pdf"), {pdf});
+    ASSERT_TRUE(QFile::exists(pdf)) << r.err.toStdString();
+    const QString t = QString::fromUtf8(testsupport::run(s("pdftotext"), {pdf, s("-")}, 60000).out);
+    for (const char *m : {"Date : ", "Rappel : 1250 euros", "EncadreVML", "Vote en mars.", "Tete A", "Tete paysage", "Section C"})
+        EXPECT_TRUE(t.contains(s(m))) << m << "\n" << t.toStdString();
+    const QString pages = QString::fromUtf8(testsupport::run(s("pdfinfo"), {s("-f"), s("1"), s("-l"), s("3"), pdf}, 60000).out);
+    EXPECT_TRUE(pages.contains(QRegularExpression(s("Page +2 size: +595(\\.\\d+)? x 419\\.")))) << pages.toStdString();
 }
