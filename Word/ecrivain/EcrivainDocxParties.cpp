@@ -5,6 +5,22 @@
 
 namespace EcrivainDocx {
 
+namespace {
+
+// The two separator notes that open a notes part (genre "footnote" or "endnote").
+QString separateursNotes(const QString &genre)
+{
+    QString x;
+    for (const auto &[type, id] : {std::pair{"separator", "-1"}, std::pair{"continuationSeparator", "0"}})
+        x += QLatin1String("<w:") + genre + QLatin1String(" w:type=\"") + QLatin1String(type) + QLatin1String("\" w:id=\"")
+            + QLatin1String(id)
+            + QLatin1String("\"><w:p><w:pPr><w:spacing w:after=\"0\" w:line=\"240\" w:lineRule=\"auto\"/></w:pPr><w:r><w:")
+            + QLatin1String(type) + QLatin1String("/></w:r></w:p></w:") + genre + QLatin1Char('>');
+    return x;
+}
+
+} // namespace
+
 QString Redaction::ecrireEnTeteOuPied(const std::optional<AttributedString> &texte, const QString &genre,
                                       const QString &typeReference, int numero, double largeur, QString &references,
                                       Partie &partieDocument)
@@ -46,11 +62,7 @@ void Redaction::ecrireNotes(double largeur, Partie &partieDocument)
     Partie partie;
     QString x = xmlEntete();
     x += QLatin1String("<w:footnotes ") + espacesDeNoms() + QLatin1Char('>');
-    x += QLatin1String(
-        "<w:footnote w:type=\"separator\" w:id=\"-1\"><w:p><w:pPr><w:spacing w:after=\"0\" w:line=\"240\" "
-        "w:lineRule=\"auto\"/></w:pPr><w:r><w:separator/></w:r></w:p></w:footnote>"
-        "<w:footnote w:type=\"continuationSeparator\" w:id=\"0\"><w:p><w:pPr><w:spacing w:after=\"0\" w:line=\"240\" "
-        "w:lineRule=\"auto\"/></w:pPr><w:r><w:continuationSeparator/></w:r></w:p></w:footnote>");
+    x += separateursNotes(QStringLiteral("footnote"));
     for (auto it = doc.notes.cbegin(); it != doc.notes.cend(); ++it) {
         Contexte contexte;
         contexte.styleParDefaut = styleEcrit(QStringLiteral("FootnoteText"));
@@ -100,11 +112,7 @@ void Redaction::ecrireNotesFin(double largeur, Partie &partieDocument)
     }
     QString x = xmlEntete();
     x += QLatin1String("<w:endnotes ") + espacesDeNoms() + QLatin1Char('>');
-    x += QLatin1String(
-        "<w:endnote w:type=\"separator\" w:id=\"-1\"><w:p><w:pPr><w:spacing w:after=\"0\" w:line=\"240\" "
-        "w:lineRule=\"auto\"/></w:pPr><w:r><w:separator/></w:r></w:p></w:endnote>"
-        "<w:endnote w:type=\"continuationSeparator\" w:id=\"0\"><w:p><w:pPr><w:spacing w:after=\"0\" w:line=\"240\" "
-        "w:lineRule=\"auto\"/></w:pPr><w:r><w:continuationSeparator/></w:r></w:p></w:endnote>");
+    x += separateursNotes(QStringLiteral("endnote"));
     for (const QString &note : std::as_const(ecrites))
         x += note;
     x += QLatin1String("</w:endnotes>");

@@ -307,26 +307,21 @@ void Lecture::lireSections(const std::vector<Element> &blocs)
         }
     const std::vector<Element> entetes = enfantsNommes("headerReference", choisie);
     const std::vector<Element> pieds = enfantsNommes("footerReference", choisie);
-    QHash<QString, SectionConservee::Modele> modeles; // part shown by the model -> which
-    QString chemin;
-    resultat.entete = lirePartieMarge(entetes, QStringLiteral("default"), &chemin);
-    if (!chemin.isEmpty())
-        modeles.insert(QStringLiteral("h:") + chemin, SectionConservee::Modele::Entete);
-    chemin.clear();
-    resultat.pied = lirePartieMarge(pieds, QStringLiteral("default"), &chemin);
-    if (!chemin.isEmpty())
-        modeles.insert(QStringLiteral("f:") + chemin, SectionConservee::Modele::Pied);
+    QHash<QString, SectionConservee::Modele> modeles; // part shown by the model ("h:"/"f:" + path) -> which
+    const auto lireModele = [&](bool entete, const char *type, SectionConservee::Modele modele) {
+        QString chemin;
+        auto texte = lirePartieMarge(entete ? entetes : pieds, QString::fromLatin1(type), &chemin);
+        if (!chemin.isEmpty())
+            modeles.insert(QLatin1String(entete ? "h:" : "f:") + chemin, modele);
+        return texte;
+    };
+    resultat.entete = lireModele(true, "default", SectionConservee::Modele::Entete);
+    resultat.pied = lireModele(false, "default", SectionConservee::Modele::Pied);
     const Element titre = enfant("titlePg", choisie);
     if (titre && estActif(titre)) {
         resultat.premierePageDifferente = true;
-        chemin.clear();
-        resultat.entetePremiere = lirePartieMarge(entetes, QStringLiteral("first"), &chemin);
-        if (!chemin.isEmpty())
-            modeles.insert(QStringLiteral("h:") + chemin, SectionConservee::Modele::EntetePremiere);
-        chemin.clear();
-        resultat.piedPremiere = lirePartieMarge(pieds, QStringLiteral("first"), &chemin);
-        if (!chemin.isEmpty())
-            modeles.insert(QStringLiteral("f:") + chemin, SectionConservee::Modele::PiedPremiere);
+        resultat.entetePremiere = lireModele(true, "first", SectionConservee::Modele::EntetePremiere);
+        resultat.piedPremiere = lireModele(false, "first", SectionConservee::Modele::PiedPremiere);
     }
 
     for (size_t i = 0; i < sections.size(); ++i) {
@@ -357,6 +352,9 @@ void Lecture::lireSections(const std::vector<Element> &blocs)
             ajouterRemarque("formats de page propres à certaines sections gardés mais non montrés");
         if (attribut("start", enfant("pgNumType", e)))
             ajouterRemarque("numérotation des pages qui repart dans une section gardée mais non montrée");
+        const char *vertical = valeur("val", enfant("vAlign", e));
+        if (enfant("pgBorders", e) || enfant("lnNumType", e) || (vertical && !valeurEst(vertical, "top")))
+            ajouterRemarque("bordures de page, numéros de ligne ou centrage vertical gardés mais non montrés");
     }
 
     const Colonnes derniere = lireColonnes(sections.back());

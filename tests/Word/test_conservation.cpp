@@ -31,16 +31,6 @@ QByteArray avecDessins(const QByteArray &partie)
     return r;
 }
 
-// Entries of a package, docProps/core.xml aside.
-QMap<QString, QByteArray> entrees(const QByteArray &octets)
-{
-    const Zip z = Zip::depuisOctets(octets);
-    QMap<QString, QByteArray> r;
-    for (const QString &n : z.noms())
-        if (n != u"docProps/core.xml")
-            r.insert(n, z.lire(n).value_or(QByteArray()));
-    return r;
-}
 
 // Written, read back and written again: the two packages are the same (core properties
 // aside) and the text read back is the text written.
@@ -51,11 +41,21 @@ DocumentTexte allerRetour(const DocumentTexte &d)
     const DocumentTexte relu = LecteurDocx::lireOctets(premier);
     EXPECT_EQ(relu.corps.string().toStdString(), d.corps.string().toStdString());
     const QByteArray second = EcrivainDocx::ecrire(relu, momentFixe().addDays(1));
-    const auto b = entrees(premier), c = entrees(second);
+    const auto b = entreesSansProprietes(premier), c = entreesSansProprietes(second);
     EXPECT_EQ(b.keys(), c.keys());
     for (auto it = b.begin(); it != b.end(); ++it)
         EXPECT_EQ(it.value().toStdString(), c.value(it.key()).toStdString()) << it.key().toStdString();
     return relu;
+}
+
+// The document with those characters deleted (as the user deletes them).
+DocumentTexte sans(const DocumentTexte &d, Range plage)
+{
+    MutableAttributedString t(d.corps);
+    t.deleteCharacters(plage);
+    DocumentTexte r = d;
+    r.corps = t.copy();
+    return r;
 }
 
 QString run(const QString &contenu)
@@ -255,16 +255,11 @@ TEST(Conservation, NotesDeFin)
     allerRetour(lu);
 
     // The first call deleted: its note goes with it.
-    MutableAttributedString t(lu.corps);
-    t.deleteCharacters(Range(6, 1));
-    DocumentTexte edite = lu;
-    edite.corps = t.copy();
+    const DocumentTexte edite = sans(lu, Range(6, 1));
     Paquet q(edite);
     EXPECT_EQ(attributs(q.xml(s("word/endnotes.xml")), "//w:endnote", "w:id"), (std::vector<std::string>{"-1", "0", "3"}));
     // Both deleted: no endnotes part at all.
-    t.deleteCharacters(Range(14, 2));
-    edite.corps = t.copy();
-    Paquet r(edite);
+    Paquet r(sans(edite, Range(14, 2)));
     EXPECT_FALSE(r.contient(s("word/endnotes.xml")));
     EXPECT_FALSE(un(r.xml(s("word/settings.xml")), "//w:endnotePr"));
 }
@@ -281,7 +276,7 @@ TEST(Conservation, SectionsAvecLeursFormatsEnTetesEtNumeros)
     const QString s2 = QStringLiteral("<w:sectPr>") + reference.arg("header", "first", "rH2") + reference.arg("header", "even", "rH3")
         + QStringLiteral(R"(<w:type w:val="oddPage"/><w:pgSz w:w="11906" w:h="8391" w:orient="landscape"/>)"
                          R"(<w:pgMar w:top="567" w:right="567" w:bottom="567" w:left="567" w:header="284" w:footer="284" w:gutter="0"/>)"
-                         R"(<w:pgNumType w:fmt="lowerRoman" w:start="1"/><w:cols w:space="708"/><w:titlePg/><w:docGrid w:linePitch="360"/></w:sectPr>)");
+                         R"(<w:pgNumType w:fmt="lowerRoman" w:start="1"/><w:cols w:space="708"/><w:vAlign w:val="center"/><w:titlePg/><w:docGrid w:linePitch="360"/></w:sectPr>)");
     const QString s3 = QStringLiteral("<w:sectPr>") + a4 + QStringLiteral(R"(<w:cols w:space="708"/></w:sectPr>)");
     const QString corps = QStringLiteral(R"(<w:p><w:pPr>%1</w:pPr><w:r><w:t>A</w:t></w:r></w:p><w:p><w:pPr>%2</w:pPr><w:r><w:t>B</w:t></w:r></w:p><w:p><w:r><w:t>C</w:t></w:r></w:p>%3)")
                               .arg(s1, s2, s3);
@@ -298,7 +293,8 @@ TEST(Conservation, SectionsAvecLeursFormatsEnTetesEtNumeros)
     EXPECT_EQ(lu.entete->string(), s("tête A\n"));
     for (const char *r : {"en-têtes et pieds de page des pages paires ou des autres sections gardés mais non montrés",
                           "formats de page propres à certaines sections gardés mais non montrés",
-                          "numérotation des pages qui repart dans une section gardée mais non montrée"})
+                          "numérotation des pages qui repart dans une section gardée mais non montrée",
+                          "bordures de page, numéros de ligne ou centrage vertical gardés mais non montrés"})
         EXPECT_TRUE(lu.remarques.contains(s(r))) << r;
 
     const auto sections = [](Paquet &p) { return tous(p.xml(s("word/document.xml")), "//w:sectPr"); };
@@ -321,6 +317,7 @@ TEST(Conservation, SectionsAvecLeursFormatsEnTetesEtNumeros)
         EXPECT_EQ(attr(s[1].child("w:pgNumType"), "w:start"), "1");
         EXPECT_EQ(attr(s[1].child("w:type"), "w:val"), "oddPage");
         EXPECT_TRUE(s[1].child("w:titlePg"));
+        EXPECT_EQ(attr(s[1].child("w:vAlign"), "w:val"), "center");
         EXPECT_TRUE(s[1].child("w:docGrid"));
         EXPECT_EQ(attr(s[2].child("w:pgSz"), "w:h"), "16838");
         EXPECT_TRUE(un(p.xml(ecrivaintest::s("word/settings.xml")), "//w:evenAndOddHeaders"));
@@ -342,11 +339,7 @@ TEST(Conservation, SectionsAvecLeursFormatsEnTetesEtNumeros)
     }
     {
         // The break that ended the second section deleted: its properties and headers go.
-        MutableAttributedString t(lu.corps);
-        t.deleteCharacters(Range(4, 1));
-        DocumentTexte edite = lu;
-        edite.corps = t.copy();
-        Paquet p(edite);
+        Paquet p(sans(lu, Range(4, 1)));
         const auto s = sections(p);
         ASSERT_EQ(s.size(), 2u);
         EXPECT_FALSE(s[1].child("w:pgNumType"));
@@ -413,11 +406,7 @@ TEST(Conservation, DessinsNonMontres)
     allerRetour(lu);
 
     // The paragraph that held the VML box deleted: the box and its picture go.
-    MutableAttributedString t(lu.corps);
-    t.deleteCharacters(Range(0, 14));
-    DocumentTexte edite = lu;
-    edite.corps = t.copy();
-    Paquet q(edite);
+    Paquet q(sans(lu, Range(0, 14)));
     EXPECT_FALSE(un(q.xml(s("word/document.xml")), "//w:pict"));
     EXPECT_FALSE(q.texte(s("[Content_Types].xml")).contains(s("png")));
 }
@@ -459,11 +448,7 @@ TEST(Conservation, CommentairesSurLeMemePassage)
     allerRetour(lu);
 
     // The passage deleted: the three comments on it go.
-    MutableAttributedString t(lu.corps);
-    t.deleteCharacters(Range(0, 12));
-    DocumentTexte edite = lu;
-    edite.corps = t.copy();
-    Paquet q(edite);
+    Paquet q(sans(lu, Range(0, 12)));
     EXPECT_EQ(attributs(q.xml(s("word/comments.xml")), "//w:comment", "w:id"), std::vector<std::string>{"3"});
 }
 

@@ -48,16 +48,6 @@ DocumentTexte relire(const DocumentTexte &d)
     return LecteurDocx::lireOctets(EcrivainDocx::ecrire(d, momentFixe()));
 }
 
-// Entries of a package, docProps/core.xml aside.
-QMap<QString, QByteArray> entrees(const QByteArray &octets)
-{
-    const Zip z = Zip::depuisOctets(octets);
-    QMap<QString, QByteArray> r;
-    for (const QString &n : z.noms())
-        if (n != u"docProps/core.xml")
-            r.insert(n, z.lire(n).value_or(QByteArray()));
-    return r;
-}
 
 // A document written, read again and written a second time: the package of the
 // first write and the document read from it; the second write must hold the same
@@ -72,7 +62,7 @@ AllerRetour allerRetour(const DocumentTexte &d)
     r.paquet = EcrivainDocx::ecrire(d, momentFixe());
     r.relu = LecteurDocx::lireOctets(r.paquet);
     const QByteArray second = EcrivainDocx::ecrire(r.relu, momentFixe().addDays(1));
-    const auto b = entrees(r.paquet), c = entrees(second);
+    const auto b = entreesSansProprietes(r.paquet), c = entreesSansProprietes(second);
     EXPECT_EQ(b.keys(), c.keys());
     for (auto it = b.begin(); it != b.end(); ++it)
         EXPECT_EQ(it.value().toStdString(), c.value(it.key()).toStdString()) << it.key().toStdString();
@@ -157,7 +147,7 @@ TEST(EcrivainRelecture, RetraitDroitDUnStyleEtSecondEnregistrement)
     const DocumentTexte relu = LecteurDocx::lireOctets(b);
     EXPECT_EQ(retrait(relu), 36.0);
     const QByteArray c = EcrivainDocx::ecrire(relu, momentFixe().addDays(1));
-    const auto eb = entrees(b), ec = entrees(c);
+    const auto eb = entreesSansProprietes(b), ec = entreesSansProprietes(c);
     EXPECT_EQ(eb.keys(), ec.keys());
     for (auto it = eb.begin(); it != eb.end(); ++it)
         EXPECT_EQ(it.value().toStdString(), ec.value(it.key()).toStdString()) << it.key().toStdString();
