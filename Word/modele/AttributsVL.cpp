@@ -19,6 +19,10 @@ VELMORA_NOM_ATTRIBUT(insertion, "vl.insertion")
 VELMORA_NOM_ATTRIBUT(suppression, "vl.suppression")
 VELMORA_NOM_ATTRIBUT(decalage, "vl.decalage")
 VELMORA_NOM_ATTRIBUT(effetsGardes, "vl.effetsGardes")
+VELMORA_NOM_ATTRIBUT(appelNoteFin, "vl.appelNoteFin")
+VELMORA_NOM_ATTRIBUT(champConserve, "vl.champConserve")
+VELMORA_NOM_ATTRIBUT(objetConserve, "vl.objetConserve")
+VELMORA_NOM_ATTRIBUT(signets, "vl.signets")
 
 #undef VELMORA_NOM_ATTRIBUT
 

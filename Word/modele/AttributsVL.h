@@ -14,6 +14,12 @@
 //   effetsGardes()     String   character effects the pages do not show (emphasis marks, outline,
 //                               shadow, emboss, engrave), as the run-property elements that set them
 //                               ("<w:outline/><w:em w:val=\"dot\"/>"), written back unchanged
+// and, for what a received package held that the model does not (Conservation.h):
+//   appelNoteFin()     Int      an endnote's call (in the body) or its own mark (in its text): its
+//                               id, key of ConservationDocument::notesFin
+//   champConserve()    ChampConserve  over a field's result: the field, written back around it
+//   objetConserve()    XmlConserve    on the U+FFFC standing for a drawing the views do not show
+//   signets()          Signets  the bookmarks the characters lie in
 //
 //   texte.addAttribute(AttributsVL::commentaire(), 3, plage);
 //   auto rev = texte.attribute(AttributsVL::insertion(), i).object<Revision>();
@@ -31,4 +37,8 @@ const QString &insertion();        // "vl.insertion"
 const QString &suppression();      // "vl.suppression"
 const QString &decalage();         // "vl.decalage"
 const QString &effetsGardes();     // "vl.effetsGardes"
+const QString &appelNoteFin();     // "vl.appelNoteFin"
+const QString &champConserve();    // "vl.champConserve"
+const QString &objetConserve();    // "vl.objetConserve"
+const QString &signets();          // "vl.signets"
 }  // namespace AttributsVL
