@@ -355,7 +355,20 @@ void LayoutManager::drawTextContainer(QPainter *painter, TextContainer *containe
             QColor strokeColor = pc.attrs.value(Attr::StrokeColor).toColor();
             if (!strokeColor.isValid())
                 strokeColor = fg;
-            const auto runs = ql.glyphRuns(pc.a - p.start, pc.b - pc.a);
+            // The no-break spaces laid out in the pictures' places are not drawn: only the
+            // pictures are (a PDF would otherwise hold a glyph of their font there).
+            QList<QGlyphRun> runs;
+            int from = pc.a;
+            for (const Attached &att : p.attachments) {
+                const int at = p.start + att.index;
+                if (at < from || at >= pc.b)
+                    continue;
+                if (at > from)
+                    runs += ql.glyphRuns(from - p.start, at - from);
+                from = at + 1;
+            }
+            if (pc.b > from)
+                runs += ql.glyphRuns(from - p.start, pc.b - from);
             for (const QGlyphRun &run : runs) {
                 if (stroke != 0 && std::isfinite(stroke)) {
                     const QRawFont raw = run.rawFont();

@@ -405,3 +405,22 @@ TEST(LayoutDrawing, TabLeadersFillTheTabsSpaceWithTheirCharacterOnScreenAndInPdf
     EXPECT_GT(countNear(img, ink, 120, QRect(int(end.right() * 2 + 4), int(end.top() * 2), int((150 - end.right()) * 2 - 8), int(end.height() * 2))), 4);
     EXPECT_EQ(countNear(img, ink, 120, QRect(int(beforeNine.right() * 2 + 4), int(end.top() * 2), int((nine.left() - beforeNine.right()) * 2 - 8), int(end.height() * 2))), 0);
 }
+
+TEST(LayoutDrawing, AnInlinePictureDrawsNothingButThePicture)
+{
+    // The picture's character carries another font than the text around it (a reader gives it
+    // the default one): the PDF holds the picture and the text's font, no glyph of that font.
+    MutableAttributedString text(QStringLiteral("avant "), bodyAttributes());
+    auto att = TextAttachment::create(pngBytes(QColor(250, 0, 250)), QStringLiteral("public.png"), QSizeF(40, 20));
+    text.append(AttributedString(QString(QChar(0xFFFC)), Attributes{{Attr::Font, FontDescriptor(QStringLiteral("Liberation Mono"), 12)},
+                                                                    {Attr::Attachment, att}}));
+    text.append(QStringLiteral(" après"), bodyAttributes());
+    Flow s(text, 1, QSizeF(300, 100));
+    EXPECT_GT(countNear(render(s, 0, false), QColor(250, 0, 250), 10), 40 * 20 * 4 * 8 / 10);
+    const PdfRead pdf = pdfOf(s, 0);
+    if (pdf.text.isEmpty())
+        GTEST_SKIP() << "poppler's tools missing";
+    EXPECT_TRUE(pdf.fonts.contains(QStringLiteral("LiberationSerif"))) << pdf.fonts.toStdString();
+    EXPECT_FALSE(pdf.fonts.contains(QStringLiteral("LiberationMono"))) << pdf.fonts.toStdString();
+    EXPECT_EQ(pdf.text.simplified(), QStringLiteral("avant après"));
+}
