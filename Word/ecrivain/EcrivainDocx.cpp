@@ -275,6 +275,12 @@ QByteArray Redaction::generer(const QDateTime &maintenant)
     document += QLatin1String("<w:document ") + espacesDeNoms() + QLatin1String("><w:body>") + corps + sectionFinale
         + QLatin1String("</w:body></w:document>");
 
+    // The font table, as the document's came.
+    if (QString table = tablePolicesXML(); !table.isEmpty()) {
+        partieDocument.ajouter(QStringLiteral("fontTable"), QStringLiteral("fontTable.xml"));
+        parties.push_back({QStringLiteral("word/fontTable.xml"), std::move(table), QStringLiteral("fontTable")});
+    }
+
     // The package.
     ZipEcriture zip(maintenant);
     zip.ajouterTexte(QStringLiteral("[Content_Types].xml"), typesDeContenu(medias, parties));
@@ -288,6 +294,16 @@ QByteArray Redaction::generer(const QDateTime &maintenant)
     zip.ajouterTexte(QStringLiteral("docProps/core.xml"), proprietesPrincipales(maintenant));
     zip.ajouterTexte(QStringLiteral("docProps/app.xml"), proprietesApplication());
     return zip.terminer();
+}
+
+QString Redaction::tablePolicesXML() const
+{
+    if (doc.polices.isEmpty())
+        return QString();
+    QString x = xmlEntete() + QLatin1String("<w:fonts xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">");
+    for (const Polices::DescriptionPolice &d : doc.polices)
+        x += d.xml();
+    return x + QLatin1String("</w:fonts>");
 }
 
 // ---- Entries --------------------------------------------------------------------

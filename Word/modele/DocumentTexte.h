@@ -14,6 +14,7 @@
 #include "Word/modele/FormatPage.h"
 #include "Word/modele/ObjetFlottant.h"
 #include "Word/modele/StyleDocument.h"
+#include "Word/polices/TablePolices.h"
 #include "platform/text/AttributedString.h"
 
 #include <QList>
@@ -37,9 +38,10 @@ struct DocumentTexte {
     QList<ObjetFlottant> objets;                   // floating objects of the body
     QList<StyleDocument> styles;                   // the document's own paragraph styles
     QStringList remarques;                         // French import remarks; never written to a file
+    QList<Polices::DescriptionPolice> polices;     // its font table's entries, as read, written back
 
     // The empty document: empty body, A4, no header/footer, no notes or comments, one column,
-    // gap 36, no rule, no objects, styles or remarks.
+    // gap 36, no rule, no objects, styles, remarks or font table.
     DocumentTexte() = default;
     static DocumentTexte vide() { return DocumentTexte(); }
 

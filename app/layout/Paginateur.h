@@ -94,6 +94,7 @@ public:
     QMap<int, Commentaire> commentaires;       // comments by identifier
     QList<ObjetFlottant> objets;               // floating objects
     QList<StyleDocument> styles;               // the document's own paragraph styles
+    QList<Polices::DescriptionPolice> polices; // the document's font table, kept for saving
     std::optional<QUuid> objetSelectionne;
     std::optional<int> commentaireActif;
     // While true, edits do not report apresModification nor refresh the comment marks.
