@@ -296,13 +296,48 @@ QByteArray Redaction::generer(const QDateTime &maintenant)
     return zip.terminer();
 }
 
+namespace {
+
+// One font table entry as a w:font element, its children in the schema's order.
+QString elementPolice(const Polices::DescriptionPolice &d)
+{
+    const auto valeur = [](const char *element, const QString &v) {
+        return QLatin1String("<w:") + QLatin1String(element) + QLatin1String(" w:val=\"") + echapperXML(v, true)
+            + QLatin1String("\"/>");
+    };
+    QString x = QLatin1String("<w:font w:name=\"") + echapperXML(d.nom, true) + QLatin1String("\">");
+    if (!d.nomAlternatif.isEmpty())
+        x += valeur("altName", d.nomAlternatif);
+    if (!d.panose.isEmpty())
+        x += valeur("panose1", d.panose);
+    if (!d.jeuDeCaracteres.isEmpty())
+        x += valeur("charset", d.jeuDeCaracteres);
+    if (!d.famille.isEmpty())
+        x += valeur("family", d.famille);
+    if (d.pasTrueType)
+        x += QLatin1String("<w:notTrueType/>");
+    if (!d.pas.isEmpty())
+        x += valeur("pitch", d.pas);
+    if (d.signature.size() == 6) {
+        static const char *const noms[] = {"usb0", "usb1", "usb2", "usb3", "csb0", "csb1"};
+        x += QLatin1String("<w:sig");
+        for (int i = 0; i < 6; ++i)
+            x += QLatin1String(" w:") + QLatin1String(noms[i]) + QLatin1String("=\"") + echapperXML(d.signature[i], true)
+                + QLatin1Char('"');
+        x += QLatin1String("/>");
+    }
+    return x + QLatin1String("</w:font>");
+}
+
+} // namespace
+
 QString Redaction::tablePolicesXML() const
 {
     if (doc.polices.isEmpty())
         return QString();
     QString x = xmlEntete() + QLatin1String("<w:fonts xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">");
     for (const Polices::DescriptionPolice &d : doc.polices)
-        x += d.xml();
+        x += elementPolice(d);
     return x + QLatin1String("</w:fonts>");
 }
 

@@ -17,6 +17,7 @@ VELMORA_NOM_ATTRIBUT(commentaire, "vl.commentaire")
 VELMORA_NOM_ATTRIBUT(finSection, "vl.finSection")
 VELMORA_NOM_ATTRIBUT(insertion, "vl.insertion")
 VELMORA_NOM_ATTRIBUT(suppression, "vl.suppression")
+VELMORA_NOM_ATTRIBUT(puceSymbole, "vl.puceSymbole")
 
 #undef VELMORA_NOM_ATTRIBUT
 

@@ -29,16 +29,6 @@ int octetPanose(const QString &panose, int i)
     return ok ? v : -1;
 }
 
-QString echapper(const QString &texte)
-{
-    return texte.toHtmlEscaped();
-}
-
-QString valeur(const char *element, const QString &v)
-{
-    return QLatin1String("<w:") + QLatin1String(element) + QLatin1String(" w:val=\"") + echapper(v) + QLatin1String("\"/>");
-}
-
 }  // namespace
 
 Genre DescriptionPolice::genre() const
@@ -70,31 +60,6 @@ Genre DescriptionPolice::genre() const
     case 4: return Genre::fantaisie;
     default: return Genre::inconnu;
     }
-}
-
-QString DescriptionPolice::xml() const
-{
-    QString x = QLatin1String("<w:font w:name=\"") + echapper(nom) + QLatin1String("\">");
-    if (!nomAlternatif.isEmpty())
-        x += valeur("altName", nomAlternatif);
-    if (!panose.isEmpty())
-        x += valeur("panose1", panose);
-    if (!jeuDeCaracteres.isEmpty())
-        x += valeur("charset", jeuDeCaracteres);
-    if (!famille.isEmpty())
-        x += valeur("family", famille);
-    if (pasTrueType)
-        x += QLatin1String("<w:notTrueType/>");
-    if (!pas.isEmpty())
-        x += valeur("pitch", pas);
-    if (signature.size() == 6) {
-        static const char *const noms[] = {"usb0", "usb1", "usb2", "usb3", "csb0", "csb1"};
-        x += QLatin1String("<w:sig");
-        for (int i = 0; i < 6; ++i)
-            x += QLatin1String(" w:") + QLatin1String(noms[i]) + QLatin1String("=\"") + echapper(signature[i]) + QLatin1Char('"');
-        x += QLatin1String("/>");
-    }
-    return x + QLatin1String("</w:font>");
 }
 
 void decrire(const DescriptionPolice &d)

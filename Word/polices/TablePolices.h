@@ -11,7 +11,6 @@
 //
 //   DescriptionPolice d;  d.nom = "Garamond";  d.famille = "roman";
 //   Polices::decrire(d);                        // Polices::genre("Garamond") == Genre::serif
-//   d.xml();  // <w:font w:name="Garamond"><w:family w:val="roman"/></w:font>
 
 #include <QString>
 #include <QStringList>
@@ -40,8 +39,6 @@ struct DescriptionPolice {
     // (second byte 2…10) → serif, without (11…15) → sansSerif; a hand-written one (3) →
     // script, a decorative one (4) → fantaisie; else inconnu.
     Genre genre() const;
-    // The entry as a w:font element (in the order of the schema), names escaped.
-    QString xml() const;
 
     bool operator==(const DescriptionPolice &) const = default;
 };
