@@ -443,8 +443,21 @@ void LayoutManager::drawTextContainer(QPainter *painter, TextContainer *containe
             const double x = xAt(p.start + att.index);
             const QRectF box(x, baseY - att.size.height(), att.size.width(), att.size.height());
             const QImage img = att.attachment->image();
-            if (!img.isNull() && box.width() > 0 && box.height() > 0)
+            if (img.isNull() || box.width() <= 0 || box.height() <= 0)
+                continue;
+            const double rotation = TextAttachment::normalizedRotation(att.attachment->rotation);
+            if (rotation == 0) {
                 painter->drawImage(box, img);
+                continue;
+            }
+            // Turned about its centre, inside the turned box the line gave it.
+            const QSizeF size = att.attachment->displaySize();
+            painter->save();
+            painter->translate(box.center());
+            painter->rotate(rotation);
+            painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+            painter->drawImage(QRectF(-size.width() / 2, -size.height() / 2, size.width(), size.height()), img);
+            painter->restore();
         }
     });
     painter->restore();

@@ -730,7 +730,7 @@ void P::analyse(Para &p)
             if (text.at(i - p.start).unicode() != 0xFFFC)
                 continue;
             const TextAttachmentPtr att = attrs.value(Attr::Attachment).attachment();
-            QSizeF size = att ? att->displaySize() : QSizeF();
+            QSizeF size = att ? att->boundingSize() : QSizeF();  // a turned picture takes its turned box
             if (!std::isfinite(size.width()) || !std::isfinite(size.height()))
                 size = QSizeF();
             size = QSizeF(std::clamp(size.width(), 0.0, kMaxLength), std::clamp(size.height(), 0.0, kMaxLength));

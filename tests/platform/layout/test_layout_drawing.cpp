@@ -424,3 +424,38 @@ TEST(LayoutDrawing, AnInlinePictureDrawsNothingButThePicture)
     EXPECT_FALSE(pdf.fonts.contains(QStringLiteral("LiberationMono"))) << pdf.fonts.toStdString();
     EXPECT_EQ(pdf.text.simplified(), QStringLiteral("avant après"));
 }
+
+TEST(LayoutDrawing, ATurnedPictureTakesItsTurnedBoxAndIsDrawnTurned)
+{
+    // A 40 × 10 picture, red on its left half and blue on its right, turned a quarter
+    // clockwise: a 10 × 40 box in its line, red above and blue below.
+    QImage source(40, 10, QImage::Format_RGB32);
+    source.fill(QColor(0, 0, 250));
+    {
+        QPainter p(&source);
+        p.fillRect(0, 0, 20, 10, QColor(250, 0, 0));
+    }
+    QByteArray png;
+    QBuffer b(&png);
+    b.open(QIODevice::WriteOnly);
+    source.save(&b, "PNG");
+    auto att = std::make_shared<TextAttachment>(png, QStringLiteral("public.png"), QSizeF(40, 10));
+    att->rotation = 90;
+    MutableAttributedString text(QStringLiteral("a "), bodyAttributes());
+    text.append(AttributedString(QString(QChar(0xFFFC)), bodyAttributes().with(Attr::Attachment, TextAttachmentPtr(att))));
+    text.append(QStringLiteral(" b"), bodyAttributes());
+    Flow s(text, 1, QSizeF(300, 100));
+    const QRectF box = s.lm.boundingRectForGlyphRange(Range(2, 1), s.c(0));
+    EXPECT_NEAR(box.width(), 10, 0.5);
+    EXPECT_GE(box.height(), 40 - 0.5);
+    const QPointF base = s.lm.locationForGlyphAtIndex(2);
+    for (bool screen : {true, false}) {
+        SCOPED_TRACE(screen);
+        const QImage img = render(s, 0, screen);
+        const QRect top(int(box.left() * 2) + 3, int((base.y() - 40) * 2) + 3, 14, 34);
+        const QRect bottom(int(box.left() * 2) + 3, int((base.y() - 20) * 2) + 3, 14, 34);
+        EXPECT_GT(countNear(img, QColor(250, 0, 0), 20, top), 14 * 34 * 9 / 10);
+        EXPECT_GT(countNear(img, QColor(0, 0, 250), 20, bottom), 14 * 34 * 9 / 10);
+        EXPECT_EQ(countNear(img, QColor(250, 0, 0), 20, bottom), 0);
+    }
+}
