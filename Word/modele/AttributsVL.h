@@ -14,6 +14,9 @@
 //   effetsGardes()     String   character effects the pages do not show (emphasis marks, outline,
 //                               shadow, emboss, engrave), as the run-property elements that set them
 //                               ("<w:outline/><w:em w:val=\"dot\"/>"), written back unchanged
+//   puceSymbole()      String   over a list marker whose bullet came from a symbol font (drawn in a
+//                               font that has it): that font's name, ':' and the level's text as
+//                               the document wrote it ("Wingdings:\uF0A7"), written back so
 // and, for what a received package held that the model does not (Conservation.h):
 //   appelNoteFin()     Int      an endnote's call (in the body) or its own mark (in its text): its
 //                               id, key of ConservationDocument::notesFin
@@ -37,6 +40,7 @@ const QString &insertion();        // "vl.insertion"
 const QString &suppression();      // "vl.suppression"
 const QString &decalage();         // "vl.decalage"
 const QString &effetsGardes();     // "vl.effetsGardes"
+const QString &puceSymbole();      // "vl.puceSymbole"
 const QString &appelNoteFin();     // "vl.appelNoteFin"
 const QString &champConserve();    // "vl.champConserve"
 const QString &objetConserve();    // "vl.objetConserve"
