@@ -140,12 +140,14 @@ void Redaction::releverParagraphes(const std::optional<AttributedString> &texte,
         }
         if (!p.aTerminateur() || p.terminateur >= texte->length())
             continue;
-        Texte t = proprietesTexte(texte->attributes(p.terminateur));
-        t.souligne = false;
-        t.barre = false;
-        t.fond.reset();
-        t.position = 0;
-        t.secours = false;
+        // Only the font and colour of the paragraph marks make a style's character properties.
+        const Texte marque = proprietesTexte(texte->attributes(p.terminateur));
+        Texte t;
+        t.police = marque.police;
+        t.sz = marque.sz;
+        t.gras = marque.gras;
+        t.italique = marque.italique;
+        t.couleur = marque.couleur;
         auto &entrees = histogramme[id];
         bool trouve = false;
         for (auto &[e, compte] : entrees) {

@@ -303,6 +303,9 @@ public:
         docx::PropsTexte props;
         bool changement = false;
         Attributes attributs;
+        // What the import remarks say of it: effects kept but not shown, hidden text.
+        bool effets = false;
+        bool masque = false;
     };
     // Shared with the formats kept: a note read inside the run may put another in its place.
     std::shared_ptr<const FormatSegment> formatSegment(docx::Element rPr, const docx::PropsTexte &propsPara);

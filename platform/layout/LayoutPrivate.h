@@ -125,6 +125,9 @@ struct Para {
     std::vector<int> containerBreaks;  // relative indices
     std::vector<int> forcedBreaks;     // relative indices of characters laid out as U+2028
     bool hasTabs = false;
+    // A hidden paragraph (HiddenText::paragraphIsHidden) with no break among its characters:
+    // it takes no room.
+    bool hidden = false;
     std::vector<ShapedLine> shaped;
 
     std::vector<PlacedLine> lines;

@@ -39,20 +39,6 @@ QImage renderNamed(Flow &s, int container, bool screen, double scale, int n)
     return img;
 }
 
-int countNear(const QImage &img, QColor c, int tol = 40, QRect area = QRect())
-{
-    int n = 0;
-    if (area.isNull())
-        area = img.rect();
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QColor p = img.pixelColor(x, y);
-            if (std::abs(p.red() - c.red()) < tol && std::abs(p.green() - c.green()) < tol && std::abs(p.blue() - c.blue()) < tol)
-                ++n;
-        }
-    return n;
-}
-
 // The container drawn into a PDF (as PDF export does), and what poppler reads from it: the
 // text in reading order (pdftotext) and the fonts (pdffonts). Empty when poppler's
 // tools are missing.
