@@ -315,6 +315,17 @@ public:
     std::optional<AttributedString> lirePartieMarge(const std::vector<docx::Element> &references,
                                                     const QString &type);
     void lireTableau(docx::Element tbl, const Parcours &p);
+    // The compatibility mode of the document's settings (w:compatSetting "compatibilityMode"),
+    // 0 when it names none; read once, when the first table asks.
+    int modeCompatibilite();
+    std::optional<int> compatibilite;
+    // The document's default table style (empty: none), taken by tables that name no style.
+    QString styleTableauParDefaut;
+    // One conditional part of a table style (w:tblStylePr) as a style of its own, so that a
+    // cell's paragraphs take its pPr and rPr after the table style's own, through the same
+    // cascade; by element, made once.
+    const docx::Style *styleConditionnel(docx::Element tblStylePr);
+    std::map<const void *, docx::Style> stylesConditionnels;
     void lireDessin(docx::Element dessin, MutableAttributedString &cible, int ancre,
                     const Enveloppe &env);
     AttributedString appelNote(const QString &id, const docx::PropsTexte &props);

@@ -13,6 +13,7 @@
 #include "Word/modele/Commentaire.h"
 #include "Word/modele/FormatPage.h"
 #include "Word/modele/ObjetFlottant.h"
+#include "Word/modele/ProprietesTableau.h"
 #include "Word/modele/StyleDocument.h"
 #include "platform/text/AttributedString.h"
 
@@ -36,6 +37,7 @@ struct DocumentTexte {
     bool separateurColonnes = false;               // vertical rule between columns
     QList<ObjetFlottant> objets;                   // floating objects of the body
     QList<StyleDocument> styles;                   // the document's own paragraph styles
+    QList<StyleTableauConserve> stylesTableau;     // its table styles as its file defines them
     QStringList remarques;                         // French import remarks; never written to a file
 
     // The empty document: empty body, A4, no header/footer, no notes or comments, one column,

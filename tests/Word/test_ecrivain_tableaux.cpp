@@ -75,7 +75,8 @@ TEST(EcrivainTableaux, DeuxSurDeuxBordureUniforme)
     Paquet p(documentAvec(s));
     const auto tbl = premierTableau(p);
     ASSERT_TRUE(tbl);
-    EXPECT_EQ(largeursGrille(tbl), (std::vector<std::string>{"2270", "2270"}));
+    // 100 pt of text, 5 pt of padding and 0.5 pt of border on each side.
+    EXPECT_EQ(largeursGrille(tbl), (std::vector<std::string>{"2220", "2220"}));
     EXPECT_EQ(xmlDe(tbl.child("w:tblPr")),
               "<w:tblPr><w:tblStyle w:val=\"TableGrid\"/><w:tblW w:w=\"0\" w:type=\"auto\"/>"
               "<w:tblInd w:w=\"100\" w:type=\"dxa\"/><w:tblBorders>"
@@ -94,7 +95,7 @@ TEST(EcrivainTableaux, DeuxSurDeuxBordureUniforme)
     // top's 5 pt as well).
     const auto tc = un(tbl, "w:tr/w:tc");
     EXPECT_EQ(xmlDe(tc.child("w:tcPr")),
-              "<w:tcPr><w:tcW w:w=\"2270\" w:type=\"dxa\"/><w:tcMar><w:top w:w=\"100\" w:type=\"dxa\"/>"
+              "<w:tcPr><w:tcW w:w=\"2220\" w:type=\"dxa\"/><w:tcMar><w:top w:w=\"100\" w:type=\"dxa\"/>"
               "<w:bottom w:w=\"100\" w:type=\"dxa\"/></w:tcMar></w:tcPr>");
     // The paragraph after the table is an ordinary paragraph.
     const auto corps = un(p.xml(QStringLiteral("word/document.xml")), "//w:body");
@@ -135,12 +136,12 @@ TEST(EcrivainTableaux, LargeursDUneCelluleSurPlusieursColonnes)
     };
     for (const Cas c : {Cas{400, "3000"}, Cas{120, "360"}}) {
         // Row 0: one cell over three columns with a width of `total` (padding 0,
-        // no border: + 0.5); row 1: column 1 has a known width of 100.
+        // no border); row 1: column 1 has a known width of 100.
         const auto t = tableau(3);
         auto large = cellule(t, 0, 0, 1, 3);
-        large->setContentWidth(c.total - 0.5);
+        large->setContentWidth(c.total);
         auto connue = cellule(t, 1, 1);
-        connue->setContentWidth(99.5);
+        connue->setContentWidth(100);
         MutableAttributedString s;
         ajouterDansCellules(s, {large}, QStringLiteral("large"));
         ajouterDansCellules(s, {connue}, QStringLiteral("connue"));
@@ -166,7 +167,7 @@ TEST(EcrivainTableaux, FusionVerticaleEtCellulesDeRemplissage)
 {
     const auto t = tableau(3);
     auto haute = cellule(t, 0, 0, 2, 1);
-    haute->setContentWidth(79.5); // 80 pt
+    haute->setContentWidth(80);
     MutableAttributedString s;
     ajouterDansCellules(s, {haute}, QStringLiteral("haute"));
     ajouterDansCellules(s, {cellule(t, 0, 1, 1, 2)}, QStringLiteral("B1"));
@@ -282,7 +283,7 @@ TEST(EcrivainTableaux, LargeurDUneCaseSelonSesColonnesEcrites)
     ajouterDansCellules(s, {cellule(t, 0, 1, 1, 2)}, QStringLiteral("b"));
     for (int k = 0; k < 3; ++k) {
         auto c = cellule(t, 1, k);
-        c->setContentWidth(451.3 / 3 - 0.5);
+        c->setContentWidth(451.3 / 3);
         ajouterDansCellules(s, {c}, QStringLiteral("x"));
     }
     Paquet p(documentAvec(s));
@@ -299,8 +300,8 @@ TEST(EcrivainTableaux, CentreOuDecale)
         bool centre;
         const char *indent;
     };
-    // Two columns of 100 + 5 + 5 + 0.5 pt: W = 221, free width 451.3 - 221 = 230.3, half 115.15.
-    for (const Cas c : {Cas{115.15, true, ""}, Cas{114, true, ""}, Cas{113, false, "2360"}, Cas{0, false, "100"},
+    // Two columns of 100 + 5 + 5 pt: W = 220, free width 451.3 - 220 = 231.3, half 115.65.
+    for (const Cas c : {Cas{115.65, true, ""}, Cas{114.5, true, ""}, Cas{113, false, "2360"}, Cas{0, false, "100"},
                         Cas{0.4, false, "108"}}) {
         const auto t = tableau(2);
         t->setWidth(c.marge, TextBlock::Absolute, TextBlock::Margin, TextBlock::MinX);
