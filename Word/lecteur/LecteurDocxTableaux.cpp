@@ -106,23 +106,24 @@ constexpr const char *NomsConditions[NombreConditions] = {
     "wholeTable", "band1Vert", "band2Vert", "band1Horz", "band2Horz", "firstCol", "lastCol",
     "firstRow",   "lastRow",   "neCell",    "nwCell",    "seCell",    "swCell"};
 
-// What the sides of a part's w:tcBorders stand for: those of the whole table, of a row, of a
-// column or of one cell ("insideH" and "insideV" are the lines inside it).
+// What the sides of a part's w:tcBorders stand for: those of the whole table ("insideH" and
+// "insideV" the lines inside it: also for banded rows and columns, whose lines between bands
+// are inside lines), of the first or last row, of the first or last column, or of one cell.
 enum class Region { Tableau, Ligne, Colonne, Case };
 Region regionDe(int condition)
 {
     switch (condition) {
-    case Bande1Lignes:
-    case Bande2Lignes:
     case PremiereLigne:
     case DerniereLigne:
         return Region::Ligne;
-    case Bande1Colonnes:
-    case Bande2Colonnes:
     case PremiereColonne:
     case DerniereColonne:
         return Region::Colonne;
     case ToutLeTableau:
+    case Bande1Lignes:
+    case Bande2Lignes:
+    case Bande1Colonnes:
+    case Bande2Colonnes:
         return Region::Tableau;
     default:
         return Region::Case;

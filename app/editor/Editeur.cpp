@@ -249,6 +249,7 @@ DocumentTexte Editeur::documentTexte() const
         d.objets.append(copie(o));
     for (const StyleDocument &s : p.styles)
         d.styles.append(copie(s));
+    d.stylesTableau = p.stylesTableau;
     return d;
 }
 

@@ -187,6 +187,7 @@ void Paginateur::charger(const DocumentTexte &d)
     setEntetePremiere(d.entetePremiere);
     setPiedPremiere(d.piedPremiere);
     styles = d.styles;
+    stylesTableau = d.stylesTableau;
     objets.clear();
     setColonnes(std::clamp(d.colonnes, 1, 3));
     setEcartColonnes(d.ecartColonnes);

@@ -94,6 +94,7 @@ public:
     QMap<int, Commentaire> commentaires;       // comments by identifier
     QList<ObjetFlottant> objets;               // floating objects
     QList<StyleDocument> styles;               // the document's own paragraph styles
+    QList<StyleTableauConserve> stylesTableau; // its table styles as its file defined them
     std::optional<QUuid> objetSelectionne;
     std::optional<int> commentaireActif;
     // While true, edits do not report apresModification nor refresh the comment marks.
