@@ -133,7 +133,7 @@ void Editeur::remplacerImageEnLigne(Range plage, const TextAttachmentPtr &piece,
     if (plage.location < 0 || plage.location >= t.length()
         || t.attribute(Attr::Attachment, plage.location).attachment() != piece)
         return;
-    const QString type = estPNG(octets) ? QStringLiteral("public.png") : QStringLiteral("public.jpeg");
+    const QString type = TextAttachment::typeForFormat(estPNG(octets) ? "png" : "jpeg");
     // The displayed size stays.
     const TextAttachmentPtr nouvelle = TextAttachment::create(octets, type, piece->bounds);
     ZoneTexte *z = zoneActive();

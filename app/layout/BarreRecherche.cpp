@@ -14,7 +14,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QShortcut>
 #include <QToolButton>
 
 namespace {
@@ -89,10 +88,8 @@ BarreRecherche::BarreRecherche(Paginateur *paginateur, QWidget *hote)
     m_champ->installEventFilter(this);
     m_champRemplacement->installEventFilter(this);
 
+    // Ctrl+F belongs to the window's "Rechercher…" command, which calls ouvrir().
     if (hote) {
-        auto *raccourci = new QShortcut(QKeySequence::Find, hote);
-        raccourci->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(raccourci, &QShortcut::activated, this, &BarreRecherche::ouvrir);
         hote->installEventFilter(this);
         if (auto *pages = qobject_cast<PageScrollView *>(hote))
             connect(pages, &PageScrollView::rulerVisibilityChanged, this, [this] {

@@ -1,6 +1,6 @@
 #pragma once
-// The find and replace bar of the pages: a small bar over the page view, opened by Ctrl+F,
-// closed by Escape (the focus goes back to the text). Typing searches at once (case is ignored,
+// The find and replace bar of the pages: a small bar over the page view, opened by ouvrir() (the
+// window's "Rechercher…" command, Ctrl+F), closed by Escape (the focus goes back to the text). Typing searches at once (case is ignored,
 // accents count as typed); Enter goes to the next match and Shift+Enter to the previous one,
 // both wrapping around the text; each match is selected in its column and scrolled into view.
 // "Remplacer" replaces the selected match and goes on to the next; "Tout remplacer" replaces
@@ -11,7 +11,8 @@
 // area around it): the bar is its child, placed at the host's top right (below the ruler of a
 // PageScrollView) unless the host places it itself.
 //
-//   auto *barre = new BarreRecherche(&paginateur, vuePages);   // Ctrl+F now opens it
+//   auto *barre = new BarreRecherche(&paginateur, vuePages);
+//   connect(rechercher, &QAction::triggered, barre, &BarreRecherche::ouvrir);
 //   barre->setPlacementAutomatique(false);                      // the window places it
 //   barre->setGeometry(…);
 

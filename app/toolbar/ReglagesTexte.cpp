@@ -1,6 +1,7 @@
 #include "app/toolbar/ReglagesTexte.h"
 
 #include "app/toolbar/BoutonsGISB.h"
+#include "app/toolbar/Commandes.h"
 #include "app/toolbar/MenuStyle.h"
 #include "app/toolbar/Rubrique.h"
 
@@ -223,9 +224,10 @@ QWidget *ReglagesTexte::groupeDisposition()
     pile->addWidget(colonnes);
 
     auto *sauts = new Rubrique(texte("Sauts"), g);
-    sauts->contenu()->addWidget(new ActionColonne(texte("Saut de page"), [e] { e->insererSautDePage(); }), 0,
+    Commandes &c = Commandes::de(m_editeur);
+    sauts->contenu()->addWidget(new ActionColonne(texte("Saut de page"), c.action(Commande::sautDePage)), 0,
                                 Qt::AlignLeft);
-    m_sautColonne = new ActionColonne(texte("Saut de colonne"), [e] { e->insererSautDeColonne(); });
+    m_sautColonne = new ActionColonne(texte("Saut de colonne"), c.action(Commande::sautDeColonne));
     sauts->contenu()->addWidget(m_sautColonne, 0, Qt::AlignLeft);
     pile->addWidget(sauts);
     return g;
@@ -235,28 +237,25 @@ QWidget *ReglagesTexte::groupePlus()
 {
     QVBoxLayout *pile;
     QWidget *g = groupe(pile);
-    Editeur *e = &m_editeur;
-    const auto action = [](Rubrique *r, const char *titre, std::function<void()> f) {
-        r->contenu()->addWidget(new ActionColonne(texte(titre), std::move(f)), 0, Qt::AlignLeft);
+    Commandes &c = Commandes::de(m_editeur);
+    const auto action = [&c](Rubrique *r, const char *titre, Commande commande) {
+        r->contenu()->addWidget(new ActionColonne(texte(titre), c.action(commande)), 0, Qt::AlignLeft);
     };
 
     auto *liens = new Rubrique(texte("Liens et notes"), g);
-    action(liens, "Lien…", [e] { e->setEditionLien(true); });
-    action(liens, "Note de bas de page…", [e] {
-        if (!e->noteEnCours())
-            e->setNoteEnCours(QString());
-    });
-    action(liens, "Modifier les notes…", [e] { e->setEditionNotes(true); });
+    action(liens, "Lien…", Commande::lien);
+    action(liens, "Note de bas de page…", Commande::noteDeBasDePage);
+    action(liens, "Modifier les notes…", Commande::modifierNotes);
     pile->addWidget(liens);
 
     auto *insertions = new Rubrique(texte("Insertions"), g);
-    action(insertions, "Table des matières (ou la mettre à jour)", [e] { e->insererTableDesMatieres(); });
-    action(insertions, "Date du jour", [e] { e->insererDate(); });
-    action(insertions, "Blocs…", [e] { e->setEditionBlocs(true); });
+    action(insertions, "Table des matières (ou la mettre à jour)", Commande::tableDesMatieres);
+    action(insertions, "Date du jour", Commande::dateDuJour);
+    action(insertions, "Blocs…", Commande::blocs);
     pile->addWidget(insertions);
 
     auto *styles = new Rubrique(texte("Styles"), g);
-    action(styles, "Modifier ou créer un style…", [e] { e->setEditionStyles(true); });
+    action(styles, "Modifier ou créer un style…", Commande::styles);
     pile->addWidget(styles);
 
     auto *frappe = new Rubrique(texte("Frappe"), g);

@@ -187,6 +187,8 @@ public:
                                        // glyph data was let go
         qint64 paragraphsBroken = 0;   // line-breaking passes
         qint64 linesBroken = 0;        // lines made by breaking text
+        qint64 linesRemade = 0;        // earlier lines made again (known widths) before breaking
+                                       // on from a later one
         qint64 linesPlaced = 0;        // lines placed one by one (known breaks replayed or new)
         qint64 paragraphsMoved = 0;    // paragraphs placed again by moving all their lines
         qint64 linesMoved = 0;

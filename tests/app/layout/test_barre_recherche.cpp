@@ -1,4 +1,4 @@
-// The find and replace bar over the pages: Ctrl+F and Escape, incremental search ignoring case
+// The find and replace bar over the pages: opened by the host's Ctrl+F action, closed by Escape, incremental search ignoring case
 // but not accents, next and previous with wrapping, the match selected in its column and
 // scrolled into view on another sheet, and replacements as undo steps.
 
@@ -6,13 +6,22 @@
 
 #include "app/layout/BarreRecherche.h"
 
+#include <QAction>
 #include <QLineEdit>
 
 namespace {
 
 struct Recherche : Feuilles {
     BarreRecherche *barre = new BarreRecherche(&p, &vue);
-    explicit Recherche(const QString &texte) : Feuilles(texte) {}
+    // Ctrl+F as a window gives it: an action of the host's that opens the bar.
+    QAction *rechercher = new QAction(&vue);
+    explicit Recherche(const QString &texte) : Feuilles(texte)
+    {
+        rechercher->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+        rechercher->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        vue.addAction(rechercher);
+        QObject::connect(rechercher, &QAction::triggered, barre, &BarreRecherche::ouvrir);
+    }
 
     void ouvrirParLeClavier()
     {

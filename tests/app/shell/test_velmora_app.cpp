@@ -165,6 +165,7 @@ struct Lancement : ::testing::Test {
         VelmoraApp::initialiser();
         options.defaults = &defaults;
         options.dossierSecours = dossier.filePath(QStringLiteral("secours"));
+        options.misesAJour = {};   // no update check from a test
         typographieAvant = Reglages::partages().typographieFrancaise();
         Reglages::partages().setTypographieFrancaise(true);
     }
@@ -428,7 +429,7 @@ TEST_F(Lancement, FilesOfTheCommandLineOpenAndHomeWindowsClose)
     EXPECT_TRUE(autre.isVisible()) << "only identifiers that begin with accueil";
     for (Document *doc : app.documents().documents())
         EXPECT_NE(fenetreDe(doc), nullptr);
-    EXPECT_FALSE(MisesAJour::partage().demarre()) << "no update check under a test harness";
+    EXPECT_FALSE(MisesAJour::partage().demarre()) << "no update checker named, none started";
 }
 
 TEST_F(Lancement, AFileOfTheCommandLineThatFailsLeavesTheHomeWindowAndItsNameIsPlainText)
@@ -567,4 +568,34 @@ TEST(Bureau, TheLauncherTypesAndIconAreInstalledOnlyByTheirScript)
     lancer({QStringLiteral("--retirer")});
     for (const QString &f : {lanceur, types, icone})
         EXPECT_FALSE(QFileInfo::exists(f)) << f.toStdString();
+}
+
+TEST_F(Lancement, ClosingTheLastDocumentShowsTheHomeWindowAgainButQuittingDoesNot)
+{
+    DocumentTexte d;
+    d.corps = AttributedString(QStringLiteral("Premier\n"));
+    const QString a = chemin(QStringLiteral("a.docx"));
+    EcrivainDocx::ecrireFichier(d, a);
+    VelmoraApp app(options);
+    QSignalSpy quitter(&app.documents(), &DocumentController::quitApproved);
+    app.lancer({a});
+    ASSERT_TRUE(attendre([&] { return fenetreDe(app.documents().documentForFile(a)) != nullptr; }));
+    ASSERT_TRUE(attendre([&] { return visible<FenetreAccueil>() == nullptr; }));
+
+    // Closed from its menu: the app goes on with the home window.
+    VueDocument *f = fenetreDe(app.documents().documentForFile(a));
+    Menus::action(f, {QStringLiteral("Fichier"), QStringLiteral("Fermer")})->trigger();
+    ASSERT_TRUE(attendre([&] { return app.documents().documents().isEmpty(); }));
+    EXPECT_NE(visible<FenetreAccueil>(), nullptr) << "the home window again";
+    EXPECT_EQ(quitter.count(), 0);
+
+    // Quitting closes the documents without bringing it back.
+    app.documents().openDocument(a);
+    ASSERT_TRUE(attendre([&] { return fenetreDe(app.documents().documentForFile(a)) != nullptr; }));
+    ASSERT_TRUE(attendre([&] { return visible<FenetreAccueil>() == nullptr; }));
+    app.documents().requestQuit();
+    ASSERT_TRUE(attendre([&] { return quitter.count() == 1; }));
+    EXPECT_TRUE(app.documents().documents().isEmpty());
+    EXPECT_EQ(visible<FenetreAccueil>(), nullptr) << "no home window while quitting";
+    EXPECT_TRUE(app.documents().quitRequested());
 }

@@ -185,7 +185,11 @@ TEST(VueDocument, FormatMenuInsertsBreaksTablesDatesAndFields)
     Editeur *e = f.editeur();
     TextStorage &t = e->paginateur()->texte();
     UndoManager *um = d->undoManager();
+    // As a person does: each menu of the path opens (and reads the editor's state), then the entry.
     const auto declencher = [&](const QStringList &chemin) {
+        for (int i = 1; i < chemin.size(); ++i)
+            if (QAction *m = Menus::action(&f, chemin.mid(0, i)); m && m->menu())
+                emit m->menu()->aboutToShow();
         QAction *a = Menus::action(&f, chemin);
         ASSERT_NE(a, nullptr) << chemin.join(QLatin1Char('>')).toStdString();
         EXPECT_TRUE(a->isEnabled());
@@ -248,9 +252,11 @@ TEST(VueDocument, TheRevisionMenuReviewsChangesAndOpensTheCommentAndLinkSheets)
     TextStorage &t = e->paginateur()->texte();
     ZoneTexte *z = e->zoneActive();
     e->setSuiviModifications(true);
+    // Typing, then what follows it (the count of changes that enables the review entries).
     const auto taper = [&](int ou, const QString &s) {
         z->setSelectedRange(Range(ou, 0));
         z->insertText(s);
+        QCoreApplication::processEvents();
     };
 
     taper(0, QStringLiteral("Un "));
@@ -272,7 +278,7 @@ TEST(VueDocument, TheRevisionMenuReviewsChangesAndOpensTheCommentAndLinkSheets)
     EXPECT_EQ(t.string(), QStringLiteral("BTextes simple\n"));
     EXPECT_FALSE(t.attribute(AttributsVL::insertion(), 0).isValid());
 
-    taper(7, QStringLiteral("!"));
+    taper(7, QStringLiteral("x"));
     z->setSelectedRange(Range(12, 0));
     declencher(QStringLiteral("Modification suivante"));
     EXPECT_EQ(z->selectedRange(), Range(7, 1));

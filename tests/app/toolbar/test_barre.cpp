@@ -13,10 +13,13 @@
 
 #include "platform/text/TextBlock.h"
 #include "kit/BramwelZephane/Zephane.h"
+#include "Word/polices/Polices.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QFontDialog>
@@ -207,6 +210,15 @@ TEST_F(BarreTest, FontAndSizeLabelsFollowTheCaretAndTheirMenusApply)
     EXPECT_EQ(m->actions()[10]->text(), QStringLiteral("Autres polices…"));
     for (QAction *a : m->actions())
         EXPECT_FALSE(a->isChecked());
+    // Each family is shown in a face this machine has: the one its text will be drawn in.
+    const QStringList installees = QFontDatabase::families();
+    for (int i = 0; i < 9; ++i) {
+        QAction *a = m->actions()[i];
+        SCOPED_TRACE(a->text().toStdString());
+        EXPECT_TRUE(installees.contains(a->font().family())) << a->font().family().toStdString();
+        EXPECT_EQ(QFontInfo(a->font()).family(),
+                  QFontInfo(Polices::resoudre(Polices::police(a->text(), 12, false, false))).family());
+    }
 }
 
 TEST_F(BarreTest, StyleMenuShowsTheStyleAtTheCaretAndAppliesOne)
