@@ -1,6 +1,6 @@
 #include "app/editor/EchangeTexte.h"
 
-#include "app/editor/Listes.h"
+#include "app/layout/Listes.h"
 #include "app/editor/MarquesDocument.h"
 #include "app/editor/StyleParagraphe.h"
 #include "app/editor/Tableaux.h"

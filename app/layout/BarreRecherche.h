@@ -11,7 +11,7 @@
 // area around it): the bar is its child, placed at the host's top right (below the ruler of a
 // PageScrollView) unless the host places it itself.
 //
-//   auto *barre = new BarreRecherche(&paginateur, vuePages);
+//   auto *barre = new BarreRecherche(&feuilles, vuePages);
 //   connect(rechercher, &QAction::triggered, barre, &BarreRecherche::ouvrir);
 //   barre->setPlacementAutomatique(false);                      // the window places it
 //   barre->setGeometry(…);
@@ -21,7 +21,7 @@
 #include <QPointer>
 #include <QWidget>
 
-class Paginateur;
+class VueFeuilles;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -30,7 +30,7 @@ class QToolButton;
 class BarreRecherche : public QWidget {
     Q_OBJECT
 public:
-    BarreRecherche(Paginateur *paginateur, QWidget *hote);
+    BarreRecherche(VueFeuilles *feuilles, QWidget *hote);
     ~BarreRecherche() override;
 
     // Shows the bar (the selected text, when short and on one line, becomes the search) and
@@ -82,7 +82,7 @@ private:
     void actualiserEtat(std::optional<Range> courante = std::nullopt);
     bool estOccurrence(Range r) const;
 
-    QPointer<Paginateur> m_paginateur;
+    QPointer<VueFeuilles> m_feuilles;
     QPointer<QWidget> m_hote;
     QLineEdit *m_champ = nullptr;
     QLineEdit *m_champRemplacement = nullptr;

@@ -1,4 +1,5 @@
 #include "app/toolbar/BarreOutils.h"
+#include "app/layout/VueFeuilles.h"
 
 #include "app/toolbar/BoutonsListes.h"
 #include "app/toolbar/ChoixImage.h"

@@ -3,6 +3,7 @@
 #include "app/toolbar/Commandes.h"
 
 #include "app/editor/Editeur.h"
+#include "app/layout/Manuscrit.h"
 #include "app/home/Bibliotheque.h"
 #include "app/theme/ControlesTheme.h"
 
@@ -189,7 +190,7 @@ void remplir(QMenu &menu, Editeur *editeur, std::function<void()> choixImage, st
     QMenu *tableaux = menu.addMenu(texte("Tableau"));
     ContenuTableaux::remplir(*tableaux, editeur);
     c.entree(menu, C::sautDePage);
-    if (editeur->paginateur()->colonnes() >= 2)
+    if (editeur->manuscrit()->colonnes() >= 2)
         c.entree(menu, C::sautDeColonne);
     c.entree(menu, C::lien);
     c.entree(menu, C::dateDuJour);

@@ -4,6 +4,7 @@
 #include "app/editor/StyleParagraphe.h"
 #include "app/editor/Tableaux.h"
 #include "app/layout/BarreRecherche.h"
+#include "app/layout/Manuscrit.h"
 #include "app/layout/SortiePDF.h"
 #include "app/layout/VueFeuilles.h"
 #include "app/layout/ZoneMarge.h"
@@ -34,7 +35,7 @@ constexpr const char *NomObjet = "commandes";
 // in place), else the editor's active column.
 TextView *vueTexteActive(const Editeur &e)
 {
-    if (QGraphicsScene *scene = e.paginateur()->vueFeuilles())
+    if (QGraphicsScene *scene = e.feuilles())
         if (QGraphicsItem *item = scene->focusItem())
             if (auto *vue = dynamic_cast<TextView *>(item->toGraphicsObject()))
                 return vue;
@@ -105,11 +106,11 @@ Commandes::Commandes(Editeur *editeur, QObject *parent) : QObject(parent), m_edi
         connect(editeur, &Editeur::regleVisibleChanged, this, &Commandes::actualiser);
         // These two also speak while the editor is being taken down (its pages empty their undo
         // steps and their scene): heard on the next turn, when this set has gone with it.
-        if (UndoManager *annulation = editeur->paginateur()->annulationDocument())
+        if (UndoManager *annulation = editeur->manuscrit()->annulation())
             connect(annulation, &UndoManager::changed, this, &Commandes::actualiser, Qt::QueuedConnection);
         // The in-place header or footer editor takes the keyboard as it opens and gives it back
         // as it closes: the fields apply while it has it.
-        if (QGraphicsScene *scene = editeur->paginateur()->vueFeuilles())
+        if (QGraphicsScene *scene = editeur->feuilles())
             connect(scene, &QGraphicsScene::focusItemChanged, this, &Commandes::actualiser, Qt::QueuedConnection);
     }
     actualiser();
@@ -260,12 +261,12 @@ void Commandes::definir()
         return [c](Editeur &e) { e.appliquerStyle(styleDe(c).rawValue(), Range(), true); };
     };
     // A panel that opens once the command has returned (a menu that triggered it has closed).
-    const auto ensuite = [](void (*f)(Paginateur &)) {
+    const auto ensuite = [](void (*f)(VueFeuilles &)) {
         return [f](Editeur &e) {
             QPointer<Editeur> p(&e);
             QTimer::singleShot(0, &e, [p, f] {
                 if (p)
-                    f(*p->paginateur());
+                    f(*p->feuilles());
             });
         };
     };
@@ -276,17 +277,17 @@ void Commandes::definir()
     m_definitions = {
         // ---- Édition
         {C::annuler, texte("Annuler"), seq(Qt::CTRL | Qt::Key_Z), {}, surTexte(&TextView::undo),
-         [](E e) { return e.paginateur()->annulationDocument() && e.paginateur()->annulationDocument()->canUndo(); },
+         [](E e) { return e.manuscrit()->annulation() && e.manuscrit()->annulation()->canUndo(); },
          {}, false,
          [](E e) {
-             const UndoManager *u = e.paginateur()->annulationDocument();
+             const UndoManager *u = e.manuscrit()->annulation();
              return u ? u->undoMenuItemTitle() : texte("Annuler");
          }},
         {C::retablir, texte("Rétablir"), seq(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), {}, surTexte(&TextView::redo),
-         [](E e) { return e.paginateur()->annulationDocument() && e.paginateur()->annulationDocument()->canRedo(); },
+         [](E e) { return e.manuscrit()->annulation() && e.manuscrit()->annulation()->canRedo(); },
          {}, false,
          [](E e) {
-             const UndoManager *u = e.paginateur()->annulationDocument();
+             const UndoManager *u = e.manuscrit()->annulation();
              return u ? u->redoMenuItemTitle() : texte("Rétablir");
          }},
         {C::couper, texte("Couper"), standard(QKeySequence::Cut), {}, surTexte(&TextView::cut), selection},
@@ -349,7 +350,7 @@ void Commandes::definir()
         {C::sautDePage, texte("Saut de page"), seq(Qt::CTRL | Qt::Key_Return), texte("Saut de page"),
          [](Editeur &e) { e.insererSautDePage(); }},
         {C::sautDeColonne, texte("Saut de colonne"), {}, texte("Saut de colonne"),
-         [](Editeur &e) { e.insererSautDeColonne(); }, [](E e) { return e.paginateur()->colonnes() >= 2; }},
+         [](Editeur &e) { e.insererSautDeColonne(); }, [](E e) { return e.manuscrit()->colonnes() >= 2; }},
         {C::noteDeBasDePage, texte("Note de bas de page…"), seq(ctrlAlt | Qt::Key_F), {},
          [](Editeur &e) {
              if (!e.noteEnCours())

@@ -1,4 +1,6 @@
 #include "app/toolbar/ReglagesTexte.h"
+#include "app/layout/Manuscrit.h"
+#include "app/layout/Paginateur.h"
 
 #include "app/toolbar/BoutonsGISB.h"
 #include "app/toolbar/Commandes.h"
@@ -61,7 +63,7 @@ ReglagesTexte::ReglagesTexte(Editeur &editeur, QWidget *parent) : QWidget(parent
         if (m_choixListe)
             m_choixListe->setSelection(int(listeDe(m_editeur.listeActive())));
     });
-    connect(editeur.paginateur(), &Paginateur::pagesChangees, this, &ReglagesTexte::lireColonnes);
+    connect(editeur.paginateur(), &Paginateur::apresReflow, this, &ReglagesTexte::lireColonnes);
     suivreOnglet();
 }
 
@@ -213,7 +215,7 @@ QWidget *ReglagesTexte::groupeDisposition()
 
     auto *colonnes = new Rubrique(texte("Colonnes"), g);
     m_choixColonnes = new ChoixPilule({{1, QStringLiteral("1")}, {2, QStringLiteral("2")}, {3, QStringLiteral("3")}},
-                                      m_editeur.paginateur()->colonnes(), Zephane::fondDoux());
+                                      m_editeur.manuscrit()->colonnes(), Zephane::fondDoux());
     m_choixColonnes->setObjectName(QStringLiteral("choixColonnes"));
     m_choixColonnes->setAccessibleName(texte("Colonnes"));
     connect(m_choixColonnes, &ChoixPilule::selectionDemandee, this, [this](const QVariant &v) {
@@ -297,7 +299,7 @@ void ReglagesTexte::lireColonnes()
 {
     if (!m_choixColonnes)
         return;
-    const int n = m_editeur.paginateur()->colonnes();
+    const int n = m_editeur.manuscrit()->colonnes();
     if (m_choixColonnes->selection().toInt() != n)
         m_choixColonnes->setSelection(n);
     m_sautColonne->setVisible(n >= 2);

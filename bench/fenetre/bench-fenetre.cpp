@@ -18,7 +18,9 @@
 //   short one, per page added (what an open document costs a page).
 // Prints "name: value" lines.
 #include "app/editor/Editeur.h"
+#include "app/layout/Manuscrit.h"
 #include "app/layout/Paginateur.h"
+#include "app/layout/VueFeuilles.h"
 #include "app/layout/VuePages.h"
 #include "app/layout/ZoneTexte.h"
 #include "app/shell/VelmoraApp.h"
@@ -58,7 +60,7 @@ VueDocument *fenetre(bool longue)
         auto *f = qobject_cast<VueDocument *>(w);
         if (!f || !f->isVisible() || !f->editeur() || !f->pages() || !f->pages()->miseEnPlaceFaite())
             continue;
-        const int pages = int(f->editeur()->paginateur()->pages().size());
+        const int pages = int(f->editeur()->feuilles()->pages().size());
         if (longue ? pages > 10 : pages <= 10)
             return f;
     }
@@ -76,8 +78,7 @@ void preparer(Fenetre &f)
 {
     f.vue->activateWindow();
     (void)QTest::qWaitForWindowActive(f.vue, 10000);
-    Paginateur &p = *f.vue->editeur()->paginateur();
-    ZoneTexte *z = p.zoneDuCaractere(f.place);
+    ZoneTexte *z = f.vue->editeur()->feuilles()->zoneDuCaractere(f.place);
     z->makeFirstResponder();
     z->setSelectedRange(Range(f.place, 0));
     f.vue->pages()->defilement()->setFocus();
@@ -95,7 +96,7 @@ double bloc(Fenetre &f)
 {
     preparer(f);
     QWidget *cible = f.vue->pages()->defilement();
-    const AttributedString &texte = f.vue->editeur()->paginateur()->texte();
+    const AttributedString &texte = f.vue->editeur()->manuscrit()->texte();
     const int longueur = texte.length();
     const double avant = processeurMs();
     for (QChar c : Phrase)
@@ -147,8 +148,8 @@ int main(int argc, char **argv)
         return 1;
     }
     QTest::qWait(Attente);
-    const int pages[2] = {int(f[0].vue->editeur()->paginateur()->pages().size()),
-                          int(f[1].vue->editeur()->paginateur()->pages().size())};
+    const int pages[2] = {int(f[0].vue->editeur()->feuilles()->pages().size()),
+                          int(f[1].vue->editeur()->feuilles()->pages().size())};
     std::printf("pages_long: %d\n", pages[0]);
     std::printf("pages_short: %d\n", pages[1]);
     std::printf("open_mb_per_page: %.4f\n", (Mesure::residentMb() - avantLongue) / std::max(1, pages[0] - pages[1]));
@@ -160,8 +161,8 @@ int main(int argc, char **argv)
         }
     }
 
-    const int longueurAvant[2] = {f[0].vue->editeur()->paginateur()->texte().length(),
-                                  f[1].vue->editeur()->paginateur()->texte().length()};
+    const int longueurAvant[2] = {f[0].vue->editeur()->manuscrit()->texte().length(),
+                                  f[1].vue->editeur()->manuscrit()->texte().length()};
     for (int i = -1; i < Blocs; ++i) {
         for (Fenetre &w : f) {
             const double ms = bloc(w);
@@ -174,7 +175,7 @@ int main(int argc, char **argv)
         }
     }
     for (int k = 0; k < 2; ++k) {
-        if (f[k].vue->editeur()->paginateur()->texte().length() != longueurAvant[k]) {
+        if (f[k].vue->editeur()->manuscrit()->texte().length() != longueurAvant[k]) {
             std::fprintf(stderr, "bench-fenetre: the typing did not leave the document as it was\n");
             return 1;
         }

@@ -27,6 +27,7 @@
 #include <QList>
 #include <QPointF>
 #include <QRectF>
+#include <functional>
 #include <memory>
 
 class LayoutManager;
@@ -173,6 +174,10 @@ public:
     struct DrawOptions {
         bool screen = true;  // false for PDF and print: temporary attributes are left out
         QRectF clip;         // in container coordinates; empty = everything
+        // Off screen only: attributes drawn over a run's own, given the run's own attributes
+        // (the colours PDF and print output give links, comments and tracked changes). Drawing
+        // only: nothing is laid out again.
+        std::function<Attributes(const Attributes &)> printMarks;
     };
     // Paints what container holds (backgrounds, table cells, glyphs, decorations,
     // attachments) with the container's origin at origin.

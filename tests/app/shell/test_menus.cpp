@@ -14,6 +14,7 @@
 #include "app/editor/Tableaux.h"
 #include "app/home/FenetreAccueil.h"
 #include "app/layout/BarreRecherche.h"
+#include "app/layout/Manuscrit.h"
 #include "app/layout/VuePages.h"
 #include "app/layout/ZoneTexte.h"
 #include "app/toolbar/Barre.h"
@@ -91,7 +92,7 @@ struct FenetreMenus : ::testing::Test {
         d.reset();
         Reglages::partages().setDisposition(dispositionAvant);
     }
-    TextStorage &texte() { return e->paginateur()->texte(); }
+    TextStorage &texte() { return e->manuscrit()->texte(); }
     UndoManager *annulation() { return d->undoManager(); }
     void selectionner(Range r)
     {

@@ -20,6 +20,8 @@
 #include "kit/BramwelZephane/Ciel.h"
 
 #include "app/editor/Editeur.h"
+#include "app/layout/Manuscrit.h"
+#include "app/layout/VueFeuilles.h"
 #include "app/editor/Reglages.h"
 #include "app/layout/VuePages.h"
 #include "app/layout/ZoneTexte.h"
@@ -65,8 +67,7 @@ void repondre(QMessageBox *b, const QString &texte)
 // Where a character of the body shows in the view's viewport.
 QPoint pointDuCaractere(VueDocument *f, int index)
 {
-    Paginateur *p = f->editeur()->paginateur();
-    ZoneTexte *z = p->zoneDuCaractere(index);
+    ZoneTexte *z = f->editeur()->feuilles()->zoneDuCaractere(index);
     const QRectF caret = z->caretRect(index);
     return f->pages()->defilement()->mapFromScene(z->mapToScene(caret.center()));
 }
@@ -229,7 +230,7 @@ TEST_F(Lancement, ANewUserWritesSavesExportsQuitsAndReopensFromTheRecentList)
         QTest::mouseClick(vue->viewport(), Qt::LeftButton, {}, pointDuCaractere(f, 0));
         taper(vue, QStringLiteral("Bonjour: voici mon texte"));
         Editeur *e = f->editeur();
-        const QString ecrit = e->paginateur()->texte().string();
+        const QString ecrit = e->manuscrit()->texte().string();
         EXPECT_TRUE(ecrit.contains(QRegularExpression(QStringLiteral("^Bonjour[\\x{00A0}\\x{202F}]: voici mon texte"))))
             << ecrit.toStdString();
         EXPECT_TRUE(attendre([&] { return f->isWindowModified(); }));
@@ -239,8 +240,8 @@ TEST_F(Lancement, ANewUserWritesSavesExportsQuitsAndReopensFromTheRecentList)
         QTest::mouseDClick(vue->viewport(), Qt::LeftButton, {}, pointDuCaractere(f, mon + 1));
         ASSERT_EQ(e->zoneActive()->selectedRange(), Range(mon, 3));
         raccourci(f, Qt::Key_B, Qt::ControlModifier);
-        EXPECT_TRUE(e->paginateur()->texte().attributes(mon + 1).value(Attr::Font).font().bold);
-        EXPECT_FALSE(e->paginateur()->texte().attributes(mon - 2).value(Attr::Font).font().bold);
+        EXPECT_TRUE(e->manuscrit()->texte().attributes(mon + 1).value(Attr::Font).font().bold);
+        EXPECT_FALSE(e->manuscrit()->texte().attributes(mon - 2).value(Attr::Font).font().bold);
         ASSERT_TRUE(attendre([&] { return e->mots() == 4; }));
         capturerEcran(f, QStringLiteral("document"));
 
@@ -304,7 +305,7 @@ TEST_F(Lancement, ANewUserWritesSavesExportsQuitsAndReopensFromTheRecentList)
     ASSERT_NE(rouverte, nullptr);
     EXPECT_EQ(app.documents().documents().size(), 1);
     EXPECT_EQ(visible<FenetreAccueil>(), nullptr) << "the home window goes when a document shows";
-    const AttributedString &t = rouverte->editeur()->paginateur()->texte();
+    const AttributedString &t = rouverte->editeur()->manuscrit()->texte();
     EXPECT_TRUE(t.string().contains(QRegularExpression(QStringLiteral("^Bonjour[\\x{00A0}\\x{202F}]: voici mon texte\\n$"))))
         << t.string().toStdString();
     const int mon = int(t.string().indexOf(QStringLiteral("mon")));

@@ -11,6 +11,8 @@
 #include "kit/BramwelUI/ButtonStyles.h"
 
 #include "app/editor/Editeur.h"
+#include "app/layout/Manuscrit.h"
+#include "app/layout/VueFeuilles.h"
 #include "app/editor/Reglages.h"
 #include "app/toolbar/Barre.h"
 #include "app/toolbar/BarreOutils.h"
@@ -62,7 +64,7 @@ TEST(VueDocument, OneEditorPerDocumentAndTheStatusRow)
     auto d = document(QStringLiteral("Trois petits mots\n"));
     VueDocument f(*d);
     EXPECT_EQ(f.editeur(), d->editeur());
-    EXPECT_EQ(f.editeur()->paginateur()->annulationDocument(), d->undoManager());
+    EXPECT_EQ(f.editeur()->manuscrit()->annulation(), d->undoManager());
     {
         VueDocument encore(*d);  // a window built again for the same document
         EXPECT_EQ(encore.editeur(), f.editeur());
@@ -183,7 +185,7 @@ TEST(VueDocument, FormatMenuInsertsBreaksTablesDatesAndFields)
     f.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
     Editeur *e = f.editeur();
-    TextStorage &t = e->paginateur()->texte();
+    TextStorage &t = e->manuscrit()->texte();
     UndoManager *um = d->undoManager();
     // As a person does: each menu of the path opens (and reads the editor's state), then the entry.
     const auto declencher = [&](const QStringList &chemin) {
@@ -249,7 +251,7 @@ TEST(VueDocument, TheRevisionMenuReviewsChangesAndOpensTheCommentAndLinkSheets)
         EXPECT_TRUE(a->isEnabled()) << titre.toStdString();
         a->trigger();
     };
-    TextStorage &t = e->paginateur()->texte();
+    TextStorage &t = e->manuscrit()->texte();
     ZoneTexte *z = e->zoneActive();
     e->setSuiviModifications(true);
     // Typing, then what follows it (the count of changes that enables the review entries).

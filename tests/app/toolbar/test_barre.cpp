@@ -425,7 +425,7 @@ TEST_F(BarreTest, TheInsertMenuOffersItsItemsInOrder)
                                      "Table des matières (ou la mettre à jour)", "—", "Note de bas de page…",
                                      "Modifier les notes…", "Commentaire…", "En-tête et pied de page…"}));
     // Two columns bring "Saut de colonne".
-    e->paginateur()->setColonnes(2);
+    e->manuscrit()->setColonnes(2);
     ASSERT_TRUE(choisirDansMenu(barre->menuInserer(), m, {QStringLiteral("Note de bas de page…")}));
     EXPECT_EQ(e->noteEnCours(), QString());
     EXPECT_TRUE(titres().contains(QStringLiteral("Saut de colonne")));
@@ -529,9 +529,9 @@ TEST_F(BarreTest, InsertMenuCommandsAreEachOneNamedStep)
     };
     const QList<Cas> cas{
         {{QStringLiteral("Saut de page")}, "Saut de page",
-         [](Editeur &x) { return x.paginateur()->texte().string().contains(QChar(0x000C)); }},
+         [](Editeur &x) { return x.manuscrit()->texte().string().contains(QChar(0x000C)); }},
         {{QStringLiteral("Date du jour")}, "Date du jour",
-         [](Editeur &x) { return x.paginateur()->texte().length() > 8; }},
+         [](Editeur &x) { return x.manuscrit()->texte().length() > 8; }},
         {{QStringLiteral("Zone de texte")}, "Zone de texte", [](Editeur &x) { return x.objetSelectionne().has_value(); }},
         {{QStringLiteral("Forme"), QStringLiteral("Ellipse")}, "Forme",
          [](Editeur &x) {

@@ -51,7 +51,7 @@ protected:
         e->zoneActive()->setSelectedRange(r);
         e->actualiserEtat();
     }
-    TextStorage &texte() { return e->paginateur()->texte(); }
+    TextStorage &texte() { return e->manuscrit()->texte(); }
     ElementOutil *outil(const char *titre)
     {
         for (ElementOutil *o : barre->outils())
