@@ -3,7 +3,9 @@
 // section breaks after a table.
 #include "EcrivainConstructionTest.h"
 #include "EcrivainTestSupport.h"
+#include "FixturesDocx.h"
 
+#include "Word/lecteur/LecteurDocx.h"
 #include "Word/modele/FinSection.h"
 
 using namespace ecrivaintest;
@@ -457,4 +459,51 @@ TEST(EcrivainTableaux, ImbricationTresProfondeBornee)
     EXPECT_NE(doc.find("tout au fond"), std::string::npos);
     EXPECT_NE(doc.find("après"), std::string::npos);
     EXPECT_TRUE(p.xml(QStringLiteral("word/document.xml")).child("w:document"));
+}
+
+TEST(EcrivainTableaux, UnTableauLuGardeSaPlaceSesLargeursSonStyleEtSaLigneDEnTete)
+{
+    // A table as a generator without indent writes it: grid of 2 × 3 in, its style and look,
+    // a header row; the style defined in the document.
+    const QByteArray styles = fixtures::partie("styles", QStringLiteral(
+        R"(<w:style w:type="table" w:styleId="Quadrille"><w:name w:val="Quadrille"/>)"
+        R"(<w:tblStylePr w:type="firstRow"><w:rPr><w:b/></w:rPr><w:tcPr><w:shd w:val="clear" w:fill="4472C4"/></w:tcPr></w:tblStylePr></w:style>)"));
+    QString rangees;
+    for (int l = 0; l < 3; ++l)
+        rangees += QStringLiteral("<w:tr>%1<w:tc><w:tcPr><w:tcW w:w=\"4320\" w:type=\"dxa\"/></w:tcPr><w:p><w:r><w:t>a%2</w:t></w:r></w:p></w:tc>"
+                                  "<w:tc><w:tcPr><w:tcW w:w=\"4320\" w:type=\"dxa\"/></w:tcPr><w:p><w:r><w:t>b%2</w:t></w:r></w:p></w:tc></w:tr>")
+                       .arg(l == 0 ? QStringLiteral("<w:trPr><w:tblHeader/></w:trPr>") : QString())
+                       .arg(l);
+    const QString look = QStringLiteral(R"(<w:tblLook w:val="0420" w:firstRow="1" w:lastRow="0" w:firstColumn="0" w:lastColumn="0" w:noHBand="0" w:noVBand="1"/>)");
+    const DocumentTexte lu = fixtures::lire(
+        QStringLiteral(R"(<w:tbl><w:tblPr><w:tblStyle w:val="Quadrille"/><w:tblW w:w="0" w:type="auto"/>)") + look
+            + QStringLiteral(R"(</w:tblPr><w:tblGrid><w:gridCol w:w="4320"/><w:gridCol w:w="4320"/></w:tblGrid>)") + rangees
+            + QStringLiteral("</w:tbl><w:p/>"),
+        {{QStringLiteral("word/styles.xml"), styles}});
+
+    Paquet p(lu);
+    const auto tbl = premierTableau(p);
+    ASSERT_TRUE(tbl);
+    EXPECT_EQ(largeursGrille(tbl), (std::vector<std::string>{"4320", "4320"}));
+    for (const auto &tc : tous(tbl, "w:tr/w:tc"))
+        EXPECT_EQ(attr(tc.child("w:tcPr").child("w:tcW"), "w:w"), "4320");
+    // Not moved: its first cell's text stays at the margin.
+    const auto ind = tbl.child("w:tblPr").child("w:tblInd");
+    EXPECT_TRUE(!ind || attr(ind, "w:w") == "0") << xmlDe(ind);
+    EXPECT_EQ(attr(tbl.child("w:tblPr").child("w:tblStyle"), "w:val"), "Quadrille");
+    EXPECT_EQ(xmlDe(tbl.child("w:tblPr").child("w:tblLook")), look.toStdString());
+    const auto lignes = tous(tbl, "w:tr");
+    ASSERT_EQ(lignes.size(), 3u);
+    EXPECT_TRUE(lignes[0].child("w:trPr").child("w:tblHeader"));
+    EXPECT_FALSE(lignes[1].child("w:trPr").child("w:tblHeader"));
+    // The style's definition in the saved styles, written as it was.
+    const auto style = un(p.xml(QStringLiteral("word/styles.xml")), "//w:style[@w:styleId='Quadrille']");
+    ASSERT_TRUE(style);
+    EXPECT_EQ(attr(un(style, "w:tblStylePr[@w:type='firstRow']/w:tcPr/w:shd"), "w:fill"), "4472C4");
+
+    // Read again and written again: the same package (apart from its dates).
+    const DocumentTexte relu = LecteurDocx::lireOctets(p.octets);
+    Paquet q(relu);
+    EXPECT_EQ(q.texte(QStringLiteral("word/document.xml")), p.texte(QStringLiteral("word/document.xml")));
+    EXPECT_EQ(q.texte(QStringLiteral("word/styles.xml")), p.texte(QStringLiteral("word/styles.xml")));
 }

@@ -467,3 +467,72 @@ TEST(LecteurTableaux, ParagraphsTakeTheirTablesStyleWhateverTheParagraphsAroundT
         EXPECT_EQ(s.paragraphSpacing, 0.0) << nom;
     }
 }
+
+TEST(LecteurTableaux, TableStyleConditionalPartsFollowTheTablesLookAndYieldToTheCell)
+{
+    // A style with a bold shaded header row, shaded odd bands, a bold last row and first column.
+    const QByteArray styles = partie("styles", QStringLiteral(
+        R"(<w:style w:type="table" w:styleId="Liste"><w:name w:val="Liste"/><w:tblPr><w:tblStyleRowBandSize w:val="1"/></w:tblPr>)"
+        R"(<w:tblStylePr w:type="firstRow"><w:rPr><w:b/><w:color w:val="FFFFFF"/></w:rPr>)"
+        R"(<w:tcPr><w:shd w:val="clear" w:fill="4472C4"/><w:tcBorders><w:bottom w:val="single" w:sz="12" w:color="000000"/></w:tcBorders></w:tcPr></w:tblStylePr>)"
+        R"(<w:tblStylePr w:type="band1Horz"><w:tcPr><w:shd w:val="clear" w:fill="D9E2F3"/></w:tcPr></w:tblStylePr>)"
+        R"(<w:tblStylePr w:type="lastRow"><w:rPr><w:b/></w:rPr></w:tblStylePr>)"
+        R"(<w:tblStylePr w:type="firstCol"><w:rPr><w:i/></w:rPr></w:tblStylePr></w:style>)"));
+    struct Cas {
+        const char *nom;
+        QString look;
+        // Rows 0..3 of column 1: bold, shading (invalid for none); row 1 column 0 italic.
+        bool gras[4];
+        QColor fonds[4];
+        bool italique;
+    };
+    const QColor entete(0x44, 0x72, 0xC4), bande(0xD9, 0xE2, 0xF3), aucun;
+    const Cas cas[] = {
+        {"every part", QStringLiteral(R"(<w:tblLook w:firstRow="1" w:lastRow="1" w:firstColumn="1" w:noHBand="0"/>)"),
+         {true, false, false, true}, {entete, bande, aucun, aucun}, true},
+        {"no header, no bands", QStringLiteral(R"(<w:tblLook w:firstRow="0" w:lastRow="1" w:firstColumn="0" w:noHBand="1"/>)"),
+         {false, false, false, true}, {aucun, aucun, aucun, aucun}, false},
+        // The older hexadecimal form: first row and first column, banded rows, no last row.
+        {"bits", QStringLiteral(R"(<w:tblLook w:val="04A0"/>)"), {true, false, false, false}, {entete, bande, aucun, bande}, true},
+        // Without w:tblLook, as a new table: first row, first column, banded rows.
+        {"no look", QString(), {true, false, false, false}, {entete, bande, aucun, bande}, true},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        QString rangees;
+        for (int l = 0; l < 4; ++l)
+            rangees += rangee(cellule(QStringLiteral("g%1").arg(l)) + cellule(QStringLiteral("d%1").arg(l)));
+        const DocumentTexte d = lire(tableau(QStringLiteral(R"(<w:tblStyle w:val="Liste"/>)") + c.look, grille({2000, 2000}), rangees),
+                                     {{QStringLiteral("word/styles.xml"), styles}});
+        for (int l = 0; l < 4; ++l) {
+            const QString nom = QStringLiteral("d%1").arg(l);
+            const int i = int(d.corps.string().indexOf(nom));
+            const auto b = blocDe(d.corps, nom);
+            ASSERT_TRUE(b);
+            EXPECT_EQ(d.corps.attribute(Attr::Font, i).font().bold, c.gras[l]) << l;
+            EXPECT_EQ(b->backgroundColor().isValid(), c.fonds[l].isValid()) << l;
+            if (c.fonds[l].isValid())
+                EXPECT_EQ(b->backgroundColor(), c.fonds[l]) << l;
+        }
+        const int g1 = int(d.corps.string().indexOf(QStringLiteral("g1")));
+        EXPECT_EQ(d.corps.attribute(Attr::Font, g1).font().italic, c.italique);
+        if (c.gras[0]) {
+            // The header row's own parts: its text colour and its lower border.
+            const int d0 = int(d.corps.string().indexOf(QStringLiteral("d0")));
+            EXPECT_EQ(d.corps.attribute(Attr::ForegroundColor, d0).toColor(), QColor(Qt::white));
+            EXPECT_EQ(blocDe(d.corps, "d0")->width(TextBlock::Border, TextBlock::MaxY), 1.5);
+        }
+    }
+
+    // The cell's own shading and run properties win over the style's.
+    const QString propre = QStringLiteral(R"(<w:shd w:val="clear" w:fill="FFFF00"/>)");
+    const QString rangees = rangee(cellule("h0") + QStringLiteral(R"(<w:tc><w:tcPr>%1</w:tcPr><w:p><w:r><w:rPr><w:b w:val="0"/></w:rPr><w:t>h1</w:t></w:r></w:p></w:tc>)").arg(propre))
+                            + rangee(cellule("b0") + cellule("b1", propre));
+    const DocumentTexte d = lire(tableau(QStringLiteral(R"(<w:tblStyle w:val="Liste"/>)"), grille({2000, 2000}), rangees),
+                                 {{QStringLiteral("word/styles.xml"), styles}});
+    const int h1 = int(d.corps.string().indexOf(QStringLiteral("h1")));
+    EXPECT_FALSE(d.corps.attribute(Attr::Font, h1).font().bold);
+    EXPECT_EQ(blocDe(d.corps, "h1")->backgroundColor(), QColor(0xFF, 0xFF, 0));
+    EXPECT_EQ(blocDe(d.corps, "b1")->backgroundColor(), QColor(0xFF, 0xFF, 0));
+    EXPECT_EQ(blocDe(d.corps, "b0")->backgroundColor(), bande);
+}
