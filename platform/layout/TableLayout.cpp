@@ -120,9 +120,12 @@ TableGrid::TableGrid(const std::vector<Para> &paras, int p0, int p1, int depth, 
             if (v <= 0)
                 v = share;
     }
-    // The table's own left margin (a centred table) moves the grid.
-    const double margin = table ? nonNeg(table->resolvedWidth(TextBlock::Margin, TextBlock::MinX, avail)) : 0;
-    colX.assign(columns + 1, left + std::min(margin, avail));
+    // The table's own left margin (a centred or indented table) moves the grid. A negative one
+    // makes it hang before the text's edge (as far as a cell's margin, so that the first
+    // cell's text lines up with the text around), bounded to stay near the page.
+    const double asked = table ? table->resolvedWidth(TextBlock::Margin, TextBlock::MinX, avail) : 0;
+    const double margin = std::isfinite(asked) ? std::clamp(asked, -kMaxTableHang, std::max(avail, 0.0)) : 0;
+    colX.assign(columns + 1, left + margin);
     for (int i = 0; i < columns; ++i)
         colX[i + 1] = colX[i] + colW[i];
     rowH.assign(rows, 0);
