@@ -256,7 +256,9 @@ QString Redaction::ecrireTableau(const AttributedString &texte, const std::vecto
         tblPr += mesure("tblInd", m + margeGauche);
     tblPr += QLatin1String("<w:tblBorders>") + bordsTableau + QLatin1String("</w:tblBorders>");
     tblPr += gardee("shd");
-    tblPr += QLatin1String("<w:tblLayout w:type=\"fixed\"/>");
+    // A table from a file keeps its layout (a file that names none lets its columns fit their
+    // content); others are laid out on their grid.
+    tblPr += gardees ? gardee("tblLayout") : QStringLiteral("<w:tblLayout w:type=\"fixed\"/>");
     if (premiere)
         tblPr += QLatin1String("<w:tblCellMar>") + mesure("left", margeGauche) + mesure("right", margeDroite)
             + QLatin1String("</w:tblCellMar>");

@@ -215,7 +215,7 @@ Reglages reglagesDe(const std::vector<Element> &proprietes)
 // the table and written from it).
 constexpr const char *ProprietesGardees[] = {"tblpPr",       "tblOverlap", "bidiVisual", "tblStyleRowBandSize",
                                              "tblStyleColBandSize", "tblW", "tblCellSpacing", "shd",
-                                             "tblLook",      "tblCaption", "tblDescription"};
+                                             "tblLayout",    "tblLook",    "tblCaption", "tblDescription"};
 
 // What the layout reads of a cell's w:tcPr and of its w:tcBorders, each walked once: the
 // first child of each name, as enfant() finds it (a table holds thousands of cells).

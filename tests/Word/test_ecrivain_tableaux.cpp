@@ -492,6 +492,8 @@ TEST(EcrivainTableaux, UnTableauLuGardeSaPlaceSesLargeursSonStyleEtSaLigneDEnTet
     EXPECT_TRUE(!ind || attr(ind, "w:w") == "0") << xmlDe(ind);
     EXPECT_EQ(attr(tbl.child("w:tblPr").child("w:tblStyle"), "w:val"), "Quadrille");
     EXPECT_EQ(xmlDe(tbl.child("w:tblPr").child("w:tblLook")), look.toStdString());
+    // Its columns still fit their content, as the file named no fixed layout.
+    EXPECT_FALSE(tbl.child("w:tblPr").child("w:tblLayout"));
     const auto lignes = tous(tbl, "w:tr");
     ASSERT_EQ(lignes.size(), 3u);
     EXPECT_TRUE(lignes[0].child("w:trPr").child("w:tblHeader"));
