@@ -378,6 +378,17 @@ public:
     // numbers they must not move).
     void lireMargesConservees();
     void lireTableau(docx::Element tbl, const Parcours &p);
+    // The compatibility mode of the document's settings (w:compatSetting "compatibilityMode"),
+    // 0 when it names none; read once, when the first table asks.
+    int modeCompatibilite();
+    std::optional<int> compatibilite;
+    // The document's default table style (empty: none), taken by tables that name no style.
+    QString styleTableauParDefaut;
+    // One conditional part of a table style (w:tblStylePr) as a style of its own, so that a
+    // cell's paragraphs take its pPr and rPr after the table style's own, through the same
+    // cascade; by element, made once.
+    const docx::Style *styleConditionnel(docx::Element tblStylePr);
+    std::map<const void *, docx::Style> stylesConditionnels;
     // `attributs`: those of the run (for a kept drawing's U+FFFC); `englobant`: the element that
     // holds the drawing and is kept for it (its markup-compatibility block), else the drawing.
     void lireDessin(docx::Element dessin, MutableAttributedString &cible, int ancre, const Enveloppe &env,

@@ -91,6 +91,7 @@ struct Style {
     Element pPr;
     Element rPr;
     Element tblPr;
+    Element element; // the w:style element itself (table styles: their conditional parts)
 };
 
 // One level of an abstract numbering definition.

@@ -175,6 +175,9 @@ void LayoutManager::drawTextContainer(QPainter *painter, TextContainer *containe
     painter->translate(origin);
     painter->setRenderHint(QPainter::Antialiasing, true);
 
+    // Header rows repeated in this container: (first paragraph of the table, shift).
+    std::vector<std::pair<int, double>> repeatedHeaders;
+
     // Table cells: backgrounds, then borders.
     {
         const Range r = d->rangeOfContainer(idx);
@@ -190,6 +193,9 @@ void LayoutManager::drawTextContainer(QPainter *painter, TextContainer *containe
                 if (tf == lastTable)
                     continue;
                 lastTable = tf;
+                for (const HeaderRepeat &rep : d->paras[tf].headerRepeats)
+                    if (rep.container == idx)
+                        repeatedHeaders.emplace_back(tf, rep.dy);
                 for (const CellBox &b : d->paras[tf].boxes) {
                     if (b.container != idx)
                         continue;
@@ -319,7 +325,7 @@ void LayoutManager::drawTextContainer(QPainter *painter, TextContainer *containe
         }
     }
 
-    d->forEachLineInContainer(idx, [&](const Para &p, const PlacedLine &l) {
+    const auto drawLine = [&](const Para &p, const PlacedLine &l) {
         if (!options.clip.isEmpty() && !options.clip.intersects(l.rect))
             return;
         const LineView ql = d->lineOf(p, l.qline);
@@ -509,6 +515,25 @@ void LayoutManager::drawTextContainer(QPainter *painter, TextContainer *containe
             painter->drawImage(QRectF(-size.width() / 2, -size.height() / 2, size.width(), size.height()), img);
             painter->restore();
         }
-    });
+    };
+    d->forEachLineInContainer(idx, drawLine);
+    // The lines of repeated header rows, moved from where they are.
+    for (const auto &[tf, dy] : repeatedHeaders) {
+        const int rows = d->paras[tf].headerRows;
+        for (int i = tf; i < d->itemEnd(tf) && i < d->placedLimit(); ++i) {
+            const Para &p = d->paras[i];
+            if (!p.cell || p.cell->startingRow() >= rows)
+                continue;
+            for (const PlacedLine &l : p.lines) {
+                if (l.container < 0)
+                    continue;
+                PlacedLine moved = l;
+                moved.rect.translate(0, dy);
+                moved.used.translate(0, dy);
+                moved.offset += QPointF(0, dy);
+                drawLine(p, moved);
+            }
+        }
+    }
     painter->restore();
 }
