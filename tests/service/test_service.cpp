@@ -627,3 +627,46 @@ TEST(Service, SignalDeFinPendantUneReponseQuePersonneNeLit)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Service, ClientPartiArreteLeServiceEtLibreOffice)
+{
+    // The app sends its request, closes its side, then dies (killed outright) while
+    // LibreOffice still works: nobody reads the answer any more. The service ends at once
+    // and its LibreOffice with it, even one that ignores the polite signals, and its work
+    // folder goes.
+    Banc b;
+    const QString pids = b.racine.path() + QStringLiteral("/pids");
+    aide::ecrireFauxSoffice(b.lo, b.journal,
+                            QStringLiteral("trap '' TERM HUP\nsleep 300 &\necho $! >> '%1'\necho $$ >> '%1'\nwait\n").arg(pids));
+    // Standard output is a pipe whose reading end only the test holds: the app's.
+    int tube[2];
+    ASSERT_EQ(::pipe2(tube, O_CLOEXEC), 0);
+    const int ecriture = tube[1];
+    aide::Connexion c;
+    c.processus.setChildProcessModifier([ecriture] { ::dup2(ecriture, 1); });
+    ASSERT_TRUE(c.demarrer(b.env()));
+    ::close(tube[1]);
+    c.envoyer(aide::demande(QStringLiteral("document.rtf"), "{\\rtf1 un}"));
+    c.processus.closeWriteChannel();
+    QDeadlineTimer limite(60000);
+    while (!limite.hasExpired() && testsupport::readFile(pids).count('\n') < 2)
+        QThread::msleep(20);
+    ASSERT_EQ(testsupport::readFile(pids).count('\n'), 2) << "the fake LibreOffice did not run";
+    ASSERT_EQ(aide::contenu(b.tmp).size(), 1);
+
+    ::close(tube[0]);
+    EXPECT_TRUE(c.processus.waitForFinished(60000)) << "the service goes on for a client that is gone";
+    EXPECT_EQ(c.statut(), 128 + SIGPIPE);
+    for (const QByteArray &p : testsupport::readFile(pids).split('\n'))
+        if (!p.trimmed().isEmpty())
+            EXPECT_TRUE(aide::processusFini(p.trimmed().toLongLong())) << p.toStdString();
+    EXPECT_EQ(aide::contenu(b.tmp), QStringList());
+    if (c.processus.state() != QProcess::NotRunning) {
+        c.processus.kill();
+        c.processus.waitForFinished(5000);
+    }
+}
+
+} // namespace
