@@ -308,8 +308,8 @@ void ecrireFichier(const DocumentTexte &document, const QString &chemin)
     const QByteArray octets = ecrire(document);
     QSaveFile fichier(chemin);
     auto erreur = [&fichier] {
-        const int code = fichier.error() != QFileDevice::NoError ? int(fichier.error()) : int(QFileDevice::WriteError);
-        return ErreurWord(QStringLiteral("Fichier"), code, texteWord("le fichier n’a pas pu être écrit"));
+        const QFileDevice::FileError code = fichier.error() != QFileDevice::NoError ? fichier.error() : QFileDevice::WriteError;
+        return ErreurWord(code, texteWord("le fichier n’a pas pu être écrit"));
     };
     if (!fichier.open(QIODevice::WriteOnly))
         throw erreur();
@@ -322,8 +322,7 @@ void ecrireFichier(const DocumentTexte &document, const QString &chemin)
 void ecrireFichier(const DocumentTexte &document, const QUrl &url)
 {
     if (!url.isLocalFile())
-        throw ErreurWord(QStringLiteral("Fichier"), int(QFileDevice::OpenError),
-                         texteWord("le fichier n’a pas pu être écrit"));
+        throw ErreurWord(QFileDevice::OpenError, texteWord("le fichier n’a pas pu être écrit"));
     ecrireFichier(document, url.toLocalFile());
 }
 

@@ -14,6 +14,41 @@
 
 using namespace docx;
 
+namespace {
+
+// The error of a package whose main document gives no body, naming why.
+ErreurWord sansCorps(CodeDocx cause)
+{
+    switch (cause) {
+    case CodeDocx::DocumentAbsent:
+        return ErreurWord(cause, texteWord("pas de document Word dans l’archive"));
+    case CodeDocx::TropVolumineux:
+        return ErreurWord(cause, texteWord("document trop volumineux une fois décompressé"));
+    case CodeDocx::Illisible:
+        return ErreurWord(cause, texteWord("texte du document illisible"));
+    case CodeDocx::Endommage:
+        return ErreurWord(cause, texteWord("contenu de l’archive endommagé"));
+    case CodeDocx::PasDeCorps:
+    case CodeDocx::ImageNonEnregistrable:
+        break;
+    }
+    return ErreurWord(CodeDocx::PasDeCorps, texteWord("pas de corps de document"));
+}
+
+// Why an entry of the archive cannot be read at all, or whatever its size, when the total
+// read so far leaves it no room.
+CodeDocx causeEntreeIllisible(const Zip &zip, const QString &nom)
+{
+    const auto it = zip.entrees().constFind(nom);
+    if (it == zip.entrees().constEnd())
+        return CodeDocx::DocumentAbsent;
+    if (it->debut < 0 || (it->methode != 0 && it->methode != 8))
+        return CodeDocx::Endommage;
+    return CodeDocx::TropVolumineux;
+}
+
+} // namespace
+
 DocumentTexte LecteurDocx::lireFichier(const QString &chemin)
 {
     Polices::enregistrer();
@@ -173,13 +208,10 @@ void LecteurDocx::lire()
     // when it was read before anything else. While this thread inflates and parses it, another
     // one reads the theme, styles, relationships, numbering, comments and notes into the
     // reader, which this thread leaves alone until that one is joined.
-    const auto pasDeCorps = [] {
-        return ErreurWord(QStringLiteral("Docx"), CodePasDeCorps, texteWord("pas de corps de document"));
-    };
     const QString nomDocument = QStringLiteral("word/document.xml");
     const std::optional<qint64> taille = zip.tailleLue(nomDocument);
     if (!taille || !zip.compter(*taille))
-        throw pasDeCorps();
+        throw sansCorps(causeEntreeIllisible(zip, nomDocument));
 
     const Statistiques avant = stats;
     // The main document's pictures are read and probed on another thread while the rest is
@@ -228,6 +260,16 @@ void LecteurDocx::lire()
     // A document without a body is refused whatever the other parts hold; the statistics
     // then count the main document alone, as when it was read before anything else.
     const Statistiques autres = stats;
+    // Why there is no tree, should there be none: bytes that did not inflate as the archive
+    // said, a part past the reader's bounds, or one that is not well-formed (an empty one
+    // has no body).
+    CodeDocx cause = CodeDocx::PasDeCorps;
+    if (document.issue == Analyse::Absente)
+        cause = CodeDocx::Endommage;
+    else if (document.issue == Analyse::Refusee)
+        cause = CodeDocx::TropVolumineux;
+    else if (document.issue == Analyse::Illisible && document.partie && !document.partie->octets.isEmpty())
+        cause = CodeDocx::Illisible;
     debutsSectionCorps = document.debutsSection;
     std::vector<Element> blocs = std::move(document.blocs);
     const bool enTranches = !document.tranches.empty();
@@ -239,7 +281,7 @@ void LecteurDocx::lire()
         stats = avant;
         stats.partiesAnalysees += analysees;
         stats.partiesRefusees += refusees;
-        throw pasDeCorps();
+        throw sansCorps(cause);
     }
     if (echec)
         std::rethrow_exception(echec);

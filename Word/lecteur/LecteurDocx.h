@@ -2,8 +2,9 @@
 // The .docx reader: turns a WordprocessingML package into one DocumentTexte.
 //
 //   DocumentTexte doc = LecteurDocx::lireFichier(QStringLiteral("/chemin/lettre.docx"));
-//   // throws ErreurWord: the archive's errors ("Fichier", "Zip") and
-//   // "Docx" 1 "pas de corps de document" when the main document is unusable.
+//   // throws ErreurWord: the archive's errors ("Fichier", "Zip") and, when the main
+//   // document gives no body, "Docx" naming why (CodeDocx): none in the archive, too
+//   // large once inflated, damaged bytes, not well-formed, or no body in it.
 //
 // One instance reads one file from first part to last and is then discarded. The
 // reader is lenient: only word/document.xml is required; any other missing or
@@ -96,9 +97,6 @@ public:
     // bound, and where the cuts are sought, as shares of the body's bytes in increasing order
     // (none: the reader's own). octets 0 gives back the reader's own values.
     static void trancherLeCorps(qsizetype octets, std::vector<double> coupes = {});
-
-    // Error codes of the domain "Docx".
-    static constexpr int CodePasDeCorps = 1; // "pas de corps de document"
 
     // ---- Work done (benchmarks, tests) ----------------------------------------------------
     // What one read did, counted as it goes: a bound on work shows in these counts, and
