@@ -2,6 +2,7 @@
 // The programs that write or open .docx packages beside ours in the tests: a Python 3
 // with the docx module, and LibreOffice headless with a private profile. Tests that
 // need one skip when it is missing.
+#include "common/LibreOffice.h"
 #include "common/TestSupport.h"
 
 #include "platform/text/AttributedString.h"
@@ -32,28 +33,16 @@ inline QString pythonAvecDocx()
 // The LibreOffice program on PATH ("soffice" or "libreoffice"), or empty.
 inline QString soffice()
 {
-    for (const char *nom : {"soffice", "libreoffice"})
-        if (testsupport::haveProgram(QString::fromLatin1(nom)))
-            return QString::fromLatin1(nom);
-    return QString();
+    return testsupport::soffice();
 }
 
-// The -env argument that gives LibreOffice a private profile in `dossier`/profil.
-inline QString profilPrive(const QString &dossier)
-{
-    return QStringLiteral("-env:UserInstallation=")
-           + QUrl::fromLocalFile(dossier + QStringLiteral("/profil")).toString();
-}
-
-// Converts files with LibreOffice headless (private profile in `dossier`) to the
-// given filter, into `dossier`; returns the program's result.
+// Converts files with LibreOffice headless to the given filter, into `dossier`, with a private
+// profile there, once more when LibreOffice itself dies (common/LibreOffice.h); returns the
+// program's result.
 inline testsupport::ProcessResult convertir(const QString &dossier, const QStringList &fichiers, const QString &filtre,
                                             int delaiMs = 300000)
 {
-    QStringList args{profilPrive(dossier), QStringLiteral("--headless"), QStringLiteral("--convert-to"), filtre,
-                     QStringLiteral("--outdir"), dossier};
-    args += fichiers;
-    return testsupport::run(soffice(), args, delaiMs);
+    return testsupport::convertirAvecLibreOffice(dossier, fichiers, filtre, delaiMs);
 }
 
 // Index of the first occurrence of a text in the body of what the reader made of

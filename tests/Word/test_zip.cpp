@@ -1188,11 +1188,7 @@ TEST(ZipExterne, PaquetEcritParLibreOffice)
     for (int i = 0; i < 100; ++i)
         texte += "Ligne " + QByteArray::number(i) + " d'une lettre écrite en français.\n";
     ASSERT_TRUE(testsupport::writeFile(source, texte));
-    const ProcessResult r = testsupport::run(
-        "soffice",
-        {"-env:UserInstallation=" + QUrl::fromLocalFile(dir.filePath("profil")).toString(), "--headless",
-         "--norestore", "--convert-to", "docx", "--outdir", dir.path(), source},
-        180000, dir.path());
+    const ProcessResult r = testsupport::convertirAvecLibreOffice(dir.path(), {source}, "docx", 180000, "soffice");
     const QString chemin = dir.filePath("lettre.docx");
     ASSERT_TRUE(QFile::exists(chemin)) << r.out.toStdString() << r.err.toStdString();
     const Zip zip = Zip::ouvrir(chemin);

@@ -25,11 +25,13 @@ ProcessResult run(const QString &program, const QStringList &args, int timeoutMs
         p.waitForFinished(5000);
         r.out = p.readAllStandardOutput();
         r.err = p.readAllStandardError();
+        r.timedOut = true;
         return r;
     }
     r.out = p.readAllStandardOutput();
     r.err = p.readAllStandardError();
     r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.crashed = p.exitStatus() == QProcess::CrashExit;
     return r;
 }
 

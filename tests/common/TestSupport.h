@@ -16,6 +16,8 @@ struct ProcessResult {
     int exitCode = -1;
     QByteArray out;
     QByteArray err;
+    bool crashed = false;  // ended by a signal (exitCode -1)
+    bool timedOut = false; // killed at the time limit (exitCode -1)
 };
 ProcessResult run(const QString &program, const QStringList &args,
                   int timeoutMs = 120000, const QString &workDir = QString());

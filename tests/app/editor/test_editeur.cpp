@@ -429,11 +429,30 @@ TEST_F(EditeurTest, OnlyTheSelectionOfItsOwnColumnsRefreshesTheCaretState)
 
 TEST_F(EditeurTest, AFollowUpQueuedBeforeTheEditorWentDoesNothing)
 {
+    // An edit's follow-up (list markers, counts, the edited mark) waits in the event queue
+    // until the text system has finished the edit: with the editor alive it then marks the
+    // document edited.
+    QObject temoin;
+    int modifications = 0;
+    auto vivant = ouvrir(documentDe(QStringLiteral("Un texte\n")));
+    QObject::connect(vivant.get(), &Editeur::documentModifie, &temoin, [&] { ++modifications; });
+    vivant->zoneActive()->insertText(QStringLiteral("x"));
+    const int avantLaSuite = modifications;
+    traiterEvenements();
+    ASSERT_GT(modifications, avantLaSuite) << "the follow-up did not wait in the queue";
+
+    // The same edit, the editor gone before its follow-up runs: the follow-up finds no
+    // editor and touches nothing (under the sanitizers, no read of freed memory either).
+    int apres = 0;
     auto e = ouvrir(documentDe(QStringLiteral("Un texte\n")));
+    QObject::connect(e.get(), &Editeur::documentModifie, &temoin, [&] { ++apres; });
     e->zoneActive()->insertText(QStringLiteral("x"));
+    const int avantLaFin = apres;
     e.reset();
-    traiterEvenements();   // the queued count finds no editor
-    SUCCEED();
+    traiterEvenements();
+    EXPECT_EQ(apres, avantLaFin);
+    EXPECT_EQ(vivant->zoneActive()->textStorage()->string(), QStringLiteral("xUn texte\n"))
+        << "the other editor's text was reached";
 }
 
 TEST_F(EditeurTest, TheSnapshotIsACopyThatLaterEditsDoNotReach)

@@ -38,6 +38,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <iostream>
 
 namespace {
 
@@ -298,7 +299,13 @@ TEST(DocumentTexteFichier, AnOdtWrittenByLibreOfficeOpensThroughTheConversionSer
         o.annulation = &a;
         // Generous limits, for LibreOffice started on a machine busy with other work.
         o.delai = std::chrono::minutes(15);
-        return ConvertisseurOffice::enWord(octets, extension, o);
+        std::optional<QByteArray> docx = ConvertisseurOffice::enWord(octets, extension, o);
+        // LibreOffice may die of itself in the service: once more, said in the test's output.
+        if (!docx && !a) {
+            std::cout << "[ LibreOffice ] the conversion gave nothing: LibreOffice may have died, once more" << std::endl;
+            docx = ConvertisseurOffice::enWord(octets, extension, o);
+        }
+        return docx;
     });
     qputenv("KESTRANE_ESSAI_DELAI_MS", QByteArray::number(15 * 60 * 1000));
     DocumentController controleur(delegue, defaults);
