@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include <malloc.h>
+
 namespace {
 
 // A reference value compared by its own equality (two objects with the same number are equal).
@@ -157,6 +159,30 @@ TEST(SharedDictionaries, ThousandsKeptAndDroppedStayFoundAndCounted)
     }
     gardes.clear();
     EXPECT_EQ(Attributes::internedCount(), avant);
+}
+
+TEST(SharedDictionaries, DroppedDictionariesGiveTheirStorageBackWhileTheTableRemembersThem)
+{
+    // A long document's dictionaries, all dropped when it closes: the table and the
+    // dictionaries' memory of their changes still know of them (weakly) until the table is
+    // made again, but their storage is already back with the allocator: what stays is the
+    // table's cells and what a weak reference needs, about 200 bytes a dictionary (over 500
+    // when each kept its whole storage).
+    const auto enUsage = [] {
+        const struct mallinfo2 m = ::mallinfo2();
+        return qint64(m.uordblks + m.hblkhd);
+    };
+    constexpr int N = 50000;
+    const qint64 avant = enUsage();
+    {
+        std::vector<Attributes> document;
+        document.reserve(N);
+        const Attributes base{{Attr::Kern, 1.5}};
+        for (int i = 0; i < N; ++i)
+            document.push_back(base.with(Cle, QStringLiteral("passage %1").arg(i)));
+    }
+    const qint64 reste = enUsage() - avant;
+    EXPECT_LT(reste, qint64(N) * 300) << reste / N << " bytes a dictionary";
 }
 
 TEST(SharedDictionaries, RunsOfEqualDictionariesBuiltApartMerge)
