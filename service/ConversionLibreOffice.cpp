@@ -3,11 +3,11 @@
 #include "service/ErreurKestrane.h"
 #include "service/FormatSource.h"
 #include "service/PaquetDocx.h"
+#include "platform/file/AtomicFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -482,10 +482,10 @@ QString preparerProfil(const ReglagesConversion &reglages)
     struct stat st {};
     if (::lstat(chemin8(registre).constData(), &st) == 0 && S_ISLNK(st.st_mode))
         ::unlink(chemin8(registre).constData());
-    QSaveFile f(registre);
-    if (!f.open(QIODevice::WriteOnly) || f.write(attendu) != attendu.size() || !f.commit())
+    const AtomicFile::Result ecrit = AtomicFile::write(registre, attendu);
+    if (!ecrit)
         throw ErreurKestrane::systeme(EIO, QStringLiteral("écriture de ") + registre
-                                               + QStringLiteral(" (") + f.errorString()
+                                               + QStringLiteral(" (") + ecrit.errorString
                                                + QLatin1Char(')'));
     return registre;
 }

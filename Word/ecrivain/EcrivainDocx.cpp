@@ -2,12 +2,12 @@
 // content types, relationships, section properties, media) and the properties.
 #include "Word/ecrivain/EcrivainDocx.h"
 
+#include "platform/file/AtomicFile.h"
+
 #include "Word/modele/AttributsVL.h"
 #include "Word/modele/ErreurWord.h"
 #include "Word/modele/FinSection.h"
 #include "Word/zip/ZipEcriture.h"
-
-#include <QSaveFile>
 
 #include <algorithm>
 #include <set>
@@ -306,17 +306,9 @@ QByteArray ecrire(const DocumentTexte &document)
 void ecrireFichier(const DocumentTexte &document, const QString &chemin)
 {
     const QByteArray octets = ecrire(document);
-    QSaveFile fichier(chemin);
-    auto erreur = [&fichier] {
-        const QFileDevice::FileError code = fichier.error() != QFileDevice::NoError ? fichier.error() : QFileDevice::WriteError;
-        return ErreurWord(code, texteWord("le fichier n’a pas pu être écrit"));
-    };
-    if (!fichier.open(QIODevice::WriteOnly))
-        throw erreur();
-    if (fichier.write(octets) != octets.size())
-        throw erreur();
-    if (!fichier.commit())
-        throw erreur();
+    const AtomicFile::Result r = AtomicFile::write(chemin, octets);
+    if (!r)
+        throw ErreurWord(r.error, texteWord("le fichier n’a pas pu être écrit"));
 }
 
 void ecrireFichier(const DocumentTexte &document, const QUrl &url)

@@ -52,8 +52,8 @@ QByteArray ecrire(const DocumentTexte &document);
 // The same bytes, for the moment given (time stamps of the entries and
 // docProps/core.xml).
 QByteArray ecrire(const DocumentTexte &document, const QDateTime &maintenant);
-// Builds the bytes and writes them to the file through QSaveFile (the file is
-// replaced atomically, and left as it was on failure). Throws ErreurWord of domain
+// Builds the bytes and writes them to the file whole or not at all (AtomicFile: the
+// bytes checked on the disk, then the file replaced; left as it was on failure). Throws ErreurWord of domain
 // "Fichier" (code: the QFileDevice error, description "le fichier n’a pas pu être
 // écrit") when the file cannot be written.
 void ecrireFichier(const DocumentTexte &document, const QString &chemin);

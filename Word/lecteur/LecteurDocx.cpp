@@ -1,18 +1,16 @@
 // Entry of the .docx reader: package, reading order, relationships, remarks and the
 // section pass.
-#include "Word/lecteur/LecteurDocx.h"
+#include "Word/lecteur/LecteurDocxLecture.h"
 #include "Word/lecteur/ImagesEnAvance.h"
 
 #include "Word/modele/ErreurWord.h"
 #include "Word/polices/Polices.h"
 
 #include <algorithm>
-#include <cstring>
-#include <exception>
-#include <thread>
 #include <utility>
 
 using namespace docx;
+using Lecture = LecteurDocx::Lecture;
 
 namespace {
 
@@ -52,7 +50,7 @@ CodeDocx causeEntreeIllisible(const Zip &zip, const QString &nom)
 DocumentTexte LecteurDocx::lireFichier(const QString &chemin)
 {
     Polices::enregistrer();
-    LecteurDocx lecteur(Zip::ouvrir(chemin));
+    Lecture lecteur(Zip::ouvrir(chemin));
     lecteur.lire();
     return lecteur.resultatFinal();
 }
@@ -60,7 +58,7 @@ DocumentTexte LecteurDocx::lireFichier(const QString &chemin)
 DocumentTexte LecteurDocx::lireFichier(const QUrl &url)
 {
     Polices::enregistrer();
-    LecteurDocx lecteur(Zip::ouvrir(url));
+    Lecture lecteur(Zip::ouvrir(url));
     lecteur.lire();
     return lecteur.resultatFinal();
 }
@@ -68,7 +66,7 @@ DocumentTexte LecteurDocx::lireFichier(const QUrl &url)
 DocumentTexte LecteurDocx::lireOctets(const QByteArray &octets)
 {
     Polices::enregistrer();
-    LecteurDocx lecteur(Zip::depuisOctets(octets));
+    Lecture lecteur(Zip::depuisOctets(octets));
     lecteur.lire();
     return lecteur.resultatFinal();
 }
@@ -76,10 +74,10 @@ DocumentTexte LecteurDocx::lireOctets(const QByteArray &octets)
 DocumentTexte LecteurDocx::lireOctets(const QByteArray &octets, Statistiques &statistiques)
 {
     Polices::enregistrer();
-    LecteurDocx lecteur(Zip::depuisOctets(octets));
+    Lecture lecteur(Zip::depuisOctets(octets));
     // Handed back on the way out, also when the read throws.
     struct Releve {
-        const LecteurDocx &lecteur;
+        const Lecture &lecteur;
         Statistiques &statistiques;
         ~Releve() { statistiques = lecteur.stats; }
     } releve{lecteur, statistiques};
@@ -89,31 +87,31 @@ DocumentTexte LecteurDocx::lireOctets(const QByteArray &octets, Statistiques &st
 
 LecteurDocx::Relations LecteurDocx::relationsDe(const QByteArray &paquet, const QString &chemin)
 {
-    LecteurDocx lecteur(Zip::depuisOctets(paquet));
+    Lecture lecteur(Zip::depuisOctets(paquet));
     lecteur.lireRelations(chemin);
     return Relations{lecteur.liens, lecteur.liensExternes};
 }
 
 LecteurDocx::Theme LecteurDocx::themeDe(const QByteArray &paquet)
 {
-    LecteurDocx lecteur(Zip::depuisOctets(paquet));
+    Lecture lecteur(Zip::depuisOctets(paquet));
     lecteur.lireTheme();
     return Theme{lecteur.theme, lecteur.couleursTheme};
 }
 
 LecteurDocx::Feuille LecteurDocx::stylesDe(const QByteArray &paquet)
 {
-    LecteurDocx lecteur(Zip::depuisOctets(paquet));
+    Lecture lecteur(Zip::depuisOctets(paquet));
     lecteur.lireTheme();
     lecteur.lireStyles();
     Feuille feuille;
     feuille.styleParDefaut = lecteur.styleParDefaut;
     QHash<const Style *, QString> ids;
-    for (const auto &[id, style] : *lecteur.styles) {
+    for (const auto &[id, style] : lecteur.styles) {
         feuille.styles.emplace(id, StyleLu{style.type, style.nom, style.parent});
         ids.insert(&style, id);
     }
-    for (const auto &entree : *lecteur.styles) {
+    for (const auto &entree : lecteur.styles) {
         QStringList chaine;
         for (const Style *s : lecteur.chaineStyles(entree.first))
             chaine.append(ids.value(s));
@@ -122,9 +120,9 @@ LecteurDocx::Feuille LecteurDocx::stylesDe(const QByteArray &paquet)
     return feuille;
 }
 
-LecteurDocx::LecteurDocx(Zip zip_) : zip(std::move(zip_)) {}
+Lecture::Lecture(Zip zip_) : zip(std::move(zip_)) {}
 
-DocumentTexte LecteurDocx::resultatFinal() const
+DocumentTexte Lecture::resultatFinal() const
 {
     DocumentTexte d = resultat;
     d.corps = corps.copy();
@@ -132,12 +130,12 @@ DocumentTexte LecteurDocx::resultatFinal() const
     return d;
 }
 
-Element LecteurDocx::partie(const QString &nom, bool garderSource)
+Element Lecture::partie(const QString &nom, bool garderSource)
 {
     return retenir(analyser(zip.lire(nom), garderSource));
 }
 
-LecteurDocx::Analyse LecteurDocx::analyser(std::optional<QByteArray> octets, bool garderSource)
+Lecture::Analyse Lecture::analyser(std::optional<QByteArray> octets, bool garderSource)
 {
     Analyse a;
     if (!octets)
@@ -173,7 +171,7 @@ LecteurDocx::Analyse LecteurDocx::analyser(std::optional<QByteArray> octets, boo
     return a;
 }
 
-Element LecteurDocx::retenir(Analyse analyse)
+Element Lecture::retenir(Analyse analyse)
 {
     if (analyse.issue == Analyse::Refusee)
         ++stats.partiesRefusees;
@@ -183,83 +181,51 @@ Element LecteurDocx::retenir(Analyse analyse)
     if (analyse.issue == Analyse::Illisible)
         return Element();
     const Element racine = analyse.partie->arbre.document_element();
-    if (!analyse.sources.empty())
-        sources.insert(sources.end(), analyse.sources.begin(), analyse.sources.end());
-    else if (const PartieAnalysee &d = *analyse.partie; !d.source.isEmpty())
-        sources.push_back(Source{d.octets.constData(), QByteArrayView(d.source), QByteArrayView(d.source)});
-    if (!analyse.tranches.empty())
-        stats.tranchesAnalysees += qint64(analyse.tranches.size()) + 1; // the first one's tree included
+    if (const PartieAnalysee &d = *analyse.partie; !d.source.isEmpty())
+        sources.push_back(Source{d.octets.constData(), QByteArrayView(d.source)});
     m_documents.push_back(std::move(analyse.partie));
-    for (std::unique_ptr<PartieAnalysee> &t : analyse.tranches)
-        m_documents.push_back(std::move(t));
     return racine;
 }
 
-void LecteurDocx::ajouterRemarque(const char *francais)
+void Lecture::ajouterRemarque(const char *francais)
 {
     const QString texte = texteWord(francais);
     if (!resultat.remarques.contains(texte))
         resultat.remarques.append(texte);
 }
 
-void LecteurDocx::lire()
+void Lecture::lire()
 {
     // The main document, required. Its bytes count against the archive's total first, as
-    // when it was read before anything else. While this thread inflates and parses it, another
-    // one reads the theme, styles, relationships, numbering, comments and notes into the
-    // reader, which this thread leaves alone until that one is joined.
+    // when it was read before anything else.
     const QString nomDocument = QStringLiteral("word/document.xml");
     const std::optional<qint64> taille = zip.tailleLue(nomDocument);
     if (!taille || !zip.compter(*taille))
         throw sansCorps(causeEntreeIllisible(zip, nomDocument));
 
+    // The parts the body refers to. Once the relationships are known, the main document's
+    // pictures are read and probed on another thread while this one reads the rest; it is
+    // stopped and joined when lire() ends, however it ends.
     const Statistiques avant = stats;
-    // The main document's pictures are read and probed on another thread while the rest is
-    // built; it is stopped and joined when lire() ends, however it ends.
     std::optional<ImagesEnAvance> avance;
     struct Oubli {
         ImagesEnAvance *&enAvance;
         ~Oubli() { enAvance = nullptr; }
     } oubli{enAvance};
-    std::exception_ptr echec;
-    const auto lireParties = [&] {
-        try {
-            lireTheme();
-            lireStyles();
-            QStringList images;
-            lireRelations(QStringLiteral("word/_rels/document.xml.rels"), &images);
-            avance.emplace(zip, images);
-            enAvance = &*avance;
-            lireNumerotation();
-            lireCommentaires();
-            lireNotesXML();
-        } catch (...) {
-            echec = std::current_exception();
-        }
-    };
-    std::thread parties;
-    try {
-        parties = std::thread(lireParties);
-    } catch (...) {
-        // no thread to be had: the parts are read here, after the main document
-    }
-    struct Attente {
-        std::thread &fil;
-        ~Attente()
-        {
-            if (fil.joinable())
-                fil.join();
-        }
-    } attente{parties};
-    Analyse document = analyserCorps(zip.lireSansCompter(nomDocument));
-    if (parties.joinable())
-        parties.join();
-    else
-        lireParties();
+    lireTheme();
+    lireStyles();
+    QStringList images;
+    lireRelations(QStringLiteral("word/_rels/document.xml.rels"), &images);
+    avance.emplace(zip, images);
+    enAvance = &*avance;
+    lireNumerotation();
+    lireCommentaires();
+    lireNotesXML();
 
     // A document without a body is refused whatever the other parts hold; the statistics
     // then count the main document alone, as when it was read before anything else.
     const Statistiques autres = stats;
+    Analyse document = analyser(zip.lireSansCompter(nomDocument), true);
     // Why there is no tree, should there be none: bytes that did not inflate as the archive
     // said, a part past the reader's bounds, or one that is not well-formed (an empty one
     // has no body).
@@ -271,8 +237,6 @@ void LecteurDocx::lire()
     else if (document.issue == Analyse::Illisible && document.partie && !document.partie->octets.isEmpty())
         cause = CodeDocx::Illisible;
     debutsSectionCorps = document.debutsSection;
-    std::vector<Element> blocs = std::move(document.blocs);
-    const bool enTranches = !document.tranches.empty();
     const Element racine = retenir(std::move(document));
     const Element body = racine ? enfant("body", racine) : Element();
     if (!body) {
@@ -283,18 +247,18 @@ void LecteurDocx::lire()
         stats.partiesRefusees += refusees;
         throw sansCorps(cause);
     }
-    if (echec)
-        std::rethrow_exception(echec);
-    if (!enTranches)
-        for (Element e = body.first_child(); e; e = e.next_sibling())
-            if (e.type() == pugi::node_element)
-                blocs.push_back(e);
+    std::vector<Element> blocs;
+    for (Element e = body.first_child(); e; e = e.next_sibling())
+        if (e.type() == pugi::node_element)
+            blocs.push_back(e);
     lireSections(blocs);
 
-    lireCorps(std::move(blocs));
+    Parcours p;
+    p.cible = &corps;
+    lireBlocs(blocs, p);
 }
 
-void LecteurDocx::lireNotesXML()
+void Lecture::lireNotesXML()
 {
     const Element racine = partie(QStringLiteral("word/footnotes.xml"), true);
     if (!racine)
@@ -307,7 +271,7 @@ void LecteurDocx::lireNotesXML()
     }
 }
 
-void LecteurDocx::lireSections(const std::vector<Element> &blocs)
+void Lecture::lireSections(const std::vector<Element> &blocs)
 {
     std::vector<Element> sections;
     const Element dernier = blocs.empty() ? Element() : blocs.back();
@@ -385,7 +349,7 @@ std::optional<QString> LecteurDocx::cheminCible(const QString &dossier, const QS
     return parties.join(QLatin1Char('/'));
 }
 
-void LecteurDocx::lireRelations(const QString &chemin, QStringList *images)
+void Lecture::lireRelations(const QString &chemin, QStringList *images)
 {
     liens.clear();
     liensExternes.clear();

@@ -1,6 +1,6 @@
 // Block walker and paragraphs: the property cascade, list markers, paragraph borders
 // and section ends.
-#include "Word/lecteur/LecteurDocx.h"
+#include "Word/lecteur/LecteurDocxLecture.h"
 #include "Word/modele/UnitesDocx.h"
 
 #include "Word/polices/Symboles.h"
@@ -9,6 +9,7 @@
 #include <cmath>
 
 using namespace docx;
+using Lecture = LecteurDocx::Lecture;
 
 namespace {
 
@@ -26,7 +27,7 @@ void ajouterTab(QList<TextTab> &tabs, double position, double tolerance)
 
 } // namespace
 
-bool LecteurDocx::seulementMarques(Element para)
+bool Lecture::seulementMarques(Element para)
 {
     for (Element c : enfants(para)) {
         const char *n = nomLocal(c.name());
@@ -37,7 +38,7 @@ bool LecteurDocx::seulementMarques(Element para)
     return true;
 }
 
-void LecteurDocx::lireBlocs(Element conteneur, const Parcours &p)
+void Lecture::lireBlocs(Element conteneur, const Parcours &p)
 {
     if (p.profondeur >= ProfondeurMax || !p.cible)
         return;
@@ -50,7 +51,7 @@ void LecteurDocx::lireBlocs(Element conteneur, const Parcours &p)
             lireBloc(e, p, interieur, report);
 }
 
-void LecteurDocx::lireBlocs(const std::vector<Element> &elements, const Parcours &p)
+void Lecture::lireBlocs(const std::vector<Element> &elements, const Parcours &p)
 {
     if (p.profondeur >= ProfondeurMax || !p.cible)
         return;
@@ -62,14 +63,14 @@ void LecteurDocx::lireBlocs(const std::vector<Element> &elements, const Parcours
         lireBloc(e, p, interieur, report);
 }
 
-void LecteurDocx::lireBloc(Element e, const Parcours &p, const Parcours &interieur, Report &report)
+void Lecture::lireBloc(Element e, const Parcours &p, const Parcours &interieur, Report &report)
 {
     ++stats.elementsParcourus;
     const char *n = nomLocal(e.name());
     const bool auCorps = p.cible == &corps && p.blocs.isEmpty();
     if (estNom(n, "p")) {
         const Element sectPr = auCorps && sectionsDansParagraphes ? enfant("sectPr", enfant("pPr", e)) : Element();
-        if (sectPr && !rienAvant(*p.cible) && seulementMarques(e)) {
+        if (sectPr && !p.cible->isEmpty() && seulementMarques(e)) {
             // The section end written in place of the paragraph takes the properties of its
             // mark.
             const Element pPr = enfant("pPr", e);
@@ -102,7 +103,7 @@ void LecteurDocx::lireBloc(Element e, const Parcours &p, const Parcours &interie
     }
 }
 
-void LecteurDocx::poserFinSection(MutableAttributedString &cible, const PropsTexte *marque)
+void Lecture::poserFinSection(MutableAttributedString &cible, const PropsTexte *marque)
 {
     if (!sectionEnAttente)
         return;
@@ -118,7 +119,7 @@ void LecteurDocx::poserFinSection(MutableAttributedString &cible, const PropsTex
     sectionEnAttente.reset();
 }
 
-std::vector<const Style *> LecteurDocx::chaineStyles(const QString &id) const
+std::vector<const Style *> Lecture::chaineStyles(const QString &id) const
 {
     std::vector<const Style *> chaine;
     QSet<QString> vus;
@@ -127,8 +128,8 @@ std::vector<const Style *> LecteurDocx::chaineStyles(const QString &id) const
     // cycle: no real style sheet comes near it, a hostile one cannot make every lookup
     // climb thousands of styles.
     while (courant && chaine.size() < size_t(ProfondeurMax)) {
-        const auto it = styles->find(*courant);
-        if (it == styles->end() || vus.contains(*courant))
+        const auto it = styles.find(*courant);
+        if (it == styles.end() || vus.contains(*courant))
             break;
         chaine.push_back(&it->second);
         vus.insert(*courant);
@@ -138,7 +139,7 @@ std::vector<const Style *> LecteurDocx::chaineStyles(const QString &id) const
     return chaine;
 }
 
-size_t LecteurDocx::HachageCascade::operator()(const CleCascade &c) const noexcept
+size_t Lecture::HachageCascade::operator()(const CleCascade &c) const noexcept
 {
     size_t h = qHash(c.styleId);
     for (const Style *s : c.stylesTableau)
@@ -146,7 +147,7 @@ size_t LecteurDocx::HachageCascade::operator()(const CleCascade &c) const noexce
     return qHashMulti(h, quintptr(c.pPrNiveau));
 }
 
-const LecteurDocx::Cascade &LecteurDocx::cascadeParagraphe(const QString &styleId,
+const Lecture::Cascade &Lecture::cascadeParagraphe(const QString &styleId,
                                                            const std::vector<const Style *> &stylesTableau,
                                                            Element pPrNiveau)
 {
@@ -182,7 +183,7 @@ const LecteurDocx::Cascade &LecteurDocx::cascadeParagraphe(const QString &styleI
     return cascades.emplace(std::move(cle), std::move(c)).first->second;
 }
 
-size_t LecteurDocx::HachageTexte::operator()(const CleTexte &c) const noexcept
+size_t Lecture::HachageTexte::operator()(const CleTexte &c) const noexcept
 {
     // Only fields whose equality is that of their hash (the colours and the size are told
     // apart by operator== alone).
@@ -193,7 +194,7 @@ size_t LecteurDocx::HachageTexte::operator()(const CleTexte &c) const noexcept
     return qHashMulti(h, p.position.value_or(0), p.position.has_value());
 }
 
-void LecteurDocx::appliquerTexteRetenu(Element rPr, PropsTexte &props)
+void Lecture::appliquerTexteRetenu(Element rPr, PropsTexte &props)
 {
     if (!rPr)
         return;
@@ -208,7 +209,7 @@ void LecteurDocx::appliquerTexteRetenu(Element rPr, PropsTexte &props)
     textesRetenus.emplace(std::move(cle), props);
 }
 
-std::shared_ptr<LecteurDocx::FormatParagraphe> LecteurDocx::formatParagraphe(Element pPr, const Parcours &p)
+std::shared_ptr<Lecture::FormatParagraphe> Lecture::formatParagraphe(Element pPr, const Parcours &p)
 {
     // A paragraph without properties is known by an empty text.
     std::optional<QByteArrayView> texte;
@@ -274,7 +275,7 @@ std::shared_ptr<LecteurDocx::FormatParagraphe> LecteurDocx::formatParagraphe(Ele
     return format;
 }
 
-LecteurDocx::Report LecteurDocx::lireParagraphe(Element para, const Parcours &p, const Report &report)
+Lecture::Report Lecture::lireParagraphe(Element para, const Parcours &p, const Report &report)
 {
     MutableAttributedString &cible = *p.cible;
     const int debutParagraphe = cible.length();
@@ -308,9 +309,7 @@ LecteurDocx::Report LecteurDocx::lireParagraphe(Element para, const Parcours &p,
             }
             marqueur = std::make_pair(QStringLiteral("\t") + sansControles(libelle) + QStringLiteral("\t"), L);
             const QString cle = QString::number(*listeId) + QLatin1Char('-') + QString::number(niveau);
-            std::lock_guard<std::mutex> garde(listesMac->verrou);
-            QHash<QString, TextListPtr> &listesLues = listesMac->parCle;
-            if (!listesLues.contains(cle)) {
+            if (!listesTexte.contains(cle)) {
                 TextListPtr nouvelle;
                 if (niveauListe->format == u"bullet") {
                     nouvelle = std::make_shared<TextList>(TextList::MarkerDisc, TextList::NoOptions);
@@ -321,9 +320,9 @@ LecteurDocx::Report LecteurDocx::lireParagraphe(Element para, const Parcours &p,
                     nouvelle = std::make_shared<TextList>(formatMarqueur(niveauListe->format),
                                                           TextList::NoOptions, depart);
                 }
-                listesLues.insert(cle, nouvelle);
+                listesTexte.insert(cle, nouvelle);
             }
-            liste = listesLues.value(cle);
+            liste = listesTexte.value(cle);
         }
     }
 
@@ -332,11 +331,6 @@ LecteurDocx::Report LecteurDocx::lireParagraphe(Element para, const Parcours &p,
     // The style of a paragraph is that of the last one with the same properties and list,
     // and so is its dictionary outside tables (a cell's paragraphs add their cell to it).
     const bool horsTableau = p.blocs.isEmpty();
-    if (suite && suite->avantPremier && p.cible == &corps && horsTableau && p.profondeur == 1) {
-        suite->avantPremier = false;
-        suite->premierStyle = styleId;
-        suite->premierContextuel = P.contextuel.value_or(false);
-    }
     if (!retenu->style || retenu->style->liste != liste)
         retenu->style = FormatParagraphe::Style{liste, styleParagraphe(P, liste), Attributes(), Attributes()};
     ParagraphStyle style = retenu->style->style;
@@ -391,7 +385,7 @@ LecteurDocx::Report LecteurDocx::lireParagraphe(Element para, const Parcours &p,
     }
 
     // Page break before.
-    if (P.sautAvant.value_or(false) && !rienAvant(cible) && p.blocs.isEmpty())
+    if (P.sautAvant.value_or(false) && !cible.isEmpty() && p.blocs.isEmpty())
         ajouter(cible, SautPage, Attributes());
 
     if (marqueur)
@@ -449,7 +443,7 @@ LecteurDocx::Report LecteurDocx::lireParagraphe(Element para, const Parcours &p,
     return Report{debutParagraphe, plage.length, styleId};
 }
 
-ParagraphStyle LecteurDocx::styleParagraphe(const PropsPara &P, const TextListPtr &liste)
+ParagraphStyle Lecture::styleParagraphe(const PropsPara &P, const TextListPtr &liste)
 {
     ParagraphStyle style;
     const double g = P.gauche.value_or(0.0);
@@ -500,7 +494,7 @@ ParagraphStyle LecteurDocx::styleParagraphe(const PropsPara &P, const TextListPt
     return style;
 }
 
-const Attributes &LecteurDocx::attributsParagraphe(const ParagraphStyle &style, const QString &styleId, bool seul)
+const Attributes &Lecture::attributsParagraphe(const ParagraphStyle &style, const QString &styleId, bool seul)
 {
     // Made again only when the style or its name is none of the last few paragraphs'; then
     // from one of theirs with the same name when there is one (as each table cell's is).
@@ -529,7 +523,7 @@ const Attributes &LecteurDocx::attributsParagraphe(const ParagraphStyle &style, 
     return remplace.attributs;
 }
 
-Attributes LecteurDocx::fusion(const Attributes &texte, const Attributes &paragraphe, bool seul)
+Attributes Lecture::fusion(const Attributes &texte, const Attributes &paragraphe, bool seul)
 {
     // Equal dictionaries share their storage: the same two as a recent merge are that merge.
     // (Empty entries hold two empty dictionaries, whose merge is empty too.)
@@ -551,23 +545,23 @@ Attributes LecteurDocx::fusion(const Attributes &texte, const Attributes &paragr
     return r;
 }
 
-Attributes LecteurDocx::attributsDans(const MutableAttributedString &cible, const Attributes &attributs)
+Attributes Lecture::attributsDans(const MutableAttributedString &cible, const Attributes &attributs)
 {
     return &cible == paragrapheOuvert.cible ? fusion(attributs, paragrapheOuvert.attributs, paragrapheOuvert.seul)
                                             : attributs;
 }
 
-void LecteurDocx::ajouter(MutableAttributedString &cible, const QString &texte, const Attributes &attributs)
+void Lecture::ajouter(MutableAttributedString &cible, const QString &texte, const Attributes &attributs)
 {
     cible.append(texte, attributsDans(cible, attributs));
 }
 
-void LecteurDocx::ajouterUtf8(MutableAttributedString &cible, QByteArrayView utf8, const Attributes &attributs)
+void Lecture::ajouterUtf8(MutableAttributedString &cible, QByteArrayView utf8, const Attributes &attributs)
 {
     cible.appendUtf8(utf8, attributsDans(cible, attributs));
 }
 
-void LecteurDocx::ajouter(MutableAttributedString &cible, const AttributedString &texte)
+void Lecture::ajouter(MutableAttributedString &cible, const AttributedString &texte)
 {
     const int debut = cible.length();
     cible.append(texte);
@@ -575,7 +569,7 @@ void LecteurDocx::ajouter(MutableAttributedString &cible, const AttributedString
         cible.addAttributes(paragrapheOuvert.attributs, Range(debut, cible.length() - debut));
 }
 
-TextBlockPtr LecteurDocx::blocBordures(Element pBdr)
+TextBlockPtr Lecture::blocBordures(Element pBdr)
 {
     if (!pBdr) {
         dernierFilet.reset();
@@ -654,7 +648,7 @@ TextBlockPtr LecteurDocx::blocBordures(Element pBdr)
     return bloc;
 }
 
-void LecteurDocx::texteBrut(Element e, QString &texte, int profondeur)
+void Lecture::texteBrut(Element e, QString &texte, int profondeur)
 {
     if (profondeur >= ProfondeurMax)
         return;
@@ -671,7 +665,7 @@ void LecteurDocx::texteBrut(Element e, QString &texte, int profondeur)
     }
 }
 
-std::vector<Element> LecteurDocx::paragraphesDe(const std::vector<Element> &elements, int profondeur)
+std::vector<Element> Lecture::paragraphesDe(const std::vector<Element> &elements, int profondeur)
 {
     std::vector<Element> r;
     if (profondeur >= ProfondeurMax)

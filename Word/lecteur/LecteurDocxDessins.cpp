@@ -1,6 +1,6 @@
 // Drawings: inline pictures as attachments, anchored pictures, text boxes and shapes
 // as floating objects with their frames, wrap modes and offsets, and DrawingML colours.
-#include "Word/lecteur/LecteurDocx.h"
+#include "Word/lecteur/LecteurDocxLecture.h"
 #include "Word/lecteur/ImagesEnAvance.h"
 #include "Word/modele/UnitesDocx.h"
 #include "platform/text/ImageDecoding.h"
@@ -12,6 +12,7 @@
 #include <algorithm>
 
 using namespace docx;
+using Lecture = LecteurDocx::Lecture;
 
 namespace {
 
@@ -40,7 +41,7 @@ std::optional<double> emu(const std::optional<QString> &texte)
 
 // Checks the picture once and records what came out: from its header when that tells
 // enough, else by decoding it.
-void LecteurDocx::verifierImage(ImageLue &image)
+void Lecture::verifierImage(ImageLue &image)
 {
     if (image.lisible)
         return;
@@ -97,7 +98,7 @@ bool referenceVide(Element ref)
 
 } // namespace
 
-void LecteurDocx::lireDessin(Element dessin, MutableAttributedString &cible, int ancre, const Enveloppe &env)
+void Lecture::lireDessin(Element dessin, MutableAttributedString &cible, int ancre, const Enveloppe &env)
 {
     if (!dessin)
         return;
@@ -126,7 +127,7 @@ void LecteurDocx::lireDessin(Element dessin, MutableAttributedString &cible, int
     }
 }
 
-LecteurDocx::ImageLue &LecteurDocx::imageLue(const QString &entree)
+Lecture::ImageLue &Lecture::imageLue(const QString &entree)
 {
     auto it = imagesLues.find(entree);
     if (it == imagesLues.end()) {
@@ -147,7 +148,7 @@ LecteurDocx::ImageLue &LecteurDocx::imageLue(const QString &entree)
     return *it;
 }
 
-std::optional<AttributedString> LecteurDocx::imageEnLigne(Element dessin)
+std::optional<AttributedString> Lecture::imageEnLigne(Element dessin)
 {
     // A picture that is named but cannot be shown (missing, damaged or of a format Qt
     // does not read) is left out, and the user is told: it would otherwise be lost
@@ -179,7 +180,7 @@ std::optional<AttributedString> LecteurDocx::imageEnLigne(Element dessin)
     return AttributedString(QString(QChar(AttachmentCharacter)), a);
 }
 
-std::optional<ObjetFlottant> LecteurDocx::objetFlottant(Element ancre, int indice)
+std::optional<ObjetFlottant> Lecture::objetFlottant(Element ancre, int indice)
 {
     // Size.
     const Element etendue = enfant("extent", ancre);
@@ -316,7 +317,7 @@ std::optional<ObjetFlottant> LecteurDocx::objetFlottant(Element ancre, int indic
                          depuisParagraphe, depuisColonne);
 }
 
-double LecteurDocx::positionAxe(Element position, bool horizontal, double taille)
+double Lecture::positionAxe(Element position, bool horizontal, double taille)
 {
     const FormatPage &f = resultat.format;
     const double debut = horizontal ? f.marges.left : f.marges.top;
@@ -357,7 +358,7 @@ double LecteurDocx::positionAxe(Element position, bool horizontal, double taille
     return origine;
 }
 
-std::optional<double> LecteurDocx::decalageRelatif(Element position, const QStringList &acceptes)
+std::optional<double> Lecture::decalageRelatif(Element position, const QStringList &acceptes)
 {
     const Element decalage = enfant("posOffset", position);
     if (!position || !decalage)
@@ -367,7 +368,7 @@ std::optional<double> LecteurDocx::decalageRelatif(Element position, const QStri
     return emu(texteDe(decalage));
 }
 
-std::optional<QColor> LecteurDocx::couleurDessin(Element e) const
+std::optional<QColor> Lecture::couleurDessin(Element e) const
 {
     const std::vector<Element> liste = enfants(e);
     if (liste.empty())

@@ -1,7 +1,7 @@
 // Numbering part and list labels: abstract definitions, list instances with their
 // start and level overrides, counters per instance and level, and the label text of one list
 // paragraph.
-#include "Word/lecteur/LecteurDocx.h"
+#include "Word/lecteur/LecteurDocxLecture.h"
 #include "Word/modele/UnitesDocx.h"
 
 #include "Word/polices/Symboles.h"
@@ -9,6 +9,7 @@
 #include <climits>
 
 using namespace docx;
+using Lecture = LecteurDocx::Lecture;
 
 namespace {
 
@@ -51,7 +52,7 @@ Niveau niveauDe(Element lvl, Niveau base)
 
 } // namespace
 
-const Niveau *LecteurDocx::definitionNiveau(int numId, int niveau) const
+const Niveau *Lecture::definitionNiveau(int numId, int niveau) const
 {
     const auto liste = listes.constFind(numId);
     if (liste == listes.constEnd())
@@ -66,7 +67,7 @@ const Niveau *LecteurDocx::definitionNiveau(int numId, int niveau) const
     return n == definition->constEnd() ? nullptr : &*n;
 }
 
-void LecteurDocx::lireNumerotation()
+void Lecture::lireNumerotation()
 {
     const Element racine = partie(QStringLiteral("word/numbering.xml"));
     if (!racine)
@@ -117,7 +118,7 @@ void LecteurDocx::lireNumerotation()
     }
 }
 
-QString LecteurDocx::libelleListe(int numId, int niveau, const Niveau &n, bool avecTexte)
+QString Lecture::libelleListe(int numId, int niveau, const Niveau &n)
 {
     const auto liste = listes.constFind(numId);
     if (liste == listes.constEnd())
@@ -144,8 +145,6 @@ QString LecteurDocx::libelleListe(int numId, int niveau, const Niveau &n, bool a
             ++it;
     }
 
-    if (!avecTexte)
-        return QString();
     if (n.format == u"bullet") {
         // Worked out once per level: a huge level rPr is not applied again for every
         // bulleted paragraph.

@@ -1,10 +1,11 @@
 // Comments part (with the resolved state of the extended comments part), page format
 // and columns of a section, and header and footer parts.
-#include "Word/lecteur/LecteurDocx.h"
+#include "Word/lecteur/LecteurDocxLecture.h"
 
 #include <cmath>
 
 using namespace docx;
+using Lecture = LecteurDocx::Lecture;
 
 namespace {
 
@@ -18,7 +19,7 @@ const char *const RemarqueLargeurs = "colonnes de largeurs différentes : rendue
 
 } // namespace
 
-void LecteurDocx::lireCommentaires()
+void Lecture::lireCommentaires()
 {
     const Element racine = partie(QStringLiteral("word/comments.xml"));
     if (!racine)
@@ -64,7 +65,7 @@ void LecteurDocx::lireCommentaires()
     }
 }
 
-void LecteurDocx::lireFormat(Element sectPr)
+void Lecture::lireFormat(Element sectPr)
 {
     FormatPage f = FormatPage::a4();
 
@@ -97,7 +98,7 @@ void LecteurDocx::lireFormat(Element sectPr)
     largeurCorps = f.taille.width() - f.marges.left - f.marges.right;
 }
 
-LecteurDocx::Colonnes LecteurDocx::lireColonnes(Element sectPr)
+Lecture::Colonnes Lecture::lireColonnes(Element sectPr)
 {
     Colonnes r;
     const Element cols = enfant("cols", sectPr);
@@ -128,7 +129,7 @@ LecteurDocx::Colonnes LecteurDocx::lireColonnes(Element sectPr)
     return r;
 }
 
-std::optional<AttributedString> LecteurDocx::lirePartieMarge(const std::vector<Element> &references,
+std::optional<AttributedString> Lecture::lirePartieMarge(const std::vector<Element> &references,
                                                              const QString &type)
 {
     // The reference: for "default", an untyped or default one, else any but "first".
@@ -188,7 +189,7 @@ std::optional<AttributedString> LecteurDocx::lirePartieMarge(const std::vector<E
     return texte.copy();
 }
 
-void LecteurDocx::oublierDebutsCommentaires(const MutableAttributedString *texte)
+void Lecture::oublierDebutsCommentaires(const MutableAttributedString *texte)
 {
     for (auto it = debutsCommentaires.begin(); it != debutsCommentaires.end();) {
         if (it->texte == texte)

@@ -1,8 +1,9 @@
 // Footnote references (numbers in order of first reference, note texts read once)
 // and comment ranges.
-#include "Word/lecteur/LecteurDocx.h"
+#include "Word/lecteur/LecteurDocxLecture.h"
 
 using namespace docx;
+using Lecture = LecteurDocx::Lecture;
 
 namespace {
 
@@ -10,33 +11,21 @@ const char *const RemarqueImbriques = "commentaires imbriqués : un seul gardé 
 
 } // namespace
 
-int LecteurDocx::numeroNoteDe(const QString &id)
+AttributedString Lecture::appelNote(const QString &id, const PropsTexte &props)
 {
+    // Number in order of first reference.
     int numero = numeroNote.value(id, 0);
     if (numero == 0) {
         numero = int(numeroNote.size()) + 1;
         numeroNote.insert(id, numero);
     }
-    return numero;
-}
-
-bool LecteurDocx::demanderNote(int numero, const QString &id)
-{
-    if (notes.contains(numero) || notesDemandees.contains(numero) || !notesXML.contains(id))
-        return false;
-    notesDemandees.insert(numero);
-    notesEnAttente.append(id);
-    return true;
-}
-
-AttributedString LecteurDocx::appelNote(const QString &id, const PropsTexte &props)
-{
-    const int numero = numeroNoteDe(id);
 
     // The note's text, read once. A note met while another note is being read
     // (a note referring to itself or to another note) waits until that one is done,
     // so the reading never recurses.
-    if (demanderNote(numero, id)) {
+    if (!notes.contains(numero) && !notesDemandees.contains(numero) && notesXML.contains(id)) {
+        notesDemandees.insert(numero);
+        notesEnAttente.append(id);
         if (!lectureNotes) {
             lectureNotes = true;
             const auto sauveLiens = liens;
@@ -68,7 +57,7 @@ AttributedString LecteurDocx::appelNote(const QString &id, const PropsTexte &pro
                             attributsTexte(eleve).with(AttributsVL::appelNote(), numero));
 }
 
-void LecteurDocx::lireBorneCommentaire(Element borne, MutableAttributedString &cible)
+void Lecture::lireBorneCommentaire(Element borne, MutableAttributedString &cible)
 {
     const auto texteId = attribut("id", borne);
     const auto id = texteId ? entier(*texteId) : std::nullopt;
@@ -90,7 +79,7 @@ void LecteurDocx::lireBorneCommentaire(Element borne, MutableAttributedString &c
     marquerCommentaire(*id, debut.position, cible.length() - debut.position, cible);
 }
 
-void LecteurDocx::marquerCommentaire(int id, int debut, int longueur, MutableAttributedString &cible)
+void Lecture::marquerCommentaire(int id, int debut, int longueur, MutableAttributedString &cible)
 {
     if (longueur <= 0 || debut < 0 || debut >= cible.length())
         return;

@@ -1,11 +1,12 @@
 // Inline content of a paragraph: runs, wrappers (links, tracked changes, fields),
 // complex fields, breaks, symbols and references.
-#include "Word/lecteur/LecteurDocx.h"
+#include "Word/lecteur/LecteurDocxLecture.h"
 
 #include <cstring>
 #include <functional>
 
 using namespace docx;
+using Lecture = LecteurDocx::Lecture;
 
 namespace {
 
@@ -27,13 +28,13 @@ std::optional<QUrl> urlValide(const QString &texte)
 
 } // namespace
 
-std::shared_ptr<const Revision> LecteurDocx::revisionDe(Element e)
+std::shared_ptr<const Revision> Lecture::revisionDe(Element e)
 {
     return Revision::creer(attribut("author", e).value_or(QString()),
                            lireDate(attribut("date", e)).value_or(Revision::passeLointain()));
 }
 
-PropsTexte LecteurDocx::avecStyleCaractere(const QString &id, const PropsTexte &props)
+PropsTexte Lecture::avecStyleCaractere(const QString &id, const PropsTexte &props)
 {
     CleTexte cle{nullptr, id, props};
     const auto connu = textesRetenus.find(cle);
@@ -60,7 +61,7 @@ std::optional<QUrl> LecteurDocx::lienDeChamp(const QString &instruction)
     return urlValide(morceaux.at(1));
 }
 
-void LecteurDocx::ajouterAppel(const AttributedString &appel, const Enveloppe &env,
+void Lecture::ajouterAppel(const AttributedString &appel, const Enveloppe &env,
                                MutableAttributedString &cible)
 {
     if (env.revision) {
@@ -72,7 +73,7 @@ void LecteurDocx::ajouterAppel(const AttributedString &appel, const Enveloppe &e
     }
 }
 
-void LecteurDocx::lireEnLigne(Element conteneur, const Enveloppe &env, const PropsTexte &propsPara,
+void Lecture::lireEnLigne(Element conteneur, const Enveloppe &env, const PropsTexte &propsPara,
                               EtatChamp &etat, int debutParagraphe, const Parcours &p)
 {
     if (p.profondeur >= ProfondeurMax)
@@ -135,7 +136,7 @@ void LecteurDocx::lireEnLigne(Element conteneur, const Enveloppe &env, const Pro
     }
 }
 
-void LecteurDocx::lireEquation(Element conteneur, const Enveloppe &env, const PropsTexte &propsPara,
+void Lecture::lireEquation(Element conteneur, const Enveloppe &env, const PropsTexte &propsPara,
                                const EtatChamp &etat, const Parcours &p)
 {
     if (p.profondeur >= ProfondeurMax || etat.dansInstruction())
@@ -174,7 +175,7 @@ void LecteurDocx::lireEquation(Element conteneur, const Enveloppe &env, const Pr
     }
 }
 
-std::optional<QByteArrayView> LecteurDocx::texteSource(Element e) const
+std::optional<QByteArrayView> Lecture::texteSource(Element e) const
 {
     // Longer ones are rare and cost more to compare than to read.
     constexpr qsizetype LongueurMax = 1024;
@@ -206,7 +207,7 @@ std::optional<QByteArrayView> LecteurDocx::texteSource(Element e) const
     return std::nullopt;
 }
 
-std::shared_ptr<const LecteurDocx::FormatSegment> LecteurDocx::formatSegment(Element rPr, const PropsTexte &propsPara)
+std::shared_ptr<const Lecture::FormatSegment> Lecture::formatSegment(Element rPr, const PropsTexte &propsPara)
 {
     const std::optional<QByteArrayView> texte = texteSource(rPr);
     size_t hachage = 0;
@@ -233,9 +234,9 @@ std::shared_ptr<const LecteurDocx::FormatSegment> LecteurDocx::formatSegment(Ele
     }
     if (const char *val = valeur("val", rStyle)) {
         const QString styleCar = QString::fromUtf8(val);
-        const auto it = styles->find(styleCar);
+        const auto it = styles.find(styleCar);
         const bool lienStyle = styleCar == u"Hyperlink"
-                               || (it != styles->end() && it->second.nom.size() <= 9
+                               || (it != styles.end() && it->second.nom.size() <= 9
                                    && it->second.nom.toLower() == u"hyperlink");
         if (!lienStyle)
             props = avecStyleCaractere(styleCar, props);
@@ -248,7 +249,7 @@ std::shared_ptr<const LecteurDocx::FormatSegment> LecteurDocx::formatSegment(Ele
     return nouveau;
 }
 
-void LecteurDocx::lireSegment(Element r, const Enveloppe &env, const PropsTexte &propsPara,
+void Lecture::lireSegment(Element r, const Enveloppe &env, const PropsTexte &propsPara,
                               EtatChamp &etat, int debutParagraphe, const Parcours &p)
 {
     MutableAttributedString &cible = *p.cible;
@@ -353,12 +354,7 @@ void LecteurDocx::lireSegment(Element r, const Enveloppe &env, const PropsTexte 
             const auto id = texteId ? entier(*texteId) : std::nullopt;
             if (!id || !resultat.commentaires.contains(*id))
                 continue;
-            if (suite) {
-                suite->commentairesConsultes.insert(*id);
-                if (&cible == &corps && cible.isEmpty())
-                    suite->appelAuDebut = true;
-            }
-            if (!commentairesPoses.contains(*id) && !debutsCommentaires.contains(*id) && !rienAvant(cible))
+            if (!commentairesPoses.contains(*id) && !debutsCommentaires.contains(*id) && !cible.isEmpty())
                 marquerCommentaire(*id, cible.length() - 1, 1, cible);
         } else if (estNom(n, "footnoteReference")) {
             if (const auto id = attribut("id", e))

@@ -1,10 +1,11 @@
 // Theme part (fonts and colours) and styles part (defaults, styles, document styles).
-#include "Word/lecteur/LecteurDocx.h"
+#include "Word/lecteur/LecteurDocxLecture.h"
 #include "Word/modele/UnitesDocx.h"
 
 using namespace docx;
+using Lecture = LecteurDocx::Lecture;
 
-void LecteurDocx::lireTheme()
+void Lecture::lireTheme()
 {
     const Element racine = partie(QStringLiteral("word/theme/theme1.xml"));
     if (!racine)
@@ -54,7 +55,7 @@ void LecteurDocx::lireTheme()
     }
 }
 
-void LecteurDocx::lireStyles()
+void Lecture::lireStyles()
 {
     const Element racine = partie(QStringLiteral("word/styles.xml"));
     if (!racine)
@@ -77,7 +78,7 @@ void LecteurDocx::lireStyles()
         s.pPr = enfant("pPr", e);
         s.rPr = enfant("rPr", e);
         s.tblPr = enfant("tblPr", e);
-        (*styles)[*id] = s;
+        styles[*id] = s;
         const auto parDefaut = attribut("default", e);
         if (s.type == u"paragraph" && parDefaut && *parDefaut == u"1")
             styleParDefaut = *id;

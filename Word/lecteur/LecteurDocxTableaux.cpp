@@ -1,7 +1,7 @@
 // Tables: the grid, the table settings from the style chain and the table's own
 // properties, and one text table block per cell (spans, vertical merges, widths,
 // margins, borders, shading, vertical alignment) holding the cell's paragraphs.
-#include "Word/lecteur/LecteurDocx.h"
+#include "Word/lecteur/LecteurDocxLecture.h"
 #include "Word/modele/UnitesDocx.h"
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include <iterator>
 
 using namespace docx;
+using Lecture = LecteurDocx::Lecture;
 
 namespace {
 
@@ -17,6 +18,17 @@ namespace {
 // at the last column.
 constexpr int ColonnesMax = 64;
 constexpr double MargeCelluleDefaut = 5.4;
+
+// Whether an element of a table cell is one of the blocks read in it (paragraph, content
+// control, equation, nested table).
+bool blocDeCellule(Element e)
+{
+    if (e.type() != pugi::node_element)
+        return false;
+    const char *nom = nomLocal(e.name());
+    return estNom(nom, "p") || estNom(nom, "sdt") || estNom(nom, "oMathPara") || estNom(nom, "oMath")
+           || estNom(nom, "tbl");
+}
 
 struct Reglages {
     bool bordures = false;
@@ -45,7 +57,7 @@ Reglages reglagesDe(const std::vector<Element> &proprietes)
         if (const Element b = enfant("tblBorders", tblPr)) {
             r.bordures = false;
             for (Element c : enfants(b))
-                if (LecteurDocx::bordureVisible(c))
+                if (Lecture::bordureVisible(c))
                     r.bordures = true;
             r.couleurBordure = QColor(Qt::black);
             const std::vector<Element> cotes = enfants(b);
@@ -162,7 +174,7 @@ struct Cellule {
 
 } // namespace
 
-std::optional<QString> LecteurDocx::fusionVerticale(Element tc)
+std::optional<QString> Lecture::fusionVerticale(Element tc)
 {
     const Element v = enfant("vMerge", enfant("tcPr", tc));
     if (!v)
@@ -170,13 +182,13 @@ std::optional<QString> LecteurDocx::fusionVerticale(Element tc)
     return attribut("val", v).value_or(QStringLiteral("continue"));
 }
 
-bool LecteurDocx::bordureVisible(Element bordure)
+bool Lecture::bordureVisible(Element bordure)
 {
     const char *v = valeur("val", bordure);
     return v && std::strcmp(v, "none") != 0 && std::strcmp(v, "nil") != 0;
 }
 
-void LecteurDocx::lireTableau(Element tbl, const Parcours &p)
+void Lecture::lireTableau(Element tbl, const Parcours &p)
 {
     if (p.profondeur + 2 >= ProfondeurMax || !p.cible)
         return;
@@ -369,16 +381,7 @@ void LecteurDocx::lireTableau(Element tbl, const Parcours &p)
     }
 }
 
-bool LecteurDocx::blocDeCellule(Element e)
-{
-    if (e.type() != pugi::node_element)
-        return false;
-    const char *nom = nomLocal(e.name());
-    return estNom(nom, "p") || estNom(nom, "sdt") || estNom(nom, "oMathPara") || estNom(nom, "oMath")
-           || estNom(nom, "tbl");
-}
-
-void LecteurDocx::lireContenuCellule(Element tc, const TextTableBlockPtr &bloc, const Parcours &cellule,
+void Lecture::lireContenuCellule(Element tc, const TextTableBlockPtr &bloc, const Parcours &cellule,
                                      const Parcours &exterieur)
 {
     // The cell's paragraphs, content controls, equations and nested tables (read as tables

@@ -1,5 +1,5 @@
 // Run attributes, text in symbol fonts, playing-card suits and w:sym characters.
-#include "Word/lecteur/LecteurDocx.h"
+#include "Word/lecteur/LecteurDocxLecture.h"
 #include "Word/modele/UnitesDocx.h"
 
 #include "Word/polices/Polices.h"
@@ -8,6 +8,7 @@
 #include <cstring>
 
 using namespace docx;
+using Lecture = LecteurDocx::Lecture;
 
 namespace {
 
@@ -27,7 +28,7 @@ std::optional<QString> familleDeRemplacement(const PropsTexte &base)
 
 void remplacerPolice(Attributes &attributs, const PropsTexte &props)
 {
-    const Attributes a = LecteurDocx::attributsTexte(props);
+    const Attributes a = Lecture::attributsTexte(props);
     if (a.contains(Attr::Font))
         attributs.insert(Attr::Font, a.value(Attr::Font));
     else
@@ -131,7 +132,7 @@ bool texteOrdinaire(QByteArrayView utf8)
 
 } // namespace
 
-void LecteurDocx::ajouterTexteDe(MutableAttributedString &cible, Element t, bool capitales, const PropsTexte &props,
+void Lecture::ajouterTexteDe(MutableAttributedString &cible, Element t, bool capitales, const PropsTexte &props,
                                  const PropsTexte &base, const Attributes &attributs)
 {
     // Most runs: one text node of ordinary characters in an ordinary family, which goes in
@@ -152,7 +153,7 @@ void LecteurDocx::ajouterTexteDe(MutableAttributedString &cible, Element t, bool
         ajouterTexte(cible, texte, props, base, attributs);
 }
 
-Attributes LecteurDocx::attributsTexte(const PropsTexte &props)
+Attributes Lecture::attributsTexte(const PropsTexte &props)
 {
     // Consecutive runs mostly repeat a few property records (a word processor cuts one
     // stretch of formatting into many runs): the last few results are kept at hand.
@@ -194,7 +195,7 @@ Attributes LecteurDocx::attributsTexte(const PropsTexte &props)
     return r;
 }
 
-AttributedString LecteurDocx::texteAttribue(const QString &texteOrigine, const PropsTexte &propsOrigine,
+AttributedString Lecture::texteAttribue(const QString &texteOrigine, const PropsTexte &propsOrigine,
                                             const PropsTexte &base, const Attributes &attributsOrigine,
                                             bool deSymbole)
 {
@@ -247,7 +248,7 @@ AttributedString LecteurDocx::texteAttribue(const QString &texteOrigine, const P
     return r.copy();
 }
 
-void LecteurDocx::ajouterTexte(MutableAttributedString &cible, const QString &texte, const PropsTexte &props,
+void Lecture::ajouterTexte(MutableAttributedString &cible, const QString &texte, const PropsTexte &props,
                                const PropsTexte &base, const Attributes &attributs, bool deSymbole)
 {
     // Most text is in no symbol font and holds no card suit: it goes in as it is.
@@ -257,7 +258,7 @@ void LecteurDocx::ajouterTexte(MutableAttributedString &cible, const QString &te
         ajouter(cible, texteAttribue(texte, props, base, attributs, deSymbole));
 }
 
-void LecteurDocx::symbole(Element sym, const PropsTexte &props, const PropsTexte &base,
+void Lecture::symbole(Element sym, const PropsTexte &props, const PropsTexte &base,
                           const EtatChamp &etat, const Attributes &attributs,
                           MutableAttributedString &cible)
 {

@@ -193,12 +193,6 @@ bool Zip::compter(qint64 taille) const
     return true;
 }
 
-void Zip::rendre(qint64 taille) const
-{
-    if (taille > 0)
-        m_source->totalLu.fetch_sub(taille);
-}
-
 std::optional<qint64> Zip::tailleProduite(const Entree &e) const
 {
     if (e.debut < 0 || e.taille < 0 || e.debut + e.taille > m_source->taille)

@@ -57,9 +57,6 @@ public:
     // given, lireSansCompter gives up (absent) soon after it is set, even inside a large entry.
     std::optional<QByteArray> lireSansCompter(const QString &nom, const std::atomic<bool> *arret = nullptr) const;
     bool compter(qint64 taille) const;
-    // Takes bytes counted by compter() or lire() off the total again (a reader that counted
-    // an entry twice, or threw away what it read).
-    void rendre(qint64 taille) const;
     // The bytes that reading that entry gives, from what the directory says; none when lire()
     // reads it as absent whatever the running total (missing, outside the archive, of an
     // unknown method, or over the entry cap).

@@ -3,6 +3,7 @@
 #include "app/editor/Listes.h"
 #include "app/editor/Observable.h"
 #include "app/editor/Reglages.h"
+#include "app/layout/VuePage.h"
 #include "app/layout/ZoneTexte.h"
 #include "kit/BramwelUI/Motion.h"
 #include "platform/ui/PageScrollView.h"
@@ -206,6 +207,17 @@ void Editeur::changerZoom(double x)
         return;
     vue->animateMagnification(m_zoom, vue->visibleSceneCentre(), BramwelUI::Motion::reduceMotion() ? 0 : DureeZoom);
     m_paginateur.placerPages();
+}
+
+void Editeur::ajusterZoomLargeur()
+{
+    PageScrollView *vue = m_defilement;
+    if (!vue)
+        return;
+    double largeur = m_paginateur.format().taille.width();
+    for (const VuePage *page : m_paginateur.pages())
+        largeur = std::max(largeur, page->format.taille.width());
+    changerZoom(vue->magnificationToFitWidth(largeur + 2 * Paginateur::EcartPages));
 }
 
 void Editeur::compterMots()

@@ -148,6 +148,9 @@ public:
     // the centre of what it shows (animated unless motion is reduced) and the sheets are placed
     // when it starts and again when it ends.
     void changerZoom(double x);
+    // The magnification at which the widest sheet, with the gap on each side, fills the width of
+    // the scroll view, through changerZoom; nothing without a scroll view.
+    void ajusterZoomLargeur();
 
     // ---- counts ------------------------------------------------------------------------------------
     // Words and characters of the whole body text into mots and caracteres (only the paragraphs
@@ -403,6 +406,14 @@ public:
     // step "Paragraphe" (none when every one already has it); without any paragraph, to the
     // typing attributes only, with no step.
     void appliquerChampParagraphe(ChampParagraphe champ, const ReglagesParagraphe &reglages);
+    // The ruler's drags, one undo step each on the touched paragraphs (table cells keep theirs):
+    // the first line's indent ("Retrait de première ligne"), the left indent of the other lines
+    // ("Retrait à gauche") or the right indent ("Retrait à droite") becomes valeur, the others
+    // stay where they are; a tab stop at depuis goes to vers ("Taquet de tabulation"), in the
+    // paragraphs that have one there. Without any paragraph, the typing attributes change, with
+    // no undo step.
+    void deplacerRetrait(RetraitRegle retrait, double valeur) override;
+    void deplacerTabulation(double depuis, double vers) override;
 
     // ---- tables (EditeurTableaux.cpp) ------------------------------------------------------------
     // A table of empty cells over the selection, its first row bold, on a paragraph of its own,
@@ -440,6 +451,13 @@ public:
     bool typographieFrancaise() const override;
     QList<Raccourci> raccourcis() const override;
     QString auteur() const override;
+    // Exchanges with other programs (EditeurEchange.cpp, through EchangeTexte): HTML,
+    // pictures and files in, HTML out; a drop is one undo step, "Image" for one picture,
+    // "Déposer" otherwise.
+    std::optional<AttributedString> contenuExterieur(const QMimeData *donnees, const Attributes &frappe, QSizeF colonne,
+                                                     bool debutParagraphe) const override;
+    void completerCopie(QMimeData *donnees, const AttributedString &passage) const override;
+    bool deposer(const QMimeData *donnees, QSizeF colonne) override;
 
     // ---- observable properties -------------------------------------------------------------------------
     const std::optional<StyleParagraphe> &style() const { return m_style; }

@@ -5,6 +5,7 @@
 #include "app/editor/Editeur.h"
 
 #include "Word/modele/AttributsVL.h"
+#include "app/editor/EchangeTexte.h"
 #include "app/layout/ZoneTexte.h"
 #include "platform/text/ImageDecoding.h"
 #include "platform/ui/UndoManager.h"
@@ -50,27 +51,6 @@ std::optional<QByteArray> lireFichier(const QUrl &fichier)
     if (!f.open(QIODevice::ReadOnly))
         return std::nullopt;
     return f.readAll();
-}
-
-QByteArray versPNG(const QImage &image)
-{
-    QByteArray png;
-    QBuffer tampon(&png);
-    if (image.isNull() || !tampon.open(QIODevice::WriteOnly) || !image.save(&tampon, "PNG"))
-        return QByteArray();
-    return png;
-}
-
-// The type identifier of an attachment made from bytes of this format.
-QString typeDeFormat(const QByteArray &format)
-{
-    if (format == "png")
-        return QStringLiteral("public.png");
-    if (format == "jpeg" || format == "jpg")
-        return QStringLiteral("public.jpeg");
-    if (format == "gif")
-        return QStringLiteral("com.compuserve.gif");
-    return QString();
 }
 
 // The attachment of the one selected character, with the zone; none when the selection is not
@@ -199,7 +179,7 @@ void Editeur::rendreImageFlottante()
         return;
     const auto [plage, piece] = *choisie;
     const QImage image = piece->image();
-    const QByteArray png = versPNG(image);
+    const QByteArray png = EchangeTexte::enPNG(image);
     if (png.isEmpty())
         return;
     QSizeF taille = piece->bounds;
@@ -341,29 +321,13 @@ void Editeur::insererImageDansLeTexte(const QUrl &fichier)
     const std::optional<QByteArray> octets = lireFichier(fichier);
     if (!octets)
         return;
-    QByteArray format;
-    const QImage image = ImageDecoding::decode(*octets, &format);
-    if (image.isNull())
-        return;
-    double w = image.width(), h = image.height();
-    if (w > 0 && h > 0) {
-        const FormatPage &f = m_paginateur.format();
-        const int n = m_paginateur.colonnes() < 2 ? 1 : m_paginateur.colonnes();
-        const double largeurColonne =
-            (f.taille.width() - f.marges.left - f.marges.right - m_paginateur.ecartColonnes() * (n - 1)) / n;
-        const double hauteurTexte = f.taille.height() - f.marges.top - f.marges.bottom;
-        const double echelle = std::min({1.0, std::max(largeurColonne, 40.0) / w, hauteurTexte * 0.95 / h});
-        w = entier(w * echelle);
-        h = entier(h * echelle);
-    }
-    const TextAttachmentPtr piece = TextAttachment::create(*octets, typeDeFormat(format), QSizeF(w, h));
-    // The picture takes the paragraph it lands in, nothing else of the typing attributes.
-    Attributes attributs;
-    attributs.insert(Attr::Attachment, piece);
-    const AttributeValue paragraphe = z->typingAttributes().value(Attr::ParagraphStyle);
-    if (paragraphe.isValid())
-        attributs.insert(Attr::ParagraphStyle, paragraphe);
-    insererTexte(AttributedString(QString(AttachmentCharacter), attributs), nomAction("Image"));
+    // Fitted to a column of the page's text, at most 95 % of its height.
+    const FormatPage &f = m_paginateur.format();
+    const int n = m_paginateur.colonnes() < 2 ? 1 : m_paginateur.colonnes();
+    const QSizeF colonne((f.taille.width() - f.marges.left - f.marges.right - m_paginateur.ecartColonnes() * (n - 1)) / n,
+                         f.taille.height() - f.marges.top - f.marges.bottom);
+    if (const auto image = EchangeTexte::image(*octets, z->typingAttributes(), colonne))
+        insererTexte(*image, nomAction("Image"));
 }
 
 bool Editeur::remplacerPieceJointe(ZoneTexte *z, int position, const TextAttachmentPtr &piece, const QString &nom)

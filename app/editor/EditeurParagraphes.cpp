@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -253,4 +254,48 @@ void Editeur::appliquerChampParagraphe(ChampParagraphe champ, const ReglagesPara
         poserChamp(p, champ, reglages);
         return true;
     });
+}
+
+void Editeur::deplacerRetrait(RetraitRegle retrait, double valeur)
+{
+    if (!std::isfinite(valeur))
+        return;
+    valeur = std::max(0.0, valeur);
+    const auto poser = [retrait, valeur](ParagraphStyle &p) {
+        if (!p.textBlocks.isEmpty())
+            return false;  // table cells keep their indents
+        switch (retrait) {
+        case RetraitRegle::premiereLigne: p.firstLineHeadIndent = valeur; break;
+        case RetraitRegle::gauche: p.headIndent = valeur; break;
+        case RetraitRegle::droite: p.tailIndent = -valeur; break;
+        }
+        return true;
+    };
+    if (changerFrappeSeule(*this, [&poser](ParagraphStyle &p) { poser(p); }))
+        return;
+    changerStyles(*this,
+                  retrait == RetraitRegle::premiereLigne ? "Retrait de première ligne"
+                  : retrait == RetraitRegle::gauche      ? "Retrait à gauche"
+                                                         : "Retrait à droite",
+                  poser);
+}
+
+void Editeur::deplacerTabulation(double depuis, double vers)
+{
+    if (!std::isfinite(depuis) || !std::isfinite(vers))
+        return;
+    vers = std::max(0.0, vers);
+    const auto deplacer = [depuis, vers](ParagraphStyle &p) {
+        auto it = std::find_if(p.tabStops.begin(), p.tabStops.end(),
+                               [depuis](const TextTab &t) { return std::abs(t.location - depuis) < 0.5; });
+        if (it == p.tabStops.end())
+            return false;
+        it->location = vers;
+        std::stable_sort(p.tabStops.begin(), p.tabStops.end(),
+                         [](const TextTab &a, const TextTab &b) { return a.location < b.location; });
+        return true;
+    };
+    if (changerFrappeSeule(*this, [&deplacer](ParagraphStyle &p) { deplacer(p); }))
+        return;
+    changerStyles(*this, "Taquet de tabulation", deplacer);
 }

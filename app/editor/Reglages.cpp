@@ -3,6 +3,7 @@
 #include "app/editor/Observable.h"
 #include "platform/ui/UserDefaults.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <QSet>
 
@@ -33,6 +34,43 @@ std::optional<DispositionInterface> depuisValeurBrute(const QString &valeur)
 }
 
 }  // namespace DispositionsInterface
+
+namespace ApparencesInterface {
+
+QList<ApparenceInterface> tous()
+{
+    return {ApparenceInterface::systeme, ApparenceInterface::claire, ApparenceInterface::sombre};
+}
+
+QString valeurBrute(ApparenceInterface a)
+{
+    switch (a) {
+    case ApparenceInterface::claire: return QStringLiteral("claire");
+    case ApparenceInterface::sombre: return QStringLiteral("sombre");
+    case ApparenceInterface::systeme: break;
+    }
+    return QStringLiteral("systeme");
+}
+
+std::optional<ApparenceInterface> depuisValeurBrute(const QString &valeur)
+{
+    for (ApparenceInterface a : tous())
+        if (valeurBrute(a) == valeur)
+            return a;
+    return std::nullopt;
+}
+
+QString nom(ApparenceInterface a)
+{
+    switch (a) {
+    case ApparenceInterface::claire: return QCoreApplication::translate("Localizable", "Claire");
+    case ApparenceInterface::sombre: return QCoreApplication::translate("Localizable", "Sombre");
+    case ApparenceInterface::systeme: break;
+    }
+    return QCoreApplication::translate("Localizable", "Comme le bureau");
+}
+
+}  // namespace ApparencesInterface
 
 namespace {
 
@@ -101,6 +139,10 @@ Reglages::Reglages(UserDefaults &defaults, const Environnement &environnement, Q
                             && disposition.toString() == QLatin1String("classique")
                         ? DispositionInterface::classique
                         : DispositionInterface::colonne;
+
+    const QVariant apparence = defaults.object(ClesReglages::apparence);
+    if (apparence.metaType().id() == QMetaType::QString)
+        m_apparence = ApparencesInterface::depuisValeurBrute(apparence.toString()).value_or(ApparenceInterface::systeme);
 }
 
 Reglages &Reglages::partages()
@@ -131,6 +173,12 @@ void Reglages::setDisposition(DispositionInterface valeur)
 {
     Observable::affecter(this, m_disposition, valeur, &Reglages::dispositionChanged);
     m_defaults.setString(ClesReglages::disposition, DispositionsInterface::valeurBrute(valeur));
+}
+
+void Reglages::setApparence(ApparenceInterface valeur)
+{
+    Observable::affecter(this, m_apparence, valeur, &Reglages::apparenceChanged);
+    m_defaults.setString(ClesReglages::apparence, ApparencesInterface::valeurBrute(valeur));
 }
 
 void Reglages::modifierRaccourcis(const std::function<void(QList<Raccourci> &)> &changement)

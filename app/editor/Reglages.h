@@ -10,7 +10,8 @@
 //   r.ajouterLot(LotRaccourcis::fleches);
 //
 // Keys: "typographieFrancaise" (Bool), "raccourcis" (Data: UTF-8 JSON of the list), "auteur"
-// (String), "disposition" (String "colonne" or "classique"). The editor's ruler setting lives
+// (String), "disposition" (String "colonne" or "classique"), "apparence" (String "systeme",
+// "claire" or "sombre"; anything else reads as "systeme"). The editor's ruler setting lives
 // beside them under "regleVisible" (lireRegleVisible / ecrireRegleVisible).
 //
 // Everything runs on the main thread; only the making of the shared instance is guarded.
@@ -41,12 +42,31 @@ QString valeurBrute(DispositionInterface d);
 std::optional<DispositionInterface> depuisValeurBrute(const QString &valeur);
 }  // namespace DispositionsInterface
 
+// The appearance of the windows.
+enum class ApparenceInterface {
+    systeme,  // the desktop's light or dark colours, followed as they change (the default)
+    claire,   // always light
+    sombre,   // always dark
+};
+
+namespace ApparencesInterface {
+// The three cases, in their order.
+QList<ApparenceInterface> tous();
+// "systeme", "claire" or "sombre".
+QString valeurBrute(ApparenceInterface a);
+// The case of a raw value (exact match); none for any other text.
+std::optional<ApparenceInterface> depuisValeurBrute(const QString &valeur);
+// The French label of the settings window: "Comme le bureau", "Claire", "Sombre".
+QString nom(ApparenceInterface a);
+}  // namespace ApparencesInterface
+
 namespace ClesReglages {
 inline const QString regleVisible = QStringLiteral("regleVisible");
 inline const QString typographieFrancaise = QStringLiteral("typographieFrancaise");
 inline const QString raccourcis = QStringLiteral("raccourcis");
 inline const QString auteur = QStringLiteral("auteur");
 inline const QString disposition = QStringLiteral("disposition");
+inline const QString apparence = QStringLiteral("apparence");
 }  // namespace ClesReglages
 
 class Reglages : public QObject {
@@ -56,6 +76,7 @@ class Reglages : public QObject {
     Q_PROPERTY(QList<Raccourci> raccourcis READ raccourcis WRITE setRaccourcis NOTIFY raccourcisChanged)
     Q_PROPERTY(QString auteur READ auteur WRITE setAuteur NOTIFY auteurChanged)
     Q_PROPERTY(DispositionInterface disposition READ disposition WRITE setDisposition NOTIFY dispositionChanged)
+    Q_PROPERTY(ApparenceInterface apparence READ apparence WRITE setApparence NOTIFY apparenceChanged)
 
 public:
     // What the settings take from the system when the defaults hold nothing usable.
@@ -79,12 +100,14 @@ public:
     const QList<Raccourci> &raccourcis() const { return m_raccourcis; }
     const QString &auteur() const { return m_auteur; }
     DispositionInterface disposition() const { return m_disposition; }
+    ApparenceInterface apparence() const { return m_apparence; }
 
     // Every assignment writes the defaults; the signal fires only when the value changed.
     void setTypographieFrancaise(bool valeur);
     void setRaccourcis(const QList<Raccourci> &valeur);
     void setAuteur(const QString &valeur);
     void setDisposition(DispositionInterface valeur);
+    void setApparence(ApparenceInterface valeur);
 
     // An in-place change of the list (add, remove, edit one field): always notifies and
     // writes the whole list, as the settings window's edits do.
@@ -111,6 +134,7 @@ signals:
     void raccourcisChanged(const QList<Raccourci> &raccourcis);
     void auteurChanged(const QString &auteur);
     void dispositionChanged(DispositionInterface disposition);
+    void apparenceChanged(ApparenceInterface apparence);
 
 private:
     UserDefaults &m_defaults;
@@ -118,4 +142,5 @@ private:
     QList<Raccourci> m_raccourcis;
     QString m_auteur;
     DispositionInterface m_disposition = DispositionInterface::colonne;
+    ApparenceInterface m_apparence = ApparenceInterface::systeme;
 };

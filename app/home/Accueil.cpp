@@ -25,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QShowEvent>
+#include <QTextDocument>
 #include <QTextLayout>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -191,7 +192,7 @@ LigneSurvolee::LigneSurvolee(const QString &chemin, QWidget *parent)
 {
     setText(nom());
     setAccessibleName(nom());
-    setToolTip(chemin);
+    setToolTip(Qt::convertFromPlainText(chemin, Qt::WhiteSpaceNoWrap));  // a path, never markup
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
@@ -261,11 +262,9 @@ const QList<Modele> &Accueil::vedettes()
 Accueil::Accueil(EtatAccueil &etat, QWidget *parent) : QWidget(parent), m_etat(etat)
 {
     setObjectName(QStringLiteral("vueAccueil"));
-    BramwelUI::themedRoot(this, 13, false);
+    BramwelUI::themedRoot(this, 13);
     setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Zephane::fond().resolve(this));
-    setPalette(pal);
+    BramwelUI::Appearance::followColor(this, QPalette::Window, Zephane::fond());
 
     m_pile = new QVBoxLayout(this);
     m_pile->setContentsMargins(0, 0, 0, 0);

@@ -1,6 +1,7 @@
 #include "app/home/Bibliotheque.h"
 
 #include "app/editor/MarquesDocument.h"
+#include "platform/file/AtomicFile.h"
 #include "platform/text/TextArchive.h"
 
 #include <QCborMap>
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUuid>
 #include <algorithm>
@@ -19,6 +19,8 @@ namespace {
 const QString Extension = QStringLiteral("bloc");
 const QString CleNom = QStringLiteral("nom");
 const QString CleContenu = QStringLiteral("contenu");
+// The folder and its files are readable by their owner only.
+constexpr QFileDevice::Permissions DossierPrive = AtomicFile::Private | QFileDevice::ExeOwner;
 
 // The kinds of attribute values a block keeps: those the text archive stores. References to
 // objects of one document (tracked changes, section ends, editor objects) are left behind.
@@ -60,6 +62,9 @@ std::optional<QByteArray> lireAuPlus(const QString &chemin, qint64 cap)
 
 Bibliotheque::Bibliotheque(const QString &dossier, QObject *parent) : QObject(parent), m_dossier(dossier)
 {
+    // The user's blocks are the user's alone, those written by earlier versions too.
+    if (QFileInfo(m_dossier).isDir())
+        QFile::setPermissions(m_dossier, DossierPrive);
     charger();
 }
 
@@ -72,7 +77,8 @@ Bibliotheque &Bibliotheque::partagee()
 
 QString Bibliotheque::dossier() const
 {
-    QDir().mkpath(m_dossier);
+    if (!QFileInfo(m_dossier).isDir() && QDir().mkpath(m_dossier))
+        QFile::setPermissions(m_dossier, DossierPrive);
     return m_dossier;
 }
 
@@ -155,11 +161,7 @@ void Bibliotheque::enregistrer(const QString &nom, const AttributedString &conte
     if (!octets)
         return;
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    QSaveFile f(QDir(dossier()).filePath(id + QLatin1Char('.') + Extension));
-    if (f.open(QIODevice::WriteOnly) && f.write(*octets) == octets->size())
-        f.commit();
-    else
-        f.cancelWriting();
+    AtomicFile::write(QDir(dossier()).filePath(id + QLatin1Char('.') + Extension), *octets, AtomicFile::Private);
     charger();
 }
 

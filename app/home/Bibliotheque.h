@@ -10,7 +10,8 @@
 // and the marks that point into one document (comments, note calls, a table of contents, tracked
 // changes) are left out. Files are read up to a size cap, never trusted, and a file that cannot
 // be read is left out of the list and left on disk; the folder's other files are never touched.
-// Writes go through QSaveFile. No operation reports an error.
+// Writes are whole or nothing (AtomicFile: a full disk leaves no empty block file). The folder
+// and the block files are private to the user (0700, 0600). No operation reports an error.
 //
 //   Bibliotheque &b = Bibliotheque::partagee();                      // loaded on first use
 //   b.enregistrer(QStringLiteral("Adresse"), texte);                 // a new file, then reloaded

@@ -25,7 +25,7 @@ FenetreAccueil::FenetreAccueil() : m_accueil(new Accueil(EtatAccueil::partage(),
     setObjectName(QStringLiteral("accueil"));
     setWindowTitle(QCoreApplication::translate("Accueil", "Bienvenue"));
     setAttribute(Qt::WA_DeleteOnClose);
-    BramwelUI::themedRoot(this, 13, false);
+    BramwelUI::themedRoot(this, 13);
     setCentralWidget(m_accueil);
     // The window takes its content's size, whichever content shows.
     layout()->setSizeConstraint(QLayout::SetFixedSize);

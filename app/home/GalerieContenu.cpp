@@ -260,9 +260,7 @@ GalerieContenu::GalerieContenu(std::function<void()> retour, std::optional<Model
 {
     setObjectName(QStringLiteral("galerie"));
     setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Zephane::fond().resolve(this));
-    setPalette(pal);
+    BramwelUI::Appearance::followColor(this, QPalette::Window, Zephane::fond());
 
     auto *pile = new QVBoxLayout(this);
     pile->setContentsMargins(24, 38, 24, 0);
@@ -331,7 +329,7 @@ GalerieContenu::GalerieContenu(std::function<void()> retour, std::optional<Model
     m_defilement->setWidgetResizable(true);
     m_defilement->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The sections on the gallery's background.
-    m_defilement->viewport()->setPalette(pal);
+    BramwelUI::Appearance::followColor(m_defilement->viewport(), QPalette::Window, Zephane::fond());
     m_defilement->viewport()->setAutoFillBackground(true);
     auto *sections = new QWidget;
     auto *sectionsPile = new QVBoxLayout(sections);

@@ -178,8 +178,11 @@ void BarreRecherche::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath forme;
     forme.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    p.fillPath(forme, QColor(250, 250, 252));
-    p.setPen(QPen(QColor(0, 0, 0, 60), 1));
+    // The window's colours, light or dark as the window is.
+    p.fillPath(forme, palette().color(QPalette::Window));
+    QColor bord = palette().color(QPalette::WindowText);
+    bord.setAlpha(60);
+    p.setPen(QPen(bord, 1));
     p.drawPath(forme);
 }
 
@@ -323,7 +326,9 @@ void BarreRecherche::actualiserEtat(std::optional<Range> courante)
         const QList<Range> toutes = occurrences();
         if (toutes.isEmpty()) {
             m_etat->setText(QStringLiteral("Aucun résultat"));
-            pal.setColor(QPalette::Base, QColor(255, 228, 228));
+            // A pale red field, or a deep red one on dark surroundings.
+            const bool sombre = palette().color(QPalette::Window).lightnessF() < 0.5;
+            pal.setColor(QPalette::Base, sombre ? QColor(0x5C, 0x2A, 0x2E) : QColor(255, 228, 228));
         } else {
             const int rang = courante ? int(toutes.indexOf(*courante)) : -1;
             m_etat->setText(rang >= 0 ? QStringLiteral("%1 sur %2").arg(rang + 1).arg(toutes.size())

@@ -10,6 +10,9 @@
 class Paginateur;
 class PageScrollView;
 
+// An indent that the ruler drags.
+enum class RetraitRegle { premiereLigne, gauche, droite };
+
 class EditeurPages {
 public:
     virtual ~EditeurPages() = default;
@@ -26,4 +29,10 @@ public:
     virtual void setDefilement(PageScrollView *vue) = 0;
     // Refreshes the observable caret state (font, paragraph, page, …); never fails.
     virtual void actualiserEtat() = 0;
+
+    // The ruler's indent markers and tab stops, dragged, applied to the paragraphs of the
+    // selection (distances in points: first line and left from the text's left edge, right from
+    // its right edge inward). By default nothing happens.
+    virtual void deplacerRetrait(RetraitRegle /*retrait*/, double /*valeur*/) {}
+    virtual void deplacerTabulation(double /*depuis*/, double /*vers*/) {}
 };

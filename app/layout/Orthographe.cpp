@@ -1,11 +1,12 @@
 #include "app/layout/Orthographe.h"
 
+#include "platform/file/AtomicFile.h"
+
 #include <hunspell.hxx>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringConverter>
 #include <QStringDecoder>
@@ -254,10 +255,5 @@ bool Orthographe::ajouterAuDictionnaire(const QString &mot)
     if (m_listePersonnelle.isEmpty())
         return false;
     QDir().mkpath(QFileInfo(m_listePersonnelle).absolutePath());
-    QSaveFile f(m_listePersonnelle);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write(m_ajoutes.join(QLatin1Char('\n')).toUtf8());
-    f.write("\n");
-    return f.commit();
+    return bool(AtomicFile::write(m_listePersonnelle, m_ajoutes.join(QLatin1Char('\n')).toUtf8() + '\n'));
 }

@@ -438,7 +438,7 @@ void Paginateur::placerPages()
 {
     const double W = m_format.taille.width();
     PageScrollView *vue = vueDefilement(m_vueFeuilles.get());
-    const double A = vue ? vue->viewport()->width() / std::max(vue->magnification(), 0.01) : W;
+    const double A = vue ? vue->viewport()->width() / std::max(vue->scale(), 0.01) : W;
     const double D = std::max(A, W + 2 * EcartPages);
     const Placement placement{D, m_format, premierePageDifferente, m_entete, m_pied, m_entetePremiere, m_piedPremiere};
     // Other headers, footers or widths: every sheet; otherwise only a sheet out of place or
@@ -462,8 +462,9 @@ void Paginateur::placerPages()
         p->update();
     }
     m_placement = placement;
-    const QRectF avant = m_vueFeuilles->sceneRect();
-    m_vueFeuilles->setSceneRect(QRectF(avant.topLeft(), QSizeF(D, y)));
+    // From the scene's origin, so that the gaps left of and above the first sheet show (the
+    // scene's own guess, the sheets' bounds, would start at the first sheet).
+    m_vueFeuilles->setSceneRect(QRectF(0, 0, D, y));
     if (vue && vue->isRulerVisible() && !m_pages.isEmpty())
         vue->setRulerOrigin(m_pages.first()->x() + m_format.marges.left);
 }

@@ -263,7 +263,9 @@ public:
     // its page size and margins are set here), with tracked changes, comments and links marked
     // in real colours; screen-only marks stay out. The text is put back exactly as it was, and
     // no edit is reported. False with the page count 0 when the device cannot be painted on.
-    Sortie peindreSortie(QPagedPaintDevice &device, const QString &titre = QString());
+    // feuilles: the sheets to paint instead, by index from 0, in that order (a sheet may come
+    // more than once: copies); indices past the last sheet are left out.
+    Sortie peindreSortie(QPagedPaintDevice &device, const QString &titre = QString(), const QList<int> &feuilles = {});
     // The whole document as PDF bytes (empty when it cannot be made).
     QByteArray documentPDF(bool *tronque = nullptr);
     // The text runs past the last sheet that can be made.

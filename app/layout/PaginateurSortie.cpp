@@ -50,7 +50,7 @@ bool Paginateur::texteTronque()
     return n > 0 && m_mise.textContainerForGlyphAtIndex(n - 1) == nullptr;
 }
 
-Paginateur::Sortie Paginateur::peindreSortie(QPagedPaintDevice &device, const QString &titre)
+Paginateur::Sortie Paginateur::peindreSortie(QPagedPaintDevice &device, const QString &titre, const QList<int> &feuilles)
 {
     Q_UNUSED(titre);
     Sortie sortie;
@@ -73,9 +73,14 @@ Paginateur::Sortie Paginateur::peindreSortie(QPagedPaintDevice &device, const QS
     reflow();
     sortie.tronque = texteTronque();
 
+    QList<int> ordre = feuilles;
+    if (feuilles.isEmpty())
+        for (int i = 0; i < m_pages.size(); ++i)
+            ordre.append(i);
+    ordre.removeIf([this](int i) { return i < 0 || i >= m_pages.size(); });
     QPainter painter;
-    for (int i = 0; i < m_pages.size(); ++i) {
-        VuePage *page = m_pages[i];
+    for (int k = 0; k < ordre.size(); ++k) {
+        VuePage *page = m_pages[ordre[k]];
         const QSizeF taille = page->format.taille;
         const QPageLayout::Orientation orientation =
             taille.height() < taille.width() ? QPageLayout::Landscape : QPageLayout::Portrait;
@@ -83,7 +88,7 @@ Paginateur::Sortie Paginateur::peindreSortie(QPagedPaintDevice &device, const QS
         const QSizeF portrait(std::min(taille.width(), taille.height()), std::max(taille.width(), taille.height()));
         const QPageLayout mise(QPageSize(portrait, QPageSize::Point, QString(), QPageSize::ExactMatch), orientation,
                                QMarginsF(0, 0, 0, 0));
-        if (i == 0) {
+        if (k == 0) {
             device.setPageLayout(mise);
             if (!painter.begin(&device))
                 break;

@@ -3,6 +3,7 @@
 #include "app/layout/Paginateur.h"
 #include "app/layout/VueFeuilles.h"
 #include "app/layout/ZoneTexte.h"
+#include "platform/file/AtomicFile.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -10,10 +11,11 @@
 #include <QGraphicsView>
 #include <QMessageBox>
 #include <QPageLayout>
+#include <QPageRanges>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QSaveFile>
+#include <algorithm>
 
 namespace {
 
@@ -38,6 +40,7 @@ void prevenir(QWidget *parent, const QString &titre, const QString &texte)
         return;
     }
     auto *boite = new QMessageBox(QMessageBox::Warning, titre, texte, QMessageBox::Ok, parent);
+    boite->setTextFormat(Qt::PlainText);  // the system's words may quote a file name
     boite->setAttribute(Qt::WA_DeleteOnClose);
     boite->setWindowModality(Qt::WindowModal);
     boite->open();
@@ -89,10 +92,10 @@ bool enregistrer(Paginateur &p, const QString &chemin, QString *erreur, bool *tr
             *erreur = messageEchecEcriture(tr("le document n’a pas pu être mis en pages."));
         return false;
     }
-    QSaveFile fichier(chemin);
-    if (!fichier.open(QIODevice::WriteOnly) || fichier.write(pdf) != pdf.size() || !fichier.commit()) {
+    const AtomicFile::Result r = AtomicFile::write(chemin, pdf);
+    if (!r) {
         if (erreur)
-            *erreur = messageEchecEcriture(fichier.errorString());
+            *erreur = messageEchecEcriture(r.errorString);
         return false;
     }
     return true;
@@ -123,6 +126,49 @@ void exporterPDF(Paginateur &p)
     panneau->open();
 }
 
+QList<int> feuillesImprimees(int feuilles, const QList<std::pair<int, int>> &plages, bool dernierePremiere, int copies,
+                             bool assemblees, bool copiesParImprimante)
+{
+    QList<int> une;
+    if (plages.isEmpty()) {
+        for (int i = 0; i < feuilles; ++i)
+            une.append(i);
+    } else {
+        for (const auto &[de, a] : plages)
+            for (int n = std::max(de, 1); n <= std::min(a, feuilles); ++n)
+                une.append(n - 1);
+    }
+    if (dernierePremiere)
+        std::reverse(une.begin(), une.end());
+    const int n = copiesParImprimante ? 1 : std::clamp(copies, 1, 999);
+    if (n == 1)
+        return une;
+    QList<int> toutes;
+    if (assemblees) {
+        for (int c = 0; c < n; ++c)
+            toutes += une;
+    } else {
+        for (int f : std::as_const(une))
+            for (int c = 0; c < n; ++c)
+                toutes.append(f);
+    }
+    return toutes;
+}
+
+QList<int> feuillesImprimees(const QPrinter &imprimante, int feuilles)
+{
+    QList<std::pair<int, int>> plages;
+    if (imprimante.printRange() == QPrinter::PageRange) {
+        for (const QPageRanges::Range &r : imprimante.pageRanges().toRangeList())
+            plages.append({r.from, r.to});
+        // A range outside the document prints nothing rather than everything.
+        if (plages.isEmpty())
+            plages.append({imprimante.fromPage(), imprimante.toPage()});
+    }
+    return feuillesImprimees(feuilles, plages, imprimante.pageOrder() == QPrinter::LastPageFirst,
+                             imprimante.copyCount(), imprimante.collateCopies(), imprimante.supportsMultipleCopies());
+}
+
 void imprimer(Paginateur &p)
 {
     QWidget *parent = fenetre(p);
@@ -136,13 +182,19 @@ void imprimer(Paginateur &p)
                                                                            : QPageLayout::Portrait,
                                           QMarginsF(0, 0, 0, 0)));
     auto *panneau = new QPrintDialog(imprimante.get(), parent);
+    panneau->setObjectName(QStringLiteral("panneauImpression"));
     panneau->setAttribute(Qt::WA_DeleteOnClose);
+    // Page numbers in the range fields are the document's sheets.
+    panneau->setMinMax(1, std::max(1, int(p.pages().size())));
     panneau->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     QPointer<Paginateur> garde(&p);
     QObject::connect(panneau, &QDialog::accepted, panneau, [garde, parent, imprimante] {
         if (!garde)
             return;
-        const Paginateur::Sortie s = garde->peindreSortie(*imprimante, imprimante->docName());
+        const QList<int> feuilles = feuillesImprimees(*imprimante, int(garde->pages().size()));
+        if (feuilles.isEmpty())
+            return;  // a range without any of the document's sheets
+        const Paginateur::Sortie s = garde->peindreSortie(*imprimante, imprimante->docName(), feuilles);
         if (s.pages == 0)
             prevenir(parent, tr("Imprimer"), messageEchecImpression());
         else if (s.tronque)

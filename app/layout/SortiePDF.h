@@ -3,9 +3,12 @@
 // Failures are told to the user in French; a PDF is written through a temporary file, so nothing
 // half-written is ever left under the chosen name.
 
+#include <QList>
 #include <QString>
+#include <utility>
 
 class Paginateur;
+class QPrinter;
 class QWidget;
 
 namespace SortiePDF {
@@ -23,8 +26,18 @@ bool enregistrer(Paginateur &paginateur, const QString &chemin, QString *erreur,
 void exporterPDF(Paginateur &paginateur);
 
 // Print panel and print job: paper of the page format's size, no print margins, landscape when
-// the page is wider than high; pages larger than the printable area are scaled down.
+// the page is wider than high; pages larger than the printable area are scaled down. The
+// panel's page range, page order, copies and collation are honoured (feuillesImprimees).
 void imprimer(Paginateur &paginateur);
+
+// The sheets a print job paints, by index from 0, in the order they go out: every one of the
+// document's feuilles or those of the ranges chosen (numbered from 1; empty: all), last first
+// when asked; then, when the printer does not make the copies itself, each copy in turn
+// (assemblees) or each sheet as many times in a row.
+QList<int> feuillesImprimees(int feuilles, const QList<std::pair<int, int>> &plages, bool dernierePremiere, int copies,
+                             bool assemblees, bool copiesParImprimante);
+// The same from what the print panel left on the printer.
+QList<int> feuillesImprimees(const QPrinter &imprimante, int feuilles);
 
 // Messages.
 QString messageEchecEcriture(const QString &detail);

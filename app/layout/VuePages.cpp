@@ -4,6 +4,7 @@
 #include "app/layout/EditeurPages.h"
 #include "app/layout/Paginateur.h"
 #include "app/layout/VueFeuilles.h"
+#include "app/layout/VuePage.h"
 #include "app/layout/ZoneTexte.h"
 #include "platform/ui/PageScrollView.h"
 
@@ -66,6 +67,32 @@ VuePages::VuePages(QObject *editeur, QWidget *parent) : QWidget(parent), m_edite
         }
     }
 
+    // The ruler follows the caret, the text and the sheets, and hands its drags to the editor.
+    const auto deCeDocument = [this](TextView *vue) {
+        Paginateur *pag = paginateur();
+        if (pag && vue && vue->layoutManager() == &pag->mise())
+            suivreCurseur();
+    };
+    connect(TextViewNotifier::instance(), &TextViewNotifier::selectionDidChange, this, deCeDocument);
+    connect(TextViewNotifier::instance(), &TextViewNotifier::textDidChange, this, deCeDocument);
+    if (p)
+        connect(p, &Paginateur::pagesChangees, this, &VuePages::suivreCurseur);
+    for (auto signal : {&PageScrollView::magnificationChanged, &PageScrollView::magnificationAnimationFinished})
+        connect(m_defilement, signal, this, &VuePages::suivreCurseur, Qt::QueuedConnection);
+    connect(m_defilement->ruler(), &CentimetreRuler::markerDragged, this,
+            [this](RulerMarker repere, double valeur, int, double avant) {
+                EditeurPages *ed = this->editeur();
+                if (!ed)
+                    return;
+                switch (repere) {
+                case RulerMarker::FirstLineIndent: ed->deplacerRetrait(RetraitRegle::premiereLigne, valeur); break;
+                case RulerMarker::LeftIndent: ed->deplacerRetrait(RetraitRegle::gauche, valeur); break;
+                case RulerMarker::RightIndent: ed->deplacerRetrait(RetraitRegle::droite, valeur); break;
+                case RulerMarker::TabStop: ed->deplacerTabulation(avant, valeur); break;
+                }
+                suivreCurseur();
+            });
+
     QTimer::singleShot(0, this, [this] { miseEnPlace(); });
 }
 
@@ -83,6 +110,58 @@ void VuePages::placerPages()
 {
     if (Paginateur *p = paginateur())
         p->placerPages();
+    suivreCurseur();
+}
+
+std::optional<RulerParagraph> VuePages::paragrapheRegle() const
+{
+    Paginateur *p = paginateur();
+    if (!p || p->zones().isEmpty())
+        return std::nullopt;
+    TextStorage &texte = p->texte();
+    const int position = std::clamp(p->zones().first()->selectedRange().location, 0, texte.length());
+    ZoneTexte *zone = p->zoneDuCaractere(position);
+    auto *page = zone ? dynamic_cast<VuePage *>(zone->parentItem()) : nullptr;
+    if (!page)
+        return std::nullopt;
+    RulerParagraph r;
+    const QRectF feuille = page->sceneBoundingRect();
+    r.pageLeft = feuille.left();
+    r.pageRight = feuille.left() + page->format.taille.width();
+    r.textLeft = zone->scenePos().x();
+    r.textRight = r.textLeft + zone->textContainer()->size().width();
+    // The paragraph of the caret: the text's, or what is typed next at the very end.
+    AttributeValue v;
+    if (position < texte.length())
+        v = texte.attribute(Attr::ParagraphStyle, position);
+    if (!v.isParagraphStyle())
+        v = zone->typingAttributes().value(Attr::ParagraphStyle);
+    const ParagraphStyle &style = v.isParagraphStyle() ? v.paragraphStyle() : ParagraphStyle::defaultStyle();
+    // A table cell's indents count from the cell, which the ruler does not show.
+    r.hasIndents = style.textBlocks.isEmpty();
+    if (r.hasIndents) {
+        const double largeur = r.textRight - r.textLeft;
+        r.firstLineIndent = style.firstLineHeadIndent;
+        r.leftIndent = style.headIndent;
+        r.rightIndent = style.tailIndent <= 0 ? -style.tailIndent : std::max(0.0, largeur - style.tailIndent);
+        for (const TextTab &t : style.tabStops)
+            r.tabStops.append(t.location);
+    }
+    return r;
+}
+
+void VuePages::suivreCurseur()
+{
+    // Once the edit or the move is over (and at most once per turn of the event loop): what
+    // the ruler shows is read, never laid out for it in the middle of an edit.
+    if (m_regleAActualiser)
+        return;
+    m_regleAActualiser = true;
+    QTimer::singleShot(0, this, [this] {
+        m_regleAActualiser = false;
+        if (!m_defilement->ruler()->isDragging())
+            m_defilement->setRulerParagraph(paragrapheRegle());
+    });
 }
 
 void VuePages::miseEnPlace()

@@ -12,7 +12,11 @@
 // * at the end of a live magnification (pinch, Ctrl+wheel) the editor's zoom takes the scroll
 //   view's magnification and the sheets are placed again;
 // * actualiser() (called by itself when the editor signals regleVisibleChanged) brings the
-//   columns' and the scroll view's ruler in line with the editor's setting.
+//   columns' and the scroll view's ruler in line with the editor's setting;
+// * the ruler shows the sheet and the column of the caret, with the indents and tab stops of
+//   its paragraph (none in a table cell), read again after every move of the caret, edit and
+//   placement of the sheets; a marker dragged on it goes to the editor (deplacerRetrait,
+//   deplacerTabulation).
 //
 // The magnification is never set here from the editor's zoom: the editor's zoom command sets it
 // on the scroll view it holds as defilement.
@@ -20,12 +24,14 @@
 //   VuePages pages(editeur);     // editeur: a QObject implementing EditeurPages
 //   layout->addWidget(&pages);   // it fills the space it is given
 
+#include "platform/ui/PageScrollView.h"
+
 #include <QPointer>
 #include <QWidget>
+#include <optional>
 
 class BarreRecherche;
 class EditeurPages;
-class PageScrollView;
 class Paginateur;
 
 class VuePages : public QWidget {
@@ -40,6 +46,8 @@ public:
     BarreRecherche *barreRecherche() const { return m_barre; }
     // The one-time set-up after creation (sheets placed, focus, caret, caret state) has run.
     bool miseEnPlaceFaite() const { return m_miseEnPlace; }
+    // What the ruler shows of the caret's paragraph now (none without a column).
+    std::optional<RulerParagraph> paragrapheRegle() const;
 
 public slots:
     // Follows the editor's ruler setting: the columns' ruler when the Paginateur's differs, the
@@ -51,9 +59,12 @@ private:
     Paginateur *paginateur() const;
     void miseEnPlace();
     void placerPages();
+    // Gives the ruler the caret's paragraph again, on the next turn of the event loop.
+    void suivreCurseur();
 
     QPointer<QObject> m_editeur;
     PageScrollView *m_defilement = nullptr;
     BarreRecherche *m_barre = nullptr;
     bool m_miseEnPlace = false;
+    bool m_regleAActualiser = false;
 };

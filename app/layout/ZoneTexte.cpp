@@ -15,6 +15,8 @@ ZoneTexte::ZoneTexte(TextViewGroup *group, std::shared_ptr<TextContainer> contai
     setInsertionPointColor(QColor::fromRgbF(0.1, 0.1, 0.1, 1));
     // The resize cursor over table column borders.
     setAcceptHoverEvents(true);
+    // Files, pictures and text dropped from other programs.
+    setAcceptDrops(true);
 }
 
 ZoneTexte::~ZoneTexte()

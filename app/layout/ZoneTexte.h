@@ -152,6 +152,7 @@ public:
     static QString actionPolice();        // "Police"
     static QString actionTiret();         // "Tiret cadratin"
     static QString actionCorrection();    // "Correction"
+    static QString actionDeposer();       // "Déposer"
 
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
@@ -162,6 +163,19 @@ protected:
     void hoverMoveEvent(QGraphicsSceneHoverEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QGraphicsSceneContextMenuEvent *event) override;
+
+    // ---- exchanges with other programs (ZoneTexteEchange.cpp) ------------------------------------
+    // A copy offers, besides the plain text and the app's own format, what the delegate adds
+    // (HTML).
+    QMimeData *mimeDataForRange(Range range) const override;
+    // A paste takes the app's own format first; then what the delegate makes of the other
+    // formats (HTML, pictures, files); then the plain text.
+    std::optional<AttributedString> attributedTextFromMimeData(const QMimeData *data) const override;
+    // A drop of files, pictures or text: the caret follows the pointer, and the release inserts
+    // there through the delegate (or, without one, the plain text as "Déposer").
+    void dragEnterEvent(QGraphicsSceneDragDropEvent *event) override;
+    void dragMoveEvent(QGraphicsSceneDragDropEvent *event) override;
+    void dropEvent(QGraphicsSceneDragDropEvent *event) override;
 
 private:
     // The border drag: what the press found and the widths it started from.

@@ -3,9 +3,14 @@
 // every use and never kept, and to mark the document edited.
 
 #include "app/layout/Raccourci.h"
+#include "platform/text/AttributedString.h"
 
 #include <QList>
+#include <QSizeF>
 #include <QString>
+#include <optional>
+
+class QMimeData;
 
 class ZoneTexteDelegue {
 public:
@@ -21,4 +26,18 @@ public:
     // Marks the document edited after a change the text storage does not see (column widths of
     // a table dragged in a column, their undo and redo).
     virtual void marquerModifie() {}
+
+    // What other programs offer (clipboard or drop) as text to insert, formatted from frappe
+    // (the typing attributes), pictures fitted to a column of that size; debutParagraphe: the
+    // caret stands at a paragraph's start. None: the zone takes the plain text itself.
+    virtual std::optional<AttributedString> contenuExterieur(const QMimeData * /*donnees*/, const Attributes & /*frappe*/,
+                                                             QSizeF /*colonne*/, bool /*debutParagraphe*/) const
+    {
+        return std::nullopt;
+    }
+    // Adds formats for other programs to the clipboard data of a copied passage.
+    virtual void completerCopie(QMimeData * /*donnees*/, const AttributedString & /*passage*/) const {}
+    // Inserts what was dropped at the caret (already moved to the drop point); false when
+    // nothing could be taken.
+    virtual bool deposer(const QMimeData * /*donnees*/, QSizeF /*colonne*/) { return false; }
 };

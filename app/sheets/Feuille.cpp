@@ -47,9 +47,7 @@ QWidget *Feuille::trait()
     auto *t = new QWidget;
     t->setFixedHeight(1);
     t->setAutoFillBackground(true);
-    QPalette p = t->palette();
-    p.setColor(QPalette::Window, Color::hairline().resolve(false));
-    t->setPalette(p);
+    Appearance::followColor(t, QPalette::Window, Color::hairline());
     return t;
 }
 

@@ -41,9 +41,7 @@ QWidget *separateur(QWidget *parent)
     auto *ligne = new QFrame(parent);
     ligne->setFixedHeight(1);
     ligne->setAutoFillBackground(true);
-    QPalette p = ligne->palette();
-    p.setColor(QPalette::Window, Color::hairline().resolve(false));
-    ligne->setPalette(p);
+    Appearance::followColor(ligne, QPalette::Window, Color::hairline());
     return ligne;
 }
 

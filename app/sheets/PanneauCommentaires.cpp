@@ -76,9 +76,7 @@ PanneauCommentaires::PanneauCommentaires(Editeur &editeur, QWidget *parent) : QW
     setObjectName(QStringLiteral("panneauCommentaires"));
     setFixedWidth(Largeur);
     setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Zephane::fond().resolve(this));
-    setPalette(pal);
+    Appearance::followColor(this, QPalette::Window, Zephane::fond());
 
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
@@ -149,8 +147,11 @@ void PanneauCommentaires::installer(QMainWindow *fenetre, Editeur &editeur)
 
 PanneauCommentaires *PanneauCommentaires::de(QMainWindow *fenetre)
 {
-    auto *dock = fenetre->findChild<QDockWidget *>(QStringLiteral("colonneCommentaires"));
-    return dock && dock->isVisible() ? qobject_cast<PanneauCommentaires *>(dock->widget()) : nullptr;
+    // Wherever the window placed it; one on its way out is hidden already.
+    for (PanneauCommentaires *p : fenetre->findChildren<PanneauCommentaires *>())
+        if (p->isVisibleTo(fenetre))
+            return p;
+    return nullptr;
 }
 
 QList<QWidget *> PanneauCommentaires::lignes() const
@@ -241,7 +242,10 @@ QWidget *PanneauCommentaires::construireLigne(const Element &el, bool sousCurseu
 
     auto *tete = new QHBoxLayout;
     tete->setSpacing(4);
-    tete->addWidget(new KitLabel(c.auteur, 13, 400));
+    auto *auteur = new KitLabel(c.auteur, 13, 400);
+    auteur->setObjectName(QStringLiteral("auteur"));
+    auteur->setTextFormat(Qt::PlainText);  // a name from the document, never markup
+    tete->addWidget(auteur);
     tete->addStretch(1);
     tete->addWidget(new KitLabel(dateCourte(c.date), 11, 400, Color::textSecondary()));
     v->addLayout(tete);
@@ -250,6 +254,7 @@ QWidget *PanneauCommentaires::construireLigne(const Element &el, bool sousCurseu
     auto *passage = new KitLabel(QCoreApplication::translate("Feuilles", "« %1 »").arg(el.extrait), 11, 400,
                                  Color::textSecondary());
     passage->setObjectName(QStringLiteral("passage"));
+    passage->setTextFormat(Qt::PlainText);
     passage->setWordWrap(true);
     passage->setMaximumHeight(2 * passage->fontMetrics().lineSpacing());  // two lines at most
     passage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -286,11 +291,7 @@ QWidget *PanneauCommentaires::construireLigne(const Element &el, bool sousCurseu
         QFont f = textStyle(13, 400);
         f.setStrikeOut(c.resolu);
         texte->setFont(f);
-        QPalette p = texte->palette();
-        QColor encre = Color::ink().resolve(this);
-        encre.setAlphaF(c.resolu ? 0.5 : 1.0);
-        p.setColor(QPalette::WindowText, encre);
-        texte->setPalette(p);
+        Appearance::followColor(texte, QPalette::WindowText, Color::ink().opacity(c.resolu ? 0.5 : 1.0));
         v->addWidget(texte);
     }
 

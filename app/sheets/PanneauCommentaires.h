@@ -35,7 +35,7 @@ public:
     // Puts the panel at the right of the window's pages while the editor's flag is set; a panel
     // shown again starts with no row in edition.
     static void installer(QMainWindow *fenetre, Editeur &editeur);
-    // The panel shown in the window; null when none.
+    // The panel shown in the window (by installer or placed by the window itself); null when none.
     static PanneauCommentaires *de(QMainWindow *fenetre);
 
     // The id of the comment in edition, and its draft.

@@ -12,7 +12,7 @@
 
 namespace PresentationFeuilles {
 
-void installer(QWidget *fenetre, Editeur &e)
+void installer(QWidget *fenetre, Editeur &e, bool avecPanneau)
 {
     presenter<FeuilleBlocs>(fenetre, e, &Editeur::editionBlocs, &Editeur::setEditionBlocs, &Editeur::editionBlocsChanged);
     presenter<FeuilleParagraphe>(fenetre, e, &Editeur::editionParagraphe, &Editeur::setEditionParagraphe,
@@ -24,7 +24,7 @@ void installer(QWidget *fenetre, Editeur &e)
     presenter<FeuilleCommentaire>(fenetre, e, &Editeur::nouveauCommentaire, &Editeur::setNouveauCommentaire,
                                   &Editeur::nouveauCommentaireChanged);
     // The comments panel, in a column at the right of a main window.
-    if (auto *principale = qobject_cast<QMainWindow *>(fenetre))
+    if (auto *principale = qobject_cast<QMainWindow *>(fenetre); principale && avecPanneau)
         PanneauCommentaires::installer(principale, e);
 }
 

@@ -44,7 +44,8 @@ void presenter(QWidget *fenetre, Editeur &editeur, bool (Editeur::*lire)() const
     suivre();
 }
 
-// Every sheet of the window and, in a main window, the comments panel.
-void installer(QWidget *fenetre, Editeur &editeur);
+// Every sheet of the window and, in a main window, the comments panel (unless the window
+// places it itself: avecPanneau false).
+void installer(QWidget *fenetre, Editeur &editeur, bool avecPanneau = true);
 
 } // namespace PresentationFeuilles

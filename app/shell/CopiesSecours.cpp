@@ -1,6 +1,7 @@
 #include "app/shell/CopiesSecours.h"
 
 #include "app/shell/TypesContenu.h"
+#include "platform/ui/PlainText.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,7 +11,6 @@
 #include <QJsonObject>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUuid>
 
@@ -21,24 +21,16 @@ QString texte(const char *francais)
     return QCoreApplication::translate("CopiesSecours", francais);
 }
 
-constexpr QFileDevice::Permissions Prive = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions Prive = AtomicFile::Private;
 constexpr QFileDevice::Permissions DossierPrive = Prive | QFileDevice::ExeOwner;
+// Largest note read back (a note is a few hundred bytes).
+constexpr qint64 TailleNoteMax = 65536;
 
 bool creerDossierPrive(const QString &chemin)
 {
     if (!QDir().mkpath(chemin))
         return false;
     return QFile::setPermissions(chemin, DossierPrive);
-}
-
-// Writes through QSaveFile, readable by the owner only.
-bool ecrirePrive(const QString &chemin, const QByteArray &octets)
-{
-    QSaveFile f(chemin);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.setPermissions(Prive);
-    return f.write(octets) == octets.size() && f.commit();
 }
 
 QString id(const QString &fichierCopie)
@@ -49,7 +41,8 @@ QString id(const QString &fichierCopie)
 } // namespace
 
 CopiesSecours::CopiesSecours(DocumentController &controleur, const QString &dossier, QObject *parent)
-    : QObject(parent), m_controleur(controleur), m_dossier(QDir::cleanPath(dossier))
+    : QObject(parent), m_controleur(controleur), m_dossier(QDir::cleanPath(dossier)),
+      m_ecritures(std::make_unique<SaveQueue>())
 {
     creerDossierPrive(m_dossier);
     // This session's folder and its lock, held while the process runs.
@@ -66,7 +59,7 @@ CopiesSecours::CopiesSecours(DocumentController &controleur, const QString &doss
         suivre(d);
     connect(&m_controleur, &DocumentController::documentAdded, this, &CopiesSecours::suivre);
     connect(&m_controleur, &DocumentController::documentRemoved, this, &CopiesSecours::oublier);
-    connect(&m_controleur, &DocumentController::documentSaved, this, &CopiesSecours::retirerCopie);
+    connect(&m_controleur, &DocumentController::documentSaved, this, &CopiesSecours::apresEnregistrement);
 
     connect(&m_minuteur, &BramwelUI::ClockTimer::timeout, this, &CopiesSecours::copierMaintenant);
     m_minuteur.start(Intervalle);
@@ -75,6 +68,8 @@ CopiesSecours::CopiesSecours(DocumentController &controleur, const QString &doss
 CopiesSecours::~CopiesSecours()
 {
     disconnect(&m_controleur, nullptr, this, nullptr);
+    // The copies asked for are written (or removed) to the end.
+    m_ecritures.reset();
     // A session left with nothing in it goes with its lock.
     if (QDir(m_session).isEmpty())
         QDir().rmdir(m_session);
@@ -89,6 +84,11 @@ QString CopiesSecours::dossierParDefaut()
 QString CopiesSecours::cheminCopie(const QString &identifiant) const
 {
     return m_session + QLatin1Char('/') + identifiant + QStringLiteral(".docx");
+}
+
+QString CopiesSecours::cheminNote(const QString &identifiant) const
+{
+    return m_session + QLatin1Char('/') + identifiant + QStringLiteral(".json");
 }
 
 // ---- documents -----------------------------------------------------------------------------------
@@ -112,16 +112,29 @@ void CopiesSecours::oublier(Document *d)
     retirerCopie(d);
     disconnect(d, nullptr, this, nullptr);
     m_ids.remove(d);
+    m_tours.remove(d);
+    m_copiees.remove(d);
 }
 
 void CopiesSecours::retirerCopie(Document *d)
 {
     m_changes.remove(d);
     const QString identifiant = m_ids.value(d);
-    if (identifiant.isEmpty())
+    if (identifiant.isEmpty() || !m_copiees.remove(d))
         return;
-    QFile::remove(cheminCopie(identifiant));
-    QFile::remove(m_session + QLatin1Char('/') + identifiant + QStringLiteral(".json"));
+    ++m_tours[d];  // a copy still being written is withdrawn too
+    m_ecritures->enqueueTask([copie = cheminCopie(identifiant), note = cheminNote(identifiant)] {
+        QFile::remove(copie);
+        QFile::remove(note);
+    });
+}
+
+void CopiesSecours::apresEnregistrement(Document *d)
+{
+    retirerCopie(d);
+    // Changed while it was being saved: what the file lacks is copied at once.
+    if (d->isEdited() && m_ids.contains(d))
+        copier(d);
 }
 
 QString CopiesSecours::copieDe(Document *d) const
@@ -132,31 +145,56 @@ QString CopiesSecours::copieDe(Document *d) const
     return cheminCopie(identifiant);
 }
 
+bool CopiesSecours::enCours() const
+{
+    return m_ecritures->isBusy();
+}
+
+void CopiesSecours::attendre()
+{
+    m_ecritures->waitForDone();
+}
+
 void CopiesSecours::copierMaintenant()
 {
     for (Document *d : m_controleur.documents()) {
-        if (!m_changes.contains(d) || !d->isEdited() || !m_ids.contains(d))
-            continue;
-        QByteArray octets;
-        try {
-            octets = d->dataForSaving();
-        } catch (const std::exception &) {
-            continue;  // tried again at the next change
-        }
-        const QString identifiant = m_ids.value(d);
-        const QJsonObject info{
-            {QStringLiteral("original"), d->filePath()},
-            {QStringLiteral("type"), d->fileType().identifier},
-            {QStringLiteral("nom"), d->displayName()},
-            {QStringLiteral("date"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate)},
-        };
-        if (!creerDossierPrive(m_session) || !ecrirePrive(cheminCopie(identifiant), octets)
-            || !ecrirePrive(m_session + QLatin1Char('/') + identifiant + QStringLiteral(".json"),
-                            QJsonDocument(info).toJson(QJsonDocument::Compact)))
-            continue;
-        m_changes.remove(d);
-        emit copieEcrite(d, cheminCopie(identifiant));
+        if (m_changes.contains(d) && d->isEdited() && m_ids.contains(d))
+            copier(d);
     }
+}
+
+void CopiesSecours::copier(Document *d)
+{
+    if (!creerDossierPrive(m_session))
+        return;
+    m_changes.remove(d);
+    const QString identifiant = m_ids.value(d);
+    const QJsonObject info{
+        {QStringLiteral("original"), d->filePath()},
+        {QStringLiteral("type"), d->fileType().identifier},
+        {QStringLiteral("nom"), d->displayName()},
+        {QStringLiteral("date"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate)},
+    };
+    // The note first: a copy killed half-way is the previous complete one, or none, never a
+    // copy without its name.
+    m_ecritures->enqueue(cheminNote(identifiant),
+                         [note = QJsonDocument(info).toJson(QJsonDocument::Compact)] { return note; }, {}, Prive);
+    const QString copie = cheminCopie(identifiant);
+    const quint64 tour = m_tours.value(d);
+    m_copiees.insert(d);
+    QPointer<Document> doc(d);
+    m_ecritures->enqueue(
+        copie, d->snapshotForSaving(),
+        [this, doc, tour, copie](const SaveQueue::Outcome &o) {
+            if (!doc || !m_ids.contains(doc) || m_tours.value(doc) != tour)
+                return;  // closed, saved or clean again since
+            if (!o) {
+                m_changes.insert(doc);  // tried again at the next round
+                return;
+            }
+            emit copieEcrite(doc, copie);
+        },
+        Prive);
 }
 
 // ---- copies left by ended sessions ---------------------------------------------------------------
@@ -172,31 +210,47 @@ void CopiesSecours::reprendreSessions()
         if (!verrou.tryLock(0))
             continue;  // its process still runs
         const QDir session(s.absoluteFilePath());
-        for (const QFileInfo &j : session.entryInfoList({QStringLiteral("*.json")}, QDir::Files | QDir::NoSymLinks)) {
-            const QString identifiant = j.completeBaseName();
-            const QString docx = session.filePath(identifiant + QStringLiteral(".docx"));
-            QFile f(j.absoluteFilePath());
-            const QJsonObject info = f.open(QIODevice::ReadOnly) && f.size() < 65536
-                                         ? QJsonDocument::fromJson(f.readAll()).object()
-                                         : QJsonObject();
-            f.close();
-            if (info.isEmpty() || !QFileInfo(docx).isFile() || QFileInfo(docx).isSymLink())
+        bool toutesPrises = true;
+        for (const QFileInfo &docx : session.entryInfoList({QStringLiteral("*.docx")}, QDir::Files | QDir::NoSymLinks)) {
+            const QString identifiant = docx.completeBaseName();
+            const QFileInfo note(session.filePath(identifiant + QStringLiteral(".json")));
+            QJsonObject info;
+            if (note.isFile() && !note.isSymLink() && note.size() < TailleNoteMax) {
+                QFile f(note.absoluteFilePath());
+                if (f.open(QIODevice::ReadOnly))
+                    info = QJsonDocument::fromJson(f.read(TailleNoteMax)).object();
+            }
+            // Taken into this session, so that they survive this one ending badly too, under the
+            // same name when it is free; a copy that cannot be moved keeps its session folder.
+            const QString nouveau = !QFileInfo::exists(cheminCopie(identifiant)) && !QFileInfo::exists(cheminNote(identifiant))
+                                        ? identifiant
+                                        : QUuid::createUuid().toString(QUuid::WithoutBraces);
+            if (!QFile::rename(docx.absoluteFilePath(), cheminCopie(nouveau))) {
+                toutesPrises = false;
                 continue;
-            // Taken into this session, so that they survive this one ending badly too.
-            const QString nouveau = QUuid::createUuid().toString(QUuid::WithoutBraces);
-            if (!QFile::rename(docx, cheminCopie(nouveau)))
-                continue;
-            QFile::rename(j.absoluteFilePath(), m_session + QLatin1Char('/') + nouveau + QStringLiteral(".json"));
+            }
+            if (note.exists() && !note.isSymLink())
+                QFile::rename(note.absoluteFilePath(), cheminNote(nouveau));  // even damaged: it goes with its copy
             Copie c;
             c.fichier = cheminCopie(nouveau);
             c.original = info.value(QStringLiteral("original")).toString();
             c.typeOriginal = info.value(QStringLiteral("type")).toString();
             c.nom = info.value(QStringLiteral("nom")).toString();
             c.date = QDateTime::fromString(info.value(QStringLiteral("date")).toString(), Qt::ISODate);
+            // Without a readable note: offered under the copy's own name, as untitled.
+            if (c.nom.trimmed().isEmpty()) {
+                c.nom = docx.fileName();
+                c.original.clear();
+                c.typeOriginal.clear();
+            }
+            if (!c.date.isValid())
+                c.date = docx.lastModified().toUTC();
             m_laissees << c;
         }
-        // What is left there (a copy without its note, stray files) goes with the session.
-        QDir(s.absoluteFilePath()).removeRecursively();
+        // What is left there (notes without their copy, files of writes cut short) goes with
+        // the session, once every copy is out of it.
+        if (toutesPrises)
+            QDir(s.absoluteFilePath()).removeRecursively();
         verrou.unlock();
     }
     std::sort(m_laissees.begin(), m_laissees.end(), [](const Copie &a, const Copie &b) { return a.date < b.date; });
@@ -227,6 +281,7 @@ void CopiesSecours::proposerReouverture(QWidget *parent, std::function<void(bool
     QPushButton *rouvrirBouton = boite->addButton(texte("Rouvrir"), QMessageBox::AcceptRole);
     QPushButton *supprimer = boite->addButton(texte("Supprimer les copies"), QMessageBox::DestructiveRole);
     boite->setDefaultButton(rouvrirBouton);
+    makeLabelsPlainText(boite);
     boite->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     connect(boite, &QMessageBox::finished, this, [this, boite, rouvrirBouton, supprimer, apres] {
         const bool rouvertes = boite->clickedButton() == rouvrirBouton;
@@ -259,6 +314,7 @@ void CopiesSecours::rouvrir()
                                   }
                                   // The document goes on with that copy.
                                   m_ids.insert(d, identifiant);
+                                  m_copiees.insert(d);
                               });
     }
 }

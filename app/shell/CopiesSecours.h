@@ -12,11 +12,19 @@
 //   CopiesSecours copies(controleur);            // after the controller, before documents
 //   copies.proposerReouverture();                // at start-up, when copies were left
 //
+// A copy is taken as a save is (the document's snapshot on the main thread), and written on a
+// thread of its own, whole or not at all (AtomicFile), its note first: a copy is always a
+// complete package. Its removal follows its writing on that thread, in order.
+//
+// A copy left behind whose note is missing or damaged is still offered, under the copy's own
+// file name; no copy is ever removed without the user's word ("Supprimer les copies").
+//
 // Folders are private (0700) and files too (0600). Writing a copy may fail silently: the
 // copies are a help, never a reason to bother the user. Main thread.
 
 #include "kit/BramwelUI/Clock.h"
 #include "platform/ui/DocumentController.h"
+#include "platform/ui/SaveQueue.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -65,10 +73,14 @@ public:
     void rouvrir();
     void supprimerLaissees();
 
-    // Writes the copy of every document that has unsaved changes made since its last copy
-    // (what the timer does every Intervalle).
+    // Takes the copy of every document that has unsaved changes made since its last copy (what
+    // the timer does every Intervalle); they are written on the copies' thread (copieEcrite).
     void copierMaintenant();
-    // The copy of a document; empty when it has none.
+    // Copies being written or removed.
+    bool enCours() const;
+    // Blocks until the copies asked for are written or removed, their signals sent (tests, tools).
+    void attendre();
+    // The copy of a document on disk; empty when it has none.
     QString copieDe(Document *document) const;
     // This session's folder.
     QString dossierSession() const { return m_session; }
@@ -80,8 +92,11 @@ private:
     void suivre(Document *document);
     void oublier(Document *document);
     void retirerCopie(Document *document);
+    void apresEnregistrement(Document *document);
+    void copier(Document *document);
     void reprendreSessions();
     QString cheminCopie(const QString &id) const;
+    QString cheminNote(const QString &id) const;
 
     DocumentController &m_controleur;
     QString m_dossier;
@@ -89,6 +104,9 @@ private:
     std::unique_ptr<QLockFile> m_verrou;
     BramwelUI::ClockTimer m_minuteur;
     QHash<Document *, QString> m_ids;   // document → id of its copy files
+    QHash<Document *, quint64> m_tours; // document → its copies withdrawn so far
     QSet<Document *> m_changes;         // changed since the last copy
+    QSet<Document *> m_copiees;         // whose copy is on disk or being written
     QList<Copie> m_laissees;
+    std::unique_ptr<SaveQueue> m_ecritures;
 };

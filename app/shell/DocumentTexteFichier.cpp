@@ -10,10 +10,13 @@
 #include "Word/import/NatureFichier.h"
 #include "Word/lecteur/LecteurDocx.h"
 #include "Word/modele/ErreurWord.h"
+#include "platform/text/TextBlock.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QThread>
+
+#include <unordered_map>
 
 namespace {
 
@@ -93,6 +96,80 @@ std::optional<QByteArray> octetsDe(const QString &chemin)
     if (!f.open(QIODevice::ReadOnly))
         return std::nullopt;
     return f.read(DocumentTexteFichier::TailleMax);
+}
+
+// The text blocks (table cells) of a snapshot, copied once each, the cells of one table sharing
+// the copy of their table: the window changes a cell's width in place while a column border is
+// dragged (and when that is undone), and the save thread reads only blocks of its own.
+class BlocsPropres {
+public:
+    AttributedString texte(const AttributedString &s)
+    {
+        std::optional<MutableAttributedString> copie;
+        for (int i = 0; i < s.runCount(); ++i) {
+            const Attributes &a = s.runAttributes(i);
+            const AttributeValue v = a.value(Attr::ParagraphStyle);
+            if (!v.isParagraphStyle() || v.paragraphStyle().textBlocks.isEmpty())
+                continue;
+            ParagraphStyle style = v.paragraphStyle();
+            for (std::shared_ptr<TextBlock> &b : style.textBlocks)
+                b = bloc(b);
+            if (!copie)
+                copie.emplace(s);
+            copie->setAttributes(a.with(Attr::ParagraphStyle, style), s.runRange(i));
+        }
+        return copie ? copie->copy() : s;
+    }
+
+private:
+    std::shared_ptr<TextTable> table(const std::shared_ptr<TextTable> &t)
+    {
+        if (!t)
+            return t;
+        std::shared_ptr<TextTable> &c = m_tables[t.get()];
+        if (!c)
+            c = std::make_shared<TextTable>(*t);
+        return c;
+    }
+    std::shared_ptr<TextBlock> bloc(const std::shared_ptr<TextBlock> &b)
+    {
+        if (!b)
+            return b;
+        std::shared_ptr<TextBlock> &c = m_blocs[b.get()];
+        if (c)
+            return c;
+        if (const auto *cellule = dynamic_cast<const TextTableBlock *>(b.get())) {
+            auto n = std::make_shared<TextTableBlock>(table(cellule->table()), cellule->startingRow(),
+                                                      cellule->rowSpan(), cellule->startingColumn(),
+                                                      cellule->columnSpan());
+            static_cast<TextBlock &>(*n) = static_cast<const TextBlock &>(*cellule);
+            c = n;
+        } else if (const auto *t = dynamic_cast<const TextTable *>(b.get())) {
+            c = std::make_shared<TextTable>(*t);
+        } else {
+            c = std::make_shared<TextBlock>(*b);
+        }
+        return c;
+    }
+
+    std::unordered_map<const TextBlock *, std::shared_ptr<TextBlock>> m_blocs;
+    std::unordered_map<const TextTable *, std::shared_ptr<TextTable>> m_tables;
+};
+
+// The snapshot with blocks of its own.
+DocumentTexte sansBlocsPartages(DocumentTexte d)
+{
+    BlocsPropres blocs;
+    d.corps = blocs.texte(d.corps);
+    for (std::optional<AttributedString> *t : {&d.entete, &d.pied, &d.entetePremiere, &d.piedPremiere})
+        if (*t)
+            **t = blocs.texte(**t);
+    for (AttributedString &n : d.notes)
+        n = blocs.texte(n);
+    for (ObjetFlottant &o : d.objets)
+        if (auto *texte = std::get_if<ObjetFlottant::ContenuTexte>(&o.contenu))
+            texte->texte = blocs.texte(texte->texte);
+    return d;
 }
 
 TypeTexteAttribue typeSimplifie(const ContentType &type)
@@ -176,13 +253,20 @@ void DocumentTexteFichier::read(const QString &path, const ContentType &type, co
 
 QByteArray DocumentTexteFichier::dataForSaving()
 {
-    try {
-        return EcrivainDocx::ecrire(instantane());
-    } catch (const ErreurWord &e) {
-        if (e.est(CodeDocx::ImageNonEnregistrable))
-            throw DocumentError(texte("Une image du document n’a pas pu être enregistrée."));
-        throw DocumentError(texte("Le document n’a pas pu être mis au format Word (%1).").arg(e.description));
-    }
+    return snapshotForSaving()();
+}
+
+Document::SaveData DocumentTexteFichier::snapshotForSaving()
+{
+    return [document = sansBlocsPartages(instantane())] {
+        try {
+            return EcrivainDocx::ecrire(document);
+        } catch (const ErreurWord &e) {
+            if (e.est(CodeDocx::ImageNonEnregistrable))
+                throw DocumentError(texte("Une image du document n’a pas pu être enregistrée."));
+            throw DocumentError(texte("Le document n’a pas pu être mis au format Word (%1).").arg(e.description));
+        }
+    };
 }
 
 QWidget *DocumentTexteFichier::makeWindow()

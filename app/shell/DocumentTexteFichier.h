@@ -14,7 +14,8 @@
 // the simplified reader, its whole text in the body style. Nothing is written to a temporary
 // file on the way: the packages are read from memory.
 //
-// Saving always writes a .docx package (EcrivainDocx).
+// Saving always writes a .docx package (EcrivainDocx): the snapshot is taken on the main thread
+// (instantane), the package is made from it on the save thread.
 
 #include "app/shell/ConvertisseurOffice.h"
 #include "platform/ui/Document.h"
@@ -65,6 +66,8 @@ public:
     void makeUntitled() override;
     void read(const QString &path, const ContentType &type, const std::atomic_bool &cancelled) override;
     QByteArray dataForSaving() override;
+    // instantane() now; the .docx package made from it later, on any thread.
+    SaveData snapshotForSaving() override;
     QWidget *makeWindow() override;
 
     // ---- the import, on its own ----------------------------------------------------------------

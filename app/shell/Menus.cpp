@@ -26,6 +26,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPointer>
+#include <QTextDocument>
 
 namespace Menus {
 
@@ -137,7 +138,7 @@ void menuFichier(QMainWindow *fenetre)
             ajouter(recents, QFileInfo(chemin).fileName(), {}, [chemin] {
                 if (controleur())
                     controleur()->openDocument(chemin);
-            })->setToolTip(chemin);
+            })->setToolTip(Qt::convertFromPlainText(chemin, Qt::WhiteSpaceNoWrap));  // never markup
         }
         recents->addSeparator();
         ajouter(recents, texte("Effacer la liste"), {}, [] {

@@ -1,5 +1,6 @@
 #include "app/shell/VelmoraApp.h"
 
+#include "app/shell/Apparence.h"
 #include "app/shell/Menus.h"
 #include "app/shell/MisesAJour.h"
 #include "app/shell/Ressources.h"
@@ -8,11 +9,13 @@
 #include "app/theme/Theme.h"
 
 #include "app/editor/Editeur.h"
+#include "app/editor/Reglages.h"
 #include "app/home/Bibliotheque.h"
 
 #include "Word/polices/Polices.h"
 #include "Word/polices/Symboles.h"
 #include "platform/layout/Fonts.h"
+#include "platform/ui/PlainText.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -22,9 +25,19 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QMessageBox>
 #include <QTimer>
 #include <QTranslator>
 #include <QUrl>
+
+namespace {
+
+QString texte(const char *francais)
+{
+    return QCoreApplication::translate("VelmoraApp", francais);
+}
+
+} // namespace
 
 void VelmoraApp::initialiser()
 {
@@ -43,6 +56,8 @@ void VelmoraApp::initialiser()
         QCoreApplication::installTranslator(&qt);
 
     installerTheme();
+    // Light or dark as the desktop or the settings say, before the first window.
+    Apparence::installer(Reglages::partages());
     Polices::enregistrer();
     Fonts::setResolver([](const FontDescriptor &d) { return Polices::resoudre(d); });
     Fonts::setFallbackSymbolFamilies(Symboles::famillesDeSecours());
@@ -54,15 +69,20 @@ void VelmoraApp::initialiser()
 VelmoraApp::VelmoraApp() : VelmoraApp(Options()) {}
 
 VelmoraApp::VelmoraApp(Options options)
-    : m_delegue([](DocumentTexteFichier &d) -> QWidget * { return new VueDocument(d); }, options.conversion)
+    : m_delegue([](DocumentTexteFichier &d) -> QWidget * { return new VueDocument(d); }, options.conversion),
+      m_defaults(options.defaults ? options.defaults : &UserDefaults::standard())
 {
-    m_controleur = std::make_unique<DocumentController>(
-        m_delegue, options.defaults ? *options.defaults : UserDefaults::standard());
+    m_controleur = std::make_unique<DocumentController>(m_delegue, *m_defaults);
     m_copies = std::make_unique<CopiesSecours>(
         *m_controleur, options.dossierSecours.isEmpty() ? CopiesSecours::dossierParDefaut() : options.dossierSecours);
     connect(m_controleur.get(), &DocumentController::documentAdded, this, [] { fermerFenetresAccueil(); });
     connect(m_controleur.get(), &DocumentController::quitApproved, qApp, &QCoreApplication::quit,
             Qt::QueuedConnection);
+    // A file that did not open leaves the app with a window to go on from.
+    connect(m_controleur.get(), &DocumentController::openAlertClosed, this, [this] {
+        if (m_controleur->documents().isEmpty() && m_controleur->readsInProgress().isEmpty())
+            montrerAccueil();
+    });
 }
 
 VelmoraApp::~VelmoraApp()
@@ -102,8 +122,29 @@ void VelmoraApp::lancer(const QStringList &fichiers)
                 if (!rouvertes && m_controleur->documents().isEmpty())
                     montrerAccueil();
             });
+        prevenirReglagesIllisibles();
         demarrerMisesAJour();
     });
+}
+
+void VelmoraApp::prevenirReglagesIllisibles()
+{
+    if (m_defaults->setAsideFile().isEmpty() || m_avisReglages)
+        return;
+    auto *boite = new QMessageBox;
+    boite->setAttribute(Qt::WA_DeleteOnClose);
+    boite->setAttribute(Qt::WA_QuitOnClose, false);
+    boite->setIcon(QMessageBox::Information);
+    boite->setWindowTitle(texte("Réglages"));
+    boite->setText(texte("Les réglages de Velmora n’ont pas pu être lus : Velmora repart des réglages par défaut."));
+    boite->setInformativeText(texte("Le fichier illisible est gardé à côté, sous le nom %1.")
+                                  .arg(QStringLiteral("« ") + QFileInfo(m_defaults->setAsideFile()).fileName()
+                                       + QStringLiteral(" »")));
+    makeLabelsPlainText(boite);
+    boite->addButton(texte("OK"), QMessageBox::AcceptRole);
+    boite->setWindowModality(Qt::NonModal);
+    m_avisReglages = boite;
+    boite->show();
 }
 
 bool VelmoraApp::demarrerMisesAJour(const std::function<MisesAJour &()> &verificateur)

@@ -10,7 +10,10 @@
 // At launch no untitled document opens by itself and no open panel shows: the files given on
 // the command line (or by the desktop's "open with") open as the document system opens any
 // file; without files the home window "Bienvenue" shows. Copies left by a session that did not end are
-// offered for reopening. After launch the update checker starts unless the environment holds
+// offered for reopening. When a file fails to open and its alert is dismissed with no document
+// open, the home window shows, so the app never ends on an alert. A settings file that could not
+// be read (set aside by UserDefaults) is told once at launch. After launch the update checker
+// starts unless the environment holds
 // "XCTestConfigurationFilePath" (a test harness). Each time a document window shows, the
 // windows whose identifier (object name) begins with "accueil" close.
 //
@@ -22,6 +25,7 @@
 #include "platform/ui/DocumentController.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 
 #include <memory>
@@ -39,8 +43,9 @@ public:
     };
 
     // Before any window: application names, the theme (palette "Matin", neutral colours, the
-    // kit's and the theme's fonts), the Word module's fonts with the text system's font
-    // resolution and symbol fallbacks, the window icon and the French texts of Qt's dialogs.
+    // kit's and the theme's fonts, light or dark as the desktop or the settings say), the Word
+    // module's fonts with the text system's font resolution and symbol fallbacks, the window
+    // icon and the French texts of Qt's dialogs.
     static void initialiser();
 
     VelmoraApp();
@@ -65,8 +70,16 @@ public:
     // The files of a command line (options left out), as absolute paths.
     static QStringList fichiersDe(const QStringList &arguments);
 
+    // The notice of a settings file that could not be read and was set aside; null when the
+    // settings were read (shown by lancer).
+    QWidget *avisReglages() const { return m_avisReglages; }
+
 private:
+    void prevenirReglagesIllisibles();
+
     DelegueDocuments m_delegue;
+    UserDefaults *m_defaults;
+    QPointer<QWidget> m_avisReglages;
     std::unique_ptr<DocumentController> m_controleur;
     std::unique_ptr<CopiesSecours> m_copies;
 };

@@ -4,15 +4,20 @@
 #include "app/shell/FeuilleEntetePied.h"
 #include "app/shell/FeuilleMiseEnPage.h"
 #include "app/shell/FeuilleNote.h"
+#include "app/shell/ColonneLaterale.h"
 #include "app/shell/Menus.h"
 #include "app/editor/Editeur.h"
 #include "app/editor/Reglages.h"
 #include "app/toolbar/Barre.h"
 #include "app/toolbar/BarreOutils.h"
 #include "app/toolbar/Inspecteur.h"
+#include "app/layout/Paginateur.h"
 #include "app/layout/VuePages.h"
+#include "platform/ui/PageScrollView.h"
+#include "platform/ui/UserDefaults.h"
 #include "app/sheets/MenuObjet.h"
 #include "app/sheets/MenuRevision.h"
+#include "app/sheets/PanneauCommentaires.h"
 #include "app/sheets/PresentationFeuilles.h"
 #include "app/theme/ControlesTheme.h"
 #include "app/theme/Theme.h"
@@ -23,6 +28,10 @@
 #include "kit/BramwelZephane/Zephane.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QStyle>
+#include <QTimer>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -67,15 +76,13 @@ VueDocument::VueDocument(DocumentTexteFichier &document, QWidget *parent)
 {
     setObjectName(QStringLiteral("document"));
     setAttribute(Qt::WA_DeleteOnClose, false);  // the document system decides
-    BramwelUI::themedRoot(this, 13, false);
+    BramwelUI::themedRoot(this, 13);
     setMinimumSize(LargeurMin, HauteurMin);
-    QSize taille(LargeurParDefaut, HauteurParDefaut);
-    if (const QScreen *ecran = QGuiApplication::primaryScreen())
-        taille = taille.boundedTo(ecran->availableGeometry().size());
-    resize(taille);
+    resize(LargeurParDefaut, HauteurParDefaut);
 
     // On the pages' background, under the bar (which spans the whole width): the centre column
-    // (the pages, then the status row) and, at its right, the settings column when shown.
+    // (the pages, then the status row) and, at its right, the column of the comments panel or
+    // the settings column.
     auto *centre = new FondUni(fondPages(), this);
     auto *colonne = new QVBoxLayout(centre);
     m_colonne = colonne;
@@ -100,9 +107,7 @@ VueDocument::VueDocument(DocumentTexteFichier &document, QWidget *parent)
     m_indicateur->setFont(police);
     m_indicateur->setContentsMargins(12, 0, 12, 0);
     m_indicateur->setFixedHeight(28);
-    QPalette pal = m_indicateur->palette();
-    pal.setColor(QPalette::WindowText, Zephane::encreDouce().resolve(this));
-    m_indicateur->setPalette(pal);
+    BramwelUI::Appearance::followColor(m_indicateur, QPalette::WindowText, Zephane::encreDouce());
     ligne->addWidget(m_indicateur);
     m_avertissement = new BoutonPilule(texte("Repris en partie"), false, 28, statut);
     m_avertissement->setObjectName(QStringLiteral("reprisEnPartie"));
@@ -114,6 +119,9 @@ VueDocument::VueDocument(DocumentTexteFichier &document, QWidget *parent)
     // rather than push the column out of the window.
     statut->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     pilePages->addWidget(statut);
+
+    m_colonneLaterale = new ColonneLaterale(centre);
+    m_rangee->addWidget(m_colonneLaterale);
 
     setCentralWidget(centre);
 
@@ -127,9 +135,9 @@ VueDocument::VueDocument(DocumentTexteFichier &document, QWidget *parent)
     connect(&Reglages::partages(), &Reglages::dispositionChanged, this, &VueDocument::suivreDisposition);
     suivreDisposition();
     for (auto signal : {&Editeur::inspecteurChanged, &Editeur::panneauCommentairesChanged})
-        connect(m_editeur, signal, this, &VueDocument::suivreInspecteur);
-    connect(&Reglages::partages(), &Reglages::dispositionChanged, this, &VueDocument::suivreInspecteur);
-    suivreInspecteur();
+        connect(m_editeur, signal, this, &VueDocument::suivreColonne);
+    connect(&Reglages::partages(), &Reglages::dispositionChanged, this, &VueDocument::suivreColonne);
+    suivreColonne();
 
     // The window's own sheets, each shown while the editor holds its value.
     FeuilleNote::presenter(this, *m_editeur);
@@ -141,11 +149,19 @@ VueDocument::VueDocument(DocumentTexteFichier &document, QWidget *parent)
                                                        &Editeur::editionMiseEnPageChanged);
 
     Menus::installer(this);
-    // The sheets and the comments panel, each while its flag of the editor is set.
-    PresentationFeuilles::installer(this, *m_editeur);
+    // The sheets, each while its flag of the editor is set (the comments panel is the side
+    // column's).
+    PresentationFeuilles::installer(this, *m_editeur, false);
+
+    placerFenetre();
 }
 
-VueDocument::~VueDocument() = default;
+VueDocument::~VueDocument()
+{
+    // A window that goes with the app (quit) is not closed first: its place is kept here.
+    if (isVisible())
+        memoriserPlace();
+}
 
 VueDocument *VueDocument::de(QWidget *widget)
 {
@@ -185,21 +201,206 @@ void VueDocument::suivreDisposition()
     }
 }
 
-void VueDocument::suivreInspecteur()
+void VueDocument::suivreColonne()
 {
-    const bool montrer = Reglages::partages().disposition() == DispositionInterface::colonne &&
-                         m_editeur->inspecteur() && !m_editeur->panneauCommentaires();
-    if (montrer && !m_inspecteur) {
-        m_inspecteur = new Inspecteur(*m_editeur, centralWidget());
-        m_rangee->addWidget(m_inspecteur);
-    } else if (!montrer && m_inspecteur) {
-        // A column shown again starts afresh; this one goes once the signal that took it down
-        // is over (one of its own controls may have sent it).
-        m_rangee->removeWidget(m_inspecteur);
-        m_inspecteur->hide();
-        m_inspecteur->deleteLater();
+    const bool colonne = Reglages::partages().disposition() == DispositionInterface::colonne;
+    const bool commentaires = m_editeur->panneauCommentaires();
+    // Too narrow for the settings column and a readable page: the column folds away.
+    m_repliee = width() - Inspecteur::Largeur < LargeurPagesMin;
+    const bool reglages = !commentaires && colonne && m_editeur->inspecteur() && !m_repliee;
+    QWidget *actuel = m_colonneLaterale->panneau();
+    if (commentaires) {
+        if (!qobject_cast<PanneauCommentaires *>(actuel))
+            m_colonneLaterale->montrer(new PanneauCommentaires(*m_editeur));
+        m_inspecteur = nullptr;
+    } else if (reglages) {
+        if (!qobject_cast<Inspecteur *>(actuel)) {
+            m_inspecteur = new Inspecteur(*m_editeur);
+            m_colonneLaterale->montrer(m_inspecteur);
+        }
+    } else {
+        // A column shown again starts afresh.
+        m_colonneLaterale->montrer(nullptr);
         m_inspecteur = nullptr;
     }
+}
+
+QSize VueDocument::tailleIdeale() const
+{
+    // A whole sheet at 100 % with its gaps and the scroll bar, beside the settings column.
+    const double pixelsParPoint = logicalDpiX() / 72.0;
+    const QSizeF feuille = m_editeur->paginateur()->format().taille * pixelsParPoint;
+    const int ecart = int(std::ceil(2 * Paginateur::EcartPages * pixelsParPoint));
+    const int barreDefilement = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    int largeur = int(std::ceil(feuille.width())) + ecart + barreDefilement;
+    if (Reglages::partages().disposition() == DispositionInterface::colonne && m_editeur->inspecteur())
+        largeur += Inspecteur::Largeur;
+    QWidget *barre = m_barreOutils ? static_cast<QWidget *>(m_barreOutils) : static_cast<QWidget *>(m_barre);
+    int hauteur = int(std::ceil(feuille.height())) + ecart + CentimetreRuler::Thickness + 44;
+    if (barre) {
+        largeur = std::max(largeur, barre->minimumSizeHint().width());
+        hauteur += barre->sizeHint().height();
+    }
+    return QSize(std::max(largeur, LargeurMin), std::max(hauteur, HauteurMin));
+}
+
+VueDocument::Placement VueDocument::placement(const QRect &disponible, const QMargins &ecartCadre,
+                                              const QSize &tailleIdeale, const std::optional<QRect> &derniere,
+                                              const std::optional<Placement> &memorisee)
+{
+    Placement p;
+    const QSize plancher = QSize(LargeurMin, HauteurMin).grownBy(ecartCadre);
+    QSize taille = memorisee ? memorisee->cadre.size() : tailleIdeale.grownBy(ecartCadre);
+    taille = taille.expandedTo(plancher).boundedTo(disponible.size());
+    QPoint coin;
+    if (derniere) {
+        // A step below and right of the last window, smaller when the screen ends before it;
+        // back to the top left corner when not even the smallest window fits there.
+        coin = derniere->topLeft() + QPoint(PasCascade, PasCascade);
+        const QSize reste(disponible.right() + 1 - coin.x(), disponible.bottom() + 1 - coin.y());
+        if (reste.width() >= plancher.width() && reste.height() >= plancher.height())
+            taille = taille.boundedTo(reste);
+        else
+            coin = disponible.topLeft();
+    } else if (memorisee) {
+        coin = memorisee->cadre.topLeft();
+    } else {
+        coin = disponible.topLeft() + QPoint((disponible.width() - taille.width()) / 2,
+                                             (disponible.height() - taille.height()) / 2);
+    }
+    // Wholly on the screen.
+    coin.setX(std::clamp(coin.x(), disponible.left(), disponible.right() + 1 - taille.width()));
+    coin.setY(std::clamp(coin.y(), disponible.top(), disponible.bottom() + 1 - taille.height()));
+    p.cadre = QRect(coin, taille);
+    p.maximisee = memorisee && memorisee->maximisee;
+    return p;
+}
+
+namespace {
+
+// The frame and state the last closed document window left: where its frame stood, the size
+// of its content (the frame around it is the window system's) and whether it was maximised.
+std::optional<VueDocument::Placement> placeMemorisee(const QMargins &ecart)
+{
+    const QStringList champs =
+        UserDefaults::standard().object(VueDocument::CleGeometrie).toString().split(QLatin1Char(' '));
+    if (champs.size() != 5)
+        return std::nullopt;
+    int v[5];
+    for (int i = 0; i < 5; ++i) {
+        bool ok = false;
+        v[i] = champs.at(i).toInt(&ok);
+        if (!ok)
+            return std::nullopt;
+    }
+    if (v[2] <= 0 || v[3] <= 0 || v[2] > 100000 || v[3] > 100000)
+        return std::nullopt;
+    return VueDocument::Placement{QRect(QPoint(v[0], v[1]), QSize(v[2], v[3]).grownBy(ecart)), v[4] != 0};
+}
+
+// What the window system adds around a window's content, as the windows already shown have it.
+QMargins ecartCadre()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || w->isMinimized() || w->windowType() != Qt::Window)
+            continue;
+        const QRect cadre = w->frameGeometry(), dedans = w->geometry();
+        const QMargins m(dedans.left() - cadre.left(), dedans.top() - cadre.top(), cadre.right() - dedans.right(),
+                         cadre.bottom() - dedans.bottom());
+        if (m.top() > 0)
+            return m;
+    }
+    // None shown yet: room for a usual title bar and borders (corrected once the window is framed).
+    return QMargins(8, 40, 8, 8);
+}
+
+} // namespace
+
+void VueDocument::placerFenetre()
+{
+    QScreen *ecran = QGuiApplication::screenAt(QCursor::pos());
+    if (!ecran)
+        ecran = QGuiApplication::primaryScreen();
+    if (!ecran)
+        return;
+    std::optional<QRect> derniere;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible() && qobject_cast<VueDocument *>(w) && !w->isMaximized())
+            if (!derniere || w->frameGeometry().topLeft().manhattanLength() >= derniere->topLeft().manhattanLength())
+                derniere = w->frameGeometry();
+    const QMargins ecart = ecartCadre();
+    const Placement p = placement(ecran->availableGeometry(), ecart, tailleIdeale(), derniere, placeMemorisee(ecart));
+    // The content's size, the frame's place (as move() takes it).
+    resize(p.cadre.size().shrunkBy(ecart));
+    move(p.cadre.topLeft());
+    if (p.maximisee)
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void VueDocument::memoriserPlace() const
+{
+    // The window as it stands when not maximised: its frame's place and its content's size.
+    const QMargins ecart(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
+                         frameGeometry().right() - geometry().right(), frameGeometry().bottom() - geometry().bottom());
+    const QRect normale = isMaximized() ? normalGeometry() : geometry();
+    const QPoint coin = normale.topLeft() - QPoint(ecart.left(), ecart.top());
+    UserDefaults::standard().setString(CleGeometrie, QStringLiteral("%1 %2 %3 %4 %5")
+                                                         .arg(coin.x())
+                                                         .arg(coin.y())
+                                                         .arg(normale.width())
+                                                         .arg(normale.height())
+                                                         .arg(isMaximized() ? 1 : 0));
+}
+
+void VueDocument::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    suivreColonne();
+}
+
+void VueDocument::closeEvent(QCloseEvent *event)
+{
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted() && isVisible())
+        memoriserPlace();
+}
+
+void VueDocument::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_placeeSurEcran)
+        return;
+    m_placeeSurEcran = true;
+    // The window system frames the window after it shows (and moves it as it does): the first
+    // few moves check that the frame, now known, stays within the screen.
+    m_verificationsCadre = 4;
+    QTimer::singleShot(0, this, &VueDocument::garderSurEcran);
+}
+
+void VueDocument::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    if (m_verificationsCadre > 0)
+        garderSurEcran();
+}
+
+void VueDocument::garderSurEcran()
+{
+    if (m_verificationsCadre <= 0)
+        return;
+    --m_verificationsCadre;
+    const QScreen *ecran = screen();
+    if (!ecran || isMaximized() || isFullScreen() || !isVisible())
+        return;
+    const QRect disponible = ecran->availableGeometry();
+    const QRect cadre = frameGeometry();
+    if (disponible.contains(cadre))
+        return;
+    const QMargins ecart(geometry().left() - cadre.left(), geometry().top() - cadre.top(),
+                         cadre.right() - geometry().right(), cadre.bottom() - geometry().bottom());
+    const Placement p = placement(disponible, ecart, cadre.size().shrunkBy(ecart), std::nullopt, Placement{cadre, false});
+    resize(p.cadre.size().shrunkBy(ecart));
+    move(p.cadre.topLeft());
 }
 
 void VueDocument::actualiserIndicateur()
@@ -225,7 +426,7 @@ void VueDocument::basculerRemarques()
     liste->setObjectName(QStringLiteral("remarques"));
     liste->setAttribute(Qt::WA_DeleteOnClose);
     liste->setFrameShape(QFrame::StyledPanel);
-    BramwelUI::themedRoot(liste, 13, false);
+    BramwelUI::themedRoot(liste, 13);
     auto *pile = new QVBoxLayout(liste);
     pile->setContentsMargins(16, 16, 16, 16);
     pile->setSpacing(8);

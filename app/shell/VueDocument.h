@@ -1,9 +1,16 @@
 #pragma once
-// The window of one document: its pages (VuePages) over the pages' background, the status row
-// under them (page indicator, and the import warning with its list of remarks), the menus, and
-// the image-retouching alert. It gives the document its one Editeur (made once, kept by the
-// document) and publishes it to the menus. The bars, the inspector, the comments panel and the
-// sheets of the other subsystems take their places here as they come.
+// The window of one document: the formatting bar across the whole width; under it the pages
+// (VuePages) over the pages' background with the status row (page indicator, and the import
+// warning with its list of remarks), and at their right one column that holds either the
+// comments panel or the settings column (ColonneLaterale: the panels slide and fade in and out);
+// the menus, the sheets and the image-retouching alert. It gives the document its one Editeur
+// (made once, kept by the document) and publishes it to the menus.
+//
+// Its place on the screen: a new window fits the available screen, frame included, wide enough
+// to show a whole sheet at 100 % beside the settings column when the screen allows; it stands
+// a step below and right of the last document window, or where the last one closed stood;
+// its size, place and maximised state are remembered when it closes. When the window is too
+// narrow for the settings column and a readable page, the column folds away.
 //
 //   auto *fenetre = new VueDocument(document);   // document: DocumentTexteFichier
 //   fenetre->show();
@@ -13,10 +20,12 @@
 #include <QFrame>
 #include <QMainWindow>
 #include <QPointer>
+#include <optional>
 
 class Barre;
 class BarreOutils;
 class BoutonPilule;
+class ColonneLaterale;
 class DocumentTexteFichier;
 class Editeur;
 class Inspecteur;
@@ -33,6 +42,13 @@ public:
     static constexpr int HauteurParDefaut = 1000;
     static constexpr int LargeurMin = 560;
     static constexpr int HauteurMin = 420;
+    // The narrowest the pages may get beside the settings column (half an A4 sheet at 96 dpi
+    // with its gaps); below it, the column folds away.
+    static constexpr int LargeurPagesMin = 440;
+    // How far each new window stands from the last one.
+    static constexpr int PasCascade = 28;
+    // The user default that keeps the last closed window's place (Qt's saved geometry).
+    static inline const QString CleGeometrie = QStringLiteral("fenetreDocument");
 
     explicit VueDocument(DocumentTexteFichier &document, QWidget *parent = nullptr);
     ~VueDocument() override;
@@ -60,9 +76,32 @@ public:
     // otherwise.
     BarreOutils *barreOutils() const { return m_barreOutils; }
     // The settings column at the right of the pages, while it is shown (the "colonne" layout, a
-    // tab of the column chosen and the comments panel closed, which takes its place); null
-    // otherwise.
+    // tab of the column chosen, the comments panel closed, which takes its place, and the window
+    // wide enough); null otherwise.
     Inspecteur *inspecteur() const { return m_inspecteur; }
+    // The column at the right of the pages that holds the comments panel or the settings column.
+    ColonneLaterale *colonneLaterale() const { return m_colonneLaterale; }
+    // The settings column is folded away because the window is too narrow for it.
+    bool colonneRepliee() const { return m_repliee; }
+
+    // Where a new document window goes: its frame within the screen's available area, and
+    // whether it opens maximised. ecartCadre: what the window system adds around the content
+    // (title bar, borders); derniere: the frame of the last document window still open (null
+    // when none); memorisee: the frame and state the last closed window left (Qt's saved
+    // geometry, empty when none); tailleIdeale: the content size that shows a whole sheet at
+    // 100 % with the panels.
+    struct Placement {
+        QRect cadre;
+        bool maximisee = false;
+    };
+    static Placement placement(const QRect &disponible, const QMargins &ecartCadre, const QSize &tailleIdeale,
+                               const std::optional<QRect> &derniere, const std::optional<Placement> &memorisee);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
 
 private:
     void actualiserIndicateur();
@@ -71,8 +110,16 @@ private:
     void surAvisImage();
     // Puts up the classic bar or the large-icon toolbar, as the shared layout setting says.
     void suivreDisposition();
-    // Puts up or takes down the settings column as the layout and the editor say.
-    void suivreInspecteur();
+    // Puts the comments panel, the settings column or nothing in the side column, as the
+    // editor, the layout and the window's width say.
+    void suivreColonne();
+    // The content size that shows a whole sheet at 100 % beside the panels.
+    QSize tailleIdeale() const;
+    // Puts the window where a new one goes (before it shows).
+    void placerFenetre();
+    void memoriserPlace() const;
+    // Brings the frame back within the screen when the window system framed it beyond.
+    void garderSurEcran();
 
     DocumentTexteFichier &m_document;
     Editeur *m_editeur;
@@ -84,5 +131,9 @@ private:
     Barre *m_barre = nullptr;
     BarreOutils *m_barreOutils = nullptr;
     QHBoxLayout *m_rangee = nullptr;
+    ColonneLaterale *m_colonneLaterale = nullptr;
     Inspecteur *m_inspecteur = nullptr;
+    bool m_repliee = false;
+    bool m_placeeSurEcran = false;
+    int m_verificationsCadre = 0;
 };

@@ -77,7 +77,7 @@ VueReglages::VueReglages(Reglages &reglages, QWidget *parent) : QWidget(parent),
 {
     setObjectName(QStringLiteral("reglages"));
     setWindowTitle(texte("Réglages"));
-    BramwelUI::themedRoot(this, 13, false);
+    BramwelUI::themedRoot(this, 13);
     m_choixCouleur = [this](const QColor &actuelle) -> std::optional<QColor> {
         const QColor c = QColorDialog::getColor(actuelle.isValid() ? actuelle : QColor(Qt::black), this, texte("Couleur"),
                                                 QColorDialog::DontUseNativeDialog);
@@ -107,6 +107,28 @@ VueReglages::VueReglages(Reglages &reglages, QWidget *parent) : QWidget(parent),
         section->addWidget(aide(texte("Colonne de réglages : grandes icônes en haut et réglages à droite. "
                                       "Barre classique : une barre de mise en forme au-dessus des pages."),
                                 this));
+        colonne->addLayout(section);
+    }
+
+    // The look of the windows: the desktop's, or always light or dark.
+    {
+        auto *section = new QVBoxLayout;
+        section->setSpacing(8);
+        QStringList noms;
+        for (ApparenceInterface a : ApparencesInterface::tous())
+            noms << ApparencesInterface::nom(a);
+        m_apparence = BramwelUI::adaptivePicker(texte("Apparence"), noms,
+                                                int(ApparencesInterface::tous().indexOf(m_reglages.apparence())), this);
+        m_apparence->setObjectName(QStringLiteral("apparence"));
+        connect(m_apparence, &BramwelUI::SegmentedRow::currentIndexChanged, this, [this](int i) {
+            if (i >= 0 && i < ApparencesInterface::tous().size())
+                m_reglages.setApparence(ApparencesInterface::tous().at(i));
+        });
+        connect(&m_reglages, &Reglages::apparenceChanged, this, [this](ApparenceInterface a) {
+            m_apparence->setCurrentIndex(int(ApparencesInterface::tous().indexOf(a)));
+        });
+        section->addWidget(m_apparence);
+        section->addWidget(aide(texte("Les pages restent blanches, comme le papier."), this));
         colonne->addLayout(section);
     }
 

@@ -43,6 +43,8 @@ public:
 
     // ---- what the window shows (tests) -----------------------------------------------------------
     BramwelUI::SegmentedRow *choixDisposition() const { return m_disposition; }
+    // The look of the windows: "Comme le bureau", "Claire", "Sombre".
+    BramwelUI::SegmentedRow *choixApparence() const { return m_apparence; }
     QCheckBox *typographie() const { return m_typographie; }
     BramwelUI::PillButton *boutonAjouter() const { return m_ajouter; }
     BramwelUI::PillButton *boutonLots() const { return m_lots; }
@@ -63,6 +65,7 @@ private:
 
     Reglages &m_reglages;
     BramwelUI::SegmentedRow *m_disposition = nullptr;
+    BramwelUI::SegmentedRow *m_apparence = nullptr;
     QCheckBox *m_typographie = nullptr;
     QVBoxLayout *m_lignes = nullptr;
     QList<QUuid> m_ids;  // the shortcuts the rows show, in order

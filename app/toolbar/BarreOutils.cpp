@@ -153,7 +153,7 @@ private:
 
 const QList<double> &BarreOutils::zooms()
 {
-    static const QList<double> liste{0.5, 0.75, 1.0, 1.25, 1.5, 2.0};
+    static const QList<double> liste{0.5, 0.75, 1.0, 1.25, 1.5, 2.0, 3.0, 4.0};
     return liste;
 }
 
@@ -291,6 +291,10 @@ void BarreOutils::remplirZoom(QMenu &menu)
         QAction *a = menu.addAction(QString::number(int(z * 100)) + QStringLiteral(" %"));
         connect(a, &QAction::triggered, e, [e, z] { e->changerZoom(z); });
     }
+    menu.addSeparator();
+    QAction *largeur = menu.addAction(texte("Ajuster à la largeur"));
+    largeur->setObjectName(QStringLiteral("ajusterLargeur"));
+    connect(largeur, &QAction::triggered, e, [e] { e->ajusterZoomLargeur(); });
 }
 
 void BarreOutils::remplirExporter(QMenu &menu)

@@ -56,6 +56,7 @@ public:
         setSizePolicy(sp);
         m_libelle = new BramwelUI::KitLabel(QString(), 12, 400, Zephane::encre());
         m_libelle->setObjectName(QStringLiteral("sousTitre"));
+        m_libelle->setTextFormat(Qt::PlainText);  // a font family named by the document
         m_badge = new PastilleCiel(m_libelle, this);
         m_badge->hide();
     }

@@ -51,7 +51,7 @@ QVariant idDe(const std::optional<Editeur::OngletInspecteur> &o)
 
 OngletsColonne::OngletsColonne(Editeur *editeur, QWidget *parent)
     : TabBarCore({int(Editeur::OngletInspecteur::format), int(Editeur::OngletInspecteur::document)},
-                 idDe(editeur->inspecteur()), 0, parent),
+                 idDe(editeur->panneauCommentaires() ? std::nullopt : editeur->inspecteur()), 0, parent),
       m_editeur(editeur)
 {
     setObjectName(QStringLiteral("ongletsColonne"));
@@ -61,6 +61,7 @@ OngletsColonne::OngletsColonne(Editeur *editeur, QWidget *parent)
     // A click (or the accessibility press) asks for a tab; the editor decides what is shown.
     connect(this, &TabBarCore::selectionRequested, this, [this](const QVariant &id) { presser(ids_.indexOf(id)); });
     connect(editeur, &Editeur::inspecteurChanged, this, &OngletsColonne::suivre);
+    connect(editeur, &Editeur::panneauCommentairesChanged, this, &OngletsColonne::suivre);
 }
 
 Editeur::OngletInspecteur OngletsColonne::valeur(int index)
@@ -73,6 +74,14 @@ void OngletsColonne::presser(int index)
     if (!m_editeur || index < 0 || index >= count())
         return;
     const Editeur::OngletInspecteur v = valeur(index);
+    // The comments panel stands in the column's place: a tab brings the column back in its
+    // place, on that tab.
+    if (m_editeur->panneauCommentaires()) {
+        m_editeur->setPanneauCommentaires(false);
+        m_editeur->setInspecteur(v);
+        suivre();
+        return;
+    }
     const std::optional<Editeur::OngletInspecteur> nouveau =
         m_editeur->inspecteur() == v ? std::nullopt : std::optional<Editeur::OngletInspecteur>(v);
     if (nouveau != m_editeur->inspecteur())
@@ -84,7 +93,8 @@ void OngletsColonne::suivre()
 {
     if (!m_editeur)
         return;
-    const QVariant id = idDe(m_editeur->inspecteur());
+    // While the comments panel stands in the column's place, no tab is chosen.
+    const QVariant id = idDe(m_editeur->panneauCommentaires() ? std::nullopt : m_editeur->inspecteur());
     if (id != selection())
         setSelection(id);
 }

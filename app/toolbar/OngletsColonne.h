@@ -3,7 +3,8 @@
 // "Document" (paper, margins, headers). The selected tab sits on a pill that slides to the other
 // tab when the selection changes. Pressing a tab shows its pane; pressing the selected tab hides
 // the column and leaves no tab selected. The selection is the editor's `inspecteur`: the tabs
-// show it whatever sets it.
+// show it whatever sets it, except while the comments panel stands in the column's place, when
+// no tab is selected and pressing one closes the panel and shows that tab's pane.
 //
 //   auto *onglets = new OngletsColonne(editeur);
 //   onglets->setAvecTitre(false);            // icons only

@@ -1,152 +1,157 @@
-// Reading a .docx: the generated 300-page document (bench/common/DocumentGenere.h), or the
-// file named on the command line.
+// Reading a .docx as a user meets it: a fresh process and its first read, beside pandoc reading
+// the same file in the same run.
 //
-// In this process, in turn: the reader (LecteurDocx::lireFichier) and the floor, which
-// opens the same archive, inflates every XML part with zlib and parses it with pugixml
-// (the reader's own parse options), and does nothing else.
-// As programs, in turn: `docx-dump --no-output FILE` (reads, writes nothing),
-// `docx-dump FILE` (reads and writes its JSON dump) and `pandoc -f docx -t json FILE`
-// (reads and writes its document tree as JSON).
-// Every figure is the median of runs taken in turn. Prints "name: value" lines; the
-// goals are ratio_read_pandoc <= 0.05 and ratio_read_floor <= 2.5.
-// Memory freed in this process stays with it (glibc's trim and mmap thresholds are set high),
-// so that neither side's runs take fresh pages from the system because of where the other
-// side's last run left the heap: on some virtual machines a page fault costs microseconds.
+// The documents: the generated 300-page book (bench/common/DocumentGenere.h: headings, lists,
+// tables, pictures, footnotes, links) and a short one of the same making (one chapter, about
+// ten pages), or the .docx named on the command line alone.
+// Every side is a process started afresh for every run; the sides of one document run in turn
+// (first, second, third, first, …) after one unmeasured run of each, and each is reported by the
+// median of its runs:
+//   first_read_ms           this program started again (`bench-read --first-read FILE`),
+//                           timing its first LecteurDocx::lireFichier alone: what opening the
+//                           file costs in the app, the process start left out;
+//   docx_dump_no_output_ms  `docx-dump --no-output FILE`: the process starts and reads the file;
+//   docx_dump_ms            `docx-dump FILE`: the process starts, reads the file and writes the
+//                           whole document (text, every run with all its attributes, notes,
+//                           styles…) as indented JSON;
+//   pandoc_ms               `pandoc -f docx -t json FILE`: the process starts, reads the file and
+//                           writes its whole document tree (AST) as compact JSON.
+// The programs write to /dev/null; json_bytes and json_bytes_pandoc say how much each writes.
+// ratio_read_pandoc = docx_dump_ms / pandoc_ms compares two programs doing the same kind of work
+// (a start, a read of the whole package, the document model written out as JSON);
+// ratio_read_alone_pandoc = docx_dump_no_output_ms / pandoc_ms sets our start and read alone
+// beside the same.
+//
+//   bench-read                         the generated documents
+//   bench-read FILE                    that file
+//   bench-read --write-document FILE   writes the generated 300-page document and exits
+//   bench-read --first-read FILE       (the child) prints "first_read_ms: …" for one read
 #include "Word/lecteur/LecteurDocx.h"
-#include "Word/zip/Zip.h"
+#include "Word/modele/ErreurWord.h"
 #include "bench/common/DocumentGenere.h"
 #include "bench/common/Mesure.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <pugixml.hpp>
-#include <zlib.h>
-
 #include <cstdio>
 #include <cstring>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
+#include <functional>
+#include <vector>
 
 namespace {
 
-// The stored bytes of one entry inflated by zlib into a buffer of the recorded size.
-QByteArray inflater(QByteArrayView stocke, const Zip::Entree &e)
+constexpr int Fois = 9;
+
+// One run of `bench-read --first-read FILE`: the time it reports, or -1 when it fails.
+double premiereLecture(const QString &fichier)
 {
-    QByteArray sortie(e.tailleOrigine, Qt::Uninitialized);
-    if (e.methode == 0) {
-        std::memcpy(sortie.data(), stocke.data(), size_t(stocke.size()));
-        return sortie;
-    }
-    z_stream zs{};
-    if (inflateInit2(&zs, -MAX_WBITS) != Z_OK)
-        return {};
-    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(stocke.data()));
-    zs.avail_in = uInt(stocke.size());
-    zs.next_out = reinterpret_cast<Bytef *>(sortie.data());
-    zs.avail_out = uInt(sortie.size());
-    const int r = inflate(&zs, Z_FINISH);
-    inflateEnd(&zs);
-    return r == Z_STREAM_END ? sortie : QByteArray();
+    QProcess p;
+    p.setStandardErrorFile(QProcess::nullDevice());
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--first-read"), fichier});
+    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return -1;
+    const QByteArray sortie = p.readAllStandardOutput().trimmed();
+    const QByteArray prefixe = "first_read_ms: ";
+    if (!sortie.startsWith(prefixe))
+        return -1;
+    bool ok = false;
+    const double ms = sortie.mid(prefixe.size()).toDouble(&ok);
+    return ok ? ms : -1;
 }
 
-// The floor: every XML part of the archive inflated and parsed; the number of parts parsed.
-int plancher(const QString &fichier)
+// How many bytes a run of the program writes on stdout (-1 when it fails).
+qint64 octetsEcrits(const QString &programme, const QStringList &arguments)
 {
-    const Zip zip = Zip::ouvrir(fichier);
-    const QByteArrayView donnees = zip.donnees();
-    int parties = 0;
-    for (auto it = zip.entrees().cbegin(); it != zip.entrees().cend(); ++it) {
-        if (!it.key().endsWith(QLatin1String(".xml")) && !it.key().endsWith(QLatin1String(".rels")))
-            continue;
-        const Zip::Entree &e = it.value();
-        if (e.debut < 0)
-            continue;
-        const QByteArray xml = inflater(donnees.sliced(e.debut, e.taille), e);
-        pugi::xml_document doc;
-        if (doc.load_buffer(xml.constData(), size_t(xml.size()), pugi::parse_default | pugi::parse_ws_pcdata,
-                            pugi::encoding_auto))
-            ++parties;
-    }
-    return parties;
+    QProcess p;
+    p.setStandardErrorFile(QProcess::nullDevice());
+    p.start(programme, arguments);
+    qint64 n = 0;
+    while (p.waitForReadyRead(600000))
+        n += p.readAllStandardOutput().size();
+    p.waitForFinished(600000);
+    n += p.readAllStandardOutput().size();
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 ? n : -1;
 }
 
-void afficher(const char *nom, double ms)
+void afficher(const char *nom, const char *suffixe, double ms)
 {
     if (ms < 0)
-        std::printf("%s: failed\n", nom);
+        std::printf("%s%s: failed\n", nom, suffixe);
     else
-        std::printf("%s: %.1f\n", nom, ms);
+        std::printf("%s%s: %.1f\n", nom, suffixe, ms);
 }
 
-void ratio(const char *nom, double a, double b)
+// The three sides on one file; `suffixe` ends each line's name ("" or "_short").
+void mesurer(const QString &fichier, const char *suffixe)
 {
-    if (a > 0 && b > 0)
-        std::printf("%s: %.3f\n", nom, a / b);
+    std::printf("file_bytes%s: %lld\n", suffixe, static_cast<long long>(QFile(fichier).size()));
+    const QString dump = QCoreApplication::applicationDirPath() + QStringLiteral("/docx-dump");
+    const QString pandoc = QStandardPaths::findExecutable(QStringLiteral("pandoc"));
+    const QStringList argumentsPandoc{QStringLiteral("-f"), QStringLiteral("docx"), QStringLiteral("-t"),
+                                      QStringLiteral("json"), fichier};
+    std::vector<std::function<double()>> cotes = {
+        [&] { return premiereLecture(fichier); },
+        [&] { return Mesure::dureeProgramme(dump, {QStringLiteral("--no-output"), fichier}); },
+        [&] { return Mesure::dureeProgramme(dump, {fichier}); }};
+    if (!pandoc.isEmpty())
+        cotes.push_back([&] { return Mesure::dureeProgramme(pandoc, argumentsPandoc); });
+    const std::vector<double> m = Mesure::medianesAlternees(cotes, Fois);
+    afficher("first_read_ms", suffixe, m[0]);
+    afficher("docx_dump_no_output_ms", suffixe, m[1]);
+    afficher("docx_dump_ms", suffixe, m[2]);
+    std::printf("json_bytes%s: %lld\n", suffixe, static_cast<long long>(octetsEcrits(dump, {fichier})));
+    if (pandoc.isEmpty()) {
+        std::printf("pandoc_ms%s: unavailable\n", suffixe);
+        return;
+    }
+    afficher("pandoc_ms", suffixe, m[3]);
+    std::printf("json_bytes_pandoc%s: %lld\n", suffixe, static_cast<long long>(octetsEcrits(pandoc, argumentsPandoc)));
+    if (m[2] > 0 && m[3] > 0)
+        std::printf("ratio_read_pandoc%s: %.3f\n", suffixe, m[2] / m[3]);
+    if (m[1] > 0 && m[3] > 0)
+        std::printf("ratio_read_alone_pandoc%s: %.3f\n", suffixe, m[1] / m[3]);
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-#if defined(__GLIBC__)
-    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-#endif
+    if (argc == 3 && std::strcmp(argv[1], "--write-document") == 0) {
+        QCoreApplication app(argc, argv);
+        return DocumentGenere::ecrireFichier(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
+    }
+    if (argc == 3 && std::strcmp(argv[1], "--first-read") == 0) {
+        // As the app reads a file it opens: in a process already started, the first read.
+        QCoreApplication app(argc, argv);
+        QElapsedTimer t;
+        t.start();
+        try {
+            LecteurDocx::lireFichier(QString::fromLocal8Bit(argv[2]));
+        } catch (const ErreurWord &e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return 2;
+        }
+        std::printf("first_read_ms: %.2f\n", double(t.nsecsElapsed()) / 1e6);
+        return 0;
+    }
     QCoreApplication app(argc, argv);
+    if (argc > 1) {
+        mesurer(QString::fromLocal8Bit(argv[1]), "");
+        return 0;
+    }
     QTemporaryDir dir;
     if (!dir.isValid())
         return 1;
-    QString fichier;
-    if (argc > 1) {
-        fichier = QString::fromLocal8Bit(argv[1]);
-    } else {
-        fichier = dir.filePath(QStringLiteral("long.docx"));
-        if (!DocumentGenere::ecrireFichier(fichier))
-            return 1;
-    }
-    std::printf("file_bytes: %lld\n", static_cast<long long>(QFile(fichier).size()));
-
-    int caracteres = 0;
-    int parties = 0;
-    const std::vector<double> interne = Mesure::medianesAlternees(
-        {[&] { return Mesure::duree([&] {
-              caracteres = LecteurDocx::lireFichier(fichier).corps.length();
-              return true;
-          }); },
-         [&] { return Mesure::duree([&] {
-              parties = plancher(fichier);
-              return parties > 0;
-          }); }},
-        9);
-    std::printf("body_characters: %d\n", caracteres);
-    std::printf("xml_parts: %d\n", parties);
-    afficher("read_in_process_ms", interne[0]);
-    afficher("floor_zlib_pugixml_ms", interne[1]);
-    ratio("ratio_read_floor", interne[0], interne[1]);
-
-    const QString dump = QCoreApplication::applicationDirPath() + QStringLiteral("/docx-dump");
-    std::vector<std::function<double()>> programmes = {
-        [&] { return Mesure::dureeProgramme(dump, {QStringLiteral("--no-output"), fichier}); },
-        [&] { return Mesure::dureeProgramme(dump, {fichier}); }};
-    const QString pandoc = QStandardPaths::findExecutable(QStringLiteral("pandoc"));
-    if (!pandoc.isEmpty())
-        programmes.push_back([&] {
-            return Mesure::dureeProgramme(pandoc, {QStringLiteral("-f"), QStringLiteral("docx"), QStringLiteral("-t"),
-                                                   QStringLiteral("json"), fichier});
-        });
-    const std::vector<double> externe = Mesure::medianesAlternees(programmes, 5);
-    afficher("docx_dump_ms", externe[0]);
-    afficher("docx_dump_json_ms", externe[1]);
-    if (pandoc.isEmpty()) {
-        std::printf("pandoc_ms: unavailable\n");
-        return 0;
-    }
-    afficher("pandoc_ms", externe[2]);
-    ratio("ratio_read_pandoc", externe[0], externe[2]);
-    ratio("ratio_read_json_pandoc", externe[1], externe[2]);
+    const QString livre = dir.filePath(QStringLiteral("livre.docx"));
+    const QString court = dir.filePath(QStringLiteral("court.docx"));
+    if (!DocumentGenere::ecrireFichier(livre) || !DocumentGenere::ecrireFichier(court, 1))
+        return 1;
+    mesurer(livre, "");
+    mesurer(court, "_short");
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "kit/BramwelUI/Icons.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <algorithm>
 #include <QFontMetricsF>
 #include <QLayout>
@@ -273,9 +274,13 @@ void ToolToggle::paintButton(QPainter &p, const QRectF &r)
 
 // ---- window look and card -------------------------------------------------
 
-void quenzelWindow(QWidget *window, double size, bool dark)
+namespace {
+using Appearance::detail::followsProperty;
+using Appearance::detail::fixedProperty;
+bool currentAppearance = false;
+
+void applyWindowLook(QWidget *window, double size, bool dark)
 {
-    if (!window) return;
     QPalette pal = dark ? Appearance::darkPalette() : Appearance::lightPalette();
     pal.setColor(QPalette::Window, Color::canvas().resolve(dark));
     pal.setColor(QPalette::WindowText, Color::ink().resolve(dark));
@@ -283,6 +288,53 @@ void quenzelWindow(QWidget *window, double size, bool dark)
     window->setPalette(pal);
     window->setAutoFillBackground(true);
     window->setFont(quenzelText(size, 400));
+}
+} // namespace
+
+bool Appearance::current() { return currentAppearance; }
+
+void Appearance::setCurrent(bool dark)
+{
+    if (dark == currentAppearance)
+        return;
+    currentAppearance = dark;
+    // Outer windows first, so that what is inside them finds its surroundings already changed.
+    QList<std::pair<int, QWidget *>> followers;
+    for (QWidget *w : QApplication::allWidgets()) {
+        if (!w->property(followsProperty).isValid())
+            continue;
+        int depth = 0;
+        for (QWidget *p = w->parentWidget(); p; p = p->parentWidget())
+            ++depth;
+        followers.append({depth, w});
+    }
+    std::stable_sort(followers.begin(), followers.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (const auto &[depth, w] : followers)
+        applyWindowLook(w, w->property(followsProperty).toDouble(), dark);
+    emit Notifier::instance()->changed(dark);
+}
+
+Appearance::Notifier *Appearance::Notifier::instance()
+{
+    static Notifier notifier;
+    return &notifier;
+}
+
+void quenzelWindow(QWidget *window, double size)
+{
+    if (!window) return;
+    window->setProperty(followsProperty, size);
+    window->setProperty(fixedProperty, QVariant());
+    applyWindowLook(window, size, currentAppearance);
+}
+
+void quenzelWindow(QWidget *window, double size, bool dark)
+{
+    if (!window) return;
+    window->setProperty(followsProperty, QVariant());
+    window->setProperty(fixedProperty, dark);
+    applyWindowLook(window, size, dark);
 }
 
 QuenzelCard::QuenzelCard(Color color, double padding, QWidget *parent) : QFrame(parent), color_(color)

@@ -142,11 +142,17 @@ protected:
 };
 
 // The base look of a window or sheet: text style at that size, weight 400, ink
-// text, accent tint, canvas background. dark chooses the appearance.
-void quenzelWindow(QWidget *window, double size = 13, bool dark = false);
-inline void themedRoot(QWidget *window, double size = 13, bool dark = false)
+// text, accent tint, canvas background. dark chooses the appearance; without it the
+// window follows the app's appearance (Appearance::current), now and when it changes.
+void quenzelWindow(QWidget *window, double size, bool dark);
+void quenzelWindow(QWidget *window, double size = 13);
+inline void themedRoot(QWidget *window, double size, bool dark)
 {
     quenzelWindow(window, size, dark);
+}
+inline void themedRoot(QWidget *window, double size = 13)
+{
+    quenzelWindow(window, size);
 }
 
 // A card: content padded on every side over a colour in a rounded rectangle

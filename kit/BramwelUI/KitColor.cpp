@@ -1,6 +1,8 @@
 #include "kit/BramwelUI/KitColor.h"
 
+#include <QEvent>
 #include <QGuiApplication>
+#include <QMap>
 #include <QWidget>
 
 namespace BramwelUI {
@@ -45,6 +47,76 @@ static QPalette makePalette(bool dark)
 
 QPalette lightPalette() { return makePalette(false); }
 QPalette darkPalette() { return makePalette(true); }
+
+namespace {
+// The roles of one widget that follow the appearance; re-set after each palette change.
+class RoleFollower : public QObject {
+public:
+    static constexpr const char *name = "bramwelRoleFollower";
+    explicit RoleFollower(QWidget *widget) : QObject(widget), widget_(widget)
+    {
+        setObjectName(QLatin1String(name));
+        widget->installEventFilter(this);
+    }
+
+    void follow(QPalette::ColorRole role, const Color &color)
+    {
+        roles_.insert(role, color);
+        apply();
+    }
+
+    void apply()
+    {
+        const bool dark = appearanceOf(widget_);
+        QPalette p = widget_->palette();
+        bool changed = false;
+        for (auto it = roles_.cbegin(); it != roles_.cend(); ++it) {
+            const QColor c = it.value().resolve(dark);
+            if (p.color(it.key()) != c) {
+                p.setColor(it.key(), c);
+                changed = true;
+            }
+        }
+        if (changed)
+            widget_->setPalette(p);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == widget_ && event->type() == QEvent::PaletteChange)
+            apply();
+        return false;
+    }
+
+private:
+    QWidget *widget_;
+    QMap<QPalette::ColorRole, Color> roles_;
+};
+} // namespace
+
+bool appearanceOf(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        if (w->property(detail::followsProperty).isValid())
+            return current();
+        const QVariant fixed = w->property(detail::fixedProperty);
+        if (fixed.isValid())
+            return fixed.toBool();
+    }
+    return isDark(widget);
+}
+
+void followColor(QWidget *widget, QPalette::ColorRole role, const Color &color)
+{
+    if (!widget)
+        return;
+    auto *follower = static_cast<RoleFollower *>(
+        widget->findChild<QObject *>(QLatin1String(RoleFollower::name), Qt::FindDirectChildrenOnly));
+    if (!follower)
+        follower = new RoleFollower(widget);
+    follower->follow(role, color);
+}
 
 } // namespace Appearance
 

@@ -6,11 +6,14 @@
 #include "kit/DesignTokens/Tokens.h"
 
 #include <QColor>
+#include <QObject>
 #include <QPalette>
 
 class QWidget;
 
 namespace BramwelUI {
+
+class Color;
 
 namespace Appearance {
 // Dark when the palette's window colour is darker than mid-grey.
@@ -20,6 +23,39 @@ bool isDark(const QWidget *widget = nullptr);
 // Ready palettes for the two appearances (window colours from the tokens).
 QPalette lightPalette();
 QPalette darkPalette();
+
+// The appearance the app's windows follow: light until the app says otherwise. Windows themed
+// with themedRoot(window, size) (no appearance of their own) take it when they are themed and
+// again whenever it changes; their widgets then receive a palette change.
+bool current();
+// Sets the followed appearance and themes every following window again (nothing when it is
+// already that one); then notifier() emits changed.
+void setCurrent(bool dark);
+
+// Sets a colour role of a widget's palette to the side of color that suits where the widget
+// stands (its parent's palette; a window's own), now and again after every palette change of
+// the widget, so that the role follows the appearance. Several roles of one widget may follow.
+void followColor(QWidget *widget, QPalette::ColorRole role, const Color &color);
+
+// The appearance a widget stands in: that of the nearest window or widget (itself included)
+// themed with themedRoot, the followed one when it follows; without any, its palette's.
+bool appearanceOf(const QWidget *widget);
+
+namespace detail {
+// Properties that themedRoot leaves on what it themes: the text size of one that follows the
+// app's appearance, or the appearance given to one that does not.
+inline constexpr const char *followsProperty = "bramwelFollowsAppearance";
+inline constexpr const char *fixedProperty = "bramwelAppearance";
+} // namespace detail
+
+// Tells who needs it that the followed appearance changed.
+class Notifier : public QObject {
+    Q_OBJECT
+public:
+    static Notifier *instance();
+signals:
+    void changed(bool dark);
+};
 } // namespace Appearance
 
 QColor toQColor(const Tokens::RGB &c);

@@ -49,26 +49,10 @@ struct Table {
     }
 };
 
-Table &processTable()
+Table &table()
 {
     static Table *t = new Table;  // never destroyed: dictionaries may outlive static destruction
     return *t;
-}
-
-// The table of this thread's ThreadTable, when one lives.
-thread_local std::shared_ptr<Table> threadTable;
-
-// Where this thread interns.
-Table &table()
-{
-    return threadTable ? *threadTable : processTable();
-}
-
-// The table whose mutex guards a dictionary's memory of its last changes: the one it was
-// interned in.
-Table &tableOf(const std::shared_ptr<Table> &owner)
-{
-    return owner ? *owner : processTable();
 }
 
 // Keys are mostly the same few constants: the same characters are often the same storage.
@@ -114,21 +98,15 @@ const Attributes::Map &emptyMap()
 }  // namespace
 
 // One distinct dictionary, shared by every Attributes equal to it. Never changed once
-// made, except for the memory of its last changes (guarded by its table's mutex) and the
+// made, except for the memory of its last changes (guarded by the table's mutex) and the
 // map made on demand.
 struct Attributes::Node {
-    Node(Entries e, Hashes eh, size_t h, std::shared_ptr<Table> t)
-        : entries(std::move(e)), entryHashes(std::move(eh)), hash(h), owner(std::move(t))
-    {
-    }
+    Node(Entries e, Hashes eh, size_t h) : entries(std::move(e)), entryHashes(std::move(eh)), hash(h) {}
     const Entries entries;  // sorted by key, keys distinct, values valid
     // The hash of each pair: a changed copy takes those of the pairs it keeps (hashing a
     // paragraph style or a font costs far more than reading a number).
     const Hashes entryHashes;
     const size_t hash;
-    // The thread table it was interned in (none: the process's), whose mutex guards the
-    // memory below.
-    const std::shared_ptr<Table> owner;
     // The same pairs as a map, for map().
     mutable std::once_flag mapMade;
     mutable Map map;
@@ -147,17 +125,6 @@ struct Attributes::Node {
     static constexpr size_t MergesKept = 4;
     mutable std::array<Merge, MergesKept> merges;
 };
-
-Attributes::ThreadTable::ThreadTable() : m_previous(std::move(threadTable))
-{
-    threadTable = std::make_shared<Table>();
-}
-
-Attributes::ThreadTable::~ThreadTable()
-{
-    threadTable = std::static_pointer_cast<Table>(std::move(m_previous));
-}
-
 
 std::shared_ptr<const Attributes::Node> Attributes::intern(Entries entries, Hashes hashes)
 {
@@ -191,7 +158,7 @@ std::shared_ptr<const Attributes::Node> Attributes::intern(Entries entries, Hash
     // Not make_shared: the table (and other dictionaries' memory of their changes) keep weak
     // references, and a dictionary made with make_shared would keep its whole storage until
     // the last of them went, long after the text that used it was closed.
-    std::shared_ptr<const Node> node(new Node(std::move(entries), std::move(hashes), h, threadTable));
+    std::shared_ptr<const Node> node(new Node(std::move(entries), std::move(hashes), h));
     if (!reusable) {
         reusable = &t.cells[i];
         reusable->filled = true;
@@ -223,7 +190,7 @@ std::shared_ptr<const Attributes::Node> Attributes::internUnsorted(Entries entri
 
 qsizetype Attributes::internedCount()
 {
-    Table &t = processTable();
+    Table &t = table();
     QMutexLocker lock(&t.mutex);
     qsizetype n = 0;
     for (const Table::Slot &slot : t.cells)
@@ -329,7 +296,7 @@ Attributes Attributes::with(const AttributeKey &key, const AttributeValue &value
     if (!m_node)
         return Attributes(intern(Entries{Entry{key, value}}));
     {
-        QMutexLocker lock(&tableOf(m_node->owner).mutex);
+        QMutexLocker lock(&table().mutex);
         if (m_node->lastKey == key && m_node->lastValue == value) {
             if (auto known = m_node->lastResult.lock())
                 return Attributes(std::move(known));
@@ -350,7 +317,7 @@ Attributes Attributes::with(const AttributeKey &key, const AttributeValue &value
     entries.insert(entries.end(), old.begin() + qsizetype(after), old.end());
     hashes.insert(hashes.end(), oldHashes.begin() + qsizetype(after), oldHashes.end());
     Attributes r(intern(std::move(entries), std::move(hashes)));
-    QMutexLocker lock(&tableOf(m_node->owner).mutex);
+    QMutexLocker lock(&table().mutex);
     m_node->lastKey = key;
     m_node->lastValue = value;
     m_node->lastResult = r.m_node;
@@ -384,7 +351,7 @@ Attributes Attributes::mergedWith(const Attributes &other) const
     if (other.size() == 1)
         return with(other.begin().key(), other.begin().value());
     {
-        QMutexLocker lock(&tableOf(m_node->owner).mutex);
+        QMutexLocker lock(&table().mutex);
         auto &merges = m_node->merges;
         for (size_t i = 0; i < merges.size(); ++i) {
             if (merges[i].other != other.m_node.get() || merges[i].otherNode.lock() != other.m_node)
@@ -424,7 +391,7 @@ Attributes Attributes::mergedWith(const Attributes &other) const
     while (j < b.size())
         takeB();
     Attributes r(intern(std::move(entries), std::move(hashes)));
-    QMutexLocker lock(&tableOf(m_node->owner).mutex);
+    QMutexLocker lock(&table().mutex);
     auto &merges = m_node->merges;
     std::move_backward(merges.begin(), merges.end() - 1, merges.end());
     merges.front() = Node::Merge{other.m_node.get(), other.m_node, r.m_node};

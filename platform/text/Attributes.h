@@ -94,8 +94,6 @@ inline constexpr int PatternMask = 0x0700;
 // is a pointer test and a document holds each distinct dictionary once however many runs
 // carry it; changing a copy gives it its own (again shared) storage and leaves the others
 // as they were. Runs of text hold Attributes; equal dictionaries of adjacent runs merge.
-// The one exception is a thread that makes its dictionaries under a ThreadTable (below):
-// those share storage among themselves only, and compare equal to the others by value.
 // Equality: same keys with equal values (AttributeValue::operator==).
 // The storage is one block of key/value pairs sorted by key, with its hash: iterating walks
 // the keys in QString order, as a QMap would.
@@ -177,27 +175,8 @@ public:
     // Hash of the keys and values, kept with the storage.
     size_t hash() const;
 
-    // How many distinct non-empty dictionaries are alive in the process (diagnostics, tests),
-    // those made under a ThreadTable left out.
+    // How many distinct non-empty dictionaries are alive in the process (diagnostics, tests).
     static qsizetype internedCount();
-
-    // While one lives, the dictionaries its thread makes (with(), mergedWith()…) are interned
-    // in a table of their own instead of the process's: a thread that builds a text beside
-    // another one doing the same then shares neither storage nor lock with it (two threads
-    // sharing storage both write its use count, and that costs each of them more than the
-    // work). Such a dictionary and an equal one of the process's table are two storages,
-    // equal by value (operator==); it lives on after the ThreadTable, usable from any thread.
-    // One thread, one at a time: it is made and ended on the same thread.
-    class ThreadTable {
-    public:
-        ThreadTable();
-        ~ThreadTable();
-        ThreadTable(const ThreadTable &) = delete;
-        ThreadTable &operator=(const ThreadTable &) = delete;
-
-    private:
-        std::shared_ptr<void> m_previous;
-    };
 
     QString debugString() const;
 

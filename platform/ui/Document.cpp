@@ -53,9 +53,38 @@ void Document::setUntitledNumber(int n)
         emit fileChanged();
 }
 
+Document::SaveData Document::snapshotForSaving()
+{
+    try {
+        QByteArray bytes = dataForSaving();
+        return [bytes] { return bytes; };
+    } catch (...) {
+        return [e = std::current_exception()]() -> QByteArray { std::rethrow_exception(e); };
+    }
+}
+
+void Document::markSaved(const ChangeToken &token)
+{
+    const bool before = isEdited();
+    if (m_changeSerial == token.serial) {
+        m_changeCount = 0;
+        m_changedWithoutUndo = false;
+    } else {
+        // Changed since the snapshot: what is on disk is not what is shown. The count goes on
+        // from the saved state, and no undo makes the document clean before the next save.
+        m_changeCount -= token.count;
+        m_changedWithoutUndo = true;
+    }
+    emit changed();
+    if (isEdited() != before)
+        emit editedChanged(isEdited());
+}
+
 void Document::updateChangeCount(Change change)
 {
     const bool before = isEdited();
+    if (change != Change::cleared)
+        ++m_changeSerial;
     switch (change) {
     case Change::done:
     case Change::redone:

@@ -9,13 +9,16 @@
 //       void read(const QString &path, const ContentType &type,
 //                 const std::atomic_bool &cancelled) override;          // reading thread
 //       QByteArray dataForSaving() override;                            // main thread
+//       SaveData snapshotForSaving() override;      // optional: main thread, then a worker
 //       QWidget *makeWindow() override;                                 // main thread, once
 //   };
 //
 // Unsaved changes are counted as the other platform's documents count them: an undo group
 // closed outside undo and redo is one change done, an undo one change undone, a redo one
 // change redone, a save clears the count; the document is edited while the count is not 0,
-// so undoing back to the saved state makes it clean again.
+// so undoing back to the saved state makes it clean again. A save writes what the document
+// was when it began (its snapshot, with the changeToken() of that moment): when it ends, the
+// document is clean only if nothing changed meanwhile (markSaved).
 
 #include "platform/ui/UndoManager.h"
 
@@ -27,6 +30,7 @@
 
 #include <atomic>
 #include <exception>
+#include <functional>
 
 // A kind of file the document system reads or writes.
 struct ContentType {
@@ -75,6 +79,12 @@ public:
     // The bytes of the file a save writes, in the controller's writable type. Main thread.
     // Throws DocumentError (or any std::exception) on failure.
     virtual QByteArray dataForSaving() = 0;
+    // What a save writes, taken now on the main thread: a function that a worker thread calls
+    // once to make the bytes of dataForSaving(), touching nothing but what it holds, so that
+    // the document can be edited meanwhile. It throws as dataForSaving() does. By default the
+    // bytes are made at once and the function gives them (or throws what was thrown).
+    using SaveData = std::function<QByteArray()>;
+    virtual SaveData snapshotForSaving();
     // The window of the document, made once, on the main thread, when the document is ready.
     // The document owns it (it is deleted with the document).
     virtual QWidget *makeWindow() = 0;
@@ -94,6 +104,15 @@ public:
     // ---- changes -------------------------------------------------------------------------------
     bool isEdited() const { return m_changeCount != 0 || m_changedWithoutUndo; }
     void updateChangeCount(Change change);
+    // The changes at a moment: taken with a save's snapshot.
+    struct ChangeToken {
+        quint64 serial = 0;  // changes counted so far, of every kind
+        int count = 0;       // the change count then
+    };
+    ChangeToken changeToken() const { return {m_changeSerial, m_changeCount}; }
+    // A save of the document as it was at `token` reached its file: the document is clean when
+    // nothing changed since; otherwise it stays edited until the next save.
+    void markSaved(const ChangeToken &token);
     // The document's undo manager; its groups count as changes (see above).
     UndoManager *undoManager() const { return m_undo; }
 
@@ -115,6 +134,7 @@ private:
     ContentType m_fileType;
     int m_untitledNumber = 1;
     int m_changeCount = 0;
+    quint64 m_changeSerial = 0;
     bool m_changedWithoutUndo = false;
     UndoManager *m_undo;
     QPointer<QWidget> m_window;

@@ -1,6 +1,9 @@
 #include "platform/ui/DocumentController.h"
 
+#include "platform/ui/PlainText.h"
+
 #include <QApplication>
+#include <QSet>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
@@ -9,7 +12,6 @@
 #include <QMimeDatabase>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -48,7 +50,7 @@ struct DocumentController::Read {
 };
 
 DocumentController::DocumentController(Delegate &delegate, UserDefaults &defaults, QObject *parent)
-    : QObject(parent), m_delegate(delegate), m_defaults(defaults)
+    : QObject(parent), m_delegate(delegate), m_defaults(defaults), m_saves(std::make_unique<SaveQueue>())
 {
     if (!premier())
         premier() = this;
@@ -56,6 +58,8 @@ DocumentController::DocumentController(Delegate &delegate, UserDefaults &default
 
 DocumentController::~DocumentController()
 {
+    // The saves asked for are written to the end.
+    m_saves.reset();
     for (const auto &r : m_reads)
         r->cancelled = true;
     for (const auto &r : m_reads) {
@@ -219,6 +223,8 @@ void DocumentController::removeDocument(Document *d)
     std::unique_ptr<Document> garde = std::move(*it);
     m_documents.erase(it);
     m_asking.removeAll(d);
+    m_saving.remove(d);  // a save under way still writes its file
+    m_failures.remove(d);
     const bool fermeture = m_closing.removeAll(d) > 0;  // its window is closing: it hides itself
     if (QWidget *w = d->window()) {
         w->removeEventFilter(this);
@@ -346,6 +352,7 @@ void DocumentController::startRead(std::unique_ptr<Read> r)
     avis->setAutoClose(false);
     avis->setAutoReset(false);
     avis->setMinimumDuration(lecture->type.lengthyRead ? 0 : DelaiAvis);
+    makeLabelsPlainText(avis);
     const QString path = lecture->path;
     connect(avis, &QProgressDialog::canceled, this, [this, path] { cancelRead(path); });
     lecture->notice = avis;
@@ -400,7 +407,9 @@ void DocumentController::finishRead(Read *lecture)
     if (r->failed) {
         emit openFailed(r->path, r->reason);
         const QString nom = r->finalPath.isEmpty() ? r->document->displayName() : QFileInfo(r->finalPath).fileName();
-        alert(nullptr, tr("Le document %1 n’a pas pu être ouvert.").arg(guillemets(nom)), r->reason);
+        QMessageBox *boite = alert(nullptr, tr("Le document %1 n’a pas pu être ouvert.").arg(guillemets(nom)), r->reason);
+        const QString path = r->path;
+        connect(boite, &QMessageBox::finished, this, [this, path] { emit openAlertClosed(path); });
         rien();
         return;
     }
@@ -452,9 +461,7 @@ void DocumentController::saveDocument(Document *document, Done done)
         saveDocumentAs(document, std::move(done));
         return;
     }
-    const bool ok = writeDocument(document, document->filePath());
-    if (done)
-        done(ok);
+    writeDocument(document, document->filePath(), std::move(done));
 }
 
 void DocumentController::saveDocumentAs(Document *document, Done done)
@@ -488,16 +495,15 @@ void DocumentController::saveDocumentAs(Document *document, Done done)
     QPointer<Document> doc(document);
     connect(panneau, &QFileDialog::finished, this, [this, panneau, doc, done](int resultat) {
         const QString chemin = panneau->selectedFiles().value(0);
-        bool ok = false;
         if (resultat == QDialog::Accepted && doc && !chemin.isEmpty())
-            ok = writeDocument(doc, chemin);
-        if (done)
-            done(ok);
+            writeDocument(doc, chemin, done);
+        else if (done)
+            done(false);
     });
     panneau->open();
 }
 
-bool DocumentController::writeDocument(Document *document, const QString &chemin)
+void DocumentController::writeDocument(Document *document, const QString &chemin, Done done)
 {
     const ContentType type = writableType();
     const QString extension = type.extensions.value(0);
@@ -505,33 +511,84 @@ bool DocumentController::writeDocument(Document *document, const QString &chemin
     if (!extension.isEmpty() && QFileInfo(path).suffix().toLower() != extension)
         path += QLatin1Char('.') + extension;
 
-    QString raison;
-    QByteArray octets;
-    try {
-        octets = document->dataForSaving();
-    } catch (const DocumentError &e) {
-        raison = e.reason();
-    } catch (const std::exception &) {
-        raison = tr("Le document n’a pas pu être mis au format du fichier.");
-    }
-    if (raison.isEmpty()) {
-        QSaveFile f(path);
-        if (!f.open(QIODevice::WriteOnly))
+    // What is written is the document as it is now; the rest is done on the save thread.
+    const Document::ChangeToken token = document->changeToken();
+    Document::SaveData donnees = document->snapshotForSaving();
+    ++m_saving[document];
+    QPointer<Document> doc(document);
+    m_saves->enqueue(path, std::move(donnees), [this, doc, path, token, done](const SaveQueue::Outcome &o) {
+        if (doc)
+            finishSave(doc, path, token, o);
+        if (done)
+            done(bool(o));
+        runWaiters();
+    });
+}
+
+void DocumentController::finishSave(Document *document, const QString &path, const Document::ChangeToken &token,
+                                    const SaveQueue::Outcome &o)
+{
+    if (auto it = m_saving.find(document); it != m_saving.end() && --it.value() <= 0)
+        m_saving.erase(it);
+    if (!o) {
+        QString raison;
+        switch (o.stage) {
+        case SaveQueue::Outcome::data:
+            raison = o.reason.isEmpty() ? tr("Le document n’a pas pu être mis au format du fichier.") : o.reason;
+            break;
+        case SaveQueue::Outcome::open:
             raison = tr("Le fichier ne peut pas être créé à cet endroit : vérifiez le dossier et vos droits d’écriture.");
-        else if (f.write(octets) != octets.size() || !f.commit())
+            break;
+        default:
             raison = tr("L’écriture du fichier a échoué (le disque est peut-être plein). Le fichier précédent est resté tel quel.");
-    }
-    if (!raison.isEmpty()) {
+            break;
+        }
+        ++m_failures[document];
+        ++m_allFailures;
         emit saveFailed(document, raison);
         alert(document->window(), tr("Le document %1 n’a pas pu être enregistré.").arg(guillemets(document->displayName())),
               raison);
-        return false;
+        return;
     }
-    document->setFile(normalPath(path), type);
-    document->updateChangeCount(Document::Change::cleared);
+    document->setFile(normalPath(path), writableType());
+    document->markSaved(token);
     noteRecentDocument(document->filePath());
     emit documentSaved(document);
-    return true;
+}
+
+bool DocumentController::isSaving(Document *document) const
+{
+    return document ? m_saving.contains(document) : m_saves->isBusy();
+}
+
+void DocumentController::waitForSaves()
+{
+    m_saves->waitForDone();
+}
+
+void DocumentController::afterSaves(Document *document, std::function<void()> then)
+{
+    if (!isSaving(document)) {
+        then();
+        return;
+    }
+    m_waiters.append({QPointer<Document>(document), document == nullptr, std::move(then)});
+}
+
+void DocumentController::runWaiters()
+{
+    QList<Waiter> prets;
+    for (auto it = m_waiters.begin(); it != m_waiters.end();) {
+        const bool pret = it->all ? !m_saves->isBusy() : (!it->document || !m_saving.contains(it->document));
+        if (pret) {
+            prets.append(std::move(*it));
+            it = m_waiters.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const Waiter &w : prets)
+        w.then();
 }
 
 // ---- closing and quitting ------------------------------------------------------------------------
@@ -554,6 +611,7 @@ void DocumentController::askToSave(Document *document, std::function<void(Answer
     boite->setText(tr("Voulez-vous enregistrer les modifications apportées au document %1 ?")
                        .arg(guillemets(document->displayName())));
     boite->setInformativeText(tr("Si vous ne les enregistrez pas, elles seront perdues."));
+    makeLabelsPlainText(boite);
     QPushButton *enregistrer = boite->addButton(tr("Enregistrer"), QMessageBox::AcceptRole);
     QPushButton *abandonner = boite->addButton(tr("Ne pas enregistrer"), QMessageBox::DestructiveRole);
     QPushButton *annuler = boite->addButton(tr("Annuler"), QMessageBox::RejectRole);
@@ -579,13 +637,25 @@ void DocumentController::closeDocument(Document *document, Done done)
             done(false);
         return;
     }
+    QPointer<Document> doc(document);
+    if (isSaving(document)) {
+        // Once written, the document is clean or edited again, and closes as usual; a save that
+        // failed meanwhile keeps it open, with its alert.
+        const int echecs = m_failures.value(document);
+        afterSaves(document, [this, doc, done, echecs] {
+            if (doc && m_failures.value(doc) == echecs)
+                closeDocument(doc, done);
+            else if (done)
+                done(!doc);
+        });
+        return;
+    }
     if (!document->isEdited()) {
         finishClose(document);
         if (done)
             done(true);
         return;
     }
-    QPointer<Document> doc(document);
     askToSave(document, [this, doc, done](Answer a) {
         switch (a) {
         case Answer::save:
@@ -614,11 +684,20 @@ void DocumentController::requestQuit(Done done)
 {
     for (const auto &r : m_reads)
         cancelRead(r->path);
-    QList<QPointer<Document>> a;
-    for (const auto &d : m_documents)
-        if (d->isEdited())
-            a << QPointer<Document>(d.get());
-    reviewForQuit(a, std::move(done));
+    // The saves under way end first: what they leave edited is asked about. One that fails
+    // stops the quit, with its alert.
+    afterSaves(nullptr, [this, done, echecs = m_allFailures] {
+        if (m_allFailures != echecs) {
+            if (done)
+                done(false);
+            return;
+        }
+        QList<QPointer<Document>> a;
+        for (const auto &d : m_documents)
+            if (d->isEdited())
+                a << QPointer<Document>(d.get());
+        reviewForQuit(a, done);
+    });
 }
 
 void DocumentController::reviewForQuit(QList<QPointer<Document>> left, Done done)
@@ -659,35 +738,52 @@ void DocumentController::reviewForQuit(QList<QPointer<Document>> left, Done done
 
 // ---- alerts --------------------------------------------------------------------------------------
 
-void DocumentController::alert(QWidget *parent, const QString &text, const QString &reason)
+QMessageBox *DocumentController::alert(QWidget *parent, const QString &text, const QString &reason)
 {
     auto *boite = new QMessageBox(parent);
     boite->setAttribute(Qt::WA_DeleteOnClose);
+    // An alert alone never ends the app: what follows it decides (the home window may show).
+    boite->setAttribute(Qt::WA_QuitOnClose, false);
     boite->setIcon(QMessageBox::Warning);
     boite->setWindowTitle(QStringLiteral("Velmora"));
     boite->setText(text);
     boite->setInformativeText(reason);
+    makeLabelsPlainText(boite);
     boite->addButton(tr("OK"), QMessageBox::AcceptRole);
     boite->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     boite->open();
+    return boite;
 }
 
 // ---- recent documents ----------------------------------------------------------------------------
 
 QStringList DocumentController::recentDocuments() const
 {
+    // The stored list may be of any length: it is read until the list is full, each entry
+    // looked up once.
     QStringList l;
+    QSet<QString> vus;
     for (const QVariant &v : m_defaults.object(RecentDocumentsKey).toList()) {
-        if (v.metaType().id() == QMetaType::QString && !v.toString().isEmpty() && !l.contains(v.toString()))
-            l << v.toString();
+        if (l.size() >= MaxRecentDocuments)
+            break;
+        if (v.metaType().id() != QMetaType::QString)
+            continue;
+        const QString chemin = v.toString();
+        if (!chemin.isEmpty() && !vus.contains(chemin)) {
+            vus.insert(chemin);
+            l << chemin;
+        }
     }
-    return l.mid(0, MaxRecentDocuments);
+    return l;
 }
 
 void DocumentController::noteRecentDocument(const QString &path)
 {
     const QString p = normalPath(path);
     QStringList l = recentDocuments();
+    // Already the most recent (a document saved again): the settings file is not written again.
+    if (!l.isEmpty() && l.first() == p)
+        return;
     l.removeAll(p);
     l.prepend(p);
     l = l.mid(0, MaxRecentDocuments);

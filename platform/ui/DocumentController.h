@@ -1,28 +1,38 @@
 #pragma once
 // The document system of the app: makes new documents, opens files (off the main thread, with a
-// progress notice that can cancel a long conversion), saves through QSaveFile, asks about unsaved
-// changes before a document closes or the app quits, shows the French open-error and save-error
-// alerts, keeps each window's title (file name and edited mark) and the recent-documents list.
+// progress notice that can cancel a long conversion), saves off the main thread, asks about
+// unsaved changes before a document closes or the app quits, shows the French open-error and
+// save-error alerts, keeps each window's title (file name and edited mark) and the
+// recent-documents list.
 //
 //   DocumentController controleur(delegue);          // the app's kind of document
 //   controleur.newDocument();                        // "Sans titre", its window shown
 //   controleur.openDocument(QStringLiteral("/home/a/lettre.odt"));   // later: documentAdded
-//   controleur.saveDocument(controleur.currentDocument());
+//   controleur.saveDocument(controleur.currentDocument(), [](bool ok) { … });   // once written
 //   QObject::connect(&controleur, &DocumentController::quitApproved, qApp, &QCoreApplication::quit);
 //
 // Every save writes the one writable type: a document read from another type (or never saved)
 // is saved through the save panel, under a name that always ends with that type's extension,
 // so the file it was read from is never overwritten by a save.
 //
+// Saving: the document's snapshot is taken on the main thread (Document::snapshotForSaving),
+// then its bytes are made and written on the controller's save thread (SaveQueue), one save
+// after the other in the order asked, while the user goes on typing. The file is replaced whole
+// or left as it was (AtomicFile); the document is clean afterwards only if nothing changed
+// since its snapshot. A document is closed, and the app quits, only once its saves are done.
+//
 // The dialogs (file panels, prompts, alerts) are window-modal and asynchronous (QDialog::open):
 // each operation that may ask the user reports its outcome through an optional callback. The
-// file panels are Qt's own widgets, the same on every desktop.
+// file panels are Qt's own widgets, the same on every desktop. Names and reasons are shown as
+// plain text.
 //
-// Everything runs on the main thread, except Document::read.
+// Everything runs on the main thread, except Document::read and the saves' writing.
 
 #include "platform/ui/Document.h"
+#include "platform/ui/SaveQueue.h"
 #include "platform/ui/UserDefaults.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -109,16 +119,23 @@ public:
     void saveDocument(Document *document, Done done = {});
     // The save panel, proposing the document's name with the writable extension.
     void saveDocumentAs(Document *document, Done done = {});
-    // Writes the document to path (the writable extension added when missing) through QSaveFile;
-    // the document then belongs to that file and is clean. A failure shows the save-error alert
-    // and leaves any existing file as it was. Returns true when written.
-    bool writeDocument(Document *document, const QString &path);
+    // Writes the document as it is now to path (the writable extension added when missing), on
+    // the save thread; then the document belongs to that file, and is clean unless it changed
+    // meanwhile (documentSaved). A failure shows the save-error alert, leaves any existing file
+    // as it was and the document edited (saveFailed). done(true) once written.
+    void writeDocument(Document *document, const QString &path, Done done = {});
+    // Saves of that document (of any, for null) asked for and not finished yet.
+    bool isSaving(Document *document = nullptr) const;
+    // Blocks until every save asked for is written and its outcome handled (tools, benchmarks).
+    void waitForSaves();
 
     // Closes the document and its window, asking first when it has unsaved changes
-    // ("Enregistrer", "Ne pas enregistrer", "Annuler"). done(true) once closed.
+    // ("Enregistrer", "Ne pas enregistrer", "Annuler"). done(true) once closed. With a save of
+    // it under way, waits for it; a save that fails keeps the document open (done(false)).
     void closeDocument(Document *document, Done done = {});
     // Asks about each document with unsaved changes in turn; unless the user cancels, closes every
-    // document and emits quitApproved. Reads in progress are cancelled. done(true) when approved.
+    // document and emits quitApproved. Reads in progress are cancelled; the saves under way are
+    // waited for, and one that fails stops the quit. done(true) when approved.
     void requestQuit(Done done = {});
 
     // ---- recent documents ------------------------------------------------------------------------
@@ -135,6 +152,8 @@ signals:
     // The document was written to its file.
     void documentSaved(Document *document);
     void openFailed(const QString &path, const QString &reason);
+    // The open-error alert of that file was dismissed.
+    void openAlertClosed(const QString &path);
     void saveFailed(Document *document, const QString &reason);
     void recentDocumentsChanged();
     // Every document is closed after the quit review: the app may end.
@@ -158,7 +177,12 @@ private:
     void updateTitle(Document *document);
     void askToSave(Document *document, std::function<void(Answer)> answer);
     void reviewForQuit(QList<QPointer<Document>> left, Done done);
-    void alert(QWidget *parent, const QString &text, const QString &reason);
+    void finishSave(Document *document, const QString &path, const Document::ChangeToken &token,
+                    const SaveQueue::Outcome &outcome);
+    // Runs then once the saves of that document (of every document, for null) are finished.
+    void afterSaves(Document *document, std::function<void()> then);
+    void runWaiters();
+    QMessageBox *alert(QWidget *parent, const QString &text, const QString &reason);
     int nextUntitledNumber() const;
     static QString normalPath(const QString &path);
 
@@ -166,6 +190,16 @@ private:
     UserDefaults &m_defaults;
     std::vector<std::unique_ptr<Document>> m_documents;
     std::vector<std::unique_ptr<Read>> m_reads;
+    std::unique_ptr<SaveQueue> m_saves;
+    QHash<Document *, int> m_saving;    // saves asked for and not finished, by document
+    QHash<Document *, int> m_failures;  // saves that failed, by document
+    int m_allFailures = 0;
+    struct Waiter {
+        QPointer<Document> document;
+        bool all = false;  // waits for every save
+        std::function<void()> then;
+    };
+    QList<Waiter> m_waiters;
     QList<Document *> m_closing;    // windows allowed to close
     QList<Document *> m_asking;     // a prompt is open for them
 };

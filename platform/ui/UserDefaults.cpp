@@ -1,5 +1,11 @@
 #include "platform/ui/UserDefaults.h"
 
+#include "platform/file/AtomicFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include <QIODevice>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -84,7 +90,11 @@ QVariant depuisJson(const QJsonValue &j)
 
 bool lire(QIODevice &device, QSettings::SettingsMap &map)
 {
-    const QByteArray octets = device.readAll();
+    if (device.size() > UserDefaults::MaxFileSize)
+        return false;
+    const QByteArray octets = device.read(UserDefaults::MaxFileSize + 1);
+    if (octets.size() > UserDefaults::MaxFileSize)
+        return false;
     if (octets.trimmed().isEmpty())
         return true;
     QJsonParseError erreur;
@@ -109,7 +119,43 @@ bool ecrire(QIODevice &device, const QSettings::SettingsMap &map)
             o.insert(it.key(), j);
     }
     const QByteArray octets = QJsonDocument(o).toJson(QJsonDocument::Indented);
-    return device.write(octets) == octets.size();
+    if (device.write(octets) != octets.size())
+        return false;
+    // QSettings commits its QSaveFile itself: the bytes are checked on the disk first, so that a
+    // full disk never replaces the settings with an empty file.
+    if (auto *fichier = qobject_cast<QFileDevice *>(&device))
+        return bool(AtomicFile::flushToDisk(*fichier));
+    return true;
+}
+
+// "velmora.json" → "velmora.endommage.json", then "velmora.endommage-2.json", … (the first free).
+QString nomMisDeCote(const QString &fichier)
+{
+    const QFileInfo info(fichier);
+    const QString base = info.dir().filePath(info.completeBaseName() + QStringLiteral(".endommage"));
+    const QString suffixe = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    QString nom = base + suffixe;
+    for (int n = 2; QFileInfo::exists(nom) || QFileInfo(nom).isSymLink(); ++n)
+        nom = base + QLatin1Char('-') + QString::number(n) + suffixe;
+    return nom;
+}
+
+// The settings file is created private, and an older one made private; QSaveFile keeps the
+// permissions of the file it replaces.
+void rendrePrive(const QString &fichier)
+{
+    const QFileInfo info(fichier);
+    if (info.isSymLink())
+        return;
+    if (!info.exists()) {
+        QDir().mkpath(info.absolutePath());
+        QFile f(fichier);
+        f.open(QIODevice::WriteOnly | QIODevice::NewOnly, AtomicFile::Private);
+        return;
+    }
+    if ((info.permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
+                               | QFileDevice::WriteOther)) != 0)
+        QFile::setPermissions(fichier, AtomicFile::Private);
 }
 
 } // namespace
@@ -121,14 +167,32 @@ QSettings::Format UserDefaults::format()
 }
 
 UserDefaults::UserDefaults()
-    : m_settings(std::make_unique<QSettings>(format(), QSettings::UserScope, QStringLiteral("nerolith"),
-                                             QStringLiteral("velmora")))
 {
+    open([] {
+        return std::make_unique<QSettings>(format(), QSettings::UserScope, QStringLiteral("nerolith"),
+                                           QStringLiteral("velmora"));
+    });
 }
 
 UserDefaults::UserDefaults(const QString &fichier)
-    : m_settings(std::make_unique<QSettings>(fichier, format()))
 {
+    open([&fichier] { return std::make_unique<QSettings>(fichier, format()); });
+}
+
+void UserDefaults::open(const std::function<std::unique_ptr<QSettings>()> &make)
+{
+    m_settings = make();
+    const QString fichier = m_settings->fileName();
+    if (m_settings->status() == QSettings::FormatError && QFileInfo(fichier).isFile()) {
+        // Kept as it is for whoever wants to recover something from it; the settings start
+        // afresh beside it.
+        const QString aCote = nomMisDeCote(fichier);
+        m_settings.reset();
+        if (QFile::rename(fichier, aCote) || (QFile::copy(fichier, aCote) && QFile::remove(fichier)))
+            m_setAside = aCote;
+        m_settings = make();
+    }
+    rendrePrive(fichier);
 }
 
 UserDefaults::~UserDefaults() = default;

@@ -10,13 +10,21 @@
 //   const QVariant v = d.object(QStringLiteral("regleVisible"));   // QMetaType::Bool
 //
 // Stored kinds: Bool, String, Data (QByteArray), numbers (Double, or LongLong when whole),
-// lists and maps of these. A file that is not such a JSON object reads as empty; it is not
-// rewritten until something is written. Everything runs on the thread that uses the object.
+// lists and maps of these. A value that is none of these is left out when the file is read.
+//
+// A file that cannot be read as such a JSON object (a syntax error, another kind of JSON, more
+// than MaxFileSize bytes) is kept beside under another name (setAsideFile(): "velmora.json"
+// becomes "velmora.endommage.json", then "velmora.endommage-2.json", …) and the settings start
+// from the defaults, so the first write loses nothing the user could still recover; the app
+// tells the user. The file is private to the user (0600), and each write reaches the disk whole
+// or leaves the previous file (a full disk never empties it). Everything runs on the thread
+// that uses the object.
 
 #include <QByteArray>
 #include <QSettings>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 class UserDefaults {
@@ -44,8 +52,14 @@ public:
     void setObject(const QString &key, const QVariant &value);
     void remove(const QString &key);
 
+    // Largest settings file read (bytes): a larger one is set aside as damaged.
+    static constexpr qint64 MaxFileSize = 8 * 1024 * 1024;
+
     // The file the settings live in.
     QString fileName() const;
+    // Where an unreadable settings file was kept when this object was made; empty when the file
+    // was readable (or absent).
+    QString setAsideFile() const { return m_setAside; }
     // QSettings' status after the last read or write (FormatError for an unreadable file).
     QSettings::Status status() const;
 
@@ -53,5 +67,8 @@ public:
     static QSettings::Format format();
 
 private:
+    void open(const std::function<std::unique_ptr<QSettings>()> &make);
+
     std::unique_ptr<QSettings> m_settings;
+    QString m_setAside;
 };

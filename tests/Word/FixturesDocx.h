@@ -18,7 +18,6 @@
 #include <QPair>
 #include <QString>
 
-#include <limits>
 
 namespace fixtures {
 
@@ -97,37 +96,6 @@ inline QByteArray pngUni(int largeur, int hauteur, QColor couleur)
     i.save(&b, "PNG");
     return o;
 }
-
-// While one lives, the reader builds every body of at least `blocs` blocks in that many
-// pieces, the first holding about `part` of the body's bytes and the others sharing the rest
-// (0: the reader's own shares).
-struct EnMorceaux {
-    explicit EnMorceaux(int blocs = 2, double part = 0, int morceaux = 2)
-    {
-        LecteurDocx::partagerDesBlocs(blocs, part, morceaux);
-    }
-    ~EnMorceaux() { LecteurDocx::partagerDesBlocs(0); }
-    EnMorceaux(const EnMorceaux &) = delete;
-    EnMorceaux &operator=(const EnMorceaux &) = delete;
-};
-
-// While one lives, the reader reads every body in one walk, however long.
-struct UneMarche : EnMorceaux {
-    UneMarche() : EnMorceaux(std::numeric_limits<int>::max()) {}
-};
-
-// While one lives, the reader parses every main document of at least `octets` bytes in
-// slices, cut at the first block of the body at or after each of those shares of the body's
-// bytes (none: the reader's own shares).
-struct EnTranches {
-    explicit EnTranches(std::vector<double> coupes = {}, qsizetype octets = 2)
-    {
-        LecteurDocx::trancherLeCorps(octets, std::move(coupes));
-    }
-    ~EnTranches() { LecteurDocx::trancherLeCorps(0); }
-    EnTranches(const EnTranches &) = delete;
-    EnTranches &operator=(const EnTranches &) = delete;
-};
 
 // The reader on a package made of word/document.xml with that body content, then
 // the other parts.

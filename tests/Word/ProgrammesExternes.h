@@ -1,7 +1,9 @@
 #pragma once
 // The programs that write or open .docx packages beside ours in the tests: a Python 3
 // with the docx module, and LibreOffice headless with a private profile. Tests that
-// need one skip when it is missing.
+// need one skip when it is missing, and when SansAutresProgrammes is set in the
+// environment (the round-trip property test runs the other tests so, to gather their
+// packages at a cost that does not hang on other programs).
 #include "common/LibreOffice.h"
 #include "common/TestSupport.h"
 
@@ -15,10 +17,19 @@
 
 namespace programmes {
 
+inline const char *const SansAutresProgrammes = "VELMORA_SANS_AUTRES_PROGRAMMES";
+
+inline bool autresProgrammesPermis()
+{
+    return qEnvironmentVariableIsEmpty(SansAutresProgrammes);
+}
+
 // A Python 3 that has the docx module (the Debian package installs it for the
 // system interpreter), or empty.
 inline QString pythonAvecDocx()
 {
+    if (!autresProgrammesPermis())
+        return QString();
     QStringList candidats{QStringLiteral("/usr/bin/python3")};
     if (testsupport::haveProgram(QStringLiteral("python3")))
         candidats << QStringLiteral("python3");
@@ -33,6 +44,8 @@ inline QString pythonAvecDocx()
 // The LibreOffice program on PATH ("soffice" or "libreoffice"), or empty.
 inline QString soffice()
 {
+    if (!autresProgrammesPermis())
+        return QString();
     return testsupport::soffice();
 }
 

@@ -1,6 +1,8 @@
 // The package the writer builds: entries and their order, content types,
 // relationships, page and section properties, document properties.
 #include "EcrivainTestSupport.h"
+#include "common/DisquePlein.h"
+#include "common/TestSupport.h"
 
 #include "Word/modele/AttributsVL.h"
 #include "Word/modele/FinSection.h"
@@ -276,6 +278,32 @@ TEST(EcrivainPaquet, EcritureDansUnFichier)
         EXPECT_EQ(e.domaine, s("Fichier"));
         EXPECT_EQ(e.description, s("le fichier n’a pas pu être écrit"));
         EXPECT_NE(e.code, 0);
+    }
+}
+
+TEST(EcrivainPaquet, DisquePleinErreurEtAncienFichierGarde)
+{
+    DisquePlein disque;
+    if (!disque.pret())
+        GTEST_SKIP() << disque.raison().toStdString();
+    const QString chemin = disque.chemin(s("sortie.docx"));
+    EcrivainDocx::ecrireFichier(simple(s("Avant")), chemin);
+    const QByteArray avant = testsupport::readFile(chemin);
+    disque.remplir();
+    // A package that Qt's QSaveFile would keep in its buffer, and a larger one.
+    QString long_;
+    for (int i = 0; i < 4000; ++i)
+        long_ += s("mot%1 ").arg(i * 7919 % 100003);
+    for (const QString &texte : {s("Après"), long_}) {
+        try {
+            EcrivainDocx::ecrireFichier(simple(texte), chemin);
+            ADD_FAILURE() << "pas d'erreur sur un disque plein";
+        } catch (const ErreurWord &e) {
+            EXPECT_EQ(e.domaine, s("Fichier"));
+            EXPECT_NE(e.code, int(QFileDevice::NoError));
+            EXPECT_NE(e.code, int(QFileDevice::OpenError)) << "the file could be made, not filled";
+        }
+        EXPECT_EQ(testsupport::readFile(chemin), avant);
     }
 }
 

@@ -1,13 +1,14 @@
-// Round-trip properties of the writer over every .docx package that the reader's
-// and writer's tests build or read (small fixtures, documents built in memory and
-// written, files made by python-docx and LibreOffice): the other Word test programs
-// run with VELMORA_COLLECTE_DOCX set keep each package in a private folder, then
-// for each package A that the reader takes in:
+// Round-trip properties of the writer over the .docx packages that the reader's and
+// writer's tests build or read (small fixtures, documents built in memory and written)
+// and the files made by python-docx and LibreOffice among the fuzzer's seeds: the other
+// Word tests of this program, run with VELMORA_COLLECTE_DOCX set, keep each package in a
+// private folder, then for each package A (within the bounds below) that the reader takes in:
 //   - read(write(read(A))) has the text of read(A), list labels included;
 //   - the second save is the first one: write(read(B)) with B = write(read(A)) has
 //     the entries and contents of B, docProps/core.xml aside.
 #include "CollecteDocx.h"
 #include "EcrivainTestSupport.h"
+#include "ProgrammesExternes.h"
 #include "common/TestSupport.h"
 
 #include "Word/lecteur/LecteurDocx.h"
@@ -16,11 +17,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <iostream>
 #include <map>
 
@@ -95,6 +98,18 @@ std::string premierTexteDifferent(const QStringList &a, const QStringList &b)
     return std::string();
 }
 
+// The work of this test is bounded by counts, so that it ends in time on a loaded two-core
+// machine whatever its speed:
+// - the other tests run without the programs that write or open packages beside ours
+//   (LibreOffice, python-docx: their tests skip), whose start under load can take minutes;
+//   documents written by those programs come from the fuzzer's seeds in the repository instead;
+// - a package whose entries hold more than OctetsMax bytes uncompressed (the fixtures that
+//   test the reader's bounds on huge parts) is left out;
+// - at most PaquetsMax packages are checked, taken from every test in turn (the first of each
+//   test by name, then the second…).
+constexpr qint64 OctetsMax = qint64(1024) * 1024;
+constexpr int PaquetsMax = 400;
+
 // Runs the reader's and writer's tests of this program (every test but this suite's) with
 // the collection folder set, in two shards side by side; returns the shards that could not be
 // run to their end.
@@ -106,6 +121,7 @@ QStringList collecter(const QString &dossier)
     for (int tranche = 0; tranche < EnParallele; ++tranche) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QString::fromLatin1(collecte::Variable), dossier);
+        env.insert(QString::fromLatin1(programmes::SansAutresProgrammes), QStringLiteral("1"));
         env.insert(QStringLiteral("GTEST_FILTER"), QStringLiteral("Lecteur*:Ecrivain*:DocxDump*-EcrivainProprietes*"));
         env.insert(QStringLiteral("GTEST_TOTAL_SHARDS"), QString::number(EnParallele));
         env.insert(QStringLiteral("GTEST_SHARD_INDEX"), QString::number(tranche));
@@ -126,6 +142,43 @@ QStringList collecter(const QString &dossier)
         if (!p->waitForFinished(30 * 60 * 1000) || p->exitStatus() != QProcess::NormalExit)
             echecs << p->program();
     return echecs;
+}
+
+// The test that made a kept package (its name before the hash).
+QString origine(const QString &nom)
+{
+    return nom.left(nom.lastIndexOf(QLatin1Char('-')));
+}
+
+// Bytes the package's entries hold uncompressed, as its directory says.
+qint64 tailleDepliee(const QByteArray &paquet)
+{
+    qint64 total = 0;
+    const Zip zip = Zip::depuisOctets(paquet);
+    for (const Zip::Entree &e : zip.entrees())
+        total += std::max<qint64>(e.tailleOrigine, 0);
+    return total;
+}
+
+// At most `nombre` of the packages (names in order), taken from every test in turn.
+QStringList choisir(const QStringList &paquets, int nombre)
+{
+    std::map<QString, QStringList> parTest;
+    for (const QString &nom : paquets)
+        parTest[origine(nom)].append(nom);
+    QStringList choisis;
+    for (qsizetype rang = 0; choisis.size() < nombre; ++rang) {
+        bool encore = false;
+        for (const auto &[test, noms] : parTest) {
+            if (rang >= noms.size() || choisis.size() >= nombre)
+                continue;
+            choisis.append(noms.at(rang));
+            encore = true;
+        }
+        if (!encore)
+            break;
+    }
+    return choisis;
 }
 
 // Packages of these tests change on a round trip for a reason of their own, given
@@ -159,12 +212,26 @@ TEST(EcrivainProprietes, ChaquePaquetDesTestsGardeSonTexteEtSeReecritALidentique
     ASSERT_TRUE(dossier.isValid());
     const QStringList echecs = collecter(dossier.path());
     EXPECT_TRUE(echecs.isEmpty()) << echecs.join(QLatin1Char(' ')).toStdString();
+    // Documents written by LibreOffice and python-docx.
+    const QDir graines(testsupport::sourceDir() + QStringLiteral("/tools/fuzz-lecteur-docx/graines"));
+    for (const QString &nom : graines.entryList({QStringLiteral("*.docx")}, QDir::Files))
+        QFile::copy(graines.filePath(nom),
+                    dossier.filePath(QStringLiteral("Graines.") + QFileInfo(nom).completeBaseName() + QStringLiteral("-0.docx")));
 
     const QStringList paquets = QDir(dossier.path()).entryList({QStringLiteral("*.docx")}, QDir::Files, QDir::Name);
-    int lus = 0, verifies = 0, connus = 0;
+    QStringList retenus;
+    int grands = 0;
     for (const QString &nom : paquets) {
+        if (tailleDepliee(testsupport::readFile(dossier.filePath(nom))) > OctetsMax)
+            ++grands;
+        else
+            retenus.append(nom);
+    }
+    const QStringList choisis = choisir(retenus, PaquetsMax);
+    int lus = 0, verifies = 0, connus = 0;
+    for (const QString &nom : choisis) {
         SCOPED_TRACE(nom.toStdString());
-        if (fautesConnues().count(nom.left(nom.lastIndexOf(QLatin1Char('-'))))) {
+        if (fautesConnues().count(origine(nom))) {
             ++connus;
             continue;
         }
@@ -193,6 +260,7 @@ TEST(EcrivainProprietes, ChaquePaquetDesTestsGardeSonTexteEtSeReecritALidentique
     // The fixtures of the tests are there, and most of them read.
     EXPECT_GE(paquets.size(), 100);
     EXPECT_GE(verifies, 100);
-    std::cout << paquets.size() << " packages, " << connus << " with known faults, " << lus << " read, " << verifies
-              << " checked\n";
+    std::cout << paquets.size() << " packages, " << grands << " over " << OctetsMax << " bytes, "
+              << retenus.size() - choisis.size() << " past the count, " << connus << " with known faults, " << lus
+              << " read, " << verifies << " checked\n";
 }

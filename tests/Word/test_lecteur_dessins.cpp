@@ -4,6 +4,7 @@
 #include "FixturesDocx.h"
 
 #include "Word/lecteur/LecteurDocx.h"
+#include "Word/modele/AttributsVL.h"
 #include "platform/text/ImageDecoding.h"
 #include "tools/docx-dump/JsonDocument.h"
 

@@ -7,10 +7,11 @@
 #include "Word/modele/ErreurWord.h"
 #include "Word/modele/FinSection.h"
 #include "Word/lecteur/LecteurDocx.h"
+#include "Word/lecteur/LecteurDocxXml.h"
 #include "Word/polices/Polices.h"
 #include "Word/polices/Symboles.h"
 #include "Word/modele/Revision.h"
-#include "tools/docx-dump/JsonDocument.h"
+#include "Word/zip/Zip.h"
 
 #include <gtest/gtest.h>
 
@@ -1287,11 +1288,7 @@ TEST(LecteurDocx, HugeAndDeepStylesAreWorkedOutOncePerCombination)
     for (int i = 0; i < 500; ++i)
         corps += profond + court + cadre + cadre + serif;
     LecteurDocx::Statistiques st;
-    const fixtures::Parties parties{{QStringLiteral("word/styles.xml"), styles(s)}};
-    const DocumentTexte d = [&] {
-        const fixtures::UneMarche uneMarche;
-        return lire(corps, parties, st);
-    }();
+    const DocumentTexte d = lire(corps, {{QStringLiteral("word/styles.xml"), styles(s)}}, st);
     const AttributedString &c = d.corps;
     ASSERT_EQ(c.length(), 500 * 10);
     // Four paragraph styles, three pairs of character style and paragraph properties,
@@ -1299,24 +1296,6 @@ TEST(LecteurDocx, HugeAndDeepStylesAreWorkedOutOncePerCombination)
     EXPECT_EQ(st.cascadesCalculees, 4);
     EXPECT_EQ(st.stylesCaractereAppliques, 3);
     EXPECT_EQ(st.filetsCalcules, 1);
-    // Read in pieces, the reader of each piece put together with the text before it works
-    // each out once: the same document. (A piece is read again by the first reader, which
-    // knows them all, when a border box may run over its border.)
-    for (int n : {2, 3}) {
-        SCOPED_TRACE(n);
-        LecteurDocx::Statistiques morceaux;
-        const DocumentTexte d2 = [&] {
-            const fixtures::EnMorceaux enMorceaux(2, 0, n);
-            return lire(corps, parties, morceaux);
-        }();
-        EXPECT_TRUE(documentEnJson(d2) == documentEnJson(d));
-        const int lecteurs = int(morceaux.cascadesCalculees / 4);
-        EXPECT_EQ(morceaux.cascadesCalculees, lecteurs * 4);
-        EXPECT_GE(lecteurs, 2);
-        EXPECT_LE(lecteurs, n);
-        EXPECT_EQ(morceaux.stylesCaractereAppliques, lecteurs * 3);
-        EXPECT_LE(morceaux.filetsCalcules, lecteurs);
-    }
 
     for (int i : {0, 10 * 499}) {
         // Deep chain: nearest ancestors only (P19999 sets 19999 % 7 * 20 twips after).

@@ -6,7 +6,6 @@
 
 #include "Word/modele/AttributsVL.h"
 #include "Word/lecteur/LecteurDocx.h"
-#include "tools/docx-dump/JsonDocument.h"
 
 #include <gtest/gtest.h>
 
@@ -72,25 +71,12 @@ TEST(LecteurListes, HugeLevelRunPropertiesAreWorkedOutOncePerLevel)
     for (int i = 0; i < 1000; ++i)
         corps += para(1, 0) + para(2, 1) + para(1, 2);
     LecteurDocx::Statistiques s;
-    const QByteArray octets = paquet(Parties{{QStringLiteral("word/document.xml"), document(corps)},
-                                             {QStringLiteral("word/numbering.xml"), partie("numbering", numerotation)}});
-    const DocumentTexte d = [&] {
-        const fixtures::UneMarche uneMarche;
-        return LecteurDocx::lireOctets(octets, s);
-    }();
+    const DocumentTexte d = LecteurDocx::lireOctets(
+        paquet(Parties{{QStringLiteral("word/document.xml"), document(corps)},
+                       {QStringLiteral("word/numbering.xml"), partie("numbering", numerotation)}}),
+        s);
     // Each level's w:rPr applied once for its 1 000 paragraphs (labels and text).
     EXPECT_EQ(s.textesAppliques, 3);
-    // Read in pieces, once by each piece's reader: the same document.
-    for (int n : {2, 3}) {
-        SCOPED_TRACE(n);
-        LecteurDocx::Statistiques morceaux;
-        const DocumentTexte d2 = [&] {
-            const fixtures::EnMorceaux enMorceaux(2, 0, n);
-            return LecteurDocx::lireOctets(octets, morceaux);
-        }();
-        EXPECT_TRUE(documentEnJson(d2) == documentEnJson(d));
-        EXPECT_EQ(morceaux.textesAppliques, n * 3);
-    }
     const AttributedString &c = d.corps;
     // Each paragraph is "\t" label "\t" "x" "\n".
     ASSERT_EQ(c.length(), 3000 * 5);

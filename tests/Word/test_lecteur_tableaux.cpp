@@ -4,6 +4,7 @@
 #include "FixturesDocx.h"
 
 #include "Word/lecteur/LecteurDocx.h"
+#include "Word/lecteur/LecteurDocxXml.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include "AideService.h"
 
 #include "common/DocumentsSource.h"
+#include "common/DisquePlein.h"
 
 #include "service/Convertisseur.h"
 #include "service/ErreurKestrane.h"
@@ -321,3 +322,24 @@ TEST(Convertisseur, RepondUneFoisParDemandeDansLOrdre)
 }
 
 } // namespace
+
+TEST(Conversion, ProfilSurUnDisquePleinErreurEtAncienFichierGarde)
+{
+    DisquePlein disque;
+    if (!disque.pret())
+        GTEST_SKIP() << disque.raison().toStdString();
+    ReglagesConversion r;
+    r.dossierCaches = disque.dossier();
+    const QString registre = preparerProfil(r);
+    // A file that differs must be written again, on a disk with no byte left.
+    const QByteArray autre = QByteArray(texteRegistre()).replace("<value>true</value>", "<value>false</value>");
+    ASSERT_TRUE(testsupport::writeFile(registre, autre));
+    disque.remplir();
+    try {
+        preparerProfil(r);
+        ADD_FAILURE() << "no error on a full disk";
+    } catch (const ErreurKestrane &e) {
+        EXPECT_EQ(e.domaine, QStringLiteral("Systeme"));
+    }
+    EXPECT_EQ(testsupport::readFile(registre), autre) << "the previous file, never an empty one";
+}

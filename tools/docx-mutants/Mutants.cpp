@@ -321,6 +321,16 @@ QByteArray partieStyles(const QByteArray &contenu)
            + contenu + "</w:styles>";
 }
 
+// Styles added at the end of a styles part (made when there is none).
+void ajouterStyles(QByteArray &styles, const QByteArray &ajout)
+{
+    const qsizetype fin = styles.lastIndexOf("</w:styles>");
+    if (fin < 0)
+        styles = partieStyles(ajout);
+    else
+        styles.insert(fin, ajout);
+}
+
 Mutant stylesCycliques(Paquet p, QRandomGenerator &g)
 {
     QByteArray &styles = p.ou(QStringLiteral("word/styles.xml"));
@@ -329,11 +339,7 @@ Mutant stylesCycliques(Paquet p, QRandomGenerator &g)
         const QByteArray ajout = "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Boucle1\"><w:name w:val=\"Boucle1\"/></w:style>"
                                  "<w:style w:type=\"paragraph\" w:styleId=\"Boucle2\"><w:name w:val=\"Boucle2\"/></w:style>"
                                  "<w:style w:type=\"paragraph\" w:styleId=\"Boucle3\"><w:name w:val=\"Boucle3\"/></w:style>";
-        const qsizetype fin = styles.lastIndexOf("</w:styles>");
-        if (fin < 0)
-            styles = partieStyles(ajout);
-        else
-            styles.insert(fin, ajout);
+        ajouterStyles(styles, ajout);
         ids = idsStyles(styles);
     }
     // The default style and one or two others, in a loop; or one style based on itself.
@@ -377,11 +383,7 @@ Mutant numerotationCyclique(Paquet p, QRandomGenerator &g)
                               "<w:pPr><w:numPr><w:numId w:val=\"1\"/></w:numPr></w:pPr></w:style>"
                               "<w:style w:type=\"numbering\" w:styleId=\"ListeBoucle2\"><w:name w:val=\"ListeBoucle2\"/>"
                               "<w:pPr><w:numPr><w:numId w:val=\"2\"/></w:numPr></w:pPr></w:style>";
-    const qsizetype fin = styles.lastIndexOf("</w:styles>");
-    if (fin < 0)
-        styles = partieStyles(listes);
-    else
-        styles.insert(fin, listes);
+    ajouterStyles(styles, listes);
     // Paragraphs of the body in those lists.
     QByteArray &x = p.ou(QStringLiteral("word/document.xml"));
     const QList<qsizetype> pPr = debutsElements(x, "w:pPr", 400);

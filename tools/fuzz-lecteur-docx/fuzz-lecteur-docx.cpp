@@ -7,11 +7,10 @@
 // word/commentsExtended.xml, word/media/a.png, word/theme/theme1.xml (stored, so the
 // fuzzer mutates the XML itself rather than deflate streams).
 //
-// Each package is read twice: its main document parsed as one tree and its body read in one
-// walk, then its main document parsed in three slices however short it is (cut at the first
-// blocks of the body past a third and two thirds of its bytes, when there are such) and its body
-// built in three pieces at once (two when it has two blocks). Both reads must give the same
-// document (floating objects' identities aside) or the same error; the target aborts otherwise.
+// Each package is read twice in a row and both reads must give the same document (floating
+// objects' identities aside) or the same error; the target aborts otherwise: what a read leaves
+// in the process (the shared attribute dictionaries, the last run attributes worked out, the
+// registered fonts) must not change what the next read of the same bytes gives.
 //
 // Built only with clang and VELMORA_FUZZ=ON; scripts/fuzz configures, builds and runs it.
 #include "tools/fuzz-commun/Fuzz.h"
@@ -23,15 +22,12 @@
 #include <QJsonDocument>
 
 #include <cstdlib>
-#include <limits>
 
 namespace {
 
 // The document as JSON (its floating objects' identities left out), or the error.
-QByteArray lecture(const QByteArray &paquet, int blocs, int morceaux, qsizetype octetsEnTranches)
+QByteArray lecture(const QByteArray &paquet)
 {
-    LecteurDocx::partagerDesBlocs(blocs, 0, morceaux);
-    LecteurDocx::trancherLeCorps(octetsEnTranches, {1.0 / 3, 2.0 / 3});
     try {
         DocumentTexte d = LecteurDocx::lireOctets(paquet);
         for (ObjetFlottant &o : d.objets)
@@ -56,8 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *donnees, size_t taille)
             entree, {"word/document.xml", "word/numbering.xml", "word/comments.xml", "word/footnotes.xml",
                      "word/header1.xml", "word/_rels/document.xml.rels", "word/styles.xml",
                      "word/commentsExtended.xml", "word/media/a.png", "word/theme/theme1.xml"});
-        if (lecture(paquet, std::numeric_limits<int>::max(), 2, std::numeric_limits<qsizetype>::max())
-            != lecture(paquet, 2, 3, 2))
-            std::abort(); // three slices and three pieces read another document than one tree and one walk
+        if (lecture(paquet) != lecture(paquet))
+            std::abort(); // the second read of the same bytes gave another document
     });
 }

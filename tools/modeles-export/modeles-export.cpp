@@ -14,11 +14,11 @@
 #include "Word/polices/Symboles.h"
 #include "app/home/modeles/Modele.h"
 #include "app/layout/Paginateur.h"
+#include "platform/file/AtomicFile.h"
 #include "platform/layout/Fonts.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QSaveFile>
 #include <cstdio>
 
 namespace {
@@ -30,10 +30,10 @@ void dire(FILE *flux, const QString &s)
 
 bool ecrire(const QString &chemin, const QByteArray &octets)
 {
-    QSaveFile f(chemin);
-    if (f.open(QIODevice::WriteOnly) && f.write(octets) == octets.size() && f.commit())
+    const AtomicFile::Result r = AtomicFile::write(chemin, octets);
+    if (r)
         return true;
-    dire(stderr, QStringLiteral("Écriture impossible de %1 : %2").arg(chemin, f.errorString()));
+    dire(stderr, QStringLiteral("Écriture impossible de %1 : %2").arg(chemin, r.errorString));
     return false;
 }
 

@@ -14,10 +14,10 @@
 #include "Word/polices/Polices.h"
 #include "Word/polices/Symboles.h"
 #include "app/layout/Paginateur.h"
+#include "platform/file/AtomicFile.h"
 #include "platform/layout/Fonts.h"
 
 #include <QApplication>
-#include <QSaveFile>
 #include <cstdio>
 
 namespace {
@@ -60,9 +60,9 @@ int main(int argc, char **argv)
     if (tronque)
         dire(QStringLiteral("Le document dépasse %1 pages : le PDF s’arrête à la dernière.")
                  .arg(Paginateur::PagesMax + 1));
-    QSaveFile sortie(args[1]);
-    if (!sortie.open(QIODevice::WriteOnly) || sortie.write(pdf) != pdf.size() || !sortie.commit()) {
-        dire(QStringLiteral("Écriture impossible de %1 : %2").arg(args[1], sortie.errorString()));
+    const AtomicFile::Result ecrit = AtomicFile::write(args[1], pdf);
+    if (!ecrit) {
+        dire(QStringLiteral("Écriture impossible de %1 : %2").arg(args[1], ecrit.errorString));
         return 3;
     }
     return 0;

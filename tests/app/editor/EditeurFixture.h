@@ -14,6 +14,8 @@
 #include "platform/ui/UserDefaults.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QTemporaryDir>
@@ -55,6 +57,18 @@ inline QString paragraphesDeTexte(int n, int mots = 40)
         s += QLatin1Char('\n');
     }
     return s;
+}
+
+// The PNG bytes of a picture of one colour.
+inline QByteArray png(int w, int h, QColor couleur = QColor(200, 60, 40))
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(couleur);
+    QByteArray octets;
+    QBuffer tampon(&octets);
+    tampon.open(QIODevice::WriteOnly);
+    image.save(&tampon, "PNG");
+    return octets;
 }
 
 // Runs what the event loop has queued (follow-ups of edits, reflows, marks).

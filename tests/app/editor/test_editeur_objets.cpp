@@ -21,17 +21,6 @@
 
 namespace {
 
-QByteArray png(int w, int h, QColor couleur = QColor(200, 60, 40))
-{
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(couleur);
-    QByteArray octets;
-    QBuffer tampon(&octets);
-    tampon.open(QIODevice::WriteOnly);
-    image.save(&tampon, "PNG");
-    return octets;
-}
-
 QUrl fichier(const QTemporaryDir &dossier, const QString &nom, const QByteArray &octets)
 {
     const QString chemin = dossier.filePath(nom);

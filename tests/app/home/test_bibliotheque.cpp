@@ -6,12 +6,14 @@
 #include "Word/modele/Revision.h"
 #include "app/editor/StyleParagraphe.h"
 #include "app/home/Bibliotheque.h"
+#include "common/DisquePlein.h"
 #include "platform/text/TextArchive.h"
 
 #include <QCborArray>
 #include <QCborMap>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -345,4 +347,34 @@ TEST_F(BibliothequeTest, TextThatCannotBeStoredWritesNothing)
     b.enregistrer(QStringLiteral("Lourd"), texte);
     EXPECT_EQ(changements.count(), 0);
     EXPECT_TRUE(QDir(dossier).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(BibliothequeTest, BlockFilesArePrivateAndAFullDiskSavesNoEmptyBlock)
+{
+    const auto droits = [](const QString &f) { return int(QFileInfo(f).permissions() & 0x7077); };
+    const AttributedString texte(QStringLiteral("Adresse\n"), StyleParagraphe(StyleParagraphe::corps).attributs());
+    {
+        Bibliotheque b(dossier);
+        b.enregistrer(QStringLiteral("Adresse"), texte);
+        EXPECT_EQ(droits(dossier), int(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        const QString fichier = QDir(dossier).filePath(b.blocs().last().id + QStringLiteral(".bloc"));
+        EXPECT_EQ(droits(fichier), int(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    }
+    // A folder an earlier version left open to others is closed.
+    QFile::setPermissions(dossier, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                       | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    Bibliotheque(dossier).blocs();
+    EXPECT_EQ(droits(dossier), int(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+
+    DisquePlein disque;
+    if (!disque.pret())
+        GTEST_SKIP() << disque.raison().toStdString();
+    const QString plein = disque.chemin(QStringLiteral("Blocs"));
+    Bibliotheque b(plein);
+    b.enregistrer(QStringLiteral("Adresse"), texte);
+    ASSERT_EQ(b.blocs().size(), Fournis.size() + 1);
+    disque.remplir();
+    b.enregistrer(QStringLiteral("Signature du bas"), texte);
+    EXPECT_EQ(noms(b.blocs()), Fournis + QStringList{QStringLiteral("Adresse")}) << "no block without its contents";
+    EXPECT_EQ(QDir(plein).entryList(QDir::Files | QDir::Hidden).size(), 1) << "nothing half-written in the folder";
 }

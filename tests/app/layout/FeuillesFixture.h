@@ -24,6 +24,8 @@ struct Feuilles {
         p.setAnnulationDocument(&annulation);
         p.charger(document);
         vue.resize(taille);
+        // One screen pixel per point, so that the gestures' distances read as points.
+        vue.setMagnification(1.0 / vue.pixelsPerPoint());
         vue.show();
         QApplication::setActiveWindow(&vue);
         (void)QTest::qWaitForWindowActive(&vue, 10000);

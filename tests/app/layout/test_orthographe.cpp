@@ -5,6 +5,7 @@
 #include "PagesFixture.h"
 
 #include "app/layout/Orthographe.h"
+#include "common/DisquePlein.h"
 
 #include <QFile>
 #include <QStringEncoder>
@@ -179,4 +180,22 @@ TEST(Orthographe, ADictionaryInALegacyEncodingIsConverted)
         // A word that the dictionary's encoding cannot hold is not judged.
         EXPECT_EQ(o.estCorrect(QStringLiteral("Ωmega")), c.encodage == "UTF-8" ? false : true) << c.encodage.constData();
     }
+}
+
+TEST(Orthographe, OnAFullDiskTheListStaysAsItWasAndTheAdditionSaysSo)
+{
+    DisquePlein disque;
+    if (!disque.pret())
+        GTEST_SKIP() << disque.raison().toStdString();
+    const QString base = Orthographe::dictionnaireSysteme();
+    const QString liste = disque.chemin(QStringLiteral("dictionnaire-personnel.txt"));
+    Orthographe o(base + QStringLiteral(".aff"), base + QStringLiteral(".dic"), liste);
+    ASSERT_TRUE(o.disponible());
+    ASSERT_TRUE(o.ajouterAuDictionnaire(QStringLiteral("Velmoraé")));
+    disque.remplir();
+    EXPECT_FALSE(o.ajouterAuDictionnaire(QStringLiteral("Brouillonnage")));
+    EXPECT_TRUE(o.estCorrect(QStringLiteral("Brouillonnage"))) << "accepted for the session all the same";
+    QFile f(liste);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()), QStringLiteral("Velmoraé\n"));
 }

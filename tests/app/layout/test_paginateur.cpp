@@ -193,7 +193,8 @@ TEST(Paginateur, SheetsAreStackedAndCentredInTheVisibleWidth)
     vue.resize(1200, 800);
     vue.show();
     p.placerPages();
-    const double A = vue.viewport()->width();
+    // The visible width in points, at real size.
+    const double A = vue.viewport()->width() / vue.scale();
     EXPECT_DOUBLE_EQ(p.vueFeuilles()->sceneRect().width(), std::max(A, 595.3 + 56));
     EXPECT_DOUBLE_EQ(p.pages()[0]->x(), std::round((std::max(A, 595.3 + 56) - 595.3) * 0.5));
     EXPECT_DOUBLE_EQ(vue.rulerOrigin(), p.pages()[0]->x() + 72);

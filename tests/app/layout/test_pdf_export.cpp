@@ -2,6 +2,8 @@
 // document's own page size and margins, with text that can be found; its exit codes and that a
 // failure leaves no file, or the old one, under the output name.
 #include "Word/ProgrammesExternes.h"
+#include "Word/ecrivain/EcrivainDocx.h"
+#include "common/DisquePlein.h"
 #include "common/TestSupport.h"
 
 #include <QDir>
@@ -179,6 +181,27 @@ TEST(PdfExport, FailuresGiveTheirExitCodeAndLeaveTheOutputAsItWas)
     const QStringList restes = QDir(dir.path()).entryList(QDir::Files);
     for (const QString &f : restes)
         EXPECT_TRUE(f.endsWith(QLatin1String(".docx")) || f == QLatin1String("ancien.pdf")) << f.toStdString();
+}
+
+TEST(PdfExport, OnAFullDiskItFailsAndTheOldPdfStays)
+{
+    if (!QFile::exists(tool()))
+        GTEST_SKIP() << "pdf-export not built";
+    DisquePlein disque(4 * 1024 * 1024);
+    if (!disque.pret())
+        GTEST_SKIP() << disque.raison().toStdString();
+    QTemporaryDir dir;
+    DocumentTexte d;
+    d.corps = AttributedString(QStringLiteral("Une page de texte.\n"));
+    const QString docx = dir.filePath(QStringLiteral("in.docx"));
+    EcrivainDocx::ecrireFichier(d, docx);
+    const QString pdf = disque.chemin(QStringLiteral("out.pdf"));
+    ASSERT_EQ(testsupport::run(tool(), {docx, pdf}).exitCode, 0);
+    const QByteArray avant = lire(pdf);
+    disque.remplir();
+    const auto r = testsupport::run(tool(), {docx, pdf});
+    EXPECT_EQ(r.exitCode, 3) << r.err.constData();
+    EXPECT_EQ(lire(pdf), avant);
 }
 
 }  // namespace

@@ -7,8 +7,17 @@
 #include "Word/modele/Revision.h"
 #include "app/layout/CouleursMarques.h"
 #include "app/layout/SortiePDF.h"
+#include "common/DisquePlein.h"
+#include "common/TestSupport.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGraphicsView>
@@ -249,4 +258,119 @@ TEST(SortiePDF, SavePanelProposesTheDocumentNameAndWritesTheChosenFile)
     panneau->selectFile(chemin);
     QMetaObject::invokeMethod(panneau, "accept");
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(chemin).size() > 0, 10000);
+}
+
+TEST(SortiePDF, ThePrintedSheetsFollowTheRangeTheOrderAndTheCopies)
+{
+    using P = QList<std::pair<int, int>>;
+    struct Cas {
+        const char *nom;
+        P plages;
+        bool inverse;
+        int copies;
+        bool assemblees;
+        bool parImprimante;
+        QList<int> attendu;
+    };
+    for (const Cas &c : {
+             Cas{"all", {}, false, 1, false, false, {0, 1, 2, 3}},
+             Cas{"pages 2 à 3", {{2, 3}}, false, 1, false, false, {1, 2}},
+             Cas{"two ranges", {{1, 1}, {3, 4}}, false, 1, false, false, {0, 2, 3}},
+             Cas{"beyond the end", {{3, 9}}, false, 1, false, false, {2, 3}},
+             Cas{"wholly beyond the end", {{7, 9}}, false, 1, false, false, {}},
+             Cas{"last first", {{2, 3}}, true, 1, false, false, {2, 1}},
+             Cas{"two copies collated", {{2, 3}}, false, 2, true, false, {1, 2, 1, 2}},
+             Cas{"two copies uncollated", {{2, 3}}, false, 2, false, false, {1, 1, 2, 2}},
+             Cas{"copies made by the printer", {{2, 3}}, false, 3, true, true, {1, 2}},
+         }) {
+        SCOPED_TRACE(c.nom);
+        EXPECT_EQ(SortiePDF::feuillesImprimees(4, c.plages, c.inverse, c.copies, c.assemblees, c.parImprimante), c.attendu);
+    }
+}
+
+TEST(SortiePDF, ThePrintPanelsPagesTwoToThreePrintTwoSheets)
+{
+    // Four sheets, each saying which it is; the print panel sends them to a PDF file.
+    QString texte;
+    for (int i = 1; i <= 4; ++i)
+        texte += (i > 1 ? QString(QChar(0x0C)) : QString()) + QStringLiteral("Feuille%1\n").arg(i);
+    Paginateur p;
+    p.charger(documentDe(texte));
+    ASSERT_EQ(p.pages().size(), 4);
+    QTemporaryDir dossier;
+    struct Cas {
+        const char *nom;
+        int de, a, copies;
+        bool assemblees;
+        QStringList ordre;
+    };
+    for (const Cas &c : {Cas{"pages 2 à 3", 2, 3, 1, true, {"Feuille2", "Feuille3"}},
+                         Cas{"two copies, not collated", 2, 3, 2, false, {"Feuille2", "Feuille2", "Feuille3", "Feuille3"}}}) {
+        SCOPED_TRACE(c.nom);
+        SortiePDF::imprimer(p);
+        QPrintDialog *panneau = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<QPrintDialog *>(w); d && d->isVisible())
+                    panneau = d;
+            return panneau != nullptr;
+        }, 20000));
+        // Print to a file, as the panel offers without a printer.
+        const QString chemin = dossier.filePath(QString::fromLatin1(c.nom).replace(QLatin1Char(' '), QLatin1Char('_')) + QStringLiteral(".pdf"));
+        auto *imprimantes = panneau->findChild<QComboBox *>(QStringLiteral("printers"));
+        ASSERT_TRUE(imprimantes);
+        for (int i = 0; i < imprimantes->count(); ++i)
+            if (imprimantes->itemText(i).contains(QStringLiteral("PDF")))
+                imprimantes->setCurrentIndex(i);
+        auto *fichier = panneau->findChild<QLineEdit *>(QStringLiteral("filename"));
+        ASSERT_TRUE(fichier);
+        fichier->setText(chemin);
+        auto *plage = panneau->findChild<QRadioButton *>(QStringLiteral("printRange"));
+        auto *de = panneau->findChild<QSpinBox *>(QStringLiteral("from"));
+        auto *a = panneau->findChild<QSpinBox *>(QStringLiteral("to"));
+        auto *copies = panneau->findChild<QSpinBox *>(QStringLiteral("copies"));
+        auto *assembler = panneau->findChild<QCheckBox *>(QStringLiteral("collate"));
+        ASSERT_TRUE(plage && de && a && copies && assembler);
+        EXPECT_EQ(de->maximum(), 4) << "the range fields count the document's sheets";
+        plage->setChecked(true);
+        de->setValue(c.de);
+        a->setValue(c.a);
+        copies->setValue(c.copies);
+        assembler->setChecked(c.assemblees);
+        panneau->accept();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(chemin).size() > 0; }, 20000));
+        FichierPDF f(testsupport::readFile(chemin));
+        EXPECT_EQ(f.pages(), c.ordre.size());
+        QStringList lues;
+        for (const QString &ligne : f.texte().split(QLatin1Char('\n')))
+            if (ligne.trimmed().startsWith(QStringLiteral("Feuille")))
+                lues.append(ligne.trimmed());
+        EXPECT_EQ(lues, c.ordre);
+    }
+}
+
+TEST(SortiePDF, OnAFullDiskTheWriteFailsAndThePreviousPdfStays)
+{
+    DisquePlein disque(4 * 1024 * 1024);
+    if (!disque.pret())
+        GTEST_SKIP() << disque.raison().toStdString();
+    const QString cible = disque.chemin(QStringLiteral("document.pdf"));
+    for (const int n : {1, 40}) {
+        SCOPED_TRACE(n);
+        Paginateur p;
+        p.charger(documentDe(paragraphes(n)));
+        QString erreur;
+        ASSERT_TRUE(SortiePDF::enregistrer(p, cible, &erreur)) << erreur.toStdString();
+        QFile f(cible);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray avant = f.readAll();
+        f.close();
+        disque.remplir();
+        EXPECT_FALSE(SortiePDF::enregistrer(p, cible, &erreur));
+        EXPECT_TRUE(erreur.startsWith(QStringLiteral("Le PDF n’a pas pu être enregistré"))) << erreur.toStdString();
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), avant);
+        f.close();
+        disque.liberer();
+    }
 }

@@ -15,6 +15,7 @@
 #include <QDeadlineTimer>
 #include <QNativeGestureEvent>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -108,7 +109,7 @@ struct Scroller {
     double xAttendu()
     {
         const double W = p().format().taille.width();
-        const double A = defilement()->viewport()->width() / defilement()->magnification();
+        const double A = defilement()->viewport()->width() / defilement()->scale();
         return std::round((std::max(A, W + 56) - W) * 0.5);
     }
     void pincer(double facteur)
@@ -196,6 +197,12 @@ TEST(VuePages, ResizingPlacesTheSheetsAgain)
             EXPECT_GT(s.p().pages().first()->x(), 28) << c.largeur;
         // The ruler's zero stays at the left edge of the text.
         EXPECT_DOUBLE_EQ(s.defilement()->rulerOrigin(), s.p().pages().first()->x() + s.p().format().marges.left);
+        // Scrolled to the top left, the gaps left of and above the sheet show on the screen.
+        s.defilement()->horizontalScrollBar()->setValue(s.defilement()->horizontalScrollBar()->minimum());
+        s.defilement()->verticalScrollBar()->setValue(s.defilement()->verticalScrollBar()->minimum());
+        const QPoint coin = s.defilement()->mapFromScene(s.p().pages().first()->pos());
+        EXPECT_NEAR(coin.x(), s.p().pages().first()->x() * s.defilement()->scale(), 1.5) << c.largeur;
+        EXPECT_NEAR(coin.y(), 28 * s.defilement()->scale(), 1.5) << c.largeur;
     }
 }
 
@@ -234,7 +241,8 @@ TEST(VuePages, PinchAndWheelStopAtTheLimitsAndTheEditorsZoomFollows)
         EXPECT_EQ(s.editeur.zoomsNotifies, notifies);
         // The ruler follows the magnification, and the sheets are placed for it.
         CentimetreRuler *r = s.defilement()->ruler();
-        EXPECT_NEAR(r->xForCentimetres(1) - r->xForCentimetres(0), CentimetreRuler::PointsPerCentimetre * c.attendu, 1e-6);
+        EXPECT_NEAR(r->xForCentimetres(1) - r->xForCentimetres(0),
+                    CentimetreRuler::PointsPerCentimetre * c.attendu * s.defilement()->pixelsPerPoint(), 1e-6);
         EXPECT_DOUBLE_EQ(s.p().pages().first()->x(), s.xAttendu());
     }
     // The editor's own zoom is never pushed onto the scroll view by the scroller.

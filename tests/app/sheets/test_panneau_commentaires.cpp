@@ -98,6 +98,29 @@ TEST_F(PanneauTest, ListsCommentsInTextOrderAndJumpsToTheirPassage)
     ASSERT_TRUE(attendreQue([&] { return p->ligne(7) && p->ligne(7)->property("sousCurseur").toBool(); }));
 }
 
+TEST_F(PanneauTest, WhatTheDocumentWroteIsShownAsWrittenNeverAsMarkup)
+{
+    // A comment whose author, passage and text look like HTML, as a hostile document may write.
+    const QString lien = QStringLiteral("<a href=file:///etc/passwd>Anne</a>");
+    const QString image = QStringLiteral("<img src=file:///etc/hosts>");
+    MutableAttributedString corps(image + QStringLiteral(" et la suite.\n"), corpsDeTexte());
+    corps.addAttribute(AttributsVL::commentaire(), 1, Range(0, image.size()));
+    DocumentTexte d = documentDe(corps);
+    d.commentaires.insert(1, Commentaire(1, lien, QStringLiteral("AT"), QDateTime(QDate(2026, 3, 5), QTime(9, 30), Qt::UTC),
+                                         QStringLiteral("<b>gras</b>"), false));
+    PanneauCommentaires *p = ouvrirPanneau(d);
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(ids(p), QList<int>{1});
+    QWidget *ligne = p->ligne(1);
+    EXPECT_EQ(texteDe(ligne, "auteur"), lien);
+    EXPECT_EQ(texteDe(ligne, "passage"), QStringLiteral("« ") + image + QStringLiteral(" »"));
+    for (const char *nom : {"auteur", "passage", "texte"}) {
+        auto *l = ligne->findChild<QLabel *>(QString::fromLatin1(nom));
+        ASSERT_NE(l, nullptr) << nom;
+        EXPECT_EQ(l->textFormat(), Qt::PlainText) << nom;
+    }
+}
+
 TEST_F(PanneauTest, ResolvesReopensEditsAndDeletes)
 {
     PanneauCommentaires *p = ouvrirPanneau(avecCommentaires());

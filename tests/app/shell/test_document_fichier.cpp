@@ -3,6 +3,7 @@
 // reasons for what cannot be opened, the snapshot and .docx saving, the edited mark from the
 // editor; and the recovery copies (private, written on the timer while unsaved, removed on save,
 // close or undo, taken over and reopened after a session that ended without closing).
+#include "Saisie.h"
 #include "app/shell/CopiesSecours.h"
 #include "app/shell/DelegueDocuments.h"
 #include "app/shell/DocumentTexteFichier.h"
@@ -426,19 +427,17 @@ struct Secours : ::testing::Test {
     {
         const QString chemin = dossier.filePath(nom);
         testsupport::writeFile(chemin, paquet(texte));
-        controleur->openDocument(chemin);
-        if (!attendre([&] { return controleur->documentForFile(chemin) != nullptr; }))
-            return nullptr;
-        return static_cast<DocumentTexteFichier *>(controleur->documentForFile(chemin));
+        return saisie::ouvrir(*controleur, chemin);
     }
 
-    // Types at the start of the document's text, as the user does.
-    static void taper(DocumentTexteFichier *d, const QString &texte)
+    static void taper(DocumentTexteFichier *d, const QString &texte) { saisie::taper(d, texte); }
+    bool enregistrer(Document *d) { return saisie::enregistrer(*controleur, d); }
+
+    // A round of copies, written before it returns.
+    static void copier(CopiesSecours &copies)
     {
-        Editeur *e = d->creerEditeur();
-        e->zoneActive()->setSelectedRange(Range(0, 0));
-        e->zoneActive()->insertText(texte);
-        ASSERT_TRUE(attendre([&] { return d->isEdited() && d->undoManager()->groupingLevel() == 0; }));
+        copies.copierMaintenant();
+        copies.attendre();
     }
 
     void TearDown() override { fenetres::fermerBoites(); }
@@ -462,11 +461,11 @@ TEST_F(Secours, AnEditedDocumentHasAPrivateCopyUntilItIsSavedOrClosed)
 
     DocumentTexteFichier *d = ouvrir(QStringLiteral("lettre.docx"), QStringLiteral("Madame,"));
     ASSERT_NE(d, nullptr);
-    copies.copierMaintenant();
+    copier(copies);
     EXPECT_EQ(ecrites.size(), 0) << "nothing to keep while it is saved";
 
     taper(d, QStringLiteral("Chère "));
-    copies.copierMaintenant();
+    copier(copies);
     ASSERT_EQ(ecrites.size(), 1);
     const QString copie = copies.copieDe(d);
     ASSERT_FALSE(copie.isEmpty());
@@ -476,30 +475,33 @@ TEST_F(Secours, AnEditedDocumentHasAPrivateCopyUntilItIsSavedOrClosed)
     EXPECT_EQ(texteDe(testsupport::readFile(dossier.filePath(QStringLiteral("lettre.docx")))), QStringLiteral("Madame,\n"))
         << "the user's file is written by a save only";
 
-    copies.copierMaintenant();
+    copier(copies);
     EXPECT_EQ(ecrites.size(), 1) << "unchanged since its copy";
 
     // No longer edited (as after a revert): the copy goes.
     d->updateChangeCount(Document::Change::cleared);
+    copies.attendre();
     EXPECT_TRUE(copies.copieDe(d).isEmpty());
     EXPECT_TRUE(fichiers(copies.dossierSession()).isEmpty());
 
     // Saved: the copy goes.
     taper(d, QStringLiteral("Chère "));
-    copies.copierMaintenant();
+    copier(copies);
     EXPECT_FALSE(copies.copieDe(d).isEmpty());
-    controleur->saveDocument(d);
+    ASSERT_TRUE(enregistrer(d));
+    copies.attendre();
     EXPECT_TRUE(fichiers(copies.dossierSession()).isEmpty());
 
     // Closed without saving: the copy goes.
     taper(d, QStringLiteral("Très "));
-    copies.copierMaintenant();
+    copier(copies);
     EXPECT_FALSE(fichiers(copies.dossierSession()).isEmpty());
     controleur->closeDocument(d);
     QMessageBox *boite = nullptr;
     ASSERT_TRUE(attendre([&] { return (boite = visible<QMessageBox>()) != nullptr; }));
     fenetres::cliquer(boite, QStringLiteral("Ne pas enregistrer"));
     ASSERT_TRUE(attendre([&] { return controleur->documents().isEmpty(); }));
+    copies.attendre();
     EXPECT_TRUE(fichiers(copies.dossierSession()).isEmpty());
 }
 
@@ -512,11 +514,14 @@ TEST_F(Secours, CopiesAreWrittenEveryTwoMinutesOfTheClock)
     ASSERT_NE(d, nullptr);
     taper(d, QStringLiteral("Un "));
     horloge.advance(CopiesSecours::Intervalle - 1000);
+    copies.attendre();
     EXPECT_EQ(ecrites.size(), 0);
     horloge.advance(1000);
+    copies.attendre();
     EXPECT_EQ(ecrites.size(), 1);
     taper(d, QStringLiteral("Deux "));
     horloge.advance(CopiesSecours::Intervalle);
+    copies.attendre();
     ASSERT_EQ(ecrites.size(), 2);
     EXPECT_EQ(texteDe(testsupport::readFile(copies.copieDe(d))), QStringLiteral("Deux Un Texte\n"));
 }
@@ -531,7 +536,7 @@ TEST_F(Secours, CopiesLeftByASessionThatDidNotEndAreOfferedAndReopenedUnsaved)
         taper(d, QStringLiteral("Chère "));
         auto *nouveau = static_cast<DocumentTexteFichier *>(controleur->newDocument());
         taper(nouveau, QStringLiteral("Brouillon"));
-        avant.copierMaintenant();
+        copier(avant);
 
         // A second session running meanwhile takes nothing of a living one.
         CopiesSecours autre(*controleur, racine);
@@ -570,7 +575,8 @@ TEST_F(Secours, CopiesLeftByASessionThatDidNotEndAreOfferedAndReopenedUnsaved)
 
     // The copies stay with their documents until saved or closed.
     EXPECT_EQ(fichiers(apres.dossierSession()).size(), 4);
-    controleur->saveDocument(rouverte);
+    ASSERT_TRUE(enregistrer(rouverte));
+    apres.attendre();
     EXPECT_EQ(texteDe(testsupport::readFile(lettre)), QStringLiteral("Chère Madame,\n"));
     EXPECT_EQ(fichiers(apres.dossierSession()).size(), 2);
 }
@@ -581,7 +587,7 @@ TEST_F(Secours, DeletedCopiesAreNotOfferedAgain)
         CopiesSecours avant(*controleur, racine);
         auto *d = static_cast<DocumentTexteFichier *>(controleur->newDocument());
         taper(d, QStringLiteral("Perdu"));
-        avant.copierMaintenant();
+        copier(avant);
     }
     controleur = std::make_unique<DocumentController>(delegue, defaults);
     {
@@ -606,7 +612,7 @@ TEST_F(Secours, CopiesOfAProcessKilledOnTheSpotAreTakenOver)
         CopiesSecours copies(*controleur, qEnvironmentVariable("VELMORA_ESSAI_PLANTAGE"));
         Document *d = controleur->newDocument();
         d->updateChangeCount(Document::Change::done);
-        copies.copierMaintenant();
+        copier(copies);
         ASSERT_FALSE(copies.copieDe(d).isEmpty());
         std::raise(SIGKILL);
     }

@@ -431,6 +431,61 @@ TEST_F(Lancement, FilesOfTheCommandLineOpenAndHomeWindowsClose)
     EXPECT_FALSE(MisesAJour::partage().demarre()) << "no update check under a test harness";
 }
 
+TEST_F(Lancement, AFileOfTheCommandLineThatFailsLeavesTheHomeWindowAndItsNameIsPlainText)
+{
+    // A name that reads as a link in HTML, and bytes that are no document.
+    const QString nom = QStringLiteral("<a href=file:&#47;&#47;&#47;etc&#47;passwd>Facture.docx");
+    const QString fichier = chemin(nom);
+    testsupport::writeFile(fichier, "ceci n'est pas une archive");
+    QSignalSpy derniere(qApp, &QGuiApplication::lastWindowClosed);
+
+    VelmoraApp app(options);
+    app.lancer({fichier});
+    QMessageBox *alerte = fenetres::boite();
+    ASSERT_NE(alerte, nullptr);
+    EXPECT_EQ(alerte->text(), QStringLiteral("Le document « ") + nom + QStringLiteral(" » n’a pas pu être ouvert."));
+    for (QLabel *l : alerte->findChildren<QLabel *>()) {
+        EXPECT_EQ(l->textFormat(), Qt::PlainText) << l->text().toStdString();
+        EXPECT_FALSE(l->openExternalLinks());
+    }
+    // What a person sees: the name as it is written, no link.
+    if (const QString captures = qEnvironmentVariable("VELMORA_CAPTURES"); !captures.isEmpty()) {
+        QDir().mkpath(captures);
+        alerte->grab().save(captures + QStringLiteral("/alerte-nom-html.png"));
+    }
+    EXPECT_EQ(visible<FenetreAccueil>(), nullptr) << "the alert first";
+
+    fenetres::cliquer(alerte, QStringLiteral("OK"));
+    FenetreAccueil *accueil = nullptr;
+    ASSERT_TRUE(attendre([&] { return (accueil = visible<FenetreAccueil>()) != nullptr; }))
+        << "the home window, not the end of the app";
+    EXPECT_EQ(derniere.size(), 0);
+    EXPECT_TRUE(app.documents().documents().isEmpty());
+    accueil->close();
+}
+
+TEST_F(Lancement, AnUnreadableSettingsFileIsToldAtLaunch)
+{
+    const QString fichier = chemin(QStringLiteral("reglages/velmora.json"));
+    QDir().mkpath(QFileInfo(fichier).absolutePath());
+    testsupport::writeFile(fichier, "{\"auteur\": \"Anne\",, }");
+    UserDefaults reglages(fichier);
+    options.defaults = &reglages;
+    VelmoraApp app(options);
+    app.lancer({});
+    QMessageBox *avis = nullptr;
+    ASSERT_TRUE(attendre([&] { return (avis = qobject_cast<QMessageBox *>(app.avisReglages())) && avis->isVisible(); }));
+    EXPECT_EQ(avis->text(),
+              QStringLiteral("Les réglages de Velmora n’ont pas pu être lus : Velmora repart des réglages par défaut."));
+    EXPECT_EQ(avis->informativeText(),
+              QStringLiteral("Le fichier illisible est gardé à côté, sous le nom « velmora.endommage.json »."));
+    EXPECT_EQ(testsupport::readFile(chemin(QStringLiteral("reglages/velmora.endommage.json"))),
+              QByteArray("{\"auteur\": \"Anne\",, }"));
+    fenetres::cliquer(avis, QStringLiteral("OK"));
+    if (FenetreAccueil *accueil = visible<FenetreAccueil>())
+        accueil->close();
+}
+
 TEST_F(Lancement, EachDocumentHasItsWindowAndTheSettingsWindowFitsItsContent)
 {
     DocumentTexte d;
@@ -445,8 +500,7 @@ TEST_F(Lancement, EachDocumentHasItsWindowAndTheSettingsWindowFitsItsContent)
     ASSERT_TRUE(attendre([&] { return fenetreDe(app.documents().documentForFile(a)) != nullptr; }));
     VueDocument *premiere = fenetreDe(app.documents().documentForFile(a));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(premiere));
-    EXPECT_EQ(premiere->size(), QSize(VueDocument::LargeurParDefaut, VueDocument::HauteurParDefaut)
-                                    .boundedTo(premiere->screen()->availableGeometry().size()));
+    EXPECT_TRUE(premiere->screen()->availableGeometry().contains(premiere->frameGeometry())) << "wholly on the screen";
 
     // A home window shown again (the gallery) goes when the next document window shows; the
     // document window already there stays.

@@ -5,6 +5,8 @@
 #include "app/shell/DocumentTexteFichier.h"
 #include "app/shell/Menus.h"
 #include "app/shell/VueDocument.h"
+#include "app/shell/ColonneLaterale.h"
+#include "app/sheets/PanneauCommentaires.h"
 #include "app/sheets/FeuilleBlocs.h"
 #include "kit/BramwelUI/ButtonStyles.h"
 
@@ -67,8 +69,9 @@ TEST(VueDocument, OneEditorPerDocumentAndTheStatusRow)
     }
     f.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
-    EXPECT_EQ(f.size(), QSize(VueDocument::LargeurParDefaut, VueDocument::HauteurParDefaut)
-                            .boundedTo(f.screen()->availableGeometry().size()));
+    // The whole window, frame included, on the screen.
+    EXPECT_TRUE(f.screen()->availableGeometry().contains(f.frameGeometry()))
+        << f.frameGeometry().width() << "×" << f.frameGeometry().height();
     EXPECT_EQ(f.minimumSize(), QSize(VueDocument::LargeurMin, VueDocument::HauteurMin));
     EXPECT_EQ(f.indicateur()->text(), QStringLiteral("Page 1 sur 1 · 3 mots · 17 caractères"));
     EXPECT_FALSE(f.avertissement()->isVisible()) << "no remark, no warning";
@@ -450,24 +453,34 @@ TEST(VueDocument, TheSettingsColumnStandsRightOfThePagesInTheColumnLayout)
             EXPECT_EQ(f.inspecteur()->titre(), *c.onglet == O::document ? QStringLiteral("Document") : QStringLiteral("Texte"));
         }
         EXPECT_EQ(e->inspecteur(), c.onglet) << "the layout leaves the editor's tab as it is";
-        auto *panneau = f.findChild<QDockWidget *>(QStringLiteral("colonneCommentaires"));
-        ASSERT_TRUE(panneau);
-        attendre([&] { return panneau->isVisible() == c.commentaires; });
-        EXPECT_EQ(panneau->isVisible(), c.commentaires);
+        // The comments panel stands in the column's place, never beside it.
+        PanneauCommentaires *panneau = PanneauCommentaires::de(&f);
+        EXPECT_EQ(panneau != nullptr, c.commentaires);
+        if (panneau) {
+            EXPECT_EQ(panneau->parentWidget(), f.colonneLaterale());
+            EXPECT_FALSE(f.inspecteur());
+        }
     }
-    // At the smallest width the column keeps its width.
+    // Under the toolbar, nothing over it; the column scrolls.
     e->setInspecteur(O::format);
-    f.resize(VueDocument::LargeurMin, VueDocument::HauteurMin);
-    attendre([&] { return f.width() == VueDocument::LargeurMin; });
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-    EXPECT_EQ(f.inspecteur()->width(), Inspecteur::Largeur);
-    // Under the toolbar, nothing over it.
+    f.resize(900, VueDocument::HauteurMin);
+    attendre([&] { return f.inspecteur() && f.inspecteur()->width() == Inspecteur::Largeur; });
+    attendre([&] { return !f.colonneLaterale()->enMouvement(); });
     const QRect barre(f.barreOutils()->mapTo(&f, QPoint(0, 0)), f.barreOutils()->size());
     EXPECT_GE(f.inspecteur()->mapTo(&f, QPoint(0, 0)).y(), barre.bottom());
     EXPECT_EQ(f.inspecteur()->mapTo(&f, QPoint(0, 0)).x() + Inspecteur::Largeur, f.width()) << "whole, at the right";
     EXPECT_LE(f.inspecteur()->mapTo(&f, QPoint(0, f.inspecteur()->height())).y(), f.height());
     EXPECT_TRUE(f.inspecteur()->verticalScrollBar()->isVisible()) << "the column scrolls";
+    // At the smallest width the column folds away rather than squeeze the pages; wider, it is back.
+    f.resize(VueDocument::LargeurMin, VueDocument::HauteurMin);
+    attendre([&] { return f.width() == VueDocument::LargeurMin && !f.colonneLaterale()->enMouvement(); });
+    EXPECT_TRUE(f.colonneRepliee());
+    EXPECT_FALSE(f.inspecteur());
+    EXPECT_EQ(e->inspecteur(), O::format) << "the tab chosen stays the editor's";
+    EXPECT_GE(f.pages()->width(), VueDocument::LargeurMin - 2);
     capturer(&f, QStringLiteral("document-inspecteur-etroit"));
+    f.resize(VueDocument::LargeurPagesMin + Inspecteur::Largeur + 10, VueDocument::HauteurMin);
+    attendre([&] { return f.inspecteur() != nullptr; });
+    EXPECT_FALSE(f.colonneRepliee());
     r.setDisposition(DispositionInterface::colonne);
 }

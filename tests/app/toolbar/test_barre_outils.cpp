@@ -129,8 +129,9 @@ TEST_F(BarreOutilsTest, TheZoomLabelRoundsAndThePresetsSetTheZoom)
     }
     // The presets read the same whatever the zoom, and each sets it.
     e->setZoom(0.333);
-    const QStringList presets{"50 %", "75 %", "100 %", "125 %", "150 %", "200 %"};
-    EXPECT_EQ(entrees(barre->menuZoom(), barre->menuZoom()->menu()), presets);
+    const QStringList presets{"50 %", "75 %", "100 %", "125 %", "150 %", "200 %", "300 %", "400 %"};
+    const QStringList entreesZoom = presets + QStringList{QStringLiteral("—"), QStringLiteral("Ajuster à la largeur")};
+    EXPECT_EQ(entrees(barre->menuZoom(), barre->menuZoom()->menu()), entreesZoom);
     for (int i = 0; i < presets.size(); ++i) {
         SCOPED_TRACE(presets[i].toStdString());
         ASSERT_TRUE(choisirDansMenu(barre->menuZoom(), barre->menuZoom()->menu(), {presets[i]}));

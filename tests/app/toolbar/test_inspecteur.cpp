@@ -183,6 +183,14 @@ TEST_F(InspecteurTest, TheBadgeGivesTheRoundedSizeAndThePaperOfTheDocument)
         TearDown();
     }
 
+    // A family named like markup by the document shows as it is named.
+    const QString balise = QStringLiteral("<img src=file:///etc/hosts>");
+    montrer(texteDe(QStringLiteral("texte\n"), corpsDeTexte().with(Attr::Font, FontDescriptor(balise, 11))));
+    selectionner(Range(1, 0));
+    EXPECT_EQ(colonne->sousTitre(), balise + QStringLiteral(" · 11 pt"));
+    EXPECT_EQ(colonne->findChild<QLabel *>(QStringLiteral("sousTitre"))->textFormat(), Qt::PlainText);
+    TearDown();
+
     struct Page {
         QSizeF taille;
         QString badge;

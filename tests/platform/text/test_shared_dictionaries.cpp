@@ -248,40 +248,6 @@ TEST(SharedDictionaries, BuiltOnSeveralThreadsAtOnce)
     }
 }
 
-TEST(SharedDictionaries, AThreadTableKeepsAThreadsDictionariesApart)
-{
-    // A thread making its dictionaries under a table of its own shares them among themselves
-    // only: equal to the process's by value, not by storage, and usable everywhere once the
-    // table is gone. The process's table neither holds nor counts them.
-    const Attributes ici = Attributes{{Cle, 7}}.with(Attr::Kern, 2.0);
-    const qsizetype avant = Attributes::internedCount();
-    Attributes la, laAussi, change, fusion;
-    std::unique_ptr<QThread> fil(QThread::create([&] {
-        const Attributes::ThreadTable table;
-        la = Attributes{{Cle, 7}}.with(Attr::Kern, 2.0);
-        laAussi = Attributes{{Attr::Kern, 2.0}, {Cle, 7}};
-        change = la.with(Attr::Kern, 3.0);
-        fusion = ici.mergedWith(Attributes{{Attr::Kern, 3.0}});
-    }));
-    fil->start();
-    ASSERT_TRUE(fil->wait(120000));
-    EXPECT_EQ(Attributes::internedCount(), avant);
-    EXPECT_TRUE(la.isSharedWith(laAussi));
-    EXPECT_FALSE(la.isSharedWith(ici));
-    EXPECT_TRUE(la == ici);
-    EXPECT_EQ(qHash(la), qHash(ici));
-    EXPECT_TRUE(change == fusion);
-    EXPECT_TRUE(change.isSharedWith(fusion));
-    // Changed here, after the table is gone: the process's own again.
-    const Attributes apres = la.with(Cle, 8);
-    EXPECT_TRUE(apres.isSharedWith(ici.with(Cle, 8)));
-    EXPECT_TRUE(la.with(Attr::Kern, 3.0) == change);
-    // Runs of equal dictionaries of both tables merge.
-    MutableAttributedString t(QStringLiteral("ab"), ici);
-    t.append(QStringLiteral("cd"), la);
-    EXPECT_EQ(t.runCount(), 1);
-}
-
 TEST(SharedDictionaries, PairsComeInKeyOrderHoweverTheDictionaryWasBuilt)
 {
     // Every way of building the same pairs gives them in key order, as a map of them does;

@@ -21,6 +21,7 @@
 #include "common/Fenetres.h"
 #include "common/TestSupport.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -58,6 +59,16 @@ struct Porte {
         ++entrees;
         cv.wait(l, [this] { return ouverte; });
     }
+    // Open again, with nobody counted.
+    void remettre()
+    {
+        {
+            std::lock_guard<std::mutex> l(m);
+            ouverte = true;
+            entrees = 0;
+        }
+        cv.notify_all();
+    }
     int arrivees()
     {
         std::lock_guard<std::mutex> l(m);
@@ -66,9 +77,18 @@ struct Porte {
 };
 
 // A document whose contents are its file's text.
+// Saves being written now, and the most at once (the save thread's side).
+struct Ecritures {
+    std::atomic_int enCours{0};
+    std::atomic_int auPlus{0};
+};
+
 class DocumentEssai : public Document {
 public:
-    explicit DocumentEssai(Porte &porte) : m_porte(porte) {}
+    DocumentEssai(Porte &porte, Porte &porteEcriture, Ecritures &ecritures)
+        : m_porte(porte), m_porteEcriture(porteEcriture), m_ecritures(ecritures)
+    {
+    }
 
     QString contenu;
     bool echecEcriture = false;
@@ -97,6 +117,17 @@ public:
             throw DocumentError(QStringLiteral("Une image n’a pas pu être enregistrée."));
         return contenu.toUtf8();
     }
+    // The text as it is now; the save thread waits at the writing door before it gives it.
+    SaveData snapshotForSaving() override
+    {
+        return [octets = Document::snapshotForSaving(), porte = &m_porteEcriture, e = &m_ecritures] {
+            const int n = ++e->enCours;
+            e->auPlus = std::max(e->auPlus.load(), n);
+            porte->passer();
+            --e->enCours;
+            return octets();
+        };
+    }
     QWidget *makeWindow() override
     {
         auto *w = new QWidget;
@@ -106,11 +137,15 @@ public:
 
 private:
     Porte &m_porte;
+    Porte &m_porteEcriture;
+    Ecritures &m_ecritures;
 };
 
 class DelegueEssai : public DocumentController::Delegate {
 public:
-    Porte porte;
+    Porte porte;          // reads wait there
+    Porte porteEcriture;  // saves wait there, on the save thread
+    Ecritures ecritures;
 
     QList<ContentType> readableTypes() const override
     {
@@ -121,7 +156,10 @@ public:
                  QStringLiteral("text/plain"), false}};
     }
     ContentType writableType() const override { return docx(); }
-    std::unique_ptr<Document> makeDocument() override { return std::make_unique<DocumentEssai>(porte); }
+    std::unique_ptr<Document> makeDocument() override
+    {
+        return std::make_unique<DocumentEssai>(porte, porteEcriture, ecritures);
+    }
 
     static ContentType docx()
     {
@@ -160,6 +198,20 @@ struct ControleurDocuments : ::testing::Test {
 
     QString chemin(const QString &nom) const { return dossier.filePath(nom); }
 
+    // Writes through the controller and waits for the outcome.
+    bool ecrire(Document *d, const QString &cible)
+    {
+        std::optional<bool> fait;
+        controleur.writeDocument(d, cible, [&](bool ok) { fait = ok; });
+        return attendre([&] { return fait.has_value(); }) && *fait;
+    }
+    bool enregistrer(Document *d)
+    {
+        std::optional<bool> fait;
+        controleur.saveDocument(d, [&](bool ok) { fait = ok; });
+        return attendre([&] { return fait.has_value(); }) && *fait;
+    }
+
     Document *ouvrir(const QString &nom, const QByteArray &octets)
     {
         testsupport::writeFile(chemin(nom), octets);
@@ -173,9 +225,13 @@ struct ControleurDocuments : ::testing::Test {
     void TearDown() override
     {
         delegue.porte.ouvrir();
+        delegue.porteEcriture.ouvrir();
         fermerBoites();
     }
 };
+
+// The same, for the saves written on the save thread.
+struct SaveWorker : ControleurDocuments {};
 
 } // namespace
 
@@ -355,12 +411,12 @@ TEST_F(ControleurDocuments, AForeignFileIsSavedUnderANewDocxNameTypedInTheSavePa
 
     // From now on a save writes that file without asking.
     modifier(d, QStringLiteral("Troisième version"));
-    controleur.saveDocument(d);
+    EXPECT_TRUE(enregistrer(d));
     EXPECT_EQ(visible<QFileDialog>(), nullptr);
     EXPECT_EQ(testsupport::readFile(cible), QByteArray("Troisième version"));
 
     // A name with another extension gets the writable one after it.
-    EXPECT_TRUE(controleur.writeDocument(d, chemin(QStringLiteral("copie.odt"))));
+    EXPECT_TRUE(ecrire(d, chemin(QStringLiteral("copie.odt"))));
     EXPECT_EQ(testsupport::readFile(chemin(QStringLiteral("copie.odt.docx"))), QByteArray("Troisième version"));
     EXPECT_FALSE(QFileInfo::exists(chemin(QStringLiteral("copie.odt"))));
 }
@@ -387,7 +443,7 @@ TEST_F(ControleurDocuments, AFailedSaveShowsTheAlertAndLeavesThePreviousFile)
         SCOPED_TRACE(c.nom);
         echecs.clear();
         essai(d)->echecEcriture = c.echecEcriture;
-        EXPECT_FALSE(controleur.writeDocument(d, c.cible));
+        EXPECT_FALSE(ecrire(d, c.cible));
         QMessageBox *boite = nullptr;
         ASSERT_TRUE(attendre([&] { return (boite = visible<QMessageBox>()) != nullptr; }));
         EXPECT_EQ(boite->text(), QStringLiteral("Le document « lettre.docx » n’a pas pu être enregistré."));
@@ -426,6 +482,8 @@ TEST_F(ControleurDocuments, ClosingAnEditedWindowAsksFirst)
                   QStringLiteral("Voulez-vous enregistrer les modifications apportées au document « note.docx » ?"));
         EXPECT_EQ(boite->windowModality(), Qt::WindowModal);
         repondre(QString::fromUtf8(c.reponse));
+        if (c.ferme)  // once written, for a save
+            ASSERT_TRUE(attendre([&] { return retires.size() == 1; }));
         EXPECT_EQ(retires.size(), c.ferme ? 1 : 0);
         EXPECT_EQ(controleur.documents().size(), c.ferme ? 0 : 1);
         EXPECT_EQ(testsupport::readFile(chemin(QStringLiteral("note.docx"))), c.fichier);
@@ -510,4 +568,159 @@ TEST_F(ControleurDocuments, RecentDocumentsAreMostRecentFirstWithoutRepeatsAndSu
     EXPECT_EQ(controleur.recentDocuments(), QStringList{QStringLiteral("/a.docx")});
     controleur.clearRecentDocuments();
     EXPECT_TRUE(controleur.recentDocuments().isEmpty());
+}
+
+TEST_F(ControleurDocuments, AHugeStoredRecentListIsReadOnlyAsFarAsItShowsAndCutAtTheNextNote)
+{
+    // 100,000 entries, all different but for repeats at the head, as a settings file may hold.
+    QVariantList enorme;
+    for (int i = 0; i < 100000; ++i)
+        enorme << QStringLiteral("/documents/d%1.docx").arg(i / (i < 6 ? 2 : 1));
+    defaults.setObject(DocumentController::RecentDocumentsKey, enorme);
+    DocumentController demarrage(delegue, defaults);  // a start on that file
+    QStringList attendus;
+    for (const int i : {0, 1, 2, 6, 7, 8, 9, 10, 11, 12})
+        attendus << QStringLiteral("/documents/d%1.docx").arg(i);
+    EXPECT_EQ(demarrage.recentDocuments(), attendus);
+
+    demarrage.noteRecentDocument(chemin(QStringLiteral("nouveau.docx")));
+    EXPECT_EQ(defaults.object(DocumentController::RecentDocumentsKey).toList().size(),
+              DocumentController::MaxRecentDocuments)
+        << "the file keeps the list it shows";
+}
+
+// ---- saving on the save thread -------------------------------------------------------------------
+
+TEST_F(SaveWorker, TheDocumentIsEditedWhileItsSnapshotIsWrittenAndStaysMarked)
+{
+    Document *d = ouvrir(QStringLiteral("lettre.docx"), "version 1");
+    ASSERT_NE(d, nullptr);
+    modifier(d, QStringLiteral("version 2"));
+    QSignalSpy enregistres(&controleur, &DocumentController::documentSaved);
+
+    delegue.porteEcriture.fermer();
+    std::optional<bool> fait;
+    controleur.saveDocument(d, [&](bool ok) { fait = ok; });
+    ASSERT_TRUE(attendre([&] { return delegue.porteEcriture.arrivees() == 1; })) << "written on the save thread";
+    EXPECT_TRUE(controleur.isSaving(d));
+    EXPECT_TRUE(d->isEdited());
+
+    // The user goes on meanwhile.
+    modifier(d, QStringLiteral("version 3"));
+    delegue.porteEcriture.ouvrir();
+    ASSERT_TRUE(attendre([&] { return fait.has_value(); }));
+    EXPECT_TRUE(*fait);
+    EXPECT_FALSE(controleur.isSaving());
+    EXPECT_EQ(testsupport::readFile(chemin(QStringLiteral("lettre.docx"))), QByteArray("version 2"))
+        << "what the document was when the save began";
+    EXPECT_TRUE(d->isEdited()) << "changed since";
+    EXPECT_TRUE(d->window()->isWindowModified());
+    EXPECT_EQ(enregistres.size(), 1);
+    // Undoing back to what was written does not make it look saved: it stays edited until saved.
+    d->undoManager()->undo();
+    EXPECT_TRUE(d->isEdited());
+
+    ASSERT_TRUE(enregistrer(d));
+    EXPECT_EQ(testsupport::readFile(chemin(QStringLiteral("lettre.docx"))), QByteArray("version 2"));
+    EXPECT_FALSE(d->isEdited());
+    EXPECT_FALSE(d->window()->isWindowModified());
+}
+
+TEST_F(SaveWorker, SavesRunOneAfterTheOtherInTheOrderAsked)
+{
+    Document *d = ouvrir(QStringLiteral("lettre.docx"), "A");
+    ASSERT_NE(d, nullptr);
+    delegue.porteEcriture.fermer();
+    QList<int> finis;
+    const QString fichier = chemin(QStringLiteral("lettre.docx"));
+    for (int i = 1; i <= 3; ++i) {
+        modifier(d, QStringLiteral("version %1").arg(i));
+        controleur.writeDocument(d, fichier, [&finis, i](bool ok) {
+            if (ok)
+                finis << i;
+        });
+    }
+    ASSERT_TRUE(attendre([&] { return delegue.porteEcriture.arrivees() == 1; }));
+    delegue.porteEcriture.ouvrir();
+    ASSERT_TRUE(attendre([&] { return finis.size() == 3; }));
+    EXPECT_EQ(finis, (QList<int>{1, 2, 3}));
+    EXPECT_EQ(delegue.ecritures.auPlus.load(), 1) << "never two at once";
+    EXPECT_EQ(testsupport::readFile(fichier), QByteArray("version 3"));
+    EXPECT_FALSE(d->isEdited()) << "the last save wrote what is shown";
+}
+
+TEST_F(SaveWorker, ClosingAndQuittingWaitForTheSavesUnderWay)
+{
+    for (const bool quitter : {false, true}) {
+        SCOPED_TRACE(quitter ? "quit" : "close");
+        Document *d = ouvrir(QStringLiteral("note.docx"), "avant");
+        ASSERT_NE(d, nullptr);
+        modifier(d, QStringLiteral("après"));
+        delegue.porteEcriture.fermer();
+        controleur.saveDocument(d);
+        ASSERT_TRUE(attendre([&] { return delegue.porteEcriture.arrivees() > 0; }));
+        QSignalSpy approuve(&controleur, &DocumentController::quitApproved);
+        if (quitter)
+            controleur.requestQuit();
+        else
+            EXPECT_FALSE(d->window()->close()) << "the window waits for its save";
+        QCoreApplication::processEvents();
+        EXPECT_EQ(visible<QMessageBox>(), nullptr) << "nothing asked about a document being saved";
+        EXPECT_EQ(controleur.documents().size(), 1);
+        EXPECT_EQ(approuve.size(), 0);
+
+        delegue.porteEcriture.ouvrir();
+        ASSERT_TRUE(attendre([&] { return controleur.documents().isEmpty(); }));
+        EXPECT_EQ(visible<QMessageBox>(), nullptr) << "saved: it closes without asking";
+        EXPECT_EQ(approuve.size(), quitter ? 1 : 0);
+        EXPECT_EQ(testsupport::readFile(chemin(QStringLiteral("note.docx"))), QByteArray("après"));
+        delegue.porteEcriture.remettre();
+        QCoreApplication::processEvents();
+    }
+}
+
+TEST_F(SaveWorker, ASaveThatFailsWhileClosingKeepsTheDocumentOpenAndLosesNothing)
+{
+    Document *d = ouvrir(QStringLiteral("note.docx"), "avant");
+    ASSERT_NE(d, nullptr);
+    modifier(d, QStringLiteral("après"));
+    QDir(dossier.path()).mkdir(QStringLiteral("parti"));
+    delegue.porteEcriture.fermer();
+    controleur.writeDocument(d, chemin(QStringLiteral("parti/note.docx")));
+    ASSERT_TRUE(attendre([&] { return delegue.porteEcriture.arrivees() > 0; }));
+    QDir(chemin(QStringLiteral("parti"))).removeRecursively();  // its folder goes meanwhile
+    d->window()->close();
+    delegue.porteEcriture.ouvrir();
+
+    QMessageBox *alerte = nullptr;
+    ASSERT_TRUE(attendre([&] {
+        alerte = visible<QMessageBox>();
+        return alerte && alerte->text().contains(QStringLiteral("n’a pas pu être enregistré"));
+    }));
+    EXPECT_EQ(alerte->informativeText(),
+              QStringLiteral("Le fichier ne peut pas être créé à cet endroit : vérifiez le dossier et vos droits d’écriture."));
+    EXPECT_TRUE(d->isEdited());
+    repondre(QStringLiteral("OK"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(visible<QMessageBox>(), nullptr) << "the close stops there: nothing else is asked";
+    EXPECT_EQ(controleur.documents().size(), 1);
+    EXPECT_TRUE(d->window()->isVisible());
+    EXPECT_EQ(d->filePath(), chemin(QStringLiteral("note.docx")));
+    EXPECT_EQ(testsupport::readFile(chemin(QStringLiteral("note.docx"))), QByteArray("avant"));
+
+    // The same while quitting: the quit stops with the alert.
+    delegue.porteEcriture.remettre();
+    delegue.porteEcriture.fermer();
+    controleur.writeDocument(d, chemin(QStringLiteral("parti/note.docx")));
+    ASSERT_TRUE(attendre([&] { return delegue.porteEcriture.arrivees() > 0; }));
+    QSignalSpy approuve(&controleur, &DocumentController::quitApproved);
+    std::optional<bool> quitte;
+    controleur.requestQuit([&](bool ok) { quitte = ok; });
+    delegue.porteEcriture.ouvrir();
+    ASSERT_TRUE(attendre([&] { return quitte.has_value(); }));
+    EXPECT_FALSE(*quitte);
+    EXPECT_EQ(approuve.size(), 0);
+    ASSERT_NE(visible<QMessageBox>(), nullptr);
+    EXPECT_TRUE(visible<QMessageBox>()->text().contains(QStringLiteral("n’a pas pu être enregistré")));
+    EXPECT_EQ(controleur.documents().size(), 1);
 }

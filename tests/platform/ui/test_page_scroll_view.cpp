@@ -90,7 +90,7 @@ TEST(PageScrollView, MagnificationIsClamped)
                          Case{-1, 0.3}, Case{1e9, 4.0}}) {
         c.view.setMagnification(k.asked);
         EXPECT_DOUBLE_EQ(c.view.magnification(), k.expected) << k.asked;
-        EXPECT_DOUBLE_EQ(c.view.transform().m11(), k.expected);
+        EXPECT_DOUBLE_EQ(c.view.transform().m11(), k.expected * c.view.pixelsPerPoint());
     }
     c.view.setMagnification(std::nan(""));
     EXPECT_DOUBLE_EQ(c.view.magnification(), 1.0);
@@ -226,7 +226,8 @@ TEST(PageScrollView, RulerFollowsZoomAndScrolling)
 
     auto check = [&] {
         const double m = c.view.magnification();
-        EXPECT_NEAR(r->xForCentimetres(1) - r->xForCentimetres(0), 72.0 / 2.54 * m, 1e-6);
+        // A centimetre on the ruler is a real one: the logical dots per inch over 2.54 at 100 %.
+        EXPECT_NEAR(r->xForCentimetres(1) - r->xForCentimetres(0), c.view.logicalDpiX() / 2.54 * m, 1e-6);
         EXPECT_NEAR(r->xForCentimetres(0), c.onScreen(QPointF(100, 0)).x(), 1e-6);
         EXPECT_NEAR(r->centimetresAtX(r->xForCentimetres(3.5)), 3.5, 1e-9);
     };

@@ -183,7 +183,8 @@ TEST(TextView, PageDownAndUpMoveByTheVisibleHeight)
 {
     PageCanvas c(3);
     c.setText(lines(14));
-    c.view.setMagnification(1.0);
+    // One screen pixel per point: the counts of presses below hold for this visible height.
+    c.view.setMagnification(1.0 / c.view.pixelsPerPoint());
     c.views[0]->makeFirstResponder();
     c.views[0]->setSelectedRange(Range(0, 0));
     c.key(Qt::Key_PageDown);

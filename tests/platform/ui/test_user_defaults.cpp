@@ -1,8 +1,11 @@
-// The user defaults: stored kinds survive a new object on the same file, and a damaged file
-// reads as empty without a crash.
+// The user defaults: stored kinds survive a new object on the same file; an unreadable file is
+// kept beside the new one and the settings start from the defaults; the file is private.
 #include "platform/ui/UserDefaults.h"
 
+#include "common/DisquePlein.h"
+
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -75,32 +78,73 @@ TEST(UserDefaults, AWriteReachesTheFileAtOnce)
     EXPECT_FALSE(lireFichier(fichier).contains("Anne"));
 }
 
-TEST(UserDefaults, ADamagedFileReadsAsEmpty)
+TEST(UserDefaults, AnUnreadableFileIsKeptBesideAndTheSettingsStartFromTheDefaults)
 {
+    QByteArray enorme = "{\"a\": \"" + QByteArray(UserDefaults::MaxFileSize, 'x') + "\"}";
     const QByteArray cas[] = {
         QByteArray("pas du JSON"),
         QByteArray("[1, 2, 3]"),
         QByteArray("{\"a\": "),
+        QByteArray("{\"raccourcis\": [1, 2,, 3], \"auteur\": \"Anne\"}"),
         QByteArray("\x00\xff\xfe garbage", 11),
         QByteArray(100000, '['),
-        QByteArray("{\"donnees\": {\"@data\": 5}, \"n\": null}"),
+        enorme,  // readable, but past what is read
     };
     for (const QByteArray &octets : cas) {
         SCOPED_TRACE(octets.left(20).toStdString());
         QTemporaryDir dossier;
-        const QString fichier = dossier.filePath(QStringLiteral("defaults.json"));
+        const QString fichier = dossier.filePath(QStringLiteral("velmora.json"));
         ecrireFichier(fichier, octets);
+        // A file set aside earlier is never overwritten.
+        ecrireFichier(dossier.filePath(QStringLiteral("velmora.endommage.json")), "plus ancien");
         UserDefaults d(fichier);
+        const QString aCote = dossier.filePath(QStringLiteral("velmora.endommage-2.json"));
+        EXPECT_EQ(d.setAsideFile(), aCote);
+        EXPECT_EQ(lireFichier(aCote), octets) << "kept as it was";
+        EXPECT_EQ(lireFichier(dossier.filePath(QStringLiteral("velmora.endommage.json"))), QByteArray("plus ancien"));
         EXPECT_FALSE(d.object(QStringLiteral("a")).isValid());
-        EXPECT_FALSE(d.object(QStringLiteral("n")).isValid());
-        EXPECT_NE(d.object(QStringLiteral("donnees")).metaType().id(), QMetaType::QByteArray);
-        // Reading leaves the file as it was.
-        EXPECT_EQ(lireFichier(fichier), octets);
-        // The first write replaces it with a readable file.
+        EXPECT_FALSE(d.object(QStringLiteral("auteur")).isValid()) << "the defaults, not half a file";
+        // The first write makes a readable file of the new settings alone, beside the old one.
         d.setBool(QStringLiteral("nouveau"), true);
         UserDefaults relu(fichier);
         EXPECT_EQ(relu.object(QStringLiteral("nouveau")), QVariant(true));
         EXPECT_EQ(relu.status(), QSettings::NoError);
+        EXPECT_TRUE(relu.setAsideFile().isEmpty());
+        EXPECT_EQ(lireFichier(aCote), octets);
+    }
+}
+
+TEST(UserDefaults, ValuesOfUnknownKindsAreLeftOutAndTheRestIsKept)
+{
+    QTemporaryDir dossier;
+    const QString fichier = dossier.filePath(QStringLiteral("defaults.json"));
+    const QByteArray octets("{\"donnees\": {\"@data\": 5}, \"n\": null, \"auteur\": \"Anne\"}");
+    ecrireFichier(fichier, octets);
+    UserDefaults d(fichier);
+    EXPECT_TRUE(d.setAsideFile().isEmpty());
+    EXPECT_FALSE(d.object(QStringLiteral("n")).isValid());
+    EXPECT_NE(d.object(QStringLiteral("donnees")).metaType().id(), QMetaType::QByteArray);
+    EXPECT_EQ(d.object(QStringLiteral("auteur")), QVariant(QStringLiteral("Anne")));
+    EXPECT_EQ(lireFichier(fichier), octets) << "reading leaves the file as it was";
+}
+
+TEST(UserDefaults, TheFileIsPrivateToTheUser)
+{
+    QTemporaryDir dossier;
+    const auto droits = [](const QString &f) { return int(QFileInfo(f).permissions() & 0x7077); };
+    const int prive = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    // A new file, and one an earlier version left readable by others.
+    const QString neuf = dossier.filePath(QStringLiteral("config/neuf.json"));
+    const QString ancien = dossier.filePath(QStringLiteral("ancien.json"));
+    ecrireFichier(ancien, "{\"auteur\": \"Anne\"}");
+    QFile::setPermissions(ancien, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                      | QFileDevice::ReadOther);
+    for (const QString &f : {neuf, ancien}) {
+        SCOPED_TRACE(f.toStdString());
+        UserDefaults d(f);
+        d.setString(QStringLiteral("auteur"), QStringLiteral("Élise"));
+        EXPECT_EQ(droits(f), prive);
+        EXPECT_EQ(UserDefaults(f).object(QStringLiteral("auteur")), QVariant(QStringLiteral("Élise")));
     }
 }
 
@@ -112,4 +156,27 @@ TEST(UserDefaults, TheStandardDefaultsLiveInTheUserConfigurationFolder)
     EXPECT_EQ(d.fileName(), config + QStringLiteral("/nerolith/velmora.json"));
     d.setBool(QStringLiteral("essai"), true);
     EXPECT_EQ(UserDefaults().object(QStringLiteral("essai")), QVariant(true));
+}
+
+TEST(UserDefaults, OnAFullDiskAWriteFailsAndTheFileStaysAsItWas)
+{
+    DisquePlein disque;
+    if (!disque.pret())
+        GTEST_SKIP() << disque.raison().toStdString();
+    const QString fichier = disque.chemin(QStringLiteral("velmora.json"));
+    UserDefaults d(fichier);
+    // Settings of about 10 KB: under the 16 KiB that Qt's QSaveFile keeps in its buffer.
+    d.setString(QStringLiteral("raccourcis"), QString(10000, QLatin1Char('r')));
+    d.setString(QStringLiteral("auteur"), QStringLiteral("Anne"));
+    const QByteArray avant = lireFichier(fichier);
+    ASSERT_TRUE(avant.contains("Anne"));
+    // Room for the lock QSettings takes while it writes, not for the settings.
+    disque.remplir(4096);
+    d.setString(QStringLiteral("auteur"), QStringLiteral("Élise"));
+    EXPECT_NE(d.status(), QSettings::NoError);
+    EXPECT_EQ(lireFichier(fichier), avant) << "never an empty settings file";
+    // With room again, the next write goes through.
+    disque.liberer();
+    d.setBool(QStringLiteral("regleVisible"), true);
+    EXPECT_TRUE(lireFichier(fichier).contains("Élise"));
 }

@@ -1,0 +1,493 @@
+#pragma once
+// The working state of one read of a .docx package, private to the reader (Word/lecteur/):
+// the parsed parts, what was read from them before the body, and the walk that builds the
+// document. LecteurDocx.h is the reader's interface; each of its entries makes one Lecture,
+// calls lire() (or the part it needs) and discards it.
+//
+// The reading is split over several files by topic:
+//   LecteurDocx.cpp          entries, package, relationships, remarks, section pass
+//   LecteurDocxStyles.cpp    theme and styles parts
+//   LecteurDocxTexte.cpp     run attributes, symbol characters and card suits
+//   LecteurDocxCorps.cpp     block walker and paragraphs
+//   LecteurDocxRuns.cpp      runs, fields, revisions and symbols
+//   LecteurDocxListes.cpp    numbering part and list labels
+//   LecteurDocxMarges.cpp    comments, page format, columns, header and footer parts
+//   LecteurDocxTableaux.cpp  tables
+//   LecteurDocxDessins.cpp   drawings and floating objects
+//   LecteurDocxNotes.cpp     footnote references and comment ranges
+// Everything is read on the caller's thread, in order: the theme, styles, relationships,
+// numbering, comments and notes parts, then the main document, whose body is built in one walk
+// over its blocks. The one other thread reads and probes the main document's pictures ahead of
+// need (ImagesEnAvance), from the moment the relationships are known; it is joined before
+// lire() ends.
+#include "Word/lecteur/LecteurDocx.h"
+#include "Word/lecteur/LecteurDocxProps.h"
+#include "Word/lecteur/LecteurDocxXml.h"
+#include "Word/modele/AttributsVL.h"
+#include "Word/modele/DocumentTexte.h"
+#include "Word/modele/FinSection.h"
+#include "Word/modele/Revision.h"
+#include "Word/zip/Zip.h"
+
+#include "platform/text/AttributedString.h"
+#include "platform/text/Attributes.h"
+#include "platform/text/ImageDecoding.h"
+
+#include <QColor>
+#include <QHash>
+#include <QMap>
+#include <QSet>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <array>
+#include <map>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+class ImagesEnAvance;
+
+class LecteurDocx::Lecture final {
+public:
+    // The text attributes of a run's properties; whether a border element draws a line.
+    static Attributes attributsTexte(const docx::PropsTexte &props);
+    static bool bordureVisible(docx::Element bordure);
+
+    // What the inline content of a paragraph is wrapped in.
+    struct Enveloppe {
+        std::optional<QString> champ;                                         // "PAGE", "NUMPAGES"
+        std::optional<std::pair<QString, std::shared_ptr<const Revision>>> revision; // key and revision
+        std::optional<QUrl> lien;
+    };
+
+    // State of the complex field of one paragraph.
+    struct EtatChamp {
+        std::optional<QString> instruction; // none when no field is open
+        bool enResultat = false;            // after the "separate" of the open field
+        bool dansInstruction() const { return instruction.has_value() && !enResultat; }
+        // Field type and link of the instruction, worked out once per instruction text
+        // rather than again for every run of its result.
+        bool analysee = false;
+        std::optional<QString> type;
+        std::optional<QUrl> lien;
+    };
+
+    // Parameters of one walk over block content, handed unchanged to paragraphs,
+    // runs and tables.
+    struct Parcours {
+        QList<TextBlockPtr> blocs;                 // blocks of the enclosing cells, outermost first
+        MutableAttributedString *cible = nullptr;  // the text being built
+        std::vector<const docx::Style *> stylesTableau; // style chain of the enclosing table, root first
+        int noteCourante = 0;                      // number of the note being read, 0 elsewhere
+        bool horsNote = true;                      // false only while a footnote is read
+        int profondeur = 0;                        // XML nesting depth of the walk
+    };
+
+    // What a paragraph hands to the next one of the same walk.
+    struct Report {
+        int debut = 0;
+        int longueur = 0;
+        std::optional<QString> styleId;
+    };
+
+    explicit Lecture(Zip zip);
+    // The walk keeps pointers to corps and to the parsed parts: never copied.
+    Lecture(const Lecture &) = delete;
+    Lecture &operator=(const Lecture &) = delete;
+
+    // Reads the package into the fields. Throws ErreurWord ("Docx" 1).
+    void lire();
+    // The finished document (after lire()).
+    DocumentTexte resultatFinal() const;
+
+    // Replaces liens and liensExternes with the relationships of that .rels part. When
+    // `images` is given and the part is walked now (not taken from relationsLues), the package
+    // paths of its picture relationships are appended to it, in order.
+    void lireRelations(const QString &chemin, QStringList *images = nullptr);
+    // Records an import remark (French text, looked up in the Word string table),
+    // once per document.
+    void ajouterRemarque(const char *francais);
+
+    // Theme and styles (read once each, before the body).
+    void lireTheme();
+    void lireStyles();
+
+    // Run attributes, symbols and card suits.
+    // `deSymbole`: the text is a character of a symbol font given by its code (w:sym);
+    // text typed in a symbol font counts so too. A card suit from a symbol font is drawn
+    // in the fallback symbol font, as a symbol, whatever the run's family draws.
+    static AttributedString texteAttribue(const QString &texte, const docx::PropsTexte &props,
+                                          const docx::PropsTexte &base, const Attributes &attributs,
+                                          bool deSymbole = false);
+    // Appends texteAttribue of a non-empty text to `cible` (through ajouter).
+    void ajouterTexte(MutableAttributedString &cible, const QString &texte, const docx::PropsTexte &props,
+                      const docx::PropsTexte &base, const Attributes &attributs, bool deSymbole = false);
+    // Appends the text of a w:t or w:delText (upper-cased when `capitales`) as
+    // ajouterTexte does, without its control characters.
+    void ajouterTexteDe(MutableAttributedString &cible, docx::Element t, bool capitales, const docx::PropsTexte &props,
+                        const docx::PropsTexte &base, const Attributes &attributs);
+    void symbole(docx::Element sym, const docx::PropsTexte &props, const docx::PropsTexte &base,
+                        const EtatChamp &etat, const Attributes &attributs,
+                        MutableAttributedString &cible);
+    static std::shared_ptr<const Revision> revisionDe(docx::Element e);
+
+    // Body walker and paragraphs.
+    void lireBlocs(docx::Element conteneur, const Parcours &p);
+    // The same for block elements that are not the children of one element, taken in order.
+    void lireBlocs(const std::vector<docx::Element> &elements, const Parcours &p);
+    // One block element of such a walk (`interieur` is `p` one level deeper).
+    void lireBloc(docx::Element e, const Parcours &p, const Parcours &interieur, Report &report);
+    Report lireParagraphe(docx::Element para, const Parcours &p, const Report &report);
+    // Whether a paragraph holds nothing but its properties, bookmarks and proofing marks.
+    static bool seulementMarques(docx::Element para);
+    // Writes the pending section end as U+001D and a newline at 1 pt, with the document
+    // defaults or, for an empty paragraph that only carries a section, its mark's properties.
+    void poserFinSection(MutableAttributedString &cible, const docx::PropsTexte *marque = nullptr);
+    std::vector<const docx::Style *> chaineStyles(const QString &id) const;
+    // What a paragraph takes from the document defaults, its table's and its own style
+    // chains (in cascade order) and, when given, its list level's pPr. Each combination
+    // is worked out once and then remembered, so a small hostile file cannot make the
+    // reader apply huge or deeply chained style definitions again for every paragraph.
+    struct Cascade {
+        docx::PropsPara para;
+        docx::PropsTexte texte;
+    };
+    // The reference stays valid until the reader is discarded.
+    const Cascade &cascadeParagraphe(const QString &styleId, const std::vector<const docx::Style *> &stylesTableau,
+                                     docx::Element pPrNiveau = docx::Element());
+    // The last few values worked out for an element known by its text as written (equal text
+    // gives an equal element, see texteSource) and a key of its surroundings, replaced in turn
+    // once all are taken: most runs and paragraphs of a document repeat a few of them.
+    template <typename Cle, typename Valeur, size_t N = 8>
+    struct Retenus {
+        struct Entree {
+            size_t hachage = 0;
+            QByteArrayView texte;
+            Cle cle;
+            Valeur valeur;
+        };
+        std::array<Entree, N> entrees;
+        size_t pris = 0;
+        size_t prochain = 0;
+        const Valeur *trouver(size_t hachage, QByteArrayView texte, const Cle &cle) const
+        {
+            for (size_t i = 0; i < pris; ++i)
+                if (entrees[i].hachage == hachage && entrees[i].texte == texte && entrees[i].cle == cle)
+                    return &entrees[i].valeur;
+            return nullptr;
+        }
+        void retenir(size_t hachage, QByteArrayView texte, Cle cle, Valeur valeur)
+        {
+            const size_t i = pris < N ? pris++ : prochain++ % N;
+            entrees[i] = Entree{hachage, texte, std::move(cle), std::move(valeur)};
+        }
+    };
+    // What a paragraph's w:pPr (none: no element) makes of it within a walk: its style, its
+    // properties and its mark's, its list level and the properties of its list marker.
+    struct FormatParagraphe {
+        QString styleId;
+        const Cascade *cascade = nullptr;
+        docx::PropsPara P;
+        docx::PropsTexte M;
+        std::optional<int> listeId;
+        int niveau = 0;
+        std::optional<docx::Niveau> niveauListe;
+        docx::PropsTexte L; // the list marker's, when there is a list level
+        docx::Element rPrMarque;
+        bool changement = false;
+        // The paragraph style made from them with that list, and its dictionary once made, with
+        // and without the space before (for a paragraph outside tables).
+        struct Style {
+            TextListPtr liste;
+            ParagraphStyle style;
+            Attributes attributs;
+            Attributes attributsRapproches;
+        };
+        std::optional<Style> style;
+    };
+    std::shared_ptr<FormatParagraphe> formatParagraphe(docx::Element pPr, const Parcours &p);
+    // The last few worked out for a w:pPr of a part listed in sources (known by its text as written,
+    // see texteSource; empty for no w:pPr), each with the style chain of the table it was in.
+    Retenus<std::vector<const docx::Style *>, std::shared_ptr<FormatParagraphe>> paragraphesRetenus;
+    // appliquerTexte of an element of the styles or numbering part, remembered for each
+    // element and record it was applied to.
+    void appliquerTexteRetenu(docx::Element rPr, docx::PropsTexte &props);
+    // The run properties `props` with the character style chain of `id` applied, remembered
+    // the same way.
+    docx::PropsTexte avecStyleCaractere(const QString &id, const docx::PropsTexte &props);
+    TextBlockPtr blocBordures(docx::Element pBdr);
+    // The style of a paragraph with those properties and that list, without text blocks.
+    static ParagraphStyle styleParagraphe(const docx::PropsPara &P, const TextListPtr &liste);
+    // The attributes every character of a paragraph takes: its style and its style name.
+    // `seul`: a table cell's paragraph, whose attributes no other paragraph takes.
+    const Attributes &attributsParagraphe(const ParagraphStyle &style, const QString &styleId, bool seul = false);
+
+    // Text appended to the paragraph being read takes its paragraph attributes at once:
+    // every character the reader writes goes through ajouter.
+    struct ParagrapheOuvert {
+        MutableAttributedString *cible = nullptr; // none while no paragraph takes them so
+        Attributes attributs;
+        // A table cell's paragraph: its dictionary (which holds its cell) is no other
+        // paragraph's, and its merges are not worth remembering past the last few.
+        bool seul = false;
+    };
+    ParagrapheOuvert paragrapheOuvert;
+    // A text's dictionary as it goes into `cible`: merged with the open paragraph's when
+    // `cible` is that paragraph's text.
+    Attributes attributsDans(const MutableAttributedString &cible, const Attributes &attributs);
+    void ajouter(MutableAttributedString &cible, const QString &texte, const Attributes &attributs);
+    void ajouter(MutableAttributedString &cible, const AttributedString &texte);
+    // The same as ajouter(cible, QString::fromUtf8(utf8), attributs), without the string.
+    void ajouterUtf8(MutableAttributedString &cible, QByteArrayView utf8, const Attributes &attributs);
+    // A run's dictionary merged with a paragraph's, worked out once per pair (a pair with
+    // a `seul` paragraph's is remembered among the last few only).
+    Attributes fusion(const Attributes &texte, const Attributes &paragraphe, bool seul = false);
+    QHash<std::pair<Attributes, Attributes>, Attributes> fusions;
+    // The last few merges, asked again for most runs of a paragraph (plain, bold and italic
+    // stretches take turns).
+    struct DerniereFusion {
+        Attributes texte;
+        Attributes paragraphe;
+        Attributes resultat;
+    };
+    static constexpr size_t FusionsRetenues = 4;
+    std::array<DerniereFusion, FusionsRetenues> dernieresFusions;
+    size_t prochaineFusion = 0; // the entry replaced next
+    static void texteBrut(docx::Element e, QString &texte, int profondeur = 0);
+    std::vector<docx::Element> paragraphesDe(const std::vector<docx::Element> &elements,
+                                             int profondeur = 0);
+
+    // Runs, fields, revisions and symbols.
+    void lireEnLigne(docx::Element conteneur, const Enveloppe &env, const docx::PropsTexte &propsPara,
+                     EtatChamp &etat, int debutParagraphe, const Parcours &p);
+    void lireSegment(docx::Element r, const Enveloppe &env, const docx::PropsTexte &propsPara,
+                     EtatChamp &etat, int debutParagraphe, const Parcours &p);
+    // What a run's w:rPr makes of the properties of its paragraph: its record and dictionary,
+    // and whether it holds a tracked formatting change.
+    struct FormatSegment {
+        docx::PropsTexte props;
+        bool changement = false;
+        Attributes attributs;
+    };
+    // Shared with the formats kept: a note read inside the run may put another in its place.
+    std::shared_ptr<const FormatSegment> formatSegment(docx::Element rPr, const docx::PropsTexte &propsPara);
+    // The last few formats worked out for a w:rPr of a part listed in sources, known by its text as
+    // written, each with the paragraph properties it was applied to.
+    Retenus<docx::PropsTexte, std::shared_ptr<const FormatSegment>> formatsRetenus;
+    // The text of an element of a part listed in sources as written, from its start tag to the
+    // start of its next sibling (whatever stands between them included); none for an element
+    // of another tree, the last of its parent, or one longer than is worth comparing.
+    std::optional<QByteArrayView> texteSource(docx::Element e) const;
+    // The parts whose bytes are kept as written beside their trees (the main document and the
+    // notes): where the tree keeps its strings (the bytes, parsed in place) and the same bytes
+    // as they were before the parse. A part the parser converted from another encoding first
+    // keeps its strings elsewhere: texteSource finds none of its elements there.
+    struct Source {
+        const char *arbre = nullptr;
+        QByteArrayView texte;
+    };
+    std::vector<Source> sources;
+    // The text of an equation (m:oMathPara, m:oMath) as plain text, in reading order.
+    void lireEquation(docx::Element conteneur, const Enveloppe &env, const docx::PropsTexte &propsPara,
+                      const EtatChamp &etat, const Parcours &p);
+    void ajouterAppel(const AttributedString &appel, const Enveloppe &env, MutableAttributedString &cible);
+
+    // ---- Numbering, comments, sections, tables, drawings, notes ----------------
+    void lireNumerotation();
+    // The label of the next item of that list level, its counters advanced.
+    QString libelleListe(int numId, int niveau, const docx::Niveau &n);
+    // The definition of a level of a list instance: the instance's own override of
+    // that level, else its abstract definition's; none when either is undefined.
+    const docx::Niveau *definitionNiveau(int numId, int niveau) const;
+    void lireCommentaires();
+    void lireFormat(docx::Element sectPr);
+    struct Colonnes {
+        int colonnes = 1;
+        bool separateur = false;
+        double ecart = 36;
+    };
+    Colonnes lireColonnes(docx::Element sectPr);
+    std::optional<AttributedString> lirePartieMarge(const std::vector<docx::Element> &references,
+                                                    const QString &type);
+    void lireTableau(docx::Element tbl, const Parcours &p);
+    void lireDessin(docx::Element dessin, MutableAttributedString &cible, int ancre,
+                    const Enveloppe &env);
+    AttributedString appelNote(const QString &id, const docx::PropsTexte &props);
+    void lireBorneCommentaire(docx::Element borne, MutableAttributedString &cible);
+    void marquerCommentaire(int id, int debut, int longueur, MutableAttributedString &cible);
+
+    // Helpers of those readers (LecteurDocxListes.cpp, LecteurDocxMarges.cpp,
+    // LecteurDocxTableaux.cpp, LecteurDocxDessins.cpp, LecteurDocxNotes.cpp).
+    static std::optional<QString> fusionVerticale(docx::Element tc);
+    void lireContenuCellule(docx::Element tc, const TextTableBlockPtr &bloc, const Parcours &cellule,
+                            const Parcours &exterieur);
+    std::optional<AttributedString> imageEnLigne(docx::Element dessin);
+    std::optional<ObjetFlottant> objetFlottant(docx::Element ancre, int indice);
+    double positionAxe(docx::Element position, bool horizontal, double taille);
+    static std::optional<double> decalageRelatif(docx::Element position, const QStringList &acceptes);
+    std::optional<QColor> couleurDessin(docx::Element e) const;
+    // A picture entry of the package, read and decoded at most once however many
+    // drawings show it (its bytes are then shared).
+    struct ImageLue {
+        std::optional<QByteArray> octets;   // none: missing or unreadable entry
+        std::optional<bool> lisible;        // readable by Qt (checked on first need)
+        QByteArray format;                  // "png", "jpeg"… when readable
+        QSize taille;                       // in pixels, when readable
+        std::optional<QByteArray> png;      // PNG conversion (empty when impossible)
+        // What ImageDecoding::probe told of the bytes when they were read ahead (sondee).
+        bool sondee = false;
+        std::optional<ImageDecoding::Probe> entete;
+    };
+    QHash<QString, ImageLue> imagesLues;
+    ImageLue &imageLue(const QString &entree);
+    // The pictures of the main document read ahead on another thread, while lire() runs.
+    ImagesEnAvance *enAvance = nullptr;
+    void verifierImage(ImageLue &image);
+    // Forgets the open comment ranges of a text that is about to go away.
+    void oublierDebutsCommentaires(const MutableAttributedString *texte);
+    // Footnotes asked for while another note is being read wait here, so that notes
+    // referring to each other are read one after the other, each once.
+    QSet<int> notesDemandees;
+    QList<QString> notesEnAttente;
+    bool lectureNotes = false;
+    // While the first paragraph of a note is read: where its inline content starts, and
+    // whether it opened with the note's own mark.
+    int debutMarqueNote = -1;
+    bool marqueNoteLue = false;
+
+    // ---- Fields (in the order of the reader's description) ----------------------
+    Zip zip;
+    QHash<QString, QString> theme;                        // "major", "minor"
+    std::map<QString, docx::Style> styles;                // by styleId
+    QString styleParDefaut = QStringLiteral("Normal");
+    docx::Element defautsTexte;
+    docx::Element defautsPara;
+    QHash<QString, QString> liens;                        // id -> package path
+    QHash<QString, QString> liensExternes;                // id -> external target
+    QHash<QString, QColor> couleursTheme;
+    struct DebutCommentaire {
+        const MutableAttributedString *texte = nullptr;
+        int position = 0;
+    };
+    QMap<int, DebutCommentaire> debutsCommentaires;
+    QSet<int> commentairesPoses;
+    QHash<const void *, std::shared_ptr<const FinSection>> finsSections; // by w:sectPr node
+    std::shared_ptr<const FinSection> sectionEnAttente;
+    QHash<QString, QMap<int, docx::Niveau>> abstraits;
+    struct Liste {
+        QString abstrait;
+        QMap<int, int> departs;
+        QMap<int, docx::Niveau> niveaux; // levels redefined by w:lvlOverride/w:lvl
+    };
+    QMap<int, Liste> listes;
+    QMap<int, QMap<int, int>> compteurs;
+    // The TextList of each list instance and level ("numId-ilvl"), one object for the whole
+    // read: the paragraphs of one list share it.
+    QHash<QString, TextListPtr> listesTexte;
+    QHash<QString, docx::Element> notesXML;
+    QHash<QString, int> numeroNote;
+    double largeurCorps = 450.0;
+    DocumentTexte resultat;
+    MutableAttributedString corps;
+    QMap<int, AttributedString> notes;
+    struct Filet {
+        int cle = 0; // number of the distinct w:pBdr XML text (see filetsConnus)
+        TextBlockPtr bloc;
+    };
+    std::optional<Filet> dernierFilet;
+    // Each distinct w:pBdr XML text gets a number, each w:pBdr element the number of its
+    // text: an element is written out once, however many paragraphs take it from a style.
+    QHash<QByteArray, int> filetsConnus;
+    QHash<const void *, int> filetsParElement;
+    // By that number: the settings of its box (copied for each new box), none when no
+    // side of it counts.
+    QHash<int, TextBlockPtr> modelesFilets;
+    // Remembered results of cascadeParagraphe, appliquerTexteRetenu and avecStyleCaractere.
+    struct CleCascade {
+        std::vector<const docx::Style *> stylesTableau;
+        const void *pPrNiveau = nullptr;
+        QString styleId;
+        bool operator==(const CleCascade &) const = default;
+    };
+    struct HachageCascade {
+        size_t operator()(const CleCascade &c) const noexcept;
+    };
+    std::unordered_map<CleCascade, Cascade, HachageCascade> cascades;
+    // A record with a w:rPr of the styles or numbering part applied (by element), or with a
+    // character style chain applied (by style id, no element).
+    struct CleTexte {
+        const void *element = nullptr;
+        QString styleId;
+        docx::PropsTexte props;
+        bool operator==(const CleTexte &) const = default;
+    };
+    struct HachageTexte {
+        size_t operator()(const CleTexte &c) const noexcept;
+    };
+    std::unordered_map<CleTexte, docx::PropsTexte, HachageTexte> textesRetenus;
+    // The attributes given to the paragraphs read so far (table cells' left out), and those
+    // of the last few distinct ones with what they were made from (headings, body text and
+    // list items take turns).
+    QSet<Attributes> attributsParagraphes;
+    struct AttributsParagraphe {
+        ParagraphStyle style;
+        QString styleId;
+        Attributes attributs;
+    };
+    static constexpr size_t AttributsParagraphesRetenus = 8;
+    std::vector<AttributsParagraphe> derniersAttributs;
+    size_t prochainsAttributs = 0; // the entry replaced next once they are all taken
+    // The link of each external relationship id, made once per target text: every
+    // hyperlink to a target shares one URL, however long the target.
+    struct LienExterne {
+        QString cible; // the target text it was made from (shared with liensExternes)
+        std::optional<QUrl> url;
+    };
+    QHash<QString, LienExterne> liensValides;
+    // The two maps of each .rels part already read: a part is parsed and walked once,
+    // however many notes, headers or footers are read with it.
+    QHash<QString, Relations> relationsLues;
+
+    // Reads and parses a part of the package and keeps its tree alive for the whole
+    // read; the root element, or none when the part is missing or not XML.
+    docx::Element partie(const QString &nom, bool garderSource = false);
+    // The two halves of partie(): what the bytes of a part (none: missing) came to, then
+    // counted in the statistics and kept (lire() reads the main document's bytes itself).
+    struct PartieAnalysee;
+    struct Analyse {
+        enum Issue { Absente, Refusee, Illisible, Lue } issue = Absente;
+        std::unique_ptr<PartieAnalysee> partie;
+        // Start tags of section properties in the bytes, whatever their depth (comments and
+        // the like included); -1 when the bytes were not counted as parsed.
+        qsizetype debutsSection = -1;
+    };
+    // `garderSource`: the bytes as they were before the parse are kept beside the tree.
+    static Analyse analyser(std::optional<QByteArray> octets, bool garderSource = false);
+    docx::Element retenir(Analyse analyse);
+    // That count for the main document: lireSections walks the paragraphs only when it
+    // leaves room for section properties inside them.
+    qsizetype debutsSectionCorps = -1;
+    // Whether a paragraph of the body may hold section properties (false when that count
+    // leaves none for them): the walk then looks for them in each paragraph.
+    bool sectionsDansParagraphes = true;
+
+    // The work done so far.
+    Statistiques stats;
+
+    // Parsed parts, alive until the reader is discarded (elements of them are kept
+    // in styles, defaults, section ends and notes), each with the bytes its tree points into.
+    struct PartieAnalysee {
+        QByteArray octets;
+        pugi::xml_document arbre;
+        QByteArray source; // octets before the in-place parse, when asked for and parsed as they stand
+    };
+    std::vector<std::unique_ptr<PartieAnalysee>> m_documents;
+
+    void lireNotesXML();
+    void lireSections(const std::vector<docx::Element> &blocs);
+};

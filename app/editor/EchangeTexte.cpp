@@ -1,0 +1,652 @@
+#include "app/editor/EchangeTexte.h"
+
+#include "app/editor/Listes.h"
+#include "app/editor/MarquesDocument.h"
+#include "app/editor/StyleParagraphe.h"
+#include "app/editor/Tableaux.h"
+#include "Word/modele/AttributsVL.h"
+#include "platform/text/ImageDecoding.h"
+#include "platform/text/TextAttachment.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QMimeData>
+#include <QMimeDatabase>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextList>
+#include <QTextTable>
+#include <QUrl>
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace EchangeTexte {
+
+namespace {
+
+// ---- in: common ----------------------------------------------------------------------------------
+
+// An HTML document that never loads anything it names (style sheets, pictures, backgrounds):
+// pictures are taken from data URLs only, by the reader below.
+class DocumentSansRessources : public QTextDocument {
+protected:
+    QVariant loadResource(int, const QUrl &) override { return QVariant(); }
+};
+
+// The type identifier of an attachment made from bytes of this format.
+QString typeDeFormat(const QByteArray &format)
+{
+    if (format == "png")
+        return QStringLiteral("public.png");
+    if (format == "jpeg" || format == "jpg")
+        return QStringLiteral("public.jpeg");
+    if (format == "gif")
+        return QStringLiteral("com.compuserve.gif");
+    return QString();
+}
+
+// The bytes of a local file of at most max bytes; none otherwise.
+std::optional<QByteArray> lireFichierLocal(const QString &chemin, qsizetype max)
+{
+    const QFileInfo info(chemin);
+    if (!info.isFile() || info.size() > max)
+        return std::nullopt;
+    QFile f(chemin);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray octets = f.read(max + 1);
+    if (octets.size() > max)
+        return std::nullopt;
+    return octets;
+}
+
+// Text as it may stand in the document: line ends as paragraph ends, no NUL, no object
+// replacement character without its picture, no control character but tab and line feed.
+QString texteNettoye(QString texte)
+{
+    texte.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    texte.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QString propre;
+    propre.reserve(texte.size());
+    for (QChar c : std::as_const(texte)) {
+        const ushort u = c.unicode();
+        if (u == 0xFFFC || (u < 0x20 && u != '\t' && u != '\n'))
+            continue;
+        propre.append(c);
+    }
+    return propre;
+}
+
+// Spans of tables written in the HTML itself brought within ColonnesMax, before Qt builds the
+// grid they ask for.
+QString spansBornes(const QString &html)
+{
+    static const QRegularExpression span(QStringLiteral("((?:col|row)span\\s*=\\s*[\"']?\\s*)(\\d+)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    QString sortie;
+    qsizetype depuis = 0;
+    auto it = span.globalMatch(html);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        sortie += QStringView(html).mid(depuis, m.capturedStart(2) - depuis);
+        bool ok = false;
+        const qlonglong n = m.capturedView(2).left(6).toLongLong(&ok);
+        sortie += QString::number(ok ? std::clamp<qlonglong>(n, 1, ColonnesMax) : 1);
+        depuis = m.capturedEnd(2);
+    }
+    if (depuis == 0)
+        return html;
+    sortie += QStringView(html).mid(depuis);
+    return sortie;
+}
+
+// ---- in: HTML --------------------------------------------------------------------------------------
+
+class LecteurHtml {
+public:
+    LecteurHtml(const Attributes &frappe, QSizeF colonne) : m_base(attributsDeBase(frappe)), m_colonne(colonne) {}
+
+    AttributedString lire(QTextDocument &doc, bool debutParagraphe)
+    {
+        m_debutParagraphe = debutParagraphe;
+        cadre(doc.rootFrame(), nullptr);
+        // The last paragraph joins the text after the caret, unless it ends a table's cell.
+        if (m_texte.length() > 0 && !m_finCase)
+            m_texte.deleteCharacters(Range(m_texte.length() - 1, 1));
+        // Lists from the last, so that the ranges before them stay where they are.
+        for (auto it = m_listes.rbegin(); it != m_listes.rend(); ++it) {
+            QList<Range> plages = it->second;
+            for (Range &r : plages)
+                r.length = std::min(r.length, m_texte.length() - r.location);
+            appliquerListe(std::make_shared<TextList>(it->first ? QStringLiteral("{decimal}.") : TextList::MarkerDisc),
+                           plages, m_texte);
+        }
+        return m_texte.copy();
+    }
+
+private:
+    void cadre(QTextFrame *f, const std::shared_ptr<TextTableBlock> &bloc)
+    {
+        for (auto it = f->begin(); !it.atEnd(); ++it) {
+            if (QTextFrame *enfant = it.currentFrame()) {
+                auto *table = qobject_cast<QTextTable *>(enfant);
+                if (table && !bloc) {
+                    lireTable(table);
+                    m_apresTable = true;
+                } else {
+                    cadre(enfant, bloc);  // a table in a cell gives its text to the cell
+                }
+            } else {
+                // The empty paragraph that the HTML reader always puts after a table is none
+                // of the writer's.
+                const bool vide = it.currentBlock().length() <= 1;
+                if (!(m_apresTable && vide && !bloc))
+                    paragraphe(it.currentBlock(), bloc);
+                m_apresTable = false;
+            }
+        }
+    }
+
+    void lireTable(QTextTable *source)
+    {
+        const int colonnes = std::clamp(source->columns(), 1, ColonnesMax);
+        // A table on a paragraph of its own.
+        if (m_texte.length() == 0 && !m_debutParagraphe)
+            m_texte.append(QStringLiteral("\n"), m_base);
+        auto table = std::make_shared<TextTable>();
+        table->setNumberOfColumns(colonnes);
+        table->setLayoutAlgorithm(TextTable::FixedLayout);
+        table->setCollapsesBorders(true);
+        const double largeur = Tableaux::largeurEgale(m_colonne.width(), colonnes);
+        for (int r = 0; r < source->rows(); ++r) {
+            for (int c = 0; c < colonnes; ++c) {
+                const QTextTableCell cellule = source->cellAt(r, c);
+                if (!cellule.isValid() || cellule.row() != r || cellule.column() != c)
+                    continue;  // covered by a cell that spans it
+                const int etendue = std::clamp(cellule.columnSpan(), 1, colonnes - c);
+                auto bloc = std::make_shared<TextTableBlock>(table, r, std::max(cellule.rowSpan(), 1), c, etendue);
+                bloc->setContentWidth(std::max(largeur * etendue + Tableaux::HorsContenu * (etendue - 1), 1.0),
+                                      TextBlock::Absolute);
+                bloc->setWidth(Tableaux::Bordure, TextBlock::Absolute, TextBlock::Border);
+                bloc->setBorderColor(Tableaux::couleurBordure());
+                bloc->setWidth(Tableaux::Marge, TextBlock::Absolute, TextBlock::Padding);
+                const int avant = m_texte.length();
+                for (auto it = cellule.begin(); !it.atEnd(); ++it) {
+                    if (QTextFrame *enfant = it.currentFrame())
+                        cadre(enfant, bloc);
+                    else
+                        paragraphe(it.currentBlock(), bloc);
+                }
+                if (m_texte.length() == avant)
+                    paragraphe(QTextBlock(), bloc);
+            }
+        }
+    }
+
+    // The attributes of a run of the HTML over those of its paragraph.
+    Attributes attributsRun(const QTextCharFormat &f, const Attributes &paragraphe, bool titre) const
+    {
+        Attributes a = paragraphe;
+        FontDescriptor police = a.value(Attr::Font).isFont() ? a.value(Attr::Font).font() : FontDescriptor::defaultFont();
+        if (!titre)
+            police.bold = f.fontWeight() >= QFont::DemiBold;
+        police.italic = (titre && police.italic) || f.fontItalic();
+        a.insert(Attr::Font, police);
+        QUrl lien;
+        if (f.isAnchor()) {
+            lien = QUrl(f.anchorHref());
+            if (lien.scheme().isEmpty())
+                lien = QUrl();
+        }
+        if (lien.isValid())
+            a.insert(Attr::Link, lien);
+        // A link's underline is the HTML's own look of links, not the writer's.
+        if (f.fontUnderline() && !f.isAnchor())
+            a.insert(Attr::UnderlineStyle, Underline::Single);
+        else
+            a.remove(Attr::UnderlineStyle);
+        if (f.fontStrikeOut())
+            a.insert(Attr::StrikethroughStyle, Underline::Single);
+        else
+            a.remove(Attr::StrikethroughStyle);
+        return a;
+    }
+
+    void paragraphe(const QTextBlock &b, const std::shared_ptr<TextTableBlock> &bloc)
+    {
+        const int niveau = b.isValid() ? b.blockFormat().headingLevel() : 0;
+        Attributes para = m_base;
+        if (niveau > 0) {
+            const StyleParagraphe style = niveau == 1 ? StyleParagraphe::titre1
+                                          : niveau == 2 ? StyleParagraphe::titre2
+                                                        : StyleParagraphe::titre3;
+            para.merge(style.attributs());
+        }
+        if (bloc) {
+            const AttributeValue v = para.value(Attr::ParagraphStyle);
+            ParagraphStyle p = v.isParagraphStyle() ? v.paragraphStyle() : ParagraphStyle::defaultStyle();
+            p.textBlocks = {bloc};
+            p.textLists.clear();
+            p.paragraphSpacing = 0;
+            para.insert(Attr::ParagraphStyle, p);
+        }
+        const int debut = m_texte.length();
+        if (b.isValid()) {
+            for (auto it = b.begin(); !it.atEnd(); ++it) {
+                const QTextFragment fragment = it.fragment();
+                if (!fragment.isValid())
+                    continue;
+                const QTextCharFormat f = fragment.charFormat();
+                if (f.isImageFormat()) {
+                    if (auto i = imageDeDonnees(f.toImageFormat().name(), para))
+                        m_texte.append(*i);
+                    continue;
+                }
+                const QString t = texteNettoye(fragment.text().replace(QChar::ParagraphSeparator, QChar::LineSeparator));
+                if (!t.isEmpty())
+                    m_texte.append(t, attributsRun(f, para, niveau > 0));
+            }
+        }
+        m_texte.append(QStringLiteral("\n"), para);
+        m_finCase = bool(bloc);
+        if (QTextList *liste = b.isValid() && !bloc ? b.textList() : nullptr) {
+            const QTextListFormat::Style s = liste->format().style();
+            const bool numerotee = s == QTextListFormat::ListDecimal || s == QTextListFormat::ListLowerAlpha
+                                   || s == QTextListFormat::ListUpperAlpha || s == QTextListFormat::ListLowerRoman
+                                   || s == QTextListFormat::ListUpperRoman;
+            if (m_listes.empty() || m_listeCourante != liste)
+                m_listes.push_back({numerotee, {}});
+            m_listeCourante = liste;
+            m_listes.back().second.append(Range(debut, m_texte.length() - debut));
+        } else {
+            m_listeCourante = nullptr;
+        }
+    }
+
+    // A picture given inline as a data URL; none for any other address (nothing is fetched).
+    std::optional<AttributedString> imageDeDonnees(const QString &adresse, const Attributes &para) const
+    {
+        if (!adresse.startsWith(QLatin1String("data:image/"), Qt::CaseInsensitive) || adresse.size() > 2 * ImageMax)
+            return std::nullopt;
+        const qsizetype virgule = adresse.indexOf(QLatin1Char(','));
+        if (virgule < 0 || !adresse.left(virgule).endsWith(QLatin1String(";base64"), Qt::CaseInsensitive))
+            return std::nullopt;
+        const auto decode = QByteArray::fromBase64Encoding(adresse.mid(virgule + 1).toLatin1());
+        if (!decode)
+            return std::nullopt;
+        return image(*decode, para, m_colonne);
+    }
+
+    Attributes m_base;
+    QSizeF m_colonne;
+    bool m_debutParagraphe = true;
+    bool m_finCase = false;
+    bool m_apresTable = false;
+    MutableAttributedString m_texte;
+    // The paragraphs of each list met (numbered or not), in text order.
+    std::vector<std::pair<bool, QList<Range>>> m_listes;
+    QTextList *m_listeCourante = nullptr;
+};
+
+// ---- out: HTML -----------------------------------------------------------------------------------
+
+QString couleurCss(const QColor &c)
+{
+    if (c.alpha() == 255)
+        return c.name(QColor::HexRgb);
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF(), 0, 'f', 2);
+}
+
+QString nombreCss(double x)
+{
+    return QString::number(std::round(x * 100) / 100, 'f', -1);
+}
+
+// One run: its text with the look of its attributes.
+QString runHtml(const QString &texte, const Attributes &a)
+{
+    QString contenu;
+    for (QChar c : texte) {
+        switch (c.unicode()) {
+        case 0x2028: contenu += QStringLiteral("<br>"); break;
+        case 0x000B: case 0x000C: case 0x001D: break;  // breaks of the page layout
+        case 0xFFFC: {
+            const AttributeValue v = a.value(Attr::Attachment);
+            if (!v.isAttachment() || !v.attachment())
+                break;
+            const TextAttachment &piece = *v.attachment();
+            const QImage image = piece.image();
+            if (image.isNull())
+                break;
+            QByteArray format;
+            const QImage verifiee = ImageDecoding::decode(piece.contents, &format);
+            const bool direct = !verifiee.isNull() && (format == "png" || format == "jpeg" || format == "gif");
+            const QByteArray octets = direct ? piece.contents : enPNG(image);
+            const QString type = direct ? QString::fromLatin1(format == "jpeg" ? "jpeg" : format) : QStringLiteral("png");
+            const QSizeF taille = piece.displaySize();
+            contenu += QStringLiteral("<img src=\"data:image/%1;base64,%2\" width=\"%3\" height=\"%4\">")
+                           .arg(type, QString::fromLatin1(octets.toBase64()))
+                           .arg(std::lround(taille.width() * 4 / 3.0))
+                           .arg(std::lround(taille.height() * 4 / 3.0));
+            break;
+        }
+        default:
+            contenu += QString(c).toHtmlEscaped();
+        }
+    }
+    if (contenu.isEmpty())
+        return contenu;
+    QStringList style;
+    const AttributeValue police = a.value(Attr::Font);
+    if (police.isFont()) {
+        const FontDescriptor &f = police.font();
+        if (!f.family.isEmpty())
+            style << QStringLiteral("font-family:'%1'").arg(QString(f.family).remove(QLatin1Char('\'')).toHtmlEscaped());
+        style << QStringLiteral("font-size:%1pt").arg(nombreCss(f.pointSize));
+        if (f.bold)
+            style << QStringLiteral("font-weight:bold");
+        if (f.italic)
+            style << QStringLiteral("font-style:italic");
+    }
+    QStringList decoration;
+    if (a.value(Attr::UnderlineStyle).toInt() != Underline::None)
+        decoration << QStringLiteral("underline");
+    if (a.value(Attr::StrikethroughStyle).toInt() != Underline::None)
+        decoration << QStringLiteral("line-through");
+    if (!decoration.isEmpty())
+        style << QStringLiteral("text-decoration:") + decoration.join(QLatin1Char(' '));
+    if (const AttributeValue c = a.value(Attr::ForegroundColor); c.isColor())
+        style << QStringLiteral("color:") + couleurCss(c.toColor());
+    if (const AttributeValue c = a.value(Attr::BackgroundColor); c.isColor())
+        style << QStringLiteral("background-color:") + couleurCss(c.toColor());
+    QString html = style.isEmpty() ? contenu : QStringLiteral("<span style=\"%1\">%2</span>").arg(style.join(QLatin1Char(';')), contenu);
+    const AttributeValue lien = a.value(Attr::Link);
+    const QString adresse = lien.isValid() ? lien.toUrl().toString(QUrl::FullyEncoded) : QString();
+    if (!adresse.isEmpty())
+        html = QStringLiteral("<a href=\"%1\">%2</a>").arg(adresse.toHtmlEscaped(), html);
+    return html;
+}
+
+QString contenuHtml(const AttributedString &texte, Range plage)
+{
+    QString html;
+    if (plage.length <= 0)
+        return html;
+    texte.enumerateAttributes(plage, 0, [&](const Attributes &a, Range r, bool &) {
+        html += runHtml(texte.substring(r), a);
+    });
+    return html;
+}
+
+class EcrivainHtml {
+public:
+    explicit EcrivainHtml(const AttributedString &texte) : m_texte(texte) {}
+
+    QString ecrire()
+    {
+        m_texte.enumerateParagraphs(m_texte.fullRange(), [this](Range paragraphe, Range contenu, bool &) {
+            ecrireParagraphe(paragraphe, contenu);
+        });
+        fermerListe();
+        fermerTable();
+        return m_html;
+    }
+
+private:
+    void ecrireParagraphe(Range paragraphe, Range contenu)
+    {
+        const AttributeValue v = paragraphe.length > 0 ? m_texte.attribute(Attr::ParagraphStyle, paragraphe.location)
+                                                       : AttributeValue();
+        const ParagraphStyle style = v.isParagraphStyle() ? v.paragraphStyle() : ParagraphStyle::defaultStyle();
+        const auto bloc = style.textBlocks.isEmpty()
+                              ? nullptr
+                              : std::dynamic_pointer_cast<TextTableBlock>(style.textBlocks.constLast());
+        const QString alignement = style.alignment == TextAlignment::Center  ? QStringLiteral(" style=\"text-align:center\"")
+                                   : style.alignment == TextAlignment::Right ? QStringLiteral(" style=\"text-align:right\"")
+                                   : style.alignment == TextAlignment::Justified
+                                       ? QStringLiteral(" style=\"text-align:justify\"")
+                                       : QString();
+        if (bloc) {
+            fermerListe();
+            if (bloc->table() != m_table) {
+                fermerTable();
+                m_table = bloc->table();
+                m_html += QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"5\" style=\"border-collapse:collapse\">");
+            }
+            if (bloc != m_case) {
+                if (m_case)
+                    m_html += QStringLiteral("</td>");
+                if (bloc->startingRow() != m_ligne) {
+                    if (m_ligne >= 0)
+                        m_html += QStringLiteral("</tr>");
+                    m_html += QStringLiteral("<tr>");
+                    m_ligne = bloc->startingRow();
+                }
+                m_html += QStringLiteral("<td");
+                if (bloc->columnSpan() > 1)
+                    m_html += QStringLiteral(" colspan=\"%1\"").arg(bloc->columnSpan());
+                if (bloc->rowSpan() > 1)
+                    m_html += QStringLiteral(" rowspan=\"%1\"").arg(bloc->rowSpan());
+                m_html += QLatin1Char('>');
+                m_case = bloc;
+            }
+            m_html += QStringLiteral("<p style=\"margin:0\">") + contenuHtml(m_texte, contenu) + QStringLiteral("</p>");
+            return;
+        }
+        fermerTable();
+        if (!style.textLists.isEmpty()) {
+            const TextList *liste = style.textLists.constFirst().get();
+            if (liste != m_liste) {
+                fermerListe();
+                m_liste = liste;
+                m_listeNumerotee = !liste->isBullet();
+                m_html += m_listeNumerotee ? QStringLiteral("<ol>") : QStringLiteral("<ul>");
+            }
+            // The marker is the list's own drawing, not text of the item.
+            const int marque = longueurMarque(m_texte, paragraphe);
+            const Range item(contenu.location + std::min(marque, contenu.length), std::max(0, contenu.length - marque));
+            m_html += QStringLiteral("<li%1>").arg(alignement) + contenuHtml(m_texte, item) + QStringLiteral("</li>");
+            return;
+        }
+        fermerListe();
+        QString balise = QStringLiteral("p");
+        if (paragraphe.length > 0) {
+            const QString id = m_texte.attribute(AttributsVL::styleParagraphe(), paragraphe.location).toString();
+            if (const auto s = StyleParagraphe::fromRawValue(id)) {
+                if (s->cas() == StyleParagraphe::titre || s->cas() == StyleParagraphe::titre1)
+                    balise = QStringLiteral("h1");
+                else if (s->cas() == StyleParagraphe::sousTitre || s->cas() == StyleParagraphe::titre2)
+                    balise = QStringLiteral("h2");
+                else if (s->cas() == StyleParagraphe::titre3)
+                    balise = QStringLiteral("h3");
+            }
+        }
+        m_html += QStringLiteral("<%1%2>").arg(balise, alignement) + contenuHtml(m_texte, contenu)
+                  + QStringLiteral("</%1>").arg(balise);
+    }
+
+    void fermerListe()
+    {
+        if (!m_liste)
+            return;
+        m_html += m_listeNumerotee ? QStringLiteral("</ol>") : QStringLiteral("</ul>");
+        m_liste = nullptr;
+    }
+
+    void fermerTable()
+    {
+        if (!m_table)
+            return;
+        m_html += QStringLiteral("</td></tr></table>");
+        m_table = nullptr;
+        m_case = nullptr;
+        m_ligne = -1;
+    }
+
+    const AttributedString &m_texte;
+    QString m_html;
+    const TextList *m_liste = nullptr;
+    bool m_listeNumerotee = false;
+    std::shared_ptr<TextTable> m_table;
+    std::shared_ptr<TextTableBlock> m_case;
+    int m_ligne = -1;
+};
+
+// HTML that shows nothing but pictures (a browser's copy of an image).
+bool seulementDesImages(const QString &html)
+{
+    DocumentSansRessources doc;
+    doc.setHtml(html);
+    return doc.toPlainText().remove(QChar::ObjectReplacementCharacter).trimmed().isEmpty();
+}
+
+} // namespace
+
+QByteArray enPNG(const QImage &image)
+{
+    QByteArray png;
+    QBuffer tampon(&png);
+    if (image.isNull() || !tampon.open(QIODevice::WriteOnly) || !image.save(&tampon, "PNG"))
+        return QByteArray();
+    return png;
+}
+
+Attributes attributsDeBase(const Attributes &frappe)
+{
+    Attributes a = frappe;
+    for (const QString &cle : clesMarquesDuDocument())
+        a.remove(cle);
+    for (const QString &cle : {Attr::Link, Attr::Attachment, AttributsVL::marqueListe(), AttributsVL::champ(),
+                               AttributsVL::finSection()})
+        a.remove(cle);
+    return a;
+}
+
+QString versHtml(const AttributedString &texte)
+{
+    return QStringLiteral("<html><head><meta charset=\"utf-8\"></head><body><!--StartFragment-->")
+           + EcrivainHtml(texte).ecrire() + QStringLiteral("<!--EndFragment--></body></html>");
+}
+
+AttributedString depuisHtml(const QString &html, const Attributes &frappe, QSizeF colonne, bool debutParagraphe)
+{
+    if (html.size() > HtmlMax)
+        return AttributedString();
+    DocumentSansRessources doc;
+    doc.setHtml(spansBornes(html));
+    return LecteurHtml(frappe, colonne).lire(doc, debutParagraphe);
+}
+
+std::optional<AttributedString> image(const QByteArray &octets, const Attributes &frappe, QSizeF colonne)
+{
+    if (octets.size() > ImageMax)
+        return std::nullopt;
+    QByteArray format;
+    const QImage decodee = ImageDecoding::decode(octets, &format);
+    if (decodee.isNull())
+        return std::nullopt;
+    // Bytes of a format the document keeps as they are; any other picture as PNG.
+    QString type = typeDeFormat(format);
+    QByteArray contenu = octets;
+    if (type.isEmpty()) {
+        contenu = enPNG(decodee);
+        type = QStringLiteral("public.png");
+        if (contenu.isEmpty())
+            return std::nullopt;
+    }
+    double w = decodee.width(), h = decodee.height();
+    const double echelle = std::min({1.0, std::max(colonne.width(), 40.0) / w, std::max(colonne.height(), 40.0) * 0.95 / h});
+    w = std::round(w * echelle);
+    h = std::round(h * echelle);
+    // The picture takes the paragraph it lands in, nothing else of the typing attributes.
+    Attributes a;
+    a.insert(Attr::Attachment, TextAttachment::create(contenu, type, QSizeF(std::max(w, 1.0), std::max(h, 1.0))));
+    const AttributeValue paragraphe = frappe.value(Attr::ParagraphStyle);
+    if (paragraphe.isValid())
+        a.insert(Attr::ParagraphStyle, paragraphe);
+    return AttributedString(QString(AttachmentCharacter), a);
+}
+
+std::optional<AttributedString> fichier(const QUrl &url, const Attributes &frappe, QSizeF colonne)
+{
+    if (!url.isLocalFile())
+        return std::nullopt;
+    const QString chemin = url.toLocalFile();
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(chemin);
+    if (type.name().startsWith(QLatin1String("image/"))) {
+        if (const auto octets = lireFichierLocal(chemin, ImageMax))
+            return image(*octets, frappe, colonne);
+        return std::nullopt;
+    }
+    if (!type.inherits(QStringLiteral("text/plain")))
+        return std::nullopt;
+    const auto octets = lireFichierLocal(chemin, TexteMax);
+    if (!octets)
+        return std::nullopt;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString texte = utf8.decode(*octets);
+    if (utf8.hasError())
+        texte = QString::fromLatin1(*octets);
+    if (texte.startsWith(QChar(0xFEFF)))
+        texte.remove(0, 1);
+    return AttributedString(texteNettoye(texte), attributsDeBase(frappe));
+}
+
+std::optional<AttributedString> depuisDonnees(const QMimeData *donnees, const Attributes &frappe, QSizeF colonne,
+                                              bool debutParagraphe)
+{
+    if (!donnees)
+        return std::nullopt;
+    // The picture's own bytes when offered in a format the document keeps, else Qt's image.
+    const auto imageOfferte = [&]() -> std::optional<AttributedString> {
+        for (const char *type : {"image/png", "image/jpeg", "image/gif"}) {
+            if (donnees->hasFormat(QLatin1String(type)))
+                if (auto i = image(donnees->data(QLatin1String(type)), frappe, colonne))
+                    return i;
+        }
+        if (donnees->hasImage()) {
+            const QImage i = qvariant_cast<QImage>(donnees->imageData());
+            if (!i.isNull() && qint64(i.width()) * i.height() <= qint64(ImageDecoding::LimitMiB) * 1024 * 1024 / 4)
+                return image(enPNG(i), frappe, colonne);
+        }
+        return std::nullopt;
+    };
+    if (donnees->hasHtml()) {
+        const QString html = donnees->html();
+        if (html.size() <= HtmlMax) {
+            if (!(donnees->hasImage() || donnees->hasFormat(QStringLiteral("image/png"))) || !seulementDesImages(html)) {
+                AttributedString t = depuisHtml(html, frappe, colonne, debutParagraphe);
+                if (t.length() > 0)
+                    return t;
+            }
+        }
+    }
+    if (auto i = imageOfferte())
+        return i;
+    if (donnees->hasUrls()) {
+        MutableAttributedString tout;
+        for (const QUrl &url : donnees->urls()) {
+            if (auto f = fichier(url, frappe, colonne)) {
+                if (tout.length() > 0 && !tout.string().endsWith(QLatin1Char('\n')))
+                    tout.append(QStringLiteral("\n"), attributsDeBase(frappe));
+                tout.append(*f);
+            }
+        }
+        if (tout.length() > 0)
+            return tout.copy();
+    }
+    if (donnees->hasText()) {
+        const QString texte = texteNettoye(donnees->text());
+        if (!texte.isEmpty() && texte.size() <= TexteMax)
+            return AttributedString(texte, attributsDeBase(frappe));
+    }
+    return std::nullopt;
+}
+
+} // namespace EchangeTexte

@@ -1,0 +1,58 @@
+#pragma once
+// Writing a file whole or not at all. A file is written through QSaveFile (a temporary file
+// beside it, renamed over it at the end), and its bytes are checked to have reached the disk
+// before the rename: the buffer flushed without error, the file synced without error, its size
+// on disk the size written. On any failure the temporary file goes and the previous file stays
+// exactly as it was; a process killed at any moment leaves either the previous file or the new
+// one, never a mix.
+//
+// QSaveFile alone is not enough: Qt keeps small writes (up to 16 KiB) in its buffer and writes
+// them inside commit() without reporting that write's failure, so on a full disk a small file
+// would be replaced by an empty one while commit() says true.
+//
+//   const AtomicFile::Result r = AtomicFile::write(chemin, octets);
+//   if (!r) … r.errorString …
+//
+//   QSaveFile f(chemin);                     // written in pieces by the caller
+//   f.open(QIODevice::WriteOnly); f.write(a); f.write(b);
+//   if (!AtomicFile::commit(f)) …           // checked, then renamed; cancelled on failure
+//
+// Any thread.
+
+#include <QByteArrayView>
+#include <QFileDevice>
+#include <QString>
+
+#include <optional>
+
+class QSaveFile;
+
+namespace AtomicFile {
+
+struct Result {
+    bool ok = false;
+    // What failed: OpenError when nothing could be created there (a missing or read-only
+    // folder, a file that is not writable), WriteError when the bytes did not all reach the
+    // disk (a full disk), …
+    QFileDevice::FileError error = QFileDevice::NoError;
+    QString errorString;                                  // the system's words for it
+    explicit operator bool() const { return ok; }
+};
+
+// Owner-only permissions, for what the user keeps private (folders add ExeOwner).
+inline constexpr QFileDevice::Permissions Private = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// Replaces the file at path by bytes, or leaves it as it was. permissions: those of the new
+// file (by default a new file gets the usual ones and an existing file keeps its own).
+Result write(const QString &path, QByteArrayView bytes,
+             std::optional<QFileDevice::Permissions> permissions = std::nullopt);
+
+// Ends a QSaveFile the caller opened and wrote: checks that every byte reached the disk, then
+// commits. On failure the writing is cancelled (the previous file stays) and the result says why.
+Result commit(QSaveFile &file);
+
+// The check alone, for a file whose commit belongs to someone else (QSettings writing through
+// its own QSaveFile): Qt's buffer flushed, the file synced, its size on disk what was written.
+Result flushToDisk(QFileDevice &file);
+
+} // namespace AtomicFile

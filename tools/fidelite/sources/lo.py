@@ -1,0 +1,509 @@
+"""Documents written by LibreOffice: each one is a flat ODF text (.fodt) built here and
+converted to .docx by LibreOffice itself (generer.py runs the conversion)."""
+
+import base64
+
+from .commun import paragraphe, png
+
+ESPACES = (
+    'xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
+    'xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" '
+    'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" '
+    'xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" '
+    'xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" '
+    'xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" '
+    'xmlns:xlink="http://www.w3.org/1999/xlink" '
+    'xmlns:dc="http://purl.org/dc/elements/1.1/" '
+    'xmlns:meta="urn:oasis:names:tc:opendocument:xmlns:meta:1.0" '
+    'xmlns:number="urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0" '
+    'xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" '
+    'xmlns:ooow="http://openoffice.org/2004/writer" '
+    'xmlns:loext="urn:org:documentfoundation:names:experimental:office:xmlns:loext:1.0" '
+    'xmlns:officeooo="http://openoffice.org/2009/office"'
+)
+
+POLICES = """
+  <style:font-face style:name="Liberation Serif" svg:font-family="'Liberation Serif'" style:font-family-generic="roman" style:font-pitch="variable"/>
+  <style:font-face style:name="Liberation Sans" svg:font-family="'Liberation Sans'" style:font-family-generic="swiss" style:font-pitch="variable"/>
+  <style:font-face style:name="Liberation Mono" svg:font-family="'Liberation Mono'" style:font-family-generic="modern" style:font-pitch="fixed"/>
+  <style:font-face style:name="Carlito" svg:font-family="Carlito" style:font-family-generic="swiss" style:font-pitch="variable"/>
+  <style:font-face style:name="OpenSymbol" svg:font-family="OpenSymbol" style:font-charset="x-symbol"/>
+"""
+
+STYLES = """
+  <style:default-style style:family="paragraph">
+   <style:paragraph-properties style:tab-stop-distance="1.25cm"/>
+   <style:text-properties style:font-name="Liberation Serif" fo:font-size="12pt" fo:language="fr" fo:country="FR"/>
+  </style:default-style>
+  <style:style style:name="Standard" style:family="paragraph" style:class="text"/>
+  <style:style style:name="Text_20_body" style:display-name="Text body" style:family="paragraph" style:parent-style-name="Standard" style:class="text">
+   <style:paragraph-properties fo:margin-top="0cm" fo:margin-bottom="0.25cm" fo:line-height="115%"/>
+  </style:style>
+  <style:style style:name="Heading" style:family="paragraph" style:parent-style-name="Standard" style:next-style-name="Text_20_body" style:class="text">
+   <style:paragraph-properties fo:margin-top="0.42cm" fo:margin-bottom="0.21cm" fo:keep-with-next="always"/>
+   <style:text-properties style:font-name="Liberation Sans" fo:font-size="14pt"/>
+  </style:style>
+  <style:style style:name="Heading_20_1" style:display-name="Heading 1" style:family="paragraph" style:parent-style-name="Heading" style:next-style-name="Text_20_body" style:default-outline-level="1" style:class="text">
+   <style:text-properties fo:font-size="18pt" fo:font-weight="bold"/>
+  </style:style>
+  <style:style style:name="Heading_20_2" style:display-name="Heading 2" style:family="paragraph" style:parent-style-name="Heading" style:next-style-name="Text_20_body" style:default-outline-level="2" style:class="text">
+   <style:text-properties fo:font-size="15pt" fo:font-weight="bold"/>
+  </style:style>
+  <style:style style:name="Header" style:family="paragraph" style:parent-style-name="Standard" style:class="extra">
+   <style:paragraph-properties>
+    <style:tab-stops><style:tab-stop style:position="8.5cm" style:type="center"/><style:tab-stop style:position="17cm" style:type="right"/></style:tab-stops>
+   </style:paragraph-properties>
+  </style:style>
+  <style:style style:name="Footer" style:family="paragraph" style:parent-style-name="Standard" style:class="extra">
+   <style:paragraph-properties fo:text-align="center"/>
+  </style:style>
+  <style:style style:name="Footnote" style:family="paragraph" style:parent-style-name="Standard" style:class="extra">
+   <style:paragraph-properties fo:margin-left="0.6cm" fo:text-indent="-0.6cm"/>
+   <style:text-properties fo:font-size="10pt"/>
+  </style:style>
+  <style:style style:name="Endnote" style:family="paragraph" style:parent-style-name="Standard" style:class="extra">
+   <style:paragraph-properties fo:margin-left="0.6cm" fo:text-indent="-0.6cm"/>
+   <style:text-properties fo:font-size="10pt"/>
+  </style:style>
+  <style:style style:name="Footnote_20_Symbol" style:display-name="Footnote Symbol" style:family="text"/>
+  <style:style style:name="Footnote_20_anchor" style:display-name="Footnote anchor" style:family="text">
+   <style:text-properties style:text-position="super 58%"/>
+  </style:style>
+  <style:style style:name="Endnote_20_Symbol" style:display-name="Endnote Symbol" style:family="text"/>
+  <style:style style:name="Endnote_20_anchor" style:display-name="Endnote anchor" style:family="text">
+   <style:text-properties style:text-position="super 58%"/>
+  </style:style>
+  <style:style style:name="Table_20_Contents" style:display-name="Table Contents" style:family="paragraph" style:parent-style-name="Standard" style:class="extra"/>
+  <style:style style:name="Table_20_Heading" style:display-name="Table Heading" style:family="paragraph" style:parent-style-name="Table_20_Contents" style:class="extra">
+   <style:paragraph-properties fo:text-align="center"/>
+   <style:text-properties fo:font-weight="bold"/>
+  </style:style>
+  <style:style style:name="Graphics" style:family="graphic">
+   <style:graphic-properties text:anchor-type="paragraph" svg:x="0cm" svg:y="0cm" style:wrap="none" style:vertical-pos="top" style:vertical-rel="paragraph" style:horizontal-pos="center" style:horizontal-rel="paragraph"/>
+  </style:style>
+  <text:notes-configuration text:note-class="footnote" text:citation-style-name="Footnote_20_Symbol" text:citation-body-style-name="Footnote_20_anchor" style:num-format="1" text:start-value="0" text:footnotes-position="page" text:start-numbering-at="document"/>
+  <text:notes-configuration text:note-class="endnote" text:citation-style-name="Endnote_20_Symbol" text:citation-body-style-name="Endnote_20_anchor" style:num-format="i" text:start-value="0"/>
+"""
+
+A4 = 'fo:page-width="21cm" fo:page-height="29.7cm" style:print-orientation="portrait"'
+A4_PAYSAGE = 'fo:page-width="29.7cm" fo:page-height="21cm" style:print-orientation="landscape"'
+A5 = 'fo:page-width="14.8cm" fo:page-height="21cm" style:print-orientation="portrait"'
+
+
+def mise_en_page(nom, taille=A4, marge="2cm", entete=False, pied=False):
+    """An automatic page layout: paper size and margins, room for a header or footer."""
+    def zone(balise):
+        return (f'<style:{balise}><style:header-footer-properties fo:min-height="0.6cm" '
+                f'fo:margin-{"bottom" if balise == "header-style" else "top"}="0.3cm"/></style:{balise}>')
+    return (f'<style:page-layout style:name="{nom}"><style:page-layout-properties {taille} '
+            f'fo:margin-top="{marge}" fo:margin-bottom="{marge}" fo:margin-left="{marge}" fo:margin-right="{marge}"/>'
+            + (zone("header-style") if entete else "") + (zone("footer-style") if pied else "")
+            + "</style:page-layout>")
+
+
+def fodt(corps, auto="", styles="", maitres=None, mises_en_page=None, polices="", decls=""):
+    """A flat ODF text document around the body `corps` (office:text content)."""
+    if mises_en_page is None:
+        mises_en_page = mise_en_page("pm1")
+    if maitres is None:
+        maitres = '<style:master-page style:name="Standard" style:page-layout-name="pm1"/>'
+    return f"""<?xml version="1.0" encoding="UTF-8"?>
+<office:document {ESPACES} office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.text">
+ <office:meta><dc:title>Document d’essai</dc:title></office:meta>
+ <office:font-face-decls>{POLICES}{polices}</office:font-face-decls>
+ <office:styles>{STYLES}{styles}</office:styles>
+ <office:automatic-styles>{mises_en_page}{auto}</office:automatic-styles>
+ <office:master-styles>{maitres}</office:master-styles>
+ <office:body><office:text>{decls}
+{corps}
+ </office:text></office:body>
+</office:document>
+"""
+
+
+def p(texte, style="Text_20_body"):
+    return f'<text:p text:style-name="{style}">{texte}</text:p>'
+
+
+def h(texte, niveau=1):
+    return f'<text:h text:style-name="Heading_20_{niveau}" text:outline-level="{niveau}">{texte}</text:h>'
+
+
+def prose(n, debut=0, style="Text_20_body"):
+    return "\n".join(p(paragraphe(3, debut + 3 * i), style) for i in range(n))
+
+
+def image(nom, largeur="4cm", hauteur="2.5cm", style="Graphics", ancre="as-char", extra=""):
+    donnees = base64.b64encode(png()).decode()
+    return (f'<draw:frame draw:style-name="{style}" draw:name="{nom}" text:anchor-type="{ancre}" '
+            f'svg:width="{largeur}" svg:height="{hauteur}" {extra}><draw:image>'
+            f'<office:binary-data>{donnees}</office:binary-data></draw:image></draw:frame>')
+
+
+def note(n, texte, classe="footnote"):
+    return (f'<text:note text:id="{classe}{n}" text:note-class="{classe}"><text:note-citation>{n}</text:note-citation>'
+            f'<text:note-body><text:p text:style-name="{"Footnote" if classe == "footnote" else "Endnote"}">{texte}</text:p>'
+            f'</text:note-body></text:note>')
+
+
+def commentaire(auteur, texte, nom=None, date="2024-03-04T10:15:00"):
+    attribut = f' office:name="{nom}"' if nom else ""
+    return (f'<office:annotation{attribut}><dc:creator>{auteur}</dc:creator><dc:date>{date}</dc:date>'
+            f'<text:p>{texte}</text:p></office:annotation>')
+
+
+def liste(elements, style="L1"):
+    return (f'<text:list text:style-name="{style}">'
+            + "".join(f'<text:list-item><text:p text:style-name="P_liste">{e}</text:p></text:list-item>' for e in elements)
+            + "</text:list>")
+
+
+AUTO_LISTES = """
+  <style:style style:name="P_liste" style:family="paragraph" style:parent-style-name="Standard" style:list-style-name="L1"/>
+  <text:list-style style:name="L1">
+   <text:list-level-style-bullet text:level="1" text:bullet-char="•">
+    <style:list-level-properties text:list-level-position-and-space-mode="label-alignment">
+     <style:list-level-label-alignment text:label-followed-by="listtab" text:list-tab-stop-position="1.27cm" fo:text-indent="-0.635cm" fo:margin-left="1.27cm"/>
+    </style:list-level-properties>
+    <style:text-properties style:font-name="OpenSymbol"/>
+   </text:list-level-style-bullet>
+  </text:list-style>
+  <text:list-style style:name="L2">
+   <text:list-level-style-number text:level="1" style:num-suffix="." style:num-format="1">
+    <style:list-level-properties text:list-level-position-and-space-mode="label-alignment">
+     <style:list-level-label-alignment text:label-followed-by="listtab" text:list-tab-stop-position="1.27cm" fo:text-indent="-0.635cm" fo:margin-left="1.27cm"/>
+    </style:list-level-properties>
+   </text:list-level-style-number>
+   <text:list-level-style-number text:level="2" style:num-suffix=")" style:num-format="a">
+    <style:list-level-properties text:list-level-position-and-space-mode="label-alignment">
+     <style:list-level-label-alignment text:label-followed-by="listtab" text:list-tab-stop-position="1.905cm" fo:text-indent="-0.635cm" fo:margin-left="1.905cm"/>
+    </style:list-level-properties>
+   </text:list-level-style-number>
+  </text:list-style>
+"""
+
+
+def tableau(lignes, nom="Tableau1", colonnes=3, entete=1, largeur="17cm", repete=False, style_cellule="Tc"):
+    """A table whose first `entete` rows are headings (repeated on each page when `repete`)."""
+    def ligne(cellules, titre):
+        st = "Table_20_Heading" if titre else "Table_20_Contents"
+        return ("<table:table-row>" + "".join(
+            f'<table:table-cell table:style-name="{style_cellule}" office:value-type="string"><text:p text:style-name="{st}">{c}</text:p></table:table-cell>'
+            for c in cellules) + "</table:table-row>")
+    tetes = "".join(ligne(l, True) for l in lignes[:entete])
+    if repete:
+        tetes = f"<table:table-header-rows>{tetes}</table:table-header-rows>"
+    return (f'<table:table table:name="{nom}" table:style-name="{nom}"><table:table-column table:number-columns-repeated="{colonnes}"/>'
+            + tetes + "".join(ligne(l, False) for l in lignes[entete:]) + "</table:table>")
+
+
+def auto_tableau(nom="Tableau1", largeur="17cm", fond_entete=None):
+    return (f'<style:style style:name="{nom}" style:family="table"><style:table-properties style:width="{largeur}" table:align="margins"/></style:style>'
+            '<style:style style:name="Tc" style:family="table-cell"><style:table-cell-properties fo:padding="0.1cm" fo:border="0.5pt solid #000000"/></style:style>')
+
+
+def phrases_stylees(cas, gabarit, proprietes_communes=""):
+    """One paragraph per (style name, text properties, text) of `cas`, the text set in a span
+    of that automatic text style inside `gabarit` ({} stands for the span); returns the body
+    and the automatic styles."""
+    corps = "\n".join(p(gabarit.format(f'<text:span text:style-name="{n}">{t}</text:span>')) for n, _, t in cas)
+    auto = "".join(f'<style:style style:name="{n}" style:family="text"><style:text-properties {a} {proprietes_communes}/></style:style>'
+                   for n, a, _ in cas)
+    return corps, auto
+
+
+def documents():
+    """(name, what it holds, .fodt text) for every document LibreOffice writes from ODF."""
+    docs = []
+
+    def ajoute(nom, quoi, texte):
+        docs.append((nom, quoi, texte))
+
+    # ----- ordinary documents -----
+    ajoute("lo-lettre", "une lettre : adresse, date, objet, formule de politesse, signature",
+           fodt("\n".join([
+               p("Association des Amis du Parc", "Standard"), p("12 rue des Tilleuls", "Standard"),
+               p("69003 Lyon", "Standard"), p("", "Standard"),
+               p("Madame Claire Dubois", "P_droite"), p("4 place Bellecour", "P_droite"), p("69002 Lyon", "P_droite"),
+               p("", "Standard"), p("Lyon, le 4 mars 2024", "P_droite"), p("", "Standard"),
+               p("<text:span text:style-name=\"T_gras\">Objet : assemblée générale annuelle</text:span>", "Standard"),
+               p("", "Standard"), p("Madame,"), prose(3),
+               p("Veuillez agréer, Madame, l’expression de nos salutations distinguées."),
+               p("", "Standard"), p("Le président,", "P_droite"), p("Jean Martin", "P_droite")]),
+               auto='<style:style style:name="P_droite" style:family="paragraph" style:parent-style-name="Standard"><style:paragraph-properties fo:text-align="end"/></style:style>'
+                    '<style:style style:name="T_gras" style:family="text"><style:text-properties fo:font-weight="bold"/></style:style>'))
+
+    ajoute("lo-rapport", "un rapport de trois pages : titres de deux niveaux, paragraphes justifiés, pied de page numéroté",
+           fodt("\n".join([h("Introduction"), prose(4), h("Contexte", 2), prose(5, 2), h("Analyse"),
+                           prose(3, 1), h("Dépenses", 2), prose(6, 3), h("Recettes", 2), prose(5, 4),
+                           h("Conclusion"), prose(3, 5)]),
+                mises_en_page=mise_en_page("pm1", pied=True),
+                maitres='<style:master-page style:name="Standard" style:page-layout-name="pm1"><style:footer>'
+                        '<text:p text:style-name="Footer"><text:page-number text:select-page="current">1</text:page-number></text:p>'
+                        '</style:footer></style:master-page>'))
+
+    ajoute("lo-listes", "listes à puces et numérotées sur deux niveaux",
+           fodt("\n".join([
+               p("Les points abordés :"),
+               liste(["le budget de l’année", "les travaux du préau", "la fête de juin"]),
+               p("Les décisions prises :"),
+               '<text:list text:style-name="L2">'
+               '<text:list-item><text:p text:style-name="P_num">Adopter les comptes</text:p></text:list-item>'
+               '<text:list-item><text:p text:style-name="P_num">Engager les travaux</text:p>'
+               '<text:list text:style-name="L2"><text:list-item><text:p text:style-name="P_num">demander trois devis</text:p></text:list-item>'
+               '<text:list-item><text:p text:style-name="P_num">choisir avant mai</text:p></text:list-item></text:list></text:list-item>'
+               '<text:list-item><text:p text:style-name="P_num">Fixer la date de la fête</text:p></text:list-item></text:list>',
+               prose(1)]),
+               auto=AUTO_LISTES + '<style:style style:name="P_num" style:family="paragraph" style:parent-style-name="Standard" style:list-style-name="L2"/>'))
+
+    ajoute("lo-tableau", "un tableau de quatre colonnes à bordures avec une ligne de titres",
+           fodt(p("Budget prévisionnel :") + tableau(
+               [["Poste", "2023", "2024", "Écart"], ["Loyer", "12 000 €", "12 400 €", "+3 %"],
+                ["Énergie", "3 100 €", "3 900 €", "+26 %"], ["Assurance", "1 450 €", "1 450 €", "0 %"],
+                ["Total", "16 550 €", "17 750 €", "+7 %"]], colonnes=4) + prose(1),
+                auto=auto_tableau()))
+
+    ajoute("lo-image", "une image dans le texte et une image ancrée au paragraphe, centrée",
+           fodt(p("Voici le plan : " + image("Image1", "3cm", "1.9cm") + " ci-contre.") +
+                p(image("Image2", "8cm", "5cm", ancre="paragraph") + "Le schéma ci-dessous montre l’organisation.") + prose(2)))
+
+    ajoute("lo-notes", "trois notes de bas de page",
+           fodt(p("Le rapport" + note(1, "Publié en janvier.") + " cite deux sources" + note(2, "Voir l’annexe B.") +
+                  " et une enquête" + note(3, "Menée auprès de 300 adhérents.") + ".") + prose(2)))
+
+    ajoute("lo-revisions", "des modifications suivies : une insertion et une suppression de deux auteurs",
+           fodt('<text:tracked-changes text:track-changes="true">'
+                '<text:changed-region xml:id="ct1" text:id="ct1"><text:insertion><office:change-info><dc:creator>Anne Leroy</dc:creator><dc:date>2024-02-01T09:00:00</dc:date></office:change-info></text:insertion></text:changed-region>'
+                '<text:changed-region xml:id="ct2" text:id="ct2"><text:deletion><office:change-info><dc:creator>Paul Simon</dc:creator><dc:date>2024-02-02T11:30:00</dc:date></office:change-info>'
+                '<text:p>les travaux de peinture</text:p></text:deletion></text:changed-region></text:tracked-changes>'
+                + p('Le bureau propose <text:change-start text:change-id="ct1"/>d’urgence <text:change-end text:change-id="ct1"/>de reporter '
+                    '<text:change text:change-id="ct2"/>à l’automne.') + prose(1)))
+
+    ajoute("lo-commentaires", "deux commentaires de deux auteurs sur des passages différents",
+           fodt(p("Le budget " + commentaire("Anne Leroy", "Chiffres à vérifier.", "c1") + "de l’année"
+                  + '<office:annotation-end office:name="c1"/> est en hausse. Les travaux '
+                  + commentaire("Paul Simon", "D’accord.", "c2") + "commenceront"
+                  + '<office:annotation-end office:name="c2"/> en mai.') + prose(1)))
+
+    # ----- received-document items -----
+    ajoute("lo-titres-numerotes", "titres numérotés par la numérotation des chapitres : 1, 1.1, 2, 2.1 à 2.4, 3, 3.1 à 3.3",
+           fodt("\n".join(sum(([h(f"Chapitre {c}"), p(paragraphe(1, c))] +
+                               sum(([h(f"Partie {c}.{s}", 2), p(paragraphe(1, s))] for s in range(1, n + 1)), [])
+                               for c, n in ((1, 1), (2, 4), (3, 3))), [])),
+                styles='<text:outline-style style:name="Outline">'
+                       '<text:outline-level-style text:level="1" style:num-format="1" style:num-suffix=" "><style:list-level-properties text:list-level-position-and-space-mode="label-alignment"><style:list-level-label-alignment text:label-followed-by="space"/></style:list-level-properties></text:outline-level-style>'
+                       '<text:outline-level-style text:level="2" style:num-format="1" text:display-levels="2" style:num-suffix=" "><style:list-level-properties text:list-level-position-and-space-mode="label-alignment"><style:list-level-label-alignment text:label-followed-by="space"/></style:list-level-properties></text:outline-level-style>'
+                       '</text:outline-style>'))
+
+    pied_champs = ('<style:footer><text:p text:style-name="Footer">Page <text:page-number text:select-page="current">1</text:page-number>'
+                   ' sur <text:page-count>1</text:page-count></text:p></style:footer>')
+    ajoute("lo-champs-page", "pied de page « Page N sur M » fait de champs, sur trois pages",
+           fodt("\n".join([h("Rapport"), prose(14)]), mises_en_page=mise_en_page("pm1", pied=True),
+                maitres=f'<style:master-page style:name="Standard" style:page-layout-name="pm1">{pied_champs}</style:master-page>'))
+
+    ajoute("lo-champs-date", "un champ date (non figé) dont le résultat enregistré est ancien, et une date figée",
+           fodt(p('Imprimé le <text:date style:data-style-name="N_date" text:date-value="2020-01-15T00:00:00">15/01/2020</text:date>.') +
+                p('Signé le <text:date style:data-style-name="N_date" text:date-value="2019-06-30T00:00:00" text:fixed="true">30/06/2019</text:date>.') + prose(1),
+                auto='<number:date-style style:name="N_date"><number:day number:style="long"/><number:text>/</number:text>'
+                     '<number:month number:style="long"/><number:text>/</number:text><number:year number:style="long"/></number:date-style>'))
+
+    ajoute("lo-champs-divers", "champs nom de fichier, texte conditionnel, variable utilisateur et renvoi à un signet",
+           fodt(p('Fichier : <text:file-name text:display="name-and-extension">ancien.odt</text:file-name>.') +
+                p('Condition : <text:conditional-text text:condition="ooow:1 == 1" text:string-value-if-true="vrai" text:string-value-if-false="faux" text:current-value="true">vrai</text:conditional-text>.') +
+                p('Client : <text:user-field-get text:name="Client">Société Durand</text:user-field-get>.') +
+                p('<text:bookmark-start text:name="montant"/>1 250 €<text:bookmark-end text:name="montant"/> à régler.') +
+                p('Rappel du montant : <text:bookmark-ref text:reference-format="text" text:ref-name="montant">1 250 €</text:bookmark-ref>.') + prose(1),
+                decls='<text:user-field-decls><text:user-field-decl office:value-type="string" office:string-value="Société Durand" text:name="Client"/></text:user-field-decls>'))
+
+    ajoute("lo-texte-masque", "du texte masqué (attribut caché) au milieu d’un paragraphe et un paragraphe entier masqué",
+           fodt(p('Ce texte est visible<text:span text:style-name="T_cache"> MAIS CECI EST MASQUÉ</text:span> et la suite aussi.') +
+                p('<text:span text:style-name="T_cache">Paragraphe entièrement masqué qui ne doit pas paraître.</text:span>') +
+                prose(2),
+                auto='<style:style style:name="T_cache" style:family="text"><style:text-properties text:display="none"/></style:style>'))
+
+    ajoute("lo-notes-fin", "deux notes de fin et leurs appels",
+           fodt(p("Le projet" + note(1, "Lancé en 2021 par le conseil.", "endnote") + " a été financé" +
+                  note(2, "Subvention régionale de 20 000 €.", "endnote") + " par la région.") + prose(3)))
+
+    ajoute("lo-tableau-entete-repete", "un tableau long de 60 lignes dont la ligne de titres se répète sur chaque page",
+           fodt(p("Inventaire :") + tableau([["Réf.", "Article", "Quantité"]] +
+                                              [[f"A-{i:03}", f"Article numéro {i}", str(i * 3)] for i in range(1, 61)],
+                                              repete=True) + p("Fin de l’inventaire."),
+                auto=auto_tableau()))
+
+    ajoute("lo-tableau-cellules", "un tableau à cellules étroites dont les nombres tiennent juste sur une ligne",
+           fodt(p("Relevé :") + tableau([["Mois", "Entrées", "Sorties", "Solde", "Cumul", "Écart"]] +
+                                        [[m, "12 345,67", "11 987,65", "358,02", "4 321,09", "−12,50"]
+                                         for m in ("Janvier", "Février", "Mars", "Avril")], colonnes=6),
+                auto=auto_tableau()))
+
+    def sections(nom_doc, quoi, seconde, nom_mp):
+        ajoute(nom_doc, quoi, fodt(
+            "\n".join([h("Première partie, en portrait"), prose(2),
+                       p("Cette page change de format.", "P_section2"), prose(3, 2),
+                       p("Retour au format de départ.", "P_section3"), prose(1, 4)]),
+            auto='<style:style style:name="P_section2" style:family="paragraph" style:parent-style-name="Text_20_body" '
+                 f'style:master-page-name="{nom_mp}"/>'
+                 '<style:style style:name="P_section3" style:family="paragraph" style:parent-style-name="Text_20_body" '
+                 'style:master-page-name="Standard"/>',
+            mises_en_page=mise_en_page("pm1") + mise_en_page("pm2", seconde, "1.5cm"),
+            maitres='<style:master-page style:name="Standard" style:page-layout-name="pm1"/>'
+                    f'<style:master-page style:name="{nom_mp}" style:page-layout-name="pm2"/>'))
+
+    sections("lo-sections-paysage", "une section en paysage entre deux sections en portrait", A4_PAYSAGE, "Paysage")
+    sections("lo-sections-a5", "une section en A5 entre deux sections en A4", A5, "A5")
+
+    ajoute("lo-entetes-pairs", "en-têtes différents sur les pages paires et impaires, sur quatre pages",
+           fodt("\n".join([h("Manuel"), prose(36)]), mises_en_page=mise_en_page("pm1", entete=True),
+                maitres='<style:master-page style:name="Standard" style:page-layout-name="pm1">'
+                        '<style:header><text:p text:style-name="Header">En-tête impair<text:tab/><text:tab/><text:page-number text:select-page="current">1</text:page-number></text:p></style:header>'
+                        '<style:header-left><text:p text:style-name="Header"><text:page-number text:select-page="current">2</text:page-number><text:tab/><text:tab/>En-tête pair</text:p></style:header-left>'
+                        '</style:master-page>'))
+
+    ajoute("lo-entetes-premiere-section2", "deux sections ; la seconde a un en-tête de première page différent du suivant",
+           fodt("\n".join([h("Partie A"), prose(2), p("Partie B, première page.", "P_section2"), prose(12, 2)]),
+                auto='<style:style style:name="P_section2" style:family="paragraph" style:parent-style-name="Text_20_body" style:master-page-name="B"/>',
+                mises_en_page=mise_en_page("pm1", entete=True) + mise_en_page("pm2", entete=True),
+                maitres='<style:master-page style:name="Standard" style:page-layout-name="pm1"><style:header><text:p text:style-name="Header">En-tête de la partie A</text:p></style:header></style:master-page>'
+                        '<style:master-page style:name="B" style:page-layout-name="pm2">'
+                        '<style:header><text:p text:style-name="Header">En-tête courant de la partie B</text:p></style:header>'
+                        '<style:header-first><text:p text:style-name="Header">En-tête de la première page de B</text:p></style:header-first>'
+                        '</style:master-page>'))
+
+    ajoute("lo-numeros-redemarrage", "numéros de page qui repartent à 1 dans la seconde section",
+           fodt("\n".join([h("Préface"), prose(8), p("Chapitre premier.", "P_section2"), prose(8, 3)]),
+                auto='<style:style style:name="P_section2" style:family="paragraph" style:parent-style-name="Text_20_body" style:master-page-name="Corps">'
+                     '<style:paragraph-properties style:page-number="1"/></style:style>',
+                mises_en_page=mise_en_page("pm1", pied=True) + mise_en_page("pm2", pied=True),
+                maitres='<style:master-page style:name="Standard" style:page-layout-name="pm1"><style:footer><text:p text:style-name="Footer">Préface, page <text:page-number text:select-page="current">1</text:page-number></text:p></style:footer></style:master-page>'
+                        '<style:master-page style:name="Corps" style:page-layout-name="pm2"><style:footer><text:p text:style-name="Footer">Page <text:page-number text:select-page="current">1</text:page-number></text:p></style:footer></style:master-page>'))
+
+    car = [("T_pc", 'fo:font-variant="small-caps"', "petites capitales"),
+           ("T_db", 'style:text-line-through-style="solid" style:text-line-through-type="double"', "barré double"),
+           ("T_haut", 'style:text-position="30% 100%"', "texte élevé"),
+           ("T_bas", 'style:text-position="-30% 100%"', "texte abaissé"),
+           ("T_esp", 'fo:letter-spacing="0.12cm"', "espacé"),
+           ("T_serre", 'fo:letter-spacing="-0.03cm"', "condensé"),
+           ("T_accent", 'style:text-emphasize="dot above"', "points d’accentuation"),
+           ("T_contour", 'style:text-outline="true"', "contour"),
+           ("T_ombre", 'fo:text-shadow="1pt 1pt"', "ombré"),
+           ("T_relief", 'style:font-relief="embossed"', "en relief")]
+    corps, auto = phrases_stylees(car, "Ceci est du {} dans une phrase.")
+    ajoute("lo-caracteres", "petites capitales, barré double, texte élevé et abaissé, espacement des lettres, points d’accentuation, contour, ombre, relief",
+           fodt(corps + prose(1), auto=auto))
+
+    soul = [("U_double", 'style:text-underline-style="solid" style:text-underline-type="double"', "souligné double"),
+            ("U_points", 'style:text-underline-style="dotted"', "souligné pointillé"),
+            ("U_tirets", 'style:text-underline-style="dash"', "souligné tirets"),
+            ("U_vague", 'style:text-underline-style="wave"', "souligné ondulé"),
+            ("U_epais", 'style:text-underline-style="solid" style:text-underline-width="bold"', "souligné épais"),
+            ("U_mots", 'style:text-underline-style="solid" style:text-underline-mode="skip-white-space"', "souligné mot à mot")]
+    corps, auto = phrases_stylees(soul, "Voici du {} au milieu.", 'style:text-underline-color="font-color"')
+    ajoute("lo-soulignements", "soulignements double, pointillé, tirets, ondulé, épais et mot à mot", fodt(corps, auto=auto))
+
+    surl = [(n, f'fo:background-color="{c}"', f"surligné en {t}")
+            for n, c, t in (("H_jaune", "#ffff00", "jaune"), ("H_vert", "#00ff00", "vert vif"),
+                            ("H_cyan", "#00ffff", "turquoise"), ("H_rose", "#ff00ff", "rose"))]
+    corps, auto = phrases_stylees(surl, "Un passage {} ici.")
+    ajoute("lo-surlignage", "surlignage jaune, vert, turquoise et rose", fodt(corps, auto=auto))
+
+    ajoute("lo-forme-entete", "un rectangle coloré dessiné dans l’en-tête",
+           fodt("\n".join([h("Circulaire"), prose(3)]), mises_en_page=mise_en_page("pm1", entete=True),
+                auto='<style:style style:name="gr1" style:family="graphic"><style:graphic-properties draw:fill="solid" draw:fill-color="#2a6099" svg:stroke-color="#1c4066" style:wrap="run-through" style:run-through="background" style:vertical-pos="from-top" style:vertical-rel="paragraph" style:horizontal-pos="from-left" style:horizontal-rel="paragraph"/></style:style>',
+                maitres='<style:master-page style:name="Standard" style:page-layout-name="pm1"><style:header><text:p text:style-name="Header">'
+                        '<draw:rect draw:style-name="gr1" text:anchor-type="paragraph" svg:x="12cm" svg:y="0cm" svg:width="5cm" svg:height="1cm"/>'
+                        'Association des Amis du Parc</text:p></style:header></style:master-page>'))
+
+    ajoute("lo-image-rotation", "une image tournée de 30 degrés",
+           fodt(p("Photo :") + p(image("Tournee", "6cm", "3.75cm", ancre="as-char",
+                                       extra='draw:transform="rotate (0.5235987755983) translate (0cm 3cm)"'), "Standard") + prose(1)))
+
+    ajoute("lo-objets-ancres", "deux images ancrées au même paragraphe à des décalages verticaux différents, avec habillage",
+           fodt(p(image("Haut", "4cm", "2.5cm", "gr_a", "paragraph", 'svg:x="0cm" svg:y="0cm"') +
+                  image("Bas", "4cm", "2.5cm", "gr_a", "paragraph", 'svg:x="0cm" svg:y="4cm"') + paragraphe(6)) + prose(3, 2),
+                auto='<style:style style:name="gr_a" style:family="graphic" style:parent-style-name="Graphics"><style:graphic-properties style:wrap="right" '
+                     'style:vertical-pos="from-top" style:vertical-rel="paragraph" style:horizontal-pos="from-left" style:horizontal-rel="paragraph"/></style:style>'))
+
+    ajoute("lo-habillage-haut-bas", "une image ancrée au paragraphe avec l’habillage haut et bas",
+           fodt(p(image("Centre", "6cm", "3.75cm", "gr_hb", "paragraph", 'svg:x="5cm" svg:y="1cm"') + paragraphe(5)) + prose(2, 1),
+                auto='<style:style style:name="gr_hb" style:family="graphic" style:parent-style-name="Graphics"><style:graphic-properties style:wrap="none" '
+                     'style:vertical-pos="from-top" style:vertical-rel="paragraph" style:horizontal-pos="from-left" style:horizontal-rel="paragraph"/></style:style>'))
+
+    toc_entrees = [("1", "Introduction", "1"), ("2", "Contexte", "1"), ("1", "Analyse", "2"),
+                   ("2", "Dépenses", "2"), ("2", "Recettes", "3"), ("1", "Conclusion", "3")]
+    ajoute("lo-table-matieres", "une table des matières à points de conduite et numéros de page alignés à droite, puis les titres",
+           fodt('<text:table-of-content text:style-name="Sect1" text:protected="true" text:name="Table des matières">'
+                '<text:table-of-content-source text:outline-level="2"><text:index-title-template text:style-name="Contents_20_Heading">Table des matières</text:index-title-template>'
+                + "".join(f'<text:table-of-content-entry-template text:outline-level="{n}" text:style-name="Contents_20_{n}">'
+                          '<text:index-entry-link-start text:style-name="Index_20_Link"/><text:index-entry-chapter/><text:index-entry-text/>'
+                          '<text:index-entry-tab-stop style:type="right" style:leader-char="."/><text:index-entry-page-number/>'
+                          '<text:index-entry-link-end/></text:table-of-content-entry-template>' for n in (1, 2))
+                + '</text:table-of-content-source><text:index-body>'
+                '<text:index-title text:style-name="Sect1" text:name="Table des matières_Head"><text:p text:style-name="Contents_20_Heading">Table des matières</text:p></text:index-title>'
+                + "".join(f'<text:p text:style-name="Contents_20_{n}">{t}<text:tab/>{pg}</text:p>' for n, t, pg in toc_entrees)
+                + '</text:index-body></text:table-of-content>'
+                + "\n".join((h(t, int(n)) + prose(4 if n == "2" else 1, i)) for i, (n, t, _) in enumerate(toc_entrees)),
+                styles='<style:style style:name="Contents_20_Heading" style:display-name="Contents Heading" style:family="paragraph" style:parent-style-name="Heading" style:class="index"><style:text-properties fo:font-size="16pt" fo:font-weight="bold"/></style:style>'
+                       + "".join(f'<style:style style:name="Contents_20_{n}" style:display-name="Contents {n}" style:family="paragraph" style:parent-style-name="Standard" style:class="index">'
+                                 f'<style:paragraph-properties fo:margin-left="{(n - 1) * 0.5}cm"><style:tab-stops><style:tab-stop style:position="{17 - (n - 1) * 0.5}cm" style:type="right" style:leader-style="dotted" style:leader-text="."/></style:tab-stops></style:paragraph-properties></style:style>'
+                                 for n in (1, 2)),
+                auto='<style:style style:name="Sect1" style:family="section"><style:section-properties style:editable="false"/></style:style>'))
+
+    ajoute("lo-tabulations-points", "tabulations à droite avec points, tirets et soulignement de conduite, dont une à la marge droite",
+           fodt("\n".join(p(f"{t}<text:tab/>{v}", s) for s, t, v in [
+               ("P_points", "Entrée", "12,50 €"), ("P_points", "Plat du jour", "18,00 €"),
+               ("P_tirets", "Dessert", "7,50 €"), ("P_soul", "Signature", "")]),
+                auto="".join(f'<style:style style:name="{s}" style:family="paragraph" style:parent-style-name="Standard"><style:paragraph-properties>'
+                             f'<style:tab-stops><style:tab-stop style:position="17cm" style:type="right" style:leader-style="{ls}" style:leader-text="{lt}"/></style:tab-stops>'
+                             '</style:paragraph-properties></style:style>'
+                             for s, ls, lt in (("P_points", "dotted", "."), ("P_tirets", "dash", "-"), ("P_soul", "solid", "_")))))
+
+    ajoute("lo-saut-avant", "des titres « saut de page avant » déjà en haut de page : en tête du document, et juste après un changement de section",
+           fodt("\n".join([h("Premier chapitre"), prose(9),
+                           '<text:h text:style-name="H_section2" text:outline-level="1">Deuxième chapitre</text:h>', prose(6, 3),
+                           h("Troisième chapitre"), prose(2)]),
+                styles='<style:style style:name="Heading_20_1" style:display-name="Heading 1" style:family="paragraph" style:parent-style-name="Heading" '
+                       'style:next-style-name="Text_20_body" style:default-outline-level="1" style:class="text"><style:paragraph-properties fo:break-before="page"/>'
+                       '<style:text-properties fo:font-size="18pt" fo:font-weight="bold"/></style:style>',
+                auto='<style:style style:name="H_section2" style:family="paragraph" style:parent-style-name="Heading_20_1" style:master-page-name="Suite"/>',
+                mises_en_page=mise_en_page("pm1") + mise_en_page("pm2", marge="2.5cm"),
+                maitres='<style:master-page style:name="Standard" style:page-layout-name="pm1"/>'
+                        '<style:master-page style:name="Suite" style:page-layout-name="pm2"/>'))
+
+    ajoute("lo-polices-absentes", "un document en Garamond (serif) avec du code en Consolas (chasse fixe), polices absentes de la machine",
+           fodt(h("Guide de l’utilisateur") + prose(3, style="P_gar") + p("sudo apt-get install paquet", "P_code") +
+                p("for i in range(10): print(i)", "P_code") + prose(1, 3, "P_gar"),
+                polices='<style:font-face style:name="Garamond" svg:font-family="Garamond" style:font-family-generic="roman" style:font-pitch="variable"/>'
+                        '<style:font-face style:name="Consolas" svg:font-family="Consolas" style:font-family-generic="modern" style:font-pitch="fixed"/>',
+                auto='<style:style style:name="P_gar" style:family="paragraph" style:parent-style-name="Text_20_body"><style:text-properties style:font-name="Garamond" fo:font-size="12pt"/></style:style>'
+                     '<style:style style:name="P_code" style:family="paragraph" style:parent-style-name="Standard"><style:text-properties style:font-name="Consolas" fo:font-size="10pt"/></style:style>'))
+
+    ajoute("lo-puces-symbol", "une liste à puces dont la puce vient de la police Symbol, une autre de Wingdings",
+           fodt(p("Matériel :") + liste(["une lampe", "une corde", "des gants"], "LS") + p("Documents :") +
+                liste(["la carte", "le permis"], "LW") + prose(1),
+                polices='<style:font-face style:name="Symbol" svg:font-family="Symbol" style:font-charset="x-symbol"/>'
+                        '<style:font-face style:name="Wingdings" svg:font-family="Wingdings" style:font-charset="x-symbol"/>',
+                auto="".join(f'<style:style style:name="P_{n}" style:family="paragraph" style:parent-style-name="Standard" style:list-style-name="{n}"/>'
+                             f'<text:list-style style:name="{n}"><text:list-level-style-bullet text:level="1" text:bullet-char="{c}">'
+                             '<style:list-level-properties text:list-level-position-and-space-mode="label-alignment"><style:list-level-label-alignment text:label-followed-by="listtab" text:list-tab-stop-position="1.27cm" fo:text-indent="-0.635cm" fo:margin-left="1.27cm"/></style:list-level-properties>'
+                             f'<style:text-properties style:font-name="{f}"/></text:list-level-style-bullet></text:list-style>'
+                             for n, c, f in (("LS", "\uf0b7", "Symbol"), ("LW", "\uf0a7", "Wingdings")))
+                + AUTO_LISTES).replace('text:style-name="P_liste">une', 'text:style-name="P_LS">une')
+           .replace('text:style-name="P_liste">des', 'text:style-name="P_LS">des')
+           .replace('text:style-name="P_liste">la', 'text:style-name="P_LW">la')
+           .replace('text:style-name="P_liste">le', 'text:style-name="P_LW">le'))
+
+    ajoute("lo-exposants", "exposants, indices et appels de note dans un document de LibreOffice",
+           fodt(p('Le 1<text:span text:style-name="T_sup">er</text:span> janvier, H<text:span text:style-name="T_sub">2</text:span>O et '
+                  'E = mc<text:span text:style-name="T_sup">2</text:span>' + note(1, "Formule célèbre.") + ".") + prose(1),
+                auto='<style:style style:name="T_sup" style:family="text"><style:text-properties style:text-position="super 58%"/></style:style>'
+                     '<style:style style:name="T_sub" style:family="text"><style:text-properties style:text-position="sub 58%"/></style:style>'))
+
+    ajoute("lo-styles-notes", "notes de bas de page et en-tête dans les styles du document (Liberation Sans 9 pt pour les notes)",
+           fodt(p("Texte" + note(1, "Une note dans le style du document.") + " et suite" + note(2, "Une autre note.") + ".") + prose(2),
+                styles='<style:style style:name="Footnote" style:family="paragraph" style:parent-style-name="Standard" style:class="extra">'
+                       '<style:text-properties style:font-name="Liberation Sans" fo:font-size="9pt" fo:color="#1c4066"/></style:style>',
+                mises_en_page=mise_en_page("pm1", entete=True),
+                maitres='<style:master-page style:name="Standard" style:page-layout-name="pm1"><style:header><text:p text:style-name="Header">En-tête du document</text:p></style:header></style:master-page>'))
+
+    return docs

@@ -1,0 +1,726 @@
+"""Documents written by python-docx (Debian's python3-docx). Where the library has no call
+for a feature, the WordprocessingML is built with its oxml layer, as its users do."""
+
+import copy
+import io
+
+import docx
+from docx.enum.section import WD_ORIENT, WD_SECTION
+from docx.enum.table import WD_TABLE_ALIGNMENT
+from docx.enum.text import WD_ALIGN_PARAGRAPH, WD_BREAK, WD_COLOR_INDEX, WD_TAB_ALIGNMENT, WD_TAB_LEADER, WD_UNDERLINE
+from docx.opc.constants import CONTENT_TYPE as CT, RELATIONSHIP_TYPE as RT
+from docx.opc.packuri import PackURI
+from docx.opc.part import Part
+from docx.oxml import parse_xml
+from docx.oxml.ns import nsdecls, qn
+from docx.shared import Cm, Pt, Twips
+
+from .commun import paragraphe, png
+
+W = 'xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"'
+WPS = 'xmlns:wps="http://schemas.microsoft.com/office/word/2010/wordprocessingShape"'
+LARGEUR_TEXTE = 8640  # twips: Letter, 1.25 in margins (python-docx's default template)
+
+
+def nouveau():
+    return docx.Document()
+
+
+def prose(d, n, debut=0, style=None):
+    for i in range(n):
+        d.add_paragraph(paragraphe(3, debut + 3 * i), style)
+
+
+def image(run, largeur=Cm(4)):
+    return run.add_picture(io.BytesIO(png()), width=largeur)
+
+
+def champ(paragraphe_, code, resultat=None):
+    """A complex field; with `resultat` None it has no separator and no stored result."""
+    def r(xml):
+        paragraphe_._p.append(parse_xml(f'<w:r {W}>{xml}</w:r>'))
+    r('<w:fldChar w:fldCharType="begin"/>')
+    r(f'<w:instrText xml:space="preserve"> {code} </w:instrText>')
+    if resultat is not None:
+        r('<w:fldChar w:fldCharType="separate"/>')
+        r(f'<w:t xml:space="preserve">{resultat}</w:t>')
+    r('<w:fldChar w:fldCharType="end"/>')
+
+
+def ajouter_partie(d, nom, type_contenu, relation, xml):
+    partie = Part(PackURI(nom), type_contenu, xml.encode("utf-8"), d.part.package)
+    rid = d.part.relate_to(partie, relation)
+    return partie, rid
+
+
+def modifier_partie(d, nom, fonction):
+    for partie in d.part.package.iter_parts():
+        if partie.partname == nom:
+            partie._blob = fonction(partie.blob.decode("utf-8")).encode("utf-8")
+            return
+    raise KeyError(nom)
+
+
+def ajouter_style(d, xml):
+    d.styles.element.append(parse_xml(xml))
+
+
+def notes(d, genre, textes, style="FootnoteText"):
+    """A footnotes or endnotes part with its separators and the given notes (ids 1, 2, …)."""
+    racine = "footnotes" if genre == "footnote" else "endnotes"
+    corps = (f'<w:{genre} w:type="separator" w:id="-1"><w:p><w:r><w:separator/></w:r></w:p></w:{genre}>'
+             f'<w:{genre} w:type="continuationSeparator" w:id="0"><w:p><w:r><w:continuationSeparator/></w:r></w:p></w:{genre}>')
+    for i, t in enumerate(textes, 1):
+        corps += (f'<w:{genre} w:id="{i}"><w:p><w:pPr><w:pStyle w:val="{style}"/></w:pPr>'
+                  f'<w:r><w:rPr><w:vertAlign w:val="superscript"/></w:rPr><w:{genre}Ref/></w:r>'
+                  f'<w:r><w:t xml:space="preserve"> {t}</w:t></w:r></w:p></w:{genre}>')
+    xml = f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<w:{racine} {W}>{corps}</w:{racine}>'
+    if genre == "footnote":
+        ajouter_partie(d, "/word/footnotes.xml", CT.WML_FOOTNOTES, RT.FOOTNOTES, xml)
+    else:
+        ajouter_partie(d, "/word/endnotes.xml", CT.WML_ENDNOTES, RT.ENDNOTES, xml)
+
+
+def avec_appels(d, genre, morceaux):
+    """A paragraph of the texts `morceaux` with a note call after each but the last."""
+    p = d.add_paragraph(morceaux[0])
+    for n, texte in enumerate(morceaux[1:], 1):
+        appel(p, genre, n)
+        p.add_run(texte)
+    return p
+
+
+def appel(paragraphe_, genre, n):
+    paragraphe_._p.append(parse_xml(
+        f'<w:r {W}><w:rPr><w:vertAlign w:val="superscript"/></w:rPr><w:{genre}Reference w:id="{n}"/></w:r>'))
+
+
+def styles_notes(d, police="Cambria", taille=18):
+    ajouter_style(d, f'<w:style {W} w:type="paragraph" w:styleId="FootnoteText"><w:name w:val="footnote text"/>'
+                     f'<w:basedOn w:val="Normal"/><w:rPr><w:rFonts w:ascii="{police}" w:hAnsi="{police}"/><w:sz w:val="{taille}"/></w:rPr></w:style>')
+
+
+def rpr(run, xml):
+    """Adds run properties the library has no call for."""
+    run._r.get_or_add_rPr().append(parse_xml(f'<w:rPr {W}>{xml}</w:rPr>')[0])
+
+
+def sectpr_inserer(section, xml, avant=("w:cols", "w:docGrid")):
+    el = parse_xml(f'<w:x {W}>{xml}</w:x>')[0]
+    s = section._sectPr
+    for nom in avant:
+        cible = s.find(qn(nom))
+        if cible is not None:
+            cible.addprevious(el)
+            return
+    s.append(el)
+
+
+def ancrer(inline, x, y, habillage='<wp:wrapSquare wrapText="bothSides"/>', rel_v="paragraph", rel_h="column", ident=1):
+    """Turns an inline picture into one anchored at (x, y) EMU from its paragraph."""
+    ext = inline.find(qn("wp:extent"))
+    graphique = inline.find(qn("a:graphic"))
+    ancre = parse_xml(
+        f'<wp:anchor {nsdecls("wp", "a", "pic", "r")} distT="0" distB="0" distL="114300" distR="114300" simplePos="0" '
+        f'relativeHeight="{251658240 + ident}" behindDoc="0" locked="0" layoutInCell="1" allowOverlap="1">'
+        '<wp:simplePos x="0" y="0"/>'
+        f'<wp:positionH relativeFrom="{rel_h}"><wp:posOffset>{x}</wp:posOffset></wp:positionH>'
+        f'<wp:positionV relativeFrom="{rel_v}"><wp:posOffset>{y}</wp:posOffset></wp:positionV>'
+        f'<wp:extent cx="{ext.get("cx")}" cy="{ext.get("cy")}"/><wp:effectExtent l="0" t="0" r="0" b="0"/>'
+        f'{habillage}<wp:docPr id="{100 + ident}" name="Image ancrée {ident}"/><wp:cNvGraphicFramePr/></wp:anchor>')
+    ancre.append(copy.deepcopy(graphique))
+    inline.getparent().replace(inline, ancre)
+    return ancre
+
+
+def documents():
+    """(name, what it holds, builder) for every python-docx document; the builder returns
+    a docx.Document."""
+    docs = []
+
+    def doc(nom, quoi):
+        def enregistre(f):
+            docs.append((nom, quoi, f))
+            return f
+        return enregistre
+
+    # ----- ordinary documents -----
+    @doc("pydocx-lettre", "une lettre : adresse, date, objet, formule de politesse, signature")
+    def _():
+        d = nouveau()
+        for l in ("Cabinet Morel & Fils", "8 avenue Foch", "75016 Paris"):
+            d.add_paragraph(l).paragraph_format.space_after = Pt(0)
+        for l in ("Monsieur Paul Girard", "15 rue Nationale", "37000 Tours"):
+            p = d.add_paragraph(l)
+            p.alignment = WD_ALIGN_PARAGRAPH.RIGHT
+            p.paragraph_format.space_after = Pt(0)
+        d.add_paragraph("Paris, le 12 février 2024").alignment = WD_ALIGN_PARAGRAPH.RIGHT
+        d.add_paragraph().add_run("Objet : votre dossier n° 2024-118").bold = True
+        d.add_paragraph("Monsieur,")
+        prose(d, 3)
+        d.add_paragraph("Nous vous prions d’agréer, Monsieur, nos salutations distinguées.")
+        d.add_paragraph("Claire Morel").alignment = WD_ALIGN_PARAGRAPH.RIGHT
+        return d
+
+    @doc("pydocx-rapport", "un rapport de trois pages : titre, titres de deux niveaux, paragraphes")
+    def _():
+        d = nouveau()
+        d.add_heading("Rapport d’activité 2023", 0)
+        for i, (t, n) in enumerate([("Introduction", 1), ("Contexte", 2), ("Analyse", 1), ("Dépenses", 2),
+                                    ("Recettes", 2), ("Conclusion", 1)]):
+            d.add_heading(t, n)
+            prose(d, 4 if n == 2 else 2, i)
+        return d
+
+    @doc("pydocx-listes", "listes à puces et numérotées (styles de liste du modèle)")
+    def _():
+        d = nouveau()
+        d.add_paragraph("Ordre du jour :")
+        for t in ("accueil des participants", "rapport moral", "questions diverses"):
+            d.add_paragraph(t, "List Bullet")
+        d.add_paragraph("Étapes :")
+        for t in ("ouvrir le dossier", "vérifier les pièces", "signer le formulaire"):
+            d.add_paragraph(t, "List Number")
+        d.add_paragraph("sous-étape à puce", "List Bullet 2")
+        prose(d, 1)
+        return d
+
+    @doc("pydocx-tableau", "un tableau quadrillé (style Table Grid) de quatre colonnes")
+    def _():
+        d = nouveau()
+        d.add_paragraph("Résultats du trimestre :")
+        t = d.add_table(rows=5, cols=4, style="Table Grid")
+        for i, ligne in enumerate([["Région", "Janvier", "Février", "Mars"], ["Nord", "120", "135", "150"],
+                                   ["Sud", "98", "102", "110"], ["Est", "76", "80", "95"], ["Ouest", "88", "91", "99"]]):
+            for j, v in enumerate(ligne):
+                t.cell(i, j).text = v
+        prose(d, 1)
+        return d
+
+    @doc("pydocx-image", "une image dans le texte, centrée, avec légende")
+    def _():
+        d = nouveau()
+        prose(d, 1)
+        p = d.add_paragraph()
+        p.alignment = WD_ALIGN_PARAGRAPH.CENTER
+        image(p.add_run(), Cm(8))
+        d.add_paragraph("Figure 1 : le schéma d’organisation", "Caption")
+        prose(d, 1, 2)
+        return d
+
+    @doc("pydocx-notes", "trois notes de bas de page")
+    def _():
+        d = nouveau()
+        avec_appels(d, "footnote", ["Le rapport", " cite deux sources", " et une enquête", "."])
+        prose(d, 2)
+        styles_notes(d, "Calibri", 20)
+        notes(d, "footnote", ["Publié en janvier.", "Voir l’annexe B.", "Menée auprès de 300 adhérents."])
+        return d
+
+    @doc("pydocx-revisions", "des modifications suivies : insertion, suppression, de deux auteurs")
+    def _():
+        d = nouveau()
+        p = d.add_paragraph("Le bureau propose ")
+        p._p.append(parse_xml(f'<w:ins {W} w:id="1" w:author="Anne Leroy" w:date="2024-02-01T09:00:00Z"><w:r><w:t xml:space="preserve">d’urgence </w:t></w:r></w:ins>'))
+        p.add_run("de reporter ")
+        p._p.append(parse_xml(f'<w:del {W} w:id="2" w:author="Paul Simon" w:date="2024-02-02T11:30:00Z"><w:r><w:delText xml:space="preserve">les travaux de peinture </w:delText></w:r></w:del>'))
+        p.add_run("à l’automne.")
+        prose(d, 1)
+        return d
+
+    def commentaires(d, liste, etendus=None):
+        """liste: (id, author, text); etendus: {id: parent id} written as a thread."""
+        corps = ""
+        for i, auteur, texte in liste:
+            corps += (f'<w:comment w:id="{i}" w:author="{auteur}" w:date="2024-03-04T10:{15 + i:02}:00Z" w:initials="{auteur[0]}">'
+                      f'<w:p w14:paraId="0000A{i:03}" w14:textId="77777777"><w:r><w:t>{texte}</w:t></w:r></w:p></w:comment>')
+        w14 = 'xmlns:w14="http://schemas.microsoft.com/office/word/2010/wordml"'
+        ajouter_partie(d, "/word/comments.xml", CT.WML_COMMENTS, RT.COMMENTS,
+                       f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<w:comments {W} {w14}>{corps}</w:comments>')
+        if etendus is not None:
+            w15 = 'xmlns:w15="http://schemas.microsoft.com/office/word/2012/wordml"'
+            ex = "".join(f'<w15:commentEx w15:paraId="0000A{i:03}"'
+                         + (f' w15:paraIdParent="0000A{etendus[i]:03}"' if i in etendus else "") + ' w15:done="0"/>'
+                         for i, _, _ in liste)
+            ajouter_partie(d, "/word/commentsExtended.xml",
+                           "application/vnd.openxmlformats-officedocument.wordprocessingml.commentsExtended+xml",
+                           "http://schemas.microsoft.com/office/2011/relationships/commentsExtended",
+                           f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<w15:commentsEx {w15} {W}>{ex}</w15:commentsEx>')
+
+    def marque(p, xml):
+        p._p.append(parse_xml(f'<w:x {W}>{xml}</w:x>')[0])
+
+    def reference_commentaire(p, i):
+        marque(p, f'<w:commentRangeEnd w:id="{i}"/>')
+        marque(p, f'<w:r><w:rPr><w:rStyle w:val="CommentReference"/></w:rPr><w:commentReference w:id="{i}"/></w:r>')
+
+    @doc("pydocx-commentaires-reponse", "un commentaire, sa réponse ancrée sur le même passage, et un troisième ailleurs")
+    def _():
+        d = nouveau()
+        p = d.add_paragraph("Le budget ")
+        marque(p, '<w:commentRangeStart w:id="0"/>')
+        marque(p, '<w:commentRangeStart w:id="1"/>')
+        p.add_run("de l’année")
+        reference_commentaire(p, 0)
+        reference_commentaire(p, 1)
+        p.add_run(" est en hausse. Les travaux ")
+        marque(p, '<w:commentRangeStart w:id="2"/>')
+        p.add_run("commenceront")
+        reference_commentaire(p, 2)
+        p.add_run(" en mai.")
+        prose(d, 1)
+        commentaires(d, [(0, "Anne Leroy", "Chiffres à vérifier."), (1, "Paul Simon", "Vérifiés, ils sont justes."),
+                         (2, "Anne Leroy", "Quelle date précise ?")], {1: 0})
+        return d
+
+    # ----- received-document items -----
+    @doc("pydocx-titres-numerotes", "titres numérotés par une liste à plusieurs niveaux liée aux styles Heading 1 et 2 : 1, 1.1, 2, 2.1 à 2.4, 3, 3.1 à 3.3")
+    def _():
+        d = nouveau()
+        numerotation = d.part.numbering_part.element
+        numerotation.insert(0, parse_xml(
+            f'<w:abstractNum {W} w:abstractNumId="90"><w:multiLevelType w:val="multilevel"/>'
+            '<w:lvl w:ilvl="0"><w:start w:val="1"/><w:numFmt w:val="decimal"/><w:pStyle w:val="Heading1"/><w:lvlText w:val="%1."/><w:lvlJc w:val="left"/><w:pPr><w:ind w:left="432" w:hanging="432"/></w:pPr></w:lvl>'
+            '<w:lvl w:ilvl="1"><w:start w:val="1"/><w:numFmt w:val="decimal"/><w:pStyle w:val="Heading2"/><w:lvlText w:val="%1.%2"/><w:lvlJc w:val="left"/><w:pPr><w:ind w:left="576" w:hanging="576"/></w:pPr></w:lvl>'
+            '</w:abstractNum>'))
+        numerotation.append(parse_xml(f'<w:num {W} w:numId="90"><w:abstractNumId w:val="90"/></w:num>'))
+        for nom, niveau in (("Heading 1", 0), ("Heading 2", 1)):
+            ppr = d.styles[nom].element.get_or_add_pPr()
+            ppr.insert(0, parse_xml(f'<w:numPr {W}><w:ilvl w:val="{niveau}"/><w:numId w:val="90"/></w:numPr>'))
+        for c, n in ((1, 1), (2, 4), (3, 3)):
+            d.add_heading(f"Chapitre {c}", 1)
+            d.add_paragraph(paragraphe(1, c))
+            for s in range(1, n + 1):
+                d.add_heading(f"Partie {c}.{s}", 2)
+                d.add_paragraph(paragraphe(1, s))
+        return d
+
+    def pied_page_champs(section, resultats):
+        p = section.footer.paragraphs[0]
+        p.alignment = WD_ALIGN_PARAGRAPH.CENTER
+        p.add_run("Page ")
+        champ(p, "PAGE", "1" if resultats else None)
+        p.add_run(" sur ")
+        champ(p, "NUMPAGES", "3" if resultats else None)
+
+    @doc("pydocx-champs-page", "pied de page « Page N sur M » fait de champs PAGE et NUMPAGES sans résultat enregistré, sur trois pages")
+    def _():
+        d = nouveau()
+        pied_page_champs(d.sections[0], False)
+        d.add_heading("Rapport", 1)
+        prose(d, 12)
+        return d
+
+    @doc("pydocx-champs-date", "champs DATE dont le résultat enregistré est ancien (non figés)")
+    def _():
+        d = nouveau()
+        p = d.add_paragraph("Imprimé le ")
+        champ(p, 'DATE \\@ "dd/MM/yyyy"', "15/01/2020")
+        p.add_run(".")
+        p = d.add_paragraph("Mis à jour le ")
+        champ(p, 'DATE \\@ "d MMMM yyyy" \\* MERGEFORMAT', "3 mars 2019")
+        p.add_run(".")
+        prose(d, 1)
+        return d
+
+    @doc("pydocx-champs-divers", "champs FILENAME, IF, DOCVARIABLE et REF (renvoi à un signet) avec leurs résultats")
+    def _():
+        d = nouveau()
+        p = d.add_paragraph("Fichier : ")
+        champ(p, "FILENAME", "ancien-nom.docx")
+        p = d.add_paragraph("Condition : ")
+        champ(p, 'IF 1 = 1 "vrai" "faux"', "vrai")
+        p = d.add_paragraph("Client : ")
+        champ(p, "DOCVARIABLE Client", "Société Durand")
+        p = d.add_paragraph()
+        marque(p, '<w:bookmarkStart w:id="5" w:name="montant"/>')
+        p.add_run("1 250 €")
+        marque(p, '<w:bookmarkEnd w:id="5"/>')
+        p.add_run(" à régler.")
+        p = d.add_paragraph("Rappel du montant : ")
+        champ(p, "REF montant \\h", "1 250 €")
+        d.settings.element.append(parse_xml(f'<w:docVars {W}><w:docVar w:name="Client" w:val="Société Durand"/></w:docVars>'))
+        prose(d, 1)
+        return d
+
+    @doc("pydocx-texte-masque", "du texte masqué (w:vanish) au milieu d’un paragraphe et un paragraphe entier masqué")
+    def _():
+        d = nouveau()
+        p = d.add_paragraph("Ce texte est visible")
+        p.add_run(" MAIS CECI EST MASQUÉ").font.hidden = True
+        p.add_run(" et la suite aussi.")
+        d.add_paragraph().add_run("Paragraphe entièrement masqué qui ne doit pas paraître.").font.hidden = True
+        prose(d, 2)
+        return d
+
+    @doc("pydocx-notes-fin", "deux notes de fin et leurs appels")
+    def _():
+        d = nouveau()
+        avec_appels(d, "endnote", ["Le projet", " a été financé", " par la région."])
+        prose(d, 3)
+        ajouter_style(d, f'<w:style {W} w:type="paragraph" w:styleId="EndnoteText"><w:name w:val="endnote text"/><w:basedOn w:val="Normal"/><w:rPr><w:sz w:val="20"/></w:rPr></w:style>')
+        notes(d, "endnote", ["Lancé en 2021 par le conseil.", "Subvention régionale de 20 000 €."], "EndnoteText")
+        return d
+
+    def regarder(table, premiere_ligne=1, premiere_colonne=1, bandes=True):
+        tblpr = table._tbl.tblPr
+        tblpr.append(parse_xml(f'<w:tblLook {W} w:val="04A0" w:firstRow="{premiere_ligne}" w:lastRow="0" '
+                               f'w:firstColumn="{premiere_colonne}" w:lastColumn="0" w:noHBand="{0 if bandes else 1}" w:noVBand="1"/>'))
+
+    def remplir(t, lignes):
+        for i, ligne in enumerate(lignes):
+            for j, v in enumerate(ligne):
+                t.cell(i, j).text = v
+
+    @doc("pydocx-tableau-style", "deux tableaux mis en forme par des styles de tableau du modèle (ligne d’en-tête, première colonne, bandes)")
+    def _():
+        d = nouveau()
+        donnees = [["Produit", "T1", "T2", "T3"], ["Pommes", "120", "135", "150"], ["Poires", "98", "102", "110"],
+                   ["Prunes", "76", "80", "95"], ["Cerises", "88", "91", "99"]]
+        for style in ("Light Grid Accent 1", "Medium Shading 1 Accent 1"):
+            d.add_paragraph(f"Style {style} :")
+            t = d.add_table(rows=5, cols=4, style=style)
+            regarder(t)
+            remplir(t, donnees)
+        prose(d, 1)
+        return d
+
+    @doc("pydocx-tableau-entete-repete", "un tableau de 70 lignes dont la ligne de titres est marquée à répéter sur chaque page")
+    def _():
+        d = nouveau()
+        d.add_paragraph("Inventaire :")
+        t = d.add_table(rows=71, cols=3, style="Table Grid")
+        remplir(t, [["Réf.", "Article", "Quantité"]] + [[f"A-{i:03}", f"Article numéro {i}", str(i * 3)] for i in range(1, 71)])
+        t.rows[0]._tr.get_or_add_trPr().append(parse_xml(f'<w:tblHeader {W}/>'))
+        for c in t.rows[0].cells:
+            c.paragraphs[0].runs[0].bold = True
+        d.add_paragraph("Fin de l’inventaire.")
+        return d
+
+    @doc("pydocx-tableau-cellules", "un tableau à largeurs fixes dont les nombres tiennent juste dans les cellules (marges de 5,4 pt)")
+    def _():
+        d = nouveau()
+        d.add_paragraph("Relevé :")
+        t = d.add_table(rows=5, cols=6, style="Table Grid")
+        t._tbl.tblPr.append(parse_xml(f'<w:tblLayout {W} w:type="fixed"/>'))
+        remplir(t, [["Mois", "Entrées", "Sorties", "Solde", "Cumul", "Écart"]] +
+                [[m, "12 345,67", "11 987,65", "358,02", "4 321,09", "−12,50"] for m in ("Janv.", "Févr.", "Mars", "Avril")])
+        for col in t.columns:
+            for c in col.cells:
+                c.width = Twips(1140)
+        prose(d, 1)
+        return d
+
+    def section_suivante(d, largeur, hauteur, paysage=False):
+        s = d.add_section(WD_SECTION.NEW_PAGE)
+        s.orientation = WD_ORIENT.LANDSCAPE if paysage else WD_ORIENT.PORTRAIT
+        s.page_width, s.page_height = largeur, hauteur
+        return s
+
+    def sections(nom, quoi, largeur, hauteur, paysage):
+        @doc(nom, quoi)
+        def _():
+            d = nouveau()
+            d.add_heading("Première partie, en portrait", 1)
+            prose(d, 2)
+            s = section_suivante(d, largeur, hauteur, paysage)
+            s.left_margin = s.right_margin = Cm(1.5)
+            d.add_paragraph("Cette section change de format.")
+            prose(d, 3, 2)
+            premiere = d.sections[0]
+            s = section_suivante(d, premiere.page_width, premiere.page_height)
+            s.left_margin, s.right_margin = premiere.left_margin, premiere.right_margin
+            d.add_paragraph("Retour au format de départ.")
+            prose(d, 1, 4)
+            return d
+
+    sections("pydocx-sections-paysage", "une section en paysage entre deux sections en portrait", Cm(27.94), Cm(21.59), True)
+    sections("pydocx-sections-a5", "une section en A5 entre deux sections au format Letter", Cm(14.8), Cm(21), False)
+
+    @doc("pydocx-entetes-pairs", "en-têtes différents sur les pages paires et impaires, sur quatre pages")
+    def _():
+        d = nouveau()
+        d.settings.odd_and_even_pages_header_footer = True
+        s = d.sections[0]
+        s.header.paragraphs[0].text = "En-tête des pages impaires"
+        s.header.paragraphs[0].alignment = WD_ALIGN_PARAGRAPH.RIGHT
+        s.even_page_header.paragraphs[0].text = "En-tête des pages paires"
+        d.add_heading("Manuel", 1)
+        prose(d, 36)
+        return d
+
+    @doc("pydocx-entetes-premiere-section2", "deux sections ; la seconde a un en-tête de première page différent du suivant")
+    def _():
+        d = nouveau()
+        d.sections[0].header.paragraphs[0].text = "En-tête de la partie A"
+        d.add_heading("Partie A", 1)
+        prose(d, 2)
+        s = d.add_section(WD_SECTION.NEW_PAGE)
+        s.header.is_linked_to_previous = False
+        s.header.paragraphs[0].text = "En-tête courant de la partie B"
+        s.different_first_page_header_footer = True
+        s.first_page_header.paragraphs[0].text = "En-tête de la première page de B"
+        d.add_heading("Partie B", 1)
+        prose(d, 12, 2)
+        return d
+
+    @doc("pydocx-numeros-redemarrage", "numéros de page (champ PAGE) qui repartent à 1 dans la seconde section")
+    def _():
+        d = nouveau()
+        p = d.sections[0].footer.paragraphs[0]
+        p.add_run("Préface, page ")
+        champ(p, "PAGE", "1")
+        d.add_heading("Préface", 1)
+        prose(d, 8)
+        s = d.add_section(WD_SECTION.NEW_PAGE)
+        s.footer.is_linked_to_previous = False
+        p = s.footer.paragraphs[0]
+        p.add_run("Page ")
+        champ(p, "PAGE", "1")
+        sectpr_inserer(s, '<w:pgNumType w:start="1"/>')
+        d.add_heading("Chapitre premier", 1)
+        prose(d, 8, 3)
+        return d
+
+    @doc("pydocx-caracteres", "petites capitales, barré double, texte élevé et abaissé (w:position), espacement des lettres, points d’accentuation, contour, ombre, relief, gravé")
+    def _():
+        d = nouveau()
+        cas = [("petites capitales", lambda r: setattr(r.font, "small_caps", True)),
+               ("barré double", lambda r: setattr(r.font, "double_strike", True)),
+               ("texte élevé", lambda r: rpr(r, '<w:position w:val="8"/>')),
+               ("texte abaissé", lambda r: rpr(r, '<w:position w:val="-8"/>')),
+               ("espacé", lambda r: rpr(r, '<w:spacing w:val="60"/>')),
+               ("condensé", lambda r: rpr(r, '<w:spacing w:val="-15"/>')),
+               ("points d’accentuation", lambda r: rpr(r, '<w:em w:val="dot"/>')),
+               ("contour", lambda r: setattr(r.font, "outline", True)),
+               ("ombré", lambda r: setattr(r.font, "shadow", True)),
+               ("en relief", lambda r: setattr(r.font, "emboss", True)),
+               ("gravé", lambda r: setattr(r.font, "imprint", True))]
+        for texte, regle in cas:
+            p = d.add_paragraph("Ceci est du ")
+            regle(p.add_run(texte))
+            p.add_run(" dans une phrase.")
+        prose(d, 1)
+        return d
+
+    @doc("pydocx-soulignements", "soulignements double, pointillé, tirets, ondulé, épais et mot à mot")
+    def _():
+        d = nouveau()
+        for texte, u in (("souligné double", WD_UNDERLINE.DOUBLE), ("souligné pointillé", WD_UNDERLINE.DOTTED),
+                         ("souligné tirets", WD_UNDERLINE.DASH), ("souligné ondulé", WD_UNDERLINE.WAVY),
+                         ("souligné épais", WD_UNDERLINE.THICK), ("souligné mot à mot", WD_UNDERLINE.WORDS)):
+            p = d.add_paragraph("Voici du ")
+            p.add_run(texte).font.underline = u
+            p.add_run(" au milieu.")
+        return d
+
+    @doc("pydocx-surlignage", "surlignage par couleurs nommées : jaune, vert vif, turquoise, rose, gris")
+    def _():
+        d = nouveau()
+        for texte, c in (("jaune", WD_COLOR_INDEX.YELLOW), ("vert vif", WD_COLOR_INDEX.BRIGHT_GREEN),
+                         ("turquoise", WD_COLOR_INDEX.TURQUOISE), ("rose", WD_COLOR_INDEX.PINK),
+                         ("gris", WD_COLOR_INDEX.GRAY_25)):
+            p = d.add_paragraph("Un passage ")
+            p.add_run(f"surligné en {texte}").font.highlight_color = c
+            p.add_run(" ici.")
+        return d
+
+    def forme_ancree(x, y, l, h, couleur, ident):
+        return parse_xml(
+            f'<w:r {nsdecls("w", "wp", "a")} {WPS}><w:drawing><wp:anchor distT="0" distB="0" distL="0" distR="0" simplePos="0" '
+            f'relativeHeight="{251658240 + ident}" behindDoc="1" locked="0" layoutInCell="1" allowOverlap="1"><wp:simplePos x="0" y="0"/>'
+            f'<wp:positionH relativeFrom="column"><wp:posOffset>{x}</wp:posOffset></wp:positionH>'
+            f'<wp:positionV relativeFrom="paragraph"><wp:posOffset>{y}</wp:posOffset></wp:positionV>'
+            f'<wp:extent cx="{l}" cy="{h}"/><wp:effectExtent l="0" t="0" r="0" b="0"/><wp:wrapNone/>'
+            f'<wp:docPr id="{200 + ident}" name="Rectangle {ident}"/><wp:cNvGraphicFramePr/>'
+            '<a:graphic><a:graphicData uri="http://schemas.microsoft.com/office/word/2010/wordprocessingShape">'
+            f'<wps:wsp><wps:cNvSpPr/><wps:spPr><a:xfrm><a:off x="0" y="0"/><a:ext cx="{l}" cy="{h}"/></a:xfrm>'
+            f'<a:prstGeom prst="rect"><a:avLst/></a:prstGeom><a:solidFill><a:srgbClr val="{couleur}"/></a:solidFill>'
+            '<a:ln w="12700"><a:solidFill><a:srgbClr val="1C4066"/></a:solidFill></a:ln></wps:spPr><wps:bodyPr/></wps:wsp>'
+            '</a:graphicData></a:graphic></wp:anchor></w:drawing></w:r>')
+
+    @doc("pydocx-forme-entete", "un rectangle coloré (forme DrawingML) dans l’en-tête")
+    def _():
+        d = nouveau()
+        p = d.sections[0].header.paragraphs[0]
+        p.text = "Association des Amis du Parc"
+        p._p.append(forme_ancree(3600000, 0, 1800000, 360000, "2A6099", 1))
+        d.add_heading("Circulaire", 1)
+        prose(d, 3)
+        return d
+
+    @doc("pydocx-vml", "des dessins VML : un rectangle coloré avec texte et un ovale")
+    def _():
+        d = nouveau()
+        prose(d, 1)
+        v = 'xmlns:v="urn:schemas-microsoft-com:vml" xmlns:o="urn:schemas-microsoft-com:office:office"'
+        p = d.add_paragraph()
+        p._p.append(parse_xml(
+            f'<w:r {W} {v}><w:pict><v:rect id="Rect1" style="width:180pt;height:54pt" fillcolor="#2a6099" strokecolor="#1c4066">'
+            '<v:textbox><w:txbxContent><w:p><w:r><w:rPr><w:color w:val="FFFFFF"/></w:rPr><w:t>Encadré dessiné en VML</w:t></w:r></w:p></w:txbxContent></v:textbox>'
+            '</v:rect></w:pict></w:r>'))
+        p = d.add_paragraph()
+        p._p.append(parse_xml(
+            f'<w:r {W} {v}><w:pict><v:oval id="Ovale1" style="width:90pt;height:45pt" fillcolor="#e8a33d" strokecolor="#7a4f0d"/></w:pict></w:r>'))
+        prose(d, 1, 2)
+        return d
+
+    @doc("pydocx-image-rotation", "une image tournée de 30 degrés (a:xfrm rot)")
+    def _():
+        d = nouveau()
+        d.add_paragraph("Photo :")
+        p = d.add_paragraph()
+        p.alignment = WD_ALIGN_PARAGRAPH.CENTER
+        forme = image(p.add_run(), Cm(6))
+        forme._inline.find(".//" + qn("pic:spPr")).find(qn("a:xfrm")).set("rot", str(30 * 60000))
+        prose(d, 1)
+        return d
+
+    @doc("pydocx-objets-ancres", "deux images ancrées au même paragraphe à des décalages différents, habillage carré")
+    def _():
+        d = nouveau()
+        p = d.add_paragraph()
+        for ident, (x, y) in enumerate(((0, 0), (0, 1440000)), 1):
+            ancrer(image(p.add_run(), Cm(4))._inline, x, y, ident=ident)
+        p.add_run(paragraphe(6))
+        prose(d, 3, 2)
+        return d
+
+    @doc("pydocx-habillage-haut-bas", "une image ancrée au paragraphe avec l’habillage haut et bas")
+    def _():
+        d = nouveau()
+        p = d.add_paragraph()
+        ancrer(image(p.add_run(), Cm(6))._inline, 1800000, 360000, '<wp:wrapTopAndBottom/>')
+        p.add_run(paragraphe(5))
+        prose(d, 2, 1)
+        return d
+
+    def styles_toc(d, largeur=LARGEUR_TEXTE):
+        for n in (1, 2):
+            ajouter_style(d, f'<w:style {W} w:type="paragraph" w:styleId="TOC{n}"><w:name w:val="toc {n}"/><w:basedOn w:val="Normal"/>'
+                             f'<w:next w:val="Normal"/><w:pPr><w:tabs><w:tab w:val="right" w:leader="dot" w:pos="{largeur}"/></w:tabs>'
+                             f'<w:spacing w:after="100"/><w:ind w:left="{(n - 1) * 220}"/></w:pPr></w:style>')
+
+    @doc("pydocx-table-matieres", "une table des matières (champ TOC et son résultat), taquet droit à la marge droite avec points, puis les titres")
+    def _():
+        d = nouveau()
+        styles_toc(d)
+        d.add_paragraph("Table des matières", "TOC Heading")
+        entrees = [(1, "Introduction", "1"), (2, "Contexte", "1"), (1, "Analyse", "2"), (2, "Dépenses", "2"),
+                   (2, "Recettes", "3"), (1, "Conclusion", "3")]
+        for i, (n, t, pg) in enumerate(entrees):
+            p = d.add_paragraph(style=f"toc {n}")
+            if i == 0:
+                marque(p, '<w:r><w:fldChar w:fldCharType="begin"/></w:r>')
+                marque(p, '<w:r><w:instrText xml:space="preserve"> TOC \\o "1-2" \\h \\z \\u </w:instrText></w:r>')
+                marque(p, '<w:r><w:fldChar w:fldCharType="separate"/></w:r>')
+            p.add_run(t)
+            p.add_run("\t" + pg)
+            if i == len(entrees) - 1:
+                marque(p, '<w:r><w:fldChar w:fldCharType="end"/></w:r>')
+        for i, (n, t, _) in enumerate(entrees):
+            d.add_heading(t, n)
+            prose(d, 4 if n == 2 else 1, i)
+        return d
+
+    @doc("pydocx-tabulations-points", "taquets droits à la marge droite avec points, tirets, trait et points médians de conduite")
+    def _():
+        d = nouveau()
+        for t, v, conduite in (("Entrée", "12,50 €", WD_TAB_LEADER.DOTS), ("Plat du jour", "18,00 €", WD_TAB_LEADER.DOTS),
+                               ("Dessert", "7,50 €", WD_TAB_LEADER.DASHES), ("Signature", "", WD_TAB_LEADER.LINES),
+                               ("Café", "2,50 €", WD_TAB_LEADER.MIDDLE_DOT)):
+            p = d.add_paragraph(f"{t}\t{v}")
+            p.paragraph_format.tab_stops.add_tab_stop(Twips(LARGEUR_TEXTE), WD_TAB_ALIGNMENT.RIGHT, conduite)
+        return d
+
+    @doc("pydocx-saut-avant", "des titres « saut de page avant » déjà en haut de page : en tête du document, après un saut de section, après un saut de page")
+    def _():
+        d = nouveau()
+        d.styles["Heading 1"].paragraph_format.page_break_before = True
+        d.add_heading("Premier chapitre", 1)
+        prose(d, 6)
+        d.add_section(WD_SECTION.NEW_PAGE)
+        d.add_heading("Deuxième chapitre", 1)
+        prose(d, 4, 2)
+        d.paragraphs[-1].add_run().add_break(WD_BREAK.PAGE)
+        d.add_heading("Troisième chapitre", 1)
+        prose(d, 3, 4)
+        d.add_heading("Quatrième chapitre", 1)
+        prose(d, 2, 5)
+        return d
+
+    @doc("pydocx-polices-absentes", "un texte en Garamond (serif) et du code en Consolas, absentes de la machine, décrites par la table des polices (famille, panose)")
+    def _():
+        d = nouveau()
+        d.styles["Normal"].font.name = "Garamond"
+        d.styles["Normal"].font.size = Pt(12)
+        modifier_partie(d, "/word/fontTable.xml", lambda x: x.replace("</w:fonts>",
+            '<w:font w:name="Garamond"><w:panose1 w:val="02020404030301010803"/><w:charset w:val="00"/><w:family w:val="roman"/><w:pitch w:val="variable"/></w:font>'
+            '<w:font w:name="Consolas"><w:panose1 w:val="020B0609020204030204"/><w:charset w:val="00"/><w:family w:val="modern"/><w:pitch w:val="fixed"/></w:font>'
+            "</w:fonts>"))
+        d.add_heading("Guide de l’utilisateur", 1)
+        prose(d, 3)
+        for ligne in ("sudo apt-get install paquet", "for i in range(10): print(i)"):
+            r = d.add_paragraph().add_run(ligne)
+            r.font.name = "Consolas"
+            r.font.size = Pt(10)
+        prose(d, 1, 3)
+        return d
+
+    @doc("pydocx-puces-symbol", "des puces tirées des polices Symbol (U+F0B7) et Wingdings (U+F0A7)")
+    def _():
+        d = nouveau()
+        numerotation = d.part.numbering_part.element
+        for ident, (car, police) in enumerate((("\uf0b7", "Symbol"), ("\uf0a7", "Wingdings")), 91):
+            numerotation.insert(0, parse_xml(
+                f'<w:abstractNum {W} w:abstractNumId="{ident}"><w:multiLevelType w:val="hybridMultilevel"/>'
+                f'<w:lvl w:ilvl="0"><w:start w:val="1"/><w:numFmt w:val="bullet"/><w:lvlText w:val="{car}"/><w:lvlJc w:val="left"/>'
+                f'<w:pPr><w:ind w:left="720" w:hanging="360"/></w:pPr><w:rPr><w:rFonts w:ascii="{police}" w:hAnsi="{police}" w:hint="default"/></w:rPr></w:lvl>'
+                '</w:abstractNum>'))
+            numerotation.append(parse_xml(f'<w:num {W} w:numId="{ident}"><w:abstractNumId w:val="{ident}"/></w:num>'))
+        d.add_paragraph("Matériel :")
+        for t, n in (("une lampe", 91), ("une corde", 91), ("des gants", 91), ("la carte", 92), ("le permis", 92)):
+            p = d.add_paragraph(t, "List Paragraph")
+            p._p.get_or_add_pPr().insert(1, parse_xml(f'<w:numPr {W}><w:ilvl w:val="0"/><w:numId w:val="{n}"/></w:numPr>'))
+        prose(d, 1)
+        return d
+
+    @doc("pydocx-exposants", "exposants, indices et appels de note par un style de caractère (FootnoteReference en exposant)")
+    def _():
+        d = nouveau()
+        ajouter_style(d, f'<w:style {W} w:type="character" w:styleId="FootnoteReference"><w:name w:val="footnote reference"/><w:rPr><w:vertAlign w:val="superscript"/></w:rPr></w:style>')
+        p = d.add_paragraph("Le 1")
+        p.add_run("er").font.superscript = True
+        p.add_run(" janvier, H")
+        p.add_run("2").font.subscript = True
+        p.add_run("O et E = mc")
+        p.add_run("2").font.superscript = True
+        p._p.append(parse_xml(f'<w:r {W}><w:rPr><w:rStyle w:val="FootnoteReference"/></w:rPr><w:footnoteReference w:id="1"/></w:r>'))
+        p.add_run(".")
+        prose(d, 1)
+        styles_notes(d, "Calibri", 20)
+        notes(d, "footnote", ["Formule célèbre."])
+        return d
+
+    @doc("pydocx-styles-notes", "notes et en-tête dans les styles du document : Footnote Text en Cambria 9 pt, Header à droite")
+    def _():
+        d = nouveau()
+        styles_notes(d, "Cambria", 18)
+        d.styles["Header"].paragraph_format.alignment = WD_ALIGN_PARAGRAPH.RIGHT
+        d.styles["Header"].font.name = "Cambria"
+        d.sections[0].header.paragraphs[0].text = "En-tête du document"
+        avec_appels(d, "footnote", ["Texte", " et suite", "."])
+        prose(d, 2)
+        notes(d, "footnote", ["Une note dans le style du document.", "Une autre note."])
+        return d
+
+    @doc("pydocx-sans-format", "une section qui ne nomme pas de format de page (pas de w:pgSz)")
+    def _():
+        d = nouveau()
+        s = d.sections[0]._sectPr
+        s.remove(s.find(qn("w:pgSz")))
+        d.add_heading("Sans format", 1)
+        prose(d, 4)
+        return d
+
+    return docs
