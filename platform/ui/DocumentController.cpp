@@ -14,6 +14,11 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -232,6 +237,16 @@ void DocumentController::removeDocument(Document *d)
             w->hide();
     }
     // Deleted once the event that closes it is over (the window may be inside its close event).
+    // What it took then goes back to the system, not only to the allocator: freed among what
+    // lives on (caches of fonts and glyphs, other documents), a long document's memory would
+    // otherwise stay with the process in pieces.
+    connect(garde.get(), &QObject::destroyed, this, [] {
+        QTimer::singleShot(0, [] {
+#if defined(__GLIBC__)
+            ::malloc_trim(0);
+#endif
+        });
+    });
     garde.release()->deleteLater();
 }
 
