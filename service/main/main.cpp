@@ -95,5 +95,10 @@ int main(int argc, char **argv)
     }).detach();
 
     const Delegue::Fin resultat = Delegue::servir(entree, sortie, convertisseur);
+    // An end asked for meanwhile (a signal, or the client gone) stops the conversion, which lets
+    // the requests run out: the thread that asked ends the service with its own status.
+    if (abandon)
+        for (;;)
+            ::pause();
     ::_exit(resultat == Delegue::Fin::Fermee ? 0 : 2);
 }
