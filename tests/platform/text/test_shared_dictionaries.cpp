@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include <malloc.h>
@@ -226,22 +227,21 @@ TEST(SharedDictionaries, RunsOfEqualDictionariesBuiltApartMerge)
 
 TEST(SharedDictionaries, BuiltOnSeveralThreadsAtOnce)
 {
-    // Threads build and drop the same dictionaries at the same time; all end up shared.
+    // Threads build and drop the same dictionaries at the same time; all end up shared. (Joined
+    // threads: the order of their results and the checks below shows under ThreadSanitizer.)
     std::vector<Attributes> resultats(4);
-    std::vector<std::unique_ptr<QThread>> fils;
-    for (int f = 0; f < 4; ++f) {
-        fils.emplace_back(QThread::create([f, &resultats] {
+    std::vector<std::thread> fils;
+    for (int f = 0; f < 4; ++f)
+        fils.emplace_back([f, &resultats] {
             Attributes dernier;
             for (int i = 0; i < 5000; ++i) {
                 Attributes a{{Attr::Font, FontDescriptor(QStringLiteral("Carlito"), 10 + i % 7)}};
                 dernier = a.with(Attr::Kern, double(i % 3));
             }
             resultats[size_t(f)] = dernier;
-        }));
-        fils.back()->start();
-    }
-    for (auto &f : fils)
-        ASSERT_TRUE(f->wait(120000));
+        });
+    for (std::thread &f : fils)
+        f.join();
     for (const Attributes &r : resultats) {
         EXPECT_TRUE(r.isSharedWith(resultats[0]));
         EXPECT_EQ(r.value(Attr::Kern).toDouble(), double(4999 % 3));
