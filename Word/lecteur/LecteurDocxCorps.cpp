@@ -249,24 +249,24 @@ std::shared_ptr<Lecture::FormatParagraphe> Lecture::formatParagraphe(Element pPr
 
     // Paragraph properties.
     f.cascade = &cascadeParagraphe(f.styleId, p.stylesTableau);
-    PropsPara D;
-    appliquerPara(pPr, D);
-    f.listeId = D.numId ? D.numId : f.cascade->para.numId;
-    f.niveau = D.niveau ? *D.niveau : f.cascade->para.niveau.value_or(0);
+    PropsPara directes;
+    appliquerPara(pPr, directes);
+    f.listeId = directes.numId ? directes.numId : f.cascade->para.numId;
+    f.niveau = directes.niveau ? *directes.niveau : f.cascade->para.niveau.value_or(0);
     if (f.listeId && *f.listeId != 0)
         if (const Niveau *n = definitionNiveau(*f.listeId, f.niveau))
             f.niveauListe = *n;
-    f.P = f.niveauListe && f.niveauListe->pPr
+    f.proprietes = f.niveauListe && f.niveauListe->pPr
               ? cascadeParagraphe(f.styleId, p.stylesTableau, f.niveauListe->pPr).para
               : f.cascade->para;
-    superposer(D, f.P);
+    superposer(directes, f.proprietes);
 
     // Properties of the paragraph mark, and of its list marker.
-    f.M = f.cascade->texte;
-    appliquerTexte(f.rPrMarque, theme, f.M);
+    f.texteMarque = f.cascade->texte;
+    appliquerTexte(f.rPrMarque, theme, f.texteMarque);
     if (f.niveauListe) {
-        f.L = f.M;
-        appliquerTexteRetenu(f.niveauListe->rPr, f.L);
+        f.texteMarqueur = f.texteMarque;
+        appliquerTexteRetenu(f.niveauListe->rPr, f.texteMarqueur);
     }
 
     auto format = std::make_shared<FormatParagraphe>(std::move(f));
@@ -284,10 +284,10 @@ Lecture::Report Lecture::lireParagraphe(Element para, const Parcours &p, const R
     const std::shared_ptr<FormatParagraphe> retenu = formatParagraphe(enfant("pPr", para), p);
     const FormatParagraphe &format = *retenu;
     const QString &styleId = format.styleId;
-    const PropsPara &P = format.P;
+    const PropsPara &proprietes = format.proprietes;
     // Run properties of the paragraph.
-    const PropsTexte &R = format.cascade->texte;
-    const PropsTexte &M = format.M;
+    const PropsTexte &texteParagraphe = format.cascade->texte;
+    const PropsTexte &texteMarque = format.texteMarque;
     const std::optional<Niveau> &niveauListe = format.niveauListe;
     const std::optional<int> &listeId = format.listeId;
     const int niveau = format.niveau;
@@ -298,16 +298,16 @@ Lecture::Report Lecture::lireParagraphe(Element para, const Parcours &p, const R
     std::optional<std::pair<QString, PropsTexte>> marqueur;
     TextListPtr liste;
     if (niveauListe) {
-        PropsTexte L = format.L;
+        PropsTexte texteMarqueur = format.texteMarqueur;
         const QString libelle = libelleListe(*listeId, niveau, *niveauListe);
         if (!libelle.isEmpty()) {
-            if (L.police && Symboles::table(*L.police)) {
-                if (M.police && Symboles::table(*M.police))
-                    L.police.reset();
+            if (texteMarqueur.police && Symboles::table(*texteMarqueur.police)) {
+                if (texteMarque.police && Symboles::table(*texteMarque.police))
+                    texteMarqueur.police.reset();
                 else
-                    L.police = M.police;
+                    texteMarqueur.police = texteMarque.police;
             }
-            marqueur = std::make_pair(QStringLiteral("\t") + sansControles(libelle) + QStringLiteral("\t"), L);
+            marqueur = std::make_pair(QStringLiteral("\t") + sansControles(libelle) + QStringLiteral("\t"), texteMarqueur);
             const QString cle = QString::number(*listeId) + QLatin1Char('-') + QString::number(niveau);
             if (!listesTexte.contains(cle)) {
                 TextListPtr nouvelle;
@@ -332,12 +332,12 @@ Lecture::Report Lecture::lireParagraphe(Element para, const Parcours &p, const R
     // and so is its dictionary outside tables (a cell's paragraphs add their cell to it).
     const bool horsTableau = p.blocs.isEmpty();
     if (!retenu->style || retenu->style->liste != liste)
-        retenu->style = FormatParagraphe::Style{liste, styleParagraphe(P, liste), Attributes(), Attributes()};
+        retenu->style = FormatParagraphe::Style{liste, styleParagraphe(proprietes, liste), Attributes(), Attributes()};
     ParagraphStyle style = retenu->style->style;
     style.textBlocks = p.blocs;
     // Whether it took away the space before this paragraph's style.
     const auto espacementContextuel = [&] {
-        if (P.contextuel.value_or(false) && report.styleId && *report.styleId == styleId) {
+        if (proprietes.contextuel.value_or(false) && report.styleId && *report.styleId == styleId) {
             style.paragraphSpacingBefore = 0;
             const AttributeValue precedent = cible.attribute(Attr::ParagraphStyle, report.debut);
             if (precedent.isParagraphStyle()) {
@@ -351,7 +351,7 @@ Lecture::Report Lecture::lireParagraphe(Element para, const Parcours &p, const R
     };
     // Without a border box the style is known now: the paragraph's text takes it as it is
     // appended. A bordered paragraph of the body gets it over its whole range at its end.
-    const bool filet = p.blocs.isEmpty() && P.bordures;
+    const bool filet = p.blocs.isEmpty() && proprietes.bordures;
     const ParagrapheOuvert exterieur = paragrapheOuvert;
     if (!filet) {
         // Outside tables, one dictionary with the space before and one without are kept.
@@ -377,7 +377,7 @@ Lecture::Report Lecture::lireParagraphe(Element para, const Parcours &p, const R
 
     // Pending section end, as the first character of this paragraph.
     if (p.cible == &corps && sectionEnAttente) {
-        PropsTexte petit = R;
+        PropsTexte petit = texteParagraphe;
         petit.taille = 1.0;
         petit.position = 0;
         ajouter(cible, FinSectionCar, attributsTexte(petit).with(AttributsVL::finSection(), sectionEnAttente));
@@ -385,11 +385,11 @@ Lecture::Report Lecture::lireParagraphe(Element para, const Parcours &p, const R
     }
 
     // Page break before.
-    if (P.sautAvant.value_or(false) && !cible.isEmpty() && p.blocs.isEmpty())
+    if (proprietes.sautAvant.value_or(false) && !cible.isEmpty() && p.blocs.isEmpty())
         ajouter(cible, SautPage, Attributes());
 
     if (marqueur)
-        ajouterTexte(cible, marqueur->first, marqueur->second, R,
+        ajouterTexte(cible, marqueur->first, marqueur->second, texteParagraphe,
                      attributsTexte(marqueur->second).with(AttributsVL::marqueListe(), true));
 
     // Inline content. A note's text opens with the note's own mark (w:footnoteRef, its
@@ -401,13 +401,13 @@ Lecture::Report Lecture::lireParagraphe(Element para, const Parcours &p, const R
         marqueNoteLue = false;
     }
     EtatChamp etat;
-    lireEnLigne(para, Enveloppe(), R, etat, debutParagraphe, p);
+    lireEnLigne(para, Enveloppe(), texteParagraphe, etat, debutParagraphe, p);
     if (premierDeNote) {
         if (!marqueNoteLue) {
-            PropsTexte eleve = R;
+            PropsTexte eleve = texteParagraphe;
             eleve.position = 1;
             MutableAttributedString marque(QString::number(p.noteCourante), attributsTexte(eleve));
-            marque.append(QStringLiteral(" "), attributsTexte(R));
+            marque.append(QStringLiteral(" "), attributsTexte(texteParagraphe));
             if (&cible == paragrapheOuvert.cible)
                 marque.addAttributes(paragrapheOuvert.attributs, Range(0, marque.length()));
             cible.insert(marque, debutMarqueNote);
@@ -420,7 +420,7 @@ Lecture::Report Lecture::lireParagraphe(Element para, const Parcours &p, const R
     }
 
     // Paragraph mark.
-    Attributes marque = attributsTexte(M);
+    Attributes marque = attributsTexte(texteMarque);
     if (const Element ins = enfant("ins", rPrMarque))
         marque.insert(AttributsVL::insertion(), revisionDe(ins));
     if (const Element del = enfant("del", rPrMarque))
@@ -431,7 +431,7 @@ Lecture::Report Lecture::lireParagraphe(Element para, const Parcours &p, const R
 
     const Range plage(debutParagraphe, cible.length() - debutParagraphe);
     if (p.blocs.isEmpty()) {
-        if (TextBlockPtr boite = blocBordures(P.bordures))
+        if (TextBlockPtr boite = blocBordures(proprietes.bordures))
             style.textBlocks = {boite};
     }
     if (filet) {
@@ -443,23 +443,23 @@ Lecture::Report Lecture::lireParagraphe(Element para, const Parcours &p, const R
     return Report{debutParagraphe, plage.length, styleId};
 }
 
-ParagraphStyle Lecture::styleParagraphe(const PropsPara &P, const TextListPtr &liste)
+ParagraphStyle Lecture::styleParagraphe(const PropsPara &proprietes, const TextListPtr &liste)
 {
     ParagraphStyle style;
-    const double g = P.gauche.value_or(0.0);
-    const double f = P.premiere.value_or(0.0);
-    style.alignment = P.alignement.value_or(TextAlignment::Natural);
+    const double g = proprietes.gauche.value_or(0.0);
+    const double f = proprietes.premiere.value_or(0.0);
+    style.alignment = proprietes.alignement.value_or(TextAlignment::Natural);
     style.headIndent = g;
     style.firstLineHeadIndent = g + f >= 0 ? g + f : 0;
-    style.tailIndent = -P.droite.value_or(0.0);
-    style.paragraphSpacingBefore = P.avant.value_or(0.0);
-    style.paragraphSpacing = P.apres.value_or(0.0);
-    if (P.interligne) {
-        const double v = P.interligne->valeur;
-        if (P.interligne->regle == u"exact") {
+    style.tailIndent = -proprietes.droite.value_or(0.0);
+    style.paragraphSpacingBefore = proprietes.avant.value_or(0.0);
+    style.paragraphSpacing = proprietes.apres.value_or(0.0);
+    if (proprietes.interligne) {
+        const double v = proprietes.interligne->valeur;
+        if (proprietes.interligne->regle == u"exact") {
             style.minimumLineHeight = v / UnitesDocx::TwipsParPoint;
             style.maximumLineHeight = v / UnitesDocx::TwipsParPoint;
-        } else if (P.interligne->regle == u"atLeast") {
+        } else if (proprietes.interligne->regle == u"atLeast") {
             style.minimumLineHeight = v / UnitesDocx::TwipsParPoint;
         } else {
             style.lineHeightMultiple = v / UnitesDocx::InterligneSimple;
@@ -467,8 +467,8 @@ ParagraphStyle Lecture::styleParagraphe(const PropsPara &P, const TextListPtr &l
     }
     style.defaultTabInterval = UnitesDocx::IntervalleTabs;
     QList<TextTab> tabs;
-    if (P.tabs)
-        tabs = QList<TextTab>(P.tabs->begin(), P.tabs->end());
+    if (proprietes.tabs)
+        tabs = QList<TextTab>(proprietes.tabs->begin(), proprietes.tabs->end());
     if (liste) {
         const double m = std::max(g + f, 0.5);
         style.firstLineHeadIndent = 0;

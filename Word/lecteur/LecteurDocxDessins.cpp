@@ -67,21 +67,6 @@ void Lecture::verifierImage(ImageLue &image)
 
 namespace {
 
-QString typeFichier(const QByteArray &format)
-{
-    if (format == "png")
-        return QStringLiteral("public.png");
-    if (format == "jpeg" || format == "jpg")
-        return QStringLiteral("public.jpeg");
-    if (format == "gif")
-        return QStringLiteral("com.compuserve.gif");
-    if (format == "bmp")
-        return QStringLiteral("com.microsoft.bmp");
-    if (format == "tiff" || format == "tif")
-        return QStringLiteral("public.tiff");
-    return QStringLiteral("public.image");
-}
-
 bool estPngOuJpeg(const QByteArray &o)
 {
     return o.startsWith(QByteArray("\x89PNG", 4)) || o.startsWith(QByteArray("\xFF\xD8\xFF", 3));
@@ -174,7 +159,7 @@ std::optional<AttributedString> Lecture::imageEnLigne(Element dessin)
     if (cx && cy)
         taille = QSizeF(std::max(*cx, 0.0), std::max(*cy, 0.0));
 
-    auto piece = TextAttachment::create(*image.octets, typeFichier(image.format), taille);
+    auto piece = TextAttachment::create(*image.octets, TextAttachment::typeForFormat(image.format), taille);
     Attributes a;
     a.insert(Attr::Attachment, piece);
     return AttributedString(QString(QChar(AttachmentCharacter)), a);

@@ -192,12 +192,12 @@ public:
     struct FormatParagraphe {
         QString styleId;
         const Cascade *cascade = nullptr;
-        docx::PropsPara P;
-        docx::PropsTexte M;
+        docx::PropsPara proprietes;
+        docx::PropsTexte texteMarque; // the paragraph mark's
         std::optional<int> listeId;
         int niveau = 0;
         std::optional<docx::Niveau> niveauListe;
-        docx::PropsTexte L; // the list marker's, when there is a list level
+        docx::PropsTexte texteMarqueur; // the list marker's, when there is a list level
         docx::Element rPrMarque;
         bool changement = false;
         // The paragraph style made from them with that list, and its dictionary once made, with
@@ -222,7 +222,7 @@ public:
     docx::PropsTexte avecStyleCaractere(const QString &id, const docx::PropsTexte &props);
     TextBlockPtr blocBordures(docx::Element pBdr);
     // The style of a paragraph with those properties and that list, without text blocks.
-    static ParagraphStyle styleParagraphe(const docx::PropsPara &P, const TextListPtr &liste);
+    static ParagraphStyle styleParagraphe(const docx::PropsPara &proprietes, const TextListPtr &liste);
     // The attributes every character of a paragraph takes: its style and its style name.
     // `seul`: a table cell's paragraph, whose attributes no other paragraph takes.
     const Attributes &attributsParagraphe(const ParagraphStyle &style, const QString &styleId, bool seul = false);

@@ -1,6 +1,6 @@
 #include "app/editor/EchangeTexte.h"
 
-#include "app/editor/Listes.h"
+#include "app/layout/Listes.h"
 #include "app/editor/MarquesDocument.h"
 #include "app/editor/StyleParagraphe.h"
 #include "app/editor/Tableaux.h"
@@ -38,18 +38,6 @@ class DocumentSansRessources : public QTextDocument {
 protected:
     QVariant loadResource(int, const QUrl &) override { return QVariant(); }
 };
-
-// The type identifier of an attachment made from bytes of this format.
-QString typeDeFormat(const QByteArray &format)
-{
-    if (format == "png")
-        return QStringLiteral("public.png");
-    if (format == "jpeg" || format == "jpg")
-        return QStringLiteral("public.jpeg");
-    if (format == "gif")
-        return QStringLiteral("com.compuserve.gif");
-    return QString();
-}
 
 // The bytes of a local file of at most max bytes; none otherwise.
 std::optional<QByteArray> lireFichierLocal(const QString &chemin, qsizetype max)
@@ -552,11 +540,11 @@ std::optional<AttributedString> image(const QByteArray &octets, const Attributes
     if (decodee.isNull())
         return std::nullopt;
     // Bytes of a format the document keeps as they are; any other picture as PNG.
-    QString type = typeDeFormat(format);
+    const bool garde = format == "png" || format == "jpeg" || format == "jpg" || format == "gif";
+    QString type = TextAttachment::typeForFormat(garde ? format : QByteArray("png"));
     QByteArray contenu = octets;
-    if (type.isEmpty()) {
+    if (!garde) {
         contenu = enPNG(decodee);
-        type = QStringLiteral("public.png");
         if (contenu.isEmpty())
             return std::nullopt;
     }

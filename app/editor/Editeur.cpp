@@ -1,71 +1,21 @@
 #include "app/editor/Editeur.h"
+#include "app/layout/Manuscrit.h"
 
-#include "app/editor/Listes.h"
+#include "app/editor/ComptageTexte.h"
+#include "app/editor/EditionMarge.h"
 #include "app/editor/Observable.h"
 #include "app/editor/Reglages.h"
+#include "app/layout/Composition.h"
+#include "app/layout/ReperesAttribut.h"
 #include "app/layout/VuePage.h"
 #include "app/layout/ZoneTexte.h"
 #include "kit/BramwelUI/Motion.h"
 #include "platform/ui/PageScrollView.h"
 #include "platform/ui/UserDefaults.h"
 
+#include <QCoreApplication>
 #include <QThread>
-#include <QTimer>
 #include <algorithm>
-
-namespace {
-
-// Copies that share no storage with their source (implicitly shared Qt values are given
-// buffers of their own), so that a snapshot can go to another thread while the editor works on.
-QString copie(const QString &s)
-{
-    return s.isNull() ? QString() : QString(s.constData(), s.size());
-}
-
-AttributedString copie(const AttributedString &s)
-{
-    MutableAttributedString r;
-    const QString &t = s.string();
-    for (int i = 0; i < s.runCount(); ++i) {
-        const Range run = s.runRange(i);
-        r.append(QString(t.constData() + run.location, run.length), s.runAttributes(i));
-    }
-    return r.copy();
-}
-
-std::optional<AttributedString> copie(const std::optional<AttributedString> &s)
-{
-    return s ? std::optional<AttributedString>(copie(*s)) : std::nullopt;
-}
-
-Commentaire copie(const Commentaire &c)
-{
-    return Commentaire(c.id, copie(c.auteur), copie(c.initiales), c.date, copie(c.texte), c.resolu);
-}
-
-ObjetFlottant copie(const ObjetFlottant &o)
-{
-    ObjetFlottant r = o;
-    if (auto *image = std::get_if<ObjetFlottant::ContenuImage>(&r.contenu))
-        image->donnees = QByteArray(image->donnees.constData(), image->donnees.size());
-    else if (auto *texte = std::get_if<ObjetFlottant::ContenuTexte>(&r.contenu))
-        texte->texte = copie(texte->texte);
-    return r;
-}
-
-StyleDocument copie(const StyleDocument &s)
-{
-    StyleDocument r = s;
-    r.id = copie(s.id);
-    r.nom = copie(s.nom);
-    if (s.parent)
-        r.parent = copie(*s.parent);
-    if (s.police)
-        r.police = copie(*s.police);
-    return r;
-}
-
-} // namespace
 
 Editeur::Editeur(const DocumentTexte &document, QObject *parent)
     : Editeur(document, Reglages::partages(), UserDefaults::standard(), parent)
@@ -73,23 +23,39 @@ Editeur::Editeur(const DocumentTexte &document, QObject *parent)
 }
 
 Editeur::Editeur(const DocumentTexte &document, Reglages &reglages, UserDefaults &defaults, QObject *parent)
-    : QObject(parent), m_reglages(reglages), m_defaults(defaults)
+    : QObject(parent), m_reglages(reglages), m_defaults(defaults), m_composition(std::make_unique<Composition>())
 {
+    Manuscrit &m = m_composition->manuscrit;
+    VueFeuilles &f = m_composition->feuilles;
+    m_marges = std::make_unique<EditionMarge>(&f);
+    m_comptage = std::make_unique<ComptageTexte>(&m.texte());
+    m_revisions = std::make_unique<ReperesAttribut>(&Editeur::marqueRevision);
     m_regleVisible = Reglages::lireRegleVisible(m_defaults);
     m_remarques = document.remarques;
-    m_paginateur.setDelegueZones(this);
-    m_paginateur.texte().addObserver(&m_revisions);
-    m_paginateur.charger(document);
-    // Nothing the Paginateur reports while it loads reaches the editor; the pages the loading
-    // laid out are counted here, so that an opened document does not show one page until its
-    // next reflow.
-    installerRappels();
-    setNombrePages(int(m_paginateur.pages().size()));
-    connect(TextViewNotifier::instance(), &TextViewNotifier::selectionDidChange, this, [this](TextView *vue) {
+    f.setDelegueZones(this);
+    m.texte().addObserver(m_revisions.get());
+    // Loading queues the first layout: the window shows before the whole document is laid out.
+    m.charger(document);
+    // Nothing the manuscript reports while it loads reaches the editor.
+    connect(&m, &Manuscrit::modifie, this, [this] { apresModification(); });
+    connect(&m_composition->paginateur, &Paginateur::apresReflow, this,
+            [this] { setNombrePages(int(m_composition->paginateur.feuilles().size())); });
+    connect(&f, &VueFeuilles::apresSelectionObjet, this, &Editeur::setObjetSelectionne);
+    connect(&f, &VueFeuilles::surDoubleClicMarge, this, &Editeur::editerMarge);
+    connect(&f, &VueFeuilles::surDoubleClicNotes, this, [this] { setEditionNotes(true); });
+    // A click on a comment marker opens the comments panel on that comment's passage.
+    connect(&f, &VueFeuilles::surClicPastille, this, [this](int id) {
+        for (const EntreeCommentaire &c : listeCommentaires()) {
+            if (c.commentaire.id != id)
+                continue;
+            setPanneauCommentaires(true);
+            montrerPlage(c.plage);
+            return;
+        }
+    });
+    connect(&f.groupe(), &TextViewGroup::selectionChanged, this, [this] {
         Q_ASSERT(QThread::currentThread() == thread());
-        auto *zone = qobject_cast<ZoneTexte *>(vue);
-        if (zone && m_paginateur.zones().contains(zone))
-            actualiserEtat();
+        actualiserEtat();
     });
     if (document.corps.isEmpty()) {
         if (ZoneTexte *z = zoneActive())
@@ -103,70 +69,37 @@ Editeur::Editeur(const DocumentTexte &document, Reglages &reglages, UserDefaults
 Editeur::~Editeur()
 {
     // Nothing reaches the editor while its members go.
-    disconnect(TextViewNotifier::instance(), nullptr, this, nullptr);
-    m_marges.marquerModifie = nullptr;
-    m_paginateur.apresReflow = nullptr;
-    m_paginateur.apresChangementObjets = nullptr;
-    m_paginateur.apresSelectionObjet = nullptr;
-    m_paginateur.surDoubleClicMarge = nullptr;
-    m_paginateur.surDoubleClicNotes = nullptr;
-    m_paginateur.surClicPastille = nullptr;
-    m_paginateur.apresModification = nullptr;
-    m_paginateur.setDelegueZones(nullptr);
+    disconnect(&m_composition->manuscrit, nullptr, this, nullptr);
+    disconnect(&m_composition->paginateur, nullptr, this, nullptr);
+    disconnect(&m_composition->feuilles, nullptr, this, nullptr);
+    disconnect(&m_composition->feuilles.groupe(), nullptr, this, nullptr);
+    m_composition->feuilles.setDelegueZones(nullptr);
+    m_marges.reset();
+    m_composition->manuscrit.texte().removeObserver(m_revisions.get());
 }
 
-void Editeur::installerRappels()
+Manuscrit *Editeur::manuscrit() const
 {
-    QPointer<Editeur> moi(this);
-    m_paginateur.apresReflow = [moi] {
-        if (moi)
-            moi->setNombrePages(int(moi->m_paginateur.pages().size()));
-    };
-    m_paginateur.apresChangementObjets = [moi] {
-        if (moi)
-            moi->marquerModifie();
-    };
-    m_paginateur.apresSelectionObjet = [moi](std::optional<QUuid> id) {
-        if (moi)
-            moi->setObjetSelectionne(id);
-    };
-    m_paginateur.surDoubleClicMarge = [moi](int page, bool bas) {
-        if (moi)
-            moi->editerMarge(page, bas);
-    };
-    m_paginateur.surDoubleClicNotes = [moi] {
-        if (moi)
-            moi->setEditionNotes(true);
-    };
-    // A click on a comment marker opens the comments panel on that comment's passage.
-    m_paginateur.surClicPastille = [moi](int id) {
-        if (!moi)
-            return;
-        for (const EntreeCommentaire &c : moi->listeCommentaires()) {
-            if (c.commentaire.id != id)
-                continue;
-            moi->setPanneauCommentaires(true);
-            moi->montrerPlage(c.plage);
-            return;
-        }
-    };
-    // Each edit queues its own follow-up, which runs once the text system has finished it.
-    m_paginateur.apresModification = [moi](Range plage) {
-        if (moi)
-            QTimer::singleShot(0, moi, [moi, plage] {
-                if (moi)
-                    moi->suiteModification(plage);
-            });
-    };
-    m_marges.marquerModifie = [moi] {
-        if (moi)
-            moi->marquerModifie();
-    };
+    return &m_composition->manuscrit;
 }
 
-void Editeur::suiteModification(Range plage)
+Paginateur *Editeur::paginateur() const
 {
-    marquerMarquesListe(m_paginateur.texte(), plage);
+    return &m_composition->paginateur;
+}
+
+VueFeuilles *Editeur::feuilles() const
+{
+    return &m_composition->feuilles;
+}
+
+ZoneMarge *Editeur::margeEnCours() const
+{
+    return m_marges->margeEnCours();
+}
+
+void Editeur::apresModification()
+{
     compterMots();
     compterRevisions();
     marquerModifie();
@@ -174,7 +107,7 @@ void Editeur::suiteModification(Range plage)
 
 void Editeur::editerMarge(int page, bool bas)
 {
-    m_marges.editerMarge(page, bas);
+    m_marges->editerMarge(page, bas);
 }
 
 PageScrollView *Editeur::defilement() const
@@ -191,12 +124,25 @@ void Editeur::setDefilement(PageScrollView *vue)
     m_defilement = vue;
     // The sheets are placed again when an animated zoom ends.
     if (vue)
-        connect(vue, &PageScrollView::magnificationAnimationFinished, this, [this] { m_paginateur.placerPages(); });
+        connect(vue, &PageScrollView::magnificationAnimationFinished, this,
+                [this] { m_composition->feuilles.placerFeuilles(); });
 }
 
 void Editeur::marquerModifie()
 {
     emit documentModifie();
+}
+
+void Editeur::changerFormat(const FormatPage &format)
+{
+    if (format == m_composition->manuscrit.format())
+        return;
+    {
+        Manuscrit::Edition etape(m_composition->manuscrit,
+                                 QCoreApplication::translate("Localizable", "Mise en page"));
+        m_composition->manuscrit.setFormat(format);
+    }
+    actualiserEtat();
 }
 
 void Editeur::changerZoom(double x)
@@ -206,7 +152,7 @@ void Editeur::changerZoom(double x)
     if (!vue)
         return;
     vue->animateMagnification(m_zoom, vue->visibleSceneCentre(), BramwelUI::Motion::reduceMotion() ? 0 : DureeZoom);
-    m_paginateur.placerPages();
+    m_composition->feuilles.placerFeuilles();
 }
 
 void Editeur::ajusterZoomLargeur()
@@ -214,42 +160,22 @@ void Editeur::ajusterZoomLargeur()
     PageScrollView *vue = m_defilement;
     if (!vue)
         return;
-    double largeur = m_paginateur.format().taille.width();
-    for (const VuePage *page : m_paginateur.pages())
+    double largeur = m_composition->manuscrit.format().taille.width();
+    for (const VuePage *page : m_composition->feuilles.pages())
         largeur = std::max(largeur, page->format.taille.width());
-    changerZoom(vue->magnificationToFitWidth(largeur + 2 * Paginateur::EcartPages));
+    changerZoom(vue->magnificationToFitWidth(largeur + 2 * VueFeuilles::EcartPages));
 }
 
 void Editeur::compterMots()
 {
-    const ComptageTexte::Comptes c = m_comptage.comptes();
+    const ComptageTexte::Comptes c = m_comptage->comptes();
     setMots(c.mots);
     setCaracteres(c.caracteres);
 }
 
 DocumentTexte Editeur::documentTexte() const
 {
-    const Paginateur &p = m_paginateur;
-    DocumentTexte d;
-    d.corps = copie(static_cast<const AttributedString &>(paginateur()->texte()));
-    d.format = p.format();
-    d.entete = copie(p.entete());
-    d.pied = copie(p.pied());
-    d.premierePageDifferente = p.premierePageDifferente;
-    d.entetePremiere = copie(p.entetePremiere());
-    d.piedPremiere = copie(p.piedPremiere());
-    for (auto i = p.notes.cbegin(); i != p.notes.cend(); ++i)
-        d.notes.insert(i.key(), copie(i.value()));
-    for (auto i = p.commentaires.cbegin(); i != p.commentaires.cend(); ++i)
-        d.commentaires.insert(i.key(), copie(i.value()));
-    d.colonnes = p.colonnes();
-    d.ecartColonnes = p.ecartColonnes();
-    d.separateurColonnes = p.separateurColonnes();
-    for (const ObjetFlottant &o : p.objets)
-        d.objets.append(copie(o));
-    for (const StyleDocument &s : p.styles)
-        d.styles.append(copie(s));
-    return d;
+    return m_composition->manuscrit.instantane();
 }
 
 // ---- ZoneTexteDelegue ---------------------------------------------------------------------------------

@@ -1,34 +1,38 @@
 #pragma once
 // The controller of one open document. The document window makes it once from the document
-// read or built for it; it creates the document's Paginateur, loads the document into it and
-// keeps it for its whole life. Its observable properties are what the window's views show:
-// the formatting at the caret, the counts, the current page, the magnification, which sheet or
+// read or built for it; it makes the document's manuscript (the live document: text and page
+// model), its pagination and its sheets (Composition), loads the document into them and keeps
+// them for its whole life. Its observable properties are what the window's views show: the
+// formatting at the caret, the counts, the current page, the magnification, which sheet or
 // panel is open, the selected object, the comment and link under the caret. Its commands turn
-// what the user asks for into edits of the Paginateur's text and page model, each one undo step
-// with a French action name, and refresh that state.
+// what the user asks for into edits of the manuscript, each one undo step with a French action
+// name, and refresh that state.
 //
-//   Editeur editeur(document);                 // loaded, laid out, counted
+//   Editeur editeur(document);                 // loaded; laid out once the event loop runs
 //   VuePages pages(&editeur);                  // the pages on screen
 //   QObject::connect(&editeur, &Editeur::grasChanged, barre, …);
 //   editeur.basculerTrait(QStringLiteral("Gras"), Editeur::Trait::gras, editeur.gras());
 //   DocumentTexte copie = editeur.documentTexte();   // for saving, on any thread
+//
+// After every edit transaction of the manuscript (a keystroke, a command, an undo) the editor
+// hears its one notification and counts the text and the tracked changes again and marks the
+// document edited; caret moves reach it through the columns' selection signal.
 //
 // Observable properties follow Observable.h: a Q_PROPERTY whose signal fires only when an
 // assignment changes the value. The commands are grouped by kind in their own files beside
 // Editeur.cpp (EditeurEtat.cpp: caret state and the services every command uses;
 // EditeurTexte.cpp: putting text into the body; EditeurCaracteres.cpp: character formatting).
 //
-// Everything runs on the main thread. The text zones, the Paginateur's callbacks and the
-// selection observer refer to the editor weakly; whoever made it owns it.
+// Everything runs on the main thread. The text zones and the selection signal refer to the
+// editor weakly; whoever made it owns it.
 
-#include "app/editor/ComptageTexte.h"
-#include "app/editor/EditionMarge.h"
+#include "Word/modele/DocumentTexte.h"
 #include "app/editor/RetoucheImage.h"
 #include "app/editor/StyleParagraphe.h"
 #include "app/editor/Tableaux.h"
 #include "app/layout/EditeurPages.h"
-#include "app/layout/Paginateur.h"
 #include "app/layout/ZoneTexteDelegue.h"
+#include "platform/text/ParagraphStyle.h"
 
 #include <QColor>
 #include <QObject>
@@ -38,12 +42,20 @@
 #include <QUrl>
 #include <QUuid>
 #include <functional>
+#include <memory>
 #include <optional>
 
+class ComptageTexte;
+class Composition;
+class EditionMarge;
+class Manuscrit;
 class PageScrollView;
+class Paginateur;
 class Reglages;
+class ReperesAttribut;
 class UndoManager;
 class UserDefaults;
+class VueFeuilles;
 class ZoneMarge;
 class ZoneTexte;
 
@@ -114,23 +126,28 @@ public:
     // Duration of an animated zoom change, milliseconds (none when motion is reduced).
     static constexpr int DureeZoom = 250;
 
-    // Builds the editor of a document: the Paginateur loaded and laid out, the ruler setting read
-    // from the user defaults, the typing attributes of an empty document set to body text, the
-    // text counted and the caret state read. Cannot fail.
+    // Builds the editor of a document: the manuscript loaded (its layout queued on the event
+    // loop: nothing is laid out here), the ruler setting read from the user defaults, the typing
+    // attributes of an empty document set to body text, the text counted and the caret state
+    // read. Cannot fail.
     explicit Editeur(const DocumentTexte &document, QObject *parent = nullptr);
     // The same on given settings and user defaults (both must outlive the editor).
     Editeur(const DocumentTexte &document, Reglages &reglages, UserDefaults &defaults, QObject *parent = nullptr);
     ~Editeur() override;
 
     // ---- what the window and the commands hold -------------------------------------------------------
-    Paginateur *paginateur() const override { return const_cast<Paginateur *>(&m_paginateur); }
+    // The live document (text and page model), its pagination and its sheets, the same for the
+    // editor's whole life.
+    Manuscrit *manuscrit() const;
+    Paginateur *paginateur() const;
+    VueFeuilles *feuilles() const override;
     // The settings the editor types with (the shared ones, unless given at construction).
     Reglages &reglages() const { return m_reglages; }
     // The scroll view of the pages (weak; null when none), set by the pages view.
     PageScrollView *defilement() const override;
     void setDefilement(PageScrollView *vue) override;
     // The in-place header or footer editor that is open (null when none).
-    ZoneMarge *margeEnCours() const { return m_marges.margeEnCours(); }
+    ZoneMarge *margeEnCours() const;
     // Opens the in-place editor of a sheet's header band (bas false) or footer band (bas true).
     void editerMarge(int page, bool bas);
 
@@ -142,6 +159,8 @@ public:
     DocumentTexte documentTexte() const;
     // Marks the document edited: the document that shows this editor hears documentModifie.
     void marquerModifie();
+    // The page format becomes format, as one undo step "Mise en page" (none when it is the same).
+    void changerFormat(const FormatPage &format);
 
     // ---- magnification -----------------------------------------------------------------------------
     // zoom becomes x within ZoomMin…ZoomMax; the scroll view, when there is one, goes to it about
@@ -156,7 +175,7 @@ public:
     // Words and characters of the whole body text into mots and caracteres (only the paragraphs
     // edited since the last count are counted again).
     void compterMots();
-    const ComptageTexte &comptage() const { return m_comptage; }
+    const ComptageTexte &comptage() const { return *m_comptage; }
 
     // ---- caret state and the services of every command (EditeurEtat.cpp) --------------------------
     // The first zone that has the keyboard focus, else the first zone; null without zones.
@@ -244,7 +263,8 @@ public:
     // The footnote sheet's texts: a blank text deletes that note's call ("Supprimer la note"),
     // any other becomes the note's text; then renumbers. One undo step, redoable.
     void appliquerNotes(const QMap<int, QString> &textes);
-    // Header text (none when empty) and footer numbering in grey Calibri 9, centred. Not undoable.
+    // Header text (none when empty) and footer numbering in grey Calibri 9, centred, as one undo
+    // step "En-tête et pied de page".
     void appliquerEntetePied(const QString &entete, Pied pied);
     // The numbering the ordinary pages' footer shows, read from its fields.
     Pied lirePied() const;
@@ -319,7 +339,7 @@ public:
     // cleRetraitAvantColonnes() and given back by a later change to fewer columns once they fit
     // again. The count already in force does nothing.
     void changerColonnes(int n);
-    // The first sheet takes its own header and footer (or not); no undo step.
+    // The first sheet takes its own header and footer (or not), as one undo step "Mise en page".
     void changerPremierePageDifferente(bool premiere);
     // Closes the in-place header or footer editor, if one is open.
     void fermerMarge();
@@ -363,7 +383,7 @@ public:
     void supprimerCommentaire(int id);
     // Links the selection, or inserts texte (or the address) linked, as one undo step "Lien".
     // An address without a colon becomes mailto: (with an at sign) or https:; any scheme is
-    // kept, only web and mail links are ever opened (Paginateur::ouvrirLien).
+    // kept, only web and mail links are ever opened (VueFeuilles::ouvrirLien).
     void appliquerLien(const QString &texte, const QString &adresse);
     // Unlinks the whole link at the caret as one undo step "Retirer le lien".
     void retirerLien();
@@ -608,9 +628,8 @@ signals:
     void regleVisibleChanged(bool regleVisible);
 
 private:
-    void installerRappels();
-    // What follows every edit of the body, queued after the edit has been processed.
-    void suiteModification(Range plage);
+    // What follows every edit transaction of the manuscript: the counts, the document edited.
+    void apresModification();
     // Applies changement to one attribute set, on the selection or the typing attributes.
     void formaterCaracteres(const QString &nom, const std::function<void(Attributes &)> &changement);
     // Puts texte over plage through z's own change check as one undo step named nom; the end of
@@ -620,15 +639,17 @@ private:
     void changerObjetSelectionne(const QString &nom, const std::function<void(ObjetFlottant &)> &changement);
     void ajouterObjet(ObjetFlottant::Contenu contenu, QSizeF taille, ObjetFlottant::Habillage habillage,
                       const QString &nom);
+    // The object list becomes liste as one undo step named nom.
+    void modifierObjets(const QList<ObjetFlottant> &liste, const QString &nom);
     // The attachment character at plage.location becomes the one of piece, all its other
     // attributes kept, as one untracked step named nom (a picture changed in place is no text
     // inserted or deleted); false when the zone refused.
     bool remplacerPieceJointe(ZoneTexte *z, int position, const TextAttachmentPtr &piece, const QString &nom);
 
     // Puts each text over its range (ascending, not overlapping) in one editing batch, with no
-    // change check, and registers the inverse rewrite as undo.
+    // change check, recording the inverse rewrite as undo.
     void reecrirePlages(const QList<QPair<Range, AttributedString>> &plages);
-    // The notes become notes; the previous ones come back on undo (and these on redo).
+    // The notes become notes (recorded: undo gives the previous ones back).
     void remplacerNotes(const QMap<int, AttributedString> &notes);
     UndoManager *annulationCommandes() const;
 
@@ -637,12 +658,12 @@ private:
 
     Reglages &m_reglages;
     UserDefaults &m_defaults;
-    Paginateur m_paginateur;
+    std::unique_ptr<Composition> m_composition;
     QPointer<PageScrollView> m_defilement;
-    EditionMarge m_marges{&m_paginateur};
-    ComptageTexte m_comptage{&m_paginateur.texte()};
+    std::unique_ptr<EditionMarge> m_marges;
+    std::unique_ptr<ComptageTexte> m_comptage;
     // Where the tracked changes of the body start, followed through its edits.
-    ReperesAttribut m_revisions{&Editeur::marqueRevision};
+    std::unique_ptr<ReperesAttribut> m_revisions;
 
     std::optional<StyleParagraphe> m_style;
     std::optional<QString> m_styleId;

@@ -1,6 +1,7 @@
 // Putting a block of the library into the body.
 
 #include "app/editor/Editeur.h"
+#include "app/layout/Manuscrit.h"
 
 #include "Word/modele/AttributsVL.h"
 #include "app/layout/ZoneTexte.h"
@@ -16,7 +17,7 @@ void Editeur::insererBloc(const QString &nom, const AttributedString &contenu)
         copie.removeAttribute(cle, copie.fullRange());
     const ZoneTexte *z = zoneActive();
     const int c = z ? z->selectedRange().location : 0;
-    const TextStorage &t = m_paginateur.texte();
+    const TextStorage &t = manuscrit()->texte();
     if (c > 0 && c <= t.length() && t.string().at(c - 1) != QLatin1Char('\n') && !copie.isEmpty()) {
         const AttributeValue p = copie.attribute(Attr::ParagraphStyle, 0);
         if (p.isParagraphStyle() && !p.paragraphStyle().textBlocks.isEmpty())

@@ -1,6 +1,7 @@
 // Saving paragraphs of the body as a block of the library.
 
 #include "app/editor/Editeur.h"
+#include "app/layout/Manuscrit.h"
 
 #include "app/editor/MarquesDocument.h"
 #include "app/layout/ZoneTexte.h"
@@ -28,7 +29,7 @@ void Editeur::enregistrerBloc(const QString &nom)
     const ZoneTexte *z = zoneActive();
     if (!z || !depot())
         return;
-    const TextStorage &t = m_paginateur.texte();
+    const TextStorage &t = manuscrit()->texte();
     const Range s = z->selectedRange();
     const int debut = std::clamp(s.location, 0, t.length());
     const Range selection(debut, std::clamp(s.length, 0, t.length() - debut));

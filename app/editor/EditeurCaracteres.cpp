@@ -1,6 +1,7 @@
 // Character formatting: on the selection as one named undo step, or on the typing attributes.
 
 #include "app/editor/Editeur.h"
+#include "app/layout/Manuscrit.h"
 
 #include "Word/modele/AttributsVL.h"
 #include "Word/polices/Polices.h"
@@ -28,7 +29,7 @@ void Editeur::formaterCaracteres(const QString &nom, const std::function<void(At
     if (!z->TextView::shouldChangeText(sel, std::nullopt))
         return;
     z->breakUndoCoalescing();
-    TextStorage &t = m_paginateur.texte();
+    TextStorage &t = manuscrit()->texte();
     QList<std::pair<Range, Attributes>> runs;
     t.enumerateAttributes(sel, 0, [&](const Attributes &a, Range run, bool &) { runs.append({run, a}); });
     t.beginEditing();

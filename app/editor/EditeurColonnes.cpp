@@ -4,7 +4,8 @@
 
 #include "app/editor/Editeur.h"
 
-#include "app/layout/VuePage.h"
+#include "app/editor/EditionMarge.h"
+#include "app/layout/Manuscrit.h"
 #include "app/layout/ZoneTexte.h"
 #include "platform/text/AttributeObject.h"
 #include "platform/ui/UndoManager.h"
@@ -51,11 +52,11 @@ std::optional<QPointF> retraitsSauves(const AttributeValue &v)
     return std::nullopt;
 }
 
-// The width of one of n columns on the Paginateur's page.
-double largeurColonne(const Paginateur &p, int n)
+// The width of one of n columns on the manuscript's page.
+double largeurColonne(const Manuscrit &m, int n)
 {
-    const FormatPage &f = p.format();
-    return (f.taille.width() - f.marges.left - f.marges.right - p.ecartColonnes() * (n - 1)) / n;
+    const FormatPage &f = m.format();
+    return (f.taille.width() - f.marges.left - f.marges.right - m.ecartColonnes() * (n - 1)) / n;
 }
 
 // The paragraph-style runs inside a range, with their styles.
@@ -79,7 +80,7 @@ const QString &Editeur::cleRetraitAvantColonnes()
 
 std::optional<QPointF> Editeur::retraitAvantColonnes(int index) const
 {
-    const TextStorage &t = paginateur()->texte();
+    const TextStorage &t = manuscrit()->texte();
     if (index < 0 || index >= t.length())
         return std::nullopt;
     return retraitsSauves(t.attribute(cleRetraitAvantColonnes(), index));
@@ -96,18 +97,17 @@ void Editeur::insererSautDeColonne()
 void Editeur::changerColonnes(int n)
 {
     n = std::clamp(n, 1, 3);
-    const int ancien = m_paginateur.colonnes();
+    const int ancien = manuscrit()->colonnes();
     if (n == ancien)
         return;
     ZoneTexte *z = zoneActive();
-    // The zones go when the pages are rebuilt; the undo manager stays.
-    QPointer<UndoManager> um(z ? z->undoManager() : nullptr);
-    if (um)
-        um->beginUndoGrouping();
+    // One step: the indents through the text's own undo, the count through the manuscript's.
+    // The pages are rebuilt once it ends.
+    Manuscrit::Edition etape(*manuscrit(), texte("Colonnes"));
 
-    TextStorage &t = m_paginateur.texte();
+    TextStorage &t = manuscrit()->texte();
     const Range tout(0, t.length());
-    const double largeur = largeurColonne(m_paginateur, n);
+    const double largeur = largeurColonne(*manuscrit(), n);
     // Changes the runs through the text view's own check (never a tracked change) in one batch.
     const auto modifier = [&](const QList<Range> &runs, const std::function<void(Range)> &changement) {
         if (!z || runs.isEmpty())
@@ -121,8 +121,6 @@ void Editeur::changerColonnes(int n)
             changement(run);
         t.endEditing();
         z->didChangeText();
-        if (um)
-            um->setActionName(texte("Colonnes"));
         actualiserEtat();
     };
 
@@ -169,30 +167,16 @@ void Editeur::changerColonnes(int n)
         });
     }
 
-    m_paginateur.setColonnes(n);  // the pages are rebuilt
-    if (um) {
-        QPointer<Editeur> moi(this);
-        um->registerUndo(this, [moi, ancien] {
-            if (moi)
-                moi->changerColonnes(ancien);
-        });
-        um->setActionName(texte("Colonnes"));
-        um->endUndoGrouping();
-    }
-    marquerModifie();
+    manuscrit()->setColonnes(n);
 }
 
 void Editeur::changerPremierePageDifferente(bool premiere)
 {
-    m_paginateur.premierePageDifferente = premiere;
-    m_paginateur.placerPages();
-    for (VuePage *page : m_paginateur.pages())
-        page->update();
-    m_paginateur.placerPages();
-    marquerModifie();
+    Manuscrit::Edition etape(*manuscrit(), QCoreApplication::translate("Localizable", "Mise en page"));
+    manuscrit()->setPremierePageDifferente(premiere);
 }
 
 void Editeur::fermerMarge()
 {
-    m_marges.fermerMarge();
+    m_marges->fermerMarge();
 }

@@ -1,12 +1,13 @@
 // Comments: the list the comments panel shows, adding, editing and deleting a comment. A
-// comment lives in two places that change together: its entry in Paginateur::commentaires and
-// the "vl.commentaire" marks over its passage.
+// comment lives in two places that change together, in one step: its entry in the manuscript's
+// comments and the "vl.commentaire" marks over its passage.
 
 #include "app/editor/Editeur.h"
 
 #include "Word/modele/AttributsVL.h"
+#include "app/layout/Manuscrit.h"
+#include "app/layout/VueFeuilles.h"
 #include "app/layout/ZoneTexte.h"
-#include "platform/ui/UndoManager.h"
 
 #include <QCoreApplication>
 #include <QTextBoundaryFinder>
@@ -51,29 +52,11 @@ QString extraitDe(QString passage)
     return passage;
 }
 
-// Registers on um the step that gives the comment dictionary back as retour; undone, it
-// registers its opposite, so undo and redo alternate between the two.
-void enregistrerCommentaires(const QPointer<Editeur> &e, UndoManager *um, const QMap<int, Commentaire> &retour,
-                             const QMap<int, Commentaire> &ensuite)
-{
-    QPointer<UndoManager> gestionnaire(um);
-    um->registerUndo(e->paginateur(), [e, gestionnaire, retour, ensuite] {
-        if (!e || !gestionnaire)
-            return;
-        Paginateur *p = e->paginateur();
-        p->commentaires = retour;
-        enregistrerCommentaires(e, gestionnaire, ensuite, retour);
-        p->rafraichirMarques(Range(0, p->texte().length()));
-        e->compterRevisions();
-        e->marquerModifie();
-    });
-}
-
 }  // namespace
 
 QList<Editeur::EntreeCommentaire> Editeur::listeCommentaires() const
 {
-    const TextStorage &t = paginateur()->texte();
+    const TextStorage &t = manuscrit()->texte();
     // Each id's passage runs from its first marked character to its last.
     QMap<int, Range> plages;
     t.enumerateAttribute(AttributsVL::commentaire(), Range(0, t.length()), 0, [&](const AttributeValue &v, Range r, bool &) {
@@ -88,8 +71,8 @@ QList<Editeur::EntreeCommentaire> Editeur::listeCommentaires() const
     });
     QList<EntreeCommentaire> liste;
     for (auto it = plages.cbegin(); it != plages.cend(); ++it) {
-        const auto c = m_paginateur.commentaires.constFind(it.key());
-        if (c == m_paginateur.commentaires.cend())
+        const auto c = manuscrit()->commentaires().constFind(it.key());
+        if (c == manuscrit()->commentaires().cend())
             continue;
         liste.append({*c, *it, extraitDe(t.string().mid(it->location, it->length))});
     }
@@ -103,7 +86,7 @@ void Editeur::ajouterCommentaire(const QString &texteCommentaire)
     ZoneTexte *z = zoneActive();
     if (!z || texteCommentaire.isEmpty())
         return;
-    TextStorage &t = m_paginateur.texte();
+    TextStorage &t = manuscrit()->texte();
     Range plage = z->selectedRange();
     if (plage.length == 0)
         plage = t.length() > 0 ? z->wordRangeAt(plage.location) : Range(0, 0);
@@ -113,8 +96,8 @@ void Editeur::ajouterCommentaire(const QString &texteCommentaire)
     // A new id is above every id this document has ever used, also those of deleted comments
     // whose marks an undo may bring back, and those marked in the text without an entry.
     int plusGrand = m_dernierCommentaire;
-    if (!m_paginateur.commentaires.isEmpty())
-        plusGrand = std::max(plusGrand, m_paginateur.commentaires.lastKey());
+    if (!manuscrit()->commentaires().isEmpty())
+        plusGrand = std::max(plusGrand, manuscrit()->commentaires().lastKey());
     t.enumerateAttribute(AttributsVL::commentaire(), Range(0, t.length()), 0, [&](const AttributeValue &v, Range, bool &) {
         if (v.isInt())
             plusGrand = int(std::clamp<qint64>(std::max<qint64>(plusGrand, v.toInt()), 0, INT_MAX));
@@ -124,47 +107,41 @@ void Editeur::ajouterCommentaire(const QString &texteCommentaire)
     const int id = std::max(plusGrand, 0) + 1;
     m_dernierCommentaire = id;
 
-    const QMap<int, Commentaire> avant = m_paginateur.commentaires;
     const QString nom = auteur();
-    m_paginateur.commentaires.insert(
-        id, Commentaire(id, nom, initialesDe(nom), QDateTime::currentDateTimeUtc(), texteCommentaire, false));
-
-    // The marks and the entry are one undo step.
-    UndoManager *um = z->undoManager();
-    if (um)
-        um->beginUndoGrouping();
-    // A comment mark is never a tracked change.
-    if (z->TextView::shouldChangeText(plage, std::nullopt)) {
-        z->breakUndoCoalescing();
-        t.beginEditing();
-        t.addAttribute(AttributsVL::commentaire(), id, plage);
-        t.endEditing();
-        z->didChangeText();
-        if (um)
-            um->setActionName(texte("Commentaire"));
-        actualiserEtat();
+    {
+        // The entry and the marks are one undo step.
+        Manuscrit::Edition etape(*manuscrit(), texte("Commentaire"));
+        QMap<int, Commentaire> commentaires = manuscrit()->commentaires();
+        commentaires.insert(id, Commentaire(id, nom, initialesDe(nom), QDateTime::currentDateTimeUtc(), texteCommentaire, false));
+        manuscrit()->setCommentaires(commentaires);
+        // A comment mark is never a tracked change.
+        if (z->TextView::shouldChangeText(plage, std::nullopt)) {
+            z->breakUndoCoalescing();
+            t.beginEditing();
+            t.addAttribute(AttributsVL::commentaire(), id, plage);
+            t.endEditing();
+            z->didChangeText();
+        }
     }
-    if (um) {
-        enregistrerCommentaires(this, um, avant, m_paginateur.commentaires);
-        um->setActionName(texte("Commentaire"));
-        um->endUndoGrouping();
-    }
-    compterRevisions();
+    actualiserEtat();
     setPanneauCommentaires(true);
 }
 
 void Editeur::modifierCommentaire(int id, const QString &texteCommentaire)
 {
-    const auto it = m_paginateur.commentaires.find(id);
-    if (it == m_paginateur.commentaires.end())
+    QMap<int, Commentaire> commentaires = manuscrit()->commentaires();
+    const auto it = commentaires.find(id);
+    if (it == commentaires.end())
         return;
     it->texte = texteCommentaire;
-    marquerModifie();
+    // A comment's text is no undo step: the document is only marked edited.
+    Manuscrit::Silence silence(*manuscrit());
+    manuscrit()->setCommentaires(commentaires);
 }
 
 void Editeur::supprimerCommentaire(int id)
 {
-    TextStorage &t = m_paginateur.texte();
+    TextStorage &t = manuscrit()->texte();
     const Range tout(0, t.length());
     QList<Range> runs;
     t.enumerateAttribute(AttributsVL::commentaire(), tout, 0, [&](const AttributeValue &v, Range r, bool &) {
@@ -172,39 +149,25 @@ void Editeur::supprimerCommentaire(int id)
             runs.append(r);
     });
     m_dernierCommentaire = std::max(m_dernierCommentaire, id);
-    const QMap<int, Commentaire> avant = m_paginateur.commentaires;
-
     ZoneTexte *z = zoneActive();
-    UndoManager *um = z ? z->undoManager() : nullptr;
-    bool marquesRetirees = false;
-    if (!runs.isEmpty() && z) {
-        const Range plage = Range::fromBounds(runs.first().location, runs.last().end());
-        // The marks and the entry are one undo step.
-        if (um)
-            um->beginUndoGrouping();
-        if (z->TextView::shouldChangeText(plage, std::nullopt)) {
-            z->breakUndoCoalescing();
-            t.beginEditing();
-            for (const Range &r : std::as_const(runs))
-                t.removeAttribute(AttributsVL::commentaire(), r);
-            t.endEditing();
-            z->didChangeText();
-            marquesRetirees = true;
+    {
+        // The marks and the entry are one undo step: undoing it gives back the entry with the
+        // marks, so the passage is never left marked with an id that has no comment.
+        Manuscrit::Edition etape(*manuscrit(), texte("Supprimer le commentaire"));
+        if (!runs.isEmpty() && z) {
+            const Range plage = Range::fromBounds(runs.first().location, runs.last().end());
+            if (z->TextView::shouldChangeText(plage, std::nullopt)) {
+                z->breakUndoCoalescing();
+                t.beginEditing();
+                for (const Range &r : std::as_const(runs))
+                    t.removeAttribute(AttributsVL::commentaire(), r);
+                t.endEditing();
+                z->didChangeText();
+            }
         }
+        QMap<int, Commentaire> commentaires = manuscrit()->commentaires();
+        commentaires.remove(id);
+        manuscrit()->setCommentaires(commentaires);
     }
-    m_paginateur.commentaires.remove(id);
-    if (marquesRetirees) {
-        // Undoing the deletion gives back the entry with the marks, so the passage is never
-        // left marked with an id that has no comment.
-        if (um && avant.contains(id))
-            enregistrerCommentaires(this, um, avant, m_paginateur.commentaires);
-        if (um)
-            um->setActionName(texte("Supprimer le commentaire"));
-        actualiserEtat();
-    }
-    if (um && !runs.isEmpty())
-        um->endUndoGrouping();
-    m_paginateur.rafraichirMarques(Range(0, t.length()));
-    compterRevisions();
-    marquerModifie();
+    actualiserEtat();
 }

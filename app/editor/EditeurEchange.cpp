@@ -4,6 +4,7 @@
 #include "app/editor/Editeur.h"
 
 #include "app/editor/EchangeTexte.h"
+#include "app/layout/Manuscrit.h"
 #include "app/layout/ZoneTexte.h"
 
 #include <QCoreApplication>
@@ -26,10 +27,10 @@ bool Editeur::deposer(const QMimeData *donnees, QSizeF colonne)
     ZoneTexte *z = zoneActive();
     if (!z)
         return false;
-    const TextStorage &t = m_paginateur.texte();
+    const TextStorage &t = manuscrit()->texte();
     const int position = z->selectedRange().location;
     const bool debut = position <= 0 || position > t.length()
-                       || AttributedString::isParagraphSeparator(t.string().at(position - 1));
+                       || AttributedString::isParagraphSeparator(t.characterAt(position - 1));
     const std::optional<AttributedString> contenu =
         donnees && donnees->hasFormat(TextView::PrivateMimeType)
             ? std::nullopt

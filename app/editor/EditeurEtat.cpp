@@ -5,6 +5,8 @@
 #include "Word/modele/AttributsVL.h"
 #include "Word/polices/Polices.h"
 #include "Word/polices/Symboles.h"
+#include "app/layout/Manuscrit.h"
+#include "app/layout/Paginateur.h"
 #include "app/layout/VueFeuilles.h"
 #include "app/layout/ZoneTexte.h"
 
@@ -52,11 +54,11 @@ std::optional<QUrl> lien(const AttributeValue &v)
 
 ZoneTexte *Editeur::zoneActive() const
 {
-    const QList<ZoneTexte *> &zones = m_paginateur.zones();
+    const QList<ZoneTexte *> &zones = feuilles()->zones();
     if (zones.isEmpty())
         return nullptr;
     // At most one item of the sheets has the keyboard focus.
-    if (QGraphicsScene *scene = m_paginateur.vueFeuilles()) {
+    if (QGraphicsScene *scene = feuilles()) {
         if (QGraphicsItem *focus = scene->focusItem()) {
             auto *zone = qobject_cast<ZoneTexte *>(focus->toGraphicsObject());
             if (zone && zones.contains(zone))
@@ -68,7 +70,7 @@ ZoneTexte *Editeur::zoneActive() const
 
 Range Editeur::paragraphesSelectionnes() const
 {
-    const TextStorage &t = paginateur()->texte();
+    const TextStorage &t = manuscrit()->texte();
     const int longueur = t.length();
     if (longueur == 0)
         return Range(0, 0);
@@ -82,7 +84,7 @@ void Editeur::actualiserEtat()
     ZoneTexte *z = zoneActive();
     if (!z)
         return;
-    TextStorage &t = m_paginateur.texte();
+    TextStorage &t = manuscrit()->texte();
     const int longueur = t.length();
     const Range sel = z->selectedRange();
     const int s = sel.location, n = sel.length;
@@ -115,14 +117,11 @@ void Editeur::actualiserEtat()
     const int dernier = std::clamp(s, 0, std::max(longueur - 1, 0));  // the caret's character
     const AttributeValue cellule = longueur > 0 ? t.attribute(Attr::ParagraphStyle, dernier) : AttributeValue();
     setDansTableau(cellule.isParagraphStyle() && cellule.paragraphStyle().lastTableBlock() != nullptr);
-    setPageCourante(m_paginateur.pageDuCaractere(s) + 1);
+    setPageCourante(paginateur()->pageDuCaractere(s) + 1);
 
     const AttributeValue commentaire = longueur > 0 ? t.attribute(AttributsVL::commentaire(), dernier) : AttributeValue();
     setCommentaireSousCurseur(commentaire.isInt() ? std::optional<int>(int(commentaire.toInt())) : std::nullopt);
-    if (m_paginateur.commentaireActif != m_commentaireSousCurseur) {
-        m_paginateur.commentaireActif = m_commentaireSousCurseur;
-        m_paginateur.rafraichirMarques(Range(0, longueur));
-    }
+    feuilles()->setCommentaireActif(m_commentaireSousCurseur);
     setLienSousCurseur(longueur > 0 ? lien(t.attribute(Attr::Link, dernier)) : std::nullopt);
     setImageSelectionnee(n == 1 && s >= 0 && s < longueur && t.attribute(Attr::Attachment, s).isAttachment());
 
@@ -137,6 +136,6 @@ void Editeur::actualiserEtat()
         setStyleId(id.toString());
     else
         setStyleId(vide ? std::optional<QString>(QStringLiteral("Normal")) : std::nullopt);
-    setStyleNom(m_styleId ? std::optional<QString>(resoudreStyle(m_paginateur.styles, *m_styleId).nom) : std::nullopt);
+    setStyleNom(m_styleId ? std::optional<QString>(resoudreStyle(manuscrit()->styles(), *m_styleId).nom) : std::nullopt);
     emit etatActualise();
 }

@@ -1,7 +1,8 @@
 // Generated content put into the body: page break, today's date, table of contents.
 
 #include "app/editor/Editeur.h"
-#include "app/editor/GroupeAnnulation.h"
+#include "app/layout/Paginateur.h"
+#include "app/layout/Manuscrit.h"
 
 #include "Word/modele/AttributsVL.h"
 #include "Word/polices/Polices.h"
@@ -53,7 +54,7 @@ void Editeur::insererDate()
 QList<Editeur::Titre> Editeur::titres()
 {
     QList<Titre> liste;
-    TextStorage &t = m_paginateur.texte();
+    TextStorage &t = manuscrit()->texte();
     QList<std::pair<Range, int>> trouves;
     t.enumerateParagraphs(t.fullRange(), [&](Range, Range contenu, bool &) {
         const int debut = contenu.location;
@@ -74,7 +75,7 @@ QList<Editeur::Titre> Editeur::titres()
         const QString s = t.string().mid(contenu.location, contenu.length).trimmed();
         if (s.isEmpty())
             continue;
-        liste.append(Titre{s, niveau, m_paginateur.pageDuCaractere(contenu.location) + 1});
+        liste.append(Titre{s, niveau, paginateur()->pageDuCaractere(contenu.location) + 1});
     }
     return liste;
 }
@@ -87,7 +88,7 @@ AttributedString Editeur::construireTableDesMatieres()
                  StyleParagraphe(StyleParagraphe::titre1).attributs().with(cle, true));
 
     const QList<Titre> liste = titres();
-    const FormatPage &f = m_paginateur.format();
+    const FormatPage &f = manuscrit()->format();
     const double largeur = f.taille.width() - f.marges.left - f.marges.right;
     const Attributes corps = StyleParagraphe(StyleParagraphe::corps).attributs().with(cle, true);
     for (const Titre &titre : liste) {
@@ -113,7 +114,7 @@ QList<Range> Editeur::tablesDesMatieres() const
     // Each copy opens with its title (a flagged Heading1 paragraph) and reaches its last flagged
     // character before the next copy's title: text typed inside a table belongs to it, the text
     // between two copies to neither.
-    const TextStorage &t = const_cast<Paginateur &>(m_paginateur).texte();
+    const TextStorage &t = manuscrit()->texte();
     const QString &cle = AttributsEditeur::tableDesMatieres();
     QList<Range> marques;
     t.enumerateAttribute(cle, t.fullRange(), 0, [&](const AttributeValue &v, Range r, bool &) {
@@ -150,10 +151,10 @@ void Editeur::insererTableDesMatieres()
 {
     ZoneTexte *z = zoneActive();
     if (!z) {
-        m_paginateur.reflow();
+        paginateur()->reflow();
         return;
     }
-    TextStorage &t = m_paginateur.texte();
+    TextStorage &t = manuscrit()->texte();
 
     // The table to update: the one that holds the caret, else the first one, leaving out a table
     // whose every character is a tracked deletion (an old table struck by an earlier update).
@@ -179,11 +180,11 @@ void Editeur::insererTableDesMatieres()
     }
 
     const AttributedString table = construireTableDesMatieres();
-    GroupeAnnulation groupe(z->undoManager());
+    Manuscrit::Edition etape(*manuscrit());
     const std::optional<int> fin =
         existante ? remplacer(z, *existante, table, texte("Mettre à jour la table des matières"))
                   : remplacer(z, z->selectedRange(), table, texte("Table des matières"));
-    m_paginateur.reflow();
+    paginateur()->reflow();
     if (!fin)
         return;
 

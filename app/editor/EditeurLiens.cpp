@@ -2,6 +2,7 @@
 // may hold any address; opening it is the pages' business, for web and mail addresses only.
 
 #include "app/editor/Editeur.h"
+#include "app/layout/Manuscrit.h"
 
 #include "app/layout/ZoneTexte.h"
 #include "platform/ui/UndoManager.h"
@@ -72,7 +73,7 @@ void Editeur::appliquerLien(const QString &texteLien, const QString &adresse)
     ZoneTexte *z = zoneActive();
     if (!z)
         return;
-    TextStorage &t = m_paginateur.texte();
+    TextStorage &t = manuscrit()->texte();
     const Range sel = z->selectedRange();
     if (sel.length > 0 && (texteLien.isEmpty() || texteLien == t.string().mid(sel.location, sel.length))) {
         // The selected text itself becomes the link; a link is never a tracked change.
@@ -98,7 +99,7 @@ void Editeur::appliquerLien(const QString &texteLien, const QString &adresse)
 
 void Editeur::retirerLien()
 {
-    TextStorage &t = m_paginateur.texte();
+    TextStorage &t = manuscrit()->texte();
     const int longueur = t.length();
     ZoneTexte *z = zoneActive();
     if (longueur == 0 || !z)

@@ -7,10 +7,14 @@
 // of digits), and redo gives back the result.
 
 #include "app/editor/Editeur.h"
-#include "app/editor/GroupeAnnulation.h"
+#include "platform/ui/UndoManager.h"
+#include "app/layout/Manuscrit.h"
 
 #include "Word/modele/AttributsVL.h"
 #include "Word/polices/Polices.h"
+#include "app/editor/EditionMarge.h"
+#include "app/layout/Manuscrit.h"
+#include "app/layout/Paginateur.h"
 #include "app/layout/ZoneMarge.h"
 #include "app/layout/ZoneTexte.h"
 
@@ -98,51 +102,17 @@ QString Editeur::nomPied(Pied pied)
 
 UndoManager *Editeur::annulationCommandes() const
 {
-    if (ZoneTexte *z = zoneActive())
-        return z->undoManager();
-    return m_paginateur.annulationDocument();
+    return manuscrit()->annulation();
 }
 
 void Editeur::reecrirePlages(const QList<QPair<Range, AttributedString>> &plages)
 {
-    if (plages.isEmpty())
-        return;
-    TextStorage &t = m_paginateur.texte();
-    QList<QPair<Range, AttributedString>> inverse;
-    int decalage = 0;
-    t.beginEditing();
-    for (const auto &[plage, nouveau] : plages) {
-        const int debut = std::clamp(plage.location + decalage, 0, t.length());
-        const Range r(debut, std::clamp(plage.length, 0, t.length() - debut));
-        inverse.append({Range(r.location, nouveau.length()), t.attributedSubstring(r)});
-        t.replaceCharacters(r, nouveau);
-        decalage += nouveau.length() - r.length;
-    }
-    t.endEditing();
-    if (UndoManager *um = annulationCommandes()) {
-        QPointer<Editeur> moi(this);
-        um->registerUndo(this, [moi, inverse] {
-            if (moi)
-                moi->reecrirePlages(inverse);
-        });
-    }
+    manuscrit()->reecrire(plages);
 }
 
 void Editeur::remplacerNotes(const QMap<int, AttributedString> &notes)
 {
-    const QMap<int, AttributedString> avant = m_paginateur.notes;
-    if (avant == notes)
-        return;
-    m_paginateur.notes = notes;
-    if (UndoManager *um = annulationCommandes()) {
-        QPointer<Editeur> moi(this);
-        um->registerUndo(this, [moi, avant] {
-            if (moi)
-                moi->remplacerNotes(avant);
-        });
-    }
-    m_paginateur.planifierReflow();
-    marquerModifie();
+    manuscrit()->setNotes(notes);
 }
 
 // ---- footnotes -------------------------------------------------------------------------------------
@@ -167,14 +137,14 @@ AttributedString Editeur::texteNote(int numero, const AttributedString &ancien)
 QList<QPair<int, QString>> Editeur::listeNotes() const
 {
     QList<QPair<int, QString>> liste;
-    for (auto it = m_paginateur.notes.cbegin(); it != m_paginateur.notes.cend(); ++it)
+    for (auto it = manuscrit()->notes().cbegin(); it != manuscrit()->notes().cend(); ++it)
         liste.append({it.key(), it.value().string().mid(debutDuTexte(it.value())).trimmed()});
     return liste;
 }
 
 void Editeur::renumeroterNotes()
 {
-    TextStorage &t = m_paginateur.texte();
+    TextStorage &t = manuscrit()->texte();
     QList<std::pair<Range, int>> appels;
     t.enumerateAttribute(AttributsVL::appelNote(), t.fullRange(), 0, [&](const AttributeValue &v, Range r, bool &) {
         if (v.isInt())
@@ -189,13 +159,12 @@ void Editeur::renumeroterNotes()
         const AttributedString appel(QString::number(k), t.attributes(plage.location).with(AttributsVL::appelNote(), k));
         if (t.attributedSubstring(plage) != appel)
             reecritures.append({plage, appel});
-        if (m_paginateur.notes.contains(ancien))
-            nouvelles.insert(k, texteNote(k, m_paginateur.notes.value(ancien)));
+        if (manuscrit()->notes().contains(ancien))
+            nouvelles.insert(k, texteNote(k, manuscrit()->notes().value(ancien)));
     }
     reecrirePlages(reecritures);
     remplacerNotes(nouvelles);
-    m_paginateur.reflow();
-    marquerModifie();
+    paginateur()->reflow();
 }
 
 void Editeur::insererNote(const QString &texteDeLaNote)
@@ -203,8 +172,8 @@ void Editeur::insererNote(const QString &texteDeLaNote)
     ZoneTexte *z = zoneActive();
     if (!z || texteDeLaNote.isEmpty())
         return;
-    TextStorage &t = m_paginateur.texte();
-    const QMap<int, AttributedString> avant = m_paginateur.notes;
+    TextStorage &t = manuscrit()->texte();
+    const QMap<int, AttributedString> avant = manuscrit()->notes();
     const int provisoire = avant.isEmpty() ? 1000 : avant.lastKey() + 1000;
 
     const Attributes frappe = z->typingAttributes();
@@ -216,7 +185,7 @@ void Editeur::insererNote(const QString &texteDeLaNote)
     appel.insert(Attr::BaselineOffset, f.pointSize * 0.33);
     appel.insert(AttributsVL::appelNote(), provisoire);
 
-    GroupeAnnulation groupe(z->undoManager());
+    Manuscrit::Edition etape(*manuscrit());
     insererTexte(AttributedString(QStringLiteral("0"), appel), texte("Note de bas de page"));
     // The new call's place among the calls gives its number after the renumbering.
     int rang = 0;
@@ -249,10 +218,10 @@ void Editeur::insererNote(const QString &texteDeLaNote)
 void Editeur::appliquerNotes(const QMap<int, QString> &textes)
 {
     ZoneTexte *z = zoneActive();
-    TextStorage &t = m_paginateur.texte();
-    GroupeAnnulation groupe(annulationCommandes());
+    TextStorage &t = manuscrit()->texte();
+    Manuscrit::Edition etape(*manuscrit());
 
-    QMap<int, AttributedString> notes = m_paginateur.notes;
+    QMap<int, AttributedString> notes = manuscrit()->notes();
     QList<int> effacees;
     for (auto it = textes.cbegin(); it != textes.cend(); ++it) {
         if (sansEspacesNiTabs(it.value()).isEmpty())
@@ -291,7 +260,8 @@ void Editeur::appliquerNotes(const QMap<int, QString> &textes)
 void Editeur::appliquerEntetePied(const QString &entete, Pied pied)
 {
     const Attributes a = attributsMarges();
-    m_paginateur.setEntete(entete.isEmpty() ? std::nullopt : std::optional<AttributedString>(AttributedString(entete, a)));
+    Manuscrit::Edition etape(*manuscrit(), texte("En-tête et pied de page"));
+    manuscrit()->setEntete(entete.isEmpty() ? std::nullopt : std::optional<AttributedString>(AttributedString(entete, a)));
 
     auto champ = [&](const char *instruction) {
         return AttributedString(QStringLiteral("1"), a.with(AttributsVL::champ(), QString::fromLatin1(instruction)));
@@ -309,14 +279,12 @@ void Editeur::appliquerEntetePied(const QString &entete, Pied pied)
         m.append(champ("NUMPAGES"));
         bas = m.copy();
     }
-    m_paginateur.setPied(bas);
-    m_paginateur.placerPages();
-    marquerModifie();
+    manuscrit()->setPied(bas);
 }
 
 Editeur::Pied Editeur::lirePied() const
 {
-    const std::optional<AttributedString> &pied = m_paginateur.pied();
+    const std::optional<AttributedString> &pied = manuscrit()->pied();
     if (!pied)
         return Pied::aucun;
     QStringList valeurs;
@@ -331,4 +299,4 @@ Editeur::Pied Editeur::lirePied() const
     return Pied::aucun;
 }
 
-void Editeur::insererChamp(bool nombrePages) { m_marges.insererChamp(nombrePages); }
+void Editeur::insererChamp(bool nombrePages) { m_marges->insererChamp(nombrePages); }

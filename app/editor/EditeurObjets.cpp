@@ -1,11 +1,15 @@
 // Floating objects (text boxes, shapes, floating images) and inline images: creating them beside
 // the caret, changing the selected one, and the inline image commands. Every change of the object
-// list replaces it whole and registers one undo step that puts the previous list back.
+// list replaces it whole, as one undo step that puts the previous list back.
 
 #include "app/editor/Editeur.h"
 
 #include "Word/modele/AttributsVL.h"
 #include "app/editor/EchangeTexte.h"
+#include "app/layout/Manuscrit.h"
+#include "app/layout/Paginateur.h"
+#include "app/layout/VueFeuilles.h"
+#include "app/layout/VueObjet.h"
 #include "app/layout/ZoneTexte.h"
 #include "platform/text/ImageDecoding.h"
 #include "platform/ui/UndoManager.h"
@@ -72,20 +76,25 @@ std::optional<std::pair<Range, TextAttachmentPtr>> pieceSelectionnee(ZoneTexte *
 
 // ---- placing and adding --------------------------------------------------------------------------------
 
+void Editeur::modifierObjets(const QList<ObjetFlottant> &liste, const QString &nom)
+{
+    VueObjet::modifierObjets(*feuilles(), liste, nom);
+}
+
 Editeur::Emplacement Editeur::positionPresDuCurseur(double w, double h)
 {
     ZoneTexte *active = zoneActive();
-    TextStorage &t = m_paginateur.texte();
+    TextStorage &t = manuscrit()->texte();
     const int ancre = active ? std::clamp(active->selectedRange().location, 0, t.length()) : 0;
-    const FormatPage &f = m_paginateur.format();
+    const FormatPage &f = manuscrit()->format();
     const double W = f.taille.width(), H = f.taille.height();
     const double T = f.marges.top, B = f.marges.bottom;
 
     double y = T + 40;
     if (active && t.length() > 0) {
-        if (ZoneTexte *z = m_paginateur.zoneDuCaractere(ancre)) {
+        if (ZoneTexte *z = feuilles()->zoneDuCaractere(ancre)) {
             const int glyphe = std::min(ancre, t.length() - 1);
-            const QRectF ligne = m_paginateur.mise().lineFragmentRectForGlyphAtIndex(glyphe);
+            const QRectF ligne = paginateur()->layoutManager().lineFragmentRectForGlyphAtIndex(glyphe);
             if (!ligne.isNull())
                 y = z->pos().y() + ligne.bottom() + 6;
         }
@@ -99,10 +108,10 @@ void Editeur::ajouterObjet(ObjetFlottant::Contenu contenu, QSizeF taille, ObjetF
 {
     const Emplacement e = positionPresDuCurseur(taille.width(), taille.height());
     const ObjetFlottant objet(QUuid::createUuid(), e.ancre, e.cadre, habillage, std::move(contenu));
-    QList<ObjetFlottant> liste = m_paginateur.objets;
+    QList<ObjetFlottant> liste = manuscrit()->objets();
     liste.append(objet);
-    m_paginateur.modifierObjets(liste, nom);
-    m_paginateur.selectionnerObjet(objet.id());
+    modifierObjets(liste, nom);
+    feuilles()->selectionnerObjet(objet.id());
 }
 
 void Editeur::insererZoneDeTexte()
@@ -139,7 +148,7 @@ void Editeur::insererImageFlottante(const QUrl &fichier)
         return;
     double w = image.width(), h = image.height();
     if (w > 0 && h > 0) {
-        const FormatPage &f = m_paginateur.format();
+        const FormatPage &f = manuscrit()->format();
         const double largeurTexte = f.taille.width() - f.marges.left - f.marges.right;
         const double hauteurTexte = f.taille.height() - f.marges.top - f.marges.bottom;
         const double echelle = std::min({1.0, largeurTexte * 0.5 / w, hauteurTexte * 0.7 * 0.95 / h});
@@ -162,7 +171,7 @@ void Editeur::ouvrirCreationImage()
     QString idee;
     if (const ZoneTexte *z = zoneActive()) {
         const Range sel = z->selectedRange();
-        const QString &chaine = m_paginateur.texte().string();
+        const QString &chaine = manuscrit()->texte().string();
         if (sel.length >= 1 && sel.length <= 300 && sel.location >= 0 && sel.location + sel.length <= chaine.size())
             idee = chaine.mid(sel.location, sel.length);
     }
@@ -173,7 +182,7 @@ void Editeur::ouvrirCreationImage()
 void Editeur::rendreImageFlottante()
 {
     ZoneTexte *z = zoneActive();
-    TextStorage &t = m_paginateur.texte();
+    TextStorage &t = manuscrit()->texte();
     const auto choisie = pieceSelectionnee(z, t);
     if (!choisie)
         return;
@@ -187,9 +196,7 @@ void Editeur::rendreImageFlottante()
         taille = QSizeF(image.size());
 
     const QString nom = nomAction("Image flottante");
-    UndoManager *um = z->undoManager();
-    if (um)
-        um->beginUndoGrouping();
+    Manuscrit::Edition etape(*manuscrit(), nom);
     remplacerPlage(plage, AttributedString(), nom);
     // The text refused the change when the attachment is still there, neither removed nor
     // struck out as a tracked deletion: the picture then stays in the text alone, never doubled
@@ -199,18 +206,16 @@ void Editeur::rendreImageFlottante()
         && !t.attribute(AttributsVL::suppression(), plage.location).isValid();
     if (!refuse)
         ajouterObjet(ObjetFlottant::ContenuImage{png, EdgeInsets()}, taille, ObjetFlottant::Habillage::autour, nom);
-    if (um)
-        um->endUndoGrouping();
 }
 
 // ---- changing the selected object --------------------------------------------------------------------
 
 void Editeur::changerObjetSelectionne(const QString &nom, const std::function<void(ObjetFlottant &)> &changement)
 {
-    if (!m_paginateur.objetSelectionne)
+    if (!feuilles()->objetSelectionne())
         return;
-    const QUuid id = *m_paginateur.objetSelectionne;
-    QList<ObjetFlottant> liste = m_paginateur.objets;
+    const QUuid id = *feuilles()->objetSelectionne();
+    QList<ObjetFlottant> liste = manuscrit()->objets();
     for (ObjetFlottant &o : liste) {
         if (o.id() == id) {
             changement(o);
@@ -218,7 +223,7 @@ void Editeur::changerObjetSelectionne(const QString &nom, const std::function<vo
         }
     }
     // One step even when nothing changed (an image has no fill, an id no longer in the list).
-    m_paginateur.modifierObjets(liste, nom);
+    modifierObjets(liste, nom);
 }
 
 void Editeur::changerHabillage(const QString &nom, ObjetFlottant::Habillage habillage)
@@ -248,10 +253,10 @@ void Editeur::changerContour(const QString &nom, const std::optional<QColor> &co
 
 void Editeur::changerOrdre(bool devant)
 {
-    if (!m_paginateur.objetSelectionne)
+    if (!feuilles()->objetSelectionne())
         return;
-    const QUuid id = *m_paginateur.objetSelectionne;
-    QList<ObjetFlottant> liste = m_paginateur.objets;
+    const QUuid id = *feuilles()->objetSelectionne();
+    QList<ObjetFlottant> liste = manuscrit()->objets();
     const auto i = std::find_if(liste.begin(), liste.end(), [&id](const ObjetFlottant &o) { return o.id() == id; });
     if (i != liste.end()) {
         const ObjetFlottant objet = *i;
@@ -261,18 +266,18 @@ void Editeur::changerOrdre(bool devant)
         else
             liste.prepend(objet);
     }
-    m_paginateur.modifierObjets(liste, nomAction("Ordre"));
+    modifierObjets(liste, nomAction("Ordre"));
 }
 
 void Editeur::supprimerObjet()
 {
-    if (!m_paginateur.objetSelectionne)
+    if (!feuilles()->objetSelectionne())
         return;
-    const QUuid id = *m_paginateur.objetSelectionne;
-    m_paginateur.selectionnerObjet(std::nullopt);
-    QList<ObjetFlottant> liste = m_paginateur.objets;
+    const QUuid id = *feuilles()->objetSelectionne();
+    feuilles()->selectionnerObjet(std::nullopt);
+    QList<ObjetFlottant> liste = manuscrit()->objets();
     liste.removeIf([&id](const ObjetFlottant &o) { return o.id() == id; });
-    m_paginateur.modifierObjets(liste, nomAction("Supprimer l'objet"));
+    modifierObjets(liste, nomAction("Supprimer l'objet"));
 }
 
 // ---- reading the selected object ---------------------------------------------------------------------
@@ -281,7 +286,7 @@ std::optional<ObjetFlottant> Editeur::objetActif() const
 {
     if (!m_objetSelectionne)
         return std::nullopt;
-    for (const ObjetFlottant &o : m_paginateur.objets)
+    for (const ObjetFlottant &o : manuscrit()->objets())
         if (o.id() == *m_objetSelectionne)
             return o;
     return std::nullopt;
@@ -322,9 +327,9 @@ void Editeur::insererImageDansLeTexte(const QUrl &fichier)
     if (!octets)
         return;
     // Fitted to a column of the page's text, at most 95 % of its height.
-    const FormatPage &f = m_paginateur.format();
-    const int n = m_paginateur.colonnes() < 2 ? 1 : m_paginateur.colonnes();
-    const QSizeF colonne((f.taille.width() - f.marges.left - f.marges.right - m_paginateur.ecartColonnes() * (n - 1)) / n,
+    const FormatPage &f = manuscrit()->format();
+    const int n = manuscrit()->colonnes() < 2 ? 1 : manuscrit()->colonnes();
+    const QSizeF colonne((f.taille.width() - f.marges.left - f.marges.right - manuscrit()->ecartColonnes() * (n - 1)) / n,
                          f.taille.height() - f.marges.top - f.marges.bottom);
     if (const auto image = EchangeTexte::image(*octets, z->typingAttributes(), colonne))
         insererTexte(*image, nomAction("Image"));
@@ -332,7 +337,7 @@ void Editeur::insererImageDansLeTexte(const QUrl &fichier)
 
 bool Editeur::remplacerPieceJointe(ZoneTexte *z, int position, const TextAttachmentPtr &piece, const QString &nom)
 {
-    TextStorage &t = m_paginateur.texte();
+    TextStorage &t = manuscrit()->texte();
     if (!z || position < 0 || position >= t.length())
         return false;
     const Range r(position, 1);
@@ -352,7 +357,7 @@ bool Editeur::remplacerPieceJointe(ZoneTexte *z, int position, const TextAttachm
 void Editeur::redimensionnerImage(double fraction)
 {
     ZoneTexte *z = zoneActive();
-    const auto choisie = pieceSelectionnee(z, m_paginateur.texte());
+    const auto choisie = pieceSelectionnee(z, manuscrit()->texte());
     if (!choisie)
         return;
     const auto [plage, piece] = *choisie;
@@ -365,7 +370,7 @@ void Editeur::redimensionnerImage(double fraction)
     }
     if (taille.width() == 0)
         return;
-    const FormatPage &f = m_paginateur.format();
+    const FormatPage &f = manuscrit()->format();
     const double largeur = fraction * (f.taille.width() - f.marges.left - f.marges.right);
     const double hauteur = taille.height() * largeur / taille.width();
     auto nouvelle = std::make_shared<TextAttachment>(*piece);

@@ -3,7 +3,8 @@
 
 #include "app/editor/Editeur.h"
 
-#include "app/editor/Listes.h"
+#include "app/layout/Listes.h"
+#include "app/layout/Manuscrit.h"
 #include "app/layout/ZoneTexte.h"
 #include "platform/ui/UndoManager.h"
 
@@ -31,7 +32,7 @@ void changerStyles(Editeur &e, const char *nom, const std::function<bool(Paragra
     if (!z || !z->shouldChangeText(r, std::nullopt))
         return;
     z->breakUndoCoalescing();
-    TextStorage &t = e.paginateur()->texte();
+    TextStorage &t = e.manuscrit()->texte();
     QList<std::pair<Range, ParagraphStyle>> nouveaux;
     t.enumerateAttribute(Attr::ParagraphStyle, r, 0, [&](const AttributeValue &v, Range run, bool &) {
         ParagraphStyle p = v.isParagraphStyle() ? v.paragraphStyle() : ParagraphStyle::defaultStyle();
@@ -163,38 +164,29 @@ void Editeur::basculerListe(bool numerotee)
     if (!z || r.length == 0)
         return;
     const bool appliquer = !m_listeActive || *m_listeActive != numerotee;
-    TextStorage &t = m_paginateur.texte();
+    TextStorage &t = manuscrit()->texte();
     const QList<Range> paragraphes = plagesParagraphes(t, r);
     const int longueurAvant = t.length();
-    if (!z->shouldChangeText(r, std::nullopt))
-        return;
-    z->breakUndoCoalescing();
-    // Numbering may change any list paragraph after R, never one before it: the undo step
-    // restores everything from R's start.
-    const AttributedString avant = t.attributedSubstring(Range(r.location, longueurAvant - r.location));
-    UndoManager *um = z->undoManager();
-    if (um)
-        um->beginUndoGrouping();
-    t.beginEditing();
-    std::shared_ptr<TextList> liste;
-    if (appliquer)
-        liste = std::make_shared<TextList>(numerotee ? QStringLiteral("{decimal}.") : TextList::MarkerDisc);
-    appliquerListe(liste, paragraphes, t);
-    t.endEditing();
-    const int n = r.length + (t.length() - longueurAvant);
-    if (um) {
-        QPointer<Editeur> moi(this);
-        const Range plage(r.location, t.length() - r.location);
-        um->registerUndo(this, [moi, plage, avant] {
-            if (moi)
-                moi->restaurerPlage(plage, avant);
-        });
-        um->endUndoGrouping();
-        um->setActionName(!appliquer ? nomAction("Retirer la liste")
-                          : numerotee ? nomAction("Liste numérotée")
-                                      : nomAction("Liste à puces"));
+    const QString nom = !appliquer ? nomAction("Retirer la liste")
+                        : numerotee ? nomAction("Liste numérotée")
+                                    : nomAction("Liste à puces");
+    {
+        // The markers and the numbering may change any list paragraph, before the touched ones
+        // too: every change of the text records its own inverse.
+        Manuscrit::Edition etape(*manuscrit(), nom);
+        Manuscrit::Enregistrement enregistrement(*manuscrit());
+        if (!z->shouldChangeText(r, std::nullopt))
+            return;
+        z->breakUndoCoalescing();
+        t.beginEditing();
+        std::shared_ptr<TextList> liste;
+        if (appliquer)
+            liste = std::make_shared<TextList>(numerotee ? QStringLiteral("{decimal}.") : TextList::MarkerDisc);
+        appliquerListe(liste, paragraphes, t);
+        t.endEditing();
+        z->didChangeText();
     }
-    z->didChangeText();
+    const int n = r.length + (t.length() - longueurAvant);
     // Just before the break that ends the last edited paragraph, never before the first.
     z->setSelectedRange(Range(std::max(r.location, std::min(t.length(), r.location + n - 1)), 0));
     actualiserEtat();
@@ -202,7 +194,7 @@ void Editeur::basculerListe(bool numerotee)
 
 Editeur::ReglagesParagraphe Editeur::lireReglagesParagraphe() const
 {
-    const TextStorage &t = paginateur()->texte();
+    const TextStorage &t = manuscrit()->texte();
     const ZoneTexte *z = zoneActive();
     const int debut = z ? z->selectedRange().location : 0;
     AttributeValue v;
@@ -241,7 +233,7 @@ void Editeur::appliquerChampParagraphe(ChampParagraphe champ, const ReglagesPara
     // A value every touched paragraph already has (a field typed back to what it showed)
     // makes no step.
     bool change = false;
-    paginateur()->texte().enumerateAttribute(Attr::ParagraphStyle, paragraphesSelectionnes(), 0,
+    manuscrit()->texte().enumerateAttribute(Attr::ParagraphStyle, paragraphesSelectionnes(), 0,
                                              [&](const AttributeValue &v, Range, bool &fin) {
         const ParagraphStyle p = v.isParagraphStyle() ? v.paragraphStyle() : ParagraphStyle::defaultStyle();
         ParagraphStyle q = p;

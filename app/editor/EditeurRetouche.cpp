@@ -2,6 +2,7 @@
 // worker thread, and the result comes back to the main thread as one undo step (or a message).
 
 #include "app/editor/Editeur.h"
+#include "app/layout/Manuscrit.h"
 
 #include "app/layout/ZoneTexte.h"
 
@@ -64,7 +65,7 @@ void Editeur::retoucherImage(RetoucheImage::Sorte sorte)
         return;
     ZoneTexte *z = zoneActive();
     const Range sel = z ? z->selectedRange() : Range(0, 0);
-    TextStorage &t = m_paginateur.texte();
+    TextStorage &t = manuscrit()->texte();
     if (sel.location < 0 || sel.location >= t.length())
         return;
     const TextAttachmentPtr piece = t.attribute(Attr::Attachment, sel.location).attachment();
@@ -113,7 +114,7 @@ void Editeur::lancerRetouche(RetoucheImage::Sorte sorte, const QByteArray &octet
 
 void Editeur::remplacerImageObjet(const QUuid &id, const QByteArray &octets, const QString &nom)
 {
-    QList<ObjetFlottant> liste = m_paginateur.objets;
+    QList<ObjetFlottant> liste = manuscrit()->objets();
     for (ObjetFlottant &o : liste) {
         if (o.id() != id)
             continue;
@@ -122,18 +123,18 @@ void Editeur::remplacerImageObjet(const QUuid &id, const QByteArray &octets, con
             image->donnees = octets;
         break;
     }
-    m_paginateur.modifierObjets(liste, nom);
+    modifierObjets(liste, nom);
 }
 
 void Editeur::remplacerImageEnLigne(Range plage, const TextAttachmentPtr &piece, const QByteArray &octets,
                                     const QString &nom)
 {
-    TextStorage &t = m_paginateur.texte();
+    TextStorage &t = manuscrit()->texte();
     // The text changed meanwhile (the picture deleted or replaced): the result is dropped.
     if (plage.location < 0 || plage.location >= t.length()
         || t.attribute(Attr::Attachment, plage.location).attachment() != piece)
         return;
-    const QString type = estPNG(octets) ? QStringLiteral("public.png") : QStringLiteral("public.jpeg");
+    const QString type = TextAttachment::typeForFormat(estPNG(octets) ? "png" : "jpeg");
     // The displayed size stays.
     const TextAttachmentPtr nouvelle = TextAttachment::create(octets, type, piece->bounds);
     ZoneTexte *z = zoneActive();

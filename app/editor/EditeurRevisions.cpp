@@ -2,6 +2,8 @@
 // counters of changes and comments that the window shows.
 
 #include "app/editor/Editeur.h"
+#include "app/layout/Manuscrit.h"
+#include "app/layout/VueFeuilles.h"
 
 #include "Word/modele/AttributsVL.h"
 #include "app/layout/ZoneTexte.h"
@@ -22,7 +24,7 @@ QString texte(const char *francais)
 
 void Editeur::accepterOuRefuserModifications(bool accepter, Range plage, bool toutLeTexte)
 {
-    TextStorage &t = m_paginateur.texte();
+    TextStorage &t = manuscrit()->texte();
     const int longueur = t.length();
     Range r = toutLeTexte ? Range(0, longueur) : plage;
     const int debut = std::clamp(r.location, 0, longueur);
@@ -71,7 +73,7 @@ void Editeur::accepterOuRefuserModifications(bool accepter, Range plage, bool to
 
 void Editeur::accepterOuRefuserAuCurseur(bool accepter)
 {
-    const TextStorage &t = m_paginateur.texte();
+    const TextStorage &t = manuscrit()->texte();
     const int longueur = t.length();
     if (longueur == 0)
         return;
@@ -92,7 +94,7 @@ void Editeur::accepterOuRefuserAuCurseur(bool accepter)
 
 void Editeur::modificationSuivante()
 {
-    const TextStorage &t = m_paginateur.texte();
+    const TextStorage &t = manuscrit()->texte();
     const int longueur = t.length();
     const ZoneTexte *z = zoneActive();
     const int depuis = std::min(z ? z->selectedRange().end() : 0, longueur);
@@ -115,10 +117,10 @@ void Editeur::modificationSuivante()
 
 void Editeur::montrerPlage(Range plage)
 {
-    const int longueur = m_paginateur.texte().length();
+    const int longueur = manuscrit()->texte().length();
     if (plage.location < 0 || plage.length < 0 || plage.end() > longueur)
         return;
-    ZoneTexte *z = m_paginateur.zoneDuCaractere(plage.location);
+    ZoneTexte *z = feuilles()->zoneDuCaractere(plage.location);
     if (!z)
         return;
     z->setFocus();
@@ -137,12 +139,12 @@ void Editeur::compterRevisions()
     // Both counts come from the places of the marks, followed through the edits: counting never
     // walks the whole text.
     QSet<qint64> ids;
-    for (const ReperesAttribut::Debut &d : m_paginateur.marquesCommentaire().debuts())
+    for (const ReperesAttribut::Debut &d : manuscrit()->marquesCommentaire().debuts())
         ids.insert(d.valeur);
     int commentaires = 0;
-    for (auto it = m_paginateur.commentaires.cbegin(); it != m_paginateur.commentaires.cend(); ++it)
+    for (auto it = manuscrit()->commentaires().cbegin(); it != manuscrit()->commentaires().cend(); ++it)
         if (ids.contains(it.key()))
             ++commentaires;
-    setNombreRevisions(int(m_revisions.debuts().size()));
+    setNombreRevisions(int(m_revisions->debuts().size()));
     setNombreCommentaires(commentaires);
 }

@@ -5,6 +5,7 @@
 #include "app/editor/StylesDocument.h"
 #include "Word/modele/AttributsVL.h"
 #include "Word/polices/Polices.h"
+#include "app/layout/Manuscrit.h"
 #include "app/layout/ZoneTexte.h"
 #include "platform/ui/UndoManager.h"
 
@@ -20,16 +21,14 @@ FontDescriptor policeDuStyle(const StyleDocument &style)
 
 ParagraphStyle paragrapheDuStyle(const StyleDocument &style)
 {
-    ParagraphStyle p;
-    p.alignment = style.alignement.value_or(TextAlignment::Left);
-    p.paragraphSpacingBefore = style.avant.value_or(0);
-    p.paragraphSpacing = style.apres.value_or(8);
-    p.lineHeightMultiple = style.interligne.value_or(1.15);
-    p.headIndent = style.retraitGauche.value_or(0);
-    p.firstLineHeadIndent = std::max(0.0, p.headIndent + style.premiereLigne.value_or(0));
-    p.defaultTabInterval = intervalleTabulations();
-    p.tabStops.clear();
-    return p;
+    ValeursParagraphe p;
+    p.alignement = style.alignement.value_or(TextAlignment::Left);
+    p.interligne = style.interligne.value_or(1.15);
+    p.avant = style.avant.value_or(0);
+    p.apres = style.apres.value_or(8);
+    p.gauche = style.retraitGauche.value_or(0);
+    p.premiereLigne = std::max(0.0, p.gauche + style.premiereLigne.value_or(0));
+    return paragrapheDe(p);
 }
 
 Attributes attributsDuStyle(const StyleDocument &style)
@@ -90,7 +89,7 @@ Attributes attributsDuRun(const Attributes &run, const StyleDocument &s, const A
 
 QList<StyleDocument> Editeur::listeStyles() const
 {
-    const QList<StyleDocument> &styles = m_paginateur.styles;
+    const QList<StyleDocument> &styles = manuscrit()->styles();
     QList<StyleDocument> liste;
     QSet<QString> integres;
     for (const StyleParagraphe s : StyleParagraphe::allCases()) {
@@ -98,7 +97,7 @@ QList<StyleDocument> Editeur::listeStyles() const
         integres.insert(s.rawValue());
     }
     QSet<QString> utilises;
-    const TextStorage &t = paginateur()->texte();
+    const TextStorage &t = manuscrit()->texte();
     t.enumerateAttribute(AttributsVL::styleParagraphe(), t.fullRange(), 0, [&](const AttributeValue &v, Range, bool &) {
         if (v.isString())
             utilises.insert(v.toString());
@@ -116,14 +115,14 @@ QList<StyleDocument> Editeur::listeStyles() const
 
 void Editeur::appliquerStyle(const QString &id, Range plage, bool selection, const std::optional<QString> &nom)
 {
-    const StyleDocument style = resoudreStyle(m_paginateur.styles, id);
+    const StyleDocument style = resoudreStyle(manuscrit()->styles(), id);
     const Attributes attributs = attributsDuStyle(style);
     ZoneTexte *z = zoneActive();
     if (!z)
         return;
     if (selection)
         plage = paragraphesSelectionnes();
-    TextStorage &t = m_paginateur.texte();
+    TextStorage &t = manuscrit()->texte();
     const int debut = std::clamp(plage.location, 0, t.length());
     plage = Range(debut, std::clamp(plage.length, 0, t.length() - debut));
     if (plage.length == 0) {
@@ -156,51 +155,34 @@ void Editeur::appliquerStyle(const QString &id, Range plage, bool selection, con
 
 void Editeur::modifierStyle(const StyleDocument &style)
 {
-    const QList<StyleDocument> avant = m_paginateur.styles;
-    QList<StyleDocument> apres = avant;
+    const QString action = QCoreApplication::translate("Localizable", "Modifier le style");
+    QList<StyleDocument> apres = manuscrit()->styles();
     auto existant = std::find_if(apres.begin(), apres.end(), [&](const StyleDocument &s) { return s.id == style.id; });
     if (existant != apres.end())
         *existant = style;
     else
         apres.append(style);
-    m_paginateur.styles = apres;
-    ZoneTexte *z = zoneActive();
-    if (!z)
-        return;
-    if (UndoManager *um = z->undoManager()) {
-        // Each direction puts one list back and registers the other.
-        QPointer<Editeur> moi(this);
-        std::shared_ptr<std::function<void(QList<StyleDocument>, QList<StyleDocument>)>> remettre =
-            std::make_shared<std::function<void(QList<StyleDocument>, QList<StyleDocument>)>>();
-        *remettre = [moi, um, remettre](QList<StyleDocument> liste, QList<StyleDocument> autre) {
-            if (!moi)
-                return;
-            moi->paginateur()->styles = liste;
-            um->registerUndo(moi->paginateur(), [remettre, autre, liste] { (*remettre)(autre, liste); });
-        };
-        um->registerUndo(paginateur(), [remettre, avant, apres] { (*remettre)(avant, apres); });
+    {
+        // One step, also when no paragraph carries the style: undo puts the previous definitions
+        // back with the paragraphs.
+        Manuscrit::Edition etape(*manuscrit(), action);
+        manuscrit()->setStyles(apres);
+        QList<Range> paragraphes;
+        const TextStorage &t = manuscrit()->texte();
+        t.enumerateParagraphs(t.fullRange(), [&](Range p, Range, bool &) {
+            const AttributeValue v = p.length > 0 ? t.attribute(AttributsVL::styleParagraphe(), p.location) : AttributeValue();
+            if (v.isString() && v.toString() == style.id)
+                paragraphes.append(p);
+        });
+        for (const Range p : paragraphes)
+            appliquerStyle(style.id, p, false, action);
     }
-    QList<Range> paragraphes;
-    const TextStorage &t = m_paginateur.texte();
-    t.enumerateParagraphs(t.fullRange(), [&](Range p, Range, bool &) {
-        const AttributeValue v = p.length > 0 ? t.attribute(AttributsVL::styleParagraphe(), p.location) : AttributeValue();
-        if (v.isString() && v.toString() == style.id)
-            paragraphes.append(p);
-    });
-    const QString action = QCoreApplication::translate("Localizable", "Modifier le style");
-    for (const Range p : paragraphes)
-        appliquerStyle(style.id, p, false, action);
-    // A style that no paragraph carries still makes a named step.
-    if (z)
-        if (UndoManager *um = z->undoManager())
-            um->setActionName(action);
-    marquerModifie();
     actualiserEtat();
 }
 
 QString Editeur::creerStyle(const QString &nom)
 {
-    const TextStorage &t = m_paginateur.texte();
+    const TextStorage &t = manuscrit()->texte();
     ZoneTexte *z = zoneActive();
     Attributes modele;
     if (t.length() == 0) {
@@ -211,7 +193,7 @@ QString Editeur::creerStyle(const QString &nom)
     }
     int n = 1;
     auto pris = [this](const QString &id) {
-        return std::any_of(m_paginateur.styles.cbegin(), m_paginateur.styles.cend(),
+        return std::any_of(manuscrit()->styles().cbegin(), manuscrit()->styles().cend(),
                            [&](const StyleDocument &s) { return s.id == id; });
     };
     while (pris(QStringLiteral("Perso%1").arg(n)))
@@ -237,8 +219,11 @@ QString Editeur::creerStyle(const QString &nom)
         style.retraitGauche = p.headIndent;
         style.premiereLigne = p.firstLineHeadIndent - p.headIndent;
     }
-    m_paginateur.styles.append(style);
+    {
+        // The new style stays offered when its application is undone.
+        Manuscrit::Silence silence(*manuscrit());
+        manuscrit()->setStyles(manuscrit()->styles() + QList<StyleDocument>{style});
+    }
     appliquerStyle(id, Range(0, 0), true);
-    marquerModifie();
     return id;
 }

@@ -4,6 +4,7 @@
 #include "app/editor/Editeur.h"
 
 #include "Word/polices/Polices.h"
+#include "app/layout/Manuscrit.h"
 #include "app/layout/ZoneTexte.h"
 
 #include <QCoreApplication>
@@ -28,9 +29,9 @@ Range selection(const Editeur &e)
     return z ? z->selectedRange() : Range(0, 0);
 }
 
-double largeurTexte(const Paginateur &p)
+double largeurTexte(const Manuscrit &m)
 {
-    const FormatPage &f = p.format();
+    const FormatPage &f = m.format();
     return f.taille.width() - f.marges.left - f.marges.right;
 }
 
@@ -46,16 +47,16 @@ void Editeur::insererTableau(int lignes, int colonnes)
     table->setCollapsesBorders(true);
 
     const Attributes corps = StyleParagraphe(StyleParagraphe::corps).attributs();
-    const TextStorage &t = m_paginateur.texte();
+    const TextStorage &t = manuscrit()->texte();
     MutableAttributedString texte;
     if (const ZoneTexte *z = zoneActive()) {
         const int debut = z->selectedRange().location;
-        if (debut > 0 && debut <= t.length() && t.string().at(debut - 1) != QLatin1Char('\n'))
+        if (debut > 0 && debut <= t.length() && t.characterAt(debut - 1) != QLatin1Char('\n'))
             texte.append(QStringLiteral("\n"), corps);
     }
     ParagraphStyle cellule = StyleParagraphe(StyleParagraphe::corps).paragraphe();
     cellule.paragraphSpacing = 0;
-    const double largeur = Tableaux::largeurEgale(largeurTexte(m_paginateur), colonnes);
+    const double largeur = Tableaux::largeurEgale(largeurTexte(*manuscrit()), colonnes);
     for (int r = 0; r < lignes; ++r) {
         for (int c = 0; c < colonnes; ++c) {
             auto bloc = std::make_shared<TextTableBlock>(table, r, 1, c, 1);
@@ -77,13 +78,13 @@ void Editeur::insererTableau(int lignes, int colonnes)
 
 void Editeur::modifierTableau(Tableaux::Operation operation)
 {
-    const TextStorage &t = m_paginateur.texte();
+    const TextStorage &t = manuscrit()->texte();
     const int debut = debutSelection(*this);
     const std::shared_ptr<TextTableBlock> bloc = Tableaux::blocCase(t, debut);
     if (!bloc)
         return;
     const std::optional<Tableaux::Remplacement> r =
-        Tableaux::appliquer(t, debut, operation, largeurTexte(m_paginateur));
+        Tableaux::appliquer(t, debut, operation, largeurTexte(*manuscrit()));
     if (!r)
         return;
     int ligne = bloc->startingRow(), colonne = bloc->startingColumn();
@@ -115,7 +116,7 @@ void Editeur::modifierTableau(Tableaux::Operation operation)
 
 void Editeur::supprimerTableau()
 {
-    const std::optional<Tableaux::Lu> lu = Tableaux::lire(m_paginateur.texte(), debutSelection(*this));
+    const std::optional<Tableaux::Lu> lu = Tableaux::lire(manuscrit()->texte(), debutSelection(*this));
     if (lu)
         remplacerPlage(lu->plage, AttributedString(), nomAction("Supprimer le tableau"));
 }
@@ -123,27 +124,27 @@ void Editeur::supprimerTableau()
 void Editeur::appliquerFondCases(const std::optional<QColor> &fond)
 {
     const Range sel = selection(*this);
-    if (const auto r = Tableaux::fondCases(m_paginateur.texte(), sel, fond)) {
+    if (const auto r = Tableaux::fondCases(manuscrit()->texte(), sel, fond)) {
         remplacerPlage(r->plage, r->texte, nomAction("Fond des cases"));
         if (ZoneTexte *z = zoneActive())
-            z->setSelectedRange(Range(std::min(sel.location, m_paginateur.texte().length()), 0));
+            z->setSelectedRange(Range(std::min(sel.location, manuscrit()->texte().length()), 0));
         actualiserEtat();
     }
 }
 
 void Editeur::fusionnerCases()
 {
-    if (const auto r = Tableaux::fusionner(m_paginateur.texte(), selection(*this)))
+    if (const auto r = Tableaux::fusionner(manuscrit()->texte(), selection(*this)))
         remplacerPlage(r->plage, r->texte, nomAction("Fusionner les cases"));  // caret at the table's start
 }
 
 void Editeur::scinderCase()
 {
     const int debut = debutSelection(*this);
-    if (const auto r = Tableaux::scinder(m_paginateur.texte(), debut)) {
+    if (const auto r = Tableaux::scinder(manuscrit()->texte(), debut)) {
         remplacerPlage(r->plage, r->texte, nomAction("Scinder la case"));
         if (ZoneTexte *z = zoneActive())
-            z->setSelectedRange(Range(std::min(debut, m_paginateur.texte().length()), 0));
+            z->setSelectedRange(Range(std::min(debut, manuscrit()->texte().length()), 0));
         actualiserEtat();
     }
 }

@@ -2,8 +2,8 @@
 
 #include "app/editor/Editeur.h"
 
+#include "app/layout/Manuscrit.h"
 #include "app/layout/ZoneTexte.h"
-#include "platform/ui/UndoManager.h"
 
 #include <algorithm>
 
@@ -29,28 +29,13 @@ void Editeur::remplacerPlage(Range plage, const AttributedString &texte, const Q
         return;
     if (!remplacer(z, plage, texte, nom))
         return;
-    z->setSelectedRange(Range(std::min(m_paginateur.texte().length(), std::max(plage.location, 0)), 0));
+    z->setSelectedRange(Range(std::min(manuscrit()->texte().length(), std::max(plage.location, 0)), 0));
     actualiserEtat();
 }
 
 void Editeur::restaurerPlage(Range plage, const AttributedString &texte)
 {
-    ZoneTexte *z = zoneActive();
-    if (!z)
-        return;
-    TextStorage &t = m_paginateur.texte();
-    const int debut = std::clamp(plage.location, 0, t.length());
-    const Range r(debut, std::clamp(plage.length, 0, t.length() - debut));
-    const AttributedString ancien = t.attributedSubstring(r);
-    if (UndoManager *um = z->undoManager()) {
-        QPointer<Editeur> moi(this);
-        const Range inverse(r.location, texte.length());
-        um->registerUndo(this, [moi, inverse, ancien] {
-            if (moi)
-                moi->restaurerPlage(inverse, ancien);
-        });
-    }
-    t.replaceCharacters(r, texte);
-    z->didChangeText();
+    // A rewrite of the manuscript's text: its inverse is recorded with it.
+    manuscrit()->reecrire(plage, texte);
     actualiserEtat();
 }

@@ -3,12 +3,14 @@
 #include "Word/modele/AttributsVL.h"
 #include "Word/modele/FormatPage.h"
 #include "app/editor/StyleParagraphe.h"
-#include "app/layout/Paginateur.h"
+#include "app/layout/Manuscrit.h"
+#include "app/layout/VueFeuilles.h"
 #include "app/layout/VuePage.h"
 #include "app/layout/ZoneMarge.h"
 #include "platform/layout/TextStorage.h"
 #include "platform/text/ParagraphStyle.h"
 
+#include <QCoreApplication>
 #include <QGraphicsScene>
 
 namespace {
@@ -16,7 +18,25 @@ constexpr double EcartBande = 4;      // room left between the band and the text
 constexpr double HauteurBandeMin = 24;
 }  // namespace
 
-EditionMarge::EditionMarge(Paginateur *paginateur, QObject *parent) : QObject(parent), m_paginateur(paginateur) {}
+namespace {
+
+// The header or footer that an editor in place edits.
+void ecrire(Manuscrit &m, bool premiere, bool bas, const std::optional<AttributedString> &valeur)
+{
+    if (bas)
+        premiere ? m.setPiedPremiere(valeur) : m.setPied(valeur);
+    else
+        premiere ? m.setEntetePremiere(valeur) : m.setEntete(valeur);
+}
+
+}  // namespace
+
+EditionMarge::EditionMarge(VueFeuilles *feuilles, QObject *parent) : QObject(parent), m_feuilles(feuilles) {}
+
+QString EditionMarge::actionEntetePied()
+{
+    return QCoreApplication::translate("Localizable", "En-tête et pied de page");
+}
 
 EditionMarge::~EditionMarge() { fermerMarge(); }
 
@@ -43,17 +63,21 @@ QRectF EditionMarge::cadreBande(const FormatPage &f, double hauteurFeuille, bool
 
 void EditionMarge::editerMarge(int page, bool bas)
 {
-    Paginateur *p = m_paginateur.data();
-    if (!p || page < 0 || page >= p->pages().size())
+    VueFeuilles *f = m_feuilles.data();
+    if (!f || page < 0 || page >= f->pages().size())
         return;
     fermerMarge();
-    VuePage *feuille = p->pages().at(page);
-    const bool premiere = page == 0 && p->premierePageDifferente;
+    Manuscrit &m = f->manuscrit();
+    VuePage *feuille = f->pages().at(page);
+    const bool premiere = page == 0 && m.premierePageDifferente();
     const std::optional<AttributedString> &texte =
-        bas ? (premiere ? p->piedPremiere() : p->pied()) : (premiere ? p->entetePremiere() : p->entete());
+        bas ? (premiere ? m.piedPremiere() : m.pied()) : (premiere ? m.entetePremiere() : m.entete());
+    m_premiere = premiere;
+    m_bas = bas;
+    m_avant = texte;
 
     auto *marge = new ZoneMarge(cadreBande(feuille->format, feuille->boundingRect().height(), bas), feuille);
-    marge->setUndoManager(p->annulationDocument());
+    marge->setUndoManager(m.annulation());
     if (texte && texte->length() > 0) {
         marge->textStorage()->setAttributedString(*texte);
         marge->setTypingAttributes(texte->attributes(0));
@@ -64,20 +88,12 @@ void EditionMarge::editerMarge(int page, bool bas)
 
     QPointer<EditionMarge> moi(this);
     marge->surChangement = [moi, bas, premiere](const AttributedString &t) {
-        if (!moi || !moi->m_paginateur)
+        if (!moi || !moi->m_feuilles)
             return;
-        Paginateur *pg = moi->m_paginateur.data();
-        const std::optional<AttributedString> valeur =
-            t.length() > 0 ? std::optional<AttributedString>(t) : std::nullopt;
-        if (bas)
-            premiere ? pg->setPiedPremiere(valeur) : pg->setPied(valeur);
-        else
-            premiere ? pg->setEntetePremiere(valeur) : pg->setEntete(valeur);
-        pg->placerPages();
-        for (VuePage *f : pg->pages())
-            f->update();
-        if (moi->marquerModifie)
-            moi->marquerModifie();
+        // The editor's own typing steps undo it while it is open.
+        Manuscrit &m = moi->m_feuilles->manuscrit();
+        Manuscrit::Silence silence(m);
+        ecrire(m, premiere, bas, t.length() > 0 ? std::optional<AttributedString>(t) : std::nullopt);
     };
     marge->surFin = [moi] {
         if (moi)
@@ -101,6 +117,21 @@ void EditionMarge::fermerMarge()
     m_marge = nullptr;
     marge->surChangement = nullptr;
     marge->surFin = nullptr;
+    if (VueFeuilles *f = m_feuilles.data()) {
+        // The editing as a whole is one step: the header or footer goes back to what it was
+        // when the editor opened, and comes to what it is now again.
+        Manuscrit &m = f->manuscrit();
+        const std::optional<AttributedString> apres =
+            m_bas ? (m_premiere ? m.piedPremiere() : m.pied()) : (m_premiere ? m.entetePremiere() : m.entete());
+        if (apres != m_avant) {
+            Manuscrit::Edition etape(m, actionEntetePied());
+            {
+                Manuscrit::Silence silence(m);
+                ecrire(m, m_premiere, m_bas, m_avant);
+            }
+            ecrire(m, m_premiere, m_bas, apres);
+        }
+    }
     if (auto *feuille = qobject_cast<VuePage *>(marge->parentObject())) {
         feuille->enteteMasque = false;
         feuille->piedMasque = false;

@@ -98,7 +98,9 @@ std::optional<bool> booleen(const QVariant &v)
 Reglages::Environnement Reglages::Environnement::systeme()
 {
     Environnement e;
-    e.languesPreferees = QLocale::system().uiLanguages();
+    // The interface is French only: the defaults that depend on a language (French typography)
+    // follow the interface's, whatever the system's locale says.
+    e.languesPreferees = {QStringLiteral("fr-FR")};
 #ifdef Q_OS_UNIX
     if (const passwd *compte = getpwuid(getuid())) {
         if (compte->pw_gecos)

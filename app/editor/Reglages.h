@@ -84,8 +84,8 @@ public:
         QStringList languesPreferees;  // the user's preferred languages, first first ("fr-CA", "en-US")
         QString nomComplet;            // the user's full name
 
-        // This machine's: the UI languages of the system locale, and the first field of the
-        // account's GECOS entry, else the login name.
+        // This machine's: the interface's language (French, whatever the system's locale), and
+        // the first field of the account's GECOS entry, else the login name.
         static Environnement systeme();
     };
 

@@ -115,19 +115,36 @@ FontDescriptor StyleParagraphe::police() const
     return Polices::police(QString::fromLatin1(StylesIntegres::famille), v.taille, v.gras, v.italique);
 }
 
-ParagraphStyle StyleParagraphe::paragraphe() const
+ParagraphStyle paragrapheDe(const ValeursParagraphe &v)
 {
-    const Valeurs &v = valeurs(m_cas);
     ParagraphStyle p;
+    if (v.alignement)
+        p.alignment = *v.alignement;
     p.lineHeightMultiple = v.interligne;
     p.paragraphSpacingBefore = v.avant;
     p.paragraphSpacing = v.apres;
-    p.headIndent = v.retraitGauche;
+    p.headIndent = v.gauche;
     p.firstLineHeadIndent = v.premiereLigne;
-    p.tailIndent = v.retraitFin;
-    p.defaultTabInterval = intervalleTabulations();
+    p.tailIndent = v.fin;
     p.tabStops.clear();
+    for (double t : v.tabulations)
+        p.tabStops.append(TextTab(TextAlignment::Left, t));
+    if (v.intervalle)
+        p.defaultTabInterval = intervalleTabulations();
     return p;
+}
+
+ParagraphStyle StyleParagraphe::paragraphe() const
+{
+    const Valeurs &v = valeurs(m_cas);
+    ValeursParagraphe p;
+    p.interligne = v.interligne;
+    p.avant = v.avant;
+    p.apres = v.apres;
+    p.gauche = v.retraitGauche;
+    p.premiereLigne = v.premiereLigne;
+    p.fin = v.retraitFin;
+    return paragrapheDe(p);
 }
 
 Attributes StyleParagraphe::attributs() const

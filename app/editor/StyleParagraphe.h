@@ -72,6 +72,23 @@ const QColor &encreGrise();      // 0.4, 0.4, 0.43: subtitle, quotation, table o
 // The indent step of the editor and the default tab interval of its styles: 35.4 pt (1.25 cm).
 double intervalleTabulations();
 
+// What a paragraph style is made of, wherever it comes from: a built-in style, a document's own
+// style, a template's paragraph. Points; the first-line indent is measured from the text's left
+// edge like the left indent; the tail indent is negative from the right edge.
+struct ValeursParagraphe {
+    std::optional<TextAlignment> alignement;  // none: natural
+    double interligne = 1.15;                 // line-height multiple
+    double avant = 0;
+    double apres = 0;
+    double gauche = 0;
+    double premiereLigne = 0;
+    double fin = 0;
+    QList<double> tabulations;                // left tab stops
+    bool intervalle = true;                   // the default tab interval of 35.4 pt
+};
+// The one way a paragraph style is built from such values.
+ParagraphStyle paragrapheDe(const ValeursParagraphe &valeurs);
+
 namespace AttributsEditeur {
 // "vl.tableDesMatieres": Bool true over a generated table of contents.
 const QString &tableDesMatieres();

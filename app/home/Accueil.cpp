@@ -1,5 +1,7 @@
 #include "app/home/Accueil.h"
 
+#include "app/home/CheminsRecents.h"
+
 #include "app/home/EffetApparition.h"
 #include "app/home/EtatAccueil.h"
 #include "app/home/GalerieContenu.h"
@@ -187,8 +189,10 @@ void CarteAppuyee::paintButton(QPainter &p, const QRectF &r)
 
 // ---- LigneSurvolee ------------------------------------------------------------------------------
 
-LigneSurvolee::LigneSurvolee(const QString &chemin, QWidget *parent)
-    : KitButton(parent), m_chemin(chemin), m_icone(QFileIconProvider().icon(QFileInfo(chemin)))
+LigneSurvolee::LigneSurvolee(const QString &chemin, const QString &dossier, QWidget *parent)
+    : KitButton(parent), m_chemin(chemin),
+      m_dossier(dossier.isEmpty() ? QFileInfo(chemin).absoluteDir().dirName() : dossier),
+      m_icone(QFileIconProvider().icon(QFileInfo(chemin)))
 {
     setText(nom());
     setAccessibleName(nom());
@@ -204,7 +208,7 @@ QString LigneSurvolee::nom() const
 
 QString LigneSurvolee::dossier() const
 {
-    return QFileInfo(m_chemin).absoluteDir().dirName();
+    return m_dossier;
 }
 
 QSize LigneSurvolee::sizeHint() const
@@ -414,8 +418,11 @@ void Accueil::remplirRecents()
         l->deleteLater();
     }
     m_lignes.clear();
-    for (const QString &chemin : m_recents.mid(0, RecentsMax)) {
-        auto *ligne = new LigneSurvolee(chemin);
+    const QStringList montres = m_recents.mid(0, RecentsMax);
+    const QStringList dossiers = CheminsRecents::dossiers(montres);
+    for (int i = 0; i < montres.size(); ++i) {
+        const QString chemin = montres[i];
+        auto *ligne = new LigneSurvolee(chemin, dossiers[i]);
         connect(ligne, &QAbstractButton::clicked, this, [chemin] { ouvrirRecent(chemin); });
         m_listeRecents->addWidget(ligne);
         m_lignes << ligne;

@@ -53,12 +53,14 @@ private:
     Modele m_modele;
 };
 
-// A row of the recent documents: the file's icon, its name without extension and the name of its
-// folder; a soft background while the pointer is over it or it is pressed.
+// A row of the recent documents: the file's icon, its name without extension and its folder (as
+// much of the folders as tells it apart from another listed file of the same name, see
+// CheminsRecents; its folder's name when none is given); a soft background while the pointer
+// is over it or it is pressed.
 class LigneSurvolee : public BramwelUI::KitButton {
     Q_OBJECT
 public:
-    explicit LigneSurvolee(const QString &chemin, QWidget *parent = nullptr);
+    explicit LigneSurvolee(const QString &chemin, const QString &dossier = QString(), QWidget *parent = nullptr);
     QString chemin() const { return m_chemin; }
     QString nom() const;
     QString dossier() const;
@@ -73,6 +75,7 @@ protected:
 
 private:
     QString m_chemin;
+    QString m_dossier;
     QIcon m_icone;
 };
 

@@ -1,7 +1,6 @@
 #include "app/home/ApercuModele.h"
 
-#include "app/layout/Paginateur.h"
-#include "app/layout/VueFeuilles.h"
+#include "app/layout/Composition.h"
 #include "app/layout/VuePage.h"
 
 #include <QHash>
@@ -25,12 +24,11 @@ int &dessines()
 
 std::optional<QImage> premierePage(const DocumentTexte &document, double pixelsParPoint)
 {
-    Paginateur paginateur;
-    paginateur.charger(document);
-    paginateur.reflow();
-    if (paginateur.pages().isEmpty())
+    Composition composition;
+    composition.charger(document);
+    if (composition.feuilles.pages().isEmpty())
         return std::nullopt;
-    VuePage *page = paginateur.pages().first();
+    VuePage *page = composition.feuilles.pages().first();
     const QSizeF taille = page->format.taille;
     QImage image((taille * pixelsParPoint).toSize(), QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
@@ -38,8 +36,8 @@ std::optional<QImage> premierePage(const DocumentTexte &document, double pixelsP
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
-    paginateur.vueFeuilles()->render(&painter, QRectF(QPointF(0, 0), image.size()), page->sceneBoundingRect(),
-                                     Qt::IgnoreAspectRatio);
+    composition.feuilles.render(&painter, QRectF(QPointF(0, 0), image.size()), page->sceneBoundingRect(),
+                                Qt::IgnoreAspectRatio);
     painter.end();
     image.setDevicePixelRatio(pixelsParPoint);
     return image;

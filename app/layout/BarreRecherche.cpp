@@ -1,6 +1,7 @@
 #include "app/layout/BarreRecherche.h"
 
-#include "app/layout/Paginateur.h"
+#include "app/layout/Manuscrit.h"
+#include "app/layout/VueFeuilles.h"
 #include "app/layout/ZoneTexte.h"
 #include "platform/ui/PageScrollView.h"
 #include "platform/ui/UndoManager.h"
@@ -14,7 +15,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QShortcut>
 #include <QToolButton>
 
 namespace {
@@ -26,8 +26,8 @@ constexpr int Marge = 8;
 QString BarreRecherche::actionRemplacer() { return QStringLiteral("Remplacer"); }
 QString BarreRecherche::actionToutRemplacer() { return QStringLiteral("Tout remplacer"); }
 
-BarreRecherche::BarreRecherche(Paginateur *paginateur, QWidget *hote)
-    : QWidget(hote), m_paginateur(paginateur), m_hote(hote)
+BarreRecherche::BarreRecherche(VueFeuilles *feuilles, QWidget *hote)
+    : QWidget(hote), m_feuilles(feuilles), m_hote(hote)
 {
     setObjectName(QStringLiteral("barreRecherche"));
     setAttribute(Qt::WA_StyledBackground, false);
@@ -76,7 +76,7 @@ BarreRecherche::BarreRecherche(Paginateur *paginateur, QWidget *hote)
 
     connect(m_champ, &QLineEdit::textEdited, this, [this] {
         // Incremental: the match grows from where the current one starts.
-        const Range sel = m_paginateur && !m_paginateur->zones().isEmpty() ? m_paginateur->zones().first()->selectedRange()
+        const Range sel = m_feuilles && !m_feuilles->zones().isEmpty() ? m_feuilles->zones().first()->selectedRange()
                                                                            : Range(0, 0);
         if (!chercherDepuis(sel.location, true, true))
             actualiserEtat();
@@ -89,10 +89,8 @@ BarreRecherche::BarreRecherche(Paginateur *paginateur, QWidget *hote)
     m_champ->installEventFilter(this);
     m_champRemplacement->installEventFilter(this);
 
+    // Ctrl+F belongs to the window's "Rechercher…" command, which calls ouvrir().
     if (hote) {
-        auto *raccourci = new QShortcut(QKeySequence::Find, hote);
-        raccourci->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(raccourci, &QShortcut::activated, this, &BarreRecherche::ouvrir);
         hote->installEventFilter(this);
         if (auto *pages = qobject_cast<PageScrollView *>(hote))
             connect(pages, &PageScrollView::rulerVisibilityChanged, this, [this] {
@@ -109,11 +107,11 @@ BarreRecherche::~BarreRecherche() = default;
 
 void BarreRecherche::ouvrir()
 {
-    if (m_paginateur && !m_paginateur->zones().isEmpty()) {
-        ZoneTexte *z = m_paginateur->zones().first();
+    if (m_feuilles && !m_feuilles->zones().isEmpty()) {
+        ZoneTexte *z = m_feuilles->zones().first();
         const Range sel = z->selectedRange();
         if (sel.length > 0 && sel.length <= 200) {
-            const QString texte = m_paginateur->texte().string().mid(sel.location, sel.length);
+            const QString texte = m_feuilles->manuscrit().texte().string().mid(sel.location, sel.length);
             bool uneLigne = true;
             for (QChar c : texte)
                 if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c.unicode() == 0x2029 || c.unicode() == 0x2028)
@@ -128,7 +126,7 @@ void BarreRecherche::ouvrir()
     raise();
     m_champ->setFocus(Qt::ShortcutFocusReason);
     m_champ->selectAll();
-    const Range sel = m_paginateur && !m_paginateur->zones().isEmpty() ? m_paginateur->zones().first()->selectedRange() : Range();
+    const Range sel = m_feuilles && !m_feuilles->zones().isEmpty() ? m_feuilles->zones().first()->selectedRange() : Range();
     actualiserEtat(estOccurrence(sel) ? std::optional<Range>(sel) : std::nullopt);
 }
 
@@ -137,9 +135,9 @@ void BarreRecherche::fermer()
     if (!isVisible())
         return;
     hide();
-    if (m_paginateur && !m_paginateur->zones().isEmpty()) {
-        const Range sel = m_paginateur->zones().first()->selectedRange();
-        if (ZoneTexte *z = m_paginateur->zoneDuCaractere(sel.location)) {
+    if (m_feuilles && !m_feuilles->zones().isEmpty()) {
+        const Range sel = m_feuilles->zones().first()->selectedRange();
+        if (ZoneTexte *z = m_feuilles->zoneDuCaractere(sel.location)) {
             if (z->scene())
                 for (QGraphicsView *v : z->scene()->views())
                     if (v->isVisible() && (v == m_hote || (m_hote && m_hote->isAncestorOf(v)) || v->isAncestorOf(this)))
@@ -243,9 +241,9 @@ QList<Range> BarreRecherche::occurrences() const
 {
     QList<Range> r;
     const QString q = m_champ->text();
-    if (!m_paginateur || q.isEmpty())
+    if (!m_feuilles || q.isEmpty())
         return r;
-    const QString &s = m_paginateur->texte().string();
+    const QString &s = m_feuilles->manuscrit().texte().string();
     for (qsizetype i = s.indexOf(q, 0, Qt::CaseInsensitive); i >= 0; i = s.indexOf(q, i + q.size(), Qt::CaseInsensitive))
         r.append(Range(int(i), int(q.size())));
     return r;
@@ -254,19 +252,19 @@ QList<Range> BarreRecherche::occurrences() const
 bool BarreRecherche::estOccurrence(Range r) const
 {
     const QString q = m_champ->text();
-    if (!m_paginateur || q.isEmpty() || r.length != q.size() || r.end() > m_paginateur->texte().length())
+    if (!m_feuilles || q.isEmpty() || r.length != q.size() || r.end() > m_feuilles->manuscrit().texte().length())
         return false;
-    return QStringView(m_paginateur->texte().string()).mid(r.location, r.length).compare(q, Qt::CaseInsensitive) == 0;
+    return QStringView(m_feuilles->manuscrit().texte().string()).mid(r.location, r.length).compare(q, Qt::CaseInsensitive) == 0;
 }
 
 bool BarreRecherche::chercherDepuis(int depuis, bool enAvant, bool inclure)
 {
     const QString q = m_champ->text();
-    if (!m_paginateur || q.isEmpty()) {
+    if (!m_feuilles || q.isEmpty()) {
         actualiserEtat();
         return false;
     }
-    const QString &s = m_paginateur->texte().string();
+    const QString &s = m_feuilles->manuscrit().texte().string();
     qsizetype i = -1;
     if (enAvant) {
         const qsizetype de = std::clamp<qsizetype>(inclure ? depuis : depuis + 1, 0, s.size());
@@ -289,9 +287,9 @@ bool BarreRecherche::chercherDepuis(int depuis, bool enAvant, bool inclure)
 
 void BarreRecherche::montrer(Range r)
 {
-    if (!m_paginateur)
+    if (!m_feuilles)
         return;
-    ZoneTexte *z = m_paginateur->zoneDuCaractere(r.location);
+    ZoneTexte *z = m_feuilles->zoneDuCaractere(r.location);
     if (!z)
         return;
     z->setSelectedRange(r);
@@ -301,17 +299,17 @@ void BarreRecherche::montrer(Range r)
 
 bool BarreRecherche::suivant()
 {
-    if (!m_paginateur || m_paginateur->zones().isEmpty())
+    if (!m_feuilles || m_feuilles->zones().isEmpty())
         return false;
-    const Range sel = m_paginateur->zones().first()->selectedRange();
+    const Range sel = m_feuilles->zones().first()->selectedRange();
     return chercherDepuis(estOccurrence(sel) ? sel.location : sel.location - 1, true, false);
 }
 
 bool BarreRecherche::precedent()
 {
-    if (!m_paginateur || m_paginateur->zones().isEmpty())
+    if (!m_feuilles || m_feuilles->zones().isEmpty())
         return false;
-    const Range sel = m_paginateur->zones().first()->selectedRange();
+    const Range sel = m_feuilles->zones().first()->selectedRange();
     return chercherDepuis(sel.location, false, false);
 }
 
@@ -338,7 +336,7 @@ void BarreRecherche::actualiserEtat(std::optional<Range> courante)
         }
     }
     m_champ->setPalette(pal);
-    const bool modifiable = m_paginateur && !m_paginateur->zones().isEmpty() && m_paginateur->zones().first()->isEditable();
+    const bool modifiable = m_feuilles && !m_feuilles->zones().isEmpty() && m_feuilles->zones().first()->isEditable();
     m_remplacer->setEnabled(modifiable && !q.isEmpty());
     m_toutRemplacer->setEnabled(modifiable && !q.isEmpty());
 }
@@ -347,55 +345,42 @@ void BarreRecherche::actualiserEtat(std::optional<Range> courante)
 
 bool BarreRecherche::remplacer()
 {
-    if (!m_paginateur || m_paginateur->zones().isEmpty())
+    if (!m_feuilles || m_feuilles->zones().isEmpty())
         return false;
-    ZoneTexte *z = m_paginateur->zones().first();
+    ZoneTexte *z = m_feuilles->zones().first();
     const Range sel = z->selectedRange();
     if (!estOccurrence(sel))
         return suivant();
     const QString par = m_champRemplacement->text();
-    z->breakUndoCoalescing();
-    if (!z->shouldChangeText(sel, par))
+    // Through the column's rule for content: tracked while changes are tracked.
+    const std::optional<int> fin = z->remplacerTexte(sel, par, actionRemplacer());
+    if (!fin)
         return false;
-    m_paginateur->texte().replaceCharacters(sel, par);
-    z->didChangeText();
-    z->setSelectedRange(Range(sel.location + int(par.size()), 0));
-    if (UndoManager *um = z->undoManager(); um && z->allowsUndo())
-        um->setActionName(actionRemplacer());
-    if (!chercherDepuis(sel.location + int(par.size()), true, true))
+    z->setSelectedRange(Range(*fin, 0));
+    if (!chercherDepuis(*fin, true, true))
         actualiserEtat();
     return true;
 }
 
 int BarreRecherche::toutRemplacer()
 {
-    if (!m_paginateur || m_paginateur->zones().isEmpty())
+    if (!m_feuilles || m_feuilles->zones().isEmpty())
         return 0;
     const QList<Range> toutes = occurrences();
     if (toutes.isEmpty()) {
         actualiserEtat();
         return 0;
     }
-    ZoneTexte *z = m_paginateur->zones().first();
+    ZoneTexte *z = m_feuilles->zones().first();
     const QString par = m_champRemplacement->text();
-    UndoManager *um = z->allowsUndo() ? z->undoManager() : nullptr;
-    z->breakUndoCoalescing();
-    if (um)
-        um->beginUndoGrouping();
     int n = 0;
-    // From the last match back, so that the earlier ranges stay where they are.
-    for (qsizetype k = toutes.size() - 1; k >= 0; --k) {
-        const Range r = toutes[k];
-        if (!z->shouldChangeText(r, par))
-            continue;
-        m_paginateur->texte().replaceCharacters(r, par);
-        z->didChangeText();
-        ++n;
-    }
-    if (um) {
-        um->endUndoGrouping();
-        if (n > 0)
-            um->setActionName(actionToutRemplacer());
+    {
+        // One undo step, one transaction.
+        Manuscrit::Edition etape(m_feuilles->manuscrit(), actionToutRemplacer());
+        // From the last match back, so that the earlier ranges stay where they are.
+        for (qsizetype k = toutes.size() - 1; k >= 0; --k)
+            if (z->remplacerTexte(toutes[k], par, QString()))
+                ++n;
     }
     z->setSelectedRange(Range(toutes.first().location, 0));
     actualiserEtat();

@@ -1,6 +1,6 @@
 #pragma once
-// The find and replace bar of the pages: a small bar over the page view, opened by Ctrl+F,
-// closed by Escape (the focus goes back to the text). Typing searches at once (case is ignored,
+// The find and replace bar of the pages: a small bar over the page view, opened by ouvrir() (the
+// window's "Rechercher…" command, Ctrl+F), closed by Escape (the focus goes back to the text). Typing searches at once (case is ignored,
 // accents count as typed); Enter goes to the next match and Shift+Enter to the previous one,
 // both wrapping around the text; each match is selected in its column and scrolled into view.
 // "Remplacer" replaces the selected match and goes on to the next; "Tout remplacer" replaces
@@ -11,7 +11,8 @@
 // area around it): the bar is its child, placed at the host's top right (below the ruler of a
 // PageScrollView) unless the host places it itself.
 //
-//   auto *barre = new BarreRecherche(&paginateur, vuePages);   // Ctrl+F now opens it
+//   auto *barre = new BarreRecherche(&feuilles, vuePages);
+//   connect(rechercher, &QAction::triggered, barre, &BarreRecherche::ouvrir);
 //   barre->setPlacementAutomatique(false);                      // the window places it
 //   barre->setGeometry(…);
 
@@ -20,7 +21,7 @@
 #include <QPointer>
 #include <QWidget>
 
-class Paginateur;
+class VueFeuilles;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -29,7 +30,7 @@ class QToolButton;
 class BarreRecherche : public QWidget {
     Q_OBJECT
 public:
-    BarreRecherche(Paginateur *paginateur, QWidget *hote);
+    BarreRecherche(VueFeuilles *feuilles, QWidget *hote);
     ~BarreRecherche() override;
 
     // Shows the bar (the selected text, when short and on one line, becomes the search) and
@@ -81,7 +82,7 @@ private:
     void actualiserEtat(std::optional<Range> courante = std::nullopt);
     bool estOccurrence(Range r) const;
 
-    QPointer<Paginateur> m_paginateur;
+    QPointer<VueFeuilles> m_feuilles;
     QPointer<QWidget> m_hote;
     QLineEdit *m_champ = nullptr;
     QLineEdit *m_champRemplacement = nullptr;

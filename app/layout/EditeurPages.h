@@ -1,5 +1,5 @@
 #pragma once
-// What the page scroller (VuePages) needs of the document's editor: its Paginateur, its ruler
+// What the page scroller (VuePages) needs of the document's editor: its sheets, its ruler
 // setting and zoom, the weak reference to the scroll view that shows the pages, and the refresh
 // of its caret state. The editor implements it; the scroller holds it weakly through the
 // editor's QObject.
@@ -7,8 +7,8 @@
 // When the editor's QObject has a signal named regleVisibleChanged, the scroller follows the
 // ruler setting by itself; otherwise whoever changes it calls VuePages::actualiser.
 
-class Paginateur;
 class PageScrollView;
+class VueFeuilles;
 
 // An indent that the ruler drags.
 enum class RetraitRegle { premiereLigne, gauche, droite };
@@ -16,8 +16,8 @@ enum class RetraitRegle { premiereLigne, gauche, droite };
 class EditeurPages {
 public:
     virtual ~EditeurPages() = default;
-    // The document's pagination engine, the same for the editor's whole life.
-    virtual Paginateur *paginateur() const = 0;
+    // The document's sheets (the page scene), the same for the editor's whole life.
+    virtual VueFeuilles *feuilles() const = 0;
     // The horizontal ruler is shown.
     virtual bool regleVisible() const = 0;
     // Magnification of the pages (1 = 100 %).

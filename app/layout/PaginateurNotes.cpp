@@ -4,8 +4,6 @@
 #include "app/layout/Paginateur.h"
 
 #include "Word/modele/AttributsVL.h"
-#include "app/layout/VuePage.h"
-#include "app/layout/ZoneTexte.h"
 #include "platform/layout/TextContainer.h"
 
 namespace {
@@ -20,6 +18,7 @@ constexpr qsizetype HauteursNotesMax = 4096;
 std::optional<AttributedString> Paginateur::texteNotes(const QList<int> &numeros) const
 {
     MutableAttributedString t;
+    const QMap<int, AttributedString> &notes = m_manuscrit.notes();
     for (int n : numeros) {
         const auto it = notes.constFind(n);
         if (it != notes.constEnd())
@@ -37,16 +36,17 @@ double Paginateur::hauteurNotes(const std::optional<AttributedString> &texte) co
     // Every reflow asks again for the notes block of every sheet; laying each one out again
     // would cost as much as the whole document's notes. The same notes on the same page format
     // give the same height.
+    const FormatPage &format = m_manuscrit.format();
     auto &memo = m_memoNotes[texte->string()];
     for (const HauteurNotes &h : memo)
-        if (h.format == m_format && h.texte == *texte)
+        if (h.format == format && h.texte == *texte)
             return h.hauteur;
-    const double hauteur = VuePage::hauteurBlocNotes(*texte, m_format);
+    const double hauteur = FeuillePaginee::hauteurBlocNotes(*texte, format);
     if (m_memoNotes.size() > HauteursNotesMax) {
         m_memoNotes.clear();
         return hauteur;
     }
-    memo.append(HauteurNotes{*texte, m_format, hauteur});
+    memo.append(HauteurNotes{*texte, format, hauteur});
     return hauteur;
 }
 
@@ -58,20 +58,30 @@ bool Paginateur::memesNotes(const std::optional<AttributedString> &a, const std:
     return a->string() == b->string();
 }
 
+void Paginateur::setNotesFeuille(int feuille, const std::optional<AttributedString> &notes)
+{
+    if (feuille < 0 || feuille >= m_feuilles.size() || memesNotes(m_feuilles[feuille].notes, notes))
+        return;
+    m_feuilles[feuille].notes = notes;
+    if (m_fournisseur)
+        m_fournisseur->actualiserFeuille(feuille);
+}
+
 QList<int> Paginateur::appelsDesConteneurs(int debut, int fin)
 {
     QList<int> appels;
-    if (notes.isEmpty())
+    if (m_manuscrit.notes().isEmpty())
         return appels;
+    const TextStorage &texte = m_manuscrit.texte();
     for (int i = debut; i < fin; ++i) {
-        TextContainer *c = m_mise.textContainer(i);
+        TextContainer *c = m_layout.textContainer(i);
         if (!c)
             continue;
-        m_mise.ensureLayoutForTextContainer(c);
-        const Range r = m_mise.characterRangeForTextContainer(c);
-        if (r.length <= 0 || r.location < 0 || r.location + r.length > m_texte.length())
+        m_layout.ensureLayoutForTextContainer(c);
+        const Range r = m_layout.characterRangeForTextContainer(c);
+        if (r.length <= 0 || r.location < 0 || r.location + r.length > texte.length())
             continue;
-        m_texte.enumerateAttribute(AttributsVL::appelNote(), r, 0, [&](const AttributeValue &v, Range, bool &) {
+        texte.enumerateAttribute(AttributsVL::appelNote(), r, 0, [&](const AttributeValue &v, Range, bool &) {
             if (v.isInt())
                 appels.append(int(v.toInt()));
         });
@@ -81,13 +91,16 @@ QList<int> Paginateur::appelsDesConteneurs(int debut, int fin)
 
 void Paginateur::redimensionnerColonnes(int debut, int fin, double hauteur)
 {
-    const double largeur = tailleColonne().width();
+    const double largeur = m_manuscrit.tailleColonne().width();
     for (int i = debut; i < fin; ++i) {
-        if (m_mise.textContainer(i)->height() == hauteur)
+        if (m_layout.textContainer(i)->height() == hauteur)
             continue;
-        m_mise.textContainer(i)->setSize(QSizeF(largeur, hauteur));
-        if (i < m_zones.size())
-            m_zones[i]->updateBounds();
+        m_layout.textContainer(i)->setSize(QSizeF(largeur, hauteur));
+        if (i < m_places.size()) {
+            PlaceColonne place = m_places[i];
+            place.cadre.setSize(QSizeF(largeur, hauteur));
+            placer(i, place.feuille, place.cadre);
+        }
     }
 }
 
@@ -103,10 +116,10 @@ QList<int> Paginateur::reglerColonnes(int m, int debut, int fin, double pleine)
     const auto place = [&](const QList<int> &appels) {
         return std::max(pleine - hauteurNotes(texteNotes(appels)), HauteurColonneNotesMin);
     };
-    double h = m_mise.textContainer(debut)->height();
+    double h = m_layout.textContainer(debut)->height();
     bool egales = true;
     for (int i = debut + 1; i < fin; ++i)
-        egales = egales && std::abs(m_mise.textContainer(i)->height() - h) < ToleranceHauteur;
+        egales = egales && std::abs(m_layout.textContainer(i)->height() - h) < ToleranceHauteur;
     if (egales) {
         QList<int> appels = appelsDesConteneurs(debut, fin);
         if (std::abs(place(appels) - h) < ToleranceHauteur) {
@@ -147,7 +160,7 @@ QList<int> Paginateur::reglerColonnes(int m, int debut, int fin, double pleine)
     appels = appelsDesConteneurs(debut, fin);
     // What the search saw is the text that full columns hold: the same text settles the same.
     const int de = plageDesConteneurs(debut, fin).location;
-    m_notesReglees.insert(m, NotesReglees{m_texte.substring(Range(de, etendue)), appels, hauteur});
+    m_notesReglees.insert(m, NotesReglees{m_manuscrit.texte().substring(Range(de, etendue)), appels, hauteur});
     return appels;
 }
 
@@ -155,7 +168,7 @@ Range Paginateur::plageDesConteneurs(int debut, int fin)
 {
     int de = -1, a = -1;
     for (int i = debut; i < fin; ++i) {
-        const Range r = m_mise.characterRangeForTextContainer(m_mise.textContainer(i));
+        const Range r = m_layout.characterRangeForTextContainer(m_layout.textContainer(i));
         if (r.length <= 0)
             continue;
         if (de < 0)
@@ -163,7 +176,7 @@ Range Paginateur::plageDesConteneurs(int debut, int fin)
         a = r.location + r.length;
     }
     if (de < 0)
-        return Range(fin > debut ? m_mise.characterRangeForTextContainer(m_mise.textContainer(debut)).location : 0, 0);
+        return Range(fin > debut ? m_layout.characterRangeForTextContainer(m_layout.textContainer(debut)).location : 0, 0);
     return Range::fromBounds(de, a);
 }
 
@@ -174,13 +187,14 @@ const Paginateur::NotesReglees *Paginateur::notesReglees(int m, int debut, int f
         return nullptr;
     const int de = plageDesConteneurs(debut, fin).location;
     const int n = int(reglee->texte.size());
-    const bool valable = de >= 0 && de + n <= m_texte.length() && m_texte.substring(Range(de, n)) == reglee->texte;
+    const TextStorage &texte = m_manuscrit.texte();
+    const bool valable = de >= 0 && de + n <= texte.length() && texte.substring(Range(de, n)) == reglee->texte;
     return valable ? &*reglee : nullptr;
 }
 
 quint64 Paginateur::revisionFeuille(int debut, int fin) const
 {
-    const QList<std::shared_ptr<TextContainer>> &conteneurs = m_mise.textContainers();
+    const QList<std::shared_ptr<TextContainer>> &conteneurs = m_layout.textContainers();
     quint64 r = 0;
     for (int i = std::max(debut, 0); i < std::min(fin, int(conteneurs.size())); ++i)
         r = std::max(r, conteneurs[i]->layoutRevision());
@@ -190,8 +204,9 @@ quint64 Paginateur::revisionFeuille(int debut, int fin) const
 bool Paginateur::ajusterNotes()
 {
     const int n = colonnesEffectives();
-    const double largeur = tailleColonne().width();
-    const double pleine = hauteurTexte();
+    const double largeur = m_manuscrit.tailleColonne().width();
+    const double pleine = m_manuscrit.hauteurTexte();
+    const QMap<int, AttributedString> &notes = m_manuscrit.notes();
     // Other notes or another text area: every sheet is worked out again.
     if (!notes.isSharedWith(m_notesAJourTextes) || m_notesAJourColonne != QSizeF(largeur, pleine)) {
         m_notesAJour.clear();
@@ -199,16 +214,16 @@ bool Paginateur::ajusterNotes()
         m_notesAJourTextes = notes;
         m_notesAJourColonne = QSizeF(largeur, pleine);
     }
-    m_notesAJour.resize(m_pages.size());
+    m_notesAJour.resize(m_feuilles.size());
     bool change = false;
-    for (int m = 0; m < m_pages.size(); ++m) {
+    for (int m = 0; m < m_feuilles.size(); ++m) {
         const int debut = m * n;
-        const int fin = std::min((m + 1) * n, m_mise.containerCount());
+        const int fin = std::min((m + 1) * n, m_layout.containerCount());
         if (debut < fin) {
-            if (!m_mise.layoutIsComplete())
-                m_mise.ensureLayoutForTextContainer(m_mise.textContainer(fin - 1));
+            if (!m_layout.layoutIsComplete())
+                m_layout.ensureLayoutForTextContainer(m_layout.textContainer(fin - 1));
             const NotesAJour &a = m_notesAJour.at(m);
-            if (a.revision != 0 && a.premier == m_mise.textContainer(debut) && a.revision == revisionFeuille(debut, fin)
+            if (a.revision != 0 && a.premier == m_layout.textContainer(debut) && a.revision == revisionFeuille(debut, fin)
                 && (!m_notesReglees.contains(m) || notesReglees(m, debut, fin)))
                 continue;
         }
@@ -216,21 +231,17 @@ bool Paginateur::ajusterNotes()
         QList<int> appels;
         QList<double> avant;
         for (int i = debut; i < fin; ++i)
-            avant.append(m_mise.textContainer(i)->height());
+            avant.append(m_layout.textContainer(i)->height());
         if (debut < fin)
             appels = reglerColonnes(m, debut, fin, pleine);
         // Only a column that ends up resized asks for another pass: a sheet whose calls went
         // back and forth and came to rest where it started is settled.
         for (int i = debut; i < fin; ++i)
-            if (std::abs(m_mise.textContainer(i)->height() - avant[i - debut]) >= ToleranceHauteur)
+            if (std::abs(m_layout.textContainer(i)->height() - avant[i - debut]) >= ToleranceHauteur)
                 change = true;
-        const std::optional<AttributedString> t = texteNotes(appels);
-        if (!memesNotes(m_pages[m]->notes, t)) {
-            m_pages[m]->notes = t;
-            m_pages[m]->update();
-        }
+        setNotesFeuille(m, texteNotes(appels));
         if (debut < fin)
-            m_notesAJour[m] = NotesAJour{m_mise.textContainer(debut), revisionFeuille(debut, fin)};
+            m_notesAJour[m] = NotesAJour{m_layout.textContainer(debut), revisionFeuille(debut, fin)};
     }
     return change;
 }

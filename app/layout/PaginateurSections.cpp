@@ -7,12 +7,8 @@
 
 #include "Word/modele/AttributsVL.h"
 #include "Word/modele/FinSection.h"
-#include "app/layout/VueFeuilles.h"
-#include "app/layout/VuePage.h"
-#include "app/layout/ZoneTexte.h"
 #include "platform/layout/TextContainer.h"
 
-#include <QGraphicsScene>
 #include <cmath>
 
 namespace {
@@ -31,123 +27,86 @@ constexpr double EquilibrePrecision = 1.5;
 constexpr double DepassementRegle = 4;
 constexpr double Tolerance = 0.5;
 
-bool memesSeparateurs(const QList<VuePage::Separateur> &a, const QList<VuePage::Separateur> &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (int i = 0; i < a.size(); ++i)
-        if (a[i].y != b[i].y || a[i].hauteur != b[i].hauteur || a[i].xs != b[i].xs)
-            return false;
-    return true;
-}
-
 }  // namespace
 
 QList<Paginateur::Section> Paginateur::analyserSections() const
 {
     QList<Section> sections;
-    for (const int i : m_sauts.positions(SautSection)) {
-        const auto fin = m_texte.attribute(AttributsVL::finSection(), i).object<FinSection>();
+    const TextStorage &texte = m_manuscrit.texte();
+    for (const int i : m_manuscrit.sauts().positions(SautSection)) {
+        const auto fin = texte.attribute(AttributsVL::finSection(), i).object<FinSection>();
         if (fin)
             sections.append({i, fin->colonnes(), fin->ecart(), fin->separateur(), fin->continu()});
         else
-            sections.append({i, 1, m_ecartColonnes, false, true});
+            sections.append({i, 1, m_manuscrit.ecartColonnes(), false, true});
     }
-    sections.append({m_texte.length(), colonnesEffectives(), m_ecartColonnes, m_separateurColonnes, true});
+    sections.append({texte.length(), colonnesEffectives(), m_manuscrit.ecartColonnes(),
+                     m_manuscrit.separateurColonnes(), true});
     return sections;
 }
 
 double Paginateur::limiteBas(int s) const
 {
-    return hautTexte() + hauteurTexte() - m_hauteursNotes.value(s, 0);
+    return m_manuscrit.hautTexte() + m_manuscrit.hauteurTexte() - m_hauteursNotes.value(s, 0);
 }
 
 QList<double> Paginateur::positionsSeparateurs(int n, double w, double g) const
 {
     QList<double> xs;
     for (int q = 1; q < n; ++q)
-        xs.append(m_format.marges.left + q * (w + g) - g / 2);
+        xs.append(m_manuscrit.format().marges.left + q * (w + g) - g / 2);
     return xs;
 }
 
-VuePage *Paginateur::ajouterFeuille()
+TextContainer *Paginateur::placerColonne(int i, int feuille, const QRectF &cadre)
 {
-    VuePage *page = nouvelleFeuille();
-    m_vueFeuilles->addItem(page);
-    m_pages.append(page);
-    return page;
-}
-
-TextContainer *Paginateur::placerColonne(int i, VuePage *feuille, const QRectF &cadre)
-{
-    if (TextContainer *c = m_mise.textContainer(i)) {
+    if (TextContainer *c = m_layout.textContainer(i)) {
         if (c->size() != cadre.size())
             c->setSize(cadre.size());
         if (!c->exclusionRects().isEmpty())
             c->setExclusionRects({});
-        ZoneTexte *zone = m_zones.value(i);
-        if (zone) {
-            if (zone->parentItem() != feuille)
-                zone->setParentItem(feuille);
-            if (zone->pos() != cadre.topLeft())
-                zone->setPos(cadre.topLeft());
-            zone->updateBounds();
-        }
+        placer(i, feuille, cadre);
         return c;
     }
+    Q_ASSERT(i == m_layout.containerCount());
     std::shared_ptr<TextContainer> conteneur;
-    ZoneTexte *zone = nullptr;
-    if (!m_zonesLibres.isEmpty()) {
-        // A zone set aside by an earlier block comes back with its container.
-        std::tie(conteneur, zone) = m_zonesLibres.takeLast();
+    if (!m_conteneursLibres.isEmpty()) {
+        // A container set aside by an earlier block comes back (its view waits with it).
+        conteneur = m_conteneursLibres.takeLast();
         conteneur->setSize(cadre.size());
         conteneur->setExclusionRects({});
-        m_mise.addTextContainer(conteneur);
-        zone->setParentItem(feuille);
-        zone->setPos(cadre.topLeft());
-        zone->setRegleVisible(m_regleVisible);
-        zone->setDelegueZone(m_delegueZones.data());
-        zone->setVisible(true);
-        m_vues.addView(zone);
-        zone->updateBounds();
-        m_zones.append(zone);
     } else {
         conteneur = nouveauConteneur();
         conteneur->setSize(cadre.size());
-        nouvelleZone(m_mise.addTextContainer(conteneur), feuille, cadre.topLeft());
     }
+    m_layout.addTextContainer(conteneur);
+    placer(i, feuille, cadre);
     return conteneur.get();
 }
 
-void Paginateur::retirerConteneursDepuis(int debut, int repli)
+void Paginateur::retirerConteneursDepuis(int debut)
 {
-    for (int i = m_mise.containerCount() - 1; i >= debut; --i) {
-        ZoneTexte *zone = i < m_zones.size() ? m_zones[i] : nullptr;
-        if (zone && zone->isFirstResponder() && repli >= 0 && repli < m_zones.size() && repli < i)
-            m_zones[repli]->makeFirstResponder();
-        std::shared_ptr<TextContainer> conteneur = m_mise.textContainers().at(i);
-        m_mise.removeTextContainerAt(i);
-        if (!zone)
-            continue;
-        m_zones.removeAt(i);
-        // Out of the scene and of the group until a later block takes it again.
-        m_vues.removeView(zone);
-        zone->setVisible(false);
-        if (zone->scene())
-            zone->scene()->removeItem(zone);
-        zone->setParentItem(nullptr);
-        m_zonesLibres.append({conteneur, zone});
+    if (debut >= m_layout.containerCount())
+        return;
+    for (int i = m_layout.containerCount() - 1; i >= debut; --i) {
+        m_conteneursLibres.append(m_layout.textContainers().at(i));
+        m_layout.removeTextContainerAt(i);
+        if (i < m_places.size())
+            m_places.removeAt(i);
     }
+    // Out of the layout until a later block takes them again.
+    if (m_fournisseur)
+        m_fournisseur->libererColonnes(debut, true);
 }
 
 bool Paginateur::tientDansSection(int fin, int premier, int suivant)
 {
-    if (fin < m_texte.length()) {
+    if (fin < m_manuscrit.texte().length()) {
         const std::optional<int> j = conteneurDuCaractere(fin);
         return j && *j >= premier && *j < suivant;
     }
-    const int n = m_mise.numberOfGlyphs();
-    return n == 0 || m_mise.textContainerForGlyphAtIndex(n - 1) != nullptr;
+    const int n = m_layout.numberOfGlyphs();
+    return n == 0 || m_layout.textContainerForGlyphAtIndex(n - 1) != nullptr;
 }
 
 void Paginateur::mettreEnPageSections()
@@ -157,38 +116,39 @@ void Paginateur::mettreEnPageSections()
     m_enConstruction = true;
     m_modeSections = true;
     const QList<Section> sections = analyserSections();
-    const double W = m_format.taille.width();
-    const double L = m_format.marges.left, R = m_format.marges.right;
-    const double haut = hautTexte();
-    const int longueur = m_texte.length();
-    const QString &texte = m_texte.string();
+    const FormatPage &format = m_manuscrit.format();
+    const double W = format.taille.width();
+    const double L = format.marges.left, R = format.marges.right;
+    const double haut = m_manuscrit.hautTexte();
+    const int longueur = m_manuscrit.texte().length();
+    const QString &texte = m_manuscrit.texte().string();
 
-    if (m_pages.isEmpty())
+    if (m_feuilles.isEmpty())
         ajouterFeuille();
     int s = 0;
     double y = haut;
     double limite = limiteBas(0);
     int c = 0;
-    QList<QList<VuePage::Separateur>> regles(m_pages.size());
+    QList<QList<SeparateurColonnes>> regles(m_feuilles.size());
     bool arret = false;  // no sheet may be added any more
     // Goes on to the next sheet (an existing one or a new one); false when the sheet count
     // has reached its limit.
     auto feuilleSuivante = [&]() {
-        if (s + 1 >= m_pages.size()) {
-            if (m_pages.size() > PagesMax)
+        if (s + 1 >= m_feuilles.size()) {
+            if (m_feuilles.size() > PagesMax)
                 return false;
             ajouterFeuille();
         }
         ++s;
-        if (regles.size() < m_pages.size())
-            regles.resize(m_pages.size());
+        if (regles.size() < m_feuilles.size())
+            regles.resize(m_feuilles.size());
         y = haut;
         limite = limiteBas(s);
         return true;
     };
     auto bloquer = [&](int de, int a) {
         for (int i = de; i < a; ++i) {
-            TextContainer *tc = m_mise.textContainer(i);
+            TextContainer *tc = m_layout.textContainer(i);
             tc->setExclusionRects({QRectF(QPointF(0, 0), tc->size())});
         }
     };
@@ -210,9 +170,9 @@ void Paginateur::mettreEnPageSections()
             const int v = c;
             for (int q = 0; q < n; ++q) {
                 const QRectF cadre(L + q * pas, y, w, a);
-                TextContainer *tc = placerColonne(c, m_pages[s], cadre);
+                TextContainer *tc = placerColonne(c, s, cadre);
                 QList<QRectF> trous;
-                for (const ObjetFlottant &o : std::as_const(objets)) {
+                for (const ObjetFlottant &o : m_manuscrit.objets()) {
                     if (o.habillage != ObjetFlottant::Habillage::autour || m_pagesObjets.value(o.id(), 0) != s)
                         continue;
                     const QRectF r = o.cadre.adjusted(-HabillageX, -HabillageY, HabillageX, HabillageY)
@@ -225,20 +185,20 @@ void Paginateur::mettreEnPageSections()
                     tc->setExclusionRects(trous);
                 ++c;
             }
-            retirerConteneursDepuis(c, v);
+            retirerConteneursDepuis(c);
             for (int i = v; i < c; ++i)
-                m_mise.ensureLayoutForTextContainer(m_mise.textContainer(i));
+                m_layout.ensureLayoutForTextContainer(m_layout.textContainer(i));
 
             // A section whose columns stay empty sheet after sheet is given up.
             const int dernierCaractere = derniere ? longueur - 1 : section.fin;
-            if (k >= 2 && m_mise.glyphRangeForTextContainer(m_mise.textContainer(v)).length == 0) {
+            if (k >= 2 && m_layout.glyphRangeForTextContainer(m_layout.textContainer(v)).length == 0) {
                 const std::optional<int> j = dernierCaractere >= 0 ? conteneurDuCaractere(dernierCaractere) : std::nullopt;
                 if (!j || *j < v)
                     break;
             }
 
             // A page break inside the block: the columns after it stay empty.
-            const int debutBloc = m_mise.glyphRangeForTextContainer(m_mise.textContainer(v)).location;
+            const int debutBloc = m_layout.glyphRangeForTextContainer(m_layout.textContainer(v)).location;
             const int finRecherche = std::min(longueur, section.fin);
             const int saut = debutBloc < finRecherche ? int(texte.indexOf(QChar(SautPage), debutBloc)) : -1;
             bool suivante = false;
@@ -256,9 +216,9 @@ void Paginateur::mettreEnPageSections()
                     for (int e = 0; e < EquilibreEtapes && hautB - bas > EquilibrePrecision; ++e) {
                         const double milieu = (bas + hautB) * 0.5;
                         for (int i = v; i < c; ++i)
-                            m_mise.textContainer(i)->setSize(QSizeF(w, milieu));
+                            m_layout.textContainer(i)->setSize(QSizeF(w, milieu));
                         for (int i = v; i < c; ++i)
-                            m_mise.ensureLayoutForTextContainer(m_mise.textContainer(i));
+                            m_layout.ensureLayoutForTextContainer(m_layout.textContainer(i));
                         if (tientDansSection(section.fin, v, c))
                             hautB = milieu;
                         else
@@ -266,27 +226,29 @@ void Paginateur::mettreEnPageSections()
                     }
                     h = hautB + 1;
                     for (int i = v; i < c; ++i)
-                        m_mise.textContainer(i)->setSize(QSizeF(w, h));
+                        m_layout.textContainer(i)->setSize(QSizeF(w, h));
                     for (int i = v; i < c; ++i)
-                        m_mise.ensureLayoutForTextContainer(m_mise.textContainer(i));
+                        m_layout.ensureLayoutForTextContainer(m_layout.textContainer(i));
                 } else if (n == 1 && !derniere) {
-                    const double basLigne = m_mise.lineFragmentRectForGlyphAtIndex(section.fin).bottom();
+                    const double basLigne = m_layout.lineFragmentRectForGlyphAtIndex(section.fin).bottom();
                     h = std::min(std::max(basLigne, EquilibreBas), a);
                 } else {
                     h = a;
                 }
                 for (int i = v; i < c; ++i) {
-                    TextContainer *tc = m_mise.textContainer(i);
+                    TextContainer *tc = m_layout.textContainer(i);
                     if (std::abs(tc->height() - h) > 1e-9)
                         tc->setSize(QSizeF(w, h));
-                    m_zones[i]->updateBounds();
+                    PlaceColonne place = m_places[i];
+                    place.cadre.setSize(tc->size());
+                    placer(i, place.feuille, place.cadre);
                 }
                 if (avecRegles) {
                     double r = h;
                     if (derniere) {
                         double plusBas = 0;
                         for (int i = v; i < c; ++i) {
-                            const QRectF u = m_mise.usedRectForTextContainer(m_mise.textContainer(i));
+                            const QRectF u = m_layout.usedRectForTextContainer(m_layout.textContainer(i));
                             if (!u.isNull())
                                 plusBas = std::max(plusBas, u.bottom());
                         }
@@ -325,29 +287,30 @@ void Paginateur::mettreEnPageSections()
             arret = true;
     }
     if (arret)
-        retirerConteneursDepuis(c, 0);
+        retirerConteneursDepuis(c);
 
     // Sheets after the last one used go.
-    while (m_pages.size() > s + 1) {
-        VuePage *p = m_pages.takeLast();
-        detacherVuesObjets(p, false);
-        delete p;
+    if (m_feuilles.size() > s + 1) {
+        m_feuilles.resize(s + 1);
+        if (m_fournisseur)
+            m_fournisseur->libererFeuilles(s + 1);
     }
-    regles.resize(m_pages.size());
-    for (int i = 0; i < m_pages.size(); ++i) {
-        if (!memesSeparateurs(regles[i], m_pages[i]->separateurs)) {
-            m_pages[i]->separateurs = regles[i];
-            m_pages[i]->update();
+    regles.resize(m_feuilles.size());
+    for (int i = 0; i < m_feuilles.size(); ++i) {
+        if (regles[i] != m_feuilles[i].separateurs) {
+            m_feuilles[i].separateurs = regles[i];
+            if (m_fournisseur)
+                m_fournisseur->actualiserFeuille(i);
         }
     }
     m_enConstruction = false;
 }
 
-QList<int> Paginateur::appelsDesZones(const VuePage *feuille)
+QList<int> Paginateur::appelsDeLaFeuille(int feuille)
 {
     QList<int> appels;
-    for (int i = 0; i < m_zones.size(); ++i)
-        if (m_zones[i]->parentItem() == feuille)
+    for (int i = 0; i < m_places.size(); ++i)
+        if (m_places[i].feuille == feuille)
             appels += appelsDesConteneurs(i, i + 1);
     return appels;
 }
@@ -357,11 +320,11 @@ void Paginateur::paginerSections()
     QList<std::optional<AttributedString>> textes;
     for (int passe = 0; passe < SectionsPassesMax; ++passe) {
         mettreEnPageSections();
-        textes = QList<std::optional<AttributedString>>(m_pages.size());
+        textes = QList<std::optional<AttributedString>>(m_feuilles.size());
         QMap<int, double> hauteurs;
-        if (!notes.isEmpty()) {
-            for (int s = 0; s < m_pages.size(); ++s) {
-                textes[s] = texteNotes(appelsDesZones(m_pages[s]));
+        if (!m_manuscrit.notes().isEmpty()) {
+            for (int s = 0; s < m_feuilles.size(); ++s) {
+                textes[s] = texteNotes(appelsDeLaFeuille(s));
                 if (textes[s])
                     hauteurs.insert(s, hauteurNotes(textes[s]));
             }
@@ -369,7 +332,8 @@ void Paginateur::paginerSections()
         bool stables = hauteurs.keys() == m_hauteursNotes.keys();
         for (auto it = hauteurs.constBegin(); stables && it != hauteurs.constEnd(); ++it)
             stables = std::abs(it.value() - m_hauteursNotes.value(it.key())) < Tolerance;
-        for (ObjetFlottant &o : objets) {
+        const QList<ObjetFlottant> objets = m_manuscrit.objets();
+        for (const ObjetFlottant &o : objets) {
             if (o.habillage != ObjetFlottant::Habillage::autour)
                 continue;
             const int s = pageDuCaractere(o.ancre);
@@ -380,7 +344,7 @@ void Paginateur::paginerSections()
             }
             const QRectF f = cadrePlace(o);
             if (std::abs(f.top() - o.cadre.top()) > Tolerance || std::abs(f.left() - o.cadre.left()) > Tolerance) {
-                o.cadre = f;
+                m_manuscrit.placerObjet(o.id(), f);
                 stables = false;
             }
         }
@@ -395,27 +359,23 @@ void Paginateur::paginerSections()
             for (auto it = utilisees.constBegin(); it != utilisees.constEnd(); ++it)
                 m_hauteursNotes[it.key()] = std::max(m_hauteursNotes.value(it.key(), 0), it.value());
             mettreEnPageSections();
-            textes = QList<std::optional<AttributedString>>(m_pages.size());
-            for (int s = 0; s < m_pages.size(); ++s)
-                textes[s] = texteNotes(appelsDesZones(m_pages[s]));
+            textes = QList<std::optional<AttributedString>>(m_feuilles.size());
+            for (int s = 0; s < m_feuilles.size(); ++s)
+                textes[s] = texteNotes(appelsDeLaFeuille(s));
         }
     }
-    for (int s = 0; s < m_pages.size(); ++s) {
-        const std::optional<AttributedString> t = s < textes.size() ? textes[s] : std::nullopt;
-        if (!memesNotes(m_pages[s]->notes, t)) {
-            m_pages[s]->notes = t;
-            m_pages[s]->update();
-        }
-    }
+    for (int s = 0; s < m_feuilles.size(); ++s)
+        setNotesFeuille(s, s < textes.size() ? textes[s] : std::nullopt);
 }
 
 void Paginateur::quitterModeSections()
 {
     m_modeSections = false;
-    for (VuePage *p : std::as_const(m_pages)) {
-        if (!p->separateurs.isEmpty()) {
-            p->separateurs.clear();
-            p->update();
+    for (int i = 0; i < m_feuilles.size(); ++i) {
+        if (!m_feuilles[i].separateurs.isEmpty()) {
+            m_feuilles[i].separateurs.clear();
+            if (m_fournisseur)
+                m_fournisseur->actualiserFeuille(i);
         }
     }
     // Plain sheets from scratch; the reflow under way lays them out.

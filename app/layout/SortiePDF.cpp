@@ -1,6 +1,7 @@
 #include "app/layout/SortiePDF.h"
 
 #include "app/layout/Paginateur.h"
+#include "app/layout/Sortie.h"
 #include "app/layout/VueFeuilles.h"
 #include "app/layout/ZoneTexte.h"
 #include "platform/file/AtomicFile.h"
@@ -25,11 +26,11 @@ QString tr(const char *texte)
 }
 
 // The window that shows the pages (none offscreen or before the pages are shown).
-QWidget *fenetre(Paginateur &p)
+QWidget *fenetre(VueFeuilles &p)
 {
-    if (p.zones().isEmpty() || !p.vueFeuilles())
+    if (p.zones().isEmpty())
         return nullptr;
-    const QList<QGraphicsView *> vues = p.vueFeuilles()->views();
+    const QList<QGraphicsView *> vues = p.views();
     return vues.isEmpty() ? nullptr : vues.first()->window();
 }
 
@@ -65,7 +66,7 @@ QString messageEchecImpression()
     return tr("L’impression n’a pas pu être lancée.");
 }
 
-QString nomDocument(Paginateur &p)
+QString nomDocument(VueFeuilles &p)
 {
     QWidget *w = fenetre(p);
     if (!w)
@@ -81,10 +82,10 @@ QString nomDocument(Paginateur &p)
     return nom;
 }
 
-bool enregistrer(Paginateur &p, const QString &chemin, QString *erreur, bool *tronque)
+bool enregistrer(VueFeuilles &p, const QString &chemin, QString *erreur, bool *tronque)
 {
     bool coupe = false;
-    const QByteArray pdf = p.documentPDF(&coupe);
+    const QByteArray pdf = Sortie::pdf(p, &coupe);
     if (tronque)
         *tronque = coupe;
     if (pdf.isEmpty()) {
@@ -101,7 +102,7 @@ bool enregistrer(Paginateur &p, const QString &chemin, QString *erreur, bool *tr
     return true;
 }
 
-void exporterPDF(Paginateur &p)
+void exporterPDF(VueFeuilles &p)
 {
     QWidget *parent = fenetre(p);
     auto *panneau = new QFileDialog(parent, tr("Exporter en PDF"));
@@ -112,7 +113,7 @@ void exporterPDF(Paginateur &p)
     panneau->setDefaultSuffix(QStringLiteral("pdf"));
     panneau->selectFile(nomDocument(p) + QStringLiteral(".pdf"));
     panneau->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
-    QPointer<Paginateur> garde(&p);
+    QPointer<VueFeuilles> garde(&p);
     QObject::connect(panneau, &QFileDialog::fileSelected, panneau, [garde, parent](const QString &chemin) {
         if (!garde || chemin.isEmpty())
             return;
@@ -169,13 +170,15 @@ QList<int> feuillesImprimees(const QPrinter &imprimante, int feuilles)
                              imprimante.copyCount(), imprimante.collateCopies(), imprimante.supportsMultipleCopies());
 }
 
-void imprimer(Paginateur &p)
+void imprimer(VueFeuilles &p)
 {
     QWidget *parent = fenetre(p);
+    // The panel counts the document's sheets: what is still to be laid out is laid out first.
+    p.paginateur().terminer();
     auto imprimante = std::make_shared<QPrinter>(QPrinter::HighResolution);
     imprimante->setDocName(nomDocument(p));
     imprimante->setFullPage(true);
-    const QSizeF taille = p.format().taille;
+    const QSizeF taille = p.manuscrit().format().taille;
     const QSizeF portrait(std::min(taille.width(), taille.height()), std::max(taille.width(), taille.height()));
     imprimante->setPageLayout(QPageLayout(QPageSize(portrait, QPageSize::Point, QString(), QPageSize::ExactMatch),
                                           taille.height() < taille.width() ? QPageLayout::Landscape
@@ -187,14 +190,15 @@ void imprimer(Paginateur &p)
     // Page numbers in the range fields are the document's sheets.
     panneau->setMinMax(1, std::max(1, int(p.pages().size())));
     panneau->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
-    QPointer<Paginateur> garde(&p);
+    QPointer<VueFeuilles> garde(&p);
     QObject::connect(panneau, &QDialog::accepted, panneau, [garde, parent, imprimante] {
         if (!garde)
             return;
+        garde->paginateur().terminer();
         const QList<int> feuilles = feuillesImprimees(*imprimante, int(garde->pages().size()));
         if (feuilles.isEmpty())
             return;  // a range without any of the document's sheets
-        const Paginateur::Sortie s = garde->peindreSortie(*imprimante, imprimante->docName(), feuilles);
+        const Sortie::Resultat s = Sortie::peindre(*garde, *imprimante, feuilles);
         if (s.pages == 0)
             prevenir(parent, tr("Imprimer"), messageEchecImpression());
         else if (s.tronque)

@@ -7,28 +7,28 @@
 #include <QString>
 #include <utility>
 
-class Paginateur;
 class QPrinter;
+class VueFeuilles;
 class QWidget;
 
 namespace SortiePDF {
 
 // The document's name for the PDF file and the print job: the display name of the document of
 // the window that shows the pages, without its extension; "Document" when there is none.
-QString nomDocument(Paginateur &paginateur);
+QString nomDocument(VueFeuilles &feuilles);
 
 // Writes the PDF of the document to path. False with a French message in *erreur on failure
 // (the file at path is then left as it was). *tronque: the document has more sheets than can
 // be made and the PDF stops at the last one.
-bool enregistrer(Paginateur &paginateur, const QString &chemin, QString *erreur, bool *tronque = nullptr);
+bool enregistrer(VueFeuilles &feuilles, const QString &chemin, QString *erreur, bool *tronque = nullptr);
 
 // Save panel (window-modal on the window that shows the pages), then the PDF file.
-void exporterPDF(Paginateur &paginateur);
+void exporterPDF(VueFeuilles &feuilles);
 
 // Print panel and print job: paper of the page format's size, no print margins, landscape when
 // the page is wider than high; pages larger than the printable area are scaled down. The
 // panel's page range, page order, copies and collation are honoured (feuillesImprimees).
-void imprimer(Paginateur &paginateur);
+void imprimer(VueFeuilles &feuilles);
 
 // The sheets a print job paints, by index from 0, in the order they go out: every one of the
 // document's feuilles or those of the ranges chosen (numbered from 1; empty: all), last first

@@ -1,7 +1,492 @@
 #include "app/layout/VueFeuilles.h"
 
-VueFeuilles::VueFeuilles(QObject *parent) : QGraphicsScene(parent)
+#include "Word/modele/AttributsVL.h"
+#include "app/layout/CouleursMarques.h"
+#include "app/layout/Paginateur.h"
+#include "app/layout/VueObjet.h"
+#include "app/layout/VuePage.h"
+#include "app/layout/ZoneTexte.h"
+#include "platform/layout/TextContainer.h"
+#include "platform/ui/PageScrollView.h"
+
+#include <QDesktopServices>
+#include <QGraphicsView>
+#include <QGuiApplication>
+#include <QSet>
+#include <QUrl>
+#include <cmath>
+
+namespace {
+
+// Stacking of the object views against the columns (z 0) of their sheet.
+constexpr double PlanDerriere = -1;
+constexpr double PlanDevant = 1;
+
+bool lienOuvrable(const QUrl &url)
 {
-    // Sheets move and change often; an index only costs time here.
-    setItemIndexMethod(QGraphicsScene::NoIndex);
+    const QString s = url.scheme().toLower();
+    return url.isValid() && (s == QLatin1String("http") || s == QLatin1String("https") || s == QLatin1String("mailto"));
+}
+
+// What the view shows differs from the object in the list.
+bool vueDifferente(const ObjetFlottant &vue, const ObjetFlottant &liste)
+{
+    return vue.cadre != liste.cadre || vue.habillage != liste.habillage || vue.contenu != liste.contenu;
+}
+
+}  // namespace
+
+VueFeuilles::VueFeuilles(Paginateur &paginateur, QObject *parent)
+    : QGraphicsScene(parent), m_paginateur(paginateur), m_vues(&paginateur.layoutManager())
+{
+    // Every paint of the view, every sheet drawn into a PDF or a printer and every mouse event
+    // asks the scene for the items in a rectangle: with an index they are found among their
+    // neighbours, without one among all the sheets' items (a document of thousands of pages
+    // then exports and scrolls in time growing as the square of its length).
+    setItemIndexMethod(QGraphicsScene::BspTreeIndex);
+    // Views for what the pagination already made, then for whatever it makes.
+    for (int i = 0; i < m_paginateur.feuilles().size(); ++i)
+        fournirFeuille(i);
+    for (int i = 0; i < m_paginateur.placesColonnes().size(); ++i)
+        fournirColonne(i);
+    m_paginateur.setFournisseur(this);
+    connect(&m_paginateur, &Paginateur::apresReflow, this, &VueFeuilles::apresReflow);
+    connect(&manuscrit(), &Manuscrit::modifie, this, &VueFeuilles::suivre);
+    placerFeuilles();
+    rafraichirMarques(manuscrit().texte().fullRange(), false);
+}
+
+VueFeuilles::~VueFeuilles()
+{
+    if (m_paginateur.fournisseur() == this)
+        m_paginateur.setFournisseur(nullptr);
+    for (const QPointer<VueObjet> &v : std::as_const(m_vuesObjets))
+        delete v.data();
+    m_vuesObjets.clear();
+    // The sheets take their columns with them.
+    qDeleteAll(m_zonesLibres);
+    m_zonesLibres.clear();
+    m_zones.clear();
+    qDeleteAll(m_pages);
+    m_pages.clear();
+}
+
+Manuscrit &VueFeuilles::manuscrit() const
+{
+    return m_paginateur.manuscrit();
+}
+
+// ---- configuration ------------------------------------------------------------------------------
+
+void VueFeuilles::setDelegueZones(QObject *delegue)
+{
+    m_delegueZones = delegue;
+    for (ZoneTexte *z : std::as_const(m_zones))
+        z->setDelegueZone(delegue);
+}
+
+void VueFeuilles::setRegleVisible(bool visible)
+{
+    m_regleVisible = visible;
+    for (ZoneTexte *z : std::as_const(m_zones))
+        z->setRegleVisible(visible);
+}
+
+// ---- sheets -------------------------------------------------------------------------------------
+
+void VueFeuilles::fournirFeuille(int index)
+{
+    Q_ASSERT(index == m_pages.size());
+    auto *page = new VuePage(m_paginateur.feuilles().at(index).format);
+    QPointer<VueFeuilles> moi(this);
+    page->surDoubleClicMarge = [moi](VuePage *feuille, bool bas) {
+        const int i = moi ? int(moi->m_pages.indexOf(feuille)) : -1;
+        if (i >= 0)
+            emit moi->surDoubleClicMarge(i, bas);
+    };
+    page->surDoubleClicNotes = [moi](VuePage *) {
+        if (moi)
+            emit moi->surDoubleClicNotes();
+    };
+    page->surClicPastille = [moi](int id) {
+        if (moi)
+            emit moi->surClicPastille(id);
+    };
+    addItem(page);
+    m_pages.append(page);
+    actualiserFeuille(index);
+    // Under the sheet above it until the sheets are placed again.
+    if (index > 0) {
+        const VuePage *dessus = m_pages.at(index - 1);
+        page->setPos(dessus->x(), dessus->y() + dessus->format.taille.height() + EcartPages);
+    } else {
+        page->setPos(std::round((std::max(m_largeurScene, page->format.taille.width() + 2 * EcartPages)
+                                 - page->format.taille.width()) * 0.5),
+                     EcartPages);
+    }
+}
+
+void VueFeuilles::libererFeuilles(int depuis)
+{
+    while (m_pages.size() > std::max(depuis, 0)) {
+        VuePage *page = m_pages.takeLast();
+        detacherVuesObjets(page);
+        delete page;
+    }
+}
+
+void VueFeuilles::actualiserFeuille(int index)
+{
+    VuePage *page = m_pages.value(index);
+    if (!page || index >= m_paginateur.feuilles().size())
+        return;
+    const FeuillePaginee &f = m_paginateur.feuilles().at(index);
+    page->numero = f.numero;
+    page->total = f.total;
+    page->entete = f.entete;
+    page->pied = f.pied;
+    page->notes = f.notes;
+    page->separateurs = f.separateurs;
+    page->update();
+}
+
+void VueFeuilles::placerFeuilles()
+{
+    const double W = manuscrit().format().taille.width();
+    PageScrollView *vue = nullptr;
+    for (QGraphicsView *v : views())
+        if ((vue = qobject_cast<PageScrollView *>(v)))
+            break;
+    const double A = vue ? vue->viewport()->width() / std::max(vue->scale(), 0.01) : W;
+    const double D = std::max(A, W + 2 * EcartPages);
+    m_largeurScene = D;
+    double y = EcartPages;
+    for (VuePage *p : std::as_const(m_pages)) {
+        const QPointF position(std::round((D - p->format.taille.width()) * 0.5), y);
+        y += p->format.taille.height() + EcartPages;
+        if (p->pos() != position)
+            p->setPos(position);
+    }
+    // From the scene's origin, so that the gaps left of and above the first sheet show (the
+    // scene's own guess, the sheets' bounds, would start at the first sheet).
+    setSceneRect(QRectF(0, 0, D, y));
+    if (vue && vue->isRulerVisible() && !m_pages.isEmpty())
+        vue->setRulerOrigin(m_pages.first()->x() + manuscrit().format().marges.left);
+}
+
+std::optional<int> VueFeuilles::pageDeVue(const QGraphicsItem *vue) const
+{
+    if (!vue)
+        return std::nullopt;
+    for (int i = 0; i < m_pages.size(); ++i)
+        if (vue->parentItem() == m_pages[i])
+            return i;
+    return std::nullopt;
+}
+
+// ---- columns ------------------------------------------------------------------------------------
+
+void VueFeuilles::fournirColonne(int i)
+{
+    const QList<PlaceColonne> &places = m_paginateur.placesColonnes();
+    LayoutManager &lm = m_paginateur.layoutManager();
+    if (i < 0 || i >= places.size() || i >= lm.containerCount())
+        return;
+    const PlaceColonne &place = places.at(i);
+    VuePage *page = m_pages.value(place.feuille);
+    ZoneTexte *zone = m_zones.value(i);
+    if (!zone) {
+        Q_ASSERT(i == m_zones.size());
+        const std::shared_ptr<TextContainer> &conteneur = lm.textContainers().at(i);
+        zone = m_zonesLibres.take(conteneur.get());
+        if (zone) {
+            // A column set aside comes back with its container.
+            zone->setParentItem(page);
+            zone->setVisible(true);
+            m_vues.addView(zone);
+        } else {
+            zone = new ZoneTexte(&m_vues, conteneur, page);
+            zone->setDelegate(this);
+            zone->setFeuilles(this);
+        }
+        zone->setRegleVisible(m_regleVisible);
+        zone->setDelegueZone(m_delegueZones.data());
+        m_zones.append(zone);
+    } else if (zone->parentItem() != page) {
+        zone->setParentItem(page);
+    }
+    if (zone->pos() != place.cadre.topLeft())
+        zone->setPos(place.cadre.topLeft());
+    zone->updateBounds();
+    if (i == 0 && m_selectionARendre) {
+        // Columns rebuilt from scratch: the keyboard and the selection go back to the first.
+        const Range selection = *m_selectionARendre;
+        m_selectionARendre.reset();
+        zone->makeFirstResponder();
+        if (selection.end() <= manuscrit().texte().length())
+            zone->setSelectedRange(selection);
+    }
+}
+
+void VueFeuilles::libererColonnes(int depuis, bool pourReprise)
+{
+    depuis = std::max(depuis, 0);
+    bool focus = false;
+    for (int i = depuis; i < m_zones.size(); ++i)
+        focus = focus || m_zones[i]->isFirstResponder();
+    if (focus && depuis == 0 && !pourReprise)
+        m_selectionARendre = m_vues.selectedRange();
+    else if (focus && depuis > 0 && depuis <= m_zones.size())
+        m_zones[depuis - 1]->makeFirstResponder();
+    while (m_zones.size() > depuis) {
+        ZoneTexte *zone = m_zones.takeLast();
+        if (!pourReprise) {
+            delete zone;
+            continue;
+        }
+        // Out of the scene and of the group until its container comes back.
+        m_vues.removeView(zone);
+        zone->setVisible(false);
+        if (zone->scene())
+            zone->scene()->removeItem(zone);
+        zone->setParentItem(nullptr);
+        m_zonesLibres.insert(zone->textContainer(), zone);
+    }
+    if (!pourReprise) {
+        qDeleteAll(m_zonesLibres);
+        m_zonesLibres.clear();
+    }
+}
+
+ZoneTexte *VueFeuilles::zoneDuCaractere(int index)
+{
+    const int k = m_paginateur.conteneurAffichant(index);
+    return k >= 0 && k < m_zones.size() ? m_zones[k] : nullptr;
+}
+
+// ---- what changed ----------------------------------------------------------------------------------
+
+void VueFeuilles::suivre(const Manuscrit::Modification &m)
+{
+    using M = Manuscrit::Modification;
+    if (m.contient(M::Tout) || m.contient(M::Commentaires)) {
+        rafraichirMarques(manuscrit().texte().fullRange(), true);
+        return;
+    }
+    // After a change of characters the reflow it queued places the pastilles again.
+    if (!m.texte.isNotFound())
+        rafraichirMarques(m.texte, !m.caracteres);
+}
+
+void VueFeuilles::apresReflow()
+{
+    placerFeuilles();
+    placerObjets();
+    placerPastilles();
+}
+
+// ---- floating objects ------------------------------------------------------------------------------
+
+VueObjet *VueFeuilles::vueObjet(const QUuid &id) const
+{
+    return m_vuesObjets.value(id).data();
+}
+
+void VueFeuilles::detacherVuesObjets(VuePage *feuille)
+{
+    if (!feuille)
+        return;
+    const QList<QGraphicsItem *> enfants = feuille->childItems();
+    for (QGraphicsItem *i : enfants) {
+        auto *v = dynamic_cast<VueObjet *>(i);
+        if (!v)
+            continue;
+        // Off the scene at once; a view may be in the middle of its own event.
+        v->setParentItem(nullptr);
+        if (v->scene())
+            v->scene()->removeItem(v);
+    }
+}
+
+void VueFeuilles::placerObjets()
+{
+    const QList<ObjetFlottant> objets = manuscrit().objets();
+    QSet<QUuid> ids;
+    for (const ObjetFlottant &o : objets)
+        ids.insert(o.id());
+    for (auto it = m_vuesObjets.begin(); it != m_vuesObjets.end();) {
+        VueObjet *v = it.value().data();
+        if (v && ids.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        if (v) {
+            v->setParentItem(nullptr);
+            if (v->scene())
+                v->scene()->removeItem(v);
+            v->deleteLater();
+        }
+        it = m_vuesObjets.erase(it);
+    }
+    if (m_objetSelectionne && !ids.contains(*m_objetSelectionne))
+        m_objetSelectionne.reset();
+    if (m_pages.isEmpty())
+        return;
+
+    // By copy: a view that validates its crop here changes the list.
+    for (const ObjetFlottant &o : objets) {
+        VuePage *page = m_pages.value(m_paginateur.pageObjet(o), m_pages.last());
+        VueObjet *v = m_vuesObjets.value(o.id()).data();
+        if (!v) {
+            v = new VueObjet(o, this);
+            m_vuesObjets.insert(o.id(), v);
+        }
+        const bool ailleurs = v->parentItem() != page;
+        if (ailleurs || vueDifferente(v->objet(), o))
+            v->setObjet(o);
+        v->setSelectionne(m_objetSelectionne == o.id());
+        // Behind the text or in front of it; a view moves only when on the wrong sheet or side.
+        const double plan = o.habillage == ObjetFlottant::Habillage::derriere ? PlanDerriere : PlanDevant;
+        if (ailleurs || v->zValue() != plan) {
+            v->setParentItem(nullptr);
+            v->setZValue(plan);
+            v->setParentItem(page);
+        }
+        if (!v->enRecadrage() && !v->enGlissement())
+            v->setCadreVue(v->objet().cadre.adjusted(-VueObjet::Marge, -VueObjet::Marge, VueObjet::Marge,
+                                                     VueObjet::Marge));
+    }
+}
+
+void VueFeuilles::selectionnerObjet(std::optional<QUuid> id)
+{
+    if (id == m_objetSelectionne)
+        return;
+    m_objetSelectionne = id;
+    // A view that validates its crop here may reflow, which may drop views: a copy is walked.
+    const QList<QPointer<VueObjet>> vues = m_vuesObjets.values();
+    for (const QPointer<VueObjet> &v : vues)
+        if (v)
+            v->setSelectionne(id && v->objet().id() == *id);
+    emit apresSelectionObjet(id);
+}
+
+void VueFeuilles::rognerObjetSelectionne()
+{
+    if (!m_objetSelectionne)
+        return;
+    if (VueObjet *v = vueObjet(*m_objetSelectionne))
+        v->commencerRecadrage();
+}
+
+// ---- comment marks ------------------------------------------------------------------------------
+
+void VueFeuilles::setCommentaireActif(std::optional<int> id)
+{
+    if (id == m_commentaireActif)
+        return;
+    m_commentaireActif = id;
+    rafraichirMarques(manuscrit().texte().fullRange());
+}
+
+void VueFeuilles::placerPastilles()
+{
+    const ReperesAttribut &marques = manuscrit().marquesCommentaire();
+    // No comment mark in the text: every sheet is already without pastilles (new sheets start
+    // without, and the placing that found none cleared the others).
+    if (marques.vide() && !m_marquesCommentaire)
+        return;
+    const QMap<int, Commentaire> &commentaires = manuscrit().commentaires();
+    LayoutManager &lm = m_paginateur.layoutManager();
+    QHash<int, QList<VuePage::Pastille>> parPage;
+    QSet<qint64> vus;
+    // Each comment's pastille is at the first character of its first passage.
+    for (const ReperesAttribut::Debut &d : marques.debuts()) {
+        if (vus.contains(d.valeur))
+            continue;
+        if (auto c = commentaires.constFind(int(d.valeur)); c != commentaires.constEnd() && c->resolu)
+            continue;
+        vus.insert(d.valeur);
+        const int k = m_paginateur.conteneurAffichant(d.position);
+        if (k < 0 || k >= m_zones.size() || k >= m_paginateur.placesColonnes().size())
+            continue;
+        const double y = m_zones[k]->pos().y() + lm.lineFragmentRectForGlyphAtIndex(d.position).top() + 2;
+        parPage[m_paginateur.placesColonnes().at(k).feuille].append({int(d.valeur), y});
+    }
+    for (int i = 0; i < m_pages.size(); ++i) {
+        const QList<VuePage::Pastille> nouvelles = parPage.value(i);
+        VuePage *p = m_pages[i];
+        bool pareil = nouvelles.size() == p->pastilles.size();
+        for (int k = 0; pareil && k < nouvelles.size(); ++k)
+            pareil = nouvelles[k].id == p->pastilles[k].id && nouvelles[k].y == p->pastilles[k].y;
+        if (!pareil) {
+            p->pastilles = nouvelles;
+            p->update();
+        }
+    }
+    m_marquesCommentaire = !marques.vide();
+}
+
+void VueFeuilles::rafraichirMarques(Range plage, bool pastilles)
+{
+    if (pastilles)
+        placerPastilles();
+    const TextStorage &texte = manuscrit().texte();
+    const int n = texte.length();
+    if (n == 0)
+        return;
+    const int debut = std::clamp(plage.location, 0, n - 1);
+    const int longueur = std::clamp(plage.length, 0, n - debut);
+    const Range r = texte.paragraphRange(Range(debut, longueur));
+    LayoutManager &lm = m_paginateur.layoutManager();
+    for (const AttributeKey &k : {Attr::ForegroundColor, Attr::UnderlineStyle, Attr::StrikethroughStyle,
+                                  Attr::BackgroundColor})
+        lm.removeTemporaryAttribute(k, r);
+    texte.enumerateAttributes(r, 0, [&](const Attributes &a, Range run, bool &) { marquerPlage(a, run); });
+}
+
+void VueFeuilles::marquerPlage(const Attributes &a, Range run)
+{
+    LayoutManager &lm = m_paginateur.layoutManager();
+    if (a.contains(AttributsVL::suppression())) {
+        lm.addTemporaryAttributes({{Attr::ForegroundColor, CouleursMarques::suppression()},
+                                   {Attr::StrikethroughStyle, Underline::Single}}, run);
+    } else if (a.contains(AttributsVL::insertion())) {
+        lm.addTemporaryAttributes({{Attr::ForegroundColor, CouleursMarques::insertion()},
+                                   {Attr::UnderlineStyle, Underline::Single}}, run);
+    }
+    const AttributeValue c = a.value(AttributsVL::commentaire());
+    if (c.isInt()) {
+        const int id = int(c.toInt());
+        const QMap<int, Commentaire> &commentaires = manuscrit().commentaires();
+        auto it = commentaires.constFind(id);
+        if (it == commentaires.constEnd() || !it->resolu)
+            lm.addTemporaryAttribute(Attr::BackgroundColor,
+                                     m_commentaireActif == id ? CouleursMarques::commentaireActif()
+                                                              : CouleursMarques::commentaire(),
+                                     run);
+    }
+}
+
+// ---- the columns' delegate ------------------------------------------------------------------------
+
+UndoManager *VueFeuilles::undoManagerForTextView(TextView *)
+{
+    return manuscrit().annulation();
+}
+
+bool VueFeuilles::textViewClickedOnLink(TextView *, const AttributeValue &lien, int)
+{
+    ouvrirLien(lien, QGuiApplication::keyboardModifiers());
+    return true;
+}
+
+bool VueFeuilles::ouvrirLien(const AttributeValue &lien, Qt::KeyboardModifiers modificateurs)
+{
+    if (!(modificateurs & Qt::ControlModifier))
+        return false;
+    const QUrl url = lien.isUrl() ? lien.toUrl() : QUrl(lien.toString().trimmed(), QUrl::StrictMode);
+    if (!lienOuvrable(url))
+        return false;
+    return QDesktopServices::openUrl(url);
 }

@@ -1,6 +1,7 @@
 #include "app/layout/VueObjet.h"
 
-#include "app/layout/Paginateur.h"
+#include "app/layout/Manuscrit.h"
+#include "app/layout/VueFeuilles.h"
 #include "app/layout/VuePage.h"
 #include "app/layout/ZoneTexte.h"
 #include "platform/layout/LayoutManager.h"
@@ -107,8 +108,8 @@ ObjetFlottant *objetDeListe(QList<ObjetFlottant> &liste, const QUuid &id)
 
 }  // namespace
 
-VueObjet::VueObjet(const ObjetFlottant &objet, Paginateur *paginateur, QGraphicsItem *parent)
-    : QGraphicsObject(parent), m_objet(objet), m_paginateur(paginateur)
+VueObjet::VueObjet(const ObjetFlottant &objet, VueFeuilles *feuilles, QGraphicsItem *parent)
+    : QGraphicsObject(parent), m_objet(objet), m_feuilles(feuilles)
 {
     setFlag(QGraphicsItem::ItemIsFocusable);
     setAcceptedMouseButtons(Qt::LeftButton);
@@ -180,8 +181,8 @@ void VueObjet::retirerEditeur()
     if (!m_editeur)
         return;
     // The editor's typing steps act on a text system that goes now.
-    if (Paginateur *p = paginateur())
-        if (UndoManager *um = p->annulationDocument())
+    if (VueFeuilles *p = feuilles())
+        if (UndoManager *um = p->manuscrit().annulation())
             um->removeAllActions(&m_systeme->mise);
     delete m_editeur;
     m_editeur = nullptr;
@@ -454,7 +455,7 @@ void VueObjet::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)
         return;
     }
     event->accept();
-    Paginateur *p = paginateur();
+    VueFeuilles *p = feuilles();
     if (!p)
         return;
     if (m_enRecadrage) {
@@ -479,7 +480,7 @@ void VueObjet::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)
 void VueObjet::presser(QGraphicsSceneMouseEvent *event)
 {
     m_geste = Geste::Aucun;
-    Paginateur *p = paginateur();
+    VueFeuilles *p = feuilles();
     if (!p)
         return;
     if (m_enRecadrage) {
@@ -567,19 +568,19 @@ void VueObjet::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
     if (geste != Geste::Deplacement && geste != Geste::Taille)
         return;
     m_enGlissement = false;
-    Paginateur *p = paginateur();
+    VueFeuilles *p = feuilles();
     if (!m_bouge || !p) {
         // Nothing changed: the view shows the object where it is.
         remettreCadre();
         return;
     }
-    QList<ObjetFlottant> liste = p->objets;
+    QList<ObjetFlottant> liste = p->manuscrit().objets();
     if (ObjetFlottant *o = objetDeListe(liste, m_objet.id())) {
         o->cadre = m_cadreGeste;
         o->depuisParagraphe.reset();
         o->depuisColonne.reset();
     }
-    p->modifierObjets(liste, geste == Geste::Deplacement ? actionDeplacer() : actionTaille());
+    modifierObjets(*p, liste, geste == Geste::Deplacement ? actionDeplacer() : actionTaille());
     garderFocus();
 }
 
@@ -599,7 +600,7 @@ void VueObjet::remettreCadre()
 
 void VueObjet::keyPressEvent(QKeyEvent *event)
 {
-    Paginateur *p = paginateur();
+    VueFeuilles *p = feuilles();
     if (!p || !m_selectionne) {
         event->ignore();
         return;
@@ -636,29 +637,29 @@ void VueObjet::keyPressEvent(QKeyEvent *event)
 
 void VueObjet::decalerObjet(double dx, double dy)
 {
-    Paginateur *p = paginateur();
+    VueFeuilles *p = feuilles();
     if (!p)
         return;
-    QList<ObjetFlottant> liste = p->objets;
+    QList<ObjetFlottant> liste = p->manuscrit().objets();
     if (ObjetFlottant *o = objetDeListe(liste, m_objet.id())) {
         o->cadre.translate(dx, dy);
         o->depuisParagraphe.reset();
         o->depuisColonne.reset();
     }
-    p->modifierObjets(liste, actionDeplacer());
+    modifierObjets(*p, liste, actionDeplacer());
     garderFocus();
 }
 
 void VueObjet::supprimerObjet()
 {
-    QPointer<Paginateur> p = m_paginateur;
+    QPointer<VueFeuilles> p = m_feuilles;
     if (!p)
         return;
     p->selectionnerObjet(std::nullopt);
-    QList<ObjetFlottant> liste = p->objets;
+    QList<ObjetFlottant> liste = p->manuscrit().objets();
     liste.removeIf([id = m_objet.id()](const ObjetFlottant &o) { return o.id() == id; });
     // The reflow takes this view off its sheet (it is deleted later).
-    p->modifierObjets(liste, actionSupprimer());
+    modifierObjets(*p, liste, actionSupprimer());
     if (!p)
         return;
     if (!p->zones().isEmpty())
@@ -671,27 +672,35 @@ void VueObjet::supprimerObjet()
 
 UndoManager *VueObjet::undoManagerForTextView(TextView *)
 {
-    Paginateur *p = paginateur();
-    return p ? p->annulationDocument() : nullptr;
+    VueFeuilles *p = feuilles();
+    return p ? p->manuscrit().annulation() : nullptr;
 }
 
 void VueObjet::textViewDidChangeText(TextView *)
 {
-    Paginateur *p = paginateur();
+    VueFeuilles *p = feuilles();
     if (!p || !m_systeme)
         return;
     const auto *t = std::get_if<ObjetFlottant::ContenuTexte>(&m_objet.contenu);
     if (!t)
         return;
     const ObjetFlottant::ContenuTexte contenu{m_systeme->texte.copy(), t->fond, t->bordure};
-    if (ObjetFlottant *o = objetDeListe(p->objets, m_objet.id()))
-        o->contenu = contenu;
     ObjetFlottant copie = m_objet;
     copie.contenu = contenu;
     // The editor being typed in is left alone.
     m_enGlissement = true;
     setObjet(copie);
     m_enGlissement = false;
-    if (p->apresChangementObjets)
-        p->apresChangementObjets();
+    // Its own typing steps are the undo of this change.
+    p->manuscrit().suivreContenuObjet(m_objet.id(), contenu);
+}
+
+void VueObjet::modifierObjets(VueFeuilles &feuilles, const QList<ObjetFlottant> &liste, const QString &nom)
+{
+    Manuscrit &m = feuilles.manuscrit();
+    Manuscrit::Edition etape(m, nom);
+    if (liste == m.objets())
+        m.etapeSansChangement();
+    else
+        m.setObjets(liste);
 }

@@ -3,15 +3,15 @@
 // (VuePage) that shows the object's anchor. It draws the object and, on screen only, the
 // selection outline with its eight handles; it lets the user select, move, resize, nudge with
 // the arrow keys and delete the object, type into a text box, and crop an image in place (crop
-// mode). Every change goes into the Paginateur's object list as one undo step
-// (Paginateur::modifierObjets); the Paginateur creates, places, stacks and selects the views.
+// mode). Every change goes into the manuscript's object list as one undo step
+// (modifierObjets); the sheets (VueFeuilles) create, place, stack and select the views.
 //
 // Coordinates: the item's parent is the sheet, so "page coordinates" are the sheet's (points,
 // origin at its top-left corner, y downwards). Outside crop mode the item covers the object's
 // frame grown by Marge on every side (the margin holds the handles); the object rectangle R is
 // the item's rectangle inset by Marge. In crop mode the item covers the crop frame.
 //
-//   auto *vue = new VueObjet(objet, paginateur);   // placed by Paginateur::placerObjets
+//   auto *vue = new VueObjet(objet, &feuilles);   // placed by VueFeuilles::placerObjets
 //   vue->setParentItem(feuille);
 //   vue->setCadreVue(objet.cadre.adjusted(-VueObjet::Marge, -VueObjet::Marge, VueObjet::Marge, VueObjet::Marge));
 
@@ -24,7 +24,7 @@
 #include <QPointer>
 #include <memory>
 
-class Paginateur;
+class VueFeuilles;
 class QGraphicsScene;
 
 class VueObjet : public QGraphicsObject, public TextViewDelegate {
@@ -69,18 +69,21 @@ public:
         Qt::CursorShape curseur = Qt::ArrowCursor;
     };
 
-    // A view of objet for paginateur (held weakly), unselected, outside crop mode, with a zero
+    // A view of objet on feuilles (held weakly), unselected, outside crop mode, with a zero
     // rectangle until the placement sets it.
-    VueObjet(const ObjetFlottant &objet, Paginateur *paginateur, QGraphicsItem *parent = nullptr);
+    VueObjet(const ObjetFlottant &objet, VueFeuilles *feuilles, QGraphicsItem *parent = nullptr);
     ~VueObjet() override;
 
     // The view's own copy of its object. Assigning it reconfigures the view (text box editor,
     // decoded image), except during a gesture.
     const ObjetFlottant &objet() const { return m_objet; }
     void setObjet(const ObjetFlottant &objet);
-    Paginateur *paginateur() const { return m_paginateur.data(); }
+    VueFeuilles *feuilles() const { return m_feuilles.data(); }
+    // The object list becomes liste as one undo step named nom (also when it stays the same), and
+    // the sheets are laid out again.
+    static void modifierObjets(VueFeuilles &feuilles, const QList<ObjetFlottant> &liste, const QString &nom);
 
-    // Set by the Paginateur only: redraws, makes the text box editable exactly when selected,
+    // Set by the sheets only: redraws, makes the text box editable exactly when selected,
     // and validates the crop of a view that loses the selection.
     bool selectionne() const { return m_selectionne; }
     void setSelectionne(bool selectionne);
@@ -172,7 +175,7 @@ private:
     void garderFocus();
 
     ObjetFlottant m_objet;
-    QPointer<Paginateur> m_paginateur;
+    QPointer<VueFeuilles> m_feuilles;
     bool m_selectionne = false;
     bool m_enGlissement = false;
     bool m_enRecadrage = false;

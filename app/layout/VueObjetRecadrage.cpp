@@ -5,7 +5,8 @@
 
 #include "app/layout/VueObjet.h"
 
-#include "app/layout/Paginateur.h"
+#include "app/layout/Manuscrit.h"
+#include "app/layout/VueFeuilles.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -81,7 +82,7 @@ void VueObjet::terminerRecadrage(bool valider)
         return;
     m_enRecadrage = false;
     m_geste = Geste::Aucun;
-    Paginateur *p = paginateur();
+    VueFeuilles *p = feuilles();
     const auto *contenu = std::get_if<ObjetFlottant::ContenuImage>(&m_objet.contenu);
     if (valider && p && contenu) {
         const QRectF kept = m_garde.intersected(m_pleine);
@@ -98,7 +99,7 @@ void VueObjet::terminerRecadrage(bool valider)
                                  + std::abs(fractions.bottom - avant.bottom) + std::abs(fractions.right - avant.right);
             const QRectF ancien = m_objet.cadre;
             if (G != ancien || ecart > ToleranceFractions) {
-                QList<ObjetFlottant> liste = p->objets;
+                QList<ObjetFlottant> liste = p->manuscrit().objets();
                 for (ObjetFlottant &o : liste) {
                     if (o.id() != m_objet.id())
                         continue;
@@ -110,7 +111,7 @@ void VueObjet::terminerRecadrage(bool valider)
                     if (o.depuisParagraphe)
                         *o.depuisParagraphe += G.top() - ancien.top();
                 }
-                p->modifierObjets(liste, actionRogner());
+                modifierObjets(*p, liste, actionRogner());
             }
         }
     }

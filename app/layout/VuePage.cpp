@@ -11,8 +11,6 @@
 
 namespace {
 constexpr double HauteurBoiteEntete = 400;   // headers and footers are laid out in a box this high
-constexpr double HauteurBoiteNotes = 10000;
-constexpr double MargeBlocNotes = 12;       // room of the rule above the notes
 constexpr double LongueurFiletNotes = 144;
 constexpr double LargeurPastille = 18;
 constexpr double HauteurPastille = 14;
@@ -65,8 +63,7 @@ double VuePage::hauteurBlocNotes() const
 
 double VuePage::hauteurBlocNotes(const AttributedString &notes, const FormatPage &format)
 {
-    const double largeur = format.taille.width() - format.marges.left - format.marges.right;
-    return TextDrawing::boundingRect(notes, QSizeF(largeur, HauteurBoiteNotes)).height() + MargeBlocNotes;
+    return FeuillePaginee::hauteurBlocNotes(notes, format);
 }
 
 QRectF VuePage::rectPastille(double y) const

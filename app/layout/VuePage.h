@@ -6,9 +6,10 @@
 // margins and footnote area, and clicks on pastilles, into callbacks.
 //
 // Coordinates: points, origin at the sheet's top-left corner, y downwards. Its position in the
-// scene is set by the Paginateur.
+// scene and what it shows of its FeuillePaginee are set by the sheets (VueFeuilles).
 
 #include "Word/modele/FormatPage.h"
+#include "app/layout/FournisseurFeuilles.h"
 #include "platform/text/AttributedString.h"
 
 #include <QGraphicsObject>
@@ -19,11 +20,7 @@
 class VuePage : public QGraphicsObject {
     Q_OBJECT
 public:
-    struct Separateur {
-        double y = 0;
-        double hauteur = 0;
-        QList<double> xs;
-    };
+    using Separateur = SeparateurColonnes;
     struct Pastille {
         int id = 0;
         double y = 0;

@@ -19,11 +19,11 @@ VuePages::VuePages(QObject *editeur, QWidget *parent) : QWidget(parent), m_edite
     disposition->setSpacing(0);
 
     EditeurPages *e = this->editeur();
-    Paginateur *p = e ? e->paginateur() : nullptr;
+    VueFeuilles *p = e ? e->feuilles() : nullptr;
 
     // The scroll view: scroll bars when needed, magnification 0.3 to 4.0 (the view's own limits),
     // no background of its own, the centimetre ruler as the editor says.
-    m_defilement = new PageScrollView(p ? p->vueFeuilles() : nullptr, this);
+    m_defilement = new PageScrollView(p, this);
     m_defilement->setObjectName(QStringLiteral("defilementPages"));
     m_defilement->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_defilement->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -68,15 +68,11 @@ VuePages::VuePages(QObject *editeur, QWidget *parent) : QWidget(parent), m_edite
     }
 
     // The ruler follows the caret, the text and the sheets, and hands its drags to the editor.
-    const auto deCeDocument = [this](TextView *vue) {
-        Paginateur *pag = paginateur();
-        if (pag && vue && vue->layoutManager() == &pag->mise())
-            suivreCurseur();
-    };
-    connect(TextViewNotifier::instance(), &TextViewNotifier::selectionDidChange, this, deCeDocument);
-    connect(TextViewNotifier::instance(), &TextViewNotifier::textDidChange, this, deCeDocument);
-    if (p)
-        connect(p, &Paginateur::pagesChangees, this, &VuePages::suivreCurseur);
+    if (p) {
+        connect(&p->groupe(), &TextViewGroup::selectionChanged, this, &VuePages::suivreCurseur);
+        connect(&p->manuscrit(), &Manuscrit::modifie, this, &VuePages::suivreCurseur);
+        connect(&p->paginateur(), &Paginateur::apresReflow, this, &VuePages::suivreCurseur);
+    }
     for (auto signal : {&PageScrollView::magnificationChanged, &PageScrollView::magnificationAnimationFinished})
         connect(m_defilement, signal, this, &VuePages::suivreCurseur, Qt::QueuedConnection);
     connect(m_defilement->ruler(), &CentimetreRuler::markerDragged, this,
@@ -100,25 +96,25 @@ VuePages::~VuePages() = default;
 
 EditeurPages *VuePages::editeur() const { return dynamic_cast<EditeurPages *>(m_editeur.data()); }
 
-Paginateur *VuePages::paginateur() const
+VueFeuilles *VuePages::feuilles() const
 {
     EditeurPages *e = editeur();
-    return e ? e->paginateur() : nullptr;
+    return e ? e->feuilles() : nullptr;
 }
 
 void VuePages::placerPages()
 {
-    if (Paginateur *p = paginateur())
-        p->placerPages();
+    if (VueFeuilles *p = feuilles())
+        p->placerFeuilles();
     suivreCurseur();
 }
 
 std::optional<RulerParagraph> VuePages::paragrapheRegle() const
 {
-    Paginateur *p = paginateur();
+    VueFeuilles *p = feuilles();
     if (!p || p->zones().isEmpty())
         return std::nullopt;
-    TextStorage &texte = p->texte();
+    const TextStorage &texte = p->manuscrit().texte();
     const int position = std::clamp(p->zones().first()->selectedRange().location, 0, texte.length());
     ZoneTexte *zone = p->zoneDuCaractere(position);
     auto *page = zone ? dynamic_cast<VuePage *>(zone->parentItem()) : nullptr;
@@ -167,7 +163,7 @@ void VuePages::suivreCurseur()
 void VuePages::miseEnPlace()
 {
     placerPages();
-    Paginateur *p = paginateur();
+    VueFeuilles *p = feuilles();
     ZoneTexte *premiere = p && !p->zones().isEmpty() ? p->zones().first() : nullptr;
     // The keyboard goes to the pages; inside them, to the first column (the window alone when
     // there is none).
@@ -187,7 +183,7 @@ void VuePages::actualiser()
     if (!e)
         return;
     const bool regle = e->regleVisible();
-    Paginateur *p = e->paginateur();
+    VueFeuilles *p = e->feuilles();
     if (p && p->regleVisible() != regle)
         p->setRegleVisible(regle);
     if (m_defilement->isRulerVisible() != regle) {

@@ -1,6 +1,6 @@
 #pragma once
 // The pages of one document on screen: a widget that hosts a PageScrollView whose scene is the
-// Paginateur's VueFeuilles. The scroll view magnifies between 0.3 and 4.0 and carries the
+// editor's VueFeuilles. The scroll view magnifies between 0.3 and 4.0 and carries the
 // centimetre ruler; the scroller keeps the editor's zoom, the editor's ruler setting, the ruler
 // setting of every column and the placement of the sheets in step:
 //
@@ -32,7 +32,8 @@
 
 class BarreRecherche;
 class EditeurPages;
-class Paginateur;
+class PageScrollView;
+class VueFeuilles;
 
 class VuePages : public QWidget {
     Q_OBJECT
@@ -50,13 +51,13 @@ public:
     std::optional<RulerParagraph> paragrapheRegle() const;
 
 public slots:
-    // Follows the editor's ruler setting: the columns' ruler when the Paginateur's differs, the
+    // Follows the editor's ruler setting: the columns' ruler when the sheets' differs, the
     // scroll view's ruler (and then the sheets' placement) when it differs.
     void actualiser();
 
 private:
     EditeurPages *editeur() const;
-    Paginateur *paginateur() const;
+    VueFeuilles *feuilles() const;
     void miseEnPlace();
     void placerPages();
     // Gives the ruler the caret's paragraph again, on the next turn of the event loop.

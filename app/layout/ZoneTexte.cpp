@@ -1,7 +1,9 @@
 #include "app/layout/ZoneTexte.h"
 
 #include "app/layout/Paginateur.h"
+#include "app/layout/Sortie.h"
 #include "app/layout/VerificationOrthographe.h"
+#include "app/layout/VueFeuilles.h"
 
 #include <QGraphicsSceneMouseEvent>
 #include <QGuiApplication>
@@ -35,14 +37,19 @@ void ZoneTexte::setDelegueZone(QObject *delegue)
     m_delegue = delegue;
 }
 
-Paginateur *ZoneTexte::paginateur() const
+VueFeuilles *ZoneTexte::feuilles() const
 {
-    return m_paginateur.data();
+    return m_feuilles.data();
 }
 
-void ZoneTexte::setPaginateur(Paginateur *p)
+void ZoneTexte::setFeuilles(VueFeuilles *feuilles)
 {
-    m_paginateur = p;
+    m_feuilles = feuilles;
+}
+
+Manuscrit *ZoneTexte::manuscrit() const
+{
+    return m_feuilles ? &m_feuilles->manuscrit() : nullptr;
 }
 
 bool ZoneTexte::isAutomaticQuoteSubstitutionEnabled() const
@@ -54,8 +61,8 @@ bool ZoneTexte::isAutomaticQuoteSubstitutionEnabled() const
 
 bool ZoneTexte::pressionPrise(QGraphicsSceneMouseEvent *event)
 {
-    if (Paginateur *p = paginateur())
-        p->selectionnerObjet(std::nullopt);
+    if (VueFeuilles *f = feuilles())
+        f->selectionnerObjet(std::nullopt);
     // A press on a table column border drags it instead of placing the caret.
     if (event->button() == Qt::LeftButton && commencerRedimension(event->pos())) {
         event->accept();
@@ -95,4 +102,14 @@ void ZoneTexte::paint(QPainter *painter, const QStyleOptionGraphicsItem *option,
     if (widget && m_orthographe && drawsScreenMarks())
         if (auto *v = VerificationOrthographe::pour(group()))
             v->vueDessinee(this);
+}
+
+void ZoneTexte::configureDrawing(LayoutManager::DrawOptions &options) const
+{
+    if (options.screen)
+        return;
+    if (const Manuscrit *m = manuscrit()) {
+        const QMap<int, Commentaire> commentaires = m->commentaires();
+        options.printMarks = [commentaires](const Attributes &a) { return Sortie::marques(a, commentaires); };
+    }
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The text view of one page column. All zones of a document show the containers of the
-// Paginateur's one layout manager, so the caret and the selection move from column to column and
+// pagination's one layout manager, so the caret and the selection move from column to column and
 // from page to page while the text stays one flow. A zone asks its controller for its typing
-// settings only through ZoneTexteDelegue, and reads them anew at every use.
+// settings only through ZoneTexteDelegue, and reads them anew at every use. Its own edits that
+// take several steps (a tracked change, rich content) are one transaction of the manuscript.
 
 #include "app/layout/ZoneTexteDelegue.h"
 #include "platform/text/TextBlock.h"
@@ -13,8 +14,9 @@
 #include <functional>
 #include <memory>
 
-class Paginateur;
+class Manuscrit;
 class Revision;
+class VueFeuilles;
 class QFontDialog;
 class QMenu;
 
@@ -29,8 +31,10 @@ public:
     // The object asked for typing settings (held weakly; it must implement ZoneTexteDelegue).
     ZoneTexteDelegue *delegueZone() const;
     void setDelegueZone(QObject *delegue);
-    Paginateur *paginateur() const;
-    void setPaginateur(Paginateur *paginateur);
+    // The sheets the zone is shown on (held weakly; set by them), and their manuscript.
+    VueFeuilles *feuilles() const;
+    void setFeuilles(VueFeuilles *feuilles);
+    Manuscrit *manuscrit() const;
 
     bool regleVisible() const { return m_regleVisible; }
     void setRegleVisible(bool visible) { m_regleVisible = visible; }
@@ -80,18 +84,15 @@ public:
     void remplacerMot(Range mot, const QString &remplacement);
 
     // ---- typing behaviours --------------------------------------------------------------------
-    // The change check. With track changes on (delegate's suiviModifications): a pure insertion
-    // is accepted and marked "vl.insertion" once it is in the text; a deletion or a replacement
-    // is carried out here, run by run from the end of the range, as one undo step: the author's
-    // own tracked insertions are removed for good, text already struck stays, any other text is
-    // kept and marked "vl.suppression"; the replacement text follows the struck text, marked
-    // "vl.insertion"; the caret ends before the struck text for Backspace, after it otherwise.
-    // The answer is then false (the text view must not apply the change itself). Attribute
-    // changes are never tracked. With tracking off the marks are dropped from the typing
-    // attributes.
-    bool shouldChangeText(Range range, const std::optional<QString> &replacement) override;
-    // Marks the accepted tracked insertion, then the standard notification.
-    void didChangeText() override;
+    // The zone's own edits (typed text, Backspace and Delete, cut). With track changes off
+    // (delegate's suiviModifications) they are plain, and the tracked-change marks leave the
+    // typing attributes. With it on, typed text is inserted marked "vl.insertion" with the
+    // current revision; a deletion or a replacement is one undo step that, run by run from the
+    // end of the range, removes the author's own tracked insertions for good, leaves text already
+    // struck as it is and marks any other text "vl.suppression"; the replacement text follows the
+    // struck text, marked "vl.insertion"; the caret ends before the struck text for Backspace at
+    // a caret, after it otherwise. Attribute changes are never tracked.
+    std::optional<int> makeChange(Range range, const QString &text, EditKind kind) override;
     // The one way rich content (a paste, a command's text: links, breaks, fields, blocks,
     // pictures) replaces a range, as one undo step named nom. Tracking off: a plain replacement.
     // Tracking on: the old text is struck as typing strikes it (the author's own insertions go),
@@ -99,6 +100,9 @@ public:
     // the whole of it marked "vl.insertion" with the current revision (marks it carried are
     // replaced). Returns the end of the new text, or none when the change was refused.
     std::optional<int> remplacerContenu(Range plage, const AttributedString &contenu, const QString &nom);
+    // The same for plain text, which takes the attributes of the first replaced character (of
+    // the one before an empty range).
+    std::optional<int> remplacerTexte(Range plage, const QString &texte, const QString &nom);
     // A paste or any attributed insertion in place of the selection, by remplacerContenu.
     void insertAttributedText(const AttributedString &text, const QString &actionName = QString()) override;
     // One typed character with an empty selection: a typing shortcut that it completes replaces
@@ -148,6 +152,8 @@ public:
     bool redimensionnementEnCours() const { return bool(m_redimension); }
 
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+    // Off screen (PDF, print), links, comments and tracked changes in their output colours.
+    void configureDrawing(LayoutManager::DrawOptions &options) const override;
 
     static QString actionPolice();        // "Police"
     static QString actionTiret();         // "Tiret cadratin"
@@ -197,23 +203,20 @@ private:
 
     void substituerTiret();
     void insertionStandard(const QString &text, Range replacementRange);
-    bool suivreRemplacement(Range range, const QString &remplacement, const std::shared_ptr<const Revision> &revision);
-    void marquerInsertionEnAttente();
+    // Strikes range as a tracked deletion (see makeChange), as parts of the step under way;
+    // returns the end of what is left of it.
+    int barrer(Range range, const std::shared_ptr<const Revision> &revision);
     bool appliquerRaccourci(ZoneTexteDelegue *delegue, const QString &tape);
     bool appliquerTypographie(const QString &tape);
 
     QPointer<QObject> m_delegue;
-    QPointer<Paginateur> m_paginateur;
+    QPointer<VueFeuilles> m_feuilles;
     bool m_regleVisible = true;
     bool m_guillemetsAuto = true;
     bool m_orthographe = true;
     bool m_grammaire = true;
     bool m_tiretsAuto = true;
     bool m_panneauPolices = true;
-    // True while the zone itself carries out a tracked change.
-    bool m_enSuivi = false;
-    // A tracked insertion accepted by the change check and not yet marked.
-    std::optional<std::pair<Range, std::shared_ptr<const Revision>>> m_insertionEnAttente;
     // The border drag under way (while the button is down).
     std::unique_ptr<Redimension> m_redimension;
 };

@@ -2,7 +2,6 @@
 // of that border and its undo step.
 #include "app/layout/ZoneTexte.h"
 
-#include "app/layout/Paginateur.h"
 #include "app/layout/TableauTexte.h"
 #include "platform/layout/LayoutManager.h"
 #include "platform/layout/TextStorage.h"

@@ -112,14 +112,8 @@ void ZoneTexte::remplacerMot(Range mot, const QString &remplacement)
     TextStorage *ts = textStorage();
     if (!ts || mot.end() > ts->length())
         return;
-    breakUndoCoalescing();
-    if (!shouldChangeText(mot, remplacement))
-        return;
-    ts->replaceCharacters(mot, remplacement);
-    didChangeText();
-    setSelectedRange(Range(mot.location + int(remplacement.size()), 0));
-    if (UndoManager *um = undoManager(); um && allowsUndo())
-        um->setActionName(actionCorrection());
+    if (const std::optional<int> fin = remplacerTexte(mot, remplacement, actionCorrection()))
+        setSelectedRange(Range(*fin, 0));
 }
 
 // ---- font panel -------------------------------------------------------------------------------------
@@ -223,20 +217,15 @@ void ZoneTexte::substituerTiret()
     if (!ts || sel.length != 0)
         return;
     // The two hyphens just before the boundary that was typed, not the end of a longer run.
-    const QString &s = ts->string();
     const int p = sel.location - 1;  // the boundary typed
-    if (p < 2 || p > s.size() - 1 || s.at(p - 1) != QLatin1Char('-') || s.at(p - 2) != QLatin1Char('-'))
+    const QChar tiret(u'-');
+    if (p < 2 || p > ts->length() - 1 || ts->characterAt(p - 1) != tiret || ts->characterAt(p - 2) != tiret)
         return;
-    if (p >= 3 && s.at(p - 3) == QLatin1Char('-'))
+    if (p >= 3 && ts->characterAt(p - 3) == tiret)
         return;
     const Range tirets(p - 2, 2);
-    breakUndoCoalescing();
-    if (!shouldChangeText(tirets, QString(TiretCadratin)))
-        return;
-    ts->replaceCharacters(tirets, QString(TiretCadratin));
-    didChangeText();
-    setSelectedRange(Range(p, 0));
-    if (UndoManager *um = undoManager(); um && allowsUndo())
-        um->setActionName(actionTiret());
+    // The boundary typed stays after the dash (also after struck hyphens).
+    if (const std::optional<int> fin = remplacerTexte(tirets, QString(TiretCadratin), actionTiret()))
+        setSelectedRange(Range(*fin + 1, 0));
     breakUndoCoalescing();
 }

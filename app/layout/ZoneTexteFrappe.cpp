@@ -5,6 +5,7 @@
 #include "Word/modele/AttributsVL.h"
 #include "Word/modele/Revision.h"
 #include "Word/polices/Symboles.h"
+#include "app/layout/Manuscrit.h"
 #include "app/layout/TypographieFrancaise.h"
 #include "platform/layout/TextStorage.h"
 #include "platform/text/Attributes.h"
@@ -96,51 +97,74 @@ quint64 ZoneTexte::unitesExaminees()
     return compteurUnites();
 }
 
-// ---- change check and notification -----------------------------------------------------------------
+// ---- the zone's own edits ---------------------------------------------------------------------------
 
-bool ZoneTexte::shouldChangeText(Range range, const std::optional<QString> &replacement)
+namespace {
+
+// The content as a tracked insertion of that revision (the marks it carried are replaced).
+AttributedString marqueInsere(const AttributedString &contenu, const std::shared_ptr<const Revision> &v)
 {
-    TextStorage *ts = textStorage();
-    if (m_enSuivi || !replacement || !ts || !group())
-        return TextView::shouldChangeText(range, replacement);
-    ZoneTexteDelegue *d = delegueZone();
-    if (!d || !d->suiviModifications()) {
-        if (const Attributes t = typingAttributes(); !sansMarques(t))
-            setTypingAttributes(t.without(AttributsVL::insertion()).without(AttributsVL::suppression()));
-        return TextView::shouldChangeText(range, replacement);
-    }
-    const std::shared_ptr<const Revision> v = revisionCourante();
-    const int longueur = ts->length();
-    const int debut = std::clamp(range.location, 0, longueur);
-    const Range r(debut, std::clamp(range.length, 0, longueur - debut));
-    if (r.length == 0) {
-        if (!TextView::shouldChangeText(r, replacement))
-            return false;
-        if (const Attributes t = typingAttributes(); t.contains(AttributsVL::suppression()))
-            setTypingAttributes(t.without(AttributsVL::suppression()));
-        m_insertionEnAttente = std::make_pair(Range(r.location, int(replacement->size())), v);
-        return true;
-    }
-    return suivreRemplacement(r, *replacement, v);
+    if (contenu.isEmpty())
+        return contenu;
+    MutableAttributedString m(contenu);
+    m.removeAttribute(AttributsVL::suppression(), m.fullRange());
+    m.addAttribute(AttributsVL::insertion(), v, m.fullRange());
+    return m.copy();
 }
 
-bool ZoneTexte::suivreRemplacement(Range r, const QString &remplacement, const std::shared_ptr<const Revision> &v)
+}  // namespace
+
+std::optional<int> ZoneTexte::makeChange(Range range, const QString &text, EditKind kind)
 {
     TextStorage *ts = textStorage();
+    ZoneTexteDelegue *d = delegueZone();
+    if (!ts || !group() || !d || !d->suiviModifications()) {
+        if (const Attributes t = typingAttributes(); !sansMarques(t))
+            setTypingAttributes(t.without(AttributsVL::insertion()).without(AttributsVL::suppression()));
+        return TextView::makeChange(range, text, kind);
+    }
+    const std::shared_ptr<const Revision> v = revisionCourante();
+    const Range r(std::clamp(range.location, 0, ts->length()), 0);
+    if (range.length <= 0 || r.location >= ts->length()) {
+        // Typed text goes in already marked.
+        setTypingAttributes(typingAttributes().with(AttributsVL::insertion(), v).without(AttributsVL::suppression()));
+        return TextView::makeChange(Range(r.location, 0), text, kind);
+    }
+    const Range plage(r.location, std::clamp(range.length, 0, ts->length() - r.location));
+    // The whole change is one undo step and one transaction, whatever the number of runs it
+    // touches; its parts are plain edits, never coalesced with typing.
+    std::optional<Manuscrit::Edition> edition;
+    if (Manuscrit *m = manuscrit())
+        edition.emplace(*m);
     TextViewGroup *g = group();
-    int fin = r.end();
-    const Range sel = selectedRange();
-    const bool arriere = sel.length == 0 && sel.location == fin;  // Backspace
-    // The whole change is one undo step, whatever the number of runs it touches; its parts are
-    // plain edits, never coalesced with typing.
     const bool frappe = g->isTyping();
     UndoManager *um = allowsUndo() ? undoManager() : nullptr;
-    m_enSuivi = true;
     breakUndoCoalescing();
     g->setTyping(false);
     if (um)
         um->beginUndoGrouping();
+    // Backspace at a caret (not over a selection) goes on before what it struck.
+    const bool arriere = kind == EditKind::DeleteBackward && selectedRange().length == 0;
+    const int fin = barrer(plage, v);
+    int curseur = arriere ? plage.location : fin;
+    if (!text.isEmpty() && TextView::shouldChangeText(Range(fin, 0), text)) {
+        const Attributes a = typingAttributes().with(AttributsVL::insertion(), v).without(AttributsVL::suppression());
+        ts->replaceCharacters(Range(fin, 0), AttributedString(text, a));
+        didChangeText();
+        curseur = fin + int(text.size());
+    }
+    if (um) {
+        um->setActionName(typingActionName());
+        um->endUndoGrouping();
+    }
+    g->setTyping(frappe);
+    return std::min(curseur, ts->length());
+}
 
+int ZoneTexte::barrer(Range r, const std::shared_ptr<const Revision> &v)
+{
+    TextStorage *ts = textStorage();
+    int fin = r.end();
     QList<std::pair<Range, Attributes>> runs;
     ts->enumerateAttributes(r, AttributedString::Reverse, [&](const Attributes &a, Range run, bool &) {
         runs.append({run, a});
@@ -150,56 +174,17 @@ bool ZoneTexte::suivreRemplacement(Range r, const QString &remplacement, const s
         if (insertion && insertion->auteur() == v->auteur()) {
             if (TextView::shouldChangeText(run, QString())) {
                 ts->deleteCharacters(run);
-                marquerInsertionEnAttente();
-                TextView::didChangeText();
+                didChangeText();
                 fin -= run.length;
             }
         } else if (a.contains(AttributsVL::suppression())) {
             // Already struck through: left as it is.
         } else if (TextView::shouldChangeText(run, std::nullopt)) {
             ts->addAttribute(AttributsVL::suppression(), v, run);
-            marquerInsertionEnAttente();
-            TextView::didChangeText();
+            didChangeText();
         }
     }
-    int curseur = arriere ? r.location : fin;
-    if (!remplacement.isEmpty() && TextView::shouldChangeText(Range(fin, 0), remplacement)) {
-        const Attributes a = typingAttributes().with(AttributsVL::insertion(), v).without(AttributsVL::suppression());
-        ts->replaceCharacters(Range(fin, 0), AttributedString(remplacement, a));
-        didChangeText();
-        curseur = fin + int(remplacement.size());
-    }
-    if (um) {
-        um->setActionName(typingActionName());
-        um->endUndoGrouping();
-    }
-    setSelectedRange(Range(std::min(curseur, ts->length()), 0));
-    g->setTyping(frappe);
-    m_enSuivi = false;
-    return false;
-}
-
-void ZoneTexte::marquerInsertionEnAttente()
-{
-    TextStorage *ts = textStorage();
-    if (!m_insertionEnAttente || !ts)
-        return;
-    const auto [r, revision] = *m_insertionEnAttente;
-    if (ts->length() < r.end())
-        return;
-    m_insertionEnAttente.reset();
-    if (r.length <= 0)
-        return;
-    ts->beginEditing();
-    ts->addAttribute(AttributsVL::insertion(), revision, r);
-    ts->removeAttribute(AttributsVL::suppression(), r);
-    ts->endEditing();
-}
-
-void ZoneTexte::didChangeText()
-{
-    marquerInsertionEnAttente();
-    TextView::didChangeText();
+    return fin;
 }
 
 // ---- rich content ----------------------------------------------------------------------------------
@@ -213,41 +198,61 @@ std::optional<int> ZoneTexte::remplacerContenu(Range plage, const AttributedStri
     const Range r(debut, std::clamp(plage.length, 0, ts->length() - debut));
     UndoManager *um = allowsUndo() ? undoManager() : nullptr;
     const ZoneTexteDelegue *d = delegueZone();
+    breakUndoCoalescing();
 
-    if (r.length > 0 && d && d->suiviModifications()) {
-        // The check strikes the old text itself (and refuses the caller's change); the content
-        // then goes after what stays of it as a pure insertion, which the check accepts and the
-        // notification marks. One undo step.
-        if (um)
-            um->beginUndoGrouping();
-        breakUndoCoalescing();
-        const int avant = ts->length();
-        if (shouldChangeText(r, QString())) {
-            ts->deleteCharacters(r);
-            didChangeText();
-        }
-        int fin = r.end() - (avant - ts->length());
-        if (!contenu.isEmpty() && shouldChangeText(Range(fin, 0), contenu.string())) {
-            ts->replaceCharacters(Range(fin, 0), contenu);
-            didChangeText();
-            fin += contenu.length();
-        }
-        if (um) {
-            if (!nom.isEmpty())
-                um->setActionName(nom);
-            um->endUndoGrouping();
-        }
-        return fin;
+    if (!d || !d->suiviModifications()) {
+        if (!shouldChangeText(r, contenu.string()))
+            return std::nullopt;
+        ts->replaceCharacters(r, contenu);
+        didChangeText();
+        if (um && !nom.isEmpty())
+            um->setActionName(nom);
+        return r.location + contenu.length();
     }
 
-    breakUndoCoalescing();
-    if (!shouldChangeText(r, contenu.string()))
+    // Tracked: the old text is struck as typing strikes it, then the content goes after what
+    // stays of it, marked inserted. One undo step, one transaction.
+    std::optional<Manuscrit::Edition> edition;
+    if (Manuscrit *m = manuscrit())
+        edition.emplace(*m);
+    const std::shared_ptr<const Revision> v = revisionCourante();
+    if (um)
+        um->beginUndoGrouping();
+    int fin = r.length > 0 ? barrer(r, v) : r.location;
+    std::optional<int> resultat = fin;
+    if (!contenu.isEmpty()) {
+        if (shouldChangeText(Range(fin, 0), contenu.string())) {
+            ts->replaceCharacters(Range(fin, 0), marqueInsere(contenu, v));
+            didChangeText();
+            fin += contenu.length();
+            resultat = fin;
+        } else if (r.length == 0) {
+            resultat.reset();
+        }
+    }
+    if (um) {
+        if (!nom.isEmpty())
+            um->setActionName(nom);
+        um->endUndoGrouping();
+    }
+    return resultat;
+}
+
+std::optional<int> ZoneTexte::remplacerTexte(Range plage, const QString &texte, const QString &nom)
+{
+    TextStorage *ts = textStorage();
+    if (!ts)
         return std::nullopt;
-    ts->replaceCharacters(r, contenu);
-    didChangeText();
-    if (um && !nom.isEmpty())
-        um->setActionName(nom);
-    return r.location + contenu.length();
+    const int debut = std::clamp(plage.location, 0, ts->length());
+    const int longueur = std::clamp(plage.length, 0, ts->length() - debut);
+    Attributes a;
+    if (longueur > 0)
+        a = ts->attributes(debut);
+    else if (debut > 0)
+        a = ts->attributes(debut - 1);
+    else if (ts->length() > 0)
+        a = ts->attributes(0);
+    return remplacerContenu(Range(debut, longueur), AttributedString(texte, a), nom);
 }
 
 void ZoneTexte::insertAttributedText(const AttributedString &text, const QString &actionName)
@@ -319,28 +324,24 @@ bool ZoneTexte::appliquerRaccourci(ZoneTexteDelegue *d, const QString &tape)
     if (r->gras && a.value(Attr::Font).isFont())
         a.insert(Attr::Font, a.value(Attr::Font).font().withBold(true));
 
-    breakUndoCoalescing();
-    if (shouldChangeText(Range(debut, nombre), texte)) {
-        MutableAttributedString m(AttributedString(texte, a));
-        if (texte.startsWith(QLatin1Char(' ')))
-            m.setAttributes(intact, Range(0, 1));
-        if (a.value(Attr::Font).isFont()) {
-            const FontDescriptor police = a.value(Attr::Font).font();
-            QTextBoundaryFinder f(QTextBoundaryFinder::Grapheme, texte);
-            for (int i = 0; i < texte.size();) {
-                f.setPosition(i);
-                const int j = std::max(i + 1, int(f.toNextBoundary()));
-                const QString sequence = texte.mid(i, j - i);
-                if (contientCouleurDeCarte(sequence))
-                    m.addAttributes(Symboles::attributs(sequence, police), Range(i, j - i));
-                i = j;
-            }
+    MutableAttributedString m(AttributedString(texte, a));
+    if (texte.startsWith(QLatin1Char(' ')))
+        m.setAttributes(intact, Range(0, 1));
+    if (a.value(Attr::Font).isFont()) {
+        const FontDescriptor police = a.value(Attr::Font).font();
+        QTextBoundaryFinder f(QTextBoundaryFinder::Grapheme, texte);
+        for (int i = 0; i < texte.size();) {
+            f.setPosition(i);
+            const int j = std::max(i + 1, int(f.toNextBoundary()));
+            const QString sequence = texte.mid(i, j - i);
+            if (contientCouleurDeCarte(sequence))
+                m.addAttributes(Symboles::attributs(sequence, police), Range(i, j - i));
+            i = j;
         }
-        ts->replaceCharacters(Range(debut, nombre), m.copy());
-        didChangeText();
-        setSelectedRange(Range(debut + int(texte.size()), 0));
-        if (UndoManager *um = undoManager(); um && allowsUndo())
-            um->setActionName(typingActionName());
+    }
+    // Through the one rule for content: tracked while changes are tracked.
+    if (const std::optional<int> fin = remplacerContenu(Range(debut, nombre), m.copy(), typingActionName())) {
+        setSelectedRange(Range(*fin, 0));
         scrollRangeToVisible(selectedRange());
     }
     setTypingAttributes(intact);

@@ -1,6 +1,7 @@
 #include "app/sheets/FeuilleLien.h"
 
 #include "app/editor/Editeur.h"
+#include "app/layout/Manuscrit.h"
 #include "app/layout/ZoneTexte.h"
 #include "kit/BramwelUI/ButtonStyles.h"
 #include "kit/BramwelUI/KitLabel.h"
@@ -30,7 +31,7 @@ FeuilleLien::FeuilleLien(Editeur &editeur, QWidget *fenetre) : Feuille(fenetre, 
     if (ZoneTexte *z = editeur.zoneActive()) {
         const Range s = z->selectedRange();
         if (s.length > 0)
-            m_texte->setText(editeur.paginateur()->texte().string().mid(s.location, s.length));
+            m_texte->setText(editeur.manuscrit()->texte().substring(s));
     }
     if (const std::optional<QUrl> &lien = editeur.lienSousCurseur())
         m_adresse->setText(lien->toString());

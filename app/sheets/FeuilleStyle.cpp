@@ -1,6 +1,7 @@
 #include "app/sheets/FeuilleStyle.h"
 
 #include "app/editor/Editeur.h"
+#include "app/layout/Manuscrit.h"
 #include "app/editor/StyleParagraphe.h"
 #include "app/theme/ChampsMesure.h"
 #include "app/sheets/FeuilleParagraphe.h"
@@ -150,7 +151,7 @@ FeuilleStyle::FeuilleStyle(Editeur &editeur, QWidget *fenetre) : Feuille(fenetre
 void FeuilleStyle::choisir(const QString &id)
 {
     m_id = id;
-    m_d = resoudreStyle(m_editeur.paginateur()->styles, id);
+    m_d = resoudreStyle(m_editeur.manuscrit()->styles(), id);
     montrer();
 }
 

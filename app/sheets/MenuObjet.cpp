@@ -1,6 +1,7 @@
 #include "app/sheets/MenuObjet.h"
 
 #include "app/editor/Editeur.h"
+#include "app/layout/VueFeuilles.h"
 #include "app/sheets/Feuille.h"
 #include "app/toolbar/Bulle.h"
 #include "app/toolbar/ContenuRetouches.h"
@@ -66,7 +67,7 @@ void MenuObjet::construire()
     }
 
     if (objet && std::holds_alternative<ObjetFlottant::ContenuImage>(objet->contenu)) {
-        sur(m_menu, fr("Rogner"), [](Editeur &e) { e.paginateur()->rognerObjetSelectionne(); });
+        sur(m_menu, fr("Rogner"), [](Editeur &e) { e.feuilles()->rognerObjetSelectionne(); });
         ContenuRetouches::remplir(*m_menu, m_editeur);
     } else {
         connect(m_menu->addAction(fr("Remplissage…")), &QAction::triggered, this, &MenuObjet::ouvrirRemplissage);

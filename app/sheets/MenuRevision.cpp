@@ -2,6 +2,7 @@
 
 #include "app/editor/Editeur.h"
 #include "app/sheets/Feuille.h"
+#include "app/toolbar/Commandes.h"
 #include "app/toolbar/ContenuRevision.h"
 #include "kit/BramwelUI/Fonts.h"
 #include "kit/BramwelUI/Hints.h"
@@ -38,15 +39,9 @@ MenuRevision::MenuRevision(Editeur &editeur, QWidget *parent)
     m_menu = new QMenu(this);
     ContenuRevision::remplir(*m_menu, &editeur);
     m_menu->addSeparator();
-    connect(m_menu->addAction(fr("Nouveau commentaire…")), &QAction::triggered, this, [this] {
-        if (m_editeur)
-            m_editeur->setNouveauCommentaire(true);
-    });
-    m_panneau = m_menu->addAction(fr("Afficher les commentaires"));
-    connect(m_panneau, &QAction::triggered, this, [this] {
-        if (m_editeur)
-            m_editeur->setPanneauCommentaires(!m_editeur->panneauCommentaires());
-    });
+    Commandes &c = Commandes::de(editeur);
+    c.entree(*m_menu, Commande::nouveauCommentaire);
+    c.entree(*m_menu, Commande::panneauCommentaires);
     connect(this, &QAbstractButton::clicked, this, [this] { m_menu->popup(mapToGlobal(QPoint(0, height()))); });
     for (auto signal : {&Editeur::suiviModificationsChanged, &Editeur::nombreCommentairesChanged,
                         &Editeur::panneauCommentairesChanged})
@@ -76,7 +71,6 @@ void MenuRevision::actualiser()
 {
     if (!m_editeur)
         return;
-    m_panneau->setText(m_editeur->panneauCommentaires() ? fr("Masquer les commentaires") : fr("Afficher les commentaires"));
     setStyle(m_editeur->suiviModifications() ? PillButtonStyle::soft() : PillButtonStyle::ghost());
     updateGeometry();
     update();

@@ -36,5 +36,4 @@ private:
     void actualiser();
     QPointer<Editeur> m_editeur;
     QMenu *m_menu;
-    QAction *m_panneau;
 };

@@ -1,6 +1,7 @@
 #include "app/sheets/PanneauCommentaires.h"
 
 #include "app/editor/Editeur.h"
+#include "app/layout/Manuscrit.h"
 #include "app/sheets/ChampTexte.h"
 #include "app/sheets/Feuille.h"
 #include "kit/BramwelUI/ButtonStyles.h"
@@ -333,12 +334,15 @@ QWidget *PanneauCommentaires::construireLigne(const Element &el, bool sousCurseu
 
 void PanneauCommentaires::basculerResolu(int id, bool resolu)
 {
-    Paginateur *p = m_editeur.paginateur();
-    auto it = p->commentaires.find(id);
-    if (it != p->commentaires.end())
+    Manuscrit &m = *m_editeur.manuscrit();
+    QMap<int, Commentaire> commentaires = m.commentaires();
+    auto it = commentaires.find(id);
+    if (it != commentaires.end()) {
         it->resolu = !resolu;
-    p->rafraichirMarques(Range(0, p->texte().length()));
-    m_editeur.marquerModifie();
+        // No undo step: the document is only marked edited (and the marks drawn again).
+        Manuscrit::Silence silence(m);
+        m.setCommentaires(commentaires);
+    }
     planifier();
 }
 

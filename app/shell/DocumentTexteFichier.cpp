@@ -2,6 +2,7 @@
 
 #include "app/editor/Editeur.h"
 #include "app/editor/StyleParagraphe.h"
+#include "app/layout/Manuscrit.h"
 #include "app/home/modeles/ModeleEnAttente.h"
 #include "app/shell/TypesContenu.h"
 
@@ -205,10 +206,11 @@ Editeur *DocumentTexteFichier::creerEditeur()
     if (m_editeur)
         return m_editeur.get();
     m_editeur = std::make_unique<Editeur>(m_contenuInitial);
-    m_editeur->paginateur()->setAnnulationDocument(undoManager());
-    // The editor reports every change it makes, those of undo and redo too, and some (a header,
-    // the page format) have no undo step: any report keeps the document edited until it is
-    // saved. Undoing back to what was saved therefore leaves it marked, never the reverse.
+    m_editeur->manuscrit()->setAnnulation(undoManager());
+    // The editor reports every change it makes, those of undo and redo too, and some (a comment
+    // marked resolved, a table column dragged) have no undo step: any report keeps the document
+    // edited until it is saved. Undoing back to what was saved therefore leaves it marked, never
+    // the reverse.
     connect(m_editeur.get(), &Editeur::documentModifie, this,
             [this] { updateChangeCount(Change::doneWithoutUndo); });
     return m_editeur.get();

@@ -1,6 +1,7 @@
 #include "app/shell/FeuilleEntetePied.h"
 
-#include "app/layout/Paginateur.h"
+#include "app/editor/EditionMarge.h"
+#include "app/layout/Manuscrit.h"
 
 #include "kit/BramwelUI/ButtonStyles.h"
 #include "kit/BramwelUI/KitLabel.h"
@@ -15,7 +16,7 @@ FeuilleEntetePied::FeuilleEntetePied(Editeur &editeur, QWidget *fenetre)
     : Feuille(fenetre, fr("En-tête et pied de page"), Largeur), m_editeur(editeur)
 {
     setObjectName(QStringLiteral("feuilleEntetePied"));
-    const Paginateur &p = *editeur.paginateur();
+    const Manuscrit &p = *editeur.manuscrit();
     // The header as its plain characters (a field as its placeholder), all its lines included.
     m_enteteLu = p.entete() ? p.entete()->string() : QString();
     m_piedLu = editeur.lirePied();
@@ -47,9 +48,11 @@ void FeuilleEntetePied::appliquer()
     const bool enteteChange = entete != m_enteteLu;
     const bool piedChange = pied != m_piedLu;
     if (enteteChange || piedChange) {
-        Paginateur &p = *m_editeur.paginateur();
+        Manuscrit &p = *m_editeur.manuscrit();
         const std::optional<AttributedString> ancienEntete = p.entete();
         const std::optional<AttributedString> ancienPied = p.pied();
+        // One step, whatever the sheet changed.
+        Manuscrit::Edition etape(p, EditionMarge::actionEntetePied());
         m_editeur.appliquerEntetePied(entete, pied);
         // The one the user left alone is the document's own again, whatever the sheet made
         // of it.

@@ -1,7 +1,7 @@
 #include "app/shell/FeuilleMiseEnPage.h"
 
 #include "app/editor/Editeur.h"
-#include "app/layout/Paginateur.h"
+#include "app/layout/Manuscrit.h"
 #include "app/theme/ChampsMesure.h"
 
 #include "kit/BramwelUI/ButtonStyles.h"
@@ -71,8 +71,8 @@ std::optional<QString> FeuilleMiseEnPage::refus(const FormatPage &f, int colonne
     const int n = std::max(colonnes, 1);
     const double largeur = f.taille.width() - f.marges.left - f.marges.right;
     const double hauteur = f.taille.height() - f.marges.top - f.marges.bottom;
-    if (largeur >= n * Paginateur::LargeurColonneMin + (n - 1) * ecartColonnes
-        && hauteur >= Paginateur::HauteurColonneMin)
+    if (largeur >= n * Manuscrit::LargeurColonneMin + (n - 1) * ecartColonnes
+        && hauteur >= Manuscrit::HauteurColonneMin)
         return std::nullopt;
     return fr("Ces marges ne laissent pas de place au texte sur la page : réduisez-les ou choisissez un papier plus "
               "grand.");
@@ -82,8 +82,8 @@ FeuilleMiseEnPage::FeuilleMiseEnPage(Editeur &editeur, QWidget *fenetre)
     : Feuille(fenetre, fr("Mise en page"), Largeur), m_editeur(editeur)
 {
     setObjectName(QStringLiteral("feuilleMiseEnPage"));
-    const Paginateur &p = *editeur.paginateur();
-    m_lu = lire(p.format(), p.colonnes(), p.premierePageDifferente);
+    const Manuscrit &p = *editeur.manuscrit();
+    m_lu = lire(p.format(), p.colonnes(), p.premierePageDifferente());
     m_choix = m_lu;
 
     const auto indice = [](auto valeur, const auto &tous) {
@@ -167,7 +167,7 @@ void FeuilleMiseEnPage::cacherMessage()
 
 void FeuilleMiseEnPage::appliquer()
 {
-    Paginateur &p = *m_editeur.paginateur();
+    const Manuscrit &p = *m_editeur.manuscrit();
     const FormatPage format = formatDe(m_choix, m_lu, p.format());
     const bool changeFormat = format != p.format();
     if (changeFormat || m_choix.colonnes != p.colonnes()) {
@@ -178,12 +178,13 @@ void FeuilleMiseEnPage::appliquer()
             return;
         }
     }
-    if (changeFormat) {
-        p.setFormat(format);
-        m_editeur.marquerModifie();
+    if (changeFormat || m_choix.colonnes != p.colonnes() || m_choix.premiereDifferente != p.premierePageDifferente()) {
+        // Whatever the setup changed is one step.
+        Manuscrit::Edition etape(*m_editeur.manuscrit(), QCoreApplication::translate("Localizable", "Mise en page"));
+        m_editeur.changerFormat(format);
+        m_editeur.changerColonnes(m_choix.colonnes);
+        if (m_choix.premiereDifferente != p.premierePageDifferente())
+            m_editeur.changerPremierePageDifferente(m_choix.premiereDifferente);
     }
-    m_editeur.changerColonnes(m_choix.colonnes);
-    if (m_choix.premiereDifferente != p.premierePageDifferente)
-        m_editeur.changerPremierePageDifferente(m_choix.premiereDifferente);
     accept();
 }

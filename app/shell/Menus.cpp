@@ -10,13 +10,8 @@
 #include "app/editor/Reglages.h"
 #include "app/home/EtatAccueil.h"
 #include "app/home/modeles/Modele.h"
-#include "app/layout/BarreRecherche.h"
-#include "app/layout/SortiePDF.h"
-#include "app/layout/VueFeuilles.h"
-#include "app/layout/VuePages.h"
-#include "app/editor/StyleParagraphe.h"
-#include "app/layout/ZoneTexte.h"
-#include "platform/ui/TextView.h"
+#include "app/home/CheminsRecents.h"
+#include "app/toolbar/Commandes.h"
 #include "platform/ui/DocumentController.h"
 
 #include <QActionGroup>
@@ -42,56 +37,38 @@ DocumentController *controleur()
     return DocumentController::shared();
 }
 
-// The editor of the window's document; null for a window without one.
-Editeur *editeurDe(QMainWindow *fenetre)
+// The commands of the window's document; for a window without one (the home window), a set of
+// its own whose every command is disabled.
+Commandes &commandesDe(QMainWindow *fenetre)
 {
-    auto *v = qobject_cast<VueDocument *>(fenetre);
-    return v ? v->editeur() : nullptr;
+    if (auto *v = qobject_cast<VueDocument *>(fenetre); v && v->editeur())
+        return Commandes::de(*v->editeur());
+    if (auto *c = fenetre->findChild<Commandes *>(QString(), Qt::FindDirectChildrenOnly))
+        return *c;
+    return *new Commandes(nullptr, fenetre);
 }
 
-// The text view that has the keyboard in the window's pages (a column, or a header or footer
-// being edited in place), else the editor's active column.
-TextView *vueTexteActive(Editeur *e)
-{
-    if (!e)
-        return nullptr;
-    if (QGraphicsScene *scene = e->paginateur()->vueFeuilles())
-        if (QGraphicsItem *item = scene->focusItem())
-            if (auto *vue = dynamic_cast<TextView *>(item->toGraphicsObject()))
-                return vue;
-    return e->zoneActive();
-}
-
-// An action of the menu; without an operation it stays disabled (the command is not there yet).
+// An action of the window's own (not a command of the document).
 QAction *ajouter(QMenu *menu, const QString &titre, const QKeySequence &raccourci, std::function<void()> operation)
 {
     QAction *a = menu->addAction(titre);
     a->setShortcut(raccourci);
     a->setShortcutContext(Qt::WindowShortcut);
-    if (operation)
-        QObject::connect(a, &QAction::triggered, a, [operation] { operation(); });
-    else
-        a->setEnabled(false);
+    QObject::connect(a, &QAction::triggered, a, [operation] { operation(); });
     return a;
 }
 
-// An action on the window's editor: disabled in a window without one.
-QAction *surEditeur(QMenu *menu, QMainWindow *fenetre, const QString &titre, const QKeySequence &raccourci,
-                    std::function<void(Editeur &)> operation)
+// A menu of the bar whose commands are read again just before it shows.
+QMenu *menuCommandes(QMainWindow *fenetre, const QString &titre, Commandes &c)
 {
-    QPointer<Editeur> e(editeurDe(fenetre));
-    std::function<void()> f;
-    if (e && operation)
-        f = [e, operation] {
-            if (e)
-                operation(*e);
-        };
-    return ajouter(menu, titre, raccourci, f);
+    QMenu *m = fenetre->menuBar()->addMenu(titre);
+    QObject::connect(m, &QMenu::aboutToShow, &c, &Commandes::actualiser);
+    return m;
 }
 
 void menuApplication(QMainWindow *fenetre)
 {
-    QMenu *m = fenetre->menuBar()->addMenu(QStringLiteral("Velmora"));
+    QMenu *m = fenetre->menuBar()->addMenu(texte("&Velmora"));
     ajouter(m, texte("Rechercher les mises à jour…"), {}, [] { MisesAJour::partage().rechercher(); });
     m->addSeparator();
     ajouter(m, texte("Réglages…"), QKeySequence(Qt::CTRL | Qt::Key_Comma), [] { VueReglages::montrer(); });
@@ -103,9 +80,9 @@ void menuApplication(QMainWindow *fenetre)
     quitter->setMenuRole(QAction::QuitRole);
 }
 
-void menuFichier(QMainWindow *fenetre)
+void menuFichier(QMainWindow *fenetre, Commandes &c)
 {
-    QMenu *m = fenetre->menuBar()->addMenu(texte("Fichier"));
+    QMenu *m = menuCommandes(fenetre, texte("&Fichier"), c);
     ajouter(m, texte("Nouveau"), QKeySequence(Qt::CTRL | Qt::Key_N), [] {
         if (controleur())
             controleur()->newDocument();
@@ -114,8 +91,10 @@ void menuFichier(QMainWindow *fenetre)
     QMenu *modeles = m->addMenu(texte("Nouveau à partir d’un modèle"));
     for (const Modele::Famille &f : Modele::Famille::allCases()) {
         modeles->addSection(f.titre());
-        for (const Modele &modele : f.modeles())
-            ajouter(modeles, modele.titre(), {}, [modele] { ouvrirModele(modele); });
+        for (const Modele &modele : f.modeles()) {
+            QString titre = modele.titre();
+            ajouter(modeles, titre.replace(QLatin1Char('&'), QStringLiteral("&&")), {}, [modele] { ouvrirModele(modele); });
+        }
     }
     // The gallery lives in the home window.
     ajouter(m, texte("Galerie de modèles…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N), [] {
@@ -132,10 +111,14 @@ void menuFichier(QMainWindow *fenetre)
         recents->clear();
         if (!controleur())
             return;
-        for (const QString &chemin : controleur()->recentDocuments()) {
-            if (!QFileInfo::exists(chemin))
-                continue;
-            ajouter(recents, QFileInfo(chemin).fileName(), {}, [chemin] {
+        QStringList liste;
+        for (const QString &chemin : controleur()->recentDocuments())
+            if (QFileInfo::exists(chemin))
+                liste << chemin;
+        // Two files of the same name show as much of their folders as tells them apart.
+        for (const QString &chemin : liste) {
+            QString titre = CheminsRecents::libelle(chemin, liste);
+            ajouter(recents, titre.replace(QLatin1Char('&'), QStringLiteral("&&")), {}, [chemin] {
                 if (controleur())
                     controleur()->openDocument(chemin);
             })->setToolTip(Qt::convertFromPlainText(chemin, Qt::WhiteSpaceNoWrap));  // never markup
@@ -152,81 +135,42 @@ void menuFichier(QMainWindow *fenetre)
     m->addSeparator();
     auto *vue = qobject_cast<VueDocument *>(fenetre);
     QPointer<Document> doc(vue ? &vue->document() : nullptr);
-    const auto surDocument = [doc](void (DocumentController::*f)(Document *, DocumentController::Done)) {
-        return doc ? std::function<void()>([doc, f] {
+    ajouter(m, texte("Fermer"), QKeySequence(Qt::CTRL | Qt::Key_W), [doc, fenetre] {
+        if (doc && controleur())
+            controleur()->closeDocument(doc);
+        else if (!doc)
+            fenetre->close();
+    });
+    const auto surDocument = [&](const char *titre, const QKeySequence &raccourci,
+                                 void (DocumentController::*f)(Document *, DocumentController::Done)) {
+        QAction *a = ajouter(m, texte(titre), raccourci, [doc, f] {
             if (doc && controleur())
                 (controleur()->*f)(doc, {});
-        })
-                   : std::function<void()>();
+        });
+        a->setEnabled(doc != nullptr);
     };
-    ajouter(m, texte("Fermer"), QKeySequence(Qt::CTRL | Qt::Key_W),
-            doc ? std::function<void()>([doc] {
-                if (doc && controleur())
-                    controleur()->closeDocument(doc);
-            })
-                : std::function<void()>([fenetre] { fenetre->close(); }));
-    ajouter(m, texte("Enregistrer"), QKeySequence(Qt::CTRL | Qt::Key_S), surDocument(&DocumentController::saveDocument));
-    ajouter(m, texte("Enregistrer sous…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
-            surDocument(&DocumentController::saveDocumentAs));
-    surEditeur(m, fenetre, texte("Exporter en PDF…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E),
-               [](Editeur &e) { SortiePDF::exporterPDF(*e.paginateur()); });
+    surDocument("Enregistrer", QKeySequence(Qt::CTRL | Qt::Key_S), &DocumentController::saveDocument);
+    surDocument("Enregistrer sous…", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &DocumentController::saveDocumentAs);
+    m->addAction(c.action(Commande::exporterPDF));
     m->addSeparator();
-    surEditeur(m, fenetre, texte("Imprimer…"), QKeySequence(Qt::CTRL | Qt::Key_P),
-               [](Editeur &e) { SortiePDF::imprimer(*e.paginateur()); });
+    m->addAction(c.action(Commande::imprimer));
 }
 
-void menuEdition(QMainWindow *fenetre)
+void menuEdition(QMainWindow *fenetre, Commandes &c)
 {
-    QMenu *m = fenetre->menuBar()->addMenu(texte("Édition"));
-    auto *vue = qobject_cast<VueDocument *>(fenetre);
-    QPointer<UndoManager> annulation(vue ? vue->document().undoManager() : nullptr);
-    QAction *annuler = surEditeur(m, fenetre, texte("Annuler"), QKeySequence(Qt::CTRL | Qt::Key_Z), [](Editeur &e) {
-        if (TextView *t = vueTexteActive(&e))
-            t->undo();
-    });
-    QAction *retablir = surEditeur(m, fenetre, texte("Rétablir"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
-                                   [](Editeur &e) {
-                                       if (TextView *t = vueTexteActive(&e))
-                                           t->redo();
-                                   });
-    if (annulation) {
-        const auto titres = [annulation, annuler, retablir] {
-            if (!annulation)
-                return;
-            annuler->setText(annulation->undoMenuItemTitle());
-            annuler->setEnabled(annulation->canUndo());
-            retablir->setText(annulation->redoMenuItemTitle());
-            retablir->setEnabled(annulation->canRedo());
-        };
-        QObject::connect(annulation, &UndoManager::changed, annuler, titres);
-        titres();
-    }
+    QMenu *m = menuCommandes(fenetre, texte("É&dition"), c);
+    for (Commande x : {Commande::annuler, Commande::retablir})
+        m->addAction(c.action(x));
     m->addSeparator();
-    const auto surTexte = [&](const char *titre, QKeySequence::StandardKey touche, void (TextView::*f)()) {
-        QAction *a = surEditeur(m, fenetre, texte(titre), QKeySequence(touche), [f](Editeur &e) {
-            if (TextView *t = vueTexteActive(&e))
-                (t->*f)();
-        });
-        return a;
-    };
-    surTexte("Couper", QKeySequence::Cut, &TextView::cut);
-    surTexte("Copier", QKeySequence::Copy, &TextView::copy);
-    surTexte("Coller", QKeySequence::Paste, &TextView::paste);
-    surTexte("Tout sélectionner", QKeySequence::SelectAll, &TextView::selectAll);
+    for (Commande x : {Commande::couper, Commande::copier, Commande::coller, Commande::toutSelectionner})
+        m->addAction(c.action(x));
     m->addSeparator();
-    auto *vuePages = vue ? vue->pages() : nullptr;
-    ajouter(m, texte("Rechercher…"), QKeySequence(Qt::CTRL | Qt::Key_F),
-            vuePages && vuePages->barreRecherche()
-                ? std::function<void()>([b = QPointer<BarreRecherche>(vuePages->barreRecherche())] {
-                      if (b)
-                          b->ouvrir();
-                  })
-                : std::function<void()>());
+    m->addAction(c.action(Commande::rechercher));
 }
 
 void menuAffichage(QMainWindow *fenetre)
 {
-    QMenu *m = fenetre->menuBar()->addMenu(texte("Affichage"));
+    QMenu *m = fenetre->menuBar()->addMenu(texte("&Affichage"));
     m->addSection(texte("Disposition"));
     auto *groupe = new QActionGroup(m);
     Reglages &r = Reglages::partages();
@@ -242,134 +186,108 @@ void menuAffichage(QMainWindow *fenetre)
     m->addSeparator();
 }
 
-void menuFormat(QMainWindow *fenetre)
+void menuFormat(QMainWindow *fenetre, Commandes &c)
 {
-    QMenu *m = fenetre->menuBar()->addMenu(texte("Format"));
-    Editeur *e = editeurDe(fenetre);
-    m->setEnabled(e != nullptr);
-
-    surEditeur(m, fenetre, texte("Gras"), QKeySequence(Qt::CTRL | Qt::Key_B), [](Editeur &e) {
-        e.basculerTrait(texte("Gras"), Editeur::Trait::gras, e.gras());
-    });
-    surEditeur(m, fenetre, texte("Italique"), QKeySequence(Qt::CTRL | Qt::Key_I), [](Editeur &e) {
-        e.basculerTrait(texte("Italique"), Editeur::Trait::italique, e.italique());
-    });
-    surEditeur(m, fenetre, texte("Souligné"), QKeySequence(Qt::CTRL | Qt::Key_U),
-               [](Editeur &e) { e.basculerSouligne(texte("Souligné"), e.souligne()); });
+    using C = Commande;
+    QMenu *m = menuCommandes(fenetre, texte("F&ormat"), c);
+    m->setEnabled(c.editeur() != nullptr);
+    const auto mettre = [&c](QMenu *menu, std::initializer_list<Commande> commandes) {
+        for (Commande x : commandes)
+            menu->addAction(c.action(x));
+    };
+    mettre(m, {C::gras, C::italique, C::souligne});
     m->addSeparator();
-
-    // Commands whose editor operation or sheet is still to come stay disabled.
     QMenu *style = m->addMenu(texte("Style"));
-    int position = 0;
-    for (const StyleParagraphe &s : StyleParagraphe::allCases())
-        ajouter(style, s.nom(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key(Qt::Key_0 + position++)), {});
-    ajouter(m, texte("Augmenter le retrait"), QKeySequence(Qt::CTRL | Qt::Key_BracketRight), {});
-    ajouter(m, texte("Diminuer le retrait"), QKeySequence(Qt::CTRL | Qt::Key_BracketLeft), {});
-    ajouter(m, texte("Liste à puces"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L), {});
-    ajouter(m, texte("Liste numérotée"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_N), {});
+    mettre(style, {C::styleCorps, C::styleTitre, C::styleSousTitre, C::styleTitre1, C::styleTitre2, C::styleTitre3,
+                   C::styleCitation});
+    mettre(m, {C::augmenterRetrait, C::diminuerRetrait, C::listePuces, C::listeNumeros});
     m->addSeparator();
-    surEditeur(m, fenetre, texte("Saut de page"), QKeySequence(Qt::CTRL | Qt::Key_Return),
-               [](Editeur &e) { e.insererSautDePage(); });
-    surEditeur(m, fenetre, texte("Note de bas de page…"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F),
-               [](Editeur &e) { e.setNoteEnCours(QString()); });
-    surEditeur(m, fenetre, texte("Table des matières"), {}, [](Editeur &e) { e.insererTableDesMatieres(); });
-    surEditeur(m, fenetre, texte("Modifier les notes…"), {}, [](Editeur &e) { e.setEditionNotes(true); });
-    surEditeur(m, fenetre, texte("Styles…"), {}, [](Editeur &e) { e.setEditionStyles(true); });
-    surEditeur(m, fenetre, texte("Blocs…"), {}, [](Editeur &e) { e.setEditionBlocs(true); });
+    mettre(m, {C::sautDePage, C::noteDeBasDePage, C::tableDesMatieres, C::modifierNotes, C::styles, C::blocs});
     QMenu *champ = m->addMenu(texte("En-tête ou pied de page : champ"));
-    surEditeur(champ, fenetre, texte("Numéro de page"), {}, [](Editeur &e) { e.insererChamp(false); });
-    surEditeur(champ, fenetre, texte("Nombre de pages"), {}, [](Editeur &e) { e.insererChamp(true); });
-    surEditeur(m, fenetre, texte("Date du jour"), {}, [](Editeur &e) { e.insererDate(); });
-    surEditeur(m, fenetre, texte("En-tête et pied de page…"), {}, [](Editeur &e) { e.setEditionEntetePied(true); });
-    surEditeur(m, fenetre, texte("Paragraphe…"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_T),
-               [](Editeur &e) { e.setEditionParagraphe(true); });
-    surEditeur(m, fenetre, texte("Mise en page…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P),
-               [](Editeur &e) { e.setEditionMiseEnPage(true); });
-    QAction *regle = surEditeur(m, fenetre, texte("Masquer la règle"), QKeySequence(Qt::CTRL | Qt::Key_R),
-                                [](Editeur &e) { e.setRegleVisible(!e.regleVisible()); });
-    if (e) {
-        const auto titre = [regle, e = QPointer<Editeur>(e)] {
-            if (e)
-                regle->setText(e->regleVisible() ? texte("Masquer la règle") : texte("Afficher la règle"));
-        };
-        QObject::connect(e, &Editeur::regleVisibleChanged, regle, titre);
-        titre();
-    }
+    QObject::connect(champ, &QMenu::aboutToShow, &c, &Commandes::actualiser);
+    mettre(champ, {C::champNumeroPage, C::champNombrePages});
+    mettre(m, {C::dateDuJour, C::entetePied, C::paragraphe, C::miseEnPage, C::regle});
     QMenu *tableau = m->addMenu(texte("Tableau"));
-    for (const char *t : {"Ajouter une ligne au-dessus", "Ajouter une ligne en dessous", "Ajouter une colonne à gauche",
-                          "Ajouter une colonne à droite"})
-        ajouter(tableau, texte(t), {}, {});
+    mettre(tableau, {C::ligneDessus, C::ligneDessous, C::colonneGauche, C::colonneDroite});
     tableau->addSeparator();
-    for (const char *t : {"Supprimer la ligne", "Supprimer la colonne", "Supprimer le tableau"})
-        ajouter(tableau, texte(t), {}, {});
-    tableau->setEnabled(false);
+    mettre(tableau, {C::supprimerLigne, C::supprimerColonne, C::supprimerTableau});
+    // The submenu applies inside a table only.
+    QPointer<QMenu> t(tableau);
+    const auto suivreTableau = [t, e = QPointer<Editeur>(c.editeur())] {
+        if (t)
+            t->setEnabled(e && e->dansTableau());
+    };
+    suivreTableau();
+    if (c.editeur())
+        QObject::connect(c.editeur(), &Editeur::dansTableauChanged, tableau, suivreTableau);
     QMenu *interligne = m->addMenu(texte("Interligne"));
-    for (const char *t : {"1", "1,15", "1,5", "2"})
-        ajouter(interligne, QString::fromUtf8(t), {}, {});
+    mettre(interligne, {C::interligne1, C::interligne115, C::interligne15, C::interligne2});
     m->addSeparator();
-    surEditeur(m, fenetre, texte("Agrandir"), QKeySequence(Qt::CTRL | Qt::Key_Plus),
-               [](Editeur &e) { e.changerZoom(e.zoom() * 1.2); });
-    surEditeur(m, fenetre, texte("Réduire"), QKeySequence(Qt::CTRL | Qt::Key_Minus),
-               [](Editeur &e) { e.changerZoom(e.zoom() / 1.2); });
-    surEditeur(m, fenetre, texte("Taille réelle"), QKeySequence(Qt::CTRL | Qt::Key_0),
-               [](Editeur &e) { e.changerZoom(1.0); });
+    mettre(m, {C::agrandir, C::reduire, C::tailleReelle});
 }
 
-void menuRevision(QMainWindow *fenetre)
+void menuRevision(QMainWindow *fenetre, Commandes &c)
 {
-    QMenu *m = fenetre->menuBar()->addMenu(texte("Révision"));
-    Editeur *e = editeurDe(fenetre);
-    m->setEnabled(e != nullptr);
-    QAction *suivi = surEditeur(m, fenetre, texte("Suivre les modifications"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_R),
-                                [](Editeur &e) { e.setSuiviModifications(!e.suiviModifications()); });
-    if (e) {
-        const auto titre = [suivi, e = QPointer<Editeur>(e)] {
-            if (e)
-                suivi->setText(e->suiviModifications() ? texte("Arrêter le suivi des modifications")
-                                                       : texte("Suivre les modifications"));
-        };
-        QObject::connect(e, &Editeur::suiviModificationsChanged, suivi, titre);
-        titre();
-    }
-    surEditeur(m, fenetre, texte("Accepter la modification ici"), {},
-               [](Editeur &e) { e.accepterOuRefuserAuCurseur(true); });
-    surEditeur(m, fenetre, texte("Refuser la modification ici"), {},
-               [](Editeur &e) { e.accepterOuRefuserAuCurseur(false); });
-    surEditeur(m, fenetre, texte("Modification suivante"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Apostrophe),
-               [](Editeur &e) { e.modificationSuivante(); });
-    surEditeur(m, fenetre, texte("Tout accepter"), {},
-               [](Editeur &e) { e.accepterOuRefuserModifications(true, Range(), true); });
-    surEditeur(m, fenetre, texte("Tout refuser"), {},
-               [](Editeur &e) { e.accepterOuRefuserModifications(false, Range(), true); });
+    using C = Commande;
+    QMenu *m = menuCommandes(fenetre, texte("&Révision"), c);
+    m->setEnabled(c.editeur() != nullptr);
+    for (C x : {C::suiviModifications, C::accepterIci, C::refuserIci, C::modificationSuivante, C::toutAccepter,
+                C::toutRefuser})
+        m->addAction(c.action(x));
     m->addSeparator();
     // The new-comment and link sheets show while their flags are set.
-    surEditeur(m, fenetre, texte("Nouveau commentaire…"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_M),
-               [](Editeur &e) { e.setNouveauCommentaire(true); });
-    QAction *panneau = surEditeur(m, fenetre, texte("Afficher les commentaires"), {},
-                                  [](Editeur &e) { e.setPanneauCommentaires(!e.panneauCommentaires()); });
-    if (e) {
-        const auto titre = [panneau, e = QPointer<Editeur>(e)] {
-            if (e)
-                panneau->setText(e->panneauCommentaires() ? texte("Masquer les commentaires")
-                                                          : texte("Afficher les commentaires"));
-        };
-        QObject::connect(e, &Editeur::panneauCommentairesChanged, panneau, titre);
-        titre();
-    }
+    for (C x : {C::nouveauCommentaire, C::panneauCommentaires})
+        m->addAction(c.action(x));
     m->addSeparator();
-    surEditeur(m, fenetre, texte("Lien…"), QKeySequence(Qt::CTRL | Qt::Key_K), [](Editeur &e) { e.setEditionLien(true); });
+    m->addAction(c.action(C::lien));
 }
 
 } // namespace
 
 void installer(QMainWindow *fenetre)
 {
+    Commandes &c = commandesDe(fenetre);
     menuApplication(fenetre);
-    menuFichier(fenetre);
-    menuEdition(fenetre);
+    menuFichier(fenetre, c);
+    menuEdition(fenetre, c);
     menuAffichage(fenetre);
-    menuFormat(fenetre);
-    menuRevision(fenetre);
+    menuFormat(fenetre, c);
+    menuRevision(fenetre, c);
+    // F10 opens the first menu, as Alt alone takes the keyboard to the bar.
+    auto *f10 = new QAction(fenetre);
+    f10->setObjectName(QStringLiteral("ouvrirMenus"));
+    f10->setShortcut(QKeySequence(Qt::Key_F10));
+    f10->setShortcutContext(Qt::WindowShortcut);
+    QObject::connect(f10, &QAction::triggered, fenetre, [fenetre] {
+        QMenuBar *barre = fenetre->menuBar();
+        if (!barre->actions().isEmpty())
+            barre->setActiveAction(barre->actions().constFirst());
+    });
+    fenetre->addAction(f10);
+    // Ctrl+Tab and Ctrl+Shift+Tab take the keyboard out of the page (where Tab is a character)
+    // to the next or previous control of the window: the bars, the settings column.
+    const auto passer = [fenetre](bool suivant, const QList<QKeySequence> &touches) {
+        auto *a = new QAction(fenetre);
+        a->setObjectName(suivant ? QStringLiteral("controleSuivant") : QStringLiteral("controlePrecedent"));
+        a->setShortcuts(touches);
+        a->setShortcutContext(Qt::WindowShortcut);
+        QObject::connect(a, &QAction::triggered, fenetre, [fenetre, suivant] {
+            QWidget *depart = fenetre->focusWidget() ? fenetre->focusWidget() : fenetre;
+            QWidget *w = depart;
+            do {
+                w = suivant ? w->nextInFocusChain() : w->previousInFocusChain();
+                // Not the page's own parts (its viewport hands the focus back to it).
+                if (w != depart && !depart->isAncestorOf(w) && !w->focusProxy() && w->window() == fenetre
+                    && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+                    w->setFocus(suivant ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                    return;
+                }
+            } while (w && w != depart);
+        });
+        fenetre->addAction(a);
+    };
+    passer(true, {QKeySequence(Qt::CTRL | Qt::Key_Tab)});
+    passer(false, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab)});
 }
 
 QAction *action(QMainWindow *fenetre, const QStringList &chemin)

@@ -3,8 +3,11 @@
 // own menu (update check, settings, quit), File, Edit, View, Format and Révision. Each window
 // carries its own bar; the commands of Format and Révision, export and printing act on the
 // editor of the document window they belong to and are disabled in a window without one (the
-// settings window, the home window).
-// A command whose sheet or editor operation does not exist yet is shown disabled.
+// settings window, the home window). The entries that act on the document are its Commandes
+// (app/toolbar/Commandes.h), the same actions the bars show: each is enabled where it applies
+// and follows the caret. The bar's titles carry mnemonics (Alt+F opens "Fichier"); F10 opens
+// the first menu; Ctrl+Tab and Ctrl+Shift+Tab take the keyboard from the page (where Tab is a
+// character) to the window's next or previous control.
 //
 //   Menus::installer(fenetre);   // a VueDocument: its editor; any other QMainWindow: none
 //

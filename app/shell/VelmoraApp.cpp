@@ -7,6 +7,7 @@
 #include "app/shell/VueDocument.h"
 #include "app/home/FenetreAccueil.h"
 #include "app/theme/Theme.h"
+#include "kit/BramwelUI/KitStyle.h"
 
 #include "app/editor/Editeur.h"
 #include "app/editor/Reglages.h"
@@ -49,6 +50,9 @@ void VelmoraApp::initialiser()
     QCoreApplication::setApplicationVersion(MisesAJour::infoApplication().version);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/velmora/velmora.svg")));
 
+    // The interface is French only: the locale's formats (dates, numbers, the file panels'
+    // columns and type names) are French too, whatever the system's language.
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
     // Qt's own dialogs (file panels, colour chooser) in French, like the rest of the app.
     static QTranslator qt;
     if (qt.load(QLocale(QLocale::French), QStringLiteral("qtbase"), QStringLiteral("_"),
@@ -56,6 +60,9 @@ void VelmoraApp::initialiser()
         QCoreApplication::installTranslator(&qt);
 
     installerTheme();
+    // Message boxes, notices, sheets' fields and Qt's own dialogs with the kit's buttons and
+    // fields, in their window's colours.
+    QApplication::setStyle(new BramwelUI::KitStyle);
     // Light or dark as the desktop or the settings say, before the first window.
     Apparence::installer(Reglages::partages());
     Polices::enregistrer();
@@ -69,13 +76,15 @@ void VelmoraApp::initialiser()
 VelmoraApp::VelmoraApp() : VelmoraApp(Options()) {}
 
 VelmoraApp::VelmoraApp(Options options)
-    : m_delegue([](DocumentTexteFichier &d) -> QWidget * { return new VueDocument(d); }, options.conversion),
+    : m_misesAJour(std::move(options.misesAJour)),
+      m_delegue([](DocumentTexteFichier &d) -> QWidget * { return new VueDocument(d); }, options.conversion),
       m_defaults(options.defaults ? options.defaults : &UserDefaults::standard())
 {
     m_controleur = std::make_unique<DocumentController>(m_delegue, *m_defaults);
     m_copies = std::make_unique<CopiesSecours>(
         *m_controleur, options.dossierSecours.isEmpty() ? CopiesSecours::dossierParDefaut() : options.dossierSecours);
     connect(m_controleur.get(), &DocumentController::documentAdded, this, [] { fermerFenetresAccueil(); });
+    connect(m_controleur.get(), &DocumentController::documentRemoved, this, &VelmoraApp::apresFermeture);
     connect(m_controleur.get(), &DocumentController::quitApproved, qApp, &QCoreApplication::quit,
             Qt::QueuedConnection);
     // A file that did not open leaves the app with a window to go on from.
@@ -123,7 +132,7 @@ void VelmoraApp::lancer(const QStringList &fichiers)
                     montrerAccueil();
             });
         prevenirReglagesIllisibles();
-        demarrerMisesAJour();
+        demarrerMisesAJour(m_misesAJour);
     });
 }
 
@@ -147,11 +156,21 @@ void VelmoraApp::prevenirReglagesIllisibles()
     boite->show();
 }
 
+void VelmoraApp::apresFermeture(Document *document)
+{
+    if (m_controleur->quitRequested())
+        return;
+    for (Document *d : m_controleur->documents())
+        if (d != document)
+            return;
+    // Now, while the closing window still shows: the app goes on with the home window instead
+    // of ending with its last window.
+    montrerAccueil();
+}
+
 bool VelmoraApp::demarrerMisesAJour(const std::function<MisesAJour &()> &verificateur)
 {
-    if (qEnvironmentVariableIsSet("XCTestConfigurationFilePath"))
-        return false;
-    return verificateur().demarrer();
+    return verificateur && verificateur().demarrer();
 }
 
 void VelmoraApp::fermerFenetresAccueil()

@@ -13,9 +13,10 @@
 // offered for reopening. When a file fails to open and its alert is dismissed with no document
 // open, the home window shows, so the app never ends on an alert. A settings file that could not
 // be read (set aside by UserDefaults) is told once at launch. After launch the update checker
-// starts unless the environment holds
-// "XCTestConfigurationFilePath" (a test harness). Each time a document window shows, the
-// windows whose identifier (object name) begins with "accueil" close.
+// that the options name starts (the process's own unless told otherwise; tests name none). Each
+// time a document window shows, the windows whose identifier (object name) begins with
+// "accueil" close; when the last document window closes (other than by quitting), the home
+// window shows again.
 //
 // Main thread.
 
@@ -40,12 +41,15 @@ public:
         QString dossierSecours;                     // empty: CopiesSecours::dossierParDefaut()
         DocumentTexteFichier::Conversion conversion;  // empty: the conversion service
         UserDefaults *defaults = nullptr;           // null: UserDefaults::standard()
+        // The update checker started after launch; null: none.
+        std::function<MisesAJour &()> misesAJour = &MisesAJour::partage;
     };
 
     // Before any window: application names, the theme (palette "Matin", neutral colours, the
     // kit's and the theme's fonts, light or dark as the desktop or the settings say), the Word
     // module's fonts with the text system's font resolution and symbol fallbacks, the window
-    // icon and the French texts of Qt's dialogs.
+    // icon, the French texts and formats of Qt's dialogs and the kit's look for the toolkit's
+    // own controls (message boxes, notices, Qt's dialogs).
     static void initialiser();
 
     VelmoraApp();
@@ -58,10 +62,9 @@ public:
     DocumentController &documents() { return *m_controleur; }
     CopiesSecours &copies() { return *m_copies; }
 
-    // The end-of-launch step of the update checker: nothing under a test harness (the
-    // environment holds "XCTestConfigurationFilePath"); otherwise the checker is started when
-    // configured; the checker is not even made under a test harness. Returns whether it started.
-    static bool demarrerMisesAJour(const std::function<MisesAJour &()> &verificateur = &MisesAJour::partage);
+    // The end-of-launch step of the update checker: nothing without one (the checker is not even
+    // made); otherwise it is started when configured. Returns whether it started.
+    static bool demarrerMisesAJour(const std::function<MisesAJour &()> &verificateur);
     // Closes every application window whose identifier begins with "accueil".
     static void fermerFenetresAccueil();
     // Shows the home window "Bienvenue" in front (made with its menus when there is none).
@@ -76,7 +79,10 @@ public:
 
 private:
     void prevenirReglagesIllisibles();
+    // A document went: with none left, and the app not quitting, the home window shows again.
+    void apresFermeture(Document *document);
 
+    std::function<MisesAJour &()> m_misesAJour;
     DelegueDocuments m_delegue;
     UserDefaults *m_defaults;
     QPointer<QWidget> m_avisReglages;

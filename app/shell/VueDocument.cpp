@@ -11,7 +11,8 @@
 #include "app/toolbar/Barre.h"
 #include "app/toolbar/BarreOutils.h"
 #include "app/toolbar/Inspecteur.h"
-#include "app/layout/Paginateur.h"
+#include "app/layout/Manuscrit.h"
+#include "app/layout/VueFeuilles.h"
 #include "app/layout/VuePages.h"
 #include "platform/ui/PageScrollView.h"
 #include "platform/ui/UserDefaults.h"
@@ -229,8 +230,8 @@ QSize VueDocument::tailleIdeale() const
 {
     // A whole sheet at 100 % with its gaps and the scroll bar, beside the settings column.
     const double pixelsParPoint = logicalDpiX() / 72.0;
-    const QSizeF feuille = m_editeur->paginateur()->format().taille * pixelsParPoint;
-    const int ecart = int(std::ceil(2 * Paginateur::EcartPages * pixelsParPoint));
+    const QSizeF feuille = m_editeur->manuscrit()->format().taille * pixelsParPoint;
+    const int ecart = int(std::ceil(2 * VueFeuilles::EcartPages * pixelsParPoint));
     const int barreDefilement = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
     int largeur = int(std::ceil(feuille.width())) + ecart + barreDefilement;
     if (Reglages::partages().disposition() == DispositionInterface::colonne && m_editeur->inspecteur())

@@ -2,6 +2,7 @@
 
 #include "app/editor/Reglages.h"
 #include "app/layout/Raccourci.h"
+#include "app/toolbar/BoutonCouleur.h"
 
 #include "kit/BramwelUI/ButtonStyles.h"
 #include "kit/BramwelUI/Fonts.h"
@@ -10,8 +11,8 @@
 #include "kit/BramwelUI/KitLabel.h"
 #include "kit/BramwelUI/Pickers.h"
 
+#include <QAction>
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,39 +39,6 @@ QLabel *aide(const QString &t, QWidget *parent)
     return l;
 }
 
-// The colour of a shortcut as a round swatch (a ring when it has none).
-class Pastille : public QPushButton {
-public:
-    explicit Pastille(QWidget *parent) : QPushButton(parent)
-    {
-        setFixedSize(26, 26);
-        setCursor(Qt::PointingHandCursor);
-        setFlat(true);
-    }
-    void setCouleur(const std::optional<QColor> &c)
-    {
-        m_couleur = c;
-        update();
-    }
-    std::optional<QColor> couleur() const { return m_couleur; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(rect()).adjusted(4, 4, -4, -4);
-        QColor bord = palette().color(QPalette::WindowText);
-        bord.setAlphaF(0.25);
-        p.setPen(QPen(bord, 1));
-        p.setBrush(m_couleur ? QBrush(*m_couleur) : QBrush(Qt::NoBrush));
-        p.drawEllipse(r);
-    }
-
-private:
-    std::optional<QColor> m_couleur;
-};
-
 } // namespace
 
 VueReglages::VueReglages(Reglages &reglages, QWidget *parent) : QWidget(parent), m_reglages(reglages)
@@ -78,13 +46,13 @@ VueReglages::VueReglages(Reglages &reglages, QWidget *parent) : QWidget(parent),
     setObjectName(QStringLiteral("reglages"));
     setWindowTitle(texte("Réglages"));
     BramwelUI::themedRoot(this, 13);
-    m_choixCouleur = [this](const QColor &actuelle) -> std::optional<QColor> {
-        const QColor c = QColorDialog::getColor(actuelle.isValid() ? actuelle : QColor(Qt::black), this, texte("Couleur"),
-                                                QColorDialog::DontUseNativeDialog);
-        if (!c.isValid())
-            return std::nullopt;
-        return c;
-    };
+    // Escape closes the window, as it closes the sheets.
+    auto *fermer = new QAction(this);
+    fermer->setObjectName(QStringLiteral("fermer"));
+    fermer->setShortcut(QKeySequence(Qt::Key_Escape));
+    fermer->setShortcutContext(Qt::WindowShortcut);
+    connect(fermer, &QAction::triggered, this, &QWidget::close);
+    addAction(fermer);
 
     auto *colonne = new QVBoxLayout(this);
     colonne->setContentsMargins(24, 24, 24, 24);
@@ -285,17 +253,16 @@ QWidget *VueReglages::ligne(const Raccourci &r)
             [this, id](const QString &t) { modifier(id, [&](Raccourci &x) { x.remplacement = t; }); });
     h->addWidget(remplacement, 1);
 
-    auto *couleur = new Pastille(w);
+    // The app's colour button: the main palette and "Autres couleurs…".
+    auto *couleur = new BoutonCouleur(r.couleurNS(), texte("Couleur"), texte("Couleur du texte qui remplace le raccourci."),
+                                      Nuancier::principal(), [](const QColor &) {}, w);
     couleur->setObjectName(QStringLiteral("couleur"));
-    couleur->setCouleur(r.couleurNS());
-    BramwelUI::hint(couleur, texte("Couleur"), texte("Couleur du texte qui remplace le raccourci."));
-    connect(couleur, &QAbstractButton::clicked, this, [this, id, couleur] {
-        const std::optional<QColor> choisie = m_choixCouleur(couleur->couleur().value_or(QColor()));
-        if (!choisie)
-            return;
-        const QString hex = hexadecimal(*choisie);
+    QPointer<BoutonCouleur> bouton(couleur);
+    couleur->setChoix([this, id, bouton](const QColor &choisie) {
+        const QString hex = hexadecimal(choisie);
         modifier(id, [&](Raccourci &x) { x.couleur = hex; });
-        couleur->setCouleur(Raccourci{QString(), QString(), hex}.couleurNS());
+        if (bouton)
+            bouton->setCouleur(Raccourci{QString(), QString(), hex}.couleurNS());
     });
     h->addWidget(couleur);
 

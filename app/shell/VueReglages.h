@@ -1,8 +1,9 @@
 #pragma once
 // The settings window: the layout of the document windows, French typography while typing, and
-// the typing shortcuts with the ready-made sets. It has no OK button: every change goes into
+// the typing shortcuts with the ready-made sets (each row's colour chosen with the app's colour
+// button: the main palette and "Autres couleurs…"). It has no OK button: every change goes into
 // the shared Reglages at once (which writes it to the user defaults), and the open windows
-// follow it.
+// follow it. Escape closes it.
 //
 //   VueReglages::montrer();             // the one settings window, brought to the front
 //   VueReglages vue(reglages);          // on given settings (tests)
@@ -50,11 +51,6 @@ public:
     BramwelUI::PillButton *boutonLots() const { return m_lots; }
     // The rows of the shortcut list, in list order.
     QList<QWidget *> lignes() const;
-    // The colour chooser of a row asks for a colour here (tests answer without a dialog).
-    void setChoixCouleur(std::function<std::optional<QColor>(const QColor &actuelle)> choix)
-    {
-        m_choixCouleur = std::move(choix);
-    }
 
 private:
     void reconstruireLignes();
@@ -72,5 +68,4 @@ private:
     BramwelUI::PillButton *m_ajouter = nullptr;
     BramwelUI::PillButton *m_lots = nullptr;
     bool m_ecriture = false;  // a change of this window is being written
-    std::function<std::optional<QColor>(const QColor &)> m_choixCouleur;
 };

@@ -5,6 +5,7 @@
 #include "app/toolbar/Bulle.h"
 #include "app/toolbar/Apparition.h"
 #include "app/toolbar/ChoixImage.h"
+#include "app/toolbar/Commandes.h"
 #include "app/toolbar/ContenuRetouches.h"
 #include "app/toolbar/GrillePastilles.h"
 #include "app/toolbar/MenuStyle.h"
@@ -21,7 +22,6 @@
 #include "kit/BramwelZephane/Zephane.h"
 
 #include <QCoreApplication>
-#include <QEvent>
 #include <QFileDialog>
 #include <QMenu>
 #include <QPainter>
@@ -71,10 +71,9 @@ const QList<double> &Barre::largeursImage()
 }
 
 Barre::Barre(Editeur *editeur, QWidget *parent, Reglages *reglages)
-    : QWidget(parent), m_editeur(editeur), m_reglages(reglages ? reglages : &Reglages::partages())
+    : BarreAdaptable(3, parent), m_editeur(editeur), m_reglages(reglages ? reglages : &Reglages::partages())
 {
     setObjectName(QStringLiteral("barre"));
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     m_style = new MenuStyle(editeur, false, this);
     m_police = new MenuPolice(editeur, false, this);
@@ -133,17 +132,14 @@ Barre::Barre(Editeur *editeur, QWidget *parent, Reglages *reglages)
                                                  BramwelUI::IconButtonStyle::standard(), this);
     miseEnPage->setObjectName(QStringLiteral("miseEnPage"));
     indice(miseEnPage, "Mise en page", "Format du papier (A4, Lettre, A5), orientation et marges.");
-    connect(miseEnPage, &QAbstractButton::clicked, this, [e] {
-        if (e)
-            e->setEditionMiseEnPage(true);
-    });
+    lierAction(miseEnPage, Commandes::de(*editeur).action(Commande::miseEnPage));
     m_miseEnPage = miseEnPage;
 
     auto *colonne = new BramwelUI::IconButton(QStringLiteral("sidebar.right"), texte("Colonne de réglages"),
                                               BramwelUI::IconButtonStyle::standard(), this);
     colonne->setObjectName(QStringLiteral("colonneReglages"));
     indice(colonne, "Colonne de réglages",
-           "Passe à la disposition avec grandes icônes en haut et réglages à droite, comme dans Pages.");
+           "Passe à la disposition avec grandes icônes en haut et réglages à droite.");
     connect(colonne, &QAbstractButton::clicked, this, [this] { m_reglages->setDisposition(DispositionInterface::colonne); });
     m_colonne = colonne;
 
@@ -152,8 +148,7 @@ Barre::Barre(Editeur *editeur, QWidget *parent, Reglages *reglages)
     for (auto signal : {&Editeur::dansTableauChanged, &Editeur::imageSelectionneeChanged, &Editeur::objetSelectionneChanged})
         connect(editeur, signal, this, &Barre::actualiserContextuels);
     actualiserContextuels();
-    m_disposition = dispositionPour(sizeHint().width());
-    setFixedHeight(agencer(m_disposition, sizeHint().width(), false));
+    setFixedHeight(agencer(dispositionPour(sizeHint().width()), sizeHint().width(), false));
 }
 
 Barre::~Barre() = default;
@@ -281,19 +276,6 @@ QSize Barre::tailleNaturelle(Disposition d) const
     return QSize(largeur + 2 * MargeX, hauteur + 2 * MargeY);
 }
 
-Barre::Disposition Barre::dispositionPour(int largeur) const
-{
-    for (Disposition d : {Disposition::uneRangee, Disposition::deuxRangees})
-        if (tailleNaturelle(d).width() <= largeur)
-            return d;
-    return Disposition::quatreRangees;
-}
-
-QSize Barre::sizeHint() const
-{
-    return tailleNaturelle(Disposition::uneRangee);
-}
-
 QSize Barre::minimumSizeHint() const
 {
     // The last arrangement at its natural width; narrower only when that is wider than a window
@@ -306,22 +288,6 @@ QSize Barre::minimumSizeHint() const
     const int naturelle = tailleNaturelle(Disposition::quatreRangees).width();
     const int largeur = std::min(naturelle, std::max(large + 2 * MargeX, LargeurMinimale));
     return QSize(largeur, height());
-}
-
-bool Barre::event(QEvent *e)
-{
-    // A control's natural size changed (a longer style name, a zoom of 100 %…).
-    if (e->type() == QEvent::LayoutRequest) {
-        updateGeometry();
-        placer();
-    }
-    return QWidget::event(e);
-}
-
-void Barre::resizeEvent(QResizeEvent *e)
-{
-    QWidget::resizeEvent(e);
-    placer();
 }
 
 int Barre::agencer(Disposition d, int largeur, bool appliquer) const
@@ -396,18 +362,6 @@ int Barre::agencer(Disposition d, int largeur, bool appliquer) const
             w->setGeometry(r);
     }
     return y + MargeY;
-}
-
-void Barre::placer()
-{
-    if (m_placement)
-        return;
-    m_placement = true;
-    m_disposition = dispositionPour(width());
-    const int h = agencer(m_disposition, width(), true);
-    m_placement = false;
-    if (h != height())
-        setFixedHeight(h);
 }
 
 void Barre::paintEvent(QPaintEvent *)

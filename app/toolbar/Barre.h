@@ -5,7 +5,7 @@
 // page setup, the switch to the settings column) and the zoom buttons.
 //
 // It has three arrangements of the same controls and shows the first whose natural width fits
-// the width it is given (the last when none fits):
+// the width it is given (the last when none fits; BarreAdaptable):
 //   one row     style group | character group | paragraph group ……… zoom
 //   two rows    style group ……… zoom / character group | paragraph group
 //   four rows   style menu ……… zoom / font, size / character group / paragraph group
@@ -18,6 +18,7 @@
 // Main thread.
 
 #include "app/editor/Editeur.h"
+#include "app/toolbar/BarreAdaptable.h"
 #include <QFileDialog>
 #include <QPointer>
 #include <QWidget>
@@ -37,7 +38,7 @@ class MenuTaille;
 class QAbstractButton;
 class Reglages;
 
-class Barre : public QWidget {
+class Barre : public BarreAdaptable {
     Q_OBJECT
 public:
     enum class Disposition { uneRangee, deuxRangees, quatreRangees };
@@ -59,8 +60,8 @@ public:
 
     Editeur *editeur() const { return m_editeur; }
     // The arrangement shown now, and the one a width would show.
-    Disposition disposition() const { return m_disposition; }
-    Disposition dispositionPour(int largeur) const;
+    Disposition disposition() const { return Disposition(arrangement()); }
+    Disposition dispositionPour(int largeur) const { return Disposition(arrangementPour(largeur)); }
     // Natural size of an arrangement, margins included.
     QSize tailleNaturelle(Disposition d) const;
 
@@ -92,26 +93,25 @@ public:
     // Opens the cell-background popover below the "Tableau" menu ("Fond des cases…").
     void ouvrirFondCases();
 
-    QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
-    bool event(QEvent *e) override;
-    void resizeEvent(QResizeEvent *e) override;
+    QSize tailleArrangement(int n) const override { return tailleNaturelle(Disposition(n)); }
+    int agencerArrangement(int n, int largeur, bool appliquer) const override
+    {
+        return agencer(Disposition(n), largeur, appliquer);
+    }
     void paintEvent(QPaintEvent *e) override;
 
 private:
     struct Element;
     QList<QList<Element>> rangees(Disposition d) const;
-    void placer();
     // Places the controls of d for a width (only measuring unless appliquer); the height needed.
     int agencer(Disposition d, int largeur, bool appliquer) const;
     void actualiserContextuels();
 
     QPointer<Editeur> m_editeur;
     Reglages *m_reglages;
-    Disposition m_disposition = Disposition::uneRangee;
-    bool m_placement = false;
 
     MenuStyle *m_style;
     MenuPolice *m_police;

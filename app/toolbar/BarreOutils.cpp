@@ -1,14 +1,15 @@
 #include "app/toolbar/BarreOutils.h"
+#include "app/layout/VueFeuilles.h"
 
 #include "app/toolbar/BoutonsListes.h"
 #include "app/toolbar/ChoixImage.h"
+#include "app/toolbar/Commandes.h"
 #include "app/toolbar/ContenuRevision.h"
 #include "app/toolbar/Liaisons.h"
 #include "app/toolbar/OngletsColonne.h"
-#include "app/toolbar/OutilsBarre.h"
+#include "app/toolbar/ElementOutil.h"
 
 #include "app/editor/Reglages.h"
-#include "app/layout/SortiePDF.h"
 
 #include "kit/BramwelUI/ButtonStyles.h"
 #include "kit/BramwelUI/Fonts.h"
@@ -17,7 +18,6 @@
 #include "kit/BramwelZephane/Zephane.h"
 
 #include <QCoreApplication>
-#include <QEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -163,10 +163,9 @@ QString BarreOutils::texteZoom(double zoom)
 }
 
 BarreOutils::BarreOutils(Editeur *editeur, QWidget *parent, Reglages *reglages)
-    : QWidget(parent), m_editeur(editeur), m_reglages(reglages ? reglages : &Reglages::partages())
+    : BarreAdaptable(3, parent), m_editeur(editeur), m_reglages(reglages ? reglages : &Reglages::partages())
 {
     setObjectName(QStringLiteral("barreOutils"));
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     QPointer<Editeur> e(editeur);
 
     m_presentation = new MenuVue(texte("Présentation"), [this](QMenu &m) { remplirPresentation(m); }, this);
@@ -177,7 +176,10 @@ BarreOutils::BarreOutils(Editeur *editeur, QWidget *parent, Reglages *reglages)
     m_zoom = new MenuVue(texte("Zoom"), [this](QMenu &m) { remplirZoom(m); }, this);
     m_zoom->setObjectName(QStringLiteral("menuZoom"));
     m_zoom->setText(texteZoom(editeur->zoom()));
-    BramwelUI::hint(m_zoom, texte("Zoom"), texte("Taille d'affichage des pages."), QStringLiteral("⌘+ ⌘−"));
+    Commandes &c = Commandes::de(*editeur);
+    BramwelUI::hint(m_zoom, texte("Zoom"), texte("Taille d'affichage des pages."),
+                    Commandes::texteRaccourci(c.action(Commande::agrandir)) + QLatin1Char(' ')
+                        + Commandes::texteRaccourci(c.action(Commande::reduire)));
     connect(editeur, &Editeur::zoomChanged, m_zoom, [this, e] {
         if (e)
             m_zoom->setText(texteZoom(e->zoom()));
@@ -203,12 +205,10 @@ BarreOutils::BarreOutils(Editeur *editeur, QWidget *parent, Reglages *reglages)
                                       if (e)
                                           ContenuTableaux::remplir(m, e);
                                   });
+    QAction *zone = c.action(Commande::zoneDeTexte);
     auto *zoneTexte = new BoutonOutil(QStringLiteral("character.textbox"), texte("Texte"),
-                                      texte("Ajoute une zone de texte qu'on peut placer librement sur la page."), QString(),
-                                      [e] {
-                                          if (e)
-                                              e->insererZoneDeTexte();
-                                      });
+                                      texte("Ajoute une zone de texte qu'on peut placer librement sur la page."),
+                                      Commandes::texteRaccourci(zone), [zone] { zone->trigger(); });
     auto *forme = new MenuOutil(QStringLiteral("square.on.circle"), texte("Forme"), texte("Rectangle, ellipse, ligne, flèche."),
                                 [e](QMenu &m) {
                                     if (e)
@@ -217,12 +217,10 @@ BarreOutils::BarreOutils(Editeur *editeur, QWidget *parent, Reglages *reglages)
     auto *image = new BoutonOutil(QStringLiteral("photo"), texte("Image"),
                                   texte("Ajoute une image que vous pouvez déplacer et redimensionner à la souris."), QString(),
                                   [this] { ouvrirChoixImage(true); });
+    QAction *nouveau = c.action(Commande::nouveauCommentaire);
     auto *commentaire = new BoutonOutil(QStringLiteral("text.bubble"), texte("Commentaire"),
-                                        texte("Ajoute un commentaire sur le passage sélectionné."), QStringLiteral("⌥⌘M"),
-                                        [e] {
-                                            if (e)
-                                                e->setNouveauCommentaire(true);
-                                        });
+                                        texte("Ajoute un commentaire sur le passage sélectionné."),
+                                        Commandes::texteRaccourci(nouveau), [nouveau] { nouveau->trigger(); });
     m_revision = new MenuOutil(
         QStringLiteral("pencil.circle"), texte("Révision"),
         texte("Suivi des modifications (ajouts soulignés, suppressions barrées) et commentaires en marge."),
@@ -251,8 +249,7 @@ BarreOutils::BarreOutils(Editeur *editeur, QWidget *parent, Reglages *reglages)
 
     m_onglets = new OngletsColonne(editeur, this);
 
-    m_disposition = dispositionPour(sizeHint().width());
-    setFixedHeight(agencer(m_disposition, sizeHint().width(), false));
+    setFixedHeight(agencer(dispositionPour(sizeHint().width()), sizeHint().width(), false));
 }
 
 BarreOutils::~BarreOutils() = default;
@@ -268,11 +265,9 @@ void BarreOutils::remplirPresentation(QMenu &menu)
     if (!e)
         return;
     // The ruler's setting is also kept in the user defaults, for the windows opened later.
-    QAction *regle = menu.addAction(e->regleVisible() ? texte("Masquer la règle") : texte("Afficher la règle"));
-    connect(regle, &QAction::triggered, e, [e] { e->setRegleVisible(!e->regleVisible()); });
-    QAction *commentaires = menu.addAction(e->panneauCommentaires() ? texte("Masquer les commentaires")
-                                                                    : texte("Afficher les commentaires"));
-    connect(commentaires, &QAction::triggered, e, [e] { e->setPanneauCommentaires(!e->panneauCommentaires()); });
+    Commandes &c = Commandes::de(*e);
+    c.entree(menu, Commande::regle);
+    c.entree(menu, Commande::panneauCommentaires);
     menu.addSeparator();
     Reglages *reglages = m_reglages;
     QAction *classique = menu.addAction(texte("Passer à la barre classique"));
@@ -292,27 +287,17 @@ void BarreOutils::remplirZoom(QMenu &menu)
         connect(a, &QAction::triggered, e, [e, z] { e->changerZoom(z); });
     }
     menu.addSeparator();
-    QAction *largeur = menu.addAction(texte("Ajuster à la largeur"));
-    largeur->setObjectName(QStringLiteral("ajusterLargeur"));
-    connect(largeur, &QAction::triggered, e, [e] { e->ajusterZoomLargeur(); });
+    Commandes::de(*e).entree(menu, Commande::ajusterLargeur);
 }
 
 void BarreOutils::remplirExporter(QMenu &menu)
 {
-    QPointer<Editeur> e(m_editeur);
-    if (!e)
+    if (!m_editeur)
         return;
     // The panels open once the menu has closed.
-    QAction *pdf = menu.addAction(texte("Exporter en PDF…"));
-    connect(pdf, &QAction::triggered, e, [e] {
-        if (e)
-            SortiePDF::exporterPDF(*e->paginateur());
-    }, Qt::QueuedConnection);
-    QAction *imprimer = menu.addAction(texte("Imprimer…"));
-    connect(imprimer, &QAction::triggered, e, [e] {
-        if (e)
-            SortiePDF::imprimer(*e->paginateur());
-    }, Qt::QueuedConnection);
+    Commandes &c = Commandes::de(*m_editeur);
+    c.entree(menu, Commande::exporterPDF);
+    c.entree(menu, Commande::imprimer);
 }
 
 QSize BarreOutils::tailleNaturelle(Disposition d) const
@@ -332,19 +317,6 @@ QSize BarreOutils::tailleNaturelle(Disposition d) const
         hauteur = std::max({hauteurVues, groupe.height(), onglets.height()});
     }
     return QSize(largeur + 2 * MargeX, hauteur + MargeHaut + MargeBas);
-}
-
-BarreOutils::Disposition BarreOutils::dispositionPour(int largeur) const
-{
-    for (Disposition d : {Disposition::rangeeTitree, Disposition::rangee})
-        if (tailleNaturelle(d).width() <= largeur)
-            return d;
-    return Disposition::deuxLignes;
-}
-
-QSize BarreOutils::sizeHint() const
-{
-    return tailleNaturelle(Disposition::rangeeTitree);
 }
 
 QSize BarreOutils::minimumSizeHint() const
@@ -387,35 +359,6 @@ int BarreOutils::agencer(Disposition d, int largeur, bool appliquer) const
         poser(m_onglets, onglets, droite - onglets.width(), MargeHaut, hauteur);
     }
     return taille.height();
-}
-
-void BarreOutils::placer()
-{
-    if (m_placement)
-        return;
-    m_placement = true;
-    m_disposition = dispositionPour(width());
-    const int h = agencer(m_disposition, width(), true);
-    m_placement = false;
-    if (h != height())
-        setFixedHeight(h);
-    update();
-}
-
-bool BarreOutils::event(QEvent *e)
-{
-    // A part's natural size changed (the zoom label, the look).
-    if (e->type() == QEvent::LayoutRequest) {
-        updateGeometry();
-        placer();
-    }
-    return QWidget::event(e);
-}
-
-void BarreOutils::resizeEvent(QResizeEvent *e)
-{
-    QWidget::resizeEvent(e);
-    placer();
 }
 
 void BarreOutils::paintEvent(QPaintEvent *)

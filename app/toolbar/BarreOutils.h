@@ -1,11 +1,11 @@
 #pragma once
 // The large-icon toolbar of the column layout, above the pages. Left to right: two round view
 // menus ("Présentation": ruler, comments panel, the switch to the classic bar; "Zoom": the
-// magnification), a raised group of eight large tools (insert, table, text box, shape, image,
+// magnification from 50 to 400 % and "Ajuster à la largeur"), a raised group of eight large tools (insert, table, text box, shape, image,
 // comment, revision, export), and the tabs that choose the settings column's pane.
 //
 // It has three arrangements and shows the first whose natural width fits (the last when none
-// does):
+// does; BarreAdaptable):
 //   titled row     view menus ……… tools with titles ……… tabs with titles
 //   untitled row   the same without titles (hints still give them)
 //   two lines      view menus ……… tabs / the tools, untitled
@@ -16,6 +16,7 @@
 // Main thread.
 
 #include "app/editor/Editeur.h"
+#include "app/toolbar/BarreAdaptable.h"
 
 #include "kit/BramwelUI/KitButton.h"
 
@@ -46,7 +47,7 @@ private:
     QMenu *m_menu;
 };
 
-class BarreOutils : public QWidget {
+class BarreOutils : public BarreAdaptable {
     Q_OBJECT
 public:
     enum class Disposition { rangeeTitree, rangee, deuxLignes };
@@ -65,8 +66,8 @@ public:
     ~BarreOutils() override;
 
     Editeur *editeur() const { return m_editeur; }
-    Disposition disposition() const { return m_disposition; }
-    Disposition dispositionPour(int largeur) const;
+    Disposition disposition() const { return Disposition(arrangement()); }
+    Disposition dispositionPour(int largeur) const { return Disposition(arrangementPour(largeur)); }
     // Natural size of an arrangement, margins included.
     QSize tailleNaturelle(Disposition d) const;
 
@@ -83,12 +84,14 @@ public:
     QFileDialog *choixImage(bool flottante) const;
     void ouvrirChoixImage(bool flottante);
 
-    QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
-    bool event(QEvent *e) override;
-    void resizeEvent(QResizeEvent *e) override;
+    QSize tailleArrangement(int n) const override { return tailleNaturelle(Disposition(n)); }
+    int agencerArrangement(int n, int largeur, bool appliquer) const override
+    {
+        return agencer(Disposition(n), largeur, appliquer);
+    }
     void paintEvent(QPaintEvent *e) override;
 
 private:
@@ -98,12 +101,9 @@ private:
     void remplirExporter(QMenu &menu);
     // Places the parts of d for a width (only measuring unless appliquer); the height needed.
     int agencer(Disposition d, int largeur, bool appliquer) const;
-    void placer();
 
     QPointer<Editeur> m_editeur;
     Reglages *m_reglages;
-    Disposition m_disposition = Disposition::rangeeTitree;
-    bool m_placement = false;
 
     MenuVue *m_presentation;
     MenuVue *m_zoom;

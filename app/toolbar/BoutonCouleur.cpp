@@ -4,6 +4,7 @@
 #include "app/toolbar/GrillePastilles.h"
 
 #include "kit/BramwelUI/Hints.h"
+#include "kit/BramwelUI/KitButton.h"
 #include "kit/BramwelUI/KitColor.h"
 #include "kit/BramwelZephane/Zephane.h"
 
@@ -18,6 +19,7 @@ BoutonCouleur::BoutonCouleur(const std::optional<QColor> &couleur, const QString
     setAccessibleName(titre);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
     BramwelUI::hint(this, titre, detail, QString(), Qt::AlignHCenter, BramwelUI::HintModifier::Edge::top);
     connect(this, &QAbstractButton::clicked, this, &BoutonCouleur::basculer);
 }
@@ -84,4 +86,10 @@ void BoutonCouleur::paintEvent(QPaintEvent *)
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(BramwelUI::Color::separator().resolve(nuit), 1));
     p.drawEllipse(disque.adjusted(0.5, 0.5, -0.5, -0.5));
+    // Reached with the keyboard: ringed as the kit's buttons are.
+    if (hasFocus()) {
+        p.setPen(QPen(BramwelUI::Color::brandAccent().resolve(nuit), BramwelUI::KitButton::FocusRingWidth));
+        const double d = BramwelUI::KitButton::FocusRingWidth / 2;
+        p.drawEllipse(QRectF(rect()).adjusted(d, d, -d, -d));
+    }
 }

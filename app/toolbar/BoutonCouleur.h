@@ -27,6 +27,8 @@ public:
 
     const std::optional<QColor> &couleur() const { return m_couleur; }
     void setCouleur(const std::optional<QColor> &couleur);
+    // Where the next choices go.
+    void setChoix(Choix choisir) { m_choisir = std::move(choisir); }
     // The grid, while it is shown.
     GrillePastilles *grille() const;
     bool ouvert() const;

@@ -1,6 +1,7 @@
 #include "app/toolbar/BoutonsGISB.h"
 
 #include "app/toolbar/Bulle.h"
+#include "app/toolbar/Commandes.h"
 #include "app/toolbar/GrilleCouleurs.h"
 
 #include "app/editor/Editeur.h"
@@ -69,41 +70,30 @@ BoutonsGISB::BoutonsGISB(Editeur *editeur, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("boutonsGISB"));
     auto *l = rangee(this);
-    QPointer<Editeur> e(editeur);
+    Commandes &c = Commandes::de(*editeur);
     struct Def {
         QString lettre;
         BasculeLettre::Style style;
-        QString titre, detail, raccourci;
-        SignalEditeur signal;
-        std::function<bool()> lire;
-        std::function<void()> commande;
+        QString detail;
+        Commande commande;
     };
-    const QString gras = texte("Gras"), italique = texte("Italique"), souligne = texte("Souligné"),
-                  barre = texte("Barré");
     const Def defs[4] = {
-        {texte("G", "Lettre du bouton Gras (B en anglais)"), BasculeLettre::Style::gras, gras,
-         texte("Met la sélection en gras."), QStringLiteral("⌘B"), &Editeur::grasChanged,
-         [e] { return e && e->gras(); },
-         [e, gras] { if (e) e->basculerTrait(gras, Editeur::Trait::gras, e->gras()); }},
-        {texte("I", "Lettre du bouton Italique"), BasculeLettre::Style::italique, italique,
-         texte("Met la sélection en italique."), QStringLiteral("⌘I"), &Editeur::italiqueChanged,
-         [e] { return e && e->italique(); },
-         [e, italique] { if (e) e->basculerTrait(italique, Editeur::Trait::italique, e->italique()); }},
-        {texte("S", "Lettre du bouton Souligné (U en anglais)"), BasculeLettre::Style::souligne, souligne,
-         texte("Souligne la sélection."), QStringLiteral("⌘U"), &Editeur::souligneChanged,
-         [e] { return e && e->souligne(); },
-         [e, souligne] { if (e) e->basculerSouligne(souligne, e->souligne()); }},
-        {texte("B", "Lettre du bouton Barré (S en anglais)"), BasculeLettre::Style::barre, barre,
-         texte("Barre la sélection d'un trait."), QString(), &Editeur::barreChanged,
-         [e] { return e && e->barre(); },
-         [e, barre] { if (e) e->basculerBarre(barre, e->barre()); }},
+        {texte("G", "Lettre du bouton Gras (B en anglais)"), BasculeLettre::Style::gras,
+         texte("Met la sélection en gras."), Commande::gras},
+        {texte("I", "Lettre du bouton Italique"), BasculeLettre::Style::italique,
+         texte("Met la sélection en italique."), Commande::italique},
+        {texte("S", "Lettre du bouton Souligné (U en anglais)"), BasculeLettre::Style::souligne,
+         texte("Souligne la sélection."), Commande::souligne},
+        {texte("B", "Lettre du bouton Barré (S en anglais)"), BasculeLettre::Style::barre,
+         texte("Barre la sélection d'un trait."), Commande::barre},
     };
     for (int i = 0; i < 4; ++i) {
         const Def &d = defs[i];
-        auto *b = new BasculeLettre(d.lettre, d.style, d.titre, this);
-        b->setAccessibleName(d.titre);
-        BramwelUI::hint(b, d.titre, d.detail, d.raccourci);
-        lierBascule(b, editeur, {d.signal}, d.lire, d.commande);
+        QAction *a = c.action(d.commande);
+        auto *b = new BasculeLettre(d.lettre, d.style, a->text(), this);
+        b->setAccessibleName(a->text());
+        BramwelUI::hint(b, a->text(), d.detail, Commandes::texteRaccourci(a));
+        lierAction(b, a);
         l->addWidget(b, 0, Qt::AlignVCenter);
         m_boutons[i] = b;
     }
@@ -179,34 +169,16 @@ BoutonsAlignement::BoutonsAlignement(Editeur *editeur, QWidget *parent) : QWidge
 {
     setObjectName(QStringLiteral("boutonsAlignement"));
     auto *l = rangee(this);
-    QPointer<Editeur> e(editeur);
-    struct Def {
-        const char *titre;
-        const char *symbole;
-        TextAlignment alignement;
-    };
-    const Def defs[] = {{"Aligner à gauche", "text.alignleft", TextAlignment::Left},
-                        {"Centrer", "text.aligncenter", TextAlignment::Center},
-                        {"Aligner à droite", "text.alignright", TextAlignment::Right},
-                        {"Justifier", "text.justify", TextAlignment::Justified}};
-    for (const Def &d : defs) {
-        const QString titre = texte(d.titre);
-        auto *b = new BasculeZephane(QString::fromLatin1(d.symbole), titre, this);
-        BramwelUI::hint(b, titre, texte("Alignement des paragraphes sélectionnés."));
-        const TextAlignment a = d.alignement;
-        lierBascule(
-            b, editeur, {&Editeur::alignementChanged},
-            [e, a] {
-                if (!e)
-                    return false;
-                const TextAlignment actuel = e->alignement() == TextAlignment::Natural ? TextAlignment::Left
-                                                                                        : e->alignement();
-                return actuel == a;
-            },
-            [e, a] {
-                if (e)
-                    e->aligner(a);
-            });
+    Commandes &c = Commandes::de(*editeur);
+    const std::pair<Commande, const char *> defs[] = {{Commande::alignerGauche, "text.alignleft"},
+                                                      {Commande::centrer, "text.aligncenter"},
+                                                      {Commande::alignerDroite, "text.alignright"},
+                                                      {Commande::justifier, "text.justify"}};
+    for (const auto &[commande, symbole] : defs) {
+        QAction *a = c.action(commande);
+        auto *b = new BasculeZephane(QString::fromLatin1(symbole), a->text(), this);
+        BramwelUI::hint(b, a->text(), texte("Alignement des paragraphes sélectionnés."));
+        lierAction(b, a);
         l->addWidget(b, 0, Qt::AlignVCenter);
         m_boutons.append(b);
     }
@@ -218,41 +190,21 @@ BoutonsRetrait::BoutonsRetrait(Editeur *editeur, QWidget *parent) : QWidget(pare
 {
     setObjectName(QStringLiteral("boutonsRetrait"));
     auto *l = rangee(this);
-    QPointer<Editeur> e(editeur);
-    const auto bouton = [&](const char *titre, const char *symbole, const char *detail, const QString &raccourci,
-                            int pas) {
-        auto *b = new BramwelUI::IconButton(QString::fromLatin1(symbole), texte(titre),
+    Commandes &c = Commandes::de(*editeur);
+    const auto bouton = [&](Commande commande, const char *symbole, const char *detail) {
+        QAction *a = c.action(commande);
+        auto *b = new BramwelUI::IconButton(QString::fromLatin1(symbole), a->text(),
                                             BramwelUI::IconButtonStyle::standard(), this);
-        BramwelUI::hint(b, texte(titre), texte(detail), raccourci);
-        connect(b, &QAbstractButton::clicked, this, [e, pas] {
-            if (e)
-                e->changerRetrait(pas);
-        });
+        BramwelUI::hint(b, a->text(), texte(detail), Commandes::texteRaccourci(a));
+        lierAction(b, a);
         l->addWidget(b, 0, Qt::AlignVCenter);
         return b;
     };
-    m_diminuer = bouton("Diminuer le retrait", "decrease.indent", "Ramène les paragraphes choisis vers la gauche.",
-                        QStringLiteral("⌘["), -1);
-    m_augmenter = bouton("Augmenter le retrait", "increase.indent", "Décale les paragraphes choisis vers la droite.",
-                         QStringLiteral("⌘]"), +1);
+    m_diminuer = bouton(Commande::diminuerRetrait, "decrease.indent", "Ramène les paragraphes choisis vers la gauche.");
+    m_augmenter = bouton(Commande::augmenterRetrait, "increase.indent", "Décale les paragraphes choisis vers la droite.");
 }
 
 // ---- MenuInterligne -----------------------------------------------------------------------------
-
-const QList<double> &MenuInterligne::preselections()
-{
-    static const QList<double> liste{1.0, 1.15, 1.5, 2.0};
-    return liste;
-}
-
-QString MenuInterligne::titre(double multiple)
-{
-    if (multiple == 1.15)
-        return texte("1,15");
-    if (multiple == 1.5)
-        return texte("1,5");
-    return QString::number(static_cast<long long>(multiple));
-}
 
 MenuInterligne::MenuInterligne(Editeur *editeur, QWidget *parent)
     : IconButton(QStringLiteral("arrow.up.and.down.text.horizontal"), texte("Interligne"),
@@ -265,10 +217,9 @@ MenuInterligne::MenuInterligne(Editeur *editeur, QWidget *parent)
     m_menu = attacherMenu(this, [e](QMenu &menu) {
         if (!e)
             return;
-        for (double m : preselections()) {
-            QAction *a = menu.addAction(titre(m));
-            QObject::connect(a, &QAction::triggered, e, [e, m] { e->changerInterligne(m); });
-        }
+        Commandes &c = Commandes::de(*e);
+        for (Commande x : {Commande::interligne1, Commande::interligne115, Commande::interligne15, Commande::interligne2})
+            c.entree(menu, x);
         menu.addSeparator();
         QAction *detail = menu.addAction(texte("Espacement, retraits…"));
         QObject::connect(detail, &QAction::triggered, e, [e] { e->setEditionParagraphe(true); });

@@ -5,7 +5,8 @@
 //   BoutonsAlignement   four alignment toggles, exactly one on
 //   BoutonsRetrait      decrease and increase the indent
 //   MenuInterligne      line-spacing presets 1, 1,15, 1,5, 2 and "Espacement, retraits…"
-// Each shows the editor's state at the caret and calls one editor command per click.
+// Each button is bound to one of the document's Commandes: it shows the command's state at the
+// caret and triggers it once per click; the hints name the commands' shortcuts.
 //
 // Main thread.
 
@@ -81,10 +82,6 @@ class MenuInterligne : public BramwelUI::IconButton {
 public:
     explicit MenuInterligne(Editeur *editeur, QWidget *parent = nullptr);
     QMenu *menu() const { return m_menu; }
-    // The presets, as line-height multiples, in menu order.
-    static const QList<double> &preselections();
-    // "1", "1,15", "1,5", "2".
-    static QString titre(double multiple);
 
 private:
     QMenu *m_menu;

@@ -1,6 +1,9 @@
 #include "app/toolbar/BoutonsListes.h"
 
+#include "app/toolbar/Commandes.h"
+
 #include "app/editor/Editeur.h"
+#include "app/layout/Manuscrit.h"
 #include "app/home/Bibliotheque.h"
 #include "app/theme/ControlesTheme.h"
 
@@ -47,24 +50,19 @@ BoutonsListes::BoutonsListes(Editeur *editeur, QWidget *parent) : QWidget(parent
 {
     setObjectName(QStringLiteral("boutonsListes"));
     auto *l = rangee(this);
-    QPointer<Editeur> e(editeur);
-    const auto bascule = [&](const char *titre, const char *symbole, const char *detail, bool numerotee) {
-        auto *b = new BasculeZephane(QString::fromLatin1(symbole), texte(titre), this);
-        BramwelUI::hint(b, texte(titre), texte(detail));
-        lierBascule(
-            b, editeur, {&Editeur::listeActiveChanged},
-            [e, numerotee] { return e && e->listeActive() == numerotee; },
-            [e, numerotee] {
-                if (e)
-                    e->basculerListe(numerotee);
-            });
+    Commandes &c = Commandes::de(*editeur);
+    const auto bascule = [&](Commande commande, const char *symbole, const char *detail) {
+        QAction *a = c.action(commande);
+        auto *b = new BasculeZephane(QString::fromLatin1(symbole), a->text(), this);
+        BramwelUI::hint(b, a->text(), texte(detail));
+        lierAction(b, a);
         l->addWidget(b, 0, Qt::AlignVCenter);
         return b;
     };
-    m_puces = bascule("Liste à puces", "list.bullet",
-                      "Met les paragraphes choisis en liste à puces. Une seconde fois : retire la liste.", false);
-    m_numeros = bascule("Liste numérotée", "list.number",
-                        "Numérote les paragraphes choisis : 1, 2, 3… Une seconde fois : retire la liste.", true);
+    m_puces = bascule(Commande::listePuces, "list.bullet",
+                      "Met les paragraphes choisis en liste à puces. Une seconde fois : retire la liste.");
+    m_numeros = bascule(Commande::listeNumeros, "list.number",
+                        "Numérote les paragraphes choisis : 1, 2, 3… Une seconde fois : retire la liste.");
 }
 
 // ---- BoutonsZoom --------------------------------------------------------------------------------
@@ -79,34 +77,26 @@ BoutonsZoom::BoutonsZoom(Editeur *editeur, QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("boutonsZoom"));
     auto *l = rangee(this);
     QPointer<Editeur> e(editeur);
+    Commandes &c = Commandes::de(*editeur);
+    const auto bouton = [&](QAbstractButton *b, Commande commande, const char *titre, const char *detail) {
+        QAction *a = c.action(commande);
+        BramwelUI::hint(b, texte(titre), texte(detail), Commandes::texteRaccourci(a));
+        lierAction(b, a);
+        l->addWidget(b, 0, Qt::AlignVCenter);
+    };
     m_reduire = new BramwelUI::IconButton(QStringLiteral("minus.magnifyingglass"), texte("Réduire"),
                                           BramwelUI::IconButtonStyle::standard(), this);
-    BramwelUI::hint(m_reduire, texte("Réduire"), texte("Montre les pages en plus petit."), QStringLiteral("⌘−"));
-    connect(m_reduire, &QAbstractButton::clicked, this, [e] {
-        if (e)
-            e->changerZoom(e->zoom() / Pas);
-    });
+    bouton(m_reduire, Commande::reduire, "Réduire", "Montre les pages en plus petit.");
     m_reel = new BoutonTexte(pourcentage(editeur->zoom()), this);
     m_reel->setObjectName(QStringLiteral("zoomReel"));
-    BramwelUI::hint(m_reel, texte("Taille réelle"), texte("Revient à 100 %."), QStringLiteral("⌘0"));
-    connect(m_reel, &QAbstractButton::clicked, this, [e] {
-        if (e)
-            e->changerZoom(1.0);
-    });
+    bouton(m_reel, Commande::tailleReelle, "Taille réelle", "Revient à 100 %.");
     m_agrandir = new BramwelUI::IconButton(QStringLiteral("plus.magnifyingglass"), texte("Agrandir"),
                                            BramwelUI::IconButtonStyle::standard(), this);
-    BramwelUI::hint(m_agrandir, texte("Agrandir"), texte("Montre les pages en plus grand."), QStringLiteral("⌘+"));
-    connect(m_agrandir, &QAbstractButton::clicked, this, [e] {
-        if (e)
-            e->changerZoom(e->zoom() * Pas);
-    });
+    bouton(m_agrandir, Commande::agrandir, "Agrandir", "Montre les pages en plus grand.");
     connect(editeur, &Editeur::zoomChanged, this, [this, e] {
         if (e)
             m_reel->setText(pourcentage(e->zoom()));
     });
-    for (QWidget *w : {static_cast<QWidget *>(m_reduire), static_cast<QWidget *>(m_reel),
-                       static_cast<QWidget *>(m_agrandir)})
-        l->addWidget(w, 0, Qt::AlignVCenter);
 }
 
 // ---- menu contents ------------------------------------------------------------------------------
@@ -115,16 +105,12 @@ namespace ContenuFormes {
 
 void remplir(QMenu &menu, Editeur *editeur)
 {
-    using F = ObjetFlottant::Forme;
-    const std::pair<const char *, F> formes[] = {{"Rectangle", F::rectangle},
-                                                 {"Rectangle arrondi", F::rectangleArrondi},
-                                                 {"Ellipse", F::ellipse},
-                                                 {"Ligne", F::ligne},
-                                                 {"Flèche", F::fleche}};
-    for (const auto &[titre, forme] : formes) {
-        const F f = forme;
-        commande(menu, texte(titre), editeur, [f](Editeur &e) { e.insererForme(f); });
-    }
+    if (!editeur)
+        return;
+    Commandes &c = Commandes::de(*editeur);
+    for (Commande x : {Commande::formeRectangle, Commande::formeRectangleArrondi, Commande::formeEllipse,
+                       Commande::formeLigne, Commande::formeFleche})
+        c.entree(menu, x);
 }
 
 } // namespace ContenuFormes
@@ -133,18 +119,11 @@ namespace ContenuTableaux {
 
 void remplir(QMenu &menu, Editeur *editeur)
 {
-    struct Taille {
-        QString titre;
-        int lignes, colonnes;
-    };
-    const Taille tailles[] = {{QStringLiteral("2 × 2"), 2, 2},
-                              {QStringLiteral("3 × 3"), 3, 3},
-                              {texte("4 lignes × 3 colonnes"), 4, 3},
-                              {texte("5 lignes × 4 colonnes"), 5, 4}};
-    for (const Taille &t : tailles) {
-        const int lignes = t.lignes, colonnes = t.colonnes;
-        commande(menu, t.titre, editeur, [lignes, colonnes](Editeur &e) { e.insererTableau(lignes, colonnes); });
-    }
+    if (!editeur)
+        return;
+    Commandes &c = Commandes::de(*editeur);
+    for (Commande x : {Commande::tableau2x2, Commande::tableau3x3, Commande::tableau4x3, Commande::tableau5x4})
+        c.entree(menu, x);
 }
 
 } // namespace ContenuTableaux
@@ -153,21 +132,18 @@ namespace ContenuTableauCourant {
 
 void remplir(QMenu &menu, Editeur *editeur)
 {
-    using Op = Tableaux::Operation;
-    const auto operation = [&](const char *titre, Op op) {
-        commande(menu, texte(titre), editeur, [op](Editeur &e) { e.modifierTableau(op); });
-    };
-    operation("Ajouter une ligne au-dessus", Op::ligneDessus);
-    operation("Ajouter une ligne en dessous", Op::ligneDessous);
-    operation("Ajouter une colonne à gauche", Op::colonneGauche);
-    operation("Ajouter une colonne à droite", Op::colonneDroite);
+    if (!editeur)
+        return;
+    using C = Commande;
+    Commandes &c = Commandes::de(*editeur);
+    for (C x : {C::ligneDessus, C::ligneDessous, C::colonneGauche, C::colonneDroite})
+        c.entree(menu, x);
     menu.addSeparator();
-    operation("Supprimer la ligne", Op::supprimerLigne);
-    operation("Supprimer la colonne", Op::supprimerColonne);
-    commande(menu, texte("Supprimer le tableau"), editeur, [](Editeur &e) { e.supprimerTableau(); });
+    for (C x : {C::supprimerLigne, C::supprimerColonne, C::supprimerTableau})
+        c.entree(menu, x);
     menu.addSeparator();
-    commande(menu, texte("Fusionner les cases sélectionnées"), editeur, [](Editeur &e) { e.fusionnerCases(); });
-    commande(menu, texte("Scinder la case"), editeur, [](Editeur &e) { e.scinderCase(); });
+    for (C x : {C::fusionnerCases, C::scinderCase})
+        c.entree(menu, x);
 }
 
 } // namespace ContenuTableauCourant
@@ -187,7 +163,12 @@ void remplir(QMenu &menu, Editeur *editeur, std::function<void()> choixImage, st
             choixImage();
     });
     // No image-creation service on this platform: "Créer une image…" is not offered.
-    commande(menu, texte("Zone de texte"), editeur, [](Editeur &e) { e.insererZoneDeTexte(); });
+    if (!editeur)
+        return;
+    using C = Commande;
+    Commandes &c = Commandes::de(*editeur);
+    c.actualiser();
+    c.entree(menu, C::zoneDeTexte);
     QMenu *formes = menu.addMenu(texte("Forme"));
     ContenuFormes::remplir(*formes, editeur);
     // The blocks of the shared library, read again each time the submenu opens.
@@ -208,18 +189,17 @@ void remplir(QMenu &menu, Editeur *editeur, std::function<void()> choixImage, st
     menu.addSeparator();
     QMenu *tableaux = menu.addMenu(texte("Tableau"));
     ContenuTableaux::remplir(*tableaux, editeur);
-    commande(menu, texte("Saut de page"), editeur, [](Editeur &e) { e.insererSautDePage(); });
-    if (editeur && editeur->paginateur()->colonnes() >= 2)
-        commande(menu, texte("Saut de colonne"), editeur, [](Editeur &e) { e.insererSautDeColonne(); });
-    commande(menu, texte("Lien…"), editeur, [](Editeur &e) { e.setEditionLien(true); });
-    commande(menu, texte("Date du jour"), editeur, [](Editeur &e) { e.insererDate(); });
-    commande(menu, texte("Table des matières (ou la mettre à jour)"), editeur,
-             [](Editeur &e) { e.insererTableDesMatieres(); });
+    c.entree(menu, C::sautDePage);
+    if (editeur->manuscrit()->colonnes() >= 2)
+        c.entree(menu, C::sautDeColonne);
+    c.entree(menu, C::lien);
+    c.entree(menu, C::dateDuJour);
+    c.entree(menu, C::tableDesMatieres, texte("Table des matières (ou la mettre à jour)"));
     menu.addSeparator();
-    commande(menu, texte("Note de bas de page…"), editeur, [](Editeur &e) { e.setNoteEnCours(QString()); });
-    commande(menu, texte("Modifier les notes…"), editeur, [](Editeur &e) { e.setEditionNotes(true); });
-    commande(menu, texte("Commentaire…"), editeur, [](Editeur &e) { e.setNouveauCommentaire(true); });
-    commande(menu, texte("En-tête et pied de page…"), editeur, [](Editeur &e) { e.setEditionEntetePied(true); });
+    c.entree(menu, C::noteDeBasDePage);
+    c.entree(menu, C::modifierNotes);
+    c.entree(menu, C::nouveauCommentaire, texte("Commentaire…"));
+    c.entree(menu, C::entetePied);
 }
 
 } // namespace ContenuInserer

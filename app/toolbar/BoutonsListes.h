@@ -6,8 +6,8 @@
 //   ContenuFormes           the shapes submenu
 //   ContenuTableaux         the new-table submenu (2 × 2, 3 × 3, 4 × 3, 5 × 4)
 //   ContenuTableauCourant   the commands on the table at the caret
-// A menu content fills a QMenu when that menu opens; each item calls one editor command or sets
-// one of its sheet flags.
+// A menu content fills a QMenu when that menu opens; its items are the document's Commandes
+// (under the bar's own wording where it differs), besides the blocks of the library.
 //
 //   ContenuTableaux::remplir(menu, editeur);
 //
@@ -36,8 +36,6 @@ private:
 class BoutonsZoom : public QWidget {
     Q_OBJECT
 public:
-    // Each step multiplies or divides the magnification by this.
-    static constexpr double Pas = 1.2;
     explicit BoutonsZoom(Editeur *editeur, QWidget *parent = nullptr);
     QAbstractButton *reduire() const { return m_reduire; }
     QAbstractButton *reel() const { return m_reel; }

@@ -1,6 +1,7 @@
 #include "app/toolbar/ChoixColonnes.h"
 
 #include "app/editor/Editeur.h"
+#include "app/layout/Manuscrit.h"
 #include "app/layout/Paginateur.h"
 
 #include "kit/BramwelZephane/Zephane.h"
@@ -9,7 +10,7 @@
 
 ChoixColonnes::ChoixColonnes(Editeur &editeur, QWidget *parent)
     : ChoixPilule({{1, QStringLiteral("1")}, {2, QStringLiteral("2")}, {3, QStringLiteral("3")}},
-                  editeur.paginateur()->colonnes(), Zephane::fondDoux(), parent),
+                  editeur.manuscrit()->colonnes(), Zephane::fondDoux(), parent),
       m_editeur(editeur)
 {
     setObjectName(QStringLiteral("choixColonnes"));
@@ -19,12 +20,12 @@ ChoixColonnes::ChoixColonnes(Editeur &editeur, QWidget *parent)
         relire();
     });
     // A column change rebuilds the pages, whoever made it (this pill, the other pane, Undo).
-    connect(editeur.paginateur(), &Paginateur::pagesChangees, this, &ChoixColonnes::relire);
+    connect(editeur.paginateur(), &Paginateur::apresReflow, this, &ChoixColonnes::relire);
 }
 
 void ChoixColonnes::relire()
 {
-    const int n = m_editeur.paginateur()->colonnes();
+    const int n = m_editeur.manuscrit()->colonnes();
     if (selection().toInt() != n)
         setSelection(n);
 }

@@ -3,6 +3,11 @@
 // chosen file goes to the editor (an image in the text, or a floating image), a cancelled or
 // failed pick does nothing.
 //
+// It is Qt's own dialog, so that it speaks French whatever the desktop's language, and it opens
+// on "Toutes les images", the formats this machine reads among PNG, JPEG, GIF, BMP, TIFF and
+// WebP, each also offered alone. The completion list under its file name field never outlives
+// the dialog.
+//
 //   QPointer<QFileDialog> m_choix;            // kept by the bar, made on first use
 //   ChoixImage::ouvrir(m_choix, this, editeur, flottante);
 //
@@ -10,6 +15,7 @@
 
 #include <QFileDialog>
 #include <QPointer>
+#include <QStringList>
 
 class Editeur;
 
@@ -21,4 +27,7 @@ inline QFileDialog *visible(const QPointer<QFileDialog> &choix)
 {
     return choix && choix->isVisible() ? choix.data() : nullptr;
 }
+// The filters the picker offers, the first chosen: "Toutes les images (*.png *.jpg …)", then one
+// per format this machine reads ("PNG (*.png)", "JPEG (*.jpg *.jpeg)"…).
+QStringList filtres();
 } // namespace ChoixImage

@@ -1,4 +1,6 @@
 #include "app/toolbar/Inspecteur.h"
+#include "app/layout/Manuscrit.h"
+#include "app/layout/Paginateur.h"
 
 #include "app/toolbar/ReglagesDocument.h"
 #include "app/toolbar/ReglagesImage.h"
@@ -193,7 +195,7 @@ Inspecteur::Inspecteur(Editeur &editeur, QWidget *parent) : QScrollArea(parent),
     for (auto signal : {&Editeur::familleChanged, &Editeur::tailleChanged})
         connect(&editeur, signal, this, &Inspecteur::actualiserEntete);
     // The page format and the objects change with the layout of the pages.
-    connect(editeur.paginateur(), &Paginateur::pagesChangees, this, &Inspecteur::actualiserEntete);
+    connect(editeur.paginateur(), &Paginateur::apresReflow, this, &Inspecteur::actualiserEntete);
     actualiserEntete();
     actualiserPanneaux();
 }
@@ -236,7 +238,7 @@ QString Inspecteur::titrePour(const Editeur &e)
 std::optional<QString> Inspecteur::sousTitrePour(const Editeur &e)
 {
     switch (panneauPour(e)) {
-    case Panneau::document: return textePapier(e.paginateur()->format().taille);
+    case Panneau::document: return textePapier(e.manuscrit()->format().taille);
     case Panneau::objet:
     case Panneau::image: return std::nullopt;
     case Panneau::tableau:

@@ -8,25 +8,6 @@
 #include <QMenu>
 #include <QPainter>
 
-void lierBascule(QAbstractButton *b, Editeur *editeur, std::initializer_list<SignalEditeur> signaux,
-                 std::function<bool()> lire, std::function<void()> commande)
-{
-    b->setCheckable(true);
-    b->setChecked(lire());
-    QPointer<QAbstractButton> bouton(b);
-    const auto montrer = [bouton, lire] {
-        if (bouton)
-            bouton->setChecked(lire());
-    };
-    for (SignalEditeur s : signaux)
-        QObject::connect(editeur, s, b, montrer);
-    // The click has already flipped the button; the editor's state decides what it shows.
-    QObject::connect(b, &QAbstractButton::clicked, b, [commande, montrer] {
-        commande();
-        montrer();
-    });
-}
-
 QMenu *attacherMenu(QAbstractButton *b, std::function<void(QMenu &)> remplir)
 {
     auto *menu = new QMenu(b);

@@ -1,11 +1,8 @@
 #pragma once
-// How the bar's controls meet the editor. A toggle shows what the editor says and, on each click,
-// calls its command exactly once whatever it showed; then it shows the editor's state again. A
-// menu button fills its menu afresh each time it opens, so what the items offer is read when the
-// menu is shown.
+// How the bar's menus are built: a menu button fills its menu afresh each time it opens, so what
+// the items offer is read when the menu is shown. (A toggle of the bar is bound to one of the
+// document's Commandes: lierAction in Commandes.h.)
 //
-//   lierBascule(bouton, editeur, {&Editeur::grasChanged}, [e] { return e->gras(); },
-//               [e] { e->basculerTrait(…); });
 //   BoutonMenu *m = new BoutonMenu(tr("Style"), [](QMenu &menu) { menu.addAction(…); });
 //
 // Main thread.
@@ -18,12 +15,6 @@
 
 class Editeur;
 class QMenu;
-
-using SignalEditeur = void (Editeur::*)();
-
-// b shows lire() now and after each of the editor's signaux; a click calls commande once.
-void lierBascule(QAbstractButton *b, Editeur *editeur, std::initializer_list<SignalEditeur> signaux,
-                 std::function<bool()> lire, std::function<void()> commande);
 
 // The menu that opens below b on each click, filled by remplir just before.
 QMenu *attacherMenu(QAbstractButton *b, std::function<void(QMenu &)> remplir);

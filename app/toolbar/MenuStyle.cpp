@@ -76,6 +76,11 @@ MenuPolice::MenuPolice(Editeur *editeur, bool pleineLargeur, QWidget *parent)
               return;
           for (const QString &famille : familles()) {
               QAction *a = menu.addAction(famille);
+              // Shown in the face the text will be drawn in (this machine's stand-in for a family
+              // it lacks), at the menu's size.
+              QFont face = Polices::resoudre(Polices::police(famille, 12, false, false));
+              face.setPointSizeF(menu.font().pointSizeF() > 0 ? menu.font().pointSizeF() : 10);
+              a->setFont(face);
               QObject::connect(a, &QAction::triggered, editeur, [editeur, famille] {
                   editeur->appliquerPolice(texte("Police"), famille);
               });

@@ -1,7 +1,8 @@
 #pragma once
 // The style, font and size menus: each label follows the editor's state at the caret
 // (style name or "Style", font family, size as "12 pt"), each item calls one editor command.
-// No item is marked as the current one.
+// No item is marked as the current one. The font menu shows each family in the face the text
+// will be drawn in on this machine (its stand-in when the machine lacks the family).
 //
 //   auto *style = new MenuStyle(editeur, false);
 //   auto *police = new MenuPolice(editeur, false);

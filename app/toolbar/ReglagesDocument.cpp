@@ -2,6 +2,7 @@
 
 #include "app/editor/Editeur.h"
 #include "app/layout/Marges.h"
+#include "app/layout/Manuscrit.h"
 #include "app/layout/Paginateur.h"
 #include "app/layout/Papier.h"
 #include "app/theme/ChampsMesure.h"
@@ -121,7 +122,7 @@ ReglagesDocument::ReglagesDocument(Editeur &editeur, QWidget *parent) : QWidget(
 
     // Every change of the page format or of the columns rebuilds the pages; the first-page
     // option only marks the document edited.
-    connect(editeur.paginateur(), &Paginateur::pagesChangees, this, &ReglagesDocument::relire);
+    connect(editeur.paginateur(), &Paginateur::apresReflow, this, &ReglagesDocument::relire);
     connect(&editeur, &Editeur::documentModifie, this, &ReglagesDocument::relire);
     relire();
 }
@@ -133,7 +134,7 @@ QList<Rubrique *> ReglagesDocument::rubriques() const
 
 void ReglagesDocument::relire()
 {
-    const Paginateur &p = *m_editeur.paginateur();
+    const Manuscrit &p = *m_editeur.manuscrit();
     const FormatPage &f = p.format();
     const QVariant papierMontre = indice(papier::montre(f.taille));
     if (m_papier->selection() != papierMontre)
@@ -156,16 +157,16 @@ void ReglagesDocument::relire()
         if (m_champs[c]->points() != v)
             m_champs[c]->setPoints(v);
     }
-    if (m_premiere->isChecked() != p.premierePageDifferente) {
+    if (m_premiere->isChecked() != p.premierePageDifferente()) {
         const QSignalBlocker calme(m_premiere);
-        m_premiere->setChecked(p.premierePageDifferente);
+        m_premiere->setChecked(p.premierePageDifferente());
     }
 }
 
 void ReglagesDocument::choisirPapier(int i)
 {
     // In the orientation the page has now.
-    FormatPage f = m_editeur.paginateur()->format();
+    FormatPage f = m_editeur.manuscrit()->format();
     papier::appliquer(papier::tous[i], f);
     appliquer(f);
 }
@@ -173,7 +174,7 @@ void ReglagesDocument::choisirPapier(int i)
 void ReglagesDocument::choisirOrientation(bool paysage)
 {
     // The paper the page is shown as (A4 for a size no preset matches) turned that way.
-    FormatPage f = m_editeur.paginateur()->format();
+    FormatPage f = m_editeur.manuscrit()->format();
     f.taille = papier::taille(papier::montre(f.taille), paysage);
     appliquer(f);
 }
@@ -183,25 +184,21 @@ void ReglagesDocument::choisirMarges(int i)
     // "Sur mesure" stands for the margins as they are.
     if (i < 0 || i >= int(marges::tous.size()))
         return;
-    FormatPage f = m_editeur.paginateur()->format();
+    FormatPage f = m_editeur.manuscrit()->format();
     marges::appliquer(marges::tous[i], f);
     appliquer(f);
 }
 
 void ReglagesDocument::changerMarge(Cote c, double points)
 {
-    FormatPage f = m_editeur.paginateur()->format();
+    FormatPage f = m_editeur.manuscrit()->format();
     cote(f, c) = points;
     appliquer(f);
 }
 
 void ReglagesDocument::appliquer(const FormatPage &format)
 {
-    Paginateur &p = *m_editeur.paginateur();
-    if (format != p.format()) {
-        p.setFormat(format);
-        m_editeur.marquerModifie();
-    }
+    m_editeur.changerFormat(format);
     // Also after a choice that changed nothing: the pills show the document again.
     relire();
 }

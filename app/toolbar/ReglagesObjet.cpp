@@ -1,6 +1,7 @@
 #include "app/toolbar/ReglagesObjet.h"
 
 #include "app/editor/Editeur.h"
+#include "app/layout/VueFeuilles.h"
 #include "app/toolbar/GrillePastilles.h"
 #include "app/toolbar/ReglagesImage.h"
 #include "app/toolbar/Rubrique.h"
@@ -63,7 +64,7 @@ ReglagesObjet::ReglagesObjet(Editeur &editeur, QWidget *parent) : QWidget(parent
     auto *recadrage = new Rubrique(texte("Image"), m_sectionImage);
     m_rogner = new ActionColonne(texte("Rogner"), [e] {
         if (e)
-            e->paginateur()->rognerObjetSelectionne();
+            e->feuilles()->rognerObjetSelectionne();
     }, recadrage);
     recadrage->contenu()->addWidget(m_rogner, 0, Qt::AlignLeft);
     auto *aide = new BramwelUI::KitLabel(texte("Ou double-cliquez sur l'image, puis tirez ses bords."), 13, 400,

@@ -1,6 +1,7 @@
 #include "app/toolbar/ReglagesTableau.h"
 
 #include "app/editor/Editeur.h"
+#include "app/layout/Manuscrit.h"
 #include "app/editor/Tableaux.h"
 #include "app/layout/ZoneTexte.h"
 #include "app/toolbar/BoutonsListes.h"
@@ -62,8 +63,7 @@ ReglagesTableau::ReglagesTableau(Editeur &editeur, QWidget *parent) : QWidget(pa
     m_pile->addWidget(m_fond);
 
     // The cell colour follows the caret and every edit (a choice, an undo).
-    // (The notifier serves every window; it is heard only while this editor lives.)
-    connect(TextViewNotifier::instance(), &TextViewNotifier::selectionDidChange, this, [this, e] {
+    connect(&editeur, &Editeur::etatActualise, this, [this, e] {
         if (e)
             actualiser();
     });
@@ -75,7 +75,7 @@ std::optional<QColor> ReglagesTableau::fondCase(const Editeur &editeur)
 {
     const ZoneTexte *zone = editeur.zoneActive();
     const int lieu = zone ? zone->selectedRange().location : 0;
-    if (const auto bloc = Tableaux::blocCase(editeur.paginateur()->texte(), lieu))
+    if (const auto bloc = Tableaux::blocCase(editeur.manuscrit()->texte(), lieu))
         if (bloc->backgroundColor().isValid())
             return bloc->backgroundColor();
     return std::nullopt;

@@ -1,6 +1,9 @@
 #include "app/toolbar/ReglagesTexte.h"
+#include "app/layout/Manuscrit.h"
+#include "app/layout/Paginateur.h"
 
 #include "app/toolbar/BoutonsGISB.h"
+#include "app/toolbar/Commandes.h"
 #include "app/toolbar/MenuStyle.h"
 #include "app/toolbar/Rubrique.h"
 
@@ -60,7 +63,7 @@ ReglagesTexte::ReglagesTexte(Editeur &editeur, QWidget *parent) : QWidget(parent
         if (m_choixListe)
             m_choixListe->setSelection(int(listeDe(m_editeur.listeActive())));
     });
-    connect(editeur.paginateur(), &Paginateur::pagesChangees, this, &ReglagesTexte::lireColonnes);
+    connect(editeur.paginateur(), &Paginateur::apresReflow, this, &ReglagesTexte::lireColonnes);
     suivreOnglet();
 }
 
@@ -212,7 +215,7 @@ QWidget *ReglagesTexte::groupeDisposition()
 
     auto *colonnes = new Rubrique(texte("Colonnes"), g);
     m_choixColonnes = new ChoixPilule({{1, QStringLiteral("1")}, {2, QStringLiteral("2")}, {3, QStringLiteral("3")}},
-                                      m_editeur.paginateur()->colonnes(), Zephane::fondDoux());
+                                      m_editeur.manuscrit()->colonnes(), Zephane::fondDoux());
     m_choixColonnes->setObjectName(QStringLiteral("choixColonnes"));
     m_choixColonnes->setAccessibleName(texte("Colonnes"));
     connect(m_choixColonnes, &ChoixPilule::selectionDemandee, this, [this](const QVariant &v) {
@@ -223,9 +226,10 @@ QWidget *ReglagesTexte::groupeDisposition()
     pile->addWidget(colonnes);
 
     auto *sauts = new Rubrique(texte("Sauts"), g);
-    sauts->contenu()->addWidget(new ActionColonne(texte("Saut de page"), [e] { e->insererSautDePage(); }), 0,
+    Commandes &c = Commandes::de(m_editeur);
+    sauts->contenu()->addWidget(new ActionColonne(texte("Saut de page"), c.action(Commande::sautDePage)), 0,
                                 Qt::AlignLeft);
-    m_sautColonne = new ActionColonne(texte("Saut de colonne"), [e] { e->insererSautDeColonne(); });
+    m_sautColonne = new ActionColonne(texte("Saut de colonne"), c.action(Commande::sautDeColonne));
     sauts->contenu()->addWidget(m_sautColonne, 0, Qt::AlignLeft);
     pile->addWidget(sauts);
     return g;
@@ -235,28 +239,25 @@ QWidget *ReglagesTexte::groupePlus()
 {
     QVBoxLayout *pile;
     QWidget *g = groupe(pile);
-    Editeur *e = &m_editeur;
-    const auto action = [](Rubrique *r, const char *titre, std::function<void()> f) {
-        r->contenu()->addWidget(new ActionColonne(texte(titre), std::move(f)), 0, Qt::AlignLeft);
+    Commandes &c = Commandes::de(m_editeur);
+    const auto action = [&c](Rubrique *r, const char *titre, Commande commande) {
+        r->contenu()->addWidget(new ActionColonne(texte(titre), c.action(commande)), 0, Qt::AlignLeft);
     };
 
     auto *liens = new Rubrique(texte("Liens et notes"), g);
-    action(liens, "Lien…", [e] { e->setEditionLien(true); });
-    action(liens, "Note de bas de page…", [e] {
-        if (!e->noteEnCours())
-            e->setNoteEnCours(QString());
-    });
-    action(liens, "Modifier les notes…", [e] { e->setEditionNotes(true); });
+    action(liens, "Lien…", Commande::lien);
+    action(liens, "Note de bas de page…", Commande::noteDeBasDePage);
+    action(liens, "Modifier les notes…", Commande::modifierNotes);
     pile->addWidget(liens);
 
     auto *insertions = new Rubrique(texte("Insertions"), g);
-    action(insertions, "Table des matières (ou la mettre à jour)", [e] { e->insererTableDesMatieres(); });
-    action(insertions, "Date du jour", [e] { e->insererDate(); });
-    action(insertions, "Blocs…", [e] { e->setEditionBlocs(true); });
+    action(insertions, "Table des matières (ou la mettre à jour)", Commande::tableDesMatieres);
+    action(insertions, "Date du jour", Commande::dateDuJour);
+    action(insertions, "Blocs…", Commande::blocs);
     pile->addWidget(insertions);
 
     auto *styles = new Rubrique(texte("Styles"), g);
-    action(styles, "Modifier ou créer un style…", [e] { e->setEditionStyles(true); });
+    action(styles, "Modifier ou créer un style…", Commande::styles);
     pile->addWidget(styles);
 
     auto *frappe = new Rubrique(texte("Frappe"), g);
@@ -298,7 +299,7 @@ void ReglagesTexte::lireColonnes()
 {
     if (!m_choixColonnes)
         return;
-    const int n = m_editeur.paginateur()->colonnes();
+    const int n = m_editeur.manuscrit()->colonnes();
     if (m_choixColonnes->selection().toInt() != n)
         m_choixColonnes->setSelection(n);
     m_sautColonne->setVisible(n >= 2);

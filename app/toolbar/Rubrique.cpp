@@ -1,5 +1,7 @@
 #include "app/toolbar/Rubrique.h"
 
+#include "app/toolbar/Commandes.h"
+
 #include <QVBoxLayout>
 
 Rubrique::Rubrique(const QString &titre, QWidget *parent) : QWidget(parent)
@@ -30,4 +32,10 @@ ActionColonne::ActionColonne(const QString &titre, std::function<void()> action,
         if (action)
             action();
     });
+}
+
+ActionColonne::ActionColonne(const QString &titre, QAction *commande, QWidget *parent) : PiluleLigne(titre, false, parent)
+{
+    setAccessibleName(titre);
+    lierAction(this, commande);
 }

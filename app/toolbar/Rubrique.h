@@ -18,6 +18,8 @@
 
 class QVBoxLayout;
 
+class QAction;
+
 class Rubrique : public QWidget {
     Q_OBJECT
 public:
@@ -35,4 +37,6 @@ class ActionColonne : public PiluleLigne {
     Q_OBJECT
 public:
     ActionColonne(const QString &titre, std::function<void()> action, QWidget *parent = nullptr);
+    // A command of the document under titre: the click triggers it, the button is enabled with it.
+    ActionColonne(const QString &titre, QAction *commande, QWidget *parent = nullptr);
 };

@@ -1,6 +1,7 @@
 // The generated 300-page .docx shared by bench-read, bench-write, bench-pdf and bench-edit:
 // headings, body text saved as a word processor does (runs cut by revision ids, spelling
-// marks, bookmarks), bulleted and numbered lists, links, pictures, tables and footnotes.
+// marks, bookmarks), bulleted and numbered lists, links, pictures, tables and footnotes, in the
+// theme's fonts (the theme part names them).
 #pragma once
 
 #include "Word/zip/ZipEcriture.h"
@@ -82,10 +83,11 @@ struct Parties {
 };
 
 // About 10 pages a chapter (300 pages for the default 30 chapters), each with a heading and
-// sections; paragraphs of several runs (bold, italic and coloured stretches, footnote
-// references, links to web pages), bulleted and numbered lists, a picture and a table with a
-// header row.
-inline QByteArray documentEtParties(Parties &parties, int chapitres = 30)
+// sections (6 by default) of body paragraphs (12 by default); paragraphs of several runs (bold,
+// italic and coloured stretches, footnote references, links to web pages), bulleted and
+// numbered lists (after the fifth and the tenth paragraph), a picture (in the third section)
+// and a table with a header row. One chapter of one section of 4 paragraphs fills a page.
+inline QByteArray documentEtParties(Parties &parties, int chapitres = 30, int sections = 6, int paragraphes = 12)
 {
     QRandomGenerator g(7);
     const QByteArray corpsRPr = R"(<w:rFonts w:cstheme="minorHAnsi"/><w:lang w:val="fr-FR"/>)";
@@ -97,7 +99,7 @@ inline QByteArray documentEtParties(Parties &parties, int chapitres = 30)
     notes = QByteArray(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:footnotes )") + EspacesNoms
             + R"(><w:footnote w:type="separator" w:id="-1"><w:p><w:r><w:separator/></w:r></w:p></w:footnote>)";
     QByteArray &rels = parties.relations;
-    rels = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/><Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/footnotes" Target="footnotes.xml"/><Relationship Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/numbering" Target="numbering.xml"/>)";
+    rels = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/><Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/footnotes" Target="footnotes.xml"/><Relationship Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/numbering" Target="numbering.xml"/><Relationship Id="rId4" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/theme" Target="theme/theme1.xml"/>)";
     int note = 1;
     int lien = 1;
     int signet = 0;
@@ -112,10 +114,10 @@ inline QByteArray documentEtParties(Parties &parties, int chapitres = 30)
                        + QByteArray::number(chapitre) + R"(</w:t></w:r><w:bookmarkEnd w:id=")"
                        + QByteArray::number(signet) + R"("/>)");
         ++signet;
-        for (int section = 1; section <= 6; ++section) {
+        for (int section = 1; section <= sections; ++section) {
             paragraphe(R"(<w:pStyle w:val="Heading2"/>)",
                        R"(<w:r><w:t>Section )" + QByteArray::number(section) + "</w:t></w:r>");
-            for (int p = 0; p < 12; ++p) {
+            for (int p = 0; p < paragraphes; ++p) {
                 QByteArray c = morceaux(g, corpsRPr, 30 + g.bounded(40));
                 if (g.bounded(3) == 0)
                     c += morceaux(g, corpsRPr + "<w:b/>", 4);
@@ -195,6 +197,36 @@ inline QByteArray documentEtParties(Parties &parties, int chapitres = 30)
     return b;
 }
 
+// The theme part the styles' theme fonts refer to: Calibri for the body, Cambria for the
+// headings (faces every reader here replaces by the same metric-compatible ones), and the
+// usual colours.
+inline QByteArray theme()
+{
+    QByteArray b = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+                   R"(<a:theme xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" name="Office"><a:themeElements>)"
+                   R"(<a:clrScheme name="Office"><a:dk1><a:sysClr val="windowText" lastClr="000000"/></a:dk1>)"
+                   R"(<a:lt1><a:sysClr val="window" lastClr="FFFFFF"/></a:lt1>)";
+    const char *const couleurs[][2] = {{"dk2", "44546A"},     {"lt2", "E7E6E6"},    {"accent1", "4472C4"},
+                                       {"accent2", "ED7D31"}, {"accent3", "A5A5A5"}, {"accent4", "FFC000"},
+                                       {"accent5", "5B9BD5"}, {"accent6", "70AD47"}, {"hlink", "0563C1"},
+                                       {"folHlink", "954F72"}};
+    for (const auto &c : couleurs)
+        b += QByteArray("<a:") + c[0] + R"(><a:srgbClr val=")" + c[1] + R"("/></a:)" + c[0] + ">";
+    b += R"(</a:clrScheme><a:fontScheme name="Office">)"
+         R"(<a:majorFont><a:latin typeface="Cambria"/><a:ea typeface=""/><a:cs typeface=""/></a:majorFont>)"
+         R"(<a:minorFont><a:latin typeface="Calibri"/><a:ea typeface=""/><a:cs typeface=""/></a:minorFont>)"
+         R"(</a:fontScheme><a:fmtScheme name="Office"><a:fillStyleLst><a:solidFill><a:schemeClr val="phClr"/></a:solidFill>)"
+         R"(<a:solidFill><a:schemeClr val="phClr"/></a:solidFill><a:solidFill><a:schemeClr val="phClr"/></a:solidFill></a:fillStyleLst>)"
+         R"(<a:lnStyleLst><a:ln w="6350"><a:solidFill><a:schemeClr val="phClr"/></a:solidFill></a:ln>)"
+         R"(<a:ln w="12700"><a:solidFill><a:schemeClr val="phClr"/></a:solidFill></a:ln>)"
+         R"(<a:ln w="19050"><a:solidFill><a:schemeClr val="phClr"/></a:solidFill></a:ln></a:lnStyleLst>)"
+         R"(<a:effectStyleLst><a:effectStyle><a:effectLst/></a:effectStyle><a:effectStyle><a:effectLst/></a:effectStyle>)"
+         R"(<a:effectStyle><a:effectLst/></a:effectStyle></a:effectStyleLst>)"
+         R"(<a:bgFillStyleLst><a:solidFill><a:schemeClr val="phClr"/></a:solidFill><a:solidFill><a:schemeClr val="phClr"/></a:solidFill>)"
+         R"(<a:solidFill><a:schemeClr val="phClr"/></a:solidFill></a:bgFillStyleLst></a:fmtScheme></a:themeElements></a:theme>)";
+    return b;
+}
+
 // A bulleted list (two levels) and a numbered list (two levels).
 inline QByteArray numerotation()
 {
@@ -216,10 +248,10 @@ inline QByteArray numerotation()
     return b + "</w:numbering>";
 }
 
-inline QByteArray paquet(int chapitres = 30)
+inline QByteArray paquet(int chapitres = 30, int sections = 6, int paragraphes = 12)
 {
     Parties parties;
-    const QByteArray document = documentEtParties(parties, chapitres);
+    const QByteArray document = documentEtParties(parties, chapitres, sections, paragraphes);
     const QByteArray styles = QByteArray(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:styles )")
                               + EspacesNoms + R"(>
 <w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:asciiTheme="minorHAnsi" w:eastAsiaTheme="minorHAnsi" w:hAnsiTheme="minorHAnsi" w:cstheme="minorBidi"/><w:sz w:val="22"/><w:szCs w:val="22"/><w:lang w:val="fr-FR" w:eastAsia="en-US" w:bidi="ar-SA"/></w:rPr></w:rPrDefault>
@@ -234,7 +266,7 @@ inline QByteArray paquet(int chapitres = 30)
 <w:style w:type="character" w:styleId="Hyperlink"><w:name w:val="Hyperlink"/><w:rPr><w:color w:val="0563C1"/><w:u w:val="single"/></w:rPr></w:style>
 <w:style w:type="table" w:styleId="TableGrid"><w:name w:val="Table Grid"/><w:tblPr><w:tblBorders><w:top w:val="single" w:sz="4"/><w:left w:val="single" w:sz="4"/><w:bottom w:val="single" w:sz="4"/><w:right w:val="single" w:sz="4"/><w:insideH w:val="single" w:sz="4"/><w:insideV w:val="single" w:sz="4"/></w:tblBorders></w:tblPr></w:style>
 </w:styles>)";
-    const QByteArray types = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" ContentType="application/xml"/><Default Extension="png" ContentType="image/png"/><Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/><Override PartName="/word/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml"/><Override PartName="/word/numbering.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.numbering+xml"/><Override PartName="/word/footnotes.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.footnotes+xml"/></Types>)";
+    const QByteArray types = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" ContentType="application/xml"/><Default Extension="png" ContentType="image/png"/><Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/><Override PartName="/word/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml"/><Override PartName="/word/numbering.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.numbering+xml"/><Override PartName="/word/footnotes.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.footnotes+xml"/><Override PartName="/word/theme/theme1.xml" ContentType="application/vnd.openxmlformats-officedocument.theme+xml"/></Types>)";
     const QByteArray relsPaquet = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/></Relationships>)";
     ZipEcriture z(QDateTime::currentDateTime());
     z.ajouter(QStringLiteral("[Content_Types].xml"), types);
@@ -243,20 +275,21 @@ inline QByteArray paquet(int chapitres = 30)
     z.ajouter(QStringLiteral("word/styles.xml"), styles);
     z.ajouter(QStringLiteral("word/numbering.xml"), numerotation());
     z.ajouter(QStringLiteral("word/footnotes.xml"), parties.notes);
+    z.ajouter(QStringLiteral("word/theme/theme1.xml"), theme());
     z.ajouter(QStringLiteral("word/_rels/document.xml.rels"), parties.relations);
     for (int i = 0; i < parties.images.size(); ++i)
         z.ajouter(QStringLiteral("word/media/image%1.png").arg(i + 1), parties.images.at(i));
     return z.terminer();
 }
 
-// Writes the generated package (`chapitres` chapters of about 10 pages) to `fichier`; false
-// when the file cannot be written.
-inline bool ecrireFichier(const QString &fichier, int chapitres = 30)
+// Writes the generated package (`chapitres` chapters of about 10 pages, or fewer sections and
+// paragraphs) to `fichier`; false when the file cannot be written.
+inline bool ecrireFichier(const QString &fichier, int chapitres = 30, int sections = 6, int paragraphes = 12)
 {
     QFile f(fichier);
     if (!f.open(QIODevice::WriteOnly))
         return false;
-    f.write(paquet(chapitres));
+    f.write(paquet(chapitres, sections, paragraphes));
     return true;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/layout/Paginateur.h"
+#include "platform/layout/TextContainer.h"
 
 #include <algorithm>
 
@@ -12,12 +13,12 @@ namespace PlaceSurPage {
 // no column.
 inline int milieu(Paginateur &p, int page)
 {
-    const int colonnes = std::max(p.colonnes(), 1);
-    TextContainer *c = p.mise().textContainer(page * colonnes);
+    const int colonnes = std::max(p.manuscrit().colonnes(), 1);
+    TextContainer *c = p.layoutManager().textContainer(page * colonnes);
     if (!c)
         return -1;
-    const Range r = p.mise().glyphRangeForTextContainer(c);
-    const QString &s = p.texte().string();
+    const Range r = p.layoutManager().glyphRangeForTextContainer(c);
+    const QString &s = p.manuscrit().texte().string();
     for (int i = r.location + r.length / 2; i < r.location + r.length; ++i)
         if (s.at(i).isLetter())
             return i;

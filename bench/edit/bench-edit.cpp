@@ -1,10 +1,10 @@
-// bench-edit: the generated 300-page .docx loaded in a Paginateur (offscreen), and keystrokes
+// bench-edit: the generated 300-page .docx loaded in a Composition (offscreen), and keystrokes
 // against the full load.
 //
-// - Full load: a fresh Paginateur loads the document read once beforehand (the reflow that
+// - Full load: a fresh Composition loads the document read once beforehand (the reflow that
 //   makes all its sheets included); the first load is cold (full_load_cold_ms), the figure is
 //   the median of the warm ones (full_load_ms).
-// - Keystrokes: on one long-lived Paginateur, a character is inserted through the text storage
+// - Keystrokes: on one long-lived Composition, a character is inserted through the text storage
 //   and the Paginateur reflowed at once, with the event-loop turn that runs what the edit
 //   queued (comment marks). Page 1 and the middle page take turns, 200 keystrokes in all; each
 //   inserted character is deleted again, with its reflow, outside the timing. The 95th
@@ -18,7 +18,7 @@
 #include "Word/lecteur/LecteurDocx.h"
 #include "Word/polices/Polices.h"
 #include "Word/polices/Symboles.h"
-#include "app/layout/Paginateur.h"
+#include "app/layout/Composition.h"
 #include "bench/common/DocumentGenere.h"
 #include "bench/common/Mesure.h"
 #include "bench/common/PlaceSurPage.h"
@@ -60,9 +60,9 @@ struct Banc {
     {
         p.charger(document);
         finirEvenements();
-        pages = int(p.pages().size());
-        places[0] = PlaceSurPage::milieu(p, 0);
-        places[1] = PlaceSurPage::milieu(p, pages / 2 - 1);
+        pages = int(p.feuilles.pages().size());
+        places[0] = PlaceSurPage::milieu(p.paginateur, 0);
+        places[1] = PlaceSurPage::milieu(p.paginateur, pages / 2 - 1);
     }
     bool pret() const { return places[0] >= 0 && places[1] >= 0; }
 
@@ -70,22 +70,22 @@ struct Banc {
     void frappe(int k)
     {
         const int i = places[k % 2];
-        p.mise().resetStatistics();
+        p.paginateur.layoutManager().resetStatistics();
         QElapsedTimer t;
         t.start();
-        p.texte().replaceCharacters(Range(i, 0), QStringLiteral("e"));
-        p.reflow();
+        p.manuscrit.texte().replaceCharacters(Range(i, 0), QStringLiteral("e"));
+        p.paginateur.reflow();
         finirEvenements();
         const double ms = t.nsecsElapsed() / 1e6;
-        f.travail = p.mise().statistics();
+        f.travail = p.paginateur.layoutManager().statistics();
         f.toutes.push_back(ms);
         (k % 2 ? f.milieu : f.premiere).push_back(ms);
-        p.texte().replaceCharacters(Range(i, 1), QString());
-        p.reflow();
+        p.manuscrit.texte().replaceCharacters(Range(i, 1), QString());
+        p.paginateur.reflow();
         finirEvenements();
     }
 
-    Paginateur p;
+    Composition p;
     int pages = 0;
     int places[2] = {-1, -1};
     Frappes f;
@@ -117,17 +117,17 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    // Full loads, each on a fresh Paginateur.
+    // Full loads, each on a fresh Composition.
     std::vector<double> chargements;
     int pages = 0;
     for (int i = 0; i <= FullLoads; ++i) {
-        auto p = std::make_unique<Paginateur>();
+        auto p = std::make_unique<Composition>();
         QElapsedTimer t;
         t.start();
         p->charger(grand);
         finirEvenements();
         const double ms = t.nsecsElapsed() / 1e6;
-        pages = int(p->pages().size());
+        pages = int(p->feuilles.pages().size());
         if (i == 0)
             std::printf("full_load_cold_ms: %.1f\n", ms);
         else
@@ -147,7 +147,7 @@ int main(int argc, char **argv)
         bancLong.frappe(k);
         bancCourt.frappe(k);
     }
-    if (int(bancLong.p.pages().size()) != bancLong.pages || int(bancCourt.p.pages().size()) != bancCourt.pages) {
+    if (int(bancLong.p.feuilles.pages().size()) != bancLong.pages || int(bancCourt.p.feuilles.pages().size()) != bancCourt.pages) {
         std::fprintf(stderr, "bench-edit: the keystrokes did not leave the document as it was\n");
         return 1;
     }

@@ -1,31 +1,35 @@
 // bench-frappe: the generated 300-page .docx opened in an Editeur (offscreen, no view shown),
 // and keystrokes with everything the editor does after each one, against the full open.
 //
-// - Full open: a fresh Editeur built on the document read once beforehand (the Paginateur
-//   loaded and laid out to the end, the text counted, the caret state read), with the
-//   event-loop turn that runs what it queued. The first open is cold (full_open_cold_ms); the
+// - Full open: a fresh Editeur built on the document read once beforehand (the manuscript
+//   loaded, the text counted, the caret state read), with the event-loop turns that lay it out
+//   to the end. The first open is cold (full_open_cold_ms); the
 //   figure is the median of the warm ones (full_open_ms).
 // - Keystrokes: on one long-lived Editeur, a letter typed through the column's typing path
 //   (ZoneTexte::insertText) in the middle of the first column of page 1 and of page 150 in
-//   turn, 200 in all; timed until the event loop has run what the keystroke queued: the
-//   reflow, the editor's follow-up (word and character counts, document edited) and the caret
-//   state the selection change refreshed. Each letter is taken back again outside the timing.
+//   turn, 200 in all; timed until the event loop has run what the keystroke queued (the
+//   reflow); the editor's follow-up (word and character counts, document edited) and the caret
+//   state the selection change refreshed run within the keystroke. Each letter is taken back again outside the timing.
 //   ratio_keystroke_p95_open = 95th percentile / full open, goal <= 0.02.
 // - Typing at the end of the document with French typography and tracked changes on: 200
 //   characters of a French sentence (colons, question marks and quotes that the typography
 //   rule spaces, each typed character a tracked insertion), timed the same way.
 //   ratio_keystroke_end_p95_open, same goal.
 // What the editor adds is shown apart: keystroke_typing_median_ms (the keystroke up to the edit
-// and the caret state), keystroke_count_median_ms (the count of the edit, run right after it so
-// that the follow-up finds nothing left), full_count_ms (one count of the whole text, for
-// scale). The _paragraphs_counted lines are the counter's work for the last keystroke.
+// and the caret state, the count of the edit included: the editor counts when it hears of the
+// edit), keystroke_count_median_ms (a count asked right after it, which finds nothing left),
+// full_count_ms (one count of the whole text, for scale). The _paragraphs_counted lines are the
+// counter's work for the last keystroke.
 // Prints "name: value" lines.
 #include "Word/lecteur/LecteurDocx.h"
 #include "Word/modele/AttributsVL.h"
 #include "Word/polices/Polices.h"
 #include "Word/polices/Symboles.h"
+#include "app/editor/ComptageTexte.h"
 #include "app/editor/Editeur.h"
 #include "app/editor/Reglages.h"
+#include "app/layout/Manuscrit.h"
+#include "app/layout/Paginateur.h"
 #include "app/layout/ZoneTexte.h"
 #include "bench/common/DocumentGenere.h"
 #include "bench/common/Mesure.h"
@@ -147,10 +151,10 @@ int main(int argc, char **argv)
     UndoManager annulation;
     Editeur e(document, reglages, defaults);
     Paginateur &p = *e.paginateur();
-    p.setAnnulationDocument(&annulation);
+    e.manuscrit()->setAnnulation(&annulation);
     finirEvenements(p);
     ZoneTexte *z = e.zoneActive();
-    const int places[2] = {PlaceSurPage::milieu(p, 0), PlaceSurPage::milieu(p, std::min(149, int(p.pages().size()) - 1))};
+    const int places[2] = {PlaceSurPage::milieu(p, 0), PlaceSurPage::milieu(p, std::min(149, int(p.feuilles().size()) - 1))};
     if (!z || places[0] < 0 || places[1] < 0) {
         std::fprintf(stderr, "bench-frappe: no place to type\n");
         return 1;
@@ -175,7 +179,7 @@ int main(int argc, char **argv)
         if (k % 20 == 19)
             annulation.removeAllActions();
     }
-    if (e.mots() != motsAvant || int(p.pages().size()) != pages) {
+    if (e.mots() != motsAvant || int(p.feuilles().size()) != pages) {
         std::fprintf(stderr, "bench-frappe: the keystrokes did not leave the document as it was\n");
         return 1;
     }
@@ -195,7 +199,7 @@ int main(int argc, char **argv)
     reglages.setTypographieFrancaise(true);
     e.setSuiviModifications(true);
     const QString phrase = QStringLiteral("Il a dit : « Viendrez-vous demain ? » Oui ; c'est noté ! ");
-    z->setSelectedRange(Range(p.texte().length(), 0));
+    z->setSelectedRange(Range(e.manuscrit()->texte().length(), 0));
     QCoreApplication::processEvents();
     std::vector<double> fin, saisiesFin;
     for (int k = 0; k < Keystrokes; ++k) {
@@ -212,8 +216,8 @@ int main(int argc, char **argv)
     std::printf("keystroke_end_tracked_p95_ms: %.3f\n", p95Fin);
     std::printf("keystroke_end_typing_median_ms: %.3f\n", mediane(saisiesFin));
     std::printf("keystroke_end_paragraphs_counted: %lld\n", static_cast<long long>(travail));
-    const int dernier = p.texte().length() - 1;
-    if (dernier < 0 || !p.texte().attributes(dernier).contains(AttributsVL::insertion())) {
+    const int dernier = e.manuscrit()->texte().length() - 1;
+    if (dernier < 0 || !e.manuscrit()->texte().attributes(dernier).contains(AttributsVL::insertion())) {
         std::fprintf(stderr, "bench-frappe: the text typed at the end is not a tracked insertion\n");
         return 1;
     }

@@ -11,12 +11,16 @@
 //     every edit ratio divides by the median warm full layout.
 // (3) The same document laid out page by page as the page layout grows it, and the cost of
 //     painting a page.
+// (4) Paragraphs of one word (letters without a space) of 10,000 and of 80,000 letters laid
+//     out in A4 columns, in turn (median of 5): time per thousand letters, and its ratio from
+//     the short word to the long one (a long word costs time linear in its length: near 1).
 // Prints "name: value" lines, ratios as ratio_<what>.
 
 #include "platform/layout/LayoutManager.h"
 #include "platform/layout/TextStorage.h"
 #include "platform/text/Attributes.h"
 #include "bench/common/TexteGenere.h"
+#include "bench/common/Mesure.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -35,18 +39,6 @@ double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
-}
-
-// Resident memory now (not the peak), in MiB.
-double residentMb()
-{
-    long pages = 0, resident = 0;
-    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
 struct Laid {
@@ -77,11 +69,11 @@ int main(int argc, char **argv)
     // (1) Memory per page on 3,000 pages (first, so that nothing freed before is reused).
     {
         Laid big = makeLayout(TexteGenere::makeDocument(22200), 3300, page);
-        const double before = residentMb();
+        const double before = Mesure::residentMb();
         t.start();
         big.lm->ensureLayoutUntilEnd();
         const double ms = TexteGenere::msSince(t);
-        const double after = residentMb();
+        const double after = Mesure::residentMb();
         const int pages = TexteGenere::pagesWithText(*big.lm);
         std::printf("big_pages: %d\n", pages);
         std::printf("big_complete: %d\n", big.lm->layoutIsComplete() ? 1 : 0);
@@ -187,6 +179,30 @@ int main(int argc, char **argv)
             lm.drawTextContainer(&p, lm.textContainer(i), QPointF(0, 0));
         }
         std::printf("draw_page_ms: %.3f\n", TexteGenere::msSince(t) / std::max(1, pages));
+    }
+
+    // (4) Words longer than a line.
+    {
+        auto motDe = [](int n) {
+            QString s(n, QLatin1Char('a'));
+            for (int i = 0; i < n; ++i)
+                s[i] = QChar(u'a' + i % 26);
+            return AttributedString(s, Attributes{{Attr::Font, FontDescriptor(QStringLiteral("Liberation Serif"), 12)}});
+        };
+        const AttributedString court = motDe(10000), longMot = motDe(80000);
+        std::vector<double> parMilleCourt, parMilleLong;
+        for (int run = 0; run < 5; ++run) {
+            for (const AttributedString *mot : {&court, &longMot}) {
+                Laid l = makeLayout(*mot, 40, page);
+                t.restart();
+                l.lm->ensureLayoutUntilEnd();
+                const double ms = TexteGenere::msSince(t);
+                (mot == &court ? parMilleCourt : parMilleLong).push_back(ms / (mot->length() / 1000.0));
+            }
+        }
+        std::printf("long_word_10k_ms_per_kchar: %.4f\n", median(parMilleCourt));
+        std::printf("long_word_80k_ms_per_kchar: %.4f\n", median(parMilleLong));
+        std::printf("ratio_long_word_80k_10k_per_char: %.2f\n", median(parMilleLong) / median(parMilleCourt));
     }
 
     std::printf("ratio_first_page_edit: %.4f\n", median(first) / warm);

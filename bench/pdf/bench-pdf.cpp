@@ -1,12 +1,32 @@
-// bench-pdf: `pdf-export` of the generated 300-page .docx beside
-// `soffice --headless --convert-to pdf` of the same file. LibreOffice runs on a private profile
-// in a temporary folder, made by one untimed conversion first, so that both sides are timed
-// warm. The two sides alternate, run after run; times are medians. peak_rss_mb is the largest
-// resident size of our pdf-export process over its runs (the child's own maximum, from wait4).
-// Prints "name: value" lines; the goal is ratio_pdf_libreoffice <= 0.1.
+// bench-pdf: `pdf-export` of the generated 300-page .docx beside `soffice --headless
+// --convert-to pdf` of the same file, each side also converting a one-line document in the
+// same run (a conversion that is nearly all start-up).
+//
+// The generated document names its fonts through a theme part (Calibri, Cambria), which both
+// sides replace by the same metric-compatible faces: both lay it out alike (their page counts
+// are printed, and their difference in percent). LibreOffice runs on a private profile in a
+// temporary folder, made by one untimed conversion first, so that both sides are timed warm.
+// The four conversions (ours long, LibreOffice long, LibreOffice one line, ours one line)
+// alternate, run after run; times are medians.
+//
+// - ratio_pdf_libreoffice: our export / LibreOffice's conversion.
+// - ratio_pdf_libreoffice_without_startup: our export (start-up included) / LibreOffice's
+//   conversion less its one-line conversion (its own start-up and shut-down). Goal: <= 0.1.
+// - A document of 100 chapters (about 1,200 pages), converted once by each side afterwards:
+//   ratio_export_ms_per_page_big_long compares our time per page there with ours on the long
+//   one (an export stays linear in the page count: near 1).
+// - Memory: each process's peak resident size (the child's own maximum, from wait4; the
+//   largest over the runs). mb_per_page_ours and mb_per_page_libreoffice divide the peak on the
+//   big document by the side's page count there (goal: ours <= LibreOffice's); the _growth_
+//   figures divide the growth of the peak from the long document to the big one by the pages
+//   added (what each page costs, whatever the process holds from its start).
+// Prints "name: value" lines.
+#include "Word/zip/ZipEcriture.h"
 #include "bench/common/DocumentGenere.h"
+#include "bench/common/Mesure.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -18,6 +38,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
+#include <functional>
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -30,20 +52,14 @@ namespace {
 
 constexpr int Runs = 5;
 
-double mediane(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 struct Execution {
     bool ok = false;
     double ms = 0;
-    double maxRssMb = 0;  // the child's own peak resident size
+    double maxRssMb = 0;  // the child's own peak resident size (the largest of its processes)
 };
 
-// Runs a program to its end with its output thrown away; the wall time and the child's peak
-// resident size come from its own wait4.
+// Runs a program to its end with its output thrown away; the wall time and the peak resident
+// size come from its own wait4.
 Execution executer(const QString &programme, const QStringList &arguments)
 {
     std::vector<QByteArray> octets;
@@ -71,7 +87,7 @@ Execution executer(const QString &programme, const QStringList &arguments)
     rusage usage{};
     if (wait4(pid, &statut, 0, &usage) != pid)
         return e;
-    e.ms = t.nsecsElapsed() / 1e6;
+    e.ms = double(t.nsecsElapsed()) / 1e6;
     e.maxRssMb = double(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
     e.ok = WIFEXITED(statut) && WEXITSTATUS(statut) == 0;
     return e;
@@ -93,6 +109,40 @@ int pagesPdf(const QString &fichier)
     return 0;
 }
 
+// A .docx of one short line in the default style.
+bool ecrireUneLigne(const QString &fichier)
+{
+    const QByteArray types = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" ContentType="application/xml"/><Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/></Types>)";
+    const QByteArray rels = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/></Relationships>)";
+    const QByteArray document = QByteArray(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:document )")
+                                + DocumentGenere::EspacesNoms
+                                + R"(><w:body><w:p><w:r><w:t>Une ligne.</w:t></w:r></w:p><w:sectPr><w:pgSz w:w="11906" w:h="16838"/><w:pgMar w:top="1417" w:right="1417" w:bottom="1417" w:left="1417" w:header="708" w:footer="708" w:gutter="0"/></w:sectPr></w:body></w:document>)";
+    ZipEcriture z(QDateTime::currentDateTime());
+    z.ajouter(QStringLiteral("[Content_Types].xml"), types);
+    z.ajouter(QStringLiteral("_rels/.rels"), rels);
+    z.ajouter(QStringLiteral("word/document.xml"), document);
+    QFile f(fichier);
+    return f.open(QIODevice::WriteOnly) && f.write(z.terminer()) > 0;
+}
+
+// The runs of one conversion: times and the largest peak.
+struct Cote {
+    QString programme;
+    QStringList arguments;
+    std::vector<double> ms;
+    double picMb = 0;
+    bool lancer()
+    {
+        const Execution e = executer(programme, arguments);
+        if (!e.ok)
+            return false;
+        ms.push_back(e.ms);
+        picMb = std::max(picMb, e.maxRssMb);
+        return true;
+    }
+    double mediane() const { return Mesure::mediane(ms); }
+};
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -103,19 +153,34 @@ int main(int argc, char **argv)
         return 1;
     const QString d = dossier.path();
     const QString docx = d + QStringLiteral("/long.docx");
-    if (!DocumentGenere::ecrireFichier(docx))
+    const QString grand = d + QStringLiteral("/grand.docx");
+    const QString ligne = d + QStringLiteral("/ligne.docx");
+    if (!DocumentGenere::ecrireFichier(docx) || !DocumentGenere::ecrireFichier(grand, 100) || !ecrireUneLigne(ligne))
         return 1;
+    // A child started by posix_spawn shares this process's memory until it runs its program,
+    // and its peak resident size starts from this process's peak: the memory the generation
+    // used goes back to the system and this process's peak is brought down to what it holds.
+    malloc_trim(0);
+    if (FILE *f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+    std::printf("bench_rss_mb: %.1f\n", Mesure::residentMb());
     std::printf("file_bytes: %lld\n", static_cast<long long>(QFile(docx).size()));
 
     const QString exportPdf = QCoreApplication::applicationDirPath() + QStringLiteral("/pdf-export");
     const QString notrePdf = d + QStringLiteral("/nous.pdf");
+    Cote nous{exportPdf, {docx, notrePdf}, {}, 0};
+    Cote nousLigne{exportPdf, {ligne, d + QStringLiteral("/nous-ligne.pdf")}, {}, 0};
     const Execution premier = executer(exportPdf, {docx, notrePdf});
-    if (!premier.ok) {
+    if (!premier.ok || !nousLigne.lancer()) {
         std::fprintf(stderr, "bench-pdf: pdf-export missing or failing\n");
         return 1;
     }
+    nousLigne.ms.clear();
     std::printf("pdf_export_cold_ms: %.1f\n", premier.ms);
-    std::printf("pages_ours: %d\n", pagesPdf(notrePdf));
+    const int pagesNous = pagesPdf(notrePdf);
+    std::printf("pages_ours: %d\n", pagesNous);
 
     const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
     const QString profil = QUrl::fromLocalFile(d + QStringLiteral("/profil/")).toString();
@@ -123,41 +188,82 @@ int main(int argc, char **argv)
     const QStringList argsLo = {QStringLiteral("-env:UserInstallation=") + profil, QStringLiteral("--headless"),
                                 QStringLiteral("--norestore"), QStringLiteral("--nolockcheck"),
                                 QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"),
-                                sortieLo, docx};
-    // The first conversion makes the profile; it is not timed.
-    const bool libreOffice = !soffice.isEmpty() && executer(soffice, argsLo).ok;
-    if (libreOffice)
-        std::printf("pages_libreoffice: %d\n", pagesPdf(sortieLo + QStringLiteral("/long.pdf")));
-    else
+                                sortieLo};
+    Cote eux{soffice, argsLo + QStringList{docx}, {}, 0};
+    Cote euxLigne{soffice, argsLo + QStringList{ligne}, {}, 0};
+    // The first conversions make the profile and warm both sides; they are not timed.
+    const bool libreOffice = !soffice.isEmpty() && eux.lancer() && euxLigne.lancer();
+    eux.ms.clear();
+    euxLigne.ms.clear();
+    int pagesEux = 0;
+    if (libreOffice) {
+        pagesEux = pagesPdf(sortieLo + QStringLiteral("/long.pdf"));
+        std::printf("pages_libreoffice: %d\n", pagesEux);
+        if (pagesEux > 0)
+            std::printf("pages_difference_percent: %.1f\n", 100.0 * (pagesNous - pagesEux) / pagesEux);
+    } else {
         std::printf("soffice_ms: unavailable\n");
+    }
 
-    std::vector<double> nous, eux;
-    double pic = premier.maxRssMb;
     for (int i = 0; i < Runs; ++i) {
-        const Execution e = executer(exportPdf, {docx, notrePdf});
-        if (!e.ok) {
+        if (!nous.lancer() || !nousLigne.lancer()) {
             std::fprintf(stderr, "bench-pdf: pdf-export failed\n");
             return 1;
         }
-        nous.push_back(e.ms);
-        pic = std::max(pic, e.maxRssMb);
-        if (libreOffice) {
-            const Execution l = executer(soffice, argsLo);
-            if (!l.ok) {
-                std::fprintf(stderr, "bench-pdf: soffice failed\n");
-                return 1;
-            }
-            eux.push_back(l.ms);
+        if (libreOffice && (!eux.lancer() || !euxLigne.lancer())) {
+            std::fprintf(stderr, "bench-pdf: soffice failed\n");
+            return 1;
         }
     }
-    const double n = mediane(nous);
+    const double n = nous.mediane();
     std::printf("pdf_export_ms: %.1f\n", n);
-    std::printf("peak_rss_mb: %.1f\n", pic);
+    std::printf("pdf_export_one_line_ms: %.1f\n", nousLigne.mediane());
+    const double picNous = std::max(nous.picMb, premier.maxRssMb);
+    std::printf("peak_rss_mb_ours: %.1f\n", picNous);
+    std::printf("peak_rss_mb_ours_one_line: %.1f\n", nousLigne.picMb);
+    double l = 0, demarrage = 0;
+    if (libreOffice) {
+        l = eux.mediane();
+        demarrage = euxLigne.mediane();
+        std::printf("soffice_pdf_ms: %.1f\n", l);
+        std::printf("soffice_one_line_ms: %.1f\n", demarrage);
+        std::printf("soffice_pdf_without_startup_ms: %.1f\n", l - demarrage);
+        std::printf("peak_rss_mb_libreoffice: %.1f\n", eux.picMb);
+        std::printf("peak_rss_mb_libreoffice_one_line: %.1f\n", euxLigne.picMb);
+        if (l > 0)
+            std::printf("ratio_pdf_libreoffice: %.3f\n", n / l);
+        if (l - demarrage > 0)
+            std::printf("ratio_pdf_libreoffice_without_startup: %.3f\n", n / (l - demarrage));
+    }
+
+    // The big document, once each: time per page and memory per page.
+    const QString notreGrandPdf = d + QStringLiteral("/nous-grand.pdf");
+    const Execution grandNous = executer(exportPdf, {grand, notreGrandPdf});
+    const int pagesGrandNous = pagesPdf(notreGrandPdf);
+    if (!grandNous.ok || pagesGrandNous <= pagesNous || pagesNous <= 0) {
+        std::fprintf(stderr, "bench-pdf: pdf-export failed on the big document\n");
+        return 1;
+    }
+    std::printf("pages_big_ours: %d\n", pagesGrandNous);
+    std::printf("pdf_export_big_ms: %.1f\n", grandNous.ms);
+    std::printf("ratio_export_ms_per_page_big_long: %.3f\n", (grandNous.ms / pagesGrandNous) / (n / pagesNous));
+    std::printf("peak_rss_mb_big_ours: %.1f\n", grandNous.maxRssMb);
+    std::printf("mb_per_page_ours: %.3f\n", grandNous.maxRssMb / pagesGrandNous);
+    std::printf("mb_per_page_growth_ours: %.3f\n", (grandNous.maxRssMb - picNous) / (pagesGrandNous - pagesNous));
     if (!libreOffice)
         return 0;
-    const double l = mediane(eux);
-    std::printf("soffice_pdf_ms: %.1f\n", l);
-    if (l > 0)
-        std::printf("ratio_pdf_libreoffice: %.3f\n", n / l);
+    const Execution grandEux = executer(soffice, argsLo + QStringList{grand});
+    const int pagesGrandEux = pagesPdf(sortieLo + QStringLiteral("/grand.pdf"));
+    if (!grandEux.ok || pagesGrandEux <= pagesEux || pagesEux <= 0) {
+        std::fprintf(stderr, "bench-pdf: soffice failed on the big document\n");
+        return 1;
+    }
+    std::printf("pages_big_libreoffice: %d\n", pagesGrandEux);
+    std::printf("soffice_pdf_big_ms: %.1f\n", grandEux.ms);
+    std::printf("peak_rss_mb_big_libreoffice: %.1f\n", grandEux.maxRssMb);
+    std::printf("mb_per_page_libreoffice: %.3f\n", grandEux.maxRssMb / pagesGrandEux);
+    std::printf("mb_per_page_growth_libreoffice: %.3f\n", (grandEux.maxRssMb - eux.picMb) / (pagesGrandEux - pagesEux));
+    if (grandEux.ms - demarrage > 0)
+        std::printf("ratio_pdf_big_libreoffice_without_startup: %.3f\n", grandNous.ms / (grandEux.ms - demarrage));
     return 0;
 }

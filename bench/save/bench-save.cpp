@@ -16,6 +16,7 @@
 #include "Word/polices/Polices.h"
 #include "Word/polices/Symboles.h"
 #include "app/editor/Editeur.h"
+#include "app/layout/Paginateur.h"
 #include "app/layout/ZoneTexte.h"
 #include "app/shell/CopiesSecours.h"
 #include "app/shell/DelegueDocuments.h"

@@ -51,19 +51,24 @@ QHash<QString, QFont> &cache()
 }
 } // namespace
 
-QFont quenzel(double size, double weight)
+QFont cached(const QString &family, double size, double weight)
 {
-    const QString key = cacheKey(size, weight);
+    const QString key = family + QLatin1Char('/') + cacheKey(size, weight);
     QMutexLocker lock(&cacheLock());
     auto it = cache().constFind(key);
     if (it != cache().constEnd()) return *it;
-    QFont f(QString::fromLatin1(Tokens::Typography::family));
+    QFont f(family);
     f.setStyleStrategy(QFont::PreferAntialias);
     setInterfaceSize(f, size);
     const int w = std::isfinite(weight) ? int(std::lround(weight)) : 400;
     f.setWeight(QFont::Weight(qBound(1, w, 1000)));
     cache().insert(key, f);
     return f;
+}
+
+QFont quenzel(double size, double weight)
+{
+    return cached(QString::fromLatin1(Tokens::Typography::family), size, weight);
 }
 
 int cacheSize()

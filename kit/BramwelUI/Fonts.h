@@ -18,10 +18,14 @@ namespace Font {
 QString decimalText(double v);
 // The cache key: size, hyphen, weight ("13.0-400.0").
 QString cacheKey(double size, double weight);
+// A family at a size and weight, from the one font cache of the kit and the theme: the same
+// (family, size, weight) gives the same cached font. Thread-safe.
+QFont cached(const QString &family, double size, double weight);
 // The kit's font (family Tokens::Typography::family). Same (size, weight): the
 // same cached font. Thread-safe.
 QFont quenzel(double size, double weight);
 inline QFont inter(double size, double weight) { return quenzel(size, weight); }
+// Fonts in the cache (every family).
 int cacheSize();
 
 const QFont &quenzelCaption();        // 13 / 400

@@ -1,5 +1,7 @@
 #include "kit/BramwelUI/KitButton.h"
 
+#include "kit/BramwelUI/KitColor.h"
+
 #include <QEnterEvent>
 #include <QPropertyAnimation>
 #include <QPainter>
@@ -94,6 +96,16 @@ void KitButton::paintEvent(QPaintEvent *)
         p.translate(-r.center());
     }
     paintButton(p, r);
+    // The keyboard's place: a ring of the accent colour around the shape that takes the clicks
+    // (kit buttons take the focus from the keyboard only).
+    if (hasFocus()) {
+        p.resetTransform();
+        p.setOpacity(1.0);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(Color::brandAccent().resolve(this), FocusRingWidth));
+        const double d = FocusRingWidth / 2;
+        p.drawPath(hitShape(r.adjusted(d, d, -d, -d)));
+    }
 }
 
 void KitButton::setHovered(bool on)

@@ -1,7 +1,8 @@
 #pragma once
 // Base of the kit's painted buttons: hover and pressed state, a press scale
 // animated with the kit's springs (none with reduce motion), the disabled
-// opacity, and the destructive role.
+// opacity, the destructive role, and the focus ring: a button reached with
+// the keyboard (Tab) is ringed in the accent colour along its click shape.
 #include "kit/BramwelUI/Motion.h"
 
 #include <QAbstractButton>
@@ -13,6 +14,9 @@ class KitButton : public QAbstractButton {
     Q_OBJECT
     Q_PROPERTY(double pressScale READ pressScale WRITE setPressScale)
 public:
+    // Width of the focus ring, points.
+    static constexpr double FocusRingWidth = 2.0;
+
     explicit KitButton(QWidget *parent = nullptr);
 
     // A destructive action (soft/ghost pills and row buttons draw it red).

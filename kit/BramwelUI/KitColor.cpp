@@ -35,6 +35,12 @@ static QPalette makePalette(bool dark)
     p.setColor(QPalette::Button, side(Tokens::Color::panel()));
     p.setColor(QPalette::ButtonText, text);
     p.setColor(QPalette::PlaceholderText, muted);
+    // The edge of fields and push buttons: the kit's hairline over the surface, made opaque.
+    QColor bord = side(Tokens::Color::separator());
+    const double a = bord.alphaF();
+    bord = QColor::fromRgbF(float(bord.redF() * a + base.redF() * (1 - a)), float(bord.greenF() * a + base.greenF() * (1 - a)),
+                            float(bord.blueF() * a + base.blueF() * (1 - a)));
+    p.setColor(QPalette::Mid, bord);
     p.setColor(QPalette::Highlight, side(Tokens::Color::accent()));
     p.setColor(QPalette::HighlightedText, side(Tokens::Color::deep()));
     p.setColor(QPalette::ToolTipBase, base);

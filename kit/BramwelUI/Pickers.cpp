@@ -5,11 +5,13 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QEvent>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace BramwelUI {
@@ -26,6 +28,7 @@ SegmentedRow::SegmentedRow(const QString &title, const QStringList &choices, int
     setAccessibleName(title_->text());
 
     segments_ = new QWidget(this);
+    styleSegments();
     auto *h = new QHBoxLayout(segments_);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(0);
@@ -63,6 +66,47 @@ void SegmentedRow::addSegment(const QString &choice, int i)
     group_->addButton(b, i);
     segments_->layout()->addWidget(b);
     b->show();   // at once, so that the row's size and form count it now
+    placeSegments();
+}
+
+void SegmentedRow::styleSegments()
+{
+    // One capsule split in segments, the chosen one filled with the accent (the palette's
+    // highlight), in the colours of the row's palette.
+    const QPalette &p = palette();
+    const auto c = [&p](QPalette::ColorRole r) { return p.color(r).name(QColor::HexArgb); };
+    segments_->setStyleSheet(
+        QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 0; padding: 4px 14px; margin: 0;"
+                       " background: %2; color: %3; }"
+                       "QPushButton:hover:!checked { background: %4; }"
+                       "QPushButton:checked { background: %5; color: %6; border-color: %5; }"
+                       "QPushButton:focus { border: 2px solid %5; }"
+                       "QPushButton[segment=\"first\"] { border-top-left-radius: 12px; border-bottom-left-radius: 12px; }"
+                       "QPushButton[segment=\"last\"] { border-top-right-radius: 12px; border-bottom-right-radius: 12px; }"
+                       "QPushButton[segment=\"only\"] { border-radius: 12px; }"
+                       "QPushButton[segment=\"middle\"], QPushButton[segment=\"last\"] { border-left-width: 0; }")
+            .arg(c(QPalette::Mid), c(QPalette::Base), c(QPalette::ButtonText), c(QPalette::AlternateBase),
+                 c(QPalette::Highlight), c(QPalette::HighlightedText)));
+}
+
+void SegmentedRow::changeEvent(QEvent *e)
+{
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::PaletteChange)
+        styleSegments();
+}
+
+void SegmentedRow::placeSegments()
+{
+    // Each segment knows its place in the row, for the rounded ends of the capsule.
+    const QList<QAbstractButton *> segments = group_->buttons();
+    for (QAbstractButton *b : segments) {
+        const int i = group_->id(b);
+        const char *place = segments.size() == 1 ? "only" : i == 0 ? "first" : i == segments.size() - 1 ? "last" : "middle";
+        b->setProperty("segment", QString::fromLatin1(place));
+        b->style()->unpolish(b);
+        b->style()->polish(b);
+    }
 }
 
 QStringList SegmentedRow::choices() const

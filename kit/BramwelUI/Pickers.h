@@ -1,7 +1,8 @@
 #pragma once
 // A titled picker that shows its choices as a segmented row when the width
 // allows and as a menu otherwise, and a row of buttons that stacks vertically
-// when it has no room.
+// when it has no room. The segments form one capsule, the chosen one filled
+// with the palette's accent (highlight).
 #include <QWidget>
 
 class QButtonGroup;
@@ -33,10 +34,13 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *) override;
+    void changeEvent(QEvent *e) override;
 
 private:
     void choose();
+    void styleSegments();
     void addSegment(const QString &choice, int i);
+    void placeSegments();
     QLabel *title_;
     QWidget *segments_;
     QButtonGroup *group_;

@@ -7,8 +7,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
-#include <QHash>
-#include <QMutex>
 #include <cmath>
 
 static void initZephaneResources()
@@ -79,35 +77,7 @@ QString cleSansZephane(double taille, double poids)
     return BramwelUI::Font::cacheKey(taille, poids);
 }
 
-namespace {
-QMutex &verrou()
-{
-    static QMutex m;
-    return m;
-}
-QHash<QString, QFont> &cache()
-{
-    static QHash<QString, QFont> c;
-    return c;
-}
-} // namespace
-
 QFont sansZephane(double taille, double poids)
 {
-    const QString cle = cleSansZephane(taille, poids);
-    QMutexLocker l(&verrou());
-    auto it = cache().constFind(cle);
-    if (it != cache().constEnd()) return *it;
-    QFont f(QStringLiteral("Instrument Sans"));
-    BramwelUI::Font::setInterfaceSize(f, taille);
-    const int w = std::isfinite(poids) ? int(std::lround(poids)) : 400;
-    f.setWeight(QFont::Weight(qBound(1, w, 1000)));
-    cache().insert(cle, f);
-    return f;
-}
-
-int tailleCacheSansZephane()
-{
-    QMutexLocker l(&verrou());
-    return int(cache().size());
+    return BramwelUI::Font::cached(QStringLiteral("Instrument Sans"), taille, poids);
 }

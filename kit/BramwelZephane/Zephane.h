@@ -44,7 +44,6 @@ inline int enregistrer() { return inscrire(); }
 
 // Serif face "InstrumentSerif-Regular" at a size (interface points).
 QFont serifZephane(double taille);
-// "Instrument Sans" at a size and weight, cached per (size, weight).
+// "Instrument Sans" at a size and weight, from the kit's font cache (BramwelUI::Font::cached).
 QFont sansZephane(double taille, double poids);
 QString cleSansZephane(double taille, double poids);
-int tailleCacheSansZephane();

@@ -27,6 +27,7 @@ struct State {
     QHash<FontDescriptor, LineMetrics> metrics;
     QHash<QString, bool> families;
     QString genericFace;  // what fontconfig gives for a family it does not know
+    quint64 generation = 1;
 };
 
 State &state()
@@ -135,6 +136,7 @@ void setResolver(Resolver resolver)
     s.resolver = std::move(resolver);
     s.fonts.clear();
     s.metrics.clear();
+    ++s.generation;
 }
 
 LineMetrics lineMetrics(const FontDescriptor &d)
@@ -182,6 +184,7 @@ void setMetricsOverride(MetricsOverride override)
     s.override = std::move(override);
     s.overrideSet = true;
     s.metrics.clear();
+    ++s.generation;
 }
 
 QStringList fallbackSymbolFamilies()
@@ -197,6 +200,14 @@ void setFallbackSymbolFamilies(const QStringList &families)
     QMutexLocker lock(&s.mutex);
     s.symbolFamilies = families;
     s.metrics.clear();
+    ++s.generation;
+}
+
+quint64 generation()
+{
+    State &s = state();
+    QMutexLocker lock(&s.mutex);
+    return s.generation;
 }
 
 }  // namespace Fonts

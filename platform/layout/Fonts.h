@@ -59,4 +59,8 @@ void setFallbackSymbolFamilies(const QStringList &families);
 // The 72 dpi device every layout and measurement uses.
 QPaintDevice *device();
 
+// A number that changes whenever what resolve() or lineMetrics() answer may change (a new
+// resolver, metrics override or fallback families): work kept from their answers is stale.
+quint64 generation();
+
 }  // namespace Fonts

@@ -252,7 +252,8 @@ void LayoutManager::drawTextContainer(QPainter *painter, TextContainer *containe
                                                                  && text.characterAt(p.start + p.length - 2) == QLatin1Char('\r') ? 2 : 1));
         const double baseY = l.rect.top() + l.baseline;
 
-        // Pieces with uniform attributes (text and, on screen, temporary ones).
+        // Pieces with uniform attributes (text and, on screen, temporary ones; off screen, the
+        // output's marks).
         struct Piece {
             int a, b;
             Attributes attrs;
@@ -268,6 +269,10 @@ void LayoutManager::drawTextContainer(QPainter *painter, TextContainer *containe
                 end = std::min(end, std::max(r2.end(), pos + 1));
                 if (!t.isEmpty())
                     a = a.mergedWith(t);
+            } else if (!screen && options.printMarks) {
+                const Attributes m = options.printMarks(a);
+                if (!m.isEmpty())
+                    a = a.mergedWith(m);
             }
             pieces.push_back(Piece{pos, end, a});
             pos = end;

@@ -7,6 +7,7 @@
 #include "platform/text/Attributes.h"
 
 #include <QFontMetricsF>
+#include <QTextBoundaryFinder>
 #include <QTextOption>
 #include <algorithm>
 
@@ -65,9 +66,19 @@ bool needsShaping(char32_t c)
 
 bool needsShaping(QStringView text)
 {
-    for (char32_t c : text.toUcs4())
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (c < 0x0300)
+            continue;
+        if (QChar::isSurrogate(c)) {
+            if (!QChar::isHighSurrogate(c) || i + 1 >= text.size() || !QChar::isLowSurrogate(text[i + 1].unicode()))
+                continue;  // unpaired: drawn as a replacement character
+            c = QChar::surrogateToUcs4(char16_t(c), text[i + 1].unicode());
+            ++i;
+        }
         if (needsShaping(c))
             return true;
+    }
     return false;
 }
 
@@ -95,6 +106,80 @@ void appendFormats(QList<QTextLayout::FormatRange> &formats, const QString &text
     }
     if (to > start)
         formats.append(QTextLayout::FormatRange{start - base, to - start, current ? shaped : plain});
+}
+
+// Stretches without a break opportunity shorter than this cost QTextLayout little (see breakLine).
+constexpr int kLongStretch = 128;
+
+// Whether a character lets a line break after it as a space does (no-break spaces do not).
+bool breakableSpace(QChar c)
+{
+    return c.isSpace() && c.unicode() != 0x00A0 && c.unicode() != 0x2007 && c.unicode() != 0x202F;
+}
+
+// The stretches of a text, at least kLongStretch long, with no line-break opportunity inside:
+// [first, second), each second being the next opportunity (or the text's end).
+std::vector<std::pair<int, int>> unbreakableStretches(const QString &s)
+{
+    std::vector<std::pair<int, int>> out;
+    // Such a stretch holds no breakable space: most paragraphs are ruled out at once.
+    int run = 0;
+    bool candidate = false;
+    for (QChar c : s) {
+        run = breakableSpace(c) ? 0 : run + 1;
+        if (run >= kLongStretch) {
+            candidate = true;
+            break;
+        }
+    }
+    if (!candidate)
+        return out;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, s);
+    int last = 0;
+    for (qsizetype b = finder.toNextBoundary(); b >= 0; b = finder.toNextBoundary()) {
+        if (b - last >= kLongStretch)
+            out.emplace_back(last, int(b));
+        last = int(b);
+    }
+    if (s.size() - last >= kLongStretch)
+        out.emplace_back(last, int(s.size()));
+    return out;
+}
+
+// Sets the width of a line just made, which breaks it. QTextLayout breaking at word boundaries
+// reads on to the next break opportunity before it finds that a word is too long and breaks it
+// anywhere, and does so again for every line of the word: a word of 100,000 letters would cost
+// the square of its length. A line starting inside a long stretch without opportunities is
+// broken anywhere first: while the stretch goes on past that line's end, the word could not fit
+// and breaking at word boundaries gives the same line; a line reaching the stretch's end is
+// broken again the usual way.
+void breakLine(const Piece &piece, QTextLine &line, double width)
+{
+    const auto &stretches = piece.unbreakable;
+    const int from = line.textStart();
+    auto it = std::upper_bound(stretches.begin(), stretches.end(), from,
+                               [](int v, const std::pair<int, int> &st) { return v < st.first; });
+    if (it != stretches.begin() && from < std::prev(it)->second) {
+        // Only pieces breaking at word boundaries have stretches (makePieces).
+        QTextOption option = piece.layout->textOption();
+        option.setWrapMode(QTextOption::WrapAnywhere);
+        piece.layout->setTextOption(option);
+        line.setLineWidth(width);
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        piece.layout->setTextOption(option);
+        if (line.textStart() + line.textLength() < std::prev(it)->second)
+            return;
+    }
+    line.setLineWidth(width);
+}
+
+// Starts making a piece's lines anew (its QTextLayout stays open for more lines afterwards).
+void restartLines(const Piece &piece)
+{
+    if (piece.open)
+        piece.layout->endLayout();
+    piece.layout->beginLayout();
+    piece.open = true;
 }
 }  // namespace
 
@@ -160,7 +245,7 @@ std::vector<Para> P::scan(int from, int to) const
 void P::rebuildAll()
 {
     paras.clear();
-    shapings.clear();
+    clearShapings();
     temp = MutableAttributedString();
     tempInUse = false;
     if (storage)
@@ -773,21 +858,14 @@ std::vector<Piece> P::makePieces(const Para &p) const
         Range run;
         const Attributes attrs = storage->attributes(pos, &run);
         const int runEnd = std::min(end, std::max(run.end(), pos + 1));
-        QFont font = Fonts::resolve(fontOf(attrs));
-        // Shapes are laid out at 72 dpi and drawn at any zoom: no hinting for one size.
-        font.setHintingPreference(QFont::PreferNoHinting);
-        // Words that need shaping (joining scripts, combining marks) are shaped with this one.
-        QTextCharFormat shapedFmt;
-        shapedFmt.setFont(font, QTextCharFormat::FontPropertiesAll);
-        // No ligatures elsewhere (as in the documents' word processors; PDF text stays
-        // searchable); kerning is kept.
-        font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
+        const RunFormats &rf = runFormatsFor(fontOf(attrs));
+        const QFont &font = rf.font;
+        const QTextCharFormat &fmt = rf.plain;
+        const QTextCharFormat &shapedFmt = rf.shaped;
         if (!haveBase) {
             baseFont = font;
             haveBase = true;
         }
-        QTextCharFormat fmt;
-        fmt.setFont(font, QTextCharFormat::FontPropertiesAll);
         double kern = attrs.value(Attr::Kern).toDouble(0);
         kern = std::isfinite(kern) ? std::clamp(kern, -100.0, 100.0) : 0;
         // Attachments: a no-break space widened to the attachment's width.
@@ -799,9 +877,10 @@ std::vector<Piece> P::makePieces(const Para &p) const
             if (i > segStart)
                 appendFormats(formats, text, segStart - p.start, i - p.start, 0, fmt, shapedFmt);
             QTextCharFormat af = fmt;
-            const double nbsp = QFontMetricsF(font, Fonts::device()).horizontalAdvance(QChar(0x00A0));
+            if (rf.nbspAdvance < 0)
+                rf.nbspAdvance = QFontMetricsF(font, Fonts::device()).horizontalAdvance(QChar(0x00A0));
             // Letter spacing is ignored by QTextLayout on a 72 dpi device; word spacing is not.
-            af.setFontWordSpacing(attachment->size.width() - nbsp);
+            af.setFontWordSpacing(attachment->size.width() - rf.nbspAdvance);
             formats.append(QTextLayout::FormatRange{i - p.start, 1, af});
             segStart = i + 1;
         }
@@ -871,24 +950,95 @@ std::vector<Piece> P::makePieces(const Para &p) const
             piece.layout->setFormats(mine);
         }
         piece.layout->setTextOption(opt);
+        if (opt.wrapMode() == QTextOption::WrapAtWordBoundaryOrAnywhere)
+            piece.unbreakable = unbreakableStretches(piece.layout->text());
         pieces.push_back(std::move(piece));
     }
     return pieces;
 }
 
+const RunFormats &P::runFormatsFor(const FontDescriptor &descriptor) const
+{
+    const quint64 generation = Fonts::generation();
+    if (generation != runFormatsGeneration || runFormats.size() >= 512) {
+        runFormats.clear();  // fonts resolved otherwise now (or a document of a great many fonts)
+        runFormatsGeneration = generation;
+    }
+    auto it = runFormats.find(descriptor);
+    if (it != runFormats.end())
+        return *it;
+    RunFormats rf;
+    QFont font = Fonts::resolve(descriptor);
+    // Shapes are laid out at 72 dpi and drawn at any zoom: no hinting for one size.
+    font.setHintingPreference(QFont::PreferNoHinting);
+    // Words that need shaping (joining scripts, combining marks) are shaped with this one.
+    rf.shaped.setFont(font, QTextCharFormat::FontPropertiesAll);
+    // No ligatures elsewhere (as in the documents' word processors; PDF text stays
+    // searchable); kerning is kept.
+    font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
+    rf.plain.setFont(font, QTextCharFormat::FontPropertiesAll);
+    rf.font = font;
+    return *runFormats.insert(descriptor, rf);
+}
+
+void P::clearShapings()
+{
+    shapings.clear();
+    freeShapings.clear();
+    newestShaping = oldestShaping = -1;
+    shapingsInUse = 0;
+    shapedCharacters = 0;
+}
+
+void P::unlinkShaping(int slot) const
+{
+    Shaping &s = shapings[size_t(slot)];
+    if (s.older >= 0)
+        shapings[size_t(s.older)].newer = s.newer;
+    else
+        oldestShaping = s.newer;
+    if (s.newer >= 0)
+        shapings[size_t(s.newer)].older = s.older;
+    else
+        newestShaping = s.older;
+    s.older = s.newer = -1;
+}
+
+void P::useShaping(int slot) const
+{
+    if (slot == newestShaping)
+        return;
+    unlinkShaping(slot);
+    linkNewestShaping(slot);
+}
+
+void P::linkNewestShaping(int slot) const
+{
+    Shaping &s = shapings[size_t(slot)];
+    s.older = newestShaping;
+    s.newer = -1;
+    if (newestShaping >= 0)
+        shapings[size_t(newestShaping)].newer = slot;
+    newestShaping = slot;
+    if (oldestShaping < 0)
+        oldestShaping = slot;
+}
+
+void P::releaseShaping(int slot) const
+{
+    unlinkShaping(slot);
+    Shaping &s = shapings[size_t(slot)];
+    shapedCharacters -= s.characters;
+    --shapingsInUse;
+    s = Shaping();
+    freeShapings.push_back(slot);
+}
+
 std::vector<Piece> &P::piecesOf(const Para &p, int linesUpTo) const
 {
-    ++useClock;
-    if (p.shapingHint >= 0 && p.shapingHint < int(shapings.size()) && shapings[p.shapingHint].id == p.shapeId) {
-        shapings[p.shapingHint].lastUse = useClock;
-        return shapings[p.shapingHint].pieces;
-    }
-    for (int i = 0; i < int(shapings.size()); ++i) {
-        if (shapings[i].id == p.shapeId) {
-            p.shapingHint = i;
-            shapings[i].lastUse = useClock;
-            return shapings[i].pieces;
-        }
+    if (p.shapingHint >= 0 && p.shapingHint < int(shapings.size()) && shapings[size_t(p.shapingHint)].id == p.shapeId) {
+        useShaping(p.shapingHint);
+        return shapings[size_t(p.shapingHint)].pieces;
     }
     // Shaped again: its lines are made again with their known widths (the same breaks).
     if (!p.shaped.empty())
@@ -897,42 +1047,45 @@ std::vector<Piece> &P::piecesOf(const Para &p, int linesUpTo) const
     const ParagraphStyle &ps = styleOf(p);
     linesUpTo = std::min(linesUpTo, int(p.shaped.size()));
     for (int pc = 0; pc < int(pieces.size()); ++pc) {
-        bool begun = false;
         for (int j = 0; j < linesUpTo; ++j) {
             const ShapedLine &sl = p.shaped[j];
             if (sl.piece != pc)
                 continue;
-            if (!begun) {
-                pieces[pc].layout->beginLayout();
-                begun = true;
-            }
+            if (!pieces[pc].open)
+                restartLines(pieces[pc]);
             QTextLine l = pieces[pc].layout->createLine();
             if (!l.isValid())
                 break;
             l.setPosition(QPointF(sl.x, 0));
             applyTabs(p, pieces[pc], ps, sl.tabShift, sl.width);
-            l.setLineWidth(sl.width);
+            breakLine(pieces[pc], l, sl.width);
         }
-        if (begun)
-            pieces[pc].layout->endLayout();
     }
-    // Let the least recently used shaping go (never the one being broken).
-    int slot = -1;
-    if (int(shapings.size()) < kShapingsKept) {
-        if (shapings.capacity() < size_t(kShapingsKept) + 1)
-            shapings.reserve(kShapingsKept + 1);
-        shapings.emplace_back();
-        slot = int(shapings.size()) - 1;
+    // Let the least recently used shapings go (never the one being broken) to make room.
+    for (int victim = oldestShaping; victim >= 0 && shapingsInUse > 0
+                                     && (shapedCharacters + p.length > kShapedCharactersKept || shapingsInUse >= kShapingsKept);) {
+        const int newer = shapings[size_t(victim)].newer;
+        if (shapings[size_t(victim)].id != pinnedShape)
+            releaseShaping(victim);
+        victim = newer;
+    }
+    int slot;
+    if (!freeShapings.empty()) {
+        slot = freeShapings.back();
+        freeShapings.pop_back();
     } else {
-        for (int i = 0; i < int(shapings.size()); ++i)
-            if (shapings[i].id != pinnedShape && (slot < 0 || shapings[i].lastUse < shapings[slot].lastUse))
-                slot = i;
+        slot = int(shapings.size());
+        shapings.emplace_back();
     }
-    shapings[slot].id = p.shapeId;
-    shapings[slot].lastUse = useClock;
-    shapings[slot].pieces = std::move(pieces);
+    Shaping &s = shapings[size_t(slot)];
+    s.id = p.shapeId;
+    s.characters = p.length;
+    s.pieces = std::move(pieces);
+    ++shapingsInUse;
+    shapedCharacters += p.length;
+    linkNewestShaping(slot);
     p.shapingHint = slot;
-    return shapings[slot].pieces;
+    return s.pieces;
 }
 
 
@@ -1266,14 +1419,23 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
         pinnedShape = p.shapeId;
         openPiece = pieceAt(pos);
         const Piece &piece = (*pieces)[openPiece];
-        piece.layout->beginLayout();
-        for (int j = 0; j < upTo; ++j) {
-            if (p.shaped[j].piece != openPiece)
-                continue;
-            QTextLine l = piece.layout->createLine();
-            l.setPosition(QPointF(p.shaped[j].x, 0));
-            applyTabs(p, piece, ps, p.shaped[j].tabShift, p.shaped[j].width);
-            l.setLineWidth(p.shaped[j].width);
+        // A piece still holding exactly the lines before this one goes on from them (a
+        // paragraph that ran out of containers, continued in the next one); otherwise its
+        // lines before this one are made again.
+        int before = 0;
+        for (int j = 0; j < upTo; ++j)
+            before += p.shaped[j].piece == openPiece ? 1 : 0;
+        if (!piece.open || piece.layout->lineCount() != before) {
+            restartLines(piece);
+            for (int j = 0; j < upTo; ++j) {
+                if (p.shaped[j].piece != openPiece)
+                    continue;
+                QTextLine l = piece.layout->createLine();
+                l.setPosition(QPointF(p.shaped[j].x, 0));
+                applyTabs(p, piece, ps, p.shaped[j].tabShift, p.shaped[j].width);
+                breakLine(piece, l, p.shaped[j].width);
+                ++stats.linesRemade;
+            }
         }
         p.shaped.resize(upTo);
         breaking = true;
@@ -1341,9 +1503,8 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
                 beginBreaking(k, pos);
             const int pc = pieceAt(pos);
             if (pc != openPiece) {
-                (*pieces)[openPiece].layout->endLayout();
                 openPiece = pc;
-                (*pieces)[pc].layout->beginLayout();
+                restartLines((*pieces)[pc]);
             }
             const Piece &piece = (*pieces)[pc];
             LineView ql{piece.layout->createLine(), piece.start};
@@ -1351,7 +1512,7 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
                 break;
             ql.setPosition(QPointF(slot.textLeft, 0));
             applyTabs(p, piece, ps, slot.textLeft - slot.marginLeft, slot.textRight - slot.textLeft);
-            ql.setLineWidth(slot.textRight - slot.textLeft);
+            breakLine(piece, ql.line, slot.textRight - slot.textLeft);
             double lh = lineHeightOf(ql);
             for (int iter = 0; iter < 8 && lh > h + 1e-9; ++iter) {
                 h = lh;
@@ -1365,7 +1526,7 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
                 if (!sameWidth) {
                     ql.setPosition(QPointF(slot.textLeft, 0));
                     applyTabs(p, (*pieces)[openPiece], ps, slot.textLeft - slot.marginLeft, slot.textRight - slot.textLeft);
-                    ql.setLineWidth(slot.textRight - slot.textLeft);
+                    breakLine((*pieces)[openPiece], ql.line, slot.textRight - slot.textLeft);
                     lh = lineHeightOf(ql);
                 }
             }
@@ -1444,8 +1605,6 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
             bandBottom = 0;
         }
     }
-    if (breaking && openPiece >= 0)
-        (*pieces)[openPiece].layout->endLayout();
     pinnedShape = 0;
     if (bandNext > 0)
         cur.y = bandBottom;

@@ -27,6 +27,7 @@
 #include <QList>
 #include <QPointF>
 #include <QRectF>
+#include <functional>
 #include <memory>
 
 class LayoutManager;
@@ -173,6 +174,10 @@ public:
     struct DrawOptions {
         bool screen = true;  // false for PDF and print: temporary attributes are left out
         QRectF clip;         // in container coordinates; empty = everything
+        // Off screen only: attributes drawn over a run's own, given the run's own attributes
+        // (the colours PDF and print output give links, comments and tracked changes). Drawing
+        // only: nothing is laid out again.
+        std::function<Attributes(const Attributes &)> printMarks;
     };
     // Paints what container holds (backgrounds, table cells, glyphs, decorations,
     // attachments) with the container's origin at origin.
@@ -187,6 +192,8 @@ public:
                                        // glyph data was let go
         qint64 paragraphsBroken = 0;   // line-breaking passes
         qint64 linesBroken = 0;        // lines made by breaking text
+        qint64 linesRemade = 0;        // earlier lines made again (known widths) before breaking
+                                       // on from a later one
         qint64 linesPlaced = 0;        // lines placed one by one (known breaks replayed or new)
         qint64 paragraphsMoved = 0;    // paragraphs placed again by moving all their lines
         qint64 linesMoved = 0;

@@ -5,8 +5,10 @@
 #include "platform/layout/Fonts.h"
 #include "platform/text/ParagraphStyle.h"
 
+#include <QHash>
 #include <QTextLayout>
 #include <cmath>
+#include <deque>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -47,6 +49,13 @@ struct ShapedLine {
 struct Piece {
     int start = 0;  // relative to the paragraph
     std::unique_ptr<QTextLayout> layout;
+    // Its lines are being made (between beginLayout and endLayout): more can be added to them.
+    // A piece's lines always are its ShapedLines, in order (those of a line being placed, or
+    // of a line that found no room, may follow).
+    mutable bool open = false;
+    // Long stretches of its text without a line-break opportunity inside, [first, second)
+    // relative to the piece: lines starting in one are broken anywhere (see breakLine).
+    std::vector<std::pair<int, int>> unbreakable;
     // Shift of the tab stops now set on layout (Qt measures them from each line's start and
     // reads them again whenever a line is measured or drawn: see Private::lineOf).
     mutable double tabShift = std::numeric_limits<double>::quiet_NaN();
@@ -65,7 +74,6 @@ struct LineView {
     double naturalTextWidth() const { return line.naturalTextWidth(); }
     double ascent() const { return line.ascent(); }
     void setPosition(QPointF p) { line.setPosition(p); }
-    void setLineWidth(double w) { line.setLineWidth(w); }
     double cursorToX(int rel) const { return line.cursorToX(rel - base); }
     int xToCursor(double x, QTextLine::CursorPosition cp) const { return base + line.xToCursor(x, cp); }
     QList<QGlyphRun> glyphRuns(int from, int length) const { return line.glyphRuns(from - base, length); }
@@ -110,7 +118,7 @@ struct Para {
     // last broken, drawn or asked about (LayoutManager::Private::piecesOf); what placement
     // needs is kept here, compactly: metrics, breaks, and each line's break and measures.
     quint64 shapeId = 0;  // 0 until its text is analysed; a new one each time it is
-    mutable int shapingHint = -1;  // where its shaping was last found in the cache
+    mutable int shapingHint = -1;  // its shaping's slot in the cache (when that slot still holds it)
     std::vector<std::pair<int, char16_t>> substitutions;  // control characters laid out as another
     std::vector<MetricSeg> segs;
     std::vector<Attached> attachments;
@@ -130,9 +138,18 @@ struct Para {
 
 // A paragraph's QTextLayouts, their lines made for its ShapedLines.
 struct Shaping {
-    quint64 id = 0;  // Para::shapeId
-    quint64 lastUse = 0;
+    quint64 id = 0;  // Para::shapeId (0: a free slot)
+    int characters = 0;          // its paragraph's length when shaped
+    int older = -1, newer = -1;  // its neighbours in the order of use (slots)
     std::vector<Piece> pieces;
+};
+
+// The character formats of one font in a paragraph's QTextLayout.
+struct RunFormats {
+    QFont font;                    // as laid out: no hinting, no shaping (ligatures)
+    QTextCharFormat plain;         // most words
+    QTextCharFormat shaped;        // words that need shaping (joining scripts, combining marks)
+    mutable double nbspAdvance = -1;  // width of a no-break space (attachments); -1 until asked
 };
 
 struct Extra {
@@ -201,12 +218,28 @@ struct LayoutManager::Private {
     bool reportOutOfContainers = false;
     bool inLayout = false;
     mutable LayoutManager::Statistics stats;
-    // The shaped paragraphs kept (least recently used ones let go beyond kShapingsKept).
-    static constexpr int kShapingsKept = 48;
-    mutable std::vector<LayoutInternal::Shaping> shapings;
-    mutable quint64 useClock = 0;
+    // The shaped paragraphs kept: the least recently used ones are let go beyond a total of
+    // kShapedCharactersKept characters (what painting the sheets in view, a few dozen pages
+    // at the smallest zoom, needs again at each repaint) or beyond kShapingsKept paragraphs.
+    // Slots in a deque: a slot's pieces stay where they are while others are added.
+    static constexpr qint64 kShapedCharactersKept = 96 * 1024;
+    static constexpr int kShapingsKept = 2048;
+    mutable std::deque<LayoutInternal::Shaping> shapings;
+    mutable std::vector<int> freeShapings;
+    mutable int newestShaping = -1, oldestShaping = -1;
+    mutable int shapingsInUse = 0;
+    mutable qint64 shapedCharacters = 0;
     mutable quint64 pinnedShape = 0;  // the paragraph being broken: never let go meanwhile
     quint64 nextShapeId = 1;
+    void clearShapings();
+    void useShaping(int slot) const;    // makes it the most recently used
+    void linkNewestShaping(int slot) const;
+    void unlinkShaping(int slot) const;
+    void releaseShaping(int slot) const;
+    // The formats of a font's runs (kept per font while the font resolution stays the same).
+    mutable QHash<FontDescriptor, LayoutInternal::RunFormats> runFormats;
+    mutable quint64 runFormatsGeneration = 0;
+    const LayoutInternal::RunFormats &runFormatsFor(const FontDescriptor &font) const;
     Attributes emptyTextAttributes;  // font and paragraph style of an empty text's line
 
     // text

@@ -65,8 +65,20 @@ void TextStorage::endEditing()
         processEditing();
 }
 
+void TextStorage::willEdit(Range range)
+{
+    if (m_recorder)
+        m_replaced = attributedSubstring(range);
+}
+
 void TextStorage::edited(unsigned editMask, Range r, int changeInLength)
 {
+    if (m_recorder) {
+        // An append replaced nothing and was not announced.
+        const AttributedString replaced = r.length - changeInLength > 0 ? m_replaced : AttributedString();
+        m_replaced = AttributedString();
+        m_recorder->textStorageDidReplace(this, r, replaced);
+    }
     if (m_editedRange.isNotFound()) {
         m_editedRange = r;
     } else {
@@ -117,4 +129,6 @@ void TextStorage::processEditing()
     for (TextStorageObserver *o : observers)
         if (m_observers.contains(o))
             o->textStorageEdited(this, mask, range, delta);
+    if (m_delegate)
+        m_delegate->textStorageDidEndEditing(this, mask, range, delta);
 }

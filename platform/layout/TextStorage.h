@@ -3,7 +3,12 @@
 // edits between beginEditing() and endEditing()) is processed once: the delegate hears the
 // edit mask, the edited range (in the new text) and the change in length, may fix attributes
 // while processing, then every layout manager is told and invalidates from the edited
-// paragraph on; other observers (TextStorageObserver) are told after them.
+// paragraph on; other observers (TextStorageObserver) are told after them, and the delegate
+// last of all (textStorageDidEndEditing).
+//
+// A recorder, while one is set, hears every single change as it is made (each replacement or
+// attribute change, before any processing), with what it replaced: an undo can be recorded
+// from these primitives exactly, whatever the edit touches.
 //
 //   TextStorage storage;
 //   LayoutManager lm;  storage.addLayoutManager(&lm);
@@ -30,6 +35,18 @@ public:
     // After attribute fixing; changes made here also join the edit being processed.
     virtual void textStorageDidProcessEditing(TextStorage *, unsigned /*editMask*/, Range /*editedRange*/,
                                               int /*changeInLength*/) {}
+    // After every layout manager and observer heard of the processed edit (what it finally
+    // changed, fixes included). The text must not be changed here.
+    virtual void textStorageDidEndEditing(TextStorage *, unsigned /*editMask*/, Range /*editedRange*/,
+                                          int /*changeInLength*/) {}
+};
+
+class TextStorageRecorder {
+public:
+    virtual ~TextStorageRecorder() = default;
+    // One change was made: newRange (in the new text) now holds what replaced `replaced`.
+    // Called before the change is processed. The text must not be changed here.
+    virtual void textStorageDidReplace(TextStorage *, Range newRange, const AttributedString &replaced) = 0;
 };
 
 class TextStorage : public MutableAttributedString {
@@ -42,6 +59,9 @@ public:
 
     void setDelegate(TextStorageDelegate *delegate) { m_delegate = delegate; }
     TextStorageDelegate *delegate() const { return m_delegate; }
+    // Not owned; null: none (the usual case: what it replaced is then never kept).
+    void setRecorder(TextStorageRecorder *recorder) { m_recorder = recorder; }
+    TextStorageRecorder *recorder() const { return m_recorder; }
 
     // Layout managers are not owned. A layout manager follows one storage: adding it here
     // removes it from the one it followed.
@@ -66,12 +86,16 @@ public:
     bool isProcessingEditing() const { return m_processing; }
 
 protected:
+    void willEdit(Range range) override;
     void edited(unsigned editMask, Range newRange, int changeInLength) override;
 
 private:
     void processEditing();
 
     TextStorageDelegate *m_delegate = nullptr;
+    TextStorageRecorder *m_recorder = nullptr;
+    // What the change being made replaces, while a recorder is set.
+    AttributedString m_replaced;
     QList<LayoutManager *> m_layoutManagers;
     QList<TextStorageObserver *> m_observers;
     unsigned m_mask = 0;

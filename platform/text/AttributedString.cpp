@@ -921,10 +921,13 @@ void MutableAttributedString::endEditing()
         --m_editingDepth;
 }
 
+void MutableAttributedString::willEdit(Range) {}
+
 void MutableAttributedString::edited(unsigned, Range, int) {}
 
 void MutableAttributedString::splice(Range range, const QString *text, std::vector<Run> segments, unsigned editMask)
 {
+    willEdit(range);
     Data &data = *d;  // detaches
     const int oldLen = data.text.size();
     const int loc = range.location;

@@ -292,6 +292,9 @@ public:
     int editingDepth() const { return m_editingDepth; }
 
 protected:
+    // Called before a change that replaces characters or attributes of range (in the text as
+    // it still is; appends at the end are not announced: they replace nothing). Does nothing here.
+    virtual void willEdit(Range range);
     // Called after each change with what changed (EditAction mask), the changed range in the
     // NEW text and the change in length. Does nothing here.
     virtual void edited(unsigned editMask, Range newRange, int changeInLength);

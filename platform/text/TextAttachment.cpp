@@ -53,3 +53,21 @@ QSizeF TextAttachment::displaySize() const
         return QSizeF(img.width(), img.height());
     return QSizeF(0, 0);
 }
+
+QString TextAttachment::typeForFormat(const QByteArray &format)
+{
+    const QByteArray f = format.toLower();
+    if (f == "png")
+        return QStringLiteral("public.png");
+    if (f == "jpeg" || f == "jpg")
+        return QStringLiteral("public.jpeg");
+    if (f == "gif")
+        return QStringLiteral("com.compuserve.gif");
+    if (f == "bmp")
+        return QStringLiteral("com.microsoft.bmp");
+    if (f == "tiff" || f == "tif")
+        return QStringLiteral("public.tiff");
+    if (f == "webp")
+        return QStringLiteral("org.webmproject.webp");
+    return QStringLiteral("public.image");
+}

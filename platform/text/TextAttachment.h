@@ -21,6 +21,10 @@ public:
 
     static std::shared_ptr<const TextAttachment> create(QByteArray contents, QString fileType = {},
                                                         QSizeF bounds = {});
+    // The type identifier of an image format as Qt's image readers name it ("png" →
+    // "public.png", "jpeg" or "jpg" → "public.jpeg", "gif", "bmp", "tiff", "webp"; any other
+    // → "public.image"). The one mapping of the program.
+    static QString typeForFormat(const QByteArray &format);
 
     QByteArray contents;  // the image file's bytes as stored (PNG, JPEG, GIF, …)
     QString fileName;     // optional original file name

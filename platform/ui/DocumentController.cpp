@@ -715,19 +715,27 @@ void DocumentController::requestQuit(Done done)
 {
     for (const auto &r : m_reads)
         cancelRead(r->path);
+    m_quitRequested = true;
+    QPointer<DocumentController> moi(this);
+    // A cancelled quit leaves the app as it was.
+    const Done fin = [moi, done = std::move(done)](bool approved) {
+        if (moi && !approved)
+            moi->m_quitRequested = false;
+        if (done)
+            done(approved);
+    };
     // The saves under way end first: what they leave edited is asked about. One that fails
     // stops the quit, with its alert.
-    afterSaves(nullptr, [this, done, echecs = m_allFailures] {
+    afterSaves(nullptr, [this, fin, echecs = m_allFailures] {
         if (m_allFailures != echecs) {
-            if (done)
-                done(false);
+            fin(false);
             return;
         }
         QList<QPointer<Document>> a;
         for (const auto &d : m_documents)
             if (d->isEdited())
                 a << QPointer<Document>(d.get());
-        reviewForQuit(a, done);
+        reviewForQuit(a, fin);
     });
 }
 

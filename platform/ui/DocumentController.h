@@ -137,6 +137,9 @@ public:
     // document and emits quitApproved. Reads in progress are cancelled; the saves under way are
     // waited for, and one that fails stops the quit. done(true) when approved.
     void requestQuit(Done done = {});
+    // From requestQuit until the user cancels it (or for good once approved): the documents
+    // that close meanwhile close because the app is ending.
+    bool quitRequested() const { return m_quitRequested; }
 
     // ---- recent documents ------------------------------------------------------------------------
     // Paths, most recent first (also files that no longer exist: the reader of the list decides).
@@ -202,4 +205,5 @@ private:
     QList<Waiter> m_waiters;
     QList<Document *> m_closing;    // windows allowed to close
     QList<Document *> m_asking;     // a prompt is open for them
+    bool m_quitRequested = false;
 };

@@ -22,14 +22,8 @@
 #include <cmath>
 
 // =============================================================================================
-// Notifier, names
+// Names
 // =============================================================================================
-
-TextViewNotifier *TextViewNotifier::instance()
-{
-    static TextViewNotifier *n = new TextViewNotifier;
-    return n;
-}
 
 const QString TextView::PrivateMimeType = QStringLiteral("application/x-velmora-texte-attribue");
 
@@ -138,7 +132,7 @@ void TextView::setSelection(int anchor, int active, bool userMove)
     const Range old = m_group->moveSelection(anchor, active);
     if (old != m_group->selectedRange()) {
         emit selectionChanged(this);
-        emit TextViewNotifier::instance()->selectionDidChange(this);
+        emit m_group->selectionChanged(this);
         if (m_delegate)
             m_delegate->textViewDidChangeSelection(this, old);
     }
@@ -170,7 +164,6 @@ void TextView::didChangeText()
     else
         update();
     emit textChanged(this);
-    emit TextViewNotifier::instance()->textDidChange(this);
     if (m_delegate)
         m_delegate->textViewDidChangeText(this);
 }
@@ -181,27 +174,39 @@ void TextView::breakUndoCoalescing()
         m_group->breakTypingCoalescing(undoManager());
 }
 
-void TextView::replaceAsTyping(Range range, const QString &text)
+std::optional<int> TextView::makeChange(Range range, const QString &text, EditKind kind)
 {
     TextStorage *ts = textStorage();
     if (!ts || !m_group)
-        return;
-    m_group->setTyping(true);
+        return std::nullopt;
+    // Typing and deletions coalesce into one undo step; a cut is a step of its own.
+    m_group->setTyping(kind != EditKind::Cut);
     const bool ok = shouldChangeText(range, text);
     m_group->setTyping(false);
     if (!ok)
-        return;
+        return std::nullopt;
     const int len = ts->length();
     const int start = std::clamp(range.location, 0, len);
     range = Range(start, std::clamp(range.length, 0, len - start));
-    const Attributes attrs = m_group->typingAttributes();
-    ts->replaceCharacters(range, AttributedString(text, attrs));
+    if (text.isEmpty())
+        ts->deleteCharacters(range);
+    else
+        ts->replaceCharacters(range, AttributedString(text, m_group->typingAttributes()));
+    didChangeText();
+    return range.location + int(text.size());
+}
+
+void TextView::replaceAsTyping(Range range, const QString &text)
+{
+    if (!textStorage() || !m_group)
+        return;
+    const std::optional<int> end = makeChange(range, text, EditKind::Typing);
+    if (!end)
+        return;
     // The typing attributes stay what they were (a line feed must not take the next paragraph's).
     m_group->setTyping(true);
-    setSelection(range.location + int(text.size()), range.location + int(text.size()), false);
+    setSelection(*end, *end, false);
     m_group->setTyping(false);
-    m_group->setTypingAttributes(attrs);
-    didChangeText();
     m_group->forgetGoalX();
     scrollRangeToVisible(Range(m_group->selectionActive(), 0));
     followCaret();
@@ -235,21 +240,16 @@ void TextView::insertAttributedText(const AttributedString &text, const QString 
     followCaret();
 }
 
-void TextView::deleteRange(Range range)
+void TextView::deleteRange(Range range, EditKind kind)
 {
-    TextStorage *ts = textStorage();
-    if (!ts || !m_group || range.length <= 0)
+    if (!textStorage() || !m_group || range.length <= 0)
         return;
-    m_group->setTyping(true);
-    const bool ok = shouldChangeText(range, QString());
-    m_group->setTyping(false);
-    if (!ok)
+    const std::optional<int> caret = makeChange(range, QString(), kind);
+    if (!caret)
         return;
-    ts->deleteCharacters(range);
-    setSelection(range.location, range.location, false);
-    didChangeText();
+    setSelection(*caret, *caret, false);
     m_group->forgetGoalX();
-    scrollRangeToVisible(Range(range.location, 0));
+    scrollRangeToVisible(Range(*caret, 0));
     followCaret();
 }
 
@@ -309,7 +309,7 @@ void TextView::deleteBackward()
         return;
     const Range sel = m_group->selectedRange();
     if (sel.length > 0) {
-        deleteRange(sel);
+        deleteRange(sel, EditKind::DeleteBackward);
         return;
     }
     if (sel.location == 0)
@@ -322,7 +322,7 @@ void TextView::deleteBackward()
         --from;
     else if (c == QLatin1Char('\n') && from > 0 && before == QLatin1Char('\r'))
         --from;
-    deleteRange(Range::fromBounds(from, sel.location));
+    deleteRange(Range::fromBounds(from, sel.location), EditKind::DeleteBackward);
 }
 
 void TextView::deleteForward()
@@ -332,12 +332,12 @@ void TextView::deleteForward()
         return;
     const Range sel = m_group->selectedRange();
     if (sel.length > 0) {
-        deleteRange(sel);
+        deleteRange(sel, EditKind::DeleteForward);
         return;
     }
     if (sel.location >= ts->length())
         return;
-    deleteRange(Range::fromBounds(sel.location, nextCharacter(ts->string(), sel.location)));
+    deleteRange(Range::fromBounds(sel.location, nextCharacter(ts->string(), sel.location)), EditKind::DeleteForward);
 }
 
 void TextView::deleteWordBackward()
@@ -347,8 +347,8 @@ void TextView::deleteWordBackward()
         return;
     const Range sel = m_group->selectedRange();
     if (sel.length > 0)
-        return deleteRange(sel);
-    deleteRange(Range::fromBounds(previousWordStart(ts->string(), sel.location), sel.location));
+        return deleteRange(sel, EditKind::DeleteBackward);
+    deleteRange(Range::fromBounds(previousWordStart(ts->string(), sel.location), sel.location), EditKind::DeleteBackward);
 }
 
 void TextView::deleteWordForward()
@@ -358,8 +358,8 @@ void TextView::deleteWordForward()
         return;
     const Range sel = m_group->selectedRange();
     if (sel.length > 0)
-        return deleteRange(sel);
-    deleteRange(Range::fromBounds(sel.location, nextWordEnd(ts->string(), sel.location)));
+        return deleteRange(sel, EditKind::DeleteForward);
+    deleteRange(Range::fromBounds(sel.location, nextWordEnd(ts->string(), sel.location)), EditKind::DeleteForward);
 }
 
 QMimeData *TextView::mimeDataForRange(Range range) const
@@ -413,20 +413,13 @@ void TextView::cut()
     if (!ts || sel.length <= 0 || !m_editable)
         return;
     breakUndoCoalescing();
-    // What is cut goes to the clipboard also when a subclass carries the deletion out itself
-    // in its check and answers false (the text changed); a refused cut leaves it alone.
-    const AttributedString before = ts->attributedSubstring(sel);
-    const int lengthBefore = ts->length();
+    // What is cut goes to the clipboard once the change was made; a refused cut leaves it alone.
     std::unique_ptr<QMimeData> data(mimeDataForRange(sel));
-    if (!shouldChangeText(sel, QString())) {
-        if (ts->length() != lengthBefore || ts->attributedSubstring(sel) != before)
-            QApplication::clipboard()->setMimeData(data.release());
+    const std::optional<int> caret = makeChange(sel, QString(), EditKind::Cut);
+    if (!caret)
         return;
-    }
     QApplication::clipboard()->setMimeData(data.release());
-    ts->deleteCharacters(sel);
-    setSelection(sel.location, sel.location, false);
-    didChangeText();
+    setSelection(*caret, *caret, false);
     if (UndoManager *um = undoManager(); um && m_allowsUndo)
         um->setActionName(cutActionName());
     followCaret();
@@ -822,6 +815,7 @@ void TextView::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, 
     options.screen = screen;
     if (option)
         options.clip = option->exposedRect;
+    configureDrawing(options);
     lm->drawTextContainer(painter, m_container.get(), QPointF(0, 0), options);
 
     if (!screen || sel.length > 0)

@@ -15,7 +15,8 @@
 //       view->didChangeText();                          // closes the undo group, notifies
 //       view->undoManager()->setActionName(name);
 //   }
-// A replacement of std::nullopt means "attributes only". Each check/notice pair is one undo
+// The check only checks (and records the undo of the change it was told of); it never makes
+// the change. A replacement of std::nullopt means "attributes only". Each check/notice pair is one undo
 // step unless a group is already open: several changes that make one step (a tracked
 // deletion run by run, a command editing several places) are bracketed with
 // undoManager()->beginUndoGrouping() / endUndoGrouping(), or happen within one turn of the
@@ -34,22 +35,26 @@
 // across containers, double click (word), triple click (paragraph). Clipboard: plain text
 // plus, inside the application, the attributed text under PrivateMimeType.
 //
+// The view's own editing (typed text, Backspace and Delete, cut) changes the text in one place,
+// makeChange, which a subclass that makes such changes otherwise (tracked changes) overrides.
+//
 // The caret (blinking) and the selection are painted only on screen (a view's widget, or a
-// QImage/QPixmap); PDF and print devices get the text alone.
+// QImage/QPixmap); PDF and print devices get the text alone, with whatever drawing options a
+// subclass adds for them (configureDrawing).
 
+#include "platform/layout/LayoutManager.h"
 #include "platform/text/AttributedString.h"
 #include "platform/ui/TextViewGroup.h"
+#include "platform/ui/UndoManager.h"
 
 #include <QGraphicsObject>
 #include <QPointer>
 #include <memory>
 #include <optional>
 
-class LayoutManager;
 class TextContainer;
 class TextStorage;
 class TextView;
-class UndoManager;
 class QMimeData;
 
 class TextViewDelegate {
@@ -66,16 +71,6 @@ public:
     virtual void textViewDidChangeText(TextView *) {}
 };
 
-// Process-wide notifications of every text view (a controller observes "any sender").
-class TextViewNotifier : public QObject {
-    Q_OBJECT
-public:
-    static TextViewNotifier *instance();
-signals:
-    void selectionDidChange(TextView *view);
-    void textDidChange(TextView *view);
-};
-
 class TextView : public QGraphicsObject {
     Q_OBJECT
 public:
@@ -90,6 +85,8 @@ public:
         Left, Right, Up, Down, WordLeft, WordRight, LineStart, LineEnd,
         DocumentStart, DocumentEnd, PageUp, PageDown,
     };
+    // The view's own edits, as makeChange is asked for them.
+    enum class EditKind { Typing, DeleteBackward, DeleteForward, Cut };
 
     // The view joins group; container must belong to the group's layout manager, whose text
     // storage is set (else the view stays inert: it shows and edits nothing).
@@ -198,6 +195,14 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
     bool sceneEvent(QEvent *event) override;
 
+    // The one step where the view's own editing changes the text: range replaced by text (typed
+    // text, with the typing attributes; empty for a deletion or a cut), checked first, recorded
+    // for undo (typing and deletions coalesce) and notified (didChangeText). Returns where the
+    // caret goes (after the new text), or none when the check refused.
+    virtual std::optional<int> makeChange(Range range, const QString &text, EditKind kind);
+    // The options the view's container is drawn with (screen or not, exposed rect); a subclass
+    // may add to them, as the marks PDF and print output draw.
+    virtual void configureDrawing(LayoutManager::DrawOptions &options) const { Q_UNUSED(options); }
     // Copies of the selection for the clipboard; subclasses may add formats.
     virtual QMimeData *mimeDataForRange(Range range) const;
     // Text to insert for clipboard data (invalid: nothing usable).
@@ -206,7 +211,7 @@ protected:
 private:
     void setSelection(int anchor, int active, bool userMove);
     void replaceAsTyping(Range range, const QString &text);
-    void deleteRange(Range range);
+    void deleteRange(Range range, EditKind kind);
     int movedIndex(Movement movement, int from, bool extending);
     int verticalMove(int from, int direction);
     int pageMove(int from, int direction);

@@ -127,7 +127,7 @@ void TextView::inputMethodEvent(QInputMethodEvent *event)
         if (!commit.isEmpty())
             insertText(commit, r);
         else
-            deleteRange(r);
+            deleteRange(r, EditKind::DeleteForward);
     }
     int cursor = int(event->preeditString().size());
     for (const QInputMethodEvent::Attribute &a : event->attributes())

@@ -95,6 +95,10 @@ public:
     // Ends the coalescing of typing into the current undo step.
     void breakTypingCoalescing(UndoManager *undoManager);
 
+signals:
+    // The selection of the group moved (view: the view that moved it).
+    void selectionChanged(TextView *view);
+
 private:
     struct UndoRecord;
     void applyUndo(const QPointer<UndoManager> &undoManager, const std::shared_ptr<UndoRecord> &record);

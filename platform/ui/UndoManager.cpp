@@ -66,6 +66,18 @@ void UndoManager::registerUndo(const void *target, Action action)
     emitChanges();
 }
 
+void UndoManager::registerUndoJoiningTyping(const void *target, Action action)
+{
+    if (!action || m_disabled > 0)
+        return;
+    if (m_open.empty() && !m_undoing && !m_redoing && !m_undoStack.empty() && m_undoStack.back()->coalescingKey) {
+        m_undoStack.back()->items.push_back(Item{target, std::move(action), nullptr});
+        emitChanges();
+        return;
+    }
+    registerUndo(target, std::move(action));
+}
+
 void UndoManager::scheduleEventGroupEnd()
 {
     if (m_eventEndScheduled)

@@ -49,6 +49,10 @@ public:
     // target identifies the actions for removeAllActions(target); it may be null.
     void registerUndo(const void *target, Action action);
     void registerUndo(Action action) { registerUndo(nullptr, std::move(action)); }
+    // As registerUndo, except that with no group open an action that follows a change which
+    // typing coalescing put into the last step (the step is still coalescing) joins that step:
+    // what the text system does to a typed character belongs to the typing.
+    void registerUndoJoiningTyping(const void *target, Action action);
     void setActionName(const QString &name);
 
     void beginUndoGrouping();

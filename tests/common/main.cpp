@@ -25,10 +25,6 @@ int main(int argc, char **argv)
     QFile::setPermissions(home.path() + "/runtime",
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
-    // The harness flag the app reads: nothing that only a real launch does (the update check)
-    // starts under a test.
-    qputenv("XCTestConfigurationFilePath", root + "/harnais");
-
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("nerolith"));
     QCoreApplication::setApplicationName(QStringLiteral("velmora-tests"));

@@ -1,7 +1,7 @@
 // modeles-export DOSSIER
 //
 // Builds each of the 24 templates and writes it into DOSSIER as <identifiant>.docx (the .docx
-// writer) and <identifiant>.pdf (laid out in an offscreen Paginateur and exported as the app
+// writer) and <identifiant>.pdf (laid out in an offscreen Composition and exported as the app
 // exports PDF). Each file is replaced atomically; a file that cannot be written is reported and
 // the others are still written.
 //
@@ -13,7 +13,8 @@
 #include "Word/polices/Polices.h"
 #include "Word/polices/Symboles.h"
 #include "app/home/modeles/Modele.h"
-#include "app/layout/Paginateur.h"
+#include "app/layout/Composition.h"
+#include "app/layout/Sortie.h"
 #include "platform/file/AtomicFile.h"
 #include "platform/layout/Fonts.h"
 
@@ -70,14 +71,14 @@ int main(int argc, char **argv)
         }
         toutEcrit = !docx.isEmpty() && ecrire(base + QStringLiteral(".docx"), docx) && toutEcrit;
 
-        Paginateur paginateur;
-        paginateur.charger(document);
-        const QByteArray pdf = paginateur.documentPDF();
+        Composition composition;
+        composition.charger(document);
+        const QByteArray pdf = Sortie::pdf(composition.feuilles);
         if (pdf.isEmpty())
             dire(stderr, QStringLiteral("%1.pdf : le PDF n’a pas pu être construit.").arg(base));
         toutEcrit = !pdf.isEmpty() && ecrire(base + QStringLiteral(".pdf"), pdf) && toutEcrit;
         if (!docx.isEmpty() && !pdf.isEmpty())
-            dire(stdout, QStringLiteral("%1 : %2 pages").arg(modele.rawValue()).arg(paginateur.pages().size()));
+            dire(stdout, QStringLiteral("%1 : %2 pages").arg(modele.rawValue()).arg(composition.feuilles.pages().size()));
     }
     return toutEcrit ? 0 : 3;
 }

@@ -1,6 +1,6 @@
 // pdf-export IN.docx OUT.pdf
 //
-// Reads IN with the .docx reader, loads it into an offscreen Paginateur, lays it out and writes
+// Reads IN with the .docx reader, loads it into an offscreen Composition, lays it out and writes
 // OUT exactly as the app's PDF export builds it (one PDF page per sheet, real text, fonts
 // embedded). OUT is replaced atomically: on any failure it is left as it was.
 //
@@ -13,7 +13,8 @@
 #include "Word/modele/ErreurWord.h"
 #include "Word/polices/Polices.h"
 #include "Word/polices/Symboles.h"
-#include "app/layout/Paginateur.h"
+#include "app/layout/Composition.h"
+#include "app/layout/Sortie.h"
 #include "platform/file/AtomicFile.h"
 #include "platform/layout/Fonts.h"
 
@@ -49,10 +50,10 @@ int main(int argc, char **argv)
         return 2;
     }
 
-    Paginateur paginateur;
-    paginateur.charger(document);
+    Composition composition;
+    composition.charger(document);
     bool tronque = false;
-    const QByteArray pdf = paginateur.documentPDF(&tronque);
+    const QByteArray pdf = Sortie::pdf(composition.feuilles, &tronque);
     if (pdf.isEmpty()) {
         dire(QStringLiteral("Le PDF n’a pas pu être construit."));
         return 3;

@@ -1,7 +1,7 @@
 // text-playground FILE [--taper TEXTE] [--capture SORTIE.png] [--zoom Z]
 //
 // Opens FILE (.docx through the .docx reader, the whole document: page format, columns,
-// headers and footers; .txt as plain UTF-8 text in Liberation Serif 12 on A4) in a Paginateur
+// headers and footers; .txt as plain UTF-8 text in Liberation Serif 12 on A4) in a Composition
 // shown in the zoomable page canvas with its ruler, so that a person can type into the pages as
 // the app lays them out: the caret and the selection cross columns and sheets, Ctrl+Z /
 // Ctrl+Shift+Z undo and redo, sheets are added and removed by the reflow, Ctrl+wheel zooms.
@@ -15,7 +15,7 @@
 #include "Word/modele/ErreurWord.h"
 #include "Word/polices/Polices.h"
 #include "Word/polices/Symboles.h"
-#include "app/layout/Paginateur.h"
+#include "app/layout/Composition.h"
 #include "app/layout/VueFeuilles.h"
 #include "app/layout/ZoneTexte.h"
 #include "platform/layout/Fonts.h"
@@ -45,24 +45,23 @@ public:
     explicit Playground(const DocumentTexte &document)
     {
         setWindowTitle(QStringLiteral("Velmora — bac à sable du texte"));
-        m_paginateur.charger(document);
-        m_view = new PageScrollView(m_paginateur.vueFeuilles(), this);
+        m_pages.charger(document);
+        m_view = new PageScrollView(&m_pages.feuilles, this);
         m_view->setRulerVisible(true);
         m_view->setBackgroundBrush(QColor(0xE9, 0xE7, 0xE2));  // the sheets stand out on the desk
         setCentralWidget(m_view);
         m_status = new QLabel(this);
         statusBar()->addWidget(m_status);
         // The sheets are centred again in the visible width.
-        connect(m_view, &PageScrollView::viewportResized, this, [this] { m_paginateur.placerPages(); });
-        connect(m_view, &PageScrollView::magnificationChanged, this, [this] { m_paginateur.placerPages(); });
-        m_paginateur.apresReflow = [this] { showState(); };
-        if (UndoManager *u = m_paginateur.annulationDocument())
-            connect(u, &UndoManager::changed, this, [this] { showState(); });
-        ZoneTexte *premiere = m_paginateur.zones().first();
+        connect(m_view, &PageScrollView::viewportResized, this, [this] { m_pages.feuilles.placerFeuilles(); });
+        connect(m_view, &PageScrollView::magnificationChanged, this, [this] { m_pages.feuilles.placerFeuilles(); });
+        connect(&m_pages.paginateur, &Paginateur::apresReflow, this, [this] { showState(); });
+        connect(m_pages.manuscrit.annulation(), &UndoManager::changed, this, [this] { showState(); });
+        ZoneTexte *premiere = m_pages.feuilles.zones().first();
         connect(premiere, &TextView::selectionChanged, this, [this] { showState(); });
         premiere->setSelectedRange(Range(0, 0));
-        if (m_paginateur.texte().length() > 0)
-            premiere->setTypingAttributes(m_paginateur.texte().attributes(0));
+        if (m_pages.manuscrit.texte().length() > 0)
+            premiere->setTypingAttributes(m_pages.manuscrit.texte().attributes(0));
         else
             premiere->setTypingAttributes(
                 Attributes{{Attr::Font, FontDescriptor(QStringLiteral("Liberation Serif"), 12)}});
@@ -70,27 +69,27 @@ public:
         showState();
     }
 
-    Paginateur &paginateur() { return m_paginateur; }
-    ZoneTexte *firstZone() const { return m_paginateur.zones().first(); }
+    Composition &pages() { return m_pages; }
+    ZoneTexte *firstZone() const { return m_pages.feuilles.zones().first(); }
     PageScrollView *view() const { return m_view; }
 
 private:
     void showState()
     {
-        if (m_paginateur.zones().isEmpty())
+        if (m_pages.feuilles.zones().isEmpty())
             return;
-        const Range sel = m_paginateur.zones().first()->selectedRange();
-        UndoManager *u = m_paginateur.annulationDocument();
+        const Range sel = m_pages.feuilles.zones().first()->selectedRange();
+        UndoManager *u = m_pages.manuscrit.annulation();
         m_status->setText(QStringLiteral("Page %1 sur %2 — sélection %3, %4 — %5 caractères — %6")
-                              .arg(m_paginateur.pageDuCaractere(sel.location) + 1)
-                              .arg(m_paginateur.pages().size())
+                              .arg(m_pages.paginateur.pageDuCaractere(sel.location) + 1)
+                              .arg(m_pages.feuilles.pages().size())
                               .arg(sel.location)
                               .arg(sel.length)
-                              .arg(m_paginateur.texte().length())
+                              .arg(m_pages.manuscrit.texte().length())
                               .arg(u && u->canUndo() ? u->undoMenuItemTitle() : QStringLiteral("rien à annuler")));
     }
 
-    Paginateur m_paginateur;
+    Composition m_pages;
     PageScrollView *m_view = nullptr;
     QLabel *m_status = nullptr;
 };
@@ -172,11 +171,10 @@ int main(int argc, char **argv)
         if (capture.isEmpty())
             return;
         QTimer::singleShot(0, &window, [&] {
-            if (window.paginateur().reflowPrevu())
-                window.paginateur().reflow();
+            window.pages().paginateur.terminer();
             // The caret blinks: show it (in the zone that holds it) for the picture.
             const Range sel = window.firstZone()->selectedRange();
-            if (ZoneTexte *holder = window.paginateur().zoneDuCaractere(sel.location))
+            if (ZoneTexte *holder = window.pages().feuilles.zoneDuCaractere(sel.location))
                 holder->makeFirstResponder();
             if (!window.grab().save(capture))
                 say(QStringLiteral("Écriture impossible : %1").arg(capture));

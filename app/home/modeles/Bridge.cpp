@@ -8,8 +8,8 @@
 
 namespace {
 
-using Case = Mise::Case;
-using Para = Mise::Para;
+using Case = MiseEnForme::Case;
+using Para = MiseEnForme::Para;
 const QString Cambria = QStringLiteral("Cambria");
 const TextAlignment Centre = TextAlignment::Center;
 
@@ -42,28 +42,28 @@ AttributedString colore(const AttributedString &texte)
 Case caseDonne(const QString &legende, const QString &valeur)
 {
     MutableAttributedString t;
-    Mise::paragraphe(t, legende.toUpper(),
-                     {.taille = 7.5, .gras = true, .couleur = Mise::accent(), .alignement = Centre, .apres = 2});
-    t.append(colore(Mise::construireParagraphe(valeur, {.taille = 11.5, .gras = true, .alignement = Centre,
+    MiseEnForme::paragraphe(t, legende.toUpper(),
+                     {.taille = 7.5, .gras = true, .couleur = MiseEnForme::accent(), .alignement = Centre, .apres = 2});
+    t.append(colore(MiseEnForme::construireParagraphe(valeur, {.taille = 11.5, .gras = true, .alignement = Centre,
                                                         .interligne = 1.15})));
-    return Case{.contenu = t.copy(), .fond = Mise::teinte(), .marge = 6, .margeVerticale = 7};
+    return Case{.contenu = t.copy(), .fond = MiseEnForme::teinte(), .marge = 6, .margeVerticale = 7};
 }
 
 AttributedString blocMain(const QString &siege, const QStringList &cartes)
 {
     MutableAttributedString t;
-    Mise::paragraphe(t, siege.toUpper(), {.taille = 8, .gras = true, .couleur = Mise::accent(), .apres = 3});
-    t.append(colore(Mise::construireParagraphe(cartes.join(QChar(0x2028)), {.taille = 11.5, .interligne = 1.25})));
+    MiseEnForme::paragraphe(t, siege.toUpper(), {.taille = 8, .gras = true, .couleur = MiseEnForme::accent(), .apres = 3});
+    t.append(colore(MiseEnForme::construireParagraphe(cartes.join(QChar(0x2028)), {.taille = 11.5, .interligne = 1.25})));
     return t.copy();
 }
 
 Case caseEnchere(const QString &texte, bool enTete)
 {
-    const Para p = enTete ? Para{.taille = 9, .gras = true, .couleur = Mise::blanc(), .alignement = Centre,
+    const Para p = enTete ? Para{.taille = 9, .gras = true, .couleur = MiseEnForme::blanc(), .alignement = Centre,
                                  .interligne = 1.15}
                           : Para{.taille = 11, .alignement = Centre, .interligne = 1.15};
-    return Case{.contenu = colore(Mise::construireParagraphe(texte, p)),
-                .fond = enTete ? std::optional<QColor>(Mise::accentFonce()) : std::nullopt,
+    return Case{.contenu = colore(MiseEnForme::construireParagraphe(texte, p)),
+                .fond = enTete ? std::optional<QColor>(MiseEnForme::accentFonce()) : std::nullopt,
                 .traits = {.bas = enTete ? 0.0 : 0.5},
                 .marge = 6,
                 .margeVerticale = 5};
@@ -71,33 +71,33 @@ Case caseEnchere(const QString &texte, bool enTete)
 
 // ---- the conventions card ------------------------------------------------------------------
 
-void cadreTitre(const Mise &m, const QString &texte, double largeur, double taille)
+void cadreTitre(const MiseEnForme &m, const QString &texte, double largeur, double taille)
 {
-    const AttributedString titre = colore(Mise::construireParagraphe(
-        texte, {.taille = taille, .gras = true, .couleur = Mise::accentFonce(), .alignement = Centre,
+    const AttributedString titre = colore(MiseEnForme::construireParagraphe(
+        texte, {.taille = taille, .gras = true, .couleur = MiseEnForme::accentFonce(), .alignement = Centre,
                 .interligne = 1.15}));
     m.tableau({largeur}, {{Case{.contenu = titre,
-                                .fond = Mise::teinte(),
+                                .fond = MiseEnForme::teinte(),
                                 .traits = {0.75, 0.75, 0.75, 0.75},
-                                .couleurTrait = Mise::accent(),
+                                .couleurTrait = MiseEnForme::accent(),
                                 .marge = 6,
                                 .margeVerticale = 4}}});
 }
 
-void ajouterFinSection(const Mise &m, int colonnes, double ecart)
+void ajouterFinSection(const MiseEnForme &m, int colonnes, double ecart)
 {
     const FontDescriptor police = Polices::police(QStringLiteral("Calibri"), 1, false, false);
     MutableAttributedString &t = m.texteModifiable();
     t.append(QString(QChar(0x1D)),
              Attributes{{Attr::Font, police},
-                        {Attr::ForegroundColor, Mise::encre()},
+                        {Attr::ForegroundColor, MiseEnForme::encre()},
                         {AttributsVL::finSection(), FinSection::creer(colonnes, ecart, colonnes > 1, true)}});
-    t.append(QStringLiteral("\n"), Attributes{{Attr::Font, police}, {Attr::ForegroundColor, Mise::encre()}});
+    t.append(QStringLiteral("\n"), Attributes{{Attr::Font, police}, {Attr::ForegroundColor, MiseEnForme::encre()}});
 }
 
-void ajouterPoint(const Mise &m, const QString &texte)
+void ajouterPoint(const MiseEnForme &m, const QString &texte)
 {
-    MutableAttributedString p(Mise::construireParagraphe(QStringLiteral("•\t") + texte,
+    MutableAttributedString p(MiseEnForme::construireParagraphe(QStringLiteral("•\t") + texte,
                                                          {.taille = 10, .interligne = 1.15}));
     colorerEnseignes(p);
     ParagraphStyle style = p.attribute(Attr::ParagraphStyle, 0).paragraphStyle();
@@ -106,22 +106,22 @@ void ajouterPoint(const Mise &m, const QString &texte)
     style.tabStops = {TextTab(TextAlignment::Left, 12)};
     style.paragraphSpacing = 2;
     p.addAttribute(Attr::ParagraphStyle, style, p.fullRange());
-    p.addAttribute(Attr::ForegroundColor, Mise::accent(), Range(0, 1));
+    p.addAttribute(Attr::ForegroundColor, MiseEnForme::accent(), Range(0, 1));
     m.texteModifiable().append(p.copy());
 }
 
-void ajouterLigne(const Mise &m, const QString &texte)
+void ajouterLigne(const MiseEnForme &m, const QString &texte)
 {
-    m.texteModifiable().append(colore(Mise::construireParagraphe(texte, {.taille = 10, .interligne = 1.15})));
+    m.texteModifiable().append(colore(MiseEnForme::construireParagraphe(texte, {.taille = 10, .interligne = 1.15})));
 }
 
-void sautDeColonne(const Mise &m)
+void sautDeColonne(const MiseEnForme &m)
 {
     m.paragraphe(QString(QChar(0x0B)), {.taille = 10});
 }
 
 // A small framed title over its bullet lines, inside a column of a two-column section.
-void rubrique(const Mise &m, const QString &titre, const QStringList &lignes)
+void rubrique(const MiseEnForme &m, const QString &titre, const QStringList &lignes)
 {
     cadreTitre(m, titre, 235.65, 11);
     m.espace(3);
@@ -133,12 +133,12 @@ void rubrique(const Mise &m, const QString &titre, const QStringList &lignes)
 
 DocumentTexte construireFicheBridge()
 {
-    const Mise m;
+    const MiseEnForme m;
     m.paragraphe(QStringLiteral("BRIDGE CLUB DE L’ESTUAIRE · TOURNOI D’AUTOMNE"),
-                 {.taille = 8.5, .gras = true, .couleur = Mise::accent(), .apres = 2});
+                 {.taille = 8.5, .gras = true, .couleur = MiseEnForme::accent(), .apres = 2});
     // Deal 11 is dealt by South with nobody vulnerable, as the bidding (South opens) shows.
     m.paragraphe(QStringLiteral("Donne n° 11"),
-                 {.police = Cambria, .taille = 28, .couleur = Mise::accentFonce(), .apres = 12, .interligne = 1.0});
+                 {.police = Cambria, .taille = 28, .couleur = MiseEnForme::accentFonce(), .apres = 12, .interligne = 1.0});
     const QList<double> quatre(4, 120.825);
     m.tableau(quatre, {{caseDonne(QStringLiteral("Donneur"), QStringLiteral("Sud")),
                         caseDonne(QStringLiteral("Vulnérabilité"), QStringLiteral("Personne")),
@@ -150,22 +150,22 @@ DocumentTexte construireFicheBridge()
         return Case{.contenu = blocMain(siege, cartes), .marge = 16, .margeVerticale = 6};
     };
     MutableAttributedString boussole;
-    const Para cardinal{.police = Cambria, .taille = 13, .gras = true, .couleur = Mise::accentFonce(),
+    const Para cardinal{.police = Cambria, .taille = 13, .gras = true, .couleur = MiseEnForme::accentFonce(),
                         .alignement = Centre};
-    Mise::paragraphe(boussole, QStringLiteral("N"), cardinal);
+    MiseEnForme::paragraphe(boussole, QStringLiteral("N"), cardinal);
     Para milieu = cardinal;
     milieu.avant = 6;
     milieu.apres = 6;
-    Mise::paragraphe(boussole, QStringLiteral("O") + QString(15, QLatin1Char(' ')) + QStringLiteral("E"), milieu);
-    Mise::paragraphe(boussole, QStringLiteral("S"), cardinal);
+    MiseEnForme::paragraphe(boussole, QStringLiteral("O") + QString(15, QLatin1Char(' ')) + QStringLiteral("E"), milieu);
+    MiseEnForme::paragraphe(boussole, QStringLiteral("S"), cardinal);
     const Case centre{.contenu = boussole.copy(),
-                      .fond = Mise::teinte(),
+                      .fond = MiseEnForme::teinte(),
                       .traits = {0.75, 0.75, 0.75, 0.75},
-                      .couleurTrait = Mise::accent(),
+                      .couleurTrait = MiseEnForme::accent(),
                       .marge = 10,
                       .margeVerticale = 16,
                       .milieu = true};
-    const Case coin = Mise::caseVide(4);
+    const Case coin = MiseEnForme::caseVide(4);
     m.tableau({161.1, 161.1, 161.1},
               {{coin,
                 main(QStringLiteral("Nord"), {QStringLiteral("♠ A 7 3"), QStringLiteral("♥ R 10 8 4"),
@@ -198,31 +198,31 @@ DocumentTexte construireFicheBridge()
                               false)});
     m.espace(14);
     MutableAttributedString commentaire;
-    Mise::paragraphe(commentaire, QStringLiteral("Commentaire"),
-                     {.police = Cambria, .taille = 12, .gras = true, .couleur = Mise::accentFonce(), .apres = 4});
-    commentaire.append(colore(Mise::construireParagraphe(
+    MiseEnForme::paragraphe(commentaire, QStringLiteral("Commentaire"),
+                     {.police = Cambria, .taille = 12, .gras = true, .couleur = MiseEnForme::accentFonce(), .apres = 4});
+    commentaire.append(colore(MiseEnForme::construireParagraphe(
         QStringLiteral("Sud prend l’entame de l’as de ♠ du mort, purge les atouts en deux tours et réalise treize "
                        "levées grâce au partage 3-3 des ♣. Le cue-bid 2♠ de Nord promettait un soutien à ♥ et au "
                        "moins 11 points."),
         {.taille = 10.5, .interligne = 1.15})));
-    m.tableau({483.3}, {{Mise::caseEncadree(commentaire.copy())}});
+    m.tableau({483.3}, {{MiseEnForme::caseEncadree(commentaire.copy())}});
     return documentModele(m.texte(), formatA4(44, 56, 44, 56));
 }
 
 DocumentTexte construireConventions()
 {
-    const Mise m;
+    const MiseEnForme m;
     constexpr double Pleine = 507.3;
     m.paragraphe(QStringLiteral("Feuille de conventions"),
-                 {.police = Cambria, .taille = 26, .couleur = Mise::accentFonce(), .alignement = Centre,
+                 {.police = Cambria, .taille = 26, .couleur = MiseEnForme::accentFonce(), .alignement = Centre,
                   .interligne = 1.0});
     m.paragraphe(QStringLiteral("Système : Standard Français, majeure cinquième, SA fort"),
-                 {.taille = 10.5, .couleur = Mise::gris(), .alignement = Centre, .avant = 3, .apres = 10});
+                 {.taille = 10.5, .couleur = MiseEnForme::gris(), .alignement = Centre, .avant = 3, .apres = 10});
     auto joueur = [](const QString &legende, const QString &nom) {
-        MutableAttributedString t(Mise::ligneComposee(
-            {{.texte = legende, .couleur = Mise::gris()}, {.texte = nom, .gras = true, .couleur = Mise::encre()}},
+        MutableAttributedString t(MiseEnForme::ligneComposee(
+            {{.texte = legende, .couleur = MiseEnForme::gris()}, {.texte = nom, .gras = true, .couleur = MiseEnForme::encre()}},
             Para{.alignement = Centre}));
-        return Case{.contenu = t.copy(), .fond = Mise::teinte(), .marge = 6, .margeVerticale = 6};
+        return Case{.contenu = t.copy(), .fond = MiseEnForme::teinte(), .marge = 6, .margeVerticale = 6};
     };
     m.tableau({253.65, 253.65}, {{joueur(QStringLiteral("Joueur 1 : "), QStringLiteral("Anne Dubreuil")),
                                   joueur(QStringLiteral("Joueur 2 : "), QStringLiteral("Michel Perrot"))}});

@@ -3,10 +3,10 @@
 // several of them share. Each builder takes nothing, cannot fail and returns a new, complete
 // DocumentTexte; Modele::contenu() dispatches to them.
 
-#include "app/home/modeles/Mise.h"
+#include "app/home/modeles/MiseEnForme.h"
 #include "Word/modele/DocumentTexte.h"
 
-// Formal letters (one layout, Mise::lettre).
+// Formal letters (one layout, MiseEnForme::lettre).
 DocumentTexte construireLettre();
 DocumentTexte construireResiliation();
 DocumentTexte construireReclamation();
@@ -50,4 +50,4 @@ AttributedString ajouterPuce(const QString &texte, const QColor &couleur, double
 
 // The information cell of the meeting documents: the label in capitals over the value, on the
 // light fill.
-Mise::Case caseInfo(const QString &libelle, const QString &valeur, double taille);
+MiseEnForme::Case caseInfo(const QString &libelle, const QString &valeur, double taille);

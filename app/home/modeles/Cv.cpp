@@ -6,7 +6,7 @@
 
 namespace {
 
-using Case = Mise::Case;
+using Case = MiseEnForme::Case;
 const QChar Ligne(0x2028);
 const QString Cambria = QStringLiteral("Cambria");
 
@@ -16,22 +16,22 @@ QList<Case> ligneExperience(const QString &periode, const QString &poste, const 
                             const QStringList &puces)
 {
     MutableAttributedString droite;
-    Mise::paragraphe(droite, poste, {.gras = true});
-    Mise::paragraphe(droite, employeur, {.taille = 10, .couleur = Mise::accent(), .apres = 4});
+    MiseEnForme::paragraphe(droite, poste, {.gras = true});
+    MiseEnForme::paragraphe(droite, employeur, {.taille = 10, .couleur = MiseEnForme::accent(), .apres = 4});
     for (const QString &p : puces)
-        droite.append(ajouterPuce(p, Mise::encre(), 10, 3));
+        droite.append(ajouterPuce(p, MiseEnForme::encre(), 10, 3));
     const AttributedString gauche =
-        Mise::construireParagraphe(periode, {.taille = 9.5, .couleur = Mise::gris(), .avant = 1});
+        MiseEnForme::construireParagraphe(periode, {.taille = 9.5, .couleur = MiseEnForme::gris(), .avant = 1});
     return {Case{.contenu = gauche, .margeVerticale = 5}, Case{.contenu = droite.copy(), .margeVerticale = 5}};
 }
 
 QList<Case> ligneDiplome(const QString &annee, const QString &diplome, const QString &detail)
 {
-    const AttributedString gauche = Mise::construireParagraphe(annee, {.taille = 9.5, .couleur = Mise::gris()});
-    const AttributedString droite = Mise::ligneComposee(
-        {{.texte = diplome, .taille = 10.5, .gras = true, .couleur = Mise::encre()},
-         {.texte = detail, .taille = 10, .couleur = Mise::gris()}},
-        Mise::Para{});
+    const AttributedString gauche = MiseEnForme::construireParagraphe(annee, {.taille = 9.5, .couleur = MiseEnForme::gris()});
+    const AttributedString droite = MiseEnForme::ligneComposee(
+        {{.texte = diplome, .taille = 10.5, .gras = true, .couleur = MiseEnForme::encre()},
+         {.texte = detail, .taille = 10, .couleur = MiseEnForme::gris()}},
+        MiseEnForme::Para{});
     return {Case{.contenu = gauche, .margeVerticale = 3}, Case{.contenu = droite, .margeVerticale = 3}};
 }
 
@@ -49,56 +49,56 @@ QColor teinteClaire()
 
 void titreLateral(const QString &titre, MutableAttributedString &dans)
 {
-    Mise::paragraphe(dans, titre.toUpper(), {.taille = 9, .gras = true, .couleur = titreBarre(), .avant = 14, .apres = 6});
+    MiseEnForme::paragraphe(dans, titre.toUpper(), {.taille = 9, .gras = true, .couleur = titreBarre(), .avant = 14, .apres = 6});
 }
 
 void titreSection(const QString &titre, MutableAttributedString &dans)
 {
-    Mise::paragraphe(dans, titre.toUpper(), {.taille = 9, .gras = true, .couleur = Mise::accent(), .avant = 16, .apres = 8});
+    MiseEnForme::paragraphe(dans, titre.toUpper(), {.taille = 9, .gras = true, .couleur = MiseEnForme::accent(), .avant = 16, .apres = 8});
 }
 
 AttributedString ligneDate(const QString &titre, const QString &date, double apres)
 {
-    return Mise::ligneComposee({{.texte = titre, .gras = true, .couleur = Mise::encre()},
-                                {.texte = QStringLiteral("  ·  ") + date, .taille = 9.5, .couleur = Mise::gris()}},
-                               Mise::Para{.apres = apres});
+    return MiseEnForme::ligneComposee({{.texte = titre, .gras = true, .couleur = MiseEnForme::encre()},
+                                {.texte = QStringLiteral("  ·  ") + date, .taille = 9.5, .couleur = MiseEnForme::gris()}},
+                               MiseEnForme::Para{.apres = apres});
 }
 
 void entreeExperience(const QString &periode, const QString &poste, const QString &employeur,
                       const QStringList &puces, MutableAttributedString &dans)
 {
     dans.append(ligneDate(poste, periode, 1));
-    Mise::paragraphe(dans, employeur, {.taille = 10, .couleur = Mise::accent(), .apres = 4});
+    MiseEnForme::paragraphe(dans, employeur, {.taille = 10, .couleur = MiseEnForme::accent(), .apres = 4});
     for (const QString &p : puces)
-        dans.append(ajouterPuce(p, Mise::encre(), 10, 2));
-    Mise::paragraphe(dans, QString(), {.taille = 4, .apres = 6});
+        dans.append(ajouterPuce(p, MiseEnForme::encre(), 10, 2));
+    MiseEnForme::paragraphe(dans, QString(), {.taille = 4, .apres = 6});
 }
 
 void lignesBarre(MutableAttributedString &dans, const QStringList &lignes)
 {
     for (const QString &l : lignes)
-        Mise::paragraphe(dans, l, {.taille = 9.5, .couleur = Mise::blanc(), .apres = 4, .interligne = 1.15});
+        MiseEnForme::paragraphe(dans, l, {.taille = 9.5, .couleur = MiseEnForme::blanc(), .apres = 4, .interligne = 1.15});
 }
 
 } // namespace
 
 AttributedString ajouterPuce(const QString &texte, const QColor &couleur, double taille, double apres)
 {
-    return Mise::ligneComposee({{.texte = QStringLiteral("•\t"), .taille = taille, .couleur = Mise::accent()},
+    return MiseEnForme::ligneComposee({{.texte = QStringLiteral("•\t"), .taille = taille, .couleur = MiseEnForme::accent()},
                                 {.texte = texte, .taille = taille, .couleur = couleur}},
-                               Mise::Para{.apres = apres, .retrait = 12, .tabulations = {12}});
+                               MiseEnForme::Para{.apres = apres, .retrait = 12, .tabulations = {12}});
 }
 
 DocumentTexte construireCv()
 {
-    const Mise m;
+    const MiseEnForme m;
     m.paragraphe(QStringLiteral("Claire Vasseur"),
-                 {.police = Cambria, .taille = 28, .couleur = Mise::accentFonce(), .interligne = 1.0});
+                 {.police = Cambria, .taille = 28, .couleur = MiseEnForme::accentFonce(), .interligne = 1.0});
     m.paragraphe(QStringLiteral("Assistante de direction · 12 ans d’expérience"),
-                 {.taille = 12, .couleur = Mise::accent(), .avant = 2, .apres = 6});
+                 {.taille = 12, .couleur = MiseEnForme::accent(), .avant = 2, .apres = 6});
     m.paragraphe(QStringLiteral("Angers · 06 12 48 73 59 · claire.vasseur@courriel.fr · linkedin.com/in/claire-vasseur"),
-                 {.taille = 9.5, .couleur = Mise::gris(), .apres = 4});
-    m.ligneFilet(1.5, Mise::accent(), 4, 4);
+                 {.taille = 9.5, .couleur = MiseEnForme::gris(), .apres = 4});
+    m.ligneFilet(1.5, MiseEnForme::accent(), 4, 4);
     m.titreEncadre(QStringLiteral("Profil"), 16);
     m.paragraphe(QStringLiteral("Assistante de direction rigoureuse et discrète, j’organise depuis douze ans le "
                                 "quotidien de dirigeants exigeants. J’aime anticiper, simplifier les procédures et "
@@ -125,7 +125,7 @@ DocumentTexte construireCv()
     auto puces = [](const QStringList &textes) {
         MutableAttributedString t;
         for (const QString &p : textes)
-            t.append(ajouterPuce(p, Mise::encre(), 10, 3));
+            t.append(ajouterPuce(p, MiseEnForme::encre(), 10, 3));
         return Case{.contenu = t.copy(), .margeVerticale = 4};
     };
     m.tableau({241.65, 241.65},
@@ -154,14 +154,14 @@ DocumentTexte construireCvModerne()
     lignesBarre(barre, {QStringLiteral("Anglais : courant"), QStringLiteral("Italien : bonnes bases")});
     titreLateral(QStringLiteral("Loisirs"), barre);
     lignesBarre(barre, {QStringLiteral("Photographie argentique"), QStringLiteral("Surf, vélo")});
-    Mise::paragraphe(barre, QString(14, QLatin1Char('\n')), {.taille = 10, .couleur = teinteClaire()});
+    MiseEnForme::paragraphe(barre, QString(14, QLatin1Char('\n')), {.taille = 10, .couleur = teinteClaire()});
 
     MutableAttributedString entete;
-    Mise::paragraphe(entete, QStringLiteral("Léa Fontaine"),
-                     {.police = Cambria, .taille = 30, .couleur = Mise::accentFonce(), .interligne = 1.0});
-    Mise::paragraphe(entete, QStringLiteral("Designer d’interfaces"),
-                     {.taille = 13, .couleur = Mise::accent(), .avant = 2, .apres = 12});
-    Mise::paragraphe(entete,
+    MiseEnForme::paragraphe(entete, QStringLiteral("Léa Fontaine"),
+                     {.police = Cambria, .taille = 30, .couleur = MiseEnForme::accentFonce(), .interligne = 1.0});
+    MiseEnForme::paragraphe(entete, QStringLiteral("Designer d’interfaces"),
+                     {.taille = 13, .couleur = MiseEnForme::accent(), .avant = 2, .apres = 12});
+    MiseEnForme::paragraphe(entete,
                      QStringLiteral("Je conçois des interfaces claires et accessibles, de la recherche utilisateur "
                                     "au prototype. J’aime travailler au plus près des développeurs pour livrer "
                                     "vite et bien."),
@@ -181,21 +181,21 @@ DocumentTexte construireCvModerne()
                      principal);
     titreSection(QStringLiteral("Formation"), principal);
     principal.append(ligneDate(QStringLiteral("Master Design numérique"), QStringLiteral("2019"), 1));
-    Mise::paragraphe(principal, QStringLiteral("École supérieure de design de l’Ouest"),
-                     {.taille = 10, .couleur = Mise::accent(), .apres = 8});
+    MiseEnForme::paragraphe(principal, QStringLiteral("École supérieure de design de l’Ouest"),
+                     {.taille = 10, .couleur = MiseEnForme::accent(), .apres = 8});
     principal.append(ligneDate(QStringLiteral("Licence Arts appliqués"), QStringLiteral("2017"), 1));
-    Mise::paragraphe(principal, QStringLiteral("Université de Rennes"), {.taille = 10, .couleur = Mise::accent()});
+    MiseEnForme::paragraphe(principal, QStringLiteral("Université de Rennes"), {.taille = 10, .couleur = MiseEnForme::accent()});
 
     const QString trois = QString(3, Ligne);
-    const AttributedString photo = Mise::construireParagraphe(
+    const AttributedString photo = MiseEnForme::construireParagraphe(
         trois + QStringLiteral("Votre photo") + trois,
         {.taille = 10, .italique = true, .couleur = teinteClaire(), .alignement = TextAlignment::Center});
 
-    const Mise m;
+    const MiseEnForme m;
     m.tableau({171.296, 364.004},
               {{Case{.contenu = photo, .fond = QColor(45, 93, 94), .marge = 18, .margeVerticale = 10, .milieu = true},
                 Case{.contenu = entete.copy(), .marge = 26, .margeVerticale = 22, .milieu = true}},
-               {Case{.contenu = barre.copy(), .fond = Mise::accentFonce(), .marge = 18, .margeVerticale = 8},
+               {Case{.contenu = barre.copy(), .fond = MiseEnForme::accentFonce(), .marge = 18, .margeVerticale = 8},
                 Case{.contenu = principal.copy(), .marge = 26}}});
     return documentModele(m.texte(), formatA4(30, 30, 30, 30));
 }

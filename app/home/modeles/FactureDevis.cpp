@@ -5,8 +5,8 @@
 
 namespace {
 
-using Case = Mise::Case;
-using Para = Mise::Para;
+using Case = MiseEnForme::Case;
+using Para = MiseEnForme::Para;
 
 const QChar Ligne(0x2028);
 const QString Cambria = QStringLiteral("Cambria");
@@ -30,17 +30,17 @@ QColor zebre()
 AttributedString blocCoordonnees(const QString &legende, const QString &details, const QString &nom)
 {
     MutableAttributedString t;
-    Mise::paragraphe(t, legende, {.taille = 7.5, .gras = true, .couleur = Mise::accent(), .apres = 3});
-    Mise::paragraphe(t, nom, {.taille = 10.5, .gras = true});
-    Mise::paragraphe(t, details, {.taille = 9.5, .couleur = Mise::gris(), .avant = 1});
+    MiseEnForme::paragraphe(t, legende, {.taille = 7.5, .gras = true, .couleur = MiseEnForme::accent(), .apres = 3});
+    MiseEnForme::paragraphe(t, nom, {.taille = 10.5, .gras = true});
+    MiseEnForme::paragraphe(t, details, {.taille = 9.5, .couleur = MiseEnForme::gris(), .avant = 1});
     return t.copy();
 }
 
 Case caseEnTete(const QString &texte, TextAlignment alignement)
 {
-    return Case{.contenu = Mise::construireParagraphe(
-                    texte, {.taille = 9, .gras = true, .couleur = Mise::blanc(), .alignement = alignement}),
-                .fond = Mise::accentFonce(),
+    return Case{.contenu = MiseEnForme::construireParagraphe(
+                    texte, {.taille = 9, .gras = true, .couleur = MiseEnForme::blanc(), .alignement = alignement}),
+                .fond = MiseEnForme::accentFonce(),
                 .marge = 8,
                 .margeVerticale = 6};
 }
@@ -48,65 +48,65 @@ Case caseEnTete(const QString &texte, TextAlignment alignement)
 QList<Case> ligneArticle(const QString &designation, const std::optional<QString> &detail, const QString &quantite,
                          const QString &prixUnitaire, const QString &total, bool zebre_)
 {
-    MutableAttributedString premiere(Mise::construireParagraphe(designation, {.taille = 10}));
+    MutableAttributedString premiere(MiseEnForme::construireParagraphe(designation, {.taille = 10}));
     if (detail)
-        Mise::paragraphe(premiere, *detail, {.taille = 8.5, .couleur = Mise::gris(), .avant = 1});
+        MiseEnForme::paragraphe(premiere, *detail, {.taille = 8.5, .couleur = MiseEnForme::gris(), .avant = 1});
     const std::optional<QColor> fond = zebre_ ? std::optional<QColor>(zebre()) : std::nullopt;
     auto cellule = [&](const AttributedString &contenu) {
         return Case{.contenu = contenu, .fond = fond, .traits = {.bas = 0.5}, .marge = 8, .margeVerticale = 6};
     };
     return {cellule(premiere.copy()),
-            cellule(Mise::construireParagraphe(quantite, {.taille = 10, .alignement = TextAlignment::Center})),
-            cellule(Mise::construireParagraphe(prixUnitaire, {.taille = 10, .alignement = TextAlignment::Right})),
-            cellule(Mise::construireParagraphe(total, {.taille = 10, .alignement = TextAlignment::Right}))};
+            cellule(MiseEnForme::construireParagraphe(quantite, {.taille = 10, .alignement = TextAlignment::Center})),
+            cellule(MiseEnForme::construireParagraphe(prixUnitaire, {.taille = 10, .alignement = TextAlignment::Right})),
+            cellule(MiseEnForme::construireParagraphe(total, {.taille = 10, .alignement = TextAlignment::Right}))};
 }
 
 QList<Case> ligneTotal(const QString &libelle, const QString &montant, bool fort)
 {
-    const std::optional<QColor> fond = fort ? std::optional<QColor>(Mise::accentFonce()) : std::nullopt;
-    const Para texteLibelle = fort ? Para{.taille = 11, .gras = true, .couleur = Mise::blanc()}
-                                   : Para{.taille = 10, .couleur = Mise::gris()};
-    Para texteMontant = fort ? Para{.taille = 12, .gras = true, .couleur = Mise::blanc()} : Para{.taille = 10};
+    const std::optional<QColor> fond = fort ? std::optional<QColor>(MiseEnForme::accentFonce()) : std::nullopt;
+    const Para texteLibelle = fort ? Para{.taille = 11, .gras = true, .couleur = MiseEnForme::blanc()}
+                                   : Para{.taille = 10, .couleur = MiseEnForme::gris()};
+    Para texteMontant = fort ? Para{.taille = 12, .gras = true, .couleur = MiseEnForme::blanc()} : Para{.taille = 10};
     texteMontant.alignement = TextAlignment::Right;
     const double mv = fort ? 7 : 3;
-    return {Mise::caseVide(4),
-            Case{.contenu = Mise::construireParagraphe(libelle, texteLibelle), .fond = fond, .marge = 8,
+    return {MiseEnForme::caseVide(4),
+            Case{.contenu = MiseEnForme::construireParagraphe(libelle, texteLibelle), .fond = fond, .marge = 8,
                  .margeVerticale = mv},
-            Case{.contenu = Mise::construireParagraphe(montant, texteMontant), .fond = fond, .marge = 8,
+            Case{.contenu = MiseEnForme::construireParagraphe(montant, texteMontant), .fond = fond, .marge = 8,
                  .margeVerticale = mv}};
 }
 
 // Header table (issuer on the left, document kind, number and dates on the right) and its rule.
-void enTete(const Mise &m, const QString &nature, const QString &numero, const QString &dates)
+void enTete(const MiseEnForme &m, const QString &nature, const QString &numero, const QString &dates)
 {
     MutableAttributedString gauche;
-    Mise::paragraphe(gauche, RaisonSociale,
-                     {.police = Cambria, .taille = 22, .gras = true, .couleur = Mise::accentFonce()});
-    Mise::paragraphe(gauche, QStringLiteral("Menuiserie et agencement sur mesure"),
-                     {.taille = 10, .couleur = Mise::accent(), .avant = 1, .apres = 6});
-    Mise::paragraphe(gauche, Adresse + Ligne + QStringLiteral("02 41 67 38 15 · contact@atelier-morvan.fr"),
-                     {.taille = 9, .couleur = Mise::gris()});
+    MiseEnForme::paragraphe(gauche, RaisonSociale,
+                     {.police = Cambria, .taille = 22, .gras = true, .couleur = MiseEnForme::accentFonce()});
+    MiseEnForme::paragraphe(gauche, QStringLiteral("Menuiserie et agencement sur mesure"),
+                     {.taille = 10, .couleur = MiseEnForme::accent(), .avant = 1, .apres = 6});
+    MiseEnForme::paragraphe(gauche, Adresse + Ligne + QStringLiteral("02 41 67 38 15 · contact@atelier-morvan.fr"),
+                     {.taille = 9, .couleur = MiseEnForme::gris()});
     const TextAlignment droite = TextAlignment::Right;
     MutableAttributedString d;
-    Mise::paragraphe(d, nature, {.police = Cambria, .taille = 26, .couleur = Mise::accent(), .alignement = droite});
-    d.append(Mise::ligneComposee({{.texte = QStringLiteral("N° "), .couleur = Mise::gris()},
-                                  {.texte = numero, .gras = true, .couleur = Mise::encre()}},
+    MiseEnForme::paragraphe(d, nature, {.police = Cambria, .taille = 26, .couleur = MiseEnForme::accent(), .alignement = droite});
+    d.append(MiseEnForme::ligneComposee({{.texte = QStringLiteral("N° "), .couleur = MiseEnForme::gris()},
+                                  {.texte = numero, .gras = true, .couleur = MiseEnForme::encre()}},
                                  Para{.alignement = droite, .avant = 2, .apres = 6}));
-    Mise::paragraphe(d, dates, {.taille = 9, .couleur = Mise::gris(), .alignement = droite});
+    MiseEnForme::paragraphe(d, dates, {.taille = 9, .couleur = MiseEnForme::gris(), .alignement = droite});
     m.tableau({W * 0.6, W * 0.4}, {{Case{.contenu = gauche.copy(), .margeVerticale = 4},
                                     Case{.contenu = d.copy(), .margeVerticale = 4}}});
-    m.ligneFilet(2, Mise::accent(), 8, 16);
+    m.ligneFilet(2, MiseEnForme::accent(), 8, 16);
 }
 
-void parties(const Mise &m, const AttributedString &gauche, const AttributedString &droite)
+void parties(const MiseEnForme &m, const AttributedString &gauche, const AttributedString &droite)
 {
     auto bloc = [](const AttributedString &contenu) {
-        return Case{.contenu = contenu, .fond = Mise::teinte(), .marge = 10, .margeVerticale = 8};
+        return Case{.contenu = contenu, .fond = MiseEnForme::teinte(), .marge = 10, .margeVerticale = 8};
     };
-    m.tableau({W * 0.48, W * 0.04, W * 0.48}, {{bloc(gauche), Mise::caseVide(4), bloc(droite)}});
+    m.tableau({W * 0.48, W * 0.04, W * 0.48}, {{bloc(gauche), MiseEnForme::caseVide(4), bloc(droite)}});
 }
 
-void articles(const Mise &m)
+void articles(const MiseEnForme &m)
 {
     m.tableau({W * 0.52, W * 0.10, W * 0.19, W * 0.19},
               {{caseEnTete(QStringLiteral("DÉSIGNATION"), TextAlignment::Left),
@@ -130,21 +130,21 @@ const QList<double> &largeursTotaux()
     return l;
 }
 
-void mentionsLegales(const Mise &m)
+void mentionsLegales(const MiseEnForme &m)
 {
-    m.ligneFilet(0.5, Mise::filet(), 0, 5);
+    m.ligneFilet(0.5, MiseEnForme::filet(), 0, 5);
     m.paragraphe(QStringList{RaisonSociale, QStringLiteral("Entreprise individuelle"),
                              QStringLiteral("SIRET ") + Siret, QStringLiteral("RM 512 348 796"),
                              QStringLiteral("TVA intracommunautaire ") + Tva}
                      .join(QStringLiteral(" · ")),
-                 {.taille = 7.5, .couleur = Mise::gris(), .alignement = TextAlignment::Center});
+                 {.taille = 7.5, .couleur = MiseEnForme::gris(), .alignement = TextAlignment::Center});
 }
 
 } // namespace
 
 DocumentTexte construireFacture()
 {
-    const Mise m;
+    const MiseEnForme m;
     enTete(m, QStringLiteral("FACTURE"), QStringLiteral("F-2026-0087"),
            QStringLiteral("Date : 10 octobre 2026") + Ligne + QStringLiteral("Échéance : 9 novembre 2026"));
     parties(m,
@@ -154,12 +154,12 @@ DocumentTexte construireFacture()
             blocCoordonnees(QStringLiteral("FACTURÉ À"),
                             AdresseClient + Ligne + QStringLiteral("SIRET 843 219 560 00014"), Client));
     m.espace(14);
-    m.texteModifiable().append(Mise::ligneComposee(
-        {{.texte = QStringLiteral("Objet : "), .taille = 10.5, .gras = true, .couleur = Mise::accentFonce()},
+    m.texteModifiable().append(MiseEnForme::ligneComposee(
+        {{.texte = QStringLiteral("Objet : "), .taille = 10.5, .gras = true, .couleur = MiseEnForme::accentFonce()},
          {.texte = QStringLiteral("fabrication et pose d’une bibliothèque sur mesure (devis ") + NumeroDevis
                    + QStringLiteral(" du 2 septembre 2026)"),
           .taille = 10.5,
-          .couleur = Mise::encre()}},
+          .couleur = MiseEnForme::encre()}},
         Para{.apres = 10}));
     articles(m);
     m.espace(8);
@@ -171,27 +171,27 @@ DocumentTexte construireFacture()
                ligneTotal(QStringLiteral("Net à payer"), QStringLiteral("2 528,40 €"), true)});
     m.espace(18);
     MutableAttributedString reglement;
-    Mise::paragraphe(reglement, QStringLiteral("Règlement"),
-                     {.taille = 10.5, .gras = true, .couleur = Mise::accentFonce(), .apres = 3});
-    Mise::paragraphe(reglement,
+    MiseEnForme::paragraphe(reglement, QStringLiteral("Règlement"),
+                     {.taille = 10.5, .gras = true, .couleur = MiseEnForme::accentFonce(), .apres = 3});
+    MiseEnForme::paragraphe(reglement,
                      QStringLiteral("Par virement avant le 9 novembre 2026, en indiquant le numéro de la facture."),
                      {.taille = 9.5, .apres = 3});
-    Mise::paragraphe(reglement, QStringLiteral("IBAN FR76 1470 7000 4512 3456 7890 123   ·   BIC BQOUFRPPANG"),
-                     {.taille = 9.5, .couleur = Mise::gris()});
-    m.tableau({W}, {{Mise::caseEncadree(reglement.copy())}});
+    MiseEnForme::paragraphe(reglement, QStringLiteral("IBAN FR76 1470 7000 4512 3456 7890 123   ·   BIC BQOUFRPPANG"),
+                     {.taille = 9.5, .couleur = MiseEnForme::gris()});
+    m.tableau({W}, {{MiseEnForme::caseEncadree(reglement.copy())}});
     m.espace(14);
     m.paragraphe(QStringLiteral("En cas de retard de paiement, des pénalités calculées au taux de la Banque "
                                 "centrale européenne majoré de 10 points sont exigibles, ainsi qu’une indemnité "
                                 "forfaitaire de 40 € pour frais de recouvrement (articles L. 441-10 et D. 441-5 du "
                                 "code de commerce). Aucun escompte n’est accordé pour paiement anticipé."),
-                 {.taille = 8, .couleur = Mise::gris(), .alignement = TextAlignment::Justified, .apres = 24});
+                 {.taille = 8, .couleur = MiseEnForme::gris(), .alignement = TextAlignment::Justified, .apres = 24});
     mentionsLegales(m);
     return documentModele(m.texte(), formatA4(42, 46, 42, 46));
 }
 
 DocumentTexte construireDevis()
 {
-    const Mise m;
+    const MiseEnForme m;
     enTete(m, QStringLiteral("DEVIS"), NumeroDevis,
            QStringLiteral("Date : 2 septembre 2026") + Ligne + QStringLiteral("Valable jusqu’au : 2 octobre 2026"));
     parties(m, blocCoordonnees(QStringLiteral("CLIENT"), AdresseClient, Client),
@@ -207,23 +207,23 @@ DocumentTexte construireDevis()
                                  ligneTotal(QStringLiteral("Total TTC"), QStringLiteral("3 612,00 €"), true)});
     m.espace(16);
     MutableAttributedString conditions;
-    Mise::paragraphe(conditions, QStringLiteral("Conditions"),
-                     {.taille = 10.5, .gras = true, .couleur = Mise::accentFonce(), .apres = 3});
+    MiseEnForme::paragraphe(conditions, QStringLiteral("Conditions"),
+                     {.taille = 10.5, .gras = true, .couleur = MiseEnForme::accentFonce(), .apres = 3});
     for (const QString &c : {QStringLiteral("Acompte de 30 % à la signature du devis, solde à la fin des travaux."),
                              QStringLiteral("Devis valable un mois. Prix fermes pendant cette durée."),
                              QStringLiteral("Assurance décennale : Mutuelle des Artisans de l’Ouest, contrat n° "
                                             "58 407 2216, couverture France.")})
-        conditions.append(ajouterPuce(c, Mise::encre(), 9.5, 2));
-    m.tableau({W}, {{Mise::caseEncadree(conditions.copy())}});
+        conditions.append(ajouterPuce(c, MiseEnForme::encre(), 9.5, 2));
+    m.tableau({W}, {{MiseEnForme::caseEncadree(conditions.copy())}});
     m.espace(16);
     auto boite = [](const QString &legende) {
-        return Case{.contenu = Mise::construireParagraphe(legende, {.taille = 9, .couleur = Mise::gris(), .apres = 40}),
+        return Case{.contenu = MiseEnForme::construireParagraphe(legende, {.taille = 9, .couleur = MiseEnForme::gris(), .apres = 40}),
                     .traits = {0.75, 0.75, 0.75, 0.75},
                     .marge = 10,
                     .margeVerticale = 8};
     };
     m.tableau({W * 0.30, W * 0.04, W * 0.66},
-              {{boite(QStringLiteral("Date")), Mise::caseVide(4),
+              {{boite(QStringLiteral("Date")), MiseEnForme::caseVide(4),
                 boite(QStringLiteral("Signature du client, précédée de la mention « Bon pour accord »"))}});
     m.espace(18);
     mentionsLegales(m);

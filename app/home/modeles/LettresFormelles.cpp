@@ -1,4 +1,4 @@
-// The formal letters: one layout in the French business manner (Mise::lettre) and the six
+// The formal letters: one layout in the French business manner (MiseEnForme::lettre) and the six
 // letters built on it. The sender is the same person in all six, and the person of the CVs.
 
 #include "app/home/modeles/Constructeurs.h"
@@ -28,9 +28,9 @@ int graphemes(const QString &texte)
 }
 
 // Sender of the six letters.
-Mise::Lettre expeditrice()
+MiseEnForme::Lettre expeditrice()
 {
-    Mise::Lettre l;
+    MiseEnForme::Lettre l;
     l.nom = QStringLiteral("Claire Vasseur");
     l.adresse = lignes({QStringLiteral("14 rue des Glycines"), QStringLiteral("49100 Angers")});
     l.contact = lignes({QStringLiteral("06 12 48 73 59"), QStringLiteral("claire.vasseur@courriel.fr")});
@@ -40,9 +40,9 @@ Mise::Lettre expeditrice()
 
 } // namespace
 
-DocumentTexte Mise::lettre(const Lettre &lettre)
+DocumentTexte MiseEnForme::lettre(const Lettre &lettre)
 {
-    const Mise m;
+    const MiseEnForme m;
     const Para corps{.couleur = encre()};
 
     // Letterhead: name and address on the left, contact on the right.
@@ -106,7 +106,7 @@ DocumentTexte Mise::lettre(const Lettre &lettre)
 
 DocumentTexte construireLettre()
 {
-    Mise::Lettre l = expeditrice();
+    MiseEnForme::Lettre l = expeditrice();
     l.destinataire = {QStringLiteral("Mairie d’Angers"), QStringLiteral("Service de l’urbanisme"),
                       QStringLiteral("1 place du Ralliement"), QStringLiteral("49100 Angers")};
     l.lieuDate = QStringLiteral("Angers, le 5 octobre 2026");
@@ -124,12 +124,12 @@ DocumentTexte construireLettre()
     };
     l.piecesJointes = QStringLiteral("Pièces jointes : formulaire Cerfa n° 13703*09, plan de situation, "
                                      "plan de masse, photographies");
-    return Mise::lettre(l);
+    return MiseEnForme::lettre(l);
 }
 
 DocumentTexte construireResiliation()
 {
-    Mise::Lettre l = expeditrice();
+    MiseEnForme::Lettre l = expeditrice();
     l.destinataire = {QStringLiteral("Fibrélia Télécom"), QStringLiteral("Service résiliation"),
                       QStringLiteral("TSA 40217"), QStringLiteral("92894 Nanterre Cedex 9")};
     l.envoi = QStringLiteral("Lettre recommandée avec accusé de réception");
@@ -148,12 +148,12 @@ DocumentTexte construireResiliation()
         QStringLiteral("Je vous prie d’agréer, Madame, Monsieur, mes salutations distinguées."),
     };
     l.piecesJointes = QStringLiteral("Pièce jointe : copie de la dernière facture");
-    return Mise::lettre(l);
+    return MiseEnForme::lettre(l);
 }
 
 DocumentTexte construireReclamation()
 {
-    Mise::Lettre l = expeditrice();
+    MiseEnForme::Lettre l = expeditrice();
     l.destinataire = {QStringLiteral("Maison Duroc Électroménager"), QStringLiteral("Service clients"),
                       QStringLiteral("27 avenue des Tilleuls"), QStringLiteral("69007 Lyon")};
     l.envoi = QStringLiteral("Lettre recommandée avec accusé de réception");
@@ -175,12 +175,12 @@ DocumentTexte construireReclamation()
                        "salutations distinguées."),
     };
     l.piecesJointes = QStringLiteral("Pièces jointes : facture, bon de livraison annoté, photographies du défaut");
-    return Mise::lettre(l);
+    return MiseEnForme::lettre(l);
 }
 
 DocumentTexte construireDemission()
 {
-    Mise::Lettre l = expeditrice();
+    MiseEnForme::Lettre l = expeditrice();
     l.destinataire = {QStringLiteral("Cabinet Berthelot & Associés"),
                       QStringLiteral("À l’attention de M. Laurent Berthelot, directeur"),
                       QStringLiteral("8 boulevard Foch"), QStringLiteral("49100 Angers")};
@@ -199,12 +199,12 @@ DocumentTexte construireDemission()
         QStringLiteral("Je tiens à vous remercier pour la confiance que vous m’avez accordée durant ces sept "
                        "années, et vous prie d’agréer, Monsieur le Directeur, mes salutations respectueuses."),
     };
-    return Mise::lettre(l);
+    return MiseEnForme::lettre(l);
 }
 
 DocumentTexte construireRecommandee()
 {
-    Mise::Lettre l = expeditrice();
+    MiseEnForme::Lettre l = expeditrice();
     l.destinataire = {QStringLiteral("Monsieur Julien Marchal"), QStringLiteral("5 impasse des Lilas"),
                       QStringLiteral("49000 Angers")};
     l.envoi = QStringLiteral("Recommandé avec AR n° 1A 185 274 3961 2");
@@ -223,12 +223,12 @@ DocumentTexte construireRecommandee()
         QStringLiteral("Je vous prie d’agréer, Monsieur, mes salutations distinguées."),
     };
     l.piecesJointes = QStringLiteral("Pièce jointe : copie de la reconnaissance de dette du 15 avril 2026");
-    return Mise::lettre(l);
+    return MiseEnForme::lettre(l);
 }
 
 DocumentTexte construireMotivation()
 {
-    Mise::Lettre l = expeditrice();
+    MiseEnForme::Lettre l = expeditrice();
     l.adresse = lignes({QStringLiteral("Assistante de direction"), QStringLiteral("Angers")});
     l.destinataire = {QStringLiteral("Groupe Arvelle Santé"), QStringLiteral("Direction des ressources humaines"),
                       QStringLiteral("À l’attention de Mme Sophie Renaud"),
@@ -252,5 +252,5 @@ DocumentTexte construireMotivation()
                        "d’agréer, Madame, mes salutations distinguées."),
     };
     l.piecesJointes = QStringLiteral("Pièce jointe : curriculum vitæ");
-    return Mise::lettre(l);
+    return MiseEnForme::lettre(l);
 }

@@ -6,17 +6,17 @@
 
 namespace {
 
-using Case = Mise::Case;
+using Case = MiseEnForme::Case;
 
 AttributedString rayonListe(const QString &rayon, const QStringList &articles)
 {
     MutableAttributedString t;
-    Mise::paragraphe(t, rayon.toUpper(), {.taille = 9, .gras = true, .couleur = Mise::accent(), .apres = 6});
+    MiseEnForme::paragraphe(t, rayon.toUpper(), {.taille = 9, .gras = true, .couleur = MiseEnForme::accent(), .apres = 6});
     for (const QString &a : articles)
-        t.append(Mise::ligneComposee({{.texte = QStringLiteral("□\t"), .taille = 14, .couleur = Mise::gris()},
-                                      {.texte = a, .taille = 11, .couleur = Mise::encre()}},
-                                     Mise::Para{.apres = 5, .retrait = 20, .tabulations = {20}}));
-    Mise::paragraphe(t, QString(), {.taille = 6, .apres = 6});
+        t.append(MiseEnForme::ligneComposee({{.texte = QStringLiteral("□\t"), .taille = 14, .couleur = MiseEnForme::gris()},
+                                      {.texte = a, .taille = 11, .couleur = MiseEnForme::encre()}},
+                                     MiseEnForme::Para{.apres = 5, .retrait = 20, .tabulations = {20}}));
+    MiseEnForme::paragraphe(t, QString(), {.taille = 6, .apres = 6});
     return t.copy();
 }
 
@@ -24,12 +24,12 @@ AttributedString rayonListe(const QString &rayon, const QStringList &articles)
 
 DocumentTexte construireListe()
 {
-    const Mise m;
+    const MiseEnForme m;
     m.paragraphe(QStringLiteral("Liste de courses"),
-                 {.police = QStringLiteral("Cambria"), .taille = 28, .couleur = Mise::accentFonce(), .interligne = 1.0});
+                 {.police = QStringLiteral("Cambria"), .taille = 28, .couleur = MiseEnForme::accentFonce(), .interligne = 1.0});
     m.paragraphe(QStringLiteral("Semaine du 12 octobre · repas de famille du dimanche"),
-                 {.couleur = Mise::gris(), .avant = 3, .apres = 6});
-    m.ligneFilet(1.5, Mise::accent(), 0, 16);
+                 {.couleur = MiseEnForme::gris(), .avant = 3, .apres = 6});
+    m.ligneFilet(1.5, MiseEnForme::accent(), 0, 16);
 
     MutableAttributedString gauche;
     gauche.append(rayonListe(QStringLiteral("Fruits et légumes"),
@@ -54,12 +54,12 @@ DocumentTexte construireListe()
     m.espace(6);
 
     MutableAttributedString rappel;
-    Mise::paragraphe(rappel, QStringLiteral("À ne pas oublier"),
-                     {.taille = 10.5, .gras = true, .couleur = Mise::accentFonce(), .apres = 3});
-    Mise::paragraphe(rappel,
+    MiseEnForme::paragraphe(rappel, QStringLiteral("À ne pas oublier"),
+                     {.taille = 10.5, .gras = true, .couleur = MiseEnForme::accentFonce(), .apres = 3});
+    MiseEnForme::paragraphe(rappel,
                      QStringLiteral("Bougies d’anniversaire pour Jules · Sacs réutilisables · Bons de réduction"),
                      {.taille = 10.5});
-    m.tableau({487.3}, {{Mise::caseEncadree(rappel.copy())}});
+    m.tableau({487.3}, {{MiseEnForme::caseEncadree(rappel.copy())}});
     return documentModele(m.texte(), formatA4(46, 54, 40, 54));
 }
 

@@ -6,8 +6,8 @@
 
 namespace {
 
-using Case = Mise::Case;
-using Para = Mise::Para;
+using Case = MiseEnForme::Case;
+using Para = MiseEnForme::Para;
 const QString Cambria = QStringLiteral("Cambria");
 
 // Text width: 595.3 − 2 × 56.
@@ -15,11 +15,11 @@ constexpr double W = 483.3;
 
 Case caseVote(const QString &nombre, const QString &legende)
 {
-    return Case{.contenu = Mise::ligneComposee(
-                    {{.texte = nombre + QLatin1Char(' '), .gras = true, .couleur = Mise::accentFonce()},
-                     {.texte = legende, .taille = 9.5, .couleur = Mise::gris()}},
+    return Case{.contenu = MiseEnForme::ligneComposee(
+                    {{.texte = nombre + QLatin1Char(' '), .gras = true, .couleur = MiseEnForme::accentFonce()},
+                     {.texte = legende, .taille = 9.5, .couleur = MiseEnForme::gris()}},
                     Para{.alignement = TextAlignment::Center}),
-                .fond = Mise::teinte(),
+                .fond = MiseEnForme::teinte(),
                 .marge = 6,
                 .margeVerticale = 5};
 }
@@ -27,39 +27,39 @@ Case caseVote(const QString &nombre, const QString &legende)
 Case caseSignature(const QString &role, const QString &nom)
 {
     MutableAttributedString t;
-    Mise::paragraphe(t, role, {.taille = 9, .couleur = Mise::gris(), .alignement = TextAlignment::Center});
-    Mise::paragraphe(t, nom,
+    MiseEnForme::paragraphe(t, role, {.taille = 9, .couleur = MiseEnForme::gris(), .alignement = TextAlignment::Center});
+    MiseEnForme::paragraphe(t, nom,
                      {.taille = 10.5, .gras = true, .alignement = TextAlignment::Center, .avant = 2, .apres = 24});
     return Case{.contenu = t.copy(), .traits = {.haut = 0.75}, .marge = 10, .margeVerticale = 8};
 }
 
-void ajouterResolution(const Mise &m, const QString &titre, const QString &objet, const QString &texte,
+void ajouterResolution(const MiseEnForme &m, const QString &titre, const QString &objet, const QString &texte,
                        const QString &pour, const QString &contre, const QString &abstentions, double largeur)
 {
-    m.texteModifiable().append(Mise::ligneComposee(
+    m.texteModifiable().append(MiseEnForme::ligneComposee(
         {{.texte = titre + QStringLiteral(" — "), .police = Cambria, .taille = 12.5, .gras = true,
-          .couleur = Mise::accent()},
-         {.texte = objet, .police = Cambria, .taille = 12.5, .couleur = Mise::accentFonce()}},
+          .couleur = MiseEnForme::accent()},
+         {.texte = objet, .police = Cambria, .taille = 12.5, .couleur = MiseEnForme::accentFonce()}},
         Para{.avant = 12, .apres = 4}));
     m.paragraphe(texte, {.taille = 10.5, .alignement = TextAlignment::Justified, .apres = 6, .interligne = 1.15});
     m.tableau({largeur / 3, largeur / 3, largeur / 3},
               {{caseVote(pour, QStringLiteral("pour")), caseVote(contre, QStringLiteral("contre")),
                 caseVote(abstentions, QStringLiteral("abstentions"))}});
     m.paragraphe(QStringLiteral("Cette résolution est adoptée."),
-                 {.taille = 9.5, .italique = true, .couleur = Mise::gris(), .avant = 4});
+                 {.taille = 9.5, .italique = true, .couleur = MiseEnForme::gris(), .avant = 4});
 }
 
 } // namespace
 
 DocumentTexte construireProcesVerbal()
 {
-    const Mise m;
+    const MiseEnForme m;
     const Para enonce{.taille = 10.5, .alignement = TextAlignment::Justified, .interligne = 1.15};
     m.enTeteAssociation(W);
-    m.paragraphe(QStringLiteral("PROCÈS-VERBAL"), {.taille = 9, .gras = true, .couleur = Mise::accent(),
+    m.paragraphe(QStringLiteral("PROCÈS-VERBAL"), {.taille = 9, .gras = true, .couleur = MiseEnForme::accent(),
                                                     .alignement = TextAlignment::Center, .apres = 2});
     m.paragraphe(QStringLiteral("Assemblée générale ordinaire du 14 novembre 2026"),
-                 {.police = Cambria, .taille = 19, .couleur = Mise::accentFonce(), .alignement = TextAlignment::Center,
+                 {.police = Cambria, .taille = 19, .couleur = MiseEnForme::accentFonce(), .alignement = TextAlignment::Center,
                   .apres = 14, .interligne = 1.0});
     Para ouverture = enonce;
     ouverture.apres = 10;
@@ -99,7 +99,7 @@ DocumentTexte construireProcesVerbal()
                                 "séance."),
                  cloture);
     m.tableau({W * 0.45, W * 0.10, W * 0.45},
-              {{caseSignature(QStringLiteral("Le président de séance"), Association::president), Mise::caseVide(4),
+              {{caseSignature(QStringLiteral("Le président de séance"), Association::president), MiseEnForme::caseVide(4),
                 caseSignature(QStringLiteral("La secrétaire de séance"), Association::secretaire)}});
     return documentModele(m.texte(), formatA4(44, 56, 44, 56));
 }

@@ -9,35 +9,35 @@
 
 namespace {
 
-using Case = Mise::Case;
-using Para = Mise::Para;
+using Case = MiseEnForme::Case;
+using Para = MiseEnForme::Para;
 const QString Cambria = QStringLiteral("Cambria");
 
 // Text width: 595.3 − 2 × 66.
 constexpr double W = 463.3;
 
-void sautDePage(const Mise &m)
+void sautDePage(const MiseEnForme &m)
 {
     m.paragraphe(QString(QChar(0x0C)), {});
 }
 
-void titreNumerote(const QString &numero, const QString &titre, const Mise &m)
+void titreNumerote(const QString &numero, const QString &titre, const MiseEnForme &m)
 {
-    m.texteModifiable().append(Mise::ligneComposee(
+    m.texteModifiable().append(MiseEnForme::ligneComposee(
         {{.texte = numero + QStringLiteral("  "), .police = Cambria, .taille = 22, .gras = true,
-          .couleur = Mise::accent()},
-         {.texte = titre, .police = Cambria, .taille = 22, .couleur = Mise::accentFonce()}},
+          .couleur = MiseEnForme::accent()},
+         {.texte = titre, .police = Cambria, .taille = 22, .couleur = MiseEnForme::accentFonce()}},
         Para{.avant = 6, .apres = 12}));
 }
 
 Case caseChiffre(const QString &chiffre, const QString &legende)
 {
     MutableAttributedString t;
-    Mise::paragraphe(t, chiffre, {.police = Cambria, .taille = 24, .gras = true, .couleur = Mise::accent(),
+    MiseEnForme::paragraphe(t, chiffre, {.police = Cambria, .taille = 24, .gras = true, .couleur = MiseEnForme::accent(),
                                   .alignement = TextAlignment::Center});
-    Mise::paragraphe(t, legende,
-                     {.taille = 9, .couleur = Mise::gris(), .alignement = TextAlignment::Center, .avant = 2});
-    return Case{.contenu = t.copy(), .fond = Mise::teinte(), .marge = 6, .margeVerticale = 12};
+    MiseEnForme::paragraphe(t, legende,
+                     {.taille = 9, .couleur = MiseEnForme::gris(), .alignement = TextAlignment::Center, .avant = 2});
+    return Case{.contenu = t.copy(), .fond = MiseEnForme::teinte(), .marge = 6, .margeVerticale = 12};
 }
 
 Para corps()
@@ -45,7 +45,7 @@ Para corps()
     return Para{.alignement = TextAlignment::Justified, .apres = 9, .interligne = 1.2};
 }
 
-void paragrapheCorps(const QString &texte, const Mise &m)
+void paragrapheCorps(const QString &texte, const MiseEnForme &m)
 {
     m.paragraphe(texte, corps());
 }
@@ -53,21 +53,21 @@ void paragrapheCorps(const QString &texte, const Mise &m)
 QList<Case> ligneComptes(const QString &libelle, const QString &a, const QString &b, bool entete, bool total)
 {
     std::optional<QColor> fond;
-    QColor couleur = Mise::encre();
+    QColor couleur = MiseEnForme::encre();
     bool gras = false;
     double bas = 0;
     if (entete) {
-        fond = Mise::accentFonce();
-        couleur = Mise::blanc();
+        fond = MiseEnForme::accentFonce();
+        couleur = MiseEnForme::blanc();
         gras = true;
     } else if (total) {
-        fond = Mise::teinte();
+        fond = MiseEnForme::teinte();
         gras = true;
     } else {
         bas = 0.5;
     }
     auto cellule = [&](const QString &texte, TextAlignment alignement) {
-        return Case{.contenu = Mise::construireParagraphe(
+        return Case{.contenu = MiseEnForme::construireParagraphe(
                         texte, {.taille = 10, .gras = gras, .couleur = couleur, .alignement = alignement}),
                     .fond = fond,
                     .traits = {.bas = bas},
@@ -81,7 +81,7 @@ QList<Case> ligneComptes(const QString &libelle, const QString &a, const QString
 // The first section's paragraph, ending with the call of note 1 and then the full stop.
 AttributedString paragrapheAvecAppel(const QString &phrase)
 {
-    MutableAttributedString p(Mise::construireParagraphe(phrase, corps()));
+    MutableAttributedString p(MiseEnForme::construireParagraphe(phrase, corps()));
     const int n = p.length();
     const Attributes propres = p.attributes(0);
     const Attributes appel = propres.with(Attr::Font, Polices::police(QStringLiteral("Calibri"), 7, false, false))
@@ -96,18 +96,18 @@ AttributedString note()
 {
     MutableAttributedString t;
     t.append(QStringLiteral("1"), Attributes{{Attr::Font, Polices::police(QStringLiteral("Calibri"), 6, false, false)},
-                                             {Attr::ForegroundColor, Mise::gris()},
+                                             {Attr::ForegroundColor, MiseEnForme::gris()},
                                              {Attr::BaselineOffset, 3.0}});
     t.append(localiserModele(QStringLiteral(" 212 élèves de six écoles du quartier ont été accueillis gratuitement.")),
              Attributes{{Attr::Font, Polices::police(QStringLiteral("Calibri"), 8.5, false, false)},
-                        {Attr::ForegroundColor, Mise::gris()}});
+                        {Attr::ForegroundColor, MiseEnForme::gris()}});
     return t.copy();
 }
 
 AttributedString pied()
 {
-    MutableAttributedString p(Mise::ligneComposee({{.texte = QStringLiteral("Page "), .taille = 8.5,
-                                                    .couleur = Mise::gris()}},
+    MutableAttributedString p(MiseEnForme::ligneComposee({{.texte = QStringLiteral("Page "), .taille = 8.5,
+                                                    .couleur = MiseEnForme::gris()}},
                                                   Para{.alignement = TextAlignment::Center}));
     p.deleteCharacters(Range(p.length() - 1, 1));
     const Attributes propres = p.attributes(0);
@@ -122,31 +122,31 @@ DocumentTexte construireRapport()
 {
     const QColor surtitre(159, 220, 211);
     const QColor teinteClaire(215, 233, 230);
-    const Mise m;
+    const MiseEnForme m;
 
     // Cover.
     m.espace(90);
     MutableAttributedString couverture;
-    Mise::paragraphe(couverture, QStringLiteral("RAPPORT ANNUEL 2026"),
+    MiseEnForme::paragraphe(couverture, QStringLiteral("RAPPORT ANNUEL 2026"),
                      {.taille = 10, .gras = true, .couleur = surtitre, .apres = 10});
-    Mise::paragraphe(couverture, Association::nom,
-                     {.police = Cambria, .taille = 34, .couleur = Mise::blanc(), .apres = 8, .interligne = 1.0});
-    Mise::paragraphe(couverture, QStringLiteral("Faire connaître et aimer le patrimoine de la ville"),
+    MiseEnForme::paragraphe(couverture, Association::nom,
+                     {.police = Cambria, .taille = 34, .couleur = MiseEnForme::blanc(), .apres = 8, .interligne = 1.0});
+    MiseEnForme::paragraphe(couverture, QStringLiteral("Faire connaître et aimer le patrimoine de la ville"),
                      {.police = Cambria, .taille = 14, .italique = true, .couleur = teinteClaire});
-    m.tableau({W}, {{Case{.contenu = couverture.copy(), .fond = Mise::accentFonce(), .marge = 30,
+    m.tableau({W}, {{Case{.contenu = couverture.copy(), .fond = MiseEnForme::accentFonce(), .marge = 30,
                           .margeVerticale = 34}}});
     m.espace(300);
-    m.ligneFilet(1.5, Mise::accent(), 0, 8);
+    m.ligneFilet(1.5, MiseEnForme::accent(), 0, 8);
     m.paragraphe(QStringLiteral("Présenté à l’assemblée générale du 14 novembre 2026"),
-                 {.taille = 10.5, .couleur = Mise::gris()});
+                 {.taille = 10.5, .couleur = MiseEnForme::gris()});
     m.paragraphe(QStringLiteral("Rédaction : ") + Association::secretaire + QStringLiteral(", secrétaire"),
-                 {.taille = 10.5, .couleur = Mise::gris(), .avant = 2});
+                 {.taille = 10.5, .couleur = MiseEnForme::gris(), .avant = 2});
     sautDePage(m);
 
     // Contents: fixed page numbers on a right tab at the margin.
     m.paragraphe(QStringLiteral("Sommaire"),
-                 {.police = Cambria, .taille = 24, .couleur = Mise::accentFonce(), .apres = 18});
-    ParagraphStyle ligneSommaire = Mise::style(Para{.apres = 10}, false);
+                 {.police = Cambria, .taille = 24, .couleur = MiseEnForme::accentFonce(), .apres = 18});
+    ParagraphStyle ligneSommaire = MiseEnForme::style(Para{.apres = 10}, false);
     ligneSommaire.tabStops = {TextTab(TextAlignment::Right, W)};
     const struct {
         const char *numero, *titre, *page;
@@ -155,13 +155,13 @@ DocumentTexte construireRapport()
                     {"3", "Les comptes", "4"},
                     {"4", "Perspectives 2027", "4"}};
     for (const auto &e : sommaire) {
-        m.texteModifiable().append(Mise::ligneComposee(
+        m.texteModifiable().append(MiseEnForme::ligneComposee(
             {{.texte = QString::fromUtf8(e.numero) + QStringLiteral("   "), .police = Cambria, .taille = 13,
-              .gras = true, .couleur = Mise::accent()},
-             {.texte = QString::fromUtf8(e.titre), .taille = 12, .couleur = Mise::encre()},
-             {.texte = QStringLiteral("\t") + QString::fromUtf8(e.page), .taille = 12, .couleur = Mise::gris()}},
+              .gras = true, .couleur = MiseEnForme::accent()},
+             {.texte = QString::fromUtf8(e.titre), .taille = 12, .couleur = MiseEnForme::encre()},
+             {.texte = QStringLiteral("\t") + QString::fromUtf8(e.page), .taille = 12, .couleur = MiseEnForme::gris()}},
             ligneSommaire));
-        m.ligneFilet(0.5, Mise::filet(), 0, 10);
+        m.ligneFilet(0.5, MiseEnForme::filet(), 0, 10);
     }
     sautDePage(m);
 
@@ -182,17 +182,17 @@ DocumentTexte construireRapport()
                                    "création de l’association. La visite nocturne de juillet, complète en deux "
                                    "jours, sera renouvelée."),
                     m);
-    m.tableau({W}, {{Case{.contenu = Mise::construireParagraphe(
+    m.tableau({W}, {{Case{.contenu = MiseEnForme::construireParagraphe(
                               QStringLiteral("« Je découvre ma ville avec d’autres yeux : chaque visite est une leçon "
                                              "d’histoire vivante. »"),
-                              {.police = Cambria, .taille = 13, .italique = true, .couleur = Mise::accentFonce(),
+                              {.police = Cambria, .taille = 13, .italique = true, .couleur = MiseEnForme::accentFonce(),
                                .alignement = TextAlignment::Center, .interligne = 1.2}),
                           .traits = {.haut = 0.75, .bas = 0.75},
-                          .couleurTrait = Mise::accent(),
+                          .couleurTrait = MiseEnForme::accent(),
                           .marge = 30,
                           .margeVerticale = 12}}});
     m.paragraphe(QStringLiteral("Une adhérente, après la visite de juin"),
-                 {.taille = 9, .couleur = Mise::gris(), .alignement = TextAlignment::Center, .avant = 4, .apres = 14});
+                 {.taille = 9, .couleur = MiseEnForme::gris(), .alignement = TextAlignment::Center, .avant = 4, .apres = 14});
     sautDePage(m);
 
     titreNumerote(QStringLiteral("3"), QStringLiteral("Les comptes"), m);
@@ -216,11 +216,11 @@ DocumentTexte construireRapport()
     for (const QString &p : {QStringLiteral("Lancer une visite nocturne de printemps."),
                              QStringLiteral("Numériser nos archives photographiques."),
                              QStringLiteral("Accueillir deux classes du quartier par trimestre.")})
-        m.texteModifiable().append(ajouterPuce(p, Mise::encre(), 11, 5));
+        m.texteModifiable().append(ajouterPuce(p, MiseEnForme::encre(), 11, 5));
 
     DocumentTexte d = documentModele(m.texte(), formatA4(62, 66, 62, 66));
-    d.entete = Mise::construireParagraphe(QStringLiteral("Rapport annuel 2026  ·  ") + Association::nom,
-                                          {.taille = 8.5, .couleur = Mise::gris(), .alignement = TextAlignment::Right});
+    d.entete = MiseEnForme::construireParagraphe(QStringLiteral("Rapport annuel 2026  ·  ") + Association::nom,
+                                          {.taille = 8.5, .couleur = MiseEnForme::gris(), .alignement = TextAlignment::Right});
     d.pied = pied();
     d.premierePageDifferente = true;
     d.entetePremiere = AttributedString();

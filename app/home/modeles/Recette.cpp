@@ -4,8 +4,8 @@
 
 namespace {
 
-using Case = Mise::Case;
-using Para = Mise::Para;
+using Case = MiseEnForme::Case;
+using Para = MiseEnForme::Para;
 const QString Cambria = QStringLiteral("Cambria");
 
 // Text width: 595.3 − 2 × 52.
@@ -14,18 +14,18 @@ constexpr double W = 491.3;
 Case caseRepere(const QString &valeur, const QString &legende)
 {
     MutableAttributedString t;
-    Mise::paragraphe(t, valeur, {.police = Cambria, .taille = 15, .gras = true, .couleur = Mise::accent(),
+    MiseEnForme::paragraphe(t, valeur, {.police = Cambria, .taille = 15, .gras = true, .couleur = MiseEnForme::accent(),
                                  .alignement = TextAlignment::Center});
-    Mise::paragraphe(t, legende, {.taille = 8.5, .couleur = Mise::gris(), .alignement = TextAlignment::Center});
-    return Case{.contenu = t.copy(), .fond = Mise::teinte(), .marge = 4, .margeVerticale = 7};
+    MiseEnForme::paragraphe(t, legende, {.taille = 8.5, .couleur = MiseEnForme::gris(), .alignement = TextAlignment::Center});
+    return Case{.contenu = t.copy(), .fond = MiseEnForme::teinte(), .marge = 4, .margeVerticale = 7};
 }
 
 AttributedString etape(int numero, const QString &texte)
 {
-    return Mise::ligneComposee(
+    return MiseEnForme::ligneComposee(
         {{.texte = QString::number(numero) + QLatin1Char('\t'), .police = Cambria, .taille = 13, .gras = true,
-          .couleur = Mise::accent()},
-         {.texte = texte, .taille = 10, .couleur = Mise::encre()}},
+          .couleur = MiseEnForme::accent()},
+         {.texte = texte, .taille = 10, .couleur = MiseEnForme::encre()}},
         Para{.apres = 7, .retrait = 20, .tabulations = {20}});
 }
 
@@ -33,22 +33,22 @@ AttributedString etape(int numero, const QString &texte)
 
 DocumentTexte construireRecette()
 {
-    const Mise m;
-    m.paragraphe(QStringLiteral("DESSERT"), {.taille = 8.5, .gras = true, .couleur = Mise::accent(), .apres = 2});
+    const MiseEnForme m;
+    m.paragraphe(QStringLiteral("DESSERT"), {.taille = 8.5, .gras = true, .couleur = MiseEnForme::accent(), .apres = 2});
     m.paragraphe(QStringLiteral("Tarte fine aux pommes"),
-                 {.police = Cambria, .taille = 30, .couleur = Mise::accentFonce(), .apres = 2, .interligne = 1.0});
+                 {.police = Cambria, .taille = 30, .couleur = MiseEnForme::accentFonce(), .apres = 2, .interligne = 1.0});
     m.paragraphe(QStringLiteral("La recette de Mamie : pâte feuilletée, compote maison et pommes caramélisées"),
-                 {.police = Cambria, .taille = 12.5, .italique = true, .couleur = Mise::gris(), .apres = 14});
+                 {.police = Cambria, .taille = 12.5, .italique = true, .couleur = MiseEnForme::gris(), .apres = 14});
     m.tableau({W / 4, W / 4, W / 4, W / 4},
               {{caseRepere(QStringLiteral("6"), QStringLiteral("personnes")),
                 caseRepere(QStringLiteral("20 min"), QStringLiteral("préparation")),
                 caseRepere(QStringLiteral("35 min"), QStringLiteral("cuisson")),
                 caseRepere(QStringLiteral("Facile"), QStringLiteral("difficulté"))}});
     m.espace(12);
-    m.tableau({W}, {{Case{.contenu = Mise::construireParagraphe(
+    m.tableau({W}, {{Case{.contenu = MiseEnForme::construireParagraphe(
                               QStringLiteral("Votre photo ici") + QChar(0x2028)
                                   + QStringLiteral("(Insérer › Image, puis glissez-la dans ce cadre)"),
-                              {.taille = 10, .italique = true, .couleur = Mise::gris(),
+                              {.taille = 10, .italique = true, .couleur = MiseEnForme::gris(),
                                .alignement = TextAlignment::Center}),
                           .fond = QColor(241, 241, 238),
                           .marge = 12,
@@ -57,19 +57,19 @@ DocumentTexte construireRecette()
     m.espace(16);
 
     MutableAttributedString ingredients;
-    Mise::paragraphe(ingredients, QStringLiteral("INGRÉDIENTS"),
-                     {.taille = 8.5, .gras = true, .couleur = Mise::accent(), .apres = 6});
+    MiseEnForme::paragraphe(ingredients, QStringLiteral("INGRÉDIENTS"),
+                     {.taille = 8.5, .gras = true, .couleur = MiseEnForme::accent(), .apres = 6});
     for (const QString &i : {QStringLiteral("1 pâte feuilletée pur beurre"),
                              QStringLiteral("5 pommes (golden ou reinette)"), QStringLiteral("40 g de beurre demi-sel"),
                              QStringLiteral("50 g de sucre roux"), QStringLiteral("1 sachet de sucre vanillé"),
                              QStringLiteral("1 pincée de cannelle"),
                              QStringLiteral("2 c. à soupe de confiture d’abricot")})
-        Mise::paragraphe(ingredients, QStringLiteral("•\t") + i,
+        MiseEnForme::paragraphe(ingredients, QStringLiteral("•\t") + i,
                          {.taille = 10, .apres = 4, .retrait = 12, .tabulations = {12}});
 
     MutableAttributedString preparation;
-    Mise::paragraphe(preparation, QStringLiteral("PRÉPARATION"),
-                     {.taille = 8.5, .gras = true, .couleur = Mise::accent(), .apres = 6});
+    MiseEnForme::paragraphe(preparation, QStringLiteral("PRÉPARATION"),
+                     {.taille = 8.5, .gras = true, .couleur = MiseEnForme::accent(), .apres = 6});
     const QStringList etapes = {
         QStringLiteral("Préchauffez le four à 200 °C. Étalez la pâte sur une plaque recouverte de papier cuisson et "
                        "piquez-la à la fourchette."),
@@ -85,17 +85,17 @@ DocumentTexte construireRecette()
         preparation.append(etape(i + 1, etapes[i]));
 
     m.tableau({W * 0.36, W * 0.04, W * 0.6},
-              {{Case{.contenu = ingredients.copy(), .fond = Mise::teinte(), .marge = 12, .margeVerticale = 10},
-                Mise::caseVide(4), Case{.contenu = preparation.copy(), .margeVerticale = 10}}});
+              {{Case{.contenu = ingredients.copy(), .fond = MiseEnForme::teinte(), .marge = 12, .margeVerticale = 10},
+                MiseEnForme::caseVide(4), Case{.contenu = preparation.copy(), .margeVerticale = 10}}});
     m.espace(14);
 
     MutableAttributedString astuce;
-    Mise::paragraphe(astuce, QStringLiteral("L’astuce de Mamie"),
+    MiseEnForme::paragraphe(astuce, QStringLiteral("L’astuce de Mamie"),
                      {.police = Cambria, .taille = 11.5, .gras = true, .couleur = QColor(138, 90, 0), .apres = 3});
-    Mise::paragraphe(astuce,
+    MiseEnForme::paragraphe(astuce,
                      QStringLiteral("Pour une pâte bien croustillante, faites-la précuire 8 minutes avant de la "
                                     "garnir, couverte de papier cuisson et de légumes secs."),
                      {.taille = 10});
-    m.tableau({W}, {{Mise::caseEncadree(astuce.copy(), QColor(255, 246, 224), QColor(224, 165, 38))}});
+    m.tableau({W}, {{MiseEnForme::caseEncadree(astuce.copy(), QColor(255, 246, 224), QColor(224, 165, 38))}});
     return documentModele(m.texte(), formatA4(46, 52, 46, 52));
 }

@@ -1,8 +1,12 @@
 #pragma once
 // The editor of a document made offscreen, on settings and user defaults of its own in a
-// temporary folder, with the document window's undo manager handed to its Paginateur.
+// temporary folder, with the document window's undo manager handed to its manuscript.
 
 #include "app/editor/Editeur.h"
+#include "app/editor/ComptageTexte.h"
+#include "app/layout/Composition.h"
+#include "app/layout/Sortie.h"
+#include "app/layout/VueObjet.h"
 #include "app/editor/Reglages.h"
 #include "Word/modele/AttributsVL.h"
 #include "Word/polices/Polices.h"
@@ -119,6 +123,14 @@ struct Fenetre {
     ~Fenetre() { vue.hide(); }
 };
 
+// An editor's live document, pagination and sheets, under the names the page tests use.
+struct Vues {
+    Manuscrit &manuscrit;
+    Paginateur &paginateur;
+    VueFeuilles &feuilles;
+};
+inline Vues vuesDe(Editeur &e) { return {*e.manuscrit(), *e.paginateur(), *e.feuilles()}; }
+
 class EditeurTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -139,11 +151,13 @@ protected:
         return e;
     }
 
-    // The editor of a document, with the window's undo manager given to its Paginateur.
+    // The editor of a document, with the window's undo manager given to its manuscript, laid
+    // out as the event loop's first turn lays it out.
     std::unique_ptr<Editeur> ouvrir(const DocumentTexte &document)
     {
         auto e = std::make_unique<Editeur>(document, *reglages, *defaults);
-        e->paginateur()->setAnnulationDocument(&annulation);
+        e->manuscrit()->setAnnulation(&annulation);
+        e->paginateur()->terminer();
         return e;
     }
 
@@ -157,7 +171,7 @@ protected:
 class EditeurOuvertTest : public EditeurTest {
 protected:
     std::unique_ptr<Editeur> e;
-    TextStorage &texte() { return e->paginateur()->texte(); }
+    TextStorage &texte() { return e->manuscrit()->texte(); }
     ZoneTexte *zone() { return e->zoneActive(); }
     void selectionner(Range r)
     {

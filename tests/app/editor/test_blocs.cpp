@@ -41,7 +41,7 @@ TEST_F(BlocsTest, TheSelectionsWholeParagraphsAreSaved)
     MutableAttributedString corps(texteDe(QStringLiteral("Avant\nMilieu du texte\nFin\n")));
     corps.addAttribute(AttributsVL::commentaire(), 4, Range(6, 6));
     e = ouvrir(documentDe(corps.copy()));
-    const AttributedString avant = e->paginateur()->texte();
+    const AttributedString avant = e->manuscrit()->texte();
 
     struct Cas {
         Range selection;
@@ -71,7 +71,7 @@ TEST_F(BlocsTest, TheSelectionsWholeParagraphsAreSaved)
         EXPECT_EQ(enregistres[0].contenu.attribute(AttributsVL::styleParagraphe(), 0).toString(), QStringLiteral("Normal"));
     }
     // Saving changes nothing in the document and leaves no undo step.
-    EXPECT_EQ(AttributedString(e->paginateur()->texte()), avant);
+    EXPECT_EQ(AttributedString(e->manuscrit()->texte()), avant);
     EXPECT_FALSE(annulation.canUndo());
 
     // Twice under no name: two blocks of the same name.

@@ -5,7 +5,7 @@
 #include "EditeurFixture.h"
 
 #include "app/editor/EchangeTexte.h"
-#include "app/editor/Listes.h"
+#include "app/layout/Listes.h"
 #include "app/layout/Paginateur.h"
 #include "platform/layout/TextContainer.h"
 #include "platform/text/TextAttachment.h"

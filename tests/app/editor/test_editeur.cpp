@@ -1,4 +1,4 @@
-// The editor of one document: its state after construction, the Paginateur's callbacks, the
+// The editor of one document: its state after construction, what the sheets report to it, the
 // selection observer, the word and character counts (kept per paragraph, always equal to a full
 // count), the zoom limits, the ruler setting in the user defaults, the snapshot for saving, the
 // caret state read from the text, and the ways commands put text into the body.
@@ -25,9 +25,9 @@ namespace {
 TEST_F(EditeurTest, ANewDocumentStartsInBodyTextWithTheInitialState)
 {
     auto e = ouvrir(DocumentTexte());
-    Paginateur &p = *e->paginateur();
-    ASSERT_FALSE(p.zones().isEmpty());
-    EXPECT_EQ(e->zoneActive(), p.zones().first());
+    Vues p = vuesDe(*e);
+    ASSERT_FALSE(p.feuilles.zones().isEmpty());
+    EXPECT_EQ(e->zoneActive(), p.feuilles.zones().first());
     // What the first character typed will be.
     const Attributes frappe = e->zoneActive()->typingAttributes();
     EXPECT_EQ(frappe, corpsDeTexte());
@@ -107,8 +107,8 @@ TEST_F(EditeurTest, AnOpenedDocumentShowsItsRemarksAndItsPages)
     EXPECT_EQ(e->caracteres(), 5);
     // The pages laid out while loading are counted at once, not at the next reflow.
     auto longue = ouvrir(documentDe(paragraphesDeTexte(60)));
-    EXPECT_GT(longue->paginateur()->pages().size(), 2);
-    EXPECT_EQ(longue->nombrePages(), longue->paginateur()->pages().size());
+    EXPECT_GT(longue->feuilles()->pages().size(), 2);
+    EXPECT_EQ(longue->nombrePages(), longue->feuilles()->pages().size());
 }
 
 TEST_F(EditeurTest, WordsAndCharactersFollowTheSegmentationRules)
@@ -145,22 +145,21 @@ TEST_F(EditeurTest, WordsAndCharactersFollowTheSegmentationRules)
 TEST_F(EditeurTest, CountsAfterAnEditComeFromTheEditedParagraphsOnly)
 {
     auto e = ouvrir(documentDe(paragraphesDeTexte(200)));
-    Paginateur &p = *e->paginateur();
-    const ComptageTexte::Comptes avant = ComptageTexte::compter(p.texte().string());
+    Vues p = vuesDe(*e);
+    const ComptageTexte::Comptes avant = ComptageTexte::compter(p.manuscrit.texte().string());
     EXPECT_EQ(e->mots(), avant.mots);
     EXPECT_EQ(e->caracteres(), avant.caracteres);
 
     QSignalSpy mots(e.get(), &Editeur::motsChanged);
     QSignalSpy modifie(e.get(), &Editeur::documentModifie);
     ZoneTexte *z = e->zoneActive();
-    const int milieu = int(p.texte().string().indexOf(QStringLiteral("Paragraphe 100")));
+    const int milieu = int(p.manuscrit.texte().string().indexOf(QStringLiteral("Paragraphe 100")));
     z->setSelectedRange(Range(milieu, 0));
     const qint64 travail = e->comptage().paragraphesComptes();
     z->insertText(QStringLiteral("Nouveau "));
-    // The follow-up runs after the edit, from the event loop.
-    EXPECT_EQ(e->mots(), avant.mots);
-    traiterEvenements();
+    // Counted as soon as the edit is made, once.
     EXPECT_EQ(e->mots(), avant.mots + 1);
+    traiterEvenements();
     EXPECT_EQ(e->caracteres(), avant.caracteres + 8);
     EXPECT_EQ(mots.count(), 1);
     EXPECT_GE(modifie.count(), 1);
@@ -173,7 +172,7 @@ TEST_F(EditeurTest, CountsAfterAnEditComeFromTheEditedParagraphsOnly)
     EXPECT_EQ(e->mots(), avant.mots + 1);
     z->deleteBackward();
     traiterEvenements();
-    EXPECT_EQ((ComptageTexte::Comptes{e->mots(), e->caracteres()}), ComptageTexte::compter(p.texte().string()));
+    EXPECT_EQ((ComptageTexte::Comptes{e->mots(), e->caracteres()}), ComptageTexte::compter(p.manuscrit.texte().string()));
 }
 
 TEST_F(EditeurTest, RandomEditsLeaveTheCountsOfAFullCount)
@@ -201,11 +200,11 @@ TEST_F(EditeurTest, RandomEditsLeaveTheCountsOfAFullCount)
     for (int i = 0; i < 40; ++i)
         depart += morceau();
     auto e = ouvrir(documentDe(depart));
-    Paginateur &p = *e->paginateur();
+    Vues p = vuesDe(*e);
     ZoneTexte *z = e->zoneActive();
     const QString nom = QStringLiteral("Essai");
     for (int tour = 0; tour < 400; ++tour) {
-        const int longueur = p.texte().length();
+        const int longueur = p.manuscrit.texte().length();
         const int debut = longueur ? int(g.bounded(longueur + 1)) : 0;
         const int etendue = int(g.bounded(std::min(longueur - debut, 12) + 1));
         switch (g.bounded(5)) {
@@ -233,7 +232,7 @@ TEST_F(EditeurTest, RandomEditsLeaveTheCountsOfAFullCount)
         if (g.bounded(3) == 0)
             continue;   // the counts of several turns' edits at once
         traiterEvenements();
-        const ComptageTexte::Comptes attendu = ComptageTexte::compter(p.texte().string());
+        const ComptageTexte::Comptes attendu = ComptageTexte::compter(p.manuscrit.texte().string());
         ASSERT_EQ(e->mots(), attendu.mots) << "tour " << tour;
         ASSERT_EQ(e->caracteres(), attendu.caracteres) << "tour " << tour;
     }
@@ -241,7 +240,7 @@ TEST_F(EditeurTest, RandomEditsLeaveTheCountsOfAFullCount)
     while (annulation.canUndo())
         annulation.undo();
     traiterEvenements();
-    EXPECT_EQ(p.texte().string(), depart);
+    EXPECT_EQ(p.manuscrit.texte().string(), depart);
     EXPECT_EQ((ComptageTexte::Comptes{e->mots(), e->caracteres()}), ComptageTexte::compter(depart));
 }
 
@@ -280,8 +279,8 @@ TEST_F(EditeurTest, ZoomMovesThePagesViewAboutTheCentreOfWhatItShows)
     EXPECT_DOUBLE_EQ(d->magnification(), 2);
     // The sheets are placed for the new magnification: centred on a whole point.
     const double A = d->viewport()->width() / d->magnification();
-    const double W = e->paginateur()->format().taille.width();
-    EXPECT_DOUBLE_EQ(e->paginateur()->pages().first()->x(), std::round((std::max(A, W + 56) - W) * 0.5));
+    const double W = e->manuscrit()->format().taille.width();
+    EXPECT_DOUBLE_EQ(e->feuilles()->pages().first()->x(), std::round((std::max(A, W + 56) - W) * 0.5));
 
     // With reduced motion it changes at once, within the limits.
     BramwelUI::Motion::setReduceMotion(true);
@@ -363,39 +362,41 @@ TEST_F(EditeurTest, WhatThePaginateurReportsReachesTheState)
     d.objets.append(ObjetFlottant(id, 5, QRectF(100, 100, 80, 60), ObjetFlottant::Habillage::devant,
                                   ObjetFlottant::ContenuForme{ObjetFlottant::Forme::ellipse, QColor(Qt::red), {}, 1}));
     auto e = ouvrir(d);
-    Paginateur &p = *e->paginateur();
+    Vues p = vuesDe(*e);
     EXPECT_EQ(e->nombrePages(), 1);
 
     // Pages: counted after each reflow.
     QSignalSpy pages(e.get(), &Editeur::nombrePagesChanged);
-    p.texte().replaceCharacters(Range(p.texte().length(), 0), QStringLiteral("\fdeux\ftrois"));
-    p.reflow();
+    p.manuscrit.texte().replaceCharacters(Range(p.manuscrit.texte().length(), 0), QStringLiteral("\fdeux\ftrois"));
+    p.paginateur.reflow();
     EXPECT_EQ(e->nombrePages(), 3);
-    EXPECT_EQ(e->nombrePages(), p.pages().size());
+    EXPECT_EQ(e->nombrePages(), p.feuilles.pages().size());
     EXPECT_EQ(pages.count(), 1);
 
     // Floating objects: the selection, and a change that marks the document edited.
-    p.selectionnerObjet(id);
+    p.feuilles.selectionnerObjet(id);
     EXPECT_EQ(e->objetSelectionne(), id);
-    p.selectionnerObjet(std::nullopt);
+    p.feuilles.selectionnerObjet(std::nullopt);
     EXPECT_EQ(e->objetSelectionne(), std::nullopt);
     QSignalSpy modifie(e.get(), &Editeur::documentModifie);
-    p.apresChangementObjets();
+    QList<ObjetFlottant> objets = p.manuscrit.objets();
+    objets[0].cadre.translate(5, 0);
+    VueObjet::modifierObjets(p.feuilles, objets, QStringLiteral("Déplacer"));
     EXPECT_EQ(modifie.count(), 1);
 
     // Footnote area: the notes sheet opens; again, nobody is told.
     QSignalSpy notes(e.get(), &Editeur::editionNotesChanged);
-    p.surDoubleClicNotes();
+    emit p.feuilles.surDoubleClicNotes();
     EXPECT_TRUE(e->editionNotes());
-    p.surDoubleClicNotes();
+    emit p.feuilles.surDoubleClicNotes();
     EXPECT_EQ(notes.count(), 1);
 
     // A margin: the in-place editor of that sheet's footer.
-    p.surDoubleClicMarge(1, true);
+    emit p.feuilles.surDoubleClicMarge(1, true);
     ASSERT_NE(e->margeEnCours(), nullptr);
-    EXPECT_TRUE(p.pages().at(1)->piedMasque);
+    EXPECT_TRUE(p.feuilles.pages().at(1)->piedMasque);
     e->margeEnCours()->insertText(QStringLiteral("Pied"));
-    EXPECT_EQ(p.pied() ? p.pied()->string() : QString(), QStringLiteral("Pied"));
+    EXPECT_EQ(p.manuscrit.pied() ? p.manuscrit.pied()->string() : QString(), QStringLiteral("Pied"));
     EXPECT_GE(modifie.count(), 2);
 }
 
@@ -413,7 +414,7 @@ TEST_F(EditeurTest, OnlyTheSelectionOfItsOwnColumnsRefreshesTheCaretState)
     autre->zoneActive()->setSelectedRange(Range(0, 3));
     EXPECT_TRUE(autre->gras());
     EXPECT_FALSE(e->gras());
-    e->paginateur()->surDoubleClicMarge(0, false);
+    emit e->feuilles()->surDoubleClicMarge(0, false);
     ASSERT_NE(e->margeEnCours(), nullptr);
     e->margeEnCours()->insertText(QStringLiteral("En-tête"));
     e->margeEnCours()->setSelectedRange(Range(0, 2));
@@ -476,30 +477,31 @@ TEST_F(EditeurTest, TheSnapshotIsACopyThatLaterEditsDoNotReach)
     d.separateurColonnes = true;
     d.remarques = {QStringLiteral("Remarque")};
     auto e = ouvrir(d);
-    Paginateur &p = *e->paginateur();
+    Vues p = vuesDe(*e);
 
     const DocumentTexte instantane = e->documentTexte();
     DocumentTexte attendu = d;
     attendu.remarques.clear();
     EXPECT_EQ(instantane, attendu);
     // Storage of its own: nothing another thread reads is what the editor goes on changing.
-    EXPECT_NE(instantane.corps.string().constData(), p.texte().string().constData());
-    EXPECT_NE(instantane.entete->string().constData(), p.entete()->string().constData());
-    EXPECT_NE(instantane.notes.value(1).string().constData(), p.notes.value(1).string().constData());
-    EXPECT_NE(instantane.commentaires.value(4).texte.constData(), p.commentaires.value(4).texte.constData());
+    EXPECT_NE(instantane.corps.string().constData(), p.manuscrit.texte().string().constData());
+    EXPECT_NE(instantane.entete->string().constData(), p.manuscrit.entete()->string().constData());
+    EXPECT_NE(instantane.notes.value(1).string().constData(), p.manuscrit.notes().value(1).string().constData());
+    EXPECT_NE(instantane.commentaires.value(4).texte.constData(), p.manuscrit.commentaires().value(4).texte.constData());
 
     // Edits of everything after the snapshot.
     const DocumentTexte copie = instantane;
     e->zoneActive()->setSelectedRange(Range(0, 0));
     e->zoneActive()->insertText(QStringLiteral("Ajout "));
-    p.setEntete(AttributedString(QStringLiteral("Autre en-tête")));
-    p.setPied(std::nullopt);
-    p.notes[1] = AttributedString(QStringLiteral("Note changée"));
-    p.notes.insert(2, AttributedString(QStringLiteral("Nouvelle note")));
-    p.commentaires[4].texte = QStringLiteral("Changé");
-    p.commentaires.remove(4);
-    p.styles.clear();
-    p.objets.clear();
+    p.manuscrit.setEntete(AttributedString(QStringLiteral("Autre en-tête")));
+    p.manuscrit.setPied(std::nullopt);
+    QMap<int, AttributedString> notes = p.manuscrit.notes();
+    notes[1] = AttributedString(QStringLiteral("Note changée"));
+    notes.insert(2, AttributedString(QStringLiteral("Nouvelle note")));
+    p.manuscrit.setNotes(notes);
+    p.manuscrit.setCommentaires({});
+    p.manuscrit.setStyles({});
+    p.manuscrit.setObjets({});
     traiterEvenements();
     EXPECT_EQ(instantane, copie);
     EXPECT_EQ(instantane.corps.string(), QStringLiteral("Premier paragraphe.\nSecond paragraphe.\n"));
@@ -636,9 +638,9 @@ TEST_F(EditeurTest, CaretStateAtThePlacesThatNeedTheTextItself)
     DocumentTexte d = documentDe(corps);
     d.commentaires.insert(7, Commentaire(7, QStringLiteral("A"), QStringLiteral("A"), QDateTime(), QStringLiteral("c"), false));
     auto e = ouvrir(d);
-    Paginateur &p = *e->paginateur();
+    Vues p = vuesDe(*e);
     ZoneTexte *z = e->zoneActive();
-    const int fin = p.texte().length();
+    const int fin = p.manuscrit.texte().length();
 
     z->setSelectedRange(Range(image, 1));
     EXPECT_TRUE(e->imageSelectionnee());
@@ -647,17 +649,17 @@ TEST_F(EditeurTest, CaretStateAtThePlacesThatNeedTheTextItself)
     z->setSelectedRange(Range(image, 0));
     EXPECT_FALSE(e->imageSelectionnee());
     EXPECT_EQ(e->commentaireSousCurseur(), std::nullopt);
-    EXPECT_EQ(p.commentaireActif, std::nullopt);
+    EXPECT_EQ(p.feuilles.commentaireActif(), std::nullopt);
     EXPECT_EQ(e->pageCourante(), 1);
 
     // The caret after the last character of a comment that ends the text still shows it.
     z->setSelectedRange(Range(fin, 0));
     EXPECT_EQ(e->commentaireSousCurseur(), 7);
-    EXPECT_EQ(p.commentaireActif, 7);
+    EXPECT_EQ(p.feuilles.commentaireActif(), 7);
     EXPECT_EQ(e->pageCourante(), 2);
     EXPECT_EQ(e->nombrePages(), 2);
     z->setSelectedRange(Range(0, 0));
-    EXPECT_EQ(p.commentaireActif, std::nullopt);
+    EXPECT_EQ(p.feuilles.commentaireActif(), std::nullopt);
 
     // A table cell.
     auto table = std::make_shared<TextTable>();
@@ -673,7 +675,7 @@ TEST_F(EditeurTest, CaretStateAtThePlacesThatNeedTheTextItself)
 TEST_F(EditeurTest, InsertingReplacingAndRestoringText)
 {
     auto e = ouvrir(documentDe(QStringLiteral("Un deux trois\n")));
-    TextStorage &t = e->paginateur()->texte();
+    TextStorage &t = e->manuscrit()->texte();
     ZoneTexte *z = e->zoneActive();
 
     // Inserting: in place of the selection, caret after, one named step.
@@ -739,7 +741,7 @@ TEST_F(EditeurTest, InsertedTextIsATrackedChangeKeepingItsAttributes)
     reglages->setAuteur(QStringLiteral("Anne Testeuse"));
     auto e = ouvrir(documentDe(QStringLiteral("Le texte existant.\n")));
     e->setSuiviModifications(true);
-    TextStorage &t = e->paginateur()->texte();
+    TextStorage &t = e->manuscrit()->texte();
     ZoneTexte *z = e->zoneActive();
 
     // At a caret: a tracked insertion, with the inserted text's own attributes.

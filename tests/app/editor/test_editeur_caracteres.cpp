@@ -62,7 +62,7 @@ TEST_F(EditeurTest, FormattingCommandsAreOneNamedStepUndoneAndRedoneExactly)
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.nom);
         auto e = ouvrir(documentDe(corps));
-        TextStorage &t = e->paginateur()->texte();
+        TextStorage &t = e->manuscrit()->texte();
         const AttributedString avant = t.copy();
         e->zoneActive()->setSelectedRange(selection);
         c.commande(*e);
@@ -97,7 +97,7 @@ TEST_F(EditeurTest, FormattingTakesTheTraitAwayWhenTheCaretStateHasIt)
     EXPECT_FALSE(e->gras());
     EXPECT_FALSE(e->souligne());
     EXPECT_EQ(gras.count(), 1);
-    const TextStorage &t = e->paginateur()->texte();
+    const TextStorage &t = e->manuscrit()->texte();
     EXPECT_FALSE(t.attributes(1).value(Attr::Font).font().bold);
     EXPECT_FALSE(t.attributes(1).contains(Attr::UnderlineStyle));
     EXPECT_TRUE(t.attributes(5).value(Attr::Font).font().bold);
@@ -112,7 +112,7 @@ TEST_F(EditeurTest, FormattingTakesTheTraitAwayWhenTheCaretStateHasIt)
 TEST_F(EditeurTest, AtACaretFormattingChangesOnlyWhatIsTypedNext)
 {
     auto e = ouvrir(documentDe(QStringLiteral("texte\n")));
-    TextStorage &t = e->paginateur()->texte();
+    TextStorage &t = e->manuscrit()->texte();
     const AttributedString avant = t.copy();
     ZoneTexte *z = e->zoneActive();
     z->setSelectedRange(Range(2, 0));
@@ -135,7 +135,7 @@ TEST_F(EditeurTest, RunsWithoutAFontAndFallbackSymbolFonts)
 {
     // Size on a run without a font leaves it; a family gives it that family at 12 pt.
     auto e = ouvrir(documentDe(AttributedString(QStringLiteral("sans police\n"))));
-    TextStorage &t = e->paginateur()->texte();
+    TextStorage &t = e->manuscrit()->texte();
     e->zoneActive()->setSelectedRange(Range(0, 4));
     e->appliquerTaille(QStringLiteral("Taille"), 30);
     EXPECT_FALSE(t.attributes(0).contains(Attr::Font));
@@ -149,7 +149,7 @@ TEST_F(EditeurTest, RunsWithoutAFontAndFallbackSymbolFonts)
     const QString secours = Symboles::famillesDeSecours().first();
     auto s = ouvrir(documentDe(AttributedString(QStringLiteral("\u2713\u2714\n"),
                                                  corpsDeTexte().with(Attr::Font, FontDescriptor(secours, 12)))));
-    TextStorage &ts = s->paginateur()->texte();
+    TextStorage &ts = s->manuscrit()->texte();
     s->zoneActive()->setSelectedRange(Range(0, 2));
     EXPECT_FALSE(s->gras());
     s->basculerTrait(QStringLiteral("Gras"), Editeur::Trait::gras, s->gras());
@@ -170,7 +170,7 @@ TEST_F(EditeurTest, AListMarkerKeepsItsFontButTakesColour)
     MutableAttributedString corps(QStringLiteral("\t\u2022\t"), marque);
     corps.append(QStringLiteral("Élément\n"), corpsDeTexte());
     auto e = ouvrir(documentDe(corps));
-    TextStorage &t = e->paginateur()->texte();
+    TextStorage &t = e->manuscrit()->texte();
     e->zoneActive()->setSelectedRange(Range(0, t.length()));
     e->appliquerPolice(QStringLiteral("Police"), QStringLiteral("Cambria"));
     e->appliquerCouleurTexte(QStringLiteral("Couleur"), QColor(Qt::red));
@@ -188,7 +188,7 @@ TEST_F(EditeurTest, FormattingIsNeverATrackedChange)
     reglages->setAuteur(QStringLiteral("Anne Testeuse"));
     auto e = ouvrir(documentDe(QStringLiteral("Le texte existant.\n")));
     e->setSuiviModifications(true);
-    TextStorage &t = e->paginateur()->texte();
+    TextStorage &t = e->manuscrit()->texte();
     ZoneTexte *z = e->zoneActive();
 
     z->setSelectedRange(Range(3, 5));
@@ -205,9 +205,9 @@ TEST_F(EditeurTest, CommandsOnThePagesOnScreen)
     VuePages &vue = fenetre.vue;
     ASSERT_TRUE(vue.miseEnPlaceFaite());
     PageScrollView *d = vue.defilement();
-    Paginateur &p = *e->paginateur();
+    Vues p = vuesDe(*e);
     auto point = [&](int index) {
-        ZoneTexte *z = p.zoneDuCaractere(index);
+        ZoneTexte *z = p.feuilles.zoneDuCaractere(index);
         const QRectF r = z->caretRect(index);
         return d->mapFromScene(z->mapToScene(QPointF(r.left() + 2, r.center().y())));
     };
@@ -231,8 +231,8 @@ TEST_F(EditeurTest, CommandsOnThePagesOnScreen)
     e->appliquerSurlignage(QStringLiteral("Surlignage"), QColor(255, 230, 80));
     QTest::keyClicks(d, QStringLiteral(" Fin"));
     traiterEvenements();
-    EXPECT_EQ(p.texte().string().mid(32, 4), QStringLiteral(" Fin"));
-    EXPECT_EQ(p.texte().attributes(33).value(Attr::BackgroundColor).toColor(), QColor(255, 230, 80));
+    EXPECT_EQ(p.manuscrit.texte().string().mid(32, 4), QStringLiteral(" Fin"));
+    EXPECT_EQ(p.manuscrit.texte().attributes(33).value(Attr::BackgroundColor).toColor(), QColor(255, 230, 80));
     EXPECT_EQ(e->surlignage(), QColor(255, 230, 80));
     EXPECT_EQ(e->mots(), 9);
 

@@ -49,7 +49,7 @@ AttributedString troisParagraphes()
 TEST_F(EditeurTest, MoreColumnsNarrowTheIndentsThatNoLongerFitAndFewerGiveThemBack)
 {
     auto e = ouvrir(documentDe(troisParagraphes()));
-    const TextStorage &t = e->paginateur()->texte();
+    const TextStorage &t = e->manuscrit()->texte();
     const AttributedString initial = t.copy();
     // A4, 72 pt margins, 36 pt gap: two columns of 207.65 pt, limit 135.65.
     struct Pas {
@@ -68,7 +68,7 @@ TEST_F(EditeurTest, MoreColumnsNarrowTheIndentsThatNoLongerFitAndFewerGiveThemBa
     for (const Pas &p : pas) {
         SCOPED_TRACE(p.colonnes);
         e->changerColonnes(p.colonnes);
-        EXPECT_EQ(e->paginateur()->colonnes(), p.colonnes);
+        EXPECT_EQ(e->manuscrit()->colonnes(), p.colonnes);
         EXPECT_NEAR(style(t, 0).headIndent, p.large[0], 0.01);
         EXPECT_NEAR(style(t, 0).firstLineHeadIndent, p.large[1], 0.01);
         EXPECT_NEAR(style(t, 6).headIndent, p.moyen[0], 0.01);
@@ -86,17 +86,17 @@ TEST_F(EditeurTest, MoreColumnsNarrowTheIndentsThatNoLongerFitAndFewerGiveThemBa
     EXPECT_EQ(annulation.undoCount(), 4);
     for (int i = 0; i < 4; ++i)
         annulation.undo();
-    EXPECT_EQ(e->paginateur()->colonnes(), 1);
+    EXPECT_EQ(e->manuscrit()->colonnes(), 1);
     EXPECT_EQ(t.copy(), initial);
     annulation.redo();
-    EXPECT_EQ(e->paginateur()->colonnes(), 2);
+    EXPECT_EQ(e->manuscrit()->colonnes(), 2);
     EXPECT_NEAR(style(t, 0).headIndent, 115.65, 0.01);
     EXPECT_EQ(e->retraitAvantColonnes(0), QPointF(180, 200));
     annulation.redo();
-    EXPECT_EQ(e->paginateur()->colonnes(), 3);
+    EXPECT_EQ(e->manuscrit()->colonnes(), 3);
     EXPECT_EQ(e->retraitAvantColonnes(6), QPointF(100, 120));
     annulation.undo();
-    EXPECT_EQ(e->paginateur()->colonnes(), 2);
+    EXPECT_EQ(e->manuscrit()->colonnes(), 2);
     EXPECT_NEAR(style(t, 6).headIndent, 100, 0.01);
     EXPECT_FALSE(e->retraitAvantColonnes(6));
 }
@@ -114,16 +114,16 @@ TEST_F(EditeurTest, ColumnCountEdges)
     // are taken as the nearest offered one.
     auto etroit = ouvrir(documentDe(QStringLiteral("Texte")));
     etroit->changerColonnes(7);
-    EXPECT_EQ(etroit->paginateur()->colonnes(), 3);
+    EXPECT_EQ(etroit->manuscrit()->colonnes(), 3);
     EXPECT_EQ(annulation.undoActionName(), QStringLiteral("Colonnes"));
     annulation.undo();
-    EXPECT_EQ(etroit->paginateur()->colonnes(), 1);
+    EXPECT_EQ(etroit->manuscrit()->colonnes(), 1);
     annulation.removeAllActions();
 
     // A right inset keeps 48 pt of line after the new left indent.
     auto droite = ouvrir(documentDe(AttributedString(QStringLiteral("Retrait"), avecRetraits(180, 200, -300))));
     droite->changerColonnes(2);
-    const TextStorage &t = droite->paginateur()->texte();
+    const TextStorage &t = droite->manuscrit()->texte();
     EXPECT_NEAR(style(t, 0).tailIndent, -(207.65 - 115.65 - 48), 0.01);
     annulation.removeAllActions();
 
@@ -136,7 +136,7 @@ TEST_F(EditeurTest, ColumnCountEdges)
     cellule.insert(Attr::ParagraphStyle, p);
     auto avecTableau = ouvrir(documentDe(AttributedString(QStringLiteral("Case\n"), cellule)));
     avecTableau->changerColonnes(3);
-    EXPECT_DOUBLE_EQ(style(avecTableau->paginateur()->texte(), 0).headIndent, 180);
+    EXPECT_DOUBLE_EQ(style(avecTableau->manuscrit()->texte(), 0).headIndent, 180);
     EXPECT_FALSE(avecTableau->retraitAvantColonnes(0));
 }
 
@@ -146,7 +146,7 @@ TEST_F(EditeurTest, AColumnBreakIsInsertedAsText)
         SCOPED_TRACE(suivi ? "tracked" : "untracked");
         auto e = ouvrir(documentDe(QStringLiteral("avant après")));
         e->setSuiviModifications(suivi);
-        TextStorage &t = e->paginateur()->texte();
+        TextStorage &t = e->manuscrit()->texte();
         const AttributedString avant = t.copy();
         e->zoneActive()->setSelectedRange(Range(5, 1));
         e->insererSautDeColonne();
@@ -170,16 +170,17 @@ TEST_F(EditeurTest, TheFirstPageTakesItsOwnHeaderAndFooter)
     d.entetePremiere = AttributedString(QStringLiteral("Couverture"));
     auto e = ouvrir(d);
     QSignalSpy modifie(e.get(), &Editeur::documentModifie);
-    Paginateur *p = e->paginateur();
-    ASSERT_FALSE(p->pages().isEmpty());
+    Vues p = vuesDe(*e);
+    ASSERT_FALSE(p.feuilles.pages().isEmpty());
     e->changerPremierePageDifferente(true);
-    EXPECT_TRUE(p->premierePageDifferente);
-    ASSERT_TRUE(p->pages().first()->entete);
-    EXPECT_EQ(p->pages().first()->entete->string(), QStringLiteral("Couverture"));
+    EXPECT_TRUE(p.manuscrit.premierePageDifferente());
+    ASSERT_TRUE(p.feuilles.pages().first()->entete);
+    EXPECT_EQ(p.feuilles.pages().first()->entete->string(), QStringLiteral("Couverture"));
     EXPECT_EQ(modifie.count(), 1);
-    EXPECT_EQ(annulation.undoCount(), 0);
+    EXPECT_EQ(annulation.undoCount(), 1);
+    EXPECT_EQ(annulation.undoActionName(), QStringLiteral("Mise en page"));
     e->changerPremierePageDifferente(false);
-    EXPECT_EQ(p->pages().first()->entete->string(), QStringLiteral("En-tête"));
+    EXPECT_EQ(p.feuilles.pages().first()->entete->string(), QStringLiteral("En-tête"));
 }
 
 TEST_F(EditeurTest, ColumnsAndTheFirstPageReachTheFileButNotTheSavedIndents)
@@ -210,12 +211,12 @@ TEST_F(EditeurTest, APageWithColumnsChangesCommentsAndALinkAsItShows)
     e->appliquerLien(QStringLiteral("un lien"), QStringLiteral("exemple.fr"));
     e->paginateur()->reflow();
     traiterEvenements();
-    VuePage *page = e->paginateur()->pages().first();
+    VuePage *page = e->feuilles()->pages().first();
     const QRectF cadre = page->sceneBoundingRect();
     QImage image(cadre.size().toSize() * 2, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     QPainter peintre(&image);
-    e->paginateur()->vueFeuilles()->render(&peintre, QRectF(QPointF(), image.size()), cadre);
+    e->feuilles()->render(&peintre, QRectF(QPointF(), image.size()), cadre);
     peintre.end();
     // Text in both columns of the sheet.
     const auto encre = [&](int x0, int x1) {

@@ -48,7 +48,7 @@ DocumentTexte documentAvecNotes(int n)
 QMap<int, QString> textesNotes(Editeur &e)
 {
     QMap<int, QString> m;
-    for (auto it = e.paginateur()->notes.cbegin(); it != e.paginateur()->notes.cend(); ++it)
+    for (auto it = e.manuscrit()->notes().cbegin(); it != e.manuscrit()->notes().cend(); ++it)
         m.insert(it.key(), it.value().string());
     return m;
 }
@@ -76,16 +76,16 @@ AttributedString titre(const QString &s, StyleParagraphe::Cas cas = StyleParagra
 QMap<int, AttributedString> annuleEtRetablitAvecNotes(UndoManager &um, Editeur &e, const AttributedString &avant,
                                                       const QMap<int, AttributedString> &notesAvant)
 {
-    TextStorage &t = e.paginateur()->texte();
+    TextStorage &t = e.manuscrit()->texte();
     const AttributedString apres = t.copy();
-    const QMap<int, AttributedString> notesApres = e.paginateur()->notes;
+    const QMap<int, AttributedString> notesApres = e.manuscrit()->notes();
     EXPECT_EQ(um.undoCount(), 1);
     um.undo();
     EXPECT_EQ(t.copy(), avant);
-    EXPECT_EQ(e.paginateur()->notes, notesAvant);
+    EXPECT_EQ(e.manuscrit()->notes(), notesAvant);
     um.redo();
     EXPECT_EQ(t.copy(), apres);
-    EXPECT_EQ(e.paginateur()->notes, notesApres);
+    EXPECT_EQ(e.manuscrit()->notes(), notesApres);
     return notesApres;
 }
 
@@ -110,7 +110,7 @@ TEST_F(EditeurTest, BreakAndDateAreOneNamedStepUndoneAndRedoneExactly)
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.nom);
         auto e = ouvrir(documentDe(QStringLiteral("Avant après\n")));
-        TextStorage &t = e->paginateur()->texte();
+        TextStorage &t = e->manuscrit()->texte();
         const AttributedString initial = t.copy();
         e->zoneActive()->setSelectedRange(Range(6, 0));
         c.commande(*e);
@@ -134,7 +134,7 @@ TEST_F(EditeurTest, BreakAndDateAreOneNamedStepUndoneAndRedoneExactly)
     e->zoneActive()->setSelectedRange(Range(3, 0));
     e->insererSautDePage();
     e->paginateur()->reflow();
-    EXPECT_EQ(e->paginateur()->pages().size(), 2);
+    EXPECT_EQ(e->feuilles()->pages().size(), 2);
     EXPECT_EQ(e->paginateur()->pageDuCaractere(4), 1);
     QLocale::setDefault(avant);
 }
@@ -151,7 +151,7 @@ TEST_F(EditeurTest, TheDateIsTheLocalesLongDateWithoutItsWeekday)
         QLocale::setDefault(locale);
         auto e = ouvrir(documentDe(QString()));
         e->insererDate();
-        const QString s = e->paginateur()->texte().string();
+        const QString s = e->manuscrit()->texte().string();
         EXPECT_TRUE(s == locale.toString(jour, format) || s == locale.toString(jour.addDays(1), format)) << s;
     }
     QLocale::setDefault(avant);
@@ -161,16 +161,16 @@ TEST_F(EditeurTest, ARefusedChangeInsertsNothingAndRegistersNothing)
 {
     DocumentTexte d = documentDe(QStringLiteral("Texte\n"));
     Editeur e(d, *reglages, *defaults);
-    e.paginateur()->setAnnulationDocument(&annulation);
+    e.manuscrit()->setAnnulation(&annulation);
     // A zone that refuses every change.
     e.zoneActive()->setEditable(false);
-    const AttributedString avant = e.paginateur()->texte().copy();
+    const AttributedString avant = e.manuscrit()->texte().copy();
     e.insererSautDePage();
     e.insererDate();
     e.insererNote(QStringLiteral("Note"));
     e.insererTableDesMatieres();
-    EXPECT_EQ(e.paginateur()->texte().copy(), avant);
-    EXPECT_TRUE(e.paginateur()->notes.isEmpty());
+    EXPECT_EQ(e.manuscrit()->texte().copy(), avant);
+    EXPECT_TRUE(e.manuscrit()->notes().isEmpty());
     EXPECT_FALSE(annulation.canUndo());
 }
 
@@ -237,7 +237,7 @@ TEST_F(EditeurTest, TableOfContentsIsInsertedThenUpdatedWhereverTheCaretIs)
     corps.append(titre(QStringLiteral("Premier\n")));
     corps.append(texteDe(QStringLiteral("Texte.\n")));
     auto e = ouvrir(documentDe(corps.copy()));
-    TextStorage &t = e->paginateur()->texte();
+    TextStorage &t = e->manuscrit()->texte();
     const AttributedString initial = t.copy();
 
     e->zoneActive()->setSelectedRange(Range(0, 0));
@@ -300,7 +300,7 @@ TEST_F(EditeurTest, TableOfContentsShowsThePageAHeadingIsPushedTo)
 
     e->zoneActive()->setSelectedRange(Range(0, 0));
     e->insererTableDesMatieres();
-    TextStorage &t = e->paginateur()->texte();
+    TextStorage &t = e->manuscrit()->texte();
     EXPECT_TRUE(t.string().startsWith(QStringLiteral("Table des matières\nConclusion\t2\n"))) << t.string();
     e->paginateur()->reflow();
     EXPECT_EQ(e->titres(), (QList<Editeur::Titre>{{QStringLiteral("Conclusion"), 1, 2}}));
@@ -312,7 +312,7 @@ TEST_F(EditeurTest, TableOfContentsShowsThePageAHeadingIsPushedTo)
 TEST_F(EditeurTest, UpdatingOneOfTwoTablesKeepsTheTextBetweenThem)
 {
     auto e = ouvrir(documentDe(QStringLiteral("\n")));
-    TextStorage &t = e->paginateur()->texte();
+    TextStorage &t = e->manuscrit()->texte();
     e->zoneActive()->setSelectedRange(Range(0, 0));
     e->insererTableDesMatieres();
     traiterEvenements();
@@ -352,7 +352,7 @@ TEST_F(EditeurTest, UpdatingOneOfTwoTablesKeepsTheTextBetweenThem)
 TEST_F(EditeurTest, TheFirstNoteIsNumberOneWithItsStoredText)
 {
     auto e = ouvrir(documentDe(QStringLiteral("Un mot\n")));
-    TextStorage &t = e->paginateur()->texte();
+    TextStorage &t = e->manuscrit()->texte();
     ZoneTexte *z = e->zoneActive();
     const Attributes frappe = corpsDeTexte().with(Attr::Font, calibri(20));
     z->setSelectedRange(Range(6, 0));
@@ -369,7 +369,7 @@ TEST_F(EditeurTest, TheFirstNoteIsNumberOneWithItsStoredText)
     EXPECT_EQ(z->typingAttributes(), frappe);
     EXPECT_EQ(z->selectedRange(), Range(7, 0));
     // The note: its raised number, a space, its own text (leading digits kept), a line break.
-    const AttributedString note = e->paginateur()->notes.value(1);
+    const AttributedString note = e->manuscrit()->notes().value(1);
     EXPECT_EQ(note.string(), QStringLiteral("1 1984 est un roman\n"));
     EXPECT_DOUBLE_EQ(note.attributes(0).value(Attr::BaselineOffset).toDouble(), 3.3);
     EXPECT_DOUBLE_EQ(note.attributes(0).value(Attr::Font).font().pointSize, 6.5);
@@ -378,7 +378,7 @@ TEST_F(EditeurTest, TheFirstNoteIsNumberOneWithItsStoredText)
     EXPECT_EQ(e->listeNotes(), (QList<QPair<int, QString>>{{1, QStringLiteral("1984 est un roman")}}));
     // Renumbering again leaves it as it is.
     e->renumeroterNotes();
-    EXPECT_EQ(e->paginateur()->notes.value(1).string(), QStringLiteral("1 1984 est un roman\n"));
+    EXPECT_EQ(e->manuscrit()->notes().value(1).string(), QStringLiteral("1 1984 est un roman\n"));
 
     // Saved and read back: call and note.
     const DocumentTexte d = relu(*e);
@@ -390,13 +390,13 @@ TEST_F(EditeurTest, TheFirstNoteIsNumberOneWithItsStoredText)
 
     annulation.undo();
     EXPECT_EQ(t.string(), QStringLiteral("Un mot\n"));
-    EXPECT_TRUE(e->paginateur()->notes.isEmpty());
+    EXPECT_TRUE(e->manuscrit()->notes().isEmpty());
 
     // An empty text inserts nothing; a text of spaces is a note.
     e->insererNote(QString());
     EXPECT_EQ(t.string(), QStringLiteral("Un mot\n"));
     e->insererNote(QStringLiteral("  "));
-    EXPECT_EQ(e->paginateur()->notes.size(), 1);
+    EXPECT_EQ(e->manuscrit()->notes().size(), 1);
 }
 
 TEST_F(EditeurTest, InsertingANoteRenumbersTheOthersAndOneUndoRestoresEverything)
@@ -411,9 +411,9 @@ TEST_F(EditeurTest, InsertingANoteRenumbersTheOthersAndOneUndoRestoresEverything
                          Cas{"before nine: 9 becomes 10", 9, 0, 1}, Cas{"after nine", 9, -4, 10}}) {
         SCOPED_TRACE(c.quoi);
         auto e = ouvrir(documentAvecNotes(c.notes));
-        TextStorage &t = e->paginateur()->texte();
+        TextStorage &t = e->manuscrit()->texte();
         const AttributedString avant = t.copy();
-        const QMap<int, AttributedString> notesAvant = e->paginateur()->notes;
+        const QMap<int, AttributedString> notesAvant = e->manuscrit()->notes();
         e->zoneActive()->setSelectedRange(Range(c.position >= 0 ? c.position : t.length() + c.position, 0));
         e->insererNote(QStringLiteral("Nouvelle"));
 
@@ -446,7 +446,7 @@ TEST_F(EditeurTest, InsertingANoteRenumbersTheOthersAndOneUndoRestoresEverything
 TEST_F(EditeurTest, APastedCallBecomesASecondNoteWithACopyOfItsText)
 {
     auto e = ouvrir(documentAvecNotes(1));
-    TextStorage &t = e->paginateur()->texte();
+    TextStorage &t = e->manuscrit()->texte();
     t.replaceCharacters(Range(t.length() - 1, 0), appel(1));
     traiterEvenements();
     e->zoneActive()->setSelectedRange(Range(0, 0));
@@ -459,12 +459,12 @@ TEST_F(EditeurTest, APastedCallBecomesASecondNoteWithACopyOfItsText)
 TEST_F(EditeurTest, TheFootnoteSheetChangesAndDeletesNotesAsOneRedoableStep)
 {
     auto e = ouvrir(documentAvecNotes(3));
-    TextStorage &t = e->paginateur()->texte();
+    TextStorage &t = e->manuscrit()->texte();
     EXPECT_EQ(e->listeNotes(), (QList<QPair<int, QString>>{{1, QStringLiteral("Note 1")},
                                                           {2, QStringLiteral("Note 2")},
                                                           {3, QStringLiteral("Note 3")}}));
     const AttributedString avant = t.copy();
-    const QMap<int, AttributedString> notesAvant = e->paginateur()->notes;
+    const QMap<int, AttributedString> notesAvant = e->manuscrit()->notes();
 
     // The first emptied (spaces and tabs), the third changed; its digits are its own words.
     e->appliquerNotes({{1, QStringLiteral(" \t ")}, {2, QStringLiteral("Note 2")}, {3, QStringLiteral("12 Lorem")}});
@@ -483,7 +483,7 @@ TEST_F(EditeurTest, TheFootnoteSheetChangesAndDeletesNotesAsOneRedoableStep)
     e->appliquerNotes({{1, QStringLiteral("Autre")}});
     EXPECT_EQ(textesNotes(*e).value(1), QStringLiteral("1 Autre\n"));
     annulation.undo();
-    EXPECT_EQ(e->paginateur()->notes, notesApres);
+    EXPECT_EQ(e->manuscrit()->notes(), notesApres);
     annulation.redo();
     EXPECT_EQ(textesNotes(*e).value(1), QStringLiteral("1 Autre\n"));
 }
@@ -492,7 +492,7 @@ TEST_F(EditeurTest, DeletingANoteWhileTrackingChangesKeepsItsText)
 {
     auto e = ouvrir(documentAvecNotes(2));
     e->setSuiviModifications(true);
-    TextStorage &t = e->paginateur()->texte();
+    TextStorage &t = e->manuscrit()->texte();
     e->appliquerNotes({{1, QString()}});
     // The call stays, struck; its note keeps its text until the deletion is accepted.
     EXPECT_EQ(t.string(), QStringLiteral("mot11 mot22 fin\n"));
@@ -542,10 +542,11 @@ TEST_F(EditeurTest, HeaderAndFooterNumbering)
         auto e = ouvrir(d);
         QSignalSpy modifie(e.get(), &Editeur::documentModifie);
         e->appliquerEntetePied(QStringLiteral("Rapport annuel"), c.pied);
-        EXPECT_GE(modifie.count(), 1);
-        EXPECT_FALSE(annulation.canUndo());
+        EXPECT_EQ(modifie.count(), 1);
+        EXPECT_EQ(annulation.undoCount(), 1);
+        EXPECT_EQ(annulation.undoActionName(), QStringLiteral("En-tête et pied de page"));
 
-        const auto &h = e->paginateur()->entete();
+        const auto &h = e->manuscrit()->entete();
         ASSERT_TRUE(h.has_value());
         EXPECT_EQ(h->string(), QStringLiteral("Rapport annuel"));
         EXPECT_EQ(h->runCount(), 1);
@@ -554,7 +555,7 @@ TEST_F(EditeurTest, HeaderAndFooterNumbering)
         EXPECT_EQ(a.value(Attr::ForegroundColor).toColor(), encreGrise());
         EXPECT_EQ(a.value(Attr::ParagraphStyle).paragraphStyle().alignment, TextAlignment::Center);
 
-        const auto &f = e->paginateur()->pied();
+        const auto &f = e->manuscrit()->pied();
         EXPECT_EQ(f.has_value(), c.texte.has_value());
         if (f) {
             EXPECT_EQ(f->string(), *c.texte);
@@ -571,13 +572,13 @@ TEST_F(EditeurTest, HeaderAndFooterNumbering)
         // Saved and read back: the same header and numbering.
         Editeur relecture(relu(*e), *reglages, *defaults);
         EXPECT_EQ(relecture.lirePied(), c.pied);
-        EXPECT_EQ(relecture.paginateur()->entete()->string().trimmed(), QStringLiteral("Rapport annuel"));
+        EXPECT_EQ(relecture.manuscrit()->entete()->string().trimmed(), QStringLiteral("Rapport annuel"));
     }
 
     // An empty header text: no header.
     auto e = ouvrir(documentDe(QStringLiteral("Corps\n")));
     e->appliquerEntetePied(QString(), Editeur::Pied::numero);
-    EXPECT_FALSE(e->paginateur()->entete().has_value());
+    EXPECT_FALSE(e->manuscrit()->entete().has_value());
 }
 
 TEST_F(EditeurTest, TheFooterNumberingIsReadFromItsFieldsOnly)
@@ -612,13 +613,13 @@ TEST_F(EditeurTest, FieldsGoIntoTheOpenHeaderOrFooterEditorOnly)
 {
     auto e = ouvrir(documentDe(QStringLiteral("Corps\n")));
     e->insererChamp(false);  // nothing open: nothing happens
-    EXPECT_FALSE(e->paginateur()->pied().has_value());
+    EXPECT_FALSE(e->manuscrit()->pied().has_value());
     e->editerMarge(0, true);
     ASSERT_NE(e->margeEnCours(), nullptr);
     e->insererChamp(false);
     e->insererChamp(true);
-    ASSERT_TRUE(e->paginateur()->pied().has_value());
-    EXPECT_EQ(e->paginateur()->pied()->string(), QStringLiteral("11"));
+    ASSERT_TRUE(e->manuscrit()->pied().has_value());
+    EXPECT_EQ(e->manuscrit()->pied()->string(), QStringLiteral("11"));
     EXPECT_EQ(e->lirePied(), Editeur::Pied::numeroSurTotal);
 }
 
@@ -633,7 +634,7 @@ TEST_F(EditeurTest, APageWithItsTableNotesAndNumberedFooterIsDrawn)
     corps.append(texteDe(QStringLiteral("Suite.\f\n")));
     corps.append(titre(QStringLiteral("Annexe\n")));
     auto e = ouvrir(documentDe(corps.copy()));
-    TextStorage &t = e->paginateur()->texte();
+    TextStorage &t = e->manuscrit()->texte();
     ZoneTexte *z = e->zoneActive();
     e->appliquerEntetePied(QStringLiteral("Rapport annuel"), Editeur::Pied::numeroSurTotal);
     const int phrase = t.string().indexOf(QStringLiteral("célèbre"));
@@ -646,18 +647,18 @@ TEST_F(EditeurTest, APageWithItsTableNotesAndNumberedFooterIsDrawn)
     z->setSelectedRange(Range(0, 0));
     e->insererTableDesMatieres();
     e->paginateur()->reflow();
-    ASSERT_EQ(e->paginateur()->pages().size(), 2);
+    ASSERT_EQ(e->feuilles()->pages().size(), 2);
     EXPECT_TRUE(t.string().startsWith(QStringLiteral("Table des matières\nIntroduction\t1\nMéthode\t1\nAnnexe\t2\n")));
 
     // The first sheet, drawn as on screen: the footer band holds the drawn numbering.
-    QGraphicsItem *feuille = e->paginateur()->pages().first();
+    QGraphicsItem *feuille = e->feuilles()->pages().first();
     const QRectF cadre = feuille->sceneBoundingRect();
     QImage image(cadre.size().toSize() * 2, QImage::Format_ARGB32);
     image.fill(Qt::white);
     {
         QPainter peintre(&image);
         peintre.setRenderHint(QPainter::Antialiasing);
-        e->paginateur()->vueFeuilles()->render(&peintre, QRectF(QPointF(0, 0), image.size()), cadre);
+        e->feuilles()->render(&peintre, QRectF(QPointF(0, 0), image.size()), cadre);
     }
     auto encre = [&](double haut, double bas) {  // dark pixels between two heights, points
         int n = 0;
@@ -684,7 +685,7 @@ TEST_F(EditeurTest, WhileTrackingChangesGeneratedTextKeepsItsMarks)
     {
         auto e = ouvrir(documentDe(QStringLiteral("Un mot ici\n")));
         e->setSuiviModifications(true);
-        TextStorage &t = e->paginateur()->texte();
+        TextStorage &t = e->manuscrit()->texte();
         const AttributedString avant = t.copy();
         e->zoneActive()->setSelectedRange(Range(3, 3));
         e->insererNote(QStringLiteral("Note"));
@@ -695,7 +696,7 @@ TEST_F(EditeurTest, WhileTrackingChangesGeneratedTextKeepsItsMarks)
         EXPECT_EQ(textesNotes(*e), (QMap<int, QString>{{1, QStringLiteral("1 Note\n")}}));
         annulation.undo();
         EXPECT_EQ(t.copy(), avant);
-        EXPECT_TRUE(e->paginateur()->notes.isEmpty());
+        EXPECT_TRUE(e->manuscrit()->notes().isEmpty());
     }
     // Updating a table: the old one stays struck, the new one is found and updated next time,
     // and nothing outside the tables changes.
@@ -704,7 +705,7 @@ TEST_F(EditeurTest, WhileTrackingChangesGeneratedTextKeepsItsMarks)
         corps.append(texteDe(QStringLiteral("\n")));
         corps.append(titre(QStringLiteral("Premier\n")));
         auto e = ouvrir(documentDe(corps.copy()));
-        TextStorage &t = e->paginateur()->texte();
+        TextStorage &t = e->manuscrit()->texte();
         e->zoneActive()->setSelectedRange(Range(0, 0));
         e->insererTableDesMatieres();
         traiterEvenements();

@@ -100,11 +100,11 @@ TEST_F(EditeurTest, EachNewObjectIsOneNamedStepUndoneRedoneAndSaved)
         SCOPED_TRACE(c.nom);
         annulation.removeAllActions();
         auto e = ouvrir(documentDe(QStringLiteral("Premier paragraphe.\nSecond paragraphe.\n")));
-        Paginateur *p = e->paginateur();
+        Vues p = vuesDe(*e);
         e->zoneActive()->setSelectedRange(Range(3, 0));
         c.commande(*e);
-        ASSERT_EQ(p->objets.size(), 1);
-        const ObjetFlottant o = p->objets.first();
+        ASSERT_EQ(p.manuscrit.objets().size(), 1);
+        const ObjetFlottant o = p.manuscrit.objets().first();
         EXPECT_EQ(o.ancre, 3);
         EXPECT_EQ(o.cadre.size(), c.taille);
         EXPECT_NEAR(o.cadre.x(), (595.3 - c.taille.width()) / 2, 1e-9);
@@ -112,17 +112,17 @@ TEST_F(EditeurTest, EachNewObjectIsOneNamedStepUndoneRedoneAndSaved)
         EXPECT_FALSE(o.depuisParagraphe);
         EXPECT_FALSE(o.depuisColonne);
         c.verifier(o.contenu);
-        EXPECT_EQ(p->objetSelectionne, std::optional<QUuid>(o.id()));
+        EXPECT_EQ(p.feuilles.objetSelectionne(), std::optional<QUuid>(o.id()));
         EXPECT_EQ(e->objetSelectionne(), std::optional<QUuid>(o.id()));
         EXPECT_EQ(e->objetActif(), std::optional<ObjetFlottant>(o));
         EXPECT_EQ(annulation.undoActionName(), QString::fromUtf8(c.nom));
         EXPECT_EQ(annulation.undoCount(), 1);
         annulation.undo();
-        EXPECT_TRUE(p->objets.isEmpty());
+        EXPECT_TRUE(p.manuscrit.objets().isEmpty());
         EXPECT_EQ(annulation.redoActionName(), QString::fromUtf8(c.nom));
         annulation.redo();
-        ASSERT_EQ(p->objets.size(), 1);
-        EXPECT_EQ(p->objets.first(), o);
+        ASSERT_EQ(p.manuscrit.objets().size(), 1);
+        EXPECT_EQ(p.manuscrit.objets().first(), o);
 
         // What the file keeps of it.
         const DocumentTexte d = relu(*e);
@@ -139,8 +139,8 @@ TEST_F(EditeurTest, NewObjectsArePlacedBelowTheCaretLineInsideTheMargins)
     // On the first line of the A4 page: centred, 6 pt below the line.
     auto e = ouvrir(documentDe(QStringLiteral("Une ligne.\n")));
     e->zoneActive()->setSelectedRange(Range(2, 0));
-    Paginateur *p = e->paginateur();
-    const double basLigne = p->mise().lineFragmentRectForGlyphAtIndex(2).bottom();
+    Vues p = vuesDe(*e);
+    const double basLigne = p.paginateur.layoutManager().lineFragmentRectForGlyphAtIndex(2).bottom();
     const Editeur::Emplacement ici = e->positionPresDuCurseur(200, 90);
     EXPECT_EQ(ici.ancre, 2);
     EXPECT_NEAR(ici.cadre.x(), 197.65, 1e-9);
@@ -151,7 +151,7 @@ TEST_F(EditeurTest, NewObjectsArePlacedBelowTheCaretLineInsideTheMargins)
     DocumentTexte bas = documentDe(paragraphesDeTexte(6, 12));
     bas.format = FormatPage(QSizeF(595.3, 300), EdgeInsets(72, 72, 72, 72), 36, 36);
     auto court = ouvrir(bas);
-    court->zoneActive()->setSelectedRange(Range(court->paginateur()->texte().length() - 2, 0));
+    court->zoneActive()->setSelectedRange(Range(court->manuscrit()->texte().length() - 2, 0));
     const Editeur::Emplacement enBas = court->positionPresDuCurseur(140, 90);
     EXPECT_NEAR(enBas.cadre.bottom(), 300 - 72, 1e-9);
 
@@ -174,18 +174,18 @@ TEST_F(EditeurTest, PicturesAreScaledDownNeverUp)
     // Floating: at most half the text width and 0.665 of its height.
     auto e = ouvrir(documentDe(QStringLiteral("Texte.\n")));
     e->insererImageFlottante(grande);
-    ASSERT_EQ(e->paginateur()->objets.size(), 1);
-    EXPECT_EQ(e->paginateur()->objets.last().cadre.size(), QSizeF(226, 169));
+    ASSERT_EQ(e->manuscrit()->objets().size(), 1);
+    EXPECT_EQ(e->manuscrit()->objets().last().cadre.size(), QSizeF(226, 169));
     e->insererImageFlottante(petite);
-    ASSERT_EQ(e->paginateur()->objets.size(), 2);
-    EXPECT_EQ(e->paginateur()->objets.last().cadre.size(), QSizeF(100, 50));
+    ASSERT_EQ(e->manuscrit()->objets().size(), 2);
+    EXPECT_EQ(e->manuscrit()->objets().last().cadre.size(), QSizeF(100, 50));
 
     // Inline, in two columns 36 pt apart: the column width.
     DocumentTexte deux = documentDe(QStringLiteral("Texte.\n"));
     deux.colonnes = 2;
     deux.ecartColonnes = 36;
     auto c = ouvrir(deux);
-    TextStorage &t = c->paginateur()->texte();
+    TextStorage &t = c->manuscrit()->texte();
     ZoneTexte *z = c->zoneActive();
     z->setSelectedRange(Range(0, 0));
     z->setTypingAttributes(corpsDeTexte().with(Attr::ForegroundColor, QColor(Qt::red)));
@@ -241,8 +241,8 @@ TEST_F(EditeurTest, UnreadableOrOversizedPicturesAddNothing)
         const quint64 decodages = ImageDecoding::decodeCount();
         e->insererImageFlottante(url);
         e->insererImageDansLeTexte(url);
-        EXPECT_TRUE(e->paginateur()->objets.isEmpty());
-        EXPECT_EQ(e->paginateur()->texte().string(), QStringLiteral("Texte.\n"));
+        EXPECT_TRUE(e->manuscrit()->objets().isEmpty());
+        EXPECT_EQ(e->manuscrit()->texte().string(), QStringLiteral("Texte.\n"));
         EXPECT_EQ(annulation.undoCount(), 0);
         // Whatever the bytes, readable ones went through the one decoder.
         if (url.isLocalFile() && QFile::exists(url.toLocalFile()))
@@ -254,11 +254,11 @@ TEST_F(EditeurTest, UnreadableOrOversizedPicturesAddNothing)
 TEST_F(EditeurTest, TheSelectedObjectIsChangedAsOneStepEachTime)
 {
     auto e = ouvrir(documentDe(QStringLiteral("Texte.\n")));
-    Paginateur *p = e->paginateur();
+    Vues p = vuesDe(*e);
     e->insererZoneDeTexte();
     e->insererForme(ObjetFlottant::Forme::ellipse);
     e->insererImageFlottante(fichier(dossier, QStringLiteral("i.png"), png(30, 20)));
-    const QUuid zone = p->objets[0].id(), forme = p->objets[1].id(), image = p->objets[2].id();
+    const QUuid zone = p.manuscrit.objets()[0].id(), forme = p.manuscrit.objets()[1].id(), image = p.manuscrit.objets()[2].id();
     annulation.removeAllActions();
 
     struct Cas {
@@ -287,31 +287,31 @@ TEST_F(EditeurTest, TheSelectedObjectIsChangedAsOneStepEachTime)
     };
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.nom);
-        p->selectionnerObjet(c.cible);
-        const QList<ObjetFlottant> avant = p->objets;
+        p.feuilles.selectionnerObjet(c.cible);
+        const QList<ObjetFlottant> avant = p.manuscrit.objets();
         QList<ObjetFlottant> attendu = avant;
         for (ObjetFlottant &o : attendu)
             if (o.id() == c.cible)
                 c.attendu(o);
         c.commande(*e);
-        EXPECT_EQ(p->objets, attendu);
+        EXPECT_EQ(p.manuscrit.objets(), attendu);
         EXPECT_EQ(annulation.undoActionName(), QString::fromUtf8(c.nom));
         EXPECT_EQ(annulation.undoCount(), 1);
         annulation.undo();
-        EXPECT_EQ(p->objets, avant);
+        EXPECT_EQ(p.manuscrit.objets(), avant);
         annulation.redo();
-        EXPECT_EQ(p->objets, attendu);
+        EXPECT_EQ(p.manuscrit.objets(), attendu);
         annulation.removeAllActions();
     }
 
     // What the inspector shows of the selection.
-    p->selectionnerObjet(zone);
+    p.feuilles.selectionnerObjet(zone);
     EXPECT_EQ(e->remplissageObjetActif(), std::optional<QColor>(rouge));
     EXPECT_EQ(e->contourObjetActif(), std::optional<QColor>(rouge));
-    p->selectionnerObjet(forme);
+    p.feuilles.selectionnerObjet(forme);
     EXPECT_EQ(e->remplissageObjetActif(), std::nullopt);
     EXPECT_EQ(e->contourObjetActif(), std::optional<QColor>(rouge));
-    p->selectionnerObjet(image);
+    p.feuilles.selectionnerObjet(image);
     EXPECT_EQ(e->remplissageObjetActif(), std::nullopt);
     EXPECT_EQ(e->contourObjetActif(), std::nullopt);
 
@@ -323,14 +323,14 @@ TEST_F(EditeurTest, TheSelectedObjectIsChangedAsOneStepEachTime)
     EXPECT_FALSE(std::get<C::ContenuForme>(d.objets[1].contenu).remplissage);
 
     // Without a selected object, nothing and no step.
-    p->selectionnerObjet(std::nullopt);
-    const QList<ObjetFlottant> avant = p->objets;
+    p.feuilles.selectionnerObjet(std::nullopt);
+    const QList<ObjetFlottant> avant = p.manuscrit.objets();
     e->changerHabillage(QStringLiteral("Habillage"), C::Habillage::devant);
     e->changerRemplissage(QStringLiteral("Remplissage"), rouge);
     e->changerContour(QStringLiteral("Contour"), rouge);
     e->changerOrdre(true);
     e->supprimerObjet();
-    EXPECT_EQ(p->objets, avant);
+    EXPECT_EQ(p.manuscrit.objets(), avant);
     EXPECT_EQ(annulation.undoCount(), 0);
     EXPECT_EQ(e->objetActif(), std::nullopt);
 }
@@ -338,15 +338,15 @@ TEST_F(EditeurTest, TheSelectedObjectIsChangedAsOneStepEachTime)
 TEST_F(EditeurTest, StackingOrderAndDeletion)
 {
     auto e = ouvrir(documentDe(QStringLiteral("Texte.\n")));
-    Paginateur *p = e->paginateur();
+    Vues p = vuesDe(*e);
     e->insererForme(ObjetFlottant::Forme::rectangle);
     e->insererForme(ObjetFlottant::Forme::ellipse);
     e->insererForme(ObjetFlottant::Forme::ligne);
-    const QList<ObjetFlottant> depart = p->objets;
+    const QList<ObjetFlottant> depart = p.manuscrit.objets();
     const QUuid a = depart[0].id(), b = depart[1].id(), c = depart[2].id();
     const auto ordre = [p] {
         QList<QUuid> ids;
-        for (const ObjetFlottant &o : p->objets)
+        for (const ObjetFlottant &o : p.manuscrit.objets())
             ids.append(o.id());
         return ids;
     };
@@ -364,29 +364,35 @@ TEST_F(EditeurTest, StackingOrderAndDeletion)
         {a, false, {a, b, c}},  // already at the back: one step all the same
     };
     for (const Cas &k : cas) {
-        p->objets = depart;
-        p->selectionnerObjet(k.cible);
+        {
+            Manuscrit::Silence commeOuvert(p.manuscrit);
+            p.manuscrit.setObjets(depart);
+        }
+        p.feuilles.selectionnerObjet(k.cible);
         e->changerOrdre(k.devant);
         EXPECT_EQ(ordre(), k.attendu);
-        EXPECT_EQ(p->objetSelectionne, std::optional<QUuid>(k.cible));
+        EXPECT_EQ(p.feuilles.objetSelectionne(), std::optional<QUuid>(k.cible));
         EXPECT_EQ(annulation.undoActionName(), QStringLiteral("Ordre"));
         annulation.undo();
-        EXPECT_EQ(p->objets, depart);
+        EXPECT_EQ(p.manuscrit.objets(), depart);
         annulation.redo();
         EXPECT_EQ(ordre(), k.attendu);
         annulation.removeAllActions();
     }
 
     // Deleting: nothing stays selected; undo puts the object back in its place in the list.
-    p->objets = depart;
-    p->selectionnerObjet(b);
+    {
+        Manuscrit::Silence commeOuvert(p.manuscrit);
+        p.manuscrit.setObjets(depart);
+    }
+    p.feuilles.selectionnerObjet(b);
     e->supprimerObjet();
     EXPECT_EQ(ordre(), (QList<QUuid>{a, c}));
-    EXPECT_EQ(p->objetSelectionne, std::nullopt);
+    EXPECT_EQ(p.feuilles.objetSelectionne(), std::nullopt);
     EXPECT_EQ(e->objetSelectionne(), std::nullopt);
     EXPECT_EQ(annulation.undoActionName(), QStringLiteral("Supprimer l'objet"));
     annulation.undo();
-    EXPECT_EQ(p->objets, depart);
+    EXPECT_EQ(p.manuscrit.objets(), depart);
     annulation.redo();
     EXPECT_EQ(ordre(), (QList<QUuid>{a, c}));
     EXPECT_EQ(relu(*e).objets.size(), 2);
@@ -396,7 +402,7 @@ TEST_F(EditeurTest, InlinePictureResizedAndMadeFloating)
 {
     // Resizing: half the text width, the aspect kept, the picture still selected.
     auto e = ouvrir(documentAvecImage());
-    TextStorage &t = e->paginateur()->texte();
+    TextStorage &t = e->manuscrit()->texte();
     ZoneTexte *z = e->zoneActive();
     const TextAttachmentPtr ancienne = t.attribute(Attr::Attachment, 4).attachment();
     const AttributedString avant = t.copy();
@@ -426,19 +432,19 @@ TEST_F(EditeurTest, InlinePictureResizedAndMadeFloating)
     e->redimensionnerImage(0.5);
     e->rendreImageFlottante();
     EXPECT_EQ(t.copy(), apres);
-    EXPECT_TRUE(e->paginateur()->objets.isEmpty());
+    EXPECT_TRUE(e->manuscrit()->objets().isEmpty());
     EXPECT_EQ(annulation.undoCount(), 0);
 
     // Made floating: the character leaves the text and a floating PNG of the same displayed
     // size is anchored at its place, one step that undo takes back whole.
     auto f = ouvrir(documentAvecImage(QSizeF(90, 60)));
-    TextStorage &tf = f->paginateur()->texte();
+    TextStorage &tf = f->manuscrit()->texte();
     const AttributedString origine = tf.copy();
     f->zoneActive()->setSelectedRange(Range(4, 1));
     f->rendreImageFlottante();
     EXPECT_EQ(tf.string(), QStringLiteral("Une  image.\n"));
-    ASSERT_EQ(f->paginateur()->objets.size(), 1);
-    const ObjetFlottant o = f->paginateur()->objets.first();
+    ASSERT_EQ(f->manuscrit()->objets().size(), 1);
+    const ObjetFlottant o = f->manuscrit()->objets().first();
     EXPECT_EQ(o.ancre, 4);
     EXPECT_EQ(o.cadre.size(), QSizeF(90, 60));
     EXPECT_EQ(o.habillage, ObjetFlottant::Habillage::autour);
@@ -449,10 +455,10 @@ TEST_F(EditeurTest, InlinePictureResizedAndMadeFloating)
     EXPECT_EQ(annulation.undoCount(), 1);
     annulation.undo();
     EXPECT_EQ(tf.copy(), origine);
-    EXPECT_TRUE(f->paginateur()->objets.isEmpty());
+    EXPECT_TRUE(f->manuscrit()->objets().isEmpty());
     annulation.redo();
     EXPECT_EQ(tf.string(), QStringLiteral("Une  image.\n"));
-    EXPECT_EQ(f->paginateur()->objets.size(), 1);
+    EXPECT_EQ(f->manuscrit()->objets().size(), 1);
     const DocumentTexte d = relu(*f);
     ASSERT_EQ(d.objets.size(), 1);
     EXPECT_FALSE(d.corps.string().contains(QChar(AttachmentCharacter)));
@@ -461,14 +467,14 @@ TEST_F(EditeurTest, InlinePictureResizedAndMadeFloating)
 TEST_F(EditeurTest, ARefusedTextChangeNeverDoublesAPicture)
 {
     auto e = ouvrir(documentAvecImage());
-    TextStorage &t = e->paginateur()->texte();
+    TextStorage &t = e->manuscrit()->texte();
     const AttributedString avant = t.copy();
-    for (ZoneTexte *z : e->paginateur()->zones())
+    for (ZoneTexte *z : e->feuilles()->zones())
         z->setEditable(false);
     e->zoneActive()->setSelectedRange(Range(4, 1));
     e->rendreImageFlottante();
     EXPECT_EQ(t.copy(), avant);
-    EXPECT_TRUE(e->paginateur()->objets.isEmpty());
+    EXPECT_TRUE(e->manuscrit()->objets().isEmpty());
     e->redimensionnerImage(0.5);
     EXPECT_EQ(t.copy(), avant);
     EXPECT_EQ(annulation.undoCount(), 0);
@@ -483,7 +489,7 @@ TEST_F(EditeurTest, PicturesWhileChangesAreTracked)
     // insertion, its attachment kept; one step.
     auto e = ouvrir(documentDe(QStringLiteral("Un mot ici.\n")));
     e->setSuiviModifications(true);
-    TextStorage &t = e->paginateur()->texte();
+    TextStorage &t = e->manuscrit()->texte();
     e->zoneActive()->setSelectedRange(Range(3, 3));
     e->insererImageDansLeTexte(image);
     EXPECT_EQ(t.string(), QStringLiteral("Un mot\uFFFC ici.\n"));
@@ -504,12 +510,12 @@ TEST_F(EditeurTest, PicturesWhileChangesAreTracked)
     // Made floating: the inline picture stays as a tracked deletion beside the new object.
     auto f = ouvrir(documentAvecImage());
     f->setSuiviModifications(true);
-    TextStorage &tf = f->paginateur()->texte();
+    TextStorage &tf = f->manuscrit()->texte();
     f->zoneActive()->setSelectedRange(Range(4, 1));
     f->rendreImageFlottante();
     EXPECT_TRUE(tf.attribute(Attr::Attachment, 4).isAttachment());
     EXPECT_TRUE(tf.attributes(4).contains(AttributsVL::suppression()));
-    EXPECT_EQ(f->paginateur()->objets.size(), 1);
+    EXPECT_EQ(f->manuscrit()->objets().size(), 1);
     EXPECT_EQ(annulation.undoActionName(), QStringLiteral("Image flottante"));
 }
 
@@ -518,11 +524,11 @@ TEST_F(EditeurTest, AGeneratedPictureFileIsRemovedOnceInserted)
     auto e = ouvrir(documentDe(QStringLiteral("Texte.\n")));
     const QUrl url = fichier(dossier, QStringLiteral("creee.png"), png(64, 64));
     e->insererImageCreee(url);
-    EXPECT_EQ(e->paginateur()->objets.size(), 1);
+    EXPECT_EQ(e->manuscrit()->objets().size(), 1);
     EXPECT_FALSE(QFile::exists(url.toLocalFile()));
     // A file already gone: nothing, no error.
     e->insererImageCreee(url);
-    EXPECT_EQ(e->paginateur()->objets.size(), 1);
+    EXPECT_EQ(e->manuscrit()->objets().size(), 1);
 }
 
 TEST_F(EditeurTest, TheImageIdeaIsTheTrimmedSelectionOfOneTo300Characters)
@@ -545,8 +551,8 @@ TEST_F(EditeurTest, TheImageIdeaIsTheTrimmedSelectionOfOneTo300Characters)
         {"one character", Range(2, 1), QStringLiteral("a")},
         {"a later opening replaces the idea", Range(blancs + 7, 8), QStringLiteral("Une idée")},
     };
-    ASSERT_EQ(e->paginateur()->texte().string().mid(blancs, 7), QStringLiteral("\n  \n\u2029 \n"));
-    const AttributedString avant = e->paginateur()->texte().copy();
+    ASSERT_EQ(e->manuscrit()->texte().string().mid(blancs, 7), QStringLiteral("\n  \n\u2029 \n"));
+    const AttributedString avant = e->manuscrit()->texte().copy();
     int levees = 0;
     QObject::connect(e.get(), &Editeur::creationImageChanged, e.get(), [&] { ++levees; });
     for (const Cas &c : cas) {
@@ -564,8 +570,8 @@ TEST_F(EditeurTest, TheImageIdeaIsTheTrimmedSelectionOfOneTo300Characters)
     }
     // Nothing in the document changed and nothing can be undone.
     traiterEvenements();
-    EXPECT_EQ(e->paginateur()->texte().copy(), avant);
-    EXPECT_TRUE(e->paginateur()->objets.isEmpty());
+    EXPECT_EQ(e->manuscrit()->texte().copy(), avant);
+    EXPECT_TRUE(e->manuscrit()->objets().isEmpty());
     EXPECT_FALSE(annulation.canUndo());
 }
 
@@ -576,9 +582,9 @@ TEST_F(EditeurTest, ObjectCommandsOnThePagesOnScreen)
     VuePages &vue = fenetre.vue;
     ASSERT_TRUE(vue.miseEnPlaceFaite());
     PageScrollView *d = vue.defilement();
-    Paginateur &p = *e->paginateur();
+    Vues p = vuesDe(*e);
     const auto centre = [&](const QUuid &id) {
-        VueObjet *v = p.vueObjet(id);
+        VueObjet *v = p.feuilles.vueObjet(id);
         return v ? d->mapFromScene(v->sceneBoundingRect().center()) : QPoint();
     };
 
@@ -588,18 +594,18 @@ TEST_F(EditeurTest, ObjectCommandsOnThePagesOnScreen)
     e->zoneActive()->setSelectedRange(Range(300, 0));
     e->insererZoneDeTexte();
     traiterEvenements();
-    ASSERT_EQ(p.objets.size(), 2);
-    const QUuid rectangle = p.objets[0].id(), zone = p.objets[1].id();
+    ASSERT_EQ(p.manuscrit.objets().size(), 2);
+    const QUuid rectangle = p.manuscrit.objets()[0].id(), zone = p.manuscrit.objets()[1].id();
     EXPECT_EQ(e->objetSelectionne(), std::optional<QUuid>(zone));
 
     // A click on the rectangle selects it: the commands act on it.
-    ASSERT_NE(p.vueObjet(rectangle), nullptr);
+    ASSERT_NE(p.feuilles.vueObjet(rectangle), nullptr);
     QTest::mouseClick(d->viewport(), Qt::LeftButton, {}, centre(rectangle));
     traiterEvenements();
     ASSERT_EQ(e->objetSelectionne(), std::optional<QUuid>(rectangle));
     e->changerRemplissage(QStringLiteral("Remplissage"), QColor(250, 200, 60));
     e->changerOrdre(true);
-    EXPECT_EQ(p.objets.last().id(), rectangle);
+    EXPECT_EQ(p.manuscrit.objets().last().id(), rectangle);
     EXPECT_EQ(e->remplissageObjetActif(), std::optional<QColor>(QColor(250, 200, 60)));
 
     // A shape is no picture: the retouch does nothing.
@@ -608,7 +614,7 @@ TEST_F(EditeurTest, ObjectCommandsOnThePagesOnScreen)
 
     e->supprimerObjet();
     traiterEvenements();
-    EXPECT_EQ(p.objets.size(), 1);
-    EXPECT_EQ(p.vueObjet(rectangle), nullptr);
+    EXPECT_EQ(p.manuscrit.objets().size(), 1);
+    EXPECT_EQ(p.feuilles.vueObjet(rectangle), nullptr);
     EXPECT_EQ(e->objetSelectionne(), std::nullopt);
 }

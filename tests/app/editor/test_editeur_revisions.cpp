@@ -72,7 +72,7 @@ TEST_F(EditeurTest, AcceptingAndRefusingChangesIsOneNamedStepUndoneAndRedoneExac
         corps.addAttribute(Attr::Font, calibri(12, true), Range(2, 3));  // formatting across a change
         auto e = ouvrir(documentDe(corps));
         e->setSuiviModifications(c.suivi);
-        TextStorage &t = e->paginateur()->texte();
+        TextStorage &t = e->manuscrit()->texte();
         const AttributedString avant = t.copy();
         e->zoneActive()->setSelectedRange(Range(6, 0));
         e->accepterOuRefuserModifications(c.accepter, Range(), true);
@@ -95,12 +95,12 @@ TEST_F(EditeurTest, ReviewingARangeAndRunsCarryingBothMarks)
     {
         auto e = ouvrir(documentDe(corps));
         e->accepterOuRefuserModifications(true, Range(0, 4), false);
-        EXPECT_EQ(e->paginateur()->texte().string(), QStringLiteral("ab"));
+        EXPECT_EQ(e->manuscrit()->texte().string(), QStringLiteral("ab"));
     }
     {
         auto e = ouvrir(documentDe(corps));
         e->accepterOuRefuserModifications(false, Range(0, 4), false);
-        const TextStorage &t = e->paginateur()->texte();
+        const TextStorage &t = e->manuscrit()->texte();
         EXPECT_EQ(t.string(), QStringLiteral("axyb"));
         EXPECT_TRUE(t.attribute(AttributsVL::insertion(), 1).isValid());
         EXPECT_FALSE(t.attribute(AttributsVL::suppression(), 1).isValid());
@@ -108,8 +108,8 @@ TEST_F(EditeurTest, ReviewingARangeAndRunsCarryingBothMarks)
     // Only the changes inside the range are reviewed; a range without changes does nothing.
     auto e = ouvrir(documentDe(texteMarque()));
     e->accepterOuRefuserModifications(true, Range(0, 3), false);
-    EXPECT_EQ(e->paginateur()->texte().string(), QStringLiteral("abcdefg"));
-    EXPECT_TRUE(e->paginateur()->texte().attribute(AttributsVL::suppression(), 4).isValid());
+    EXPECT_EQ(e->manuscrit()->texte().string(), QStringLiteral("abcdefg"));
+    EXPECT_TRUE(e->manuscrit()->texte().attribute(AttributsVL::suppression(), 4).isValid());
     annulation.removeAllActions();
     e->accepterOuRefuserModifications(true, Range(6, 1), false);
     EXPECT_EQ(annulation.undoCount(), 0);
@@ -137,7 +137,7 @@ TEST_F(EditeurTest, AcceptingOrRefusingAtTheCaret)
         e->zoneActive()->setSelectedRange(Range(c.curseur, 0));
         const int revisions = e->nombreRevisions();
         e->accepterOuRefuserAuCurseur(c.accepter);
-        EXPECT_EQ(e->paginateur()->texte().string(), c.attendu);
+        EXPECT_EQ(e->manuscrit()->texte().string(), c.attendu);
         EXPECT_EQ(e->nombreRevisions(), c.curseur == 0 ? revisions : revisions - 1);
         annulation.removeAllActions();
     }
@@ -195,7 +195,7 @@ TEST_F(EditeurTest, CountersFollowTypingDeletingAndUndoAsAWalkOfTheWholeTextCoun
     const auto compter = [&] {
         int revisions = 0;
         QSet<int> ids;
-        const TextStorage &t = e->paginateur()->texte();
+        const TextStorage &t = e->manuscrit()->texte();
         t.enumerateAttributes(t.fullRange(), 0, [&](const Attributes &a, Range, bool &) {
             if (a.contains(AttributsVL::insertion()) || a.contains(AttributsVL::suppression()))
                 ++revisions;
@@ -208,7 +208,7 @@ TEST_F(EditeurTest, CountersFollowTypingDeletingAndUndoAsAWalkOfTheWholeTextCoun
     for (int pas = 0; pas < 40; ++pas) {
         SCOPED_TRACE(pas);
         e->setSuiviModifications(pas % 3 != 2);
-        const int n = e->paginateur()->texte().length();
+        const int n = e->manuscrit()->texte().length();
         const int ou = int(hasard.bounded(n));
         if (pas % 4 == 3 && z->undoManager() && z->undoManager()->canUndo()) {
             z->undoManager()->undo();
@@ -263,13 +263,11 @@ TEST_F(EditeurTest, AClickOnACommentMarkerOpensThePanelOnItsPassage)
     DocumentTexte d = documentDe(corps);
     d.commentaires.insert(4, commentaire(4, QStringLiteral("à revoir")));
     auto e = ouvrir(d);
-    ASSERT_TRUE(e->paginateur()->surClicPastille);
-
     // A marker of a comment the text no longer carries does nothing.
-    e->paginateur()->surClicPastille(9);
+    emit e->feuilles()->surClicPastille(9);
     EXPECT_FALSE(e->panneauCommentaires());
 
-    e->paginateur()->surClicPastille(4);
+    emit e->feuilles()->surClicPastille(4);
     EXPECT_TRUE(e->panneauCommentaires());
     ASSERT_NE(e->zoneActive(), nullptr);
     EXPECT_EQ(e->zoneActive()->selectedRange(), Range(3, 7));
@@ -295,12 +293,12 @@ TEST_F(EditeurTest, AddingACommentIsOneStepWithItsEntryAndMarks)
         d.commentaires.insert(3, commentaire(3, QStringLiteral("trois")));
         d.commentaires.insert(7, commentaire(7, QStringLiteral("sept")));
         auto e = ouvrir(d);
-        TextStorage &t = e->paginateur()->texte();
+        TextStorage &t = e->manuscrit()->texte();
         const AttributedString avant = t.copy();
         e->zoneActive()->setSelectedRange(c.selection);
         e->ajouterCommentaire(QStringLiteral("À revoir"));
-        ASSERT_TRUE(e->paginateur()->commentaires.contains(8));
-        const Commentaire n = e->paginateur()->commentaires.value(8);
+        ASSERT_TRUE(e->manuscrit()->commentaires().contains(8));
+        const Commentaire n = e->manuscrit()->commentaires().value(8);
         EXPECT_EQ(n.auteur, Auteure);
         EXPECT_EQ(n.initiales, QStringLiteral("AT"));
         EXPECT_EQ(n.texte, QStringLiteral("À revoir"));
@@ -315,11 +313,11 @@ TEST_F(EditeurTest, AddingACommentIsOneStepWithItsEntryAndMarks)
         const AttributedString apres = t.copy();
         annulation.undo();
         EXPECT_EQ(t.copy(), avant);
-        EXPECT_FALSE(e->paginateur()->commentaires.contains(8));
+        EXPECT_FALSE(e->manuscrit()->commentaires().contains(8));
         EXPECT_TRUE(attendreQue([&] { return e->nombreCommentaires() == 2; }));
         annulation.redo();
         EXPECT_EQ(t.copy(), apres);
-        EXPECT_EQ(e->paginateur()->commentaires.value(8), n);
+        EXPECT_EQ(e->manuscrit()->commentaires().value(8), n);
         annulation.removeAllActions();
 
         // The comment and its passage reach the file.
@@ -344,17 +342,17 @@ TEST_F(EditeurTest, WhatACommentNeeds)
         auto e = ouvrir(documentDe(QStringLiteral("maison")));
         e->zoneActive()->setSelectedRange(Range(2, 0));
         e->ajouterCommentaire(QStringLiteral("x"));
-        EXPECT_EQ(e->paginateur()->commentaires.value(1).initiales, c.attendu) << c.auteur;
-        EXPECT_EQ(e->paginateur()->texte().attribute(AttributsVL::commentaire(), 0), AttributeValue(1));
+        EXPECT_EQ(e->manuscrit()->commentaires().value(1).initiales, c.attendu) << c.auteur;
+        EXPECT_EQ(e->manuscrit()->texte().attribute(AttributsVL::commentaire(), 0), AttributeValue(1));
     }
     // No text, an empty comment or no word at the caret: nothing.
     annulation.removeAllActions();
     auto vide = ouvrir(documentDe(QString()));
     vide->ajouterCommentaire(QStringLiteral("x"));
-    EXPECT_TRUE(vide->paginateur()->commentaires.isEmpty());
+    EXPECT_TRUE(vide->manuscrit()->commentaires().isEmpty());
     auto e = ouvrir(documentDe(QStringLiteral("maison")));
     e->ajouterCommentaire(QString());
-    EXPECT_TRUE(e->paginateur()->commentaires.isEmpty());
+    EXPECT_TRUE(e->manuscrit()->commentaires().isEmpty());
     EXPECT_EQ(annulation.undoCount(), 0);
 }
 
@@ -370,36 +368,38 @@ TEST_F(EditeurTest, EditingAndDeletingComments)
     QSignalSpy modifie(e.get(), &Editeur::documentModifie);
 
     e->modifierCommentaire(2, QStringLiteral("deux bis"));
-    EXPECT_EQ(e->paginateur()->commentaires.value(2).texte, QStringLiteral("deux bis"));
+    EXPECT_EQ(e->manuscrit()->commentaires().value(2).texte, QStringLiteral("deux bis"));
     EXPECT_EQ(modifie.count(), 1);
     EXPECT_EQ(annulation.undoCount(), 0);
     e->modifierCommentaire(5, QStringLiteral("personne"));
     EXPECT_EQ(modifie.count(), 1);
 
-    TextStorage &t = e->paginateur()->texte();
+    TextStorage &t = e->manuscrit()->texte();
     const AttributedString avant = t.copy();
     e->supprimerCommentaire(1);
     // Comment 2 keeps its marks; comment 1 has none left, nor an entry.
     EXPECT_EQ(t.attribute(AttributsVL::commentaire(), 4), AttributeValue(2));
     EXPECT_FALSE(t.attribute(AttributsVL::commentaire(), 0).isValid());
     EXPECT_FALSE(t.attribute(AttributsVL::commentaire(), 10).isValid());
-    EXPECT_FALSE(e->paginateur()->commentaires.contains(1));
+    EXPECT_FALSE(e->manuscrit()->commentaires().contains(1));
     EXPECT_EQ(e->nombreCommentaires(), 1);
     EXPECT_EQ(annulation.undoActionName(), QStringLiteral("Supprimer le commentaire"));
     const AttributedString apres = t.copy();
     annulation.undo();
     EXPECT_EQ(t.copy(), avant);
-    EXPECT_EQ(e->paginateur()->commentaires.value(1).texte, QStringLiteral("un"));
+    EXPECT_EQ(e->manuscrit()->commentaires().value(1).texte, QStringLiteral("un"));
     // Counted again by the follow-up of the edit.
     EXPECT_TRUE(attendreQue([&] { return e->nombreCommentaires() == 2; }));
     annulation.redo();
     EXPECT_EQ(t.copy(), apres);
-    EXPECT_FALSE(e->paginateur()->commentaires.contains(1));
+    EXPECT_FALSE(e->manuscrit()->commentaires().contains(1));
 
     // A comment without a passage still goes.
-    e->paginateur()->commentaires.insert(6, commentaire(6, QStringLiteral("seul")));
+    QMap<int, Commentaire> commentaires = e->manuscrit()->commentaires();
+    commentaires.insert(6, commentaire(6, QStringLiteral("seul")));
+    e->manuscrit()->setCommentaires(commentaires);
     e->supprimerCommentaire(6);
-    EXPECT_FALSE(e->paginateur()->commentaires.contains(6));
+    EXPECT_FALSE(e->manuscrit()->commentaires().contains(6));
 }
 
 TEST_F(EditeurTest, ACommentIdIsNeverHandedOutTwice)
@@ -411,27 +411,27 @@ TEST_F(EditeurTest, ACommentIdIsNeverHandedOutTwice)
     d.commentaires.insert(1, commentaire(1, QStringLiteral("un")));
     d.commentaires.insert(2, commentaire(2, QStringLiteral("deux")));
     auto e = ouvrir(d);
-    TextStorage &t = e->paginateur()->texte();
+    TextStorage &t = e->manuscrit()->texte();
     ZoneTexte *z = e->zoneActive();
 
     // The highest comment goes; a new one elsewhere must not take its id.
     e->supprimerCommentaire(2);
     z->setSelectedRange(Range(8, 5));
     e->ajouterCommentaire(QStringLiteral("nouveau"));
-    EXPECT_FALSE(e->paginateur()->commentaires.contains(2));
-    EXPECT_EQ(e->paginateur()->commentaires.value(3).texte, QStringLiteral("nouveau"));
+    EXPECT_FALSE(e->manuscrit()->commentaires().contains(2));
+    EXPECT_EQ(e->manuscrit()->commentaires().value(3).texte, QStringLiteral("nouveau"));
     EXPECT_EQ(t.attribute(AttributsVL::commentaire(), 9), AttributeValue(3));
 
     // Undoing both gives the old passage back to its own comment, and the new one is gone.
     annulation.undo();
     annulation.undo();
     EXPECT_EQ(t.attribute(AttributsVL::commentaire(), 4), AttributeValue(2));
-    EXPECT_EQ(e->paginateur()->commentaires.value(2).texte, QStringLiteral("deux"));
-    EXPECT_FALSE(e->paginateur()->commentaires.contains(3));
+    EXPECT_EQ(e->manuscrit()->commentaires().value(2).texte, QStringLiteral("deux"));
+    EXPECT_FALSE(e->manuscrit()->commentaires().contains(3));
     // A comment added now still takes an id never seen: 3 was handed out once.
     z->setSelectedRange(Range(8, 5));
     e->ajouterCommentaire(QStringLiteral("encore"));
-    EXPECT_EQ(e->paginateur()->commentaires.value(4).texte, QStringLiteral("encore"));
+    EXPECT_EQ(e->manuscrit()->commentaires().value(4).texte, QStringLiteral("encore"));
     EXPECT_EQ(e->listeCommentaires().size(), 3);
 }
 
@@ -462,7 +462,7 @@ TEST_F(EditeurTest, LinksOverTheSelectionOrInsertedWithTheirText)
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.titre);
         auto e = ouvrir(documentDe(QStringLiteral("Voir site ici")));
-        TextStorage &t = e->paginateur()->texte();
+        TextStorage &t = e->manuscrit()->texte();
         const AttributedString avant = t.copy();
         ZoneTexte *z = e->zoneActive();
         z->setSelectedRange(c.selection);
@@ -477,13 +477,13 @@ TEST_F(EditeurTest, LinksOverTheSelectionOrInsertedWithTheirText)
         // Only web and mail links are ever opened: the others are refused before anything starts.
         const QString schema = v.toUrl().scheme();
         if (schema != QLatin1String("http") && schema != QLatin1String("https") && schema != QLatin1String("mailto"))
-            EXPECT_FALSE(Paginateur::ouvrirLien(v, Qt::ControlModifier));
+            EXPECT_FALSE(VueFeuilles::ouvrirLien(v, Qt::ControlModifier));
     }
     // An address the URL parser refuses changes nothing.
     auto e = ouvrir(documentDe(QStringLiteral("Voir site ici")));
     e->zoneActive()->setSelectedRange(Range(5, 4));
     e->appliquerLien(QString(), QStringLiteral("http://[::1"));
-    EXPECT_FALSE(e->paginateur()->texte().attribute(Attr::Link, 5).isValid());
+    EXPECT_FALSE(e->manuscrit()->texte().attribute(Attr::Link, 5).isValid());
     EXPECT_EQ(annulation.undoCount(), 0);
 }
 
@@ -497,7 +497,7 @@ TEST_F(EditeurTest, RemovingALinkUnlinksTheWholeRunAndTheLinkReachesTheFile)
     EXPECT_EQ(r.corps.attribute(Attr::Link, 6, &lie, r.corps.fullRange()).toUrl(), QUrl(QStringLiteral("https://exemple.fr/page")));
     EXPECT_EQ(lie, Range(5, 7));
 
-    TextStorage &t = e->paginateur()->texte();
+    TextStorage &t = e->manuscrit()->texte();
     const AttributedString avant = t.copy();
     e->zoneActive()->setSelectedRange(Range(9, 0));
     e->retirerLien();
@@ -542,7 +542,7 @@ TEST_F(EditeurTest, InsertedContentIsATrackedInsertionWithItsOwnFormatting)
             SCOPED_TRACE(selection ? "over a selection" : "at the caret");
             auto e = ouvrir(documentDe(QStringLiteral("un deux trois")));
             e->setSuiviModifications(true);
-            TextStorage &t = e->paginateur()->texte();
+            TextStorage &t = e->manuscrit()->texte();
             const AttributedString avant = t.copy();
             e->zoneActive()->setSelectedRange(selection ? Range(3, 4) : Range(3, 0));
             c.inserer(*e);

@@ -1,6 +1,6 @@
 // In-place header and footer editing over the pages: a double click in a sheet's top or bottom
 // margin opens the editor over that band (the sheet stops drawing it), every keystroke is
-// written through to the Paginateur's header or footer, Escape or a click on the body closes it,
+// written through to the manuscript's header or footer, Escape or a click on the body closes it,
 // and typing in it is undone while it is open.
 
 #include "../layout/FeuillesFixture.h"
@@ -18,19 +18,20 @@ namespace {
 
 // The pages on screen with the editor's part of header editing wired as the editor does it.
 struct Marges : Feuilles {
-    EditionMarge edition{&p};
+    EditionMarge edition{&p.feuilles};
     int modifications = 0;
 
     explicit Marges(const QString &texte, QSize taille = QSize(760, 900)) : Feuilles(texte, taille)
     {
-        edition.marquerModifie = [this] { ++modifications; };
-        p.surDoubleClicMarge = [this](int page, bool bas) { edition.editerMarge(page, bas); };
+        QObject::connect(&p.manuscrit, &Manuscrit::modifie, [this] { ++modifications; });
+        QObject::connect(&p.feuilles, &VueFeuilles::surDoubleClicMarge,
+                         [this](int page, bool bas) { edition.editerMarge(page, bas); });
     }
     ZoneMarge *marge() const { return edition.margeEnCours(); }
     // Double click at a point of a sheet (sheet coordinates), scrolled into view first.
     void doubleCliquer(int page, QPointF point)
     {
-        VuePage *f = p.pages().at(page);
+        VuePage *f = p.feuilles.pages().at(page);
         vue.ensureVisible(QRectF(f->mapToScene(point), QSizeF(1, 1)), 40, 40);
         const QPoint ecran = vue.mapFromScene(f->mapToScene(point));
         QTest::mouseDClick(vue.viewport(), Qt::LeftButton, {}, ecran);
@@ -38,8 +39,8 @@ struct Marges : Feuilles {
         QTest::mouseRelease(vue.viewport(), Qt::LeftButton, {}, ecran);
         traiterEvenements();
     }
-    QString entete() const { return p.entete() ? p.entete()->string() : QStringLiteral("<aucun>"); }
-    QString pied() const { return p.pied() ? p.pied()->string() : QStringLiteral("<aucun>"); }
+    QString entete() const { return p.manuscrit.entete() ? p.manuscrit.entete()->string() : QStringLiteral("<aucun>"); }
+    QString pied() const { return p.manuscrit.pied() ? p.manuscrit.pied()->string() : QStringLiteral("<aucun>"); }
 };
 
 QString longTexte() { return paragraphes(60); }
@@ -62,11 +63,11 @@ bool attendreQue(F cond)
 TEST(EditionMarge, DoubleClickInTheTopMarginOpensTheHeaderOverTheSheet)
 {
     Marges f(longTexte());
-    ASSERT_GE(f.p.pages().size(), 3);
-    const FormatPage &fmt = f.p.format();
+    ASSERT_GE(f.p.feuilles.pages().size(), 3);
+    const FormatPage &fmt = f.p.manuscrit.format();
     const double W = fmt.taille.width(), H = fmt.taille.height();
     // A single click in the margin opens nothing.
-    VuePage *feuille = f.p.pages().at(1);
+    VuePage *feuille = f.p.feuilles.pages().at(1);
     f.vue.ensureVisible(QRectF(feuille->mapToScene(QPointF(200, 5)), QSizeF(1, 1)), 40, 40);
     QTest::mouseClick(f.vue.viewport(), Qt::LeftButton, {}, f.vue.mapFromScene(feuille->mapToScene(QPointF(200, 5))));
     traiterEvenements();
@@ -78,7 +79,7 @@ TEST(EditionMarge, DoubleClickInTheTopMarginOpensTheHeaderOverTheSheet)
     EXPECT_EQ(m->parentItem(), feuille);
     EXPECT_TRUE(feuille->enteteMasque);
     EXPECT_FALSE(feuille->piedMasque);
-    EXPECT_FALSE(f.p.pages().at(0)->enteteMasque);
+    EXPECT_FALSE(f.p.feuilles.pages().at(0)->enteteMasque);
     // Over the header band: from the header distance down to 4 pt above the text.
     EXPECT_EQ(m->cadre(), QRectF(fmt.marges.left, fmt.distanceEntete, W - fmt.marges.left - fmt.marges.right,
                                  fmt.marges.top - fmt.distanceEntete - 4));
@@ -96,8 +97,8 @@ TEST(EditionMarge, DoubleClickInTheTopMarginOpensTheHeaderOverTheSheet)
     f.taper(QStringLiteral("Rapport"));
     EXPECT_EQ(f.texte(), corps);
     EXPECT_EQ(f.entete(), QStringLiteral("Rapport"));
-    EXPECT_EQ(f.p.entete()->attribute(Attr::Font, 0).font(), FontDescriptor(QStringLiteral("Calibri"), 9));
-    for (VuePage *s : f.p.pages())
+    EXPECT_EQ(f.p.manuscrit.entete()->attribute(Attr::Font, 0).font(), FontDescriptor(QStringLiteral("Calibri"), 9));
+    for (VuePage *s : f.p.feuilles.pages())
         EXPECT_EQ(s->entete ? s->entete->string() : QString(), QStringLiteral("Rapport"));
     EXPECT_EQ(f.modifications, 7);
 
@@ -109,7 +110,7 @@ TEST(EditionMarge, DoubleClickInTheTopMarginOpensTheHeaderOverTheSheet)
     EXPECT_FALSE(feuille->enteteMasque);
     traiterEvenements();
     EXPECT_EQ(f.entete(), QStringLiteral("Rapport"));
-    EXPECT_EQ(f.modifications, 7);
+    EXPECT_EQ(f.modifications, 8) << "closing makes the editing one undo step";
 }
 
 TEST(EditionMarge, BandsAndTheTextsTheyEdit)
@@ -120,7 +121,7 @@ TEST(EditionMarge, BandsAndTheTextsTheyEdit)
         bool bas;
         bool premiereDifferente;
         QString entree;   // what the band holds when it opens
-        QString champ;    // which of the Paginateur's texts the typing changes
+        QString champ;    // which of the manuscript's texts the typing changes
     };
     const QList<Cas> cas{
         {"header of the first sheet", 0, false, false, QStringLiteral("En-tête"), QStringLiteral("entete")},
@@ -132,17 +133,17 @@ TEST(EditionMarge, BandsAndTheTextsTheyEdit)
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.nom);
         Marges f(longTexte());
-        f.p.setEntete(AttributedString(QStringLiteral("En-tête"), corpsTexte(10)));
-        f.p.setPied(AttributedString(QStringLiteral("Pied"), corpsTexte(10)));
-        f.p.setEntetePremiere(AttributedString(QStringLiteral("Première"), corpsTexte(10)));
-        f.p.premierePageDifferente = c.premiereDifferente;
-        f.p.placerPages();
-        const FormatPage &fmt = f.p.format();
+        f.p.manuscrit.setEntete(AttributedString(QStringLiteral("En-tête"), corpsTexte(10)));
+        f.p.manuscrit.setPied(AttributedString(QStringLiteral("Pied"), corpsTexte(10)));
+        f.p.manuscrit.setEntetePremiere(AttributedString(QStringLiteral("Première"), corpsTexte(10)));
+        f.p.manuscrit.setPremierePageDifferente(c.premiereDifferente);
+        f.p.feuilles.placerFeuilles();
+        const FormatPage &fmt = f.p.manuscrit.format();
         const double H = fmt.taille.height();
         f.doubleCliquer(c.page, QPointF(250, c.bas ? H - 10 : 10));
         ZoneMarge *m = f.marge();
         ASSERT_NE(m, nullptr);
-        VuePage *feuille = f.p.pages().at(c.page);
+        VuePage *feuille = f.p.feuilles.pages().at(c.page);
         EXPECT_EQ(m->parentItem(), feuille);
         EXPECT_EQ(feuille->piedMasque, c.bas);
         EXPECT_EQ(feuille->enteteMasque, !c.bas);
@@ -157,10 +158,10 @@ TEST(EditionMarge, BandsAndTheTextsTheyEdit)
         f.taper(QStringLiteral("X"));
         const QString attendu = c.entree + QStringLiteral("X");
         const QMap<QString, std::optional<AttributedString>> textes{
-            {QStringLiteral("entete"), f.p.entete()},
-            {QStringLiteral("pied"), f.p.pied()},
-            {QStringLiteral("entetePremiere"), f.p.entetePremiere()},
-            {QStringLiteral("piedPremiere"), f.p.piedPremiere()},
+            {QStringLiteral("entete"), f.p.manuscrit.entete()},
+            {QStringLiteral("pied"), f.p.manuscrit.pied()},
+            {QStringLiteral("entetePremiere"), f.p.manuscrit.entetePremiere()},
+            {QStringLiteral("piedPremiere"), f.p.manuscrit.piedPremiere()},
         };
         for (auto it = textes.begin(); it != textes.end(); ++it) {
             const QString vu = it.value() ? it.value()->string() : QString();
@@ -182,7 +183,7 @@ TEST(EditionMarge, AClickOnTheBodyClosesItOneTurnLater)
     f.doubleCliquer(0, QPointF(250, 10));
     ASSERT_NE(f.marge(), nullptr);
     f.taper(QStringLiteral("Titre"));
-    VuePage *feuille = f.p.pages().first();
+    VuePage *feuille = f.p.feuilles.pages().first();
     // Click into the body text of the first sheet.
     const QPoint point = f.pointDuCaractere(5);
     QTest::mouseClick(f.vue.viewport(), Qt::LeftButton, {}, point);
@@ -219,18 +220,23 @@ TEST(EditionMarge, TypingIsUndoneWhileOpenAndAnEmptiedHeaderIsNone)
     QTest::keyClick(f.clavier(), Qt::Key_Backspace);
     EXPECT_EQ(f.entete(), QStringLiteral("<aucun>"));
     f.taper(QStringLiteral("c"));
-    // Closing takes the header's own steps away; the header change itself is no undo step.
+    // Closing takes the header's own steps away and leaves the header change as one step.
     QTest::keyClick(f.clavier(), Qt::Key_Escape);
     traiterEvenements();
-    EXPECT_FALSE(f.annulation.canUndo());
+    EXPECT_EQ(f.annulation.undoCount(), 1);
+    EXPECT_EQ(f.annulation.undoActionName(), QStringLiteral("En-tête et pied de page"));
     EXPECT_FALSE(f.annulation.canRedo());
+    EXPECT_EQ(f.entete(), QStringLiteral("c"));
+    f.annulation.undo();
+    EXPECT_EQ(f.entete(), QStringLiteral("<aucun>"));
+    f.annulation.redo();
     EXPECT_EQ(f.entete(), QStringLiteral("c"));
 }
 
 TEST(EditionMarge, OneEditorAtATimeAndOnlyOnExistingSheets)
 {
     Marges f(longTexte());
-    f.edition.editerMarge(f.p.pages().size(), false);
+    f.edition.editerMarge(f.p.feuilles.pages().size(), false);
     EXPECT_EQ(f.marge(), nullptr);
     f.edition.editerMarge(-1, true);
     EXPECT_EQ(f.marge(), nullptr);
@@ -241,8 +247,8 @@ TEST(EditionMarge, OneEditorAtATimeAndOnlyOnExistingSheets)
     f.edition.editerMarge(1, true);
     ASSERT_NE(f.marge(), nullptr);
     EXPECT_NE(f.marge(), premier.data());
-    EXPECT_FALSE(f.p.pages().at(0)->enteteMasque);
-    EXPECT_TRUE(f.p.pages().at(1)->piedMasque);
+    EXPECT_FALSE(f.p.feuilles.pages().at(0)->enteteMasque);
+    EXPECT_TRUE(f.p.feuilles.pages().at(1)->piedMasque);
     traiterEvenements();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(premier.isNull());
@@ -250,7 +256,7 @@ TEST(EditionMarge, OneEditorAtATimeAndOnlyOnExistingSheets)
     EXPECT_NE(f.marge(), nullptr);
 
     // Rebuilding the pages takes the open editor with its sheet.
-    f.p.reconstruire();
+    f.p.paginateur.reconstruire();
     traiterEvenements();
     EXPECT_EQ(f.marge(), nullptr);
     f.edition.fermerMarge();   // nothing left to close
@@ -259,7 +265,7 @@ TEST(EditionMarge, OneEditorAtATimeAndOnlyOnExistingSheets)
 TEST(EditionMarge, PageNumberFieldsShowEachSheetsNumbers)
 {
     Marges f(longTexte());
-    const int total = f.p.pages().size();
+    const int total = f.p.feuilles.pages().size();
     ASSERT_GE(total, 3);
     f.edition.insererChamp(false);   // nothing open: nothing happens
     EXPECT_EQ(f.entete(), QStringLiteral("<aucun>"));
@@ -269,14 +275,14 @@ TEST(EditionMarge, PageNumberFieldsShowEachSheetsNumbers)
     f.edition.insererChamp(false);
     f.taper(QStringLiteral(" sur "));
     f.edition.insererChamp(true);
-    ASSERT_TRUE(f.p.entete().has_value());
-    const AttributedString entete = *f.p.entete();
+    ASSERT_TRUE(f.p.manuscrit.entete().has_value());
+    const AttributedString entete = *f.p.manuscrit.entete();
     EXPECT_EQ(entete.string(), QStringLiteral("Page 1 sur 1"));
     EXPECT_EQ(entete.attribute(AttributsVL::champ(), 5).toString(), QStringLiteral("PAGE"));
     EXPECT_EQ(entete.attribute(AttributsVL::champ(), 11).toString(), QStringLiteral("NUMPAGES"));
     EXPECT_EQ(entete.attribute(Attr::Font, 11).font(), FontDescriptor(QStringLiteral("Calibri"), 9));
     EXPECT_EQ(f.marge()->selectedRange(), Range(12, 0));
-    VuePage *deuxieme = f.p.pages().at(1);
+    VuePage *deuxieme = f.p.feuilles.pages().at(1);
     EXPECT_EQ(deuxieme->substituerChamps(*deuxieme->entete).string(),
               QStringLiteral("Page 2 sur %1").arg(total));
 }

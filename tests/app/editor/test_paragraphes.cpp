@@ -6,7 +6,7 @@
 
 #include "Word/ecrivain/EcrivainDocx.h"
 #include "Word/lecteur/LecteurDocx.h"
-#include "app/editor/Listes.h"
+#include "app/layout/Listes.h"
 #include "platform/text/TextBlock.h"
 
 namespace {

@@ -278,7 +278,17 @@ TEST(ReglagesPartages, OneInstanceOnTheStandardDefaults)
     EXPECT_EQ(autre.object(ClesReglages::auteur).toString(), nouveau);
 }
 
-TEST(ReglagesEnvironnement, TheSystemGivesAnAuthorName)
+TEST(ReglagesEnvironnement, TheSystemGivesAnAuthorNameAndTheInterfacesFrenchWhateverTheLocale)
 {
     EXPECT_FALSE(Reglages::Environnement::systeme().nomComplet.isEmpty());
+    // Whatever the system's locale (the tests run in the C locale), the French interface gets
+    // French typography by default; a choice stored by the user wins.
+    const Reglages::Environnement e = Reglages::Environnement::systeme();
+    ASSERT_FALSE(e.languesPreferees.isEmpty());
+    EXPECT_TRUE(Reglages::typographieParDefaut(e.languesPreferees));
+    QTemporaryDir dossier;
+    UserDefaults defaults(dossier.filePath(QStringLiteral("d.json")));
+    EXPECT_TRUE(Reglages(defaults, e).typographieFrancaise());
+    defaults.setBool(ClesReglages::typographieFrancaise, false);
+    EXPECT_FALSE(Reglages(defaults, e).typographieFrancaise());
 }

@@ -42,8 +42,8 @@ TEST_F(EditeurOuvertTest, TheRulerShowsTheParagraphAndItsDraggedMarkersChangeIt)
     // What it shows: the sheet, its margins (the column's edges) and the paragraph.
     const std::optional<RulerParagraph> vu = vue->rulerParagraph();
     ASSERT_TRUE(vu);
-    const VuePage *feuille = e->paginateur()->pages().first();
-    const FormatPage &format = e->paginateur()->format();
+    const VuePage *feuille = e->feuilles()->pages().first();
+    const FormatPage &format = e->manuscrit()->format();
     EXPECT_NEAR(vu->pageLeft, feuille->x(), 1e-6);
     EXPECT_NEAR(vu->textLeft - vu->pageLeft, format.marges.left, 1e-6);
     EXPECT_NEAR(vu->pageRight - vu->textRight, format.marges.right, 1e-6);

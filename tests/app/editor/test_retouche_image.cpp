@@ -205,13 +205,16 @@ TEST(RetoucheImage, UnreadableBytesAndOrientation)
 TEST_F(EditeurTest, RetouchOfAFloatingPictureIsOneStepKeepingCropAndFrame)
 {
     auto e = ouvrir(documentDe(QStringLiteral("Texte.\n")));
-    Paginateur *p = e->paginateur();
+    Vues p = vuesDe(*e);
     const QByteArray octets = encoder(terne(), "PNG");
     const ObjetFlottant objet(QUuid::createUuid(), 0, QRectF(100, 120, 120, 80), ObjetFlottant::Habillage::autour,
                               ObjetFlottant::ContenuImage{octets, EdgeInsets(0.1, 0.05, 0, 0.2)});
-    p->objets = {objet};
-    p->reflow();
-    p->selectionnerObjet(objet.id());
+    {
+        Manuscrit::Silence commeOuvert(p.manuscrit);
+        p.manuscrit.setObjets({objet});
+    }
+    p.paginateur.reflow();
+    p.feuilles.selectionnerObjet(objet.id());
     QSignalSpy enCours(e.get(), &Editeur::retoucheEnCoursChanged);
 
     e->retoucherImage(RetoucheImage::Sorte::ameliorer);
@@ -221,18 +224,18 @@ TEST_F(EditeurTest, RetouchOfAFloatingPictureIsOneStepKeepingCropAndFrame)
     ASSERT_TRUE(attendreQue([&] { return !e->retoucheEnCours(); }));
     EXPECT_EQ(enCours.count(), 2);
     EXPECT_EQ(e->avisImage(), std::nullopt);
-    ASSERT_EQ(p->objets.size(), 1);
-    const auto &image = std::get<ObjetFlottant::ContenuImage>(p->objets.first().contenu);
+    ASSERT_EQ(p.manuscrit.objets().size(), 1);
+    const auto &image = std::get<ObjetFlottant::ContenuImage>(p.manuscrit.objets().first().contenu);
     EXPECT_NE(image.donnees, octets);
     EXPECT_EQ(image.recadrage, EdgeInsets(0.1, 0.05, 0, 0.2));
-    EXPECT_EQ(p->objets.first().cadre, objet.cadre);
+    EXPECT_EQ(p.manuscrit.objets().first().cadre, objet.cadre);
     EXPECT_EQ(annulation.undoActionName(), QStringLiteral("Améliorer l'image"));
     EXPECT_EQ(annulation.undoCount(), 1);
-    const QList<ObjetFlottant> apres = p->objets;
+    const QList<ObjetFlottant> apres = p.manuscrit.objets();
     annulation.undo();
-    EXPECT_EQ(p->objets, QList<ObjetFlottant>{objet});
+    EXPECT_EQ(p.manuscrit.objets(), QList<ObjetFlottant>{objet});
     annulation.redo();
-    EXPECT_EQ(p->objets, apres);
+    EXPECT_EQ(p.manuscrit.objets(), apres);
 }
 
 TEST_F(EditeurTest, RetouchOfAnInlinePictureReplacesItsAttachment)
@@ -241,7 +244,7 @@ TEST_F(EditeurTest, RetouchOfAnInlinePictureReplacesItsAttachment)
     const TextAttachmentPtr piece = TextAttachment::create(encoder(disque(), "PNG"), QStringLiteral("public.png"), QSizeF(80, 60));
     corps.addAttribute(Attr::Attachment, piece, Range(6, 1));
     auto e = ouvrir(documentDe(corps));
-    TextStorage &t = e->paginateur()->texte();
+    TextStorage &t = e->manuscrit()->texte();
     ZoneTexte *z = e->zoneActive();
     const AttributedString avant = t.copy();
     z->setSelectedRange(Range(6, 1));
@@ -284,15 +287,18 @@ TEST_F(EditeurTest, FailedRetouchesLeaveTheDocumentAndSayWhy)
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.message.toStdString());
         auto e = ouvrir(documentDe(QStringLiteral("Texte.\n")));
-        Paginateur *p = e->paginateur();
+        Vues p = vuesDe(*e);
         const ObjetFlottant objet(QUuid::createUuid(), 0, QRectF(100, 120, 60, 40), ObjetFlottant::Habillage::autour,
                                   ObjetFlottant::ContenuImage{c.octets, EdgeInsets()});
-        p->objets = {objet};
-        p->selectionnerObjet(objet.id());
+        {
+            Manuscrit::Silence commeOuvert(p.manuscrit);
+            p.manuscrit.setObjets({objet});
+        }
+        p.feuilles.selectionnerObjet(objet.id());
         e->retoucherImage(c.sorte);
         ASSERT_TRUE(attendreQue([&] { return !e->retoucheEnCours(); }));
         EXPECT_EQ(e->avisImage(), std::optional<QString>(c.message));
-        EXPECT_EQ(p->objets, QList<ObjetFlottant>{objet});
+        EXPECT_EQ(p.manuscrit.objets(), QList<ObjetFlottant>{objet});
         EXPECT_EQ(annulation.undoCount(), 0);
     }
 
@@ -312,7 +318,7 @@ TEST_F(EditeurTest, AnInlinePictureDeletedDuringTheRetouchIsLeftAlone)
     corps.addAttribute(Attr::Attachment, TextAttachment::create(encoder(terne(), "PNG"), QStringLiteral("public.png")),
                        Range(6, 1));
     auto e = ouvrir(documentDe(corps));
-    TextStorage &t = e->paginateur()->texte();
+    TextStorage &t = e->manuscrit()->texte();
     e->zoneActive()->setSelectedRange(Range(6, 1));
     e->retoucherImage(RetoucheImage::Sorte::ameliorer);
     ASSERT_TRUE(e->retoucheEnCours());
@@ -334,7 +340,7 @@ TEST_F(EditeurTest, ARetouchedInlinePictureStaysOneCharacterWhileChangesAreTrack
     corps.addAttribute(Attr::Attachment, piece, Range(6, 1));
     auto e = ouvrir(documentDe(corps));
     e->setSuiviModifications(true);
-    TextStorage &t = e->paginateur()->texte();
+    TextStorage &t = e->manuscrit()->texte();
     e->zoneActive()->setSelectedRange(Range(6, 1));
     e->retoucherImage(RetoucheImage::Sorte::ameliorer);
     ASSERT_TRUE(attendreQue([&] { return !e->retoucheEnCours(); }));

@@ -10,7 +10,7 @@
 class StylesDocumentTest : public EditeurTest {
 protected:
     std::unique_ptr<Editeur> e;
-    TextStorage &texte() { return e->paginateur()->texte(); }
+    TextStorage &texte() { return e->manuscrit()->texte(); }
     void selectionner(Range r)
     {
         e->zoneActive()->setSelectedRange(r);
@@ -92,7 +92,7 @@ TEST_F(StylesDocumentTest, ARedefinedStyleIsAppliedAgainToItsParagraphsAndUndone
     t.append(QStringLiteral("encore\n"), corpsDeTexte());
     e = ouvrir(documentDe(t));
     const AttributedString avant = texte();
-    const QList<StyleDocument> stylesAvant = e->paginateur()->styles;
+    const QList<StyleDocument> stylesAvant = e->manuscrit()->styles();
 
     StyleDocument normal = resoudreStyle({}, QStringLiteral("Normal"));
     normal.taille = 15;
@@ -101,11 +101,11 @@ TEST_F(StylesDocumentTest, ARedefinedStyleIsAppliedAgainToItsParagraphsAndUndone
     EXPECT_EQ(texte().attribute(Attr::Font, 0).font().pointSize, 15);
     EXPECT_EQ(texte().attribute(Attr::Font, 13).font().pointSize, 15);
     EXPECT_NE(texte().attribute(Attr::Font, 7).font().pointSize, 15);
-    EXPECT_EQ(e->paginateur()->styles.last(), normal);
+    EXPECT_EQ(e->manuscrit()->styles().last(), normal);
     EXPECT_EQ(annulation.undoActionName(), QStringLiteral("Modifier le style"));
     annulation.undo();
     EXPECT_EQ(AttributedString(texte()), avant);
-    EXPECT_EQ(e->paginateur()->styles, stylesAvant);
+    EXPECT_EQ(e->manuscrit()->styles(), stylesAvant);
 }
 
 TEST_F(StylesDocumentTest, ANewStyleTakesTheFirstFreeNumberAndTheFormattingAtTheCaret)
@@ -117,7 +117,7 @@ TEST_F(StylesDocumentTest, ANewStyleTakesTheFirstFreeNumberAndTheFormattingAtThe
     e = ouvrir(d);
     selectionner(Range(2, 0));
     EXPECT_EQ(e->creerStyle(QString()), QStringLiteral("Perso2"));
-    const StyleDocument &s = e->paginateur()->styles.last();
+    const StyleDocument &s = e->manuscrit()->styles().last();
     EXPECT_EQ(s.nom, QStringLiteral("Mon style 2"));
     EXPECT_EQ(s.parent, std::optional<QString>(QStringLiteral("Normal")));
     EXPECT_EQ(s.police, std::optional<QString>(QStringLiteral("Cambria")));

@@ -83,7 +83,7 @@ TEST_F(TableauxTest, ANewTableHasEqualColumnsGreyBordersABoldFirstRowAndAParagra
     auto f = ouvrir(documentDe(QStringLiteral("ab\n")));
     f->zoneActive()->setSelectedRange(Range(1, 0));
     f->insererTableau(2, 2);
-    EXPECT_EQ(f->paginateur()->texte().string(), QStringLiteral("a\n\n\n\n\n\nb\n"));
+    EXPECT_EQ(f->manuscrit()->texte().string(), QStringLiteral("a\n\n\n\n\n\nb\n"));
 }
 
 TEST_F(TableauxTest, RowsAndColumnsAreAddedAndDeletedAroundTheCaretsCell)

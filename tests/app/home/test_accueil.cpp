@@ -4,6 +4,7 @@
 // template to exactly one new document of a real document controller.
 #include "app/home/Accueil.h"
 #include "app/home/ApercuModele.h"
+#include "app/home/CheminsRecents.h"
 #include "app/home/EffetApparition.h"
 #include "app/home/EtatAccueil.h"
 #include "app/home/FenetreAccueil.h"
@@ -256,6 +257,51 @@ TEST_F(Accueil_, ListsTheFiveMostRecentFilesThatStillExistAndOpensOneWithAClick)
 
     QTest::mouseClick(a->lignesRecents()[0], Qt::LeftButton);
     ASSERT_TRUE(attendre([&] { return controleur->documentForFile(fichiers[6]) != nullptr; }));
+}
+
+TEST(CheminsRecents_, FilesOfTheSameNameShowAsMuchOfTheirFoldersAsTellsThemApart)
+{
+    const QString maison = QDir::homePath();
+    struct Cas {
+        QStringList chemins;
+        QStringList dossiers;
+    };
+    for (const Cas &c : {
+             // Different names: the folder's name alone.
+             Cas{{QStringLiteral("/srv/a/Plan.docx"), QStringLiteral("/srv/b/Notes.docx")}, {QStringLiteral("a"), QStringLiteral("b")}},
+             // Same name, folders of different names.
+             Cas{{QStringLiteral("/srv/Notes/Plan.docx"), QStringLiteral("/srv/Archives/Plan.docx")},
+                 {QStringLiteral("Notes"), QStringLiteral("Archives")}},
+             // Same name in folders of the same name: one folder further up.
+             Cas{{QStringLiteral("/srv/2024/Notes/Plan.docx"), QStringLiteral("/srv/2025/Notes/Plan.docx"),
+                  QStringLiteral("/srv/2025/Notes/Autre.docx")},
+                 {QStringLiteral("2024/Notes"), QStringLiteral("2025/Notes"), QStringLiteral("Notes")}},
+             // One folder's path ends the other's: the whole of it, from "~" under the home folder.
+             Cas{{QStringLiteral("/Notes/Plan.docx"), QStringLiteral("/srv/Notes/Plan.docx")},
+                 {QStringLiteral("/Notes"), QStringLiteral("/srv/Notes")}},
+             Cas{{maison + QStringLiteral("/Plan.docx"), QStringLiteral("/copie") + maison + QStringLiteral("/Plan.docx")},
+                 {QStringLiteral("~"), QStringLiteral("/copie") + maison}},
+         }) {
+        SCOPED_TRACE(c.chemins.join(QLatin1Char(' ')).toStdString());
+        EXPECT_EQ(CheminsRecents::dossiers(c.chemins), c.dossiers);
+    }
+    const QStringList deux{QStringLiteral("/srv/Notes/Plan.docx"), QStringLiteral("/srv/Archives/Plan.docx"),
+                           QStringLiteral("/srv/Archives/Seul.docx")};
+    EXPECT_EQ(CheminsRecents::libelle(deux[1], deux), QStringLiteral("Plan.docx — Archives"));
+    EXPECT_EQ(CheminsRecents::libelle(deux[2], deux), QStringLiteral("Seul.docx"));
+}
+
+TEST_F(Accueil_, TwoRecentFilesOfTheSameNameAreToldApartByTheirFolders)
+{
+    const QString a1 = fichier(QStringLiteral("2024/Courrier/lettre.docx"));
+    const QString a2 = fichier(QStringLiteral("2025/Courrier/lettre.docx"));
+    controleur->noteRecentDocument(a1);
+    controleur->noteRecentDocument(a2);
+    Accueil *a = montrer()->accueil();
+    ASSERT_EQ(a->lignesRecents().size(), 2);
+    EXPECT_EQ(a->lignesRecents()[0]->nom(), a->lignesRecents()[1]->nom());
+    EXPECT_EQ(a->lignesRecents()[0]->dossier(), QStringLiteral("2025/Courrier"));
+    EXPECT_EQ(a->lignesRecents()[1]->dossier(), QStringLiteral("2024/Courrier"));
 }
 
 TEST_F(Accueil_, AFeaturedCardMakesTheMascotJumpAndStartsOneDocumentFromItsTemplate)

@@ -5,7 +5,7 @@
 #include "Word/ecrivain/EcrivainDocx.h"
 #include "Word/zip/Zip.h"
 #include "app/home/modeles/Modele.h"
-#include "app/layout/Paginateur.h"
+#include "app/layout/Composition.h"
 #include "common/TestSupport.h"
 
 #include <QDir>
@@ -132,11 +132,11 @@ TEST(ModelesPaquets, EachTemplateLaysOutOnThePagesItsDesignExpects)
 {
     for (Modele m : Modele::allCases()) {
         SCOPED_TRACE(m.rawValue().toStdString());
-        Paginateur p;
+        Composition p;
         p.charger(m.contenu());
-        p.reflow();
-        EXPECT_EQ(p.pages().size(), pagesAttendues(m));
-        EXPECT_FALSE(p.texteTronque());
+        p.paginateur.reflow();
+        EXPECT_EQ(p.feuilles.pages().size(), pagesAttendues(m));
+        EXPECT_FALSE(p.paginateur.texteTronque());
     }
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Pages shown on screen for the column tests: a Paginateur in a PageScrollView under the offscreen
+// Pages shown on screen for the column tests: a Composition in a PageScrollView under the offscreen
 // platform, the stand-in editor as the zones' delegate, and real key presses and clicks.
 
 #include "PagesFixture.h"
@@ -14,14 +14,14 @@
 struct Feuilles {
     EditeurFactice editeur;
     UndoManager annulation;
-    Paginateur p;
-    PageScrollView vue{p.vueFeuilles()};
+    Composition p;
+    PageScrollView vue{&p.feuilles};
 
     explicit Feuilles(const QString &texte, QSize taille = QSize(760, 900)) : Feuilles(documentDe(texte), taille) {}
     explicit Feuilles(const DocumentTexte &document, QSize taille = QSize(760, 900))
     {
-        p.setDelegueZones(&editeur);
-        p.setAnnulationDocument(&annulation);
+        p.feuilles.setDelegueZones(&editeur);
+        p.manuscrit.setAnnulation(&annulation);
         p.charger(document);
         vue.resize(taille);
         // One screen pixel per point, so that the gestures' distances read as points.
@@ -29,24 +29,24 @@ struct Feuilles {
         vue.show();
         QApplication::setActiveWindow(&vue);
         (void)QTest::qWaitForWindowActive(&vue, 10000);
-        p.placerPages();
+        p.feuilles.placerFeuilles();
         zone()->makeFirstResponder();
         zone()->setSelectedRange(Range(0, 0));
-        vue.ensureVisible(p.pages().first()->sceneBoundingRect().adjusted(0, 0, 0, -600), 0, 0);
+        vue.ensureVisible(p.feuilles.pages().first()->sceneBoundingRect().adjusted(0, 0, 0, -600), 0, 0);
         annulation.removeAllActions();
         traiterEvenements();
     }
     ~Feuilles() { vue.hide(); }
 
-    ZoneTexte *zone() const { return p.zones().first(); }
-    const QString &texte() { return p.texte().string(); }
+    ZoneTexte *zone() const { return p.feuilles.zones().first(); }
+    const QString &texte() { return p.manuscrit.texte().string(); }
     VerificationOrthographe *verification() const { return VerificationOrthographe::pour(zone()->group()); }
     QWidget *clavier() { return &vue; }
 
     // Viewport position of the middle of the caret before a character.
     QPoint pointDuCaractere(int index)
     {
-        ZoneTexte *z = p.zoneDuCaractere(index);
+        ZoneTexte *z = p.feuilles.zoneDuCaractere(index);
         const QRectF r = z->caretRect(index);
         return vue.mapFromScene(z->mapToScene(QPointF(r.left() + 0.5, r.center().y())));
     }
@@ -70,7 +70,7 @@ struct Feuilles {
     }
     bool souligne(int index)
     {
-        return p.mise().temporaryAttributes(index).value(Attr::SpellingState).toInt(0) & SpellingState::Spelling;
+        return p.paginateur.layoutManager().temporaryAttributes(index).value(Attr::SpellingState).toInt(0) & SpellingState::Spelling;
     }
     int indexDe(const QString &mot, int occurrence = 0)
     {

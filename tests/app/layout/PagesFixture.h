@@ -2,7 +2,9 @@
 // Helpers of the page tests: body text in a metric-compatible face, a stand-in for the editor's
 // answers to the page columns, and the page of each character.
 
-#include "app/layout/Paginateur.h"
+#include "app/layout/Composition.h"
+#include "app/layout/Sortie.h"
+#include "app/layout/VueObjet.h"
 #include "app/layout/VueFeuilles.h"
 #include "app/layout/VuePage.h"
 #include "app/layout/ZoneTexte.h"
@@ -66,11 +68,11 @@ inline void traiterEvenements()
 }
 
 // The sheet of every character (-1 where none) and the container of every character.
-inline QList<int> conteneurs(Paginateur &p)
+inline QList<int> conteneurs(Composition &p)
 {
     QList<int> r;
-    for (int i = 0; i < p.texte().length(); ++i)
-        r.append(p.conteneurDuCaractere(i).value_or(-1));
+    for (int i = 0; i < p.manuscrit.texte().length(); ++i)
+        r.append(p.paginateur.conteneurDuCaractere(i).value_or(-1));
     return r;
 }
 

@@ -73,16 +73,16 @@ inline AttributedString appel(int numero, const Attributes &attributs = corpsTex
     return AttributedString(QString::number(numero), a);
 }
 
-// The document model of a Paginateur as a fresh load would take it.
-inline DocumentTexte documentDuPaginateur(Paginateur &p)
+// The document model of a composition as a fresh load would take it.
+inline DocumentTexte documentDuPaginateur(Composition &p)
 {
     DocumentTexte d;
-    d.corps = p.texte().copy();
-    d.notes = p.notes;
-    d.colonnes = p.colonnes();
-    d.ecartColonnes = p.ecartColonnes();
-    d.separateurColonnes = p.separateurColonnes();
-    d.format = p.format();
-    d.objets = p.objets;
+    d.corps = p.manuscrit.texte().copy();
+    d.notes = p.manuscrit.notes();
+    d.colonnes = p.manuscrit.colonnes();
+    d.ecartColonnes = p.manuscrit.ecartColonnes();
+    d.separateurColonnes = p.manuscrit.separateurColonnes();
+    d.format = p.manuscrit.format();
+    d.objets = p.manuscrit.objets();
     return d;
 }

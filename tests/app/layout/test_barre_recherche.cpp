@@ -1,18 +1,28 @@
-// The find and replace bar over the pages: Ctrl+F and Escape, incremental search ignoring case
+// The find and replace bar over the pages: opened by the host's Ctrl+F action, closed by Escape, incremental search ignoring case
 // but not accents, next and previous with wrapping, the match selected in its column and
 // scrolled into view on another sheet, and replacements as undo steps.
 
 #include "FeuillesFixture.h"
 
+#include "Word/modele/AttributsVL.h"
 #include "app/layout/BarreRecherche.h"
 
+#include <QAction>
 #include <QLineEdit>
 
 namespace {
 
 struct Recherche : Feuilles {
-    BarreRecherche *barre = new BarreRecherche(&p, &vue);
-    explicit Recherche(const QString &texte) : Feuilles(texte) {}
+    BarreRecherche *barre = new BarreRecherche(&p.feuilles, &vue);
+    // Ctrl+F as a window gives it: an action of the host's that opens the bar.
+    QAction *rechercher = new QAction(&vue);
+    explicit Recherche(const QString &texte) : Feuilles(texte)
+    {
+        rechercher->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+        rechercher->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        vue.addAction(rechercher);
+        QObject::connect(rechercher, &QAction::triggered, barre, &BarreRecherche::ouvrir);
+    }
 
     void ouvrirParLeClavier()
     {
@@ -114,13 +124,13 @@ TEST(BarreRecherche, AMatchOnAnotherSheetIsSelectedThereAndScrolledIntoView)
         texte += QStringLiteral("Ligne ordinaire %1\n").arg(i);
     texte += QStringLiteral("Le trésor est ici.\n");
     Recherche f(texte);
-    ASSERT_GT(f.p.pages().size(), 3);
+    ASSERT_GT(f.p.feuilles.pages().size(), 3);
     f.ouvrirParLeClavier();
     f.taperRecherche(QStringLiteral("trésor"));
     const int i = int(texte.indexOf(QStringLiteral("trésor")));
     EXPECT_EQ(f.selection(), Range(i, 6));
-    ZoneTexte *z = f.p.zoneDuCaractere(i);
-    EXPECT_EQ(f.p.pageDuCaractere(i), f.p.pages().size() - 1);
+    ZoneTexte *z = f.p.feuilles.zoneDuCaractere(i);
+    EXPECT_EQ(f.p.paginateur.pageDuCaractere(i), f.p.feuilles.pages().size() - 1);
     const QRectF caret = z->mapRectToScene(z->caretRect(i));
     EXPECT_TRUE(f.vue.visibleSceneRect().contains(caret.center()));
 }
@@ -154,7 +164,7 @@ TEST(BarreRecherche, ReplaceOneThenAllAsUndoSteps)
     EXPECT_EQ(f.barre->etat(), QStringLiteral("3 remplacements"));
     EXPECT_EQ(f.annulation.undoActionName(), BarreRecherche::actionToutRemplacer());
     EXPECT_EQ(f.annulation.undoCount(), 1);
-    EXPECT_EQ(f.p.texte().attribute(Attr::Font, 4).font().family, QStringLiteral("Liberation Serif"));
+    EXPECT_EQ(f.p.manuscrit.texte().attribute(Attr::Font, 4).font().family, QStringLiteral("Liberation Serif"));
     f.annulation.undo();
     EXPECT_EQ(f.texte(), depart);
     f.annulation.redo();
@@ -163,6 +173,27 @@ TEST(BarreRecherche, ReplaceOneThenAllAsUndoSteps)
     f.barre->setRecherche(QStringLiteral("zèbre"));
     EXPECT_EQ(f.barre->toutRemplacer(), 0);
     EXPECT_EQ(f.annulation.undoCount(), 1);
+}
+
+TEST(BarreRecherche, WithTrackedChangesAReplacementStrikesTheMatchAndIsReportedAsMade)
+{
+    // Before, the change check struck the match and inserted the replacement itself, and
+    // "Remplacer" then answered that nothing was replaced.
+    Recherche f(QStringLiteral("Un chat, deux chats.\n"));
+    f.editeur.suivi = true;
+    f.ouvrirParLeClavier();
+    f.taperRecherche(QStringLiteral("chat"));
+    f.barre->setRemplacement(QStringLiteral("chien"));
+    EXPECT_TRUE(f.barre->remplacer());
+    EXPECT_EQ(f.texte(), QStringLiteral("Un chatchien, deux chats.\n"));
+    const TextStorage &t = f.p.manuscrit.texte();
+    EXPECT_TRUE(t.attribute(AttributsVL::suppression(), 3).isValid());
+    EXPECT_TRUE(t.attribute(AttributsVL::insertion(), 7).isValid());
+    EXPECT_EQ(f.selection(), Range(19, 4)) << "on to the next match";
+    EXPECT_EQ(f.annulation.undoCount(), 1);
+    f.annulation.undo();
+    EXPECT_EQ(f.texte(), QStringLiteral("Un chat, deux chats.\n"));
+    EXPECT_FALSE(t.attribute(AttributsVL::suppression(), 3).isValid());
 }
 
 TEST(BarreRecherche, TheHostMayPlaceTheBarItself)

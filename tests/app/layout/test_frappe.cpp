@@ -49,7 +49,7 @@ void retablir(Feuilles &f) { touche(f, Qt::Key_Z, 1, Qt::ControlModifier | Qt::S
 
 std::shared_ptr<const Revision> marque(Feuilles &f, const QString &cle, int i)
 {
-    return f.p.texte().attributes(i).value(cle).object<Revision>();
+    return f.p.manuscrit.texte().attributes(i).value(cle).object<Revision>();
 }
 std::shared_ptr<const Revision> insertion(Feuilles &f, int i) { return marque(f, AttributsVL::insertion(), i); }
 std::shared_ptr<const Revision> suppression(Feuilles &f, int i) { return marque(f, AttributsVL::suppression(), i); }
@@ -58,9 +58,9 @@ std::shared_ptr<const Revision> suppression(Feuilles &f, int i) { return marque(
 QString marques(Feuilles &f)
 {
     QString r;
-    for (int i = 0; i < f.p.texte().length(); ++i) {
-        const bool ins = f.p.texte().attributes(i).contains(AttributsVL::insertion());
-        const bool sup = f.p.texte().attributes(i).contains(AttributsVL::suppression());
+    for (int i = 0; i < f.p.manuscrit.texte().length(); ++i) {
+        const bool ins = f.p.manuscrit.texte().attributes(i).contains(AttributsVL::insertion());
+        const bool sup = f.p.manuscrit.texte().attributes(i).contains(AttributsVL::suppression());
         r += ins && sup ? u'b' : ins ? u'i' : sup ? u's' : u'.';
     }
     return r;
@@ -72,7 +72,7 @@ struct Suivi : Feuilles {
     // Marks a passage as inserted by another author (as a file read in would).
     void insereParAutre(Range r)
     {
-        p.texte().addAttribute(AttributsVL::insertion(), Revision::creer(AutreAuteur, QDateTime::currentDateTimeUtc()), r);
+        p.manuscrit.texte().addAttribute(AttributsVL::insertion(), Revision::creer(AutreAuteur, QDateTime::currentDateTimeUtc()), r);
         annulation.removeAllActions();
     }
     void selectionner(Range r) { zone()->setSelectedRange(r); }
@@ -129,7 +129,7 @@ TEST(FrappeSuivie, BackspaceAndDeleteStrikeOtherTextThrough)
             frapper(f, QStringLiteral("abc"));
             f.editeur.suivi = true;
         } else {
-            f.p.texte().replaceCharacters(Range(4, 0), QStringLiteral("abc"));
+            f.p.manuscrit.texte().replaceCharacters(Range(4, 0), QStringLiteral("abc"));
             if (c.autreAuteur)
                 f.insereParAutre(Range(4, 3));
         }
@@ -171,11 +171,11 @@ TEST(FrappeSuivie, AMixedRangeIsHandledRunByRunAsOneUndoStep)
     Suivi f(QStringLiteral("xAAABBBCCCDDDy\n"));
     const auto moi = f.zone()->revisionCourante();
     const auto autre = Revision::creer(AutreAuteur, QDateTime::currentDateTimeUtc());
-    f.p.texte().addAttribute(AttributsVL::insertion(), moi, Range(4, 3));
-    f.p.texte().addAttribute(AttributsVL::suppression(), autre, Range(7, 3));
-    f.p.texte().addAttribute(AttributsVL::insertion(), moi, Range(10, 3));
+    f.p.manuscrit.texte().addAttribute(AttributsVL::insertion(), moi, Range(4, 3));
+    f.p.manuscrit.texte().addAttribute(AttributsVL::suppression(), autre, Range(7, 3));
+    f.p.manuscrit.texte().addAttribute(AttributsVL::insertion(), moi, Range(10, 3));
     f.annulation.removeAllActions();
-    const AttributedString avant = f.p.texte().attributedSubstring(Range(0, f.p.texte().length()));
+    const AttributedString avant = f.p.manuscrit.texte().attributedSubstring(Range(0, f.p.manuscrit.texte().length()));
 
     f.selectionner(Range(1, 12));
     touche(f, Qt::Key_Delete);
@@ -189,7 +189,7 @@ TEST(FrappeSuivie, AMixedRangeIsHandledRunByRunAsOneUndoStep)
     EXPECT_EQ(f.annulation.undoActionName(), ZoneTexte::typingActionName());
     annuler(f);
     EXPECT_EQ(f.texte(), QStringLiteral("xAAABBBCCCDDDy\n"));
-    EXPECT_EQ(f.p.texte().attributedSubstring(Range(0, f.p.texte().length())), avant);
+    EXPECT_EQ(f.p.manuscrit.texte().attributedSubstring(Range(0, f.p.manuscrit.texte().length())), avant);
     EXPECT_FALSE(f.annulation.canUndo());
     retablir(f);
     EXPECT_EQ(f.texte(), QStringLiteral("xAAACCCy\n"));
@@ -221,7 +221,7 @@ TEST(FrappeSuivie, TrackingOffDropsTheMarksFromTheNextCharacter)
     EXPECT_EQ(marques(f), QStringLiteral("ii.."));
     // Without any delegate neither: no marks, plain deletion.
     f.editeur.suivi = true;
-    for (ZoneTexte *z : f.p.zones())
+    for (ZoneTexte *z : f.p.feuilles.zones())
         z->setDelegueZone(nullptr);
     frapper(f, QStringLiteral("d"));
     touche(f, Qt::Key_Backspace);
@@ -324,7 +324,7 @@ TEST(Raccourcis, ColourAndBoldGoOnTheReplacementOnly)
     f.editeur.liste = {Raccourci(QStringLiteral("!c"), QStringLiteral("♥ cœur"), QStringLiteral("CC0000"), true)};
     frapper(f, QStringLiteral("(!c"));
     ASSERT_EQ(f.texte(), QStringLiteral("( ♥ cœur\n"));
-    TextStorage &t = f.p.texte();
+    TextStorage &t = f.p.manuscrit.texte();
     // The space that took the no-break space's place is plain.
     EXPECT_FALSE(t.attributes(1).contains(Attr::ForegroundColor));
     EXPECT_FALSE(t.attributes(1).value(Attr::Font).font().bold);
@@ -508,7 +508,7 @@ TEST(Typographie, OnlyTheEndOfTheTextBeforeTheCaretIsRead)
     Feuilles f(paragraphes(600, 20));
     f.editeur.typo = true;
     f.editeur.liste = {Raccourci(QStringLiteral("->"), QStringLiteral("→")), Raccourci(QStringLiteral("!p"), QStringLiteral("♠"))};
-    const int fin = f.p.texte().length() - 1;
+    const int fin = f.p.manuscrit.texte().length() - 1;
     ASSERT_GT(fin, 50000);
     f.zone()->setSelectedRange(Range(fin, 0));
     const quint64 avant = ZoneTexte::unitesExaminees();

@@ -66,14 +66,14 @@ TEST(Notes, CallsOnASheetShortenItsColumnsByTheirNotes)
         for (const Cas &c : cas) {
             SCOPED_TRACE(std::string(c.nom) + ", " + std::to_string(colonnes) + " columns");
             const DocumentTexte d = documentAvecAppels(c.appels, colonnes);
-            Paginateur p;
+            Composition p;
             p.charger(d);
-            ASSERT_EQ(p.pages().size(), 1);
+            ASSERT_EQ(p.feuilles.pages().size(), 1);
             MutableAttributedString attendu;
             for (int n : c.appels)
                 if (d.notes.contains(n))
                     attendu.append(d.notes.value(n));
-            const std::optional<AttributedString> notes = p.pages()[0]->notes;
+            const std::optional<AttributedString> notes = p.feuilles.pages()[0]->notes;
             double hN = 0;
             if (attendu.length() == 0) {
                 EXPECT_FALSE(notes.has_value());
@@ -84,12 +84,12 @@ TEST(Notes, CallsOnASheetShortenItsColumnsByTheirNotes)
                     EXPECT_EQ(notes->string(), c.texte);
                 // Measured in the full text width, plus 12 for the rule.
                 hN = TextDrawing::boundingRect(attendu.copy(), QSizeF(595.3 - 144, 10000)).height() + 12;
-                EXPECT_NEAR(p.hauteurNotes(notes), hN, 1e-9);
+                EXPECT_NEAR(p.paginateur.hauteurNotes(notes), hN, 1e-9);
             }
-            ASSERT_EQ(p.mise().containerCount(), colonnes);
+            ASSERT_EQ(p.paginateur.layoutManager().containerCount(), colonnes);
             for (int k = 0; k < colonnes; ++k) {
-                EXPECT_NEAR(p.mise().textContainer(k)->height(), HauteurTexte - hN, 1e-9) << k;
-                EXPECT_NEAR(p.zones()[k]->boundingRect().height(), HauteurTexte - hN, 1e-9) << k;
+                EXPECT_NEAR(p.paginateur.layoutManager().textContainer(k)->height(), HauteurTexte - hN, 1e-9) << k;
+                EXPECT_NEAR(p.feuilles.zones()[k]->boundingRect().height(), HauteurTexte - hN, 1e-9) << k;
             }
         }
     }
@@ -108,27 +108,27 @@ TEST(Notes, TextPushedByTheNotesContinuesAndEachSheetShowsItsOwnNotes)
     d.corps = t.copy();
     d.notes.insert(1, note(paragraphes(4, 30)));  // a long note
     d.notes.insert(2, note(QStringLiteral("2 Courte.\n")));
-    Paginateur p;
+    Composition p;
     p.charger(d);
 
-    Paginateur sansNotes;
+    Composition sansNotes;
     DocumentTexte d2 = d;
     d2.notes.clear();
     sansNotes.charger(d2);
     // The first sheet holds less text than without notes; the rest follows on the next sheets.
-    const int finPremiere = p.mise().glyphRangeForTextContainer(p.mise().textContainer(0)).length;
-    EXPECT_LT(finPremiere, sansNotes.mise().glyphRangeForTextContainer(sansNotes.mise().textContainer(0)).length);
+    const int finPremiere = p.paginateur.layoutManager().glyphRangeForTextContainer(p.paginateur.layoutManager().textContainer(0)).length;
+    EXPECT_LT(finPremiere, sansNotes.paginateur.layoutManager().glyphRangeForTextContainer(sansNotes.paginateur.layoutManager().textContainer(0)).length);
     const QList<int> k = conteneurs(p);
     for (int i = 0; i < k.size(); ++i) {
         ASSERT_GE(k[i], 0) << i;
         if (i > 0)
             ASSERT_GE(k[i], k[i - 1]) << i;
     }
-    const int feuille2 = p.pageDuCaractere(deuxieme);
+    const int feuille2 = p.paginateur.pageDuCaractere(deuxieme);
     ASSERT_GT(feuille2, 0);
-    for (int s = 0; s < p.pages().size(); ++s) {
+    for (int s = 0; s < p.feuilles.pages().size(); ++s) {
         SCOPED_TRACE(s);
-        const auto &n = p.pages()[s]->notes;
+        const auto &n = p.feuilles.pages()[s]->notes;
         if (s == 0) {
             ASSERT_TRUE(n.has_value());
             EXPECT_EQ(n->string(), d.notes.value(1).string());
@@ -137,15 +137,15 @@ TEST(Notes, TextPushedByTheNotesContinuesAndEachSheetShowsItsOwnNotes)
             EXPECT_EQ(n->string(), QStringLiteral("2 Courte.\n"));
         } else {
             EXPECT_FALSE(n.has_value());
-            EXPECT_NEAR(p.mise().textContainer(s)->height(), HauteurTexte, 1e-9);
+            EXPECT_NEAR(p.paginateur.layoutManager().textContainer(s)->height(), HauteurTexte, 1e-9);
         }
     }
 
     // The first call deleted: its sheet gets its full height back at the next reflow.
-    p.texte().deleteCharacters(Range(int(paragraphes(2).size()), 1));
+    p.manuscrit.texte().deleteCharacters(Range(int(paragraphes(2).size()), 1));
     traiterEvenements();
-    EXPECT_FALSE(p.pages()[0]->notes.has_value());
-    EXPECT_NEAR(p.mise().textContainer(0)->height(), HauteurTexte, 1e-9);
+    EXPECT_FALSE(p.feuilles.pages()[0]->notes.has_value());
+    EXPECT_NEAR(p.paginateur.layoutManager().textContainer(0)->height(), HauteurTexte, 1e-9);
 }
 
 TEST(Notes, NotesTallerThanTheTextAreaLeaveAShortColumn)
@@ -155,33 +155,33 @@ TEST(Notes, NotesTallerThanTheTextAreaLeaveAShortColumn)
     MutableAttributedString corps(documentAvecAppels({1}, 1).corps);
     corps.append(paragraphes(20), corpsTexte());
     d.corps = corps.copy();
-    Paginateur p;
+    Composition p;
     p.charger(d);
     traiterEvenements();
-    EXPECT_FALSE(p.reflowPrevu());
-    EXPECT_LT(p.pages().size(), 40);
-    for (int i = 0; i < p.mise().containerCount(); ++i)
-        EXPECT_GE(p.mise().textContainer(i)->height(), Paginateur::HauteurColonneNotesMin - 1e-9) << i;
-    for (int i = 0; i < p.texte().length(); ++i)
-        ASSERT_TRUE(p.conteneurDuCaractere(i).has_value()) << i;
+    EXPECT_FALSE(p.paginateur.reflowPrevu());
+    EXPECT_LT(p.feuilles.pages().size(), 40);
+    for (int i = 0; i < p.paginateur.layoutManager().containerCount(); ++i)
+        EXPECT_GE(p.paginateur.layoutManager().textContainer(i)->height(), Paginateur::HauteurColonneNotesMin - 1e-9) << i;
+    for (int i = 0; i < p.manuscrit.texte().length(); ++i)
+        ASSERT_TRUE(p.paginateur.conteneurDuCaractere(i).has_value()) << i;
 }
 
 TEST(Notes, ACallThatTheAreaPushesAwayIsResizedABoundedNumberOfTimes)
 {
     const DocumentTexte d = documentAppelRepousse(0);
-    Paginateur p;
+    Composition p;
     int reflows = 0;
-    p.apresReflow = [&] { ++reflows; };
+    QObject::connect(&p.paginateur, &Paginateur::apresReflow, [&] { ++reflows; });
     p.charger(d);
     traiterEvenements();
-    EXPECT_FALSE(p.reflowPrevu());
+    EXPECT_FALSE(p.paginateur.reflowPrevu());
     EXPECT_LE(reflows, 3);
     // Whatever the last resizing left, every character has a column and the notes shown on a
     // sheet are those of calls found there.
-    for (int i = 0; i < p.texte().length(); ++i)
-        ASSERT_TRUE(p.conteneurDuCaractere(i).has_value()) << i;
+    for (int i = 0; i < p.manuscrit.texte().length(); ++i)
+        ASSERT_TRUE(p.paginateur.conteneurDuCaractere(i).has_value()) << i;
     int avecNotes = 0;
-    for (VuePage *page : p.pages())
+    for (VuePage *page : p.feuilles.pages())
         avecNotes += page->notes.has_value();
     EXPECT_LE(avecNotes, 1);
 }
@@ -193,36 +193,36 @@ TEST(Notes, ASheetWhoseCallWentBackAndForthStaysSettledWhenTextBeforeItIsEdited)
     // forth again: its columns keep their settled height and only the edited line is laid out
     // anew.
     const DocumentTexte d = documentAppelRepousse(34);
-    Paginateur p;
+    Composition p;
     p.charger(d);
     traiterEvenements();
-    ASSERT_FALSE(p.reflowPrevu());
-    ASSERT_GE(p.mise().containerCount(), 3);
-    const double hauteur = p.mise().textContainer(1)->height();
+    ASSERT_FALSE(p.paginateur.reflowPrevu());
+    ASSERT_GE(p.paginateur.layoutManager().containerCount(), 3);
+    const double hauteur = p.paginateur.layoutManager().textContainer(1)->height();
     ASSERT_LT(hauteur, HauteurTexte - 1) << "the second sheet settles on a shorter column";
 
     for (int frappe = 0; frappe < 3; ++frappe) {
         SCOPED_TRACE(frappe);
-        p.mise().resetStatistics();
-        p.texte().replaceCharacters(Range(1, 0), AttributedString(QStringLiteral("x"), lignesExactes(20)));
+        p.paginateur.layoutManager().resetStatistics();
+        p.manuscrit.texte().replaceCharacters(Range(1, 0), AttributedString(QStringLiteral("x"), lignesExactes(20)));
         traiterEvenements();
-        ASSERT_FALSE(p.reflowPrevu());
-        const LayoutManager::Statistics s = p.mise().statistics();
+        ASSERT_FALSE(p.paginateur.reflowPrevu());
+        const LayoutManager::Statistics s = p.paginateur.layoutManager().statistics();
         EXPECT_LE(s.linesPlaced + s.linesBroken, 4);
-        EXPECT_DOUBLE_EQ(p.mise().textContainer(1)->height(), hauteur);
+        EXPECT_DOUBLE_EQ(p.paginateur.layoutManager().textContainer(1)->height(), hauteur);
     }
 
     // And the sheets are those a fresh layout of the edited text gives.
-    Paginateur frais;
+    Composition frais;
     frais.charger(documentDuPaginateur(p));
     traiterEvenements();
-    ASSERT_EQ(p.pages().size(), frais.pages().size());
-    ASSERT_EQ(p.mise().containerCount(), frais.mise().containerCount());
-    for (int i = 0; i < p.mise().containerCount(); ++i) {
+    ASSERT_EQ(p.feuilles.pages().size(), frais.feuilles.pages().size());
+    ASSERT_EQ(p.paginateur.layoutManager().containerCount(), frais.paginateur.layoutManager().containerCount());
+    for (int i = 0; i < p.paginateur.layoutManager().containerCount(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(p.mise().characterRangeForTextContainer(p.mise().textContainer(i)).location,
-                  frais.mise().characterRangeForTextContainer(frais.mise().textContainer(i)).location);
-        EXPECT_NEAR(p.mise().textContainer(i)->height(), frais.mise().textContainer(i)->height(), 0.5);
+        EXPECT_EQ(p.paginateur.layoutManager().characterRangeForTextContainer(p.paginateur.layoutManager().textContainer(i)).location,
+                  frais.paginateur.layoutManager().characterRangeForTextContainer(frais.paginateur.layoutManager().textContainer(i)).location);
+        EXPECT_NEAR(p.paginateur.layoutManager().textContainer(i)->height(), frais.paginateur.layoutManager().textContainer(i)->height(), 0.5);
     }
 }
 
@@ -249,22 +249,22 @@ DocumentTexte documentNotesPartout(int paragraphesTotal, int colonnes)
     return d;
 }
 
-// Sheet by sheet, the notes shown and the column heights of two Paginateurs are the same.
-void attendreMemesNotes(Paginateur &p, Paginateur &frais, const std::string &ou)
+// Sheet by sheet, the notes shown and the column heights of two compositions are the same.
+void attendreMemesNotes(Composition &p, Composition &frais, const std::string &ou)
 {
-    ASSERT_EQ(p.pages().size(), frais.pages().size()) << ou;
-    ASSERT_EQ(p.mise().containerCount(), frais.mise().containerCount()) << ou;
-    for (int s = 0; s < p.pages().size(); ++s) {
-        const std::optional<AttributedString> &a = p.pages()[s]->notes, &b = frais.pages()[s]->notes;
+    ASSERT_EQ(p.feuilles.pages().size(), frais.feuilles.pages().size()) << ou;
+    ASSERT_EQ(p.paginateur.layoutManager().containerCount(), frais.paginateur.layoutManager().containerCount()) << ou;
+    for (int s = 0; s < p.feuilles.pages().size(); ++s) {
+        const std::optional<AttributedString> &a = p.feuilles.pages()[s]->notes, &b = frais.feuilles.pages()[s]->notes;
         ASSERT_EQ(a.has_value(), b.has_value()) << ou << ", sheet " << s;
         if (a)
             ASSERT_EQ(a->string(), b->string()) << ou << ", sheet " << s;
     }
-    for (int i = 0; i < p.mise().containerCount(); ++i) {
-        ASSERT_EQ(p.mise().characterRangeForTextContainer(p.mise().textContainer(i)),
-                  frais.mise().characterRangeForTextContainer(frais.mise().textContainer(i)))
+    for (int i = 0; i < p.paginateur.layoutManager().containerCount(); ++i) {
+        ASSERT_EQ(p.paginateur.layoutManager().characterRangeForTextContainer(p.paginateur.layoutManager().textContainer(i)),
+                  frais.paginateur.layoutManager().characterRangeForTextContainer(frais.paginateur.layoutManager().textContainer(i)))
             << ou << ", column " << i;
-        ASSERT_NEAR(p.mise().textContainer(i)->height(), frais.mise().textContainer(i)->height(), 0.5)
+        ASSERT_NEAR(p.paginateur.layoutManager().textContainer(i)->height(), frais.paginateur.layoutManager().textContainer(i)->height(), 0.5)
             << ou << ", column " << i;
     }
 }
@@ -275,35 +275,37 @@ TEST(Notes, AKeystrokeWorksOutTheNotesOfTheSheetsItChangedOnly)
 {
     for (int colonnes : {1, 2}) {
         SCOPED_TRACE(std::to_string(colonnes) + " columns");
-        Paginateur p;
+        Composition p;
         p.charger(documentNotesPartout(160 * colonnes, colonnes));
         traiterEvenements();
-        const int feuilles = int(p.pages().size());
+        const int feuilles = int(p.feuilles.pages().size());
         ASSERT_GE(feuilles, 8);
 
         // Letters typed on the first sheet and taken back: the sheets further on stay as they
         // were and their notes are not worked out again.
-        const int ou = int(p.texte().string().indexOf(QStringLiteral("mot mot"))) + 1;
+        const int ou = int(p.manuscrit.texte().string().indexOf(QStringLiteral("mot mot"))) + 1;
         for (int frappe = 0; frappe < 4; ++frappe) {
             SCOPED_TRACE(frappe);
-            p.remettreTravail();
+            p.paginateur.remettreTravail();
             if (frappe % 2 == 0)
-                p.texte().replaceCharacters(Range(ou, 0), QStringLiteral("e"));
+                p.manuscrit.texte().replaceCharacters(Range(ou, 0), QStringLiteral("e"));
             else
-                p.texte().deleteCharacters(Range(ou, 1));
+                p.manuscrit.texte().deleteCharacters(Range(ou, 1));
             traiterEvenements();
-            EXPECT_GE(p.travail().feuillesNotes, 1);
-            EXPECT_LE(p.travail().feuillesNotes, 2);
+            EXPECT_GE(p.paginateur.travail().feuillesNotes, 1);
+            EXPECT_LE(p.paginateur.travail().feuillesNotes, 2);
         }
 
         // A note's text changed: every sheet is worked out again.
-        p.notes.insert(1, note(QStringLiteral("1 ") + paragraphes(2, 30)));
-        p.remettreTravail();
-        p.reflow();
-        EXPECT_GE(p.travail().feuillesNotes, feuilles);
+        QMap<int, AttributedString> notes = p.manuscrit.notes();
+        notes.insert(1, note(QStringLiteral("1 ") + paragraphes(2, 30)));
+        p.paginateur.remettreTravail();
+        p.manuscrit.setNotes(notes);
+        p.paginateur.reflow();
+        EXPECT_GE(p.paginateur.travail().feuillesNotes, feuilles);
 
         // The sheets are those of a fresh load.
-        Paginateur frais;
+        Composition frais;
         frais.charger(documentDuPaginateur(p));
         traiterEvenements();
         ASSERT_NO_FATAL_FAILURE(attendreMemesNotes(p, frais, "after the edits"));
@@ -316,13 +318,13 @@ TEST(Notes, SheetsNotWorkedOutAgainAfterRandomEditsAreThoseAFullPassGives)
     // reflow, so that it works out every sheet again.
     for (int colonnes : {1, 2}) {
         QRandomGenerator hasard(77 + colonnes);
-        Paginateur p, temoin;
+        Composition p, temoin;
         const DocumentTexte d = documentNotesPartout(90 * colonnes, colonnes);
         p.charger(d);
         temoin.charger(d);
         traiterEvenements();
         for (int pas = 0; pas < 30; ++pas) {
-            const int n = p.texte().length();
+            const int n = p.manuscrit.texte().length();
             const int ou = int(hasard.bounded(n));
             AttributedString ajout;
             int retrait = 0;
@@ -340,23 +342,30 @@ TEST(Notes, SheetsNotWorkedOutAgainAfterRandomEditsAreThoseAFullPassGives)
                 ajout = AttributedString(QStringLiteral("mot "), corpsTexte());
                 break;
             }
-            for (Paginateur *q : {&p, &temoin})
-                q->texte().replaceCharacters(Range(ou, retrait), ajout);
-            QMap<int, AttributedString> copie = temoin.notes;
+            for (Composition *q : {&p, &temoin})
+                q->manuscrit.texte().replaceCharacters(Range(ou, retrait), ajout);
+            // The témoin is given its notes anew (equal notes in another map): every sheet is
+            // worked out again.
+            QMap<int, AttributedString> copie = temoin.manuscrit.notes(), autre = copie;
             copie.detach();
-            temoin.notes = copie;
+            autre.insert(-1, AttributedString());
+            {
+                Manuscrit::Edition edition(temoin.manuscrit);
+                temoin.manuscrit.setNotes(autre);
+                temoin.manuscrit.setNotes(copie);
+            }
             traiterEvenements();
             const std::string trace = std::to_string(colonnes) + " columns, step " + std::to_string(pas);
             ASSERT_NO_FATAL_FAILURE(attendreMemesNotes(p, temoin, trace));
             // Whatever heights the earlier edits left, the edited text settles as the same text
             // freshly loaded does, in two columns as in one.
             if (pas % 5 == 4) {
-                Paginateur frais;
+                Composition frais;
                 frais.charger(documentDuPaginateur(p));
                 traiterEvenements();
                 ASSERT_NO_FATAL_FAILURE(attendreMemesNotes(p, frais, trace + " against a fresh load"));
             }
         }
-        EXPECT_LT(p.travail().feuillesNotes, temoin.travail().feuillesNotes);
+        EXPECT_LT(p.paginateur.travail().feuillesNotes, temoin.paginateur.travail().feuillesNotes);
     }
 }

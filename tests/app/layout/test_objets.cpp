@@ -64,15 +64,22 @@ struct Objets : Feuilles {
     Objets(const QList<ObjetFlottant> &liste, const QString &texte = paragraphes(12))
         : Feuilles(texte)
     {
-        p.apresChangementObjets = [this] { ++changements; };
-        p.apresSelectionObjet = [this](std::optional<QUuid> id) { selections.append(id); };
-        p.objets = liste;
-        p.reflow();
+        QObject::connect(&p.manuscrit, &Manuscrit::modifie, [this](const Manuscrit::Modification &m) {
+            changements += m.contient(Manuscrit::Modification::Objets) || m.contient(Manuscrit::Modification::TexteObjet);
+        });
+        QObject::connect(&p.feuilles, &VueFeuilles::apresSelectionObjet,
+                         [this](std::optional<QUuid> id) { selections.append(id); });
+        {
+            // As they came with the document: no undo step.
+            Manuscrit::Silence silence(p.manuscrit);
+            p.manuscrit.setObjets(liste);
+        }
         traiterEvenements();
+        changements = 0;
     }
 
-    VueObjet *vueDe(int i = 0) const { return p.vueObjet(p.objets.at(i).id()); }
-    VuePage *feuille(int i = 0) const { return p.pages().at(i); }
+    VueObjet *vueDe(int i = 0) const { return p.feuilles.vueObjet(p.manuscrit.objets().at(i).id()); }
+    VuePage *feuille(int i = 0) const { return p.feuilles.pages().at(i); }
     // Viewport point of a point of the first sheet, and back.
     QPoint ecran(QPointF point) { return vue.mapFromScene(feuille()->mapToScene(point)); }
     QPointF surFeuille(QPoint e) { return feuille()->mapFromScene(vue.mapToScene(e)); }
@@ -117,7 +124,7 @@ struct Objets : Feuilles {
         QImage img(f->boundingRect().size().toSize(), QImage::Format_RGB32);
         img.fill(Qt::gray);
         QPainter painter(&img);
-        p.vueFeuilles()->render(&painter, QRectF(QPointF(), img.size()), f->sceneBoundingRect());
+        p.feuilles.render(&painter, QRectF(QPointF(), img.size()), f->sceneBoundingRect());
         return img;
     }
 };
@@ -133,16 +140,16 @@ struct Fragment {
     int conteneur = -1;
     QRectF rect;
 };
-QList<Fragment> fragments(Paginateur &p)
+QList<Fragment> fragments(Composition &p)
 {
     QList<Fragment> liste;
-    const int n = p.texte().length();
+    const int n = p.manuscrit.texte().length();
     for (int i = 0; i < n;) {
         Range r;
-        const QRectF u = p.mise().lineFragmentUsedRectForGlyphAtIndex(i, &r);
+        const QRectF u = p.paginateur.layoutManager().lineFragmentUsedRectForGlyphAtIndex(i, &r);
         if (r.length <= 0)
             break;
-        liste.append({r, p.conteneurDuCaractere(i).value_or(-1), u});
+        liste.append({r, p.paginateur.conteneurDuCaractere(i).value_or(-1), u});
         i = r.location + r.length;
     }
     return liste;
@@ -195,9 +202,9 @@ TEST(Objets, MouseGesturesChangeTheFrameAsOneNamedUndoStep)
         o.depuisColonne = 78;
         o.depuisParagraphe = 48;
         Objets f({o});
-        const QRectF k = f.p.objets[0].cadre;
+        const QRectF k = f.p.manuscrit.objets()[0].cadre;
         ASSERT_EQ(k, K) << "the offsets place it where it stands";
-        const QList<ObjetFlottant> avant = f.p.objets;
+        const QList<ObjetFlottant> avant = f.p.manuscrit.objets();
         QPointF depart = k.center();
         if (c.poignee >= 0) {
             // A first click selects; the handles are live from then on.
@@ -208,17 +215,17 @@ TEST(Objets, MouseGesturesChangeTheFrameAsOneNamedUndoStep)
         }
         const int changementsAvant = f.changements;
         const QPointF d = f.glisser(depart, depart + c.trajet, c.modificateurs);
-        EXPECT_EQ(f.p.objetSelectionne, std::optional<QUuid>(o.id()));
+        EXPECT_EQ(f.p.feuilles.objetSelectionne(), std::optional<QUuid>(o.id()));
         EXPECT_FALSE(f.vueDe()->enGlissement());
         if (!c.action) {
-            EXPECT_EQ(f.p.objets, avant);
+            EXPECT_EQ(f.p.manuscrit.objets(), avant);
             EXPECT_FALSE(f.annulation.canUndo());
             EXPECT_EQ(f.changements, changementsAvant);
             EXPECT_EQ(f.vueDe()->cadreVue(), agrandi(k, VueObjet::Marge)) << "the view shows it where it is";
             continue;
         }
         const QRectF attendu = c.attendu(k, d);
-        const ObjetFlottant &apres = f.p.objets[0];
+        const ObjetFlottant &apres = f.p.manuscrit.objets()[0];
         EXPECT_NEAR(apres.cadre.left(), attendu.left(), 1e-6);
         EXPECT_NEAR(apres.cadre.top(), attendu.top(), 1e-6);
         EXPECT_NEAR(apres.cadre.width(), attendu.width(), 1e-6);
@@ -230,15 +237,15 @@ TEST(Objets, MouseGesturesChangeTheFrameAsOneNamedUndoStep)
         EXPECT_EQ(f.annulation.undoActionName(), QString::fromUtf8(c.action));
         EXPECT_EQ(f.annulation.undoCount(), 1);
 
-        const QList<ObjetFlottant> changes = f.p.objets;
+        const QList<ObjetFlottant> changes = f.p.manuscrit.objets();
         f.annulation.undo();
         traiterEvenements();
-        EXPECT_EQ(f.p.objets, avant) << "undo gives back the list, offsets included";
+        EXPECT_EQ(f.p.manuscrit.objets(), avant) << "undo gives back the list, offsets included";
         EXPECT_EQ(f.vueDe()->cadreVue(), agrandi(k, VueObjet::Marge));
         EXPECT_EQ(f.annulation.redoActionName(), QString::fromUtf8(c.action));
         f.annulation.redo();
         traiterEvenements();
-        EXPECT_EQ(f.p.objets, changes);
+        EXPECT_EQ(f.p.manuscrit.objets(), changes);
         EXPECT_EQ(f.annulation.undoActionName(), QString::fromUtf8(c.action));
     }
 }
@@ -249,20 +256,20 @@ TEST(Objets, PressesInTheMarginOfAnUnselectedObjectReachTheText)
     Objets f({forme(K)});
     // Just outside the object, inside its view's margin: the column takes the click.
     f.cliquerEn(QPointF(K.left() - 3, K.center().y()));
-    EXPECT_FALSE(f.p.objetSelectionne.has_value());
+    EXPECT_FALSE(f.p.feuilles.objetSelectionne().has_value());
     EXPECT_TRUE(f.zone()->isFirstResponder());
     f.cliquerEn(K.center());
-    EXPECT_EQ(f.p.objetSelectionne, std::optional<QUuid>(f.p.objets[0].id()));
+    EXPECT_EQ(f.p.feuilles.objetSelectionne(), std::optional<QUuid>(f.p.manuscrit.objets()[0].id()));
     EXPECT_TRUE(f.vueDe()->hasFocus());
     // Selected, the margin belongs to the handles: a drag from there resizes.
     const QPointF d = f.glisser(QPointF(K.left() - 3, K.center().y()), QPointF(K.left() - 23, K.center().y()));
-    EXPECT_NEAR(f.p.objets[0].cadre.left(), K.left() + d.x(), 1e-6);
+    EXPECT_NEAR(f.p.manuscrit.objets()[0].cadre.left(), K.left() + d.x(), 1e-6);
     EXPECT_EQ(f.annulation.undoActionName(), QStringLiteral("Taille"));
     // A click in the text deselects.
     f.cliquer(3);
-    EXPECT_FALSE(f.p.objetSelectionne.has_value());
+    EXPECT_FALSE(f.p.feuilles.objetSelectionne().has_value());
     EXPECT_FALSE(f.vueDe()->selectionne());
-    EXPECT_EQ(f.selections, (QList<std::optional<QUuid>>{f.p.objets[0].id(), std::nullopt}));
+    EXPECT_EQ(f.selections, (QList<std::optional<QUuid>>{f.p.manuscrit.objets()[0].id(), std::nullopt}));
 }
 
 struct CasTouche {
@@ -286,12 +293,12 @@ TEST(Objets, ArrowKeysNudgeTheSelectedObject)
         Objets f({o});
         f.cliquerEn(QPointF(160, 130));
         f.annulation.removeAllActions();
-        const QList<ObjetFlottant> avant = f.p.objets;
+        const QList<ObjetFlottant> avant = f.p.manuscrit.objets();
         f.touche(c.touche, c.modificateurs);
-        EXPECT_EQ(f.p.objets[0].cadre, avant[0].cadre.translated(c.decalage));
-        EXPECT_FALSE(f.p.objets[0].depuisColonne.has_value());
+        EXPECT_EQ(f.p.manuscrit.objets()[0].cadre, avant[0].cadre.translated(c.decalage));
+        EXPECT_FALSE(f.p.manuscrit.objets()[0].depuisColonne.has_value());
         EXPECT_EQ(f.annulation.undoActionName(), QStringLiteral("Déplacer"));
-        EXPECT_EQ(f.vueDe()->cadreVue(), agrandi(f.p.objets[0].cadre, VueObjet::Marge)) << "the reflow moved the view";
+        EXPECT_EQ(f.vueDe()->cadreVue(), agrandi(f.p.manuscrit.objets()[0].cadre, VueObjet::Marge)) << "the reflow moved the view";
         EXPECT_EQ(f.changements, 1);
         // Two nudges are two steps.
         f.touche(c.touche, c.modificateurs);
@@ -299,7 +306,7 @@ TEST(Objets, ArrowKeysNudgeTheSelectedObject)
         f.annulation.undo();
         f.annulation.undo();
         traiterEvenements();
-        EXPECT_EQ(f.p.objets, avant);
+        EXPECT_EQ(f.p.manuscrit.objets(), avant);
     }
 }
 
@@ -308,15 +315,15 @@ TEST(Objets, DeleteKeysRemoveTheObjectAndEscapeGivesTheTextBack)
     for (Qt::Key k : {Qt::Key_Backspace, Qt::Key_Delete}) {
         SCOPED_TRACE(int(k));
         Objets f({forme(QRectF(150, 120, 120, 60)), boite(QRectF(300, 300, 100, 50))});
-        const QUuid id = f.p.objets[0].id();
+        const QUuid id = f.p.manuscrit.objets()[0].id();
         f.cliquerEn(QPointF(200, 150));
-        const QList<ObjetFlottant> avant = f.p.objets;
+        const QList<ObjetFlottant> avant = f.p.manuscrit.objets();
         f.touche(k);
-        ASSERT_EQ(f.p.objets.size(), 1);
-        EXPECT_EQ(f.p.objets[0], avant[1]);
-        EXPECT_FALSE(f.p.objetSelectionne.has_value());
+        ASSERT_EQ(f.p.manuscrit.objets().size(), 1);
+        EXPECT_EQ(f.p.manuscrit.objets()[0], avant[1]);
+        EXPECT_FALSE(f.p.feuilles.objetSelectionne().has_value());
         EXPECT_EQ(f.selections.last(), std::nullopt);
-        EXPECT_EQ(f.p.vueObjet(id), nullptr);
+        EXPECT_EQ(f.p.feuilles.vueObjet(id), nullptr);
         EXPECT_TRUE(f.zone()->isFirstResponder());
         EXPECT_EQ(f.annulation.undoActionName(), QStringLiteral("Supprimer l'objet"));
         // Typing goes to the text again.
@@ -325,19 +332,19 @@ TEST(Objets, DeleteKeysRemoveTheObjectAndEscapeGivesTheTextBack)
         f.annulation.undo();   // the typing
         f.annulation.undo();   // the deletion
         traiterEvenements();
-        EXPECT_EQ(f.p.objets, avant);
-        ASSERT_NE(f.p.vueObjet(id), nullptr);
-        EXPECT_FALSE(f.p.vueObjet(id)->selectionne()) << "undo leaves the selection alone";
+        EXPECT_EQ(f.p.manuscrit.objets(), avant);
+        ASSERT_NE(f.p.feuilles.vueObjet(id), nullptr);
+        EXPECT_FALSE(f.p.feuilles.vueObjet(id)->selectionne()) << "undo leaves the selection alone";
     }
     Objets f({forme(QRectF(150, 120, 120, 60))});
     f.cliquerEn(QPointF(200, 150));
     f.touche(Qt::Key_Escape);
-    EXPECT_FALSE(f.p.objetSelectionne.has_value());
+    EXPECT_FALSE(f.p.feuilles.objetSelectionne().has_value());
     EXPECT_TRUE(f.zone()->isFirstResponder());
-    EXPECT_EQ(f.p.objets.size(), 1);
+    EXPECT_EQ(f.p.manuscrit.objets().size(), 1);
     // Unselected, the object takes no keys.
     f.touche(Qt::Key_Left);
-    EXPECT_EQ(f.p.objets[0].cadre, QRectF(150, 120, 120, 60));
+    EXPECT_EQ(f.p.manuscrit.objets()[0].cadre, QRectF(150, 120, 120, 60));
 }
 
 TEST(Objets, TypingIntoATextBoxWritesItBackAndUndoesAsTyping)
@@ -353,26 +360,26 @@ TEST(Objets, TypingIntoATextBoxWritesItBackAndUndoesAsTyping)
     EXPECT_EQ(editeur->selectedRange(), Range(5, 0)) << "the caret lands where the box was clicked";
     QTest::keyClicks(&f.vue, QStringLiteral(" bleue"));
     traiterEvenements();
-    const auto texte = [&f] { return std::get<ObjetFlottant::ContenuTexte>(f.p.objets[0].contenu).texte.string(); };
+    const auto texte = [&f] { return std::get<ObjetFlottant::ContenuTexte>(f.p.manuscrit.objets()[0].contenu).texte.string(); };
     EXPECT_EQ(texte(), QStringLiteral("Boîte bleue"));
-    EXPECT_EQ(std::get<ObjetFlottant::ContenuTexte>(f.p.objets[0].contenu).fond, QColor(Qt::white));
+    EXPECT_EQ(std::get<ObjetFlottant::ContenuTexte>(f.p.manuscrit.objets()[0].contenu).fond, QColor(Qt::white));
     EXPECT_EQ(f.changements, 6);
     EXPECT_EQ(f.annulation.undoActionName(), QStringLiteral("Frappe"));
     // Arrow keys move the caret, not the box.
     f.touche(Qt::Key_Left);
-    EXPECT_EQ(f.p.objets[0].cadre, K);
+    EXPECT_EQ(f.p.manuscrit.objets()[0].cadre, K);
     EXPECT_EQ(editeur->selectedRange(), Range(10, 0));
     f.annulation.undo();
     traiterEvenements();
     EXPECT_EQ(texte(), QStringLiteral("Boîte")) << "the undone typing is written back";
     // A click in the body ends the editing; a change from outside then shows in the box.
     f.cliquer(3);
-    EXPECT_FALSE(f.p.objetSelectionne.has_value());
+    EXPECT_FALSE(f.p.feuilles.objetSelectionne().has_value());
     EXPECT_TRUE(f.zone()->isFirstResponder());
     EXPECT_FALSE(editeur->isEditable());
-    QList<ObjetFlottant> liste = f.p.objets;
+    QList<ObjetFlottant> liste = f.p.manuscrit.objets();
     std::get<ObjetFlottant::ContenuTexte>(liste[0].contenu).texte = AttributedString(QStringLiteral("Autre"), corpsTexte());
-    f.p.modifierObjets(liste, QStringLiteral("Texte"));
+    VueObjet::modifierObjets(f.p.feuilles, liste, QStringLiteral("Texte"));
     EXPECT_EQ(editeur->textStorage()->string(), QStringLiteral("Autre"));
 }
 
@@ -385,11 +392,11 @@ TEST(Objets, TextWrapsAroundATextBoxOnlyWhereItStands)
     const QList<Fragment> reference = fragments(sans.p);
 
     // A box in the middle of the column, in the text's third and fourth lines and a bit more.
-    const QRectF colonne = sans.p.cadreColonne(0);
+    const QRectF colonne = sans.p.manuscrit.cadreColonne(0);
     const QRectF K(colonne.left() + 150, colonne.top() + 30, 140, 50);
     Objets f({boite(K)}, texte);
     const QRectF exclusion = agrandi(K, 0).adjusted(-8, -6, 8, 6).translated(-colonne.topLeft());
-    ASSERT_EQ(f.p.mise().textContainer(0)->exclusionRects(), QList<QRectF>{exclusion});
+    ASSERT_EQ(f.p.paginateur.layoutManager().textContainer(0)->exclusionRects(), QList<QRectF>{exclusion});
     bool aCote = false;
     for (const Fragment &fr : fragments(f.p)) {
         if (fr.conteneur != 0)
@@ -412,7 +419,7 @@ TEST(Objets, TextWrapsAroundATextBoxOnlyWhereItStands)
     // In front of or behind the text: nothing moves.
     for (Habillage h : {Habillage::devant, Habillage::derriere}) {
         Objets g({boite(K, h)}, texte);
-        EXPECT_TRUE(g.p.mise().textContainer(0)->exclusionRects().isEmpty());
+        EXPECT_TRUE(g.p.paginateur.layoutManager().textContainer(0)->exclusionRects().isEmpty());
         const QList<Fragment> fr = fragments(g.p);
         ASSERT_EQ(fr.size(), reference.size());
         for (int k = 0; k < fr.size(); ++k)
@@ -424,13 +431,13 @@ TEST(Objets, WrappingAcrossColumnsAndPageBreaks)
 {
     // Two columns: an object over the gutter pushes text aside in both, clipped to each.
     Feuilles deux(paragraphes(8));
-    deux.p.setColonnes(2);
-    const QRectF c0 = deux.p.cadreColonne(0), c1 = deux.p.cadreColonne(1);
+    deux.p.manuscrit.setColonnes(2);
+    const QRectF c0 = deux.p.manuscrit.cadreColonne(0), c1 = deux.p.manuscrit.cadreColonne(1);
     const QRectF K(c0.right() - 40, c0.top() + 100, c1.left() - c0.right() + 80, 60);
-    deux.p.objets = {boite(K)};
-    deux.p.reflow();
-    const QList<QRectF> e0 = deux.p.mise().textContainer(0)->exclusionRects();
-    const QList<QRectF> e1 = deux.p.mise().textContainer(1)->exclusionRects();
+    deux.p.manuscrit.setObjets({boite(K)});
+    deux.p.paginateur.reflow();
+    const QList<QRectF> e0 = deux.p.paginateur.layoutManager().textContainer(0)->exclusionRects();
+    const QList<QRectF> e1 = deux.p.paginateur.layoutManager().textContainer(1)->exclusionRects();
     ASSERT_EQ(e0.size(), 1);
     ASSERT_EQ(e1.size(), 1);
     EXPECT_NEAR(e0[0].left(), c0.width() - 48, 1e-9);
@@ -441,19 +448,19 @@ TEST(Objets, WrappingAcrossColumnsAndPageBreaks)
     EXPECT_NEAR(e0[0].height(), 72, 1e-9);
 
     // A page break in the first column leaves the second column of its sheet empty.
-    Paginateur p;
+    Composition p;
     DocumentTexte d = documentDe(QStringLiteral("Avant le saut\fAprès le saut\n"), 2);
     p.charger(d);
-    const int apres = int(p.texte().string().indexOf(QStringLiteral("Après")));
-    EXPECT_EQ(p.conteneurDuCaractere(apres), std::optional<int>(2));
-    EXPECT_EQ(p.pageDuCaractere(apres), 1);
-    EXPECT_EQ(p.mise().textContainer(1)->exclusionRects(),
-              QList<QRectF>{QRectF(QPointF(0, 0), p.mise().textContainer(1)->size())});
+    const int apres = int(p.manuscrit.texte().string().indexOf(QStringLiteral("Après")));
+    EXPECT_EQ(p.paginateur.conteneurDuCaractere(apres), std::optional<int>(2));
+    EXPECT_EQ(p.paginateur.pageDuCaractere(apres), 1);
+    EXPECT_EQ(p.paginateur.layoutManager().textContainer(1)->exclusionRects(),
+              QList<QRectF>{QRectF(QPointF(0, 0), p.paginateur.layoutManager().textContainer(1)->size())});
     // Without the break the text flows on in the first column again.
-    p.texte().replaceCharacters(Range(13, 1), QStringLiteral(" "));
-    p.reflow();
-    EXPECT_EQ(p.conteneurDuCaractere(apres), std::optional<int>(0));
-    EXPECT_TRUE(p.mise().textContainer(1)->exclusionRects().isEmpty());
+    p.manuscrit.texte().replaceCharacters(Range(13, 1), QStringLiteral(" "));
+    p.paginateur.reflow();
+    EXPECT_EQ(p.paginateur.conteneurDuCaractere(apres), std::optional<int>(0));
+    EXPECT_TRUE(p.paginateur.layoutManager().textContainer(1)->exclusionRects().isEmpty());
 }
 
 TEST(Objets, ObjectsFollowTheirParagraphAndColumnToOtherSheets)
@@ -465,96 +472,99 @@ TEST(Objets, ObjectsFollowTheirParagraphAndColumnToOtherSheets)
     o.depuisParagraphe = 10;
     o.depuisColonne = 20;
     Objets f({o, forme(QRectF(300, 500, 50, 50))}, texte);
-    ZoneTexte *z = f.p.zoneDuCaractere(ancre);
-    const double ligne = f.p.mise().lineFragmentRectForGlyphAtIndex(ancre).top();
-    EXPECT_EQ(f.p.objets[0].cadre, QRectF(z->pos().x() + 20, z->pos().y() + ligne + 10, 80, 40));
+    ZoneTexte *z = f.p.feuilles.zoneDuCaractere(ancre);
+    const double ligne = f.p.paginateur.layoutManager().lineFragmentRectForGlyphAtIndex(ancre).top();
+    EXPECT_EQ(f.p.manuscrit.objets()[0].cadre, QRectF(z->pos().x() + 20, z->pos().y() + ligne + 10, 80, 40));
     // Behind the text: below the columns of its sheet; the other object above them.
     EXPECT_LT(f.vueDe(0)->zValue(), f.zone()->zValue());
     EXPECT_GT(f.vueDe(1)->zValue(), f.zone()->zValue());
     EXPECT_EQ(f.vueDe(0)->parentItem(), f.feuille(0));
 
     // Text above it grows: it goes with its paragraph to the next sheet.
-    f.p.texte().replaceCharacters(Range(1, 0), AttributedString(paragraphes(30), corpsTexte()));
-    f.p.reflow();
-    const int nouvelle = f.p.objets[0].ancre;
+    f.p.manuscrit.texte().replaceCharacters(Range(1, 0), AttributedString(paragraphes(30), corpsTexte()));
+    f.p.paginateur.reflow();
+    const int nouvelle = f.p.manuscrit.objets()[0].ancre;
     ASSERT_EQ(nouvelle, ancre + int(paragraphes(30).size()));
-    const int page = f.p.pageDuCaractere(nouvelle);
+    const int page = f.p.paginateur.pageDuCaractere(nouvelle);
     ASSERT_GE(page, 1);
-    EXPECT_EQ(f.vueDe(0)->parentItem(), f.p.pages()[page]);
-    z = f.p.zoneDuCaractere(nouvelle);
-    EXPECT_EQ(f.p.objets[0].cadre.top(), z->pos().y() + f.p.mise().lineFragmentRectForGlyphAtIndex(nouvelle).top() + 10);
-    EXPECT_EQ(f.p.objets[0].cadre.left(), z->pos().x() + 20);
+    EXPECT_EQ(f.vueDe(0)->parentItem(), f.p.feuilles.pages()[page]);
+    z = f.p.feuilles.zoneDuCaractere(nouvelle);
+    EXPECT_EQ(f.p.manuscrit.objets()[0].cadre.top(), z->pos().y() + f.p.paginateur.layoutManager().lineFragmentRectForGlyphAtIndex(nouvelle).top() + 10);
+    EXPECT_EQ(f.p.manuscrit.objets()[0].cadre.left(), z->pos().x() + 20);
     // The object without offsets stays with its anchor's sheet (the first) where it was.
-    EXPECT_EQ(f.p.objets[1].cadre, QRectF(300, 500, 50, 50));
+    EXPECT_EQ(f.p.manuscrit.objets()[1].cadre, QRectF(300, 500, 50, 50));
     EXPECT_EQ(f.vueDe(1)->parentItem(), f.feuille(0));
 }
 
 TEST(Objets, ASectionBreakOpeningTheParagraphIsSkipped)
 {
-    Paginateur p;
+    Composition p;
     DocumentTexte d = documentDe(QStringLiteral("Un\n\x1D") + paragraphes(2));
     ObjetFlottant o = forme(QRectF(0, 0, 30, 30));
     o.ancre = 3;
     o.depuisParagraphe = 0;
     d.objets = {o};
     p.charger(d);
-    EXPECT_EQ(p.cadrePlace(p.objets[0]).top(),
-              p.zoneDuCaractere(4)->pos().y() + p.mise().lineFragmentRectForGlyphAtIndex(4).top());
+    EXPECT_EQ(p.paginateur.cadrePlace(p.manuscrit.objets()[0]).top(),
+              p.feuilles.zoneDuCaractere(4)->pos().y() + p.paginateur.layoutManager().lineFragmentRectForGlyphAtIndex(4).top());
 }
 
 TEST(Objets, EachChangeOfTheListIsAStepOfItsOwn)
 {
     Objets f({forme(QRectF(100, 100, 50, 50))});
-    const QList<ObjetFlottant> depart = f.p.objets;
+    const QList<ObjetFlottant> depart = f.p.manuscrit.objets();
     // Two changes and a text edit in one turn of the event loop: three steps, each named.
-    QList<ObjetFlottant> liste = f.p.objets;
+    QList<ObjetFlottant> liste = f.p.manuscrit.objets();
     liste[0].cadre.translate(10, 0);
-    f.p.modifierObjets(liste, QStringLiteral("Déplacer"));
-    const QList<ObjetFlottant> deplace = f.p.objets;
+    VueObjet::modifierObjets(f.p.feuilles, liste, QStringLiteral("Déplacer"));
+    const QList<ObjetFlottant> deplace = f.p.manuscrit.objets();
     liste[0].cadre.setWidth(80);
-    f.p.modifierObjets(liste, QStringLiteral("Taille"));
+    VueObjet::modifierObjets(f.p.feuilles, liste, QStringLiteral("Taille"));
     f.zone()->insertText(QStringLiteral("x"));
     EXPECT_EQ(f.changements, 2);
     traiterEvenements();
     EXPECT_EQ(f.annulation.undoCount(), 3);
     f.annulation.undo();
     EXPECT_EQ(f.annulation.redoActionName(), QStringLiteral("Frappe"));
-    EXPECT_EQ(f.p.objets, liste);
+    EXPECT_EQ(f.p.manuscrit.objets(), liste);
     EXPECT_EQ(f.annulation.undoActionName(), QStringLiteral("Taille"));
     f.annulation.undo();
-    EXPECT_EQ(f.p.objets, deplace);
+    EXPECT_EQ(f.p.manuscrit.objets(), deplace);
     EXPECT_EQ(f.annulation.undoActionName(), QStringLiteral("Déplacer"));
     f.annulation.undo();
-    EXPECT_EQ(f.p.objets, depart);
+    EXPECT_EQ(f.p.manuscrit.objets(), depart);
     EXPECT_EQ(f.changements, 4);
 }
 
 TEST(Objets, SelectionAndViewsFollowTheList)
 {
     Objets f({forme(QRectF(100, 100, 50, 50)), forme(QRectF(200, 100, 50, 50))});
-    const QUuid a = f.p.objets[0].id(), b = f.p.objets[1].id();
-    f.p.selectionnerObjet(a);
-    f.p.selectionnerObjet(a);
+    const QUuid a = f.p.manuscrit.objets()[0].id(), b = f.p.manuscrit.objets()[1].id();
+    f.p.feuilles.selectionnerObjet(a);
+    f.p.feuilles.selectionnerObjet(a);
     EXPECT_EQ(f.selections, (QList<std::optional<QUuid>>{a})) << "the same selection is not reported again";
     EXPECT_TRUE(f.vueDe(0)->selectionne());
-    f.p.selectionnerObjet(b);
+    f.p.feuilles.selectionnerObjet(b);
     EXPECT_FALSE(f.vueDe(0)->selectionne());
     EXPECT_TRUE(f.vueDe(1)->selectionne());
     // An object that leaves the list loses its view; a new one gets one, selected if it is.
     QPointer<VueObjet> ancienne = f.vueDe(1);
-    f.p.objets.removeAt(1);
-    f.p.objets.append(forme(QRectF(300, 100, 50, 50)));
-    f.p.selectionnerObjet(f.p.objets[1].id());
-    f.p.reflow();
-    EXPECT_EQ(f.p.vueObjet(b), nullptr);
+    QList<ObjetFlottant> liste = f.p.manuscrit.objets();
+    liste.removeAt(1);
+    liste.append(forme(QRectF(300, 100, 50, 50)));
+    f.p.manuscrit.setObjets(liste);
+    f.p.feuilles.selectionnerObjet(f.p.manuscrit.objets()[1].id());
+    f.p.paginateur.reflow();
+    EXPECT_EQ(f.p.feuilles.vueObjet(b), nullptr);
     QTRY_VERIFY_WITH_TIMEOUT(ancienne.isNull(), 10000);
     ASSERT_NE(f.vueDe(1), nullptr);
     EXPECT_TRUE(f.vueDe(1)->selectionne());
-    // Rebuilt pages make new views.
+    // Rebuilt pages keep the views, on the new sheets.
     QPointer<VueObjet> avant = f.vueDe(0);
-    f.p.setColonnes(2);
+    f.p.manuscrit.setColonnes(2);
     ASSERT_NE(f.vueDe(0), nullptr);
-    EXPECT_NE(f.vueDe(0), avant.data());
+    EXPECT_EQ(f.vueDe(0), avant.data());
+    EXPECT_EQ(f.vueDe(0)->parentItem(), f.feuille(0));
     EXPECT_EQ(f.vueDe(0)->cadreVue(), agrandi(QRectF(100, 100, 50, 50), VueObjet::Marge));
 }
 
@@ -569,7 +579,7 @@ struct Rognage : Objets {
     VueObjet *v() const { return vueDe(); }
     const ObjetFlottant::ContenuImage &contenu() const
     {
-        return std::get<ObjetFlottant::ContenuImage>(p.objets[0].contenu);
+        return std::get<ObjetFlottant::ContenuImage>(p.manuscrit.objets()[0].contenu);
     }
     void entrer()
     {
@@ -595,7 +605,7 @@ TEST(Objets, CropModeShowsTheWholeImageAroundTheKeptPart)
     EXPECT_NEAR(cadre.width(), 300, 1e-9) << "widened to 300";
     EXPECT_NEAR(cadre.height(), 100 + 40 + 48, 1e-9);
     // A reflow leaves the crop frame alone.
-    f.p.reflow();
+    f.p.paginateur.reflow();
     EXPECT_EQ(f.v()->cadreVue(), cadre);
     // Keys other than Return, Enter and Escape do nothing and go nowhere.
     const QString texte = f.texte();
@@ -604,7 +614,7 @@ TEST(Objets, CropModeShowsTheWholeImageAroundTheKeptPart)
     f.touche(Qt::Key_Delete);
     EXPECT_TRUE(f.v()->enRecadrage());
     EXPECT_EQ(f.texte(), texte);
-    EXPECT_EQ(f.p.objets.size(), 1);
+    EXPECT_EQ(f.p.manuscrit.objets().size(), 1);
     // Validating without a change registers nothing.
     f.touche(Qt::Key_Return);
     EXPECT_FALSE(f.v()->enRecadrage());
@@ -630,27 +640,27 @@ TEST(Objets, CropGesturesAreValidatedAsOneStep)
     const QList<CasRognage> cas = {
         {"crop edge", droite, {-30, 0}, Qt::Key_Return,
          [](const Rognage &f, QPointF d) {
-             EXPECT_NEAR(f.p.objets[0].cadre.width(), 120 + d.x(), 1e-6);
-             EXPECT_EQ(f.p.objets[0].cadre.topLeft(), f.K.topLeft());
+             EXPECT_NEAR(f.p.manuscrit.objets()[0].cadre.width(), 120 + d.x(), 1e-6);
+             EXPECT_EQ(f.p.manuscrit.objets()[0].cadre.topLeft(), f.K.topLeft());
              EXPECT_NEAR(f.contenu().recadrage.right, 0.2 - d.x() / 200, 1e-9);
              EXPECT_NEAR(f.contenu().recadrage.left, 0.2, 1e-9);
              EXPECT_NEAR(f.contenu().recadrage.top, 0.1, 1e-9);
          }},
         {"crop edge beyond the image is clipped", droite, {100, 0}, Qt::Key_Enter,
          [](const Rognage &f, QPointF) {
-             EXPECT_NEAR(f.p.objets[0].cadre.right(), 150 - 40 + 200, 1e-6);
+             EXPECT_NEAR(f.p.manuscrit.objets()[0].cadre.right(), 150 - 40 + 200, 1e-6);
              EXPECT_NEAR(f.contenu().recadrage.right, 0, 1e-9);
          }},
         {"slide the image", milieu, {20, 10}, Qt::Key_Return,
          [](const Rognage &f, QPointF d) {
-             EXPECT_EQ(f.p.objets[0].cadre, f.K) << "the frame stays";
+             EXPECT_EQ(f.p.manuscrit.objets()[0].cadre, f.K) << "the frame stays";
              EXPECT_NEAR(f.contenu().recadrage.left, 0.2 - d.x() / 200, 1e-9);
              EXPECT_NEAR(f.contenu().recadrage.top, 0.1 - d.y() / 100, 1e-9);
          }},
         {"image corner keeps the proportions", basDroite, {40, 0}, Qt::Key_Return,
          [](const Rognage &f, QPointF d) {
              const double W = 200 + d.x(), H = W / 2;
-             EXPECT_EQ(f.p.objets[0].cadre, f.K);
+             EXPECT_EQ(f.p.manuscrit.objets()[0].cadre, f.K);
              EXPECT_NEAR(f.contenu().recadrage.left, 40 / W, 1e-9);
              EXPECT_NEAR(f.contenu().recadrage.right, (W - 160) / W, 1e-9);
              EXPECT_NEAR(f.contenu().recadrage.top, 10 / H, 1e-9);
@@ -659,45 +669,46 @@ TEST(Objets, CropGesturesAreValidatedAsOneStep)
          [](const Rognage &f, QPointF) {
              // The image shrank to 24 × 12 at its bottom-right corner, outside the kept part:
              // the frame is not inside the image and nothing changes.
-             EXPECT_EQ(f.p.objets[0].cadre, f.K);
+             EXPECT_EQ(f.p.manuscrit.objets()[0].cadre, f.K);
              EXPECT_EQ(f.contenu().recadrage, EdgeInsets(0.1, 0.2, 0.1, 0.2));
          }},
         {"escape cancels", droite, {-30, 0}, Qt::Key_Escape,
          [](const Rognage &f, QPointF) {
-             EXPECT_EQ(f.p.objets[0].cadre, f.K);
+             EXPECT_EQ(f.p.manuscrit.objets()[0].cadre, f.K);
              EXPECT_EQ(f.contenu().recadrage, EdgeInsets(0.1, 0.2, 0.1, 0.2));
          }},
     };
     for (const CasRognage &c : cas) {
         SCOPED_TRACE(c.nom);
         Rognage f;
-        f.p.objets[0].depuisColonne = 78;
-        f.p.objets[0].depuisParagraphe = 78;
-        f.p.reflow();
-        ASSERT_EQ(f.p.objets[0].cadre.topLeft(), f.K.topLeft());
+        QList<ObjetFlottant> liste = f.p.manuscrit.objets();
+        liste[0].depuisColonne = 78;
+        liste[0].depuisParagraphe = 78;
+        f.p.manuscrit.setObjets(liste);
+        ASSERT_EQ(f.p.manuscrit.objets()[0].cadre.topLeft(), f.K.topLeft());
         f.entrer();
         ASSERT_TRUE(f.v()->enRecadrage());
-        const QList<ObjetFlottant> avant = f.p.objets;
+        const QList<ObjetFlottant> avant = f.p.manuscrit.objets();
         const QPointF depart = c.prise(f.v());
         const QPointF d = f.glisser(depart, depart + c.trajet);
         EXPECT_TRUE(f.v()->enRecadrage()) << "nothing is validated by the gesture";
-        EXPECT_EQ(f.p.objets, avant);
+        EXPECT_EQ(f.p.manuscrit.objets(), avant);
         EXPECT_EQ(f.v()->cadreVue(), VueObjet::cadreRecadrage(f.v()->pleine(), f.v()->garde()));
         f.touche(c.fin);
         EXPECT_FALSE(f.v()->enRecadrage());
         c.verifier(f, d);
-        EXPECT_EQ(f.v()->cadreVue(), agrandi(f.p.objets[0].cadre, VueObjet::Marge));
-        if (f.p.objets == avant) {
+        EXPECT_EQ(f.v()->cadreVue(), agrandi(f.p.manuscrit.objets()[0].cadre, VueObjet::Marge));
+        if (f.p.manuscrit.objets() == avant) {
             EXPECT_FALSE(f.annulation.canUndo());
             continue;
         }
         EXPECT_EQ(f.annulation.undoActionName(), QStringLiteral("Rogner"));
-        EXPECT_EQ(*f.p.objets[0].depuisColonne, 78 + f.p.objets[0].cadre.left() - f.K.left())
+        EXPECT_EQ(*f.p.manuscrit.objets()[0].depuisColonne, 78 + f.p.manuscrit.objets()[0].cadre.left() - f.K.left())
             << "the object keeps its column and paragraph";
-        EXPECT_EQ(*f.p.objets[0].depuisParagraphe, 78 + f.p.objets[0].cadre.top() - f.K.top());
+        EXPECT_EQ(*f.p.manuscrit.objets()[0].depuisParagraphe, 78 + f.p.manuscrit.objets()[0].cadre.top() - f.K.top());
         f.annulation.undo();
         traiterEvenements();
-        EXPECT_EQ(f.p.objets, avant);
+        EXPECT_EQ(f.p.manuscrit.objets(), avant);
     }
 }
 
@@ -709,7 +720,7 @@ TEST(Objets, CropModeEndsWithADoubleClickOrALostSelection)
         const QPointF d = f.glisser(VueObjet::poignees(f.v()->garde())[1].carre.center(), VueObjet::poignees(f.v()->garde())[1].carre.center() + QPointF(0, 20));
         f.doubleCliquerEn(f.v()->garde().center());
         EXPECT_FALSE(f.v()->enRecadrage());
-        EXPECT_NEAR(f.p.objets[0].cadre.top(), f.K.top() + d.y(), 1e-6);
+        EXPECT_NEAR(f.p.manuscrit.objets()[0].cadre.top(), f.K.top() + d.y(), 1e-6);
         EXPECT_EQ(f.annulation.undoActionName(), QStringLiteral("Rogner"));
     }
     {
@@ -718,18 +729,18 @@ TEST(Objets, CropModeEndsWithADoubleClickOrALostSelection)
         f.glisser(VueObjet::poignees(f.v()->garde())[1].carre.center(), VueObjet::poignees(f.v()->garde())[1].carre.center() + QPointF(0, 20));
         f.cliquer(3);   // into the text
         EXPECT_FALSE(f.v()->enRecadrage());
-        EXPECT_NE(f.p.objets[0].cadre, f.K);
+        EXPECT_NE(f.p.manuscrit.objets()[0].cadre, f.K);
         EXPECT_EQ(f.annulation.undoActionName(), QStringLiteral("Rogner"));
     }
     {
         // The inspector's command on the selected object.
         Rognage f;
-        f.p.rognerObjetSelectionne();
+        f.p.feuilles.rognerObjetSelectionne();
         EXPECT_FALSE(f.v()->enRecadrage()) << "nothing selected";
-        f.p.selectionnerObjet(f.p.objets[0].id());
-        f.p.rognerObjetSelectionne();
+        f.p.feuilles.selectionnerObjet(f.p.manuscrit.objets()[0].id());
+        f.p.feuilles.rognerObjetSelectionne();
         EXPECT_TRUE(f.v()->enRecadrage());
-        f.p.selectionnerObjet(std::nullopt);
+        f.p.feuilles.selectionnerObjet(std::nullopt);
         traiterEvenements();
         EXPECT_FALSE(f.v()->enRecadrage());
         EXPECT_FALSE(f.annulation.canUndo());
@@ -741,22 +752,22 @@ TEST(Objets, AClickOnTheLastSheetValidatesACropThatTakesThatSheetAway)
     // A wide image that the text wraps around pushes its end onto a second sheet.
     ObjetFlottant o = image(QRectF(72, 80, 451, 400), {}, Habillage::autour);
     Objets f({o}, paragraphes(10));
-    ASSERT_EQ(f.p.pages().size(), 2);
-    f.p.selectionnerObjet(o.id());
-    f.p.rognerObjetSelectionne();
+    ASSERT_EQ(f.p.feuilles.pages().size(), 2);
+    f.p.feuilles.selectionnerObjet(o.id());
+    f.p.feuilles.rognerObjetSelectionne();
     ASSERT_TRUE(f.vueDe()->enRecadrage());
     const QPointF bas = VueObjet::poignees(f.vueDe()->garde())[6].carre.center();
     f.glisser(bas, bas - QPointF(0, 380));
     // The click lands in a column of the second sheet, which the validated crop removes.
     const int fin = f.texte().size() - 3;
-    ASSERT_EQ(f.p.pageDuCaractere(fin), 1);
-    f.vue.ensureVisible(f.p.zoneDuCaractere(fin)->sceneBoundingRect(), 0, 0);
+    ASSERT_EQ(f.p.paginateur.pageDuCaractere(fin), 1);
+    f.vue.ensureVisible(f.p.feuilles.zoneDuCaractere(fin)->sceneBoundingRect(), 0, 0);
     f.cliquer(fin);
     EXPECT_FALSE(f.vueDe()->enRecadrage());
-    EXPECT_EQ(f.p.pages().size(), 1);
-    EXPECT_NEAR(f.p.objets[0].cadre.height(), 20, 1);
+    EXPECT_EQ(f.p.feuilles.pages().size(), 1);
+    EXPECT_NEAR(f.p.manuscrit.objets()[0].cadre.height(), 20, 1);
     EXPECT_EQ(f.annulation.undoActionName(), QStringLiteral("Rogner"));
-    EXPECT_EQ(f.p.zones().first()->selectedRange(), Range(fin, 0));
+    EXPECT_EQ(f.p.feuilles.zones().first()->selectedRange(), Range(fin, 0));
 }
 
 TEST(Objets, CropModeNeedsADecodedImageWithAVisiblePart)
@@ -780,12 +791,14 @@ TEST(Objets, AnImageIsDecodedOncePerContent)
     ASSERT_FALSE(f.v()->image().isNull());
     const quint64 avant = ImageDecoding::decodeCount();
     for (int i = 0; i < 3; ++i) {
-        f.p.objets[0].cadre.translate(5, 0);
-        f.p.reflow();
+        QList<ObjetFlottant> liste = f.p.manuscrit.objets();
+        liste[0].cadre.translate(5, 0);
+        f.p.manuscrit.setObjets(liste);
     }
     EXPECT_EQ(ImageDecoding::decodeCount(), avant);
-    std::get<ObjetFlottant::ContenuImage>(f.p.objets[0].contenu).donnees = imagePng(50, 50);
-    f.p.reflow();
+    QList<ObjetFlottant> liste = f.p.manuscrit.objets();
+    std::get<ObjetFlottant::ContenuImage>(liste[0].contenu).donnees = imagePng(50, 50);
+    f.p.manuscrit.setObjets(liste);
     EXPECT_EQ(ImageDecoding::decodeCount(), avant + 1);
     EXPECT_EQ(f.v()->image().size(), QSize(50, 50));
 }
@@ -843,7 +856,7 @@ TEST(Objets, HandlesAndCropModeShowOnScreenOnly)
     {
         QFile fichier(pdf);
         ASSERT_TRUE(fichier.open(QIODevice::WriteOnly));
-        fichier.write(f.p.documentPDF());
+        fichier.write(Sortie::pdf(f.p.feuilles));
     }
     QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"),
                                                    QStringLiteral("-singlefile"), pdf, dossier.filePath(QStringLiteral("o"))});
@@ -888,12 +901,12 @@ TEST(Objets, CursorsFollowTheHandles)
     const QPointF origine = v->pos();
     auto curseur = [&](QPointF page) { return v->curseur(page - origine); };
     EXPECT_EQ(curseur(QPointF(150, 120)), Qt::ArrowCursor) << "no handles before the selection";
-    f.p.selectionnerObjet(f.p.objets[0].id());
+    f.p.feuilles.selectionnerObjet(f.p.manuscrit.objets()[0].id());
     EXPECT_EQ(curseur(QPointF(150, 120)), Qt::SizeFDiagCursor);
     EXPECT_EQ(curseur(QPointF(210, 123)), Qt::SizeVerCursor);
     EXPECT_EQ(curseur(QPointF(274, 120)), Qt::SizeBDiagCursor);
     EXPECT_EQ(curseur(QPointF(146, 150)), Qt::SizeHorCursor);
     EXPECT_EQ(curseur(QPointF(210, 150)), Qt::ArrowCursor);
-    EXPECT_TRUE(VueObjet::sousUneVueObjet(f.p.vueFeuilles(), f.feuille()->mapToScene(QPointF(210, 150))));
-    EXPECT_FALSE(VueObjet::sousUneVueObjet(f.p.vueFeuilles(), f.feuille()->mapToScene(QPointF(400, 150))));
+    EXPECT_TRUE(VueObjet::sousUneVueObjet(&f.p.feuilles, f.feuille()->mapToScene(QPointF(210, 150))));
+    EXPECT_FALSE(VueObjet::sousUneVueObjet(&f.p.feuilles, f.feuille()->mapToScene(QPointF(400, 150))));
 }

@@ -137,13 +137,13 @@ QList<QStringList> lignesDesPages(const QString &pdf)
 }
 
 // The first two words laid out on each sheet (in its first column).
-QStringList premiersMots(Paginateur &p)
+QStringList premiersMots(Composition &p)
 {
     QStringList r;
-    const int n = std::max(p.colonnes(), 1);
-    for (int s = 0; s < p.pages().size(); ++s) {
-        const Range g = p.mise().glyphRangeForTextContainer(p.mise().textContainer(s * n));
-        const QString t = p.texte().string().mid(g.location, 200).simplified();
+    const int n = std::max(p.manuscrit.colonnes(), 1);
+    for (int s = 0; s < p.feuilles.pages().size(); ++s) {
+        const Range g = p.paginateur.layoutManager().glyphRangeForTextContainer(p.paginateur.layoutManager().textContainer(s * n));
+        const QString t = p.manuscrit.texte().string().mid(g.location, 200).simplified();
         r << t.section(QLatin1Char(' '), 0, 1);
     }
     return r;
@@ -162,12 +162,12 @@ void installerPolices()
 
 void comparer(const QString &docx, const QString &pdf, const QString &nom, int pagesComparees)
 {
-    Paginateur p;
+    Composition p;
     p.charger(LecteurDocx::lireFichier(docx));
     const QList<QStringList> lo = lignesDesPages(pdf);
     ASSERT_FALSE(lo.isEmpty()) << nom;
-    EXPECT_LE(std::abs(int(p.pages().size()) - int(lo.size())), 1)
-        << nom << ": " << p.pages().size() << " sheets, LibreOffice " << lo.size();
+    EXPECT_LE(std::abs(int(p.feuilles.pages().size()) - int(lo.size())), 1)
+        << nom << ": " << p.feuilles.pages().size() << " sheets, LibreOffice " << lo.size();
     const QStringList nous = premiersMots(p);
     // Page starts are compared on every page of a plain document. Elsewhere the two layouts drift
     // apart by design, a line every few pages: two columns give twice the column breaks, where

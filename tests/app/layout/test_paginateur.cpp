@@ -13,13 +13,13 @@
 TEST(Paginateur, EmptyDocumentHasOneSheetWithItsColumns)
 {
     for (int n : {1, 2, 3}) {
-        Paginateur p;
+        Composition p;
         p.charger(documentDe(QString(), n));
-        EXPECT_EQ(p.pages().size(), 1) << n;
-        EXPECT_EQ(p.zones().size(), n);
-        EXPECT_EQ(p.mise().containerCount(), n);
+        EXPECT_EQ(p.feuilles.pages().size(), 1) << n;
+        EXPECT_EQ(p.feuilles.zones().size(), n);
+        EXPECT_EQ(p.paginateur.layoutManager().containerCount(), n);
         for (int k = 0; k < n; ++k)
-            EXPECT_EQ(p.zones()[k]->textContainer(), p.mise().textContainer(k));
+            EXPECT_EQ(p.feuilles.zones()[k]->textContainer(), p.paginateur.layoutManager().textContainer(k));
     }
 }
 
@@ -27,50 +27,50 @@ TEST(Paginateur, ColumnsFromTheDocumentAreLimitedToOneToThree)
 {
     struct Cas { int donne, attendu; };
     for (const Cas c : {Cas{0, 1}, Cas{-4, 1}, Cas{1, 1}, Cas{2, 2}, Cas{3, 3}, Cas{5, 3}}) {
-        Paginateur p;
+        Composition p;
         p.charger(documentDe(QStringLiteral("Texte\n"), c.donne));
-        EXPECT_EQ(p.colonnes(), c.attendu) << c.donne;
-        EXPECT_EQ(p.zones().size(), c.attendu);
+        EXPECT_EQ(p.manuscrit.colonnes(), c.attendu) << c.donne;
+        EXPECT_EQ(p.feuilles.zones().size(), c.attendu);
     }
 }
 
 TEST(Paginateur, LongTextGrowsSheetsAndEveryCharacterHasAColumnInOrder)
 {
     for (int n : {1, 2, 3}) {
-        Paginateur p;
+        Composition p;
         p.charger(documentDe(paragraphes(60), n));
-        ASSERT_GT(p.pages().size(), 2) << n;
-        EXPECT_EQ(p.mise().containerCount(), n * p.pages().size());
+        ASSERT_GT(p.feuilles.pages().size(), 2) << n;
+        EXPECT_EQ(p.paginateur.layoutManager().containerCount(), n * p.feuilles.pages().size());
         const QList<int> c = conteneurs(p);
         for (int i = 1; i < c.size(); ++i) {
             ASSERT_GE(c[i], 0) << "character " << i << " has no column";
             ASSERT_GE(c[i], c[i - 1]) << "character " << i;
         }
         // The last sheet holds text; no trailing empty sheet.
-        EXPECT_GE(c.last(), n * (p.pages().size() - 1));
+        EXPECT_GE(c.last(), n * (p.feuilles.pages().size() - 1));
         // Each column of a full sheet holds text.
-        for (int k = 0; k < n * (p.pages().size() - 1); ++k)
-            EXPECT_GT(p.mise().glyphRangeForTextContainer(p.mise().textContainer(k)).length, 0) << k;
+        for (int k = 0; k < n * (p.feuilles.pages().size() - 1); ++k)
+            EXPECT_GT(p.paginateur.layoutManager().glyphRangeForTextContainer(p.paginateur.layoutManager().textContainer(k)).length, 0) << k;
     }
 }
 
 TEST(Paginateur, DeletingTextRemovesSheetsAtTheNextReflow)
 {
-    Paginateur p;
+    Composition p;
     p.charger(documentDe(paragraphes(60)));
-    const int avant = p.pages().size();
+    const int avant = p.feuilles.pages().size();
     ASSERT_GT(avant, 3);
     // Delete the second half: fewer sheets after the queued reflow.
-    p.texte().deleteCharacters(Range(p.texte().length() / 2, p.texte().length() / 2));
-    EXPECT_TRUE(p.reflowPrevu());
+    p.manuscrit.texte().deleteCharacters(Range(p.manuscrit.texte().length() / 2, p.manuscrit.texte().length() / 2));
+    EXPECT_TRUE(p.paginateur.reflowPrevu());
     traiterEvenements();
-    EXPECT_FALSE(p.reflowPrevu());
-    EXPECT_LT(p.pages().size(), avant);
-    EXPECT_GT(p.pages().size(), 1);
+    EXPECT_FALSE(p.paginateur.reflowPrevu());
+    EXPECT_LT(p.feuilles.pages().size(), avant);
+    EXPECT_GT(p.feuilles.pages().size(), 1);
     // Delete everything: one sheet.
-    p.texte().deleteCharacters(p.texte().fullRange());
+    p.manuscrit.texte().deleteCharacters(p.manuscrit.texte().fullRange());
     traiterEvenements();
-    EXPECT_EQ(p.pages().size(), 1);
+    EXPECT_EQ(p.feuilles.pages().size(), 1);
 }
 
 TEST(Paginateur, BreaksEndTheirColumnOrSheet)
@@ -86,88 +86,88 @@ TEST(Paginateur, BreaksEndTheirColumnOrSheet)
         {"section break without properties, one column", 1, QChar(0x001D), 1, 1},
     };
     for (const Cas &c : cas) {
-        Paginateur p;
+        Composition p;
         p.charger(documentDe(a + c.saut + QLatin1Char('\n') + b, c.colonnes));
-        const int i = p.texte().string().indexOf(QStringLiteral("Après"));
-        EXPECT_EQ(p.conteneurDuCaractere(0), 0) << c.nom;
-        EXPECT_EQ(p.conteneurDuCaractere(i), c.conteneurApres) << c.nom;
-        EXPECT_EQ(p.pages().size(), c.pages) << c.nom;
+        const int i = p.manuscrit.texte().string().indexOf(QStringLiteral("Après"));
+        EXPECT_EQ(p.paginateur.conteneurDuCaractere(0), 0) << c.nom;
+        EXPECT_EQ(p.paginateur.conteneurDuCaractere(i), c.conteneurApres) << c.nom;
+        EXPECT_EQ(p.feuilles.pages().size(), c.pages) << c.nom;
     }
 }
 
 TEST(Paginateur, ColumnBreakInTheLastColumnGoesOnTheNextSheet)
 {
-    Paginateur p;
+    Composition p;
     const QString t = QStringLiteral("Un\n") + QChar(0x000B) + QStringLiteral("\nDeux\n") + QChar(0x000B)
                       + QStringLiteral("\nTrois\n");
     p.charger(documentDe(t, 2));
-    EXPECT_EQ(p.pageDuCaractere(t.indexOf(QStringLiteral("Deux"))), 0);
-    EXPECT_EQ(p.conteneurDuCaractere(t.indexOf(QStringLiteral("Deux"))), 1);
-    EXPECT_EQ(p.pageDuCaractere(t.indexOf(QStringLiteral("Trois"))), 1);
-    EXPECT_EQ(p.conteneurDuCaractere(t.indexOf(QStringLiteral("Trois"))), 2);
+    EXPECT_EQ(p.paginateur.pageDuCaractere(t.indexOf(QStringLiteral("Deux"))), 0);
+    EXPECT_EQ(p.paginateur.conteneurDuCaractere(t.indexOf(QStringLiteral("Deux"))), 1);
+    EXPECT_EQ(p.paginateur.pageDuCaractere(t.indexOf(QStringLiteral("Trois"))), 1);
+    EXPECT_EQ(p.paginateur.conteneurDuCaractere(t.indexOf(QStringLiteral("Trois"))), 2);
 }
 
 TEST(Paginateur, FormatChangesRebuildOnlyWhenANumberDiffers)
 {
-    Paginateur p;
+    Composition p;
     p.charger(documentDe(paragraphes(5)));
-    QPointer<ZoneTexte> premiere = p.zones().first();
-    p.setFormat(p.format());
-    EXPECT_EQ(p.zones().first(), premiere.data()) << "an equal format must not rebuild";
-    FormatPage f = p.format();
+    QPointer<ZoneTexte> premiere = p.feuilles.zones().first();
+    p.manuscrit.setFormat(p.manuscrit.format());
+    EXPECT_EQ(p.feuilles.zones().first(), premiere.data()) << "an equal format must not rebuild";
+    FormatPage f = p.manuscrit.format();
     f.distancePied += 1;
     int reflows = 0;
-    p.apresReflow = [&] { ++reflows; };
-    p.setFormat(f);
+    QObject::connect(&p.paginateur, &Paginateur::apresReflow, [&] { ++reflows; });
+    p.manuscrit.setFormat(f);
     EXPECT_EQ(reflows, 1) << "changing only the footer distance rebuilds";
     EXPECT_TRUE(premiere.isNull()) << "the old zones are gone";
 }
 
 TEST(Paginateur, ColumnGeometryFollowsTheFormat)
 {
-    Paginateur p;
+    Composition p;
     FormatPage f;  // A4, margins 72
-    p.setFormat(f);
-    p.setEcartColonnes(36);
-    p.setColonnes(2);
+    p.manuscrit.setFormat(f);
+    p.manuscrit.setEcartColonnes(36);
+    p.manuscrit.setColonnes(2);
     const double w = (595.3 - 144 - 36) / 2;
-    ASSERT_EQ(p.zones().size(), 2);
-    EXPECT_NEAR(p.zones()[0]->pos().x(), 72, 1e-9);
-    EXPECT_NEAR(p.zones()[1]->pos().x(), 72 + w + 36, 1e-9);
-    EXPECT_NEAR(p.zones()[1]->pos().y(), 72, 1e-9);
-    EXPECT_NEAR(p.mise().textContainer(1)->size().width(), w, 1e-9);
-    EXPECT_NEAR(p.mise().textContainer(1)->size().height(), 841.9 - 144, 1e-9);
+    ASSERT_EQ(p.feuilles.zones().size(), 2);
+    EXPECT_NEAR(p.feuilles.zones()[0]->pos().x(), 72, 1e-9);
+    EXPECT_NEAR(p.feuilles.zones()[1]->pos().x(), 72 + w + 36, 1e-9);
+    EXPECT_NEAR(p.feuilles.zones()[1]->pos().y(), 72, 1e-9);
+    EXPECT_NEAR(p.paginateur.layoutManager().textContainer(1)->size().width(), w, 1e-9);
+    EXPECT_NEAR(p.paginateur.layoutManager().textContainer(1)->size().height(), 841.9 - 144, 1e-9);
     // Three columns in a narrow page never go below 40 pt.
     f.marges = EdgeInsets(72, 250, 72, 250);
-    p.setFormat(f);
-    p.setColonnes(3);
-    EXPECT_NEAR(p.tailleColonne().width(), 40, 1e-9);
+    p.manuscrit.setFormat(f);
+    p.manuscrit.setColonnes(3);
+    EXPECT_NEAR(p.manuscrit.tailleColonne().width(), 40, 1e-9);
 }
 
 TEST(Paginateur, MarginsThatLeaveNoRoomGiveAMinimumTextAreaNotThousandsOfSheets)
 {
-    Paginateur p;
+    Composition p;
     DocumentTexte d = documentDe(paragraphes(3));
     d.format.marges = EdgeInsets(500, 72, 500, 72);  // top + bottom beyond the page height
     p.charger(d);
-    EXPECT_EQ(p.format().marges.top, 500) << "the format itself is kept for saving";
-    EXPECT_GE(p.tailleColonne().height(), Paginateur::HauteurColonneMin);
-    EXPECT_LT(p.pages().size(), 40);
-    for (int i = 0; i < p.texte().length(); ++i)
-        ASSERT_TRUE(p.conteneurDuCaractere(i).has_value()) << i;
-    const QRectF cadre = p.cadreColonne(0);
+    EXPECT_EQ(p.manuscrit.format().marges.top, 500) << "the format itself is kept for saving";
+    EXPECT_GE(p.manuscrit.tailleColonne().height(), Paginateur::HauteurColonneMin);
+    EXPECT_LT(p.feuilles.pages().size(), 40);
+    for (int i = 0; i < p.manuscrit.texte().length(); ++i)
+        ASSERT_TRUE(p.paginateur.conteneurDuCaractere(i).has_value()) << i;
+    const QRectF cadre = p.manuscrit.cadreColonne(0);
     EXPECT_GE(cadre.top(), 0);
     EXPECT_LE(cadre.bottom(), d.format.taille.height() + 1e-9);
 }
 
 TEST(Paginateur, TenEditsInOneTurnGiveOneReflow)
 {
-    Paginateur p;
+    Composition p;
     p.charger(documentDe(paragraphes(3)));
     int reflows = 0;
-    p.apresReflow = [&] { ++reflows; };
+    QObject::connect(&p.paginateur, &Paginateur::apresReflow, [&] { ++reflows; });
     for (int i = 0; i < 10; ++i)
-        p.texte().replaceCharacters(Range(0, 0), QStringLiteral("x"));
+        p.manuscrit.texte().replaceCharacters(Range(0, 0), QStringLiteral("x"));
     EXPECT_EQ(reflows, 0);
     traiterEvenements();
     EXPECT_EQ(reflows, 1);
@@ -175,135 +175,144 @@ TEST(Paginateur, TenEditsInOneTurnGiveOneReflow)
 
 TEST(Paginateur, SheetsAreStackedAndCentredInTheVisibleWidth)
 {
-    Paginateur p;
+    Composition p;
     p.charger(documentDe(paragraphes(40)));
-    ASSERT_GE(p.pages().size(), 2);
+    ASSERT_GE(p.feuilles.pages().size(), 2);
     // Without a scroll view the visible width is the page width.
-    EXPECT_DOUBLE_EQ(p.pages()[0]->x(), 28);
-    EXPECT_DOUBLE_EQ(p.pages()[0]->y(), 28);
-    EXPECT_DOUBLE_EQ(p.pages()[1]->y(), 28 + 841.9 + 28);
-    EXPECT_DOUBLE_EQ(p.vueFeuilles()->sceneRect().width(), 595.3 + 56);
-    EXPECT_NEAR(p.vueFeuilles()->sceneRect().height(), 28 + p.pages().size() * (841.9 + 28), 1e-6);
-    for (int i = 0; i < p.pages().size(); ++i) {
-        EXPECT_EQ(p.pages()[i]->numero, i + 1);
-        EXPECT_EQ(p.pages()[i]->total, p.pages().size());
+    EXPECT_DOUBLE_EQ(p.feuilles.pages()[0]->x(), 28);
+    EXPECT_DOUBLE_EQ(p.feuilles.pages()[0]->y(), 28);
+    EXPECT_DOUBLE_EQ(p.feuilles.pages()[1]->y(), 28 + 841.9 + 28);
+    EXPECT_DOUBLE_EQ(p.feuilles.sceneRect().width(), 595.3 + 56);
+    EXPECT_NEAR(p.feuilles.sceneRect().height(), 28 + p.feuilles.pages().size() * (841.9 + 28), 1e-6);
+    for (int i = 0; i < p.feuilles.pages().size(); ++i) {
+        EXPECT_EQ(p.feuilles.pages()[i]->numero, i + 1);
+        EXPECT_EQ(p.feuilles.pages()[i]->total, p.feuilles.pages().size());
     }
     // In a wide view the sheets are centred on a whole point.
-    PageScrollView vue(p.vueFeuilles());
+    PageScrollView vue(&p.feuilles);
     vue.resize(1200, 800);
     vue.show();
-    p.placerPages();
+    p.feuilles.placerFeuilles();
     // The visible width in points, at real size.
     const double A = vue.viewport()->width() / vue.scale();
-    EXPECT_DOUBLE_EQ(p.vueFeuilles()->sceneRect().width(), std::max(A, 595.3 + 56));
-    EXPECT_DOUBLE_EQ(p.pages()[0]->x(), std::round((std::max(A, 595.3 + 56) - 595.3) * 0.5));
-    EXPECT_DOUBLE_EQ(vue.rulerOrigin(), p.pages()[0]->x() + 72);
+    EXPECT_DOUBLE_EQ(p.feuilles.sceneRect().width(), std::max(A, 595.3 + 56));
+    EXPECT_DOUBLE_EQ(p.feuilles.pages()[0]->x(), std::round((std::max(A, 595.3 + 56) - 595.3) * 0.5));
+    EXPECT_DOUBLE_EQ(vue.rulerOrigin(), p.feuilles.pages()[0]->x() + 72);
 }
 
 TEST(Paginateur, SheetsArePlacedAgainOnlyWhenWhatPlacesThemChanged)
 {
-    Paginateur p;
+    Composition p;
     p.charger(documentDe(paragraphes(80)));
     traiterEvenements();
-    const int feuilles = int(p.pages().size());
+    const int feuilles = int(p.feuilles.pages().size());
     ASSERT_GE(feuilles, 4);
     struct Cas {
         const char *nom;
         std::function<void()> changer;
-        bool places;  // every sheet placed again
+        int places;  // sheets numbered and given their headers and footers again (-1: every one)
     };
     const Cas cas[] = {
-        {"a letter typed", [&] { p.texte().replaceCharacters(Range(3, 0), QStringLiteral("e")); }, false},
-        {"a letter taken back", [&] { p.texte().deleteCharacters(Range(3, 1)); }, false},
-        {"a sheet more", [&] { p.texte().replaceCharacters(Range(0, 0), paragraphes(12)); }, true},
-        {"a footer", [&] { p.setPied(AttributedString(QStringLiteral("pied"), corpsTexte())); }, true},
-        {"a first page of its own", [&] { p.premierePageDifferente = true; p.placerPages(); }, true},
-        {"placed again as it is", [&] { p.placerPages(); }, false},
+        {"a letter typed", [&] { p.manuscrit.texte().replaceCharacters(Range(3, 0), QStringLiteral("e")); }, 0},
+        {"a letter taken back", [&] { p.manuscrit.texte().deleteCharacters(Range(3, 1)); }, 0},
+        {"a sheet more", [&] { p.manuscrit.texte().replaceCharacters(Range(0, 0), paragraphes(12)); }, -1},
+        {"a footer", [&] { p.manuscrit.setPied(AttributedString(QStringLiteral("pied"), corpsTexte())); }, -1},
+        {"a first page of its own", [&] { p.manuscrit.setPremierePageDifferente(true); }, 1},
+        {"placed again as it is", [&] { p.paginateur.placerPages(); p.feuilles.placerFeuilles(); }, 0},
     };
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.nom);
-        p.remettreTravail();
+        p.paginateur.remettreTravail();
         c.changer();
         traiterEvenements();
-        EXPECT_EQ(p.travail().feuillesPlacees, c.places ? p.pages().size() : 0);
-        for (int i = 0; i < p.pages().size(); ++i) {
-            EXPECT_EQ(p.pages()[i]->numero, i + 1);
-            EXPECT_EQ(p.pages()[i]->total, p.pages().size());
-            EXPECT_DOUBLE_EQ(p.pages()[i]->y(), 28 + i * (841.9 + 28));
+        EXPECT_EQ(p.paginateur.travail().feuillesPlacees, c.places < 0 ? p.feuilles.pages().size() : c.places);
+        for (int i = 0; i < p.feuilles.pages().size(); ++i) {
+            EXPECT_EQ(p.feuilles.pages()[i]->numero, i + 1);
+            EXPECT_EQ(p.feuilles.pages()[i]->total, p.feuilles.pages().size());
+            EXPECT_DOUBLE_EQ(p.feuilles.pages()[i]->y(), 28 + i * (841.9 + 28));
         }
     }
-    EXPECT_FALSE(p.pages()[0]->pied.has_value()) << "the first page has its own footer, none";
-    EXPECT_EQ(p.pages()[1]->pied->string(), QStringLiteral("pied"));
+    EXPECT_FALSE(p.feuilles.pages()[0]->pied.has_value()) << "the first page has its own footer, none";
+    EXPECT_EQ(p.feuilles.pages()[1]->pied->string(), QStringLiteral("pied"));
 }
 
 TEST(Paginateur, QueriesAnswerAtTheEdgesOfTheText)
 {
-    Paginateur p;
+    Composition p;
     p.charger(documentDe(QString()));
-    EXPECT_EQ(p.zoneDuCaractere(5), p.zones().first());
-    EXPECT_EQ(p.pageDuCaractere(5), 0);
-    EXPECT_FALSE(p.conteneurDuCaractere(0).has_value());
+    EXPECT_EQ(p.feuilles.zoneDuCaractere(5), p.feuilles.zones().first());
+    EXPECT_EQ(p.paginateur.pageDuCaractere(5), 0);
+    EXPECT_FALSE(p.paginateur.conteneurDuCaractere(0).has_value());
     p.charger(documentDe(paragraphes(40)));
-    const int n = p.texte().length();
-    EXPECT_EQ(p.zoneDuCaractere(n + 100), p.zoneDuCaractere(n - 1));
-    EXPECT_EQ(p.pageDuCaractere(n + 100), p.pages().size() - 1);
-    EXPECT_FALSE(p.conteneurDuCaractere(n).has_value());
-    EXPECT_EQ(p.pageDeVue(p.zones().last()), p.pages().size() - 1);
+    const int n = p.manuscrit.texte().length();
+    EXPECT_EQ(p.feuilles.zoneDuCaractere(n + 100), p.feuilles.zoneDuCaractere(n - 1));
+    EXPECT_EQ(p.paginateur.pageDuCaractere(n + 100), p.feuilles.pages().size() - 1);
+    EXPECT_FALSE(p.paginateur.conteneurDuCaractere(n).has_value());
+    EXPECT_EQ(p.feuilles.pageDeVue(p.feuilles.zones().last()), p.feuilles.pages().size() - 1);
 }
 
 TEST(Paginateur, HeadersFootersAndFirstPageTextsGoToTheirSheets)
 {
-    Paginateur p;
+    Composition p;
     DocumentTexte d = documentDe(paragraphes(40));
     d.entete = AttributedString(QStringLiteral("En-tête"), corpsTexte());
     d.pied = AttributedString(QStringLiteral("Pied"), corpsTexte());
     d.premierePageDifferente = true;
     d.piedPremiere = AttributedString(QStringLiteral("Premier pied"), corpsTexte());
     p.charger(d);
-    ASSERT_GE(p.pages().size(), 2);
-    EXPECT_FALSE(p.pages()[0]->entete.has_value());
-    EXPECT_EQ(p.pages()[0]->pied->string(), QStringLiteral("Premier pied"));
-    EXPECT_EQ(p.pages()[1]->entete->string(), QStringLiteral("En-tête"));
-    EXPECT_EQ(p.pages()[1]->pied->string(), QStringLiteral("Pied"));
+    ASSERT_GE(p.feuilles.pages().size(), 2);
+    EXPECT_FALSE(p.feuilles.pages()[0]->entete.has_value());
+    EXPECT_EQ(p.feuilles.pages()[0]->pied->string(), QStringLiteral("Premier pied"));
+    EXPECT_EQ(p.feuilles.pages()[1]->entete->string(), QStringLiteral("En-tête"));
+    EXPECT_EQ(p.feuilles.pages()[1]->pied->string(), QStringLiteral("Pied"));
 }
 
 TEST(Paginateur, RebuildPutsTheCaretBackOnlyInsideTheText)
 {
-    Paginateur p;
-    PageScrollView vue(p.vueFeuilles());
+    Composition p;
+    PageScrollView vue(&p.feuilles);
     vue.show();
     p.charger(documentDe(paragraphes(3)));
-    p.zones().first()->makeFirstResponder();
-    p.zones().first()->setSelectedRange(Range(10, 4));
-    p.setColonnes(2);
-    EXPECT_EQ(p.zones().first()->selectedRange(), Range(10, 4));
-    EXPECT_TRUE(p.zones().first()->isFirstResponder());
+    p.feuilles.zones().first()->makeFirstResponder();
+    p.feuilles.zones().first()->setSelectedRange(Range(10, 4));
+    p.manuscrit.setColonnes(2);
+    EXPECT_EQ(p.feuilles.zones().first()->selectedRange(), Range(10, 4));
+    EXPECT_TRUE(p.feuilles.zones().first()->isFirstResponder());
 }
 
-TEST(Paginateur, EditsShiftObjectAnchorsAndReportUnlessSilent)
+TEST(Paginateur, EditsShiftObjectAnchorsAndAreEachOneNotification)
 {
-    Paginateur p;
+    Composition p;
     p.charger(documentDe(QStringLiteral("0123456789\n")));
     auto objet = [](int ancre) {
         return ObjetFlottant(QUuid::createUuid(), ancre, QRectF(0, 0, 50, 50), ObjetFlottant::Habillage::devant,
                              ObjetFlottant::ContenuForme{}, false, false);
     };
-    p.objets = {objet(5), objet(2), objet(8)};
-    QList<Range> rapports;
-    p.apresModification = [&](Range r) { rapports.append(r); };
-    p.texte().replaceCharacters(Range(3, 0), QStringLiteral("x"));  // before 5 and 8, after 2
-    EXPECT_EQ(p.objets[0].ancre, 6);
-    EXPECT_EQ(p.objets[1].ancre, 2);
-    EXPECT_EQ(p.objets[2].ancre, 9);
-    p.texte().deleteCharacters(Range(4, 4));  // holds 6: goes to 4; 9 → 5
-    EXPECT_EQ(p.objets[0].ancre, 4);
-    EXPECT_EQ(p.objets[2].ancre, 5);
-    EXPECT_EQ(rapports.size(), 2);
-    p.silencieux = true;
-    p.texte().replaceCharacters(Range(0, 0), QStringLiteral("y"));
-    EXPECT_EQ(rapports.size(), 2);
-    EXPECT_EQ(p.objets[1].ancre, 3) << "silent edits still shift anchors";
-    EXPECT_TRUE(p.reflowPrevu()) << "and still queue a reflow";
+    p.manuscrit.setObjets({objet(5), objet(2), objet(8)});
+    QList<Manuscrit::Modification> rapports;
+    QObject::connect(&p.manuscrit, &Manuscrit::modifie, [&](const Manuscrit::Modification &m) { rapports.append(m); });
+    p.manuscrit.texte().replaceCharacters(Range(3, 0), QStringLiteral("x"));  // before 5 and 8, after 2
+    EXPECT_EQ(p.manuscrit.objets()[0].ancre, 6);
+    EXPECT_EQ(p.manuscrit.objets()[1].ancre, 2);
+    EXPECT_EQ(p.manuscrit.objets()[2].ancre, 9);
+    p.manuscrit.texte().deleteCharacters(Range(4, 4));  // holds 6: goes to 4; 9 → 5
+    EXPECT_EQ(p.manuscrit.objets()[0].ancre, 4);
+    EXPECT_EQ(p.manuscrit.objets()[2].ancre, 5);
+    ASSERT_EQ(rapports.size(), 2);
+    EXPECT_EQ(rapports[0].texte, Range(3, 1));
+    EXPECT_TRUE(rapports[0].caracteres);
+    EXPECT_EQ(rapports[1].texte, Range(4, 0));
+    EXPECT_TRUE(p.paginateur.reflowPrevu());
+    // Several edits in one transaction: one notification, over all of them.
+    {
+        Manuscrit::Edition edition(p.manuscrit);
+        p.manuscrit.texte().replaceCharacters(Range(0, 0), QStringLiteral("y"));
+        p.manuscrit.texte().addAttribute(Attr::ForegroundColor, QColor(Qt::red), Range(5, 2));
+        EXPECT_EQ(rapports.size(), 2);
+    }
+    ASSERT_EQ(rapports.size(), 3);
+    EXPECT_EQ(rapports[2].texte, Range(0, 7));
+    EXPECT_EQ(p.manuscrit.objets()[1].ancre, 3);
 }
 
 // The comment pastilles follow marks brought in and taken out by edits, also once a scan of the
@@ -311,48 +320,52 @@ TEST(Paginateur, EditsShiftObjectAnchorsAndReportUnlessSilent)
 // comment (no pastille), the mark removed again.
 TEST(Paginateur, CommentPastillesFollowMarksBroughtInByEdits)
 {
-    Paginateur p;
+    Composition p;
     p.charger(documentDe(paragraphes(40)));
     traiterEvenements();
-    ASSERT_GE(p.pages().size(), 2);
+    ASSERT_GE(p.feuilles.pages().size(), 2);
     auto pastilles = [&] {
         QList<QPair<int, int>> r;  // (sheet, comment id)
-        for (int i = 0; i < p.pages().size(); ++i)
-            for (const VuePage::Pastille &x : p.pages()[i]->pastilles)
+        for (int i = 0; i < p.feuilles.pages().size(); ++i)
+            for (const VuePage::Pastille &x : p.feuilles.pages()[i]->pastilles)
                 r.append({i, x.id});
         return r;
     };
     EXPECT_TRUE(pastilles().isEmpty());
     // Typing without marks keeps it so.
-    p.texte().replaceCharacters(Range(3, 0), QStringLiteral("a"));
+    p.manuscrit.texte().replaceCharacters(Range(3, 0), QStringLiteral("a"));
     traiterEvenements();
     EXPECT_TRUE(pastilles().isEmpty());
 
-    const int surPage2 = p.mise().glyphRangeForTextContainer(p.mise().textContainer(1)).location + 5;
-    p.texte().addAttribute(AttributsVL::commentaire(), 7, Range(surPage2, 4));
+    const int surPage2 = p.paginateur.layoutManager().glyphRangeForTextContainer(p.paginateur.layoutManager().textContainer(1)).location + 5;
+    p.manuscrit.texte().addAttribute(AttributsVL::commentaire(), 7, Range(surPage2, 4));
     traiterEvenements();
     EXPECT_EQ(pastilles(), (QList<QPair<int, int>>{{1, 7}}));
 
     MutableAttributedString note(AttributedString(QStringLiteral("remarque "), corpsTexte()));
     note.addAttribute(AttributsVL::commentaire(), 8, note.fullRange());
-    p.commentaires[8].resolu = true;
-    p.texte().replaceCharacters(Range(10, 0), note);
+    {
+        QMap<int, Commentaire> commentaires = p.manuscrit.commentaires();
+        commentaires[8].resolu = true;
+        p.manuscrit.setCommentaires(commentaires);
+    }
+    p.manuscrit.texte().replaceCharacters(Range(10, 0), note);
     note.addAttribute(AttributsVL::commentaire(), 9, note.fullRange());
-    p.texte().replaceCharacters(Range(2, 0), note);
+    p.manuscrit.texte().replaceCharacters(Range(2, 0), note);
     traiterEvenements();
     EXPECT_EQ(pastilles(), (QList<QPair<int, int>>{{0, 9}, {1, 7}})) << "the resolved comment 8 has none";
 
-    p.texte().removeAttribute(AttributsVL::commentaire(), p.texte().fullRange());
+    p.manuscrit.texte().removeAttribute(AttributsVL::commentaire(), p.manuscrit.texte().fullRange());
     traiterEvenements();
     EXPECT_TRUE(pastilles().isEmpty());
-    p.texte().addAttribute(AttributsVL::commentaire(), 9, Range(0, 3));
+    p.manuscrit.texte().addAttribute(AttributsVL::commentaire(), 9, Range(0, 3));
     traiterEvenements();
     EXPECT_EQ(pastilles(), (QList<QPair<int, int>>{{0, 9}})) << "a mark set after a scan that found none";
 }
 
 TEST(Paginateur, PicturesLargerThanAColumnAreBroughtDownToIt)
 {
-    Paginateur p;
+    Composition p;
     p.charger(documentDe(QStringLiteral("Image :\n"), 2));
     struct Cas { QSizeF taille; QSizeF attendu; };
     const double cw = (595.3 - 144 - 36) / 2;  // 207.65
@@ -363,12 +376,12 @@ TEST(Paginateur, PicturesLargerThanAColumnAreBroughtDownToIt)
     };
     for (const Cas &c : cas) {
         auto piece = TextAttachment::create(QByteArray("x"), QString(), c.taille);
-        p.texte().insert(AttributedString::withAttachment(piece, corpsTexte()), 7);
-        const TextAttachmentPtr vue = p.texte().attribute(Attr::Attachment, 7).attachment();
+        p.manuscrit.texte().insert(AttributedString::withAttachment(piece, corpsTexte()), 7);
+        const TextAttachmentPtr vue = p.manuscrit.texte().attribute(Attr::Attachment, 7).attachment();
         ASSERT_TRUE(vue);
         EXPECT_NEAR(vue->bounds.width(), c.attendu.width(), 1e-9) << c.taille.width();
         EXPECT_NEAR(vue->bounds.height(), c.attendu.height(), 1e-9);
-        p.texte().deleteCharacters(Range(7, 1));
+        p.manuscrit.texte().deleteCharacters(Range(7, 1));
     }
 }
 
@@ -399,19 +412,19 @@ TEST(Paginateur, LinksOpenOnCtrlClickOnlyForWebAndMail)
     };
     for (const Cas &c : cas) {
         r.ouverts.clear();
-        Paginateur::ouvrirLien(AttributeValue(c.lien), c.mod);
+        VueFeuilles::ouvrirLien(AttributeValue(c.lien), c.mod);
         EXPECT_EQ(r.ouverts.size(), c.ouvert ? 1 : 0) << c.lien;
     }
     // A URL value works like its text.
     r.ouverts.clear();
-    Paginateur::ouvrirLien(AttributeValue(QUrl("https://exemple.fr")), Qt::ControlModifier);
+    VueFeuilles::ouvrirLien(AttributeValue(QUrl("https://exemple.fr")), Qt::ControlModifier);
     EXPECT_EQ(r.ouverts.size(), 1);
     for (const QString &s : schemas)
         QDesktopServices::unsetUrlHandler(s);
     // The click is always taken, so the view never handles it itself.
-    Paginateur p;
+    Composition p;
     p.charger(documentDe(QStringLiteral("lien\n")));
-    EXPECT_TRUE(p.textViewClickedOnLink(p.zones().first(), AttributeValue(QStringLiteral("http://exemple.fr")), 0));
+    EXPECT_TRUE(p.feuilles.textViewClickedOnLink(p.feuilles.zones().first(), AttributeValue(QStringLiteral("http://exemple.fr")), 0));
 }
 
 #include "test_paginateur.moc"
@@ -420,29 +433,29 @@ TEST(Paginateur, IncrementalReflowEqualsAFreshOneAfterRandomEdits)
 {
     for (int colonnes : {1, 2, 3}) {
         QRandomGenerator hasard(4242 + colonnes);
-        Paginateur p;
+        Composition p;
         p.charger(documentDe(paragraphes(30), colonnes));
         const QStringList morceaux{QStringLiteral("mot "), QStringLiteral("\n"), QString(QChar(0x000B)) + QLatin1Char('\n'),
                                    QString(QChar(0x000C)) + QLatin1Char('\n'), paragraphes(3)};
         for (int pas = 0; pas < 40; ++pas) {
-            const int n = p.texte().length();
+            const int n = p.manuscrit.texte().length();
             const int ou = n ? int(hasard.bounded(n)) : 0;
             if (hasard.bounded(3) == 0 && n > 0) {
                 const int longueur = std::min(n - ou, int(hasard.bounded(400)));
-                p.texte().deleteCharacters(Range(ou, longueur));
+                p.manuscrit.texte().deleteCharacters(Range(ou, longueur));
             } else {
-                p.texte().replaceCharacters(Range(ou, 0), morceaux[int(hasard.bounded(morceaux.size()))]);
+                p.manuscrit.texte().replaceCharacters(Range(ou, 0), morceaux[int(hasard.bounded(morceaux.size()))]);
             }
             if (hasard.bounded(4) == 0)
                 traiterEvenements();  // some edits pile up before their reflow
             if (pas % 5 != 4)
                 continue;
             traiterEvenements();
-            Paginateur neuf;
+            Composition neuf;
             DocumentTexte d = documentDe(QString(), colonnes);
-            d.corps = p.texte().copy();
+            d.corps = p.manuscrit.texte().copy();
             neuf.charger(d);
-            ASSERT_EQ(p.pages().size(), neuf.pages().size()) << "columns " << colonnes << ", step " << pas;
+            ASSERT_EQ(p.feuilles.pages().size(), neuf.feuilles.pages().size()) << "columns " << colonnes << ", step " << pas;
             ASSERT_EQ(conteneurs(p), conteneurs(neuf)) << "columns " << colonnes << ", step " << pas;
         }
     }

@@ -1,11 +1,13 @@
 // PDF output of the sheets: pages and text in the file, the marks of tracked changes, comments
-// and links while it is made, the text put back exactly afterwards, and the sheet limit.
+// and links drawn in their colours, the text and the layout left as they were, and the sheet
+// limit.
 
 #include "PagesFixture.h"
 
 #include "Word/modele/AttributsVL.h"
 #include "Word/modele/Revision.h"
 #include "app/layout/CouleursMarques.h"
+#include "app/layout/Sortie.h"
 #include "app/layout/SortiePDF.h"
 #include "common/DisquePlein.h"
 #include "common/TestSupport.h"
@@ -47,6 +49,15 @@ struct FichierPDF {
         f.write(octets);
     }
     QString texte() const { return outil(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), chemin, QStringLiteral("-")}); }
+    // The first page as a picture, one pixel per point.
+    QImage premierePage() const
+    {
+        const QString racine = dossier.filePath(QStringLiteral("page"));
+        outil(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("72"),
+                                           QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                           QStringLiteral("1"), QStringLiteral("-singlefile"), chemin, racine});
+        return QImage(racine + QStringLiteral(".png"));
+    }
     QString info() const { return outil(QStringLiteral("pdfinfo"), {chemin}); }
     int pages() const
     {
@@ -89,13 +100,13 @@ DocumentTexte documentMarque()
 
 TEST(SortiePDF, OnePdfPagePerSheetWithRealText)
 {
-    Paginateur p;
+    Composition p;
     p.charger(documentDe(paragraphes(60)));
-    ASSERT_GE(p.pages().size(), 3);
-    const QByteArray pdf = p.documentPDF();
+    ASSERT_GE(p.feuilles.pages().size(), 3);
+    const QByteArray pdf = Sortie::pdf(p.feuilles);
     ASSERT_TRUE(pdf.startsWith("%PDF"));
     FichierPDF f(pdf);
-    EXPECT_EQ(f.pages(), p.pages().size());
+    EXPECT_EQ(f.pages(), p.feuilles.pages().size());
     EXPECT_NEAR(f.taille().width(), 595.3, 1);
     EXPECT_NEAR(f.taille().height(), 841.9, 1);
     const QString texte = f.texte();
@@ -105,66 +116,72 @@ TEST(SortiePDF, OnePdfPagePerSheetWithRealText)
 
 TEST(SortiePDF, LandscapeSheetsGiveLandscapePages)
 {
-    Paginateur p;
+    Composition p;
     DocumentTexte d = documentDe(paragraphes(2));
     d.format.taille = QSizeF(595.3, 419.5);  // A5 landscape
     p.charger(d);
-    FichierPDF f(p.documentPDF());
+    FichierPDF f(Sortie::pdf(p.feuilles));
     EXPECT_NEAR(f.taille().width(), 595.3, 1);
     EXPECT_NEAR(f.taille().height(), 419.5, 1);
 }
 
-TEST(SortiePDF, MarksAreRealAttributesWhileTheSheetsAreRendered)
+TEST(SortiePDF, EachRunGetsTheColoursOfItsMarks)
 {
-    Paginateur p;
-    const DocumentTexte d = documentMarque();
-    p.charger(d);
-    std::optional<AttributedString> pendant;
-    p.apresReflow = [&] {
-        if (!pendant)
-            pendant = p.texte().copy();
-    };
-    const QByteArray pdf = p.documentPDF();
-    ASSERT_FALSE(pdf.isEmpty());
-    ASSERT_TRUE(pendant.has_value());
-    const QString s = pendant->string();
-    auto attributsDe = [&](const QString &mot) { return pendant->attributes(s.indexOf(mot)); };
-    struct Cas { QString mot; QColor avant; QColor fond; bool souligne; bool barre; };
+    auto rev = std::make_shared<Revision>(QStringLiteral("Anne"), QDateTime());
+    QMap<int, Commentaire> commentaires;
+    commentaires.insert(1, Commentaire(1, QStringLiteral("Anne"), QStringLiteral("A"), QDateTime(), QStringLiteral("?"), false));
+    commentaires.insert(2, Commentaire(2, QStringLiteral("Anne"), QStringLiteral("A"), QDateTime(), QStringLiteral("ok"), true));
+    const Attributes lien = corpsTexte().with(Attr::Link, QStringLiteral("https://exemple.fr"));
+    struct Cas { const char *nom; Attributes run; QColor avant; QColor fond; bool souligne; bool barre; };
     const QColor aucun;
     const Cas cas[] = {
-        {QStringLiteral("Début"), aucun, aucun, false, false},
-        {QStringLiteral("supprimé"), CouleursMarques::suppression(), aucun, false, true},
-        {QStringLiteral("ajouté"), CouleursMarques::insertion(), aucun, true, false},
-        {QStringLiteral("lienAjouté"), CouleursMarques::insertion(), aucun, true, false},
-        {QStringLiteral("lien "), CouleursMarques::lien(), aucun, true, false},
-        {QStringLiteral("ouvert"), aucun, CouleursMarques::commentaire(), false, false},
-        {QStringLiteral("résolu"), aucun, aucun, false, false},
-        {QStringLiteral("orphelin"), aucun, CouleursMarques::commentaire(), false, false},
+        {"plain", corpsTexte(), aucun, aucun, false, false},
+        {"deleted", corpsTexte().with(AttributsVL::suppression(), AttributeValue(rev)), CouleursMarques::suppression(), aucun, false, true},
+        {"inserted", corpsTexte().with(AttributsVL::insertion(), AttributeValue(rev)), CouleursMarques::insertion(), aucun, true, false},
+        {"inserted link", lien.with(AttributsVL::insertion(), AttributeValue(rev)), CouleursMarques::insertion(), aucun, true, false},
+        {"link", lien, CouleursMarques::lien(), aucun, true, false},
+        {"open comment", corpsTexte().with(AttributsVL::commentaire(), 1), aucun, CouleursMarques::commentaire(), false, false},
+        {"resolved comment", corpsTexte().with(AttributsVL::commentaire(), 2), aucun, aucun, false, false},
+        {"comment without entry", corpsTexte().with(AttributsVL::commentaire(), 3), aucun, CouleursMarques::commentaire(), false, false},
     };
     for (const Cas &c : cas) {
-        const Attributes a = attributsDe(c.mot);
-        EXPECT_EQ(a.value(Attr::ForegroundColor).toColor(), c.avant) << c.mot;
-        EXPECT_EQ(a.value(Attr::BackgroundColor).toColor(), c.fond) << c.mot;
-        EXPECT_EQ(a.contains(Attr::UnderlineStyle), c.souligne) << c.mot;
-        EXPECT_EQ(a.contains(Attr::StrikethroughStyle), c.barre) << c.mot;
+        const Attributes a = Sortie::marques(c.run, commentaires);
+        EXPECT_EQ(a.value(Attr::ForegroundColor).toColor(), c.avant) << c.nom;
+        EXPECT_EQ(a.value(Attr::BackgroundColor).toColor(), c.fond) << c.nom;
+        EXPECT_EQ(a.contains(Attr::UnderlineStyle), c.souligne) << c.nom;
+        EXPECT_EQ(a.contains(Attr::StrikethroughStyle), c.barre) << c.nom;
     }
 }
 
-TEST(SortiePDF, TextIsExactlyAsBeforeAndNothingIsReported)
+TEST(SortiePDF, ThePdfDrawsTheMarksInTheirColours)
 {
-    Paginateur p;
-    const DocumentTexte d = documentMarque();
-    p.charger(d);
-    const AttributedString avant = p.texte().copy();
-    int modifications = 0;
-    p.apresModification = [&](Range) { ++modifications; };
-    p.annulationDocument()->removeAllActions();
-    ASSERT_FALSE(p.documentPDF().isEmpty());
+    Composition p;
+    p.charger(documentMarque());
+    FichierPDF f(Sortie::pdf(p.feuilles));
+    const QImage page = f.premierePage();
+    ASSERT_FALSE(page.isNull());
+    for (const QColor &c : {CouleursMarques::suppression(), CouleursMarques::insertion(), CouleursMarques::lien(),
+                            CouleursMarques::commentaire()})
+        EXPECT_GT(pixelsDeCouleur(page, c, 40), 3) << c.name().toStdString();
+}
+
+TEST(SortiePDF, OutputChangesNothingAndLaysNothingOutAgain)
+{
+    Composition p;
+    p.charger(documentMarque());
     traiterEvenements();
-    EXPECT_EQ(modifications, 0);
-    EXPECT_FALSE(p.annulationDocument()->canUndo());
-    EXPECT_FALSE(p.silencieux);
-    const AttributedString apres = p.texte().copy();
+    const AttributedString avant = p.manuscrit.texte().copy();
+    const qint64 notifications = p.manuscrit.notifications();
+    p.manuscrit.annulation()->removeAllActions();
+    p.paginateur.remettreTravail();
+    p.paginateur.layoutManager().resetStatistics();
+    ASSERT_FALSE(Sortie::pdf(p.feuilles).isEmpty());
+    traiterEvenements();
+    EXPECT_EQ(p.manuscrit.notifications(), notifications);
+    EXPECT_FALSE(p.manuscrit.annulation()->canUndo());
+    EXPECT_EQ(p.paginateur.travail().reflows, 0);
+    EXPECT_EQ(p.paginateur.layoutManager().statistics().paragraphsBroken, 0);
+    const AttributedString apres = p.manuscrit.texte().copy();
     ASSERT_EQ(apres.runCount(), avant.runCount());
     for (int i = 0; i < avant.runCount(); ++i) {
         EXPECT_EQ(apres.runRange(i), avant.runRange(i)) << i;
@@ -173,57 +190,59 @@ TEST(SortiePDF, TextIsExactlyAsBeforeAndNothingIsReported)
     EXPECT_EQ(apres, avant);
 }
 
-TEST(SortiePDF, UnmarkedDocumentIsRenderedAfterOneReflowAndUntouched)
+TEST(SortiePDF, LayoutStillPendingIsFinishedOnceBeforeTheOutput)
 {
-    Paginateur p;
+    Composition p;
     p.charger(documentDe(paragraphes(3)));
-    int reflows = 0, modifications = 0;
-    p.apresReflow = [&] { ++reflows; };
-    p.apresModification = [&](Range) { ++modifications; };
-    ASSERT_FALSE(p.documentPDF().isEmpty());
+    p.manuscrit.texte().replaceCharacters(Range(0, 0), paragraphes(40));
+    ASSERT_TRUE(p.paginateur.reflowPrevu());
+    int reflows = 0;
+    QObject::connect(&p.paginateur, &Paginateur::apresReflow, [&] { ++reflows; });
+    FichierPDF f(Sortie::pdf(p.feuilles));
     EXPECT_EQ(reflows, 1);
-    EXPECT_EQ(modifications, 0);
+    EXPECT_GE(f.pages(), 2);
+    EXPECT_EQ(f.pages(), p.feuilles.pages().size());
 }
 
 TEST(SortiePDF, TextBeyondTheLastSheetIsReportedAsCut)
 {
-    Paginateur p;
+    Composition p;
     QString t;
     for (int i = 0; i < Paginateur::PagesMax + 3; ++i)
         t += QStringLiteral("p%1").arg(i) + QChar(0x000C) + QLatin1Char('\n');
     p.charger(documentDe(t));
-    EXPECT_EQ(p.pages().size(), Paginateur::PagesMax + 1);
-    EXPECT_TRUE(p.texteTronque());
+    EXPECT_EQ(p.feuilles.pages().size(), Paginateur::PagesMax + 1);
+    EXPECT_TRUE(p.paginateur.texteTronque());
     p.charger(documentDe(QStringLiteral("court\n")));
-    EXPECT_EQ(p.pages().size(), 1);
-    EXPECT_FALSE(p.texteTronque());
+    EXPECT_EQ(p.feuilles.pages().size(), 1);
+    EXPECT_FALSE(p.paginateur.texteTronque());
 }
 
 TEST(SortiePDF, DocumentNameComesFromTheWindowWithoutExtension)
 {
-    Paginateur p;
+    Composition p;
     p.charger(documentDe(QStringLiteral("texte\n")));
-    EXPECT_EQ(SortiePDF::nomDocument(p), QStringLiteral("Document"));
+    EXPECT_EQ(SortiePDF::nomDocument(p.feuilles), QStringLiteral("Document"));
     QWidget fenetre;
-    auto *vue = new QGraphicsView(p.vueFeuilles(), &fenetre);
+    auto *vue = new QGraphicsView(&p.feuilles, &fenetre);
     Q_UNUSED(vue);
     fenetre.setWindowFilePath(QStringLiteral("/tmp/Compte rendu.docx"));
-    EXPECT_EQ(SortiePDF::nomDocument(p), QStringLiteral("Compte rendu"));
+    EXPECT_EQ(SortiePDF::nomDocument(p.feuilles), QStringLiteral("Compte rendu"));
     fenetre.setWindowFilePath(QString());
     fenetre.setWindowTitle(QStringLiteral("Lettre.v2.docx[*]"));
-    EXPECT_EQ(SortiePDF::nomDocument(p), QStringLiteral("Lettre.v2"));
+    EXPECT_EQ(SortiePDF::nomDocument(p.feuilles), QStringLiteral("Lettre.v2"));
 }
 
 TEST(SortiePDF, FailedWriteIsReportedAndLeavesTheOldFile)
 {
-    Paginateur p;
+    Composition p;
     p.charger(documentDe(paragraphes(2)));
     QTemporaryDir dossier;
     // A path whose parent is a file cannot be written.
     const QString fichier = dossier.filePath(QStringLiteral("fichier"));
     QFile(fichier).open(QIODevice::WriteOnly);
     QString erreur;
-    EXPECT_FALSE(SortiePDF::enregistrer(p, fichier + QStringLiteral("/sortie.pdf"), &erreur));
+    EXPECT_FALSE(SortiePDF::enregistrer(p.feuilles, fichier + QStringLiteral("/sortie.pdf"), &erreur));
     EXPECT_TRUE(erreur.startsWith(QStringLiteral("Le PDF n’a pas pu être enregistré"))) << erreur;
     // A good write replaces an old file whole.
     const QString cible = dossier.filePath(QStringLiteral("ancien.pdf"));
@@ -232,7 +251,7 @@ TEST(SortiePDF, FailedWriteIsReportedAndLeavesTheOldFile)
         f.open(QIODevice::WriteOnly);
         f.write("ancien contenu");
     }
-    EXPECT_TRUE(SortiePDF::enregistrer(p, cible, &erreur));
+    EXPECT_TRUE(SortiePDF::enregistrer(p.feuilles, cible, &erreur));
     QFile f(cible);
     f.open(QIODevice::ReadOnly);
     EXPECT_TRUE(f.readAll().startsWith("%PDF"));
@@ -241,14 +260,14 @@ TEST(SortiePDF, FailedWriteIsReportedAndLeavesTheOldFile)
 
 TEST(SortiePDF, SavePanelProposesTheDocumentNameAndWritesTheChosenFile)
 {
-    Paginateur p;
+    Composition p;
     p.charger(documentDe(paragraphes(2)));
     QWidget fenetre;
     fenetre.resize(800, 600);
-    new QGraphicsView(p.vueFeuilles(), &fenetre);
+    new QGraphicsView(&p.feuilles, &fenetre);
     fenetre.setWindowFilePath(QStringLiteral("/tmp/Rapport.docx"));
     fenetre.show();
-    SortiePDF::exporterPDF(p);
+    SortiePDF::exporterPDF(p.feuilles);
     QFileDialog *panneau = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((panneau = fenetre.findChild<QFileDialog *>()) != nullptr, 10000);
     EXPECT_EQ(panneau->windowModality(), Qt::WindowModal);
@@ -294,9 +313,9 @@ TEST(SortiePDF, ThePrintPanelsPagesTwoToThreePrintTwoSheets)
     QString texte;
     for (int i = 1; i <= 4; ++i)
         texte += (i > 1 ? QString(QChar(0x0C)) : QString()) + QStringLiteral("Feuille%1\n").arg(i);
-    Paginateur p;
+    Composition p;
     p.charger(documentDe(texte));
-    ASSERT_EQ(p.pages().size(), 4);
+    ASSERT_EQ(p.feuilles.pages().size(), 4);
     QTemporaryDir dossier;
     struct Cas {
         const char *nom;
@@ -307,7 +326,7 @@ TEST(SortiePDF, ThePrintPanelsPagesTwoToThreePrintTwoSheets)
     for (const Cas &c : {Cas{"pages 2 à 3", 2, 3, 1, true, {"Feuille2", "Feuille3"}},
                          Cas{"two copies, not collated", 2, 3, 2, false, {"Feuille2", "Feuille2", "Feuille3", "Feuille3"}}}) {
         SCOPED_TRACE(c.nom);
-        SortiePDF::imprimer(p);
+        SortiePDF::imprimer(p.feuilles);
         QPrintDialog *panneau = nullptr;
         ASSERT_TRUE(QTest::qWaitFor([&] {
             for (QWidget *w : QApplication::topLevelWidgets())
@@ -357,16 +376,16 @@ TEST(SortiePDF, OnAFullDiskTheWriteFailsAndThePreviousPdfStays)
     const QString cible = disque.chemin(QStringLiteral("document.pdf"));
     for (const int n : {1, 40}) {
         SCOPED_TRACE(n);
-        Paginateur p;
+        Composition p;
         p.charger(documentDe(paragraphes(n)));
         QString erreur;
-        ASSERT_TRUE(SortiePDF::enregistrer(p, cible, &erreur)) << erreur.toStdString();
+        ASSERT_TRUE(SortiePDF::enregistrer(p.feuilles, cible, &erreur)) << erreur.toStdString();
         QFile f(cible);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const QByteArray avant = f.readAll();
         f.close();
         disque.remplir();
-        EXPECT_FALSE(SortiePDF::enregistrer(p, cible, &erreur));
+        EXPECT_FALSE(SortiePDF::enregistrer(p.feuilles, cible, &erreur));
         EXPECT_TRUE(erreur.startsWith(QStringLiteral("Le PDF n’a pas pu être enregistré"))) << erreur.toStdString();
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), avant);

@@ -60,20 +60,20 @@ TEST(VuePage, NotesBlockHeightIsItsTextPlusTwelve)
 
 TEST(VuePage, DoubleClicksInMarginsAndNotesReachTheirCallbacks)
 {
-    Paginateur p;
+    Composition p;
     DocumentTexte d = documentDe(paragraphes(40));
     d.notes.insert(1, AttributedString(QStringLiteral("Note"), corpsTexte()));
     p.charger(d);
-    ASSERT_GE(p.pages().size(), 3);
-    PageScrollView vue(p.vueFeuilles());
+    ASSERT_GE(p.feuilles.pages().size(), 3);
+    PageScrollView vue(&p.feuilles);
     vue.resize(900, 700);
     vue.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&vue));
     QList<QPair<int, bool>> marges;
     int notes = 0;
-    p.surDoubleClicMarge = [&](int page, bool bas) { marges.append({page, bas}); };
-    p.surDoubleClicNotes = [&] { ++notes; };
-    VuePage *troisieme = p.pages()[2];
+    QObject::connect(&p.feuilles, &VueFeuilles::surDoubleClicMarge, [&](int page, bool bas) { marges.append({page, bas}); });
+    QObject::connect(&p.feuilles, &VueFeuilles::surDoubleClicNotes, [&] { ++notes; });
+    VuePage *troisieme = p.feuilles.pages()[2];
     auto point = [&](QPointF dansLaPage) {
         vue.ensureVisible(troisieme->mapRectToScene(QRectF(dansLaPage - QPointF(5, 5), QSizeF(10, 10))));
         return vue.mapFromScene(troisieme->mapToScene(dansLaPage));
@@ -96,21 +96,21 @@ TEST(VuePage, DoubleClicksInMarginsAndNotesReachTheirCallbacks)
 
 TEST(VuePage, PastilleClickReportsItsComment)
 {
-    Paginateur p;
+    Composition p;
     MutableAttributedString t(QStringLiteral("Avant "), corpsTexte());
     t.append(QStringLiteral("commenté"), corpsTexte().with(AttributsVL::commentaire(), 7));
     t.append(QStringLiteral(" après\n"), corpsTexte());
     DocumentTexte d;
     d.corps = t.copy();
     p.charger(d);
-    ASSERT_EQ(p.pages()[0]->pastilles.size(), 1);
-    PageScrollView vue(p.vueFeuilles());
+    ASSERT_EQ(p.feuilles.pages()[0]->pastilles.size(), 1);
+    PageScrollView vue(&p.feuilles);
     vue.resize(900, 700);
     vue.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&vue));
     QList<int> clics;
-    p.surClicPastille = [&](int id) { clics.append(id); };
-    VuePage *page = p.pages()[0];
+    QObject::connect(&p.feuilles, &VueFeuilles::surClicPastille, [&](int id) { clics.append(id); });
+    VuePage *page = p.feuilles.pages()[0];
     const QRectF r = page->rectPastille(page->pastilles[0].y);
     vue.ensureVisible(page->mapRectToScene(r));
     QTest::mouseClick(vue.viewport(), Qt::LeftButton, {}, vue.mapFromScene(page->mapToScene(r.center())));
@@ -119,7 +119,7 @@ TEST(VuePage, PastilleClickReportsItsComment)
 
 TEST(VuePage, PastillesAndMarksAreOnScreenOnlyTheRestIsInThePdf)
 {
-    Paginateur p;
+    Composition p;
     MutableAttributedString t(QStringLiteral("Un passage "), corpsTexte());
     t.append(QStringLiteral("commenté par quelqu’un"), corpsTexte().with(AttributsVL::commentaire(), 1));
     t.append(QStringLiteral("\n"), corpsTexte());
@@ -128,15 +128,14 @@ TEST(VuePage, PastillesAndMarksAreOnScreenOnlyTheRestIsInThePdf)
     d.entete = AttributedString(QStringLiteral("EN-TÊTE DU DOCUMENT"), corpsTexte());
     d.pied = pied();
     p.charger(d);
-    p.commentaireActif = 1;
-    p.rafraichirMarques(p.texte().fullRange());
+    p.feuilles.setCommentaireActif(1);
     // On screen: the sheet with its pastille and the active comment's stronger yellow.
-    VuePage *page = p.pages()[0];
+    VuePage *page = p.feuilles.pages()[0];
     QImage ecran(page->boundingRect().size().toSize(), QImage::Format_RGB32);
     ecran.fill(Qt::gray);
     {
         QPainter painter(&ecran);
-        p.vueFeuilles()->render(&painter, QRectF(QPointF(), ecran.size()), page->sceneBoundingRect());
+        p.feuilles.render(&painter, QRectF(QPointF(), ecran.size()), page->sceneBoundingRect());
     }
     EXPECT_GT(pixelsDeCouleur(ecran, CouleursMarques::commentaireActif()), 200);
     // In the PDF: no pastille, no active-comment yellow (the comment is pale yellow).
@@ -145,7 +144,7 @@ TEST(VuePage, PastillesAndMarksAreOnScreenOnlyTheRestIsInThePdf)
     {
         QFile f(pdf);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(p.documentPDF());
+        f.write(Sortie::pdf(p.feuilles));
     }
     QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"),
                                                    QStringLiteral("-singlefile"), pdf, dossier.filePath(QStringLiteral("f"))});

@@ -1,4 +1,4 @@
-// The page scroller: the scroll view it builds on the Paginateur's sheets, the ruler following
+// The page scroller: the scroll view it builds on the editor's sheets, the ruler following
 // the editor's setting (scroll view and every column), the editor's zoom after a pinch or
 // Ctrl+wheel within 0.3 to 4.0, the sheets placed again when the visible area changes size, and
 // the caret set at the start of the text one turn after creation.
@@ -25,14 +25,14 @@ namespace {
 class EditeurPagesFactice : public EditeurFactice, public EditeurPages {
     Q_OBJECT
 public:
-    Paginateur pages;
+    Composition pages;
     bool regle = true;
     double valeurZoom = 1;
     int zoomsNotifies = 0;   // observers are told only of actual changes
     int etats = 0;
     QPointer<PageScrollView> vue;
 
-    Paginateur *paginateur() const override { return const_cast<Paginateur *>(&pages); }
+    VueFeuilles *feuilles() const override { return const_cast<VueFeuilles *>(&pages.feuilles); }
     bool regleVisible() const override { return regle; }
     void setRegleVisible(bool r)
     {
@@ -55,7 +55,7 @@ public:
     {
         ++etats;
         // The caret is in place when the editor reads it.
-        etatVu = pages.zones().isEmpty() ? Range(-1, 0) : pages.zones().first()->selectedRange();
+        etatVu = pages.feuilles.zones().isEmpty() ? Range(-1, 0) : pages.feuilles.zones().first()->selectedRange();
     }
     Range etatVu{-1, 0};
 
@@ -83,10 +83,10 @@ struct Scroller {
     explicit Scroller(bool regle = true, const QString &texte = paragraphes(30), QSize taille = QSize(900, 700))
     {
         editeur.regle = regle;
-        editeur.pages.setDelegueZones(&editeur);
-        editeur.pages.setAnnulationDocument(&annulation);
+        editeur.pages.feuilles.setDelegueZones(&editeur);
+        editeur.pages.manuscrit.setAnnulation(&annulation);
         editeur.pages.charger(documentDe(texte));
-        editeur.pages.setRegleVisible(!regle);   // the scroller sets it
+        editeur.pages.feuilles.setRegleVisible(!regle);   // the scroller sets it
         vue = std::make_unique<VuePages>(&editeur);
         vue->resize(taille);
     }
@@ -97,7 +97,7 @@ struct Scroller {
         QApplication::setActiveWindow(vue.get());
         (void)QTest::qWaitForWindowActive(vue.get(), 10000);
     }
-    Paginateur &p() { return editeur.pages; }
+    Composition &p() { return editeur.pages; }
     PageScrollView *defilement() const { return vue->defilement(); }
     void pret()
     {
@@ -108,7 +108,7 @@ struct Scroller {
     }
     double xAttendu()
     {
-        const double W = p().format().taille.width();
+        const double W = p().manuscrit.format().taille.width();
         const double A = defilement()->viewport()->width() / defilement()->scale();
         return std::round((std::max(A, W + 56) - W) * 0.5);
     }
@@ -133,11 +133,11 @@ TEST(VuePages, CreationFollowsTheEditorsRulerAndHandsItTheScrollView)
         Scroller s(regle);
         PageScrollView *d = s.defilement();
         ASSERT_NE(d, nullptr);
-        EXPECT_EQ(d->scene(), s.p().vueFeuilles());
+        EXPECT_EQ(d->scene(), &s.p().feuilles);
         EXPECT_EQ(s.editeur.defilement(), d);
         EXPECT_EQ(d->isRulerVisible(), regle);
-        EXPECT_EQ(s.p().regleVisible(), regle);
-        for (ZoneTexte *z : s.p().zones())
+        EXPECT_EQ(s.p().feuilles.regleVisible(), regle);
+        for (ZoneTexte *z : s.p().feuilles.zones())
             EXPECT_EQ(z->regleVisible(), regle);
         EXPECT_EQ(d->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
         EXPECT_EQ(d->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
@@ -161,7 +161,7 @@ TEST(VuePages, CreationFollowsTheEditorsRulerAndHandsItTheScrollView)
 TEST(VuePages, ANewWindowStartsWithTheCaretAtTheStartOfTheFirstColumn)
 {
     Scroller s(true, paragraphes(30));
-    ZoneTexte *premiere = s.p().zones().first();
+    ZoneTexte *premiere = s.p().feuilles.zones().first();
     premiere->setSelectedRange(Range(40, 3));
     s.pret();
     EXPECT_TRUE(premiere->isFirstResponder());
@@ -170,11 +170,11 @@ TEST(VuePages, ANewWindowStartsWithTheCaretAtTheStartOfTheFirstColumn)
     EXPECT_EQ(s.editeur.etats, 1);
     EXPECT_EQ(s.editeur.etatVu, Range(0, 0));
     // Sheets placed: centred on a whole point, 28 pt from the top.
-    EXPECT_DOUBLE_EQ(s.p().pages().first()->x(), s.xAttendu());
-    EXPECT_DOUBLE_EQ(s.p().pages().first()->y(), 28);
+    EXPECT_DOUBLE_EQ(s.p().feuilles.pages().first()->x(), s.xAttendu());
+    EXPECT_DOUBLE_EQ(s.p().feuilles.pages().first()->y(), 28);
     // Keys go to the text.
     QTest::keyClick(s.defilement(), 'K');
-    EXPECT_TRUE(s.p().texte().string().startsWith(QLatin1Char('K')));
+    EXPECT_TRUE(s.p().manuscrit.texte().string().startsWith(QLatin1Char('K')));
     traiterEvenements();
     EXPECT_EQ(s.editeur.etats, 1);   // once only
 }
@@ -190,18 +190,18 @@ TEST(VuePages, ResizingPlacesTheSheetsAgain)
     const QList<Cas> cas{{1400, true}, {500, false}, {1000, true}, {651, false}};
     for (const Cas &c : cas) {
         s.vue->resize(c.largeur, 700);
-        EXPECT_TRUE(attendreQue([&] { return s.p().pages().first()->x() == s.xAttendu(); })) << c.largeur;
+        EXPECT_TRUE(attendreQue([&] { return s.p().feuilles.pages().first()->x() == s.xAttendu(); })) << c.largeur;
         if (!c.centree)
-            EXPECT_DOUBLE_EQ(s.p().pages().first()->x(), 28) << c.largeur;
+            EXPECT_DOUBLE_EQ(s.p().feuilles.pages().first()->x(), 28) << c.largeur;
         else
-            EXPECT_GT(s.p().pages().first()->x(), 28) << c.largeur;
+            EXPECT_GT(s.p().feuilles.pages().first()->x(), 28) << c.largeur;
         // The ruler's zero stays at the left edge of the text.
-        EXPECT_DOUBLE_EQ(s.defilement()->rulerOrigin(), s.p().pages().first()->x() + s.p().format().marges.left);
+        EXPECT_DOUBLE_EQ(s.defilement()->rulerOrigin(), s.p().feuilles.pages().first()->x() + s.p().manuscrit.format().marges.left);
         // Scrolled to the top left, the gaps left of and above the sheet show on the screen.
         s.defilement()->horizontalScrollBar()->setValue(s.defilement()->horizontalScrollBar()->minimum());
         s.defilement()->verticalScrollBar()->setValue(s.defilement()->verticalScrollBar()->minimum());
-        const QPoint coin = s.defilement()->mapFromScene(s.p().pages().first()->pos());
-        EXPECT_NEAR(coin.x(), s.p().pages().first()->x() * s.defilement()->scale(), 1.5) << c.largeur;
+        const QPoint coin = s.defilement()->mapFromScene(s.p().feuilles.pages().first()->pos());
+        EXPECT_NEAR(coin.x(), s.p().feuilles.pages().first()->x() * s.defilement()->scale(), 1.5) << c.largeur;
         EXPECT_NEAR(coin.y(), 28 * s.defilement()->scale(), 1.5) << c.largeur;
     }
 }
@@ -243,7 +243,7 @@ TEST(VuePages, PinchAndWheelStopAtTheLimitsAndTheEditorsZoomFollows)
         CentimetreRuler *r = s.defilement()->ruler();
         EXPECT_NEAR(r->xForCentimetres(1) - r->xForCentimetres(0),
                     CentimetreRuler::PointsPerCentimetre * c.attendu * s.defilement()->pixelsPerPoint(), 1e-6);
-        EXPECT_DOUBLE_EQ(s.p().pages().first()->x(), s.xAttendu());
+        EXPECT_DOUBLE_EQ(s.p().feuilles.pages().first()->x(), s.xAttendu());
     }
     // The editor's own zoom is never pushed onto the scroll view by the scroller.
     s.editeur.valeurZoom = 1.0;
@@ -257,26 +257,26 @@ TEST(VuePages, HidingTheRulerInTheEditorHidesItEverywhereAndPlacesTheSheets)
     s.pret();
     PageScrollView *d = s.defilement();
     const int hauteurAvant = d->viewport()->height();
-    VuePage *premiere = s.p().pages().first();
+    VuePage *premiere = s.p().feuilles.pages().first();
     premiere->setPos(0, 0);   // out of place: only a new placement puts it back
     s.editeur.setRegleVisible(false);
     EXPECT_FALSE(d->isRulerVisible());
     EXPECT_FALSE(d->ruler()->isVisible());
-    EXPECT_FALSE(s.p().regleVisible());
-    for (ZoneTexte *z : s.p().zones())
+    EXPECT_FALSE(s.p().feuilles.regleVisible());
+    for (ZoneTexte *z : s.p().feuilles.zones())
         EXPECT_FALSE(z->regleVisible());
     EXPECT_EQ(premiere->pos(), QPointF(s.xAttendu(), 28));
     traiterEvenements();
     EXPECT_GT(d->viewport()->height(), hauteurAvant);
 
     // Columns made later (a longer text) take the setting too; showing it again brings it back.
-    s.p().texte().replaceCharacters(Range(s.p().texte().length(), 0), paragraphes(40));
-    s.p().reflow();
-    for (ZoneTexte *z : s.p().zones())
+    s.p().manuscrit.texte().replaceCharacters(Range(s.p().manuscrit.texte().length(), 0), paragraphes(40));
+    s.p().paginateur.reflow();
+    for (ZoneTexte *z : s.p().feuilles.zones())
         EXPECT_FALSE(z->regleVisible());
     s.editeur.setRegleVisible(true);
     EXPECT_TRUE(d->isRulerVisible());
-    for (ZoneTexte *z : s.p().zones())
+    for (ZoneTexte *z : s.p().feuilles.zones())
         EXPECT_TRUE(z->regleVisible());
 
     // An update with nothing to change changes nothing.

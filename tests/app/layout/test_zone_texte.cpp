@@ -86,7 +86,7 @@ QImage dessinerColonne(Feuilles &f, bool ecran)
     QPainter painter(&img);
     LayoutManager::DrawOptions o;
     o.screen = ecran;
-    f.p.mise().drawTextContainer(&painter, f.zone()->textContainer(), QPointF(0, 0), o);
+    f.p.paginateur.layoutManager().drawTextContainer(&painter, f.zone()->textContainer(), QPointF(0, 0), o);
     return img;
 }
 
@@ -95,7 +95,7 @@ QImage dessinerColonne(Feuilles &f, bool ecran)
 TEST(ZoneTexte, AColumnIsConfiguredForWritingOnPages)
 {
     Feuilles f(QStringLiteral("Texte\n"));
-    for (ZoneTexte *z : f.p.zones()) {
+    for (ZoneTexte *z : f.p.feuilles.zones()) {
         EXPECT_TRUE(z->isEditable());
         EXPECT_TRUE(z->isSelectable());
         EXPECT_TRUE(z->allowsUndo());
@@ -128,12 +128,12 @@ TEST(ZoneTexte, MisspeltWordsAreMarkedOnScreenOnly)
         EXPECT_EQ(f.souligne(i), faute) << i;
     }
     // The text storage itself carries no mark, and only the screen drawing shows it.
-    f.p.texte().enumerateAttributes(Range(0, f.p.texte().length()), 0, [](const Attributes &a, Range, bool &) {
+    f.p.manuscrit.texte().enumerateAttributes(Range(0, f.p.manuscrit.texte().length()), 0, [](const Attributes &a, Range, bool &) {
         EXPECT_FALSE(a.contains(Attr::SpellingState));
     });
     EXPECT_GT(pixelsRouges(dessinerColonne(f, true)), 10);
     EXPECT_EQ(pixelsRouges(dessinerColonne(f, false)), 0);
-    const QByteArray pdf = f.p.documentPDF();
+    const QByteArray pdf = Sortie::pdf(f.p.feuilles);
     EXPECT_FALSE(pdf.isEmpty());
     EXPECT_TRUE(f.souligne(mondde));  // still marked on screen after the output
 
@@ -174,7 +174,7 @@ TEST(ZoneTexte, TypingChecksItsParagraphOnlyAndLeavesTheWordAtTheCaret)
     EXPECT_FALSE(f.souligne(fotte));
     // ...and is once a space follows it; that keystroke checks its own paragraph only.
     const qint64 avant = v->caracteresVerifies();
-    const Range troisieme = f.p.texte().paragraphRange(Range(fotte, 0));
+    const Range troisieme = f.p.manuscrit.texte().paragraphRange(Range(fotte, 0));
     f.taper(QStringLiteral(" "));
     f.verifierVisible();
     EXPECT_TRUE(f.souligne(fotte));
@@ -213,7 +213,7 @@ TEST(ZoneTexte, ALongDocumentIsCheckedWhereItShows)
     for (int i = 0; i < 800; ++i)
         texte += QStringLiteral("Une ligne de texte avec une fôte numéro %1.\n").arg(i);
     Feuilles f(texte);
-    ASSERT_GT(f.p.pages().size(), 10);
+    ASSERT_GT(f.p.feuilles.pages().size(), 10);
     f.verifierVisible();
     VerificationOrthographe *v = f.verification();
     const qint64 premier = v->caracteresVerifies();
@@ -319,7 +319,7 @@ TEST(ZoneTexte, TypedDoubleHyphensBecomeAnEmDash)
     }
     // Off in the zone: the hyphens stay.
     Feuilles f(QStringLiteral("\n"));
-    for (ZoneTexte *z : f.p.zones())
+    for (ZoneTexte *z : f.p.feuilles.zones())
         z->setAutomaticDashSubstitutionEnabled(false);
     f.taper(QStringLiteral("a -- b"));
     EXPECT_EQ(f.texte(), QStringLiteral("a -- b\n"));
@@ -344,9 +344,9 @@ TEST(ZoneTexte, TheFontPanelChangesWhatWasChangedAsOneUndoStep)
 {
     Feuilles f(QStringLiteral("Un deux trois\n"));
     // "deux" in another family: a size change keeps each run's own family.
-    f.p.texte().addAttribute(Attr::Font, FontDescriptor(QStringLiteral("Carlito"), 12), Range(3, 4));
+    f.p.manuscrit.texte().addAttribute(Attr::Font, FontDescriptor(QStringLiteral("Carlito"), 12), Range(3, 4));
     f.annulation.removeAllActions();
-    const AttributedString avant(f.p.texte());
+    const AttributedString avant(f.p.manuscrit.texte());
     f.zone()->setSelectedRange(Range(0, 13));
     QTest::keyClick(f.clavier(), Qt::Key_T, Qt::ControlModifier);
     QFontDialog *panneau = nullptr;
@@ -368,17 +368,17 @@ TEST(ZoneTexte, TheFontPanelChangesWhatWasChangedAsOneUndoStep)
     };
     for (const Cas c : {Cas{0, QStringLiteral("Liberation Serif")}, Cas{4, QStringLiteral("Carlito")},
                         Cas{9, QStringLiteral("Liberation Serif")}}) {
-        const FontDescriptor fd = f.p.texte().attribute(Attr::Font, c.index).font();
+        const FontDescriptor fd = f.p.manuscrit.texte().attribute(Attr::Font, c.index).font();
         EXPECT_EQ(fd.family, c.famille) << c.index;
         EXPECT_DOUBLE_EQ(fd.pointSize, 20) << c.index;
         EXPECT_TRUE(fd.bold) << c.index;
         EXPECT_FALSE(fd.italic) << c.index;
     }
-    EXPECT_EQ(f.p.texte().attribute(Attr::Font, 13).font().pointSize, 12);  // outside the selection
+    EXPECT_EQ(f.p.manuscrit.texte().attribute(Attr::Font, 13).font().pointSize, 12);  // outside the selection
     EXPECT_EQ(f.annulation.undoActionName(), ZoneTexte::actionPolice());
     EXPECT_EQ(f.annulation.undoCount(), 1);
     f.annulation.undo();
-    EXPECT_EQ(AttributedString(f.p.texte()), avant);
+    EXPECT_EQ(AttributedString(f.p.manuscrit.texte()), avant);
 
     // With nothing selected the panel sets the typing font.
     f.zone()->setSelectedRange(Range(3, 0));
@@ -390,7 +390,7 @@ TEST(ZoneTexte, TheFontPanelChangesWhatWasChangedAsOneUndoStep)
     second->accept();
     traiterEvenements();
     EXPECT_TRUE(f.zone()->typingAttributes().value(Attr::Font).font().italic);
-    EXPECT_EQ(AttributedString(f.p.texte()), avant);
+    EXPECT_EQ(AttributedString(f.p.manuscrit.texte()), avant);
     EXPECT_FALSE(f.annulation.canUndo());
 }
 
@@ -398,18 +398,18 @@ TEST(ZoneTexte, AClickInAColumnDeselectsTheFloatingObject)
 {
     Feuilles f(QStringLiteral("Du texte sous une image.\n"));
     QList<std::optional<QUuid>> rapports;
-    f.p.apresSelectionObjet = [&](std::optional<QUuid> id) { rapports.append(id); };
+    QObject::connect(&f.p.feuilles, &VueFeuilles::apresSelectionObjet, [&](std::optional<QUuid> id) { rapports.append(id); });
     const QUuid id = QUuid::createUuid();
-    f.p.selectionnerObjet(id);
+    f.p.feuilles.selectionnerObjet(id);
     f.cliquer(4);
-    EXPECT_FALSE(f.p.objetSelectionne.has_value());
+    EXPECT_FALSE(f.p.feuilles.objetSelectionne().has_value());
     EXPECT_EQ(rapports, (QList<std::optional<QUuid>>{id, std::nullopt}));
     EXPECT_EQ(f.zone()->selectedRange(), Range(4, 0));
-    // Without its Paginateur a zone still takes the click.
-    f.p.selectionnerObjet(id);
-    f.zone()->setPaginateur(nullptr);
+    // Without its sheets a zone still takes the click.
+    f.p.feuilles.selectionnerObjet(id);
+    f.zone()->setFeuilles(nullptr);
     f.cliquer(8);
-    EXPECT_EQ(f.p.objetSelectionne, std::optional<QUuid>(id));
+    EXPECT_EQ(f.p.feuilles.objetSelectionne(), std::optional<QUuid>(id));
     EXPECT_EQ(f.zone()->selectedRange(), Range(8, 0));
 }
 
@@ -419,12 +419,12 @@ TEST(ZoneTexte, EditsMadeAroundTheColumnsAreCheckedToo)
     f.verifierVisible();
     EXPECT_FALSE(f.souligne(3));
     // The editor's own replacements (and any change of the text storage) are followed.
-    f.p.texte().replaceCharacters(Range(3, 10), QStringLiteral("paragrafe"));
+    f.p.manuscrit.texte().replaceCharacters(Range(3, 10), QStringLiteral("paragrafe"));
     f.verifierVisible();
     EXPECT_TRUE(f.souligne(3));
     EXPECT_TRUE(f.souligne(11));
     EXPECT_FALSE(f.souligne(f.indexDe(QStringLiteral("autre"))));
-    f.p.texte().replaceCharacters(Range(3, 9), QStringLiteral("paragraphe"));
+    f.p.manuscrit.texte().replaceCharacters(Range(3, 9), QStringLiteral("paragraphe"));
     f.verifierVisible();
     EXPECT_FALSE(f.souligne(3));
     // A whole new document is checked where it shows.
@@ -511,9 +511,9 @@ struct Tableau : Feuilles {
     // The border box of the part of a cell laid out in that column (null when none).
     QRectF boite(const std::shared_ptr<TextTableBlock> &b)
     {
-        for (int i = 0; i < p.texte().length(); ++i)
-            if (TableauTexte::blocCase(p.texte(), i) == b)
-                return p.mise().boundsRectForTextBlock(b.get(), Range(i, 1), z()->textContainer());
+        for (int i = 0; i < p.manuscrit.texte().length(); ++i)
+            if (TableauTexte::blocCase(p.manuscrit.texte(), i) == b)
+                return p.paginateur.layoutManager().boundsRectForTextBlock(b.get(), Range(i, 1), z()->textContainer());
         return QRectF();
     }
     // A point on a cell's right border, in the column's coordinates.
@@ -731,9 +731,9 @@ TEST(LargeurColonnes, APressOnABorderDeselectsTheFloatingObjectToo)
     Grille g({{0, 0}, {0, 1}});
     Tableau f(g.texte.copy());
     const QUuid id = QUuid::createUuid();
-    f.p.selectionnerObjet(id);
+    f.p.feuilles.selectionnerObjet(id);
     f.glisser(g.cases[0], 10);
-    EXPECT_FALSE(f.p.objetSelectionne.has_value());
+    EXPECT_FALSE(f.p.feuilles.objetSelectionne().has_value());
     EXPECT_TRUE(memesLargeurs(g.largeurs(), {110, 90})) << enTexte(g.largeurs());
 }
 
@@ -753,21 +753,21 @@ TEST(LargeurColonnes, ATableNestedInACellHasItsOwnBorders)
     const int tailleExterieure = tailleInterieure + 12 + 8;
 
     // Reading: the innermost table first, the enclosing one holds it whole.
-    const std::optional<TableauTexte> i = TableauTexte::lire(f.p.texte(), 1);
+    const std::optional<TableauTexte> i = TableauTexte::lire(f.p.manuscrit.texte(), 1);
     ASSERT_TRUE(i);
     EXPECT_EQ(i->table, interieure.table);
     EXPECT_EQ(i->plage, Range(0, tailleInterieure));
     ASSERT_EQ(i->cases.size(), 2);
     EXPECT_EQ(i->cases[1].bloc, interieure.cases[1]);
     EXPECT_EQ(i->lignes, 1);
-    EXPECT_EQ(TableauTexte::tablesA(f.p.texte(), 1), (QList<std::shared_ptr<TextTable>>{interieure.table, exterieure}));
-    const std::optional<TableauTexte> e = TableauTexte::lire(f.p.texte(), 1, exterieure);
+    EXPECT_EQ(TableauTexte::tablesA(f.p.manuscrit.texte(), 1), (QList<std::shared_ptr<TextTable>>{interieure.table, exterieure}));
+    const std::optional<TableauTexte> e = TableauTexte::lire(f.p.manuscrit.texte(), 1, exterieure);
     ASSERT_TRUE(e);
     EXPECT_EQ(e->plage, Range(0, tailleExterieure));
     ASSERT_EQ(e->cases.size(), 2);
     EXPECT_EQ(e->cases[0].bloc, e0);
     EXPECT_EQ(e->cases[1].bloc, e1);
-    EXPECT_FALSE(TableauTexte::lire(f.p.texte(), tailleExterieure + 2).has_value());
+    EXPECT_FALSE(TableauTexte::lire(f.p.manuscrit.texte(), tailleExterieure + 2).has_value());
     EXPECT_FALSE(TableauTexte::blocCase(AttributedString(), 0));
 
     // The inner border moves the inner cells only.
@@ -798,12 +798,12 @@ TEST(LargeurColonnes, UndoAfterTheTableLeftTheTextStillSetsTheWidths)
     f.glisser(g.cases[0], 25);
     ASSERT_TRUE(memesLargeurs(g.largeurs(), {125, 75})) << enTexte(g.largeurs());
     // The text shrinks behind the undo manager's back (as a file reloaded over it would).
-    f.p.texte().replaceCharacters(Range(0, f.p.texte().length()), QStringLiteral("x\n"));
+    f.p.manuscrit.texte().replaceCharacters(Range(0, f.p.manuscrit.texte().length()), QStringLiteral("x\n"));
     traiterEvenements();
     f.annulation.undo();
     traiterEvenements();
     EXPECT_EQ(g.largeurs(), (QList<double>{100, 100}));
-    EXPECT_EQ(f.p.texte().string(), QStringLiteral("x\n"));
+    EXPECT_EQ(f.p.manuscrit.texte().string(), QStringLiteral("x\n"));
     f.annulation.redo();
     EXPECT_TRUE(memesLargeurs(g.largeurs(), {125, 75})) << enTexte(g.largeurs());
 }
@@ -815,8 +815,8 @@ TEST(LargeurColonnes, ATableOverTwoPagesIsMeasuredInEachColumnWhereItLies)
         cs += {CaseTest{l, 0}, CaseTest{l, 1}};
     Grille g(cs);
     Tableau f(g.texte.copy());
-    ASSERT_GE(f.p.zones().size(), 2);
-    ZoneTexte *seconde = f.p.zones().at(1);
+    ASSERT_GE(f.p.feuilles.zones().size(), 2);
+    ZoneTexte *seconde = f.p.feuilles.zones().at(1);
     // The first cell of the first column that the second page holds, and one that it does not.
     std::shared_ptr<TextTableBlock> ici;
     for (int i = 0; i < g.cases.size() && !ici; i += 2)

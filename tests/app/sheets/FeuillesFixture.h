@@ -40,7 +40,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(fenetre.get()));
     }
 
-    TextStorage &texte() { return e->paginateur()->texte(); }
+    TextStorage &texte() { return e->manuscrit()->texte(); }
     ZoneTexte *zone() { return e->zoneActive(); }
     void selectionner(Range r)
     {

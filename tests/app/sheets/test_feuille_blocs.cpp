@@ -151,11 +151,11 @@ TEST_F(FeuilleBlocsTest, InsertingABlockIsOneStepAndClosesTheSheet)
     cliquer(inserer(feuille->lignes()[1]));
     EXPECT_EQ(fin.count(), 1);
     EXPECT_FALSE(feuille->isVisible());
-    EXPECT_EQ(e->paginateur()->texte().string(),
+    EXPECT_EQ(e->manuscrit()->texte().string(),
               QStringLiteral("Merci.\nBien cordialement,\n[Prénom Nom]\n[Fonction] · [téléphone] · [courriel]\n"));
     EXPECT_EQ(annulation.undoActionName(), QStringLiteral("Bloc « Signature »"));
     annulation.undo();
-    EXPECT_EQ(e->paginateur()->texte().string(), QStringLiteral("Merci.\n"));
+    EXPECT_EQ(e->manuscrit()->texte().string(), QStringLiteral("Merci.\n"));
 }
 
 TEST_F(FeuilleBlocsTest, ALongListScrollsAndReturnCloses)
@@ -182,7 +182,7 @@ TEST_F(FeuilleBlocsTest, ALongListScrollsAndReturnCloses)
     feuille->champNom()->setFocus();
     QTest::keyClick(feuille->champNom(), Qt::Key_Return);
     EXPECT_TRUE(attendreQue([&] { return fin.count() == 1; }));
-    EXPECT_EQ(e->paginateur()->texte().string(), QStringLiteral("Texte\n"));
+    EXPECT_EQ(e->manuscrit()->texte().string(), QStringLiteral("Texte\n"));
 }
 
 TEST_F(FeuilleBlocsTest, PresentedWhileTheEditorsFlagIsSet)

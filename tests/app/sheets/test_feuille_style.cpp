@@ -104,7 +104,7 @@ TEST_F(FeuilleStyleTest, ApplyEverywhereRedefinesTheStyleAsOneUndoStep)
     cliquer(f->annuler());
     ASSERT_TRUE(fermee());
     EXPECT_EQ(AttributedString(texte()), initial);
-    EXPECT_TRUE(e->paginateur()->styles.isEmpty());
+    EXPECT_TRUE(e->manuscrit()->styles().isEmpty());
 
     f = ouvrirFeuille(7);
     ASSERT_NE(f, nullptr);
@@ -123,8 +123,8 @@ TEST_F(FeuilleStyleTest, ApplyEverywhereRedefinesTheStyleAsOneUndoStep)
     EXPECT_FALSE(e->editionStyles());
     traiterEvenements();
 
-    ASSERT_EQ(e->paginateur()->styles.size(), 1);
-    const StyleDocument s = e->paginateur()->styles.constFirst();
+    ASSERT_EQ(e->manuscrit()->styles().size(), 1);
+    const StyleDocument s = e->manuscrit()->styles().constFirst();
     EXPECT_EQ(s.id, QStringLiteral("Heading1"));
     EXPECT_EQ(s.couleur, rouge);
     EXPECT_EQ(s.taille, 6);
@@ -137,7 +137,7 @@ TEST_F(FeuilleStyleTest, ApplyEverywhereRedefinesTheStyleAsOneUndoStep)
     EXPECT_EQ(annulation.undoActionName(), QStringLiteral("Modifier le style"));
     annulation.undo();
     EXPECT_EQ(AttributedString(texte()), initial) << "one undo step takes back every paragraph";
-    EXPECT_TRUE(e->paginateur()->styles.isEmpty()) << "and the definition";
+    EXPECT_TRUE(e->manuscrit()->styles().isEmpty()) << "and the definition";
     EXPECT_FALSE(annulation.canUndo());
 }
 
@@ -151,10 +151,10 @@ TEST_F(FeuilleStyleTest, RedefiningAStyleNoParagraphCarriesIsStillANamedStep)
     cliquer(f->confirmer());
     ASSERT_TRUE(fermee());
     traiterEvenements();
-    ASSERT_EQ(e->paginateur()->styles.size(), 1);
+    ASSERT_EQ(e->manuscrit()->styles().size(), 1);
     EXPECT_EQ(annulation.undoActionName(), QStringLiteral("Modifier le style"));
     annulation.undo();
-    EXPECT_TRUE(e->paginateur()->styles.isEmpty());
+    EXPECT_TRUE(e->manuscrit()->styles().isEmpty());
 }
 
 TEST_F(FeuilleStyleTest, CreateTakesTheCaretsParagraphUnderTheNameAsTyped)
@@ -172,8 +172,8 @@ TEST_F(FeuilleStyleTest, CreateTakesTheCaretsParagraphUnderTheNameAsTyped)
     ASSERT_TRUE(fermee());
     EXPECT_FALSE(e->editionStyles());
     traiterEvenements();
-    ASSERT_EQ(e->paginateur()->styles.size(), 1);
-    const StyleDocument s = e->paginateur()->styles.constFirst();
+    ASSERT_EQ(e->manuscrit()->styles().size(), 1);
+    const StyleDocument s = e->manuscrit()->styles().constFirst();
     EXPECT_EQ(s.id, QStringLiteral("Perso1"));
     EXPECT_EQ(s.nom, QStringLiteral(" Chapeau "));
     EXPECT_EQ(s.taille, 14) << "from the paragraph, not from the sheet's fields";
@@ -197,6 +197,6 @@ TEST_F(FeuilleStyleTest, AFamilyOutsideTheListSelectsNoEntryAndIsKept)
     cliquer(f->gras());
     cliquer(f->confirmer());
     ASSERT_TRUE(fermee());
-    EXPECT_EQ(e->paginateur()->styles.constFirst().police, QStringLiteral("Garamond"));
-    EXPECT_EQ(e->paginateur()->styles.constFirst().gras, true);
+    EXPECT_EQ(e->manuscrit()->styles().constFirst().police, QStringLiteral("Garamond"));
+    EXPECT_EQ(e->manuscrit()->styles().constFirst().gras, true);
 }

@@ -51,7 +51,7 @@ QStringList titres(QMenu *m)
 QList<QUuid> ordre(Editeur &e)
 {
     QList<QUuid> l;
-    for (const ObjetFlottant &o : e.paginateur()->objets)
+    for (const ObjetFlottant &o : e.manuscrit()->objets())
         l << o.id();
     return l;
 }
@@ -68,12 +68,12 @@ TEST_F(MenuObjetTest, ItemsFollowTheSelectedObject)
     EXPECT_EQ(titres(menu.menu()), (QStringList{"Habillage", "Remplissage…", "Contour…", "Mettre au premier plan",
                                                 "Mettre à l'arrière-plan", "Supprimer"}));
     EXPECT_TRUE(menu.action(QStringLiteral("Le texte l'entoure"))->isChecked()) << "no object: around";
-    const QList<ObjetFlottant> avant = e->paginateur()->objets;
+    const QList<ObjetFlottant> avant = e->manuscrit()->objets();
     menu.action(QStringLiteral("Supprimer"))->trigger();
     menu.action(QStringLiteral("Mettre au premier plan"))->trigger();
-    EXPECT_EQ(e->paginateur()->objets, avant) << "nothing selected, nothing changes";
+    EXPECT_EQ(e->manuscrit()->objets(), avant) << "nothing selected, nothing changes";
 
-    e->paginateur()->selectionnerObjet(Image);
+    e->feuilles()->selectionnerObjet(Image);
     ASSERT_TRUE(attendreQue([&] { return e->objetSelectionne() == Image; }));
     menu.construire();
     EXPECT_EQ(titres(menu.menu()), (QStringList{"Habillage", "Rogner", "Améliorer (lumière et couleurs)", "Enlever le fond",
@@ -85,7 +85,7 @@ TEST_F(MenuObjetTest, RetouchItemsAreDisabledWhileARetouchRuns)
 {
     preparer(avecObjets());
     MenuObjet menu(*e);
-    e->paginateur()->selectionnerObjet(Image);
+    e->feuilles()->selectionnerObjet(Image);
     ASSERT_TRUE(attendreQue([&] { return e->objetSelectionne() == Image; }));
     for (bool enCours : {true, false}) {
         e->setRetoucheEnCours(enCours);
@@ -106,7 +106,7 @@ TEST_F(MenuObjetTest, WrapOutlineOrderAndDeleteAreUndoableSteps)
 {
     preparer(avecObjets());
     MenuObjet menu(*e);
-    e->paginateur()->selectionnerObjet(Forme);
+    e->feuilles()->selectionnerObjet(Forme);
     ASSERT_TRUE(attendreQue([&] { return e->objetSelectionne() == Forme; }));
     menu.construire();
 

@@ -95,10 +95,15 @@ TEST_F(MenuRevisionTest, AcceptRefuseAndNextChange)
     menu.action(QStringLiteral("Tout refuser"))->trigger();
     EXPECT_EQ(texte().string(), QStringLiteral("Avant milieu retiré fin\n"));
     EXPECT_EQ(annulation.undoActionName(), QStringLiteral("Refuser les modifications"));
+    // The review entries apply again once the editor has counted the changes undo gave back.
     annulation.undo();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(menu.action(QStringLiteral("Tout accepter"))->isEnabled());
     menu.action(QStringLiteral("Tout accepter"))->trigger();
     EXPECT_EQ(texte().string(), QStringLiteral("Avant ajouté milieu fin\n"));
+    EXPECT_FALSE(menu.action(QStringLiteral("Tout refuser"))->isEnabled()) << "nothing left to review";
     annulation.undo();
+    QCoreApplication::processEvents();
     selectionner(Range(22, 0));
     menu.action(QStringLiteral("Refuser la modification ici"))->trigger();
     EXPECT_EQ(texte().string(), initial.string()) << "a refused deletion keeps its text";

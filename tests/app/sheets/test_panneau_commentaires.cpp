@@ -130,7 +130,7 @@ TEST_F(PanneauTest, ResolvesReopensEditsAndDeletes)
 
     // Resolve then reopen: no undo step, the document edited.
     cliquer(p->bouton(7, QStringLiteral("resolu")));
-    EXPECT_TRUE(e->paginateur()->commentaires.value(7).resolu);
+    EXPECT_TRUE(e->manuscrit()->commentaires().value(7).resolu);
     EXPECT_FALSE(annulation.canUndo());
     EXPECT_GT(modifie.count(), 0);
     ASSERT_TRUE(attendreQue([&] { return p->bouton(7, QStringLiteral("resolu"))->text() == QStringLiteral("Rouvrir"); }));
@@ -139,7 +139,7 @@ TEST_F(PanneauTest, ResolvesReopensEditsAndDeletes)
     EXPECT_TRUE(barre->font().strikeOut());
     capturer(p, QStringLiteral("panneau-resolu"));
     cliquer(p->bouton(7, QStringLiteral("resolu")));
-    EXPECT_FALSE(e->paginateur()->commentaires.value(7).resolu);
+    EXPECT_FALSE(e->manuscrit()->commentaires().value(7).resolu);
     ASSERT_TRUE(attendreQue([&] { return p->bouton(7, QStringLiteral("resolu"))->text() == QStringLiteral("Résolu"); }));
 
     // Edit A, then B: B in edition with its own text, A unchanged.
@@ -149,13 +149,13 @@ TEST_F(PanneauTest, ResolvesReopensEditsAndDeletes)
     cliquer(p->bouton(3, QStringLiteral("modifier")));
     ASSERT_TRUE(attendreQue([&] { return p->enEdition() == 3 && p->champ(); }));
     EXPECT_EQ(p->champ()->texte(), QStringLiteral("D'accord"));
-    EXPECT_EQ(e->paginateur()->commentaires.value(7).texte, QStringLiteral("À revoir"));
+    EXPECT_EQ(e->manuscrit()->commentaires().value(7).texte, QStringLiteral("À revoir"));
     capturer(p, QStringLiteral("panneau-edition"));
     // Return saves.
     QTest::keyClicks(p->champ(), QStringLiteral(", merci"));
     QTest::keyClick(p->champ(), Qt::Key_Return);
     ASSERT_TRUE(attendreQue([&] { return !p->enEdition(); }));
-    EXPECT_EQ(e->paginateur()->commentaires.value(3).texte, QStringLiteral("D'accord, merci"));
+    EXPECT_EQ(e->manuscrit()->commentaires().value(3).texte, QStringLiteral("D'accord, merci"));
     EXPECT_FALSE(annulation.canUndo()) << "a comment's text registers no undo step";
 
     // An empty draft keeps the old text.
@@ -166,7 +166,7 @@ TEST_F(PanneauTest, ResolvesReopensEditsAndDeletes)
     QTest::keyClicks(p->champ(), QStringLiteral("  "));
     cliquer(p->bouton(3, QStringLiteral("enregistrer")));
     ASSERT_TRUE(attendreQue([&] { return !p->enEdition(); }));
-    EXPECT_EQ(e->paginateur()->commentaires.value(3).texte, QStringLiteral("D'accord, merci"));
+    EXPECT_EQ(e->manuscrit()->commentaires().value(3).texte, QStringLiteral("D'accord, merci"));
 
     // Delete, then undo.
     cliquer(p->bouton(7, QStringLiteral("supprimer")));
@@ -205,8 +205,8 @@ TEST_F(PanneauTest, TheSheetAddsACommentOnTheSelection)
     QTest::keyClick(f->texte(), Qt::Key_Return);
     ASSERT_TRUE(attendreQue([&] { return !f->isVisible(); }));
     EXPECT_FALSE(e->nouveauCommentaire());
-    ASSERT_EQ(e->paginateur()->commentaires.size(), 1);
-    EXPECT_EQ(e->paginateur()->commentaires.first().texte, QStringLiteral("  \nmot ")) << "stored as typed";
+    ASSERT_EQ(e->manuscrit()->commentaires().size(), 1);
+    EXPECT_EQ(e->manuscrit()->commentaires().first().texte, QStringLiteral("  \nmot ")) << "stored as typed";
     EXPECT_EQ(annulation.undoActionName(), QStringLiteral("Commentaire"));
     ASSERT_TRUE(attendreQue([&] { return ids(p).size() == 1; }));
 
@@ -221,7 +221,7 @@ TEST_F(PanneauTest, TheSheetAddsACommentOnTheSelection)
     QTest::keyClicks(f->texte(), QStringLiteral("non"));
     QTest::keyClick(f, Qt::Key_Escape);
     ASSERT_TRUE(attendreQue([&] { return !e->nouveauCommentaire(); }));
-    EXPECT_EQ(e->paginateur()->commentaires.size(), 1);
+    EXPECT_EQ(e->manuscrit()->commentaires().size(), 1);
 
     // Closing the panel.
     cliquer(p->fermer());

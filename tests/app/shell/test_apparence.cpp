@@ -8,6 +8,7 @@
 #include "app/shell/VueReglages.h"
 
 #include "app/editor/Editeur.h"
+#include "app/layout/VueFeuilles.h"
 #include "app/editor/Reglages.h"
 #include "app/home/FenetreAccueil.h"
 #include "app/layout/Paginateur.h"
@@ -123,7 +124,7 @@ TEST_F(ApparenceTest, ADocumentWindowTurnsDarkWithTheDesktopAndItsPageStaysWhite
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
     ASSERT_TRUE(attendre([&] { return f.pages()->miseEnPlaceFaite() && !f.colonneLaterale()->enMouvement(); }));
     EXPECT_FALSE(BramwelUI::Appearance::isDark(&f));
-    VuePage *feuille = f.editeur()->paginateur()->pages().first();
+    VuePage *feuille = f.editeur()->feuilles()->pages().first();
     PageScrollView *vue = f.pages()->defilement();
     const auto centreFeuille = [&] {
         return vue->viewport()->mapTo(&f, vue->mapFromScene(feuille->sceneBoundingRect().center()));

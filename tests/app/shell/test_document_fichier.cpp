@@ -11,6 +11,7 @@
 
 #include "app/editor/Editeur.h"
 #include "app/editor/StyleParagraphe.h"
+#include "app/layout/Manuscrit.h"
 #include "app/home/modeles/ModeleEnAttente.h"
 #include "app/layout/ZoneTexte.h"
 #include "kit/BramwelUI/Clock.h"
@@ -390,7 +391,7 @@ TEST(DocumentTexteFichier, TheSnapshotFollowsTheEditorAndItsEditsMarkTheDocument
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(d.creerEditeur(), e);
     EXPECT_EQ(d.editeur(), e);
-    EXPECT_EQ(e->paginateur()->annulationDocument(), d.undoManager());
+    EXPECT_EQ(e->manuscrit()->annulation(), d.undoManager());
 
     e->zoneActive()->setSelectedRange(Range(0, 0));
     e->zoneActive()->insertText(QStringLiteral("Déjà "));

@@ -15,6 +15,7 @@
 
 #include "app/editor/Editeur.h"
 #include "app/editor/StyleParagraphe.h"
+#include "app/layout/Manuscrit.h"
 #include "app/layout/ZoneTexte.h"
 
 #include "Word/ecrivain/EcrivainDocx.h"
@@ -135,7 +136,7 @@ TEST_F(SaveWorkerDocument, WhatASaveWritesIsTheDocumentWhenItBegan)
     AppOuverte o(options, fichier);
     ASSERT_NE(o.fenetre, nullptr);
     o.taper(QStringLiteral("Madame, "));
-    const QString avant = o.document->editeur()->paginateur()->texte().string();
+    const QString avant = o.document->editeur()->manuscrit()->texte().string();
 
     const Document::SaveData instantane = o.document->snapshotForSaving();
     o.taper(QStringLiteral("Chère "));
@@ -177,7 +178,7 @@ TEST_F(SaveWorkerDocument, ACellWidthChangedInPlaceAfterTheSnapshotIsNotWhatTheS
 
     AppOuverte o(options, fichier);
     ASSERT_NE(o.fenetre, nullptr);
-    const AttributedString &vivant = o.document->editeur()->paginateur()->texte();
+    const AttributedString &vivant = o.document->editeur()->manuscrit()->texte();
     const QList<double> avant = largeurs(vivant);
     ASSERT_EQ(avant.size(), 2);
     const Document::SaveData instantane = o.document->snapshotForSaving();
@@ -270,7 +271,7 @@ TEST_F(SaveWorkerDocument, AReadOnlyOrRemovedFolderGivesTheAlertAndARemovedFileI
             fenetres::cliquer(alerte, QStringLiteral("OK"));
             EXPECT_TRUE(o.document->isEdited());
             EXPECT_TRUE(o.fenetre->isVisible());
-            EXPECT_TRUE(o.document->editeur()->paginateur()->texte().string().startsWith(QStringLiteral("Madame, ")))
+            EXPECT_TRUE(o.document->editeur()->manuscrit()->texte().string().startsWith(QStringLiteral("Madame, ")))
                 << "nothing of the text is lost";
         }
         c.apres();

@@ -7,6 +7,7 @@
 #include "app/shell/VueDocument.h"
 
 #include "app/editor/Editeur.h"
+#include "app/layout/VueFeuilles.h"
 #include "app/editor/Reglages.h"
 #include "app/layout/Paginateur.h"
 #include "app/layout/VuePage.h"
@@ -220,7 +221,7 @@ TEST(FenetreDocument, AtOneHundredPercentAnA4SheetIsRealSize)
     PageScrollView *vue = f.pages()->defilement();
     ASSERT_TRUE(attendre([&] { return f.pages()->miseEnPlaceFaite() && !f.colonneLaterale()->enMouvement(); }));
     EXPECT_DOUBLE_EQ(f.editeur()->zoom(), 1.0);
-    VuePage *feuille = f.editeur()->paginateur()->pages().first();
+    VuePage *feuille = f.editeur()->feuilles()->pages().first();
     const QRect ecran = vue->mapFromScene(feuille->sceneBoundingRect()).boundingRect();
     // 21 cm at the screen's logical dots per inch (96: 794 pixels).
     const double attendu = 595.3 / 72.0 * vue->logicalDpiX();
@@ -232,7 +233,7 @@ TEST(FenetreDocument, AtOneHundredPercentAnA4SheetIsRealSize)
     ASSERT_TRUE(attendre([&] { return !vue->isAnimatingMagnification(); }));
     const double largeurScene = vue->viewport()->width() / vue->scale();
     // (A vertical scroll bar that comes or goes with the new size may leave its width over.)
-    const double surplus = (largeurScene - (595.3 + 2 * Paginateur::EcartPages)) * vue->scale();
+    const double surplus = (largeurScene - (595.3 + 2 * VueFeuilles::EcartPages)) * vue->scale();
     EXPECT_GE(surplus, -1.0);
     EXPECT_LE(surplus, vue->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 1.0);
 }

@@ -9,7 +9,7 @@
 #include "app/shell/VueDocument.h"
 
 #include "app/editor/Editeur.h"
-#include "app/layout/Paginateur.h"
+#include "app/layout/Manuscrit.h"
 #include "app/layout/ZoneTexte.h"
 #include "app/theme/ChampsMesure.h"
 #include "kit/BramwelUI/ButtonStyles.h"
@@ -119,7 +119,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_fenetre.get()));
     }
     Editeur &e() { return *m_fenetre->editeur(); }
-    Paginateur &p() { return *e().paginateur(); }
+    Manuscrit &p() { return *e().manuscrit(); }
     UndoManager &annulation() { return *m_document->undoManager(); }
 
     // The sheet that the menu item opens, once it shows.
@@ -224,7 +224,7 @@ TEST_F(Feuilles, PageSetupCancelledChangesNothing)
     EXPECT_FALSE(e().editionMiseEnPage());
     EXPECT_EQ(p().format(), avant);
     EXPECT_EQ(p().colonnes(), 1);
-    EXPECT_FALSE(p().premierePageDifferente);
+    EXPECT_FALSE(p().premierePageDifferente());
     EXPECT_FALSE(annulation().canUndo());
 
     // Escape does the same, and the next showing reads the document afresh.
@@ -254,7 +254,11 @@ TEST_F(Feuilles, PageSetupAppliesTheChosenPaperMarginsColumnsAndFirstPage)
     cliquer(f, f->confirmer());
     EXPECT_EQ(p().format(), format({792, 612}, {72, 72, 72, 72}));
     EXPECT_GE(modifie.count(), 1);
-    EXPECT_FALSE(annulation().canUndo()) << "a page format change is no undo step";
+    EXPECT_EQ(annulation().undoActionName(), QStringLiteral("Mise en page"));
+    annulation().undo();
+    EXPECT_EQ(p().format(), format({595.3, 841.9}, {72, 72, 72, 72})) << "a page format change is an undo step";
+    annulation().redo();
+    EXPECT_EQ(p().format(), format({792, 612}, {72, 72, 72, 72}));
 
     // A margin preset: its four margins and its distances.
     f = depuisMenu<FeuilleMiseEnPage>(QStringLiteral("Mise en page…"));
@@ -282,7 +286,7 @@ TEST_F(Feuilles, PageSetupAppliesTheChosenPaperMarginsColumnsAndFirstPage)
     EXPECT_DOUBLE_EQ(p().format().marges.left, 99.2);
     EXPECT_DOUBLE_EQ(p().format().distancePied, 49.6);
 
-    // Columns: one undo step "Colonnes"; the first page's flag: none.
+    // Columns and the first page's flag: one undo step.
     f = depuisMenu<FeuilleMiseEnPage>(QStringLiteral("Mise en page…"));
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->choixMarges()->currentIndex(), 1) << "3 cm matches no preset";
@@ -290,9 +294,9 @@ TEST_F(Feuilles, PageSetupAppliesTheChosenPaperMarginsColumnsAndFirstPage)
     cocher(f->premiereDifferente());
     cliquer(f, f->confirmer());
     EXPECT_EQ(p().colonnes(), 2);
-    EXPECT_TRUE(p().premierePageDifferente);
+    EXPECT_TRUE(p().premierePageDifferente());
     ASSERT_TRUE(annulation().canUndo());
-    EXPECT_EQ(annulation().undoActionName(), QStringLiteral("Colonnes"));
+    EXPECT_EQ(annulation().undoActionName(), QStringLiteral("Mise en page"));
     const DocumentTexte r = relu(e());
     EXPECT_EQ(r.colonnes, 2);
     EXPECT_TRUE(r.premierePageDifferente);
@@ -301,7 +305,8 @@ TEST_F(Feuilles, PageSetupAppliesTheChosenPaperMarginsColumnsAndFirstPage)
     EXPECT_NEAR(r.format.marges.left, 99.2, 0.05);
     annulation().undo();
     EXPECT_EQ(p().colonnes(), 1);
-    EXPECT_TRUE(p().premierePageDifferente) << "the flag has no undo step of its own";
+    EXPECT_FALSE(p().premierePageDifferente()) << "undone with the columns";
+    annulation().redo();
 
     // The same count again adds no step.
     f = depuisMenu<FeuilleMiseEnPage>(QStringLiteral("Mise en page…"));
@@ -377,8 +382,9 @@ TEST_F(Feuilles, HeaderAndFooterAreSetAndReadBack)
     ASSERT_TRUE(p().entete().has_value());
     EXPECT_EQ(p().entete()->string(), QStringLiteral("Club de bridge « Le Valet »"));
     EXPECT_EQ(e().lirePied(), Editeur::Pied::numeroSurTotal);
-    EXPECT_GE(modifie.count(), 1);
-    EXPECT_FALSE(annulation().canUndo()) << "headers and footers are no undo step";
+    EXPECT_EQ(modifie.count(), 1);
+    EXPECT_EQ(annulation().undoCount(), 1) << "headers and footers are one undo step";
+    EXPECT_EQ(annulation().undoActionName(), QStringLiteral("En-tête et pied de page"));
 
     // Shown again as made; then the page number alone, and the file keeps it.
     f = depuisMenu<FeuilleEntetePied>(QStringLiteral("En-tête et pied de page…"));
@@ -461,7 +467,7 @@ TEST_F(Feuilles, HeaderAndFooterTheSheetCannotShowAreKeptUntilTheirControlChange
     EXPECT_TRUE(*p().pied() == piedNumero);
     ASSERT_TRUE(p().entetePremiere().has_value());
     EXPECT_EQ(p().entetePremiere()->string().trimmed(), QStringLiteral("Couverture")) << "the first page keeps its own";
-    EXPECT_TRUE(p().premierePageDifferente);
+    EXPECT_TRUE(p().premierePageDifferente());
 }
 
 // ---- footnote -----------------------------------------------------------------------------------
@@ -500,8 +506,8 @@ TEST_F(Feuilles, AFootnoteIsTypedAndAddedAtTheCaret)
     EXPECT_FALSE(e().noteEnCours().has_value());
     ASSERT_TRUE(annulation().canUndo());
     EXPECT_EQ(annulation().undoActionName(), QStringLiteral("Note de bas de page"));
-    ASSERT_EQ(p().notes.size(), 1);
-    EXPECT_TRUE(p().notes.first().string().contains(QStringLiteral("Archives départementales, 1923.")));
+    ASSERT_EQ(p().notes().size(), 1);
+    EXPECT_TRUE(p().notes().first().string().contains(QStringLiteral("Archives départementales, 1923.")));
     const AttributeValue appel = p().texte().attribute(AttributsVL::appelNote(), 14);
     EXPECT_TRUE(appel.isValid()) << "the call is where the caret was";
 

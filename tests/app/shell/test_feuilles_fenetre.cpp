@@ -6,6 +6,8 @@
 #include "app/shell/VueDocument.h"
 
 #include "app/editor/Editeur.h"
+#include "app/layout/Manuscrit.h"
+#include "app/layout/VueFeuilles.h"
 #include "app/layout/ZoneTexte.h"
 #include "app/sheets/ChampTexte.h"
 #include "app/sheets/FeuilleCommentaire.h"
@@ -121,7 +123,7 @@ TEST_F(FeuillesFenetre, NotesFromTheFormatMenu)
     const QList<QPair<int, QString>> notes = editeur().listeNotes();
     ASSERT_EQ(notes.size(), 1);
     EXPECT_EQ(notes[0], (QPair<int, QString>(1, QStringLiteral("Seconde note"))));
-    EXPECT_EQ(editeur().paginateur()->texte().string(), QStringLiteral("Un titre\nDu texte et encore1.\n"));
+    EXPECT_EQ(editeur().manuscrit()->texte().string(), QStringLiteral("Un titre\nDu texte et encore1.\n"));
     attendre([&] { return !document->undoManager()->undoActionName().isEmpty(); });
     EXPECT_EQ(document->undoManager()->undoActionName(), QStringLiteral("Supprimer la note"));
     // Undone from the Edit menu, then the sheet shows both notes again.
@@ -153,7 +155,7 @@ TEST_F(FeuillesFenetre, LinkCommentAndPanelFromTheRevisionMenu)
     QTest::keyClick(f->adresse(), Qt::Key_Return);
     ASSERT_TRUE(fermee());
     EXPECT_FALSE(editeur().editionLien());
-    EXPECT_EQ(editeur().paginateur()->texte().attribute(Attr::Link, 9).toUrl(), QUrl(QStringLiteral("https://exemple.fr")));
+    EXPECT_EQ(editeur().manuscrit()->texte().attribute(Attr::Link, 9).toUrl(), QUrl(QStringLiteral("https://exemple.fr")));
 
     // "Nouveau commentaire…" adds a comment on the selection and shows the panel.
     QAction *nouveau = action({QStringLiteral("Révision"), QStringLiteral("Nouveau commentaire…")});
@@ -165,7 +167,7 @@ TEST_F(FeuillesFenetre, LinkCommentAndPanelFromTheRevisionMenu)
     QTest::mouseClick(c->confirmer(), Qt::LeftButton);
     ASSERT_TRUE(fermee());
     EXPECT_FALSE(editeur().nouveauCommentaire());
-    ASSERT_EQ(editeur().paginateur()->commentaires.size(), 1);
+    ASSERT_EQ(editeur().manuscrit()->commentaires().size(), 1);
     EXPECT_TRUE(editeur().panneauCommentaires());
     PanneauCommentaires *p = nullptr;
     ASSERT_TRUE(attendre([&] { return (p = PanneauCommentaires::de(fenetre.get())) && p->lignes().size() == 1; }));
@@ -197,7 +199,7 @@ TEST_F(FeuillesFenetre, ParagraphFromTheFormatMenu)
     QTest::mouseClick(f->confirmer(), Qt::LeftButton);
     ASSERT_TRUE(fermee());
     EXPECT_FALSE(editeur().editionParagraphe());
-    const TextStorage &t = editeur().paginateur()->texte();
+    const TextStorage &t = editeur().manuscrit()->texte();
     EXPECT_EQ(t.attribute(Attr::ParagraphStyle, 10).paragraphStyle().alignment, TextAlignment::Center);
     EXPECT_NE(t.attribute(Attr::ParagraphStyle, 0).paragraphStyle().alignment, TextAlignment::Center);
     attendre([&] { return document->undoManager()->undoActionName() == QStringLiteral("Paragraphe"); });
@@ -225,7 +227,7 @@ TEST_F(FeuillesFenetre, StylesFromTheFormatMenu)
     QTest::mouseClick(f->confirmer(), Qt::LeftButton);
     ASSERT_TRUE(fermee());
     EXPECT_FALSE(editeur().editionStyles());
-    const TextStorage &t = editeur().paginateur()->texte();
+    const TextStorage &t = editeur().manuscrit()->texte();
     EXPECT_TRUE(t.attribute(Attr::Font, 0).font().italic);
     EXPECT_FALSE(t.attribute(Attr::Font, 10).font().italic);
     attendre([&] { return !document->undoManager()->undoActionName().isEmpty(); });

@@ -148,7 +148,7 @@ TEST(MisesAJour, TheCheckerStartsOnlyWithAUsableKey)
     }
 }
 
-TEST(MisesAJour, UnderATestHarnessTheCheckerIsNotEvenMade)
+TEST(MisesAJour, TheLaunchStartsTheCheckerItIsGivenAndMakesNoneWithoutOne)
 {
     const Cles cles;
     Serveur serveur;
@@ -159,14 +159,8 @@ TEST(MisesAJour, UnderATestHarnessTheCheckerIsNotEvenMade)
         fait = true;
         return m;
     };
-    ASSERT_TRUE(qEnvironmentVariableIsSet("XCTestConfigurationFilePath")) << "the test main sets it";
-    EXPECT_FALSE(VelmoraApp::demarrerMisesAJour(verificateur));
-    EXPECT_FALSE(fait);
-
-    const QByteArray valeur = qgetenv("XCTestConfigurationFilePath");
-    qunsetenv("XCTestConfigurationFilePath");
+    EXPECT_FALSE(VelmoraApp::demarrerMisesAJour({})) << "a launch without a checker";
     EXPECT_TRUE(VelmoraApp::demarrerMisesAJour(verificateur));
-    qputenv("XCTestConfigurationFilePath", valeur);
     EXPECT_TRUE(fait);
     EXPECT_TRUE(m.demarre());
 }

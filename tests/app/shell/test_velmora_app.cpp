@@ -20,6 +20,8 @@
 #include "kit/BramwelZephane/Ciel.h"
 
 #include "app/editor/Editeur.h"
+#include "app/layout/Manuscrit.h"
+#include "app/layout/VueFeuilles.h"
 #include "app/editor/Reglages.h"
 #include "app/layout/VuePages.h"
 #include "app/layout/ZoneTexte.h"
@@ -65,8 +67,7 @@ void repondre(QMessageBox *b, const QString &texte)
 // Where a character of the body shows in the view's viewport.
 QPoint pointDuCaractere(VueDocument *f, int index)
 {
-    Paginateur *p = f->editeur()->paginateur();
-    ZoneTexte *z = p->zoneDuCaractere(index);
+    ZoneTexte *z = f->editeur()->feuilles()->zoneDuCaractere(index);
     const QRectF caret = z->caretRect(index);
     return f->pages()->defilement()->mapFromScene(z->mapToScene(caret.center()));
 }
@@ -165,6 +166,7 @@ struct Lancement : ::testing::Test {
         VelmoraApp::initialiser();
         options.defaults = &defaults;
         options.dossierSecours = dossier.filePath(QStringLiteral("secours"));
+        options.misesAJour = {};   // no update check from a test
         typographieAvant = Reglages::partages().typographieFrancaise();
         Reglages::partages().setTypographieFrancaise(true);
     }
@@ -228,7 +230,7 @@ TEST_F(Lancement, ANewUserWritesSavesExportsQuitsAndReopensFromTheRecentList)
         QTest::mouseClick(vue->viewport(), Qt::LeftButton, {}, pointDuCaractere(f, 0));
         taper(vue, QStringLiteral("Bonjour: voici mon texte"));
         Editeur *e = f->editeur();
-        const QString ecrit = e->paginateur()->texte().string();
+        const QString ecrit = e->manuscrit()->texte().string();
         EXPECT_TRUE(ecrit.contains(QRegularExpression(QStringLiteral("^Bonjour[\\x{00A0}\\x{202F}]: voici mon texte"))))
             << ecrit.toStdString();
         EXPECT_TRUE(attendre([&] { return f->isWindowModified(); }));
@@ -238,8 +240,8 @@ TEST_F(Lancement, ANewUserWritesSavesExportsQuitsAndReopensFromTheRecentList)
         QTest::mouseDClick(vue->viewport(), Qt::LeftButton, {}, pointDuCaractere(f, mon + 1));
         ASSERT_EQ(e->zoneActive()->selectedRange(), Range(mon, 3));
         raccourci(f, Qt::Key_B, Qt::ControlModifier);
-        EXPECT_TRUE(e->paginateur()->texte().attributes(mon + 1).value(Attr::Font).font().bold);
-        EXPECT_FALSE(e->paginateur()->texte().attributes(mon - 2).value(Attr::Font).font().bold);
+        EXPECT_TRUE(e->manuscrit()->texte().attributes(mon + 1).value(Attr::Font).font().bold);
+        EXPECT_FALSE(e->manuscrit()->texte().attributes(mon - 2).value(Attr::Font).font().bold);
         ASSERT_TRUE(attendre([&] { return e->mots() == 4; }));
         capturerEcran(f, QStringLiteral("document"));
 
@@ -303,7 +305,7 @@ TEST_F(Lancement, ANewUserWritesSavesExportsQuitsAndReopensFromTheRecentList)
     ASSERT_NE(rouverte, nullptr);
     EXPECT_EQ(app.documents().documents().size(), 1);
     EXPECT_EQ(visible<FenetreAccueil>(), nullptr) << "the home window goes when a document shows";
-    const AttributedString &t = rouverte->editeur()->paginateur()->texte();
+    const AttributedString &t = rouverte->editeur()->manuscrit()->texte();
     EXPECT_TRUE(t.string().contains(QRegularExpression(QStringLiteral("^Bonjour[\\x{00A0}\\x{202F}]: voici mon texte\\n$"))))
         << t.string().toStdString();
     const int mon = int(t.string().indexOf(QStringLiteral("mon")));
@@ -428,7 +430,7 @@ TEST_F(Lancement, FilesOfTheCommandLineOpenAndHomeWindowsClose)
     EXPECT_TRUE(autre.isVisible()) << "only identifiers that begin with accueil";
     for (Document *doc : app.documents().documents())
         EXPECT_NE(fenetreDe(doc), nullptr);
-    EXPECT_FALSE(MisesAJour::partage().demarre()) << "no update check under a test harness";
+    EXPECT_FALSE(MisesAJour::partage().demarre()) << "no update checker named, none started";
 }
 
 TEST_F(Lancement, AFileOfTheCommandLineThatFailsLeavesTheHomeWindowAndItsNameIsPlainText)
@@ -567,4 +569,34 @@ TEST(Bureau, TheLauncherTypesAndIconAreInstalledOnlyByTheirScript)
     lancer({QStringLiteral("--retirer")});
     for (const QString &f : {lanceur, types, icone})
         EXPECT_FALSE(QFileInfo::exists(f)) << f.toStdString();
+}
+
+TEST_F(Lancement, ClosingTheLastDocumentShowsTheHomeWindowAgainButQuittingDoesNot)
+{
+    DocumentTexte d;
+    d.corps = AttributedString(QStringLiteral("Premier\n"));
+    const QString a = chemin(QStringLiteral("a.docx"));
+    EcrivainDocx::ecrireFichier(d, a);
+    VelmoraApp app(options);
+    QSignalSpy quitter(&app.documents(), &DocumentController::quitApproved);
+    app.lancer({a});
+    ASSERT_TRUE(attendre([&] { return fenetreDe(app.documents().documentForFile(a)) != nullptr; }));
+    ASSERT_TRUE(attendre([&] { return visible<FenetreAccueil>() == nullptr; }));
+
+    // Closed from its menu: the app goes on with the home window.
+    VueDocument *f = fenetreDe(app.documents().documentForFile(a));
+    Menus::action(f, {QStringLiteral("Fichier"), QStringLiteral("Fermer")})->trigger();
+    ASSERT_TRUE(attendre([&] { return app.documents().documents().isEmpty(); }));
+    EXPECT_NE(visible<FenetreAccueil>(), nullptr) << "the home window again";
+    EXPECT_EQ(quitter.count(), 0);
+
+    // Quitting closes the documents without bringing it back.
+    app.documents().openDocument(a);
+    ASSERT_TRUE(attendre([&] { return fenetreDe(app.documents().documentForFile(a)) != nullptr; }));
+    ASSERT_TRUE(attendre([&] { return visible<FenetreAccueil>() == nullptr; }));
+    app.documents().requestQuit();
+    ASSERT_TRUE(attendre([&] { return quitter.count() == 1; }));
+    EXPECT_TRUE(app.documents().documents().isEmpty());
+    EXPECT_EQ(visible<FenetreAccueil>(), nullptr) << "no home window while quitting";
+    EXPECT_TRUE(app.documents().quitRequested());
 }

@@ -11,6 +11,8 @@
 #include "kit/BramwelUI/ButtonStyles.h"
 
 #include "app/editor/Editeur.h"
+#include "app/layout/Manuscrit.h"
+#include "app/layout/VueFeuilles.h"
 #include "app/editor/Reglages.h"
 #include "app/toolbar/Barre.h"
 #include "app/toolbar/BarreOutils.h"
@@ -62,7 +64,7 @@ TEST(VueDocument, OneEditorPerDocumentAndTheStatusRow)
     auto d = document(QStringLiteral("Trois petits mots\n"));
     VueDocument f(*d);
     EXPECT_EQ(f.editeur(), d->editeur());
-    EXPECT_EQ(f.editeur()->paginateur()->annulationDocument(), d->undoManager());
+    EXPECT_EQ(f.editeur()->manuscrit()->annulation(), d->undoManager());
     {
         VueDocument encore(*d);  // a window built again for the same document
         EXPECT_EQ(encore.editeur(), f.editeur());
@@ -183,9 +185,13 @@ TEST(VueDocument, FormatMenuInsertsBreaksTablesDatesAndFields)
     f.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
     Editeur *e = f.editeur();
-    TextStorage &t = e->paginateur()->texte();
+    TextStorage &t = e->manuscrit()->texte();
     UndoManager *um = d->undoManager();
+    // As a person does: each menu of the path opens (and reads the editor's state), then the entry.
     const auto declencher = [&](const QStringList &chemin) {
+        for (int i = 1; i < chemin.size(); ++i)
+            if (QAction *m = Menus::action(&f, chemin.mid(0, i)); m && m->menu())
+                emit m->menu()->aboutToShow();
         QAction *a = Menus::action(&f, chemin);
         ASSERT_NE(a, nullptr) << chemin.join(QLatin1Char('>')).toStdString();
         EXPECT_TRUE(a->isEnabled());
@@ -245,12 +251,14 @@ TEST(VueDocument, TheRevisionMenuReviewsChangesAndOpensTheCommentAndLinkSheets)
         EXPECT_TRUE(a->isEnabled()) << titre.toStdString();
         a->trigger();
     };
-    TextStorage &t = e->paginateur()->texte();
+    TextStorage &t = e->manuscrit()->texte();
     ZoneTexte *z = e->zoneActive();
     e->setSuiviModifications(true);
+    // Typing, then what follows it (the count of changes that enables the review entries).
     const auto taper = [&](int ou, const QString &s) {
         z->setSelectedRange(Range(ou, 0));
         z->insertText(s);
+        QCoreApplication::processEvents();
     };
 
     taper(0, QStringLiteral("Un "));
@@ -272,7 +280,7 @@ TEST(VueDocument, TheRevisionMenuReviewsChangesAndOpensTheCommentAndLinkSheets)
     EXPECT_EQ(t.string(), QStringLiteral("BTextes simple\n"));
     EXPECT_FALSE(t.attribute(AttributsVL::insertion(), 0).isValid());
 
-    taper(7, QStringLiteral("!"));
+    taper(7, QStringLiteral("x"));
     z->setSelectedRange(Range(12, 0));
     declencher(QStringLiteral("Modification suivante"));
     EXPECT_EQ(z->selectedRange(), Range(7, 1));

@@ -9,6 +9,8 @@
 
 #include "app/editor/Reglages.h"
 #include "app/layout/Raccourci.h"
+#include "app/toolbar/BoutonCouleur.h"
+#include "app/toolbar/GrillePastilles.h"
 #include "platform/ui/UserDefaults.h"
 
 #include "kit/BramwelUI/ButtonStyles.h"
@@ -131,10 +133,30 @@ TEST_F(Fenetre, ShortcutRowsAreAddedTypedInAndDeletedOneByOne)
     EXPECT_EQ(stockes()[0].remplacement, QStringLiteral("é"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return vue.lignes().size() == 1; }, 10000));
 
-    // A colour chosen for the row, written as six hexadecimal digits.
-    vue.setChoixCouleur([](const QColor &) { return QColor::fromRgbF(1, 0.5, 0); });
-    QTest::mouseClick(bouton(0, "couleur"), Qt::LeftButton);
-    EXPECT_EQ(stockes()[0].couleur, std::optional<QString>(QStringLiteral("FF7F00")));
+    // A colour chosen for the row in the app's colour grid (the main palette and "Autres
+    // couleurs…"), written as six hexadecimal digits; the button shows it.
+    auto *couleur = qobject_cast<BoutonCouleur *>(bouton(0, "couleur"));
+    ASSERT_NE(couleur, nullptr);
+    QTest::mouseClick(couleur, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return couleur->grille() != nullptr; }, 10000));
+    GrillePastilles *grille = couleur->grille();
+    ASSERT_EQ(grille->rangees().size(), Nuancier::principal().size());
+    ASSERT_NE(grille->boutonAutres(), nullptr) << "Autres couleurs…";
+    Pastille *pastille = grille->pastilles().at(3);
+    const QColor choisie = *pastille->couleur();
+    QTest::mouseClick(pastille, Qt::LeftButton);
+    EXPECT_EQ(stockes()[0].couleur, std::optional<QString>(VueReglages::hexadecimal(choisie)));
+    ASSERT_TRUE(couleur->couleur().has_value());
+    EXPECT_TRUE(memeCouleur(couleur->couleur(), choisie));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return couleur->grille() == nullptr; }, 10000)) << "the grid closes";
+}
+
+TEST_F(Fenetre, EscapeClosesTheWindow)
+{
+    vue.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&vue));
+    QTest::keyClick(&vue, Qt::Key_Escape);
+    EXPECT_FALSE(vue.isVisible());
 }
 
 TEST_F(Fenetre, AReadyMadeSetIsDisabledOnceEveryTriggerIsThere)

@@ -85,7 +85,7 @@ protected:
         e->zoneActive()->setSelectedRange(r);
         e->actualiserEtat();
     }
-    TextStorage &texte() { return e->paginateur()->texte(); }
+    TextStorage &texte() { return e->manuscrit()->texte(); }
 
     std::unique_ptr<Editeur> e;
     std::unique_ptr<QWidget> cadre;

@@ -13,10 +13,13 @@
 
 #include "platform/text/TextBlock.h"
 #include "kit/BramwelZephane/Zephane.h"
+#include "Word/polices/Polices.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QFontDialog>
@@ -207,6 +210,15 @@ TEST_F(BarreTest, FontAndSizeLabelsFollowTheCaretAndTheirMenusApply)
     EXPECT_EQ(m->actions()[10]->text(), QStringLiteral("Autres polices…"));
     for (QAction *a : m->actions())
         EXPECT_FALSE(a->isChecked());
+    // Each family is shown in a face this machine has: the one its text will be drawn in.
+    const QStringList installees = QFontDatabase::families();
+    for (int i = 0; i < 9; ++i) {
+        QAction *a = m->actions()[i];
+        SCOPED_TRACE(a->text().toStdString());
+        EXPECT_TRUE(installees.contains(a->font().family())) << a->font().family().toStdString();
+        EXPECT_EQ(QFontInfo(a->font()).family(),
+                  QFontInfo(Polices::resoudre(Polices::police(a->text(), 12, false, false))).family());
+    }
 }
 
 TEST_F(BarreTest, StyleMenuShowsTheStyleAtTheCaretAndAppliesOne)
@@ -413,7 +425,7 @@ TEST_F(BarreTest, TheInsertMenuOffersItsItemsInOrder)
                                      "Table des matières (ou la mettre à jour)", "—", "Note de bas de page…",
                                      "Modifier les notes…", "Commentaire…", "En-tête et pied de page…"}));
     // Two columns bring "Saut de colonne".
-    e->paginateur()->setColonnes(2);
+    e->manuscrit()->setColonnes(2);
     ASSERT_TRUE(choisirDansMenu(barre->menuInserer(), m, {QStringLiteral("Note de bas de page…")}));
     EXPECT_EQ(e->noteEnCours(), QString());
     EXPECT_TRUE(titres().contains(QStringLiteral("Saut de colonne")));
@@ -528,9 +540,9 @@ TEST_F(BarreTest, InsertMenuCommandsAreEachOneNamedStep)
     };
     const QList<Cas> cas{
         {{QStringLiteral("Saut de page")}, "Saut de page",
-         [](Editeur &x) { return x.paginateur()->texte().string().contains(QChar(0x000C)); }},
+         [](Editeur &x) { return x.manuscrit()->texte().string().contains(QChar(0x000C)); }},
         {{QStringLiteral("Date du jour")}, "Date du jour",
-         [](Editeur &x) { return x.paginateur()->texte().length() > 8; }},
+         [](Editeur &x) { return x.manuscrit()->texte().length() > 8; }},
         {{QStringLiteral("Zone de texte")}, "Zone de texte", [](Editeur &x) { return x.objetSelectionne().has_value(); }},
         {{QStringLiteral("Forme"), QStringLiteral("Ellipse")}, "Forme",
          [](Editeur &x) {

@@ -8,7 +8,7 @@
 #include "app/shell/Captures.h"
 #include "app/toolbar/BarreOutils.h"
 #include "app/toolbar/OngletsColonne.h"
-#include "app/toolbar/OutilsBarre.h"
+#include "app/toolbar/ElementOutil.h"
 
 #include "Word/modele/Revision.h"
 #include "kit/BramwelUI/ButtonStyles.h"
@@ -51,7 +51,7 @@ protected:
         e->zoneActive()->setSelectedRange(r);
         e->actualiserEtat();
     }
-    TextStorage &texte() { return e->paginateur()->texte(); }
+    TextStorage &texte() { return e->manuscrit()->texte(); }
     ElementOutil *outil(const char *titre)
     {
         for (ElementOutil *o : barre->outils())
@@ -127,7 +127,7 @@ TEST_F(BarreOutilsTest, TheZoomLabelRoundsAndThePresetsSetTheZoom)
         traiterEvenements();
         EXPECT_EQ(barre->menuZoom()->size(), barre->menuZoom()->sizeHint());
     }
-    // The presets read the same whatever the zoom, and each sets it.
+    // The presets read the same whatever the zoom, and each sets it; then the fit to the width.
     e->setZoom(0.333);
     const QStringList presets{"50 %", "75 %", "100 %", "125 %", "150 %", "200 %", "300 %", "400 %"};
     const QStringList entreesZoom = presets + QStringList{QStringLiteral("—"), QStringLiteral("Ajuster à la largeur")};
@@ -199,7 +199,7 @@ TEST_F(BarreOutilsTest, EachToolCallsItsCommandOrOpensItsMenu)
         EXPECT_EQ(h->title(), o->titre());
         EXPECT_FALSE(h->detail().isEmpty());
         EXPECT_EQ(h->edge(), BramwelUI::HintModifier::Edge::bottom);
-        EXPECT_EQ(h->shortcut(), o->titre() == QStringLiteral("Commentaire") ? QStringLiteral("⌥⌘M") : QString());
+        EXPECT_EQ(h->shortcut(), o->titre() == QStringLiteral("Commentaire") ? QStringLiteral("Ctrl+Alt+M") : QString());
     }
 }
 
@@ -270,6 +270,7 @@ TEST_F(BarreOutilsTest, TheRevisionIconAndMenuFollowTrackChangesFromAnywhere)
                              [&] { return !marque(1, AttributsVL::suppression()); }}}) {
         SCOPED_TRACE(c.entree);
         texte().setAttributedString(avant);
+        traiterEvenements();   // the editor counts the changes again: the entries apply
         selectionner(c.curseur);
         ASSERT_TRUE(choisirDansMenu(barre->menuRevision(), menu, {QString::fromUtf8(c.entree)}));
         EXPECT_EQ(texte().string(), c.texte);
@@ -391,7 +392,7 @@ TEST_F(BarreOutilsTest, EachTabAndEachToolShowsItsHintUnderIt)
     auto *carte = qobject_cast<BramwelUI::HintBubble *>(panneau.content());
     ASSERT_TRUE(carte);
     EXPECT_EQ(carte->title(), QStringLiteral("Commentaire"));
-    EXPECT_EQ(carte->shortcut(), QStringLiteral("⌥⌘M"));
+    EXPECT_EQ(carte->shortcut(), QStringLiteral("Ctrl+Alt+M"));
     horloge.advance(1000);
     EXPECT_DOUBLE_EQ(bouton->echelle(), BoutonOutil::EchelleSurvol);
     EXPECT_TRUE(bouton->etiquette().survol);

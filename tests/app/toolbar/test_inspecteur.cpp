@@ -91,7 +91,7 @@ public:  // the tables of cases prepare the fixture through these
         e->actualiserEtat();
         traiterEvenements();
     }
-    TextStorage &texte() { return e->paginateur()->texte(); }
+    TextStorage &texte() { return e->manuscrit()->texte(); }
     ReglagesTexte *panneauTexte() { return colonne->reglagesTexte(); }
 
     // A small picture file.
@@ -203,9 +203,9 @@ TEST_F(InspecteurTest, TheBadgeGivesTheRoundedSizeAndThePaperOfTheDocument)
                           Page{{595.3, 419.5}, QStringLiteral("A5 · paysage")},
                           Page{{595.3, 841.9}, QStringLiteral("A4 · portrait")}}) {
         SCOPED_TRACE(p.badge);
-        FormatPage f = e->paginateur()->format();
+        FormatPage f = e->manuscrit()->format();
         f.taille = p.taille;
-        e->paginateur()->setFormat(f);
+        e->manuscrit()->setFormat(f);
         EXPECT_TRUE(attendreQue([&] { return colonne->sousTitre() == p.badge; })) << colonne->sousTitre().value_or("-");
         EXPECT_EQ(Inspecteur::textePapier(p.taille), p.badge);
     }
@@ -372,7 +372,7 @@ TEST_F(InspecteurTest, TwoColumnsBringTheColumnBreak)
 
     choisir(colonnes, 1);
     traiterEvenements();
-    EXPECT_EQ(e->paginateur()->colonnes(), 2);
+    EXPECT_EQ(e->manuscrit()->colonnes(), 2);
     EXPECT_EQ(annulation.undoActionName(), QStringLiteral("Colonnes"));
     EXPECT_TRUE(attendreQue([&] { return panneauTexte()->sautDeColonne()->isVisible(); }));
     annulation.removeAllActions();

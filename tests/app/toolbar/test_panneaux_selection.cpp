@@ -70,7 +70,7 @@ DocumentTexte documentComplet()
 QList<QUuid> ordre(Editeur &e)
 {
     QList<QUuid> l;
-    for (const ObjetFlottant &o : e.paginateur()->objets)
+    for (const ObjetFlottant &o : e.manuscrit()->objets())
         l << o.id();
     return l;
 }
@@ -127,7 +127,7 @@ protected:
     // Selects a floating object (none: no object); the column takes the pane's new height.
     void choisirObjet(const std::optional<QUuid> &id)
     {
-        e->paginateur()->selectionnerObjet(id);
+        e->feuilles()->selectionnerObjet(id);
         ajuster();
     }
 
@@ -174,9 +174,9 @@ TEST_F(PanneauxTest, TablePaneMenuActsOnTheTableAtTheCaret)
     };
     const QList<Cas> cas{
         {QStringLiteral("Ajouter une ligne en dessous"), QStringLiteral("Ajouter une ligne"),
-         [](Editeur &x) { EXPECT_EQ(Tableaux::lire(x.paginateur()->texte(), 0)->lignes, 3); }},
+         [](Editeur &x) { EXPECT_EQ(Tableaux::lire(x.manuscrit()->texte(), 0)->lignes, 3); }},
         {QStringLiteral("Ajouter une colonne à droite"), QStringLiteral("Ajouter une colonne"),
-         [](Editeur &x) { EXPECT_EQ(Tableaux::blocCase(x.paginateur()->texte(), 0)->table()->numberOfColumns(), 3); }},
+         [](Editeur &x) { EXPECT_EQ(Tableaux::blocCase(x.manuscrit()->texte(), 0)->table()->numberOfColumns(), 3); }},
         {QStringLiteral("Supprimer le tableau"), QStringLiteral("Supprimer le tableau"),
          [](Editeur &x) { EXPECT_FALSE(x.dansTableau()); }},
     };
@@ -264,7 +264,7 @@ TEST_F(PanneauxTest, ImagePaneSizesAreFractionsOfTheTextWidth)
         QAbstractButton *b = p->tailles()[c.indice];
         EXPECT_EQ(b->text(), c.titre);
         QTest::mouseClick(b, Qt::LeftButton);
-        const FormatPage &f = e->paginateur()->format();
+        const FormatPage &f = e->manuscrit()->format();
         const double largeur = f.taille.width() - f.marges.left - f.marges.right;
         const QSizeF taille = texte().attribute(Attr::Attachment, 4).attachment()->bounds;
         EXPECT_NEAR(taille.width(), c.fraction * largeur, 0.01);
@@ -287,10 +287,10 @@ TEST_F(PanneauxTest, ImagePaneMakesTheImageFloating)
     p = montrerPanneau<ReglagesImage>(documentComplet());
     selectionner(Range(4, 1));
     vider();
-    const int objets = int(e->paginateur()->objets.size());
+    const int objets = int(e->manuscrit()->objets().size());
     EXPECT_EQ(p->flottante()->text(), QStringLiteral("Déplacer librement sur la page"));
     QTest::mouseClick(p->flottante(), Qt::LeftButton);
-    EXPECT_EQ(e->paginateur()->objets.size(), objets + 1);
+    EXPECT_EQ(e->manuscrit()->objets().size(), objets + 1);
     EXPECT_FALSE(texte().string().contains(QChar(0xFFFC)));
     EXPECT_TRUE(e->objetActif().has_value()) << "the new floating image is selected";
     unPasNomme(QStringLiteral("Image flottante"));
@@ -487,7 +487,7 @@ TEST_F(PanneauxTest, ObjectPaneCropsAFloatingPicture)
     ReglagesObjet *p = montrerPanneau<ReglagesObjet>(documentComplet());
     Fenetre fenetre(*e);
     choisirObjet(Image);
-    VueObjet *vue = e->paginateur()->vueObjet(Image);
+    VueObjet *vue = e->feuilles()->vueObjet(Image);
     ASSERT_TRUE(vue);
     EXPECT_FALSE(vue->enRecadrage());
     ASSERT_TRUE(p->rogner()->isVisible());
@@ -495,7 +495,7 @@ TEST_F(PanneauxTest, ObjectPaneCropsAFloatingPicture)
     QTest::mouseClick(p->rogner(), Qt::LeftButton);
     EXPECT_TRUE(vue->enRecadrage());
     EXPECT_FALSE(annulation.canUndo()) << "entering crop mode changes nothing yet";
-    e->paginateur()->selectionnerObjet(std::nullopt);
+    e->feuilles()->selectionnerObjet(std::nullopt);
 }
 
 TEST_F(PanneauxTest, ObjectPaneOrderAndDeletion)

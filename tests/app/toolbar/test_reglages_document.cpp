@@ -56,7 +56,7 @@ public:
         modifie = std::make_unique<QSignalSpy>(e.get(), &Editeur::documentModifie);
     }
 
-    const FormatPage &format() const { return e->paginateur()->format(); }
+    const FormatPage &format() const { return e->manuscrit()->format(); }
     void cliquer(ChoixPilule *c, int indice)
     {
         QTest::mouseClick(c, Qt::LeftButton, {}, c->rectPilule(indice).center().toPoint());
@@ -177,11 +177,12 @@ TEST_F(ReglagesDocumentTest, PaperAndOrientationPills)
         EXPECT_EQ(papierMontre(), c.papierLu);
         cliquer(c.pilule == Cas::papier ? volet->choixPapier() : volet->choixOrientation(), c.indice);
         EXPECT_EQ(format().taille, c.apres);
-        // The margins and distances stay; the document is edited once; nothing to undo.
+        // The margins and distances stay; the document is edited once, in one undo step.
         EXPECT_EQ(format().marges, EdgeInsets(50, 60, 70, 80));
         EXPECT_EQ(format().distanceEntete, 36);
         EXPECT_EQ(modifie->count(), 1);
-        EXPECT_EQ(annulation.undoCount(), 0);
+        EXPECT_EQ(annulation.undoCount(), 1);
+        EXPECT_EQ(annulation.undoActionName(), "Mise en page");
         EXPECT_EQ(papierMontre(), c.papierMontre);
         EXPECT_EQ(orientationMontree(), c.orientationMontree);
         fermer();
@@ -205,7 +206,7 @@ TEST_F(ReglagesDocumentTest, MarginPresetsAndSurMesure)
     EXPECT_EQ(format().distanceEntete, 18);
     EXPECT_EQ(format().distancePied, 18);
     EXPECT_EQ(modifie->count(), 2);
-    EXPECT_EQ(annulation.undoCount(), 0);
+    EXPECT_EQ(annulation.undoCount(), 2);
     for (ReglagesDocument::Cote c :
          {ReglagesDocument::haut, ReglagesDocument::bas, ReglagesDocument::gauche, ReglagesDocument::droite})
         EXPECT_EQ(volet->champ(c)->champ()->text(), "1,27");
@@ -254,7 +255,7 @@ TEST_F(ReglagesDocumentTest, MarginFieldsAreClampedAndChangeOneSide)
             EXPECT_DOUBLE_EQ(valeurs[i], i == c.cote ? c.points : 72) << i;
         EXPECT_EQ(volet->champ(c.cote)->champ()->text(), c.montre);
         EXPECT_GE(modifie->count(), 1);
-        EXPECT_EQ(annulation.undoCount(), 0);
+        EXPECT_EQ(annulation.undoActionName(), "Mise en page");
         fermer();
     }
     // The stepper: one step of 0.1 cm up.
@@ -294,7 +295,7 @@ TEST_F(ReglagesDocumentTest, ChoosingWhatIsInForceChangesNothing)
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.quoi);
         montrer(c.format);
-        QSignalSpy pages(e->paginateur(), &Paginateur::pagesChangees);
+        QSignalSpy pages(e->paginateur(), &Paginateur::apresReflow);
         c.choisir(*this);
         EXPECT_EQ(format(), c.format);
         EXPECT_EQ(modifie->count(), 0);
@@ -309,7 +310,7 @@ TEST_F(ReglagesDocumentTest, ColumnsAreOneUndoStepAndEveryColumnChooserFollows)
     // The text pane shows the same chooser on the same editor.
     ChoixColonnes autre(*e);
     cliquer(volet->choixColonnes(), 2);
-    EXPECT_EQ(e->paginateur()->colonnes(), 3);
+    EXPECT_EQ(e->manuscrit()->colonnes(), 3);
     EXPECT_EQ(annulation.undoCount(), 1);
     EXPECT_EQ(annulation.undoActionName(), "Colonnes");
     EXPECT_EQ(volet->choixColonnes()->selection().toInt(), 3);
@@ -318,23 +319,26 @@ TEST_F(ReglagesDocumentTest, ColumnsAreOneUndoStepAndEveryColumnChooserFollows)
     cliquer(volet->choixColonnes(), 2);
     EXPECT_EQ(annulation.undoCount(), 1);
     annulation.undo();
-    EXPECT_EQ(e->paginateur()->colonnes(), 1);
+    EXPECT_EQ(e->manuscrit()->colonnes(), 1);
     EXPECT_EQ(volet->choixColonnes()->selection().toInt(), 1);
     EXPECT_EQ(autre.selection().toInt(), 1);
 }
 
-TEST_F(ReglagesDocumentTest, FirstPageOptionWithoutUndoAndTheHeaderSheet)
+TEST_F(ReglagesDocumentTest, FirstPageOptionIsAnUndoStepAndTheHeaderSheet)
 {
     montrer();
     QTest::mouseClick(volet->premiereDifferente(), Qt::LeftButton);
-    EXPECT_TRUE(e->paginateur()->premierePageDifferente);
+    EXPECT_TRUE(e->manuscrit()->premierePageDifferente());
     EXPECT_EQ(modifie->count(), 1);
-    EXPECT_EQ(annulation.undoCount(), 0);
+    EXPECT_EQ(annulation.undoCount(), 1);
+    EXPECT_EQ(annulation.undoActionName(), "Mise en page");
     annulation.undo();
-    EXPECT_TRUE(e->paginateur()->premierePageDifferente);
+    EXPECT_FALSE(e->manuscrit()->premierePageDifferente());
+    EXPECT_FALSE(volet->premiereDifferente()->isChecked());
+    annulation.redo();
     EXPECT_TRUE(volet->premiereDifferente()->isChecked());
     QTest::mouseClick(volet->premiereDifferente(), Qt::LeftButton);
-    EXPECT_FALSE(e->paginateur()->premierePageDifferente);
+    EXPECT_FALSE(e->manuscrit()->premierePageDifferente());
 
     // The option set elsewhere shows here.
     e->changerPremierePageDifferente(true);
@@ -353,7 +357,7 @@ TEST_F(ReglagesDocumentTest, FollowsFormatChangesMadeElsewhere)
     FormatPage f = format();
     f.taille = QSizeF(792, 612);
     f.marges = EdgeInsets(99.2, 99.2, 20, 20);
-    e->paginateur()->setFormat(f);
+    e->manuscrit()->setFormat(f);
     EXPECT_EQ(papierMontre(), "Lettre US");
     EXPECT_EQ(orientationMontree(), "Paysage");
     EXPECT_EQ(margesMontrees(), "Larges");

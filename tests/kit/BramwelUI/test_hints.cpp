@@ -43,7 +43,7 @@ struct Window {
         bottom->setGeometry(280, 370, 60, 26);
         plain = new QPushButton(QStringLiteral("Sans"), &w);
         plain->setGeometry(400, 10, 60, 26);
-        ha = hint(a, QStringLiteral("Gras"), QStringLiteral("Met le texte en gras."), QStringLiteral("⌘B"));
+        ha = hint(a, QStringLiteral("Gras"), QStringLiteral("Met le texte en gras."), QStringLiteral("Ctrl+B"));
         hb = hint(b, QStringLiteral("Italique"), QStringLiteral("Penche le texte."));
         hbottom = hint(bottom, QStringLiteral("Bas"), QStringLiteral("Tout en bas."));
         w.show();
@@ -93,7 +93,7 @@ TEST(HintPlacement, InWindowCoordinatesBelowMeansLargerY)
 
 TEST(HintBubble, ChipOnlyWithAShortcut)
 {
-    HintBubble with(QStringLiteral("Gras"), QStringLiteral("Met le texte en gras."), QStringLiteral("⌘B"));
+    HintBubble with(QStringLiteral("Gras"), QStringLiteral("Met le texte en gras."), QStringLiteral("Ctrl+B"));
     HintBubble without(QStringLiteral("Gras"), QStringLiteral("Met le texte en gras."));
     EXPECT_TRUE(with.hasChip());
     EXPECT_FALSE(without.hasChip());
@@ -126,7 +126,7 @@ TEST(HintFlow, RestLongerThanTheDelayShowsTheCardFadingIn)
     auto *bubble = qobject_cast<HintBubble *>(panel.content());
     ASSERT_NE(bubble, nullptr);
     EXPECT_EQ(bubble->title(), QStringLiteral("Gras"));
-    EXPECT_EQ(bubble->shortcut(), QStringLiteral("⌘B"));
+    EXPECT_EQ(bubble->shortcut(), QStringLiteral("Ctrl+B"));
     // Below the button (edge bottom), 8 points under it, centred on it.
     EXPECT_EQ(panel.geometry().top(), win.a->geometry().bottom() + 1 + 8);
     win.clock.advance(200);

@@ -1,8 +1,12 @@
 // The adaptive picker and the button row choose their form by the width.
 #include "kit/BramwelUI/ButtonStyles.h"
+#include "kit/BramwelUI/KitStyle.h"
 #include "kit/BramwelUI/Pickers.h"
 
 #include <QComboBox>
+#include <QApplication>
+#include <QImage>
+#include <QLineEdit>
 #include <QCoreApplication>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -82,4 +86,68 @@ TEST(ButtonRow, StacksWhenThereIsNoRoom)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !row.isHorizontal() && a->geometry().left() == b->geometry().left(); }, 10000));
     EXPECT_EQ(a->geometry().left(), b->geometry().left());
     EXPECT_GE(b->geometry().top() - a->geometry().bottom() - 1, 8);
+}
+
+// The colour of a widget's middle, as it paints.
+static QColor milieu(QWidget *w)
+{
+    const QImage image = w->grab().toImage();
+    return image.pixelColor(image.width() / 2, image.height() - 4);
+}
+
+static bool proche(const QColor &a, const QColor &b)
+{
+    return std::abs(a.red() - b.red()) < 12 && std::abs(a.green() - b.green()) < 12 && std::abs(a.blue() - b.blue()) < 12;
+}
+
+TEST(SegmentedRow, TheChosenSegmentIsFilledWithTheAccentOfTheLightOrDarkPalette)
+{
+    for (bool sombre : {false, true}) {
+        SCOPED_TRACE(sombre ? "dark" : "light");
+        QWidget fenetre;
+        themedRoot(&fenetre, 13, sombre);
+        auto *row = new SegmentedRow(QStringLiteral("Papier"), {QStringLiteral("A4"), QStringLiteral("Lettre US"),
+                                                               QStringLiteral("A5")}, 1, &fenetre);
+        fenetre.resize(500, 100);
+        fenetre.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&fenetre));
+        const QList<QPushButton *> segments = row->segmentedForm()->findChildren<QPushButton *>();
+        ASSERT_EQ(segments.size(), 3);
+        const QPalette &p = fenetre.palette();
+        EXPECT_TRUE(proche(milieu(segments[1]), p.color(QPalette::Highlight))) << milieu(segments[1]).name().toStdString();
+        EXPECT_TRUE(proche(milieu(segments[0]), p.color(QPalette::Base))) << milieu(segments[0]).name().toStdString();
+        // The capsule's ends are round: the outer corner shows the window behind.
+        const QImage tout = fenetre.grab().toImage();
+        const QPoint coin = segments[0]->mapTo(&fenetre, QPoint(1, 1));
+        EXPECT_TRUE(proche(tout.pixelColor(coin), p.color(QPalette::Window))) << tout.pixelColor(coin).name().toStdString();
+    }
+}
+
+TEST(KitStyle, PushButtonsAndFieldsTakeTheKitsShapesInTheirWindowsColours)
+{
+    QApplication::setStyle(new KitStyle);
+    for (bool sombre : {false, true}) {
+        SCOPED_TRACE(sombre ? "dark" : "light");
+        QWidget fenetre;
+        themedRoot(&fenetre, 13, sombre);
+        auto *bouton = new QPushButton(QStringLiteral("Enregistrer"), &fenetre);
+        bouton->setDefault(true);
+        auto *autre = new QPushButton(QStringLiteral("Annuler"), &fenetre);
+        autre->move(0, 60);
+        auto *champ = new QLineEdit(&fenetre);
+        champ->setGeometry(0, 120, 200, 30);
+        fenetre.resize(300, 170);
+        fenetre.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&fenetre));
+        const QPalette &p = fenetre.palette();
+        // The default button is filled with the accent, the other with the base; both are capsules.
+        EXPECT_TRUE(proche(milieu(bouton), p.color(QPalette::Highlight))) << milieu(bouton).name().toStdString();
+        EXPECT_TRUE(proche(milieu(autre), p.color(QPalette::Base))) << milieu(autre).name().toStdString();
+        const QImage image = autre->grab().toImage();
+        EXPECT_TRUE(proche(image.pixelColor(1, 1), p.color(QPalette::Window))) << image.pixelColor(1, 1).name().toStdString();
+        // A field's corners are round, its inside the base.
+        const QImage c = champ->grab().toImage();
+        EXPECT_TRUE(proche(c.pixelColor(0, 0), p.color(QPalette::Window))) << c.pixelColor(0, 0).name().toStdString();
+        EXPECT_TRUE(proche(c.pixelColor(c.width() / 2, c.height() - 5), p.color(QPalette::Base)));
+    }
 }

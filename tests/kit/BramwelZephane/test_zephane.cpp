@@ -65,11 +65,16 @@ TEST(ZephanePolices, SansCache)
 {
     EXPECT_EQ(cleSansZephane(15, 600), QStringLiteral("15.0-600.0"));
     const QFont a = sansZephane(15, 600);
-    const int n = tailleCacheSansZephane();
+    const int n = BramwelUI::Font::cacheSize();
     EXPECT_EQ(sansZephane(15, 600), a);
-    EXPECT_EQ(tailleCacheSansZephane(), n);
+    EXPECT_EQ(BramwelUI::Font::cacheSize(), n);
     sansZephane(15, 600.5);
-    EXPECT_EQ(tailleCacheSansZephane(), n + 1);
+    EXPECT_EQ(BramwelUI::Font::cacheSize(), n + 1);
+    // One cache for the kit's and the theme's fonts: the same size and weight in either family
+    // are two fonts.
+    BramwelUI::Font::quenzel(15, 600.5);
+    EXPECT_EQ(BramwelUI::Font::cacheSize(), n + 2);
+    EXPECT_EQ(BramwelUI::Font::quenzel(15, 600.5).family(), QStringLiteral("Inter"));
     EXPECT_DOUBLE_EQ(BramwelUI::Font::interfaceSize(a), 15);
 }
 

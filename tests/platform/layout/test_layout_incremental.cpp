@@ -229,7 +229,9 @@ QImage draw(LayoutManager &lm, int container)
 
 TEST(LayoutIncremental, ShapedTextLetGoIsShapedAgainWithTheSameLines)
 {
-    Pages s(longText(200), 40, QSizeF(300.3, 420.7));
+    // A text longer than the shaped text the layout keeps (a few dozen pages).
+    Pages s(longText(1000), 250, QSizeF(300.3, 420.7));
+    ASSERT_GT(s.storage.length(), 200000);
     TextContainer *first = s.lm.textContainer(0);
     const Range r = s.lm.glyphRangeForTextContainer(first);
     ASSERT_GT(r.length, 100);
@@ -245,6 +247,7 @@ TEST(LayoutIncremental, ShapedTextLetGoIsShapedAgainWithTheSameLines)
 
     // The whole text laid out: the first page's shaped paragraphs are let go.
     s.lm.ensureLayoutUntilEnd();
+    ASSERT_TRUE(s.lm.layoutIsComplete());
     s.lm.resetStatistics();
     for (int i = r.location; i < r.end(); ++i) {
         ASSERT_EQ(s.lm.insertionPointRect(i), carets[size_t(i - r.location)]) << i;
@@ -262,6 +265,24 @@ TEST(LayoutIncremental, ShapedTextLetGoIsShapedAgainWithTheSameLines)
         s.lm.insertionPointRect(i);
     draw(s.lm, 0);
     EXPECT_EQ(s.lm.statistics().paragraphsReshaped, st.paragraphsReshaped);
+}
+
+// The sheets in view at the smallest zoom (a dozen pages of text) are painted again and again as
+// the view scrolls and the text is typed in: their paragraphs stay shaped between two paints.
+TEST(LayoutIncremental, RepaintingTheContainersInViewShapesNothingAgain)
+{
+    Pages s(longText(1000), 250, QSizeF(451, 698));
+    s.lm.ensureLayoutUntilEnd();
+    ASSERT_TRUE(s.lm.layoutIsComplete());
+    const int first = 60, last = 72;
+    ASSERT_GT(s.lm.glyphRangeForTextContainer(s.lm.textContainer(last)).length, 1000);
+    std::vector<QImage> before;
+    for (int c = first; c <= last; ++c)
+        before.push_back(draw(s.lm, c));
+    s.lm.resetStatistics();
+    for (int c = first; c <= last; ++c)
+        EXPECT_EQ(draw(s.lm, c), before[size_t(c - first)]) << c;
+    EXPECT_EQ(s.lm.statistics().paragraphsReshaped, 0);
 }
 
 }  // namespace

@@ -226,6 +226,17 @@ QByteArray pngAnnoncant(quint32 largeur, quint32 hauteur)
 
 }  // namespace
 
+TEST(TextAttachment, TypeOfEachImageFormat)
+{
+    const std::pair<const char *, const char *> cas[] = {
+        {"png", "public.png"},          {"PNG", "public.png"},           {"jpeg", "public.jpeg"},
+        {"jpg", "public.jpeg"},         {"gif", "com.compuserve.gif"},   {"bmp", "com.microsoft.bmp"},
+        {"tiff", "public.tiff"},        {"tif", "public.tiff"},          {"webp", "org.webmproject.webp"},
+        {"svg", "public.image"},        {"", "public.image"}};
+    for (const auto &[format, type] : cas)
+        EXPECT_EQ(TextAttachment::typeForFormat(format), QString::fromLatin1(type)) << format;
+}
+
 TEST(ImageDecoding, PicturesBeyondTheAllocationLimitAreNotDecoded)
 {
     // Whatever limit the process had (none here), decoding brings it down to its own.

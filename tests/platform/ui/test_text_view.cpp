@@ -470,27 +470,26 @@ TEST(TextView, AVetoingDelegateStopsTheEdit)
 }
 
 namespace {
-// Carries deletions out itself, as tracked changes do: the text is struck through, kept, and
-// the check answers false.
+// Makes its deletions otherwise, as tracked changes do: the text is struck through and kept.
 class StrikingView : public TextView {
 public:
     using TextView::TextView;
-    bool shouldChangeText(Range range, const std::optional<QString> &replacement) override
+
+protected:
+    std::optional<int> makeChange(Range range, const QString &text, EditKind kind) override
     {
-        if (replacement && replacement->isEmpty() && range.length > 0) {
-            if (TextView::shouldChangeText(range, std::nullopt)) {
-                textStorage()->addAttribute(Attr::StrikethroughStyle, 1, range);
-                TextView::didChangeText();
-            }
-            setSelectedRange(Range(range.end(), 0));
-            return false;
-        }
-        return TextView::shouldChangeText(range, replacement);
+        if (!text.isEmpty() || range.length == 0)
+            return TextView::makeChange(range, text, kind);
+        if (!TextView::shouldChangeText(range, std::nullopt))
+            return std::nullopt;
+        textStorage()->addAttribute(Attr::StrikethroughStyle, 1, range);
+        didChangeText();
+        return range.end();
     }
 };
 }  // namespace
 
-TEST(TextView, ACutCarriedOutByTheCheckStillFillsTheClipboard)
+TEST(TextView, ACutMadeOtherwiseByASubclassStillFillsTheClipboard)
 {
     PageCanvas c(1, QSizeF(400, 200), [](TextViewGroup *g, std::shared_ptr<TextContainer> k, QGraphicsItem *parent) -> TextView * {
         return new StrikingView(g, std::move(k), parent);
@@ -505,6 +504,9 @@ TEST(TextView, ACutCarriedOutByTheCheckStillFillsTheClipboard)
     EXPECT_EQ(c.storage.attribute(Attr::StrikethroughStyle, 8).toInt(), 1);
     EXPECT_EQ(QApplication::clipboard()->text(), "ceci");
     EXPECT_EQ(c.selection(), Range(11, 0));
+    EXPECT_EQ(c.um.undoActionName(), TextView::cutActionName());
+    c.um.undo();
+    EXPECT_FALSE(c.storage.attribute(Attr::StrikethroughStyle, 8).isValid());
 }
 
 TEST(TextView, PasteKeepsBoldInsideTheAppAndGivesPlainTextOutside)
@@ -641,7 +643,7 @@ TEST(TextView, SelectionAndTypingAttributesAreSharedAndNotified)
 {
     PageCanvas c;
     c.setText(lines(10));
-    QSignalSpy any(TextViewNotifier::instance(), &TextViewNotifier::selectionDidChange);
+    QSignalSpy any(&c.group, &TextViewGroup::selectionChanged);
     QSignalSpy own(c.views[1], &TextView::selectionChanged);
     c.views[1]->setSelectedRange(Range(40, 3));
     EXPECT_EQ(c.views[0]->selectedRange(), Range(40, 3));
@@ -664,7 +666,7 @@ TEST(TextView, SelectionAndTypingAttributesAreSharedAndNotified)
     EXPECT_FALSE(c.views[1]->typingAttributes().contains(Attr::ForegroundColor));
 
     // Text-change notice.
-    QSignalSpy changed(TextViewNotifier::instance(), &TextViewNotifier::textDidChange);
+    QSignalSpy changed(c.views[0], &TextView::textChanged);
     c.views[0]->makeFirstResponder();
     c.type("q");
     EXPECT_EQ(changed.count(), 1);

@@ -4,7 +4,8 @@
 // A list paragraph carries one text list in its paragraph style (head indent 36 pt, tab stops
 // left at 18 and 36 pt, 3 pt after) and begins with TAB, the list's marker for its item number,
 // TAB, every character of which carries "vl.marqueListe". These functions keep the two forms in
-// step: they format and unformat paragraphs, renumber the markers and flag markers after edits.
+// step: they format and unformat paragraphs, renumber the markers and find the markers an edit
+// left unflagged (the manuscript flags them inside the edit, see Manuscrit).
 //
 //   appliquerListe(std::make_shared<TextList>(TextList::MarkerDisc), plagesParagraphes(t, r), t);
 //   if (numeroterListes(t)) …                        // markers rewritten
@@ -36,6 +37,9 @@ void appliquerListe(const std::shared_ptr<TextList> &liste, const QList<Range> &
 // are numbered in text order from the list's starting number); true when the text changed.
 bool numeroterListes(MutableAttributedString &texte);
 
-// Flags with "vl.marqueListe" the unflagged markers of the list paragraphs that the edited
-// range touches: a leading TAB, the list's own marker text, TAB. Changes nothing else.
+// The unflagged markers of the list paragraphs that the edited range touches: a leading TAB,
+// the list's own marker text, TAB, without "vl.marqueListe". Reads only those paragraphs' first
+// characters.
+QList<Range> marquesNonMarquees(const AttributedString &texte, Range modifiee);
+// Flags them with "vl.marqueListe". Changes nothing else.
 void marquerMarquesListe(MutableAttributedString &texte, Range modifiee);

@@ -1,12 +1,12 @@
 #pragma once
-// The construction kit of the ready-made documents. A builder makes a Mise, appends paragraphs,
+// The construction kit of the ready-made documents. A builder makes a MiseEnForme, appends paragraphs,
 // rules, spacers and tables to its text in reading order, then hands the text over as the body
 // of its DocumentTexte:
 //
-//   Mise m;
+//   MiseEnForme m;
 //   m.paragraphe(QStringLiteral("Liste de courses"), {.police = QStringLiteral("Cambria"), .taille = 28,
-//                .couleur = Mise::accentFonce(), .interligne = 1.0});
-//   m.ligneFilet(1.5, Mise::accent(), 0, 16);
+//                .couleur = MiseEnForme::accentFonce(), .interligne = 1.0});
+//   m.ligneFilet(1.5, MiseEnForme::accent(), 0, 16);
 //   m.tableau({243.65, 243.65}, {{gauche, droite}});
 //   DocumentTexte d;  d.corps = m.texte();
 //
@@ -31,7 +31,7 @@
 // is the French text, or the text itself when there is none. An empty text is returned at once.
 QString localiserModele(const QString &texte);
 
-class Mise {
+class MiseEnForme {
 public:
     // Settings of one paragraph of the kit (the recipe of paragraphe()), in the order a
     // designated initialiser names them.
@@ -40,7 +40,7 @@ public:
         double taille = 11;
         bool gras = false;
         bool italique = false;
-        QColor couleur = Mise::encre();
+        QColor couleur = MiseEnForme::encre();
         TextAlignment alignement = TextAlignment::Left;
         double avant = 0;
         double apres = 0;
@@ -56,7 +56,7 @@ public:
         QString police = QStringLiteral("Calibri");
         double taille = 11;
         bool gras = false;
-        QColor couleur = Mise::encre();
+        QColor couleur = MiseEnForme::encre();
     };
 
     // Border widths of a cell, points; 0 means no border on that side.
@@ -72,7 +72,7 @@ public:
         AttributedString contenu;        // kit paragraphs, each ending with its line feed; may be empty
         std::optional<QColor> fond;      // background, none: unfilled
         Traits traits;
-        QColor couleurTrait = Mise::filet();  // colour of every side whose width is above 0
+        QColor couleurTrait = MiseEnForme::filet();  // colour of every side whose width is above 0
         double marge = 0;                // inner margin left and right
         double margeVerticale = 0;       // inner margin top and bottom
         bool milieu = false;             // centred vertically, else at the top
@@ -104,9 +104,9 @@ public:
     static const QColor &blanc();        // #FFFFFF text on an accent fill
 
     // A new, empty text.
-    Mise();
+    MiseEnForme();
 
-    // The text built so far (every copy of a Mise appends to the same text).
+    // The text built so far (every copy of a MiseEnForme appends to the same text).
     AttributedString texte() const { return m_texte->copy(); }
     MutableAttributedString &texteModifiable() const { return *m_texte; }
 
@@ -154,8 +154,8 @@ public:
 
     // A one-cell table with a left bar: a tinted box (fill, 2.5 pt bar in couleurTrait, marge
     // 12, margeVerticale 8), as several templates use for a highlighted note.
-    static Case caseEncadree(const AttributedString &contenu, const QColor &fond = Mise::teinte(),
-                             const QColor &barre = Mise::accent());
+    static Case caseEncadree(const AttributedString &contenu, const QColor &fond = MiseEnForme::teinte(),
+                             const QColor &barre = MiseEnForme::accent());
 
 private:
     std::shared_ptr<MutableAttributedString> m_texte;

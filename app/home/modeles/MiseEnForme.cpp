@@ -1,6 +1,7 @@
-#include "app/home/modeles/Mise.h"
+#include "app/home/modeles/MiseEnForme.h"
 
 #include "app/home/modeles/Association.h"
+#include "app/editor/StyleParagraphe.h"
 
 #include "Word/modele/AttributsVL.h"
 #include "Word/modele/StylesIntegres.h"
@@ -10,9 +11,6 @@
 #include <algorithm>
 
 namespace {
-
-// Default tab interval of every kit paragraph, points.
-constexpr double IntervalleTabs = 35.4;
 
 FontDescriptor police(const QString &famille, double taille, bool gras, bool italique)
 {
@@ -35,67 +33,58 @@ QString localiserModele(const QString &texte)
     return QCoreApplication::translate("Modeles", cle.constData());
 }
 
-const QColor &Mise::encre()
+const QColor &MiseEnForme::encre()
 {
     static const QColor c(31, 41, 51);
     return c;
 }
 
-const QColor &Mise::gris()
+const QColor &MiseEnForme::gris()
 {
     static const QColor c(91, 103, 112);
     return c;
 }
 
-const QColor &Mise::accent()
+const QColor &MiseEnForme::accent()
 {
     static const QColor c(42, 140, 130);
     return c;
 }
 
-const QColor &Mise::accentFonce()
+const QColor &MiseEnForme::accentFonce()
 {
     static const QColor c(18, 60, 62);
     return c;
 }
 
-const QColor &Mise::teinte()
+const QColor &MiseEnForme::teinte()
 {
     static const QColor c(230, 243, 241);
     return c;
 }
 
-const QColor &Mise::filet()
+const QColor &MiseEnForme::filet()
 {
     static const QColor c(201, 214, 212);
     return c;
 }
 
-const QColor &Mise::blanc()
+const QColor &MiseEnForme::blanc()
 {
     static const QColor c(255, 255, 255);
     return c;
 }
 
-Mise::Mise() : m_texte(std::make_shared<MutableAttributedString>()) {}
+MiseEnForme::MiseEnForme() : m_texte(std::make_shared<MutableAttributedString>()) {}
 
-ParagraphStyle Mise::style(const Para &p, bool intervalle)
+ParagraphStyle MiseEnForme::style(const Para &p, bool intervalle)
 {
-    ParagraphStyle s;
-    s.alignment = p.alignement;
-    s.paragraphSpacingBefore = p.avant;
-    s.paragraphSpacing = p.apres;
-    s.lineHeightMultiple = p.interligne;
-    s.headIndent = p.retrait;
-    s.firstLineHeadIndent = p.premiereLigne;
-    for (double t : p.tabulations)
-        s.tabStops.append(TextTab(TextAlignment::Left, t));
-    if (intervalle)
-        s.defaultTabInterval = IntervalleTabs;
-    return s;
+    return paragrapheDe({.alignement = p.alignement, .interligne = p.interligne, .avant = p.avant, .apres = p.apres,
+                         .gauche = p.retrait, .premiereLigne = p.premiereLigne, .tabulations = p.tabulations,
+                         .intervalle = intervalle});
 }
 
-AttributedString Mise::construireParagraphe(const QString &texte, const Para &p)
+AttributedString MiseEnForme::construireParagraphe(const QString &texte, const Para &p)
 {
     const Attributes attributs{{Attr::Font, police(p.police, p.taille, p.gras, p.italique)},
                                {Attr::ForegroundColor, p.couleur},
@@ -104,27 +93,27 @@ AttributedString Mise::construireParagraphe(const QString &texte, const Para &p)
     return AttributedString(localiserModele(texte) + QLatin1Char('\n'), attributs);
 }
 
-void Mise::paragraphe(const QString &texte, const Para &p) const
+void MiseEnForme::paragraphe(const QString &texte, const Para &p) const
 {
     paragraphe(*m_texte, texte, p);
 }
 
-void Mise::paragraphe(MutableAttributedString &dans, const QString &texte, const Para &p)
+void MiseEnForme::paragraphe(MutableAttributedString &dans, const QString &texte, const Para &p)
 {
     dans.append(construireParagraphe(texte, p));
 }
 
-void Mise::espace(double hauteur) const
+void MiseEnForme::espace(double hauteur) const
 {
     paragraphe(QString(), {.taille = 2, .apres = std::max(hauteur - 2.5, 0.0), .interligne = 1.0});
 }
 
-AttributedString Mise::ligneComposee(const QList<Morceau> &morceaux, const Para &p)
+AttributedString MiseEnForme::ligneComposee(const QList<Morceau> &morceaux, const Para &p)
 {
     return ligneComposee(morceaux, style(p, false));
 }
 
-AttributedString Mise::ligneComposee(const QList<Morceau> &morceaux, const ParagraphStyle &style)
+AttributedString MiseEnForme::ligneComposee(const QList<Morceau> &morceaux, const ParagraphStyle &style)
 {
     MutableAttributedString ligne;
     FontDescriptor derniere = police(QStringLiteral("Calibri"), 11, false, false);
@@ -139,7 +128,7 @@ AttributedString Mise::ligneComposee(const QList<Morceau> &morceaux, const Parag
     return ligne.copy();
 }
 
-AttributedString Mise::construireFilet(double epaisseur, const QColor &couleur, double avant, double apres)
+AttributedString MiseEnForme::construireFilet(double epaisseur, const QColor &couleur, double avant, double apres)
 {
     auto bloc = std::make_shared<TextBlock>();
     bloc->setContentWidth(100, TextBlock::Percentage);
@@ -155,22 +144,22 @@ AttributedString Mise::construireFilet(double epaisseur, const QColor &couleur, 
                                        {Attr::ParagraphStyle, s}});
 }
 
-void Mise::ligneFilet(double epaisseur, const QColor &couleur, double avant, double apres) const
+void MiseEnForme::ligneFilet(double epaisseur, const QColor &couleur, double avant, double apres) const
 {
     m_texte->append(construireFilet(epaisseur, couleur, avant, apres));
 }
 
-AttributedString Mise::paragrapheVide()
+AttributedString MiseEnForme::paragrapheVide()
 {
     return construireParagraphe(QString(), {.taille = 4});
 }
 
-Mise::Case Mise::caseVide(double margeVerticale)
+MiseEnForme::Case MiseEnForme::caseVide(double margeVerticale)
 {
     return Case{.contenu = paragrapheVide(), .margeVerticale = margeVerticale};
 }
 
-Mise::Case Mise::caseEncadree(const AttributedString &contenu, const QColor &fond, const QColor &barre)
+MiseEnForme::Case MiseEnForme::caseEncadree(const AttributedString &contenu, const QColor &fond, const QColor &barre)
 {
     return Case{.contenu = contenu,
                 .fond = fond,
@@ -180,7 +169,7 @@ Mise::Case Mise::caseEncadree(const AttributedString &contenu, const QColor &fon
                 .margeVerticale = 8};
 }
 
-void Mise::tableau(const QList<double> &largeurs, const QList<QList<Case>> &lignes) const
+void MiseEnForme::tableau(const QList<double> &largeurs, const QList<QList<Case>> &lignes) const
 {
     const int n = int(largeurs.size());
     auto table = std::make_shared<TextTable>();
@@ -226,13 +215,13 @@ void Mise::tableau(const QList<double> &largeurs, const QList<QList<Case>> &lign
     }
 }
 
-void Mise::titreEncadre(const QString &titre, double avant) const
+void MiseEnForme::titreEncadre(const QString &titre, double avant) const
 {
     paragraphe(titre.toUpper(), {.taille = 9, .gras = true, .couleur = accent(), .avant = avant, .apres = 2});
     ligneFilet(0.5, filet(), 0, 8);
 }
 
-void Mise::enTeteAssociation(double largeur) const
+void MiseEnForme::enTeteAssociation(double largeur) const
 {
     MutableAttributedString droite;
     paragraphe(droite, Association::nom,

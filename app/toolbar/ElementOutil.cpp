@@ -1,4 +1,4 @@
-#include "app/toolbar/OutilsBarre.h"
+#include "app/toolbar/ElementOutil.h"
 
 #include "app/toolbar/Liaisons.h"
 

@@ -1,6 +1,6 @@
 // Formatting, numbering and flagging list paragraphs.
 
-#include "app/editor/Listes.h"
+#include "app/layout/Listes.h"
 
 #include "Word/modele/AttributsVL.h"
 
@@ -15,13 +15,13 @@ constexpr int EcartMarqueMax = 8;
 
 // The offset of the closing TAB of a marker-shaped run at the start of paragraphe (TAB, at
 // most seven characters, TAB); 0 when the paragraph does not start so.
-int tabulationFermante(const QString &s, Range paragraphe)
+int tabulationFermante(const AttributedString &texte, Range paragraphe)
 {
-    if (paragraphe.length < 2 || s.at(paragraphe.location) != Tab)
+    if (paragraphe.length < 2 || texte.characterAt(paragraphe.location) != Tab)
         return 0;
     const int dernier = std::min(EcartMarqueMax, paragraphe.length - 1);
     for (int k = 1; k <= dernier; ++k) {
-        if (s.at(paragraphe.location + k) == Tab)
+        if (texte.characterAt(paragraphe.location + k) == Tab)
             return k;
     }
     return 0;
@@ -79,7 +79,7 @@ int longueurMarque(const AttributedString &texte, Range paragraphe)
 {
     if (paragraphe.location < 0 || paragraphe.location + paragraphe.length > texte.length())
         return 0;
-    const int k = tabulationFermante(texte.string(), paragraphe);
+    const int k = tabulationFermante(texte, paragraphe);
     if (k == 0)
         return 0;
     // Every character of the run carries the flag: a user's own TAB … TAB is never a marker.
@@ -165,20 +165,27 @@ bool numeroterListes(MutableAttributedString &texte)
     return true;
 }
 
-void marquerMarquesListe(MutableAttributedString &texte, Range modifiee)
+QList<Range> marquesNonMarquees(const AttributedString &texte, Range modifiee)
 {
+    QList<Range> marques;
     const int longueur = texte.length();
     if (longueur == 0)
-        return;
+        return marques;
     const int debut = std::clamp(modifiee.location, 0, longueur - 1);
     const int etendue = std::clamp(modifiee.length, 0, longueur - debut);
-    const QString &s = texte.string();
     for (const Range p : plagesParagraphes(texte, texte.paragraphRange(Range(debut, etendue)))) {
         const std::shared_ptr<TextList> liste = listeDe(texte, p.location);
         if (!liste || longueurMarque(texte, p) > 0)
             continue;
-        const int k = tabulationFermante(s, p);
-        if (k > 0 && estMarqueDe(*liste, s.mid(p.location + 1, k - 1)))
-            texte.addAttribute(AttributsVL::marqueListe(), true, Range(p.location, k + 1));
+        const int k = tabulationFermante(texte, p);
+        if (k > 0 && estMarqueDe(*liste, texte.substring(Range(p.location + 1, k - 1))))
+            marques.append(Range(p.location, k + 1));
     }
+    return marques;
+}
+
+void marquerMarquesListe(MutableAttributedString &texte, Range modifiee)
+{
+    for (const Range &m : marquesNonMarquees(texte, modifiee))
+        texte.addAttribute(AttributsVL::marqueListe(), true, m);
 }

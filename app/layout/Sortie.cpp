@@ -1,10 +1,8 @@
-// The Paginateur's output: every sheet painted on a PDF writer or a printer, with the marks of
-// tracked changes, comments and links given as real text attributes for the time of the output.
-
-#include "app/layout/Paginateur.h"
+#include "app/layout/Sortie.h"
 
 #include "Word/modele/AttributsVL.h"
 #include "app/layout/CouleursMarques.h"
+#include "app/layout/Paginateur.h"
 #include "app/layout/VueFeuilles.h"
 #include "app/layout/VuePage.h"
 
@@ -14,10 +12,9 @@
 #include <QPainter>
 #include <QPdfWriter>
 
-namespace {
+namespace Sortie {
 
-// The output marks of one attribute run, in the order they are applied.
-Attributes marquesDeSortie(const Attributes &a, const QMap<int, Commentaire> &commentaires)
+Attributes marques(const Attributes &a, const QMap<int, Commentaire> &commentaires)
 {
     Attributes m;
     const bool suppression = a.contains(AttributsVL::suppression());
@@ -42,45 +39,22 @@ Attributes marquesDeSortie(const Attributes &a, const QMap<int, Commentaire> &co
     return m;
 }
 
-}  // namespace
-
-bool Paginateur::texteTronque()
+Resultat peindre(VueFeuilles &feuilles, QPagedPaintDevice &device, const QList<int> &ordre)
 {
-    const int n = m_mise.numberOfGlyphs();
-    return n > 0 && m_mise.textContainerForGlyphAtIndex(n - 1) == nullptr;
-}
+    Resultat sortie;
+    Paginateur &paginateur = feuilles.paginateur();
+    paginateur.terminer();
+    sortie.tronque = paginateur.texteTronque();
 
-Paginateur::Sortie Paginateur::peindreSortie(QPagedPaintDevice &device, const QString &titre, const QList<int> &feuilles)
-{
-    Q_UNUSED(titre);
-    Sortie sortie;
-    // The marks to add, run by run.
-    QList<QPair<Range, Attributes>> marques;
-    m_texte.enumerateAttributes(m_texte.fullRange(), 0, [&](const Attributes &a, Range r, bool &) {
-        Attributes m = marquesDeSortie(a, commentaires);
-        if (!m.isEmpty())
-            marques.append({r, std::move(m)});
-    });
-    std::optional<AttributedString> copie;
-    if (!marques.isEmpty()) {
-        copie = m_texte.copy();
-        silencieux = true;
-        m_texte.beginEditing();
-        for (const auto &[r, m] : marques)
-            m_texte.addAttributes(m, r);
-        m_texte.endEditing();
-    }
-    reflow();
-    sortie.tronque = texteTronque();
-
-    QList<int> ordre = feuilles;
-    if (feuilles.isEmpty())
-        for (int i = 0; i < m_pages.size(); ++i)
-            ordre.append(i);
-    ordre.removeIf([this](int i) { return i < 0 || i >= m_pages.size(); });
+    const QList<VuePage *> &pages = feuilles.pages();
+    QList<int> suite = ordre;
+    if (suite.isEmpty())
+        for (int i = 0; i < pages.size(); ++i)
+            suite.append(i);
+    suite.removeIf([&pages](int i) { return i < 0 || i >= pages.size(); });
     QPainter painter;
-    for (int k = 0; k < ordre.size(); ++k) {
-        VuePage *page = m_pages[ordre[k]];
+    for (int k = 0; k < suite.size(); ++k) {
+        VuePage *page = pages[suite[k]];
         const QSizeF taille = page->format.taille;
         const QPageLayout::Orientation orientation =
             taille.height() < taille.width() ? QPageLayout::Landscape : QPageLayout::Portrait;
@@ -88,15 +62,9 @@ Paginateur::Sortie Paginateur::peindreSortie(QPagedPaintDevice &device, const QS
         const QSizeF portrait(std::min(taille.width(), taille.height()), std::max(taille.width(), taille.height()));
         const QPageLayout mise(QPageSize(portrait, QPageSize::Point, QString(), QPageSize::ExactMatch), orientation,
                                QMarginsF(0, 0, 0, 0));
-        if (k == 0) {
-            device.setPageLayout(mise);
-            if (!painter.begin(&device))
-                break;
-        } else {
-            device.setPageLayout(mise);
-            if (!device.newPage())
-                break;
-        }
+        device.setPageLayout(mise);
+        if (k == 0 ? !painter.begin(&device) : !device.newPage())
+            break;
         // One sheet per device page, at its own size; a page smaller than the sheet gets it
         // scaled down to fit.
         const double echelle = device.logicalDpiX() / 72.0;
@@ -106,36 +74,28 @@ Paginateur::Sortie Paginateur::peindreSortie(QPagedPaintDevice &device, const QS
             const double r = std::min(disponible.width() / cible.width(), disponible.height() / cible.height());
             cible.setSize(cible.size() * r);
         }
-        m_vueFeuilles->render(&painter, cible, page->sceneBoundingRect(), Qt::IgnoreAspectRatio);
+        feuilles.render(&painter, cible, page->sceneBoundingRect(), Qt::IgnoreAspectRatio);
         ++sortie.pages;
     }
     if (painter.isActive())
         painter.end();
-
-    if (copie) {
-        m_texte.beginEditing();
-        copie->enumerateAttributes(copie->fullRange(), 0, [&](const Attributes &a, Range r, bool &) {
-            m_texte.setAttributes(a, r);
-        });
-        m_texte.endEditing();
-        silencieux = false;
-        reflow();
-    }
     return sortie;
 }
 
-QByteArray Paginateur::documentPDF(bool *tronque)
+QByteArray pdf(VueFeuilles &feuilles, bool *tronque)
 {
     QBuffer tampon;
     tampon.open(QIODevice::WriteOnly);
-    Sortie s;
+    Resultat r;
     {
-        QPdfWriter pdf(&tampon);
-        pdf.setResolution(72);
-        pdf.setCreator(QStringLiteral("Velmora"));
-        s = peindreSortie(pdf);
+        QPdfWriter ecrivain(&tampon);
+        ecrivain.setResolution(72);
+        ecrivain.setCreator(QStringLiteral("Velmora"));
+        r = peindre(feuilles, ecrivain);
     }
     if (tronque)
-        *tronque = s.tronque;
-    return s.pages > 0 ? tampon.data() : QByteArray();
+        *tronque = r.tronque;
+    return r.pages > 0 ? tampon.data() : QByteArray();
 }
+
+}  // namespace Sortie

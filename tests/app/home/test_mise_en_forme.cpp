@@ -3,7 +3,7 @@
 #include "Word/modele/AttributsVL.h"
 #include "Word/polices/Polices.h"
 #include "app/home/modeles/Constructeurs.h"
-#include "app/home/modeles/Mise.h"
+#include "app/home/modeles/MiseEnForme.h"
 
 #include <gtest/gtest.h>
 
@@ -51,15 +51,15 @@ int indexParagraphe(const AttributedString &t, const QString &debut)
     return -1;
 }
 
-TEST(Mise, LocalisesNothingForAnEmptyTextAndGivesEveryKitParagraphItsFourAttributes)
+TEST(MiseEnForme, LocalisesNothingForAnEmptyTextAndGivesEveryKitParagraphItsFourAttributes)
 {
     EXPECT_EQ(localiserModele(QString()), QString());
     EXPECT_EQ(localiserModele(q("Objet")), q("Objet"));
 
-    const Mise m;
+    const MiseEnForme m;
     m.paragraphe(QString(), {.taille = 10});
     m.paragraphe(q("Deux\nparagraphes · même réglage"),
-                 {.police = q("Cambria"), .taille = 14, .gras = true, .couleur = Mise::accent(),
+                 {.police = q("Cambria"), .taille = 14, .gras = true, .couleur = MiseEnForme::accent(),
                   .alignement = TextAlignment::Right, .avant = 3, .apres = 5, .interligne = 1.3, .retrait = 7,
                   .premiereLigne = 9, .tabulations = {20, 40}});
     const AttributedString t = m.texte();
@@ -69,7 +69,7 @@ TEST(Mise, LocalisesNothingForAnEmptyTextAndGivesEveryKitParagraphItsFourAttribu
     EXPECT_EQ(vide.size(), 4);
     EXPECT_EQ(vide.value(AttributsVL::styleParagraphe()).toString(), q("Normal"));
     EXPECT_EQ(vide.value(Attr::Font).font(), Polices::police(q("Calibri"), 10, false, false));
-    EXPECT_EQ(vide.value(Attr::ForegroundColor).toColor(), Mise::encre());
+    EXPECT_EQ(vide.value(Attr::ForegroundColor).toColor(), MiseEnForme::encre());
     // One run of exactly four attributes over both paragraphs of the second text.
     Range r;
     const Attributes a = t.attributes(1, &r);
@@ -90,13 +90,13 @@ TEST(Mise, LocalisesNothingForAnEmptyTextAndGivesEveryKitParagraphItsFourAttribu
     EXPECT_TRUE(p.textBlocks.isEmpty());
 }
 
-TEST(Mise, SpacersAreTwoPointLinesWithTheRestAsSpaceAfter)
+TEST(MiseEnForme, SpacersAreTwoPointLinesWithTheRestAsSpaceAfter)
 {
     const struct {
         double hauteur, apres;
     } cas[] = {{12, 9.5}, {2.5, 0}, {2, 0}, {0, 0}, {90, 87.5}};
     for (const auto &c : cas) {
-        const Mise m;
+        const MiseEnForme m;
         m.espace(c.hauteur);
         const AttributedString t = m.texte();
         ASSERT_EQ(t.string(), q("\n"));
@@ -107,15 +107,15 @@ TEST(Mise, SpacersAreTwoPointLinesWithTheRestAsSpaceAfter)
     }
 }
 
-TEST(Mise, CompositeLinesAndRulesCarryOnlyFontAndParagraphStyleOnTheirLineFeed)
+TEST(MiseEnForme, CompositeLinesAndRulesCarryOnlyFontAndParagraphStyleOnTheirLineFeed)
 {
-    const AttributedString l = Mise::ligneComposee(
-        {{.texte = q("Objet : "), .gras = true, .couleur = Mise::accentFonce()},
-         {.texte = q("démission"), .police = q("Cambria"), .taille = 13, .couleur = Mise::encre()}},
-        Mise::Para{.alignement = TextAlignment::Center, .apres = 4, .tabulations = {18}});
+    const AttributedString l = MiseEnForme::ligneComposee(
+        {{.texte = q("Objet : "), .gras = true, .couleur = MiseEnForme::accentFonce()},
+         {.texte = q("démission"), .police = q("Cambria"), .taille = 13, .couleur = MiseEnForme::encre()}},
+        MiseEnForme::Para{.alignement = TextAlignment::Center, .apres = 4, .tabulations = {18}});
     ASSERT_EQ(l.string(), q("Objet : démission\n"));
-    EXPECT_EQ(l.attribute(Attr::ForegroundColor, 0).toColor(), Mise::accentFonce());
-    EXPECT_EQ(l.attribute(Attr::ForegroundColor, 9).toColor(), Mise::encre());
+    EXPECT_EQ(l.attribute(Attr::ForegroundColor, 0).toColor(), MiseEnForme::accentFonce());
+    EXPECT_EQ(l.attribute(Attr::ForegroundColor, 9).toColor(), MiseEnForme::encre());
     EXPECT_EQ(l.attribute(AttributsVL::styleParagraphe(), 9).toString(), q("Normal"));
     const Attributes saut = l.attributes(l.length() - 1);
     EXPECT_EQ(saut.size(), 2);
@@ -125,8 +125,8 @@ TEST(Mise, CompositeLinesAndRulesCarryOnlyFontAndParagraphStyleOnTheirLineFeed)
     EXPECT_EQ(style(l, 0).defaultTabInterval, 0) << "a composite line keeps the platform's interval";
     EXPECT_EQ(style(l, 0).tabStops, QList<TextTab>{TextTab(TextAlignment::Left, 18)});
 
-    const Mise m;
-    m.ligneFilet(1.5, Mise::accent(), 6, 26);
+    const MiseEnForme m;
+    m.ligneFilet(1.5, MiseEnForme::accent(), 6, 26);
     const AttributedString f = m.texte();
     ASSERT_EQ(f.string(), q("\n"));
     EXPECT_EQ(f.attributes(0).size(), 2);
@@ -141,18 +141,18 @@ TEST(Mise, CompositeLinesAndRulesCarryOnlyFontAndParagraphStyleOnTheirLineFeed)
     EXPECT_EQ(b.contentWidth(), 100);
     EXPECT_EQ(b.contentWidthValueType(), TextBlock::Percentage);
     EXPECT_EQ(b.width(TextBlock::Border, TextBlock::MaxY), 1.5);
-    EXPECT_EQ(b.borderColor(TextBlock::MaxY), Mise::accent());
+    EXPECT_EQ(b.borderColor(TextBlock::MaxY), MiseEnForme::accent());
     for (auto bord : {TextBlock::MinX, TextBlock::MinY, TextBlock::MaxX}) {
         EXPECT_EQ(b.width(TextBlock::Border, bord), 0);
         EXPECT_FALSE(b.borderColor(bord).isValid());
     }
 }
 
-TEST(Mise, TableCellsGetTheirWidthMarginsBordersAndFill)
+TEST(MiseEnForme, TableCellsGetTheirWidthMarginsBordersAndFill)
 {
     const struct {
         double colonne, marge;
-        Mise::Traits traits;
+        MiseEnForme::Traits traits;
         double largeur;
     } cas[] = {
         {100, 6, {}, 87.5},
@@ -162,23 +162,23 @@ TEST(Mise, TableCellsGetTheirWidthMarginsBordersAndFill)
         {20, 6, {}, 10},
     };
     for (const auto &c : cas) {
-        const Mise m;
-        m.tableau({c.colonne}, {{Mise::Case{.contenu = Mise::construireParagraphe(q("x"), {}), .traits = c.traits,
+        const MiseEnForme m;
+        m.tableau({c.colonne}, {{MiseEnForme::Case{.contenu = MiseEnForme::construireParagraphe(q("x"), {}), .traits = c.traits,
                                             .marge = c.marge}}});
         EXPECT_DOUBLE_EQ(cellule(m.texte(), 0)->contentWidth(), c.largeur) << c.colonne << " " << c.marge;
     }
 
-    const Mise m;
+    const MiseEnForme m;
     m.tableau({100, 200, 50},
-              {{Mise::Case{.contenu = Mise::construireParagraphe(q("a"), {}),
-                           .fond = Mise::teinte(),
+              {{MiseEnForme::Case{.contenu = MiseEnForme::construireParagraphe(q("a"), {}),
+                           .fond = MiseEnForme::teinte(),
                            .traits = {0.5, 0, 0.5, 0},
-                           .couleurTrait = Mise::accent(),
+                           .couleurTrait = MiseEnForme::accent(),
                            .marge = 8,
                            .margeVerticale = 3,
                            .milieu = true},
-                Mise::Case{}},
-               {Mise::Case{.contenu = AttributedString(q("sans style\n"))}}});
+                MiseEnForme::Case{}},
+               {MiseEnForme::Case{.contenu = AttributedString(q("sans style\n"))}}});
     const AttributedString t = m.texte();
     const auto cs = cellules(t);
     ASSERT_EQ(cs.size(), 3) << "a row with fewer cells than columns makes only the cells given";
@@ -190,7 +190,7 @@ TEST(Mise, TableCellsGetTheirWidthMarginsBordersAndFill)
     EXPECT_EQ(cs[2]->table(), a.table());
     EXPECT_EQ(cs[1]->startingColumn(), 1);
     EXPECT_EQ(cs[2]->startingRow(), 1);
-    EXPECT_EQ(a.backgroundColor(), Mise::teinte());
+    EXPECT_EQ(a.backgroundColor(), MiseEnForme::teinte());
     EXPECT_EQ(a.verticalAlignment(), TextBlock::Middle);
     EXPECT_EQ(a.width(TextBlock::Padding, TextBlock::MinX), 8);
     EXPECT_EQ(a.width(TextBlock::Padding, TextBlock::MaxX), 8);
@@ -198,7 +198,7 @@ TEST(Mise, TableCellsGetTheirWidthMarginsBordersAndFill)
     EXPECT_EQ(a.width(TextBlock::Padding, TextBlock::MaxY), 3);
     for (auto bord : {TextBlock::MinY, TextBlock::MaxY}) {
         EXPECT_EQ(a.width(TextBlock::Border, bord), 0.5);
-        EXPECT_EQ(a.borderColor(bord), Mise::accent());
+        EXPECT_EQ(a.borderColor(bord), MiseEnForme::accent());
     }
     for (auto bord : {TextBlock::MinX, TextBlock::MaxX}) {
         EXPECT_EQ(a.width(TextBlock::Border, bord), 0);
@@ -218,9 +218,9 @@ TEST(Mise, TableCellsGetTheirWidthMarginsBordersAndFill)
     EXPECT_EQ(style(t, sans), attendu);
 }
 
-TEST(Mise, FramedHeadingsAndTheLetterheadAreBuiltFromKitParts)
+TEST(MiseEnForme, FramedHeadingsAndTheLetterheadAreBuiltFromKitParts)
 {
-    const Mise m;
+    const MiseEnForme m;
     m.titreEncadre(q("compétences et états"), 16);
     const AttributedString t = m.texte();
     ASSERT_TRUE(t.string().startsWith(q("COMPÉTENCES ET ÉTATS\n")));
@@ -231,7 +231,7 @@ TEST(Mise, FramedHeadingsAndTheLetterheadAreBuiltFromKitParts)
     EXPECT_EQ(style(t, filet).paragraphSpacing, 8);
 
     for (double largeur : {487.3, 483.3}) {
-        const Mise e;
+        const MiseEnForme e;
         e.enTeteAssociation(largeur);
         const AttributedString tete = e.texte();
         const auto cs = cellules(tete);
@@ -239,16 +239,16 @@ TEST(Mise, FramedHeadingsAndTheLetterheadAreBuiltFromKitParts)
         // Column widths given back from the content width, the inner margins and the 0.5 pt allowance.
         EXPECT_NEAR(cs[0]->contentWidth() + 2 * 4 + 0.5, 62, 1e-9);
         EXPECT_NEAR(cs[1]->contentWidth() + 2 * 14 + 0.5, largeur - 62, 1e-9);
-        EXPECT_EQ(cs[0]->backgroundColor(), Mise::accent());
+        EXPECT_EQ(cs[0]->backgroundColor(), MiseEnForme::accent());
         EXPECT_EQ(cs[0]->verticalAlignment(), TextBlock::Middle);
-        EXPECT_EQ(tete.attribute(Attr::ForegroundColor, 0).toColor(), Mise::blanc());
+        EXPECT_EQ(tete.attribute(Attr::ForegroundColor, 0).toColor(), MiseEnForme::blanc());
         EXPECT_EQ(style(tete, tete.length() - 1).textBlocks.first()->width(TextBlock::Border, TextBlock::MaxY), 1.5);
     }
 }
 
-Mise::Lettre lettreComplete()
+MiseEnForme::Lettre lettreComplete()
 {
-    Mise::Lettre l;
+    MiseEnForme::Lettre l;
     l.nom = q("Claire Test");
     l.adresse = q("1 rue A") + QChar(0x2028) + q("75001 Paris");
     l.contact = q("01 02 03 04 05") + QChar(0x2028) + q("a@b.fr");
@@ -263,9 +263,9 @@ Mise::Lettre lettreComplete()
     return l;
 }
 
-TEST(Mise, FormalLetterPlacesEachPartAndLeavesOutWhatIsNotGiven)
+TEST(MiseEnForme, FormalLetterPlacesEachPartAndLeavesOutWhatIsNotGiven)
 {
-    const DocumentTexte d = Mise::lettre(lettreComplete());
+    const DocumentTexte d = MiseEnForme::lettre(lettreComplete());
     EXPECT_EQ(d.format, FormatPage(QSizeF(595.3, 841.9), EdgeInsets(50, 64, 50, 64), 36, 36));
     EXPECT_EQ(d.colonnes, 1);
     EXPECT_FALSE(d.entete || d.pied);
@@ -291,13 +291,13 @@ TEST(Mise, FormalLetterPlacesEachPartAndLeavesOutWhatIsNotGiven)
     EXPECT_EQ(cellules(t).size(), 3);
 
     // Without subject, sending mode, signature and enclosures; a single-line recipient.
-    Mise::Lettre l = lettreComplete();
+    MiseEnForme::Lettre l = lettreComplete();
     l.objet.reset();
     l.envoi.reset();
     l.signature.reset();
     l.piecesJointes.reset();
     l.destinataire = {q("Société X")};
-    const AttributedString s = Mise::lettre(l).corps;
+    const AttributedString s = MiseEnForme::lettre(l).corps;
     EXPECT_EQ(cellules(s).size(), 2) << "no subject box";
     EXPECT_LT(indexParagraphe(s, q("Réf. 12")), 0) << "references need a subject";
     EXPECT_LT(indexParagraphe(s, q("Signature")), 0);
@@ -311,42 +311,42 @@ TEST(Mise, FormalLetterPlacesEachPartAndLeavesOutWhatIsNotGiven)
     // Without sending mode, the last recipient paragraph keeps 22 pt after it.
     l = lettreComplete();
     l.envoi.reset();
-    const AttributedString sansEnvoi = Mise::lettre(l).corps;
+    const AttributedString sansEnvoi = MiseEnForme::lettre(l).corps;
     EXPECT_EQ(style(sansEnvoi, indexParagraphe(sansEnvoi, q("Service Y"))).paragraphSpacing, 22);
 
     // No recipient at all: nothing at 270 pt before the place and date.
     l.destinataire.clear();
-    const AttributedString sansDestinataire = Mise::lettre(l).corps;
+    const AttributedString sansDestinataire = MiseEnForme::lettre(l).corps;
     const int lieu = indexParagraphe(sansDestinataire, q("Paris, le"));
     for (const auto &[i, texte] : paragraphes(sansDestinataire))
         if (i < lieu)
             EXPECT_EQ(style(sansDestinataire, i).firstLineHeadIndent, 0) << texte.toStdString();
 }
 
-TEST(Mise, ASalutationUnderFortyCharactersStaysLeftAligned)
+TEST(MiseEnForme, ASalutationUnderFortyCharactersStaysLeftAligned)
 {
     const struct {
         int longueur;
         TextAlignment alignement;
     } cas[] = {{39, TextAlignment::Left}, {40, TextAlignment::Justified}, {12, TextAlignment::Left}};
     for (const auto &c : cas) {
-        Mise::Lettre l = lettreComplete();
+        MiseEnForme::Lettre l = lettreComplete();
         // Accented letters written as a letter and a combining accent count once.
         QString salutation;
         for (int i = 0; i < c.longueur; ++i)
             salutation += q("e\u0301");
         l.paragraphes = {salutation, q("court")};
-        const AttributedString t = Mise::lettre(l).corps;
+        const AttributedString t = MiseEnForme::lettre(l).corps;
         EXPECT_EQ(style(t, indexParagraphe(t, salutation)).alignment, c.alignement) << c.longueur;
         EXPECT_EQ(style(t, indexParagraphe(t, q("court"))).alignment, TextAlignment::Justified);
     }
 }
 
-TEST(Mise, BulletsHangTheirTextAtTwelvePoints)
+TEST(MiseEnForme, BulletsHangTheirTextAtTwelvePoints)
 {
-    const AttributedString p = ajouterPuce(QString(), Mise::gris(), 10, 3);
+    const AttributedString p = ajouterPuce(QString(), MiseEnForme::gris(), 10, 3);
     ASSERT_EQ(p.string(), q("•\t\n"));
-    EXPECT_EQ(p.attribute(Attr::ForegroundColor, 0).toColor(), Mise::accent());
+    EXPECT_EQ(p.attribute(Attr::ForegroundColor, 0).toColor(), MiseEnForme::accent());
     EXPECT_FALSE(p.attribute(Attr::ForegroundColor, 2).isValid());
     EXPECT_FALSE(p.attribute(AttributsVL::styleParagraphe(), 2).isValid());
     const ParagraphStyle &s = style(p, 0);
@@ -355,8 +355,8 @@ TEST(Mise, BulletsHangTheirTextAtTwelvePoints)
     EXPECT_EQ(s.tabStops, QList<TextTab>{TextTab(TextAlignment::Left, 12)});
     EXPECT_EQ(s.defaultTabInterval, 0);
     EXPECT_EQ(s.paragraphSpacing, 3);
-    const AttributedString texte = ajouterPuce(q("Permis B"), Mise::gris(), 10, 3);
-    EXPECT_EQ(texte.attribute(Attr::ForegroundColor, 2).toColor(), Mise::gris());
+    const AttributedString texte = ajouterPuce(q("Permis B"), MiseEnForme::gris(), 10, 3);
+    EXPECT_EQ(texte.attribute(Attr::ForegroundColor, 2).toColor(), MiseEnForme::gris());
     EXPECT_EQ(texte.attribute(AttributsVL::styleParagraphe(), 2).toString(), q("Normal"));
 }
 

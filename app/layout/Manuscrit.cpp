@@ -1,0 +1,566 @@
+#include "app/layout/Manuscrit.h"
+
+#include "Word/modele/AttributsVL.h"
+#include "Word/polices/Polices.h"
+#include "Word/polices/Symboles.h"
+#include "app/layout/Listes.h"
+#include "platform/ui/UndoManager.h"
+
+#include <QThread>
+#include <cmath>
+
+namespace {
+
+// Pictures take at most this share of the column height.
+constexpr double PartHauteurImage = 0.95;
+
+// Copies that share no storage with their source (implicitly shared Qt values are given
+// buffers of their own), so that a snapshot can go to another thread while the text is edited.
+QString copie(const QString &s)
+{
+    return s.isNull() ? QString() : QString(s.constData(), s.size());
+}
+
+AttributedString copie(const AttributedString &s)
+{
+    MutableAttributedString r;
+    const QString &t = s.string();
+    for (int i = 0; i < s.runCount(); ++i) {
+        const Range run = s.runRange(i);
+        r.append(QString(t.constData() + run.location, run.length), s.runAttributes(i));
+    }
+    return r.copy();
+}
+
+std::optional<AttributedString> copie(const std::optional<AttributedString> &s)
+{
+    return s ? std::optional<AttributedString>(copie(*s)) : std::nullopt;
+}
+
+Commentaire copie(const Commentaire &c)
+{
+    return Commentaire(c.id, copie(c.auteur), copie(c.initiales), c.date, copie(c.texte), c.resolu);
+}
+
+ObjetFlottant copie(const ObjetFlottant &o)
+{
+    ObjetFlottant r = o;
+    if (auto *image = std::get_if<ObjetFlottant::ContenuImage>(&r.contenu))
+        image->donnees = QByteArray(image->donnees.constData(), image->donnees.size());
+    else if (auto *texte = std::get_if<ObjetFlottant::ContenuTexte>(&r.contenu))
+        texte->texte = copie(texte->texte);
+    return r;
+}
+
+StyleDocument copie(const StyleDocument &s)
+{
+    StyleDocument r = s;
+    r.id = copie(s.id);
+    r.nom = copie(s.nom);
+    if (s.parent)
+        r.parent = copie(*s.parent);
+    if (s.police)
+        r.police = copie(*s.police);
+    return r;
+}
+
+// range, clamped to a text of that length.
+Range dansLeTexte(Range range, int longueur)
+{
+    const int debut = std::clamp(range.location, 0, longueur);
+    return Range(debut, std::clamp(range.length, 0, longueur - debut));
+}
+
+bool contient(Range exterieur, Range interieur)
+{
+    return interieur.location >= exterieur.location && interieur.end() <= exterieur.end();
+}
+
+}  // namespace
+
+Manuscrit::Manuscrit(QObject *parent)
+    : QObject(parent), m_marques(AttributsVL::commentaire()), m_annulationPropre(std::make_unique<UndoManager>())
+{
+    m_texte.addObserver(&m_sauts);
+    m_texte.addObserver(&m_marques);
+    m_texte.setDelegate(this);
+    suivreAnnulation(m_annulationPropre.get());
+}
+
+Manuscrit::~Manuscrit()
+{
+    m_texte.setRecorder(nullptr);
+    m_texte.setDelegate(nullptr);
+    // The recorded steps act on this manuscript, which goes now.
+    if (UndoManager *u = m_annulation.data())
+        u->removeAllActions(this);
+}
+
+UndoManager *Manuscrit::annulation() const
+{
+    return m_annulation ? m_annulation.data() : m_annulationPropre.get();
+}
+
+// ---- the page model --------------------------------------------------------------------------------
+
+const std::optional<AttributedString> &Manuscrit::enteteDeFeuille(int index) const
+{
+    return index == 0 && m_premierePageDifferente ? m_entetePremiere : m_entete;
+}
+
+const std::optional<AttributedString> &Manuscrit::piedDeFeuille(int index) const
+{
+    return index == 0 && m_premierePageDifferente ? m_piedPremiere : m_pied;
+}
+
+const ObjetFlottant *Manuscrit::objet(const QUuid &id) const
+{
+    for (const ObjetFlottant &o : m_objets)
+        if (o.id() == id)
+            return &o;
+    return nullptr;
+}
+
+QSizeF Manuscrit::tailleColonne() const
+{
+    const int n = std::max(m_colonnes, 1);
+    const double W = m_format.taille.width();
+    const auto &m = m_format.marges;
+    const double w = std::max((W - m.left - m.right - (n - 1) * m_ecartColonnes) / n, LargeurColonneMin);
+    return QSizeF(w, hauteurTexte());
+}
+
+double Manuscrit::hauteurTexte() const
+{
+    const auto &m = m_format.marges;
+    return std::max(m_format.taille.height() - m.top - m.bottom, HauteurColonneMin);
+}
+
+double Manuscrit::hautTexte() const
+{
+    // Margins that leave no room still give a text area of the minimum height on the sheet.
+    const double H = m_format.taille.height();
+    return std::clamp(m_format.marges.top, 0.0, std::max(H - hauteurTexte(), 0.0));
+}
+
+QRectF Manuscrit::cadreColonne(int k) const
+{
+    const QSizeF t = tailleColonne();
+    return QRectF(m_format.marges.left + k * (t.width() + m_ecartColonnes), hautTexte(), t.width(), t.height());
+}
+
+// ---- primitives --------------------------------------------------------------------------------------
+
+bool Manuscrit::enregistre() const
+{
+    return !m_chargement && m_silences == 0 && annulation()->isUndoRegistrationEnabled();
+}
+
+void Manuscrit::enregistrer(std::function<void(Manuscrit &)> inverse)
+{
+    QPointer<Manuscrit> moi(this);
+    annulation()->registerUndo(this, [moi, inverse = std::move(inverse)] {
+        if (moi)
+            inverse(*moi);
+    });
+}
+
+template<class T, class Remettre>
+void Manuscrit::changer(T &champ, const T &valeur, unsigned partie, Remettre remettre)
+{
+    if (champ == valeur)
+        return;
+    if (enregistre())
+        enregistrer([ancien = champ, remettre](Manuscrit &m) { remettre(m, ancien); });
+    champ = valeur;
+    noter(partie);
+}
+
+void Manuscrit::setFormat(const FormatPage &valeur)
+{
+    changer(m_format, valeur, Modification::MiseEnPage, [](Manuscrit &m, const auto &v) { m.setFormat(v); });
+}
+
+void Manuscrit::setSeparateurColonnes(bool valeur)
+{
+    changer(m_separateurColonnes, valeur, Modification::MiseEnPage, [](Manuscrit &m, const auto &v) { m.setSeparateurColonnes(v); });
+}
+
+void Manuscrit::setEntete(const std::optional<AttributedString> &valeur)
+{
+    changer(m_entete, valeur, Modification::EntetesPieds, [](Manuscrit &m, const auto &v) { m.setEntete(v); });
+}
+
+void Manuscrit::setPied(const std::optional<AttributedString> &valeur)
+{
+    changer(m_pied, valeur, Modification::EntetesPieds, [](Manuscrit &m, const auto &v) { m.setPied(v); });
+}
+
+void Manuscrit::setEntetePremiere(const std::optional<AttributedString> &valeur)
+{
+    changer(m_entetePremiere, valeur, Modification::EntetesPieds, [](Manuscrit &m, const auto &v) { m.setEntetePremiere(v); });
+}
+
+void Manuscrit::setPiedPremiere(const std::optional<AttributedString> &valeur)
+{
+    changer(m_piedPremiere, valeur, Modification::EntetesPieds, [](Manuscrit &m, const auto &v) { m.setPiedPremiere(v); });
+}
+
+void Manuscrit::setPremierePageDifferente(bool valeur)
+{
+    changer(m_premierePageDifferente, valeur, Modification::EntetesPieds, [](Manuscrit &m, const auto &v) { m.setPremierePageDifferente(v); });
+}
+
+void Manuscrit::setNotes(const QMap<int, AttributedString> &valeur)
+{
+    changer(m_notes, valeur, Modification::Notes, [](Manuscrit &m, const auto &v) { m.setNotes(v); });
+}
+
+void Manuscrit::setCommentaires(const QMap<int, Commentaire> &valeur)
+{
+    changer(m_commentaires, valeur, Modification::Commentaires, [](Manuscrit &m, const auto &v) { m.setCommentaires(v); });
+}
+
+void Manuscrit::setObjets(const QList<ObjetFlottant> &valeur)
+{
+    changer(m_objets, valeur, Modification::Objets, [](Manuscrit &m, const auto &v) { m.setObjets(v); });
+}
+
+void Manuscrit::setStyles(const QList<StyleDocument> &valeur)
+{
+    changer(m_styles, valeur, Modification::Styles, [](Manuscrit &m, const auto &v) { m.setStyles(v); });
+}
+
+
+void Manuscrit::setColonnes(int colonnes)
+{
+    const int n = std::clamp(colonnes, 1, 3);
+    changer(m_colonnes, n, Modification::MiseEnPage, [](Manuscrit &m, int v) { m.setColonnes(v); });
+}
+
+void Manuscrit::setEcartColonnes(double ecart)
+{
+    if (std::isfinite(ecart))
+        changer(m_ecartColonnes, ecart, Modification::MiseEnPage, [](Manuscrit &m, double v) { m.setEcartColonnes(v); });
+}
+
+void Manuscrit::etapeSansChangement()
+{
+    if (enregistre())
+        enregistrer([](Manuscrit &m) { m.etapeSansChangement(); });
+}
+
+void Manuscrit::suivreContenuObjet(const QUuid &id, const ObjetFlottant::Contenu &contenu)
+{
+    for (ObjetFlottant &o : m_objets) {
+        if (o.id() != id || o.contenu == contenu)
+            continue;
+        o.contenu = contenu;
+        // The document changed; the layout did not (the frame stays).
+        noter(Modification::TexteObjet);
+        return;
+    }
+}
+
+void Manuscrit::placerObjet(const QUuid &id, const QRectF &cadre)
+{
+    for (ObjetFlottant &o : m_objets)
+        if (o.id() == id)
+            o.cadre = cadre;
+}
+
+// ---- text rewrites -------------------------------------------------------------------------------------
+
+void Manuscrit::reecrire(Range range, const AttributedString &texte)
+{
+    Enregistrement enregistrement(*this);
+    m_texte.replaceCharacters(dansLeTexte(range, m_texte.length()), texte);
+}
+
+void Manuscrit::reecrire(const QList<QPair<Range, AttributedString>> &plages)
+{
+    if (plages.isEmpty())
+        return;
+    Enregistrement enregistrement(*this);
+    int decalage = 0;
+    m_texte.beginEditing();
+    for (const auto &[plage, nouveau] : plages) {
+        const Range r = dansLeTexte(Range(plage.location + decalage, plage.length), m_texte.length());
+        m_texte.replaceCharacters(r, nouveau);
+        decalage += nouveau.length() - r.length;
+    }
+    m_texte.endEditing();
+}
+
+void Manuscrit::textStorageDidReplace(TextStorage *, Range newRange, const AttributedString &replaced)
+{
+    if (m_enregistrements > 0 && enregistre())
+        enregistrer([newRange, replaced](Manuscrit &m) { m.reecrire(newRange, replaced); });
+}
+
+// ---- whole document ---------------------------------------------------------------------------------------
+
+void Manuscrit::charger(const DocumentTexte &d)
+{
+    ouvrir();
+    m_chargement = true;
+    m_notes = d.notes;
+    m_commentaires = d.commentaires;
+    m_entete = d.entete;
+    m_pied = d.pied;
+    m_premierePageDifferente = d.premierePageDifferente;
+    m_entetePremiere = d.entetePremiere;
+    m_piedPremiere = d.piedPremiere;
+    m_styles = d.styles;
+    m_objets.clear();
+    m_colonnes = std::clamp(d.colonnes, 1, 3);
+    if (std::isfinite(d.ecartColonnes))
+        m_ecartColonnes = d.ecartColonnes;
+    m_separateurColonnes = d.separateurColonnes;
+    m_format = d.format;
+    // Pictures are fitted to the columns of this format as the text goes in.
+    m_texte.setAttributedString(d.corps);
+    m_objets = d.objets;
+    m_chargement = false;
+    annulation()->removeAllActions();
+    m_enCours.parties |= Modification::Tout;
+    m_change = true;
+    fermer();
+}
+
+DocumentTexte Manuscrit::instantane() const
+{
+    DocumentTexte d;
+    d.corps = copie(static_cast<const AttributedString &>(m_texte));
+    d.format = m_format;
+    d.entete = copie(m_entete);
+    d.pied = copie(m_pied);
+    d.premierePageDifferente = m_premierePageDifferente;
+    d.entetePremiere = copie(m_entetePremiere);
+    d.piedPremiere = copie(m_piedPremiere);
+    for (auto i = m_notes.cbegin(); i != m_notes.cend(); ++i)
+        d.notes.insert(i.key(), copie(i.value()));
+    for (auto i = m_commentaires.cbegin(); i != m_commentaires.cend(); ++i)
+        d.commentaires.insert(i.key(), copie(i.value()));
+    d.colonnes = m_colonnes;
+    d.ecartColonnes = m_ecartColonnes;
+    d.separateurColonnes = m_separateurColonnes;
+    for (const ObjetFlottant &o : m_objets)
+        d.objets.append(copie(o));
+    for (const StyleDocument &s : m_styles)
+        d.styles.append(copie(s));
+    return d;
+}
+
+// ---- undo and transactions -----------------------------------------------------------------------------------
+
+void Manuscrit::setAnnulation(UndoManager *annulation)
+{
+    if (annulation == m_annulation)
+        return;
+    UndoManager *avant = this->annulation();
+    avant->removeAllActions(this);
+    disconnect(avant, nullptr, this, nullptr);
+    m_annulation = annulation;
+    suivreAnnulation(this->annulation());
+}
+
+void Manuscrit::suivreAnnulation(UndoManager *annulation)
+{
+    // What one undo or redo gives back is one transaction.
+    connect(annulation, &UndoManager::willUndo, this, &Manuscrit::ouvrir);
+    connect(annulation, &UndoManager::didUndo, this, &Manuscrit::fermer);
+    connect(annulation, &UndoManager::willRedo, this, &Manuscrit::ouvrir);
+    connect(annulation, &UndoManager::didRedo, this, &Manuscrit::fermer);
+}
+
+void Manuscrit::ouvrir()
+{
+    ++m_profondeur;
+}
+
+void Manuscrit::fermer()
+{
+    Q_ASSERT(QThread::currentThread() == thread());
+    if (m_profondeur <= 0 || --m_profondeur > 0 || !m_change)
+        return;
+    const Modification modification = m_enCours;
+    m_enCours = Modification();
+    m_change = false;
+    ++m_notifications;
+    emit modifie(modification);
+}
+
+void Manuscrit::noter(unsigned parties)
+{
+    ouvrir();
+    m_enCours.parties |= parties;
+    m_change = true;
+    fermer();
+}
+
+void Manuscrit::noterTexte(unsigned masque, Range r, int delta)
+{
+    ouvrir();
+    Range &t = m_enCours.texte;
+    if (t.isNotFound()) {
+        t = r;
+    } else {
+        // The range noted so far, moved through this edit, joined to it.
+        const int finAvant = r.end() - delta;
+        auto suivre = [&](int pos) {
+            if (pos <= r.location)
+                return pos;
+            if (pos >= finAvant)
+                return pos + delta;
+            return r.location;
+        };
+        const int s = suivre(t.location);
+        const int e = std::max(s, suivre(t.end()));
+        t = Range::fromBounds(std::min(s, r.location), std::max(e, r.end()));
+    }
+    m_enCours.caracteres = m_enCours.caracteres || (masque & MutableAttributedString::EditedCharacters);
+    m_change = true;
+    fermer();
+}
+
+Manuscrit::Edition::Edition(Manuscrit &manuscrit, const QString &nom)
+    : m_manuscrit(&manuscrit), m_annulation(manuscrit.annulation()), m_nom(nom)
+{
+    manuscrit.ouvrir();
+    m_annulation->beginUndoGrouping();
+}
+
+Manuscrit::Edition::~Edition()
+{
+    if (m_annulation) {
+        if (!m_nom.isEmpty())
+            m_annulation->setActionName(m_nom);
+        m_annulation->endUndoGrouping();
+    }
+    if (m_manuscrit)
+        m_manuscrit->fermer();
+}
+
+Manuscrit::Enregistrement::Enregistrement(Manuscrit &manuscrit) : m_manuscrit(&manuscrit)
+{
+    if (manuscrit.m_enregistrements++ == 0)
+        manuscrit.m_texte.setRecorder(&manuscrit);
+}
+
+Manuscrit::Enregistrement::~Enregistrement()
+{
+    if (m_manuscrit && --m_manuscrit->m_enregistrements == 0)
+        m_manuscrit->m_texte.setRecorder(nullptr);
+}
+
+Manuscrit::Silence::Silence(Manuscrit &manuscrit) : m_manuscrit(&manuscrit)
+{
+    ++manuscrit.m_silences;
+}
+
+Manuscrit::Silence::~Silence()
+{
+    if (m_manuscrit)
+        --m_manuscrit->m_silences;
+}
+
+// ---- the edit's fix-ups -----------------------------------------------------------------------------------------
+
+TextAttachmentPtr Manuscrit::ajusterPieceJointe(const TextAttachmentPtr &piece, QSizeF colonne)
+{
+    if (!piece)
+        return piece;
+    QSizeF t = piece->bounds;
+    if (t.width() == 0 && t.height() == 0) {
+        const QImage img = piece->image();
+        t = img.isNull() ? QSizeF(0, 0) : QSizeF(img.size());
+    }
+    const double w = t.width(), h = t.height();
+    const double cw = colonne.width(), ch = colonne.height() * PartHauteurImage;
+    if (!(w > cw + 0.5 || h > ch + 0.5) || !(w > 0 && h > 0))
+        return piece;
+    const double echelle = std::min({cw / w, ch / h, 1.0});
+    auto copiePiece = std::make_shared<TextAttachment>(*piece);
+    copiePiece->bounds = QSizeF(std::round(w * echelle), std::round(h * echelle));
+    return copiePiece;
+}
+
+void Manuscrit::textStorageDidProcessEditing(TextStorage *, unsigned masque, Range r, int)
+{
+    Q_ASSERT(QThread::currentThread() == thread());
+    // Undo and redo give back states that had their fix-ups.
+    if (annulation()->isUndoing() || annulation()->isRedoing())
+        return;
+    corriger(masque, r);
+}
+
+void Manuscrit::corriger(unsigned masque, Range r)
+{
+    TextStorage &s = m_texte;
+    const bool dedans = r.length > 0 && r.location >= 0 && r.end() <= s.length();
+    // Within the edited characters: whatever recorded the edit's undo gives them back whole.
+    if (masque != 0 && dedans) {
+        // Pictures larger than a column are brought down to it.
+        const QSizeF colonne = tailleColonne();
+        QList<QPair<Range, TextAttachmentPtr>> remplacements;
+        s.enumerateAttribute(Attr::Attachment, r, 0, [&](const AttributeValue &v, Range run, bool &) {
+            if (!v.isAttachment())
+                return;
+            const TextAttachmentPtr avant = v.attachment();
+            const TextAttachmentPtr apres = ajusterPieceJointe(avant, colonne);
+            if (apres != avant)
+                remplacements.append({run, apres});
+        });
+        for (const auto &[run, piece] : remplacements)
+            s.addAttribute(Attr::Attachment, piece, run);
+        // Card suits typed in a text face get the symbol attributes of the body face.
+        const QString t = s.substring(r);
+        for (int i = r.location; i < r.location + int(t.size()); ++i) {
+            const char16_t c = t.at(i - r.location).unicode();
+            if (c < 0x2660 || c > 0x2667)
+                continue;
+            const AttributeValue f = s.attribute(Attr::Font, i);
+            if (!f.isFont() || Symboles::estPoliceDeSecours(f.font()))
+                continue;
+            s.addAttributes(Symboles::attributs(QString(QChar(c)), Polices::calibriEquivalente(f.font())), Range(i, 1));
+        }
+    }
+    if (!m_chargement && masque != 0)
+        corrigerListes(r);
+}
+
+bool Manuscrit::corrigerListes(Range r)
+{
+    // The list markers of the edited paragraphs, flagged where they lack it. A marker lies at
+    // its paragraph's start, before the edit: its own undo is recorded (joining the edit's step,
+    // a typed character's too) unless the edit's own record covers it.
+    const QList<Range> marques = marquesNonMarquees(m_texte, r);
+    if (marques.isEmpty())
+        return false;
+    for (const Range &m : marques) {
+        const AttributedString avant = m_texte.attributedSubstring(m);
+        m_texte.addAttribute(AttributsVL::marqueListe(), true, m);
+        if (m_enregistrements == 0 && enregistre() && !contient(r, m)) {
+            QPointer<Manuscrit> moi(this);
+            annulation()->registerUndoJoiningTyping(this, [moi, m, avant] {
+                if (moi)
+                    moi->reecrire(m, avant);
+            });
+        }
+    }
+    return true;
+}
+
+void Manuscrit::textStorageDidEndEditing(TextStorage *, unsigned masque, Range r, int delta)
+{
+    // Floating objects keep to their anchors.
+    if ((masque & MutableAttributedString::EditedCharacters) && delta != 0) {
+        for (ObjetFlottant &o : m_objets) {
+            if (o.ancre < r.location)
+                continue;
+            o.ancre = o.ancre < r.location + r.length - delta ? r.location : o.ancre + delta;
+        }
+    }
+    noterTexte(masque, r, delta);
+}

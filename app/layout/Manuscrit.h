@@ -1,0 +1,271 @@
+#pragma once
+// The document being edited, live: the body text (the one text storage that every column lays
+// out) and the page model (page format, columns, headers and footers with their first-page
+// variants, notes, comments, floating objects, styles). What lays it out (Paginateur) and what
+// shows it (VueFeuilles) read it; every change goes through it.
+//
+// Which "document" is which:
+//   DocumentTexte          a whole document as a plain value (read, written, snapshot)
+//   Manuscrit              this object: the open document as it is being edited
+//   Document               platform/ui: a file of the document system (path, type, change count)
+//   DocumentTexteFichier   app/shell: the app's Document (what it read; its Editeur once shown)
+//   VueDocument            app/shell: the window of one document
+//
+// Changes come in edit transactions, each followed by exactly one notification, modifie():
+// - the text: one processed edit of texte() (one change, or a begin/endEditing batch) is one
+//   transaction. Whatever follows an edit is done inside it, before the layout hears of it:
+//   pictures larger than a column are brought down to it, card suits typed in a text face take
+//   the symbol face, the list markers of the edited paragraphs are flagged, floating objects
+//   keep to their anchors. Such a fix-up outside the edited characters records its own undo,
+//   which joins the edit's step (a typed character's step too);
+// - the page model: its setters, each a primitive that records its own inverse on the undo
+//   manager, so that undo and redo of any command that used them come out of them;
+// - an Edition opened by a command makes all its changes one transaction (and, named, one undo
+//   step); an Enregistrement makes the text's own changes record their inverses too, for the
+//   commands whose edits cannot be told in advance (list numbering);
+// - undo and redo replay what was recorded (no fix-up runs then), one transaction each.
+// Loading (charger) is not undoable and runs none of the list fix-ups.
+//
+//   Manuscrit m;
+//   m.setAnnulation(undoManager);
+//   m.charger(document);
+//   {
+//       Manuscrit::Edition etape(m, QStringLiteral("Mise en page"));
+//       m.setFormat(format);
+//   }                                   // one undo step, one modifie()
+//
+// Everything runs on the main thread.
+
+#include "Word/modele/Commentaire.h"
+#include "Word/modele/DocumentTexte.h"
+#include "Word/modele/FormatPage.h"
+#include "Word/modele/ObjetFlottant.h"
+#include "Word/modele/StyleDocument.h"
+#include "app/layout/ReperesAttribut.h"
+#include "app/layout/ReperesCaracteres.h"
+#include "platform/layout/TextStorage.h"
+#include "platform/ui/UndoManager.h"
+
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QUuid>
+#include <memory>
+#include <optional>
+
+class Manuscrit : public QObject, public TextStorageDelegate, public TextStorageRecorder {
+    Q_OBJECT
+public:
+    // A column is never narrower than this, points.
+    static constexpr double LargeurColonneMin = 40;
+    // A column never gets shorter than this, whatever the margins (the format itself is kept).
+    static constexpr double HauteurColonneMin = 36;
+
+    // What one transaction changed.
+    struct Modification {
+        enum Partie : unsigned {
+            MiseEnPage = 1 << 0,    // format, columns, gap, rule
+            EntetesPieds = 1 << 1,  // headers, footers, first-page flag
+            Notes = 1 << 2,
+            Commentaires = 1 << 3,
+            Objets = 1 << 4,
+            Styles = 1 << 5,
+            TexteObjet = 1 << 6,    // the text of a text box (typed in place: no layout change)
+            Tout = 1 << 7,          // a whole document loaded
+        };
+        // The text edited, in the text as it is now (NotFound when the text did not change).
+        Range texte{Range::NotFound, 0};
+        // Characters changed (not only attributes).
+        bool caracteres = false;
+        unsigned parties = 0;
+        bool contient(Partie p) const { return parties & p; }
+    };
+
+    explicit Manuscrit(QObject *parent = nullptr);
+    ~Manuscrit() override;
+    Manuscrit(const Manuscrit &) = delete;
+    Manuscrit &operator=(const Manuscrit &) = delete;
+
+    // ---- the text ----------------------------------------------------------------------------
+    TextStorage &texte() { return m_texte; }
+    const TextStorage &texte() const { return m_texte; }
+    // Where the page and section breaks (U+000C, U+001D) are, followed through the edits.
+    const ReperesCaracteres &sauts() const { return m_sauts; }
+    // Where the comment marks start, followed through the edits.
+    const ReperesAttribut &marquesCommentaire() const { return m_marques; }
+
+    // ---- the page model ------------------------------------------------------------------------
+    const FormatPage &format() const { return m_format; }
+    // Columns of the body (of its last section): 1 to 3.
+    int colonnes() const { return m_colonnes; }
+    double ecartColonnes() const { return m_ecartColonnes; }
+    bool separateurColonnes() const { return m_separateurColonnes; }
+    const std::optional<AttributedString> &entete() const { return m_entete; }
+    const std::optional<AttributedString> &pied() const { return m_pied; }
+    const std::optional<AttributedString> &entetePremiere() const { return m_entetePremiere; }
+    const std::optional<AttributedString> &piedPremiere() const { return m_piedPremiere; }
+    bool premierePageDifferente() const { return m_premierePageDifferente; }
+    // The header and footer a sheet shows (the first-page variants on the first sheet when it
+    // differs).
+    const std::optional<AttributedString> &enteteDeFeuille(int index) const;
+    const std::optional<AttributedString> &piedDeFeuille(int index) const;
+    const QMap<int, AttributedString> &notes() const { return m_notes; }
+    const QMap<int, Commentaire> &commentaires() const { return m_commentaires; }
+    // Stacking order: a later object above an earlier one.
+    const QList<ObjetFlottant> &objets() const { return m_objets; }
+    const ObjetFlottant *objet(const QUuid &id) const;
+    const QList<StyleDocument> &styles() const { return m_styles; }
+
+    // Geometry of the page model: the size of one column of the body (its width, the text
+    // area's height), the frame of column k on a sheet, the top and height of the text area
+    // (margins that leave no room give the minimum height).
+    QSizeF tailleColonne() const;
+    QRectF cadreColonne(int k) const;
+    double hautTexte() const;
+    double hauteurTexte() const;
+
+    // ---- page-model primitives (each records its inverse; nothing when the value is the same) --
+    void setFormat(const FormatPage &format);
+    void setColonnes(int colonnes);  // kept within 1 to 3
+    void setEcartColonnes(double ecart);
+    void setSeparateurColonnes(bool separateur);
+    void setEntete(const std::optional<AttributedString> &texte);
+    void setPied(const std::optional<AttributedString> &texte);
+    void setEntetePremiere(const std::optional<AttributedString> &texte);
+    void setPiedPremiere(const std::optional<AttributedString> &texte);
+    void setPremierePageDifferente(bool premiere);
+    void setNotes(const QMap<int, AttributedString> &notes);
+    void setCommentaires(const QMap<int, Commentaire> &commentaires);
+    void setObjets(const QList<ObjetFlottant> &objets);
+    void setStyles(const QList<StyleDocument> &styles);
+
+    // A step that changes nothing, for the commands that are one undo step all the same (an
+    // object already at the back sent to the back).
+    void etapeSansChangement();
+    // Follows, without an undo step of its own, what an editor that records its own steps made
+    // of the model: the text of a text box typed in place (the box's editor records the typing),
+    // a header or footer typed in place (ditto, see Silence).
+    void suivreContenuObjet(const QUuid &id, const ObjetFlottant::Contenu &contenu);
+    // The frame an object that follows its paragraph or column has on its sheet, as the layout
+    // placed it (saving writes it; no step, no notification).
+    void placerObjet(const QUuid &id, const QRectF &cadre);
+
+    // ---- text rewrites that record their own inverse -----------------------------------------
+    // range becomes texte (no check, no tracked change): the primitive of undo and of the
+    // commands that rewrite the text outside any view.
+    void reecrire(Range range, const AttributedString &texte);
+    // Each text over its range (ascending, not overlapping, as the text is before), in one
+    // editing batch.
+    void reecrire(const QList<QPair<Range, AttributedString>> &plages);
+
+    // ---- whole document -------------------------------------------------------------------------
+    // Replaces the text and the whole model; not undoable, the undo manager is emptied. The
+    // notification says Tout.
+    void charger(const DocumentTexte &document);
+    // The document as a value whose texts and comments share no storage with this one, so that
+    // another thread may write it. No import remarks.
+    DocumentTexte instantane() const;
+
+    // ---- undo -------------------------------------------------------------------------------------
+    // The undo manager the changes are recorded on: the one given (held weakly; the document
+    // window's), else the manuscript's own.
+    UndoManager *annulation() const;
+    void setAnnulation(UndoManager *annulation);
+
+    // A transaction (see above), also one undo group: whatever is recorded while it lives is one
+    // step, named nom when it has one. Nested ones join the outermost (its name wins).
+    class Edition {
+    public:
+        explicit Edition(Manuscrit &manuscrit, const QString &nom = QString());
+        ~Edition();
+        Edition(const Edition &) = delete;
+        Edition &operator=(const Edition &) = delete;
+
+    private:
+        QPointer<Manuscrit> m_manuscrit;
+        QPointer<UndoManager> m_annulation;
+        QString m_nom;
+    };
+    // While one lives, every change of the text records its own inverse (nested ones count).
+    class Enregistrement {
+    public:
+        explicit Enregistrement(Manuscrit &manuscrit);
+        ~Enregistrement();
+        Enregistrement(const Enregistrement &) = delete;
+        Enregistrement &operator=(const Enregistrement &) = delete;
+
+    private:
+        QPointer<Manuscrit> m_manuscrit;
+    };
+    // While one lives, the page-model primitives record nothing (an editor in place records its
+    // own steps; see suivreContenuObjet).
+    class Silence {
+    public:
+        explicit Silence(Manuscrit &manuscrit);
+        ~Silence();
+        Silence(const Silence &) = delete;
+        Silence &operator=(const Silence &) = delete;
+
+    private:
+        QPointer<Manuscrit> m_manuscrit;
+    };
+
+    // ---- work done (tests) ------------------------------------------------------------------------
+    // Transactions notified since the manuscript was made.
+    qint64 notifications() const { return m_notifications; }
+
+    // ---- the text storage's delegate and recorder -------------------------------------------------
+    void textStorageDidProcessEditing(TextStorage *, unsigned editMask, Range editedRange, int changeInLength) override;
+    void textStorageDidEndEditing(TextStorage *, unsigned editMask, Range editedRange, int changeInLength) override;
+    void textStorageDidReplace(TextStorage *, Range newRange, const AttributedString &replaced) override;
+
+    // Fits an inline picture to a column (shrinks it, never enlarges it); returns the attachment
+    // to use (the same one when it fits).
+    static TextAttachmentPtr ajusterPieceJointe(const TextAttachmentPtr &piece, QSizeF colonne);
+
+signals:
+    // After every transaction, once: what it changed.
+    void modifie(const Manuscrit::Modification &modification);
+
+private:
+    // Records on the undo manager the call that gives back what a primitive changed.
+    void enregistrer(std::function<void(Manuscrit &)> inverse);
+    bool enregistre() const;
+    void suivreAnnulation(UndoManager *annulation);
+    // One change of the model or of the text joins the transaction (notified now when none is open).
+    void noter(unsigned parties);
+    void noterTexte(unsigned editMask, Range range, int changeInLength);
+    void ouvrir();
+    void fermer();
+    // The fix-ups of one processed edit (see above).
+    void corriger(unsigned editMask, Range range);
+    bool corrigerListes(Range range);
+    // The primitive of every setter: champ becomes valeur, and the undo manager gets the call of
+    // remettre(manuscrit, old value).
+    template<class T, class Remettre>
+    void changer(T &champ, const T &valeur, unsigned partie, Remettre remettre);
+
+    TextStorage m_texte;
+    ReperesCaracteres m_sauts{{u'\u000C', u'\u001D'}};
+    ReperesAttribut m_marques;
+    FormatPage m_format;
+    int m_colonnes = 1;
+    double m_ecartColonnes = 36;
+    bool m_separateurColonnes = false;
+    std::optional<AttributedString> m_entete, m_pied, m_entetePremiere, m_piedPremiere;
+    bool m_premierePageDifferente = false;
+    QMap<int, AttributedString> m_notes;
+    QMap<int, Commentaire> m_commentaires;
+    QList<ObjetFlottant> m_objets;
+    QList<StyleDocument> m_styles;
+
+    QPointer<UndoManager> m_annulation;
+    std::unique_ptr<UndoManager> m_annulationPropre;
+    bool m_chargement = false;
+    int m_profondeur = 0;       // open transactions
+    int m_enregistrements = 0;  // open Enregistrement scopes
+    int m_silences = 0;
+    Modification m_enCours;     // what the open transaction changed so far
+    bool m_change = false;
+    qint64 m_notifications = 0;
+};

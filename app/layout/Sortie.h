@@ -1,0 +1,42 @@
+#pragma once
+// PDF and print output of a document's sheets: every sheet painted on a paged device (a PDF
+// writer or a printer), one device page each, from the layout as it stands (laid out at most
+// once more, when some of it is still pending). What only the screen shows stays out (caret,
+// selection, spelling marks, comment pastilles); links, comments and tracked changes are drawn
+// in their output colours at paint time (marques), never by changing the text.
+//
+//   QPdfWriter pdf(&tampon);
+//   const Sortie::Resultat r = Sortie::peindre(feuilles, pdf);
+
+#include "Word/modele/Commentaire.h"
+#include "platform/text/Attributes.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+
+class QPagedPaintDevice;
+class VueFeuilles;
+
+namespace Sortie {
+
+struct Resultat {
+    int pages = 0;         // device pages painted
+    bool tronque = false;  // text lies beyond the last possible sheet and is missing
+};
+
+// Paints every sheet on device (its page size and margins are set here: a page of the sheet's
+// size, portrait-wise with its orientation, no margin; a smaller printable page gets the sheet
+// scaled down). Page count 0 when the device cannot be painted on. ordre: the sheets to paint
+// instead, by index from 0, in that order (a sheet may come more than once: copies); indices
+// past the last sheet are left out.
+Resultat peindre(VueFeuilles &feuilles, QPagedPaintDevice &device, const QList<int> &ordre = {});
+// The whole document as PDF bytes (empty when it cannot be made).
+QByteArray pdf(VueFeuilles &feuilles, bool *tronque = nullptr);
+
+// The output colours of a run with these attributes: tracked deletions red and struck,
+// insertions blue and underlined, unresolved comments on their background, links blue and
+// underlined (outside tracked changes). Nothing for a run without any of them.
+Attributes marques(const Attributes &run, const QMap<int, Commentaire> &commentaires);
+
+}  // namespace Sortie

@@ -1,0 +1,240 @@
+// One edit, one transaction: a keystroke is one change of the manuscript and one notification,
+// what follows an edit is undone with it, undo gives back exactly what a command changed, the
+// page model's changes are undo steps of their own, and opening lays nothing out before the
+// event loop runs.
+
+#include "EditeurFixture.h"
+
+#include "app/layout/Listes.h"
+#include "app/layout/ZoneMarge.h"
+#include "platform/ui/PageScrollView.h"
+#include "app/layout/VuePage.h"
+#include "platform/text/TextList.h"
+
+#include <QSignalSpy>
+
+namespace {
+
+// The pages of an editor on screen, typed into with real key presses.
+struct Clavier {
+    Editeur &e;
+    Fenetre fenetre;
+    explicit Clavier(Editeur &editeur) : e(editeur), fenetre(editeur) {}
+    QWidget *cible() const { return static_cast<QWidget *>(fenetre.vue.defilement()); }
+    void taper(const QString &s)
+    {
+        for (QChar c : s) {
+            QTest::keyClick(cible(), c.toLatin1());
+            QCoreApplication::processEvents();
+        }
+    }
+    void touche(Qt::Key k, int fois = 1)
+    {
+        for (int i = 0; i < fois; ++i) {
+            QTest::keyClick(cible(), k);
+            QCoreApplication::processEvents();
+        }
+    }
+    void placer(int position)
+    {
+        ZoneTexte *z = e.feuilles()->zoneDuCaractere(position);
+        z->makeFirstResponder();
+        z->setSelectedRange(Range(position, 0));
+        z->breakUndoCoalescing();
+    }
+};
+
+// A list paragraph whose marker is written but not flagged (TAB, bullet, without the closing
+// TAB), as text typed or pasted in can leave it.
+AttributedString paragrapheDeListe(const QString &texte)
+{
+    ParagraphStyle p = StyleParagraphe(StyleParagraphe::corps).paragraphe();
+    p.textLists = {std::make_shared<TextList>(TextList::MarkerDisc)};
+    p.headIndent = 36;
+    p.tabStops = {TextTab(TextAlignment::Left, 18), TextTab(TextAlignment::Left, 36)};
+    return AttributedString(texte, corpsDeTexte().with(Attr::ParagraphStyle, p));
+}
+
+}  // namespace
+
+TEST_F(EditeurTest, AKeystrokeIsOneChangeAndOneNotification)
+{
+    struct Cas {
+        const char *nom;
+        bool suivi;
+        bool typographie;
+        std::function<void(Clavier &)> frappe;
+    };
+    const Cas cas[] = {
+        {"a letter", false, false, [](Clavier &c) { c.taper(QStringLiteral("x")); }},
+        {"Return", false, false, [](Clavier &c) { c.touche(Qt::Key_Return); }},
+        {"Backspace", false, false, [](Clavier &c) { c.touche(Qt::Key_Backspace); }},
+        {"a colon spaced by French typography", false, true, [](Clavier &c) { c.taper(QStringLiteral(":")); }},
+        {"a tracked letter", true, false, [](Clavier &c) { c.taper(QStringLiteral("x")); }},
+        {"a tracked Backspace", true, false, [](Clavier &c) { c.touche(Qt::Key_Backspace); }},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        reglages->setTypographieFrancaise(c.typographie);
+        auto e = ouvrir(documentDe(QStringLiteral("Un mot puis un autre.\n")));
+        e->setSuiviModifications(c.suivi);
+        Clavier clavier(*e);
+        clavier.placer(6);
+        traiterEvenements();
+        QSignalSpy changements(e->manuscrit(), &Manuscrit::modifie);
+        QSignalSpy modifie(e.get(), &Editeur::documentModifie);
+        const AttributedString avant = e->manuscrit()->texte().copy();
+        c.frappe(clavier);
+        traiterEvenements();
+        EXPECT_NE(e->manuscrit()->texte().copy(), avant);
+        EXPECT_EQ(changements.count(), 1);
+        EXPECT_EQ(modifie.count(), 1);
+    }
+}
+
+TEST_F(EditeurTest, AMarkerFlaggedAfterAKeystrokeIsUndoneWithTheKeystroke)
+{
+    // The bullet's closing TAB typed makes the marker whole: it is flagged within the same edit,
+    // and one undo takes the typing and the flag away, also when the TAB extends a typing step.
+    const AttributedString depart = paragrapheDeListe(QStringLiteral("\t\u2022Courses\n"));
+    struct Cas {
+        const char *nom;
+        QString avant;  // typed (and taken back) before the TAB
+    };
+    for (const Cas &c : {Cas{"the TAB alone", QString()}, Cas{"the TAB ending a typing step", QStringLiteral("xy")}}) {
+        SCOPED_TRACE(c.nom);
+        auto e = ouvrir(documentDe(depart));
+        TextStorage &t = e->manuscrit()->texte();
+        ASSERT_EQ(longueurMarque(t, Range(0, t.length())), 0);
+        Clavier clavier(*e);
+        clavier.placer(2);
+        clavier.taper(c.avant);
+        clavier.touche(Qt::Key_Backspace, int(c.avant.size()));
+        clavier.touche(Qt::Key_Tab);
+        traiterEvenements();
+        ASSERT_EQ(t.string(), QStringLiteral("\t\u2022\tCourses\n"));
+        EXPECT_EQ(longueurMarque(t, Range(0, t.length())), 3) << "the marker is flagged";
+        EXPECT_EQ(annulation.undoCount(), 1);
+        annulation.undo();
+        traiterEvenements();
+        EXPECT_EQ(t.copy(), depart);
+        EXPECT_FALSE(annulation.canUndo());
+        annulation.redo();
+        EXPECT_EQ(t.string(), QStringLiteral("\t\u2022\tCourses\n"));
+        EXPECT_EQ(longueurMarque(t, Range(0, t.length())), 3);
+    }
+}
+
+TEST_F(EditeurTest, UndoingTheRemovalOfAListGivesBackEveryParagraph)
+{
+    // Items added with Return have no marker yet: taking the list off one item numbers the
+    // others, before it too; the undo gives back the text exactly, not "TroFin".
+    auto e = ouvrir(DocumentTexte());
+    Clavier clavier(*e);
+    TextStorage &t = e->manuscrit()->texte();
+    clavier.placer(0);
+    clavier.taper(QStringLiteral("Un"));
+    clavier.touche(Qt::Key_Return);
+    clavier.taper(QStringLiteral("Deux"));
+    e->zoneActive()->setSelectedRange(t.fullRange());
+    e->actualiserEtat();
+    e->basculerListe(false);
+    clavier.placer(t.length());
+    clavier.touche(Qt::Key_Return);
+    clavier.taper(QStringLiteral("Trois"));
+    clavier.touche(Qt::Key_Return);
+    clavier.taper(QStringLiteral("Fin"));
+    traiterEvenements();
+    const AttributedString avant = t.copy();
+    ASSERT_TRUE(avant.string().endsWith(QStringLiteral("Trois\nFin"))) << avant.string();
+    clavier.placer(t.length() - 1);
+    e->actualiserEtat();
+    ASSERT_EQ(e->listeActive(), std::optional<bool>(false));
+    e->basculerListe(false);
+    const AttributedString apres = t.copy();
+    EXPECT_FALSE(apres.string().contains(QStringLiteral("TroFin")));
+    EXPECT_EQ(annulation.undoActionName(), QStringLiteral("Retirer la liste"));
+    annulation.undo();
+    traiterEvenements();
+    EXPECT_EQ(t.copy(), avant) << t.string();
+    annulation.redo();
+    EXPECT_EQ(t.copy(), apres);
+}
+
+TEST_F(EditeurTest, PageSetupHeadersAndFootersAreUndoStepsOfTheirOwn)
+{
+    // Before: Ctrl+Z after a page setup undid the typing before it and left the setup.
+    struct Cas {
+        const char *nom;
+        QString etape;
+        std::function<void(Editeur &)> changer;
+        std::function<bool(const Manuscrit &)> change;
+    };
+    const Cas cas[] = {
+        {"page format", QStringLiteral("Mise en page"),
+         [](Editeur &e) {
+             FormatPage f = e.manuscrit()->format();
+             f.marges.left = 120;
+             e.changerFormat(f);
+         },
+         [](const Manuscrit &m) { return m.format().marges.left == 120; }},
+        {"first page", QStringLiteral("Mise en page"), [](Editeur &e) { e.changerPremierePageDifferente(true); },
+         [](const Manuscrit &m) { return m.premierePageDifferente(); }},
+        {"header and footer", QStringLiteral("En-tête et pied de page"),
+         [](Editeur &e) { e.appliquerEntetePied(QStringLiteral("Rapport"), Editeur::Pied::numeroSurTotal); },
+         [](const Manuscrit &m) { return m.entete().has_value() && m.pied().has_value(); }},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        auto e = ouvrir(documentDe(QStringLiteral("Texte.\n")));
+        e->zoneActive()->setSelectedRange(Range(0, 0));
+        e->zoneActive()->insertText(QStringLiteral("Mon "));
+        e->zoneActive()->breakUndoCoalescing();
+        traiterEvenements();
+        const QString tape = e->manuscrit()->texte().string();
+        c.changer(*e);
+        traiterEvenements();
+        ASSERT_TRUE(c.change(*e->manuscrit()));
+        EXPECT_EQ(annulation.undoActionName(), c.etape);
+        annulation.undo();
+        traiterEvenements();
+        EXPECT_FALSE(c.change(*e->manuscrit()));
+        EXPECT_EQ(e->manuscrit()->texte().string(), tape) << "the typing before stays";
+        EXPECT_EQ(annulation.undoActionName(), TextView::typingActionName());
+        annulation.redo();
+        traiterEvenements();
+        EXPECT_TRUE(c.change(*e->manuscrit()));
+    }
+}
+
+TEST_F(EditeurTest, AHeaderEditedInPlaceIsOneStepOnceTheEditorCloses)
+{
+    auto e = ouvrir(documentDe(QStringLiteral("Texte.\n")));
+    Fenetre fenetre(*e);
+    emit e->feuilles()->surDoubleClicMarge(0, false);
+    ASSERT_NE(e->margeEnCours(), nullptr);
+    e->margeEnCours()->insertText(QStringLiteral("Titre"));
+    traiterEvenements();
+    ASSERT_EQ(e->manuscrit()->entete()->string(), QStringLiteral("Titre"));
+    e->fermerMarge();
+    traiterEvenements();
+    EXPECT_EQ(annulation.undoActionName(), QStringLiteral("En-tête et pied de page"));
+    annulation.undo();
+    traiterEvenements();
+    EXPECT_FALSE(e->manuscrit()->entete().has_value());
+    EXPECT_FALSE(e->feuilles()->pages().first()->entete.has_value()) << "the sheet shows it";
+    annulation.redo();
+    EXPECT_EQ(e->manuscrit()->entete()->string(), QStringLiteral("Titre"));
+}
+
+TEST_F(EditeurTest, OpeningLaysNothingOutBeforeTheEventLoopRuns)
+{
+    auto e = std::make_unique<Editeur>(documentDe(paragraphesDeTexte(150)), *reglages, *defaults);
+    EXPECT_EQ(e->paginateur()->travail().reflows, 0);
+    EXPECT_TRUE(e->paginateur()->reflowPrevu());
+    EXPECT_LT(e->paginateur()->layoutManager().firstUnlaidCharacterIndex(), e->manuscrit()->texte().length());
+    EXPECT_EQ(e->nombrePages(), 1);
+    ASSERT_TRUE(attendreQue([&] { return e->nombrePages() > 5; }));
+    EXPECT_EQ(e->paginateur()->travail().reflows, 1);
+    EXPECT_TRUE(e->paginateur()->layoutManager().layoutIsComplete());
+}

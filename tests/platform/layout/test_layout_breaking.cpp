@@ -1,0 +1,134 @@
+// Line breaking of long words (stretches without a break opportunity) and of paragraphs that
+// go on from container to container as the page layout adds them.
+#include "LayoutTestUtil.h"
+
+#include "platform/layout/Fonts.h"
+
+#include <QTextLayout>
+#include <QTextOption>
+#include <gtest/gtest.h>
+
+using namespace layouttest;
+
+namespace {
+
+// A word of n letters (a to z over and over).
+QString letters(int n)
+{
+    QString s(n, QLatin1Char('a'));
+    for (int i = 0; i < n; ++i)
+        s[i] = QChar(u'a' + i % 26);
+    return s;
+}
+
+// Where Qt's own QTextLayout starts each line of a text in lines of one width, breaking at
+// word boundaries or anywhere when a word is too long (as the layout shapes plain Latin text).
+std::vector<int> qtLineStarts(const QString &text, double width)
+{
+    QFont font = Fonts::resolve(bodyFont());
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
+    QTextLayout layout(text, font, Fonts::device());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    std::vector<int> starts;
+    layout.beginLayout();
+    for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
+        l.setLineWidth(width);
+        starts.push_back(l.textStart());
+    }
+    layout.endLayout();
+    return starts;
+}
+
+// Where the layout starts each line of its text.
+std::vector<int> lineStarts(LayoutManager &lm, int length)
+{
+    std::vector<int> starts;
+    for (int i = 0; i < length;) {
+        Range line;
+        lm.lineFragmentRectForGlyphAtIndex(i, &line);
+        if (line.length <= 0)
+            break;
+        starts.push_back(line.location);
+        i = line.end();
+    }
+    return starts;
+}
+
+}  // namespace
+
+// A word longer than a line is cut at the column's edge, line after line, exactly where Qt's
+// own breaking cuts it; the words around it break at word boundaries as usual.
+TEST(LayoutBreaking, LongWordsBreakWhereQtBreaksThem)
+{
+    const struct {
+        const char *what;
+        QString text;
+    } cases[] = {
+        {"a word alone", letters(3000)},
+        {"a word between words", words(30) + QLatin1Char(' ') + letters(2500) + QLatin1Char(' ') + words(30)},
+        {"a word ending in the middle of a line", letters(1000) + QStringLiteral(" dolor sit amet")},
+        {"two long words", letters(700) + QLatin1Char(' ') + letters(900)},
+        {"a hyphen inside a long word", letters(400) + QLatin1Char('-') + letters(400)},
+        {"no-break spaces do not break", letters(300) + QChar(0x00A0) + letters(300)},
+        {"a word a little longer than a line", words(8) + QLatin1Char(' ') + letters(140) + QLatin1Char(' ') + words(8)},
+    };
+    for (double width : {200.0, 451.0}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " in " + std::to_string(int(width)) + " pt");
+            Flow f(AttributedString(c.text, bodyAttributes()), 1, QSizeF(width, TextContainer::Unlimited));
+            f.lm.ensureLayoutUntilEnd();
+            const std::vector<int> ours = lineStarts(f.lm, c.text.size());
+            EXPECT_EQ(ours, qtLineStarts(c.text, width));
+            // Every line of the word but its last fills the column.
+            const double used = f.lm.lineFragmentUsedRectForGlyphAtIndex(0).width();
+            EXPECT_LE(used, width + 0.01);
+        }
+    }
+}
+
+// Typing in a word of 20,000 letters breaks it again the same way.
+TEST(LayoutBreaking, AnEditInALongWordBreaksItAgainAtTheEdge)
+{
+    const QString word = letters(20000);
+    Flow f(AttributedString(word, bodyAttributes()), 1, QSizeF(300, TextContainer::Unlimited));
+    f.lm.ensureLayoutUntilEnd();
+    f.storage.replaceCharacters(Range(10000, 0), QStringLiteral("Z"));
+    f.storage.replaceCharacters(Range(15, 3), QString());
+    f.lm.ensureLayoutUntilEnd();
+    const QString now = f.storage.string();
+    EXPECT_EQ(lineStarts(f.lm, now.size()), qtLineStarts(now, 300));
+}
+
+// The page layout adds a container whenever the text runs out of them: a paragraph going on in
+// the new one is broken on from where it stopped, without making its earlier lines again.
+TEST(LayoutBreaking, AParagraphGoingOnInANewContainerIsNotBrokenAgain)
+{
+    for (const QString &text : {words(3000), letters(40000)}) {
+        SCOPED_TRACE(text.left(20).toStdString());
+        TextStorage storage(AttributedString(text, bodyAttributes()));
+        LayoutManager lm;
+        storage.addLayoutManager(&lm);
+        int added = 0;
+        while (added < 500) {
+            auto c = std::make_shared<TextContainer>(QSizeF(300, 200));
+            c->setLineFragmentPadding(0);
+            lm.addTextContainer(c);
+            ++added;
+            lm.ensureLayoutForTextContainer(c.get());
+            if (lm.textContainerForGlyphAtIndex(text.size() - 1))
+                break;
+        }
+        ASSERT_GT(added, 10);
+        ASSERT_LT(added, 500);
+        const LayoutManager::Statistics s = lm.statistics();
+        EXPECT_EQ(s.linesRemade, 0);
+        EXPECT_EQ(s.linesBroken, qint64(lineStarts(lm, text.size()).size()));
+        // The same lines as a layout into all the containers at once.
+        Flow once(AttributedString(text, bodyAttributes()), added, QSizeF(300, 200));
+        once.lm.ensureLayoutUntilEnd();
+        EXPECT_EQ(lineStarts(lm, text.size()), lineStarts(once.lm, text.size()));
+    }
+}
