@@ -28,7 +28,8 @@
 #include "Word/polices/Symboles.h"
 #include "Word/zip/ZipEcriture.h"
 #include "app/home/modeles/Modele.h"
-#include "app/layout/Paginateur.h"
+#include "app/layout/Composition.h"
+#include "app/layout/Sortie.h"
 #include "app/layout/VueFeuilles.h"
 #include "app/layout/VuePage.h"
 #include "platform/layout/Fonts.h"
@@ -98,19 +99,20 @@ void installerPolices()
 // sheet painted, saved (and the saved package read again), exported to PDF. Fills `r`.
 void parcourir(const DocumentTexte &document, QJsonObject &r, QElapsedTimer &horloge, qint64 lecture)
 {
-    auto paginateur = std::make_unique<Paginateur>();
-    paginateur->charger(document);
+    auto composition = std::make_unique<Composition>();
+    composition->charger(document);
     const qint64 miseEnPage = horloge.elapsed();
-    r.insert(QStringLiteral("pages"), int(paginateur->pages().size()));
-    if (!paginateur->pages().isEmpty()) {
+    const QList<VuePage *> &feuilles = composition->feuilles.pages();
+    r.insert(QStringLiteral("pages"), int(feuilles.size()));
+    if (!feuilles.isEmpty()) {
         // The first sheet as the window shows it at 100 %.
-        const QRectF feuille = paginateur->pages().first()->sceneBoundingRect();
+        const QRectF feuille = feuilles.first()->sceneBoundingRect();
         const QSizeF taille = feuille.size() * 96.0 / 72.0;
         QImage image(QSize(qBound(1, int(taille.width()), 4000), qBound(1, int(taille.height()), 4000)),
                      QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::white);
         QPainter peintre(&image);
-        paginateur->vueFeuilles()->render(&peintre, QRectF(image.rect()), feuille);
+        composition->feuilles.render(&peintre, QRectF(image.rect()), feuille);
     }
     const qint64 peinture = horloge.elapsed();
     r.insert(QStringLiteral("ms_lecture"), lecture);
@@ -135,7 +137,7 @@ void parcourir(const DocumentTexte &document, QJsonObject &r, QElapsedTimer &hor
     r.insert(QStringLiteral("ms_enregistrement"), enregistrement - peinture);
 
     bool tronque = false;
-    const QByteArray pdf = paginateur->documentPDF(&tronque);
+    const QByteArray pdf = Sortie::pdf(composition->feuilles, &tronque);
     r.insert(QStringLiteral("octets_pdf"), pdf.size());
     r.insert(QStringLiteral("pdf_tronque"), tronque);
     r.insert(QStringLiteral("ms_pdf"), horloge.elapsed() - enregistrement);

@@ -818,17 +818,17 @@ TEST(Objets, APictureShownManyTimesIsInMemoryOnce)
     for (int i = 0; i < 40; ++i)
         images.append(QString(AttachmentCharacter),
                       Attributes{{Attr::Attachment, TextAttachment::create(QByteArray(png.constData(), png.size()), {}, QSizeF(30, 20))}});
-    f.p.texte().replaceCharacters(Range(0, 0), images.copy());
-    f.p.reflow();
+    f.p.manuscrit.texte().replaceCharacters(Range(0, 0), images.copy());
+    f.p.paginateur.reflow();
     QImage rendu(600, 800, QImage::Format_ARGB32_Premultiplied);
     QPainter peintre(&rendu);
-    f.p.vueFeuilles()->render(&peintre, QRectF(rendu.rect()), f.feuille()->sceneBoundingRect());
+    f.p.feuilles.render(&peintre, QRectF(rendu.rect()), f.feuille()->sceneBoundingRect());
     peintre.end();
     EXPECT_EQ(ImageDecoding::decodeCount(), avant + 1);
     const uchar *pixels = f.vueDe()->image().constBits();
     for (int i = 0; i < 40; ++i)
         EXPECT_EQ(f.vueDe(i)->image().constBits(), pixels);
-    EXPECT_EQ(f.p.texte().attribute(Attr::Attachment, 7).attachment()->image().constBits(), pixels);
+    EXPECT_EQ(f.p.manuscrit.texte().attribute(Attr::Attachment, 7).attachment()->image().constBits(), pixels);
 }
 
 // ---- what shows ------------------------------------------------------------------------------------
