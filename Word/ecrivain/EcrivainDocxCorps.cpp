@@ -192,7 +192,7 @@ QString Redaction::ecrireParagraphe(const AttributedString &texte, const Paragra
     const Attributes a = attributsParagraphe(texte, p);
     const ParagraphStyle &ps = styleDe(a);
     const AttributeValue vStyle = a.value(AttributsVL::styleParagraphe());
-    const QString idStyle = (vStyle.isString() && !vStyle.toString().isEmpty()) ? vStyle.toString()
+    const QString idStyle = (vStyle.isString() && !vStyle.toString().isEmpty()) ? styleEcrit(vStyle.toString())
                                                                               : contexte.styleParDefaut;
     const DefStyle &def = defStyle(idStyle);
 

@@ -234,8 +234,11 @@ std::optional<std::pair<GroupeListePtr, int>> Redaction::niveauListe(const Parag
         // next item of its parent, read from a file as one list per level) would be
         // numbered on from that count in the package: it is placed like a paragraph
         // of a list of its own, so that its number stays the one shown.
+        // So is one whose label's text around the number is not the group's: heading
+        // "3.3" of a list whose group counts "2.1", "2.2" is no third item of "2.".
         const auto d = G->derniers.constFind(0);
-        if (d != G->derniers.constEnd() && (*d == std::numeric_limits<int>::max() || *e.numero != *d + 1))
+        if (G->cle != cle
+            || (d != G->derniers.constEnd() && (*d == std::numeric_limits<int>::max() || *e.numero != *d + 1)))
             G.reset();
     }
     if (!G && listes.size() == 1) {

@@ -139,6 +139,7 @@ std::optional<QString> Redaction::ecrireObjet(const ObjetFlottant &objet, Partie
         contexte.largeur = std::max(fini(objet.cadre.width(), 0) - 14.4, 18.0);
         contexte.corps = false;
         const auto paragraphes = decouperParagraphes(texte->texte);
+        const TexteEmboite emboite(*this);
         QString contenu = ecrireBlocs(texte->texte, paragraphes, 0, int(paragraphes.size()), 0, partie, contexte);
         if (contenu.isEmpty())
             contenu = QStringLiteral("<w:p/>");

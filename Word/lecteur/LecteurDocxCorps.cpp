@@ -94,6 +94,8 @@ void Lecture::lireBloc(Element e, const Parcours &p, const Parcours &interieur, 
             lireBlocs(contenu, interieur);
     } else if (estNom(n, "commentRangeStart") || estNom(n, "commentRangeEnd")) {
         lireBorneCommentaire(e, *p.cible);
+    } else if (estNom(n, "bookmarkStart") || estNom(n, "bookmarkEnd")) {
+        lireBorneSignet(e, *p.cible);
     } else if (estNom(n, "oMathPara") || estNom(n, "oMath")) {
         // An equation standing between paragraphs is read as a paragraph of its own.
         pugi::xml_document copie;
@@ -400,7 +402,7 @@ Lecture::Report Lecture::lireParagraphe(Element para, const Parcours &p, const R
         debutMarqueNote = cible.length();
         marqueNoteLue = false;
     }
-    EtatChamp etat;
+    EtatChamp &etat = *p.champs;
     lireEnLigne(para, Enveloppe(), texteParagraphe, etat, debutParagraphe, p);
     if (premierDeNote) {
         if (!marqueNoteLue) {
@@ -415,6 +417,9 @@ Lecture::Report Lecture::lireParagraphe(Element para, const Parcours &p, const R
             for (DebutCommentaire &d : debutsCommentaires)
                 if (d.texte == &cible && d.position >= debutMarqueNote)
                     d.position += marque.length();
+            for (DebutSignet &d : debutsSignets)
+                if (d.texte == &cible && d.position >= debutMarqueNote)
+                    d.position += marque.length();
         }
         debutMarqueNote = -1;
     }
@@ -427,6 +432,14 @@ Lecture::Report Lecture::lireParagraphe(Element para, const Parcours &p, const R
         marque.insert(AttributsVL::suppression(), revisionDe(del));
     if (changement)
         ajouterRemarque("modifications de mise en forme suivies non reprises (mise en forme actuelle gardée)");
+    // Kept fields in their result go on into the next paragraph, and the paragraph's end with
+    // them; any other field ends here.
+    size_t suivent = 0;
+    while (suivent < etat.pile.size() && etat.pile[suivent].enResultat && etat.pile[suivent].conserve)
+        ++suivent;
+    etat.pile.resize(suivent);
+    if (const ChampConservePtr c = etat.conserve())
+        marque.insert(AttributsVL::champConserve(), c);
     ajouter(cible, Ligne, marque);
 
     const Range plage(debutParagraphe, cible.length() - debutParagraphe);

@@ -11,6 +11,7 @@
 // inside a paragraph.
 
 #include "Word/modele/Commentaire.h"
+#include "Word/modele/Conservation.h"
 #include "Word/modele/FormatPage.h"
 #include "Word/modele/ObjetFlottant.h"
 #include "Word/modele/StyleDocument.h"
@@ -37,6 +38,10 @@ struct DocumentTexte {
     QList<ObjetFlottant> objets;                   // floating objects of the body
     QList<StyleDocument> styles;                   // the document's own paragraph styles
     QStringList remarques;                         // French import remarks; never written to a file
+    // What a received package held that the model does not show (its last section's
+    // properties, endnotes, a few settings): written back as it came. Null for a document
+    // made here.
+    ConservationDocumentPtr conserve;
 
     // The empty document: empty body, A4, no header/footer, no notes or comments, one column,
     // gap 36, no rule, no objects, styles or remarks.

@@ -443,13 +443,18 @@ TEST(LecteurDessins, AnchoredDrawingsOutsideTheBody)
                                   {QStringLiteral("word/_rels/header1.xml.rels"), relations({{"rPng", "media/a.png"}})}});
     const DocumentTexte d = lire(para(QStringLiteral("<w:r><w:t>x</w:t></w:r>")) + QStringLiteral(R"(<w:sectPr><w:headerReference w:type="default" r:id="rH"/></w:sectPr>)"),
                                  parties);
+    // The picture is shown in the line (and kept anchored for the save), the shape kept where
+    // it stands.
     ASSERT_TRUE(d.entete);
-    EXPECT_EQ(d.entete->string(), QString(QChar(0xFFFC)) + QStringLiteral("\n"));
+    EXPECT_EQ(d.entete->string(), QString(QChar(0xFFFC)) + QChar(0xFFFC) + QStringLiteral("\n"));
     const TextAttachmentPtr a = d.entete->attribute(Attr::Attachment, 0).attachment();
     ASSERT_TRUE(a);
     EXPECT_EQ(a->bounds, QSizeF(100, 50));
+    EXPECT_TRUE(d.entete->attribute(AttributsVL::objetConserve(), 0).isValid());
+    EXPECT_FALSE(d.entete->attribute(Attr::Attachment, 1).isValid());
+    EXPECT_TRUE(d.entete->attribute(AttributsVL::objetConserve(), 1).isValid());
     EXPECT_TRUE(d.objets.isEmpty());
-    EXPECT_EQ(d.remarques, (QStringList{RemarquePlacee, RemarqueHorsCorps}));
+    EXPECT_EQ(d.remarques, (QStringList{RemarquePlacee, QStringLiteral("dessin gardé mais non montré (forme d’en-tête, dessin d’ancien format…)")}));
 }
 
 TEST(LecteurDessins, DrawingInATableCellAnchorsAtItsParagraph)
