@@ -338,7 +338,7 @@ void Lecture::lireSections(const std::vector<Element> &blocs)
     }
 
     lireFormat(sections.front());
-    const FormatPage formatDocument = resultat.format;
+    const FormatPage formatDocument = formatLu;
 
     // Headers and footers of the model: those of the first section that has a header.
     Element choisie = sections.front();

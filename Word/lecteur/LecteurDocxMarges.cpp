@@ -101,6 +101,7 @@ void Lecture::lireFormat(Element sectPr)
 
     // An impossible page (a side of 0, margins wider than the page) is made one that the
     // text can be laid out on, and written back so.
+    formatLu = f;
     for (const QString &r : f.rendreCoherent().remarques())
         if (!resultat.remarques.contains(r))
             resultat.remarques.append(r);

@@ -59,24 +59,6 @@ inline testsupport::ProcessResult convertir(const QString &dossier, const QStrin
     return testsupport::convertirAvecLibreOffice(dossier, fichiers, filtre, delaiMs);
 }
 
-// The same, run once more when LibreOffice itself fails (a crash, or its stop after setting up
-// a new profile) and leaves none of the files it was to make.
-inline testsupport::ProcessResult convertirAvecReprise(const QString &dossier, const QStringList &fichiers,
-                                                       const QString &filtre, const QStringList &attendus,
-                                                       int delaiMs = 300000)
-{
-    testsupport::ProcessResult r = convertir(dossier, fichiers, filtre, delaiMs);
-    const auto tousLa = [&] {
-        for (const QString &f : attendus)
-            if (!QFile::exists(f))
-                return false;
-        return true;
-    };
-    if (r.exitCode != 0 || !tousLa())
-        r = convertir(dossier, fichiers, filtre, delaiMs);
-    return r;
-}
-
 // Index of the first occurrence of a text in the body of what the reader made of
 // such a document, asserting it is there.
 inline int position(const AttributedString &t, const char *texte)
