@@ -341,6 +341,12 @@ QByteArray Redaction::generer(const QDateTime &maintenant)
     document += QLatin1String("<w:document ") + espacesDeNoms() + QLatin1String("><w:body>") + corps + sectionFinale
         + QLatin1String("</w:body></w:document>");
 
+    // The font table, as the document's came.
+    if (QString table = tablePolicesXML(); !table.isEmpty()) {
+        partieDocument.ajouter(QStringLiteral("fontTable"), QStringLiteral("fontTable.xml"));
+        parties.push_back({QStringLiteral("word/fontTable.xml"), std::move(table), QStringLiteral("fontTable")});
+    }
+
     // The package.
     ZipEcriture zip(maintenant);
     zip.ajouterTexte(QStringLiteral("[Content_Types].xml"), typesDeContenu(medias, parties));
@@ -354,6 +360,51 @@ QByteArray Redaction::generer(const QDateTime &maintenant)
     zip.ajouterTexte(QStringLiteral("docProps/core.xml"), proprietesPrincipales(maintenant));
     zip.ajouterTexte(QStringLiteral("docProps/app.xml"), proprietesApplication());
     return zip.terminer();
+}
+
+namespace {
+
+// One font table entry as a w:font element, its children in the schema's order.
+QString elementPolice(const Polices::DescriptionPolice &d)
+{
+    const auto valeur = [](const char *element, const QString &v) {
+        return QLatin1String("<w:") + QLatin1String(element) + QLatin1String(" w:val=\"") + echapperXML(v, true)
+            + QLatin1String("\"/>");
+    };
+    QString x = QLatin1String("<w:font w:name=\"") + echapperXML(d.nom, true) + QLatin1String("\">");
+    if (!d.nomAlternatif.isEmpty())
+        x += valeur("altName", d.nomAlternatif);
+    if (!d.panose.isEmpty())
+        x += valeur("panose1", d.panose);
+    if (!d.jeuDeCaracteres.isEmpty())
+        x += valeur("charset", d.jeuDeCaracteres);
+    if (!d.famille.isEmpty())
+        x += valeur("family", d.famille);
+    if (d.pasTrueType)
+        x += QLatin1String("<w:notTrueType/>");
+    if (!d.pas.isEmpty())
+        x += valeur("pitch", d.pas);
+    if (d.signature.size() == 6) {
+        static const char *const noms[] = {"usb0", "usb1", "usb2", "usb3", "csb0", "csb1"};
+        x += QLatin1String("<w:sig");
+        for (int i = 0; i < 6; ++i)
+            x += QLatin1String(" w:") + QLatin1String(noms[i]) + QLatin1String("=\"") + echapperXML(d.signature[i], true)
+                + QLatin1Char('"');
+        x += QLatin1String("/>");
+    }
+    return x + QLatin1String("</w:font>");
+}
+
+} // namespace
+
+QString Redaction::tablePolicesXML() const
+{
+    if (doc.polices.isEmpty())
+        return QString();
+    QString x = xmlEntete() + QLatin1String("<w:fonts xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">");
+    for (const Polices::DescriptionPolice &d : doc.polices)
+        x += elementPolice(d);
+    return x + QLatin1String("</w:fonts>");
 }
 
 QString Redaction::sectionConservee(const SectionConservee &k, const FinSection *debut, int colonnes, bool separateur,

@@ -451,6 +451,8 @@ public:
                                                               const Texte &base, const Para &para);
     // Text of word/numbering.xml (only asked for when `groupes` is not empty).
     QString numerotationXML() const;
+    // Text of word/fontTable.xml: the document's font table entries; empty when it has none.
+    QString tablePolicesXML() const;
     // The block content of the paragraphs [premier, fin) that form one table at
     // depth `profondeur`.
     QString ecrireTableau(const AttributedString &texte, const std::vector<Paragraphe> &paragraphes,

@@ -115,7 +115,10 @@ QString elementTabulation(const TextTab &tab)
         genre = "right";
     else if (tab.alignment == TextAlignment::Center)
         genre = "center";
-    return QLatin1String("<w:tab w:val=\"") + QLatin1String(genre) + QLatin1String("\" w:pos=\"")
+    QString conduite;
+    if (const TabLeader l = tab.leader(); l != TabLeader::None)
+        conduite = QLatin1String(" w:leader=\"") + TextTab::leaderName(l) + QLatin1Char('"');
+    return QLatin1String("<w:tab w:val=\"") + QLatin1String(genre) + QLatin1Char('"') + conduite + QLatin1String(" w:pos=\"")
         + QString::number(twips(tab.location, 0)) + QLatin1String("\"/>");
 }
 

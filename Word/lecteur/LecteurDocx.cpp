@@ -223,6 +223,7 @@ void Lecture::lire()
     } oubli{enAvance};
     lireTheme();
     lireStyles();
+    lireTablePolices();
     QStringList images;
     lireRelations(QStringLiteral("word/_rels/document.xml.rels"), &images);
     avance.emplace(zip, images);

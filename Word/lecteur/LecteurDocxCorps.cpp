@@ -298,12 +298,16 @@ Lecture::Report Lecture::lireParagraphe(Element para, const Parcours &p, const R
 
     // List marker and list.
     std::optional<std::pair<QString, PropsTexte>> marqueur;
+    // A bullet of a symbol font: that font's name and the level's text as written.
+    std::optional<QString> puceSymbole;
     TextListPtr liste;
     if (niveauListe) {
         PropsTexte texteMarqueur = format.texteMarqueur;
         const QString libelle = libelleListe(*listeId, niveau, *niveauListe);
         if (!libelle.isEmpty()) {
             if (texteMarqueur.police && Symboles::table(*texteMarqueur.police)) {
+                if (niveauListe->format == u"bullet")
+                    puceSymbole = *texteMarqueur.police + QLatin1Char(':') + niveauListe->texte;
                 if (texteMarque.police && Symboles::table(*texteMarque.police))
                     texteMarqueur.police.reset();
                 else
@@ -390,9 +394,17 @@ Lecture::Report Lecture::lireParagraphe(Element para, const Parcours &p, const R
     if (proprietes.sautAvant.value_or(false) && !cible.isEmpty() && p.blocs.isEmpty())
         ajouter(cible, SautPage, Attributes());
 
-    if (marqueur)
-        ajouterTexte(cible, marqueur->first, marqueur->second, texteParagraphe,
-                     attributsTexte(marqueur->second).with(AttributsVL::marqueListe(), true));
+    if (marqueur) {
+        Attributes a = attributsTexte(marqueur->second).with(AttributsVL::marqueListe(), true);
+        if (puceSymbole) {
+            // Drawn at the label's size in the font that stands in for symbol fonts (the text's
+            // own bullet is a much smaller dot), and written back in its own font.
+            const AttributeValue police = a.value(Attr::Font);
+            a = a.mergedWith(Symboles::attributsDeSecours(police.isFont() ? police.font() : FontDescriptor::defaultFont()))
+                    .with(AttributsVL::puceSymbole(), *puceSymbole);
+        }
+        ajouterTexte(cible, marqueur->first, marqueur->second, texteParagraphe, a);
+    }
 
     // Inline content. A note's text opens with the note's own mark (w:footnoteRef, its
     // number raised): a note whose first paragraph does not gets one, its number raised

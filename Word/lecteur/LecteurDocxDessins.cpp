@@ -28,6 +28,15 @@ const char *const RemarqueConserve = "dessin gardé mais non montré (forme d’
 // Positions and sizes of drawings stay within this many points of the page.
 constexpr double BorneDessin = 100000.0;
 
+// The rotation a drawing's picture properties give (a:xfrm rot, 60000ths of a degree
+// clockwise), in degrees within [0, 360); 0 when there is none or it does not read.
+double rotationImage(Element dessin)
+{
+    const Element xfrm = enfant("xfrm", descendant("spPr", dessin));
+    const auto rot = nombre(valeur("rot", xfrm));
+    return rot ? TextAttachment::normalizedRotation(borner(*rot, -1e12, 1e12) / 60000.0) : 0.0;
+}
+
 std::optional<double> emu(const std::optional<QString> &texte)
 {
     if (!texte)
@@ -203,7 +212,8 @@ std::optional<AttributedString> Lecture::imageEnLigne(Element dessin)
     if (cx && cy)
         taille = QSizeF(std::max(*cx, 0.0), std::max(*cy, 0.0));
 
-    auto piece = TextAttachment::create(*image.octets, TextAttachment::typeForFormat(image.format), taille);
+    auto piece = std::make_shared<TextAttachment>(*image.octets, TextAttachment::typeForFormat(image.format), taille);
+    piece->rotation = rotationImage(dessin);
     Attributes a;
     a.insert(Attr::Attachment, piece);
     return AttributedString(QString(QChar(AttachmentCharacter)), a);
@@ -328,7 +338,7 @@ std::optional<ObjetFlottant> Lecture::objetFlottant(Element ancre, int indice)
             };
             recadrage = EdgeInsets(fraction("t"), fraction("l"), fraction("b"), fraction("r"));
         }
-        contenu = ObjetFlottant::ContenuImage{image, recadrage};
+        contenu = ObjetFlottant::ContenuImage{image, recadrage, rotationImage(donnees)};
     } else {
         ajouterRemarque(RemarqueNonRepris);
         return std::nullopt;

@@ -144,6 +144,8 @@ public:
     // Theme and styles (read once each, before the body).
     void lireTheme();
     void lireStyles();
+    // The font table: each entry's description declared to Polices (TablePolices.h).
+    void lireTablePolices();
 
     // Run attributes, symbols and card suits.
     // `deSymbole`: the text is a character of a symbol font given by its code (w:sym);

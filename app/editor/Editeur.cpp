@@ -33,6 +33,7 @@ Editeur::Editeur(const DocumentTexte &document, Reglages &reglages, UserDefaults
     m_regleVisible = Reglages::lireRegleVisible(m_defaults);
     m_remarques = document.remarques;
     m_conserve = document.conserve;
+    m_polices = document.polices;
     f.setDelegueZones(this);
     m.texte().addObserver(m_revisions.get());
     // Loading queues the first layout: the window shows before the whole document is laid out.
@@ -178,6 +179,7 @@ DocumentTexte Editeur::documentTexte() const
 {
     DocumentTexte d = m_composition->manuscrit.instantane();
     d.conserve = m_conserve; // immutable, shared
+    d.polices = m_polices;
     return d;
 }
 
