@@ -48,7 +48,7 @@ namespace EcrivainDocx {
 // The complete package as bytes. Throws only what the ZIP writer throws for an
 // archive past the format's limits (ErreurWord, domain "Zip"), and, for a
 // picture that is no PNG, JPEG or GIF and cannot be decoded, ErreurWord of domain
-// "Docx" with CodeImageNonEnregistrable (the picture is never dropped silently).
+// "Docx" with CodeDocx::ImageNonEnregistrable (the picture is never dropped silently).
 QByteArray ecrire(const DocumentTexte &document);
 // The same bytes, for the moment given (time stamps of the entries and
 // docProps/core.xml).
@@ -304,9 +304,6 @@ QString remplissageXML(const std::optional<QColor> &couleur);
 QString traitXML(const std::optional<QColor> &couleur, double epaisseur);
 // Points to EMU (x 12700), rounded halves away from zero; 0 when not finite.
 qint64 emu(double points);
-// Error code (domain "Docx") of a save that meets a picture it cannot store:
-// bytes that are no PNG, JPEG or GIF and that cannot be decoded.
-inline constexpr int CodeImageNonEnregistrable = 2;
 
 // The state of one write.
 class Redaction {

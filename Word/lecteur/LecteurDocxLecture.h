@@ -481,6 +481,9 @@ public:
     QHash<QString, docx::Element> notesXML;
     QHash<QString, int> numeroNote;
     double largeurCorps = 450.0;
+    // The page as the file gives it, before an impossible one was made possible: a kept section
+    // whose page still reads so is written back from the model, never as it came.
+    FormatPage formatLu;
     DocumentTexte resultat;
     MutableAttributedString corps;
     QMap<int, AttributedString> notes;

@@ -465,11 +465,30 @@ TEST_F(EditeurTest, OnlyTheSelectionOfItsOwnColumnsRefreshesTheCaretState)
 
 TEST_F(EditeurTest, AFollowUpQueuedBeforeTheEditorWentDoesNothing)
 {
+    // An edit's follow-up that waits in the event queue (the layout again, then the page count
+    // the editor shows): with the editor alive it runs once the edit is over.
+    const QString pages = QStringLiteral("Une ligne parmi beaucoup d\u2019autres.\n").repeated(200);
+    auto vivant = ouvrir(documentDe(QStringLiteral("Un texte\n")));
+    ASSERT_EQ(vivant->nombrePages(), 1);
+    vivant->zoneActive()->insertText(pages);
+    ASSERT_TRUE(vivant->paginateur()->reflowPrevu()) << "the follow-up did not wait in the queue";
+    EXPECT_EQ(vivant->nombrePages(), 1);
+    traiterEvenements();
+    EXPECT_GT(vivant->nombrePages(), 1) << "the queued follow-up did not run";
+
+    // The same edit, the editor gone before its follow-up runs: the follow-up finds no
+    // editor and touches nothing (under the sanitizers, no read of freed memory either).
+    QObject temoin;
+    int entendus = 0;
     auto e = ouvrir(documentDe(QStringLiteral("Un texte\n")));
-    e->zoneActive()->insertText(QStringLiteral("x"));
+    QObject::connect(e.get(), &Editeur::nombrePagesChanged, &temoin, [&] { ++entendus; });
+    e->zoneActive()->insertText(pages);
+    ASSERT_TRUE(e->paginateur()->reflowPrevu());
     e.reset();
-    traiterEvenements();   // the queued count finds no editor
-    SUCCEED();
+    traiterEvenements();
+    EXPECT_EQ(entendus, 0);
+    EXPECT_TRUE(vivant->zoneActive()->textStorage()->string().endsWith(QStringLiteral("Un texte\n")))
+        << "the other editor's text was reached";
 }
 
 TEST_F(EditeurTest, TheSnapshotIsACopyThatLaterEditsDoNotReach)
