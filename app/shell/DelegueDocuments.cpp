@@ -1,6 +1,7 @@
 #include "app/shell/DelegueDocuments.h"
 
 #include "app/shell/TypesContenu.h"
+#include "kit/BramwelUI/ButtonStyles.h"
 
 DelegueDocuments::DelegueDocuments(DocumentTexteFichier::FabriqueFenetre fabrique,
                                    DocumentTexteFichier::Conversion conversion)
@@ -21,4 +22,9 @@ ContentType DelegueDocuments::writableType() const
 std::unique_ptr<Document> DelegueDocuments::makeDocument()
 {
     return std::make_unique<DocumentTexteFichier>(m_fabrique, m_conversion);
+}
+
+void DelegueDocuments::themeDialog(QWidget *dialog)
+{
+    BramwelUI::themedRoot(dialog);
 }

@@ -16,6 +16,7 @@ public:
     QList<ContentType> readableTypes() const override;
     ContentType writableType() const override;
     std::unique_ptr<Document> makeDocument() override;
+    void themeDialog(QWidget *dialog) override;
 
 private:
     DocumentTexteFichier::FabriqueFenetre m_fabrique;

@@ -1,6 +1,7 @@
 #include "app/shell/MisesAJour.h"
 
 #include "app/shell/Ressources.h"
+#include "kit/BramwelUI/ButtonStyles.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -156,6 +157,7 @@ void MisesAJour::rechercher()
             auto *boite = new QMessageBox(QMessageBox::Information, texte("Mises à jour"),
                                           texte("La recherche des mises à jour n’est pas disponible dans cette version."));
             boite->setAttribute(Qt::WA_DeleteOnClose);
+            BramwelUI::themedRoot(boite);
             boite->open();
         }
         emit echec(QStringLiteral("non configuré"));
@@ -209,6 +211,7 @@ void MisesAJour::terminer(QNetworkReply *reponse, bool demandeParUtilisateur)
             auto *boite = new QMessageBox(QMessageBox::Information, texte("Mises à jour"),
                                           texte("Vous avez la dernière version (%1).").arg(m_info.version));
             boite->setAttribute(Qt::WA_DeleteOnClose);
+            BramwelUI::themedRoot(boite);
             boite->open();
         }
         return;
@@ -224,6 +227,7 @@ void MisesAJour::informer(const Offre &offre)
                                   texte("Une nouvelle version de Velmora est disponible : la %1 (vous avez la %2).")
                                       .arg(offre.version, m_info.version));
     boite->setAttribute(Qt::WA_DeleteOnClose);
+    BramwelUI::themedRoot(boite);
     boite->setInformativeText(offre.notes.left(2000));
     QPushButton *page = boite->addButton(texte("Ouvrir la page de téléchargement"), QMessageBox::AcceptRole);
     boite->addButton(texte("Plus tard"), QMessageBox::RejectRole);

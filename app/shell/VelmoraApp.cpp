@@ -7,6 +7,7 @@
 #include "app/shell/VueDocument.h"
 #include "app/home/FenetreAccueil.h"
 #include "app/theme/Theme.h"
+#include "kit/BramwelUI/ButtonStyles.h"
 #include "kit/BramwelUI/KitStyle.h"
 
 #include "app/editor/Editeur.h"
@@ -151,6 +152,7 @@ void VelmoraApp::prevenirReglagesIllisibles()
                                        + QStringLiteral(" »")));
     makeLabelsPlainText(boite);
     boite->addButton(texte("OK"), QMessageBox::AcceptRole);
+    BramwelUI::themedRoot(boite);
     boite->setWindowModality(Qt::NonModal);
     m_avisReglages = boite;
     boite->show();

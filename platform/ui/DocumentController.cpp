@@ -789,6 +789,8 @@ QMessageBox *DocumentController::alert(QWidget *parent, const QString &text, con
     boite->setInformativeText(reason);
     makeLabelsPlainText(boite);
     boite->addButton(tr("OK"), QMessageBox::AcceptRole);
+    if (!parent)
+        m_delegate.themeDialog(boite);
     boite->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     boite->open();
     return boite;

@@ -59,6 +59,9 @@ public:
         virtual ContentType writableType() const = 0;
         // A fresh document, neither made untitled nor read yet. Main thread.
         virtual std::unique_ptr<Document> makeDocument() = 0;
+        // Gives an alert that no window holds (an open failing at start) the app's look; one
+        // held by a window takes that window's.
+        virtual void themeDialog(QWidget *dialog) { (void)dialog; }
     };
 
     // The outcome of an operation that may wait for the user: true when it was done.

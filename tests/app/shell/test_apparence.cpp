@@ -3,6 +3,7 @@
 // follow too; the page stays white paper. Pictures of both layouts, light and dark, wide and at
 // the smallest width, for a person to look at (VELMORA_CAPTURES).
 #include "app/shell/Apparence.h"
+#include "app/shell/DelegueDocuments.h"
 #include "app/shell/DocumentTexteFichier.h"
 #include "app/shell/VueDocument.h"
 #include "app/shell/VueReglages.h"
@@ -19,6 +20,7 @@
 #include "app/theme/Theme.h"
 #include "kit/BramwelUI/KitColor.h"
 #include "kit/BramwelUI/Pickers.h"
+#include "platform/ui/DocumentController.h"
 #include "platform/ui/PageScrollView.h"
 #include "platform/ui/UserDefaults.h"
 
@@ -27,6 +29,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -207,4 +210,24 @@ TEST_F(ApparenceTest, TheSettingsWindowChoosesTheLookAndTheHomeWindowFollows)
     EXPECT_FALSE(BramwelUI::Appearance::isDark(accueil));
     EXPECT_EQ(choix->currentIndex(), 1);
     accueil->close();
+}
+
+TEST_F(ApparenceTest, AnAlertNoWindowHoldsTakesTheAppsLook)
+{
+    // A file that cannot be opened at start: its alert stands alone, and still looks like the app.
+    DelegueDocuments delegue;
+    DocumentController controleur(delegue, *defaults);
+    for (const auto &[reglage, sombre] : {std::pair{ApparenceInterface::sombre, true},
+                                           std::pair{ApparenceInterface::claire, false}}) {
+        SCOPED_TRACE(sombre ? "dark" : "light");
+        reglages->setApparence(reglage);
+        QCoreApplication::processEvents();
+        controleur.openDocument(dossier.filePath(QStringLiteral("absent.docx")));
+        QMessageBox *b = fenetres::boite();
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->parentWidget(), nullptr);
+        EXPECT_EQ(BramwelUI::Appearance::isDark(b), sombre);
+        EXPECT_EQ(b->palette().color(QPalette::Window).lightnessF() < 0.5, sombre);
+        fenetres::cliquer(b, QStringLiteral("OK"));
+    }
 }
