@@ -141,6 +141,8 @@ public:
     // ---- delegate answers ---------------------------------------------------------------------
     ControlCharacterAction layoutManagerShouldUseAction(LayoutManager *, ControlCharacterAction proposed,
                                                         int characterIndex) override;
+    bool layoutManagerShouldBreakBeforeParagraph(LayoutManager *, int characterIndex, int containerIndex,
+                                                 double y) override;
     bool layoutManagerShouldSetLineFragmentRect(LayoutManager *, QRectF &lineRect, QRectF &usedRect,
                                                 double &baselineOffset, TextContainer *, Range glyphRange) override;
     void layoutManagerDidCompleteLayoutForTextContainer(LayoutManager *, TextContainer *container, bool atEnd) override;

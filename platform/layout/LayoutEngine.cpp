@@ -645,9 +645,12 @@ void P::step()
 bool P::moveByOffset(Para &p, Cursor &cur)
 {
     // Only a paragraph placed before as a whole, unchanged, in one container that did not
-    // change, without exclusions or container breaks, and not in a table or bordered group.
+    // change, without exclusions or container breaks, not starting a page, and not in a table
+    // or bordered group.
     if (!p.placed || p.dirty || p.shapeId == 0 || p.table || p.block || p.lines.empty() || !p.containerBreaks.empty())
         return false;
+    if (styleOf(p).pageBreakBefore && delegate)
+        return false;  // whether it starts a page depends on where it goes
     const int ci = cur.container;
     if (ci < 0 || ci >= containers.size() || p.startCursor.container != ci || maxChangedContainer >= ci)
         return false;
@@ -1358,6 +1361,22 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
     p.lines.clear();
     p.startCursor = cur;
     p.fitBottom = cur.y;
+    // A paragraph that starts a page: its text (after the breaks it opens with, if any) goes on
+    // to the next container for as long as the delegate asks.
+    int breakBeforeAt = -1;
+    if (frame.flow && delegate && ps.pageBreakBefore) {
+        breakBeforeAt = 0;
+        while (breakBeforeAt < n && std::binary_search(p.containerBreaks.begin(), p.containerBreaks.end(), breakBeforeAt))
+            ++breakBeforeAt;
+    }
+    auto breakBefore = [&] {
+        while (cur.container >= 0 && cur.container < containers.size()
+               && delegate->layoutManagerShouldBreakBeforeParagraph(q, p.start + breakBeforeAt, cur.container, cur.y))
+            advanceContainer(cur);
+        breakBeforeAt = -1;
+    };
+    if (breakBeforeAt == 0)
+        breakBefore();
     // A group of bordered paragraphs: its sides narrow the lines, its top and bottom add room.
     LayoutInternal::Frame fr = frame;
     bool groupFirst = false, groupLast = false;
@@ -1451,6 +1470,11 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
     };
     bool ok = true;
     while (pos < n) {
+        if (pos == breakBeforeAt && breakBeforeAt > 0) {
+            breakBefore();
+            bandNext = 0;
+            bandBottom = cur.y;
+        }
         const bool first = k == 0;
         Slot slot;
         const Cursor save = cur;

@@ -134,6 +134,8 @@ QJsonObject styleParagraphe(const ParagraphStyle &s, Identites &ids)
     o.insert(QStringLiteral("textLists"), listes);
     if (s.headerLevel)
         o.insert(QStringLiteral("headerLevel"), s.headerLevel);
+    if (s.pageBreakBefore)
+        o.insert(QStringLiteral("pageBreakBefore"), true);
     return o;
 }
 
