@@ -750,6 +750,7 @@ void P::analyse(Para &p)
     ++stats.paragraphsShaped;
     const QString text = storage->substring(Range(p.start, p.length));
     p.containerBreaks.clear();
+    p.breaksAtEnd = false;
     p.forcedBreaks.clear();
     p.attachments.clear();
     p.segs.clear();
@@ -780,9 +781,15 @@ void P::analyse(Para &p)
                 p.forcedBreaks.push_back(i);
                 break;
             case ControlCharacterAction::ContainerBreak:
-                as = 0x2028;
-                p.forcedBreaks.push_back(i);
                 p.containerBreaks.push_back(i);
+                // A break that ends its paragraph keeps the paragraph's end on its line: what
+                // follows starts at the very top of the next container.
+                if (i + 1 == contentEnd && p.endsWithSeparator) {
+                    p.breaksAtEnd = true;
+                } else {
+                    as = 0x2028;
+                    p.forcedBreaks.push_back(i);
+                }
                 break;
             case ControlCharacterAction::ZeroAdvancement:
             default: break;
@@ -1622,7 +1629,8 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
         pos = start + len;
         ++k;
         if (frame.flow && !p.containerBreaks.empty()
-            && std::binary_search(p.containerBreaks.begin(), p.containerBreaks.end(), pos - 1)) {
+            && (std::binary_search(p.containerBreaks.begin(), p.containerBreaks.end(), pos - 1)
+                || (p.breaksAtEnd && pos >= n))) {
             cur.y = bandBottom;
             bandNext = 0;
             advanceContainer(cur);

@@ -5,6 +5,8 @@
 
 #include "SectionsFixture.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 // The paragraphs holding one of these words start a page.
@@ -56,6 +58,8 @@ TEST(SautAvant, AParagraphStartsAPageOnlyWhenItIsNotAtTheTopOfOne)
         {"at the start of the document", titre + paragraphes(2), 1, 0, 1},
         {"below a paragraph", QStringLiteral("Avant\n") + titre + paragraphes(2), 1, 1, 2},
         {"after a page break inside the paragraph before", QStringLiteral("Avant\fsuite\n") + titre, 1, 2, 3},
+        {"after a paragraph that only holds a page break", QStringLiteral("Avant\n\f\n") + titre, 1, 1, 2},
+        {"after a page break that ends the paragraph before", QStringLiteral("Avant\f\n") + titre, 1, 1, 2},
         {"below a paragraph, two columns", QStringLiteral("Avant\n") + titre, 2, 2, 2},
         {"at the top of the third column", QStringLiteral("Un\vdeux\vtrois\n") + titre, 3, 3, 2},
     };
@@ -104,6 +108,36 @@ TEST(SautAvant, AParagraphThatDidNotFitOnThePreviousSheetAddsNoBlankOne)
         EXPECT_EQ(*k, 2) << "the next sheet's first column";
         EXPECT_NEAR(q.paginateur.layoutManager().lineFragmentRectForGlyphAtIndex(i).top(), 0, 0.01);
         EXPECT_EQ(premiereLigne(q, *k), deplacee);
+    }
+}
+
+TEST(SautAvant, ABreakThatEndsItsParagraphLeavesNoEmptyLineOnTheNextSheetOrColumn)
+{
+    // The paragraph's end stays on the break's line: the next paragraph is the first thing on
+    // the next sheet or column. A break with text after it in its paragraph sends that text.
+    struct Cas {
+        const char *nom;
+        QString texte;
+        int colonnes;
+        const char *premier;
+        int conteneur;
+    };
+    const Cas cas[] = {
+        {"page break alone in its paragraph", QStringLiteral("Avant\n\f\nApres\n"), 1, "Apres", 1},
+        {"page break at a paragraph's end", QStringLiteral("Avant\f\nApres\n"), 1, "Apres", 1},
+        {"column break at a paragraph's end", QStringLiteral("Avant\v\nApres\n"), 2, "Apres", 1},
+        {"page break before text", QStringLiteral("Avant\fsuite\nApres\n"), 1, "suite", 1},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        Composition p;
+        p.charger(documentDe(c.texte, c.colonnes));
+        const int i = indexDe(p, QLatin1String(c.premier));
+        EXPECT_EQ(p.paginateur.conteneurDuCaractere(i), c.conteneur);
+        EXPECT_NEAR(p.paginateur.layoutManager().lineFragmentRectForGlyphAtIndex(i).top(), 0, 0.01);
+        // The break and its paragraph's end are in the container before.
+        const int saut = int(p.manuscrit.texte().string().indexOf(QRegularExpression(QStringLiteral("[\f\v]"))));
+        EXPECT_EQ(p.paginateur.conteneurDuCaractere(saut), 0);
     }
 }
 
