@@ -129,8 +129,12 @@ std::optional<QString> Redaction::ecrireObjet(const ObjetFlottant &objet, Partie
     ancre += QLatin1String("</wp:posOffset></wp:positionV>");
     ancre += QLatin1String("<wp:extent cx=\"") + QString::number(cx) + QLatin1String("\" cy=\"") + QString::number(cy)
         + QLatin1String("\"/><wp:effectExtent l=\"0\" t=\"0\" r=\"0\" b=\"0\"/>");
-    ancre += objet.habillage == ObjetFlottant::Habillage::autour ? QLatin1String("<wp:wrapSquare wrapText=\"bothSides\"/>")
-                                                                 : QLatin1String("<wp:wrapNone/>");
+    if (objet.habillage != ObjetFlottant::Habillage::autour)
+        ancre += QLatin1String("<wp:wrapNone/>");
+    else if (objet.hautEtBas)
+        ancre += QLatin1String("<wp:wrapTopAndBottom/>");
+    else
+        ancre += QLatin1String("<wp:wrapSquare wrapText=\"bothSides\"/>");
     const QString X = transformation(cx, cy);
 
     if (const auto *texte = std::get_if<ObjetFlottant::ContenuTexte>(&objet.contenu)) {

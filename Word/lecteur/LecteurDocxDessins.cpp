@@ -298,8 +298,10 @@ std::optional<ObjetFlottant> Lecture::objetFlottant(Element ancre, int indice)
     }
 
     // The object.
-    return ObjetFlottant(QUuid::createUuid(), indice, QRectF(x, y, largeur, hauteur), habillage, *contenu,
-                         depuisParagraphe, depuisColonne);
+    ObjetFlottant objet(QUuid::createUuid(), indice, QRectF(x, y, largeur, hauteur), habillage, *contenu,
+                        depuisParagraphe, depuisColonne);
+    objet.hautEtBas = habillage == ObjetFlottant::Habillage::autour && enfant("wrapTopAndBottom", ancre);
+    return objet;
 }
 
 double Lecture::positionAxe(Element position, bool horizontal, double taille)

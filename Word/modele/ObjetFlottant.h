@@ -78,6 +78,9 @@ public:
     // When present, the frame's x is this offset from the left edge of the column that holds
     // the anchor; absent, cadre's x is used as stored.
     std::optional<double> depuisColonne;
+    // With autour: text goes above and below the frame only, never beside it (the whole width
+    // of the columns it stands in is kept clear).
+    bool hautEtBas = false;
 
     bool operator==(const ObjetFlottant &o) const = default;
 

@@ -235,6 +235,8 @@ void Paginateur::reflow()
         for (int passe = 0; passe < PassesMax; ++passe) {
             ajusterPages();
             const bool notesChangees = ajusterNotes();
+            // Objects that follow their paragraph are placed before the text wraps around them.
+            placerObjets();
             const bool habillagesChanges = appliquerHabillages();
             if (!notesChangees && !habillagesChanges)
                 break;

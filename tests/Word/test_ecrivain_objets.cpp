@@ -4,6 +4,7 @@
 #include "EcrivainConstructionTest.h"
 #include "EcrivainTestSupport.h"
 
+#include "Word/lecteur/LecteurDocx.h"
 #include "platform/text/ImageDecoding.h"
 
 using namespace ecrivaintest;
@@ -89,6 +90,30 @@ TEST(EcrivainObjets, EtenduEtHabillage)
                        "<wp:effectExtent l=\"0\" t=\"0\" r=\"0\" b=\"0\"/><wp:wrapSquare wrapText=\"bothSides\"/>"
                        "<wp:docPr id=\"1\" name=\"Image 1\"/>"),
               std::string::npos);
+}
+
+TEST(EcrivainObjets, HabillageHautEtBas)
+{
+    // Text above and below only: written so, and read back so; without wrapping the flag
+    // writes nothing of its own.
+    const auto png = image(8, 4);
+    O dessusDessous = objet(contenuImage(png), QRectF(10, 20, 200, 90), O::Habillage::autour);
+    dessusDessous.hautEtBas = true;
+    O devant = objet(contenuImage(png), QRectF(10, 20, 200, 90), O::Habillage::devant);
+    devant.hautEtBas = true;
+    const DocumentTexte d = avecObjets({dessusDessous, devant});
+    Paquet p(d);
+    const auto a = ancres(p);
+    ASSERT_EQ(a.size(), 2u);
+    EXPECT_TRUE(a[0].child("wp:wrapTopAndBottom"));
+    EXPECT_FALSE(a[0].child("wp:wrapSquare"));
+    EXPECT_TRUE(a[1].child("wp:wrapNone"));
+    EXPECT_FALSE(a[1].child("wp:wrapTopAndBottom"));
+    const DocumentTexte relu = LecteurDocx::lireOctets(p.octets);
+    ASSERT_EQ(relu.objets.size(), 2);
+    EXPECT_TRUE(relu.objets[0].hautEtBas);
+    EXPECT_EQ(relu.objets[0].habillage, O::Habillage::autour);
+    EXPECT_FALSE(relu.objets[1].hautEtBas);
 }
 
 TEST(EcrivainObjets, PositionsRelatives)

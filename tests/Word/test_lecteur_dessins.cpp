@@ -210,20 +210,23 @@ TEST(LecteurDessins, WrapModes)
         QString attributs;
         QString habillage;
         ObjetFlottant::Habillage attendu;
+        bool hautEtBas;
     };
     const Cas cas[] = {
-        {QStringLiteral(R"(behindDoc="1")"), QStringLiteral("<wp:wrapNone/>"), ObjetFlottant::Habillage::derriere},
-        {QStringLiteral(R"(behindDoc="true")"), QStringLiteral("<wp:wrapNone/>"), ObjetFlottant::Habillage::derriere},
-        {QStringLiteral(R"(behindDoc="0")"), QStringLiteral("<wp:wrapNone/>"), ObjetFlottant::Habillage::devant},
-        {QString(), QStringLiteral("<wp:wrapNone/>"), ObjetFlottant::Habillage::devant},
-        {QStringLiteral(R"(behindDoc="1")"), QStringLiteral("<wp:wrapSquare/>"), ObjetFlottant::Habillage::autour},
-        {QString(), QStringLiteral("<wp:wrapTopAndBottom/>"), ObjetFlottant::Habillage::autour},
-        {QString(), QString(), ObjetFlottant::Habillage::autour},
+        {QStringLiteral(R"(behindDoc="1")"), QStringLiteral("<wp:wrapNone/>"), ObjetFlottant::Habillage::derriere, false},
+        {QStringLiteral(R"(behindDoc="true")"), QStringLiteral("<wp:wrapNone/>"), ObjetFlottant::Habillage::derriere, false},
+        {QStringLiteral(R"(behindDoc="0")"), QStringLiteral("<wp:wrapNone/>"), ObjetFlottant::Habillage::devant, false},
+        {QString(), QStringLiteral("<wp:wrapNone/>"), ObjetFlottant::Habillage::devant, false},
+        {QStringLiteral(R"(behindDoc="1")"), QStringLiteral("<wp:wrapSquare/>"), ObjetFlottant::Habillage::autour, false},
+        {QString(), QStringLiteral("<wp:wrapTopAndBottom/>"), ObjetFlottant::Habillage::autour, true},
+        {QString(), QStringLiteral("<wp:wrapTight/>"), ObjetFlottant::Habillage::autour, false},
+        {QString(), QString(), ObjetFlottant::Habillage::autour, false},
     };
     for (const Cas &c : cas) {
         const DocumentTexte d = lire(para(ancre(QString(), photo("rPng"), c.attributs, c.habillage)));
         ASSERT_EQ(d.objets.size(), 1);
         EXPECT_EQ(d.objets.first().habillage, c.attendu) << c.attributs.toStdString() << c.habillage.toStdString();
+        EXPECT_EQ(d.objets.first().hautEtBas, c.hautEtBas) << c.habillage.toStdString();
     }
 }
 

@@ -210,6 +210,8 @@ QJsonObject objet(const ObjetFlottant &o, Identites &ids)
     r.insert(QStringLiteral("habillage"), ObjetFlottant::brut(o.habillage));
     r.insert(QStringLiteral("depuisParagraphe"), optionnel(o.depuisParagraphe));
     r.insert(QStringLiteral("depuisColonne"), optionnel(o.depuisColonne));
+    if (o.hautEtBas)
+        r.insert(QStringLiteral("hautEtBas"), true);
     QJsonObject contenu;
     std::visit(
         [&](const auto &c) {
