@@ -116,6 +116,26 @@ TEST(EcrivainObjets, HabillageHautEtBas)
     EXPECT_FALSE(relu.objets[1].hautEtBas);
 }
 
+TEST(EcrivainObjets, EcartsDuTexteRendusCommeLus)
+{
+    // As read from the file, else the writer's own (9 pt beside the frame).
+    const auto png = image(8, 4);
+    O lu = objet(contenuImage(png), QRectF(10, 20, 200, 90), O::Habillage::autour);
+    lu.ecartsTexte = std::array<qint64, 4>{1, 2, 3, 4};
+    const DocumentTexte d = avecObjets({lu, objet(contenuImage(png), QRectF(10, 20, 200, 90), O::Habillage::autour)});
+    Paquet p(d);
+    const auto a = ancres(p);
+    ASSERT_EQ(a.size(), 2u);
+    const char *noms[] = {"distT", "distB", "distL", "distR"};
+    const char *attendus[2][4] = {{"1", "2", "3", "4"}, {"0", "0", "114300", "114300"}};
+    for (int k = 0; k < 2; ++k)
+        for (int j = 0; j < 4; ++j)
+            EXPECT_EQ(attr(a[k], noms[j]), attendus[k][j]) << k << noms[j];
+    const DocumentTexte relu = LecteurDocx::lireOctets(p.octets);
+    ASSERT_EQ(relu.objets.size(), 2);
+    EXPECT_EQ(relu.objets[0].ecartsTexte, lu.ecartsTexte);
+}
+
 TEST(EcrivainObjets, PositionsRelatives)
 {
     Paquet p(avecObjets({objet(O::ContenuForme{O::Forme::rectangle, std::nullopt, std::nullopt, 0},

@@ -230,6 +230,30 @@ TEST(LecteurDessins, WrapModes)
     }
 }
 
+TEST(LecteurDessins, RoomAroundTheTextAsWrittenIsKeptWhenSound)
+{
+    // distT is written by the helper (0); the other three as given. Any missing, negative,
+    // fractional or huge value: none kept.
+    struct Cas {
+        const char *attributs;
+        std::optional<std::array<qint64, 4>> attendu;
+    };
+    const Cas cas[] = {
+        {R"(distB="12700" distL="0" distR="114300")", std::array<qint64, 4>{0, 12700, 0, 114300}},
+        {R"(distB=" 5 " distL="6" distR="7")", std::array<qint64, 4>{0, 5, 6, 7}},
+        {R"(distB="12700" distL="0")", std::nullopt},
+        {R"(distB="-1" distL="0" distR="0")", std::nullopt},
+        {R"(distB="1.5" distL="0" distR="0")", std::nullopt},
+        {R"(distB="1e300" distL="0" distR="0")", std::nullopt},
+        {R"(distB="x" distL="0" distR="0")", std::nullopt},
+    };
+    for (const Cas &c : cas) {
+        const DocumentTexte d = lire(para(ancre(QString(), photo("rPng"), QString::fromUtf8(c.attributs))));
+        ASSERT_EQ(d.objets.size(), 1);
+        EXPECT_EQ(d.objets.first().ecartsTexte, c.attendu) << c.attributs;
+    }
+}
+
 TEST(LecteurDessins, PictureFormatsCropsAndUnreadablePictures)
 {
     const DocumentTexte d = lire(para(ancre(QString(), photo("rJpg", QStringLiteral(R"(<a:srcRect l="10000" r="20000" t="x"/>)")))
