@@ -292,10 +292,11 @@ QString Redaction::ecrireParagraphe(const AttributedString &texte, const Paragra
         groupePrecedent.reset();
     }
 
-    // A page break that opens a paragraph (after its section end, if any) and
-    // stands before its list label, or carries no attributes of its own, is how a
-    // page break before the paragraph reads: it is written as one, so that it
-    // stays before the label and keeps the runs of the paragraph as they were.
+    // A paragraph that starts a page says so in its properties. A page break that
+    // opens a paragraph (after its section end, if any) and stands before its list
+    // label, or carries no attributes of its own, is written the same way (texts
+    // read by earlier versions hold such a break in place of the property), so that
+    // it stays before the label and keeps the runs of the paragraph as they were.
     // (Not in the first paragraph of a text, nor in a table cell, where no page
     // break before a paragraph is read.)
     int sauts = 0;
@@ -319,7 +320,7 @@ QString Redaction::ecrireParagraphe(const AttributedString &texte, const Paragra
     QString pr;
     if (idStyle != QLatin1String("Normal"))
         pr += QLatin1String("<w:pStyle w:val=\"") + echapperXML(idStyle, true) + QLatin1String("\"/>");
-    if (sauts > 0)
+    if (sauts > 0 || (ps.pageBreakBefore && !ps.isInTable()))
         pr += QLatin1String("<w:pageBreakBefore/>");
     pr += numPr;
     for (const auto &b : ps.textBlocks) {

@@ -116,8 +116,10 @@ std::optional<QString> Redaction::ecrireObjet(const ObjetFlottant &objet, Partie
     const qint64 cx = std::max<qint64>(0, emu(objet.cadre.width()));
     const qint64 cy = std::max<qint64>(0, emu(objet.cadre.height()));
 
-    QString ancre = QLatin1String("<wp:anchor distT=\"0\" distB=\"0\" distL=\"114300\" distR=\"114300\" simplePos=\"0\" "
-                                  "relativeHeight=\"")
+    const std::array<qint64, 4> ecarts = objet.ecartsTexte.value_or(std::array<qint64, 4>{0, 0, 114300, 114300});
+    QString ancre = QLatin1String("<wp:anchor distT=\"") + QString::number(ecarts[0]) + QLatin1String("\" distB=\"")
+        + QString::number(ecarts[1]) + QLatin1String("\" distL=\"") + QString::number(ecarts[2])
+        + QLatin1String("\" distR=\"") + QString::number(ecarts[3]) + QLatin1String("\" simplePos=\"0\" relativeHeight=\"")
         + QString::number(qint64(251658240) + qint64(1024) * n) + QLatin1String("\" behindDoc=\"")
         + QLatin1String(objet.habillage == ObjetFlottant::Habillage::derriere ? "1" : "0")
         + QLatin1String("\" locked=\"0\" layoutInCell=\"1\" allowOverlap=\"1\"><wp:simplePos x=\"0\" y=\"0\"/>");
@@ -134,8 +136,12 @@ std::optional<QString> Redaction::ecrireObjet(const ObjetFlottant &objet, Partie
     ancre += QLatin1String("</wp:posOffset></wp:positionV>");
     ancre += QLatin1String("<wp:extent cx=\"") + QString::number(cx) + QLatin1String("\" cy=\"") + QString::number(cy)
         + QLatin1String("\"/><wp:effectExtent l=\"0\" t=\"0\" r=\"0\" b=\"0\"/>");
-    ancre += objet.habillage == ObjetFlottant::Habillage::autour ? QLatin1String("<wp:wrapSquare wrapText=\"bothSides\"/>")
-                                                                 : QLatin1String("<wp:wrapNone/>");
+    if (objet.habillage != ObjetFlottant::Habillage::autour)
+        ancre += QLatin1String("<wp:wrapNone/>");
+    else if (objet.hautEtBas)
+        ancre += QLatin1String("<wp:wrapTopAndBottom/>");
+    else
+        ancre += QLatin1String("<wp:wrapSquare wrapText=\"bothSides\"/>");
     const QString X = transformation(cx, cy);
 
     if (const auto *texte = std::get_if<ObjetFlottant::ContenuTexte>(&objet.contenu)) {

@@ -14,7 +14,6 @@ using Lecture = LecteurDocx::Lecture;
 namespace {
 
 const QString FinSectionCar = QString(QChar(0x1D));
-const QString SautPage = QString(QChar(0x0C));
 const QString Ligne = QStringLiteral("\n");
 
 void ajouterTab(QList<TextTab> &tabs, double position, double tolerance)
@@ -341,6 +340,9 @@ Lecture::Report Lecture::lireParagraphe(Element para, const Parcours &p, const R
         retenu->style = FormatParagraphe::Style{liste, styleParagraphe(proprietes, liste), Attributes(), Attributes()};
     ParagraphStyle style = retenu->style->style;
     style.textBlocks = p.blocs;
+    // A page is not started inside a table cell.
+    if (!horsTableau)
+        style.pageBreakBefore = false;
     // Whether it took away the space before this paragraph's style.
     const auto espacementContextuel = [&] {
         if (proprietes.contextuel.value_or(false) && report.styleId && *report.styleId == styleId) {
@@ -389,10 +391,6 @@ Lecture::Report Lecture::lireParagraphe(Element para, const Parcours &p, const R
         ajouter(cible, FinSectionCar, attributsTexte(petit).with(AttributsVL::finSection(), sectionEnAttente));
         sectionEnAttente.reset();
     }
-
-    // Page break before.
-    if (proprietes.sautAvant.value_or(false) && !cible.isEmpty() && p.blocs.isEmpty())
-        ajouter(cible, SautPage, Attributes());
 
     if (marqueur) {
         Attributes a = attributsTexte(marqueur->second).with(AttributsVL::marqueListe(), true);
@@ -479,6 +477,7 @@ ParagraphStyle Lecture::styleParagraphe(const PropsPara &proprietes, const TextL
     style.tailIndent = -proprietes.droite.value_or(0.0);
     style.paragraphSpacingBefore = proprietes.avant.value_or(0.0);
     style.paragraphSpacing = proprietes.apres.value_or(0.0);
+    style.pageBreakBefore = proprietes.sautAvant.value_or(false);
     if (proprietes.interligne) {
         const double v = proprietes.interligne->valeur;
         if (proprietes.interligne->regle == u"exact") {

@@ -37,6 +37,9 @@ double rotationImage(Element dessin)
     return rot ? TextAttachment::normalizedRotation(borner(*rot, -1e12, 1e12) / 60000.0) : 0.0;
 }
 
+// Room between a drawing and the text beyond this (EMU, about 28 cm) is not taken as written.
+constexpr double EcartTexteMax = 1e7;
+
 std::optional<double> emu(const std::optional<QString> &texte)
 {
     if (!texte)
@@ -352,8 +355,20 @@ std::optional<ObjetFlottant> Lecture::objetFlottant(Element ancre, int indice)
     }
 
     // The object.
-    return ObjetFlottant(QUuid::createUuid(), indice, QRectF(x, y, largeur, hauteur), habillage, *contenu,
-                         depuisParagraphe, depuisColonne);
+    ObjetFlottant objet(QUuid::createUuid(), indice, QRectF(x, y, largeur, hauteur), habillage, *contenu,
+                        depuisParagraphe, depuisColonne);
+    objet.hautEtBas = habillage == ObjetFlottant::Habillage::autour && enfant("wrapTopAndBottom", ancre);
+    std::array<qint64, 4> ecarts{};
+    bool complets = true;
+    int k = 0;
+    for (const char *nom : {"distT", "distB", "distL", "distR"}) {
+        const auto v = nombre(attribut(nom, ancre).value_or(QString()).trimmed());
+        complets = complets && v && *v >= 0 && *v <= EcartTexteMax && *v == std::floor(*v);
+        ecarts[k++] = complets ? qint64(*v) : 0;
+    }
+    if (complets)
+        objet.ecartsTexte = ecarts;
+    return objet;
 }
 
 double Lecture::positionAxe(Element position, bool horizontal, double taille)

@@ -10,6 +10,7 @@
 #include <QRectF>
 #include <QString>
 #include <QUuid>
+#include <array>
 #include <optional>
 #include <variant>
 
@@ -85,6 +86,12 @@ public:
     // When present, the frame's x is this offset from the left edge of the column that holds
     // the anchor; absent, cadre's x is used as stored.
     std::optional<double> depuisColonne;
+    // With autour: text goes above and below the frame only, never beside it (the whole width
+    // of the columns it stands in is kept clear).
+    bool hautEtBas = false;
+    // The room the file asked between the frame and the text, as written there (EMU: top,
+    // bottom, left, right), given back when saved; absent: the writer's own.
+    std::optional<std::array<qint64, 4>> ecartsTexte;
 
     bool operator==(const ObjetFlottant &o) const = default;
 

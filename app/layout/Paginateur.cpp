@@ -17,6 +17,8 @@ constexpr char16_t SautPage = 0x000C;
 constexpr char16_t SautSection = 0x001D;
 // A line taller than its fonts ask by this much or more (a picture) keeps its height.
 constexpr double ExcesLigneGarde = 40;
+// A paragraph this close to the top of a sheet's text stands at its top.
+constexpr double ToleranceHaut = 0.5;
 
 bool estSautDeConteneur(QChar c)
 {
@@ -233,6 +235,8 @@ void Paginateur::reflow()
         for (int passe = 0; passe < PassesMax; ++passe) {
             ajusterPages();
             const bool notesChangees = ajusterNotes();
+            // Objects that follow their paragraph are placed before the text wraps around them.
+            placerObjets();
             const bool habillagesChanges = appliquerHabillages();
             if (!notesChangees && !habillagesChanges)
                 break;
@@ -329,6 +333,20 @@ ControlCharacterAction Paginateur::layoutManagerShouldUseAction(LayoutManager *l
     if (!s || index < 0 || index >= s->length())
         return proposed;
     return estSautDeConteneur(s->characterAt(index)) ? ControlCharacterAction::ContainerBreak : proposed;
+}
+
+bool Paginateur::layoutManagerShouldBreakBeforeParagraph(LayoutManager *, int, int conteneur, double y)
+{
+    // A paragraph that starts a page stays where it is only at the top of a sheet's first
+    // column (the top of its text area), wherever it came there from: a page break, a section
+    // that starts a sheet, or the previous page being full.
+    if (y > ToleranceHaut)
+        return true;
+    if (conteneur < 0 || conteneur >= m_places.size())
+        return false;
+    const PlaceColonne &place = m_places[conteneur];
+    const bool premiere = conteneur == 0 || m_places[conteneur - 1].feuille != place.feuille;
+    return !premiere || place.cadre.top() > m_manuscrit.hautTexte() + ToleranceHaut;
 }
 
 bool Paginateur::layoutManagerShouldSetLineFragmentRect(LayoutManager *lm, QRectF &lineRect, QRectF &usedRect,

@@ -132,6 +132,8 @@ public:
     // The object's frame on its sheet: its cadre, or, for an object that follows its paragraph
     // or its column, that offset from the paragraph's first line or from the column's left edge.
     QRectF cadrePlace(const ObjetFlottant &objet);
+    // What text keeps out of around an object that it wraps around, on its sheet.
+    static QRectF zoneHabillage(const ObjetFlottant &objet);
     // The sheet an object is shown on: that of its anchor (clamped to the sheets).
     int pageObjet(const ObjetFlottant &objet);
     // Gives the columns' containers the rectangles of the objects that text wraps around (and
@@ -141,6 +143,8 @@ public:
     // ---- delegate answers ---------------------------------------------------------------------
     ControlCharacterAction layoutManagerShouldUseAction(LayoutManager *, ControlCharacterAction proposed,
                                                         int characterIndex) override;
+    bool layoutManagerShouldBreakBeforeParagraph(LayoutManager *, int characterIndex, int containerIndex,
+                                                 double y) override;
     bool layoutManagerShouldSetLineFragmentRect(LayoutManager *, QRectF &lineRect, QRectF &usedRect,
                                                 double &baselineOffset, TextContainer *, Range glyphRange) override;
     void layoutManagerDidCompleteLayoutForTextContainer(LayoutManager *, TextContainer *container, bool atEnd) override;

@@ -30,13 +30,32 @@ QRectF Paginateur::cadrePlace(const ObjetFlottant &o)
     if (k < 0 || k >= m_places.size())
         return o.cadre;
     const QPointF colonne = m_places[k].cadre.topLeft();
-    const QRectF ligne = m_layout.lineFragmentRectForGlyphAtIndex(s);
+    // The paragraph's top is where the text before it ends in its column (the column's top when
+    // it starts one): its first line may stand lower, below objects it wraps around, this one
+    // among them, which must not carry the object further down at each layout.
+    double haut = m_layout.lineFragmentRectForGlyphAtIndex(s).top();
+    if (s > 0) {
+        if (conteneurAffichant(s - 1) == k)
+            haut = std::min(haut, m_layout.lineFragmentRectForGlyphAtIndex(s - 1).bottom());
+        else
+            haut = 0;
+    }
     QRectF f = o.cadre;
     if (o.depuisParagraphe)
-        f.moveTop(*o.depuisParagraphe + colonne.y() + ligne.top());
+        f.moveTop(*o.depuisParagraphe + colonne.y() + haut);
     if (o.depuisColonne)
         f.moveLeft(*o.depuisColonne + colonne.x());
     return f;
+}
+
+QRectF Paginateur::zoneHabillage(const ObjetFlottant &o)
+{
+    // An object that follows its paragraph keeps no room above it: it stands below the text
+    // before its paragraph, which it must not push down (and itself with it).
+    QRectF zone = o.cadre.adjusted(-HabillageX, -HabillageY, HabillageX, HabillageY);
+    if (o.depuisParagraphe && *o.depuisParagraphe >= 0)
+        zone.setTop(o.cadre.top());
+    return zone;
 }
 
 int Paginateur::pageObjet(const ObjetFlottant &o)
@@ -55,13 +74,15 @@ bool Paginateur::appliquerHabillages()
         if (o.habillage != ObjetFlottant::Habillage::autour)
             continue;
         const int p = pageDuCaractere(o.ancre);
-        const QRectF marge = o.cadre.adjusted(-HabillageX, -HabillageY, HabillageX, HabillageY);
+        const QRectF marge = zoneHabillage(o);
         for (int k = 0; k < n; ++k) {
             const int i = p * n + k;
             if (i >= C)
                 break;
-            const QRectF r = marge.translated(-m_manuscrit.cadreColonne(k).topLeft())
-                                 .intersected(QRectF(QPointF(0, 0), taille(i)));
+            QRectF r = marge.translated(-m_manuscrit.cadreColonne(k).topLeft())
+                           .intersected(QRectF(QPointF(0, 0), taille(i)));
+            if (o.hautEtBas && !r.isEmpty())
+                r = QRectF(0, r.top(), taille(i).width(), r.height());
             if (!r.isEmpty() && r.width() > CoteExclusionMin && r.height() > CoteExclusionMin)
                 listes[i].append(r);
         }

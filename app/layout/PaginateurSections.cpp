@@ -175,9 +175,11 @@ void Paginateur::mettreEnPageSections()
                 for (const ObjetFlottant &o : m_manuscrit.objets()) {
                     if (o.habillage != ObjetFlottant::Habillage::autour || m_pagesObjets.value(o.id(), 0) != s)
                         continue;
-                    const QRectF r = o.cadre.adjusted(-HabillageX, -HabillageY, HabillageX, HabillageY)
-                                         .translated(-cadre.topLeft())
-                                         .intersected(QRectF(0, 0, w, a));
+                    QRectF r = zoneHabillage(o)
+                                   .translated(-cadre.topLeft())
+                                   .intersected(QRectF(0, 0, w, a));
+                    if (o.hautEtBas && !r.isEmpty())
+                        r = QRectF(0, r.top(), w, r.height());
                     if (!r.isEmpty() && r.width() > 1 && r.height() > 1)
                         trous.append(r);
                 }

@@ -650,9 +650,12 @@ void P::step()
 bool P::moveByOffset(Para &p, Cursor &cur)
 {
     // Only a paragraph placed before as a whole, unchanged, in one container that did not
-    // change, without exclusions or container breaks, and not in a table or bordered group.
+    // change, without exclusions or container breaks, not starting a page, and not in a table
+    // or bordered group.
     if (!p.placed || p.dirty || p.shapeId == 0 || p.table || p.block || p.lines.empty() || !p.containerBreaks.empty())
         return false;
+    if (styleOf(p).pageBreakBefore && delegate)
+        return false;  // whether it starts a page depends on where it goes
     const int ci = cur.container;
     if (ci < 0 || ci >= containers.size() || p.startCursor.container != ci || maxChangedContainer >= ci)
         return false;
@@ -752,6 +755,7 @@ void P::analyse(Para &p)
     ++stats.paragraphsShaped;
     const QString text = storage->substring(Range(p.start, p.length));
     p.containerBreaks.clear();
+    p.breaksAtEnd = false;
     p.forcedBreaks.clear();
     p.attachments.clear();
     p.segs.clear();
@@ -782,9 +786,15 @@ void P::analyse(Para &p)
                 p.forcedBreaks.push_back(i);
                 break;
             case ControlCharacterAction::ContainerBreak:
-                as = 0x2028;
-                p.forcedBreaks.push_back(i);
                 p.containerBreaks.push_back(i);
+                // A break that ends its paragraph keeps the paragraph's end on its line: what
+                // follows starts at the very top of the next container.
+                if (i + 1 == contentEnd && p.endsWithSeparator) {
+                    p.breaksAtEnd = true;
+                } else {
+                    as = 0x2028;
+                    p.forcedBreaks.push_back(i);
+                }
                 break;
             case ControlCharacterAction::ZeroAdvancement:
             default: break;
@@ -1455,6 +1465,22 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
     p.lines.clear();
     p.startCursor = cur;
     p.fitBottom = cur.y;
+    // A paragraph that starts a page: its text (after the breaks it opens with, if any) goes on
+    // to the next container for as long as the delegate asks.
+    int breakBeforeAt = -1;
+    if (frame.flow && delegate && ps.pageBreakBefore) {
+        breakBeforeAt = 0;
+        while (breakBeforeAt < n && std::binary_search(p.containerBreaks.begin(), p.containerBreaks.end(), breakBeforeAt))
+            ++breakBeforeAt;
+    }
+    auto breakBefore = [&] {
+        while (cur.container >= 0 && cur.container < containers.size()
+               && delegate->layoutManagerShouldBreakBeforeParagraph(q, p.start + breakBeforeAt, cur.container, cur.y))
+            advanceContainer(cur);
+        breakBeforeAt = -1;
+    };
+    if (breakBeforeAt == 0)
+        breakBefore();
     // A group of bordered paragraphs: its sides narrow the lines, its top and bottom add room.
     LayoutInternal::Frame fr = frame;
     bool groupFirst = false, groupLast = false;
@@ -1548,6 +1574,11 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
     };
     bool ok = true;
     while (pos < n) {
+        if (pos == breakBeforeAt && breakBeforeAt > 0) {
+            breakBefore();
+            bandNext = 0;
+            bandBottom = cur.y;
+        }
         const bool first = k == 0;
         Slot slot;
         const Cursor save = cur;
@@ -1695,7 +1726,8 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
         pos = start + len;
         ++k;
         if (frame.flow && !p.containerBreaks.empty()
-            && std::binary_search(p.containerBreaks.begin(), p.containerBreaks.end(), pos - 1)) {
+            && (std::binary_search(p.containerBreaks.begin(), p.containerBreaks.end(), pos - 1)
+                || (p.breaksAtEnd && pos >= n))) {
             cur.y = bandBottom;
             bandNext = 0;
             advanceContainer(cur);

@@ -64,6 +64,14 @@ public:
                                                         QRectF & /*usedRect*/, double & /*baselineOffset*/,
                                                         TextContainer *, Range /*glyphRange*/)
     { return false; }
+    // A paragraph whose style asks it to start a page (ParagraphStyle::pageBreakBefore) is about
+    // to be laid out from y in container containerIndex; characterIndex: its first character
+    // after the container breaks it opens with. True sends it on to the next container, where
+    // it is asked again. Asked while the paragraph is laid out (same rules as above); without a
+    // delegate such a paragraph is laid out where it comes.
+    virtual bool layoutManagerShouldBreakBeforeParagraph(LayoutManager *, int /*characterIndex*/,
+                                                         int /*containerIndex*/, double /*y*/)
+    { return false; }
     // Layout of a container is finished. container null: the text ran out of containers.
     // atEnd: the text ended in it. Called after the layout step, never from inside it.
     virtual void layoutManagerDidCompleteLayoutForTextContainer(LayoutManager *, TextContainer * /*container*/,

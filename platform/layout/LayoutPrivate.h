@@ -131,6 +131,7 @@ struct Para {
     std::vector<MetricSeg> segs;
     std::vector<Attached> attachments;
     std::vector<int> containerBreaks;  // relative indices
+    bool breaksAtEnd = false;          // the last one ends the paragraph's text: its end shares its line
     std::vector<int> forcedBreaks;     // relative indices of characters laid out as U+2028
     bool hasTabs = false;
     // A hidden paragraph (HiddenText::paragraphIsHidden) with no break among its characters:

@@ -40,7 +40,8 @@ bool ParagraphStyle::operator==(const ParagraphStyle &o) const
         && minimumLineHeight == o.minimumLineHeight && maximumLineHeight == o.maximumLineHeight
         && lineSpacing == o.lineSpacing && defaultTabInterval == o.defaultTabInterval
         && baseWritingDirection == o.baseWritingDirection && lineBreakMode == o.lineBreakMode
-        && hyphenationFactor == o.hyphenationFactor && headerLevel == o.headerLevel && tabStops == o.tabStops;
+        && hyphenationFactor == o.hyphenationFactor && headerLevel == o.headerLevel
+        && pageBreakBefore == o.pageBreakBefore && tabStops == o.tabStops;
 }
 
 TabLeader TextTab::leader() const

@@ -72,6 +72,9 @@ struct ParagraphStyle {
     LineBreakMode lineBreakMode = LineBreakMode::WordWrapping;
     double hyphenationFactor = 0;
     int headerLevel = 0;
+    // The paragraph starts a page: when something stands above it on its page, the layout moves
+    // it to the top of the next one (a paragraph already at the top of a page stays there).
+    bool pageBreakBefore = false;
 
     // The shared default value (equal to ParagraphStyle()).
     static const ParagraphStyle &defaultStyle();

@@ -186,6 +186,8 @@ public:
             m[k("lineBreak")] = int(p.lineBreakMode);
         if (p.headerLevel != 0)
             m[k("headerLevel")] = p.headerLevel;
+        if (p.pageBreakBefore)
+            m[k("pageBreakBefore")] = true;
         return m;
     }
 
@@ -419,6 +421,7 @@ public:
         p.baseWritingDirection = WritingDirection(integer(m.value(k("direction")), -1, 1, -1));
         p.lineBreakMode = LineBreakMode(integer(m.value(k("lineBreak")), 0, 5, 0));
         p.headerLevel = int(integer(m.value(k("headerLevel")), 0, 1000, 0));
+        p.pageBreakBefore = m.value(k("pageBreakBefore")).toBool(false);
         return p;
     }
 

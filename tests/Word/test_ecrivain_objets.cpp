@@ -92,6 +92,50 @@ TEST(EcrivainObjets, EtenduEtHabillage)
               std::string::npos);
 }
 
+TEST(EcrivainObjets, HabillageHautEtBas)
+{
+    // Text above and below only: written so, and read back so; without wrapping the flag
+    // writes nothing of its own.
+    const auto png = image(8, 4);
+    O dessusDessous = objet(contenuImage(png), QRectF(10, 20, 200, 90), O::Habillage::autour);
+    dessusDessous.hautEtBas = true;
+    O devant = objet(contenuImage(png), QRectF(10, 20, 200, 90), O::Habillage::devant);
+    devant.hautEtBas = true;
+    const DocumentTexte d = avecObjets({dessusDessous, devant});
+    Paquet p(d);
+    const auto a = ancres(p);
+    ASSERT_EQ(a.size(), 2u);
+    EXPECT_TRUE(a[0].child("wp:wrapTopAndBottom"));
+    EXPECT_FALSE(a[0].child("wp:wrapSquare"));
+    EXPECT_TRUE(a[1].child("wp:wrapNone"));
+    EXPECT_FALSE(a[1].child("wp:wrapTopAndBottom"));
+    const DocumentTexte relu = LecteurDocx::lireOctets(p.octets);
+    ASSERT_EQ(relu.objets.size(), 2);
+    EXPECT_TRUE(relu.objets[0].hautEtBas);
+    EXPECT_EQ(relu.objets[0].habillage, O::Habillage::autour);
+    EXPECT_FALSE(relu.objets[1].hautEtBas);
+}
+
+TEST(EcrivainObjets, EcartsDuTexteRendusCommeLus)
+{
+    // As read from the file, else the writer's own (9 pt beside the frame).
+    const auto png = image(8, 4);
+    O lu = objet(contenuImage(png), QRectF(10, 20, 200, 90), O::Habillage::autour);
+    lu.ecartsTexte = std::array<qint64, 4>{1, 2, 3, 4};
+    const DocumentTexte d = avecObjets({lu, objet(contenuImage(png), QRectF(10, 20, 200, 90), O::Habillage::autour)});
+    Paquet p(d);
+    const auto a = ancres(p);
+    ASSERT_EQ(a.size(), 2u);
+    const char *noms[] = {"distT", "distB", "distL", "distR"};
+    const char *attendus[2][4] = {{"1", "2", "3", "4"}, {"0", "0", "114300", "114300"}};
+    for (int k = 0; k < 2; ++k)
+        for (int j = 0; j < 4; ++j)
+            EXPECT_EQ(attr(a[k], noms[j]), attendus[k][j]) << k << noms[j];
+    const DocumentTexte relu = LecteurDocx::lireOctets(p.octets);
+    ASSERT_EQ(relu.objets.size(), 2);
+    EXPECT_EQ(relu.objets[0].ecartsTexte, lu.ecartsTexte);
+}
+
 TEST(EcrivainObjets, PositionsRelatives)
 {
     Paquet p(avecObjets({objet(O::ContenuForme{O::Forme::rectangle, std::nullopt, std::nullopt, 0},

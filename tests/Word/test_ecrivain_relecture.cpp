@@ -109,12 +109,30 @@ TEST(EcrivainRelecture, SautDePageAvantUnTitreNumerote)
         QStringLiteral("<w:p><w:r><w:t>Avant</w:t></w:r></w:p>")
             + paragrapheListe(1, QStringLiteral("Titre"), QStringLiteral("<w:pageBreakBefore/>")),
         {{QStringLiteral("word/numbering.xml"), numerotation({{QStringLiteral("decimal"), QStringLiteral("%1. "), 1}})}});
-    const QString attendu = QStringLiteral("Avant\n\f\t1. \tTitre\n");
+    const QString attendu = QStringLiteral("Avant\n\t1. \tTitre\n");
     ASSERT_EQ(lu.corps.string(), attendu);
     Paquet p(lu);
     EXPECT_EQ(tous(p.xml(s("word/document.xml")), "//w:pageBreakBefore").size(), 1u);
     EXPECT_TRUE(tous(p.xml(s("word/document.xml")), "//w:br").empty());
-    EXPECT_EQ(relire(lu).corps.string(), attendu);
+    const DocumentTexte relu = relire(lu);
+    EXPECT_EQ(relu.corps.string(), attendu);
+    EXPECT_TRUE(relu.corps.attribute(Attr::ParagraphStyle, 6).paragraphStyle().pageBreakBefore);
+
+    // A page break typed at the start of a numbered paragraph, as texts read by earlier
+    // versions hold it, is written the same way, once, even beside the property.
+    for (const bool propriete : {false, true}) {
+        MutableAttributedString avecSaut(lu.corps);
+        avecSaut.replaceCharacters(Range(6, 0), AttributedString(QStringLiteral("\f")));
+        ParagraphStyle ps = avecSaut.attribute(Attr::ParagraphStyle, 7).paragraphStyle();
+        ps.pageBreakBefore = propriete;
+        avecSaut.addAttribute(Attr::ParagraphStyle, ps, Range(6, avecSaut.length() - 6));
+        DocumentTexte d = lu;
+        d.corps = avecSaut.copy();
+        Paquet q(d);
+        EXPECT_EQ(tous(q.xml(s("word/document.xml")), "//w:pageBreakBefore").size(), 1u) << propriete;
+        EXPECT_TRUE(tous(q.xml(s("word/document.xml")), "//w:br").empty()) << propriete;
+        EXPECT_EQ(relire(d).corps.string(), attendu) << propriete;
+    }
 }
 
 TEST(EcrivainRelecture, RetraitDroitDUnStyleEtSecondEnregistrement)

@@ -210,20 +210,47 @@ TEST(LecteurDessins, WrapModes)
         QString attributs;
         QString habillage;
         ObjetFlottant::Habillage attendu;
+        bool hautEtBas;
     };
     const Cas cas[] = {
-        {QStringLiteral(R"(behindDoc="1")"), QStringLiteral("<wp:wrapNone/>"), ObjetFlottant::Habillage::derriere},
-        {QStringLiteral(R"(behindDoc="true")"), QStringLiteral("<wp:wrapNone/>"), ObjetFlottant::Habillage::derriere},
-        {QStringLiteral(R"(behindDoc="0")"), QStringLiteral("<wp:wrapNone/>"), ObjetFlottant::Habillage::devant},
-        {QString(), QStringLiteral("<wp:wrapNone/>"), ObjetFlottant::Habillage::devant},
-        {QStringLiteral(R"(behindDoc="1")"), QStringLiteral("<wp:wrapSquare/>"), ObjetFlottant::Habillage::autour},
-        {QString(), QStringLiteral("<wp:wrapTopAndBottom/>"), ObjetFlottant::Habillage::autour},
-        {QString(), QString(), ObjetFlottant::Habillage::autour},
+        {QStringLiteral(R"(behindDoc="1")"), QStringLiteral("<wp:wrapNone/>"), ObjetFlottant::Habillage::derriere, false},
+        {QStringLiteral(R"(behindDoc="true")"), QStringLiteral("<wp:wrapNone/>"), ObjetFlottant::Habillage::derriere, false},
+        {QStringLiteral(R"(behindDoc="0")"), QStringLiteral("<wp:wrapNone/>"), ObjetFlottant::Habillage::devant, false},
+        {QString(), QStringLiteral("<wp:wrapNone/>"), ObjetFlottant::Habillage::devant, false},
+        {QStringLiteral(R"(behindDoc="1")"), QStringLiteral("<wp:wrapSquare/>"), ObjetFlottant::Habillage::autour, false},
+        {QString(), QStringLiteral("<wp:wrapTopAndBottom/>"), ObjetFlottant::Habillage::autour, true},
+        {QString(), QStringLiteral("<wp:wrapTight/>"), ObjetFlottant::Habillage::autour, false},
+        {QString(), QString(), ObjetFlottant::Habillage::autour, false},
     };
     for (const Cas &c : cas) {
         const DocumentTexte d = lire(para(ancre(QString(), photo("rPng"), c.attributs, c.habillage)));
         ASSERT_EQ(d.objets.size(), 1);
         EXPECT_EQ(d.objets.first().habillage, c.attendu) << c.attributs.toStdString() << c.habillage.toStdString();
+        EXPECT_EQ(d.objets.first().hautEtBas, c.hautEtBas) << c.habillage.toStdString();
+    }
+}
+
+TEST(LecteurDessins, RoomAroundTheTextAsWrittenIsKeptWhenSound)
+{
+    // distT is written by the helper (0); the other three as given. Any missing, negative,
+    // fractional or huge value: none kept.
+    struct Cas {
+        const char *attributs;
+        std::optional<std::array<qint64, 4>> attendu;
+    };
+    const Cas cas[] = {
+        {R"(distB="12700" distL="0" distR="114300")", std::array<qint64, 4>{0, 12700, 0, 114300}},
+        {R"(distB=" 5 " distL="6" distR="7")", std::array<qint64, 4>{0, 5, 6, 7}},
+        {R"(distB="12700" distL="0")", std::nullopt},
+        {R"(distB="-1" distL="0" distR="0")", std::nullopt},
+        {R"(distB="1.5" distL="0" distR="0")", std::nullopt},
+        {R"(distB="1e300" distL="0" distR="0")", std::nullopt},
+        {R"(distB="x" distL="0" distR="0")", std::nullopt},
+    };
+    for (const Cas &c : cas) {
+        const DocumentTexte d = lire(para(ancre(QString(), photo("rPng"), QString::fromUtf8(c.attributs))));
+        ASSERT_EQ(d.objets.size(), 1);
+        EXPECT_EQ(d.objets.first().ecartsTexte, c.attendu) << c.attributs;
     }
 }
 

@@ -530,14 +530,28 @@ TEST(LecteurDocx, IndentsAndTabStops)
     EXPECT_EQ(s3.maximumLineHeight, 0.0);
 }
 
-TEST(LecteurDocx, PageBreakBeforeOnlyAfterTheFirstParagraph)
+TEST(LecteurDocx, PageBreakBeforeIsAPropertyOfItsParagraph)
 {
+    // Direct, from the paragraph's style, switched off again, and in a table cell (where no
+    // page is started): no character stands for it.
+    const QByteArray st = styles(QStringLiteral(
+        R"(<w:style w:type="paragraph" w:styleId="Titre1"><w:pPr><w:pageBreakBefore/></w:pPr></w:style>)"));
     const DocumentTexte d = lire(QStringLiteral(
         R"(<w:p><w:pPr><w:pageBreakBefore/></w:pPr><w:r><w:t>un</w:t></w:r></w:p>)"
-        R"(<w:p><w:pPr><w:pageBreakBefore/></w:pPr><w:r><w:t>deux</w:t></w:r></w:p>)"));
-    EXPECT_EQ(d.corps.string(), QStringLiteral("un\n\fdeux\n"));
-    EXPECT_TRUE(d.corps.attributes(3).contains(Attr::ParagraphStyle)); // part of the paragraph
-    EXPECT_FALSE(d.corps.attributes(3).contains(Attr::Font));          // but no character attributes
+        R"(<w:p><w:pPr><w:pageBreakBefore/></w:pPr><w:r><w:t>deux</w:t></w:r></w:p>)"
+        R"(<w:p><w:pPr><w:pStyle w:val="Titre1"/></w:pPr><w:r><w:t>trois</w:t></w:r></w:p>)"
+        R"(<w:p><w:pPr><w:pStyle w:val="Titre1"/><w:pageBreakBefore w:val="0"/></w:pPr><w:r><w:t>quatre</w:t></w:r></w:p>)"
+        R"(<w:tbl><w:tblGrid><w:gridCol w:w="2000"/></w:tblGrid><w:tr><w:tc><w:p><w:pPr><w:pageBreakBefore/></w:pPr>)"
+        R"(<w:r><w:t>case</w:t></w:r></w:p></w:tc></w:tr></w:tbl><w:p><w:r><w:t>cinq</w:t></w:r></w:p>)"),
+                                 {{QStringLiteral("word/styles.xml"), st}});
+    const AttributedString &c = d.corps;
+    EXPECT_EQ(c.string(), QStringLiteral("un\ndeux\ntrois\nquatre\ncase\ncinq\n"));
+    const struct {
+        const char *mot;
+        bool saut;
+    } cas[] = {{"un", true}, {"deux", true}, {"trois", true}, {"quatre", false}, {"case", false}, {"cinq", false}};
+    for (const auto &k : cas)
+        EXPECT_EQ(style(c, c.string().indexOf(QLatin1String(k.mot))).pageBreakBefore, k.saut) << k.mot;
 }
 
 TEST(LecteurDocx, ContextualSpacingBetweenParagraphsOfOneStyle)
@@ -1547,11 +1561,14 @@ TEST(LecteurDocx, EveryCharacterOfAParagraphCarriesItsStyle)
     ASSERT_EQ(d.notes.size(), 1);
     EXPECT_EQ(verifier(d.notes.first()), 2);
 
-    // The list marker, the page break and the section end are characters of their paragraphs.
+    // The list marker and the section end are characters of their paragraphs; the page break
+    // before one is a property of it.
     const int marqueur = c.string().indexOf(QStringLiteral("\t1.\t"));
     ASSERT_GE(marqueur, 0);
     EXPECT_EQ(style(c, marqueur).textLists.size(), 1);
-    EXPECT_EQ(c.string().at(c.string().indexOf(QStringLiteral("page")) - 1), QChar(0x0C));
+    EXPECT_EQ(c.string().at(c.string().indexOf(QStringLiteral("page")) - 1), QChar(u'\n'));
+    EXPECT_TRUE(style(c, c.string().indexOf(QStringLiteral("page"))).pageBreakBefore);
+    EXPECT_FALSE(style(c, marqueur).pageBreakBefore);
     const int fin = c.string().indexOf(FS);
     ASSERT_GE(fin, 0);
     EXPECT_EQ(style(c, fin), style(c, fin + 1));

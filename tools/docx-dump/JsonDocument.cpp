@@ -134,6 +134,8 @@ QJsonObject styleParagraphe(const ParagraphStyle &s, Identites &ids)
     o.insert(QStringLiteral("textLists"), listes);
     if (s.headerLevel)
         o.insert(QStringLiteral("headerLevel"), s.headerLevel);
+    if (s.pageBreakBefore)
+        o.insert(QStringLiteral("pageBreakBefore"), true);
     return o;
 }
 
@@ -208,6 +210,8 @@ QJsonObject objet(const ObjetFlottant &o, Identites &ids)
     r.insert(QStringLiteral("habillage"), ObjetFlottant::brut(o.habillage));
     r.insert(QStringLiteral("depuisParagraphe"), optionnel(o.depuisParagraphe));
     r.insert(QStringLiteral("depuisColonne"), optionnel(o.depuisColonne));
+    if (o.hautEtBas)
+        r.insert(QStringLiteral("hautEtBas"), true);
     QJsonObject contenu;
     std::visit(
         [&](const auto &c) {

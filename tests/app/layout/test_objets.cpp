@@ -427,6 +427,84 @@ TEST(Objets, TextWrapsAroundATextBoxOnlyWhereItStands)
     }
 }
 
+TEST(Objets, TopAndBottomWrappingLeavesNoTextBesideTheObject)
+{
+    // A narrow box in the middle of the column: text above and below it, none beside it,
+    // though there would be room on both sides.
+    const QString texte = paragraphes(6);
+    Objets sans({}, texte);
+    const QRectF colonne = sans.p.manuscrit.cadreColonne(0);
+    const QRectF K(colonne.left() + 150, colonne.top() + 30, 140, 50);
+    ObjetFlottant o = boite(K);
+    o.hautEtBas = true;
+    Objets f({o}, texte);
+    const QRectF bande = K.adjusted(0, -6, 0, 6).translated(-colonne.topLeft());
+    const QList<QRectF> exclusions = f.p.paginateur.layoutManager().textContainer(0)->exclusionRects();
+    ASSERT_EQ(exclusions.size(), 1);
+    EXPECT_EQ(exclusions[0], QRectF(0, bande.top(), colonne.width(), bande.height()));
+    bool dessus = false, dessous = false;
+    for (const Fragment &fr : fragments(f.p)) {
+        if (fr.conteneur != 0)
+            continue;
+        EXPECT_FALSE(fr.rect.top() < bande.bottom() && fr.rect.bottom() > bande.top()) << fr.plage.location;
+        dessus = dessus || fr.rect.bottom() <= bande.top();
+        dessous = dessous || fr.rect.top() >= bande.bottom();
+    }
+    EXPECT_TRUE(dessus);
+    EXPECT_TRUE(dessous);
+}
+
+TEST(Objets, ObjectsThatFollowTheirParagraphStandAtTheirOffsetsBeforeTheTextWrapsAroundThem)
+{
+    // As a document brings them: frames at the top of the text area (their offsets from the
+    // paragraph not yet worked out), anchored to the second paragraph. Laid out once, each
+    // stands at its offset from where that paragraph starts (below the first one, which stays
+    // at the top), the text keeps out of them, two at different offsets do not overlap, and
+    // laying out again moves nothing.
+    struct Cas {
+        const char *nom;
+        QList<double> decalages;
+        bool hautEtBas;
+        double depuisColonne;
+    };
+    const Cas cas[] = {
+        {"one, top and bottom, centred", {0}, true, 100},
+        {"two at the same place, square", {0, 90}, false, 0},
+        {"two at the same place, top and bottom", {0, 90}, true, 0},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        Composition p;
+        DocumentTexte d = documentDe(QStringLiteral("Voici le plan.\n") + paragraphes(4));
+        const QRectF colonne = p.manuscrit.cadreColonne(0);
+        const int ancre = int(d.corps.string().indexOf(QStringLiteral("Paragraphe 0")));
+        for (const double decalage : c.decalages) {
+            ObjetFlottant o = boite(QRectF(colonne.left(), colonne.top(), 200, 80), Habillage::autour, ancre);
+            o.depuisParagraphe = decalage;
+            o.depuisColonne = c.depuisColonne;
+            o.hautEtBas = c.hautEtBas;
+            d.objets.append(o);
+        }
+        p.charger(d);
+        LayoutManager &lm = p.paginateur.layoutManager();
+        EXPECT_NEAR(lm.lineFragmentRectForGlyphAtIndex(0).top(), 0, 0.01) << "the first paragraph stays at the top";
+        const double hautParagraphe = colonne.top() + lm.lineFragmentRectForGlyphAtIndex(ancre - 1).bottom();
+        const QList<ObjetFlottant> objets = p.manuscrit.objets();
+        ASSERT_EQ(objets.size(), c.decalages.size());
+        for (int k = 0; k < objets.size(); ++k) {
+            EXPECT_NEAR(objets[k].cadre.top(), hautParagraphe + c.decalages[k], 0.01) << k;
+            EXPECT_NEAR(objets[k].cadre.left(), colonne.left() + c.depuisColonne, 0.01) << k;
+            for (const Fragment &fr : fragments(p))
+                EXPECT_FALSE(fr.rect.translated(colonne.topLeft()).intersects(objets[k].cadre)) << k << " " << fr.plage.location;
+        }
+        if (objets.size() == 2)
+            EXPECT_FALSE(objets[0].cadre.intersects(objets[1].cadre));
+        p.paginateur.reflow();
+        for (int k = 0; k < objets.size(); ++k)
+            EXPECT_EQ(p.manuscrit.objets()[k].cadre, objets[k].cadre) << k;
+    }
+}
+
 TEST(Objets, WrappingAcrossColumnsAndPageBreaks)
 {
     // Two columns: an object over the gutter pushes text aside in both, clipped to each.

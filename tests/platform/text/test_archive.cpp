@@ -40,6 +40,7 @@ MutableAttributedString sample(std::shared_ptr<TextTable> *tableOut = nullptr)
     p1.textBlocks = {c1};
     pl.textLists = {list};
     pl.headIndent = 36;
+    pl.pageBreakBefore = true;
     pl.tabStops = {TextTab(TextAlignment::Left, 18), TextTab(TextAlignment::Left, 36)};
 
     MutableAttributedString s;
@@ -104,6 +105,8 @@ TEST(TextArchive, RoundTripKeepsValuesAndIdentity)
     EXPECT_EQ(l.textLists[0]->startingItemNumber(), 3);
     EXPECT_EQ(l.textLists[0]->listOptions(), unsigned(TextList::PrependEnclosingMarker));
     EXPECT_EQ(l.headIndent, 36);
+    EXPECT_TRUE(l.pageBreakBefore);
+    EXPECT_FALSE(a0.pageBreakBefore);
 
     // Plain values compare equal directly.
     for (int i : {0, 4, 16, 20, 22}) {
