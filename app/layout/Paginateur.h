@@ -214,6 +214,8 @@ private:
     quint64 revisionFeuille(int debut, int fin) const;
     // Gives the columns debut..fin-1 exactly that height.
     void redimensionnerColonnes(int debut, int fin, double hauteur);
+    // Tells the sheets' views the columns' sizes (only those that changed are told).
+    void montrerColonnes(int debut, int fin);
     // Finds the height of the columns debut..fin-1 of sheet m that leaves room for the notes
     // of their calls, leaves them at it and gives those calls.
     QList<int> reglerColonnes(int m, int debut, int fin, double pleine);
