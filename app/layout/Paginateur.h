@@ -33,6 +33,9 @@ public:
     static constexpr int PagesMax = 9999;
     // Plain-mode passes of one reflow.
     static constexpr int PassesMax = 8;
+    // A document just loaded is laid out from its first sheet in steps of this many sheets, one
+    // per turn of the event loop: the first page shows and takes keys while the rest follows.
+    static constexpr int PagesParEtape = 30;
     // A column is never narrower, nor shorter, than this (see Manuscrit).
     static constexpr double LargeurColonneMin = Manuscrit::LargeurColonneMin;
     static constexpr double HauteurColonneMin = Manuscrit::HauteurColonneMin;
@@ -242,6 +245,9 @@ private:
     Gabarit m_gabarit;
     Travail m_travail;
     bool m_reflowPrevu = false;
+    // Laying out a loaded document step by step (see PagesParEtape); sheets added this reflow.
+    bool m_progressif = false;
+    int m_ajouteesReflow = 0;
     bool m_modeSections = false;
     bool m_enConstruction = false;
     bool m_enReflow = false;
