@@ -155,6 +155,12 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench-fenetre: the long document did not open\n");
         return 1;
     }
+    // Every page laid out (a long document is laid out step by step after its first pages show).
+    for (Fenetre &w : f)
+        if (!QTest::qWaitFor([&] { return !w.vue->editeur()->paginateur()->reflowPrevu(); }, 120000)) {
+            std::fprintf(stderr, "bench-fenetre: the layout did not settle\n");
+            return 1;
+        }
     QTest::qWait(Attente);
     const int pages[2] = {int(f[0].vue->editeur()->feuilles()->pages().size()),
                           int(f[1].vue->editeur()->feuilles()->pages().size())};
