@@ -221,9 +221,15 @@ void ComptageTexte::textStorageEdited(TextStorage *storage, unsigned editMask, R
     }
     const int k = int(nouveaux.size());
     const int decalage = k - (b - a + 1);
-    m_paragraphes.erase(m_paragraphes.begin() + a, m_paragraphes.begin() + b + 1);
-    m_paragraphes.insert(m_paragraphes.begin() + a, std::make_move_iterator(nouveaux.begin()),
-                         std::make_move_iterator(nouveaux.end()));
+    // The new paragraphs take the old ones' places; only a change in their number moves the
+    // paragraphs after them (a keystroke in a long text moves none).
+    const int communs = std::min(k, b - a + 1);
+    std::move(nouveaux.begin(), nouveaux.begin() + communs, m_paragraphes.begin() + a);
+    if (decalage < 0)
+        m_paragraphes.erase(m_paragraphes.begin() + a + communs, m_paragraphes.begin() + b + 1);
+    else if (decalage > 0)
+        m_paragraphes.insert(m_paragraphes.begin() + a + communs, std::make_move_iterator(nouveaux.begin() + communs),
+                             std::make_move_iterator(nouveaux.end()));
 
     if (m_premierACompter != INT_MAX) {
         if (m_premierACompter > b)

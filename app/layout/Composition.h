@@ -22,6 +22,6 @@ public:
     void charger(const DocumentTexte &document)
     {
         manuscrit.charger(document);
-        paginateur.reflow();
+        paginateur.terminer();
     }
 };

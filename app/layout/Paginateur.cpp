@@ -62,6 +62,7 @@ void Paginateur::suivre(const Manuscrit::Modification &m)
         // A document loaded: the sheets start afresh and are laid out when asked for (the
         // window shows before the whole document is laid out).
         reconstruire(false);
+        m_progressif = true;
         planifierReflow();
         return;
     }
@@ -177,9 +178,13 @@ void Paginateur::ajusterPages()
         const bool finParLigne = texte.length() > 0 && texte.characterAt(texte.length() - 1) == QChar(u'\n');
         if (!(finParLigne && m_layout.extraLineFragmentTextContainer() == nullptr) && !deborde)
             break;
+        // Loading step by step: the rest in a later turn of the event loop.
+        if (m_progressif && m_ajouteesReflow >= PagesParEtape)
+            break;
         const Range r = m_layout.glyphRangeForTextContainer(dernier);
         const int fin = r.location + r.length;
         if (fin > e || r.length > 0) {
+            ++m_ajouteesReflow;
             ajouterPage();
             e = std::max(e, fin);
         } else {
@@ -225,6 +230,7 @@ void Paginateur::reflow()
     }
     m_enReflow = true;
     m_reflowPrevu = false;
+    m_ajouteesReflow = 0;
     ++m_travail.reflows;
     if (m_manuscrit.sauts().contient(SautSection)) {
         m_notesAJour.clear();
@@ -245,6 +251,13 @@ void Paginateur::reflow()
     placerPages();
     placerObjets();
     m_enReflow = false;
+    // The text goes on past the sheets laid out so far: the next step on the event loop.
+    if (m_progressif) {
+        if (m_ajouteesReflow >= PagesParEtape)
+            planifierReflow();
+        else
+            m_progressif = false;
+    }
     emit apresReflow();
 }
 
@@ -262,6 +275,8 @@ void Paginateur::planifierReflow()
 
 void Paginateur::terminer()
 {
+    // Whatever a step-by-step load has left is laid out at once.
+    m_progressif = false;
     if (m_reflowPrevu || !m_layout.layoutIsComplete())
         reflow();
 }

@@ -33,6 +33,9 @@ public:
     static constexpr int PagesMax = 9999;
     // Plain-mode passes of one reflow.
     static constexpr int PassesMax = 8;
+    // A document just loaded is laid out from its first sheet in steps of this many sheets, one
+    // per turn of the event loop: the first page shows and takes keys while the rest follows.
+    static constexpr int PagesParEtape = 30;
     // A column is never narrower, nor shorter, than this (see Manuscrit).
     static constexpr double LargeurColonneMin = Manuscrit::LargeurColonneMin;
     static constexpr double HauteurColonneMin = Manuscrit::HauteurColonneMin;
@@ -218,6 +221,8 @@ private:
     quint64 revisionFeuille(int debut, int fin) const;
     // Gives the columns debut..fin-1 exactly that height.
     void redimensionnerColonnes(int debut, int fin, double hauteur);
+    // Tells the sheets' views the columns' sizes (only those that changed are told).
+    void montrerColonnes(int debut, int fin);
     // Finds the height of the columns debut..fin-1 of sheet m that leaves room for the notes
     // of their calls, leaves them at it and gives those calls.
     QList<int> reglerColonnes(int m, int debut, int fin, double pleine);
@@ -244,6 +249,9 @@ private:
     Gabarit m_gabarit;
     Travail m_travail;
     bool m_reflowPrevu = false;
+    // Laying out a loaded document step by step (see PagesParEtape); sheets added this reflow.
+    bool m_progressif = false;
+    int m_ajouteesReflow = 0;
     bool m_modeSections = false;
     bool m_enConstruction = false;
     bool m_enReflow = false;

@@ -91,16 +91,21 @@ QList<int> Paginateur::appelsDesConteneurs(int debut, int fin)
 
 void Paginateur::redimensionnerColonnes(int debut, int fin, double hauteur)
 {
+    // The columns' views learn of it once the search is over (montrerColonnes): a height tried
+    // and left again would repaint the whole sheet for nothing.
     const double largeur = m_manuscrit.tailleColonne().width();
     for (int i = debut; i < fin; ++i) {
-        if (m_layout.textContainer(i)->height() == hauteur)
-            continue;
-        m_layout.textContainer(i)->setSize(QSizeF(largeur, hauteur));
-        if (i < m_places.size()) {
-            PlaceColonne place = m_places[i];
-            place.cadre.setSize(QSizeF(largeur, hauteur));
-            placer(i, place.feuille, place.cadre);
-        }
+        if (m_layout.textContainer(i)->height() != hauteur)
+            m_layout.textContainer(i)->setSize(QSizeF(largeur, hauteur));
+    }
+}
+
+void Paginateur::montrerColonnes(int debut, int fin)
+{
+    for (int i = debut; i < std::min(fin, int(m_places.size())); ++i) {
+        PlaceColonne place = m_places[i];
+        place.cadre.setSize(m_layout.textContainer(i)->size());
+        placer(i, place.feuille, place.cadre);
     }
 }
 
@@ -143,6 +148,7 @@ QList<int> Paginateur::reglerColonnes(int m, int debut, int fin, double pleine)
         const double cible = place(appels);
         if (std::abs(cible - h) < ToleranceHauteur) {
             m_notesReglees.remove(m);
+            montrerColonnes(debut, fin);
             return appels;
         }
         essayees.append(h);
@@ -157,6 +163,7 @@ QList<int> Paginateur::reglerColonnes(int m, int debut, int fin, double pleine)
     }
     const double hauteur = basse >= 0 ? basse : HauteurColonneNotesMin;
     redimensionnerColonnes(debut, fin, hauteur);
+    montrerColonnes(debut, fin);
     appels = appelsDesConteneurs(debut, fin);
     // What the search saw is the text that full columns hold: the same text settles the same.
     const int de = plageDesConteneurs(debut, fin).location;

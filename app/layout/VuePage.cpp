@@ -8,6 +8,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyleOptionGraphicsItem>
 
 namespace {
 constexpr double HauteurBoiteEntete = 400;   // headers and footers are laid out in a box this high
@@ -16,11 +17,13 @@ constexpr double LargeurPastille = 18;
 constexpr double HauteurPastille = 14;
 constexpr double RayonPastille = 5;
 constexpr double BordClicPastille = 3;
+constexpr double DebordGlyphes = 6;          // how far glyphs may reach out of their text's box
 }  // namespace
 
 VuePage::VuePage(const FormatPage &f, QGraphicsItem *parent) : QGraphicsObject(parent), format(f)
 {
-    setFlag(QGraphicsItem::ItemUsesExtendedStyleOption, false);
+    // The exposed rect tells which of the header, footer and notes block need drawing.
+    setFlag(QGraphicsItem::ItemUsesExtendedStyleOption, true);
     setAcceptedMouseButtons(Qt::LeftButton);
 }
 
@@ -56,9 +59,23 @@ AttributedString VuePage::substituerChamps(const AttributedString &texte) const
     return copie.copy();
 }
 
+double VuePage::hauteurGardee(HauteurTexte &gardee, const AttributedString &texte, double largeur,
+                              const std::function<double()> &mesurer)
+{
+    if (gardee.largeur != largeur || !gardee.texte || !(*gardee.texte == texte)) {
+        gardee.hauteur = mesurer();
+        gardee.texte = texte;
+        gardee.largeur = largeur;
+    }
+    return gardee.hauteur;
+}
+
 double VuePage::hauteurBlocNotes() const
 {
-    return notes ? hauteurBlocNotes(*notes, format) : 0;
+    if (!notes)
+        return 0;
+    const double largeur = format.taille.width() - format.marges.left - format.marges.right;
+    return hauteurGardee(m_hauteurNotes, *notes, largeur, [&] { return hauteurBlocNotes(*notes, format); });
 }
 
 double VuePage::hauteurBlocNotes(const AttributedString &notes, const FormatPage &format)
@@ -72,32 +89,48 @@ QRectF VuePage::rectPastille(double y) const
     return QRectF(x, y, LargeurPastille, HauteurPastille);
 }
 
-void VuePage::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+void VuePage::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *)
 {
     const double W = format.taille.width(), H = format.taille.height();
     const double T = format.marges.top, L = format.marges.left, B = format.marges.bottom;
     const double largeur = W - L - format.marges.right;
     const bool ecran = dessinEcran(painter);
+    // What needs painting: a keystroke exposes a few lines of a column, not the header, the
+    // footer or the notes. Glyphs may overhang their boxes a little.
+    const QRectF expose = option && !option->exposedRect.isEmpty() ? option->exposedRect : boundingRect();
+    const auto visible = [&](const QRectF &boite) {
+        return expose.intersects(boite.adjusted(-DebordGlyphes, -DebordGlyphes, DebordGlyphes, DebordGlyphes));
+    };
 
     painter->fillRect(boundingRect(), QColor::fromRgbF(1, 1, 1, 1));
 
     if (!enteteMasque && entete) {
         const AttributedString t = substituerChamps(*entete);
-        TextDrawing::draw(painter, t, QRectF(L, format.distanceEntete, largeur, HauteurBoiteEntete), ecran);
+        const double hE = hauteurGardee(m_hauteurEntete, t, largeur, [&] {
+            return TextDrawing::boundingRect(t, QSizeF(largeur, HauteurBoiteEntete)).height();
+        });
+        if (visible(QRectF(L, format.distanceEntete, largeur, hE)))
+            TextDrawing::draw(painter, t, QRectF(L, format.distanceEntete, largeur, HauteurBoiteEntete), ecran);
     }
     if (!piedMasque && pied) {
         const AttributedString t = substituerChamps(*pied);
-        const double hF = TextDrawing::boundingRect(t, QSizeF(largeur, HauteurBoiteEntete)).height();
-        TextDrawing::draw(painter, t, QRectF(L, H - format.distancePied - hF, largeur, hF + 2), ecran);
+        const double hF = hauteurGardee(m_hauteurPied, t, largeur, [&] {
+            return TextDrawing::boundingRect(t, QSizeF(largeur, HauteurBoiteEntete)).height();
+        });
+        const QRectF boite(L, H - format.distancePied - hF, largeur, hF + 2);
+        if (visible(boite))
+            TextDrawing::draw(painter, t, boite, ecran);
     }
     if (notes) {
         const double hN = hauteurBlocNotes();
         const double yN = T + (H - T - B) - hN;
-        painter->save();
-        painter->setPen(QPen(QColor::fromRgbF(0, 0, 0, 1), 0.5));
-        painter->drawLine(QPointF(L, yN + 4), QPointF(L + LongueurFiletNotes, yN + 4));
-        painter->restore();
-        TextDrawing::draw(painter, *notes, QRectF(L, yN + 10, largeur, hN), ecran);
+        if (visible(QRectF(L, yN, largeur, hN + 10))) {
+            painter->save();
+            painter->setPen(QPen(QColor::fromRgbF(0, 0, 0, 1), 0.5));
+            painter->drawLine(QPointF(L, yN + 4), QPointF(L + LongueurFiletNotes, yN + 4));
+            painter->restore();
+            TextDrawing::draw(painter, *notes, QRectF(L, yN + 10, largeur, hN), ecran);
+        }
     }
     if (!separateurs.isEmpty()) {
         QPainterPath chemin;

@@ -65,4 +65,16 @@ protected:
 
 private:
     bool gererClic(QPointF p, int clics);
+
+    // Heights of the texts drawn last (header, footer, notes block): a sheet is painted again at
+    // each keystroke in its column, and laying those texts out again each time would cost more
+    // than the column's own lines. Kept for the text and width they were measured for.
+    struct HauteurTexte {
+        std::optional<AttributedString> texte;
+        double largeur = -1;
+        double hauteur = 0;
+    };
+    mutable HauteurTexte m_hauteurEntete, m_hauteurPied, m_hauteurNotes;
+    static double hauteurGardee(HauteurTexte &gardee, const AttributedString &texte, double largeur,
+                                const std::function<double()> &mesurer);
 };

@@ -14,9 +14,11 @@
 //
 // - typing_cpu_ms_per_char_long, typing_cpu_ms_per_char_short;
 //   ratio_typing_cpu_long_short = long / short. Goal: <= 1.3.
+// Both windows are given the same size and no settings column before the typing.
 // - open_mb_per_page: the growth of the resident size when the long document opens after the
 //   short one, per page added (what an open document costs a page).
-// Prints "name: value" lines.
+// Prints "name: value" lines. `--only long` or `--only short` types in that window alone (for a
+// profiler; no ratio then).
 #include "app/editor/Editeur.h"
 #include "app/layout/Manuscrit.h"
 #include "app/layout/Paginateur.h"
@@ -125,6 +127,12 @@ int main(int argc, char **argv)
         qputenv(v, QFile::encodeName(dossier.filePath(QString::fromLatin1(v))));
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // -1: both windows; 0: the long one alone; 1: the one-page one alone.
+    int seule = -1;
+    const QStringList arguments = app.arguments();
+    const qsizetype only = arguments.indexOf(QStringLiteral("--only"));
+    if (only >= 0 && only + 1 < arguments.size())
+        seule = arguments.at(only + 1) == QLatin1String("long") ? 0 : 1;
     VelmoraApp::initialiser();
     UserDefaults defaults(dossier.filePath(QStringLiteral("reglages.json")));
     VelmoraApp velmora(VelmoraApp::Options{dossier.filePath(QStringLiteral("secours")), {}, &defaults});
@@ -147,12 +155,27 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench-fenetre: the long document did not open\n");
         return 1;
     }
+    // Every page laid out (a long document is laid out step by step after its first pages show).
+    for (Fenetre &w : f)
+        if (!QTest::qWaitFor([&] { return !w.vue->editeur()->paginateur()->reflowPrevu(); }, 120000)) {
+            std::fprintf(stderr, "bench-fenetre: the layout did not settle\n");
+            return 1;
+        }
     QTest::qWait(Attente);
     const int pages[2] = {int(f[0].vue->editeur()->feuilles()->pages().size()),
                           int(f[1].vue->editeur()->feuilles()->pages().size())};
     std::printf("pages_long: %d\n", pages[0]);
     std::printf("pages_short: %d\n", pages[1]);
     std::printf("open_mb_per_page: %.4f\n", (Mesure::residentMb() - avantLongue) / std::max(1, pages[0] - pages[1]));
+    // Both windows the same size, without the settings column, so that a repaint covers as much
+    // of the screen in each (the first window opened may show the column, the second not).
+    const QSize taille = f[0].vue->size().expandedTo(f[1].vue->size());
+    for (Fenetre &w : f) {
+        w.vue->editeur()->setInspecteur(std::nullopt);
+        w.vue->resize(taille);
+    }
+    QTest::qWait(Attente);
+    std::printf("window_size: %dx%d\n", taille.width(), taille.height());
     for (Fenetre &w : f) {
         w.place = PlaceSurPage::milieu(*w.vue->editeur()->paginateur(), 0);
         if (w.place < 0) {
@@ -164,7 +187,10 @@ int main(int argc, char **argv)
     const int longueurAvant[2] = {f[0].vue->editeur()->manuscrit()->texte().length(),
                                   f[1].vue->editeur()->manuscrit()->texte().length()};
     for (int i = -1; i < Blocs; ++i) {
-        for (Fenetre &w : f) {
+        for (int k = 0; k < 2; ++k) {
+            Fenetre &w = f[k];
+            if (seule >= 0 && k != seule)
+                continue;
             const double ms = bloc(w);
             if (ms < 0) {
                 std::fprintf(stderr, "bench-fenetre: the key presses did not reach the text\n");
@@ -180,11 +206,13 @@ int main(int argc, char **argv)
             return 1;
         }
     }
-    const double longMs = Mesure::mediane(f[0].parCaractere);
-    const double courtMs = Mesure::mediane(f[1].parCaractere);
-    std::printf("typing_cpu_ms_per_char_long: %.3f\n", longMs);
-    std::printf("typing_cpu_ms_per_char_short: %.3f\n", courtMs);
+    const double longMs = f[0].parCaractere.empty() ? 0 : Mesure::mediane(f[0].parCaractere);
+    const double courtMs = f[1].parCaractere.empty() ? 0 : Mesure::mediane(f[1].parCaractere);
+    if (longMs > 0)
+        std::printf("typing_cpu_ms_per_char_long: %.3f\n", longMs);
     if (courtMs > 0)
+        std::printf("typing_cpu_ms_per_char_short: %.3f\n", courtMs);
+    if (courtMs > 0 && longMs > 0)
         std::printf("ratio_typing_cpu_long_short: %.3f\n", longMs / courtMs);
     std::fflush(stdout);
     // The windows go without asking to save.

@@ -226,6 +226,43 @@ TEST(Notes, ASheetWhoseCallWentBackAndForthStaysSettledWhenTextBeforeItIsEdited)
     }
 }
 
+TEST(Notes, AKeystrokeOnASheetWhoseCallWentBackAndForthRepaintsNoWholeColumn)
+{
+    // The sheet whose call its own note pushes away settles on a shorter column; each keystroke
+    // on it searches the height again (full columns, then the shorter one). The heights tried
+    // and left are not shown: the column's view keeps its size, so the reflow repaints no whole
+    // column, and the sheets are still those of a fresh load.
+    const DocumentTexte d = documentAppelRepousse(0);
+    Composition p;
+    p.charger(d);
+    traiterEvenements();
+    ASSERT_FALSE(p.paginateur.reflowPrevu());
+    ZoneTexte *colonne = p.feuilles.zones().first();
+    const QRectF cadre = colonne->sceneBoundingRect();
+    ASSERT_LT(cadre.height(), HauteurTexte - 1) << "the first sheet settles on a shorter column";
+
+    QList<QRectF> repeints;
+    QObject::connect(&p.feuilles, &QGraphicsScene::changed, [&](const QList<QRectF> &r) { repeints += r; });
+    for (int frappe = 0; frappe < 3; ++frappe) {
+        SCOPED_TRACE(frappe);
+        p.paginateur.remettreTravail();
+        p.manuscrit.texte().replaceCharacters(Range(1, 0), AttributedString(QStringLiteral("x"), lignesExactes(20)));
+        traiterEvenements();
+        ASSERT_FALSE(p.paginateur.reflowPrevu());
+        EXPECT_GE(p.paginateur.travail().feuillesNotes, 1);
+        EXPECT_EQ(colonne->sceneBoundingRect(), cadre);
+    }
+    for (const QRectF &r : repeints)
+        EXPECT_LT(r.height(), cadre.height() / 2) << "a repaint from y " << r.top() << " to " << r.bottom();
+
+    Composition frais;
+    frais.charger(documentDuPaginateur(p));
+    traiterEvenements();
+    ASSERT_EQ(p.paginateur.layoutManager().containerCount(), frais.paginateur.layoutManager().containerCount());
+    for (int i = 0; i < p.paginateur.layoutManager().containerCount(); ++i)
+        EXPECT_NEAR(p.paginateur.layoutManager().textContainer(i)->height(), frais.paginateur.layoutManager().textContainer(i)->height(), 0.5) << i;
+}
+
 namespace {
 
 // Sheets of plain paragraphs with a call to its own note every third paragraph (notes of one,

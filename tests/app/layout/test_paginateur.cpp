@@ -54,6 +54,61 @@ TEST(Paginateur, LongTextGrowsSheetsAndEveryCharacterHasAColumnInOrder)
     }
 }
 
+TEST(Paginateur, ALoadedDocumentIsLaidOutStepByStepFromItsFirstSheet)
+{
+    // Loaded as a window loads it: the sheets come a step per turn of the event loop, the first
+    // ones first, each step numbered with the count so far; the end is what a layout at once
+    // gives. Whatever needs every sheet finishes the layout at once.
+    const DocumentTexte d = documentDe(paragraphes(1800));
+    const auto plages = [](Composition &c) {
+        QList<Range> r;
+        LayoutManager &lm = c.paginateur.layoutManager();
+        for (int i = 0; i < lm.containerCount(); ++i)
+            r.append(lm.characterRangeForTextContainer(lm.textContainer(i)));
+        return r;
+    };
+    Composition entier;
+    entier.charger(d);
+    const int total = int(entier.feuilles.pages().size());
+    ASSERT_GT(total, 3 * Paginateur::PagesParEtape);
+
+    Composition p;
+    p.manuscrit.charger(d);
+    QCoreApplication::processEvents();
+    QList<int> parTour{int(p.feuilles.pages().size())};
+    EXPECT_LE(parTour.last(), Paginateur::PagesParEtape + 1);
+    EXPECT_TRUE(p.paginateur.reflowPrevu());
+    EXPECT_EQ(p.paginateur.conteneurDuCaractere(0), 0);
+    for (int tour = 0; tour < 100 && p.paginateur.reflowPrevu(); ++tour) {
+        for (int i = 0; i < p.feuilles.pages().size(); ++i) {
+            ASSERT_EQ(p.feuilles.pages()[i]->numero, i + 1);
+            ASSERT_EQ(p.feuilles.pages()[i]->total, p.feuilles.pages().size());
+        }
+        QCoreApplication::processEvents();
+        parTour.append(int(p.feuilles.pages().size()));
+        ASSERT_GE(parTour.last(), parTour[parTour.size() - 2]);
+    }
+    EXPECT_FALSE(p.paginateur.reflowPrevu());
+    EXPECT_GT(parTour.size(), 3);
+    EXPECT_EQ(plages(p), plages(entier));
+
+    // Text typed on the first sheet while the rest is laid out.
+    Composition q;
+    q.manuscrit.charger(d);
+    QCoreApplication::processEvents();
+    q.manuscrit.texte().replaceCharacters(Range(0, 0), AttributedString(QStringLiteral("Début. "), corpsTexte()));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(q.paginateur.reflowPrevu());
+    ASSERT_LT(q.feuilles.pages().size(), total);
+    // And a layout asked for at once (output, printing) finishes it.
+    q.paginateur.terminer();
+    EXPECT_FALSE(q.paginateur.reflowPrevu());
+    entier.manuscrit.texte().replaceCharacters(Range(0, 0), AttributedString(QStringLiteral("Début. "), corpsTexte()));
+    entier.paginateur.terminer();
+    EXPECT_EQ(q.feuilles.pages().size(), entier.feuilles.pages().size());
+    EXPECT_EQ(plages(q), plages(entier));
+}
+
 TEST(Paginateur, DeletingTextRemovesSheetsAtTheNextReflow)
 {
     Composition p;

@@ -8,6 +8,7 @@
 #include "platform/ui/PageScrollView.h"
 
 #include <QDir>
+#include <QGraphicsView>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
@@ -56,6 +57,18 @@ TEST(VuePage, NotesBlockHeightIsItsTextPlusTwelve)
     const double h = page.hauteurBlocNotes();
     EXPECT_GT(h, 12 + 2 * 10);
     EXPECT_LT(h, 12 + 2 * 16);
+    // The height kept between paints follows the notes and the text width.
+    page.notes = AttributedString(QStringLiteral("1 Une note.\n2 Une autre note.\n3 Une troisième.\n4 Et une quatrième."),
+                                  corpsTexte(10));
+    const double quatre = page.hauteurBlocNotes();
+    EXPECT_GT(quatre, h + 2 * 10);
+    page.notes = AttributedString(QStringLiteral("1 ") + QStringLiteral("Une note assez longue pour passer à la ligne. ").repeated(4),
+                                  corpsTexte(10));
+    const double large = page.hauteurBlocNotes();
+    page.format.marges.right += 250;
+    EXPECT_GT(page.hauteurBlocNotes(), large + 10) << "a narrower text area wraps the note on more lines";
+    page.notes.reset();
+    EXPECT_EQ(page.hauteurBlocNotes(), 0);
 }
 
 TEST(VuePage, DoubleClicksInMarginsAndNotesReachTheirCallbacks)
@@ -159,4 +172,61 @@ TEST(VuePage, PastillesAndMarksAreOnScreenOnlyTheRestIsInThePdf)
     const QString s = QString::fromUtf8(pt.readAllStandardOutput());
     EXPECT_TRUE(s.contains(QStringLiteral("EN-TÊTE DU DOCUMENT"))) << s;
     EXPECT_TRUE(s.contains(QStringLiteral("Page 1 sur 1"))) << s;
+}
+
+TEST(VuePage, ASheetPaintedBandByBandIsTheSheetPaintedWhole)
+{
+    // A repaint exposes part of a sheet: what each part shows of the header, the body, the notes
+    // and the footer is what the whole sheet shows there (the sheet leaves out only what lies
+    // outside the part). Bands cut through the header, the notes block and the footer.
+    Composition p;
+    MutableAttributedString t(QStringLiteral("Un paragraphe avec un appel"), corpsTexte());
+    t.append(QStringLiteral("1"), corpsTexte().with(AttributsVL::appelNote(), 1));
+    t.append(QStringLiteral(" et la suite.\n"), corpsTexte());
+    DocumentTexte d;
+    d.corps = t.copy();
+    d.entete = AttributedString(QStringLiteral("EN-TÊTE DU DOCUMENT"), corpsTexte());
+    d.pied = pied();
+    d.notes.insert(1, AttributedString(QStringLiteral("1 ") + QStringLiteral("Le texte de la note, sur plusieurs lignes. ").repeated(6),
+                                       corpsTexte(10)));
+    p.charger(d);
+    traiterEvenements();
+    VuePage *page = p.feuilles.pages()[0];
+    ASSERT_TRUE(page->notes.has_value());
+    const QRectF feuille = page->sceneBoundingRect();
+    const QSize taille = feuille.size().toSize();
+    // Through a view, as the screen paints: each band is an exposed region of the viewport.
+    QGraphicsView vue(&p.feuilles);
+    vue.setFrameShape(QFrame::NoFrame);
+    vue.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    vue.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    vue.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    vue.setSceneRect(feuille);
+    vue.resize(taille);
+    auto rendre = [&](const QList<double> &coupes) {
+        QImage img(taille, QImage::Format_RGB32);
+        img.fill(Qt::gray);
+        QPainter painter(&img);
+        for (int i = 0; i + 1 < coupes.size(); ++i) {
+            const QRect bande(0, int(coupes[i]), taille.width(), int(coupes[i + 1]) - int(coupes[i]));
+            vue.viewport()->render(&painter, bande.topLeft(), QRegion(bande));
+        }
+        return img;
+    };
+    const double H = taille.height();
+    const double notes = H - page->format.marges.bottom - page->hauteurBlocNotes() / 2;
+    const QImage entiere = rendre({0, H});
+    const QImage bandes = rendre({0, page->format.distanceEntete + 6, 300, notes, H - 50, H});
+    int differents = 0;
+    for (int y = 0; y < taille.height(); ++y)
+        for (int x = 0; x < taille.width(); ++x)
+            differents += entiere.pixel(x, y) != bandes.pixel(x, y);
+    EXPECT_EQ(differents, 0);
+    // Header, notes and footer are there at all.
+    const auto encre = [&](double de, double a) {
+        return pixelsDeCouleur(entiere.copy(QRect(0, int(de), taille.width(), int(a - de))), Qt::black, 100);
+    };
+    EXPECT_GT(encre(0, page->format.marges.top), 20);
+    EXPECT_GT(encre(notes - 20, H - page->format.marges.bottom), 20);
+    EXPECT_GT(encre(H - page->format.marges.bottom, H), 20);
 }
