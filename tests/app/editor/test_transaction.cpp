@@ -15,35 +15,6 @@
 
 namespace {
 
-// The pages of an editor on screen, typed into with real key presses.
-struct Clavier {
-    Editeur &e;
-    Fenetre fenetre;
-    explicit Clavier(Editeur &editeur) : e(editeur), fenetre(editeur) {}
-    QWidget *cible() const { return static_cast<QWidget *>(fenetre.vue.defilement()); }
-    void taper(const QString &s)
-    {
-        for (QChar c : s) {
-            QTest::keyClick(cible(), c.toLatin1());
-            QCoreApplication::processEvents();
-        }
-    }
-    void touche(Qt::Key k, int fois = 1)
-    {
-        for (int i = 0; i < fois; ++i) {
-            QTest::keyClick(cible(), k);
-            QCoreApplication::processEvents();
-        }
-    }
-    void placer(int position)
-    {
-        ZoneTexte *z = e.feuilles()->zoneDuCaractere(position);
-        z->makeFirstResponder();
-        z->setSelectedRange(Range(position, 0));
-        z->breakUndoCoalescing();
-    }
-};
-
 // A list paragraph whose marker is written but not flagged (TAB, bullet, without the closing
 // TAB), as text typed or pasted in can leave it.
 AttributedString paragrapheDeListe(const QString &texte)
