@@ -2,6 +2,7 @@
 // font panel itself, Ctrl+T, and the automatic dash substitution of typed text.
 #include "app/layout/ZoneTexte.h"
 
+#include "app/layout/TableauTexte.h"
 #include "app/layout/VerificationOrthographe.h"
 #include "platform/layout/Fonts.h"
 #include "platform/layout/LayoutManager.h"
@@ -24,6 +25,24 @@ namespace {
 
 constexpr QChar TiretCadratin(0x2014);
 
+// Whether deleting the paragraph break at saut would join a table cell's paragraph with one
+// outside it or with another cell's: the text of one would pass into the other, and the table
+// read again would lose it. An empty paragraph outside any table goes whole and joins nothing.
+bool joindraitDesCases(const AttributedString &t, int saut)
+{
+    if (saut < 0 || saut >= t.length() || !AttributedString::isParagraphSeparator(t.characterAt(saut)))
+        return false;
+    const Range avant = t.paragraphRange(Range(saut, 0));
+    const int suite = avant.location + avant.length;
+    if (suite >= t.length())
+        return false;
+    const std::shared_ptr<TextTableBlock> a = TableauTexte::blocCase(t, avant.location);
+    const std::shared_ptr<TextTableBlock> b = TableauTexte::blocCase(t, suite);
+    if (a == b)
+        return false;
+    return a || avant.length > 1;
+}
+
 FontDescriptor policeDe(const Attributes &a)
 {
     const AttributeValue v = a.value(Attr::Font);
@@ -41,6 +60,16 @@ void ZoneTexte::keyPressEvent(QKeyEvent *event)
         ouvrirPanneauPolices();
         event->accept();
         return;
+    }
+    // Backspace at the start of a cell, or Delete at the end of the paragraph before a table,
+    // never joins a cell with what lies outside it.
+    const bool arriere = event->key() == Qt::Key_Backspace, avant = event->key() == Qt::Key_Delete;
+    if ((arriere || avant) && !(mods & ~Qt::ControlModifier) && textStorage() && selectedRange().length == 0) {
+        const int saut = arriere ? selectedRange().location - 1 : selectedRange().location;
+        if (joindraitDesCases(*textStorage(), saut)) {
+            event->accept();
+            return;
+        }
     }
     TextView::keyPressEvent(event);
 }

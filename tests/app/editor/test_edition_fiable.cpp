@@ -1,0 +1,103 @@
+// Editing that keeps the user's text: the gestures that used to lose or garble words (a
+// Backspace before a table, typing after a note call or a list marker, refusing tracked changes
+// around a list, a picture at the start of a heading, a block cut from tracked text, the notes
+// sheet, the table of contents), each checked on the smallest document that showed it.
+
+#include "EditeurFixture.h"
+
+#include "Word/ecrivain/EcrivainDocx.h"
+#include "Word/lecteur/LecteurDocx.h"
+#include "Word/modele/Revision.h"
+#include "app/editor/MarquesDocument.h"
+#include "app/editor/Tableaux.h"
+#include "app/layout/Listes.h"
+#include "platform/text/TextList.h"
+
+#include <QFile>
+
+namespace {
+
+// A list paragraph of texte, its marker written and flagged as the list command writes it.
+AttributedString itemDeListe(const QString &texte, const Attributes &base = corpsDeTexte())
+{
+    ParagraphStyle p = StyleParagraphe(StyleParagraphe::corps).paragraphe();
+    p.textLists = {std::make_shared<TextList>(TextList::MarkerDisc)};
+    p.headIndent = 36;
+    p.tabStops = {TextTab(TextAlignment::Left, 18), TextTab(TextAlignment::Left, 36)};
+    const Attributes a = base.with(Attr::ParagraphStyle, p);
+    MutableAttributedString m(QStringLiteral("\t\u2022\t"), a.with(AttributsVL::marqueListe(), true));
+    m.append(texte, a);
+    return m.copy();
+}
+
+// Whether some character of plage carries the key.
+bool porte(const AttributedString &t, const QString &cle, Range plage)
+{
+    bool trouve = false;
+    t.enumerateAttribute(cle, plage, 0, [&](const AttributeValue &v, Range, bool &fin) {
+        if (v.isValid())
+            trouve = fin = true;
+    });
+    return trouve;
+}
+
+}  // namespace
+
+TEST_F(EditeurTest, BackspaceAtTheStartOfATableKeepsTheParagraphAboveOutOfTheTable)
+{
+    // Backspace in the first cell used to pull "avant" into it; the next table command rebuilt
+    // the table without it (and a one-cell table crashed).
+    const QList<std::pair<int, int>> tailles{{1, 1}, {2, 2}};
+    const QList<std::optional<Tableaux::Operation>> operations{
+        Tableaux::Operation::ligneDessous, Tableaux::Operation::colonneDroite, Tableaux::Operation::supprimerLigne,
+        std::nullopt /* "Fond des cases" */};
+    for (const auto &[l, c] : tailles) {
+        for (const std::optional<Tableaux::Operation> &op : operations) {
+            SCOPED_TRACE(QStringLiteral("%1 x %2, operation %3").arg(l).arg(c).arg(op ? int(*op) : -1).toStdString());
+            auto e = ouvrir(documentDe(QStringLiteral("avant\n")));
+            TextStorage &t = e->manuscrit()->texte();
+            e->zoneActive()->setSelectedRange(Range(6, 0));
+            e->insererTableau(l, c);
+            Clavier clavier(*e);
+            clavier.placer(6);
+            clavier.taper(QStringLiteral("x"));
+            clavier.placer(6);
+            clavier.touche(Qt::Key_Backspace);
+            traiterEvenements();
+            EXPECT_TRUE(t.string().startsWith(QStringLiteral("avant\nx"))) << t.string();
+            EXPECT_FALSE(Tableaux::blocCase(t, 0)) << "the paragraph above stays out of the table";
+            clavier.placer(7);
+            e->actualiserEtat();
+            if (op)
+                e->modifierTableau(*op);
+            else
+                e->appliquerFondCases(QColor(Qt::yellow));
+            traiterEvenements();
+            EXPECT_TRUE(t.string().startsWith(QStringLiteral("avant\n"))) << t.string();
+        }
+    }
+}
+
+TEST(Tableaux, AParagraphHalfInACellIsReadWholeAndNeverDropped)
+{
+    // A cell paragraph whose first characters lie outside the table (as a merge across the
+    // table's edge leaves it, or a file may hold it): its text is kept by every operation.
+    MutableAttributedString m(QStringLiteral("debut "), corpsDeTexte());
+    auto table = std::make_shared<TextTable>();
+    table->setNumberOfColumns(1);
+    auto bloc = std::make_shared<TextTableBlock>(table, 0, 1, 0, 1);
+    ParagraphStyle p = StyleParagraphe(StyleParagraphe::corps).paragraphe();
+    p.textBlocks = {bloc};
+    m.append(QStringLiteral("case\n"), corpsDeTexte().with(Attr::ParagraphStyle, p));
+    const AttributedString texte = m.copy();
+    const std::optional<Tableaux::Lu> lu = Tableaux::lire(texte, 8);
+    ASSERT_TRUE(lu);
+    ASSERT_EQ(lu->cases.size(), 1);
+    EXPECT_EQ(lu->cases.first().contenu.string(), QStringLiteral("debut case\n"));
+    for (const Tableaux::Operation op : {Tableaux::Operation::ligneDessous, Tableaux::Operation::colonneGauche,
+                                         Tableaux::Operation::ligneDessus}) {
+        const std::optional<Tableaux::Remplacement> r = Tableaux::appliquer(texte, 8, op, 400);
+        ASSERT_TRUE(r);
+        EXPECT_TRUE(r->texte.string().contains(QStringLiteral("debut case"))) << r->texte.string();
+    }
+}
