@@ -20,4 +20,10 @@ VELMORA_NOM_ATTRIBUT(suppression, "vl.suppression")
 
 #undef VELMORA_NOM_ATTRIBUT
 
+const QStringList &nonContinues()
+{
+    static const QStringList cles{appelNote(), champ(), marqueListe()};
+    return cles;
+}
+
 }  // namespace AttributsVL

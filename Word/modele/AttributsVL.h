@@ -14,6 +14,7 @@
 //   auto rev = texte.attribute(AttributsVL::insertion(), i).object<Revision>();
 
 #include <QString>
+#include <QStringList>
 
 namespace AttributsVL {
 const QString &appelNote();        // "vl.appelNote"
@@ -24,4 +25,7 @@ const QString &commentaire();      // "vl.commentaire"
 const QString &finSection();       // "vl.finSection"
 const QString &insertion();        // "vl.insertion"
 const QString &suppression();      // "vl.suppression"
+// The marks that make a character an object of its own (a note call, a field, a list marker):
+// text typed beside such a character never takes them.
+const QStringList &nonContinues();
 }  // namespace AttributsVL

@@ -44,6 +44,7 @@ VueFeuilles::VueFeuilles(Paginateur &paginateur, QObject *parent)
     // neighbours, without one among all the sheets' items (a document of thousands of pages
     // then exports and scrolls in time growing as the square of its length).
     setItemIndexMethod(QGraphicsScene::BspTreeIndex);
+    m_vues.setAttributesNotContinued(AttributsVL::nonContinues());
     // Views for what the pagination already made, then for whatever it makes.
     for (int i = 0; i < m_paginateur.feuilles().size(); ++i)
         fournirFeuille(i);

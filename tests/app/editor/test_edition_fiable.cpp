@@ -101,3 +101,42 @@ TEST(Tableaux, AParagraphHalfInACellIsReadWholeAndNeverDropped)
         EXPECT_TRUE(r->texte.string().contains(QStringLiteral("debut case"))) << r->texte.string();
     }
 }
+
+TEST_F(EditeurTest, TextTypedAfterANoteCallOrAListMarkerIsPlainText)
+{
+    // Typed after the call, " (voir)" took the call's mark and became the number at the next
+    // renumbering; typed after a marker, it became part of the marker.
+    {
+        SCOPED_TRACE("after a note call");
+        auto e = ouvrir(documentDe(QStringLiteral("Premier point.\n")));
+        TextStorage &t = e->manuscrit()->texte();
+        Clavier clavier(*e);
+        clavier.placer(13);
+        e->insererNote(QStringLiteral("Une note."));
+        traiterEvenements();
+        ASSERT_EQ(t.string(), QStringLiteral("Premier point1.\n"));
+        // Away and back: the caret's typing attributes are read again from the text.
+        clavier.touche(Qt::Key_Right);
+        clavier.touche(Qt::Key_Left);
+        clavier.taper(QStringLiteral(" (voir)"));
+        traiterEvenements();
+        ASSERT_EQ(t.string(), QStringLiteral("Premier point1 (voir).\n"));
+        EXPECT_FALSE(porte(t, AttributsVL::appelNote(), Range(14, 7)));
+        EXPECT_FALSE(porte(t, Attr::BaselineOffset, Range(14, 7)));
+        EXPECT_EQ(t.attribute(Attr::Font, 15), t.attribute(Attr::Font, 0));
+        e->renumeroterNotes();
+        EXPECT_EQ(t.string(), QStringLiteral("Premier point1 (voir).\n"));
+    }
+    {
+        SCOPED_TRACE("after a list marker");
+        auto e = ouvrir(documentDe(itemDeListe(QStringLiteral("\n"))));
+        TextStorage &t = e->manuscrit()->texte();
+        Clavier clavier(*e);
+        clavier.placer(3);
+        clavier.taper(QStringLiteral("Pain"));
+        traiterEvenements();
+        ASSERT_EQ(t.string(), QStringLiteral("\t\u2022\tPain\n"));
+        EXPECT_FALSE(porte(t, AttributsVL::marqueListe(), Range(3, 4)));
+        EXPECT_EQ(longueurMarque(t, Range(0, t.length())), 3);
+    }
+}
