@@ -140,3 +140,29 @@ TEST_F(EditeurTest, TextTypedAfterANoteCallOrAListMarkerIsPlainText)
         EXPECT_EQ(longueurMarque(t, Range(0, t.length())), 3);
     }
 }
+
+TEST_F(EditeurTest, RefusingTrackedChangesNeverLeavesAListMarkerInsideASentence)
+{
+    // "Acheter du pain", a tracked paragraph break, then a list item: refusing the break joins
+    // the two paragraphs, and the marker goes with the break.
+    const auto v = Revision::creer(QStringLiteral("Anne Testeuse"), QDateTime(QDate(2026, 1, 5), QTime(10, 0), Qt::UTC));
+    for (const bool accepter : {false, true}) {
+        SCOPED_TRACE(accepter ? "accepting" : "refusing");
+        MutableAttributedString m(QStringLiteral("Acheter du pain"), corpsDeTexte());
+        m.append(QStringLiteral("\n"), corpsDeTexte().with(AttributsVL::insertion(), v));
+        m.append(itemDeListe(QStringLiteral(" et du lait\n")));
+        auto e = ouvrir(documentDe(m.copy()));
+        TextStorage &t = e->manuscrit()->texte();
+        e->zoneActive()->setSelectedRange(Range(0, 0));
+        const AttributedString avant = t.copy();
+        e->accepterOuRefuserModifications(accepter, t.fullRange(), true);
+        if (accepter) {
+            EXPECT_EQ(t.string(), QStringLiteral("Acheter du pain\n\t\u2022\t et du lait\n"));
+            continue;
+        }
+        EXPECT_EQ(t.string(), QStringLiteral("Acheter du pain et du lait\n"));
+        EXPECT_FALSE(porte(t, AttributsVL::marqueListe(), t.fullRange()));
+        annulation.undo();
+        EXPECT_EQ(t.copy(), avant);
+    }
+}
