@@ -166,3 +166,30 @@ TEST_F(EditeurTest, RefusingTrackedChangesNeverLeavesAListMarkerInsideASentence)
         EXPECT_EQ(t.copy(), avant);
     }
 }
+
+TEST_F(EditeurTest, AHeadingThatStartsWithAPictureKeepsItsStyleInTheFileAndTheContents)
+{
+    QTemporaryDir images;
+    const QString chemin = images.filePath(QStringLiteral("point.png"));
+    {
+        QFile f(chemin);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(png(12, 12));
+    }
+    auto e = ouvrir(documentDe(QStringLiteral("Introduction\nTexte.\n")));
+    e->appliquerStyle(QStringLiteral("Heading1"), Range(0, 13), false);
+    e->zoneActive()->setSelectedRange(Range(0, 0));
+    e->actualiserEtat();
+    e->insererImageDansLeTexte(QUrl::fromLocalFile(chemin));
+    const TextStorage &t = e->manuscrit()->texte();
+    ASSERT_TRUE(t.attribute(Attr::Attachment, 0).isAttachment());
+    EXPECT_EQ(t.attribute(AttributsVL::styleParagraphe(), 0).toString(), QStringLiteral("Heading1"));
+
+    const DocumentTexte lu = LecteurDocx::lireOctets(EcrivainDocx::ecrire(e->documentTexte()));
+    EXPECT_TRUE(lu.corps.attribute(Attr::Attachment, 0).isAttachment());
+    EXPECT_EQ(lu.corps.attribute(AttributsVL::styleParagraphe(), 1).toString(), QStringLiteral("Heading1"));
+
+    const QList<Editeur::Titre> titres = e->titres();
+    ASSERT_EQ(titres.size(), 1);
+    EXPECT_EQ(titres.first().texte, QStringLiteral("Introduction"));
+}
