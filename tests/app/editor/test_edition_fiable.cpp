@@ -193,3 +193,32 @@ TEST_F(EditeurTest, AHeadingThatStartsWithAPictureKeepsItsStyleInTheFileAndTheCo
     ASSERT_EQ(titres.size(), 1);
     EXPECT_EQ(titres.first().texte, QStringLiteral("Introduction"));
 }
+
+TEST(MarquesDocument, ABlockNeverBringsBackDeletedText)
+{
+    const auto v = Revision::creer(QStringLiteral("Anne Testeuse"), QDateTime(QDate(2026, 1, 5), QTime(10, 0), Qt::UTC));
+    MutableAttributedString m(QStringLiteral("Garder "), corpsDeTexte());
+    m.append(QStringLiteral("ces mots supprimés "), corpsDeTexte().with(AttributsVL::suppression(), v));
+    m.append(QStringLiteral("et ceux-ci ajoutés"), corpsDeTexte().with(AttributsVL::insertion(), v));
+    m.append(QStringLiteral(".\n"), corpsDeTexte());
+    const AttributedString propre = sansMarquesDuDocument(m.copy());
+    EXPECT_EQ(propre.string(), QStringLiteral("Garder et ceux-ci ajoutés.\n"));
+    EXPECT_FALSE(porte(propre, AttributsVL::insertion(), propre.fullRange()));
+    EXPECT_FALSE(porte(propre, AttributsVL::suppression(), propre.fullRange()));
+}
+
+TEST_F(EditeurTest, SavingABlockFromTrackedTextKeepsOnlyTheLiveWords)
+{
+    const auto v = Revision::creer(QStringLiteral("Anne Testeuse"), QDateTime(QDate(2026, 1, 5), QTime(10, 0), Qt::UTC));
+    MutableAttributedString m(QStringLiteral("Un "), corpsDeTexte());
+    m.append(QStringLiteral("vieux "), corpsDeTexte().with(AttributsVL::suppression(), v));
+    m.append(QStringLiteral("paragraphe.\n"), corpsDeTexte());
+    auto e = ouvrir(documentDe(m.copy()));
+    std::optional<AttributedString> enregistre;
+    Editeur::installerDepotBlocs([&](const QString &, const AttributedString &contenu) { enregistre = contenu; });
+    e->zoneActive()->setSelectedRange(Range(0, 10));
+    e->enregistrerBloc(QStringLiteral("Essai"));
+    Editeur::installerDepotBlocs({});
+    ASSERT_TRUE(enregistre);
+    EXPECT_EQ(enregistre->string(), QStringLiteral("Un paragraphe.\n"));
+}
