@@ -222,3 +222,47 @@ TEST_F(EditeurTest, SavingABlockFromTrackedTextKeepsOnlyTheLiveWords)
     ASSERT_TRUE(enregistre);
     EXPECT_EQ(enregistre->string(), QStringLiteral("Un paragraphe.\n"));
 }
+
+TEST_F(EditeurTest, NotesKeepTheirFormattingThroughTheNotesSheetAndRenumbering)
+{
+    // Saving the notes sheet or inserting a note rebuilt every note as plain text: an imported
+    // note's italics and link went.
+    MutableAttributedString note(QStringLiteral("1"), corpsDeTexte().with(Attr::BaselineOffset, 3.3));
+    note.append(QStringLiteral(" Voir "), corpsDeTexte());
+    note.append(QStringLiteral("le site"), corpsDeTexte()
+                                               .with(Attr::Font, calibri(10, false, true))
+                                               .with(Attr::Link, QUrl(QStringLiteral("https://exemple.fr"))));
+    note.append(QStringLiteral(".\n"), corpsDeTexte());
+    MutableAttributedString corps(QStringLiteral("Premier"), corpsDeTexte());
+    corps.append(QStringLiteral("1"), corpsDeTexte().with(AttributsVL::appelNote(), 1).with(Attr::BaselineOffset, 4.0));
+    corps.append(QStringLiteral(" et second.\n"), corpsDeTexte());
+    DocumentTexte d = documentDe(corps.copy());
+    d.notes.insert(1, note.copy());
+    auto e = ouvrir(d);
+    const AttributedString importee = e->manuscrit()->notes().value(1);
+    auto lien = [](const AttributedString &n) {
+        const int i = int(n.string().indexOf(QStringLiteral("le site")));
+        return i < 0 ? AttributeValue() : n.attribute(Attr::Link, i);
+    };
+    ASSERT_TRUE(lien(importee).isValid());
+
+    // The sheet saved with this note untouched and a second note's text changed.
+    e->zoneActive()->setSelectedRange(Range(e->manuscrit()->texte().length() - 2, 0));
+    e->insererNote(QStringLiteral("Deuxième."));
+    ASSERT_EQ(e->manuscrit()->notes().size(), 2);
+    EXPECT_EQ(e->manuscrit()->notes().value(1), importee) << "a renumbering keeps an unmoved note as it is";
+    QMap<int, QString> textes;
+    for (const auto &[numero, texte] : e->listeNotes())
+        textes.insert(numero, texte);
+    textes[2] = QStringLiteral("Deuxième, revue.");
+    e->appliquerNotes(textes);
+    EXPECT_EQ(e->manuscrit()->notes().value(1), importee);
+    EXPECT_EQ(e->listeNotes().at(1).second, QStringLiteral("Deuxième, revue."));
+
+    // A note that moves keeps its formatting under its new number.
+    e->zoneActive()->setSelectedRange(Range(2, 0));
+    e->insererNote(QStringLiteral("Avant tout."));
+    const AttributedString deplacee = e->manuscrit()->notes().value(2);
+    EXPECT_TRUE(deplacee.string().startsWith(QStringLiteral("2 Voir le site"))) << deplacee.string();
+    EXPECT_TRUE(lien(deplacee).isValid());
+}
