@@ -194,6 +194,29 @@ TEST_F(EditeurTest, AHeadingThatStartsWithAPictureKeepsItsStyleInTheFileAndTheCo
     EXPECT_EQ(titres.first().texte, QStringLiteral("Introduction"));
 }
 
+TEST_F(EditeurTest, TheContentsTakeTheHeadingsWordsOnly)
+{
+    // Note calls, pictures and struck-out words are no part of a heading's title.
+    const auto v = Revision::creer(QStringLiteral("Anne Testeuse"), QDateTime(QDate(2026, 1, 5), QTime(10, 0), Qt::UTC));
+    const Attributes titre = StyleParagraphe(StyleParagraphe::titre1).attributs();
+    MutableAttributedString m(QStringLiteral("Introduction"), titre);
+    m.append(QStringLiteral("1"), titre.with(AttributsVL::appelNote(), 1).with(Attr::BaselineOffset, 4.0));
+    m.append(QStringLiteral(" générale"), titre);
+    m.append(QStringLiteral(" ancienne"), titre.with(AttributsVL::suppression(), v));
+    m.append(QStringLiteral("\n"), titre);
+    m.append(QString(QChar(AttachmentCharacter)),
+             titre.with(Attr::Attachment, TextAttachment::create(png(8, 8), QStringLiteral("public.png"), QSizeF(8, 8))));
+    m.append(QStringLiteral(" Méthode\nTexte.\n"), titre);
+    m.addAttributes(corpsDeTexte(), Range(m.length() - 7, 7));
+    DocumentTexte d = documentDe(m.copy());
+    d.notes.insert(1, Editeur::texteNote(1, AttributedString(QStringLiteral("Une note."))));
+    auto e = ouvrir(d);
+    QStringList textes;
+    for (const Editeur::Titre &t : e->titres())
+        textes.append(t.texte);
+    EXPECT_EQ(textes, QStringList({QStringLiteral("Introduction générale"), QStringLiteral("Méthode")}));
+}
+
 TEST(MarquesDocument, ABlockNeverBringsBackDeletedText)
 {
     const auto v = Revision::creer(QStringLiteral("Anne Testeuse"), QDateTime(QDate(2026, 1, 5), QTime(10, 0), Qt::UTC));
