@@ -2,12 +2,16 @@
 // font panel itself, Ctrl+T, and the automatic dash substitution of typed text.
 #include "app/layout/ZoneTexte.h"
 
+#include "Word/modele/AttributsVL.h"
+#include "app/layout/Listes.h"
+#include "app/layout/Manuscrit.h"
 #include "app/layout/TableauTexte.h"
 #include "app/layout/VerificationOrthographe.h"
 #include "platform/layout/Fonts.h"
 #include "platform/layout/LayoutManager.h"
 #include "platform/layout/TextStorage.h"
 #include "platform/text/Attributes.h"
+#include "platform/text/TextList.h"
 #include "platform/ui/UndoManager.h"
 
 #include <QFontDialog>
@@ -53,11 +57,86 @@ FontDescriptor policeDe(const Attributes &a)
 
 // ---- keys and context menu ----------------------------------------------------------------------
 
+QString ZoneTexte::actionRetirerListe() { return QStringLiteral("Retirer la liste"); }
+
+bool ZoneTexte::toucheDeListe(QKeyEvent *event)
+{
+    TextStorage *ts = textStorage();
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const bool entree = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && mods == Qt::NoModifier;
+    const bool arriere = event->key() == Qt::Key_Backspace && mods == Qt::NoModifier;
+    if (!ts || !group() || !isEditable() || (!entree && !arriere) || selectedRange().length > 0 || ts->length() == 0)
+        return false;
+    const int c = selectedRange().location;
+    const Range p = ts->paragraphRange(Range(std::min(c, ts->length() - 1), 0));
+    const int m = longueurMarque(*ts, p);
+    // Only with the caret after a whole marker: inside one, nothing is a list gesture.
+    if (m == 0 || c < p.location + m || c > p.location + p.length)
+        return false;
+    const AttributeValue v = ts->attribute(Attr::ParagraphStyle, p.location);
+    if (!v.isParagraphStyle() || v.paragraphStyle().textLists.isEmpty())
+        return false;
+    const std::shared_ptr<TextList> liste = v.paragraphStyle().textLists.constLast();
+    int fin = p.location + p.length;
+    while (fin > p.location + m && AttributedString::isParagraphSeparator(ts->characterAt(fin - 1)))
+        --fin;
+    const bool vide = fin == p.location + m;
+    if ((arriere && c == p.location + m) || (entree && vide)) {
+        // The item leaves the list: its marker and its list go, the others are numbered again.
+        Manuscrit *manu = manuscrit();
+        if (!manu)
+            return false;
+        {
+            Manuscrit::Edition etape(*manu, actionRetirerListe());
+            Manuscrit::Enregistrement enregistrement(*manu);
+            if (!TextView::shouldChangeText(p, std::nullopt))
+                return true;
+            breakUndoCoalescing();
+            ts->beginEditing();
+            appliquerListe(nullptr, {p}, *ts);
+            ts->endEditing();
+            didChangeText();
+        }
+        setSelectedRange(Range(std::min(p.location, ts->length()), 0));
+        return true;
+    }
+    if (!entree)
+        return false;
+    // Return in an item: the next item starts with its marker; a numbered list is numbered again.
+    int numero = liste->startingItemNumber();
+    ts->enumerateParagraphs(Range(0, p.location), [&](Range q, Range, bool &) {
+        const AttributeValue w = q.length > 0 ? ts->attribute(Attr::ParagraphStyle, q.location) : AttributeValue();
+        if (w.isParagraphStyle() && !w.paragraphStyle().textLists.isEmpty() && w.paragraphStyle().textLists.constLast() == liste)
+            ++numero;
+    });
+    const QString marque = QStringLiteral("\t") + liste->marker(numero + 1) + QStringLiteral("\t");
+    Manuscrit *manu = manuscrit();
+    std::optional<Manuscrit::Edition> etape;
+    if (manu)
+        etape.emplace(*manu);
+    breakUndoCoalescing();
+    const Attributes frappe = typingAttributes();
+    setTypingAttributes(frappe.without(AttributsVL::marqueListe()).with(Attr::ParagraphStyle, v.paragraphStyle()));
+    TextView::insertText(QStringLiteral("\n") + marque);
+    if (manu && !liste->isBullet()) {
+        Manuscrit::Enregistrement enregistrement(*manu);
+        const int apres = selectedRange().location;
+        if (numeroterListes(*ts))
+            setSelectedRange(Range(std::min(apres, ts->length()), 0));
+    }
+    breakUndoCoalescing();
+    return true;
+}
+
 void ZoneTexte::keyPressEvent(QKeyEvent *event)
 {
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     if (event->key() == Qt::Key_T && mods == Qt::ControlModifier && m_panneauPolices) {
         ouvrirPanneauPolices();
+        event->accept();
+        return;
+    }
+    if (toucheDeListe(event)) {
         event->accept();
         return;
     }

@@ -69,7 +69,21 @@ Attributes attributesForTyping(const TextStorage *ts, Range sel, const Attribute
     }
     i = std::clamp(i, 0, len - 1);
     Attributes a = ts->attributes(i);
-    if (!notContinued.isEmpty() && sel.length == 0 && carriesAny(a, notContinued)) {
+    if (!notContinued.isEmpty() && sel.length > 0 && carriesAny(a, notContinued)) {
+        // Over a selection: the first selected character without them, else those keys less.
+        std::optional<Attributes> found;
+        for (int k = i + 1; k < std::min(sel.location + sel.length, len) && !found; ++k) {
+            const Attributes b = ts->attributes(k);
+            if (!carriesAny(b, notContinued))
+                found = b;
+        }
+        if (found) {
+            a = *found;
+        } else {
+            for (const QString &k : notContinued)
+                a = a.without(k);
+        }
+    } else if (!notContinued.isEmpty() && carriesAny(a, notContinued)) {
         const Range paragraph = ts->paragraphRange(Range(i, 0));
         std::optional<Attributes> found;
         for (int k = i - 1; k >= paragraph.location && !found; --k) {

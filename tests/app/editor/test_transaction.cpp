@@ -98,7 +98,7 @@ TEST_F(EditeurTest, AMarkerFlaggedAfterAKeystrokeIsUndoneWithTheKeystroke)
 
 TEST_F(EditeurTest, UndoingTheRemovalOfAListGivesBackEveryParagraph)
 {
-    // Items added with Return have no marker yet: taking the list off one item numbers the
+    // Items added with Return get their marker; taking the list off one item numbers the
     // others, before it too; the undo gives back the text exactly, not "TroFin".
     auto e = ouvrir(DocumentTexte());
     Clavier clavier(*e);
@@ -117,7 +117,7 @@ TEST_F(EditeurTest, UndoingTheRemovalOfAListGivesBackEveryParagraph)
     clavier.taper(QStringLiteral("Fin"));
     traiterEvenements();
     const AttributedString avant = t.copy();
-    ASSERT_TRUE(avant.string().endsWith(QStringLiteral("Trois\nFin"))) << avant.string();
+    ASSERT_TRUE(avant.string().endsWith(QStringLiteral("\t\u2022\tTrois\n\t\u2022\tFin"))) << avant.string();
     clavier.placer(t.length() - 1);
     e->actualiserEtat();
     ASSERT_EQ(e->listeActive(), std::optional<bool>(false));
