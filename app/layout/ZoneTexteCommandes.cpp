@@ -140,6 +140,13 @@ void ZoneTexte::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    // Tab and Shift+Tab in a table go from cell to cell.
+    const bool tab = event->key() == Qt::Key_Tab && mods == Qt::NoModifier;
+    const bool tabArriere = event->key() == Qt::Key_Backtab || (event->key() == Qt::Key_Tab && mods == Qt::ShiftModifier);
+    if ((tab || tabArriere) && isEditable() && delegueZone() && delegueZone()->tabulationDansTableau(tabArriere)) {
+        event->accept();
+        return;
+    }
     // Backspace at the start of a cell, or Delete at the end of the paragraph before a table,
     // never joins a cell with what lies outside it.
     const bool arriere = event->key() == Qt::Key_Backspace, avant = event->key() == Qt::Key_Delete;
