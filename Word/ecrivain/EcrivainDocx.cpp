@@ -72,7 +72,12 @@ QString typesDeContenu(const std::vector<std::pair<QString, QByteArray>> &medias
             extensions.insert(m.first.mid(point + 1));
     }
     for (const QString &e : extensions) {
-        const QString sousType = e == QLatin1String("jpg") ? QStringLiteral("jpeg") : e;
+        const QString sousType = e == QLatin1String("jpg")   ? QStringLiteral("jpeg")
+                                 : e == QLatin1String("emf") ? QStringLiteral("x-emf")
+                                 : e == QLatin1String("wmf") ? QStringLiteral("x-wmf")
+                                 : e == QLatin1String("svg") ? QStringLiteral("svg+xml")
+                                 : e == QLatin1String("tif") ? QStringLiteral("tiff")
+                                                             : e;
         x += QLatin1String("<Default Extension=\"") + echapperXML(e, true) + QLatin1String("\" ContentType=\"image/")
             + echapperXML(sousType, true) + QLatin1String("\"/>");
     }
@@ -156,7 +161,54 @@ Redaction::Redaction(const DocumentTexte &document)
 {
     for (const StyleDocument &s : doc.styles)
         stylesDocument.emplace(s.id, s); // the first of an identifier counts
+    // Style names are compared without case, as readers do: a second "footnote text" would
+    // take the place of the document's "Footnote Text" in them. (The default style keeps its
+    // identifier: paragraphs in it are written without one.)
+    for (const DefStyle &integre : stylesParDefaut()) {
+        if (stylesDocument.count(integre.id) || integre.id == u"Normal")
+            continue;
+        for (const auto &[id, style] : stylesDocument) {
+            if (style.nom.compare(integre.nom, Qt::CaseInsensitive) == 0) {
+                m_integresDuDocument.insert(integre.id, id);
+                break;
+            }
+        }
+    }
     idRevision = doc.commentaires.isEmpty() ? 1 : qint64(doc.commentaires.lastKey()) + 1;
+
+    // Comments sharing another's passage: those with a parent and no passage of their own.
+    QSet<int> marques;
+    doc.corps.enumerateAttribute(AttributsVL::commentaire(), doc.corps.fullRange(), 0,
+                                 [&](const AttributeValue &v, Range, bool &) {
+                                     if (v.isInt())
+                                         marques.insert(int(v.toInt()));
+                                 });
+    for (const Commentaire &c : doc.commentaires)
+        if (c.parent && *c.parent != c.id && !marques.contains(c.id))
+            commentairesPartages[*c.parent].push_back(c.id);
+}
+
+std::vector<int> Redaction::commentairesDuPassage(int id) const
+{
+    std::vector<int> r{id};
+    QSet<int> vus{id};
+    for (size_t i = 0; i < r.size(); ++i) {
+        for (int enfant : commentairesPartages.value(r[i])) {
+            if (!vus.contains(enfant)) {
+                vus.insert(enfant);
+                r.push_back(enfant);
+            }
+        }
+    }
+    return r;
+}
+
+QString Redaction::finCommentaires(int id) const
+{
+    QString x;
+    for (int c : commentairesDuPassage(id))
+        x += finCommentaire(c);
+    return x;
 }
 
 void Redaction::repartirObjets(const std::vector<Paragraphe> &paragraphes)
@@ -190,40 +242,52 @@ QByteArray Redaction::generer(const QDateTime &maintenant)
 
     // Headers and footers.
     QString references;
-    ecrireEnTeteOuPied(doc.entete, QStringLiteral("header"), QStringLiteral("default"), 1, largeur, references,
-                       partieDocument);
+    margesEcrites.entete = ecrireEnTeteOuPied(doc.entete, QStringLiteral("header"), QStringLiteral("default"), 1,
+                                              largeur, references, partieDocument);
     if (doc.premierePageDifferente)
-        ecrireEnTeteOuPied(doc.entetePremiere, QStringLiteral("header"), QStringLiteral("first"), 2, largeur,
-                           references, partieDocument);
-    ecrireEnTeteOuPied(doc.pied, QStringLiteral("footer"), QStringLiteral("default"), 1, largeur, references,
-                       partieDocument);
+        margesEcrites.entetePremiere = ecrireEnTeteOuPied(doc.entetePremiere, QStringLiteral("header"),
+                                                          QStringLiteral("first"), 2, largeur, references, partieDocument);
+    margesEcrites.pied = ecrireEnTeteOuPied(doc.pied, QStringLiteral("footer"), QStringLiteral("default"), 1, largeur,
+                                            references, partieDocument);
     if (doc.premierePageDifferente)
-        ecrireEnTeteOuPied(doc.piedPremiere, QStringLiteral("footer"), QStringLiteral("first"), 2, largeur,
-                           references, partieDocument);
+        margesEcrites.piedPremiere = ecrireEnTeteOuPied(doc.piedPremiere, QStringLiteral("footer"), QStringLiteral("first"),
+                                                        2, largeur, references, partieDocument);
 
     // Page properties.
     const QString page = proprietesPage(f);
     const QString titre = doc.premierePageDifferente ? QStringLiteral("<w:titlePg/>") : QString();
 
-    // Sections.
+    // Sections. One kept as a package gave it is written as it came, with what changed since;
+    // the model's headers and footers go into the section that held them (the first one
+    // when none of the sections left does).
     const std::vector<Paragraphe> paragraphes = decouperParagraphes(doc.corps);
-    std::shared_ptr<const FinSection> debutSection; // break that began the current section
+    std::vector<std::pair<int, std::shared_ptr<const FinSection>>> fins; // paragraph start -> section end
     for (size_t i = 1; i < paragraphes.size(); ++i) {
         const Paragraphe &p = paragraphes[i];
         if (p.longueur == 0 || doc.corps.string().at(p.debut) != QChar(0x1D))
             continue;
-        auto fin = doc.corps.attribute(AttributsVL::finSection(), p.debut).object<FinSection>();
-        if (!fin)
-            continue;
-        const QString tete = debutSection ? typeSection(*debutSection) : references;
-        sectionsAvant.insert(p.debut, QLatin1String("<w:sectPr>") + tete + page
-                                          + colonnesXML(fin->colonnes(), fin->separateur(), fin->ecart())
-                                          + (debutSection ? QString() : titre) + QLatin1String("</w:sectPr>"));
+        if (auto fin = doc.corps.attribute(AttributsVL::finSection(), p.debut).object<FinSection>())
+            fins.emplace_back(p.debut, std::move(fin));
+    }
+    const SectionConservee *derniere = doc.conserve ? doc.conserve->sectionFinale.get() : nullptr;
+    bool margesPlacees = derniere && derniere->porteMarges;
+    for (const auto &[debut, fin] : fins)
+        margesPlacees = margesPlacees || (fin->conservee() && fin->conservee()->porteMarges);
+    std::shared_ptr<const FinSection> debutSection; // break that began the current section
+    const auto section = [&](const SectionConservee *k, int colonnes, bool separateur, double ecart) {
+        const bool premiere = !debutSection;
+        if (k)
+            return sectionConservee(*k, debutSection.get(), colonnes, separateur, ecart,
+                                    k->porteMarges || (premiere && !margesPlacees), largeur, partieDocument);
+        const bool marges = premiere && !margesPlacees;
+        return QLatin1String("<w:sectPr>") + (premiere ? (marges ? references : QString()) : typeSection(*debutSection))
+            + page + colonnesXML(colonnes, separateur, ecart) + (marges ? titre : QString()) + QLatin1String("</w:sectPr>");
+    };
+    for (const auto &[debut, fin] : fins) {
+        sectionsAvant.insert(debut, section(fin->conservee().get(), fin->colonnes(), fin->separateur(), fin->ecart()));
         debutSection = fin;
     }
-    const QString sectionFinale = QLatin1String("<w:sectPr>") + (debutSection ? typeSection(*debutSection) : references)
-        + page + colonnesXML(doc.colonnes, doc.separateurColonnes, doc.ecartColonnes)
-        + (debutSection ? QString() : titre) + QLatin1String("</w:sectPr>");
+    const QString sectionFinale = section(derniere, doc.colonnes, doc.separateurColonnes, doc.ecartColonnes);
 
     // Paragraphs and floating objects.
     repartirObjets(paragraphes);
@@ -256,9 +320,11 @@ QByteArray Redaction::generer(const QDateTime &maintenant)
         partieDocument.ajouter(typeCommentairesEtendus, QStringLiteral("commentsExtended.xml"));
     }
 
-    // Footnotes.
+    // Footnotes, endnotes.
     if (!doc.notes.isEmpty())
         ecrireNotes(largeur, partieDocument);
+    if (!notesFinAppelees.isEmpty())
+        ecrireNotesFin(largeur, partieDocument);
 
     // Styles, settings, numbering.
     partieDocument.ajouter(QStringLiteral("styles"), QStringLiteral("styles.xml"));
@@ -275,6 +341,12 @@ QByteArray Redaction::generer(const QDateTime &maintenant)
     document += QLatin1String("<w:document ") + espacesDeNoms() + QLatin1String("><w:body>") + corps + sectionFinale
         + QLatin1String("</w:body></w:document>");
 
+    // The font table, as the document's came.
+    if (QString table = tablePolicesXML(); !table.isEmpty()) {
+        partieDocument.ajouter(QStringLiteral("fontTable"), QStringLiteral("fontTable.xml"));
+        parties.push_back({QStringLiteral("word/fontTable.xml"), std::move(table), QStringLiteral("fontTable")});
+    }
+
     // The package.
     ZipEcriture zip(maintenant);
     zip.ajouterTexte(QStringLiteral("[Content_Types].xml"), typesDeContenu(medias, parties));
@@ -288,6 +360,147 @@ QByteArray Redaction::generer(const QDateTime &maintenant)
     zip.ajouterTexte(QStringLiteral("docProps/core.xml"), proprietesPrincipales(maintenant));
     zip.ajouterTexte(QStringLiteral("docProps/app.xml"), proprietesApplication());
     return zip.terminer();
+}
+
+namespace {
+
+// One font table entry as a w:font element, its children in the schema's order.
+QString elementPolice(const Polices::DescriptionPolice &d)
+{
+    const auto valeur = [](const char *element, const QString &v) {
+        return QLatin1String("<w:") + QLatin1String(element) + QLatin1String(" w:val=\"") + echapperXML(v, true)
+            + QLatin1String("\"/>");
+    };
+    QString x = QLatin1String("<w:font w:name=\"") + echapperXML(d.nom, true) + QLatin1String("\">");
+    if (!d.nomAlternatif.isEmpty())
+        x += valeur("altName", d.nomAlternatif);
+    if (!d.panose.isEmpty())
+        x += valeur("panose1", d.panose);
+    if (!d.jeuDeCaracteres.isEmpty())
+        x += valeur("charset", d.jeuDeCaracteres);
+    if (!d.famille.isEmpty())
+        x += valeur("family", d.famille);
+    if (d.pasTrueType)
+        x += QLatin1String("<w:notTrueType/>");
+    if (!d.pas.isEmpty())
+        x += valeur("pitch", d.pas);
+    if (d.signature.size() == 6) {
+        static const char *const noms[] = {"usb0", "usb1", "usb2", "usb3", "csb0", "csb1"};
+        x += QLatin1String("<w:sig");
+        for (int i = 0; i < 6; ++i)
+            x += QLatin1String(" w:") + QLatin1String(noms[i]) + QLatin1String("=\"") + echapperXML(d.signature[i], true)
+                + QLatin1Char('"');
+        x += QLatin1String("/>");
+    }
+    return x + QLatin1String("</w:font>");
+}
+
+} // namespace
+
+QString Redaction::tablePolicesXML() const
+{
+    if (doc.polices.isEmpty())
+        return QString();
+    QString x = xmlEntete() + QLatin1String("<w:fonts xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">");
+    for (const Polices::DescriptionPolice &d : doc.polices)
+        x += elementPolice(d);
+    return x + QLatin1String("</w:fonts>");
+}
+
+QString Redaction::sectionConservee(const SectionConservee &k, const FinSection *debut, int colonnes, bool separateur,
+                                   double ecart, bool marges, double largeur, Partie &partieDocument)
+{
+    // Headers and footers: the model's by their parts written above, the others' each written
+    // once.
+    QString refs;
+    bool ecrits[4] = {false, false, false, false};
+    const auto idModele = [&](SectionConservee::Modele m) -> QString {
+        switch (m) {
+        case SectionConservee::Modele::Entete: return margesEcrites.entete;
+        case SectionConservee::Modele::Pied: return margesEcrites.pied;
+        case SectionConservee::Modele::EntetePremiere: return margesEcrites.entetePremiere;
+        case SectionConservee::Modele::PiedPremiere: return margesEcrites.piedPremiere;
+        default: return QString();
+        }
+    };
+    const auto reference = [&](bool entete, const QString &type, const QString &id) {
+        refs += QLatin1String(entete ? "<w:headerReference w:type=\"" : "<w:footerReference w:type=\"")
+            + echapperXML(type, true) + QLatin1String("\" r:id=\"") + id + QLatin1String("\"/>");
+    };
+    for (const SectionConservee::Reference &r : k.references) {
+        QString id;
+        if (r.modele != SectionConservee::Modele::Aucun) {
+            id = idModele(r.modele);
+            if (marges)
+                ecrits[int(r.modele) - 1] = true;
+        } else if (r.marge) {
+            const QString cle = QLatin1String(r.entete ? "h:" : "f:") + r.marge->chemin;
+            id = margesEcrites.conservees.value(cle);
+            if (id.isEmpty()) {
+                id = ecrireMarge(r.marge->texte, r.entete, margesEcrites.suivante[r.entete ? 0 : 1]++, largeur,
+                                 partieDocument);
+                margesEcrites.conservees.insert(cle, id);
+            }
+        }
+        if (!id.isEmpty())
+            reference(r.entete, r.type, id);
+    }
+    if (marges) {
+        // Those the model has now and the section did not refer to.
+        const struct {
+            SectionConservee::Modele m;
+            bool entete;
+            const char *type;
+        } modeles[] = {{SectionConservee::Modele::Entete, true, "default"},
+                       {SectionConservee::Modele::EntetePremiere, true, "first"},
+                       {SectionConservee::Modele::Pied, false, "default"},
+                       {SectionConservee::Modele::PiedPremiere, false, "first"}};
+        for (const auto &m : modeles) {
+            const QString id = idModele(m.m);
+            if (!ecrits[int(m.m) - 1] && !id.isEmpty())
+                reference(m.entete, QString::fromLatin1(m.type), id);
+        }
+    }
+
+    // The other properties in the order of the format, each as it came unless what it says
+    // changed since.
+    const auto brut = [&](const char *nom) -> QString {
+        const SectionConservee::Enfant *e = k.enfant(QString::fromLatin1(nom));
+        return e ? e->xml->xmlBrut() : QString();
+    };
+    const bool memePage = doc.format == k.formatDocument;
+    const bool memesColonnes = SectionConservee::Colonnes{std::clamp(colonnes, 1, 3), ecart, separateur} == k.colonnesLues;
+    static const char *const ordre[] = {"footnotePr", "endnotePr", "type", "pgSz", "pgMar", "paperSrc", "pgBorders",
+                                        "lnNumType", "pgNumType", "cols", "formProt", "vAlign", "noEndnote", "titlePg",
+                                        "textDirection", "bidi", "rtlGutter", "docGrid", "printerSettings"};
+    QString x = QLatin1String("<w:sectPr>") + refs;
+    for (const char *nom : ordre) {
+        const QLatin1String n(nom);
+        if (n == QLatin1String("type") && debut && k.continueLu != debut->continu()) {
+            x += typeSection(*debut);
+        } else if (n == QLatin1String("pgSz") && !memePage) {
+            x += proprietesPage(doc.format); // both pgSz and pgMar
+        } else if (n == QLatin1String("pgMar") && !memePage) {
+            continue;
+        } else if (n == QLatin1String("cols") && !memesColonnes) {
+            x += colonnesXML(colonnes, separateur, ecart);
+        } else if (n == QLatin1String("titlePg") && marges) {
+            if (doc.premierePageDifferente)
+                x += QLatin1String("<w:titlePg/>");
+        } else {
+            x += brut(nom);
+        }
+    }
+    // Properties of later versions of the format, then the tracked change of the section.
+    for (const SectionConservee::Enfant &e : k.enfants) {
+        bool connu = e.nom == u"sectPrChange";
+        for (const char *nom : ordre)
+            connu = connu || e.nom == QLatin1String(nom);
+        if (!connu)
+            x += e.xml->xmlBrut();
+    }
+    x += brut("sectPrChange");
+    return x + QLatin1String("</w:sectPr>");
 }
 
 // ---- Entries --------------------------------------------------------------------

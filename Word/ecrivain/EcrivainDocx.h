@@ -20,6 +20,7 @@
 // The records and operations below the entries are shared by the parts of the
 // writer (EcrivainDocx*.cpp) and its tests.
 #include "Word/modele/DocumentTexte.h"
+#include "Word/modele/FinSection.h"
 #include "Word/modele/Revision.h"
 #include "platform/text/AttributedString.h"
 
@@ -181,6 +182,7 @@ const DefStyle &baseFixe();
 struct Contexte {
     QString styleParDefaut = QStringLiteral("Normal");
     std::optional<int> note;
+    std::optional<int> noteFin;   // id of the endnote being written
     double largeur = 0;
     bool corps = false;
 };
@@ -195,6 +197,10 @@ struct Segment {
     std::optional<int> commentaire;
     std::shared_ptr<const Revision> insertion;
     std::shared_ptr<const Revision> suppression;
+    ChampConservePtr champConserve;            // innermost kept field around it
+    XmlConservePtr objet;                      // a kept drawing on its U+FFFC
+    std::shared_ptr<const Signets> signets;    // the bookmarks it lies in
+    std::optional<int> noteFin;                // an endnote's call or mark
 };
 
 // Text elements of a string (w:t or w:delText, tabs, breaks, symbols).
@@ -324,18 +330,41 @@ public:
     void releverStyles();
     void definirStylesDocument();
     const DefStyle &defStyle(const QString &id) const;
+    // The identifier written for a paragraph style: a built-in style the document has
+    // under another identifier with the same name ("Footnote Text" for "FootnoteText")
+    // is the document's own, never written beside it; any other identifier is itself.
+    QString styleEcrit(const QString &id) const { return m_integresDuDocument.value(id, id); }
     QString stylesXML() const;
     QString xmlStyleDocument(const StyleDocument &style) const;
     QString xmlDefStyle(const DefStyle &def) const;
 
     // Other parts.
-    void ecrireEnTeteOuPied(const std::optional<AttributedString> &texte, const QString &genre,
-                            const QString &typeReference, int numero, double largeur,
-                            QString &references, Partie &partieDocument);
+    // Returns the relationship id of the part written (empty when none is).
+    QString ecrireEnTeteOuPied(const std::optional<AttributedString> &texte, const QString &genre,
+                               const QString &typeReference, int numero, double largeur,
+                               QString &references, Partie &partieDocument);
+    // One header or footer part (header<numero>.xml…) with that text, even an empty one; its
+    // relationship id.
+    QString ecrireMarge(const AttributedString &texte, bool entete, int numero, double largeur,
+                        Partie &partieDocument);
+    void ecrireNotesFin(double largeur, Partie &partieDocument);
+    // Sections kept as they came: the relationship ids of the model's headers and footers,
+    // and of each kept header or footer part written (by its path).
+    struct MargesEcrites {
+        QString entete, pied, entetePremiere, piedPremiere;
+        QHash<QString, QString> conservees;
+        int suivante[2] = {3, 3}; // next part number of the headers, of the footers
+    };
+    MargesEcrites margesEcrites;
+    // The w:sectPr of a section kept as it came: `debut` is the break that begins it (none for
+    // the first section), the columns are the section's own now; with the model's headers and
+    // footers when `marges`.
+    QString sectionConservee(const SectionConservee &section, const FinSection *debut, int colonnes,
+                             bool separateur, double ecart, bool marges, double largeur, Partie &partieDocument);
     void ecrireNotes(double largeur, Partie &partieDocument);
     QString commentairesXML() const;
     QString commentairesEtendusXML() const;
-    QString reglagesXML() const;
+    QString reglagesXML();
 
     // Body.
     void repartirObjets(const std::vector<Paragraphe> &paragraphes);
@@ -355,6 +384,66 @@ public:
                            bool garderMarques = false, int sautes = 0);
     QString envelopperRevision(const QString &run, const Segment &segment);
 
+    // ---- What a received package held that the model does not show ----
+    // Kept XML with its relationships made in `partie` (pictures stored as media) and its
+    // drawings numbered.
+    QString xmlConserve(const XmlConserve &xml, Partie &partie);
+    // The kept fields open in the text being written, outermost first: a complex field (begin,
+    // code, separate, result, end) or a simple one (w:fldSimple around its result), and whether
+    // its result has begun. A field that came simple is written complex when its result goes on
+    // past its paragraph.
+    struct ChampEcrit {
+        const ChampConserve *champ = nullptr;
+        bool complexe = true;
+        bool separe = false;
+    };
+    std::vector<ChampEcrit> champsOuverts;
+    // The endnotes whose calls were written.
+    QSet<int> notesFinAppelees;
+    // The kept fields around a segment become `interieur` and its outer fields: those open and
+    // not among them end, the others begin. `suivent` are the fields around the end of the
+    // paragraph (a simple field among them is begun as a complex one).
+    QString allerAuxChamps(const ChampConservePtr &interieur, const std::vector<const ChampConserve *> &suivent,
+                           Partie &partie);
+    // Ends the open fields above the first `garder`.
+    QString fermerChamps(size_t garder);
+    // The "separate" of the open complex fields whose result has not begun (before any result).
+    QString separerChamps();
+    // The bookmarks open in the text being written, each with its id; the names written so
+    // far (a bookmark copied elsewhere is written once, where it is first met).
+    struct SignetEcrit {
+        SignetPtr signet;
+        int id = 0;
+    };
+    std::vector<SignetEcrit> signetsOuverts;
+    QSet<QString> signetsEcrits;
+    int idSignet = 0;
+    // The bookmarks around a segment become those of `signets`.
+    QString allerAuxSignets(const std::shared_ptr<const Signets> &signets);
+    // A text written inside another (a text box's, inside a body paragraph) starts with no
+    // field or bookmark open and gives the outer one's back when it is done.
+    struct TexteEmboite {
+        Redaction &r;
+        std::vector<ChampEcrit> champs;
+        std::vector<SignetEcrit> signets;
+        explicit TexteEmboite(Redaction &redaction) : r(redaction)
+        {
+            champs.swap(r.champsOuverts);
+            signets.swap(r.signetsOuverts);
+        }
+        ~TexteEmboite()
+        {
+            champs.swap(r.champsOuverts);
+            signets.swap(r.signetsOuverts);
+        }
+    };
+    // Comments: a comment and those that share its passage (its replies, and comments made
+    // on the same passage, which have none of their own in the text), in order; the range
+    // end and reference of each.
+    std::vector<int> commentairesDuPassage(int id) const;
+    QString finCommentaires(int id) const;
+    QMap<int, std::vector<int>> commentairesPartages;
+
     // ---- Lists, tables, drawings ----
     // The list group and level of a list paragraph (records the level's definition
     // and moves the group's counters), or none when the paragraph is to be written
@@ -365,6 +454,8 @@ public:
                                                               const Texte &base, const Para &para);
     // Text of word/numbering.xml (only asked for when `groupes` is not empty).
     QString numerotationXML() const;
+    // Text of word/fontTable.xml: the document's font table entries; empty when it has none.
+    QString tablePolicesXML() const;
     // The block content of the paragraphs [premier, fin) that form one table at
     // depth `profondeur`.
     QString ecrireTableau(const AttributedString &texte, const std::vector<Paragraphe> &paragraphes,
@@ -387,6 +478,8 @@ private:
     void couperBoucles();
     bool parentCoupe(const QString &id) const { return m_parentsCoupes.contains(id); }
     QSet<QString> m_parentsCoupes;
+    // Built-in style id -> id of the document's style of the same name (see styleEcrit).
+    QHash<QString, QString> m_integresDuDocument;
 
     // Indexes of the list groups (EcrivainDocxListes.cpp): by root list, and by key
     // and last number at level 0 (numId -> group); groups appended to `groupes`

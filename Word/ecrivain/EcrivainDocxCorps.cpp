@@ -115,7 +115,10 @@ QString elementTabulation(const TextTab &tab)
         genre = "right";
     else if (tab.alignment == TextAlignment::Center)
         genre = "center";
-    return QLatin1String("<w:tab w:val=\"") + QLatin1String(genre) + QLatin1String("\" w:pos=\"")
+    QString conduite;
+    if (const TabLeader l = tab.leader(); l != TabLeader::None)
+        conduite = QLatin1String(" w:leader=\"") + TextTab::leaderName(l) + QLatin1Char('"');
+    return QLatin1String("<w:tab w:val=\"") + QLatin1String(genre) + QLatin1Char('"') + conduite + QLatin1String(" w:pos=\"")
         + QString::number(twips(tab.location, 0)) + QLatin1String("\"/>");
 }
 
@@ -192,7 +195,7 @@ QString Redaction::ecrireParagraphe(const AttributedString &texte, const Paragra
     const Attributes a = attributsParagraphe(texte, p);
     const ParagraphStyle &ps = styleDe(a);
     const AttributeValue vStyle = a.value(AttributsVL::styleParagraphe());
-    const QString idStyle = (vStyle.isString() && !vStyle.toString().isEmpty()) ? vStyle.toString()
+    const QString idStyle = (vStyle.isString() && !vStyle.toString().isEmpty()) ? styleEcrit(vStyle.toString())
                                                                               : contexte.styleParDefaut;
     const DefStyle &def = defStyle(idStyle);
 

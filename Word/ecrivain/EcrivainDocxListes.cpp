@@ -7,6 +7,7 @@
 // word/numbering.xml, and each paragraph refers to its group and level.
 #include "Word/ecrivain/EcrivainDocx.h"
 
+#include "Word/modele/AttributsVL.h"
 #include "Word/modele/UnitesDocx.h"
 #include "Word/polices/Symboles.h"
 
@@ -234,8 +235,11 @@ std::optional<std::pair<GroupeListePtr, int>> Redaction::niveauListe(const Parag
         // next item of its parent, read from a file as one list per level) would be
         // numbered on from that count in the package: it is placed like a paragraph
         // of a list of its own, so that its number stays the one shown.
+        // So is one whose label's text around the number is not the group's: heading
+        // "3.3" of a list whose group counts "2.1", "2.2" is no third item of "2.".
         const auto d = G->derniers.constFind(0);
-        if (d != G->derniers.constEnd() && (*d == std::numeric_limits<int>::max() || *e.numero != *d + 1))
+        if (G->cle != cle
+            || (d != G->derniers.constEnd() && (*d == std::numeric_limits<int>::max() || *e.numero != *d + 1)))
             G.reset();
     }
     if (!G && listes.size() == 1) {
@@ -282,7 +286,21 @@ std::optional<std::pair<GroupeListePtr, int>> Redaction::niveauListe(const Parag
         n.premiere = para.premiere;
         if (attributsEtiquette) {
             Texte t = proprietesTexte(*attributsEtiquette);
-            if (Symboles::table(t.police)) {
+            // A bullet read from a symbol font and shown as it was read: written back in that
+            // font with the level text it came with.
+            bool garde = false;
+            const QString symbole = attributsEtiquette->value(AttributsVL::puceSymbole()).toString();
+            const qsizetype deuxPoints = symbole.indexOf(QLatin1Char(':'));
+            if (format == u"bullet" && deuxPoints > 0) {
+                const QString police = symbole.left(deuxPoints);
+                const QString texte = symbole.mid(deuxPoints + 1);
+                if (Symboles::table(police) && !texte.isEmpty() && Symboles::convertir(texte, police) == n.texte) {
+                    t.police = police;
+                    n.texte = texte;
+                    garde = true;
+                }
+            }
+            if (!garde && Symboles::table(t.police)) {
                 // A label typed in a symbol font: a bullet that the font has a code
                 // for is written as that code in the font; anything else loses the
                 // font, so no symbol font is written for it.

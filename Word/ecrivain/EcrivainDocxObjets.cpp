@@ -14,6 +14,7 @@
 
 #include "Word/modele/ErreurWord.h"
 #include "platform/text/ImageDecoding.h"
+#include "platform/text/TextAttachment.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -73,9 +74,13 @@ std::pair<QByteArray, QString> donneesImage(const QByteArray &octets, const QIma
     imageNonEnregistrable();
 }
 
-QString transformation(qint64 cx, qint64 cy)
+// The a:xfrm of a drawing of that size, turned by rotation degrees clockwise (in
+// 60000ths of a degree; none written when it rounds to 0).
+QString transformation(qint64 cx, qint64 cy, double rotation = 0)
 {
-    return QLatin1String("<a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"") + QString::number(cx)
+    const qint64 rot = arrondi(TextAttachment::normalizedRotation(rotation) * 60000.0, 0) % 21600000;
+    const QString tourne = rot > 0 ? QLatin1String(" rot=\"") + QString::number(rot) + QLatin1Char('"') : QString();
+    return QLatin1String("<a:xfrm") + tourne + QLatin1String("><a:off x=\"0\" y=\"0\"/><a:ext cx=\"") + QString::number(cx)
         + QLatin1String("\" cy=\"") + QString::number(cy) + QLatin1String("\"/></a:xfrm>");
 }
 
@@ -139,6 +144,7 @@ std::optional<QString> Redaction::ecrireObjet(const ObjetFlottant &objet, Partie
         contexte.largeur = std::max(fini(objet.cadre.width(), 0) - 14.4, 18.0);
         contexte.corps = false;
         const auto paragraphes = decouperParagraphes(texte->texte);
+        const TexteEmboite emboite(*this);
         QString contenu = ecrireBlocs(texte->texte, paragraphes, 0, int(paragraphes.size()), 0, partie, contexte);
         if (contenu.isEmpty())
             contenu = QStringLiteral("<w:p/>");
@@ -178,6 +184,7 @@ std::optional<QString> Redaction::ecrireObjet(const ObjetFlottant &objet, Partie
     }
 
     const auto &image = std::get<ObjetFlottant::ContenuImage>(objet.contenu);
+    const QString XI = transformation(cx, cy, image.rotation);
     if (image.donnees.isEmpty())
         return std::nullopt; // no picture at all: nothing to store
     const auto [octets, extension] = donneesImage(image.donnees);
@@ -199,7 +206,7 @@ std::optional<QString> Redaction::ecrireObjet(const ObjetFlottant &objet, Partie
         + EspaceImage + QLatin1String("\"><pic:pic><pic:nvPicPr><pic:cNvPr id=\"") + QString::number(n)
         + QLatin1String("\" name=\"") + nom + QLatin1String("\"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip r:embed=\"")
         + r + QLatin1String("\"/>") + recadrage
-        + QLatin1String("<a:stretch><a:fillRect/></a:stretch></pic:blipFill><pic:spPr>") + X
+        + QLatin1String("<a:stretch><a:fillRect/></a:stretch></pic:blipFill><pic:spPr>") + XI
         + QLatin1String("<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></pic:spPr></pic:pic></a:graphicData>"
                         "</a:graphic></wp:anchor>");
     return QLatin1String("<w:r><w:drawing>") + ancre + QLatin1String("</w:drawing></w:r>");
@@ -234,7 +241,8 @@ std::optional<QString> Redaction::ecrireImage(const TextAttachment &piece, Parti
                         "<a:graphic><a:graphicData uri=\"")
         + EspaceImage + QLatin1String("\"><pic:pic><pic:nvPicPr><pic:cNvPr id=\"") + QString::number(n)
         + QLatin1String("\" name=\"") + nom + QLatin1String("\"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip r:embed=\"")
-        + r + QLatin1String("\"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill><pic:spPr>") + transformation(cx, cy)
+        + r + QLatin1String("\"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill><pic:spPr>")
+        + transformation(cx, cy, piece.rotation)
         + QLatin1String("<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></pic:spPr></pic:pic></a:graphicData>"
                         "</a:graphic></wp:inline></w:drawing>");
 }

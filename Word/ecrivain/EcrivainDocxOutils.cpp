@@ -1,6 +1,7 @@
 // Helpers shared by every part of the .docx writer: XML escaping, colours as
 // hexadecimal, the highlight palette, units and rounding, dates.
 #include "Word/ecrivain/EcrivainDocx.h"
+#include "Word/modele/EspacesNomsDocx.h"
 #include "Word/modele/UnitesDocx.h"
 
 #include "Word/lecteur/LecteurDocxProps.h"
@@ -154,18 +155,11 @@ QString xmlEntete()
 
 QString espacesDeNoms()
 {
-    return QStringLiteral(
-        "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
-        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
-        "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
-        "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
-        "xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\" "
-        "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" "
-        "xmlns:wps=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\" "
-        "xmlns:wp14=\"http://schemas.microsoft.com/office/word/2010/wordprocessingDrawing\" "
-        "xmlns:w14=\"http://schemas.microsoft.com/office/word/2010/wordml\" "
-        "xmlns:w15=\"http://schemas.microsoft.com/office/word/2012/wordml\" "
-        "mc:Ignorable=\"w14 w15 wp14\"");
+    QString x;
+    for (const EspacesNomsDocx::Espace &e : EspacesNomsDocx::Ecrits)
+        x += QLatin1String("xmlns:") + QLatin1String(e.prefixe) + QLatin1String("=\"") + QLatin1String(e.uri)
+            + QLatin1String("\" ");
+    return x + QLatin1String("mc:Ignorable=\"") + QLatin1String(EspacesNomsDocx::Ignorables) + QLatin1Char('"');
 }
 
 QString proprietesPrincipales(const QDateTime &maintenant)

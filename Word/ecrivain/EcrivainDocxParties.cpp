@@ -5,22 +5,47 @@
 
 namespace EcrivainDocx {
 
-void Redaction::ecrireEnTeteOuPied(const std::optional<AttributedString> &texte, const QString &genre,
-                                   const QString &typeReference, int numero, double largeur, QString &references,
-                                   Partie &partieDocument)
+namespace {
+
+// The two separator notes that open a notes part (genre "footnote" or "endnote").
+QString separateursNotes(const QString &genre)
+{
+    QString x;
+    for (const auto &[type, id] : {std::pair{"separator", "-1"}, std::pair{"continuationSeparator", "0"}})
+        x += QLatin1String("<w:") + genre + QLatin1String(" w:type=\"") + QLatin1String(type) + QLatin1String("\" w:id=\"")
+            + QLatin1String(id)
+            + QLatin1String("\"><w:p><w:pPr><w:spacing w:after=\"0\" w:line=\"240\" w:lineRule=\"auto\"/></w:pPr><w:r><w:")
+            + QLatin1String(type) + QLatin1String("/></w:r></w:p></w:") + genre + QLatin1Char('>');
+    return x;
+}
+
+} // namespace
+
+QString Redaction::ecrireEnTeteOuPied(const std::optional<AttributedString> &texte, const QString &genre,
+                                      const QString &typeReference, int numero, double largeur, QString &references,
+                                      Partie &partieDocument)
 {
     if (!texte || texte->length() == 0)
-        return;
-    const bool entete = genre == QLatin1String("header");
+        return QString();
+    const QString id = ecrireMarge(*texte, genre == QLatin1String("header"), numero, largeur, partieDocument);
+    references += QLatin1String("<w:") + genre + QLatin1String("Reference w:type=\"") + typeReference
+        + QLatin1String("\" r:id=\"") + id + QLatin1String("\"/>");
+    return id;
+}
+
+QString Redaction::ecrireMarge(const AttributedString &texte, bool entete, int numero, double largeur,
+                               Partie &partieDocument)
+{
+    const QString genre = entete ? QStringLiteral("header") : QStringLiteral("footer");
     const QString fichier = genre + QString::number(numero) + QLatin1String(".xml");
     const QString racine = entete ? QStringLiteral("hdr") : QStringLiteral("ftr");
     Partie partie;
     Contexte contexte;
-    contexte.styleParDefaut = entete ? QStringLiteral("Header") : QStringLiteral("Footer");
+    contexte.styleParDefaut = styleEcrit(entete ? QStringLiteral("Header") : QStringLiteral("Footer"));
     contexte.largeur = largeur;
     contexte.corps = false;
-    const std::vector<Paragraphe> paragraphes = decouperParagraphes(*texte);
-    QString contenu = ecrireBlocs(*texte, paragraphes, 0, int(paragraphes.size()), 0, partie, contexte);
+    const std::vector<Paragraphe> paragraphes = decouperParagraphes(texte);
+    QString contenu = ecrireBlocs(texte, paragraphes, 0, int(paragraphes.size()), 0, partie, contexte);
     if (contenu.isEmpty())
         contenu = QStringLiteral("<w:p/>");
     QString x = xmlEntete();
@@ -29,9 +54,7 @@ void Redaction::ecrireEnTeteOuPied(const std::optional<AttributedString> &texte,
     parties.push_back({QLatin1String("word/") + fichier, x, genre});
     if (!partie.estVide())
         parties.push_back({QLatin1String("word/_rels/") + fichier + QLatin1String(".rels"), partie.xml(), QString()});
-    const QString id = partieDocument.ajouter(genre, fichier);
-    references += QLatin1String("<w:") + genre + QLatin1String("Reference w:type=\"") + typeReference
-        + QLatin1String("\" r:id=\"") + id + QLatin1String("\"/>");
+    return partieDocument.ajouter(genre, fichier);
 }
 
 void Redaction::ecrireNotes(double largeur, Partie &partieDocument)
@@ -39,14 +62,10 @@ void Redaction::ecrireNotes(double largeur, Partie &partieDocument)
     Partie partie;
     QString x = xmlEntete();
     x += QLatin1String("<w:footnotes ") + espacesDeNoms() + QLatin1Char('>');
-    x += QLatin1String(
-        "<w:footnote w:type=\"separator\" w:id=\"-1\"><w:p><w:pPr><w:spacing w:after=\"0\" w:line=\"240\" "
-        "w:lineRule=\"auto\"/></w:pPr><w:r><w:separator/></w:r></w:p></w:footnote>"
-        "<w:footnote w:type=\"continuationSeparator\" w:id=\"0\"><w:p><w:pPr><w:spacing w:after=\"0\" w:line=\"240\" "
-        "w:lineRule=\"auto\"/></w:pPr><w:r><w:continuationSeparator/></w:r></w:p></w:footnote>");
+    x += separateursNotes(QStringLiteral("footnote"));
     for (auto it = doc.notes.cbegin(); it != doc.notes.cend(); ++it) {
         Contexte contexte;
-        contexte.styleParDefaut = QStringLiteral("FootnoteText");
+        contexte.styleParDefaut = styleEcrit(QStringLiteral("FootnoteText"));
         contexte.note = it.key();
         contexte.largeur = largeur;
         contexte.corps = false;
@@ -62,6 +81,45 @@ void Redaction::ecrireNotes(double largeur, Partie &partieDocument)
     if (!partie.estVide())
         parties.push_back({QStringLiteral("word/_rels/footnotes.xml.rels"), partie.xml(), QString()});
     partieDocument.ajouter(QStringLiteral("footnotes"), QStringLiteral("footnotes.xml"));
+}
+
+void Redaction::ecrireNotesFin(double largeur, Partie &partieDocument)
+{
+    Partie partie;
+    // The endnotes called in the text, and those their texts call.
+    QMap<int, QString> ecrites;
+    for (;;) {
+        QList<int> aEcrire;
+        for (int id : std::as_const(notesFinAppelees))
+            if (!ecrites.contains(id))
+                aEcrire.append(id);
+        if (aEcrire.isEmpty())
+            break;
+        std::sort(aEcrire.begin(), aEcrire.end());
+        for (int id : aEcrire) {
+            const AttributedString texte = doc.conserve->notesFin.value(id);
+            Contexte contexte;
+            contexte.noteFin = id;
+            contexte.largeur = largeur;
+            contexte.corps = false;
+            const std::vector<Paragraphe> paragraphes = decouperParagraphes(texte);
+            QString contenu = ecrireBlocs(texte, paragraphes, 0, int(paragraphes.size()), 0, partie, contexte);
+            if (!contenu.endsWith(QLatin1String("</w:p>")))
+                contenu += QLatin1String("<w:p/>");
+            ecrites.insert(id, QLatin1String("<w:endnote w:id=\"") + QString::number(id) + QLatin1String("\">") + contenu
+                                   + QLatin1String("</w:endnote>"));
+        }
+    }
+    QString x = xmlEntete();
+    x += QLatin1String("<w:endnotes ") + espacesDeNoms() + QLatin1Char('>');
+    x += separateursNotes(QStringLiteral("endnote"));
+    for (const QString &note : std::as_const(ecrites))
+        x += note;
+    x += QLatin1String("</w:endnotes>");
+    parties.push_back({QStringLiteral("word/endnotes.xml"), x, QStringLiteral("endnotes")});
+    if (!partie.estVide())
+        parties.push_back({QStringLiteral("word/_rels/endnotes.xml.rels"), partie.xml(), QString()});
+    partieDocument.ajouter(QStringLiteral("endnotes"), QStringLiteral("endnotes.xml"));
 }
 
 static QString paraIdCommentaire(int id)
@@ -109,24 +167,40 @@ QString Redaction::commentairesEtendusXML() const
         const auto it = doc.commentaires.constFind(id);
         if (it == doc.commentaires.constEnd())
             continue;
-        x += QLatin1String("<w15:commentEx w15:paraId=\"") + paraIdCommentaire(id) + QLatin1String("\" w15:done=\"")
-            + (it->resolu ? QLatin1Char('1') : QLatin1Char('0')) + QLatin1String("\"/>");
+        x += QLatin1String("<w15:commentEx w15:paraId=\"") + paraIdCommentaire(id);
+        if (it->reponse && it->parent
+            && std::find(commentairesEcrits.begin(), commentairesEcrits.end(), *it->parent) != commentairesEcrits.end())
+            x += QLatin1String("\" w15:paraIdParent=\"") + paraIdCommentaire(*it->parent);
+        x += QLatin1String("\" w15:done=\"") + (it->resolu ? QLatin1Char('1') : QLatin1Char('0')) + QLatin1String("\"/>");
     }
     x += QLatin1String("</w15:commentsEx>");
     return x;
 }
 
-QString Redaction::reglagesXML() const
+QString Redaction::reglagesXML()
 {
     QString x = xmlEntete();
     x += QLatin1String("<w:settings ") + espacesDeNoms() + QLatin1Char('>');
     x += QLatin1String("<w:zoom w:percent=\"100\"/><w:defaultTabStop w:val=\"")
         + QString::number(UnitesDocx::IntervalleTabsTwips)
-        + QLatin1String("\"/><w:characterSpacingControl w:val=\"doNotCompress\"/>");
+        + QLatin1String("\"/>");
+    if (doc.conserve && doc.conserve->pagesPairesEtImpaires)
+        x += QLatin1String("<w:evenAndOddHeaders/>");
+    x += QLatin1String("<w:characterSpacingControl w:val=\"doNotCompress\"/>");
     if (!doc.notes.isEmpty())
         x += QLatin1String("<w:footnotePr><w:footnote w:id=\"-1\"/><w:footnote w:id=\"0\"/></w:footnotePr>");
+    if (!notesFinAppelees.isEmpty()) {
+        x += QLatin1String("<w:endnotePr>");
+        if (!doc.conserve->formatNotesFin.isEmpty())
+            x += QLatin1String("<w:numFmt w:val=\"") + echapperXML(doc.conserve->formatNotesFin, true) + QLatin1String("\"/>");
+        x += QLatin1String("<w:endnote w:id=\"-1\"/><w:endnote w:id=\"0\"/></w:endnotePr>");
+    }
     x += QLatin1String("<w:compat><w:compatSetting w:name=\"compatibilityMode\" "
                        "w:uri=\"http://schemas.microsoft.com/office/word\" w:val=\"14\"/></w:compat>");
+    if (doc.conserve && doc.conserve->variables) {
+        Partie sansRelations;
+        x += xmlConserve(*doc.conserve->variables, sansRelations);
+    }
     x += QLatin1String("<w:decimalSymbol w:val=\",\"/><w:listSeparator w:val=\";\"/>");
     x += QLatin1String("</w:settings>");
     return x;

@@ -7,6 +7,8 @@
 #include "Word/modele/Revision.h"
 #include "Word/polices/Symboles.h"
 
+#include <algorithm>
+
 namespace EcrivainDocx {
 
 namespace {
@@ -31,7 +33,133 @@ std::optional<QString> lienDe(const AttributeValue &v)
     return std::nullopt;
 }
 
+// The kept fields around a character: its innermost one and those around it, outermost first.
+std::vector<const ChampConserve *> chaineChamps(const ChampConservePtr &interieur)
+{
+    std::vector<const ChampConserve *> r;
+    for (const ChampConserve *c = interieur.get(); c && r.size() < 256; c = c->parent().get())
+        r.push_back(c);
+    std::reverse(r.begin(), r.end());
+    return r;
+}
+
+// The same field: each field of a package has its own number (copies of one are one).
+bool memeChamp(const ChampConserve *a, const ChampConserve *b)
+{
+    return a == b
+        || (a && b && a->donnees().numero == b->donnees().numero && a->donnees().instruction == b->donnees().instruction);
+}
+
+const QString SeparationChamp = QStringLiteral("<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>");
+const QString FinChamp = QStringLiteral("<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>");
+
 } // namespace
+
+QString Redaction::xmlConserve(const XmlConserve &xml, Partie &partie)
+{
+    return xml.xml(
+        [&](const XmlConserve::Ressource &r) {
+            if (r.externe)
+                return partie.ajouter(r.type, r.cible, true);
+            const QString nom = QLatin1String("image") + QString::number(medias.size() + 1) + QLatin1Char('.') + r.extension;
+            medias.emplace_back(nom, r.octets);
+            return partie.ajouter(r.type, QLatin1String("media/") + nom);
+        },
+        [&] { return QString::number(++idDessin); });
+}
+
+QString Redaction::fermerChamps(size_t garder)
+{
+    QString x;
+    while (champsOuverts.size() > garder) {
+        const ChampEcrit c = champsOuverts.back();
+        champsOuverts.pop_back();
+        if (!c.complexe) {
+            x += QLatin1String("</w:fldSimple>");
+            continue;
+        }
+        if (!c.separe && c.champ->donnees().separe)
+            x += SeparationChamp;
+        x += FinChamp;
+    }
+    return x;
+}
+
+QString Redaction::separerChamps()
+{
+    QString x;
+    for (ChampEcrit &c : champsOuverts) {
+        if (c.separe)
+            continue;
+        x += SeparationChamp;
+        c.separe = true;
+    }
+    return x;
+}
+
+QString Redaction::allerAuxChamps(const ChampConservePtr &interieur, const std::vector<const ChampConserve *> &suivent,
+                                  Partie &partie)
+{
+    const std::vector<const ChampConserve *> chaine = chaineChamps(interieur);
+    size_t k = 0;
+    while (k < champsOuverts.size() && k < chaine.size() && memeChamp(champsOuverts[k].champ, chaine[k]))
+        ++k;
+    QString x = fermerChamps(k);
+    for (size_t i = k; i < chaine.size(); ++i) {
+        const ChampConserve &c = *chaine[i];
+        const ChampConserve::Donnees &d = c.donnees();
+        if (!d.debut)
+            break; // never made so
+        x += separerChamps(); // the outer field's result begins with it
+        const bool continue_ = std::any_of(suivent.begin(), suivent.end(),
+                                           [&](const ChampConserve *f) { return memeChamp(f, &c); });
+        ChampEcrit e;
+        e.champ = &c;
+        if (d.simple && !continue_) {
+            QString debut = xmlConserve(*d.debut, partie);
+            if (debut.endsWith(QLatin1String("/>")))
+                debut = debut.chopped(2) + QLatin1Char('>');
+            x += debut;
+            e.complexe = false;
+            e.separe = true;
+        } else if (d.simple) {
+            x += QLatin1String("<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\">")
+                + echapperXML(d.instruction, false) + QLatin1String("</w:instrText></w:r>");
+        } else {
+            x += QLatin1String("<w:r>") + xmlConserve(*d.debut, partie) + QLatin1String("</w:r>");
+            for (const XmlConservePtr &run : d.code)
+                if (run)
+                    x += xmlConserve(*run, partie);
+        }
+        champsOuverts.push_back(e);
+    }
+    return x;
+}
+
+QString Redaction::allerAuxSignets(const std::shared_ptr<const Signets> &signets)
+{
+    QString x;
+    for (auto it = signetsOuverts.begin(); it != signetsOuverts.end();) {
+        if (signets && signets->contient(it->signet)) {
+            ++it;
+            continue;
+        }
+        x += QLatin1String("<w:bookmarkEnd w:id=\"") + QString::number(it->id) + QLatin1String("\"/>");
+        it = signetsOuverts.erase(it);
+    }
+    if (!signets)
+        return x;
+    for (const SignetPtr &s : signets->liste()) {
+        if (!s || signetsEcrits.contains(s->nom))
+            continue;
+        signetsEcrits.insert(s->nom);
+        const int id = idSignet++;
+        x += QLatin1String("<w:bookmarkStart w:id=\"") + QString::number(id) + QLatin1String("\" w:name=\"")
+            + echapperXML(s->nom, true) + QLatin1String("\"/>");
+        signetsOuverts.push_back(SignetEcrit{s, id});
+    }
+    return x;
+}
 
 QString finCommentaire(int id)
 {
@@ -105,12 +233,20 @@ std::vector<Segment> Redaction::segments(const AttributedString &texte, Range pl
         }
         s.insertion = a.value(AttributsVL::insertion()).object<Revision>();
         s.suppression = a.value(AttributsVL::suppression()).object<Revision>();
+        s.champConserve = a.value(AttributsVL::champConserve()).object<ChampConserve>();
+        s.objet = a.value(AttributsVL::objetConserve()).object<XmlConserve>();
+        s.signets = a.value(AttributsVL::signets()).object<Signets>();
+        const AttributeValue noteFin = a.value(AttributsVL::appelNoteFin());
+        if (noteFin.isInt())
+            s.noteFin = int(noteFin.toInt());
 
         if (!liste.empty()) {
             Segment &l = liste.back();
-            if (l.plage.end() == r.location && !l.piece && !s.piece && l.texte == s.texte && l.champ == s.champ
-                && l.note == s.note && l.lien == s.lien && l.commentaire == s.commentaire
-                && memeRevision(l.insertion, s.insertion) && memeRevision(l.suppression, s.suppression)) {
+            if (l.plage.end() == r.location && !l.piece && !s.piece && !l.objet && !s.objet && l.texte == s.texte
+                && l.champ == s.champ && l.note == s.note && l.noteFin == s.noteFin && l.lien == s.lien
+                && l.commentaire == s.commentaire && memeRevision(l.insertion, s.insertion)
+                && memeRevision(l.suppression, s.suppression) && memeValeur(l.champConserve, s.champConserve)
+                && memeValeur(l.signets, s.signets)) {
                 l.plage.length += r.length;
                 return;
             }
@@ -140,49 +276,72 @@ QString Redaction::ecrireSegments(const AttributedString &texte, const Paragraph
     QString x;
     std::optional<QString> lienOuvert;
     bool marqueEcrite = false;
+    const auto fermerLien = [&] {
+        if (lienOuvert)
+            x += QLatin1String("</w:hyperlink>");
+        lienOuvert.reset();
+    };
+
+    // The kept fields around the end of the paragraph (none after the text's last one): they
+    // go on into the next paragraph.
+    const bool dernier = !p.aTerminateur() || p.terminateur + 1 >= texte.length();
+    std::vector<const ChampConserve *> suivent;
+    if (!dernier)
+        suivent = chaineChamps(texte.attribute(AttributsVL::champConserve(), p.terminateur).object<ChampConserve>());
 
     for (size_t k = 0; k < liste.size(); ++k) {
         const Segment &s = liste[k];
 
+        // Bookmarks.
+        x += allerAuxSignets(s.signets);
+
         // Comment ranges (body only).
         if (contexte.corps) {
             auto ouvrir = [&](int c) {
-                x += QLatin1String("<w:commentRangeStart w:id=\"") + QString::number(c) + QLatin1String("\"/>");
-                if (std::find(commentairesEcrits.begin(), commentairesEcrits.end(), c) == commentairesEcrits.end())
-                    commentairesEcrits.push_back(c);
+                for (int d : commentairesDuPassage(c)) {
+                    x += QLatin1String("<w:commentRangeStart w:id=\"") + QString::number(d) + QLatin1String("\"/>");
+                    if (std::find(commentairesEcrits.begin(), commentairesEcrits.end(), d) == commentairesEcrits.end())
+                        commentairesEcrits.push_back(d);
+                }
                 commentaireOuvert = c;
             };
             if (s.commentaire) {
                 if (!commentaireOuvert) {
                     ouvrir(*s.commentaire);
                 } else if (*commentaireOuvert != *s.commentaire) {
-                    x += finCommentaire(*commentaireOuvert);
+                    x += finCommentaires(*commentaireOuvert);
                     ouvrir(*s.commentaire);
                 }
             } else if (commentaireOuvert) {
-                x += finCommentaire(*commentaireOuvert);
+                x += finCommentaires(*commentaireOuvert);
                 commentaireOuvert.reset();
             }
+        }
+
+        // Kept fields, outside the hyperlinks (a simple field is an element around its result).
+        const QString champs = allerAuxChamps(s.champConserve, suivent, partie);
+        if (!champs.isEmpty()) {
+            fermerLien();
+            x += champs;
         }
 
         // Hyperlinks.
         if (s.lien) {
             if (!lienOuvert || *lienOuvert != *s.lien) {
-                if (lienOuvert)
-                    x += QLatin1String("</w:hyperlink>");
+                fermerLien();
                 const QString id = partie.lien(*s.lien);
                 x += QLatin1String("<w:hyperlink r:id=\"") + id + QLatin1String("\" w:history=\"1\">");
                 lienOuvert = s.lien;
             }
-        } else if (lienOuvert) {
-            x += QLatin1String("</w:hyperlink>");
-            lienOuvert.reset();
+        } else {
+            fermerLien();
         }
 
         // Content.
         const QString style = s.lien ? QStringLiteral("Hyperlink") : QString();
         const QString chaine = texte.string().mid(s.plage.location, s.plage.length);
         const bool supprime = s.suppression != nullptr;
+        QString contenu;
 
         if (s.note && doc.notes.contains(*s.note)) {
             Texte t = s.texte;
@@ -199,19 +358,41 @@ QString Redaction::ecrireSegments(const AttributedString &texte, const Paragraph
             for (qsizetype i = 0; i < appels; ++i)
                 run += QLatin1String("<w:footnoteReference w:id=\"") + numero + QLatin1String("\"/>");
             run += QLatin1String("</w:r>");
-            x += envelopperRevision(run, s);
+            contenu = envelopperRevision(run, s);
         } else if (k == 0 && premierDeNote && contexte.note && s.texte.position == 1
                    && chaine == QString::number(*contexte.note)) {
             Texte t = s.texte;
             t.position = 1;
-            x += QLatin1String("<w:r>") + differenceTexte(t, base, QStringLiteral("FootnoteReference"))
+            contenu = QLatin1String("<w:r>") + differenceTexte(t, base, QStringLiteral("FootnoteReference"))
                 + QLatin1String("<w:footnoteRef/></w:r>");
             marqueEcrite = true;
+        } else if (s.noteFin && contexte.noteFin && *s.noteFin == *contexte.noteFin) {
+            contenu = QLatin1String("<w:r>") + differenceTexte(s.texte, base) + QLatin1String("<w:endnoteRef/></w:r>");
+        } else if (s.noteFin && doc.conserve && doc.conserve->notesFin.contains(*s.noteFin)) {
+            notesFinAppelees.insert(*s.noteFin);
+            const QString run = QLatin1String("<w:r>") + differenceTexte(s.texte, base)
+                + QLatin1String("<w:endnoteReference w:id=\"") + QString::number(*s.noteFin) + QLatin1String("\"/></w:r>");
+            contenu = envelopperRevision(run, s);
         } else if (s.champ) {
             const QString run = QLatin1String("<w:r>") + differenceTexte(s.texte, base, style)
                 + texteDeSegment(chaine, supprime, s.texte.secours) + QLatin1String("</w:r>");
-            x += QLatin1String("<w:fldSimple w:instr=\" ") + echapperXML(*s.champ, true) + QLatin1String(" \">")
+            contenu = QLatin1String("<w:fldSimple w:instr=\" ") + echapperXML(*s.champ, true) + QLatin1String(" \">")
                 + envelopperRevision(run, s) + QLatin1String("</w:fldSimple>");
+        } else if (s.objet) {
+            // A drawing kept as it came, for each U+FFFC standing for it (any other character
+            // that took its attributes is text).
+            QString run = QLatin1String("<w:r>") + differenceTexte(s.texte, base);
+            qsizetype debut = 0;
+            for (qsizetype i = 0; i <= chaine.size(); ++i) {
+                if (i < chaine.size() && chaine[i] != QChar(0xFFFC))
+                    continue;
+                run += texteDeSegment(QStringView(chaine).mid(debut, i - debut), supprime, s.texte.secours);
+                if (i < chaine.size())
+                    run += xmlConserve(*s.objet, partie);
+                debut = i + 1;
+            }
+            run += QLatin1String("</w:r>");
+            contenu = envelopperRevision(run, s);
         } else if (s.piece) {
             if (const auto dessin = ecrireImage(*s.piece, partie)) {
                 const int n = std::max<int>(1, int(chaine.count(QChar(0xFFFC))));
@@ -219,20 +400,31 @@ QString Redaction::ecrireSegments(const AttributedString &texte, const Paragraph
                 for (int i = 0; i < n; ++i)
                     run += *dessin;
                 run += QLatin1String("</w:r>");
-                x += envelopperRevision(run, s);
+                contenu = envelopperRevision(run, s);
             }
         } else {
             const QString t = texteDeSegment(chaine, supprime, s.texte.secours);
             if (!t.isEmpty()) {
                 const QString run = QLatin1String("<w:r>") + differenceTexte(s.texte, base, style) + t
                     + QLatin1String("</w:r>");
-                x += envelopperRevision(run, s);
+                contenu = envelopperRevision(run, s);
             }
         }
+        if (!contenu.isEmpty())
+            x += separerChamps() + contenu;
     }
 
-    if (lienOuvert)
-        x += QLatin1String("</w:hyperlink>");
+    fermerLien();
+
+    // The kept fields that do not go on past the paragraph end in it.
+    {
+        size_t k = 0;
+        while (k < champsOuverts.size() && k < suivent.size() && memeChamp(champsOuverts[k].champ, suivent[k]))
+            ++k;
+        x += fermerChamps(k);
+    }
+    // The bookmarks of the paragraph's end; those that go on stay open.
+    x += allerAuxSignets(dernier ? nullptr : texte.attribute(AttributsVL::signets(), p.terminateur).object<Signets>());
 
     if (contexte.corps && commentaireOuvert) {
         bool resteOuvert = false;
@@ -241,7 +433,7 @@ QString Redaction::ecrireSegments(const AttributedString &texte, const Paragraph
             resteOuvert = c.isInt() && int(c.toInt()) == *commentaireOuvert;
         }
         if (!resteOuvert) {
-            x += finCommentaire(*commentaireOuvert);
+            x += finCommentaires(*commentaireOuvert);
             commentaireOuvert.reset();
         }
     }

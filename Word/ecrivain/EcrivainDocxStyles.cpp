@@ -128,7 +128,7 @@ void Redaction::releverParagraphes(const std::optional<AttributedString> &texte,
         if (sonde < texte->length()) {
             const AttributeValue v = texte->attribute(AttributsVL::styleParagraphe(), sonde);
             if (v.isString() && !v.toString().isEmpty())
-                id = v.toString();
+                id = styleEcrit(v.toString());
         }
         // Every identifier listed in stylesUtilises has a key in the histogram (the
         // harvest starts with both empty), so the hash tells whether it is listed
@@ -165,10 +165,10 @@ void Redaction::releverStyles()
 {
     QHash<QString, std::vector<std::pair<Texte, int>>> histogramme;
     releverParagraphes(doc.corps, QStringLiteral("Normal"), histogramme);
-    releverParagraphes(doc.entete, QStringLiteral("Header"), histogramme);
-    releverParagraphes(doc.pied, QStringLiteral("Footer"), histogramme);
+    releverParagraphes(doc.entete, styleEcrit(QStringLiteral("Header")), histogramme);
+    releverParagraphes(doc.pied, styleEcrit(QStringLiteral("Footer")), histogramme);
     for (auto it = doc.notes.cbegin(); it != doc.notes.cend(); ++it)
-        releverParagraphes(it.value(), QStringLiteral("FootnoteText"), histogramme);
+        releverParagraphes(it.value(), styleEcrit(QStringLiteral("FootnoteText")), histogramme);
 
     for (const QString &id : stylesUtilises) {
         if (stylesDocument.count(id))
@@ -464,11 +464,16 @@ QString Redaction::stylesXML() const
 {
     QString x = xmlEntete();
     x += QLatin1String("<w:styles ") + espacesDeNoms() + QLatin1Char('>');
+    // The language of the text: the received document's own, else French.
+    const QString langue = doc.conserve && doc.conserve->langue && !doc.conserve->langue->aDesMarques()
+        ? doc.conserve->langue->xmlBrut()
+        : QStringLiteral("<w:lang w:val=\"fr-FR\" w:eastAsia=\"en-US\" w:bidi=\"ar-SA\"/>");
     x += QLatin1String(
-        "<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii=\"Calibri\" w:hAnsi=\"Calibri\" w:eastAsia=\"Calibri\" "
-        "w:cs=\"Calibri\"/><w:sz w:val=\"22\"/><w:szCs w:val=\"22\"/><w:lang w:val=\"fr-FR\" w:eastAsia=\"en-US\" "
-        "w:bidi=\"ar-SA\"/></w:rPr></w:rPrDefault><w:pPrDefault><w:pPr><w:spacing w:after=\"0\" w:line=\"240\" "
-        "w:lineRule=\"auto\"/></w:pPr></w:pPrDefault></w:docDefaults>");
+             "<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii=\"Calibri\" w:hAnsi=\"Calibri\" w:eastAsia=\"Calibri\" "
+             "w:cs=\"Calibri\"/><w:sz w:val=\"22\"/><w:szCs w:val=\"22\"/>")
+        + langue
+        + QLatin1String("</w:rPr></w:rPrDefault><w:pPrDefault><w:pPr><w:spacing w:after=\"0\" w:line=\"240\" "
+                        "w:lineRule=\"auto\"/></w:pPr></w:pPrDefault></w:docDefaults>");
 
     // The document's own styles, first of each identifier.
     QSet<QString> vus;
@@ -486,7 +491,7 @@ QString Redaction::stylesXML() const
         return std::find(stylesUtilises.begin(), stylesUtilises.end(), id) != stylesUtilises.end();
     };
     for (const DefStyle &integre : stylesParDefaut()) {
-        if (vus.contains(integre.id))
+        if (vus.contains(integre.id) || m_integresDuDocument.contains(integre.id))
             continue;
         if (idsDocumentMinuscules.contains(integre.id.toLower()) && !utilise(integre.id))
             continue;

@@ -92,6 +92,15 @@ DocumentTexte Lecture::resultatFinal() const
     DocumentTexte d = resultat;
     d.corps = corps.copy();
     d.notes = notes;
+    auto conserve = std::make_shared<ConservationDocument>();
+    conserve->sectionFinale = sectionFinale;
+    conserve->notesFin = notesFin;
+    conserve->formatNotesFin = formatNotesFin;
+    conserve->pagesPairesEtImpaires = pagesPairesEtImpaires;
+    conserve->variables = variablesDocument;
+    conserve->langue = langueDocument;
+    if (!conserve->estVide())
+        d.conserve = std::move(conserve);
     return d;
 }
 
@@ -182,6 +191,7 @@ void Lecture::lire()
     } oubli{enAvance};
     lireTheme();
     lireStyles();
+    lireTablePolices();
     QStringList images;
     lireRelations(QStringLiteral("word/_rels/document.xml.rels"), &images);
     avance.emplace(zip, images);
@@ -189,6 +199,7 @@ void Lecture::lire()
     lireNumerotation();
     lireCommentaires();
     lireNotesXML();
+    lireReglages();
 
     // A document without a body is refused whatever the other parts hold; the statistics
     // then count the main document alone, as when it was read before anything else.
@@ -214,10 +225,34 @@ void Lecture::lire()
     Parcours p;
     p.cible = &corps;
     lireBlocs(blocs, p);
+    lireMargesConservees();
+    if (const Element langue = enfant("lang", defautsTexte))
+        langueDocument = conserver(langue);
+}
+
+void Lecture::lireReglages()
+{
+    const Element racine = partie(QStringLiteral("word/settings.xml"));
+    if (!racine)
+        return;
+    if (const Element pairs = enfant("evenAndOddHeaders", racine))
+        pagesPairesEtImpaires = estActif(pairs);
+    if (const char *format = valeur("val", enfant("numFmt", enfant("endnotePr", racine))))
+        formatNotesFin = QString::fromUtf8(format);
+    if (const Element variables = enfant("docVars", racine))
+        variablesDocument = conserver(variables);
 }
 
 void Lecture::lireNotesXML()
 {
+    if (const Element fin = partie(QStringLiteral("word/endnotes.xml"))) {
+        for (Element note : enfantsNommes("endnote", fin)) {
+            if (attribut("type", note))
+                continue;
+            if (const auto id = attribut("id", note))
+                notesFinXML.insert(*id, note);
+        }
+    }
     const Element racine = partie(QStringLiteral("word/footnotes.xml"), true);
     if (!racine)
         return;
@@ -250,25 +285,21 @@ void Lecture::lireSections(const std::vector<Element> &blocs)
             if (estNom(nomLocal(s.name()), "sectPr"))
                 sections.push_back(s);
     }
-    if (sections.empty())
+    if (sections.empty()) {
+        // A package without section properties: its copy names none either (no page size,
+        // margins or columns) while the user leaves them as they are.
+        auto vide = std::make_shared<SectionConservee>();
+        vide->porteMarges = true;
+        vide->formatDocument = resultat.format;
+        vide->colonnesLues = SectionConservee::Colonnes{resultat.colonnes, resultat.ecartColonnes, resultat.separateurColonnes};
+        sectionFinale = std::move(vide);
         return;
+    }
 
     lireFormat(sections.front());
-    for (size_t i = 0; i < sections.size(); ++i) {
-        const Colonnes c = lireColonnes(sections[i]);
-        bool continu = false;
-        if (i + 1 < sections.size()) {
-            const auto type = attribut("val", enfant("type", sections[i + 1]));
-            continu = type && *type == u"continuous";
-        }
-        finsSections.insert(sections[i].internal_object(),
-                            FinSection::creer(c.colonnes, c.ecart, c.separateur, continu));
-    }
-    const Colonnes derniere = lireColonnes(sections.back());
-    resultat.colonnes = std::clamp(derniere.colonnes, 1, 3);
-    resultat.separateurColonnes = derniere.separateur;
-    resultat.ecartColonnes = derniere.ecart;
+    const FormatPage formatDocument = resultat.format;
 
+    // Headers and footers of the model: those of the first section that has a header.
     Element choisie = sections.front();
     for (Element s : sections)
         if (enfant("headerReference", s)) {
@@ -277,14 +308,60 @@ void Lecture::lireSections(const std::vector<Element> &blocs)
         }
     const std::vector<Element> entetes = enfantsNommes("headerReference", choisie);
     const std::vector<Element> pieds = enfantsNommes("footerReference", choisie);
-    resultat.entete = lirePartieMarge(entetes, QStringLiteral("default"));
-    resultat.pied = lirePartieMarge(pieds, QStringLiteral("default"));
+    QHash<QString, SectionConservee::Modele> modeles; // part shown by the model ("h:"/"f:" + path) -> which
+    const auto lireModele = [&](bool entete, const char *type, SectionConservee::Modele modele) {
+        QString chemin;
+        auto texte = lirePartieMarge(entete ? entetes : pieds, QString::fromLatin1(type), &chemin);
+        if (!chemin.isEmpty())
+            modeles.insert(QLatin1String(entete ? "h:" : "f:") + chemin, modele);
+        return texte;
+    };
+    resultat.entete = lireModele(true, "default", SectionConservee::Modele::Entete);
+    resultat.pied = lireModele(false, "default", SectionConservee::Modele::Pied);
     const Element titre = enfant("titlePg", choisie);
     if (titre && estActif(titre)) {
         resultat.premierePageDifferente = true;
-        resultat.entetePremiere = lirePartieMarge(entetes, QStringLiteral("first"));
-        resultat.piedPremiere = lirePartieMarge(pieds, QStringLiteral("first"));
+        resultat.entetePremiere = lireModele(true, "first", SectionConservee::Modele::EntetePremiere);
+        resultat.piedPremiere = lireModele(false, "first", SectionConservee::Modele::PiedPremiere);
     }
+
+    for (size_t i = 0; i < sections.size(); ++i) {
+        const Colonnes c = lireColonnes(sections[i]);
+        bool continu = false;
+        if (i + 1 < sections.size()) {
+            const auto type = attribut("val", enfant("type", sections[i + 1]));
+            continu = type && *type == u"continuous";
+        }
+        const auto type = attribut("val", enfant("type", sections[i]));
+        SectionConserveePtr conservee = conserverSection(sections[i], sections[i] == choisie, formatDocument,
+                                                         SectionConservee::Colonnes{c.colonnes, c.ecart, c.separateur},
+                                                         type && *type == u"continuous", modeles);
+        finsSections.insert(sections[i].internal_object(),
+                            FinSection::creer(c.colonnes, c.ecart, c.separateur, continu, conservee));
+        if (i + 1 == sections.size())
+            sectionFinale = conservee;
+    }
+    // What of the sections the pages do not show.
+    const auto texteDe = [](const SectionConservee *s, const char *nom) {
+        const SectionConservee::Enfant *e = s ? s->enfant(QString::fromLatin1(nom)) : nullptr;
+        return e ? e->xml->xmlBrut() : QString();
+    };
+    const SectionConservee *premiere = finsSections.value(sections.front().internal_object())->conservee().get();
+    for (Element e : sections) {
+        const SectionConservee *s = finsSections.value(e.internal_object())->conservee().get();
+        if (texteDe(s, "pgSz") != texteDe(premiere, "pgSz") || texteDe(s, "pgMar") != texteDe(premiere, "pgMar"))
+            ajouterRemarque("formats de page propres à certaines sections gardés mais non montrés");
+        if (attribut("start", enfant("pgNumType", e)))
+            ajouterRemarque("numérotation des pages qui repart dans une section gardée mais non montrée");
+        const char *vertical = valeur("val", enfant("vAlign", e));
+        if (enfant("pgBorders", e) || enfant("lnNumType", e) || (vertical && !valeurEst(vertical, "top")))
+            ajouterRemarque("bordures de page, numéros de ligne ou centrage vertical gardés mais non montrés");
+    }
+
+    const Colonnes derniere = lireColonnes(sections.back());
+    resultat.colonnes = std::clamp(derniere.colonnes, 1, 3);
+    resultat.separateurColonnes = derniere.separateur;
+    resultat.ecartColonnes = derniere.ecart;
 }
 
 std::optional<QString> LecteurDocx::cheminCible(const QString &dossier, const QString &cible)
@@ -339,18 +416,20 @@ void Lecture::lireRelations(const QString &chemin, QStringList *images)
         if (!cible)
             continue;
         const auto mode = attribut("TargetMode", r);
+        const auto type = attribut("Type", r);
         if (mode && *mode == u"External") {
             liensExternes.insert(*id, *cible);
+            if (type)
+                typesExternes.insert(*cible, *type);
             continue;
         }
         // A target that leaves the package is ignored.
         if (const auto chemin = cheminCible(dossier, *cible)) {
             liens.insert(*id, *chemin);
-            if (images) {
-                const auto type = attribut("Type", r);
-                if (type && type->endsWith(u"/relationships/image"))
-                    images->append(*chemin);
-            }
+            if (type)
+                typesCibles.insert(*chemin, *type);
+            if (images && type && type->endsWith(u"/relationships/image"))
+                images->append(*chemin);
         }
     }
     relationsLues.insert(chemin, Relations{liens, liensExternes});

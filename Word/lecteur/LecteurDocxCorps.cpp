@@ -94,6 +94,8 @@ void Lecture::lireBloc(Element e, const Parcours &p, const Parcours &interieur, 
             lireBlocs(contenu, interieur);
     } else if (estNom(n, "commentRangeStart") || estNom(n, "commentRangeEnd")) {
         lireBorneCommentaire(e, *p.cible);
+    } else if (estNom(n, "bookmarkStart") || estNom(n, "bookmarkEnd")) {
+        lireBorneSignet(e, *p.cible);
     } else if (estNom(n, "oMathPara") || estNom(n, "oMath")) {
         // An equation standing between paragraphs is read as a paragraph of its own.
         pugi::xml_document copie;
@@ -296,12 +298,16 @@ Lecture::Report Lecture::lireParagraphe(Element para, const Parcours &p, const R
 
     // List marker and list.
     std::optional<std::pair<QString, PropsTexte>> marqueur;
+    // A bullet of a symbol font: that font's name and the level's text as written.
+    std::optional<QString> puceSymbole;
     TextListPtr liste;
     if (niveauListe) {
         PropsTexte texteMarqueur = format.texteMarqueur;
         const QString libelle = libelleListe(*listeId, niveau, *niveauListe);
         if (!libelle.isEmpty()) {
             if (texteMarqueur.police && Symboles::table(*texteMarqueur.police)) {
+                if (niveauListe->format == u"bullet")
+                    puceSymbole = *texteMarqueur.police + QLatin1Char(':') + niveauListe->texte;
                 if (texteMarque.police && Symboles::table(*texteMarque.police))
                     texteMarqueur.police.reset();
                 else
@@ -388,9 +394,17 @@ Lecture::Report Lecture::lireParagraphe(Element para, const Parcours &p, const R
     if (proprietes.sautAvant.value_or(false) && !cible.isEmpty() && p.blocs.isEmpty())
         ajouter(cible, SautPage, Attributes());
 
-    if (marqueur)
-        ajouterTexte(cible, marqueur->first, marqueur->second, texteParagraphe,
-                     attributsTexte(marqueur->second).with(AttributsVL::marqueListe(), true));
+    if (marqueur) {
+        Attributes a = attributsTexte(marqueur->second).with(AttributsVL::marqueListe(), true);
+        if (puceSymbole) {
+            // Drawn at the label's size in the font that stands in for symbol fonts (the text's
+            // own bullet is a much smaller dot), and written back in its own font.
+            const AttributeValue police = a.value(Attr::Font);
+            a = a.mergedWith(Symboles::attributsDeSecours(police.isFont() ? police.font() : FontDescriptor::defaultFont()))
+                    .with(AttributsVL::puceSymbole(), *puceSymbole);
+        }
+        ajouterTexte(cible, marqueur->first, marqueur->second, texteParagraphe, a);
+    }
 
     // Inline content. A note's text opens with the note's own mark (w:footnoteRef, its
     // number raised): a note whose first paragraph does not gets one, its number raised
@@ -400,7 +414,7 @@ Lecture::Report Lecture::lireParagraphe(Element para, const Parcours &p, const R
         debutMarqueNote = cible.length();
         marqueNoteLue = false;
     }
-    EtatChamp etat;
+    EtatChamp &etat = *p.champs;
     lireEnLigne(para, Enveloppe(), texteParagraphe, etat, debutParagraphe, p);
     if (premierDeNote) {
         if (!marqueNoteLue) {
@@ -415,6 +429,9 @@ Lecture::Report Lecture::lireParagraphe(Element para, const Parcours &p, const R
             for (DebutCommentaire &d : debutsCommentaires)
                 if (d.texte == &cible && d.position >= debutMarqueNote)
                     d.position += marque.length();
+            for (DebutSignet &d : debutsSignets)
+                if (d.texte == &cible && d.position >= debutMarqueNote)
+                    d.position += marque.length();
         }
         debutMarqueNote = -1;
     }
@@ -427,6 +444,14 @@ Lecture::Report Lecture::lireParagraphe(Element para, const Parcours &p, const R
         marque.insert(AttributsVL::suppression(), revisionDe(del));
     if (changement)
         ajouterRemarque("modifications de mise en forme suivies non reprises (mise en forme actuelle gardée)");
+    // Kept fields in their result go on into the next paragraph, and the paragraph's end with
+    // them; any other field ends here.
+    size_t suivent = 0;
+    while (suivent < etat.pile.size() && etat.pile[suivent].enResultat && etat.pile[suivent].conserve)
+        ++suivent;
+    etat.pile.resize(suivent);
+    if (const ChampConservePtr c = etat.conserve())
+        marque.insert(AttributsVL::champConserve(), c);
     ajouter(cible, Ligne, marque);
 
     const Range plage(debutParagraphe, cible.length() - debutParagraphe);

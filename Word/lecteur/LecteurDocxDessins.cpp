@@ -23,9 +23,19 @@ const char *const RemarqueFormat = "image flottante d'un format non lu";
 const char *const RemarqueForme = "forme non reconnue remplacée par un rectangle";
 const char *const RemarqueParagraphe = "objet placé par rapport à un paragraphe : position verticale approchée";
 const char *const RemarqueImageIllisible = "image illisible non reprise";
+const char *const RemarqueConserve = "dessin gardé mais non montré (forme d’en-tête, dessin d’ancien format…)";
 
 // Positions and sizes of drawings stay within this many points of the page.
 constexpr double BorneDessin = 100000.0;
+
+// The rotation a drawing's picture properties give (a:xfrm rot, 60000ths of a degree
+// clockwise), in degrees within [0, 360); 0 when there is none or it does not read.
+double rotationImage(Element dessin)
+{
+    const Element xfrm = enfant("xfrm", descendant("spPr", dessin));
+    const auto rot = nombre(valeur("rot", xfrm));
+    return rot ? TextAttachment::normalizedRotation(borner(*rot, -1e12, 1e12) / 60000.0) : 0.0;
+}
 
 std::optional<double> emu(const std::optional<QString> &texte)
 {
@@ -83,32 +93,75 @@ bool referenceVide(Element ref)
 
 } // namespace
 
-void Lecture::lireDessin(Element dessin, MutableAttributedString &cible, int ancre, const Enveloppe &env)
+void Lecture::lireDessin(Element dessin, MutableAttributedString &cible, int ancre, const Enveloppe &env,
+                         const Attributes &attributs, Element englobant)
 {
     if (!dessin)
         return;
+    // A drawing the pages do not show, other than a picture (a shape in a header, a group…),
+    // keeps itself: the element as it came (the markup-compatibility block around it when
+    // there is one), on a U+FFFC where it stands. A picture anchored in a header or footer is
+    // shown in the line and written back anchored, as it came.
+    if (!englobant)
+        englobant = dessin;
+    const bool image = descendant("blip", dessin);
+    const auto garder = [&](const AttributedString *enLigne) {
+        if (!enLigne && (image || !descendant("graphicData", dessin)))
+            return false;
+        XmlConservePtr x = conserver(englobant);
+        if (!x)
+            return false;
+        if (enLigne) {
+            ajouter(cible, AttributedString(enLigne->string(), enLigne->attributes(0).with(AttributsVL::objetConserve(), x)));
+        } else {
+            ajouter(cible, QString(QChar(AttachmentCharacter)), attributs.with(AttributsVL::objetConserve(), x));
+            ajouterRemarque(RemarqueConserve);
+        }
+        return true;
+    };
     if (const Element a = enfant("anchor", dessin)) {
         if (&cible == &corps) {
-            if (auto objet = objetFlottant(a, ancre))
+            const qsizetype avant = resultat.remarques.size();
+            if (auto objet = objetFlottant(a, ancre)) {
                 resultat.objets.append(std::move(*objet));
+                return;
+            }
+            const qsizetype apres = resultat.remarques.size();
+            // Kept: what the remarks said of it being left out is no longer so.
+            if (garder(nullptr))
+                resultat.remarques.remove(avant, apres - avant);
             return;
         }
         if (descendant("wsp", a)) {
-            ajouterRemarque(RemarqueHorsCorps);
+            if (!garder(nullptr))
+                ajouterRemarque(RemarqueHorsCorps);
             return;
         }
+        if (!image && garder(nullptr))
+            return;
         ajouterRemarque(RemarqueImagePlacee);
+        if (auto enLigne = imageEnLigne(dessin)) {
+            if (env.revision)
+                enLigne = AttributedString(enLigne->string(),
+                                           enLigne->attributes(0).with(env.revision->first, env.revision->second));
+            if (!garder(&*enLigne))
+                ajouter(cible, *enLigne);
+        }
+        return;
     }
 
-    const auto image = imageEnLigne(dessin);
-    if (!image)
+    const auto enLigne = imageEnLigne(dessin);
+    if (!enLigne) {
+        // An inline drawing without a picture (a shape, a group…).
+        garder(nullptr);
         return;
+    }
     if (env.revision) {
-        MutableAttributedString copie(*image);
+        MutableAttributedString copie(*enLigne);
         copie.addAttribute(env.revision->first, env.revision->second, copie.fullRange());
         ajouter(cible, copie);
     } else {
-        ajouter(cible, *image);
+        ajouter(cible, *enLigne);
     }
 }
 
@@ -159,7 +212,8 @@ std::optional<AttributedString> Lecture::imageEnLigne(Element dessin)
     if (cx && cy)
         taille = QSizeF(std::max(*cx, 0.0), std::max(*cy, 0.0));
 
-    auto piece = TextAttachment::create(*image.octets, TextAttachment::typeForFormat(image.format), taille);
+    auto piece = std::make_shared<TextAttachment>(*image.octets, TextAttachment::typeForFormat(image.format), taille);
+    piece->rotation = rotationImage(dessin);
     Attributes a;
     a.insert(Attr::Attachment, piece);
     return AttributedString(QString(QChar(AttachmentCharacter)), a);
@@ -284,7 +338,7 @@ std::optional<ObjetFlottant> Lecture::objetFlottant(Element ancre, int indice)
             };
             recadrage = EdgeInsets(fraction("t"), fraction("l"), fraction("b"), fraction("r"));
         }
-        contenu = ObjetFlottant::ContenuImage{image, recadrage};
+        contenu = ObjetFlottant::ContenuImage{image, recadrage, rotationImage(donnees)};
     } else {
         ajouterRemarque(RemarqueNonRepris);
         return std::nullopt;

@@ -43,6 +43,7 @@
 #include <QUrl>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -63,18 +64,42 @@ public:
         std::optional<QString> champ;                                         // "PAGE", "NUMPAGES"
         std::optional<std::pair<QString, std::shared_ptr<const Revision>>> revision; // key and revision
         std::optional<QUrl> lien;
+        ChampConservePtr conserve;                                            // a kept simple field
     };
 
-    // State of the complex field of one paragraph.
-    struct EtatChamp {
-        std::optional<QString> instruction; // none when no field is open
-        bool enResultat = false;            // after the "separate" of the open field
-        bool dansInstruction() const { return instruction.has_value() && !enResultat; }
-        // Field type and link of the instruction, worked out once per instruction text
-        // rather than again for every run of its result.
-        bool analysee = false;
-        std::optional<QString> type;
+    // One complex field open in the text: from its "begin", its code (instruction) up to its
+    // "separate", then its result up to its "end". Its code is gathered as it came; fields
+    // nested in a code belong to that code.
+    struct ChampOuvert {
+        QString instruction;             // the text of its w:instrText (nested fields' left out)
+        XmlConservePtr debut;            // its w:fldChar "begin", as it came
+        std::vector<XmlConservePtr> code;
+        bool codeEntier = true;          // every run of its code could be kept
+        int imbrication = 0;             // fields begun and not yet ended inside its code
+        bool enResultat = false;         // after its "separate"
+        ChampConservePtr parent;         // the kept field whose result it lies in
+        // Worked out when its code is complete:
+        std::optional<QString> type;     // "PAGE", "NUMPAGES"
         std::optional<QUrl> lien;
+        ChampConservePtr conserve;       // any other field: kept around its result
+        int debutResultat = -1;          // the text's length at its "separate"
+    };
+    // The complex fields open in a text, outermost first: only the innermost may be in its
+    // code. Those kept, in their result, at the end of a paragraph go on into the next one of
+    // the same walk; any other ends with its paragraph.
+    struct EtatChamp {
+        std::vector<ChampOuvert> pile;
+        bool dansInstruction() const { return !pile.empty() && !pile.back().enResultat; }
+        // The innermost field in its result, or null.
+        const ChampOuvert *resultat() const { return !pile.empty() && pile.back().enResultat ? &pile.back() : nullptr; }
+        // The innermost kept field whose result the text lies in, or null.
+        ChampConservePtr conserve() const
+        {
+            for (auto it = pile.rbegin(); it != pile.rend(); ++it)
+                if (it->enResultat && it->conserve)
+                    return it->conserve;
+            return nullptr;
+        }
     };
 
     // Parameters of one walk over block content, handed unchanged to paragraphs,
@@ -85,7 +110,10 @@ public:
         std::vector<const docx::Style *> stylesTableau; // style chain of the enclosing table, root first
         int noteCourante = 0;                      // number of the note being read, 0 elsewhere
         bool horsNote = true;                      // false only while a footnote is read
+        int noteFin = 0;                           // id of the endnote being read, 0 elsewhere
         int profondeur = 0;                        // XML nesting depth of the walk
+        // The fields open in the walk's text (shared by the copies made for its cells).
+        std::shared_ptr<EtatChamp> champs = std::make_shared<EtatChamp>();
     };
 
     // What a paragraph hands to the next one of the same walk.
@@ -116,6 +144,8 @@ public:
     // Theme and styles (read once each, before the body).
     void lireTheme();
     void lireStyles();
+    // The font table: each entry's description declared to Polices (TablePolices.h).
+    void lireTablePolices();
 
     // Run attributes, symbols and card suits.
     // `deSymbole`: the text is a character of a symbol font given by its code (w:sym);
@@ -296,6 +326,22 @@ public:
     void lireEquation(docx::Element conteneur, const Enveloppe &env, const docx::PropsTexte &propsPara,
                       const EtatChamp &etat, const Parcours &p);
     void ajouterAppel(const AttributedString &appel, const Enveloppe &env, MutableAttributedString &cible);
+    // A drawing of the old format (w:pict, w:object) or in a markup-compatibility block the
+    // reader does not read: kept as it came on a U+FFFC, or left out with a remark.
+    void conserverDessin(docx::Element e, const Attributes &attributs, MutableAttributedString &cible);
+    // The innermost kept field around inline content: the wrapper's or the open complex
+    // field's, whichever lies in the other.
+    static ChampConservePtr champInterieur(const EtatChamp &etat, const Enveloppe &env);
+    // Whether the complex field at the top of `etat` is complete: its type, link or kept field
+    // worked out from its code.
+    void analyserChamp(ChampOuvert &champ, bool separe);
+    // Writes what stands for a field whose result is empty: the page number's placeholder for
+    // a PAGE or NUMPAGES field, a U+FFFC carrying a kept field.
+    void resultatVide(const std::optional<QString> &type, const ChampConservePtr &conserve,
+                      const Attributes &attributs, const docx::PropsTexte &props, const docx::PropsTexte &base,
+                      MutableAttributedString &cible);
+    // The number of the last kept field.
+    int champsConserves = 0;
 
     // ---- Numbering, comments, sections, tables, drawings, notes ----------------
     void lireNumerotation();
@@ -312,13 +358,42 @@ public:
         double ecart = 36;
     };
     Colonnes lireColonnes(docx::Element sectPr);
+    // `chemin`, when given, receives the package path of the part chosen (also when it is empty).
     std::optional<AttributedString> lirePartieMarge(const std::vector<docx::Element> &references,
-                                                    const QString &type);
+                                                    const QString &type, QString *chemin = nullptr);
+    // The text of a header or footer part (empty when it holds none or is unreadable).
+    AttributedString lireMarge(const QString &chemin);
+    // A section's properties as they came: its header and footer references (those of the
+    // parts the model shows by the model's text, the others by a kept text, read after the
+    // body) and every other child.
+    SectionConserveePtr conserverSection(docx::Element sectPr, bool porteMarges, const FormatPage &formatDocument,
+                                         const SectionConservee::Colonnes &colonnes, bool continu,
+                                         const QHash<QString, SectionConservee::Modele> &modeles);
+    QHash<QString, std::shared_ptr<MargeConservee>> margesConservees; // by "h:"/"f:" + path
+    SectionConserveePtr sectionFinale;
+    // Reads the kept header and footer parts (after the body, whose list counters and note
+    // numbers they must not move).
+    void lireMargesConservees();
     void lireTableau(docx::Element tbl, const Parcours &p);
-    void lireDessin(docx::Element dessin, MutableAttributedString &cible, int ancre,
-                    const Enveloppe &env);
+    // `attributs`: those of the run (for a kept drawing's U+FFFC); `englobant`: the element that
+    // holds the drawing and is kept for it (its markup-compatibility block), else the drawing.
+    void lireDessin(docx::Element dessin, MutableAttributedString &cible, int ancre, const Enveloppe &env,
+                    const Attributes &attributs = Attributes(), docx::Element englobant = docx::Element());
     AttributedString appelNote(const QString &id, const docx::PropsTexte &props);
     void lireBorneCommentaire(docx::Element borne, MutableAttributedString &cible);
+    // A w:bookmarkStart or w:bookmarkEnd: the bookmark's passage, once ended in the text it
+    // began in, carries it (an empty one is left out).
+    void lireBorneSignet(docx::Element borne, MutableAttributedString &cible);
+    struct DebutSignet {
+        const MutableAttributedString *texte = nullptr;
+        int position = 0;
+        QString nom;
+    };
+    QHash<QString, DebutSignet> debutsSignets;
+    // The bookmarks kept, by name (a later one of the same name is left out).
+    QHash<QString, SignetPtr> signetsParNom;
+    // The bookmarks one character may lie in.
+    static constexpr size_t SignetsImbriquesMax = 64;
     void marquerCommentaire(int id, int debut, int longueur, MutableAttributedString &cible);
 
     // Helpers of those readers (LecteurDocxListes.cpp, LecteurDocxMarges.cpp,
@@ -348,7 +423,7 @@ public:
     // The pictures of the main document read ahead on another thread, while lire() runs.
     ImagesEnAvance *enAvance = nullptr;
     void verifierImage(ImageLue &image);
-    // Forgets the open comment ranges of a text that is about to go away.
+    // Forgets the open comment and bookmark ranges of a text that is about to go away.
     void oublierDebutsCommentaires(const MutableAttributedString *texte);
     // Footnotes asked for while another note is being read wait here, so that notes
     // referring to each other are read one after the other, each once.
@@ -452,6 +527,17 @@ public:
     // The two maps of each .rels part already read: a part is parsed and walked once,
     // however many notes, headers or footers are read with it.
     QHash<QString, Relations> relationsLues;
+    // The relationship type of each package path and external target met in them (kept XML
+    // refers to pictures only, and to external targets of any type).
+    QHash<QString, QString> typesCibles;
+    QHash<QString, QString> typesExternes;
+
+    // ---- What the model does not hold, kept as it came (LecteurDocxConserve.cpp) -------
+    // The element as it came (of its children, those for which `garder` is true; all when it
+    // is not given), with the pictures and external targets it refers to through the
+    // relationships of the part being read; none when it refers to any other part, or uses a
+    // namespace it cannot carry.
+    XmlConservePtr conserver(docx::Element e, const std::function<bool(docx::Element)> &garder = {});
 
     // Reads and parses a part of the package and keeps its tree alive for the whole
     // read; the root element, or none when the part is missing or not XML.
@@ -489,5 +575,21 @@ public:
     std::vector<std::unique_ptr<PartieAnalysee>> m_documents;
 
     void lireNotesXML();
+    // What the settings part tells that the model does not hold (kept for writing back).
+    void lireReglages();
+    // Endnotes: w:endnote elements by id, read when first called; their texts by id, the
+    // number of each in order of first call, and their number format.
+    QHash<QString, docx::Element> notesFinXML;
+    QMap<int, AttributedString> notesFin;
+    QHash<int, int> numeroNoteFin;
+    QString formatNotesFin;
+    QList<int> notesFinEnAttente;
+    bool lectureNotesFin = false;
+    bool pagesPairesEtImpaires = false;
+    XmlConservePtr variablesDocument;
+    XmlConservePtr langueDocument;
+    // The mark of an endnote (its number, raised) with its id; reads its text on first call.
+    AttributedString appelNoteFin(int id, const docx::PropsTexte &props);
+    QString libelleNoteFin(int id) const;
     void lireSections(const std::vector<docx::Element> &blocs);
 };

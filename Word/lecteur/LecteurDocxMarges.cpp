@@ -51,10 +51,20 @@ void Lecture::lireCommentaires()
     if (!etendu)
         return;
     for (Element ex : enfantsNommes("commentEx", etendu)) {
+        const auto paraId = attribut("paraId", ex);
+        // A reply: the comment it answers.
+        if (const auto parent = attribut("paraIdParent", ex);
+            parent && paraId && parParagraphe.contains(*paraId) && parParagraphe.contains(*parent)) {
+            const int id = parParagraphe.value(*paraId);
+            const int autre = parParagraphe.value(*parent);
+            if (id != autre && resultat.commentaires.contains(id)) {
+                resultat.commentaires[id].parent = autre;
+                resultat.commentaires[id].reponse = true;
+            }
+        }
         const auto fait = attribut("done", ex);
         if (!fait || !(*fait == u"1" || *fait == u"true"))
             continue;
-        const auto paraId = attribut("paraId", ex);
         if (paraId && parParagraphe.contains(*paraId)) {
             const int id = parParagraphe.value(*paraId);
             if (resultat.commentaires.contains(id))
@@ -125,7 +135,7 @@ Lecture::Colonnes Lecture::lireColonnes(Element sectPr)
 }
 
 std::optional<AttributedString> Lecture::lirePartieMarge(const std::vector<Element> &references,
-                                                             const QString &type)
+                                                         const QString &type, QString *cheminChoisi)
 {
     // The reference: for "default", an untyped or default one, else any but "first".
     Element choisie;
@@ -157,9 +167,20 @@ std::optional<AttributedString> Lecture::lirePartieMarge(const std::vector<Eleme
     if (!id || !liens.contains(*id))
         return std::nullopt;
     const QString chemin = liens.value(*id);
+    if (cheminChoisi)
+        *cheminChoisi = chemin;
+    const AttributedString texte = lireMarge(chemin);
+    // An empty part gives no text.
+    if (texte.isEmpty())
+        return std::nullopt;
+    return texte;
+}
+
+AttributedString Lecture::lireMarge(const QString &chemin)
+{
     const Element racine = partie(chemin);
     if (!racine)
-        return std::nullopt;
+        return AttributedString();
 
     // Walked with its own relationships.
     const auto sauveLiens = liens;
@@ -177,11 +198,57 @@ std::optional<AttributedString> Lecture::lirePartieMarge(const std::vector<Eleme
 
     liens = sauveLiens;
     liensExternes = sauveExternes;
-
-    // An empty part gives no text.
-    if (texte.isEmpty())
-        return std::nullopt;
     return texte.copy();
+}
+
+SectionConserveePtr Lecture::conserverSection(Element sectPr, bool porteMarges, const FormatPage &formatDocument,
+                                              const SectionConservee::Colonnes &colonnes, bool continu,
+                                              const QHash<QString, SectionConservee::Modele> &modeles)
+{
+    auto s = std::make_shared<SectionConservee>();
+    s->porteMarges = porteMarges;
+    s->formatDocument = formatDocument;
+    s->colonnesLues = colonnes;
+    s->continueLu = continu;
+    for (Element e : enfants(sectPr)) {
+        const char *n = nomLocal(e.name());
+        const bool entete = estNom(n, "headerReference");
+        if (entete || estNom(n, "footerReference")) {
+            SectionConservee::Reference r;
+            r.entete = entete;
+            r.type = attribut("type", e).value_or(QStringLiteral("default"));
+            const auto id = attribut("id", e);
+            if (!id || !liens.contains(*id))
+                continue;
+            const QString cle = QLatin1String(entete ? "h:" : "f:") + liens.value(*id);
+            r.modele = modeles.value(cle, SectionConservee::Modele::Aucun);
+            if (r.modele == SectionConservee::Modele::Aucun) {
+                std::shared_ptr<MargeConservee> &marge = margesConservees[cle];
+                if (!marge)
+                    marge = std::make_shared<MargeConservee>(MargeConservee{liens.value(*id), AttributedString()});
+                r.marge = marge;
+            }
+            s->references.push_back(std::move(r));
+            continue;
+        }
+        if (XmlConservePtr x = conserver(e))
+            s->enfants.push_back(SectionConservee::Enfant{QString::fromUtf8(n), std::move(x)});
+    }
+    return s;
+}
+
+void Lecture::lireMargesConservees()
+{
+    if (margesConservees.isEmpty())
+        return;
+    ajouterRemarque("en-têtes et pieds de page des pages paires ou des autres sections gardés mais non montrés");
+    // In the order of their paths, so that the same package is always read the same way.
+    QStringList cles = margesConservees.keys();
+    cles.sort();
+    for (const QString &cle : cles) {
+        MargeConservee &m = *margesConservees.value(cle);
+        m.texte = lireMarge(m.chemin);
+    }
 }
 
 void Lecture::oublierDebutsCommentaires(const MutableAttributedString *texte)
@@ -189,6 +256,12 @@ void Lecture::oublierDebutsCommentaires(const MutableAttributedString *texte)
     for (auto it = debutsCommentaires.begin(); it != debutsCommentaires.end();) {
         if (it->texte == texte)
             it = debutsCommentaires.erase(it);
+        else
+            ++it;
+    }
+    for (auto it = debutsSignets.begin(); it != debutsSignets.end();) {
+        if (it->texte == texte)
+            it = debutsSignets.erase(it);
         else
             ++it;
     }

@@ -57,6 +57,51 @@ AttributedString Lecture::appelNote(const QString &id, const PropsTexte &props)
                             attributsTexte(eleve).with(AttributsVL::appelNote(), numero));
 }
 
+QString Lecture::libelleNoteFin(int id) const
+{
+    // Endnotes are numbered in lower-case Roman numerals unless the settings say otherwise.
+    const QString format = formatNotesFin.isEmpty() ? QStringLiteral("lowerRoman") : formatNotesFin;
+    return LecteurDocx::libelleNombre(numeroNoteFin.value(id, 1), format);
+}
+
+AttributedString Lecture::appelNoteFin(int id, const PropsTexte &props)
+{
+    if (!numeroNoteFin.contains(id))
+        numeroNoteFin.insert(id, int(numeroNoteFin.size()) + 1);
+
+    // Its text, read once; one called from an endnote being read waits for it (see appelNote).
+    const QString cle = QString::number(id);
+    if (!notesFin.contains(id) && !notesFinEnAttente.contains(id) && notesFinXML.contains(cle)) {
+        notesFinEnAttente.append(id);
+        if (!lectureNotesFin) {
+            lectureNotesFin = true;
+            ajouterRemarque("notes de fin gardées : seuls leurs appels sont montrés");
+            const auto sauveLiens = liens;
+            const auto sauveExternes = liensExternes;
+            lireRelations(QStringLiteral("word/_rels/endnotes.xml.rels"));
+            for (qsizetype i = 0; i < notesFinEnAttente.size(); ++i) {
+                const int suivante = notesFinEnAttente[i];
+                ++stats.notesLues;
+                MutableAttributedString texte;
+                Parcours p;
+                p.cible = &texte;
+                p.noteFin = suivante;
+                lireBlocs(notesFinXML.value(QString::number(suivante)), p);
+                oublierDebutsCommentaires(&texte);
+                notesFin.insert(suivante, texte.copy());
+            }
+            notesFinEnAttente.clear();
+            liens = sauveLiens;
+            liensExternes = sauveExternes;
+            lectureNotesFin = false;
+        }
+    }
+
+    PropsTexte eleve = props;
+    eleve.position = 1;
+    return AttributedString(libelleNoteFin(id), attributsTexte(eleve).with(AttributsVL::appelNoteFin(), id));
+}
+
 void Lecture::lireBorneCommentaire(Element borne, MutableAttributedString &cible)
 {
     const auto texteId = attribut("id", borne);
@@ -85,17 +130,79 @@ void Lecture::marquerCommentaire(int id, int debut, int longueur, MutableAttribu
         return;
     const Range plage(debut, std::min(longueur, cible.length() - debut));
     std::vector<Range> libres;
-    bool dejaPris = false;
+    QSet<int> presents;
     cible.enumerateAttribute(AttributsVL::commentaire(), plage, 0,
                              [&](const AttributeValue &v, Range r, bool &) {
-                                 if (v.isValid())
-                                     dejaPris = true;
+                                 if (v.isInt())
+                                     presents.insert(int(v.toInt()));
+                                 else if (v.isValid())
+                                     presents.insert(-1);
                                  else
                                      libres.push_back(r);
                              });
+    // A comment on exactly another's passage (a reply, or a second comment on it) shares it.
+    if (libres.empty() && presents.size() == 1 && *presents.begin() != id) {
+        const int autre = *presents.begin();
+        Range passage;
+        cible.attribute(AttributsVL::commentaire(), plage.location, &passage, cible.fullRange());
+        if (passage == plage && resultat.commentaires.contains(id) && resultat.commentaires.contains(autre)) {
+            Commentaire &c = resultat.commentaires[id];
+            if (c.parent != autre)
+                c.reponse = false;
+            c.parent = autre;
+            commentairesPoses.insert(id);
+            return;
+        }
+    }
     for (const Range &r : libres)
         cible.addAttribute(AttributsVL::commentaire(), id, r);
-    if (dejaPris)
+    if (!presents.isEmpty())
         ajouterRemarque(RemarqueImbriques);
     commentairesPoses.insert(id);
+}
+
+void Lecture::lireBorneSignet(Element borne, MutableAttributedString &cible)
+{
+    const auto id = attribut("id", borne);
+    if (!id)
+        return;
+    if (memeNom(borne.name(), "bookmarkStart")) {
+        const auto nom = attribut("name", borne);
+        // Bookmarks of table columns (w:colFirst) are not kept.
+        if (nom && !nom->isEmpty() && !attribut("colFirst", borne))
+            debutsSignets.insert(*id, DebutSignet{&cible, cible.length(), *nom});
+        return;
+    }
+    const auto it = debutsSignets.find(*id);
+    if (it == debutsSignets.end())
+        return;
+    const DebutSignet debut = *it;
+    debutsSignets.erase(it);
+    if (debut.texte != &cible || debut.position >= cible.length() || signetsParNom.contains(debut.nom)
+        || stats.etenduesSignets >= EtenduesSignetsMax)
+        return;
+    // One bookmark more over each stretch of the passage. The work is bounded: a file cannot
+    // make the reader walk long passages again for each of thousands of bookmarks.
+    const Range plage(debut.position, cible.length() - debut.position);
+    std::vector<std::pair<Range, std::shared_ptr<const Signets>>> morceaux;
+    cible.enumerateAttribute(AttributsVL::signets(), plage, 0, [&](const AttributeValue &v, Range r, bool &fin) {
+        morceaux.emplace_back(r, v.object<Signets>());
+        fin = ++stats.etenduesSignets > EtenduesSignetsMax;
+    });
+    if (stats.etenduesSignets > EtenduesSignetsMax)
+        return;
+    const SignetPtr signet = std::make_shared<const Signet>(Signet{debut.nom});
+    signetsParNom.insert(debut.nom, signet);
+    QHash<const Signets *, std::shared_ptr<const Signets>> faits;
+    for (const auto &[r, avant] : morceaux) {
+        if (avant && avant->liste().size() >= SignetsImbriquesMax)
+            continue;
+        std::shared_ptr<const Signets> &apres = faits[avant.get()];
+        if (!apres) {
+            std::vector<SignetPtr> liste = avant ? avant->liste() : std::vector<SignetPtr>();
+            liste.push_back(signet);
+            apres = std::make_shared<const Signets>(std::move(liste));
+        }
+        cible.addAttribute(AttributsVL::signets(), apres, r);
+    }
 }

@@ -53,6 +53,12 @@ std::vector<TextTab> tabulations(Element tabs)
             a = TextAlignment::Right;
             options.insert(TextTab::ColumnTerminators, SeparateursDecimaux);
         }
+        // What fills the space before the stop.
+        if (const char *conduite = valeur("leader", t)) {
+            for (TabLeader l : {TabLeader::Dot, TabLeader::Hyphen, TabLeader::Underscore, TabLeader::Heavy, TabLeader::MiddleDot})
+                if (TextTab::leaderName(l) == QLatin1String(conduite))
+                    options.insert(TextTab::Leader, TextTab::leaderName(l));
+        }
         r.emplace_back(a, borner(*n / UnitesDocx::TwipsParPoint, -LongueurMax, LongueurMax), options);
     }
     return r;

@@ -27,6 +27,8 @@ inline constexpr int TabsMax = 256;
 // longer one counts as unreadable, so a hostile name cannot be carried, compared and looked
 // up again for every paragraph and run.
 inline constexpr qsizetype NomMax = 256;
+// Entries of the font table read (a real one names a few dozen families).
+inline constexpr int PolicesTableMax = 1000;
 
 // Character properties: each field is absent until an applied element sets it.
 struct PropsTexte {

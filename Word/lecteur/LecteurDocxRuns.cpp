@@ -15,6 +15,7 @@ const char *const RemarqueMiseEnForme =
 const char *const RemarqueAncienDessin = "objet dessiné (ancien format) non repris";
 const char *const RemarqueEquations = "équations reprises en texte simple";
 const char *const RemarqueRuby = "annotations ruby non reprises";
+const char *const RemarqueChamps = "champs conservés avec leur dernier résultat, qui n’est pas mis à jour";
 
 std::optional<QUrl> urlValide(const QString &texte)
 {
@@ -59,6 +60,65 @@ std::optional<QUrl> LecteurDocx::lienDeChamp(const QString &instruction)
     if (morceaux.size() < 2)
         return std::nullopt;
     return urlValide(morceaux.at(1));
+}
+
+ChampConservePtr Lecture::champInterieur(const EtatChamp &etat, const Enveloppe &env)
+{
+    ChampConservePtr ouvert = etat.conserve();
+    if (!ouvert)
+        return env.conserve;
+    if (!env.conserve)
+        return ouvert;
+    for (const ChampConserve *c = env.conserve->parent().get(); c; c = c->parent().get())
+        if (c == ouvert.get())
+            return env.conserve;
+    return ouvert;
+}
+
+void Lecture::analyserChamp(ChampOuvert &champ, bool separe)
+{
+    ++stats.instructionsAnalysees;
+    champ.type = typeChamp(champ.instruction);
+    champ.lien = lienDeChamp(champ.instruction);
+    champ.enResultat = true;
+    // (A field without instruction is nothing to keep.)
+    if (champ.type || champ.lien || !champ.codeEntier || !champ.debut || champ.instruction.trimmed().isEmpty())
+        return;
+    ChampConserve::Donnees d;
+    d.instruction = champ.instruction;
+    d.debut = champ.debut;
+    d.code = champ.code;
+    d.separe = separe;
+    d.parent = champ.parent;
+    d.numero = ++champsConserves;
+    champ.conserve = ChampConserve::creer(std::move(d));
+    ajouterRemarque(RemarqueChamps);
+}
+
+void Lecture::resultatVide(const std::optional<QString> &type, const ChampConservePtr &conserve,
+                           const Attributes &attributs, const PropsTexte &props, const PropsTexte &base,
+                           MutableAttributedString &cible)
+{
+    if (type)
+        ajouterTexte(cible, QStringLiteral("1"), props, base, attributs.with(AttributsVL::champ(), *type));
+    else if (conserve)
+        ajouter(cible, QString(QChar(AttachmentCharacter)), attributs.with(AttributsVL::champConserve(), conserve));
+}
+
+void Lecture::conserverDessin(Element e, const Attributes &attributs, MutableAttributedString &cible)
+{
+    // Only a drawing that holds something (an empty w:pict is nothing to keep).
+    bool dessin = false;
+    for (const char *nom : {"pict", "object"}) {
+        const Element d = memeNom(e.name(), nom) ? e : descendant(nom, e);
+        dessin = dessin || (d && d.find_child([](Element c) { return c.type() == pugi::node_element; }));
+    }
+    if (XmlConservePtr x = dessin ? conserver(e) : nullptr) {
+        ajouter(cible, QString(QChar(AttachmentCharacter)), attributs.with(AttributsVL::objetConserve(), x));
+        ajouterRemarque("dessin gardé mais non montré (forme d’en-tête, dessin d’ancien format…)");
+    } else {
+        ajouterRemarque(RemarqueAncienDessin);
+    }
 }
 
 void Lecture::ajouterAppel(const AttributedString &appel, const Enveloppe &env,
@@ -121,14 +181,34 @@ void Lecture::lireEnLigne(Element conteneur, const Enveloppe &env, const PropsTe
             const QString instruction = attribut("instr", e).value_or(QString());
             ++stats.instructionsAnalysees;
             copie.champ = typeChamp(instruction);
-            if (const auto url = lienDeChamp(instruction))
+            const auto url = lienDeChamp(instruction);
+            if (url)
                 copie.lien = url;
+            copie.conserve.reset();
+            if (!copie.champ && !url && !instruction.trimmed().isEmpty()) {
+                // Any other field is kept around its result.
+                if (XmlConservePtr debut = conserver(e, [](Element) { return false; })) {
+                    ChampConserve::Donnees d;
+                    d.instruction = instruction;
+                    d.simple = true;
+                    d.debut = std::move(debut);
+                    d.parent = champInterieur(etat, env);
+                    d.numero = ++champsConserves;
+                    copie.conserve = ChampConserve::creer(std::move(d));
+                    ajouterRemarque(RemarqueChamps);
+                }
+            }
+            const int avant = p.cible->length();
             lireEnLigne(e, copie, propsPara, etat, debutParagraphe, interieur);
+            if (p.cible->length() == avant)
+                resultatVide(copie.champ, copie.conserve, attributsTexte(propsPara), propsPara, propsPara, *p.cible);
         } else if (estNom(n, "sdt")) {
             if (const Element contenu = enfant("sdtContent", e))
                 lireEnLigne(contenu, env, propsPara, etat, debutParagraphe, interieur);
         } else if (estNom(n, "commentRangeStart") || estNom(n, "commentRangeEnd")) {
             lireBorneCommentaire(e, *p.cible);
+        } else if (estNom(n, "bookmarkStart") || estNom(n, "bookmarkEnd")) {
+            lireBorneSignet(e, *p.cible);
         } else if (estNom(n, "oMathPara") || estNom(n, "oMath")) {
             ajouterRemarque(RemarqueEquations);
             lireEquation(e, env, propsPara, etat, interieur);
@@ -263,34 +343,51 @@ void Lecture::lireSegment(Element r, const Enveloppe &env, const PropsTexte &pro
 
     // Attributes.
     Attributes attributs = format->attributs;
-    const bool resultatChamp = etat.instruction && etat.enResultat;
-    if (resultatChamp && !etat.analysee) {
-        ++stats.instructionsAnalysees;
-        etat.type = typeChamp(*etat.instruction);
-        etat.lien = lienDeChamp(*etat.instruction);
-        etat.analysee = true;
-    }
+    const ChampOuvert *ouvert = etat.resultat();
     std::optional<QString> champ = env.champ;
-    if (!champ && resultatChamp)
-        champ = etat.type;
+    if (!champ && ouvert)
+        champ = ouvert->type;
     if (champ)
         attributs.insert(AttributsVL::champ(), *champ);
     std::optional<QUrl> lien = env.lien;
-    if (!lien && resultatChamp)
-        lien = etat.lien;
+    if (!lien && ouvert)
+        lien = ouvert->lien;
     if (lien)
         attributs.insert(Attr::Link, *lien);
     if (env.revision)
         attributs.insert(env.revision->first, env.revision->second);
+    // Those of the text written from here: with the kept field around it, which a field
+    // beginning or ending inside the run changes.
+    const auto avecChamp = [&] {
+        const ChampConservePtr c = champInterieur(etat, env);
+        return c ? attributs.with(AttributsVL::champConserve(), c) : attributs;
+    };
+    Attributes courants = avecChamp();
 
     const bool capitales = props.majuscules.value_or(false);
     const auto ecrire = [&](QString texte) {
-        if (etat.dansInstruction())
-            return;
         if (capitales)
             texte = texte.toUpper();
         if (!texte.isEmpty())
-            ajouterTexte(cible, texte, props, propsPara, attributs);
+            ajouterTexte(cible, texte, props, propsPara, courants);
+    };
+    // The children that belong to the code of the field being begun, and their run kept
+    // with them when that code is complete or the run ends.
+    std::vector<Element> enCode;
+    const auto verserCode = [&] {
+        if (enCode.empty() || !etat.dansInstruction())
+            return;
+        ChampOuvert &o = etat.pile.back();
+        if (o.codeEntier) {
+            XmlConservePtr x = conserver(r, [&](Element c) {
+                return estNom(nomLocal(c.name()), "rPr") || std::find(enCode.begin(), enCode.end(), c) != enCode.end();
+            });
+            if (x)
+                o.code.push_back(std::move(x));
+            else
+                o.codeEntier = false;
+        }
+        enCode.clear();
     };
 
     // Children.
@@ -300,9 +397,14 @@ void Lecture::lireSegment(Element r, const Enveloppe &env, const PropsTexte &pro
         const char *n = nomLocal(e.name());
         if (estNom(n, "rPr"))
             continue; // read above
+        if (etat.dansInstruction() && !estNom(n, "fldChar") && !estNom(n, "instrText") && !estNom(n, "delInstrText")) {
+            // Part of a field's code (its instruction, or a field nested in it): kept as it came,
+            // nothing of it shown.
+            enCode.push_back(e);
+            continue;
+        }
         if (estNom(n, "t") || estNom(n, "delText")) {
-            if (!etat.dansInstruction())
-                ajouterTexteDe(cible, e, capitales, props, propsPara, attributs);
+            ajouterTexteDe(cible, e, capitales, props, propsPara, courants);
         } else if (estNom(n, "tab")) {
             ecrire(QStringLiteral("\t"));
         } else if (estNom(n, "br")) {
@@ -320,35 +422,70 @@ void Lecture::lireSegment(Element r, const Enveloppe &env, const PropsTexte &pro
         } else if (estNom(n, "softHyphen")) {
             ecrire(QString(QChar(0x00AD)));
         } else if (estNom(n, "sym")) {
-            symbole(e, props, propsPara, etat, attributs, cible);
+            symbole(e, props, propsPara, etat, courants, cible);
         } else if (estNom(n, "fldChar")) {
-            etat.analysee = false;
-            const auto type = attribut("fldCharType", e);
-            if (type && *type == u"begin") {
-                etat.instruction = QString();
-                etat.enResultat = false;
-            } else if (type && *type == u"separate") {
-                if (etat.instruction)
-                    etat.enResultat = true;
+            const char *type = valeur("fldCharType", e);
+            if (valeurEst(type, "begin")) {
+                if (etat.dansInstruction()) {
+                    ++etat.pile.back().imbrication;
+                    enCode.push_back(e);
+                } else {
+                    ChampOuvert o;
+                    o.parent = champInterieur(etat, env);
+                    o.debut = conserver(e);
+                    o.codeEntier = o.debut != nullptr;
+                    // Fields nested deeper than any document has are left as text.
+                    if (etat.pile.size() < size_t(ProfondeurMax))
+                        etat.pile.push_back(std::move(o));
+                }
+            } else if (valeurEst(type, "separate")) {
+                if (etat.dansInstruction()) {
+                    ChampOuvert &o = etat.pile.back();
+                    if (o.imbrication > 0) {
+                        enCode.push_back(e);
+                    } else {
+                        verserCode();
+                        analyserChamp(o, true);
+                        o.debutResultat = cible.length();
+                    }
+                }
+            } else if (valeurEst(type, "end")) {
+                if (etat.dansInstruction() && etat.pile.back().imbrication > 0) {
+                    --etat.pile.back().imbrication;
+                    enCode.push_back(e);
+                } else if (!etat.pile.empty()) {
+                    verserCode();
+                    ChampOuvert o = std::move(etat.pile.back());
+                    etat.pile.pop_back();
+                    if (!o.enResultat)
+                        analyserChamp(o, false);
+                    // A field with nothing for its result.
+                    if (o.debutResultat < 0 || o.debutResultat == cible.length())
+                        resultatVide(o.type, o.conserve, avecChamp(), props, propsPara, cible);
+                }
             } else {
-                etat.instruction.reset();
-                etat.enResultat = false;
+                // A w:fldChar of no known type ends every field.
+                enCode.clear();
+                etat.pile.clear();
             }
+            courants = avecChamp();
         } else if (estNom(n, "instrText") || estNom(n, "delInstrText")) {
-            if (etat.instruction) {
-                etat.instruction->append(texteDe(e));
-                etat.analysee = false;
+            if (etat.dansInstruction()) {
+                ChampOuvert &o = etat.pile.back();
+                if (o.imbrication == 0)
+                    o.instruction.append(texteDe(e));
+                enCode.push_back(e);
             }
         } else if (estNom(n, "drawing")) {
-            lireDessin(e, cible, debutParagraphe, env);
+            lireDessin(e, cible, debutParagraphe, env, courants);
         } else if (estNom(n, "AlternateContent")) {
             const Element choix = choixAvecDessin(enfantsNommes("Choice", e));
             if (choix)
-                lireDessin(descendant("drawing", choix), cible, debutParagraphe, env);
+                lireDessin(descendant("drawing", choix), cible, debutParagraphe, env, courants, e);
             else
-                ajouterRemarque(RemarqueAncienDessin);
+                conserverDessin(e, courants, cible);
         } else if (estNom(n, "pict") || estNom(n, "object")) {
-            ajouterRemarque(RemarqueAncienDessin);
+            conserverDessin(e, courants, cible);
         } else if (estNom(n, "commentReference")) {
             const auto texteId = attribut("id", e);
             const auto id = texteId ? entier(*texteId) : std::nullopt;
@@ -359,6 +496,17 @@ void Lecture::lireSegment(Element r, const Enveloppe &env, const PropsTexte &pro
         } else if (estNom(n, "footnoteReference")) {
             if (const auto id = attribut("id", e))
                 ajouterAppel(appelNote(*id, props), env, cible);
+        } else if (estNom(n, "endnoteReference")) {
+            // (A call of an endnote the package does not hold shows nothing.)
+            if (const auto id = entier(valeur("id", e)); id && *id > 0 && notesFinXML.contains(QString::number(*id)))
+                ajouterAppel(appelNoteFin(*id, props), env, cible);
+        } else if (estNom(n, "endnoteRef")) {
+            if (p.noteFin > 0) {
+                PropsTexte eleve = props;
+                eleve.position = 1;
+                ajouter(cible, libelleNoteFin(p.noteFin),
+                        attributsTexte(eleve).with(AttributsVL::appelNoteFin(), p.noteFin));
+            }
         } else if (estNom(n, "ruby")) {
             // The base text stays in the line; the annotation above it is left out.
             QString annotation;
@@ -380,4 +528,5 @@ void Lecture::lireSegment(Element r, const Enveloppe &env, const PropsTexte &pro
             }
         }
     }
+    verserCode();
 }

@@ -1,6 +1,10 @@
 // Theme part (fonts and colours) and styles part (defaults, styles, document styles).
 #include "Word/lecteur/LecteurDocxLecture.h"
 #include "Word/modele/UnitesDocx.h"
+#include "Word/polices/TablePolices.h"
+
+#include <cctype>
+#include <cstring>
 
 using namespace docx;
 using Lecture = LecteurDocx::Lecture;
@@ -52,6 +56,70 @@ void Lecture::lireTheme()
                 couleursTheme.insert(QString::fromUtf8(local), *c);
             }
         }
+    }
+}
+
+namespace {
+
+// The value when it is exactly n hexadecimal digits (upper-cased), else empty.
+QString hexadecimal(const char *v, int n)
+{
+    if (!v || int(std::strlen(v)) != n)
+        return QString();
+    for (int i = 0; i < n; ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(v[i])))
+            return QString();
+    return QString::fromLatin1(v).toUpper();
+}
+
+// The value when it is one of the words, else empty.
+QString motParmi(const char *v, std::initializer_list<const char *> mots)
+{
+    for (const char *m : mots)
+        if (valeurEst(v, m))
+            return QString::fromLatin1(m);
+    return QString();
+}
+
+// A font name as the writer may write it back: no control characters, not too long.
+QString nomDePolice(const std::optional<QString> &nom)
+{
+    if (!nom || nom->size() > NomMax)
+        return QString();
+    return sansControles(*nom).remove(QLatin1Char('\t')).trimmed();
+}
+
+} // namespace
+
+void Lecture::lireTablePolices()
+{
+    const Element racine = partie(QStringLiteral("word/fontTable.xml"));
+    if (!racine)
+        return;
+    int n = 0;
+    for (Element f : enfantsNommes("font", racine)) {
+        if (++n > PolicesTableMax)
+            break;
+        Polices::DescriptionPolice d;
+        d.nom = nomDePolice(attribut("name", f));
+        if (d.nom.isEmpty())
+            continue;
+        d.nomAlternatif = nomDePolice(attribut("val", enfant("altName", f)));
+        d.panose = hexadecimal(valeur("val", enfant("panose1", f)), 20);
+        d.jeuDeCaracteres = hexadecimal(valeur("val", enfant("charset", f)), 2);
+        d.famille = motParmi(valeur("val", enfant("family", f)), {"roman", "swiss", "modern", "script", "decorative", "auto"});
+        const Element pasTrueType = enfant("notTrueType", f);
+        d.pasTrueType = pasTrueType && estActif(pasTrueType);
+        d.pas = motParmi(valeur("val", enfant("pitch", f)), {"fixed", "variable", "default"});
+        if (const Element sig = enfant("sig", f)) {
+            QStringList s;
+            for (const char *nom : {"usb0", "usb1", "usb2", "usb3", "csb0", "csb1"})
+                s.append(hexadecimal(valeur(nom, sig), 8));
+            if (!s.contains(QString()))
+                d.signature = s;
+        }
+        Polices::decrire(d);
+        resultat.polices.append(std::move(d));
     }
 }
 

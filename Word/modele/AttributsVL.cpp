@@ -17,12 +17,17 @@ VELMORA_NOM_ATTRIBUT(commentaire, "vl.commentaire")
 VELMORA_NOM_ATTRIBUT(finSection, "vl.finSection")
 VELMORA_NOM_ATTRIBUT(insertion, "vl.insertion")
 VELMORA_NOM_ATTRIBUT(suppression, "vl.suppression")
+VELMORA_NOM_ATTRIBUT(puceSymbole, "vl.puceSymbole")
+VELMORA_NOM_ATTRIBUT(appelNoteFin, "vl.appelNoteFin")
+VELMORA_NOM_ATTRIBUT(champConserve, "vl.champConserve")
+VELMORA_NOM_ATTRIBUT(objetConserve, "vl.objetConserve")
+VELMORA_NOM_ATTRIBUT(signets, "vl.signets")
 
 #undef VELMORA_NOM_ATTRIBUT
 
 const QStringList &nonContinues()
 {
-    static const QStringList cles{appelNote(), champ(), marqueListe()};
+    static const QStringList cles{appelNote(), champ(), marqueListe(), appelNoteFin(), objetConserve()};
     return cles;
 }
 

@@ -9,6 +9,15 @@
 //   finSection()       FinSection  on the U+001D that ends a section
 //   insertion()        Revision text inserted while changes are tracked
 //   suppression()      Revision text deleted while changes are tracked (kept until accepted)
+//   puceSymbole()      String   over a list marker whose bullet came from a symbol font (drawn in a
+//                               font that has it): that font's name, ':' and the level's text as
+//                               the document wrote it ("Wingdings:\uF0A7"), written back so
+// and, for what a received package held that the model does not (Conservation.h):
+//   appelNoteFin()     Int      an endnote's call (in the body) or its own mark (in its text): its
+//                               id, key of ConservationDocument::notesFin
+//   champConserve()    ChampConserve  over a field's result: the field, written back around it
+//   objetConserve()    XmlConserve    on the U+FFFC standing for a drawing the views do not show
+//   signets()          Signets  the bookmarks the characters lie in
 //
 //   texte.addAttribute(AttributsVL::commentaire(), 3, plage);
 //   auto rev = texte.attribute(AttributsVL::insertion(), i).object<Revision>();
@@ -25,7 +34,12 @@ const QString &commentaire();      // "vl.commentaire"
 const QString &finSection();       // "vl.finSection"
 const QString &insertion();        // "vl.insertion"
 const QString &suppression();      // "vl.suppression"
-// The marks that make a character an object of its own (a note call, a field, a list marker):
+const QString &puceSymbole();      // "vl.puceSymbole"
+const QString &appelNoteFin();     // "vl.appelNoteFin"
+const QString &champConserve();    // "vl.champConserve"
+const QString &objetConserve();    // "vl.objetConserve"
+const QString &signets();          // "vl.signets"
+// The marks that make a character an object of its own (a note call, a field, a list marker, an endnote call, a drawing kept from a file):
 // text typed beside such a character never takes them.
 const QStringList &nonContinues();
 }  // namespace AttributsVL

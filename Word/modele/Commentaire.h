@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 struct Commentaire {
     int id = 0;         // identifier carried by "vl.commentaire"
     QString auteur;     // author name
@@ -11,12 +13,17 @@ struct Commentaire {
     QDateTime date;     // moment of creation
     QString texte;      // plain text
     bool resolu = false;
+    // The comment whose passage this one shares: it answers it (`reponse`), or was made on
+    // the same passage. Such a comment has no passage marked in the text of its own and is
+    // written with the other's.
+    std::optional<int> parent;
+    bool reponse = false;
 
     Commentaire() = default;
     Commentaire(int id_, QString auteur_, QString initiales_, QDateTime date_, QString texte_, bool resolu_)
         : id(id_), auteur(std::move(auteur_)), initiales(std::move(initiales_)), date(std::move(date_)),
           texte(std::move(texte_)), resolu(resolu_) {}
 
-    // All six fields equal (dates exactly).
+    // All fields equal (dates exactly).
     bool operator==(const Commentaire &o) const = default;
 };

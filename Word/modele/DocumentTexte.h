@@ -11,9 +11,11 @@
 // inside a paragraph.
 
 #include "Word/modele/Commentaire.h"
+#include "Word/modele/Conservation.h"
 #include "Word/modele/FormatPage.h"
 #include "Word/modele/ObjetFlottant.h"
 #include "Word/modele/StyleDocument.h"
+#include "Word/polices/TablePolices.h"
 #include "platform/text/AttributedString.h"
 
 #include <QList>
@@ -37,9 +39,14 @@ struct DocumentTexte {
     QList<ObjetFlottant> objets;                   // floating objects of the body
     QList<StyleDocument> styles;                   // the document's own paragraph styles
     QStringList remarques;                         // French import remarks; never written to a file
+    QList<Polices::DescriptionPolice> polices;     // its font table's entries, as read, written back
+    // What a received package held that the model does not show (its last section's
+    // properties, endnotes, a few settings): written back as it came. Null for a document
+    // made here.
+    ConservationDocumentPtr conserve;
 
     // The empty document: empty body, A4, no header/footer, no notes or comments, one column,
-    // gap 36, no rule, no objects, styles or remarks.
+    // gap 36, no rule, no objects, styles, remarks or font table.
     DocumentTexte() = default;
     static DocumentTexte vide() { return DocumentTexte(); }
 

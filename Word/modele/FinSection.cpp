@@ -1,6 +1,16 @@
 #include "Word/modele/FinSection.h"
 
+#include "Word/modele/Conservation.h"
+
 #include <cstdint>
+
+std::shared_ptr<const FinSection> FinSection::creer(int colonnes, double ecart, bool separateur, bool continu,
+                                                    std::shared_ptr<const SectionConservee> conservee)
+{
+    auto f = std::make_shared<FinSection>(colonnes, ecart, separateur, continu);
+    f->m_conservee = std::move(conservee);
+    return f;
+}
 
 FinSection::FinSection(int colonnes, double ecart, bool separateur, bool continu)
     : m_colonnes(colonnes < 2 ? 1 : (colonnes > 3 ? 3 : colonnes)), m_ecart(ecart),
@@ -12,7 +22,7 @@ bool FinSection::isEqual(const AttributeObject &other) const
 {
     const auto *o = dynamic_cast<const FinSection *>(&other);
     return o && o->m_colonnes == m_colonnes && o->m_ecart == m_ecart && o->m_separateur == m_separateur
-        && o->m_continu == m_continu;
+        && o->m_continu == m_continu && memeValeur(o->m_conservee, m_conservee);
 }
 
 size_t FinSection::hash() const

@@ -13,6 +13,18 @@
 #include <optional>
 #include <variant>
 
+// A floating object's image: the file's bytes as stored and the crop insets, each a
+// fraction of the image (top and bottom of its height, left and right of its width; all 0 =
+// uncropped); its rotation in degrees clockwise about the frame's centre (0 ≤ rotation <
+// 360), the frame keeping the unturned size. Declared outside ObjetFlottant so that its
+// member initializer is known where the class's variant needs it default-constructible.
+struct ImageFlottante {
+    QByteArray donnees;
+    EdgeInsets recadrage;
+    double rotation = 0;
+    bool operator==(const ImageFlottante &) const = default;
+};
+
 class ObjetFlottant {
 public:
     // How text relates to the object. Raw values are the case names.
@@ -31,13 +43,8 @@ public:
         fleche,            // "fleche"
     };
 
-    // An image: the file's bytes as stored and the crop insets, each a fraction of the
-    // image (top and bottom of its height, left and right of its width; all 0 = uncropped).
-    struct ContenuImage {
-        QByteArray donnees;
-        EdgeInsets recadrage;
-        bool operator==(const ContenuImage &) const = default;
-    };
+    // An image (ImageFlottante, above).
+    using ContenuImage = ImageFlottante;
     // A text box: its text, fill and border colours (absent = none).
     struct ContenuTexte {
         AttributedString texte;

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontInfo>
+#include <QPair>
 #include <QGuiApplication>
 #include <QMutex>
 #include <QMutexLocker>
@@ -160,24 +162,72 @@ bool familleDisponible(const QString &famille)
     return false;
 }
 
-QString familleResolue(const FontDescriptor &p, const std::function<bool(const QString &)> &disponible)
+QString correspondance(const QString &famille, Genre genre)
 {
+    if (famille.isEmpty() || !applicationGraphique())
+        return QString();
+    enregistrer();
+    static QMutex verrou;
+    static QHash<QPair<QString, int>, QString> connues;
+    const QPair<QString, int> cle(famille.toLower(), int(genre));
+    {
+        QMutexLocker l(&verrou);
+        const auto it = connues.constFind(cle);
+        if (it != connues.constEnd())
+            return *it;
+    }
+    QFont::StyleHint indice = QFont::AnyStyle;
+    switch (genre) {
+    case Genre::serif: indice = QFont::Serif; break;
+    case Genre::sansSerif: indice = QFont::SansSerif; break;
+    case Genre::chasseFixe: indice = QFont::Monospace; break;
+    case Genre::script: indice = QFont::Cursive; break;
+    case Genre::fantaisie: indice = QFont::Fantasy; break;
+    case Genre::inconnu: break;
+    }
+    QFont demande(famille);
+    demande.setStyleHint(indice);
+    QString choix = QFontInfo(demande).family();
+    if (genre == Genre::inconnu) {
+        // fontconfig gives this face to a name it does not know.
+        static const QString generique = QFontInfo(QFont(QStringLiteral("velmora-famille-inconnue-5c1e"))).family();
+        if (choix.compare(generique, Qt::CaseInsensitive) == 0)
+            choix.clear();
+    }
+    QMutexLocker l(&verrou);
+    connues.insert(cle, choix);
+    return choix;
+}
+
+QString familleResolue(const FontDescriptor &p, const std::function<bool(const QString &)> &disponible,
+                       const Correspondance &choix)
+{
+    const auto essayer = [&](const QString &c) { return !c.isEmpty() && disponible(c); };
+    const auto &equivalentes = equivalentesMachine();
+    for (const QString &c : {p.family, equivalentes.value(p.family)})
+        if (essayer(c))
+            return c;
+    const std::optional<DescriptionPolice> decrite = description(p.family);
+    if (decrite && !decrite->nomAlternatif.isEmpty())
+        for (const QString &c : {decrite->nomAlternatif, equivalentes.value(decrite->nomAlternatif)})
+            if (essayer(c))
+                return c;
+    if (choix && !p.family.isEmpty()) {
+        const QString c = choix(p.family, decrite ? decrite->genre() : Genre::inconnu);
+        if (!c.isEmpty())
+            return c;
+    }
     const QString secours = QString::fromLatin1(familleDeSecours);
-    const QString candidats[] = {
-        p.family,
-        equivalentesMachine().value(p.family),
-        secours,
-        equivalentesMachine().value(secours),
-    };
-    for (const QString &c : candidats)
-        if (!c.isEmpty() && disponible(c))
+    for (const QString &c : {secours, equivalentes.value(secours)})
+        if (essayer(c))
             return c;
     return QString();
 }
 
 QString familleResolue(const FontDescriptor &p)
 {
-    return familleResolue(p, [](const QString &f) { return familleDisponible(f); });
+    return familleResolue(p, [](const QString &f) { return familleDisponible(f); },
+                          [](const QString &f, Genre g) { return correspondance(f, g); });
 }
 
 QFont resoudre(const FontDescriptor &p)

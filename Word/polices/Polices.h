@@ -8,12 +8,14 @@
 //
 // police() turns (family, size, bold, italic) into a FontDescriptor. The family is kept as
 // given (after substitution) even when this machine lacks it, so it is written back unchanged;
-// the fallbacks ("Helvetica Neue", then the system font) apply only when a descriptor is
+// the replacements (a metric-compatible stand-in, a face of the same kind chosen by
+// fontconfig, "Helvetica Neue", then the system font) apply only when a descriptor is
 // resolved for measuring or drawing, by resoudre().
 //
 //   FontDescriptor f = Polices::police(QStringLiteral("Calibri"), 11, false, false);  // Carlito 11
 //   QFont q = Polices::resoudre(f);                                                    // for QTextLayout
 
+#include "Word/polices/TablePolices.h"
 #include "platform/text/FontDescriptor.h"
 
 #include <QFont>
@@ -70,12 +72,23 @@ const QHash<QString, QString> &equivalentesMachine();
 // True when this machine (or the engine's folder) provides the family, compared without case
 // against the font database's families. False without a QGuiApplication.
 bool familleDisponible(const QString &famille);
+// fontconfig's choice, through Qt's font matching, for a family this machine lacks, of the
+// given kind (TablePolices.h): the face Qt draws that family with the kind's style hint
+// (Garamond, serif → "Noto Serif"; Consolas, fixed pitch → "Noto Sans Mono"). For a family of
+// unknown kind, only when fontconfig knows the family itself (its choice is not the face it
+// gives any unknown name). Empty otherwise, and without a QGuiApplication. Cached.
+QString correspondance(const QString &famille, Genre genre);
+using Correspondance = std::function<QString(const QString &famille, Genre genre)>;
+
 // The family actually used to draw a descriptor, the first available of: its own family, its
-// entry in equivalentesMachine(), "Helvetica Neue", that name's entry in equivalentesMachine().
-// Empty when none is available: the system font is used.
+// entry in equivalentesMachine(), the alternative name its font table gives and that name's
+// entry, fontconfig's choice for its kind (correspondance()), "Helvetica Neue", that name's
+// entry in equivalentesMachine(). Empty when none is available: the system font is used.
 QString familleResolue(const FontDescriptor &police);
-// The same with a given availability test (for tests and callers with their own font set).
-QString familleResolue(const FontDescriptor &police, const std::function<bool(const QString &)> &disponible);
+// The same with a given availability test (for tests and callers with their own font set),
+// without fontconfig's choice, or with the given one.
+QString familleResolue(const FontDescriptor &police, const std::function<bool(const QString &)> &disponible,
+                       const Correspondance &correspondance = {});
 // The QFont that draws a descriptor: the family of familleResolue() with the descriptor's
 // traits at its size; when that is empty, the system font at the size without bold or italic.
 // Without a QGuiApplication (no font database): a QFont of the descriptor as it is.

@@ -32,6 +32,8 @@ Editeur::Editeur(const DocumentTexte &document, Reglages &reglages, UserDefaults
     m_revisions = std::make_unique<ReperesAttribut>(&Editeur::marqueRevision);
     m_regleVisible = Reglages::lireRegleVisible(m_defaults);
     m_remarques = document.remarques;
+    m_conserve = document.conserve;
+    m_polices = document.polices;
     f.setDelegueZones(this);
     m.texte().addObserver(m_revisions.get());
     // Loading queues the first layout: the window shows before the whole document is laid out.
@@ -175,7 +177,10 @@ void Editeur::compterMots()
 
 DocumentTexte Editeur::documentTexte() const
 {
-    return m_composition->manuscrit.instantane();
+    DocumentTexte d = m_composition->manuscrit.instantane();
+    d.conserve = m_conserve; // immutable, shared
+    d.polices = m_polices;
+    return d;
 }
 
 // ---- ZoneTexteDelegue ---------------------------------------------------------------------------------

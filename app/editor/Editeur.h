@@ -693,6 +693,11 @@ private:
     int m_pageCourante = 1;
     double m_zoom = 1.0;
     QStringList m_remarques;
+    // What the received package held that the editor does not show: handed on unchanged to
+    // every snapshot.
+    ConservationDocumentPtr m_conserve;
+    // The received document's font table: handed on unchanged to every snapshot.
+    QList<Polices::DescriptionPolice> m_polices;
     std::optional<QString> m_noteEnCours;
     bool m_retoucheEnCours = false;
     std::optional<QString> m_avisImage;

@@ -135,8 +135,9 @@ void Editeur::remplacerImageEnLigne(Range plage, const TextAttachmentPtr &piece,
         || t.attribute(Attr::Attachment, plage.location).attachment() != piece)
         return;
     const QString type = TextAttachment::typeForFormat(estPNG(octets) ? "png" : "jpeg");
-    // The displayed size stays.
-    const TextAttachmentPtr nouvelle = TextAttachment::create(octets, type, piece->bounds);
+    // The displayed size and the rotation stay.
+    auto nouvelle = std::make_shared<TextAttachment>(octets, type, piece->bounds);
+    nouvelle->rotation = piece->rotation;
     ZoneTexte *z = zoneActive();
     remplacerPieceJointe(z, plage.location, nouvelle, nom);
     if (z)

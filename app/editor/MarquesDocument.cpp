@@ -7,7 +7,9 @@ const QStringList &clesMarquesDuDocument()
 {
     static const QStringList cles{AttributsVL::commentaire(), AttributsVL::appelNote(),
                                   AttributsEditeur::tableDesMatieres(), AttributsVL::insertion(),
-                                  AttributsVL::suppression()};
+                                  AttributsVL::suppression(), AttributsVL::appelNoteFin(),
+                                  AttributsVL::champConserve(), AttributsVL::objetConserve(),
+                                  AttributsVL::signets()};
     return cles;
 }
 

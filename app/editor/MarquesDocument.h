@@ -1,7 +1,8 @@
 #pragma once
 // The marks of a text that only mean something inside the document they were made in: comment
 // ranges (their ids index the document's comment table), footnote calls (their numbers index its
-// notes), a generated table of contents and tracked changes (insertions and deletions). A block
+// notes), a generated table of contents, tracked changes (insertions and deletions), and what a
+// received document kept of its own (endnote calls, fields, drawings, bookmarks). A block
 // carried from one document to another leaves them behind, so it never points at another
 // document's comment or note.
 //

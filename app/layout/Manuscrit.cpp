@@ -39,7 +39,11 @@ std::optional<AttributedString> copie(const std::optional<AttributedString> &s)
 
 Commentaire copie(const Commentaire &c)
 {
-    return Commentaire(c.id, copie(c.auteur), copie(c.initiales), c.date, copie(c.texte), c.resolu);
+    Commentaire r = c;
+    r.auteur = copie(c.auteur);
+    r.initiales = copie(c.initiales);
+    r.texte = copie(c.texte);
+    return r;
 }
 
 ObjetFlottant copie(const ObjetFlottant &o)

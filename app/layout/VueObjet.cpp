@@ -9,6 +9,7 @@
 #include "platform/layout/TextContainer.h"
 #include "platform/layout/TextStorage.h"
 #include "platform/text/ImageDecoding.h"
+#include "platform/text/TextAttachment.h"
 #include "platform/ui/UndoManager.h"
 
 #include <QCoreApplication>
@@ -381,7 +382,15 @@ void VueObjet::dessinerContenu(QPainter *painter, const QRectF &r) const
             const double w = m_image.width(), h = m_image.height();
             const EdgeInsets &c = i->recadrage;
             const QRectF source(c.left * w, c.top * h, (1 - c.left - c.right) * w, (1 - c.top - c.bottom) * h);
-            painter->drawImage(r, m_image, source);
+            const double rotation = TextAttachment::normalizedRotation(i->rotation);
+            if (rotation == 0) {
+                painter->drawImage(r, m_image, source);
+            } else {
+                // Turned about the frame's centre.
+                painter->translate(r.center());
+                painter->rotate(rotation);
+                painter->drawImage(QRectF(-r.width() / 2, -r.height() / 2, r.width(), r.height()), m_image, source);
+            }
         }
     } else if (const auto *t = std::get_if<ObjetFlottant::ContenuTexte>(&m_objet.contenu)) {
         if (t->fond)

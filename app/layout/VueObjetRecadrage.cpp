@@ -104,7 +104,7 @@ void VueObjet::terminerRecadrage(bool valider)
                     if (o.id() != m_objet.id())
                         continue;
                     o.cadre = G;
-                    o.contenu = ObjetFlottant::ContenuImage{contenu->donnees, fractions};
+                    o.contenu = ObjetFlottant::ContenuImage{contenu->donnees, fractions, contenu->rotation};
                     // The object keeps its relation to its paragraph and column.
                     if (o.depuisColonne)
                         *o.depuisColonne += G.left() - ancien.left();

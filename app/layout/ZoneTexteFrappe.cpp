@@ -156,6 +156,11 @@ std::optional<int> ZoneTexte::makeChange(Range range, const QString &text, EditK
         if (p.location == range.location)
             range.location += longueurMarque(*ts, p);
     }
+    // What stands for one character of a received document (an endnote's call, a drawing kept
+    // as it came) does not spread to the text typed after it.
+    if (const Attributes t = typingAttributes();
+        !text.isEmpty() && (t.contains(AttributsVL::appelNoteFin()) || t.contains(AttributsVL::objetConserve())))
+        setTypingAttributes(t.without(AttributsVL::appelNoteFin()).without(AttributsVL::objetConserve()));
     ZoneTexteDelegue *d = delegueZone();
     if (!ts || !group() || !d || !d->suiviModifications()) {
         if (const Attributes t = typingAttributes(); !sansMarques(t))

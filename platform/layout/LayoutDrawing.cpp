@@ -70,6 +70,63 @@ void drawSpellingMark(QPainter *painter, double x0, double x1, double y, double 
     painter->restore();
 }
 
+// The character a leader repeats; null for a drawn rule (heavy) or none.
+QChar leaderCharacter(TabLeader leader)
+{
+    switch (leader) {
+    case TabLeader::Dot: return QLatin1Char('.');
+    case TabLeader::Hyphen: return QLatin1Char('-');
+    case TabLeader::Underscore: return QLatin1Char('_');
+    case TabLeader::MiddleDot: return QChar(0x00B7);
+    case TabLeader::Heavy:
+    case TabLeader::None: break;
+    }
+    return QChar();
+}
+
+// Fills a tab's space [x0, x1) on the baseline y with its leader, in the tab's font and colour:
+// the leader's character as many times as the space holds to the nearest whole, spaced to fill
+// it exactly (so they follow the text before the tab and reach the text after it), or a thick
+// rule for the heavy leader.
+void drawTabLeader(QPainter *painter, TabLeader leader, const QFont &font, const QColor &color, double x0, double x1, double y)
+{
+    if (leader == TabLeader::None || !(x1 > x0))
+        return;
+    QFontMetricsF fm(font, Fonts::device());
+    if (leader == TabLeader::Heavy) {
+        const double th = 2 * std::max(0.5, fm.lineWidth());
+        QPen pen(color, th);
+        pen.setCapStyle(Qt::FlatCap);
+        painter->setPen(pen);
+        const double ly = y + fm.underlinePos() + th / 2;
+        painter->drawLine(QPointF(x0, ly), QPointF(x1, ly));
+        return;
+    }
+    const QChar c = leaderCharacter(leader);
+    QRawFont raw = QRawFont::fromFont(font);
+    if (!raw.isValid())
+        return;
+    raw.setPixelSize(font.pointSizeF() > 0 ? font.pointSizeF() : 12);
+    const QList<quint32> glyph = raw.glyphIndexesForString(QString(c));
+    const double advance = fm.horizontalAdvance(c);
+    if (glyph.isEmpty() || glyph.first() == 0 || !(advance > 0.1))
+        return;
+    const qsizetype n = qsizetype(std::min(std::round((x1 - x0) / advance), 2000.0));
+    if (n <= 0)
+        return;
+    const double step = (x1 - x0) / double(n);
+    QGlyphRun run;
+    run.setRawFont(raw);
+    run.setGlyphIndexes(QList<quint32>(n, glyph.first()));
+    QList<QPointF> positions;
+    positions.reserve(n);
+    for (qsizetype k = 0; k < n; ++k)
+        positions.append(QPointF(x0 + k * step, y));
+    run.setPositions(positions);
+    painter->setPen(color);
+    painter->drawGlyphRun(QPointF(0, 0), run);
+}
+
 double baselineShift(const Attributes &a, const QFont &font)
 {
     double shift = a.value(Attr::BaselineOffset).toDouble(0);
@@ -303,7 +360,20 @@ void LayoutManager::drawTextContainer(QPainter *painter, TextContainer *containe
             QColor strokeColor = pc.attrs.value(Attr::StrokeColor).toColor();
             if (!strokeColor.isValid())
                 strokeColor = fg;
-            const auto runs = ql.glyphRuns(pc.a - p.start, pc.b - pc.a);
+            // The no-break spaces laid out in the pictures' places are not drawn: only the
+            // pictures are (a PDF would otherwise hold a glyph of their font there).
+            QList<QGlyphRun> runs;
+            int from = pc.a;
+            for (const Attached &att : p.attachments) {
+                const int at = p.start + att.index;
+                if (at < from || at >= pc.b)
+                    continue;
+                if (at > from)
+                    runs += ql.glyphRuns(from - p.start, at - from);
+                from = at + 1;
+            }
+            if (pc.b > from)
+                runs += ql.glyphRuns(from - p.start, pc.b - from);
             for (const QGlyphRun &run : runs) {
                 if (stroke != 0 && std::isfinite(stroke)) {
                     const QRawFont raw = run.rawFont();
@@ -352,6 +422,25 @@ void LayoutManager::drawTextContainer(QPainter *painter, TextContainer *containe
                 }
             }
         }
+        // Tab leaders.
+        if (p.hasTabs) {
+            for (const Piece &pc : pieces) {
+                for (int i = pc.a; i < pc.b; ++i) {
+                    if (text.characterAt(i) != QLatin1Char('\t'))
+                        continue;
+                    const TabLeader leader = d->leaderOfTab(p, l.qline, ql.cursorToX(i - p.start) - ql.x());
+                    if (leader == TabLeader::None)
+                        continue;
+                    double x0 = xAt(i), x1 = xAt(i + 1);
+                    if (x1 < x0)
+                        std::swap(x0, x1);
+                    const AttributeValue fv = pc.attrs.value(Attr::Font);
+                    QColor fg = pc.attrs.value(Attr::ForegroundColor).toColor();
+                    drawTabLeader(painter, leader, Fonts::resolve(fv.isFont() ? fv.font() : FontDescriptor::defaultFont()),
+                                  fg.isValid() ? fg : QColor(Qt::black), x0, x1, baseY);
+                }
+            }
+        }
         // Attachments.
         for (const Attached &att : p.attachments) {
             if (att.index < l.start || att.index >= l.start + l.length || !att.attachment)
@@ -359,8 +448,21 @@ void LayoutManager::drawTextContainer(QPainter *painter, TextContainer *containe
             const double x = xAt(p.start + att.index);
             const QRectF box(x, baseY - att.size.height(), att.size.width(), att.size.height());
             const QImage img = att.attachment->image();
-            if (!img.isNull() && box.width() > 0 && box.height() > 0)
+            if (img.isNull() || box.width() <= 0 || box.height() <= 0)
+                continue;
+            const double rotation = TextAttachment::normalizedRotation(att.attachment->rotation);
+            if (rotation == 0) {
                 painter->drawImage(box, img);
+                continue;
+            }
+            // Turned about its centre, inside the turned box the line gave it.
+            const QSizeF size = att.attachment->displaySize();
+            painter->save();
+            painter->translate(box.center());
+            painter->rotate(rotation);
+            painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+            painter->drawImage(QRectF(-size.width() / 2, -size.height() / 2, size.width(), size.height()), img);
+            painter->restore();
         }
     });
     painter->restore();

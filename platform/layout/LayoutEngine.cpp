@@ -18,6 +18,9 @@ namespace {
 
 constexpr double kDefaultTabInterval = 36;
 constexpr double kMaxDefaultTabPosition = 4000;  // default stops go no further from the margin (points)
+// A right, centred or decimal stop this close to the line's right edge, or beyond it, acts
+// this far inside it (points; far below what shows, above Qt's rounding).
+constexpr double kTabEdgeSlack = 0.05;
 constexpr double kMinSlotWidth = 12;  // narrower gaps beside exclusions receive no text
 constexpr double kMinOverflowContainer = 100;  // containers below this height never take a line too tall for them
 
@@ -812,7 +815,7 @@ void P::analyse(Para &p)
             if (text.at(i - p.start).unicode() != 0xFFFC)
                 continue;
             const TextAttachmentPtr att = attrs.value(Attr::Attachment).attachment();
-            QSizeF size = att ? att->displaySize() : QSizeF();
+            QSizeF size = att ? att->boundingSize() : QSizeF();  // a turned picture takes its turned box
             if (!std::isfinite(size.width()) || !std::isfinite(size.height()))
                 size = QSizeF();
             size = QSizeF(std::clamp(size.width(), 0.0, kMaxLength), std::clamp(size.height(), 0.0, kMaxLength));
@@ -1125,11 +1128,66 @@ static QChar decimalSeparatorIn(const QString &text, const QString &terminators)
     return found;
 }
 
-// Tab stops measured from the leading margin; Qt measures them from the line's start, so they
-// are moved by that line's offset from the margin. A stop with column terminators is a
-// decimal stop: the separator goes at the stop. A right, centred or decimal stop beyond the
-// line's right edge (width from the line's start) acts at that edge, right-aligned, so its
-// text stays on the line.
+namespace {
+
+// One explicit stop as set on a line: its position from the line's start (points) and kind.
+struct StopOnLine {
+    QTextOption::Tab tab;
+    TabLeader leader = TabLeader::None;
+};
+
+}  // namespace
+
+// The explicit stops of a line, in order, one per position. Stops are measured from the
+// leading margin; Qt measures them from the line's start, so they are moved by that line's
+// offset from the margin (shift). A stop with column terminators is a decimal stop: the
+// separator goes at the stop (text: the piece's, to find the separator; null: right tabs).
+// A right, centred or decimal stop beyond the line's right edge (width from the line's start)
+// acts at that edge, right-aligned, so its text stays on the line. last: the farthest stop's
+// location from the margin.
+static std::vector<StopOnLine> stopsOnLine(const QString *text, const ParagraphStyle &ps, double shift, double width,
+                                           double *last)
+{
+    std::vector<StopOnLine> out;
+    QList<TextTab> stops = ps.tabStops;
+    std::sort(stops.begin(), stops.end(), [](const TextTab &a, const TextTab &b) { return a.location < b.location; });
+    *last = 0;
+    for (const TextTab &t : stops) {
+        if (!std::isfinite(t.location) || t.location - shift <= 0)
+            continue;
+        *last = std::max(*last, t.location);
+        double at = t.location - shift;
+        QTextOption::Tab tab(0, QTextOption::LeftTab);
+        const QString terminators = t.columnTerminators();
+        if (!terminators.isEmpty()) {
+            const QChar separator = text ? decimalSeparatorIn(*text, terminators) : QChar();
+            tab.type = separator.isNull() ? QTextOption::RightTab : QTextOption::DelimiterTab;
+            tab.delimiter = separator;
+        } else if (t.alignment == TextAlignment::Right) {
+            tab.type = QTextOption::RightTab;
+        } else if (t.alignment == TextAlignment::Center) {
+            tab.type = QTextOption::CenterTab;
+        }
+        if (tab.type != QTextOption::LeftTab && width > 0 && at > width - kTabEdgeSlack) {
+            // Qt rounds the stop and the advances to 1/64 of its unit: a stop put exactly at
+            // the edge can end its text a hair beyond it and send it to the next line.
+            at = width - kTabEdgeSlack;
+            if (tab.type == QTextOption::CenterTab)
+                tab.type = QTextOption::RightTab;
+        }
+        tab.position = at;
+        out.push_back(StopOnLine{tab, t.leader()});
+    }
+    // Stops moved to the edge may now come before later ones: in order, one per position.
+    std::stable_sort(out.begin(), out.end(), [](const StopOnLine &a, const StopOnLine &b) { return a.tab.position < b.tab.position; });
+    out.erase(std::unique(out.begin(), out.end(), [](const StopOnLine &a, const StopOnLine &b) {
+                  return std::abs(a.tab.position - b.tab.position) < kEps;
+              }),
+              out.end());
+    return out;
+}
+
+// Sets the tab stops of the line starting shift from the margin, width wide, on its piece.
 static void applyTabs(const Para &p, const Piece &piece, const ParagraphStyle &ps, double shift, double width)
 {
     if (!p.hasTabs || (shift == piece.tabShift && width == piece.tabWidth))
@@ -1138,39 +1196,13 @@ static void applyTabs(const Para &p, const Piece &piece, const ParagraphStyle &p
     piece.tabWidth = width;
     QTextOption opt = piece.layout->textOption();
     QList<QTextOption::Tab> tabs;
-    QList<TextTab> stops = ps.tabStops;
-    std::sort(stops.begin(), stops.end(), [](const TextTab &a, const TextTab &b) { return a.location < b.location; });
     double last = 0;
-    for (const TextTab &t : stops) {
-        if (!std::isfinite(t.location) || t.location - shift <= 0)
-            continue;
-        last = std::max(last, t.location);
-        double at = t.location - shift;
-        QTextOption::Tab tab(0, QTextOption::LeftTab);
-        const QString terminators = t.columnTerminators();
-        if (!terminators.isEmpty()) {
-            const QChar separator = decimalSeparatorIn(piece.layout->text(), terminators);
-            tab.type = separator.isNull() ? QTextOption::RightTab : QTextOption::DelimiterTab;
-            tab.delimiter = separator;
-        } else if (t.alignment == TextAlignment::Right) {
-            tab.type = QTextOption::RightTab;
-        } else if (t.alignment == TextAlignment::Center) {
-            tab.type = QTextOption::CenterTab;
-        }
-        if (tab.type != QTextOption::LeftTab && width > 0 && at > width) {
-            at = width;
-            if (tab.type == QTextOption::CenterTab)
-                tab.type = QTextOption::RightTab;
-        }
-        tab.position = at * tabScale();
+    const QString text = piece.layout->text();
+    for (const StopOnLine &s : stopsOnLine(&text, ps, shift, width, &last)) {
+        QTextOption::Tab tab = s.tab;
+        tab.position *= tabScale();
         tabs.append(tab);
     }
-    // Stops moved to the edge may now come before later ones: in order, one per position.
-    std::stable_sort(tabs.begin(), tabs.end(), [](const QTextOption::Tab &a, const QTextOption::Tab &b) { return a.position < b.position; });
-    tabs.erase(std::unique(tabs.begin(), tabs.end(), [](const QTextOption::Tab &a, const QTextOption::Tab &b) {
-                   return std::abs(a.position - b.position) < kEps;
-               }),
-               tabs.end());
     const double interval = ps.defaultTabInterval > 0 ? ps.defaultTabInterval : kDefaultTabInterval;
     // Default stops after the last explicit one, on the margin's grid.
     double x = (std::floor(last / interval) + 1) * interval;
@@ -1179,6 +1211,20 @@ static void applyTabs(const Para &p, const Piece &piece, const ParagraphStyle &p
             tabs.append(QTextOption::Tab((x - shift) * tabScale(), QTextOption::LeftTab));
     opt.setTabs(tabs);
     piece.layout->setTextOption(opt);
+}
+
+TabLeader P::leaderOfTab(const Para &p, int qline, double x) const
+{
+    if (qline < 0 || qline >= int(p.shaped.size()))
+        return TabLeader::None;
+    const ShapedLine &sl = p.shaped[qline];
+    double last = 0;
+    // Qt takes the first stop beyond where the tab starts (default stops come after all
+    // explicit ones and have no leader).
+    for (const StopOnLine &s : stopsOnLine(nullptr, styleOf(p), sl.tabShift, sl.width, &last))
+        if (s.tab.position > x + 1e-6)
+            return s.leader;
+    return TabLeader::None;
 }
 
 LineView P::lineOf(const Para &p, int qline) const

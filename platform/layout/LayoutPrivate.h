@@ -308,6 +308,8 @@ struct LayoutManager::Private {
     Fonts::LineMetrics metricsFor(const Para &p, int from, int to) const;
     // A laid-out line of a paragraph, its tab stops set for where it starts.
     LayoutInternal::LineView lineOf(const Para &p, int qline) const;
+    // The leader of the stop a tab starting x from the start of line qline goes to.
+    TabLeader leaderOfTab(const Para &p, int qline, double x) const;
     void dispatchCallbacks();
 
     // queries

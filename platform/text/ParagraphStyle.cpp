@@ -43,6 +43,41 @@ bool ParagraphStyle::operator==(const ParagraphStyle &o) const
         && hyphenationFactor == o.hyphenationFactor && headerLevel == o.headerLevel && tabStops == o.tabStops;
 }
 
+TabLeader TextTab::leader() const
+{
+    const auto it = options.constFind(Leader);
+    if (it == options.constEnd())
+        return TabLeader::None;
+    const QString name = it->toString();
+    for (TabLeader l : {TabLeader::Dot, TabLeader::Hyphen, TabLeader::Underscore, TabLeader::Heavy, TabLeader::MiddleDot})
+        if (name == leaderName(l))
+            return l;
+    return TabLeader::None;
+}
+
+QString TextTab::leaderName(TabLeader leader)
+{
+    switch (leader) {
+    case TabLeader::Dot: return QStringLiteral("dot");
+    case TabLeader::Hyphen: return QStringLiteral("hyphen");
+    case TabLeader::Underscore: return QStringLiteral("underscore");
+    case TabLeader::Heavy: return QStringLiteral("heavy");
+    case TabLeader::MiddleDot: return QStringLiteral("middleDot");
+    case TabLeader::None: break;
+    }
+    return QString();
+}
+
+TextTab TextTab::withLeader(TabLeader l) const
+{
+    TextTab t = *this;
+    if (l == TabLeader::None)
+        t.options.remove(Leader);
+    else
+        t.options.insert(Leader, leaderName(l));
+    return t;
+}
+
 size_t qHash(const TextTab &t, size_t seed) noexcept
 {
     return qHashMulti(seed, int(t.alignment), t.location);

@@ -21,6 +21,9 @@ enum class TextAlignment { Left = 0, Right = 1, Center = 2, Justified = 3, Natur
 enum class WritingDirection { Natural = -1, LeftToRight = 0, RightToLeft = 1 };
 enum class LineBreakMode { WordWrapping = 0, CharWrapping, Clipping, TruncatingHead, TruncatingTail, TruncatingMiddle };
 
+// What fills the space a tab leaves before its stop's text (a table of contents' dots).
+enum class TabLeader { None = 0, Dot, Hyphen, Underscore, Heavy, MiddleDot };
+
 // One tab stop.
 struct TextTab {
     TextAlignment alignment = TextAlignment::Left;  // Left, Right, Center (Natural = Left for left-to-right)
@@ -30,12 +33,20 @@ struct TextTab {
     // Option naming the characters a decimal stop aligns on (a string such as ",."): a stop
     // with any is a decimal stop.
     static inline const QString ColumnTerminators = QStringLiteral("columnTerminators");
+    // Option naming the leader of the stop: "dot", "hyphen", "underscore", "heavy" or
+    // "middleDot" (absent or any other value: none).
+    static inline const QString Leader = QStringLiteral("leader");
 
     TextTab() = default;
     TextTab(TextAlignment a, double loc, QVariantMap opts = {}) : alignment(a), location(loc), options(std::move(opts)) {}
 
     QString columnTerminators() const { return options.value(ColumnTerminators).toString(); }
     bool isDecimal() const { return !columnTerminators().isEmpty(); }
+    TabLeader leader() const;
+    // The option's value for a leader (empty for None).
+    static QString leaderName(TabLeader leader);
+    // This stop with the given leader (the option removed for None).
+    TextTab withLeader(TabLeader leader) const;
 
     bool operator==(const TextTab &o) const
     { return alignment == o.alignment && location == o.location && options == o.options; }

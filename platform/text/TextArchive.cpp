@@ -124,12 +124,15 @@ public:
     int attachment(const TextAttachmentPtr &a)
     {
         return object(a.get(), [&] {
-            return QCborMap{{k("kind"), k("attachment")},
-                            {k("contents"), a->contents},
-                            {k("fileName"), a->fileName},
-                            {k("fileType"), a->fileType},
-                            {k("width"), a->bounds.width()},
-                            {k("height"), a->bounds.height()}};
+            QCborMap m{{k("kind"), k("attachment")},
+                       {k("contents"), a->contents},
+                       {k("fileName"), a->fileName},
+                       {k("fileType"), a->fileType},
+                       {k("width"), a->bounds.width()},
+                       {k("height"), a->bounds.height()}};
+            if (a->rotation != 0)
+                m.insert(k("rotation"), a->rotation);
+            return m;
         });
     }
 
@@ -361,6 +364,7 @@ public:
                                                           QSizeF(std::clamp(finite(m.value(k("width"))), 0.0, 1e6),
                                                                  std::clamp(finite(m.value(k("height"))), 0.0, 1e6)));
                 a->fileName = string(m.value(k("fileName")));
+                a->rotation = TextAttachment::normalizedRotation(finite(m.value(k("rotation"))));
                 attachments[i] = a;
             } else {
                 fail(k("objet inconnu"));

@@ -3,6 +3,9 @@
 #include "platform/text/ImageDecoding.h"
 
 #include <QMutexLocker>
+#include <QtMath>
+
+#include <cmath>
 
 TextAttachment::TextAttachment(QByteArray contents_, QString fileType_, QSizeF bounds_)
     : contents(std::move(contents_)), fileType(std::move(fileType_)), bounds(bounds_)
@@ -10,7 +13,8 @@ TextAttachment::TextAttachment(QByteArray contents_, QString fileType_, QSizeF b
 }
 
 TextAttachment::TextAttachment(const TextAttachment &other)
-    : contents(other.contents), fileName(other.fileName), fileType(other.fileType), bounds(other.bounds)
+    : contents(other.contents), fileName(other.fileName), fileType(other.fileType), bounds(other.bounds),
+      rotation(other.rotation)
 {
 }
 
@@ -21,6 +25,7 @@ TextAttachment &TextAttachment::operator=(const TextAttachment &other)
         fileName = other.fileName;
         fileType = other.fileType;
         bounds = other.bounds;
+        rotation = other.rotation;
         QMutexLocker lock(&m_mutex);
         m_decoded = false;
         m_image = QImage();
@@ -52,6 +57,27 @@ QSizeF TextAttachment::displaySize() const
     if (!img.isNull())
         return QSizeF(img.width(), img.height());
     return QSizeF(0, 0);
+}
+
+QSizeF TextAttachment::boundingSize() const
+{
+    const QSizeF size = displaySize();
+    const double r = normalizedRotation(rotation);
+    if (r == 0)
+        return size;
+    const double a = qDegreesToRadians(r);
+    const double c = std::abs(std::cos(a)), s = std::abs(std::sin(a));
+    return QSizeF(size.width() * c + size.height() * s, size.width() * s + size.height() * c);
+}
+
+double TextAttachment::normalizedRotation(double degrees)
+{
+    if (!std::isfinite(degrees))
+        return 0;
+    double r = std::fmod(degrees, 360.0);
+    if (r < 0)
+        r += 360;
+    return r >= 360 ? 0 : r;
 }
 
 QString TextAttachment::typeForFormat(const QByteArray &format)

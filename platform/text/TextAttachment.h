@@ -30,12 +30,17 @@ public:
     QString fileName;     // optional original file name
     QString fileType;     // optional type identifier, e.g. "public.png", "public.jpeg"
     QSizeF bounds;        // display size in points; empty means the image's own size
+    double rotation = 0;  // degrees clockwise about the picture's centre (0 ≤ rotation < 360)
 
     // The decoded image (null when the bytes are no image Qt reads). Decoded once, cached;
     // safe to call from several threads.
     QImage image() const;
     // bounds when not empty, else the image's size in pixels taken as points, else 0 × 0.
     QSizeF displaySize() const;
+    // The box the picture takes in its line: displaySize() turned by rotation.
+    QSizeF boundingSize() const;
+    // A rotation in degrees brought into [0, 360); 0 for a value that is not finite.
+    static double normalizedRotation(double degrees);
 
 private:
     mutable QMutex m_mutex;

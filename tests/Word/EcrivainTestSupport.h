@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -101,6 +102,18 @@ inline std::string xmlDe(const pugi::xml_node &n)
     std::ostringstream o;
     n.print(o, "", pugi::format_raw);
     return o.str();
+}
+
+// Entries and contents of a package, docProps/core.xml aside (what two saves of one document
+// share).
+inline QMap<QString, QByteArray> entreesSansProprietes(const QByteArray &octets)
+{
+    const Zip z = Zip::depuisOctets(octets);
+    QMap<QString, QByteArray> r;
+    for (const QString &n : z.noms())
+        if (n != u"docProps/core.xml")
+            r.insert(n, z.lire(n).value_or(QByteArray()));
+    return r;
 }
 
 // A body made of paragraphs.

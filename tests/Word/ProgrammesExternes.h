@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -67,6 +68,24 @@ inline testsupport::ProcessResult convertir(const QString &dossier, const QStrin
                      QStringLiteral("--outdir"), dossier};
     args += fichiers;
     return testsupport::run(soffice(), args, delaiMs);
+}
+
+// The same, run once more when LibreOffice itself fails (a crash, or its stop after setting up
+// a new profile) and leaves none of the files it was to make.
+inline testsupport::ProcessResult convertirAvecReprise(const QString &dossier, const QStringList &fichiers,
+                                                       const QString &filtre, const QStringList &attendus,
+                                                       int delaiMs = 300000)
+{
+    testsupport::ProcessResult r = convertir(dossier, fichiers, filtre, delaiMs);
+    const auto tousLa = [&] {
+        for (const QString &f : attendus)
+            if (!QFile::exists(f))
+                return false;
+        return true;
+    };
+    if (r.exitCode != 0 || !tousLa())
+        r = convertir(dossier, fichiers, filtre, delaiMs);
+    return r;
 }
 
 // Index of the first occurrence of a text in the body of what the reader made of

@@ -96,6 +96,12 @@ TEST(EcrivainCorps, ProprietesDeParagraphe)
         {"tabulation décimale", [](ParagraphStyle &p) {
              p.tabStops = {TextTab(TextAlignment::Right, 200, QVariantMap{{TextTab::ColumnTerminators, QStringLiteral(",.")}})};
          }, 595.3, "<w:pPr><w:tabs><w:tab w:val=\"decimal\" w:pos=\"4000\"/></w:tabs></w:pPr>"},
+        {"points de conduite", [](ParagraphStyle &p) {
+             p.tabStops = {TextTab(TextAlignment::Right, 450).withLeader(TabLeader::Dot),
+                           TextTab(TextAlignment::Left, 100).withLeader(TabLeader::MiddleDot)};
+         }, 595.3,
+         "<w:pPr><w:tabs><w:tab w:val=\"left\" w:leader=\"middleDot\" w:pos=\"2000\"/>"
+         "<w:tab w:val=\"right\" w:leader=\"dot\" w:pos=\"9000\"/></w:tabs></w:pPr>"},
         {"mesures non finies", [](ParagraphStyle &p) {
              p.headIndent = std::nan("");
              p.paragraphSpacing = INFINITY;

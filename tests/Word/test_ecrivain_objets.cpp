@@ -4,6 +4,7 @@
 #include "EcrivainConstructionTest.h"
 #include "EcrivainTestSupport.h"
 
+#include "Word/lecteur/LecteurDocx.h"
 #include "platform/text/ImageDecoding.h"
 
 using namespace ecrivaintest;
@@ -462,4 +463,47 @@ TEST(EcrivainObjets, GifIndecodableGardeSesOctets)
     // A decodable GIF is stored as PNG.
     Paquet q(avecObjets({objet(contenuImage(gif()))}));
     EXPECT_TRUE(q.contient(QStringLiteral("word/media/image1.png")));
+}
+
+TEST(EcrivainObjets, RotationDesImagesEcriteEtRelue)
+{
+    // Degrees kept on the picture → the a:xfrm rot written (none for 0) → degrees read back.
+    struct Cas {
+        double degres;
+        const char *rot;  // nullptr: no rot attribute
+        double relu;
+    };
+    const Cas cas[] = {{0, nullptr, 0},          {90, "5400000", 90},     {45.5, "2730000", 45.5},
+                       {359.9999999, nullptr, 0}, {270, "16200000", 270}};
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.degres);
+        MutableAttributedString t;
+        Attributes a = police();
+        auto piece = std::make_shared<TextAttachment>(image(8, 4), QString(), QSizeF(40, 20));
+        piece->rotation = c.degres;
+        a.insert(Attr::Attachment, TextAttachmentPtr(piece));
+        t.append(QString(QChar(0xFFFC)), a);
+        t.append(QStringLiteral(" texte\n"), police());
+        DocumentTexte d = documentAvec(t);
+        d.objets = {objet(O::ContenuImage{image(8, 4), EdgeInsets(0.1, 0, 0, 0), c.degres})};
+        Paquet p(d);
+        for (const char *chemin : {"//wp:inline//pic:spPr/a:xfrm", "//wp:anchor//pic:spPr/a:xfrm"}) {
+            const auto xfrm = un(p.xml(QStringLiteral("word/document.xml")), chemin);
+            if (c.rot)
+                EXPECT_EQ(attr(xfrm, "rot"), c.rot) << chemin;
+            else
+                EXPECT_FALSE(xfrm.attribute("rot")) << chemin;
+            // The extent stays the unturned size.
+            EXPECT_TRUE(xfrm.child("a:ext")) << chemin;
+        }
+        const DocumentTexte lu = LecteurDocx::lireOctets(p.octets);
+        const TextAttachmentPtr relue = lu.corps.attribute(Attr::Attachment, 0).attachment();
+        ASSERT_TRUE(relue);
+        EXPECT_NEAR(relue->rotation, c.relu, 1e-6);
+        EXPECT_EQ(relue->bounds, QSizeF(40, 20));
+        ASSERT_EQ(lu.objets.size(), 1);
+        const auto &img = std::get<O::ContenuImage>(lu.objets.first().contenu);
+        EXPECT_NEAR(img.rotation, c.relu, 1e-6);
+        EXPECT_NEAR(img.recadrage.top, 0.1, 1e-6);
+    }
 }

@@ -33,17 +33,6 @@ using namespace ecrivaintest;
 
 namespace {
 
-// Entries and contents of a package, docProps/core.xml aside.
-QMap<QString, QByteArray> entrees(const QByteArray &octets)
-{
-    const Zip z = Zip::depuisOctets(octets);
-    QMap<QString, QByteArray> r;
-    for (const QString &n : z.noms())
-        if (n != u"docProps/core.xml")
-            r.insert(n, z.lire(n).value_or(QByteArray()));
-    return r;
-}
-
 // The first entry whose contents differ, with the text around the first difference;
 // empty when both packages hold the same.
 std::string premiereDifference(const QMap<QString, QByteArray> &a, const QMap<QString, QByteArray> &b)
@@ -254,7 +243,7 @@ TEST(EcrivainProprietes, ChaquePaquetDesTestsGardeSonTexteEtSeReecritALidentique
         const DocumentTexte relu = LecteurDocx::lireOctets(b);
         EXPECT_EQ(premierTexteDifferent(textes(lu), textes(relu)), "");
         const QByteArray c = EcrivainDocx::ecrire(relu, momentFixe().addSecs(3600));
-        EXPECT_EQ(premiereDifference(entrees(b), entrees(c)), "");
+        EXPECT_EQ(premiereDifference(entreesSansProprietes(b), entreesSansProprietes(c)), "");
         ++verifies;
     }
     // The fixtures of the tests are there, and most of them read.

@@ -48,16 +48,6 @@ DocumentTexte relire(const DocumentTexte &d)
     return LecteurDocx::lireOctets(EcrivainDocx::ecrire(d, momentFixe()));
 }
 
-// Entries of a package, docProps/core.xml aside.
-QMap<QString, QByteArray> entrees(const QByteArray &octets)
-{
-    const Zip z = Zip::depuisOctets(octets);
-    QMap<QString, QByteArray> r;
-    for (const QString &n : z.noms())
-        if (n != u"docProps/core.xml")
-            r.insert(n, z.lire(n).value_or(QByteArray()));
-    return r;
-}
 
 // A document written, read again and written a second time: the package of the
 // first write and the document read from it; the second write must hold the same
@@ -72,7 +62,7 @@ AllerRetour allerRetour(const DocumentTexte &d)
     r.paquet = EcrivainDocx::ecrire(d, momentFixe());
     r.relu = LecteurDocx::lireOctets(r.paquet);
     const QByteArray second = EcrivainDocx::ecrire(r.relu, momentFixe().addDays(1));
-    const auto b = entrees(r.paquet), c = entrees(second);
+    const auto b = entreesSansProprietes(r.paquet), c = entreesSansProprietes(second);
     EXPECT_EQ(b.keys(), c.keys());
     for (auto it = b.begin(); it != b.end(); ++it)
         EXPECT_EQ(it.value().toStdString(), c.value(it.key()).toStdString()) << it.key().toStdString();
@@ -157,7 +147,7 @@ TEST(EcrivainRelecture, RetraitDroitDUnStyleEtSecondEnregistrement)
     const DocumentTexte relu = LecteurDocx::lireOctets(b);
     EXPECT_EQ(retrait(relu), 36.0);
     const QByteArray c = EcrivainDocx::ecrire(relu, momentFixe().addDays(1));
-    const auto eb = entrees(b), ec = entrees(c);
+    const auto eb = entreesSansProprietes(b), ec = entreesSansProprietes(c);
     EXPECT_EQ(eb.keys(), ec.keys());
     for (auto it = eb.begin(); it != eb.end(); ++it)
         EXPECT_EQ(it.value().toStdString(), ec.value(it.key()).toStdString()) << it.key().toStdString();
@@ -387,4 +377,31 @@ TEST(EcrivainRelecture, TableauxImbriques)
                 << i;
         EXPECT_EQ(lu.corps.attribute(Attr::ParagraphStyle, 0).paragraphStyle().textBlocks.size(), profondeur);
     }
+}
+
+TEST(EcrivainRelecture, NumerosDeTitresADeuxNiveaux)
+{
+    // Headings numbered on two levels ("%1." and "%1.%2"): each second-level label is read
+    // as a list of its own level, and must come back with its own first number, whichever
+    // group's count its second number happens to follow ("2.3" after "1.2").
+    const QByteArray numerotation = fixtures::partie(
+        "numbering",
+        QStringLiteral(R"(<w:abstractNum w:abstractNumId="0">)"
+                       R"(<w:lvl w:ilvl="0"><w:start w:val="1"/><w:numFmt w:val="decimal"/><w:lvlText w:val="%1."/></w:lvl>)"
+                       R"(<w:lvl w:ilvl="1"><w:start w:val="1"/><w:numFmt w:val="decimal"/><w:lvlText w:val="%1.%2"/></w:lvl>)"
+                       R"(</w:abstractNum><w:num w:numId="1"><w:abstractNumId w:val="0"/></w:num>)"));
+    const QString titre = QStringLiteral(R"(<w:p><w:pPr><w:numPr><w:ilvl w:val="%1"/><w:numId w:val="1"/></w:numPr></w:pPr>)"
+                                         R"(<w:r><w:t>%2</w:t></w:r></w:p>)");
+    const int niveaux[] = {0, 1, 1, 0, 1, 1, 1, 0, 1, 1, 1, 1};
+    QString corps;
+    for (int i = 0; i < int(std::size(niveaux)); ++i)
+        corps += titre.arg(niveaux[i]).arg(QChar(u'A' + i));
+    const DocumentTexte lu = fixtures::lire(corps, {{QStringLiteral("word/numbering.xml"), numerotation}});
+    const QStringList etiquettes{"1.", "1.1", "1.2", "2.", "2.1", "2.2", "2.3", "3.", "3.1", "3.2", "3.3", "3.4"};
+    QString attendu;
+    for (int i = 0; i < etiquettes.size(); ++i)
+        attendu += QLatin1Char('\t') + etiquettes[i] + QLatin1Char('\t') + QChar(u'A' + i) + QLatin1Char('\n');
+    ASSERT_EQ(lu.corps.string().toStdString(), attendu.toStdString());
+    const AllerRetour r = allerRetour(lu);
+    EXPECT_EQ(r.relu.corps.string().toStdString(), attendu.toStdString());
 }

@@ -240,3 +240,32 @@ TEST(EcrivainStyles, LongueChaineDeParents)
     const auto r = un(p.xml(s("word/document.xml")), "/w:document/w:body/w:p/w:r");
     EXPECT_EQ(xmlDe(r.child("w:rPr")), "<w:rPr><w:sz w:val=\"22\"/><w:szCs w:val=\"22\"/></w:rPr>");
 }
+
+TEST(EcrivainStyles, StylesDuDocumentDuNomDUnStyleIntegre)
+{
+    // The document's own note text and header styles, under identifiers other than the
+    // writer's ("Footnote", named "Footnote Text"; "Kopf", named "header"): paragraphs of notes
+    // and headers that name no style are written in them, and no second style of the same
+    // name stands beside them (a reader would take one for the other).
+    DocumentTexte d = documentAvec(paragraphes(1, FontDescriptor(s("Carlito"), 11)));
+    StyleDocument note = styleDoc("Footnote", "Footnote Text", s("Normal"));
+    note.police = s("Liberation Sans");
+    d.styles = {styleDoc("Normal", "Normal"), note, styleDoc("Kopf", "header", s("Normal"))};
+    d.notes.insert(1, paragraphes(1, FontDescriptor(s("Liberation Sans"), 10)));
+    d.entete = paragraphes(1, FontDescriptor(s("Carlito"), 11));
+    Paquet p(d);
+
+    std::map<std::string, int> noms;
+    for (auto st : styles(p).children("w:style"))
+        ++noms[QString::fromUtf8(attr(st.child("w:name"), "w:val").c_str()).toLower().toStdString()];
+    for (const auto &[nom, nombre] : noms)
+        EXPECT_EQ(nombre, 1) << nom;
+    EXPECT_FALSE(style(p, "FootnoteText"));
+    EXPECT_FALSE(style(p, "Header"));
+    EXPECT_TRUE(style(p, "Footer")); // no style of the document bears its name
+
+    EXPECT_EQ(attr(un(p.xml(s("word/footnotes.xml")), "//w:footnote[@w:id='1']/w:p/w:pPr/w:pStyle"), "w:val"), "Footnote");
+    EXPECT_EQ(attr(un(p.xml(s("word/header1.xml")), "//w:p/w:pPr/w:pStyle"), "w:val"), "Kopf");
+    // The note's own font is its style's: written without a run font of its own.
+    EXPECT_FALSE(un(p.xml(s("word/footnotes.xml")), "//w:footnote[@w:id='1']//w:rFonts"));
+}

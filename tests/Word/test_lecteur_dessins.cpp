@@ -443,13 +443,18 @@ TEST(LecteurDessins, AnchoredDrawingsOutsideTheBody)
                                   {QStringLiteral("word/_rels/header1.xml.rels"), relations({{"rPng", "media/a.png"}})}});
     const DocumentTexte d = lire(para(QStringLiteral("<w:r><w:t>x</w:t></w:r>")) + QStringLiteral(R"(<w:sectPr><w:headerReference w:type="default" r:id="rH"/></w:sectPr>)"),
                                  parties);
+    // The picture is shown in the line (and kept anchored for the save), the shape kept where
+    // it stands.
     ASSERT_TRUE(d.entete);
-    EXPECT_EQ(d.entete->string(), QString(QChar(0xFFFC)) + QStringLiteral("\n"));
+    EXPECT_EQ(d.entete->string(), QString(QChar(0xFFFC)) + QChar(0xFFFC) + QStringLiteral("\n"));
     const TextAttachmentPtr a = d.entete->attribute(Attr::Attachment, 0).attachment();
     ASSERT_TRUE(a);
     EXPECT_EQ(a->bounds, QSizeF(100, 50));
+    EXPECT_TRUE(d.entete->attribute(AttributsVL::objetConserve(), 0).isValid());
+    EXPECT_FALSE(d.entete->attribute(Attr::Attachment, 1).isValid());
+    EXPECT_TRUE(d.entete->attribute(AttributsVL::objetConserve(), 1).isValid());
     EXPECT_TRUE(d.objets.isEmpty());
-    EXPECT_EQ(d.remarques, (QStringList{RemarquePlacee, RemarqueHorsCorps}));
+    EXPECT_EQ(d.remarques, (QStringList{RemarquePlacee, QStringLiteral("dessin gardé mais non montré (forme d’en-tête, dessin d’ancien format…)")}));
 }
 
 TEST(LecteurDessins, DrawingInATableCellAnchorsAtItsParagraph)
@@ -724,4 +729,37 @@ TEST(LecteurDessins, PicturesReadAheadGiveWhatTheTextShowsWhereItShowsThem)
             EXPECT_EQ(seconde->contents.constData(), premiere->contents.constData());
         }
     }
+}
+
+TEST(LecteurDessins, PicturesTurnedByTheirTransform)
+{
+    // a:xfrm rot in 60000ths of a degree clockwise, brought into [0, 360); what does not
+    // read as a number gives no turn.
+    const struct {
+        const char *rot;
+        double degres;
+    } cas[] = {{"5400000", 90}, {"-5400000", 270}, {"21600000", 0}, {"23400000", 30}, {"2730000", 45.5},
+               {"abc", 0}, {"1e300", -1}, {"nan", 0}};
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.rot);
+        const QString spPr = QStringLiteral(R"(<pic:spPr><a:xfrm rot="%1"><a:off x="0" y="0"/><a:ext cx="254000" cy="127000"/></a:xfrm></pic:spPr>)")
+                                 .arg(QLatin1String(c.rot));
+        QString g = photo("rPng");
+        g.replace(QStringLiteral("</pic:blipFill>"), QStringLiteral("</pic:blipFill>") + spPr);
+        const DocumentTexte d = lire(para(enLigne(g) + ancre(position("H", "page", decalage(0)) + position("V", "page", decalage(0)), g)));
+        const TextAttachmentPtr piece = d.corps.attribute(Attr::Attachment, 0).attachment();
+        ASSERT_TRUE(piece);
+        ASSERT_EQ(d.objets.size(), 1);
+        const double flottante = std::get<ObjetFlottant::ContenuImage>(d.objets.first().contenu).rotation;
+        for (double r : {piece->rotation, flottante}) {
+            EXPECT_GE(r, 0);
+            EXPECT_LT(r, 360);
+            if (c.degres >= 0)
+                EXPECT_NEAR(r, c.degres, 1e-9);
+        }
+        EXPECT_EQ(piece->bounds, QSizeF(20, 10));  // the unturned size
+    }
+    // Without a transform, no turn.
+    const DocumentTexte d = lire(para(enLigne(photo("rPng"))));
+    EXPECT_EQ(d.corps.attribute(Attr::Attachment, 0).attachment()->rotation, 0);
 }

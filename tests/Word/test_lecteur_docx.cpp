@@ -481,6 +481,22 @@ TEST(LecteurDocx, IndentsAndTabStops)
     ASSERT_EQ(s4.tabStops.size(), 1);
     EXPECT_EQ(s4.tabStops.at(0), TextTab(TextAlignment::Right, 200, QVariantMap{{TextTab::ColumnTerminators, QStringLiteral(",.")}}));
     EXPECT_TRUE(s4.tabStops.at(0).isDecimal());
+    // The leaders Word writes; "none" and unknown ones are none.
+    const struct {
+        const char *val;
+        TabLeader leader;
+    } conduites[] = {{"dot", TabLeader::Dot},       {"hyphen", TabLeader::Hyphen},  {"underscore", TabLeader::Underscore},
+                     {"heavy", TabLeader::Heavy},   {"middleDot", TabLeader::MiddleDot}, {"none", TabLeader::None},
+                     {"étoiles", TabLeader::None}};
+    for (const auto &k : conduites) {
+        const DocumentTexte e = lire(QStringLiteral(R"(<w:p><w:pPr><w:tabs><w:tab w:val="right" w:leader="%1" w:pos="9000"/></w:tabs></w:pPr>)"
+                                                    R"(<w:r><w:t>Titre</w:t><w:tab/><w:t>3</w:t></w:r></w:p>)")
+                                         .arg(QString::fromUtf8(k.val)));
+        const ParagraphStyle t = style(e.corps, 0);
+        ASSERT_EQ(t.tabStops.size(), 1) << k.val;
+        EXPECT_EQ(t.tabStops.at(0).leader(), k.leader) << k.val;
+        EXPECT_EQ(t.tabStops.at(0), TextTab(TextAlignment::Right, 450).withLeader(k.leader)) << k.val;
+    }
 
     const ParagraphStyle s2 = style(c, 4);
     EXPECT_EQ(s2.firstLineHeadIndent, 36.0);

@@ -3,8 +3,11 @@
 // overrides, restarts of deeper levels, marker formats and hostile numbers.
 #include "FixturesDocx.h"
 
+#include "Word/ecrivain/EcrivainDocx.h"
 #include "Word/modele/AttributsVL.h"
 #include "Word/lecteur/LecteurDocx.h"
+#include "Word/polices/Symboles.h"
+#include "Word/zip/Zip.h"
 
 #include <gtest/gtest.h>
 
@@ -169,6 +172,76 @@ TEST(LecteurListes, Bullets)
     EXPECT_EQ(s.textLists.first()->markerFormat(), TextList::MarkerDisc);
     // The label is not drawn in the symbol font.
     EXPECT_NE(d.corps.attribute(Attr::Font, 1).font().family, QStringLiteral("Symbol"));
+}
+
+TEST(LecteurListes, SymbolFontBulletsAreDrawnAtTheirSizeAndWrittenBackAsTheyCame)
+{
+    const auto rPr = [](const char *police, const char *taille) {
+        return QStringLiteral(R"(<w:rPr><w:rFonts w:ascii="%1" w:hAnsi="%1" w:hint="default"/>%2</w:rPr>)")
+            .arg(QString::fromLatin1(police), QString::fromLatin1(taille));
+    };
+    // Wingdings F070 and F0A8 draw the same character: each comes back as its own code.
+    const struct {
+        const char *police;
+        char16_t code;
+        const char *taille;
+        const char16_t *libelle;
+        double points;
+    } cas[] = {
+        {"Symbol", 0xF0B7, R"(<w:sz w:val="28"/>)", u"\u2022", 14},
+        {"Wingdings", 0xF0A7, "", u"\u25AA", 11},  // the document's default size
+        {"Wingdings", 0xF0A8, "", u"\u25FB", 11},
+        {"Wingdings", 0xF070, "", u"\u25FB", 11},
+    };
+    QString n, corps;
+    int i = 0;
+    for (const auto &c : cas) {
+        const QString id = QString::number(i);
+        n += abstrait(id, niveau(0, QStringLiteral("bullet"), QString(QChar(c.code)), 1, rPr(c.police, c.taille))) + num(i + 1, id);
+        corps += para(i + 1, 0) + QStringLiteral("<w:p/>");
+        ++i;
+    }
+    const DocumentTexte d = lire(n, corps);
+    const auto verifier = [&](const DocumentTexte &doc, const char *etape) {
+        int debut = 0;
+        for (const auto &c : cas) {
+            SCOPED_TRACE(std::string(etape) + " " + c.police + " " + std::to_string(int(c.code)));
+            debut = int(doc.corps.string().indexOf(QLatin1Char('\t'), debut));
+            ASSERT_GE(debut, 0);
+            EXPECT_EQ(doc.corps.string().mid(debut + 1, 1), QString::fromUtf16(c.libelle));
+            const Attributes a = doc.corps.attributes(debut + 1);
+            // In the font standing in for symbol fonts, at the level's size: not the text's small dot.
+            EXPECT_EQ(a.value(Attr::Font).font().family, Symboles::famillesDeSecours().first());
+            EXPECT_EQ(a.value(Attr::Font).font().pointSize, c.points);
+            EXPECT_EQ(a.value(AttributsVL::puceSymbole()).toString(),
+                      QString::fromLatin1(c.police) + QLatin1Char(':') + QString(QChar(c.code)));
+            EXPECT_TRUE(a.value(AttributsVL::marqueListe()).toBool());
+            debut += 3;
+        }
+    };
+    verifier(d, "lu");
+    const QByteArray ecrit = EcrivainDocx::ecrire(d);
+    const QString numerotation = QString::fromUtf8(Zip::depuisOctets(ecrit).lire(QStringLiteral("word/numbering.xml")).value_or(QByteArray()));
+    for (const auto &c : cas)
+        EXPECT_TRUE(numerotation.contains(QStringLiteral(R"(<w:lvlText w:val="%1"/>)").arg(QChar(c.code))))
+            << numerotation.toStdString();
+    EXPECT_EQ(numerotation.count(QStringLiteral(R"(w:ascii="Symbol")")), 1) << numerotation.toStdString();
+    EXPECT_EQ(numerotation.count(QStringLiteral(R"(w:ascii="Wingdings")")), 3) << numerotation.toStdString();
+    EXPECT_FALSE(numerotation.contains(Symboles::famillesDeSecours().first()));
+    verifier(LecteurDocx::lireOctets(ecrit), "relu");
+
+    // A label changed since (another bullet with the same attributes) is not written as the
+    // code it came with.
+    MutableAttributedString change(d.corps);
+    const int t = int(change.string().indexOf(QLatin1Char('\t')));
+    change.replaceCharacters(Range(t + 1, 1), QStringLiteral("\u2013"));
+    DocumentTexte autre = d;
+    autre.corps = change.copy();
+    const QString apres = QString::fromUtf8(
+        Zip::depuisOctets(EcrivainDocx::ecrire(autre)).lire(QStringLiteral("word/numbering.xml")).value_or(QByteArray()));
+    EXPECT_EQ(apres.count(QStringLiteral(R"(w:ascii="Symbol")")), 0) << apres.toStdString();
+    EXPECT_FALSE(apres.contains(QChar(0xF0B7))) << apres.toStdString();
+    EXPECT_TRUE(apres.contains(QStringLiteral("\u2013"))) << apres.toStdString();
 }
 
 TEST(LecteurListes, UndefinedListsAndBrokenDefinitionsGiveNoLabel)

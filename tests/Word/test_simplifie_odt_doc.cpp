@@ -80,7 +80,7 @@ const char *const StylesNommes =
     R"(<style:style style:name="Fort" style:family="text" style:parent-style-name="Accent">)"
     R"(<style:text-properties style:text-underline-style="solid"/></style:style>)";
 
-const char *const Polices =
+const char *const PolicesOdt =
     R"(<style:font-face style:name="Liberation Serif" svg:font-family="'Liberation Serif'"/>)"
     R"(<style:font-face style:name="Mono" svg:font-family="&apos;DejaVu Sans Mono&apos;"/>)";
 
@@ -104,7 +104,7 @@ TEST(LecteurSimplifieOdt, TakesTextFormattingFromStylesAndTheirParents)
         R"(<text:p text:style-name="P1">cite <text:span text:style-name="T2">double</text:span></text:p>)"
         R"(<text:p>defaut</text:p>)");
     const TexteAttribueLu lu = odt(corps, automatiques, fixtures::stylesOdt(QString::fromLatin1(StylesNommes), {}, {},
-                                                                            QString::fromLatin1(Polices)));
+                                                                            QString::fromLatin1(PolicesOdt)));
     EXPECT_EQ(lu.texte.string(), QStringLiteral("Titre\nsimple barré fort inconnu\ncite double\ndefaut\n"));
 
     const QColor bleu(0x33, 0x66, 0x99);

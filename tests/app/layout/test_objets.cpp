@@ -843,6 +843,39 @@ TEST(Objets, HandlesAndCropModeShowOnScreenOnly)
     EXPECT_TRUE(f.vueDe(1)->enRecadrage()) << "exporting leaves the crop under way";
 }
 
+TEST(Objets, ATurnedImageIsDrawnTurnedOnScreenAndInThePdf)
+{
+    // 200 × 100 at (150, 300) turned a quarter clockwise about its centre (250, 350): its
+    // red top-left quarter goes to the top right, green below it, blue at the top left,
+    // yellow below that, within x 200…300, y 250…450.
+    ObjetFlottant o = image(QRectF(150, 300, 200, 100));
+    std::get<ObjetFlottant::ContenuImage>(o.contenu).rotation = 90;
+    Objets f({o}, QString());
+    QTemporaryDir dossier;
+    const QString pdf = dossier.filePath(QStringLiteral("t.pdf"));
+    {
+        QFile fichier(pdf);
+        ASSERT_TRUE(fichier.open(QIODevice::WriteOnly));
+        fichier.write(Sortie::pdf(f.p.feuilles));
+    }
+    QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"),
+                                                   QStringLiteral("-singlefile"), pdf, dossier.filePath(QStringLiteral("t"))});
+    const QImage imprime(dossier.filePath(QStringLiteral("t.png")));
+    ASSERT_FALSE(imprime.isNull());
+    for (const QImage &rendu : {f.rendu(), imprime}) {
+        const struct {
+            QRect zone;
+            QColor couleur;
+        } quarts[] = {{QRect(258, 258, 34, 84), Qt::red}, {QRect(258, 358, 34, 84), Qt::green},
+                      {QRect(208, 258, 34, 84), Qt::blue}, {QRect(208, 358, 34, 84), Qt::yellow}};
+        for (const auto &q : quarts)
+            EXPECT_GT(pixelsDeCouleur(rendu.copy(q.zone), q.couleur, 20), 34 * 84 * 9 / 10) << q.couleur.name().toStdString();
+        // Nothing of the picture where the unturned frame stood outside the turned one.
+        EXPECT_EQ(pixelsDeCouleur(rendu.copy(155, 305, 40, 90), Qt::red, 20), 0);
+        EXPECT_EQ(pixelsDeCouleur(rendu.copy(155, 305, 40, 90), Qt::blue, 20), 0);
+    }
+}
+
 TEST(Objets, ShapesDrawTheirOutline)
 {
     const QRectF r(10, 20, 100, 40);

@@ -1,9 +1,14 @@
 // Painting a container: colours, decorations, attachments, table cells, temporary attributes.
 #include "LayoutTestUtil.h"
 
+#include "common/TestSupport.h"
+#include "platform/layout/Fonts.h"
+
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace layouttest;
@@ -46,6 +51,37 @@ int countNear(const QImage &img, QColor c, int tol = 40, QRect area = QRect())
                 ++n;
         }
     return n;
+}
+
+// The container drawn into a PDF (as PDF export does), and what poppler reads from it: the
+// text in reading order (pdftotext) and the fonts (pdffonts). Empty when poppler's
+// tools are missing.
+struct PdfRead {
+    QString text;
+    QString fonts;
+};
+
+PdfRead pdfOf(Flow &s, int container)
+{
+    if (!testsupport::haveProgram(QStringLiteral("pdftotext")) || !testsupport::haveProgram(QStringLiteral("pdffonts")))
+        return {};
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("c.pdf"));
+    {
+        QPdfWriter writer(path);
+        writer.setResolution(1200);
+        writer.setPageSize(QPageSize(s.c(container)->size() + QSizeF(20, 20), QPageSize::Point));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter p(&writer);
+        p.scale(1200.0 / 72, 1200.0 / 72);
+        LayoutManager::DrawOptions o;
+        o.screen = false;
+        s.lm.drawTextContainer(&p, s.c(container), QPointF(10, 10), o);
+    }
+    PdfRead r;
+    r.text = QString::fromUtf8(testsupport::run(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}).out);
+    r.fonts = QString::fromUtf8(testsupport::run(QStringLiteral("pdffonts"), {path}).out);
+    return r;
 }
 
 QByteArray pngBytes(QColor c)
@@ -298,3 +334,128 @@ TEST(LayoutDrawing, NothingIsPaintedInsideAnExclusion)
 }
 
 }  // namespace
+
+TEST(LayoutDrawing, TabLeadersFillTheTabsSpaceWithTheirCharacterOnScreenAndInPdf)
+{
+    // Right stops at the right edge, as a table of contents has them: the leader goes from the
+    // end of the text before the tab to the page number, in the tab's font and colour.
+    struct Case {
+        TabLeader leader;
+        QChar character;  // null: drawn as a rule
+    };
+    const std::vector<Case> cases{
+        {TabLeader::Dot, QLatin1Char('.')},     {TabLeader::Hyphen, QLatin1Char('-')},
+        {TabLeader::Underscore, QLatin1Char('_')}, {TabLeader::MiddleDot, QChar(0x00B7)},
+        {TabLeader::Heavy, QChar()},             {TabLeader::None, QChar()},
+    };
+    const QColor ink(0, 0, 200);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(TextTab::leaderName(c.leader).toStdString());
+        ParagraphStyle ps;
+        ps.tabStops = {TextTab(TextAlignment::Right, 300).withLeader(c.leader)};
+        const QString text = QStringLiteral("Chapitre\t12\nSignature\t");
+        Flow s(AttributedString(text, withStyle(ps).with(Attr::ForegroundColor, ink)), 1, QSizeF(300, 100));
+        const QRectF before = s.lm.boundingRectForGlyphRange(Range(7, 1), s.c(0));  // the "e" of Chapitre
+        const QRectF number = s.lm.boundingRectForGlyphRange(Range(9, 1), s.c(0));  // the "1"
+        ASSERT_NEAR(number.left() + s.lm.boundingRectForGlyphRange(Range(9, 2), s.c(0)).width(), 300, 0.5);
+        // On screen: ink between the text and the number only when there is a leader.
+        const double scale = 2;
+        const QImage img = render(s, 0, true, scale);
+        const QRect gap(int((before.right() + 2) * scale), int(before.top() * scale), int((number.left() - before.right() - 4) * scale),
+                        int(before.height() * scale));
+        const int inked = countNear(img, ink, 120, gap);
+        if (c.leader == TabLeader::None)
+            EXPECT_EQ(inked, 0);
+        else
+            EXPECT_GT(inked, gap.width() / 10);
+        // In the PDF: the leader's characters follow the text, as many as the space holds (to
+        // the nearest whole).
+        if (c.character.isNull())
+            continue;
+        const PdfRead pdf = pdfOf(s, 0);
+        if (pdf.text.isEmpty())
+            GTEST_SKIP() << "poppler's tools missing";
+        const QStringList lines = pdf.text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_GE(lines.size(), 2);
+        const QString run = QString(c.character).repeated(20);
+        EXPECT_TRUE(lines[0].contains(QStringLiteral("Chapitre") + run)) << lines[0].toStdString();
+        EXPECT_TRUE(lines[0].trimmed().endsWith(QStringLiteral("12"))) << lines[0].toStdString();
+        // A tab with nothing after it: the leader runs on to the stop.
+        const QRectF signature = s.lm.boundingRectForGlyphRange(Range(text.indexOf(QStringLiteral("Signature")), 9), s.c(0));
+        const double advance = QFontMetricsF(Fonts::resolve(bodyFont()), Fonts::device()).horizontalAdvance(c.character);
+        const int expected = int(std::round((300 - signature.right()) / advance));
+        EXPECT_EQ(lines[1].trimmed().toStdString(), (QStringLiteral("Signature") + QString(c.character).repeated(expected)).toStdString());
+    }
+
+    // An indented line: its stops are still measured from the margin, and each tab takes the
+    // leader of the stop it goes to.
+    ParagraphStyle indented;
+    indented.firstLineHeadIndent = 40;
+    indented.tabStops = {TextTab(TextAlignment::Left, 150).withLeader(TabLeader::Dot), TextTab(TextAlignment::Right, 300)};
+    const QString text = QStringLiteral("Chapitre deuxième\tsuite\t9");
+    Flow s(AttributedString(text, withStyle(indented).with(Attr::ForegroundColor, ink)), 1, QSizeF(300, 100));
+    const int tab = int(text.indexOf(QLatin1Char('\t')));
+    const QRectF end = s.lm.boundingRectForGlyphRange(Range(tab - 1, 1), s.c(0));
+    const QRectF suite = s.lm.boundingRectForGlyphRange(Range(tab + 1, 1), s.c(0));
+    const QRectF beforeNine = s.lm.boundingRectForGlyphRange(Range(text.size() - 3, 1), s.c(0));
+    const QRectF nine = s.lm.boundingRectForGlyphRange(Range(text.size() - 1, 1), s.c(0));
+    ASSERT_GT(end.right(), 110);  // past where the stop would be if measured from the indent
+    ASSERT_NEAR(suite.left(), 150, 0.5);
+    const QImage img = render(s, 0, true, 2);
+    EXPECT_GT(countNear(img, ink, 120, QRect(int(end.right() * 2 + 4), int(end.top() * 2), int((150 - end.right()) * 2 - 8), int(end.height() * 2))), 4);
+    EXPECT_EQ(countNear(img, ink, 120, QRect(int(beforeNine.right() * 2 + 4), int(end.top() * 2), int((nine.left() - beforeNine.right()) * 2 - 8), int(end.height() * 2))), 0);
+}
+
+TEST(LayoutDrawing, AnInlinePictureDrawsNothingButThePicture)
+{
+    // The picture's character carries another font than the text around it (a reader gives it
+    // the default one): the PDF holds the picture and the text's font, no glyph of that font.
+    MutableAttributedString text(QStringLiteral("avant "), bodyAttributes());
+    auto att = TextAttachment::create(pngBytes(QColor(250, 0, 250)), QStringLiteral("public.png"), QSizeF(40, 20));
+    text.append(AttributedString(QString(QChar(0xFFFC)), Attributes{{Attr::Font, FontDescriptor(QStringLiteral("Liberation Mono"), 12)},
+                                                                    {Attr::Attachment, att}}));
+    text.append(QStringLiteral(" après"), bodyAttributes());
+    Flow s(text, 1, QSizeF(300, 100));
+    EXPECT_GT(countNear(render(s, 0, false), QColor(250, 0, 250), 10), 40 * 20 * 4 * 8 / 10);
+    const PdfRead pdf = pdfOf(s, 0);
+    if (pdf.text.isEmpty())
+        GTEST_SKIP() << "poppler's tools missing";
+    EXPECT_TRUE(pdf.fonts.contains(QStringLiteral("LiberationSerif"))) << pdf.fonts.toStdString();
+    EXPECT_FALSE(pdf.fonts.contains(QStringLiteral("LiberationMono"))) << pdf.fonts.toStdString();
+    EXPECT_EQ(pdf.text.simplified(), QStringLiteral("avant après"));
+}
+
+TEST(LayoutDrawing, ATurnedPictureTakesItsTurnedBoxAndIsDrawnTurned)
+{
+    // A 40 × 10 picture, red on its left half and blue on its right, turned a quarter
+    // clockwise: a 10 × 40 box in its line, red above and blue below.
+    QImage source(40, 10, QImage::Format_RGB32);
+    source.fill(QColor(0, 0, 250));
+    {
+        QPainter p(&source);
+        p.fillRect(0, 0, 20, 10, QColor(250, 0, 0));
+    }
+    QByteArray png;
+    QBuffer b(&png);
+    b.open(QIODevice::WriteOnly);
+    source.save(&b, "PNG");
+    auto att = std::make_shared<TextAttachment>(png, QStringLiteral("public.png"), QSizeF(40, 10));
+    att->rotation = 90;
+    MutableAttributedString text(QStringLiteral("a "), bodyAttributes());
+    text.append(AttributedString(QString(QChar(0xFFFC)), bodyAttributes().with(Attr::Attachment, TextAttachmentPtr(att))));
+    text.append(QStringLiteral(" b"), bodyAttributes());
+    Flow s(text, 1, QSizeF(300, 100));
+    const QRectF box = s.lm.boundingRectForGlyphRange(Range(2, 1), s.c(0));
+    EXPECT_NEAR(box.width(), 10, 0.5);
+    EXPECT_GE(box.height(), 40 - 0.5);
+    const QPointF base = s.lm.locationForGlyphAtIndex(2);
+    for (bool screen : {true, false}) {
+        SCOPED_TRACE(screen);
+        const QImage img = render(s, 0, screen);
+        const QRect top(int(box.left() * 2) + 3, int((base.y() - 40) * 2) + 3, 14, 34);
+        const QRect bottom(int(box.left() * 2) + 3, int((base.y() - 20) * 2) + 3, 14, 34);
+        EXPECT_GT(countNear(img, QColor(250, 0, 0), 20, top), 14 * 34 * 9 / 10);
+        EXPECT_GT(countNear(img, QColor(0, 0, 250), 20, bottom), 14 * 34 * 9 / 10);
+        EXPECT_EQ(countNear(img, QColor(250, 0, 0), 20, bottom), 0);
+    }
+}

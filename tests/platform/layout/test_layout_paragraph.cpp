@@ -229,6 +229,25 @@ TEST(LayoutParagraph, RightAndCentredStopsBeyondTheRightEdgeActAtItOnTheSameLine
         EXPECT_NEAR(box(s, text.size() - 1).right(), c.edge, 0.5) << c.name;
         EXPECT_NEAR(box(s, 0).left(), 0, 0.5) << c.name;
     }
+    // A stop at the edge itself (a table of contents' page number at the right margin) or a
+    // hair beyond it holds its text on the line whatever the width: Qt rounds positions.
+    int wrapped = 0;
+    for (double w = 300; w < 340; w += 0.37) {
+        for (const double beyond : {0.0, 0.02}) {
+            ParagraphStyle ps;
+            ps.tabStops = {TextTab(TextAlignment::Right, w + beyond)};
+            const QString toc = QStringLiteral("Introduction générale\t12");
+            Flow s(AttributedString(toc, withStyle(ps, 11)), 1, QSizeF(w, 100));
+            if (lines(s).size() != 1u) {
+                ++wrapped;
+                ADD_FAILURE() << "width " << w << ", stop " << w + beyond;
+            } else {
+                EXPECT_NEAR(box(s, toc.size() - 1).right(), w, 0.5);
+            }
+        }
+    }
+    EXPECT_EQ(wrapped, 0);
+
     // A centred stop inside the edge still centres.
     ParagraphStyle inside;
     inside.tabStops = {TextTab(TextAlignment::Center, 150)};

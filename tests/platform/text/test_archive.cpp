@@ -50,8 +50,9 @@ MutableAttributedString sample(std::shared_ptr<TextTable> *tableOut = nullptr)
     s.append(QStringLiteral("deux\n"), base.with(Attr::ParagraphStyle, p0).with(Attr::UnderlineStyle, Underline::Double));
     s.append(QStringLiteral("trois\n"), base.with(Attr::ParagraphStyle, p1));
     s.append(QStringLiteral("\titem\n"), base.with(Attr::ParagraphStyle, pl).with(QStringLiteral("vl.marqueListe"), true));
-    auto img = TextAttachment::create(QByteArray("\x89PNG\r\n\x1a\n..."), QStringLiteral("public.png"), QSizeF(40, 30));
-    s.append(QStringLiteral("\uFFFC"), Attributes{{Attr::Attachment, img}, {Attr::BaselineOffset, -1.5}});
+    auto img = std::make_shared<TextAttachment>(QByteArray("\x89PNG\r\n\x1a\n..."), QStringLiteral("public.png"), QSizeF(40, 30));
+    img->rotation = 30;
+    s.append(QStringLiteral("\uFFFC"), Attributes{{Attr::Attachment, TextAttachmentPtr(img)}, {Attr::BaselineOffset, -1.5}});
     s.append(QStringLiteral("lien"), Attributes{{Attr::Link, QUrl(QStringLiteral("https://exemple.fr/é?x=1"))},
                                               {Attr::BackgroundColor, QColor::fromRgbF(1.2f, -0.1f, 0.5f)},
                                               {QStringLiteral("vl.appelNote"), 7}});
@@ -119,6 +120,7 @@ TEST(TextArchive, RoundTripKeepsValuesAndIdentity)
     EXPECT_EQ(att->contents, s.attribute(Attr::Attachment, 20).attachment()->contents);
     EXPECT_EQ(att->bounds, QSizeF(40, 30));
     EXPECT_EQ(att->fileType, QStringLiteral("public.png"));
+    EXPECT_EQ(att->rotation, 30);  // a turned picture copied and pasted stays turned
 
     // Encoding the decoded text gives the same bytes.
     EXPECT_EQ(TextArchive::encode(*back), bytes);

@@ -1,0 +1,301 @@
+// XML the model does not hold, kept as it came to be written back: an element written out again
+// with its namespaces made to stand on their own (those the writer declares on its roots under
+// the same prefixes are left to them), and what it refers to through relationships (pictures,
+// external targets) kept beside it.
+#include "Word/lecteur/LecteurDocxLecture.h"
+#include "Word/modele/EspacesNomsDocx.h"
+
+using namespace docx;
+using Lecture = LecteurDocx::Lecture;
+
+namespace {
+
+// Extensions of the pictures kept XML may refer to (the writer gives each its content type).
+bool extensionImage(const QString &e)
+{
+    static const QStringList connues{QStringLiteral("png"), QStringLiteral("jpeg"), QStringLiteral("jpg"),
+                                     QStringLiteral("gif"), QStringLiteral("bmp"), QStringLiteral("tif"),
+                                     QStringLiteral("tiff"), QStringLiteral("emf"), QStringLiteral("wmf"),
+                                     QStringLiteral("svg")};
+    return connues.contains(e);
+}
+
+// Text of XML content or of an attribute value: & < > always, the double quote in a value;
+// characters XML cannot hold (and U+FFFF, which marks the places of relationship ids) dropped.
+void echapper(QString &sortie, const char *utf8, bool attribut)
+{
+    const QString texte = QString::fromUtf8(utf8);
+    for (qsizetype i = 0; i < texte.size(); ++i) {
+        const QChar c = texte[i];
+        const char16_t u = c.unicode();
+        if (u == u'&')
+            sortie += QLatin1String("&amp;");
+        else if (u == u'<')
+            sortie += QLatin1String("&lt;");
+        else if (u == u'>')
+            sortie += QLatin1String("&gt;");
+        else if (u == u'"' && attribut)
+            sortie += QLatin1String("&quot;");
+        else if (attribut && (u == u'\n' || u == u'\r' || u == u'\t'))
+            sortie += QLatin1String("&#") + QString::number(int(u)) + QLatin1Char(';');
+        else if ((u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0xFFFE || u == 0xFFFF)
+            continue;
+        else if (c.isHighSurrogate() && i + 1 < texte.size() && texte[i + 1].isLowSurrogate()) {
+            sortie += c;
+            sortie += texte[++i];
+        } else if (c.isSurrogate())
+            continue;
+        else
+            sortie += c;
+    }
+}
+
+struct Nom {
+    QString prefixe;
+    QString local;
+};
+
+Nom decouper(const char *nom)
+{
+    const QString n = QString::fromUtf8(nom);
+    const qsizetype deux = n.indexOf(QLatin1Char(':'));
+    if (deux < 0)
+        return Nom{QString(), n};
+    return Nom{n.left(deux), n.mid(deux + 1)};
+}
+
+class Serialiseur {
+public:
+    Serialiseur(Lecture &l) : lecture(l) {}
+
+    Lecture &lecture;
+    bool echec = false;
+    QString sortie;
+    std::vector<XmlConserve::Ressource> ressources;
+    QHash<QString, int> indexRessources;
+    // Namespaces to declare on the piece's root (prefix, empty for the default one -> URI).
+    QMap<QString, QString> aDeclarer;
+    QSet<QString> ignorables; // prefixes the package lets a reader ignore
+
+    // Prefix -> URI in scope at the element being written.
+    using Portee = QHash<QString, QString>;
+
+    static Portee porteeDe(Element e, QSet<QString> &ignorables)
+    {
+        std::vector<Element> chaine;
+        for (Element a = e; a && a.type() == pugi::node_element; a = a.parent())
+            chaine.push_back(a);
+        Portee p;
+        for (auto it = chaine.rbegin(); it != chaine.rend(); ++it)
+            declarer(*it, p, &ignorables);
+        return p;
+    }
+
+    static bool declarer(Element e, Portee &p, QSet<QString> *ignorables = nullptr)
+    {
+        bool change = false;
+        for (pugi::xml_attribute a = e.first_attribute(); a; a = a.next_attribute()) {
+            const char *n = a.name();
+            if (std::strcmp(n, "xmlns") == 0) {
+                p.insert(QString(), QString::fromUtf8(a.value()));
+                change = true;
+            } else if (std::strncmp(n, "xmlns:", 6) == 0) {
+                p.insert(QString::fromUtf8(n + 6), QString::fromUtf8(a.value()));
+                change = true;
+            } else if (ignorables && memeNom(n, "Ignorable")) {
+                for (const QString &x : QString::fromUtf8(a.value()).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                    ignorables->insert(x);
+            }
+        }
+        return change;
+    }
+
+    // The name as written here: under the writer's prefix for its namespace when it declares
+    // it, else under its own prefix, declared on the piece's root.
+    QString nomEcrit(const char *brut, const Portee &portee, bool element)
+    {
+        const Nom n = decouper(brut);
+        if (n.prefixe == u"xml")
+            return QString::fromUtf8(brut);
+        if (n.prefixe.isEmpty() && !element)
+            return n.local; // an attribute without prefix is in no namespace
+        const auto uri = portee.constFind(n.prefixe);
+        if (uri == portee.constEnd() || uri->isEmpty()) {
+            if (n.prefixe.isEmpty())
+                return n.local; // an element in no namespace
+            echec = true; // a prefix declared nowhere
+            return n.local;
+        }
+        if (const char *ecrit = EspacesNomsDocx::prefixeEcrit(*uri))
+            return QLatin1String(ecrit) + QLatin1Char(':') + n.local;
+        if (!n.prefixe.isEmpty() && EspacesNomsDocx::uriEcrit(n.prefixe)) {
+            echec = true; // one of the writer's prefixes for another namespace
+            return n.local;
+        }
+        exiger(n.prefixe, *uri);
+        return n.prefixe.isEmpty() ? n.local : n.prefixe + QLatin1Char(':') + n.local;
+    }
+
+    void exiger(const QString &prefixe, const QString &uri)
+    {
+        const auto deja = aDeclarer.constFind(prefixe);
+        if (deja != aDeclarer.constEnd() && *deja != uri)
+            echec = true;
+        else
+            aDeclarer.insert(prefixe, uri);
+    }
+
+    // A relationship id of the part being read: its place in the resources, none when it
+    // names nothing that can be kept.
+    std::optional<int> ressource(const QString &id)
+    {
+        if (const auto connu = indexRessources.constFind(id); connu != indexRessources.constEnd())
+            return *connu;
+        XmlConserve::Ressource r;
+        if (const auto externe = lecture.liensExternes.constFind(id); externe != lecture.liensExternes.constEnd()) {
+            r.externe = true;
+            r.cible = *externe;
+            r.type = lecture.typesExternes.value(*externe);
+            if (r.type.isEmpty())
+                return std::nullopt;
+        } else if (const auto chemin = lecture.liens.constFind(id); chemin != lecture.liens.constEnd()) {
+            r.type = lecture.typesCibles.value(*chemin);
+            if (!r.type.endsWith(QLatin1String("/relationships/image")))
+                return std::nullopt;
+            const qsizetype point = chemin->lastIndexOf(QLatin1Char('.'));
+            r.extension = point < 0 ? QString() : chemin->mid(point + 1).toLower();
+            if (r.extension == u"jpg")
+                r.extension = QStringLiteral("jpeg");
+            if (r.extension == u"tif")
+                r.extension = QStringLiteral("tiff");
+            if (!extensionImage(r.extension))
+                return std::nullopt;
+            // Read once however many pieces show it (the bytes are then shared).
+            const auto &octets = lecture.imageLue(*chemin).octets;
+            if (!octets || octets->isEmpty())
+                return std::nullopt;
+            r.octets = *octets;
+        } else {
+            return std::nullopt;
+        }
+        const int n = int(ressources.size());
+        ressources.push_back(std::move(r));
+        indexRessources.insert(id, n);
+        return n;
+    }
+
+    void element(Element e, const Portee &exterieure, int profondeur,
+                 const std::function<bool(Element)> *garder)
+    {
+        if (echec)
+            return;
+        if (profondeur >= ProfondeurMax) {
+            echec = true;
+            return;
+        }
+        Portee interieure;
+        const Portee *portee = &exterieure;
+        if (profondeur > 0) {
+            interieure = exterieure;
+            if (declarer(e, interieure))
+                portee = &interieure;
+        }
+        const QString nom = nomEcrit(e.name(), *portee, true);
+        const bool docPr = nom == u"wp:docPr";
+        sortie += QLatin1Char('<') + nom;
+        for (pugi::xml_attribute a = e.first_attribute(); a; a = a.next_attribute()) {
+            const char *n = a.name();
+            if (std::strcmp(n, "xmlns") == 0 || std::strncmp(n, "xmlns:", 6) == 0)
+                continue; // declared again as needed
+            const Nom d = decouper(n);
+            const QString uri = d.prefixe.isEmpty() ? QString() : portee->value(d.prefixe);
+            if (uri == QLatin1String(EspacesNomsDocx::Ecrits[5].uri) && d.local == u"Ignorable")
+                continue; // given again on the root for what the piece uses
+            QString valeur;
+            const bool relation = (uri == QLatin1String(EspacesNomsDocx::Relations)
+                                   || (uri == QLatin1String(EspacesNomsDocx::Office) && d.local == u"relid"))
+                && *a.value();
+            if (relation) {
+                const auto index = ressource(QString::fromUtf8(a.value()));
+                if (!index) {
+                    echec = true;
+                    return;
+                }
+                valeur = QChar(XmlConserve::Marque) + QString::number(*index) + QChar(XmlConserve::Marque);
+            } else if (docPr && d.prefixe.isEmpty() && d.local == u"id") {
+                valeur = QChar(XmlConserve::Marque) + QLatin1Char('#') + QChar(XmlConserve::Marque);
+            } else {
+                echapper(valeur, a.value(), true);
+                if (d.local == u"Requires" && (d.prefixe.isEmpty() || uri == QLatin1String(EspacesNomsDocx::Ecrits[5].uri))) {
+                    // Prefixes named in a markup-compatibility choice must be declared.
+                    for (const QString &p : QString::fromUtf8(a.value()).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                        const QString u = portee->value(p);
+                        if (u.isEmpty() || EspacesNomsDocx::prefixeEcrit(u))
+                            continue;
+                        exiger(p, u);
+                    }
+                }
+            }
+            sortie += QLatin1Char(' ') + nomEcrit(n, *portee, false) + QLatin1String("=\"") + valeur + QLatin1Char('"');
+        }
+        bool contenu = false;
+        for (Element c = e.first_child(); c; c = c.next_sibling()) {
+            if (c.type() == pugi::node_element) {
+                if (garder && profondeur == 0 && !(*garder)(c))
+                    continue;
+                if (!contenu)
+                    sortie += QLatin1Char('>');
+                contenu = true;
+                element(c, *portee, profondeur + 1, nullptr);
+                if (echec)
+                    return;
+            } else if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) {
+                if (!contenu)
+                    sortie += QLatin1Char('>');
+                contenu = true;
+                echapper(sortie, c.value(), false);
+            }
+        }
+        if (contenu)
+            sortie += QLatin1String("</") + nom + QLatin1Char('>');
+        else
+            sortie += QLatin1String("/>");
+    }
+};
+
+} // namespace
+
+XmlConservePtr Lecture::conserver(Element e, const std::function<bool(Element)> &garder)
+{
+    if (!e || e.type() != pugi::node_element)
+        return nullptr;
+    Serialiseur s(*this);
+    const Serialiseur::Portee portee = Serialiseur::porteeDe(e, s.ignorables);
+    s.element(e, portee, 0, garder ? &garder : nullptr);
+    if (s.echec)
+        return nullptr;
+
+    // The namespaces it uses that the writer's roots do not declare, on its own root.
+    QString declarations;
+    QStringList ignores;
+    for (auto it = s.aDeclarer.cbegin(); it != s.aDeclarer.cend(); ++it) {
+        QString uri;
+        echapper(uri, it.value().toUtf8().constData(), true);
+        declarations += it.key().isEmpty() ? QLatin1String(" xmlns=\"") + uri + QLatin1Char('"')
+                                           : QLatin1String(" xmlns:") + it.key() + QLatin1String("=\"") + uri + QLatin1Char('"');
+        if (!it.key().isEmpty() && s.ignorables.contains(it.key()))
+            ignores << it.key();
+    }
+    if (!ignores.isEmpty())
+        declarations += QLatin1String(" mc:Ignorable=\"") + ignores.join(QLatin1Char(' ')) + QLatin1Char('"');
+    QString xml = std::move(s.sortie);
+    if (!declarations.isEmpty()) {
+        // After the root's name.
+        qsizetype fin = 1;
+        while (fin < xml.size() && xml[fin] != QLatin1Char(' ') && xml[fin] != QLatin1Char('>')
+               && xml[fin] != QLatin1Char('/'))
+            ++fin;
+        xml.insert(fin, declarations);
+    }
+    return XmlConserve::creer(std::move(xml), std::move(s.ressources));
+}

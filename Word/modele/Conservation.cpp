@@ -1,0 +1,108 @@
+#include "Word/modele/Conservation.h"
+
+#include <QHash>
+#include <QStringList>
+
+#include <algorithm>
+
+XmlConserve::XmlConserve(QString xml, std::vector<Ressource> ressources)
+    : m_xml(std::move(xml)), m_ressources(std::move(ressources))
+{
+}
+
+QString XmlConserve::xml(const std::function<QString(const Ressource &)> &relation,
+                         const std::function<QString()> &identifiant) const
+{
+    if (!aDesMarques())
+        return m_xml;
+    QString r;
+    r.reserve(m_xml.size());
+    std::vector<std::optional<QString>> ids(m_ressources.size());
+    qsizetype i = 0;
+    while (i < m_xml.size()) {
+        const qsizetype debut = m_xml.indexOf(QChar(Marque), i);
+        if (debut < 0) {
+            r += QStringView(m_xml).mid(i);
+            break;
+        }
+        const qsizetype fin = m_xml.indexOf(QChar(Marque), debut + 1);
+        if (fin < 0)
+            break; // never made so
+        r += QStringView(m_xml).mid(i, debut - i);
+        if (fin == debut + 2 && m_xml.at(debut + 1) == QLatin1Char('#')) {
+            r += identifiant();
+            i = fin + 1;
+            continue;
+        }
+        bool ok = false;
+        const qsizetype n = QStringView(m_xml).mid(debut + 1, fin - debut - 1).toLongLong(&ok);
+        if (ok && n >= 0 && size_t(n) < m_ressources.size()) {
+            if (!ids[size_t(n)])
+                ids[size_t(n)] = relation(m_ressources[size_t(n)]);
+            r += *ids[size_t(n)];
+        }
+        i = fin + 1;
+    }
+    return r;
+}
+
+bool XmlConserve::isEqual(const AttributeObject &other) const
+{
+    const auto *o = dynamic_cast<const XmlConserve *>(&other);
+    return o && *o == *this;
+}
+
+bool ChampConserve::isEqual(const AttributeObject &other) const
+{
+    const auto *o = dynamic_cast<const ChampConserve *>(&other);
+    return o && *o == *this;
+}
+
+QString XmlConserve::description() const
+{
+    return QStringLiteral("XmlConserve(%1)").arg(m_xml.left(60));
+}
+
+QString ChampConserve::description() const
+{
+    return QStringLiteral("ChampConserve(%1)").arg(m_d.instruction.trimmed());
+}
+
+bool Signets::contient(const SignetPtr &s) const
+{
+    for (const SignetPtr &l : m_liste)
+        if (memeValeur(l, s))
+            return true;
+    return false;
+}
+
+bool Signets::isEqual(const AttributeObject &other) const
+{
+    const auto *o = dynamic_cast<const Signets *>(&other);
+    return o && std::equal(o->m_liste.begin(), o->m_liste.end(), m_liste.begin(), m_liste.end(),
+                           [](const SignetPtr &a, const SignetPtr &b) { return memeValeur(a, b); });
+}
+
+size_t Signets::hash() const
+{
+    size_t h = m_liste.size();
+    for (const SignetPtr &s : m_liste)
+        h = qHashMulti(h, s ? s->nom : QString());
+    return h;
+}
+
+QString Signets::description() const
+{
+    QStringList noms;
+    for (const SignetPtr &s : m_liste)
+        noms << s->nom;
+    return QStringLiteral("Signets(%1)").arg(noms.join(QLatin1Char(',')));
+}
+
+const SectionConservee::Enfant *SectionConservee::enfant(const QString &nom) const
+{
+    for (const Enfant &e : enfants)
+        if (e.nom == nom)
+            return &e;
+    return nullptr;
+}

@@ -1,0 +1,229 @@
+#pragma once
+// What a received package held that the model does not: pieces of its XML kept as they came, to
+// be written back unchanged while the user leaves them alone. Each piece rides on what it belongs
+// to, never in a side list that could fall out of step with the text:
+//   - on characters of the text, as an attribute: a drawing the views do not show (on the U+FFFC
+//     standing for it, AttributsVL::objetConserve()), a field's code (over its result,
+//     AttributsVL::champConserve()), bookmarks (AttributsVL::signets());
+//   - on the section end that closes a section (FinSection::conservee()), or on the document for
+//     its last section (ConservationDocument::sectionFinale): a section's own properties and its
+//     headers and footers;
+//   - on the document (DocumentTexte::conserve): the endnotes, which the text calls by
+//     AttributsVL::appelNoteFin(), and a few settings.
+// Deleting the text deletes what rides on it; what nothing refers to any more is not written.
+// Everything here is immutable once made and may be shared between threads, and compares by
+// value (a package read twice gives equal documents).
+
+#include "Word/modele/FormatPage.h"
+#include "platform/text/AttributeObject.h"
+#include "platform/text/AttributedString.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QMap>
+#include <QString>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// Equal when both are null or both hold equal values.
+template <typename T>
+bool memeValeur(const std::shared_ptr<const T> &a, const std::shared_ptr<const T> &b)
+{
+    return a == b || (a && b && *a == *b);
+}
+
+// A piece of XML as it came: an element with its content, its namespaces declared on itself
+// where the writer's parts do not declare them alike. What it refers to through a relationship
+// (a picture, an external link) is kept beside it, and a new relationship is made for it when it
+// is written.
+class XmlConserve final : public AttributeObject {
+public:
+    struct Ressource {
+        QString type;         // the relationship's type, as it came
+        bool externe = false;
+        QString cible;        // external target (a link)
+        QByteArray octets;    // the bytes of a picture of the package
+        QString extension;    // its name's extension, lower case ("png", "emf"…)
+        bool operator==(const Ressource &) const = default;
+    };
+
+    // `xml` holds, for the n-th resource, the text Marque + n + Marque where the id of its
+    // relationship goes, and Marque + '#' + Marque where a drawing's identifier goes (the
+    // identifiers of a document's drawings are told apart: each is numbered when written).
+    XmlConserve(QString xml, std::vector<Ressource> ressources = {});
+    static std::shared_ptr<const XmlConserve> creer(QString xml, std::vector<Ressource> ressources = {})
+    {
+        return std::make_shared<const XmlConserve>(std::move(xml), std::move(ressources));
+    }
+
+    static constexpr char16_t Marque = u'\uFFFF'; // never in XML text
+
+    const QString &xmlBrut() const { return m_xml; }
+    const std::vector<Ressource> &ressources() const { return m_ressources; }
+    // The XML with each relationship id given by `relation` (called once per resource) and
+    // each drawing identifier by `identifiant`.
+    QString xml(const std::function<QString(const Ressource &)> &relation,
+                const std::function<QString()> &identifiant) const;
+    // Whether it needs either (else xmlBrut() is the XML).
+    bool aDesMarques() const { return m_xml.contains(QChar(Marque)); }
+
+    bool operator==(const XmlConserve &o) const { return m_xml == o.m_xml && m_ressources == o.m_ressources; }
+    bool isEqual(const AttributeObject &other) const override;
+    size_t hash() const override { return qHash(m_xml); }
+    QString description() const override;
+
+private:
+    QString m_xml;
+    std::vector<Ressource> m_ressources;
+};
+using XmlConservePtr = std::shared_ptr<const XmlConserve>;
+
+// A field the views show by its last result (a date, a file name, a cross-reference, a table of
+// contents…), over the characters of that result; written back as a field around them. A field
+// inside another's result knows the outer one. Each field of a package has its own number, so
+// that two fields side by side stay two.
+class ChampConserve final : public AttributeObject {
+public:
+    struct Donnees {
+        QString instruction;  // the field's code as text (" DATE ..."), for reading
+        bool simple = false;  // came as w:fldSimple
+        // A complex field: its w:fldChar "begin" element and the runs of its code (the
+        // instruction, with any field nested in it), as they came. A simple field: its
+        // w:fldSimple element without content (<w:fldSimple w:instr="…"/>).
+        XmlConservePtr debut;
+        std::vector<XmlConservePtr> code;
+        bool separe = true;   // had a result part ("separate")
+        std::shared_ptr<const ChampConserve> parent;
+        int numero = 0;       // order among the fields of its package
+        bool operator==(const Donnees &o) const
+        {
+            return instruction == o.instruction && simple == o.simple && memeValeur(debut, o.debut)
+                && std::equal(code.begin(), code.end(), o.code.begin(), o.code.end(),
+                              [](const XmlConservePtr &a, const XmlConservePtr &b) { return memeValeur(a, b); })
+                && separe == o.separe && memeValeur(parent, o.parent)
+                && numero == o.numero;
+        }
+    };
+    explicit ChampConserve(Donnees d) : m_d(std::move(d)) {}
+    static std::shared_ptr<const ChampConserve> creer(Donnees d)
+    {
+        return std::make_shared<const ChampConserve>(std::move(d));
+    }
+    const Donnees &donnees() const { return m_d; }
+    const std::shared_ptr<const ChampConserve> &parent() const { return m_d.parent; }
+
+    bool operator==(const ChampConserve &o) const { return m_d == o.m_d; }
+    bool isEqual(const AttributeObject &other) const override;
+    size_t hash() const override { return qHashMulti(m_d.numero, m_d.instruction); }
+    QString description() const override;
+
+private:
+    Donnees m_d;
+};
+using ChampConservePtr = std::shared_ptr<const ChampConserve>;
+
+// One bookmark (the target of a cross-reference or of an internal link). A document's bookmarks
+// have distinct names.
+struct Signet {
+    QString nom;
+    bool operator==(const Signet &) const = default;
+};
+using SignetPtr = std::shared_ptr<const Signet>;
+
+// The bookmarks a character lies in, in the order they were opened. Equal when they hold equal
+// bookmarks in the same order.
+class Signets final : public AttributeObject {
+public:
+    explicit Signets(std::vector<SignetPtr> liste) : m_liste(std::move(liste)) {}
+    const std::vector<SignetPtr> &liste() const { return m_liste; }
+    bool contient(const SignetPtr &s) const;
+    bool operator==(const Signets &o) const { return isEqual(o); }
+    bool isEqual(const AttributeObject &other) const override;
+    size_t hash() const override;
+    QString description() const override;
+
+private:
+    std::vector<SignetPtr> m_liste;
+};
+
+// A header or footer part of a section that is not the model's own (an even-page header, the
+// headers of a later section): its text, read as any header, and the part it came from (parts
+// that several sections share are written once).
+struct MargeConservee {
+    QString chemin;
+    AttributedString texte;
+    bool operator==(const MargeConservee &) const = default;
+};
+using MargeConserveePtr = std::shared_ptr<const MargeConservee>;
+
+// The properties of one section (its w:sectPr) as they came.
+class SectionConservee {
+public:
+    // Which of the model's header and footer texts a reference stands for.
+    enum class Modele { Aucun, Entete, Pied, EntetePremiere, PiedPremiere };
+    struct Reference {
+        bool entete = true;        // headerReference, else footerReference
+        QString type;              // "default", "first", "even"
+        Modele modele = Modele::Aucun;
+        MargeConserveePtr marge;   // when modele is Aucun
+        bool operator==(const Reference &o) const
+        {
+            return entete == o.entete && type == o.type && modele == o.modele && memeValeur(marge, o.marge);
+        }
+    };
+    struct Enfant {
+        QString nom;               // local name ("pgSz", "pgNumType"…)
+        XmlConservePtr xml;
+        bool operator==(const Enfant &o) const { return nom == o.nom && memeValeur(xml, o.xml); }
+    };
+    struct Colonnes {
+        int colonnes = 1;
+        double ecart = 36;
+        bool separateur = false;
+        bool operator==(const Colonnes &) const = default;
+    };
+
+    std::vector<Reference> references;
+    std::vector<Enfant> enfants;       // every other child, in order
+    bool porteMarges = false;          // the section whose headers and footers the model shows
+    FormatPage formatDocument;         // the document's page format as it was read
+    Colonnes colonnesLues;             // this section's columns as they were read
+    bool continueLu = false;           // its type was "continuous"
+
+    const Enfant *enfant(const QString &nom) const;
+    bool operator==(const SectionConservee &) const = default;
+};
+using SectionConserveePtr = std::shared_ptr<const SectionConservee>;
+
+// Held by the document as a whole.
+struct ConservationDocument {
+    SectionConserveePtr sectionFinale;     // the properties of the body's last section
+    QMap<int, AttributedString> notesFin;  // endnote texts by id (AttributsVL::appelNoteFin)
+    QString formatNotesFin;                // their number format (w:numFmt), empty for the default
+    bool pagesPairesEtImpaires = false;    // even pages have their own headers and footers
+    XmlConservePtr variables;              // w:docVars of the settings
+    XmlConservePtr langue;                 // w:lang of the document defaults (the text's language)
+
+    bool operator==(const ConservationDocument &o) const
+    {
+        return memeValeur(sectionFinale, o.sectionFinale) && notesFin == o.notesFin
+            && formatNotesFin == o.formatNotesFin && pagesPairesEtImpaires == o.pagesPairesEtImpaires
+            && memeValeur(variables, o.variables) && memeValeur(langue, o.langue);
+    }
+    bool estVide() const
+    {
+        return !sectionFinale && notesFin.isEmpty() && formatNotesFin.isEmpty() && !pagesPairesEtImpaires
+            && !variables && !langue;
+    }
+};
+// Shared, and compared by the value it points to.
+struct ConservationDocumentPtr : std::shared_ptr<const ConservationDocument> {
+    using std::shared_ptr<const ConservationDocument>::shared_ptr;
+    ConservationDocumentPtr(std::shared_ptr<const ConservationDocument> p)
+        : std::shared_ptr<const ConservationDocument>(std::move(p)) {}
+    bool operator==(const ConservationDocumentPtr &o) const { return memeValeur<ConservationDocument>(*this, o); }
+};

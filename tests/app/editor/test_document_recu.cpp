@@ -1,0 +1,101 @@
+// A received document opened in the editor and saved: what the package held that the pages do
+// not show (fields, bookmarks, endnotes, sections, drawings, replies) reaches the saved copy
+// through the editor's snapshot, and survives the edits around it.
+#include "EditeurFixture.h"
+
+#include "../../Word/FixturesDocx.h"
+#include "Word/ecrivain/EcrivainDocx.h"
+#include "Word/zip/Zip.h"
+
+#include <QTimeZone>
+
+namespace {
+
+QString para(const QString &contenu)
+{
+    return QStringLiteral("<w:p>") + contenu + QStringLiteral("</w:p>");
+}
+
+QString texte(const QString &t)
+{
+    return QStringLiteral(R"(<w:r><w:t xml:space="preserve">%1</w:t></w:r>)").arg(t);
+}
+
+// A package with a kept field, a bookmark, an endnote, a second section of its own page size
+// and a comment with a reply on its passage.
+DocumentTexte documentRecu()
+{
+    const QString champ = QStringLiteral(R"(<w:r><w:fldChar w:fldCharType="begin"/></w:r><w:r><w:instrText> DATE </w:instrText></w:r>)"
+                                         R"(<w:r><w:fldChar w:fldCharType="separate"/></w:r>)")
+        + texte(QStringLiteral("15/01/2020")) + QStringLiteral(R"(<w:r><w:fldChar w:fldCharType="end"/></w:r>)");
+    const QString appel = QStringLiteral(R"(<w:r><w:rPr><w:vertAlign w:val="superscript"/></w:rPr><w:endnoteReference w:id="2"/></w:r>)");
+    const QString section = QStringLiteral(R"(<w:p><w:pPr><w:sectPr><w:pgSz w:w="8391" w:h="11906"/><w:pgNumType w:start="3"/></w:sectPr></w:pPr>)")
+        + texte(QStringLiteral("A5")) + QStringLiteral("</w:p>");
+    const QString corps = para(texte(QStringLiteral("Le ")) + champ + texte(QStringLiteral(" à Lyon")) + appel)
+        + para(QStringLiteral(R"(<w:bookmarkStart w:id="0" w:name="suite"/>)") + texte(QStringLiteral("Suite"))
+               + QStringLiteral(R"(<w:bookmarkEnd w:id="0"/><w:commentRangeStart w:id="0"/><w:commentRangeStart w:id="1"/>)")
+               + texte(QStringLiteral(" commentée"))
+               + QStringLiteral(R"(<w:commentRangeEnd w:id="0"/><w:r><w:commentReference w:id="0"/></w:r>)"
+                                R"(<w:commentRangeEnd w:id="1"/><w:r><w:commentReference w:id="1"/></w:r>)"))
+        + section + para(texte(QStringLiteral("Fin")))
+        + QStringLiteral(R"(<w:sectPr><w:pgSz w:w="11906" w:h="16838"/></w:sectPr>)");
+    const QString commentaire = QStringLiteral(R"(<w:comment w:id="%1" w:author="%2"><w:p w14:paraId="0000A00%1"><w:r><w:t>%3</w:t></w:r></w:p></w:comment>)");
+    return fixtures::lire(
+        corps,
+        {{QStringLiteral("word/endnotes.xml"),
+          fixtures::partie("endnotes", QStringLiteral(R"(<w:endnote w:id="2"><w:p><w:r><w:endnoteRef/></w:r><w:r><w:t xml:space="preserve"> Note.</w:t></w:r></w:p></w:endnote>)"))},
+         {QStringLiteral("word/comments.xml"),
+          fixtures::partie("comments", commentaire.arg(0).arg(QStringLiteral("Anne"), QStringLiteral("Ceci ?"))
+                                           + commentaire.arg(1).arg(QStringLiteral("Paul"), QStringLiteral("Oui.")))},
+         {QStringLiteral("word/commentsExtended.xml"),
+          QByteArray(R"(<?xml version="1.0"?><w15:commentsEx xmlns:w15="http://schemas.microsoft.com/office/word/2012/wordml">)"
+                     R"(<w15:commentEx w15:paraId="0000A001" w15:paraIdParent="0000A000" w15:done="0"/></w15:commentsEx>)")}});
+}
+
+QMap<QString, QByteArray> entrees(const DocumentTexte &d)
+{
+    const Zip z = Zip::depuisOctets(EcrivainDocx::ecrire(d, QDateTime(QDate(2025, 1, 1), QTime(9, 0), QTimeZone::utc())));
+    QMap<QString, QByteArray> r;
+    for (const QString &n : z.noms())
+        r.insert(n, z.lire(n).value_or(QByteArray()));
+    return r;
+}
+
+} // namespace
+
+TEST_F(EditeurTest, UnDocumentRecuEnregistreParLEditeurGardeCeQuIlTenait)
+{
+    const DocumentTexte lu = documentRecu();
+    ASSERT_EQ(lu.corps.string(), QStringLiteral("Le 15/01/2020 à Lyoni\nSuite commentée\nA5\n\u001DFin\n"));
+    auto e = ouvrir(lu);
+    const auto attendu = entrees(lu);
+    const auto enregistre = entrees(e->documentTexte());
+    EXPECT_EQ(enregistre.keys(), attendu.keys());
+    for (auto it = attendu.begin(); it != attendu.end(); ++it)
+        EXPECT_EQ(enregistre.value(it.key()).toStdString(), it.value().toStdString()) << it.key();
+}
+
+TEST_F(EditeurTest, CeQuiEstGardeSurvitAuxModificationsAutour)
+{
+    auto e = ouvrir(documentRecu());
+    ZoneTexte *z = e->zoneActive();
+    ASSERT_TRUE(z);
+    // Typed after the endnote's call: plain text, not a second call.
+    z->setSelectedRange(Range(21, 0));
+    z->insertText(QStringLiteral(" et Paris"));
+    // A style applied to the paragraphs holding the field and the bookmark keeps them.
+    e->appliquerStyle(QStringLiteral("Heading1"), Range(0, 40), false);
+    traiterEvenements();
+
+    const DocumentTexte d = e->documentTexte();
+    ASSERT_TRUE(d.corps.string().startsWith(QStringLiteral("Le 15/01/2020 à Lyoni et Paris\n")));
+    EXPECT_EQ(d.corps.attribute(AttributsVL::appelNoteFin(), 20).toInt(), 2);
+    EXPECT_FALSE(d.corps.attribute(AttributsVL::appelNoteFin(), 22).isValid());
+    const auto paquet = entrees(d);
+    const QString document = QString::fromUtf8(paquet.value(QStringLiteral("word/document.xml")));
+    EXPECT_TRUE(document.contains(QStringLiteral(" et Paris"))) << document;
+    EXPECT_TRUE(document.contains(QStringLiteral("<w:instrText> DATE </w:instrText>")));
+    EXPECT_TRUE(document.contains(QStringLiteral(R"(w:name="suite")")));
+    EXPECT_TRUE(document.contains(QStringLiteral(R"(<w:endnoteReference w:id="2"/>)")));
+    EXPECT_TRUE(paquet.contains(QStringLiteral("word/endnotes.xml")));
+}
