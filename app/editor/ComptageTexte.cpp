@@ -1,5 +1,7 @@
 #include "app/editor/ComptageTexte.h"
 
+#include "app/layout/Listes.h"
+
 #include "platform/layout/TextStorage.h"
 
 #include <QTextBoundaryFinder>
@@ -214,11 +216,14 @@ void ComptageTexte::textStorageEdited(TextStorage *storage, unsigned editMask, R
 
 void ComptageTexte::compterParagraphe(Paragraphe &p, int debut, const QString &contexte)
 {
-    const QString texte = m_storage->substring(Range(debut, p.longueur));
+    // A list marker is no part of the text: neither its characters nor its number count.
+    const int marque = longueurMarque(*m_storage, Range(debut, p.longueur));
+    const QString texte = m_storage->substring(Range(debut + marque, p.longueur - marque));
     const QChar *s = texte.constData();
-    auto texteFiltre = [&] { return filtre(s, p.longueur); };
+    const int longueur = int(texte.size());
+    auto texteFiltre = [&] { return filtre(s, longueur); };
     if (p.aCompter) {
-        p.mots = motsDe(s, p.longueur);
+        p.mots = motsDe(s, longueur);
         const QString f = texteFiltre();
         const Grappes g = grappesDe(f);
         p.seuls = g.nombre;

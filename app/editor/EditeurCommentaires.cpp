@@ -90,6 +90,14 @@ void Editeur::ajouterCommentaire(const QString &texteCommentaire)
     Range plage = z->selectedRange();
     if (plage.length == 0)
         plage = t.length() > 0 ? z->wordRangeAt(plage.location) : Range(0, 0);
+    // A comment is about words: paragraph breaks at its ends are left out, and a passage of
+    // breaks only (an empty paragraph) takes none (a file could not hold it).
+    while (plage.length > 0 && AttributedString::isParagraphSeparator(t.characterAt(plage.location + plage.length - 1)))
+        --plage.length;
+    while (plage.length > 0 && AttributedString::isParagraphSeparator(t.characterAt(plage.location))) {
+        ++plage.location;
+        --plage.length;
+    }
     if (plage.length <= 0)
         return;
 

@@ -456,6 +456,9 @@ void VueFeuilles::marquerPlage(const Attributes &a, Range run)
         lm.addTemporaryAttributes({{Attr::ForegroundColor, CouleursMarques::insertion()},
                                    {Attr::UnderlineStyle, Underline::Single}}, run);
     }
+    // A link shows as one on the pages, as in the file and the PDF.
+    if (a.contains(Attr::Link) && !a.contains(AttributsVL::suppression()) && !a.contains(AttributsVL::insertion()))
+        lm.addTemporaryAttributes({{Attr::ForegroundColor, CouleursMarques::lien()}, {Attr::UnderlineStyle, Underline::Single}}, run);
     const AttributeValue c = a.value(AttributsVL::commentaire());
     if (c.isInt()) {
         const int id = int(c.toInt());

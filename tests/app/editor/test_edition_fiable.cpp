@@ -10,7 +10,10 @@
 #include "Word/modele/Revision.h"
 #include "app/editor/MarquesDocument.h"
 #include "app/editor/Tableaux.h"
+#include "app/layout/CouleursMarques.h"
 #include "app/layout/Listes.h"
+#include "app/layout/Paginateur.h"
+#include "platform/layout/LayoutManager.h"
 #include "platform/text/TextList.h"
 
 #include <QFile>
@@ -288,4 +291,51 @@ TEST_F(EditeurTest, NotesKeepTheirFormattingThroughTheNotesSheetAndRenumbering)
     const AttributedString deplacee = e->manuscrit()->notes().value(2);
     EXPECT_TRUE(deplacee.string().startsWith(QStringLiteral("2 Voir le site"))) << deplacee.string();
     EXPECT_TRUE(lien(deplacee).isValid());
+}
+
+TEST_F(EditeurTest, ALinkShowsAsALinkOnThePages)
+{
+    // In the file and the PDF a link is blue and underlined; on the pages it looked like text.
+    auto e = ouvrir(documentDe(QStringLiteral("Voir le site.\n")));
+    e->zoneActive()->setSelectedRange(Range(8, 4));
+    e->appliquerLien(QString(), QStringLiteral("https://exemple.fr"));
+    traiterEvenements();
+    ASSERT_TRUE(e->manuscrit()->texte().attribute(Attr::Link, 9).isValid());
+    const LayoutManager &lm = e->paginateur()->layoutManager();
+    const Attributes lien = lm.temporaryAttributes(9);
+    EXPECT_EQ(lien.value(Attr::ForegroundColor).toColor(), CouleursMarques::lien());
+    EXPECT_EQ(lien.value(Attr::UnderlineStyle).toInt(), int(Underline::Single));
+    EXPECT_TRUE(lm.temporaryAttributes(2).isEmpty()) << "the words around it stay as they are";
+}
+
+TEST_F(EditeurTest, ACommentIsAboutWordsAndSurvivesASave)
+{
+    // On an empty paragraph the comment marked its paragraph break alone, which no file holds:
+    // it was gone after a save. Paragraph breaks at a passage's ends are left out.
+    struct Cas {
+        const char *nom;
+        Range selection;
+        QString marque;  // the commented characters, empty for no comment
+    };
+    const Cas cas[] = {
+        {"the caret in an empty last paragraph", Range(14, 0), QString()},
+        {"a selection ending with a paragraph break", Range(7, 7), QStringLiteral("texte.")},
+        {"a word at the caret", Range(1, 0), QStringLiteral("Un")},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        auto e = ouvrir(documentDe(QStringLiteral("Un mot texte.\n\n")));
+        e->zoneActive()->setSelectedRange(c.selection);
+        e->ajouterCommentaire(QStringLiteral("Avis"));
+        const TextStorage &t = e->manuscrit()->texte();
+        QString marque;
+        t.enumerateAttribute(AttributsVL::commentaire(), t.fullRange(), 0, [&](const AttributeValue &v, Range r, bool &) {
+            if (v.isValid())
+                marque += t.substring(r);
+        });
+        EXPECT_EQ(marque, c.marque);
+        EXPECT_EQ(e->manuscrit()->commentaires().size(), c.marque.isEmpty() ? 0 : 1);
+        const DocumentTexte lu = LecteurDocx::lireOctets(EcrivainDocx::ecrire(e->documentTexte()));
+        EXPECT_EQ(lu.commentaires.size(), e->manuscrit()->commentaires().size());
+    }
 }

@@ -174,3 +174,21 @@ TEST_F(ListesTest, TypingOverAWholeItemLeavesTheListAndUndoesExactly)
         annulation.undo();
     EXPECT_EQ(t().copy(), avant) << t().string();
 }
+
+TEST_F(ListesTest, CountsLeaveTheMarkersOut)
+{
+    for (const bool numerotee : {false, true}) {
+        SCOPED_TRACE(numerotee ? "numbered" : "bulleted");
+        e = ouvrir(documentDe(QStringLiteral("Un deux\nTrois\n")));
+        e->compterMots();
+        const int mots = e->mots(), caracteres = e->caracteres();
+        e->zoneActive()->setSelectedRange(Range(0, 10));
+        e->actualiserEtat();
+        e->basculerListe(numerotee);
+        traiterEvenements();
+        ASSERT_EQ(longueurMarque(t(), Range(0, 3 + int(numerotee))), 3 + int(numerotee));
+        e->compterMots();
+        EXPECT_EQ(e->mots(), mots);
+        EXPECT_EQ(e->caracteres(), caracteres);
+    }
+}
