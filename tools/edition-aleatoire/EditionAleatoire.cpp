@@ -32,6 +32,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <cmath>
 #include <cstdio>
 
 namespace EditionAleatoire {
@@ -82,28 +83,68 @@ struct Etat {
     }
 };
 
-// The pages as a fingerprint: each column's characters and the start and place of each line.
-QString empreinteMiseEnPage(Paginateur &p)
-{
-    p.terminer();
-    LayoutManager &lm = p.layoutManager();
-    QString s;
-    const int longueur = lm.textStorage() ? lm.textStorage()->length() : 0;
-    for (const std::shared_ptr<TextContainer> &c : lm.textContainers()) {
-        const Range r = lm.glyphRangeForTextContainer(c.get());
-        s += QStringLiteral("[%1+%2]").arg(r.location).arg(r.length);
-        for (int i = r.location; i < r.end() && i < longueur;) {
-            Range ligne;
-            const QRectF f = lm.lineFragmentRectForGlyphAtIndex(i, &ligne);
-            s += QStringLiteral(" %1@%2,%3").arg(i).arg(qRound(f.x() * 10)).arg(qRound(f.y() * 10));
-            if (ligne.end() <= i)
-                break;
-            i = ligne.end();
+// The pages: each column's characters and the start and place of each line.
+struct MiseEnPage {
+    struct Ligne {
+        int debut = 0;
+        QPointF place;
+    };
+    struct Colonne {
+        Range caracteres;
+        QList<Ligne> lignes;
+    };
+    QList<Colonne> colonnes;
+
+    static MiseEnPage de(Paginateur &p)
+    {
+        p.terminer();
+        LayoutManager &lm = p.layoutManager();
+        MiseEnPage m;
+        const int longueur = lm.textStorage() ? lm.textStorage()->length() : 0;
+        for (const std::shared_ptr<TextContainer> &c : lm.textContainers()) {
+            Colonne colonne{lm.glyphRangeForTextContainer(c.get()), {}};
+            for (int i = colonne.caracteres.location; i < colonne.caracteres.end() && i < longueur;) {
+                Range ligne;
+                const QRectF f = lm.lineFragmentRectForGlyphAtIndex(i, &ligne);
+                colonne.lignes.append({i, f.topLeft()});
+                if (ligne.end() <= i)
+                    break;
+                i = ligne.end();
+            }
+            m.colonnes.append(colonne);
         }
-        s += QLatin1Char('\n');
+        return m;
     }
-    return s;
-}
+    // The same columns and lines, placed alike within a twentieth of a point (the order of the
+    // sums may differ in the last bits).
+    bool egale(const MiseEnPage &o) const
+    {
+        if (colonnes.size() != o.colonnes.size())
+            return false;
+        for (qsizetype k = 0; k < colonnes.size(); ++k) {
+            const Colonne &a = colonnes.at(k), &b = o.colonnes.at(k);
+            if (a.caracteres != b.caracteres || a.lignes.size() != b.lignes.size())
+                return false;
+            for (qsizetype j = 0; j < a.lignes.size(); ++j) {
+                const Ligne &x = a.lignes.at(j), &y = b.lignes.at(j);
+                if (x.debut != y.debut || std::abs(x.place.x() - y.place.x()) > 0.05 || std::abs(x.place.y() - y.place.y()) > 0.05)
+                    return false;
+            }
+        }
+        return true;
+    }
+    QString texte() const
+    {
+        QString s;
+        for (const Colonne &c : colonnes) {
+            s += QStringLiteral("[%1+%2]").arg(c.caracteres.location).arg(c.caracteres.length);
+            for (const Ligne &l : c.lignes)
+                s += QStringLiteral(" %1@%2,%3").arg(l.debut).arg(l.place.x(), 0, 'f', 3).arg(l.place.y(), 0, 'f', 3);
+            s += QLatin1Char('\n');
+        }
+        return s;
+    }
+};
 
 // What a .docx keeps of the body and the page model, in a form that compares.
 struct Contenu {
@@ -468,7 +509,13 @@ QString sequence(quint64 graine, int pas)
         if (trace) {
             QString t = m.texte().string();
             t.replace(QLatin1Char('\n'), QStringLiteral("¶")).replace(QLatin1Char('\t'), QStringLiteral("→"));
-            std::fprintf(stderr, "%2d %-28s %s\n", i + 1, qPrintable(s.actions().constLast()), qPrintable(t));
+            QString marques;
+            m.texte().enumerateAttribute(AttributsVL::commentaire(), m.texte().fullRange(), 0,
+                                         [&](const AttributeValue &v, Range r, bool &) {
+                                             if (v.isValid())
+                                                 marques += QStringLiteral(" c%1@%2+%3").arg(v.toInt()).arg(r.location).arg(r.length);
+                                         });
+            std::fprintf(stderr, "%2d %-28s %s%s\n", i + 1, qPrintable(s.actions().constLast()), qPrintable(t), qPrintable(marques));
         }
         if (const QString f = invariants(m); !f.isEmpty())
             faute = QStringLiteral("après l'action %1 : %2").arg(i + 1).arg(f);
@@ -489,11 +536,12 @@ QString sequence(quint64 graine, int pas)
         }
     }
     if (faute.isEmpty()) {
-        const QString suivie = empreinteMiseEnPage(*s.editeur().paginateur());
+        const MiseEnPage suivie = MiseEnPage::de(*s.editeur().paginateur());
         Editeur frais(document, s.reglages(), s.defaults());
-        const QString neuve = empreinteMiseEnPage(*frais.paginateur());
-        if (suivie != neuve)
-            faute = QStringLiteral("mise en page suivie différente d'une mise en page neuve :\n%1---\n%2").arg(suivie, neuve);
+        const MiseEnPage neuve = MiseEnPage::de(*frais.paginateur());
+        if (!suivie.egale(neuve))
+            faute = QStringLiteral("mise en page suivie différente d'une mise en page neuve :\n%1---\n%2")
+                        .arg(suivie.texte(), neuve.texte());
     }
     if (faute.isEmpty()) {
         // The steps undone during the session stay undone: redoing everything redoes the steps
