@@ -116,7 +116,11 @@ bool ZoneTexte::toucheDeListe(QKeyEvent *event)
         etape.emplace(*manu);
     breakUndoCoalescing();
     const Attributes frappe = typingAttributes();
-    setTypingAttributes(frappe.without(AttributsVL::marqueListe()).with(Attr::ParagraphStyle, v.paragraphStyle()));
+    // The break and the new marker belong to no comment or link of the item before.
+    setTypingAttributes(frappe.without(AttributsVL::marqueListe())
+                            .without(AttributsVL::commentaire())
+                            .without(Attr::Link)
+                            .with(Attr::ParagraphStyle, v.paragraphStyle()));
     TextView::insertText(QStringLiteral("\n") + marque);
     if (manu && !liste->isBullet()) {
         Manuscrit::Enregistrement enregistrement(*manu);

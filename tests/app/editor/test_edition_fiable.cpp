@@ -321,6 +321,7 @@ TEST_F(EditeurTest, ACommentIsAboutWordsAndSurvivesASave)
         {"the caret in an empty last paragraph", Range(14, 0), QString()},
         {"a selection ending with a paragraph break", Range(7, 7), QStringLiteral("texte.")},
         {"a word at the caret", Range(1, 0), QStringLiteral("Un")},
+        {"a space", Range(2, 1), QString()},
     };
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.nom);

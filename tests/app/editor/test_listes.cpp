@@ -192,3 +192,24 @@ TEST_F(ListesTest, CountsLeaveTheMarkersOut)
         EXPECT_EQ(e->caracteres(), caracteres);
     }
 }
+
+TEST_F(ListesTest, TheNextItemTakesNoCommentNorLinkOfTheItemBefore)
+{
+    // Return after a commented word made the new marker part of the comment, which a file
+    // cannot hold: the comment was lost on saving.
+    ouvrirListe(false, QStringLiteral("Un mot\n"), 1);
+    e->zoneActive()->setSelectedRange(Range(6, 3));
+    e->ajouterCommentaire(QStringLiteral("Avis"));
+    e->zoneActive()->setSelectedRange(Range(6, 3));
+    e->appliquerLien(QString(), QStringLiteral("https://exemple.fr"));
+    clavier->placer(9);
+    clavier->touche(Qt::Key_Return);
+    clavier->taper(QStringLiteral("Deux"));
+    traiterEvenements();
+    ASSERT_EQ(t().string(), QStringLiteral("\t\u2022\tUn mot\n\t\u2022\tDeux\n"));
+    for (const QString &cle : {AttributsVL::commentaire(), Attr::Link}) {
+        Range r;
+        EXPECT_TRUE(t().attribute(cle, 8, &r, t().fullRange()).isValid());
+        EXPECT_EQ(r, Range(6, 3)) << cle;
+    }
+}
