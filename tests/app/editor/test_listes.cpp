@@ -213,3 +213,22 @@ TEST_F(ListesTest, TheNextItemTakesNoCommentNorLinkOfTheItemBefore)
         EXPECT_EQ(r, Range(6, 3)) << cle;
     }
 }
+
+TEST_F(ListesTest, AMarkerTakesNoMarkOfTheCharacterItIsWrittenBefore)
+{
+    // Before a note call the marker took the call's mark: the renumbering then took marker and
+    // call for one call and wrote the number over the marker.
+    MutableAttributedString m(QStringLiteral("1"), corpsDeTexte().with(AttributsVL::appelNote(), 1).with(Attr::BaselineOffset, 4.0));
+    m.append(QStringLiteral(" voir\n"), corpsDeTexte());
+    DocumentTexte d = documentDe(m.copy());
+    d.notes.insert(1, Editeur::texteNote(1, AttributedString(QStringLiteral("Une note."))));
+    e = ouvrir(d);
+    e->zoneActive()->setSelectedRange(Range(0, 2));
+    e->actualiserEtat();
+    e->basculerListe(true);
+    ASSERT_EQ(t().string(), QStringLiteral("\t1.\t1 voir\n"));
+    EXPECT_FALSE(t().attribute(AttributsVL::appelNote(), 0).isValid());
+    e->renumeroterNotes();
+    EXPECT_EQ(t().string(), QStringLiteral("\t1.\t1 voir\n"));
+    EXPECT_EQ(marques(t()), QStringLiteral("\t1.\t|"));
+}
