@@ -4,6 +4,7 @@
 #include "Word/polices/Polices.h"
 #include "Word/polices/Symboles.h"
 #include "app/layout/Listes.h"
+#include "platform/text/TextList.h"
 #include "platform/ui/UndoManager.h"
 
 #include <QThread>
@@ -572,12 +573,18 @@ bool Manuscrit::corrigerListes(Range r)
         // The paragraphs the edit touched and the one it ends before (split off by a break).
         const Range touches = m_texte.paragraphRange(Range(debut, std::clamp(r.length + 1, 0, m_texte.length() - debut)));
         for (const Range p : plagesParagraphes(m_texte, touches)) {
-            // (A paragraph that starts with a TAB may be a marker being typed: it stays.)
-            if (p.length == 0 || longueurMarque(m_texte, p) > 0 || m_texte.characterAt(p.location) == QLatin1Char('\t'))
+            if (p.length == 0 || longueurMarque(m_texte, p) > 0)
                 continue;
             const AttributeValue v = m_texte.attribute(Attr::ParagraphStyle, p.location);
             if (!v.isParagraphStyle() || v.paragraphStyle().textLists.isEmpty())
                 continue;
+            // A TAB and the start of the list's marker may be a marker being typed: it stays.
+            if (p.length > 1 && m_texte.characterAt(p.location) == QLatin1Char('\t')) {
+                const QString debutMarque = v.paragraphStyle().textLists.constLast()->marker(1).left(1);
+                const QChar c = m_texte.characterAt(p.location + 1);
+                if (!debutMarque.isEmpty() && (c == debutMarque.at(0) || (debutMarque.at(0).isDigit() && c.isDigit())))
+                    continue;
+            }
             ParagraphStyle style = v.paragraphStyle();
             style.textLists.clear();
             style.headIndent = 0;

@@ -232,3 +232,21 @@ TEST_F(ListesTest, AMarkerTakesNoMarkOfTheCharacterItIsWrittenBefore)
     EXPECT_EQ(t().string(), QStringLiteral("\t1.\t1 voir\n"));
     EXPECT_EQ(marques(t()), QStringLiteral("\t1.\t|"));
 }
+
+TEST_F(ListesTest, AnItemWhoseMarkerIsDeletedLeavesTheList)
+{
+    // Its text starting with a TAB, the item kept its list without a marker, and a save gave it
+    // a marker again.
+    for (const QString &texte : {QStringLiteral("Deux\n"), QStringLiteral("\tici\n")}) {
+        SCOPED_TRACE(texte.toStdString());
+        ouvrirListe(false, texte, 1);
+        ASSERT_EQ(longueurMarque(t(), Range(0, t().length())), 3);
+        clavier->placer(0);
+        e->zoneActive()->setSelectedRange(Range(0, 3));
+        clavier->touche(Qt::Key_Delete);
+        traiterEvenements();
+        EXPECT_EQ(t().string(), texte);
+        EXPECT_FALSE(dansUneListe(t(), 0));
+        EXPECT_FALSE(drapeauxPerdus(t()));
+    }
+}
