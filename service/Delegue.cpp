@@ -4,6 +4,7 @@
 #include "service/trame/Trame.h"
 
 #include <cerrno>
+#include <poll.h>
 #include <unistd.h>
 
 namespace {
@@ -48,6 +49,23 @@ QByteArray Delegue::trameReponse(const std::optional<QByteArray> &docx,
         octets = t.encoder();
     }
     return octets;
+}
+
+bool Delegue::attendreDepartClient(int sortie)
+{
+    // Asking for no event still reports the error and hang-up states: a pipe whose
+    // last reader is gone is in error, a socket whose peer left is hung up.
+    struct pollfd p {sortie, 0, 0};
+    for (;;) {
+        p.revents = 0;
+        const int r = ::poll(&p, 1, -1);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0 || (p.revents & POLLNVAL))
+            return false;
+        if (p.revents & (POLLERR | POLLHUP))
+            return true;
+    }
 }
 
 Delegue::Fin Delegue::servir(int entree, int sortie, Convertisseur &convertisseur)

@@ -20,6 +20,11 @@ public:
     // Reads requests until the input ends, then waits until all are answered.
     static Fin servir(int entree, int sortie, Convertisseur &convertisseur);
 
+    // Blocks until nobody reads `sortie` any more (the client closed its end or died, even
+    // killed outright), then returns true; false at once when that cannot be watched. A
+    // pipe's writer learns it from the pipe itself: nothing is written to find out.
+    static bool attendreDepartClient(int sortie);
+
     // The frame that answers one request.
     static QByteArray trameReponse(const std::optional<QByteArray> &docx,
                                    const std::optional<QString> &erreur);

@@ -1,7 +1,7 @@
 #pragma once
 // Error thrown by the conversion service: a domain, a code within that domain and
 // a description. The service's own errors use the domain "Kestrane" with the codes
-// 1 "absent", 2 "delai" and 3 "echec"; file-system and launch failures use the
+// of CodeKestrane; file-system and launch failures use the
 // domain "Systeme" with the errno value as code and the system's own text.
 #include <QByteArray>
 #include <QString>
@@ -9,10 +9,14 @@
 #include <exception>
 #include <utility>
 
+// The codes of the domain "Kestrane".
+enum class CodeKestrane {
+    Absent = 1, // "absent": no LibreOffice
+    Delai = 2,  // "delai": the time limit passed, or the service was asked to end
+    Echec = 3,  // "echec": anything else
+};
+
 struct ErreurKestrane : std::exception {
-    static constexpr int CodeAbsent = 1;
-    static constexpr int CodeDelai = 2;
-    static constexpr int CodeEchec = 3;
 
     QString domaine;
     int code = 0;
@@ -24,9 +28,9 @@ struct ErreurKestrane : std::exception {
     {
     }
 
-    static ErreurKestrane absent() { return {QStringLiteral("Kestrane"), CodeAbsent, QStringLiteral("absent")}; }
-    static ErreurKestrane delai() { return {QStringLiteral("Kestrane"), CodeDelai, QStringLiteral("delai")}; }
-    static ErreurKestrane echec() { return {QStringLiteral("Kestrane"), CodeEchec, QStringLiteral("echec")}; }
+    static ErreurKestrane absent() { return kestrane(CodeKestrane::Absent, QStringLiteral("absent")); }
+    static ErreurKestrane delai() { return kestrane(CodeKestrane::Delai, QStringLiteral("delai")); }
+    static ErreurKestrane echec() { return kestrane(CodeKestrane::Echec, QStringLiteral("echec")); }
     // A failed system call: errno and the system's text for it, after what was being done.
     static ErreurKestrane systeme(int numero, const QString &quoi);
 
@@ -34,5 +38,10 @@ struct ErreurKestrane : std::exception {
     const char *what() const noexcept override { return message_.constData(); }
 
 private:
+    static ErreurKestrane kestrane(CodeKestrane code_, QString description_)
+    {
+        return {QStringLiteral("Kestrane"), int(code_), std::move(description_)};
+    }
+
     QByteArray message_;
 };

@@ -521,14 +521,13 @@ void ecrireFichier(const DocumentTexte &document, const QString &chemin)
     const QByteArray octets = ecrire(document);
     const AtomicFile::Result r = AtomicFile::write(chemin, octets);
     if (!r)
-        throw ErreurWord(QStringLiteral("Fichier"), int(r.error), texteWord("le fichier n’a pas pu être écrit"));
+        throw ErreurWord(r.error, texteWord("le fichier n’a pas pu être écrit"));
 }
 
 void ecrireFichier(const DocumentTexte &document, const QUrl &url)
 {
     if (!url.isLocalFile())
-        throw ErreurWord(QStringLiteral("Fichier"), int(QFileDevice::OpenError),
-                         texteWord("le fichier n’a pas pu être écrit"));
+        throw ErreurWord(QFileDevice::OpenError, texteWord("le fichier n’a pas pu être écrit"));
     ecrireFichier(document, url.toLocalFile());
 }
 

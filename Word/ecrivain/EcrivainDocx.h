@@ -48,7 +48,7 @@ namespace EcrivainDocx {
 // The complete package as bytes. Throws only what the ZIP writer throws for an
 // archive past the format's limits (ErreurWord, domain "Zip"), and, for a
 // picture that is no PNG, JPEG or GIF and cannot be decoded, ErreurWord of domain
-// "Docx" with CodeImageNonEnregistrable (the picture is never dropped silently).
+// "Docx" with CodeDocx::ImageNonEnregistrable (the picture is never dropped silently).
 QByteArray ecrire(const DocumentTexte &document);
 // The same bytes, for the moment given (time stamps of the entries and
 // docProps/core.xml).
@@ -81,7 +81,8 @@ QString echapperXML(QStringView texte, bool attribut);
 std::optional<QString> hexa(const QColor &couleur);
 std::optional<QString> hexa(const std::optional<QColor> &couleur);
 // The highlight palette: (hexadecimal colour, highlight name), in the order
-// yellow, green, cyan, magenta, red, blue, lightGray, darkGray.
+// yellow, green, cyan, magenta, red, blue, lightGray, darkGray, black, white, darkBlue,
+// darkCyan, darkGreen, darkMagenta, darkRed, darkYellow: the named colours of w:highlight.
 const std::vector<std::pair<QString, QString>> &surlignages();
 // ISO 8601 internet date-time in UTC: 2025-03-14T09:26:53Z.
 QString dateISO(const QDateTime &date);
@@ -152,8 +153,18 @@ struct Texte {
     std::optional<QString> fond;   // "h:" + highlight name or "s:" + colour
     int position = 0;              // 1 superscript, -1 subscript
     bool secours = false;          // a fallback symbol family
+    bool petitesCapitales = false;
+    bool barreDouble = false;      // a double strike (barre is then false)
+    int soulignement = 0;          // the underline's Underline:: value, when souligne
+    std::optional<QString> couleurSoulignement; // hexadecimal
+    qint64 espacement = 0;         // letter spacing, twips
+    qint64 decalage = 0;           // raised (> 0) or lowered text, half-points
+    bool masque = false;           // hidden text
+    QString effets;                // run-property elements kept as read (AttributsVL::effetsGardes)
     bool operator==(const Texte &) const = default;
 };
+// The w:u value of an underline style (Underline:: value other than None).
+QString nomSoulignement(int style);
 Texte proprietesTexte(const Attributes &attributs);
 // A complete <w:rPr> element with what differs from the base, or empty. An empty
 // `style` means no character style; `prefixe` is placed first inside the element.
@@ -293,9 +304,6 @@ QString remplissageXML(const std::optional<QColor> &couleur);
 QString traitXML(const std::optional<QColor> &couleur, double epaisseur);
 // Points to EMU (x 12700), rounded halves away from zero; 0 when not finite.
 qint64 emu(double points);
-// Error code (domain "Docx") of a save that meets a picture it cannot store:
-// bytes that are no PNG, JPEG or GIF and that cannot be decoded.
-inline constexpr int CodeImageNonEnregistrable = 2;
 
 // The state of one write.
 class Redaction {

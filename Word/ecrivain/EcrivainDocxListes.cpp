@@ -286,6 +286,9 @@ std::optional<std::pair<GroupeListePtr, int>> Redaction::niveauListe(const Parag
         n.premiere = para.premiere;
         if (attributsEtiquette) {
             Texte t = proprietesTexte(*attributsEtiquette);
+            // A hidden paragraph's label is hidden by its paragraph mark: the level, which
+            // every paragraph of the list shares, is not.
+            t.masque = false;
             // A bullet read from a symbol font and shown as it was read: written back in that
             // font with the level text it came with.
             bool garde = false;

@@ -51,7 +51,7 @@ QByteArray versPNG(const QImage &image)
 
 [[noreturn]] void imageNonEnregistrable()
 {
-    throw ErreurWord(QStringLiteral("Docx"), CodeImageNonEnregistrable,
+    throw ErreurWord(CodeDocx::ImageNonEnregistrable,
                      texteWord("une image du document ne peut pas être enregistrée : son format n’est pas reconnu"));
 }
 

@@ -128,7 +128,8 @@ const std::vector<std::pair<QString, QString>> &surlignages()
         std::vector<std::pair<QString, QString>> p;
         // The same named colours as the reader's, so that a highlight read from a
         // file is written back under its own name.
-        for (const char *nom : {"yellow", "green", "cyan", "magenta", "red", "blue", "lightGray", "darkGray"}) {
+        for (const char *nom : {"yellow", "green", "cyan", "magenta", "red", "blue", "lightGray", "darkGray", "black",
+                                "white", "darkBlue", "darkCyan", "darkGreen", "darkMagenta", "darkRed", "darkYellow"}) {
             const QString n = QString::fromLatin1(nom);
             if (auto h = hexa(docx::couleurSurlignage(n)))
                 p.emplace_back(*h, n);

@@ -212,6 +212,10 @@ std::vector<Segment> Redaction::segments(const AttributedString &texte, Range pl
                                          bool garderMarques) const
 {
     std::vector<Segment> liste;
+    // The text of the last link met, which the runs of the same link share: a long target is
+    // held once, not once per run of the paragraph.
+    AttributeValue dernierLien;
+    std::optional<QString> texteDernierLien;
     texte.enumerateAttributes(plage, 0, [&](const Attributes &a, Range r, bool &) {
         if (!garderMarques && a.contains(AttributsVL::marqueListe()))
             return;
@@ -225,7 +229,13 @@ std::vector<Segment> Redaction::segments(const AttributedString &texte, Range pl
         if (note.isInt())
             s.note = int(note.toInt());
         s.piece = a.value(Attr::Attachment).attachment();
-        s.lien = lienDe(a.value(Attr::Link));
+        if (const AttributeValue lien = a.value(Attr::Link); lien.isValid()) {
+            if (!(lien == dernierLien)) {
+                dernierLien = lien;
+                texteDernierLien = lienDe(lien);
+            }
+            s.lien = texteDernierLien;
+        }
         if (contexte.corps) {
             const AttributeValue c = a.value(AttributsVL::commentaire());
             if (c.isInt() && doc.commentaires.contains(int(c.toInt())))

@@ -140,12 +140,14 @@ void Redaction::releverParagraphes(const std::optional<AttributedString> &texte,
         }
         if (!p.aTerminateur() || p.terminateur >= texte->length())
             continue;
-        Texte t = proprietesTexte(texte->attributes(p.terminateur));
-        t.souligne = false;
-        t.barre = false;
-        t.fond.reset();
-        t.position = 0;
-        t.secours = false;
+        // Only the font and colour of the paragraph marks make a style's character properties.
+        const Texte marque = proprietesTexte(texte->attributes(p.terminateur));
+        Texte t;
+        t.police = marque.police;
+        t.sz = marque.sz;
+        t.gras = marque.gras;
+        t.italique = marque.italique;
+        t.couleur = marque.couleur;
         auto &entrees = histogramme[id];
         bool trouve = false;
         for (auto &[e, compte] : entrees) {
@@ -513,18 +515,34 @@ QString Redaction::stylesXML() const
         "w:val=\"0563C1\"/><w:u w:val=\"single\"/></w:rPr></w:style>"
         "<w:style w:type=\"character\" w:styleId=\"FootnoteReference\"><w:name w:val=\"footnote reference\"/><w:basedOn "
         "w:val=\"DefaultParagraphFont\"/><w:uiPriority w:val=\"99\"/><w:unhideWhenUsed/><w:rPr><w:vertAlign "
-        "w:val=\"superscript\"/></w:rPr></w:style>"
-        "<w:style w:type=\"table\" w:default=\"1\" w:styleId=\"TableNormal\"><w:name w:val=\"Normal Table\"/><w:uiPriority "
-        "w:val=\"99\"/><w:semiHidden/><w:unhideWhenUsed/><w:tblPr><w:tblInd w:w=\"0\" w:type=\"dxa\"/><w:tblCellMar><w:top "
-        "w:w=\"0\" w:type=\"dxa\"/><w:left w:w=\"108\" w:type=\"dxa\"/><w:bottom w:w=\"0\" w:type=\"dxa\"/><w:right "
-        "w:w=\"108\" w:type=\"dxa\"/></w:tblCellMar></w:tblPr></w:style>"
-        "<w:style w:type=\"table\" w:styleId=\"TableGrid\"><w:name w:val=\"Table Grid\"/><w:basedOn "
-        "w:val=\"TableNormal\"/><w:uiPriority w:val=\"39\"/><w:tblPr><w:tblBorders>");
-    for (const char *cote : {"top", "left", "bottom", "right", "insideH", "insideV"})
-        x += QLatin1String("<w:") + QLatin1String(cote)
-            + QLatin1String(" w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"auto\"/>");
+        "w:val=\"superscript\"/></w:rPr></w:style>");
+
+    // Table styles: the document's own as its file defined them, and the writer's "Normal
+    // Table" and "Table Grid" unless the document defines them.
+    QSet<QString> tableauxDocument;
+    for (const StyleTableauConserve &t : doc.stylesTableau)
+        tableauxDocument.insert(t.id);
+    if (!tableauxDocument.contains(QStringLiteral("TableNormal")))
+        x += QLatin1String(
+            "<w:style w:type=\"table\" w:default=\"1\" w:styleId=\"TableNormal\"><w:name w:val=\"Normal Table\"/><w:uiPriority "
+            "w:val=\"99\"/><w:semiHidden/><w:unhideWhenUsed/><w:tblPr><w:tblInd w:w=\"0\" w:type=\"dxa\"/><w:tblCellMar><w:top "
+            "w:w=\"0\" w:type=\"dxa\"/><w:left w:w=\"108\" w:type=\"dxa\"/><w:bottom w:w=\"0\" w:type=\"dxa\"/><w:right "
+            "w:w=\"108\" w:type=\"dxa\"/></w:tblCellMar></w:tblPr></w:style>");
+    if (!tableauxDocument.contains(QStringLiteral("TableGrid"))) {
+        x += QLatin1String("<w:style w:type=\"table\" w:styleId=\"TableGrid\"><w:name w:val=\"Table Grid\"/><w:basedOn "
+                           "w:val=\"TableNormal\"/><w:uiPriority w:val=\"39\"/><w:tblPr><w:tblBorders>");
+        for (const char *cote : {"top", "left", "bottom", "right", "insideH", "insideV"})
+            x += QLatin1String("<w:") + QLatin1String(cote)
+                + QLatin1String(" w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"auto\"/>");
+        x += QLatin1String("</w:tblBorders></w:tblPr></w:style>");
+    }
+    QSet<QString> tableauxEcrits;
+    for (const StyleTableauConserve &t : doc.stylesTableau)
+        if (!tableauxEcrits.contains(t.id)) {
+            tableauxEcrits.insert(t.id);
+            x += t.xml;
+        }
     x += QLatin1String(
-        "</w:tblBorders></w:tblPr></w:style>"
         "<w:style w:type=\"numbering\" w:default=\"1\" w:styleId=\"NoList\"><w:name w:val=\"No List\"/><w:uiPriority "
         "w:val=\"99\"/><w:semiHidden/><w:unhideWhenUsed/></w:style>");
     x += QLatin1String("</w:styles>");

@@ -9,6 +9,7 @@
 // w:tbl element is written, each cell's paragraphs going through the walker one
 // level deeper.
 #include "Word/ecrivain/EcrivainDocx.h"
+#include "Word/modele/ProprietesTableau.h"
 #include "Word/modele/UnitesDocx.h"
 
 #include <algorithm>
@@ -69,8 +70,12 @@ std::optional<double> largeurCase(const TextBlock &bloc, double disponible)
         return std::nullopt;
     if (bloc.valueType(TextBlock::Width) == TextBlock::Percentage)
         return valeur(disponible) * v / 100.0;
+    // The cell's text has its width less its margins: side borders that collapse lie on the
+    // grid lines and take no room (as in the layout); others are inside the cell.
+    const auto *c = dynamic_cast<const TextTableBlock *>(&bloc);
+    const bool fusionnes = c && c->table() && c->table()->collapsesBorders();
     return v + marge(bloc, TextBlock::MinX) + marge(bloc, TextBlock::MaxX)
-        + (bord(bloc, TextBlock::MinX) > 0 ? 3.5 : 0.5);
+        + (fusionnes ? 0.0 : bord(bloc, TextBlock::MinX) + bord(bloc, TextBlock::MaxX));
 }
 
 QString Redaction::ecrireTableau(const AttributedString &texte, const std::vector<Paragraphe> &paragraphes,
@@ -216,25 +221,52 @@ QString Redaction::ecrireTableau(const AttributedString &texte, const std::vecto
             bordsTableau += QLatin1String("<w:") + QLatin1String(nom) + QLatin1String(" w:val=\"nil\"/>");
     }
 
-    // Table properties.
+    // Table properties, in the order of the format: those the table keeps from its file as
+    // they were (its style when the document defines it), the others from the table.
     const TextBlock *premiere = cases.empty() ? nullptr : cases.front().bloc.get();
     const double margeGauche = premiere ? marge(*premiere, TextBlock::MinX) : 0.0;
     const double margeDroite = premiere ? marge(*premiere, TextBlock::MaxX) : 0.0;
+    const auto *gardees = table ? dynamic_cast<const ProprietesTableau *>(table->keptProperties().get()) : nullptr;
+    const auto gardee = [&](const char *nom) { return gardees ? gardees->element(QLatin1String(nom)) : QString(); };
+    QString style;
+    if (gardees && !gardees->style().isEmpty()) {
+        const QString &id = gardees->style();
+        bool definie = id == u"TableNormal" || id == u"TableGrid";
+        for (const StyleTableauConserve &t : doc.stylesTableau)
+            definie = definie || t.id == id;
+        if (definie)
+            style = id;
+    }
+    if (style.isEmpty() && decision == Bordures::UniformeAvecBord)
+        style = QStringLiteral("TableGrid");
     QString tblPr;
-    if (decision == Bordures::UniformeAvecBord)
-        tblPr += QLatin1String("<w:tblStyle w:val=\"TableGrid\"/>");
-    tblPr += QLatin1String("<w:tblW w:w=\"0\" w:type=\"auto\"/>");
+    if (!style.isEmpty())
+        tblPr += QLatin1String("<w:tblStyle w:val=\"") + echapperXML(style, true) + QLatin1String("\"/>");
+    for (const char *nom : {"tblpPr", "tblOverlap", "bidiVisual", "tblStyleRowBandSize", "tblStyleColBandSize"})
+        tblPr += gardee(nom);
+    const QString tblW = gardee("tblW");
+    tblPr += tblW.isEmpty() ? QStringLiteral("<w:tblW w:w=\"0\" w:type=\"auto\"/>") : tblW;
     const double W = somme(0, colonnes);
-    if (m > 0.5 && std::fabs(m - (disponible - W) / 2.0) < 1.5)
+    const bool centre = m > 0.5 && std::fabs(m - (disponible - W) / 2.0) < 1.5;
+    if (centre)
         tblPr += QLatin1String("<w:jc w:val=\"center\"/>");
-    else
+    tblPr += gardee("tblCellSpacing");
+    // The indent measures to the first cell's text (its left margin hangs before it).
+    if (!centre)
         tblPr += mesure("tblInd", m + margeGauche);
-    tblPr += QLatin1String("<w:tblBorders>") + bordsTableau + QLatin1String("</w:tblBorders><w:tblLayout w:type=\"fixed\"/>");
+    tblPr += QLatin1String("<w:tblBorders>") + bordsTableau + QLatin1String("</w:tblBorders>");
+    tblPr += gardee("shd");
+    // A table from a file keeps its layout (a file that names none lets its columns fit their
+    // content); others are laid out on their grid.
+    tblPr += gardees ? gardee("tblLayout") : QStringLiteral("<w:tblLayout w:type=\"fixed\"/>");
     if (premiere)
         tblPr += QLatin1String("<w:tblCellMar>") + mesure("left", margeGauche) + mesure("right", margeDroite)
             + QLatin1String("</w:tblCellMar>");
-    tblPr += QLatin1String("<w:tblLook w:val=\"04A0\" w:firstRow=\"1\" w:lastRow=\"0\" w:firstColumn=\"1\" "
-                           "w:lastColumn=\"0\" w:noHBand=\"0\" w:noVBand=\"1\"/>");
+    const QString tblLook = gardee("tblLook");
+    tblPr += !tblLook.isEmpty() ? tblLook
+                                : QStringLiteral("<w:tblLook w:val=\"04A0\" w:firstRow=\"1\" w:lastRow=\"0\" "
+                                                 "w:firstColumn=\"1\" w:lastColumn=\"0\" w:noHBand=\"0\" w:noVBand=\"1\"/>");
+    tblPr += gardee("tblCaption") + gardee("tblDescription");
 
     QString x = QLatin1String("<w:tbl><w:tblPr>") + tblPr + QLatin1String("</w:tblPr><w:tblGrid>");
     for (int k = 0; k < colonnes; ++k)
@@ -351,15 +383,20 @@ QString Redaction::ecrireTableau(const AttributedString &texte, const std::vecto
             u = e.colonne + n;
         }
         x += QLatin1String("<w:tr>");
+        QString trPr;
         if (u == 0) {
             // A row without any cell still needs one: a filler over the whole grid.
             cellules = remplissage(0, colonnes);
         } else if (u < colonnes) {
             // A row that ends before the grid does is written short, the grid columns
             // after it left empty: a filler cell would come back as a cell of its own.
-            x += QLatin1String("<w:trPr><w:gridAfter w:val=\"") + QString::number(colonnes - u)
-                + QLatin1String("\"/></w:trPr>");
+            trPr += QLatin1String("<w:gridAfter w:val=\"") + QString::number(colonnes - u) + QLatin1String("\"/>");
         }
+        // Header rows, repeated on every page the table goes on to.
+        if (table && r < table->headerRowCount())
+            trPr += QLatin1String("<w:tblHeader/>");
+        if (!trPr.isEmpty())
+            x += QLatin1String("<w:trPr>") + trPr + QLatin1String("</w:trPr>");
         x += cellules + QLatin1String("</w:tr>");
     }
     x += QLatin1String("</w:tbl>");

@@ -24,11 +24,11 @@ FichierComposite::FichierComposite(const QByteArray &octets) : m_octets(octets)
 {
     static const unsigned char Signature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
     if (octets.size() < 512 || std::memcmp(octets.constData(), Signature, 8) != 0)
-        LecteurDoc::erreur(LecteurDoc::CodePasDoc);
+        LecteurDoc::erreur(CodeDoc::PasDoc);
     const quint16 decalage = qFromLittleEndian<quint16>(octets.constData() + 0x1E);
     const quint16 decalageMini = qFromLittleEndian<quint16>(octets.constData() + 0x20);
     if ((decalage != 9 && decalage != 12) || decalageMini != 6)
-        LecteurDoc::erreur(LecteurDoc::CodeIllisible);
+        LecteurDoc::erreur(CodeDoc::Illisible);
     m_tailleSecteur = 1 << decalage;
     m_tailleMini = 1 << decalageMini;
     m_seuilMini = mot32(0x38);
@@ -67,7 +67,7 @@ FichierComposite::FichierComposite(const QByteArray &octets) : m_octets(octets)
             m_fat.push_back(qFromLittleEndian<quint32>(s.constData() + 4 * k));
     }
     if (m_fat.empty())
-        LecteurDoc::erreur(LecteurDoc::CodeIllisible);
+        LecteurDoc::erreur(CodeDoc::Illisible);
 
     // The directory.
     const QByteArray repertoire = chaine(mot32(0x30), quint64(EntreesMax) * TailleEntree, false);
@@ -88,7 +88,7 @@ FichierComposite::FichierComposite(const QByteArray &octets) : m_octets(octets)
         m_entrees.push_back(entree);
     }
     if (m_entrees.empty() || m_entrees.front().type != 5)
-        LecteurDoc::erreur(LecteurDoc::CodeIllisible);
+        LecteurDoc::erreur(CodeDoc::Illisible);
 
     // The mini stream (the root entry's stream) and its FAT.
     const Entree &racine = m_entrees.front();

@@ -33,19 +33,19 @@ struct Lecture {
     unsigned char octet(qint64 p) const
     {
         if (!dedans(p, 1))
-            LecteurDoc::erreur(LecteurDoc::CodeIllisible);
+            LecteurDoc::erreur(CodeDoc::Illisible);
         return octets[size_t(p)];
     }
     quint16 mot16(qint64 p) const
     {
         if (!dedans(p, 2))
-            LecteurDoc::erreur(LecteurDoc::CodeIllisible);
+            LecteurDoc::erreur(CodeDoc::Illisible);
         return quint16(octets[size_t(p)] | (octets[size_t(p) + 1] << 8));
     }
     quint32 mot32(qint64 p) const
     {
         if (!dedans(p, 4))
-            LecteurDoc::erreur(LecteurDoc::CodeIllisible);
+            LecteurDoc::erreur(CodeDoc::Illisible);
         const size_t k = size_t(p);
         return quint32(octets[k]) | (quint32(octets[k + 1]) << 8) | (quint32(octets[k + 2]) << 16)
                | (quint32(octets[k + 3]) << 24);
@@ -142,16 +142,16 @@ private:
 
 } // namespace
 
-void LecteurDoc::erreur(int code)
+void LecteurDoc::erreur(CodeDoc code)
 {
     const char *description = "structure du document illisible";
     switch (code) {
-    case CodePasDoc: description = "pas un document Word 97-2003"; break;
-    case CodeChiffre: description = "document Word protégé par un mot de passe"; break;
-    case CodeAncien: description = "document Word antérieur à Word 97"; break;
-    default: break;
+    case CodeDoc::PasDoc: description = "pas un document Word 97-2003"; break;
+    case CodeDoc::Chiffre: description = "document Word protégé par un mot de passe"; break;
+    case CodeDoc::Ancien: description = "document Word antérieur à Word 97"; break;
+    case CodeDoc::Illisible: break;
     }
-    throw ErreurWord(QStringLiteral("Doc"), code, texteWord(description));
+    throw ErreurWord(code, texteWord(description));
 }
 
 QString LecteurDoc::lireTexte(const QByteArray &octets)
@@ -159,21 +159,21 @@ QString LecteurDoc::lireTexte(const QByteArray &octets)
     const FichierComposite fichier(octets);
     const std::optional<QByteArray> principal = fichier.flux(QStringLiteral("WordDocument"));
     if (!principal)
-        erreur(CodePasDoc);
+        erreur(CodeDoc::PasDoc);
     const Lecture doc(*principal);
 
     // The FIB.
     if (!doc.dedans(0, 32))
-        erreur(CodeIllisible);
+        erreur(CodeDoc::Illisible);
     const quint16 ident = doc.mot16(0);
     const quint16 nFib = doc.mot16(2);
     if (ident != IdentWord)
-        erreur(nFib != 0 && nFib < FibWord97 ? CodeAncien : CodePasDoc);
+        erreur(nFib != 0 && nFib < FibWord97 ? CodeDoc::Ancien : CodeDoc::PasDoc);
     if (nFib < FibWord97)
-        erreur(CodeAncien);
+        erreur(CodeDoc::Ancien);
     const quint16 drapeaux = doc.mot16(0x0A);
     if (drapeaux & FlagChiffre)
-        erreur(CodeChiffre);
+        erreur(CodeDoc::Chiffre);
     qint64 p = 32;
     const quint16 csw = doc.mot16(p);
     p += 2 + qint64(csw) * 2;
@@ -181,13 +181,13 @@ QString LecteurDoc::lireTexte(const QByteArray &octets)
     p += 2;
     const qint64 debutLw = p;
     if (cslw < 4)
-        erreur(CodeIllisible);
+        erreur(CodeDoc::Illisible);
     const quint32 ccpText = doc.mot32(debutLw + 3 * 4);
     p += qint64(cslw) * 4;
     const quint16 paires = doc.mot16(p);
     p += 2;
     if (paires <= PaireClx)
-        erreur(CodeIllisible);
+        erreur(CodeDoc::Illisible);
     const quint32 fcClx = doc.mot32(p + PaireClx * 8);
     const quint32 lcbClx = doc.mot32(p + PaireClx * 8 + 4);
 
@@ -195,10 +195,10 @@ QString LecteurDoc::lireTexte(const QByteArray &octets)
     const std::optional<QByteArray> octetsTable =
         fichier.flux((drapeaux & FlagTable1) ? QStringLiteral("1Table") : QStringLiteral("0Table"));
     if (!octetsTable)
-        erreur(CodeIllisible);
+        erreur(CodeDoc::Illisible);
     const Lecture table(*octetsTable);
     if (lcbClx == 0 || !table.dedans(fcClx, lcbClx))
-        erreur(CodeIllisible);
+        erreur(CodeDoc::Illisible);
     qint64 q = fcClx;
     const qint64 finClx = qint64(fcClx) + lcbClx;
     qint64 debutPlc = -1;
@@ -208,18 +208,18 @@ QString LecteurDoc::lireTexte(const QByteArray &octets)
         if (clxt == 0x01) { // property modifiers: skipped
             const qint16 cb = qint16(table.mot16(q + 1));
             if (cb < 0)
-                erreur(CodeIllisible);
+                erreur(CodeDoc::Illisible);
             q += 3 + cb;
         } else if (clxt == 0x02) {
             longueurPlc = table.mot32(q + 1);
             debutPlc = q + 5;
             break;
         } else {
-            erreur(CodeIllisible);
+            erreur(CodeDoc::Illisible);
         }
     }
     if (debutPlc < 0 || longueurPlc < 16 || (longueurPlc - 4) % 12 != 0 || debutPlc + longueurPlc > finClx)
-        erreur(CodeIllisible);
+        erreur(CodeDoc::Illisible);
     const qint64 pieces = (longueurPlc - 4) / 12;
 
     // The main document's characters, piece by piece.
@@ -248,6 +248,6 @@ QString LecteurDoc::lireTexte(const QByteArray &octets)
         lus += n;
     }
     if (lus == 0 && fin > 0)
-        erreur(CodeIllisible);
+        erreur(CodeDoc::Illisible);
     return texte.resultat();
 }

@@ -7,20 +7,16 @@
 // U+000C; a table cell's end becomes a tab and a row's end U+000A; fields keep their result
 // and lose their instruction; pictures, drawn objects, note and comment marks are dropped.
 // Any structure it cannot follow is an ErreurWord of the domain "Doc".
+#include "Word/modele/ErreurWord.h"
+
 #include <QByteArray>
 #include <QString>
 
 class LecteurDoc final {
 public:
-    // Errors of the domain "Doc".
-    static constexpr int CodePasDoc = 1;    // "pas un document Word 97-2003"
-    static constexpr int CodeChiffre = 2;   // "document Word protégé par un mot de passe"
-    static constexpr int CodeAncien = 3;    // "document Word antérieur à Word 97"
-    static constexpr int CodeIllisible = 4; // "structure du document illisible"
-
-    // Throws ErreurWord.
+    // Throws ErreurWord of the domain "Doc" (CodeDoc).
     static QString lireTexte(const QByteArray &octets);
 
     // Throws the error of that code with its French description.
-    [[noreturn]] static void erreur(int code);
+    [[noreturn]] static void erreur(CodeDoc code);
 };

@@ -632,7 +632,7 @@ TexteAttribueLu Lecture::lire()
     const Element styles = partie(QStringLiteral("styles.xml"));
     const Element contenu = partie(QStringLiteral("content.xml"));
     if (!contenu)
-        throw ErreurWord(QStringLiteral("Odt"), LecteurOdt::CodePasDeContenu, texteWord("pas de contenu de document"));
+        throw ErreurWord(CodeOdt::PasDeContenu, texteWord("pas de contenu de document"));
     if (styles) {
         lireDeclarations(styles);
         lireStyles(enfant("styles", styles), false);

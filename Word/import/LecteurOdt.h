@@ -21,9 +21,6 @@
 
 class LecteurOdt final {
 public:
-    // Error of the domain "Odt".
-    static constexpr int CodePasDeContenu = 1; // "pas de contenu de document"
-
     static constexpr qsizetype TaillePartieMax = qsizetype(64) * 1024 * 1024;
     static constexpr int ChaineMax = 64;
     static constexpr int ColonnesMax = 64;

@@ -676,7 +676,7 @@ TexteAttribueLu LecteurRtf::lire(const QByteArray &octets)
                                      || octets[debut] == '\n'))
         ++debut;
     if (!QByteArrayView(octets).sliced(debut).startsWith("{\\rtf"))
-        throw ErreurWord(QStringLiteral("Rtf"), CodePasRtf, texteWord("pas un fichier RTF"));
+        throw ErreurWord(CodeRtf::PasRtf, texteWord("pas un fichier RTF"));
     const QByteArray corps = octets.mid(debut);
     Analyse a(corps);
     return a.lire();

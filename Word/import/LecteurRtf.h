@@ -19,9 +19,6 @@
 
 class LecteurRtf final {
 public:
-    // Error of the domain "Rtf".
-    static constexpr int CodePasRtf = 1; // "pas un fichier RTF"
-
     static constexpr int ProfondeurMax = 256;
     static constexpr int PolicesMax = 4096;
     static constexpr int CouleursMax = 4096;

@@ -38,8 +38,7 @@ TexteAttribueLu lireTexteAttribue(const QByteArray &octets, TypeTexteAttribue ty
                                   const Attributes &attributsSansForme)
 {
     if (octets.size() > LecteurSimplifie::TailleMax)
-        throw ErreurWord(QStringLiteral("Texte"), LecteurSimplifie::CodeTropGrand,
-                         texteWord("fichier trop volumineux"));
+        throw ErreurWord(CodeTexte::TropGrand, texteWord("fichier trop volumineux"));
     switch (type) {
     case TypeTexteAttribue::Rtf:
         return LecteurRtf::lire(octets);
@@ -93,6 +92,7 @@ DocumentTexte document(const TexteAttribueLu &lu, TypeTexteAttribue type)
     marge(a.margeBas, d.format.marges.bottom);
     marge(a.margeGauche, d.format.marges.left);
     marge(a.margeDroite, d.format.marges.right);
+    d.remarques << d.format.rendreCoherent().remarques();
     if (type == TypeTexteAttribue::Doc || type == TypeTexteAttribue::Odt)
         d.remarques << remarque();
     return d;

@@ -60,9 +60,6 @@ namespace LecteurSimplifie {
 // Largest file read (bytes); a larger one is refused with the error below.
 inline constexpr qsizetype TailleMax = qsizetype(128) * 1024 * 1024;
 
-// Error of the domain "Texte".
-inline constexpr int CodeTropGrand = 1; // "fichier trop volumineux"
-
 // The type of a file by its extension, without regard to case: .rtf, .odt, .doc, anything
 // else plain text.
 TypeTexteAttribue typeDeFichier(const QString &chemin);

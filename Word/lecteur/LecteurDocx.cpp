@@ -12,6 +12,41 @@
 using namespace docx;
 using Lecture = LecteurDocx::Lecture;
 
+namespace {
+
+// The error of a package whose main document gives no body, naming why.
+ErreurWord sansCorps(CodeDocx cause)
+{
+    switch (cause) {
+    case CodeDocx::DocumentAbsent:
+        return ErreurWord(cause, texteWord("pas de document Word dans l’archive"));
+    case CodeDocx::TropVolumineux:
+        return ErreurWord(cause, texteWord("document trop volumineux une fois décompressé"));
+    case CodeDocx::Illisible:
+        return ErreurWord(cause, texteWord("texte du document illisible"));
+    case CodeDocx::Endommage:
+        return ErreurWord(cause, texteWord("contenu de l’archive endommagé"));
+    case CodeDocx::PasDeCorps:
+    case CodeDocx::ImageNonEnregistrable:
+        break;
+    }
+    return ErreurWord(CodeDocx::PasDeCorps, texteWord("pas de corps de document"));
+}
+
+// Why an entry of the archive cannot be read at all, or whatever its size, when the total
+// read so far leaves it no room.
+CodeDocx causeEntreeIllisible(const Zip &zip, const QString &nom)
+{
+    const auto it = zip.entrees().constFind(nom);
+    if (it == zip.entrees().constEnd())
+        return CodeDocx::DocumentAbsent;
+    if (it->debut < 0 || (it->methode != 0 && it->methode != 8))
+        return CodeDocx::Endommage;
+    return CodeDocx::TropVolumineux;
+}
+
+} // namespace
+
 DocumentTexte LecteurDocx::lireFichier(const QString &chemin)
 {
     Polices::enregistrer();
@@ -172,13 +207,10 @@ void Lecture::lire()
 {
     // The main document, required. Its bytes count against the archive's total first, as
     // when it was read before anything else.
-    const auto pasDeCorps = [] {
-        return ErreurWord(QStringLiteral("Docx"), CodePasDeCorps, texteWord("pas de corps de document"));
-    };
     const QString nomDocument = QStringLiteral("word/document.xml");
     const std::optional<qint64> taille = zip.tailleLue(nomDocument);
     if (!taille || !zip.compter(*taille))
-        throw pasDeCorps();
+        throw sansCorps(causeEntreeIllisible(zip, nomDocument));
 
     // The parts the body refers to. Once the relationships are known, the main document's
     // pictures are read and probed on another thread while this one reads the rest; it is
@@ -205,6 +237,16 @@ void Lecture::lire()
     // then count the main document alone, as when it was read before anything else.
     const Statistiques autres = stats;
     Analyse document = analyser(zip.lireSansCompter(nomDocument), true);
+    // Why there is no tree, should there be none: bytes that did not inflate as the archive
+    // said, a part past the reader's bounds, or one that is not well-formed (an empty one
+    // has no body).
+    CodeDocx cause = CodeDocx::PasDeCorps;
+    if (document.issue == Analyse::Absente)
+        cause = CodeDocx::Endommage;
+    else if (document.issue == Analyse::Refusee)
+        cause = CodeDocx::TropVolumineux;
+    else if (document.issue == Analyse::Illisible && document.partie && !document.partie->octets.isEmpty())
+        cause = CodeDocx::Illisible;
     debutsSectionCorps = document.debutsSection;
     const Element racine = retenir(std::move(document));
     const Element body = racine ? enfant("body", racine) : Element();
@@ -214,7 +256,7 @@ void Lecture::lire()
         stats = avant;
         stats.partiesAnalysees += analysees;
         stats.partiesRefusees += refusees;
-        throw pasDeCorps();
+        throw sansCorps(cause);
     }
     std::vector<Element> blocs;
     for (Element e = body.first_child(); e; e = e.next_sibling())
@@ -297,7 +339,7 @@ void Lecture::lireSections(const std::vector<Element> &blocs)
     }
 
     lireFormat(sections.front());
-    const FormatPage formatDocument = resultat.format;
+    const FormatPage formatDocument = formatLu;
 
     // Headers and footers of the model: those of the first section that has a header.
     Element choisie = sections.front();

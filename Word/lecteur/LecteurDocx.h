@@ -2,8 +2,9 @@
 // The .docx reader: turns a WordprocessingML package into one DocumentTexte.
 //
 //   DocumentTexte doc = LecteurDocx::lireFichier(QStringLiteral("/chemin/lettre.docx"));
-//   // throws ErreurWord: the archive's errors ("Fichier", "Zip") and
-//   // "Docx" 1 "pas de corps de document" when the main document is unusable.
+//   // throws ErreurWord: the archive's errors ("Fichier", "Zip") and, when the main
+//   // document gives no body, "Docx" naming why (CodeDocx): none in the archive, too
+//   // large once inflated, damaged bytes, not well-formed, or no body in it.
 //
 // The reader is lenient: only word/document.xml is required; any other missing or
 // malformed part, element or value is skipped with its default. What it sees but
@@ -37,8 +38,6 @@ public:
     static constexpr qsizetype TaillePartieMax = qsizetype(64) * 1024 * 1024;
     static constexpr qsizetype BalisesPartieMax = 6'000'000;
 
-    // Error codes of the domain "Docx".
-    static constexpr int CodePasDeCorps = 1; // "pas de corps de document"
 
     // ---- Work done (benchmarks, tests) ----------------------------------------------------
     // What one read did, counted as it goes: a bound on work shows in these counts, and

@@ -303,6 +303,9 @@ public:
         docx::PropsTexte props;
         bool changement = false;
         Attributes attributs;
+        // What the import remarks say of it: effects kept but not shown, hidden text.
+        bool effets = false;
+        bool masque = false;
     };
     // Shared with the formats kept: a note read inside the run may put another in its place.
     std::shared_ptr<const FormatSegment> formatSegment(docx::Element rPr, const docx::PropsTexte &propsPara);
@@ -375,6 +378,17 @@ public:
     // numbers they must not move).
     void lireMargesConservees();
     void lireTableau(docx::Element tbl, const Parcours &p);
+    // The compatibility mode of the document's settings (w:compatSetting "compatibilityMode"),
+    // 0 when it names none; read once, when the first table asks.
+    int modeCompatibilite();
+    std::optional<int> compatibilite;
+    // The document's default table style (empty: none), taken by tables that name no style.
+    QString styleTableauParDefaut;
+    // One conditional part of a table style (w:tblStylePr) as a style of its own, so that a
+    // cell's paragraphs take its pPr and rPr after the table style's own, through the same
+    // cascade; by element, made once.
+    const docx::Style *styleConditionnel(docx::Element tblStylePr);
+    std::map<const void *, docx::Style> stylesConditionnels;
     // `attributs`: those of the run (for a kept drawing's U+FFFC); `englobant`: the element that
     // holds the drawing and is kept for it (its markup-compatibility block), else the drawing.
     void lireDessin(docx::Element dessin, MutableAttributedString &cible, int ancre, const Enveloppe &env,
@@ -467,6 +481,9 @@ public:
     QHash<QString, docx::Element> notesXML;
     QHash<QString, int> numeroNote;
     double largeurCorps = 450.0;
+    // The page as the file gives it, before an impossible one was made possible: a kept section
+    // whose page still reads so is written back from the model, never as it came.
+    FormatPage formatLu;
     DocumentTexte resultat;
     MutableAttributedString corps;
     QMap<int, AttributedString> notes;

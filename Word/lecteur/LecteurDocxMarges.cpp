@@ -14,8 +14,8 @@ const char *const RemarquePlusDeTrois = "plus de trois colonnes : texte sur troi
 const char *const RemarqueLargeurs = "colonnes de largeurs différentes : rendues égales";
 
 // Page sizes, margins and gaps read from a file stay within 22 inches; a page is at
-// least half an inch wide and high.
-constexpr double PageMin = 36.0;
+// least half an inch wide and high, and keeps room for its text between its margins
+// (FormatPage::rendreCoherent).
 
 } // namespace
 
@@ -83,7 +83,7 @@ void Lecture::lireFormat(Element sectPr)
     const auto w = twips("w", pgSz);
     const auto h = twips("h", pgSz);
     if (w && h)
-        f.taille = QSizeF(borner(*w, PageMin, LongueurMax), borner(*h, PageMin, LongueurMax));
+        f.taille = QSizeF(borner(*w, 0.0, LongueurMax), borner(*h, 0.0, LongueurMax));
 
     if (const Element pgMar = enfant("pgMar", sectPr)) {
         // A negative top or bottom margin is the same distance, kept exactly.
@@ -99,6 +99,12 @@ void Lecture::lireFormat(Element sectPr)
         marge("footer", f.distancePied, false);
     }
 
+    // An impossible page (a side of 0, margins wider than the page) is made one that the
+    // text can be laid out on, and written back so.
+    formatLu = f;
+    for (const QString &r : f.rendreCoherent().remarques())
+        if (!resultat.remarques.contains(r))
+            resultat.remarques.append(r);
     resultat.format = f;
     largeurCorps = f.taille.width() - f.marges.left - f.marges.right;
 }

@@ -2,6 +2,8 @@
 #include "Word/lecteur/LecteurDocxProps.h"
 #include "Word/modele/UnitesDocx.h"
 
+#include "platform/text/Attributes.h"
+
 #include <cstring>
 
 namespace docx {
@@ -64,27 +66,108 @@ std::vector<TextTab> tabulations(Element tabs)
     return r;
 }
 
+// The kind of underline a w:u value names (none for "none"; an absent or unknown value is a
+// single line). Every kind maps to its own value, so that it is written back as it was read.
+int genreSoulignement(const char *val)
+{
+    struct Genre {
+        const char *nom;
+        int style;
+    };
+    static constexpr Genre genres[] = {
+        {"single", Underline::Single},
+        {"words", Underline::Single | Underline::ByWord},
+        {"double", Underline::Double},
+        {"thick", Underline::Thick},
+        {"dotted", Underline::Single | Underline::PatternDot},
+        {"dottedHeavy", Underline::Thick | Underline::PatternDot},
+        {"dash", Underline::Single | Underline::PatternDash},
+        {"dashedHeavy", Underline::Thick | Underline::PatternDash},
+        {"dashLong", Underline::Single | Underline::PatternLongDash},
+        {"dashLongHeavy", Underline::Thick | Underline::PatternLongDash},
+        {"dotDash", Underline::Single | Underline::PatternDashDot},
+        {"dashDotHeavy", Underline::Thick | Underline::PatternDashDot},
+        {"dotDotDash", Underline::Single | Underline::PatternDashDotDot},
+        {"dashDotDotHeavy", Underline::Thick | Underline::PatternDashDotDot},
+        {"wave", Underline::Single | Underline::PatternWave},
+        {"wavyHeavy", Underline::Thick | Underline::PatternWave},
+        {"wavyDouble", Underline::Double | Underline::PatternWave},
+        {"none", Underline::None},
+    };
+    if (val)
+        for (const Genre &g : genres)
+            if (std::strcmp(val, g.nom) == 0)
+                return g.style;
+    return Underline::Single;
+}
+
+// An element kept to be written back: its local name and attributes, with the w: prefix
+// (attributes of another namespace, or too long to be real, are left out).
+QString elementGarde(Element e, const char *nom)
+{
+    constexpr int AttributsMax = 4;
+    QString x = QLatin1String("<w:") + QLatin1String(nom);
+    int n = 0;
+    for (pugi::xml_attribute a = e.first_attribute(); a && n < AttributsMax; a = a.next_attribute()) {
+        const char *nomAttribut = a.name();
+        const char *deuxPoints = std::strchr(nomAttribut, ':');
+        if (deuxPoints && !(deuxPoints - nomAttribut == 1 && nomAttribut[0] == 'w'))
+            continue;
+        const QString v = QString::fromUtf8(a.value());
+        if (v.size() > NomMax)
+            continue;
+        QString echappe;
+        for (QChar c : v) {
+            switch (c.unicode()) {
+            case '&': echappe += QLatin1String("&amp;"); break;
+            case '<': echappe += QLatin1String("&lt;"); break;
+            case '>': echappe += QLatin1String("&gt;"); break;
+            case '"': echappe += QLatin1String("&quot;"); break;
+            default:
+                if (c.unicode() >= 0x20)
+                    echappe += c;
+            }
+        }
+        x += QLatin1String(" w:") + QLatin1String(nomLocal(nomAttribut)) + QLatin1String("=\"") + echappe
+            + QLatin1Char('"');
+        ++n;
+    }
+    return x + QLatin1String("/>");
+}
+
 } // namespace
 
 std::optional<QColor> couleurSurlignage(const char *nom)
 {
-    if (std::strcmp(nom, "yellow") == 0)
-        return QColor(255, 204, 0);
-    if (std::strcmp(nom, "green") == 0)
-        return QColor(40, 205, 65);
-    if (std::strcmp(nom, "cyan") == 0)
-        return QColor(0, 255, 255);
-    if (std::strcmp(nom, "magenta") == 0)
-        return QColor(255, 0, 255);
-    if (std::strcmp(nom, "red") == 0)
-        return QColor(255, 59, 48);
-    if (std::strcmp(nom, "blue") == 0)
-        return QColor(0, 122, 255);
-    if (std::strcmp(nom, "lightGray") == 0)
-        return QColor(170, 170, 170);
-    if (std::strcmp(nom, "darkGray") == 0)
-        return QColor(85, 85, 85);
+    // The sixteen highlight colours of WordprocessingML, as they are named.
+    struct Surlignage {
+        const char *nom;
+        QRgb couleur;
+    };
+    static constexpr Surlignage couleurs[] = {
+        {"yellow", 0xFFFF00},   {"green", 0x00FF00},      {"cyan", 0x00FFFF},     {"magenta", 0xFF00FF},
+        {"red", 0xFF0000},      {"blue", 0x0000FF},       {"lightGray", 0xC0C0C0}, {"darkGray", 0x808080},
+        {"black", 0x000000},    {"white", 0xFFFFFF},      {"darkBlue", 0x000080}, {"darkCyan", 0x008080},
+        {"darkGreen", 0x008000}, {"darkMagenta", 0x800080}, {"darkRed", 0x800000}, {"darkYellow", 0x808000},
+    };
+    for (const Surlignage &s : couleurs)
+        if (std::strcmp(nom, s.nom) == 0)
+            return QColor::fromRgb(s.couleur);
     return std::nullopt;
+}
+
+bool effetActif(const PropsTexte &props)
+{
+    for (size_t i = 0; i < EffetsGardes.size(); ++i) {
+        const QString &x = props.effets[i];
+        if (x.isEmpty())
+            continue;
+        if (x.contains(QLatin1String("w:val=\"0\"")) || x.contains(QLatin1String("w:val=\"false\""))
+            || x.contains(QLatin1String("w:val=\"off\"")) || x.contains(QLatin1String("w:val=\"none\"")))
+            continue;
+        return true;
+    }
+    return false;
 }
 
 std::optional<QColor> couleurSurlignage(const QString &nom)
@@ -108,8 +191,27 @@ void appliquerTexte(Element rPr, const QHash<QString, QString> &theme, PropsText
             p.barre = estActif(c);
         } else if (estNom(n, "caps")) {
             p.majuscules = estActif(c);
+        } else if (estNom(n, "smallCaps")) {
+            p.petitesCapitales = estActif(c);
+        } else if (estNom(n, "dstrike")) {
+            p.barreDouble = estActif(c);
+        } else if (estNom(n, "vanish")) {
+            p.masque = estActif(c);
         } else if (estNom(n, "u")) {
-            p.souligne = !valeurEst(valeur("val", c), "none");
+            const int genre = genreSoulignement(valeur("val", c));
+            p.souligne = genre != Underline::None;
+            p.soulignement = genre;
+            const char *couleur = valeur("color", c);
+            if (const auto k = couleurHex(couleur))
+                p.couleurSoulignement = k;
+            else if (couleur)
+                p.couleurSoulignement.reset();
+        } else if (estNom(n, "spacing")) {
+            if (const auto v = twips("val", c))
+                p.espacement = borner(*v, -EspacementMax, EspacementMax);
+        } else if (estNom(n, "position")) {
+            if (const auto v = nombre(valeur("val", c)))
+                p.decalage = borner(*v / UnitesDocx::DemiPointsParPoint, -DecalageMax, DecalageMax);
         } else if (estNom(n, "sz")) {
             if (const auto t = nombre(valeur("val", c)))
                 p.taille = borner(*t / UnitesDocx::DemiPointsParPoint, TailleMin, TailleMax);
@@ -164,6 +266,13 @@ void appliquerTexte(Element rPr, const QHash<QString, QString> &theme, PropsText
         } else if (estNom(n, "shd")) {
             if (const auto f = couleurHex(valeur("fill", c)))
                 p.fond = f;
+        } else {
+            for (size_t i = 0; i < EffetsGardes.size(); ++i) {
+                if (estNom(n, EffetsGardes[i])) {
+                    p.effets[i] = elementGarde(c, EffetsGardes[i]);
+                    break;
+                }
+            }
         }
     }
 }

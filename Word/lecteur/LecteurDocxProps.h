@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QString>
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -20,6 +21,8 @@ inline constexpr double TailleMin = 1.0;       // font size, points
 inline constexpr double TailleMax = 1638.0;
 inline constexpr double LongueurMax = 1584.0;  // indents, spacing, tab stops: 22 inches
 inline constexpr double LigneMax = 1584.0 * 20; // raw w:line value
+inline constexpr double EspacementMax = 1584.0; // letter spacing, points (w:spacing of a run)
+inline constexpr double DecalageMax = 1584.0;   // raised or lowered text, points (w:position)
 // Tab stops kept from one w:tabs (the first ones in document order): every paragraph of a
 // style carries its list, so a style cannot hand thousands of them to each paragraph.
 inline constexpr int TabsMax = 256;
@@ -42,6 +45,16 @@ struct PropsTexte {
     std::optional<QString> police;  // family as written in the document
     std::optional<int> position;    // 1 superscript, -1 subscript, 0 baseline
     std::optional<QColor> fond;     // highlight or shading
+    std::optional<bool> petitesCapitales;
+    std::optional<bool> barreDouble;
+    std::optional<int> soulignement;         // kind of underline (Underline:: value) when souligne
+    std::optional<QColor> couleurSoulignement;
+    std::optional<double> espacement;        // points added after each character (w:spacing)
+    std::optional<double> decalage;          // points raised (> 0) or lowered (w:position)
+    std::optional<bool> masque;              // hidden text (w:vanish)
+    // Effects the pages do not show, kept to be written back: each the element that set it,
+    // with the w: prefix, or empty (in the order of EffetsGardes).
+    std::array<QString, 5> effets;
 
     bool operator==(const PropsTexte &) const = default;
 };
@@ -78,6 +91,7 @@ struct Style {
     Element pPr;
     Element rPr;
     Element tblPr;
+    Element element; // the w:style element itself (table styles: their conditional parts)
 };
 
 // One level of an abstract numbering definition.
@@ -97,6 +111,13 @@ void appliquerPara(Element pPr, PropsPara &props);
 // Sets in `props` every field that `dessus` sets: the same as applying again the w:pPr that
 // gave `dessus` on its own (each of its children sets fields without reading the record).
 void superposer(const PropsPara &dessus, PropsPara &props);
+
+// The local names of the run-property elements kept as effets, in the order the schema gives
+// them inside a w:rPr.
+inline constexpr std::array<const char *, 5> EffetsGardes{"outline", "shadow", "emboss", "imprint", "em"};
+// Whether one of the effects kept is on (an element with w:val "0", "false", "off" or, for
+// w:em, "none" turns it off).
+bool effetActif(const PropsTexte &props);
 
 // Named colour of a w:highlight value, none for "none" and unknown names.
 std::optional<QColor> couleurSurlignage(const QString &nom);

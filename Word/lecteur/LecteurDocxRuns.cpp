@@ -15,6 +15,9 @@ const char *const RemarqueMiseEnForme =
 const char *const RemarqueAncienDessin = "objet dessiné (ancien format) non repris";
 const char *const RemarqueEquations = "équations reprises en texte simple";
 const char *const RemarqueRuby = "annotations ruby non reprises";
+const char *const RemarqueEffets =
+    "effets de caractères (accentuation, contour, ombre, relief, gravure) gardés mais non affichés";
+const char *const RemarqueMasque = "texte masqué gardé mais non affiché";
 const char *const RemarqueChamps = "champs conservés avec leur dernier résultat, qui n’est pas mis à jour";
 
 std::optional<QUrl> urlValide(const QString &texte)
@@ -323,6 +326,8 @@ std::shared_ptr<const Lecture::FormatSegment> Lecture::formatSegment(Element rPr
     }
     appliquerTexte(rPr, theme, props);
     format.attributs = attributsTexte(props);
+    format.effets = effetActif(props);
+    format.masque = props.masque.value_or(false);
 
     if (texte)
         formatsRetenus.retenir(hachage, *texte, propsPara, nouveau);
@@ -340,6 +345,10 @@ void Lecture::lireSegment(Element r, const Enveloppe &env, const PropsTexte &pro
     // A tracked formatting change.
     if (format->changement)
         ajouterRemarque(RemarqueMiseEnForme);
+    if (format->effets)
+        ajouterRemarque(RemarqueEffets);
+    if (format->masque)
+        ajouterRemarque(RemarqueMasque);
 
     // Attributes.
     Attributes attributs = format->attributs;

@@ -134,6 +134,7 @@ void Lecture::lireStyles()
     defautsPara = enfant("pPr", enfant("pPrDefault", defauts));
 
     const std::vector<Element> elements = enfantsNommes("style", racine);
+    QHash<QString, qsizetype> placesConservees; // table style id → its place in stylesTableau
     for (Element e : elements) {
         const auto id = attribut("styleId", e);
         if (!id || id->size() > NomMax)
@@ -146,10 +147,26 @@ void Lecture::lireStyles()
         s.pPr = enfant("pPr", e);
         s.rPr = enfant("rPr", e);
         s.tblPr = enfant("tblPr", e);
-        styles[*id] = s;
+        s.element = e;
         const auto parDefaut = attribut("default", e);
         if (s.type == u"paragraph" && parDefaut && *parDefaut == u"1")
             styleParDefaut = *id;
+        if (s.type == u"table") {
+            // Kept as written, to be written back (the last definition of an identifier, as for
+            // reading): the saved tables still name it. Only "Normal Table" stays a default
+            // table style in the saved file: the tables read with the document's default
+            // name it.
+            if (parDefaut && *parDefaut == u"1")
+                styleTableauParDefaut = *id;
+            const QString xml = *id == u"TableNormal" ? xmlConserve(e) : xmlConserve(e, {"default"});
+            if (const auto deja = placesConservees.constFind(*id); deja != placesConservees.constEnd()) {
+                resultat.stylesTableau[*deja].xml = xml;
+            } else if (!xml.isEmpty()) {
+                placesConservees.insert(*id, resultat.stylesTableau.size());
+                resultat.stylesTableau.append(StyleTableauConserve{*id, xml});
+            }
+        }
+        styles[*id] = s;
     }
 
     // The document defaults, applied once: every root style starts from them.

@@ -2,6 +2,7 @@
 // properties, and one text table block per cell (spans, vertical merges, widths,
 // margins, borders, shading, vertical alignment) holding the cell's paragraphs.
 #include "Word/lecteur/LecteurDocxLecture.h"
+#include "Word/modele/ProprietesTableau.h"
 #include "Word/modele/UnitesDocx.h"
 
 #include <algorithm>
@@ -18,6 +19,9 @@ namespace {
 // at the last column.
 constexpr int ColonnesMax = 64;
 constexpr double MargeCelluleDefaut = 5.4;
+const char *const RemarqueFlottant = "tableau flottant placé dans le texte";
+// Conditional parts of one kind taken from a table style chain, at most.
+constexpr size_t PartiesMax = 16;
 
 // Whether an element of a table cell is one of the blocks read in it (paragraph, content
 // control, equation, nested table).
@@ -30,14 +34,126 @@ bool blocDeCellule(Element e)
            || estNom(nom, "tbl");
 }
 
+// Options of a table style that the table turns on (w:tblLook): which of the style's
+// conditional parts apply.
+struct Apparence {
+    bool premiereLigne = true;
+    bool derniereLigne = false;
+    bool premiereColonne = true;
+    bool derniereColonne = false;
+    bool bandesLignes = true;
+    bool bandesColonnes = false;
+};
+
+// An on/off attribute value; none when absent or not one.
+std::optional<bool> interrupteur(const char *v)
+{
+    if (!v)
+        return std::nullopt;
+    if (valeurEst(v, "1") || valeurEst(v, "true") || valeurEst(v, "on"))
+        return true;
+    if (valeurEst(v, "0") || valeurEst(v, "false") || valeurEst(v, "off"))
+        return false;
+    return std::nullopt;
+}
+
+// Each option from its attribute, else from the bits of the older w:val (hexadecimal), else
+// as Word sets a new table (first row, first column, banded rows), as also without w:tblLook.
+Apparence apparenceDe(Element look)
+{
+    Apparence a;
+    std::optional<unsigned> bits;
+    if (const char *v = valeur("val", look)) {
+        bool ok = false;
+        const unsigned b = QByteArray(v).toUInt(&ok, 16);
+        if (ok)
+            bits = b;
+    }
+    const auto option = [&](const char *nom, unsigned bit, bool inverse, bool &champ) {
+        if (const auto v = interrupteur(valeur(nom, look)))
+            champ = inverse ? !*v : *v;
+        else if (bits)
+            champ = inverse ? !(*bits & bit) : bool(*bits & bit);
+    };
+    option("firstRow", 0x0020, false, a.premiereLigne);
+    option("lastRow", 0x0040, false, a.derniereLigne);
+    option("firstColumn", 0x0080, false, a.premiereColonne);
+    option("lastColumn", 0x0100, false, a.derniereColonne);
+    option("noHBand", 0x0200, true, a.bandesLignes);
+    option("noVBand", 0x0400, true, a.bandesColonnes);
+    return a;
+}
+
+// The conditional parts of a table style (w:tblStylePr), in the order they apply: a later
+// one wins over an earlier one.
+enum Condition {
+    ToutLeTableau,
+    Bande1Colonnes,
+    Bande2Colonnes,
+    Bande1Lignes,
+    Bande2Lignes,
+    PremiereColonne,
+    DerniereColonne,
+    PremiereLigne,
+    DerniereLigne,
+    CoinHautDroit,
+    CoinHautGauche,
+    CoinBasDroit,
+    CoinBasGauche,
+    NombreConditions
+};
+constexpr const char *NomsConditions[NombreConditions] = {
+    "wholeTable", "band1Vert", "band2Vert", "band1Horz", "band2Horz", "firstCol", "lastCol",
+    "firstRow",   "lastRow",   "neCell",    "nwCell",    "seCell",    "swCell"};
+
+// What the sides of a part's w:tcBorders stand for: those of the whole table ("insideH" and
+// "insideV" the lines inside it: also for banded rows and columns, whose lines between bands
+// are inside lines), of the first or last row, of the first or last column, or of one cell.
+enum class Region { Tableau, Ligne, Colonne, Case };
+Region regionDe(int condition)
+{
+    switch (condition) {
+    case PremiereLigne:
+    case DerniereLigne:
+        return Region::Ligne;
+    case PremiereColonne:
+    case DerniereColonne:
+        return Region::Colonne;
+    case ToutLeTableau:
+    case Bande1Lignes:
+    case Bande2Lignes:
+    case Bande1Colonnes:
+    case Bande2Colonnes:
+        return Region::Tableau;
+    default:
+        return Region::Case;
+    }
+}
+
+// A side of a w:tblBorders or w:tcBorders: the first child of that name, else of the other
+// name ("start" for "left", "end" for "right").
+Element cote(Element bordures, const char *nom, const char *autre = nullptr)
+{
+    if (const Element e = enfant(nom, bordures))
+        return e;
+    return autre ? enfant(autre, bordures) : Element();
+}
+
+// The six sides of a table's borders, each from the last table property element naming it.
+struct BordsTableau {
+    Element haut, gauche, bas, droite, dedansH, dedansV;
+};
+
 struct Reglages {
-    bool bordures = false;
-    QColor couleurBordure = QColor(Qt::black);
+    BordsTableau bords;
     double gauche = MargeCelluleDefaut;
     double droite = MargeCelluleDefaut;
     double haut = 0;
     double bas = 0;
     bool centre = false;
+    std::optional<double> retrait; // w:tblInd, points
+    int bandeLignes = 1;           // rows per band (w:tblStyleRowBandSize)
+    int bandeColonnes = 1;
 };
 
 // The margin of one side from a w:tblCellMar or w:tcMar: the first of the names with
@@ -55,15 +171,16 @@ Reglages reglagesDe(const std::vector<Element> &proprietes)
     Reglages r;
     for (Element tblPr : proprietes) {
         if (const Element b = enfant("tblBorders", tblPr)) {
-            r.bordures = false;
-            for (Element c : enfants(b))
-                if (Lecture::bordureVisible(c))
-                    r.bordures = true;
-            r.couleurBordure = QColor(Qt::black);
-            const std::vector<Element> cotes = enfants(b);
-            if (!cotes.empty())
-                if (const auto c = couleurHex(attribut("color", cotes.front())))
-                    r.couleurBordure = *c;
+            const auto prendre = [](Element &place, Element c) {
+                if (c)
+                    place = c;
+            };
+            prendre(r.bords.haut, cote(b, "top"));
+            prendre(r.bords.gauche, cote(b, "left", "start"));
+            prendre(r.bords.bas, cote(b, "bottom"));
+            prendre(r.bords.droite, cote(b, "right", "end"));
+            prendre(r.bords.dedansH, cote(b, "insideH"));
+            prendre(r.bords.dedansV, cote(b, "insideV"));
         }
         if (const Element mar = enfant("tblCellMar", tblPr)) {
             if (const auto v = marge(mar, {"left", "start"}))
@@ -78,9 +195,27 @@ Reglages reglagesDe(const std::vector<Element> &proprietes)
         if (const Element jc = enfant("jc", tblPr))
             if (const auto v = attribut("val", jc))
                 r.centre = *v == u"center";
+        if (const Element ind = enfant("tblInd", tblPr)) {
+            const char *type = valeur("type", ind);
+            if (!type || valeurEst(type, "dxa"))
+                if (const auto v = twips("w", ind))
+                    r.retrait = borner(*v, -LongueurMax, LongueurMax);
+            if (valeurEst(type, "nil"))
+                r.retrait = 0.0;
+        }
+        for (const auto &[nom, place] : {std::pair{"tblStyleRowBandSize", &r.bandeLignes},
+                                         std::pair{"tblStyleColBandSize", &r.bandeColonnes}})
+            if (const auto v = entier(valeur("val", enfant(nom, tblPr))))
+                *place = std::clamp(*v, 1, 1000);
     }
     return r;
 }
+
+// The children of a table's w:tblPr that the table keeps as written (the others are read into
+// the table and written from it).
+constexpr const char *ProprietesGardees[] = {"tblpPr",       "tblOverlap", "bidiVisual", "tblStyleRowBandSize",
+                                             "tblStyleColBandSize", "tblW", "tblCellSpacing", "shd",
+                                             "tblLayout",    "tblLook",    "tblCaption", "tblDescription"};
 
 // What the layout reads of a cell's w:tcPr and of its w:tcBorders, each walked once: the
 // first child of each name, as enfant() finds it (a table holds thousands of cells).
@@ -188,6 +323,30 @@ bool Lecture::bordureVisible(Element bordure)
     return v && std::strcmp(v, "none") != 0 && std::strcmp(v, "nil") != 0;
 }
 
+int Lecture::modeCompatibilite()
+{
+    if (!compatibilite) {
+        compatibilite = 0;
+        const Element reglages = partie(QStringLiteral("word/settings.xml"));
+        for (Element c : enfantsNommes("compatSetting", enfant("compat", reglages)))
+            if (valeurEst(valeur("name", c), "compatibilityMode"))
+                if (const auto v = entier(valeur("val", c)))
+                    compatibilite = std::clamp(*v, 0, 1000);
+    }
+    return *compatibilite;
+}
+
+const Style *Lecture::styleConditionnel(Element tblStylePr)
+{
+    const auto [it, nouveau] = stylesConditionnels.try_emplace(tblStylePr.internal_object());
+    if (nouveau) {
+        it->second.type = QStringLiteral("table");
+        it->second.pPr = enfant("pPr", tblStylePr);
+        it->second.rPr = enfant("rPr", tblStylePr);
+    }
+    return &it->second;
+}
+
 void Lecture::lireTableau(Element tbl, const Parcours &p)
 {
     if (p.profondeur + 2 >= ProfondeurMax || !p.cible)
@@ -206,11 +365,17 @@ void Lecture::lireTableau(Element tbl, const Parcours &p)
     if (rangees.empty())
         return;
 
-    // Style chain and settings.
+    // Style chain (the table's style, else the document's default table style) and settings.
     const Element tblPr = enfant("tblPr", tbl);
     std::vector<const Style *> chaine;
-    if (const auto id = attribut("val", enfant("tblStyle", tblPr)))
-        chaine = chaineStyles(*id);
+    const std::optional<QString> styleNomme = attribut("val", enfant("tblStyle", tblPr));
+    QString idStyle = styleNomme.value_or(styleTableauParDefaut);
+    if (!idStyle.isEmpty())
+        chaine = chaineStyles(idStyle);
+    // The style the table keeps: the one it names, else the document's default table style
+    // (which no longer is the default in the saved file) unless that is "Normal Table", the
+    // saved file's default.
+    const QString styleGarde = chaine.empty() || (!styleNomme && idStyle == u"TableNormal") ? QString() : idStyle;
     std::vector<Element> proprietes;
     for (const Style *s : chaine)
         if (s->tblPr)
@@ -218,6 +383,31 @@ void Lecture::lireTableau(Element tbl, const Parcours &p)
     if (tblPr)
         proprietes.push_back(tblPr);
     const Reglages reglages = reglagesDe(proprietes);
+    const Apparence apparence = apparenceDe(enfant("tblLook", tblPr));
+
+    // The style's conditional parts, by condition, from its root ancestor down; and the
+    // cell properties of the style itself.
+    std::array<std::vector<Element>, NombreConditions> parties;
+    std::vector<Element> tcPrStyle;
+    for (const Style *s : chaine) {
+        const Element style = s->element;
+        if (const Element tcPr = enfant("tcPr", style))
+            tcPrStyle.push_back(tcPr);
+        for (Element e = style.first_child(); e; e = e.next_sibling()) {
+            if (e.type() != pugi::node_element || !estNom(nomLocal(e.name()), "tblStylePr"))
+                continue;
+            const char *type = valeur("type", e);
+            for (int c = 0; c < NombreConditions; ++c) {
+                if (!valeurEst(type, NomsConditions[c]))
+                    continue;
+                // The nearest ones only: no real style sheet repeats a part this often.
+                std::vector<Element> &liste = parties[size_t(c)];
+                liste.push_back(e);
+                if (liste.size() > PartiesMax)
+                    liste.erase(liste.begin());
+            }
+        }
+    }
 
     // A table without a usable grid keeps its content: as many equal columns as its
     // widest row spans, sharing the table's width, else the width of the text.
@@ -233,19 +423,15 @@ void Lecture::lireTableau(Element tbl, const Parcours &p)
         grille.assign(size_t(colonnes), borner(total / colonnes, 0.0, LongueurMax));
     }
     const int n = int(grille.size());
+    const int nLignes = int(rangees.size());
 
-    // The table.
-    auto table = std::make_shared<TextTable>();
-    table->setNumberOfColumns(n);
-    table->setLayoutAlgorithm(TextTable::FixedLayout);
-    table->setCollapsesBorders(true);
-    table->setHidesEmptyCells(false);
-    if (reglages.centre) {
-        double total = 0;
-        for (double w : grille)
-            total += w;
-        table->setWidth(std::max((largeurCorps - total) * 0.5, 0.0), TextBlock::Absolute, TextBlock::Margin,
-                        TextBlock::MinX);
+    // Header rows: those marked to repeat, from the first one on.
+    int entete = 0;
+    while (entete < nLignes) {
+        const Element marque = enfant("tblHeader", enfant("trPr", rangees[size_t(entete)]));
+        if (!marque || !estActif(marque))
+            break;
+        ++entete;
     }
 
     // Cells of every row, with their starting columns. A span of 0 or less counts
@@ -271,6 +457,79 @@ void Lecture::lireTableau(Element tbl, const Parcours &p)
                 break;
         }
         return nullptr;
+    };
+
+    // The table.
+    auto table = std::make_shared<TextTable>();
+    table->setNumberOfColumns(n);
+    table->setLayoutAlgorithm(TextTable::FixedLayout);
+    table->setCollapsesBorders(true);
+    table->setHidesEmptyCells(false);
+    table->setHeaderRowCount(entete);
+    if (reglages.centre) {
+        double total = 0;
+        for (double w : grille)
+            total += w;
+        table->setWidth(std::max((largeurCorps - total) * 0.5, 0.0), TextBlock::Absolute, TextBlock::Margin,
+                        TextBlock::MinX);
+    } else if (reglages.retrait || !lignes.front().empty()) {
+        // Where its left edge is: the indent measures to it, or (before Word 2013's layout) to
+        // the text of the first cell, whose left margin hangs before it.
+        double retrait = reglages.retrait.value_or(0.0);
+        if (modeCompatibilite() < 15 && !lignes.front().empty()) {
+            const Element mar = enfant("tcMar", enfant("tcPr", lignes.front().front().tc));
+            retrait -= marge(mar, {"left", "start"}).value_or(reglages.gauche);
+        }
+        table->setWidth(retrait, TextBlock::Absolute, TextBlock::Margin, TextBlock::MinX);
+    }
+
+    // What the table keeps of its file: its style and its own properties that it does not
+    // hold otherwise.
+    {
+        QMap<QString, QString> gardees;
+        for (Element c = tblPr.first_child(); c; c = c.next_sibling()) {
+            if (c.type() != pugi::node_element)
+                continue;
+            const char *nom = nomLocal(c.name());
+            for (const char *g : ProprietesGardees) {
+                if (!estNom(nom, g) || gardees.contains(QLatin1String(g)))
+                    continue;
+                if (const QString x = xmlConserve(c); !x.isEmpty())
+                    gardees.insert(QLatin1String(g), x);
+            }
+        }
+        if (gardees.contains(QStringLiteral("tblpPr")))
+            ajouterRemarque(RemarqueFlottant);
+        if (!styleGarde.isEmpty() || !gardees.isEmpty())
+            table->setKeptProperties(std::make_shared<const ProprietesTableau>(styleGarde, std::move(gardees)));
+    }
+
+    // What a set of conditions gives a cell: the style chain of its paragraphs (the table's,
+    // then its parts' pPr and rPr) and its cell properties from the style (the style's own,
+    // then its parts', each with the region its borders name). Worked out once per set.
+    struct Couches {
+        std::vector<const Style *> styles;
+        std::vector<std::pair<Element, Region>> tcPr;
+    };
+    std::map<unsigned, Couches> couchesParConditions;
+    const auto couchesDe = [&](unsigned conditions) -> const Couches & {
+        const auto [it, nouveau] = couchesParConditions.try_emplace(conditions);
+        if (nouveau) {
+            Couches &c = it->second;
+            c.styles = chaine;
+            for (Element tcPr : tcPrStyle)
+                c.tcPr.emplace_back(tcPr, Region::Tableau);
+            for (int k = 0; k < NombreConditions; ++k) {
+                if (!(conditions & (1u << k)))
+                    continue;
+                for (Element partie : parties[size_t(k)]) {
+                    c.styles.push_back(styleConditionnel(partie));
+                    if (const Element tcPr = enfant("tcPr", partie))
+                        c.tcPr.emplace_back(tcPr, regionDe(k));
+                }
+            }
+        }
+        return it->second;
     };
 
     Parcours cellule = p;
@@ -316,66 +575,124 @@ void Lecture::lireTableau(Element tbl, const Parcours &p)
             for (int k = c.colonne; k < fin; ++k)
                 largeur += grille[size_t(k)];
 
+            // The style's parts that apply to the cell.
+            const int premiereLigne = int(i), derniereLigne = int(i) + lignesCouvertes - 1;
+            const bool haut = premiereLigne == 0, bas = derniereLigne == nLignes - 1;
+            const bool gauche = c.colonne == 0, droite = fin == n;
+            const bool enTete = apparence.premiereLigne && premiereLigne < std::max(entete, 1);
+            const bool pied = apparence.derniereLigne && bas;
+            const bool colonne1 = apparence.premiereColonne && gauche;
+            const bool colonneN = apparence.derniereColonne && droite;
+            unsigned conditions = 1u << ToutLeTableau;
+            if (apparence.bandesColonnes && !colonne1 && !colonneN) {
+                const int k = std::max(c.colonne - (apparence.premiereColonne ? 1 : 0), 0) / reglages.bandeColonnes;
+                conditions |= 1u << (k % 2 ? Bande2Colonnes : Bande1Colonnes);
+            }
+            if (apparence.bandesLignes && !enTete && !pied) {
+                const int k = std::max(premiereLigne - (apparence.premiereLigne ? 1 : 0), 0) / reglages.bandeLignes;
+                conditions |= 1u << (k % 2 ? Bande2Lignes : Bande1Lignes);
+            }
+            const auto si = [&](bool oui, Condition k) {
+                if (oui)
+                    conditions |= 1u << k;
+            };
+            si(colonne1, PremiereColonne);
+            si(colonneN, DerniereColonne);
+            si(enTete, PremiereLigne);
+            si(pied, DerniereLigne);
+            si(enTete && colonneN, CoinHautDroit);
+            si(enTete && colonne1, CoinHautGauche);
+            si(pied && colonneN, CoinBasDroit);
+            si(pied && colonne1, CoinBasGauche);
+            const Couches &couches = couchesDe(conditions);
+
             // Margins.
-            double gauche = reglages.gauche, droite = reglages.droite;
-            double haut = reglages.haut, bas = reglages.bas;
-            const ProprietesCellule proprietes(tcPr);
-            if (const Element mar = proprietes.tcMar) {
-                gauche = marge(mar, {"left", "start"}).value_or(gauche);
-                droite = marge(mar, {"right", "end"}).value_or(droite);
-                haut = marge(mar, {"top"}).value_or(haut);
-                bas = marge(mar, {"bottom"}).value_or(bas);
+            double margeG = reglages.gauche, margeD = reglages.droite;
+            double margeH = reglages.haut, margeB = reglages.bas;
+            const ProprietesCellule proprietesCellule(tcPr);
+            if (const Element mar = proprietesCellule.tcMar) {
+                margeG = marge(mar, {"left", "start"}).value_or(margeG);
+                margeD = marge(mar, {"right", "end"}).value_or(margeD);
+                margeH = marge(mar, {"top"}).value_or(margeH);
+                margeB = marge(mar, {"bottom"}).value_or(margeB);
             }
 
-            // Dimensions.
-            const Element tcBorders = proprietes.tcBorders;
+            // Dimensions: the text has the cell's width less its margins.
+            bloc->setContentWidth(std::max(largeur - margeG - margeD, 12.0), TextBlock::Absolute);
+            bloc->setWidth(margeG, TextBlock::Absolute, TextBlock::Padding, TextBlock::MinX);
+            bloc->setWidth(margeD, TextBlock::Absolute, TextBlock::Padding, TextBlock::MaxX);
+            bloc->setWidth(std::max(margeH, 1.0), TextBlock::Absolute, TextBlock::Padding, TextBlock::MinY);
+            if (margeB > 0)
+                bloc->setWidth(margeB, TextBlock::Absolute, TextBlock::Padding, TextBlock::MaxY);
+
+            // Borders, side by side: the table's (its outer sides or the lines inside it),
+            // then the style's parts (the sides of their region), then the cell's own.
             using P = ProprietesCellule;
-            const bool lateral = bordureVisible(proprietes.bords[P::Gauche]) || bordureVisible(proprietes.bords[P::Debut])
-                                 || bordureVisible(proprietes.bords[P::Droite])
-                                 || bordureVisible(proprietes.bords[P::Fin]);
-            const double ajustement = reglages.bordures || lateral ? -3.5 : -0.5;
-            bloc->setContentWidth(std::max(largeur - gauche - droite + ajustement, 12.0), TextBlock::Absolute);
-            bloc->setWidth(gauche, TextBlock::Absolute, TextBlock::Padding, TextBlock::MinX);
-            bloc->setWidth(droite, TextBlock::Absolute, TextBlock::Padding, TextBlock::MaxX);
-            bloc->setWidth(std::max(haut, 1.0), TextBlock::Absolute, TextBlock::Padding, TextBlock::MinY);
-            if (bas > 0)
-                bloc->setWidth(bas, TextBlock::Absolute, TextBlock::Padding, TextBlock::MaxY);
-
-            // Borders.
-            bloc->setWidth(reglages.bordures ? 0.5 : 0.0, TextBlock::Absolute, TextBlock::Border);
-            bloc->setBorderColor(reglages.couleurBordure);
-            if (tcBorders) {
-                for (size_t k = 0; k < proprietes.bords.size(); ++k) {
-                    const Element b = proprietes.bords[k];
-                    const TextBlock::Edge bord = ProprietesCellule::Cotes[k].bord;
-                    if (!b)
-                        continue;
-                    if (!bordureVisible(b)) {
-                        bloc->setWidth(0.0, TextBlock::Absolute, TextBlock::Border, bord);
-                        continue;
-                    }
-                    double epaisseur = 0.5;
-                    const char *taille = valeur("sz", b);
-                    if (const auto sz = nombre(taille ? taille : "4"))
-                        epaisseur = std::max(*sz / UnitesDocx::HuitiemesParPoint, 0.25);
-                    bloc->setWidth(borner(epaisseur, 0.25, 12.0), TextBlock::Absolute, TextBlock::Border, bord);
-                    if (const auto couleur = couleurHex(valeur("color", b)))
-                        bloc->setBorderColor(*couleur, bord);
+            struct Cote {
+                TextBlock::Edge bord;
+                Element choisi;
+            };
+            std::array<Cote, 4> cotes{{{TextBlock::MinY, haut ? reglages.bords.haut : reglages.bords.dedansH},
+                                       {TextBlock::MinX, gauche ? reglages.bords.gauche : reglages.bords.dedansV},
+                                       {TextBlock::MaxY, bas ? reglages.bords.bas : reglages.bords.dedansH},
+                                       {TextBlock::MaxX, droite ? reglages.bords.droite : reglages.bords.dedansV}}};
+            Element fond, alignement;
+            for (const auto &[tcPrStyle, region] : couches.tcPr) {
+                if (const Element shd = enfant("shd", tcPrStyle))
+                    fond = shd;
+                if (const Element va = enfant("vAlign", tcPrStyle))
+                    alignement = va;
+                const Element b = enfant("tcBorders", tcPrStyle);
+                if (!b)
+                    continue;
+                const bool lignesDedans = region == Region::Colonne || region == Region::Tableau;
+                const bool colonnesDedans = region == Region::Ligne || region == Region::Tableau;
+                const Element quatre[4] = {
+                    lignesDedans && !haut ? cote(b, "insideH") : cote(b, "top"),
+                    colonnesDedans && !gauche ? cote(b, "insideV") : cote(b, "left", "start"),
+                    lignesDedans && !bas ? cote(b, "insideH") : cote(b, "bottom"),
+                    colonnesDedans && !droite ? cote(b, "insideV") : cote(b, "right", "end")};
+                for (size_t k = 0; k < 4; ++k)
+                    if (quatre[k])
+                        cotes[k].choisi = quatre[k];
+            }
+            for (size_t k = 0; k < proprietesCellule.bords.size(); ++k) {
+                if (const Element b = proprietesCellule.bords[k])
+                    for (Cote &cc : cotes)
+                        if (cc.bord == P::Cotes[k].bord)
+                            cc.choisi = b;
+            }
+            for (const Cote &cc : cotes) {
+                const Element b = cc.choisi;
+                if (!bordureVisible(b)) {
+                    bloc->setWidth(0.0, TextBlock::Absolute, TextBlock::Border, cc.bord);
+                    bloc->setBorderColor(QColor(Qt::black), cc.bord);
+                    continue;
                 }
+                double epaisseur = 0.5;
+                const char *taille = valeur("sz", b);
+                if (const auto sz = nombre(taille ? taille : "4"))
+                    epaisseur = std::max(*sz / UnitesDocx::HuitiemesParPoint, 0.25);
+                bloc->setWidth(borner(epaisseur, 0.25, 12.0), TextBlock::Absolute, TextBlock::Border, cc.bord);
+                bloc->setBorderColor(couleurHex(valeur("color", b)).value_or(QColor(Qt::black)), cc.bord);
             }
 
-            // Shading.
-            if (const auto fond = couleurHex(valeur("fill", proprietes.shd)))
-                bloc->setBackgroundColor(*fond);
-
-            // Vertical alignment.
-            const QString va = attribut("val", proprietes.vAlign).value_or(QString());
+            // Shading and vertical alignment: the cell's own, else the style's.
+            if (proprietesCellule.shd)
+                fond = proprietesCellule.shd;
+            if (proprietesCellule.vAlign)
+                alignement = proprietesCellule.vAlign;
+            if (const auto couleur = couleurHex(valeur("fill", fond)))
+                bloc->setBackgroundColor(*couleur);
+            const QString va = attribut("val", alignement).value_or(QString());
             bloc->setVerticalAlignment(va == u"center" ? TextBlock::Middle
                                        : va == u"bottom" ? TextBlock::Bottom
                                                          : TextBlock::Top);
 
-            // Content.
-            lireContenuCellule(c.tc, bloc, cellule, p);
+            // Content, with the style's parts for this cell.
+            Parcours dansCase = cellule;
+            dansCase.stylesTableau = couches.styles;
+            lireContenuCellule(c.tc, bloc, dansCase, p);
             derniere = bloc;
         }
     }

@@ -172,19 +172,44 @@ Attributes Lecture::attributsTexte(const PropsTexte &props)
     std::vector<Attributes::Entry> a;
     a.reserve(6);
     double taille = props.taille.value_or(UnitesDocx::TaillePoliceDefaut);
+    double decalage = 0;
     if (props.position && *props.position != 0) {
-        a.push_back({Attr::BaselineOffset, *props.position > 0 ? taille * 0.33 : taille * -0.12});
+        decalage = *props.position > 0 ? taille * 0.33 : taille * -0.12;
         taille = taille * 0.65;
     }
+    // Text raised or lowered by a set distance keeps its size; the distance is marked as
+    // such, so that it is not taken for a superscript or subscript.
+    if (props.decalage && *props.decalage != 0) {
+        decalage += *props.decalage;
+        a.push_back({AttributsVL::decalage(), *props.decalage});
+    }
+    if (decalage != 0)
+        a.push_back({Attr::BaselineOffset, decalage});
     a.push_back({Attr::Font, Polices::police(props.police, taille, props.gras.value_or(false),
                                              props.italique.value_or(false))});
     a.push_back({Attr::ForegroundColor, props.couleur.value_or(QColor(Qt::black))});
-    if (props.souligne.value_or(false))
-        a.push_back({Attr::UnderlineStyle, Underline::Single});
-    if (props.barre.value_or(false))
+    if (props.souligne.value_or(false)) {
+        a.push_back({Attr::UnderlineStyle, props.soulignement.value_or(Underline::Single)});
+        if (props.couleurSoulignement)
+            a.push_back({Attr::UnderlineColor, *props.couleurSoulignement});
+    }
+    if (props.barreDouble.value_or(false))
+        a.push_back({Attr::StrikethroughStyle, Underline::Double});
+    else if (props.barre.value_or(false))
         a.push_back({Attr::StrikethroughStyle, Underline::Single});
     if (props.fond)
         a.push_back({Attr::BackgroundColor, *props.fond});
+    if (props.petitesCapitales.value_or(false))
+        a.push_back({Attr::SmallCaps, true});
+    if (props.espacement && *props.espacement != 0)
+        a.push_back({Attr::Kern, *props.espacement});
+    if (props.masque.value_or(false))
+        a.push_back({Attr::Hidden, true});
+    QString effets;
+    for (const QString &e : props.effets)
+        effets += e;
+    if (!effets.isEmpty())
+        a.push_back({AttributsVL::effetsGardes(), effets});
     const Attributes r(std::move(a));
     if (connus.size() < Memoire) {
         connus.push_back({props, r});

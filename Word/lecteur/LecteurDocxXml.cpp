@@ -251,6 +251,135 @@ QByteArray xmlDe(Element e)
     return QByteArray(s.data(), qsizetype(s.size()));
 }
 
+namespace {
+
+// The namespaces the writer declares on its parts' root elements, with its prefixes.
+struct EspaceDeNoms {
+    const char *uri;
+    const char *prefixe;
+};
+constexpr EspaceDeNoms EspacesEcrits[] = {
+    {"http://schemas.openxmlformats.org/wordprocessingml/2006/main", "w"},
+    {"http://purl.oclc.org/ooxml/wordprocessingml/main", "w"},
+    {"http://schemas.openxmlformats.org/officeDocument/2006/relationships", "r"},
+    {"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing", "wp"},
+    {"http://schemas.openxmlformats.org/drawingml/2006/main", "a"},
+    {"http://schemas.openxmlformats.org/drawingml/2006/picture", "pic"},
+    {"http://schemas.microsoft.com/office/word/2010/wordprocessingShape", "wps"},
+    {"http://schemas.microsoft.com/office/word/2010/wordprocessingDrawing", "wp14"},
+    {"http://schemas.microsoft.com/office/word/2010/wordml", "w14"},
+    {"http://schemas.microsoft.com/office/word/2012/wordml", "w15"},
+};
+
+class Reecriture {
+public:
+    QString texte;
+
+    void element(Element e, int profondeur, std::initializer_list<const char *> sansAttributs)
+    {
+        const char *prefixe = prefixeEcrit(e, e.name(), true);
+        if (!prefixe)
+            return;
+        const QString nom = QLatin1String(prefixe) + QLatin1Char(':') + QString::fromUtf8(nomLocal(e.name()));
+        texte += QLatin1Char('<') + nom;
+        for (pugi::xml_attribute a = e.first_attribute(); a; a = a.next_attribute()) {
+            const char *n = a.name();
+            if (std::strncmp(n, "xmlns", 5) == 0 && (n[5] == 0 || n[5] == ':'))
+                continue;
+            const char *local = nomLocal(n);
+            bool omis = false;
+            for (const char *o : sansAttributs)
+                omis = omis || std::strcmp(local, o) == 0;
+            if (omis)
+                continue;
+            const char *p = local == n ? nullptr
+                            : std::strncmp(n, "xml:", 4) == 0 ? "xml"
+                                                               : prefixeEcrit(e, n, false);
+            if (!p)
+                continue;
+            texte += QLatin1Char(' ') + QLatin1String(p) + QLatin1Char(':') + QString::fromUtf8(local)
+                + QLatin1String("=\"") + echapper(QString::fromUtf8(a.value()), true) + QLatin1Char('"');
+        }
+        QString contenu;
+        std::swap(contenu, texte);
+        if (profondeur < ProfondeurMax) {
+            for (Element c = e.first_child(); c; c = c.next_sibling()) {
+                if (c.type() == pugi::node_element)
+                    element(c, profondeur + 1, {});
+                else if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata)
+                    texte += echapper(QString::fromUtf8(c.value()), false);
+            }
+        }
+        std::swap(contenu, texte);
+        if (contenu.isEmpty())
+            texte += QLatin1String("/>");
+        else
+            texte += QLatin1Char('>') + contenu + QLatin1String("</") + nom + QLatin1Char('>');
+    }
+
+private:
+    // Resolved prefixes of this element's tree: prefix as written → prefix written (null:
+    // a namespace the writer does not declare).
+    std::vector<std::pair<std::string, const char *>> connus;
+
+    const char *prefixeEcrit(Element e, const char *nom, bool elementNomme)
+    {
+        const char *local = nomLocal(nom);
+        const std::string prefixe = local == nom ? std::string() : std::string(nom, size_t(local - nom - 1));
+        if (prefixe.empty() && !elementNomme)
+            return nullptr;
+        for (const auto &[p, ecrit] : connus)
+            if (p == prefixe)
+                return ecrit;
+        const std::string declaration = prefixe.empty() ? std::string("xmlns") : "xmlns:" + prefixe;
+        const char *uri = nullptr;
+        for (Element n = e; n && !uri; n = n.parent())
+            if (const pugi::xml_attribute a = n.attribute(declaration.c_str()))
+                uri = a.value();
+        const char *ecrit = nullptr;
+        for (const EspaceDeNoms &en : EspacesEcrits)
+            if (uri && std::strcmp(uri, en.uri) == 0)
+                ecrit = en.prefixe;
+        connus.emplace_back(prefixe, ecrit);
+        return ecrit;
+    }
+
+    static QString echapper(const QString &t, bool attribut)
+    {
+        QString r;
+        r.reserve(t.size());
+        for (const QChar c : t) {
+            const char16_t u = c.unicode();
+            if (u == '&')
+                r += QLatin1String("&amp;");
+            else if (u == '<')
+                r += QLatin1String("&lt;");
+            else if (u == '>')
+                r += QLatin1String("&gt;");
+            else if (attribut && u == '"')
+                r += QLatin1String("&quot;");
+            else if (u < 0x20 && u != '\t' && u != '\n' && u != '\r')
+                continue;
+            else if (u == 0xFFFE || u == 0xFFFF)
+                continue;
+            else
+                r += c;
+        }
+        return r;
+    }
+};
+
+} // namespace
+
+QString xmlConserve(Element e, std::initializer_list<const char *> sansAttributs)
+{
+    if (!e || e.type() != pugi::node_element)
+        return QString();
+    Reecriture r;
+    r.element(e, 0, sansAttributs);
+    return r.texte;
+}
+
 bool estActif(Element e)
 {
     const char *v = valeur("val", e);

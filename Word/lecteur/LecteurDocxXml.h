@@ -122,6 +122,13 @@ QString texteDe(Element e);
 const char *texteSeul(Element e);
 // The XML text of an element (used as a key to compare two elements' contents).
 QByteArray xmlDe(Element e);
+// The XML text of an element kept to be written back into a part of the writer: each element
+// and attribute name with the writer's own prefix for its namespace (resolved through the
+// xmlns declarations around it), those of other namespaces and unprefixed attributes left
+// out, the root's attributes named in `sansAttributs` (local names) left out too; comments
+// and processing instructions dropped, text escaped. Content nested deeper than
+// ProfondeurMax is left out. Empty when the element itself is of another namespace.
+QString xmlConserve(Element e, std::initializer_list<const char *> sansAttributs = {});
 
 // Values.
 bool estActif(Element e);

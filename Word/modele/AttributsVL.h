@@ -9,6 +9,11 @@
 //   finSection()       FinSection  on the U+001D that ends a section
 //   insertion()        Revision text inserted while changes are tracked
 //   suppression()      Revision text deleted while changes are tracked (kept until accepted)
+//   decalage()         Double   points of Attr::BaselineOffset that raise (> 0) or lower the text by a
+//                               set distance, at its own size: not a superscript or subscript
+//   effetsGardes()     String   character effects the pages do not show (emphasis marks, outline,
+//                               shadow, emboss, engrave), as the run-property elements that set them
+//                               ("<w:outline/><w:em w:val=\"dot\"/>"), written back unchanged
 //   puceSymbole()      String   over a list marker whose bullet came from a symbol font (drawn in a
 //                               font that has it): that font's name, ':' and the level's text as
 //                               the document wrote it ("Wingdings:\uF0A7"), written back so
@@ -34,6 +39,8 @@ const QString &commentaire();      // "vl.commentaire"
 const QString &finSection();       // "vl.finSection"
 const QString &insertion();        // "vl.insertion"
 const QString &suppression();      // "vl.suppression"
+const QString &decalage();         // "vl.decalage"
+const QString &effetsGardes();     // "vl.effetsGardes"
 const QString &puceSymbole();      // "vl.puceSymbole"
 const QString &appelNoteFin();     // "vl.appelNoteFin"
 const QString &champConserve();    // "vl.champConserve"

@@ -14,6 +14,7 @@
 #include "Word/modele/Conservation.h"
 #include "Word/modele/FormatPage.h"
 #include "Word/modele/ObjetFlottant.h"
+#include "Word/modele/ProprietesTableau.h"
 #include "Word/modele/StyleDocument.h"
 #include "Word/polices/TablePolices.h"
 #include "platform/text/AttributedString.h"
@@ -38,6 +39,7 @@ struct DocumentTexte {
     bool separateurColonnes = false;               // vertical rule between columns
     QList<ObjetFlottant> objets;                   // floating objects of the body
     QList<StyleDocument> styles;                   // the document's own paragraph styles
+    QList<StyleTableauConserve> stylesTableau;     // its table styles as its file defines them
     QStringList remarques;                         // French import remarks; never written to a file
     QList<Polices::DescriptionPolice> polices;     // its font table's entries, as read, written back
     // What a received package held that the model does not show (its last section's

@@ -31,6 +31,7 @@ namespace {
 
 constexpr quint32 SignatureFin = 0x06054B50;
 constexpr quint32 SignatureRepertoire = 0x02014B50;
+constexpr quint32 SignatureEnTeteLocal = 0x04034B50;
 constexpr qint64 TailleFin = 22;
 constexpr qint64 RechercheFinMax = 65557; // 22 + the largest comment (65535 bytes)
 constexpr qint64 TailleRepertoire = 46;
@@ -41,8 +42,7 @@ quint32 lire32(const uchar *p) { return qFromLittleEndian<quint32>(p); }
 
 ErreurWord erreurFichier(const QFile &fichier)
 {
-    return ErreurWord(QStringLiteral("Fichier"), int(fichier.error()),
-                      texteWord("le fichier n’a pas pu être lu"));
+    return ErreurWord(fichier.error(), texteWord("le fichier n’a pas pu être lu"));
 }
 
 } // namespace
@@ -50,8 +50,7 @@ ErreurWord erreurFichier(const QFile &fichier)
 Zip Zip::ouvrir(const QUrl &url)
 {
     if (!url.isLocalFile()) {
-        throw ErreurWord(QStringLiteral("Fichier"), int(QFileDevice::OpenError),
-                         texteWord("le fichier n’a pas pu être lu"));
+        throw ErreurWord(QFileDevice::OpenError, texteWord("le fichier n’a pas pu être lu"));
     }
     return ouvrir(url.toLocalFile());
 }
@@ -126,8 +125,15 @@ void Zip::lireRepertoire()
             break;
         }
     }
-    if (fin < 0)
-        throw ErreurWord(QStringLiteral("Zip"), CodePasUnZip, texteWord("pas un fichier zip"));
+    if (fin < 0) {
+        // An archive begins with an entry's local header and ends with the end record: the
+        // beginning without any end record is an archive cut short (a download or a copy
+        // that stopped), not another kind of file.
+        const QByteArrayView tout(d, n);
+        if (n >= 4 && lire32(d) == SignatureEnTeteLocal && !tout.contains(QByteArrayView("PK\x05\x06", 4)))
+            throw ErreurWord(CodeZip::Tronquee, texteWord("archive tronquée"));
+        throw ErreurWord(CodeZip::PasUnZip, texteWord("pas un fichier zip"));
+    }
 
     const int total = lire16(d + fin + 10);
     qint64 p = lire32(d + fin + 16);

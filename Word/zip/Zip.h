@@ -21,11 +21,6 @@
 
 class Zip {
 public:
-    // Error codes of the domain "Zip" (see ErreurWord).
-    static constexpr int CodePasUnZip = 1;          // "pas un fichier zip"
-    static constexpr int CodeArchiveTropGrande = 2; // writer only (ZipEcriture)
-    static constexpr int CodeNomTropLong = 3;       // writer only (ZipEcriture)
-
     // Largest entry handed out (uncompressed), and largest total of the entries
     // handed out by one archive (and its copies): larger ones read as absent.
     static constexpr qint64 TailleMaxEntree = qint64(256) * 1024 * 1024;
@@ -42,7 +37,8 @@ public:
 
     // Opens the archive file (mapped into memory when possible, otherwise read)
     // and lists its central directory. Throws ErreurWord: domain "Fichier" when
-    // the file cannot be read, domain "Zip" code 1 when it is not a ZIP archive.
+    // the file cannot be read, CodeZip::Tronquee when it starts as a ZIP archive but
+    // its end is missing, CodeZip::PasUnZip when it is no ZIP archive at all.
     static Zip ouvrir(const QString &chemin);
     static Zip ouvrir(const QUrl &url);
     // The same from bytes already in memory.

@@ -32,7 +32,7 @@ void ecrire32(QByteArray &s, quint32 v)
 
 ErreurWord erreurTropGrande()
 {
-    return ErreurWord(QStringLiteral("Zip"), Zip::CodeArchiveTropGrande,
+    return ErreurWord(CodeZip::ArchiveTropGrande,
                       texteWord("archive zip trop grande"));
 }
 
@@ -96,7 +96,7 @@ void ZipEcriture::ajouter(const QString &nom, QByteArrayView octets)
     Entree e;
     e.nom = nom.toUtf8();
     if (e.nom.size() > NomMax) {
-        throw ErreurWord(QStringLiteral("Zip"), Zip::CodeNomTropLong,
+        throw ErreurWord(CodeZip::NomTropLong,
                          texteWord("nom d’entrée zip trop long"));
     }
     if (m_entrees.size() >= EntreesMax || octets.size() > TailleMax)

@@ -3,6 +3,7 @@
 #include "app/layout/Listes.h"
 
 #include "platform/layout/TextStorage.h"
+#include "platform/text/Attributes.h"
 
 #include <QTextBoundaryFinder>
 #include <algorithm>
@@ -78,6 +79,23 @@ char32_t premierPoint(const QString &s)
     return s.at(0).unicode();
 }
 
+// The characters of a range of a text as shown: its hidden text taken out. masque: whether it
+// held some.
+QString texteMontre(const AttributedString &texte, Range plage, bool *masque = nullptr)
+{
+    QString r;
+    bool cache = false;
+    texte.enumerateAttribute(Attr::Hidden, plage, 0, [&](const AttributeValue &v, Range morceau, bool &) {
+        if (v.toBool())
+            cache = true;
+        else
+            r += QStringView(texte.string()).mid(morceau.location, morceau.length);
+    });
+    if (masque)
+        *masque = cache;
+    return r;
+}
+
 } // namespace
 
 ComptageTexte::Comptes ComptageTexte::compter(const QString &texte)
@@ -86,6 +104,11 @@ ComptageTexte::Comptes ComptageTexte::compter(const QString &texte)
     c.mots = motsDe(texte.constData(), texte.size());
     c.caracteres = grappesDe(filtre(texte.constData(), texte.size())).nombre;
     return c;
+}
+
+ComptageTexte::Comptes ComptageTexte::compter(const AttributedString &texte)
+{
+    return compter(texteMontre(texte, texte.fullRange()));
 }
 
 ComptageTexte::ComptageTexte(TextStorage *storage)
@@ -170,8 +193,13 @@ int ComptageTexte::debutDe(int indice)
 
 void ComptageTexte::textStorageEdited(TextStorage *storage, unsigned editMask, Range r, int delta)
 {
-    if (storage != m_storage || !(editMask & MutableAttributedString::EditedCharacters))
+    if (storage != m_storage)
         return;
+    if (!(editMask & MutableAttributedString::EditedCharacters)) {
+        if (editMask & MutableAttributedString::EditedAttributes)
+            attributsModifies(r);
+        return;
+    }
     const int nouvelle = storage->length();
     const int ancienne = nouvelle - delta;
     const int debutEdition = r.location;
@@ -214,16 +242,43 @@ void ComptageTexte::textStorageEdited(TextStorage *storage, unsigned editMask, R
     m_repereDebut = debutA;
 }
 
+void ComptageTexte::attributsModifies(Range r)
+{
+    // Only a change of what is hidden changes the counts: the paragraphs of the range are
+    // counted again when they held hidden text or hold some now.
+    const int longueur = m_storage->length();
+    if (m_paragraphes.empty() || r.location < 0 || r.location >= longueur)
+        return;
+    const Range plage(r.location, std::min(r.length, longueur - r.location));
+    bool masque = false;
+    m_storage->enumerateAttribute(Attr::Hidden, plage, 0, [&](const AttributeValue &v, Range, bool &stop) {
+        masque = masque || v.toBool();
+        stop = masque;
+    });
+    int debut = 0;
+    const int a = indiceDe(plage.location, &debut);
+    const int b = indiceDe(std::max(plage.location, plage.end() - 1), &debut);
+    for (int i = a; i <= b; ++i) {
+        Paragraphe &p = m_paragraphes[size_t(i)];
+        if (masque || p.masque) {
+            p.aCompter = true;
+            m_premierACompter = std::min(m_premierACompter, i);
+            m_dernierACompter = std::max(m_dernierACompter, i);
+        }
+    }
+}
+
 void ComptageTexte::compterParagraphe(Paragraphe &p, int debut, const QString &contexte)
 {
-    // A list marker is no part of the text: neither its characters nor its number count.
+    // The paragraph as shown, without its list marker: neither the marker's characters nor its
+    // number count.
     const int marque = longueurMarque(*m_storage, Range(debut, p.longueur));
-    const QString texte = m_storage->substring(Range(debut + marque, p.longueur - marque));
+    const QString texte = texteMontre(*m_storage, Range(debut + marque, p.longueur - marque), &p.masque);
     const QChar *s = texte.constData();
-    const int longueur = int(texte.size());
-    auto texteFiltre = [&] { return filtre(s, longueur); };
+    const qsizetype n = texte.size();
+    auto texteFiltre = [&] { return filtre(s, n); };
     if (p.aCompter) {
-        p.mots = motsDe(s, longueur);
+        p.mots = motsDe(s, n);
         const QString f = texteFiltre();
         const Grappes g = grappesDe(f);
         p.seuls = g.nombre;

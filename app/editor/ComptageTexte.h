@@ -8,6 +8,8 @@
 // U+000C, U+000D, U+0085, U+2028 and U+2029 is taken out: line and paragraph separators, column
 // and page breaks are not counted; spaces, tabs, section breaks (U+001D) and attachment
 // characters are; a combining mark right after a separator joins the character before it.
+// Hidden text (Attr::Hidden) is not counted: the counts are those of the text as shown, its
+// hidden characters taken out.
 //
 //   ComptageTexte comptage(&storage);        // observes the storage's edits
 //   storage.replaceCharacters(…);            // only notes which paragraphs changed
@@ -28,6 +30,7 @@
 #include <climits>
 #include <vector>
 
+class AttributedString;
 class TextStorage;
 
 class ComptageTexte : public TextStorageObserver {
@@ -40,6 +43,8 @@ public:
 
     // The counts of a whole text in one pass.
     static Comptes compter(const QString &texte);
+    // The same of an attributed text, its hidden text left out.
+    static Comptes compter(const AttributedString &texte);
 
     // Observes storage (which must outlive this object or tell it that it goes away).
     explicit ComptageTexte(TextStorage *storage);
@@ -70,6 +75,7 @@ private:
         int caracteres = 0;    // what it adds to the count
         QString queue;         // the last character of the text up to its end
         bool aCompter = true;
+        bool masque = false;   // it held hidden text when it was counted
     };
 
     // Splits [debut, fin) of the storage's text into new paragraphs, all to be counted.
@@ -80,6 +86,8 @@ private:
     // Start of paragraph indice (0 <= indice <= count).
     int debutDe(int indice);
     void toutReprendre();
+    // After an edit of attributes alone over r (a range of the text).
+    void attributsModifies(Range r);
     void compterParagraphe(Paragraphe &p, int debut, const QString &contexte);
 
     TextStorage *m_storage = nullptr;

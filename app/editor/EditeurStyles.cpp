@@ -49,6 +49,7 @@ const QList<QString> &attributsGardes()
     static const QList<QString> cles{Attr::Attachment, AttributsVL::appelNote(), AttributsVL::champ(),
                                      AttributsVL::marqueListe(), Attr::Link, AttributsVL::commentaire(),
                                      AttributsVL::insertion(), AttributsVL::suppression(), Attr::BackgroundColor,
+                                     Attr::Hidden,
                                      AttributsVL::appelNoteFin(), AttributsVL::champConserve(),
                                      AttributsVL::objetConserve(), AttributsVL::signets()};
     return cles;

@@ -193,11 +193,9 @@ QList<int> casesTouchees(Range plageTable, const QList<Case> &cases, const Attri
 
 AttributedString reconstruire(QList<Case> cases, int colonnes, const TextTable &modele, const QMap<int, double> &largeurs)
 {
-    auto table = std::make_shared<TextTable>();
+    // Every setting of the old table (its place, header rows, what its file keeps), a new object.
+    auto table = std::make_shared<TextTable>(modele);
     table->setNumberOfColumns(colonnes);
-    table->setLayoutAlgorithm(modele.layoutAlgorithm());
-    table->setCollapsesBorders(modele.collapsesBorders());
-    table->setHidesEmptyCells(modele.hidesEmptyCells());
     std::stable_sort(cases.begin(), cases.end(), [](const Case &a, const Case &b) {
         return a.ligne != b.ligne ? a.ligne < b.ligne : a.colonne < b.colonne;
     });

@@ -70,8 +70,8 @@ std::optional<Lu> lire(const AttributedString &texte, int index);
 // The indices of the cells a selection touches, in order of first appearance.
 QList<int> casesTouchees(Range plageTable, const QList<Case> &cases, const AttributedString &texte, Range selection);
 // The text of a new table made of cells (sorted by row, then column) with colonnes columns
-// and the settings of modele; largeurs gives content widths by column (empty: each cell keeps
-// its template's width).
+// and every other setting of modele (its margins, header rows, kept properties); largeurs
+// gives content widths by column (empty: each cell keeps its template's width).
 AttributedString reconstruire(QList<Case> cases, int colonnes, const TextTable &modele, const QMap<int, double> &largeurs);
 // A new empty 1 × 1 cell at (ligne, colonne) with bloc as template, in the paragraph style of
 // the reference content's first character when it has one.

@@ -317,6 +317,7 @@ void Manuscrit::charger(const DocumentTexte &d)
     m_entetePremiere = d.entetePremiere;
     m_piedPremiere = d.piedPremiere;
     m_styles = d.styles;
+    m_stylesTableau = d.stylesTableau;
     m_objets.clear();
     m_colonnes = std::clamp(d.colonnes, 1, 3);
     if (std::isfinite(d.ecartColonnes))
@@ -354,6 +355,7 @@ DocumentTexte Manuscrit::instantane() const
         d.objets.append(copie(o));
     for (const StyleDocument &s : m_styles)
         d.styles.append(copie(s));
+    d.stylesTableau = m_stylesTableau;
     return d;
 }
 

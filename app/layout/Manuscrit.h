@@ -261,6 +261,7 @@ private:
     QMap<int, Commentaire> m_commentaires;
     QList<ObjetFlottant> m_objets;
     QList<StyleDocument> m_styles;
+    QList<StyleTableauConserve> m_stylesTableau; // the file's table styles, kept as it defined them
 
     QPointer<UndoManager> m_annulation;
     std::unique_ptr<UndoManager> m_annulationPropre;

@@ -350,9 +350,15 @@ bool Paginateur::layoutManagerShouldSetLineFragmentRect(LayoutManager *lm, QRect
             multiple = style.lineHeightMultiple;
     }
     double A = 0, D = 0, G = 0;
-    s->enumerateAttribute(Attr::Font, r, 0, [&](const AttributeValue &v, Range, bool &) {
-        if (!v.isFont())
-            return;
+    // Run by run: hidden text takes no room, raised or lowered text makes the line taller
+    // above or below as the layout does.
+    for (int pos = r.location; pos < r.end();) {
+        Range run;
+        const Attributes at = s->attributes(pos, &run);
+        pos = std::min(r.end(), std::max(run.end(), pos + 1));
+        const AttributeValue v = at.value(Attr::Font);
+        if (!v.isFont() || at.value(Attr::Hidden).toBool())
+            continue;
         const FontDescriptor f = v.font();
         double a, d, g;
         if (Symboles::estPoliceDeSecours(f)) {
@@ -362,8 +368,13 @@ bool Paginateur::layoutManagerShouldSetLineFragmentRect(LayoutManager *lm, QRect
             const Fonts::LineMetrics m = Fonts::lineMetrics(f);
             a = m.ascent, d = m.descent, g = m.leading;
         }
+        const double decalage = Fonts::baselineShift(at, f.pointSize);
+        if (decalage > 0)
+            a += decalage;
+        else
+            d -= decalage;
         A = std::max(A, a), D = std::max(D, d), G = std::max(G, g);
-    });
+    }
     if (A <= 0)
         return false;
     const double N = multiple * (A + D + G);

@@ -208,12 +208,14 @@ void VueObjet::configurer()
             m_editeur->setEditable(m_selectionne);
         }
         m_image = QImage();
+        m_imagePartagee.reset();
         m_donneesImage.clear();
         m_imageLue = false;
     } else if (const auto *i = std::get_if<ObjetFlottant::ContenuImage>(&m_objet.contenu)) {
-        // Decoded once per byte content.
+        // Decoded once per byte content, and shared with every other view of the same picture.
         if (!m_imageLue || m_donneesImage != i->donnees) {
-            m_image = ImageDecoding::decode(i->donnees);
+            m_imagePartagee = ImageDecoding::decodeShared(i->donnees);
+            m_image = *m_imagePartagee;
             m_donneesImage = i->donnees;
             m_imageLue = true;
         }
@@ -221,6 +223,7 @@ void VueObjet::configurer()
     } else {
         retirerEditeur();
         m_image = QImage();
+        m_imagePartagee.reset();
         m_donneesImage.clear();
         m_imageLue = false;
     }

@@ -185,6 +185,7 @@ private:
     std::unique_ptr<Systeme> m_systeme;
     Editeur *m_editeur = nullptr;
     QImage m_image;
+    std::shared_ptr<const QImage> m_imagePartagee; // keeps the picture shared while shown
     QByteArray m_donneesImage;
     bool m_imageLue = false;
 

@@ -6,7 +6,12 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <condition_variable>
 #include <limits>
+#include <list>
+#include <mutex>
+
+#include <unistd.h>
 
 namespace {
 
@@ -47,7 +52,101 @@ int tranche(const QDeadlineTimer &limite, const std::atomic_bool *annulation)
     return qMin(restant(limite), annulation ? 100 : 1000);
 }
 
+// The process's queue of conversions: a call takes its turn before its service starts and
+// gives it back once that service has ended.
+class FileConversions {
+public:
+    static FileConversions &instance()
+    {
+        static FileConversions file;
+        return file;
+    }
+
+    // Waits until this call is first in line and a place is free; false (out of the line)
+    // when it is cancelled meanwhile.
+    bool prendre(const std::atomic_bool *annulation)
+    {
+        std::unique_lock verrou(m_mutex);
+        const auto moi = m_attente.insert(m_attente.end(), m_prochain++);
+        const auto annule = [annulation] { return annulation && annulation->load(); };
+        while (!(m_attente.front() == *moi && m_enCours < ConvertisseurOffice::conversionsSimultanees())) {
+            if (annule()) {
+                m_attente.erase(moi);
+                m_cond.notify_all();
+                return false;
+            }
+            // A cancellation is a flag, not a signal: it is looked at every 100 ms.
+            if (annulation)
+                m_cond.wait_for(verrou, std::chrono::milliseconds(100));
+            else
+                m_cond.wait(verrou);
+        }
+        m_attente.erase(moi);
+        ++m_enCours;
+        m_cond.notify_all();
+        return true;
+    }
+
+    int enAttente()
+    {
+        std::lock_guard verrou(m_mutex);
+        return int(m_attente.size());
+    }
+
+    void rendre()
+    {
+        {
+            std::lock_guard verrou(m_mutex);
+            --m_enCours;
+        }
+        m_cond.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cond;
+    std::list<quint64> m_attente; // calls waiting, first in line first
+    quint64 m_prochain = 0;
+    int m_enCours = 0;
+};
+
+// One turn of the queue, given back when the call leaves.
+struct Tour {
+    bool pris;
+    explicit Tour(const std::atomic_bool *annulation) : pris(FileConversions::instance().prendre(annulation)) {}
+    ~Tour()
+    {
+        if (pris)
+            FileConversions::instance().rendre();
+    }
+    Tour(const Tour &) = delete;
+    Tour &operator=(const Tour &) = delete;
+};
+
 } // namespace
+
+int ConvertisseurOffice::conversionsSimultanees(qint64 memoireMachine)
+{
+    // Each LibreOffice may take up to 1.5 GiB; two at once leave room for the app and the
+    // desktop only on a machine of 8 GiB or more.
+    constexpr qint64 PourDeux = qint64(8) * 1024 * 1024 * 1024;
+    return memoireMachine >= PourDeux ? 2 : 1;
+}
+
+int ConvertisseurOffice::conversionsSimultanees()
+{
+    static const int n = [] {
+        const long pages = ::sysconf(_SC_PHYS_PAGES);
+        const long taille = ::sysconf(_SC_PAGE_SIZE);
+        return conversionsSimultanees(pages > 0 && taille > 0 ? qint64(pages) * taille : 0);
+    }();
+    return n;
+}
+
+int ConvertisseurOffice::enAttente()
+{
+    return FileConversions::instance().enAttente();
+}
 
 QString ConvertisseurOffice::cheminService()
 {
@@ -75,6 +174,12 @@ std::optional<QByteArray> ConvertisseurOffice::enWord(const QByteArray &octets, 
 
     const auto annule = [&options] { return options.annulation && options.annulation->load(); };
     if (annule())
+        return std::nullopt;
+
+    // The turn is taken before the service starts and given back once it has ended (the
+    // process below goes first).
+    const Tour tour(options.annulation);
+    if (!tour.pris)
         return std::nullopt;
 
     QProcess p;

@@ -8,6 +8,7 @@
 
 #include "Word/ecrivain/EcrivainDocx.h"
 #include "Word/import/LecteurSimplifie.h"
+#include "Word/import/NatureFichier.h"
 #include "Word/lecteur/LecteurDocx.h"
 #include "Word/modele/ErreurWord.h"
 #include "platform/text/TextBlock.h"
@@ -25,19 +26,77 @@ QString texte(const char *francais)
     return QCoreApplication::translate("DocumentTexteFichier", francais);
 }
 
-// The reason shown to the user for an error of the Word module while opening; `docx` when the
-// file was opened as a .docx (an .odt that is no archive is damaged, not "no Word document").
-QString raisonLecture(const ErreurWord &e, bool docx = true)
+// Why a file opened as a .docx package is not one, from what its bytes are.
+QString raisonPasUnPaquet(const QByteArray &octets)
 {
-    if (docx && e.domaine == QStringLiteral("Zip") && e.code == 1)
-        return texte("Ce fichier n’est pas un document Word : son contenu n’est pas une archive .docx.");
-    if (e.domaine == QStringLiteral("Docx") && e.code == LecteurDocx::CodePasDeCorps)
-        return texte("Ce document Word est incomplet : il n’a pas de corps de document.");
-    if (e.domaine == QStringLiteral("Texte") && e.code == LecteurSimplifie::CodeTropGrand)
+    switch (natureFichier(octets)) {
+    case NatureFichier::Vide:
+        return texte("Le fichier est vide.");
+    case NatureFichier::Image:
+        return texte("Ce fichier est une image, pas un document Word.");
+    case NatureFichier::Pdf:
+        return texte("Ce fichier est un document PDF, pas un document Word.");
+    case NatureFichier::Word97:
+        return texte("Ce fichier est un document Word 97-2003 nommé comme un document Word récent : "
+                     "renommez-le en .doc pour l’ouvrir.");
+    case NatureFichier::Rtf:
+        return texte("Ce fichier est un document RTF nommé comme un document Word : renommez-le en .rtf pour l’ouvrir.");
+    case NatureFichier::OpenDocument:
+        return texte("Ce fichier est un document OpenDocument nommé comme un document Word : "
+                     "renommez-le en .odt pour l’ouvrir.");
+    case NatureFichier::Texte:
+        return texte("Ce fichier contient du texte brut, pas un document Word.");
+    case NatureFichier::Composite:
+    case NatureFichier::Zip:
+    case NatureFichier::Inconnue:
+        break;
+    }
+    return texte("Ce fichier n’est pas un document Word : son contenu n’est pas une archive .docx.");
+}
+
+// The reason shown to the user for an error of the Word module while opening. `octets`: the
+// file's bytes when it was opened as a .docx (an .odt that is no archive is damaged, not
+// "no Word document"), which tell what it is instead; none otherwise.
+QString raisonLecture(const ErreurWord &e, const std::optional<QByteArray> &octets = std::nullopt)
+{
+    if (octets && e.est(CodeZip::PasUnZip))
+        return raisonPasUnPaquet(*octets);
+    if (e.est(CodeZip::Tronquee))
+        return texte("Le fichier est tronqué : sa fin manque, comme après une copie ou un téléchargement interrompus.");
+    if (e.dans<CodeDocx>()) {
+        switch (CodeDocx(e.code)) {
+        case CodeDocx::DocumentAbsent:
+            if (octets && natureFichier(*octets) == NatureFichier::OpenDocument)
+                return raisonPasUnPaquet(*octets);
+            return texte("Ce fichier est une archive qui ne contient pas de document Word.");
+        case CodeDocx::TropVolumineux:
+            return texte("Ce document est trop volumineux pour être ouvert : une fois décompressé, il dépasse "
+                         "la taille permise.");
+        case CodeDocx::Illisible:
+            return texte("Le texte de ce document Word est endommagé : il ne peut pas être lu.");
+        case CodeDocx::Endommage:
+            return texte("Ce document Word est endommagé : son contenu ne peut pas être extrait.");
+        case CodeDocx::PasDeCorps:
+            return texte("Ce document Word est incomplet : il n’a pas de corps de document.");
+        case CodeDocx::ImageNonEnregistrable:
+            break;
+        }
+    }
+    if (e.est(CodeTexte::TropGrand))
         return texte("Le fichier est trop volumineux pour être ouvert.");
-    if (e.domaine == QStringLiteral("Fichier"))
+    if (e.dans<QFileDevice::FileError>())
         return texte("Le fichier n’a pas pu être lu.");
     return texte("Le fichier est endommagé ou illisible (%1).").arg(e.description);
+}
+
+// The bytes of a file opened as a .docx that the reader refused, to tell what it is: a
+// compound file's directory may lie anywhere, so all of it up to the size the app opens.
+std::optional<QByteArray> octetsDe(const QString &chemin)
+{
+    QFile f(chemin);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return f.read(DocumentTexteFichier::TailleMax);
 }
 
 // The text blocks (table cells) of a snapshot, copied once each, the cells of one table sharing
@@ -179,7 +238,7 @@ void DocumentTexteFichier::read(const QString &path, const ContentType &type, co
         try {
             m_contenuInitial = LecteurDocx::lireFichier(path);
         } catch (const ErreurWord &e) {
-            throw DocumentError(raisonLecture(e));
+            throw DocumentError(raisonLecture(e, e.dans<QFileDevice::FileError>() ? std::nullopt : octetsDe(path)));
         }
         return;
     }
@@ -205,7 +264,7 @@ Document::SaveData DocumentTexteFichier::snapshotForSaving()
         try {
             return EcrivainDocx::ecrire(document);
         } catch (const ErreurWord &e) {
-            if (e.domaine == QStringLiteral("Docx") && e.code == EcrivainDocx::CodeImageNonEnregistrable)
+            if (e.est(CodeDocx::ImageNonEnregistrable))
                 throw DocumentError(texte("Une image du document n’a pas pu être enregistrée."));
             throw DocumentError(texte("Le document n’a pas pu être mis au format Word (%1).").arg(e.description));
         }
@@ -261,6 +320,6 @@ DocumentTexte DocumentTexteFichier::importer(const QByteArray &octets, const Con
         const TypeTexteAttribue simplifie = typeSimplifie(type);
         return LecteurSimplifie::document(lireTexteAttribue(octets, simplifie, attributsCorps), simplifie);
     } catch (const ErreurWord &e) {
-        throw DocumentError(raisonLecture(e, type == TypesContenu::docx()));
+        throw DocumentError(raisonLecture(e, type == TypesContenu::docx() ? std::optional(octets) : std::nullopt));
     }
 }

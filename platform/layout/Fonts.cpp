@@ -1,4 +1,5 @@
 #include "platform/layout/Fonts.h"
+#include "platform/layout/LayoutLimits.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -208,6 +209,16 @@ quint64 generation()
     State &s = state();
     QMutexLocker lock(&s.mutex);
     return s.generation;
+}
+
+double baselineShift(const Attributes &attrs, double pointSize)
+{
+    double shift = attrs.value(Attr::BaselineOffset).toDouble(0);
+    if (!std::isfinite(shift))
+        shift = 0;
+    if (const qint64 sup = attrs.value(Attr::Superscript).toInt(0))
+        shift += (sup > 0 ? 0.33 : -0.2) * (pointSize > 0 && pointSize < 4000 ? pointSize : 12);
+    return std::clamp(shift, -LayoutInternal::kMaxBaselineShift, LayoutInternal::kMaxBaselineShift);
 }
 
 }  // namespace Fonts

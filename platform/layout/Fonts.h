@@ -13,6 +13,7 @@
 //   Fonts::LineMetrics m = Fonts::lineMetrics(FontDescriptor("Calibri", 11));  // points
 //   Fonts::setResolver([](const FontDescriptor &d) { return myFont(d); });
 
+#include "platform/text/Attributes.h"
 #include "platform/text/FontDescriptor.h"
 
 #include <QFont>
@@ -55,6 +56,11 @@ void setMetricsOverride(MetricsOverride override);
 // The fallback symbol families the default override knows; replaceable.
 QStringList fallbackSymbolFamilies();
 void setFallbackSymbolFamilies(const QStringList &families);
+
+// How far text with these attributes sits above (positive) or below its line's baseline, in
+// points: its own raising or lowering and that of superscripts and subscripts, whose font is
+// pointSize. Bounded, so that a hostile value cannot push text far off its line.
+double baselineShift(const Attributes &attrs, double pointSize);
 
 // The 72 dpi device every layout and measurement uses.
 QPaintDevice *device();

@@ -23,11 +23,31 @@ QPen decorationPen(const QColor &color, double width, int style)
     switch (style & Underline::PatternMask) {
     case Underline::PatternDot: pen.setStyle(Qt::DotLine); break;
     case Underline::PatternDash: pen.setStyle(Qt::DashLine); break;
+    case Underline::PatternLongDash: pen.setDashPattern({8, 3}); break;
     case Underline::PatternDashDot: pen.setStyle(Qt::DashDotLine); break;
     case Underline::PatternDashDotDot: pen.setStyle(Qt::DashDotDotLine); break;
     default: break;
     }
     return pen;
+}
+
+// A wavy line along y from x0 to x1, drawn 0.8 × w wide: one wave every 5 × w, 2 × w high.
+void drawWave(QPainter *painter, double x0, double x1, double y, double w, const QColor &color)
+{
+    const double h = w;
+    const double step = 2.5 * w;
+    QPainterPath path(QPointF(x0, y));
+    bool up = true;
+    for (double x = x0; x < x1; x += step) {
+        const double xe = std::min(x + step, x1);
+        path.quadTo(QPointF((x + xe) / 2, up ? y - 2 * h : y + 2 * h), QPointF(xe, y));  // peaks at ± h
+        up = !up;
+    }
+    painter->save();
+    painter->setPen(QPen(color, 0.8 * w, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawPath(path);
+    painter->restore();
 }
 
 void drawDecoration(QPainter *painter, double x0, double x1, double y, double thickness, const QColor &color, int style)
@@ -38,10 +58,20 @@ void drawDecoration(QPainter *painter, double x0, double x1, double y, double th
     double w = thickness;
     if (kind == Underline::Thick)
         w *= 2;
+    if ((style & Underline::PatternMask) == Underline::PatternWave) {
+        if (kind == Underline::Double) {
+            drawWave(painter, x0, x1, y, w, color);
+            drawWave(painter, x0, x1, y + 2.5 * w, w, color);
+        } else {
+            drawWave(painter, x0, x1, y + w, w, color);
+        }
+        return;
+    }
     painter->setPen(decorationPen(color, w, style));
     if (kind == Underline::Double) {
-        painter->drawLine(QPointF(x0, y - w), QPointF(x1, y - w));
-        painter->drawLine(QPointF(x0, y + w), QPointF(x1, y + w));
+        // Two lines with a line's width and a half between them.
+        painter->drawLine(QPointF(x0, y - 1.25 * w), QPointF(x1, y - 1.25 * w));
+        painter->drawLine(QPointF(x0, y + 1.25 * w), QPointF(x1, y + 1.25 * w));
     } else {
         painter->drawLine(QPointF(x0, y), QPointF(x1, y));
     }
@@ -127,16 +157,7 @@ void drawTabLeader(QPainter *painter, TabLeader leader, const QFont &font, const
     painter->drawGlyphRun(QPointF(0, 0), run);
 }
 
-double baselineShift(const Attributes &a, const QFont &font)
-{
-    double shift = a.value(Attr::BaselineOffset).toDouble(0);
-    if (!std::isfinite(shift))
-        shift = 0;
-    const qint64 sup = a.value(Attr::Superscript).toInt(0);
-    if (sup != 0)
-        shift += (sup > 0 ? 0.33 : -0.2) * font.pointSizeF();
-    return std::clamp(shift, -kMaxBaselineShift, kMaxBaselineShift);
-}
+double baselineShift(const Attributes &a, const QFont &font) { return Fonts::baselineShift(a, font.pointSizeF()); }
 
 }  // namespace
 
@@ -154,6 +175,9 @@ void LayoutManager::drawTextContainer(QPainter *painter, TextContainer *containe
     painter->translate(origin);
     painter->setRenderHint(QPainter::Antialiasing, true);
 
+    // Header rows repeated in this container: (first paragraph of the table, shift).
+    std::vector<std::pair<int, double>> repeatedHeaders;
+
     // Table cells: backgrounds, then borders.
     {
         const Range r = d->rangeOfContainer(idx);
@@ -169,6 +193,9 @@ void LayoutManager::drawTextContainer(QPainter *painter, TextContainer *containe
                 if (tf == lastTable)
                     continue;
                 lastTable = tf;
+                for (const HeaderRepeat &rep : d->paras[tf].headerRepeats)
+                    if (rep.container == idx)
+                        repeatedHeaders.emplace_back(tf, rep.dy);
                 for (const CellBox &b : d->paras[tf].boxes) {
                     if (b.container != idx)
                         continue;
@@ -298,7 +325,7 @@ void LayoutManager::drawTextContainer(QPainter *painter, TextContainer *containe
         }
     }
 
-    d->forEachLineInContainer(idx, [&](const Para &p, const PlacedLine &l) {
+    const auto drawLine = [&](const Para &p, const PlacedLine &l) {
         if (!options.clip.isEmpty() && !options.clip.intersects(l.rect))
             return;
         const LineView ql = d->lineOf(p, l.qline);
@@ -335,6 +362,11 @@ void LayoutManager::drawTextContainer(QPainter *painter, TextContainer *containe
             pos = end;
         }
         auto xAt = [&](int abs) { return ql.cursorToX(abs - p.start) + l.offset.x(); };
+
+        // Hidden text is not drawn, nor anything of it.
+        pieces.erase(std::remove_if(pieces.begin(), pieces.end(),
+                                    [](const Piece &pc) { return pc.attrs.value(Attr::Hidden).toBool(); }),
+                     pieces.end());
 
         // Backgrounds.
         for (const Piece &pc : pieces) {
@@ -402,7 +434,26 @@ void LayoutManager::drawTextContainer(QPainter *painter, TextContainer *containe
                 const double th = std::max(0.5, fm.lineWidth());
                 if (ul) {
                     QColor c = pc.attrs.value(Attr::UnderlineColor).toColor();
-                    drawDecoration(painter, x0, x1, baseY - shift + fm.underlinePos() + th / 2, th, c.isValid() ? c : fg, ul);
+                    const double y = baseY - shift + fm.underlinePos() + th / 2;
+                    if (ul & Underline::ByWord) {
+                        // Words only: not the spaces between them.
+                        for (int a = pc.a; a < pc.b;) {
+                            while (a < pc.b && text.characterAt(a).isSpace())
+                                ++a;
+                            int b = a;
+                            while (b < pc.b && !text.characterAt(b).isSpace())
+                                ++b;
+                            if (b > a) {
+                                double wx0 = xAt(a), wx1 = xAt(b);
+                                if (wx1 < wx0)
+                                    std::swap(wx0, wx1);
+                                drawDecoration(painter, wx0, wx1, y, th, c.isValid() ? c : fg, ul);
+                            }
+                            a = b;
+                        }
+                    } else {
+                        drawDecoration(painter, x0, x1, y, th, c.isValid() ? c : fg, ul);
+                    }
                 }
                 if (st) {
                     QColor c = pc.attrs.value(Attr::StrikethroughColor).toColor();
@@ -464,6 +515,25 @@ void LayoutManager::drawTextContainer(QPainter *painter, TextContainer *containe
             painter->drawImage(QRectF(-size.width() / 2, -size.height() / 2, size.width(), size.height()), img);
             painter->restore();
         }
-    });
+    };
+    d->forEachLineInContainer(idx, drawLine);
+    // The lines of repeated header rows, moved from where they are.
+    for (const auto &[tf, dy] : repeatedHeaders) {
+        const int rows = d->paras[tf].headerRows;
+        for (int i = tf; i < d->itemEnd(tf) && i < d->placedLimit(); ++i) {
+            const Para &p = d->paras[i];
+            if (!p.cell || p.cell->startingRow() >= rows)
+                continue;
+            for (const PlacedLine &l : p.lines) {
+                if (l.container < 0)
+                    continue;
+                PlacedLine moved = l;
+                moved.rect.translate(0, dy);
+                moved.used.translate(0, dy);
+                moved.offset += QPointF(0, dy);
+                drawLine(p, moved);
+            }
+        }
+    }
     painter->restore();
 }

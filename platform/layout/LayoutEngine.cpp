@@ -5,6 +5,7 @@
 #include "platform/layout/LayoutPrivate.h"
 #include "platform/layout/TextStorage.h"
 #include "platform/text/Attributes.h"
+#include "platform/text/HiddenText.h"
 
 #include <QFontMetricsF>
 #include <QTextBoundaryFinder>
@@ -23,6 +24,7 @@ constexpr double kMaxDefaultTabPosition = 4000;  // default stops go no further 
 constexpr double kTabEdgeSlack = 0.05;
 constexpr double kMinSlotWidth = 12;  // narrower gaps beside exclusions receive no text
 constexpr double kMinOverflowContainer = 100;  // containers below this height never take a line too tall for them
+constexpr double kSmallCapsScale = 0.8;  // small capitals: capitals at this share of the font's size
 
 bool isSeparator(QChar c) { return AttributedString::isParagraphSeparator(c); }
 
@@ -790,22 +792,22 @@ void P::analyse(Para &p)
             p.substitutions.emplace_back(i, as);
         }
     }
-    // Metrics, run by run; attachments and their sizes.
+    // Metrics, run by run; attachments and their sizes. Hidden text takes no room.
     int pos = p.start;
     const int end = p.start + p.length;
     while (pos < end) {
         Range run;
         const Attributes attrs = storage->attributes(pos, &run);
         const int runEnd = std::min(end, std::max(run.end(), pos + 1));
+        if (attrs.value(Attr::Hidden).toBool()) {
+            p.segs.push_back(MetricSeg{pos - p.start, Fonts::LineMetrics()});
+            pos = runEnd;
+            continue;
+        }
         const FontDescriptor fd = fontOf(attrs);
         Fonts::LineMetrics m = Fonts::lineMetrics(fd);
         // Raised or lowered text needs room above or below the line.
-        double shift = attrs.value(Attr::BaselineOffset).toDouble(0);
-        if (!std::isfinite(shift))
-            shift = 0;
-        if (const qint64 sup = attrs.value(Attr::Superscript).toInt(0))
-            shift += (sup > 0 ? 0.33 : -0.2) * (fd.pointSize > 0 && fd.pointSize < 4000 ? fd.pointSize : 12);
-        shift = std::clamp(shift, -kMaxBaselineShift, kMaxBaselineShift);
+        const double shift = Fonts::baselineShift(attrs, fd.pointSize);
         if (shift > 0)
             m.ascent += shift;
         else if (shift < 0)
@@ -828,6 +830,7 @@ void P::analyse(Para &p)
         }
         pos = runEnd;
     }
+    p.hidden = p.forcedBreaks.empty() && HiddenText::paragraphIsHidden(*storage, p.start, end, p.start + contentEnd);
     // Control characters and separators are neutral: the first strong letter decides.
     const ParagraphStyle &ps = styleOf(p);
     p.rtl = ps.baseWritingDirection == WritingDirection::RightToLeft
@@ -861,16 +864,84 @@ std::vector<Piece> P::makePieces(const Para &p) const
         Range run;
         const Attributes attrs = storage->attributes(pos, &run);
         const int runEnd = std::min(end, std::max(run.end(), pos + 1));
-        const RunFormats &rf = runFormatsFor(fontOf(attrs));
+        const FontDescriptor descriptor = fontOf(attrs);
+        // Small capitals (QTextLayout ignores a format's capitalization): lower-case letters
+        // laid out as capitals of a smaller size, one UTF-16 unit each as before. (Asked for
+        // first: a later call may move the formats it gives.)
+        std::optional<RunFormats> small;
+        if (attrs.value(Attr::SmallCaps).toBool())
+            small = runFormatsFor(descriptor.withPointSize(descriptor.pointSize * kSmallCapsScale));
+        const RunFormats &rf = runFormatsFor(descriptor);
         const QFont &font = rf.font;
         const QTextCharFormat &fmt = rf.plain;
         const QTextCharFormat &shapedFmt = rf.shaped;
+        if (attrs.value(Attr::Hidden).toBool()) {
+            // Hidden text: word joiners, which have no width and do not let a line break
+            // where the text around them would not (breaks keep their effect).
+            for (int i = pos - p.start; i < runEnd - p.start && i < contentEnd; ++i)
+                if (!std::binary_search(p.forcedBreaks.begin(), p.forcedBreaks.end(), i))
+                    s[i] = QChar(0x2060);
+            formats.append(QTextLayout::FormatRange{pos - p.start, runEnd - pos, fmt});
+            while (attachment != p.attachments.end() && p.start + attachment->index < runEnd)
+                ++attachment;
+            pos = runEnd;
+            continue;
+        }
         if (!haveBase) {
             baseFont = font;
             haveBase = true;
         }
         double kern = attrs.value(Attr::Kern).toDouble(0);
         kern = std::isfinite(kern) ? std::clamp(kern, -100.0, 100.0) : 0;
+        // Text of [from, to) (absolute) in one font. Kern: points added after each character;
+        // QTextLayout drops absolute letter spacing on a 72 dpi device but keeps percentages:
+        // one format per character, its percentage making its advance grow by the kern.
+        auto addRun = [&](int from, int to, const QFont &f, const QTextCharFormat &plain, const QTextCharFormat &shaped) {
+            if (kern == 0) {
+                appendFormats(formats, text, from - p.start, to - p.start, 0, plain, shaped);
+                return;
+            }
+            QFontMetricsF fm(f, Fonts::device());
+            for (int i = from; i < to; ++i) {
+                const int k = i - p.start;
+                const bool pair = QChar::isHighSurrogate(text.at(k).unicode()) && i + 1 < to
+                    && QChar::isLowSurrogate(text.at(k + 1).unicode());
+                const int n = pair ? 2 : 1;
+                QTextCharFormat kf = needsShaping(QStringView(text).mid(k, n)) ? shaped : plain;
+                const double advance = fm.horizontalAdvance(s.mid(k, n));
+                if (advance > 0.01) {
+                    kf.setFontLetterSpacingType(QFont::PercentageSpacing);
+                    kf.setFontLetterSpacing(std::clamp(100.0 * (advance + kern) / advance, 1.0, 10000.0));
+                }
+                formats.append(QTextLayout::FormatRange{i - p.start, n, kf});
+                i += n - 1;
+            }
+        };
+        auto addText = [&](int from, int to) {
+            if (!small) {
+                addRun(from, to, font, fmt, shapedFmt);
+                return;
+            }
+            // Stretches of lower-case letters and of the rest.
+            auto lower = [&](int i) {
+                const QChar c = text.at(i - p.start);
+                return !c.isSurrogate() && c.toUpper() != c;
+            };
+            for (int a = from; a < to;) {
+                const bool low = lower(a);
+                int b = a + 1;
+                while (b < to && lower(b) == low)
+                    ++b;
+                if (low) {
+                    for (int i = a; i < b; ++i)
+                        s[i - p.start] = text.at(i - p.start).toUpper();
+                    addRun(a, b, small->font, small->plain, small->plain);
+                } else {
+                    addRun(a, b, font, fmt, shapedFmt);
+                }
+                a = b;
+            }
+        };
         // Attachments: a no-break space widened to the attachment's width.
         int segStart = pos;
         for (; attachment != p.attachments.end() && p.start + attachment->index < runEnd; ++attachment) {
@@ -878,7 +949,7 @@ std::vector<Piece> P::makePieces(const Para &p) const
             if (i < pos)
                 continue;
             if (i > segStart)
-                appendFormats(formats, text, segStart - p.start, i - p.start, 0, fmt, shapedFmt);
+                addText(segStart, i);
             QTextCharFormat af = fmt;
             if (rf.nbspAdvance < 0)
                 rf.nbspAdvance = QFontMetricsF(font, Fonts::device()).horizontalAdvance(QChar(0x00A0));
@@ -887,30 +958,8 @@ std::vector<Piece> P::makePieces(const Para &p) const
             formats.append(QTextLayout::FormatRange{i - p.start, 1, af});
             segStart = i + 1;
         }
-        if (runEnd > segStart) {
-            if (kern == 0) {
-                appendFormats(formats, text, segStart - p.start, runEnd - p.start, 0, fmt, shapedFmt);
-            } else {
-                // Points added after each character. QTextLayout drops absolute letter spacing
-                // on a 72 dpi device but keeps percentages: one format per character, its
-                // percentage making its advance grow by the kern.
-                QFontMetricsF fm(font, Fonts::device());
-                for (int i = segStart; i < runEnd; ++i) {
-                    const int k = i - p.start;
-                    const bool pair = QChar::isHighSurrogate(text.at(k).unicode()) && i + 1 < runEnd
-                        && QChar::isLowSurrogate(text.at(k + 1).unicode());
-                    const int n = pair ? 2 : 1;
-                    QTextCharFormat kf = needsShaping(QStringView(text).mid(k, n)) ? shapedFmt : fmt;
-                    const double advance = fm.horizontalAdvance(text.mid(k, n));
-                    if (advance > 0.01) {
-                        kf.setFontLetterSpacingType(QFont::PercentageSpacing);
-                        kf.setFontLetterSpacing(std::clamp(100.0 * (advance + kern) / advance, 1.0, 10000.0));
-                    }
-                    formats.append(QTextLayout::FormatRange{i - p.start, n, kf});
-                    i += n - 1;
-                }
-            }
-        }
+        if (runEnd > segStart)
+            addText(segStart, runEnd);
         pos = runEnd;
     }
 
@@ -1388,10 +1437,12 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
     if (p.dirty || p.shapeId == 0)
         analyse(p);
     const ParagraphStyle &ps = styleOf(p);
-    double spBefore = nonNeg(ps.paragraphSpacingBefore);
-    double spAfter = nonNeg(ps.paragraphSpacing);
+    // A hidden paragraph's lines have no height and it has no spacing.
+    double spBefore = p.hidden ? 0 : nonNeg(ps.paragraphSpacingBefore);
+    double spAfter = p.hidden ? 0 : nonNeg(ps.paragraphSpacing);
     double spAfterBox = 0;  // a bordered group's space after, below its box
-    const double lineSpacing = nonNeg(ps.lineSpacing);
+    const double lineSpacing = p.hidden ? 0 : nonNeg(ps.lineSpacing);
+    const auto heightOf = [&](const Fonts::LineMetrics &m) { return p.hidden ? 0.0 : lineHeightFor(ps, m); };
     const int n = p.length;
     // The QTextLayouts, only while lines are being broken.
     std::vector<Piece> *pieces = nullptr;
@@ -1493,7 +1544,7 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
     // line is replayed by the same steps, with its known break and height for its width;
     // any difference and the paragraph is broken anew from that line on.
     auto lineHeightOf = [&](const LineView &l) {
-        return lineHeightFor(ps, metricsFor(p, l.textStart(), l.textStart() + l.textLength()));
+        return heightOf(metricsFor(p, l.textStart(), l.textStart() + l.textLength()));
     };
     bool ok = true;
     while (pos < n) {
@@ -1508,7 +1559,7 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
             bandBottom = saveBottom;
             return findSlot(p, ps, first, height, spBefore, cur, bandNext, bandBottom, fr, out);
         };
-        const double guess = lineHeightFor(ps, metricsFor(p, pos, pos + 1));
+        const double guess = heightOf(metricsFor(p, pos, pos + 1));
         double h = guess;
         if (!findFrom(h, slot)) {
             ok = false;
@@ -1598,8 +1649,8 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
         p.fitBottom = std::max(p.fitBottom, slot.contentTop + h);
         const int start = ql.start;
         const int len = std::max(1, ql.length);
-        const Fonts::LineMetrics m = metricsFor(p, start, start + len);
-        const double lh = lineHeightFor(ps, m);
+        const Fonts::LineMetrics m = p.hidden ? Fonts::LineMetrics() : metricsFor(p, start, start + len);
+        const double lh = heightOf(m);
         const bool last = start + len >= n;
         const double spTop = first ? spBefore : 0;
 
@@ -1621,7 +1672,7 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
         const double usedRight = std::min(slot.ivRight, std::max(textStartX + natural, ql.x) + padRight);
         pl.used = QRectF(slot.ivLeft, slot.contentTop, std::max(0.0, usedRight - slot.ivLeft), lh);
         pl.baseline = spTop + lh - m.descent - m.leading;
-        if (delegate) {
+        if (delegate && !p.hidden) {
             TextContainer *tc = (pl.container >= 0 && pl.container < containers.size()) ? containers[pl.container].get() : nullptr;
             QRectF r = pl.rect, u = pl.used;
             double b = pl.baseline;

@@ -444,7 +444,7 @@ QRectF LayoutManager::boundsRectForTextBlock(const TextBlock *block, Range glyph
                 continue;
             lastTableFirst = tf;
             for (const CellBox &b : d->paras[tf].boxes) {
-                if (b.block != block || (cidx >= 0 && b.container != cidx))
+                if (b.block != block || b.repeated || (cidx >= 0 && b.container != cidx))
                     continue;
                 r = r.isNull() ? b.rect : r.united(b.rect);
             }

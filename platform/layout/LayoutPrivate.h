@@ -94,6 +94,14 @@ struct CellBox {
     const TextTableBlock *block = nullptr;
     int container = -1;
     QRectF rect;  // border box (inside the margins)
+    bool repeated = false;  // a header row's cell drawn again at the top of a further container
+};
+
+// The header rows of a table drawn again at the top of a further container: their lines
+// moved down by dy from where they are (they stay in their own container).
+struct HeaderRepeat {
+    int container = -1;
+    double dy = 0;
 };
 
 struct Attached {
@@ -125,6 +133,9 @@ struct Para {
     std::vector<int> containerBreaks;  // relative indices
     std::vector<int> forcedBreaks;     // relative indices of characters laid out as U+2028
     bool hasTabs = false;
+    // A hidden paragraph (HiddenText::paragraphIsHidden) with no break among its characters:
+    // it takes no room.
+    bool hidden = false;
     std::vector<ShapedLine> shaped;
 
     std::vector<PlacedLine> lines;
@@ -132,6 +143,9 @@ struct Para {
     Cursor startCursor;
     bool placed = false;
     std::vector<CellBox> boxes;  // on the first paragraph of a table
+    // On the first paragraph of a table: the rows [0, headerRows) repeated, and where.
+    int headerRows = 0;
+    std::vector<HeaderRepeat> headerRepeats;
     int itemMinContainer = std::numeric_limits<int>::max();  // tables: containers their rows use
     int itemMaxContainer = std::numeric_limits<int>::max();
 };

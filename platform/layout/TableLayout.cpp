@@ -47,8 +47,14 @@ CellWork cellWork(const TextTableBlock &block, int p0, double avail)
     w.marginR = lw(TextBlock::Margin, TextBlock::MaxX);
     w.marginT = lw(TextBlock::Margin, TextBlock::MinY);
     w.marginB = lw(TextBlock::Margin, TextBlock::MaxY);
-    w.insetL = w.marginL + lw(TextBlock::Border, TextBlock::MinX) + lw(TextBlock::Padding, TextBlock::MinX);
-    w.insetR = w.marginR + lw(TextBlock::Border, TextBlock::MaxX) + lw(TextBlock::Padding, TextBlock::MaxX);
+    // In a table whose borders collapse, a cell's side borders lie on the grid lines, over its
+    // padding: its text has the cell's width less its margins and padding only. Its top and
+    // bottom borders still push the text down.
+    const bool collapse = block.table() && block.table()->collapsesBorders();
+    const double sideL = collapse ? 0 : lw(TextBlock::Border, TextBlock::MinX);
+    const double sideR = collapse ? 0 : lw(TextBlock::Border, TextBlock::MaxX);
+    w.insetL = w.marginL + sideL + lw(TextBlock::Padding, TextBlock::MinX);
+    w.insetR = w.marginR + sideR + lw(TextBlock::Padding, TextBlock::MaxX);
     w.insetT = w.marginT + lw(TextBlock::Border, TextBlock::MinY) + lw(TextBlock::Padding, TextBlock::MinY);
     w.insetB = w.marginB + lw(TextBlock::Border, TextBlock::MaxY) + lw(TextBlock::Padding, TextBlock::MaxY);
     return w;
@@ -114,9 +120,12 @@ TableGrid::TableGrid(const std::vector<Para> &paras, int p0, int p1, int depth, 
             if (v <= 0)
                 v = share;
     }
-    // The table's own left margin (a centred table) moves the grid.
-    const double margin = table ? nonNeg(table->resolvedWidth(TextBlock::Margin, TextBlock::MinX, avail)) : 0;
-    colX.assign(columns + 1, left + std::min(margin, avail));
+    // The table's own left margin (a centred or indented table) moves the grid. A negative one
+    // makes it hang before the text's edge (as far as a cell's margin, so that the first
+    // cell's text lines up with the text around), bounded to stay near the page.
+    const double asked = table ? table->resolvedWidth(TextBlock::Margin, TextBlock::MinX, avail) : 0;
+    const double margin = std::isfinite(asked) ? std::clamp(asked, -kMaxTableHang, std::max(avail, 0.0)) : 0;
+    colX.assign(columns + 1, left + margin);
     for (int i = 0; i < columns; ++i)
         colX[i + 1] = colX[i] + colW[i];
     rowH.assign(rows, 0);
@@ -313,6 +322,28 @@ bool P::placeTable(int first, int &end, Cursor &cur)
     };
     Para &head = paras[first];
     head.boxes.clear();
+    head.headerRepeats.clear();
+    head.headerRows = 0;
+    // Header rows (with the rows tied to them by row spans) drawn again at the top of every
+    // further container the table goes on in; not when they are the whole table.
+    int headerEnd = 0;
+    double headerH = 0;
+    {
+        const TextTable *table = cells.empty() || !cells.front().block ? nullptr : cells.front().block->table().get();
+        const int h = table ? std::min(table->headerRowCount(), nrow) : 0;
+        if (h > 0) {
+            int e = h - 1;
+            for (int j = 0; j <= e; ++j)
+                e = std::max(e, bandEnd[j]);
+            if (e + 1 < nrow) {
+                headerEnd = e + 1;
+                for (int j = 0; j < headerEnd; ++j)
+                    headerH += rowH[j];
+            }
+        }
+    }
+    int headerContainer = -1;  // where the header rows themselves were placed
+    int repeatedIn = -1;       // the last container given a copy of them
     double y = cur.y;
     bool ok = true;
     bool atTop = y <= kEps;  // nothing above in this container yet
@@ -353,6 +384,17 @@ bool P::placeTable(int first, int &end, Cursor &cur)
             }
             const TextContainer *c = containers[cur.container].get();
             const double H = c->height();
+            // A row going on at the top of a further container: the header first, when it
+            // leaves at least half the container to the rows.
+            if (r >= headerEnd && headerEnd > 0 && atTop && headerContainer >= 0 && cur.container != headerContainer
+                && repeatedIn != cur.container && !c->hasUnlimitedHeight() && headerH <= H / 2) {
+                repeatedIn = cur.container;
+                const double top = belowExclusions(*c, y, headerH);
+                if (top + headerH <= H + kEps) {
+                    head.headerRepeats.push_back(HeaderRepeat{cur.container, top - rowTop[0]});
+                    y = top + headerH;
+                }
+            }
             // Rows keep out of exclusions across the table's width: they go on below them (a
             // container blocked to its bottom receives none).
             y = belowExclusions(*c, y, bh);
@@ -419,6 +461,8 @@ bool P::placeTable(int first, int &end, Cursor &cur)
             rowContainer[j] = cur.container;
             y += rowH[j];
         }
+        if (e + 1 == headerEnd && rowContainer[0] == cur.container && split[0].pieces == 0)
+            headerContainer = cur.container;
         r = e + 1;
     }
     // Move each cell's lines into place.
@@ -501,13 +545,26 @@ bool P::placeTable(int first, int &end, Cursor &cur)
         box.block = w.block;
         box.container = rowContainer[row];
         box.rect = grid.borderBox(w, rowTop[row], h);
+        const size_t firstBox = head.boxes.size();
         head.boxes.push_back(box);
         for (CellBox nb : w.nested) {
             nb.rect.translate(dx, dy);
             nb.container = rowContainer[row];
             head.boxes.push_back(nb);
         }
+        if (w.row < headerEnd) {
+            const size_t lastBox = head.boxes.size();
+            for (const HeaderRepeat &rep : head.headerRepeats)
+                for (size_t k = firstBox; k < lastBox; ++k) {
+                    CellBox copy = head.boxes[k];
+                    copy.rect.translate(0, rep.dy);
+                    copy.container = rep.container;
+                    copy.repeated = true;
+                    head.boxes.push_back(copy);
+                }
+        }
     }
+    head.headerRows = head.headerRepeats.empty() ? 0 : headerEnd;
     int minC = std::numeric_limits<int>::max(), maxC = -1;
     for (int i = first; i < end; ++i) {
         paras[i].placed = true;

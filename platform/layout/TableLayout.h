@@ -18,6 +18,7 @@ constexpr int kMaxTableRows = 100000;
 constexpr int kMaxTableNesting = 32;    // tables nested deeper are laid out as plain paragraphs
 constexpr double kMinColumnWidth = 18;  // a column sharing the leftover width gets at least this
 constexpr double kMinRowRoom = 36;      // less room than this: a tall row starts in the next container
+constexpr double kMaxTableHang = 72;    // a table hangs at most this far before the text's left edge
 
 // One cell: its paragraphs, its edges (margin; inset = margin + border + padding) and its
 // place in the grid.

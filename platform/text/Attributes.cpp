@@ -155,7 +155,10 @@ std::shared_ptr<const Attributes::Node> Attributes::intern(Entries entries, Hash
         if (sameEntries(node->entries, entries))
             return node;
     }
-    auto node = std::make_shared<const Node>(std::move(entries), std::move(hashes), h);
+    // Not make_shared: the table (and other dictionaries' memory of their changes) keep weak
+    // references, and a dictionary made with make_shared would keep its whole storage until
+    // the last of them went, long after the text that used it was closed.
+    std::shared_ptr<const Node> node(new Node(std::move(entries), std::move(hashes), h));
     if (!reusable) {
         reusable = &t.cells[i];
         reusable->filled = true;

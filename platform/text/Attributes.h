@@ -22,6 +22,9 @@
 //   Attr::Obliqueness         Double (skew)
 //   Attr::Expansion           Double (log of horizontal stretch)
 //   Attr::Ligature            Int (0 none, 1 default)
+//   Attr::SmallCaps           Bool, lower-case letters drawn as small capitals
+//   Attr::Hidden              Bool, hidden text: laid out with no width, never drawn; a paragraph
+//                             whose every character is hidden takes no line
 //   Attr::SpellingState       Int, SpellingState:: constants; a temporary (screen-only) attribute
 //                             of the layout manager, drawn as a wavy line under the text
 //
@@ -64,6 +67,8 @@ inline const QString Obliqueness = QStringLiteral("obliqueness");
 inline const QString Expansion = QStringLiteral("expansion");
 inline const QString Ligature = QStringLiteral("ligature");
 inline const QString SpellingState = QStringLiteral("spellingState");
+inline const QString SmallCaps = QStringLiteral("smallCaps");
+inline const QString Hidden = QStringLiteral("hidden");
 }  // namespace Attr
 
 // Values of Attr::SpellingState.
@@ -84,6 +89,8 @@ inline constexpr int PatternDot = 0x0100;
 inline constexpr int PatternDash = 0x0200;
 inline constexpr int PatternDashDot = 0x0300;
 inline constexpr int PatternDashDotDot = 0x0400;
+inline constexpr int PatternLongDash = 0x0500;
+inline constexpr int PatternWave = 0x0600;  // a wavy line (Double: two of them)
 inline constexpr int ByWord = 0x8000;
 inline constexpr int StyleMask = 0x00FF;
 inline constexpr int PatternMask = 0x0700;

@@ -1,6 +1,7 @@
 #include "platform/text/ImageDecoding.h"
 
 #include <QBuffer>
+#include <QHash>
 #include <QImageReader>
 
 #include <zlib.h>
@@ -144,6 +145,47 @@ QImage ImageDecoding::decode(const QByteArray &bytes, QByteArray *format, Orient
     if (format)
         *format = reader.format();
     return reader.read();
+}
+
+namespace {
+// The pictures decoded by decodeShared that someone still holds, by their bytes. Never
+// destroyed: a picture may be let go of while the process ends.
+struct Partagees {
+    std::mutex lock;
+    QHash<QByteArray, std::weak_ptr<const QImage>> images;
+};
+Partagees &partagees()
+{
+    static Partagees *p = new Partagees;
+    return *p;
+}
+}  // namespace
+
+std::shared_ptr<const QImage> ImageDecoding::decodeShared(const QByteArray &bytes)
+{
+    Partagees &p = partagees();
+    {
+        const std::lock_guard<std::mutex> guard(p.lock);
+        const auto it = p.images.constFind(bytes);
+        if (it != p.images.constEnd())
+            if (std::shared_ptr<const QImage> image = it->lock())
+                return image;
+    }
+    // Decoded outside the lock (two threads may then decode the same bytes at once; the
+    // later one is kept for those who come next). The last holder takes the entry away.
+    std::shared_ptr<const QImage> image(new QImage(decode(bytes)), [bytes](const QImage *i) {
+        {
+            Partagees &p = partagees();
+            const std::lock_guard<std::mutex> guard(p.lock);
+            const auto it = p.images.find(bytes);
+            if (it != p.images.end() && it->expired())
+                p.images.erase(it);
+        }
+        delete i;
+    });
+    const std::lock_guard<std::mutex> guard(p.lock);
+    p.images.insert(bytes, image);
+    return image;
 }
 
 quint64 ImageDecoding::decodeCount()

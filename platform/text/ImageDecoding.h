@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QSize>
 
+#include <memory>
 #include <optional>
 
 namespace ImageDecoding {
@@ -27,6 +28,12 @@ enum class Orientation {
 // The picture in bytes (null when Qt cannot read it or it needs more than LimitMiB), and the
 // name of its format ("png", "jpeg"…; empty when unknown) when format is given.
 QImage decode(const QByteArray &bytes, QByteArray *format = nullptr, Orientation orientation = Orientation::AsStored);
+
+// The picture in bytes as decode() gives it (as stored), decoded once for all its users: while
+// any holder of the result lives, the same bytes give the same pixels, so a picture shown many
+// times in a document is in memory once. Once the last holder lets go, nothing of it is kept.
+// Safe to call from several threads.
+std::shared_ptr<const QImage> decodeShared(const QByteArray &bytes);
 
 // What the header of a whole PNG or a JPEG tells without decoding it: its format name and size
 // in pixels. None for any other picture, for a PNG whose chunks are not whole (damaged or cut:

@@ -101,6 +101,8 @@ public:
                 m[k("layout")] = int(table->layoutAlgorithm());
                 m[k("collapses")] = table->collapsesBorders();
                 m[k("hidesEmpty")] = table->hidesEmptyCells();
+                if (table->headerRowCount() > 0)
+                    m[k("headerRows")] = table->headerRowCount();
             } else {
                 m[k("kind")] = k("block");
             }
@@ -332,6 +334,7 @@ public:
                 t->setLayoutAlgorithm(TextTable::LayoutAlgorithm(integer(m.value(k("layout")), 0, 1, 0)));
                 t->setCollapsesBorders(boolean(m.value(k("collapses"))));
                 t->setHidesEmptyCells(boolean(m.value(k("hidesEmpty"))));
+                t->setHeaderRowCount(int(integer(m.value(k("headerRows")), 0, MaximumGrid, 0)));
                 blockFields(*t, m);
                 blocks[i] = t;
             } else if (kind == u"cell") {

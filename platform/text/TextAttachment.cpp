@@ -28,7 +28,7 @@ TextAttachment &TextAttachment::operator=(const TextAttachment &other)
         rotation = other.rotation;
         QMutexLocker lock(&m_mutex);
         m_decoded = false;
-        m_image = QImage();
+        m_image.reset();
     }
     return *this;
 }
@@ -44,9 +44,9 @@ QImage TextAttachment::image() const
     if (!m_decoded) {
         m_decoded = true;
         if (!contents.isEmpty())
-            m_image = ImageDecoding::decode(contents);
+            m_image = ImageDecoding::decodeShared(contents);
     }
-    return m_image;
+    return m_image ? *m_image : QImage();
 }
 
 QSizeF TextAttachment::displaySize() const

@@ -32,8 +32,9 @@ public:
     QSizeF bounds;        // display size in points; empty means the image's own size
     double rotation = 0;  // degrees clockwise about the picture's centre (0 ≤ rotation < 360)
 
-    // The decoded image (null when the bytes are no image Qt reads). Decoded once, cached;
-    // safe to call from several threads.
+    // The decoded image (null when the bytes are no image Qt reads). Decoded once, shared with
+    // every other attachment or view of the same bytes (ImageDecoding::decodeShared); safe to
+    // call from several threads.
     QImage image() const;
     // bounds when not empty, else the image's size in pixels taken as points, else 0 × 0.
     QSizeF displaySize() const;
@@ -45,7 +46,7 @@ public:
 private:
     mutable QMutex m_mutex;
     mutable bool m_decoded = false;
-    mutable QImage m_image;
+    mutable std::shared_ptr<const QImage> m_image;
 };
 
 using TextAttachmentPtr = std::shared_ptr<const TextAttachment>;

@@ -26,7 +26,8 @@ bool TextTable::hasSameSettings(const TextBlock &other) const
 {
     const auto *o = dynamic_cast<const TextTable *>(&other);
     return o && TextBlock::hasSameSettings(other) && m_columns == o->m_columns && m_layout == o->m_layout
-        && m_collapses == o->m_collapses && m_hidesEmpty == o->m_hidesEmpty;
+        && m_collapses == o->m_collapses && m_hidesEmpty == o->m_hidesEmpty && m_headerRows == o->m_headerRows
+        && (m_kept == o->m_kept || (m_kept && o->m_kept && m_kept->isEqual(*o->m_kept)));
 }
 
 TextTableBlock::TextTableBlock(std::shared_ptr<TextTable> table, int startingRow, int rowSpan, int startingColumn,

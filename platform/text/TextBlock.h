@@ -13,6 +13,8 @@
 //   cell->setBorderColor(QColor(153, 153, 158));
 //   style.textBlocks = {cell};
 
+#include "platform/text/AttributeObject.h"
+
 #include <QColor>
 #include <array>
 #include <memory>
@@ -91,6 +93,15 @@ public:
     void setCollapsesBorders(bool b) { m_collapses = b; }
     bool hidesEmptyCells() const { return m_hidesEmpty; }
     void setHidesEmptyCells(bool b) { m_hidesEmpty = b; }
+    // The table's header: its first n rows, repeated at the top of every further container
+    // the table goes on in (0: none).
+    int headerRowCount() const { return m_headerRows; }
+    void setHeaderRowCount(int n) { m_headerRows = n < 0 ? 0 : n; }
+    // What a document format keeps of the table without this layer using it (a named table
+    // style, the file's own table properties): compared by its own equality, copied with the
+    // table; null when none.
+    const AttributeObjectPtr &keptProperties() const { return m_kept; }
+    void setKeptProperties(AttributeObjectPtr p) { m_kept = std::move(p); }
 
     bool hasSameSettings(const TextBlock &other) const override;
 
@@ -99,6 +110,8 @@ private:
     LayoutAlgorithm m_layout = AutomaticLayout;
     bool m_collapses = false;
     bool m_hidesEmpty = false;
+    int m_headerRows = 0;
+    AttributeObjectPtr m_kept;
 };
 
 class TextTableBlock : public TextBlock {

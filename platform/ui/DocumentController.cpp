@@ -13,7 +13,14 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QStandardPaths>
-#include <QThread>
+#include <QTimer>
+
+#include <system_error>
+#include <thread>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -45,7 +52,9 @@ struct DocumentController::Read {
     std::atomic_bool cancelled{false};
     bool failed = false;      // written by the thread, read once it has finished
     QString reason;
-    QThread *thread = nullptr;
+    // Joined before anything it wrote is read (a std::thread: its join orders the two for
+    // ThreadSanitizer too, which does not see inside QThread::wait).
+    std::thread thread;
     QPointer<QProgressDialog> notice;
 };
 
@@ -63,8 +72,8 @@ DocumentController::~DocumentController()
     for (const auto &r : m_reads)
         r->cancelled = true;
     for (const auto &r : m_reads) {
-        r->thread->wait();
-        delete r->thread;
+        if (r->thread.joinable())
+            r->thread.join();
         delete r->notice.data();
     }
     m_reads.clear();
@@ -232,6 +241,16 @@ void DocumentController::removeDocument(Document *d)
             w->hide();
     }
     // Deleted once the event that closes it is over (the window may be inside its close event).
+    // What it took then goes back to the system, not only to the allocator: freed among what
+    // lives on (caches of fonts and glyphs, other documents), a long document's memory would
+    // otherwise stay with the process in pieces.
+    connect(garde.get(), &QObject::destroyed, this, [] {
+        QTimer::singleShot(0, [] {
+#if defined(__GLIBC__)
+            ::malloc_trim(0);
+#endif
+        });
+    });
     garde.release()->deleteLater();
 }
 
@@ -325,7 +344,7 @@ void DocumentController::startRead(std::unique_ptr<Read> r)
                                                      : QFileInfo(lecture->finalPath).fileName();
 
     Document *doc = lecture->document.get();
-    lecture->thread = QThread::create([doc, lecture] {
+    auto lire = [doc, lecture] {
         try {
             doc->read(lecture->path, lecture->type, lecture->cancelled);
         } catch (const DocumentError &e) {
@@ -338,9 +357,7 @@ void DocumentController::startRead(std::unique_ptr<Read> r)
             lecture->failed = true;
             lecture->reason = tr("Le fichier est endommagé ou illisible.");
         }
-    });
-    connect(lecture->thread, &QThread::finished, this, [this, lecture] { finishRead(lecture); },
-            Qt::QueuedConnection);
+    };
 
     // The notice: at once for a conversion, after a moment for an ordinary read.
     auto *avis = new QProgressDialog(lecture->type.lengthyRead
@@ -362,7 +379,21 @@ void DocumentController::startRead(std::unique_ptr<Read> r)
     }
 
     m_reads.push_back(std::move(r));
-    lecture->thread->start();
+    // The read's end is told on the main thread; a controller gone meanwhile (it joins its
+    // reads first) hears nothing.
+    const auto fin = [this, lecture] {
+        QMetaObject::invokeMethod(this, [this, lecture] { finishRead(lecture); }, Qt::QueuedConnection);
+    };
+    try {
+        lecture->thread = std::thread([lire, fin] {
+            lire();
+            fin();
+        });
+    } catch (const std::system_error &) {
+        lecture->failed = true;
+        lecture->reason = tr("Le fichier n’a pas pu être lu.");
+        fin();
+    }
 }
 
 void DocumentController::cancelRead(const QString &chemin)
@@ -392,8 +423,8 @@ void DocumentController::finishRead(Read *lecture)
         return;
     std::unique_ptr<Read> r = std::move(*it);
     m_reads.erase(it);
-    r->thread->wait();
-    delete r->thread;
+    if (r->thread.joinable())
+        r->thread.join();
     delete r->notice.data();
 
     const auto rien = [&r] {

@@ -4,6 +4,7 @@
 #include "platform/layout/LayoutManager.h"
 #include "platform/layout/TextContainer.h"
 #include "platform/layout/TextStorage.h"
+#include "platform/text/HiddenText.h"
 #include "platform/text/TextArchive.h"
 #include "platform/ui/UndoManager.h"
 
@@ -280,6 +281,84 @@ static int nextCharacter(const QString &s, int i)
     return p < 0 ? i + 1 : p;
 }
 
+// Hidden text (Attr::Hidden, see HiddenText.h) is not shown, and the caret treats it as if it
+// were not there: it rests only where something is shown, a move by one character goes over
+// hidden text and hidden paragraphs to the next shown character, and Backspace and Delete take
+// the shown character or paragraph break next to the caret, leaving the hidden text in place.
+
+// The bounds of the paragraph holding character k.
+struct ParagraphAt {
+    int start = 0, end = 0, contentsEnd = 0;
+    ParagraphAt(const TextStorage *ts, int k) { ts->paragraphBounds(Range(k, 0), &start, &end, &contentsEnd); }
+    bool hidden(const TextStorage *ts) const { return HiddenText::paragraphIsHidden(*ts, start, end, contentsEnd); }
+};
+
+// Where the hidden characters around character k begin (backward) or end, within its paragraph's contents.
+static int hiddenStretchEdge(const TextStorage *ts, const ParagraphAt &p, int k, bool forward)
+{
+    Range r;
+    ts->attribute(Attr::Hidden, k, &r, Range(p.start, p.contentsEnd - p.start));
+    return forward ? r.end() : r.location;
+}
+
+// The position after which the shown character before i comes (i itself walked back over
+// hidden characters and hidden paragraphs); 0 when there is none. hiddenEnds: the ends of the
+// hidden paragraphs walked over, last first.
+static int shownBefore(const TextStorage *ts, int i, QList<Range> *hiddenEnds = nullptr)
+{
+    int j = i;
+    while (j > 0) {
+        const ParagraphAt p(ts, j - 1);
+        if (p.hidden(ts)) {
+            if (hiddenEnds && p.end > p.contentsEnd)
+                hiddenEnds->append(Range::fromBounds(p.contentsEnd, p.end));
+            j = p.start;
+        } else if (j - 1 < p.contentsEnd && HiddenText::isHidden(*ts, j - 1)) {
+            j = hiddenStretchEdge(ts, p, j - 1, false);
+        } else {
+            break;
+        }
+    }
+    return j;
+}
+
+// The position where the shown character after i begins, walked forward the same way; the
+// text's length when there is none.
+static int shownAfter(const TextStorage *ts, int i, QList<Range> *hiddenEnds = nullptr)
+{
+    const int len = ts->length();
+    int j = i;
+    while (j < len) {
+        const ParagraphAt p(ts, j);
+        if (p.hidden(ts)) {
+            if (hiddenEnds && p.end > p.contentsEnd)
+                hiddenEnds->append(Range::fromBounds(p.contentsEnd, p.end));
+            j = p.end;
+        } else if (j < p.contentsEnd && HiddenText::isHidden(*ts, j)) {
+            j = hiddenStretchEdge(ts, p, j, true);
+        } else {
+            break;
+        }
+    }
+    return j;
+}
+
+static int previousShownCharacter(const TextStorage *ts, int i)
+{
+    const int j = shownBefore(ts, i);
+    if (j == 0)
+        return HiddenText::shownPosition(*ts, 0, true);
+    return HiddenText::shownPosition(*ts, previousCharacter(ts->string(), j), false);
+}
+
+static int nextShownCharacter(const TextStorage *ts, int i)
+{
+    const int j = shownAfter(ts, i);
+    if (j >= ts->length())
+        return HiddenText::shownPosition(*ts, ts->length(), false);
+    return HiddenText::shownPosition(*ts, nextCharacter(ts->string(), j), true);
+}
+
 static int previousWordStart(const QString &s, int i)
 {
     QTextBoundaryFinder f(QTextBoundaryFinder::Word, s);
@@ -314,15 +393,46 @@ void TextView::deleteBackward()
     }
     if (sel.location == 0)
         return;
+    // The shown character before the caret goes, hidden text before it stays; when it is a
+    // paragraph's end, so do the ends of the hidden paragraphs between it and the caret, so that
+    // the paragraphs around them join.
+    QList<Range> hiddenEnds;
+    const int to = shownBefore(ts, sel.location, &hiddenEnds);
+    if (to == 0)
+        return;
     // Backspace takes one code point back (an accent typed after its letter goes alone).
-    int from = sel.location - 1;
+    int from = to - 1;
     const QChar c = ts->characterAt(from);
     const QChar before = ts->characterAt(from - 1);
     if (from > 0 && c.isLowSurrogate() && before.isHighSurrogate())
         --from;
     else if (c == QLatin1Char('\n') && from > 0 && before == QLatin1Char('\r'))
         --from;
-    deleteRange(Range::fromBounds(from, sel.location), EditKind::DeleteBackward);
+    if (!AttributedString::isParagraphSeparator(c))
+        hiddenEnds.clear();
+    hiddenEnds.prepend(Range::fromBounds(from, to));
+    deleteRanges(hiddenEnds, EditKind::DeleteBackward);
+}
+
+void TextView::deleteRanges(const QList<Range> &ranges, EditKind kind)
+{
+    // The last first, so that the earlier ones keep their place; one undo step for all.
+    UndoManager *um = ranges.size() > 1 && m_allowsUndo ? undoManager() : nullptr;
+    if (um)
+        um->beginUndoGrouping();
+    std::vector<Range> order(ranges.begin(), ranges.end());
+    std::sort(order.begin(), order.end(), [](Range a, Range b) { return a.location > b.location; });
+    for (const Range &r : order)
+        deleteRange(r, kind);
+    if (um)
+        um->endUndoGrouping();
+    // The caret left where nothing is shown goes back to where something is.
+    const int at = m_group->selectionActive();
+    if (m_group->selectedRange().length == 0 && textStorage()) {
+        const int shown = HiddenText::shownPosition(*textStorage(), at, false);
+        if (shown != at)
+            setSelection(shown, shown, false);
+    }
 }
 
 void TextView::deleteForward()
@@ -335,9 +445,17 @@ void TextView::deleteForward()
         deleteRange(sel, EditKind::DeleteForward);
         return;
     }
-    if (sel.location >= ts->length())
+    // The shown character after the caret goes, hidden text before it stays; when it is a
+    // paragraph's end, so do the ends of the hidden paragraphs right after it.
+    const int from = shownAfter(ts, sel.location);
+    if (from >= ts->length())
         return;
-    deleteRange(Range::fromBounds(sel.location, nextCharacter(ts->string(), sel.location)), EditKind::DeleteForward);
+    const int to = nextCharacter(ts->string(), from);
+    QList<Range> ranges;
+    if (AttributedString::isParagraphSeparator(ts->characterAt(from)))
+        shownAfter(ts, to, &ranges);
+    ranges.prepend(Range::fromBounds(from, to));
+    deleteRanges(ranges, EditKind::DeleteForward);
 }
 
 void TextView::deleteWordBackward()
@@ -579,21 +697,21 @@ int TextView::movedIndex(Movement movement, int from, bool extending)
     const int len = int(s.size());
     switch (movement) {
     case Movement::Left:
-        return previousCharacter(s, from);
+        return previousShownCharacter(ts, from);
     case Movement::Right:
-        return nextCharacter(s, from);
+        return nextShownCharacter(ts, from);
     case Movement::WordLeft:
-        return previousWordStart(s, from);
+        return HiddenText::shownPosition(*ts, previousWordStart(s, from), false);
     case Movement::WordRight:
-        return nextWordEnd(s, from);
+        return HiddenText::shownPosition(*ts, nextWordEnd(s, from), true);
     case Movement::Up:
-        return verticalMove(from, -1);
+        return HiddenText::shownPosition(*ts, verticalMove(from, -1), false);
     case Movement::Down:
-        return verticalMove(from, +1);
+        return HiddenText::shownPosition(*ts, verticalMove(from, +1), true);
     case Movement::PageUp:
-        return pageMove(from, -1);
+        return HiddenText::shownPosition(*ts, pageMove(from, -1), false);
     case Movement::PageDown:
-        return pageMove(from, +1);
+        return HiddenText::shownPosition(*ts, pageMove(from, +1), true);
     case Movement::DocumentStart:
         return 0;
     case Movement::DocumentEnd:
@@ -705,7 +823,7 @@ int TextView::characterIndexForPoint(QPointF point) const
         return 0;
     const int idx = lm->insertionIndexForPoint(point, m_container.get());
     if (idx >= 0)
-        return idx;
+        return textStorage() ? HiddenText::shownPosition(*textStorage(), idx, false) : idx;
     const Range r = lm->glyphRangeForTextContainer(m_container.get());
     return std::clamp(r.location, 0, m_group ? m_group->textLength() : 0);
 }

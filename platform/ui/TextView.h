@@ -210,6 +210,9 @@ protected:
 
 private:
     void setSelection(int anchor, int active, bool userMove);
+    // Deletes ranges of the text (apart from one another, in any order) as one step; a caret
+    // left inside hidden text goes back to where something is shown.
+    void deleteRanges(const QList<Range> &ranges, EditKind kind);
     void replaceAsTyping(Range range, const QString &text);
     void deleteRange(Range range, EditKind kind);
     int movedIndex(Movement movement, int from, bool extending);

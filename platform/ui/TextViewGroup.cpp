@@ -45,27 +45,48 @@ bool carriesAny(const Attributes &a, const QStringList &keys)
 }
 
 // The attributes typing takes at a selection: those of the character before the caret in its
-// paragraph, else of the one after it (of the first selected character for a selection). A
-// character that carries one of the keys never continued (a mark that makes it an object of
-// its own: a note call, a field, a list marker) lends nothing: the nearest character of the
-// paragraph without them does, before the caret first; without any, its attributes less those
-// keys and the raised baseline that such a mark carries.
+// paragraph, else of the one after it (of the first selected character for a selection).
+// Hidden text is passed over (the shown character beyond it gives them), and typing never
+// makes hidden text. A character that carries one of the keys never continued (a mark that
+// makes it an object of its own: a note call, a field, a list marker) lends nothing: the
+// nearest character of the paragraph without them does, before the caret first; without any,
+// its attributes less those keys and the raised baseline that such a mark carries.
 Attributes attributesForTyping(const TextStorage *ts, Range sel, const Attributes &current, const QStringList &notContinued)
 {
     const int len = ts->length();
     if (len == 0)
         return current;
+    // The start or end of the hidden text at i within its paragraph (whose end counts as
+    // shown), -1 when i is not hidden.
+    auto hiddenRun = [ts](int i, bool forward) {
+        Range r;
+        if (AttributedString::isParagraphSeparator(ts->characterAt(i)) || !ts->attribute(Attr::Hidden, i, &r).toBool())
+            return -1;
+        int k = i;
+        if (forward)
+            while (k < r.end() && !AttributedString::isParagraphSeparator(ts->characterAt(k)))
+                ++k;
+        else
+            while (k > r.location && !AttributedString::isParagraphSeparator(ts->characterAt(k - 1)))
+                --k;
+        return k;
+    };
     int i;
     if (sel.length > 0) {
         i = sel.location;
     } else {
-        const int c = sel.location;
+        int c = std::min(sel.location, len);
+        for (int k; c > 0 && (k = hiddenRun(c - 1, false)) >= 0;)
+            c = k;
+        int after = std::min(sel.location, len);
+        for (int k; after < len && (k = hiddenRun(after, true)) >= 0;)
+            after = k;
         if (c > 0 && !AttributedString::isParagraphSeparator(ts->characterAt(c - 1)))
             i = c - 1;
-        else if (c < len)
-            i = c;
+        else if (after < len)
+            i = after;
         else
-            i = c - 1;
+            i = std::min(sel.location, len) - 1;
     }
     i = std::clamp(i, 0, len - 1);
     Attributes a = ts->attributes(i);
@@ -106,7 +127,7 @@ Attributes attributesForTyping(const TextStorage *ts, Range sel, const Attribute
             a = a.without(Attr::BaselineOffset).without(Attr::Superscript);
         }
     }
-    return a.without(Attr::Attachment);
+    return a.without(Attr::Attachment).without(Attr::Hidden);
 }
 }  // namespace
 
@@ -228,7 +249,7 @@ int TextViewGroup::selectionActive() const { return std::clamp(m_active, 0, text
 
 void TextViewGroup::setTypingAttributes(const Attributes &attributes)
 {
-    m_typing = attributes.without(Attr::Attachment);
+    m_typing = attributes.without(Attr::Attachment).without(Attr::Hidden);
 }
 
 void TextViewGroup::forgetGoalX() { m_goalX = std::nan(""); }

@@ -1,8 +1,9 @@
 // kestrane: the conversion service. Started by the app, one process per connection,
 // with no arguments; requests arrive as frames on standard input and answers leave
 // as frames on standard output (service/README.md). It exits when its input ends,
-// once every request has been answered, or at once on SIGTERM, SIGINT or SIGHUP,
-// ending any LibreOffice still running. At start it removes the work folders that
+// once every request has been answered, or at once on SIGTERM, SIGINT or SIGHUP, or
+// when nobody reads its answers any more (the app closed its end or died), ending
+// any LibreOffice still running. At start it removes the work folders that
 // services which died left behind.
 #include "service/ConversionLibreOffice.h"
 #include "service/Convertisseur.h"
@@ -72,15 +73,32 @@ int main(int argc, char **argv)
         return convertirEnDocx(octets, nom, reglages);
     });
 
-    std::thread([&convertisseur, fin] {
+    // Ends the service at once: the conversion under way is stopped with its
+    // LibreOffice's whole group and its work folder removed; requests not yet
+    // answered get no answer.
+    const auto finir = [&convertisseur](int statut) {
+        abandon = true;
+        convertisseur.abandonner();
+        ::_exit(statut);
+    };
+    std::thread([finir, fin] {
         int signal = 0;
         while (::sigwait(&fin, &signal) != 0) {
         }
-        abandon = true;
-        convertisseur.abandonner();
-        ::_exit(128 + signal);
+        finir(128 + signal);
+    }).detach();
+    // A client that is gone (killed, or crashed) reads no answer: its conversions are
+    // not carried on for nobody. Ends as if by SIGPIPE.
+    std::thread([finir, sortie] {
+        if (Delegue::attendreDepartClient(sortie))
+            finir(128 + SIGPIPE);
     }).detach();
 
     const Delegue::Fin resultat = Delegue::servir(entree, sortie, convertisseur);
+    // An end asked for meanwhile (a signal, or the client gone) stops the conversion, which lets
+    // the requests run out: the thread that asked ends the service with its own status.
+    if (abandon)
+        for (;;)
+            ::pause();
     ::_exit(resultat == Delegue::Fin::Fermee ? 0 : 2);
 }

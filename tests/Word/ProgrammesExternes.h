@@ -4,6 +4,7 @@
 // need one skip when it is missing, and when SansAutresProgrammes is set in the
 // environment (the round-trip property test runs the other tests so, to gather their
 // packages at a cost that does not hang on other programs).
+#include "common/LibreOffice.h"
 #include "common/TestSupport.h"
 
 #include "platform/text/AttributedString.h"
@@ -46,46 +47,16 @@ inline QString soffice()
 {
     if (!autresProgrammesPermis())
         return QString();
-    for (const char *nom : {"soffice", "libreoffice"})
-        if (testsupport::haveProgram(QString::fromLatin1(nom)))
-            return QString::fromLatin1(nom);
-    return QString();
+    return testsupport::soffice();
 }
 
-// The -env argument that gives LibreOffice a private profile in `dossier`/profil.
-inline QString profilPrive(const QString &dossier)
-{
-    return QStringLiteral("-env:UserInstallation=")
-           + QUrl::fromLocalFile(dossier + QStringLiteral("/profil")).toString();
-}
-
-// Converts files with LibreOffice headless (private profile in `dossier`) to the
-// given filter, into `dossier`; returns the program's result.
+// Converts files with LibreOffice headless to the given filter, into `dossier`, with a private
+// profile there, once more when LibreOffice itself dies (common/LibreOffice.h); returns the
+// program's result.
 inline testsupport::ProcessResult convertir(const QString &dossier, const QStringList &fichiers, const QString &filtre,
                                             int delaiMs = 300000)
 {
-    QStringList args{profilPrive(dossier), QStringLiteral("--headless"), QStringLiteral("--convert-to"), filtre,
-                     QStringLiteral("--outdir"), dossier};
-    args += fichiers;
-    return testsupport::run(soffice(), args, delaiMs);
-}
-
-// The same, run once more when LibreOffice itself fails (a crash, or its stop after setting up
-// a new profile) and leaves none of the files it was to make.
-inline testsupport::ProcessResult convertirAvecReprise(const QString &dossier, const QStringList &fichiers,
-                                                       const QString &filtre, const QStringList &attendus,
-                                                       int delaiMs = 300000)
-{
-    testsupport::ProcessResult r = convertir(dossier, fichiers, filtre, delaiMs);
-    const auto tousLa = [&] {
-        for (const QString &f : attendus)
-            if (!QFile::exists(f))
-                return false;
-        return true;
-    };
-    if (r.exitCode != 0 || !tousLa())
-        r = convertir(dossier, fichiers, filtre, delaiMs);
-    return r;
+    return testsupport::convertirAvecLibreOffice(dossier, fichiers, filtre, delaiMs);
 }
 
 // Index of the first occurrence of a text in the body of what the reader made of

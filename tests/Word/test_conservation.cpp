@@ -528,7 +528,7 @@ TEST(Conservation, CopieOuverteParPythonDocxEtLibreOffice)
     if (programmes::soffice().isEmpty() || !testsupport::haveProgram(s("pdftotext")) || !testsupport::haveProgram(s("pdfinfo")))
         GTEST_SKIP() << "LibreOffice or poppler's tools are not available";
     const QString pdf = dir.filePath(s("copie.pdf"));
-    const auto r = programmes::convertirAvecReprise(dir.path(), {copie}, s("pdf"), {pdf});
+    const auto r = programmes::convertir(dir.path(), {copie}, s("pdf"));
     ASSERT_TRUE(QFile::exists(pdf)) << r.err.toStdString();
     const QString t = QString::fromUtf8(testsupport::run(s("pdftotext"), {pdf, s("-")}, 60000).out);
     for (const char *m : {"Date : ", "Rappel : 1250 euros", "EncadreVML", "Vote en mars.", "Tete A", "Tete paysage", "Section C"})

@@ -1,6 +1,7 @@
 // The body the writer produces: paragraphs and their properties, runs, fields,
 // hyperlinks, tracked changes, comments and footnotes.
 #include "EcrivainTestSupport.h"
+#include "common/TestSupport.h"
 
 #include "Word/lecteur/LecteurDocx.h"
 #include "Word/modele/AttributsVL.h"
@@ -195,19 +196,23 @@ TEST(EcrivainCorps, LiensHypertexte)
 
 TEST(EcrivainCorps, UnLienLongRepeteNeFaitQuUneRelation)
 {
-    // A thousand links to one target of 50 000 characters, each between plain words:
+    // A thousand links to one target of 100 000 characters, each between plain words:
     // the relationships part holds the target once, and the package reads back with
-    // every link (a relationship per link would make a 50 MB part, past what a
-    // reader takes in).
-    const QUrl url(s("https://exemple.fr/") + QString(50000, QLatin1Char('a')));
+    // every link (a relationship per link would make a 100 MB part, past what a
+    // reader takes in). While it writes, the writer holds the target once too, not once
+    // per run (200 MB here).
+    const QUrl url(s("https://exemple.fr/") + QString(100000, QLatin1Char('a')));
     MutableAttributedString t;
     for (int i = 0; i < 1000; ++i) {
         t.append(s("l"), base().with(Attr::Link, url));
         t.append(s(" "), base());
     }
+    const qint64 avant = testsupport::peakMemoryKiB();
+    EcrivainDocx::ecrire(documentAvec(t));
+    EXPECT_LT(testsupport::peakMemoryKiB() - avant, 48 * 1024);
     Paquet p(documentAvec(t));
     EXPECT_EQ(tous(corps(p), "//w:hyperlink").size(), 1000u);
-    EXPECT_LT(p.brut(s("word/_rels/document.xml.rels")).size(), 51000);
+    EXPECT_LT(p.brut(s("word/_rels/document.xml.rels")).size(), 101000);
     const DocumentTexte relu = LecteurDocx::lireOctets(p.octets);
     EXPECT_EQ(relu.corps.attribute(Attr::Link, 0).toUrl(), url);
     EXPECT_EQ(relu.corps.attribute(Attr::Link, 2 * 999).toUrl(), url);

@@ -230,10 +230,7 @@ TEST(EcrivainExterieur, OuvertParLibreOffice)
     QTemporaryDir dir;
     const QString chemin = dir.filePath(s("riche.docx"));
     collecte::ecrireFichier(documentRiche(), chemin);
-    const auto r = testsupport::run(office,
-                                    {programmes::profilPrive(dir.path()), s("--headless"), s("--norestore"),
-                                     s("--convert-to"), s("pdf"), s("--outdir"), dir.path(), chemin},
-                                    180000);
+    const auto r = programmes::convertir(dir.path(), {chemin}, s("pdf"), 180000);
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QString pdf = dir.filePath(s("riche.pdf"));
     ASSERT_TRUE(QFile::exists(pdf)) << r.out.toStdString() << r.err.toStdString();
@@ -344,11 +341,7 @@ TEST(EcrivainExterieur, AutresDocumentsOuverts)
     const QString office = soffice();
     if (office.isEmpty() || !testsupport::haveProgram(s("pdftotext")))
         GTEST_SKIP() << "LibreOffice or pdftotext is not available";
-    const auto r = testsupport::run(office,
-                                    QStringList{programmes::profilPrive(dir.path()), s("--headless"), s("--norestore"),
-                                                s("--convert-to"), s("pdf"), s("--outdir"), dir.path()}
-                                        + chemins,
-                                    300000);
+    const auto r = programmes::convertir(dir.path(), chemins, s("pdf"), 300000);
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     for (const auto &d : docs) {
         const QString pdf = dir.filePath(d.nom + s(".pdf"));
@@ -403,10 +396,7 @@ TEST(EcrivainExterieur, LectureEcritureLectureDeFichiersEtrangers)
         const QString html = dir.filePath(s("lo.html"));
         testsupport::writeFile(html, "<html><body><h1>Titre</h1><p>Texte <b>gras</b> et <i>italique</i>.</p>"
                                      "<p style=\"text-align:center\">Centr\xC3\xA9</p></body></html>");
-        const auto r = testsupport::run(office,
-                                        {programmes::profilPrive(dir.path()), s("--headless"), s("--norestore"),
-                                         s("--convert-to"), s("docx:MS Word 2007 XML"), s("--outdir"), dir.path(), html},
-                                        180000);
+        const auto r = programmes::convertir(dir.path(), {html}, s("docx:MS Word 2007 XML"), 180000);
         if (r.exitCode == 0 && QFile::exists(dir.filePath(s("lo.docx"))))
             sources << dir.filePath(s("lo.docx"));
     }

@@ -419,7 +419,7 @@ TEST(EcrivainObjets, ImageNonEnregistrableSignalee)
         ADD_FAILURE() << "an undecodable picture was dropped without a word";
     } catch (const ErreurWord &e) {
         EXPECT_EQ(e.domaine, QStringLiteral("Docx"));
-        EXPECT_EQ(e.code, CodeImageNonEnregistrable);
+        EXPECT_TRUE(e.est(CodeDocx::ImageNonEnregistrable)) << e.what();
         EXPECT_EQ(e.description, QStringLiteral("une image du document ne peut pas être enregistrée : son format "
                                                 "n’est pas reconnu"));
     }

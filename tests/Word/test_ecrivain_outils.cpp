@@ -4,6 +4,8 @@
 
 #include "Word/modele/AttributsVL.h"
 
+#include <QSet>
+
 #include <cmath>
 #include <limits>
 
@@ -81,11 +83,18 @@ TEST(EcrivainOutils, CouleursHexadecimales)
     EXPECT_EQ(hexa(QColor::fromHsvF(0, 1, 1)), s("FF0000"));
     EXPECT_EQ(hexa(QColor()), std::nullopt);
     EXPECT_EQ(hexa(std::optional<QColor>()), std::nullopt);
-    // The highlight palette names its eight colours in order, all distinct.
+    // The highlight palette names its sixteen colours in order, all distinct, each the
+    // colour of its name.
     const auto &p = surlignages();
-    ASSERT_EQ(p.size(), 8u);
-    EXPECT_EQ(p[0].second, s("yellow"));
-    EXPECT_EQ(p[7].second, s("darkGray"));
+    ASSERT_EQ(p.size(), 16u);
+    EXPECT_EQ(p[0], std::make_pair(s("FFFF00"), s("yellow")));
+    EXPECT_EQ(p[7], std::make_pair(s("808080"), s("darkGray")));
+    EXPECT_EQ(p[10], std::make_pair(s("000080"), s("darkBlue")));
+    EXPECT_EQ(p[15], std::make_pair(s("808000"), s("darkYellow")));
+    QSet<QString> couleurs;
+    for (const auto &e : p)
+        couleurs.insert(e.first);
+    EXPECT_EQ(couleurs.size(), 16);
 }
 
 TEST(EcrivainOutils, DecoupageEnParagraphes)
@@ -177,7 +186,56 @@ TEST(EcrivainOutils, ProprietesDeTexte)
         {"fond transparent", police("Calibri", 11).with(Attr::BackgroundColor, QColor(1, 2, 3, 0)), baseCalibri(),
          QString()},
         {"souligné double", police("Calibri", 11).with(Attr::UnderlineStyle, Underline::Double), baseCalibri(),
-         s("<w:rPr><w:u w:val=\"single\"/></w:rPr>")},
+         s("<w:rPr><w:u w:val=\"double\"/></w:rPr>")},
+        {"souligné ondulé épais", police("Calibri", 11).with(Attr::UnderlineStyle, Underline::Thick | Underline::PatternWave),
+         baseCalibri(), s("<w:rPr><w:u w:val=\"wavyHeavy\"/></w:rPr>")},
+        {"souligné par mots", police("Calibri", 11).with(Attr::UnderlineStyle, Underline::Single | Underline::ByWord),
+         baseCalibri(), s("<w:rPr><w:u w:val=\"words\"/></w:rPr>")},
+        {"souligné en pointillé rouge",
+         police("Calibri", 11).with(Attr::UnderlineStyle, Underline::Single | Underline::PatternDot)
+             .with(Attr::UnderlineColor, QColor(255, 0, 0)),
+         baseCalibri(), s("<w:rPr><w:u w:val=\"dotted\" w:color=\"FF0000\"/></w:rPr>")},
+        {"barré double", police("Calibri", 11).with(Attr::StrikethroughStyle, Underline::Double), baseCalibri(),
+         s("<w:rPr><w:dstrike/></w:rPr>")},
+        {"petites capitales", police("Calibri", 11).with(Attr::SmallCaps, true), baseCalibri(),
+         s("<w:rPr><w:smallCaps/></w:rPr>")},
+        {"espacement", police("Calibri", 11).with(Attr::Kern, 3.4), baseCalibri(), s("<w:rPr><w:spacing w:val=\"68\"/></w:rPr>")},
+        {"masqué", police("Calibri", 11).with(Attr::Hidden, true), baseCalibri(), s("<w:rPr><w:vanish/></w:rPr>")},
+        // A raise by a set distance is no superscript; with one, it is taken from the offset first.
+        {"texte élevé", police("Calibri", 11).with(Attr::BaselineOffset, 3.5).with(AttributsVL::decalage(), 3.5),
+         baseCalibri(), s("<w:rPr><w:position w:val=\"7\"/></w:rPr>")},
+        {"exposant élevé",
+         police("Calibri", 7.8).with(Attr::BaselineOffset, 5.96).with(AttributsVL::decalage(), 2.0), baseCalibri(),
+         s("<w:rPr><w:position w:val=\"4\"/><w:sz w:val=\"24\"/><w:szCs w:val=\"24\"/>"
+           "<w:vertAlign w:val=\"superscript\"/></w:rPr>")},
+        // Kept effects are written only when they are elements the reader keeps.
+        {"effets étrangers", police("Calibri", 11).with(AttributsVL::effetsGardes(), s("</w:rPr><w:r><w:t>x</w:t>")),
+         baseCalibri(), QString()},
+        {"effet et autre élément", police("Calibri", 11).with(AttributsVL::effetsGardes(), s("<w:em w:val=\"dot\"/><w:b/>")),
+         baseCalibri(), QString()},
+        {"valeur non échappée", police("Calibri", 11).with(AttributsVL::effetsGardes(), s("<w:em w:val=\"a&b\"/>")),
+         baseCalibri(), QString()},
+        {"attribut sans valeur", police("Calibri", 11).with(AttributsVL::effetsGardes(), s("<w:shadow w:val/>")),
+         baseCalibri(), QString()},
+        {"valeur échappée", police("Calibri", 11).with(AttributsVL::effetsGardes(), s("<w:em w:val=\"a&amp;b\"/>")),
+         baseCalibri(), s("<w:rPr><w:em w:val=\"a&amp;b\"/></w:rPr>")},
+        // Every kind together, in the order of the schema; the effects kept around the rest.
+        {"tout ensemble",
+         police("Calibri", 11, true)
+             .with(Attr::SmallCaps, true)
+             .with(Attr::StrikethroughStyle, Underline::Double)
+             .with(AttributsVL::effetsGardes(), s("<w:outline/><w:shadow w:val=\"1\"/><w:em w:val=\"dot\"/>"))
+             .with(Attr::Hidden, true)
+             .with(Attr::ForegroundColor, QColor(0, 0, 255))
+             .with(Attr::Kern, -0.85)
+             .with(Attr::BaselineOffset, -4.0)
+             .with(AttributsVL::decalage(), -4.0)
+             .with(Attr::BackgroundColor, QColor(0, 0, 128))
+             .with(Attr::UnderlineStyle, Underline::Double | Underline::PatternWave),
+         baseCalibri(),
+         s("<w:rPr><w:b/><w:bCs/><w:smallCaps/><w:dstrike/><w:outline/><w:shadow w:val=\"1\"/><w:vanish/>"
+           "<w:color w:val=\"0000FF\"/><w:spacing w:val=\"-17\"/><w:position w:val=\"-8\"/>"
+           "<w:highlight w:val=\"darkBlue\"/><w:u w:val=\"wavyDouble\"/><w:em w:val=\"dot\"/></w:rPr>")},
         {"barré", police("Calibri", 11).with(Attr::StrikethroughStyle, Underline::Single), baseCalibri(),
          s("<w:rPr><w:strike/></w:rPr>")},
         {"sans police", Attributes(), baseCalibri(), QString()},

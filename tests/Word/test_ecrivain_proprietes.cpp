@@ -237,7 +237,7 @@ TEST(EcrivainProprietes, ChaquePaquetDesTestsGardeSonTexteEtSeReecritALidentique
             b = EcrivainDocx::ecrire(lu, momentFixe());
         } catch (const ErreurWord &e) {
             // Only a picture that cannot be stored stops the writer.
-            EXPECT_EQ(e.code, EcrivainDocx::CodeImageNonEnregistrable) << e.what();
+            EXPECT_TRUE(e.est(CodeDocx::ImageNonEnregistrable)) << e.what();
             continue;
         }
         const DocumentTexte relu = LecteurDocx::lireOctets(b);

@@ -212,7 +212,9 @@ TEST(EcrivainRelecture, LignesPlusCourtesQueLaGrille)
         const auto bloc = r.relu.corps.attribute(Attr::ParagraphStyle, 0).paragraphStyle().textBlocks.value(0);
         const auto cellule = std::dynamic_pointer_cast<TextTableBlock>(bloc);
         ASSERT_TRUE(cellule);
-        EXPECT_EQ(cellule->table()->width(TextBlock::Margin, TextBlock::MinX), c.centre ? 75.0 : 0.0);
+        // A table that is not centred keeps its place: its first cell's text at the margin,
+        // the cell's left margin hanging before it.
+        EXPECT_EQ(cellule->table()->width(TextBlock::Margin, TextBlock::MinX), c.centre ? 75.0 : -5.4);
     }
 }
 

@@ -3,7 +3,9 @@
 // section breaks after a table.
 #include "EcrivainConstructionTest.h"
 #include "EcrivainTestSupport.h"
+#include "FixturesDocx.h"
 
+#include "Word/lecteur/LecteurDocx.h"
 #include "Word/modele/FinSection.h"
 
 using namespace ecrivaintest;
@@ -75,7 +77,8 @@ TEST(EcrivainTableaux, DeuxSurDeuxBordureUniforme)
     Paquet p(documentAvec(s));
     const auto tbl = premierTableau(p);
     ASSERT_TRUE(tbl);
-    EXPECT_EQ(largeursGrille(tbl), (std::vector<std::string>{"2270", "2270"}));
+    // 100 pt of text, 5 pt of padding and 0.5 pt of border on each side.
+    EXPECT_EQ(largeursGrille(tbl), (std::vector<std::string>{"2220", "2220"}));
     EXPECT_EQ(xmlDe(tbl.child("w:tblPr")),
               "<w:tblPr><w:tblStyle w:val=\"TableGrid\"/><w:tblW w:w=\"0\" w:type=\"auto\"/>"
               "<w:tblInd w:w=\"100\" w:type=\"dxa\"/><w:tblBorders>"
@@ -94,7 +97,7 @@ TEST(EcrivainTableaux, DeuxSurDeuxBordureUniforme)
     // top's 5 pt as well).
     const auto tc = un(tbl, "w:tr/w:tc");
     EXPECT_EQ(xmlDe(tc.child("w:tcPr")),
-              "<w:tcPr><w:tcW w:w=\"2270\" w:type=\"dxa\"/><w:tcMar><w:top w:w=\"100\" w:type=\"dxa\"/>"
+              "<w:tcPr><w:tcW w:w=\"2220\" w:type=\"dxa\"/><w:tcMar><w:top w:w=\"100\" w:type=\"dxa\"/>"
               "<w:bottom w:w=\"100\" w:type=\"dxa\"/></w:tcMar></w:tcPr>");
     // The paragraph after the table is an ordinary paragraph.
     const auto corps = un(p.xml(QStringLiteral("word/document.xml")), "//w:body");
@@ -135,12 +138,12 @@ TEST(EcrivainTableaux, LargeursDUneCelluleSurPlusieursColonnes)
     };
     for (const Cas c : {Cas{400, "3000"}, Cas{120, "360"}}) {
         // Row 0: one cell over three columns with a width of `total` (padding 0,
-        // no border: + 0.5); row 1: column 1 has a known width of 100.
+        // no border); row 1: column 1 has a known width of 100.
         const auto t = tableau(3);
         auto large = cellule(t, 0, 0, 1, 3);
-        large->setContentWidth(c.total - 0.5);
+        large->setContentWidth(c.total);
         auto connue = cellule(t, 1, 1);
-        connue->setContentWidth(99.5);
+        connue->setContentWidth(100);
         MutableAttributedString s;
         ajouterDansCellules(s, {large}, QStringLiteral("large"));
         ajouterDansCellules(s, {connue}, QStringLiteral("connue"));
@@ -166,7 +169,7 @@ TEST(EcrivainTableaux, FusionVerticaleEtCellulesDeRemplissage)
 {
     const auto t = tableau(3);
     auto haute = cellule(t, 0, 0, 2, 1);
-    haute->setContentWidth(79.5); // 80 pt
+    haute->setContentWidth(80);
     MutableAttributedString s;
     ajouterDansCellules(s, {haute}, QStringLiteral("haute"));
     ajouterDansCellules(s, {cellule(t, 0, 1, 1, 2)}, QStringLiteral("B1"));
@@ -282,7 +285,7 @@ TEST(EcrivainTableaux, LargeurDUneCaseSelonSesColonnesEcrites)
     ajouterDansCellules(s, {cellule(t, 0, 1, 1, 2)}, QStringLiteral("b"));
     for (int k = 0; k < 3; ++k) {
         auto c = cellule(t, 1, k);
-        c->setContentWidth(451.3 / 3 - 0.5);
+        c->setContentWidth(451.3 / 3);
         ajouterDansCellules(s, {c}, QStringLiteral("x"));
     }
     Paquet p(documentAvec(s));
@@ -299,8 +302,8 @@ TEST(EcrivainTableaux, CentreOuDecale)
         bool centre;
         const char *indent;
     };
-    // Two columns of 100 + 5 + 5 + 0.5 pt: W = 221, free width 451.3 - 221 = 230.3, half 115.15.
-    for (const Cas c : {Cas{115.15, true, ""}, Cas{114, true, ""}, Cas{113, false, "2360"}, Cas{0, false, "100"},
+    // Two columns of 100 + 5 + 5 pt: W = 220, free width 451.3 - 220 = 231.3, half 115.65.
+    for (const Cas c : {Cas{115.65, true, ""}, Cas{114.5, true, ""}, Cas{113, false, "2360"}, Cas{0, false, "100"},
                         Cas{0.4, false, "108"}}) {
         const auto t = tableau(2);
         t->setWidth(c.marge, TextBlock::Absolute, TextBlock::Margin, TextBlock::MinX);
@@ -456,4 +459,53 @@ TEST(EcrivainTableaux, ImbricationTresProfondeBornee)
     EXPECT_NE(doc.find("tout au fond"), std::string::npos);
     EXPECT_NE(doc.find("après"), std::string::npos);
     EXPECT_TRUE(p.xml(QStringLiteral("word/document.xml")).child("w:document"));
+}
+
+TEST(EcrivainTableaux, UnTableauLuGardeSaPlaceSesLargeursSonStyleEtSaLigneDEnTete)
+{
+    // A table as a generator without indent writes it: grid of 2 × 3 in, its style and look,
+    // a header row; the style defined in the document.
+    const QByteArray styles = fixtures::partie("styles", QStringLiteral(
+        R"(<w:style w:type="table" w:styleId="Quadrille"><w:name w:val="Quadrille"/>)"
+        R"(<w:tblStylePr w:type="firstRow"><w:rPr><w:b/></w:rPr><w:tcPr><w:shd w:val="clear" w:fill="4472C4"/></w:tcPr></w:tblStylePr></w:style>)"));
+    QString rangees;
+    for (int l = 0; l < 3; ++l)
+        rangees += QStringLiteral("<w:tr>%1<w:tc><w:tcPr><w:tcW w:w=\"4320\" w:type=\"dxa\"/></w:tcPr><w:p><w:r><w:t>a%2</w:t></w:r></w:p></w:tc>"
+                                  "<w:tc><w:tcPr><w:tcW w:w=\"4320\" w:type=\"dxa\"/></w:tcPr><w:p><w:r><w:t>b%2</w:t></w:r></w:p></w:tc></w:tr>")
+                       .arg(l == 0 ? QStringLiteral("<w:trPr><w:tblHeader/></w:trPr>") : QString())
+                       .arg(l);
+    const QString look = QStringLiteral(R"(<w:tblLook w:val="0420" w:firstRow="1" w:lastRow="0" w:firstColumn="0" w:lastColumn="0" w:noHBand="0" w:noVBand="1"/>)");
+    const DocumentTexte lu = fixtures::lire(
+        QStringLiteral(R"(<w:tbl><w:tblPr><w:tblStyle w:val="Quadrille"/><w:tblW w:w="0" w:type="auto"/>)") + look
+            + QStringLiteral(R"(</w:tblPr><w:tblGrid><w:gridCol w:w="4320"/><w:gridCol w:w="4320"/></w:tblGrid>)") + rangees
+            + QStringLiteral("</w:tbl><w:p/>"),
+        {{QStringLiteral("word/styles.xml"), styles}});
+
+    Paquet p(lu);
+    const auto tbl = premierTableau(p);
+    ASSERT_TRUE(tbl);
+    EXPECT_EQ(largeursGrille(tbl), (std::vector<std::string>{"4320", "4320"}));
+    for (const auto &tc : tous(tbl, "w:tr/w:tc"))
+        EXPECT_EQ(attr(tc.child("w:tcPr").child("w:tcW"), "w:w"), "4320");
+    // Not moved: its first cell's text stays at the margin.
+    const auto ind = tbl.child("w:tblPr").child("w:tblInd");
+    EXPECT_TRUE(!ind || attr(ind, "w:w") == "0") << xmlDe(ind);
+    EXPECT_EQ(attr(tbl.child("w:tblPr").child("w:tblStyle"), "w:val"), "Quadrille");
+    EXPECT_EQ(xmlDe(tbl.child("w:tblPr").child("w:tblLook")), look.toStdString());
+    // Its columns still fit their content, as the file named no fixed layout.
+    EXPECT_FALSE(tbl.child("w:tblPr").child("w:tblLayout"));
+    const auto lignes = tous(tbl, "w:tr");
+    ASSERT_EQ(lignes.size(), 3u);
+    EXPECT_TRUE(lignes[0].child("w:trPr").child("w:tblHeader"));
+    EXPECT_FALSE(lignes[1].child("w:trPr").child("w:tblHeader"));
+    // The style's definition in the saved styles, written as it was.
+    const auto style = un(p.xml(QStringLiteral("word/styles.xml")), "//w:style[@w:styleId='Quadrille']");
+    ASSERT_TRUE(style);
+    EXPECT_EQ(attr(un(style, "w:tblStylePr[@w:type='firstRow']/w:tcPr/w:shd"), "w:fill"), "4472C4");
+
+    // Read again and written again: the same package (apart from its dates).
+    const DocumentTexte relu = LecteurDocx::lireOctets(p.octets);
+    Paquet q(relu);
+    EXPECT_EQ(q.texte(QStringLiteral("word/document.xml")), p.texte(QStringLiteral("word/document.xml")));
+    EXPECT_EQ(q.texte(QStringLiteral("word/styles.xml")), p.texte(QStringLiteral("word/styles.xml")));
 }

@@ -11,6 +11,7 @@
 #include "Word/polices/Polices.h"
 #include "Word/polices/Symboles.h"
 #include "Word/modele/Revision.h"
+#include "Word/zip/Zip.h"
 
 #include <gtest/gtest.h>
 
@@ -47,14 +48,14 @@ ParagraphStyle style(const AttributedString &t, int i)
     return t.attribute(Attr::ParagraphStyle, i).paragraphStyle();
 }
 
-// Expects the read to fail with that domain and code; returns the description.
-QString erreur(const QByteArray &octets, const char *domaine, int code)
+// Expects the read to fail with that code; returns the description.
+template <typename Code>
+QString erreur(const QByteArray &octets, Code code)
 {
     try {
         LecteurDocx::lireOctets(octets);
     } catch (const ErreurWord &e) {
-        EXPECT_EQ(e.domaine, QString::fromLatin1(domaine));
-        EXPECT_EQ(e.code, code);
+        EXPECT_TRUE(e.est(code)) << e.what();
         return e.description;
     }
     ADD_FAILURE() << "no error";
@@ -76,17 +77,39 @@ QByteArray enUtf16(const QByteArray &utf8)
 
 // ---- Entry and package ------------------------------------------------------------
 
-TEST(LecteurDocx, UnusableMainDocumentIsTheDocxError)
+TEST(LecteurDocx, UnusableMainDocumentIsTheDocxErrorThatSaysWhy)
 {
     const Parties sansCorps{{QStringLiteral("word/styles.xml"), styles(QString())}};
-    EXPECT_EQ(erreur(paquet(sansCorps), "Docx", 1), QStringLiteral("pas de corps de document"));
-    EXPECT_EQ(erreur(paquet({{QStringLiteral("word/document.xml"), "pas du xml"}}), "Docx", 1),
-              QStringLiteral("pas de corps de document"));
+    EXPECT_EQ(erreur(paquet(sansCorps), CodeDocx::DocumentAbsent), QStringLiteral("pas de document Word dans l’archive"));
+    EXPECT_EQ(erreur(paquet({{QStringLiteral("word/document.xml"), "pas du xml"}}), CodeDocx::Illisible),
+              QStringLiteral("texte du document illisible"));
+    EXPECT_EQ(erreur(paquet({{QStringLiteral("word/document.xml"), "<w:document><w:body><w:p>"}}), CodeDocx::Illisible),
+              QStringLiteral("texte du document illisible"));
     EXPECT_EQ(erreur(paquet({{QStringLiteral("word/document.xml"), partie("document", QStringLiteral("<w:x/>"))}}),
-                     "Docx", 1),
+                     CodeDocx::PasDeCorps),
               QStringLiteral("pas de corps de document"));
-    EXPECT_EQ(erreur(paquet({{QStringLiteral("word/document.xml"), QByteArray()}}), "Docx", 1),
+    EXPECT_EQ(erreur(paquet({{QStringLiteral("word/document.xml"), QByteArray()}}), CodeDocx::PasDeCorps),
               QStringLiteral("pas de corps de document"));
+
+    // The main document's bytes as the archive holds them: inflated past the reader's
+    // bounds, or not inflating to what the archive says.
+    // (Repeated, the part is deflated.)
+    const QByteArray bon = paquet({{QStringLiteral("word/document.xml"), partie("document", QStringLiteral("<w:p/>").repeated(50))}});
+    const auto avecTailleDeclaree = [&](quint32 taille) {
+        // Every record of the entry (local header and central directory) declares that
+        // uncompressed size.
+        QByteArray o = bon;
+        for (const QByteArray signature : {QByteArray("PK\x03\x04", 4), QByteArray("PK\x01\x02", 4)}) {
+            const qsizetype i = o.indexOf(signature);
+            const qsizetype champ = i + (signature.at(2) == 3 ? 22 : 24);
+            for (int k = 0; k < 4; ++k)
+                o[champ + k] = char((taille >> (8 * k)) & 0xff);
+        }
+        return o;
+    };
+    EXPECT_EQ(erreur(avecTailleDeclaree(quint32(Zip::TailleMaxEntree + 1)), CodeDocx::TropVolumineux),
+              QStringLiteral("document trop volumineux une fois décompressé"));
+    EXPECT_EQ(erreur(avecTailleDeclaree(3), CodeDocx::Endommage), QStringLiteral("contenu de l’archive endommagé"));
 }
 
 TEST(LecteurDocx, UnusableMainDocumentWinsOverTheOtherParts)
@@ -102,12 +125,13 @@ TEST(LecteurDocx, UnusableMainDocumentWinsOverTheOtherParts)
         std::optional<QByteArray> document; // none: no main document at all
         qint64 analysees;
         qint64 refusees;
+        CodeDocx cause;
     } cas[] = {
-        {"absent", std::nullopt, 0, 0},
-        {"not XML", QByteArray("pas du xml"), 1, 0},
-        {"no body", partie("document", QStringLiteral("<w:x/>")), 1, 0},
-        {"empty", QByteArray(), 1, 0},
-        {"too many tags", tropDeBalises, 0, 1},
+        {"absent", std::nullopt, 0, 0, CodeDocx::DocumentAbsent},
+        {"not XML", QByteArray("pas du xml"), 1, 0, CodeDocx::Illisible},
+        {"no body", partie("document", QStringLiteral("<w:x/>")), 1, 0, CodeDocx::PasDeCorps},
+        {"empty", QByteArray(), 1, 0, CodeDocx::PasDeCorps},
+        {"too many tags", tropDeBalises, 0, 1, CodeDocx::TropVolumineux},
     };
     const QByteArray notes = partie("footnotes", QStringLiteral(R"(<w:footnote w:id="1"><w:p><w:r><w:t>n</w:t></w:r></w:p></w:footnote>)"));
     const Parties lisibles{
@@ -135,9 +159,7 @@ TEST(LecteurDocx, UnusableMainDocumentWinsOverTheOtherParts)
                 LecteurDocx::lireOctets(paquet(p), s);
                 ADD_FAILURE() << c.cas << ": no error";
             } catch (const ErreurWord &e) {
-                EXPECT_EQ(e.domaine, QStringLiteral("Docx")) << c.cas;
-                EXPECT_EQ(e.code, 1) << c.cas;
-                EXPECT_EQ(e.description, QStringLiteral("pas de corps de document")) << c.cas;
+                EXPECT_TRUE(e.est(c.cause)) << c.cas << ": " << e.what();
             }
             EXPECT_EQ(s.partiesAnalysees, c.analysees) << c.cas;
             EXPECT_EQ(s.partiesRefusees, c.refusees) << c.cas;
@@ -157,11 +179,11 @@ TEST(LecteurDocx, UnusableMainDocumentWinsOverTheOtherParts)
 
 TEST(LecteurDocx, ArchiveErrorsPassThrough)
 {
-    EXPECT_EQ(erreur(QByteArray("ceci n'est pas une archive"), "Zip", 1), QStringLiteral("pas un fichier zip"));
-    EXPECT_EQ(erreur(QByteArray(), "Zip", 1), QStringLiteral("pas un fichier zip"));
+    EXPECT_EQ(erreur(QByteArray("ceci n'est pas une archive"), CodeZip::PasUnZip), QStringLiteral("pas un fichier zip"));
+    EXPECT_EQ(erreur(QByteArray(), CodeZip::PasUnZip), QStringLiteral("pas un fichier zip"));
     // A truncated package: the end record is gone.
     const QByteArray entier = paquet({{QStringLiteral("word/document.xml"), document(QStringLiteral("<w:p/>"))}});
-    erreur(entier.left(entier.size() / 2), "Zip", 1);
+    EXPECT_EQ(erreur(entier.left(entier.size() / 2), CodeZip::Tronquee), QStringLiteral("archive tronquée"));
 
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -1188,8 +1210,7 @@ TEST(LecteurDocx, OversizedPartsAreUnreadable)
         LecteurDocx::lireOctets(octets, s);
         ADD_FAILURE() << "no error";
     } catch (const ErreurWord &e) {
-        EXPECT_EQ(e.domaine, QStringLiteral("Docx"));
-        EXPECT_EQ(e.code, 1);
+        EXPECT_TRUE(e.est(CodeDocx::TropVolumineux)) << e.what();
     }
     EXPECT_EQ(s.partiesRefusees, 1);
     EXPECT_EQ(s.partiesAnalysees, 0);

@@ -127,7 +127,7 @@ TEST_F(DocxDump, ReadErrorsGoToStderrWithExitTwo)
         {"vide.docx", QByteArray(), "Zip 1: pas un fichier zip\n"},
         {"texte.docx", QByteArray("bonjour"), "Zip 1: pas un fichier zip\n"},
         {"sans-corps.docx", fixtures::paquet({{QStringLiteral("word/styles.xml"), QByteArray("<a/>")}}),
-         "Docx 1: pas de corps de document\n"},
+         "Docx 3: pas de document Word dans l’archive\n"},
     };
     for (const Cas &c : cas) {
         const auto r = testsupport::run(outil(), {ecrire(c.nom, c.octets)}, 60000);

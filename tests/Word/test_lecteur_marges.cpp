@@ -2,6 +2,7 @@
 // sections (page format, columns, section ends) and header and footer parts.
 #include "FixturesDocx.h"
 
+#include "Word/ecrivain/EcrivainDocx.h"
 #include "Word/modele/AttributsVL.h"
 #include "Word/modele/FinSection.h"
 #include "Word/lecteur/LecteurDocx.h"
@@ -117,13 +118,64 @@ TEST(LecteurMarges, PageFormatFromTheFirstSection)
     EXPECT_EQ(e.format.marges, EdgeInsets(36, 72, 72, 72));
     EXPECT_EQ(e.format.distanceEntete, 36.0);
 
-    // Hostile sizes are brought into range.
-    const DocumentTexte h = lire(p("a") + QStringLiteral(R"(<w:sectPr><w:pgSz w:w="1e300" w:h="-5"/><w:pgMar w:left="1e200"/></w:sectPr>)"));
-    EXPECT_EQ(h.format.taille, QSizeF(1584, 36));
-    EXPECT_EQ(h.format.marges.left, 1584.0);
+    EXPECT_TRUE(d.remarques.isEmpty());
 
     // No section at all: the defaults.
     EXPECT_EQ(lire(p("a")).format, FormatPage::a4());
+}
+
+TEST(LecteurMarges, AnImpossiblePageIsMadeOneTheTextFitsOn)
+{
+    // A page without height, margins wider than the page, header and footer further from
+    // the edges than the page is high: each is made consistent with the rest, said in a
+    // remark, and written back so.
+    const QString taille = QStringLiteral("taille de page impossible : page au format A4");
+    const QString marges = QStringLiteral("marges plus grandes que la page : marges réduites");
+    const QSizeF a4(595.3, 841.9);
+    struct Cas {
+        const char *nom;
+        const char *sectPr;
+        QSizeF taille;
+        EdgeInsets marges;
+        double entete, pied;
+        QStringList remarques;
+    };
+    const double k = (595.3 - 72) / (1584 + 72); // both side margins reduced in proportion
+    const Cas cas[] = {
+        {"no height", R"(<w:pgSz w:w="12240" w:h="0"/><w:pgMar w:top="1440" w:left="1440" w:bottom="1440" w:right="1440"/>)",
+         a4, EdgeInsets(72, 72, 72, 72), 36, 36, {taille}},
+        {"a side under half an inch", R"(<w:pgSz w:w="700" w:h="15840"/>)", a4, EdgeInsets(72, 72, 72, 72), 36, 36, {taille}},
+        {"margins wider than the page", R"(<w:pgSz w:w="2880" w:h="2880"/><w:pgMar w:top="1440" w:left="4000" w:bottom="1440" w:right="1440" w:header="0" w:footer="0"/>)",
+         QSizeF(144, 144), EdgeInsets(36, 72 * 4000.0 / 5440, 36, 72 * 1440.0 / 5440), 0, 0, {marges}},
+        {"hostile numbers", R"(<w:pgSz w:w="1e300" w:h="-5"/><w:pgMar w:left="1e200"/>)",
+         a4, EdgeInsets(72, 1584 * k, 72, 72 * k), 36, 36, {taille, marges}},
+        {"header and footer past the page", R"(<w:pgSz w:w="12240" w:h="15840"/><w:pgMar w:header="20000" w:footer="20000"/>)",
+         QSizeF(612, 792), EdgeInsets(72, 72, 72, 72), 360, 360, {marges}},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        const DocumentTexte d = lire(p("a") + QStringLiteral("<w:sectPr>") + QString::fromUtf8(c.sectPr) + QStringLiteral("</w:sectPr>"));
+        EXPECT_EQ(d.format.taille, c.taille);
+        EXPECT_NEAR(d.format.marges.top, c.marges.top, 1e-9);
+        EXPECT_NEAR(d.format.marges.left, c.marges.left, 1e-9);
+        EXPECT_NEAR(d.format.marges.bottom, c.marges.bottom, 1e-9);
+        EXPECT_NEAR(d.format.marges.right, c.marges.right, 1e-9);
+        EXPECT_NEAR(d.format.distanceEntete, c.entete, 1e-9);
+        EXPECT_NEAR(d.format.distancePied, c.pied, 1e-9);
+        EXPECT_EQ(d.remarques, c.remarques);
+        EXPECT_GE(d.format.taille.width() - d.format.marges.left - d.format.marges.right,
+                  FormatPage::texteMin(d.format.taille.width()) - 1e-9);
+        EXPECT_GE(d.format.taille.height() - d.format.marges.top - d.format.marges.bottom,
+                  FormatPage::texteMin(d.format.taille.height()) - 1e-9);
+
+        // Written back, the page is the possible one: read again, nothing to correct.
+        const DocumentTexte relu = LecteurDocx::lireOctets(EcrivainDocx::ecrire(d));
+        EXPECT_TRUE(relu.remarques.isEmpty()) << relu.remarques.join(QLatin1Char('|')).toStdString();
+        EXPECT_NEAR(relu.format.taille.width(), d.format.taille.width(), 0.05);
+        EXPECT_NEAR(relu.format.taille.height(), d.format.taille.height(), 0.05);
+        EXPECT_NEAR(relu.format.marges.left, d.format.marges.left, 0.05);
+        EXPECT_NEAR(relu.format.marges.right, d.format.marges.right, 0.05);
+    }
 }
 
 TEST(LecteurMarges, SectionEndsAndTheDocumentColumns)

@@ -101,14 +101,14 @@ d.save(sys.argv[1])
     EXPECT_EQ(c00->table()->numberOfColumns(), 3);
     EXPECT_EQ(c00->columnSpan(), 2);
     EXPECT_EQ(cellule(c, position(c, "c01")), c00);
-    EXPECT_NEAR(c00->contentWidth(), 288 - 10.8 - 3.5, 0.01);
+    EXPECT_NEAR(c00->contentWidth(), 288 - 10.8, 0.01);
     EXPECT_EQ(c00->width(TextBlock::Border, TextBlock::MinY), 0.5);
     const auto c12 = cellule(c, position(c, "c12"));
     ASSERT_TRUE(c12);
     EXPECT_EQ(c12->startingRow(), 1);
     EXPECT_EQ(c12->rowSpan(), 2);
     EXPECT_EQ(cellule(c, position(c, "c22")), c12);
-    EXPECT_NEAR(cellule(c, position(c, "c21"))->contentWidth(), 129.7, 0.01);
+    EXPECT_NEAR(cellule(c, position(c, "c21"))->contentWidth(), 133.2, 0.01);
     EXPECT_EQ(cellule(c, position(c, "c21"))->startingRow(), 2);
     EXPECT_FALSE(cellule(c, position(c, "Image")));
 
@@ -232,7 +232,7 @@ TEST(LecteurProgrammes, LibreOfficeCommentsFootnotesListsTableAndPictures)
     EXPECT_EQ(a1->borderColor(TextBlock::MinX), QColor(255, 0, 0));
     EXPECT_EQ(a1->width(TextBlock::Border, TextBlock::MinX), 0.5);
     EXPECT_NEAR(a1->width(TextBlock::Padding, TextBlock::MinX), 2.85, 0.05);
-    EXPECT_NEAR(a1->contentWidth(), 113.4 - 5.7 - 3.5, 0.2);
+    EXPECT_NEAR(a1->contentWidth(), 113.4 - 5.7, 0.2);
     EXPECT_EQ(fusion->startingRow(), 1);
     EXPECT_EQ(fusion->columnSpan(), 2);
     EXPECT_NEAR(a1->table()->width(TextBlock::Margin, TextBlock::MinX), (453.6 - 340.2) / 2, 1.0);

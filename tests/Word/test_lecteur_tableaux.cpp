@@ -80,11 +80,12 @@ TEST(LecteurTableaux, PlainTwoByTwo)
     EXPECT_EQ(t.layoutAlgorithm(), TextTable::FixedLayout);
     EXPECT_TRUE(t.collapsesBorders());
     EXPECT_FALSE(t.hidesEmptyCells());
-    EXPECT_EQ(t.width(TextBlock::Margin, TextBlock::MinX), 0.0);
+    // Without an indent the first cell's text is at the margin: its left margin hangs before it.
+    EXPECT_EQ(t.width(TextBlock::Margin, TextBlock::MinX), -5.4);
     EXPECT_EQ((std::vector<int>{a->startingRow(), a->startingColumn(), b->startingRow(), b->startingColumn(), c->startingRow(),
                                 dd->startingColumn(), dd->rowSpan(), dd->columnSpan()}),
               (std::vector<int>{0, 0, 0, 1, 1, 1, 1, 1}));
-    EXPECT_TRUE(proche(a->contentWidth(), 132.7));
+    EXPECT_TRUE(proche(a->contentWidth(), 133.2)); // the cell's width less its margins
     EXPECT_EQ(a->contentWidthValueType(), TextBlock::Absolute);
     EXPECT_EQ(a->width(TextBlock::Padding, TextBlock::MinX), 5.4);
     EXPECT_EQ(a->width(TextBlock::Padding, TextBlock::MaxX), 5.4);
@@ -107,25 +108,29 @@ TEST(LecteurTableaux, TableBordersAndCellBorders)
     const DocumentTexte d = lire(tableau(bordures, grille({2880, 2880}), rangee(cellule("a") + cellule("b", tcBorders))));
     const auto a = blocDe(d.corps, "a"), b = blocDe(d.corps, "b");
     ASSERT_TRUE(a && b);
-    EXPECT_TRUE(proche(a->contentWidth(), 129.7));
-    for (TextBlock::Edge e : {TextBlock::MinX, TextBlock::MinY, TextBlock::MaxX, TextBlock::MaxY}) {
-        EXPECT_EQ(a->width(TextBlock::Border, e), 0.5);
-        EXPECT_EQ(a->borderColor(e), QColor(255, 0, 0));
-    }
+    // Borders take no room from the text.
+    EXPECT_TRUE(proche(a->contentWidth(), 133.2));
+    // Each side of the table its own border: the top and left ones only are given.
+    EXPECT_EQ(a->width(TextBlock::Border, TextBlock::MinY), 0.5);
+    EXPECT_EQ(a->borderColor(TextBlock::MinY), QColor(255, 0, 0));
+    EXPECT_EQ(a->width(TextBlock::Border, TextBlock::MinX), 0.5); // no size: 4 eighths
+    EXPECT_EQ(a->borderColor(TextBlock::MinX), QColor(0, 255, 0));
+    EXPECT_EQ(a->width(TextBlock::Border, TextBlock::MaxY), 0.0);
+    EXPECT_EQ(a->width(TextBlock::Border, TextBlock::MaxX), 0.0); // no line inside the table
     EXPECT_EQ(b->width(TextBlock::Border, TextBlock::MinY), 0.0);   // nil
     EXPECT_EQ(b->width(TextBlock::Border, TextBlock::MinX), 2.0);   // 16 eighths
     EXPECT_EQ(b->borderColor(TextBlock::MinX), QColor(0, 0, 255));
     EXPECT_EQ(b->width(TextBlock::Border, TextBlock::MaxY), 0.5);   // size not a number
-    EXPECT_EQ(b->borderColor(TextBlock::MaxY), QColor(255, 0, 0)); // the table's colour
+    EXPECT_EQ(b->borderColor(TextBlock::MaxY), QColor(Qt::black)); // no colour given
     EXPECT_EQ(b->width(TextBlock::Border, TextBlock::MaxX), 12.0);  // "end" last, bounded
 
-    // No table borders, one visible side border on the cell: the narrower width.
+    // No table borders, one visible border on the cell: the text keeps its width.
     const DocumentTexte e = lire(tableau({}, grille({2880}),
                                          rangee(cellule("x", QStringLiteral(R"(<w:tcBorders><w:start w:val="single"/></w:tcBorders>)")))
                                              + rangee(cellule("y", QStringLiteral(R"(<w:tcBorders><w:top w:val="single"/></w:tcBorders>)")))));
-    EXPECT_TRUE(proche(blocDe(e.corps, "x")->contentWidth(), 144 - 10.8 - 3.5));
+    EXPECT_TRUE(proche(blocDe(e.corps, "x")->contentWidth(), 144 - 10.8));
     EXPECT_EQ(blocDe(e.corps, "x")->width(TextBlock::Border, TextBlock::MinX), 0.5);
-    EXPECT_TRUE(proche(blocDe(e.corps, "y")->contentWidth(), 144 - 10.8 - 0.5));
+    EXPECT_TRUE(proche(blocDe(e.corps, "y")->contentWidth(), 144 - 10.8));
     EXPECT_EQ(blocDe(e.corps, "y")->width(TextBlock::Border, TextBlock::MinY), 0.5);
     EXPECT_EQ(blocDe(e.corps, "y")->width(TextBlock::Border, TextBlock::MinX), 0.0);
 
@@ -149,7 +154,7 @@ TEST(LecteurTableaux, TableBordersAndCellBorders)
     EXPECT_EQ(w->width(TextBlock::Border, TextBlock::MinY), 0.5);
     EXPECT_EQ(w->backgroundColor(), QColor(255, 255, 0));
     EXPECT_EQ(w->verticalAlignment(), TextBlock::Middle);
-    EXPECT_TRUE(proche(w->contentWidth(), 144 - 10.8 - 3.5)); // a visible side
+    EXPECT_TRUE(proche(w->contentWidth(), 144 - 10.8)); // a visible side takes no room
 }
 
 TEST(LecteurTableaux, MarginsFromStyleChainTableAndCell)
@@ -168,12 +173,12 @@ TEST(LecteurTableaux, MarginsFromStyleChainTableAndCell)
     EXPECT_EQ(a->width(TextBlock::Padding, TextBlock::MaxX), 10.0); // from the style
     EXPECT_EQ(a->width(TextBlock::Padding, TextBlock::MinY), 2.0);
     EXPECT_EQ(a->width(TextBlock::Padding, TextBlock::MaxY), 3.0);
-    EXPECT_TRUE(proche(a->contentWidth(), 200 - 5.4 - 10 - 3.5)); // borders from the base style
+    EXPECT_TRUE(proche(a->contentWidth(), 200 - 5.4 - 10));
     EXPECT_EQ(b->width(TextBlock::Padding, TextBlock::MaxX), 20.0);
     EXPECT_EQ(b->width(TextBlock::Padding, TextBlock::MinY), 2.0);
     // An undefined table style: the table's own properties only.
     const DocumentTexte e = lire(tableau(QStringLiteral(R"(<w:tblStyle w:val="Absent"/>)"), grille({2880}), rangee(cellule("x"))));
-    EXPECT_TRUE(proche(blocDe(e.corps, "x")->contentWidth(), 132.7));
+    EXPECT_TRUE(proche(blocDe(e.corps, "x")->contentWidth(), 133.2));
 }
 
 TEST(LecteurTableaux, ShadingAndVerticalAlignment)
@@ -207,12 +212,12 @@ TEST(LecteurTableaux, SpansAndVerticalMerges)
     const auto s0 = blocDe(d.corps, "s0");
     EXPECT_EQ(s0->startingColumn(), 1);
     EXPECT_EQ(s0->columnSpan(), 2);
-    EXPECT_TRUE(proche(s0->contentWidth(), 250 - 10.8 - 0.5));
+    EXPECT_TRUE(proche(s0->contentWidth(), 250 - 10.8));
     // A span of 2 starting at the last column is cut to 1.
     const auto b1 = blocDe(d.corps, "b1");
     EXPECT_EQ(b1->startingColumn(), 2);
     EXPECT_EQ(b1->columnSpan(), 1);
-    EXPECT_TRUE(proche(b1->contentWidth(), 150 - 10.8 - 0.5));
+    EXPECT_TRUE(proche(b1->contentWidth(), 150 - 10.8));
     // A restart with no continuation below spans one row.
     EXPECT_EQ(blocDe(d.corps, "x3")->rowSpan(), 1);
     EXPECT_EQ(blocDe(d.corps, "y3")->startingColumn(), 2);
@@ -315,8 +320,8 @@ TEST(LecteurTableaux, TablesWithoutAGridTakeItFromTheirRows)
         EXPECT_EQ((std::vector<int>{b->startingColumn(), b->columnSpan(), e->startingRow(), e->startingColumn()}),
                   (std::vector<int>{1, 2, 1, 2}))
             << c.nom;
-        EXPECT_NEAR(a->contentWidth(), c.colonne - 10.8 - 0.5, 1e-9) << c.nom;
-        EXPECT_NEAR(b->contentWidth(), 2 * c.colonne - 10.8 - 0.5, 1e-9) << c.nom;
+        EXPECT_NEAR(a->contentWidth(), c.colonne - 10.8, 1e-9) << c.nom;
+        EXPECT_NEAR(b->contentWidth(), 2 * c.colonne - 10.8, 1e-9) << c.nom;
     }
 }
 
@@ -461,4 +466,73 @@ TEST(LecteurTableaux, ParagraphsTakeTheirTablesStyleWhateverTheParagraphsAroundT
         EXPECT_EQ(s.textBlocks.size(), qstrcmp(nom, "s2") == 0 ? 1 : 0) << nom;
         EXPECT_EQ(s.paragraphSpacing, 0.0) << nom;
     }
+}
+
+TEST(LecteurTableaux, TableStyleConditionalPartsFollowTheTablesLookAndYieldToTheCell)
+{
+    // A style with a bold shaded header row, shaded odd bands, a bold last row and first column.
+    const QByteArray styles = partie("styles", QStringLiteral(
+        R"(<w:style w:type="table" w:styleId="Liste"><w:name w:val="Liste"/><w:tblPr><w:tblStyleRowBandSize w:val="1"/></w:tblPr>)"
+        R"(<w:tblStylePr w:type="firstRow"><w:rPr><w:b/><w:color w:val="FFFFFF"/></w:rPr>)"
+        R"(<w:tcPr><w:shd w:val="clear" w:fill="4472C4"/><w:tcBorders><w:bottom w:val="single" w:sz="12" w:color="000000"/></w:tcBorders></w:tcPr></w:tblStylePr>)"
+        R"(<w:tblStylePr w:type="band1Horz"><w:tcPr><w:shd w:val="clear" w:fill="D9E2F3"/></w:tcPr></w:tblStylePr>)"
+        R"(<w:tblStylePr w:type="lastRow"><w:rPr><w:b/></w:rPr></w:tblStylePr>)"
+        R"(<w:tblStylePr w:type="firstCol"><w:rPr><w:i/></w:rPr></w:tblStylePr></w:style>)"));
+    struct Cas {
+        const char *nom;
+        QString look;
+        // Rows 0..3 of column 1: bold, shading (invalid for none); row 1 column 0 italic.
+        bool gras[4];
+        QColor fonds[4];
+        bool italique;
+    };
+    const QColor entete(0x44, 0x72, 0xC4), bande(0xD9, 0xE2, 0xF3), aucun;
+    const Cas cas[] = {
+        {"every part", QStringLiteral(R"(<w:tblLook w:firstRow="1" w:lastRow="1" w:firstColumn="1" w:noHBand="0"/>)"),
+         {true, false, false, true}, {entete, bande, aucun, aucun}, true},
+        {"no header, no bands", QStringLiteral(R"(<w:tblLook w:firstRow="0" w:lastRow="1" w:firstColumn="0" w:noHBand="1"/>)"),
+         {false, false, false, true}, {aucun, aucun, aucun, aucun}, false},
+        // The older hexadecimal form: first row and first column, banded rows, no last row.
+        {"bits", QStringLiteral(R"(<w:tblLook w:val="04A0"/>)"), {true, false, false, false}, {entete, bande, aucun, bande}, true},
+        // Without w:tblLook, as a new table: first row, first column, banded rows.
+        {"no look", QString(), {true, false, false, false}, {entete, bande, aucun, bande}, true},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        QString rangees;
+        for (int l = 0; l < 4; ++l)
+            rangees += rangee(cellule(QStringLiteral("g%1").arg(l)) + cellule(QStringLiteral("d%1").arg(l)));
+        const DocumentTexte d = lire(tableau(QStringLiteral(R"(<w:tblStyle w:val="Liste"/>)") + c.look, grille({2000, 2000}), rangees),
+                                     {{QStringLiteral("word/styles.xml"), styles}});
+        for (int l = 0; l < 4; ++l) {
+            const QString nom = QStringLiteral("d%1").arg(l);
+            const int i = int(d.corps.string().indexOf(nom));
+            const auto b = blocDe(d.corps, nom);
+            ASSERT_TRUE(b);
+            EXPECT_EQ(d.corps.attribute(Attr::Font, i).font().bold, c.gras[l]) << l;
+            EXPECT_EQ(b->backgroundColor().isValid(), c.fonds[l].isValid()) << l;
+            if (c.fonds[l].isValid())
+                EXPECT_EQ(b->backgroundColor(), c.fonds[l]) << l;
+        }
+        const int g1 = int(d.corps.string().indexOf(QStringLiteral("g1")));
+        EXPECT_EQ(d.corps.attribute(Attr::Font, g1).font().italic, c.italique);
+        if (c.gras[0]) {
+            // The header row's own parts: its text colour and its lower border.
+            const int d0 = int(d.corps.string().indexOf(QStringLiteral("d0")));
+            EXPECT_EQ(d.corps.attribute(Attr::ForegroundColor, d0).toColor(), QColor(Qt::white));
+            EXPECT_EQ(blocDe(d.corps, "d0")->width(TextBlock::Border, TextBlock::MaxY), 1.5);
+        }
+    }
+
+    // The cell's own shading and run properties win over the style's.
+    const QString propre = QStringLiteral(R"(<w:shd w:val="clear" w:fill="FFFF00"/>)");
+    const QString rangees = rangee(cellule("h0") + QStringLiteral(R"(<w:tc><w:tcPr>%1</w:tcPr><w:p><w:r><w:rPr><w:b w:val="0"/></w:rPr><w:t>h1</w:t></w:r></w:p></w:tc>)").arg(propre))
+                            + rangee(cellule("b0") + cellule("b1", propre));
+    const DocumentTexte d = lire(tableau(QStringLiteral(R"(<w:tblStyle w:val="Liste"/>)"), grille({2000, 2000}), rangees),
+                                 {{QStringLiteral("word/styles.xml"), styles}});
+    const int h1 = int(d.corps.string().indexOf(QStringLiteral("h1")));
+    EXPECT_FALSE(d.corps.attribute(Attr::Font, h1).font().bold);
+    EXPECT_EQ(blocDe(d.corps, "h1")->backgroundColor(), QColor(0xFF, 0xFF, 0));
+    EXPECT_EQ(blocDe(d.corps, "b1")->backgroundColor(), QColor(0xFF, 0xFF, 0));
+    EXPECT_EQ(blocDe(d.corps, "b0")->backgroundColor(), bande);
 }

@@ -160,7 +160,7 @@ TEST(LecteurSimplifieRtf, RefusesWhatIsNotRtfWithAFrenchError)
             ADD_FAILURE() << octets.constData();
         } catch (const ErreurWord &e) {
             EXPECT_EQ(e.domaine, QStringLiteral("Rtf"));
-            EXPECT_EQ(e.code, LecteurRtf::CodePasRtf);
+            EXPECT_TRUE(e.est(CodeRtf::PasRtf)) << e.what();
             EXPECT_EQ(e.description, QStringLiteral("pas un fichier RTF"));
         }
     }
@@ -306,12 +306,16 @@ TEST(LecteurSimplifieDocument, TakesAPaperSizeOverAHundredPointsAndMarginsOverZe
     const struct {
         AttributsDocument lus;
         FormatPage attendu;
+        bool reduites; // margins too wide for the paper, reduced with a remark
     } cas[] = {
-        {{}, FormatPage::a4()},
-        {{QSizeF(612, 792), 18.0, 0.0, 72.5, 1.0}, FormatPage(QSizeF(612, 792), EdgeInsets(18, 72.5, 72, 1), 36, 36)},
-        {{QSizeF(100, 800), {}, -4.0, {}, {}}, FormatPage::a4()},
-        {{QSizeF(800, 100), {}, {}, {}, {}}, FormatPage::a4()},
-        {{QSizeF(101, 101), {}, {}, {}, {}}, FormatPage(QSizeF(101, 101), EdgeInsets(72, 72, 72, 72), 36, 36)},
+        {{}, FormatPage::a4(), false},
+        {{QSizeF(612, 792), 18.0, 0.0, 72.5, 1.0}, FormatPage(QSizeF(612, 792), EdgeInsets(18, 72.5, 72, 1), 36, 36), false},
+        {{QSizeF(100, 800), {}, -4.0, {}, {}}, FormatPage::a4(), false},
+        {{QSizeF(800, 100), {}, {}, {}, {}}, FormatPage::a4(), false},
+        // A small paper with the default margins and distances keeps half of it for the text.
+        {{QSizeF(101, 101), {}, {}, {}, {}},
+         FormatPage(QSizeF(101, 101), EdgeInsets(25.25, 25.25, 25.25, 25.25), 25.25, 25.25), true},
+        {{QSizeF(612, 792), 1000.0, 440.0, 500.0, 580.0}, FormatPage(QSizeF(612, 792), EdgeInsets(500, 250, 220, 290), 36, 36), true},
     };
     for (const auto &c : cas) {
         TexteAttribueLu lu;
@@ -320,6 +324,7 @@ TEST(LecteurSimplifieDocument, TakesAPaperSizeOverAHundredPointsAndMarginsOverZe
         const DocumentTexte d = LecteurSimplifie::document(lu, TypeTexteAttribue::Rtf);
         EXPECT_EQ(d.format, c.attendu);
         EXPECT_EQ(d.corps, lu.texte);
+        EXPECT_EQ(d.remarques.contains(QStringLiteral("marges plus grandes que la page : marges réduites")), c.reduites);
     }
 }
 
@@ -371,7 +376,7 @@ TEST(LecteurSimplifieDocument, RefusesFilesOverTheSizeBound)
             ADD_FAILURE();
         } catch (const ErreurWord &e) {
             EXPECT_EQ(e.domaine, QStringLiteral("Texte"));
-            EXPECT_EQ(e.code, LecteurSimplifie::CodeTropGrand);
+            EXPECT_TRUE(e.est(CodeTexte::TropGrand)) << e.what();
             EXPECT_EQ(e.description, QStringLiteral("fichier trop volumineux"));
         }
     }

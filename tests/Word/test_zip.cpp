@@ -229,8 +229,7 @@ bool ouvrirEtToutLire(const QByteArray &octets, int *lues = nullptr)
             *lues = n;
         return true;
     } catch (const ErreurWord &e) {
-        EXPECT_EQ(e.domaine, "Zip");
-        EXPECT_EQ(e.code, 1);
+        EXPECT_TRUE(e.est(CodeZip::PasUnZip) || e.est(CodeZip::Tronquee)) << e.what();
         return false;
     }
 }
@@ -536,7 +535,7 @@ TEST(ZipEcriture, LimitesDuFormatDonnentUneErreur)
             ADD_FAILURE() << "no error";
         } catch (const ErreurWord &e) {
             EXPECT_EQ(e.domaine, "Zip");
-            EXPECT_EQ(e.code, Zip::CodeNomTropLong);
+            EXPECT_TRUE(e.est(CodeZip::NomTropLong));
             EXPECT_FALSE(e.description.isEmpty());
             EXPECT_STREQ(e.what(), ("Zip 3: " + e.description).toUtf8().constData());
         }
@@ -557,7 +556,7 @@ TEST(ZipEcriture, LimitesDuFormatDonnentUneErreur)
             ADD_FAILURE() << "no error";
         } catch (const ErreurWord &e) {
             EXPECT_EQ(e.domaine, "Zip");
-            EXPECT_EQ(e.code, Zip::CodeArchiveTropGrande);
+            EXPECT_TRUE(e.est(CodeZip::ArchiveTropGrande));
         }
         const Zip zip = Zip::depuisOctets(w.terminer());
         EXPECT_EQ(zip.entrees().size(), 65535);
@@ -588,8 +587,7 @@ TEST(Zip, PasUnFichierZip)
             Zip::depuisOctets(octets);
             ADD_FAILURE() << "no error";
         } catch (const ErreurWord &e) {
-            EXPECT_EQ(e.domaine, "Zip");
-            EXPECT_EQ(e.code, 1);
+            EXPECT_TRUE(e.est(CodeZip::PasUnZip)) << e.what();
             EXPECT_EQ(e.description, "pas un fichier zip");
         }
     }
@@ -603,8 +601,24 @@ TEST(Zip, PasUnFichierZip)
             Zip::ouvrir(chemin);
             ADD_FAILURE() << "no error";
         } catch (const ErreurWord &e) {
-            EXPECT_EQ(e.domaine, "Zip");
-            EXPECT_EQ(e.code, 1);
+            EXPECT_TRUE(e.est(CodeZip::PasUnZip)) << e.what();
+        }
+    }
+}
+
+TEST(Zip, ArchiveTronquee)
+{
+    // The start of an archive without its end: a copy or a download that stopped. Cut
+    // anywhere before its end record, it is said to be cut short, not to be another file.
+    const QByteArray entiere = ArchiveBrute{{stockee("a", QByteArray(300, 'a')), deflatee("b", QByteArray(3000, 'b'))}}.octets();
+    for (const qsizetype garde : {qsizetype(4), qsizetype(40), entiere.size() / 2, entiere.size() - 23}) {
+        SCOPED_TRACE(garde);
+        try {
+            Zip::depuisOctets(entiere.left(garde));
+            ADD_FAILURE() << "no error";
+        } catch (const ErreurWord &e) {
+            EXPECT_TRUE(e.est(CodeZip::Tronquee)) << e.what();
+            EXPECT_EQ(e.description, "archive tronquée");
         }
     }
 }
@@ -1174,11 +1188,7 @@ TEST(ZipExterne, PaquetEcritParLibreOffice)
     for (int i = 0; i < 100; ++i)
         texte += "Ligne " + QByteArray::number(i) + " d'une lettre écrite en français.\n";
     ASSERT_TRUE(testsupport::writeFile(source, texte));
-    const ProcessResult r = testsupport::run(
-        "soffice",
-        {"-env:UserInstallation=" + QUrl::fromLocalFile(dir.filePath("profil")).toString(), "--headless",
-         "--norestore", "--convert-to", "docx", "--outdir", dir.path(), source},
-        180000, dir.path());
+    const ProcessResult r = testsupport::convertirAvecLibreOffice(dir.path(), {source}, "docx", 180000, "soffice");
     const QString chemin = dir.filePath("lettre.docx");
     ASSERT_TRUE(QFile::exists(chemin)) << r.out.toStdString() << r.err.toStdString();
     const Zip zip = Zip::ouvrir(chemin);

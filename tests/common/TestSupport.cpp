@@ -25,11 +25,13 @@ ProcessResult run(const QString &program, const QStringList &args, int timeoutMs
         p.waitForFinished(5000);
         r.out = p.readAllStandardOutput();
         r.err = p.readAllStandardError();
+        r.timedOut = true;
         return r;
     }
     r.out = p.readAllStandardOutput();
     r.err = p.readAllStandardError();
     r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.crashed = p.exitStatus() == QProcess::CrashExit;
     return r;
 }
 
@@ -44,6 +46,14 @@ QByteArray readFile(const QString &path)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.readAll();
+}
+
+qint64 peakMemoryKiB()
+{
+    for (const QByteArray &line : readFile(QStringLiteral("/proc/self/status")).split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return 0;
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)

@@ -16,6 +16,8 @@ struct ProcessResult {
     int exitCode = -1;
     QByteArray out;
     QByteArray err;
+    bool crashed = false;  // ended by a signal (exitCode -1)
+    bool timedOut = false; // killed at the time limit (exitCode -1)
 };
 ProcessResult run(const QString &program, const QStringList &args,
                   int timeoutMs = 120000, const QString &workDir = QString());
@@ -24,6 +26,10 @@ ProcessResult run(const QString &program, const QStringList &args,
 bool haveProgram(const QString &name);
 
 QByteArray readFile(const QString &path);
+
+// The most memory this process has held so far (its resident high-water mark), in KiB; 0 when
+// unknown. Each test runs in a process of its own: what a test adds to it is its own.
+qint64 peakMemoryKiB();
 bool writeFile(const QString &path, const QByteArray &bytes);
 
 } // namespace testsupport

@@ -19,6 +19,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+
+#include <fcntl.h>
+#include <unistd.h>
 #include <optional>
 #include <vector>
 
@@ -120,6 +123,23 @@ struct Connexion {
         processus.setProgram(programme);
         processus.start();
         return processus.waitForStarted(10000);
+    }
+    // Starts it as demarrer() does, its standard output a pipe whose reading end only the
+    // caller holds (the app's end of the connection); returns that end, or -1.
+    int demarrerSortieTenue(const QProcessEnvironment &env)
+    {
+        int tube[2];
+        if (::pipe2(tube, O_CLOEXEC) != 0)
+            return -1;
+        const int ecriture = tube[1];
+        processus.setChildProcessModifier([ecriture] { ::dup2(ecriture, 1); });
+        const bool demarre = demarrer(env);
+        ::close(tube[1]);
+        if (!demarre) {
+            ::close(tube[0]);
+            return -1;
+        }
+        return tube[0];
     }
     // Writes the bytes and waits until they are all in the pipe (a large request
     // leaves in several pieces).

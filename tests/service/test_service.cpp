@@ -583,32 +583,28 @@ TEST(Service, SignalDeFinPendantUneReponseQuePersonneNeLit)
                                                          {"word/document.xml", QByteArray(4 << 20, 'x')}}));
     aide::ecrireFauxSoffice(b.lo, b.journal, QStringLiteral("cp '%1' \"$SORTIE/document.docx\"\n").arg(pret));
     // Its standard output is a pipe that the test holds open and never reads.
-    int tube[2];
-    ASSERT_EQ(::pipe2(tube, O_CLOEXEC), 0);
-    const int ecriture = tube[1];
     aide::Connexion c;
-    c.processus.setChildProcessModifier([ecriture] { ::dup2(ecriture, 1); });
-    ASSERT_TRUE(c.demarrer(b.env()));
-    ::close(tube[1]);
+    const int lecture = c.demarrerSortieTenue(b.env());
+    ASSERT_GE(lecture, 0);
     c.envoyer(aide::demande(QStringLiteral("document.rtf"), "{\\rtf1 un}"));
     c.processus.closeWriteChannel();
 
     // The answer is being written once the pipe is full while the service lives
     // (QProcess's own state is not updated without an event loop).
-    const int capacite = ::fcntl(tube[0], F_GETPIPE_SZ);
+    const int capacite = ::fcntl(lecture, F_GETPIPE_SZ);
     ASSERT_GT(capacite, 0);
     int enAttente = 0;
     QDeadlineTimer limite(60000);
     while (aide::processusVivant(c.processus.processId()) && !limite.hasExpired()) {
-        ASSERT_EQ(::ioctl(tube[0], FIONREAD, &enAttente), 0);
+        ASSERT_EQ(::ioctl(lecture, FIONREAD, &enAttente), 0);
         if (enAttente >= capacite)
             break;
         QThread::msleep(20);
     }
     if (enAttente < capacite) {
-        ::fcntl(tube[0], F_SETFL, O_NONBLOCK);
+        ::fcntl(lecture, F_SETFL, O_NONBLOCK);
         QByteArray lu(capacite, '\0');
-        const ssize_t n = ::read(tube[0], lu.data(), size_t(lu.size()));
+        const ssize_t n = ::read(lecture, lu.data(), size_t(lu.size()));
         lu.resize(qMax<ssize_t>(n, 0));
         FAIL() << "the service is not blocked on its answer; it wrote " << lu.size()
                << " bytes: " << lu.left(300).toStdString();
@@ -622,8 +618,47 @@ TEST(Service, SignalDeFinPendantUneReponseQuePersonneNeLit)
         c.processus.kill();
         c.processus.waitForFinished(5000);
     }
-    ::close(tube[0]);
+    ::close(lecture);
     EXPECT_EQ(aide::contenu(b.tmp), QStringList());
+}
+
+} // namespace
+
+namespace {
+
+TEST(Service, ClientPartiArreteLeServiceEtLibreOffice)
+{
+    // The app sends its request, closes its side, then dies (killed outright) while
+    // LibreOffice still works: nobody reads the answer any more. The service ends at once
+    // and its LibreOffice with it, even one that ignores the polite signals, and its work
+    // folder goes.
+    Banc b;
+    const QString pids = b.racine.path() + QStringLiteral("/pids");
+    aide::ecrireFauxSoffice(b.lo, b.journal,
+                            QStringLiteral("trap '' TERM HUP\nsleep 300 &\necho $! >> '%1'\necho $$ >> '%1'\nwait\n").arg(pids));
+    // Standard output is a pipe whose reading end only the test holds: the app's.
+    aide::Connexion c;
+    const int lecture = c.demarrerSortieTenue(b.env());
+    ASSERT_GE(lecture, 0);
+    c.envoyer(aide::demande(QStringLiteral("document.rtf"), "{\\rtf1 un}"));
+    c.processus.closeWriteChannel();
+    QDeadlineTimer limite(60000);
+    while (!limite.hasExpired() && testsupport::readFile(pids).count('\n') < 2)
+        QThread::msleep(20);
+    ASSERT_EQ(testsupport::readFile(pids).count('\n'), 2) << "the fake LibreOffice did not run";
+    ASSERT_EQ(aide::contenu(b.tmp).size(), 1);
+
+    ::close(lecture);
+    EXPECT_TRUE(c.processus.waitForFinished(60000)) << "the service goes on for a client that is gone";
+    EXPECT_EQ(c.statut(), 128 + SIGPIPE);
+    for (const QByteArray &p : testsupport::readFile(pids).split('\n'))
+        if (!p.trimmed().isEmpty())
+            EXPECT_TRUE(aide::processusFini(p.trimmed().toLongLong())) << p.toStdString();
+    EXPECT_EQ(aide::contenu(b.tmp), QStringList());
+    if (c.processus.state() != QProcess::NotRunning) {
+        c.processus.kill();
+        c.processus.waitForFinished(5000);
+    }
 }
 
 } // namespace

@@ -25,9 +25,9 @@ DocumentTexte lireSimplifie(const QString &chemin)
 {
     QFile f(chemin);
     if (!f.open(QIODevice::ReadOnly))
-        throw ErreurWord(QStringLiteral("Fichier"), int(f.error()), texteWord("le fichier n’a pas pu être lu"));
+        throw ErreurWord(f.error(), texteWord("le fichier n’a pas pu être lu"));
     if (f.size() > LecteurSimplifie::TailleMax)
-        throw ErreurWord(QStringLiteral("Texte"), LecteurSimplifie::CodeTropGrand, texteWord("fichier trop volumineux"));
+        throw ErreurWord(CodeTexte::TropGrand, texteWord("fichier trop volumineux"));
     const QByteArray octets = f.readAll();
     const TypeTexteAttribue type = LecteurSimplifie::typeDeFichier(chemin);
     return LecteurSimplifie::document(lireTexteAttribue(octets, type), type);

@@ -244,6 +244,41 @@ TEST_F(EditeurTest, RandomEditsLeaveTheCountsOfAFullCount)
     EXPECT_EQ((ComptageTexte::Comptes{e->mots(), e->caracteres()}), ComptageTexte::compter(depart));
 }
 
+TEST_F(EditeurTest, HiddenTextIsNotCounted)
+{
+    // Hidden text is counted as if it were not there: a word cut by it is one word.
+    MutableAttributedString corps(QStringLiteral("Visible"), corpsDeTexte());
+    corps.append(QStringLiteral(" MAIS CACHÉ"), corpsDeTexte().with(Attr::Hidden, true));
+    corps.append(QStringLiteral(" et suite\nmot"), corpsDeTexte());
+    corps.append(QStringLiteral("coupé en deux"), corpsDeTexte().with(Attr::Hidden, true));
+    corps.append(QStringLiteral("ici\n"), corpsDeTexte());
+    corps.append(QStringLiteral("Paragraphe entier masqué\n"), corpsDeTexte().with(Attr::Hidden, true));
+    auto e = ouvrir(documentDe(corps.copy()));
+    EXPECT_EQ(e->mots(), 4);  // Visible, et, suite, motici
+    EXPECT_EQ(e->caracteres(), int(QStringLiteral("Visible et suitemotici").size()));
+    EXPECT_EQ(ComptageTexte::compter(AttributedString(e->manuscrit()->texte())), (ComptageTexte::Comptes{4, 22}));
+
+    // Edits of the text and of what is hidden keep the counts of a full count of the shown text.
+    Manuscrit &m = *e->manuscrit();
+    ZoneTexte *z = e->zoneActive();
+    const QString nom = QStringLiteral("Essai");
+    auto verifier = [&](const char *etape) {
+        traiterEvenements();
+        const ComptageTexte::Comptes attendu = ComptageTexte::compter(AttributedString(m.texte()));
+        EXPECT_EQ((ComptageTexte::Comptes{e->mots(), e->caracteres()}), attendu) << etape;
+    };
+    z->setSelectedRange(Range(0, 0));
+    e->insererTexte(AttributedString(QStringLiteral("Caché "), corpsDeTexte().with(Attr::Hidden, true)), nom);
+    verifier("hidden text inserted");
+    EXPECT_EQ(e->mots(), 4);
+    m.texte().addAttribute(Attr::Hidden, true, Range(int(m.texte().string().indexOf(QStringLiteral("suite"))), 5));
+    verifier("shown text hidden");
+    EXPECT_EQ(e->mots(), 3);
+    m.texte().removeAttribute(Attr::Hidden, Range(0, m.texte().length()));
+    verifier("everything shown");
+    EXPECT_EQ(e->mots(), ComptageTexte::compter(m.texte().string()).mots);
+}
+
 TEST_F(EditeurTest, ZoomStaysWithinItsLimits)
 {
     auto e = ouvrir(documentDe(paragraphesDeTexte(10)));
@@ -430,11 +465,30 @@ TEST_F(EditeurTest, OnlyTheSelectionOfItsOwnColumnsRefreshesTheCaretState)
 
 TEST_F(EditeurTest, AFollowUpQueuedBeforeTheEditorWentDoesNothing)
 {
+    // An edit's follow-up that waits in the event queue (the layout again, then the page count
+    // the editor shows): with the editor alive it runs once the edit is over.
+    const QString pages = QStringLiteral("Une ligne parmi beaucoup d\u2019autres.\n").repeated(200);
+    auto vivant = ouvrir(documentDe(QStringLiteral("Un texte\n")));
+    ASSERT_EQ(vivant->nombrePages(), 1);
+    vivant->zoneActive()->insertText(pages);
+    ASSERT_TRUE(vivant->paginateur()->reflowPrevu()) << "the follow-up did not wait in the queue";
+    EXPECT_EQ(vivant->nombrePages(), 1);
+    traiterEvenements();
+    EXPECT_GT(vivant->nombrePages(), 1) << "the queued follow-up did not run";
+
+    // The same edit, the editor gone before its follow-up runs: the follow-up finds no
+    // editor and touches nothing (under the sanitizers, no read of freed memory either).
+    QObject temoin;
+    int entendus = 0;
     auto e = ouvrir(documentDe(QStringLiteral("Un texte\n")));
-    e->zoneActive()->insertText(QStringLiteral("x"));
+    QObject::connect(e.get(), &Editeur::nombrePagesChanged, &temoin, [&] { ++entendus; });
+    e->zoneActive()->insertText(pages);
+    ASSERT_TRUE(e->paginateur()->reflowPrevu());
     e.reset();
-    traiterEvenements();   // the queued count finds no editor
-    SUCCEED();
+    traiterEvenements();
+    EXPECT_EQ(entendus, 0);
+    EXPECT_TRUE(vivant->zoneActive()->textStorage()->string().endsWith(QStringLiteral("Un texte\n")))
+        << "the other editor's text was reached";
 }
 
 TEST_F(EditeurTest, TheSnapshotIsACopyThatLaterEditsDoNotReach)

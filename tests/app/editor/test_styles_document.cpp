@@ -48,6 +48,7 @@ TEST_F(StylesDocumentTest, ARunKeepsItsTraitsHighlightAndMarksButNotItsOwnFormat
     t.append(QStringLiteral("fond"), corpsDeTexte().with(Attr::BackgroundColor, QColor(Qt::yellow)));
     t.append(QStringLiteral(" "), corpsDeTexte());
     t.append(QStringLiteral("souligne"), corpsDeTexte().with(Attr::UnderlineStyle, 1));
+    t.append(QStringLiteral("cache"), corpsDeTexte().with(Attr::Hidden, true));
     t.append(QStringLiteral("\nautre\n"), corpsDeTexte());
     e = ouvrir(documentDe(t));
     selectionner(Range(1, 0));
@@ -60,6 +61,7 @@ TEST_F(StylesDocumentTest, ARunKeepsItsTraitsHighlightAndMarksButNotItsOwnFormat
     EXPECT_TRUE(at(QStringLiteral("gras")).value(Attr::Font).font().bold);
     EXPECT_EQ(at(QStringLiteral("fond")).value(Attr::BackgroundColor).toColor(), QColor(Qt::yellow));
     EXPECT_FALSE(at(QStringLiteral("souligne")).contains(Attr::UnderlineStyle));
+    EXPECT_TRUE(at(QStringLiteral("cache")).value(Attr::Hidden).toBool());  // hidden text stays hidden
     EXPECT_EQ(at(QStringLiteral("autre")).value(AttributsVL::styleParagraphe()).toString(), QStringLiteral("Normal"));
     EXPECT_EQ(e->zoneActive()->typingAttributes(), attributsDuStyle(titre));
     EXPECT_EQ(e->styleId(), std::optional<QString>(QStringLiteral("Heading1")));

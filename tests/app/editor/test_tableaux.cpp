@@ -360,3 +360,55 @@ TEST_F(TableauxTest, ATableIsNeverInsertedInACell)
     EXPECT_EQ(refus.at(0).at(0).toString(), QStringLiteral("Un tableau ne peut pas être inséré dans une case."));
     EXPECT_EQ(grille().cases, 4);
 }
+
+TEST_F(TableauxTest, ARowAddedToATableFromAFileKeepsItsPlaceItsHeaderRowAndItsStyle)
+{
+    // A centred 2 × 2 table with a header row, naming a table style of its document.
+    auto modele = std::make_shared<TextTable>();
+    modele->setNumberOfColumns(2);
+    modele->setCollapsesBorders(true);
+    modele->setWidth(74.2, TextBlock::Absolute, TextBlock::Margin, TextBlock::MinX);
+    modele->setHeaderRowCount(1);
+    modele->setKeptProperties(std::make_shared<const ProprietesTableau>(
+        QStringLiteral("Grille"), QMap<QString, QString>{{QStringLiteral("tblLook"), QStringLiteral(R"(<w:tblLook w:val="0020"/>)")}}));
+    QList<Tableaux::Case> cases;
+    for (int l = 0; l < 2; ++l)
+        for (int c = 0; c < 2; ++c) {
+            auto bloc = std::make_shared<TextTableBlock>(modele, l, 1, c, 1);
+            bloc->setContentWidth(140.65);
+            bloc->setWidth(Tableaux::Marge, TextBlock::Absolute, TextBlock::Padding);
+            cases.append({l, c, 1, 1, texteDe(QStringLiteral("%1%2\n").arg(l).arg(c)), bloc});
+        }
+    MutableAttributedString t(QStringLiteral("avant\n"), corpsDeTexte());
+    t.append(Tableaux::reconstruire(cases, 2, *modele, {}));
+    t.append(texteDe(QStringLiteral("apres")));
+    DocumentTexte d = documentDe(t);
+    d.stylesTableau.append({QStringLiteral("Grille"), QStringLiteral(R"(<w:style w:type="table" w:styleId="Grille"><w:name w:val="Grille"/>)"
+                                                                     R"(<w:tblStylePr w:type="firstRow"><w:rPr><w:b/></w:rPr></w:tblStylePr></w:style>)")});
+    e = ouvrir(d);
+
+    dans(QStringLiteral("11"));
+    e->modifierTableau(Op::ligneDessous);
+    const std::optional<Tableaux::Lu> apres = Tableaux::lire(texte(), 6);
+    ASSERT_TRUE(apres);
+    EXPECT_EQ(apres->lignes, 3);
+    EXPECT_DOUBLE_EQ(apres->table->width(TextBlock::Margin, TextBlock::MinX), 74.2);
+    EXPECT_EQ(apres->table->headerRowCount(), 1);
+    ASSERT_TRUE(apres->table->keptProperties());
+    EXPECT_TRUE(apres->table->keptProperties()->isEqual(*modele->keptProperties()));
+
+    // Saved and read again: still centred, its header row marked, its style named and defined.
+    const QByteArray octets = EcrivainDocx::ecrire(e->documentTexte());
+    const DocumentTexte lu = LecteurDocx::lireOctets(octets);
+    const std::optional<Tableaux::Lu> relu = Tableaux::lire(lu.corps, 6);
+    ASSERT_TRUE(relu);
+    EXPECT_NEAR(relu->table->width(TextBlock::Margin, TextBlock::MinX), 74.2, 0.1);
+    EXPECT_EQ(relu->table->headerRowCount(), 1);
+    const auto *gardees = dynamic_cast<const ProprietesTableau *>(relu->table->keptProperties().get());
+    ASSERT_TRUE(gardees);
+    EXPECT_EQ(gardees->style(), QStringLiteral("Grille"));
+    EXPECT_EQ(gardees->element(QStringLiteral("tblLook")), QStringLiteral(R"(<w:tblLook w:val="0020"/>)"));
+    ASSERT_EQ(lu.stylesTableau.size(), 1 + 2); // with the writer's "Normal Table" and "Table Grid"
+    EXPECT_TRUE(std::any_of(lu.stylesTableau.cbegin(), lu.stylesTableau.cend(),
+                            [&](const StyleTableauConserve &s) { return s == d.stylesTableau.front(); }));
+}

@@ -803,6 +803,34 @@ TEST(Objets, AnImageIsDecodedOncePerContent)
     EXPECT_EQ(f.v()->image().size(), QSize(50, 50));
 }
 
+TEST(Objets, APictureShownManyTimesIsInMemoryOnce)
+{
+    // The same picture as 40 floating objects and 40 pictures in the text (each its own
+    // attachment, as a document gives them): one decode for all, one copy of the pixels.
+    const QByteArray png = imagePng(300, 200);
+    QList<ObjetFlottant> liste;
+    for (int i = 0; i < 40; ++i)
+        liste << ObjetFlottant(QUuid::createUuid(), 0, QRectF(60 + i, 60 + 2 * i, 80, 50), Habillage::devant,
+                               ObjetFlottant::ContenuImage{QByteArray(png.constData(), png.size()), {}});
+    const quint64 avant = ImageDecoding::decodeCount();
+    Objets f(liste);
+    MutableAttributedString images;
+    for (int i = 0; i < 40; ++i)
+        images.append(QString(AttachmentCharacter),
+                      Attributes{{Attr::Attachment, TextAttachment::create(QByteArray(png.constData(), png.size()), {}, QSizeF(30, 20))}});
+    f.p.manuscrit.texte().replaceCharacters(Range(0, 0), images.copy());
+    f.p.paginateur.reflow();
+    QImage rendu(600, 800, QImage::Format_ARGB32_Premultiplied);
+    QPainter peintre(&rendu);
+    f.p.feuilles.render(&peintre, QRectF(rendu.rect()), f.feuille()->sceneBoundingRect());
+    peintre.end();
+    EXPECT_EQ(ImageDecoding::decodeCount(), avant + 1);
+    const uchar *pixels = f.vueDe()->image().constBits();
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(f.vueDe(i)->image().constBits(), pixels);
+    EXPECT_EQ(f.p.manuscrit.texte().attribute(Attr::Attachment, 7).attachment()->image().constBits(), pixels);
+}
+
 // ---- what shows ------------------------------------------------------------------------------------
 
 TEST(Objets, HandlesAndCropModeShowOnScreenOnly)

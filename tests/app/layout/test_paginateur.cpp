@@ -460,3 +460,34 @@ TEST(Paginateur, IncrementalReflowEqualsAFreshOneAfterRandomEdits)
         }
     }
 }
+
+TEST(Paginateur, RaisedOrLoweredTextMakesItsLineTallerAndHiddenTextDoesNot)
+{
+    // Lines spaced at 1.15: a word raised or lowered by 4 pt gives its line that much more room
+    // above or below (times the spacing), as a large hidden word gives none.
+    ParagraphStyle style;
+    style.lineHeightMultiple = 1.15;
+    const Attributes corps = corpsTexte().with(Attr::ParagraphStyle, style);
+    MutableAttributedString texte(QStringLiteral("Ligne simple\nLigne "), corps);
+    texte.append(QStringLiteral("haute"), corps.with(Attr::BaselineOffset, 4.0));
+    texte.append(QStringLiteral("\nLigne "), corps);
+    texte.append(QStringLiteral("basse"), corps.with(Attr::BaselineOffset, -4.0));
+    texte.append(QStringLiteral("\nLigne "), corps);
+    texte.append(QStringLiteral("masquee"), corps.with(Attr::Hidden, true).with(Attr::Font, FontDescriptor(QStringLiteral("Liberation Serif"), 40)));
+    texte.append(QStringLiteral("\n"), corps);
+    DocumentTexte d;
+    d.corps = texte.copy();
+    Composition p;
+    p.charger(d);
+    traiterEvenements();
+    LayoutManager &lm = p.paginateur.layoutManager();
+    auto hauteur = [&](const char *mot) {
+        return lm.lineFragmentRectForGlyphAtIndex(int(d.corps.string().indexOf(QLatin1String(mot)))).height();
+    };
+    const double simple = hauteur("simple");
+    ASSERT_GT(simple, 12);
+    EXPECT_NEAR(hauteur("haute"), simple + 4 * 1.15, 0.5);
+    EXPECT_NEAR(hauteur("basse"), simple + 4 * 1.15, 0.5);
+    const int derniere = int(d.corps.string().lastIndexOf(QStringLiteral("Ligne")));
+    EXPECT_NEAR(lm.lineFragmentRectForGlyphAtIndex(derniere).height(), simple, 0.5);
+}

@@ -17,6 +17,7 @@
 
 #include <csignal>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -142,7 +143,8 @@ TEST(ConvertisseurOffice, DemandeEnvoyeeEtReponseLue)
 TEST(ConvertisseurOffice, DepuisDesFilsDeLectureALaFois)
 {
     // The import calls the client on the thread that reads the file; two imports at
-    // once each have their own connection.
+    // once each have their own connection (one after the other when the machine's memory
+    // allows a single conversion at a time).
     QTemporaryDir racine;
     const QString service = script(racine.path(), QStringLiteral("kestrane"),
                                    QStringLiteral("cat > /dev/null\nsleep 0.3\n"
@@ -192,6 +194,25 @@ TEST(ConvertisseurOffice, ErreurDuVraiService)
     EXPECT_FALSE(ConvertisseurOffice::enWord("{\\rtf1 x}", QStringLiteral("rtf"), options(kestrane())).has_value());
 }
 
+// The processes started, directly or not, while `marque` was set as the marking variable
+// (the children of the test inherit its environment, and theirs too).
+constexpr const char *VariableMarque = "VELMORA_ESSAI_MARQUE";
+QList<qint64> processusMarques(const QByteArray &marque)
+{
+    const QByteArray cherche = QByteArray(VariableMarque) + '=' + marque;
+    QList<qint64> r;
+    for (const QString &nom : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool nombre = false;
+        const qint64 pid = nom.toLongLong(&nombre);
+        if (!nombre || pid == QCoreApplication::applicationPid())
+            continue;
+        const QList<QByteArray> variables = testsupport::readFile(QStringLiteral("/proc/%1/environ").arg(nom)).split('\0');
+        if (variables.contains(cherche) && vivant(pid))
+            r << pid;
+    }
+    return r;
+}
+
 TEST(ConvertisseurOffice, SilenceRienApresLeDelai)
 {
     struct Cas {
@@ -209,13 +230,82 @@ TEST(ConvertisseurOffice, SilenceRienApresLeDelai)
         const QString pid = racine.path() + QStringLiteral("/pid");
         const QString service = script(racine.path(), QStringLiteral("kestrane"),
                                        QString::fromUtf8(c.corps).arg(pid));
-        // None of these services ever ends by itself: that the call returns nothing and the
-        // service is gone shows that the client gave up after its delay and stopped it.
-        EXPECT_FALSE(ConvertisseurOffice::enWord("x", QStringLiteral("doc"), options(service, 3000)).has_value());
-        const qint64 p = testsupport::readFile(pid).trimmed().toLongLong();
-        EXPECT_GT(p, 0) << "the service did not start within the delay";
-        EXPECT_TRUE(fini(p)) << "the silent service is still running";
+        const Variable marque(VariableMarque, racine.path().toUtf8());
+        // None of these services ever ends by itself: that the call returns nothing and
+        // nothing it started is left shows that the client gave up after its delay and
+        // stopped it. A service that had not even reached its silence when the delay ran out
+        // (a busy machine) proves less: the case is run again with a longer delay.
+        bool silencieux = false;
+        for (int delaiMs = 3000; !silencieux && delaiMs <= 48000; delaiMs *= 4) {
+            QFile::remove(pid);
+            EXPECT_FALSE(ConvertisseurOffice::enWord("x", QStringLiteral("doc"), options(service, delaiMs)).has_value());
+            silencieux = testsupport::readFile(pid).trimmed().toLongLong() > 0;
+            for (const qint64 p : processusMarques(racine.path().toUtf8()))
+                EXPECT_TRUE(fini(p)) << "a process of the silent service is still running";
+        }
+        EXPECT_TRUE(silencieux) << "the service never started within the longest delay";
     }
+}
+
+TEST(ConvertisseurOffice, ConversionsALaFoisAttendentLeurTour)
+{
+    // Five imports at once: no more services run at once than the machine's memory allows,
+    // the others wait their turn, and one cancelled while it waits leaves the line without
+    // its service ever starting.
+    const int n = ConvertisseurOffice::conversionsSimultanees();
+    ASSERT_GE(n, 1);
+    ASSERT_LE(n, 2);
+    QTemporaryDir racine;
+    const QString enCours = racine.path() + QStringLiteral("/encours");
+    const QString journal = racine.path() + QStringLiteral("/journal");
+    const QString feu = racine.path() + QStringLiteral("/feu");
+    QDir().mkpath(enCours);
+    // Notes how many services run beside it, waits for the test's go, then answers "ok".
+    const QString service = script(racine.path(), QStringLiteral("kestrane"),
+                                   QStringLiteral("cat > /dev/null\ntouch '%1/'$$\nls '%1' | wc -l >> '%2'\n"
+                                                  "while [ ! -e '%3' ]; do sleep 0.05; done\nrm '%1/'$$\n"
+                                                  "printf 'KSTR\\001\\002\\000\\000\\000\\000\\000\\000\\000\\000\\000\\002ok'")
+                                       .arg(enCours, journal, feu));
+    constexpr int unJour = 24 * 3600 * 1000;
+    constexpr int Appels = 4;
+    std::optional<QByteArray> resultats[Appels];
+    std::vector<std::thread> fils;
+    for (int i = 0; i < Appels; ++i)
+        fils.emplace_back([&, i] { resultats[i] = ConvertisseurOffice::enWord("x", QStringLiteral("rtf"), options(service, unJour)); });
+    const auto attendre = [](const auto &condition) {
+        QDeadlineTimer limite(60000);
+        while (!condition() && !limite.hasExpired())
+            QThread::msleep(5);
+        return condition();
+    };
+    EXPECT_TRUE(attendre([&] { return QDir(enCours).entryList(QDir::Files).size() >= n; }));
+    EXPECT_TRUE(attendre([&] { return ConvertisseurOffice::enAttente() == Appels - n; }));
+
+    std::atomic_bool annulation{false};
+    std::optional<QByteArray> annule = QByteArray("pas encore");
+    std::thread fil([&] {
+        ConvertisseurOffice::Options o = options(service, unJour);
+        o.annulation = &annulation;
+        annule = ConvertisseurOffice::enWord("x", QStringLiteral("rtf"), o);
+    });
+    EXPECT_TRUE(attendre([&] { return ConvertisseurOffice::enAttente() == Appels - n + 1; }));
+    annulation = true;
+    fil.join();
+    EXPECT_FALSE(annule.has_value());
+    EXPECT_EQ(ConvertisseurOffice::enAttente(), Appels - n);
+
+    testsupport::writeFile(feu, "");
+    for (std::thread &f : fils)
+        f.join();
+    for (const auto &r : resultats)
+        EXPECT_EQ(r, std::optional<QByteArray>(QByteArray("ok")));
+    const QList<QByteArray> lignes = testsupport::readFile(journal).trimmed().split('\n');
+    EXPECT_EQ(lignes.size(), Appels) << "the cancelled call started its service";
+    int plus = 0;
+    for (const QByteArray &l : lignes)
+        plus = qMax(plus, l.trimmed().toInt());
+    EXPECT_EQ(plus, n) << testsupport::readFile(journal).toStdString();
+    EXPECT_EQ(ConvertisseurOffice::enAttente(), 0);
 }
 
 TEST(ConvertisseurOffice, AnnuleeElleArreteLeServiceEtSaConversion)

@@ -22,6 +22,8 @@
 #include "Word/import/LecteurSimplifie.h"
 #include "Word/lecteur/LecteurDocx.h"
 #include "Word/modele/AttributsVL.h"
+#include "Word/zip/Zip.h"
+#include "common/DocumentsSource.h"
 #include "common/Fenetres.h"
 #include "common/TestSupport.h"
 
@@ -38,6 +40,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <iostream>
 
 namespace {
 
@@ -49,6 +52,25 @@ QByteArray paquet(const QString &texte)
     DocumentTexte d;
     d.corps = AttributedString(texte + QLatin1Char('\n'), StyleParagraphe(StyleParagraphe::corps).attributs());
     return EcrivainDocx::ecrire(d);
+}
+
+// A package whose main document declares more bytes, once inflated, than any part the reader
+// takes (what a zip bomb declares of itself).
+QByteArray bombeDocx()
+{
+    QByteArray o = paquet(QStringLiteral("bombe ").repeated(100));
+    const quint32 taille = quint32(Zip::TailleMaxEntree + 1);
+    for (const QByteArray &signature : {QByteArray("PK\x03\x04", 4), QByteArray("PK\x01\x02", 4)}) {
+        for (qsizetype i = o.indexOf(signature); i >= 0; i = o.indexOf(signature, i + 4)) {
+            const qsizetype nom = i + (signature.at(2) == 3 ? 30 : 46);
+            if (!o.mid(nom, 17).startsWith("word/document.xml"))
+                continue;
+            const qsizetype champ = i + (signature.at(2) == 3 ? 22 : 24);
+            for (int k = 0; k < 4; ++k)
+                o[champ + k] = char((taille >> (8 * k)) & 0xff);
+        }
+    }
+    return o;
 }
 
 QString texteDe(const QByteArray &docx)
@@ -174,10 +196,36 @@ TEST(DocumentTexteFichier, WhatCannotBeOpenedGivesAFrenchReason)
     const Cas cas[] = {
         {"pages without service", TypesContenu::pages(), QByteArray("PK\3\4 pas vraiment"),
          "Ce document Pages n’a pas pu être converti en document Word."},
-        {"docx that is no zip", TypesContenu::docx(), QByteArray("Bonjour, je suis du texte."),
+        {"docx that is plain text", TypesContenu::docx(), QByteArray("Bonjour, je suis du texte."),
+         "Ce fichier contient du texte brut, pas un document Word."},
+        {"docx that is nothing known", TypesContenu::docx(), QByteArray("\x01\x02\x03 ni zip ni texte", 22),
          "Ce fichier n’est pas un document Word : son contenu n’est pas une archive .docx."},
+        {"empty docx", TypesContenu::docx(), QByteArray(), "Le fichier est vide."},
+        {"picture named docx", TypesContenu::docx(), QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
+         "Ce fichier est une image, pas un document Word."},
+        {"jpeg named docx", TypesContenu::docx(), QByteArray("\xFF\xD8\xFF\xE0\0\x10JFIF", 10),
+         "Ce fichier est une image, pas un document Word."},
+        {"pdf named docx", TypesContenu::docx(), QByteArray("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n"),
+         "Ce fichier est un document PDF, pas un document Word."},
+        {"Word 97 named docx", TypesContenu::docx(),
+         testsupport::readFile(testsupport::sourceDir() + QStringLiteral("/tools/fuzz-lecteur-doc/graines/libreoffice.doc")),
+         "Ce fichier est un document Word 97-2003 nommé comme un document Word récent : renommez-le en .doc pour l’ouvrir."},
+        {"rtf named docx", TypesContenu::docx(), QByteArray("{\\rtf1\\ansi Bonjour\\par}"),
+         "Ce fichier est un document RTF nommé comme un document Word : renommez-le en .rtf pour l’ouvrir."},
+        {"odt named docx", TypesContenu::docx(), testsupport::documentSource("odt", "<x/>"),
+         "Ce fichier est un document OpenDocument nommé comme un document Word : renommez-le en .odt pour l’ouvrir."},
+        {"truncated docx", TypesContenu::docx(), paquet(QStringLiteral("x")).left(paquet(QStringLiteral("x")).size() / 2),
+         "Le fichier est tronqué : sa fin manque, comme après une copie ou un téléchargement interrompus."},
+        {"zip without a Word document", TypesContenu::docx(), testsupport::zipStocke({{"photo.txt", "x"}}),
+         "Ce fichier est une archive qui ne contient pas de document Word."},
+        {"malformed main document", TypesContenu::docx(),
+         testsupport::zipStocke({{"word/document.xml", "<w:document><w:body><w:p>"}}),
+         "Le texte de ce document Word est endommagé : il ne peut pas être lu."},
+        {"zip bomb", TypesContenu::docx(), bombeDocx(),
+         "Ce document est trop volumineux pour être ouvert : une fois décompressé, il dépasse la taille permise."},
         {"odt that is no zip", TypesContenu::odt(), QByteArray("rien d’un paquet"), nullptr},
     };
+    QTemporaryDir dossier;
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.nom);
         ConversionEssai rien;
@@ -188,6 +236,19 @@ TEST(DocumentTexteFichier, WhatCannotBeOpenedGivesAFrenchReason)
             EXPECT_FALSE(e.reason().isEmpty());
             if (c.raison)
                 EXPECT_EQ(e.reason(), QString::fromUtf8(c.raison));
+        }
+        // A .docx is read from its file as the app opens it: the same reason.
+        if (c.type != TypesContenu::docx())
+            continue;
+        const QString chemin = dossier.filePath(QString::fromUtf8(c.nom) + QStringLiteral(".docx"));
+        ASSERT_TRUE(testsupport::writeFile(chemin, c.octets));
+        DocumentTexteFichier document({}, rien.fonction());
+        std::atomic_bool annulation{false};
+        try {
+            document.read(chemin, c.type, annulation);
+            ADD_FAILURE() << "opened from the file";
+        } catch (const DocumentError &e) {
+            EXPECT_EQ(e.reason(), QString::fromUtf8(c.raison));
         }
     }
 }
@@ -240,7 +301,13 @@ TEST(DocumentTexteFichier, AnOdtWrittenByLibreOfficeOpensThroughTheConversionSer
         o.annulation = &a;
         // Generous limits, for LibreOffice started on a machine busy with other work.
         o.delai = std::chrono::minutes(15);
-        return ConvertisseurOffice::enWord(octets, extension, o);
+        std::optional<QByteArray> docx = ConvertisseurOffice::enWord(octets, extension, o);
+        // LibreOffice may die of itself in the service: once more, said in the test's output.
+        if (!docx && !a) {
+            std::cout << "[ LibreOffice ] the conversion gave nothing: LibreOffice may have died, once more" << std::endl;
+            docx = ConvertisseurOffice::enWord(octets, extension, o);
+        }
+        return docx;
     });
     qputenv("KESTRANE_ESSAI_DELAI_MS", QByteArray::number(15 * 60 * 1000));
     DocumentController controleur(delegue, defaults);

@@ -483,15 +483,26 @@ TEST_F(BarreTest, IndentButtonsStepByTheTabInterval)
         double attendu;
         const char *nom;
     };
+    // Each click is one undo step of its button's name, the one that leaves the indent at 0
+    // included.
+    traiterEvenements();
+    annulation.removeAllActions();
     for (const Etape &etape : {Etape{retrait.diminuer(), 0, "Diminuer le retrait"},
                                Etape{retrait.augmenter(), 35.4, "Augmenter le retrait"},
                                Etape{retrait.augmenter(), 70.8, "Augmenter le retrait"},
                                Etape{retrait.diminuer(), 35.4, "Diminuer le retrait"}}) {
+        SCOPED_TRACE(etape.nom);
+        const int avant = annulation.undoCount();
         QTest::mouseClick(etape.bouton, Qt::LeftButton);
-        EXPECT_NEAR(gauche(), etape.attendu, 1e-9) << etape.nom;
+        EXPECT_NEAR(gauche(), etape.attendu, 1e-9);
         traiterEvenements();
-        if (annulation.undoCount() > 0)
-            EXPECT_EQ(annulation.undoActionName(), QString::fromUtf8(etape.nom));
+        EXPECT_EQ(annulation.undoCount(), avant + 1);
+        EXPECT_EQ(annulation.undoActionName(), QString::fromUtf8(etape.nom));
+    }
+    // Each step undoes back to the indent before it.
+    for (const double attendu : {70.8, 35.4, 0.0, 0.0}) {
+        annulation.undo();
+        EXPECT_NEAR(gauche(), attendu, 1e-9);
     }
 }
 

@@ -5,7 +5,10 @@
 #include "platform/layout/TextStorage.h"
 #include "platform/text/Attributes.h"
 
+#include <QColor>
+#include <QImage>
 #include <QString>
+#include <cstdlib>
 #include <memory>
 
 namespace layouttest {
@@ -56,5 +59,20 @@ struct Flow {
     }
     TextContainer *c(int i) { return lm.textContainer(i); }
 };
+
+// The pixels of img (or of area in it) within tol of colour c in each channel.
+inline int countNear(const QImage &img, QColor c, int tol = 40, QRect area = QRect())
+{
+    int n = 0;
+    if (area.isNull())
+        area = img.rect();
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor p = img.pixelColor(x, y);
+            if (std::abs(p.red() - c.red()) < tol && std::abs(p.green() - c.green()) < tol && std::abs(p.blue() - c.blue()) < tol)
+                ++n;
+        }
+    return n;
+}
 
 }  // namespace layouttest

@@ -39,20 +39,6 @@ QImage renderNamed(Flow &s, int container, bool screen, double scale, int n)
     return img;
 }
 
-int countNear(const QImage &img, QColor c, int tol = 40, QRect area = QRect())
-{
-    int n = 0;
-    if (area.isNull())
-        area = img.rect();
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QColor p = img.pixelColor(x, y);
-            if (std::abs(p.red() - c.red()) < tol && std::abs(p.green() - c.green()) < tol && std::abs(p.blue() - c.blue()) < tol)
-                ++n;
-        }
-    return n;
-}
-
 // The container drawn into a PDF (as PDF export does), and what poppler reads from it: the
 // text in reading order (pdftotext) and the fonts (pdffonts). Empty when poppler's
 // tools are missing.
@@ -331,6 +317,69 @@ TEST(LayoutDrawing, NothingIsPaintedInsideAnExclusion)
                 (inside.contains(x, y) ? dark : around) += 1;
     EXPECT_EQ(dark, 0);
     EXPECT_GT(around, 2000);
+}
+
+
+TEST(LayoutDrawing, HeaderRowsAreDrawnAgainAtTheTopOfEachFurtherContainer)
+{
+    // A header row (blue, red text) over ten rows, in containers that each hold a few rows;
+    // the same table without its header mark goes on with its rows at the top.
+    for (const int headerRows : {1, 0}) {
+        SCOPED_TRACE(headerRows);
+        auto table = std::make_shared<TextTable>();
+        table->setNumberOfColumns(2);
+        table->setHeaderRowCount(headerRows);
+        std::vector<std::shared_ptr<TextTableBlock>> firstCells;
+        MutableAttributedString text;
+        for (int r = 0; r < 11; ++r)
+            for (int c = 0; c < 2; ++c) {
+                auto cell = std::make_shared<TextTableBlock>(table, r, 1, c, 1);
+                cell->setContentWidth(100);
+                cell->setWidth(4, TextBlock::Absolute, TextBlock::Padding);
+                cell->setWidth(1, TextBlock::Absolute, TextBlock::Border);
+                cell->setBorderColor(QColor(80, 80, 80));
+                if (r == 0)
+                    cell->setBackgroundColor(QColor(150, 190, 255));
+                ParagraphStyle ps;
+                ps.textBlocks = {cell};
+                Attributes a = withStyle(ps, 14);
+                if (r == 0)
+                    a = a.with(Attr::ForegroundColor, QColor(220, 0, 0));
+                text.append(AttributedString(QStringLiteral("ligne %1\n").arg(r), a));
+                if (c == 0)
+                    firstCells.push_back(cell);
+            }
+        Flow s(text, 4, QSizeF(260, 110));
+        const double headerH = s.lm.boundsRectForTextBlock(firstCells[0].get(), Range(0, 1)).height();
+        int containersAfterTheFirst = 0;
+        for (int k = 1; k < 4; ++k) {
+            const Range range = s.lm.glyphRangeForTextContainer(s.c(k));
+            if (range.length == 0)
+                continue;
+            ++containersAfterTheFirst;
+            // The first row placed in this container starts below the repeated header.
+            const auto rowStart = [&](int r) { return int(s.storage.string().indexOf(QStringLiteral("ligne %1\n").arg(r))); };
+            int r = 0;
+            while (r < 11 && s.lm.containerIndexForCharacter(rowStart(r)) != k)
+                ++r;
+            ASSERT_LT(r, 11);
+            const QRectF cell = s.lm.boundsRectForTextBlock(firstCells[size_t(r)].get(), Range(rowStart(r), 1));
+            EXPECT_NEAR(cell.top(), headerRows ? headerH : 0, 0.01) << k;
+            // What is seen: the header's shading and its red text at the top, or none of it.
+            const QImage img = renderNamed(s, k, false, 2, 40 + 10 * headerRows + k);
+            const QRect top(0, 0, img.width(), int(headerH * 2));
+            if (headerRows) {
+                EXPECT_GT(countNear(img, QColor(150, 190, 255), 20, top), 2000) << k;
+                EXPECT_GT(countNear(img, QColor(220, 0, 0), 60, top), 20) << k;
+            } else {
+                EXPECT_EQ(countNear(img, QColor(150, 190, 255), 20), 0) << k;
+                EXPECT_EQ(countNear(img, QColor(220, 0, 0), 60), 0) << k;
+            }
+        }
+        EXPECT_GE(containersAfterTheFirst, 2);
+        // The header row's own text stays in the first container only.
+        EXPECT_EQ(s.lm.containerIndexForCharacter(0), 0);
+    }
 }
 
 }  // namespace

@@ -560,3 +560,25 @@ TEST(LayoutTables, ATableNestedInACellIsAGridInsideIt)
         pages.save(qEnvironmentVariable("VELMORA_LAYOUT_PNG_DIR") + QStringLiteral("/tables-nested-cut.png"));
     }
 }
+
+TEST(LayoutTables, ATableWithANegativeLeftMarginHangsBeforeTheTextsEdgeWithinABound)
+{
+    struct Case {
+        double margin;
+        double left;  // where the first cell's box starts
+    };
+    for (const Case c : {Case{-5.4, -5.4}, Case{0, 0}, Case{30, 30}, Case{-1e9, -72}, Case{std::nan(""), 0}}) {
+        SCOPED_TRACE(c.margin);
+        MutableAttributedString text(QStringLiteral("avant\n"), bodyAttributes());
+        const Table t = appendTable(text, {{QStringLiteral("a0"), QStringLiteral("b0")}}, 100);
+        t.table->setWidth(c.margin, TextBlock::Absolute, TextBlock::Margin, TextBlock::MinX);
+        Flow s(text, 1, QSizeF(400, 300));
+        const int i = indexOf(s, QStringLiteral("a0"));
+        const QRectF cell = s.lm.boundsRectForTextBlock(t.cells[0][0].get(), Range(i, 1));
+        EXPECT_NEAR(cell.left(), c.left, 0.01);
+        // The text in the cell, inside its padding and border.
+        const QRectF b = s.lm.boundingRectForGlyphRange(Range(i, 2), s.c(0));
+        EXPECT_GE(b.left(), c.left + 5 - 0.01);
+        EXPECT_TRUE(cell.contains(b));
+    }
+}

@@ -7,7 +7,10 @@
 #include <QThread>
 
 #include <memory>
+#include <thread>
 #include <vector>
+
+#include <malloc.h>
 
 namespace {
 
@@ -159,6 +162,30 @@ TEST(SharedDictionaries, ThousandsKeptAndDroppedStayFoundAndCounted)
     EXPECT_EQ(Attributes::internedCount(), avant);
 }
 
+TEST(SharedDictionaries, DroppedDictionariesGiveTheirStorageBackWhileTheTableRemembersThem)
+{
+    // A long document's dictionaries, all dropped when it closes: the table and the
+    // dictionaries' memory of their changes still know of them (weakly) until the table is
+    // made again, but their storage is already back with the allocator: what stays is the
+    // table's cells and what a weak reference needs, about 200 bytes a dictionary (over 500
+    // when each kept its whole storage).
+    const auto enUsage = [] {
+        const struct mallinfo2 m = ::mallinfo2();
+        return qint64(m.uordblks + m.hblkhd);
+    };
+    constexpr int N = 50000;
+    const qint64 avant = enUsage();
+    {
+        std::vector<Attributes> document;
+        document.reserve(N);
+        const Attributes base{{Attr::Kern, 1.5}};
+        for (int i = 0; i < N; ++i)
+            document.push_back(base.with(Cle, QStringLiteral("passage %1").arg(i)));
+    }
+    const qint64 reste = enUsage() - avant;
+    EXPECT_LT(reste, qint64(N) * 300) << reste / N << " bytes a dictionary";
+}
+
 TEST(SharedDictionaries, RunsOfEqualDictionariesBuiltApartMerge)
 {
     // Each piece gets a dictionary of its own making; equal ones merge into one run.
@@ -200,22 +227,21 @@ TEST(SharedDictionaries, RunsOfEqualDictionariesBuiltApartMerge)
 
 TEST(SharedDictionaries, BuiltOnSeveralThreadsAtOnce)
 {
-    // Threads build and drop the same dictionaries at the same time; all end up shared.
+    // Threads build and drop the same dictionaries at the same time; all end up shared. (Joined
+    // threads: the order of their results and the checks below shows under ThreadSanitizer.)
     std::vector<Attributes> resultats(4);
-    std::vector<std::unique_ptr<QThread>> fils;
-    for (int f = 0; f < 4; ++f) {
-        fils.emplace_back(QThread::create([f, &resultats] {
+    std::vector<std::thread> fils;
+    for (int f = 0; f < 4; ++f)
+        fils.emplace_back([f, &resultats] {
             Attributes dernier;
             for (int i = 0; i < 5000; ++i) {
                 Attributes a{{Attr::Font, FontDescriptor(QStringLiteral("Carlito"), 10 + i % 7)}};
                 dernier = a.with(Attr::Kern, double(i % 3));
             }
             resultats[size_t(f)] = dernier;
-        }));
-        fils.back()->start();
-    }
-    for (auto &f : fils)
-        ASSERT_TRUE(f->wait(120000));
+        });
+    for (std::thread &f : fils)
+        f.join();
     for (const Attributes &r : resultats) {
         EXPECT_TRUE(r.isSharedWith(resultats[0]));
         EXPECT_EQ(r.value(Attr::Kern).toDouble(), double(4999 % 3));

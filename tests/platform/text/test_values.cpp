@@ -257,6 +257,35 @@ TEST(ImageDecoding, PicturesBeyondTheAllocationLimitAreNotDecoded)
     EXPECT_EQ(enorme->displaySize(), QSizeF(0, 0));
 }
 
+TEST(ImageDecoding, APictureHeldManyTimesIsDecodedOnceAndGoesWithItsLastHolder)
+{
+    QImage vraie(40, 30, QImage::Format_RGB32);
+    vraie.fill(Qt::darkGreen);
+    QByteArray png;
+    QBuffer tampon(&png);
+    tampon.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(vraie.save(&tampon, "PNG"));
+    const quint64 avant = ImageDecoding::decodeCount();
+    std::vector<TextAttachmentPtr> copies;
+    for (int i = 0; i < 50; ++i)
+        copies.push_back(TextAttachment::create(QByteArray(png.constData(), png.size()), {}, QSizeF(10 + i, 10)));
+    const QImage premiere = copies.front()->image();
+    ASSERT_EQ(premiere.size(), QSize(40, 30));
+    for (const TextAttachmentPtr &c : copies)
+        EXPECT_EQ(c->image().constBits(), premiere.constBits()) << "the same pixels, once in memory";
+    EXPECT_EQ(ImageDecoding::decodeCount(), avant + 1);
+
+    // Once every holder is gone, nothing is kept: the next one decodes again.
+    std::shared_ptr<const QImage> tenue = ImageDecoding::decodeShared(png);
+    EXPECT_EQ(ImageDecoding::decodeCount(), avant + 1);
+    copies.clear();
+    tenue.reset();
+    EXPECT_EQ(TextAttachment::create(png)->image().size(), QSize(40, 30));
+    EXPECT_EQ(ImageDecoding::decodeCount(), avant + 2);
+    // Bytes that are no picture are shared as a null image.
+    EXPECT_TRUE(ImageDecoding::decodeShared(QByteArray("rien"))->isNull());
+}
+
 TEST(AttributeValue, LiteralsAndSizes)
 {
     EXPECT_EQ(AttributeValue(u"PAGE"), AttributeValue(QStringLiteral("PAGE")));

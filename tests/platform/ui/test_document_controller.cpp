@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -22,6 +23,9 @@
 #include "common/TestSupport.h"
 
 #include <atomic>
+#include <cstring>
+#include <memory>
+#include <vector>
 #include <condition_variable>
 #include <mutex>
 
@@ -724,3 +728,79 @@ TEST_F(SaveWorker, ASaveThatFailsWhileClosingKeepsTheDocumentOpenAndLosesNothing
     EXPECT_TRUE(visible<QMessageBox>()->text().contains(QStringLiteral("n’a pas pu être enregistré")));
     EXPECT_EQ(controleur.documents().size(), 1);
 }
+
+namespace {
+
+// What lives on after a document: a cache that takes one small block for every 256 the document
+// takes, as caches of fonts and glyphs do while documents come and go.
+std::vector<std::unique_ptr<char[]>> &cacheDurable()
+{
+    static std::vector<std::unique_ptr<char[]>> cache;
+    return cache;
+}
+
+// A document of many small pieces of memory, taken while the cache takes its own among them.
+class DocumentVolumineux : public Document {
+public:
+    static constexpr int Blocs = 400000;
+    static constexpr int Taille = 240;
+    std::vector<std::unique_ptr<char[]>> blocs;
+
+    void makeUntitled() override {}
+    void read(const QString &, const ContentType &, const std::atomic_bool &) override
+    {
+        blocs.reserve(Blocs);
+        for (int i = 0; i < Blocs; ++i) {
+            blocs.push_back(std::make_unique<char[]>(Taille));
+            std::memset(blocs.back().get(), 1, Taille);
+            if (i % 256 == 0) {
+                cacheDurable().push_back(std::make_unique<char[]>(Taille));
+                std::memset(cacheDurable().back().get(), 1, Taille);
+            }
+        }
+    }
+    QByteArray dataForSaving() override { return {}; }
+    QWidget *makeWindow() override { return nullptr; }
+};
+
+class DelegueVolumineux : public DocumentController::Delegate {
+public:
+    QList<ContentType> readableTypes() const override { return {DelegueEssai::docx()}; }
+    ContentType writableType() const override { return DelegueEssai::docx(); }
+    std::unique_ptr<Document> makeDocument() override { return std::make_unique<DocumentVolumineux>(); }
+};
+
+qint64 residentKo()
+{
+    for (const QByteArray &ligne : testsupport::readFile(QStringLiteral("/proc/self/status")).split('\n'))
+        if (ligne.startsWith("VmRSS:"))
+            return ligne.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
+TEST(ControleurDocumentsMemoire, ClosingADocumentGivesItsMemoryBackToTheSystem)
+{
+    // About 100 MB in small pieces, the cache's pieces among them: once the document is
+    // closed, the process's resident memory comes back near where it was before it opened.
+    QTemporaryDir dossier;
+    UserDefaults defaults(dossier.filePath(QStringLiteral("defaults.json")));
+    DelegueVolumineux delegue;
+    DocumentController controleur(delegue, defaults);
+    const QString chemin = dossier.filePath(QStringLiteral("gros.docx"));
+    ASSERT_TRUE(testsupport::writeFile(chemin, "x"));
+    const qint64 avant = residentKo();
+    controleur.openDocument(chemin);
+    ASSERT_TRUE(attendre([&] { return controleur.documents().size() == 1; }));
+    const qint64 ouvert = residentKo();
+    ASSERT_GT(ouvert - avant, 64 * 1024) << "the document did not take its memory";
+
+    QPointer<Document> document = controleur.documents().front();
+    bool ferme = false;
+    controleur.closeDocument(document, [&](bool fait) { ferme = fait; });
+    ASSERT_TRUE(attendre([&] { return ferme && document.isNull(); }));
+    // The memory goes back once the event loop has turned after the document went.
+    EXPECT_TRUE(attendre([&] { return residentKo() - avant < 24 * 1024; }))
+        << (residentKo() - avant) / 1024 << " MiB still held, " << (ouvert - avant) / 1024 << " MiB when open";
+}
+
+} // namespace

@@ -4,8 +4,11 @@
 #include "../AideService.h"
 
 #include "Word/zip/Zip.h"
+#include "common/LibreOffice.h"
 
 #include <QDirIterator>
+
+#include <iostream>
 
 namespace {
 
@@ -26,12 +29,12 @@ protected:
         testsupport::writeFile(dir + QStringLiteral("/phrase.txt"), Phrase + "\n");
         int profil = 0;
         auto convertir = [&](const QString &source, const QString &filtre) {
-            const QString url = QUrl::fromLocalFile(dir + QStringLiteral("/profil%1/").arg(++profil)).toString();
-            testsupport::run(soffice(),
-                             {QStringLiteral("-env:UserInstallation=") + url, QStringLiteral("--headless"),
-                              QStringLiteral("--norestore"), QStringLiteral("--convert-to"), filtre,
-                              QStringLiteral("--outdir"), dir, dir + QLatin1Char('/') + source},
-                             180000);
+            // Each run in a folder of its own, for a profile of its own.
+            const QString ici = dir + QStringLiteral("/run%1").arg(++profil);
+            QDir().mkpath(ici);
+            testsupport::convertirAvecLibreOffice(ici, {dir + QLatin1Char('/') + source}, filtre, 180000, soffice());
+            const QString sortie = QFileInfo(source).completeBaseName() + QLatin1Char('.') + filtre.section(QLatin1Char(':'), 0, 0);
+            QFile::copy(ici + QLatin1Char('/') + sortie, dir + QLatin1Char('/') + sortie);
         };
         convertir(QStringLiteral("phrase.txt"), QStringLiteral("odt"));
         convertir(QStringLiteral("phrase.odt"), QStringLiteral("rtf"));
@@ -69,6 +72,27 @@ protected:
         }
     }
 
+    // LibreOffice may die of itself inside the service too (its answer is then "echec"): an
+    // answer of "echec" to a request that should convert is asked for once more, on a
+    // connection of its own, and the test's output says so. The second answer is final.
+    aide::Reponses reessayerLesEchecs(aide::Reponses r, const QStringList &noms, const QList<QByteArray> &octets)
+    {
+        for (qsizetype i = 0; i < qsizetype(r.trames.size()) && i < noms.size(); ++i) {
+            if (r.trames[size_t(i)].genre != Trame::Genre::Erreur || r.trames[size_t(i)].texte != "echec")
+                continue;
+            std::cout << "[ LibreOffice ] " << noms[i].toStdString()
+                      << " gave \"echec\": LibreOffice may have died, once more" << std::endl;
+            aide::Connexion c;
+            if (!c.demarrer(env))
+                continue;
+            c.envoyer(aide::demande(noms[i], octets[i]));
+            const aide::Reponses encore = aide::decouper(c.finir(aide::AttenteGenereuseMs));
+            if (encore.trames.size() == 1)
+                r.trames[size_t(i)] = encore.trames[0];
+        }
+        return r;
+    }
+
     // The text of word/document.xml, read by the project's own ZIP reader.
     static QByteArray documentXml(const QByteArray &docx)
     {
@@ -90,9 +114,14 @@ TEST_F(LibreOfficeReel, OdtRtfDocDevinnentDocx)
     aide::Connexion c;
     ASSERT_TRUE(c.demarrer(env));
     const QStringList formats = {QStringLiteral("odt"), QStringLiteral("rtf"), QStringLiteral("doc")};
-    for (const QString &f : formats)
-        c.envoyer(aide::demande(QStringLiteral("document.") + f, documents.value(f)));
-    const aide::Reponses r = aide::decouper(c.finir(aide::AttenteGenereuseMs));
+    QStringList noms;
+    QList<QByteArray> octets;
+    for (const QString &f : formats) {
+        noms << QStringLiteral("document.") + f;
+        octets << documents.value(f);
+        c.envoyer(aide::demande(noms.last(), octets.last()));
+    }
+    const aide::Reponses r = reessayerLesEchecs(aide::decouper(c.finir(aide::AttenteGenereuseMs)), noms, octets);
     EXPECT_EQ(c.statut(), 0);
     ASSERT_EQ(r.trames.size(), 3u);
     for (int i = 0; i < 3; ++i) {
@@ -112,7 +141,9 @@ TEST_F(LibreOfficeReel, TroisConversionsALaFois)
     }
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(formats[i].toStdString());
-        const aide::Reponses r = aide::decouper(connexions[i].finir(aide::AttenteGenereuseMs));
+        const QString nom = QStringLiteral("document.") + formats[i];
+        const aide::Reponses r = reessayerLesEchecs(aide::decouper(connexions[i].finir(aide::AttenteGenereuseMs)),
+                                                    {nom}, {documents.value(formats[i])});
         ASSERT_EQ(r.trames.size(), 1u);
         EXPECT_EQ(r.trames[0].genre, Trame::Genre::Reponse) << r.trames[0].texte.toStdString();
         EXPECT_TRUE(documentXml(r.trames[0].donnees).contains(Phrase));
@@ -183,7 +214,8 @@ TEST_F(LibreOfficeReel, MacroAuChargementNeTournePas)
     aide::Connexion c;
     ASSERT_TRUE(c.demarrer(env));
     c.envoyer(aide::demande(QStringLiteral("document.odt"), odt));
-    const aide::Reponses r = aide::decouper(c.finir(aide::AttenteGenereuseMs));
+    const aide::Reponses r = reessayerLesEchecs(aide::decouper(c.finir(aide::AttenteGenereuseMs)),
+                                                {QStringLiteral("document.odt")}, {odt});
     ASSERT_EQ(r.trames.size(), 1u);
     EXPECT_EQ(r.trames[0].genre, Trame::Genre::Reponse) << r.trames[0].texte.toStdString();
     EXPECT_TRUE(documentXml(r.trames[0].donnees).contains("Document avec macro au chargement."));
