@@ -27,4 +27,10 @@ VELMORA_NOM_ATTRIBUT(signets, "vl.signets")
 
 #undef VELMORA_NOM_ATTRIBUT
 
+const QStringList &nonContinues()
+{
+    static const QStringList cles{appelNote(), champ(), marqueListe(), appelNoteFin(), objetConserve()};
+    return cles;
+}
+
 }  // namespace AttributsVL

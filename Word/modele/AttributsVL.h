@@ -28,6 +28,7 @@
 //   auto rev = texte.attribute(AttributsVL::insertion(), i).object<Revision>();
 
 #include <QString>
+#include <QStringList>
 
 namespace AttributsVL {
 const QString &appelNote();        // "vl.appelNote"
@@ -45,4 +46,7 @@ const QString &appelNoteFin();     // "vl.appelNoteFin"
 const QString &champConserve();    // "vl.champConserve"
 const QString &objetConserve();    // "vl.objetConserve"
 const QString &signets();          // "vl.signets"
+// The marks that make a character an object of its own (a note call, a field, a list marker, an endnote call, a drawing kept from a file):
+// text typed beside such a character never takes them.
+const QStringList &nonContinues();
 }  // namespace AttributsVL

@@ -1,5 +1,7 @@
 #include "app/editor/ComptageTexte.h"
 
+#include "app/layout/Listes.h"
+
 #include "platform/layout/TextStorage.h"
 #include "platform/text/Attributes.h"
 
@@ -274,8 +276,10 @@ void ComptageTexte::attributsModifies(Range r)
 
 void ComptageTexte::compterParagraphe(Paragraphe &p, int debut, const QString &contexte)
 {
-    // The paragraph as shown.
-    const QString texte = texteMontre(*m_storage, Range(debut, p.longueur), &p.masque);
+    // The paragraph as shown, without its list marker: neither the marker's characters nor its
+    // number count.
+    const int marque = longueurMarque(*m_storage, Range(debut, p.longueur));
+    const QString texte = texteMontre(*m_storage, Range(debut + marque, p.longueur - marque), &p.masque);
     const QChar *s = texte.constData();
     const qsizetype n = texte.size();
     auto texteFiltre = [&] { return filtre(s, n); };

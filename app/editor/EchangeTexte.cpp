@@ -552,12 +552,15 @@ std::optional<AttributedString> image(const QByteArray &octets, const Attributes
     const double echelle = std::min({1.0, std::max(colonne.width(), 40.0) / w, std::max(colonne.height(), 40.0) * 0.95 / h});
     w = std::round(w * echelle);
     h = std::round(h * echelle);
-    // The picture takes the paragraph it lands in, nothing else of the typing attributes.
+    // The picture takes the paragraph it lands in (its layout and its style's id: a heading that
+    // starts with a picture stays a heading), nothing else of the typing attributes.
     Attributes a;
     a.insert(Attr::Attachment, TextAttachment::create(contenu, type, QSizeF(std::max(w, 1.0), std::max(h, 1.0))));
-    const AttributeValue paragraphe = frappe.value(Attr::ParagraphStyle);
-    if (paragraphe.isValid())
-        a.insert(Attr::ParagraphStyle, paragraphe);
+    for (const QString &cle : {Attr::ParagraphStyle, AttributsVL::styleParagraphe()}) {
+        const AttributeValue v = frappe.value(cle);
+        if (v.isValid())
+            a.insert(cle, v);
+    }
     return AttributedString(QString(AttachmentCharacter), a);
 }
 

@@ -437,7 +437,8 @@ public:
 
     // ---- tables (EditeurTableaux.cpp) ------------------------------------------------------------
     // A table of empty cells over the selection, its first row bold, on a paragraph of its own,
-    // followed by an empty paragraph where the caret ends ("Tableau").
+    // followed by an empty paragraph; the caret ends in its first cell ("Tableau"). Refused in a
+    // cell (refus: "Un tableau ne peut pas être inséré dans une case.").
     void insererTableau(int lignes, int colonnes);
     // A row or column added or deleted at the caret's cell; the caret stays in its cell.
     void modifierTableau(Tableaux::Operation operation);
@@ -478,6 +479,9 @@ public:
                                                      bool debutParagraphe) const override;
     void completerCopie(QMimeData *donnees, const AttributedString &passage) const override;
     bool deposer(const QMimeData *donnees, QSizeF colonne) override;
+    // Tab in a cell goes to the start of the next cell, Shift+Tab to the previous one; Tab in
+    // the last cell adds a row ("Ajouter une ligne") and goes to its first cell. (EditeurTableaux.cpp)
+    bool tabulationDansTableau(bool arriere) override;
 
     // ---- observable properties -------------------------------------------------------------------------
     const std::optional<StyleParagraphe> &style() const { return m_style; }
@@ -576,6 +580,8 @@ public:
 signals:
     // The document was edited (text, objects, notes, headers and footers, comments).
     void documentModifie();
+    // A command was refused; message says why, in a short French sentence for the window.
+    void refus(const QString &message);
     // actualiserEtat has read the caret state again (after each caret move and each command),
     // whether or not a property changed: for views that show more of the caret's paragraph
     // than the properties hold.

@@ -90,6 +90,15 @@ void Editeur::ajouterCommentaire(const QString &texteCommentaire)
     Range plage = z->selectedRange();
     if (plage.length == 0)
         plage = t.length() > 0 ? z->wordRangeAt(plage.location) : Range(0, 0);
+    // A comment is about words: paragraph breaks and spaces at its ends are left out, and a
+    // passage of nothing else (an empty paragraph, a space) takes none (a file could not hold it).
+    auto vide = [&t](int i) { return AttributedString::isParagraphSeparator(t.characterAt(i)) || t.characterAt(i).isSpace(); };
+    while (plage.length > 0 && vide(plage.location + plage.length - 1))
+        --plage.length;
+    while (plage.length > 0 && vide(plage.location)) {
+        ++plage.location;
+        --plage.length;
+    }
     if (plage.length <= 0)
         return;
 

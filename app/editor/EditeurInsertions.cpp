@@ -72,7 +72,15 @@ QList<Editeur::Titre> Editeur::titres()
             trouves.append({contenu, niveau});
     });
     for (const auto &[contenu, niveau] : trouves) {
-        const QString s = t.string().mid(contenu.location, contenu.length).trimmed();
+        // The heading's words only: no note call, picture, list marker or deleted word.
+        QString s;
+        t.enumerateAttributes(contenu, 0, [&](const Attributes &a, Range run, bool &) {
+            if (a.contains(AttributsVL::appelNote()) || a.contains(AttributsVL::marqueListe())
+                || a.contains(AttributsVL::suppression()))
+                return;
+            s += t.string().mid(run.location, run.length).remove(QChar(AttachmentCharacter));
+        });
+        s = s.simplified();
         if (s.isEmpty())
             continue;
         liste.append(Titre{s, niveau, paginateur()->pageDuCaractere(contenu.location) + 1});

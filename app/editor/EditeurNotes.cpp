@@ -53,6 +53,22 @@ int debutDuTexte(const AttributedString &note)
     return eleve ? i : 0;
 }
 
+// Note ancien under the number numero: a note in the stored form keeps its text exactly as it
+// is (its fonts, links and sizes), only its raised number changing; any other is put in the
+// stored form (texteNote).
+AttributedString renumeroter(int numero, const AttributedString &ancien)
+{
+    const int debut = debutDuTexte(ancien);
+    if (debut == 0)
+        return Editeur::texteNote(numero, ancien);
+    const QString chiffres = QString::number(numero);
+    if (ancien.string().left(debut) == chiffres)
+        return ancien;
+    MutableAttributedString note(ancien);
+    note.replaceCharacters(Range(0, debut), AttributedString(chiffres, ancien.attributes(0)));
+    return note.copy();
+}
+
 Attributes attributsMarges()
 {
     Attributes a;
@@ -160,7 +176,7 @@ void Editeur::renumeroterNotes()
         if (t.attributedSubstring(plage) != appel)
             reecritures.append({plage, appel});
         if (manuscrit()->notes().contains(ancien))
-            nouvelles.insert(k, texteNote(k, manuscrit()->notes().value(ancien)));
+            nouvelles.insert(k, renumeroter(k, manuscrit()->notes().value(ancien)));
     }
     reecrirePlages(reecritures);
     remplacerNotes(nouvelles);
@@ -224,10 +240,16 @@ void Editeur::appliquerNotes(const QMap<int, QString> &textes)
     QMap<int, AttributedString> notes = manuscrit()->notes();
     QList<int> effacees;
     for (auto it = textes.cbegin(); it != textes.cend(); ++it) {
-        if (sansEspacesNiTabs(it.value()).isEmpty())
+        if (sansEspacesNiTabs(it.value()).isEmpty()) {
             effacees.append(it.key());
-        else
-            notes.insert(it.key(), AttributedString(it.value()));
+            continue;
+        }
+        // A note whose words the sheet left as they were stays exactly as it is.
+        const auto actuelle = notes.constFind(it.key());
+        if (actuelle != notes.cend()
+            && actuelle->string().mid(debutDuTexte(*actuelle)).trimmed() == it.value().trimmed())
+            continue;
+        notes.insert(it.key(), AttributedString(it.value()));
     }
 
     auto appelDe = [&](int numero) {

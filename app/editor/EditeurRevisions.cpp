@@ -46,7 +46,14 @@ void Editeur::accepterOuRefuserModifications(bool accepter, Range plage, bool to
     if (!z || marques.isEmpty())
         return;
 
-    const Range reunion(marques.first().run.location, marques.last().run.end() - marques.first().run.location);
+    // From the first change to the end of the paragraph of the last one: a paragraph break
+    // that goes joins that paragraph to the one before, list marker included.
+    const int finMarques = marques.last().run.end();
+    const int finReunion = finMarques < longueur ? [&] {
+        const Range p = t.paragraphRange(Range(finMarques, 0));
+        return p.location + p.length;
+    }() : longueur;
+    const Range reunion(marques.first().run.location, finReunion - marques.first().run.location);
     MutableAttributedString copie(t.attributedSubstring(reunion));
     for (auto it = marques.crbegin(); it != marques.crend(); ++it) {
         const Range local(it->run.location - reunion.location, it->run.length);
@@ -56,6 +63,16 @@ void Editeur::accepterOuRefuserModifications(bool accepter, Range plage, bool to
         else
             copie.deleteCharacters(local);
     }
+    // A list marker that no longer starts its paragraph goes: it never stays inside a sentence.
+    const bool debutAvant = reunion.location == 0 || AttributedString::isParagraphSeparator(t.characterAt(reunion.location - 1));
+    QList<Range> marquesListe;
+    copie.enumerateAttribute(AttributsVL::marqueListe(), copie.fullRange(), 0, [&](const AttributeValue &v, Range run, bool &) {
+        const bool debut = run.location == 0 ? debutAvant : AttributedString::isParagraphSeparator(copie.characterAt(run.location - 1));
+        if (v.toBool() && !debut)
+            marquesListe.append(run);
+    });
+    for (auto it = marquesListe.crbegin(); it != marquesListe.crend(); ++it)
+        copie.deleteCharacters(*it);
 
     // Reviewing is never itself a tracked change: the union is replaced through the text view's
     // own check, with tracking on or off, and keeps its formatting.

@@ -41,6 +41,12 @@ void Editeur::insererTableau(int lignes, int colonnes)
 {
     lignes = std::max(lignes, 1);
     colonnes = std::max(colonnes, 1);
+    // A table in a cell would split the table around it: refused.
+    if (const ZoneTexte *z = zoneActive(); z && manuscrit()->texte().length() > 0
+        && Tableaux::blocCase(manuscrit()->texte(), std::min(z->selectedRange().location, manuscrit()->texte().length() - 1))) {
+        emit refus(QCoreApplication::translate("Localizable", "Un tableau ne peut pas être inséré dans une case."));
+        return;
+    }
     auto table = std::make_shared<TextTable>();
     table->setNumberOfColumns(colonnes);
     table->setLayoutAlgorithm(TextTable::FixedLayout);
@@ -73,7 +79,74 @@ void Editeur::insererTableau(int lignes, int colonnes)
         }
     }
     texte.append(QStringLiteral("\n"), corps);
+    const bool sautAvant = Tableaux::blocCase(texte, 0) == nullptr;
     insererTexte(texte.copy(), nomAction("Tableau"));
+    // The caret in the first cell, ready for its text.
+    if (ZoneTexte *z = zoneActive()) {
+        const int fin = z->selectedRange().location;
+        const int premiere = fin - texte.length() + (sautAvant ? 1 : 0);
+        if (premiere >= 0 && premiere < t.length() && Tableaux::blocCase(t, premiere)) {
+            z->setSelectedRange(Range(premiere, 0));
+            actualiserEtat();
+        }
+    }
+}
+
+bool Editeur::tabulationDansTableau(bool arriere)
+{
+    ZoneTexte *z = zoneActive();
+    const TextStorage &t = manuscrit()->texte();
+    if (!z || z->selectedRange().location > t.length())
+        return false;
+    const int caret = std::min(z->selectedRange().location, std::max(0, t.length() - 1));
+    const std::optional<Tableaux::Lu> lu = Tableaux::lire(t, caret);
+    const std::shared_ptr<TextTableBlock> bloc = Tableaux::blocCase(t, caret);
+    if (!lu || !bloc || lu->cases.isEmpty())
+        return false;
+    // The cells in text order with where each starts.
+    QList<int> debuts;
+    std::shared_ptr<TextTableBlock> precedent;
+    int ici = -1;
+    t.enumerateParagraphs(lu->plage, [&](Range p, Range, bool &) {
+        const std::shared_ptr<TextTableBlock> b = Tableaux::blocCase(t, p.location);
+        if (!b || b == precedent || b->table() != lu->table)
+            return;
+        precedent = b;
+        if (b == bloc)
+            ici = int(debuts.size());
+        debuts.append(p.location);
+    });
+    if (ici < 0)
+        return false;
+    if (arriere) {
+        if (ici > 0)
+            z->setSelectedRange(Range(debuts.at(ici - 1), 0));
+        actualiserEtat();
+        return true;
+    }
+    if (ici + 1 < debuts.size()) {
+        z->setSelectedRange(Range(debuts.at(ici + 1), 0));
+        actualiserEtat();
+        return true;
+    }
+    // The last cell: a new row below, the caret in its first cell.
+    const int ligne = bloc->startingRow() + bloc->rowSpan();
+    modifierTableau(Tableaux::Operation::ligneDessous);
+    const int debut = std::min(z->selectedRange().location, std::max(0, t.length() - 1));
+    if (const std::optional<Tableaux::Lu> nouveau = Tableaux::lire(t, debut)) {
+        int premiere = -1;
+        t.enumerateParagraphs(nouveau->plage, [&](Range p, Range, bool &fin) {
+            const std::shared_ptr<TextTableBlock> b = Tableaux::blocCase(t, p.location);
+            if (b && b->startingRow() == ligne && b->startingColumn() == 0) {
+                premiere = p.location;
+                fin = true;
+            }
+        });
+        if (premiere >= 0)
+            z->setSelectedRange(Range(premiere, 0));
+    }
+    actualiserEtat();
+    return true;
 }
 
 void Editeur::modifierTableau(Tableaux::Operation operation)

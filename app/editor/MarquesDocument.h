@@ -15,5 +15,6 @@
 // The keys of those marks.
 const QStringList &clesMarquesDuDocument();
 
-// A copy of texte without them; characters and every other attribute stay.
+// A copy of texte without them and without the text of tracked deletions; the other
+// characters and every other attribute stay.
 AttributedString sansMarquesDuDocument(const AttributedString &texte);

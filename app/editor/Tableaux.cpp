@@ -140,7 +140,11 @@ std::optional<Lu> lire(const AttributedString &texte, int index)
     texte.enumerateParagraphs(lu.plage, [&](Range paragraphe, Range, bool &) {
         if (paragraphe.length == 0)
             return;
-        const std::shared_ptr<TextTableBlock> b = blocCase(texte, paragraphe.location);
+        // A paragraph is a cell's as soon as one of its characters is (its first ones may lie
+        // outside the table after a merge across the table's edge): it is read whole.
+        std::shared_ptr<TextTableBlock> b = blocCase(texte, paragraphe.location);
+        for (int i = paragraphe.location + 1; !b && i < paragraphe.location + paragraphe.length; ++i)
+            b = celluleDe(texte, i, table);
         if (!b)
             return;
         const AttributedString copie = sansBlocs(texte.attributedSubstring(paragraphe), table);
@@ -235,7 +239,7 @@ Case caseVide(const AttributedString &reference, const std::shared_ptr<TextTable
 std::optional<Remplacement> fondCases(const AttributedString &texte, Range selection, const std::optional<QColor> &fond)
 {
     std::optional<Lu> lu = lire(texte, selection.location);
-    if (!lu)
+    if (!lu || lu->cases.isEmpty())
         return std::nullopt;
     for (int i : casesTouchees(lu->plage, lu->cases, texte, selection)) {
         Case &c = lu->cases[i];
@@ -250,7 +254,7 @@ std::optional<Remplacement> appliquer(const AttributedString &texte, int index, 
 {
     std::optional<Lu> lu = lire(texte, index);
     const std::shared_ptr<TextTableBlock> C = blocCase(texte, index);
-    if (!lu || !C)
+    if (!lu || lu->cases.isEmpty() || !C)
         return std::nullopt;
     QList<Case> &cases = lu->cases;
     const int n = lu->table->numberOfColumns();

@@ -56,6 +56,17 @@ bool estMarqueDe(const TextList &liste, const QString &texte)
     return ok && texte == liste.marker(n);
 }
 
+// The attributes of a marker written at the start of a paragraph whose first character has a:
+// its font and paragraph, none of the marks that belong to that character alone (a picture, a
+// note call, a field, a link, a comment).
+Attributes attributsMarque(const Attributes &a)
+{
+    Attributes m = a.without(Attr::Attachment).without(Attr::Link).without(AttributsVL::commentaire());
+    for (const QString &cle : AttributsVL::nonContinues())
+        m = m.without(cle);
+    return m.with(AttributsVL::marqueListe(), true);
+}
+
 } // namespace
 
 QList<Range> plagesParagraphes(const AttributedString &texte, Range range)
@@ -110,7 +121,7 @@ void appliquerListe(const std::shared_ptr<TextList> &liste, const QList<Range> &
             style.headIndent = 36;
             style.tabStops = {TextTab(TextAlignment::Left, 18), TextTab(TextAlignment::Left, 36)};
             Attributes a = s < texte.length() ? texte.attributes(s) : Attributes();
-            a = a.with(AttributsVL::marqueListe(), true).with(Attr::ParagraphStyle, style).without(Attr::Attachment);
+            a = attributsMarque(a).with(Attr::ParagraphStyle, style);
             texte.replaceCharacters(Range(s, 0), AttributedString(QStringLiteral("\t\u2022\t"), a));
             const int etendue = std::min(texte.length() - s, n - m + 3);
             if (etendue > 0)
@@ -152,7 +163,7 @@ bool numeroterListes(MutableAttributedString &texte)
         if (e > 0 && QStringView(s).mid(p.location, e) == marque)
             return;
         remplacements.append({Range(p.location, e), marque,
-                              texte.attributes(p.location).with(AttributsVL::marqueListe(), true).without(Attr::Attachment)});
+                              attributsMarque(texte.attributes(p.location))});
     });
     if (remplacements.isEmpty())
         return false;

@@ -4,6 +4,7 @@
 #include "Word/polices/Polices.h"
 #include "Word/polices/Symboles.h"
 #include "app/layout/Listes.h"
+#include "platform/text/TextList.h"
 #include "platform/ui/UndoManager.h"
 
 #include <QThread>
@@ -542,20 +543,78 @@ bool Manuscrit::corrigerListes(Range r)
     // its paragraph's start, before the edit: its own undo is recorded (joining the edit's step,
     // a typed character's too) unless the edit's own record covers it.
     const QList<Range> marques = marquesNonMarquees(m_texte, r);
-    if (marques.isEmpty())
-        return false;
-    for (const Range &m : marques) {
-        const AttributedString avant = m_texte.attributedSubstring(m);
-        m_texte.addAttribute(AttributsVL::marqueListe(), true, m);
-        if (m_enregistrements == 0 && enregistre() && !contient(r, m)) {
-            QPointer<Manuscrit> moi(this);
-            annulation()->registerUndoJoiningTyping(this, [moi, m, avant] {
-                if (moi)
-                    moi->reecrire(m, avant);
+    for (const Range &m : marques)
+        corrigerEnregistre(r, m, [this, m] { m_texte.addAttribute(AttributsVL::marqueListe(), true, m); });
+    // A marker's flag stays only on a whole marker at its paragraph's start: characters that an
+    // edit cut off from their marker, or carried into a sentence, are plain text again.
+    bool detaches = false;
+    if (m_texte.length() > 0) {
+        const int debut = std::clamp(r.location, 0, m_texte.length() - 1);
+        // The paragraphs the edit touched and the one it ends before (split off by a break).
+        const Range touches = m_texte.paragraphRange(Range(debut, std::clamp(r.length + 1, 0, m_texte.length() - debut)));
+        for (const Range p : plagesParagraphes(m_texte, touches)) {
+            const int m = longueurMarque(m_texte, p);
+            QList<Range> seuls;
+            m_texte.enumerateAttribute(AttributsVL::marqueListe(), p, 0, [&](const AttributeValue &v, Range run, bool &) {
+                if (!v.isValid())
+                    return;
+                const Range dehors = run.location < p.location + m ? Range::fromBounds(p.location + m, run.location + run.length) : run;
+                if (dehors.length > 0)
+                    seuls.append(dehors);
             });
+            for (const Range &seul : seuls)
+                corrigerEnregistre(r, seul, [this, seul] { m_texte.removeAttribute(AttributsVL::marqueListe(), seul); });
+            detaches = detaches || !seuls.isEmpty();
         }
     }
-    return true;
+    // A paragraph of a list left without its marker (typed over, its marker deleted with the
+    // break before it) leaves the list: a list item always shows its marker.
+    bool sortis = false;
+    if (m_texte.length() > 0) {
+        const int debut = std::clamp(r.location, 0, m_texte.length() - 1);
+        // The paragraphs the edit touched and the one it ends before (split off by a break).
+        const Range touches = m_texte.paragraphRange(Range(debut, std::clamp(r.length + 1, 0, m_texte.length() - debut)));
+        for (const Range p : plagesParagraphes(m_texte, touches)) {
+            if (p.length == 0 || longueurMarque(m_texte, p) > 0)
+                continue;
+            const AttributeValue v = m_texte.attribute(Attr::ParagraphStyle, p.location);
+            if (!v.isParagraphStyle() || v.paragraphStyle().textLists.isEmpty())
+                continue;
+            // A TAB and the start of the list's marker may be a marker being typed: it stays.
+            if (p.length > 1 && m_texte.characterAt(p.location) == QLatin1Char('\t')) {
+                const QString debutMarque = v.paragraphStyle().textLists.constLast()->marker(1).left(1);
+                const QChar c = m_texte.characterAt(p.location + 1);
+                if (!debutMarque.isEmpty() && (c == debutMarque.at(0) || (debutMarque.at(0).isDigit() && c.isDigit())))
+                    continue;
+            }
+            ParagraphStyle style = v.paragraphStyle();
+            style.textLists.clear();
+            style.headIndent = 0;
+            style.firstLineHeadIndent = 0;
+            style.tabStops.clear();
+            corrigerEnregistre(r, p, [this, p, style] { m_texte.addAttribute(Attr::ParagraphStyle, style, p); });
+            sortis = true;
+        }
+    }
+    return !marques.isEmpty() || sortis || detaches;
+}
+
+void Manuscrit::corrigerEnregistre(Range modifiee, Range plage, const std::function<void()> &correction)
+{
+    // The fix-up lies at a paragraph's start, possibly before the edit: its own undo is recorded
+    // (joining the edit's step, a typed character's too) unless the edit's own record covers it.
+    const AttributedString avant = m_texte.attributedSubstring(plage);
+    correction();
+    if (m_enregistrements == 0 && enregistre() && !contient(modifiee, plage)) {
+        QPointer<Manuscrit> moi(this);
+        annulation()->registerUndoJoiningTyping(this, [moi, plage, avant] {
+            if (moi)
+                moi->reecrire(plage, avant);
+        });
+        // The next keystroke is a step of its own: coalesced into this one, it would move the
+        // text under the recorded range before the range is given back.
+        annulation()->breakCoalescing();
+    }
 }
 
 void Manuscrit::textStorageDidEndEditing(TextStorage *, unsigned masque, Range r, int delta)

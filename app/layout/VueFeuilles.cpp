@@ -44,6 +44,7 @@ VueFeuilles::VueFeuilles(Paginateur &paginateur, QObject *parent)
     // neighbours, without one among all the sheets' items (a document of thousands of pages
     // then exports and scrolls in time growing as the square of its length).
     setItemIndexMethod(QGraphicsScene::BspTreeIndex);
+    m_vues.setAttributesNotContinued(AttributsVL::nonContinues());
     // Views for what the pagination already made, then for whatever it makes.
     for (int i = 0; i < m_paginateur.feuilles().size(); ++i)
         fournirFeuille(i);
@@ -455,6 +456,9 @@ void VueFeuilles::marquerPlage(const Attributes &a, Range run)
         lm.addTemporaryAttributes({{Attr::ForegroundColor, CouleursMarques::insertion()},
                                    {Attr::UnderlineStyle, Underline::Single}}, run);
     }
+    // A link shows as one on the pages, as in the file and the PDF.
+    if (a.contains(Attr::Link) && !a.contains(AttributsVL::suppression()) && !a.contains(AttributsVL::insertion()))
+        lm.addTemporaryAttributes({{Attr::ForegroundColor, CouleursMarques::lien()}, {Attr::UnderlineStyle, Underline::Single}}, run);
     const AttributeValue c = a.value(AttributsVL::commentaire());
     if (c.isInt()) {
         const int id = int(c.toInt());

@@ -1,4 +1,5 @@
 #include "app/layout/VueObjet.h"
+#include "Word/modele/AttributsVL.h"
 
 #include "app/layout/Manuscrit.h"
 #include "app/layout/VueFeuilles.h"
@@ -34,6 +35,7 @@ struct VueObjet::Systeme {
         auto c = std::make_shared<TextContainer>(QSizeF(1, TextContainer::Unlimited));
         c->setLineFragmentPadding(0);
         conteneur = mise.addTextContainer(c);
+        groupe.setAttributesNotContinued(AttributsVL::nonContinues());
     }
     ~Systeme() { texte.removeLayoutManager(&mise); }
 };

@@ -1,4 +1,5 @@
 #include "app/layout/ZoneMarge.h"
+#include "Word/modele/AttributsVL.h"
 
 #include "platform/layout/LayoutManager.h"
 #include "platform/layout/TextContainer.h"
@@ -34,6 +35,7 @@ struct ZoneMarge::Systeme {
         auto c = std::make_shared<TextContainer>(QSizeF(std::max(largeur, 1.0), TextContainer::Unlimited));
         c->setLineFragmentPadding(0);
         conteneur = mise.addTextContainer(c);
+        groupe.setAttributesNotContinued(AttributsVL::nonContinues());
     }
 };
 

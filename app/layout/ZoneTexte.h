@@ -93,6 +93,11 @@ public:
     // struck text, marked "vl.insertion"; the caret ends before the struck text for Backspace at
     // a caret, after it otherwise. Attribute changes are never tracked.
     std::optional<int> makeChange(Range range, const QString &text, EditKind kind) override;
+    // range with its ends out of list markers: an end inside a marker goes to the marker's end,
+    // and a range that takes the paragraph break before a marker takes the marker too (unless
+    // remplacement ends a paragraph itself). A marker is never half deleted, nor left inside a
+    // sentence.
+    Range sansMarquesCoupees(Range range, const QString &remplacement) const;
     // The one way rich content (a paste, a command's text: links, breaks, fields, blocks,
     // pictures) replaces a range, as one undo step named nom. Tracking off: a plain replacement.
     // Tracking on: the old text is struck as typing strikes it (the author's own insertions go),
@@ -168,6 +173,11 @@ protected:
     bool sceneEvent(QEvent *event) override;
     void hoverMoveEvent(QGraphicsSceneHoverEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    // The keys of a list item: Return after a whole marker starts the next item (marker and
+    // number included), Return in an empty item or Backspace just after the marker takes the
+    // item out of the list (one step "Retirer la liste"). True when the key was one of them.
+    bool toucheDeListe(QKeyEvent *event);
+    static QString actionRetirerListe();
     void contextMenuEvent(QGraphicsSceneContextMenuEvent *event) override;
 
     // ---- exchanges with other programs (ZoneTexteEchange.cpp) ------------------------------------

@@ -7,6 +7,7 @@
 #include "platform/layout/TextStorage.h"
 #include "platform/ui/UndoManager.h"
 
+#include <QKeyEvent>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGraphicsSceneHoverEvent>
@@ -211,6 +212,17 @@ bool ZoneTexte::sceneEvent(QEvent *event)
     // drag ends where it was, with its undo step.
     if (event->type() == QEvent::UngrabMouse && m_redimension)
         terminerRedimension(m_redimension->dernierX);
+    // Shift+Tab is a key of the page (a table's previous cell) before being a focus move.
+    if (event->type() == QEvent::KeyPress && isEditable()) {
+        auto *k = static_cast<QKeyEvent *>(event);
+        const bool arriere = k->key() == Qt::Key_Backtab || (k->key() == Qt::Key_Tab && (k->modifiers() & Qt::ShiftModifier));
+        if (arriere && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            k->setAccepted(false);
+            keyPressEvent(k);
+            if (k->isAccepted())
+                return true;
+        }
+    }
     return TextView::sceneEvent(event);
 }
 

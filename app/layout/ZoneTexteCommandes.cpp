@@ -2,11 +2,16 @@
 // font panel itself, Ctrl+T, and the automatic dash substitution of typed text.
 #include "app/layout/ZoneTexte.h"
 
+#include "Word/modele/AttributsVL.h"
+#include "app/layout/Listes.h"
+#include "app/layout/Manuscrit.h"
+#include "app/layout/TableauTexte.h"
 #include "app/layout/VerificationOrthographe.h"
 #include "platform/layout/Fonts.h"
 #include "platform/layout/LayoutManager.h"
 #include "platform/layout/TextStorage.h"
 #include "platform/text/Attributes.h"
+#include "platform/text/TextList.h"
 #include "platform/ui/UndoManager.h"
 
 #include <QFontDialog>
@@ -24,6 +29,24 @@ namespace {
 
 constexpr QChar TiretCadratin(0x2014);
 
+// Whether deleting the paragraph break at saut would join a table cell's paragraph with one
+// outside it or with another cell's: the text of one would pass into the other, and the table
+// read again would lose it. An empty paragraph outside any table goes whole and joins nothing.
+bool joindraitDesCases(const AttributedString &t, int saut)
+{
+    if (saut < 0 || saut >= t.length() || !AttributedString::isParagraphSeparator(t.characterAt(saut)))
+        return false;
+    const Range avant = t.paragraphRange(Range(saut, 0));
+    const int suite = avant.location + avant.length;
+    if (suite >= t.length())
+        return false;
+    const std::shared_ptr<TextTableBlock> a = TableauTexte::blocCase(t, avant.location);
+    const std::shared_ptr<TextTableBlock> b = TableauTexte::blocCase(t, suite);
+    if (a == b)
+        return false;
+    return a || avant.length > 1;
+}
+
 FontDescriptor policeDe(const Attributes &a)
 {
     const AttributeValue v = a.value(Attr::Font);
@@ -34,6 +57,81 @@ FontDescriptor policeDe(const Attributes &a)
 
 // ---- keys and context menu ----------------------------------------------------------------------
 
+QString ZoneTexte::actionRetirerListe() { return QStringLiteral("Retirer la liste"); }
+
+bool ZoneTexte::toucheDeListe(QKeyEvent *event)
+{
+    TextStorage *ts = textStorage();
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const bool entree = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && mods == Qt::NoModifier;
+    const bool arriere = event->key() == Qt::Key_Backspace && mods == Qt::NoModifier;
+    if (!ts || !group() || !isEditable() || (!entree && !arriere) || selectedRange().length > 0 || ts->length() == 0)
+        return false;
+    const int c = selectedRange().location;
+    const Range p = ts->paragraphRange(Range(std::min(c, ts->length() - 1), 0));
+    const int m = longueurMarque(*ts, p);
+    // Only with the caret after a whole marker: inside one, nothing is a list gesture.
+    if (m == 0 || c < p.location + m || c > p.location + p.length)
+        return false;
+    const AttributeValue v = ts->attribute(Attr::ParagraphStyle, p.location);
+    if (!v.isParagraphStyle() || v.paragraphStyle().textLists.isEmpty())
+        return false;
+    const std::shared_ptr<TextList> liste = v.paragraphStyle().textLists.constLast();
+    int fin = p.location + p.length;
+    while (fin > p.location + m && AttributedString::isParagraphSeparator(ts->characterAt(fin - 1)))
+        --fin;
+    const bool vide = fin == p.location + m;
+    if ((arriere && c == p.location + m) || (entree && vide)) {
+        // The item leaves the list: its marker and its list go, the others are numbered again.
+        Manuscrit *manu = manuscrit();
+        if (!manu)
+            return false;
+        {
+            Manuscrit::Edition etape(*manu, actionRetirerListe());
+            Manuscrit::Enregistrement enregistrement(*manu);
+            if (!TextView::shouldChangeText(p, std::nullopt))
+                return true;
+            breakUndoCoalescing();
+            ts->beginEditing();
+            appliquerListe(nullptr, {p}, *ts);
+            ts->endEditing();
+            didChangeText();
+        }
+        setSelectedRange(Range(std::min(p.location, ts->length()), 0));
+        return true;
+    }
+    if (!entree)
+        return false;
+    // Return in an item: the next item starts with its marker; a numbered list is numbered again.
+    int numero = liste->startingItemNumber();
+    ts->enumerateParagraphs(Range(0, p.location), [&](Range q, Range, bool &) {
+        const AttributeValue w = q.length > 0 ? ts->attribute(Attr::ParagraphStyle, q.location) : AttributeValue();
+        if (w.isParagraphStyle() && !w.paragraphStyle().textLists.isEmpty() && w.paragraphStyle().textLists.constLast() == liste)
+            ++numero;
+    });
+    const QString marque = QStringLiteral("\t") + liste->marker(numero + 1) + QStringLiteral("\t");
+    Manuscrit *manu = manuscrit();
+    std::optional<Manuscrit::Edition> etape;
+    if (manu)
+        etape.emplace(*manu);
+    breakUndoCoalescing();
+    const Attributes frappe = typingAttributes();
+    // The break and the new marker belong to no comment or link of the item before.
+    setTypingAttributes(frappe.without(AttributsVL::marqueListe())
+                            .without(AttributsVL::commentaire())
+                            .without(Attr::Link)
+                            .with(Attr::ParagraphStyle, v.paragraphStyle()));
+    TextView::insertText(QStringLiteral("\n") + marque);
+    if (manu && !liste->isBullet()) {
+        Manuscrit::Enregistrement enregistrement(*manu);
+        const int apres = selectedRange().location;
+        if (numeroterListes(*ts))
+            setSelectedRange(Range(std::min(apres, ts->length()), 0));
+    }
+    breakUndoCoalescing();
+    return true;
+}
+
 void ZoneTexte::keyPressEvent(QKeyEvent *event)
 {
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
@@ -41,6 +139,27 @@ void ZoneTexte::keyPressEvent(QKeyEvent *event)
         ouvrirPanneauPolices();
         event->accept();
         return;
+    }
+    if (toucheDeListe(event)) {
+        event->accept();
+        return;
+    }
+    // Tab and Shift+Tab in a table go from cell to cell.
+    const bool tab = event->key() == Qt::Key_Tab && mods == Qt::NoModifier;
+    const bool tabArriere = event->key() == Qt::Key_Backtab || (event->key() == Qt::Key_Tab && mods == Qt::ShiftModifier);
+    if ((tab || tabArriere) && isEditable() && delegueZone() && delegueZone()->tabulationDansTableau(tabArriere)) {
+        event->accept();
+        return;
+    }
+    // Backspace at the start of a cell, or Delete at the end of the paragraph before a table,
+    // never joins a cell with what lies outside it.
+    const bool arriere = event->key() == Qt::Key_Backspace, avant = event->key() == Qt::Key_Delete;
+    if ((arriere || avant) && !(mods & ~Qt::ControlModifier) && textStorage() && selectedRange().length == 0) {
+        const int saut = arriere ? selectedRange().location - 1 : selectedRange().location;
+        if (joindraitDesCases(*textStorage(), saut)) {
+            event->accept();
+            return;
+        }
     }
     TextView::keyPressEvent(event);
 }

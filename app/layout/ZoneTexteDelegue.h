@@ -40,4 +40,7 @@ public:
     // Inserts what was dropped at the caret (already moved to the drop point); false when
     // nothing could be taken.
     virtual bool deposer(const QMimeData * /*donnees*/, QSizeF /*colonne*/) { return false; }
+    // Tab (Shift+Tab when arriere) with the caret in a table cell: to the next (previous) cell;
+    // false when the caret is in no table, and the key types as usual.
+    virtual bool tabulationDansTableau(bool /*arriere*/) { return false; }
 };

@@ -5,6 +5,7 @@
 #include "Word/modele/AttributsVL.h"
 #include "Word/modele/Revision.h"
 #include "Word/polices/Symboles.h"
+#include "app/layout/Listes.h"
 #include "app/layout/Manuscrit.h"
 #include "app/layout/TypographieFrancaise.h"
 #include "platform/layout/TextStorage.h"
@@ -114,9 +115,47 @@ AttributedString marqueInsere(const AttributedString &contenu, const std::shared
 
 }  // namespace
 
+Range ZoneTexte::sansMarquesCoupees(Range range, const QString &remplacement) const
+{
+    const TextStorage *ts = textStorage();
+    if (!ts)
+        return range;
+    const int longueur = ts->length();
+    int debut = std::clamp(range.location, 0, longueur);
+    int fin = std::clamp(range.location + std::max(range.length, 0), debut, longueur);
+    // The marker that position lies strictly inside, or an empty range.
+    auto marqueAutour = [&](int position) {
+        if (position <= 0 || position >= longueur)
+            return Range();
+        const Range p = ts->paragraphRange(Range(position, 0));
+        const int m = longueurMarque(*ts, p);
+        return m > 0 && position > p.location && position < p.location + m ? Range(p.location, m) : Range();
+    };
+    if (const Range m = marqueAutour(debut); m.length > 0)
+        debut = m.location + m.length;
+    if (const Range m = marqueAutour(fin); m.length > 0)
+        fin = m.location + m.length;
+    fin = std::max(fin, debut);
+    const bool finDeParagraphe = !remplacement.isEmpty() && AttributedString::isParagraphSeparator(remplacement.back());
+    if (!finDeParagraphe && fin > debut && fin < longueur && AttributedString::isParagraphSeparator(ts->characterAt(fin - 1))) {
+        const Range p = ts->paragraphRange(Range(fin, 0));
+        if (p.location == fin)
+            fin += longueurMarque(*ts, p);
+    }
+    return Range(debut, fin - debut);
+}
+
 std::optional<int> ZoneTexte::makeChange(Range range, const QString &text, EditKind kind)
 {
+    range = sansMarquesCoupees(range, text);
     TextStorage *ts = textStorage();
+    // Text typed before a list item's marker goes after it (a line break still goes before).
+    if (ts && range.length == 0 && !text.isEmpty() && !AttributedString::isParagraphSeparator(text.front())
+        && range.location < ts->length()) {
+        const Range p = ts->paragraphRange(Range(range.location, 0));
+        if (p.location == range.location)
+            range.location += longueurMarque(*ts, p);
+    }
     // What stands for one character of a received document (an endnote's call, a drawing kept
     // as it came) does not spread to the text typed after it.
     if (const Attributes t = typingAttributes();
@@ -200,7 +239,7 @@ std::optional<int> ZoneTexte::remplacerContenu(Range plage, const AttributedStri
     if (!ts || !group())
         return std::nullopt;
     const int debut = std::clamp(plage.location, 0, ts->length());
-    const Range r(debut, std::clamp(plage.length, 0, ts->length() - debut));
+    const Range r = sansMarquesCoupees(Range(debut, std::clamp(plage.length, 0, ts->length() - debut)), contenu.string());
     UndoManager *um = allowsUndo() ? undoManager() : nullptr;
     const ZoneTexteDelegue *d = delegueZone();
     breakUndoCoalescing();

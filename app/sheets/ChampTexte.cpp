@@ -17,6 +17,8 @@ ChampTexte::ChampTexte(const QString &indication, int lignesMin, int lignesMax, 
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(this, &QPlainTextEdit::textChanged, this, &ChampTexte::ajuster);
     connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, &ChampTexte::ajuster);
+    // Lines are laid out at the field's real width only when it is painted: its height follows.
+    connect(this, &QPlainTextEdit::updateRequest, this, &ChampTexte::ajuster, Qt::QueuedConnection);
     ajuster();
 }
 
@@ -35,8 +37,10 @@ QSize ChampTexte::sizeHint() const
 void ChampTexte::ajuster()
 {
     const int h = sizeHint().height();
-    if (height() != h || minimumHeight() != h)
+    if (height() != h || minimumHeight() != h) {
         setFixedHeight(h);
+        emit hauteurChangee();
+    }
     setVerticalScrollBarPolicy(h >= m_max * fontMetrics().lineSpacing() ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
 }
 

@@ -20,6 +20,8 @@ public:
 signals:
     // Return was pressed alone.
     void soumis();
+    // The field took the height of its lines (they changed, or their width did).
+    void hauteurChangee();
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;

@@ -6,6 +6,7 @@
 #include "kit/BramwelUI/KitLabel.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -92,8 +93,17 @@ void FeuilleNotes::construire()
     }
     pile->addStretch(1);
     m_liste->setWidget(rangees);
-    // As high as its rows, at most 360 pt; beyond, it scrolls.
-    rangees->adjustSize();
-    m_liste->setFixedHeight(std::min(360, rangees->sizeHint().height()));
+    // As high as its rows, at most 360 pt; beyond, it scrolls. The fields take the height of
+    // their lines once they are laid out at their real width: the list follows them.
+    QPointer<QScrollArea> liste(m_liste);
+    auto ajuster = [liste, rangees] {
+        if (!liste)
+            return;
+        rangees->adjustSize();
+        liste->setFixedHeight(std::min(360, rangees->sizeHint().height()));
+    };
+    for (ChampTexte *champ : std::as_const(m_champs))
+        connect(champ, &ChampTexte::hauteurChangee, m_liste, ajuster, Qt::QueuedConnection);
+    ajuster();
     v->addWidget(m_liste);
 }

@@ -7,6 +7,7 @@
 #include "platform/ui/UndoManager.h"
 
 #include <QHash>
+#include <optional>
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -33,11 +34,24 @@ QHash<const TextContainer *, int> containerIndices(const LayoutManager *lm)
     return h;
 }
 
+// Whether a character carries one of the keys that typing never continues.
+bool carriesAny(const Attributes &a, const QStringList &keys)
+{
+    for (const QString &k : keys) {
+        if (a.contains(k))
+            return true;
+    }
+    return false;
+}
+
 // The attributes typing takes at a selection: those of the character before the caret in its
 // paragraph, else of the one after it (of the first selected character for a selection).
 // Hidden text is passed over (the shown character beyond it gives them), and typing never
-// makes hidden text.
-Attributes attributesForTyping(const TextStorage *ts, Range sel, const Attributes &current)
+// makes hidden text. A character that carries one of the keys never continued (a mark that
+// makes it an object of its own: a note call, a field, a list marker) lends nothing: the
+// nearest character of the paragraph without them does, before the caret first; without any,
+// its attributes less those keys and the raised baseline that such a mark carries.
+Attributes attributesForTyping(const TextStorage *ts, Range sel, const Attributes &current, const QStringList &notContinued)
 {
     const int len = ts->length();
     if (len == 0)
@@ -74,7 +88,46 @@ Attributes attributesForTyping(const TextStorage *ts, Range sel, const Attribute
         else
             i = std::min(sel.location, len) - 1;
     }
-    return ts->attributes(std::clamp(i, 0, len - 1)).without(Attr::Attachment).without(Attr::Hidden);
+    i = std::clamp(i, 0, len - 1);
+    Attributes a = ts->attributes(i);
+    if (!notContinued.isEmpty() && sel.length > 0 && carriesAny(a, notContinued)) {
+        // Over a selection: the first selected character without them, else those keys less.
+        std::optional<Attributes> found;
+        for (int k = i + 1; k < std::min(sel.location + sel.length, len) && !found; ++k) {
+            const Attributes b = ts->attributes(k);
+            if (!carriesAny(b, notContinued))
+                found = b;
+        }
+        if (found) {
+            a = *found;
+        } else {
+            for (const QString &k : notContinued)
+                a = a.without(k);
+        }
+    } else if (!notContinued.isEmpty() && carriesAny(a, notContinued)) {
+        const Range paragraph = ts->paragraphRange(Range(i, 0));
+        std::optional<Attributes> found;
+        for (int k = i - 1; k >= paragraph.location && !found; --k) {
+            const Attributes b = ts->attributes(k);
+            if (!carriesAny(b, notContinued))
+                found = b;
+        }
+        for (int k = i + 1; k < paragraph.end() && !found; ++k) {
+            if (AttributedString::isParagraphSeparator(ts->characterAt(k)))
+                break;
+            const Attributes b = ts->attributes(k);
+            if (!carriesAny(b, notContinued))
+                found = b;
+        }
+        if (found) {
+            a = *found;
+        } else {
+            for (const QString &k : notContinued)
+                a = a.without(k);
+            a = a.without(Attr::BaselineOffset).without(Attr::Superscript);
+        }
+    }
+    return a.without(Attr::Attachment).without(Attr::Hidden);
 }
 }  // namespace
 
@@ -209,7 +262,7 @@ Range TextViewGroup::moveSelection(int anchor, int active)
     m_active = std::clamp(active, 0, len);
     const Range now = selectedRange();
     if (TextStorage *ts = textStorage(); ts && !m_typingChange)
-        m_typing = attributesForTyping(ts, now, m_typing);
+        m_typing = attributesForTyping(ts, now, m_typing, m_notContinued);
     restartBlink();
     if (old.length == 0 && now.length == 0 && m_preedit.isEmpty()) {
         updateCaretAt(old.location);

@@ -21,6 +21,7 @@
 #include "platform/text/AttributedString.h"
 
 #include <QList>
+#include <QStringList>
 #include <QObject>
 #include <QPointer>
 #include <QRectF>
@@ -59,6 +60,9 @@ public:
     int selectionActive() const;
     Attributes typingAttributes() const { return m_typing; }
     void setTypingAttributes(const Attributes &attributes);
+    // Keys whose characters typing never continues (a caret after such a character types with
+    // its neighbours' attributes instead); none by default.
+    void setAttributesNotContinued(const QStringList &keys) { m_notContinued = keys; }
     QString preeditString() const { return m_preedit; }
     int preeditCursor() const { return m_preeditCursor; }
     // Whether the blinking caret is in its visible phase.
@@ -115,6 +119,7 @@ private:
     int m_anchor = 0;
     int m_active = 0;
     Attributes m_typing;
+    QStringList m_notContinued;
     double m_goalX;
     bool m_typingChange = false;
     std::shared_ptr<UndoRecord> m_typingRecord;

@@ -12,6 +12,7 @@
 #include "Word/polices/Polices.h"
 #include "Word/polices/Symboles.h"
 #include "app/layout/VuePages.h"
+#include "app/layout/VueFeuilles.h"
 #include "app/layout/ZoneTexte.h"
 #include "platform/layout/Fonts.h"
 #include "platform/ui/UndoManager.h"
@@ -122,6 +123,37 @@ struct Fenetre {
     }
     ~Fenetre() { vue.hide(); }
 };
+
+// The pages of an editor on screen, typed into with real key presses.
+namespace {
+struct Clavier {
+    Editeur &e;
+    Fenetre fenetre;
+    explicit Clavier(Editeur &editeur) : e(editeur), fenetre(editeur) {}
+    QWidget *cible() const { return static_cast<QWidget *>(fenetre.vue.defilement()); }
+    void taper(const QString &s)
+    {
+        for (QChar c : s) {
+            QTest::keyClick(cible(), c.toLatin1());
+            QCoreApplication::processEvents();
+        }
+    }
+    void touche(Qt::Key k, int fois = 1)
+    {
+        for (int i = 0; i < fois; ++i) {
+            QTest::keyClick(cible(), k);
+            QCoreApplication::processEvents();
+        }
+    }
+    void placer(int position)
+    {
+        ZoneTexte *z = e.feuilles()->zoneDuCaractere(position);
+        z->makeFirstResponder();
+        z->setSelectedRange(Range(position, 0));
+        z->breakUndoCoalescing();
+    }
+};
+}  // namespace
 
 // An editor's live document, pagination and sheets, under the names the page tests use.
 struct Vues {

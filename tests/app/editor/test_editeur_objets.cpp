@@ -194,9 +194,11 @@ TEST_F(EditeurTest, PicturesAreScaledDownNeverUp)
     const Attributes a = t.attributes(0);
     ASSERT_TRUE(a.value(Attr::Attachment).isAttachment());
     EXPECT_EQ(a.value(Attr::Attachment).attachment()->bounds, QSizeF(208, 156));
-    // The picture carries its paragraph and nothing else of the typing attributes.
-    EXPECT_EQ(a.size(), 2);
+    // The picture carries its paragraph (layout and style id) and nothing else of the typing
+    // attributes.
+    EXPECT_EQ(a.size(), 3);
     EXPECT_EQ(a.value(Attr::ParagraphStyle), corpsDeTexte().value(Attr::ParagraphStyle));
+    EXPECT_EQ(a.value(AttributsVL::styleParagraphe()), corpsDeTexte().value(AttributsVL::styleParagraphe()));
     EXPECT_EQ(z->selectedRange(), Range(1, 0));
     EXPECT_EQ(annulation.undoActionName(), QStringLiteral("Image"));
     const AttributedString apres = t.copy();

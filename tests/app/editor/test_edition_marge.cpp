@@ -286,3 +286,31 @@ TEST(EditionMarge, PageNumberFieldsShowEachSheetsNumbers)
     EXPECT_EQ(deuxieme->substituerChamps(*deuxieme->entete).string(),
               QStringLiteral("Page 2 sur %1").arg(total));
 }
+
+TEST(EditionMarge, TextTypedAfterAPageNumberFieldStaysText)
+{
+    // Back after the field with the arrows, the typed words took the field's mark and the
+    // sheets drew "Page 1" only.
+    Marges f(longTexte());
+    VuePage *feuille = f.p.feuilles.pages().at(0);
+    const FormatPage &fmt = f.p.manuscrit.format();
+    f.doubleCliquer(0, QPointF(250, fmt.taille.height() - 10));
+    ASSERT_NE(f.marge(), nullptr);
+    f.taper(QStringLiteral("Page "));
+    f.edition.insererChamp(false);
+    QTest::keyClick(f.clavier(), Qt::Key_Left);
+    QTest::keyClick(f.clavier(), Qt::Key_Right);
+    f.taper(QStringLiteral(" / confidentiel"));
+    traiterEvenements();
+    ASSERT_EQ(f.pied(), QStringLiteral("Page 1 / confidentiel"));
+    const AttributedString pied = *f.p.manuscrit.pied();
+    Range champ;
+    EXPECT_EQ(pied.attribute(AttributsVL::champ(), 5, &champ, pied.fullRange()).toString(), QStringLiteral("PAGE"));
+    EXPECT_EQ(champ, Range(5, 1));
+    EXPECT_EQ(pied.attribute(Attr::Font, 8), pied.attribute(Attr::Font, 0));
+    QTest::keyClick(f.clavier(), Qt::Key_Escape);
+    traiterEvenements();
+    ASSERT_TRUE(feuille->pied.has_value());
+    EXPECT_EQ(f.p.feuilles.pages().at(1)->substituerChamps(*f.p.feuilles.pages().at(1)->pied).string(),
+              QStringLiteral("Page 2 / confidentiel"));
+}

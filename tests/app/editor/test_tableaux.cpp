@@ -60,7 +60,7 @@ TEST_F(TableauxTest, ANewTableHasEqualColumnsGreyBordersABoldFirstRowAndAParagra
     selectionner(Range(6, 0));
     e->insererTableau(3, 3);
     EXPECT_EQ(texte().string(), QStringLiteral("texte\n") + QString(10, QLatin1Char('\n')));
-    EXPECT_EQ(zone()->selectedRange(), Range(texte().length(), 0));
+    EXPECT_EQ(zone()->selectedRange(), Range(6, 0)) << "the caret in the first cell";
     const std::optional<Tableaux::Lu> lu = Tableaux::lire(texte(), 6);
     ASSERT_TRUE(lu);
     EXPECT_EQ(lu->cases.size(), 9);
@@ -313,6 +313,52 @@ TEST_F(TableauxTest, ABlockStartingWithATableStartsALineAndBringsNoForeignMarks)
         annulation.undo();
         EXPECT_EQ(AttributedString(texte()), avant);
     }
+}
+
+TEST_F(TableauxTest, TheCaretStartsInTheFirstCellAndTabGoesFromCellToCell)
+{
+    e = ouvrir(documentDe(QStringLiteral("avant\n")));
+    Clavier clavier(*e);
+    clavier.placer(5);
+    e->insererTableau(2, 2);
+    EXPECT_EQ(zone()->selectedRange(), Range(6, 0)) << "the caret in the first cell";
+    EXPECT_TRUE(e->dansTableau());
+    clavier.taper(QStringLiteral("a"));
+    clavier.touche(Qt::Key_Tab);
+    clavier.taper(QStringLiteral("b"));
+    clavier.touche(Qt::Key_Tab);
+    clavier.taper(QStringLiteral("c"));
+    QTest::keyClick(clavier.cible(), Qt::Key_Backtab, Qt::ShiftModifier);
+    clavier.taper(QStringLiteral("B"));
+    clavier.touche(Qt::Key_Tab, 2);
+    clavier.taper(QStringLiteral("d"));
+    ASSERT_EQ(grille().lignes, 2);
+    // Tab in the last cell adds a row and goes to its first cell.
+    clavier.touche(Qt::Key_Tab);
+    clavier.taper(QStringLiteral("e"));
+    traiterEvenements();
+    EXPECT_EQ(grille().lignes, 3);
+    const std::optional<Tableaux::Lu> lu = Tableaux::lire(texte(), 6);
+    ASSERT_TRUE(lu);
+    QStringList cases;
+    for (const Tableaux::Case &k : lu->cases)
+        cases.append(k.contenu.string().trimmed());
+    EXPECT_EQ(cases, QStringList({QStringLiteral("a"), QStringLiteral("Bb"), QStringLiteral("c"), QStringLiteral("d"),
+                                  QStringLiteral("e"), QString()}));
+    EXPECT_FALSE(texte().string().contains(QLatin1Char('\t')));
+}
+
+TEST_F(TableauxTest, ATableIsNeverInsertedInACell)
+{
+    ouvrirAvecTableau(2, 2);
+    dans(QStringLiteral("01"));
+    QSignalSpy refus(e.get(), &Editeur::refus);
+    const AttributedString avant = texte().copy();
+    e->insererTableau(2, 2);
+    EXPECT_EQ(texte().copy(), avant);
+    ASSERT_EQ(refus.count(), 1);
+    EXPECT_EQ(refus.at(0).at(0).toString(), QStringLiteral("Un tableau ne peut pas être inséré dans une case."));
+    EXPECT_EQ(grille().cases, 4);
 }
 
 TEST_F(TableauxTest, ARowAddedToATableFromAFileKeepsItsPlaceItsHeaderRowAndItsStyle)

@@ -15,35 +15,6 @@
 
 namespace {
 
-// The pages of an editor on screen, typed into with real key presses.
-struct Clavier {
-    Editeur &e;
-    Fenetre fenetre;
-    explicit Clavier(Editeur &editeur) : e(editeur), fenetre(editeur) {}
-    QWidget *cible() const { return static_cast<QWidget *>(fenetre.vue.defilement()); }
-    void taper(const QString &s)
-    {
-        for (QChar c : s) {
-            QTest::keyClick(cible(), c.toLatin1());
-            QCoreApplication::processEvents();
-        }
-    }
-    void touche(Qt::Key k, int fois = 1)
-    {
-        for (int i = 0; i < fois; ++i) {
-            QTest::keyClick(cible(), k);
-            QCoreApplication::processEvents();
-        }
-    }
-    void placer(int position)
-    {
-        ZoneTexte *z = e.feuilles()->zoneDuCaractere(position);
-        z->makeFirstResponder();
-        z->setSelectedRange(Range(position, 0));
-        z->breakUndoCoalescing();
-    }
-};
-
 // A list paragraph whose marker is written but not flagged (TAB, bullet, without the closing
 // TAB), as text typed or pasted in can leave it.
 AttributedString paragrapheDeListe(const QString &texte)
@@ -127,7 +98,7 @@ TEST_F(EditeurTest, AMarkerFlaggedAfterAKeystrokeIsUndoneWithTheKeystroke)
 
 TEST_F(EditeurTest, UndoingTheRemovalOfAListGivesBackEveryParagraph)
 {
-    // Items added with Return have no marker yet: taking the list off one item numbers the
+    // Items added with Return get their marker; taking the list off one item numbers the
     // others, before it too; the undo gives back the text exactly, not "TroFin".
     auto e = ouvrir(DocumentTexte());
     Clavier clavier(*e);
@@ -146,7 +117,7 @@ TEST_F(EditeurTest, UndoingTheRemovalOfAListGivesBackEveryParagraph)
     clavier.taper(QStringLiteral("Fin"));
     traiterEvenements();
     const AttributedString avant = t.copy();
-    ASSERT_TRUE(avant.string().endsWith(QStringLiteral("Trois\nFin"))) << avant.string();
+    ASSERT_TRUE(avant.string().endsWith(QStringLiteral("\t\u2022\tTrois\n\t\u2022\tFin"))) << avant.string();
     clavier.placer(t.length() - 1);
     e->actualiserEtat();
     ASSERT_EQ(e->listeActive(), std::optional<bool>(false));

@@ -262,7 +262,8 @@ TEST_F(BibliothequeTest, MarksOfTheDocumentStayBehind)
     b.enregistrer(QStringLiteral("Marques"), s.copy());
     ASSERT_EQ(b.blocs().size(), 5);
     const AttributedString lu = b.blocs()[4].contenu;
-    EXPECT_EQ(lu.string(), s.string());
+    // The text of a tracked deletion goes with its mark: a block never brings it back.
+    EXPECT_EQ(lu.string(), QString(s.string()).remove(QStringLiteral("retrait")));
     for (const QString &cle : {AttributsVL::commentaire(), AttributsVL::appelNote(), AttributsVL::insertion(),
                                AttributsVL::suppression(), AttributsEditeur::tableDesMatieres(), AttributsVL::finSection()}) {
         for (int i = 0; i < lu.length(); ++i)

@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QSignalSpy>
+#include <QTextBlock>
+#include <QTextLayout>
 
 namespace {
 
@@ -181,4 +183,27 @@ TEST_F(FeuilleNotesTest, ANoteRemovedWhileTrackingChangesKeepsItsTextForARefusal
     const QList<QPair<int, QString>> notes = e->listeNotes();
     ASSERT_EQ(notes.size(), 2);
     EXPECT_EQ(notes[0].second, QStringLiteral("Note numéro 1"));
+}
+
+TEST_F(FeuilleNotesTest, EachFieldGrowsWithItsNoteAndTheListShowsItWhole)
+{
+    // A note of several lines used to show on one clipped line.
+    DocumentTexte d = avecNotes({1, 2});
+    const QString longue = QStringLiteral("Une note assez longue pour tenir sur plusieurs lignes du champ, "
+                                          "avec encore quelques mots de plus pour passer la troisième ligne.");
+    d.notes.insert(1, Editeur::texteNote(1, AttributedString(longue, corpsDeTexte())));
+    preparer(d);
+    FeuilleNotes *f = ouvrirFeuille();
+    ASSERT_NE(f, nullptr);
+    ChampTexte *champ = f->champ(1);
+    ASSERT_NE(champ, nullptr);
+    const int ligne = champ->fontMetrics().lineSpacing();
+    auto lignes = [](ChampTexte *c) { return c->document()->firstBlock().layout()->lineCount(); };
+    EXPECT_TRUE(attendreQue([&] { return lignes(champ) >= 2 && champ->height() >= lignes(champ) * ligne; }))
+        << champ->height() << " px for " << lignes(champ) << " lines of " << ligne;
+    EXPECT_TRUE(attendreQue([&] { return f->liste()->viewport()->height() >= f->liste()->widget()->height(); }));
+    EXPECT_LE(f->champ(2)->height(), 2 * ligne + 20) << "a short note stays short";
+    capturer(f, QStringLiteral("feuille-notes-longue"));
+    cliquer(f->confirmer());
+    ASSERT_TRUE(fermee());
 }

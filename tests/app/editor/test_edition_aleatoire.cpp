@@ -1,0 +1,20 @@
+// The random editing test's short pass: a fixed number of seeded sessions of typing and
+// commands on an editor on screen, each checked by undo-all and redo-all, a save read back, a
+// fresh layout and the document's invariants (tools/edition-aleatoire runs it for as long as
+// asked). A failure prints the seed and the actions that replay it.
+
+#include "EditeurFixture.h"
+
+#include "tools/edition-aleatoire/EditionAleatoire.h"
+
+TEST_F(EditeurTest, RandomEditingSessionsKeepTheDocumentWhole)
+{
+    EditionAleatoire::Options o;
+    o.graine = 20261215;
+    o.sequences = 12;
+    o.pas = 30;
+    const EditionAleatoire::Rapport r = EditionAleatoire::executer(o);
+    EXPECT_EQ(r.sequences, o.sequences);
+    for (const QString &faute : r.fautes)
+        ADD_FAILURE() << faute;
+}

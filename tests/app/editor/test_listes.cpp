@@ -1,0 +1,252 @@
+// Lists under the keys, as people use them: Return continues a list with the next marker and
+// number, Return on an empty item or Backspace just after a marker ends the item, and a marker
+// is never half deleted nor carried into a sentence; each step undone exactly.
+
+#include "EditeurFixture.h"
+
+#include "app/layout/Listes.h"
+
+namespace {
+
+// Every list marker of the text, whole and at its paragraph's start, as "marker|" per item.
+QString marques(const TextStorage &t)
+{
+    QString s;
+    t.enumerateParagraphs(t.fullRange(), [&](Range p, Range, bool &) {
+        if (const int m = longueurMarque(t, p); m > 0)
+            s += t.substring(Range(p.location, m)) + QLatin1Char('|');
+    });
+    return s;
+}
+
+bool dansUneListe(const TextStorage &t, int index)
+{
+    const AttributeValue v = t.attribute(Attr::ParagraphStyle, index);
+    return v.isParagraphStyle() && !v.paragraphStyle().textLists.isEmpty();
+}
+
+// Whether some character carries the marker flag outside the whole marker of its paragraph.
+bool drapeauxPerdus(const TextStorage &t)
+{
+    bool perdu = false;
+    t.enumerateAttribute(AttributsVL::marqueListe(), t.fullRange(), 0, [&](const AttributeValue &v, Range r, bool &fin) {
+        const Range p = t.paragraphRange(Range(r.location, 0));
+        if (v.isValid() && (r.location != p.location || longueurMarque(t, p) != r.length))
+            perdu = fin = true;
+    });
+    return perdu;
+}
+
+}  // namespace
+
+class ListesTest : public EditeurTest {
+protected:
+    // texte on screen, its first items paragraphs (those that the first items characters touch)
+    // made a list.
+    void ouvrirListe(bool numerotee, const QString &texte = QStringLiteral("Un\n"), int items = 0)
+    {
+        e = ouvrir(documentDe(texte));
+        clavier = std::make_unique<Clavier>(*e);
+        e->zoneActive()->setSelectedRange(Range(0, items));
+        e->actualiserEtat();
+        e->basculerListe(numerotee);
+        annulation.removeAllActions();
+    }
+    TextStorage &t() { return e->manuscrit()->texte(); }
+    std::unique_ptr<Editeur> e;
+    std::unique_ptr<Clavier> clavier;
+};
+
+TEST_F(ListesTest, ReturnContinuesTheListWithTheNextMarkerAndNumber)
+{
+    ouvrirListe(true, QStringLiteral("Un\nFin\n"));
+    ASSERT_EQ(t().string(), QStringLiteral("\t1.\tUn\nFin\n"));
+    const AttributedString depart = t().copy();
+    clavier->placer(6);
+    clavier->touche(Qt::Key_Return);
+    clavier->taper(QStringLiteral("Deux"));
+    traiterEvenements();
+    EXPECT_EQ(t().string(), QStringLiteral("\t1.\tUn\n\t2.\tDeux\nFin\n"));
+    EXPECT_EQ(marques(t()), QStringLiteral("\t1.\t|\t2.\t|"));
+    EXPECT_TRUE(dansUneListe(t(), 7));
+    EXPECT_FALSE(drapeauxPerdus(t()));
+    // Return in the first item numbers the items after it again.
+    clavier->placer(6);
+    clavier->touche(Qt::Key_Return);
+    traiterEvenements();
+    EXPECT_EQ(marques(t()), QStringLiteral("\t1.\t|\t2.\t|\t3.\t|"));
+    while (annulation.canUndo())
+        annulation.undo();
+    EXPECT_EQ(t().copy(), depart);
+}
+
+TEST_F(ListesTest, ReturnOnAnEmptyItemOrBackspaceAfterAMarkerEndsTheItem)
+{
+    struct Cas {
+        const char *nom;
+        Qt::Key touche;
+        int caret;          // in "\t•\tUn\n\t•\t\n"
+        QString apres;
+        int horsListe;      // a character of the item that left the list
+    };
+    const Cas cas[] = {
+        {"Return on the empty item", Qt::Key_Return, 9, QStringLiteral("\t\u2022\tUn\n\n"), 6},
+        {"Backspace after the empty item's marker", Qt::Key_Backspace, 9, QStringLiteral("\t\u2022\tUn\n\n"), 6},
+        {"Backspace after the first item's marker", Qt::Key_Backspace, 3, QStringLiteral("Un\n\t\u2022\t\n"), 0},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        ouvrirListe(false);
+        clavier->placer(5);
+        clavier->touche(Qt::Key_Return);
+        traiterEvenements();
+        ASSERT_EQ(t().string(), QStringLiteral("\t\u2022\tUn\n\t\u2022\t\n"));
+        const AttributedString avant = t().copy();
+        annulation.removeAllActions();
+        clavier->placer(c.caret);
+        clavier->touche(c.touche);
+        traiterEvenements();
+        EXPECT_EQ(t().string(), c.apres);
+        EXPECT_FALSE(dansUneListe(t(), c.horsListe));
+        EXPECT_FALSE(drapeauxPerdus(t()));
+        EXPECT_EQ(annulation.undoActionName(), QStringLiteral("Retirer la liste"));
+        annulation.undo();
+        EXPECT_EQ(t().copy(), avant);
+    }
+}
+
+TEST_F(ListesTest, AMarkerIsNeverHalfDeletedNorCarriedIntoASentence)
+{
+    // Each case starts from "\t•\tUn\n\t•\tDeux\n", the second item's marker at 6…9.
+    struct Cas {
+        const char *nom;
+        Range selection;
+        std::function<void(Clavier &)> geste;
+        QString apres;
+    };
+    const Cas cas[] = {
+        {"typing over a selection from inside a marker", Range(7, 4), [](Clavier &c) { c.taper(QStringLiteral("x")); },
+         QStringLiteral("\t\u2022\tUn\n\t\u2022\txux\n")},
+        {"Backspace inside a marker", Range(8, 0), [](Clavier &c) { c.touche(Qt::Key_Backspace); },
+         QStringLiteral("\t\u2022\tUn\n\t\u2022\tDeux\n")},
+        {"typing before a marker", Range(6, 0), [](Clavier &c) { c.taper(QStringLiteral("x")); },
+         QStringLiteral("\t\u2022\tUn\n\t\u2022\txDeux\n")},
+        {"Backspace before a marker joins the item without it", Range(6, 0), [](Clavier &c) { c.touche(Qt::Key_Backspace); },
+         QStringLiteral("\t\u2022\tUnDeux\n")},
+        {"Delete at the end of the item before", Range(5, 0), [](Clavier &c) { c.touche(Qt::Key_Delete); },
+         QStringLiteral("\t\u2022\tUnDeux\n")},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        ouvrirListe(false, QStringLiteral("Un\nDeux\n"), 7);
+        ASSERT_EQ(t().string(), QStringLiteral("\t\u2022\tUn\n\t\u2022\tDeux\n"));
+        const AttributedString avant = t().copy();
+        annulation.removeAllActions();
+        clavier->placer(c.selection.location);
+        e->zoneActive()->setSelectedRange(c.selection);
+        c.geste(*clavier);
+        traiterEvenements();
+        EXPECT_EQ(t().string(), c.apres);
+        EXPECT_FALSE(drapeauxPerdus(t()));
+        while (annulation.canUndo())
+            annulation.undo();
+        EXPECT_EQ(t().copy(), avant);
+    }
+}
+
+TEST_F(ListesTest, TypingOverAWholeItemLeavesTheListAndUndoesExactly)
+{
+    // The typed words take the item's place: without a marker the paragraph leaves the list.
+    // Undoing the typing gave back the wrong characters when the keystrokes after the first
+    // were joined to its step ("Acheter" became "eter").
+    ouvrirListe(false, QStringLiteral("Un\nDeux\nAcheter du pain.\n"), 7);
+    ASSERT_EQ(t().string(), QStringLiteral("\t\u2022\tUn\n\t\u2022\tDeux\nAcheter du pain.\n"));
+    const AttributedString avant = t().copy();
+    annulation.removeAllActions();
+    clavier->placer(6);
+    e->zoneActive()->setSelectedRange(Range(6, 8));
+    clavier->taper(QStringLiteral("mot "));
+    traiterEvenements();
+    EXPECT_EQ(t().string(), QStringLiteral("\t\u2022\tUn\nmot Acheter du pain.\n"));
+    EXPECT_FALSE(dansUneListe(t(), 6));
+    EXPECT_FALSE(drapeauxPerdus(t()));
+    while (annulation.canUndo())
+        annulation.undo();
+    EXPECT_EQ(t().copy(), avant) << t().string();
+}
+
+TEST_F(ListesTest, CountsLeaveTheMarkersOut)
+{
+    for (const bool numerotee : {false, true}) {
+        SCOPED_TRACE(numerotee ? "numbered" : "bulleted");
+        e = ouvrir(documentDe(QStringLiteral("Un deux\nTrois\n")));
+        e->compterMots();
+        const int mots = e->mots(), caracteres = e->caracteres();
+        e->zoneActive()->setSelectedRange(Range(0, 10));
+        e->actualiserEtat();
+        e->basculerListe(numerotee);
+        traiterEvenements();
+        ASSERT_EQ(longueurMarque(t(), Range(0, 3 + int(numerotee))), 3 + int(numerotee));
+        e->compterMots();
+        EXPECT_EQ(e->mots(), mots);
+        EXPECT_EQ(e->caracteres(), caracteres);
+    }
+}
+
+TEST_F(ListesTest, TheNextItemTakesNoCommentNorLinkOfTheItemBefore)
+{
+    // Return after a commented word made the new marker part of the comment, which a file
+    // cannot hold: the comment was lost on saving.
+    ouvrirListe(false, QStringLiteral("Un mot\n"), 1);
+    e->zoneActive()->setSelectedRange(Range(6, 3));
+    e->ajouterCommentaire(QStringLiteral("Avis"));
+    e->zoneActive()->setSelectedRange(Range(6, 3));
+    e->appliquerLien(QString(), QStringLiteral("https://exemple.fr"));
+    clavier->placer(9);
+    clavier->touche(Qt::Key_Return);
+    clavier->taper(QStringLiteral("Deux"));
+    traiterEvenements();
+    ASSERT_EQ(t().string(), QStringLiteral("\t\u2022\tUn mot\n\t\u2022\tDeux\n"));
+    for (const QString &cle : {AttributsVL::commentaire(), Attr::Link}) {
+        Range r;
+        EXPECT_TRUE(t().attribute(cle, 8, &r, t().fullRange()).isValid());
+        EXPECT_EQ(r, Range(6, 3)) << cle;
+    }
+}
+
+TEST_F(ListesTest, AMarkerTakesNoMarkOfTheCharacterItIsWrittenBefore)
+{
+    // Before a note call the marker took the call's mark: the renumbering then took marker and
+    // call for one call and wrote the number over the marker.
+    MutableAttributedString m(QStringLiteral("1"), corpsDeTexte().with(AttributsVL::appelNote(), 1).with(Attr::BaselineOffset, 4.0));
+    m.append(QStringLiteral(" voir\n"), corpsDeTexte());
+    DocumentTexte d = documentDe(m.copy());
+    d.notes.insert(1, Editeur::texteNote(1, AttributedString(QStringLiteral("Une note."))));
+    e = ouvrir(d);
+    e->zoneActive()->setSelectedRange(Range(0, 2));
+    e->actualiserEtat();
+    e->basculerListe(true);
+    ASSERT_EQ(t().string(), QStringLiteral("\t1.\t1 voir\n"));
+    EXPECT_FALSE(t().attribute(AttributsVL::appelNote(), 0).isValid());
+    e->renumeroterNotes();
+    EXPECT_EQ(t().string(), QStringLiteral("\t1.\t1 voir\n"));
+    EXPECT_EQ(marques(t()), QStringLiteral("\t1.\t|"));
+}
+
+TEST_F(ListesTest, AnItemWhoseMarkerIsDeletedLeavesTheList)
+{
+    // Its text starting with a TAB, the item kept its list without a marker, and a save gave it
+    // a marker again.
+    for (const QString &texte : {QStringLiteral("Deux\n"), QStringLiteral("\tici\n")}) {
+        SCOPED_TRACE(texte.toStdString());
+        ouvrirListe(false, texte, 1);
+        ASSERT_EQ(longueurMarque(t(), Range(0, t().length())), 3);
+        clavier->placer(0);
+        e->zoneActive()->setSelectedRange(Range(0, 3));
+        clavier->touche(Qt::Key_Delete);
+        traiterEvenements();
+        EXPECT_EQ(t().string(), texte);
+        EXPECT_FALSE(dansUneListe(t(), 0));
+        EXPECT_FALSE(drapeauxPerdus(t()));
+    }
+}
