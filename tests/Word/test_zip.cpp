@@ -1018,7 +1018,7 @@ TEST(ImagesEnAvance, EntreesLuesEnAvanceCommeLArchiveLesDonne)
     // Repeats, missing and empty entries, and those the archive refuses or that are too large
     // are left to the reader.
     EXPECT_EQ(avance.retenues(), QStringList({"a.png", "coupe.png", "abimee", "texte"}));
-    QTRY_VERIFY_WITH_TIMEOUT(avance.termine(), 60000);
+    QTest::qWaitFor([&] { return avance.termine(); }, 60000);
     ASSERT_TRUE(avance.termine());
 
     struct Cas {

@@ -66,7 +66,8 @@ struct Feuilles {
     void verifierVisible()
     {
         vue.viewport()->repaint();
-        QTRY_VERIFY_WITH_TIMEOUT(!verification()->verificationPrevue(), 20000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !verification()->verificationPrevue(); }, 20000))
+            << "the spelling pass never ran";
     }
     bool souligne(int index)
     {

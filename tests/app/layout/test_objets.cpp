@@ -634,7 +634,7 @@ TEST(Objets, SelectionAndViewsFollowTheList)
     f.p.feuilles.selectionnerObjet(f.p.manuscrit.objets()[1].id());
     f.p.paginateur.reflow();
     EXPECT_EQ(f.p.feuilles.vueObjet(b), nullptr);
-    QTRY_VERIFY_WITH_TIMEOUT(ancienne.isNull(), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ancienne.isNull(); }, 10000));
     ASSERT_NE(f.vueDe(1), nullptr);
     EXPECT_TRUE(f.vueDe(1)->selectionne());
     // Rebuilt pages keep the views, on the new sheets.

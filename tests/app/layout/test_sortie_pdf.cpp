@@ -269,14 +269,14 @@ TEST(SortiePDF, SavePanelProposesTheDocumentNameAndWritesTheChosenFile)
     fenetre.show();
     SortiePDF::exporterPDF(p.feuilles);
     QFileDialog *panneau = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((panneau = fenetre.findChild<QFileDialog *>()) != nullptr, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (panneau = fenetre.findChild<QFileDialog *>()) != nullptr; }, 10000));
     EXPECT_EQ(panneau->windowModality(), Qt::WindowModal);
     EXPECT_EQ(panneau->selectedFiles().value(0).section(QLatin1Char('/'), -1), QStringLiteral("Rapport.pdf"));
     QTemporaryDir dossier;
     const QString chemin = dossier.filePath(QStringLiteral("Rapport.pdf"));
     panneau->selectFile(chemin);
     QMetaObject::invokeMethod(panneau, "accept");
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(chemin).size() > 0, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(chemin).size() > 0; }, 10000));
 }
 
 TEST(SortiePDF, ThePrintedSheetsFollowTheRangeTheOrderAndTheCopies)

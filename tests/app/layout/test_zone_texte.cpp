@@ -56,7 +56,7 @@ QMenu *menuContextuel(Feuilles &f, int index)
     QContextMenuEvent ev(QContextMenuEvent::Mouse, pos, f.vue.viewport()->mapToGlobal(pos));
     QApplication::sendEvent(f.vue.viewport(), &ev);
     QMenu *m = nullptr;
-    [&] { QTRY_VERIFY_WITH_TIMEOUT((m = menuOuvert()) != nullptr, 10000); }();
+    QTest::qWaitFor([&] { return (m = menuOuvert()) != nullptr; }, 10000);
     return m;
 }
 
