@@ -131,6 +131,7 @@ VueDocument::VueDocument(DocumentTexteFichier &document, QWidget *parent)
         connect(m_editeur, signal, this, &VueDocument::actualiserIndicateur);
     connect(m_editeur, &Editeur::remarquesChanged, this, &VueDocument::actualiserRemarques);
     connect(m_editeur, &Editeur::avisImageChanged, this, &VueDocument::surAvisImage);
+    connect(m_editeur, &Editeur::refus, this, &VueDocument::surRefus);
     actualiserIndicateur();
     actualiserRemarques();
     connect(&Reglages::partages(), &Reglages::dispositionChanged, this, &VueDocument::suivreDisposition);
@@ -448,6 +449,18 @@ void VueDocument::basculerRemarques()
     liste->move(haut.x(), haut.y() - liste->height() - 6);
     m_liste = liste;
     liste->show();
+}
+
+// A command the document cannot take says why, over the window; the caret stays where it was.
+void VueDocument::surRefus(const QString &message)
+{
+    auto *boite = new QMessageBox(QMessageBox::Information, QStringLiteral("Velmora"), message,
+                                  QMessageBox::NoButton, this);
+    boite->setObjectName(QStringLiteral("alerteRefus"));
+    boite->setAttribute(Qt::WA_DeleteOnClose);
+    boite->addButton(texte("OK"), QMessageBox::AcceptRole);
+    boite->setWindowModality(Qt::WindowModal);
+    boite->open();
 }
 
 void VueDocument::surAvisImage()

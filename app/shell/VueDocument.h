@@ -108,6 +108,7 @@ private:
     void actualiserRemarques();
     void basculerRemarques();
     void surAvisImage();
+    void surRefus(const QString &message);
     // Puts up the classic bar or the large-icon toolbar, as the shared layout setting says.
     void suivreDisposition();
     // Puts the comments panel, the settings column or nothing in the side column, as the

@@ -25,6 +25,7 @@
 #include "common/Fenetres.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QMessageBox>
 #include <QScreen>
 #include <QStyle>
 #include <QTest>
@@ -236,4 +237,21 @@ TEST(FenetreDocument, AtOneHundredPercentAnA4SheetIsRealSize)
     const double surplus = (largeurScene - (595.3 + 2 * VueFeuilles::EcartPages)) * vue->scale();
     EXPECT_GE(surplus, -1.0);
     EXPECT_LE(surplus, vue->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 1.0);
+}
+
+TEST(FenetreDocument, ATableAskedForInACellIsRefusedWithItsReason)
+{
+    auto d = nouveauDocument();
+    VueDocument f(*d);
+    f.resize(1200, 800);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    Editeur *e = f.editeur();
+    e->insererTableau(2, 2);
+    e->insererTableau(2, 2);  // the caret is in the first cell
+    QMessageBox *b = fenetres::boite();
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->text(), QStringLiteral("Un tableau ne peut pas être inséré dans une case."));
+    EXPECT_EQ(b->parentWidget(), &f);
+    fenetres::cliquer(b, QStringLiteral("OK"));
 }
