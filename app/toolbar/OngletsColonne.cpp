@@ -175,6 +175,7 @@ void OngletsColonne::paintEvent(QPaintEvent *)
                        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip, tabName(i));
         }
     }
+    paintFocusRing(p);
 }
 
 void OngletsColonne::survoler(int index)

@@ -4,7 +4,9 @@
 
 #include "kit/BramwelUI/ButtonStyles.h"
 #include "kit/BramwelUI/Icons.h"
+#include "kit/BramwelUI/KitButton.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -18,6 +20,7 @@ TabBarCore::TabBarCore(QVector<QVariant> ids, const QVariant &selection, double 
 {
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover);
+    setFocusPolicy(Qt::TabFocus);
     // Each tab for accessibility: its name, its detail as hint, selected or not.
     AccessibleItems items;
     items.role = QAccessible::PageTab;
@@ -26,11 +29,7 @@ TabBarCore::TabBarCore(QVector<QVariant> ids, const QVariant &selection, double 
     items.hint = [this](int i) { return tabDetail(i).value_or(QString()); };
     items.selected = [this](int i) { return i == selectedIndex(); };
     items.rect = [this](int i) { return tabRect(i).toAlignedRect(); };
-    items.press = [this](int i) {
-        const QVariant id = ids_[i];
-        setSelection(id);
-        emit selectionRequested(id);
-    };
+    items.press = [this](int i) { request(i); };
     setAccessibleItems(this, std::move(items));
 }
 
@@ -133,9 +132,57 @@ void TabBarCore::mouseReleaseEvent(QMouseEvent *e)
 {
     const int t = tabAt(e->position());
     if (t < 0) return;
-    const QVariant id = ids_[t];
+    request(t);
+}
+
+void TabBarCore::request(int index)
+{
+    const QVariant id = ids_[index];
     setSelection(id);
     emit selectionRequested(id);
+}
+
+void TabBarCore::keyPressEvent(QKeyEvent *e)
+{
+    const int n = count();
+    const int s = selectedIndex();
+    int t = -1;
+    switch (e->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Up: t = s > 0 ? s - 1 : 0; break;
+    case Qt::Key_Right:
+    case Qt::Key_Down: t = s < 0 ? 0 : std::min(s + 1, n - 1); break;
+    case Qt::Key_Home: t = 0; break;
+    case Qt::Key_End: t = n - 1; break;
+    default: QWidget::keyPressEvent(e); return;
+    }
+    if (t >= 0 && t < n && t != s) request(t);
+    e->accept();
+}
+
+void TabBarCore::focusInEvent(QFocusEvent *e)
+{
+    QWidget::focusInEvent(e);
+    update();
+}
+
+void TabBarCore::focusOutEvent(QFocusEvent *e)
+{
+    QWidget::focusOutEvent(e);
+    update();
+}
+
+void TabBarCore::paintFocusRing(QPainter &p) const
+{
+    if (!hasFocus()) return;
+    const double d = KitButton::FocusRingWidth / 2;
+    const QRectF r = (pill_.isNull() ? QRectF(rect()) : pill_).adjusted(d, d, -d, -d);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(Color::brandAccent().resolve(this), KitButton::FocusRingWidth));
+    p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+    p.restore();
 }
 
 void TabBarCore::resizeEvent(QResizeEvent *)
@@ -206,6 +253,7 @@ void PillTabBar::paintEvent(QPaintEvent *)
         Image::flex(tabs_[i].icon).paint(p, QRectF(r.center().x() - side / 2, r.center().y() - side / 2, side, side),
                                          c.resolve(dark));
     }
+    paintFocusRing(p);
 }
 
 } // namespace BramwelUI

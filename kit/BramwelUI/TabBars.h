@@ -57,6 +57,13 @@ protected:
 
     void mouseMoveEvent(QMouseEvent *) override;
     void mouseReleaseEvent(QMouseEvent *) override;
+    // Reached with Tab, the bar moves its selection with the arrow keys, Home and End.
+    void keyPressEvent(QKeyEvent *) override;
+    void focusInEvent(QFocusEvent *) override;
+    void focusOutEvent(QFocusEvent *) override;
+    // The keyboard's place, drawn last by each bar: a ring of the accent colour around the
+    // selected tab while the bar has the focus.
+    void paintFocusRing(QPainter &p) const;
     void leaveEvent(QEvent *) override;
     void resizeEvent(QResizeEvent *) override;
     void hideEvent(QHideEvent *) override;
@@ -68,6 +75,9 @@ protected:
     QVector<QVariant> ids_;
 
 private:
+    // Selects the tab at index and asks the caller for it.
+    void request(int index);
+
     QVariant selection_;
     std::optional<int> hovered_;
     bool hintShown_ = false;

@@ -68,4 +68,5 @@ void BarreOngletsZephane::paintEvent(QPaintEvent *)
         p.drawText(QRectF(t.left() + 23, t.top(), t.width() - 23 + 2, t.height()),
                    Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, onglets_[i].nom);
     }
+    paintFocusRing(p);
 }

@@ -164,3 +164,43 @@ TEST(PillTabBar, TabsAreKnownToAccessibility)
     EXPECT_EQ(b->child(0)->text(QAccessible::Name), QStringLiteral("Document"));
     EXPECT_TRUE(b->child(0)->text(QAccessible::Description).isEmpty());
 }
+
+TEST(PillTabBar, TheKeyboardReachesTheBarMovesItsSelectionAndSeesARing)
+{
+    Motion::setReduceMotion(true);
+    QWidget window;
+    window.resize(600, 200);
+    auto *before = new QWidget(&window);
+    before->setFocusPolicy(Qt::StrongFocus);
+    auto *bar = new PillTabBar(tabs(), 1, &window);
+    bar->setGeometry(20, 20, 306, 32);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    before->setFocus();
+    const QImage unfocused = bar->grab().toImage();
+    QTest::keyClick(before, Qt::Key_Tab);
+    ASSERT_TRUE(bar->hasFocus()) << "Tab reaches the bar";
+
+    QSignalSpy spy(bar, &TabBarCore::selectionRequested);
+    struct Step {
+        Qt::Key key;
+        int selected;
+        int requests;
+    };
+    for (const Step &s : {Step{Qt::Key_Right, 2, 1}, Step{Qt::Key_Right, 3, 2}, Step{Qt::Key_Right, 3, 2},
+                          Step{Qt::Key_Home, 1, 3}, Step{Qt::Key_Left, 1, 3}, Step{Qt::Key_End, 3, 4}}) {
+        QTest::keyClick(bar, s.key);
+        EXPECT_EQ(bar->selection().toInt(), s.selected) << "after key " << s.key;
+        EXPECT_EQ(spy.count(), s.requests) << "only a change is asked for";
+    }
+    // The ring: accent pixels around the selected tab that are not there without the focus.
+    bar->setSelection(1);
+    const QImage focused = bar->grab().toImage();
+    const QImage plain = [&] {
+        before->setFocus();
+        return bar->grab().toImage();
+    }();
+    EXPECT_NE(focused, plain);
+    EXPECT_EQ(plain, unfocused);
+}
