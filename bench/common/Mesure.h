@@ -3,7 +3,9 @@
 // and each side is reported by the median of its runs.
 #pragma once
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -16,6 +18,15 @@
 #include <vector>
 
 namespace Mesure {
+
+// The app started by a benchmark keeps its settings, data, caches and state in dossier, away from
+// the user's, and draws offscreen. Call before the QApplication is made.
+inline void isolerApp(const QDir &dossier)
+{
+    for (const char *v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+        qputenv(v, QFile::encodeName(dossier.filePath(QString::fromLatin1(v))));
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+}
 
 // Median of the values (0 when there are none).
 inline double mediane(std::vector<double> v)

@@ -122,10 +122,7 @@ int main(int argc, char **argv)
     QTemporaryDir dossier;
     if (!dossier.isValid())
         return 1;
-    // The app's settings, data and caches away from the user's.
-    for (const char *v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
-        qputenv(v, QFile::encodeName(dossier.filePath(QString::fromLatin1(v))));
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    Mesure::isolerApp(QDir(dossier.path()));
     QApplication app(argc, argv);
     // -1: both windows; 0: the long one alone; 1: the one-page one alone.
     int seule = -1;

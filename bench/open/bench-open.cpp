@@ -82,9 +82,7 @@ int ouvrir(int argc, char **argv, const QString &fichier)
     QTemporaryDir dossier;
     if (!dossier.isValid())
         return 1;
-    for (const char *v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
-        qputenv(v, QFile::encodeName(dossier.filePath(QString::fromLatin1(v))));
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    Mesure::isolerApp(QDir(dossier.path()));
     QApplication app(argc, argv);
     VelmoraApp::initialiser();
     UserDefaults defaults(dossier.filePath(QStringLiteral("reglages.json")));

@@ -90,15 +90,21 @@ Attributes attributesForTyping(const TextStorage *ts, Range sel, const Attribute
     }
     i = std::clamp(i, 0, len - 1);
     Attributes a = ts->attributes(i);
-    if (!notContinued.isEmpty() && sel.length > 0 && carriesAny(a, notContinued)) {
-        // Over a selection: the first selected character without them, else those keys less.
-        std::optional<Attributes> found;
-        for (int k = i + 1; k < std::min(sel.location + sel.length, len) && !found; ++k) {
+    // The attributes of the first character from `from` towards `to` (not included) that carries
+    // none of the marks typing does not continue; at a paragraph's end when stopAtParagraph.
+    const auto firstWithout = [&](int from, int to, int step, bool stopAtParagraph) -> std::optional<Attributes> {
+        for (int k = from; step > 0 ? k < to : k > to; k += step) {
+            if (stopAtParagraph && AttributedString::isParagraphSeparator(ts->characterAt(k)))
+                break;
             const Attributes b = ts->attributes(k);
             if (!carriesAny(b, notContinued))
-                found = b;
+                return b;
         }
-        if (found) {
+        return std::nullopt;
+    };
+    if (!notContinued.isEmpty() && sel.length > 0 && carriesAny(a, notContinued)) {
+        // Over a selection: the first selected character without them, else those keys less.
+        if (const std::optional<Attributes> found = firstWithout(i + 1, std::min(sel.location + sel.length, len), 1, false)) {
             a = *found;
         } else {
             for (const QString &k : notContinued)
@@ -106,19 +112,9 @@ Attributes attributesForTyping(const TextStorage *ts, Range sel, const Attribute
         }
     } else if (!notContinued.isEmpty() && carriesAny(a, notContinued)) {
         const Range paragraph = ts->paragraphRange(Range(i, 0));
-        std::optional<Attributes> found;
-        for (int k = i - 1; k >= paragraph.location && !found; --k) {
-            const Attributes b = ts->attributes(k);
-            if (!carriesAny(b, notContinued))
-                found = b;
-        }
-        for (int k = i + 1; k < paragraph.end() && !found; ++k) {
-            if (AttributedString::isParagraphSeparator(ts->characterAt(k)))
-                break;
-            const Attributes b = ts->attributes(k);
-            if (!carriesAny(b, notContinued))
-                found = b;
-        }
+        std::optional<Attributes> found = firstWithout(i - 1, paragraph.location - 1, -1, false);
+        if (!found)
+            found = firstWithout(i + 1, paragraph.end(), 1, true);
         if (found) {
             a = *found;
         } else {
