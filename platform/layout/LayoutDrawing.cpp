@@ -473,8 +473,10 @@ void LayoutManager::drawTextContainer(QPainter *painter, TextContainer *containe
                 }
             }
         }
-        // Tab leaders.
-        if (p.hasTabs) {
+        // Tab leaders. Finding a tab's stop measures the line up to it: only where a stop has a
+        // leader (a line of many tabs would otherwise cost the square of their count).
+        const QList<TextTab> &stops = d->styleOf(p).tabStops;
+        if (p.hasTabs && std::any_of(stops.begin(), stops.end(), [](const TextTab &t) { return t.leader() != TabLeader::None; })) {
             for (const Piece &pc : pieces) {
                 for (int i = pc.a; i < pc.b; ++i) {
                     if (text.characterAt(i) != QLatin1Char('\t'))
