@@ -156,13 +156,17 @@ TEST_F(ApparenceTest, ADocumentWindowTurnsDarkWithTheDesktopAndItsPageStaysWhite
     EXPECT_LT(pixel(&f, PanneauCommentaires::de(&f), QPoint(PanneauCommentaires::Largeur - 4, 200)).lightnessF(), 0.3);
     capturer(&f, QStringLiteral("apparence-commentaires-sombre"));
     f.editeur()->setPanneauCommentaires(false);
+    // Settled before a picture: the window's pending layouts done, the pages placed, the column still.
+    const auto pose = [&] {
+        QCoreApplication::sendPostedEvents();
+        return f.pages()->miseEnPlaceFaite() && !f.colonneLaterale()->enMouvement();
+    };
     Reglages::partages().setDisposition(DispositionInterface::classique);
-    ASSERT_TRUE(attendre([&] { return f.barre() != nullptr && !f.colonneLaterale()->enMouvement(); }));
-    QTest::qWait(50);
+    ASSERT_TRUE(attendre([&] { return f.barre() != nullptr && pose(); }));
     capturer(&f, QStringLiteral("apparence-classique-sombre"));
     f.resize(VueDocument::LargeurMin, VueDocument::HauteurMin);
     ASSERT_TRUE(attendre([&] { return f.width() == VueDocument::LargeurMin; }));
-    QTest::qWait(50);
+    ASSERT_TRUE(attendre(pose));
     capturer(&f, QStringLiteral("apparence-classique-sombre-etroite"));
 
     // And back to light.
@@ -173,13 +177,13 @@ TEST_F(ApparenceTest, ADocumentWindowTurnsDarkWithTheDesktopAndItsPageStaysWhite
     capturer(&f, QStringLiteral("apparence-classique-claire-etroite"));
     f.resize(1100, 760);
     ASSERT_TRUE(attendre([&] { return f.width() == f.maximumWidth() || f.width() == 1100 || f.width() > 700; }));
-    QTest::qWait(50);
+    ASSERT_TRUE(attendre(pose));
     capturer(&f, QStringLiteral("apparence-classique-claire"));
     Reglages::partages().setDisposition(DispositionInterface::colonne);
     f.resize(VueDocument::LargeurMin, VueDocument::HauteurMin);
     ASSERT_TRUE(attendre([&] { return f.width() == VueDocument::LargeurMin && f.barreOutils(); }));
     ASSERT_TRUE(attendre([&] { return !f.colonneLaterale()->enMouvement(); }));
-    QTest::qWait(50);
+    ASSERT_TRUE(attendre(pose));
     capturer(&f, QStringLiteral("apparence-colonne-claire-etroite"));
     QApplication::setPalette(paletteBureau(true));
     QCoreApplication::processEvents();
