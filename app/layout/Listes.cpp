@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -136,6 +137,89 @@ void appliquerListe(const std::shared_ptr<TextList> &liste, const QList<Range> &
         }
     }
     numeroterListes(texte);
+}
+
+namespace {
+
+std::optional<ParagraphStyle> styleDe(const AttributedString &texte, int index)
+{
+    if (index < 0 || index >= texte.length())
+        return std::nullopt;
+    const AttributeValue v = texte.attribute(Attr::ParagraphStyle, index);
+    return v.isParagraphStyle() ? std::optional<ParagraphStyle>(v.paragraphStyle()) : std::nullopt;
+}
+
+// The marker format of level (1-based) of a list whose root is racine.
+QString formatDuNiveau(const TextList &racine, int niveau)
+{
+    const int k = (niveau - 1) % 3;
+    if (racine.isBullet())
+        return k == 0 ? TextList::MarkerDisc : k == 1 ? TextList::MarkerCircle : TextList::MarkerSquare;
+    return k == 0 ? QStringLiteral("{decimal}.") : k == 1 ? QStringLiteral("{lower-alpha}.") : QStringLiteral("{lower-roman}.");
+}
+
+// The sub-list that a paragraph at debut, whose lists are listes, joins one level down: the
+// one of the nearest list item before it with the same lists above, unless an item at its own
+// level or above, of another list, or a paragraph outside any list comes first.
+std::shared_ptr<TextList> sousListeAvant(const AttributedString &texte, int debut,
+                                         const QList<std::shared_ptr<TextList>> &listes)
+{
+    int position = debut;
+    while (position > 0) {
+        const Range q = texte.paragraphRange(Range(position - 1, 0));
+        position = q.location;
+        const std::optional<ParagraphStyle> s = styleDe(texte, q.location);
+        if (!s || s->textLists.isEmpty() || s->textLists.constFirst() != listes.constFirst())
+            return nullptr;
+        if (s->textLists.size() <= listes.size())
+            return nullptr;
+        if (s->textLists.mid(0, listes.size()) != listes)
+            return nullptr;
+        return s->textLists.at(listes.size());
+    }
+    return nullptr;
+}
+
+} // namespace
+
+int niveauListe(const AttributedString &texte, int index)
+{
+    const std::optional<ParagraphStyle> s = styleDe(texte, index);
+    return s ? int(s->textLists.size()) : 0;
+}
+
+bool changerNiveauListe(const QList<Range> &paragraphes, int sens, MutableAttributedString &texte)
+{
+    bool change = false;
+    for (const Range &p : paragraphes) {
+        std::optional<ParagraphStyle> style = styleDe(texte, p.location);
+        if (!style || style->textLists.isEmpty() || !style->textLists.constFirst() || p.length <= 0
+            || p.location + p.length > texte.length())
+            continue;
+        QList<std::shared_ptr<TextList>> listes = style->textLists;
+        if (sens < 0) {
+            if (listes.size() <= 1)
+                continue;
+            listes.removeLast();
+        } else {
+            if (listes.size() >= NiveauxListeMax)
+                continue;
+            std::shared_ptr<TextList> sous = sousListeAvant(texte, p.location, listes);
+            if (!sous)
+                sous = std::make_shared<TextList>(formatDuNiveau(*listes.constFirst(), int(listes.size()) + 1));
+            listes.append(sous);
+        }
+        const double decalage = PasNiveauListe * double(listes.size() - 1);
+        style->textLists = listes;
+        style->firstLineHeadIndent = 0;
+        style->headIndent = decalage + 36;
+        style->tabStops = {TextTab(TextAlignment::Left, decalage + 18), TextTab(TextAlignment::Left, decalage + 36)};
+        texte.addAttribute(Attr::ParagraphStyle, *style, p);
+        change = true;
+    }
+    if (change)
+        numeroterListes(texte);
+    return change;
 }
 
 bool numeroterListes(MutableAttributedString &texte)

@@ -33,6 +33,19 @@ int longueurMarque(const AttributedString &texte, Range paragraphe);
 void appliquerListe(const std::shared_ptr<TextList> &liste, const QList<Range> &paragraphes,
                     MutableAttributedString &texte);
 
+// List levels: a paragraph's first list is level 1; each deeper level is one more list in its
+// paragraph style (the first one the root), the item one step (36 pt) further right, with
+// that level's marker: •, ◦, ▪ again and again for bullets, "1.", "a.", "i." for numbers.
+constexpr int NiveauxListeMax = 9;
+constexpr double PasNiveauListe = 36;
+// The level of the paragraph that starts at index (0 outside a list).
+int niveauListe(const AttributedString &texte, int index);
+// Moves the list paragraphs among paragraphes one level down (sens > 0) or up (sens < 0); a
+// paragraph outside a list, already at level 1 (up) or at the deepest level (down) stays as
+// it is. A paragraph moved down joins the sub-list of the item before it when that item has
+// one at that level, else starts one. Renumbers the markers; true when something changed.
+bool changerNiveauListe(const QList<Range> &paragraphes, int sens, MutableAttributedString &texte);
+
 // Rewrites every list paragraph's marker for its item number (paragraphs of one list object
 // are numbered in text order from the list's starting number); true when the text changed.
 bool numeroterListes(MutableAttributedString &texte);

@@ -178,6 +178,13 @@ protected:
     // item out of the list (one step "Retirer la liste"). True when the key was one of them.
     bool toucheDeListe(QKeyEvent *event);
     static QString actionRetirerListe();
+    // Tab at the start of a list item (or over several whole list items) moves it one level
+    // down, Shift+Tab one level up; at level 1 Shift+Tab leaves the item as it is (one step
+    // "Niveau de liste"). True when the key was one of them.
+    bool toucheNiveauListe(QKeyEvent *event);
+public:
+    static QString actionNiveauListe();
+protected:
     void contextMenuEvent(QGraphicsSceneContextMenuEvent *event) override;
 
     // ---- exchanges with other programs (ZoneTexteEchange.cpp) ------------------------------------

@@ -59,6 +59,71 @@ FontDescriptor policeDe(const Attributes &a)
 
 QString ZoneTexte::actionRetirerListe() { return QStringLiteral("Retirer la liste"); }
 
+QString ZoneTexte::actionNiveauListe() { return QStringLiteral("Niveau de liste"); }
+
+bool ZoneTexte::toucheNiveauListe(QKeyEvent *event)
+{
+    TextStorage *ts = textStorage();
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const bool tab = event->key() == Qt::Key_Tab && mods == Qt::NoModifier;
+    const bool arriere = event->key() == Qt::Key_Backtab || (event->key() == Qt::Key_Tab && mods == Qt::ShiftModifier);
+    if (!ts || !group() || !isEditable() || (!tab && !arriere) || ts->length() == 0)
+        return false;
+    const Range sel = selectedRange();
+    const int c = std::min(sel.location, ts->length() - 1);
+    QList<Range> paragraphes;
+    if (sel.length == 0) {
+        // The caret at the start of an item: before its marker or just after it.
+        const Range p = ts->paragraphRange(Range(c, 0));
+        const int m = longueurMarque(*ts, p);
+        if (m == 0 || sel.location > p.location + m || niveauListe(*ts, p.location) == 0)
+            return false;
+        paragraphes = {p};
+    } else {
+        // A selection over several paragraphs, every one of them a list item.
+        paragraphes = plagesParagraphes(*ts, sel);
+        if (paragraphes.size() < 2)
+            return false;
+        for (const Range &p : paragraphes)
+            if (niveauListe(*ts, p.location) == 0 || longueurMarque(*ts, p) == 0)
+                return false;
+    }
+    Manuscrit *manu = manuscrit();
+    if (!manu)
+        return false;
+    const Range tout(paragraphes.constFirst().location,
+                     paragraphes.constLast().location + paragraphes.constLast().length - paragraphes.constFirst().location);
+    // Tried on a copy first: nothing is recorded when no item can move (Shift+Tab at level 1).
+    MutableAttributedString essai(ts->attributedSubstring(tout));
+    QList<Range> relatifs;
+    for (const Range &p : paragraphes)
+        relatifs.append(Range(p.location - tout.location, p.length));
+    if (!changerNiveauListe(relatifs, tab ? 1 : -1, essai))
+        return true;
+    const int longueurAvant = ts->length();
+    {
+        Manuscrit::Edition etape(*manu, actionNiveauListe());
+        Manuscrit::Enregistrement enregistrement(*manu);
+        if (!TextView::shouldChangeText(tout, std::nullopt))
+            return true;
+        breakUndoCoalescing();
+        ts->beginEditing();
+        changerNiveauListe(paragraphes, tab ? 1 : -1, *ts);
+        ts->endEditing();
+        didChangeText();
+    }
+    // The caret stays at the start of its item's text; a selection keeps its whole items.
+    if (sel.length == 0) {
+        const Range p = ts->paragraphRange(Range(std::min(tout.location, ts->length()), 0));
+        setSelectedRange(Range(std::min(p.location + longueurMarque(*ts, p), ts->length()), 0));
+    } else {
+        const int fin = std::clamp(sel.end() + ts->length() - longueurAvant, tout.location, ts->length());
+        setSelectedRange(Range(tout.location, fin - tout.location));
+    }
+    breakUndoCoalescing();
+    return true;
+}
+
 bool ZoneTexte::toucheDeListe(QKeyEvent *event)
 {
     TextStorage *ts = textStorage();
@@ -148,6 +213,10 @@ void ZoneTexte::keyPressEvent(QKeyEvent *event)
     const bool tab = event->key() == Qt::Key_Tab && mods == Qt::NoModifier;
     const bool tabArriere = event->key() == Qt::Key_Backtab || (event->key() == Qt::Key_Tab && mods == Qt::ShiftModifier);
     if ((tab || tabArriere) && isEditable() && delegueZone() && delegueZone()->tabulationDansTableau(tabArriere)) {
+        event->accept();
+        return;
+    }
+    if (toucheNiveauListe(event)) {
         event->accept();
         return;
     }

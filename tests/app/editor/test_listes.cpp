@@ -250,3 +250,92 @@ TEST_F(ListesTest, AnItemWhoseMarkerIsDeletedLeavesTheList)
         EXPECT_FALSE(drapeauxPerdus(t()));
     }
 }
+
+TEST_F(ListesTest, TabAndShiftTabAtTheStartOfAnItemChangeItsLevel)
+{
+    // Tab at the start of an item used to write a TAB after the marker; Shift+Tab did nothing.
+    ouvrirListe(true, QStringLiteral("Un\nDeux\nTrois\n"), 10);
+    ASSERT_EQ(t().string(), QStringLiteral("\t1.\tUn\n\t2.\tDeux\n\t3.\tTrois\n"));
+    const double pas = PasNiveauListe;
+    struct Etape {
+        const char *nom;
+        int caret;
+        bool arriere;
+        QString apres;
+        int niveauDeux, niveauTrois;  // of "Deux" and "Trois"
+        bool annulable;               // a step "Niveau de liste" was made
+    };
+    const Etape etapes[] = {
+        {"Tab after the second item's marker", 11, false,
+         QStringLiteral("\t1.\tUn\n\ta.\tDeux\n\t2.\tTrois\n"), 2, 1, true},
+        {"Tab before the third item's marker joins the sub-list", 16, false,
+         QStringLiteral("\t1.\tUn\n\ta.\tDeux\n\tb.\tTrois\n"), 2, 2, true},
+        {"Tab again goes one level deeper", 20, false,
+         QStringLiteral("\t1.\tUn\n\ta.\tDeux\n\ti.\tTrois\n"), 2, 3, true},
+        {"Shift+Tab comes back up", 20, true,
+         QStringLiteral("\t1.\tUn\n\ta.\tDeux\n\tb.\tTrois\n"), 2, 2, true},
+        {"Shift+Tab on the second item leaves the third under it", 11, true,
+         QStringLiteral("\t1.\tUn\n\t2.\tDeux\n\ta.\tTrois\n"), 1, 2, true},
+        {"Shift+Tab at the first level leaves the item alone", 4, true,
+         QStringLiteral("\t1.\tUn\n\t2.\tDeux\n\ta.\tTrois\n"), 1, 2, false},
+    };
+    for (const Etape &etape : etapes) {
+        SCOPED_TRACE(etape.nom);
+        annulation.removeAllActions();
+        const AttributedString avant = t().copy();
+        clavier->placer(etape.caret);
+        if (etape.arriere)
+            QTest::keyClick(clavier->cible(), Qt::Key_Backtab, Qt::ShiftModifier);
+        else
+            clavier->touche(Qt::Key_Tab);
+        traiterEvenements();
+        EXPECT_EQ(t().string(), etape.apres);
+        const int deux = 7, trois = t().string().indexOf(QStringLiteral("Trois"));
+        EXPECT_EQ(niveauListe(t(), deux), etape.niveauDeux);
+        EXPECT_EQ(niveauListe(t(), trois), etape.niveauTrois);
+        // Each level one step to the right; the marker on its tab stop, the text on the next.
+        const ParagraphStyle s = t().attribute(Attr::ParagraphStyle, trois).paragraphStyle();
+        EXPECT_DOUBLE_EQ(s.headIndent, pas * etape.niveauTrois);
+        ASSERT_EQ(s.tabStops.size(), 2);
+        EXPECT_DOUBLE_EQ(s.tabStops.at(0).location, pas * (etape.niveauTrois - 1) + 18);
+        EXPECT_FALSE(drapeauxPerdus(t()));
+        // The keyboard stays on the page, the caret just after the item's marker.
+        EXPECT_TRUE(e->zoneActive()->isFirstResponder());
+        const Range p = t().paragraphRange(Range(e->zoneActive()->selectedRange().location, 0));
+        EXPECT_EQ(e->zoneActive()->selectedRange(), Range(p.location + longueurMarque(t(), p), 0));
+        if (etape.annulable)
+            annuleEtRetablit(annulation, t(), avant, QStringLiteral("Niveau de liste"));
+        else
+            EXPECT_FALSE(annulation.canUndo());
+    }
+    // The whole list moved down at once, then Tab inside an item's text: a TAB as ever.
+    annulation.removeAllActions();
+    const AttributedString depart = t().copy();
+    clavier->placer(0);
+    e->zoneActive()->setSelectedRange(Range(2, t().length() - 4));
+    clavier->touche(Qt::Key_Tab);
+    traiterEvenements();
+    EXPECT_EQ(t().string(), QStringLiteral("\ta.\tUn\n\tb.\tDeux\n\ti.\tTrois\n"));
+    clavier->placer(5);
+    clavier->touche(Qt::Key_Tab);
+    traiterEvenements();
+    EXPECT_EQ(t().string(), QStringLiteral("\ta.\tU\tn\n\tb.\tDeux\n\ti.\tTrois\n"));
+    while (annulation.canUndo())
+        annulation.undo();
+    EXPECT_EQ(t().copy(), depart);
+}
+
+TEST_F(ListesTest, BulletsOfTheDeeperLevels)
+{
+    ouvrirListe(false, QStringLiteral("Un\nDeux\n"), 4);
+    const QString attendus[] = {QStringLiteral("\u25E6"), QStringLiteral("\u25AA"), QStringLiteral("\u2022")};
+    clavier->placer(6);
+    for (const QString &puce : attendus) {
+        clavier->touche(Qt::Key_Tab);
+        traiterEvenements();
+        EXPECT_EQ(t().string(), QStringLiteral("\t\u2022\tUn\n\t") + puce + QStringLiteral("\tDeux\n"));
+    }
+    // The settings read the item's list as bullets still.
+    e->actualiserEtat();
+    EXPECT_EQ(e->listeActive(), std::optional<bool>(false));
+}
