@@ -6,6 +6,7 @@
 #include "app/shell/FeuilleNote.h"
 #include "app/shell/ColonneLaterale.h"
 #include "app/shell/Menus.h"
+#include "app/shell/RetourPage.h"
 #include "app/editor/Editeur.h"
 #include "app/editor/Reglages.h"
 #include "app/toolbar/Barre.h"
@@ -14,6 +15,7 @@
 #include "app/layout/Manuscrit.h"
 #include "app/layout/VueFeuilles.h"
 #include "app/layout/VuePages.h"
+#include "app/layout/ZoneTexte.h"
 #include "platform/ui/PageScrollView.h"
 #include "platform/ui/UserDefaults.h"
 #include "app/sheets/MenuObjet.h"
@@ -31,6 +33,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QGraphicsScene>
 #include <QStyle>
 #include <QTimer>
 #include <QCoreApplication>
@@ -136,6 +139,20 @@ VueDocument::VueDocument(DocumentTexteFichier &document, QWidget *parent)
     actualiserRemarques();
     connect(&Reglages::partages(), &Reglages::dispositionChanged, this, &VueDocument::suivreDisposition);
     suivreDisposition();
+    // After a control of the bar or of the settings column, typing goes to the page again.
+    new RetourPage(
+        this, [this] { return QList<QWidget *>{m_barre, m_barreOutils, m_inspecteur}; },
+        [this] {
+            PageScrollView *defilement = m_pages->defilement();
+            defilement->setFocus(Qt::OtherFocusReason);
+            QGraphicsScene *scene = defilement->scene();
+            if (scene && !scene->focusItem()) {
+                VueFeuilles *feuilles = m_editeur->feuilles();
+                const int caret = m_editeur->zoneActive() ? m_editeur->zoneActive()->selectedRange().location : 0;
+                if (ZoneTexte *zone = feuilles->zoneDuCaractere(caret))
+                    zone->makeFirstResponder();
+            }
+        });
     for (auto signal : {&Editeur::inspecteurChanged, &Editeur::panneauCommentairesChanged})
         connect(m_editeur, signal, this, &VueDocument::suivreColonne);
     connect(&Reglages::partages(), &Reglages::dispositionChanged, this, &VueDocument::suivreColonne);
