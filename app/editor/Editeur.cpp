@@ -110,6 +110,13 @@ void Editeur::apresModification()
 void Editeur::editerMarge(int page, bool bas)
 {
     m_marges->editerMarge(page, bas);
+    // While it is open, the bar and the settings show the formatting of the header or footer.
+    if (ZoneMarge *marge = m_marges->margeEnCours()) {
+        if (TextViewGroup *g = marge->group())
+            connect(g, &TextViewGroup::selectionChanged, this, [this] { actualiserEtat(); });
+        connect(marge, &QObject::destroyed, this, [this] { actualiserEtat(); }, Qt::QueuedConnection);
+        actualiserEtat();
+    }
 }
 
 PageScrollView *Editeur::defilement() const

@@ -56,6 +56,7 @@ class ReperesAttribut;
 class UndoManager;
 class UserDefaults;
 class VueFeuilles;
+class TextView;
 class ZoneMarge;
 class ZoneTexte;
 
@@ -180,6 +181,9 @@ public:
     // ---- caret state and the services of every command (EditeurEtat.cpp) --------------------------
     // The first zone that has the keyboard focus, else the first zone; null without zones.
     ZoneTexte *zoneActive() const;
+    // The text that the formatting commands change: the open header or footer editor, else
+    // the active zone of the body.
+    TextView *vueEditee() const;
     // Reads the formatting at the selection (or the typing attributes) and the caret's place
     // into the observable state.
     void actualiserEtat() override;

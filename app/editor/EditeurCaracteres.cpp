@@ -13,8 +13,8 @@
 
 void Editeur::formaterCaracteres(const QString &nom, const std::function<void(Attributes &)> &changement)
 {
-    ZoneTexte *z = zoneActive();
-    if (!z)
+    TextView *z = vueEditee();
+    if (!z || !z->textStorage())
         return;
     const Range sel = z->selectedRange();
     if (sel.length == 0) {
@@ -29,7 +29,7 @@ void Editeur::formaterCaracteres(const QString &nom, const std::function<void(At
     if (!z->TextView::shouldChangeText(sel, std::nullopt))
         return;
     z->breakUndoCoalescing();
-    TextStorage &t = manuscrit()->texte();
+    TextStorage &t = *z->textStorage();
     QList<std::pair<Range, Attributes>> runs;
     t.enumerateAttributes(sel, 0, [&](const Attributes &a, Range run, bool &) { runs.append({run, a}); });
     t.beginEditing();

@@ -8,6 +8,7 @@
 #include "app/layout/Manuscrit.h"
 #include "app/layout/Paginateur.h"
 #include "app/layout/VueFeuilles.h"
+#include "app/layout/ZoneMarge.h"
 #include "app/layout/ZoneTexte.h"
 
 #include <algorithm>
@@ -68,6 +69,13 @@ ZoneTexte *Editeur::zoneActive() const
     return zones.first();
 }
 
+TextView *Editeur::vueEditee() const
+{
+    if (ZoneMarge *marge = margeEnCours(); marge && marge->textStorage())
+        return marge;
+    return zoneActive();
+}
+
 Range Editeur::paragraphesSelectionnes() const
 {
     const TextStorage &t = manuscrit()->texte();
@@ -89,8 +97,13 @@ void Editeur::actualiserEtat()
     const Range sel = z->selectedRange();
     const int s = sel.location, n = sel.length;
 
-    // What the selection starts with, or what typing will give.
-    const Attributes a = n > 0 && longueur > 0 ? t.attributes(std::min(s, longueur - 1)) : z->typingAttributes();
+    // What the selection starts with, or what typing will give (in the header or footer
+    // editor while it is open).
+    TextView *v = vueEditee();
+    const TextStorage &tv = *v->textStorage();
+    const Range selv = v->selectedRange();
+    const Attributes a = selv.length > 0 && tv.length() > 0 ? tv.attributes(std::min(selv.location, tv.length() - 1))
+                                                            : v->typingAttributes();
     const AttributeValue police = a.value(Attr::Font);
     const bool grasSimule = Symboles::grasSimule(a);
     setGras(police.isFont() ? police.font().bold || grasSimule : grasSimule);

@@ -22,17 +22,27 @@ QString nomAction(const char *texte)
 
 // Changes the paragraph style of every run over the touched paragraphs as one undo step named
 // nom; changer answers whether it changed the style it was given.
+// The paragraphs that the selection of the text view v touches ((0, 0) in an empty text).
+Range paragraphesDe(const TextView *v)
+{
+    const TextStorage *t = v ? v->textStorage() : nullptr;
+    if (!t || t->length() == 0)
+        return Range(0, 0);
+    const Range sel = v->selectedRange();
+    return t->paragraphRange(Range(std::min(sel.location, t->length()), sel.length));
+}
+
 void changerStyles(Editeur &e, const char *nom, const std::function<bool(ParagraphStyle &)> &changer)
 {
-    const Range r = e.paragraphesSelectionnes();
+    TextView *z = e.vueEditee();
+    const Range r = paragraphesDe(z);
     if (r.length == 0)
         return;
     const QString action = nomAction(nom);
-    ZoneTexte *z = e.zoneActive();
     if (!z || !z->shouldChangeText(r, std::nullopt))
         return;
     z->breakUndoCoalescing();
-    TextStorage &t = e.manuscrit()->texte();
+    TextStorage &t = *z->textStorage();
     QList<std::pair<Range, ParagraphStyle>> nouveaux;
     t.enumerateAttribute(Attr::ParagraphStyle, r, 0, [&](const AttributeValue &v, Range run, bool &) {
         ParagraphStyle p = v.isParagraphStyle() ? v.paragraphStyle() : ParagraphStyle::defaultStyle();
@@ -62,9 +72,9 @@ void changerStyles(Editeur &e, const char *nom, const std::function<bool(Paragra
 // style, with no undo step. False when there are paragraphs (or no zone).
 bool changerFrappeSeule(Editeur &e, const std::function<void(ParagraphStyle &)> &changer)
 {
-    if (e.paragraphesSelectionnes().length != 0)
+    TextView *z = e.vueEditee();
+    if (paragraphesDe(z).length != 0)
         return false;
-    ZoneTexte *z = e.zoneActive();
     if (!z)
         return true;
     const Attributes frappe = z->typingAttributes();
@@ -233,8 +243,11 @@ void Editeur::appliquerChampParagraphe(ChampParagraphe champ, const ReglagesPara
     // A value every touched paragraph already has (a field typed back to what it showed)
     // makes no step.
     bool change = false;
-    manuscrit()->texte().enumerateAttribute(Attr::ParagraphStyle, paragraphesSelectionnes(), 0,
-                                             [&](const AttributeValue &v, Range, bool &fin) {
+    TextView *vue = vueEditee();
+    if (!vue || !vue->textStorage())
+        return;
+    vue->textStorage()->enumerateAttribute(Attr::ParagraphStyle, paragraphesDe(vue), 0,
+                                           [&](const AttributeValue &v, Range, bool &fin) {
         const ParagraphStyle p = v.isParagraphStyle() ? v.paragraphStyle() : ParagraphStyle::defaultStyle();
         ParagraphStyle q = p;
         poserChamp(q, champ, reglages);

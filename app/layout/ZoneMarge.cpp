@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QGraphicsScene>
 #include <QTimer>
 
 namespace {
@@ -143,8 +144,16 @@ void ZoneMarge::keyPressEvent(QKeyEvent *event)
 void ZoneMarge::focusOutEvent(QFocusEvent *event)
 {
     TextView::focusOutEvent(event);
-    // Queued with the view as context: nothing runs once the view is gone.
+    // Queued with the view as context: nothing runs once the view is gone. The editing ends
+    // when something else of the page takes the keyboard (a click on the text or beside it);
+    // while the keyboard is away from the pages (the bar, a menu, another window) it stays
+    // open, and the page gives it the keyboard back.
     QTimer::singleShot(0, this, [this] {
+        QGraphicsScene *s = scene();
+        if (s && !s->hasFocus() && s->views().size() > 0)
+            return;
+        if (s && s->focusItem() == this)
+            return;
         if (surFin)
             surFin();
     });
