@@ -40,8 +40,13 @@ Editeur::Editeur(const DocumentTexte &document, Reglages &reglages, UserDefaults
     m.charger(document);
     // Nothing the manuscript reports while it loads reaches the editor.
     connect(&m, &Manuscrit::modifie, this, [this] { apresModification(); });
-    connect(&m_composition->paginateur, &Paginateur::apresReflow, this,
-            [this] { setNombrePages(int(m_composition->paginateur.feuilles().size())); });
+    // Once the pages are laid out again, the caret may stand on another one (a page break, text
+    // typed or pasted onto the next page).
+    connect(&m_composition->paginateur, &Paginateur::apresReflow, this, [this] {
+        setNombrePages(int(m_composition->paginateur.feuilles().size()));
+        if (ZoneTexte *z = zoneActive())
+            setPageCourante(m_composition->paginateur.pageDuCaractere(z->selectedRange().location) + 1);
+    });
     connect(&f, &VueFeuilles::apresSelectionObjet, this, &Editeur::setObjetSelectionne);
     connect(&f, &VueFeuilles::surDoubleClicMarge, this, &Editeur::editerMarge);
     connect(&f, &VueFeuilles::surDoubleClicNotes, this, [this] { setEditionNotes(true); });

@@ -72,6 +72,14 @@ VuePages::VuePages(QObject *editeur, QWidget *parent) : QWidget(parent), m_edite
         connect(&p->groupe(), &TextViewGroup::selectionChanged, this, &VuePages::suivreCurseur);
         connect(&p->manuscrit(), &Manuscrit::modifie, this, &VuePages::suivreCurseur);
         connect(&p->paginateur(), &Paginateur::apresReflow, this, &VuePages::suivreCurseur);
+        // Only a caret that moved with an edit of the text is followed once the pages are laid
+        // out: an edit elsewhere (a comment, a header, the page format) leaves the view alone.
+        connect(&p->manuscrit(), &Manuscrit::modifie, this, [this] { m_edite = true; });
+        connect(&p->groupe(), &TextViewGroup::selectionChanged, this, [this] {
+            if (m_edite)
+                m_curseurDeplace = true;
+        });
+        connect(&p->paginateur(), &Paginateur::apresReflow, this, &VuePages::montrerCurseurApresEdition);
     }
     for (auto signal : {&PageScrollView::magnificationChanged, &PageScrollView::magnificationAnimationFinished})
         connect(m_defilement, signal, this, &VuePages::suivreCurseur, Qt::QueuedConnection);
@@ -158,6 +166,17 @@ void VuePages::suivreCurseur()
         if (!m_defilement->ruler()->isDragging())
             m_defilement->setRulerParagraph(paragrapheRegle());
     });
+}
+
+void VuePages::montrerCurseurApresEdition()
+{
+    const bool montrer = m_curseurDeplace;
+    m_edite = m_curseurDeplace = false;
+    VueFeuilles *p = feuilles();
+    if (!montrer || !p || p->zones().isEmpty() || !m_miseEnPlace)
+        return;
+    ZoneTexte *z = p->zones().first();
+    z->scrollRangeToVisible(Range(z->selectedRange().location, 0));
 }
 
 void VuePages::miseEnPlace()

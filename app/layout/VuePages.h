@@ -62,10 +62,16 @@ private:
     void placerPages();
     // Gives the ruler the caret's paragraph again, on the next turn of the event loop.
     void suivreCurseur();
+    // After the sheets are laid out again: the caret that an edit moved is brought into view
+    // (an insertion that pushed it onto a page that did not exist yet, or below the view).
+    void montrerCurseurApresEdition();
 
     QPointer<QObject> m_editeur;
     PageScrollView *m_defilement = nullptr;
     BarreRecherche *m_barre = nullptr;
     bool m_miseEnPlace = false;
     bool m_regleAActualiser = false;
+    // An edit happened since the last layout, and the caret moved with it.
+    bool m_edite = false;
+    bool m_curseurDeplace = false;
 };
