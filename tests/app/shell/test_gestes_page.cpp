@@ -17,6 +17,7 @@
 #include "app/theme/ChampsMesure.h"
 #include "app/theme/ControlesTheme.h"
 #include "app/toolbar/Barre.h"
+#include "app/toolbar/BarreOutils.h"
 #include "app/toolbar/BoutonsGISB.h"
 #include "app/toolbar/Commandes.h"
 #include "app/toolbar/Inspecteur.h"
@@ -225,19 +226,19 @@ TEST(GestesPage, TheHeaderEditorStaysOpenWhileTheBarFormatsItsText)
     w.e()->editerMarge(0, false);
     ASSERT_TRUE(w.e()->margeEnCours());
     w.taper(QStringLiteral("Haut"));
-    ZoneMarge *marge = w.e()->margeEnCours();
+    QPointer<ZoneMarge> marge = w.e()->margeEnCours();
     ASSERT_TRUE(marge);
     ASSERT_EQ(marge->textStorage()->string(), QStringLiteral("Haut"));
     marge->setSelectedRange(Range(0, 4));
 
     w.cliquer(barre->boutonsGISB()->gras());
-    EXPECT_EQ(w.e()->margeEnCours(), marge) << "still open";
+    ASSERT_EQ(w.e()->margeEnCours(), marge) << "still open";
     EXPECT_TRUE(gras(*marge->textStorage(), 0));
     EXPECT_TRUE(w.e()->gras()) << "the bar shows the header's formatting";
     w.cliquer(barre->boutonsAlignement()->boutons().at(2));  // right
     w.cliquer(barre->menuTaille());
     w.choisirDansMenu(barre->menuTaille()->menu(), QStringLiteral("18"));
-    EXPECT_EQ(w.e()->margeEnCours(), marge);
+    ASSERT_EQ(w.e()->margeEnCours(), marge);
     EXPECT_EQ(marge->selectedRange(), Range(0, 4));
     // The keyboard is the header editor's again.
     w.touche(Qt::Key_End);
@@ -321,4 +322,44 @@ TEST(GestesPage, TheStatusRowsPageFollowsTheCaretAndTheViewFollowsInsertions)
     w.touche(Qt::Key_V, Qt::ControlModifier);
     EXPECT_TRUE(attendre([&] { return !indicateur().startsWith(page(1)); })) << indicateur().toStdString();
     EXPECT_TRUE(attendre([&] { return w.caretVisible(); }));
+}
+
+
+TEST(GestesPage, TheLayoutPanelFollowsTheCaretsParagraphOutOfAList)
+{
+    // Return on an empty bulleted item ends the list: the panel showed "Puces" and the
+    // item's indent still.
+    Fenetre w(QStringLiteral("Un\n"), DispositionInterface::colonne);
+    w.e()->setInspecteur(Editeur::OngletInspecteur::format);
+    w.e()->setOngletTexte(Editeur::OngletTexte::disposition);
+    ASSERT_TRUE(attendre([&] { return w.f->inspecteur() && w.f->inspecteur()->isVisible(); }));
+    ReglagesTexte *reglages = w.f->inspecteur()->reglagesTexte();
+    ASSERT_TRUE(reglages);
+    ASSERT_TRUE(attendre([&] { return reglages->choixListe() && reglages->choixListe()->isVisible(); }));
+    ChoixPilule *listes = reglages->choixListe();
+    ChampNombre *gauche = reglages->champ(Editeur::ChampParagraphe::gauche);
+    w.zone()->makeFirstResponder();
+    w.zone()->setSelectedRange(Range(0, 0));
+    w.cliquer(listes, listes->rectPilule(int(ReglagesTexte::Liste::puces)).center().toPoint());
+    ASSERT_EQ(w.texte().string(), QStringLiteral("\t\u2022\tUn\n"));
+    EXPECT_EQ(listes->selection().toInt(), int(ReglagesTexte::Liste::puces));
+    EXPECT_GT(gauche->points(), 0);
+    w.touche(Qt::Key_End);
+    w.touche(Qt::Key_Return);
+    EXPECT_EQ(w.texte().string(), QStringLiteral("\t\u2022\tUn\n\t\u2022\t\n"));
+    EXPECT_EQ(listes->selection().toInt(), int(ReglagesTexte::Liste::puces));
+    w.touche(Qt::Key_Return);
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    EXPECT_EQ(w.texte().string(), QStringLiteral("\t\u2022\tUn\n\n"));
+    EXPECT_EQ(w.e()->listeActive(), std::nullopt);
+    EXPECT_EQ(listes->selection().toInt(), int(ReglagesTexte::Liste::aucune));
+    EXPECT_EQ(gauche->points(), 0);
+    // Back into the list and out again with the arrows.
+    w.touche(Qt::Key_Up);
+    EXPECT_EQ(listes->selection().toInt(), int(ReglagesTexte::Liste::puces));
+    EXPECT_GT(gauche->points(), 0);
+    w.touche(Qt::Key_Down);
+    EXPECT_EQ(listes->selection().toInt(), int(ReglagesTexte::Liste::aucune));
+    EXPECT_EQ(gauche->points(), 0);
 }
