@@ -62,6 +62,7 @@ Editeur::Editeur(const DocumentTexte &document, Reglages &reglages, UserDefaults
     });
     connect(&f.groupe(), &TextViewGroup::selectionChanged, this, [this] {
         Q_ASSERT(QThread::currentThread() == thread());
+        m_dansMarge = false;
         actualiserEtat();
     });
     if (document.corps.isEmpty()) {
@@ -117,8 +118,12 @@ void Editeur::editerMarge(int page, bool bas)
     m_marges->editerMarge(page, bas);
     // While it is open, the bar and the settings show the formatting of the header or footer.
     if (ZoneMarge *marge = m_marges->margeEnCours()) {
+        m_dansMarge = true;
         if (TextViewGroup *g = marge->group())
-            connect(g, &TextViewGroup::selectionChanged, this, [this] { actualiserEtat(); });
+            connect(g, &TextViewGroup::selectionChanged, this, [this] {
+                m_dansMarge = true;
+                actualiserEtat();
+            });
         connect(marge, &QObject::destroyed, this, [this] { actualiserEtat(); }, Qt::QueuedConnection);
         actualiserEtat();
     }

@@ -181,8 +181,9 @@ public:
     // ---- caret state and the services of every command (EditeurEtat.cpp) --------------------------
     // The first zone that has the keyboard focus, else the first zone; null without zones.
     ZoneTexte *zoneActive() const;
-    // The text that the formatting commands change: the open header or footer editor, else
-    // the active zone of the body.
+    // The text that the formatting commands change: the open header or footer editor while it
+    // is the one being edited (its selection moved after the body's), else the active zone of
+    // the body.
     TextView *vueEditee() const;
     // Reads the formatting at the selection (or the typing attributes) and the caret's place
     // into the observable state.
@@ -671,6 +672,9 @@ private:
     std::unique_ptr<Composition> m_composition;
     QPointer<PageScrollView> m_defilement;
     std::unique_ptr<EditionMarge> m_marges;
+    // The open header or footer editor is the text being edited (opened, or its selection
+    // moved, since the body's last moved).
+    bool m_dansMarge = false;
     std::unique_ptr<ComptageTexte> m_comptage;
     // Where the tracked changes of the body start, followed through its edits.
     std::unique_ptr<ReperesAttribut> m_revisions;

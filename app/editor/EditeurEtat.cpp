@@ -71,7 +71,7 @@ ZoneTexte *Editeur::zoneActive() const
 
 TextView *Editeur::vueEditee() const
 {
-    if (ZoneMarge *marge = margeEnCours(); marge && marge->textStorage())
+    if (ZoneMarge *marge = margeEnCours(); m_dansMarge && marge && marge->textStorage())
         return marge;
     return zoneActive();
 }
@@ -102,6 +102,20 @@ void Editeur::actualiserEtat()
     TextView *v = vueEditee();
     const TextStorage &tv = *v->textStorage();
     const Range selv = v->selectedRange();
+    // The empty paragraph that ends the text, after a list item's break: it shows no marker,
+    // and what is typed there leaves the list (see Manuscrit); its typing attributes say so.
+    if (v == z && n == 0 && s >= longueur && longueur > 0 && AttributedString::isParagraphSeparator(t.characterAt(longueur - 1))) {
+        const Attributes frappe = z->typingAttributes();
+        const AttributeValue pv = frappe.value(Attr::ParagraphStyle);
+        if (pv.isParagraphStyle() && !pv.paragraphStyle().textLists.isEmpty()) {
+            ParagraphStyle horsListe = pv.paragraphStyle();
+            horsListe.textLists.clear();
+            horsListe.headIndent = 0;
+            horsListe.firstLineHeadIndent = 0;
+            horsListe.tabStops.clear();
+            z->setTypingAttributes(frappe.with(Attr::ParagraphStyle, horsListe));
+        }
+    }
     const Attributes a = selv.length > 0 && tv.length() > 0 ? tv.attributes(std::min(selv.location, tv.length() - 1))
                                                             : v->typingAttributes();
     const AttributeValue police = a.value(Attr::Font);

@@ -204,11 +204,15 @@ void Editeur::basculerListe(bool numerotee)
 
 Editeur::ReglagesParagraphe Editeur::lireReglagesParagraphe() const
 {
-    const TextStorage &t = manuscrit()->texte();
-    const ZoneTexte *z = zoneActive();
+    const TextView *z = vueEditee();
+    const TextStorage &t = z && z->textStorage() ? *z->textStorage() : manuscrit()->texte();
     const int debut = z ? z->selectedRange().location : 0;
     AttributeValue v;
-    if (t.length() > 0)
+    // The empty paragraph that ends the text has no character of its own: what typing gives
+    // there is its paragraph, not the one before the break.
+    const bool dernierVide = debut >= t.length() && t.length() > 0
+                             && AttributedString::isParagraphSeparator(t.characterAt(t.length() - 1));
+    if (t.length() > 0 && !dernierVide)
         v = t.attribute(Attr::ParagraphStyle, std::clamp(debut, 0, t.length() - 1));
     if (!v.isParagraphStyle() && z)
         v = z->typingAttributes().value(Attr::ParagraphStyle);

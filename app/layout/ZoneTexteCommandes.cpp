@@ -162,7 +162,25 @@ bool ZoneTexte::toucheDeListe(QKeyEvent *event)
             ts->endEditing();
             didChangeText();
         }
+        const Range avant = selectedRange();
         setSelectedRange(Range(std::min(p.location, ts->length()), 0));
+        // The empty paragraph left at the end of the text has no character of its own: what
+        // is typed there would take the item's paragraph from the break before it. It is out
+        // of the list, and the caret's state is read again (the caret may not have moved).
+        if (p.location >= ts->length() && group()) {
+            const Attributes frappe = typingAttributes();
+            const AttributeValue v = frappe.value(Attr::ParagraphStyle);
+            if (v.isParagraphStyle() && !v.paragraphStyle().textLists.isEmpty()) {
+                ParagraphStyle style = v.paragraphStyle();
+                style.textLists.clear();
+                style.headIndent = 0;
+                style.firstLineHeadIndent = 0;
+                style.tabStops.clear();
+                setTypingAttributes(frappe.without(AttributsVL::marqueListe()).with(Attr::ParagraphStyle, style));
+            }
+            if (selectedRange() == avant)
+                emit group()->selectionChanged(this);
+        }
         return true;
     }
     if (!entree)

@@ -339,3 +339,32 @@ TEST_F(ListesTest, BulletsOfTheDeeperLevels)
     e->actualiserEtat();
     EXPECT_EQ(e->listeActive(), std::optional<bool>(false));
 }
+
+TEST_F(ListesTest, TheEmptyParagraphThatEndsTheTextAfterAListIsNoItem)
+{
+    // Return on the empty last item of a text that ends there: the settings still showed the
+    // list and its indent, read from the break before the caret.
+    ouvrirListe(false, QStringLiteral("Un"), 1);
+    ASSERT_EQ(t().string(), QStringLiteral("\t\u2022\tUn"));
+    clavier->placer(5);
+    clavier->touche(Qt::Key_Return);
+    traiterEvenements();
+    ASSERT_EQ(t().string(), QStringLiteral("\t\u2022\tUn\n\t\u2022\t"));
+    EXPECT_EQ(e->listeActive(), std::optional<bool>(false));
+    clavier->touche(Qt::Key_Return);
+    traiterEvenements();
+    ASSERT_EQ(t().string(), QStringLiteral("\t\u2022\tUn\n"));
+    EXPECT_EQ(e->zoneActive()->selectedRange(), Range(6, 0));
+    EXPECT_EQ(e->listeActive(), std::nullopt);
+    EXPECT_EQ(e->lireReglagesParagraphe().gauche, 0);
+    clavier->taper(QStringLiteral("Fin"));
+    traiterEvenements();
+    EXPECT_EQ(t().string(), QStringLiteral("\t\u2022\tUn\nFin"));
+    EXPECT_FALSE(dansUneListe(t(), 7));
+    EXPECT_EQ(t().attribute(Attr::ParagraphStyle, 7).paragraphStyle().headIndent, 0);
+    // Back into the item, the settings show the list again.
+    clavier->placer(4);
+    e->actualiserEtat();
+    EXPECT_EQ(e->listeActive(), std::optional<bool>(false));
+    EXPECT_GT(e->lireReglagesParagraphe().gauche, 0);
+}

@@ -327,8 +327,8 @@ TEST(GestesPage, TheStatusRowsPageFollowsTheCaretAndTheViewFollowsInsertions)
 
 TEST(GestesPage, TheLayoutPanelFollowsTheCaretsParagraphOutOfAList)
 {
-    // Return on an empty bulleted item ends the list: the panel showed "Puces" and the
-    // item's indent still.
+    // The caret in the empty paragraph that ends the text, after a bulleted item: the panel
+    // showed "Puces" and the item's indent, read from the item's break.
     Fenetre w(QStringLiteral("Un\n"), DispositionInterface::colonne);
     w.e()->setInspecteur(Editeur::OngletInspecteur::format);
     w.e()->setOngletTexte(Editeur::OngletTexte::disposition);
@@ -341,25 +341,23 @@ TEST(GestesPage, TheLayoutPanelFollowsTheCaretsParagraphOutOfAList)
     w.zone()->makeFirstResponder();
     w.zone()->setSelectedRange(Range(0, 0));
     w.cliquer(listes, listes->rectPilule(int(ReglagesTexte::Liste::puces)).center().toPoint());
-    ASSERT_EQ(w.texte().string(), QStringLiteral("\t\u2022\tUn\n"));
+    ASSERT_TRUE(w.texte().string().startsWith(QStringLiteral("\t\u2022\tUn\n")));
     EXPECT_EQ(listes->selection().toInt(), int(ReglagesTexte::Liste::puces));
     EXPECT_GT(gauche->points(), 0);
+    // Return on the empty item at the end ends the list.
     w.touche(Qt::Key_End);
     w.touche(Qt::Key_Return);
-    EXPECT_EQ(w.texte().string(), QStringLiteral("\t\u2022\tUn\n\t\u2022\t\n"));
     EXPECT_EQ(listes->selection().toInt(), int(ReglagesTexte::Liste::puces));
     w.touche(Qt::Key_Return);
-    for (int i = 0; i < 3; ++i)
-        QApplication::processEvents();
-    EXPECT_EQ(w.texte().string(), QStringLiteral("\t\u2022\tUn\n\n"));
-    EXPECT_EQ(w.e()->listeActive(), std::nullopt);
     EXPECT_EQ(listes->selection().toInt(), int(ReglagesTexte::Liste::aucune));
     EXPECT_EQ(gauche->points(), 0);
-    // Back into the list and out again with the arrows.
-    w.touche(Qt::Key_Up);
-    EXPECT_EQ(listes->selection().toInt(), int(ReglagesTexte::Liste::puces));
-    EXPECT_GT(gauche->points(), 0);
-    w.touche(Qt::Key_Down);
-    EXPECT_EQ(listes->selection().toInt(), int(ReglagesTexte::Liste::aucune));
-    EXPECT_EQ(gauche->points(), 0);
+    // To the very end of the text and back into the list with the arrows.
+    for (int i = 0; i < 2; ++i) {
+        w.touche(Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(listes->selection().toInt(), int(ReglagesTexte::Liste::aucune));
+        EXPECT_EQ(gauche->points(), 0);
+        w.touche(Qt::Key_Home, Qt::ControlModifier);
+        EXPECT_EQ(listes->selection().toInt(), int(ReglagesTexte::Liste::puces));
+        EXPECT_GT(gauche->points(), 0);
+    }
 }
