@@ -112,7 +112,9 @@ bool ZoneTexte::toucheNiveauListe(QKeyEvent *event)
         ts->endEditing();
         didChangeText();
     }
-    // The caret stays at the start of its item's text; a selection keeps its whole items.
+    // The caret stays at the start of its item's text; a selection keeps its whole items. The
+    // caret's state (indents, list) is read again even when the caret did not move.
+    const Range avant = selectedRange();
     if (sel.length == 0) {
         const Range p = ts->paragraphRange(Range(std::min(tout.location, ts->length()), 0));
         setSelectedRange(Range(std::min(p.location + longueurMarque(*ts, p), ts->length()), 0));
@@ -120,6 +122,8 @@ bool ZoneTexte::toucheNiveauListe(QKeyEvent *event)
         const int fin = std::clamp(sel.end() + ts->length() - longueurAvant, tout.location, ts->length());
         setSelectedRange(Range(tout.location, fin - tout.location));
     }
+    if (selectedRange() == avant)
+        emit group()->selectionChanged(this);
     breakUndoCoalescing();
     return true;
 }

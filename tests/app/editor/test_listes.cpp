@@ -6,6 +6,8 @@
 
 #include "app/layout/Listes.h"
 
+#include <QSignalSpy>
+
 namespace {
 
 // Every list marker of the text, whole and at its paragraph's start, as "marker|" per item.
@@ -284,6 +286,7 @@ TEST_F(ListesTest, TabAndShiftTabAtTheStartOfAnItemChangeItsLevel)
         annulation.removeAllActions();
         const AttributedString avant = t().copy();
         clavier->placer(etape.caret);
+        QSignalSpy etats(e.get(), &Editeur::etatActualise);
         if (etape.arriere)
             QTest::keyClick(clavier->cible(), Qt::Key_Backtab, Qt::ShiftModifier);
         else
@@ -298,6 +301,8 @@ TEST_F(ListesTest, TabAndShiftTabAtTheStartOfAnItemChangeItsLevel)
         EXPECT_DOUBLE_EQ(s.headIndent, pas * etape.niveauTrois);
         ASSERT_EQ(s.tabStops.size(), 2);
         EXPECT_DOUBLE_EQ(s.tabStops.at(0).location, pas * (etape.niveauTrois - 1) + 18);
+        // The settings read the caret's item again, even with the caret where it was.
+        EXPECT_EQ(etats.count() > 0, etape.annulable);
         EXPECT_FALSE(drapeauxPerdus(t()));
         // The keyboard stays on the page, the caret just after the item's marker.
         EXPECT_TRUE(e->zoneActive()->isFirstResponder());
