@@ -5,6 +5,7 @@
 #include "Word/modele/AttributsVL.h"
 #include "Word/polices/Polices.h"
 #include "Word/polices/Symboles.h"
+#include "app/layout/Listes.h"
 #include "app/layout/Manuscrit.h"
 #include "app/layout/Paginateur.h"
 #include "app/layout/VueFeuilles.h"
@@ -108,12 +109,8 @@ void Editeur::actualiserEtat()
         const Attributes frappe = z->typingAttributes();
         const AttributeValue pv = frappe.value(Attr::ParagraphStyle);
         if (pv.isParagraphStyle() && !pv.paragraphStyle().textLists.isEmpty()) {
-            ParagraphStyle horsListe = pv.paragraphStyle();
-            horsListe.textLists.clear();
-            horsListe.headIndent = 0;
-            horsListe.firstLineHeadIndent = 0;
-            horsListe.tabStops.clear();
-            z->setTypingAttributes(frappe.with(Attr::ParagraphStyle, horsListe));
+            z->setTypingAttributes(frappe.without(AttributsVL::marqueListe())
+                                       .with(Attr::ParagraphStyle, sansListe(pv.paragraphStyle())));
         }
     }
     const Attributes a = selv.length > 0 && tv.length() > 0 ? tv.attributes(std::min(selv.location, tv.length() - 1))

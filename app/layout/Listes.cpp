@@ -128,10 +128,7 @@ void appliquerListe(const std::shared_ptr<TextList> &liste, const QList<Range> &
             if (etendue > 0)
                 texte.addAttribute(Attr::ParagraphStyle, style, Range(s, etendue));
         } else {
-            style.textLists.clear();
-            style.headIndent = 0;
-            style.firstLineHeadIndent = 0;
-            style.tabStops.clear();
+            style = sansListe(style);
             if (n - m >= 1)
                 texte.addAttribute(Attr::ParagraphStyle, style, Range(s, n - m));
         }
@@ -181,6 +178,15 @@ std::shared_ptr<TextList> sousListeAvant(const AttributedString &texte, int debu
 }
 
 } // namespace
+
+ParagraphStyle sansListe(ParagraphStyle style)
+{
+    style.textLists.clear();
+    style.headIndent = 0;
+    style.firstLineHeadIndent = 0;
+    style.tabStops.clear();
+    return style;
+}
 
 int niveauListe(const AttributedString &texte, int index)
 {

@@ -14,6 +14,7 @@
 // and deleted: a paragraph that merely starts with TAB, some text and TAB keeps that text.
 
 #include "platform/text/AttributedString.h"
+#include "platform/text/ParagraphStyle.h"
 #include "platform/text/TextList.h"
 
 #include <QList>
@@ -45,6 +46,9 @@ int niveauListe(const AttributedString &texte, int index);
 // it is. A paragraph moved down joins the sub-list of the item before it when that item has
 // one at that level, else starts one. Renumbers the markers; true when something changed.
 bool changerNiveauListe(const QList<Range> &paragraphes, int sens, MutableAttributedString &texte);
+
+// style out of any list: no list, no indent, no tab stop (what a paragraph leaving a list keeps).
+ParagraphStyle sansListe(ParagraphStyle style);
 
 // Rewrites every list paragraph's marker for its item number (paragraphs of one list object
 // are numbered in text order from the list's starting number); true when the text changed.

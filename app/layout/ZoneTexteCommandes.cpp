@@ -175,12 +175,8 @@ bool ZoneTexte::toucheDeListe(QKeyEvent *event)
             const Attributes frappe = typingAttributes();
             const AttributeValue v = frappe.value(Attr::ParagraphStyle);
             if (v.isParagraphStyle() && !v.paragraphStyle().textLists.isEmpty()) {
-                ParagraphStyle style = v.paragraphStyle();
-                style.textLists.clear();
-                style.headIndent = 0;
-                style.firstLineHeadIndent = 0;
-                style.tabStops.clear();
-                setTypingAttributes(frappe.without(AttributsVL::marqueListe()).with(Attr::ParagraphStyle, style));
+                setTypingAttributes(frappe.without(AttributsVL::marqueListe())
+                                        .with(Attr::ParagraphStyle, sansListe(v.paragraphStyle())));
             }
             if (selectedRange() == avant)
                 emit group()->selectionChanged(this);
