@@ -172,11 +172,16 @@ void VuePages::montrerCurseurApresEdition()
 {
     const bool montrer = m_curseurDeplace;
     m_edite = m_curseurDeplace = false;
-    VueFeuilles *p = feuilles();
-    if (!montrer || !p || p->zones().isEmpty() || !m_miseEnPlace)
+    if (!montrer || !m_miseEnPlace)
         return;
-    ZoneTexte *z = p->zones().first();
-    z->scrollRangeToVisible(Range(z->selectedRange().location, 0));
+    // Once the layout and the sheets' placement are over, never in the middle of them.
+    QTimer::singleShot(0, this, [this] {
+        VueFeuilles *p = feuilles();
+        if (!p || p->zones().isEmpty())
+            return;
+        ZoneTexte *z = p->zones().first();
+        z->scrollRangeToVisible(Range(z->selectedRange().location, 0));
+    });
 }
 
 void VuePages::miseEnPlace()

@@ -4,6 +4,8 @@
 
 #include "EditeurFixture.h"
 
+#include "Word/ecrivain/EcrivainDocx.h"
+#include "Word/lecteur/LecteurDocx.h"
 #include "app/layout/Listes.h"
 
 #include <QSignalSpy>
@@ -372,4 +374,24 @@ TEST_F(ListesTest, TheEmptyParagraphThatEndsTheTextAfterAListIsNoItem)
     e->actualiserEtat();
     EXPECT_EQ(e->listeActive(), std::optional<bool>(false));
     EXPECT_GT(e->lireReglagesParagraphe().gauche, 0);
+}
+
+TEST_F(ListesTest, LevelsAreSavedAndReadBack)
+{
+    ouvrirListe(true, QStringLiteral("Un\nDeux\nTrois\n"), 10);
+    clavier->placer(11);
+    clavier->touche(Qt::Key_Tab);
+    traiterEvenements();
+    ASSERT_EQ(t().string(), QStringLiteral("\t1.\tUn\n\ta.\tDeux\n\t2.\tTrois\n"));
+    const DocumentTexte relu = LecteurDocx::lireOctets(EcrivainDocx::ecrire(e->documentTexte()));
+    EXPECT_EQ(relu.corps.string(), t().string());
+    for (const int i : {0, 7, 16}) {
+        SCOPED_TRACE(i);
+        const ParagraphStyle avant = t().attribute(Attr::ParagraphStyle, i).paragraphStyle();
+        const ParagraphStyle apres = relu.corps.attribute(Attr::ParagraphStyle, i).paragraphStyle();
+        EXPECT_FALSE(apres.textLists.isEmpty());
+        EXPECT_NEAR(apres.headIndent, avant.headIndent, 0.5);
+        ASSERT_FALSE(apres.tabStops.isEmpty());
+        EXPECT_NEAR(apres.tabStops.constFirst().location, avant.tabStops.constFirst().location, 0.5);
+    }
 }
