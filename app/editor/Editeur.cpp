@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 
 Editeur::Editeur(const DocumentTexte &document, QObject *parent)
@@ -111,6 +112,15 @@ void Editeur::apresModification()
     compterMots();
     compterRevisions();
     marquerModifie();
+    // An edit may change the caret's paragraph without moving the caret (an undo, a redo):
+    // what the bar and the settings show is read again once the edit is over, once a turn.
+    if (!m_etatPrevu) {
+        m_etatPrevu = true;
+        QTimer::singleShot(0, this, [this] {
+            m_etatPrevu = false;
+            actualiserEtat();
+        });
+    }
 }
 
 void Editeur::editerMarge(int page, bool bas)

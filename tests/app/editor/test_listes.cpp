@@ -288,6 +288,7 @@ TEST_F(ListesTest, TabAndShiftTabAtTheStartOfAnItemChangeItsLevel)
         annulation.removeAllActions();
         const AttributedString avant = t().copy();
         clavier->placer(etape.caret);
+        traiterEvenements();
         QSignalSpy etats(e.get(), &Editeur::etatActualise);
         if (etape.arriere)
             QTest::keyClick(clavier->cible(), Qt::Key_Backtab, Qt::ShiftModifier);
@@ -394,4 +395,22 @@ TEST_F(ListesTest, LevelsAreSavedAndReadBack)
         ASSERT_FALSE(apres.tabStops.isEmpty());
         EXPECT_NEAR(apres.tabStops.constFirst().location, avant.tabStops.constFirst().location, 0.5);
     }
+}
+
+TEST_F(ListesTest, UndoingAListWithTheCaretStillShowsTheParagraphAsItIs)
+{
+    // Undone and redone with the caret where it was, the settings kept the former list.
+    ouvrirListe(false, QStringLiteral("Un\n"), 0);
+    e->zoneActive()->setSelectedRange(Range(0, 0));
+    e->basculerListe(true);
+    traiterEvenements();
+    ASSERT_EQ(e->listeActive(), std::optional<bool>(true));
+    e->zoneActive()->setSelectedRange(Range(5, 0));
+    e->actualiserEtat();
+    annulation.undo();
+    traiterEvenements();
+    EXPECT_EQ(e->listeActive(), std::optional<bool>(false));
+    annulation.redo();
+    traiterEvenements();
+    EXPECT_EQ(e->listeActive(), std::optional<bool>(true));
 }
