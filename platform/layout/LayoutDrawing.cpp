@@ -7,6 +7,8 @@
 
 #include <QFontMetricsF>
 #include <QGlyphRun>
+#include <QHash>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRawFont>
@@ -78,6 +80,25 @@ void drawDecoration(QPainter *painter, double x0, double x1, double y, double th
 }
 
 // The screen-only wavy line of a spelling or grammar mark, one wave every 4 × thickness.
+// One wavelength of a spelling mark's wave, drawn for a device scale: trough at x = 0 and at
+// the end, crest in the middle, the wave's middle at half the height.
+QImage spellingWaveTile(const QColor &color, double h, double pen, double scale)
+{
+    const double step = 2 * h;
+    const int width = std::max(2, int(std::lround(2 * step * scale)));
+    const int height = std::max(2, int(std::ceil(2 * (h + pen) * scale)));
+    QImage tile(width, height, QImage::Format_ARGB32_Premultiplied);
+    tile.fill(Qt::transparent);
+    QPainter p(&tile);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(QPen(color, pen * scale, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const double w = width / 2.0, mid = height / 2.0, a = h * scale;
+    // Beyond both ends, so that the tiles meet without a seam.
+    const QPointF points[] = {{-w, mid - a}, {0, mid + a}, {w, mid - a}, {2 * w, mid + a}, {3 * w, mid - a}};
+    p.drawPolyline(points, 5);
+    return tile;
+}
+
 void drawSpellingMark(QPainter *painter, double x0, double x1, double y, double thickness, int state)
 {
     if (x1 <= x0 || !(state & (SpellingState::Spelling | SpellingState::Grammar)))
@@ -85,6 +106,29 @@ void drawSpellingMark(QPainter *painter, double x0, double x1, double y, double 
     const QColor color = (state & SpellingState::Spelling) ? QColor(220, 30, 30) : QColor(30, 150, 60);
     const double h = std::max(0.75, thickness);
     const double step = 2 * h;
+    const double pen = std::max(0.6, h * 0.8);
+    const QTransform device = painter->deviceTransform();
+    const double scale = device.m11();
+    if (device.type() <= QTransform::TxScale && scale > 0 && std::abs(device.m22() - scale) <= 1e-9 * scale) {
+        // Every repaint of a line draws its marks again: one wavelength is drawn once per colour,
+        // size and scale, and a mark is that tile repeated from its start.
+        thread_local QHash<QString, QImage> tiles;
+        const QString key = QStringLiteral("%1/%2/%3/%4").arg(color.rgba()).arg(h).arg(pen).arg(scale);
+        auto it = tiles.constFind(key);
+        if (it == tiles.constEnd()) {
+            if (tiles.size() >= 64)
+                tiles.clear();
+            it = tiles.insert(key, spellingWaveTile(color, h, pen, scale));
+        }
+        const double half = it->height() / scale / 2;
+        QBrush brush(*it);
+        brush.setTransform(QTransform::fromTranslate(x0, y - half).scale(1 / scale, 1 / scale));
+        painter->save();
+        painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter->fillRect(QRectF(x0, y - half, x1 - x0, 2 * half), brush);
+        painter->restore();
+        return;
+    }
     QPainterPath path(QPointF(x0, y));
     bool up = true;
     for (double x = x0; x < x1; x += step) {
@@ -94,7 +138,7 @@ void drawSpellingMark(QPainter *painter, double x0, double x1, double y, double 
     }
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, true);
-    painter->setPen(QPen(color, std::max(0.6, h * 0.8), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter->setPen(QPen(color, pen, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter->setBrush(Qt::NoBrush);
     painter->drawPath(path);
     painter->restore();
