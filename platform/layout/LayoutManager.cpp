@@ -131,6 +131,15 @@ void LayoutManager::containerChanged(TextContainer *container)
     }
 }
 
+void LayoutManager::containerHeightChanged(TextContainer *container, double before)
+{
+    const int index = indexOfTextContainer(container);
+    if (index >= 0) {
+        d->touchContainer(index);
+        d->containerHeightChanged(index, before);
+    }
+}
+
 int LayoutManager::numberOfGlyphs() const { return d->textLength(); }
 
 void LayoutManager::textStorageEdited(TextStorage *storage, unsigned mask, Range editedRange, int changeInLength)

@@ -218,6 +218,8 @@ private:
     void observedTextStorageChanged(TextStorage *storage) override;
     void textStorageEdited(TextStorage *storage, unsigned mask, Range editedRange, int changeInLength) override;
     void containerChanged(TextContainer *container);
+    // The container's height changed from before (its width did not).
+    void containerHeightChanged(TextContainer *container, double before);
 
     std::unique_ptr<Private> d;
 };

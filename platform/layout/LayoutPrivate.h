@@ -274,6 +274,9 @@ struct LayoutManager::Private {
     int invalidationStart(int a) const;
     int firstParaReaching(int containerIndex) const;
     void containerChanged(int index);
+    // Only the height of container index changed, from before: layout is invalidated from the
+    // first paragraph that may come out otherwise (see containerChanged for any other change).
+    void containerHeightChanged(int index, double before);
     void containersInserted(int index);
     void containerWillBeRemoved(int index);
     void notifyInvalidated();
