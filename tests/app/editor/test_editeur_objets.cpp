@@ -6,6 +6,7 @@
 
 #include "Word/ecrivain/EcrivainDocx.h"
 #include "Word/lecteur/LecteurDocx.h"
+#include "Word/modele/FinSection.h"
 #include "app/layout/VueObjet.h"
 #include "app/layout/VuePages.h"
 #include "platform/text/ImageDecoding.h"
@@ -619,4 +620,69 @@ TEST_F(EditeurTest, ObjectCommandsOnThePagesOnScreen)
     EXPECT_EQ(p.manuscrit.objets().size(), 1);
     EXPECT_EQ(p.feuilles.vueObjet(rectangle), nullptr);
     EXPECT_EQ(e->objetSelectionne(), std::nullopt);
+}
+
+TEST_F(EditeurTest, TheGapAroundAnObjectClosesWhenItGoes)
+{
+    // A text box or a picture inserted on some sheet, its insertion undone, then redone and
+    // the object deleted: the text lies exactly where it lay before, with no exclusion left,
+    // in one column, two columns and section mode.
+    struct Cas {
+        const char *nom;
+        int colonnes;
+        bool sections;
+        int caret;
+        bool image;
+    };
+    const QUrl image = fichier(dossier, QStringLiteral("petite.png"), png(300, 200));
+    for (const Cas &c : {Cas{"zone de texte, deuxième feuille", 1, false, 4000, false},
+                         Cas{"image, deuxième feuille", 1, false, 4000, true},
+                         Cas{"zone de texte, premier paragraphe", 1, false, 330, false},
+                         Cas{"image, premier paragraphe", 1, false, 630, true},
+                         Cas{"deux colonnes", 2, false, 1230, false},
+                         Cas{"deux colonnes, image", 2, false, 1530, true},
+                         Cas{"sections", 1, true, 1830, false},
+                         Cas{"sections, image", 1, true, 2130, true}}) {
+        SCOPED_TRACE(c.nom);
+        MutableAttributedString corps(paragraphesDeTexte(40), corpsDeTexte());
+        if (c.sections) {
+            Attributes a = corpsDeTexte();
+            a.insert(AttributsVL::finSection(), AttributeValue(std::make_shared<FinSection>(2, 20, false, true)));
+            corps.replaceCharacters(Range(200, 0), AttributedString(QString(QChar(0x001D)), a));
+        }
+        auto e = ouvrir(documentDe(corps.copy()));
+        if (c.colonnes > 1)
+            e->changerColonnes(c.colonnes);
+        Fenetre f(*e);
+        Vues p = vuesDe(*e);
+        LayoutManager &lm = p.paginateur.layoutManager();
+        // Where every container's text starts and what it keeps out, and where lines stand.
+        auto etat = [&] {
+            traiterEvenements();
+            QString s;
+            for (int i = 0; i < lm.containerCount(); ++i) {
+                const Range r = lm.glyphRangeForTextContainer(lm.textContainer(i));
+                s += QStringLiteral("%1+%2 x%3; ").arg(r.location).arg(r.length).arg(lm.textContainer(i)->exclusionRects().size());
+            }
+            for (int i = 0; i < p.manuscrit.texte().length(); i += 31)
+                s += QStringLiteral("%1,").arg(lm.lineFragmentRectForGlyphAtIndex(i).top());
+            return s;
+        };
+        const QString avant = etat();
+        e->zoneActive()->setSelectedRange(Range(c.caret, 0));
+        if (c.image)
+            e->insererImageFlottante(image);
+        else
+            e->insererZoneDeTexte();
+        ASSERT_EQ(p.manuscrit.objets().size(), 1);
+        EXPECT_NE(etat(), avant) << "the text wraps around the new object";
+        annulation.undo();
+        EXPECT_EQ(etat(), avant) << "insertion undone";
+        annulation.redo();
+        traiterEvenements();
+        p.feuilles.selectionnerObjet(p.manuscrit.objets().first().id());
+        e->supprimerObjet();
+        EXPECT_TRUE(p.manuscrit.objets().isEmpty());
+        EXPECT_EQ(etat(), avant) << "object deleted";
+    }
 }
