@@ -686,3 +686,54 @@ TEST_F(EditeurTest, TheGapAroundAnObjectClosesWhenItGoes)
         EXPECT_EQ(etat(), avant) << "object deleted";
     }
 }
+
+TEST_F(EditeurTest, ATableKeepsOutOfTheObjectsTheTextWrapsAround)
+{
+    // A text box over a filled table, at its left, in its middle, at its right and lower down
+    // across its rows: no cell lies under the box's wrap zone, and every cell is laid out.
+    auto e = ouvrir(documentDe(paragraphesDeTexte(3, 20)));
+    Fenetre f(*e);
+    Vues p = vuesDe(*e);
+    e->zoneActive()->setSelectedRange(Range(200, 0));
+    e->insererTableau(4, 3);
+    const int premiere = e->zoneActive()->selectedRange().location;
+    for (int i = 0; i < 12; ++i) {
+        e->zoneActive()->insertText(QStringLiteral("case %1 vérifications longues").arg(i));
+        if (i < 11)
+            e->tabulationDansTableau(false);
+    }
+    e->zoneActive()->setSelectedRange(Range(premiere, 0));
+    e->insererZoneDeTexte();
+    traiterEvenements();
+    ASSERT_EQ(p.manuscrit.objets().size(), 1);
+    LayoutManager &lm = p.paginateur.layoutManager();
+    const TextStorage &t = p.manuscrit.texte();
+    const QRectF colonne = p.manuscrit.cadreColonne(0);
+    for (const QPointF &place : {QPointF(60, 150), QPointF(200, 150), QPointF(330, 150), QPointF(200, 230)}) {
+        SCOPED_TRACE(place.x() * 1000 + place.y());
+        QList<ObjetFlottant> liste = p.manuscrit.objets();
+        liste[0].cadre.moveTopLeft(place + colonne.topLeft());
+        {
+            Manuscrit::Edition edition(*e->manuscrit());
+            p.manuscrit.setObjets(liste);
+        }
+        traiterEvenements();
+        const QRectF zone = Paginateur::zoneHabillage(p.manuscrit.objets().first()).translated(-colonne.topLeft());
+        int cases = 0;
+        std::shared_ptr<TextTableBlock> precedent;
+        for (int i = premiere; i < t.length(); ++i) {
+            const std::shared_ptr<TextTableBlock> b = Tableaux::blocCase(t, i);
+            if (!b)
+                break;
+            if (b == precedent)
+                continue;
+            precedent = b;
+            ++cases;
+            ASSERT_EQ(lm.containerIndexForCharacter(i), 0);
+            const QRectF r = lm.boundsRectForTextBlock(b.get(), Range(i, 1), lm.textContainer(0));
+            EXPECT_FALSE(r.adjusted(0.5, 0.5, -0.5, -0.5).intersects(zone))
+                << "cell at " << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+        }
+        EXPECT_EQ(cases, 12);
+    }
+}
