@@ -6,6 +6,7 @@
 #include "Word/polices/Polices.h"
 #include "app/layout/Manuscrit.h"
 #include "app/layout/ZoneTexte.h"
+#include "platform/ui/UndoManager.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -156,20 +157,37 @@ void Editeur::modifierTableau(Tableaux::Operation operation)
     const std::shared_ptr<TextTableBlock> bloc = Tableaux::blocCase(t, debut);
     if (!bloc)
         return;
+    ZoneTexte *zone = zoneActive();
+    // Tracked: the table stays one table, its new cells marked inserted and the cells taken
+    // away marked deleted; the table itself is replaced untracked (its old copy is not struck).
+    const bool suivi = suiviModifications() && zone;
     const std::optional<Tableaux::Remplacement> r =
-        Tableaux::appliquer(t, debut, operation, largeurTexte(*manuscrit()));
+        suivi ? Tableaux::appliquerSuivi(t, debut, operation, largeurTexte(*manuscrit()), zone->revisionCourante())
+              : Tableaux::appliquer(t, debut, operation, largeurTexte(*manuscrit()));
     if (!r)
         return;
     int ligne = bloc->startingRow(), colonne = bloc->startingColumn();
+    const bool reste = suivi && r->texte.length() == r->plage.length && !r->texte.isEmpty();  // struck, not gone
     switch (operation) {
     case Tableaux::Operation::ligneDessus: ++ligne; break;
     case Tableaux::Operation::colonneGauche: ++colonne; break;
-    case Tableaux::Operation::supprimerLigne: ligne = std::max(0, ligne - 1); break;
-    case Tableaux::Operation::supprimerColonne: colonne = std::max(0, colonne - 1); break;
+    case Tableaux::Operation::supprimerLigne: ligne = reste ? ligne : std::max(0, ligne - 1); break;
+    case Tableaux::Operation::supprimerColonne: colonne = reste ? colonne : std::max(0, colonne - 1); break;
     default: break;
     }
     const int avant = t.length();
-    remplacerPlage(r->plage, r->texte, Tableaux::nomAction(operation));
+    if (suivi) {
+        if (!zone->TextView::shouldChangeText(r->plage, r->texte.string()))
+            return;
+        zone->breakUndoCoalescing();
+        manuscrit()->texte().replaceCharacters(r->plage, r->texte);
+        zone->didChangeText();
+        if (UndoManager *um = zone->undoManager())
+            um->setActionName(Tableaux::nomAction(operation));
+        zone->setSelectedRange(Range(std::min(r->plage.location, t.length()), 0));
+    } else {
+        remplacerPlage(r->plage, r->texte, Tableaux::nomAction(operation));
+    }
     if (t.length() == avant - r->plage.length + r->texte.length() && !r->texte.isEmpty()) {
         // Back into the cell that holds the target row and column.
         int caret = r->plage.location;

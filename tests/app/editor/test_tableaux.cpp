@@ -412,3 +412,120 @@ TEST_F(TableauxTest, ARowAddedToATableFromAFileKeepsItsPlaceItsHeaderRowAndItsSt
     EXPECT_TRUE(std::any_of(lu.stylesTableau.cbegin(), lu.stylesTableau.cend(),
                             [&](const StyleTableauConserve &s) { return s == d.stylesTableau.front(); }));
 }
+
+TEST_F(TableauxTest, TrackedRowAndColumnChangesShowTheTableOnceWithTheChangeMarked)
+{
+    namespace V = AttributsVL;
+    // The tables the body holds between "avant" and "apres".
+    const auto nombreDeTables = [&] {
+        QSet<const TextTable *> tables;
+        for (int i = 0; i < texte().length(); ++i)
+            if (const auto b = Tableaux::blocCase(texte(), i))
+                tables.insert(b->table().get());
+        return tables.size();
+    };
+    // The cells whose whole text carries cle, as "rc" of their place.
+    const auto marquees = [&](const QString &cle) {
+        QStringList noms;
+        const std::optional<Tableaux::Lu> lu = Tableaux::lire(texte(), 6);
+        if (!lu)
+            return noms;
+        for (const Tableaux::Case &c : lu->cases) {
+            bool tout = true;
+            c.contenu.enumerateAttribute(cle, c.contenu.fullRange(), 0, [&](const AttributeValue &v, Range, bool &) {
+                tout = tout && v.isValid();
+            });
+            if (tout)
+                noms.append(QStringLiteral("%1%2").arg(c.ligne).arg(c.colonne));
+        }
+        return noms;
+    };
+    const auto sansMarques = [&] {
+        bool aucune = true;
+        texte().enumerateAttributes(texte().fullRange(), 0, [&](const Attributes &a, Range, bool &) {
+            aucune = aucune && !a.contains(V::insertion()) && !a.contains(V::suppression());
+        });
+        return aucune;
+    };
+    struct Cas {
+        const char *cellule;
+        Op op;
+        Grille suivie;          // while marked
+        QStringList inserees, supprimees;
+        Grille acceptee;        // once accepted
+    };
+    const QList<Cas> cas{
+        {"01", Op::ligneDessous, {3, 2, 6}, {"10", "11"}, {}, {3, 2, 6}},
+        {"00", Op::ligneDessus, {3, 2, 6}, {"00", "01"}, {}, {3, 2, 6}},
+        {"10", Op::colonneDroite, {2, 3, 6}, {"01", "11"}, {}, {2, 3, 6}},
+        {"11", Op::supprimerLigne, {2, 2, 4}, {}, {"10", "11"}, {1, 2, 2}},
+        {"01", Op::supprimerColonne, {2, 2, 4}, {}, {"01", "11"}, {2, 1, 2}},
+    };
+    for (const Cas &c : cas) {
+        for (const int maniere : {0, 1, 2, 3}) {  // accept all, refuse all, accept at the caret, refuse at the caret
+            SCOPED_TRACE(testing::Message() << c.cellule << " " << int(c.op) << " " << maniere);
+            ouvrirAvecTableau(2, 2);
+            const AttributedString avant = texte();
+            e->setSuiviModifications(true);
+            dans(QString::fromLatin1(c.cellule));
+            e->modifierTableau(c.op);
+            EXPECT_EQ(nombreDeTables(), 1) << "the table shows once";
+            const Grille g = grille();
+            EXPECT_EQ(g.lignes, c.suivie.lignes);
+            EXPECT_EQ(g.colonnes, c.suivie.colonnes);
+            EXPECT_EQ(g.cases, c.suivie.cases);
+            EXPECT_EQ(marquees(V::insertion()), c.inserees);
+            EXPECT_EQ(marquees(V::suppression()), c.supprimees);
+            EXPECT_TRUE(texte().string().startsWith(QStringLiteral("avant\n")));
+            EXPECT_TRUE(texte().string().endsWith(QStringLiteral("\napres")));
+            EXPECT_EQ(annulation.undoActionName(), Tableaux::nomAction(c.op));
+            if (maniere == 0) {
+                // Undone and redone exactly, and reviewed as one change.
+                verifierAnnulation(avant, Tableaux::nomAction(c.op));
+            }
+            const bool accepter = maniere % 2 == 0;
+            if (maniere < 2) {
+                e->accepterOuRefuserModifications(accepter, Range(), true);
+            } else {
+                const QString dansLaMarque = c.inserees.isEmpty() ? c.supprimees.first() : QString();
+                if (!dansLaMarque.isEmpty()) {
+                    dans(dansLaMarque);
+                } else {
+                    // An empty new cell: its own paragraph.
+                    const std::optional<Tableaux::Lu> lu = Tableaux::lire(texte(), 6);
+                    ASSERT_TRUE(lu);
+                    int i = lu->plage.location;
+                    for (const Tableaux::Case &k : lu->cases) {
+                        if (QStringLiteral("%1%2").arg(k.ligne).arg(k.colonne) == c.inserees.first())
+                            break;
+                        i += k.contenu.length();
+                    }
+                    selectionner(Range(i, 0));
+                }
+                e->accepterOuRefuserAuCurseur(accepter);
+            }
+            EXPECT_TRUE(sansMarques());
+            EXPECT_EQ(nombreDeTables(), 1);
+            const Grille fin = grille();
+            const Grille attendue = accepter ? c.acceptee : Grille{2, 2, 4};
+            EXPECT_EQ(fin.lignes, attendue.lignes);
+            EXPECT_EQ(fin.colonnes, attendue.colonnes);
+            EXPECT_EQ(fin.cases, attendue.cases);
+            if (!accepter)
+                EXPECT_EQ(texte().string(), avant.string()) << "refused: the table as it was";
+        }
+    }
+
+    // A row added then deleted by the same author goes at once, untracked.
+    ouvrirAvecTableau(2, 2);
+    const QString avant = texte().string();
+    e->setSuiviModifications(true);
+    dans(QStringLiteral("11"));
+    e->modifierTableau(Op::ligneDessous);
+    selectionner(Range(texte().string().indexOf(QStringLiteral("11")) + 3, 0));
+    ASSERT_TRUE(Tableaux::blocCase(texte(), zone()->selectedRange().location));
+    EXPECT_EQ(Tableaux::blocCase(texte(), zone()->selectedRange().location)->startingRow(), 2);
+    e->modifierTableau(Op::supprimerLigne);
+    EXPECT_EQ(texte().string(), avant);
+    EXPECT_TRUE(sansMarques());
+}
