@@ -6,7 +6,12 @@
 
 #include "Word/ecrivain/EcrivainDocx.h"
 #include "Word/lecteur/LecteurDocx.h"
+#include "Word/zip/Zip.h"
 #include "app/editor/Tableaux.h"
+#include "common/LibreOffice.h"
+
+#include <QFile>
+#include <QRegularExpression>
 
 namespace {
 
@@ -528,4 +533,90 @@ TEST_F(TableauxTest, TrackedRowAndColumnChangesShowTheTableOnceWithTheChangeMark
     e->modifierTableau(Op::supprimerLigne);
     EXPECT_EQ(texte().string(), avant);
     EXPECT_TRUE(sansMarques());
+}
+
+TEST_F(TableauxTest, TrackedRowsAndColumnsKeepTheirMarksThroughASaveAndLibreOffice)
+{
+    // The cells of the table at the start of a body whose whole text carries cle, as "rc".
+    const auto marquees = [](const AttributedString &corps, const QString &cle) {
+        QStringList noms;
+        const std::optional<Tableaux::Lu> lu = Tableaux::lire(corps, 6);
+        if (!lu)
+            return noms;
+        for (const Tableaux::Case &c : lu->cases) {
+            bool tout = true;
+            c.contenu.enumerateAttribute(cle, c.contenu.fullRange(), 0, [&](const AttributeValue &v, Range, bool &) {
+                tout = tout && v.isValid();
+            });
+            if (tout)
+                noms.append(QStringLiteral("%1%2").arg(c.ligne).arg(c.colonne));
+        }
+        return noms;
+    };
+    struct Cas {
+        const char *nom;
+        std::function<void()> changer;
+        const char *xml;  // what the table's XML holds
+        QStringList inserees, supprimees;
+    };
+    const QList<Cas> cas{
+        {"lignes",
+         [&] {
+             dans(QStringLiteral("01"));
+             e->modifierTableau(Op::ligneDessous);
+             dans(QStringLiteral("20"));
+             e->modifierTableau(Op::supprimerLigne);
+         },
+         R"(<w:trPr><w:ins w:id="\d+" w:author="Anne Testeuse".*<w:trPr><w:del w:id="\d+" w:author="Anne Testeuse")",
+         {"10", "11"},
+         {"30", "31"}},
+        {"colonne",
+         [&] {
+             dans(QStringLiteral("10"));
+             e->modifierTableau(Op::colonneDroite);
+         },
+         R"(<w:cellIns w:id="\d+" w:author="Anne Testeuse")", {"01", "11", "21"}, {}},
+        {"colonne supprimée",
+         [&] {
+             dans(QStringLiteral("11"));
+             e->modifierTableau(Op::supprimerColonne);
+         },
+         R"(<w:cellDel w:id="\d+" w:author="Anne Testeuse")", {}, {"01", "11", "21"}},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        ouvrirAvecTableau(3, 2);
+        e->setSuiviModifications(true);
+        c.changer();
+        ASSERT_EQ(marquees(texte(), AttributsVL::insertion()), c.inserees);
+        ASSERT_EQ(marquees(texte(), AttributsVL::suppression()), c.supprimees);
+        const QByteArray octets = EcrivainDocx::ecrire(e->documentTexte());
+        const QString xml = QString::fromUtf8(Zip::depuisOctets(octets).lire(QStringLiteral("word/document.xml")).value_or(QByteArray()));
+        EXPECT_TRUE(xml.contains(QRegularExpression(QString::fromLatin1(c.xml)))) << xml.toStdString();
+        const DocumentTexte relu = LecteurDocx::lireOctets(octets);
+        EXPECT_EQ(marquees(relu.corps, AttributsVL::insertion()), c.inserees);
+        EXPECT_EQ(marquees(relu.corps, AttributsVL::suppression()), c.supprimees);
+
+        // LibreOffice opens it and writes it back with the table, its text and its marks.
+        if (testsupport::soffice().isEmpty())
+            continue;
+        QTemporaryDir lo;
+        const QString chemin = lo.filePath(QStringLiteral("suivi.docx"));
+        QFile f(chemin);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(octets);
+        f.close();
+        QDir().mkpath(lo.filePath(QStringLiteral("sortie")));
+        const auto r = testsupport::convertirAvecLibreOffice(lo.filePath(QStringLiteral("sortie")), {chemin},
+                                                             QStringLiteral("docx:MS Word 2007 XML"), 180000);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        QFile sortie(lo.filePath(QStringLiteral("sortie/suivi.docx")));
+        ASSERT_TRUE(sortie.open(QIODevice::ReadOnly));
+        const DocumentTexte parLibreOffice = LecteurDocx::lireOctets(sortie.readAll());
+        const std::optional<Tableaux::Lu> lu = Tableaux::lire(parLibreOffice.corps, 6);
+        ASSERT_TRUE(lu) << parLibreOffice.corps.string().toStdString();
+        EXPECT_TRUE(parLibreOffice.corps.string().contains(QStringLiteral("00")));
+        EXPECT_EQ(marquees(parLibreOffice.corps, AttributsVL::insertion()), c.inserees);
+        EXPECT_EQ(marquees(parLibreOffice.corps, AttributsVL::suppression()), c.supprimees);
+    }
 }
