@@ -523,6 +523,7 @@ public:
     const std::optional<OngletInspecteur> &inspecteur() const { return m_inspecteur; }
     OngletTexte ongletTexte() const { return m_ongletTexte; }
     bool suiviModifications() const override { return m_suiviModifications; }
+    bool aDesRevisions() const override { return m_nombreRevisions > 0; }
     const std::optional<QUuid> &objetSelectionne() const { return m_objetSelectionne; }
     const std::optional<int> &commentaireSousCurseur() const { return m_commentaireSousCurseur; }
     int nombreCommentaires() const { return m_nombreCommentaires; }

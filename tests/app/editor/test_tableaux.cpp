@@ -8,9 +8,11 @@
 #include "Word/lecteur/LecteurDocx.h"
 #include "Word/zip/Zip.h"
 #include "app/editor/Tableaux.h"
+#include "app/layout/VuePage.h"
 #include "common/LibreOffice.h"
 
 #include <QFile>
+#include <QPainter>
 #include <QRegularExpression>
 
 namespace {
@@ -619,4 +621,54 @@ TEST_F(TableauxTest, TrackedRowsAndColumnsKeepTheirMarksThroughASaveAndLibreOffi
         EXPECT_EQ(marquees(parLibreOffice.corps, AttributsVL::insertion()), c.inserees);
         EXPECT_EQ(marquees(parLibreOffice.corps, AttributsVL::suppression()), c.supprimees);
     }
+}
+
+TEST_F(TableauxTest, CellsAddedOrDeletedUnderTrackingAreTintedOnThePage)
+{
+    ouvrirAvecTableau(3, 3);
+    e->setSuiviModifications(true);
+    dans(QStringLiteral("01"));
+    e->modifierTableau(Op::ligneDessous);  // a new row 1
+    dans(QStringLiteral("22"));
+    e->modifierTableau(Op::supprimerLigne);  // row 3 struck
+    e->paginateur()->reflow();
+    traiterEvenements();
+    const QRectF cadre = e->feuilles()->pages().first()->sceneBoundingRect();
+    QImage image;
+    const auto rendre = [&] {
+        image = QImage(cadre.size().toSize() * 2, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter peintre(&image);
+        e->feuilles()->render(&peintre, QRectF(QPointF(), image.size()), cadre);
+    };
+    rendre();
+    if (const QByteArray dossier = qgetenv("VELMORA_CAPTURES"); !dossier.isEmpty())
+        image.save(QString::fromLocal8Bit(dossier) + QStringLiteral("/cases-suivies.png"));
+    // The colour at the middle of a cell's lower right part (away from its text).
+    const auto couleur = [&](int ligne, int colonne) {
+        const std::optional<Tableaux::Lu> lu = Tableaux::lire(texte(), 6);
+        int i = lu->plage.location;
+        for (const Tableaux::Case &k : lu->cases) {
+            if (k.ligne == ligne && k.colonne == colonne)
+                break;
+            i += k.contenu.length();
+        }
+        ZoneTexte *z = e->feuilles()->zoneDuCaractere(i);
+        LayoutManager &lm = e->paginateur()->layoutManager();
+        const QRectF r = lm.boundsRectForTextBlock(Tableaux::blocCase(texte(), i).get(), Range(i, 1), z->textContainer());
+        const QPointF p = z->mapToScene(QPointF(r.left() + r.width() * 0.85, r.top() + r.height() * 0.8)) - cadre.topLeft();
+        return image.pixelColor((p * 2).toPoint());
+    };
+    const QColor inseree = couleur(1, 1), supprimee = couleur(3, 1), intacte = couleur(2, 1);
+    EXPECT_EQ(intacte, QColor(Qt::white));
+    EXPECT_GT(inseree.blue(), inseree.red() + 10) << inseree.name().toStdString();
+    EXPECT_LT(inseree.red(), 250);
+    EXPECT_GT(supprimee.red(), supprimee.blue() + 10) << supprimee.name().toStdString();
+    EXPECT_LT(supprimee.blue(), 250);
+    // Accepted: no tint is left.
+    e->accepterOuRefuserModifications(true, Range(), true);
+    e->paginateur()->reflow();
+    traiterEvenements();
+    rendre();
+    EXPECT_EQ(couleur(1, 1), QColor(Qt::white));
 }
