@@ -642,6 +642,9 @@ private:
     // Puts texte over plage through z's own change check as one undo step named nom; the end of
     // the new text, or none when the check refused.
     std::optional<int> remplacer(ZoneTexte *z, Range plage, const AttributedString &texte, const QString &nom);
+    // Puts texte over plage through z's own check, never as a tracked change (a table rebuilt
+    // whose changes are marked in it, or formatted), as one step named nom; false when refused.
+    bool remplacerSansSuivi(ZoneTexte &z, Range plage, const AttributedString &texte, const QString &nom);
     // Accepts or refuses the tracked changes within plages (in text order) as one step.
     void accepterOuRefuserPlages(bool accepter, const QList<Range> &plages);
     // Objects: the list with the object of the selected id changed by changement, as one step.

@@ -150,6 +150,20 @@ bool Editeur::tabulationDansTableau(bool arriere)
     return true;
 }
 
+bool Editeur::remplacerSansSuivi(ZoneTexte &z, Range plage, const AttributedString &texte, const QString &nom)
+{
+    TextStorage &t = manuscrit()->texte();
+    if (!z.TextView::shouldChangeText(plage, texte.string()))
+        return false;
+    z.breakUndoCoalescing();
+    t.replaceCharacters(plage, texte);
+    z.didChangeText();
+    if (UndoManager *um = z.undoManager())
+        um->setActionName(nom);
+    z.setSelectedRange(Range(std::min(plage.location, t.length()), 0));
+    return true;
+}
+
 void Editeur::modifierTableau(Tableaux::Operation operation)
 {
     const TextStorage &t = manuscrit()->texte();
@@ -177,14 +191,8 @@ void Editeur::modifierTableau(Tableaux::Operation operation)
     }
     const int avant = t.length();
     if (suivi) {
-        if (!zone->TextView::shouldChangeText(r->plage, r->texte.string()))
+        if (!remplacerSansSuivi(*zone, r->plage, r->texte, Tableaux::nomAction(operation)))
             return;
-        zone->breakUndoCoalescing();
-        manuscrit()->texte().replaceCharacters(r->plage, r->texte);
-        zone->didChangeText();
-        if (UndoManager *um = zone->undoManager())
-            um->setActionName(Tableaux::nomAction(operation));
-        zone->setSelectedRange(Range(std::min(r->plage.location, t.length()), 0));
     } else {
         remplacerPlage(r->plage, r->texte, Tableaux::nomAction(operation));
     }
@@ -216,7 +224,11 @@ void Editeur::appliquerFondCases(const std::optional<QColor> &fond)
 {
     const Range sel = selection(*this);
     if (const auto r = Tableaux::fondCases(manuscrit()->texte(), sel, fond)) {
-        remplacerPlage(r->plage, r->texte, nomAction("Fond des cases"));
+        // Shading is formatting: never a tracked change of the table's text.
+        if (ZoneTexte *z = zoneActive(); z && suiviModifications())
+            remplacerSansSuivi(*z, r->plage, r->texte, nomAction("Fond des cases"));
+        else
+            remplacerPlage(r->plage, r->texte, nomAction("Fond des cases"));
         if (ZoneTexte *z = zoneActive())
             z->setSelectedRange(Range(std::min(sel.location, manuscrit()->texte().length()), 0));
         actualiserEtat();

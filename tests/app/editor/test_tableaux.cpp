@@ -535,6 +535,17 @@ TEST_F(TableauxTest, TrackedRowAndColumnChangesShowTheTableOnceWithTheChangeMark
     e->modifierTableau(Op::supprimerLigne);
     EXPECT_EQ(texte().string(), avant);
     EXPECT_TRUE(sansMarques());
+
+    // Shading is formatting: the table stays one, unmarked, shaded.
+    ouvrirAvecTableau(2, 2);
+    e->setSuiviModifications(true);
+    dans(QStringLiteral("11"));
+    e->appliquerFondCases(QColor(Qt::yellow));
+    EXPECT_EQ(nombreDeTables(), 1);
+    EXPECT_TRUE(sansMarques());
+    EXPECT_EQ(grille().cases, 4);
+    EXPECT_EQ(Tableaux::blocCase(texte(), texte().string().indexOf(QStringLiteral("11")))->backgroundColor(), QColor(Qt::yellow));
+    EXPECT_EQ(annulation.undoActionName(), QStringLiteral("Fond des cases"));
 }
 
 TEST_F(TableauxTest, TrackedRowsAndColumnsKeepTheirMarksThroughASaveAndLibreOffice)
