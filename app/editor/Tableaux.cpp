@@ -165,6 +165,22 @@ struct Couverture {
     }
 };
 
+// The tables of a text, in order.
+QList<Lu> tablesDe(const AttributedString &texte)
+{
+    QList<Lu> tables;
+    for (int i = 0; i < texte.length();) {
+        std::optional<Lu> lu = lire(texte, i);
+        if (!lu) {
+            i = std::max(i + 1, texte.paragraphRange(Range(i, 0)).end());
+            continue;
+        }
+        i = std::max(i + 1, lu->plage.end());
+        tables.append(std::move(*lu));
+    }
+    return tables;
+}
+
 Couverture couverture(const Lu &lu)
 {
     Couverture c;
@@ -601,30 +617,12 @@ AttributedString recomposer(const AttributedString &avant, const AttributedStrin
 {
     // The grids the tables had before.
     QHash<const TextTable *, Couverture> grilles;
-    for (int i = 0; i < avant.length();) {
-        const std::optional<Lu> lu = lire(avant, i);
-        if (!lu) {
-            const Range p = avant.paragraphRange(Range(i, 0));
-            i = std::max(i + 1, p.end());
-            continue;
-        }
-        grilles.insert(lu->table.get(), couverture(*lu));
-        i = std::max(i + 1, lu->plage.end());
-    }
+    for (const Lu &lu : tablesDe(avant))
+        grilles.insert(lu.table.get(), couverture(lu));
     if (grilles.isEmpty())
         return apres;
-    QList<Lu> tables;
-    for (int i = 0; i < apres.length();) {
-        const std::optional<Lu> lu = lire(apres, i);
-        if (!lu) {
-            const Range p = apres.paragraphRange(Range(i, 0));
-            i = std::max(i + 1, p.end());
-            continue;
-        }
-        if (grilles.contains(lu->table.get()))
-            tables.append(*lu);
-        i = std::max(i + 1, lu->plage.end());
-    }
+    QList<Lu> tables = tablesDe(apres);
+    tables.removeIf([&](const Lu &lu) { return !grilles.contains(lu.table.get()); });
     MutableAttributedString resultat(apres);
     for (auto t = tables.crbegin(); t != tables.crend(); ++t) {
         const Couverture &ancienne = grilles[t->table.get()];

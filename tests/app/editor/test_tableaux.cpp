@@ -28,6 +28,24 @@ struct Grille {
     int cases = 0;
 };
 
+// The cells of the table after "avant\n" whose whole text carries cle, as "rc" of their place.
+QStringList casesMarquees(const AttributedString &corps, const QString &cle)
+{
+    QStringList noms;
+    const std::optional<Tableaux::Lu> lu = Tableaux::lire(corps, 6);
+    if (!lu)
+        return noms;
+    for (const Tableaux::Case &c : lu->cases) {
+        bool tout = true;
+        c.contenu.enumerateAttribute(cle, c.contenu.fullRange(), 0, [&](const AttributeValue &v, Range, bool &) {
+            tout = tout && v.isValid();
+        });
+        if (tout)
+            noms.append(QStringLiteral("%1%2").arg(c.ligne).arg(c.colonne));
+    }
+    return noms;
+}
+
 }  // namespace
 
 class TableauxTest : public EditeurOuvertTest {
@@ -431,22 +449,7 @@ TEST_F(TableauxTest, TrackedRowAndColumnChangesShowTheTableOnceWithTheChangeMark
                 tables.insert(b->table().get());
         return tables.size();
     };
-    // The cells whose whole text carries cle, as "rc" of their place.
-    const auto marquees = [&](const QString &cle) {
-        QStringList noms;
-        const std::optional<Tableaux::Lu> lu = Tableaux::lire(texte(), 6);
-        if (!lu)
-            return noms;
-        for (const Tableaux::Case &c : lu->cases) {
-            bool tout = true;
-            c.contenu.enumerateAttribute(cle, c.contenu.fullRange(), 0, [&](const AttributeValue &v, Range, bool &) {
-                tout = tout && v.isValid();
-            });
-            if (tout)
-                noms.append(QStringLiteral("%1%2").arg(c.ligne).arg(c.colonne));
-        }
-        return noms;
-    };
+    const auto marquees = [&](const QString &cle) { return casesMarquees(texte(), cle); };
     const auto sansMarques = [&] {
         bool aucune = true;
         texte().enumerateAttributes(texte().fullRange(), 0, [&](const Attributes &a, Range, bool &) {
@@ -550,22 +553,7 @@ TEST_F(TableauxTest, TrackedRowAndColumnChangesShowTheTableOnceWithTheChangeMark
 
 TEST_F(TableauxTest, TrackedRowsAndColumnsKeepTheirMarksThroughASaveAndLibreOffice)
 {
-    // The cells of the table at the start of a body whose whole text carries cle, as "rc".
-    const auto marquees = [](const AttributedString &corps, const QString &cle) {
-        QStringList noms;
-        const std::optional<Tableaux::Lu> lu = Tableaux::lire(corps, 6);
-        if (!lu)
-            return noms;
-        for (const Tableaux::Case &c : lu->cases) {
-            bool tout = true;
-            c.contenu.enumerateAttribute(cle, c.contenu.fullRange(), 0, [&](const AttributeValue &v, Range, bool &) {
-                tout = tout && v.isValid();
-            });
-            if (tout)
-                noms.append(QStringLiteral("%1%2").arg(c.ligne).arg(c.colonne));
-        }
-        return noms;
-    };
+    const auto marquees = casesMarquees;
     struct Cas {
         const char *nom;
         std::function<void()> changer;
