@@ -645,6 +645,9 @@ private:
     // Puts texte over plage through z's own check, never as a tracked change (a table rebuilt
     // whose changes are marked in it, or formatted), as one step named nom; false when refused.
     bool remplacerSansSuivi(ZoneTexte &z, Range plage, const AttributedString &texte, const QString &nom);
+    // A table rebuilt by a command that changes its form (shading, merged or split cells) over
+    // its old range as one step: in place, untracked, even while changes are tracked.
+    void remplacerTableau(const Tableaux::Remplacement &r, const QString &nom);
     // Accepts or refuses the tracked changes within plages (in text order) as one step.
     void accepterOuRefuserPlages(bool accepter, const QList<Range> &plages);
     // Objects: the list with the object of the selected id changed by changement, as one step.

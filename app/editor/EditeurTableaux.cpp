@@ -224,28 +224,34 @@ void Editeur::appliquerFondCases(const std::optional<QColor> &fond)
 {
     const Range sel = selection(*this);
     if (const auto r = Tableaux::fondCases(manuscrit()->texte(), sel, fond)) {
-        // Shading is formatting: never a tracked change of the table's text.
-        if (ZoneTexte *z = zoneActive(); z && suiviModifications())
-            remplacerSansSuivi(*z, r->plage, r->texte, nomAction("Fond des cases"));
-        else
-            remplacerPlage(r->plage, r->texte, nomAction("Fond des cases"));
+        remplacerTableau(*r, nomAction("Fond des cases"));
         if (ZoneTexte *z = zoneActive())
             z->setSelectedRange(Range(std::min(sel.location, manuscrit()->texte().length()), 0));
         actualiserEtat();
     }
 }
 
+void Editeur::remplacerTableau(const Tableaux::Remplacement &r, const QString &nom)
+{
+    // Merged and split cells are not tracked changes (as in the usual word processors): the
+    // table is rebuilt in place, its text keeping its marks, never struck beside a new copy.
+    if (ZoneTexte *z = zoneActive(); z && suiviModifications())
+        remplacerSansSuivi(*z, r.plage, r.texte, nom);
+    else
+        remplacerPlage(r.plage, r.texte, nom);
+}
+
 void Editeur::fusionnerCases()
 {
     if (const auto r = Tableaux::fusionner(manuscrit()->texte(), selection(*this)))
-        remplacerPlage(r->plage, r->texte, nomAction("Fusionner les cases"));  // caret at the table's start
+        remplacerTableau(*r, nomAction("Fusionner les cases"));  // caret at the table's start
 }
 
 void Editeur::scinderCase()
 {
     const int debut = debutSelection(*this);
     if (const auto r = Tableaux::scinder(manuscrit()->texte(), debut)) {
-        remplacerPlage(r->plage, r->texte, nomAction("Scinder la case"));
+        remplacerTableau(*r, nomAction("Scinder la case"));
         if (ZoneTexte *z = zoneActive())
             z->setSelectedRange(Range(std::min(debut, manuscrit()->texte().length()), 0));
         actualiserEtat();

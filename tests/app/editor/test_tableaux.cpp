@@ -539,7 +539,8 @@ TEST_F(TableauxTest, TrackedRowAndColumnChangesShowTheTableOnceWithTheChangeMark
     EXPECT_EQ(texte().string(), avant);
     EXPECT_TRUE(sansMarques());
 
-    // Shading is formatting: the table stays one, unmarked, shaded.
+    // Shading, merging and splitting change the table's form, not its text: the table stays
+    // one, unmarked.
     ouvrirAvecTableau(2, 2);
     e->setSuiviModifications(true);
     dans(QStringLiteral("11"));
@@ -549,6 +550,17 @@ TEST_F(TableauxTest, TrackedRowAndColumnChangesShowTheTableOnceWithTheChangeMark
     EXPECT_EQ(grille().cases, 4);
     EXPECT_EQ(Tableaux::blocCase(texte(), texte().string().indexOf(QStringLiteral("11")))->backgroundColor(), QColor(Qt::yellow));
     EXPECT_EQ(annulation.undoActionName(), QStringLiteral("Fond des cases"));
+    selectionner(Range(texte().string().indexOf(QStringLiteral("00")), 5));
+    e->fusionnerCases();
+    EXPECT_EQ(nombreDeTables(), 1);
+    EXPECT_TRUE(sansMarques());
+    EXPECT_EQ(grille().cases, 3);
+    dans(QStringLiteral("00"));
+    e->scinderCase();
+    EXPECT_EQ(nombreDeTables(), 1);
+    EXPECT_TRUE(sansMarques());
+    EXPECT_EQ(grille().cases, 4);
+    EXPECT_TRUE(texte().string().contains(QStringLiteral("01")));
 }
 
 TEST_F(TableauxTest, TrackedRowsAndColumnsKeepTheirMarksThroughASaveAndLibreOffice)
