@@ -43,6 +43,10 @@ Resultat peindre(VueFeuilles &feuilles, QPagedPaintDevice &device, const QList<i
 {
     Resultat sortie;
     Paginateur &paginateur = feuilles.paginateur();
+    // What is still to be laid out keeps its glyphs for the painting that follows.
+    LayoutManager &texte = paginateur.layoutManager();
+    const bool gardait = texte.keepsGlyphsForDrawing();
+    texte.setKeepsGlyphsForDrawing(true);
     paginateur.terminer();
     sortie.tronque = paginateur.texteTronque();
 
@@ -79,6 +83,7 @@ Resultat peindre(VueFeuilles &feuilles, QPagedPaintDevice &device, const QList<i
     }
     if (painter.isActive())
         painter.end();
+    texte.setKeepsGlyphsForDrawing(gardait);
     return sortie;
 }
 
