@@ -39,14 +39,23 @@ Attributes marques(const Attributes &a, const QMap<int, Commentaire> &commentair
     return m;
 }
 
+QStringList clesMarques()
+{
+    return {AttributsVL::suppression(), AttributsVL::insertion(), AttributsVL::commentaire(), Attr::Link};
+}
+
+void garderGlyphes(Paginateur &paginateur, bool garder)
+{
+    paginateur.layoutManager().setKeepsGlyphsForDrawing(garder, clesMarques());
+}
+
 Resultat peindre(VueFeuilles &feuilles, QPagedPaintDevice &device, const QList<int> &ordre)
 {
     Resultat sortie;
     Paginateur &paginateur = feuilles.paginateur();
     // What is still to be laid out keeps its glyphs for the painting that follows.
-    LayoutManager &texte = paginateur.layoutManager();
-    const bool gardait = texte.keepsGlyphsForDrawing();
-    texte.setKeepsGlyphsForDrawing(true);
+    const bool gardait = paginateur.layoutManager().keepsGlyphsForDrawing();
+    garderGlyphes(paginateur);
     paginateur.terminer();
     sortie.tronque = paginateur.texteTronque();
 
@@ -83,7 +92,7 @@ Resultat peindre(VueFeuilles &feuilles, QPagedPaintDevice &device, const QList<i
     }
     if (painter.isActive())
         painter.end();
-    texte.setKeepsGlyphsForDrawing(gardait);
+    garderGlyphes(paginateur, gardait);
     return sortie;
 }
 

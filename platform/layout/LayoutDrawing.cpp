@@ -160,6 +160,16 @@ void drawTabLeader(QPainter *painter, TabLeader leader, const QFont &font, const
 
 double baselineShift(const Attributes &a, const QFont &font) { return Fonts::baselineShift(a, font.pointSizeF()); }
 
+// Whether drawing a stretch with these attributes may need the x of its ends: a background or
+// a decoration of its own, or one of the keys the output draws marks for. (Without them the x
+// is found when drawing, by shaping the paragraph again.)
+bool mayNeedEnds(const Attributes &a, const QStringList &marked)
+{
+    if (a.contains(Attr::BackgroundColor) || a.contains(Attr::UnderlineStyle) || a.contains(Attr::StrikethroughStyle))
+        return true;
+    return std::any_of(marked.begin(), marked.end(), [&a](const QString &key) { return a.contains(key); });
+}
+
 QGlyphRun glyphRunOf(const LineGlyphs &line, const LineGlyphs::Run &kept)
 {
     QList<quint32> glyphs(kept.count);
@@ -202,15 +212,21 @@ void LayoutManager::Private::keepLineGlyphs(Para &p) const
         const int lineStart = p.start + sl.start;
         const int lineEnd = drawnEnd(p, lineStart, std::min(std::max(1, sl.length), p.length - sl.start));
         bool ok = true;
+        // About one glyph a character.
+        kept->glyphs.reserve(size_t(std::max(0, lineEnd - lineStart)));
+        kept->xs.reserve(size_t(std::max(0, lineEnd - lineStart)));
         auto keepX = [&](int rel) { kept->cursorX.emplace_back(rel, ql.cursorToX(rel)); };
         // As drawTextContainer draws them: glyph runs by stretch of uniform text attributes,
         // without the no-break spaces laid out in the attachments' places.
         for (int pos = lineStart; pos < lineEnd && ok;) {
             Range r;
-            text.attributes(pos, &r);
+            const Attributes attrs = text.attributes(pos, &r);
             const int end = std::min(lineEnd, std::max(r.end(), pos + 1));
             LineGlyphs::Stretch st{pos - p.start, end - p.start, int(kept->runs.size()), 0};
-            keepX(pos - p.start);
+            if (mayNeedEnds(attrs, markedKeys)) {
+                keepX(pos - p.start);
+                keepX(end - p.start);
+            }
             auto add = [&](int from, int to) {
                 for (const QGlyphRun &run : ql.glyphRuns(from - p.start, to - from)) {
                     const QList<quint32> glyphs = run.glyphIndexes();
@@ -250,10 +266,10 @@ void LayoutManager::Private::keepLineGlyphs(Para &p) const
         }
         if (!ok)
             continue;
-        keepX(lineEnd - p.start);
         // The tabs' ends, for their leaders.
         kept->x = ql.x();
-        if (p.hasTabs)
+        const QList<TextTab> &stops = styleOf(p).tabStops;
+        if (p.hasTabs && std::any_of(stops.begin(), stops.end(), [](const TextTab &t) { return t.leader() != TabLeader::None; }))
             for (int i = lineStart; i < lineEnd; ++i)
                 if (text.characterAt(i) == QLatin1Char('\t')) {
                     keepX(i - p.start);
@@ -263,8 +279,10 @@ void LayoutManager::Private::keepLineGlyphs(Para &p) const
         kept->cursorX.erase(std::unique(kept->cursorX.begin(), kept->cursorX.end(),
                                         [](const auto &a, const auto &b) { return a.first == b.first; }),
                             kept->cursorX.end());
-        kept->glyphs.shrink_to_fit();
-        kept->xs.shrink_to_fit();
+        if (kept->glyphs.capacity() > kept->glyphs.size() + kept->glyphs.size() / 4 + 8) {
+            kept->glyphs.shrink_to_fit();
+            kept->xs.shrink_to_fit();
+        }
         sl.glyphs = std::move(kept);
     }
 }

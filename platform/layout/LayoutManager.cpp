@@ -202,8 +202,9 @@ void LayoutManager::setEmptyTextAttributes(const Attributes &attributes)
 
 Attributes LayoutManager::emptyTextAttributes() const { return d->emptyTextAttributes; }
 
-void LayoutManager::setKeepsGlyphsForDrawing(bool keep)
+void LayoutManager::setKeepsGlyphsForDrawing(bool keep, const QStringList &markedKeys)
 {
+    d->markedKeys = markedKeys;
     if (d->keepGlyphs == keep)
         return;
     d->keepGlyphs = keep;

@@ -35,7 +35,8 @@ struct MetricSeg {
 // What drawing a line needs once its paragraph's QTextLayouts are let go, kept only when the
 // layout is asked to (LayoutManager::setKeepsGlyphsForDrawing): its glyphs, stretch by stretch
 // of uniform text attributes (attachments left out), and the x of each stretch's ends and of
-// its attachments. About 8 bytes a glyph, against some 36 a character for the shaped text.
+// its attachments and tabs (the ends only of stretches that may draw a background or a
+// decoration). About 8 bytes a glyph, against some 36 a character for the shaped text.
 struct LineGlyphs {
     struct Run {
         QRawFont font;
@@ -279,6 +280,7 @@ struct LayoutManager::Private {
     void releaseShaping(int slot) const;
     // Lines keep what drawing them needs (LineGlyphs) as they are broken.
     bool keepGlyphs = false;
+    QStringList markedKeys;  // attributes drawn over with marks that need their stretch's ends
     // Keeps the drawing of p's lines that have none (its QTextLayouts being at hand).
     void keepLineGlyphs(Para &p) const;
     // The end of what line l of p draws (absolute): without the paragraph's separator.

@@ -52,7 +52,7 @@ int main(int argc, char **argv)
 
     Composition composition;
     // Everything is laid out before the first sheet is drawn: the lines keep their glyphs.
-    composition.paginateur.layoutManager().setKeepsGlyphsForDrawing(true);
+    Sortie::garderGlyphes(composition.paginateur);
     composition.charger(document);
     bool tronque = false;
     const QByteArray pdf = Sortie::pdf(composition.feuilles, &tronque);

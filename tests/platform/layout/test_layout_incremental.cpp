@@ -356,7 +356,7 @@ TEST(LayoutIncremental, KeptGlyphsDrawOffScreenWhatTheShapedTextDraws)
     const int containers = 500;
     const QSizeF size(280.3, 400.7);
     Pages kept(text, containers, size), shaped(text, containers, size);
-    kept.lm.setKeepsGlyphsForDrawing(true);
+    kept.lm.setKeepsGlyphsForDrawing(true, {Attr::Link});  // links are marked when drawn
     EXPECT_TRUE(kept.lm.keepsGlyphsForDrawing());
     EXPECT_FALSE(shaped.lm.keepsGlyphsForDrawing());
     auto compare = [&](const std::string &when) {
