@@ -1834,6 +1834,8 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
         }
     }
     pinnedShape = 0;
+    if (keepGlyphs && breaking)
+        keepLineGlyphs(p);
     if (bandNext > 0)
         cur.y = bandBottom;
     if (groupLast && ok) {

@@ -211,6 +211,20 @@ void LayoutManager::setEmptyTextAttributes(const Attributes &attributes)
 
 Attributes LayoutManager::emptyTextAttributes() const { return d->emptyTextAttributes; }
 
+void LayoutManager::setKeepsGlyphsForDrawing(bool keep, const QStringList &markedKeys)
+{
+    d->markedKeys = markedKeys;
+    if (d->keepGlyphs == keep)
+        return;
+    d->keepGlyphs = keep;
+    if (!keep)
+        for (LayoutInternal::Para &p : d->paras)
+            for (LayoutInternal::ShapedLine &l : p.shaped)
+                l.glyphs.reset();
+}
+
+bool LayoutManager::keepsGlyphsForDrawing() const { return d->keepGlyphs; }
+
 LayoutManager::Statistics LayoutManager::statistics() const { return d->stats; }
 void LayoutManager::resetStatistics() { d->stats = Statistics(); }
 
