@@ -316,6 +316,49 @@ TEST(EcrivainCorps, CommentaireFermeDansLeDernierParagraphe)
     EXPECT_FALSE(p2.texte(s("word/header1.xml")).contains(s("comment")));
 }
 
+// A comment on a paragraph mark alone, or on an empty paragraph, is written around the mark and
+// read back on it; one on the last paragraph's mark still reads back.
+TEST(EcrivainCorps, CommentaireSurUneMarqueDeParagraphe)
+{
+    struct Cas {
+        const char *nom;
+        const char *avant, *apres;  // the text around the commented mark
+        bool memePlage;             // read back on the mark itself
+    };
+    const std::vector<Cas> cas = {
+        {"marque seule", "site", "suite\n", true},
+        {"paragraphe vide", "avant\n", "après\n", true},
+        {"premier paragraphe vide", "", "après\n", true},
+        {"dernière marque", "avant\nfin", "", false},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        MutableAttributedString t(QString::fromUtf8(c.avant), base());
+        const Range marque(t.length(), 1);
+        t.append(s("\n"), base().with(AttributsVL::commentaire(), 4));
+        t.append(QString::fromUtf8(c.apres), base());
+        DocumentTexte d = documentAvec(t);
+        d.commentaires.insert(4, Commentaire(4, s("Ann"), QString(), QDateTime(), s("avis"), false));
+        Paquet p(d);
+        const QString xml = p.texte(s("word/document.xml"));
+        EXPECT_EQ(xml.count(s("<w:commentRangeStart ")), 1);
+        EXPECT_EQ(xml.count(s("<w:commentReference ")), 1);
+        const DocumentTexte relu = LecteurDocx::lireOctets(p.octets);
+        ASSERT_EQ(relu.commentaires.size(), 1);
+        EXPECT_EQ(relu.commentaires.first().texte, s("avis"));
+        EXPECT_EQ(relu.corps.string(), t.string());
+        std::vector<Range> marques;
+        relu.corps.enumerateAttribute(AttributsVL::commentaire(), relu.corps.fullRange(), 0,
+                                      [&](const AttributeValue &v, Range r, bool &) {
+                                          if (v.isValid())
+                                              marques.push_back(r);
+                                      });
+        ASSERT_EQ(marques.size(), 1u);
+        if (c.memePlage)
+            EXPECT_EQ(marques.front(), marque);
+    }
+}
+
 TEST(EcrivainCorps, NotesDeBasDePage)
 {
     MutableAttributedString t(s("Texte"), base());
