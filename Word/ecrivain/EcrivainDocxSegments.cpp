@@ -299,6 +299,25 @@ QString Redaction::ecrireSegments(const AttributedString &texte, const Paragraph
     if (!dernier)
         suivent = chaineChamps(texte.attribute(AttributsVL::champConserve(), p.terminateur).object<ChampConserve>());
 
+    // A comment on the list marker (whose characters the numbering draws, not the runs) opens
+    // at the start of the item: it keeps its place there when it holds nothing else.
+    if (contexte.corps && !garderMarques && p.longueur > sautes) {
+        Range marque;
+        if (texte.attribute(AttributsVL::marqueListe(), p.debut + sautes, &marque, Range(p.debut + sautes, p.longueur - sautes)).isValid()
+            && marque.length > 0) {
+            std::optional<int> c;
+            texte.enumerateAttribute(AttributsVL::commentaire(), marque, 0, [&](const AttributeValue &v, Range, bool &) {
+                if (v.isInt() && doc.commentaires.contains(int(v.toInt())))
+                    c = int(v.toInt());
+            });
+            if (c && commentaireOuvert != c) {
+                if (commentaireOuvert)
+                    x += finCommentaires(*commentaireOuvert);
+                x += ouvrirCommentaire(*c);
+            }
+        }
+    }
+
     for (size_t k = 0; k < liste.size(); ++k) {
         const Segment &s = liste[k];
 

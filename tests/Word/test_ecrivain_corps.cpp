@@ -487,6 +487,45 @@ TEST(EcrivainCorps, ParagrapheDeListe)
     EXPECT_EQ(std::string(pr.first_child().name()), "w:pStyle");
 }
 
+// A comment on a list marker's characters alone (the numbering draws them, no run holds them)
+// is kept at the start of the item.
+TEST(EcrivainCorps, CommentaireSurUneMarqueDeListe)
+{
+    ParagraphStyle liste = styleNormal();
+    liste.textLists = {std::make_shared<TextList>(TextList::MarkerDisc)};
+    liste.headIndent = 36;
+    liste.tabStops = {TextTab(TextAlignment::Left, 18), TextTab(TextAlignment::Left, 36)};
+    const Attributes a = base(liste).with(AttributsVL::styleParagraphe(), s("ListParagraph"));
+    struct Cas {
+        const char *nom;
+        const char *avant, *element;
+    };
+    const std::vector<Cas> cas = {
+        {"élément en tête", "", "Élément\n"},
+        {"élément après un paragraphe", "avant\n", "Élément\n"},
+        {"élément vide", "avant\n", "\n"},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        MutableAttributedString t(QString::fromUtf8(c.avant), base());
+        t.append(QString::fromUtf8("\u2022"), a.with(AttributsVL::marqueListe(), true).with(AttributsVL::commentaire(), 2));
+        t.append(s("\t"), a.with(AttributsVL::marqueListe(), true));
+        t.append(QString::fromUtf8(c.element), a);
+        t.append(s("après\n"), base());
+        DocumentTexte d = documentAvec(t);
+        d.commentaires.insert(2, Commentaire(2, s("Ann"), QString(), QDateTime(), s("avis"), false));
+        Paquet p(d);
+        EXPECT_EQ(p.texte(s("word/document.xml")).count(s("<w:commentReference ")), 1);
+        const DocumentTexte relu = LecteurDocx::lireOctets(p.octets);
+        ASSERT_EQ(relu.commentaires.size(), 1);
+        EXPECT_EQ(relu.commentaires.first().texte, s("avis"));
+        bool marque = false;
+        relu.corps.enumerateAttribute(AttributsVL::commentaire(), relu.corps.fullRange(), 0,
+                                      [&](const AttributeValue &v, Range, bool &) { marque = marque || v.isValid(); });
+        EXPECT_TRUE(marque);
+    }
+}
+
 TEST(EcrivainCorps, SautDeSectionApresUnTableau)
 {
     auto table = std::make_shared<TextTable>();
