@@ -330,6 +330,7 @@ TEST(EcrivainCorps, CommentaireSurUneMarqueDeParagraphe)
         {"paragraphe vide", "avant\n", "après\n", true},
         {"premier paragraphe vide", "", "après\n", true},
         {"dernière marque", "avant\nfin", "", false},
+        {"dernier paragraphe vide", "avant\n", "", false},
     };
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.nom);
