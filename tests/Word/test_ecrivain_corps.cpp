@@ -488,6 +488,27 @@ TEST(EcrivainCorps, ParagrapheDeListe)
     EXPECT_EQ(std::string(pr.first_child().name()), "w:pStyle");
 }
 
+// The last paragraph's mark commented right after another comment's passage: both read back,
+// each on its own characters.
+TEST(EcrivainCorps, CommentaireSurLaDerniereMarqueApresUnAutre)
+{
+    for (const QString avant : {s(""), s("début\n")}) {
+        SCOPED_TRACE(avant.toStdString());
+        MutableAttributedString t(avant, base());
+        const int debut = t.length();
+        t.append(s("uneune"), base().with(AttributsVL::commentaire(), 2));
+        t.append(s("\n"), base().with(AttributsVL::commentaire(), 4));
+        DocumentTexte d = documentAvec(t);
+        d.commentaires.insert(2, Commentaire(2, s("Ann"), QString(), QDateTime(), s("premier"), false));
+        d.commentaires.insert(4, Commentaire(4, s("Ann"), QString(), QDateTime(), s("second"), false));
+        const DocumentTexte relu = LecteurDocx::lireOctets(Paquet(d).octets);
+        ASSERT_EQ(relu.corps.string(), t.string());
+        EXPECT_EQ(relu.corps.attribute(AttributsVL::commentaire(), debut), AttributeValue(2));
+        EXPECT_EQ(relu.corps.attribute(AttributsVL::commentaire(), debut + 5), AttributeValue(2));
+        EXPECT_EQ(relu.corps.attribute(AttributsVL::commentaire(), debut + 6), AttributeValue(4));
+    }
+}
+
 // A comment on a list marker's characters alone (the numbering draws them, no run holds them)
 // is kept at the start of the item.
 TEST(EcrivainCorps, CommentaireSurUneMarqueDeListe)
