@@ -53,7 +53,15 @@ void Editeur::accepterOuRefuserModifications(bool accepter, Range plage, bool to
         const Range p = t.paragraphRange(Range(finMarques, 0));
         return p.location + p.length;
     }() : longueur;
-    const Range reunion(marques.first().run.location, finReunion - marques.first().run.location);
+    // A change that starts inside a list marker takes the whole marker in: it is judged whole.
+    int debutReunion = marques.first().run.location;
+    if (debutReunion > 0 && t.attribute(AttributsVL::marqueListe(), debutReunion).toBool()
+        && t.attribute(AttributsVL::marqueListe(), debutReunion - 1).toBool()) {
+        Range marque;
+        t.attribute(AttributsVL::marqueListe(), debutReunion - 1, &marque, t.paragraphRange(Range(debutReunion - 1, 0)));
+        debutReunion = std::min(debutReunion, marque.location);
+    }
+    const Range reunion(debutReunion, finReunion - debutReunion);
     MutableAttributedString copie(t.attributedSubstring(reunion));
     for (auto it = marques.crbegin(); it != marques.crend(); ++it) {
         const Range local(it->run.location - reunion.location, it->run.length);
