@@ -203,6 +203,18 @@ std::vector<int> Redaction::commentairesDuPassage(int id) const
     return r;
 }
 
+QString Redaction::ouvrirCommentaire(int id)
+{
+    QString x;
+    for (int d : commentairesDuPassage(id)) {
+        x += QLatin1String("<w:commentRangeStart w:id=\"") + QString::number(d) + QLatin1String("\"/>");
+        if (std::find(commentairesEcrits.begin(), commentairesEcrits.end(), d) == commentairesEcrits.end())
+            commentairesEcrits.push_back(d);
+    }
+    commentaireOuvert = id;
+    return x;
+}
+
 QString Redaction::finCommentaires(int id) const
 {
     QString x;

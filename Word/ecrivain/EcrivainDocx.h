@@ -449,6 +449,7 @@ public:
     // on the same passage, which have none of their own in the text), in order; the range
     // end and reference of each.
     std::vector<int> commentairesDuPassage(int id) const;
+    QString ouvrirCommentaire(int id);
     QString finCommentaires(int id) const;
     QMap<int, std::vector<int>> commentairesPartages;
 

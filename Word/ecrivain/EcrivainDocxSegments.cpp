@@ -299,6 +299,25 @@ QString Redaction::ecrireSegments(const AttributedString &texte, const Paragraph
     if (!dernier)
         suivent = chaineChamps(texte.attribute(AttributsVL::champConserve(), p.terminateur).object<ChampConserve>());
 
+    // A comment on the list marker (whose characters the numbering draws, not the runs) opens
+    // at the start of the item: it keeps its place there when it holds nothing else.
+    if (contexte.corps && !garderMarques && p.longueur > sautes) {
+        Range marque;
+        if (texte.attribute(AttributsVL::marqueListe(), p.debut + sautes, &marque, Range(p.debut + sautes, p.longueur - sautes)).isValid()
+            && marque.length > 0) {
+            std::optional<int> c;
+            texte.enumerateAttribute(AttributsVL::commentaire(), marque, 0, [&](const AttributeValue &v, Range, bool &) {
+                if (v.isInt() && doc.commentaires.contains(int(v.toInt())))
+                    c = int(v.toInt());
+            });
+            if (c && commentaireOuvert != c) {
+                if (commentaireOuvert)
+                    x += finCommentaires(*commentaireOuvert);
+                x += ouvrirCommentaire(*c);
+            }
+        }
+    }
+
     for (size_t k = 0; k < liste.size(); ++k) {
         const Segment &s = liste[k];
 
@@ -307,20 +326,12 @@ QString Redaction::ecrireSegments(const AttributedString &texte, const Paragraph
 
         // Comment ranges (body only).
         if (contexte.corps) {
-            auto ouvrir = [&](int c) {
-                for (int d : commentairesDuPassage(c)) {
-                    x += QLatin1String("<w:commentRangeStart w:id=\"") + QString::number(d) + QLatin1String("\"/>");
-                    if (std::find(commentairesEcrits.begin(), commentairesEcrits.end(), d) == commentairesEcrits.end())
-                        commentairesEcrits.push_back(d);
-                }
-                commentaireOuvert = c;
-            };
             if (s.commentaire) {
                 if (!commentaireOuvert) {
-                    ouvrir(*s.commentaire);
+                    x += ouvrirCommentaire(*s.commentaire);
                 } else if (*commentaireOuvert != *s.commentaire) {
                     x += finCommentaires(*commentaireOuvert);
-                    ouvrir(*s.commentaire);
+                    x += ouvrirCommentaire(*s.commentaire);
                 }
             } else if (commentaireOuvert) {
                 x += finCommentaires(*commentaireOuvert);
@@ -436,6 +447,16 @@ QString Redaction::ecrireSegments(const AttributedString &texte, const Paragraph
     // The bookmarks of the paragraph's end; those that go on stay open.
     x += allerAuxSignets(dernier ? nullptr : texte.attribute(AttributsVL::signets(), p.terminateur).object<Signets>());
 
+    // A comment whose passage starts at the paragraph mark (a passage of the mark alone, or of
+    // an empty paragraph) opens before it: its range then holds the mark.
+    if (contexte.corps && p.aTerminateur() && p.terminateur < texte.length()) {
+        const AttributeValue c = texte.attribute(AttributsVL::commentaire(), p.terminateur);
+        if (c.isInt() && doc.commentaires.contains(int(c.toInt())) && commentaireOuvert != int(c.toInt())) {
+            if (commentaireOuvert)
+                x += finCommentaires(*commentaireOuvert);
+            x += ouvrirCommentaire(int(c.toInt()));
+        }
+    }
     if (contexte.corps && commentaireOuvert) {
         bool resteOuvert = false;
         if (p.aTerminateur() && p.terminateur < texte.length() && p.debut != dernierParagraphe) {

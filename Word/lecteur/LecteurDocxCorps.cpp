@@ -451,6 +451,16 @@ Lecture::Report Lecture::lireParagraphe(Element para, const Parcours &p, const R
     if (const ChampConservePtr c = etat.conserve())
         marque.insert(AttributsVL::champConserve(), c);
     ajouter(cible, Ligne, marque);
+    for (auto it = commentairesAuPoint.begin(); it != commentairesAuPoint.end();) {
+        if (it->texte != &cible) {
+            ++it;
+            continue;
+        }
+        if (it->position < cible.length() && !commentairesPoses.contains(it->id)
+            && !cible.attribute(AttributsVL::commentaire(), it->position).isValid())
+            marquerCommentaire(it->id, it->position, 1, cible);
+        it = commentairesAuPoint.erase(it);
+    }
 
     const Range plage(debutParagraphe, cible.length() - debutParagraphe);
     if (p.blocs.isEmpty()) {

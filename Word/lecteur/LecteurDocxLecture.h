@@ -465,6 +465,14 @@ public:
     };
     QMap<int, DebutCommentaire> debutsCommentaires;
     QSet<int> commentairesPoses;
+    // Comments on a point whose character before is another comment's (or which open a text):
+    // they take the next character, the paragraph's mark at the latest.
+    struct CommentaireAuPoint {
+        int id = 0;
+        const MutableAttributedString *texte = nullptr;
+        int position = 0;
+    };
+    std::vector<CommentaireAuPoint> commentairesAuPoint;
     QHash<const void *, std::shared_ptr<const FinSection>> finsSections; // by w:sectPr node
     std::shared_ptr<const FinSection> sectionEnAttente;
     QHash<QString, QMap<int, docx::Niveau>> abstraits;

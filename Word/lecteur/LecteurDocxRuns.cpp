@@ -500,8 +500,14 @@ void Lecture::lireSegment(Element r, const Enveloppe &env, const PropsTexte &pro
             const auto id = texteId ? entier(*texteId) : std::nullopt;
             if (!id || !resultat.commentaires.contains(*id))
                 continue;
-            if (!commentairesPoses.contains(*id) && !debutsCommentaires.contains(*id) && !cible.isEmpty())
-                marquerCommentaire(*id, cible.length() - 1, 1, cible);
+            if (!commentairesPoses.contains(*id) && !debutsCommentaires.contains(*id)) {
+                // A comment on a point marks the character before it, or the next one when that
+                // one is another comment's.
+                if (!cible.isEmpty() && !cible.attribute(AttributsVL::commentaire(), cible.length() - 1).isValid())
+                    marquerCommentaire(*id, cible.length() - 1, 1, cible);
+                else
+                    commentairesAuPoint.push_back(CommentaireAuPoint{*id, &cible, cible.length()});
+            }
         } else if (estNom(n, "footnoteReference")) {
             if (const auto id = attribut("id", e))
                 ajouterAppel(appelNote(*id, props), env, cible);

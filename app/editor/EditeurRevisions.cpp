@@ -66,6 +66,13 @@ void Editeur::accepterOuRefuserPlages(bool accepter, const QList<Range> &plages)
         const Range p = t.paragraphRange(Range(finMarques, 0));
         return p.location + p.length;
     }() : longueur;
+    // A change that starts inside a list marker takes the whole marker in: it is judged whole.
+    if (debutReunion > 0 && t.attribute(AttributsVL::marqueListe(), debutReunion).toBool()
+        && t.attribute(AttributsVL::marqueListe(), debutReunion - 1).toBool()) {
+        Range marque;
+        t.attribute(AttributsVL::marqueListe(), debutReunion - 1, &marque, t.paragraphRange(Range(debutReunion - 1, 0)));
+        debutReunion = std::min(debutReunion, marque.location);
+    }
     if (const std::optional<Tableaux::Lu> lu = Tableaux::lire(t, finMarques - 1))
         finReunion = std::max(finReunion, lu->plage.end());
     const Range reunion(debutReunion, finReunion - debutReunion);

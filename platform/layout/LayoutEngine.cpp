@@ -655,6 +655,8 @@ bool P::canConverge(int p) const
         return false;
     if (para.block || paras[p - 1].block)
         return false;  // a bordered group's edges depend on its neighbours
+    if (para.table && !para.tableHead)
+        return false;  // it now starts a table it was inside of (the paragraphs before it left)
     return itemStart(p) == p;
 }
 

@@ -174,6 +174,9 @@ struct Para {
     // On the first paragraph of a table: the rows [0, headerRows) repeated, and where.
     int headerRows = 0;
     std::vector<HeaderRepeat> headerRepeats;
+    // Placed as the first paragraph of its table: the others' start cursors are in their cell's
+    // coordinates, and say nothing of where a table starting with them would go.
+    bool tableHead = false;
     int itemMinContainer = std::numeric_limits<int>::max();  // tables: containers their rows use
     int itemMaxContainer = std::numeric_limits<int>::max();
 };

@@ -580,6 +580,7 @@ bool P::placeTable(int first, int &end, Cursor &cur)
     for (int i = first; i < end; ++i) {
         paras[i].itemMinContainer = minC;
         paras[i].itemMaxContainer = ok && maxC >= 0 ? maxC : std::numeric_limits<int>::max();
+        paras[i].tableHead = i == first;
     }
     paras[first].startCursor = tableStart;  // cell layout used the paragraphs' own records
     cur.y = y;

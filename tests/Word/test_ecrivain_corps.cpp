@@ -316,6 +316,50 @@ TEST(EcrivainCorps, CommentaireFermeDansLeDernierParagraphe)
     EXPECT_FALSE(p2.texte(s("word/header1.xml")).contains(s("comment")));
 }
 
+// A comment on a paragraph mark alone, or on an empty paragraph, is written around the mark and
+// read back on it; one on the last paragraph's mark still reads back.
+TEST(EcrivainCorps, CommentaireSurUneMarqueDeParagraphe)
+{
+    struct Cas {
+        const char *nom;
+        const char *avant, *apres;  // the text around the commented mark
+        bool memePlage;             // read back on the mark itself
+    };
+    const std::vector<Cas> cas = {
+        {"marque seule", "site", "suite\n", true},
+        {"paragraphe vide", "avant\n", "après\n", true},
+        {"premier paragraphe vide", "", "après\n", true},
+        {"dernière marque", "avant\nfin", "", false},
+        {"dernier paragraphe vide", "avant\n", "", false},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        MutableAttributedString t(QString::fromUtf8(c.avant), base());
+        const Range marque(t.length(), 1);
+        t.append(s("\n"), base().with(AttributsVL::commentaire(), 4));
+        t.append(QString::fromUtf8(c.apres), base());
+        DocumentTexte d = documentAvec(t);
+        d.commentaires.insert(4, Commentaire(4, s("Ann"), QString(), QDateTime(), s("avis"), false));
+        Paquet p(d);
+        const QString xml = p.texte(s("word/document.xml"));
+        EXPECT_EQ(xml.count(s("<w:commentRangeStart ")), 1);
+        EXPECT_EQ(xml.count(s("<w:commentReference ")), 1);
+        const DocumentTexte relu = LecteurDocx::lireOctets(p.octets);
+        ASSERT_EQ(relu.commentaires.size(), 1);
+        EXPECT_EQ(relu.commentaires.first().texte, s("avis"));
+        EXPECT_EQ(relu.corps.string(), t.string());
+        std::vector<Range> marques;
+        relu.corps.enumerateAttribute(AttributsVL::commentaire(), relu.corps.fullRange(), 0,
+                                      [&](const AttributeValue &v, Range r, bool &) {
+                                          if (v.isValid())
+                                              marques.push_back(r);
+                                      });
+        ASSERT_EQ(marques.size(), 1u);
+        if (c.memePlage)
+            EXPECT_EQ(marques.front(), marque);
+    }
+}
+
 TEST(EcrivainCorps, NotesDeBasDePage)
 {
     MutableAttributedString t(s("Texte"), base());
@@ -442,6 +486,66 @@ TEST(EcrivainCorps, ParagrapheDeListe)
     EXPECT_EQ(xmlDe(pr.child("w:tabs")), "<w:tabs><w:tab w:val=\"right\" w:pos=\"4000\"/></w:tabs>");
     EXPECT_TRUE(pr.child("w:numPr"));
     EXPECT_EQ(std::string(pr.first_child().name()), "w:pStyle");
+}
+
+// The last paragraph's mark commented right after another comment's passage: both read back,
+// each on its own characters.
+TEST(EcrivainCorps, CommentaireSurLaDerniereMarqueApresUnAutre)
+{
+    for (const QString avant : {s(""), s("début\n")}) {
+        SCOPED_TRACE(avant.toStdString());
+        MutableAttributedString t(avant, base());
+        const int debut = t.length();
+        t.append(s("uneune"), base().with(AttributsVL::commentaire(), 2));
+        t.append(s("\n"), base().with(AttributsVL::commentaire(), 4));
+        DocumentTexte d = documentAvec(t);
+        d.commentaires.insert(2, Commentaire(2, s("Ann"), QString(), QDateTime(), s("premier"), false));
+        d.commentaires.insert(4, Commentaire(4, s("Ann"), QString(), QDateTime(), s("second"), false));
+        const DocumentTexte relu = LecteurDocx::lireOctets(Paquet(d).octets);
+        ASSERT_EQ(relu.corps.string(), t.string());
+        EXPECT_EQ(relu.corps.attribute(AttributsVL::commentaire(), debut), AttributeValue(2));
+        EXPECT_EQ(relu.corps.attribute(AttributsVL::commentaire(), debut + 5), AttributeValue(2));
+        EXPECT_EQ(relu.corps.attribute(AttributsVL::commentaire(), debut + 6), AttributeValue(4));
+    }
+}
+
+// A comment on a list marker's characters alone (the numbering draws them, no run holds them)
+// is kept at the start of the item.
+TEST(EcrivainCorps, CommentaireSurUneMarqueDeListe)
+{
+    ParagraphStyle liste = styleNormal();
+    liste.textLists = {std::make_shared<TextList>(TextList::MarkerDisc)};
+    liste.headIndent = 36;
+    liste.tabStops = {TextTab(TextAlignment::Left, 18), TextTab(TextAlignment::Left, 36)};
+    const Attributes a = base(liste).with(AttributsVL::styleParagraphe(), s("ListParagraph"));
+    struct Cas {
+        const char *nom;
+        const char *avant, *element;
+    };
+    const std::vector<Cas> cas = {
+        {"élément en tête", "", "Élément\n"},
+        {"élément après un paragraphe", "avant\n", "Élément\n"},
+        {"élément vide", "avant\n", "\n"},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        MutableAttributedString t(QString::fromUtf8(c.avant), base());
+        t.append(QString::fromUtf8("\u2022"), a.with(AttributsVL::marqueListe(), true).with(AttributsVL::commentaire(), 2));
+        t.append(s("\t"), a.with(AttributsVL::marqueListe(), true));
+        t.append(QString::fromUtf8(c.element), a);
+        t.append(s("après\n"), base());
+        DocumentTexte d = documentAvec(t);
+        d.commentaires.insert(2, Commentaire(2, s("Ann"), QString(), QDateTime(), s("avis"), false));
+        Paquet p(d);
+        EXPECT_EQ(p.texte(s("word/document.xml")).count(s("<w:commentReference ")), 1);
+        const DocumentTexte relu = LecteurDocx::lireOctets(p.octets);
+        ASSERT_EQ(relu.commentaires.size(), 1);
+        EXPECT_EQ(relu.commentaires.first().texte, s("avis"));
+        bool marque = false;
+        relu.corps.enumerateAttribute(AttributsVL::commentaire(), relu.corps.fullRange(), 0,
+                                      [&](const AttributeValue &v, Range, bool &) { marque = marque || v.isValid(); });
+        EXPECT_TRUE(marque);
+    }
 }
 
 TEST(EcrivainCorps, SautDeSectionApresUnTableau)

@@ -235,8 +235,9 @@ TEST(LecteurNotes, CommentReferencesMarkThePrecedingCharacterOnce)
     const DocumentTexte d = lire(QStringLiteral("<w:p>") + ref.arg(1) + texte("ab") + ref.arg(2) + debut(3) + texte("cd") + fin(3)
                                      + ref.arg(3) + texte("e") + ref.arg(7) + QStringLiteral("</w:p>"),
                                  commentaires({1, 2, 3}));
-    // 1 at the very start marks nothing; 2 marks "b"; 3 keeps its range only.
-    EXPECT_EQ(carte(d.corps), QStringLiteral(".233.."));
+    // 1 at the very start has no character before it: it marks the one after it ("a"); 2 marks
+    // "b"; 3 keeps its range only.
+    EXPECT_EQ(carte(d.corps), QStringLiteral("1233.."));
 }
 
 TEST(LecteurNotes, RangeOpenInAHeaderDoesNotReachTheBody)

@@ -526,7 +526,14 @@ QString sequence(quint64 graine, int pas)
 
     if (faute.isEmpty()) {
         try {
-            const DocumentTexte lu = LecteurDocx::lireOctets(EcrivainDocx::ecrire(document));
+            const QByteArray octets = EcrivainDocx::ecrire(document);
+            // VELMORA_FICHIER_EDITION=<path> keeps the saved file of the sequence, to look into it.
+            if (const QString chemin = qEnvironmentVariable("VELMORA_FICHIER_EDITION"); !chemin.isEmpty()) {
+                QFile f(chemin);
+                if (f.open(QIODevice::WriteOnly))
+                    f.write(octets);
+            }
+            const DocumentTexte lu = LecteurDocx::lireOctets(octets);
             const QString d = Contenu::de(document.corps, document.notes, document.commentaires)
                                   .difference(Contenu::de(lu.corps, lu.notes, lu.commentaires));
             if (!d.isEmpty())

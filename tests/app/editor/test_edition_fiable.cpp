@@ -170,6 +170,23 @@ TEST_F(EditeurTest, RefusingTrackedChangesNeverLeavesAListMarkerInsideASentence)
     }
 }
 
+TEST_F(EditeurTest, AcceptingChangesFromInsideAListMarkerKeepsTheMarkerWhole)
+{
+    // A list item inserted with tracking on; the changes accepted from the marker's last
+    // character on: the marker stays whole at the start of its item.
+    const auto v = Revision::creer(QStringLiteral("Anne Testeuse"), QDateTime(QDate(2026, 1, 5), QTime(10, 0), Qt::UTC));
+    MutableAttributedString m(QStringLiteral("Avant\n"), corpsDeTexte());
+    MutableAttributedString item(itemDeListe(QStringLiteral("du pain\n")));
+    item.addAttribute(AttributsVL::insertion(), v, item.fullRange());
+    m.append(item);
+    auto e = ouvrir(documentDe(m.copy()));
+    TextStorage &t = e->manuscrit()->texte();
+    e->zoneActive()->setSelectedRange(Range(0, 0));
+    e->accepterOuRefuserModifications(true, Range(8, 4), false);
+    EXPECT_EQ(t.string(), QStringLiteral("Avant\n\t\u2022\tdu pain\n"));
+    EXPECT_TRUE(porte(t, AttributsVL::marqueListe(), Range(8, 1)));
+}
+
 TEST_F(EditeurTest, AHeadingThatStartsWithAPictureKeepsItsStyleInTheFileAndTheContents)
 {
     QTemporaryDir images;

@@ -582,3 +582,38 @@ TEST(LayoutTables, ATableWithANegativeLeftMarginHangsBeforeTheTextsEdgeWithinABo
         EXPECT_TRUE(cell.contains(b));
     }
 }
+
+namespace {
+
+// The paragraph before a table joined to the first paragraph of a cell of several (a selection
+// from one into the other replaced by what is typed), both as tall: the table now starts with
+// a paragraph that was inside its cell, and is placed again as a fresh layout places it.
+TEST(LayoutTables, AParagraphJoiningTheFirstOfACellsParagraphsIsLaidOutAsAFreshLayoutDoes)
+{
+    ParagraphStyle titre;
+    titre.paragraphSpacingBefore = 20;
+    const Attributes grand = layouttest::withStyle(titre).with(Attr::Font, layouttest::bodyFont(24));
+    MutableAttributedString text(QStringLiteral("mot \n"), grand);
+    Table t = appendTable(text, {{QStringLiteral("ici")}, {QStringLiteral("fin")}}, 0);
+    ParagraphStyle cellule = titre;
+    cellule.textBlocks = {t.cells[0][0]};
+    text.replaceCharacters(Range(5, 0), AttributedString(QStringLiteral("Lait \n"), layouttest::withStyle(cellule).with(Attr::Font, layouttest::bodyFont(24))));
+    text.replaceCharacters(Range(15, 0), AttributedString(QStringLiteral("et\n"), text.attributes(11)));
+    text.append(AttributedString(QStringLiteral("après\n"), layouttest::bodyAttributes()));
+    layouttest::Flow s(text, 2, QSizeF(260, 400));
+    s.lm.ensureLayoutUntilEnd();
+    s.storage.replaceCharacters(Range(3, 5), AttributedString(QStringLiteral("p"), grand));
+    s.lm.ensureLayoutUntilEnd();
+    TextStorage fresh(s.storage.copy());
+    LayoutManager ref;
+    fresh.addLayoutManager(&ref);
+    for (int i = 0; i < s.lm.containerCount(); ++i) {
+        auto c = std::make_shared<TextContainer>(s.c(i)->size());
+        c->setLineFragmentPadding(0);
+        ref.addTextContainer(c);
+    }
+    for (int i = 0; i < s.storage.length(); ++i)
+        ASSERT_EQ(s.lm.lineFragmentRectForGlyphAtIndex(i), ref.lineFragmentRectForGlyphAtIndex(i)) << "char " << i;
+}
+
+}  // namespace
