@@ -412,3 +412,52 @@ TEST_F(TableauxTest, ARowAddedToATableFromAFileKeepsItsPlaceItsHeaderRowAndItsSt
     EXPECT_TRUE(std::any_of(lu.stylesTableau.cbegin(), lu.stylesTableau.cend(),
                             [&](const StyleTableauConserve &s) { return s == d.stylesTableau.front(); }));
 }
+
+TEST_F(TableauxTest, WhatIsTypedInACellStaysInItAcrossASaveAndARead)
+{
+    // Each way leaves the table's four cells whole, and a file gives back the same text and
+    // cells: (a) a style chosen at the caret in an empty cell, then a word, Return and a word;
+    // (b) a selection from the paragraph before the table into a cell typed over.
+    struct Cas {
+        const char *nom;
+        std::function<void(Clavier &)> geste;
+        QString attendu;  // the table's cells, joined by "|"
+    };
+    const QList<Cas> cas = {
+        {"a style at the caret, then typing",
+         [this](Clavier &c) {
+             c.placer(texte().string().indexOf(QStringLiteral("11")) + 2);
+             e->appliquerStyle(StyleParagraphe(StyleParagraphe::titre1).rawValue(), Range(), true);
+             c.taper(QStringLiteral("mot"));
+             c.touche(Qt::Key_Return);
+             c.taper(QStringLiteral("ici"));
+         },
+         QStringLiteral("00|01|10|11mot\nici")},
+        {"a selection typed over from before the table",
+         [this](Clavier &c) {
+             c.placer(2);
+             zone()->setSelectedRange(Range(2, texte().string().indexOf(QStringLiteral("00")) + 1 - 2));
+             c.taper(QStringLiteral("X"));
+         },
+         QStringLiteral("avX0|01|10|11")},
+    };
+    for (const Cas &k : cas) {
+        SCOPED_TRACE(k.nom);
+        ouvrirAvecTableau(2, 2);
+        Clavier clavier(*e);
+        k.geste(clavier);
+        traiterEvenements();
+        const auto cellules = [](const AttributedString &t) {
+            QStringList liste;
+            const int debut = t.string().indexOf(QStringLiteral("01"));
+            if (const std::optional<Tableaux::Lu> lu = Tableaux::lire(t, debut))
+                for (const Tableaux::Case &c : lu->cases)
+                    liste.append(c.contenu.string().chopped(1));
+            return liste.join(u'|');
+        };
+        EXPECT_EQ(cellules(texte()), k.attendu);
+        const DocumentTexte lu = LecteurDocx::lireOctets(EcrivainDocx::ecrire(e->documentTexte()));
+        EXPECT_EQ(lu.corps.string(), texte().string() + QLatin1Char('\n')) << "the file ends its last paragraph";
+        EXPECT_EQ(cellules(lu.corps), k.attendu);
+    }
+}
