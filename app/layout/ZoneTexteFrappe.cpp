@@ -7,6 +7,7 @@
 #include "Word/polices/Symboles.h"
 #include "app/layout/Listes.h"
 #include "app/layout/Manuscrit.h"
+#include "app/layout/TableauTexte.h"
 #include "app/layout/TypographieFrancaise.h"
 #include "platform/layout/TextStorage.h"
 #include "platform/text/Attributes.h"
@@ -165,6 +166,9 @@ std::optional<int> ZoneTexte::makeChange(Range range, const QString &text, EditK
     if (!ts || !group() || !d || !d->suiviModifications()) {
         if (const Attributes t = typingAttributes(); !sansMarques(t))
             setTypingAttributes(t.without(AttributsVL::insertion()).without(AttributsVL::suppression()));
+        if (ts && group() && range.length > 0)
+            if (const std::optional<int> fin = remplacerSansDefaireLesCases(range, AttributedString(text, typingAttributes()), QString()))
+                return fin;
         return TextView::makeChange(range, text, kind);
     }
     const std::shared_ptr<const Revision> v = revisionCourante();
@@ -245,6 +249,8 @@ std::optional<int> ZoneTexte::remplacerContenu(Range plage, const AttributedStri
     breakUndoCoalescing();
 
     if (!d || !d->suiviModifications()) {
+        if (const std::optional<int> fin = remplacerSansDefaireLesCases(r, contenu, nom))
+            return fin;
         if (!shouldChangeText(r, contenu.string()))
             return std::nullopt;
         ts->replaceCharacters(r, contenu);
@@ -280,6 +286,46 @@ std::optional<int> ZoneTexte::remplacerContenu(Range plage, const AttributedStri
         um->endUndoGrouping();
     }
     return resultat;
+}
+
+std::optional<int> ZoneTexte::remplacerSansDefaireLesCases(Range range, const AttributedString &contenu, const QString &nom)
+{
+    // Deleting a selection across cells empties them and keeps them: the breaks that end a cell
+    // (or the paragraph before a table) stay, the new text goes where the selection started.
+    TextStorage *ts = textStorage();
+    TextViewGroup *g = group();
+    if (!ts || !g || range.length <= 0)
+        return std::nullopt;
+    const QList<Range> morceaux = TableauTexte::plagesSansBordsDeCases(*ts, range);
+    if (morceaux.size() == 1 && morceaux.constFirst() == range)
+        return std::nullopt;
+    std::optional<Manuscrit::Edition> edition;
+    if (Manuscrit *m = manuscrit())
+        edition.emplace(*m);
+    UndoManager *um = allowsUndo() ? undoManager() : nullptr;
+    const bool frappe = g->isTyping();
+    breakUndoCoalescing();
+    g->setTyping(false);
+    if (um)
+        um->beginUndoGrouping();
+    for (auto it = morceaux.crbegin(); it != morceaux.crend(); ++it) {
+        if (TextView::shouldChangeText(*it, QString())) {
+            ts->deleteCharacters(*it);
+            didChangeText();
+        }
+    }
+    int fin = range.location;
+    if (!contenu.isEmpty() && TextView::shouldChangeText(Range(fin, 0), contenu.string())) {
+        ts->replaceCharacters(Range(fin, 0), contenu);
+        didChangeText();
+        fin += contenu.length();
+    }
+    if (um) {
+        um->setActionName(!nom.isEmpty() ? nom : typingActionName());
+        um->endUndoGrouping();
+    }
+    g->setTyping(frappe);
+    return std::min(fin, ts->length());
 }
 
 std::optional<int> ZoneTexte::remplacerTexte(Range plage, const QString &texte, const QString &nom)

@@ -415,9 +415,8 @@ TEST_F(TableauxTest, ARowAddedToATableFromAFileKeepsItsPlaceItsHeaderRowAndItsSt
 
 TEST_F(TableauxTest, WhatIsTypedInACellStaysInItAcrossASaveAndARead)
 {
-    // Each way leaves the table's four cells whole, and a file gives back the same text and
-    // cells: (a) a style chosen at the caret in an empty cell, then a word, Return and a word;
-    // (b) a selection from the paragraph before the table into a cell typed over.
+    // Each way leaves the table's four cells whole (emptied when a selection took their text),
+    // and a file gives back the same text and cells.
     struct Cas {
         const char *nom;
         std::function<void(Clavier &)> geste;
@@ -439,7 +438,23 @@ TEST_F(TableauxTest, WhatIsTypedInACellStaysInItAcrossASaveAndARead)
              zone()->setSelectedRange(Range(2, texte().string().indexOf(QStringLiteral("00")) + 1 - 2));
              c.taper(QStringLiteral("X"));
          },
-         QStringLiteral("avX0|01|10|11")},
+         QStringLiteral("0|01|10|11")},
+        {"a selection across cells typed over",
+         [this](Clavier &c) {
+             const int debut = texte().string().indexOf(QStringLiteral("00")) + 1;
+             c.placer(debut);
+             zone()->setSelectedRange(Range::fromBounds(debut, texte().string().indexOf(QStringLiteral("11")) + 1));
+             c.taper(QStringLiteral("X"));
+         },
+         QStringLiteral("0X|||1")},
+        {"a selection across cells deleted",
+         [this](Clavier &c) {
+             const int debut = texte().string().indexOf(QStringLiteral("01"));
+             c.placer(debut);
+             zone()->setSelectedRange(Range::fromBounds(debut, texte().string().indexOf(QStringLiteral("11"))));
+             c.touche(Qt::Key_Backspace);
+         },
+         QStringLiteral("00|||11")},
     };
     for (const Cas &k : cas) {
         SCOPED_TRACE(k.nom);
@@ -449,7 +464,9 @@ TEST_F(TableauxTest, WhatIsTypedInACellStaysInItAcrossASaveAndARead)
         traiterEvenements();
         const auto cellules = [](const AttributedString &t) {
             QStringList liste;
-            const int debut = t.string().indexOf(QStringLiteral("01"));
+            int debut = 0;
+            while (debut < t.length() && !Tableaux::blocCase(t, debut))
+                ++debut;
             if (const std::optional<Tableaux::Lu> lu = Tableaux::lire(t, debut))
                 for (const Tableaux::Case &c : lu->cases)
                     liste.append(c.contenu.string().chopped(1));
@@ -460,4 +477,17 @@ TEST_F(TableauxTest, WhatIsTypedInACellStaysInItAcrossASaveAndARead)
         EXPECT_EQ(lu.corps.string(), texte().string() + QLatin1Char('\n')) << "the file ends its last paragraph";
         EXPECT_EQ(cellules(lu.corps), k.attendu);
     }
+}
+
+TEST_F(TableauxTest, ASelectionHoldingAWholeTableTakesItAway)
+{
+    ouvrirAvecTableau(2, 2);
+    Clavier clavier(*e);
+    clavier.placer(2);
+    zone()->setSelectedRange(Range::fromBounds(2, texte().string().indexOf(QStringLiteral("apres")) + 2));
+    clavier.touche(Qt::Key_Backspace);
+    EXPECT_EQ(texte().string(), QStringLiteral("avres"));
+    EXPECT_FALSE(Tableaux::blocCase(texte(), 0));
+    annulation.undo();
+    EXPECT_EQ(grille().cases, 4);
 }
