@@ -3,6 +3,7 @@
 
 #include "app/editor/Editeur.h"
 #include "app/layout/Manuscrit.h"
+#include "app/layout/TableauTexte.h"
 #include "app/layout/VueFeuilles.h"
 
 #include "Word/modele/AttributsVL.h"
@@ -55,14 +56,36 @@ void Editeur::accepterOuRefuserModifications(bool accepter, Range plage, bool to
     }() : longueur;
     const Range reunion(marques.first().run.location, finReunion - marques.first().run.location);
     MutableAttributedString copie(t.attributedSubstring(reunion));
-    for (auto it = marques.crbegin(); it != marques.crend(); ++it) {
-        const Range local(it->run.location - reunion.location, it->run.length);
-        if (accepter != it->suppression)
+    const auto local = [&reunion](Range r) { return Range(r.location - reunion.location, r.length); };
+    QList<Range> retirees;  // what goes, in text order, touching runs joined
+    for (const Marque &m : marques) {
+        if (accepter != m.suppression)
             // An accepted insertion or a refused deletion: the text stays, without its mark.
-            copie.removeAttribute(it->suppression ? AttributsVL::suppression() : AttributsVL::insertion(), local);
+            copie.removeAttribute(m.suppression ? AttributsVL::suppression() : AttributsVL::insertion(), local(m.run));
+        else if (!retirees.isEmpty() && retirees.last().end() == m.run.location)
+            retirees.last().length += m.run.length;
         else
-            copie.deleteCharacters(local);
+            retirees.append(m.run);
     }
+    // What goes never takes a table's cells apart: the breaks that end a cell stay, unmarked.
+    QList<Range> morceaux;
+    for (const Range &r : std::as_const(retirees)) {
+        int reste = r.location;
+        const auto garder = [&](int fin) {
+            if (fin > reste) {
+                copie.removeAttribute(AttributsVL::suppression(), local(Range::fromBounds(reste, fin)));
+                copie.removeAttribute(AttributsVL::insertion(), local(Range::fromBounds(reste, fin)));
+            }
+        };
+        for (const Range &m : TableauTexte::plagesSansBordsDeCases(t, r)) {
+            garder(m.location);
+            reste = m.end();
+            morceaux.append(m);
+        }
+        garder(r.end());
+    }
+    for (auto it = morceaux.crbegin(); it != morceaux.crend(); ++it)
+        copie.deleteCharacters(local(*it));
     // A list marker that no longer starts its paragraph goes: it never stays inside a sentence.
     const bool debutAvant = reunion.location == 0 || AttributedString::isParagraphSeparator(t.characterAt(reunion.location - 1));
     QList<Range> marquesListe;

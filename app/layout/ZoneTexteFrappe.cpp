@@ -217,13 +217,18 @@ int ZoneTexte::barrer(Range r, const std::shared_ptr<const Revision> &v)
     ts->enumerateAttributes(r, AttributedString::Reverse, [&](const Attributes &a, Range run, bool &) {
         runs.append({run, a});
     });
+    // What the author's own insertions lose never takes a table's cells apart.
+    const QList<Range> morceaux = TableauTexte::plagesSansBordsDeCases(*ts, r);
     for (const auto &[run, a] : std::as_const(runs)) {
         const auto insertion = a.value(AttributsVL::insertion()).object<Revision>();
         if (insertion && insertion->auteur() == v->auteur()) {
-            if (TextView::shouldChangeText(run, QString())) {
-                ts->deleteCharacters(run);
-                didChangeText();
-                fin -= run.length;
+            for (auto m = morceaux.crbegin(); m != morceaux.crend(); ++m) {
+                const Range piece = Range::fromBounds(std::max(m->location, run.location), std::min(m->end(), run.end()));
+                if (piece.length > 0 && TextView::shouldChangeText(piece, QString())) {
+                    ts->deleteCharacters(piece);
+                    didChangeText();
+                    fin -= piece.length;
+                }
             }
         } else if (a.contains(AttributsVL::suppression())) {
             // Already struck through: left as it is.

@@ -491,3 +491,30 @@ TEST_F(TableauxTest, ASelectionHoldingAWholeTableTakesItAway)
     annulation.undo();
     EXPECT_EQ(grille().cases, 4);
 }
+
+TEST_F(TableauxTest, TrackedDeletionsAcrossCellsKeepTheCells)
+{
+    // A table inserted while changes are tracked, its cells selected and deleted (the author's
+    // own insertion goes at once); and the cells of another table struck, then accepted.
+    e = ouvrir(documentDe(QStringLiteral("avant\n")));
+    Clavier clavier(*e);
+    e->setSuiviModifications(true);
+    clavier.placer(6);
+    e->insererTableau(2, 2);
+    const Range table = Tableaux::lire(texte(), 6)->plage;
+    zone()->setSelectedRange(Range(table.location, 3));
+    clavier.touche(Qt::Key_Backspace);
+    EXPECT_EQ(grille().cases, 4);
+
+    ouvrirAvecTableau(2, 2);
+    Clavier autre(*e);
+    e->setSuiviModifications(true);
+    const int debut = texte().string().indexOf(QStringLiteral("01"));
+    autre.placer(debut);
+    zone()->setSelectedRange(Range::fromBounds(debut, texte().string().indexOf(QStringLiteral("11"))));
+    autre.touche(Qt::Key_Backspace);
+    e->accepterOuRefuserModifications(true, Range(), true);
+    EXPECT_EQ(grille().cases, 4);
+    const DocumentTexte lu = LecteurDocx::lireOctets(EcrivainDocx::ecrire(e->documentTexte()));
+    EXPECT_EQ(lu.corps.string(), texte().string() + QLatin1Char('\n'));
+}
