@@ -107,6 +107,7 @@ QList<Range> TableauTexte::plagesSansBordsDeCases(const AttributedString &texte,
     };
     QList<Range> plages;
     int morceau = debut;
+    bool debutDeParagraphe = debut == 0 || AttributedString::isParagraphSeparator(s.at(debut - 1));
     for (int i = debut; i < fin; ++i) {
         if (!AttributedString::isParagraphSeparator(s.at(i)) || i + 1 >= longueur)
             continue;
@@ -125,16 +126,20 @@ QList<Range> TableauTexte::plagesSansBordsDeCases(const AttributedString &texte,
             return c;
         };
         const QHash<const TextTable *, const TextBlock *> ca = cellules(avant), cb = cellules(apres);
+        // A cell of the paragraph before goes whole only with its table; the paragraph after
+        // is joined to what comes before the deleted text unless that starts a paragraph.
         bool garde = false;
         for (const auto &t : tablesA(texte, avant))
             garde = garde || (ca.value(t.get()) != cb.value(t.get()) && !entiere(t, avant));
-        for (const auto &t : tablesA(texte, apres))
-            garde = garde || (ca.value(t.get()) != cb.value(t.get()) && !entiere(t, apres));
+        if (!debutDeParagraphe)
+            for (const auto &t : tablesA(texte, apres))
+                garde = garde || (ca.value(t.get()) != cb.value(t.get()) && !entiere(t, apres));
         if (!garde)
             continue;
         if (i > morceau)
             plages.append(Range::fromBounds(morceau, i));
         morceau = i + 1;
+        debutDeParagraphe = true;
     }
     if (fin > morceau)
         plages.append(Range::fromBounds(morceau, fin));

@@ -518,3 +518,22 @@ TEST_F(TableauxTest, TrackedDeletionsAcrossCellsKeepTheCells)
     const DocumentTexte lu = LecteurDocx::lireOctets(EcrivainDocx::ecrire(e->documentTexte()));
     EXPECT_EQ(lu.corps.string(), texte().string() + QLatin1Char('\n'));
 }
+
+TEST_F(TableauxTest, AColumnAddedToATableRightBeforeAnotherLeavesTheOtherWhole)
+{
+    // Two tables with no paragraph between them (a Return typed over the one that was there).
+    ouvrirAvecTableau(2, 2);
+    const int fin = Tableaux::lire(texte(), 6)->plage.end();
+    selectionner(Range(fin, 0));
+    e->insererTableau(1, 2);
+    const std::optional<Tableaux::Lu> seconde = Tableaux::lire(texte(), fin);
+    ASSERT_TRUE(seconde);
+    ASSERT_EQ(seconde->plage.location, fin);
+    dans(QStringLiteral("11"));
+    e->modifierTableau(Op::colonneDroite);
+    EXPECT_EQ(grille().cases, 6);
+    const std::optional<Tableaux::Lu> apres = Tableaux::lire(texte(), Tableaux::lire(texte(), 6)->plage.end());
+    ASSERT_TRUE(apres);
+    EXPECT_EQ(apres->table, seconde->table);
+    EXPECT_EQ(apres->cases.size(), 2);
+}
