@@ -537,3 +537,20 @@ TEST_F(TableauxTest, AColumnAddedToATableRightBeforeAnotherLeavesTheOtherWhole)
     EXPECT_EQ(apres->table, seconde->table);
     EXPECT_EQ(apres->cases.size(), 2);
 }
+
+TEST_F(TableauxTest, ATableInsertedOverAStruckWordStartsItsOwnParagraph)
+{
+    // With changes tracked the selection stays, struck, and the table goes after it: it starts
+    // a paragraph there, every cell its own.
+    e = ouvrir(documentDe(QStringLiteral("Acheter du pain\n")));
+    e->setSuiviModifications(true);
+    selectionner(Range(0, 7));
+    e->insererTableau(2, 2);
+    const int debut = texte().string().indexOf(QLatin1Char('\n')) + 1;
+    EXPECT_EQ(texte().string().left(debut), QStringLiteral("Acheter\n"));
+    const std::optional<Tableaux::Lu> lu = Tableaux::lire(texte(), debut);
+    ASSERT_TRUE(lu);
+    EXPECT_EQ(lu->cases.size(), 4);
+    const DocumentTexte relu = LecteurDocx::lireOctets(EcrivainDocx::ecrire(e->documentTexte()));
+    EXPECT_EQ(relu.corps.string(), texte().string());
+}
