@@ -196,7 +196,14 @@ std::optional<int> ZoneTexte::makeChange(Range range, const QString &text, EditK
     const int fin = barrer(plage, v);
     int curseur = arriere ? plage.location : fin;
     if (!text.isEmpty() && TextView::shouldChangeText(Range(fin, 0), text)) {
-        const Attributes a = typingAttributes().with(AttributsVL::insertion(), v).without(AttributsVL::suppression());
+        Attributes a = typingAttributes().with(AttributsVL::insertion(), v).without(AttributsVL::suppression());
+        // After struck cells the text goes into the cell it lands in, not the one the selection
+        // started in.
+        if (fin < ts->length()) {
+            const int paragraphe = ts->paragraphRange(Range(fin, 0)).location;
+            if (TableauTexte::blocCase(*ts, paragraphe) != TableauTexte::blocCase(AttributedString(text, a), 0))
+                a = a.with(Attr::ParagraphStyle, ts->attribute(Attr::ParagraphStyle, paragraphe));
+        }
         ts->replaceCharacters(Range(fin, 0), AttributedString(text, a));
         didChangeText();
         curseur = fin + int(text.size());

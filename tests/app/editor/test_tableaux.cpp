@@ -554,3 +554,22 @@ TEST_F(TableauxTest, ATableInsertedOverAStruckWordStartsItsOwnParagraph)
     const DocumentTexte relu = LecteurDocx::lireOctets(EcrivainDocx::ecrire(e->documentTexte()));
     EXPECT_EQ(relu.corps.string(), texte().string());
 }
+
+TEST_F(TableauxTest, AReturnTypedOverStruckCellsGoesIntoTheCellItLandsIn)
+{
+    ouvrirAvecTableau(2, 2);
+    Clavier clavier(*e);
+    e->setSuiviModifications(true);
+    const int debut = texte().string().indexOf(QStringLiteral("00"));
+    clavier.placer(debut);
+    zone()->setSelectedRange(Range::fromBounds(debut, texte().string().indexOf(QStringLiteral("10"))));
+    clavier.touche(Qt::Key_Return);
+    const std::optional<Tableaux::Lu> lu = Tableaux::lire(texte(), debut);
+    ASSERT_TRUE(lu);
+    QStringList cases;
+    for (const Tableaux::Case &c : lu->cases)
+        cases.append(c.contenu.string().chopped(1));
+    EXPECT_EQ(cases.join(u'|'), QStringLiteral("00|01|\n10|11"));
+    const DocumentTexte relu = LecteurDocx::lireOctets(EcrivainDocx::ecrire(e->documentTexte()));
+    EXPECT_EQ(relu.corps.string(), texte().string() + QLatin1Char('\n'));
+}
