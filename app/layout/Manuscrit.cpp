@@ -533,10 +533,11 @@ void Manuscrit::corriger(unsigned masque, Range r)
             s.addAttributes(Symboles::attributs(QString(QChar(c)), Polices::calibriEquivalente(f.font())), Range(i, 1));
         }
     }
-    if (!m_chargement && masque != 0)
-        corrigerListes(r);
+    // A paragraph's cell first: what follows gives a whole paragraph its first character's style.
     if (!m_chargement && (masque & MutableAttributedString::EditedCharacters))
         corrigerCases(r);
+    if (!m_chargement && masque != 0)
+        corrigerListes(r);
 }
 
 namespace {

@@ -573,3 +573,17 @@ TEST_F(TableauxTest, AReturnTypedOverStruckCellsGoesIntoTheCellItLandsIn)
     const DocumentTexte relu = LecteurDocx::lireOctets(EcrivainDocx::ecrire(e->documentTexte()));
     EXPECT_EQ(relu.corps.string(), texte().string() + QLatin1Char('\n'));
 }
+
+TEST_F(TableauxTest, ANoteInsertedOverAListItemBeforeATableAndItsFirstCellKeepsTheCell)
+{
+    // The item loses its marker and leaves its list; the cell keeps its place.
+    ouvrirAvecTableau(2, 2);
+    selectionner(Range(0, 0));
+    e->basculerListe(false);
+    const int fin = texte().string().indexOf(QStringLiteral("00")) + 3;
+    selectionner(Range(0, fin));
+    e->insererNote(QStringLiteral("Une note."));
+    EXPECT_EQ(grille().cases, 4);
+    const DocumentTexte relu = LecteurDocx::lireOctets(EcrivainDocx::ecrire(e->documentTexte()));
+    EXPECT_EQ(relu.corps.string(), texte().string() + QLatin1Char('\n'));
+}
