@@ -9,7 +9,9 @@
 // w:tbl element is written, each cell's paragraphs going through the walker one
 // level deeper.
 #include "Word/ecrivain/EcrivainDocx.h"
+#include "Word/modele/AttributsVL.h"
 #include "Word/modele/ProprietesTableau.h"
+#include "Word/modele/Revision.h"
 #include "Word/modele/UnitesDocx.h"
 
 #include <algorithm>
@@ -346,6 +348,25 @@ QString Redaction::ecrireTableau(const AttributedString &texte, const std::vecto
             parLigne[size_t(r)].push_back(Entree{c.colonne(), c.portee(), &c, r != c.ligne()});
     }
 
+    // A cell whose whole text (paragraph marks included) carries one tracked mark was added or
+    // deleted as a whole: the revision of that mark (the first character's), else none.
+    auto marqueEntiere = [&](const Case &c, const QString &cle) -> std::shared_ptr<const Revision> {
+        if (c.paragraphes.empty())
+            return nullptr;
+        const int debut = c.paragraphes.front().debut;
+        const int fin = std::min(c.paragraphes.back().fin() + 1, texte.length());
+        if (debut < 0 || fin <= debut)
+            return nullptr;
+        bool tout = true;
+        texte.enumerateAttribute(cle, Range(debut, fin - debut), 0, [&](const AttributeValue &v, Range, bool &stop) {
+            if (!v.isValid()) {
+                tout = false;
+                stop = true;
+            }
+        });
+        return tout ? texte.attribute(cle, debut).object<Revision>() : nullptr;
+    };
+
     Contexte contexteCase;
     contexteCase.styleParDefaut = contexte.styleParDefaut;
     contexteCase.corps = contexte.corps;
@@ -353,6 +374,27 @@ QString Redaction::ecrireTableau(const AttributedString &texte, const std::vecto
         auto &entrees = parLigne[size_t(r)];
         std::stable_sort(entrees.begin(), entrees.end(),
                          [](const Entree &a, const Entree &b) { return a.colonne < b.colonne; });
+        // A row whose every cell was added (deleted) as a whole is marked so; otherwise each such
+        // cell is.
+        std::shared_ptr<const Revision> ligneInseree, ligneSupprimee;
+        bool toutesInserees = true, toutesSupprimees = true, uneCase = false;
+        for (const Entree &e : entrees) {
+            if (e.suite)
+                continue;
+            uneCase = true;
+            const auto ins = marqueEntiere(*e.cellule, AttributsVL::insertion());
+            const auto del = marqueEntiere(*e.cellule, AttributsVL::suppression());
+            toutesInserees = toutesInserees && ins;
+            toutesSupprimees = toutesSupprimees && del;
+            if (!ligneInseree)
+                ligneInseree = ins;
+            if (!ligneSupprimee)
+                ligneSupprimee = del;
+        }
+        if (!uneCase || !toutesInserees)
+            ligneInseree = nullptr;
+        if (!uneCase || !toutesSupprimees)
+            ligneSupprimee = nullptr;
         QString cellules;
         int u = 0;
         for (const Entree &e : entrees) {
@@ -378,7 +420,14 @@ QString Redaction::ecrireTableau(const AttributedString &texte, const std::vecto
             }
             const Fusion fusion = e.suite ? Fusion::Suite
                                           : (e.cellule->hauteur() >= 2 ? Fusion::Debut : Fusion::Aucune);
-            cellules += QLatin1String("<w:tc><w:tcPr>") + proprietesCase(*e.cellule, e.colonne, n, fusion)
+            QString marqueCase;
+            if (!e.suite && !ligneInseree && !ligneSupprimee) {
+                if (const auto r = marqueEntiere(*e.cellule, AttributsVL::suppression()))
+                    marqueCase = marqueRevision(QStringLiteral("cellDel"), *r);
+                else if (const auto r = marqueEntiere(*e.cellule, AttributsVL::insertion()))
+                    marqueCase = marqueRevision(QStringLiteral("cellIns"), *r);
+            }
+            cellules += QLatin1String("<w:tc><w:tcPr>") + proprietesCase(*e.cellule, e.colonne, n, fusion) + marqueCase
                 + QLatin1String("</w:tcPr>") + contenu + QLatin1String("</w:tc>");
             u = e.colonne + n;
         }
@@ -395,6 +444,10 @@ QString Redaction::ecrireTableau(const AttributedString &texte, const std::vecto
         // Header rows, repeated on every page the table goes on to.
         if (table && r < table->headerRowCount())
             trPr += QLatin1String("<w:tblHeader/>");
+        if (ligneSupprimee)
+            trPr += marqueRevision(QStringLiteral("del"), *ligneSupprimee);
+        else if (ligneInseree)
+            trPr += marqueRevision(QStringLiteral("ins"), *ligneInseree);
         if (!trPr.isEmpty())
             x += QLatin1String("<w:trPr>") + trPr + QLatin1String("</w:trPr>");
         x += cellules + QLatin1String("</w:tr>");

@@ -731,4 +731,16 @@ void Lecture::lireContenuCellule(Element tc, const TextTableBlockPtr &bloc, cons
         style.textBlocks = p.blocs;
         p.cible->append(QStringLiteral("\n"), attributsTexte(props).with(Attr::ParagraphStyle, style));
     }
+
+    // A row or a cell added or deleted as a tracked change: its whole text carries the mark.
+    const Element trPr = enfant("trPr", tc.parent());
+    const Element tcPr = enfant("tcPr", tc);
+    const int apres = p.cible->length();
+    if (apres > avant) {
+        const Range tout(avant, apres - avant);
+        if (const Element del = enfant("del", trPr) ? enfant("del", trPr) : enfant("cellDel", tcPr))
+            p.cible->addAttribute(AttributsVL::suppression(), revisionDe(del), tout);
+        else if (const Element ins = enfant("ins", trPr) ? enfant("ins", trPr) : enfant("cellIns", tcPr))
+            p.cible->addAttribute(AttributsVL::insertion(), revisionDe(ins), tout);
+    }
 }

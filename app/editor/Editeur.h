@@ -523,6 +523,7 @@ public:
     const std::optional<OngletInspecteur> &inspecteur() const { return m_inspecteur; }
     OngletTexte ongletTexte() const { return m_ongletTexte; }
     bool suiviModifications() const override { return m_suiviModifications; }
+    bool aDesRevisions() const override { return m_nombreRevisions > 0; }
     const std::optional<QUuid> &objetSelectionne() const { return m_objetSelectionne; }
     const std::optional<int> &commentaireSousCurseur() const { return m_commentaireSousCurseur; }
     int nombreCommentaires() const { return m_nombreCommentaires; }
@@ -641,6 +642,14 @@ private:
     // Puts texte over plage through z's own change check as one undo step named nom; the end of
     // the new text, or none when the check refused.
     std::optional<int> remplacer(ZoneTexte *z, Range plage, const AttributedString &texte, const QString &nom);
+    // Puts texte over plage through z's own check, never as a tracked change (a table rebuilt
+    // whose changes are marked in it, or formatted), as one step named nom; false when refused.
+    bool remplacerSansSuivi(ZoneTexte &z, Range plage, const AttributedString &texte, const QString &nom);
+    // A table rebuilt by a command that changes its form (shading, merged or split cells) over
+    // its old range as one step: in place, untracked, even while changes are tracked.
+    void remplacerTableau(const Tableaux::Remplacement &r, const QString &nom);
+    // Accepts or refuses the tracked changes within plages (in text order) as one step.
+    void accepterOuRefuserPlages(bool accepter, const QList<Range> &plages);
     // Objects: the list with the object of the selected id changed by changement, as one step.
     void changerObjetSelectionne(const QString &nom, const std::function<void(ObjetFlottant &)> &changement);
     void ajouterObjet(ObjetFlottant::Contenu contenu, QSizeF taille, ObjetFlottant::Habillage habillage,

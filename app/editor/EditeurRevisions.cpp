@@ -2,8 +2,8 @@
 // counters of changes and comments that the window shows.
 
 #include "app/editor/Editeur.h"
+#include "app/editor/Tableaux.h"
 #include "app/layout/Manuscrit.h"
-#include "app/layout/TableauTexte.h"
 #include "app/layout/VueFeuilles.h"
 
 #include "Word/modele/AttributsVL.h"
@@ -25,11 +25,17 @@ QString texte(const char *francais)
 
 void Editeur::accepterOuRefuserModifications(bool accepter, Range plage, bool toutLeTexte)
 {
-    TextStorage &t = manuscrit()->texte();
-    const int longueur = t.length();
+    const int longueur = manuscrit()->texte().length();
     Range r = toutLeTexte ? Range(0, longueur) : plage;
     const int debut = std::clamp(r.location, 0, longueur);
     r = Range(debut, std::clamp(r.length, 0, longueur - debut));
+    accepterOuRefuserPlages(accepter, {r});
+}
+
+void Editeur::accepterOuRefuserPlages(bool accepter, const QList<Range> &plages)
+{
+    TextStorage &t = manuscrit()->texte();
+    const int longueur = t.length();
 
     // The marked runs, in text order; a run carrying both marks is a deletion.
     struct Marque {
@@ -37,55 +43,42 @@ void Editeur::accepterOuRefuserModifications(bool accepter, Range plage, bool to
         bool suppression;
     };
     QList<Marque> marques;
-    t.enumerateAttributes(r, 0, [&](const Attributes &a, Range run, bool &) {
-        if (a.contains(AttributsVL::suppression()))
-            marques.append({run, true});
-        else if (a.contains(AttributsVL::insertion()))
-            marques.append({run, false});
-    });
+    for (const Range &r : plages) {
+        t.enumerateAttributes(r, 0, [&](const Attributes &a, Range run, bool &) {
+            if (a.contains(AttributsVL::suppression()))
+                marques.append({run, true});
+            else if (a.contains(AttributsVL::insertion()))
+                marques.append({run, false});
+        });
+    }
     ZoneTexte *z = zoneActive();
     if (!z || marques.isEmpty())
         return;
 
     // From the first change to the end of the paragraph of the last one: a paragraph break
-    // that goes joins that paragraph to the one before, list marker included.
+    // that goes joins that paragraph to the one before, list marker included. A table it
+    // starts or ends in is taken whole: cells that go leave its grid to be made whole again.
+    int debutReunion = marques.first().run.location;
+    if (const std::optional<Tableaux::Lu> lu = Tableaux::lire(t, debutReunion))
+        debutReunion = std::min(debutReunion, lu->plage.location);
     const int finMarques = marques.last().run.end();
-    const int finReunion = finMarques < longueur ? [&] {
+    int finReunion = finMarques < longueur ? [&] {
         const Range p = t.paragraphRange(Range(finMarques, 0));
         return p.location + p.length;
     }() : longueur;
-    const Range reunion(marques.first().run.location, finReunion - marques.first().run.location);
-    MutableAttributedString copie(t.attributedSubstring(reunion));
-    const auto local = [&reunion](Range r) { return Range(r.location - reunion.location, r.length); };
-    QList<Range> retirees;  // what goes, in text order, touching runs joined
-    for (const Marque &m : marques) {
-        if (accepter != m.suppression)
+    if (const std::optional<Tableaux::Lu> lu = Tableaux::lire(t, finMarques - 1))
+        finReunion = std::max(finReunion, lu->plage.end());
+    const Range reunion(debutReunion, finReunion - debutReunion);
+    const AttributedString original = t.attributedSubstring(reunion);
+    MutableAttributedString copie(original);
+    for (auto it = marques.crbegin(); it != marques.crend(); ++it) {
+        const Range local(it->run.location - reunion.location, it->run.length);
+        if (accepter != it->suppression)
             // An accepted insertion or a refused deletion: the text stays, without its mark.
-            copie.removeAttribute(m.suppression ? AttributsVL::suppression() : AttributsVL::insertion(), local(m.run));
-        else if (!retirees.isEmpty() && retirees.last().end() == m.run.location)
-            retirees.last().length += m.run.length;
+            copie.removeAttribute(it->suppression ? AttributsVL::suppression() : AttributsVL::insertion(), local);
         else
-            retirees.append(m.run);
+            copie.deleteCharacters(local);
     }
-    // What goes never takes a table's cells apart: the breaks that end a cell stay, unmarked.
-    QList<Range> morceaux;
-    for (const Range &r : std::as_const(retirees)) {
-        int reste = r.location;
-        const auto garder = [&](int fin) {
-            if (fin > reste) {
-                copie.removeAttribute(AttributsVL::suppression(), local(Range::fromBounds(reste, fin)));
-                copie.removeAttribute(AttributsVL::insertion(), local(Range::fromBounds(reste, fin)));
-            }
-        };
-        for (const Range &m : TableauTexte::plagesSansBordsDeCases(t, r)) {
-            garder(m.location);
-            reste = m.end();
-            morceaux.append(m);
-        }
-        garder(r.end());
-    }
-    for (auto it = morceaux.crbegin(); it != morceaux.crend(); ++it)
-        copie.deleteCharacters(local(*it));
     // A list marker that no longer starts its paragraph goes: it never stays inside a sentence.
     const bool debutAvant = reunion.location == 0 || AttributedString::isParagraphSeparator(t.characterAt(reunion.location - 1));
     QList<Range> marquesListe;
@@ -96,6 +89,9 @@ void Editeur::accepterOuRefuserModifications(bool accepter, Range plage, bool to
     });
     for (auto it = marquesListe.crbegin(); it != marquesListe.crend(); ++it)
         copie.deleteCharacters(*it);
+    const FormatPage &format = manuscrit()->format();
+    copie = MutableAttributedString(
+        Tableaux::recomposer(original, copie, format.taille.width() - format.marges.left - format.marges.right));
 
     // Reviewing is never itself a tracked change: the union is replaced through the text view's
     // own check, with tracking on or off, and keeps its formatting.
@@ -125,7 +121,9 @@ void Editeur::accepterOuRefuserAuCurseur(bool accepter)
                 continue;
             Range plage;
             if (t.attribute(cle, j, &plage, Range(0, longueur)).isValid()) {
-                accepterOuRefuserModifications(accepter, plage, false);
+                // A row or column added or deleted is taken as one change.
+                const QList<Range> cellules = Tableaux::cellesMarquees(t, j, cle);
+                accepterOuRefuserPlages(accepter, cellules.isEmpty() ? QList<Range>{plage} : cellules);
                 return;
             }
         }

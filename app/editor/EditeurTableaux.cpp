@@ -6,6 +6,7 @@
 #include "Word/polices/Polices.h"
 #include "app/layout/Manuscrit.h"
 #include "app/layout/ZoneTexte.h"
+#include "platform/ui/UndoManager.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -151,6 +152,20 @@ bool Editeur::tabulationDansTableau(bool arriere)
     return true;
 }
 
+bool Editeur::remplacerSansSuivi(ZoneTexte &z, Range plage, const AttributedString &texte, const QString &nom)
+{
+    TextStorage &t = manuscrit()->texte();
+    if (!z.TextView::shouldChangeText(plage, texte.string()))
+        return false;
+    z.breakUndoCoalescing();
+    t.replaceCharacters(plage, texte);
+    z.didChangeText();
+    if (UndoManager *um = z.undoManager())
+        um->setActionName(nom);
+    z.setSelectedRange(Range(std::min(plage.location, t.length()), 0));
+    return true;
+}
+
 void Editeur::modifierTableau(Tableaux::Operation operation)
 {
     const TextStorage &t = manuscrit()->texte();
@@ -158,20 +173,31 @@ void Editeur::modifierTableau(Tableaux::Operation operation)
     const std::shared_ptr<TextTableBlock> bloc = Tableaux::blocCase(t, debut);
     if (!bloc)
         return;
+    ZoneTexte *zone = zoneActive();
+    // Tracked: the table stays one table, its new cells marked inserted and the cells taken
+    // away marked deleted; the table itself is replaced untracked (its old copy is not struck).
+    const bool suivi = suiviModifications() && zone;
     const std::optional<Tableaux::Remplacement> r =
-        Tableaux::appliquer(t, debut, operation, largeurTexte(*manuscrit()));
+        suivi ? Tableaux::appliquerSuivi(t, debut, operation, largeurTexte(*manuscrit()), zone->revisionCourante())
+              : Tableaux::appliquer(t, debut, operation, largeurTexte(*manuscrit()));
     if (!r)
         return;
     int ligne = bloc->startingRow(), colonne = bloc->startingColumn();
+    const bool reste = suivi && r->texte.length() == r->plage.length && !r->texte.isEmpty();  // struck, not gone
     switch (operation) {
     case Tableaux::Operation::ligneDessus: ++ligne; break;
     case Tableaux::Operation::colonneGauche: ++colonne; break;
-    case Tableaux::Operation::supprimerLigne: ligne = std::max(0, ligne - 1); break;
-    case Tableaux::Operation::supprimerColonne: colonne = std::max(0, colonne - 1); break;
+    case Tableaux::Operation::supprimerLigne: ligne = reste ? ligne : std::max(0, ligne - 1); break;
+    case Tableaux::Operation::supprimerColonne: colonne = reste ? colonne : std::max(0, colonne - 1); break;
     default: break;
     }
     const int avant = t.length();
-    remplacerPlage(r->plage, r->texte, Tableaux::nomAction(operation));
+    if (suivi) {
+        if (!remplacerSansSuivi(*zone, r->plage, r->texte, Tableaux::nomAction(operation)))
+            return;
+    } else {
+        remplacerPlage(r->plage, r->texte, Tableaux::nomAction(operation));
+    }
     if (t.length() == avant - r->plage.length + r->texte.length() && !r->texte.isEmpty()) {
         // Back into the cell that holds the target row and column.
         int caret = r->plage.location;
@@ -200,24 +226,34 @@ void Editeur::appliquerFondCases(const std::optional<QColor> &fond)
 {
     const Range sel = selection(*this);
     if (const auto r = Tableaux::fondCases(manuscrit()->texte(), sel, fond)) {
-        remplacerPlage(r->plage, r->texte, nomAction("Fond des cases"));
+        remplacerTableau(*r, nomAction("Fond des cases"));
         if (ZoneTexte *z = zoneActive())
             z->setSelectedRange(Range(std::min(sel.location, manuscrit()->texte().length()), 0));
         actualiserEtat();
     }
 }
 
+void Editeur::remplacerTableau(const Tableaux::Remplacement &r, const QString &nom)
+{
+    // Merged and split cells are not tracked changes (as in the usual word processors): the
+    // table is rebuilt in place, its text keeping its marks, never struck beside a new copy.
+    if (ZoneTexte *z = zoneActive(); z && suiviModifications())
+        remplacerSansSuivi(*z, r.plage, r.texte, nom);
+    else
+        remplacerPlage(r.plage, r.texte, nom);
+}
+
 void Editeur::fusionnerCases()
 {
     if (const auto r = Tableaux::fusionner(manuscrit()->texte(), selection(*this)))
-        remplacerPlage(r->plage, r->texte, nomAction("Fusionner les cases"));  // caret at the table's start
+        remplacerTableau(*r, nomAction("Fusionner les cases"));  // caret at the table's start
 }
 
 void Editeur::scinderCase()
 {
     const int debut = debutSelection(*this);
     if (const auto r = Tableaux::scinder(manuscrit()->texte(), debut)) {
-        remplacerPlage(r->plage, r->texte, nomAction("Scinder la case"));
+        remplacerTableau(*r, nomAction("Scinder la case"));
         if (ZoneTexte *z = zoneActive())
             z->setSelectedRange(Range(std::min(debut, manuscrit()->texte().length()), 0));
         actualiserEtat();

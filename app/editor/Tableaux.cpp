@@ -2,10 +2,12 @@
 
 #include "app/editor/Tableaux.h"
 
+#include "Word/modele/AttributsVL.h"
 #include "app/editor/StyleParagraphe.h"
 #include "app/layout/TableauTexte.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QSet>
 #include <algorithm>
 
@@ -82,6 +84,115 @@ std::optional<double> largeurColonne(const QList<Case> &cases, int k)
             return c.modele->contentWidth();
     }
     return std::nullopt;
+}
+
+// c with its whole text marked inserted by revision (unchanged without one).
+Case marquee(Case c, const std::shared_ptr<const Revision> &revision)
+{
+    if (!revision)
+        return c;
+    MutableAttributedString contenu(c.contenu);
+    contenu.addAttribute(AttributsVL::insertion(), revision, contenu.fullRange());
+    c.contenu = contenu.copy();
+    return c;
+}
+
+// The text range of each cell of a table read at lu, by its block.
+QHash<const TextTableBlock *, Range> plagesDesCases(const AttributedString &texte, const Lu &lu)
+{
+    QHash<const TextTableBlock *, Range> plages;
+    texte.enumerateParagraphs(lu.plage, [&](Range p, Range, bool &) {
+        const std::shared_ptr<TextTableBlock> b = blocCase(texte, p.location);
+        if (!b || b->table() != lu.table)
+            return;
+        auto it = plages.find(b.get());
+        if (it == plages.end())
+            plages.insert(b.get(), p);
+        else
+            *it = Range::fromBounds(std::min(it->location, p.location), std::max(it->end(), p.end()));
+    });
+    return plages;
+}
+
+// Every character of r carries cle (an empty range does not).
+bool toutMarque(const AttributedString &texte, Range r, const AttributeKey &cle)
+{
+    if (r.length <= 0)
+        return false;
+    bool tout = true;
+    texte.enumerateAttribute(cle, r, 0, [&](const AttributeValue &v, Range, bool &stop) {
+        if (!v.isValid()) {
+            tout = false;
+            stop = true;
+        }
+    });
+    return tout;
+}
+
+// Every character of r was inserted by auteur and is not struck.
+bool insereePar(const AttributedString &texte, Range r, const QString &auteur)
+{
+    if (r.length <= 0)
+        return false;
+    bool oui = true;
+    texte.enumerateAttributes(r, 0, [&](const Attributes &a, Range, bool &stop) {
+        const auto v = a.value(AttributsVL::insertion()).object<Revision>();
+        if (!v || v->auteur() != auteur || a.contains(AttributsVL::suppression())) {
+            oui = false;
+            stop = true;
+        }
+    });
+    return oui;
+}
+
+// Which positions of the grid of a table its cells cover.
+struct Couverture {
+    int lignes = 0, colonnes = 0;
+    QSet<std::pair<int, int>> cases;
+    bool ligne(int j) const
+    {
+        for (int k = 0; k < colonnes; ++k)
+            if (cases.contains({j, k}))
+                return true;
+        return false;
+    }
+    bool colonne(int k) const
+    {
+        for (int j = 0; j < lignes; ++j)
+            if (cases.contains({j, k}))
+                return true;
+        return false;
+    }
+};
+
+// The tables of a text, in order.
+QList<Lu> tablesDe(const AttributedString &texte)
+{
+    QList<Lu> tables;
+    for (int i = 0; i < texte.length();) {
+        std::optional<Lu> lu = lire(texte, i);
+        if (!lu) {
+            i = std::max(i + 1, texte.paragraphRange(Range(i, 0)).end());
+            continue;
+        }
+        i = std::max(i + 1, lu->plage.end());
+        tables.append(std::move(*lu));
+    }
+    return tables;
+}
+
+Couverture couverture(const Lu &lu)
+{
+    Couverture c;
+    c.colonnes = lu.table->numberOfColumns();
+    for (const Case &k : lu.cases) {
+        c.lignes = std::max(c.lignes, k.ligne + k.hauteur);
+        c.colonnes = std::max(c.colonnes, k.colonne + k.largeur);
+        for (int j = k.ligne; j < k.ligne + k.hauteur; ++j)
+            for (int i = k.colonne; i < k.colonne + k.largeur; ++i)
+                c.cases.insert({j, i});
+    }
+    return c;
 }
 
 } // namespace
@@ -250,7 +361,8 @@ std::optional<Remplacement> fondCases(const AttributedString &texte, Range selec
     return Remplacement{lu->plage, reconstruire(lu->cases, lu->table->numberOfColumns(), *lu->table, {})};
 }
 
-std::optional<Remplacement> appliquer(const AttributedString &texte, int index, Operation operation, double largeurTexte)
+std::optional<Remplacement> appliquer(const AttributedString &texte, int index, Operation operation, double largeurTexte,
+                                      const std::shared_ptr<const Revision> &insertion)
 {
     std::optional<Lu> lu = lire(texte, index);
     const std::shared_ptr<TextTableBlock> C = blocCase(texte, index);
@@ -290,7 +402,7 @@ std::optional<Remplacement> appliquer(const AttributedString &texte, int index, 
                 return c.ligne == reference && c.colonne <= k && k < c.colonne + c.largeur;
             });
             const Case &modele = ref != avant.end() ? *ref : avant.first();
-            cases.append(caseVide(modele.contenu, modele.modele, b, k));
+            cases.append(marquee(caseVide(modele.contenu, modele.modele, b, k), insertion));
             ++k;
         }
         return Remplacement{lu->plage, reconstruire(cases, n, *lu->table, {})};
@@ -310,7 +422,7 @@ std::optional<Remplacement> appliquer(const AttributedString &texte, int index, 
                 continue;
             auto ref = std::find_if(avant.begin(), avant.end(), [j](const Case &c) { return c.ligne == j; });
             const Case &modele = ref != avant.end() ? *ref : avant.first();
-            cases.append(caseVide(modele.contenu, modele.modele, j, f));
+            cases.append(marquee(caseVide(modele.contenu, modele.modele, j, f), insertion));
         }
         return Remplacement{lu->plage, reconstruire(cases, n + 1, *lu->table, egales(n + 1))};
     }
@@ -433,6 +545,125 @@ std::optional<Remplacement> scinder(const AttributedString &texte, int index)
         }
     }
     return Remplacement{lu->plage, reconstruire(lu->cases, lu->table->numberOfColumns(), *lu->table, {})};
+}
+
+std::optional<Remplacement> appliquerSuivi(const AttributedString &texte, int index, Operation operation,
+                                           double largeurTexte, const std::shared_ptr<const Revision> &revision)
+{
+    if (!revision)
+        return appliquer(texte, index, operation, largeurTexte);
+    if (operation != Operation::supprimerLigne && operation != Operation::supprimerColonne)
+        return appliquer(texte, index, operation, largeurTexte, revision);
+    std::optional<Lu> lu = lire(texte, index);
+    const std::shared_ptr<TextTableBlock> C = blocCase(texte, index);
+    if (!lu || lu->cases.isEmpty() || !C)
+        return std::nullopt;
+    // The cells the deletion takes away (a cell spanning more rows or columns only shrinks).
+    const bool ligne = operation == Operation::supprimerLigne;
+    const int R = C->startingRow(), K = C->startingColumn();
+    const bool tout = ligne ? lu->lignes < 2 : lu->table->numberOfColumns() < 2;
+    const QHash<const TextTableBlock *, Range> plages = plagesDesCases(texte, *lu);
+    QList<Range> otees;
+    for (const Case &c : std::as_const(lu->cases)) {
+        if (tout || (ligne ? c.ligne == R && c.hauteur == 1 : c.colonne == K && c.largeur == 1))
+            otees.append(plages.value(c.modele.get()));
+    }
+    if (otees.isEmpty())
+        return appliquer(texte, index, operation, largeurTexte);
+    if (std::all_of(otees.begin(), otees.end(), [&](Range r) { return insereePar(texte, r, revision->auteur()); }))
+        return appliquer(texte, index, operation, largeurTexte);
+    MutableAttributedString copie(texte.attributedSubstring(lu->plage));
+    for (const Range &r : std::as_const(otees)) {
+        const Range local(r.location - lu->plage.location, r.length);
+        QList<Range> libres;
+        copie.enumerateAttribute(AttributsVL::suppression(), local, 0, [&](const AttributeValue &v, Range run, bool &) {
+            if (!v.isValid())
+                libres.append(run);
+        });
+        for (const Range &run : std::as_const(libres))
+            copie.addAttribute(AttributsVL::suppression(), revision, run);
+    }
+    return Remplacement{lu->plage, copie.copy()};
+}
+
+QList<Range> cellesMarquees(const AttributedString &texte, int index, const AttributeKey &cle)
+{
+    const std::optional<Lu> lu = lire(texte, index);
+    const std::shared_ptr<TextTableBlock> C = blocCase(texte, index);
+    if (!lu || !C || C->table() != lu->table)
+        return {};
+    const QHash<const TextTableBlock *, Range> plages = plagesDesCases(texte, *lu);
+    if (!toutMarque(texte, plages.value(C.get()), cle))
+        return {};
+    for (const bool parLigne : {true, false}) {
+        QList<Range> autres;
+        bool toutes = true;
+        for (const Case &c : lu->cases) {
+            if (parLigne ? c.ligne != C->startingRow() : c.colonne != C->startingColumn())
+                continue;
+            const Range r = plages.value(c.modele.get());
+            toutes = toutes && toutMarque(texte, r, cle);
+            autres.append(r);
+        }
+        if (toutes && !autres.isEmpty()) {
+            std::sort(autres.begin(), autres.end(), [](Range a, Range b) { return a.location < b.location; });
+            return autres;
+        }
+    }
+    return {plages.value(C.get())};
+}
+
+AttributedString recomposer(const AttributedString &avant, const AttributedString &apres, double largeurTexte)
+{
+    // The grids the tables had before.
+    QHash<const TextTable *, Couverture> grilles;
+    for (const Lu &lu : tablesDe(avant))
+        grilles.insert(lu.table.get(), couverture(lu));
+    if (grilles.isEmpty())
+        return apres;
+    QList<Lu> tables = tablesDe(apres);
+    tables.removeIf([&](const Lu &lu) { return !grilles.contains(lu.table.get()); });
+    MutableAttributedString resultat(apres);
+    for (auto t = tables.crbegin(); t != tables.crend(); ++t) {
+        const Couverture &ancienne = grilles[t->table.get()];
+        const Couverture nouvelle = couverture(*t);
+        if (nouvelle.cases == ancienne.cases)
+            continue;
+        // Rows and columns that had cells and have none left go; the others are numbered again.
+        QList<int> lignes, colonnes;
+        for (int j = 0, n = 0; j < std::max(ancienne.lignes, nouvelle.lignes); ++j)
+            lignes.append(nouvelle.ligne(j) || !ancienne.ligne(j) ? n++ : -1);
+        for (int k = 0, n = 0; k < std::max(ancienne.colonnes, nouvelle.colonnes); ++k)
+            colonnes.append(nouvelle.colonne(k) || !ancienne.colonne(k) ? n++ : -1);
+        const int nColonnes = int(std::count_if(colonnes.begin(), colonnes.end(), [](int k) { return k >= 0; }));
+        QList<Case> cases = t->cases;
+        if (cases.isEmpty() || nColonnes == 0) {
+            resultat.replaceCharacters(t->plage, AttributedString());
+            continue;
+        }
+        for (Case &c : cases) {
+            c.ligne = lignes.value(c.ligne, c.ligne);
+            c.colonne = colonnes.value(c.colonne, c.colonne);
+        }
+        // A place covered before and by nothing now, in a row and a column that stay: an empty cell.
+        const QList<Case> restantes = cases;
+        for (const auto &[j, k] : ancienne.cases) {
+            if (nouvelle.cases.contains({j, k}) || lignes.value(j, -1) < 0 || colonnes.value(k, -1) < 0)
+                continue;
+            const int lj = lignes[j], ck = colonnes[k];
+            if (std::any_of(cases.begin(), cases.end(), [&](const Case &c) { return couvre(c, lj, ck); }))
+                continue;
+            auto ref = std::find_if(restantes.begin(), restantes.end(), [lj](const Case &c) { return c.ligne == lj; });
+            const Case &modele = ref != restantes.end() ? *ref : restantes.first();
+            cases.append(caseVide(modele.contenu, modele.modele, lj, ck));
+        }
+        QMap<int, double> largeurs;
+        if (nColonnes != t->table->numberOfColumns())
+            for (int k = 0; k < nColonnes; ++k)
+                largeurs.insert(k, largeurEgale(largeurTexte, nColonnes));
+        resultat.replaceCharacters(t->plage, reconstruire(cases, nColonnes, *t->table, largeurs));
+    }
+    return resultat.copy();
 }
 
 } // namespace Tableaux

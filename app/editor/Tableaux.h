@@ -10,6 +10,7 @@
 //
 // Every operation answers none when the index lies in no table (an empty text included).
 
+#include "Word/modele/Revision.h"
 #include "platform/text/AttributedString.h"
 #include "platform/text/TextBlock.h"
 
@@ -80,7 +81,23 @@ Case caseVide(const AttributedString &reference, const std::shared_ptr<TextTable
 // The touched cells get the background (none removes it).
 std::optional<Remplacement> fondCases(const AttributedString &texte, Range selection, const std::optional<QColor> &fond);
 // A row or column added or deleted at the cell of index; largeurTexte shares the columns out.
-std::optional<Remplacement> appliquer(const AttributedString &texte, int index, Operation operation, double largeurTexte);
+// With insertion, the added cells' text is marked inserted by that revision.
+std::optional<Remplacement> appliquer(const AttributedString &texte, int index, Operation operation, double largeurTexte,
+                                      const std::shared_ptr<const Revision> &insertion = nullptr);
+// The same change while changes are tracked: the table stays one table. Added cells are marked
+// inserted by revision; the cells a deletion takes away stay, their whole text marked deleted
+// (they go when the deletion is accepted), unless all of it was inserted by revision's author,
+// which goes at once as typing would take it back.
+std::optional<Remplacement> appliquerSuivi(const AttributedString &texte, int index, Operation operation,
+                                           double largeurTexte, const std::shared_ptr<const Revision> &revision);
+// The text ranges of the cells whose change the cell at index is part of: when all of its text
+// carries cle, its whole row when every cell of it does, else its whole column when every
+// cell of it does, else that cell alone; none when the cell is not wholly marked.
+QList<Range> cellesMarquees(const AttributedString &texte, int index, const AttributeKey &cle);
+// apres is avant with tracked changes accepted or refused: a table of avant that lost whole
+// cells is made whole again (rows and columns left without any cell go, with the columns
+// sharing largeurTexte; other holes get empty cells). The text with those tables rebuilt.
+AttributedString recomposer(const AttributedString &avant, const AttributedString &apres, double largeurTexte);
 // The touched cells and every cell overlapping them made one; none under two cells.
 std::optional<Remplacement> fusionner(const AttributedString &texte, Range selection);
 // The merged cell at index split into single cells; none for a single cell.

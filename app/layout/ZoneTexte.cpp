@@ -1,7 +1,10 @@
 #include "app/layout/ZoneTexte.h"
 
 #include "app/layout/Paginateur.h"
+#include "app/layout/CouleursMarques.h"
 #include "app/layout/Sortie.h"
+#include "app/layout/TableauTexte.h"
+#include "Word/modele/AttributsVL.h"
 #include "app/layout/VerificationOrthographe.h"
 #include "app/layout/VueFeuilles.h"
 
@@ -95,8 +98,46 @@ void ZoneTexte::setContinuousSpellCheckingEnabled(bool enabled)
     update();
 }
 
+void ZoneTexte::peindreCasesMarquees(QPainter *painter)
+{
+    const ZoneTexteDelegue *d = delegueZone();
+    LayoutManager *lm = layoutManager();
+    TextStorage *ts = textStorage();
+    if (!d || !d->aDesRevisions() || !lm || !ts)
+        return;
+    const Range ici = lm->glyphRangeForTextContainer(textContainer());
+    // Each cell shown here, with whether all of its text here carries each mark.
+    struct Etat {
+        int debut;
+        bool insere = true, supprime = true;
+    };
+    QList<std::pair<const TextTableBlock *, Etat>> cases;
+    ts->enumerateParagraphs(ici, [&](Range p, Range, bool &) {
+        const std::shared_ptr<TextTableBlock> b = TableauTexte::blocCase(*ts, p.location);
+        if (!b || p.length <= 0)
+            return;
+        if (cases.isEmpty() || cases.last().first != b.get())
+            cases.append({b.get(), Etat{p.location}});
+        Etat &e = cases.last().second;
+        ts->enumerateAttributes(p, 0, [&](const Attributes &a, Range, bool &stop) {
+            e.insere = e.insere && a.contains(AttributsVL::insertion()) && !a.contains(AttributsVL::suppression());
+            e.supprime = e.supprime && a.contains(AttributsVL::suppression());
+            stop = !e.insere && !e.supprime;
+        });
+    });
+    for (const auto &[bloc, e] : std::as_const(cases)) {
+        if (!e.insere && !e.supprime)
+            continue;
+        QColor teinte = e.supprime ? CouleursMarques::suppression() : CouleursMarques::insertion();
+        teinte.setAlphaF(0.12f);
+        painter->fillRect(lm->boundsRectForTextBlock(bloc, Range(e.debut, 1), textContainer()), teinte);
+    }
+}
+
 void ZoneTexte::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget)
 {
+    // A table row, column or cell added or deleted as a tracked change is tinted as a whole.
+    peindreCasesMarquees(painter);
     TextView::paint(painter, option, widget);
     // Painted in a view on screen: what it shows gets checked where it changed.
     if (widget && m_orthographe && drawsScreenMarks())

@@ -160,6 +160,8 @@ public:
     bool redimensionnementEnCours() const { return bool(m_redimension); }
 
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+    // Tints the table cells shown here whose whole text is a tracked insertion or deletion.
+    void peindreCasesMarquees(QPainter *painter);
     // Off screen (PDF, print), links, comments and tracked changes in their output colours.
     void configureDrawing(LayoutManager::DrawOptions &options) const override;
 

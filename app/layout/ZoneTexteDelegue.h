@@ -23,6 +23,9 @@ public:
     virtual bool suiviModifications() const = 0;
     // The author name for new revisions.
     virtual QString auteur() const = 0;
+    // The text may hold tracked changes (the zone then tints the table cells added or deleted
+    // as a whole).
+    virtual bool aDesRevisions() const { return false; }
     // Marks the document edited after a change the text storage does not see (column widths of
     // a table dragged in a column, their undo and redo).
     virtual void marquerModifie() {}

@@ -178,6 +178,38 @@ void breakLine(const Piece &piece, QTextLine &line, double width)
     line.setLineWidth(width);
 }
 
+// The width that the word a line was cut in needs, when the line just broken ends inside a word
+// (QTextLayout cuts a word too long for the line's width anywhere): the width from the line's
+// start to the word's end on a line of fullWidth. 0 when the line ends at a break opportunity
+// or at the piece's end; infinity when the word does not fit fullWidth either. The line is left
+// broken at some width: break it again at the one it is to have.
+double cutWordWidth(const Piece &piece, QTextLine &line, double fullWidth)
+{
+    const QString text = piece.layout->text();
+    const int from = line.textStart();
+    const int end = from + line.textLength();
+    if (line.textLength() <= 0 || end >= text.size())
+        return 0;
+    // Line breaks depend on a few characters around them: a window of the text is enough.
+    constexpr int kContext = 256;
+    const int windowFrom = std::max(from, end - kContext);
+    const int windowTo = int(std::min<qsizetype>(text.size(), end + kContext));
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text.constData() + windowFrom, windowTo - windowFrom);
+    finder.setPosition(end - windowFrom);
+    if (finder.isAtBoundary())
+        return 0;
+    const qsizetype next = finder.toNextBoundary();
+    if (next < 0 || (windowFrom + next >= windowTo && windowTo < text.size()))
+        return std::numeric_limits<double>::infinity();
+    int wordEnd = int(windowFrom + next);
+    while (wordEnd > end && breakableSpace(text.at(wordEnd - 1)))
+        --wordEnd;
+    breakLine(piece, line, fullWidth);
+    if (line.textStart() + line.textLength() < wordEnd)
+        return std::numeric_limits<double>::infinity();
+    return std::abs(line.cursorToX(wordEnd) - line.cursorToX(from));
+}
+
 // Starts making a piece's lines anew (its QTextLayout stays open for more lines afterwards).
 void restartLines(const Piece &piece)
 {
@@ -1335,7 +1367,7 @@ static double lineHeightFor(const ParagraphStyle &ps, const Fonts::LineMetrics &
 // =============================================================================================
 
 bool P::findSlot(const Para &, const ParagraphStyle &ps, bool first, double h, double spBefore, Cursor &cur,
-                 int &bandNext, double &bandBottom, const Frame &frame, Slot &out)
+                 int &bandNext, double &bandBottom, const Frame &frame, Slot &out, double minWidth)
 {
     for (int guard = 0; guard < 100000; ++guard) {
         const TextContainer *c = nullptr;
@@ -1392,6 +1424,8 @@ bool P::findSlot(const Para &, const ParagraphStyle &ps, bool first, double h, d
         for (int i = bandNext; i < int(ivs.size()); ++i) {
             const double l = std::max(textL, ivs[i].first + (ivs[i].first > 0 ? pad : 0));
             const double r = std::min(textR, ivs[i].second - (ivs[i].second < W ? pad : 0));
+            if (blocked && r - l < minWidth - kEps)
+                continue;  // the first word of the line would not fit beside the exclusion
             if (r - l >= kMinSlotWidth || (!blocked && r - l > 0) || (!blocked && ivs.size() == 1)) {
                 out.ivLeft = ivs[i].first;
                 out.ivRight = ivs[i].second;
@@ -1401,6 +1435,8 @@ bool P::findSlot(const Para &, const ParagraphStyle &ps, bool first, double h, d
                 out.top = top;
                 out.contentTop = contentTop;
                 out.moreInBand = i + 1 < int(ivs.size());
+                out.besideExclusion = blocked;
+                out.fullWidth = std::max(textR - textL, 1.0);
                 bandNext = i + 1;
                 return true;
             }
@@ -1421,6 +1457,8 @@ bool P::findSlot(const Para &, const ParagraphStyle &ps, bool first, double h, d
             out.top = top;
             out.contentTop = contentTop;
             out.moreInBand = false;
+            out.besideExclusion = false;
+            out.fullWidth = out.textRight - out.textLeft;
             bandNext = 1;
             return true;
         }
@@ -1584,11 +1622,11 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
         const Cursor save = cur;
         const int saveBand = bandNext;
         const double saveBottom = bandBottom;
-        auto findFrom = [&](double height, Slot &out) {
+        auto findFrom = [&](double height, Slot &out, double minWidth = 0) {
             cur = save;
             bandNext = saveBand;
             bandBottom = saveBottom;
-            return findSlot(p, ps, first, height, spBefore, cur, bandNext, bandBottom, fr, out);
+            return findSlot(p, ps, first, height, spBefore, cur, bandNext, bandBottom, fr, out, minWidth);
         };
         const double guess = heightOf(metricsFor(p, pos, pos + 1));
         double h = guess;
@@ -1638,23 +1676,48 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
             LineView ql{piece.layout->createLine(), piece.start};
             if (!ql.isValid())
                 break;
-            ql.setPosition(QPointF(slot.textLeft, 0));
-            applyTabs(p, piece, ps, slot.textLeft - slot.marginLeft, slot.textRight - slot.textLeft);
-            breakLine(piece, ql.line, slot.textRight - slot.textLeft);
+            const auto breakInSlot = [&] {
+                ql.setPosition(QPointF(slot.textLeft, 0));
+                applyTabs(p, piece, ps, slot.textLeft - slot.marginLeft, slot.textRight - slot.textLeft);
+                breakLine(piece, ql.line, slot.textRight - slot.textLeft);
+            };
+            breakInSlot();
             double lh = lineHeightOf(ql);
-            for (int iter = 0; iter < 8 && lh > h + 1e-9; ++iter) {
+            // Beside an exclusion a line ends at a break opportunity: a word cut there goes to
+            // the next piece of the band, or below, wide enough for it; only a word longer than
+            // the whole line is cut where it stands. A taller line looks for its place again
+            // (never for a smaller height), and is broken again when its width changed.
+            double wordRoom = 0;
+            for (int iter = 0; iter < 16; ++iter) {
+                if (slot.besideExclusion) {
+                    const double need = cutWordWidth(piece, ql.line, slot.fullWidth);
+                    if (need > 0 && need <= slot.fullWidth + kEps && need > wordRoom + kEps) {
+                        wordRoom = need;
+                        Slot wider;
+                        if (!findFrom(h, wider, wordRoom)) {
+                            ok = false;
+                            break;
+                        }
+                        slot = wider;
+                        breakInSlot();
+                        lh = lineHeightOf(ql);
+                        continue;
+                    }
+                    if (need > 0)
+                        breakInSlot();  // measured at another width: back to this one
+                }
+                if (lh <= h + 1e-9)
+                    break;
                 h = lh;
                 Slot again;
-                if (!findFrom(h, again)) {
+                if (!findFrom(h, again, wordRoom)) {
                     ok = false;
                     break;
                 }
                 const bool sameWidth = again.textLeft == slot.textLeft && again.textRight == slot.textRight;
                 slot = again;
                 if (!sameWidth) {
-                    ql.setPosition(QPointF(slot.textLeft, 0));
-                    applyTabs(p, (*pieces)[openPiece], ps, slot.textLeft - slot.marginLeft, slot.textRight - slot.textLeft);
-                    breakLine((*pieces)[openPiece], ql.line, slot.textRight - slot.textLeft);
+                    breakInSlot();
                     lh = lineHeightOf(ql);
                 }
             }

@@ -187,6 +187,10 @@ struct Slot {
     double marginLeft = 0;
     double top = 0, contentTop = 0;
     bool moreInBand = false;
+    // Its band meets an exclusion, whose free pieces are narrower than the line's whole width
+    // (fullWidth: the text width the band would give without exclusions).
+    bool besideExclusion = false;
+    double fullWidth = 0;
 };
 
 }  // namespace LayoutInternal
@@ -317,8 +321,11 @@ struct LayoutManager::Private {
     double layoutNestedTable(int p0, int p1, int depth, double avail, int container,
                              std::vector<LayoutInternal::CellBox> &boxes);
     void placeExtra();
+    // The next place for a line of height h from cur: a free piece of a band of the container
+    // (beside exclusions, only a piece at least minWidth wide for its text).
     bool findSlot(const Para &p, const ParagraphStyle &ps, bool first, double h, double spBefore, Cursor &cur,
-                  int &bandNext, double &bandBottom, const LayoutInternal::Frame &frame, LayoutInternal::Slot &out);
+                  int &bandNext, double &bandBottom, const LayoutInternal::Frame &frame, LayoutInternal::Slot &out,
+                  double minWidth = 0);
     void advanceContainer(Cursor &cur);
     Fonts::LineMetrics metricsFor(const Para &p, int from, int to) const;
     // A laid-out line of a paragraph, its tab stops set for where it starts.

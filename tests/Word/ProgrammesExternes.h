@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <QUrl>

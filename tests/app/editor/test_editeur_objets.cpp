@@ -6,6 +6,7 @@
 
 #include "Word/ecrivain/EcrivainDocx.h"
 #include "Word/lecteur/LecteurDocx.h"
+#include "Word/modele/FinSection.h"
 #include "app/layout/VueObjet.h"
 #include "app/layout/VuePages.h"
 #include "platform/text/ImageDecoding.h"
@@ -619,4 +620,120 @@ TEST_F(EditeurTest, ObjectCommandsOnThePagesOnScreen)
     EXPECT_EQ(p.manuscrit.objets().size(), 1);
     EXPECT_EQ(p.feuilles.vueObjet(rectangle), nullptr);
     EXPECT_EQ(e->objetSelectionne(), std::nullopt);
+}
+
+TEST_F(EditeurTest, TheGapAroundAnObjectClosesWhenItGoes)
+{
+    // A text box or a picture inserted on some sheet, its insertion undone, then redone and
+    // the object deleted: the text lies exactly where it lay before, with no exclusion left,
+    // in one column, two columns and section mode.
+    struct Cas {
+        const char *nom;
+        int colonnes;
+        bool sections;
+        int caret;
+        bool image;
+    };
+    const QUrl image = fichier(dossier, QStringLiteral("petite.png"), png(300, 200));
+    for (const Cas &c : {Cas{"zone de texte, deuxième feuille", 1, false, 4000, false},
+                         Cas{"image, deuxième feuille", 1, false, 4000, true},
+                         Cas{"zone de texte, premier paragraphe", 1, false, 330, false},
+                         Cas{"image, premier paragraphe", 1, false, 630, true},
+                         Cas{"deux colonnes", 2, false, 1230, false},
+                         Cas{"deux colonnes, image", 2, false, 1530, true},
+                         Cas{"sections", 1, true, 1830, false},
+                         Cas{"sections, image", 1, true, 2130, true}}) {
+        SCOPED_TRACE(c.nom);
+        MutableAttributedString corps(paragraphesDeTexte(40), corpsDeTexte());
+        if (c.sections) {
+            Attributes a = corpsDeTexte();
+            a.insert(AttributsVL::finSection(), AttributeValue(std::make_shared<FinSection>(2, 20, false, true)));
+            corps.replaceCharacters(Range(200, 0), AttributedString(QString(QChar(0x001D)), a));
+        }
+        auto e = ouvrir(documentDe(corps.copy()));
+        if (c.colonnes > 1)
+            e->changerColonnes(c.colonnes);
+        Fenetre f(*e);
+        Vues p = vuesDe(*e);
+        LayoutManager &lm = p.paginateur.layoutManager();
+        // Where every container's text starts and what it keeps out, and where lines stand.
+        auto etat = [&] {
+            traiterEvenements();
+            QString s;
+            for (int i = 0; i < lm.containerCount(); ++i) {
+                const Range r = lm.glyphRangeForTextContainer(lm.textContainer(i));
+                s += QStringLiteral("%1+%2 x%3; ").arg(r.location).arg(r.length).arg(lm.textContainer(i)->exclusionRects().size());
+            }
+            for (int i = 0; i < p.manuscrit.texte().length(); i += 31)
+                s += QStringLiteral("%1,").arg(lm.lineFragmentRectForGlyphAtIndex(i).top());
+            return s;
+        };
+        const QString avant = etat();
+        e->zoneActive()->setSelectedRange(Range(c.caret, 0));
+        if (c.image)
+            e->insererImageFlottante(image);
+        else
+            e->insererZoneDeTexte();
+        ASSERT_EQ(p.manuscrit.objets().size(), 1);
+        EXPECT_NE(etat(), avant) << "the text wraps around the new object";
+        annulation.undo();
+        EXPECT_EQ(etat(), avant) << "insertion undone";
+        annulation.redo();
+        traiterEvenements();
+        p.feuilles.selectionnerObjet(p.manuscrit.objets().first().id());
+        e->supprimerObjet();
+        EXPECT_TRUE(p.manuscrit.objets().isEmpty());
+        EXPECT_EQ(etat(), avant) << "object deleted";
+    }
+}
+
+TEST_F(EditeurTest, ATableKeepsOutOfTheObjectsTheTextWrapsAround)
+{
+    // A text box over a filled table, at its left, in its middle, at its right and lower down
+    // across its rows: no cell lies under the box's wrap zone, and every cell is laid out.
+    auto e = ouvrir(documentDe(paragraphesDeTexte(3, 20)));
+    Fenetre f(*e);
+    Vues p = vuesDe(*e);
+    e->zoneActive()->setSelectedRange(Range(200, 0));
+    e->insererTableau(4, 3);
+    const int premiere = e->zoneActive()->selectedRange().location;
+    for (int i = 0; i < 12; ++i) {
+        e->zoneActive()->insertText(QStringLiteral("case %1 vérifications longues").arg(i));
+        if (i < 11)
+            e->tabulationDansTableau(false);
+    }
+    e->zoneActive()->setSelectedRange(Range(premiere, 0));
+    e->insererZoneDeTexte();
+    traiterEvenements();
+    ASSERT_EQ(p.manuscrit.objets().size(), 1);
+    LayoutManager &lm = p.paginateur.layoutManager();
+    const TextStorage &t = p.manuscrit.texte();
+    const QRectF colonne = p.manuscrit.cadreColonne(0);
+    for (const QPointF &place : {QPointF(60, 150), QPointF(200, 150), QPointF(330, 150), QPointF(200, 230)}) {
+        SCOPED_TRACE(place.x() * 1000 + place.y());
+        QList<ObjetFlottant> liste = p.manuscrit.objets();
+        liste[0].cadre.moveTopLeft(place + colonne.topLeft());
+        {
+            Manuscrit::Edition edition(*e->manuscrit());
+            p.manuscrit.setObjets(liste);
+        }
+        traiterEvenements();
+        const QRectF zone = Paginateur::zoneHabillage(p.manuscrit.objets().first()).translated(-colonne.topLeft());
+        int cases = 0;
+        std::shared_ptr<TextTableBlock> precedent;
+        for (int i = premiere; i < t.length(); ++i) {
+            const std::shared_ptr<TextTableBlock> b = Tableaux::blocCase(t, i);
+            if (!b)
+                break;
+            if (b == precedent)
+                continue;
+            precedent = b;
+            ++cases;
+            ASSERT_EQ(lm.containerIndexForCharacter(i), 0);
+            const QRectF r = lm.boundsRectForTextBlock(b.get(), Range(i, 1), lm.textContainer(0));
+            EXPECT_FALSE(r.adjusted(0.5, 0.5, -0.5, -0.5).intersects(zone))
+                << "cell at " << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+        }
+        EXPECT_EQ(cases, 12);
+    }
 }

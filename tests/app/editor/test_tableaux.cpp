@@ -6,7 +6,14 @@
 
 #include "Word/ecrivain/EcrivainDocx.h"
 #include "Word/lecteur/LecteurDocx.h"
+#include "Word/zip/Zip.h"
 #include "app/editor/Tableaux.h"
+#include "app/layout/VuePage.h"
+#include "common/LibreOffice.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QRegularExpression>
 
 namespace {
 
@@ -20,6 +27,24 @@ struct Grille {
     int colonnes = 0;
     int cases = 0;
 };
+
+// The cells of the table after "avant\n" whose whole text carries cle, as "rc" of their place.
+QStringList casesMarquees(const AttributedString &corps, const QString &cle)
+{
+    QStringList noms;
+    const std::optional<Tableaux::Lu> lu = Tableaux::lire(corps, 6);
+    if (!lu)
+        return noms;
+    for (const Tableaux::Case &c : lu->cases) {
+        bool tout = true;
+        c.contenu.enumerateAttribute(cle, c.contenu.fullRange(), 0, [&](const AttributeValue &v, Range, bool &) {
+            tout = tout && v.isValid();
+        });
+        if (tout)
+            noms.append(QStringLiteral("%1%2").arg(c.ligne).arg(c.colonne));
+    }
+    return noms;
+}
 
 }  // namespace
 
@@ -586,4 +611,248 @@ TEST_F(TableauxTest, ANoteInsertedOverAListItemBeforeATableAndItsFirstCellKeepsT
     EXPECT_EQ(grille().cases, 4);
     const DocumentTexte relu = LecteurDocx::lireOctets(EcrivainDocx::ecrire(e->documentTexte()));
     EXPECT_EQ(relu.corps.string(), texte().string() + QLatin1Char('\n'));
+TEST_F(TableauxTest, TrackedRowAndColumnChangesShowTheTableOnceWithTheChangeMarked)
+{
+    namespace V = AttributsVL;
+    // The tables the body holds between "avant" and "apres".
+    const auto nombreDeTables = [&] {
+        QSet<const TextTable *> tables;
+        for (int i = 0; i < texte().length(); ++i)
+            if (const auto b = Tableaux::blocCase(texte(), i))
+                tables.insert(b->table().get());
+        return tables.size();
+    };
+    const auto marquees = [&](const QString &cle) { return casesMarquees(texte(), cle); };
+    const auto sansMarques = [&] {
+        bool aucune = true;
+        texte().enumerateAttributes(texte().fullRange(), 0, [&](const Attributes &a, Range, bool &) {
+            aucune = aucune && !a.contains(V::insertion()) && !a.contains(V::suppression());
+        });
+        return aucune;
+    };
+    struct Cas {
+        const char *cellule;
+        Op op;
+        Grille suivie;          // while marked
+        QStringList inserees, supprimees;
+        Grille acceptee;        // once accepted
+    };
+    const QList<Cas> cas{
+        {"01", Op::ligneDessous, {3, 2, 6}, {"10", "11"}, {}, {3, 2, 6}},
+        {"00", Op::ligneDessus, {3, 2, 6}, {"00", "01"}, {}, {3, 2, 6}},
+        {"10", Op::colonneDroite, {2, 3, 6}, {"01", "11"}, {}, {2, 3, 6}},
+        {"11", Op::supprimerLigne, {2, 2, 4}, {}, {"10", "11"}, {1, 2, 2}},
+        {"01", Op::supprimerColonne, {2, 2, 4}, {}, {"01", "11"}, {2, 1, 2}},
+    };
+    for (const Cas &c : cas) {
+        for (const int maniere : {0, 1, 2, 3}) {  // accept all, refuse all, accept at the caret, refuse at the caret
+            SCOPED_TRACE(testing::Message() << c.cellule << " " << int(c.op) << " " << maniere);
+            ouvrirAvecTableau(2, 2);
+            const AttributedString avant = texte();
+            e->setSuiviModifications(true);
+            dans(QString::fromLatin1(c.cellule));
+            e->modifierTableau(c.op);
+            EXPECT_EQ(nombreDeTables(), 1) << "the table shows once";
+            const Grille g = grille();
+            EXPECT_EQ(g.lignes, c.suivie.lignes);
+            EXPECT_EQ(g.colonnes, c.suivie.colonnes);
+            EXPECT_EQ(g.cases, c.suivie.cases);
+            EXPECT_EQ(marquees(V::insertion()), c.inserees);
+            EXPECT_EQ(marquees(V::suppression()), c.supprimees);
+            EXPECT_TRUE(texte().string().startsWith(QStringLiteral("avant\n")));
+            EXPECT_TRUE(texte().string().endsWith(QStringLiteral("\napres")));
+            EXPECT_EQ(annulation.undoActionName(), Tableaux::nomAction(c.op));
+            if (maniere == 0) {
+                // Undone and redone exactly, and reviewed as one change.
+                verifierAnnulation(avant, Tableaux::nomAction(c.op));
+            }
+            const bool accepter = maniere % 2 == 0;
+            if (maniere < 2) {
+                e->accepterOuRefuserModifications(accepter, Range(), true);
+            } else {
+                const QString dansLaMarque = c.inserees.isEmpty() ? c.supprimees.first() : QString();
+                if (!dansLaMarque.isEmpty()) {
+                    dans(dansLaMarque);
+                } else {
+                    // An empty new cell: its own paragraph.
+                    const std::optional<Tableaux::Lu> lu = Tableaux::lire(texte(), 6);
+                    ASSERT_TRUE(lu);
+                    int i = lu->plage.location;
+                    for (const Tableaux::Case &k : lu->cases) {
+                        if (QStringLiteral("%1%2").arg(k.ligne).arg(k.colonne) == c.inserees.first())
+                            break;
+                        i += k.contenu.length();
+                    }
+                    selectionner(Range(i, 0));
+                }
+                e->accepterOuRefuserAuCurseur(accepter);
+            }
+            EXPECT_TRUE(sansMarques());
+            EXPECT_EQ(nombreDeTables(), 1);
+            const Grille fin = grille();
+            const Grille attendue = accepter ? c.acceptee : Grille{2, 2, 4};
+            EXPECT_EQ(fin.lignes, attendue.lignes);
+            EXPECT_EQ(fin.colonnes, attendue.colonnes);
+            EXPECT_EQ(fin.cases, attendue.cases);
+            if (!accepter)
+                EXPECT_EQ(texte().string(), avant.string()) << "refused: the table as it was";
+        }
+    }
+
+    // A row added then deleted by the same author goes at once, untracked.
+    ouvrirAvecTableau(2, 2);
+    const QString avant = texte().string();
+    e->setSuiviModifications(true);
+    dans(QStringLiteral("11"));
+    e->modifierTableau(Op::ligneDessous);
+    selectionner(Range(texte().string().indexOf(QStringLiteral("11")) + 3, 0));
+    ASSERT_TRUE(Tableaux::blocCase(texte(), zone()->selectedRange().location));
+    EXPECT_EQ(Tableaux::blocCase(texte(), zone()->selectedRange().location)->startingRow(), 2);
+    e->modifierTableau(Op::supprimerLigne);
+    EXPECT_EQ(texte().string(), avant);
+    EXPECT_TRUE(sansMarques());
+
+    // Shading, merging and splitting change the table's form, not its text: the table stays
+    // one, unmarked.
+    ouvrirAvecTableau(2, 2);
+    e->setSuiviModifications(true);
+    dans(QStringLiteral("11"));
+    e->appliquerFondCases(QColor(Qt::yellow));
+    EXPECT_EQ(nombreDeTables(), 1);
+    EXPECT_TRUE(sansMarques());
+    EXPECT_EQ(grille().cases, 4);
+    EXPECT_EQ(Tableaux::blocCase(texte(), texte().string().indexOf(QStringLiteral("11")))->backgroundColor(), QColor(Qt::yellow));
+    EXPECT_EQ(annulation.undoActionName(), QStringLiteral("Fond des cases"));
+    selectionner(Range(texte().string().indexOf(QStringLiteral("00")), 5));
+    e->fusionnerCases();
+    EXPECT_EQ(nombreDeTables(), 1);
+    EXPECT_TRUE(sansMarques());
+    EXPECT_EQ(grille().cases, 3);
+    dans(QStringLiteral("00"));
+    e->scinderCase();
+    EXPECT_EQ(nombreDeTables(), 1);
+    EXPECT_TRUE(sansMarques());
+    EXPECT_EQ(grille().cases, 4);
+    EXPECT_TRUE(texte().string().contains(QStringLiteral("01")));
+}
+
+TEST_F(TableauxTest, TrackedRowsAndColumnsKeepTheirMarksThroughASaveAndLibreOffice)
+{
+    const auto marquees = casesMarquees;
+    struct Cas {
+        const char *nom;
+        std::function<void()> changer;
+        const char *xml;  // what the table's XML holds
+        QStringList inserees, supprimees;
+    };
+    const QList<Cas> cas{
+        {"lignes",
+         [&] {
+             dans(QStringLiteral("01"));
+             e->modifierTableau(Op::ligneDessous);
+             dans(QStringLiteral("20"));
+             e->modifierTableau(Op::supprimerLigne);
+         },
+         R"(<w:trPr><w:ins w:id="\d+" w:author="Anne Testeuse".*<w:trPr><w:del w:id="\d+" w:author="Anne Testeuse")",
+         {"10", "11"},
+         {"30", "31"}},
+        {"colonne",
+         [&] {
+             dans(QStringLiteral("10"));
+             e->modifierTableau(Op::colonneDroite);
+         },
+         R"(<w:cellIns w:id="\d+" w:author="Anne Testeuse")", {"01", "11", "21"}, {}},
+        {"colonne supprimée",
+         [&] {
+             dans(QStringLiteral("11"));
+             e->modifierTableau(Op::supprimerColonne);
+         },
+         R"(<w:cellDel w:id="\d+" w:author="Anne Testeuse")", {}, {"01", "11", "21"}},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        ouvrirAvecTableau(3, 2);
+        e->setSuiviModifications(true);
+        c.changer();
+        ASSERT_EQ(marquees(texte(), AttributsVL::insertion()), c.inserees);
+        ASSERT_EQ(marquees(texte(), AttributsVL::suppression()), c.supprimees);
+        const QByteArray octets = EcrivainDocx::ecrire(e->documentTexte());
+        const QString xml = QString::fromUtf8(Zip::depuisOctets(octets).lire(QStringLiteral("word/document.xml")).value_or(QByteArray()));
+        EXPECT_TRUE(xml.contains(QRegularExpression(QString::fromLatin1(c.xml)))) << xml.toStdString();
+        const DocumentTexte relu = LecteurDocx::lireOctets(octets);
+        EXPECT_EQ(marquees(relu.corps, AttributsVL::insertion()), c.inserees);
+        EXPECT_EQ(marquees(relu.corps, AttributsVL::suppression()), c.supprimees);
+
+        // LibreOffice opens it and writes it back with the table, its text and its marks.
+        if (testsupport::soffice().isEmpty())
+            continue;
+        QTemporaryDir lo;
+        const QString chemin = lo.filePath(QStringLiteral("suivi.docx"));
+        QFile f(chemin);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(octets);
+        f.close();
+        QDir().mkpath(lo.filePath(QStringLiteral("sortie")));
+        const auto r = testsupport::convertirAvecLibreOffice(lo.filePath(QStringLiteral("sortie")), {chemin},
+                                                             QStringLiteral("docx:MS Word 2007 XML"), 180000);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        QFile sortie(lo.filePath(QStringLiteral("sortie/suivi.docx")));
+        ASSERT_TRUE(sortie.open(QIODevice::ReadOnly));
+        const DocumentTexte parLibreOffice = LecteurDocx::lireOctets(sortie.readAll());
+        const std::optional<Tableaux::Lu> lu = Tableaux::lire(parLibreOffice.corps, 6);
+        ASSERT_TRUE(lu) << parLibreOffice.corps.string().toStdString();
+        EXPECT_TRUE(parLibreOffice.corps.string().contains(QStringLiteral("00")));
+        EXPECT_EQ(marquees(parLibreOffice.corps, AttributsVL::insertion()), c.inserees);
+        EXPECT_EQ(marquees(parLibreOffice.corps, AttributsVL::suppression()), c.supprimees);
+    }
+}
+
+TEST_F(TableauxTest, CellsAddedOrDeletedUnderTrackingAreTintedOnThePage)
+{
+    ouvrirAvecTableau(3, 3);
+    e->setSuiviModifications(true);
+    dans(QStringLiteral("01"));
+    e->modifierTableau(Op::ligneDessous);  // a new row 1
+    dans(QStringLiteral("22"));
+    e->modifierTableau(Op::supprimerLigne);  // row 3 struck
+    e->paginateur()->reflow();
+    traiterEvenements();
+    const QRectF cadre = e->feuilles()->pages().first()->sceneBoundingRect();
+    QImage image;
+    const auto rendre = [&] {
+        image = QImage(cadre.size().toSize() * 2, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter peintre(&image);
+        e->feuilles()->render(&peintre, QRectF(QPointF(), image.size()), cadre);
+    };
+    rendre();
+    if (const QByteArray dossier = qgetenv("VELMORA_CAPTURES"); !dossier.isEmpty())
+        image.save(QString::fromLocal8Bit(dossier) + QStringLiteral("/cases-suivies.png"));
+    // The colour at the middle of a cell's lower right part (away from its text).
+    const auto couleur = [&](int ligne, int colonne) {
+        const std::optional<Tableaux::Lu> lu = Tableaux::lire(texte(), 6);
+        int i = lu->plage.location;
+        for (const Tableaux::Case &k : lu->cases) {
+            if (k.ligne == ligne && k.colonne == colonne)
+                break;
+            i += k.contenu.length();
+        }
+        ZoneTexte *z = e->feuilles()->zoneDuCaractere(i);
+        LayoutManager &lm = e->paginateur()->layoutManager();
+        const QRectF r = lm.boundsRectForTextBlock(Tableaux::blocCase(texte(), i).get(), Range(i, 1), z->textContainer());
+        const QPointF p = z->mapToScene(QPointF(r.left() + r.width() * 0.85, r.top() + r.height() * 0.8)) - cadre.topLeft();
+        return image.pixelColor((p * 2).toPoint());
+    };
+    const QColor inseree = couleur(1, 1), supprimee = couleur(3, 1), intacte = couleur(2, 1);
+    EXPECT_EQ(intacte, QColor(Qt::white));
+    EXPECT_GT(inseree.blue(), inseree.red() + 10) << inseree.name().toStdString();
+    EXPECT_LT(inseree.red(), 250);
+    EXPECT_GT(supprimee.red(), supprimee.blue() + 10) << supprimee.name().toStdString();
+    EXPECT_LT(supprimee.blue(), 250);
+    // Accepted: no tint is left.
+    e->accepterOuRefuserModifications(true, Range(), true);
+    e->paginateur()->reflow();
+    traiterEvenements();
+    rendre();
+    EXPECT_EQ(couleur(1, 1), QColor(Qt::white));
 }

@@ -325,6 +325,50 @@ TEST(LayoutParagraph, LinesAvoidAnExclusionRectangle)
               s.lm.lineFragmentRectForGlyphAtIndex(text.size() - 1).bottom() + 1);
 }
 
+TEST(LayoutParagraph, BesideAnExclusionLinesEndBetweenWords)
+{
+    // Words of up to about 60 pt beside free pieces narrower than some of them: a word that
+    // does not fit its piece goes on to the next piece or below, never cut across the hole.
+    struct Case {
+        const char *name;
+        QRectF hole;
+    };
+    const QString text = words(160);
+    for (const Case &c : {Case{"narrow pieces on both sides", QRectF(40, 20, 200, 120)},
+                          Case{"hole in the middle", QRectF(100, 20, 90, 80)},
+                          Case{"narrow piece on the right", QRectF(0, 20, 255, 120)},
+                          Case{"narrow piece on the left", QRectF(30, 20, 270, 120)}}) {
+        SCOPED_TRACE(c.name);
+        Flow s(AttributedString(text, bodyAttributes()), 1, QSizeF(300, 2000));
+        s.c(0)->setExclusionRects({c.hole});
+        const auto ls = lines(s);
+        ASSERT_FALSE(ls.empty());
+        EXPECT_EQ(ls.back().end(), text.size()) << "the whole text is laid out";
+        for (const Range &r : ls) {
+            if (r.end() >= text.size())
+                continue;
+            EXPECT_EQ(text.at(r.end() - 1), QLatin1Char(' '))
+                << "line " << r.location << " ends inside a word: \"" << text.mid(r.location, r.length).toStdString() << "\"";
+        }
+        for (int i = 0; i < text.size(); ++i)
+            if (text.at(i) != QLatin1Char(' '))
+                ASSERT_FALSE(box(s, i).adjusted(0.3, 0.3, -0.3, -0.3).intersects(c.hole)) << i;
+    }
+
+    // A word longer than the whole line is still cut, beside the hole as elsewhere.
+    const QString longWord = QString(90, QLatin1Char('m')) + QStringLiteral(" fin");
+    Flow t(AttributedString(longWord, bodyAttributes()), 1, QSizeF(300, 2000));
+    const QRectF hole(100, 0, 90, 80);
+    t.c(0)->setExclusionRects({hole});
+    const auto ls = lines(t);
+    ASSERT_GE(ls.size(), 3u);
+    EXPECT_EQ(ls.back().end(), longWord.size());
+    EXPECT_LT(t.lm.lineFragmentRectForGlyphAtIndex(0).top(), hole.bottom()) << "cut where it stands, not moved below";
+    for (int i = 0; i < longWord.size(); ++i)
+        if (longWord.at(i) != QLatin1Char(' '))
+            ASSERT_FALSE(box(t, i).adjusted(0.3, 0.3, -0.3, -0.3).intersects(hole)) << i;
+}
+
 TEST(LayoutParagraph, AFullyBlockedContainerReceivesNoText)
 {
     Flow s(AttributedString(words(50), bodyAttributes()), 3, QSizeF(200, 100));
