@@ -89,7 +89,7 @@ QString texteMontre(const AttributedString &texte, Range plage, bool *masque = n
         if (v.toBool())
             cache = true;
         else
-            r += QStringView(texte.string()).mid(morceau.location, morceau.length);
+            r += texte.substring(morceau);  // never the whole text, put together again after each edit
     });
     if (masque)
         *masque = cache;

@@ -373,10 +373,11 @@ bool Paginateur::layoutManagerShouldSetLineFragmentRect(LayoutManager *lm, QRect
     const Range r = lm->characterRangeForGlyphRange(glyphs);
     if (r.length <= 0 || r.location < 0 || r.location + r.length > s->length())
         return false;
-    const AttributeValue ps = s->attribute(Attr::ParagraphStyle, r.location);
+    Range run;
+    Attributes at = s->attributes(r.location, &run);
     double multiple = 1;
-    if (ps.isParagraphStyle()) {
-        const ParagraphStyle style = ps.paragraphStyle();
+    if (const AttributeValue ps = at.value(Attr::ParagraphStyle); ps.isParagraphStyle()) {
+        const ParagraphStyle &style = ps.paragraphStyle();
         if (style.minimumLineHeight > 0 || style.maximumLineHeight > 0)
             return false;
         if (style.lineHeightMultiple > 0)
@@ -386,27 +387,13 @@ bool Paginateur::layoutManagerShouldSetLineFragmentRect(LayoutManager *lm, QRect
     // Run by run: hidden text takes no room, raised or lowered text makes the line taller
     // above or below as the layout does.
     for (int pos = r.location; pos < r.end();) {
-        Range run;
-        const Attributes at = s->attributes(pos, &run);
+        if (pos != r.location)
+            at = s->attributes(pos, &run);
         pos = std::min(r.end(), std::max(run.end(), pos + 1));
-        const AttributeValue v = at.value(Attr::Font);
-        if (!v.isFont() || at.value(Attr::Hidden).toBool())
+        const MesureRun m = mesureRun(at);
+        if (!m.compte)
             continue;
-        const FontDescriptor f = v.font();
-        double a, d, g;
-        if (Symboles::estPoliceDeSecours(f)) {
-            const Symboles::Metriques m = Symboles::metriquesDeSecours(f);
-            a = m.ascent, d = m.descent, g = m.leading;
-        } else {
-            const Fonts::LineMetrics m = Fonts::lineMetrics(f);
-            a = m.ascent, d = m.descent, g = m.leading;
-        }
-        const double decalage = Fonts::baselineShift(at, f.pointSize);
-        if (decalage > 0)
-            a += decalage;
-        else
-            d -= decalage;
-        A = std::max(A, a), D = std::max(D, d), G = std::max(G, g);
+        A = std::max(A, m.a), D = std::max(D, m.d), G = std::max(G, m.g);
     }
     if (A <= 0)
         return false;
@@ -423,6 +410,41 @@ bool Paginateur::layoutManagerShouldSetLineFragmentRect(LayoutManager *lm, QRect
         return true;
     }
     return false;
+}
+
+Paginateur::MesureRun Paginateur::mesureRun(const Attributes &at) const
+{
+    // The lines of a sheet are placed again at each keystroke on it (and at each height its
+    // footnote search tries), a few runs a line, out of a few dictionaries: each is measured once.
+    const quint64 generation = Fonts::generation();
+    if (generation != m_mesuresGeneration) {
+        m_mesures.fill(MesureMemo{});
+        m_mesuresGeneration = generation;
+    }
+    for (const MesureMemo &memo : m_mesures)
+        if (memo.attributs && memo.attributs->isSharedWith(at))
+            return memo.mesure;
+    MesureRun m;
+    const AttributeValue v = at.value(Attr::Font);
+    if (v.isFont() && !at.value(Attr::Hidden).toBool()) {
+        const FontDescriptor f = v.font();
+        if (Symboles::estPoliceDeSecours(f)) {
+            const Symboles::Metriques sm = Symboles::metriquesDeSecours(f);
+            m.a = sm.ascent, m.d = sm.descent, m.g = sm.leading;
+        } else {
+            const Fonts::LineMetrics lm = Fonts::lineMetrics(f);
+            m.a = lm.ascent, m.d = lm.descent, m.g = lm.leading;
+        }
+        const double decalage = Fonts::baselineShift(at, f.pointSize);
+        if (decalage > 0)
+            m.a += decalage;
+        else
+            m.d -= decalage;
+        m.compte = true;
+    }
+    m_mesures[m_mesureSuivante] = MesureMemo{at, m};
+    m_mesureSuivante = (m_mesureSuivante + 1) % m_mesures.size();
+    return m;
 }
 
 void Paginateur::layoutManagerDidCompleteLayoutForTextContainer(LayoutManager *, TextContainer *c, bool atEnd)

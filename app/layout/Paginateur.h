@@ -23,6 +23,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QUuid>
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -191,6 +192,22 @@ private:
     void setNotesFeuille(int feuille, const std::optional<AttributedString> &notes);
     // Updates the frames of the objects that follow their paragraph or column.
     void placerObjets();
+
+    // What a run of one attribute dictionary asks of its line's height (see the delegate's
+    // answer for line fragments): nothing for hidden text or text without a font.
+    struct MesureRun {
+        bool compte = false;
+        double a = 0, d = 0, g = 0;
+    };
+    MesureRun mesureRun(const Attributes &attributs) const;
+    struct MesureMemo {
+        std::optional<Attributes> attributs;
+        MesureRun mesure;
+    };
+    // The last dictionaries measured (compared by identity), for the fonts' generation.
+    mutable std::array<MesureMemo, 8> m_mesures;
+    mutable size_t m_mesureSuivante = 0;
+    mutable quint64 m_mesuresGeneration = 0;
 
     Manuscrit &m_manuscrit;
     LayoutManager m_layout;

@@ -39,10 +39,23 @@ Attributes marques(const Attributes &a, const QMap<int, Commentaire> &commentair
     return m;
 }
 
+QStringList clesMarques()
+{
+    return {AttributsVL::suppression(), AttributsVL::insertion(), AttributsVL::commentaire(), Attr::Link};
+}
+
+void garderGlyphes(Paginateur &paginateur, bool garder)
+{
+    paginateur.layoutManager().setKeepsGlyphsForDrawing(garder, clesMarques());
+}
+
 Resultat peindre(VueFeuilles &feuilles, QPagedPaintDevice &device, const QList<int> &ordre)
 {
     Resultat sortie;
     Paginateur &paginateur = feuilles.paginateur();
+    // What is still to be laid out keeps its glyphs for the painting that follows.
+    const bool gardait = paginateur.layoutManager().keepsGlyphsForDrawing();
+    garderGlyphes(paginateur);
     paginateur.terminer();
     sortie.tronque = paginateur.texteTronque();
 
@@ -79,6 +92,7 @@ Resultat peindre(VueFeuilles &feuilles, QPagedPaintDevice &device, const QList<i
     }
     if (painter.isActive())
         painter.end();
+    garderGlyphes(paginateur, gardait);
     return sortie;
 }
 

@@ -15,6 +15,7 @@
 #include <QList>
 #include <QMap>
 
+class Paginateur;
 class QPagedPaintDevice;
 class VueFeuilles;
 
@@ -38,5 +39,10 @@ QByteArray pdf(VueFeuilles &feuilles, bool *tronque = nullptr);
 // insertions blue and underlined, unresolved comments on their background, links blue and
 // underlined (outside tracked changes). Nothing for a run without any of them.
 Attributes marques(const Attributes &run, const QMap<int, Commentaire> &commentaires);
+// The attributes marques looks at.
+QStringList clesMarques();
+// Has the layout keep what painting needs as it lays out (LayoutManager::setKeepsGlyphsForDrawing),
+// for a document laid out whole before it is painted.
+void garderGlyphes(Paginateur &paginateur, bool garder = true);
 
 }  // namespace Sortie

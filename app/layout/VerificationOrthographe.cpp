@@ -238,7 +238,9 @@ void VerificationOrthographe::verifier()
     const Range sel = m_groupe->selectedRange();
     const int caret = sel.length == 0 && m_groupe->hasFocus() ? sel.location : -1;
     QList<Range> reportes;
-    bool marque = false;
+    // What was checked, by view: only the lines of those words are painted again (their marks
+    // may have come or gone), not the whole columns.
+    QList<std::pair<QPointer<TextView>, Range>> verifiees;
     for (const QPointer<TextView> &v : vues) {
         if (!v || v->group() != m_groupe || m_aRevoir.empty())
             continue;
@@ -254,7 +256,7 @@ void VerificationOrthographe::verifier()
         for (const Range &p : std::as_const(plages)) {
             verifierPlage(p, caret, reportes);
             retirerARevoir(p);
-            marque = true;
+            verifiees.append({v, p});
         }
     }
     for (const Range &r : std::as_const(reportes))
@@ -262,8 +264,19 @@ void VerificationOrthographe::verifier()
     m_reportes = reportes;
     m_selectionPassee = sel;
     m_modifie = false;
-    if (marque)
-        m_groupe->updateViews();
+    for (const auto &[v, p] : std::as_const(verifiees)) {
+        if (!v)
+            continue;
+        QRectF lignes;
+        for (const QRectF &r : lm->selectionRectsForCharacterRange(p, v->textContainer()))
+            lignes = lignes.united(r);
+        const QRectF b = v->boundingRect();
+        // The wave hangs under the baseline, within the line's descent; a little more for safety.
+        if (lignes.isEmpty())
+            v->update();
+        else
+            v->update(QRectF(b.left(), lignes.top() - 2, b.width(), lignes.height() + 6));
+    }
 }
 
 void VerificationOrthographe::toutRevoir()

@@ -18,7 +18,8 @@
 // - open_mb_per_page: the growth of the resident size when the long document opens after the
 //   short one, per page added (what an open document costs a page).
 // Prints "name: value" lines. `--only long` or `--only short` types in that window alone (for a
-// profiler; no ratio then).
+// profiler; no ratio then). Under callgrind with --instr-atstart=no, only the timed typing is
+// counted.
 #include "app/editor/Editeur.h"
 #include "app/layout/Manuscrit.h"
 #include "app/layout/Paginateur.h"
@@ -40,6 +41,13 @@
 #include <cstdio>
 #include <ctime>
 #include <vector>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#endif
 
 namespace {
 
@@ -101,9 +109,11 @@ double bloc(Fenetre &f)
     const AttributedString &texte = f.vue->editeur()->manuscrit()->texte();
     const int longueur = texte.length();
     const double avant = processeurMs();
+    CALLGRIND_START_INSTRUMENTATION;
     for (QChar c : Phrase)
         taper(cible, c);
     QTest::qWait(Attente);
+    CALLGRIND_STOP_INSTRUMENTATION;
     const double ms = (processeurMs() - avant) / Phrase.size();
     if (texte.length() != longueur + Phrase.size())
         return -1;

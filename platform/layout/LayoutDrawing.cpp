@@ -7,10 +7,13 @@
 
 #include <QFontMetricsF>
 #include <QGlyphRun>
+#include <QHash>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRawFont>
 #include <algorithm>
+#include <optional>
 
 using namespace LayoutInternal;
 
@@ -78,6 +81,25 @@ void drawDecoration(QPainter *painter, double x0, double x1, double y, double th
 }
 
 // The screen-only wavy line of a spelling or grammar mark, one wave every 4 × thickness.
+// One wavelength of a spelling mark's wave, drawn for a device scale: trough at x = 0 and at
+// the end, crest in the middle, the wave's middle at half the height.
+QImage spellingWaveTile(const QColor &color, double h, double pen, double scale)
+{
+    const double step = 2 * h;
+    const int width = std::max(2, int(std::lround(2 * step * scale)));
+    const int height = std::max(2, int(std::ceil(2 * (h + pen) * scale)));
+    QImage tile(width, height, QImage::Format_ARGB32_Premultiplied);
+    tile.fill(Qt::transparent);
+    QPainter p(&tile);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(QPen(color, pen * scale, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const double w = width / 2.0, mid = height / 2.0, a = h * scale;
+    // Beyond both ends, so that the tiles meet without a seam.
+    const QPointF points[] = {{-w, mid - a}, {0, mid + a}, {w, mid - a}, {2 * w, mid + a}, {3 * w, mid - a}};
+    p.drawPolyline(points, 5);
+    return tile;
+}
+
 void drawSpellingMark(QPainter *painter, double x0, double x1, double y, double thickness, int state)
 {
     if (x1 <= x0 || !(state & (SpellingState::Spelling | SpellingState::Grammar)))
@@ -85,6 +107,29 @@ void drawSpellingMark(QPainter *painter, double x0, double x1, double y, double 
     const QColor color = (state & SpellingState::Spelling) ? QColor(220, 30, 30) : QColor(30, 150, 60);
     const double h = std::max(0.75, thickness);
     const double step = 2 * h;
+    const double pen = std::max(0.6, h * 0.8);
+    const QTransform device = painter->deviceTransform();
+    const double scale = device.m11();
+    if (device.type() <= QTransform::TxScale && scale > 0 && std::abs(device.m22() - scale) <= 1e-9 * scale) {
+        // Every repaint of a line draws its marks again: one wavelength is drawn once per colour,
+        // size and scale, and a mark is that tile repeated from its start.
+        thread_local QHash<QString, QImage> tiles;
+        const QString key = QStringLiteral("%1/%2/%3/%4").arg(color.rgba()).arg(h).arg(pen).arg(scale);
+        auto it = tiles.constFind(key);
+        if (it == tiles.constEnd()) {
+            if (tiles.size() >= 64)
+                tiles.clear();
+            it = tiles.insert(key, spellingWaveTile(color, h, pen, scale));
+        }
+        const double half = it->height() / scale / 2;
+        QBrush brush(*it);
+        brush.setTransform(QTransform::fromTranslate(x0, y - half).scale(1 / scale, 1 / scale));
+        painter->save();
+        painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter->fillRect(QRectF(x0, y - half, x1 - x0, 2 * half), brush);
+        painter->restore();
+        return;
+    }
     QPainterPath path(QPointF(x0, y));
     bool up = true;
     for (double x = x0; x < x1; x += step) {
@@ -94,7 +139,7 @@ void drawSpellingMark(QPainter *painter, double x0, double x1, double y, double 
     }
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, true);
-    painter->setPen(QPen(color, std::max(0.6, h * 0.8), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter->setPen(QPen(color, pen, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter->setBrush(Qt::NoBrush);
     painter->drawPath(path);
     painter->restore();
@@ -159,7 +204,132 @@ void drawTabLeader(QPainter *painter, TabLeader leader, const QFont &font, const
 
 double baselineShift(const Attributes &a, const QFont &font) { return Fonts::baselineShift(a, font.pointSizeF()); }
 
+// Whether drawing a stretch with these attributes may need the x of its ends: a background or
+// a decoration of its own, or one of the keys the output draws marks for. (Without them the x
+// is found when drawing, by shaping the paragraph again.)
+bool mayNeedEnds(const Attributes &a, const QStringList &marked)
+{
+    if (a.contains(Attr::BackgroundColor) || a.contains(Attr::UnderlineStyle) || a.contains(Attr::StrikethroughStyle))
+        return true;
+    return std::any_of(marked.begin(), marked.end(), [&a](const QString &key) { return a.contains(key); });
+}
+
+QGlyphRun glyphRunOf(const LineGlyphs &line, const LineGlyphs::Run &kept)
+{
+    QList<quint32> glyphs(kept.count);
+    QList<QPointF> positions(kept.count);
+    for (int i = 0; i < kept.count; ++i) {
+        glyphs[i] = line.glyphs[size_t(kept.first + i)];
+        positions[i] = QPointF(line.xs[size_t(kept.first + i)], kept.y);
+    }
+    QGlyphRun run;
+    run.setRawFont(kept.font);
+    run.setFlags(kept.flags);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    return run;
+}
+
 }  // namespace
+
+int LayoutManager::Private::drawnEnd(const Para &p, int lineStart, int length) const
+{
+    const int lineEnd = lineStart + length;
+    if (!p.endsWithSeparator || lineStart - p.start + length < p.length)
+        return lineEnd;
+    const bool crlf = p.length >= 2 && storage->characterAt(p.start + p.length - 1) == QLatin1Char('\n')
+        && storage->characterAt(p.start + p.length - 2) == QLatin1Char('\r');
+    return std::max(lineStart, p.start + p.length - (crlf ? 2 : 1));
+}
+
+void LayoutManager::Private::keepLineGlyphs(Para &p) const
+{
+    const TextStorage &text = *storage;
+    for (int k = 0; k < int(p.shaped.size()); ++k) {
+        ShapedLine &sl = p.shaped[size_t(k)];
+        if (sl.glyphs)
+            continue;
+        const LineView ql = lineOf(p, k);
+        if (!ql.isValid())
+            continue;
+        auto kept = std::make_shared<LineGlyphs>();
+        const int lineStart = p.start + sl.start;
+        const int lineEnd = drawnEnd(p, lineStart, std::min(std::max(1, sl.length), p.length - sl.start));
+        bool ok = true;
+        // About one glyph a character.
+        kept->glyphs.reserve(size_t(std::max(0, lineEnd - lineStart)));
+        kept->xs.reserve(size_t(std::max(0, lineEnd - lineStart)));
+        auto keepX = [&](int rel) { kept->cursorX.emplace_back(rel, ql.cursorToX(rel)); };
+        // As drawTextContainer draws them: glyph runs by stretch of uniform text attributes,
+        // without the no-break spaces laid out in the attachments' places.
+        for (int pos = lineStart; pos < lineEnd && ok;) {
+            Range r;
+            const Attributes attrs = text.attributes(pos, &r);
+            const int end = std::min(lineEnd, std::max(r.end(), pos + 1));
+            LineGlyphs::Stretch st{pos - p.start, end - p.start, int(kept->runs.size()), 0};
+            if (mayNeedEnds(attrs, markedKeys)) {
+                keepX(pos - p.start);
+                keepX(end - p.start);
+            }
+            auto add = [&](int from, int to) {
+                for (const QGlyphRun &run : ql.glyphRuns(from - p.start, to - from)) {
+                    const QList<quint32> glyphs = run.glyphIndexes();
+                    const QList<QPointF> positions = run.positions();
+                    if (glyphs.size() != positions.size()) {
+                        ok = false;
+                        return;
+                    }
+                    LineGlyphs::Run kr{run.rawFont(), run.flags(), positions.isEmpty() ? 0.0f : float(positions[0].y()),
+                                       int(kept->glyphs.size()), int(glyphs.size())};
+                    for (qsizetype i = 0; i < glyphs.size(); ++i) {
+                        // Only what a float gives back exactly (Qt's positions are 1/64 steps).
+                        if (double(float(positions[i].y())) != positions[i].y() || float(positions[i].y()) != kr.y
+                            || double(float(positions[i].x())) != positions[i].x())
+                            ok = false;
+                        kept->glyphs.push_back(glyphs[i]);
+                        kept->xs.push_back(float(positions[i].x()));
+                    }
+                    kept->runs.push_back(kr);
+                    ++st.runs;
+                }
+            };
+            int from = pos;
+            for (const Attached &att : p.attachments) {
+                const int at = p.start + att.index;
+                if (at < from || at >= end)
+                    continue;
+                if (at > from)
+                    add(from, at);
+                keepX(att.index);
+                from = at + 1;
+            }
+            if (end > from)
+                add(from, end);
+            kept->stretches.push_back(st);
+            pos = end;
+        }
+        if (!ok)
+            continue;
+        // The tabs' ends, for their leaders.
+        kept->x = ql.x();
+        const QList<TextTab> &stops = styleOf(p).tabStops;
+        if (p.hasTabs && std::any_of(stops.begin(), stops.end(), [](const TextTab &t) { return t.leader() != TabLeader::None; }))
+            for (int i = lineStart; i < lineEnd; ++i)
+                if (text.characterAt(i) == QLatin1Char('\t')) {
+                    keepX(i - p.start);
+                    keepX(i + 1 - p.start);
+                }
+        std::sort(kept->cursorX.begin(), kept->cursorX.end());
+        kept->cursorX.erase(std::unique(kept->cursorX.begin(), kept->cursorX.end(),
+                                        [](const auto &a, const auto &b) { return a.first == b.first; }),
+                            kept->cursorX.end());
+        if (kept->glyphs.capacity() > kept->glyphs.size() + kept->glyphs.size() / 4 + 8) {
+            kept->glyphs.shrink_to_fit();
+            kept->xs.shrink_to_fit();
+        }
+        sl.glyphs = std::move(kept);
+    }
+}
 
 void LayoutManager::drawTextContainer(QPainter *painter, TextContainer *container, QPointF origin,
                                       const DrawOptions &options)
@@ -328,12 +498,19 @@ void LayoutManager::drawTextContainer(QPainter *painter, TextContainer *containe
     const auto drawLine = [&](const Para &p, const PlacedLine &l) {
         if (!options.clip.isEmpty() && !options.clip.intersects(l.rect))
             return;
-        const LineView ql = d->lineOf(p, l.qline);
+        // Off screen, a line that kept its glyphs is drawn from them; otherwise (and for what
+        // they do not hold) from its QTextLine, its paragraph shaped again if it was let go.
+        const LineGlyphs *kept = nullptr;
+        if (!screen && l.qline >= 0 && l.qline < int(p.shaped.size()))
+            kept = p.shaped[size_t(l.qline)].glyphs.get();
+        std::optional<LineView> live;
+        const auto ql = [&]() -> const LineView & {
+            if (!live)
+                live = d->lineOf(p, l.qline);
+            return *live;
+        };
         const int lineStart = p.start + l.start;
-        int lineEnd = lineStart + l.length;
-        if (p.endsWithSeparator && l.start + l.length >= p.length)
-            lineEnd = std::max(lineStart, p.start + p.length - (p.length >= 2 && text.characterAt(p.start + p.length - 1) == QLatin1Char('\n')
-                                                                 && text.characterAt(p.start + p.length - 2) == QLatin1Char('\r') ? 2 : 1));
+        const int lineEnd = d->drawnEnd(p, lineStart, l.length);
         const double baseY = l.rect.top() + l.baseline;
 
         // Pieces with uniform attributes (text and, on screen, temporary ones; off screen, the
@@ -341,6 +518,7 @@ void LayoutManager::drawTextContainer(QPainter *painter, TextContainer *containe
         struct Piece {
             int a, b;
             Attributes attrs;
+            int kept = -1;  // its stretch among the kept glyphs
         };
         std::vector<Piece> pieces;
         for (int pos = lineStart; pos < lineEnd;) {
@@ -361,7 +539,28 @@ void LayoutManager::drawTextContainer(QPainter *painter, TextContainer *containe
             pieces.push_back(Piece{pos, end, a});
             pos = end;
         }
-        auto xAt = [&](int abs) { return ql.cursorToX(abs - p.start) + l.offset.x(); };
+        // The kept glyphs serve when their stretches are these pieces.
+        if (kept && kept->stretches.size() == pieces.size()) {
+            for (size_t i = 0; i < pieces.size() && kept; ++i) {
+                const LineGlyphs::Stretch &st = kept->stretches[i];
+                if (st.start != pieces[i].a - p.start || st.end != pieces[i].b - p.start)
+                    kept = nullptr;
+                else
+                    pieces[i].kept = int(i);
+            }
+        } else {
+            kept = nullptr;
+        }
+        auto cursorX = [&](int rel) {
+            if (kept) {
+                auto it = std::lower_bound(kept->cursorX.begin(), kept->cursorX.end(), rel,
+                                           [](const std::pair<int, double> &e, int v) { return e.first < v; });
+                if (it != kept->cursorX.end() && it->first == rel)
+                    return it->second;
+            }
+            return ql().cursorToX(rel);
+        };
+        auto xAt = [&](int abs) { return cursorX(abs - p.start) + l.offset.x(); };
 
         // Hidden text is not drawn, nor anything of it.
         pieces.erase(std::remove_if(pieces.begin(), pieces.end(),
@@ -395,17 +594,23 @@ void LayoutManager::drawTextContainer(QPainter *painter, TextContainer *containe
             // The no-break spaces laid out in the pictures' places are not drawn: only the
             // pictures are (a PDF would otherwise hold a glyph of their font there).
             QList<QGlyphRun> runs;
-            int from = pc.a;
-            for (const Attached &att : p.attachments) {
-                const int at = p.start + att.index;
-                if (at < from || at >= pc.b)
-                    continue;
-                if (at > from)
-                    runs += ql.glyphRuns(from - p.start, at - from);
-                from = at + 1;
+            if (kept && pc.kept >= 0) {
+                const LineGlyphs::Stretch &st = kept->stretches[size_t(pc.kept)];
+                for (int r = st.firstRun; r < st.firstRun + st.runs; ++r)
+                    runs.append(glyphRunOf(*kept, kept->runs[size_t(r)]));
+            } else {
+                int from = pc.a;
+                for (const Attached &att : p.attachments) {
+                    const int at = p.start + att.index;
+                    if (at < from || at >= pc.b)
+                        continue;
+                    if (at > from)
+                        runs += ql().glyphRuns(from - p.start, at - from);
+                    from = at + 1;
+                }
+                if (pc.b > from)
+                    runs += ql().glyphRuns(from - p.start, pc.b - from);
             }
-            if (pc.b > from)
-                runs += ql.glyphRuns(from - p.start, pc.b - from);
             for (const QGlyphRun &run : runs) {
                 if (stroke != 0 && std::isfinite(stroke)) {
                     const QRawFont raw = run.rawFont();
@@ -481,7 +686,7 @@ void LayoutManager::drawTextContainer(QPainter *painter, TextContainer *containe
                 for (int i = pc.a; i < pc.b; ++i) {
                     if (text.characterAt(i) != QLatin1Char('\t'))
                         continue;
-                    const TabLeader leader = d->leaderOfTab(p, l.qline, ql.cursorToX(i - p.start) - ql.x());
+                    const TabLeader leader = d->leaderOfTab(p, l.qline, cursorX(i - p.start) - (kept ? kept->x : ql().x()));
                     if (leader == TabLeader::None)
                         continue;
                     double x0 = xAt(i), x1 = xAt(i + 1);

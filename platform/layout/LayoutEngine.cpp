@@ -503,6 +503,42 @@ void P::containerChanged(int index)
     notifyInvalidated();
 }
 
+void P::containerHeightChanged(int index, double before)
+{
+    // Lines are placed from the top down, and a container's height only decides whether the
+    // next one still fits: a paragraph wholly in this container whose lines needed no room
+    // below the lower of the two heights comes out the same. The first one that is not so
+    // (or a table, a bordered group, one running on from or into another container) and
+    // everything after it are laid out again: the footnote search tries several heights of a
+    // sheet's columns, and the lines above its foot need not be placed again for each.
+    const TextContainer *c = containers[index].get();
+    if (!c->hasUnlimitedHeight() && before < TextContainer::Unlimited && std::isfinite(before)) {
+        const double low = std::min(before, c->height());
+        const int limit = std::min(placedLimit(), int(paras.size()));
+        const auto same = [&](const Para &p) {
+            if (!p.placed || p.dirty || p.table || p.block || p.lines.empty() || p.startCursor.container != index
+                || p.fitBottom > low)
+                return false;
+            if (p.lines.back().start + p.lines.back().length < p.length)
+                return false;
+            for (const PlacedLine &l : p.lines)
+                if (l.container != index || l.rect.bottom() > low)
+                    return false;
+            return true;
+        };
+        int p = firstParaReaching(index);
+        while (p >= 0 && p < limit && same(paras[p]))
+            ++p;
+        if (p >= 0 && p < limit) {
+            maxChangedContainer = std::max(maxChangedContainer, index);
+            invalidateFrom(p);
+            notifyInvalidated();
+            return;
+        }
+    }
+    containerChanged(index);
+}
+
 void P::containersInserted(int index)
 {
     frontierOK = false;
@@ -1798,6 +1834,8 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
         }
     }
     pinnedShape = 0;
+    if (keepGlyphs && breaking)
+        keepLineGlyphs(p);
     if (bandNext > 0)
         cur.y = bandBottom;
     if (groupLast && ok) {

@@ -131,6 +131,15 @@ void LayoutManager::containerChanged(TextContainer *container)
     }
 }
 
+void LayoutManager::containerHeightChanged(TextContainer *container, double before)
+{
+    const int index = indexOfTextContainer(container);
+    if (index >= 0) {
+        d->touchContainer(index);
+        d->containerHeightChanged(index, before);
+    }
+}
+
 int LayoutManager::numberOfGlyphs() const { return d->textLength(); }
 
 void LayoutManager::textStorageEdited(TextStorage *storage, unsigned mask, Range editedRange, int changeInLength)
@@ -201,6 +210,20 @@ void LayoutManager::setEmptyTextAttributes(const Attributes &attributes)
 }
 
 Attributes LayoutManager::emptyTextAttributes() const { return d->emptyTextAttributes; }
+
+void LayoutManager::setKeepsGlyphsForDrawing(bool keep, const QStringList &markedKeys)
+{
+    d->markedKeys = markedKeys;
+    if (d->keepGlyphs == keep)
+        return;
+    d->keepGlyphs = keep;
+    if (!keep)
+        for (LayoutInternal::Para &p : d->paras)
+            for (LayoutInternal::ShapedLine &l : p.shaped)
+                l.glyphs.reset();
+}
+
+bool LayoutManager::keepsGlyphsForDrawing() const { return d->keepGlyphs; }
 
 LayoutManager::Statistics LayoutManager::statistics() const { return d->stats; }
 void LayoutManager::resetStatistics() { d->stats = Statistics(); }

@@ -187,6 +187,14 @@ public:
         // only: nothing is laid out again.
         std::function<Attributes(const Attributes &)> printMarks;
     };
+    // Lines keep what drawing them off screen needs (their glyphs and places, about 8 bytes a
+    // glyph) as they are laid out, so that drawing after the whole text is laid out shapes no
+    // paragraph again: for an export, which lays out everything before it draws a page. Off
+    // by default; turning it off lets what was kept go. markedKeys: the attributes that
+    // DrawOptions::printMarks draws a background or a line for (the x of such a run's ends is
+    // kept too; without it, the paragraph is shaped again to draw them).
+    void setKeepsGlyphsForDrawing(bool keep, const QStringList &markedKeys = {});
+    bool keepsGlyphsForDrawing() const;
     // Paints what container holds (backgrounds, table cells, glyphs, decorations,
     // attachments) with the container's origin at origin.
     void drawTextContainer(QPainter *painter, TextContainer *container, QPointF origin, const DrawOptions &options);
@@ -218,6 +226,8 @@ private:
     void observedTextStorageChanged(TextStorage *storage) override;
     void textStorageEdited(TextStorage *storage, unsigned mask, Range editedRange, int changeInLength) override;
     void containerChanged(TextContainer *container);
+    // The container's height changed from before (its width did not).
+    void containerHeightChanged(TextContainer *container, double before);
 
     std::unique_ptr<Private> d;
 };

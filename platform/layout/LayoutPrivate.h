@@ -5,7 +5,9 @@
 #include "platform/layout/Fonts.h"
 #include "platform/text/ParagraphStyle.h"
 
+#include <QGlyphRun>
 #include <QHash>
+#include <QRawFont>
 #include <QTextLayout>
 #include <cmath>
 #include <deque>
@@ -30,6 +32,30 @@ struct MetricSeg {
     Fonts::LineMetrics m;
 };
 
+// What drawing a line needs once its paragraph's QTextLayouts are let go, kept only when the
+// layout is asked to (LayoutManager::setKeepsGlyphsForDrawing): its glyphs, stretch by stretch
+// of uniform text attributes (attachments left out), and the x of each stretch's ends and of
+// its attachments and tabs (the ends only of stretches that may draw a background or a
+// decoration). About 8 bytes a glyph, against some 36 a character for the shaped text.
+struct LineGlyphs {
+    struct Run {
+        QRawFont font;
+        QGlyphRun::GlyphRunFlags flags;
+        float y = 0;             // every glyph's y
+        int first = 0, count = 0;  // in glyphs and xs
+    };
+    struct Stretch {
+        int start = 0, end = 0;  // relative to the paragraph
+        int firstRun = 0, runs = 0;
+    };
+    std::vector<Stretch> stretches;
+    std::vector<Run> runs;
+    std::vector<quint32> glyphs;
+    std::vector<float> xs;
+    std::vector<std::pair<int, double>> cursorX;  // QTextLine::cursorToX at these (relative), in order
+    double x = 0;                                 // QTextLine::x
+};
+
 // Line-breaking parameters and result kept per line, so the paragraph is re-broken only when
 // the widths offered to it change, and placed again without its QTextLayout.
 struct ShapedLine {
@@ -41,6 +67,7 @@ struct ShapedLine {
     double tabShift = 0;       // its start's offset from the margin (tab stops are moved by it)
     int piece = 0;             // the Piece holding it and its QTextLine there
     int pieceLine = 0;
+    std::shared_ptr<const LineGlyphs> glyphs;  // what drawing it needs, when kept
 };
 
 // A stretch of a paragraph shaped in one QTextLayout. A paragraph is one piece, or, when it
@@ -255,6 +282,13 @@ struct LayoutManager::Private {
     void linkNewestShaping(int slot) const;
     void unlinkShaping(int slot) const;
     void releaseShaping(int slot) const;
+    // Lines keep what drawing them needs (LineGlyphs) as they are broken.
+    bool keepGlyphs = false;
+    QStringList markedKeys;  // attributes drawn over with marks that need their stretch's ends
+    // Keeps the drawing of p's lines that have none (its QTextLayouts being at hand).
+    void keepLineGlyphs(Para &p) const;
+    // The end of what line l of p draws (absolute): without the paragraph's separator.
+    int drawnEnd(const Para &p, int start, int length) const;
     // The formats of a font's runs (kept per font while the font resolution stays the same).
     mutable QHash<FontDescriptor, LayoutInternal::RunFormats> runFormats;
     mutable quint64 runFormatsGeneration = 0;
@@ -278,6 +312,9 @@ struct LayoutManager::Private {
     int invalidationStart(int a) const;
     int firstParaReaching(int containerIndex) const;
     void containerChanged(int index);
+    // Only the height of container index changed, from before: layout is invalidated from the
+    // first paragraph that may come out otherwise (see containerChanged for any other change).
+    void containerHeightChanged(int index, double before);
     void containersInserted(int index);
     void containerWillBeRemoved(int index);
     void notifyInvalidated();

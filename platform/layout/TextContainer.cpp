@@ -20,8 +20,13 @@ void TextContainer::setSize(QSizeF size)
     const QSizeF s(std::max(0.0, finiteOr(size.width(), 0)), std::max(0.0, finiteOr(size.height(), 0)));
     if (s == m_size)
         return;
+    const QSizeF before = m_size;
     m_size = s;
-    changed();
+    // Only taller or shorter: the lines that fit either way stay as they are.
+    if (m_layoutManager && before.width() == s.width())
+        m_layoutManager->containerHeightChanged(this, before.height());
+    else
+        changed();
 }
 
 void TextContainer::setLineFragmentPadding(double padding)

@@ -408,7 +408,8 @@ void PageScrollView::setRulerVisible(bool visible)
 
 void PageScrollView::setRulerOrigin(double sceneX)
 {
-    if (!std::isfinite(sceneX))
+    // Called after every reflow with the same origin: the ruler is repainted only when it moves.
+    if (!std::isfinite(sceneX) || sceneX == m_rulerOrigin)
         return;
     m_rulerOrigin = sceneX;
     m_ruler->update();

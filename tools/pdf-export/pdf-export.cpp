@@ -51,6 +51,8 @@ int main(int argc, char **argv)
     }
 
     Composition composition;
+    // Everything is laid out before the first sheet is drawn: the lines keep their glyphs.
+    Sortie::garderGlyphes(composition.paginateur);
     composition.charger(document);
     bool tronque = false;
     const QByteArray pdf = Sortie::pdf(composition.feuilles, &tronque);
@@ -68,3 +70,4 @@ int main(int argc, char **argv)
     }
     return 0;
 }
+

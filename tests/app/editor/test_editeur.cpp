@@ -156,6 +156,7 @@ TEST_F(EditeurTest, CountsAfterAnEditComeFromTheEditedParagraphsOnly)
     const int milieu = int(p.manuscrit.texte().string().indexOf(QStringLiteral("Paragraphe 100")));
     z->setSelectedRange(Range(milieu, 0));
     const qint64 travail = e->comptage().paragraphesComptes();
+    const quint64 assemblages = AttributedString::wholeTextBuilds();
     z->insertText(QStringLiteral("Nouveau "));
     // Counted as soon as the edit is made, once.
     EXPECT_EQ(e->mots(), avant.mots + 1);
@@ -163,8 +164,9 @@ TEST_F(EditeurTest, CountsAfterAnEditComeFromTheEditedParagraphsOnly)
     EXPECT_EQ(e->caracteres(), avant.caracteres + 8);
     EXPECT_EQ(mots.count(), 1);
     EXPECT_GE(modifie.count(), 1);
-    // One paragraph segmented again, not the two hundred.
+    // One paragraph segmented again, not the two hundred, and the text never put together whole.
     EXPECT_LE(e->comptage().paragraphesComptes() - travail, 2);
+    EXPECT_EQ(AttributedString::wholeTextBuilds(), assemblages);
 
     // A paragraph break typed and taken back.
     z->insertNewline();

@@ -108,3 +108,38 @@ TEST_F(EditeurOuvertTest, TheRulerShowsTheParagraphAndItsDraggedMarkersChangeIt)
     EXPECT_EQ(AttributedString(texte()), avant);
     EXPECT_EQ(annulation.undoCount(), 0);
 }
+
+TEST_F(EditeurOuvertTest, TypingLeavesTheRulerAloneUntilTheCaretsParagraphShowsOtherIndents)
+{
+    // A keystroke reflows and places the sheets again with the same origin and paragraph: the
+    // ruler over them has nothing new to show.
+    MutableAttributedString corps(QStringLiteral("Premier paragraphe\nSecond paragraphe\n"), corpsDeTexte());
+    ParagraphStyle p = StyleParagraphe(StyleParagraphe::corps).paragraphe();
+    p.headIndent = 18;
+    corps.addAttribute(Attr::ParagraphStyle, p, Range(0, 19));
+    e = ouvrir(documentDe(corps.copy()));
+    Clavier clavier(*e);
+    CentimetreRuler *regle = clavier.fenetre.vue.defilement()->ruler();
+    clavier.placer(3);
+    traiterEvenements();
+
+    struct Peintures : QObject {
+        int n = 0;
+        bool eventFilter(QObject *, QEvent *ev) override
+        {
+            if (ev->type() == QEvent::Paint)
+                ++n;
+            return false;
+        }
+    } peintures;
+    regle->installEventFilter(&peintures);
+    clavier.taper(QStringLiteral("abc"));
+    traiterEvenements();
+    EXPECT_EQ(texte().string().left(6), QStringLiteral("Preabc"));
+    EXPECT_EQ(peintures.n, 0);
+
+    // The caret in the paragraph without the indent: the ruler shows it.
+    clavier.touche(Qt::Key_Down);
+    EXPECT_TRUE(attendreQue([&] { return peintures.n > 0; }));
+    EXPECT_EQ(clavier.fenetre.vue.defilement()->rulerParagraph()->leftIndent, StyleParagraphe(StyleParagraphe::corps).paragraphe().headIndent);
+}

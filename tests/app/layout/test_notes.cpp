@@ -246,11 +246,15 @@ TEST(Notes, AKeystrokeOnASheetWhoseCallWentBackAndForthRepaintsNoWholeColumn)
     for (int frappe = 0; frappe < 3; ++frappe) {
         SCOPED_TRACE(frappe);
         p.paginateur.remettreTravail();
+        p.paginateur.layoutManager().resetStatistics();
         p.manuscrit.texte().replaceCharacters(Range(1, 0), AttributedString(QStringLiteral("x"), lignesExactes(20)));
         traiterEvenements();
         ASSERT_FALSE(p.paginateur.reflowPrevu());
         EXPECT_GE(p.paginateur.travail().feuillesNotes, 1);
         EXPECT_EQ(colonne->sceneBoundingRect(), cadre);
+        // The heights tried lay out again the lines at the sheet's foot, not the whole sheet.
+        const LayoutManager::Statistics s = p.paginateur.layoutManager().statistics();
+        EXPECT_LE(s.linesPlaced + s.linesBroken, 16) << "the sheet holds about 35 lines";
     }
     for (const QRectF &r : repeints)
         EXPECT_LT(r.height(), cadre.height() / 2) << "a repaint from y " << r.top() << " to " << r.bottom();

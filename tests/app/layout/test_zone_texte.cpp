@@ -207,6 +207,40 @@ TEST(ZoneTexte, TypingChecksItsParagraphOnlyAndLeavesTheWordAtTheCaret)
         EXPECT_FALSE(f.souligne(i)) << i;
 }
 
+TEST(ZoneTexte, TheSpellingPassAfterAKeystrokeRepaintsTheLinesItChecked)
+{
+    // The pass that marks a word once the caret leaves it repaints the lines of what it checked,
+    // not the whole column.
+    QString texte;
+    for (int i = 0; i < 30; ++i)
+        texte += QStringLiteral("Voici une phrase tout à fait ordinaire et sans aucune erreur numéro %1.\n").arg(i);
+    Feuilles f(texte);
+    f.verifierVisible();
+    const double colonne = f.vue.mapFromScene(f.zone()->sceneBoundingRect()).boundingRect().height();
+    f.cliquer(f.indexDe(QStringLiteral("erreur numéro 12")) + 6);
+    f.taper(QStringLiteral(" fotte"));
+    f.verifierVisible();
+    const int fotte = f.indexDe(QStringLiteral("fotte"));
+    ASSERT_FALSE(f.souligne(fotte));
+
+    struct Peintures : QObject {
+        QList<QRect> zones;
+        bool eventFilter(QObject *, QEvent *ev) override
+        {
+            if (ev->type() == QEvent::Paint)
+                zones += static_cast<QPaintEvent *>(ev)->region().boundingRect();
+            return false;
+        }
+    } peintures;
+    f.vue.viewport()->installEventFilter(&peintures);
+    f.taper(QStringLiteral(" "));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.souligne(fotte) && !f.verification()->verificationPrevue(); }, 20000));
+    traiterEvenements();
+    ASSERT_FALSE(peintures.zones.isEmpty());
+    for (const QRect &r : std::as_const(peintures.zones))
+        EXPECT_LT(r.height(), colonne / 4) << "a repaint from y " << r.top() << " to " << r.bottom();
+}
+
 TEST(ZoneTexte, ALongDocumentIsCheckedWhereItShows)
 {
     QString texte;

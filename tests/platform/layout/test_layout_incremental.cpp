@@ -3,6 +3,7 @@
 // is shaped again with the same line breaks.
 #include "LayoutTestUtil.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -283,6 +284,110 @@ TEST(LayoutIncremental, RepaintingTheContainersInViewShapesNothingAgain)
     for (int c = first; c <= last; ++c)
         EXPECT_EQ(draw(s.lm, c), before[size_t(c - first)]) << c;
     EXPECT_EQ(s.lm.statistics().paragraphsReshaped, 0);
+}
+
+// Paragraphs of every kind of run that drawing treats apart: colours, background, underlines
+// (by word too), strikethrough, a link, raised, outlined, small capitals, kerned and hidden
+// text, a picture, a tab to a stop with a leader, Arabic words.
+AttributedString variedText(int paragraphs)
+{
+    QImage picture(8, 4, QImage::Format_RGB32);
+    picture.fill(QColor(250, 0, 250));
+    QByteArray png;
+    {
+        QBuffer b(&png);
+        b.open(QIODevice::WriteOnly);
+        picture.save(&b, "PNG");
+    }
+    ParagraphStyle ps;
+    ps.paragraphSpacing = 3;
+    ps.tabStops = {TextTab(TextAlignment::Right, 200).withLeader(TabLeader::Dot)};
+    MutableAttributedString t;
+    for (int p = 0; p < paragraphs; ++p) {
+        const Attributes a = withStyle(ps, p % 5 ? 12 : 14);
+        auto att = TextAttachment::create(png, QStringLiteral("public.png"), QSizeF(16 + p % 9, 8));
+        t.append(words(3 + p % 4) + QStringLiteral("\t"), a);
+        t.append(QStringLiteral("12 "), a);
+        t.append(words(4), a.with(Attr::ForegroundColor, QColor(200, 0, 0)));
+        t.append(QStringLiteral(" fond "), a.with(Attr::BackgroundColor, QColor(0, 190, 0)));
+        t.append(words(2 + p % 3), a.with(Attr::UnderlineStyle, p % 10 ? Underline::Single : Underline::Single | Underline::ByWord));
+        t.append(QStringLiteral(" barré "), a.with(Attr::StrikethroughStyle, Underline::Double));
+        t.append(QStringLiteral("lien"), a.with(Attr::Link, QStringLiteral("https://example.org/")));
+        t.append(QStringLiteral(" haut "), a.with(Attr::BaselineOffset, 4.0));
+        t.append(QStringLiteral("Contour "), a.with(Attr::StrokeWidth, 3.0));
+        t.append(QStringLiteral("Petites Capitales "), a.with(Attr::SmallCaps, true));
+        t.append(QStringLiteral("espacé "), a.with(Attr::Kern, 1.5));
+        t.append(QStringLiteral("caché "), a.with(Attr::Hidden, true));
+        t.append(AttributedString(QString(QChar(0xFFFC)), a.with(Attr::Attachment, att)));
+        t.append(QStringLiteral(" مرحبا بالعالم ") + words(10 + (p * 13) % 40) + QStringLiteral("\n"), a);
+    }
+    return t.copy();
+}
+
+// A container drawn off screen, as PDF and print draw it: links marked in their output colours.
+QImage drawOffScreen(LayoutManager &lm, int container)
+{
+    const QSizeF size = lm.textContainer(container)->size();
+    QImage img(int(size.width() * 2), int(size.height() * 2), QImage::Format_ARGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.scale(2, 2);
+    LayoutManager::DrawOptions o;
+    o.screen = false;
+    o.printMarks = [](const Attributes &a) {
+        Attributes m;
+        if (a.contains(Attr::Link))
+            m = Attributes{{Attr::ForegroundColor, QColor(0, 0, 230)}, {Attr::UnderlineStyle, Underline::Single},
+                           {Attr::BackgroundColor, QColor(255, 240, 150)}};
+        return m;
+    };
+    lm.drawTextContainer(&p, lm.textContainer(container), QPointF(0, 0), o);
+    p.end();
+    return img;
+}
+
+// An export lays the whole text out before it draws: lines that keep their glyphs draw, off
+// screen, exactly what their shaped text draws, without shaping any paragraph again; after an
+// edit, what was laid out again is drawn anew.
+TEST(LayoutIncremental, KeptGlyphsDrawOffScreenWhatTheShapedTextDraws)
+{
+    const AttributedString text = variedText(600);
+    ASSERT_GT(text.length(), 120000);  // more than the shaped text the layout keeps
+    const int containers = 500;
+    const QSizeF size(280.3, 400.7);
+    Pages kept(text, containers, size), shaped(text, containers, size);
+    kept.lm.setKeepsGlyphsForDrawing(true, {Attr::Link});  // links are marked when drawn
+    EXPECT_TRUE(kept.lm.keepsGlyphsForDrawing());
+    EXPECT_FALSE(shaped.lm.keepsGlyphsForDrawing());
+    auto compare = [&](const std::string &when) {
+        kept.lm.ensureLayoutUntilEnd();
+        shaped.lm.ensureLayoutUntilEnd();
+        ASSERT_TRUE(kept.lm.layoutIsComplete()) << when;
+        ASSERT_NE(kept.lm.textContainerForGlyphAtIndex(kept.storage.length() - 1), nullptr) << when;  // all of it
+        kept.lm.resetStatistics();
+        shaped.lm.resetStatistics();
+        for (int c = 0; c < containers; ++c) {
+            if (kept.lm.glyphRangeForTextContainer(kept.lm.textContainer(c)).length == 0)
+                break;
+            ASSERT_EQ(drawOffScreen(kept.lm, c), drawOffScreen(shaped.lm, c)) << when << ", container " << c;
+        }
+        // Only the lines underlined word by word measure their words again.
+        EXPECT_LT(kept.lm.statistics().paragraphsReshaped, shaped.lm.statistics().paragraphsReshaped / 4) << when;
+        EXPECT_GT(shaped.lm.statistics().paragraphsReshaped, 100) << when;
+    };
+    compare("laid out");
+    // Edits in the middle: text, attributes and a whole new paragraph.
+    for (Pages *s : {&kept, &shaped}) {
+        const int at = s->storage.string().indexOf(QStringLiteral("lien"), 60000);
+        s->storage.replaceCharacters(Range(at, 4), AttributedString(QStringLiteral("un autre lien, plus long"),
+                                                                    bodyAttributes(12).with(Attr::Link, QStringLiteral("https://example.org/"))));
+        s->storage.addAttribute(Attr::ForegroundColor, QColor(0, 120, 0), Range(at + 30, 40));
+        s->storage.replaceCharacters(Range(at + 200, 0), variedText(1));
+    }
+    compare("edited");
+    kept.lm.setKeepsGlyphsForDrawing(false);
+    EXPECT_FALSE(kept.lm.keepsGlyphsForDrawing());
+    EXPECT_EQ(drawOffScreen(kept.lm, 5), drawOffScreen(shaped.lm, 5));
 }
 
 }  // namespace
