@@ -611,6 +611,8 @@ TEST_F(TableauxTest, ANoteInsertedOverAListItemBeforeATableAndItsFirstCellKeepsT
     EXPECT_EQ(grille().cases, 4);
     const DocumentTexte relu = LecteurDocx::lireOctets(EcrivainDocx::ecrire(e->documentTexte()));
     EXPECT_EQ(relu.corps.string(), texte().string() + QLatin1Char('\n'));
+}
+
 TEST_F(TableauxTest, TrackedRowAndColumnChangesShowTheTableOnceWithTheChangeMarked)
 {
     namespace V = AttributsVL;
