@@ -57,7 +57,9 @@ void Editeur::insererTableau(int lignes, int colonnes)
     const TextStorage &t = manuscrit()->texte();
     MutableAttributedString texte;
     if (const ZoneTexte *z = zoneActive()) {
-        const int debut = z->selectedRange().location;
+        // Where the table goes: in place of the selection, or after it when it is struck.
+        const Range selection = z->selectedRange();
+        const int debut = suiviModifications() ? selection.end() : selection.location;
         if (debut > 0 && debut <= t.length() && t.characterAt(debut - 1) != QLatin1Char('\n'))
             texte.append(QStringLiteral("\n"), corps);
     }

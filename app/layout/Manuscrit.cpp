@@ -533,8 +533,79 @@ void Manuscrit::corriger(unsigned masque, Range r)
             s.addAttributes(Symboles::attributs(QString(QChar(c)), Polices::calibriEquivalente(f.font())), Range(i, 1));
         }
     }
+    // A paragraph's cell first: what follows gives a whole paragraph its first character's style.
+    if (!m_chargement && (masque & MutableAttributedString::EditedCharacters))
+        corrigerCases(r);
     if (!m_chargement && masque != 0)
         corrigerListes(r);
+}
+
+namespace {
+
+// The table cells a character lies in, outermost first (its paragraph style's cell blocks).
+QList<TextBlockPtr> blocsCases(const AttributedString &t, int i)
+{
+    QList<TextBlockPtr> blocs;
+    const AttributeValue v = t.attribute(Attr::ParagraphStyle, i);
+    if (v.isParagraphStyle()) {
+        for (const TextBlockPtr &b : v.paragraphStyle().textBlocks)
+            if (std::dynamic_pointer_cast<TextTableBlock>(b))
+                blocs.append(b);
+    }
+    return blocs;
+}
+
+} // namespace
+
+bool Manuscrit::corrigerCases(Range r)
+{
+    // A paragraph lies in one table cell (or in none) as a whole: the layout and a file take
+    // its place from its first character. Characters put into a paragraph take the cell of
+    // the paragraph's other characters (text typed, a picture, a break typed in a cell, with
+    // attributes from elsewhere); a paragraph joined from two places (a selection replaced
+    // across a table's edge) stays in a cell rather than take its text out of the table.
+    if (m_texte.length() == 0)
+        return false;
+    const int debut = std::clamp(r.location, 0, m_texte.length() - 1);
+    const Range touches = m_texte.paragraphRange(Range(debut, std::clamp(r.length + 1, 0, m_texte.length() - debut)));
+    bool corrige = false;
+    for (const Range p : plagesParagraphes(m_texte, touches)) {
+        if (p.length < 2)
+            continue;
+        // The cells of the paragraph's characters that were there before the edit.
+        std::optional<QList<TextBlockPtr>> reference;
+        bool meles = false;
+        QList<std::pair<Range, ParagraphStyle>> runs;
+        m_texte.enumerateAttribute(Attr::ParagraphStyle, p, 0, [&](const AttributeValue &v, Range run, bool &) {
+            runs.append({run, v.isParagraphStyle() ? v.paragraphStyle() : ParagraphStyle()});
+        });
+        QList<TextBlockPtr> premiers;
+        for (qsizetype k = 0; k < runs.size(); ++k) {
+            const Range run = runs.at(k).first;
+            const QList<TextBlockPtr> blocs = blocsCases(m_texte, run.location);
+            if (k == 0)
+                premiers = blocs;
+            else if (blocs != premiers)
+                meles = true;
+            // Its characters outside the edited range are the paragraph's own.
+            const bool anciens = run.location < r.location || run.end() > r.end();
+            if (anciens && (!reference || (reference->isEmpty() && !blocs.isEmpty())))
+                reference = blocs;
+        }
+        if (!meles || !reference)
+            continue;
+        const QList<TextBlockPtr> cases = *reference;
+        for (const auto &[run, style] : runs) {
+            if (blocsCases(m_texte, run.location) == cases)
+                continue;
+            ParagraphStyle nouveau = style;
+            nouveau.textBlocks.removeIf([](const TextBlockPtr &b) { return bool(std::dynamic_pointer_cast<TextTableBlock>(b)); });
+            nouveau.textBlocks = cases + nouveau.textBlocks;
+            corrigerEnregistre(r, run, [this, run, nouveau] { m_texte.addAttribute(Attr::ParagraphStyle, nouveau, run); });
+            corrige = true;
+        }
+    }
+    return corrige;
 }
 
 bool Manuscrit::corrigerListes(Range r)

@@ -240,6 +240,7 @@ private:
     // The fix-ups of one processed edit (see above).
     void corriger(unsigned editMask, Range range);
     bool corrigerListes(Range range);
+    bool corrigerCases(Range range);
     // Applies correction (an attribute change over plage, the same length) after the edit of
     // modifiee, recording its undo unless the edit's own record covers plage.
     void corrigerEnregistre(Range modifiee, Range plage, const std::function<void()> &correction);

@@ -2,6 +2,7 @@
 
 #include "platform/text/Attributes.h"
 
+#include <QHash>
 #include <QSet>
 #include <algorithm>
 #include <climits>
@@ -85,4 +86,62 @@ std::optional<TableauTexte> TableauTexte::lire(const AttributedString &texte, in
         t.lignes = int(std::clamp<qint64>(qint64(c->startingRow()) + c->rowSpan(), t.lignes, INT_MAX));
     });
     return t;
+}
+
+QList<Range> TableauTexte::plagesSansBordsDeCases(const AttributedString &texte, Range range)
+{
+    const int longueur = texte.length();
+    const int debut = std::clamp(range.location, 0, longueur);
+    const int fin = std::clamp(range.location + std::max(range.length, 0), debut, longueur);
+    const QString &s = texte.string();
+    // Whether every table of one side that the other lacks lies wholly in the range.
+    QHash<const TextTable *, bool> entieres;
+    const auto entiere = [&](const std::shared_ptr<TextTable> &t, int index) {
+        const auto connue = entieres.constFind(t.get());
+        if (connue != entieres.cend())
+            return connue.value();
+        const std::optional<TableauTexte> lu = lire(texte, index, t);
+        const bool oui = lu && lu->plage.location >= debut && lu->plage.end() <= fin;
+        entieres.insert(t.get(), oui);
+        return oui;
+    };
+    QList<Range> plages;
+    int morceau = debut;
+    bool debutDeParagraphe = debut == 0 || AttributedString::isParagraphSeparator(s.at(debut - 1));
+    for (int i = debut; i < fin; ++i) {
+        if (!AttributedString::isParagraphSeparator(s.at(i)) || i + 1 >= longueur)
+            continue;
+        const int avant = texte.paragraphRange(Range(i, 0)).location;
+        const int apres = i + 1;
+        if (blocCase(texte, avant) == blocCase(texte, apres))
+            continue;
+        // Each table whose cell differs on the two sides keeps the break unless it goes whole.
+        const auto cellules = [&](int index) {
+            QHash<const TextTable *, const TextBlock *> c;
+            const AttributeValue v = texte.attribute(Attr::ParagraphStyle, index);
+            if (v.isParagraphStyle())
+                for (const TextBlockPtr &b : v.paragraphStyle().textBlocks)
+                    if (const auto *k = dynamic_cast<const TextTableBlock *>(b.get()))
+                        c.insert(k->table().get(), k);
+            return c;
+        };
+        const QHash<const TextTable *, const TextBlock *> ca = cellules(avant), cb = cellules(apres);
+        // A cell of the paragraph before goes whole only with its table; the paragraph after
+        // is joined to what comes before the deleted text unless that starts a paragraph.
+        bool garde = false;
+        for (const auto &t : tablesA(texte, avant))
+            garde = garde || (ca.value(t.get()) != cb.value(t.get()) && !entiere(t, avant));
+        if (!debutDeParagraphe)
+            for (const auto &t : tablesA(texte, apres))
+                garde = garde || (ca.value(t.get()) != cb.value(t.get()) && !entiere(t, apres));
+        if (!garde)
+            continue;
+        if (i > morceau)
+            plages.append(Range::fromBounds(morceau, i));
+        morceau = i + 1;
+        debutDeParagraphe = true;
+    }
+    if (fin > morceau)
+        plages.append(Range::fromBounds(morceau, fin));
+    return plages;
 }

@@ -42,4 +42,8 @@ struct TableauTexte {
                                             const std::shared_ptr<TextTable> &table);
     // The tables the character at index lies in, innermost first (empty when none).
     static QList<std::shared_ptr<TextTable>> tablesA(const AttributedString &texte, int index);
+    // What deleting range may take without taking a cell apart: range less the paragraph
+    // breaks that end a cell or the paragraph before a table, unless the tables on either
+    // side lie wholly in range (a whole table goes). In text order; range itself when none.
+    static QList<Range> plagesSansBordsDeCases(const AttributedString &texte, Range range);
 };

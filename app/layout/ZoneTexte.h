@@ -98,6 +98,9 @@ public:
     // remplacement ends a paragraph itself). A marker is never half deleted, nor left inside a
     // sentence.
     Range sansMarquesCoupees(Range range, const QString &remplacement) const;
+    // Range replaced by contenu without taking a table's cells apart (see
+    // TableauTexte::plagesSansBordsDeCases), as one undo step; none when range takes none apart.
+    std::optional<int> remplacerSansDefaireLesCases(Range range, const AttributedString &contenu, const QString &nom);
     // The one way rich content (a paste, a command's text: links, breaks, fields, blocks,
     // pictures) replaces a range, as one undo step named nom. Tracking off: a plain replacement.
     // Tracking on: the old text is struck as typing strikes it (the author's own insertions go),

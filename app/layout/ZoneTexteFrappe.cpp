@@ -7,6 +7,7 @@
 #include "Word/polices/Symboles.h"
 #include "app/layout/Listes.h"
 #include "app/layout/Manuscrit.h"
+#include "app/layout/TableauTexte.h"
 #include "app/layout/TypographieFrancaise.h"
 #include "platform/layout/TextStorage.h"
 #include "platform/text/Attributes.h"
@@ -165,6 +166,9 @@ std::optional<int> ZoneTexte::makeChange(Range range, const QString &text, EditK
     if (!ts || !group() || !d || !d->suiviModifications()) {
         if (const Attributes t = typingAttributes(); !sansMarques(t))
             setTypingAttributes(t.without(AttributsVL::insertion()).without(AttributsVL::suppression()));
+        if (ts && group() && range.length > 0)
+            if (const std::optional<int> fin = remplacerSansDefaireLesCases(range, AttributedString(text, typingAttributes()), QString()))
+                return fin;
         return TextView::makeChange(range, text, kind);
     }
     const std::shared_ptr<const Revision> v = revisionCourante();
@@ -192,7 +196,14 @@ std::optional<int> ZoneTexte::makeChange(Range range, const QString &text, EditK
     const int fin = barrer(plage, v);
     int curseur = arriere ? plage.location : fin;
     if (!text.isEmpty() && TextView::shouldChangeText(Range(fin, 0), text)) {
-        const Attributes a = typingAttributes().with(AttributsVL::insertion(), v).without(AttributsVL::suppression());
+        Attributes a = typingAttributes().with(AttributsVL::insertion(), v).without(AttributsVL::suppression());
+        // After struck cells the text goes into the cell it lands in, not the one the selection
+        // started in.
+        if (fin < ts->length()) {
+            const int paragraphe = ts->paragraphRange(Range(fin, 0)).location;
+            if (TableauTexte::blocCase(*ts, paragraphe) != TableauTexte::blocCase(AttributedString(text, a), 0))
+                a = a.with(Attr::ParagraphStyle, ts->attribute(Attr::ParagraphStyle, paragraphe));
+        }
         ts->replaceCharacters(Range(fin, 0), AttributedString(text, a));
         didChangeText();
         curseur = fin + int(text.size());
@@ -213,13 +224,18 @@ int ZoneTexte::barrer(Range r, const std::shared_ptr<const Revision> &v)
     ts->enumerateAttributes(r, AttributedString::Reverse, [&](const Attributes &a, Range run, bool &) {
         runs.append({run, a});
     });
+    // What the author's own insertions lose never takes a table's cells apart.
+    const QList<Range> morceaux = TableauTexte::plagesSansBordsDeCases(*ts, r);
     for (const auto &[run, a] : std::as_const(runs)) {
         const auto insertion = a.value(AttributsVL::insertion()).object<Revision>();
         if (insertion && insertion->auteur() == v->auteur()) {
-            if (TextView::shouldChangeText(run, QString())) {
-                ts->deleteCharacters(run);
-                didChangeText();
-                fin -= run.length;
+            for (auto m = morceaux.crbegin(); m != morceaux.crend(); ++m) {
+                const Range piece = Range::fromBounds(std::max(m->location, run.location), std::min(m->end(), run.end()));
+                if (piece.length > 0 && TextView::shouldChangeText(piece, QString())) {
+                    ts->deleteCharacters(piece);
+                    didChangeText();
+                    fin -= piece.length;
+                }
             }
         } else if (a.contains(AttributsVL::suppression())) {
             // Already struck through: left as it is.
@@ -245,6 +261,8 @@ std::optional<int> ZoneTexte::remplacerContenu(Range plage, const AttributedStri
     breakUndoCoalescing();
 
     if (!d || !d->suiviModifications()) {
+        if (const std::optional<int> fin = remplacerSansDefaireLesCases(r, contenu, nom))
+            return fin;
         if (!shouldChangeText(r, contenu.string()))
             return std::nullopt;
         ts->replaceCharacters(r, contenu);
@@ -280,6 +298,46 @@ std::optional<int> ZoneTexte::remplacerContenu(Range plage, const AttributedStri
         um->endUndoGrouping();
     }
     return resultat;
+}
+
+std::optional<int> ZoneTexte::remplacerSansDefaireLesCases(Range range, const AttributedString &contenu, const QString &nom)
+{
+    // Deleting a selection across cells empties them and keeps them: the breaks that end a cell
+    // (or the paragraph before a table) stay, the new text goes where the selection started.
+    TextStorage *ts = textStorage();
+    TextViewGroup *g = group();
+    if (!ts || !g || range.length <= 0)
+        return std::nullopt;
+    const QList<Range> morceaux = TableauTexte::plagesSansBordsDeCases(*ts, range);
+    if (morceaux.size() == 1 && morceaux.constFirst() == range)
+        return std::nullopt;
+    std::optional<Manuscrit::Edition> edition;
+    if (Manuscrit *m = manuscrit())
+        edition.emplace(*m);
+    UndoManager *um = allowsUndo() ? undoManager() : nullptr;
+    const bool frappe = g->isTyping();
+    breakUndoCoalescing();
+    g->setTyping(false);
+    if (um)
+        um->beginUndoGrouping();
+    for (auto it = morceaux.crbegin(); it != morceaux.crend(); ++it) {
+        if (TextView::shouldChangeText(*it, QString())) {
+            ts->deleteCharacters(*it);
+            didChangeText();
+        }
+    }
+    int fin = range.location;
+    if (!contenu.isEmpty() && TextView::shouldChangeText(Range(fin, 0), contenu.string())) {
+        ts->replaceCharacters(Range(fin, 0), contenu);
+        didChangeText();
+        fin += contenu.length();
+    }
+    if (um) {
+        um->setActionName(!nom.isEmpty() ? nom : typingActionName());
+        um->endUndoGrouping();
+    }
+    g->setTyping(frappe);
+    return std::min(fin, ts->length());
 }
 
 std::optional<int> ZoneTexte::remplacerTexte(Range plage, const QString &texte, const QString &nom)

@@ -438,6 +438,181 @@ TEST_F(TableauxTest, ARowAddedToATableFromAFileKeepsItsPlaceItsHeaderRowAndItsSt
                             [&](const StyleTableauConserve &s) { return s == d.stylesTableau.front(); }));
 }
 
+TEST_F(TableauxTest, WhatIsTypedInACellStaysInItAcrossASaveAndARead)
+{
+    // Each way leaves the table's four cells whole (emptied when a selection took their text),
+    // and a file gives back the same text and cells.
+    struct Cas {
+        const char *nom;
+        std::function<void(Clavier &)> geste;
+        QString attendu;  // the table's cells, joined by "|"
+    };
+    const QList<Cas> cas = {
+        {"a style at the caret, then typing",
+         [this](Clavier &c) {
+             c.placer(texte().string().indexOf(QStringLiteral("11")) + 2);
+             e->appliquerStyle(StyleParagraphe(StyleParagraphe::titre1).rawValue(), Range(), true);
+             c.taper(QStringLiteral("mot"));
+             c.touche(Qt::Key_Return);
+             c.taper(QStringLiteral("ici"));
+         },
+         QStringLiteral("00|01|10|11mot\nici")},
+        {"a selection typed over from before the table",
+         [this](Clavier &c) {
+             c.placer(2);
+             zone()->setSelectedRange(Range(2, texte().string().indexOf(QStringLiteral("00")) + 1 - 2));
+             c.taper(QStringLiteral("X"));
+         },
+         QStringLiteral("0|01|10|11")},
+        {"a selection across cells typed over",
+         [this](Clavier &c) {
+             const int debut = texte().string().indexOf(QStringLiteral("00")) + 1;
+             c.placer(debut);
+             zone()->setSelectedRange(Range::fromBounds(debut, texte().string().indexOf(QStringLiteral("11")) + 1));
+             c.taper(QStringLiteral("X"));
+         },
+         QStringLiteral("0X|||1")},
+        {"a selection across cells deleted",
+         [this](Clavier &c) {
+             const int debut = texte().string().indexOf(QStringLiteral("01"));
+             c.placer(debut);
+             zone()->setSelectedRange(Range::fromBounds(debut, texte().string().indexOf(QStringLiteral("11"))));
+             c.touche(Qt::Key_Backspace);
+         },
+         QStringLiteral("00|||11")},
+    };
+    for (const Cas &k : cas) {
+        SCOPED_TRACE(k.nom);
+        ouvrirAvecTableau(2, 2);
+        Clavier clavier(*e);
+        k.geste(clavier);
+        traiterEvenements();
+        const auto cellules = [](const AttributedString &t) {
+            QStringList liste;
+            int debut = 0;
+            while (debut < t.length() && !Tableaux::blocCase(t, debut))
+                ++debut;
+            if (const std::optional<Tableaux::Lu> lu = Tableaux::lire(t, debut))
+                for (const Tableaux::Case &c : lu->cases)
+                    liste.append(c.contenu.string().chopped(1));
+            return liste.join(u'|');
+        };
+        EXPECT_EQ(cellules(texte()), k.attendu);
+        const DocumentTexte lu = LecteurDocx::lireOctets(EcrivainDocx::ecrire(e->documentTexte()));
+        EXPECT_EQ(lu.corps.string(), texte().string() + QLatin1Char('\n')) << "the file ends its last paragraph";
+        EXPECT_EQ(cellules(lu.corps), k.attendu);
+    }
+}
+
+TEST_F(TableauxTest, ASelectionHoldingAWholeTableTakesItAway)
+{
+    ouvrirAvecTableau(2, 2);
+    Clavier clavier(*e);
+    clavier.placer(2);
+    zone()->setSelectedRange(Range::fromBounds(2, texte().string().indexOf(QStringLiteral("apres")) + 2));
+    clavier.touche(Qt::Key_Backspace);
+    EXPECT_EQ(texte().string(), QStringLiteral("avres"));
+    EXPECT_FALSE(Tableaux::blocCase(texte(), 0));
+    annulation.undo();
+    EXPECT_EQ(grille().cases, 4);
+}
+
+TEST_F(TableauxTest, TrackedDeletionsAcrossCellsKeepTheCells)
+{
+    // A table inserted while changes are tracked, its cells selected and deleted (the author's
+    // own insertion goes at once); and the cells of another table struck, then accepted.
+    e = ouvrir(documentDe(QStringLiteral("avant\n")));
+    Clavier clavier(*e);
+    e->setSuiviModifications(true);
+    clavier.placer(6);
+    e->insererTableau(2, 2);
+    const Range table = Tableaux::lire(texte(), 6)->plage;
+    zone()->setSelectedRange(Range(table.location, 3));
+    clavier.touche(Qt::Key_Backspace);
+    EXPECT_EQ(grille().cases, 4);
+
+    ouvrirAvecTableau(2, 2);
+    Clavier autre(*e);
+    e->setSuiviModifications(true);
+    const int debut = texte().string().indexOf(QStringLiteral("01"));
+    autre.placer(debut);
+    zone()->setSelectedRange(Range::fromBounds(debut, texte().string().indexOf(QStringLiteral("11"))));
+    autre.touche(Qt::Key_Backspace);
+    e->accepterOuRefuserModifications(true, Range(), true);
+    EXPECT_EQ(grille().cases, 4);
+    const DocumentTexte lu = LecteurDocx::lireOctets(EcrivainDocx::ecrire(e->documentTexte()));
+    EXPECT_EQ(lu.corps.string(), texte().string() + QLatin1Char('\n'));
+}
+
+TEST_F(TableauxTest, AColumnAddedToATableRightBeforeAnotherLeavesTheOtherWhole)
+{
+    // Two tables with no paragraph between them (a Return typed over the one that was there).
+    ouvrirAvecTableau(2, 2);
+    const int fin = Tableaux::lire(texte(), 6)->plage.end();
+    selectionner(Range(fin, 0));
+    e->insererTableau(1, 2);
+    const std::optional<Tableaux::Lu> seconde = Tableaux::lire(texte(), fin);
+    ASSERT_TRUE(seconde);
+    ASSERT_EQ(seconde->plage.location, fin);
+    dans(QStringLiteral("11"));
+    e->modifierTableau(Op::colonneDroite);
+    EXPECT_EQ(grille().cases, 6);
+    const std::optional<Tableaux::Lu> apres = Tableaux::lire(texte(), Tableaux::lire(texte(), 6)->plage.end());
+    ASSERT_TRUE(apres);
+    EXPECT_EQ(apres->table, seconde->table);
+    EXPECT_EQ(apres->cases.size(), 2);
+}
+
+TEST_F(TableauxTest, ATableInsertedOverAStruckWordStartsItsOwnParagraph)
+{
+    // With changes tracked the selection stays, struck, and the table goes after it: it starts
+    // a paragraph there, every cell its own.
+    e = ouvrir(documentDe(QStringLiteral("Acheter du pain\n")));
+    e->setSuiviModifications(true);
+    selectionner(Range(0, 7));
+    e->insererTableau(2, 2);
+    const int debut = texte().string().indexOf(QLatin1Char('\n')) + 1;
+    EXPECT_EQ(texte().string().left(debut), QStringLiteral("Acheter\n"));
+    const std::optional<Tableaux::Lu> lu = Tableaux::lire(texte(), debut);
+    ASSERT_TRUE(lu);
+    EXPECT_EQ(lu->cases.size(), 4);
+    const DocumentTexte relu = LecteurDocx::lireOctets(EcrivainDocx::ecrire(e->documentTexte()));
+    EXPECT_EQ(relu.corps.string(), texte().string());
+}
+
+TEST_F(TableauxTest, AReturnTypedOverStruckCellsGoesIntoTheCellItLandsIn)
+{
+    ouvrirAvecTableau(2, 2);
+    Clavier clavier(*e);
+    e->setSuiviModifications(true);
+    const int debut = texte().string().indexOf(QStringLiteral("00"));
+    clavier.placer(debut);
+    zone()->setSelectedRange(Range::fromBounds(debut, texte().string().indexOf(QStringLiteral("10"))));
+    clavier.touche(Qt::Key_Return);
+    const std::optional<Tableaux::Lu> lu = Tableaux::lire(texte(), debut);
+    ASSERT_TRUE(lu);
+    QStringList cases;
+    for (const Tableaux::Case &c : lu->cases)
+        cases.append(c.contenu.string().chopped(1));
+    EXPECT_EQ(cases.join(u'|'), QStringLiteral("00|01|\n10|11"));
+    const DocumentTexte relu = LecteurDocx::lireOctets(EcrivainDocx::ecrire(e->documentTexte()));
+    EXPECT_EQ(relu.corps.string(), texte().string() + QLatin1Char('\n'));
+}
+
+TEST_F(TableauxTest, ANoteInsertedOverAListItemBeforeATableAndItsFirstCellKeepsTheCell)
+{
+    // The item loses its marker and leaves its list; the cell keeps its place.
+    ouvrirAvecTableau(2, 2);
+    selectionner(Range(0, 0));
+    e->basculerListe(false);
+    const int fin = texte().string().indexOf(QStringLiteral("00")) + 3;
+    selectionner(Range(0, fin));
+    e->insererNote(QStringLiteral("Une note."));
+    EXPECT_EQ(grille().cases, 4);
+    const DocumentTexte relu = LecteurDocx::lireOctets(EcrivainDocx::ecrire(e->documentTexte()));
+    EXPECT_EQ(relu.corps.string(), texte().string() + QLatin1Char('\n'));
+}
+
 TEST_F(TableauxTest, TrackedRowAndColumnChangesShowTheTableOnceWithTheChangeMarked)
 {
     namespace V = AttributsVL;
