@@ -11,7 +11,10 @@
 #include "app/layout/VuePage.h"
 #include "common/LibreOffice.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QFile>
+#include <QMimeData>
 #include <QPainter>
 #include <QRegularExpression>
 
@@ -480,6 +483,25 @@ TEST_F(TableauxTest, WhatIsTypedInACellStaysInItAcrossASaveAndARead)
              c.touche(Qt::Key_Backspace);
          },
          QStringLiteral("00|||11")},
+        {"several paragraphs pasted",
+         [this](Clavier &c) {
+             c.placer(texte().string().indexOf(QStringLiteral("11")) + 2);
+             auto *donnees = new QMimeData;
+             donnees->setHtml(QStringLiteral("<p>un</p><p><b>deux</b></p><p>trois</p>"));
+             donnees->setText(QStringLiteral("un\ndeux\ntrois"));
+             QApplication::clipboard()->setMimeData(donnees);
+             zone()->paste();
+         },
+         QStringLiteral("00|01|10|11un\ndeux\ntrois")},
+        {"several lines of plain text pasted",
+         [this](Clavier &c) {
+             c.placer(texte().string().indexOf(QStringLiteral("00")) + 1);
+             auto *donnees = new QMimeData;
+             donnees->setText(QStringLiteral("a\nb"));
+             QApplication::clipboard()->setMimeData(donnees);
+             zone()->paste();
+         },
+         QStringLiteral("0a\nb0|01|10|11")},
     };
     for (const Cas &k : cas) {
         SCOPED_TRACE(k.nom);
