@@ -212,15 +212,17 @@ bool ZoneTexte::sceneEvent(QEvent *event)
     // drag ends where it was, with its undo step.
     if (event->type() == QEvent::UngrabMouse && m_redimension)
         terminerRedimension(m_redimension->dernierX);
-    // Shift+Tab is a key of the page (a table's previous cell) before being a focus move.
+    // Shift+Tab is a key of the page (a table's previous cell, a list item's level), never a
+    // focus move: elsewhere in the text it does nothing, as Tab types a tab. Sent on to the bar
+    // or the column, the keyboard would leave the page unseen and the next words be lost.
     if (event->type() == QEvent::KeyPress && isEditable()) {
         auto *k = static_cast<QKeyEvent *>(event);
         const bool arriere = k->key() == Qt::Key_Backtab || (k->key() == Qt::Key_Tab && (k->modifiers() & Qt::ShiftModifier));
         if (arriere && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
             k->setAccepted(false);
             keyPressEvent(k);
-            if (k->isAccepted())
-                return true;
+            k->accept();
+            return true;
         }
     }
     return TextView::sceneEvent(event);

@@ -361,3 +361,21 @@ TEST(GestesPage, TheLayoutPanelFollowsTheCaretsParagraphOutOfAList)
         EXPECT_GT(gauche->points(), 0);
     }
 }
+
+TEST(GestesPage, ShiftTabInTextKeepsTheKeyboardOnThePage)
+{
+    // Shift+Tab outside a list item or a cell does nothing: it used to send the keyboard to the
+    // bar or the column, where the next words were lost and Return pressed their buttons.
+    for (const DispositionInterface disposition : {DispositionInterface::classique, DispositionInterface::colonne}) {
+        Fenetre w(QStringLiteral("Un deux\n"), disposition);
+        w.zone()->makeFirstResponder();
+        w.zone()->setSelectedRange(Range(2, 0));
+        const QString avant = w.texte().string();
+        w.touche(Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget(), w.f->pages()->defilement());
+        EXPECT_EQ(w.texte().string(), avant);
+        w.taper(QStringLiteral("X"));
+        w.touche(Qt::Key_Return);
+        EXPECT_EQ(w.texte().string(), QStringLiteral("UnX\n deux\n"));
+    }
+}
