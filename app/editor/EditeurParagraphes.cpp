@@ -171,10 +171,13 @@ void Editeur::basculerListe(bool numerotee)
 {
     ZoneTexte *z = zoneActive();
     const Range r = paragraphesSelectionnes();
-    if (!z || r.length == 0)
-        return;
     const bool appliquer = !m_listeActive || *m_listeActive != numerotee;
     TextStorage &t = manuscrit()->texte();
+    // The empty paragraph that ends the text (a new document, the line after a last Return)
+    // has no character: a list chosen there writes its first marker in typing's attributes.
+    const bool finVide = r.length == 0 && r.location == t.length();
+    if (!z || (r.length == 0 && !(finVide && appliquer)))
+        return;
     const QList<Range> paragraphes = plagesParagraphes(t, r);
     const int longueurAvant = t.length();
     const QString nom = !appliquer ? nomAction("Retirer la liste")
@@ -192,13 +195,14 @@ void Editeur::basculerListe(bool numerotee)
         std::shared_ptr<TextList> liste;
         if (appliquer)
             liste = std::make_shared<TextList>(numerotee ? QStringLiteral("{decimal}.") : TextList::MarkerDisc);
-        appliquerListe(liste, paragraphes, t);
+        appliquerListe(liste, paragraphes, t, z->typingAttributes());
         t.endEditing();
         z->didChangeText();
     }
-    const int n = r.length + (t.length() - longueurAvant);
-    // Just before the break that ends the last edited paragraph, never before the first.
-    z->setSelectedRange(Range(std::max(r.location, std::min(t.length(), r.location + n - 1)), 0));
+    // At the end of the last edited paragraph: before its break, or at the end of the text.
+    const int fin = std::min(t.length(), r.location + r.length + (t.length() - longueurAvant));
+    const bool saut = fin > r.location && AttributedString::isParagraphSeparator(t.characterAt(fin - 1));
+    z->setSelectedRange(Range(std::max(r.location, saut ? fin - 1 : fin), 0));
     actualiserEtat();
 }
 

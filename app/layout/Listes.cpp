@@ -104,7 +104,7 @@ int longueurMarque(const AttributedString &texte, Range paragraphe)
 }
 
 void appliquerListe(const std::shared_ptr<TextList> &liste, const QList<Range> &paragraphes,
-                    MutableAttributedString &texte)
+                    MutableAttributedString &texte, const Attributes &aLaFin)
 {
     for (qsizetype i = paragraphes.size() - 1; i >= 0; --i) {
         const int s = paragraphes.at(i).location, n = paragraphes.at(i).length;
@@ -121,7 +121,7 @@ void appliquerListe(const std::shared_ptr<TextList> &liste, const QList<Range> &
             style.firstLineHeadIndent = 0;
             style.headIndent = 36;
             style.tabStops = {TextTab(TextAlignment::Left, 18), TextTab(TextAlignment::Left, 36)};
-            Attributes a = s < texte.length() ? texte.attributes(s) : Attributes();
+            Attributes a = s < texte.length() ? texte.attributes(s) : aLaFin;
             a = attributsMarque(a).with(Attr::ParagraphStyle, style);
             texte.replaceCharacters(Range(s, 0), AttributedString(QStringLiteral("\t\u2022\t"), a));
             const int etendue = std::min(texte.length() - s, n - m + 3);

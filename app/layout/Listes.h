@@ -30,9 +30,10 @@ int longueurMarque(const AttributedString &texte, Range paragraphe);
 
 // Formats the paragraphs as items of liste (one new list for all of them), or, without a list,
 // removes their list and marker; then renumbers every list of the text. The ranges are those
-// of plagesParagraphes, in text order.
+// of plagesParagraphes, in text order. The empty paragraph that ends the text has no character
+// to take attributes from: its marker is written with aLaFin (what typing gives there).
 void appliquerListe(const std::shared_ptr<TextList> &liste, const QList<Range> &paragraphes,
-                    MutableAttributedString &texte);
+                    MutableAttributedString &texte, const Attributes &aLaFin = Attributes());
 
 // List levels: a paragraph's first list is level 1; each deeper level is one more list in its
 // paragraph style (the first one the root), the item one step (36 pt) further right, with

@@ -414,3 +414,26 @@ TEST_F(ListesTest, UndoingAListWithTheCaretStillShowsTheParagraphAsItIs)
     traiterEvenements();
     EXPECT_EQ(e->listeActive(), std::optional<bool>(true));
 }
+
+TEST_F(ListesTest, BulletsChosenOnTheEmptyLastParagraphStartAListThere)
+{
+    // A new document: a title, Return, then "Puces" with the caret on the empty paragraph
+    // that ends the text. The choice makes that paragraph an item; what is typed next is in it.
+    for (const bool numerotee : {false, true}) {
+        SCOPED_TRACE(numerotee);
+        e = ouvrir(documentDe(QStringLiteral("Courses\n")));
+        clavier = std::make_unique<Clavier>(*e);
+        clavier->placer(8);
+        e->actualiserEtat();
+        e->basculerListe(numerotee);
+        traiterEvenements();
+        EXPECT_EQ(e->listeActive(), std::optional<bool>(numerotee));
+        clavier->taper(QStringLiteral("Pain"));
+        clavier->touche(Qt::Key_Return);
+        clavier->taper(QStringLiteral("Lait"));
+        traiterEvenements();
+        EXPECT_EQ(t().string(), numerotee ? QStringLiteral("Courses\n\t1.\tPain\n\t2.\tLait")
+                                          : QStringLiteral("Courses\n\t\u2022\tPain\n\t\u2022\tLait"));
+        EXPECT_TRUE(dansUneListe(t(), 9));
+    }
+}

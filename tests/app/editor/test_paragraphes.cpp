@@ -135,11 +135,14 @@ TEST_F(ParagraphesTest, RemovingAListWhoseTextIsOnlyItsMarkerLeavesTheCaretInThe
 TEST_F(ParagraphesTest, NothingHappensOnAnEmptyTextOrTheEmptyLastLine)
 {
     e = ouvrir(DocumentTexte());
-    e->basculerListe(false);
     e->aligner(TextAlignment::Center);
     e->changerRetrait(1);
     EXPECT_TRUE(texte().string().isEmpty());
     EXPECT_FALSE(annulation.canUndo());
+    // A list is the exception: chosen on the empty text, it writes its first marker there.
+    e->basculerListe(false);
+    EXPECT_EQ(texte().string(), QStringLiteral("\t\u2022\t"));
+    EXPECT_EQ(annulation.undoActionName(), QStringLiteral("Liste à puces"));
 }
 
 TEST_F(ParagraphesTest, MarkersTypedOrPastedIntoListParagraphsAreFlaggedAfterTheEdit)
