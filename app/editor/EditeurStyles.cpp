@@ -151,7 +151,15 @@ void Editeur::appliquerStyle(const QString &id, Range plage, bool selection, con
         actualiserEtat();
     }
     if (selection) {
-        z->setTypingAttributes(attributs);
+        // What is typed next (a Return too) stays in the caret's cell and list.
+        Attributes saisie = attributs;
+        const int caret = z->selectedRange().location;
+        if (caret >= 0 && caret < t.length()) {
+            Attributes ici;
+            ici.insert(Attr::ParagraphStyle, t.attribute(Attr::ParagraphStyle, caret));
+            saisie = attributsDuRun(ici, style, attributs);
+        }
+        z->setTypingAttributes(saisie);
         actualiserEtat();
     }
 }

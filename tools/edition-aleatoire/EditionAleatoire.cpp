@@ -507,8 +507,28 @@ QString sequence(quint64 graine, int pas)
                 faute = QStringLiteral("action %1, tout rétabli : %2").arg(i + 1).arg(d);
         }
         if (trace) {
-            QString t = m.texte().string();
-            t.replace(QLatin1Char('\n'), QStringLiteral("¶")).replace(QLatin1Char('\t'), QStringLiteral("→"));
+            // Each paragraph in a cell ends with [table:row,column] (tables numbered in order of appearance).
+            QString t;
+            QList<const TextTable *> tables;
+            const AttributedString &texte = m.texte();
+            for (int p = 0; p < texte.length();) {
+                const Range r = texte.paragraphRange(Range(p, 0));
+                QString para = texte.string().mid(r.location, r.length);
+                if (para.endsWith(QLatin1Char('\n')))
+                    para.chop(1);
+                t += para;
+                const AttributeValue v = texte.attribute(Attr::ParagraphStyle, r.location);
+                if (v.isParagraphStyle() && !v.paragraphStyle().textBlocks.isEmpty()) {
+                    if (auto *c = dynamic_cast<const TextTableBlock *>(v.paragraphStyle().textBlocks.constLast().get())) {
+                        if (!tables.contains(c->table().get()))
+                            tables.append(c->table().get());
+                        t += QStringLiteral("[%1:%2,%3]").arg(tables.indexOf(c->table().get())).arg(c->startingRow()).arg(c->startingColumn());
+                    }
+                }
+                t += QStringLiteral("¶");
+                p = std::max(r.location + r.length, p + 1);
+            }
+            t.replace(QLatin1Char('\t'), QStringLiteral("→"));
             QString marques;
             m.texte().enumerateAttribute(AttributsVL::commentaire(), m.texte().fullRange(), 0,
                                          [&](const AttributeValue &v, Range r, bool &) {

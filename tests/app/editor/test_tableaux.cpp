@@ -880,3 +880,26 @@ TEST_F(TableauxTest, CellsAddedOrDeletedUnderTrackingAreTintedOnThePage)
     rendre();
     EXPECT_EQ(couleur(1, 1), QColor(Qt::white));
 }
+
+TEST_F(TableauxTest, AReturnAfterAStyleChosenOnAnEmptyParagraphOfACellStaysInTheCell)
+{
+    // The style is chosen on the empty line a Return opened in the cell; the next Return
+    // opens one more line in the same cell, changes tracked or not.
+    for (const bool suivi : {false, true}) {
+        ouvrirAvecTableau(3, 1);
+        Clavier clavier(*e);
+        e->setSuiviModifications(suivi);
+        clavier.placer(texte().string().indexOf(QStringLiteral("10")) + 2);
+        clavier.touche(Qt::Key_Return);
+        e->appliquerStyle(QStringLiteral("Normal"), Range(), true);
+        clavier.touche(Qt::Key_Return);
+        const std::optional<Tableaux::Lu> lu = Tableaux::lire(texte(), 6);
+        ASSERT_TRUE(lu);
+        QStringList cases;
+        for (const Tableaux::Case &c : lu->cases)
+            cases.append(c.contenu.string().chopped(1));
+        EXPECT_EQ(cases.join(u'|'), QStringLiteral("00|10\n\n|20")) << suivi;
+        const DocumentTexte relu = LecteurDocx::lireOctets(EcrivainDocx::ecrire(e->documentTexte()));
+        EXPECT_EQ(relu.corps.string(), texte().string() + QLatin1Char('\n')) << suivi;
+    }
+}
