@@ -220,9 +220,19 @@ int ZoneTexte::barrer(Range r, const std::shared_ptr<const Revision> &v)
 {
     TextStorage *ts = textStorage();
     int fin = r.end();
+    // The author's own insertions go for good, each stretch of them in one deletion: a
+    // paragraph joined in several steps (a list marker, a cell's text, the break before a
+    // table) would take the cell of a piece deleted later.
     QList<std::pair<Range, Attributes>> runs;
+    bool propre = false;
     ts->enumerateAttributes(r, AttributedString::Reverse, [&](const Attributes &a, Range run, bool &) {
-        runs.append({run, a});
+        const auto insertion = a.value(AttributsVL::insertion()).object<Revision>();
+        const bool sienne = insertion && insertion->auteur() == v->auteur();
+        if (sienne && propre && !runs.isEmpty() && runs.constLast().first.location == run.end())
+            runs.last().first = Range::fromBounds(run.location, runs.constLast().first.end());
+        else
+            runs.append({run, a});
+        propre = sienne;
     });
     // What the author's own insertions lose never takes a table's cells apart.
     const QList<Range> morceaux = TableauTexte::plagesSansBordsDeCases(*ts, r);

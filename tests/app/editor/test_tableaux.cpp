@@ -903,3 +903,38 @@ TEST_F(TableauxTest, AReturnAfterAStyleChosenOnAnEmptyParagraphOfACellStaysInThe
         EXPECT_EQ(relu.corps.string(), texte().string() + QLatin1Char('\n')) << suivi;
     }
 }
+
+TEST_F(TableauxTest, TypingOverATableOfOnesOwnTrackedInsertionTakesItAwayWhole)
+{
+    // Under tracking, a table inserted in the middle of a paragraph, then a selection from
+    // before it to after it typed over: the table goes (it was never anything but inserted)
+    // and the paragraph it had split is one body paragraph again, whatever its cells held.
+    struct Cas {
+        bool liste;
+        bool ligne;
+        bool citation;
+    };
+    for (const Cas c : {Cas{false, false, false}, Cas{true, false, false}, Cas{true, true, false}, Cas{true, false, true}}) {
+        const QString nom = QStringLiteral("liste %1 ligne %2 citation %3").arg(c.liste).arg(c.ligne).arg(c.citation);
+        e = ouvrir(documentDe(QStringLiteral("Un premier paragraphe.\nAcr du pain et du lait.\nFin\n")));
+        Clavier clavier(*e);
+        e->setSuiviModifications(true);
+        clavier.placer(texte().string().indexOf(QStringLiteral("r du")));
+        e->insererTableau(1, 3);
+        clavier.taper(QStringLiteral("ici"));
+        if (c.ligne)
+            e->modifierTableau(Op(0));
+        if (c.liste)
+            e->basculerListe(true);
+        if (c.citation)
+            e->appliquerStyle(QStringLiteral("Quote"), Range(), true);
+        clavier.placer(texte().string().indexOf(QStringLiteral("Ac")) + 1);
+        zone()->setSelectedRange(Range::fromBounds(zone()->selectedRange().location,
+                                                   texte().string().indexOf(QStringLiteral("lait.")) + 5));
+        clavier.taper(QStringLiteral("mot"));
+        EXPECT_EQ(texte().string(), QStringLiteral("Un premier paragraphe.\nAcr du pain et du lait.mot\nFin\n")) << qPrintable(nom);
+        EXPECT_FALSE(Tableaux::lire(texte(), texte().string().indexOf(QStringLiteral("mot"))).has_value()) << qPrintable(nom);
+        const DocumentTexte relu = LecteurDocx::lireOctets(EcrivainDocx::ecrire(e->documentTexte()));
+        EXPECT_EQ(relu.corps.string(), texte().string()) << qPrintable(nom);
+    }
+}
