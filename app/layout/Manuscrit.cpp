@@ -605,6 +605,23 @@ bool Manuscrit::corrigerCases(Range r)
             corrige = true;
         }
     }
+    // The text after the last break closes no cell: it lies in none (typed at the end of the
+    // text with a cell's attributes).
+    if (!AttributedString::isParagraphSeparator(m_texte.string().back())) {
+        const Range derniere = m_texte.paragraphRange(Range(m_texte.length() - 1, 0));
+        if (r.end() >= derniere.location) {
+            QList<std::pair<Range, ParagraphStyle>> runs;
+            m_texte.enumerateAttribute(Attr::ParagraphStyle, derniere, 0, [&](const AttributeValue &v, Range run, bool &) {
+                if (v.isParagraphStyle() && v.paragraphStyle().lastTableBlock())
+                    runs.append({run, v.paragraphStyle()});
+            });
+            for (auto [run, style] : runs) {
+                style.textBlocks.removeIf([](const TextBlockPtr &b) { return bool(std::dynamic_pointer_cast<TextTableBlock>(b)); });
+                corrigerEnregistre(r, run, [this, run, style] { m_texte.addAttribute(Attr::ParagraphStyle, style, run); });
+                corrige = true;
+            }
+        }
+    }
     return corrige;
 }
 

@@ -199,10 +199,17 @@ std::optional<int> ZoneTexte::makeChange(Range range, const QString &text, EditK
         Attributes a = typingAttributes().with(AttributsVL::insertion(), v).without(AttributsVL::suppression());
         // After struck cells the text goes into the cell it lands in, not the one the selection
         // started in.
-        if (fin < ts->length()) {
-            const int paragraphe = ts->paragraphRange(Range(fin, 0)).location;
+        // Struck to the end of the text, it goes into the last paragraph, or after it in none.
+        const bool finale = fin >= ts->length();
+        const int ici = !finale ? fin : fin > 0 && !AttributedString::isParagraphSeparator(ts->string().at(fin - 1)) ? fin - 1 : -1;
+        if (ici >= 0) {
+            const int paragraphe = ts->paragraphRange(Range(ici, 0)).location;
             if (TableauTexte::blocCase(*ts, paragraphe) != TableauTexte::blocCase(AttributedString(text, a), 0))
                 a = a.with(Attr::ParagraphStyle, ts->attribute(Attr::ParagraphStyle, paragraphe));
+        } else if (const AttributeValue p = a.value(Attr::ParagraphStyle); p.isParagraphStyle() && p.paragraphStyle().lastTableBlock()) {
+            ParagraphStyle hors = p.paragraphStyle();
+            hors.textBlocks.removeIf([](const TextBlockPtr &b) { return bool(std::dynamic_pointer_cast<TextTableBlock>(b)); });
+            a = a.with(Attr::ParagraphStyle, hors);
         }
         ts->replaceCharacters(Range(fin, 0), AttributedString(text, a));
         didChangeText();

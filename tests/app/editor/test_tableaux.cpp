@@ -938,3 +938,30 @@ TEST_F(TableauxTest, TypingOverATableOfOnesOwnTrackedInsertionTakesItAwayWhole)
         EXPECT_EQ(relu.corps.string(), texte().string()) << qPrintable(nom);
     }
 }
+
+TEST_F(TableauxTest, WhatIsTypedOverASelectionFromACellToTheEndOfTheTextLiesInNoCell)
+{
+    // Under tracking, a selection from a cell to the very end of the text typed over: the
+    // Return and the words typed after it go at the end of the text, outside the table.
+    for (const bool propre : {false, true}) {
+        e = ouvrir(documentDe(QStringLiteral("Acheter du pain\n")));
+        Clavier clavier(*e);
+        e->setSuiviModifications(propre);
+        clavier.placer(0);
+        e->insererTableau(2, 1);
+        e->setSuiviModifications(true);
+        const std::optional<Tableaux::Lu> lu = Tableaux::lire(texte(), 0);
+        ASSERT_TRUE(lu);
+        const int cellule = lu->plage.location + lu->cases.at(0).contenu.length();
+        clavier.placer(cellule);
+        zone()->setSelectedRange(Range::fromBounds(cellule, texte().length()));
+        clavier.touche(Qt::Key_Return);
+        clavier.taper(QStringLiteral("et"));
+        const int et = texte().string().lastIndexOf(QStringLiteral("et"));
+        EXPECT_EQ(et, texte().length() - 2) << propre;
+        EXPECT_FALSE(Tableaux::lire(texte(), et).has_value()) << propre;
+        EXPECT_FALSE(Tableaux::lire(texte(), et - 1).has_value()) << propre;
+        const DocumentTexte relu = LecteurDocx::lireOctets(EcrivainDocx::ecrire(e->documentTexte()));
+        EXPECT_EQ(relu.corps.string(), texte().string() + QLatin1Char('\n')) << propre;
+    }
+}
