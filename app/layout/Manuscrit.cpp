@@ -607,7 +607,7 @@ bool Manuscrit::corrigerCases(Range r)
     }
     // The text after the last break closes no cell: it lies in none (typed at the end of the
     // text with a cell's attributes).
-    if (!AttributedString::isParagraphSeparator(m_texte.string().back())) {
+    if (!AttributedString::isParagraphSeparator(m_texte.characterAt(m_texte.length() - 1))) {
         const Range derniere = m_texte.paragraphRange(Range(m_texte.length() - 1, 0));
         if (r.end() >= derniere.location) {
             QList<std::pair<Range, ParagraphStyle>> runs;

@@ -201,7 +201,7 @@ std::optional<int> ZoneTexte::makeChange(Range range, const QString &text, EditK
         // started in.
         // Struck to the end of the text, it goes into the last paragraph, or after it in none.
         const bool finale = fin >= ts->length();
-        const int ici = !finale ? fin : fin > 0 && !AttributedString::isParagraphSeparator(ts->string().at(fin - 1)) ? fin - 1 : -1;
+        const int ici = !finale ? fin : fin > 0 && !AttributedString::isParagraphSeparator(ts->characterAt(fin - 1)) ? fin - 1 : -1;
         if (ici >= 0) {
             const int paragraphe = ts->paragraphRange(Range(ici, 0)).location;
             if (TableauTexte::blocCase(*ts, paragraphe) != TableauTexte::blocCase(AttributedString(text, a), 0))
