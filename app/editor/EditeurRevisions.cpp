@@ -4,6 +4,7 @@
 #include "app/editor/Editeur.h"
 #include "app/editor/Tableaux.h"
 #include "app/layout/Manuscrit.h"
+#include "app/layout/TableauTexte.h"
 #include "app/layout/VueFeuilles.h"
 
 #include "Word/modele/AttributsVL.h"
@@ -13,12 +14,57 @@
 #include <QCoreApplication>
 #include <QSet>
 #include <algorithm>
+#include <ranges>
 
 namespace {
 
 QString texte(const char *francais)
 {
     return QCoreApplication::translate("Editeur", francais);
+}
+
+// The pieces of the text r that an accepted deletion takes away. A break at a table's edge
+// stays unless the table goes whole or nothing would be joined there (what goes before it
+// starts a paragraph): the text before a table never joins its first cell, a cell never joins
+// the text after the table. Breaks between cells
+// of one table go when the deletion lies within it (its grid is made whole again afterwards).
+QList<Range> piecesSupprimees(const AttributedString &t, Range r)
+{
+    const auto entiere = [&](int index) {
+        const std::optional<TableauTexte> lu = TableauTexte::lire(t, index);
+        return lu && lu->plage.location >= r.location && lu->plage.end() <= r.end();
+    };
+    // Struck from outside a table into it (or out of it), not a row or column taken away: its
+    // cells are emptied and stay.
+    const auto deborde = [&](int index) {
+        const std::optional<TableauTexte> lu = TableauTexte::lire(t, index);
+        return lu && (r.location < lu->plage.location || r.end() > lu->plage.end()) && !entiere(index);
+    };
+    const auto table = [&](int index) {
+        const std::shared_ptr<TextTableBlock> c = TableauTexte::blocCase(t, index);
+        return c ? c->table().get() : nullptr;
+    };
+    // Whether what is deleted from morceau on starts a paragraph: then nothing is joined.
+    bool debutDeParagraphe = r.location == 0 || AttributedString::isParagraphSeparator(t.characterAt(r.location - 1));
+    QList<Range> pieces;
+    int morceau = r.location;
+    for (int i = r.location; i < r.end(); ++i) {
+        if (!AttributedString::isParagraphSeparator(t.characterAt(i)) || i + 1 >= t.length())
+            continue;
+        const int avant = t.paragraphRange(Range(i, 0)).location;
+        const TextTable *a = table(avant), *b = table(i + 1);
+        const bool garde = a == b ? a && deborde(avant)
+                                  : !debutDeParagraphe && ((a && !entiere(avant)) || (b && !entiere(i + 1)));
+        if (!garde)
+            continue;
+        if (i > morceau)
+            pieces.append(Range::fromBounds(morceau, i));
+        morceau = i + 1;
+        debutDeParagraphe = true;
+    }
+    if (r.end() > morceau)
+        pieces.append(Range::fromBounds(morceau, r.end()));
+    return pieces;
 }
 
 }  // namespace
@@ -45,10 +91,15 @@ void Editeur::accepterOuRefuserPlages(bool accepter, const QList<Range> &plages)
     QList<Marque> marques;
     for (const Range &r : plages) {
         t.enumerateAttributes(r, 0, [&](const Attributes &a, Range run, bool &) {
-            if (a.contains(AttributsVL::suppression()))
-                marques.append({run, true});
-            else if (a.contains(AttributsVL::insertion()))
-                marques.append({run, false});
+            const bool suppression = a.contains(AttributsVL::suppression());
+            if (!suppression && !a.contains(AttributsVL::insertion()))
+                return;
+            // Runs of one kind that follow each other are one change (a deletion across a
+            // table's edge is judged whole).
+            if (!marques.isEmpty() && marques.constLast().suppression == suppression && marques.constLast().run.end() == run.location)
+                marques.last().run = Range::fromBounds(marques.constLast().run.location, run.end());
+            else
+                marques.append({run, suppression});
         });
     }
     ZoneTexte *z = zoneActive();
@@ -83,6 +134,9 @@ void Editeur::accepterOuRefuserPlages(bool accepter, const QList<Range> &plages)
         if (accepter != it->suppression)
             // An accepted insertion or a refused deletion: the text stays, without its mark.
             copie.removeAttribute(it->suppression ? AttributsVL::suppression() : AttributsVL::insertion(), local);
+        else if (it->suppression)
+            for (const Range &piece : piecesSupprimees(t, it->run) | std::views::reverse)
+                copie.deleteCharacters(Range(piece.location - reunion.location, piece.length));
         else
             copie.deleteCharacters(local);
     }

@@ -965,3 +965,26 @@ TEST_F(TableauxTest, WhatIsTypedOverASelectionFromACellToTheEndOfTheTextLiesInNo
         EXPECT_EQ(relu.corps.string(), texte().string() + QLatin1Char('\n')) << propre;
     }
 }
+
+TEST_F(TableauxTest, AcceptingADeletionFromBeforeATableIntoItsCellsKeepsTheCells)
+{
+    // Struck from the middle of the paragraph before the table to the third cell, then the
+    // deletion accepted: the paragraph keeps its start, outside the table, and the cells stay,
+    // emptied, in their places.
+    ouvrirAvecTableau(1, 3);
+    Clavier clavier(*e);
+    e->setSuiviModifications(true);
+    clavier.placer(2);
+    zone()->setSelectedRange(Range::fromBounds(2, texte().string().indexOf(QStringLiteral("02"))));
+    clavier.taper(QStringLiteral("X"));
+    e->accepterOuRefuserModifications(true, Range(), true);
+    EXPECT_TRUE(texte().string().startsWith(QStringLiteral("av\n"))) << qPrintable(texte().string());
+    const std::optional<Tableaux::Lu> lu = Tableaux::lire(texte(), 3);
+    ASSERT_TRUE(lu);
+    QStringList cases;
+    for (const Tableaux::Case &c : lu->cases)
+        cases.append(c.contenu.string().chopped(1));
+    EXPECT_EQ(cases.join(u'|'), QStringLiteral("||X02"));
+    const DocumentTexte relu = LecteurDocx::lireOctets(EcrivainDocx::ecrire(e->documentTexte()));
+    EXPECT_EQ(relu.corps.string(), texte().string() + QLatin1Char('\n'));
+}
