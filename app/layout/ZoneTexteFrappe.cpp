@@ -214,6 +214,10 @@ std::optional<int> ZoneTexte::makeChange(Range range, const QString &text, EditK
         ts->replaceCharacters(Range(fin, 0), AttributedString(text, a));
         didChangeText();
         curseur = fin + int(text.size());
+        // What is typed next goes on in that paragraph's cell (or outside the table), not in
+        // the one the selection started in.
+        if (a.value(Attr::ParagraphStyle) != typingAttributes().value(Attr::ParagraphStyle))
+            setTypingAttributes(typingAttributes().with(Attr::ParagraphStyle, a.value(Attr::ParagraphStyle)));
     }
     if (um) {
         um->setActionName(typingActionName());

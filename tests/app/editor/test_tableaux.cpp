@@ -988,3 +988,23 @@ TEST_F(TableauxTest, AcceptingADeletionFromBeforeATableIntoItsCellsKeepsTheCells
     const DocumentTexte relu = LecteurDocx::lireOctets(EcrivainDocx::ecrire(e->documentTexte()));
     EXPECT_EQ(relu.corps.string(), texte().string() + QLatin1Char('\n'));
 }
+
+TEST_F(TableauxTest, ReturnsTypedOverASelectionFromACellOutOfTheTableStayOutOfIt)
+{
+    // Under tracking, a selection from a cell to the middle of the paragraph after the table,
+    // then two Returns: both break that paragraph, outside the table.
+    ouvrirAvecTableau(2, 2);
+    Clavier clavier(*e);
+    e->setSuiviModifications(true);
+    const int debut = texte().string().indexOf(QStringLiteral("10")) + 1;
+    clavier.placer(debut);
+    zone()->setSelectedRange(Range::fromBounds(debut, texte().string().indexOf(QStringLiteral("apres")) + 2));
+    clavier.touche(Qt::Key_Return, 2);
+    const int res = texte().string().indexOf(QStringLiteral("res"));
+    EXPECT_EQ(texte().string().mid(res - 4, 7), QStringLiteral("ap\n\nres")) << qPrintable(texte().string());
+    for (const int i : {res - 1, res - 2, res})
+        EXPECT_FALSE(Tableaux::blocCase(texte(), i)) << i;
+    EXPECT_EQ(grille().cases, 4);
+    const DocumentTexte relu = LecteurDocx::lireOctets(EcrivainDocx::ecrire(e->documentTexte()));
+    EXPECT_EQ(relu.corps.string(), texte().string() + QLatin1Char('\n'));
+}
