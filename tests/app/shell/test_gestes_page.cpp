@@ -28,6 +28,7 @@
 #include "platform/ui/PageScrollView.h"
 
 #include "Captures.h"
+#include "DocumentLu.h"
 #include "common/Fenetres.h"
 
 #include <QAction>
@@ -44,19 +45,6 @@ namespace {
 
 using fenetres::attendre;
 
-std::unique_ptr<DocumentTexteFichier> document(const QString &texte)
-{
-    DocumentTexte d;
-    d.corps = AttributedString(texte);
-    QTemporaryDir dossier;
-    const QString chemin = dossier.filePath(QStringLiteral("d.docx"));
-    EcrivainDocx::ecrireFichier(d, chemin);
-    auto f = std::make_unique<DocumentTexteFichier>();
-    std::atomic_bool non{false};
-    f->read(chemin, ContentType{QStringLiteral("org.openxmlformats.wordprocessingml.document"), {}, {}, {}, false}, non);
-    return f;
-}
-
 // A document window on screen, active, its pages laid out, in the bar layout asked for.
 struct Fenetre {
     std::unique_ptr<DocumentTexteFichier> d;
@@ -64,7 +52,7 @@ struct Fenetre {
     Fenetre(const QString &texte, DispositionInterface disposition)
     {
         Reglages::partages().setDisposition(disposition);
-        d = document(texte);
+        d = documentLu(texte);
         f = std::make_unique<VueDocument>(*d);
         f->resize(1300, 900);
         f->show();

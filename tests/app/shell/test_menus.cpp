@@ -28,6 +28,7 @@
 #include "kit/BramwelUI/KitButton.h"
 #include "kit/BramwelUI/KitColor.h"
 
+#include "DocumentLu.h"
 #include "common/Fenetres.h"
 
 #include <QAbstractButton>
@@ -54,20 +55,6 @@ namespace {
 
 using fenetres::attendre;
 
-// A document read from a .docx package of that body.
-std::unique_ptr<DocumentTexteFichier> document(const QString &texte)
-{
-    DocumentTexte d;
-    d.corps = AttributedString(texte);
-    QTemporaryDir dossier;
-    const QString chemin = dossier.filePath(QStringLiteral("d.docx"));
-    EcrivainDocx::ecrireFichier(d, chemin);
-    auto f = std::make_unique<DocumentTexteFichier>();
-    std::atomic_bool non{false};
-    f->read(chemin, ContentType{QStringLiteral("org.openxmlformats.wordprocessingml.document"), {}, {}, {}, false}, non);
-    return f;
-}
-
 // A document window shown and active, its text at hand.
 struct FenetreMenus : ::testing::Test {
     std::unique_ptr<DocumentTexteFichier> d;
@@ -77,7 +64,7 @@ struct FenetreMenus : ::testing::Test {
 
     void ouvrir(const QString &texte)
     {
-        d = document(texte);
+        d = documentLu(texte);
         f = std::make_unique<VueDocument>(*d);
         e = f->editeur();
         f->show();

@@ -25,6 +25,7 @@
 #include "kit/BramwelZephane/Ciel.h"
 
 #include "Captures.h"
+#include "DocumentLu.h"
 #include "common/Fenetres.h"
 #include "Word/ecrivain/EcrivainDocx.h"
 
@@ -43,25 +44,11 @@ namespace {
 
 using fenetres::attendre;
 
-// A document read from a .docx package of that body.
-std::unique_ptr<DocumentTexteFichier> document(const QString &texte)
-{
-    DocumentTexte d;
-    d.corps = AttributedString(texte);
-    QTemporaryDir dossier;
-    const QString chemin = dossier.filePath(QStringLiteral("d.docx"));
-    EcrivainDocx::ecrireFichier(d, chemin);
-    auto f = std::make_unique<DocumentTexteFichier>();
-    std::atomic_bool non{false};
-    f->read(chemin, ContentType{QStringLiteral("org.openxmlformats.wordprocessingml.document"), {}, {}, {}, false}, non);
-    return f;
-}
-
 } // namespace
 
 TEST(VueDocument, OneEditorPerDocumentAndTheStatusRow)
 {
-    auto d = document(QStringLiteral("Trois petits mots\n"));
+    auto d = documentLu(QStringLiteral("Trois petits mots\n"));
     VueDocument f(*d);
     EXPECT_EQ(f.editeur(), d->editeur());
     EXPECT_EQ(f.editeur()->manuscrit()->annulation(), d->undoManager());
@@ -87,7 +74,7 @@ TEST(VueDocument, TheImportWarningListsEveryRemark)
 {
     const QStringList remarques{QStringLiteral("Les zones de texte liées ont été reprises à part."),
                                 QStringLiteral("Une équation a été gardée comme image.")};
-    auto d = document(QStringLiteral("Rapport\n"));
+    auto d = documentLu(QStringLiteral("Rapport\n"));
     VueDocument f(*d);
     f.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
@@ -110,7 +97,7 @@ TEST(VueDocument, TheImportWarningListsEveryRemark)
 
 TEST(VueDocument, TheRetouchAlertShowsEachFailureAndClearsIt)
 {
-    auto d = document(QStringLiteral("Photo\n"));
+    auto d = documentLu(QStringLiteral("Photo\n"));
     VueDocument f(*d);
     f.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
@@ -130,7 +117,7 @@ TEST(VueDocument, TheRetouchAlertShowsEachFailureAndClearsIt)
 
 TEST(VueDocument, MenuCommandsActOnTheWindowsEditor)
 {
-    auto d = document(QStringLiteral("Texte\n"));
+    auto d = documentLu(QStringLiteral("Texte\n"));
     VueDocument f(*d);
     Editeur *e = f.editeur();
     const auto declencher = [&](const QStringList &chemin) {
@@ -180,7 +167,7 @@ TEST(VueDocument, MenuCommandsActOnTheWindowsEditor)
 
 TEST(VueDocument, FormatMenuInsertsBreaksTablesDatesAndFields)
 {
-    auto d = document(QStringLiteral("Texte\n"));
+    auto d = documentLu(QStringLiteral("Texte\n"));
     VueDocument f(*d);
     f.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
@@ -242,7 +229,7 @@ TEST(VueDocument, FormatMenuInsertsBreaksTablesDatesAndFields)
 
 TEST(VueDocument, TheRevisionMenuReviewsChangesAndOpensTheCommentAndLinkSheets)
 {
-    auto d = document(QStringLiteral("Texte simple\n"));
+    auto d = documentLu(QStringLiteral("Texte simple\n"));
     VueDocument f(*d);
     Editeur *e = f.editeur();
     const auto declencher = [&](const QString &titre) {
@@ -300,8 +287,8 @@ TEST(VueDocument, TheClassicBarFollowsTheSharedLayoutInEveryWindow)
 {
     Reglages &r = Reglages::partages();
     r.setDisposition(DispositionInterface::classique);
-    auto d1 = document(QStringLiteral("Un\n"));
-    auto d2 = document(QStringLiteral("Deux\n"));
+    auto d1 = documentLu(QStringLiteral("Un\n"));
+    auto d2 = documentLu(QStringLiteral("Deux\n"));
     VueDocument f1(*d1), f2(*d2);
     f1.show();
     f2.show();
@@ -330,7 +317,7 @@ TEST(VueDocument, TheClassicBarFollowsTheSharedLayoutInEveryWindow)
     EXPECT_EQ(r.disposition(), DispositionInterface::colonne);
     EXPECT_FALSE(f1.barre());
     EXPECT_FALSE(f2.barre());
-    auto d3 = document(QStringLiteral("Trois\n"));
+    auto d3 = documentLu(QStringLiteral("Trois\n"));
     VueDocument f3(*d3);
     EXPECT_FALSE(f3.barre()) << "a new window opens in the column layout";
     r.setDisposition(DispositionInterface::classique);
@@ -340,7 +327,7 @@ TEST(VueDocument, TheClassicBarFollowsTheSharedLayoutInEveryWindow)
 
 TEST(VueDocument, TheBlocksMenuItemOpensTheBlocksSheetOnTheWindow)
 {
-    auto d = document(QStringLiteral("Texte\n"));
+    auto d = documentLu(QStringLiteral("Texte\n"));
     VueDocument f(*d);
     f.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
@@ -364,7 +351,7 @@ TEST(VueDocument, TheLargeIconToolbarTakesTheBarsPlaceInTheColumnLayout)
 {
     Reglages &r = Reglages::partages();
     r.setDisposition(DispositionInterface::colonne);
-    auto d = document(QStringLiteral("Un\n"));
+    auto d = documentLu(QStringLiteral("Un\n"));
     VueDocument f(*d);
     f.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
@@ -417,7 +404,7 @@ TEST(VueDocument, TheSettingsColumnStandsRightOfThePagesInTheColumnLayout)
 {
     Reglages &r = Reglages::partages();
     r.setDisposition(DispositionInterface::colonne);
-    auto d = document(QStringLiteral("Un paragraphe\n"));
+    auto d = documentLu(QStringLiteral("Un paragraphe\n"));
     VueDocument f(*d);
     f.resize(1200, 800);
     f.show();
