@@ -106,12 +106,8 @@ void Editeur::actualiserEtat()
     // The empty paragraph that ends the text, after a list item's break: it shows no marker,
     // and what is typed there leaves the list (see Manuscrit); its typing attributes say so.
     if (v == z && n == 0 && s >= longueur && longueur > 0 && AttributedString::isParagraphSeparator(t.characterAt(longueur - 1))) {
-        const Attributes frappe = z->typingAttributes();
-        const AttributeValue pv = frappe.value(Attr::ParagraphStyle);
-        if (pv.isParagraphStyle() && !pv.paragraphStyle().textLists.isEmpty()) {
-            z->setTypingAttributes(frappe.without(AttributsVL::marqueListe())
-                                       .with(Attr::ParagraphStyle, sansListe(pv.paragraphStyle())));
-        }
+        if (const std::optional<Attributes> hors = frappeHorsListe(z->typingAttributes()))
+            z->setTypingAttributes(*hors);
     }
     const Attributes a = selv.length > 0 && tv.length() > 0 ? tv.attributes(std::min(selv.location, tv.length() - 1))
                                                             : v->typingAttributes();

@@ -188,6 +188,14 @@ ParagraphStyle sansListe(ParagraphStyle style)
     return style;
 }
 
+std::optional<Attributes> frappeHorsListe(const Attributes &frappe)
+{
+    const AttributeValue v = frappe.value(Attr::ParagraphStyle);
+    if (!v.isParagraphStyle() || v.paragraphStyle().textLists.isEmpty())
+        return std::nullopt;
+    return frappe.without(AttributsVL::marqueListe()).with(Attr::ParagraphStyle, sansListe(v.paragraphStyle()));
+}
+
 int niveauListe(const AttributedString &texte, int index)
 {
     const std::optional<ParagraphStyle> s = styleDe(texte, index);

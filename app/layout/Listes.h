@@ -19,6 +19,7 @@
 
 #include <QList>
 #include <memory>
+#include <optional>
 
 // The paragraph ranges that range touches, in order; at least one, empty when range starts at
 // the end of the text.
@@ -50,6 +51,9 @@ bool changerNiveauListe(const QList<Range> &paragraphes, int sens, MutableAttrib
 
 // style out of any list: no list, no indent, no tab stop (what a paragraph leaving a list keeps).
 ParagraphStyle sansListe(ParagraphStyle style);
+// Typing attributes out of any list: no marker flag, their paragraph style sansListe; null
+// when they hold no list (nothing to change).
+std::optional<Attributes> frappeHorsListe(const Attributes &frappe);
 
 // Rewrites every list paragraph's marker for its item number (paragraphs of one list object
 // are numbered in text order from the list's starting number); true when the text changed.

@@ -675,11 +675,7 @@ bool Manuscrit::corrigerListes(Range r)
                 if (!debutMarque.isEmpty() && (c == debutMarque.at(0) || (debutMarque.at(0).isDigit() && c.isDigit())))
                     continue;
             }
-            ParagraphStyle style = v.paragraphStyle();
-            style.textLists.clear();
-            style.headIndent = 0;
-            style.firstLineHeadIndent = 0;
-            style.tabStops.clear();
+            const ParagraphStyle style = sansListe(v.paragraphStyle());
             corrigerEnregistre(r, p, [this, p, style] { m_texte.addAttribute(Attr::ParagraphStyle, style, p); });
             sortis = true;
         }

@@ -172,12 +172,8 @@ bool ZoneTexte::toucheDeListe(QKeyEvent *event)
         // is typed there would take the item's paragraph from the break before it. It is out
         // of the list, and the caret's state is read again (the caret may not have moved).
         if (p.location >= ts->length() && group()) {
-            const Attributes frappe = typingAttributes();
-            const AttributeValue v = frappe.value(Attr::ParagraphStyle);
-            if (v.isParagraphStyle() && !v.paragraphStyle().textLists.isEmpty()) {
-                setTypingAttributes(frappe.without(AttributsVL::marqueListe())
-                                        .with(Attr::ParagraphStyle, sansListe(v.paragraphStyle())));
-            }
+            if (const std::optional<Attributes> hors = frappeHorsListe(typingAttributes()))
+                setTypingAttributes(*hors);
             if (selectedRange() == avant)
                 emit group()->selectionChanged(this);
         }
