@@ -54,7 +54,15 @@ bool estMarqueDe(const TextList &liste, const QString &texte)
     }
     bool ok = false;
     const int n = chiffres.toInt(&ok);
-    return ok && texte == liste.marker(n);
+    if (ok)
+        return texte == liste.marker(n);
+    // Letters or roman numerals (the deeper levels): the marker of one of the first items.
+    if (texte.size() > 8)
+        return false;
+    for (int k = 1; k <= 1000; ++k)
+        if (liste.marker(k) == texte)
+            return true;
+    return false;
 }
 
 // The attributes of a marker written at the start of a paragraph whose first character has a:

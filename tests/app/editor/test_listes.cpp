@@ -437,3 +437,29 @@ TEST_F(ListesTest, BulletsChosenOnTheEmptyLastParagraphStartAListThere)
         EXPECT_TRUE(dansUneListe(t(), 9));
     }
 }
+
+TEST_F(ListesTest, ANewItemOfALetteredLevelIsAnItem)
+{
+    // Return after a sub-item numbered "a.": the next one, "b.", is an item of that level, and
+    // Shift+Tab moves it up to be the next item above ("3."). Its marker was taken for plain
+    // text (only digits were read as item numbers) and the paragraph left the list.
+    for (const bool finale : {false, true}) {
+        SCOPED_TRACE(finale);
+        ouvrirListe(true, finale ? QStringLiteral("Un\nDeux\n") : QStringLiteral("Un\nDeux"), 7);
+        clavier->placer(t().string().indexOf(QStringLiteral("Deux")) + 4);
+        clavier->touche(Qt::Key_Return);
+        clavier->touche(Qt::Key_Tab);
+        clavier->taper(QStringLiteral("sous"));
+        clavier->touche(Qt::Key_Return);
+        traiterEvenements();
+        const int b = t().string().indexOf(QStringLiteral("\tb.\t"));
+        ASSERT_GT(b, 0);
+        EXPECT_EQ(niveauListe(t(), b), 2);
+        EXPECT_TRUE(t().attribute(AttributsVL::marqueListe(), b).toBool());
+        QTest::keyClick(clavier->cible(), Qt::Key_Backtab, Qt::ShiftModifier);
+        traiterEvenements();
+        clavier->taper(QStringLiteral("Trois"));
+        traiterEvenements();
+        EXPECT_EQ(t().string(), QStringLiteral("\t1.\tUn\n\t2.\tDeux\n\ta.\tsous\n\t3.\tTrois") + (finale ? QStringLiteral("\n") : QString()));
+    }
+}
