@@ -180,6 +180,28 @@ TEST_F(ListesTest, ReturnTrackedOverASelectionEndingAtTheNextMarkerKeepsThatItem
     EXPECT_EQ(relu.corps.string(), t().string());
 }
 
+TEST_F(ListesTest, AParagraphLeftWithATabAndANoteCallIsNoItem)
+{
+    // A numbered item "Un", a TAB and a note's call after it; a table put over "Un" leaves the
+    // TAB and the call as a paragraph of their own after the table: its call is no number
+    // being typed, and the paragraph, without a marker, leaves the list.
+    ouvrirListe(true);
+    clavier->placer(6);
+    e->insererNote(QStringLiteral("Note"));
+    clavier->placer(6);
+    clavier->touche(Qt::Key_Tab);
+    traiterEvenements();
+    ASSERT_EQ(t().string(), QStringLiteral("\t1.\tUn\t1\n"));
+    e->zoneActive()->setSelectedRange(Range(4, 2));
+    e->insererTableau(1, 1);
+    traiterEvenements();
+    const int appel = t().string().lastIndexOf(QStringLiteral("\t1")) + 1;
+    ASSERT_TRUE(t().attribute(AttributsVL::appelNote(), appel).isValid()) << t().string().toStdString();
+    EXPECT_FALSE(dansUneListe(t(), appel));
+    const DocumentTexte relu = LecteurDocx::lireOctets(EcrivainDocx::ecrire(e->documentTexte()));
+    EXPECT_EQ(relu.corps.string(), t().string());
+}
+
 TEST_F(ListesTest, TypingOverAWholeItemLeavesTheListAndUndoesExactly)
 {
     // The typed words take the item's place: without a marker the paragraph leaves the list.
