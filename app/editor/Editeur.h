@@ -642,6 +642,8 @@ signals:
 private:
     // What follows every edit transaction of the manuscript: the counts, the document edited.
     void apresModification();
+    // renumeroterNotes without laying out again (inside the manuscript's transaction).
+    void numeroterNotes();
     // Applies changement to one attribute set, on the selection or the typing attributes.
     void formaterCaracteres(const QString &nom, const std::function<void(Attributes &)> &changement);
     // Puts texte over plage through z's own change check as one undo step named nom; the end of

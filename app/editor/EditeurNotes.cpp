@@ -160,6 +160,12 @@ QList<QPair<int, QString>> Editeur::listeNotes() const
 
 void Editeur::renumeroterNotes()
 {
+    numeroterNotes();
+    paginateur()->reflow();
+}
+
+void Editeur::numeroterNotes()
+{
     TextStorage &t = manuscrit()->texte();
     QList<std::pair<Range, int>> appels;
     t.enumerateAttribute(AttributsVL::appelNote(), t.fullRange(), 0, [&](const AttributeValue &v, Range r, bool &) {
@@ -180,7 +186,6 @@ void Editeur::renumeroterNotes()
     }
     reecrirePlages(reecritures);
     remplacerNotes(nouvelles);
-    paginateur()->reflow();
 }
 
 void Editeur::insererNote(const QString &texteDeLaNote)

@@ -84,10 +84,12 @@ bool contient(Range exterieur, Range interieur)
 }  // namespace
 
 Manuscrit::Manuscrit(QObject *parent)
-    : QObject(parent), m_marques(AttributsVL::commentaire()), m_annulationPropre(std::make_unique<UndoManager>())
+    : QObject(parent), m_marques(AttributsVL::commentaire()), m_appels(AttributsVL::appelNote()),
+      m_annulationPropre(std::make_unique<UndoManager>())
 {
     m_texte.addObserver(&m_sauts);
     m_texte.addObserver(&m_marques);
+    m_texte.addObserver(&m_appels);
     m_texte.setDelegate(this);
     suivreAnnulation(m_annulationPropre.get());
 }
@@ -164,10 +166,14 @@ bool Manuscrit::enregistre() const
 void Manuscrit::enregistrer(std::function<void(Manuscrit &)> inverse)
 {
     QPointer<Manuscrit> moi(this);
-    annulation()->registerUndo(this, [moi, inverse = std::move(inverse)] {
+    auto action = [moi, inverse = std::move(inverse)] {
         if (moi)
             inverse(*moi);
-    });
+    };
+    if (m_joindreFrappe > 0)
+        annulation()->registerUndoJoiningTyping(this, std::move(action));
+    else
+        annulation()->registerUndo(this, std::move(action));
 }
 
 template<class T, class Remettre>
@@ -326,6 +332,8 @@ void Manuscrit::charger(const DocumentTexte &d)
     m_format = d.format;
     // Pictures are fitted to the columns of this format as the text goes in.
     m_texte.setAttributedString(d.corps);
+    m_nombreAppels = m_appels.debuts().size();
+    m_appelsRetires = false;
     m_objets = d.objets;
     m_chargement = false;
     annulation()->removeAllActions();
@@ -389,6 +397,8 @@ void Manuscrit::ouvrir()
 void Manuscrit::fermer()
 {
     Q_ASSERT(QThread::currentThread() == thread());
+    if (m_profondeur == 1 && m_appelsRetires)
+        achever();
     if (m_profondeur <= 0 || --m_profondeur > 0 || !m_change)
         return;
     const Modification modification = m_enCours;
@@ -396,6 +406,20 @@ void Manuscrit::fermer()
     m_change = false;
     ++m_notifications;
     emit modifie(modification);
+}
+
+void Manuscrit::achever()
+{
+    m_appelsRetires = false;
+    if (!m_numerotation || annulation()->isUndoing() || annulation()->isRedoing())
+        return;
+    // A call deleted by a keystroke that typing coalescing put into the last step: the numbers
+    // join that step, and the next keystroke starts a step of its own (coalesced into this one,
+    // it would move the text under the recorded numbers).
+    ++m_joindreFrappe;
+    m_numerotation();
+    --m_joindreFrappe;
+    annulation()->breakCoalescing();
 }
 
 void Manuscrit::noter(unsigned parties)
@@ -440,6 +464,9 @@ Manuscrit::Edition::Edition(Manuscrit &manuscrit, const QString &nom)
 
 Manuscrit::Edition::~Edition()
 {
+    // The outermost one: what the transaction still owes joins its step.
+    if (m_manuscrit && m_manuscrit->m_profondeur == 1 && m_manuscrit->m_appelsRetires)
+        m_manuscrit->achever();
     if (m_annulation) {
         if (!m_nom.isEmpty())
             m_annulation->setActionName(m_nom);
@@ -711,5 +738,11 @@ void Manuscrit::textStorageDidEndEditing(TextStorage *, unsigned masque, Range r
             o.ancre = o.ancre < r.location + r.length - delta ? r.location : o.ancre + delta;
         }
     }
+    // A call gone from the text: its note goes and the others are numbered again once the
+    // transaction's edits are done (a command may remove several).
+    const std::size_t appels = m_appels.debuts().size();
+    if (appels < m_nombreAppels && !m_chargement && !annulation()->isUndoing() && !annulation()->isRedoing())
+        m_appelsRetires = true;
+    m_nombreAppels = appels;
     noterTexte(masque, r, delta);
 }
