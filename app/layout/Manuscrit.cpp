@@ -4,6 +4,7 @@
 #include "Word/polices/Polices.h"
 #include "Word/polices/Symboles.h"
 #include "app/layout/Listes.h"
+#include "platform/layout/LayoutManager.h"
 #include "platform/text/TextList.h"
 #include "platform/ui/UndoManager.h"
 
@@ -253,6 +254,25 @@ void Manuscrit::setEcartColonnes(double ecart)
 {
     if (std::isfinite(ecart))
         changer(m_ecartColonnes, ecart, Modification::MiseEnPage, [](Manuscrit &m, double v) { m.setEcartColonnes(v); });
+}
+
+void Manuscrit::setLargeursCases(const LargeursCases &largeurs, Range tableau)
+{
+    LargeursCases anciennes;
+    anciennes.reserve(largeurs.size());
+    for (const auto &[bloc, v] : largeurs)
+        anciennes.append({bloc, TextBlock::Value{bloc->contentWidth(), bloc->contentWidthValueType()}});
+    // Recorded even when nothing moved: a press on a border is a step all the same.
+    if (enregistre())
+        enregistrer([anciennes, tableau](Manuscrit &m) { m.setLargeursCases(anciennes, tableau); });
+    for (const auto &[bloc, v] : largeurs)
+        bloc->setValue(v.value, v.type, TextBlock::Width);
+    const Range r = dansLeTexte(tableau, m_texte.length());
+    for (LayoutManager *lm : m_texte.layoutManagers()) {
+        lm->invalidateLayoutForCharacterRange(r);
+        lm->invalidateDisplayForCharacterRange(r);
+    }
+    noterTexte(MutableAttributedString::EditedAttributes, r, 0);
 }
 
 void Manuscrit::etapeSansChangement()

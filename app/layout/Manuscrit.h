@@ -46,6 +46,7 @@
 #include "app/layout/ReperesAttribut.h"
 #include "app/layout/ReperesCaracteres.h"
 #include "platform/layout/TextStorage.h"
+#include "platform/text/TextBlock.h"
 #include "platform/ui/UndoManager.h"
 
 #include <QMap>
@@ -142,6 +143,12 @@ public:
     void setCommentaires(const QMap<int, Commentaire> &commentaires);
     void setObjets(const QList<ObjetFlottant> &objets);
     void setStyles(const QList<StyleDocument> &styles);
+
+    // Widths of table cells (content widths as their blocks store them: the blocks are shared by
+    // the paragraph styles of the text, so the text's characters stay as they are); the table's
+    // characters, tableau, are laid out again and noted as an edit of attributes.
+    using LargeursCases = QList<std::pair<std::shared_ptr<TextTableBlock>, TextBlock::Value>>;
+    void setLargeursCases(const LargeursCases &largeurs, Range tableau);
 
     // A step that changes nothing, for the commands that are one undo step all the same (an
     // object already at the back sent to the back).

@@ -1,6 +1,6 @@
 #pragma once
 // What a page column asks of its controller (the editor): its typing settings, read anew at
-// every use and never kept, and to mark the document edited.
+// every use and never kept.
 
 #include "app/layout/Raccourci.h"
 #include "platform/text/AttributedString.h"
@@ -26,9 +26,6 @@ public:
     // The text may hold tracked changes (the zone then tints the table cells added or deleted
     // as a whole).
     virtual bool aDesRevisions() const { return false; }
-    // Marks the document edited after a change the text storage does not see (column widths of
-    // a table dragged in a column, their undo and redo).
-    virtual void marquerModifie() {}
 
     // What other programs offer (clipboard or drop) as text to insert, formatted from frappe
     // (the typing attributes), pictures fitted to a column of that size; debutParagraphe: the
