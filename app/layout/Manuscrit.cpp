@@ -748,14 +748,42 @@ void Manuscrit::corrigerEnregistre(Range modifiee, Range plage, const std::funct
     }
 }
 
+void Manuscrit::remettreAncres(const QList<std::pair<QUuid, int>> &ancres)
+{
+    // Always replayed with the text edit that moved them (one step): the layout hears of that
+    // edit, as it does of the shift itself.
+    QList<std::pair<QUuid, int>> actuelles;
+    for (const auto &[id, ancre] : ancres)
+        for (ObjetFlottant &o : m_objets)
+            if (o.id() == id) {
+                actuelles.append({id, o.ancre});
+                o.ancre = ancre;
+            }
+    if (enregistre())
+        enregistrer([actuelles](Manuscrit &m) { m.remettreAncres(actuelles); });
+}
+
 void Manuscrit::textStorageDidEndEditing(TextStorage *, unsigned masque, Range r, int delta)
 {
-    // Floating objects keep to their anchors.
-    if ((masque & MutableAttributedString::EditedCharacters) && delta != 0) {
+    // Floating objects keep to their anchors. Undo and redo give the anchors back as they were
+    // (an anchor inside deleted text went to its start, which the text put back cannot tell):
+    // each shift records its inverse, joining the edit's step (a typed character's too).
+    const bool rejoue = annulation()->isUndoing() || annulation()->isRedoing();
+    if ((masque & MutableAttributedString::EditedCharacters) && delta != 0 && !rejoue) {
+        QList<std::pair<QUuid, int>> anciennes;
         for (ObjetFlottant &o : m_objets) {
             if (o.ancre < r.location)
                 continue;
-            o.ancre = o.ancre < r.location + r.length - delta ? r.location : o.ancre + delta;
+            const int ancre = o.ancre < r.location + r.length - delta ? r.location : o.ancre + delta;
+            if (ancre == o.ancre)
+                continue;
+            anciennes.append({o.id(), o.ancre});
+            o.ancre = ancre;
+        }
+        if (!anciennes.isEmpty() && enregistre()) {
+            ++m_joindreFrappe;
+            enregistrer([anciennes](Manuscrit &m) { m.remettreAncres(anciennes); });
+            --m_joindreFrappe;
         }
     }
     // A call gone from the text: its note goes and the others are numbered again once the

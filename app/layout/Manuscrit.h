@@ -256,6 +256,8 @@ private:
     void fermer();
     // What the transaction about to end still owes: the notes numbered again when a call went.
     void achever();
+    // The anchors of the objects of these ids become these; records its inverse.
+    void remettreAncres(const QList<std::pair<QUuid, int>> &ancres);
     // The fix-ups of one processed edit (see above).
     void corriger(unsigned editMask, Range range);
     bool corrigerListes(Range range);
