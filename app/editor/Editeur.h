@@ -487,6 +487,10 @@ public:
     // Tab in a cell goes to the start of the next cell, Shift+Tab to the previous one; Tab in
     // the last cell adds a row ("Ajouter une ligne") and goes to its first cell. (EditeurTableaux.cpp)
     bool tabulationDansTableau(bool arriere) override;
+    // A paragraph leaving a list takes the spacing and line height of its own paragraph style
+    // (the document's definition of its style id, body text without one) again; its indents
+    // and tab stops go with the list. (EditeurParagraphes.cpp)
+    std::optional<ParagraphStyle> styleHorsListe(const Attributes &attributs, const ParagraphStyle &style) const override;
 
     // ---- observable properties -------------------------------------------------------------------------
     const std::optional<StyleParagraphe> &style() const { return m_style; }

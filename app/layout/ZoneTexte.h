@@ -183,6 +183,8 @@ protected:
     // item out of the list (one step "Retirer la liste"). True when the key was one of them.
     bool toucheDeListe(QKeyEvent *event);
     static QString actionRetirerListe();
+    // What a paragraph leaving a list becomes (the delegate's answer, else sansListe).
+    std::function<ParagraphStyle(const Attributes &, const ParagraphStyle &)> styleHorsListe() const;
     // Tab at the start of a list item (or over several whole list items) moves it one level
     // down, Shift+Tab one level up; at level 1 Shift+Tab leaves the item as it is (one step
     // "Niveau de liste"). True when the key was one of them.

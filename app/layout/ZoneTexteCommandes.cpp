@@ -128,6 +128,16 @@ bool ZoneTexte::toucheNiveauListe(QKeyEvent *event)
     return true;
 }
 
+StyleHorsListe ZoneTexte::styleHorsListe() const
+{
+    QPointer<QObject> delegue = m_delegue;
+    return [delegue](const Attributes &attributs, const ParagraphStyle &style) {
+        auto *d = dynamic_cast<ZoneTexteDelegue *>(delegue.data());
+        const std::optional<ParagraphStyle> propre = d ? d->styleHorsListe(attributs, style) : std::nullopt;
+        return propre ? *propre : sansListe(style);
+    };
+}
+
 bool ZoneTexte::toucheDeListe(QKeyEvent *event)
 {
     TextStorage *ts = textStorage();
@@ -162,7 +172,7 @@ bool ZoneTexte::toucheDeListe(QKeyEvent *event)
                 return true;
             breakUndoCoalescing();
             ts->beginEditing();
-            appliquerListe(nullptr, {p}, *ts);
+            appliquerListe(nullptr, {p}, *ts, Attributes(), styleHorsListe());
             ts->endEditing();
             didChangeText();
         }
@@ -172,7 +182,7 @@ bool ZoneTexte::toucheDeListe(QKeyEvent *event)
         // is typed there would take the item's paragraph from the break before it. It is out
         // of the list, and the caret's state is read again (the caret may not have moved).
         if (p.location >= ts->length() && group()) {
-            if (const std::optional<Attributes> hors = frappeHorsListe(typingAttributes()))
+            if (const std::optional<Attributes> hors = frappeHorsListe(typingAttributes(), styleHorsListe()))
                 setTypingAttributes(*hors);
             if (selectedRange() == avant)
                 emit group()->selectionChanged(this);

@@ -4,6 +4,7 @@
 
 #include "app/layout/Raccourci.h"
 #include "platform/text/AttributedString.h"
+#include "platform/text/ParagraphStyle.h"
 
 #include <QList>
 #include <QSizeF>
@@ -40,6 +41,13 @@ public:
     // Inserts what was dropped at the caret (already moved to the drop point); false when
     // nothing could be taken.
     virtual bool deposer(const QMimeData * /*donnees*/, QSizeF /*colonne*/) { return false; }
+    // The paragraph style of a paragraph leaving a list (its first character's attributes and its
+    // style in the list): its own style's spacing again. None: the list's style without the list.
+    virtual std::optional<ParagraphStyle> styleHorsListe(const Attributes & /*attributs*/,
+                                                         const ParagraphStyle & /*style*/) const
+    {
+        return std::nullopt;
+    }
     // Tab (Shift+Tab when arriere) with the caret in a table cell: to the next (previous) cell;
     // false when the caret is in no table, and the key types as usual.
     virtual bool tabulationDansTableau(bool /*arriere*/) { return false; }

@@ -463,3 +463,47 @@ TEST_F(ListesTest, ANewItemOfALetteredLevelIsAnItem)
         EXPECT_EQ(t().string(), QStringLiteral("\t1.\tUn\n\t2.\tDeux\n\ta.\tsous\n\t3.\tTrois") + (finale ? QStringLiteral("\n") : QString()));
     }
 }
+
+TEST_F(ListesTest, AParagraphLeavingAListTakesItsOwnStylesSpacingAgain)
+{
+    // Return on an empty item: the paragraph that followed the list kept the list's 3 pt after
+    // and its line height instead of those of body text.
+    const ParagraphStyle corps = StyleParagraphe(StyleParagraphe::corps).paragraphe();
+    struct Cas {
+        const char *nom;
+        QString texte;
+        int items;
+    };
+    const Cas cas[] = {
+        {"an item before a paragraph break", QStringLiteral("Un\n"), 0},
+        {"the item that ends the text", QStringLiteral("Un"), 1},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        ouvrirListe(false, c.texte, c.items);
+        clavier->placer(5);
+        clavier->touche(Qt::Key_Return);
+        traiterEvenements();
+        const int vide = 6;
+        ASSERT_EQ(t().string().mid(vide, 3), QStringLiteral("\t\u2022\t"));
+        ASSERT_DOUBLE_EQ(t().attribute(Attr::ParagraphStyle, vide).paragraphStyle().paragraphSpacing, 3);
+        clavier->touche(Qt::Key_Return);
+        traiterEvenements();
+        clavier->taper(QStringLiteral("Fin"));
+        traiterEvenements();
+        ASSERT_EQ(t().string().mid(vide, 3), QStringLiteral("Fin"));
+        EXPECT_FALSE(dansUneListe(t(), vide));
+        const ParagraphStyle apres = t().attribute(Attr::ParagraphStyle, vide).paragraphStyle();
+        EXPECT_DOUBLE_EQ(apres.paragraphSpacing, corps.paragraphSpacing);
+        EXPECT_DOUBLE_EQ(apres.paragraphSpacingBefore, corps.paragraphSpacingBefore);
+        EXPECT_DOUBLE_EQ(apres.lineHeightMultiple, corps.lineHeightMultiple);
+        EXPECT_DOUBLE_EQ(apres.headIndent, 0);
+        // The settings show it so.
+        e->actualiserEtat();
+        const Editeur::ReglagesParagraphe r = e->lireReglagesParagraphe();
+        EXPECT_DOUBLE_EQ(r.apres, corps.paragraphSpacing);
+        EXPECT_DOUBLE_EQ(r.interligne, corps.lineHeightMultiple);
+        // The list item before it keeps its own.
+        EXPECT_DOUBLE_EQ(t().attribute(Attr::ParagraphStyle, 0).paragraphStyle().paragraphSpacing, 3);
+    }
+}
