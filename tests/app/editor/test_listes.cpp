@@ -507,3 +507,42 @@ TEST_F(ListesTest, AParagraphLeavingAListTakesItsOwnStylesSpacingAgain)
         EXPECT_DOUBLE_EQ(t().attribute(Attr::ParagraphStyle, 0).paragraphStyle().paragraphSpacing, 3);
     }
 }
+
+TEST_F(ListesTest, AReopenedSubItemMovesUpInItsOwnList)
+{
+    // Saved and read back, the second level came back as a list of its own (one level): Shift+Tab
+    // on it did nothing.
+    for (const bool numerotee : {true, false}) {
+        SCOPED_TRACE(numerotee);
+        ouvrirListe(numerotee, QStringLiteral("Un\nDeux\nTrois\nQuatre\n"), 20);
+        for (const QString &mot : {QStringLiteral("Deux"), QStringLiteral("Trois")}) {
+            clavier->placer(t().string().indexOf(mot) - 3);
+            clavier->touche(Qt::Key_Tab);
+        }
+        traiterEvenements();
+        const QString avant = t().string();
+        ASSERT_EQ(niveauListe(t(), t().string().indexOf(QStringLiteral("Deux")) - 3), 2);
+
+        const DocumentTexte d = LecteurDocx::lireOctets(EcrivainDocx::ecrire(e->documentTexte()));
+        ASSERT_EQ(d.corps.string(), avant);
+        auto listes = [&](const QString &mot) {
+            return d.corps.attribute(Attr::ParagraphStyle, int(avant.indexOf(mot))).paragraphStyle().textLists;
+        };
+        ASSERT_EQ(listes(QStringLiteral("Deux")).size(), 2);
+        EXPECT_EQ(listes(QStringLiteral("Deux")).constFirst(), listes(QStringLiteral("Un")).constFirst());
+        EXPECT_EQ(listes(QStringLiteral("Trois")), listes(QStringLiteral("Deux"))) << "one sub-list";
+        EXPECT_EQ(listes(QStringLiteral("Quatre")), listes(QStringLiteral("Un")));
+
+        e = ouvrir(d);
+        clavier = std::make_unique<Clavier>(*e);
+        clavier->placer(t().string().indexOf(QStringLiteral("Trois")) - 3);
+        QTest::keyClick(clavier->cible(), Qt::Key_Backtab, Qt::ShiftModifier);
+        traiterEvenements();
+        const int trois = int(t().string().indexOf(QStringLiteral("Trois")));
+        EXPECT_EQ(niveauListe(t(), trois - 3), 1);
+        EXPECT_EQ(t().attribute(Attr::ParagraphStyle, trois).paragraphStyle().textLists,
+                  t().attribute(Attr::ParagraphStyle, 3).paragraphStyle().textLists);
+        EXPECT_EQ(t().string(), numerotee ? QStringLiteral("\t1.\tUn\n\ta.\tDeux\n\t2.\tTrois\n\t3.\tQuatre\n")
+                                          : QStringLiteral("\t\u2022\tUn\n\t\u25E6\tDeux\n\t\u2022\tTrois\n\t\u2022\tQuatre\n"));
+    }
+}
