@@ -273,6 +273,10 @@ public:
     void appliquerEntetePied(const QString &entete, Pied pied);
     // The numbering the ordinary pages' footer shows, read from its fields.
     Pied lirePied() const;
+    // The ordinary pages' footer as the first of them shows it (its fields as their numbers,
+    // its lines on one), when it is none of the three footers appliquerEntetePied makes (text
+    // typed in place, a file's own footer); none otherwise.
+    std::optional<QString> piedAffiche() const;
     // A page-number (false) or page-count (true) field in the open header or footer editor.
     void insererChamp(bool nombrePages);
 
