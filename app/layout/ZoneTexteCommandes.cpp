@@ -130,11 +130,9 @@ bool ZoneTexte::toucheNiveauListe(QKeyEvent *event)
 
 StyleHorsListe ZoneTexte::styleHorsListe() const
 {
-    QPointer<QObject> delegue = m_delegue;
-    return [delegue](const Attributes &attributs, const ParagraphStyle &style) {
-        auto *d = dynamic_cast<ZoneTexteDelegue *>(delegue.data());
-        const std::optional<ParagraphStyle> propre = d ? d->styleHorsListe(attributs, style) : std::nullopt;
-        return propre ? *propre : sansListe(style);
+    return [this](const Attributes &attributs, const ParagraphStyle &style) {
+        const ZoneTexteDelegue *d = delegueZone();
+        return (d ? d->styleHorsListe(attributs, style) : std::nullopt).value_or(sansListe(style));
     };
 }
 
