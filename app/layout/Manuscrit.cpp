@@ -508,6 +508,17 @@ Manuscrit::Enregistrement::~Enregistrement()
         m_manuscrit->m_texte.setRecorder(nullptr);
 }
 
+Manuscrit::NotesGardees::NotesGardees(Manuscrit &manuscrit) : m_manuscrit(&manuscrit)
+{
+    ++manuscrit.m_notesGardees;
+}
+
+Manuscrit::NotesGardees::~NotesGardees()
+{
+    if (m_manuscrit)
+        --m_manuscrit->m_notesGardees;
+}
+
 Manuscrit::Silence::Silence(Manuscrit &manuscrit) : m_manuscrit(&manuscrit)
 {
     ++manuscrit.m_silences;
@@ -786,10 +797,12 @@ void Manuscrit::textStorageDidEndEditing(TextStorage *, unsigned masque, Range r
             --m_joindreFrappe;
         }
     }
-    // A call gone from the text: its note goes and the others are numbered again once the
-    // transaction's edits are done (a command may remove several).
+    // A call gone from the text (its note goes) or put in it (pasted, dropped: it takes the note
+    // of the number it carries, a copy when that call is still there): the calls and notes are
+    // numbered again once the transaction's edits are done (a command may change several).
     const std::size_t appels = m_appels.debuts().size();
-    if (appels < m_nombreAppels && !m_chargement && !annulation()->isUndoing() && !annulation()->isRedoing())
+    const bool retire = appels < m_nombreAppels && m_notesGardees == 0;
+    if ((retire || appels > m_nombreAppels) && !m_chargement && !annulation()->isUndoing() && !annulation()->isRedoing())
         m_appelsRetires = true;
     m_nombreAppels = appels;
     noterTexte(masque, r, delta);

@@ -16,8 +16,8 @@
 //   transaction. Whatever follows an edit is done inside it, before the layout hears of it:
 //   pictures larger than a column are brought down to it, card suits typed in a text face take
 //   the symbol face, the list markers of the edited paragraphs are flagged, floating objects
-//   keep to their anchors; when its edits removed a footnote call, the notes are numbered
-//   again before the transaction ends (see setNumerotationNotes). Such a fix-up outside the
+//   keep to their anchors; when its edits removed or added a footnote call, the notes are
+//   numbered again before the transaction ends (see setNumerotationNotes). Such a fix-up outside the
 //   edited characters records its own undo, which joins the edit's step (a typed character's
 //   step too);
 // - the page model: its setters, each a primitive that records its own inverse on the undo
@@ -179,9 +179,22 @@ public:
 
     // What numbers the notes again (calls 1, 2, 3… in text order, the notes under the numbers of
     // their calls), given by the editor. It runs inside the transaction whose edits removed a
-    // call (a call deleted by typing, cut, a deletion accepted), before that transaction ends,
-    // and its changes join the transaction's undo step; never while undoing or redoing.
+    // call (deleted by typing or by a selection, a deletion accepted) or added one (pasted,
+    // dropped), before that transaction ends, and its changes join the transaction's undo step;
+    // never while undoing or redoing.
     void setNumerotationNotes(std::function<void()> numerotation) { m_numerotation = std::move(numerotation); }
+    // While one lives, calls removed from the text keep their notes and the numbers stay: a call
+    // cut to be pasted elsewhere comes back with its own note, numbered where it lands.
+    class NotesGardees {
+    public:
+        explicit NotesGardees(Manuscrit &manuscrit);
+        ~NotesGardees();
+        NotesGardees(const NotesGardees &) = delete;
+        NotesGardees &operator=(const NotesGardees &) = delete;
+
+    private:
+        QPointer<Manuscrit> m_manuscrit;
+    };
 
     // ---- undo -------------------------------------------------------------------------------------
     // The undo manager the changes are recorded on: the one given (held weakly; the document
@@ -297,6 +310,7 @@ private:
     qint64 m_notifications = 0;
     std::function<void()> m_numerotation;
     std::size_t m_nombreAppels = 0;  // call stretches after the last edit
-    bool m_appelsRetires = false;    // the open transaction removed a call
+    bool m_appelsRetires = false;    // the open transaction removed or added a call
+    int m_notesGardees = 0;          // open NotesGardees scopes
     int m_joindreFrappe = 0;         // recordings join a coalescing typing step (see achever)
 };

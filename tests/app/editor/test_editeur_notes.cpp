@@ -547,6 +547,26 @@ TEST_F(EditeurTest, DeletingACallRenumbersTheLaterNotesAtOnceAndOneUndoBringsThe
     }
 }
 
+TEST_F(EditeurTest, ACallCutAndPastedElsewhereTakesItsNoteAlong)
+{
+    // Cut, the call keeps its note for the paste; pasted, the calls are numbered again in their
+    // new order with their own notes.
+    auto e = ouvrir(documentAvecNotes(3));
+    TextStorage &t = e->manuscrit()->texte();
+    ZoneTexte *z = e->zoneActive();
+    z->setSelectedRange(Range(4, 1));
+    z->cut();
+    EXPECT_EQ(t.string(), QStringLiteral("mot1 mot22 mot33 fin\n"));
+    EXPECT_EQ(e->manuscrit()->notes().size(), 3);
+    z->setSelectedRange(Range(t.length() - 1, 0));
+    z->paste();
+    EXPECT_EQ(t.string(), QStringLiteral("mot1 mot21 mot32 fin3\n"));
+    EXPECT_EQ(appels(t), (QList<QPair<int, QString>>{{1, QStringLiteral("1")}, {2, QStringLiteral("2")}, {3, QStringLiteral("3")}}));
+    EXPECT_EQ(textesNotes(*e), (QMap<int, QString>{{1, QStringLiteral("1 Note 2\n")},
+                                                   {2, QStringLiteral("2 Note 3\n")},
+                                                   {3, QStringLiteral("3 Note 1\n")}}));
+}
+
 TEST_F(EditeurTest, DeletingANoteWhileTrackingChangesKeepsItsText)
 {
     auto e = ouvrir(documentAvecNotes(2));
