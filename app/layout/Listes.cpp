@@ -283,6 +283,20 @@ bool numeroterListes(MutableAttributedString &texte)
     return true;
 }
 
+bool tientUneMarqueNumerotee(const AttributedString &texte)
+{
+    bool numerotee = false;
+    texte.enumerateAttribute(AttributsVL::marqueListe(), texte.fullRange(), 0, [&](const AttributeValue &v, Range run, bool &fin) {
+        if (!v.isValid())
+            return;
+        const AttributeValue style = texte.attribute(Attr::ParagraphStyle, run.location);
+        if (style.isParagraphStyle() && !style.paragraphStyle().textLists.isEmpty()
+            && !style.paragraphStyle().textLists.constLast()->isBullet())
+            numerotee = fin = true;
+    });
+    return numerotee;
+}
+
 QList<Range> marquesNonMarquees(const AttributedString &texte, Range modifiee)
 {
     QList<Range> marques;

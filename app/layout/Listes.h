@@ -67,6 +67,10 @@ std::optional<Attributes> frappeHorsListe(const Attributes &frappe, const StyleH
 // are numbered in text order from the list's starting number); true when the text changed.
 bool numeroterListes(MutableAttributedString &texte);
 
+// Whether texte holds (a piece of) the marker of an item of a numbered list: its going leaves
+// the items after it to be numbered again.
+bool tientUneMarqueNumerotee(const AttributedString &texte);
+
 // The unflagged markers of the list paragraphs that the edited range touches (and the one it
 // ends before): a leading TAB, the list's own marker text, TAB, without "vl.marqueListe".
 // Reads only those paragraphs' first characters.

@@ -92,6 +92,9 @@ Manuscrit::Manuscrit(QObject *parent)
     m_texte.addObserver(&m_marques);
     m_texte.addObserver(&m_appels);
     m_texte.setDelegate(this);
+    // The manuscript hears of every replacement (what it replaced included): it records those
+    // made while an Enregistrement lives, and notes a numbered item's marker taken away.
+    m_texte.setRecorder(this);
     suivreAnnulation(m_annulationPropre.get());
 }
 
@@ -325,6 +328,13 @@ void Manuscrit::reecrire(const QList<QPair<Range, AttributedString>> &plages)
 
 void Manuscrit::textStorageDidReplace(TextStorage *, Range newRange, const AttributedString &replaced)
 {
+    // A numbered item's marker gone (joined to the item before, deleted, cut, refused…): the
+    // items after it are numbered again once the transaction's edits are done. Only the
+    // characters replaced count, not their attributes changed.
+    if (!m_chargement && !replaced.isEmpty() && !annulation()->isUndoing() && !annulation()->isRedoing()
+        && (replaced.length() != newRange.length || replaced.string() != m_texte.substring(newRange))
+        && tientUneMarqueNumerotee(replaced))
+        m_listesANumeroter = true;
     if (m_enregistrements > 0 && enregistre())
         enregistrer([newRange, replaced](Manuscrit &m) { m.reecrire(newRange, replaced); });
 }
@@ -354,6 +364,7 @@ void Manuscrit::charger(const DocumentTexte &d)
     m_texte.setAttributedString(d.corps);
     m_nombreAppels = m_appels.debuts().size();
     m_appelsRetires = false;
+    m_listesANumeroter = false;
     m_objets = d.objets;
     m_chargement = false;
     annulation()->removeAllActions();
@@ -417,7 +428,7 @@ void Manuscrit::ouvrir()
 void Manuscrit::fermer()
 {
     Q_ASSERT(QThread::currentThread() == thread());
-    if (m_profondeur == 1 && m_appelsRetires)
+    if (m_profondeur == 1 && (m_appelsRetires || m_listesANumeroter))
         achever();
     if (m_profondeur <= 0 || --m_profondeur > 0 || !m_change)
         return;
@@ -430,14 +441,22 @@ void Manuscrit::fermer()
 
 void Manuscrit::achever()
 {
-    m_appelsRetires = false;
-    if (!m_numerotation || annulation()->isUndoing() || annulation()->isRedoing())
+    const bool appels = std::exchange(m_appelsRetires, false) && m_numerotation;
+    const bool listes = std::exchange(m_listesANumeroter, false);
+    if ((!appels && !listes) || annulation()->isUndoing() || annulation()->isRedoing())
         return;
-    // A call deleted by a keystroke that typing coalescing put into the last step: the numbers
-    // join that step, and the next keystroke starts a step of its own (coalesced into this one,
-    // it would move the text under the recorded numbers).
+    // A call or a marker deleted by a keystroke that typing coalescing put into the last step:
+    // the numbers join that step, and the next keystroke starts a step of its own (coalesced
+    // into this one, it would move the text under the recorded numbers).
     ++m_joindreFrappe;
-    m_numerotation();
+    if (appels)
+        m_numerotation();
+    if (listes) {
+        Enregistrement enregistrement(*this);
+        m_texte.beginEditing();
+        numeroterListes(m_texte);
+        m_texte.endEditing();
+    }
     --m_joindreFrappe;
     annulation()->breakCoalescing();
 }
@@ -485,7 +504,7 @@ Manuscrit::Edition::Edition(Manuscrit &manuscrit, const QString &nom)
 Manuscrit::Edition::~Edition()
 {
     // The outermost one: what the transaction still owes joins its step.
-    if (m_manuscrit && m_manuscrit->m_profondeur == 1 && m_manuscrit->m_appelsRetires)
+    if (m_manuscrit && m_manuscrit->m_profondeur == 1 && (m_manuscrit->m_appelsRetires || m_manuscrit->m_listesANumeroter))
         m_manuscrit->achever();
     if (m_annulation) {
         if (!m_nom.isEmpty())
@@ -498,14 +517,13 @@ Manuscrit::Edition::~Edition()
 
 Manuscrit::Enregistrement::Enregistrement(Manuscrit &manuscrit) : m_manuscrit(&manuscrit)
 {
-    if (manuscrit.m_enregistrements++ == 0)
-        manuscrit.m_texte.setRecorder(&manuscrit);
+    ++manuscrit.m_enregistrements;
 }
 
 Manuscrit::Enregistrement::~Enregistrement()
 {
-    if (m_manuscrit && --m_manuscrit->m_enregistrements == 0)
-        m_manuscrit->m_texte.setRecorder(nullptr);
+    if (m_manuscrit)
+        --m_manuscrit->m_enregistrements;
 }
 
 Manuscrit::NotesGardees::NotesGardees(Manuscrit &manuscrit) : m_manuscrit(&manuscrit)
@@ -740,6 +758,10 @@ bool Manuscrit::corrigerListes(Range r)
             sortis = true;
         }
     }
+    // An item out of its list, or a marker cut: the items after it are numbered again once the
+    // transaction's edits are done.
+    if (sortis || detaches)
+        m_listesANumeroter = true;
     return !marques.isEmpty() || sortis || detaches;
 }
 

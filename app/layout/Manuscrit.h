@@ -311,6 +311,7 @@ private:
     std::function<void()> m_numerotation;
     std::size_t m_nombreAppels = 0;  // call stretches after the last edit
     bool m_appelsRetires = false;    // the open transaction removed or added a call
+    bool m_listesANumeroter = false; // the open transaction took a numbered item's marker away
     int m_notesGardees = 0;          // open NotesGardees scopes
     int m_joindreFrappe = 0;         // recordings join a coalescing typing step (see achever)
 };

@@ -93,10 +93,13 @@ public:
     // struck text, marked "vl.insertion"; the caret ends before the struck text for Backspace at
     // a caret, after it otherwise. Attribute changes are never tracked.
     std::optional<int> makeChange(Range range, const QString &text, EditKind kind) override;
+    // range, an empty one at a list item's start, moved after its marker for texte (what is
+    // put there joins the item's words; a line break still goes before the marker).
+    Range apresLaMarque(Range range, const QString &texte) const;
     // range with its ends out of list markers: an end inside a marker goes to the marker's end,
     // and a range that takes the paragraph break before a marker takes the marker too (unless
-    // remplacement ends a paragraph itself). A marker is never half deleted, nor left inside a
-    // sentence.
+    // remplacement ends a paragraph itself, or the range starts a paragraph: then nothing is
+    // joined and the marker stays). A marker is never half deleted, nor left inside a sentence.
     Range sansMarquesCoupees(Range range, const QString &remplacement) const;
     // Range replaced by contenu without taking a table's cells apart (see
     // TableauTexte::plagesSansBordsDeCases), as one undo step; none when range takes none apart.

@@ -138,12 +138,30 @@ Range ZoneTexte::sansMarquesCoupees(Range range, const QString &remplacement) co
         fin = m.location + m.length;
     fin = std::max(fin, debut);
     const bool finDeParagraphe = !remplacement.isEmpty() && AttributedString::isParagraphSeparator(remplacement.back());
-    if (!finDeParagraphe && fin > debut && fin < longueur && AttributedString::isParagraphSeparator(ts->characterAt(fin - 1))) {
+    // A selection that ends at a paragraph's start joins that paragraph to the one it starts in,
+    // whose marker stays: the joined paragraph's marker goes. From a paragraph's start, nothing
+    // is joined (whole items deleted): the next item keeps its marker.
+    const bool depuisUnDebut = debut == 0 || AttributedString::isParagraphSeparator(ts->characterAt(debut - 1));
+    if (!finDeParagraphe && !depuisUnDebut && fin > debut && fin < longueur
+        && AttributedString::isParagraphSeparator(ts->characterAt(fin - 1))) {
         const Range p = ts->paragraphRange(Range(fin, 0));
         if (p.location == fin)
             fin += longueurMarque(*ts, p);
     }
     return Range(debut, fin - debut);
+}
+
+Range ZoneTexte::apresLaMarque(Range range, const QString &texte) const
+{
+    // Text put before a list item's marker goes after it (a line break still goes before).
+    const TextStorage *ts = textStorage();
+    if (ts && range.length == 0 && !texte.isEmpty() && !AttributedString::isParagraphSeparator(texte.front())
+        && range.location < ts->length()) {
+        const Range p = ts->paragraphRange(Range(range.location, 0));
+        if (p.location == range.location)
+            range.location += longueurMarque(*ts, p);
+    }
+    return range;
 }
 
 std::optional<int> ZoneTexte::makeChange(Range range, const QString &text, EditKind kind)
@@ -152,15 +170,8 @@ std::optional<int> ZoneTexte::makeChange(Range range, const QString &text, EditK
     std::optional<Manuscrit::NotesGardees> notes;
     if (Manuscrit *m = manuscrit(); m && kind == EditKind::Cut)
         notes.emplace(*m);
-    range = sansMarquesCoupees(range, text);
+    range = apresLaMarque(sansMarquesCoupees(range, text), text);
     TextStorage *ts = textStorage();
-    // Text typed before a list item's marker goes after it (a line break still goes before).
-    if (ts && range.length == 0 && !text.isEmpty() && !AttributedString::isParagraphSeparator(text.front())
-        && range.location < ts->length()) {
-        const Range p = ts->paragraphRange(Range(range.location, 0));
-        if (p.location == range.location)
-            range.location += longueurMarque(*ts, p);
-    }
     // What stands for one character of a received document (an endnote's call, a drawing kept
     // as it came) does not spread to the text typed after it.
     if (const Attributes t = typingAttributes();
@@ -283,7 +294,8 @@ std::optional<int> ZoneTexte::remplacerContenu(Range plage, const AttributedStri
     if (!ts || !group())
         return std::nullopt;
     const int debut = std::clamp(plage.location, 0, ts->length());
-    const Range r = sansMarquesCoupees(Range(debut, std::clamp(plage.length, 0, ts->length() - debut)), contenu.string());
+    const Range r = apresLaMarque(sansMarquesCoupees(Range(debut, std::clamp(plage.length, 0, ts->length() - debut)), contenu.string()),
+                                  contenu.string());
     UndoManager *um = allowsUndo() ? undoManager() : nullptr;
     const ZoneTexteDelegue *d = delegueZone();
     breakUndoCoalescing();

@@ -180,6 +180,64 @@ TEST_F(ListesTest, ReturnTrackedOverASelectionEndingAtTheNextMarkerKeepsThatItem
     EXPECT_EQ(relu.corps.string(), t().string());
 }
 
+TEST_F(ListesTest, AnItemWhoseMarkerGoesLeavesTheItemsAfterItNumberedAgain)
+{
+    // An item joined to the one before (a selection from its end into the next marker typed
+    // over) or deleted whole: the items after it are numbered on from the ones before, in the
+    // same step, and one undo gives back the list as it was. They kept their numbers (2., 4.),
+    // which a file numbers afresh.
+    struct Cas {
+        const char *nom;
+        Range selection;
+        QString frappe;  // empty: Backspace; "<cut>": cut
+        QString attendu;
+    };
+    const QString depart = QStringLiteral("\t1.\tUn\n\t2.\tDeux\n\t3.\tTrois\n\t4.\tQuatre\n");
+    const QList<Cas> cas = {
+        {"joined by typing", Range(6, 2), QStringLiteral("x"), QStringLiteral("\t1.\tUnxDeux\n\t2.\tTrois\n\t3.\tQuatre\n")},
+        {"deleted whole", Range(7, 9), QString(), QStringLiteral("\t1.\tUn\n\t2.\tTrois\n\t3.\tQuatre\n")},
+        {"cut whole", Range(7, 9), QStringLiteral("<cut>"), QStringLiteral("\t1.\tUn\n\t2.\tTrois\n\t3.\tQuatre\n")},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        ouvrirListe(true, QStringLiteral("Un\nDeux\nTrois\nQuatre\n"), 20);
+        ASSERT_EQ(t().string(), depart);
+        const AttributedString avant = t().copy();
+        clavier->placer(c.selection.location);
+        e->zoneActive()->setSelectedRange(c.selection);
+        if (c.frappe.isEmpty())
+            clavier->touche(Qt::Key_Backspace);
+        else if (c.frappe == QStringLiteral("<cut>"))
+            e->zoneActive()->cut();
+        else
+            clavier->taper(c.frappe);
+        traiterEvenements();
+        EXPECT_EQ(t().string(), c.attendu);
+        EXPECT_FALSE(drapeauxPerdus(t()));
+        const DocumentTexte relu = LecteurDocx::lireOctets(EcrivainDocx::ecrire(e->documentTexte()));
+        EXPECT_EQ(relu.corps.string(), t().string());
+        while (annulation.canUndo())
+            annulation.undo();
+        traiterEvenements();
+        EXPECT_TRUE(t().isEqual(avant)) << t().string().toStdString();
+    }
+}
+
+TEST_F(ListesTest, ALinkPutAtAnItemsStartGoesAfterItsMarker)
+{
+    // As typed text does: a link put before the marker took the item out of its list, with its
+    // marker left as words, and the items after it kept their numbers.
+    ouvrirListe(true, QStringLiteral("Un\nDeux\nTrois\n"), 10);
+    ASSERT_EQ(t().string(), QStringLiteral("\t1.\tUn\n\t2.\tDeux\n\t3.\tTrois\n"));
+    clavier->placer(7);
+    e->appliquerLien(QStringLiteral("site"), QStringLiteral("https://exemple.fr"));
+    traiterEvenements();
+    EXPECT_EQ(t().string(), QStringLiteral("\t1.\tUn\n\t2.\tsiteDeux\n\t3.\tTrois\n"));
+    EXPECT_EQ(marques(t()), QStringLiteral("\t1.\t|\t2.\t|\t3.\t|"));
+    EXPECT_TRUE(t().attribute(Attr::Link, 11).isValid());
+    EXPECT_FALSE(drapeauxPerdus(t()));
+}
+
 TEST_F(ListesTest, AParagraphLeftWithATabAndANoteCallIsNoItem)
 {
     // A numbered item "Un", a TAB and a note's call after it; a table put over "Un" leaves the
