@@ -42,9 +42,14 @@ void Editeur::insererTableau(int lignes, int colonnes)
 {
     lignes = std::max(lignes, 1);
     colonnes = std::max(colonnes, 1);
-    // A table in a cell would split the table around it: refused.
+    // A table in a cell would split the table around it: refused. With changes tracked the
+    // selection stays, struck, and the table goes after it: where the selection ends.
+    const auto ici = [this](const ZoneTexte &z) {
+        const Range s = z.selectedRange();
+        return suiviModifications() ? s.end() : s.location;
+    };
     if (const ZoneTexte *z = zoneActive(); z && manuscrit()->texte().length() > 0
-        && Tableaux::blocCase(manuscrit()->texte(), std::min(z->selectedRange().location, manuscrit()->texte().length() - 1))) {
+        && Tableaux::blocCase(manuscrit()->texte(), std::min(ici(*z), manuscrit()->texte().length() - 1))) {
         emit refus(QCoreApplication::translate("Localizable", "Un tableau ne peut pas être inséré dans une case."));
         return;
     }

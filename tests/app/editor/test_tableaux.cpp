@@ -1008,3 +1008,18 @@ TEST_F(TableauxTest, ReturnsTypedOverASelectionFromACellOutOfTheTableStayOutOfIt
     const DocumentTexte relu = LecteurDocx::lireOctets(EcrivainDocx::ecrire(e->documentTexte()));
     EXPECT_EQ(relu.corps.string(), texte().string() + QLatin1Char('\n'));
 }
+
+TEST_F(TableauxTest, ATableInsertedUnderTrackingOverASelectionEndingInACellIsRefused)
+{
+    // The struck selection stays and the table would go after it, in the cell: refused, as
+    // in a cell, the text untouched.
+    ouvrirAvecTableau(2, 2);
+    e->setSuiviModifications(true);
+    selectionner(Range::fromBounds(2, texte().string().indexOf(QStringLiteral("10"))));
+    QSignalSpy refus(e.get(), &Editeur::refus);
+    const AttributedString avant = texte().copy();
+    e->insererTableau(2, 2);
+    EXPECT_EQ(texte().copy(), avant);
+    EXPECT_EQ(refus.count(), 1);
+    EXPECT_EQ(grille().cases, 4);
+}
