@@ -61,10 +61,11 @@ void Editeur::insererTableau(int lignes, int colonnes)
     const Attributes corps = StyleParagraphe(StyleParagraphe::corps).attributs();
     const TextStorage &t = manuscrit()->texte();
     MutableAttributedString texte;
-    if (const ZoneTexte *z = zoneActive()) {
-        // Where the table goes: in place of the selection, or after it when it is struck.
-        const Range selection = z->selectedRange();
-        const int debut = suiviModifications() ? selection.end() : selection.location;
+    // The table starts its own paragraph: in place of the selection, a break before it when the
+    // text there does not end one. With changes tracked the column puts the break in once the
+    // selection is struck (what the author had typed goes, its break with it).
+    if (const ZoneTexte *z = zoneActive(); z && !suiviModifications()) {
+        const int debut = ici(*z);
         if (debut > 0 && debut <= t.length() && t.characterAt(debut - 1) != QLatin1Char('\n'))
             texte.append(QStringLiteral("\n"), corps);
     }
@@ -87,12 +88,12 @@ void Editeur::insererTableau(int lignes, int colonnes)
         }
     }
     texte.append(QStringLiteral("\n"), corps);
-    const bool sautAvant = Tableaux::blocCase(texte, 0) == nullptr;
     insererTexte(texte.copy(), nomAction("Tableau"));
-    // The caret in the first cell, ready for its text.
+    // The caret in the first cell, ready for its text (the cells and the paragraph after them
+    // end where the insertion ends).
     if (ZoneTexte *z = zoneActive()) {
         const int fin = z->selectedRange().location;
-        const int premiere = fin - texte.length() + (sautAvant ? 1 : 0);
+        const int premiere = fin - lignes * colonnes - 1;
         if (premiere >= 0 && premiere < t.length() && Tableaux::blocCase(t, premiere)) {
             z->setSelectedRange(Range(premiere, 0));
             actualiserEtat();
