@@ -1066,3 +1066,26 @@ TEST_F(TableauxTest, ATableInsertedUnderTrackingOverASelectionEndingInACellIsRef
     EXPECT_EQ(refus.count(), 1);
     EXPECT_EQ(grille().cases, 4);
 }
+
+TEST_F(TableauxTest, WhatIsTypedAfterANoteInsertedUnderTrackingStaysInTheCellOfItsCall)
+{
+    // The selection from before the table to the start of a cell stays, struck, and the call
+    // goes after it, into that cell: the words and Returns typed next go on in that cell, not
+    // in the paragraph the selection started in.
+    ouvrirAvecTableau(2, 2);
+    Clavier clavier(*e);
+    e->setSuiviModifications(true);
+    clavier.placer(2);
+    zone()->setSelectedRange(Range::fromBounds(2, texte().string().indexOf(QStringLiteral("10"))));
+    e->insererNote(QStringLiteral("Une note."));
+    clavier.taper(QStringLiteral("mot"));
+    clavier.touche(Qt::Key_Return, 2);
+    const std::optional<Tableaux::Lu> lu = Tableaux::lire(texte(), 6);
+    ASSERT_TRUE(lu);
+    QStringList cases;
+    for (const Tableaux::Case &c : lu->cases)
+        cases.append(c.contenu.string().chopped(1));
+    EXPECT_EQ(cases.join(u'|'), QStringLiteral("00|01|1mot\n\n10|11"));
+    const DocumentTexte relu = LecteurDocx::lireOctets(EcrivainDocx::ecrire(e->documentTexte()));
+    EXPECT_EQ(relu.corps.string(), texte().string() + QLatin1Char('\n'));
+}
