@@ -64,10 +64,17 @@ void Editeur::insererTableau(int lignes, int colonnes)
     // The table starts its own paragraph: in place of the selection, a break before it when the
     // text there does not end one. With changes tracked the column puts the break in once the
     // selection is struck (what the author had typed goes, its break with it).
-    if (const ZoneTexte *z = zoneActive(); z && !suiviModifications()) {
+    // The empty last line of the text (the caret after the last break, or in an empty text)
+    // stays after the table as the paragraph that follows it: no other one is added (not over
+    // a tracked selection, whose own text may take that line's break with it).
+    bool ligneFinale = false;
+    if (const ZoneTexte *z = zoneActive()) {
+        const Range selection = z->selectedRange();
         const int debut = ici(*z);
-        if (debut > 0 && debut <= t.length() && t.characterAt(debut - 1) != QLatin1Char('\n'))
+        if (!suiviModifications() && debut > 0 && debut <= t.length() && t.characterAt(debut - 1) != QLatin1Char('\n'))
             texte.append(QStringLiteral("\n"), corps);
+        ligneFinale = debut >= t.length() && selection.end() >= t.length() && (selection.length == 0 || !suiviModifications())
+                      && (t.length() == 0 || t.characterAt(t.length() - 1) == QLatin1Char('\n'));
     }
     ParagraphStyle cellule = StyleParagraphe(StyleParagraphe::corps).paragraphe();
     cellule.paragraphSpacing = 0;
@@ -87,13 +94,14 @@ void Editeur::insererTableau(int lignes, int colonnes)
             texte.append(QStringLiteral("\n"), a);
         }
     }
-    texte.append(QStringLiteral("\n"), corps);
+    if (!ligneFinale)
+        texte.append(QStringLiteral("\n"), corps);
     insererTexte(texte.copy(), nomAction("Tableau"));
-    // The caret in the first cell, ready for its text (the cells and the paragraph after them
-    // end where the insertion ends).
+    // The caret in the first cell, ready for its text (the cells, and the paragraph after them
+    // unless the last line is that paragraph, end where the insertion ends).
     if (ZoneTexte *z = zoneActive()) {
         const int fin = z->selectedRange().location;
-        const int premiere = fin - lignes * colonnes - 1;
+        const int premiere = fin - lignes * colonnes - (ligneFinale ? 0 : 1);
         if (premiere >= 0 && premiere < t.length() && Tableaux::blocCase(t, premiere)) {
             z->setSelectedRange(Range(premiere, 0));
             actualiserEtat();
