@@ -535,6 +535,15 @@ QString sequence(quint64 graine, int pas)
                                              if (v.isValid())
                                                  marques += QStringLiteral(" c%1@%2+%3").arg(v.toInt()).arg(r.location).arg(r.length);
                                          });
+            // Tracked insertions (+) and deletions (-), and the selection.
+            for (const auto &[cle, signe] : {std::pair{AttributsVL::insertion(), u'+'}, std::pair{AttributsVL::suppression(), u'-'}}) {
+                m.texte().enumerateAttribute(cle, m.texte().fullRange(), 0, [&](const AttributeValue &v, Range r, bool &) {
+                    if (v.isValid())
+                        marques += QStringLiteral(" %1%2+%3").arg(QChar(signe)).arg(r.location).arg(r.length);
+                });
+            }
+            if (const ZoneTexte *z = s.editeur().zoneActive())
+                marques += QStringLiteral(" sel %1+%2").arg(z->selectedRange().location).arg(z->selectedRange().length);
             std::fprintf(stderr, "%2d %-28s %s%s\n", i + 1, qPrintable(s.actions().constLast()), qPrintable(t), qPrintable(marques));
         }
         if (const QString f = invariants(m); !f.isEmpty())
