@@ -169,8 +169,15 @@ struct Contenu {
         for (auto it = appelsPlaces.crbegin(); it != appelsPlaces.crend(); ++it)
             c.texte.replace(it->location, it->length, QStringLiteral("#"));
         // A file ends its last paragraph: a text without a final break reads back with one.
-        if (!c.texte.isEmpty() && !AttributedString::isParagraphSeparator(c.texte.back()))
+        // The empty text is one empty paragraph of body text, which a file holds as none or
+        // as one (the paragraph a floating object is anchored in): both are that paragraph.
+        if (c.texte.isEmpty()) {
+            c.texte = QStringLiteral("\n");
+            c.styles.append(StyleParagraphe(StyleParagraphe::corps).rawValue());
+            c.listes.append(QStringLiteral("-"));
+        } else if (!AttributedString::isParagraphSeparator(c.texte.back())) {
             c.texte += QLatin1Char('\n');
+        }
         t.enumerateParagraphs(t.fullRange(), [&](Range p, Range, bool &) {
             if (p.length == 0)
                 return;

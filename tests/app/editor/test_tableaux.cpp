@@ -590,6 +590,32 @@ TEST_F(TableauxTest, TrackedDeletionsAcrossCellsKeepTheCells)
     EXPECT_EQ(lu.corps.string(), texte().string() + QLatin1Char('\n'));
 }
 
+TEST_F(TableauxTest, TypingOverOnesOwnTrackedRowWithTheRestOfATableKeepsTheGridWhole)
+{
+    // A row added while changes are tracked, then a selection from the text before the table
+    // to the text after it typed over: the added row is the author's own and goes, the other
+    // cells are struck and stay, and the grid keeps a row for every row of cells.
+    ouvrirAvecTableau(2, 1);
+    Clavier clavier(*e);
+    e->setSuiviModifications(true);
+    dans(QStringLiteral("00"));
+    e->modifierTableau(Op::ligneDessus);
+    ASSERT_EQ(grille().cases, 3);
+    const int fin = texte().string().indexOf(QStringLiteral("apres")) + 2;
+    zone()->setSelectedRange(Range(2, fin - 2));
+    clavier.taper(QStringLiteral("x"));
+    const std::optional<Tableaux::Lu> lu = Tableaux::lire(texte(), texte().string().indexOf(QStringLiteral("00")));
+    ASSERT_TRUE(lu);
+    QList<int> lignes;
+    for (const Tableaux::Case &c : lu->cases)
+        lignes.append(c.ligne);
+    std::sort(lignes.begin(), lignes.end());
+    for (int j = 0; j < lignes.size(); ++j)
+        EXPECT_EQ(lignes.at(j), j) << "no row without cells";
+    const DocumentTexte relu = LecteurDocx::lireOctets(EcrivainDocx::ecrire(e->documentTexte()));
+    EXPECT_EQ(relu.corps.string(), texte().string() + QLatin1Char('\n'));
+}
+
 TEST_F(TableauxTest, AColumnAddedToATableRightBeforeAnotherLeavesTheOtherWhole)
 {
     // Two tables with no paragraph between them (a Return typed over the one that was there).
