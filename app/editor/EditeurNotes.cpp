@@ -220,6 +220,7 @@ void Editeur::insererNote(const QString &texteDeLaNote)
         }
         ++rang;
     });
+    Attributes suite = frappe;
     if (place) {
         QMap<int, AttributedString> notes = avant;
         notes.insert(provisoire, AttributedString(texteDeLaNote));
@@ -229,11 +230,17 @@ void Editeur::insererNote(const QString &texteDeLaNote)
         t.enumerateAttribute(AttributsVL::appelNote(), t.fullRange(), 0, [&](const AttributeValue &v, Range r, bool &fin) {
             if (v.isInt() && v.toInt() == *place + 1) {
                 z->setSelectedRange(Range(r.end(), 0));
+                // What is typed next goes on in the call's cell (or outside any table): with
+                // changes tracked the call goes after the struck selection, maybe into another
+                // cell than the one the selection started in.
+                const int paragraphe = t.paragraphRange(Range(r.location, 0)).location;
+                if (Tableaux::blocCase(t, paragraphe) != Tableaux::blocCase(AttributedString(QStringLiteral("0"), frappe), 0))
+                    suite = suite.with(Attr::ParagraphStyle, t.attribute(Attr::ParagraphStyle, paragraphe));
                 fin = true;
             }
         });
     }
-    z->setTypingAttributes(frappe);
+    z->setTypingAttributes(suite);
 }
 
 void Editeur::appliquerNotes(const QMap<int, QString> &textes)

@@ -89,7 +89,20 @@ void Editeur::accepterOuRefuserPlages(bool accepter, const QList<Range> &plages)
         bool suppression;
     };
     QList<Marque> marques;
-    for (const Range &r : plages) {
+    // A range that starts or ends inside a list marker takes the whole marker in: a marker is
+    // judged whole, never its head or its tail alone.
+    const auto marqueAutour = [&](int i) {
+        Range marque;
+        if (i <= 0 || i >= longueur || !t.attribute(AttributsVL::marqueListe(), i, &marque, t.paragraphRange(Range(i, 0))).toBool()
+            || marque.location >= i)
+            return Range();
+        return marque;
+    };
+    for (Range r : plages) {
+        if (const Range m = marqueAutour(r.location); m.length > 0)
+            r = Range::fromBounds(m.location, r.end());
+        if (const Range m = marqueAutour(r.end()); m.length > 0)
+            r = Range::fromBounds(r.location, m.end());
         t.enumerateAttributes(r, 0, [&](const Attributes &a, Range run, bool &) {
             const bool suppression = a.contains(AttributsVL::suppression());
             if (!suppression && !a.contains(AttributsVL::insertion()))

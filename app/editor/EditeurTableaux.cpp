@@ -42,9 +42,14 @@ void Editeur::insererTableau(int lignes, int colonnes)
 {
     lignes = std::max(lignes, 1);
     colonnes = std::max(colonnes, 1);
-    // A table in a cell would split the table around it: refused.
+    // A table in a cell would split the table around it: refused. With changes tracked the
+    // selection stays, struck, and the table goes after it: where the selection ends.
+    const auto ici = [this](const ZoneTexte &z) {
+        const Range s = z.selectedRange();
+        return suiviModifications() ? s.end() : s.location;
+    };
     if (const ZoneTexte *z = zoneActive(); z && manuscrit()->texte().length() > 0
-        && Tableaux::blocCase(manuscrit()->texte(), std::min(z->selectedRange().location, manuscrit()->texte().length() - 1))) {
+        && Tableaux::blocCase(manuscrit()->texte(), std::min(ici(*z), manuscrit()->texte().length() - 1))) {
         emit refus(QCoreApplication::translate("Localizable", "Un tableau ne peut pas être inséré dans une case."));
         return;
     }
@@ -56,16 +61,19 @@ void Editeur::insererTableau(int lignes, int colonnes)
     const Attributes corps = StyleParagraphe(StyleParagraphe::corps).attributs();
     const TextStorage &t = manuscrit()->texte();
     MutableAttributedString texte;
+    // The table starts its own paragraph: in place of the selection, a break before it when the
+    // text there does not end one. With changes tracked the column puts the break in once the
+    // selection is struck (what the author had typed goes, its break with it).
     // The empty last line of the text (the caret after the last break, or in an empty text)
-    // stays after the table as the paragraph that follows it: no other one is added.
+    // stays after the table as the paragraph that follows it: no other one is added (not over
+    // a tracked selection, whose own text may take that line's break with it).
     bool ligneFinale = false;
     if (const ZoneTexte *z = zoneActive()) {
-        // Where the table goes: in place of the selection, or after it when it is struck.
         const Range selection = z->selectedRange();
-        const int debut = suiviModifications() ? selection.end() : selection.location;
-        if (debut > 0 && debut <= t.length() && t.characterAt(debut - 1) != QLatin1Char('\n'))
+        const int debut = ici(*z);
+        if (!suiviModifications() && debut > 0 && debut <= t.length() && t.characterAt(debut - 1) != QLatin1Char('\n'))
             texte.append(QStringLiteral("\n"), corps);
-        ligneFinale = debut >= t.length() && selection.end() >= t.length()
+        ligneFinale = debut >= t.length() && selection.end() >= t.length() && (selection.length == 0 || !suiviModifications())
                       && (t.length() == 0 || t.characterAt(t.length() - 1) == QLatin1Char('\n'));
     }
     ParagraphStyle cellule = StyleParagraphe(StyleParagraphe::corps).paragraphe();
@@ -88,12 +96,12 @@ void Editeur::insererTableau(int lignes, int colonnes)
     }
     if (!ligneFinale)
         texte.append(QStringLiteral("\n"), corps);
-    const bool sautAvant = Tableaux::blocCase(texte, 0) == nullptr;
     insererTexte(texte.copy(), nomAction("Tableau"));
-    // The caret in the first cell, ready for its text.
+    // The caret in the first cell, ready for its text (the cells, and the paragraph after them
+    // unless the last line is that paragraph, end where the insertion ends).
     if (ZoneTexte *z = zoneActive()) {
         const int fin = z->selectedRange().location;
-        const int premiere = fin - texte.length() + (sautAvant ? 1 : 0);
+        const int premiere = fin - lignes * colonnes - (ligneFinale ? 0 : 1);
         if (premiere >= 0 && premiere < t.length() && Tableaux::blocCase(t, premiere)) {
             z->setSelectedRange(Range(premiere, 0));
             actualiserEtat();

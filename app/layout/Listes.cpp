@@ -185,6 +185,29 @@ std::shared_ptr<TextList> sousListeAvant(const AttributedString &texte, int debu
     return nullptr;
 }
 
+// The items right after fin one level below parents, of another sub-list than sous, join sous
+// (with the items under them): the items of one level side by side are one sub-list, numbered on
+// as a file numbers them.
+void rattacherSousListeApres(MutableAttributedString &texte, int fin, const QList<std::shared_ptr<TextList>> &parents,
+                             const std::shared_ptr<TextList> &sous)
+{
+    const qsizetype niveau = parents.size();
+    std::shared_ptr<TextList> autre;
+    for (int position = fin; position < texte.length();) {
+        const Range q = texte.paragraphRange(Range(position, 0));
+        std::optional<ParagraphStyle> s = styleDe(texte, q.location);
+        if (!s || s->textLists.size() <= niveau || s->textLists.mid(0, niveau) != parents)
+            return;
+        const std::shared_ptr<TextList> ici = s->textLists.at(niveau);
+        if (ici == sous || (autre && ici != autre))
+            return;
+        autre = ici;
+        s->textLists[niveau] = sous;
+        texte.addAttribute(Attr::ParagraphStyle, *s, q);
+        position = q.location + q.length;
+    }
+}
+
 } // namespace
 
 ParagraphStyle sansListe(ParagraphStyle style)
@@ -230,6 +253,7 @@ bool changerNiveauListe(const QList<Range> &paragraphes, int sens, MutableAttrib
             std::shared_ptr<TextList> sous = sousListeAvant(texte, p.location, listes);
             if (!sous)
                 sous = std::make_shared<TextList>(formatDuNiveau(*listes.constFirst(), int(listes.size()) + 1));
+            rattacherSousListeApres(texte, p.location + p.length, listes, sous);
             listes.append(sous);
         }
         const double decalage = PasNiveauListe * double(listes.size() - 1);

@@ -238,14 +238,28 @@ void Paginateur::reflow()
     } else {
         if (m_modeSections)
             quitterModeSections();
-        for (int passe = 0; passe < PassesMax; ++passe) {
+        const auto passes = [this] {
+            for (int passe = 0; passe < PassesMax; ++passe) {
+                ajusterPages();
+                const bool notesChangees = ajusterNotes();
+                // Objects that follow their paragraph are placed before the text wraps around them.
+                placerObjets();
+                const bool habillagesChanges = appliquerHabillages();
+                if (!notesChangees && !habillagesChanges)
+                    return true;
+            }
+            return false;
+        };
+        if (!passes()) {
+            // No rest: an object whose wrap sends its own anchor to the next sheet, where it
+            // wraps nothing and lets the anchor come back. The passes start again from text
+            // that wraps around nothing, so that the sheets come out the same whatever layout
+            // came before, and the text is given sheets to its end (none left empty) whatever
+            // wrap the last pass left.
+            for (int i = 0; i < m_layout.containerCount(); ++i)
+                m_layout.textContainer(i)->setExclusionRects({});
+            passes();
             ajusterPages();
-            const bool notesChangees = ajusterNotes();
-            // Objects that follow their paragraph are placed before the text wraps around them.
-            placerObjets();
-            const bool habillagesChanges = appliquerHabillages();
-            if (!notesChangees && !habillagesChanges)
-                break;
         }
     }
     placerPages();

@@ -114,6 +114,24 @@ AttributedString marqueInsere(const AttributedString &contenu, const std::shared
     return m.copy();
 }
 
+// Content that starts with a table's cell, to go at `position`: a table starts its own paragraph,
+// so a break ends the text before it there (what was struck or removed in front of the table may
+// have taken that text's break away). The break has the text's attributes, none of the marks that
+// belong to its last character alone.
+AttributedString aLaLigneAvantUnTableau(const AttributedString &texte, int position, const AttributedString &contenu)
+{
+    if (position <= 0 || position > texte.length() || !TableauTexte::blocCase(contenu, 0)
+        || AttributedString::isParagraphSeparator(texte.characterAt(position - 1)))
+        return contenu;
+    Attributes a = texte.attributes(position - 1).without(Attr::Attachment).without(Attr::Link).without(AttributsVL::commentaire());
+    for (const QString &cle : AttributsVL::nonContinues())
+        a = a.without(cle);
+    MutableAttributedString m;
+    m.append(QStringLiteral("\n"), a);
+    m.append(contenu);
+    return m.copy();
+}
+
 }  // namespace
 
 Range ZoneTexte::sansMarquesCoupees(Range range, const QString &remplacement) const
@@ -323,10 +341,11 @@ std::optional<int> ZoneTexte::remplacerContenu(Range plage, const AttributedStri
     int fin = r.length > 0 ? barrer(r, v) : r.location;
     std::optional<int> resultat = fin;
     if (!contenu.isEmpty()) {
-        if (shouldChangeText(Range(fin, 0), contenu.string())) {
-            ts->replaceCharacters(Range(fin, 0), marqueInsere(contenu, v));
+        const AttributedString ajout = aLaLigneAvantUnTableau(*ts, fin, contenu);
+        if (shouldChangeText(Range(fin, 0), ajout.string())) {
+            ts->replaceCharacters(Range(fin, 0), marqueInsere(ajout, v));
             didChangeText();
-            fin += contenu.length();
+            fin += ajout.length();
             resultat = fin;
         } else if (r.length == 0) {
             resultat.reset();

@@ -9,6 +9,7 @@
 #include "app/layout/Listes.h"
 
 #include <QSignalSpy>
+#include <cstring>
 
 namespace {
 
@@ -563,6 +564,37 @@ TEST_F(ListesTest, ANewItemOfALetteredLevelIsAnItem)
         clavier->taper(QStringLiteral("Trois"));
         traiterEvenements();
         EXPECT_EQ(t().string(), QStringLiteral("\t1.\tUn\n\t2.\tDeux\n\ta.\tsous\n\t3.\tTrois") + (finale ? QStringLiteral("\n") : QString()));
+    }
+}
+
+TEST_F(ListesTest, AnItemMovedDownBesideItemsOfThatLevelNumbersOnWithThem)
+{
+    // Items moved down one by one, in any order: the items of one level side by side are one
+    // sub-list, numbered on as a file numbers them.
+    struct Cas {
+        const char *texte;
+        QList<int> items;  // the items (from 0) moved down with Tab at their start, in this order
+        const char *apres;
+    };
+    const Cas cas[] = {
+        {"Un\nDeux\n", {1, 0}, "\ta.\tUn\n\tb.\tDeux\n"},
+        {"Un\nDeux\nTrois\nQuatre\n", {1, 3, 2}, "\t1.\tUn\n\ta.\tDeux\n\tb.\tTrois\n\tc.\tQuatre\n"},
+        {"Un\nDeux\nTrois\n", {2, 1, 1}, "\t1.\tUn\n\ti.\tDeux\n\ta.\tTrois\n"},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.texte);
+        ouvrirListe(true, QString::fromUtf8(c.texte), int(std::strlen(c.texte)));
+        for (const int item : c.items) {
+            int debut = 0;
+            for (int k = 0; k < item; ++k)
+                debut = t().paragraphRange(Range(debut, 0)).end();
+            clavier->placer(debut);
+            clavier->touche(Qt::Key_Tab);
+            traiterEvenements();
+        }
+        EXPECT_EQ(t().string(), QString::fromUtf8(c.apres));
+        const DocumentTexte relu = LecteurDocx::lireOctets(EcrivainDocx::ecrire(e->documentTexte()));
+        EXPECT_EQ(relu.corps.string(), t().string());
     }
 }
 

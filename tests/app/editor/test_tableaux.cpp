@@ -1110,3 +1110,84 @@ TEST_F(TableauxTest, ReturnsTypedOverASelectionFromACellOutOfTheTableStayOutOfIt
     const DocumentTexte relu = LecteurDocx::lireOctets(EcrivainDocx::ecrire(e->documentTexte()));
     EXPECT_EQ(relu.corps.string(), texte().string() + QLatin1Char('\n'));
 }
+
+TEST_F(TableauxTest, ATableInsertedOverOnesOwnTrackedTextStartsItsOwnParagraph)
+{
+    // Under tracking, what the author typed goes for good when a table is inserted over it: the
+    // table starts a paragraph where that text was, its first cell its own, never joined to the
+    // paragraph before.
+    struct Cas {
+        const char *document;
+        int caret;
+        const char *tape;  // typed at the caret ('\n': Return)
+        int debut, fin;    // the selection then, in the text as typed
+        const char *avant; // the text before the table's first cell
+    };
+    const Cas cas[] = {
+        {"Deux mots\nFin\n", 9, "\n", 9, 10, "Deux mots\n"},
+        {"Titre\nFin\n", 3, "et \n", 3, 7, "Tit\n"},
+        {"Titre\nFin\n", 3, "et \n", 4, 7, "Tite\n"},
+        {"Fin\n", 0, "mot", 0, 3, ""},
+    };
+    for (const Cas &c : cas) {
+        e = ouvrir(documentDe(QString::fromUtf8(c.document)));
+        Clavier clavier(*e);
+        e->setSuiviModifications(true);
+        clavier.placer(c.caret);
+        for (const QChar k : QString::fromUtf8(c.tape)) {
+            if (k == QLatin1Char('\n'))
+                clavier.touche(Qt::Key_Return);
+            else
+                clavier.taper(QString(k));
+        }
+        zone()->setSelectedRange(Range::fromBounds(c.debut, c.fin));
+        e->insererTableau(2, 1);
+        const QString avant = QString::fromUtf8(c.avant);
+        EXPECT_EQ(texte().string().left(avant.size()), avant) << c.document << c.tape;
+        const std::optional<Tableaux::Lu> lu = Tableaux::lire(texte(), int(avant.size()));
+        ASSERT_TRUE(lu) << c.document << c.tape << qPrintable(texte().string());
+        EXPECT_EQ(lu->plage.location, avant.size()) << c.document << c.tape;
+        EXPECT_EQ(lu->cases.size(), 2) << c.document << c.tape;
+        EXPECT_EQ(zone()->selectedRange(), Range(int(avant.size()), 0)) << c.document << c.tape;
+        const DocumentTexte relu = LecteurDocx::lireOctets(EcrivainDocx::ecrire(e->documentTexte()));
+        EXPECT_EQ(relu.corps.string(), texte().string()) << c.document << c.tape;
+    }
+}
+
+TEST_F(TableauxTest, ATableInsertedUnderTrackingOverASelectionEndingInACellIsRefused)
+{
+    // The struck selection stays and the table would go after it, in the cell: refused, as
+    // in a cell, the text untouched.
+    ouvrirAvecTableau(2, 2);
+    e->setSuiviModifications(true);
+    selectionner(Range::fromBounds(2, texte().string().indexOf(QStringLiteral("10"))));
+    QSignalSpy refus(e.get(), &Editeur::refus);
+    const AttributedString avant = texte().copy();
+    e->insererTableau(2, 2);
+    EXPECT_EQ(texte().copy(), avant);
+    EXPECT_EQ(refus.count(), 1);
+    EXPECT_EQ(grille().cases, 4);
+}
+
+TEST_F(TableauxTest, WhatIsTypedAfterANoteInsertedUnderTrackingStaysInTheCellOfItsCall)
+{
+    // The selection from before the table to the start of a cell stays, struck, and the call
+    // goes after it, into that cell: the words and Returns typed next go on in that cell, not
+    // in the paragraph the selection started in.
+    ouvrirAvecTableau(2, 2);
+    Clavier clavier(*e);
+    e->setSuiviModifications(true);
+    clavier.placer(2);
+    zone()->setSelectedRange(Range::fromBounds(2, texte().string().indexOf(QStringLiteral("10"))));
+    e->insererNote(QStringLiteral("Une note."));
+    clavier.taper(QStringLiteral("mot"));
+    clavier.touche(Qt::Key_Return, 2);
+    const std::optional<Tableaux::Lu> lu = Tableaux::lire(texte(), 6);
+    ASSERT_TRUE(lu);
+    QStringList cases;
+    for (const Tableaux::Case &c : lu->cases)
+        cases.append(c.contenu.string().chopped(1));
+    EXPECT_EQ(cases.join(u'|'), QStringLiteral("00|01|1mot\n\n10|11"));
+    const DocumentTexte relu = LecteurDocx::lireOctets(EcrivainDocx::ecrire(e->documentTexte()));
+    EXPECT_EQ(relu.corps.string(), texte().string() + QLatin1Char('\n'));
+}

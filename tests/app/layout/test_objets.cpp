@@ -1021,3 +1021,58 @@ TEST(Objets, CursorsFollowTheHandles)
     EXPECT_TRUE(VueObjet::sousUneVueObjet(&f.p.feuilles, f.feuille()->mapToScene(QPointF(210, 150))));
     EXPECT_FALSE(VueObjet::sousUneVueObjet(&f.p.feuilles, f.feuille()->mapToScene(QPointF(400, 150))));
 }
+
+TEST(Objets, ABoxThatSendsItsOwnAnchorToTheNextSheetLeavesTheTextWholeAndLaidOutAlikeWhateverCameBefore)
+{
+    // The text ends low on the first sheet; a box across the column from its last paragraph's
+    // first line to the column's foot, anchored in that paragraph. Wrapped around the box the
+    // paragraph goes to the second sheet, where the box (on its anchor's sheet) stands below
+    // it and wraps nothing, so the paragraph comes back: no rest. Whatever layout came before,
+    // every character has its column, and the same document comes out the same.
+    int n = 1;
+    for (;; ++n) {
+        Composition essai;
+        essai.charger(documentDe(paragraphes(n + 1)));
+        essai.paginateur.terminer();
+        if (essai.paginateur.feuilles().size() > 1)
+            break;
+    }
+    const QString texte = paragraphes(n);
+    const int premier = int(texte.indexOf(QLatin1Char('\n'))) + 1;
+    DocumentTexte document = documentDe(texte);
+    Composition mesure;
+    mesure.charger(document);
+    mesure.paginateur.terminer();
+    const int ancre = int(texte.lastIndexOf(QStringLiteral("Paragraphe")));
+    const QRectF colonne = mesure.manuscrit.cadreColonne(0);
+    const double haut = mesure.paginateur.layoutManager().lineFragmentRectForGlyphAtIndex(ancre).top();
+    const QRectF cadre(colonne.left(), colonne.top() + haut + 2, colonne.width(), colonne.height() - haut - 2);
+    document.objets = {boite(cadre, Habillage::autour, ancre)};
+
+    Composition neuve;
+    neuve.charger(document);
+    neuve.paginateur.terminer();
+    // Without its first paragraph the last one stands above the box, which wraps nothing of it;
+    // the first paragraph typed back, the last one goes down into the box.
+    DocumentTexte court = documentDe(texte.mid(premier));
+    court.objets = {boite(cadre, Habillage::autour, ancre - premier)};
+    Composition suivie;
+    suivie.charger(court);
+    suivie.paginateur.terminer();
+    suivie.manuscrit.texte().replaceCharacters(Range(0, 0), AttributedString(texte.left(premier), corpsTexte()));
+    suivie.paginateur.terminer();
+    ASSERT_EQ(suivie.manuscrit.texte().string(), texte);
+    ASSERT_EQ(suivie.manuscrit.objets().at(0).ancre, ancre);
+
+    const QList<Fragment> reference = fragments(neuve);
+    for (Composition *c : {&neuve, &suivie}) {
+        EXPECT_FALSE(c->paginateur.texteTronque());
+        const QList<Fragment> f = fragments(*c);
+        ASSERT_EQ(f.size(), reference.size());
+        for (qsizetype i = 0; i < f.size(); ++i) {
+            EXPECT_EQ(f[i].plage, reference[i].plage) << i;
+            EXPECT_EQ(f[i].conteneur, reference[i].conteneur) << i;
+            EXPECT_EQ(f[i].rect, reference[i].rect) << i;
+        }
+    }
+}
