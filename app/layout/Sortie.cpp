@@ -15,6 +15,7 @@
 #include <QStyleOptionGraphicsItem>
 #include <QThread>
 #include <algorithm>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -97,6 +98,10 @@ Releve relever(VuePage *page)
     return r;
 }
 
+// Finishing a PDF writer subsets and embeds its fonts, reading font files through the font
+// engines the layout's glyphs come from, which all parts share: one part at a time.
+std::mutex finEcrivain;
+
 // Paints sheets [de, a) of releves on device, one device page each (the first begins painter).
 // Any thread. The number of pages painted.
 int peindreSuite(const std::vector<Releve> &releves, size_t de, size_t a, QPagedPaintDevice &device)
@@ -145,8 +150,10 @@ int peindreSuite(const std::vector<Releve> &releves, size_t de, size_t a, QPaged
         }
         ++pages;
     }
-    if (painter.isActive())
+    if (painter.isActive()) {
+        const std::lock_guard<std::mutex> verrou(finEcrivain);
         painter.end();
+    }
     return pages;
 }
 
