@@ -6,6 +6,7 @@
 #include "app/layout/VueFeuilles.h"
 #include "app/layout/SortieJonction.h"
 #include "app/layout/VuePage.h"
+#include "platform/ui/TextView.h"
 
 #include <QBuffer>
 #include <QPageLayout>
@@ -83,8 +84,14 @@ void relever(QGraphicsItem *item, const QTransform &versFeuille, std::vector<Rel
     qsizetype i = 0;
     for (; i < enfants.size() && (enfants[i]->flags() & QGraphicsItem::ItemStacksBehindParent); ++i)
         relever(enfants[i], versFeuille, elements);
-    if (!(item->flags() & QGraphicsItem::ItemHasNoContents) && item->effectiveOpacity() > 0)
+    if (!(item->flags() & QGraphicsItem::ItemHasNoContents) && item->effectiveOpacity() > 0) {
+        // A text view's layout (a text box has one of its own) is finished here, on the main
+        // thread, so that painting it only reads it.
+        if (auto *vue = dynamic_cast<TextView *>(item))
+            if (LayoutManager *lm = vue->layoutManager())
+                lm->ensureLayoutForTextContainer(vue->textContainer());
         elements.push_back({item, item->sceneTransform() * versFeuille, item->boundingRect(), item->effectiveOpacity()});
+    }
     for (; i < enfants.size(); ++i)
         relever(enfants[i], versFeuille, elements);
 }

@@ -537,9 +537,20 @@ TEST(SortiePDF, PartsPaintedAtTheSameTimeReadAsTheWholeOnOneWriter)
 {
     if (!testsupport::haveProgram(QStringLiteral("pdftotext")))
         GTEST_SKIP() << "pdftotext missing";
+    // Marked runs, then long text with a text box and a shape on sheets of the later parts.
+    DocumentTexte d = documentMarque();
+    MutableAttributedString texte(d.corps);
+    texte.append(paragraphes(120), corpsTexte());
+    d.corps = texte.copy();
+    const int n = d.corps.length();
+    d.objets = {ObjetFlottant(QUuid::createUuid(), n * 3 / 4, QRectF(60, 80, 200, 60), ObjetFlottant::Habillage::autour,
+                              ObjetFlottant::ContenuTexte{AttributedString(QStringLiteral("Boîte flottante"), corpsTexte()),
+                                                          QColor(Qt::white), QColor(Qt::black)}),
+                ObjetFlottant(QUuid::createUuid(), n / 2, QRectF(60, 300, 120, 60), ObjetFlottant::Habillage::devant,
+                              ObjetFlottant::ContenuForme{ObjetFlottant::Forme::rectangle, QColor(Qt::cyan),
+                                                          QColor(Qt::darkBlue), 2})};
     Composition p;
-    p.charger(documentMarque());
-    p.manuscrit.texte().replaceCharacters(Range(0, 0), paragraphes(120));
+    p.charger(d);
     const QByteArray un = Sortie::pdf(p.feuilles, nullptr, 1);
     const QByteArray trois = Sortie::pdf(p.feuilles, nullptr, 3);
     ASSERT_GE(p.feuilles.pages().size(), 5);
@@ -547,9 +558,10 @@ TEST(SortiePDF, PartsPaintedAtTheSameTimeReadAsTheWholeOnOneWriter)
     EXPECT_EQ(b.plaintes, QString());
     EXPECT_EQ(b.pages.size(), p.feuilles.pages().size());
     EXPECT_EQ(b.pages, a.pages);
+    EXPECT_TRUE(b.pages.join(QLatin1Char(' ')).contains(QStringLiteral("Boîte flottante")));
     // The same pictures of the pages.
     FichierPDF fa(un), fb(trois);
-    for (int page : {1, 3, int(p.feuilles.pages().size())}) {
+    for (int page = 1; page <= p.feuilles.pages().size(); ++page) {
         QImage images[2];
         for (int k = 0; k < 2; ++k) {
             const FichierPDF &f = k == 0 ? fa : fb;
