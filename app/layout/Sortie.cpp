@@ -197,6 +197,13 @@ QByteArray ecrirePdf(const std::vector<Releve> &releves, size_t de, size_t a, in
     return tampon.data();
 }
 
+// The number of parts a document of that many sheets is painted in.
+int parties(int feuilles)
+{
+    const int fils = std::clamp(QThread::idealThreadCount(), 1, PartiesMax);
+    return std::clamp(feuilles / FeuillesParPartieMin, 1, fils);
+}
+
 }  // namespace
 
 Resultat peindre(VueFeuilles &feuilles, QPagedPaintDevice &device, const QList<int> &ordre)
@@ -210,12 +217,6 @@ Resultat peindre(VueFeuilles &feuilles, QPagedPaintDevice &device, const QList<i
     sortie.pages = peindreSuite(releves, 0, releves.size(), device);
     garderGlyphes(paginateur, gardait);
     return sortie;
-}
-
-int parties(int feuilles)
-{
-    const int fils = std::clamp(QThread::idealThreadCount(), 1, PartiesMax);
-    return std::clamp(feuilles / FeuillesParPartieMin, 1, fils);
 }
 
 QByteArray pdf(VueFeuilles &feuilles, bool *tronque, int nombreParties)
@@ -240,23 +241,28 @@ QByteArray pdf(VueFeuilles &feuilles, bool *tronque, int nombreParties)
         for (std::thread &f : fils)
             f.join();
     }
-    garderGlyphes(paginateur, gardait);
     if (tronque)
         *tronque = r.tronque;
-    int total = 0;
-    for (int p : peintes)
-        total += p;
-    if (total == 0 || size_t(total) != n)
-        return {};
-    if (k == 1)
-        return morceaux[0];
-    const QByteArray joint = JonctionPDF::joindre(QList<QByteArray>(morceaux.begin(), morceaux.end()));
-    if (!joint.isEmpty())
-        return joint;
-    // Parts that could not be joined: the whole document on one writer.
-    int pages = 0;
-    const QByteArray un = ecrirePdf(releves, 0, n, &pages);
-    return size_t(pages) == n ? un : QByteArray();
+    QByteArray sortie;
+    if (k == 1) {
+        if (peintes[0] > 0)
+            sortie = morceaux[0];
+    } else {
+        int total = 0;
+        for (int p : peintes)
+            total += p;
+        if (size_t(total) == n)
+            sortie = JonctionPDF::joindre(QList<QByteArray>(morceaux.begin(), morceaux.end()));
+        if (sortie.isEmpty()) {
+            // Parts that could not be made or joined: the whole document on one writer.
+            int pages = 0;
+            sortie = ecrirePdf(releves, 0, n, &pages);
+            if (pages == 0)
+                sortie.clear();
+        }
+    }
+    garderGlyphes(paginateur, gardait);
+    return sortie;
 }
 
 }  // namespace Sortie

@@ -39,8 +39,6 @@ Resultat peindre(VueFeuilles &feuilles, QPagedPaintDevice &device, const QList<i
 QByteArray pdf(VueFeuilles &feuilles, bool *tronque = nullptr, int parties = 0);
 inline constexpr int PartiesMax = 4;
 inline constexpr int FeuillesParPartieMin = 16;
-// The number of parts pdf paints a document of that many sheets in.
-int parties(int feuilles);
 
 // The output colours of a run with these attributes: tracked deletions red and struck,
 // insertions blue and underlined, unresolved comments on their background, links blue and
