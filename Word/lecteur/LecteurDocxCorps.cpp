@@ -24,6 +24,23 @@ void ajouterTab(QList<TextTab> &tabs, double position, double tolerance)
     tabs.append(TextTab(TextAlignment::Left, position));
 }
 
+// A list level whose label is a bullet or shows its own number only (level k: "%k+1" once, in
+// one of the formats a text list has), as the levels the editor writes.
+bool niveauSimple(const Niveau *n, int k)
+{
+    if (!n)
+        return false;
+    if (n->format == u"bullet")
+        return !n->texte.contains(QLatin1Char('%'));
+    static const QStringList formats{QStringLiteral("decimal"), QStringLiteral("lowerLetter"), QStringLiteral("upperLetter"),
+                                     QStringLiteral("lowerRoman"), QStringLiteral("upperRoman")};
+    if (!formats.contains(n->format))
+        return false;
+    const QString propre = QLatin1Char('%') + QString::number(k + 1);
+    return n->texte.count(QLatin1Char('%')) == 1 && n->texte.contains(propre)
+           && !(n->texte.indexOf(propre) + propre.size() < n->texte.size() && n->texte.at(n->texte.indexOf(propre) + propre.size()).isDigit());
+}
+
 } // namespace
 
 bool Lecture::seulementMarques(Element para)
@@ -299,7 +316,7 @@ Lecture::Report Lecture::lireParagraphe(Element para, const Parcours &p, const R
     std::optional<std::pair<QString, PropsTexte>> marqueur;
     // A bullet of a symbol font: that font's name and the level's text as written.
     std::optional<QString> puceSymbole;
-    TextListPtr liste;
+    QList<TextListPtr> chaine;
     if (niveauListe) {
         PropsTexte texteMarqueur = format.texteMarqueur;
         const QString libelle = libelleListe(*listeId, niveau, *niveauListe);
@@ -313,21 +330,41 @@ Lecture::Report Lecture::lireParagraphe(Element para, const Parcours &p, const R
                     texteMarqueur.police = texteMarque.police;
             }
             marqueur = std::make_pair(QStringLiteral("\t") + sansControles(libelle) + QStringLiteral("\t"), texteMarqueur);
-            const QString cle = QString::number(*listeId) + QLatin1Char('-') + QString::number(niveau);
-            if (!listesTexte.contains(cle)) {
-                TextListPtr nouvelle;
-                if (niveauListe->format == u"bullet") {
-                    nouvelle = std::make_shared<TextList>(TextList::MarkerDisc, TextList::NoOptions);
-                } else {
-                    const Liste &l = listes[*listeId];
-                    const int depart = l.departs.contains(niveau) ? l.departs.value(niveau)
-                                                                  : niveauListe->debut;
-                    nouvelle = std::make_shared<TextList>(formatMarqueur(niveauListe->format),
-                                                          TextList::NoOptions, depart);
+            // The list of each level of a list id, made when first met. A level whose label
+            // shows only its own number (or a bullet), under levels of that kind, is a sub-list
+            // inside the list of the level above (outermost first), started again under each
+            // item of that level, as the editor nests its levels; any other (a label that
+            // shows the numbers above it, "2.1") is a list of its own level.
+            QList<TextListPtr> &ouvertes = listesTexte[*listeId];
+            const int n = std::clamp(niveau, 0, 8);
+            auto definition = [&](int k) { return k == niveau ? &*niveauListe : definitionNiveau(*listeId, k); };
+            auto nouvelleListe = [&](const Niveau *defini, int k) {
+                if (!defini || defini->format == u"bullet") {
+                    // The bullets the editor gives its deeper levels are read as those levels'.
+                    const QString puce = defini ? defini->texte.trimmed() : QString();
+                    const QString &forme = puce == u"\u25E6" ? TextList::MarkerCircle
+                                           : puce == u"\u25AA" ? TextList::MarkerSquare
+                                                                : TextList::MarkerDisc;
+                    return std::make_shared<TextList>(forme, TextList::NoOptions);
                 }
-                listesTexte.insert(cle, nouvelle);
+                const Liste &l = listes[*listeId];
+                const int depart = l.departs.contains(k) ? l.departs.value(k) : defini->debut;
+                return std::make_shared<TextList>(formatMarqueur(defini->format), TextList::NoOptions, depart);
+            };
+            bool imbriquee = true;
+            for (int k = 0; k <= n && imbriquee; ++k)
+                imbriquee = niveauSimple(definition(k), k);
+            if (imbriquee) {
+                ouvertes.resize(std::min<qsizetype>(ouvertes.size(), n + 1));
+                for (int k = int(ouvertes.size()); k <= n; ++k)
+                    ouvertes.append(nouvelleListe(definition(k), k));
+                chaine = ouvertes;
+            } else {
+                const QString cle = QString::number(*listeId) + QLatin1Char('-') + QString::number(niveau);
+                if (!listesNiveau.contains(cle))
+                    listesNiveau.insert(cle, nouvelleListe(&*niveauListe, niveau));
+                chaine = {listesNiveau.value(cle)};
             }
-            liste = listesTexte.value(cle);
         }
     }
 
@@ -336,8 +373,8 @@ Lecture::Report Lecture::lireParagraphe(Element para, const Parcours &p, const R
     // The style of a paragraph is that of the last one with the same properties and list,
     // and so is its dictionary outside tables (a cell's paragraphs add their cell to it).
     const bool horsTableau = p.blocs.isEmpty();
-    if (!retenu->style || retenu->style->liste != liste)
-        retenu->style = FormatParagraphe::Style{liste, styleParagraphe(proprietes, liste), Attributes(), Attributes()};
+    if (!retenu->style || retenu->style->listes != chaine)
+        retenu->style = FormatParagraphe::Style{chaine, styleParagraphe(proprietes, chaine), Attributes(), Attributes()};
     ParagraphStyle style = retenu->style->style;
     style.textBlocks = p.blocs;
     // A page is not started inside a table cell.
@@ -476,7 +513,7 @@ Lecture::Report Lecture::lireParagraphe(Element para, const Parcours &p, const R
     return Report{debutParagraphe, plage.length, styleId};
 }
 
-ParagraphStyle Lecture::styleParagraphe(const PropsPara &proprietes, const TextListPtr &liste)
+ParagraphStyle Lecture::styleParagraphe(const PropsPara &proprietes, const QList<TextListPtr> &listes)
 {
     ParagraphStyle style;
     const double g = proprietes.gauche.value_or(0.0);
@@ -503,7 +540,7 @@ ParagraphStyle Lecture::styleParagraphe(const PropsPara &proprietes, const TextL
     QList<TextTab> tabs;
     if (proprietes.tabs)
         tabs = QList<TextTab>(proprietes.tabs->begin(), proprietes.tabs->end());
-    if (liste) {
+    if (!listes.isEmpty()) {
         const double m = std::max(g + f, 0.5);
         style.firstLineHeadIndent = 0;
         double t = 0;
@@ -518,7 +555,7 @@ ParagraphStyle Lecture::styleParagraphe(const PropsPara &proprietes, const TextL
         }
         tabs.append(TextTab(TextAlignment::Left, m));
         ajouterTab(tabs, t, 0.25);
-        style.textLists = {liste};
+        style.textLists = listes;
     } else if (f < 0 && g > 0) {
         ajouterTab(tabs, g, 0.5);
     }

@@ -233,7 +233,7 @@ public:
         // The paragraph style made from them with that list, and its dictionary once made, with
         // and without the space before (for a paragraph outside tables).
         struct Style {
-            TextListPtr liste;
+            QList<TextListPtr> listes;
             ParagraphStyle style;
             Attributes attributs;
             Attributes attributsRapproches;
@@ -252,7 +252,7 @@ public:
     docx::PropsTexte avecStyleCaractere(const QString &id, const docx::PropsTexte &props);
     TextBlockPtr blocBordures(docx::Element pBdr);
     // The style of a paragraph with those properties and that list, without text blocks.
-    static ParagraphStyle styleParagraphe(const docx::PropsPara &proprietes, const TextListPtr &liste);
+    static ParagraphStyle styleParagraphe(const docx::PropsPara &proprietes, const QList<TextListPtr> &listes);
     // The attributes every character of a paragraph takes: its style and its style name.
     // `seul`: a table cell's paragraph, whose attributes no other paragraph takes.
     const Attributes &attributsParagraphe(const ParagraphStyle &style, const QString &styleId, bool seul = false);
@@ -483,9 +483,13 @@ public:
     };
     QMap<int, Liste> listes;
     QMap<int, QMap<int, int>> compteurs;
-    // The TextList of each list instance and level ("numId-ilvl"), one object for the whole
-    // read: the paragraphs of one list share it.
-    QHash<QString, TextListPtr> listesTexte;
+    // The TextLists of each list instance (numId) that its next paragraphs join, by level: a
+    // paragraph at level n has the lists of levels 0 to n in its style (a sub-list inside its
+    // parent list, as the editor nests them), and the deeper ones start again after it.
+    QHash<int, QList<TextListPtr>> listesTexte;
+    // The TextList of a level whose label shows the numbers of the levels above ("numId-ilvl"),
+    // one object for the whole read: the paragraphs of that level share it.
+    QHash<QString, TextListPtr> listesNiveau;
     QHash<QString, docx::Element> notesXML;
     QHash<QString, int> numeroNote;
     double largeurCorps = 450.0;

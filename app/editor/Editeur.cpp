@@ -41,6 +41,8 @@ Editeur::Editeur(const DocumentTexte &document, Reglages &reglages, UserDefaults
     m.charger(document);
     // Nothing the manuscript reports while it loads reaches the editor.
     connect(&m, &Manuscrit::modifie, this, [this] { apresModification(); });
+    // A call deleted however it goes (typed over, cut, a deletion accepted): the notes follow.
+    m.setNumerotationNotes([this] { numeroterNotes(); });
     // Once the pages are laid out again, the caret may stand on another one (a page break, text
     // typed or pasted onto the next page).
     connect(&m_composition->paginateur, &Paginateur::apresReflow, this, [this] {
@@ -83,6 +85,7 @@ Editeur::~Editeur()
     disconnect(&m_composition->feuilles, nullptr, this, nullptr);
     disconnect(&m_composition->feuilles.groupe(), nullptr, this, nullptr);
     m_composition->feuilles.setDelegueZones(nullptr);
+    m_composition->manuscrit.setNumerotationNotes({});
     m_marges.reset();
     m_composition->manuscrit.texte().removeObserver(m_revisions.get());
 }

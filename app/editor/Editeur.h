@@ -273,6 +273,10 @@ public:
     void appliquerEntetePied(const QString &entete, Pied pied);
     // The numbering the ordinary pages' footer shows, read from its fields.
     Pied lirePied() const;
+    // The ordinary pages' footer as the first of them shows it (its fields as their numbers,
+    // its lines on one), when it is none of the three footers appliquerEntetePied makes (text
+    // typed in place, a file's own footer); none otherwise.
+    std::optional<QString> piedAffiche() const;
     // A page-number (false) or page-count (true) field in the open header or footer editor.
     void insererChamp(bool nombrePages);
 
@@ -487,6 +491,10 @@ public:
     // Tab in a cell goes to the start of the next cell, Shift+Tab to the previous one; Tab in
     // the last cell adds a row ("Ajouter une ligne") and goes to its first cell. (EditeurTableaux.cpp)
     bool tabulationDansTableau(bool arriere) override;
+    // A paragraph leaving a list takes the spacing and line height of its own paragraph style
+    // (the document's definition of its style id, body text without one) again; its indents
+    // and tab stops go with the list. (EditeurParagraphes.cpp)
+    std::optional<ParagraphStyle> styleHorsListe(const Attributes &attributs, const ParagraphStyle &style) const override;
 
     // ---- observable properties -------------------------------------------------------------------------
     const std::optional<StyleParagraphe> &style() const { return m_style; }
@@ -642,6 +650,8 @@ signals:
 private:
     // What follows every edit transaction of the manuscript: the counts, the document edited.
     void apresModification();
+    // renumeroterNotes without laying out again (inside the manuscript's transaction).
+    void numeroterNotes();
     // Applies changement to one attribute set, on the selection or the typing attributes.
     void formaterCaracteres(const QString &nom, const std::function<void(Attributes &)> &changement);
     // Puts texte over plage through z's own change check as one undo step named nom; the end of

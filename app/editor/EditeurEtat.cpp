@@ -106,7 +106,9 @@ void Editeur::actualiserEtat()
     // The empty paragraph that ends the text, after a list item's break: it shows no marker,
     // and what is typed there leaves the list (see Manuscrit); its typing attributes say so.
     if (v == z && n == 0 && s >= longueur && longueur > 0 && AttributedString::isParagraphSeparator(t.characterAt(longueur - 1))) {
-        if (const std::optional<Attributes> hors = frappeHorsListe(z->typingAttributes()))
+        if (const std::optional<Attributes> hors = frappeHorsListe(z->typingAttributes(), [this](const Attributes &a, const ParagraphStyle &s) {
+                return styleHorsListe(a, s).value_or(sansListe(s));
+            }))
             z->setTypingAttributes(*hors);
     }
     const Attributes a = selv.length > 0 && tv.length() > 0 ? tv.attributes(std::min(selv.location, tv.length() - 1))

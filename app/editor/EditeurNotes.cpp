@@ -160,6 +160,12 @@ QList<QPair<int, QString>> Editeur::listeNotes() const
 
 void Editeur::renumeroterNotes()
 {
+    numeroterNotes();
+    paginateur()->reflow();
+}
+
+void Editeur::numeroterNotes()
+{
     TextStorage &t = manuscrit()->texte();
     QList<std::pair<Range, int>> appels;
     t.enumerateAttribute(AttributsVL::appelNote(), t.fullRange(), 0, [&](const AttributeValue &v, Range r, bool &) {
@@ -180,7 +186,6 @@ void Editeur::renumeroterNotes()
     }
     reecrirePlages(reecritures);
     remplacerNotes(nouvelles);
-    paginateur()->reflow();
 }
 
 void Editeur::insererNote(const QString &texteDeLaNote)
@@ -279,19 +284,19 @@ void Editeur::appliquerNotes(const QMap<int, QString> &textes)
 
 // ---- header and footer ------------------------------------------------------------------------------
 
-void Editeur::appliquerEntetePied(const QString &entete, Pied pied)
+namespace {
+
+// The footer the header-and-footer sheet makes for a numbering.
+std::optional<AttributedString> piedDe(Editeur::Pied pied)
 {
     const Attributes a = attributsMarges();
-    Manuscrit::Edition etape(*manuscrit(), texte("En-tête et pied de page"));
-    manuscrit()->setEntete(entete.isEmpty() ? std::nullopt : std::optional<AttributedString>(AttributedString(entete, a)));
-
     auto champ = [&](const char *instruction) {
         return AttributedString(QStringLiteral("1"), a.with(AttributsVL::champ(), QString::fromLatin1(instruction)));
     };
     std::optional<AttributedString> bas;
-    if (pied == Pied::numero) {
+    if (pied == Editeur::Pied::numero) {
         bas = champ("PAGE");
-    } else if (pied == Pied::numeroSurTotal) {
+    } else if (pied == Editeur::Pied::numeroSurTotal) {
         MutableAttributedString m;
         //: Pied de page : « Page 2 sur 5 »
         m.append(texte("Page "), a);
@@ -301,7 +306,61 @@ void Editeur::appliquerEntetePied(const QString &entete, Pied pied)
         m.append(champ("NUMPAGES"));
         bas = m.copy();
     }
-    manuscrit()->setPied(bas);
+    return bas;
+}
+
+// The instructions of a text's fields, in order.
+QStringList champs(const AttributedString &t)
+{
+    QStringList valeurs;
+    t.enumerateAttribute(AttributsVL::champ(), t.fullRange(), 0, [&](const AttributeValue &v, Range, bool &) {
+        if (v.isString())
+            valeurs.append(v.toString());
+    });
+    return valeurs;
+}
+
+}  // namespace
+
+void Editeur::appliquerEntetePied(const QString &entete, Pied pied)
+{
+    const Attributes a = attributsMarges();
+    Manuscrit::Edition etape(*manuscrit(), texte("En-tête et pied de page"));
+    manuscrit()->setEntete(entete.isEmpty() ? std::nullopt : std::optional<AttributedString>(AttributedString(entete, a)));
+    manuscrit()->setPied(piedDe(pied));
+}
+
+std::optional<QString> Editeur::piedAffiche() const
+{
+    const std::optional<AttributedString> &pied = manuscrit()->pied();
+    if (!pied)
+        return std::nullopt;
+    const std::optional<AttributedString> type = piedDe(lirePied());
+    if (type && type->string() == pied->string() && champs(*type) == champs(*pied))
+        return std::nullopt;
+    // As the first ordinary page shows it.
+    QString r;
+    int i = 0;
+    while (i < pied->length()) {
+        Range run;
+        const AttributeValue v = pied->attribute(AttributsVL::champ(), i, &run);
+        const int fin = std::max(run.location + run.length, i + 1);
+        if (v.isString()) {
+            const bool total = v.toString() == QLatin1String("NUMPAGES");
+            const int premiere = manuscrit()->premierePageDifferente() ? 2 : 1;
+            r += QString::number(total ? std::max(nombrePages(), premiere) : premiere);
+        } else {
+            r += pied->string().mid(i, fin - i);
+        }
+        i = fin;
+    }
+    for (QChar &c : r)
+        if (AttributedString::isParagraphSeparator(c) || c == QChar(0x2028) || c == QLatin1Char('\t'))
+            c = QLatin1Char(' ');
+    r = r.simplified();
+    if (r.isEmpty())
+        return std::nullopt;
+    return r;
 }
 
 Editeur::Pied Editeur::lirePied() const
@@ -309,11 +368,7 @@ Editeur::Pied Editeur::lirePied() const
     const std::optional<AttributedString> &pied = manuscrit()->pied();
     if (!pied)
         return Pied::aucun;
-    QStringList valeurs;
-    pied->enumerateAttribute(AttributsVL::champ(), pied->fullRange(), 0, [&](const AttributeValue &v, Range, bool &) {
-        if (v.isString())
-            valeurs.append(v.toString());
-    });
+    const QStringList valeurs = champs(*pied);
     if (valeurs.contains(QLatin1String("NUMPAGES")))
         return Pied::numeroSurTotal;
     if (valeurs.contains(QLatin1String("PAGE")))

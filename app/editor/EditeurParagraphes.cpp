@@ -2,6 +2,8 @@
 // settings of the sheet and the inspector.
 
 #include "app/editor/Editeur.h"
+#include "app/editor/StylesDocument.h"
+#include "Word/modele/AttributsVL.h"
 
 #include "app/layout/Listes.h"
 #include "app/layout/Manuscrit.h"
@@ -195,7 +197,9 @@ void Editeur::basculerListe(bool numerotee)
         std::shared_ptr<TextList> liste;
         if (appliquer)
             liste = std::make_shared<TextList>(numerotee ? QStringLiteral("{decimal}.") : TextList::MarkerDisc);
-        appliquerListe(liste, paragraphes, t, z->typingAttributes());
+        appliquerListe(liste, paragraphes, t, z->typingAttributes(), [this](const Attributes &a, const ParagraphStyle &s) {
+            return styleHorsListe(a, s).value_or(sansListe(s));
+        });
         t.endEditing();
         z->didChangeText();
     }
@@ -311,4 +315,18 @@ void Editeur::deplacerTabulation(double depuis, double vers)
     if (changerFrappeSeule(*this, [&deplacer](ParagraphStyle &p) { deplacer(p); }))
         return;
     changerStyles(*this, "Taquet de tabulation", deplacer);
+}
+
+std::optional<ParagraphStyle> Editeur::styleHorsListe(const Attributes &attributs, const ParagraphStyle &style) const
+{
+    const QString id = attributs.value(AttributsVL::styleParagraphe()).toString();
+    const ParagraphStyle propre =
+        paragrapheDuStyle(resoudreStyle(manuscrit()->styles(), id.isEmpty() ? QStringLiteral("Normal") : id));
+    ParagraphStyle r = sansListe(style);
+    r.paragraphSpacingBefore = propre.paragraphSpacingBefore;
+    r.paragraphSpacing = propre.paragraphSpacing;
+    r.lineHeightMultiple = propre.lineHeightMultiple;
+    r.minimumLineHeight = propre.minimumLineHeight;
+    r.maximumLineHeight = propre.maximumLineHeight;
+    return r;
 }

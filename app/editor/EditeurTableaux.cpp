@@ -56,12 +56,17 @@ void Editeur::insererTableau(int lignes, int colonnes)
     const Attributes corps = StyleParagraphe(StyleParagraphe::corps).attributs();
     const TextStorage &t = manuscrit()->texte();
     MutableAttributedString texte;
+    // The empty last line of the text (the caret after the last break, or in an empty text)
+    // stays after the table as the paragraph that follows it: no other one is added.
+    bool ligneFinale = false;
     if (const ZoneTexte *z = zoneActive()) {
         // Where the table goes: in place of the selection, or after it when it is struck.
         const Range selection = z->selectedRange();
         const int debut = suiviModifications() ? selection.end() : selection.location;
         if (debut > 0 && debut <= t.length() && t.characterAt(debut - 1) != QLatin1Char('\n'))
             texte.append(QStringLiteral("\n"), corps);
+        ligneFinale = debut >= t.length() && selection.end() >= t.length()
+                      && (t.length() == 0 || t.characterAt(t.length() - 1) == QLatin1Char('\n'));
     }
     ParagraphStyle cellule = StyleParagraphe(StyleParagraphe::corps).paragraphe();
     cellule.paragraphSpacing = 0;
@@ -81,7 +86,8 @@ void Editeur::insererTableau(int lignes, int colonnes)
             texte.append(QStringLiteral("\n"), a);
         }
     }
-    texte.append(QStringLiteral("\n"), corps);
+    if (!ligneFinale)
+        texte.append(QStringLiteral("\n"), corps);
     const bool sautAvant = Tableaux::blocCase(texte, 0) == nullptr;
     insererTexte(texte.copy(), nomAction("Tableau"));
     // The caret in the first cell, ready for its text.

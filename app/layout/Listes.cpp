@@ -112,7 +112,7 @@ int longueurMarque(const AttributedString &texte, Range paragraphe)
 }
 
 void appliquerListe(const std::shared_ptr<TextList> &liste, const QList<Range> &paragraphes,
-                    MutableAttributedString &texte, const Attributes &aLaFin)
+                    MutableAttributedString &texte, const Attributes &aLaFin, const StyleHorsListe &horsListe)
 {
     for (qsizetype i = paragraphes.size() - 1; i >= 0; --i) {
         const int s = paragraphes.at(i).location, n = paragraphes.at(i).length;
@@ -136,7 +136,7 @@ void appliquerListe(const std::shared_ptr<TextList> &liste, const QList<Range> &
             if (etendue > 0)
                 texte.addAttribute(Attr::ParagraphStyle, style, Range(s, etendue));
         } else {
-            style = sansListe(style);
+            style = horsListe && s < texte.length() ? horsListe(texte.attributes(s), style) : sansListe(style);
             if (n - m >= 1)
                 texte.addAttribute(Attr::ParagraphStyle, style, Range(s, n - m));
         }
@@ -196,12 +196,13 @@ ParagraphStyle sansListe(ParagraphStyle style)
     return style;
 }
 
-std::optional<Attributes> frappeHorsListe(const Attributes &frappe)
+std::optional<Attributes> frappeHorsListe(const Attributes &frappe, const StyleHorsListe &horsListe)
 {
     const AttributeValue v = frappe.value(Attr::ParagraphStyle);
     if (!v.isParagraphStyle() || v.paragraphStyle().textLists.isEmpty())
         return std::nullopt;
-    return frappe.without(AttributsVL::marqueListe()).with(Attr::ParagraphStyle, sansListe(v.paragraphStyle()));
+    const Attributes a = frappe.without(AttributsVL::marqueListe());
+    return a.with(Attr::ParagraphStyle, horsListe ? horsListe(a, v.paragraphStyle()) : sansListe(v.paragraphStyle()));
 }
 
 int niveauListe(const AttributedString &texte, int index)

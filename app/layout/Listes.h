@@ -18,6 +18,7 @@
 #include "platform/text/TextList.h"
 
 #include <QList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -29,12 +30,19 @@ QList<Range> plagesParagraphes(const AttributedString &texte, Range range);
 // whose first character carries "vl.marqueListe"; 0 when there is none.
 int longueurMarque(const AttributedString &texte, Range paragraphe);
 
+// The paragraph style a paragraph whose attributes (its first character's) are these, in a
+// list with this paragraph style, takes when it leaves the list: the spacing of its own style
+// comes back (the editor knows the styles); without one, sansListe.
+using StyleHorsListe = std::function<ParagraphStyle(const Attributes &attributs, const ParagraphStyle &style)>;
+
 // Formats the paragraphs as items of liste (one new list for all of them), or, without a list,
-// removes their list and marker; then renumbers every list of the text. The ranges are those
-// of plagesParagraphes, in text order. The empty paragraph that ends the text has no character
-// to take attributes from: its marker is written with aLaFin (what typing gives there).
+// removes their list and marker (their style as horsListe makes it); then renumbers every list
+// of the text. The ranges are those of plagesParagraphes, in text order. The empty paragraph
+// that ends the text has no character to take attributes from: its marker is written with
+// aLaFin (what typing gives there).
 void appliquerListe(const std::shared_ptr<TextList> &liste, const QList<Range> &paragraphes,
-                    MutableAttributedString &texte, const Attributes &aLaFin = Attributes());
+                    MutableAttributedString &texte, const Attributes &aLaFin = Attributes(),
+                    const StyleHorsListe &horsListe = {});
 
 // List levels: a paragraph's first list is level 1; each deeper level is one more list in its
 // paragraph style (the first one the root), the item one step (36 pt) further right, with
@@ -53,7 +61,7 @@ bool changerNiveauListe(const QList<Range> &paragraphes, int sens, MutableAttrib
 ParagraphStyle sansListe(ParagraphStyle style);
 // Typing attributes out of any list: no marker flag, their paragraph style sansListe; null
 // when they hold no list (nothing to change).
-std::optional<Attributes> frappeHorsListe(const Attributes &frappe);
+std::optional<Attributes> frappeHorsListe(const Attributes &frappe, const StyleHorsListe &horsListe = {});
 
 // Rewrites every list paragraph's marker for its item number (paragraphs of one list object
 // are numbered in text order from the list's starting number); true when the text changed.

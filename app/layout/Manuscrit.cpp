@@ -4,6 +4,7 @@
 #include "Word/polices/Polices.h"
 #include "Word/polices/Symboles.h"
 #include "app/layout/Listes.h"
+#include "platform/layout/LayoutManager.h"
 #include "platform/text/TextList.h"
 #include "platform/ui/UndoManager.h"
 
@@ -84,10 +85,12 @@ bool contient(Range exterieur, Range interieur)
 }  // namespace
 
 Manuscrit::Manuscrit(QObject *parent)
-    : QObject(parent), m_marques(AttributsVL::commentaire()), m_annulationPropre(std::make_unique<UndoManager>())
+    : QObject(parent), m_marques(AttributsVL::commentaire()), m_appels(AttributsVL::appelNote()),
+      m_annulationPropre(std::make_unique<UndoManager>())
 {
     m_texte.addObserver(&m_sauts);
     m_texte.addObserver(&m_marques);
+    m_texte.addObserver(&m_appels);
     m_texte.setDelegate(this);
     suivreAnnulation(m_annulationPropre.get());
 }
@@ -164,10 +167,14 @@ bool Manuscrit::enregistre() const
 void Manuscrit::enregistrer(std::function<void(Manuscrit &)> inverse)
 {
     QPointer<Manuscrit> moi(this);
-    annulation()->registerUndo(this, [moi, inverse = std::move(inverse)] {
+    auto action = [moi, inverse = std::move(inverse)] {
         if (moi)
             inverse(*moi);
-    });
+    };
+    if (m_joindreFrappe > 0)
+        annulation()->registerUndoJoiningTyping(this, std::move(action));
+    else
+        annulation()->registerUndo(this, std::move(action));
 }
 
 template<class T, class Remettre>
@@ -249,6 +256,25 @@ void Manuscrit::setEcartColonnes(double ecart)
         changer(m_ecartColonnes, ecart, Modification::MiseEnPage, [](Manuscrit &m, double v) { m.setEcartColonnes(v); });
 }
 
+void Manuscrit::setLargeursCases(const LargeursCases &largeurs, Range tableau)
+{
+    LargeursCases anciennes;
+    anciennes.reserve(largeurs.size());
+    for (const auto &[bloc, v] : largeurs)
+        anciennes.append({bloc, TextBlock::Value{bloc->contentWidth(), bloc->contentWidthValueType()}});
+    // Recorded even when nothing moved: a press on a border is a step all the same.
+    if (enregistre())
+        enregistrer([anciennes, tableau](Manuscrit &m) { m.setLargeursCases(anciennes, tableau); });
+    for (const auto &[bloc, v] : largeurs)
+        bloc->setValue(v.value, v.type, TextBlock::Width);
+    const Range r = dansLeTexte(tableau, m_texte.length());
+    for (LayoutManager *lm : m_texte.layoutManagers()) {
+        lm->invalidateLayoutForCharacterRange(r);
+        lm->invalidateDisplayForCharacterRange(r);
+    }
+    noterTexte(MutableAttributedString::EditedAttributes, r, 0);
+}
+
 void Manuscrit::etapeSansChangement()
 {
     if (enregistre())
@@ -326,6 +352,8 @@ void Manuscrit::charger(const DocumentTexte &d)
     m_format = d.format;
     // Pictures are fitted to the columns of this format as the text goes in.
     m_texte.setAttributedString(d.corps);
+    m_nombreAppels = m_appels.debuts().size();
+    m_appelsRetires = false;
     m_objets = d.objets;
     m_chargement = false;
     annulation()->removeAllActions();
@@ -389,6 +417,8 @@ void Manuscrit::ouvrir()
 void Manuscrit::fermer()
 {
     Q_ASSERT(QThread::currentThread() == thread());
+    if (m_profondeur == 1 && m_appelsRetires)
+        achever();
     if (m_profondeur <= 0 || --m_profondeur > 0 || !m_change)
         return;
     const Modification modification = m_enCours;
@@ -396,6 +426,20 @@ void Manuscrit::fermer()
     m_change = false;
     ++m_notifications;
     emit modifie(modification);
+}
+
+void Manuscrit::achever()
+{
+    m_appelsRetires = false;
+    if (!m_numerotation || annulation()->isUndoing() || annulation()->isRedoing())
+        return;
+    // A call deleted by a keystroke that typing coalescing put into the last step: the numbers
+    // join that step, and the next keystroke starts a step of its own (coalesced into this one,
+    // it would move the text under the recorded numbers).
+    ++m_joindreFrappe;
+    m_numerotation();
+    --m_joindreFrappe;
+    annulation()->breakCoalescing();
 }
 
 void Manuscrit::noter(unsigned parties)
@@ -440,6 +484,9 @@ Manuscrit::Edition::Edition(Manuscrit &manuscrit, const QString &nom)
 
 Manuscrit::Edition::~Edition()
 {
+    // The outermost one: what the transaction still owes joins its step.
+    if (m_manuscrit && m_manuscrit->m_profondeur == 1 && m_manuscrit->m_appelsRetires)
+        m_manuscrit->achever();
     if (m_annulation) {
         if (!m_nom.isEmpty())
             m_annulation->setActionName(m_nom);
@@ -459,6 +506,17 @@ Manuscrit::Enregistrement::~Enregistrement()
 {
     if (m_manuscrit && --m_manuscrit->m_enregistrements == 0)
         m_manuscrit->m_texte.setRecorder(nullptr);
+}
+
+Manuscrit::NotesGardees::NotesGardees(Manuscrit &manuscrit) : m_manuscrit(&manuscrit)
+{
+    ++manuscrit.m_notesGardees;
+}
+
+Manuscrit::NotesGardees::~NotesGardees()
+{
+    if (m_manuscrit)
+        --m_manuscrit->m_notesGardees;
 }
 
 Manuscrit::Silence::Silence(Manuscrit &manuscrit) : m_manuscrit(&manuscrit)
@@ -701,15 +759,51 @@ void Manuscrit::corrigerEnregistre(Range modifiee, Range plage, const std::funct
     }
 }
 
+void Manuscrit::remettreAncres(const QList<std::pair<QUuid, int>> &ancres)
+{
+    // Always replayed with the text edit that moved them (one step): the layout hears of that
+    // edit, as it does of the shift itself.
+    QList<std::pair<QUuid, int>> actuelles;
+    for (const auto &[id, ancre] : ancres)
+        for (ObjetFlottant &o : m_objets)
+            if (o.id() == id) {
+                actuelles.append({id, o.ancre});
+                o.ancre = ancre;
+            }
+    if (enregistre())
+        enregistrer([actuelles](Manuscrit &m) { m.remettreAncres(actuelles); });
+}
+
 void Manuscrit::textStorageDidEndEditing(TextStorage *, unsigned masque, Range r, int delta)
 {
-    // Floating objects keep to their anchors.
-    if ((masque & MutableAttributedString::EditedCharacters) && delta != 0) {
+    // Floating objects keep to their anchors. Undo and redo give the anchors back as they were
+    // (an anchor inside deleted text went to its start, which the text put back cannot tell):
+    // each shift records its inverse, joining the edit's step (a typed character's too).
+    const bool rejoue = annulation()->isUndoing() || annulation()->isRedoing();
+    if ((masque & MutableAttributedString::EditedCharacters) && delta != 0 && !rejoue) {
+        QList<std::pair<QUuid, int>> anciennes;
         for (ObjetFlottant &o : m_objets) {
             if (o.ancre < r.location)
                 continue;
-            o.ancre = o.ancre < r.location + r.length - delta ? r.location : o.ancre + delta;
+            const int ancre = o.ancre < r.location + r.length - delta ? r.location : o.ancre + delta;
+            if (ancre == o.ancre)
+                continue;
+            anciennes.append({o.id(), o.ancre});
+            o.ancre = ancre;
+        }
+        if (!anciennes.isEmpty() && enregistre()) {
+            ++m_joindreFrappe;
+            enregistrer([anciennes](Manuscrit &m) { m.remettreAncres(anciennes); });
+            --m_joindreFrappe;
         }
     }
+    // A call gone from the text (its note goes) or put in it (pasted, dropped: it takes the note
+    // of the number it carries, a copy when that call is still there): the calls and notes are
+    // numbered again once the transaction's edits are done (a command may change several).
+    const std::size_t appels = m_appels.debuts().size();
+    const bool retire = appels < m_nombreAppels && m_notesGardees == 0;
+    if ((retire || appels > m_nombreAppels) && !m_chargement && !annulation()->isUndoing() && !annulation()->isRedoing())
+        m_appelsRetires = true;
+    m_nombreAppels = appels;
     noterTexte(masque, r, delta);
 }

@@ -16,8 +16,10 @@
 //   transaction. Whatever follows an edit is done inside it, before the layout hears of it:
 //   pictures larger than a column are brought down to it, card suits typed in a text face take
 //   the symbol face, the list markers of the edited paragraphs are flagged, floating objects
-//   keep to their anchors. Such a fix-up outside the edited characters records its own undo,
-//   which joins the edit's step (a typed character's step too);
+//   keep to their anchors; when its edits removed or added a footnote call, the notes are
+//   numbered again before the transaction ends (see setNumerotationNotes). Such a fix-up outside the
+//   edited characters records its own undo, which joins the edit's step (a typed character's
+//   step too);
 // - the page model: its setters, each a primitive that records its own inverse on the undo
 //   manager, so that undo and redo of any command that used them come out of them;
 // - an Edition opened by a command makes all its changes one transaction (and, named, one undo
@@ -44,6 +46,7 @@
 #include "app/layout/ReperesAttribut.h"
 #include "app/layout/ReperesCaracteres.h"
 #include "platform/layout/TextStorage.h"
+#include "platform/text/TextBlock.h"
 #include "platform/ui/UndoManager.h"
 
 #include <QMap>
@@ -93,6 +96,8 @@ public:
     const ReperesCaracteres &sauts() const { return m_sauts; }
     // Where the comment marks start, followed through the edits.
     const ReperesAttribut &marquesCommentaire() const { return m_marques; }
+    // Where the footnote calls are, followed through the edits.
+    const ReperesAttribut &appelsNotes() const { return m_appels; }
 
     // ---- the page model ------------------------------------------------------------------------
     const FormatPage &format() const { return m_format; }
@@ -139,6 +144,12 @@ public:
     void setObjets(const QList<ObjetFlottant> &objets);
     void setStyles(const QList<StyleDocument> &styles);
 
+    // Widths of table cells (content widths as their blocks store them: the blocks are shared by
+    // the paragraph styles of the text, so the text's characters stay as they are); the table's
+    // characters, tableau, are laid out again and noted as an edit of attributes.
+    using LargeursCases = QList<std::pair<std::shared_ptr<TextTableBlock>, TextBlock::Value>>;
+    void setLargeursCases(const LargeursCases &largeurs, Range tableau);
+
     // A step that changes nothing, for the commands that are one undo step all the same (an
     // object already at the back sent to the back).
     void etapeSansChangement();
@@ -165,6 +176,25 @@ public:
     // The document as a value whose texts and comments share no storage with this one, so that
     // another thread may write it. No import remarks.
     DocumentTexte instantane() const;
+
+    // What numbers the notes again (calls 1, 2, 3… in text order, the notes under the numbers of
+    // their calls), given by the editor. It runs inside the transaction whose edits removed a
+    // call (deleted by typing or by a selection, a deletion accepted) or added one (pasted,
+    // dropped), before that transaction ends, and its changes join the transaction's undo step;
+    // never while undoing or redoing.
+    void setNumerotationNotes(std::function<void()> numerotation) { m_numerotation = std::move(numerotation); }
+    // While one lives, calls removed from the text keep their notes and the numbers stay: a call
+    // cut to be pasted elsewhere comes back with its own note, numbered where it lands.
+    class NotesGardees {
+    public:
+        explicit NotesGardees(Manuscrit &manuscrit);
+        ~NotesGardees();
+        NotesGardees(const NotesGardees &) = delete;
+        NotesGardees &operator=(const NotesGardees &) = delete;
+
+    private:
+        QPointer<Manuscrit> m_manuscrit;
+    };
 
     // ---- undo -------------------------------------------------------------------------------------
     // The undo manager the changes are recorded on: the one given (held weakly; the document
@@ -237,6 +267,10 @@ private:
     void noterTexte(unsigned editMask, Range range, int changeInLength);
     void ouvrir();
     void fermer();
+    // What the transaction about to end still owes: the notes numbered again when a call went.
+    void achever();
+    // The anchors of the objects of these ids become these; records its inverse.
+    void remettreAncres(const QList<std::pair<QUuid, int>> &ancres);
     // The fix-ups of one processed edit (see above).
     void corriger(unsigned editMask, Range range);
     bool corrigerListes(Range range);
@@ -252,6 +286,7 @@ private:
     TextStorage m_texte;
     ReperesCaracteres m_sauts{{u'\u000C', u'\u001D'}};
     ReperesAttribut m_marques;
+    ReperesAttribut m_appels;
     FormatPage m_format;
     int m_colonnes = 1;
     double m_ecartColonnes = 36;
@@ -273,4 +308,9 @@ private:
     Modification m_enCours;     // what the open transaction changed so far
     bool m_change = false;
     qint64 m_notifications = 0;
+    std::function<void()> m_numerotation;
+    std::size_t m_nombreAppels = 0;  // call stretches after the last edit
+    bool m_appelsRetires = false;    // the open transaction removed or added a call
+    int m_notesGardees = 0;          // open NotesGardees scopes
+    int m_joindreFrappe = 0;         // recordings join a coalescing typing step (see achever)
 };

@@ -136,8 +136,8 @@ public:
     // press there drags the border: the cells whose last column is the border's column grow by
     // the distance moved and those starting in the next column shrink by it, live, never below
     // LargeurCaseMin (the other side keeps following); a cell whose width is unset or a
-    // percentage moves from the width it shows. The release leaves one undo step "Largeur des
-    // colonnes", also when nothing moved, and the editor marks the document edited.
+    // percentage moves from the width it shows. The release is one edit transaction of the
+    // manuscript and one undo step "Largeur des colonnes", also when nothing moved.
     static constexpr double LargeurCaseMin = 18;
     static QString actionLargeurColonnes();  // "Largeur des colonnes"
     // Cell widths (content width, without paddings and borders) as their blocks store them.
@@ -152,10 +152,10 @@ public:
     // character lies in a table nested in a cell, the enclosing tables are tried after it.
     // Only the part of a cell laid out in this zone counts.
     std::optional<Bordure> bordureColonne(QPointF point) const;
-    // Sets the widths (absolute points, or as stored), lays the table out again when its range
-    // still lies in the text, registers the opposite step under "Largeur des colonnes" (undo and
-    // redo alternate between the two lists) and has the document marked edited.
-    void appliquerLargeurs(const LargeursCases &largeurs, const LargeursCases &opposees, Range tableau);
+    // Sets the widths (absolute points, or as stored) and lays the table out again, as one edit
+    // transaction of the manuscript and one undo step "Largeur des colonnes" (see
+    // Manuscrit::setLargeursCases).
+    void appliquerLargeurs(const LargeursCases &largeurs, Range tableau);
     // A border is being dragged.
     bool redimensionnementEnCours() const { return bool(m_redimension); }
 
@@ -183,6 +183,8 @@ protected:
     // item out of the list (one step "Retirer la liste"). True when the key was one of them.
     bool toucheDeListe(QKeyEvent *event);
     static QString actionRetirerListe();
+    // What a paragraph leaving a list becomes (the delegate's answer, else sansListe).
+    std::function<ParagraphStyle(const Attributes &, const ParagraphStyle &)> styleHorsListe() const;
     // Tab at the start of a list item (or over several whole list items) moves it one level
     // down, Shift+Tab one level up; at level 1 Shift+Tab leaves the item as it is (one step
     // "Niveau de liste"). True when the key was one of them.
@@ -221,7 +223,6 @@ private:
     bool commencerRedimension(QPointF point);
     void suivreRedimension(double x);
     void terminerRedimension(double x);
-    void marquerModifie();
 
     void substituerTiret();
     void insertionStandard(const QString &text, Range replacementRange);

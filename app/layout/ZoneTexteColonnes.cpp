@@ -1,11 +1,11 @@
 // Table column widths in a page column: the resize cursor over a cell's right border, the drag
-// of that border and its undo step.
+// of that border and its edit transaction.
 #include "app/layout/ZoneTexte.h"
 
+#include "app/layout/Manuscrit.h"
 #include "app/layout/TableauTexte.h"
 #include "platform/layout/LayoutManager.h"
 #include "platform/layout/TextStorage.h"
-#include "platform/ui/UndoManager.h"
 
 #include <QKeyEvent>
 #include <QCoreApplication>
@@ -13,7 +13,6 @@
 #include <QGraphicsSceneHoverEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QGuiApplication>
-#include <QPointer>
 #include <cmath>
 
 namespace {
@@ -33,25 +32,6 @@ ZoneTexte::LargeursCases largeursActuelles(const QList<TableauTexte::Case> &case
     for (const TableauTexte::Case &c : cases)
         r.append({c.bloc, largeurStockee(*c.bloc)});
     return r;
-}
-
-// Undo and redo of a width change: performed by a column of the group (the zone that
-// registered it may have gone with its sheet), else the widths alone are set.
-void enregistrerLargeurs(UndoManager *um, TextViewGroup *groupe, const ZoneTexte::LargeursCases &largeurs,
-                         const ZoneTexte::LargeursCases &opposees, Range tableau)
-{
-    QPointer<TextViewGroup> g(groupe);
-    um->registerUndo(groupe->layoutManager(), [g, largeurs, opposees, tableau] {
-        if (g)
-            for (TextView *v : g->views())
-                if (auto *z = qobject_cast<ZoneTexte *>(v)) {
-                    z->appliquerLargeurs(largeurs, opposees, tableau);
-                    return;
-                }
-        for (const auto &[bloc, v] : largeurs)
-            bloc->setValue(v.value, v.type, TextBlock::Width);
-    });
-    um->setActionName(ZoneTexte::actionLargeurColonnes());
 }
 
 }  // namespace
@@ -155,33 +135,30 @@ void ZoneTexte::terminerRedimension(double x)
     const std::unique_ptr<Redimension> r = std::move(m_redimension);
     LargeursCases apres;
     apres.reserve(r->avant.size());
-    for (const auto &[bloc, v] : std::as_const(r->avant))
+    for (const auto &[bloc, v] : std::as_const(r->avant)) {
         apres.append({bloc, largeurStockee(*bloc)});
-    if (UndoManager *um = undoManager(); um && group())
-        enregistrerLargeurs(um, group(), r->avant, apres, r->tableau);
-    marquerModifie();
+        // The widths the drag showed live come back to those of the press: the step goes
+        // from them to where the drag ended.
+        bloc->setValue(v.value, v.type, TextBlock::Width);
+    }
     QGuiApplication::restoreOverrideCursor();
+    appliquerLargeurs(apres, r->tableau);
 }
 
-void ZoneTexte::appliquerLargeurs(const LargeursCases &largeurs, const LargeursCases &opposees, Range tableau)
+void ZoneTexte::appliquerLargeurs(const LargeursCases &largeurs, Range tableau)
 {
-    for (const auto &[bloc, v] : largeurs)
-        bloc->setValue(v.value, v.type, TextBlock::Width);
-    TextStorage *ts = textStorage();
-    if (LayoutManager *lm = layoutManager(); lm && ts && tableau.location >= 0 && tableau.end() <= ts->length()) {
-        lm->invalidateLayoutForCharacterRange(tableau);
-        lm->invalidateDisplayForCharacterRange(tableau);
+    if (Manuscrit *m = manuscrit()) {
+        Manuscrit::Edition etape(*m, actionLargeurColonnes());
+        m->setLargeursCases(largeurs, tableau);
+    } else {
+        // A column shown outside any sheets: the widths alone.
+        for (const auto &[bloc, v] : largeurs)
+            bloc->setValue(v.value, v.type, TextBlock::Width);
+        TextStorage *ts = textStorage();
+        if (LayoutManager *lm = layoutManager(); lm && ts && tableau.location >= 0 && tableau.end() <= ts->length())
+            lm->invalidateLayoutForCharacterRange(tableau);
     }
     updateGroup();
-    if (UndoManager *um = undoManager(); um && group())
-        enregistrerLargeurs(um, group(), opposees, largeurs, tableau);
-    marquerModifie();
-}
-
-void ZoneTexte::marquerModifie()
-{
-    if (ZoneTexteDelegue *d = delegueZone())
-        d->marquerModifie();
 }
 
 // ---- mouse ---------------------------------------------------------------------------------------

@@ -128,6 +128,14 @@ bool ZoneTexte::toucheNiveauListe(QKeyEvent *event)
     return true;
 }
 
+StyleHorsListe ZoneTexte::styleHorsListe() const
+{
+    return [this](const Attributes &attributs, const ParagraphStyle &style) {
+        const ZoneTexteDelegue *d = delegueZone();
+        return (d ? d->styleHorsListe(attributs, style) : std::nullopt).value_or(sansListe(style));
+    };
+}
+
 bool ZoneTexte::toucheDeListe(QKeyEvent *event)
 {
     TextStorage *ts = textStorage();
@@ -162,7 +170,7 @@ bool ZoneTexte::toucheDeListe(QKeyEvent *event)
                 return true;
             breakUndoCoalescing();
             ts->beginEditing();
-            appliquerListe(nullptr, {p}, *ts);
+            appliquerListe(nullptr, {p}, *ts, Attributes(), styleHorsListe());
             ts->endEditing();
             didChangeText();
         }
@@ -172,7 +180,7 @@ bool ZoneTexte::toucheDeListe(QKeyEvent *event)
         // is typed there would take the item's paragraph from the break before it. It is out
         // of the list, and the caret's state is read again (the caret may not have moved).
         if (p.location >= ts->length() && group()) {
-            if (const std::optional<Attributes> hors = frappeHorsListe(typingAttributes()))
+            if (const std::optional<Attributes> hors = frappeHorsListe(typingAttributes(), styleHorsListe()))
                 setTypingAttributes(*hors);
             if (selectedRange() == avant)
                 emit group()->selectionChanged(this);

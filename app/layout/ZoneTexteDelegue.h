@@ -1,9 +1,10 @@
 #pragma once
 // What a page column asks of its controller (the editor): its typing settings, read anew at
-// every use and never kept, and to mark the document edited.
+// every use and never kept.
 
 #include "app/layout/Raccourci.h"
 #include "platform/text/AttributedString.h"
+#include "platform/text/ParagraphStyle.h"
 
 #include <QList>
 #include <QSizeF>
@@ -26,9 +27,6 @@ public:
     // The text may hold tracked changes (the zone then tints the table cells added or deleted
     // as a whole).
     virtual bool aDesRevisions() const { return false; }
-    // Marks the document edited after a change the text storage does not see (column widths of
-    // a table dragged in a column, their undo and redo).
-    virtual void marquerModifie() {}
 
     // What other programs offer (clipboard or drop) as text to insert, formatted from frappe
     // (the typing attributes), pictures fitted to a column of that size; debutParagraphe: the
@@ -43,6 +41,13 @@ public:
     // Inserts what was dropped at the caret (already moved to the drop point); false when
     // nothing could be taken.
     virtual bool deposer(const QMimeData * /*donnees*/, QSizeF /*colonne*/) { return false; }
+    // The paragraph style of a paragraph leaving a list (its first character's attributes and its
+    // style in the list): its own style's spacing again. None: the list's style without the list.
+    virtual std::optional<ParagraphStyle> styleHorsListe(const Attributes & /*attributs*/,
+                                                         const ParagraphStyle & /*style*/) const
+    {
+        return std::nullopt;
+    }
     // Tab (Shift+Tab when arriere) with the caret in a table cell: to the next (previous) cell;
     // false when the caret is in no table, and the key types as usual.
     virtual bool tabulationDansTableau(bool /*arriere*/) { return false; }

@@ -148,6 +148,10 @@ Range ZoneTexte::sansMarquesCoupees(Range range, const QString &remplacement) co
 
 std::optional<int> ZoneTexte::makeChange(Range range, const QString &text, EditKind kind)
 {
+    // A note call cut goes to the clipboard with its number: its note stays for the paste.
+    std::optional<Manuscrit::NotesGardees> notes;
+    if (Manuscrit *m = manuscrit(); m && kind == EditKind::Cut)
+        notes.emplace(*m);
     range = sansMarquesCoupees(range, text);
     TextStorage *ts = textStorage();
     // Text typed before a list item's marker goes after it (a line break still goes before).

@@ -8,6 +8,7 @@
 #include "kit/BramwelUI/Notices.h"
 #include "kit/BramwelUI/Pickers.h"
 
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -34,7 +35,13 @@ FeuilleEntetePied::FeuilleEntetePied(Editeur &editeur, QWidget *fenetre)
     QStringList noms;
     for (Editeur::Pied c : Editeur::pieds())
         noms << Editeur::nomPied(c);
-    m_pied = BramwelUI::adaptivePicker(fr("En bas de chaque page"), noms, int(Editeur::pieds().indexOf(m_piedLu)));
+    // A footer of its own (typed in place, a file's) is shown as the pages show it, chosen.
+    int courant = int(Editeur::pieds().indexOf(m_piedLu));
+    if (const std::optional<QString> propre = editeur.piedAffiche()) {
+        noms << QFontMetrics(font()).elidedText(*propre, Qt::ElideRight, LargeurPiedPropre);
+        courant = m_indexPropre = int(noms.size()) - 1;
+    }
+    m_pied = BramwelUI::adaptivePicker(fr("En bas de chaque page"), noms, courant);
     pile()->addWidget(m_pied);
 
     ajouterBoutons(fr("Appliquer"));
@@ -44,9 +51,11 @@ FeuilleEntetePied::FeuilleEntetePied(Editeur &editeur, QWidget *fenetre)
 void FeuilleEntetePied::appliquer()
 {
     const QString entete = m_entete->text();
-    const Editeur::Pied pied = Editeur::pieds().value(m_pied->currentIndex());
+    const int choix = m_pied->currentIndex();
+    const Editeur::Pied pied = Editeur::pieds().value(choix);
     const bool enteteChange = entete != m_enteteLu;
-    const bool piedChange = pied != m_piedLu;
+    // The footer of its own left chosen stays as it is.
+    const bool piedChange = m_indexPropre >= 0 ? choix != m_indexPropre : pied != m_piedLu;
     if (enteteChange || piedChange) {
         Manuscrit &p = *m_editeur.manuscrit();
         const std::optional<AttributedString> ancienEntete = p.entete();

@@ -663,8 +663,12 @@ TEST(EcrivainAllerRetour, DocumentLibreOffice)
     const QString texte = lu.corps.string();
     const int pepin = int(texte.indexOf(QStringLiteral("Pépin")));
     ASSERT_GE(pepin, 0) << texte.toStdString();
-    // One text list per list and level: the inner level has its own list and label.
-    EXPECT_EQ(lu.corps.attribute(Attr::ParagraphStyle, pepin).paragraphStyle().textLists.size(), 1);
+    // The inner level is a list of its own, with its own label, inside the outer one's.
+    const int pomme = int(texte.indexOf(QStringLiteral("Pomme")));
+    ASSERT_GE(pomme, 0);
+    const auto listesPepin = lu.corps.attribute(Attr::ParagraphStyle, pepin).paragraphStyle().textLists;
+    ASSERT_EQ(listesPepin.size(), 2);
+    EXPECT_EQ(listesPepin.constFirst(), lu.corps.attribute(Attr::ParagraphStyle, pomme).paragraphStyle().textLists.constFirst());
     EXPECT_TRUE(texte.contains(QStringLiteral("◦\tPépin"))) << texte.toStdString();
     EXPECT_TRUE(texte.contains(QStringLiteral("b)\tUn b"))) << texte.toStdString();
     EXPECT_TRUE(texte.contains(QStringLiteral("a)\tDeux a"))) << texte.toStdString(); // the sub-list starts again

@@ -202,9 +202,12 @@ TEST(LecteurProgrammes, LibreOfficeCommentsFootnotesListsTableAndPictures)
                               + QChar(0xFFFC) + QStringLiteral(" en ligne.\nFlottante\n"));
     EXPECT_TRUE(d.remarques.isEmpty()) << d.remarques.join(QLatin1Char('|')).toStdString();
 
-    // Lists: one list per level, lettered second level.
+    // Lists: the lettered second level is a list inside the first one.
     EXPECT_EQ(liste(c, 0), liste(c, position(c, "Deuxième")));
-    EXPECT_EQ(liste(c, position(c, "Sous-point"))->markerFormat(), QStringLiteral("{lower-alpha}."));
+    const auto sousPoint = c.attribute(Attr::ParagraphStyle, position(c, "Sous-point")).paragraphStyle().textLists;
+    ASSERT_EQ(sousPoint.size(), 2);
+    EXPECT_EQ(sousPoint.constFirst(), liste(c, 0));
+    EXPECT_EQ(sousPoint.constLast()->markerFormat(), QStringLiteral("{lower-alpha}."));
 
     // The comment and its passage.
     ASSERT_EQ(d.commentaires.size(), 1);

@@ -488,6 +488,85 @@ TEST_F(EditeurTest, TheFootnoteSheetChangesAndDeletesNotesAsOneRedoableStep)
     EXPECT_EQ(textesNotes(*e).value(1), QStringLiteral("1 Autre\n"));
 }
 
+TEST_F(EditeurTest, DeletingACallRenumbersTheLaterNotesAtOnceAndOneUndoBringsThemBack)
+{
+    // "mot1¹ mot2² mot3³ fin": the first call at 4. The later notes kept their numbers (2, 3)
+    // once the first call was gone.
+    struct Cas {
+        const char *nom;
+        Range selection;
+        QString frappe;  // typed first (then taken back by the keys)
+        QList<Qt::Key> touches;
+        QString attendu;
+    };
+    const QList<Cas> cas{
+        {"Backspace after the call", Range(5, 0), {}, {Qt::Key_Backspace}, QStringLiteral("mot1 mot21 mot32 fin\n")},
+        {"Delete before the call", Range(4, 0), {}, {Qt::Key_Delete}, QStringLiteral("mot1 mot21 mot32 fin\n")},
+        {"a selection holding it", Range(4, 2), {}, {Qt::Key_Backspace}, QStringLiteral("mot1mot21 mot32 fin\n")},
+        {"typed, taken back, then the call", Range(5, 0), QStringLiteral("x"),
+         {Qt::Key_Backspace, Qt::Key_Backspace}, QStringLiteral("mot1 mot21 mot32 fin\n")},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        auto e = ouvrir(documentAvecNotes(3));
+        TextStorage &t = e->manuscrit()->texte();
+        const AttributedString avant = t.copy();
+        const QMap<int, AttributedString> notesAvant = e->manuscrit()->notes();
+        {
+            Clavier clavier(*e);
+            clavier.placer(c.selection.location);
+            e->zoneActive()->setSelectedRange(c.selection);
+            clavier.taper(c.frappe);
+            for (Qt::Key k : c.touches)
+                clavier.touche(k);
+            EXPECT_EQ(t.string(), c.attendu);
+            EXPECT_EQ(appels(t), (QList<QPair<int, QString>>{{1, QStringLiteral("1")}, {2, QStringLiteral("2")}}));
+            EXPECT_EQ(textesNotes(*e), (QMap<int, QString>{{1, QStringLiteral("1 Note 2\n")},
+                                                           {2, QStringLiteral("2 Note 3\n")}}));
+            // The notes area of the page shows them under their new numbers.
+            EXPECT_TRUE(attendreQue([&] {
+                const auto &notes = e->paginateur()->feuilles().value(0).notes;
+                return notes && notes->string() == QStringLiteral("1 Note 2\n2 Note 3\n");
+            }));
+            const AttributedString apres = t.copy();
+            const QMap<int, AttributedString> notesApres = e->manuscrit()->notes();
+            // One step gives back the call, its note and the numbers.
+            annulation.undo();
+            EXPECT_EQ(t.copy(), avant);
+            EXPECT_EQ(e->manuscrit()->notes(), notesAvant);
+            EXPECT_FALSE(annulation.canUndo());
+            EXPECT_TRUE(attendreQue([&] {
+                const auto &notes = e->paginateur()->feuilles().value(0).notes;
+                return notes && notes->string() == QStringLiteral("1 Note 1\n2 Note 2\n3 Note 3\n");
+            }));
+            annulation.redo();
+            EXPECT_EQ(t.copy(), apres);
+            EXPECT_EQ(e->manuscrit()->notes(), notesApres);
+        }
+        annulation.removeAllActions();
+    }
+}
+
+TEST_F(EditeurTest, ACallCutAndPastedElsewhereTakesItsNoteAlong)
+{
+    // Cut, the call keeps its note for the paste; pasted, the calls are numbered again in their
+    // new order with their own notes.
+    auto e = ouvrir(documentAvecNotes(3));
+    TextStorage &t = e->manuscrit()->texte();
+    ZoneTexte *z = e->zoneActive();
+    z->setSelectedRange(Range(4, 1));
+    z->cut();
+    EXPECT_EQ(t.string(), QStringLiteral("mot1 mot22 mot33 fin\n"));
+    EXPECT_EQ(e->manuscrit()->notes().size(), 3);
+    z->setSelectedRange(Range(t.length() - 1, 0));
+    z->paste();
+    EXPECT_EQ(t.string(), QStringLiteral("mot1 mot21 mot32 fin3\n"));
+    EXPECT_EQ(appels(t), (QList<QPair<int, QString>>{{1, QStringLiteral("1")}, {2, QStringLiteral("2")}, {3, QStringLiteral("3")}}));
+    EXPECT_EQ(textesNotes(*e), (QMap<int, QString>{{1, QStringLiteral("1 Note 2\n")},
+                                                   {2, QStringLiteral("2 Note 3\n")},
+                                                   {3, QStringLiteral("3 Note 1\n")}}));
+}
+
 TEST_F(EditeurTest, DeletingANoteWhileTrackingChangesKeepsItsText)
 {
     auto e = ouvrir(documentAvecNotes(2));

@@ -737,3 +737,62 @@ TEST_F(EditeurTest, ATableKeepsOutOfTheObjectsTheTextWrapsAround)
         EXPECT_EQ(cases, 12);
     }
 }
+
+TEST_F(EditeurTest, UndoPutsAnObjectBackWhereItWasAndAnchoredWhereItWas)
+{
+    // The anchor follows the text's edits; an anchor inside deleted text goes to its start. Undo
+    // of the deletion put the text back before the anchor, which stayed after it (350, not 300).
+    auto e = ouvrir(documentDe(paragraphesDeTexte(4, 20)));
+    Clavier clavier(*e);
+    Vues p = vuesDe(*e);
+    e->zoneActive()->setSelectedRange(Range(300, 0));
+    e->insererForme(ObjetFlottant::Forme::rectangle);
+    traiterEvenements();
+    ASSERT_EQ(p.manuscrit.objets().size(), 1);
+    const ObjetFlottant depart = p.manuscrit.objets().first();
+    ASSERT_EQ(depart.ancre, 300);
+    annulation.removeAllActions();
+    auto ancre = [&] { return p.manuscrit.objets().first().ancre; };
+    auto cadre = [&] { return p.manuscrit.objets().first().cadre; };
+
+    // Words typed before the anchor, taken back and typed again, then a stretch holding the
+    // anchor deleted: each undone, the anchor is exactly where it was.
+    clavier.placer(100);
+    clavier.taper(QStringLiteral("abc"));
+    clavier.touche(Qt::Key_Backspace);
+    EXPECT_EQ(ancre(), 302);
+    clavier.placer(250);
+    e->zoneActive()->setSelectedRange(Range(250, 100));
+    clavier.touche(Qt::Key_Backspace);
+    EXPECT_EQ(ancre(), 250);
+
+    // The object moved by the keys: a step of its own.
+    traiterEvenements();
+    p.feuilles.selectionnerObjet(depart.id());
+    ASSERT_NE(p.feuilles.vueObjet(depart.id()), nullptr);
+    p.feuilles.vueObjet(depart.id())->setFocus(Qt::MouseFocusReason);
+    traiterEvenements();
+    ASSERT_EQ(e->objetSelectionne(), std::optional<QUuid>(depart.id()));
+    QTest::keyClick(clavier.cible(), Qt::Key_Right);
+    traiterEvenements();
+    EXPECT_NE(cadre(), depart.cadre);
+    EXPECT_EQ(annulation.undoActionName(), VueObjet::actionDeplacer());
+
+    annulation.undo();
+    EXPECT_EQ(cadre(), depart.cadre);
+    EXPECT_EQ(ancre(), 250);
+    annulation.undo();
+    EXPECT_EQ(ancre(), 302);
+    annulation.undo();
+    EXPECT_EQ(ancre(), 300);
+    EXPECT_EQ(p.manuscrit.objets().first(), depart);
+    EXPECT_FALSE(annulation.canUndo());
+    // Redone, the anchor follows the text again as it did.
+    annulation.redo();
+    EXPECT_EQ(ancre(), 302);
+    annulation.redo();
+    EXPECT_EQ(ancre(), 250);
+    annulation.redo();
+    EXPECT_NE(cadre(), depart.cadre);
+    EXPECT_EQ(ancre(), 250);
+}

@@ -463,3 +463,86 @@ TEST_F(ListesTest, ANewItemOfALetteredLevelIsAnItem)
         EXPECT_EQ(t().string(), QStringLiteral("\t1.\tUn\n\t2.\tDeux\n\ta.\tsous\n\t3.\tTrois") + (finale ? QStringLiteral("\n") : QString()));
     }
 }
+
+TEST_F(ListesTest, AParagraphLeavingAListTakesItsOwnStylesSpacingAgain)
+{
+    // Return on an empty item: the paragraph that followed the list kept the list's 3 pt after
+    // and its line height instead of those of body text.
+    const ParagraphStyle corps = StyleParagraphe(StyleParagraphe::corps).paragraphe();
+    struct Cas {
+        const char *nom;
+        QString texte;
+        int items;
+    };
+    const Cas cas[] = {
+        {"an item before a paragraph break", QStringLiteral("Un\n"), 0},
+        {"the item that ends the text", QStringLiteral("Un"), 1},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        ouvrirListe(false, c.texte, c.items);
+        clavier->placer(5);
+        clavier->touche(Qt::Key_Return);
+        traiterEvenements();
+        const int vide = 6;
+        ASSERT_EQ(t().string().mid(vide, 3), QStringLiteral("\t\u2022\t"));
+        ASSERT_DOUBLE_EQ(t().attribute(Attr::ParagraphStyle, vide).paragraphStyle().paragraphSpacing, 3);
+        clavier->touche(Qt::Key_Return);
+        traiterEvenements();
+        clavier->taper(QStringLiteral("Fin"));
+        traiterEvenements();
+        ASSERT_EQ(t().string().mid(vide, 3), QStringLiteral("Fin"));
+        EXPECT_FALSE(dansUneListe(t(), vide));
+        const ParagraphStyle apres = t().attribute(Attr::ParagraphStyle, vide).paragraphStyle();
+        EXPECT_DOUBLE_EQ(apres.paragraphSpacing, corps.paragraphSpacing);
+        EXPECT_DOUBLE_EQ(apres.paragraphSpacingBefore, corps.paragraphSpacingBefore);
+        EXPECT_DOUBLE_EQ(apres.lineHeightMultiple, corps.lineHeightMultiple);
+        EXPECT_DOUBLE_EQ(apres.headIndent, 0);
+        // The settings show it so.
+        e->actualiserEtat();
+        const Editeur::ReglagesParagraphe r = e->lireReglagesParagraphe();
+        EXPECT_DOUBLE_EQ(r.apres, corps.paragraphSpacing);
+        EXPECT_DOUBLE_EQ(r.interligne, corps.lineHeightMultiple);
+        // The list item before it keeps its own.
+        EXPECT_DOUBLE_EQ(t().attribute(Attr::ParagraphStyle, 0).paragraphStyle().paragraphSpacing, 3);
+    }
+}
+
+TEST_F(ListesTest, AReopenedSubItemMovesUpInItsOwnList)
+{
+    // Saved and read back, the second level came back as a list of its own (one level): Shift+Tab
+    // on it did nothing.
+    for (const bool numerotee : {true, false}) {
+        SCOPED_TRACE(numerotee);
+        ouvrirListe(numerotee, QStringLiteral("Un\nDeux\nTrois\nQuatre\n"), 20);
+        for (const QString &mot : {QStringLiteral("Deux"), QStringLiteral("Trois")}) {
+            clavier->placer(t().string().indexOf(mot) - 3);
+            clavier->touche(Qt::Key_Tab);
+        }
+        traiterEvenements();
+        const QString avant = t().string();
+        ASSERT_EQ(niveauListe(t(), t().string().indexOf(QStringLiteral("Deux")) - 3), 2);
+
+        const DocumentTexte d = LecteurDocx::lireOctets(EcrivainDocx::ecrire(e->documentTexte()));
+        ASSERT_EQ(d.corps.string(), avant);
+        auto listes = [&](const QString &mot) {
+            return d.corps.attribute(Attr::ParagraphStyle, int(avant.indexOf(mot))).paragraphStyle().textLists;
+        };
+        ASSERT_EQ(listes(QStringLiteral("Deux")).size(), 2);
+        EXPECT_EQ(listes(QStringLiteral("Deux")).constFirst(), listes(QStringLiteral("Un")).constFirst());
+        EXPECT_EQ(listes(QStringLiteral("Trois")), listes(QStringLiteral("Deux"))) << "one sub-list";
+        EXPECT_EQ(listes(QStringLiteral("Quatre")), listes(QStringLiteral("Un")));
+
+        e = ouvrir(d);
+        clavier = std::make_unique<Clavier>(*e);
+        clavier->placer(t().string().indexOf(QStringLiteral("Trois")) - 3);
+        QTest::keyClick(clavier->cible(), Qt::Key_Backtab, Qt::ShiftModifier);
+        traiterEvenements();
+        const int trois = int(t().string().indexOf(QStringLiteral("Trois")));
+        EXPECT_EQ(niveauListe(t(), trois - 3), 1);
+        EXPECT_EQ(t().attribute(Attr::ParagraphStyle, trois).paragraphStyle().textLists,
+                  t().attribute(Attr::ParagraphStyle, 3).paragraphStyle().textLists);
+        EXPECT_EQ(t().string(), numerotee ? QStringLiteral("\t1.\tUn\n\ta.\tDeux\n\t2.\tTrois\n\t3.\tQuatre\n")
+                                          : QStringLiteral("\t\u2022\tUn\n\t\u25E6\tDeux\n\t\u2022\tTrois\n\t\u2022\tQuatre\n"));
+    }
+}

@@ -59,7 +59,8 @@ protected:
         e = ouvrir(documentDe(QStringLiteral("avant\n")));
         selectionner(Range(6, 0));
         e->insererTableau(l, c);
-        texte().replaceCharacters(Range(texte().length(), 0), AttributedString(QStringLiteral("apres"), corpsDeTexte()));
+        // The table took the empty last line: the paragraph after it is the one typed here.
+        texte().replaceCharacters(Range(texte().length(), 0), AttributedString(QStringLiteral("\napres"), corpsDeTexte()));
         // Fill the cells from the last, so the earlier indices stay.
         const std::optional<Tableaux::Lu> lu = Tableaux::lire(texte(), 6);
         ASSERT_TRUE(lu);
@@ -84,10 +85,10 @@ protected:
 
 TEST_F(TableauxTest, ANewTableHasEqualColumnsGreyBordersABoldFirstRowAndAParagraphAfterIt)
 {
-    e = ouvrir(documentDe(QStringLiteral("texte\n")));
+    e = ouvrir(documentDe(QStringLiteral("texte\nsuite\n")));
     selectionner(Range(6, 0));
     e->insererTableau(3, 3);
-    EXPECT_EQ(texte().string(), QStringLiteral("texte\n") + QString(10, QLatin1Char('\n')));
+    EXPECT_EQ(texte().string(), QStringLiteral("texte\n") + QString(10, QLatin1Char('\n')) + QStringLiteral("suite\n"));
     EXPECT_EQ(zone()->selectedRange(), Range(6, 0)) << "the caret in the first cell";
     const std::optional<Tableaux::Lu> lu = Tableaux::lire(texte(), 6);
     ASSERT_TRUE(lu);
@@ -104,14 +105,37 @@ TEST_F(TableauxTest, ANewTableHasEqualColumnsGreyBordersABoldFirstRowAndAParagra
         EXPECT_DOUBLE_EQ(a.value(Attr::ParagraphStyle).paragraphStyle().paragraphSpacing, 0);
         EXPECT_EQ(a.value(Attr::Font).font().bold, c.ligne == 0);
     }
-    EXPECT_TRUE(Tableaux::blocCase(texte(), texte().length() - 1) == nullptr);
-    verifierAnnulation(documentDe(QStringLiteral("texte\n")).corps, QStringLiteral("Tableau"));
+    EXPECT_TRUE(Tableaux::blocCase(texte(), 15) == nullptr);
+    verifierAnnulation(documentDe(QStringLiteral("texte\nsuite\n")).corps, QStringLiteral("Tableau"));
 
     // In the middle of a line the line is ended first.
     auto f = ouvrir(documentDe(QStringLiteral("ab\n")));
     f->zoneActive()->setSelectedRange(Range(1, 0));
     f->insererTableau(2, 2);
     EXPECT_EQ(f->manuscrit()->texte().string(), QStringLiteral("a\n\n\n\n\n\nb\n"));
+}
+
+TEST_F(TableauxTest, ATableOnTheEmptyLastLineLeavesThatOneLineAfterIt)
+{
+    // The caret on the empty last line (after the last break, or in an empty text): the table
+    // was followed by an empty paragraph of its own and then that line, two empty lines.
+    for (const QString &debut : {QStringLiteral("texte\n"), QString()}) {
+        SCOPED_TRACE(debut.toStdString());
+        e = ouvrir(documentDe(debut));
+        selectionner(Range(int(debut.size()), 0));
+        e->insererTableau(2, 2);
+        EXPECT_EQ(texte().string(), debut + QString(4, QLatin1Char('\n')));
+        EXPECT_TRUE(Tableaux::blocCase(texte(), texte().length() - 1) != nullptr);
+        EXPECT_EQ(zone()->selectedRange(), Range(int(debut.size()), 0)) << "the caret in the first cell";
+        verifierAnnulation(documentDe(debut).corps, QStringLiteral("Tableau"));
+        // The line after it is out of the table: what is typed there is body text.
+        selectionner(Range(texte().length(), 0));
+        zone()->insertText(QStringLiteral("Suite"));
+        traiterEvenements();
+        EXPECT_TRUE(texte().string().endsWith(QStringLiteral("\nSuite")));
+        EXPECT_TRUE(Tableaux::blocCase(texte(), texte().length() - 1) == nullptr);
+        EXPECT_EQ(Tableaux::lire(texte(), int(debut.size()))->cases.size(), 4);
+    }
 }
 
 TEST_F(TableauxTest, RowsAndColumnsAreAddedAndDeletedAroundTheCaretsCell)

@@ -52,12 +52,10 @@ public:
     bool suivi = false;
     QList<Raccourci> liste;
     QString nom = QStringLiteral("Anne Testeuse");
-    int modifications = 0;  // times the document was marked edited
     bool typographieFrancaise() const override { return typo; }
     QList<Raccourci> raccourcis() const override { return liste; }
     bool suiviModifications() const override { return suivi; }
     QString auteur() const override { return nom; }
-    void marquerModifie() override { ++modifications; }
 };
 
 // Runs the queued work (reflows, mark refreshes) of the event loop.

@@ -539,6 +539,11 @@ DocumentTexte documentTableau(const AttributedString &tableau)
 struct Tableau : Feuilles {
     explicit Tableau(const AttributedString &texte) : Feuilles(documentTableau(texte)) {}
 
+    // Edit transactions of the manuscript (each marks the document edited) since the pages
+    // were ready.
+    const qint64 depart = p.manuscrit.notifications();
+    qint64 transactions() const { return p.manuscrit.notifications() - depart; }
+
     // The column the gestures happen in: the first one unless told.
     ZoneTexte *colonne = nullptr;
     ZoneTexte *z() const { return colonne ? colonne : zone(); }
@@ -620,11 +625,11 @@ TEST(LargeurColonnes, DraggingABorderResizesTheCellsOnItsTwoSides)
         EXPECT_TRUE(memesLargeurs(g.largeurs(), c.attendu)) << enTexte(g.largeurs());
         for (const auto &b : g.cases)
             EXPECT_EQ(b->contentWidthValueType(), TextBlock::Absolute);
-        // One undo step, the document marked edited, and the layout follows the border.
+        // One undo step, one edit transaction, and the layout follows the border.
         EXPECT_EQ(f.annulation.undoActionName(), ZoneTexte::actionLargeurColonnes());
         EXPECT_EQ(f.annulation.undoActionName(), QStringLiteral("Largeur des colonnes"));
         EXPECT_EQ(f.annulation.undoCount(), 1);
-        EXPECT_EQ(f.editeur.modifications, 1);
+        EXPECT_EQ(f.transactions(), 1);
         const double attenduBord = bordAvant + c.attendu[c.bord] - Grille(c.cases).cases[c.bord]->contentWidth();
         EXPECT_NEAR(f.boite(g.cases[c.bord]).right(), attenduBord, 0.01);
         // The press was the drag's: the caret stayed where it was.
@@ -647,7 +652,7 @@ TEST(LargeurColonnes, UndoAndRedoAlternateBetweenThePressAndTheRelease)
     EXPECT_NEAR(g.cases[2]->contentWidth(), montre + 12, 1e-6);
     EXPECT_NEAR(f.boite(g.cases[0]).right(), avant.right() + 12, 0.01);
     const QList<double> relache = g.largeurs();
-    EXPECT_EQ(f.editeur.modifications, 1);
+    EXPECT_EQ(f.transactions(), 1);
 
     auto verifierPression = [&] {
         EXPECT_EQ(g.cases[0]->contentWidth(), 25);
@@ -662,17 +667,17 @@ TEST(LargeurColonnes, UndoAndRedoAlternateBetweenThePressAndTheRelease)
     traiterEvenements();
     verifierPression();
     EXPECT_EQ(f.annulation.redoActionName(), ZoneTexte::actionLargeurColonnes());
-    EXPECT_EQ(f.editeur.modifications, 2);
+    EXPECT_EQ(f.transactions(), 2);
     f.zone()->redo();
     traiterEvenements();
     EXPECT_EQ(g.largeurs(), relache);
     EXPECT_NEAR(f.boite(g.cases[0]).right(), avant.right() + 12, 0.01);
     EXPECT_EQ(f.annulation.undoActionName(), ZoneTexte::actionLargeurColonnes());
-    EXPECT_EQ(f.editeur.modifications, 3);
+    EXPECT_EQ(f.transactions(), 3);
     f.zone()->undo();
     traiterEvenements();
     verifierPression();
-    EXPECT_EQ(f.editeur.modifications, 4);
+    EXPECT_EQ(f.transactions(), 4);
     EXPECT_FALSE(f.annulation.canUndo());
 }
 
@@ -687,7 +692,7 @@ TEST(LargeurColonnes, APressWithoutMovingIsStillAStep)
     EXPECT_EQ(g.largeurs(), (QList<double>{100, 100}));
     EXPECT_EQ(f.annulation.undoCount(), 1);
     EXPECT_EQ(f.annulation.undoActionName(), ZoneTexte::actionLargeurColonnes());
-    EXPECT_EQ(f.editeur.modifications, 1);
+    EXPECT_EQ(f.transactions(), 1);
     EXPECT_EQ(f.zone()->selectedRange(), Range(2, 0));
     // A double click there is two presses on the border, never a word selection.
     QTest::mouseDClick(f.vue.viewport(), Qt::LeftButton, Qt::NoModifier, p);

@@ -10,6 +10,9 @@
 
 #include "app/editor/Editeur.h"
 #include "app/layout/Manuscrit.h"
+#include "app/layout/VueFeuilles.h"
+#include "app/layout/ZoneMarge.h"
+#include "platform/ui/PageScrollView.h"
 #include "app/layout/ZoneTexte.h"
 #include "app/theme/ChampsMesure.h"
 #include "kit/BramwelUI/ButtonStyles.h"
@@ -420,7 +423,7 @@ TEST_F(Feuilles, HeaderAndFooterAreSetAndReadBack)
 TEST_F(Feuilles, HeaderAndFooterTheSheetCannotShowAreKeptUntilTheirControlChanges)
 {
     // A header in two formatted runs over two lines, and a footer of plain text: the sheet
-    // shows the first as its characters and the second as "Rien".
+    // shows the first as its characters and the second as the pages show it.
     MutableAttributedString entete(QStringLiteral("Mairie de "), {{Attr::Font, FontDescriptor(QStringLiteral("Caladea"), 14, true)}});
     entete.append(QStringLiteral("Saint-Aubin\u2028Service culturel"), {{Attr::Font, FontDescriptor(QStringLiteral("Carlito"), 10, false, true)}});
     const AttributedString pied(QStringLiteral("Confidentiel"), {{Attr::Font, FontDescriptor(QStringLiteral("Carlito"), 8)}});
@@ -437,7 +440,7 @@ TEST_F(Feuilles, HeaderAndFooterTheSheetCannotShowAreKeptUntilTheirControlChange
     auto *f = depuisMenu<FeuilleEntetePied>(QStringLiteral("En-tête et pied de page…"));
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->champEntete()->text(), enteteLu.string());
-    EXPECT_EQ(f->choixPied()->currentIndex(), 0);
+    EXPECT_EQ(f->choixPied()->currentIndex(), 3);
     QSignalSpy modifie(&e(), &Editeur::documentModifie);
     cliquer(f, f->confirmer());
     ASSERT_TRUE(p().entete() && p().pied());
@@ -468,6 +471,46 @@ TEST_F(Feuilles, HeaderAndFooterTheSheetCannotShowAreKeptUntilTheirControlChange
     ASSERT_TRUE(p().entetePremiere().has_value());
     EXPECT_EQ(p().entetePremiere()->string().trimmed(), QStringLiteral("Couverture")) << "the first page keeps its own";
     EXPECT_TRUE(p().premierePageDifferente());
+}
+
+TEST_F(Feuilles, TheSheetShowsTheHeaderAndFooterTypedInPlace)
+{
+    // The sheet read "Rien" for a footer typed on the page, while the pages showed its words.
+    fenetre(texte(QStringLiteral("Compte rendu\n")));
+    VueFeuilles *feuilles = e().feuilles();
+    ASSERT_NE(feuilles, nullptr);
+    ASSERT_TRUE(attendre([&] { return !feuilles->pages().isEmpty(); }));
+    auto taperDansMarge = [&](bool bas, const QString &mots, bool champ) {
+        e().editerMarge(0, bas);
+        ZoneMarge *marge = nullptr;
+        ASSERT_TRUE(attendre([&] { return (marge = e().margeEnCours()) != nullptr; }));
+        QWidget *vue = e().defilement();
+        ASSERT_NE(vue, nullptr);
+        if (champ) {
+            fenetres::taper(vue, QStringLiteral("Page "));
+            e().insererChamp(false);
+            fenetres::taper(vue, QStringLiteral(" / "));
+        }
+        fenetres::taper(vue, mots);
+        ASSERT_TRUE(attendre([&] { return marge->textStorage()->string().endsWith(mots); }));
+    };
+    taperDansMarge(false, QStringLiteral("Club"), false);
+    taperDansMarge(true, QStringLiteral("confidentiel"), true);
+    ASSERT_NE(e().margeEnCours(), nullptr) << "the footer editor is still open";
+
+    auto *f = depuisMenu<FeuilleEntetePied>(QStringLiteral("En-tête et pied de page…"));
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->champEntete()->text(), QStringLiteral("Club"));
+    ASSERT_EQ(f->choixPied()->currentIndex(), 3);
+    EXPECT_EQ(f->choixPied()->choices().value(3), QStringLiteral("Page 1 / confidentiel"));
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    capturer(f, QStringLiteral("feuille-entete-pied-propre"));
+    // Applied as shown: the footer stays as it was typed.
+    const std::optional<AttributedString> pied = p().pied();
+    cliquer(f, f->confirmer());
+    EXPECT_EQ(p().pied(), pied);
+    EXPECT_EQ(p().entete()->string(), QStringLiteral("Club"));
 }
 
 // ---- footnote -----------------------------------------------------------------------------------
