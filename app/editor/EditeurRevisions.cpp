@@ -23,11 +23,11 @@ QString texte(const char *francais)
     return QCoreApplication::translate("Editeur", francais);
 }
 
-// The pieces of the text r that an accepted deletion takes away. A break at a table's edge
-// stays unless the table goes whole or nothing would be joined there (what goes before it
-// starts a paragraph): the text before a table never joins its first cell, a cell never joins
-// the text after the table. Breaks between cells
-// of one table go when the deletion lies within it (its grid is made whole again afterwards).
+// The pieces of the text r that an accepted deletion or a refused insertion takes away. A
+// break at a table's edge stays unless the table goes whole or nothing would be joined there
+// (what goes before it starts a paragraph): the text before a table never joins its first
+// cell, a cell never joins the text after the table. Breaks between cells of one table go when
+// the change lies within it (its grid is made whole again afterwards).
 QList<Range> piecesSupprimees(const AttributedString &t, Range r)
 {
     const auto entiere = [&](int index) {
@@ -131,14 +131,13 @@ void Editeur::accepterOuRefuserPlages(bool accepter, const QList<Range> &plages)
     MutableAttributedString copie(original);
     for (auto it = marques.crbegin(); it != marques.crend(); ++it) {
         const Range local(it->run.location - reunion.location, it->run.length);
-        if (accepter != it->suppression)
-            // An accepted insertion or a refused deletion: the text stays, without its mark.
-            copie.removeAttribute(it->suppression ? AttributsVL::suppression() : AttributsVL::insertion(), local);
-        else if (it->suppression)
+        // An accepted insertion or a refused deletion stays; what an accepted deletion or a
+        // refused insertion takes goes alike. Whatever stays is left without its mark (the
+        // breaks kept at a table's edge too).
+        copie.removeAttribute(it->suppression ? AttributsVL::suppression() : AttributsVL::insertion(), local);
+        if (accepter == it->suppression)
             for (const Range &piece : piecesSupprimees(t, it->run) | std::views::reverse)
                 copie.deleteCharacters(Range(piece.location - reunion.location, piece.length));
-        else
-            copie.deleteCharacters(local);
     }
     // A list marker that no longer starts its paragraph goes: it never stays inside a sentence.
     const bool debutAvant = reunion.location == 0 || AttributedString::isParagraphSeparator(t.characterAt(reunion.location - 1));

@@ -290,7 +290,9 @@ QList<Range> marquesNonMarquees(const AttributedString &texte, Range modifiee)
     if (longueur == 0)
         return marques;
     const int debut = std::clamp(modifiee.location, 0, longueur - 1);
-    const int etendue = std::clamp(modifiee.length, 0, longueur - debut);
+    // The paragraph the edit ends before too: a break put in front of a marker that an earlier
+    // step of the same edit had carried into the sentence before (and so unflagged).
+    const int etendue = std::clamp(modifiee.length + 1, 0, longueur - debut);
     for (const Range p : plagesParagraphes(texte, texte.paragraphRange(Range(debut, etendue)))) {
         const std::shared_ptr<TextList> liste = listeDe(texte, p.location);
         if (!liste || longueurMarque(texte, p) > 0)

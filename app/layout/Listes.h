@@ -67,9 +67,9 @@ std::optional<Attributes> frappeHorsListe(const Attributes &frappe, const StyleH
 // are numbered in text order from the list's starting number); true when the text changed.
 bool numeroterListes(MutableAttributedString &texte);
 
-// The unflagged markers of the list paragraphs that the edited range touches: a leading TAB,
-// the list's own marker text, TAB, without "vl.marqueListe". Reads only those paragraphs' first
-// characters.
+// The unflagged markers of the list paragraphs that the edited range touches (and the one it
+// ends before): a leading TAB, the list's own marker text, TAB, without "vl.marqueListe".
+// Reads only those paragraphs' first characters.
 QList<Range> marquesNonMarquees(const AttributedString &texte, Range modifiee);
 // Flags them with "vl.marqueListe". Changes nothing else.
 void marquerMarquesListe(MutableAttributedString &texte, Range modifiee);

@@ -726,8 +726,10 @@ bool Manuscrit::corrigerListes(Range r)
             const AttributeValue v = m_texte.attribute(Attr::ParagraphStyle, p.location);
             if (!v.isParagraphStyle() || v.paragraphStyle().textLists.isEmpty())
                 continue;
-            // A TAB and the start of the list's marker may be a marker being typed: it stays.
-            if (p.length > 1 && m_texte.characterAt(p.location) == QLatin1Char('\t')) {
+            // A TAB and the start of the list's marker may be a marker being typed: it stays. A
+            // note's call is no typed digit.
+            if (p.length > 1 && m_texte.characterAt(p.location) == QLatin1Char('\t')
+                && !m_texte.attribute(AttributsVL::appelNote(), p.location + 1).isValid()) {
                 const QString debutMarque = v.paragraphStyle().textLists.constLast()->marker(1).left(1);
                 const QChar c = m_texte.characterAt(p.location + 1);
                 if (!debutMarque.isEmpty() && (c == debutMarque.at(0) || (debutMarque.at(0).isDigit() && c.isDigit())))

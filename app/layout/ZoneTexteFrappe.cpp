@@ -249,13 +249,16 @@ int ZoneTexte::barrer(Range r, const std::shared_ptr<const Revision> &v)
             runs.append({run, a});
         propre = sienne;
     });
-    // What the author's own insertions lose never takes a table's cells apart.
-    const QList<Range> morceaux = TableauTexte::plagesSansBordsDeCases(*ts, r);
+    // What the author's own insertions lose never takes a table's cells apart. A table goes
+    // whole only when one stretch of them holds all of it: the struck text around them stays,
+    // and with it the table's other cells, whose grid an own row or column deleted whole
+    // would leave with a hole.
     for (const auto &[run, a] : std::as_const(runs)) {
         const auto insertion = a.value(AttributsVL::insertion()).object<Revision>();
         if (insertion && insertion->auteur() == v->auteur()) {
+            const QList<Range> morceaux = TableauTexte::plagesSansBordsDeCases(*ts, run);
             for (auto m = morceaux.crbegin(); m != morceaux.crend(); ++m) {
-                const Range piece = Range::fromBounds(std::max(m->location, run.location), std::min(m->end(), run.end()));
+                const Range piece = *m;
                 if (piece.length > 0 && TextView::shouldChangeText(piece, QString())) {
                     ts->deleteCharacters(piece);
                     didChangeText();

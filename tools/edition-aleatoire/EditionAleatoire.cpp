@@ -169,8 +169,15 @@ struct Contenu {
         for (auto it = appelsPlaces.crbegin(); it != appelsPlaces.crend(); ++it)
             c.texte.replace(it->location, it->length, QStringLiteral("#"));
         // A file ends its last paragraph: a text without a final break reads back with one.
-        if (!c.texte.isEmpty() && !AttributedString::isParagraphSeparator(c.texte.back()))
+        // The empty text is one empty paragraph of body text, which a file holds as none or
+        // as one (the paragraph a floating object is anchored in): both are that paragraph.
+        if (c.texte.isEmpty()) {
+            c.texte = QStringLiteral("\n");
+            c.styles.append(StyleParagraphe(StyleParagraphe::corps).rawValue());
+            c.listes.append(QStringLiteral("-"));
+        } else if (!AttributedString::isParagraphSeparator(c.texte.back())) {
             c.texte += QLatin1Char('\n');
+        }
         t.enumerateParagraphs(t.fullRange(), [&](Range p, Range, bool &) {
             if (p.length == 0)
                 return;
@@ -535,6 +542,15 @@ QString sequence(quint64 graine, int pas)
                                              if (v.isValid())
                                                  marques += QStringLiteral(" c%1@%2+%3").arg(v.toInt()).arg(r.location).arg(r.length);
                                          });
+            // Tracked insertions (+) and deletions (-), and the selection.
+            for (const auto &[cle, signe] : {std::pair{AttributsVL::insertion(), u'+'}, std::pair{AttributsVL::suppression(), u'-'}}) {
+                m.texte().enumerateAttribute(cle, m.texte().fullRange(), 0, [&](const AttributeValue &v, Range r, bool &) {
+                    if (v.isValid())
+                        marques += QStringLiteral(" %1%2+%3").arg(QChar(signe)).arg(r.location).arg(r.length);
+                });
+            }
+            if (const ZoneTexte *z = s.editeur().zoneActive())
+                marques += QStringLiteral(" sel %1+%2").arg(z->selectedRange().location).arg(z->selectedRange().length);
             std::fprintf(stderr, "%2d %-28s %s%s\n", i + 1, qPrintable(s.actions().constLast()), qPrintable(t), qPrintable(marques));
         }
         if (const QString f = invariants(m); !f.isEmpty())

@@ -18,3 +18,11 @@ TEST_F(EditeurTest, RandomEditingSessionsKeepTheDocumentWhole)
     for (const QString &faute : r.fautes)
         ADD_FAILURE() << faute;
 }
+
+TEST_F(EditeurTest, AnEmptyTextBesideATextBoxIsOneEmptyParagraphReadBack)
+{
+    // Sessions that empty the whole text while a text box is anchored in it: the file holds
+    // the one empty paragraph the box is anchored in, which is what the empty text is.
+    for (const quint64 graine : {1230000268ull, 1242000499ull, 1244002669ull})
+        EXPECT_EQ(EditionAleatoire::sequence(graine, 30), QString()) << graine;
+}

@@ -158,6 +158,50 @@ TEST_F(ListesTest, AMarkerIsNeverHalfDeletedNorCarriedIntoASentence)
     }
 }
 
+TEST_F(ListesTest, ReturnTrackedOverASelectionEndingAtTheNextMarkerKeepsThatItem)
+{
+    // The next item made while changes are tracked, then Return over a selection from the first
+    // item's word to the next item's marker: the break before the marker is the author's own and
+    // goes, the word is struck, the new break puts the marker back at its paragraph's start.
+    ouvrirListe(false);
+    e->setSuiviModifications(true);
+    clavier->placer(5);
+    clavier->touche(Qt::Key_Return);
+    clavier->taper(QStringLiteral("Deux"));
+    traiterEvenements();
+    ASSERT_EQ(t().string(), QStringLiteral("\t\u2022\tUn\n\t\u2022\tDeux\n"));
+    e->zoneActive()->setSelectedRange(Range(4, 2));
+    clavier->touche(Qt::Key_Return);
+    traiterEvenements();
+    EXPECT_EQ(t().string(), QStringLiteral("\t\u2022\tUn\n\t\u2022\tDeux\n"));
+    EXPECT_EQ(marques(t()), QStringLiteral("\t\u2022\t|\t\u2022\t|"));
+    EXPECT_FALSE(drapeauxPerdus(t()));
+    const DocumentTexte relu = LecteurDocx::lireOctets(EcrivainDocx::ecrire(e->documentTexte()));
+    EXPECT_EQ(relu.corps.string(), t().string());
+}
+
+TEST_F(ListesTest, AParagraphLeftWithATabAndANoteCallIsNoItem)
+{
+    // A numbered item "Un", a TAB and a note's call after it; a table put over "Un" leaves the
+    // TAB and the call as a paragraph of their own after the table: its call is no number
+    // being typed, and the paragraph, without a marker, leaves the list.
+    ouvrirListe(true);
+    clavier->placer(6);
+    e->insererNote(QStringLiteral("Note"));
+    clavier->placer(6);
+    clavier->touche(Qt::Key_Tab);
+    traiterEvenements();
+    ASSERT_EQ(t().string(), QStringLiteral("\t1.\tUn\t1\n"));
+    e->zoneActive()->setSelectedRange(Range(4, 2));
+    e->insererTableau(1, 1);
+    traiterEvenements();
+    const int appel = t().string().lastIndexOf(QStringLiteral("\t1")) + 1;
+    ASSERT_TRUE(t().attribute(AttributsVL::appelNote(), appel).isValid()) << t().string().toStdString();
+    EXPECT_FALSE(dansUneListe(t(), appel));
+    const DocumentTexte relu = LecteurDocx::lireOctets(EcrivainDocx::ecrire(e->documentTexte()));
+    EXPECT_EQ(relu.corps.string(), t().string());
+}
+
 TEST_F(ListesTest, TypingOverAWholeItemLeavesTheListAndUndoesExactly)
 {
     // The typed words take the item's place: without a marker the paragraph leaves the list.

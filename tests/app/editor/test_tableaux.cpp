@@ -590,6 +590,32 @@ TEST_F(TableauxTest, TrackedDeletionsAcrossCellsKeepTheCells)
     EXPECT_EQ(lu.corps.string(), texte().string() + QLatin1Char('\n'));
 }
 
+TEST_F(TableauxTest, TypingOverOnesOwnTrackedRowWithTheRestOfATableKeepsTheGridWhole)
+{
+    // A row added while changes are tracked, then a selection from the text before the table
+    // to the text after it typed over: the added row is the author's own and goes, the other
+    // cells are struck and stay, and the grid keeps a row for every row of cells.
+    ouvrirAvecTableau(2, 1);
+    Clavier clavier(*e);
+    e->setSuiviModifications(true);
+    dans(QStringLiteral("00"));
+    e->modifierTableau(Op::ligneDessus);
+    ASSERT_EQ(grille().cases, 3);
+    const int fin = texte().string().indexOf(QStringLiteral("apres")) + 2;
+    zone()->setSelectedRange(Range(2, fin - 2));
+    clavier.taper(QStringLiteral("x"));
+    const std::optional<Tableaux::Lu> lu = Tableaux::lire(texte(), texte().string().indexOf(QStringLiteral("00")));
+    ASSERT_TRUE(lu);
+    QList<int> lignes;
+    for (const Tableaux::Case &c : lu->cases)
+        lignes.append(c.ligne);
+    std::sort(lignes.begin(), lignes.end());
+    for (int j = 0; j < lignes.size(); ++j)
+        EXPECT_EQ(lignes.at(j), j) << "no row without cells";
+    const DocumentTexte relu = LecteurDocx::lireOctets(EcrivainDocx::ecrire(e->documentTexte()));
+    EXPECT_EQ(relu.corps.string(), texte().string() + QLatin1Char('\n'));
+}
+
 TEST_F(TableauxTest, AColumnAddedToATableRightBeforeAnotherLeavesTheOtherWhole)
 {
     // Two tables with no paragraph between them (a Return typed over the one that was there).
@@ -1011,6 +1037,58 @@ TEST_F(TableauxTest, AcceptingADeletionFromBeforeATableIntoItsCellsKeepsTheCells
     EXPECT_EQ(cases.join(u'|'), QStringLiteral("||X02"));
     const DocumentTexte relu = LecteurDocx::lireOctets(EcrivainDocx::ecrire(e->documentTexte()));
     EXPECT_EQ(relu.corps.string(), texte().string() + QLatin1Char('\n'));
+}
+
+TEST_F(TableauxTest, RefusingAnInsertionAtATablesEdgeJoinsNoTextToItsCells)
+{
+    // A tracked Return whose break a table was later put after, and a table inserted under
+    // tracking that untracked text was typed in: refusing everything never joins the text
+    // outside the table to a cell, the grid stays whole and no mark is left.
+    struct Cas {
+        const char *nom;
+        bool tableauSuivi;    // the table inserted under tracking, else the Return
+        const char *attendu;  // the text after refusing
+        int cases;
+    };
+    const QList<Cas> cas{
+        {"Entrée suivie avant le tableau", false, "ava\nw\n\n\nnt\n", 2},
+        {"tableau suivi", true, "av\n\nw\nant\n", 2},
+    };
+    for (const Cas &c : cas) {
+        e = ouvrir(documentDe(QStringLiteral("avant\n")));
+        Clavier clavier(*e);
+        e->setSuiviModifications(true);
+        if (c.tableauSuivi) {
+            clavier.placer(2);
+            e->insererTableau(1, 3);
+            e->setSuiviModifications(false);
+            clavier.placer(4);
+        } else {
+            clavier.placer(3);
+            clavier.touche(Qt::Key_Return);
+            e->setSuiviModifications(false);
+            clavier.placer(4);
+            e->insererTableau(1, 2);
+        }
+        clavier.taper(QStringLiteral("w"));
+        e->accepterOuRefuserModifications(false, Range(), true);
+        EXPECT_EQ(texte().string(), QString::fromLatin1(c.attendu)) << c.nom;
+        const int w = texte().string().indexOf(u'w');
+        const std::optional<Tableaux::Lu> lu = Tableaux::lire(texte(), w);
+        ASSERT_TRUE(lu) << c.nom;
+        EXPECT_EQ(lu->cases.size(), c.cases) << c.nom;
+        EXPECT_EQ(lu->cases.size(), lu->lignes * lu->table->numberOfColumns()) << c.nom;
+        for (const int i : {0, texte().length() - 2})
+            EXPECT_FALSE(Tableaux::blocCase(texte(), i)) << c.nom << " " << i;
+        bool marque = false;
+        for (const QString &cle : {AttributsVL::insertion(), AttributsVL::suppression()})
+            texte().enumerateAttribute(cle, texte().fullRange(), 0, [&](const AttributeValue &v, Range, bool &) {
+                marque = marque || v.isValid();
+            });
+        EXPECT_FALSE(marque) << c.nom;
+        const DocumentTexte relu = LecteurDocx::lireOctets(EcrivainDocx::ecrire(e->documentTexte()));
+        EXPECT_EQ(relu.corps.string(), texte().string()) << c.nom;
+    }
 }
 
 TEST_F(TableauxTest, ReturnsTypedOverASelectionFromACellOutOfTheTableStayOutOfIt)
