@@ -32,8 +32,13 @@ struct Resultat {
 // instead, by index from 0, in that order (a sheet may come more than once: copies); indices
 // past the last sheet are left out.
 Resultat peindre(VueFeuilles &feuilles, QPagedPaintDevice &device, const QList<int> &ordre = {});
-// The whole document as PDF bytes (empty when it cannot be made).
-QByteArray pdf(VueFeuilles &feuilles, bool *tronque = nullptr);
+// The whole document as PDF bytes (empty when it cannot be made). A long document is painted
+// in parts at the same time, one thread each, joined into one file (JonctionPDF); parties
+// forces their number (0: as many as the processors allow, up to PartiesMax, each of at least
+// FeuillesParPartieMin sheets). Painting only reads the laid-out document.
+QByteArray pdf(VueFeuilles &feuilles, bool *tronque = nullptr, int parties = 0);
+inline constexpr int PartiesMax = 4;
+inline constexpr int FeuillesParPartieMin = 16;
 
 // The output colours of a run with these attributes: tracked deletions red and struck,
 // insertions blue and underlined, unresolved comments on their background, links blue and

@@ -337,7 +337,10 @@ void LayoutManager::drawTextContainer(QPainter *painter, TextContainer *containe
     const int idx = indexOfTextContainer(container);
     if (!painter || idx < 0 || !d->storage)
         return;
-    d->ensure([&] { return d->next.container > idx; });
+    {
+        const std::lock_guard<std::recursive_mutex> verrou(d->drawLock);
+        d->ensure([&] { return d->next.container > idx; });
+    }
     const TextStorage &text = *d->storage;
     const bool screen = options.screen;
 
@@ -504,9 +507,15 @@ void LayoutManager::drawTextContainer(QPainter *painter, TextContainer *containe
         if (!screen && l.qline >= 0 && l.qline < int(p.shaped.size()))
             kept = p.shaped[size_t(l.qline)].glyphs.get();
         std::optional<LineView> live;
+        // A line shaped again stays in the cache while this line is drawn: the lock is held
+        // from then on.
+        std::unique_lock<std::recursive_mutex> shaping(d->drawLock, std::defer_lock);
         const auto ql = [&]() -> const LineView & {
-            if (!live)
+            if (!live) {
+                if (!shaping.owns_lock())
+                    shaping.lock();
                 live = d->lineOf(p, l.qline);
+            }
             return *live;
         };
         const int lineStart = p.start + l.start;
@@ -686,7 +695,10 @@ void LayoutManager::drawTextContainer(QPainter *painter, TextContainer *containe
                 for (int i = pc.a; i < pc.b; ++i) {
                     if (text.characterAt(i) != QLatin1Char('\t'))
                         continue;
-                    const TabLeader leader = d->leaderOfTab(p, l.qline, cursorX(i - p.start) - (kept ? kept->x : ql().x()));
+                    const double x = cursorX(i - p.start) - (kept ? kept->x : ql().x());
+                    if (!shaping.owns_lock())
+                        shaping.lock();
+                    const TabLeader leader = d->leaderOfTab(p, l.qline, x);
                     if (leader == TabLeader::None)
                         continue;
                     double x0 = xAt(i), x1 = xAt(i + 1);

@@ -217,10 +217,17 @@ void LayoutManager::setKeepsGlyphsForDrawing(bool keep, const QStringList &marke
     if (d->keepGlyphs == keep)
         return;
     d->keepGlyphs = keep;
-    if (!keep)
-        for (LayoutInternal::Para &p : d->paras)
+    for (LayoutInternal::Para &p : d->paras) {
+        if (!keep) {
             for (LayoutInternal::ShapedLine &l : p.shaped)
                 l.glyphs.reset();
+        } else if (p.shapeId != 0 && std::any_of(p.shaped.begin(), p.shaped.end(),
+                                                 [](const LayoutInternal::ShapedLine &l) { return !l.glyphs; })) {
+            // The lines laid out already keep theirs too: drawing them then reads only what
+            // the layout holds, without shaping again (and may run on several threads).
+            d->keepLineGlyphs(p);
+        }
+    }
 }
 
 bool LayoutManager::keepsGlyphsForDrawing() const { return d->keepGlyphs; }

@@ -190,7 +190,8 @@ public:
     // Lines keep what drawing them off screen needs (their glyphs and places, about 8 bytes a
     // glyph) as they are laid out, so that drawing after the whole text is laid out shapes no
     // paragraph again: for an export, which lays out everything before it draws a page. Off
-    // by default; turning it off lets what was kept go. markedKeys: the attributes that
+    // by default; turning it on keeps them for the lines laid out already too (their
+    // paragraphs shaped again once), turning it off lets what was kept go. markedKeys: the attributes that
     // DrawOptions::printMarks draws a background or a line for (the x of such a run's ends is
     // kept too; without it, the paragraph is shaped again to draw them).
     void setKeepsGlyphsForDrawing(bool keep, const QStringList &markedKeys = {});

@@ -923,7 +923,8 @@ void TextView::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, 
         return;
     const bool screen = onScreen(painter, widget);
     const Range sel = m_group->selectedRange();
-    const bool focused = m_group->hasFocus();
+    // Asking the group for its focus walks every view: only on screen, where it shows.
+    const bool focused = screen && m_group->hasFocus();
     if (screen && sel.length > 0) {
         const QColor highlight = focused ? QColor(0xB3, 0xD7, 0xFF) : QColor(0xDC, 0xDC, 0xDC);
         for (const QRectF &r : lm->selectionRectsForCharacterRange(sel, m_container.get()))

@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 void dire(const QString &s) { std::fprintf(stderr, "%s\n", s.toUtf8().constData()); }
@@ -68,6 +69,10 @@ int main(int argc, char **argv)
         dire(QStringLiteral("Écriture impossible de %1 : %2").arg(args[1], ecrit.errorString));
         return 3;
     }
-    return 0;
+    // The file is written: the process ends without taking the laid-out document apart (a
+    // long one's pages take tens of milliseconds to free; the system takes the memory back at
+    // once).
+    std::fflush(stderr);
+    std::_Exit(0);
 }
 

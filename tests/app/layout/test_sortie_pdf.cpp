@@ -1,6 +1,6 @@
 // PDF output of the sheets: pages and text in the file, the marks of tracked changes, comments
 // and links drawn in their colours, the text and the layout left as they were, and the sheet
-// limit.
+// limit; parts painted at the same time and joined into one file.
 
 #include "PagesFixture.h"
 
@@ -8,11 +8,16 @@
 #include "Word/modele/Revision.h"
 #include "app/layout/CouleursMarques.h"
 #include "app/layout/Sortie.h"
+#include "app/layout/SortieJonction.h"
 #include "app/layout/SortiePDF.h"
 #include "common/DisquePlein.h"
 #include "common/TestSupport.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTextDocument>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -391,5 +396,183 @@ TEST(SortiePDF, OnAFullDiskTheWriteFailsAndThePreviousPdfStays)
         EXPECT_EQ(f.readAll(), avant);
         f.close();
         disque.liberer();
+    }
+}
+
+namespace {
+
+// A PDF as QPdfWriter writes it: one page per piece of HTML, drawn through a QTextDocument (an
+// <a href> gives a link annotation), with this title.
+QByteArray pdfQt(const QStringList &pages, const QString &titre = QString())
+{
+    QBuffer tampon;
+    tampon.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter ecrivain(&tampon);
+        ecrivain.setResolution(72);
+        ecrivain.setTitle(titre);
+        QPainter p(&ecrivain);
+        for (qsizetype i = 0; i < pages.size(); ++i) {
+            if (i > 0)
+                ecrivain.newPage();
+            QTextDocument document;
+            document.setHtml(pages[i]);
+            document.drawContents(&p);
+        }
+    }
+    return tampon.data();
+}
+
+// A one-page PDF laid out as QPdfWriter lays one out (objects, a cross-reference table, a
+// trailer with the catalog and the information), its page's content stream uncompressed and
+// holding words the joining must not take for PDF syntax: "endobj", "1 0 R", an escaped
+// parenthesis. Its length is given in the stream's dictionary or as an object of its own.
+QByteArray pdfMain(bool longueurDirecte)
+{
+    const QByteArray contenu = "BT /F1 12 Tf 20 100 Td (endobj 1 0 R \\) endstream) Tj ET\n";
+    const QByteArray longueur = QByteArray::number(contenu.size());
+    const QList<QByteArray> objets = {
+        "<<\n/Title (Main \\(1 0 R\\) endobj)\n>>\n",
+        "<<\n/Type /Catalog\n/Pages 3 0 R\n>>\n",
+        "<<\n/Type /Pages\n/Kids [4 0 R]\n/Count 1\n>>\n",
+        "<<\n/Type /Page\n/Parent 3 0 R\n/MediaBox [0 0 300 200]\n/Contents 5 0 R\n/Resources << /Font << /F1 7 0 R >> >>\n>>\n",
+        "<<\n/Length " + (longueurDirecte ? longueur : QByteArray("6 0 R")) + "\n>>\nstream\n" + contenu + "endstream\n",
+        longueur + "\n",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>\n",
+    };
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> positions;
+    for (qsizetype i = 0; i < objets.size(); ++i) {
+        positions.append(pdf.size());
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objets[i] + "endobj\n";
+    }
+    const qsizetype table = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objets.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype p : positions)
+        pdf += QByteArray::number(p).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<<\n/Size " + QByteArray::number(objets.size() + 1) + "\n/Info 1 0 R\n/Root 2 0 R\n>>\nstartxref\n"
+           + QByteArray::number(table) + "\n%%EOF\n";
+    return pdf;
+}
+
+// What poppler reads in a PDF, and what it complains of.
+struct Lecture {
+    QStringList pages;  // the text of each page
+    QString titre;
+    QString liens;      // pdfinfo -url
+    QString plaintes;   // anything written on stderr
+};
+
+Lecture lire(const QByteArray &pdf)
+{
+    FichierPDF f(pdf);
+    Lecture l;
+    const auto texte = testsupport::run(QStringLiteral("pdftotext"), {f.chemin, QStringLiteral("-")});
+    l.pages = QString::fromUtf8(texte.out).split(QChar(0x0C));
+    if (!l.pages.isEmpty() && l.pages.last().trimmed().isEmpty())
+        l.pages.removeLast();
+    for (QString &p : l.pages)
+        p = p.simplified();
+    const auto info = testsupport::run(QStringLiteral("pdfinfo"), {f.chemin});
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Title:\\s+([^\\n]*)")).match(QString::fromUtf8(info.out));
+    l.titre = m.captured(1).trimmed();
+    const auto liens = testsupport::run(QStringLiteral("pdfinfo"), {QStringLiteral("-url"), f.chemin});
+    l.liens = QString::fromUtf8(liens.out);
+    l.plaintes = QString::fromUtf8(texte.err + info.err + liens.err);
+    return l;
+}
+
+}  // namespace
+
+TEST(JonctionPDF, ThePagesOfEveryPartInOrderWithTheirLinksAndTheFirstPartsTitle)
+{
+    if (!testsupport::haveProgram(QStringLiteral("pdftotext")))
+        GTEST_SKIP() << "pdftotext missing";
+    const QByteArray un = pdfQt({QStringLiteral("<p>Page un</p>"),
+                                 QStringLiteral("<p>Page deux <a href=\"https://exemple.fr/a\">lien A</a></p>")},
+                                QStringLiteral("Titre (1 0 R) \\ endobj"));
+    const QByteArray seule = pdfQt({QStringLiteral("<p>Page trois</p>")}, QStringLiteral("Autre titre"));
+    const QByteArray deux = pdfQt({QStringLiteral("<p>Page quatre <a href=\"https://exemple.fr/b\">lien B</a></p>"),
+                                   QStringLiteral("<p>Page cinq</p>")});
+    const QByteArray joint = JonctionPDF::joindre({un, seule, deux});
+    ASSERT_TRUE(joint.startsWith("%PDF-1.4"));
+    const Lecture l = lire(joint);
+    EXPECT_EQ(l.plaintes, QString());
+    EXPECT_EQ(l.pages, (QStringList{QStringLiteral("Page un"), QStringLiteral("Page deux lien A"),
+                                    QStringLiteral("Page trois"), QStringLiteral("Page quatre lien B"),
+                                    QStringLiteral("Page cinq")}));
+    EXPECT_EQ(l.titre, QStringLiteral("Titre (1 0 R) \\ endobj"));
+    // Each link on the page it was on.
+    const QStringList liens = l.liens.split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(1);
+    ASSERT_EQ(liens.size(), 2) << l.liens.toStdString();
+    EXPECT_EQ(liens[0].simplified(), QStringLiteral("2 Annotation https://exemple.fr/a"));
+    EXPECT_EQ(liens[1].simplified(), QStringLiteral("4 Annotation https://exemple.fr/b"));
+}
+
+TEST(JonctionPDF, StringsAndStreamBytesAreCopiedAsTheyAre)
+{
+    if (!testsupport::haveProgram(QStringLiteral("pdftotext")))
+        GTEST_SKIP() << "pdftotext missing";
+    const Lecture seule = lire(pdfMain(true));
+    ASSERT_EQ(seule.pages, QStringList{QStringLiteral("endobj 1 0 R ) endstream")});
+    const Lecture l = lire(JonctionPDF::joindre({pdfMain(false), pdfQt({QStringLiteral("<p>Milieu</p>")}), pdfMain(true)}));
+    EXPECT_EQ(l.plaintes, QString());
+    EXPECT_EQ(l.pages, (QStringList{seule.pages[0], QStringLiteral("Milieu"), seule.pages[0]}));
+    EXPECT_EQ(l.titre, QStringLiteral("Main (1 0 R) endobj"));
+}
+
+TEST(JonctionPDF, WhatIsNotSuchAFileIsNotJoined)
+{
+    const QByteArray bon = pdfQt({QStringLiteral("<p>Une page</p>")});
+    EXPECT_EQ(JonctionPDF::joindre({bon}), bon);
+    EXPECT_TRUE(JonctionPDF::joindre({}).isEmpty());
+    QByteArray courte = pdfMain(true);
+    courte.replace("/Length 5", "/Length 9");  // the stream would end past its "endstream"
+    for (const QByteArray &mauvaise :
+         {QByteArray("pas un PDF"), bon.left(bon.size() / 2), courte, QByteArray(bon).replace("xref", "xraf")})
+        EXPECT_TRUE(JonctionPDF::joindre({bon, mauvaise}).isEmpty()) << mauvaise.left(40).constData();
+}
+
+TEST(SortiePDF, PartsPaintedAtTheSameTimeReadAsTheWholeOnOneWriter)
+{
+    if (!testsupport::haveProgram(QStringLiteral("pdftotext")))
+        GTEST_SKIP() << "pdftotext missing";
+    // Marked runs, then long text with a text box and a shape on sheets of the later parts.
+    DocumentTexte d = documentMarque();
+    MutableAttributedString texte(d.corps);
+    texte.append(paragraphes(120), corpsTexte());
+    d.corps = texte.copy();
+    const int n = d.corps.length();
+    d.objets = {ObjetFlottant(QUuid::createUuid(), n * 3 / 4, QRectF(60, 80, 200, 60), ObjetFlottant::Habillage::autour,
+                              ObjetFlottant::ContenuTexte{AttributedString(QStringLiteral("Boîte flottante"), corpsTexte()),
+                                                          QColor(Qt::white), QColor(Qt::black)}),
+                ObjetFlottant(QUuid::createUuid(), n / 2, QRectF(60, 300, 120, 60), ObjetFlottant::Habillage::devant,
+                              ObjetFlottant::ContenuForme{ObjetFlottant::Forme::rectangle, QColor(Qt::cyan),
+                                                          QColor(Qt::darkBlue), 2})};
+    Composition p;
+    p.charger(d);
+    const QByteArray un = Sortie::pdf(p.feuilles, nullptr, 1);
+    const QByteArray trois = Sortie::pdf(p.feuilles, nullptr, 3);
+    ASSERT_GE(p.feuilles.pages().size(), 5);
+    const Lecture a = lire(un), b = lire(trois);
+    EXPECT_EQ(b.plaintes, QString());
+    EXPECT_EQ(b.pages.size(), p.feuilles.pages().size());
+    EXPECT_EQ(b.pages, a.pages);
+    EXPECT_TRUE(b.pages.join(QLatin1Char(' ')).contains(QStringLiteral("Boîte flottante")));
+    // The same pictures of the pages.
+    FichierPDF fa(un), fb(trois);
+    for (int page = 1; page <= p.feuilles.pages().size(); ++page) {
+        QImage images[2];
+        for (int k = 0; k < 2; ++k) {
+            const FichierPDF &f = k == 0 ? fa : fb;
+            const QString racine = f.dossier.filePath(QStringLiteral("p%1").arg(page));
+            testsupport::run(QStringLiteral("pdftoppm"),
+                             {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-f"),
+                              QString::number(page), QStringLiteral("-l"), QString::number(page),
+                              QStringLiteral("-singlefile"), f.chemin, racine});
+            images[k] = QImage(racine + QStringLiteral(".png"));
+        }
+        ASSERT_FALSE(images[0].isNull());
+        EXPECT_EQ(images[0], images[1]) << page;
     }
 }

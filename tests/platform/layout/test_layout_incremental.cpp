@@ -347,8 +347,9 @@ QImage drawOffScreen(LayoutManager &lm, int container)
 }
 
 // An export lays the whole text out before it draws: lines that keep their glyphs draw, off
-// screen, exactly what their shaped text draws, without shaping any paragraph again; after an
-// edit, what was laid out again is drawn anew.
+// screen, exactly what their shaped text draws, without shaping any paragraph again (whether
+// they were asked to keep them before or after the layout); after an edit, what was laid out
+// again is drawn anew.
 TEST(LayoutIncremental, KeptGlyphsDrawOffScreenWhatTheShapedTextDraws)
 {
     const AttributedString text = variedText(600);
@@ -376,6 +377,21 @@ TEST(LayoutIncremental, KeptGlyphsDrawOffScreenWhatTheShapedTextDraws)
         EXPECT_GT(shaped.lm.statistics().paragraphsReshaped, 100) << when;
     };
     compare("laid out");
+    {
+        // Turned on once the text is laid out: the lines laid out already keep theirs too.
+        Pages late(text, containers, size);
+        late.lm.ensureLayoutUntilEnd();
+        late.lm.setKeepsGlyphsForDrawing(true, {Attr::Link});
+        late.lm.resetStatistics();
+        shaped.lm.resetStatistics();
+        for (int c = 0; c < containers; c += 3) {
+            if (late.lm.glyphRangeForTextContainer(late.lm.textContainer(c)).length == 0)
+                break;
+            ASSERT_EQ(drawOffScreen(late.lm, c), drawOffScreen(shaped.lm, c)) << "container " << c;
+        }
+        EXPECT_LT(late.lm.statistics().paragraphsReshaped, shaped.lm.statistics().paragraphsReshaped / 4);
+        EXPECT_GT(shaped.lm.statistics().paragraphsReshaped, 30);
+    }
     // Edits in the middle: text, attributes and a whole new paragraph.
     for (Pages *s : {&kept, &shaped}) {
         const int at = s->storage.string().indexOf(QStringLiteral("lien"), 60000);
