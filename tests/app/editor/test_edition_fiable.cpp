@@ -170,42 +170,36 @@ TEST_F(EditeurTest, RefusingTrackedChangesNeverLeavesAListMarkerInsideASentence)
     }
 }
 
-TEST_F(EditeurTest, AcceptingChangesFromInsideAListMarkerKeepsTheMarkerWhole)
+TEST_F(EditeurTest, ReviewingChangesFromInsideAListMarkerTakesTheWholeMarker)
 {
-    // A list item inserted with tracking on; the changes accepted from the marker's last
-    // character on: the marker stays whole at the start of its item.
-    const auto v = Revision::creer(QStringLiteral("Anne Testeuse"), QDateTime(QDate(2026, 1, 5), QTime(10, 0), Qt::UTC));
-    MutableAttributedString m(QStringLiteral("Avant\n"), corpsDeTexte());
-    MutableAttributedString item(itemDeListe(QStringLiteral("du pain\n")));
-    item.addAttribute(AttributsVL::insertion(), v, item.fullRange());
-    m.append(item);
-    auto e = ouvrir(documentDe(m.copy()));
-    TextStorage &t = e->manuscrit()->texte();
-    e->zoneActive()->setSelectedRange(Range(0, 0));
-    e->accepterOuRefuserModifications(true, Range(8, 4), false);
-    EXPECT_EQ(t.string(), QStringLiteral("Avant\n\t\u2022\tdu pain\n"));
-    EXPECT_TRUE(porte(t, AttributsVL::marqueListe(), Range(8, 1)));
-}
-
-TEST_F(EditeurTest, RefusingChangesFromInsideAListMarkerTakesTheWholeMarker)
-{
-    // A list item inserted with tracking on; the changes refused from the marker's last
-    // character on: the marker goes whole, as the item's start does, and what stays of the item
-    // is a plain paragraph, in the file too (its tail alone went: the item kept its list with
-    // "\t•" as its marker, and the file gave it back its bullet).
-    const auto v = Revision::creer(QStringLiteral("Anne Testeuse"), QDateTime(QDate(2026, 1, 5), QTime(10, 0), Qt::UTC));
-    MutableAttributedString m(QStringLiteral("Avant\n"), corpsDeTexte());
-    MutableAttributedString item(itemDeListe(QStringLiteral("du pain\n")));
-    item.addAttribute(AttributsVL::insertion(), v, item.fullRange());
-    m.append(item);
-    auto e = ouvrir(documentDe(m.copy()));
-    TextStorage &t = e->manuscrit()->texte();
-    e->zoneActive()->setSelectedRange(Range(0, 0));
-    e->accepterOuRefuserModifications(false, Range(8, 4), false);
-    EXPECT_EQ(t.string(), QStringLiteral("Avant\npain\n"));
-    EXPECT_EQ(niveauListe(t, 6), 0);
-    const DocumentTexte relu = LecteurDocx::lireOctets(EcrivainDocx::ecrire(e->documentTexte()));
-    EXPECT_EQ(relu.corps.string(), t.string());
+    // A list item inserted with tracking on; the changes reviewed from the marker's last
+    // character on. Accepted, the marker stays whole at the start of its item. Refused, it goes
+    // whole, as the item's start does, and what stays of the item is a plain paragraph, in the
+    // file too (its tail alone went: the item kept its list with "\t•" as its marker, and the
+    // file gave it back its bullet).
+    struct Cas {
+        bool accepter;
+        QString attendu;
+    };
+    for (const Cas &c : {Cas{true, QStringLiteral("Avant\n\t\u2022\tdu pain\n")}, Cas{false, QStringLiteral("Avant\npain\n")}}) {
+        SCOPED_TRACE(c.accepter ? "accepted" : "refused");
+        const auto v = Revision::creer(QStringLiteral("Anne Testeuse"), QDateTime(QDate(2026, 1, 5), QTime(10, 0), Qt::UTC));
+        MutableAttributedString m(QStringLiteral("Avant\n"), corpsDeTexte());
+        MutableAttributedString item(itemDeListe(QStringLiteral("du pain\n")));
+        item.addAttribute(AttributsVL::insertion(), v, item.fullRange());
+        m.append(item);
+        auto e = ouvrir(documentDe(m.copy()));
+        TextStorage &t = e->manuscrit()->texte();
+        e->zoneActive()->setSelectedRange(Range(0, 0));
+        e->accepterOuRefuserModifications(c.accepter, Range(8, 4), false);
+        EXPECT_EQ(t.string(), c.attendu);
+        if (c.accepter)
+            EXPECT_TRUE(porte(t, AttributsVL::marqueListe(), Range(8, 1)));
+        else
+            EXPECT_EQ(niveauListe(t, 6), 0);
+        const DocumentTexte relu = LecteurDocx::lireOctets(EcrivainDocx::ecrire(e->documentTexte()));
+        EXPECT_EQ(relu.corps.string(), t.string());
+    }
 }
 
 TEST_F(EditeurTest, AHeadingThatStartsWithAPictureKeepsItsStyleInTheFileAndTheContents)

@@ -31,6 +31,19 @@ struct Grille {
     int cases = 0;
 };
 
+// The texts of the cells of the table that starts at index, in order and joined by "|"
+// (each without its closing break); empty when no table starts there.
+QString textesDesCases(const AttributedString &corps, int index)
+{
+    const std::optional<Tableaux::Lu> lu = Tableaux::lire(corps, index);
+    if (!lu)
+        return QString();
+    QStringList cases;
+    for (const Tableaux::Case &c : lu->cases)
+        cases.append(c.contenu.string().chopped(1));
+    return cases.join(u'|');
+}
+
 // The cells of the table after "avant\n" whose whole text carries cle, as "rc" of their place.
 QStringList casesMarquees(const AttributedString &corps, const QString &cle)
 {
@@ -661,12 +674,7 @@ TEST_F(TableauxTest, AReturnTypedOverStruckCellsGoesIntoTheCellItLandsIn)
     clavier.placer(debut);
     zone()->setSelectedRange(Range::fromBounds(debut, texte().string().indexOf(QStringLiteral("10"))));
     clavier.touche(Qt::Key_Return);
-    const std::optional<Tableaux::Lu> lu = Tableaux::lire(texte(), debut);
-    ASSERT_TRUE(lu);
-    QStringList cases;
-    for (const Tableaux::Case &c : lu->cases)
-        cases.append(c.contenu.string().chopped(1));
-    EXPECT_EQ(cases.join(u'|'), QStringLiteral("00|01|\n10|11"));
+    EXPECT_EQ(textesDesCases(texte(), debut), QStringLiteral("00|01|\n10|11"));
     const DocumentTexte relu = LecteurDocx::lireOctets(EcrivainDocx::ecrire(e->documentTexte()));
     EXPECT_EQ(relu.corps.string(), texte().string() + QLatin1Char('\n'));
 }
@@ -943,12 +951,7 @@ TEST_F(TableauxTest, AReturnAfterAStyleChosenOnAnEmptyParagraphOfACellStaysInThe
         clavier.touche(Qt::Key_Return);
         e->appliquerStyle(QStringLiteral("Normal"), Range(), true);
         clavier.touche(Qt::Key_Return);
-        const std::optional<Tableaux::Lu> lu = Tableaux::lire(texte(), 6);
-        ASSERT_TRUE(lu);
-        QStringList cases;
-        for (const Tableaux::Case &c : lu->cases)
-            cases.append(c.contenu.string().chopped(1));
-        EXPECT_EQ(cases.join(u'|'), QStringLiteral("00|10\n\n|20")) << suivi;
+        EXPECT_EQ(textesDesCases(texte(), 6), QStringLiteral("00|10\n\n|20")) << suivi;
         const DocumentTexte relu = LecteurDocx::lireOctets(EcrivainDocx::ecrire(e->documentTexte()));
         EXPECT_EQ(relu.corps.string(), texte().string() + QLatin1Char('\n')) << suivi;
     }
@@ -1029,12 +1032,7 @@ TEST_F(TableauxTest, AcceptingADeletionFromBeforeATableIntoItsCellsKeepsTheCells
     clavier.taper(QStringLiteral("X"));
     e->accepterOuRefuserModifications(true, Range(), true);
     EXPECT_TRUE(texte().string().startsWith(QStringLiteral("av\n"))) << qPrintable(texte().string());
-    const std::optional<Tableaux::Lu> lu = Tableaux::lire(texte(), 3);
-    ASSERT_TRUE(lu);
-    QStringList cases;
-    for (const Tableaux::Case &c : lu->cases)
-        cases.append(c.contenu.string().chopped(1));
-    EXPECT_EQ(cases.join(u'|'), QStringLiteral("||X02"));
+    EXPECT_EQ(textesDesCases(texte(), 3), QStringLiteral("||X02"));
     const DocumentTexte relu = LecteurDocx::lireOctets(EcrivainDocx::ecrire(e->documentTexte()));
     EXPECT_EQ(relu.corps.string(), texte().string() + QLatin1Char('\n'));
 }
@@ -1182,12 +1180,7 @@ TEST_F(TableauxTest, WhatIsTypedAfterANoteInsertedUnderTrackingStaysInTheCellOfI
     e->insererNote(QStringLiteral("Une note."));
     clavier.taper(QStringLiteral("mot"));
     clavier.touche(Qt::Key_Return, 2);
-    const std::optional<Tableaux::Lu> lu = Tableaux::lire(texte(), 6);
-    ASSERT_TRUE(lu);
-    QStringList cases;
-    for (const Tableaux::Case &c : lu->cases)
-        cases.append(c.contenu.string().chopped(1));
-    EXPECT_EQ(cases.join(u'|'), QStringLiteral("00|01|1mot\n\n10|11"));
+    EXPECT_EQ(textesDesCases(texte(), 6), QStringLiteral("00|01|1mot\n\n10|11"));
     const DocumentTexte relu = LecteurDocx::lireOctets(EcrivainDocx::ecrire(e->documentTexte()));
     EXPECT_EQ(relu.corps.string(), texte().string() + QLatin1Char('\n'));
 }
