@@ -60,6 +60,23 @@ struct Flow {
     TextContainer *c(int i) { return lm.textContainer(i); }
 };
 
+// A fresh layout of a flow's text in containers like its own (size, exclusions): what its
+// incremental layout must equal.
+struct Reference {
+    TextStorage storage;
+    LayoutManager lm;
+    explicit Reference(Flow &flow) : storage(flow.storage.copy())
+    {
+        storage.addLayoutManager(&lm);
+        for (int i = 0; i < flow.lm.containerCount(); ++i) {
+            auto c = std::make_shared<TextContainer>(flow.c(i)->size());
+            c->setLineFragmentPadding(0);
+            c->setExclusionRects(flow.c(i)->exclusionRects());
+            lm.addTextContainer(c);
+        }
+    }
+};
+
 // The pixels of img (or of area in it) within tol of colour c in each channel.
 inline int countNear(const QImage &img, QColor c, int tol = 40, QRect area = QRect())
 {

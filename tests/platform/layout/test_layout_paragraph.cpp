@@ -596,15 +596,8 @@ TEST(LayoutParagraph, EditsAroundTabsAndForcedBreaksKeepEveryPositionRight)
             s.storage.replaceCharacters(Range(at, 0), AttributedString(inserts[round % inserts.size()], attrs));
         if (s.storage.length() > 0)
             s.lm.textContainerForGlyphAtIndex(0);  // lazy layout stops early first
-        TextStorage fresh(s.storage.copy());
-        LayoutManager ref;
-        fresh.addLayoutManager(&ref);
-        for (int i = 0; i < s.lm.containerCount(); ++i) {
-            auto c = std::make_shared<TextContainer>(s.c(i)->size());
-            c->setLineFragmentPadding(0);
-            c->setExclusionRects(s.c(i)->exclusionRects());
-            ref.addTextContainer(c);
-        }
+        layouttest::Reference fraiche(s);
+        LayoutManager &ref = fraiche.lm;
         for (int i = 0; i < s.storage.length(); ++i) {
             ASSERT_EQ(s.lm.containerIndexForCharacter(i), ref.containerIndexForCharacter(i)) << round << " " << i;
             const QPointF a = s.lm.locationForGlyphAtIndex(i), b = ref.locationForGlyphAtIndex(i);

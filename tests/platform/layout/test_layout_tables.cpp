@@ -314,14 +314,8 @@ TEST(LayoutTables, EditsAroundAndInsideTablesKeepEveryQueryRight)
             break;
         }
         s.lm.textContainerForGlyphAtIndex(std::min(at, s.storage.length() - 1));
-        TextStorage fresh(s.storage.copy());
-        LayoutManager ref;
-        fresh.addLayoutManager(&ref);
-        for (int i = 0; i < s.lm.containerCount(); ++i) {
-            auto c = std::make_shared<TextContainer>(s.c(i)->size());
-            c->setLineFragmentPadding(0);
-            ref.addTextContainer(c);
-        }
+        layouttest::Reference fraiche(s);
+        LayoutManager &ref = fraiche.lm;
         for (int i = 0; i < s.lm.containerCount(); ++i)
             ASSERT_EQ(s.lm.glyphRangeForTextContainer(s.c(i)), ref.glyphRangeForTextContainer(ref.textContainer(i)))
                 << "round " << round << " container " << i;
@@ -356,14 +350,8 @@ TEST(LayoutTables, ChangingACellWidthAndInvalidatingItsRangeRelaysTheTable)
     s.lm.invalidateLayoutForCharacterRange(cell);
     EXPECT_NEAR(s.lm.boundsRectForTextBlock(t.cells[1][1].get(), Range(quatre, 1)).left(), before + 60, 0.01);
     // Same as a fresh layout.
-    TextStorage fresh(s.storage.copy());
-    LayoutManager ref;
-    fresh.addLayoutManager(&ref);
-    for (int i = 0; i < 2; ++i) {
-        auto c = std::make_shared<TextContainer>(QSizeF(400, 400));
-        c->setLineFragmentPadding(0);
-        ref.addTextContainer(c);
-    }
+    layouttest::Reference fraiche(s);
+    LayoutManager &ref = fraiche.lm;
     for (int i = 0; i < s.storage.length(); ++i)
         ASSERT_EQ(s.lm.lineFragmentUsedRectForGlyphAtIndex(i), ref.lineFragmentUsedRectForGlyphAtIndex(i)) << i;
 }
@@ -604,14 +592,8 @@ TEST(LayoutTables, AParagraphJoiningTheFirstOfACellsParagraphsIsLaidOutAsAFreshL
     s.lm.ensureLayoutUntilEnd();
     s.storage.replaceCharacters(Range(3, 5), AttributedString(QStringLiteral("p"), grand));
     s.lm.ensureLayoutUntilEnd();
-    TextStorage fresh(s.storage.copy());
-    LayoutManager ref;
-    fresh.addLayoutManager(&ref);
-    for (int i = 0; i < s.lm.containerCount(); ++i) {
-        auto c = std::make_shared<TextContainer>(s.c(i)->size());
-        c->setLineFragmentPadding(0);
-        ref.addTextContainer(c);
-    }
+    layouttest::Reference fraiche(s);
+    LayoutManager &ref = fraiche.lm;
     for (int i = 0; i < s.storage.length(); ++i)
         ASSERT_EQ(s.lm.lineFragmentRectForGlyphAtIndex(i), ref.lineFragmentRectForGlyphAtIndex(i)) << "char " << i;
 }
