@@ -190,13 +190,19 @@ TEST(VuePages, ResizingPlacesTheSheetsAgain)
     const QList<Cas> cas{{1400, true}, {500, false}, {1000, true}, {651, false}};
     for (const Cas &c : cas) {
         s.vue->resize(c.largeur, 700);
-        EXPECT_TRUE(attendreQue([&] { return s.p().feuilles.pages().first()->x() == s.xAttendu(); })) << c.largeur;
+        // The sheets are placed first; the ruler follows them once the placement is over. Both
+        // are waited for, since the ruler's zero is what is checked.
+        const auto origine = [&] { return s.p().feuilles.pages().first()->x() + s.p().manuscrit.format().marges.left; };
+        ASSERT_TRUE(attendreQue([&] {
+            return s.p().feuilles.pages().first()->x() == s.xAttendu() && s.defilement()->rulerOrigin() == origine();
+        })) << c.largeur << ": sheet at " << s.p().feuilles.pages().first()->x() << ", ruler zero at "
+            << s.defilement()->rulerOrigin();
         if (!c.centree)
             EXPECT_DOUBLE_EQ(s.p().feuilles.pages().first()->x(), 28) << c.largeur;
         else
             EXPECT_GT(s.p().feuilles.pages().first()->x(), 28) << c.largeur;
         // The ruler's zero stays at the left edge of the text.
-        EXPECT_DOUBLE_EQ(s.defilement()->rulerOrigin(), s.p().feuilles.pages().first()->x() + s.p().manuscrit.format().marges.left);
+        EXPECT_DOUBLE_EQ(s.defilement()->rulerOrigin(), origine());
         // Scrolled to the top left, the gaps left of and above the sheet show on the screen.
         s.defilement()->horizontalScrollBar()->setValue(s.defilement()->horizontalScrollBar()->minimum());
         s.defilement()->verticalScrollBar()->setValue(s.defilement()->verticalScrollBar()->minimum());
