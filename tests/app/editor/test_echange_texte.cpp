@@ -13,7 +13,6 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QDropEvent>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGraphicsView>
 #include <QImage>
@@ -92,8 +91,6 @@ TEST(EchangeTexte, HostileHtmlIsReadWithoutWhatItNames)
     // Style sheets, backgrounds and pictures that name files (an endless one among them) are
     // never read; spans are brought within the model's limits; data URL pictures are taken.
     const QString image = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png(20, 10).toBase64());
-    QElapsedTimer montre;
-    montre.start();
     const AttributedString t = EchangeTexte::depuisHtml(
         QStringLiteral("<html><head><link rel=\"stylesheet\" href=\"file:///dev/zero\"></head>"
                        "<body style=\"background-image:url(file:///dev/zero)\"><p>x<img src=\"file:///dev/zero\">"

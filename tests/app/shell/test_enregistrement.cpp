@@ -458,7 +458,9 @@ TEST(SaveWorkerKill, ASaveKilledAtFiftyRandomMomentsLeavesTheOldOrTheNewDocument
     }
 
     QRandomGenerator g(20240611);
-    QStringList vus;
+    // The most whole cycles a kill came after: B is saved over A in odd cycles, A over B in even
+    // ones.
+    int cyclesAvantUnArret = 0;
     for (int i = 0; i < 50; ++i) {
         SCOPED_TRACE(i);
         Enfant e;
@@ -474,7 +476,7 @@ TEST(SaveWorkerKill, ASaveKilledAtFiftyRandomMomentsLeavesTheOldOrTheNewDocument
         const QString livre = e.dossier.filePath(QStringLiteral("livre.docx"));
         const QString lu = texteDe(livre);
         EXPECT_TRUE(lu == texteA || lu == texteB) << lu.left(80).toStdString();
-        vus << (lu == texteA ? QStringLiteral("A") : QStringLiteral("B"));
+        cyclesAvantUnArret = std::max(cyclesAvantUnArret, e.cycles);
         // Every recovery copy left is whole too, with a note that reads.
         QDirIterator it(e.dossier.filePath(QStringLiteral("secours")), {QStringLiteral("*.docx")}, QDir::Files,
                         QDirIterator::Subdirectories);
@@ -487,6 +489,7 @@ TEST(SaveWorkerKill, ASaveKilledAtFiftyRandomMomentsLeavesTheOldOrTheNewDocument
             EXPECT_TRUE(QJsonDocument::fromJson(testsupport::readFile(note)).isObject()) << note.toStdString();
         }
     }
-    // Both versions were met: the kills fell on saves of both.
-    EXPECT_TRUE(vus.contains(QStringLiteral("A")) && vus.contains(QStringLiteral("B"))) << vus.join(QString()).toStdString();
+    // Kills came after saves of both kinds, B over A and A over B (counted, not left to chance:
+    // kills wait for 0, 1 or 2 whole cycles first).
+    EXPECT_GE(cyclesAvantUnArret, 2);
 }
