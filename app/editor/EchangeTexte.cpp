@@ -5,6 +5,7 @@
 #include "app/editor/StyleParagraphe.h"
 #include "app/editor/Tableaux.h"
 #include "Word/modele/AttributsVL.h"
+#include "Word/polices/Polices.h"
 #include "platform/text/ImageDecoding.h"
 #include "platform/text/TextAttachment.h"
 
@@ -334,8 +335,11 @@ QString runHtml(const QString &texte, const Attributes &a)
     const AttributeValue police = a.value(Attr::Font);
     if (police.isFont()) {
         const FontDescriptor &f = police.font();
-        if (!f.family.isEmpty())
-            style << QStringLiteral("font-family:'%1'").arg(QString(f.family).remove(QLatin1Char('\'')).toHtmlEscaped());
+        // The family the document names, not the one standing in for it here ("Calibri", not
+        // "Carlito"), as the saved file names it.
+        const QString famille = Polices::substitutionsInverses().value(f.family, f.family);
+        if (!famille.isEmpty())
+            style << QStringLiteral("font-family:'%1'").arg(QString(famille).remove(QLatin1Char('\'')).toHtmlEscaped());
         style << QStringLiteral("font-size:%1pt").arg(nombreCss(f.pointSize));
         if (f.bold)
             style << QStringLiteral("font-weight:bold");
@@ -429,17 +433,25 @@ private:
         }
         fermerTable();
         if (!style.textLists.isEmpty()) {
-            const TextList *liste = style.textLists.constFirst().get();
-            if (liste != m_liste) {
-                fermerListe();
-                m_liste = liste;
-                m_listeNumerotee = !liste->isBullet();
-                m_html += m_listeNumerotee ? QStringLiteral("<ol>") : QStringLiteral("<ul>");
+            // The lists the paragraph is nested in, outermost first: the levels it shares with the
+            // previous item stay open, the others are closed, its own are opened inside the
+            // enclosing item, so other programs get the same nesting (1, a, b, 2).
+            std::size_t communs = 0;
+            while (communs < m_listes.size() && communs < std::size_t(style.textLists.size())
+                   && m_listes[communs].liste == style.textLists.at(communs).get())
+                ++communs;
+            fermerListes(communs);
+            if (m_listes.size() == std::size_t(style.textLists.size()))
+                m_html += QStringLiteral("</li>");
+            for (std::size_t n = m_listes.size(); n < std::size_t(style.textLists.size()); ++n) {
+                const TextList *liste = style.textLists.at(n).get();
+                m_listes.push_back({liste, !liste->isBullet()});
+                m_html += ouvertureListe(*liste);
             }
             // The marker is the list's own drawing, not text of the item.
             const int marque = longueurMarque(m_texte, paragraphe);
             const Range item(contenu.location + std::min(marque, contenu.length), std::max(0, contenu.length - marque));
-            m_html += QStringLiteral("<li%1>").arg(alignement) + contenuHtml(m_texte, item) + QStringLiteral("</li>");
+            m_html += QStringLiteral("<li%1>").arg(alignement) + contenuHtml(m_texte, item);
             return;
         }
         fermerListe();
@@ -459,13 +471,31 @@ private:
                   + QStringLiteral("</%1>").arg(balise);
     }
 
-    void fermerListe()
+    static QString ouvertureListe(const TextList &liste)
     {
-        if (!m_liste)
-            return;
-        m_html += m_listeNumerotee ? QStringLiteral("</ol>") : QStringLiteral("</ul>");
-        m_liste = nullptr;
+        static const QStringList typesCss = {QStringLiteral("decimal"), QStringLiteral("lower-alpha"),
+                                             QStringLiteral("upper-alpha"), QStringLiteral("lower-roman"),
+                                             QStringLiteral("upper-roman"), QStringLiteral("disc"),
+                                             QStringLiteral("circle"), QStringLiteral("square")};
+        const bool numerotee = !liste.isBullet();
+        QString html = numerotee ? QStringLiteral("<ol") : QStringLiteral("<ul");
+        if (typesCss.contains(liste.placeholder()))
+            html += QStringLiteral(" style=\"list-style-type:%1\"").arg(liste.placeholder());
+        if (numerotee && liste.startingItemNumber() != 1)
+            html += QStringLiteral(" start=\"%1\"").arg(liste.startingItemNumber());
+        return html + QLatin1Char('>');
     }
+
+    // Closes the open lists deeper than the first garder ones, each with its open item.
+    void fermerListes(std::size_t garder)
+    {
+        while (m_listes.size() > garder) {
+            m_html += m_listes.back().numerotee ? QStringLiteral("</li></ol>") : QStringLiteral("</li></ul>");
+            m_listes.pop_back();
+        }
+    }
+
+    void fermerListe() { fermerListes(0); }
 
     void fermerTable()
     {
@@ -479,8 +509,11 @@ private:
 
     const AttributedString &m_texte;
     QString m_html;
-    const TextList *m_liste = nullptr;
-    bool m_listeNumerotee = false;
+    struct ListeOuverte {
+        const TextList *liste;
+        bool numerotee;
+    };
+    std::vector<ListeOuverte> m_listes;  // outermost first; each has an item open
     std::shared_ptr<TextTable> m_table;
     std::shared_ptr<TextTableBlock> m_case;
     int m_ligne = -1;
@@ -503,6 +536,24 @@ QByteArray enPNG(const QImage &image)
     if (image.isNull() || !tampon.open(QIODevice::WriteOnly) || !image.save(&tampon, "PNG"))
         return QByteArray();
     return png;
+}
+
+QByteArray imageSeule(const AttributedString &passage)
+{
+    const QString &texte = passage.string();
+    const qsizetype i = texte.indexOf(QChar(AttachmentCharacter));
+    if (i < 0 || texte.count(QChar(AttachmentCharacter)) != 1)
+        return QByteArray();
+    for (const QChar c : texte)
+        if (c != QChar(AttachmentCharacter) && !AttributedString::isParagraphSeparator(c))
+            return QByteArray();
+    const AttributeValue v = passage.attribute(Attr::Attachment, int(i));
+    if (!v.isAttachment() || !v.attachment())
+        return QByteArray();
+    const TextAttachment &piece = *v.attachment();
+    if (piece.fileType == TextAttachment::typeForFormat("png") && !piece.image().isNull())
+        return piece.contents;
+    return enPNG(piece.image());
 }
 
 Attributes attributsDeBase(const Attributes &frappe)
@@ -531,6 +582,23 @@ AttributedString depuisHtml(const QString &html, const Attributes &frappe, QSize
     return LecteurHtml(frappe, colonne).lire(doc, debutParagraphe);
 }
 
+namespace {
+
+// A picture's size in points from its own resolution, else at 96 dots per inch, the screen's: a
+// picture that gives none shows pixel for pixel at 100 %. Qt gives a picture without one its
+// default, which is taken as none; a resolution no picture has (under 10 or over 10,000) too.
+QSizeF taillePoints(const QImage &i)
+{
+    const int defaut = QImage(1, 1, QImage::Format_RGB32).dotsPerMeterX();
+    const auto parPouce = [defaut](int parMetre) {
+        const double d = parMetre * 0.0254;
+        return parMetre == defaut || d < 10 || d > 10000 ? 96.0 : d;
+    };
+    return {i.width() * 72.0 / parPouce(i.dotsPerMeterX()), i.height() * 72.0 / parPouce(i.dotsPerMeterY())};
+}
+
+}  // namespace
+
 std::optional<AttributedString> image(const QByteArray &octets, const Attributes &frappe, QSizeF colonne)
 {
     if (octets.size() > ImageMax)
@@ -548,7 +616,8 @@ std::optional<AttributedString> image(const QByteArray &octets, const Attributes
         if (contenu.isEmpty())
             return std::nullopt;
     }
-    double w = decodee.width(), h = decodee.height();
+    const QSizeF taille = taillePoints(decodee);
+    double w = taille.width(), h = taille.height();
     const double echelle = std::min({1.0, std::max(colonne.width(), 40.0) / w, std::max(colonne.height(), 40.0) * 0.95 / h});
     w = std::round(w * echelle);
     h = std::round(h * echelle);

@@ -46,8 +46,9 @@ QString versHtml(const AttributedString &texte);
 // start of a paragraph (else a table is put on a paragraph of its own).
 AttributedString depuisHtml(const QString &html, const Attributes &frappe, QSizeF colonne, bool debutParagraphe = true);
 
-// One inline picture from image bytes, no larger than the column (aspect kept), with the
-// paragraph style of frappe; none when the bytes are no picture that can be decoded.
+// One inline picture from image bytes at the size its resolution gives (96 dpi when it gives
+// none), no larger than the column (aspect kept), with the paragraph style of frappe; none when
+// the bytes are no picture that can be decoded.
 std::optional<AttributedString> image(const QByteArray &octets, const Attributes &frappe, QSizeF colonne);
 
 // The contents of a local file to insert: a picture, or a text file's text (UTF-8, or Latin-1
@@ -63,6 +64,10 @@ std::optional<AttributedString> depuisDonnees(const QMimeData *donnees, const At
 
 // A picture as PNG bytes (empty when it cannot be encoded).
 QByteArray enPNG(const QImage &image);
+
+// The PNG bytes of the one picture a copied passage holds (its paragraph ends aside), for the
+// programs that take a picture but no HTML; empty when the passage is not a picture alone.
+QByteArray imageSeule(const AttributedString &passage);
 
 // The typing attributes without what only belongs where they were read: links, pictures, list
 // markers, note calls, fields, comments, tracked changes, section ends and tables of contents.

@@ -18,8 +18,11 @@ std::optional<AttributedString> Editeur::contenuExterieur(const QMimeData *donne
 
 void Editeur::completerCopie(QMimeData *donnees, const AttributedString &passage) const
 {
-    if (donnees && passage.length() > 0)
-        donnees->setHtml(EchangeTexte::versHtml(passage));
+    if (!donnees || passage.length() == 0)
+        return;
+    donnees->setHtml(EchangeTexte::versHtml(passage));
+    if (const QByteArray png = EchangeTexte::imageSeule(passage); !png.isEmpty())
+        donnees->setData(QStringLiteral("image/png"), png);
 }
 
 bool Editeur::deposer(const QMimeData *donnees, QSizeF colonne)

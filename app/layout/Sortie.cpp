@@ -22,7 +22,7 @@
 
 namespace Sortie {
 
-Attributes marques(const Attributes &a, const QMap<int, Commentaire> &commentaires)
+Attributes marques(const Attributes &a)
 {
     Attributes m;
     const bool suppression = a.contains(AttributsVL::suppression());
@@ -34,12 +34,6 @@ Attributes marques(const Attributes &a, const QMap<int, Commentaire> &commentair
         m.insert(Attr::ForegroundColor, CouleursMarques::insertion());
         m.insert(Attr::UnderlineStyle, Underline::Single);
     }
-    const AttributeValue c = a.value(AttributsVL::commentaire());
-    if (c.isInt()) {
-        auto it = commentaires.constFind(int(c.toInt()));
-        if (it == commentaires.constEnd() || !it->resolu)
-            m.insert(Attr::BackgroundColor, CouleursMarques::commentaire());
-    }
     if (a.contains(Attr::Link) && !suppression && !insertion) {
         m.insert(Attr::ForegroundColor, CouleursMarques::lien());
         m.insert(Attr::UnderlineStyle, Underline::Single);
@@ -49,7 +43,7 @@ Attributes marques(const Attributes &a, const QMap<int, Commentaire> &commentair
 
 QStringList clesMarques()
 {
-    return {AttributsVL::suppression(), AttributsVL::insertion(), AttributsVL::commentaire(), Attr::Link};
+    return {AttributsVL::suppression(), AttributsVL::insertion(), Attr::Link};
 }
 
 void garderGlyphes(Paginateur &paginateur, bool garder)

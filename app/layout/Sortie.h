@@ -8,12 +8,10 @@
 //   QPdfWriter pdf(&tampon);
 //   const Sortie::Resultat r = Sortie::peindre(feuilles, pdf);
 
-#include "Word/modele/Commentaire.h"
 #include "platform/text/Attributes.h"
 
 #include <QByteArray>
 #include <QList>
-#include <QMap>
 
 class Paginateur;
 class QPagedPaintDevice;
@@ -41,9 +39,9 @@ inline constexpr int PartiesMax = 4;
 inline constexpr int FeuillesParPartieMin = 16;
 
 // The output colours of a run with these attributes: tracked deletions red and struck,
-// insertions blue and underlined, unresolved comments on their background, links blue and
-// underlined (outside tracked changes). Nothing for a run without any of them.
-Attributes marques(const Attributes &run, const QMap<int, Commentaire> &commentaires);
+// insertions blue and underlined, links blue and underlined (outside tracked changes). Nothing for
+// a run without any of them: comments are marked on screen only, like the caret and the spelling.
+Attributes marques(const Attributes &run);
 // The attributes marques looks at.
 QStringList clesMarques();
 // Has the layout keep what painting needs as it lays out (LayoutManager::setKeepsGlyphsForDrawing),

@@ -10,6 +10,7 @@
 
 #include <QGraphicsSceneMouseEvent>
 #include <QGuiApplication>
+#include <QPainter>
 
 ZoneTexte::ZoneTexte(TextViewGroup *group, std::shared_ptr<TextContainer> container, QGraphicsItem *parent)
     : TextView(group, std::move(container), parent)
@@ -149,8 +150,5 @@ void ZoneTexte::configureDrawing(LayoutManager::DrawOptions &options) const
 {
     if (options.screen)
         return;
-    if (const Manuscrit *m = manuscrit()) {
-        const QMap<int, Commentaire> commentaires = m->commentaires();
-        options.printMarks = [commentaires](const Attributes &a) { return Sortie::marques(a, commentaires); };
-    }
+    options.printMarks = [](const Attributes &a) { return Sortie::marques(a); };
 }

@@ -165,7 +165,7 @@ public:
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
     // Tints the table cells shown here whose whole text is a tracked insertion or deletion.
     void peindreCasesMarquees(QPainter *painter);
-    // Off screen (PDF, print), links, comments and tracked changes in their output colours.
+    // Off screen (PDF, print), links and tracked changes in their output colours.
     void configureDrawing(LayoutManager::DrawOptions &options) const override;
 
     static QString actionPolice();        // "Police"

@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QMimeData>
 #include <QPainter>
+#include <QRegularExpression>
 
 namespace {
 
@@ -145,6 +146,46 @@ TEST(EchangeTexte, HtmlWrittenForOtherProgramsReadsBackTheSame)
     EXPECT_TRUE(relu.attribute(Attr::Attachment, relu.length() - 1).isAttachment());
 }
 
+TEST(EchangeTexte, CopiedOutNestedListsFontsAndPicturesAsOtherProgramsTakeThem)
+{
+    // 1, a, b, 2, 3: the letters nested in the first item, not one flat list of five.
+    const auto numerote = std::make_shared<TextList>(TextList::MarkerDecimal + QStringLiteral("."));
+    const auto lettres = std::make_shared<TextList>(TextList::MarkerLowercaseAlpha + QStringLiteral("."));
+    MutableAttributedString t;
+    const auto item = [&](const QString &texte, QList<TextListPtr> listes) {
+        ParagraphStyle p = StyleParagraphe(StyleParagraphe::corps).paragraphe();
+        p.textLists = listes;
+        t.append(texte + QLatin1Char('\n'), corpsDeTexte().with(Attr::ParagraphStyle, p));
+    };
+    item(QStringLiteral("un"), {numerote});
+    item(QStringLiteral("un a"), {numerote, lettres});
+    item(QStringLiteral("un b"), {numerote, lettres});
+    item(QStringLiteral("deux"), {numerote});
+    item(QStringLiteral("trois"), {numerote});
+    t.append(QStringLiteral("après\n"), corpsDeTexte());
+    QString html = EchangeTexte::versHtml(t);
+    html.remove(QRegularExpression(QStringLiteral(" style=\"[^\"]*\"|<span[^>]*>|</span>")));
+    EXPECT_TRUE(html.contains(QStringLiteral(
+        "<ol><li>un<ol><li>un a</li><li>un b</li></ol></li><li>deux</li><li>trois</li></ol><p>après</p>")))
+        << html.toStdString();
+    EXPECT_TRUE(EchangeTexte::versHtml(t).contains(QStringLiteral("<ol style=\"list-style-type:lower-alpha\">")));
+
+    // Spans name the document's font, not the one standing in for it on this machine.
+    const QString police = EchangeTexte::versHtml(AttributedString(QStringLiteral("mot\n"), corpsDeTexte()));
+    EXPECT_TRUE(police.contains(QStringLiteral("font-family:'Calibri'"))) << police.toStdString();
+    EXPECT_FALSE(police.contains(QStringLiteral("Carlito")));
+
+    // A picture alone is offered as a picture too; a picture among words is not.
+    const AttributedString image = AttributedString::withAttachment(
+        TextAttachment::create(png(30, 15), QStringLiteral("public.png"), QSizeF(30, 15)), corpsDeTexte());
+    MutableAttributedString avecFin(image);
+    avecFin.append(QStringLiteral("\n"), corpsDeTexte());
+    EXPECT_EQ(QImage::fromData(EchangeTexte::imageSeule(avecFin.copy())).size(), QSize(30, 15));
+    MutableAttributedString avecMots(QStringLiteral("vu "), corpsDeTexte());
+    avecMots.append(image);
+    EXPECT_TRUE(EchangeTexte::imageSeule(avecMots.copy()).isEmpty());
+}
+
 TEST(EchangeTexte, PicturesAndFilesFromOtherPrograms)
 {
     // A picture larger than the column comes in at the column's width, aspect kept.
@@ -153,6 +194,40 @@ TEST(EchangeTexte, PicturesAndFilesFromOtherPrograms)
     EXPECT_EQ(grande->attribute(Attr::Attachment, 0).attachment()->displaySize(), QSizeF(451, 226));
     EXPECT_EQ(grande->attribute(Attr::Attachment, 0).attachment()->fileType, QStringLiteral("public.png"));
     EXPECT_FALSE(EchangeTexte::image(QByteArrayLiteral("pas une image"), corpsDeTexte(), colonne));
+
+    // A smaller picture comes in at the size its resolution gives, 96 dpi when it gives none
+    // (pixel for pixel on screen at 100 %).
+    const auto aLaResolution = [](int l, int h, int parPouce) {
+        QImage i(l, h, QImage::Format_RGB32);
+        i.fill(Qt::darkCyan);
+        i.setDotsPerMeterX(qRound(parPouce / 0.0254));
+        i.setDotsPerMeterY(qRound(parPouce / 0.0254));
+        QByteArray octets;
+        QBuffer tampon(&octets);
+        tampon.open(QIODevice::WriteOnly);
+        i.save(&tampon, "PNG");
+        return octets;
+    };
+    QByteArray sansResolution = aLaResolution(120, 80, 300);
+    const qsizetype phys = sansResolution.indexOf("pHYs");
+    ASSERT_GE(phys, 4);
+    sansResolution.remove(phys - 4, 4 + 4 + 9 + 4);  // length, type, 9 bytes of data, CRC
+    struct Taille { const char *nom; QByteArray octets; QSizeF points; };
+    const Taille tailles[] = {
+        {"96 dpi", aLaResolution(120, 80, 96), QSizeF(90, 60)},
+        {"72 dpi", aLaResolution(120, 80, 72), QSizeF(120, 80)},
+        {"300 dpi", aLaResolution(300, 150, 300), QSizeF(72, 36)},
+        {"none", sansResolution, QSizeF(90, 60)},
+    };
+    for (const Taille &t : tailles) {
+        const auto i = EchangeTexte::image(t.octets, corpsDeTexte(), colonne);
+        ASSERT_TRUE(i) << t.nom;
+        EXPECT_EQ(i->attribute(Attr::Attachment, 0).attachment()->displaySize(), t.points) << t.nom;
+    }
+    QMimeData copiee;
+    copiee.setData(QStringLiteral("image/png"), tailles[0].octets);
+    EXPECT_EQ(EchangeTexte::depuisDonnees(&copiee, corpsDeTexte(), colonne)->attribute(Attr::Attachment, 0).attachment()->displaySize(),
+              QSizeF(90, 60));
 
     QTemporaryDir dossier;
     const auto fichier = [&](const QString &nom, const QByteArray &octets) {

@@ -133,9 +133,6 @@ TEST(SortiePDF, LandscapeSheetsGiveLandscapePages)
 TEST(SortiePDF, EachRunGetsTheColoursOfItsMarks)
 {
     auto rev = std::make_shared<Revision>(QStringLiteral("Anne"), QDateTime());
-    QMap<int, Commentaire> commentaires;
-    commentaires.insert(1, Commentaire(1, QStringLiteral("Anne"), QStringLiteral("A"), QDateTime(), QStringLiteral("?"), false));
-    commentaires.insert(2, Commentaire(2, QStringLiteral("Anne"), QStringLiteral("A"), QDateTime(), QStringLiteral("ok"), true));
     const Attributes lien = corpsTexte().with(Attr::Link, QStringLiteral("https://exemple.fr"));
     struct Cas { const char *nom; Attributes run; QColor avant; QColor fond; bool souligne; bool barre; };
     const QColor aucun;
@@ -145,12 +142,12 @@ TEST(SortiePDF, EachRunGetsTheColoursOfItsMarks)
         {"inserted", corpsTexte().with(AttributsVL::insertion(), AttributeValue(rev)), CouleursMarques::insertion(), aucun, true, false},
         {"inserted link", lien.with(AttributsVL::insertion(), AttributeValue(rev)), CouleursMarques::insertion(), aucun, true, false},
         {"link", lien, CouleursMarques::lien(), aucun, true, false},
-        {"open comment", corpsTexte().with(AttributsVL::commentaire(), 1), aucun, CouleursMarques::commentaire(), false, false},
-        {"resolved comment", corpsTexte().with(AttributsVL::commentaire(), 2), aucun, aucun, false, false},
-        {"comment without entry", corpsTexte().with(AttributsVL::commentaire(), 3), aucun, CouleursMarques::commentaire(), false, false},
+        // Comments are marked on screen only.
+        {"comment", corpsTexte().with(AttributsVL::commentaire(), 1), aucun, aucun, false, false},
+        {"commented link", lien.with(AttributsVL::commentaire(), 1), CouleursMarques::lien(), aucun, true, false},
     };
     for (const Cas &c : cas) {
-        const Attributes a = Sortie::marques(c.run, commentaires);
+        const Attributes a = Sortie::marques(c.run);
         EXPECT_EQ(a.value(Attr::ForegroundColor).toColor(), c.avant) << c.nom;
         EXPECT_EQ(a.value(Attr::BackgroundColor).toColor(), c.fond) << c.nom;
         EXPECT_EQ(a.contains(Attr::UnderlineStyle), c.souligne) << c.nom;
@@ -165,9 +162,10 @@ TEST(SortiePDF, ThePdfDrawsTheMarksInTheirColours)
     FichierPDF f(Sortie::pdf(p.feuilles));
     const QImage page = f.premierePage();
     ASSERT_FALSE(page.isNull());
-    for (const QColor &c : {CouleursMarques::suppression(), CouleursMarques::insertion(), CouleursMarques::lien(),
-                            CouleursMarques::commentaire()})
+    for (const QColor &c : {CouleursMarques::suppression(), CouleursMarques::insertion(), CouleursMarques::lien()})
         EXPECT_GT(pixelsDeCouleur(page, c, 40), 3) << c.name().toStdString();
+    // The open comments' text is printed as it is, without the screen's highlight.
+    EXPECT_EQ(pixelsDeCouleur(page, CouleursMarques::commentaire(), 6), 0);
 }
 
 TEST(SortiePDF, OutputChangesNothingAndLaysNothingOutAgain)

@@ -151,7 +151,7 @@ TEST(VuePage, PastillesAndMarksAreOnScreenOnlyTheRestIsInThePdf)
         p.feuilles.render(&painter, QRectF(QPointF(), ecran.size()), page->sceneBoundingRect());
     }
     EXPECT_GT(pixelsDeCouleur(ecran, CouleursMarques::commentaireActif()), 200);
-    // In the PDF: no pastille, no active-comment yellow (the comment is pale yellow).
+    // In the PDF: no pastille, no comment yellow at all.
     QTemporaryDir dossier;
     const QString pdf = dossier.filePath(QStringLiteral("f.pdf"));
     {
@@ -164,7 +164,7 @@ TEST(VuePage, PastillesAndMarksAreOnScreenOnlyTheRestIsInThePdf)
     const QImage imprime(dossier.filePath(QStringLiteral("f.png")));
     ASSERT_FALSE(imprime.isNull());
     EXPECT_EQ(pixelsDeCouleur(imprime, CouleursMarques::commentaireActif(), 6), 0);
-    EXPECT_GT(pixelsDeCouleur(imprime, CouleursMarques::commentaire(), 6), 100);
+    EXPECT_EQ(pixelsDeCouleur(imprime, CouleursMarques::commentaire(), 6), 0);
     // Header and footer text are there.
     QProcess pt;
     pt.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
