@@ -194,9 +194,8 @@ std::optional<QString> Redaction::ecrireObjet(const ObjetFlottant &objet, Partie
     if (image.donnees.isEmpty())
         return std::nullopt; // no picture at all: nothing to store
     const auto [octets, extension] = donneesImage(image.donnees);
-    const QString nom = QLatin1String("image") + QString::number(medias.size() + 1) + QLatin1Char('.') + extension;
-    medias.emplace_back(nom, octets);
-    const QString r = partie.ajouter(QStringLiteral("image"), QLatin1String("media/") + nom);
+    const QString nom = media(octets, extension);
+    const QString r = partie.relation(QStringLiteral("image"), QLatin1String("media/") + nom);
 
     QString recadrage;
     const EdgeInsets &c = image.recadrage;
@@ -234,9 +233,8 @@ std::optional<QString> Redaction::ecrireImage(const TextAttachment &piece, Parti
     const qint64 cx = std::max<qint64>(0, emu(taille.width()));
     const qint64 cy = std::max<qint64>(0, emu(taille.height()));
 
-    const QString nom = QLatin1String("image") + QString::number(medias.size() + 1) + QLatin1Char('.') + extension;
-    medias.emplace_back(nom, octets);
-    const QString r = partie.ajouter(QStringLiteral("image"), QLatin1String("media/") + nom);
+    const QString nom = media(octets, extension);
+    const QString r = partie.relation(QStringLiteral("image"), QLatin1String("media/") + nom);
     const int n = ++idDessin;
 
     return QLatin1String("<w:drawing><wp:inline distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\"><wp:extent cx=\"")

@@ -422,8 +422,8 @@ TEST(LecteurDessins, UnreadableInlinePicturesAreReported)
 {
     // A damaged GIF (as a save keeps it when Qt cannot re-encode it), a picture whose
     // entry is missing, one naming no relationship and one linked from outside the
-    // package: nothing is written, and the user is told once. A drawing without any
-    // picture (a chart) stays silent.
+    // package: nothing is written, and the user is told once. A chart that cannot be kept (its
+    // part missing) is not left out without a word either.
     const QByteArray abime = QByteArrayLiteral("GIF89a") + QByteArray(12, '\x02');
     Parties parties = base({{QStringLiteral("word/media/abime.gif"), abime}});
     parties[0].second = relations({{"rAbime", "media/abime.gif"}, {"rAbsent", "media/absent.png"}, {"rPng", "media/a.png"}});
@@ -440,8 +440,8 @@ TEST(LecteurDessins, UnreadableInlinePicturesAreReported)
         {"GIF abîmé", enLigne(photo("rAbime")), {RemarqueIllisible}, 2},
         {"entrée absente", enLigne(photo("rAbsent")), {RemarqueIllisible}, 2},
         {"relation inconnue", enLigne(photo("rInconnu")), {RemarqueIllisible}, 2},
-        {"image liée", enLigne(lie), {RemarqueIllisible}, 2},
-        {"graphique", enLigne(graphique), {}, 2},
+        {"image liée sans sa relation", enLigne(lie), {RemarqueIllisible}, 2},
+        {"graphique", enLigne(graphique), {RemarqueNonRepris}, 2},
         {"lisible", enLigne(photo("rPng")), {}, 4},
     };
     for (const Cas &c : cas) {
