@@ -123,17 +123,34 @@ std::optional<QString> Redaction::ecrireObjet(const ObjetFlottant &objet, Partie
         + QString::number(qint64(251658240) + qint64(1024) * n) + QLatin1String("\" behindDoc=\"")
         + QLatin1String(objet.habillage == ObjetFlottant::Habillage::derriere ? "1" : "0")
         + QLatin1String("\" locked=\"0\" layoutInCell=\"1\" allowOverlap=\"1\"><wp:simplePos x=\"0\" y=\"0\"/>");
-    if (objet.depuisColonne)
-        ancre += QLatin1String("<wp:positionH relativeFrom=\"column\"><wp:posOffset>") + QString::number(emu(*objet.depuisColonne));
-    else
-        ancre += QLatin1String("<wp:positionH relativeFrom=\"page\"><wp:posOffset>") + QString::number(emu(objet.cadre.x()));
-    ancre += QLatin1String("</wp:posOffset></wp:positionH>");
-    if (objet.depuisParagraphe)
-        ancre += QLatin1String("<wp:positionV relativeFrom=\"paragraph\"><wp:posOffset>")
-            + QString::number(emu(*objet.depuisParagraphe));
-    else
-        ancre += QLatin1String("<wp:positionV relativeFrom=\"page\"><wp:posOffset>") + QString::number(emu(objet.cadre.y()));
-    ancre += QLatin1String("</wp:posOffset></wp:positionV>");
+    // Each axis as the file gave it while the object stands where it was read, else from the
+    // page, or from its column and paragraph when it follows them.
+    const auto &lue = objet.positionLue;
+    const auto memeDecalage = [](const std::optional<double> &a, const std::optional<double> &b) {
+        return a.has_value() == b.has_value() && (!a || std::fabs(*a - *b) < 0.01);
+    };
+    if (lue && memeDecalage(objet.depuisColonne, lue->depuisColonne)
+        && (objet.depuisColonne || std::fabs(objet.cadre.x() - lue->x) < 0.01)) {
+        ancre += lue->horizontal->xmlBrut();
+    } else {
+        if (objet.depuisColonne)
+            ancre += QLatin1String("<wp:positionH relativeFrom=\"column\"><wp:posOffset>")
+                + QString::number(emu(*objet.depuisColonne));
+        else
+            ancre += QLatin1String("<wp:positionH relativeFrom=\"page\"><wp:posOffset>") + QString::number(emu(objet.cadre.x()));
+        ancre += QLatin1String("</wp:posOffset></wp:positionH>");
+    }
+    if (lue && memeDecalage(objet.depuisParagraphe, lue->depuisParagraphe)
+        && (objet.depuisParagraphe || std::fabs(objet.cadre.y() - lue->y) < 0.01)) {
+        ancre += lue->vertical->xmlBrut();
+    } else {
+        if (objet.depuisParagraphe)
+            ancre += QLatin1String("<wp:positionV relativeFrom=\"paragraph\"><wp:posOffset>")
+                + QString::number(emu(*objet.depuisParagraphe));
+        else
+            ancre += QLatin1String("<wp:positionV relativeFrom=\"page\"><wp:posOffset>") + QString::number(emu(objet.cadre.y()));
+        ancre += QLatin1String("</wp:posOffset></wp:positionV>");
+    }
     ancre += QLatin1String("<wp:extent cx=\"") + QString::number(cx) + QLatin1String("\" cy=\"") + QString::number(cy)
         + QLatin1String("\"/><wp:effectExtent l=\"0\" t=\"0\" r=\"0\" b=\"0\"/>");
     if (objet.habillage != ObjetFlottant::Habillage::autour)

@@ -386,16 +386,36 @@ std::optional<ObjetFlottant> Lecture::objetFlottant(Element ancre, int indice)
         return std::nullopt;
     }
 
-    // Offsets from the paragraph and the column.
+    // Offsets from the paragraph and the column. A frame aligned in its paragraph (or line)
+    // stands from its top, at its middle or at its bottom.
     std::optional<double> depuisParagraphe, depuisColonne;
+    double alignement = 0;
     if (!positionSimple) {
         depuisParagraphe = decalageRelatif(positionV, {QStringLiteral("paragraph"), QStringLiteral("line")});
         depuisColonne = decalageRelatif(positionH, {QStringLiteral("column")});
+        const QString relatif = attribut("relativeFrom", positionV).value_or(QString());
+        if (!depuisParagraphe && (relatif == u"paragraph" || relatif == u"line") && !enfant("posOffset", positionV)) {
+            depuisParagraphe = 0.0;
+            const QString a = texteDe(enfant("align", positionV)).trimmed();
+            alignement = a == u"center" ? 0.5 : (a == u"bottom" || a == u"outside") ? 1.0 : 0.0;
+        }
     }
 
     // The object.
     ObjetFlottant objet(QUuid::createUuid(), indice, QRectF(x, y, largeur, hauteur), habillage, *contenu,
                         depuisParagraphe, depuisColonne);
+    objet.alignementParagraphe = alignement;
+    if (!positionSimple && positionH && positionV) {
+        ObjetFlottant::PositionLue lue;
+        lue.horizontal = conserver(positionH);
+        lue.vertical = conserver(positionV);
+        lue.x = x;
+        lue.y = y;
+        lue.depuisParagraphe = depuisParagraphe;
+        lue.depuisColonne = depuisColonne;
+        if (lue.horizontal && lue.vertical && !lue.horizontal->aDesMarques() && !lue.vertical->aDesMarques())
+            objet.positionLue = std::move(lue);
+    }
     objet.hautEtBas = habillage == ObjetFlottant::Habillage::autour && enfant("wrapTopAndBottom", ancre);
     std::array<qint64, 4> ecarts{};
     bool complets = true;
@@ -436,8 +456,13 @@ double Lecture::positionAxe(Element position, bool horizontal, double taille)
     }
 
     const Element decalage = enfant("posOffset", position);
-    if (!horizontal && (relatif == u"paragraph" || relatif == u"line") && !decalage)
-        ajouterRemarque(RemarqueParagraphe);
+    // Aligned in its paragraph, a frame is placed from it by the pages (see objetFlottant); in its
+    // line, from its paragraph's first line: the middle or the bottom of another line is approached.
+    if (!horizontal && relatif == u"line" && !decalage) {
+        const QString a = texteDe(enfant("align", position)).trimmed();
+        if (!a.isEmpty() && a != u"top" && a != u"inside")
+            ajouterRemarque(RemarqueParagraphe);
+    }
     if (decalage)
         if (const auto v = emu(texteDe(decalage)))
             return origine + *v;

@@ -169,7 +169,10 @@ TEST(LecteurDessins, PositionsOnEachAxis)
     };
     // Object 100 × 50 on A4 (595.3 × 841.9) with 72 pt margins.
     const Cas cas[] = {
-        {position("H", "margin", alignement("center")) + position("V", "paragraph", alignement("top")), {}, {247.65, 72}, std::nullopt, std::nullopt, true},
+        // Aligned in its paragraph: placed from it by the pages (at its top here).
+        {position("H", "margin", alignement("center")) + position("V", "paragraph", alignement("top")), {}, {247.65, 72}, 0.0, std::nullopt, false},
+        // In its line, at another place than its top: approached from the paragraph's first line.
+        {position("H", "margin", alignement("center")) + position("V", "line", alignement("bottom")), {}, {247.65, 719.9}, 0.0, std::nullopt, true},
         {position("H", "rightMargin", alignement("right")) + position("V", "bottomMargin", alignement("bottom")), {}, {495.3, 791.9}, std::nullopt, std::nullopt, false},
         {position("H", "page", decalage(127000)) + position("V", "page", decalage(-254000)), {}, {10, -20}, std::nullopt, std::nullopt, false},
         {position("H", "leftMargin", alignement("center")) + position("V", "topMargin", alignement("center")), {}, {-14, 11}, std::nullopt, std::nullopt, false},
@@ -701,17 +704,17 @@ TEST(LecteurDessins, PicturesReadAheadGiveWhatTheTextShowsWhereItShowsThem)
         std::optional<QByteArray> octets; // none: no such entry
         QStringList remarques;
     };
-    const QStringList propre{RemarqueForme, RemarqueParagraphe};
-    const QStringList illisible{RemarqueForme, RemarqueIllisible, RemarqueParagraphe};
+    const QStringList propre{RemarqueForme};
+    const QStringList illisible{RemarqueForme, RemarqueIllisible};
     const Cas cas[] = {
         {"PNG entier", entier, propre},
         {"JPEG", image("JPEG"), propre},
         {"BMP (décodé pour être vérifié)", image("BMP", 5, 2), propre},
         {"PNG coupé", entier.left(donnees + 10), illisible},
         {"PNG à la donnée changée", change, illisible},
-        {"pas une image", QByteArray("rien de lisible"), {RemarqueForme, RemarqueIllisible, RemarqueFormat, RemarqueParagraphe}},
-        {"entrée vide", QByteArray(), {RemarqueForme, RemarqueIllisible, RemarqueNonRepris, RemarqueParagraphe}},
-        {"entrée absente", std::nullopt, {RemarqueForme, RemarqueIllisible, RemarqueNonRepris, RemarqueParagraphe}},
+        {"pas une image", QByteArray("rien de lisible"), {RemarqueForme, RemarqueIllisible, RemarqueFormat}},
+        {"entrée vide", QByteArray(), {RemarqueForme, RemarqueIllisible, RemarqueNonRepris}},
+        {"entrée absente", std::nullopt, {RemarqueForme, RemarqueIllisible, RemarqueNonRepris}},
     };
     const QString corps =
         para(ancre(QString(), forme(QStringLiteral(R"(<a:prstGeom prst="cloud"/>)"))))

@@ -1,7 +1,8 @@
 // Pictures, drawings and objects of received documents survive a save: a picture linked to a
 // file outside the package keeps its link, a chart keeps its part and the workbook embedded in
 // it, an equation comes back as an equation, a header's text box keeps its logo, a picture shown
-// several times is stored once.
+// several times is stored once, and anchored objects are written back where the file placed
+// them while the user leaves them there.
 #include "EcrivainTestSupport.h"
 #include "FixturesDocx.h"
 
@@ -429,4 +430,68 @@ TEST(ObjetsConserves, UneImageUnePartie)
               png);
     EXPECT_EQ(p.texte(s("[Content_Types].xml")).count(s("Extension=\"png\"")), 1);
     allerRetour(lu);
+}
+
+TEST(ObjetsConserves, ObjetsAncresReecritsOuLeFichierLesPlacait)
+{
+    // A text box placed from the margin and below its paragraph, a frame aligned right in its
+    // column and at the bottom of its paragraph, a picture placed from the page: each axis is
+    // written back as the file gave it. Moved, an object is written where it now stands.
+    const QString boite = s(
+        R"(<a:graphic><a:graphicData uri="http://schemas.microsoft.com/office/word/2010/wordprocessingShape"><wps:wsp><wps:cNvSpPr txBox="1"/>)"
+        R"(<wps:spPr><a:prstGeom prst="rect"/></wps:spPr><wps:txbx><w:txbxContent><w:p><w:r><w:t>Encadré</w:t></w:r></w:p></w:txbxContent></wps:txbx>)"
+        R"(<wps:bodyPr/></wps:wsp></a:graphicData></a:graphic>)");
+    const QString h1 = s(R"(<wp:positionH relativeFrom="margin"><wp:posOffset>3060000</wp:posOffset></wp:positionH>)");
+    const QString v1 = s(R"(<wp:positionV relativeFrom="paragraph"><wp:posOffset>540000</wp:posOffset></wp:positionV>)");
+    const QString h2 = s(R"(<wp:positionH relativeFrom="column"><wp:align>right</wp:align></wp:positionH>)");
+    const QString v2 = s(R"(<wp:positionV relativeFrom="paragraph"><wp:align>bottom</wp:align></wp:positionV>)");
+    const QString h3 = s(R"(<wp:positionH relativeFrom="rightMargin"><wp:posOffset>12700</wp:posOffset></wp:positionH>)");
+    const QString v3 = s(R"(<wp:positionV relativeFrom="topMargin"><wp:align>center</wp:align></wp:positionV>)");
+    const fixtures::Parties parties{
+        {s("word/document.xml"),
+         avecDessins(fixtures::document(para(texte(s("Premier")) + ancre(h1 + v1, boite, 1)) + para(texte(s("Deuxième")) + ancre(h2 + v2, boite, 2))
+                                        + para(texte(s("Troisième")) + ancre(h3 + v3, photo("embed", "rP"), 3))))},
+        {s("word/_rels/document.xml.rels"), rels({{"rP", "image", s("media/p.png")}})},
+        {s("word/media/p.png"), fixtures::pngUni(4, 4, Qt::blue)}};
+    const DocumentTexte lu = LecteurDocx::lireOctets(fixtures::paquet(parties));
+    ASSERT_EQ(lu.objets.size(), 3);
+    // Aligned at the bottom of its paragraph: placed from it by the pages, not at the page's top.
+    EXPECT_EQ(lu.objets[1].depuisParagraphe, std::optional<double>(0));
+    EXPECT_EQ(lu.objets[1].alignementParagraphe, 1.0);
+    EXPECT_FALSE(lu.remarques.contains(s("objet placé par rapport à un paragraphe : position verticale approchée")));
+
+    const auto positions = [](Paquet &p) {
+        std::vector<std::string> r;
+        for (const auto &a : tous(p.xml(s("word/document.xml")), "//wp:anchor"))
+            r.push_back(xmlDe(a.child("wp:positionH")) + xmlDe(a.child("wp:positionV")));
+        return r;
+    };
+    Paquet p(lu);
+    const std::vector<std::string> attendues{(h1 + v1).toStdString(), (h2 + v2).toStdString(), (h3 + v3).toStdString()};
+    EXPECT_EQ(positions(p), attendues);
+    allerRetour(lu);
+
+    // The pages placed them (paragraph-relative frames move with their paragraph): still as read.
+    DocumentTexte place = lu;
+    place.objets[0].cadre.moveTop(400);
+    place.objets[1].cadre.moveTop(500);
+    Paquet q(place);
+    EXPECT_EQ(positions(q), attendues);
+
+    // The user moved the first one (its offsets cleared) and nudged the third: written where
+    // they stand, from the page; the second is as read.
+    DocumentTexte deplace = lu;
+    deplace.objets[0].cadre.moveTo(100, 200);
+    deplace.objets[0].depuisParagraphe.reset();
+    deplace.objets[0].depuisColonne.reset();
+    deplace.objets[2].cadre.translate(0, 10);
+    Paquet r(deplace);
+    const std::vector<std::string> ecrites = positions(r);
+    ASSERT_EQ(ecrites.size(), 3u);
+    EXPECT_EQ(ecrites[0], "<wp:positionH relativeFrom=\"page\"><wp:posOffset>1270000</wp:posOffset></wp:positionH>"
+                          "<wp:positionV relativeFrom=\"page\"><wp:posOffset>2540000</wp:posOffset></wp:positionV>");
+    EXPECT_EQ(ecrites[1], attendues[1]);
+    EXPECT_EQ(ecrites[2].substr(0, h3.size()), h3.toStdString());
+    EXPECT_NE(ecrites[2], attendues[2]);
+    EXPECT_NE(ecrites[2].find("<wp:positionV relativeFrom=\"page\">"), std::string::npos);
 }
