@@ -144,7 +144,8 @@ std::optional<QString> Redaction::ecrireObjet(const ObjetFlottant &objet, Partie
         && (objet.depuisParagraphe || std::fabs(objet.cadre.y() - lue->y) < 0.01)) {
         ancre += lue->vertical->xmlBrut();
     } else {
-        if (objet.depuisParagraphe)
+        // (A frame aligned in its paragraph stands where the pages last placed it.)
+        if (objet.depuisParagraphe && !(objet.alignementParagraphe > 0))
             ancre += QLatin1String("<wp:positionV relativeFrom=\"paragraph\"><wp:posOffset>")
                 + QString::number(emu(*objet.depuisParagraphe));
         else

@@ -491,6 +491,13 @@ TEST(ObjetsConserves, ObjetsAncresReecritsOuLeFichierLesPlacait)
     EXPECT_EQ(ecrites[0], "<wp:positionH relativeFrom=\"page\"><wp:posOffset>1270000</wp:posOffset></wp:positionH>"
                           "<wp:positionV relativeFrom=\"page\"><wp:posOffset>2540000</wp:posOffset></wp:positionV>");
     EXPECT_EQ(ecrites[1], attendues[1]);
+    // The frame aligned in its paragraph given another offset (a crop shifts it): written where
+    // the pages placed it, from the page, not from the paragraph's top.
+    DocumentTexte rogne = lu;
+    rogne.objets[1].depuisParagraphe = 4.0;
+    rogne.objets[1].cadre.moveTop(300);
+    Paquet t(rogne);
+    EXPECT_EQ(positions(t)[1], h2.toStdString() + "<wp:positionV relativeFrom=\"page\"><wp:posOffset>3810000</wp:posOffset></wp:positionV>");
     EXPECT_EQ(ecrites[2].substr(0, h3.size()), h3.toStdString());
     EXPECT_NE(ecrites[2], attendues[2]);
     EXPECT_NE(ecrites[2].find("<wp:positionV relativeFrom=\"page\">"), std::string::npos);
