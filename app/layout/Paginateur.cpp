@@ -175,7 +175,8 @@ void Paginateur::ajusterPages()
         m_layout.ensureLayoutForTextContainer(dernier);
         const int glyphes = m_layout.numberOfGlyphs();
         const bool deborde = glyphes > 0 && m_layout.textContainerForGlyphAtIndex(glyphes - 1) == nullptr;
-        const bool finParLigne = texte.length() > 0 && texte.characterAt(texte.length() - 1) == QChar(u'\n');
+        // The empty line after a last line feed, only while the caret is there.
+        const bool finParLigne = m_curseurEnFin && texte.length() > 0 && texte.characterAt(texte.length() - 1) == QChar(u'\n');
         if (!(finParLigne && m_layout.extraLineFragmentTextContainer() == nullptr) && !deborde)
             break;
         // Loading step by step: the rest in a later turn of the event loop.
@@ -195,7 +196,7 @@ void Paginateur::ajusterPages()
     while (m_feuilles.size() >= 2) {
         const int total = m_layout.containerCount();
         bool vides = total >= n;
-        TextContainer *extra = m_layout.extraLineFragmentTextContainer();
+        TextContainer *extra = m_curseurEnFin ? m_layout.extraLineFragmentTextContainer() : nullptr;
         for (int i = total - n; vides && i < total; ++i) {
             TextContainer *c = m_layout.textContainer(i);
             if (m_layout.glyphRangeForTextContainer(c).length > 0 || c == extra)
@@ -205,6 +206,16 @@ void Paginateur::ajusterPages()
             break;
         supprimerDernierePage();
     }
+}
+
+void Paginateur::setCurseurEnFin(bool enFin)
+{
+    if (enFin == m_curseurEnFin)
+        return;
+    m_curseurEnFin = enFin;
+    const TextStorage &texte = m_manuscrit.texte();
+    if (texte.length() > 0 && texte.characterAt(texte.length() - 1) == QChar(u'\n'))
+        planifierReflow();
 }
 
 void Paginateur::reconstruire()
