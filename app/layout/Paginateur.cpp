@@ -409,22 +409,39 @@ bool Paginateur::layoutManagerShouldSetLineFragmentRect(LayoutManager *lm, QRect
             multiple = style.lineHeightMultiple;
     }
     double A = 0, D = 0, G = 0;
+    // The tallest inline picture of the line, which stands on its baseline.
+    double O = 0;
     // Run by run: hidden text takes no room, raised or lowered text makes the line taller
     // above or below as the layout does.
     for (int pos = r.location; pos < r.end();) {
         if (pos != r.location)
             at = s->attributes(pos, &run);
+        const int debut = pos;
         pos = std::min(r.end(), std::max(run.end(), pos + 1));
         const MesureRun m = mesureRun(at);
         if (!m.compte)
             continue;
         A = std::max(A, m.a), D = std::max(D, m.d), G = std::max(G, m.g);
+        if (const TextAttachmentPtr piece = at.value(Attr::Attachment).attachment()) {
+            for (int i = debut; i < pos; ++i)
+                if (s->characterAt(i) == QChar(AttachmentCharacter)) {
+                    const double h = piece->boundingSize().height();
+                    if (std::isfinite(h))
+                        O = std::max(O, h);
+                    break;
+                }
+        }
     }
     if (A <= 0)
         return false;
-    const double N = multiple * (A + D + G);
+    // A line that holds a picture is as tall as the picture asks, never brought back below it
+    // (the picture would be drawn over the line above).
+    const double Ap = std::max(A, O);
+    const double N = std::max(multiple * (Ap + D + G), O > 0 ? O + D + G : 0.0);
     const double X = usedRect.height() - N;
-    double b = (usedRect.top() - lineRect.top()) + A + (multiple - 1) * (A + D + G);
+    double b = (usedRect.top() - lineRect.top()) + Ap + (multiple - 1) * (Ap + D + G);
+    if (O > 0)
+        b = std::max(b, (usedRect.top() - lineRect.top()) + O);
     b = std::min(b, baselineOffset);
     if (X < ExcesLigneGarde && (b < baselineOffset - 0.01 || X > 0.01)) {
         if (X > 0.01) {

@@ -547,6 +547,40 @@ TEST(Paginateur, RaisedOrLoweredTextMakesItsLineTallerAndHiddenTextDoesNot)
     EXPECT_NEAR(lm.lineFragmentRectForGlyphAtIndex(derniere).height(), simple, 0.5);
 }
 
+TEST(Paginateur, AnInlinePictureIsNeverDrawnOverTheLineAbove)
+{
+    // Lines of an exact height, or closer than single: the line of a picture taller than them
+    // holds it whole (it stands on its baseline below the line above), the other lines keep
+    // their height.
+    ParagraphStyle exact;
+    exact.minimumLineHeight = exact.maximumLineHeight = 14;
+    ParagraphStyle serre;
+    serre.lineHeightMultiple = 0.8;
+    for (const ParagraphStyle &style : {exact, serre}) {
+        SCOPED_TRACE(style.maximumLineHeight > 0 ? "exact" : "0.8");
+        const Attributes corps = corpsTexte().with(Attr::ParagraphStyle, style);
+        auto piece = TextAttachment::create(QByteArray("x"), QString(), QSizeF(60, 40));
+        MutableAttributedString texte(QStringLiteral("Première ligne\nAvant "), corps);
+        texte.append(AttributedString::withAttachment(piece, corps));
+        texte.append(QStringLiteral(" après\nDernière ligne\n"), corps);
+        DocumentTexte d;
+        d.corps = texte.copy();
+        Composition p;
+        p.charger(d);
+        traiterEvenements();
+        LayoutManager &lm = p.paginateur.layoutManager();
+        const int image = int(d.corps.string().indexOf(QChar(0xFFFC)));
+        const QRectF dessus = lm.lineFragmentRectForGlyphAtIndex(0);
+        const QRectF ligne = lm.lineFragmentRectForGlyphAtIndex(image);
+        const QRectF dessous = lm.lineFragmentRectForGlyphAtIndex(int(d.corps.string().indexOf(QStringLiteral("Dernière"))));
+        EXPECT_GE(ligne.height(), 40);
+        EXPECT_GE(ligne.top(), dessus.bottom() - 0.01);
+        EXPECT_GE(dessous.top(), ligne.bottom() - 0.01);
+        EXPECT_LT(dessus.height(), 16);
+        EXPECT_NEAR(dessous.height(), dessus.height(), 0.01);
+    }
+}
+
 TEST(Paginateur, ADocumentWhoseLastPageIsFullEndsThere)
 {
     // A received document ends with its last paragraph's line feed: the empty line after it is
