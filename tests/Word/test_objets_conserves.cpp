@@ -108,21 +108,6 @@ QString graphique(const char *rel)
         .arg(s(rel));
 }
 
-// Written, read back and written again: the two packages are the same (core properties aside).
-DocumentTexte allerRetour(const DocumentTexte &d)
-{
-    const QByteArray premier = EcrivainDocx::ecrire(d, momentFixe());
-    collecte::garder(premier);
-    const DocumentTexte relu = LecteurDocx::lireOctets(premier);
-    EXPECT_EQ(relu.corps.string().toStdString(), d.corps.string().toStdString());
-    const QByteArray second = EcrivainDocx::ecrire(relu, momentFixe().addDays(1));
-    const auto b = entreesSansProprietes(premier), c = entreesSansProprietes(second);
-    EXPECT_EQ(b.keys(), c.keys());
-    for (auto it = b.begin(); it != b.end(); ++it)
-        EXPECT_EQ(it.value().toStdString(), c.value(it.key()).toStdString()) << it.key().toStdString();
-    return relu;
-}
-
 // The target of the relationship `id` of a part's relationships.
 std::string cibleDe(Paquet &p, const QString &rels, const std::string &id, std::string *type = nullptr,
                     std::string *mode = nullptr)
@@ -136,15 +121,6 @@ std::string cibleDe(Paquet &p, const QString &rels, const std::string &id, std::
             return attr(r, "Target");
         }
     return {};
-}
-
-DocumentTexte sans(const DocumentTexte &d, Range plage)
-{
-    MutableAttributedString t(d.corps);
-    t.deleteCharacters(plage);
-    DocumentTexte r = d;
-    r.corps = t.copy();
-    return r;
 }
 
 const QString RemarqueIllisible = s("image illisible non reprise");
@@ -189,7 +165,7 @@ TEST(ObjetsConserves, ImageLieeGardeeAvecSonLienSansEtreCherchee)
     EXPECT_TRUE(un(d, "//wp:inline"));
     EXPECT_TRUE(un(d, "//wp:anchor"));
     EXPECT_FALSE(p.texte(s("[Content_Types].xml")).contains(s("image/")));
-    allerRetour(lu);
+    relectureStable(lu);
 
     // A link whose relationship is missing is reported as an unreadable picture.
     const fixtures::Parties casse{
@@ -247,7 +223,7 @@ TEST(ObjetsConserves, GraphiqueGardeAvecSaPartieEtSonClasseurIncorpore)
     EXPECT_EQ(attr(un(types, "//Override[@PartName='/word/charts/chart1.xml']"), "ContentType"), TypeGraphique);
     EXPECT_EQ(attr(un(types, "//Override[@PartName='/word/embeddings/Microsoft_Excel_Worksheet.xlsx']"), "ContentType"),
               TypeClasseur);
-    allerRetour(lu);
+    relectureStable(lu);
 
     // The paragraphs that held them deleted: the chart and its parts go.
     Paquet q(sans(lu, Range(9, lu.corps.length() - 9)));
@@ -322,7 +298,7 @@ TEST(ObjetsConserves, EquationsGardeesEtMontreesParLeurTexte)
     for (const auto &t : tous(d, "//w:t"))
         mots += t.text().get();
     EXPECT_EQ(mots, "La formule  est connue.");
-    allerRetour(lu);
+    relectureStable(lu);
 
     // The user types inside the first equation: its characters are text now, the others stay.
     MutableAttributedString t(lu.corps);
@@ -381,7 +357,7 @@ TEST(ObjetsConserves, ZoneDeTexteDEnTeteAvecSonLogoEtSonFilet)
     EXPECT_EQ(std::string(un(h, "//wps:txbx//w:t").text().get()), " Cabinet Morel");
     EXPECT_EQ(attr(un(h, "//a:prstGeom[@prst='line']/../a:ln"), "w"), "19050");
     EXPECT_EQ(tous(h, "//wp:anchor").size(), 2u);
-    allerRetour(lu);
+    relectureStable(lu);
 }
 
 TEST(ObjetsConserves, UneImageUnePartie)
@@ -429,7 +405,7 @@ TEST(ObjetsConserves, UneImageUnePartie)
     EXPECT_EQ(p.brut(s("word/") + QString::fromStdString(cibleDe(p, s("word/_rels/header1.xml.rels"), attr(blipEntete, "r:embed")))),
               png);
     EXPECT_EQ(p.texte(s("[Content_Types].xml")).count(s("Extension=\"png\"")), 1);
-    allerRetour(lu);
+    relectureStable(lu);
 }
 
 TEST(ObjetsConserves, ObjetsAncresReecritsOuLeFichierLesPlacait)
@@ -469,7 +445,7 @@ TEST(ObjetsConserves, ObjetsAncresReecritsOuLeFichierLesPlacait)
     Paquet p(lu);
     const std::vector<std::string> attendues{(h1 + v1).toStdString(), (h2 + v2).toStdString(), (h3 + v3).toStdString()};
     EXPECT_EQ(positions(p), attendues);
-    allerRetour(lu);
+    relectureStable(lu);
 
     // The pages placed them (paragraph-relative frames move with their paragraph): still as read.
     DocumentTexte place = lu;

@@ -563,8 +563,7 @@ TEST(Paginateur, AnInlinePictureIsNeverDrawnOverTheLineAbove)
         MutableAttributedString texte(QStringLiteral("Première ligne\nAvant "), corps);
         texte.append(AttributedString::withAttachment(piece, corps));
         texte.append(QStringLiteral(" après\nDernière ligne\n"), corps);
-        DocumentTexte d;
-        d.corps = texte.copy();
+        const DocumentTexte d = documentDe(texte.copy());
         Composition p;
         p.charger(d);
         traiterEvenements();
@@ -586,36 +585,37 @@ TEST(Paginateur, ADocumentWhoseLastPageIsFullEndsThere)
     // A received document ends with its last paragraph's line feed: the empty line after it is
     // only where the caret may stand. When the text fills its last page to the bottom, no blank
     // page follows for that line, until the caret goes there (typing there needs the line).
-    int lignes = 20;
-    std::unique_ptr<Composition> p;
     const auto texteDe = [](int n) {
         QString t;
         for (int i = 0; i < n; ++i)
             t += QStringLiteral("Ligne %1\n").arg(i);
         return t;
     };
-    // The most lines the first page holds.
-    for (;; ++lignes) {
-        ASSERT_LT(lignes, 200);
+    // The lines the first page holds.
+    int lignes = 0;
+    {
         Composition essai;
-        essai.charger(documentDe(texteDe(lignes + 1)));
+        essai.charger(documentDe(texteDe(200)));
         essai.paginateur.terminer();
-        if (essai.paginateur.conteneurDuCaractere(essai.manuscrit.texte().length() - 1).value_or(-1) > 0)
-            break;
+        const QString &t = essai.manuscrit.texte().string();
+        for (int i = 0; i < t.size() && essai.paginateur.conteneurDuCaractere(i).value_or(-1) == 0; ++i)
+            lignes += t[i] == QLatin1Char('\n');
     }
-    p = std::make_unique<Composition>();
-    p->charger(documentDe(texteDe(lignes)));
+    ASSERT_GT(lignes, 10);
+    ASSERT_LT(lignes, 200);
+    Composition p;
+    p.charger(documentDe(texteDe(lignes)));
     traiterEvenements();
-    p->paginateur.terminer();
-    const int fin = p->manuscrit.texte().length();
-    EXPECT_EQ(p->paginateur.conteneurDuCaractere(fin - 1), std::optional<int>(0));
-    EXPECT_EQ(p->feuilles.pages().size(), 1);
+    p.paginateur.terminer();
+    const int fin = p.manuscrit.texte().length();
+    EXPECT_EQ(p.paginateur.conteneurDuCaractere(fin - 1), std::optional<int>(0));
+    EXPECT_EQ(p.feuilles.pages().size(), 1);
 
-    ZoneTexte *zone = p->feuilles.zones().first();
+    ZoneTexte *zone = p.feuilles.zones().first();
     zone->setSelectedRange(Range(fin, 0));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return p->feuilles.pages().size() == 2; }));
-    EXPECT_EQ(p->paginateur.layoutManager().extraLineFragmentTextContainer(), p->paginateur.layoutManager().textContainer(1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.feuilles.pages().size() == 2; }));
+    EXPECT_EQ(p.paginateur.layoutManager().extraLineFragmentTextContainer(), p.paginateur.layoutManager().textContainer(1));
 
-    p->feuilles.zones().first()->setSelectedRange(Range(3, 0));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return p->feuilles.pages().size() == 1; }));
+    p.feuilles.zones().first()->setSelectedRange(Range(3, 0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.feuilles.pages().size() == 1; }));
 }
