@@ -59,7 +59,8 @@ QString typeSection(const FinSection &fin)
 }
 
 QString typesDeContenu(const std::vector<std::pair<QString, QByteArray>> &medias,
-                       const std::vector<PartieEcrite> &parties)
+                       const std::vector<PartieEcrite> &parties,
+                       const std::vector<std::pair<QString, QString>> &typesConserves)
 {
     QString x = xmlEntete();
     x += QLatin1String("<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">");
@@ -90,6 +91,9 @@ QString typesDeContenu(const std::vector<std::pair<QString, QByteArray>> &medias
             + QLatin1String("\" ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.")
             + p.typeContenu + QLatin1String("+xml\"/>");
     }
+    for (const auto &[chemin, type] : typesConserves)
+        x += QLatin1String("<Override PartName=\"/") + echapperXML(chemin, true) + QLatin1String("\" ContentType=\"")
+            + echapperXML(type, true) + QLatin1String("\"/>");
     x += QLatin1String("<Override PartName=\"/docProps/core.xml\" "
                        "ContentType=\"application/vnd.openxmlformats-package.core-properties+xml\"/>"
                        "<Override PartName=\"/docProps/app.xml\" "
@@ -141,6 +145,17 @@ QString Partie::lien(const QString &cible)
     return id;
 }
 
+QString Partie::relation(const QString &type, const QString &cible)
+{
+    const QPair<QString, QString> cle(type.startsWith(QLatin1String("http")) ? type : prefixeRelations + type, cible);
+    const auto connue = m_parCible.constFind(cle);
+    if (connue != m_parCible.constEnd())
+        return *connue;
+    const QString id = ajouter(type, cible);
+    m_parCible.insert(cle, id);
+    return id;
+}
+
 QString Partie::xml() const
 {
     QString x = xmlEntete();
@@ -155,6 +170,25 @@ QString Partie::xml() const
 }
 
 // ---- Redaction -----------------------------------------------------------------
+
+QString Redaction::media(const QByteArray &octets, const QString &extension)
+{
+    const size_t h = qHash(octets);
+    for (auto [it, fin] = mediasParHachage.equal_range(h); it != fin; ++it) {
+        const auto &m = medias[it->second];
+        if (m.second == octets && m.first.endsWith(QLatin1Char('.') + extension))
+            return m.first;
+    }
+    const QString nom = QLatin1String("image") + QString::number(medias.size() + 1) + QLatin1Char('.') + extension;
+    mediasParHachage.emplace(h, medias.size());
+    medias.emplace_back(nom, octets);
+    return nom;
+}
+
+QString Redaction::relationMedia(const QByteArray &octets, const QString &extension, Partie &partie, const QString &type)
+{
+    return partie.relation(type, QLatin1String("media/") + media(octets, extension));
+}
 
 Redaction::Redaction(const DocumentTexte &document)
     : doc(document), styles(stylesParDefautParId())
@@ -361,7 +395,7 @@ QByteArray Redaction::generer(const QDateTime &maintenant)
 
     // The package.
     ZipEcriture zip(maintenant);
-    zip.ajouterTexte(QStringLiteral("[Content_Types].xml"), typesDeContenu(medias, parties));
+    zip.ajouterTexte(QStringLiteral("[Content_Types].xml"), typesDeContenu(medias, parties, typesConserves));
     zip.ajouterTexte(QStringLiteral("_rels/.rels"), relationsPaquet());
     zip.ajouterTexte(QStringLiteral("word/document.xml"), document);
     zip.ajouterTexte(QStringLiteral("word/_rels/document.xml.rels"), partieDocument.xml());
@@ -369,6 +403,8 @@ QByteArray Redaction::generer(const QDateTime &maintenant)
         zip.ajouterTexte(p.chemin, p.xml);
     for (const auto &m : medias)
         zip.ajouter(QLatin1String("word/media/") + m.first, m.second);
+    for (const auto &[chemin, octets] : octetsConserves)
+        zip.ajouter(chemin, octets);
     zip.ajouterTexte(QStringLiteral("docProps/core.xml"), proprietesPrincipales(maintenant));
     zip.ajouterTexte(QStringLiteral("docProps/app.xml"), proprietesApplication());
     return zip.terminer();

@@ -36,6 +36,7 @@
 #include <QUrl>
 
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -84,6 +85,10 @@ std::optional<QString> hexa(const std::optional<QColor> &couleur);
 // yellow, green, cyan, magenta, red, blue, lightGray, darkGray, black, white, darkBlue,
 // darkCyan, darkGreen, darkMagenta, darkRed, darkYellow: the named colours of w:highlight.
 const std::vector<std::pair<QString, QString>> &surlignages();
+// The target of a relationship from a part in `dossier` (a package folder ending with '/', or
+// empty for the package's root) to the part at `chemin`: "charts/chart1.xml" from "word/",
+// "../embeddings/classeur.xlsx" from "word/charts/".
+QString cheminRelatif(const QString &dossier, const QString &chemin);
 // ISO 8601 internet date-time in UTC: 2025-03-14T09:26:53Z.
 QString dateISO(const QDateTime &date);
 // True for the date that stands for a missing date (or an invalid one): such a
@@ -212,6 +217,7 @@ struct Segment {
     XmlConservePtr objet;                      // a kept drawing on its U+FFFC
     std::shared_ptr<const Signets> signets;    // the bookmarks it lies in
     std::optional<int> noteFin;                // an endnote's call or mark
+    EquationConserveePtr equation;             // a kept equation shown by these characters
 };
 
 // Text elements of a string (w:t or w:delText, tabs, breaks, symbols).
@@ -237,6 +243,9 @@ public:
     // link to it, shared by every later one (a long target used by thousands of
     // links is stored once, not once per link).
     QString lien(const QString &cible);
+    // The same for a relationship of that type to a part of the package (a picture shown
+    // several times in a part has one relationship).
+    QString relation(const QString &type, const QString &cible);
     QString xml() const;
     const std::vector<Relation> &relations() const { return m_relations; }
     bool estVide() const { return m_relations.empty(); }
@@ -244,6 +253,7 @@ public:
 private:
     std::vector<Relation> m_relations;
     QHash<QString, QString> m_liens; // hyperlink target -> relationship id
+    QHash<QPair<QString, QString>, QString> m_parCible; // (type, target) -> relationship id
 };
 
 // One written part: path in the package, XML text, last word of its content type
@@ -322,6 +332,13 @@ public:
     std::vector<GroupeListePtr> groupes;
     GroupeListePtr groupePrecedent;
     std::vector<std::pair<QString, QByteArray>> medias;
+    // The name of a picture stored as media (bytes equal to a stored one's are that one: one
+    // picture, one entry, however often it is shown), and the id of the part's relationship
+    // to it (of type "image" unless given).
+    QString media(const QByteArray &octets, const QString &extension);
+    QString relationMedia(const QByteArray &octets, const QString &extension, Partie &partie,
+                          const QString &type = QStringLiteral("image"));
+    std::unordered_multimap<size_t, size_t> mediasParHachage; // hash of the bytes -> index in medias
     int idDessin = 0;
     std::map<QString, StyleDocument> stylesDocument;
     std::optional<int> commentaireOuvert;
@@ -396,6 +413,14 @@ public:
     // Kept XML with its relationships made in `partie` (pictures stored as media) and its
     // drawings numbered.
     QString xmlConserve(const XmlConserve &xml, Partie &partie);
+    // A part kept as it came (a chart, an embedded workbook…), written once however many pieces
+    // name it, under its own path when it is free and plain, with its relationships (their ids
+    // as they came) and the parts they name; its path in the package.
+    QString partieConservee(const PartieConservee &p);
+    QHash<const PartieConservee *, QString> partiesConserveesEcrites;
+    QSet<QString> cheminsConserves;                            // those paths, lower case
+    std::vector<std::pair<QString, QByteArray>> octetsConserves; // (path, bytes), in order
+    std::vector<std::pair<QString, QString>> typesConserves;     // (path, content type), in order
     // The kept fields open in the text being written, outermost first: a complex field (begin,
     // code, separate, result, end) or a simple one (w:fldSimple around its result), and whether
     // its result has begun. A field that came simple is written complex when its result goes on

@@ -123,17 +123,35 @@ std::optional<QString> Redaction::ecrireObjet(const ObjetFlottant &objet, Partie
         + QString::number(qint64(251658240) + qint64(1024) * n) + QLatin1String("\" behindDoc=\"")
         + QLatin1String(objet.habillage == ObjetFlottant::Habillage::derriere ? "1" : "0")
         + QLatin1String("\" locked=\"0\" layoutInCell=\"1\" allowOverlap=\"1\"><wp:simplePos x=\"0\" y=\"0\"/>");
-    if (objet.depuisColonne)
-        ancre += QLatin1String("<wp:positionH relativeFrom=\"column\"><wp:posOffset>") + QString::number(emu(*objet.depuisColonne));
-    else
-        ancre += QLatin1String("<wp:positionH relativeFrom=\"page\"><wp:posOffset>") + QString::number(emu(objet.cadre.x()));
-    ancre += QLatin1String("</wp:posOffset></wp:positionH>");
-    if (objet.depuisParagraphe)
-        ancre += QLatin1String("<wp:positionV relativeFrom=\"paragraph\"><wp:posOffset>")
-            + QString::number(emu(*objet.depuisParagraphe));
-    else
-        ancre += QLatin1String("<wp:positionV relativeFrom=\"page\"><wp:posOffset>") + QString::number(emu(objet.cadre.y()));
-    ancre += QLatin1String("</wp:posOffset></wp:positionV>");
+    // Each axis as the file gave it while the object stands where it was read, else from the
+    // page, or from its column and paragraph when it follows them.
+    const auto &lue = objet.positionLue;
+    const auto memeDecalage = [](const std::optional<double> &a, const std::optional<double> &b) {
+        return a.has_value() == b.has_value() && (!a || std::fabs(*a - *b) < 0.01);
+    };
+    if (lue && memeDecalage(objet.depuisColonne, lue->depuisColonne)
+        && (objet.depuisColonne || std::fabs(objet.cadre.x() - lue->x) < 0.01)) {
+        ancre += lue->horizontal->xmlBrut();
+    } else {
+        if (objet.depuisColonne)
+            ancre += QLatin1String("<wp:positionH relativeFrom=\"column\"><wp:posOffset>")
+                + QString::number(emu(*objet.depuisColonne));
+        else
+            ancre += QLatin1String("<wp:positionH relativeFrom=\"page\"><wp:posOffset>") + QString::number(emu(objet.cadre.x()));
+        ancre += QLatin1String("</wp:posOffset></wp:positionH>");
+    }
+    if (lue && memeDecalage(objet.depuisParagraphe, lue->depuisParagraphe)
+        && (objet.depuisParagraphe || std::fabs(objet.cadre.y() - lue->y) < 0.01)) {
+        ancre += lue->vertical->xmlBrut();
+    } else {
+        // (A frame aligned in its paragraph stands where the pages last placed it.)
+        if (objet.depuisParagraphe && !(objet.alignementParagraphe > 0))
+            ancre += QLatin1String("<wp:positionV relativeFrom=\"paragraph\"><wp:posOffset>")
+                + QString::number(emu(*objet.depuisParagraphe));
+        else
+            ancre += QLatin1String("<wp:positionV relativeFrom=\"page\"><wp:posOffset>") + QString::number(emu(objet.cadre.y()));
+        ancre += QLatin1String("</wp:posOffset></wp:positionV>");
+    }
     ancre += QLatin1String("<wp:extent cx=\"") + QString::number(cx) + QLatin1String("\" cy=\"") + QString::number(cy)
         + QLatin1String("\"/><wp:effectExtent l=\"0\" t=\"0\" r=\"0\" b=\"0\"/>");
     if (objet.habillage != ObjetFlottant::Habillage::autour)
@@ -194,9 +212,8 @@ std::optional<QString> Redaction::ecrireObjet(const ObjetFlottant &objet, Partie
     if (image.donnees.isEmpty())
         return std::nullopt; // no picture at all: nothing to store
     const auto [octets, extension] = donneesImage(image.donnees);
-    const QString nom = QLatin1String("image") + QString::number(medias.size() + 1) + QLatin1Char('.') + extension;
-    medias.emplace_back(nom, octets);
-    const QString r = partie.ajouter(QStringLiteral("image"), QLatin1String("media/") + nom);
+    const QString nom = media(octets, extension);
+    const QString r = partie.relation(QStringLiteral("image"), QLatin1String("media/") + nom);
 
     QString recadrage;
     const EdgeInsets &c = image.recadrage;
@@ -234,9 +251,8 @@ std::optional<QString> Redaction::ecrireImage(const TextAttachment &piece, Parti
     const qint64 cx = std::max<qint64>(0, emu(taille.width()));
     const qint64 cy = std::max<qint64>(0, emu(taille.height()));
 
-    const QString nom = QLatin1String("image") + QString::number(medias.size() + 1) + QLatin1Char('.') + extension;
-    medias.emplace_back(nom, octets);
-    const QString r = partie.ajouter(QStringLiteral("image"), QLatin1String("media/") + nom);
+    const QString nom = media(octets, extension);
+    const QString r = partie.relation(QStringLiteral("image"), QLatin1String("media/") + nom);
     const int n = ++idDessin;
 
     return QLatin1String("<w:drawing><wp:inline distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\"><wp:extent cx=\"")

@@ -61,11 +61,86 @@ QString Redaction::xmlConserve(const XmlConserve &xml, Partie &partie)
         [&](const XmlConserve::Ressource &r) {
             if (r.externe)
                 return partie.ajouter(r.type, r.cible, true);
-            const QString nom = QLatin1String("image") + QString::number(medias.size() + 1) + QLatin1Char('.') + r.extension;
-            medias.emplace_back(nom, r.octets);
-            return partie.ajouter(r.type, QLatin1String("media/") + nom);
+            if (r.partie)
+                return partie.relation(r.type, cheminRelatif(QStringLiteral("word/"), partieConservee(*r.partie)));
+            return relationMedia(r.octets, r.extension, partie, r.type);
         },
         [&] { return QString::number(++idDessin); });
+}
+
+QString cheminRelatif(const QString &dossier, const QString &chemin)
+{
+    const QStringList de = dossier.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const QStringList vers = chemin.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    qsizetype commun = 0;
+    while (commun < de.size() && commun + 1 < vers.size() && de[commun] == vers[commun])
+        ++commun;
+    QString r;
+    for (qsizetype i = commun; i < de.size(); ++i)
+        r += QLatin1String("../");
+    return r + vers.mid(commun).join(QLatin1Char('/'));
+}
+
+namespace {
+
+// Whether a kept part may be written under the path it came with: in a folder of its own
+// below word/ (not one the writer fills), of plain characters.
+bool cheminSimple(const QString &chemin)
+{
+    const QStringList morceaux = chemin.split(QLatin1Char('/'));
+    if (morceaux.size() < 3 || morceaux.front() != u"word" || morceaux[1] == u"media" || morceaux[1] == u"_rels"
+        || morceaux.back() == u"_rels" || chemin.size() > 200)
+        return false;
+    for (const QString &m : morceaux) {
+        if (m.isEmpty() || m == u"." || m == u".." || m == u"_rels")
+            return false;
+        for (const QChar c : m)
+            if (!(c.isLetterOrNumber() && c.unicode() < 0x80) && c != u'.' && c != u'_' && c != u'-')
+                return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString Redaction::partieConservee(const PartieConservee &p)
+{
+    if (const auto ecrit = partiesConserveesEcrites.constFind(&p); ecrit != partiesConserveesEcrites.constEnd())
+        return *ecrit;
+    QString chemin = p.chemin;
+    if (!cheminSimple(chemin) || cheminsConserves.contains(chemin.toLower())) {
+        const QString nom = p.chemin.mid(p.chemin.lastIndexOf(QLatin1Char('/')) + 1);
+        const qsizetype point = nom.lastIndexOf(QLatin1Char('.'));
+        QString extension = point < 0 ? QString() : nom.mid(point + 1).toLower();
+        if (extension.size() > 8 || !std::all_of(extension.begin(), extension.end(), [](QChar c) {
+                return c.unicode() < 0x80 && c.isLetterOrNumber();
+            }))
+            extension.clear();
+        do {
+            chemin = QLatin1String("word/conserves/partie") + QString::number(octetsConserves.size() + 1)
+                + (extension.isEmpty() ? QString() : QLatin1Char('.') + extension);
+        } while (cheminsConserves.contains(chemin));
+    }
+    partiesConserveesEcrites.insert(&p, chemin);
+    cheminsConserves.insert(chemin.toLower());
+    octetsConserves.emplace_back(chemin, p.octets);
+    typesConserves.emplace_back(chemin, p.typeContenu);
+
+    if (!p.relations.empty()) {
+        const qsizetype barre = chemin.lastIndexOf(QLatin1Char('/'));
+        const QString dossier = chemin.left(barre + 1);
+        QString x = xmlEntete()
+            + QLatin1String("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">");
+        for (const PartieConservee::Relation &r : p.relations) {
+            const QString cible = r.externe ? r.cible : r.partie ? cheminRelatif(dossier, partieConservee(*r.partie)) : QString();
+            x += QLatin1String("<Relationship Id=\"") + echapperXML(r.id, true) + QLatin1String("\" Type=\"")
+                + echapperXML(r.type, true) + QLatin1String("\" Target=\"") + echapperXML(cible, true) + QLatin1Char('"')
+                + (r.externe ? QLatin1String(" TargetMode=\"External\"/>") : QLatin1String("/>"));
+        }
+        x += QLatin1String("</Relationships>");
+        parties.push_back({dossier + QLatin1String("_rels/") + chemin.mid(barre + 1) + QLatin1String(".rels"), x, QString()});
+    }
+    return chemin;
 }
 
 QString Redaction::fermerChamps(size_t garder)
@@ -246,6 +321,7 @@ std::vector<Segment> Redaction::segments(const AttributedString &texte, Range pl
         s.champConserve = a.value(AttributsVL::champConserve()).object<ChampConserve>();
         s.objet = a.value(AttributsVL::objetConserve()).object<XmlConserve>();
         s.signets = a.value(AttributsVL::signets()).object<Signets>();
+        s.equation = a.value(AttributsVL::equationConservee()).object<EquationConservee>();
         const AttributeValue noteFin = a.value(AttributsVL::appelNoteFin());
         if (noteFin.isInt())
             s.noteFin = int(noteFin.toInt());
@@ -256,7 +332,7 @@ std::vector<Segment> Redaction::segments(const AttributedString &texte, Range pl
                 && l.champ == s.champ && l.note == s.note && l.noteFin == s.noteFin && l.lien == s.lien
                 && l.commentaire == s.commentaire && memeRevision(l.insertion, s.insertion)
                 && memeRevision(l.suppression, s.suppression) && memeValeur(l.champConserve, s.champConserve)
-                && memeValeur(l.signets, s.signets)) {
+                && memeValeur(l.signets, s.signets) && memeValeur(l.equation, s.equation)) {
                 l.plage.length += r.length;
                 return;
             }
@@ -318,6 +394,8 @@ QString Redaction::ecrireSegments(const AttributedString &texte, const Paragraph
         }
     }
 
+    // The end of the kept equation written last: its characters write nothing more.
+    int finEquation = -1;
     for (size_t k = 0; k < liste.size(); ++k) {
         const Segment &s = liste[k];
 
@@ -364,7 +442,18 @@ QString Redaction::ecrireSegments(const AttributedString &texte, const Paragraph
         const bool supprime = s.suppression != nullptr;
         QString contenu;
 
-        if (s.note && doc.notes.contains(*s.note)) {
+        // A kept equation, as it came, in place of the characters that show it while they are
+        // those it was shown as (once the user changed them, they are text).
+        Range plageEquation;
+        if (s.equation && s.plage.location < finEquation) {
+            // inside the equation just written
+        } else if (s.equation && s.equation->xml()
+                   && texte.attribute(AttributsVL::equationConservee(), s.plage.location, &plageEquation, p.plage()).isValid()
+                   && plageEquation.location == s.plage.location
+                   && texte.string().mid(plageEquation.location, plageEquation.length) == s.equation->texte()) {
+            finEquation = plageEquation.end();
+            contenu = envelopperRevision(xmlConserve(*s.equation->xml(), partie), s);
+        } else if (s.note && doc.notes.contains(*s.note)) {
             Texte t = s.texte;
             t.position = 1;
             // Calls of one note side by side merge into one run of its number repeated

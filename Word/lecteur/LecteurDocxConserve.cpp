@@ -50,6 +50,25 @@ void echapper(QString &sortie, const char *utf8, bool attribut)
     }
 }
 
+// Whether a part named through a relationship of that type may be kept as it came: not the
+// parts the writer makes itself, nor the document's own (a piece naming those cannot be kept).
+bool typeGardable(const QString &type)
+{
+    if (type.isEmpty())
+        return false;
+    const QString dernier = type.mid(type.lastIndexOf(QLatin1Char('/')) + 1);
+    static const QStringList propres{
+        QStringLiteral("officeDocument"), QStringLiteral("styles"), QStringLiteral("stylesWithEffects"),
+        QStringLiteral("numbering"), QStringLiteral("settings"), QStringLiteral("webSettings"),
+        QStringLiteral("fontTable"), QStringLiteral("theme"), QStringLiteral("header"), QStringLiteral("footer"),
+        QStringLiteral("footnotes"), QStringLiteral("endnotes"), QStringLiteral("comments"),
+        QStringLiteral("commentsExtended"), QStringLiteral("commentsIds"), QStringLiteral("commentsExtensible"),
+        QStringLiteral("people"), QStringLiteral("glossaryDocument"), QStringLiteral("customXml"),
+        QStringLiteral("customXmlProps"), QStringLiteral("core-properties"), QStringLiteral("extended-properties"),
+        QStringLiteral("custom-properties"), QStringLiteral("hyperlink")};
+    return !propres.contains(dernier);
+}
+
 struct Nom {
     QString prefixe;
     QString local;
@@ -160,21 +179,27 @@ public:
                 return std::nullopt;
         } else if (const auto chemin = lecture.liens.constFind(id); chemin != lecture.liens.constEnd()) {
             r.type = lecture.typesCibles.value(*chemin);
-            if (!r.type.endsWith(QLatin1String("/relationships/image")))
-                return std::nullopt;
             const qsizetype point = chemin->lastIndexOf(QLatin1Char('.'));
             r.extension = point < 0 ? QString() : chemin->mid(point + 1).toLower();
             if (r.extension == u"jpg")
                 r.extension = QStringLiteral("jpeg");
             if (r.extension == u"tif")
                 r.extension = QStringLiteral("tiff");
-            if (!extensionImage(r.extension))
-                return std::nullopt;
-            // Read once however many pieces show it (the bytes are then shared).
-            const auto &octets = lecture.imageLue(*chemin).octets;
-            if (!octets || octets->isEmpty())
-                return std::nullopt;
-            r.octets = *octets;
+            if (r.type.endsWith(QLatin1String("/relationships/image")) && extensionImage(r.extension)) {
+                // Read once however many pieces show it (the bytes are then shared).
+                const auto &octets = lecture.imageLue(*chemin).octets;
+                if (!octets || octets->isEmpty())
+                    return std::nullopt;
+                r.octets = *octets;
+            } else {
+                // Any other part (a chart, an embedded object…), with what it refers to.
+                r.extension.clear();
+                if (!typeGardable(r.type))
+                    return std::nullopt;
+                r.partie = lecture.partieConservee(*chemin);
+                if (!r.partie)
+                    return std::nullopt;
+            }
         } else {
             return std::nullopt;
         }
@@ -298,4 +323,100 @@ XmlConservePtr Lecture::conserver(Element e, const std::function<bool(Element)> 
         xml.insert(fin, declarations);
     }
     return XmlConserve::creer(std::move(xml), std::move(s.ressources));
+}
+
+QString Lecture::typeContenu(const QString &chemin)
+{
+    if (!typesContenuLus) {
+        typesContenuLus = true;
+        const Element racine = partie(QStringLiteral("[Content_Types].xml"));
+        for (Element e : enfants(racine)) {
+            if (memeNom(e.name(), "Override")) {
+                const auto nom = attribut("PartName", e);
+                const auto type = attribut("ContentType", e);
+                if (nom && type) {
+                    const QString n = nom->startsWith(QLatin1Char('/')) ? nom->mid(1) : *nom;
+                    typesParPartie.insert(n.toLower(), *type);
+                }
+            } else if (memeNom(e.name(), "Default")) {
+                const auto extension = attribut("Extension", e);
+                const auto type = attribut("ContentType", e);
+                if (extension && type)
+                    typesParExtension.insert(extension->toLower(), *type);
+            }
+        }
+    }
+    if (const auto t = typesParPartie.constFind(chemin.toLower()); t != typesParPartie.constEnd())
+        return *t;
+    const qsizetype point = chemin.lastIndexOf(QLatin1Char('.'));
+    if (point < 0 || chemin.indexOf(QLatin1Char('/'), point) >= 0)
+        return QString();
+    return typesParExtension.value(chemin.mid(point + 1).toLower());
+}
+
+PartieConserveePtr Lecture::partieConservee(const QString &chemin)
+{
+    QSet<QString> enCours;
+    return partieConservee(chemin, 0, enCours);
+}
+
+PartieConserveePtr Lecture::partieConservee(const QString &chemin, int profondeur, QSet<QString> &enCours)
+{
+    if (const auto connue = partiesConservees.constFind(chemin); connue != partiesConservees.constEnd())
+        return *connue;
+    // A part that names itself, directly or not, or parts nested past any document's depth.
+    if (enCours.contains(chemin) || profondeur > ProfondeurPartiesMax || partiesConservees.size() >= PartiesConserveesMax)
+        return nullptr;
+    const auto refuser = [&] {
+        partiesConservees.insert(chemin, nullptr);
+        return nullptr;
+    };
+    auto p = std::make_shared<PartieConservee>();
+    p->chemin = chemin;
+    p->typeContenu = typeContenu(chemin);
+    if (p->typeContenu.isEmpty())
+        return refuser();
+    auto octets = zip.lire(chemin);
+    if (!octets)
+        return refuser();
+    p->octets = std::move(*octets);
+
+    // Its relationships: those of its own .rels part, beside it.
+    const qsizetype barre = chemin.lastIndexOf(QLatin1Char('/'));
+    const QString dossier = chemin.left(barre + 1);
+    const QString rels = dossier + QLatin1String("_rels/") + chemin.mid(barre + 1) + QLatin1String(".rels");
+    enCours.insert(chemin);
+    if (zip.contient(rels)) {
+        const Element racine = partie(rels);
+        if (!racine) {
+            enCours.remove(chemin);
+            return refuser();
+        }
+        for (Element r : enfantsNommes("Relationship", racine)) {
+            PartieConservee::Relation rel;
+            const auto id = attribut("Id", r);
+            const auto cible = attribut("Target", r);
+            if (!id || !cible)
+                continue;
+            rel.id = *id;
+            rel.type = attribut("Type", r).value_or(QString());
+            const auto mode = attribut("TargetMode", r);
+            if (mode && *mode == u"External") {
+                rel.externe = true;
+                rel.cible = *cible;
+            } else {
+                const auto cheminCible = LecteurDocx::cheminCible(dossier, *cible);
+                if (cheminCible && typeGardable(rel.type))
+                    rel.partie = partieConservee(*cheminCible, profondeur + 1, enCours);
+                if (!rel.partie) {
+                    enCours.remove(chemin);
+                    return refuser();
+                }
+            }
+            p->relations.push_back(std::move(rel));
+        }
+    }
+    enCours.remove(chemin);
+    partiesConservees.insert(chemin, p);
+    return p;
 }

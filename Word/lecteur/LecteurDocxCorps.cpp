@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 using namespace docx;
 using Lecture = LecteurDocx::Lecture;
@@ -116,6 +117,12 @@ void Lecture::lireBloc(Element e, const Parcours &p, const Parcours &interieur, 
         // An equation standing between paragraphs is read as a paragraph of its own.
         pugi::xml_document copie;
         Element para = copie.append_child("p");
+        // With the namespaces in scope where it stood, so that it can be kept as it came.
+        for (Element a = e.parent(); a && a.type() == pugi::node_element; a = a.parent())
+            for (pugi::xml_attribute x = a.first_attribute(); x; x = x.next_attribute())
+                if ((std::strcmp(x.name(), "xmlns") == 0 || std::strncmp(x.name(), "xmlns:", 6) == 0)
+                    && !para.attribute(x.name()))
+                    para.append_attribute(x.name()) = x.value();
         para.append_copy(e);
         report = lireParagraphe(para, interieur, report);
     }

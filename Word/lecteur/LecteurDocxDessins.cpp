@@ -24,6 +24,8 @@ const char *const RemarqueForme = "forme non reconnue remplacée par un rectangl
 const char *const RemarqueParagraphe = "objet placé par rapport à un paragraphe : position verticale approchée";
 const char *const RemarqueImageIllisible = "image illisible non reprise";
 const char *const RemarqueConserve = "dessin gardé mais non montré (forme d’en-tête, dessin d’ancien format…)";
+const char *const RemarqueGraphique = "graphiques gardés mais non montrés";
+const char *const RemarqueImageLiee = "images liées à un fichier extérieur gardées avec leur lien, non montrées";
 
 // Positions and sizes of drawings stay within this many points of the page.
 constexpr double BorneDessin = 100000.0;
@@ -101,15 +103,27 @@ void Lecture::lireDessin(Element dessin, MutableAttributedString &cible, int anc
 {
     if (!dessin)
         return;
-    // A drawing the pages do not show, other than a picture (a shape in a header, a group…),
-    // keeps itself: the element as it came (the markup-compatibility block around it when
-    // there is one), on a U+FFFC where it stands. A picture anchored in a header or footer is
-    // shown in the line and written back anchored, as it came.
+    // A drawing the pages do not show (a shape or a text box in a header, a chart, a group, a
+    // picture linked to a file outside the package…) keeps itself: the element as it came (the
+    // markup-compatibility block around it when there is one), with the parts it refers to, on
+    // a U+FFFC where it stands. A picture anchored in a header or footer is shown in the line and
+    // written back anchored, as it came.
     if (!englobant)
         englobant = dessin;
-    const bool image = descendant("blip", dessin);
+    const Element donnees = descendant("graphicData", dessin);
+    const Element blip = descendant("blip", dessin);
+    // A picture linked to a file rather than held in the package: never fetched, kept with its link.
+    const bool lie = blip && !attribut("embed", blip) && attribut("link", blip);
+    // A picture alone in its drawing, which the pages show from its bytes.
+    bool imageSeule = false;
+    for (Element c : enfants(donnees))
+        imageSeule = imageSeule || memeNom(c.name(), "pic");
+    imageSeule = imageSeule && !lie;
+    const char *remarque = lie                                       ? RemarqueImageLiee
+                           : descendant("chart", donnees) != nullptr ? RemarqueGraphique
+                                                                     : RemarqueConserve;
     const auto garder = [&](const AttributedString *enLigne) {
-        if (!enLigne && (image || !descendant("graphicData", dessin)))
+        if (!enLigne && (imageSeule || !donnees))
             return false;
         XmlConservePtr x = conserver(englobant);
         if (!x)
@@ -118,14 +132,14 @@ void Lecture::lireDessin(Element dessin, MutableAttributedString &cible, int anc
             ajouter(cible, AttributedString(enLigne->string(), enLigne->attributes(0).with(AttributsVL::objetConserve(), x)));
         } else {
             ajouter(cible, QString(QChar(AttachmentCharacter)), attributs.with(AttributsVL::objetConserve(), x));
-            ajouterRemarque(RemarqueConserve);
+            ajouterRemarque(remarque);
         }
         return true;
     };
     if (const Element a = enfant("anchor", dessin)) {
         if (&cible == &corps) {
             const qsizetype avant = resultat.remarques.size();
-            if (auto objet = objetFlottant(a, ancre)) {
+            if (auto objet = lie ? std::nullopt : objetFlottant(a, ancre)) {
                 resultat.objets.append(std::move(*objet));
                 return;
             }
@@ -133,15 +147,21 @@ void Lecture::lireDessin(Element dessin, MutableAttributedString &cible, int anc
             // Kept: what the remarks said of it being left out is no longer so.
             if (garder(nullptr))
                 resultat.remarques.remove(avant, apres - avant);
+            else if (lie)
+                ajouterRemarque(RemarqueImageIllisible);
             return;
         }
-        if (descendant("wsp", a)) {
+        if (descendant("wsp", a) || descendant("wgp", a)) {
             if (!garder(nullptr))
                 ajouterRemarque(RemarqueHorsCorps);
             return;
         }
-        if (!image && garder(nullptr))
+        if (!imageSeule && garder(nullptr))
             return;
+        if (lie) {
+            ajouterRemarque(RemarqueImageIllisible);
+            return;
+        }
         ajouterRemarque(RemarqueImagePlacee);
         if (auto enLigne = imageEnLigne(dessin)) {
             if (env.revision)
@@ -153,19 +173,38 @@ void Lecture::lireDessin(Element dessin, MutableAttributedString &cible, int anc
         return;
     }
 
-    const auto enLigne = imageEnLigne(dessin);
-    if (!enLigne) {
-        // An inline drawing without a picture (a shape, a group…).
-        garder(nullptr);
+    if (lie) {
+        if (!garder(nullptr))
+            ajouterRemarque(RemarqueImageIllisible);
         return;
     }
-    if (env.revision) {
-        MutableAttributedString copie(*enLigne);
+    const auto avecRevision = [&](AttributedString t) {
+        if (!env.revision)
+            return t;
+        MutableAttributedString copie(t);
         copie.addAttribute(env.revision->first, env.revision->second, copie.fullRange());
-        ajouter(cible, copie);
-    } else {
-        ajouter(cible, *enLigne);
+        return copie.copy();
+    };
+    if (donnees && !imageSeule) {
+        // A chart, a shape, a group…: kept as it came, shown by the picture it holds, if any.
+        std::optional<AttributedString> vue;
+        if (blip) {
+            const qsizetype n = resultat.remarques.size();
+            vue = imageEnLigne(dessin);
+            resultat.remarques.resize(n); // what cannot be shown of it is still kept
+        }
+        if (vue)
+            vue = avecRevision(*vue);
+        if (vue ? garder(&*vue) : garder(nullptr))
+            return;
+        ajouterRemarque(RemarqueNonRepris);
+        if (vue)
+            ajouter(cible, *vue);
+        return;
     }
+    // A picture, shown (or, when it cannot be, left out with its remark).
+    if (const auto enLigne = imageEnLigne(dessin))
+        ajouter(cible, avecRevision(*enLigne));
 }
 
 Lecture::ImageLue &Lecture::imageLue(const QString &entree)
@@ -347,16 +386,36 @@ std::optional<ObjetFlottant> Lecture::objetFlottant(Element ancre, int indice)
         return std::nullopt;
     }
 
-    // Offsets from the paragraph and the column.
+    // Offsets from the paragraph and the column. A frame aligned in its paragraph (or line)
+    // stands from its top, at its middle or at its bottom.
     std::optional<double> depuisParagraphe, depuisColonne;
+    double alignement = 0;
     if (!positionSimple) {
         depuisParagraphe = decalageRelatif(positionV, {QStringLiteral("paragraph"), QStringLiteral("line")});
         depuisColonne = decalageRelatif(positionH, {QStringLiteral("column")});
+        const QString relatif = attribut("relativeFrom", positionV).value_or(QString());
+        if (!depuisParagraphe && (relatif == u"paragraph" || relatif == u"line") && !enfant("posOffset", positionV)) {
+            depuisParagraphe = 0.0;
+            const QString a = texteDe(enfant("align", positionV)).trimmed();
+            alignement = a == u"center" ? 0.5 : (a == u"bottom" || a == u"outside") ? 1.0 : 0.0;
+        }
     }
 
     // The object.
     ObjetFlottant objet(QUuid::createUuid(), indice, QRectF(x, y, largeur, hauteur), habillage, *contenu,
                         depuisParagraphe, depuisColonne);
+    objet.alignementParagraphe = alignement;
+    if (!positionSimple && positionH && positionV) {
+        ObjetFlottant::PositionLue lue;
+        lue.horizontal = conserver(positionH);
+        lue.vertical = conserver(positionV);
+        lue.x = x;
+        lue.y = y;
+        lue.depuisParagraphe = depuisParagraphe;
+        lue.depuisColonne = depuisColonne;
+        if (lue.horizontal && lue.vertical && !lue.horizontal->aDesMarques() && !lue.vertical->aDesMarques())
+            objet.positionLue = std::move(lue);
+    }
     objet.hautEtBas = habillage == ObjetFlottant::Habillage::autour && enfant("wrapTopAndBottom", ancre);
     std::array<qint64, 4> ecarts{};
     bool complets = true;
@@ -397,8 +456,13 @@ double Lecture::positionAxe(Element position, bool horizontal, double taille)
     }
 
     const Element decalage = enfant("posOffset", position);
-    if (!horizontal && (relatif == u"paragraph" || relatif == u"line") && !decalage)
-        ajouterRemarque(RemarqueParagraphe);
+    // Aligned in its paragraph, a frame is placed from it by the pages (see objetFlottant); in its
+    // line, from its paragraph's first line: the middle or the bottom of another line is approached.
+    if (!horizontal && relatif == u"line" && !decalage) {
+        const QString a = texteDe(enfant("align", position)).trimmed();
+        if (!a.isEmpty() && a != u"top" && a != u"inside")
+            ajouterRemarque(RemarqueParagraphe);
+    }
     if (decalage)
         if (const auto v = emu(texteDe(decalage)))
             return origine + *v;

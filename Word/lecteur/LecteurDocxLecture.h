@@ -345,6 +345,7 @@ public:
                       MutableAttributedString &cible);
     // The number of the last kept field.
     int champsConserves = 0;
+    int equationsConservees = 0; // numbers the equations kept
 
     // ---- Numbering, comments, sections, tables, drawings, notes ----------------
     void lireNumerotation();
@@ -567,6 +568,21 @@ public:
     // relationships of the part being read; none when it refers to any other part, or uses a
     // namespace it cannot carry.
     XmlConservePtr conserver(docx::Element e, const std::function<bool(docx::Element)> &garder = {});
+    // A part of the package that kept XML refers to (neither a picture nor one of the parts the
+    // writer makes itself): its bytes, content type and relationships, with the parts these
+    // name in turn; read once however many pieces name it. None when it, or a part it names,
+    // cannot be kept (missing, of no content type, past the bounds below).
+    PartieConserveePtr partieConservee(const QString &chemin);
+    PartieConserveePtr partieConservee(const QString &chemin, int profondeur, QSet<QString> &enCours);
+    QHash<QString, PartieConserveePtr> partiesConservees; // by path; null: cannot be kept
+    static constexpr int PartiesConserveesMax = 256;        // per package
+    static constexpr int ProfondeurPartiesMax = 8;          // parts naming parts naming parts…
+    // The content type of a package part, from [Content_Types].xml (read when first asked);
+    // empty when it gives none.
+    QString typeContenu(const QString &chemin);
+    bool typesContenuLus = false;
+    QHash<QString, QString> typesParPartie;      // by part name, lower case, without the leading '/'
+    QHash<QString, QString> typesParExtension;   // by extension, lower case
 
     // Reads and parses a part of the package and keeps its tree alive for the whole
     // read; the root element, or none when the part is missing or not XML.

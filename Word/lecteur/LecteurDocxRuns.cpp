@@ -14,6 +14,7 @@ const char *const RemarqueMiseEnForme =
     "modifications de mise en forme suivies non reprises (mise en forme actuelle gardée)";
 const char *const RemarqueAncienDessin = "objet dessiné (ancien format) non repris";
 const char *const RemarqueEquations = "équations reprises en texte simple";
+const char *const RemarqueEquationsGardees = "équations gardées telles quelles, montrées en texte simple";
 const char *const RemarqueRuby = "annotations ruby non reprises";
 const char *const RemarqueEffets =
     "effets de caractères (accentuation, contour, ombre, relief, gravure) gardés mais non affichés";
@@ -213,8 +214,22 @@ void Lecture::lireEnLigne(Element conteneur, const Enveloppe &env, const PropsTe
         } else if (estNom(n, "bookmarkStart") || estNom(n, "bookmarkEnd")) {
             lireBorneSignet(e, *p.cible);
         } else if (estNom(n, "oMathPara") || estNom(n, "oMath")) {
-            ajouterRemarque(RemarqueEquations);
+            // Shown by its text, kept as it came (written back while its text stays as shown).
+            const int debut = p.cible->length();
+            XmlConservePtr x = etat.dansInstruction() ? nullptr : conserver(e);
             lireEquation(e, env, propsPara, etat, interieur);
+            if (!x) {
+                ajouterRemarque(RemarqueEquations);
+                continue;
+            }
+            if (p.cible->length() == debut)
+                ajouter(*p.cible, QString(QChar(AttachmentCharacter)), attributsTexte(propsPara));
+            const Range plage(debut, p.cible->length() - debut);
+            p.cible->addAttribute(AttributsVL::equationConservee(),
+                                  EquationConservee::creer(std::move(x), p.cible->string().mid(debut, plage.length),
+                                                           ++equationsConservees),
+                                  plage);
+            ajouterRemarque(RemarqueEquationsGardees);
         }
     }
 }

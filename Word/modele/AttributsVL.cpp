@@ -24,12 +24,14 @@ VELMORA_NOM_ATTRIBUT(appelNoteFin, "vl.appelNoteFin")
 VELMORA_NOM_ATTRIBUT(champConserve, "vl.champConserve")
 VELMORA_NOM_ATTRIBUT(objetConserve, "vl.objetConserve")
 VELMORA_NOM_ATTRIBUT(signets, "vl.signets")
+VELMORA_NOM_ATTRIBUT(equationConservee, "vl.equationConservee")
 
 #undef VELMORA_NOM_ATTRIBUT
 
 const QStringList &nonContinues()
 {
-    static const QStringList cles{appelNote(), champ(), marqueListe(), appelNoteFin(), objetConserve()};
+    static const QStringList cles{appelNote(), champ(), marqueListe(), appelNoteFin(), objetConserve(),
+                                  equationConservee()};
     return cles;
 }
 

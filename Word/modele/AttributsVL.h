@@ -23,6 +23,8 @@
 //   champConserve()    ChampConserve  over a field's result: the field, written back around it
 //   objetConserve()    XmlConserve    on the U+FFFC standing for a drawing the views do not show
 //   signets()          Signets  the bookmarks the characters lie in
+//   equationConservee() EquationConservee  over the text that shows an equation: the equation as
+//                               it came, written back in place of that text while it is unchanged
 //
 //   texte.addAttribute(AttributsVL::commentaire(), 3, plage);
 //   auto rev = texte.attribute(AttributsVL::insertion(), i).object<Revision>();
@@ -46,7 +48,9 @@ const QString &appelNoteFin();     // "vl.appelNoteFin"
 const QString &champConserve();    // "vl.champConserve"
 const QString &objetConserve();    // "vl.objetConserve"
 const QString &signets();          // "vl.signets"
-// The marks that make a character an object of its own (a note call, a field, a list marker, an endnote call, a drawing kept from a file):
+const QString &equationConservee(); // "vl.equationConservee"
+// The marks that make a character an object of its own (a note call, a field, a list marker, an endnote call, a drawing kept from a file,
+// an equation):
 // text typed beside such a character never takes them.
 const QStringList &nonContinues();
 }  // namespace AttributsVL

@@ -58,6 +58,17 @@ bool ChampConserve::isEqual(const AttributeObject &other) const
     return o && *o == *this;
 }
 
+bool EquationConservee::isEqual(const AttributeObject &other) const
+{
+    const auto *o = dynamic_cast<const EquationConservee *>(&other);
+    return o && *o == *this;
+}
+
+QString EquationConservee::description() const
+{
+    return QStringLiteral("EquationConservee(%1: %2)").arg(m_numero).arg(m_texte.left(40));
+}
+
 QString XmlConserve::description() const
 {
     return QStringLiteral("XmlConserve(%1)").arg(m_xml.left(60));

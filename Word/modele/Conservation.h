@@ -4,7 +4,8 @@
 // to, never in a side list that could fall out of step with the text:
 //   - on characters of the text, as an attribute: a drawing the views do not show (on the U+FFFC
 //     standing for it, AttributsVL::objetConserve()), a field's code (over its result,
-//     AttributsVL::champConserve()), bookmarks (AttributsVL::signets());
+//     AttributsVL::champConserve()), bookmarks (AttributsVL::signets()), an equation (over the
+//     text that shows it, AttributsVL::equationConservee());
 //   - on the section end that closes a section (FinSection::conservee()), or on the document for
 //     its last section (ConservationDocument::sectionFinale): a section's own properties and its
 //     headers and footers;
@@ -36,10 +37,37 @@ bool memeValeur(const std::shared_ptr<const T> &a, const std::shared_ptr<const T
     return a == b || (a && b && *a == *b);
 }
 
+struct PartieConservee;
+using PartieConserveePtr = std::shared_ptr<const PartieConservee>;
+
+// A part of the package that kept XML refers to and that the model does not read (a chart, the
+// workbook embedded in it, an embedded object…): its bytes as they came, its content type and its
+// own relationships, each to an external target or to another such part. Written back with them
+// under a name of its own; its relationships keep their ids, which its bytes use.
+struct PartieConservee {
+    struct Relation {
+        QString id;
+        QString type;
+        bool externe = false;
+        QString cible;            // external target
+        PartieConserveePtr partie; // the part of the package it names
+        bool operator==(const Relation &o) const
+        {
+            return id == o.id && type == o.type && externe == o.externe && cible == o.cible
+                && memeValeur(partie, o.partie);
+        }
+    };
+    QString chemin;        // where it stood in the package it came from ("word/charts/chart1.xml")
+    QString typeContenu;   // its content type
+    QByteArray octets;
+    std::vector<Relation> relations;
+    bool operator==(const PartieConservee &) const = default;
+};
+
 // A piece of XML as it came: an element with its content, its namespaces declared on itself
 // where the writer's parts do not declare them alike. What it refers to through a relationship
-// (a picture, an external link) is kept beside it, and a new relationship is made for it when it
-// is written.
+// (a picture, an external link, another part of the package) is kept beside it, and a new
+// relationship is made for it when it is written.
 class XmlConserve final : public AttributeObject {
 public:
     struct Ressource {
@@ -48,7 +76,12 @@ public:
         QString cible;        // external target (a link)
         QByteArray octets;    // the bytes of a picture of the package
         QString extension;    // its name's extension, lower case ("png", "emf"…)
-        bool operator==(const Ressource &) const = default;
+        PartieConserveePtr partie; // any other part of the package (neither a picture nor external)
+        bool operator==(const Ressource &o) const
+        {
+            return type == o.type && externe == o.externe && cible == o.cible && octets == o.octets
+                && extension == o.extension && memeValeur(partie, o.partie);
+        }
     };
 
     // `xml` holds, for the n-th resource, the text Marque + n + Marque where the id of its
@@ -125,6 +158,38 @@ private:
     Donnees m_d;
 };
 using ChampConservePtr = std::shared_ptr<const ChampConserve>;
+
+// An equation (m:oMath or m:oMathPara) as it came, over the characters that show its text: written
+// back as it came while those characters are the text it was shown as; once the user changed them,
+// they are text. Each equation of a package has its own number, so that two equal ones side by
+// side stay two.
+class EquationConservee final : public AttributeObject {
+public:
+    EquationConservee(XmlConservePtr xml, QString texte, int numero)
+        : m_xml(std::move(xml)), m_texte(std::move(texte)), m_numero(numero) {}
+    static std::shared_ptr<const EquationConservee> creer(XmlConservePtr xml, QString texte, int numero)
+    {
+        return std::make_shared<const EquationConservee>(std::move(xml), std::move(texte), numero);
+    }
+    const XmlConservePtr &xml() const { return m_xml; }
+    // The characters it was shown as (a U+FFFC when it had no text).
+    const QString &texte() const { return m_texte; }
+    int numero() const { return m_numero; }
+
+    bool operator==(const EquationConservee &o) const
+    {
+        return m_numero == o.m_numero && m_texte == o.m_texte && memeValeur(m_xml, o.m_xml);
+    }
+    bool isEqual(const AttributeObject &other) const override;
+    size_t hash() const override { return qHashMulti(m_numero, m_texte); }
+    QString description() const override;
+
+private:
+    XmlConservePtr m_xml;
+    QString m_texte;
+    int m_numero = 0;
+};
+using EquationConserveePtr = std::shared_ptr<const EquationConservee>;
 
 // One bookmark (the target of a cross-reference or of an internal link). A document's bookmarks
 // have distinct names.

@@ -1,6 +1,7 @@
 #pragma once
 // A floating object (image, text box or shape) anchored to a character of the body text.
 
+#include "Word/modele/Conservation.h"
 #include "Word/modele/EdgeInsets.h"
 #include "platform/text/AttributedString.h"
 
@@ -92,6 +93,27 @@ public:
     // The room the file asked between the frame and the text, as written there (EMU: top,
     // bottom, left, right), given back when saved; absent: the writer's own.
     std::optional<std::array<qint64, 4>> ecartsTexte;
+    // With depuisParagraphe: where the frame stands in the height of its paragraph, from its top
+    // at the paragraph's top (0) to its bottom at the paragraph's bottom (1), centred at 0.5; the
+    // offset is added.
+    double alignementParagraphe = 0;
+    // Where the file placed it (wp:positionH and wp:positionV as they came, on any axis, from any
+    // origin) and what was read from that: each axis is written back so while the object stands
+    // there as read (not moved, nor detached from its paragraph or column).
+    struct PositionLue {
+        XmlConservePtr horizontal;
+        XmlConservePtr vertical;
+        double x = 0;
+        double y = 0;
+        std::optional<double> depuisParagraphe;
+        std::optional<double> depuisColonne;
+        bool operator==(const PositionLue &o) const
+        {
+            return memeValeur(horizontal, o.horizontal) && memeValeur(vertical, o.vertical) && x == o.x && y == o.y
+                && depuisParagraphe == o.depuisParagraphe && depuisColonne == o.depuisColonne;
+        }
+    };
+    std::optional<PositionLue> positionLue;
 
     bool operator==(const ObjetFlottant &o) const = default;
 

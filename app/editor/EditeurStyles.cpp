@@ -51,7 +51,8 @@ const QList<QString> &attributsGardes()
                                      AttributsVL::insertion(), AttributsVL::suppression(), Attr::BackgroundColor,
                                      Attr::Hidden,
                                      AttributsVL::appelNoteFin(), AttributsVL::champConserve(),
-                                     AttributsVL::objetConserve(), AttributsVL::signets()};
+                                     AttributsVL::objetConserve(), AttributsVL::signets(),
+                                     AttributsVL::equationConservee()};
     return cles;
 }
 

@@ -9,7 +9,8 @@ const QStringList &clesMarquesDuDocument()
                                   AttributsEditeur::tableDesMatieres(), AttributsVL::insertion(),
                                   AttributsVL::suppression(), AttributsVL::appelNoteFin(),
                                   AttributsVL::champConserve(), AttributsVL::objetConserve(),
-                                  AttributsVL::signets()};
+                                  AttributsVL::signets(),
+                                  AttributsVL::equationConservee()};
     return cles;
 }
 

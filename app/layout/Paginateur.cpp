@@ -175,7 +175,8 @@ void Paginateur::ajusterPages()
         m_layout.ensureLayoutForTextContainer(dernier);
         const int glyphes = m_layout.numberOfGlyphs();
         const bool deborde = glyphes > 0 && m_layout.textContainerForGlyphAtIndex(glyphes - 1) == nullptr;
-        const bool finParLigne = texte.length() > 0 && texte.characterAt(texte.length() - 1) == QChar(u'\n');
+        // The empty line after a last line feed, only while the caret is there.
+        const bool finParLigne = m_curseurEnFin && texte.length() > 0 && texte.characterAt(texte.length() - 1) == QChar(u'\n');
         if (!(finParLigne && m_layout.extraLineFragmentTextContainer() == nullptr) && !deborde)
             break;
         // Loading step by step: the rest in a later turn of the event loop.
@@ -195,7 +196,7 @@ void Paginateur::ajusterPages()
     while (m_feuilles.size() >= 2) {
         const int total = m_layout.containerCount();
         bool vides = total >= n;
-        TextContainer *extra = m_layout.extraLineFragmentTextContainer();
+        TextContainer *extra = m_curseurEnFin ? m_layout.extraLineFragmentTextContainer() : nullptr;
         for (int i = total - n; vides && i < total; ++i) {
             TextContainer *c = m_layout.textContainer(i);
             if (m_layout.glyphRangeForTextContainer(c).length > 0 || c == extra)
@@ -205,6 +206,16 @@ void Paginateur::ajusterPages()
             break;
         supprimerDernierePage();
     }
+}
+
+void Paginateur::setCurseurEnFin(bool enFin)
+{
+    if (enFin == m_curseurEnFin)
+        return;
+    m_curseurEnFin = enFin;
+    const TextStorage &texte = m_manuscrit.texte();
+    if (texte.length() > 0 && texte.characterAt(texte.length() - 1) == QChar(u'\n'))
+        planifierReflow();
 }
 
 void Paginateur::reconstruire()
@@ -398,22 +409,39 @@ bool Paginateur::layoutManagerShouldSetLineFragmentRect(LayoutManager *lm, QRect
             multiple = style.lineHeightMultiple;
     }
     double A = 0, D = 0, G = 0;
+    // The tallest inline picture of the line, which stands on its baseline.
+    double O = 0;
     // Run by run: hidden text takes no room, raised or lowered text makes the line taller
     // above or below as the layout does.
     for (int pos = r.location; pos < r.end();) {
         if (pos != r.location)
             at = s->attributes(pos, &run);
+        const int debut = pos;
         pos = std::min(r.end(), std::max(run.end(), pos + 1));
         const MesureRun m = mesureRun(at);
         if (!m.compte)
             continue;
         A = std::max(A, m.a), D = std::max(D, m.d), G = std::max(G, m.g);
+        if (const TextAttachmentPtr piece = at.value(Attr::Attachment).attachment()) {
+            for (int i = debut; i < pos; ++i)
+                if (s->characterAt(i) == QChar(AttachmentCharacter)) {
+                    const double h = piece->boundingSize().height();
+                    if (std::isfinite(h))
+                        O = std::max(O, h);
+                    break;
+                }
+        }
     }
     if (A <= 0)
         return false;
-    const double N = multiple * (A + D + G);
+    // A line that holds a picture is as tall as the picture asks, never brought back below it
+    // (the picture would be drawn over the line above).
+    const double Ap = std::max(A, O);
+    const double N = std::max(multiple * (Ap + D + G), O > 0 ? O + D + G : 0.0);
     const double X = usedRect.height() - N;
-    double b = (usedRect.top() - lineRect.top()) + A + (multiple - 1) * (A + D + G);
+    double b = (usedRect.top() - lineRect.top()) + Ap + (multiple - 1) * (Ap + D + G);
+    if (O > 0)
+        b = std::max(b, (usedRect.top() - lineRect.top()) + O);
     b = std::min(b, baselineOffset);
     if (X < ExcesLigneGarde && (b < baselineOffset - 0.01 || X > 0.01)) {
         if (X > 0.01) {

@@ -72,6 +72,11 @@ public:
     void placerPages();
     // The text runs past the last sheet that can be made.
     bool texteTronque();
+    // The caret (or the selection's end) stands on the empty line after the text's last line
+    // feed: only then does that line get a sheet of its own when the last one is full, so that
+    // a document whose last page is full ends there, with no blank page after it.
+    void setCurseurEnFin(bool enFin);
+    bool curseurEnFin() const { return m_curseurEnFin; }
 
     // The last reflow ran in section mode (the body holds a section break U+001D).
     bool modeSections() const { return m_modeSections; }
@@ -211,6 +216,7 @@ private:
 
     Manuscrit &m_manuscrit;
     LayoutManager m_layout;
+    bool m_curseurEnFin = false;
     FournisseurFeuilles *m_fournisseur = nullptr;
     QList<FeuillePaginee> m_feuilles;
     QList<PlaceColonne> m_places;

@@ -5,6 +5,8 @@
 
 #include "platform/layout/TextContainer.h"
 
+#include <cmath>
+
 namespace {
 
 constexpr char16_t SautPage = 0x000C;
@@ -41,8 +43,18 @@ QRectF Paginateur::cadrePlace(const ObjetFlottant &o)
             haut = 0;
     }
     QRectF f = o.cadre;
-    if (o.depuisParagraphe)
-        f.moveTop(*o.depuisParagraphe + colonne.y() + haut);
+    if (o.depuisParagraphe) {
+        // Aligned in its paragraph: in the height the paragraph takes in this column.
+        double decalage = 0;
+        if (o.alignementParagraphe > 0 && std::isfinite(o.alignementParagraphe)) {
+            const Range paragraphe = texte.paragraphRange(Range(s, 0));
+            const int dernier = std::max(s, paragraphe.end() - 1);
+            const double bas = conteneurAffichant(dernier) == k ? m_layout.lineFragmentRectForGlyphAtIndex(dernier).bottom()
+                                                                : m_places[k].cadre.height();
+            decalage = std::min(o.alignementParagraphe, 1.0) * (bas - haut - f.height());
+        }
+        f.moveTop(*o.depuisParagraphe + colonne.y() + haut + decalage);
+    }
     if (o.depuisColonne)
         f.moveLeft(*o.depuisColonne + colonne.x());
     return f;

@@ -53,6 +53,10 @@ VueFeuilles::VueFeuilles(Paginateur &paginateur, QObject *parent)
     m_paginateur.setFournisseur(this);
     connect(&m_paginateur, &Paginateur::apresReflow, this, &VueFeuilles::apresReflow);
     connect(&manuscrit(), &Manuscrit::modifie, this, &VueFeuilles::suivre);
+    // The caret on the empty line after the last line feed gives that line a place.
+    connect(&m_vues, &TextViewGroup::selectionChanged, this, [this] {
+        m_paginateur.setCurseurEnFin(m_vues.selectedRange().end() >= manuscrit().texte().length());
+    });
     placerFeuilles();
     rafraichirMarques(manuscrit().texte().fullRange(), false);
 }

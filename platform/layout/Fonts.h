@@ -29,6 +29,9 @@ struct LineMetrics {
     double ascent = 0;   // above the baseline, points
     double descent = 0;  // below the baseline, positive
     double leading = 0;  // extra line gap
+    // The tallest inline object (a picture) standing on the baseline, points: a line is never
+    // made lower than it, whatever its line-height rule.
+    double objects = 0;
     double height() const { return ascent + descent + leading; }
 };
 

@@ -908,6 +908,7 @@ void P::analyse(Para &p)
             p.attachments.push_back(Attached{i - p.start, att, size});
             Fonts::LineMetrics am = m;
             am.ascent = std::max(m.ascent, size.height());
+            am.objects = size.height();
             p.segs.push_back(MetricSeg{i - p.start, am});
             if (i + 1 < runEnd)
                 p.segs.push_back(MetricSeg{i + 1 - p.start, m});
@@ -1387,6 +1388,7 @@ Fonts::LineMetrics P::metricsFor(const Para &p, int from, int to) const
         r.ascent = std::max(r.ascent, it->m.ascent);
         r.descent = std::max(r.descent, it->m.descent);
         r.leading = std::max(r.leading, it->m.leading);
+        r.objects = std::max(r.objects, it->m.objects);
     }
     return r;
 }
@@ -1400,6 +1402,9 @@ static double lineHeightFor(const ParagraphStyle &ps, const Fonts::LineMetrics &
         h = std::max(h, ps.minimumLineHeight);
     if (ps.maximumLineHeight > 0 && std::isfinite(ps.maximumLineHeight))
         h = std::min(h, ps.maximumLineHeight);
+    // An inline picture is never drawn over the line above: its line holds it whole.
+    if (m.objects > 0)
+        h = std::max(h, m.objects + m.descent + m.leading);
     return std::min(h, kMaxLength);
 }
 

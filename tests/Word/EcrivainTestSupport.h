@@ -3,6 +3,7 @@
 // parts with pugixml and look elements up by their prefixed names ("w:p").
 #include "CollecteDocx.h"
 #include "Word/ecrivain/EcrivainDocx.h"
+#include "Word/lecteur/LecteurDocx.h"
 #include "Word/modele/ErreurWord.h"
 #include "Word/zip/Zip.h"
 
@@ -113,6 +114,32 @@ inline QMap<QString, QByteArray> entreesSansProprietes(const QByteArray &octets)
     for (const QString &n : z.noms())
         if (n != u"docProps/core.xml")
             r.insert(n, z.lire(n).value_or(QByteArray()));
+    return r;
+}
+
+// Written, read back and written again: the two packages are the same (core properties
+// aside) and the text read back is the text written. The document read back.
+inline DocumentTexte relectureStable(const DocumentTexte &d)
+{
+    const QByteArray premier = EcrivainDocx::ecrire(d, momentFixe());
+    collecte::garder(premier);
+    const DocumentTexte relu = LecteurDocx::lireOctets(premier);
+    EXPECT_EQ(relu.corps.string().toStdString(), d.corps.string().toStdString());
+    const QByteArray second = EcrivainDocx::ecrire(relu, momentFixe().addDays(1));
+    const auto b = entreesSansProprietes(premier), c = entreesSansProprietes(second);
+    EXPECT_EQ(b.keys(), c.keys());
+    for (auto it = b.begin(); it != b.end(); ++it)
+        EXPECT_EQ(it.value().toStdString(), c.value(it.key()).toStdString()) << it.key().toStdString();
+    return relu;
+}
+
+// The document with those characters of its body deleted (as the user deletes them).
+inline DocumentTexte sans(const DocumentTexte &d, Range plage)
+{
+    MutableAttributedString t(d.corps);
+    t.deleteCharacters(plage);
+    DocumentTexte r = d;
+    r.corps = t.copy();
     return r;
 }
 

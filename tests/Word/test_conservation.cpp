@@ -32,32 +32,6 @@ QByteArray avecDessins(const QByteArray &partie)
 }
 
 
-// Written, read back and written again: the two packages are the same (core properties
-// aside) and the text read back is the text written.
-DocumentTexte allerRetour(const DocumentTexte &d)
-{
-    const QByteArray premier = EcrivainDocx::ecrire(d, momentFixe());
-    collecte::garder(premier);
-    const DocumentTexte relu = LecteurDocx::lireOctets(premier);
-    EXPECT_EQ(relu.corps.string().toStdString(), d.corps.string().toStdString());
-    const QByteArray second = EcrivainDocx::ecrire(relu, momentFixe().addDays(1));
-    const auto b = entreesSansProprietes(premier), c = entreesSansProprietes(second);
-    EXPECT_EQ(b.keys(), c.keys());
-    for (auto it = b.begin(); it != b.end(); ++it)
-        EXPECT_EQ(it.value().toStdString(), c.value(it.key()).toStdString()) << it.key().toStdString();
-    return relu;
-}
-
-// The document with those characters deleted (as the user deletes them).
-DocumentTexte sans(const DocumentTexte &d, Range plage)
-{
-    MutableAttributedString t(d.corps);
-    t.deleteCharacters(plage);
-    DocumentTexte r = d;
-    r.corps = t.copy();
-    return r;
-}
-
 QString run(const QString &contenu)
 {
     return QStringLiteral("<w:r>") + contenu + QStringLiteral("</w:r>");
@@ -158,7 +132,7 @@ TEST(Conservation, ChampsGardesAvecLeurCodeEtLeurResultat)
         ASSERT_EQ(lu.corps.string().toStdString(), c.texte.toStdString());
         Paquet p(lu);
         EXPECT_EQ(champsEtTexte(p.xml(s("word/document.xml")).child("w:document").child("w:body")), c.ecrit);
-        allerRetour(lu);
+        relectureStable(lu);
     }
     // What is kept and not updated is said.
     const DocumentTexte lu = fixtures::lire(cas[0].corps);
@@ -202,7 +176,7 @@ TEST(Conservation, SignetsDesRenvois)
     EXPECT_EQ(std::string(debut.next_sibling().child("w:t").text().get()), "1 250 €");
     EXPECT_EQ(attr(un(d, "//w:bookmarkEnd"), "w:id"), attr(debut, "w:id"));
     EXPECT_EQ(std::string(un(d, "//w:bookmarkEnd").previous_sibling().child("w:t").text().get()), "1 250 €");
-    allerRetour(lu);
+    relectureStable(lu);
 }
 
 TEST(Conservation, SignetsSansFinDeTravail)
@@ -252,7 +226,7 @@ TEST(Conservation, NotesDeFin)
     EXPECT_EQ(tous(notes, "//w:endnote[@w:id='3']//w:endnoteRef").size(), 1u);
     EXPECT_TRUE(un(p.xml(s("word/settings.xml")), "//w:endnotePr"));
     EXPECT_TRUE(p.texte(s("[Content_Types].xml")).contains(s("/word/endnotes.xml")));
-    allerRetour(lu);
+    relectureStable(lu);
 
     // The first call deleted: its note goes with it.
     const DocumentTexte edite = sans(lu, Range(6, 1));
@@ -321,7 +295,7 @@ TEST(Conservation, SectionsAvecLeursFormatsEnTetesEtNumeros)
         EXPECT_TRUE(s[1].child("w:docGrid"));
         EXPECT_EQ(attr(s[2].child("w:pgSz"), "w:h"), "16838");
         EXPECT_TRUE(un(p.xml(ecrivaintest::s("word/settings.xml")), "//w:evenAndOddHeaders"));
-        allerRetour(lu);
+        relectureStable(lu);
     }
     {
         // A new page format is every section's; new columns are the last section's.
@@ -354,7 +328,7 @@ TEST(Conservation, TailleDePageNonNommee)
         const DocumentTexte lu = fixtures::lire(para(texte("Lettre")) + section);
         Paquet p(lu);
         EXPECT_FALSE(un(p.xml(s("word/document.xml")), "//w:pgSz"));
-        allerRetour(lu);
+        relectureStable(lu);
         DocumentTexte change = lu;
         change.format.marges.left = 36;
         Paquet q(change);
@@ -403,7 +377,7 @@ TEST(Conservation, DessinsNonMontres)
     EXPECT_TRUE(p.texte(s("word/document.xml")).contains(s(R"(xmlns:v="urn:schemas-microsoft-com:vml")")));
     EXPECT_TRUE(un(p.xml(s("word/header1.xml")), "//wps:wsp"));
     EXPECT_EQ(attr(un(p.xml(s("word/header1.xml")), "//wp:docPr"), "id"), "1");
-    allerRetour(lu);
+    relectureStable(lu);
 
     // The paragraph that held the VML box deleted: the box and its picture go.
     Paquet q(sans(lu, Range(0, 14)));
@@ -445,7 +419,7 @@ TEST(Conservation, CommentairesSurLeMemePassage)
     EXPECT_EQ(attributs(d, "//w:commentReference", "w:id"), (std::vector<std::string>{"0", "1", "2", "3"}));
     EXPECT_EQ(attributs(p.xml(s("word/commentsExtended.xml")), "//w15:commentEx", "w15:paraIdParent"),
               (std::vector<std::string>{"", "10000000", "", ""}));
-    allerRetour(lu);
+    relectureStable(lu);
 
     // The passage deleted: the three comments on it go.
     Paquet q(sans(lu, Range(0, 12)));

@@ -279,15 +279,15 @@ TEST(EcrivainObjets, ImageAncreeRecadrageEtFormats)
     EXPECT_EQ(attr(un(a[0], "wp:cNvGraphicFramePr/a:graphicFrameLocks"), "noChangeAspect"), "1");
     EXPECT_EQ(attr(blip0.child("a:blip"), "r:embed"), "rId1");
 
-    // PNG and JPEG as they are; GIF and BMP decoded and stored as PNG.
+    // PNG and JPEG as they are; GIF and BMP decoded and stored as PNG (the BMP, of the first
+    // picture's pixels, then is that picture: stored once).
     EXPECT_EQ(p.brut(QStringLiteral("word/media/image1.png")), png);
     EXPECT_EQ(p.brut(QStringLiteral("word/media/image2.jpeg")), jpeg);
-    for (const char *n : {"word/media/image3.png", "word/media/image4.png"}) {
-        const QByteArray o = p.brut(QString::fromLatin1(n));
-        EXPECT_TRUE(o.startsWith("\x89PNG")) << n;
-        EXPECT_FALSE(QImage::fromData(o).isNull()) << n;
-    }
-    EXPECT_EQ(QImage::fromData(p.brut(QStringLiteral("word/media/image4.png"))).size(), QSize(8, 4));
+    const QByteArray o = p.brut(QStringLiteral("word/media/image3.png"));
+    EXPECT_TRUE(o.startsWith("\x89PNG"));
+    EXPECT_FALSE(QImage::fromData(o).isNull());
+    EXPECT_FALSE(p.contient(QStringLiteral("word/media/image4.png")));
+    EXPECT_EQ(attr(un(a[3], "a:graphic/a:graphicData/pic:pic/pic:blipFill/a:blip"), "r:embed"), "rId1");
     const QString types = p.texte(QStringLiteral("[Content_Types].xml"));
     EXPECT_TRUE(types.contains(QStringLiteral("<Default Extension=\"jpeg\" ContentType=\"image/jpeg\"/>"
                                               "<Default Extension=\"png\" ContentType=\"image/png\"/>")));
@@ -497,8 +497,9 @@ TEST(EcrivainObjets, GifIndecodableGardeSesOctets)
     DocumentTexte d = documentAvec(t);
     d.objets = {objet(contenuImage(abime))};
     Paquet p(d);
+    // Shown twice, stored once.
     EXPECT_EQ(p.brut(QStringLiteral("word/media/image1.gif")), abime);
-    EXPECT_EQ(p.brut(QStringLiteral("word/media/image2.gif")), abime);
+    EXPECT_FALSE(p.contient(QStringLiteral("word/media/image2.gif")));
     EXPECT_TRUE(p.texte(QStringLiteral("[Content_Types].xml"))
                     .contains(QStringLiteral("<Default Extension=\"gif\" ContentType=\"image/gif\"/>")));
     // No image size known: 100 x 100 pt.

@@ -169,7 +169,10 @@ TEST(LecteurDessins, PositionsOnEachAxis)
     };
     // Object 100 × 50 on A4 (595.3 × 841.9) with 72 pt margins.
     const Cas cas[] = {
-        {position("H", "margin", alignement("center")) + position("V", "paragraph", alignement("top")), {}, {247.65, 72}, std::nullopt, std::nullopt, true},
+        // Aligned in its paragraph: placed from it by the pages (at its top here).
+        {position("H", "margin", alignement("center")) + position("V", "paragraph", alignement("top")), {}, {247.65, 72}, 0.0, std::nullopt, false},
+        // In its line, at another place than its top: approached from the paragraph's first line.
+        {position("H", "margin", alignement("center")) + position("V", "line", alignement("bottom")), {}, {247.65, 719.9}, 0.0, std::nullopt, true},
         {position("H", "rightMargin", alignement("right")) + position("V", "bottomMargin", alignement("bottom")), {}, {495.3, 791.9}, std::nullopt, std::nullopt, false},
         {position("H", "page", decalage(127000)) + position("V", "page", decalage(-254000)), {}, {10, -20}, std::nullopt, std::nullopt, false},
         {position("H", "leftMargin", alignement("center")) + position("V", "topMargin", alignement("center")), {}, {-14, 11}, std::nullopt, std::nullopt, false},
@@ -422,8 +425,8 @@ TEST(LecteurDessins, UnreadableInlinePicturesAreReported)
 {
     // A damaged GIF (as a save keeps it when Qt cannot re-encode it), a picture whose
     // entry is missing, one naming no relationship and one linked from outside the
-    // package: nothing is written, and the user is told once. A drawing without any
-    // picture (a chart) stays silent.
+    // package: nothing is written, and the user is told once. A chart that cannot be kept (its
+    // part missing) is not left out without a word either.
     const QByteArray abime = QByteArrayLiteral("GIF89a") + QByteArray(12, '\x02');
     Parties parties = base({{QStringLiteral("word/media/abime.gif"), abime}});
     parties[0].second = relations({{"rAbime", "media/abime.gif"}, {"rAbsent", "media/absent.png"}, {"rPng", "media/a.png"}});
@@ -440,8 +443,8 @@ TEST(LecteurDessins, UnreadableInlinePicturesAreReported)
         {"GIF abîmé", enLigne(photo("rAbime")), {RemarqueIllisible}, 2},
         {"entrée absente", enLigne(photo("rAbsent")), {RemarqueIllisible}, 2},
         {"relation inconnue", enLigne(photo("rInconnu")), {RemarqueIllisible}, 2},
-        {"image liée", enLigne(lie), {RemarqueIllisible}, 2},
-        {"graphique", enLigne(graphique), {}, 2},
+        {"image liée sans sa relation", enLigne(lie), {RemarqueIllisible}, 2},
+        {"graphique", enLigne(graphique), {RemarqueNonRepris}, 2},
         {"lisible", enLigne(photo("rPng")), {}, 4},
     };
     for (const Cas &c : cas) {
@@ -701,17 +704,17 @@ TEST(LecteurDessins, PicturesReadAheadGiveWhatTheTextShowsWhereItShowsThem)
         std::optional<QByteArray> octets; // none: no such entry
         QStringList remarques;
     };
-    const QStringList propre{RemarqueForme, RemarqueParagraphe};
-    const QStringList illisible{RemarqueForme, RemarqueIllisible, RemarqueParagraphe};
+    const QStringList propre{RemarqueForme};
+    const QStringList illisible{RemarqueForme, RemarqueIllisible};
     const Cas cas[] = {
         {"PNG entier", entier, propre},
         {"JPEG", image("JPEG"), propre},
         {"BMP (décodé pour être vérifié)", image("BMP", 5, 2), propre},
         {"PNG coupé", entier.left(donnees + 10), illisible},
         {"PNG à la donnée changée", change, illisible},
-        {"pas une image", QByteArray("rien de lisible"), {RemarqueForme, RemarqueIllisible, RemarqueFormat, RemarqueParagraphe}},
-        {"entrée vide", QByteArray(), {RemarqueForme, RemarqueIllisible, RemarqueNonRepris, RemarqueParagraphe}},
-        {"entrée absente", std::nullopt, {RemarqueForme, RemarqueIllisible, RemarqueNonRepris, RemarqueParagraphe}},
+        {"pas une image", QByteArray("rien de lisible"), {RemarqueForme, RemarqueIllisible, RemarqueFormat}},
+        {"entrée vide", QByteArray(), {RemarqueForme, RemarqueIllisible, RemarqueNonRepris}},
+        {"entrée absente", std::nullopt, {RemarqueForme, RemarqueIllisible, RemarqueNonRepris}},
     };
     const QString corps =
         para(ancre(QString(), forme(QStringLiteral(R"(<a:prstGeom prst="cloud"/>)"))))

@@ -1157,8 +1157,10 @@ TEST(LecteurDocx, EquationsAreKeptAsPlainTextInReadingOrder)
     const QList<TextBlockPtr> cellule = style(c, int(c.string().indexOf(QLatin1String("case")))).textBlocks;
     ASSERT_EQ(cellule.size(), 1);
     EXPECT_EQ(style(c, int(c.string().indexOf(QLatin1String("t=1")))).textBlocks, cellule);
-    // One remark for all the equations of the document.
-    EXPECT_EQ(d.remarques, QStringList{QStringLiteral("équations reprises en texte simple")});
+    // One remark for all the equations of the document, each kept as it came.
+    EXPECT_EQ(d.remarques, QStringList{QStringLiteral("équations gardées telles quelles, montrées en texte simple")});
+    for (const char *e : {"x2+1", "ab", "y", "z=0", "t=1"})
+        EXPECT_TRUE(a(c, int(c.string().indexOf(QLatin1String(e))), AttributsVL::equationConservee()).isValid()) << e;
 }
 
 TEST(LecteurDocx, RubyTextKeepsItsBase)

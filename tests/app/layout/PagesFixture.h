@@ -37,6 +37,13 @@ inline QString paragraphes(int n, int mots = 40)
     return s;
 }
 
+inline DocumentTexte documentDe(const AttributedString &corps)
+{
+    DocumentTexte d;
+    d.corps = corps;
+    return d;
+}
+
 inline DocumentTexte documentDe(const QString &texte, int colonnes = 1)
 {
     DocumentTexte d;

@@ -1076,3 +1076,39 @@ TEST(Objets, ABoxThatSendsItsOwnAnchorToTheNextSheetLeavesTheTextWholeAndLaidOut
         }
     }
 }
+
+TEST(Objets, FramesAlignedInTheirParagraphStandThereAtTheTopMiddleOrBottom)
+{
+    // As a document brings them (wp:align from the paragraph): at the page's top, their offset
+    // 0 from the paragraph and where they stand in its height. Laid out, each stands at the top,
+    // the middle or the bottom of the lines of its paragraph, not at the top of the page.
+    struct Cas {
+        const char *nom;
+        double alignement;
+    };
+    for (const Cas c : {Cas{"haut", 0}, Cas{"milieu", 0.5}, Cas{"bas", 1}}) {
+        SCOPED_TRACE(c.nom);
+        Composition p;
+        DocumentTexte d = documentDe(paragraphes(3) + QStringLiteral("Le paragraphe de l’objet.\n") + paragraphes(3, 60));
+        const QRectF colonne = p.manuscrit.cadreColonne(0);
+        const int ancre = int(d.corps.string().indexOf(QStringLiteral("Le paragraphe")));
+        const int fin = int(d.corps.string().indexOf(QLatin1Char('\n'), ancre));
+        ObjetFlottant o = boite(QRectF(colonne.left(), colonne.top(), 100, 30), Habillage::devant, ancre);
+        o.depuisParagraphe = 0.0;
+        o.alignementParagraphe = c.alignement;
+        d.objets.append(o);
+        // The paragraph made three lines long.
+        MutableAttributedString t(d.corps);
+        t.replaceCharacters(Range(fin, 0), QString(QChar(0x2028)) + QStringLiteral("deux") + QChar(0x2028) + QStringLiteral("trois"));
+        d.corps = t.copy();
+        p.charger(d);
+        LayoutManager &lm = p.paginateur.layoutManager();
+        const double haut = colonne.top() + lm.lineFragmentRectForGlyphAtIndex(ancre - 1).bottom();
+        const double bas = colonne.top() + lm.lineFragmentRectForGlyphAtIndex(int(t.string().indexOf(QLatin1Char('\n'), ancre))).bottom();
+        ASSERT_GT(bas - haut, 40);
+        const QRectF cadre = p.manuscrit.objets().first().cadre;
+        EXPECT_NEAR(cadre.top(), haut + c.alignement * (bas - haut - 30), 0.01);
+        p.paginateur.reflow();
+        EXPECT_EQ(p.manuscrit.objets().first().cadre, cadre);
+    }
+}

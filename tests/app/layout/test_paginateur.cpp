@@ -546,3 +546,76 @@ TEST(Paginateur, RaisedOrLoweredTextMakesItsLineTallerAndHiddenTextDoesNot)
     const int derniere = int(d.corps.string().lastIndexOf(QStringLiteral("Ligne")));
     EXPECT_NEAR(lm.lineFragmentRectForGlyphAtIndex(derniere).height(), simple, 0.5);
 }
+
+TEST(Paginateur, AnInlinePictureIsNeverDrawnOverTheLineAbove)
+{
+    // Lines of an exact height, or closer than single: the line of a picture taller than them
+    // holds it whole (it stands on its baseline below the line above), the other lines keep
+    // their height.
+    ParagraphStyle exact;
+    exact.minimumLineHeight = exact.maximumLineHeight = 14;
+    ParagraphStyle serre;
+    serre.lineHeightMultiple = 0.8;
+    for (const ParagraphStyle &style : {exact, serre}) {
+        SCOPED_TRACE(style.maximumLineHeight > 0 ? "exact" : "0.8");
+        const Attributes corps = corpsTexte().with(Attr::ParagraphStyle, style);
+        auto piece = TextAttachment::create(QByteArray("x"), QString(), QSizeF(60, 40));
+        MutableAttributedString texte(QStringLiteral("Première ligne\nAvant "), corps);
+        texte.append(AttributedString::withAttachment(piece, corps));
+        texte.append(QStringLiteral(" après\nDernière ligne\n"), corps);
+        const DocumentTexte d = documentDe(texte.copy());
+        Composition p;
+        p.charger(d);
+        traiterEvenements();
+        LayoutManager &lm = p.paginateur.layoutManager();
+        const int image = int(d.corps.string().indexOf(QChar(0xFFFC)));
+        const QRectF dessus = lm.lineFragmentRectForGlyphAtIndex(0);
+        const QRectF ligne = lm.lineFragmentRectForGlyphAtIndex(image);
+        const QRectF dessous = lm.lineFragmentRectForGlyphAtIndex(int(d.corps.string().indexOf(QStringLiteral("Dernière"))));
+        EXPECT_GE(ligne.height(), 40);
+        EXPECT_GE(ligne.top(), dessus.bottom() - 0.01);
+        EXPECT_GE(dessous.top(), ligne.bottom() - 0.01);
+        EXPECT_LT(dessus.height(), 16);
+        EXPECT_NEAR(dessous.height(), dessus.height(), 0.01);
+    }
+}
+
+TEST(Paginateur, ADocumentWhoseLastPageIsFullEndsThere)
+{
+    // A received document ends with its last paragraph's line feed: the empty line after it is
+    // only where the caret may stand. When the text fills its last page to the bottom, no blank
+    // page follows for that line, until the caret goes there (typing there needs the line).
+    const auto texteDe = [](int n) {
+        QString t;
+        for (int i = 0; i < n; ++i)
+            t += QStringLiteral("Ligne %1\n").arg(i);
+        return t;
+    };
+    // The lines the first page holds.
+    int lignes = 0;
+    {
+        Composition essai;
+        essai.charger(documentDe(texteDe(200)));
+        essai.paginateur.terminer();
+        const QString &t = essai.manuscrit.texte().string();
+        for (int i = 0; i < t.size() && essai.paginateur.conteneurDuCaractere(i).value_or(-1) == 0; ++i)
+            lignes += t[i] == QLatin1Char('\n');
+    }
+    ASSERT_GT(lignes, 10);
+    ASSERT_LT(lignes, 200);
+    Composition p;
+    p.charger(documentDe(texteDe(lignes)));
+    traiterEvenements();
+    p.paginateur.terminer();
+    const int fin = p.manuscrit.texte().length();
+    EXPECT_EQ(p.paginateur.conteneurDuCaractere(fin - 1), std::optional<int>(0));
+    EXPECT_EQ(p.feuilles.pages().size(), 1);
+
+    ZoneTexte *zone = p.feuilles.zones().first();
+    zone->setSelectedRange(Range(fin, 0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.feuilles.pages().size() == 2; }));
+    EXPECT_EQ(p.paginateur.layoutManager().extraLineFragmentTextContainer(), p.paginateur.layoutManager().textContainer(1));
+
+    p.feuilles.zones().first()->setSelectedRange(Range(3, 0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.feuilles.pages().size() == 1; }));
+}

@@ -506,4 +506,84 @@ def documents():
                 mises_en_page=mise_en_page("pm1", entete=True),
                 maitres='<style:master-page style:name="Standard" style:page-layout-name="pm1"><style:header><text:p text:style-name="Header">En-tête du document</text:p></style:header></style:master-page>'))
 
+    # ----- charts, equations, placed frames, a picture shown three times -----
+    ajoute("lo-graphique", "un graphique en barres dans le texte (c:chart et sa partie word/charts)",
+           fodt(p("Les ventes des trois dernières années :") + p(graphique_barres(), "Standard") + prose(1),
+                auto=AUTO_OBJETS))
+
+    ajoute("lo-equations", "une formule dans une phrase et une formule seule sur sa ligne (m:oMath)",
+           fodt(p("La formule " + formule("Formule1", "E = m c^2", "<mi>E</mi><mo>=</mo><mi>m</mi><msup><mi>c</mi><mn>2</mn></msup>", "2.2cm")
+                  + " est connue.") +
+                p(formule("Formule2", "x = {-b +- sqrt{b^2 - 4ac}} over {2a}",
+                          "<mi>x</mi><mo>=</mo><mfrac><mrow><mo>−</mo><mi>b</mi><mo>±</mo><msqrt><mrow><msup><mi>b</mi><mn>2</mn></msup><mo>−</mo><mn>4</mn><mi>a</mi><mi>c</mi></mrow></msqrt></mrow><mrow><mn>2</mn><mi>a</mi></mrow></mfrac>",
+                          "4.5cm", "1.4cm"), "Standard") + prose(2),
+                auto=AUTO_OBJETS))
+
+    ajoute("lo-cadres-ancres", "un encadré décalé de 2 cm sous son paragraphe, une illustration légendée alignée en haut à droite de son paragraphe et une note alignée en bas du sien",
+           fodt(h("Objets placés") +
+                p("Un encadré suit, décalé de 2 cm sous ce paragraphe." +
+                  cadre_texte("Encadre", "G_decale", "9cm", "2cm", "7cm", "3cm",
+                              p("Encadré : les horaires d’ouverture sont affichés à l’entrée.", "Standard"))) + prose(2) +
+                p("Une illustration légendée, ancrée ici, alignée en haut à droite." +
+                  cadre_texte("Legende", "G_haut", "0cm", "0cm", "4.4cm", "3.6cm",
+                              p(image("Photo", "4cm", "2.5cm", "G_car") + "<text:line-break/>Illustration 1 : le préau", "Standard")))
+                + prose(3, 1) +
+                p("Une note alignée en bas de son paragraphe." +
+                  cadre_texte("Bas", "G_bas", "0cm", "0cm", "5cm", "1cm", p("Aligné en bas", "Standard")) + paragraphe(4))
+                + prose(2, 2),
+                auto=AUTO_OBJETS))
+
+    ajoute("lo-image-repetee", "la même image montrée trois fois (une seule partie dans le paquet)",
+           fodt(p("Logo " + image("Logo1", "2cm", "1.25cm", "G_car") + " et encore " + image("Logo2", "2cm", "1.25cm", "G_car"))
+                + prose(1) + p("Et une troisième fois : " + image("Logo3", "2cm", "1.25cm", "G_car")),
+                auto=AUTO_OBJETS))
+
     return docs
+
+
+AUTO_OBJETS = (
+    '<style:style style:name="G_car" style:family="graphic"><style:graphic-properties style:vertical-pos="top" style:vertical-rel="baseline"/></style:style>'
+    '<style:style style:name="G_decale" style:family="graphic"><style:graphic-properties style:wrap="parallel" style:vertical-pos="from-top" style:vertical-rel="paragraph" '
+    'style:horizontal-pos="from-left" style:horizontal-rel="paragraph" fo:border="0.5pt solid #000000" fo:padding="0.1cm" fo:background-color="#ffffff"/></style:style>'
+    '<style:style style:name="G_haut" style:family="graphic"><style:graphic-properties style:wrap="parallel" style:vertical-pos="top" style:vertical-rel="paragraph" '
+    'style:horizontal-pos="right" style:horizontal-rel="paragraph" fo:border="0.5pt solid #000000" fo:padding="0.1cm" fo:background-color="#ffffff"/></style:style>'
+    '<style:style style:name="G_bas" style:family="graphic"><style:graphic-properties style:wrap="parallel" style:vertical-pos="bottom" style:vertical-rel="paragraph" '
+    'style:horizontal-pos="center" style:horizontal-rel="paragraph" fo:border="0.5pt solid #000000" fo:background-color="#ffffff"/></style:style>')
+
+
+def cadre_texte(nom, style, x, y, largeur, hauteur, contenu):
+    """A text frame anchored to its paragraph (LibreOffice writes it as a text box)."""
+    return (f'<draw:frame draw:style-name="{style}" draw:name="{nom}" text:anchor-type="paragraph" svg:x="{x}" svg:y="{y}" '
+            f'svg:width="{largeur}" svg:height="{hauteur}"><draw:text-box>{contenu}</draw:text-box></draw:frame>')
+
+
+def formule(nom, starmath, mathml, largeur, hauteur="0.6cm"):
+    """A formula object in the line (LibreOffice writes it as m:oMath)."""
+    return (f'<draw:frame draw:style-name="G_car" draw:name="{nom}" text:anchor-type="as-char" svg:width="{largeur}" svg:height="{hauteur}">'
+            f'<draw:object><math xmlns="http://www.w3.org/1998/Math/MathML" display="block"><semantics><mrow>{mathml}</mrow>'
+            f'<annotation encoding="StarMath 5.0">{starmath}</annotation></semantics></math></draw:object></draw:frame>')
+
+
+def graphique_barres():
+    """A bar chart object of three values in the line (LibreOffice writes it as c:chart)."""
+    espaces = ('xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:chart="urn:oasis:names:tc:opendocument:xmlns:chart:1.0" '
+               'xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" '
+               'xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" '
+               'xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" '
+               'xmlns:xlink="http://www.w3.org/1999/xlink"')
+    lignes = "".join(f'<table:table-row><table:table-cell office:value-type="string"><text:p>{a}</text:p></table:table-cell>'
+                     f'<table:table-cell office:value-type="float" office:value="{v}"><text:p>{v}</text:p></table:table-cell></table:table-row>'
+                     for a, v in (("2022", 12), ("2023", 18), ("2024", 15)))
+    return ('<draw:frame draw:style-name="G_car" draw:name="Graphique1" text:anchor-type="as-char" svg:width="12cm" svg:height="7cm"><draw:object>'
+            f'<office:document office:mimetype="application/vnd.oasis.opendocument.chart" office:version="1.3" {espaces}>'
+            '<office:body><office:chart><chart:chart svg:width="12cm" svg:height="7cm" chart:class="chart:bar">'
+            '<chart:plot-area table:cell-range-address="local-table.$A$1:.$B$4" chart:data-source-has-labels="both">'
+            '<chart:axis chart:dimension="x" chart:name="primary-x"><chart:categories table:cell-range-address="local-table.$A$2:.$A$4"/></chart:axis>'
+            '<chart:axis chart:dimension="y" chart:name="primary-y"/>'
+            '<chart:series chart:values-cell-range-address="local-table.$B$2:.$B$4" chart:label-cell-address="local-table.$B$1" chart:class="chart:bar">'
+            '<chart:data-point chart:repeated="3"/></chart:series></chart:plot-area>'
+            '<table:table table:name="local-table"><table:table-header-columns><table:table-column/></table:table-header-columns>'
+            '<table:table-columns><table:table-column/></table:table-columns>'
+            '<table:table-header-rows><table:table-row><table:table-cell/><table:table-cell office:value-type="string"><text:p>Ventes</text:p></table:table-cell></table:table-row></table:table-header-rows>'
+            f'<table:table-rows>{lignes}</table:table-rows></table:table></chart:chart></office:chart></office:body></office:document>'
+            '</draw:object></draw:frame>')

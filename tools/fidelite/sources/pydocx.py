@@ -3,6 +3,7 @@ for a feature, the WordprocessingML is built with its oxml layer, as its users d
 
 import copy
 import io
+import zipfile
 
 import docx
 from docx.enum.section import WD_ORIENT, WD_SECTION
@@ -19,6 +20,7 @@ from .commun import paragraphe, png
 
 W = 'xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"'
 WPS = 'xmlns:wps="http://schemas.microsoft.com/office/word/2010/wordprocessingShape"'
+MC = 'xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006"'
 LARGEUR_TEXTE = 8640  # twips: Letter, 1.25 in margins (python-docx's default template)
 
 
@@ -723,4 +725,202 @@ def documents():
         prose(d, 4)
         return d
 
+    # ----- charts, equations, linked pictures, a letterhead, placed boxes -----
+    @doc("pydocx-graphique", "un graphique en barres (c:chart) avec son classeur incorporé (word/embeddings), comme les traitements de texte l’enregistrent")
+    def _():
+        d = nouveau()
+        d.add_paragraph("Les ventes des trois dernières années :")
+        graphique = Part(PackURI("/word/charts/chart1.xml"), "application/vnd.openxmlformats-officedocument.drawingml.chart+xml",
+                         graphique_xml().encode("utf-8"), d.part.package)
+        classeur = Part(PackURI("/word/embeddings/Microsoft_Excel_Worksheet.xlsx"), CT.SML_SHEET, classeur_xlsx(), d.part.package)
+        graphique.relate_to(classeur, RT.PACKAGE)
+        rid = d.part.relate_to(graphique, RT.CHART)
+        p = d.add_paragraph()
+        p._p.append(parse_xml(
+            f'<w:r {nsdecls("w", "wp", "a", "r")}><w:drawing><wp:inline distT="0" distB="0" distL="0" distR="0">'
+            '<wp:extent cx="4320000" cy="2520000"/><wp:effectExtent l="0" t="0" r="0" b="0"/><wp:docPr id="1" name="Graphique 1"/><wp:cNvGraphicFramePr/>'
+            '<a:graphic><a:graphicData uri="http://schemas.openxmlformats.org/drawingml/2006/chart">'
+            f'<c:chart xmlns:c="http://schemas.openxmlformats.org/drawingml/2006/chart" r:id="{rid}"/>'
+            '</a:graphicData></a:graphic></wp:inline></w:drawing></w:r>'))
+        prose(d, 2)
+        return d
+
+    @doc("pydocx-equations", "des équations (m:oMath) : une formule dans une phrase et une fraction seule sur sa ligne (m:oMathPara)")
+    def _():
+        d = nouveau()
+        m = 'xmlns:m="http://schemas.openxmlformats.org/officeDocument/2006/math"'
+
+        def mr(t):
+            return f'<m:r><w:rPr><w:rFonts w:ascii="Cambria Math" w:hAnsi="Cambria Math"/></w:rPr><m:t>{t}</m:t></m:r>'
+        p = d.add_paragraph("La formule ")
+        p._p.append(parse_xml(f'<m:oMath {m} {W}>{mr("E=m")}<m:sSup><m:e>{mr("c")}</m:e><m:sup>{mr("2")}</m:sup></m:sSup></m:oMath>'))
+        p.add_run(" est connue de tous.")
+        p = d.add_paragraph()
+        p._p.append(parse_xml(
+            f'<m:oMathPara {m} {W}><m:oMath>{mr("x=")}<m:f><m:num>{mr("−b±")}<m:rad><m:radPr><m:degHide m:val="1"/></m:radPr><m:deg/>'
+            f'<m:e>{mr("b")}<m:sSup><m:e/><m:sup>{mr("2")}</m:sup></m:sSup>{mr("−4ac")}</m:e></m:rad></m:num>'
+            f'<m:den>{mr("2a")}</m:den></m:f></m:oMath></m:oMathPara>'))
+        prose(d, 2)
+        return d
+
+    @doc("pydocx-image-liee", "une image liée à un fichier extérieur (a:blip r:link, relation TargetMode=External), dans le texte et ancrée")
+    def _():
+        d = nouveau()
+        rid = d.part.relate_to("file:///srv/partage/images/logo-absent.png", RT.IMAGE, is_external=True)
+
+        def dessin(debut, fin):
+            return (f'<w:r {nsdecls("w", "wp", "a", "pic", "r")}><w:drawing>{debut}<wp:extent cx="1440000" cy="900000"/><wp:effectExtent l="0" t="0" r="0" b="0"/>'
+                    f'{fin}<wp:cNvGraphicFramePr><a:graphicFrameLocks noChangeAspect="1"/></wp:cNvGraphicFramePr>'
+                    '<a:graphic><a:graphicData uri="http://schemas.openxmlformats.org/drawingml/2006/picture"><pic:pic>'
+                    '<pic:nvPicPr><pic:cNvPr id="0" name="logo-absent.png"/><pic:cNvPicPr/></pic:nvPicPr>'
+                    f'<pic:blipFill><a:blip r:link="{rid}"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill>'
+                    '<pic:spPr><a:xfrm><a:off x="0" y="0"/><a:ext cx="1440000" cy="900000"/></a:xfrm><a:prstGeom prst="rect"><a:avLst/></a:prstGeom></pic:spPr>'
+                    '</pic:pic></a:graphicData></a:graphic>' + ("</wp:inline>" if "inline" in debut else "</wp:anchor>") + '</w:drawing></w:r>')
+        p = d.add_paragraph("Le logo lié : ")
+        p._p.append(parse_xml(dessin('<wp:inline distT="0" distB="0" distL="0" distR="0">', '<wp:docPr id="1" name="Logo lié"/>')))
+        p.add_run(" (fichier du serveur).")
+        p = d.add_paragraph("Le même, ancré à ce paragraphe, à droite. " + paragraphe(2))
+        p._p.append(parse_xml(dessin(
+            '<wp:anchor distT="0" distB="0" distL="114300" distR="114300" simplePos="0" relativeHeight="251659264" behindDoc="0" locked="0" '
+            'layoutInCell="1" allowOverlap="1"><wp:simplePos x="0" y="0"/><wp:positionH relativeFrom="column"><wp:posOffset>4000000</wp:posOffset></wp:positionH>'
+            '<wp:positionV relativeFrom="paragraph"><wp:posOffset>0</wp:posOffset></wp:positionV>',
+            '<wp:wrapSquare wrapText="bothSides"/><wp:docPr id="2" name="Logo lié ancré"/>')))
+        prose(d, 2)
+        return d
+
+    @doc("pydocx-entete-logo", "un en-tête de lettre : zone de texte contenant le logo (image) et le nom, et un filet (trait) dessous")
+    def _():
+        d = nouveau()
+        s = d.sections[0]
+        s.header_distance = Cm(1)
+        s.top_margin = Cm(4)
+        entete = s.header
+        rid, _ = entete.part.get_or_add_image(io.BytesIO(png()))
+        p = entete.paragraphs[0]
+        p._p.append(parse_xml(
+            f'<w:r {nsdecls("w", "wp", "a", "pic", "r")} {WPS} {MC}><mc:AlternateContent><mc:Choice Requires="wps"><w:drawing>'
+            '<wp:anchor distT="0" distB="0" distL="114300" distR="114300" simplePos="0" relativeHeight="251659264" behindDoc="0" locked="0" layoutInCell="1" allowOverlap="1">'
+            '<wp:simplePos x="0" y="0"/><wp:positionH relativeFrom="margin"><wp:posOffset>0</wp:posOffset></wp:positionH>'
+            '<wp:positionV relativeFrom="page"><wp:posOffset>540000</wp:posOffset></wp:positionV>'
+            '<wp:extent cx="3240000" cy="720000"/><wp:effectExtent l="0" t="0" r="0" b="0"/><wp:wrapNone/><wp:docPr id="1" name="Zone de texte 1"/><wp:cNvGraphicFramePr/>'
+            '<a:graphic><a:graphicData uri="http://schemas.microsoft.com/office/word/2010/wordprocessingShape"><wps:wsp><wps:cNvSpPr txBox="1"/>'
+            '<wps:spPr><a:xfrm><a:off x="0" y="0"/><a:ext cx="3240000" cy="720000"/></a:xfrm><a:prstGeom prst="rect"><a:avLst/></a:prstGeom><a:noFill/><a:ln><a:noFill/></a:ln></wps:spPr>'
+            '<wps:txbx><w:txbxContent><w:p><w:r><w:drawing><wp:inline distT="0" distB="0" distL="0" distR="0"><wp:extent cx="900000" cy="562500"/>'
+            '<wp:effectExtent l="0" t="0" r="0" b="0"/><wp:docPr id="2" name="Logo"/><wp:cNvGraphicFramePr><a:graphicFrameLocks noChangeAspect="1"/></wp:cNvGraphicFramePr>'
+            '<a:graphic><a:graphicData uri="http://schemas.openxmlformats.org/drawingml/2006/picture"><pic:pic><pic:nvPicPr><pic:cNvPr id="0" name="logo.png"/><pic:cNvPicPr/></pic:nvPicPr>'
+            f'<pic:blipFill><a:blip r:embed="{rid}"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill>'
+            '<pic:spPr><a:xfrm><a:off x="0" y="0"/><a:ext cx="900000" cy="562500"/></a:xfrm><a:prstGeom prst="rect"><a:avLst/></a:prstGeom></pic:spPr></pic:pic></a:graphicData></a:graphic>'
+            '</wp:inline></w:drawing></w:r><w:r><w:rPr><w:b/><w:color w:val="2A6099"/><w:sz w:val="28"/></w:rPr><w:t xml:space="preserve"> Cabinet Morel</w:t></w:r></w:p></w:txbxContent></wps:txbx>'
+            '<wps:bodyPr rot="0" vert="horz" wrap="square" lIns="0" tIns="0" rIns="0" bIns="0" anchor="t" anchorCtr="0"><a:noAutofit/></wps:bodyPr></wps:wsp>'
+            '</a:graphicData></a:graphic></wp:anchor></w:drawing></mc:Choice></mc:AlternateContent></w:r>'))
+        p._p.append(parse_xml(
+            f'<w:r {nsdecls("w", "wp", "a")} {WPS} {MC}><mc:AlternateContent><mc:Choice Requires="wps"><w:drawing>'
+            '<wp:anchor distT="0" distB="0" distL="114300" distR="114300" simplePos="0" relativeHeight="251660288" behindDoc="0" locked="0" layoutInCell="1" allowOverlap="1">'
+            '<wp:simplePos x="0" y="0"/><wp:positionH relativeFrom="margin"><wp:posOffset>0</wp:posOffset></wp:positionH>'
+            '<wp:positionV relativeFrom="page"><wp:posOffset>1332000</wp:posOffset></wp:positionV>'
+            '<wp:extent cx="5486400" cy="0"/><wp:effectExtent l="0" t="0" r="0" b="0"/><wp:wrapNone/><wp:docPr id="3" name="Connecteur droit 3"/><wp:cNvGraphicFramePr/>'
+            '<a:graphic><a:graphicData uri="http://schemas.microsoft.com/office/word/2010/wordprocessingShape"><wps:wsp><wps:cNvCnPr/>'
+            '<wps:spPr><a:xfrm><a:off x="0" y="0"/><a:ext cx="5486400" cy="0"/></a:xfrm><a:prstGeom prst="line"><a:avLst/></a:prstGeom>'
+            '<a:ln w="19050"><a:solidFill><a:srgbClr val="2A6099"/></a:solidFill></a:ln></wps:spPr><wps:bodyPr/></wps:wsp>'
+            '</a:graphicData></a:graphic></wp:anchor></w:drawing></mc:Choice></mc:AlternateContent></w:r>'))
+        d.add_paragraph("Paris, le 12 février 2024").alignment = WD_ALIGN_PARAGRAPH.RIGHT
+        d.add_paragraph("Madame, Monsieur,")
+        prose(d, 3)
+        return d
+
+    @doc("pydocx-cadres-ancres", "une zone de texte placée sous son paragraphe (posOffset depuis le paragraphe et la marge), une illustration légendée (zone de texte tenant l’image et sa légende) à droite de son paragraphe et une image placée depuis les marges")
+    def _():
+        d = nouveau()
+        d.add_heading("Objets placés", 1)
+        p = d.add_paragraph("La zone de texte suit ce paragraphe, 1,5 cm plus bas. " + paragraphe(3))
+        p._p.append(parse_xml(
+            f'<w:r {nsdecls("w", "wp", "a")} {WPS} {MC}><mc:AlternateContent><mc:Choice Requires="wps"><w:drawing>'
+            '<wp:anchor distT="45720" distB="45720" distL="114300" distR="114300" simplePos="0" relativeHeight="251659264" behindDoc="0" locked="0" layoutInCell="1" allowOverlap="1">'
+            '<wp:simplePos x="0" y="0"/><wp:positionH relativeFrom="margin"><wp:posOffset>3060000</wp:posOffset></wp:positionH>'
+            '<wp:positionV relativeFrom="paragraph"><wp:posOffset>540000</wp:posOffset></wp:positionV>'
+            '<wp:extent cx="2340000" cy="900000"/><wp:effectExtent l="0" t="0" r="0" b="0"/><wp:wrapSquare wrapText="bothSides"/><wp:docPr id="1" name="Zone de texte 1"/><wp:cNvGraphicFramePr/>'
+            '<a:graphic><a:graphicData uri="http://schemas.microsoft.com/office/word/2010/wordprocessingShape"><wps:wsp><wps:cNvSpPr txBox="1"/>'
+            '<wps:spPr><a:xfrm><a:off x="0" y="0"/><a:ext cx="2340000" cy="900000"/></a:xfrm><a:prstGeom prst="rect"><a:avLst/></a:prstGeom>'
+            '<a:solidFill><a:srgbClr val="FFFFFF"/></a:solidFill><a:ln w="9525"><a:solidFill><a:srgbClr val="000000"/></a:solidFill></a:ln></wps:spPr>'
+            '<wps:txbx><w:txbxContent><w:p><w:r><w:t>Encadré : les horaires d’ouverture sont affichés à l’entrée.</w:t></w:r></w:p></w:txbxContent></wps:txbx>'
+            '<wps:bodyPr rot="0" vert="horz" wrap="square" lIns="91440" tIns="45720" rIns="91440" bIns="45720" anchor="t" anchorCtr="0"><a:noAutofit/></wps:bodyPr></wps:wsp>'
+            '</a:graphicData></a:graphic></wp:anchor></w:drawing></mc:Choice></mc:AlternateContent></w:r>'))
+        prose(d, 1)
+        # A captioned picture: a text box holding the picture and its caption, to the right.
+        p = d.add_paragraph("L’illustration légendée se place à droite de ce paragraphe. " + paragraphe(3, 1))
+        rid, _ = d.part.get_or_add_image(io.BytesIO(png()))
+        p._p.append(parse_xml(
+            f'<w:r {nsdecls("w", "wp", "a", "pic", "r")} {WPS} {MC}><mc:AlternateContent><mc:Choice Requires="wps"><w:drawing>'
+            '<wp:anchor distT="0" distB="0" distL="114300" distR="114300" simplePos="0" relativeHeight="251660288" behindDoc="0" locked="0" layoutInCell="1" allowOverlap="1">'
+            '<wp:simplePos x="0" y="0"/><wp:positionH relativeFrom="column"><wp:posOffset>3780000</wp:posOffset></wp:positionH>'
+            '<wp:positionV relativeFrom="paragraph"><wp:posOffset>36000</wp:posOffset></wp:positionV>'
+            '<wp:extent cx="1620000" cy="1260000"/><wp:effectExtent l="0" t="0" r="0" b="0"/><wp:wrapSquare wrapText="bothSides"/><wp:docPr id="3" name="Zone de texte 3"/><wp:cNvGraphicFramePr/>'
+            '<a:graphic><a:graphicData uri="http://schemas.microsoft.com/office/word/2010/wordprocessingShape"><wps:wsp><wps:cNvSpPr txBox="1"/>'
+            '<wps:spPr><a:xfrm><a:off x="0" y="0"/><a:ext cx="1620000" cy="1260000"/></a:xfrm><a:prstGeom prst="rect"><a:avLst/></a:prstGeom><a:noFill/><a:ln><a:noFill/></a:ln></wps:spPr>'
+            '<wps:txbx><w:txbxContent><w:p><w:r><w:drawing><wp:inline distT="0" distB="0" distL="0" distR="0"><wp:extent cx="1440000" cy="900000"/>'
+            '<wp:effectExtent l="0" t="0" r="0" b="0"/><wp:docPr id="4" name="Photo"/><wp:cNvGraphicFramePr><a:graphicFrameLocks noChangeAspect="1"/></wp:cNvGraphicFramePr>'
+            '<a:graphic><a:graphicData uri="http://schemas.openxmlformats.org/drawingml/2006/picture"><pic:pic><pic:nvPicPr><pic:cNvPr id="0" name="photo.png"/><pic:cNvPicPr/></pic:nvPicPr>'
+            f'<pic:blipFill><a:blip r:embed="{rid}"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill>'
+            '<pic:spPr><a:xfrm><a:off x="0" y="0"/><a:ext cx="1440000" cy="900000"/></a:xfrm><a:prstGeom prst="rect"><a:avLst/></a:prstGeom></pic:spPr></pic:pic></a:graphicData></a:graphic>'
+            '</wp:inline></w:drawing></w:r></w:p><w:p><w:pPr><w:pStyle w:val="Caption"/></w:pPr><w:r><w:t>Illustration 1 : le préau</w:t></w:r></w:p></w:txbxContent></wps:txbx>'
+            '<wps:bodyPr rot="0" vert="horz" wrap="square" lIns="0" tIns="0" rIns="0" bIns="0" anchor="t" anchorCtr="0"><a:noAutofit/></wps:bodyPr></wps:wsp>'
+            '</a:graphicData></a:graphic></wp:anchor></w:drawing></mc:Choice></mc:AlternateContent></w:r>'))
+        prose(d, 1, 3)
+        p = d.add_paragraph("L’image est placée depuis la marge, en haut de la page. " + paragraphe(2, 2))
+        ancrer(image(p.add_run(), Cm(4))._inline, 0, 0, rel_v="topMargin", rel_h="rightMargin", ident=2)
+        prose(d, 3, 1)
+        return d
+
     return docs
+
+
+def graphique_xml():
+    """A bar chart part as word processors write it: its values cached, its data in the
+    embedded workbook (c:externalData)."""
+    c = 'xmlns:c="http://schemas.openxmlformats.org/drawingml/2006/chart" xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"'
+    categories = "".join(f'<c:pt idx="{i}"><c:v>{a}</c:v></c:pt>' for i, a in enumerate(("2022", "2023", "2024")))
+    valeurs = "".join(f'<c:pt idx="{i}"><c:v>{v}</c:v></c:pt>' for i, v in enumerate((12, 18, 15)))
+    return ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
+            f'<c:chartSpace {c}><c:roundedCorners val="0"/><c:chart><c:autoTitleDeleted val="1"/><c:plotArea><c:layout/>'
+            '<c:barChart><c:barDir val="col"/><c:grouping val="clustered"/><c:varyColors val="0"/>'
+            '<c:ser><c:idx val="0"/><c:order val="0"/><c:tx><c:strRef><c:f>Feuil1!$B$1</c:f><c:strCache><c:ptCount val="1"/><c:pt idx="0"><c:v>Ventes</c:v></c:pt></c:strCache></c:strRef></c:tx>'
+            '<c:spPr><a:solidFill><a:srgbClr val="2A6099"/></a:solidFill></c:spPr><c:invertIfNegative val="0"/>'
+            f'<c:cat><c:strRef><c:f>Feuil1!$A$2:$A$4</c:f><c:strCache><c:ptCount val="3"/>{categories}</c:strCache></c:strRef></c:cat>'
+            f'<c:val><c:numRef><c:f>Feuil1!$B$2:$B$4</c:f><c:numCache><c:formatCode>General</c:formatCode><c:ptCount val="3"/>{valeurs}</c:numCache></c:numRef></c:val>'
+            '</c:ser><c:gapWidth val="150"/><c:axId val="1001"/><c:axId val="1002"/></c:barChart>'
+            '<c:catAx><c:axId val="1001"/><c:scaling><c:orientation val="minMax"/></c:scaling><c:delete val="0"/><c:axPos val="b"/><c:numFmt formatCode="General" sourceLinked="1"/>'
+            '<c:tickLblPos val="nextTo"/><c:crossAx val="1002"/><c:crosses val="autoZero"/><c:auto val="1"/><c:lblAlgn val="ctr"/><c:lblOffset val="100"/></c:catAx>'
+            '<c:valAx><c:axId val="1002"/><c:scaling><c:orientation val="minMax"/></c:scaling><c:delete val="0"/><c:axPos val="l"/><c:majorGridlines/>'
+            '<c:numFmt formatCode="General" sourceLinked="1"/><c:tickLblPos val="nextTo"/><c:crossAx val="1001"/><c:crosses val="autoZero"/><c:crossBetween val="between"/></c:valAx>'
+            '</c:plotArea><c:plotVisOnly val="1"/><c:dispBlanksAs val="gap"/></c:chart>'
+            '<c:externalData r:id="rId1"><c:autoUpdate val="0"/></c:externalData></c:chartSpace>')
+
+
+def classeur_xlsx():
+    """The smallest workbook holding the chart's data (a year and a value per row)."""
+    entrees = {
+        "[Content_Types].xml": '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
+        '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
+        '<Default Extension="xml" ContentType="application/xml"/><Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>'
+        '<Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/></Types>',
+        "_rels/.rels": '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
+        '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" '
+        'Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/></Relationships>',
+        "xl/workbook.xml": '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
+        '<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">'
+        '<sheets><sheet name="Feuil1" sheetId="1" r:id="rId1"/></sheets></workbook>',
+        "xl/_rels/workbook.xml.rels": '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
+        '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" '
+        'Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/></Relationships>',
+        "xl/worksheets/sheet1.xml": '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
+        '<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>'
+        '<row r="1"><c r="B1" t="inlineStr"><is><t>Ventes</t></is></c></row>'
+        + "".join(f'<row r="{i}"><c r="A{i}" t="inlineStr"><is><t>{a}</t></is></c><c r="B{i}"><v>{v}</v></c></row>'
+                  for i, (a, v) in enumerate((("2022", 12), ("2023", 18), ("2024", 15)), 2))
+        + '</sheetData></worksheet>',
+    }
+    tampon = io.BytesIO()
+    with zipfile.ZipFile(tampon, "w", zipfile.ZIP_DEFLATED) as z:
+        for nom, texte in entrees.items():
+            z.writestr(zipfile.ZipInfo(nom, (2024, 3, 4, 10, 0, 0)), texte.encode("utf-8"))
+    return tampon.getvalue()
