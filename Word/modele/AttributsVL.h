@@ -1,7 +1,9 @@
 #pragma once
 // Names of the system's own text attributes, stored in attributed text beside the platform's
 // (Attr::Font, Attr::ParagraphStyle…). Value kinds:
-//   appelNote()        Int      footnote call in the body: the note's number, key of DocumentTexte::notes
+//   appelNote()        Int      footnote call in the body: the note's number, key of DocumentTexte::notes;
+//                               below zero, a note called by a mark of its own (the call's
+//                               characters, "*"), which takes no number
 //   champ()            String   placeholder text of a field: "PAGE" or "NUMPAGES"
 //   styleParagraphe()  String   over a whole paragraph: id of its style (StyleDocument::id or built-in)
 //   marqueListe()      Bool     true over a list marker written into the text (marker and its tab)
@@ -23,6 +25,14 @@
 //   champConserve()    ChampConserve  over a field's result: the field, written back around it
 //   objetConserve()    XmlConserve    on the U+FFFC standing for a drawing the views do not show
 //   signets()          Signets  the bookmarks the characters lie in
+//   proprietesParagraphe() ProprietesGardees  over a whole paragraph: its properties the model
+//                               does not hold (shading, right-to-left, keep with next, a tracked
+//                               change of its formatting…)
+//   proprietesSegment() ProprietesGardees  over text: its run properties the model does not
+//                               hold (right-to-left, a tracked change of its formatting)
+//   controle()         ControleConserve  the innermost content control around the characters
+//                               (over whole paragraphs, their marks included, for one around
+//                               paragraphs)
 //
 //   texte.addAttribute(AttributsVL::commentaire(), 3, plage);
 //   auto rev = texte.attribute(AttributsVL::insertion(), i).object<Revision>();
@@ -46,6 +56,9 @@ const QString &appelNoteFin();     // "vl.appelNoteFin"
 const QString &champConserve();    // "vl.champConserve"
 const QString &objetConserve();    // "vl.objetConserve"
 const QString &signets();          // "vl.signets"
+const QString &proprietesParagraphe(); // "vl.proprietesParagraphe"
+const QString &proprietesSegment();    // "vl.proprietesSegment"
+const QString &controle();         // "vl.controle"
 // The marks that make a character an object of its own (a note call, a field, a list marker, an endnote call, a drawing kept from a file):
 // text typed beside such a character never takes them.
 const QStringList &nonContinues();
