@@ -9,7 +9,7 @@ const QStringList &clesMarquesDuDocument()
                                   AttributsEditeur::tableDesMatieres(), AttributsVL::insertion(),
                                   AttributsVL::suppression(), AttributsVL::appelNoteFin(),
                                   AttributsVL::champConserve(), AttributsVL::objetConserve(),
-                                  AttributsVL::signets()};
+                                  AttributsVL::signets(), AttributsVL::controle()};
     return cles;
 }
 
