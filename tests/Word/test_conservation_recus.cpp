@@ -620,23 +620,18 @@ TEST(EcrivainDocxRecus, CopieLueParPythonDocxEtLibreOffice)
     const QString copie = dir.filePath(s("copie.docx"));
     collecte::ecrireFichier(lu, copie);
 
-    const QString python = programmes::pythonAvecDocx();
-    if (!python.isEmpty()) {
-        const QString script = s("import sys, docx\n"
-                                 "d = docx.Document(sys.argv[1])\n"
-                                 "c = d.core_properties\n"
-                                 "print(c.title, '|', c.subject, '|', c.author, '|', c.keywords, '|', c.created.isoformat())\n"
-                                 "ns = {'w': 'http://schemas.openxmlformats.org/wordprocessingml/2006/main'}\n"
-                                 "b = d.element.body\n"
-                                 "print(len(b.xpath('.//w:sdt')), len(b.xpath('.//w:dropDownList/w:listItem')), len(b.xpath('.//w:tbl//w:tr')))\n"
-                                 "print(len(b.xpath('.//w:footnoteReference[@w:customMarkFollows]')), len(b.xpath('.//w:pPr/w:shd')))\n");
-        const auto r = testsupport::run(python, {s("-c"), script, copie}, 60000);
-        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-        const QStringList lignes = QString::fromUtf8(r.out).split(QLatin1Char('\n'));
-        ASSERT_GE(lignes.size(), 3);
-        EXPECT_EQ(lignes[0], s("Rapport annuel | Bilan 2023 | Anne Martin | bilan, comptes | 2019-04-02T08:15:00"));
-        EXPECT_EQ(lignes[1], s("5 2 2"));
-        EXPECT_EQ(lignes[2], s("1 1"));
+    const QString script = s("import sys, docx\n"
+                             "d = docx.Document(sys.argv[1])\n"
+                             "c = d.core_properties\n"
+                             "print(c.title, '|', c.subject, '|', c.author, '|', c.keywords, '|', c.created.isoformat())\n"
+                             "b = d.element.body\n"
+                             "print(len(b.xpath('.//w:sdt')), len(b.xpath('.//w:dropDownList/w:listItem')), len(b.xpath('.//w:tbl//w:tr')))\n"
+                             "print(len(b.xpath('.//w:footnoteReference[@w:customMarkFollows]')), len(b.xpath('.//w:pPr/w:shd')))\n");
+    if (const auto lignes = programmes::lignesPythonDocx(script, copie)) {
+        ASSERT_GE(lignes->size(), 3);
+        EXPECT_EQ(lignes->at(0), s("Rapport annuel | Bilan 2023 | Anne Martin | bilan, comptes | 2019-04-02T08:15:00"));
+        EXPECT_EQ(lignes->at(1), s("5 2 2"));
+        EXPECT_EQ(lignes->at(2), s("1 1"));
     }
 
     if (programmes::soffice().isEmpty() || !testsupport::haveProgram(s("pdftotext")))
