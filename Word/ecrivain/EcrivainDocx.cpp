@@ -5,9 +5,12 @@
 #include "platform/file/AtomicFile.h"
 
 #include "Word/modele/AttributsVL.h"
+#include "Word/modele/EspacesNomsDocx.h"
 #include "Word/modele/ErreurWord.h"
 #include "Word/modele/FinSection.h"
 #include "Word/zip/ZipEcriture.h"
+
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <set>
@@ -60,7 +63,7 @@ QString typeSection(const FinSection &fin)
 
 QString typesDeContenu(const std::vector<std::pair<QString, QByteArray>> &medias,
                        const std::vector<PartieEcrite> &parties,
-                       const std::vector<std::pair<QString, QString>> &typesConserves)
+                       const std::vector<std::pair<QString, QString>> &typesConserves, bool personnalisees)
 {
     QString x = xmlEntete();
     x += QLatin1String("<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">");
@@ -98,26 +101,58 @@ QString typesDeContenu(const std::vector<std::pair<QString, QByteArray>> &medias
                        "ContentType=\"application/vnd.openxmlformats-package.core-properties+xml\"/>"
                        "<Override PartName=\"/docProps/app.xml\" "
                        "ContentType=\"application/vnd.openxmlformats-officedocument.extended-properties+xml\"/>");
+    if (personnalisees)
+        x += QLatin1String("<Override PartName=\"/docProps/custom.xml\" "
+                           "ContentType=\"application/vnd.openxmlformats-officedocument.custom-properties+xml\"/>");
     x += QLatin1String("</Types>");
     return x;
 }
 
-QString relationsPaquet()
+// Attribute values given as a length with its unit ("595.3pt", "2cm") in twips.
+QString enTwips(QString xml)
+{
+    static const QRegularExpression mesure(QStringLiteral("=\"(-?[0-9]+(?:\\.[0-9]+)?)(pt|in|cm|mm|pc|pi)\""));
+    static const QHash<QString, double> points{{QStringLiteral("pt"), 1.0},         {QStringLiteral("in"), 72.0},
+                                               {QStringLiteral("cm"), 72.0 / 2.54}, {QStringLiteral("mm"), 72.0 / 25.4},
+                                               {QStringLiteral("pc"), 12.0},        {QStringLiteral("pi"), 12.0}};
+    qsizetype depuis = 0;
+    for (QRegularExpressionMatch m = mesure.match(xml); m.hasMatch(); m = mesure.match(xml, depuis)) {
+        const QString valeur = QLatin1String("=\"")
+            + QString::number(twips(m.captured(1).toDouble() * points.value(m.captured(2)), 0)) + QLatin1Char('"');
+        xml.replace(m.capturedStart(), m.capturedLength(), valeur);
+        depuis = m.capturedStart() + valeur.size();
+    }
+    return xml;
+}
+
+QString relationsPaquet(bool personnalisees)
 {
     Partie p;
     p.ajouter(QStringLiteral("officeDocument"), QStringLiteral("word/document.xml"));
     p.ajouter(QStringLiteral("http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties"),
               QStringLiteral("docProps/core.xml"));
     p.ajouter(QStringLiteral("extended-properties"), QStringLiteral("docProps/app.xml"));
+    if (personnalisees)
+        p.ajouter(QStringLiteral("custom-properties"), QStringLiteral("docProps/custom.xml"));
     return p.xml();
 }
 
-QString proprietesApplication()
+// A part written from kept XML, whole: its root declares what the writer's own roots would.
+QString partieAutonome(const XmlConserve &xml)
 {
-    return xmlEntete()
-        + QLatin1String("<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\" "
-                        "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\">"
-                        "<Application>Velmora</Application></Properties>");
+    QString x = xml.xmlBrut();
+    QString declarations;
+    for (const EspacesNomsDocx::Espace &e : EspacesNomsDocx::Ecrits) {
+        const QString prefixe = QLatin1String(e.prefixe) + QLatin1Char(':');
+        if (x.contains(QLatin1Char('<') + prefixe) || x.contains(QLatin1Char(' ') + prefixe))
+            declarations += QLatin1String(" xmlns:") + QLatin1String(e.prefixe) + QLatin1String("=\"")
+                + QLatin1String(e.uri) + QLatin1Char('"');
+    }
+    qsizetype fin = 1;
+    while (fin < x.size() && x[fin] != QLatin1Char(' ') && x[fin] != QLatin1Char('>') && x[fin] != QLatin1Char('/'))
+        ++fin;
+    x.insert(fin, declarations);
+    return xmlEntete() + x;
 }
 
 } // namespace
@@ -394,9 +429,11 @@ QByteArray Redaction::generer(const QDateTime &maintenant)
     }
 
     // The package.
+    const ProprietesDocument *proprietes = doc.conserve ? &doc.conserve->proprietes : nullptr;
+    const XmlConserve *personnalisees = proprietes ? proprietes->personnalisees.get() : nullptr;
     ZipEcriture zip(maintenant);
-    zip.ajouterTexte(QStringLiteral("[Content_Types].xml"), typesDeContenu(medias, parties, typesConserves));
-    zip.ajouterTexte(QStringLiteral("_rels/.rels"), relationsPaquet());
+    zip.ajouterTexte(QStringLiteral("[Content_Types].xml"), typesDeContenu(medias, parties, typesConserves, personnalisees));
+    zip.ajouterTexte(QStringLiteral("_rels/.rels"), relationsPaquet(personnalisees));
     zip.ajouterTexte(QStringLiteral("word/document.xml"), document);
     zip.ajouterTexte(QStringLiteral("word/_rels/document.xml.rels"), partieDocument.xml());
     for (const PartieEcrite &p : parties)
@@ -405,8 +442,10 @@ QByteArray Redaction::generer(const QDateTime &maintenant)
         zip.ajouter(QLatin1String("word/media/") + m.first, m.second);
     for (const auto &[chemin, octets] : octetsConserves)
         zip.ajouter(chemin, octets);
-    zip.ajouterTexte(QStringLiteral("docProps/core.xml"), proprietesPrincipales(maintenant));
-    zip.ajouterTexte(QStringLiteral("docProps/app.xml"), proprietesApplication());
+    zip.ajouterTexte(QStringLiteral("docProps/core.xml"), proprietesPrincipales(maintenant, proprietes));
+    zip.ajouterTexte(QStringLiteral("docProps/app.xml"), proprietesApplication(proprietes));
+    if (personnalisees)
+        zip.ajouterTexte(QStringLiteral("docProps/custom.xml"), partieAutonome(*personnalisees));
     return zip.terminer();
 }
 
@@ -514,7 +553,13 @@ QString Redaction::sectionConservee(const SectionConservee &k, const FinSection 
     // changed since.
     const auto brut = [&](const char *nom) -> QString {
         const SectionConservee::Enfant *e = k.enfant(QString::fromLatin1(nom));
-        return e ? e->xml->xmlBrut() : QString();
+        if (!e)
+            return QString();
+        // The page's measures in twips, as every reader takes them (the strict format gives
+        // them with their unit).
+        if (qstrcmp(nom, "pgSz") == 0 || qstrcmp(nom, "pgMar") == 0)
+            return enTwips(e->xml->xmlBrut());
+        return e->xml->xmlBrut();
     };
     const bool memePage = doc.format == k.formatDocument;
     const bool memesColonnes = SectionConservee::Colonnes{std::clamp(colonnes, 1, 3), ecart, separateur} == k.colonnesLues;

@@ -98,8 +98,11 @@ bool datePasseLointain(const QDateTime &date);
 QString xmlEntete();
 // The namespace block of every WordprocessingML root element.
 QString espacesDeNoms();
-// Text of docProps/core.xml for that moment.
-QString proprietesPrincipales(const QDateTime &maintenant);
+// Text of docProps/core.xml for that moment: the properties kept from the file (when given) as
+// they came, the last modification made that moment, the creation too when none was kept.
+QString proprietesPrincipales(const QDateTime &maintenant, const ProprietesDocument *gardees = nullptr);
+// Text of docProps/app.xml: this program's name, then the extended properties kept from the file.
+QString proprietesApplication(const ProprietesDocument *gardees = nullptr);
 
 // ---- Paragraphs ----------------------------------------------------------------
 
@@ -166,6 +169,9 @@ struct Texte {
     qint64 decalage = 0;           // raised (> 0) or lowered text, half-points
     bool masque = false;           // hidden text
     QString effets;                // run-property elements kept as read (AttributsVL::effetsGardes)
+    QString gardees;               // w:rtl and w:cs kept as read (AttributsVL::proprietesSegment)
+    QString changement;            // its tracked formatting change kept as read (w:rPrChange, its id
+                                   // the writer's: see Redaction::numeroterRevisions)
     bool operator==(const Texte &) const = default;
 };
 // The w:u value of an underline style (Underline:: value other than None).
@@ -218,12 +224,23 @@ struct Segment {
     std::shared_ptr<const Signets> signets;    // the bookmarks it lies in
     std::optional<int> noteFin;                // an endnote's call or mark
     EquationConserveePtr equation;             // a kept equation shown by these characters
+    ControleConservePtr controle;              // the innermost content control around it
 };
+
+// Whether block content (the XML of a cell, a note) ends with a paragraph, as a cell or a note
+// must.
+bool finitParUnParagraphe(QStringView xml);
+// The controls of those levels around `c` and `c` itself when of one of them, outermost first.
+std::vector<const ControleConserve *> chaineControles(const ControleConserve *c,
+                                                      std::initializer_list<ControleConserve::Niveau> niveaux);
 
 // Text elements of a string (w:t or w:delText, tabs, breaks, symbols).
 QString texteDeSegment(QStringView texte, bool supprime, bool secours);
 // End of a comment range and its reference run.
 QString finCommentaire(int id);
+// The XML with each tracked-change id left to the writer (kept properties: XmlConserve's mark
+// '#') given the next number from `prochain`.
+QString numeroterRevisions(QString xml, qint64 &prochain);
 
 // ---- Package ---------------------------------------------------------------------
 
@@ -387,6 +404,9 @@ public:
     QString sectionConservee(const SectionConservee &section, const FinSection *debut, int colonnes,
                              bool separateur, double ecart, bool marges, double largeur, Partie &partieDocument);
     void ecrireNotes(double largeur, Partie &partieDocument);
+    // The id written for the footnote of that key: its number, or for a note with its own mark
+    // (a key below zero), one after every number.
+    int idNote(int cle) const;
     QString commentairesXML() const;
     QString commentairesEtendusXML() const;
     QString reglagesXML();
@@ -453,23 +473,60 @@ public:
     int idSignet = 0;
     // The bookmarks around a segment become those of `signets`.
     QString allerAuxSignets(const std::shared_ptr<const Signets> &signets);
+    // The ranges of moved text open (away from, to), each with its name and id: around a
+    // segment, they become those of its revisions.
+    struct DeplacementEcrit {
+        QString nom;
+        qint64 id = 0;
+    };
+    std::optional<DeplacementEcrit> deplacementsOuverts[2];
+    QString allerAuxDeplacements(const std::shared_ptr<const Revision> &suppression,
+                                 const std::shared_ptr<const Revision> &insertion);
     // A text written inside another (a text box's, inside a body paragraph) starts with no
     // field or bookmark open and gives the outer one's back when it is done.
     struct TexteEmboite {
         Redaction &r;
         std::vector<ChampEcrit> champs;
         std::vector<SignetEcrit> signets;
+        std::optional<DeplacementEcrit> deplacements[2];
+        std::vector<const ControleConserve *> controles;
         explicit TexteEmboite(Redaction &redaction) : r(redaction)
         {
             champs.swap(r.champsOuverts);
             signets.swap(r.signetsOuverts);
+            controles.swap(r.controlesEnLigne);
+            for (int k = 0; k < 2; ++k)
+                std::swap(deplacements[k], r.deplacementsOuverts[k]);
         }
         ~TexteEmboite()
         {
             champs.swap(r.champsOuverts);
             signets.swap(r.signetsOuverts);
+            controles.swap(r.controlesEnLigne);
+            for (int k = 0; k < 2; ++k)
+                std::swap(deplacements[k], r.deplacementsOuverts[k]);
         }
     };
+    // Content controls open around paragraphs (and tables), inside a paragraph, around table
+    // rows and around cells, outermost first.
+    std::vector<const ControleConserve *> controlesBlocs, controlesEnLigne, controlesLignes, controlesCases;
+    // Closes and opens controls so that those open above `plancher` in `ouverts` are those of
+    // `chaine` (outermost first) not already open below it; `texte`, when given, is the text they
+    // are written from (a control that showed its placeholder is written filled in once its
+    // text is other).
+    QString allerAuxControles(std::vector<const ControleConserve *> &ouverts, size_t plancher,
+                              const std::vector<const ControleConserve *> &chaine, Partie &partie,
+                              const AttributedString *texte);
+    // Whether allerAuxControles would write nothing.
+    static bool controlesOuverts(const std::vector<const ControleConserve *> &ouverts, size_t plancher,
+                                 const std::vector<const ControleConserve *> &chaine);
+    // The controls around a paragraph (of paragraph level), outermost first.
+    static std::vector<const ControleConserve *> controlesDuParagraphe(const AttributedString &texte, const Paragraphe &p);
+    // The text of a control that showed its placeholder, as ControleConserve::texteComparable
+    // gives it; worked out for all the controls of a text at once.
+    QString texteDuControle(const AttributedString &texte, const ControleConserve &controle);
+    QHash<const AttributedString *, QHash<const ControleConserve *, QString>> textesDesControles;
+
     // Comments: a comment and those that share its passage (its replies, and comments made
     // on the same passage, which have none of their own in the text), in order; the range
     // end and reference of each.

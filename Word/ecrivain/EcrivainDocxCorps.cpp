@@ -140,6 +140,15 @@ QString Redaction::ecrireBlocs(const AttributedString &texte, const std::vector<
 {
     QString x;
     const bool sections = contexte.corps && profondeur == 0;
+    // The content controls around paragraphs open before this text (around the table whose
+    // cell it is) stay open; those opened here are closed at its end.
+    const size_t plancher = controlesBlocs.size();
+    // A section's properties stand in a paragraph outside every control (one inside a control
+    // ends no section): after the controls around it are closed, in an empty paragraph.
+    const auto sectionHorsControles = [&](const QString &sectPr) {
+        return allerAuxControles(controlesBlocs, plancher, {}, partie, &texte) + QLatin1String("<w:p><w:pPr>") + sectPr
+            + QLatin1String("</w:pPr></w:p>");
+    };
     int i = premier;
     while (i < fin) {
         const auto blocs = blocsTableau(texte, paragraphes[size_t(i)]);
@@ -152,11 +161,21 @@ QString Redaction::ecrireBlocs(const AttributedString &texte, const std::vector<
                     break;
                 ++j;
             }
+            // The controls around the whole table: those all its paragraphs lie in.
+            std::vector<const ControleConserve *> autour = controlesDuParagraphe(texte, paragraphes[size_t(i)]);
+            for (int k = i + 1; k < j && !autour.empty(); ++k) {
+                const auto c = controlesDuParagraphe(texte, paragraphes[size_t(k)]);
+                size_t n = 0;
+                while (n < autour.size() && n < c.size() && autour[n] == c[n])
+                    ++n;
+                autour.resize(n);
+            }
+            x += allerAuxControles(controlesBlocs, plancher, autour, partie, &texte);
             x += ecrireTableau(texte, paragraphes, i, j, table, profondeur, partie, contexte);
             if (sections && j < fin) {
                 const auto it = sectionsAvant.find(paragraphes[size_t(j)].debut);
                 if (it != sectionsAvant.end()) {
-                    x += QLatin1String("<w:p><w:pPr>") + it.value() + QLatin1String("</w:pPr></w:p>");
+                    x += sectionHorsControles(it.value());
                     sectionsAvant.erase(it);
                 }
             }
@@ -172,9 +191,20 @@ QString Redaction::ecrireBlocs(const AttributedString &texte, const std::vector<
             }
         }
         const bool premierDeNote = i == premier && contexte.note.has_value();
-        x += ecrireParagraphe(texte, paragraphes[size_t(i)], partie, contexte, sectPr, premierDeNote);
+        x += allerAuxControles(controlesBlocs, plancher, controlesDuParagraphe(texte, paragraphes[size_t(i)]), partie,
+                               &texte);
+        if (!sectPr.isEmpty() && controlesBlocs.size() > plancher) {
+            x += ecrireParagraphe(texte, paragraphes[size_t(i)], partie, contexte, QString(), premierDeNote);
+            x += sectionHorsControles(sectPr);
+        } else {
+            x += ecrireParagraphe(texte, paragraphes[size_t(i)], partie, contexte, sectPr, premierDeNote);
+        }
         ++i;
     }
+    x += allerAuxControles(controlesBlocs, plancher, {}, partie, &texte);
+    // The ids of the tracked changes kept as they came, once the whole text is written.
+    if (profondeur == 0)
+        x = numeroterRevisions(std::move(x), idRevision);
     return x;
 }
 
@@ -316,13 +346,24 @@ QString Redaction::ecrireParagraphe(const AttributedString &texte, const Paragra
         }
     }
 
-    // Properties text.
+    // Properties text, in the order of the format, with those kept as they came in their places.
+    const auto gardees = a.value(AttributsVL::proprietesParagraphe()).object<ProprietesGardees>();
+    const auto garde = [&](std::initializer_list<const char *> noms) {
+        QString g;
+        if (gardees)
+            for (const char *nom : noms)
+                g += gardees->element(QLatin1String(nom));
+        return g;
+    };
     QString pr;
     if (idStyle != QLatin1String("Normal"))
         pr += QLatin1String("<w:pStyle w:val=\"") + echapperXML(idStyle, true) + QLatin1String("\"/>");
+    pr += garde({"keepNext", "keepLines"});
     if (sauts > 0 || (ps.pageBreakBefore && !ps.isInTable()))
         pr += QLatin1String("<w:pageBreakBefore/>");
+    pr += garde({"framePr", "widowControl"});
     pr += numPr;
+    pr += garde({"suppressLineNumbers"});
     for (const auto &b : ps.textBlocks) {
         if (!b || std::dynamic_pointer_cast<TextTableBlock>(b))
             continue;
@@ -334,24 +375,37 @@ QString Redaction::ecrireParagraphe(const AttributedString &texte, const Paragra
             pr += QLatin1String("<w:pBdr>") + bords + QLatin1String("</w:pBdr>");
         break;
     }
+    pr += garde({"shd"});
     if (!tabs.isEmpty()) {
         pr += QLatin1String("<w:tabs>");
         for (const auto &t : tabs)
             pr += elementTabulation(t);
         pr += QLatin1String("</w:tabs>");
     }
+    pr += garde({"suppressAutoHyphens", "kinsoku", "wordWrap", "overflowPunct", "topLinePunct", "autoSpaceDE",
+                 "autoSpaceDN", "bidi", "adjustRightInd", "snapToGrid"});
     pr += differencePara(para, def.para, !numPr.isEmpty());
+    pr += garde({"textDirection", "textAlignment", "textboxTightWrap", "outlineLvl", "divId", "cnfStyle"});
     if (p.aTerminateur() && p.terminateur < texte.length()) {
         const Attributes marque = texte.attributes(p.terminateur);
         QString prefixe;
-        if (auto r = marque.value(AttributsVL::insertion()).object<Revision>())
-            prefixe += marqueRevision(QStringLiteral("ins"), *r);
-        if (auto r = marque.value(AttributsVL::suppression()).object<Revision>())
-            prefixe += marqueRevision(QStringLiteral("del"), *r);
+        // (In the order of the format: w:ins, w:del, w:moveFrom, w:moveTo.)
+        const auto ins = marque.value(AttributsVL::insertion()).object<Revision>();
+        const auto del = marque.value(AttributsVL::suppression()).object<Revision>();
+        if (ins && !ins->deplacement())
+            prefixe += marqueRevision(QStringLiteral("ins"), *ins);
+        if (del && !del->deplacement())
+            prefixe += marqueRevision(QStringLiteral("del"), *del);
+        if (del && del->deplacement())
+            prefixe += marqueRevision(QStringLiteral("moveFrom"), *del);
+        if (ins && ins->deplacement())
+            prefixe += marqueRevision(QStringLiteral("moveTo"), *ins);
         pr += differenceTexte(proprietesTexte(marque), def.texte, QString(), prefixe);
     }
-    const QString prSansSection = pr;
-    pr += sectPr;
+    // (A tracked change of the properties comes after them all.)
+    const QString changement = garde({"pPrChange"});
+    const QString prSansSection = pr + changement;
+    pr += sectPr + changement;
 
     // Anchored objects.
     QString ancres;

@@ -163,9 +163,27 @@ QString espacesDeNoms()
     return x + QLatin1String("mc:Ignorable=\"") + QLatin1String(EspacesNomsDocx::Ignorables) + QLatin1Char('"');
 }
 
-QString proprietesPrincipales(const QDateTime &maintenant)
+namespace {
+
+// The XML of a kept property, without the declarations of namespaces its part's root declares
+// alike (`declarations`, each as written: ` xmlns:dc="…"`).
+QString sansDeclarations(QString xml, std::initializer_list<QLatin1String> declarations)
+{
+    const qsizetype finBalise = xml.indexOf(QLatin1Char('>'));
+    for (const QLatin1String &d : declarations) {
+        const qsizetype i = xml.indexOf(d);
+        if (i >= 0 && i < finBalise)
+            xml.remove(i, d.size());
+    }
+    return xml;
+}
+
+} // namespace
+
+QString proprietesPrincipales(const QDateTime &maintenant, const ProprietesDocument *gardees)
 {
     const QString t = dateISO(maintenant);
+    const QString date = QLatin1String("<dcterms:%1 xsi:type=\"dcterms:W3CDTF\">") + t + QLatin1String("</dcterms:%1>");
     QString x = xmlEntete();
     x += QLatin1String(
         "<cp:coreProperties "
@@ -174,10 +192,46 @@ QString proprietesPrincipales(const QDateTime &maintenant)
         "xmlns:dcterms=\"http://purl.org/dc/terms/\" "
         "xmlns:dcmitype=\"http://purl.org/dc/dcmitype/\" "
         "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">");
-    x += QLatin1String("<dcterms:created xsi:type=\"dcterms:W3CDTF\">") + t + QLatin1String("</dcterms:created>");
-    x += QLatin1String("<dcterms:modified xsi:type=\"dcterms:W3CDTF\">") + t + QLatin1String("</dcterms:modified>");
+    // Those the document came with, as they came, but the date of its last change: now. A
+    // document without a creation date is created now.
+    if (!gardees || !gardees->principale(QStringLiteral("created")))
+        x += date.arg(QLatin1String("created"));
+    bool modifie = false;
+    if (gardees) {
+        for (const ProprietesDocument::Propriete &p : gardees->principales) {
+            if (p.nom == u"modified") {
+                if (!modifie)
+                    x += date.arg(QLatin1String("modified"));
+                modifie = true;
+            } else if (p.xml) {
+                x += sansDeclarations(p.xml->xmlBrut(),
+                                      {QLatin1String(" xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\""),
+                                       QLatin1String(" xmlns:dc=\"http://purl.org/dc/elements/1.1/\""),
+                                       QLatin1String(" xmlns:dcterms=\"http://purl.org/dc/terms/\""),
+                                       QLatin1String(" xmlns:dcmitype=\"http://purl.org/dc/dcmitype/\""),
+                                       QLatin1String(" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"")});
+            }
+        }
+    }
+    if (!modifie)
+        x += date.arg(QLatin1String("modified"));
     x += QLatin1String("</cp:coreProperties>");
     return x;
+}
+
+QString proprietesApplication(const ProprietesDocument *gardees)
+{
+    QString x = xmlEntete()
+        + QLatin1String("<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\" "
+                        "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\">"
+                        "<Application>Velmora</Application>");
+    if (gardees)
+        for (const ProprietesDocument::Propriete &p : gardees->application)
+            if (p.xml)
+                x += sansDeclarations(p.xml->xmlBrut(),
+                                      {QLatin1String(" xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\""),
+                                       QLatin1String(" xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\"")});
+    return x + QLatin1String("</Properties>");
 }
 
 } // namespace EcrivainDocx

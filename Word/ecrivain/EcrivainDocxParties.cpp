@@ -3,6 +3,8 @@
 #include "Word/ecrivain/EcrivainDocx.h"
 #include "Word/modele/UnitesDocx.h"
 
+#include <algorithm>
+
 namespace EcrivainDocx {
 
 namespace {
@@ -57,13 +59,27 @@ QString Redaction::ecrireMarge(const AttributedString &texte, bool entete, int n
     return partieDocument.ajouter(genre, fichier);
 }
 
+int Redaction::idNote(int cle) const
+{
+    if (cle > 0)
+        return cle;
+    // After the numbered ones, in the order of their keys (0, -1, -2…).
+    const int dernier = doc.notes.isEmpty() ? 0 : std::max(0, doc.notes.lastKey());
+    return dernier + 1 - cle;
+}
+
 void Redaction::ecrireNotes(double largeur, Partie &partieDocument)
 {
     Partie partie;
     QString x = xmlEntete();
     x += QLatin1String("<w:footnotes ") + espacesDeNoms() + QLatin1Char('>');
     x += separateursNotes(QStringLiteral("footnote"));
-    for (auto it = doc.notes.cbegin(); it != doc.notes.cend(); ++it) {
+    // In the order of their ids: the numbered notes, then those with a mark of their own.
+    QList<int> cles = doc.notes.keys();
+    std::stable_partition(cles.begin(), cles.end(), [](int k) { return k > 0; });
+    std::reverse(std::find_if(cles.begin(), cles.end(), [](int k) { return k <= 0; }), cles.end());
+    for (int cle : cles) {
+        const auto it = doc.notes.constFind(cle);
         Contexte contexte;
         contexte.styleParDefaut = styleEcrit(QStringLiteral("FootnoteText"));
         contexte.note = it.key();
@@ -71,9 +87,9 @@ void Redaction::ecrireNotes(double largeur, Partie &partieDocument)
         contexte.corps = false;
         const std::vector<Paragraphe> paragraphes = decouperParagraphes(it.value());
         QString contenu = ecrireBlocs(it.value(), paragraphes, 0, int(paragraphes.size()), 0, partie, contexte);
-        if (!contenu.endsWith(QLatin1String("</w:p>")))
+        if (!finitParUnParagraphe(contenu))
             contenu += QLatin1String("<w:p/>");
-        x += QLatin1String("<w:footnote w:id=\"") + QString::number(it.key()) + QLatin1String("\">") + contenu
+        x += QLatin1String("<w:footnote w:id=\"") + QString::number(idNote(it.key())) + QLatin1String("\">") + contenu
             + QLatin1String("</w:footnote>");
     }
     x += QLatin1String("</w:footnotes>");
@@ -104,7 +120,7 @@ void Redaction::ecrireNotesFin(double largeur, Partie &partieDocument)
             contexte.corps = false;
             const std::vector<Paragraphe> paragraphes = decouperParagraphes(texte);
             QString contenu = ecrireBlocs(texte, paragraphes, 0, int(paragraphes.size()), 0, partie, contexte);
-            if (!contenu.endsWith(QLatin1String("</w:p>")))
+            if (!finitParUnParagraphe(contenu))
                 contenu += QLatin1String("<w:p/>");
             ecrites.insert(id, QLatin1String("<w:endnote w:id=\"") + QString::number(id) + QLatin1String("\">") + contenu
                                    + QLatin1String("</w:endnote>"));

@@ -236,6 +236,47 @@ QString Redaction::allerAuxSignets(const std::shared_ptr<const Signets> &signets
     return x;
 }
 
+QString Redaction::allerAuxDeplacements(const std::shared_ptr<const Revision> &suppression,
+                                        const std::shared_ptr<const Revision> &insertion)
+{
+    QString x;
+    const std::shared_ptr<const Revision> revisions[2] = {suppression, insertion};
+    for (int k = 0; k < 2; ++k) {
+        const char *genre = k == 0 ? "moveFrom" : "moveTo";
+        const Revision *r = revisions[k].get();
+        const std::optional<QString> nom = r && r->deplacement() && !r->deplacement()->isEmpty()
+            ? r->deplacement() : std::nullopt;
+        std::optional<DeplacementEcrit> &ouvert = deplacementsOuverts[k];
+        if (ouvert && nom && ouvert->nom == *nom)
+            continue;
+        if (ouvert)
+            x += QLatin1String("<w:") + QLatin1String(genre) + QLatin1String("RangeEnd w:id=\"")
+                + QString::number(ouvert->id) + QLatin1String("\"/>");
+        ouvert.reset();
+        if (!nom)
+            continue;
+        const qint64 id = idRevision++;
+        x += QLatin1String("<w:") + QLatin1String(genre) + QLatin1String("RangeStart w:id=\"") + QString::number(id)
+            + QLatin1String("\" w:author=\"") + echapperXML(r->auteur(), true) + QLatin1Char('"');
+        if (!datePasseLointain(r->date()))
+            x += QLatin1String(" w:date=\"") + dateISO(r->date()) + QLatin1Char('"');
+        x += QLatin1String(" w:name=\"") + echapperXML(*nom, true) + QLatin1String("\"/>");
+        ouvert = DeplacementEcrit{*nom, id};
+    }
+    return x;
+}
+
+QString numeroterRevisions(QString xml, qint64 &prochain)
+{
+    static const QString marque = QString(QChar(XmlConserve::Marque)) + QLatin1Char('#') + QChar(XmlConserve::Marque);
+    for (qsizetype i = xml.indexOf(marque); i >= 0; i = xml.indexOf(marque, i)) {
+        const QString id = QString::number(prochain++);
+        xml.replace(i, marque.size(), id);
+        i += id.size();
+    }
+    return xml;
+}
+
 QString finCommentaire(int id)
 {
     const QString n = QString::number(id);
@@ -325,6 +366,7 @@ std::vector<Segment> Redaction::segments(const AttributedString &texte, Range pl
         const AttributeValue noteFin = a.value(AttributsVL::appelNoteFin());
         if (noteFin.isInt())
             s.noteFin = int(noteFin.toInt());
+        s.controle = a.value(AttributsVL::controle()).object<ControleConserve>();
 
         if (!liste.empty()) {
             Segment &l = liste.back();
@@ -332,7 +374,8 @@ std::vector<Segment> Redaction::segments(const AttributedString &texte, Range pl
                 && l.champ == s.champ && l.note == s.note && l.noteFin == s.noteFin && l.lien == s.lien
                 && l.commentaire == s.commentaire && memeRevision(l.insertion, s.insertion)
                 && memeRevision(l.suppression, s.suppression) && memeValeur(l.champConserve, s.champConserve)
-                && memeValeur(l.signets, s.signets) && memeValeur(l.equation, s.equation)) {
+                && memeValeur(l.signets, s.signets) && memeValeur(l.equation, s.equation)
+                && memeValeur(l.controle, s.controle)) {
                 l.plage.length += r.length;
                 return;
             }
@@ -349,7 +392,8 @@ QString Redaction::envelopperRevision(const QString &run, const Segment &segment
     const auto &revision = segment.suppression ? segment.suppression : segment.insertion;
     if (!revision)
         return run;
-    const QString genre = segment.suppression ? QStringLiteral("del") : QStringLiteral("ins");
+    const QString genre = revision->deplacement() ? (segment.suppression ? QStringLiteral("moveFrom") : QStringLiteral("moveTo"))
+                                                  : (segment.suppression ? QStringLiteral("del") : QStringLiteral("ins"));
     const QString m = marqueRevision(genre, *revision);
     return m.left(m.size() - 2) + QLatin1Char('>') + run + QLatin1String("</w:") + genre + QLatin1Char('>');
 }
@@ -399,8 +443,20 @@ QString Redaction::ecrireSegments(const AttributedString &texte, const Paragraph
     for (size_t k = 0; k < liste.size(); ++k) {
         const Segment &s = liste[k];
 
-        // Bookmarks.
+        // Content controls inside the paragraph, around all the rest: a link or a simple field
+        // open ends before one begins or ends (the field begins again inside).
+        const auto controles = chaineControles(s.controle.get(), {ControleConserve::Niveau::EnLigne});
+        if (!controlesOuverts(controlesEnLigne, 0, controles)) {
+            fermerLien();
+            const auto simple = std::find_if(champsOuverts.begin(), champsOuverts.end(),
+                                             [](const ChampEcrit &c) { return !c.complexe; });
+            x += fermerChamps(size_t(simple - champsOuverts.begin()));
+            x += allerAuxControles(controlesEnLigne, 0, controles, partie, &texte);
+        }
+
+        // Bookmarks, the ranges of moved text.
         x += allerAuxSignets(s.signets);
+        x += allerAuxDeplacements(s.suppression, s.insertion);
 
         // Comment ranges (body only).
         if (contexte.corps) {
@@ -453,6 +509,12 @@ QString Redaction::ecrireSegments(const AttributedString &texte, const Paragraph
                    && texte.string().mid(plageEquation.location, plageEquation.length) == s.equation->texte()) {
             finEquation = plageEquation.end();
             contenu = envelopperRevision(xmlConserve(*s.equation->xml(), partie), s);
+        } else if (s.note && *s.note < 0 && doc.notes.contains(*s.note)) {
+            // A note with its own mark: the reference, then the mark as text.
+            const QString run = QLatin1String("<w:r>") + differenceTexte(s.texte, base, QStringLiteral("FootnoteReference"))
+                + QLatin1String("<w:footnoteReference w:customMarkFollows=\"1\" w:id=\"") + QString::number(idNote(*s.note))
+                + QLatin1String("\"/>") + texteDeSegment(chaine, supprime, s.texte.secours) + QLatin1String("</w:r>");
+            contenu = envelopperRevision(run, s);
         } else if (s.note && doc.notes.contains(*s.note)) {
             Texte t = s.texte;
             t.position = 1;
@@ -526,15 +588,23 @@ QString Redaction::ecrireSegments(const AttributedString &texte, const Paragraph
 
     fermerLien();
 
-    // The kept fields that do not go on past the paragraph end in it.
+    // The kept fields that do not go on past the paragraph end in it, then the controls inside
+    // it.
     {
         size_t k = 0;
         while (k < champsOuverts.size() && k < suivent.size() && memeChamp(champsOuverts[k].champ, suivent[k]))
             ++k;
         x += fermerChamps(k);
     }
-    // The bookmarks of the paragraph's end; those that go on stay open.
+    x += allerAuxControles(controlesEnLigne, 0, {}, partie, &texte);
+    // The bookmarks of the paragraph's end; those that go on stay open, and so do the moves its
+    // mark is part of.
     x += allerAuxSignets(dernier ? nullptr : texte.attribute(AttributsVL::signets(), p.terminateur).object<Signets>());
+    if (dernier)
+        x += allerAuxDeplacements(nullptr, nullptr);
+    else
+        x += allerAuxDeplacements(texte.attribute(AttributsVL::suppression(), p.terminateur).object<Revision>(),
+                                  texte.attribute(AttributsVL::insertion(), p.terminateur).object<Revision>());
 
     // A comment whose passage starts at the paragraph mark (a passage of the mark alone, or of
     // an empty paragraph) opens before it: its range then holds the mark.
@@ -558,7 +628,7 @@ QString Redaction::ecrireSegments(const AttributedString &texte, const Paragraph
         }
     }
 
-    if (premierDeNote && !marqueEcrite)
+    if (premierDeNote && !marqueEcrite && contexte.note && *contexte.note > 0)
         x.prepend(QStringLiteral("<w:r><w:rPr><w:rStyle w:val=\"FootnoteReference\"/></w:rPr><w:footnoteRef/></w:r>"
                                  "<w:r><w:t xml:space=\"preserve\"> </w:t></w:r>"));
     return x;

@@ -277,9 +277,18 @@ QString Redaction::ecrireTableau(const AttributedString &texte, const std::vecto
 
     // Cell properties.
     enum class Fusion { Aucune, Debut, Suite };
+    // A cell's properties, in the order of the format, with those it kept from its file in their
+    // places (its tracked change last: see garde).
+    auto garde = [](const Case &c, std::initializer_list<const char *> noms) {
+        QString g;
+        if (const auto *k = dynamic_cast<const ProprietesGardees *>(c.bloc->keptProperties().get()))
+            for (const char *nom : noms)
+                g += k->element(QLatin1String(nom));
+        return g;
+    };
     auto proprietesCase = [&](const Case &c, int col, int n, Fusion fusion) {
         const TextBlock &b = *c.bloc;
-        QString p = QLatin1String("<w:tcW w:w=\"") + QString::number(sommeTwips(col, col + n))
+        QString p = garde(c, {"cnfStyle"}) + QLatin1String("<w:tcW w:w=\"") + QString::number(sommeTwips(col, col + n))
             + QLatin1String("\" w:type=\"dxa\"/>");
         if (n > 1)
             p += QLatin1String("<w:gridSpan w:val=\"") + QString::number(n) + QLatin1String("\"/>");
@@ -306,6 +315,7 @@ QString Redaction::ecrireTableau(const AttributedString &texte, const std::vecto
         const QColor fond = b.backgroundColor();
         if (const auto h = hexa(fond); h && fond.alphaF() > 0)
             p += QLatin1String("<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"") + *h + QLatin1String("\"/>");
+        p += garde(c, {"noWrap"});
         QString mar;
         if (marge(b, TextBlock::MinY) > 1.01)
             mar += mesure("top", marge(b, TextBlock::MinY));
@@ -317,12 +327,23 @@ QString Redaction::ecrireTableau(const AttributedString &texte, const std::vecto
             mar += mesure("right", marge(b, TextBlock::MaxX));
         if (!mar.isEmpty())
             p += QLatin1String("<w:tcMar>") + mar + QLatin1String("</w:tcMar>");
+        p += garde(c, {"textDirection", "tcFitText"});
         if (b.verticalAlignment() == TextBlock::Middle)
             p += QLatin1String("<w:vAlign w:val=\"center\"/>");
         else if (b.verticalAlignment() == TextBlock::Bottom)
             p += QLatin1String("<w:vAlign w:val=\"bottom\"/>");
+        p += garde(c, {"hideMark"});
         return p;
     };
+    // The content controls around a cell (of that level) and around its row.
+    auto controles = [](const Case &c, ControleConserve::Niveau niveau) {
+        const auto *k = dynamic_cast<const ProprietesGardees *>(c.bloc->keptProperties().get());
+        const ControleConserve *controle = !k ? nullptr
+                                           : niveau == ControleConserve::Niveau::Case ? k->controleCase().get()
+                                                                                        : k->controleLigne().get();
+        return chaineControles(controle, {niveau});
+    };
+    const size_t plancherLignes = controlesLignes.size();
     auto remplissage = [&](int a, int b) {
         QString f = QLatin1String("<w:tc><w:tcPr><w:tcW w:w=\"") + QString::number(sommeTwips(a, b))
             + QLatin1String("\" w:type=\"dxa\"/>");
@@ -397,11 +418,21 @@ QString Redaction::ecrireTableau(const AttributedString &texte, const std::vecto
             ligneSupprimee = nullptr;
         QString cellules;
         int u = 0;
+        const size_t plancherCases = controlesCases.size();
+        const Case *premiereCase = nullptr;
         for (const Entree &e : entrees) {
             if (e.colonne < u || e.colonne >= colonnes)
                 continue;
-            if (u < e.colonne)
+            if (!e.suite && !premiereCase)
+                premiereCase = e.cellule;
+            if (u < e.colonne) {
+                cellules += allerAuxControles(controlesCases, plancherCases, {}, partie, nullptr);
                 cellules += remplissage(u, e.colonne);
+            }
+            cellules += allerAuxControles(controlesCases, plancherCases,
+                                          e.suite ? std::vector<const ControleConserve *>()
+                                                  : controles(*e.cellule, ControleConserve::Niveau::Case),
+                                          partie, nullptr);
             const int n = std::max(1, int(std::min<qint64>(e.portee, colonnes - e.colonne)));
             QString contenu;
             if (e.suite) {
@@ -415,7 +446,7 @@ QString Redaction::ecrireTableau(const AttributedString &texte, const std::vecto
                     for (const Paragraphe &para : ps)
                         contenu += ecrireParagraphe(texte, para, partie, contexteCase, QString(), false);
                 }
-                if (!contenu.endsWith(QLatin1String("</w:p>")) && !contenu.endsWith(QLatin1String("<w:p/>")))
+                if (!finitParUnParagraphe(contenu))
                     contenu += QLatin1String("<w:p/>");
             }
             const Fusion fusion = e.suite ? Fusion::Suite
@@ -428,9 +459,14 @@ QString Redaction::ecrireTableau(const AttributedString &texte, const std::vecto
                     marqueCase = marqueRevision(QStringLiteral("cellIns"), *r);
             }
             cellules += QLatin1String("<w:tc><w:tcPr>") + proprietesCase(*e.cellule, e.colonne, n, fusion) + marqueCase
-                + QLatin1String("</w:tcPr>") + contenu + QLatin1String("</w:tc>");
+                + garde(*e.cellule, {"tcPrChange"}) + QLatin1String("</w:tcPr>") + contenu + QLatin1String("</w:tc>");
             u = e.colonne + n;
         }
+        cellules += allerAuxControles(controlesCases, plancherCases, {}, partie, nullptr);
+        x += allerAuxControles(controlesLignes, plancherLignes,
+                               premiereCase ? controles(*premiereCase, ControleConserve::Niveau::Ligne)
+                                            : std::vector<const ControleConserve *>(),
+                               partie, nullptr);
         x += QLatin1String("<w:tr>");
         QString trPr;
         if (u == 0) {
@@ -452,6 +488,7 @@ QString Redaction::ecrireTableau(const AttributedString &texte, const std::vecto
             x += QLatin1String("<w:trPr>") + trPr + QLatin1String("</w:trPr>");
         x += cellules + QLatin1String("</w:tr>");
     }
+    x += allerAuxControles(controlesLignes, plancherLignes, {}, partie, nullptr);
     x += QLatin1String("</w:tbl>");
     return x;
 }

@@ -155,6 +155,10 @@ Texte proprietesTexte(const Attributes &attributs)
     if (kern.isNumber())
         t.espacement = twips(kern.toDouble());
     t.effets = effetsSurs(attributs.value(AttributsVL::effetsGardes()).toString());
+    if (const auto gardees = attributs.value(AttributsVL::proprietesSegment()).object<ProprietesGardees>()) {
+        t.gardees = gardees->element(QStringLiteral("rtl")) + gardees->element(QStringLiteral("cs"));
+        t.changement = gardees->element(QStringLiteral("rPrChange"));
+    }
     return t;
 }
 
@@ -248,7 +252,13 @@ QString differenceTexte(const Texte &texte, const Texte &base, const QString &st
         const char *v = texte.position >= 1 ? "superscript" : (texte.position < 0 ? "subscript" : "baseline");
         c += QLatin1String("<w:vertAlign w:val=\"") + QLatin1String(v) + QLatin1String("\"/>");
     }
+    // Right-to-left text and its script kept as they came, before the emphasis mark; a tracked
+    // change of the formatting last.
+    if (texte.gardees != base.gardees)
+        c += texte.gardees;
     c += accent;
+    if (texte.changement != base.changement)
+        c += texte.changement;
     if (c.isEmpty())
         return QString();
     return QLatin1String("<w:rPr>") + c + QLatin1String("</w:rPr>");

@@ -134,6 +134,7 @@ DocumentTexte Lecture::resultatFinal() const
     conserve->pagesPairesEtImpaires = pagesPairesEtImpaires;
     conserve->variables = variablesDocument;
     conserve->langue = langueDocument;
+    conserve->proprietes = proprietes;
     if (!conserve->estVide())
         d.conserve = std::move(conserve);
     return d;
@@ -270,6 +271,60 @@ void Lecture::lire()
     lireMargesConservees();
     if (const Element langue = enfant("lang", defautsTexte))
         langueDocument = conserver(langue);
+    lireProprietes();
+}
+
+void Lecture::lireProprietes()
+{
+    // Where the package's relationships put them; the usual names when it has none.
+    QString principales = QStringLiteral("docProps/core.xml");
+    QString application = QStringLiteral("docProps/app.xml");
+    QString personnalisees = QStringLiteral("docProps/custom.xml");
+    if (const Element rels = partie(QStringLiteral("_rels/.rels"))) {
+        personnalisees.clear();
+        for (Element r : enfantsNommes("Relationship", rels)) {
+            const auto type = attribut("Type", r);
+            const auto cible = attribut("Target", r);
+            const auto mode = attribut("TargetMode", r);
+            if (!type || !cible || (mode && *mode == u"External"))
+                continue;
+            const auto chemin = LecteurDocx::cheminCible(QString(), *cible);
+            if (!chemin)
+                continue;
+            if (type->endsWith(u"/metadata/core-properties"))
+                principales = *chemin;
+            else if (type->endsWith(u"/extended-properties"))
+                application = *chemin;
+            else if (type->endsWith(u"/custom-properties"))
+                personnalisees = *chemin;
+        }
+    }
+    // The core properties are all the file's (title, subject, author, keywords, language,
+    // dates…); of the extended ones, what describes the text or the program that wrote it is
+    // that program's and goes (the counts would be wrong after an edit).
+    const auto enfantsGardes = [&](const QString &chemin, const std::function<bool(const char *)> &garder) {
+        std::vector<ProprietesDocument::Propriete> r;
+        const Element racine = chemin.isEmpty() ? Element() : partie(chemin);
+        for (Element c = racine.first_child(); c; c = c.next_sibling()) {
+            if (c.type() != pugi::node_element || !garder(nomLocal(c.name())))
+                continue;
+            if (XmlConservePtr x = conserver(c))
+                r.push_back({QString::fromUtf8(nomLocal(c.name())), std::move(x)});
+        }
+        return r;
+    };
+    proprietes.principales = enfantsGardes(principales, [](const char *) { return true; });
+    proprietes.application = enfantsGardes(application, [](const char *n) {
+        for (const char *d : {"Application", "AppVersion", "Pages", "Words", "Characters", "CharactersWithSpaces",
+                              "Lines", "Paragraphs", "TotalTime", "HeadingPairs", "TitlesOfParts", "DigSig"})
+            if (estNom(n, d))
+                return false;
+        return true;
+    });
+    if (!personnalisees.isEmpty())
+        if (const Element racine = partie(personnalisees))
+            if (memeNom(racine.name(), "Properties"))
+                proprietes.personnalisees = conserver(racine);
 }
 
 void Lecture::lireReglages()

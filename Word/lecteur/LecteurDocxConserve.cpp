@@ -5,6 +5,8 @@
 #include "Word/lecteur/LecteurDocxLecture.h"
 #include "Word/modele/EspacesNomsDocx.h"
 
+#include <algorithm>
+
 using namespace docx;
 using Lecture = LecteurDocx::Lecture;
 
@@ -89,6 +91,8 @@ public:
 
     Lecture &lecture;
     bool echec = false;
+    // The root's w:id is a tracked change's, left to the writer.
+    bool identifiantRevision = false;
     QString sortie;
     std::vector<XmlConserve::Ressource> ressources;
     QHash<QString, int> indexRessources;
@@ -247,7 +251,8 @@ public:
                     return;
                 }
                 valeur = QChar(XmlConserve::Marque) + QString::number(*index) + QChar(XmlConserve::Marque);
-            } else if (docPr && d.prefixe.isEmpty() && d.local == u"id") {
+            } else if ((docPr && d.prefixe.isEmpty() && d.local == u"id")
+                       || (identifiantRevision && profondeur == 0 && d.local == u"id")) {
                 valeur = QChar(XmlConserve::Marque) + QLatin1Char('#') + QChar(XmlConserve::Marque);
             } else {
                 echapper(valeur, a.value(), true);
@@ -290,11 +295,12 @@ public:
 
 } // namespace
 
-XmlConservePtr Lecture::conserver(Element e, const std::function<bool(Element)> &garder)
+XmlConservePtr Lecture::conserver(Element e, const std::function<bool(Element)> &garder, bool identifiantRevision)
 {
     if (!e || e.type() != pugi::node_element)
         return nullptr;
     Serialiseur s(*this);
+    s.identifiantRevision = identifiantRevision;
     const Serialiseur::Portee portee = Serialiseur::porteeDe(e, s.ignorables);
     s.element(e, portee, 0, garder ? &garder : nullptr);
     if (s.echec)
@@ -419,4 +425,28 @@ PartieConserveePtr Lecture::partieConservee(const QString &chemin, int profondeu
     enCours.remove(chemin);
     partiesConservees.insert(chemin, p);
     return p;
+}
+
+ProprietesGardeesPtr Lecture::proprietesGardees(Element proprietes, const std::vector<const char *> &noms,
+                                                const std::vector<const char *> &revisions)
+{
+    QMap<QString, QString> elements;
+    for (Element c = proprietes.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element)
+            continue;
+        const char *n = nomLocal(c.name());
+        const auto parmi = [n](const std::vector<const char *> &liste) {
+            return std::any_of(liste.begin(), liste.end(), [n](const char *m) { return estNom(n, m); });
+        };
+        const QString nom = QString::fromUtf8(n);
+        if (!parmi(noms) || elements.contains(nom))
+            continue;
+        // (Such properties refer to no other part: one that would is left out.)
+        const XmlConservePtr x = conserver(c, {}, parmi(revisions));
+        if (x && x->ressources().empty())
+            elements.insert(nom, x->xmlBrut());
+    }
+    if (elements.isEmpty())
+        return nullptr;
+    return std::make_shared<const ProprietesGardees>(std::move(elements));
 }

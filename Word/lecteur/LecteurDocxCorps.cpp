@@ -42,6 +42,15 @@ bool niveauSimple(const Niveau *n, int k)
            && !(n->texte.indexOf(propre) + propre.size() < n->texte.size() && n->texte.at(n->texte.indexOf(propre) + propre.size()).isDigit());
 }
 
+// The children of a paragraph's w:pPr that the model does not hold and that are written back as
+// they came (in the writer's order of the format; a paragraph's tracked formatting change among
+// them).
+const std::vector<const char *> ProprietesParagrapheGardees{
+    "keepNext", "keepLines", "framePr", "widowControl", "suppressLineNumbers", "shd", "suppressAutoHyphens",
+    "kinsoku", "wordWrap", "overflowPunct", "topLinePunct", "autoSpaceDE", "autoSpaceDN", "bidi",
+    "adjustRightInd", "snapToGrid", "textDirection", "textAlignment", "textboxTightWrap", "outlineLvl",
+    "divId", "cnfStyle", "pPrChange"};
+
 } // namespace
 
 bool Lecture::seulementMarques(Element para)
@@ -96,6 +105,8 @@ void Lecture::lireBloc(Element e, const Parcours &p, const Parcours &interieur, 
             appliquerTexte(enfant("rPr", pPr), theme, marque);
             poserFinSection(*p.cible, &marque);
             sectionEnAttente = finsSections.value(sectPr.internal_object());
+            // Should the section end be written before a table, it stands for this paragraph.
+            marqueSectionEnAttente = marque;
             return;
         }
         report = lireParagraphe(e, interieur, report);
@@ -107,12 +118,23 @@ void Lecture::lireBloc(Element e, const Parcours &p, const Parcours &interieur, 
         lireTableau(e, interieur);
         report = Report();
     } else if (estNom(n, "sdt")) {
-        if (const Element contenu = enfant("sdtContent", e))
+        // A content control around paragraphs (or tables): kept around them.
+        if (const Element contenu = enfant("sdtContent", e)) {
+            const ControleConservePtr exterieur = controleOuvert;
+            const ControleConservePtr c = controleDe(e, ControleConserve::Niveau::Bloc, exterieur);
+            const int debut = p.cible->length();
+            controleOuvert = c ? c : exterieur;
             lireBlocs(contenu, interieur);
+            controleOuvert = exterieur;
+            marquerControle(*p.cible, debut, c);
+        }
     } else if (estNom(n, "commentRangeStart") || estNom(n, "commentRangeEnd")) {
         lireBorneCommentaire(e, *p.cible);
     } else if (estNom(n, "bookmarkStart") || estNom(n, "bookmarkEnd")) {
         lireBorneSignet(e, *p.cible);
+    } else if (estNom(n, "moveFromRangeStart") || estNom(n, "moveFromRangeEnd") || estNom(n, "moveToRangeStart")
+               || estNom(n, "moveToRangeEnd")) {
+        lireBorneDeplacement(e);
     } else if (estNom(n, "oMathPara") || estNom(n, "oMath")) {
         // An equation standing between paragraphs is read as a paragraph of its own.
         pugi::xml_document copie;
@@ -132,16 +154,23 @@ void Lecture::poserFinSection(MutableAttributedString &cible, const PropsTexte *
 {
     if (!sectionEnAttente)
         return;
+    // The paragraph it stands for keeps its mark's size (a caret put there types at that
+    // size); one the reader adds before a table, where the file has no paragraph, is 1 pt high.
     PropsTexte props;
-    if (marque)
+    if (marque) {
         props = *marque;
-    else
+    } else if (marqueSectionEnAttente) {
+        props = *marqueSectionEnAttente;
+    } else {
         appliquerTexteRetenu(defautsTexte, props);
-    props.taille = 1.0;
+        props.taille = 1.0;
+    }
+    props.position = 0;
     const Attributes a = attributsTexte(props);
     cible.append(FinSectionCar, a.with(AttributsVL::finSection(), sectionEnAttente));
     cible.append(Ligne, a);
     sectionEnAttente.reset();
+    marqueSectionEnAttente.reset();
 }
 
 std::vector<const Style *> Lecture::chaineStyles(const QString &id) const
@@ -271,6 +300,10 @@ std::shared_ptr<Lecture::FormatParagraphe> Lecture::formatParagraphe(Element pPr
     f.styleId = styleParDefaut;
     if (const auto v = attribut("val", pStyle))
         f.styleId = *v;
+
+    // What the model does not hold of them and of their mark, kept.
+    f.gardees = proprietesGardees(pPr, ProprietesParagrapheGardees, {"pPrChange"});
+    f.gardeesMarque = proprietesGardees(f.rPrMarque, ProprietesSegmentGardees, {"rPrChange"});
 
     // Paragraph properties.
     f.cascade = &cascadeParagraphe(f.styleId, p.stylesTableau);
@@ -412,11 +445,11 @@ Lecture::Report Lecture::lireParagraphe(Element para, const Parcours &p, const R
                              : rapproche  ? &retenu->style->attributsRapproches
                                           : &retenu->style->attributs;
         if (!connus)
-            paragrapheOuvert = ParagrapheOuvert{&cible, attributsParagraphe(style, styleId, true), true};
+            paragrapheOuvert = ParagrapheOuvert{&cible, attributsParagraphe(style, styleId, format.gardees, true), true};
         else if (!connus->isEmpty())
             paragrapheOuvert = ParagrapheOuvert{&cible, *connus};
         else
-            paragrapheOuvert = ParagrapheOuvert{&cible, *connus = attributsParagraphe(style, styleId)};
+            paragrapheOuvert = ParagrapheOuvert{&cible, *connus = attributsParagraphe(style, styleId, format.gardees)};
     } else {
         paragrapheOuvert = ParagrapheOuvert();
     }
@@ -428,12 +461,13 @@ Lecture::Report Lecture::lireParagraphe(Element para, const Parcours &p, const R
     } fermeture{paragrapheOuvert, exterieur};
 
     // Pending section end, as the first character of this paragraph.
+    // (At the size of the paragraph's text: a caret put before or after it types at that size.)
     if (p.cible == &corps && sectionEnAttente) {
-        PropsTexte petit = texteParagraphe;
-        petit.taille = 1.0;
-        petit.position = 0;
-        ajouter(cible, FinSectionCar, attributsTexte(petit).with(AttributsVL::finSection(), sectionEnAttente));
+        PropsTexte debut = texteParagraphe;
+        debut.position = 0;
+        ajouter(cible, FinSectionCar, attributsTexte(debut).with(AttributsVL::finSection(), sectionEnAttente));
         sectionEnAttente.reset();
+        marqueSectionEnAttente.reset();
     }
 
     if (marqueur) {
@@ -482,10 +516,18 @@ Lecture::Report Lecture::lireParagraphe(Element para, const Parcours &p, const R
     Attributes marque = attributsTexte(texteMarque);
     if (const Element ins = enfant("ins", rPrMarque))
         marque.insert(AttributsVL::insertion(), revisionDe(ins));
+    else if (const Element vers = enfant("moveTo", rPrMarque))
+        marque.insert(AttributsVL::insertion(), revisionDe(vers));
     if (const Element del = enfant("del", rPrMarque))
         marque.insert(AttributsVL::suppression(), revisionDe(del));
+    else if (const Element depuis = enfant("moveFrom", rPrMarque))
+        marque.insert(AttributsVL::suppression(), revisionDe(depuis));
+    if (format.gardeesMarque)
+        marque.insert(AttributsVL::proprietesSegment(), format.gardeesMarque);
     if (changement)
-        ajouterRemarque("modifications de mise en forme suivies non reprises (mise en forme actuelle gardée)");
+        ajouterRemarque(format.gardees && format.gardees->elements().contains(QStringLiteral("pPrChange"))
+                            ? "modifications de mise en forme suivies gardées mais non montrées"
+                            : "modifications de mise en forme suivies non reprises (mise en forme actuelle gardée)");
     // Kept fields in their result go on into the next paragraph, and the paragraph's end with
     // them; any other field ends here.
     size_t suivent = 0;
@@ -515,7 +557,7 @@ Lecture::Report Lecture::lireParagraphe(Element para, const Parcours &p, const R
         espacementContextuel();
         // The paragraph's style and style name over its whole range, in one change: the
         // runs of the paragraph get their new dictionaries at once.
-        cible.addAttributes(attributsParagraphe(style, styleId), plage);
+        cible.addAttributes(attributsParagraphe(style, styleId, format.gardees), plage);
     }
     return Report{debutParagraphe, plage.length, styleId};
 }
@@ -572,22 +614,28 @@ ParagraphStyle Lecture::styleParagraphe(const PropsPara &proprietes, const QList
     return style;
 }
 
-const Attributes &Lecture::attributsParagraphe(const ParagraphStyle &style, const QString &styleId, bool seul)
+const Attributes &Lecture::attributsParagraphe(const ParagraphStyle &style, const QString &styleId,
+                                               const ProprietesGardeesPtr &gardees, bool seul)
 {
     // Made again only when the style or its name is none of the last few paragraphs'; then
     // from one of theirs with the same name when there is one (as each table cell's is).
     const AttributsParagraphe *memeNom = nullptr;
     for (const AttributsParagraphe &a : derniersAttributs) {
-        if (a.styleId != styleId)
+        if (a.styleId != styleId || !memeValeur(a.gardees, gardees))
             continue;
         if (a.style == style)
             return a.attributs;
         memeNom = &a;
     }
-    AttributsParagraphe nouveaux{
-        style, styleId,
-        memeNom ? memeNom->attributs.with(Attr::ParagraphStyle, style)
-                : Attributes{{Attr::ParagraphStyle, style}, {AttributsVL::styleParagraphe(), styleId}}};
+    Attributes attributs;
+    if (memeNom) {
+        attributs = memeNom->attributs.with(Attr::ParagraphStyle, style);
+    } else {
+        attributs = Attributes{{Attr::ParagraphStyle, style}, {AttributsVL::styleParagraphe(), styleId}};
+        if (gardees)
+            attributs.insert(AttributsVL::proprietesParagraphe(), gardees);
+    }
+    AttributsParagraphe nouveaux{style, styleId, gardees, std::move(attributs)};
     // Kept alive until the end of the read: the merges with it are remembered.
     if (!seul)
         attributsParagraphes.insert(nouveaux.attributs);

@@ -164,7 +164,13 @@ public:
     void symbole(docx::Element sym, const docx::PropsTexte &props, const docx::PropsTexte &base,
                         const EtatChamp &etat, const Attributes &attributs,
                         MutableAttributedString &cible);
-    static std::shared_ptr<const Revision> revisionDe(docx::Element e);
+    // The revision of a tracked change (w:ins, w:del, w:moveFrom, w:moveTo…): a move's under the
+    // name of the move range open for it.
+    std::shared_ptr<const Revision> revisionDe(docx::Element e) const;
+    // A w:moveFromRangeStart, w:moveToRangeStart or their ends: the moves open (id, name), from
+    // and to, innermost last.
+    void lireBorneDeplacement(docx::Element borne);
+    std::vector<std::pair<QString, QString>> deplacementsOuverts[2];
 
     // Body walker and paragraphs.
     void lireBlocs(docx::Element conteneur, const Parcours &p);
@@ -175,8 +181,9 @@ public:
     Report lireParagraphe(docx::Element para, const Parcours &p, const Report &report);
     // Whether a paragraph holds nothing but its properties, bookmarks and proofing marks.
     static bool seulementMarques(docx::Element para);
-    // Writes the pending section end as U+001D and a newline at 1 pt, with the document
-    // defaults or, for an empty paragraph that only carries a section, its mark's properties.
+    // Writes the pending section end as U+001D and a newline: with the properties of the mark
+    // of the empty paragraph it stands for (given, or the one that carried the section), else
+    // with the document defaults at 1 pt.
     void poserFinSection(MutableAttributedString &cible, const docx::PropsTexte *marque = nullptr);
     std::vector<const docx::Style *> chaineStyles(const QString &id) const;
     // What a paragraph takes from the document defaults, its table's and its own style
@@ -230,6 +237,10 @@ public:
         docx::PropsTexte texteMarqueur; // the list marker's, when there is a list level
         docx::Element rPrMarque;
         bool changement = false;
+        // Its properties the model does not hold, kept (AttributsVL::proprietesParagraphe()),
+        // and its mark's (AttributsVL::proprietesSegment()).
+        ProprietesGardeesPtr gardees;
+        ProprietesGardeesPtr gardeesMarque;
         // The paragraph style made from them with that list, and its dictionary once made, with
         // and without the space before (for a paragraph outside tables).
         struct Style {
@@ -255,7 +266,8 @@ public:
     static ParagraphStyle styleParagraphe(const docx::PropsPara &proprietes, const QList<TextListPtr> &listes);
     // The attributes every character of a paragraph takes: its style and its style name.
     // `seul`: a table cell's paragraph, whose attributes no other paragraph takes.
-    const Attributes &attributsParagraphe(const ParagraphStyle &style, const QString &styleId, bool seul = false);
+    const Attributes &attributsParagraphe(const ParagraphStyle &style, const QString &styleId,
+                                          const ProprietesGardeesPtr &gardees, bool seul = false);
 
     // Text appended to the paragraph being read takes its paragraph attributes at once:
     // every character the reader writes goes through ajouter.
@@ -303,6 +315,7 @@ public:
         docx::PropsTexte props;
         bool changement = false;
         Attributes attributs;
+        ProprietesGardeesPtr gardees; // AttributsVL::proprietesSegment(), in attributs
         // What the import remarks say of it: effects kept but not shown, hidden text.
         bool effets = false;
         bool masque = false;
@@ -346,6 +359,22 @@ public:
     // The number of the last kept field.
     int champsConserves = 0;
     int equationsConservees = 0; // numbers the equations kept
+
+    // ---- Content controls (LecteurDocxControles.cpp) --------------------------------------
+    // A w:sdt kept as it came, around content of that level, inside `parent`; none when its
+    // properties cannot be kept (its content is then read as if it had no control, and said).
+    ControleConservePtr controleDe(docx::Element sdt, ControleConserve::Niveau niveau, const ControleConservePtr &parent);
+    // The control gives the characters from `debut` to the end of `cible` that no control inside
+    // it holds.
+    static void marquerControle(MutableAttributedString &cible, int debut, const ControleConservePtr &controle);
+    // The children named `nom` of `parent` (table rows, a row's cells), with those inside content
+    // controls and custom XML around them, in order; each with the innermost control around it.
+    std::vector<std::pair<docx::Element, ControleConservePtr>>
+    enfantsSousControles(docx::Element parent, const char *nom, ControleConserve::Niveau niveau,
+                         const ControleConservePtr &autour, int profondeur = 0);
+    // The innermost control open where the walk is (block or inline).
+    ControleConservePtr controleOuvert;
+    int controlesConserves = 0;
 
     // ---- Numbering, comments, sections, tables, drawings, notes ----------------
     void lireNumerotation();
@@ -395,6 +424,11 @@ public:
     void lireDessin(docx::Element dessin, MutableAttributedString &cible, int ancre, const Enveloppe &env,
                     const Attributes &attributs = Attributes(), docx::Element englobant = docx::Element());
     AttributedString appelNote(const QString &id, const docx::PropsTexte &props);
+    // The key of a footnote by its id, given at its first reference (its number, or for a note
+    // called by a mark of its own, a key below zero); reads its text then.
+    int noteAppelee(const QString &id, bool marquePropre);
+    int notesNumerotees = 0;
+    int notesMarquees = 0;
     void lireBorneCommentaire(docx::Element borne, MutableAttributedString &cible);
     // A w:bookmarkStart or w:bookmarkEnd: the bookmark's passage, once ended in the text it
     // began in, carries it (an empty one is left out).
@@ -415,7 +449,7 @@ public:
     // LecteurDocxTableaux.cpp, LecteurDocxDessins.cpp, LecteurDocxNotes.cpp).
     static std::optional<QString> fusionVerticale(docx::Element tc);
     void lireContenuCellule(docx::Element tc, const TextTableBlockPtr &bloc, const Parcours &cellule,
-                            const Parcours &exterieur);
+                            const Parcours &exterieur, docx::Element tr);
     std::optional<AttributedString> imageEnLigne(docx::Element dessin);
     std::optional<ObjetFlottant> objetFlottant(docx::Element ancre, int indice);
     double positionAxe(docx::Element position, bool horizontal, double taille);
@@ -476,6 +510,8 @@ public:
     std::vector<CommentaireAuPoint> commentairesAuPoint;
     QHash<const void *, std::shared_ptr<const FinSection>> finsSections; // by w:sectPr node
     std::shared_ptr<const FinSection> sectionEnAttente;
+    // The mark of the empty paragraph that carried it, when it was left out of the text.
+    std::optional<docx::PropsTexte> marqueSectionEnAttente;
     QHash<QString, QMap<int, docx::Niveau>> abstraits;
     struct Liste {
         QString abstrait;
@@ -542,6 +578,7 @@ public:
     struct AttributsParagraphe {
         ParagraphStyle style;
         QString styleId;
+        ProprietesGardeesPtr gardees;
         Attributes attributs;
     };
     static constexpr size_t AttributsParagraphesRetenus = 8;
@@ -567,7 +604,16 @@ public:
     // is not given), with the pictures and external targets it refers to through the
     // relationships of the part being read; none when it refers to any other part, or uses a
     // namespace it cannot carry.
-    XmlConservePtr conserver(docx::Element e, const std::function<bool(docx::Element)> &garder = {});
+    // `identifiantRevision`: the element is a tracked change whose w:id the writer gives
+    // (XmlConserve's '#' mark).
+    XmlConservePtr conserver(docx::Element e, const std::function<bool(docx::Element)> &garder = {},
+                             bool identifiantRevision = false);
+    // The children of `proprietes` named in `noms` (in their order), kept as they came (the id of
+    // one named in `revisions` left to the writer); none when there is none.
+    // Those of a run's (or a paragraph mark's) w:rPr (its tracked formatting change among them).
+    static inline const std::vector<const char *> ProprietesSegmentGardees{"rtl", "cs", "rPrChange"};
+    ProprietesGardeesPtr proprietesGardees(docx::Element proprietes, const std::vector<const char *> &noms,
+                                           const std::vector<const char *> &revisions = {});
     // A part of the package that kept XML refers to (neither a picture nor one of the parts the
     // writer makes itself): its bytes, content type and relationships, with the parts these
     // name in turn; read once however many pieces name it. None when it, or a part it names,
@@ -633,6 +679,9 @@ public:
     bool pagesPairesEtImpaires = false;
     XmlConservePtr variablesDocument;
     XmlConservePtr langueDocument;
+    // The document's properties (docProps/), read last.
+    void lireProprietes();
+    ProprietesDocument proprietes;
     // The mark of an endnote (its number, raised) with its id; reads its text on first call.
     AttributedString appelNoteFin(int id, const docx::PropsTexte &props);
     QString libelleNoteFin(int id) const;

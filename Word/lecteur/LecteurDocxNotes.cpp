@@ -13,10 +13,21 @@ const char *const RemarqueImbriques = "commentaires imbriqués : un seul gardé 
 
 AttributedString Lecture::appelNote(const QString &id, const PropsTexte &props)
 {
-    // Number in order of first reference.
+    const int numero = noteAppelee(id, false);
+    // The raised number.
+    PropsTexte eleve = props;
+    eleve.position = 1;
+    return AttributedString(QString::number(numero),
+                            attributsTexte(eleve).with(AttributsVL::appelNote(), numero));
+}
+
+int Lecture::noteAppelee(const QString &id, bool marquePropre)
+{
+    // Number in order of first reference; a note with its own mark takes none, but a key of
+    // its own below zero.
     int numero = numeroNote.value(id, 0);
     if (numero == 0) {
-        numero = int(numeroNote.size()) + 1;
+        numero = marquePropre ? -++notesMarquees : ++notesNumerotees;
         numeroNote.insert(id, numero);
     }
 
@@ -49,12 +60,7 @@ AttributedString Lecture::appelNote(const QString &id, const PropsTexte &props)
             lectureNotes = false;
         }
     }
-
-    // The raised number.
-    PropsTexte eleve = props;
-    eleve.position = 1;
-    return AttributedString(QString::number(numero),
-                            attributsTexte(eleve).with(AttributsVL::appelNote(), numero));
+    return numero;
 }
 
 QString Lecture::libelleNoteFin(int id) const

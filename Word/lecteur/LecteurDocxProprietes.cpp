@@ -41,7 +41,7 @@ std::vector<TextTab> tabulations(Element tabs)
         const char *val = valeur("val", t);
         if (valeurEst(val, "clear"))
             continue;
-        const auto n = nombre(valeur("pos", t));
+        const auto n = mesure(valeur("pos", t), UnitesDocx::TwipsParPoint);
         if (!n)
             continue;
         TextAlignment a = TextAlignment::Left;
@@ -61,7 +61,7 @@ std::vector<TextTab> tabulations(Element tabs)
                 if (TextTab::leaderName(l) == QLatin1String(conduite))
                     options.insert(TextTab::Leader, TextTab::leaderName(l));
         }
-        r.emplace_back(a, borner(*n / UnitesDocx::TwipsParPoint, -LongueurMax, LongueurMax), options);
+        r.emplace_back(a, borner(*n, -LongueurMax, LongueurMax), options);
     }
     return r;
 }
@@ -210,11 +210,11 @@ void appliquerTexte(Element rPr, const QHash<QString, QString> &theme, PropsText
             if (const auto v = twips("val", c))
                 p.espacement = borner(*v, -EspacementMax, EspacementMax);
         } else if (estNom(n, "position")) {
-            if (const auto v = nombre(valeur("val", c)))
-                p.decalage = borner(*v / UnitesDocx::DemiPointsParPoint, -DecalageMax, DecalageMax);
+            if (const auto v = mesure(valeur("val", c), UnitesDocx::DemiPointsParPoint))
+                p.decalage = borner(*v, -DecalageMax, DecalageMax);
         } else if (estNom(n, "sz")) {
-            if (const auto t = nombre(valeur("val", c)))
-                p.taille = borner(*t / UnitesDocx::DemiPointsParPoint, TailleMin, TailleMax);
+            if (const auto t = mesure(valeur("val", c), UnitesDocx::DemiPointsParPoint))
+                p.taille = borner(*t, TailleMin, TailleMax);
         } else if (estNom(n, "color")) {
             const char *v = valeur("val", c);
             if (const auto couleur = couleurHex(v))
@@ -306,7 +306,9 @@ void appliquerPara(Element pPr, PropsPara &p)
             if (auto a = longueur("after", c))
                 p.apres = a;
             if (const char *l = valeur("line", c)) {
-                if (const auto v = nombre(l)) {
+                // (A length in a unit is an exact or least height: in twips here, as the
+                // number would be.)
+                if (const auto v = mesureBrute(l, UnitesDocx::TwipsParPoint)) {
                     const auto regle = attribut("lineRule", c);
                     p.interligne = Interligne{borner(*v, -LigneMax, LigneMax),
                                               regle ? *regle : QStringLiteral("auto")};

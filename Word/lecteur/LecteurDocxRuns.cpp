@@ -12,6 +12,7 @@ namespace {
 
 const char *const RemarqueMiseEnForme =
     "modifications de mise en forme suivies non reprises (mise en forme actuelle gardée)";
+const char *const RemarqueMiseEnFormeGardee = "modifications de mise en forme suivies gardées mais non montrées";
 const char *const RemarqueAncienDessin = "objet dessiné (ancien format) non repris";
 const char *const RemarqueEquations = "équations reprises en texte simple";
 const char *const RemarqueEquationsGardees = "équations gardées telles quelles, montrées en texte simple";
@@ -33,10 +34,35 @@ std::optional<QUrl> urlValide(const QString &texte)
 
 } // namespace
 
-std::shared_ptr<const Revision> Lecture::revisionDe(Element e)
+std::shared_ptr<const Revision> Lecture::revisionDe(Element e) const
 {
+    // A move, under the name of the move range open for its end (none when the file gave none).
+    std::optional<QString> deplacement;
+    const char *n = nomLocal(e.name());
+    if (estNom(n, "moveFrom") || estNom(n, "moveTo")) {
+        const auto &ouverts = deplacementsOuverts[estNom(n, "moveTo") ? 1 : 0];
+        deplacement = ouverts.empty() ? QString() : ouverts.back().second;
+    }
     return Revision::creer(attribut("author", e).value_or(QString()),
-                           lireDate(attribut("date", e)).value_or(Revision::passeLointain()));
+                           lireDate(attribut("date", e)).value_or(Revision::passeLointain()), std::move(deplacement));
+}
+
+void Lecture::lireBorneDeplacement(Element borne)
+{
+    const char *n = nomLocal(borne.name());
+    auto &ouverts = deplacementsOuverts[estNom(n, "moveToRangeStart") || estNom(n, "moveToRangeEnd") ? 1 : 0];
+    const QString id = attribut("id", borne).value_or(QString());
+    if (estNom(n, "moveFromRangeStart") || estNom(n, "moveToRangeStart")) {
+        // (A file cannot make the reader keep more of them open than it can walk.)
+        if (ouverts.size() < size_t(ProfondeurMax))
+            ouverts.emplace_back(id, attribut("name", borne).value_or(QString()));
+        return;
+    }
+    for (auto it = ouverts.begin(); it != ouverts.end(); ++it)
+        if (it->first == id) {
+            ouverts.erase(it);
+            break;
+        }
 }
 
 PropsTexte Lecture::avecStyleCaractere(const QString &id, const PropsTexte &props)
@@ -180,6 +206,9 @@ void Lecture::lireEnLigne(Element conteneur, const Enveloppe &env, const PropsTe
             Enveloppe copie = env;
             copie.revision = std::make_pair(AttributsVL::suppression(), revisionDe(e));
             lireEnLigne(e, copie, propsPara, etat, debutParagraphe, interieur);
+        } else if (estNom(n, "moveFromRangeStart") || estNom(n, "moveFromRangeEnd") || estNom(n, "moveToRangeStart")
+                   || estNom(n, "moveToRangeEnd")) {
+            lireBorneDeplacement(e);
         } else if (estNom(n, "fldSimple")) {
             Enveloppe copie = env;
             const QString instruction = attribut("instr", e).value_or(QString());
@@ -207,8 +236,17 @@ void Lecture::lireEnLigne(Element conteneur, const Enveloppe &env, const PropsTe
             if (p.cible->length() == avant)
                 resultatVide(copie.champ, copie.conserve, attributsTexte(propsPara), propsPara, propsPara, *p.cible);
         } else if (estNom(n, "sdt")) {
-            if (const Element contenu = enfant("sdtContent", e))
+            // A content control inside the paragraph (a drop-down list, a text to fill in…):
+            // kept around its text.
+            if (const Element contenu = enfant("sdtContent", e)) {
+                const ControleConservePtr exterieur = controleOuvert;
+                const ControleConservePtr c = controleDe(e, ControleConserve::Niveau::EnLigne, exterieur);
+                const int debut = p.cible->length();
+                controleOuvert = c ? c : exterieur;
                 lireEnLigne(contenu, env, propsPara, etat, debutParagraphe, interieur);
+                controleOuvert = exterieur;
+                marquerControle(*p.cible, debut, c);
+            }
         } else if (estNom(n, "commentRangeStart") || estNom(n, "commentRangeEnd")) {
             lireBorneCommentaire(e, *p.cible);
         } else if (estNom(n, "bookmarkStart") || estNom(n, "bookmarkEnd")) {
@@ -341,6 +379,9 @@ std::shared_ptr<const Lecture::FormatSegment> Lecture::formatSegment(Element rPr
     }
     appliquerTexte(rPr, theme, props);
     format.attributs = attributsTexte(props);
+    format.gardees = proprietesGardees(rPr, ProprietesSegmentGardees, {"rPrChange"});
+    if (format.gardees)
+        format.attributs.insert(AttributsVL::proprietesSegment(), format.gardees);
     format.effets = effetActif(props);
     format.masque = props.masque.value_or(false);
 
@@ -359,7 +400,9 @@ void Lecture::lireSegment(Element r, const Enveloppe &env, const PropsTexte &pro
     const PropsTexte &props = format->props;
     // A tracked formatting change.
     if (format->changement)
-        ajouterRemarque(RemarqueMiseEnForme);
+        ajouterRemarque(format->gardees && format->gardees->elements().contains(QStringLiteral("rPrChange"))
+                            ? RemarqueMiseEnFormeGardee
+                            : RemarqueMiseEnForme);
     if (format->effets)
         ajouterRemarque(RemarqueEffets);
     if (format->masque)
@@ -387,6 +430,8 @@ void Lecture::lireSegment(Element r, const Enveloppe &env, const PropsTexte &pro
         return c ? attributs.with(AttributsVL::champConserve(), c) : attributs;
     };
     Attributes courants = avecChamp();
+    // After the reference of a note with its own mark: the text is that mark (its key).
+    std::optional<int> appelPropre;
 
     const bool capitales = props.majuscules.value_or(false);
     const auto ecrire = [&](QString texte) {
@@ -493,6 +538,8 @@ void Lecture::lireSegment(Element r, const Enveloppe &env, const PropsTexte &pro
                 etat.pile.clear();
             }
             courants = avecChamp();
+            if (appelPropre)
+                courants = courants.with(AttributsVL::appelNote(), *appelPropre);
         } else if (estNom(n, "instrText") || estNom(n, "delInstrText")) {
             if (etat.dansInstruction()) {
                 ChampOuvert &o = etat.pile.back();
@@ -524,8 +571,22 @@ void Lecture::lireSegment(Element r, const Enveloppe &env, const PropsTexte &pro
                     commentairesAuPoint.push_back(CommentaireAuPoint{*id, &cible, cible.length()});
             }
         } else if (estNom(n, "footnoteReference")) {
-            if (const auto id = attribut("id", e))
+            const auto id = attribut("id", e);
+            if (!id)
+                continue;
+            // A note called by a mark of its own: the text that follows in the run is its mark
+            // (a run that holds none calls it by a number, as any note).
+            bool marque = false;
+            if (const char *propre = valeur("customMarkFollows", e); propre && !valeurEst(propre, "0")
+                && !valeurEst(propre, "false") && !valeurEst(propre, "off"))
+                for (Element suite = e.next_sibling(); suite && !marque; suite = suite.next_sibling())
+                    marque = memeNom(suite.name(), "t") && *suite.text().get();
+            if (marque) {
+                appelPropre = noteAppelee(*id, true);
+                courants = courants.with(AttributsVL::appelNote(), *appelPropre);
+            } else {
                 ajouterAppel(appelNote(*id, props), env, cible);
+            }
         } else if (estNom(n, "endnoteReference")) {
             // (A call of an endnote the package does not hold shows nothing.)
             if (const auto id = entier(valeur("id", e)); id && *id > 0 && notesFinXML.contains(QString::number(*id)))
@@ -549,7 +610,7 @@ void Lecture::lireSegment(Element r, const Enveloppe &env, const PropsTexte &pro
                 lireEnLigne(base, env, props, etat, debutParagraphe, interieur);
             }
         } else if (estNom(n, "footnoteRef")) {
-            if (!p.horsNote) {
+            if (!p.horsNote && p.noteCourante > 0) {
                 if (cible.length() == debutMarqueNote)
                     marqueNoteLue = true;
                 PropsTexte eleve = props;

@@ -213,7 +213,7 @@ Reglages reglagesDe(const std::vector<Element> &proprietes)
 
 // The children of a table's w:tblPr that the table keeps as written (the others are read into
 // the table and written from it).
-constexpr const char *ProprietesGardees[] = {"tblpPr",       "tblOverlap", "bidiVisual", "tblStyleRowBandSize",
+constexpr const char *ProprietesTableauGardees[] = {"tblpPr",       "tblOverlap", "bidiVisual", "tblStyleRowBandSize",
                                              "tblStyleColBandSize", "tblW", "tblCellSpacing", "shd",
                                              "tblLayout",    "tblLook",    "tblCaption", "tblDescription"};
 
@@ -305,7 +305,15 @@ struct Cellule {
     Element tc;
     int colonne = 0; // starting grid column
     int etendue = 1; // span as read, at least 1
+    Element tr;      // its row
+    ControleConservePtr controle;      // the content control around the cell, none outside any
+    ControleConservePtr controleLigne; // the one around its row
 };
+
+// The children of a cell's w:tcPr that the model does not hold and that are written back as
+// they came (a tracked change of the cell's properties among them).
+const std::vector<const char *> ProprietesCaseGardees{"cnfStyle", "noWrap", "textDirection", "tcFitText", "hideMark",
+                                                      "tcPrChange"};
 
 } // namespace
 
@@ -361,7 +369,12 @@ void Lecture::lireTableau(Element tbl, const Parcours &p)
         if (int(grille.size()) == ColonnesMax)
             break;
     }
-    const std::vector<Element> rangees = enfantsNommes("tr", tbl);
+    // The rows, those inside content controls around rows included (each with its control).
+    const std::vector<std::pair<Element, ControleConservePtr>> rangeesControlees =
+        enfantsSousControles(tbl, "tr", ControleConserve::Niveau::Ligne, controleOuvert);
+    std::vector<Element> rangees;
+    for (const auto &r : rangeesControlees)
+        rangees.push_back(r.first);
     if (rangees.empty())
         return;
 
@@ -409,14 +422,32 @@ void Lecture::lireTableau(Element tbl, const Parcours &p)
         }
     }
 
+    // Cells of every row, with their starting columns. A span of 0 or less counts
+    // as 1; spans are cut at the last column.
+    std::vector<std::vector<Cellule>> lignes;
+    lignes.reserve(rangees.size());
+    for (const auto &[tr, controleLigne] : rangeesControlees) {
+        std::vector<Cellule> cellules;
+        int colonne = 0;
+        // (A control around cells lies inside the one around their row.)
+        for (const auto &[tc, controle] :
+             enfantsSousControles(tr, "tc", ControleConserve::Niveau::Case, controleLigne ? controleLigne : controleOuvert)) {
+            const int etendue = etendueDe(tc);
+            cellules.push_back(Cellule{tc, colonne, etendue, tr,
+                                       controle != (controleLigne ? controleLigne : controleOuvert) ? controle : nullptr,
+                                       controleLigne != controleOuvert ? controleLigne : nullptr});
+            colonne = std::min(colonne + etendue, ColonnesMax + 1);
+        }
+        lignes.push_back(std::move(cellules));
+    }
     // A table without a usable grid keeps its content: as many equal columns as its
     // widest row spans, sharing the table's width, else the width of the text.
     if (grille.empty()) {
         int colonnes = 1;
-        for (Element tr : rangees) {
+        for (const std::vector<Cellule> &cellules : lignes) {
             int somme = 0;
-            for (Element tc : enfantsNommes("tc", tr))
-                somme = std::min(somme + etendueDe(tc), ColonnesMax);
+            for (const Cellule &c : cellules)
+                somme = std::min(somme + c.etendue, ColonnesMax);
             colonnes = std::max(colonnes, somme);
         }
         const double total = largeurTableau(proprietes, largeurCorps).value_or(largeurCorps);
@@ -434,20 +465,6 @@ void Lecture::lireTableau(Element tbl, const Parcours &p)
         ++entete;
     }
 
-    // Cells of every row, with their starting columns. A span of 0 or less counts
-    // as 1; spans are cut at the last column.
-    std::vector<std::vector<Cellule>> lignes;
-    lignes.reserve(rangees.size());
-    for (Element tr : rangees) {
-        std::vector<Cellule> cellules;
-        int colonne = 0;
-        for (Element tc : enfantsNommes("tc", tr)) {
-            const int etendue = etendueDe(tc);
-            cellules.push_back(Cellule{tc, colonne, etendue});
-            colonne = std::min(colonne + etendue, ColonnesMax + 1);
-        }
-        lignes.push_back(std::move(cellules));
-    }
     // Cell of a row that starts at a column (starting columns only grow along a row).
     const auto celluleA = [&](size_t ligne, int colonne) -> const Cellule * {
         for (const Cellule &c : lignes[ligne]) {
@@ -491,7 +508,7 @@ void Lecture::lireTableau(Element tbl, const Parcours &p)
             if (c.type() != pugi::node_element)
                 continue;
             const char *nom = nomLocal(c.name());
-            for (const char *g : ProprietesGardees) {
+            for (const char *g : ProprietesTableauGardees) {
                 if (!estNom(nom, g) || gardees.contains(QLatin1String(g)))
                     continue;
                 if (const QString x = xmlConserve(c); !x.isEmpty())
@@ -547,7 +564,7 @@ void Lecture::lireTableau(Element tbl, const Parcours &p)
             // row, so its text is kept.
             if (c.colonne >= n) {
                 if (derniere)
-                    lireContenuCellule(c.tc, derniere, cellule, p);
+                    lireContenuCellule(c.tc, derniere, cellule, p, c.tr);
                 continue;
             }
 
@@ -689,17 +706,28 @@ void Lecture::lireTableau(Element tbl, const Parcours &p)
                                        : va == u"bottom" ? TextBlock::Bottom
                                                          : TextBlock::Top);
 
+            // What the cell keeps of its file: its properties the model does not hold, the
+            // content controls around it and around its row.
+            if (const ProprietesGardeesPtr g = proprietesGardees(tcPr, ProprietesCaseGardees, {"tcPrChange"});
+                g || c.controle || c.controleLigne)
+                bloc->setKeptProperties(std::make_shared<const ProprietesGardees>(
+                    g ? g->elements() : QMap<QString, QString>(), c.controle, c.controleLigne));
+
             // Content, with the style's parts for this cell.
             Parcours dansCase = cellule;
             dansCase.stylesTableau = couches.styles;
-            lireContenuCellule(c.tc, bloc, dansCase, p);
+            const ControleConservePtr exterieur = controleOuvert;
+            if (c.controle || c.controleLigne)
+                controleOuvert = c.controle ? c.controle : c.controleLigne;
+            lireContenuCellule(c.tc, bloc, dansCase, p, c.tr);
+            controleOuvert = exterieur;
             derniere = bloc;
         }
     }
 }
 
 void Lecture::lireContenuCellule(Element tc, const TextTableBlockPtr &bloc, const Parcours &cellule,
-                                     const Parcours &exterieur)
+                                     const Parcours &exterieur, Element tr)
 {
     // The cell's paragraphs, content controls, equations and nested tables (read as tables
     // inside this cell, as the writer writes them), in order.
@@ -733,7 +761,7 @@ void Lecture::lireContenuCellule(Element tc, const TextTableBlockPtr &bloc, cons
     }
 
     // A row or a cell added or deleted as a tracked change: its whole text carries the mark.
-    const Element trPr = enfant("trPr", tc.parent());
+    const Element trPr = enfant("trPr", tr);
     const Element tcPr = enfant("tcPr", tc);
     const int apres = p.cible->length();
     if (apres > avant) {

@@ -469,12 +469,59 @@ std::optional<int> entier(const char *texte)
     return entierDe(texte, texte + std::strlen(texte));
 }
 
+namespace {
+
+// A number followed by a unit of length, in points; none when the text ends with no unit.
+std::optional<std::optional<double>> longueurAvecUnite(const char *texte)
+{
+    const size_t n = std::strlen(texte);
+    if (n > 2) {
+        static constexpr struct {
+            const char *unite;
+            double points;
+        } unites[] = {{"pt", 1.0}, {"in", 72.0}, {"cm", 72.0 / 2.54}, {"mm", 72.0 / 25.4}, {"pc", 12.0}, {"pi", 12.0}};
+        const char *suffixe = texte + n - 2;
+        for (const auto &u : unites) {
+            if (std::strcmp(suffixe, u.unite) != 0)
+                continue;
+            const auto v = nombreDe(texte, suffixe);
+            if (!v || !std::isfinite(*v * u.points))
+                return std::optional<double>();
+            return std::optional<double>(*v * u.points);
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<double> mesure(const char *texte, double parPoint)
+{
+    if (!texte)
+        return std::nullopt;
+    if (const auto l = longueurAvecUnite(texte))
+        return *l;
+    const auto v = nombre(texte);
+    if (!v)
+        return std::nullopt;
+    return *v / parPoint;
+}
+
+std::optional<double> mesureBrute(const char *texte, double parPoint)
+{
+    if (!texte)
+        return std::nullopt;
+    if (const auto l = longueurAvecUnite(texte)) {
+        if (!*l || !std::isfinite(**l * parPoint))
+            return std::nullopt;
+        return **l * parPoint;
+    }
+    return nombre(texte);
+}
+
 std::optional<double> twips(const char *nom, Element e)
 {
-    const auto n = nombre(valeur(nom, e));
-    if (!n)
-        return std::nullopt;
-    return *n / UnitesDocx::TwipsParPoint;
+    return mesure(valeur(nom, e), UnitesDocx::TwipsParPoint);
 }
 
 QDateTime passeLointain()

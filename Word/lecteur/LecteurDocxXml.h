@@ -140,6 +140,13 @@ std::optional<double> nombre(const char *texte);
 // Decimal integer with an optional sign, within the range of int.
 std::optional<int> entier(QStringView texte);
 std::optional<int> entier(const char *texte);
+// A measure of the file in points: a plain number counts `parPoint` units to the point (20 for
+// twips, 2 for half-points); a number followed by one of the units the strict format allows
+// ("595.30pt", "2.5cm", "25mm", "1in", "3pc" or "3pi") is that length. None when unparsable.
+std::optional<double> mesure(const char *texte, double parPoint);
+// The same in the file's units: a plain number as it is, a length in a unit times `parPoint`.
+std::optional<double> mesureBrute(const char *texte, double parPoint);
+// The attribute as a measure in twips (mesure with 20), in points.
 std::optional<double> twips(const char *nom, Element e);
 std::optional<QDateTime> lireDate(const std::optional<QString> &texte);
 std::optional<QColor> couleurHex(const std::optional<QString> &texte);

@@ -25,6 +25,9 @@ VELMORA_NOM_ATTRIBUT(champConserve, "vl.champConserve")
 VELMORA_NOM_ATTRIBUT(objetConserve, "vl.objetConserve")
 VELMORA_NOM_ATTRIBUT(signets, "vl.signets")
 VELMORA_NOM_ATTRIBUT(equationConservee, "vl.equationConservee")
+VELMORA_NOM_ATTRIBUT(proprietesParagraphe, "vl.proprietesParagraphe")
+VELMORA_NOM_ATTRIBUT(proprietesSegment, "vl.proprietesSegment")
+VELMORA_NOM_ATTRIBUT(controle, "vl.controle")
 
 #undef VELMORA_NOM_ATTRIBUT
 

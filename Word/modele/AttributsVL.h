@@ -1,7 +1,9 @@
 #pragma once
 // Names of the system's own text attributes, stored in attributed text beside the platform's
 // (Attr::Font, Attr::ParagraphStyle…). Value kinds:
-//   appelNote()        Int      footnote call in the body: the note's number, key of DocumentTexte::notes
+//   appelNote()        Int      footnote call in the body: the note's number, key of DocumentTexte::notes;
+//                               below zero, a note called by a mark of its own (the call's
+//                               characters, "*"), which takes no number
 //   champ()            String   placeholder text of a field: "PAGE" or "NUMPAGES"
 //   styleParagraphe()  String   over a whole paragraph: id of its style (StyleDocument::id or built-in)
 //   marqueListe()      Bool     true over a list marker written into the text (marker and its tab)
@@ -25,6 +27,14 @@
 //   signets()          Signets  the bookmarks the characters lie in
 //   equationConservee() EquationConservee  over the text that shows an equation: the equation as
 //                               it came, written back in place of that text while it is unchanged
+//   proprietesParagraphe() ProprietesGardees  over a whole paragraph: its properties the model
+//                               does not hold (shading, right-to-left, keep with next, a tracked
+//                               change of its formatting…)
+//   proprietesSegment() ProprietesGardees  over text: its run properties the model does not
+//                               hold (right-to-left, a tracked change of its formatting)
+//   controle()         ControleConserve  the innermost content control around the characters
+//                               (over whole paragraphs, their marks included, for one around
+//                               paragraphs)
 //
 //   texte.addAttribute(AttributsVL::commentaire(), 3, plage);
 //   auto rev = texte.attribute(AttributsVL::insertion(), i).object<Revision>();
@@ -49,6 +59,9 @@ const QString &champConserve();    // "vl.champConserve"
 const QString &objetConserve();    // "vl.objetConserve"
 const QString &signets();          // "vl.signets"
 const QString &equationConservee(); // "vl.equationConservee"
+const QString &proprietesParagraphe(); // "vl.proprietesParagraphe"
+const QString &proprietesSegment();    // "vl.proprietesSegment"
+const QString &controle();         // "vl.controle"
 // The marks that make a character an object of its own (a note call, a field, a list marker, an endnote call, a drawing kept from a file,
 // an equation):
 // text typed beside such a character never takes them.

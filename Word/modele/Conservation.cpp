@@ -110,6 +110,47 @@ QString Signets::description() const
     return QStringLiteral("Signets(%1)").arg(noms.join(QLatin1Char(',')));
 }
 
+bool ControleConserve::isEqual(const AttributeObject &other) const
+{
+    const auto *o = dynamic_cast<const ControleConserve *>(&other);
+    return o && *o == *this;
+}
+
+QString ControleConserve::texteComparable(QStringView texte)
+{
+    QString r;
+    r.reserve(texte.size());
+    for (QChar c : texte)
+        if (!c.isSpace() && c.category() != QChar::Other_Control && c != QChar(0xFFFC) && c != QChar(0x2028)
+            && c != QChar(0x2029))
+            r += c.toUpper();
+    return r;
+}
+
+QString ControleConserve::description() const
+{
+    return QStringLiteral("ControleConserve(%1)").arg(m_d.numero);
+}
+
+bool ProprietesGardees::isEqual(const AttributeObject &other) const
+{
+    const auto *o = dynamic_cast<const ProprietesGardees *>(&other);
+    return o && *o == *this;
+}
+
+size_t ProprietesGardees::hash() const
+{
+    size_t h = size_t(m_elements.size());
+    for (auto it = m_elements.cbegin(); it != m_elements.cend(); ++it)
+        h = qHashMulti(h, it.key(), it.value());
+    return qHashMulti(h, m_case ? m_case->donnees().numero : 0, m_ligne ? m_ligne->donnees().numero : 0);
+}
+
+QString ProprietesGardees::description() const
+{
+    return QStringLiteral("ProprietesGardees(%1)").arg(QStringList(m_elements.keys()).join(QLatin1Char(',')));
+}
+
 const SectionConservee::Enfant *SectionConservee::enfant(const QString &nom) const
 {
     for (const Enfant &e : enfants)

@@ -5,12 +5,16 @@
 //   - on characters of the text, as an attribute: a drawing the views do not show (on the U+FFFC
 //     standing for it, AttributsVL::objetConserve()), a field's code (over its result,
 //     AttributsVL::champConserve()), bookmarks (AttributsVL::signets()), an equation (over the
-//     text that shows it, AttributsVL::equationConservee());
+//     text that shows it, AttributsVL::equationConservee()), content controls
+//     (AttributsVL::controle()), the properties of paragraphs and runs the model does not hold
+//     (AttributsVL::proprietesParagraphe(), proprietesSegment());
+//   - on a table cell (TextTableBlock::keptProperties()): its own properties the model does not
+//     hold and the content controls around it;
 //   - on the section end that closes a section (FinSection::conservee()), or on the document for
 //     its last section (ConservationDocument::sectionFinale): a section's own properties and its
 //     headers and footers;
 //   - on the document (DocumentTexte::conserve): the endnotes, which the text calls by
-//     AttributsVL::appelNoteFin(), and a few settings.
+//     AttributsVL::appelNoteFin(), a few settings and the document's properties.
 // Deleting the text deletes what rides on it; what nothing refers to any more is not written.
 // Everything here is immutable once made and may be shared between threads, and compares by
 // value (a package read twice gives equal documents).
@@ -225,6 +229,88 @@ struct MargeConservee {
 };
 using MargeConserveePtr = std::shared_ptr<const MargeConservee>;
 
+// A content control (w:sdt: a drop-down list, a text to fill in, the frame of a table of
+// contents…) around text, kept as it came and written back around that text. One around
+// paragraphs (or tables) rides on their characters, marks included; one inside a paragraph on its
+// characters (AttributsVL::controle(), the innermost, which knows the one around it); one around
+// table cells or rows on those cells (ProprietesGardees). Each control of a package has its own
+// number, so that two side by side stay two.
+class ControleConserve final : public AttributeObject {
+public:
+    enum class Niveau { Bloc, EnLigne, Case, Ligne };
+    struct Donnees {
+        Niveau niveau = Niveau::Bloc;
+        XmlConservePtr proprietes;        // its w:sdtPr
+        // The same without w:showingPlcHdr, when it showed its placeholder: written once its
+        // text is no longer the placeholder's (`aide`, its text as read).
+        XmlConservePtr proprietesRemplies;
+        QString aide;
+        XmlConservePtr fin;               // its w:sdtEndPr, or none
+        std::shared_ptr<const ControleConserve> parent;
+        int numero = 0;                   // order among the controls of its package
+        bool operator==(const Donnees &o) const
+        {
+            return niveau == o.niveau && memeValeur(proprietes, o.proprietes)
+                && memeValeur(proprietesRemplies, o.proprietesRemplies) && aide == o.aide && memeValeur(fin, o.fin)
+                && memeValeur(parent, o.parent) && numero == o.numero;
+        }
+    };
+    explicit ControleConserve(Donnees d) : m_d(std::move(d)) {}
+    static std::shared_ptr<const ControleConserve> creer(Donnees d)
+    {
+        return std::make_shared<const ControleConserve>(std::move(d));
+    }
+    const Donnees &donnees() const { return m_d; }
+    Niveau niveau() const { return m_d.niveau; }
+    // A text's words and signs alone, in capitals: the text of a control read from its XML and
+    // its text in the model compare so (breaks, tabs, objects and capitals shown aside).
+    static QString texteComparable(QStringView texte);
+    const std::shared_ptr<const ControleConserve> &parent() const { return m_d.parent; }
+
+    bool operator==(const ControleConserve &o) const { return m_d == o.m_d; }
+    bool isEqual(const AttributeObject &other) const override;
+    size_t hash() const override { return qHashMulti(m_d.numero, int(m_d.niveau)); }
+    QString description() const override;
+
+private:
+    Donnees m_d;
+};
+using ControleConservePtr = std::shared_ptr<const ControleConserve>;
+
+// Properties of a paragraph, of text or of a table cell that the model does not hold (a
+// paragraph's shading, right-to-left direction or frame, a tracked change of formatting, a
+// cell's text direction…): the XML of each kept element by its local name, with the writer's
+// prefixes, written back in its place among the elements the writer makes. Where an element
+// carries the id of a tracked change, the id is the writer's to give (Marque '#' Marque, as in
+// XmlConserve). A cell's also holds the content controls around that cell and around its row.
+class ProprietesGardees final : public AttributeObject {
+public:
+    explicit ProprietesGardees(QMap<QString, QString> elements, ControleConservePtr controleCase = nullptr,
+                               ControleConservePtr controleLigne = nullptr)
+        : m_elements(std::move(elements)), m_case(std::move(controleCase)), m_ligne(std::move(controleLigne))
+    {
+    }
+    const QMap<QString, QString> &elements() const { return m_elements; }
+    QString element(const QString &nom) const { return m_elements.value(nom); }
+    const ControleConservePtr &controleCase() const { return m_case; }
+    const ControleConservePtr &controleLigne() const { return m_ligne; }
+    bool estVide() const { return m_elements.isEmpty() && !m_case && !m_ligne; }
+
+    bool operator==(const ProprietesGardees &o) const
+    {
+        return m_elements == o.m_elements && memeValeur(m_case, o.m_case) && memeValeur(m_ligne, o.m_ligne);
+    }
+    bool isEqual(const AttributeObject &other) const override;
+    size_t hash() const override;
+    QString description() const override;
+
+private:
+    QMap<QString, QString> m_elements;
+    ControleConservePtr m_case;
+    ControleConservePtr m_ligne;
+};
+using ProprietesGardeesPtr = std::shared_ptr<const ProprietesGardees>;
+
 // The properties of one section (its w:sectPr) as they came.
 class SectionConservee {
 public:
@@ -264,6 +350,34 @@ public:
 };
 using SectionConserveePtr = std::shared_ptr<const SectionConservee>;
 
+// The document's properties as its package held them (docProps/): written back as they came,
+// with the date of the save as the last modification.
+struct ProprietesDocument {
+    struct Propriete {
+        QString nom;          // local name ("title", "creator", "created", "modified"…)
+        XmlConservePtr xml;
+        bool operator==(const Propriete &o) const { return nom == o.nom && memeValeur(xml, o.xml); }
+    };
+    std::vector<Propriete> principales;   // the core properties, in order
+    std::vector<Propriete> application;   // what a person sets among the extended ones (company,
+                                          // manager, template…), not those that describe the
+                                          // text or the program that wrote it
+    XmlConservePtr personnalisees;        // the custom properties, whole
+    bool operator==(const ProprietesDocument &o) const
+    {
+        return principales == o.principales && application == o.application
+            && memeValeur(personnalisees, o.personnalisees);
+    }
+    bool estVide() const { return principales.empty() && application.empty() && !personnalisees; }
+    const Propriete *principale(const QString &nom) const
+    {
+        for (const Propriete &p : principales)
+            if (p.nom == nom)
+                return &p;
+        return nullptr;
+    }
+};
+
 // Held by the document as a whole.
 struct ConservationDocument {
     SectionConserveePtr sectionFinale;     // the properties of the body's last section
@@ -272,17 +386,18 @@ struct ConservationDocument {
     bool pagesPairesEtImpaires = false;    // even pages have their own headers and footers
     XmlConservePtr variables;              // w:docVars of the settings
     XmlConservePtr langue;                 // w:lang of the document defaults (the text's language)
+    ProprietesDocument proprietes;         // title, author, keywords, dates, custom properties…
 
     bool operator==(const ConservationDocument &o) const
     {
         return memeValeur(sectionFinale, o.sectionFinale) && notesFin == o.notesFin
             && formatNotesFin == o.formatNotesFin && pagesPairesEtImpaires == o.pagesPairesEtImpaires
-            && memeValeur(variables, o.variables) && memeValeur(langue, o.langue);
+            && memeValeur(variables, o.variables) && memeValeur(langue, o.langue) && proprietes == o.proprietes;
     }
     bool estVide() const
     {
         return !sectionFinale && notesFin.isEmpty() && formatNotesFin.isEmpty() && !pagesPairesEtImpaires
-            && !variables && !langue;
+            && !variables && !langue && proprietes.estVide();
     }
 };
 // Shared, and compared by the value it points to.

@@ -32,7 +32,8 @@ struct DocumentTexte {
     bool premierePageDifferente = false;           // first page uses entetePremiere/piedPremiere
     std::optional<AttributedString> entetePremiere;
     std::optional<AttributedString> piedPremiere;
-    QMap<int, AttributedString> notes;             // note number ("vl.appelNote") → note text
+    QMap<int, AttributedString> notes;             // note number ("vl.appelNote") → note text (a key below
+                                                   // zero: a note with its own mark, no number)
     QMap<int, Commentaire> commentaires;           // comment id ("vl.commentaire") → comment
     int colonnes = 1;                              // columns of the body (or of its last section), 1…3 by convention
     double ecartColonnes = 36;                     // gap between columns, points

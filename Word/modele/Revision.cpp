@@ -3,8 +3,9 @@
 #include <QHash>
 #include <cstdlib>
 
-Revision::Revision(QString auteur, QDateTime date)
-    : m_auteur(std::move(auteur)), m_date(date.isValid() ? std::move(date) : passeLointain())
+Revision::Revision(QString auteur, QDateTime date, std::optional<QString> deplacement)
+    : m_auteur(std::move(auteur)), m_date(date.isValid() ? std::move(date) : passeLointain()),
+      m_deplacement(std::move(deplacement))
 {
 }
 
@@ -17,7 +18,7 @@ const QDateTime &Revision::passeLointain()
 bool Revision::isEqual(const AttributeObject &other) const
 {
     const auto *o = dynamic_cast<const Revision *>(&other);
-    if (!o || o->m_auteur != m_auteur)
+    if (!o || o->m_auteur != m_auteur || o->m_deplacement != m_deplacement)
         return false;
     const qint64 ecart = m_date.toMSecsSinceEpoch() - o->m_date.toMSecsSinceEpoch();
     return std::llabs(ecart) < 1000;
@@ -30,5 +31,7 @@ size_t Revision::hash() const
 
 QString Revision::description() const
 {
-    return QStringLiteral("Revision(%1, %2)").arg(m_auteur, m_date.toString(Qt::ISODateWithMs));
+    return QStringLiteral("Revision(%1, %2%3)")
+        .arg(m_auteur, m_date.toString(Qt::ISODateWithMs),
+             m_deplacement ? QStringLiteral(", déplacement ") + *m_deplacement : QString());
 }

@@ -8,14 +8,19 @@
 #include <QDateTime>
 #include <QString>
 #include <memory>
+#include <optional>
 
 class Revision final : public AttributeObject {
 public:
     // An invalid date is taken as passeLointain() (a change whose date is unknown).
-    Revision(QString auteur, QDateTime date);
+    // `deplacement`: the change is a move (text moved away, as a deletion, or to its new place,
+    // as an insertion), under the name that ties both ends of the move (empty when the file
+    // gave none).
+    Revision(QString auteur, QDateTime date, std::optional<QString> deplacement = std::nullopt);
 
-    static std::shared_ptr<const Revision> creer(QString auteur, QDateTime date)
-    { return std::make_shared<const Revision>(std::move(auteur), std::move(date)); }
+    static std::shared_ptr<const Revision> creer(QString auteur, QDateTime date,
+                                                 std::optional<QString> deplacement = std::nullopt)
+    { return std::make_shared<const Revision>(std::move(auteur), std::move(date), std::move(deplacement)); }
 
     // Date of a change read without a (readable) date: 0001-01-01T00:00:00Z, the earliest
     // moment the document model uses. The .docx writer leaves such a date out.
@@ -25,8 +30,10 @@ public:
     const QDateTime &date() const { return m_date; }
     // The date is passeLointain() (unknown).
     bool dateInconnue() const { return m_date == passeLointain(); }
+    const std::optional<QString> &deplacement() const { return m_deplacement; }
 
-    // other is a Revision, same author, dates less than 1.0 s apart (strictly).
+    // other is a Revision, same author, dates less than 1.0 s apart (strictly), both moves of
+    // the same name or neither a move.
     bool isEqual(const AttributeObject &other) const override;
     // Hash of the author alone.
     size_t hash() const override;
@@ -35,4 +42,5 @@ public:
 private:
     QString m_auteur;
     QDateTime m_date;
+    std::optional<QString> m_deplacement;
 };

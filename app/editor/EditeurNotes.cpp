@@ -175,9 +175,17 @@ void Editeur::numeroterNotes()
 
     QMap<int, AttributedString> nouvelles;
     QList<QPair<Range, AttributedString>> reecritures;
+    int k = 0;
     for (int i = 0; i < appels.size(); ++i) {
         const auto &[plage, ancien] = appels[i];
-        const int k = i + 1;
+        // A note called by a mark of its own (a key below zero) takes no number: its call and its
+        // text stay as they are, and the numbers go on after it.
+        if (ancien < 0) {
+            if (manuscrit()->notes().contains(ancien))
+                nouvelles.insert(ancien, manuscrit()->notes().value(ancien));
+            continue;
+        }
+        ++k;
         const AttributedString appel(QString::number(k), t.attributes(plage.location).with(AttributsVL::appelNote(), k));
         if (t.attributedSubstring(plage) != appel)
             reecritures.append({plage, appel});
@@ -212,7 +220,7 @@ void Editeur::insererNote(const QString &texteDeLaNote)
     int rang = 0;
     std::optional<int> place;
     t.enumerateAttribute(AttributsVL::appelNote(), t.fullRange(), 0, [&](const AttributeValue &v, Range, bool &fin) {
-        if (!v.isInt())
+        if (!v.isInt() || v.toInt() < 0)
             return;
         if (v.toInt() == provisoire) {
             place = rang;

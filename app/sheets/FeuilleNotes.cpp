@@ -80,7 +80,8 @@ void FeuilleNotes::construire()
         const int numero = it.key();
         auto *ligne = new QHBoxLayout;
         ligne->setSpacing(8);
-        auto *n = new KitLabel(QString::number(numero), 13, 400, Color::textSecondary());
+        // (A note with its own mark has no number: its mark opens its text.)
+        auto *n = new KitLabel(numero > 0 ? QString::number(numero) : QString(), 13, 400, Color::textSecondary());
         n->setFixedWidth(24);
         n->setAlignment(Qt::AlignRight | Qt::AlignTop);
         auto *champ = new ChampTexte(fr("Texte de la note"), 1, 5);

@@ -41,5 +41,6 @@ bool TextTableBlock::hasSameSettings(const TextBlock &other) const
 {
     const auto *o = dynamic_cast<const TextTableBlock *>(&other);
     return o && TextBlock::hasSameSettings(other) && m_table == o->m_table && m_row == o->m_row
-        && m_rowSpan == o->m_rowSpan && m_column == o->m_column && m_columnSpan == o->m_columnSpan;
+        && m_rowSpan == o->m_rowSpan && m_column == o->m_column && m_columnSpan == o->m_columnSpan
+        && (m_kept == o->m_kept || (m_kept && o->m_kept && m_kept->isEqual(*o->m_kept)));
 }

@@ -124,12 +124,18 @@ public:
     int startingColumn() const { return m_column; }
     int columnSpan() const { return m_columnSpan; }
 
-    // Same table object and same grid place, plus the TextBlock settings.
+    // What a document format keeps of the cell without this layer using it (the file's own
+    // cell properties), as TextTable::keptProperties(): copied with the cell; null when none.
+    const AttributeObjectPtr &keptProperties() const { return m_kept; }
+    void setKeptProperties(AttributeObjectPtr p) { m_kept = std::move(p); }
+
+    // Same table object and same grid place, plus the TextBlock settings and kept properties.
     bool hasSameSettings(const TextBlock &other) const override;
 
 private:
     std::shared_ptr<TextTable> m_table;
     int m_row = 0, m_rowSpan = 1, m_column = 0, m_columnSpan = 1;
+    AttributeObjectPtr m_kept;
 };
 
 using TextBlockPtr = std::shared_ptr<TextBlock>;

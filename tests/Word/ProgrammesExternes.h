@@ -15,6 +15,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <optional>
+
 namespace programmes {
 
 inline const char *const SansAutresProgrammes = "VELMORA_SANS_AUTRES_PROGRAMMES";
@@ -39,6 +41,21 @@ inline QString pythonAvecDocx()
             return p;
     }
     return QString();
+}
+
+// The lines a python-docx script prints about a file (the script gets the file's path as
+// sys.argv[1]), or none when no Python with the docx module is at hand. A script that fails
+// fails the test (and gives no lines).
+inline std::optional<QStringList> lignesPythonDocx(const QString &script, const QString &fichier)
+{
+    const QString python = pythonAvecDocx();
+    if (python.isEmpty())
+        return std::nullopt;
+    const auto r = testsupport::run(python, {QStringLiteral("-c"), script, fichier}, 60000);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    if (r.exitCode != 0)
+        return QStringList();
+    return QString::fromUtf8(r.out).split(QLatin1Char('\n'));
 }
 
 // The LibreOffice program on PATH ("soffice" or "libreoffice"), or empty.

@@ -483,20 +483,16 @@ TEST(Conservation, CopieOuverteParPythonDocxEtLibreOffice)
     const QString copie = dir.filePath(s("copie.docx"));
     collecte::ecrireFichier(lu, copie);
 
-    const QString python = programmes::pythonAvecDocx();
-    if (!python.isEmpty()) {
-        const QString script = s("import sys, docx\n"
-                                 "d = docx.Document(sys.argv[1])\n"
-                                 "print(len(d.sections), round(d.sections[1].page_width.pt), round(d.sections[1].page_height.pt))\n"
-                                 "print('|'.join(p.text for p in d.paragraphs))\n"
-                                 "print(d.sections[0].header.paragraphs[0].text)\n");
-        const auto r = testsupport::run(python, {s("-c"), script, copie}, 60000);
-        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-        const QStringList lignes = QString::fromUtf8(r.out).split(QLatin1Char('\n'));
-        ASSERT_GE(lignes.size(), 3);
-        EXPECT_EQ(lignes[0], s("3 595 420"));
-        EXPECT_TRUE(lignes[1].contains(s("Rappel : 1250 euros"))) << lignes[1].toStdString();
-        EXPECT_EQ(lignes[2], s("Tete A"));
+    const QString script = s("import sys, docx\n"
+                             "d = docx.Document(sys.argv[1])\n"
+                             "print(len(d.sections), round(d.sections[1].page_width.pt), round(d.sections[1].page_height.pt))\n"
+                             "print('|'.join(p.text for p in d.paragraphs))\n"
+                             "print(d.sections[0].header.paragraphs[0].text)\n");
+    if (const auto lignes = programmes::lignesPythonDocx(script, copie)) {
+        ASSERT_GE(lignes->size(), 3);
+        EXPECT_EQ(lignes->at(0), s("3 595 420"));
+        EXPECT_TRUE(lignes->at(1).contains(s("Rappel : 1250 euros"))) << lignes->at(1).toStdString();
+        EXPECT_EQ(lignes->at(2), s("Tete A"));
     }
 
     if (programmes::soffice().isEmpty() || !testsupport::haveProgram(s("pdftotext")) || !testsupport::haveProgram(s("pdfinfo")))

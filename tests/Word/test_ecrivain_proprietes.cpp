@@ -5,7 +5,8 @@
 // private folder, then for each package A (within the bounds below) that the reader takes in:
 //   - read(write(read(A))) has the text of read(A), list labels included;
 //   - the second save is the first one: write(read(B)) with B = write(read(A)) has
-//     the entries and contents of B, docProps/core.xml aside.
+//     the entries and contents of B, the date of its last modification aside;
+// and so does every document of the fidelity corpus.
 #include "CollecteDocx.h"
 #include "EcrivainTestSupport.h"
 #include "ProgrammesExternes.h"
@@ -21,6 +22,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -111,7 +113,8 @@ QStringList collecter(const QString &dossier)
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QString::fromLatin1(collecte::Variable), dossier);
         env.insert(QString::fromLatin1(programmes::SansAutresProgrammes), QStringLiteral("1"));
-        env.insert(QStringLiteral("GTEST_FILTER"), QStringLiteral("Lecteur*:Ecrivain*:DocxDump*-EcrivainProprietes*"));
+        env.insert(QStringLiteral("GTEST_FILTER"),
+                   QStringLiteral("Lecteur*:Ecrivain*:DocxDump*:Conservation*-EcrivainProprietes*"));
         env.insert(QStringLiteral("GTEST_TOTAL_SHARDS"), QString::number(EnParallele));
         env.insert(QStringLiteral("GTEST_SHARD_INDEX"), QString::number(tranche));
         auto p = std::make_unique<QProcess>();
@@ -195,6 +198,44 @@ const std::map<QString, const char *> &fautesConnues()
 
 } // namespace
 
+namespace {
+
+// The entries of a package as two saves of one document share them: its core properties but
+// the date of its last modification (the moment of each save).
+QMap<QString, QByteArray> entreesComparables(const QByteArray &octets)
+{
+    const Zip z = Zip::depuisOctets(octets);
+    QMap<QString, QByteArray> r;
+    static const QRegularExpression modifie(QStringLiteral("<dcterms:modified[^>]*>[^<]*</dcterms:modified>"));
+    for (const QString &n : z.noms()) {
+        QByteArray o = z.lire(n).value_or(QByteArray());
+        if (n == u"docProps/core.xml")
+            o = QString::fromUtf8(o).replace(modifie, QString()).toUtf8();
+        r.insert(n, o);
+    }
+    return r;
+}
+
+} // namespace
+
+TEST(EcrivainProprietes, LeCorpusDeFideliteGardeSonTexteEtSeReecritALidentique)
+{
+    // Every document other programs wrote in the fidelity corpus: the second save is the first
+    // one (but the date of the save), and the text read back is the text read.
+    const QDir corpus(testsupport::sourceDir() + QStringLiteral("/tools/fidelite/corpus"));
+    const QStringList noms = corpus.entryList({QStringLiteral("*.docx")}, QDir::Files, QDir::Name);
+    ASSERT_GE(noms.size(), 90);
+    for (const QString &nom : noms) {
+        SCOPED_TRACE(nom.toStdString());
+        const DocumentTexte lu = LecteurDocx::lireOctets(testsupport::readFile(corpus.filePath(nom)));
+        const QByteArray b = EcrivainDocx::ecrire(lu, momentFixe());
+        const DocumentTexte relu = LecteurDocx::lireOctets(b);
+        EXPECT_EQ(premierTexteDifferent(textes(lu), textes(relu)), "");
+        const QByteArray c = EcrivainDocx::ecrire(relu, momentFixe().addSecs(3600));
+        EXPECT_EQ(premiereDifference(entreesComparables(b), entreesComparables(c)), "");
+    }
+}
+
 TEST(EcrivainProprietes, ChaquePaquetDesTestsGardeSonTexteEtSeReecritALidentique)
 {
     QTemporaryDir dossier;
@@ -243,7 +284,7 @@ TEST(EcrivainProprietes, ChaquePaquetDesTestsGardeSonTexteEtSeReecritALidentique
         const DocumentTexte relu = LecteurDocx::lireOctets(b);
         EXPECT_EQ(premierTexteDifferent(textes(lu), textes(relu)), "");
         const QByteArray c = EcrivainDocx::ecrire(relu, momentFixe().addSecs(3600));
-        EXPECT_EQ(premiereDifference(entreesSansProprietes(b), entreesSansProprietes(c)), "");
+        EXPECT_EQ(premiereDifference(entreesComparables(b), entreesComparables(c)), "");
         ++verifies;
     }
     // The fixtures of the tests are there, and most of them read.

@@ -625,7 +625,8 @@ TEST(LecteurDocx, SectionEndsArePlacedBeforeWhatFollows)
     ASSERT_TRUE(fin);
     EXPECT_EQ(fin->colonnes(), 2);
     EXPECT_FALSE(fin->continu());
-    EXPECT_EQ(police(c, i).pointSize, 1.0);
+    // At the size of the paragraph it opens: a caret put before or after it types readable text.
+    EXPECT_EQ(police(c, i).pointSize, police(c, i + 1).pointSize);
     EXPECT_EQ(a(c, i, AttributsVL::styleParagraphe()).toString(), QStringLiteral("Normal"));
     EXPECT_FALSE(a(c, i + 1, AttributsVL::finSection()).isValid());
     // The final body sectPr is the page setup, never a character.
@@ -784,7 +785,7 @@ TEST(LecteurDocx, EmptySectionParagraphsAndTables)
     EXPECT_EQ(police(t.corps, 3).pointSize, 1.0);
 
     // The section end written in place of a dropped paragraph takes its mark's
-    // properties at 1 pt (its style's font, its own colour), not the document defaults.
+    // properties (its style's font, its own colour and size), not the document defaults.
     const QByteArray feuille = styles(QStringLiteral(
         R"(<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii="Calibri"/></w:rPr></w:rPrDefault></w:docDefaults>)"
         R"(<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:rPr><w:rFonts w:ascii="Arial"/></w:rPr></w:style>)"));
@@ -795,7 +796,7 @@ TEST(LecteurDocx, EmptySectionParagraphsAndTables)
                                  {{QStringLiteral("word/styles.xml"), feuille}});
     ASSERT_EQ(m.corps.string(), QStringLiteral("a\n") + FS + QStringLiteral("\n") + FS + QStringLiteral("b\n"));
     for (int i : {2, 3}) {
-        EXPECT_EQ(police(m.corps, i), Polices::police(QStringLiteral("Arial"), 1, false, false)) << i;
+        EXPECT_EQ(police(m.corps, i), Polices::police(QStringLiteral("Arial"), 20, false, false)) << i;
         EXPECT_EQ(a(m.corps, i, Attr::ForegroundColor).toColor(), QColor(255, 0, 0)) << i;
     }
 }
@@ -1116,7 +1117,7 @@ TEST(LecteurDocx, EachRemarkIsListedOnceInOrderOfFirstOccurrence)
         R"(<w:r><mc:AlternateContent><mc:Choice Requires="wps"><w:t>rien</w:t></mc:Choice><mc:Fallback><w:pict/></mc:Fallback></mc:AlternateContent></w:r>)"
         R"(<w:r><w:rPr><w:rPrChange/></w:rPr><w:t>b</w:t></w:r></w:p>)"));
     EXPECT_EQ(d.remarques, (QStringList{QStringLiteral("objet dessiné (ancien format) non repris"),
-                                        QStringLiteral("modifications de mise en forme suivies non reprises (mise en forme actuelle gardée)")}));
+                                        QStringLiteral("modifications de mise en forme suivies gardées mais non montrées")}));
     EXPECT_EQ(d.corps.string(), QStringLiteral("a\nb\n"));
 }
 

@@ -443,6 +443,55 @@ TEST_F(EditeurTest, InsertingANoteRenumbersTheOthersAndOneUndoRestoresEverything
     }
 }
 
+TEST_F(EditeurTest, ANoteWithItsOwnMarkTakesNoNumber)
+{
+    // "mot1¹ mot* mot2² fin": the note called by "*" (a key below zero) between two numbered ones.
+    // A new note before them all: the numbered ones become 2 and 3, the "*" note keeps its mark
+    // and its text; deleting the first call gives them back 1 and 2.
+    MutableAttributedString corps;
+    DocumentTexte d;
+    corps.append(texteDe(QStringLiteral("mot")));
+    corps.append(appel(1));
+    corps.append(texteDe(QStringLiteral(" mot")));
+    corps.append(AttributedString(QStringLiteral("*"), corpsDeTexte().with(Attr::BaselineOffset, 4.0).with(AttributsVL::appelNote(), -1)));
+    corps.append(texteDe(QStringLiteral(" mot")));
+    corps.append(appel(2));
+    corps.append(texteDe(QStringLiteral(" fin\n")));
+    d.corps = corps.copy();
+    d.notes.insert(1, Editeur::texteNote(1, AttributedString(QStringLiteral("Note 1"))));
+    d.notes.insert(-1, AttributedString(QStringLiteral("* Propre\n"), corpsDeTexte()));
+    d.notes.insert(2, Editeur::texteNote(2, AttributedString(QStringLiteral("Note 2"))));
+    auto e = ouvrir(d);
+    TextStorage &t = e->manuscrit()->texte();
+    e->zoneActive()->setSelectedRange(Range(0, 0));
+    e->insererNote(QStringLiteral("Nouvelle"));
+    EXPECT_EQ(t.string(), QStringLiteral("1mot2 mot* mot3 fin\n"));
+    EXPECT_EQ(appels(t), (QList<QPair<int, QString>>{{1, QStringLiteral("1")}, {2, QStringLiteral("2")},
+                                                     {-1, QStringLiteral("*")}, {3, QStringLiteral("3")}}));
+    EXPECT_EQ(textesNotes(*e), (QMap<int, QString>{{-1, QStringLiteral("* Propre\n")},
+                                                   {1, QStringLiteral("1 Nouvelle\n")},
+                                                   {2, QStringLiteral("2 Note 1\n")},
+                                                   {3, QStringLiteral("3 Note 2\n")}}));
+    // The caret after the new call.
+    EXPECT_EQ(e->zoneActive()->selectedRange(), Range(1, 0));
+
+    // Saved and read back: the same calls and notes.
+    const DocumentTexte lu = relu(*e);
+    EXPECT_EQ(appels(lu.corps), appels(t));
+    EXPECT_EQ(lu.notes.value(-1).string(), QStringLiteral("* Propre\n"));
+
+    {
+        Clavier clavier(*e);
+        clavier.placer(1);
+        clavier.touche(Qt::Key_Backspace);
+    }
+    EXPECT_EQ(appels(t), (QList<QPair<int, QString>>{{1, QStringLiteral("1")}, {-1, QStringLiteral("*")},
+                                                     {2, QStringLiteral("2")}}));
+    EXPECT_EQ(textesNotes(*e), (QMap<int, QString>{{-1, QStringLiteral("* Propre\n")},
+                                                   {1, QStringLiteral("1 Note 1\n")},
+                                                   {2, QStringLiteral("2 Note 2\n")}}));
+}
+
 TEST_F(EditeurTest, APastedCallBecomesASecondNoteWithACopyOfItsText)
 {
     auto e = ouvrir(documentAvecNotes(1));

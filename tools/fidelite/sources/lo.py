@@ -101,7 +101,8 @@ def mise_en_page(nom, taille=A4, marge="2cm", entete=False, pied=False):
             + "</style:page-layout>")
 
 
-def fodt(corps, auto="", styles="", maitres=None, mises_en_page=None, polices="", decls=""):
+def fodt(corps, auto="", styles="", maitres=None, mises_en_page=None, polices="", decls="",
+         meta="<dc:title>Document d’essai</dc:title>"):
     """A flat ODF text document around the body `corps` (office:text content)."""
     if mises_en_page is None:
         mises_en_page = mise_en_page("pm1")
@@ -109,7 +110,7 @@ def fodt(corps, auto="", styles="", maitres=None, mises_en_page=None, polices=""
         maitres = '<style:master-page style:name="Standard" style:page-layout-name="pm1"/>'
     return f"""<?xml version="1.0" encoding="UTF-8"?>
 <office:document {ESPACES} office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.text">
- <office:meta><dc:title>Document d’essai</dc:title></office:meta>
+ <office:meta>{meta}</office:meta>
  <office:font-face-decls>{POLICES}{polices}</office:font-face-decls>
  <office:styles>{STYLES}{styles}</office:styles>
  <office:automatic-styles>{mises_en_page}{auto}</office:automatic-styles>
@@ -537,6 +538,61 @@ def documents():
            fodt(p("Logo " + image("Logo1", "2cm", "1.25cm", "G_car") + " et encore " + image("Logo2", "2cm", "1.25cm", "G_car"))
                 + prose(1) + p("Et une troisième fois : " + image("Logo3", "2cm", "1.25cm", "G_car")),
                 auto=AUTO_OBJETS))
+
+    # ----- what a received document holds that the pages do not show -----
+    ajoute("lo-proprietes", "propriétés du document (titre, sujet, auteur, mots-clés, dates, une propriété personnalisée), le titre et le sujet dans des champs du texte et de l’en-tête",
+           fodt(h("Rapport") + p("Titre : <text:title>Rapport annuel du comité</text:title> ; sujet : "
+                                 "<text:subject>Bilan de l’exercice</text:subject>.") + prose(2),
+                mises_en_page=mise_en_page("pm1", entete=True),
+                maitres='<style:master-page style:name="Standard" style:page-layout-name="pm1"><style:header><text:p text:style-name="Header">'
+                        'Document : <text:title>Rapport annuel du comité</text:title></text:p></style:header></style:master-page>',
+                meta="<dc:title>Rapport annuel du comité</dc:title><dc:subject>Bilan de l’exercice</dc:subject>"
+                     "<dc:description>Version envoyée au conseil</dc:description><meta:keyword>bilan</meta:keyword><meta:keyword>comptes</meta:keyword>"
+                     "<meta:initial-creator>Anne Martin</meta:initial-creator><dc:creator>Paul Durand</dc:creator>"
+                     "<meta:creation-date>2019-04-02T08:15:00</meta:creation-date><dc:date>2024-01-10T17:00:00</dc:date>"
+                     '<dc:language>fr-FR</dc:language><meta:user-defined meta:name="Client" meta:value-type="string">Dupont SA</meta:user-defined>'))
+
+    ajoute("lo-note-marque", "une note appelée par son propre signe (*) entre deux notes numérotées",
+           fodt(p("Le rapport" + note(1, "Publié en janvier.") + " cite une source"
+                  + '<text:note text:id="ftnm" text:note-class="footnote"><text:note-citation text:label="*">*</text:note-citation>'
+                    '<text:note-body><text:p text:style-name="Footnote">Une note à son propre signe.</text:p></text:note-body></text:note>'
+                  + " et une enquête" + note(2, "Menée auprès de 300 adhérents.") + ".") + prose(2)))
+
+    ajoute("lo-non-lus", "paragraphes ombrés, un paragraphe de droite à gauche, un texte vertical de case, une modification de mise en forme suivie",
+           fodt('<text:tracked-changes text:track-changes="true">'
+                '<text:changed-region xml:id="ct1" text:id="ct1"><text:format-change><office:change-info><dc:creator>Anne Leroy</dc:creator>'
+                '<dc:date>2024-02-01T09:00:00</dc:date></office:change-info></text:format-change></text:changed-region></text:tracked-changes>'
+                + p("for i in range(3):", "P_fond") + p("    print(i)", "P_fond")
+                + p("مرحبا بكم في الاجتماع", "P_rtl")
+                + p('<text:change-start text:change-id="ct1"/><text:span text:style-name="T_gras">Ce passage est passé en gras</text:span>'
+                    '<text:change-end text:change-id="ct1"/> ; le reste non.')
+                + '<table:table table:name="TV" table:style-name="TV"><table:table-column table:style-name="TVa"/><table:table-column table:style-name="TVb"/>'
+                  '<table:table-row table:style-name="TVl"><table:table-cell table:style-name="TVv" office:value-type="string"><text:p>Vertical</text:p></table:table-cell>'
+                  f'<table:table-cell table:style-name="Tc" office:value-type="string"><text:p>{paragraphe(2)}</text:p></table:table-cell></table:table-row></table:table>'
+                + prose(1),
+                auto='<style:style style:name="P_fond" style:family="paragraph" style:parent-style-name="Standard">'
+                     '<style:paragraph-properties fo:background-color="#e7e6e6"/><style:text-properties style:font-name="Liberation Mono"/></style:style>'
+                     '<style:style style:name="P_rtl" style:family="paragraph" style:parent-style-name="Standard">'
+                     '<style:paragraph-properties style:writing-mode="rl-tb" fo:text-align="end"/></style:style>'
+                     '<style:style style:name="T_gras" style:family="text"><style:text-properties fo:font-weight="bold"/></style:style>'
+                     '<style:style style:name="TV" style:family="table"><style:table-properties style:width="17cm" table:align="margins"/></style:style>'
+                     '<style:style style:name="TVa" style:family="table-column"><style:table-column-properties style:column-width="3cm"/></style:style>'
+                     '<style:style style:name="TVb" style:family="table-column"><style:table-column-properties style:column-width="14cm"/></style:style>'
+                     '<style:style style:name="TVl" style:family="table-row"><style:table-row-properties style:min-row-height="3cm"/></style:style>'
+                     '<style:style style:name="TVv" style:family="table-cell"><style:table-cell-properties fo:padding="0.1cm" '
+                     'fo:border="0.5pt solid #000000" style:writing-mode="tb-rl"/></style:style>'
+                     '<style:style style:name="Tc" style:family="table-cell"><style:table-cell-properties fo:padding="0.1cm" fo:border="0.5pt solid #000000"/></style:style>'))
+
+    ajoute("lo-controles", "contrôles de contenu : une liste déroulante et un texte à remplir dans un paragraphe",
+           fodt(p('Couleur choisie : <loext:content-control loext:dropdown="true">'
+                  '<loext:list-item loext:display-text="Rouge" loext:value="Rouge"/><loext:list-item loext:display-text="Vert" loext:value="Vert"/>'
+                  'Vert</loext:content-control>. Nom du client : <loext:content-control loext:showing-place-holder="true">'
+                  'Cliquez ici pour entrer du texte.</loext:content-control>') + prose(1)))
+
+    ajoute("lo-section-vide", "un titre vide qui ne porte que la fin d’une section, avant une section en deux colonnes",
+           fodt(prose(2) + h("") + '<text:section text:style-name="Sect2" text:name="Deux">' + prose(4, 3) + "</text:section>" + prose(1),
+                auto='<style:style style:name="Sect2" style:family="section"><style:section-properties text:dont-balance-text-columns="false">'
+                     '<style:columns fo:column-count="2" fo:column-gap="0.5cm"/></style:section-properties></style:style>'))
 
     return docs
 

@@ -869,6 +869,155 @@ def documents():
         p = d.add_paragraph("L’image est placée depuis la marge, en haut de la page. " + paragraphe(2, 2))
         ancrer(image(p.add_run(), Cm(4))._inline, 0, 0, rel_v="topMargin", rel_h="rightMargin", ident=2)
         prose(d, 3, 1)
+
+    # ----- what a received document holds that the pages do not show -----
+    @doc("pydocx-proprietes", "propriétés du document (titre, sujet, auteur, mots-clés, dates) et propriétés personnalisées, le titre dans un champ TITLE de l’en-tête")
+    def _():
+        d = nouveau()
+        c = d.core_properties
+        c.title = "Rapport annuel du comité"
+        c.subject = "Bilan de l’exercice"
+        c.author = "Anne Martin"
+        c.keywords = "bilan, comptes, comité"
+        c.comments = "Version envoyée au conseil"
+        c.category = "Finances"
+        c.language = "fr-FR"
+        c.last_modified_by = "Paul Durand"
+        c.revision = 7
+        import datetime
+        c.created = datetime.datetime(2019, 4, 2, 8, 15)
+        c.modified = datetime.datetime(2024, 1, 10, 17, 0)
+        perso = (f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
+                 '<Properties xmlns="http://schemas.openxmlformats.org/officeDocument/2006/custom-properties" '
+                 'xmlns:vt="http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes">'
+                 '<property fmtid="{D5CDD505-2E9C-101B-9397-08002B2CF9AE}" pid="2" name="Client"><vt:lpwstr>Dupont SA</vt:lpwstr></property>'
+                 '</Properties>')
+        partie = Part(PackURI("/docProps/custom.xml"), "application/vnd.openxmlformats-officedocument.custom-properties+xml",
+                      perso.encode("utf-8"), d.part.package)
+        d.part.package.relate_to(partie, "http://schemas.openxmlformats.org/officeDocument/2006/relationships/custom-properties")
+        p = d.sections[0].header.paragraphs[0]
+        p.add_run("Document : ")
+        champ(p, "TITLE", "Rapport annuel du comité")
+        d.add_heading("Rapport", 1)
+        p = d.add_paragraph("Titre : ")
+        champ(p, "TITLE \\* MERGEFORMAT", "Rapport annuel du comité")
+        p.add_run(" ; sujet : ")
+        champ(p, "SUBJECT", "Bilan de l’exercice")
+        p.add_run(".")
+        prose(d, 2)
+        return d
+
+    @doc("pydocx-controles", "contrôles de contenu : le cadre d’une table des matières, une liste déroulante, un texte à remplir, une case de tableau")
+    def _():
+        d = nouveau()
+        corps = d.element.body
+        sect = corps[-1]
+        sect.addprevious(parse_xml(
+            f'<w:sdt {W}><w:sdtPr><w:id w:val="-1"/><w:docPartObj><w:docPartGallery w:val="Table of Contents"/><w:docPartUnique/></w:docPartObj></w:sdtPr>'
+            '<w:sdtEndPr><w:rPr><w:b/><w:bCs/></w:rPr></w:sdtEndPr><w:sdtContent>'
+            '<w:p><w:pPr><w:pStyle w:val="Heading1"/></w:pPr><w:r><w:t>Sommaire</w:t></w:r></w:p>'
+            '<w:p><w:r><w:t>Introduction</w:t></w:r><w:r><w:tab/><w:t>1</w:t></w:r></w:p>'
+            '<w:p><w:r><w:t>Conclusion</w:t></w:r><w:r><w:tab/><w:t>2</w:t></w:r></w:p>'
+            '</w:sdtContent></w:sdt>'))
+        p = d.add_paragraph("Couleur choisie : ")
+        p._p.append(parse_xml(
+            f'<w:sdt {W}><w:sdtPr><w:alias w:val="Couleur"/><w:tag w:val="couleur"/><w:id w:val="1234"/>'
+            '<w:dropDownList><w:listItem w:displayText="Rouge" w:value="Rouge"/><w:listItem w:displayText="Vert" w:value="Vert"/>'
+            '<w:listItem w:displayText="Bleu" w:value="Bleu"/></w:dropDownList></w:sdtPr>'
+            '<w:sdtContent><w:r><w:t>Vert</w:t></w:r></w:sdtContent></w:sdt>'))
+        p.add_run(". Nom du client : ")
+        p._p.append(parse_xml(
+            f'<w:sdt {W}><w:sdtPr><w:id w:val="99"/><w:placeholder><w:docPart w:val="DefaultPlaceholder_1"/></w:placeholder><w:showingPlcHdr/></w:sdtPr>'
+            '<w:sdtContent><w:r><w:rPr><w:color w:val="808080"/></w:rPr><w:t>Cliquez ici pour entrer du texte.</w:t></w:r></w:sdtContent></w:sdt>'))
+        t = d.add_table(rows=2, cols=2, style="Table Grid")
+        for i, ligne in enumerate([["Nom", "Valeur"], ["Durée", "3 mois"]]):
+            for j, v in enumerate(ligne):
+                t.cell(i, j).text = v
+        tc = t.rows[1].cells[1]._tc
+        sdt = parse_xml(f'<w:sdt {W}><w:sdtPr><w:tag w:val="duree"/></w:sdtPr><w:sdtContent/></w:sdt>')
+        tc.addprevious(sdt)
+        sdt[1].append(tc)
+        prose(d, 1)
+        return d
+
+    @doc("pydocx-note-marque", "une note appelée par son propre signe (*) entre deux notes numérotées")
+    def _():
+        d = nouveau()
+        p = d.add_paragraph("Le rapport")
+        appel(p, "footnote", 1)
+        p.add_run(" cite une source")
+        p._p.append(parse_xml(f'<w:r {W}><w:rPr><w:vertAlign w:val="superscript"/></w:rPr>'
+                              '<w:footnoteReference w:customMarkFollows="1" w:id="2"/><w:t>*</w:t></w:r>'))
+        p.add_run(" et une enquête")
+        p._p.append(parse_xml(f'<w:r {W}><w:rPr><w:vertAlign w:val="superscript"/></w:rPr><w:footnoteReference w:id="3"/></w:r>'))
+        p.add_run(".")
+        prose(d, 2)
+        styles_notes(d, "Calibri", 20)
+        notes(d, "footnote", ["Publié en janvier.", "MARQUE", "Menée auprès de 300 adhérents."])
+        modifier_partie(d, "/word/footnotes.xml", lambda x: x.replace(
+            '<w:r><w:rPr><w:vertAlign w:val="superscript"/></w:rPr><w:footnoteRef/></w:r><w:r><w:t xml:space="preserve"> MARQUE</w:t></w:r>',
+            '<w:r><w:rPr><w:vertAlign w:val="superscript"/></w:rPr><w:t>*</w:t></w:r><w:r><w:t xml:space="preserve"> Une note à son propre signe.</w:t></w:r>'))
+        return d
+
+    @doc("pydocx-non-lus", "paragraphes ombrés, un paragraphe de droite à gauche, une modification de mise en forme suivie, un déplacement suivi, un texte vertical de case")
+    def _():
+        d = nouveau()
+        changement = 'w:author="Anne Leroy" w:date="2024-02-01T09:00:00Z"'
+        for t in ("for i in range(3):", "    print(i)"):
+            p = d.add_paragraph(t)
+            p._p.get_or_add_pPr().append(parse_xml(f'<w:shd {W} w:val="clear" w:color="auto" w:fill="E7E6E6"/>'))
+        p = d.add_paragraph()
+        p._p.get_or_add_pPr().append(parse_xml(f'<w:bidi {W}/>'))
+        r = p.add_run("مرحبا بكم في الاجتماع")
+        rpr(r, "<w:rtl/>")
+        p = d.add_paragraph()
+        r = p.add_run("Ce passage est passé en gras")
+        r.bold = True
+        r._r.get_or_add_rPr().append(parse_xml(f'<w:rPrChange {W} w:id="5" {changement}><w:rPr/></w:rPrChange>'))
+        p.add_run(" et ce paragraphe a été centré.")
+        p.alignment = WD_ALIGN_PARAGRAPH.CENTER
+        p._p.get_or_add_pPr().append(parse_xml(f'<w:pPrChange {W} w:id="6" {changement}><w:pPr/></w:pPrChange>'))
+        p = d.add_paragraph()
+        p._p.append(parse_xml(f'<w:moveFromRangeStart {W} w:id="7" {changement} w:name="move1"/>'))
+        p._p.append(parse_xml(f'<w:moveFrom {W} w:id="8" {changement}><w:r><w:t xml:space="preserve">Phrase déplacée. </w:t></w:r></w:moveFrom>'))
+        p._p.append(parse_xml(f'<w:moveFromRangeEnd {W} w:id="7"/>'))
+        p.add_run(paragraphe(1))
+        p = d.add_paragraph(paragraphe(1, 2) + " ")
+        p._p.append(parse_xml(f'<w:moveToRangeStart {W} w:id="9" {changement} w:name="move1"/>'))
+        p._p.append(parse_xml(f'<w:moveTo {W} w:id="10" {changement}><w:r><w:t xml:space="preserve">Phrase déplacée. </w:t></w:r></w:moveTo>'))
+        p._p.append(parse_xml(f'<w:moveToRangeEnd {W} w:id="9"/>'))
+        t = d.add_table(rows=1, cols=2, style="Table Grid")
+        t.cell(0, 0).text = "Vertical"
+        t.cell(0, 1).text = paragraphe(2)
+        t.cell(0, 0)._tc.get_or_add_tcPr().append(parse_xml(f'<w:textDirection {W} w:val="btLr"/>'))
+        t.rows[0].height = Cm(3)
+        prose(d, 1)
+        return d
+
+    @doc("pydocx-mesures-unites", "une page A4 dont les mesures sont données avec leur unité (595.3pt, 2cm…), comme le format strict les écrit")
+    def _():
+        d = nouveau()
+        s = d.sections[0]._sectPr
+        s.remove(s.find(qn("w:pgSz")))
+        s.remove(s.find(qn("w:pgMar")))
+        s.insert(0, parse_xml(f'<w:pgMar {W} w:top="2cm" w:right="25mm" w:bottom="2cm" w:left="1in" w:header="36pt" w:footer="3pc" w:gutter="0pt"/>'))
+        s.insert(0, parse_xml(f'<w:pgSz {W} w:w="595.3pt" w:h="841.9pt"/>'))
+        d.add_heading("Mesures en unités", 1)
+        p = d.add_paragraph(paragraphe(3))
+        p._p.get_or_add_pPr().append(parse_xml(f'<w:ind {W} w:left="1cm" w:firstLine="5mm"/>'))
+        prose(d, 3, 2)
+        return d
+
+    @doc("pydocx-section-vide", "un titre vide qui ne porte que la fin d’une section, avant une section en deux colonnes")
+    def _():
+        d = nouveau()
+        prose(d, 2)
+        p = d.add_paragraph("", "Heading 1")
+        derniere = d.element.body[-1]
+        p._p.get_or_add_pPr().append(copy.deepcopy(derniere))
+        derniere.insert(0, parse_xml(f'<w:type {W} w:val="continuous"/>'))
+        derniere.find(qn("w:cols")).set(qn("w:num"), "2")
+        prose(d, 4, 3)
         return d
 
     return docs
