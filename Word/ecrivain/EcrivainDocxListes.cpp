@@ -379,7 +379,7 @@ std::optional<std::pair<GroupeListePtr, int>> Redaction::niveauListe(const Parag
         } else {
             n.texte = QLatin1Char('%') + QString::number(L + 1) + QLatin1Char('.');
         }
-        n.debut = format == u"bullet" ? 1 : (e.numero && !motif ? *e.numero : T->startingItemNumber());
+        n.debut = format == u"bullet" ? 1 : (e.numero ? *e.numero : T->startingItemNumber());
         n.gauche = para.gauche;
         n.premiere = para.premiere;
         if (attributsEtiquette) {
