@@ -183,10 +183,14 @@ std::optional<ParagraphStyle> styleDe(const AttributedString &texte, int index)
 }
 
 // A new list of level (1-based) of a list whose root is racine: as the root defines that level,
-// else with the level's marker format.
+// else with the level's marker format. A level defined without number nor text (the outline
+// levels no heading is numbered at) would give the item no marker: an item always shows one.
 std::shared_ptr<TextList> listeDuNiveau(const TextList &racine, int niveau)
 {
-    if (niveau - 1 < racine.levels().size()) {
+    const auto sansMarque = [](const TextList::Level &l) {
+        return l.markerFormat.isEmpty() || (l.labelPattern.isEmpty() && TextList(l.markerFormat).marker(1).isEmpty());
+    };
+    if (niveau - 1 < racine.levels().size() && !sansMarque(racine.levels().at(niveau - 1))) {
         const TextList::Level &defini = racine.levels().at(niveau - 1);
         auto liste = std::make_shared<TextList>(defini.markerFormat, TextList::NoOptions, defini.startingItemNumber);
         liste->setLabelPattern(defini.labelPattern);

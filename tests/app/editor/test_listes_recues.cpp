@@ -170,6 +170,27 @@ TEST_F(ListesRecuesTest, AHeadingMovedALevelDownTakesTheNumberingOfThatLevel)
     EXPECT_EQ(p.libelles.at(p.textes.indexOf(QStringLiteral("Poires"))), QStringLiteral("2."));
 }
 
+TEST_F(ListesRecuesTest, AHeadingMovedToALevelTheOutlineLeavesUnnumberedShowsAMarker)
+{
+    // The outline numbers its levels past the third with nothing: heading 2.1.1 moved a level
+    // down is an item all the same, with a marker of its own that the saved file gives back
+    // (it showed none, and read back showed one).
+    for (const auto forme : {DocumentsNumerotes::StylesDeTitres, DocumentsNumerotes::ParagraphesNumerotes}) {
+        SCOPED_TRACE(int(forme));
+        ouvrirRecu(forme);
+        clavier->placer(finDe(t(), QStringLiteral("Sources")) - 7);
+        clavier->touche(Qt::Key_Tab);
+        traiterEvenements();
+        const Paragraphes p = paragraphes(t());
+        const int i = int(p.textes.indexOf(QStringLiteral("Sources")));
+        ASSERT_GE(i, 0);
+        EXPECT_FALSE(p.libelles.at(i).isEmpty());
+        EXPECT_NE(p.libelles.at(i), QStringLiteral("-"));
+        EXPECT_EQ(p.libelles.at(p.textes.indexOf(QStringLiteral("Analyse"))), QStringLiteral("2.2."));
+        EXPECT_EQ(paragraphes(LecteurDocx::lireOctets(EcrivainDocx::ecrire(e->documentTexte())).corps).libelles, p.libelles);
+    }
+}
+
 TEST_F(ListesRecuesTest, LibreOfficeShowsTheSendersNumbersInTheSavedCopy)
 {
     if (testsupport::soffice().isEmpty())
