@@ -408,6 +408,7 @@ QByteArray Redaction::generer(const QDateTime &maintenant)
         ecrireNotesFin(largeur, partieDocument);
 
     // Styles, settings, numbering.
+    grouperStylesNumerotes();
     partieDocument.ajouter(QStringLiteral("styles"), QStringLiteral("styles.xml"));
     partieDocument.ajouter(QStringLiteral("settings"), QStringLiteral("settings.xml"));
     if (!groupes.empty()) {

@@ -321,6 +321,9 @@ std::optional<int> valeurRomaine(const QString &texte);
 std::optional<char32_t> dernierScalaire(const QString &texte);
 // The default definition of level `niveau` (0-8) of that group.
 GroupeListe::Niveau niveauParDefaut(const GroupeListe &groupe, int niveau);
+// The definition of a level no paragraph defined: as the group's outermost list defines it
+// (TextList::levels), else the default.
+GroupeListe::Niveau niveauDefini(const GroupeListe &groupe, int niveau);
 
 // Width in points of one table cell (content + padding + border allowance), or
 // none when the block sets no width; a percentage is of `disponible`.
@@ -545,6 +548,14 @@ public:
                                                               const Texte &base, const Para &para);
     // Text of word/numbering.xml (only asked for when `groupes` is not empty).
     QString numerotationXML() const;
+    // The numbering a paragraph of that style takes from it (its own, else its nearest
+    // parent's); none when no style of its chain numbers its paragraphs.
+    std::optional<StyleDocument::Numerotation> numerotationDuStyle(const QString &id);
+    // Gives a group to the list of each style that numbers its paragraphs (one no paragraph
+    // is numbered in still has its levels written), and notes which style shows which level.
+    void grouperStylesNumerotes();
+    // Level -> style id, for each group numbered by a style (the level's w:pStyle).
+    QHash<const GroupeListe *, QMap<int, QString>> stylesDesNiveaux;
     // Text of word/fontTable.xml: the document's font table entries; empty when it has none.
     QString tablePolicesXML() const;
     // The block content of the paragraphs [premier, fin) that form one table at
@@ -579,6 +590,9 @@ private:
     QHash<const TextList *, GroupeListePtr> m_groupesParRacine;
     QHash<QPair<QString, int>, QMap<int, GroupeListePtr>> m_groupesParSuite;
     size_t m_groupesIndexes = 0;
+    // A new group for the list whose outermost list is racine, with that key.
+    GroupeListePtr nouveauGroupe(const TextListPtr &racine, const QString &cle);
+    QHash<QString, std::optional<StyleDocument::Numerotation>> m_numerotationsDesStyles;
 };
 
 } // namespace EcrivainDocx

@@ -289,9 +289,12 @@ QString Redaction::ecrireParagraphe(const AttributedString &texte, const Paragra
                          [](const TextTab &x, const TextTab &y) { return x.location < y.location; });
     }
 
-    // Lists.
+    // Lists. A paragraph numbered as its style numbers its paragraphs (a heading carrying the
+    // outline numbering) says nothing of it; one of such a style outside that list says so.
     QString numPr;
+    bool enListe = false;
     bool garderMarques = false;
+    const std::optional<StyleDocument::Numerotation> numerotationStyle = numerotationDuStyle(idStyle);
     if (!ps.textLists.isEmpty()) {
         Para paraListe = para;
         QList<TextTab> tabsListe = tabs;
@@ -310,16 +313,23 @@ QString Redaction::ecrireParagraphe(const AttributedString &texte, const Paragra
         if (const auto niveau = niveauListe(ps, etiquette, attributsEtiquette, def.texte, paraListe)) {
             para = paraListe;
             tabs = tabsListe;
-            numPr = QLatin1String("<w:numPr><w:ilvl w:val=\"") + QString::number(niveau->second)
-                + QLatin1String("\"/><w:numId w:val=\"") + QString::number(niveau->first->numId)
-                + QLatin1String("\"/></w:numPr>");
+            enListe = true;
+            const bool commeSonStyle = numerotationStyle && numerotationStyle->liste
+                                       && numerotationStyle->liste == niveau->first->racine
+                                       && numerotationStyle->niveau == niveau->second;
+            if (!commeSonStyle)
+                numPr = QLatin1String("<w:numPr><w:ilvl w:val=\"") + QString::number(niveau->second)
+                    + QLatin1String("\"/><w:numId w:val=\"") + QString::number(niveau->first->numId)
+                    + QLatin1String("\"/></w:numPr>");
         } else {
             garderMarques = true; // written as an ordinary paragraph, its label as text
         }
     }
-    if (numPr.isEmpty()) {
+    if (!enListe) {
         para.premiere = twips(ps.firstLineHeadIndent, 0) - para.gauche;
         groupePrecedent.reset();
+        if (numerotationStyle && numerotationStyle->liste)
+            numPr = QStringLiteral("<w:numPr><w:numId w:val=\"0\"/></w:numPr>");
     }
 
     // A paragraph that starts a page says so in its properties. A page break that
@@ -336,7 +346,7 @@ QString Redaction::ecrireParagraphe(const AttributedString &texte, const Paragra
         while (k < car.size() && car[k] == QChar(0x1D))
             ++k;
         if (k < car.size() && car[k] == QChar(0x0C) && (k + 1 == car.size() || car[k + 1] != QChar(0x0C))) {
-            const bool avantEtiquette = !numPr.isEmpty() && k + 1 < car.size()
+            const bool avantEtiquette = enListe && k + 1 < car.size()
                 && texte.attribute(AttributsVL::marqueListe(), p.debut + k + 1).isValid();
             const Attributes saut = texte.attributes(p.debut + k)
                                         .without(Attr::ParagraphStyle)
@@ -384,7 +394,7 @@ QString Redaction::ecrireParagraphe(const AttributedString &texte, const Paragra
     }
     pr += garde({"suppressAutoHyphens", "kinsoku", "wordWrap", "overflowPunct", "topLinePunct", "autoSpaceDE",
                  "autoSpaceDN", "bidi", "adjustRightInd", "snapToGrid"});
-    pr += differencePara(para, def.para, !numPr.isEmpty());
+    pr += differencePara(para, def.para, enListe);
     pr += garde({"textDirection", "textAlignment", "textboxTightWrap", "outlineLvl", "divId", "cnfStyle"});
     if (p.aTerminateur() && p.terminateur < texte.length()) {
         const Attributes marque = texte.attributes(p.terminateur);

@@ -132,6 +132,28 @@ std::optional<Etiquette> nombreEnChiffres(const QList<uint> &s, const QString &f
     return Etiquette{depuisScalaires(s, 0, debut), v, depuisScalaires(s, fin, s.size())};
 }
 
+// Whether a label pattern ends with the number of its own level (0-based), only text
+// without placeholders after it: its label's last number is then its own.
+bool finitParSonNumero(const QString &motif, int niveau)
+{
+    qsizetype dernier = -1;
+    int lequel = 0;
+    for (qsizetype i = 0; i + 1 < motif.size(); ++i) {
+        const int k = motif[i] == QLatin1Char('%') && motif[i + 1].unicode() < 0x80 ? motif[i + 1].digitValue() : -1;
+        if (k >= 1 && k <= 9) {
+            dernier = i;
+            lequel = k;
+            ++i;
+        }
+    }
+    if (dernier < 0 || lequel != niveau + 1)
+        return false;
+    for (qsizetype i = dernier + 2; i < motif.size(); ++i)
+        if (motif[i].isLetterOrNumber())
+            return false;
+    return true;
+}
+
 } // namespace
 
 Etiquette decouperEtiquette(const QString &etiquette, const QString &format)
@@ -167,6 +189,24 @@ Etiquette decouperEtiquette(const QString &etiquette, const QString &format)
     return e;
 }
 
+GroupeListe::Niveau niveauDefini(const GroupeListe &groupe, int niveau)
+{
+    // What the outermost list defines for that level (a received document's list of levels).
+    if (groupe.racine && niveau < groupe.racine->levels().size()) {
+        const TextList::Level &defini = groupe.racine->levels().at(niveau);
+        if (!defini.markerFormat.isEmpty()) {
+            GroupeListe::Niveau n = niveauParDefaut(groupe, niveau);
+            const TextList liste(defini.markerFormat);
+            n.format = liste.placeholder() == u"none" ? QStringLiteral("none") : formatNumerotation(liste);
+            // The level's text as defined, empty as it may be ("none" levels without text).
+            n.texte = n.format == u"bullet" && defini.labelPattern.isEmpty() ? liste.marker(1) : defini.labelPattern;
+            n.debut = n.format == u"bullet" ? 1 : defini.startingItemNumber;
+            return n;
+        }
+    }
+    return niveauParDefaut(groupe, niveau);
+}
+
 GroupeListe::Niveau niveauParDefaut(const GroupeListe &groupe, int niveau)
 {
     GroupeListe::Niveau n;
@@ -186,6 +226,58 @@ GroupeListe::Niveau niveauParDefaut(const GroupeListe &groupe, int niveau)
 }
 
 // ---- Group and level of a list paragraph ----------------------------------------------
+
+GroupeListePtr Redaction::nouveauGroupe(const TextListPtr &racine, const QString &cle)
+{
+    auto G = std::make_shared<GroupeListe>();
+    G->numId = int(groupes.size()) + 1;
+    G->racine = racine;
+    G->cle = cle;
+    groupes.push_back(G);
+    indexerGroupes();
+    return G;
+}
+
+std::optional<StyleDocument::Numerotation> Redaction::numerotationDuStyle(const QString &id)
+{
+    if (const auto deja = m_numerotationsDesStyles.constFind(id); deja != m_numerotationsDesStyles.constEnd())
+        return *deja;
+    std::optional<StyleDocument::Numerotation> trouvee;
+    QSet<QString> vus;
+    for (std::optional<QString> courant = id; courant && !vus.contains(*courant);) {
+        vus.insert(*courant);
+        const auto s = std::find_if(doc.styles.cbegin(), doc.styles.cend(),
+                                    [&](const StyleDocument &d) { return d.id == *courant; });
+        if (s == doc.styles.cend())
+            break;
+        if (s->numerotation) {
+            trouvee = s->numerotation;
+            break;
+        }
+        courant = s->parent;
+    }
+    m_numerotationsDesStyles.insert(id, trouvee);
+    return trouvee;
+}
+
+void Redaction::grouperStylesNumerotes()
+{
+    QSet<QString> vus;
+    for (const StyleDocument &s : doc.styles) {
+        if (vus.contains(s.id))
+            continue;
+        vus.insert(s.id);
+        if (!s.numerotation || !s.numerotation->liste)
+            continue;
+        indexerGroupes();
+        GroupeListePtr G = m_groupesParRacine.value(s.numerotation->liste.get());
+        if (!G)
+            G = nouveauGroupe(s.numerotation->liste, formatNumerotation(*s.numerotation->liste) + QStringLiteral("||"));
+        QMap<int, QString> &niveaux = stylesDesNiveaux[G.get()];
+        if (!niveaux.contains(s.numerotation->niveau))
+            niveaux.insert(s.numerotation->niveau, s.id);
+    }
+}
 
 void Redaction::indexerGroupes()
 {
@@ -216,20 +308,28 @@ std::optional<std::pair<GroupeListePtr, int>> Redaction::niveauListe(const Parag
 
     // Format, label parts and key.
     const QString format = formatNumerotation(*T);
-    const Etiquette e = decouperEtiquette(etiquette, format);
+    // A level whose label pattern shows more than its own number ("%1.%2."): the pattern
+    // is its level text, and its own number the one the pattern ends with, if it does.
+    const bool motif = format != u"bullet" && !T->labelPattern().isEmpty();
+    Etiquette e = decouperEtiquette(etiquette, format);
+    if (motif && !finitParSonNumero(T->labelPattern(), L))
+        e.numero.reset();
     const QString cle = format + QLatin1Char('|') + e.prefixe + QLatin1Char('|') + e.suffixe;
     // In a level text, "%" followed by a digit always stands for a number, so a
     // label whose own text holds one cannot be given by the numbering: it stays
     // in the text. Any other "%" is written as it is and reads back as itself.
-    if (format != u"bullet" && (pourcentChiffre(e.prefixe) || pourcentChiffre(e.suffixe)))
+    if (format != u"bullet" && !motif && (pourcentChiffre(e.prefixe) || pourcentChiffre(e.suffixe)))
         return std::nullopt;
 
     // The group: the one of the same root list; for a single-level paragraph,
     // the previous group with the same key (bullets, labels without number) or
     // the latest group with the same key whose numbers it continues; else a new one.
+    // A list of levels defined as a whole (a received document's, its levels' patterns
+    // showing the numbers above) is one group whatever its labels show.
     indexerGroupes();
     GroupeListePtr G = m_groupesParRacine.value(R.get());
-    if (G && listes.size() == 1 && format != u"bullet" && e.numero) {
+    const bool definie = motif || !R->levels().isEmpty();
+    if (G && !definie && listes.size() == 1 && format != u"bullet" && e.numero) {
         // A single-level paragraph whose label shows a number that does not follow
         // the count of its list's group (a sub-list that started again under the
         // next item of its parent, read from a file as one list per level) would be
@@ -252,14 +352,8 @@ std::optional<std::pair<GroupeListePtr, int>> Redaction::niveauListe(const Parag
                 G = it->last(); // the latest such group
         }
     }
-    if (!G) {
-        G = std::make_shared<GroupeListe>();
-        G->numId = int(groupes.size()) + 1;
-        G->racine = R;
-        G->cle = cle;
-        groupes.push_back(G);
-        indexerGroupes();
-    }
+    if (!G)
+        G = nouveauGroupe(R, cle);
 
     // The level's definition, fixed by the first paragraph that meets it.
     if (!G->niveaux.contains(L)) {
@@ -272,6 +366,10 @@ std::optional<std::pair<GroupeListePtr, int>> Redaction::niveauListe(const Parag
                 static const char16_t *const puces[] = {u"\u2022", u"\u25E6", u"\u25AA"};
                 n.texte = QString::fromUtf16(puces[L % 3]);
             }
+        } else if (motif) {
+            n.texte = T->labelPattern();
+            if (T->placeholder() == u"none")
+                n.format = QStringLiteral("none");
         } else if (e.numero) {
             n.texte = e.prefixe + QLatin1Char('%') + QString::number(L + 1) + e.suffixe;
         } else if (!etiquette.isEmpty()) {
@@ -364,12 +462,16 @@ QString Redaction::numerotationXML() const
     for (const auto &g : groupes) {
         x += QLatin1String("<w:abstractNum w:abstractNumId=\"") + QString::number(g->numId - 1)
             + QLatin1String("\"><w:multiLevelType w:val=\"hybridMultilevel\"/>");
+        const auto styles = stylesDesNiveaux.constFind(g.get());
         for (int i = 0; i <= 8; ++i) {
             const auto it = g->niveaux.constFind(i);
-            const GroupeListe::Niveau n = it != g->niveaux.constEnd() ? *it : niveauParDefaut(*g, i);
+            const GroupeListe::Niveau n = it != g->niveaux.constEnd() ? *it : niveauDefini(*g, i);
             x += QLatin1String("<w:lvl w:ilvl=\"") + QString::number(i) + QLatin1String("\"><w:start w:val=\"")
-                + QString::number(n.debut) + QLatin1String("\"/><w:numFmt w:val=\"") + n.format
-                + QLatin1String("\"/><w:lvlText w:val=\"") + echapperXML(n.texte, true)
+                + QString::number(n.debut) + QLatin1String("\"/><w:numFmt w:val=\"") + n.format + QLatin1String("\"/>");
+            // The style whose paragraphs this level numbers.
+            if (styles != stylesDesNiveaux.constEnd() && styles->contains(i))
+                x += QLatin1String("<w:pStyle w:val=\"") + echapperXML(styles->value(i), true) + QLatin1String("\"/>");
+            x += QLatin1String("<w:lvlText w:val=\"") + echapperXML(n.texte, true)
                 + QLatin1String("\"/><w:lvlJc w:val=\"left\"/><w:pPr><w:ind w:left=\"") + QString::number(n.gauche)
                 + QLatin1String("\" ");
             if (n.premiere < 0)

@@ -8,6 +8,7 @@
 #include "Word/modele/StylesIntegres.h"
 #include "Word/polices/Polices.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace EcrivainDocx {
@@ -376,6 +377,17 @@ QString Redaction::xmlStyleDocument(const StyleDocument &s) const
     QString pPr;
     if (plan)
         pPr += QLatin1String("<w:keepNext/><w:keepLines/>");
+    // The numbering the style gives its paragraphs (kept on the style that carried it).
+    if (s.numerotation) {
+        const auto g = std::find_if(groupes.cbegin(), groupes.cend(), [&](const GroupeListePtr &g) {
+            return g && s.numerotation->liste && g->racine == s.numerotation->liste;
+        });
+        if (!s.numerotation->liste)
+            pPr += QLatin1String("<w:numPr><w:numId w:val=\"0\"/></w:numPr>");
+        else if (g != groupes.cend())
+            pPr += QLatin1String("<w:numPr><w:ilvl w:val=\"") + QString::number(std::clamp(s.numerotation->niveau, 0, 8))
+                + QLatin1String("\"/><w:numId w:val=\"") + QString::number((*g)->numId) + QLatin1String("\"/></w:numPr>");
+    }
     const auto avant = finiOpt(s.avant);
     const auto apres = sauf(finiOpt(s.apres), enTwips, 0);
     const auto interligne = sauf(finiOpt(s.interligne), enLignes, 240);

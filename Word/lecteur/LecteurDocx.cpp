@@ -268,6 +268,7 @@ void Lecture::lire()
     Parcours p;
     p.cible = &corps;
     lireBlocs(blocs, p);
+    lierStylesNumerotes();
     lireMargesConservees();
     if (const Element langue = enfant("lang", defautsTexte))
         langueDocument = conserver(langue);

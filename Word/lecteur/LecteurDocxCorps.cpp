@@ -25,23 +25,6 @@ void ajouterTab(QList<TextTab> &tabs, double position, double tolerance)
     tabs.append(TextTab(TextAlignment::Left, position));
 }
 
-// A list level whose label is a bullet or shows its own number only (level k: "%k+1" once, in
-// one of the formats a text list has), as the levels the editor writes.
-bool niveauSimple(const Niveau *n, int k)
-{
-    if (!n)
-        return false;
-    if (n->format == u"bullet")
-        return !n->texte.contains(QLatin1Char('%'));
-    static const QStringList formats{QStringLiteral("decimal"), QStringLiteral("lowerLetter"), QStringLiteral("upperLetter"),
-                                     QStringLiteral("lowerRoman"), QStringLiteral("upperRoman")};
-    if (!formats.contains(n->format))
-        return false;
-    const QString propre = QLatin1Char('%') + QString::number(k + 1);
-    return n->texte.count(QLatin1Char('%')) == 1 && n->texte.contains(propre)
-           && !(n->texte.indexOf(propre) + propre.size() < n->texte.size() && n->texte.at(n->texte.indexOf(propre) + propre.size()).isDigit());
-}
-
 // The children of a paragraph's w:pPr that the model does not hold and that are written back as
 // they came (in the writer's order of the format; a paragraph's tracked formatting change among
 // them).
@@ -310,7 +293,8 @@ std::shared_ptr<Lecture::FormatParagraphe> Lecture::formatParagraphe(Element pPr
     PropsPara directes;
     appliquerPara(pPr, directes);
     f.listeId = directes.numId ? directes.numId : f.cascade->para.numId;
-    f.niveau = directes.niveau ? *directes.niveau : f.cascade->para.niveau.value_or(0);
+    // Levels are 0 to 8: a deeper one from a file is the deepest.
+    f.niveau = std::clamp(directes.niveau ? *directes.niveau : f.cascade->para.niveau.value_or(0), 0, 8);
     if (f.listeId && *f.listeId != 0)
         if (const Niveau *n = definitionNiveau(*f.listeId, f.niveau))
             f.niveauListe = *n;
@@ -370,42 +354,14 @@ Lecture::Report Lecture::lireParagraphe(Element para, const Parcours &p, const R
                     texteMarqueur.police = texteMarque.police;
             }
             marqueur = std::make_pair(QStringLiteral("\t") + sansControles(libelle) + QStringLiteral("\t"), texteMarqueur);
-            // The list of each level of a list id, made when first met. A level whose label
-            // shows only its own number (or a bullet), under levels of that kind, is a sub-list
-            // inside the list of the level above (outermost first), started again under each
-            // item of that level, as the editor nests its levels; any other (a label that
-            // shows the numbers above it, "2.1") is a list of its own level.
-            QList<TextListPtr> &ouvertes = listesTexte[*listeId];
-            const int n = std::clamp(niveau, 0, 8);
-            auto definition = [&](int k) { return k == niveau ? &*niveauListe : definitionNiveau(*listeId, k); };
-            auto nouvelleListe = [&](const Niveau *defini, int k) {
-                if (!defini || defini->format == u"bullet") {
-                    // The bullets the editor gives its deeper levels are read as those levels'.
-                    const QString puce = defini ? defini->texte.trimmed() : QString();
-                    const QString &forme = puce == u"\u25E6" ? TextList::MarkerCircle
-                                           : puce == u"\u25AA" ? TextList::MarkerSquare
-                                                                : TextList::MarkerDisc;
-                    return std::make_shared<TextList>(forme, TextList::NoOptions);
-                }
-                const Liste &l = listes[*listeId];
-                const int depart = l.departs.contains(k) ? l.departs.value(k) : defini->debut;
-                return std::make_shared<TextList>(formatMarqueur(defini->format), TextList::NoOptions, depart);
-            };
-            bool imbriquee = true;
-            for (int k = 0; k <= n && imbriquee; ++k)
-                imbriquee = niveauSimple(definition(k), k);
-            if (imbriquee) {
-                ouvertes.resize(std::min<qsizetype>(ouvertes.size(), n + 1));
-                for (int k = int(ouvertes.size()); k <= n; ++k)
-                    ouvertes.append(nouvelleListe(definition(k), k));
-                chaine = ouvertes;
-            } else {
-                const QString cle = QString::number(*listeId) + QLatin1Char('-') + QString::number(niveau);
-                if (!listesNiveau.contains(cle))
-                    listesNiveau.insert(cle, nouvelleListe(&*niveauListe, niveau));
-                chaine = {listesNiveau.value(cle)};
-            }
         }
+        // The lists of the paragraph's list and level, outermost first: a level is a sub-list
+        // inside the list of the level above, started again under each item of that level (an
+        // item without label too), as the editor nests its levels; its label pattern shows the
+        // numbers of the items above as the file's level does ("%1.%2.").
+        const QList<TextListPtr> listes = chaineListe(*listeId, niveau, *niveauListe);
+        if (!libelle.isEmpty())
+            chaine = listes;
     }
 
     // Paragraph style: everything but the border box, which depends on the paragraphs read

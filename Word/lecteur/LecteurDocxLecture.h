@@ -383,6 +383,21 @@ public:
     // The definition of a level of a list instance: the instance's own override of
     // that level, else its abstract definition's; none when either is undefined.
     const docx::Niveau *definitionNiveau(int numId, int niveau) const;
+    // The list that a w:num numbers in: its abstract definition, whose w:num all count on
+    // together, unless it overrides levels of its own (a list numbered again from a start).
+    QString instanceListe(int numId) const;
+    // The text lists of the paragraphs of a list level: the lists of levels 0 to niveau of
+    // numId's instance, the deeper ones started again; each level's its own label pattern,
+    // the outermost one with what the numbering defines for every level.
+    QList<TextListPtr> chaineListe(int numId, int niveau, const docx::Niveau &defini);
+    // The outermost text list of numId's instance (made if no paragraph has made it yet).
+    TextListPtr racineListe(int numId);
+    TextListPtr nouvelleListe(int numId, int niveau, const docx::Niveau *defini);
+    // The bullet a bullet level shows.
+    QString puce(const docx::Niveau &n);
+    // Links each paragraph style that numbers its paragraphs (a heading style carrying the
+    // outline numbering) with that list, once the text lists are made.
+    void lierStylesNumerotes();
     void lireCommentaires();
     void lireFormat(docx::Element sectPr);
     struct Colonnes {
@@ -519,14 +534,12 @@ public:
         QMap<int, docx::Niveau> niveaux; // levels redefined by w:lvlOverride/w:lvl
     };
     QMap<int, Liste> listes;
-    QMap<int, QMap<int, int>> compteurs;
-    // The TextLists of each list instance (numId) that its next paragraphs join, by level: a
+    // The counters of each list (instanceListe), by level.
+    QHash<QString, QMap<int, int>> compteurs;
+    // The TextLists of each list (instanceListe) that its next paragraphs join, by level: a
     // paragraph at level n has the lists of levels 0 to n in its style (a sub-list inside its
     // parent list, as the editor nests them), and the deeper ones start again after it.
-    QHash<int, QList<TextListPtr>> listesTexte;
-    // The TextList of a level whose label shows the numbers of the levels above ("numId-ilvl"),
-    // one object for the whole read: the paragraphs of that level share it.
-    QHash<QString, TextListPtr> listesNiveau;
+    QHash<QString, QList<TextListPtr>> listesTexte;
     QHash<QString, docx::Element> notesXML;
     QHash<QString, int> numeroNote;
     double largeurCorps = 450.0;

@@ -19,6 +19,8 @@ constexpr int BorneLettres = UnitesDocx::NombreEnLettresMax;
 // Longest label pattern taken from a file, and longest label built from it (a label
 // is repeated on every list paragraph).
 constexpr int LongueurLibelleMax = 512;
+// The deepest list level (levels are 0 to 8).
+constexpr int NiveauMax = 8;
 
 std::optional<int> entierDe(const std::optional<QString> &texte)
 {
@@ -80,7 +82,7 @@ void Lecture::lireNumerotation()
         QMap<int, Niveau> niveaux;
         for (Element lvl : enfantsNommes("lvl", abstrait)) {
             const auto ilvl = entierDe(attribut("ilvl", lvl));
-            if (!ilvl)
+            if (!ilvl || *ilvl < 0 || *ilvl > NiveauMax)
                 continue;
             niveaux.insert(*ilvl, niveauDe(lvl, Niveau()));
         }
@@ -99,7 +101,7 @@ void Lecture::lireNumerotation()
         const auto definition = abstraits.constFind(*abstrait);
         for (Element o : enfantsNommes("lvlOverride", num)) {
             const auto ilvl = entierDe(attribut("ilvl", o));
-            if (!ilvl)
+            if (!ilvl || *ilvl < 0 || *ilvl > NiveauMax)
                 continue;
             if (const Element depart = enfant("startOverride", o))
                 if (const auto v = entierDe(attribut("val", depart)))
@@ -128,8 +130,9 @@ QString Lecture::libelleListe(int numId, int niveau, const Niveau &n)
         return QString();
 
     // Counters: this level advances, deeper levels restart, shallower ones stay (changed
-    // where they are kept, not in a copy).
-    QMap<int, int> &c = compteurs[numId];
+    // where they are kept, not in a copy). The w:num of one abstract definition count on
+    // together, unless one numbers again from starts of its own.
+    QMap<int, int> &c = compteurs[instanceListe(numId)];
     int valeur;
     if (c.contains(niveau))
         valeur = c.value(niveau) == INT_MAX ? INT_MAX : c.value(niveau) + 1;
@@ -145,23 +148,8 @@ QString Lecture::libelleListe(int numId, int niveau, const Niveau &n)
             ++it;
     }
 
-    if (n.format == u"bullet") {
-        // Worked out once per level: a huge level rPr is not applied again for every
-        // bulleted paragraph.
-        PropsTexte props;
-        appliquerTexteRetenu(n.rPr, props);
-        QString texte = n.texte;
-        if (Symboles::table(props.police))
-            texte = Symboles::convertir(texte, props.police);
-        if (texte.isEmpty())
-            return QStringLiteral("\u2022");
-        const uint premier = texte.toUcs4().value(0);
-        if (premier >= 0xF000 && premier <= 0xF0FF)
-            return QStringLiteral("\u2022");
-        if (texte == u"o")
-            return QStringLiteral("\u25E6");
-        return texte;
-    }
+    if (n.format == u"bullet")
+        return puce(n);
     // Every other format, "none" included: the placeholders give the numbers of their
     // levels, each in its level's format (a level numbered "none" gives empty text).
     // They are replaced in one pass over the pattern: what a placeholder gives is
@@ -194,6 +182,118 @@ QString Lecture::libelleListe(int numId, int niveau, const Niveau &n)
     if (texte.size() > LongueurLibelleMax)
         texte.truncate(LongueurLibelleMax);
     return texte;
+}
+
+QString Lecture::puce(const Niveau &n)
+{
+    // Worked out once per level: a huge level rPr is not applied again for every
+    // bulleted paragraph.
+    PropsTexte props;
+    appliquerTexteRetenu(n.rPr, props);
+    QString texte = n.texte;
+    if (Symboles::table(props.police))
+        texte = Symboles::convertir(texte, props.police);
+    if (texte.isEmpty())
+        return QStringLiteral("\u2022");
+    const uint premier = texte.toUcs4().value(0);
+    if (premier >= 0xF000 && premier <= 0xF0FF)
+        return QStringLiteral("\u2022");
+    if (texte == u"o")
+        return QStringLiteral("\u25E6");
+    return texte;
+}
+
+QString Lecture::instanceListe(int numId) const
+{
+    const auto liste = listes.constFind(numId);
+    if (liste == listes.constEnd())
+        return QString();
+    if (!liste->departs.isEmpty() || !liste->niveaux.isEmpty())
+        return QStringLiteral("num:") + QString::number(numId);
+    return QStringLiteral("abstrait:") + liste->abstrait;
+}
+
+TextListPtr Lecture::nouvelleListe(int numId, int niveau, const Niveau *defini)
+{
+    TextListPtr liste;
+    if (!defini || defini->format == u"bullet") {
+        // The bullets the editor gives its deeper levels are read as those levels'.
+        const QString p = defini ? puce(*defini) : QStringLiteral("\u2022");
+        const QString &forme = p.trimmed() == u"\u25E6" ? TextList::MarkerCircle
+                               : p.trimmed() == u"\u25AA" ? TextList::MarkerSquare
+                                                          : TextList::MarkerDisc;
+        liste = std::make_shared<TextList>(forme, TextList::NoOptions);
+        if (defini)
+            liste->setLabelPattern(sansControles(p));
+    } else {
+        const auto l = listes.constFind(numId);
+        const int depart = l != listes.constEnd() && l->departs.contains(niveau) ? l->departs.value(niveau) : defini->debut;
+        liste = std::make_shared<TextList>(defini->format == u"none" ? QStringLiteral("{none}") : formatMarqueur(defini->format),
+                                           TextList::NoOptions, depart);
+        // The label as the level's pattern makes it, whatever the numbers around it.
+        liste->setLabelPattern(sansControles(defini->texte));
+    }
+    if (niveau == 0) {
+        // What the numbering defines for every level, for the lists made one level down.
+        QList<TextList::Level> niveaux;
+        for (int k = 0; k <= NiveauMax; ++k) {
+            const Niveau *d = definitionNiveau(numId, k);
+            if (!d) {
+                niveaux.append(TextList::Level{QString(), QString(), 1});
+                continue;
+            }
+            const TextListPtr l = k == 0 ? nullptr : nouvelleListe(numId, k, d);
+            if (l)
+                niveaux.append(TextList::Level{l->markerFormat(), l->labelPattern(), l->startingItemNumber()});
+            else
+                niveaux.append(TextList::Level{liste->markerFormat(), liste->labelPattern(), liste->startingItemNumber()});
+        }
+        while (!niveaux.isEmpty() && niveaux.constLast().markerFormat.isEmpty())
+            niveaux.removeLast();
+        liste->setLevels(std::move(niveaux));
+    }
+    return liste;
+}
+
+QList<TextListPtr> Lecture::chaineListe(int numId, int niveau, const Niveau &defini)
+{
+    // A paragraph at level n has the lists of levels 0 to n, the deeper ones start again.
+    QList<TextListPtr> &ouvertes = listesTexte[instanceListe(numId)];
+    const int n = std::clamp(niveau, 0, NiveauMax);
+    ouvertes.resize(std::min<qsizetype>(ouvertes.size(), n + 1));
+    for (int k = int(ouvertes.size()); k <= n; ++k)
+        ouvertes.append(nouvelleListe(numId, k, k == niveau ? &defini : definitionNiveau(numId, k)));
+    return ouvertes;
+}
+
+TextListPtr Lecture::racineListe(int numId)
+{
+    QList<TextListPtr> &ouvertes = listesTexte[instanceListe(numId)];
+    if (ouvertes.isEmpty())
+        ouvertes.append(nouvelleListe(numId, 0, definitionNiveau(numId, 0)));
+    return ouvertes.constFirst();
+}
+
+void Lecture::lierStylesNumerotes()
+{
+    for (StyleDocument &sd : resultat.styles) {
+        const auto style = styles.find(sd.id);
+        if (style == styles.end() || !style->second.pPr)
+            continue;
+        const Element numPr = enfant("numPr", style->second.pPr);
+        const auto numId = entier(valeur("val", enfant("numId", numPr)));
+        if (!numId)
+            continue;
+        if (*numId == 0) {
+            sd.numerotation = StyleDocument::Numerotation{};
+            continue;
+        }
+        const auto liste = listes.constFind(*numId);
+        if (liste == listes.constEnd() || !abstraits.contains(liste->abstrait))
+            continue;
+        const int niveau = std::clamp(entier(valeur("val", enfant("ilvl", numPr))).value_or(0), 0, NiveauMax);
+        sd.numerotation = StyleDocument::Numerotation{racineListe(*numId), niveau};
+    }
 }
 
 QString LecteurDocx::libelleNombre(int n, const QString &format)

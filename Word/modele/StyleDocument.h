@@ -24,11 +24,21 @@ struct StyleDocument {
     std::optional<double> retraitGauche; // left indent, points
     std::optional<double> retraitDroit;  // right indent, points
     std::optional<double> premiereLigne; // first-line indent, points
+    // The list the style numbers its paragraphs in (a heading style carrying the outline
+    // numbering): the outermost list of that list of levels, and the level (0 to 8). A null list
+    // switches off the numbering of the style it is based on. Absent: the parent's, if any.
+    struct Numerotation {
+        TextListPtr liste;
+        int niveau = 0;
+        bool operator==(const Numerotation &) const = default;
+    };
+    std::optional<Numerotation> numerotation;
 
     // Made from id, nom and parent; every other field absent, to be completed field by field.
     StyleDocument(QString id_, QString nom_, std::optional<QString> parent_ = std::nullopt)
         : id(std::move(id_)), nom(std::move(nom_)), parent(std::move(parent_)) {}
 
-    // All fifteen fields equal (absent equals only absent; colours by QColor equality).
+    // All sixteen fields equal (absent equals only absent; colours by QColor equality; the
+    // numbering's list by identity).
     bool operator==(const StyleDocument &o) const = default;
 };

@@ -5,7 +5,9 @@
 #include "Word/modele/AttributsVL.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -39,12 +41,32 @@ std::shared_ptr<TextList> listeDe(const AttributedString &texte, int index)
     return v.paragraphStyle().textLists.constLast();
 }
 
+// Whether texte is what a pattern shows for some numbers: its own characters as they stand,
+// each placeholder as some digits, letters or Roman numerals.
+bool suitLeMotif(const QString &motif, const QString &texte)
+{
+    QString expression = QStringLiteral("^");
+    for (qsizetype i = 0; i < motif.size(); ++i) {
+        const QChar c = motif.at(i);
+        const int k = c == u'%' && i + 1 < motif.size() && motif.at(i + 1).unicode() < 0x80 ? motif.at(i + 1).digitValue() : -1;
+        if (k >= 1 && k <= 9) {
+            expression += QStringLiteral("[0-9A-Za-z]*");
+            ++i;
+        } else {
+            expression += QRegularExpression::escape(QString(c));
+        }
+    }
+    return QRegularExpression(expression + QLatin1Char('$')).match(texte).hasMatch();
+}
+
 // Whether texte is what liste shows for some item: its bullet, or its marker for the number
 // the text holds.
 bool estMarqueDe(const TextList &liste, const QString &texte)
 {
     if (texte.isEmpty())
         return false;
+    if (!liste.labelPattern().isEmpty())
+        return liste.isBullet() ? texte == liste.labelPattern() : suitLeMotif(liste.labelPattern(), texte);
     if (liste.isBullet())
         return texte == liste.marker(1);
     QString chiffres;
@@ -114,6 +136,10 @@ int longueurMarque(const AttributedString &texte, Range paragraphe)
 void appliquerListe(const std::shared_ptr<TextList> &liste, const QList<Range> &paragraphes,
                     MutableAttributedString &texte, const Attributes &aLaFin, const StyleHorsListe &horsListe)
 {
+    // The lists touched: the new one and those the paragraphs leave.
+    RacinesListes racines;
+    if (liste)
+        racines.append(liste);
     for (qsizetype i = paragraphes.size() - 1; i >= 0; --i) {
         const int s = paragraphes.at(i).location, n = paragraphes.at(i).length;
         if (s < 0 || s > texte.length())
@@ -121,6 +147,8 @@ void appliquerListe(const std::shared_ptr<TextList> &liste, const QList<Range> &
         const int m = longueurMarque(texte, paragraphes.at(i));
         const AttributeValue v = s < texte.length() ? texte.attribute(Attr::ParagraphStyle, s) : AttributeValue();
         ParagraphStyle style = v.isParagraphStyle() ? v.paragraphStyle() : ParagraphStyle();
+        if (!style.textLists.isEmpty() && style.textLists.constFirst() && !racines.contains(style.textLists.constFirst()))
+            racines.append(style.textLists.constFirst());
         if (m > 0)
             texte.deleteCharacters(Range(s, m));
         if (liste) {
@@ -141,7 +169,7 @@ void appliquerListe(const std::shared_ptr<TextList> &liste, const QList<Range> &
                 texte.addAttribute(Attr::ParagraphStyle, style, Range(s, n - m));
         }
     }
-    numeroterListes(texte);
+    numeroterListes(texte, racines);
 }
 
 namespace {
@@ -154,18 +182,31 @@ std::optional<ParagraphStyle> styleDe(const AttributedString &texte, int index)
     return v.isParagraphStyle() ? std::optional<ParagraphStyle>(v.paragraphStyle()) : std::nullopt;
 }
 
-// The marker format of level (1-based) of a list whose root is racine.
-QString formatDuNiveau(const TextList &racine, int niveau)
+// A new list of level (1-based) of a list whose root is racine: as the root defines that level,
+// else with the level's marker format. A level defined without number nor text (the outline
+// levels no heading is numbered at) would give the item no marker: an item always shows one.
+std::shared_ptr<TextList> listeDuNiveau(const TextList &racine, int niveau)
 {
+    const auto sansMarque = [](const TextList::Level &l) {
+        return l.markerFormat.isEmpty() || (l.labelPattern.isEmpty() && TextList(l.markerFormat).marker(1).isEmpty());
+    };
+    if (niveau - 1 < racine.levels().size() && !sansMarque(racine.levels().at(niveau - 1))) {
+        const TextList::Level &defini = racine.levels().at(niveau - 1);
+        auto liste = std::make_shared<TextList>(defini.markerFormat, TextList::NoOptions, defini.startingItemNumber);
+        liste->setLabelPattern(defini.labelPattern);
+        return liste;
+    }
     const int k = (niveau - 1) % 3;
     if (racine.isBullet())
-        return k == 0 ? TextList::MarkerDisc : k == 1 ? TextList::MarkerCircle : TextList::MarkerSquare;
-    return k == 0 ? QStringLiteral("{decimal}.") : k == 1 ? QStringLiteral("{lower-alpha}.") : QStringLiteral("{lower-roman}.");
+        return std::make_shared<TextList>(k == 0 ? TextList::MarkerDisc : k == 1 ? TextList::MarkerCircle : TextList::MarkerSquare);
+    return std::make_shared<TextList>(k == 0 ? QStringLiteral("{decimal}.") : k == 1 ? QStringLiteral("{lower-alpha}.")
+                                                                                    : QStringLiteral("{lower-roman}."));
 }
 
 // The sub-list that a paragraph at debut, whose lists are listes, joins one level down: the
-// one of the nearest list item before it with the same lists above, unless an item at its own
-// level or above, of another list, or a paragraph outside any list comes first.
+// one of the nearest item of its list before it with the same lists above, unless an item of its
+// list at its own level or above comes first. Paragraphs of other lists or of none between them
+// do not start the level again, as a file numbers them (headings with text between them).
 std::shared_ptr<TextList> sousListeAvant(const AttributedString &texte, int debut,
                                          const QList<std::shared_ptr<TextList>> &listes)
 {
@@ -175,7 +216,7 @@ std::shared_ptr<TextList> sousListeAvant(const AttributedString &texte, int debu
         position = q.location;
         const std::optional<ParagraphStyle> s = styleDe(texte, q.location);
         if (!s || s->textLists.isEmpty() || s->textLists.constFirst() != listes.constFirst())
-            return nullptr;
+            continue;
         if (s->textLists.size() <= listes.size())
             return nullptr;
         if (s->textLists.mid(0, listes.size()) != listes)
@@ -237,11 +278,14 @@ int niveauListe(const AttributedString &texte, int index)
 bool changerNiveauListe(const QList<Range> &paragraphes, int sens, MutableAttributedString &texte)
 {
     bool change = false;
+    RacinesListes racines;
     for (const Range &p : paragraphes) {
         std::optional<ParagraphStyle> style = styleDe(texte, p.location);
         if (!style || style->textLists.isEmpty() || !style->textLists.constFirst() || p.length <= 0
             || p.location + p.length > texte.length())
             continue;
+        if (!racines.contains(style->textLists.constFirst()))
+            racines.append(style->textLists.constFirst());
         QList<std::shared_ptr<TextList>> listes = style->textLists;
         if (sens < 0) {
             if (listes.size() <= 1)
@@ -252,7 +296,7 @@ bool changerNiveauListe(const QList<Range> &paragraphes, int sens, MutableAttrib
                 continue;
             std::shared_ptr<TextList> sous = sousListeAvant(texte, p.location, listes);
             if (!sous)
-                sous = std::make_shared<TextList>(formatDuNiveau(*listes.constFirst(), int(listes.size()) + 1));
+                sous = listeDuNiveau(*listes.constFirst(), int(listes.size()) + 1);
             rattacherSousListeApres(texte, p.location + p.length, listes, sous);
             listes.append(sous);
         }
@@ -265,11 +309,67 @@ bool changerNiveauListe(const QList<Range> &paragraphes, int sens, MutableAttrib
         change = true;
     }
     if (change)
-        numeroterListes(texte);
+        numeroterListes(texte, racines);
     return change;
 }
 
-bool numeroterListes(MutableAttributedString &texte)
+namespace {
+
+// The numbers of a list's levels as its items come in text order, as a file numbers them: an
+// item takes the next number of its level (its own list's start after an item of a level above
+// or at first), and the levels below it start again.
+class Compteurs {
+public:
+    // Counts the item whose lists are listes; the numbers each of them shows (the last one given
+    // in each list above, its start before any).
+    const QList<int> &compter(const QList<std::shared_ptr<TextList>> &listes)
+    {
+        QList<std::optional<int>> &c = m_niveaux[listes.constFirst().get()];
+        const qsizetype n = listes.size();
+        c.resize(n);
+        std::optional<int> &propre = c[n - 1];
+        const int debut = listes.constLast()->startingItemNumber();
+        propre = propre ? (*propre < std::numeric_limits<int>::max() ? *propre + 1 : *propre) : debut;
+        return numeros(listes, c);
+    }
+    // The numbers a next item of the same lists would show, nothing counted.
+    QList<int> suivant(const QList<std::shared_ptr<TextList>> &listes)
+    {
+        QList<std::optional<int>> c = m_niveaux.value(listes.constFirst().get());
+        const qsizetype n = listes.size();
+        c.resize(n);
+        std::optional<int> &propre = c[n - 1];
+        propre = propre ? *propre + 1 : listes.constLast()->startingItemNumber();
+        return numeros(listes, c);
+    }
+
+private:
+    const QList<int> &numeros(const QList<std::shared_ptr<TextList>> &listes, const QList<std::optional<int>> &c)
+    {
+        m_numeros.clear();
+        for (qsizetype k = 0; k < listes.size(); ++k)
+            m_numeros.append(c.value(k).value_or(listes.at(k) ? listes.at(k)->startingItemNumber() : 1));
+        return m_numeros;
+    }
+    QHash<const TextList *, QList<std::optional<int>>> m_niveaux; // by outermost list
+    QList<int> m_numeros;
+};
+
+// The lists of the list paragraph at index, none when any of them is missing.
+const QList<std::shared_ptr<TextList>> *listesDe(const AttributeValue &v)
+{
+    if (!v.isParagraphStyle() || v.paragraphStyle().textLists.isEmpty())
+        return nullptr;
+    const QList<std::shared_ptr<TextList>> &listes = v.paragraphStyle().textLists;
+    for (const std::shared_ptr<TextList> &l : listes)
+        if (!l)
+            return nullptr;
+    return &listes;
+}
+
+// Rewrites the markers of the list paragraphs whose outermost list racines holds (every one
+// when racines is null).
+bool numeroter(MutableAttributedString &texte, const RacinesListes *racines, int *position)
 {
     struct Remplacement {
         Range plage;
@@ -277,19 +377,16 @@ bool numeroterListes(MutableAttributedString &texte)
         Attributes attributs;
     };
     QList<Remplacement> remplacements;
-    QHash<const TextList *, int> compteurs;
+    Compteurs compteurs;
     const QString &s = texte.string();
     texte.enumerateParagraphs(Range(0, texte.length()), [&](Range p, Range, bool &) {
         if (p.length == 0)
             return;
-        const std::shared_ptr<TextList> liste = listeDe(texte, p.location);
-        if (!liste)
+        const AttributeValue v = texte.attribute(Attr::ParagraphStyle, p.location);
+        const QList<std::shared_ptr<TextList>> *listes = listesDe(v);
+        if (!listes || (racines && !racines->contains(listes->constFirst())))
             return;
-        auto compteur = compteurs.find(liste.get());
-        if (compteur == compteurs.end())
-            compteur = compteurs.insert(liste.get(), liste->startingItemNumber() - 1);
-        ++*compteur;
-        const QString marque = Tab + liste->marker(*compteur) + Tab;
+        const QString marque = Tab + TextList::label(*listes, compteurs.compter(*listes)) + Tab;
         const int e = longueurMarque(texte, p);
         if (e > 0 && QStringView(s).mid(p.location, e) == marque)
             return;
@@ -302,23 +399,90 @@ bool numeroterListes(MutableAttributedString &texte)
     for (qsizetype i = remplacements.size() - 1; i >= 0; --i) {
         const Remplacement &r = remplacements.at(i);
         texte.replaceCharacters(r.plage, AttributedString(r.marque, r.attributs));
+        if (position && *position >= r.plage.location + r.plage.length)
+            *position += int(r.marque.size()) - r.plage.length;
+        else if (position && *position > r.plage.location)
+            *position = r.plage.location + int(r.marque.size());
     }
     texte.endEditing();
     return true;
 }
 
-bool tientUneMarqueNumerotee(const AttributedString &texte)
+} // namespace
+
+bool numeroterListes(MutableAttributedString &texte)
 {
-    bool numerotee = false;
+    return numeroter(texte, nullptr, nullptr);
+}
+
+bool numeroterListes(MutableAttributedString &texte, const RacinesListes &racines, int *position)
+{
+    if (racines.isEmpty())
+        return false;
+    return numeroter(texte, &racines, position);
+}
+
+QString libelleSuivant(const AttributedString &texte, int debut)
+{
+    if (debut < 0 || debut >= texte.length())
+        return {};
+    const AttributeValue v = texte.attribute(Attr::ParagraphStyle, debut);
+    const QList<std::shared_ptr<TextList>> *listes = listesDe(v);
+    if (!listes)
+        return {};
+    // The items of its list up to it counted, the next one's numbers.
+    Compteurs compteurs;
+    const Range item = texte.paragraphRange(Range(debut, 0));
+    texte.enumerateParagraphs(Range(0, item.end()), [&](Range p, Range, bool &) {
+        if (p.length == 0)
+            return;
+        const AttributeValue w = texte.attribute(Attr::ParagraphStyle, p.location);
+        const QList<std::shared_ptr<TextList>> *l = listesDe(w);
+        if (l && l->constFirst() == listes->constFirst())
+            compteurs.compter(*l);
+    });
+    return TextList::label(*listes, compteurs.suivant(*listes));
+}
+
+std::shared_ptr<TextList> racineListe(const AttributedString &texte, int index)
+{
+    const std::optional<ParagraphStyle> s = styleDe(texte, index);
+    return s && !s->textLists.isEmpty() ? s->textLists.constFirst() : nullptr;
+}
+
+namespace {
+
+// The outermost lists of the numbered items whose markers texte holds (the first one only
+// when seule).
+RacinesListes marquesNumerotees(const AttributedString &texte, bool seule)
+{
+    RacinesListes racines;
     texte.enumerateAttribute(AttributsVL::marqueListe(), texte.fullRange(), 0, [&](const AttributeValue &v, Range run, bool &fin) {
         if (!v.isValid())
             return;
         const AttributeValue style = texte.attribute(Attr::ParagraphStyle, run.location);
-        if (style.isParagraphStyle() && !style.paragraphStyle().textLists.isEmpty()
-            && !style.paragraphStyle().textLists.constLast()->isBullet())
-            numerotee = fin = true;
+        if (!style.isParagraphStyle() || style.paragraphStyle().textLists.isEmpty())
+            return;
+        const QList<std::shared_ptr<TextList>> &listes = style.paragraphStyle().textLists;
+        if (!listes.constLast() || listes.constLast()->isBullet() || !listes.constFirst())
+            return;
+        if (!racines.contains(listes.constFirst()))
+            racines.append(listes.constFirst());
+        fin = seule;
     });
-    return numerotee;
+    return racines;
+}
+
+} // namespace
+
+bool tientUneMarqueNumerotee(const AttributedString &texte)
+{
+    return !marquesNumerotees(texte, true).isEmpty();
+}
+
+RacinesListes racinesMarquesNumerotees(const AttributedString &texte)
+{
+    return marquesNumerotees(texte, false);
 }
 
 QList<Range> marquesNonMarquees(const AttributedString &texte, Range modifiee)

@@ -36,25 +36,28 @@ int longueurMarque(const AttributedString &texte, Range paragraphe);
 using StyleHorsListe = std::function<ParagraphStyle(const Attributes &attributs, const ParagraphStyle &style)>;
 
 // Formats the paragraphs as items of liste (one new list for all of them), or, without a list,
-// removes their list and marker (their style as horsListe makes it); then renumbers every list
-// of the text. The ranges are those of plagesParagraphes, in text order. The empty paragraph
-// that ends the text has no character to take attributes from: its marker is written with
-// aLaFin (what typing gives there).
+// removes their list and marker (their style as horsListe makes it); then renumbers liste and
+// the lists the paragraphs left. The ranges are those of plagesParagraphes, in text order. The
+// empty paragraph that ends the text has no character to take attributes from: its marker is
+// written with aLaFin (what typing gives there).
 void appliquerListe(const std::shared_ptr<TextList> &liste, const QList<Range> &paragraphes,
                     MutableAttributedString &texte, const Attributes &aLaFin = Attributes(),
                     const StyleHorsListe &horsListe = {});
 
 // List levels: a paragraph's first list is level 1; each deeper level is one more list in its
 // paragraph style (the first one the root), the item one step (36 pt) further right, with
-// that level's marker: •, ◦, ▪ again and again for bullets, "1.", "a.", "i." for numbers.
+// that level's marker: what the root's levels() define for it, else •, ◦, ▪ again and again
+// for bullets, "1.", "a.", "i." for numbers.
 constexpr int NiveauxListeMax = 9;
 constexpr double PasNiveauListe = 36;
 // The level of the paragraph that starts at index (0 outside a list).
 int niveauListe(const AttributedString &texte, int index);
 // Moves the list paragraphs among paragraphes one level down (sens > 0) or up (sens < 0); a
 // paragraph outside a list, already at level 1 (up) or at the deepest level (down) stays as
-// it is. A paragraph moved down joins the sub-list of the item before it when that item has
-// one at that level, else starts one. Renumbers the markers; true when something changed.
+// it is. A paragraph moved down joins the sub-list of the nearest item of its list before it
+// that has one at that level (paragraphs of other lists or of none between them), unless an item
+// of its own level or above comes first; else it starts one. Renumbers the lists it moved items
+// in; true when something changed.
 bool changerNiveauListe(const QList<Range> &paragraphes, int sens, MutableAttributedString &texte);
 
 // style out of any list: no list, no indent, no tab stop (what a paragraph leaving a list keeps).
@@ -63,13 +66,31 @@ ParagraphStyle sansListe(ParagraphStyle style);
 // when they hold no list (nothing to change).
 std::optional<Attributes> frappeHorsListe(const Attributes &frappe, const StyleHorsListe &horsListe = {});
 
+// The lists a list paragraph belongs to, named by their outermost list: a list of several
+// levels is numbered as one (its sub-lists' labels may show the numbers of the items above).
+using RacinesListes = QList<std::shared_ptr<TextList>>;
+
 // Rewrites every list paragraph's marker for its item number (paragraphs of one list object
-// are numbered in text order from the list's starting number); true when the text changed.
+// are numbered in text order from the list's starting number; a label shows what its list's
+// pattern shows of the numbers of the items above, TextList::label); true when the text changed.
 bool numeroterListes(MutableAttributedString &texte);
+// The same for the paragraphs of the lists named in racines only: a command numbers the lists
+// it touched and leaves the others as they are (a received document's labels as its file gave
+// them). position, when given, follows the rewrites (a caret after a marker stays after it).
+bool numeroterListes(MutableAttributedString &texte, const RacinesListes &racines, int *position = nullptr);
+
+// The label of a new item of the lists of the list paragraph that starts at debut, put right
+// after it (what Return at its end makes).
+QString libelleSuivant(const AttributedString &texte, int debut);
+
+// The outermost list of the paragraph that starts at index (null outside a list).
+std::shared_ptr<TextList> racineListe(const AttributedString &texte, int index);
 
 // Whether texte holds (a piece of) the marker of an item of a numbered list: its going leaves
 // the items after it to be numbered again.
 bool tientUneMarqueNumerotee(const AttributedString &texte);
+// The lists (by their outermost list) of the numbered items whose markers texte holds.
+RacinesListes racinesMarquesNumerotees(const AttributedString &texte);
 
 // The unflagged markers of the list paragraphs that the edited range touches (and the one it
 // ends before): a leading TAB, the list's own marker text, TAB, without "vl.marqueListe".

@@ -333,8 +333,11 @@ void Manuscrit::textStorageDidReplace(TextStorage *, Range newRange, const Attri
     // characters replaced count, not their attributes changed.
     if (!m_chargement && !replaced.isEmpty() && !annulation()->isUndoing() && !annulation()->isRedoing()
         && (replaced.length() != newRange.length || replaced.string() != m_texte.substring(newRange))
-        && tientUneMarqueNumerotee(replaced))
-        m_listesANumeroter = true;
+        && tientUneMarqueNumerotee(replaced)) {
+        for (const std::shared_ptr<TextList> &racine : racinesMarquesNumerotees(replaced))
+            if (!m_listesANumeroter.contains(racine))
+                m_listesANumeroter.append(racine);
+    }
     if (m_enregistrements > 0 && enregistre())
         enregistrer([newRange, replaced](Manuscrit &m) { m.reecrire(newRange, replaced); });
 }
@@ -364,7 +367,7 @@ void Manuscrit::charger(const DocumentTexte &d)
     m_texte.setAttributedString(d.corps);
     m_nombreAppels = m_appels.debuts().size();
     m_appelsRetires = false;
-    m_listesANumeroter = false;
+    m_listesANumeroter.clear();
     m_objets = d.objets;
     m_chargement = false;
     annulation()->removeAllActions();
@@ -428,7 +431,7 @@ void Manuscrit::ouvrir()
 void Manuscrit::fermer()
 {
     Q_ASSERT(QThread::currentThread() == thread());
-    if (m_profondeur == 1 && (m_appelsRetires || m_listesANumeroter))
+    if (m_profondeur == 1 && (m_appelsRetires || !m_listesANumeroter.isEmpty()))
         achever();
     if (m_profondeur <= 0 || --m_profondeur > 0 || !m_change)
         return;
@@ -442,7 +445,8 @@ void Manuscrit::fermer()
 void Manuscrit::achever()
 {
     const bool appels = std::exchange(m_appelsRetires, false) && m_numerotation;
-    const bool listes = std::exchange(m_listesANumeroter, false);
+    const QList<std::shared_ptr<TextList>> racines = std::exchange(m_listesANumeroter, {});
+    const bool listes = !racines.isEmpty();
     if ((!appels && !listes) || annulation()->isUndoing() || annulation()->isRedoing())
         return;
     // A call or a marker deleted by a keystroke that typing coalescing put into the last step:
@@ -454,7 +458,7 @@ void Manuscrit::achever()
     if (listes) {
         Enregistrement enregistrement(*this);
         m_texte.beginEditing();
-        numeroterListes(m_texte);
+        numeroterListes(m_texte, racines);
         m_texte.endEditing();
     }
     --m_joindreFrappe;
@@ -504,7 +508,7 @@ Manuscrit::Edition::Edition(Manuscrit &manuscrit, const QString &nom)
 Manuscrit::Edition::~Edition()
 {
     // The outermost one: what the transaction still owes joins its step.
-    if (m_manuscrit && m_manuscrit->m_profondeur == 1 && (m_manuscrit->m_appelsRetires || m_manuscrit->m_listesANumeroter))
+    if (m_manuscrit && m_manuscrit->m_profondeur == 1 && (m_manuscrit->m_appelsRetires || !m_manuscrit->m_listesANumeroter.isEmpty()))
         m_manuscrit->achever();
     if (m_annulation) {
         if (!m_nom.isEmpty())
@@ -712,6 +716,12 @@ bool Manuscrit::corrigerListes(Range r)
     // A marker's flag stays only on a whole marker at its paragraph's start: characters that an
     // edit cut off from their marker, or carried into a sentence, are plain text again.
     bool detaches = false;
+    // The lists of the paragraphs whose marker lost characters or that left their list.
+    QList<std::shared_ptr<TextList>> touchees;
+    const auto toucher = [&touchees](const ParagraphStyle &style) {
+        if (!style.textLists.isEmpty() && style.textLists.constFirst() && !touchees.contains(style.textLists.constFirst()))
+            touchees.append(style.textLists.constFirst());
+    };
     if (m_texte.length() > 0) {
         const int debut = std::clamp(r.location, 0, m_texte.length() - 1);
         // The paragraphs the edit touched and the one it ends before (split off by a break).
@@ -728,6 +738,17 @@ bool Manuscrit::corrigerListes(Range r)
             });
             for (const Range &seul : seuls)
                 corrigerEnregistre(r, seul, [this, seul] { m_texte.removeAttribute(AttributsVL::marqueListe(), seul); });
+            // The list of the paragraph, and those the characters cut off came with.
+            QList<int> debuts;
+            if (!seuls.isEmpty())
+                debuts.append(p.location);
+            for (const Range &seul : seuls)
+                debuts.append(seul.location);
+            for (const int i : debuts) {
+                const AttributeValue v = m_texte.attribute(Attr::ParagraphStyle, i);
+                if (v.isParagraphStyle())
+                    toucher(v.paragraphStyle());
+            }
             detaches = detaches || !seuls.isEmpty();
         }
     }
@@ -748,11 +769,12 @@ bool Manuscrit::corrigerListes(Range r)
             // note's call is no typed digit.
             if (p.length > 1 && m_texte.characterAt(p.location) == QLatin1Char('\t')
                 && !m_texte.attribute(AttributsVL::appelNote(), p.location + 1).isValid()) {
-                const QString debutMarque = v.paragraphStyle().textLists.constLast()->marker(1).left(1);
+                const QString debutMarque = TextList::label(v.paragraphStyle().textLists, {}).left(1);
                 const QChar c = m_texte.characterAt(p.location + 1);
                 if (!debutMarque.isEmpty() && (c == debutMarque.at(0) || (debutMarque.at(0).isDigit() && c.isDigit())))
                     continue;
             }
+            toucher(v.paragraphStyle());
             const ParagraphStyle style = sansListe(v.paragraphStyle());
             corrigerEnregistre(r, p, [this, p, style] { m_texte.addAttribute(Attr::ParagraphStyle, style, p); });
             sortis = true;
@@ -760,8 +782,9 @@ bool Manuscrit::corrigerListes(Range r)
     }
     // An item out of its list, or a marker cut: the items after it are numbered again once the
     // transaction's edits are done.
-    if (sortis || detaches)
-        m_listesANumeroter = true;
+    for (const std::shared_ptr<TextList> &racine : touchees)
+        if (!m_listesANumeroter.contains(racine))
+            m_listesANumeroter.append(racine);
     return !marques.isEmpty() || sortis || detaches;
 }
 

@@ -47,6 +47,7 @@
 #include "app/layout/ReperesCaracteres.h"
 #include "platform/layout/TextStorage.h"
 #include "platform/text/TextBlock.h"
+#include "platform/text/TextList.h"
 #include "platform/ui/UndoManager.h"
 
 #include <QMap>
@@ -311,7 +312,9 @@ private:
     std::function<void()> m_numerotation;
     std::size_t m_nombreAppels = 0;  // call stretches after the last edit
     bool m_appelsRetires = false;    // the open transaction removed or added a call
-    bool m_listesANumeroter = false; // the open transaction took a numbered item's marker away
+    // The lists (by their outermost list) whose numbered item's marker the open transaction
+    // took away or whose item left: numbered again at its end.
+    QList<std::shared_ptr<TextList>> m_listesANumeroter;
     int m_notesGardees = 0;          // open NotesGardees scopes
     int m_joindreFrappe = 0;         // recordings join a coalescing typing step (see achever)
 };

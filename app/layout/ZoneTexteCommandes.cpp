@@ -189,14 +189,10 @@ bool ZoneTexte::toucheDeListe(QKeyEvent *event)
     }
     if (!entree)
         return false;
-    // Return in an item: the next item starts with its marker; a numbered list is numbered again.
-    int numero = liste->startingItemNumber();
-    ts->enumerateParagraphs(Range(0, p.location), [&](Range q, Range, bool &) {
-        const AttributeValue w = q.length > 0 ? ts->attribute(Attr::ParagraphStyle, q.location) : AttributeValue();
-        if (w.isParagraphStyle() && !w.paragraphStyle().textLists.isEmpty() && w.paragraphStyle().textLists.constLast() == liste)
-            ++numero;
-    });
-    const QString marque = QStringLiteral("\t") + liste->marker(numero + 1) + QStringLiteral("\t");
+    // Return in an item: the next item starts with its marker; a numbered list is numbered again
+    // (that list only: the others keep their labels).
+    const QList<std::shared_ptr<TextList>> &listes = v.paragraphStyle().textLists;
+    const QString marque = QStringLiteral("\t") + libelleSuivant(*ts, p.location) + QStringLiteral("\t");
     Manuscrit *manu = manuscrit();
     std::optional<Manuscrit::Edition> etape;
     if (manu)
@@ -211,9 +207,10 @@ bool ZoneTexte::toucheDeListe(QKeyEvent *event)
     TextView::insertText(QStringLiteral("\n") + marque);
     if (manu && !liste->isBullet()) {
         Manuscrit::Enregistrement enregistrement(*manu);
-        const int apres = selectedRange().location;
-        if (numeroterListes(*ts))
-            setSelectedRange(Range(std::min(apres, ts->length()), 0));
+        // The caret stays after the new item's marker, whatever the numbering rewrites before it.
+        int apres = selectedRange().location;
+        if (numeroterListes(*ts, {listes.constFirst()}, &apres))
+            setSelectedRange(Range(std::clamp(apres, 0, ts->length()), 0));
     }
     breakUndoCoalescing();
     return true;

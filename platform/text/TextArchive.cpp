@@ -116,10 +116,19 @@ public:
         if (!l)
             fail(k("liste vide"));
         return object(l.get(), [&] {
-            return QCborMap{{k("kind"), k("list")},
-                            {k("format"), l->markerFormat()},
-                            {k("options"), qint64(l->listOptions())},
-                            {k("start"), l->startingItemNumber()}};
+            QCborMap m{{k("kind"), k("list")},
+                       {k("format"), l->markerFormat()},
+                       {k("options"), qint64(l->listOptions())},
+                       {k("start"), l->startingItemNumber()}};
+            if (!l->labelPattern().isEmpty())
+                m[k("pattern")] = l->labelPattern();
+            if (!l->levels().isEmpty()) {
+                QCborArray levels;
+                for (const TextList::Level &level : l->levels())
+                    levels.append(QCborArray{level.markerFormat, level.labelPattern, level.startingItemNumber});
+                m[k("levels")] = levels;
+            }
+            return m;
         });
     }
 
@@ -358,9 +367,19 @@ public:
                 blockFields(*b, m);
                 blocks[i] = b;
             } else if (kind == u"list") {
-                lists[i] = std::make_shared<TextList>(string(m.value(k("format"))),
-                                                      unsigned(integer(m.value(k("options")), 0, 0xFFFF, 0)),
-                                                      int(integer(m.value(k("start")), INT_MIN, INT_MAX, 1)));
+                auto list = std::make_shared<TextList>(string(m.value(k("format"))),
+                                                       unsigned(integer(m.value(k("options")), 0, 0xFFFF, 0)),
+                                                       int(integer(m.value(k("start")), INT_MIN, INT_MAX, 1)));
+                list->setLabelPattern(string(m.value(k("pattern"))));
+                QList<TextList::Level> levels;
+                for (const QCborValue &level : array(m.value(k("levels")))) {
+                    const QCborArray a = array(level);
+                    if (levels.size() >= 9)
+                        fail(k("niveaux de liste en trop"));
+                    levels.append({string(a.at(0)), string(a.at(1)), int(integer(a.at(2), INT_MIN, INT_MAX, 1))});
+                }
+                list->setLevels(std::move(levels));
+                lists[i] = list;
             } else if (kind == u"attachment") {
                 const QCborValue bytes = m.value(k("contents"));
                 if (!bytes.isByteArray() && !bytes.isUndefined())

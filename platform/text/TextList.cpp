@@ -74,8 +74,19 @@ QString TextList::marker(int itemNumber) const
     const qsizetype close = open < 0 ? -1 : m_markerFormat.indexOf(u'}', open + 1);
     if (close < 0)
         return m_markerFormat;
+    return m_markerFormat.left(open) + number(itemNumber) + m_markerFormat.mid(close + 1);
+}
+
+QString TextList::number(int itemNumber) const
+{
+    const qsizetype open = m_markerFormat.indexOf(u'{');
+    const qsizetype close = open < 0 ? -1 : m_markerFormat.indexOf(u'}', open + 1);
+    if (close < 0)
+        return {};
     const QString p = m_markerFormat.mid(open + 1, close - open - 1);
     const qint64 n = itemNumber;
+    if (p == u"none")
+        return {};
     QString label;
     if (p == u"box")
         label = QString(QChar(0x25FB));
@@ -111,5 +122,42 @@ QString TextList::marker(int itemNumber) const
         label = roman(n, true);
     else
         label = QString::number(n);
-    return m_markerFormat.left(open) + label + m_markerFormat.mid(close + 1);
+    return label;
+}
+
+QString TextList::label(const QList<std::shared_ptr<TextList>> &lists, const QList<int> &numbers)
+{
+    if (lists.isEmpty() || !lists.constLast())
+        return {};
+    const TextList &own = *lists.constLast();
+    const qsizetype last = lists.size() - 1;
+    const int n = numbers.value(last, own.startingItemNumber());
+    const QString &pattern = own.labelPattern();
+    if (pattern.isEmpty())
+        return own.marker(n);
+    if (own.isBullet())
+        return pattern;
+    const TextList *outermost = lists.constFirst().get();
+    QString out;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern.at(i);
+        const int k = c == u'%' && i + 1 < pattern.size() && pattern.at(i + 1).unicode() < 0x80
+                          ? pattern.at(i + 1).digitValue()
+                          : -1;
+        if (k < 1 || k > 9) {
+            out += c;
+            continue;
+        }
+        ++i;
+        const qsizetype level = k - 1;
+        if (level < lists.size() && lists.at(level)) {
+            out += lists.at(level)->number(numbers.value(level, lists.at(level)->startingItemNumber()));
+        } else if (outermost && level < outermost->levels().size()) {
+            const Level &l = outermost->levels().at(level);
+            out += TextList(l.markerFormat).number(l.startingItemNumber);
+        } else {
+            out += QString::number(1);
+        }
+    }
+    return out;
 }

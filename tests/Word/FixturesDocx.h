@@ -114,4 +114,45 @@ inline DocumentTexte lire(const QString &corps, const Parties &autres, LecteurDo
     return LecteurDocx::lireOctets(paquet(p), statistiques);
 }
 
+// The numbering and styles parts of an outline numbering as LibreOffice writes it: abstract list
+// 1 (w:num 1), whose levels 0 to 2 ("%1.", "%1.%2.", "%1.%2.%3.") name the styles Heading1 to
+// Heading3 and whose other levels are numbered "none" without text. The heading styles carry
+// it (w:numPr in the style) when parStyles; autresStyles go into the styles part after them.
+inline Parties planNumerote(bool parStyles, const QString &autresStyles = {})
+{
+    QString niveaux;
+    const char *const motifs[] = {"%1.", "%1.%2.", "%1.%2.%3."};
+    for (int i = 0; i < 9; ++i)
+        niveaux += i < 3 ? QStringLiteral(R"(<w:lvl w:ilvl="%1"><w:start w:val="1"/><w:pStyle w:val="Heading%2"/>)"
+                                          R"(<w:numFmt w:val="decimal"/><w:lvlText w:val="%3"/><w:lvlJc w:val="left"/>)"
+                                          R"(<w:pPr><w:ind w:left="%4" w:hanging="%4"/></w:pPr></w:lvl>)")
+                               .arg(QString::number(i), QString::number(i + 1), QString::fromLatin1(motifs[i]),
+                                    QString::number(432 + 144 * i))
+                         : QStringLiteral(R"(<w:lvl w:ilvl="%1"><w:start w:val="1"/><w:numFmt w:val="none"/>)"
+                                          R"(<w:suff w:val="nothing"/><w:lvlText w:val=""/></w:lvl>)")
+                               .arg(i);
+    QString styles;
+    for (int i = 0; i < 3; ++i)
+        styles += QStringLiteral(R"(<w:style w:type="paragraph" w:styleId="Heading%1"><w:name w:val="heading %1"/><w:pPr>%2)"
+                                 R"(<w:outlineLvl w:val="%3"/></w:pPr><w:rPr><w:b/></w:rPr></w:style>)")
+                      .arg(QString::number(i + 1),
+                           parStyles ? QStringLiteral(R"(<w:numPr><w:ilvl w:val="%1"/><w:numId w:val="1"/></w:numPr>)").arg(i)
+                                     : QString(),
+                           QString::number(i));
+    return {{QStringLiteral("word/styles.xml"), partie("styles", styles + autresStyles)},
+            {QStringLiteral("word/numbering.xml"),
+             partie("numbering", QStringLiteral(R"(<w:abstractNum w:abstractNumId="1">)") + niveaux
+                                     + QStringLiteral(R"(</w:abstractNum><w:num w:numId="1"><w:abstractNumId w:val="1"/></w:num>)"))}};
+}
+
+// A heading of level n (1 to 3) of that outline, numbered by its style or, with numPr, by a
+// w:numPr of its own.
+inline QString titreNumerote(int n, const QString &texte, bool numPr = false)
+{
+    return QStringLiteral(R"(<w:p><w:pPr><w:pStyle w:val="Heading%1"/>%2</w:pPr><w:r><w:t>%3</w:t></w:r></w:p>)")
+        .arg(QString::number(n),
+             numPr ? QStringLiteral(R"(<w:numPr><w:ilvl w:val="%1"/><w:numId w:val="1"/></w:numPr>)").arg(n - 1) : QString(),
+             texte);
+}
+
 } // namespace fixtures

@@ -3,6 +3,10 @@
 // defaults, and the text of word/numbering.xml.
 #include "EcrivainConstructionTest.h"
 #include "EcrivainTestSupport.h"
+#include "FixturesDocx.h"
+
+#include "Word/lecteur/LecteurDocx.h"
+#include "Word/modele/AttributsVL.h"
 
 #include "Word/polices/Symboles.h"
 
@@ -521,4 +525,109 @@ TEST(EcrivainListes, ListesDansEnTeteEtNotesPartagentLesGroupes)
         notes.push_back(attr(n, "w:val"));
     EXPECT_EQ(notes, (std::vector<std::string>{"1", "2"}));
     EXPECT_EQ(tous(p.xml(QStringLiteral("word/numbering.xml")), "//w:num").size(), 2u);
+}
+
+namespace {
+
+// The labels of a text's list paragraphs in order, "-" for the others.
+QStringList etiquettes(const AttributedString &t)
+{
+    QStringList r;
+    t.enumerateParagraphs(t.fullRange(), [&](Range p, Range, bool &) {
+        if (p.length == 0)
+            return;
+        const QString para = t.substring(p);
+        r << (para.startsWith(QLatin1Char('\t')) && t.attribute(AttributsVL::marqueListe(), p.location).isValid()
+                  ? para.section(QLatin1Char('\t'), 1, 1)
+                  : QStringLiteral("-"));
+    });
+    return r;
+}
+
+} // namespace
+
+TEST(EcrivainListes, UnPlanNumeroteEstUneListeDeNiveauxGardeeSurSesStyles)
+{
+    // Headings numbered as the outline of their styles (LibreOffice's own), or by a w:numPr of
+    // each heading: written as one list of levels whose texts show the numbers above, kept on
+    // the styles that carried it, the headings saying nothing of it themselves.
+    const QString corpsTitres = fixtures::titreNumerote(1, s("Un")) + s("<w:p><w:r><w:t>texte</w:t></w:r></w:p>")
+                                + fixtures::titreNumerote(2, s("Un un")) + fixtures::titreNumerote(1, s("Deux"))
+                                + fixtures::titreNumerote(2, s("Deux un")) + fixtures::titreNumerote(3, s("Deux un un"))
+                                + fixtures::titreNumerote(2, s("Deux deux"));
+    const QStringList attendues{"1.", "-", "1.1.", "2.", "2.1.", "2.1.1.", "2.2."};
+    for (const bool parStyles : {true, false}) {
+        SCOPED_TRACE(parStyles ? "numbering on the styles" : "numbering on the paragraphs");
+        QString corps = corpsTitres;
+        if (!parStyles)
+            for (int n = 1; n <= 3; ++n)
+                corps.replace(QStringLiteral(R"(<w:pStyle w:val="Heading%1"/>)").arg(n),
+                              QStringLiteral(R"(<w:pStyle w:val="Heading%1"/><w:numPr><w:ilvl w:val="%2"/>)"
+                                             R"(<w:numId w:val="1"/></w:numPr>)")
+                                  .arg(n)
+                                  .arg(n - 1));
+        const DocumentTexte lu = fixtures::lire(corps, fixtures::planNumerote(parStyles));
+        ASSERT_EQ(etiquettes(lu.corps), attendues);
+
+        Paquet p(lu);
+        const auto &numerotation = p.xml(QStringLiteral("word/numbering.xml"));
+        ASSERT_EQ(tous(numerotation, "//w:abstractNum").size(), 1u);
+        ASSERT_EQ(tous(numerotation, "//w:num").size(), 1u);
+        const std::string abstrait = attr(un(numerotation, "//w:abstractNum"), "w:abstractNumId");
+        EXPECT_EQ(val(niveau(p, std::stoi(abstrait), 0), "w:lvlText"), "%1.");
+        EXPECT_EQ(val(niveau(p, std::stoi(abstrait), 1), "w:lvlText"), "%1.%2.");
+        EXPECT_EQ(val(niveau(p, std::stoi(abstrait), 2), "w:lvlText"), "%1.%2.%3.");
+        // The levels no heading used are written as the file defined them.
+        EXPECT_EQ(val(niveau(p, std::stoi(abstrait), 5), "w:numFmt"), "none");
+        EXPECT_EQ(val(niveau(p, std::stoi(abstrait), 5), "w:lvlText"), "");
+
+        const auto &styles = p.xml(QStringLiteral("word/styles.xml"));
+        const auto &document = p.xml(QStringLiteral("word/document.xml"));
+        const std::string numId = attr(un(numerotation, "//w:num"), "w:numId");
+        if (parStyles) {
+            for (int n = 1; n <= 3; ++n) {
+                const std::string chemin = "//w:style[@w:styleId='Heading" + std::to_string(n) + "']/w:pPr/w:numPr";
+                const pugi::xml_node numPr = un(styles, chemin.c_str());
+                ASSERT_TRUE(numPr) << n;
+                EXPECT_EQ(val(numPr, "w:numId"), numId);
+                EXPECT_EQ(val(numPr, "w:ilvl"), std::to_string(n - 1));
+                EXPECT_EQ(val(niveau(p, std::stoi(abstrait), n - 1), "w:pStyle"), "Heading" + std::to_string(n));
+            }
+            EXPECT_TRUE(tous(document, "//w:numPr").empty());
+        } else {
+            EXPECT_TRUE(tous(styles, "//w:numPr").empty());
+            EXPECT_EQ(tous(document, "//w:numPr").size(), 6u);
+        }
+
+        // Read back: the same labels, the same lists; written again, the same package.
+        const DocumentTexte relu = LecteurDocx::lireOctets(p.octets);
+        EXPECT_EQ(etiquettes(relu.corps), attendues);
+        const auto premier = entreesSansProprietes(p.octets);
+        const auto second = entreesSansProprietes(EcrivainDocx::ecrire(relu, momentFixe()));
+        for (auto it = premier.begin(); it != premier.end(); ++it)
+            EXPECT_EQ(it.value().toStdString(), second.value(it.key()).toStdString()) << it.key().toStdString();
+    }
+}
+
+TEST(EcrivainListes, UnParagrapheDUnStyleNumeroteHorsDeSaListeLeDit)
+{
+    // A heading of a numbered heading style that shows no number (taken out of the list) is
+    // written with the numbering switched off, so that no other program numbers it.
+    const DocumentTexte lu = fixtures::lire(fixtures::titreNumerote(1, s("Un")) + fixtures::titreNumerote(1, s("Deux")),
+                                            fixtures::planNumerote(true));
+    MutableAttributedString t(lu.corps);
+    const int deux = int(t.string().indexOf(QStringLiteral("\t2.\t")));
+    ASSERT_GT(deux, 0);
+    ParagraphStyle sans = t.attribute(Attr::ParagraphStyle, deux).paragraphStyle();
+    sans.textLists.clear();
+    t.deleteCharacters(Range(deux, 4));
+    t.addAttribute(Attr::ParagraphStyle, sans, Range(deux, t.length() - deux));
+    DocumentTexte d = lu;
+    d.corps = t.copy();
+    Paquet p(d);
+    const auto paragraphes = tous(p.xml(QStringLiteral("word/document.xml")), "//w:body/w:p");
+    ASSERT_EQ(paragraphes.size(), 2u);
+    EXPECT_FALSE(paragraphes[0].child("w:pPr").child("w:numPr"));
+    EXPECT_EQ(val(paragraphes[1].child("w:pPr").child("w:numPr"), "w:numId"), "0");
+    EXPECT_EQ(etiquettes(LecteurDocx::lireOctets(p.octets).corps), (QStringList{"1.", "-"}));
 }

@@ -401,9 +401,9 @@ TEST(EcrivainRelecture, TableauxImbriques)
 
 TEST(EcrivainRelecture, NumerosDeTitresADeuxNiveaux)
 {
-    // Headings numbered on two levels ("%1." and "%1.%2"): each second-level label is read
-    // as a list of its own level, and must come back with its own first number, whichever
-    // group's count its second number happens to follow ("2.3" after "1.2").
+    // Headings numbered on two levels ("%1." and "%1.%2"): each second-level label must come
+    // back with its own first number, whichever count its second number happens to follow
+    // ("2.3" after "1.2").
     const QByteArray numerotation = fixtures::partie(
         "numbering",
         QStringLiteral(R"(<w:abstractNum w:abstractNumId="0">)"

@@ -396,3 +396,86 @@ TEST(LecteurListes, AParagraphWithoutALabelCarriesNoListWhateverItsNeighbours)
             << mot;
     }
 }
+
+TEST(LecteurListes, NumsOfOneAbstractListNumberOnTogether)
+{
+    // Ten items of w:num 1, then one of w:num 2 on the same abstract list, then one of w:num 1
+    // again: one list numbered on, as the file's other readers number it. A w:num that starts
+    // again from an override of its own counts apart.
+    QString corps;
+    for (int i = 0; i < 10; ++i)
+        corps += para(1, 0);
+    corps += para(2, 0) + para(1, 0) + para(3, 0) + para(2, 0);
+    const DocumentTexte d = lire(abstrait("0", niveau(0, "decimal", "%1.")) + num(1, "0") + num(2, "0")
+                                     + num(3, "0", R"(<w:lvlOverride w:ilvl="0"><w:startOverride w:val="1"/></w:lvlOverride>)"),
+                                 corps);
+    const QStringList l = libelles(d.corps);
+    ASSERT_EQ(l.size(), 14);
+    EXPECT_EQ(l.mid(9), (QStringList{"10.", "11.", "12.", "1.", "13."}));
+    // The items of both w:num are items of one list object.
+    const auto listeDe = [&](int paragraphe) {
+        int debut = 0;
+        for (int k = 0; k < paragraphe; ++k)
+            debut = int(d.corps.string().indexOf(QLatin1Char('\n'), debut)) + 1;
+        return d.corps.attribute(Attr::ParagraphStyle, debut).paragraphStyle().textLists.value(0);
+    };
+    EXPECT_EQ(listeDe(9), listeDe(10));
+    EXPECT_NE(listeDe(10), listeDe(12));
+}
+
+TEST(LecteurListes, AnOutlineOnTheHeadingStylesIsOneListOfLevels)
+{
+    // Headings numbered by their styles, as LibreOffice writes its outline numbering: the
+    // levels name their style, those past the third are numbered "none" without text.
+    const QString annexe = QStringLiteral(R"(<w:style w:type="paragraph" w:styleId="Annexe"><w:name w:val="Annexe"/>)"
+                                          R"(<w:basedOn w:val="Heading1"/><w:pPr><w:numPr><w:numId w:val="0"/></w:numPr></w:pPr></w:style>)");
+    const auto titre = [](int n, const char *t) { return fixtures::titreNumerote(n, QString::fromUtf8(t)); };
+    const QString corps = titre(1, "Un") + para(0, 0, "texte") + titre(2, "Un un") + titre(1, "Deux") + titre(2, "Deux un")
+                          + titre(3, "Deux un un") + titre(2, "Deux deux")
+                          + QStringLiteral(R"(<w:p><w:pPr><w:pStyle w:val="Annexe"/></w:pPr><w:r><w:t>Annexe</w:t></w:r></w:p>)");
+    const DocumentTexte d = fixtures::lire(corps, fixtures::planNumerote(true, annexe));
+    EXPECT_EQ(libelles(d.corps), (QStringList{"1.", "-", "1.1.", "2.", "2.1.", "2.1.1.", "2.2.", "-"}));
+
+    // Each heading's lists, outermost first: the outline's list, then one sub-list per level,
+    // started again under each item of the level above, whose pattern shows the numbers above.
+    const auto listes = [&](const char *texte) {
+        const int i = int(d.corps.string().indexOf(QString::fromUtf8(texte) + QLatin1Char('\n')));
+        return d.corps.attribute(Attr::ParagraphStyle, i).paragraphStyle().textLists;
+    };
+    const TextListPtr racine = listes("Un").value(0);
+    ASSERT_TRUE(racine);
+    EXPECT_EQ(listes("Deux").value(0), racine);
+    ASSERT_EQ(listes("Deux un un").size(), 3);
+    EXPECT_EQ(listes("Deux un un").value(0), racine);
+    EXPECT_EQ(listes("Deux un un").value(1), listes("Deux deux").value(1));
+    EXPECT_NE(listes("Un un").value(1), listes("Deux un").value(1));
+    EXPECT_EQ(listes("Deux un un").value(2)->labelPattern(), QStringLiteral("%1.%2.%3."));
+    EXPECT_EQ(TextList::label(listes("Deux un un"), {2, 1, 1}), QStringLiteral("2.1.1."));
+    // The outermost list holds what the numbering defines for every level.
+    ASSERT_EQ(racine->levels().size(), 9);
+    EXPECT_EQ(racine->levels().at(1).labelPattern, QStringLiteral("%1.%2."));
+    EXPECT_EQ(racine->levels().at(4).markerFormat, QStringLiteral("{none}"));
+
+    // The heading styles keep their numbering: that list, at their level; a style based on one
+    // switches it off.
+    QMap<QString, std::optional<StyleDocument::Numerotation>> numerotations;
+    for (const StyleDocument &s : d.styles)
+        numerotations.insert(s.id, s.numerotation);
+    ASSERT_TRUE(numerotations.value(QStringLiteral("Heading2")));
+    EXPECT_EQ(numerotations.value(QStringLiteral("Heading2"))->liste, racine);
+    EXPECT_EQ(numerotations.value(QStringLiteral("Heading2"))->niveau, 1);
+    EXPECT_EQ(numerotations.value(QStringLiteral("Heading3"))->niveau, 2);
+    ASSERT_TRUE(numerotations.value(QStringLiteral("Annexe")));
+    EXPECT_FALSE(numerotations.value(QStringLiteral("Annexe"))->liste);
+}
+
+TEST(LecteurListes, LevelsFromAFileAreZeroToEight)
+{
+    // A paragraph at level 9999 is at the deepest level, 8; a level defined past it is none.
+    const QString n = abstrait("0", niveau(0, "decimal", "%1.") + niveau(8, "lowerRoman", "(%9)")
+                                        + niveau(9999, "decimal", "X%1") + niveau(-1, "decimal", "Y%1"));
+    const DocumentTexte d = lire(n + num(1, "0"), para(1, 0) + para(1, 9999) + para(1, 9999) + para(1, -3) + para(1, 8));
+    EXPECT_EQ(libelles(d.corps), (QStringList{"1.", "(i)", "(ii)", "2.", "(i)"}));
+    const int i = int(d.corps.string().indexOf(QStringLiteral("(ii)")));
+    EXPECT_EQ(d.corps.attribute(Attr::ParagraphStyle, i).paragraphStyle().textLists.size(), 9);
+}

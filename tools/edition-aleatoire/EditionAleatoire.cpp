@@ -2,6 +2,8 @@
 
 #include "tools/edition-aleatoire/EditionAleatoire.h"
 
+#include "tools/edition-aleatoire/DocumentsNumerotes.h"
+
 #include "Word/ecrivain/EcrivainDocx.h"
 #include "Word/lecteur/LecteurDocx.h"
 #include "Word/modele/AttributsVL.h"
@@ -284,8 +286,8 @@ QByteArray pngDeTest()
 // One session: an editor on screen, driven by seeded actions.
 class Session {
 public:
-    Session(quint64 graine, const QString &dossier)
-        : m_hasard(graine), m_defaults(dossier + QStringLiteral("/reglages.json")),
+    Session(quint64 graine, const QString &dossier, bool documentsRecus = false)
+        : m_hasard(graine), m_recus(documentsRecus), m_defaults(dossier + QStringLiteral("/reglages.json")),
           m_reglages(m_defaults, environnement()), m_image(dossier + QStringLiteral("/image.png"))
     {
         QFile f(m_image);
@@ -320,6 +322,12 @@ public:
 
     void agir()
     {
+        // On a received document, one action in eight is one of what people do to its headings.
+        if (m_recus && m_hasard.bounded(8) == 0) {
+            agirSurLesTitres();
+            tourner();
+            return;
+        }
         const int n = int(m_hasard.bounded(100));
         Editeur &e = *m_editeur;
         const int longueur = manuscrit().texte().length();
@@ -419,6 +427,49 @@ public:
     }
 
 private:
+    // The heading commands: a heading style (the document's own numbered ones among them), the
+    // table of contents, Ctrl+End and a numbered or bulleted list, Return at the end of or inside
+    // a heading.
+    void agirSurLesTitres()
+    {
+        Editeur &e = *m_editeur;
+        const TextStorage &t = manuscrit().texte();
+        const int k = int(m_hasard.bounded(5));
+        if (k == 0) {
+            static const char *const styles[] = {"Heading1", "Heading2", "Heading3", "Normal", "ListParagraph"};
+            const QString id = QString::fromLatin1(styles[m_hasard.bounded(5)]);
+            noter(QStringLiteral("style du document %1").arg(id));
+            e.appliquerStyle(id, Range(), true);
+        } else if (k == 1) {
+            noter(QStringLiteral("table des matières"));
+            e.insererTableDesMatieres();
+        } else if (k == 2) {
+            const bool numerotee = m_hasard.bounded(2);
+            noter(numerotee ? QStringLiteral("Ctrl+Fin, liste numérotée") : QStringLiteral("Ctrl+Fin, liste à puces"));
+            cle(Qt::Key_End, Qt::ControlModifier);
+            e.basculerListe(numerotee);
+        } else {
+            // The end, or a place inside the text, of a heading (a paragraph of a Heading style).
+            QList<Range> titres;
+            t.enumerateParagraphs(t.fullRange(), [&](Range p, Range, bool &) {
+                if (p.length > 1 && t.attribute(AttributsVL::styleParagraphe(), p.location).toString().startsWith(QLatin1String("Heading")))
+                    titres.append(p);
+            });
+            if (titres.isEmpty())
+                return agir();
+            const Range p = titres.at(qsizetype(m_hasard.bounded(quint32(titres.size()))));
+            const int debutTexte = p.location + longueurMarque(t, p);
+            const int fin = p.end() - (AttributedString::isParagraphSeparator(t.characterAt(p.end() - 1)) ? 1 : 0);
+            const int caret = k == 3 ? fin : debutTexte + int(m_hasard.bounded(quint32(std::max(1, fin - debutTexte))));
+            noter(QStringLiteral("Entrée dans un titre à %1").arg(caret));
+            placer(Range(caret, 0));
+            cle(Qt::Key_Return);
+            if (m_hasard.bounded(2))
+                for (const char c : {'S', 'u', 'i', 't', 'e'})
+                    touche(c);
+        }
+    }
+
     static Reglages::Environnement environnement()
     {
         Reglages::Environnement e;
@@ -429,6 +480,12 @@ private:
 
     DocumentTexte documentDepart()
     {
+        if (m_recus) {
+            // A received document with numbered headings, in one of the forms other programs
+            // write it.
+            const auto forme = DocumentsNumerotes::Forme(m_hasard.bounded(quint32(DocumentsNumerotes::Formes)));
+            return LecteurDocx::lireOctets(DocumentsNumerotes::paquet(forme));
+        }
         static const char *const paragraphes[] = {"Un premier paragraphe.", "Deux mots", "Acheter du pain et du lait.",
                                                   "Titre du rapport", ""};
         const Attributes corps = StyleParagraphe(StyleParagraphe::corps).attributs();
@@ -474,6 +531,7 @@ private:
     void noter(const QString &action) { m_actions.append(action); }
 
     QRandomGenerator64 m_hasard;
+    bool m_recus = false;
     UserDefaults m_defaults;
     Reglages m_reglages;
     QString m_image;
@@ -485,10 +543,10 @@ private:
 
 }  // namespace
 
-QString sequence(quint64 graine, int pas)
+QString sequence(quint64 graine, int pas, bool documentsRecus)
 {
     QTemporaryDir dossier;
-    Session s(graine, dossier.path());
+    Session s(graine, dossier.path(), documentsRecus);
     Manuscrit &m = s.manuscrit();
     const Etat premier = Etat::de(m);
     QString faute;
@@ -608,7 +666,9 @@ QString sequence(quint64 graine, int pas)
     }
     if (faute.isEmpty())
         return {};
-    return QStringLiteral("graine %1 : %2\n  actions : %3").arg(graine).arg(faute, s.actions().join(QStringLiteral(" ; ")));
+    return QStringLiteral("graine %1%2 : %3\n  actions : %4")
+        .arg(QString::number(graine), documentsRecus ? QStringLiteral(" (documents reçus)") : QString(), faute,
+             s.actions().join(QStringLiteral(" ; ")));
 }
 
 Rapport executer(const Options &options)
@@ -618,7 +678,7 @@ Rapport executer(const Options &options)
         if (options.continuer && !options.continuer())
             break;
         const quint64 graine = options.graine + quint64(k);
-        const QString faute = sequence(graine, options.pas);
+        const QString faute = sequence(graine, options.pas, options.documentsRecus);
         ++r.sequences;
         if (!faute.isEmpty())
             r.fautes.append(faute);

@@ -1,9 +1,10 @@
 #pragma once
 // Random editing sessions: a seeded sequence of what a person does to a document (typing,
 // Return, Backspace, Tab, selections, styles, lists, tables, notes, comments, links, pictures,
-// text boxes, tracked changes on and off, accepting and refusing them), sent to an editor on
-// screen through its public commands and real key events; after each sequence, the checks that
-// prove the editing kept the document whole:
+// text boxes, tracked changes on and off, accepting and refusing them; on received documents
+// with numbered headings, the table of contents and Return in a heading too), sent to an editor
+// on screen through its public commands and real key events; after each sequence, the checks
+// that prove the editing kept the document whole:
 //   - undoing everything gives the first document back exactly (text and attributes, notes,
 //     comments, objects) and redoing everything the last one;
 //   - the document written to a .docx and read back has the same text, paragraph styles,
@@ -33,6 +34,10 @@ struct Options {
     std::function<void(const QString &)> journal;
     // Asked before each sequence: false stops the run (a time limit, a signal).
     std::function<bool()> continuer;
+    // Sessions start from received documents with numbered headings (DocumentsNumerotes, read
+    // from their .docx), and their actions include the table of contents, the heading styles
+    // and Return in a heading. Off, the sessions of a seed are those they always were.
+    bool documentsRecus = false;
 };
 
 struct Rapport {
@@ -44,6 +49,6 @@ struct Rapport {
 Rapport executer(const Options &options);
 
 // One sequence: empty when every check holds, else what went wrong (with the actions taken).
-QString sequence(quint64 graine, int pas);
+QString sequence(quint64 graine, int pas, bool documentsRecus = false);
 
 }  // namespace EditionAleatoire

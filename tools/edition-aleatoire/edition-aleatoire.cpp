@@ -1,11 +1,12 @@
 // edition-aleatoire: random editing sessions for as long as asked, with a seed.
 //
-//   edition-aleatoire [--graine N] [--sequences N] [--pas N] [--secondes S] [--journal]
+//   edition-aleatoire [--graine N] [--sequences N] [--pas N] [--secondes S] [--journal] [--recus]
 //
 // Sequence k runs with the seed N + k (a fresh seed is drawn and printed without --graine), so a
 // faulty sequence is replayed alone with --graine <its seed> --sequences 1. Prints each fault
 // found and a last line "sequences: <run> fautes: <found> graine: <N>"; exits 1 when a fault was
-// found. Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
+// found. With --recus the sessions start from received documents with numbered headings. Runs on
+// the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
 #include "tools/edition-aleatoire/EditionAleatoire.h"
 
@@ -40,6 +41,7 @@ int main(int argc, char **argv)
     p.addOption({QStringLiteral("pas"), QStringLiteral("Actions par séquence (30 par défaut)."), QStringLiteral("N")});
     p.addOption({QStringLiteral("secondes"), QStringLiteral("Durée au plus, en secondes."), QStringLiteral("S")});
     p.addOption({QStringLiteral("journal"), QStringLiteral("Une ligne par séquence.")});
+    p.addOption({QStringLiteral("recus"), QStringLiteral("Séquences sur des documents reçus aux titres numérotés.")});
     p.process(app);
 
     Polices::enregistrer();
@@ -51,6 +53,7 @@ int main(int argc, char **argv)
                                                  : QRandomGenerator::system()->generate64() % 1000000000000ULL;
     o.sequences = p.isSet(QStringLiteral("sequences")) ? p.value(QStringLiteral("sequences")).toInt() : 1000;
     o.pas = p.isSet(QStringLiteral("pas")) ? p.value(QStringLiteral("pas")).toInt() : 30;
+    o.documentsRecus = p.isSet(QStringLiteral("recus"));
     std::optional<QDeadlineTimer> limite;
     if (p.isSet(QStringLiteral("secondes")))
         limite = QDeadlineTimer(qint64(p.value(QStringLiteral("secondes")).toDouble() * 1000));

@@ -19,6 +19,21 @@ TEST_F(EditeurTest, RandomEditingSessionsKeepTheDocumentWhole)
         ADD_FAILURE() << faute;
 }
 
+TEST_F(EditeurTest, RandomEditingOfReceivedNumberedHeadingsKeepsTheDocumentWhole)
+{
+    // The same checks on received documents whose headings are numbered by their styles or
+    // by each heading, with the heading styles, the table of contents and Return in a heading.
+    EditionAleatoire::Options o;
+    o.graine = 20261216;
+    o.sequences = 6;
+    o.pas = 30;
+    o.documentsRecus = true;
+    const EditionAleatoire::Rapport r = EditionAleatoire::executer(o);
+    EXPECT_EQ(r.sequences, o.sequences);
+    for (const QString &faute : r.fautes)
+        ADD_FAILURE() << faute;
+}
+
 TEST_F(EditeurTest, AnEmptyTextBesideATextBoxIsOneEmptyParagraphReadBack)
 {
     // Sessions that empty the whole text while a text box is anchored in it: the file holds

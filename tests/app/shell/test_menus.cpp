@@ -30,6 +30,8 @@
 
 #include "DocumentLu.h"
 #include "common/Fenetres.h"
+#include "app/layout/Listes.h"
+#include "tools/edition-aleatoire/DocumentsNumerotes.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -444,6 +446,35 @@ TEST_F(FenetreMenus, EveryShortcutHasOneOwnerInBothLayoutsAndTheHomeWindow)
     ASSERT_NE(accueil, nullptr);
     verifier(accueil);
     accueil->close();
+}
+
+TEST_F(FenetreMenus, CtrlEndThenCtrlAltNOnAReceivedDocumentLeavesItsNumbers)
+{
+    // A received document whose headings are numbered 1 / 1.1 / 2.1 / 2.1.1 by their styles,
+    // beside other lists: the numbered list made on its last line with the keys numbers that
+    // line alone; every other label stays as the file gave it.
+    d = documentLuDe(DocumentsNumerotes::paquet(DocumentsNumerotes::StylesDeTitres));
+    f = std::make_unique<VueDocument>(*d);
+    e = f->editeur();
+    f->show();
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    ASSERT_TRUE(attendre([&] { return f->pages()->miseEnPlaceFaite(); }));
+    const auto libelles = [&] {
+        QStringList r;
+        texte().enumerateParagraphs(texte().fullRange(), [&](Range p, Range, bool &) {
+            if (p.length == 0)
+                return;
+            const int m = longueurMarque(texte(), p);
+            r << (m > 0 ? texte().substring(Range(p.location + 1, m - 2)) : QStringLiteral("-"));
+        });
+        return r;
+    };
+    ASSERT_EQ(libelles(), DocumentsNumerotes::libelles());
+    QTest::keyClick(clavier(), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(clavier(), Qt::Key_N, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_TRUE(attendre([&] { return libelles().size() > DocumentsNumerotes::libelles().size(); }));
+    EXPECT_EQ(libelles(), DocumentsNumerotes::libelles() + QStringList{QStringLiteral("1.")});
 }
 
 TEST_F(FenetreMenus, CtrlFOpensTheFindBarAndZoomAnswersEveryPlusKey)

@@ -32,6 +32,8 @@ MutableAttributedString sample(std::shared_ptr<TextTable> *tableOut = nullptr)
     c0->setVerticalAlignment(TextBlock::Middle);
     auto c1 = std::make_shared<TextTableBlock>(*c0);  // same fields, another cell
     auto list = std::make_shared<TextList>(QStringLiteral("{decimal}."), TextList::PrependEnclosingMarker, 3);
+    list->setLabelPattern(QStringLiteral("Art. %1"));
+    list->setLevels({{QStringLiteral("{decimal}."), QStringLiteral("Art. %1"), 3}, {QStringLiteral("{lower-alpha}."), QStringLiteral("%1.%2"), 1}});
 
     ParagraphStyle p0, p1, pl;
     p0.textBlocks = {c0};
@@ -104,6 +106,10 @@ TEST(TextArchive, RoundTripKeepsValuesAndIdentity)
     EXPECT_EQ(l.textLists[0]->marker(4), QStringLiteral("4."));
     EXPECT_EQ(l.textLists[0]->startingItemNumber(), 3);
     EXPECT_EQ(l.textLists[0]->listOptions(), unsigned(TextList::PrependEnclosingMarker));
+    EXPECT_EQ(l.textLists[0]->labelPattern(), QStringLiteral("Art. %1"));
+    EXPECT_EQ(l.textLists[0]->levels(),
+              (QList<TextList::Level>{{QStringLiteral("{decimal}."), QStringLiteral("Art. %1"), 3},
+                                      {QStringLiteral("{lower-alpha}."), QStringLiteral("%1.%2"), 1}}));
     EXPECT_EQ(l.headIndent, 36);
     EXPECT_TRUE(l.pageBreakBefore);
     EXPECT_FALSE(a0.pageBreakBefore);

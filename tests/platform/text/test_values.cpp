@@ -126,6 +126,48 @@ TEST(TextList, Markers)
     EXPECT_EQ(TextList().startingItemNumber(), 1);
 }
 
+TEST(TextList, LabelsShowTheNumbersTheirPatternAsksFor)
+{
+    // A list of three levels as a received document defines it: "%1.", "%1.%2." and, beyond
+    // the lists a paragraph has, what the outermost list's levels say.
+    auto un = std::make_shared<TextList>(QStringLiteral("{decimal}."));
+    un->setLabelPattern(QStringLiteral("%1."));
+    un->setLevels({{QStringLiteral("{decimal}."), QStringLiteral("%1."), 1},
+                   {QStringLiteral("{lower-alpha}."), QStringLiteral("%1.%2)"), 1},
+                   {QStringLiteral("{upper-roman}."), QStringLiteral("%3"), 4}});
+    auto deux = std::make_shared<TextList>(QStringLiteral("{lower-alpha}."));
+    deux->setLabelPattern(QStringLiteral("%1.%2)"));
+    auto puce = std::make_shared<TextList>(TextList::MarkerDisc);
+    puce->setLabelPattern(QStringLiteral("\u2013"));
+    auto sansMotif = std::make_shared<TextList>(QStringLiteral("({lower-roman})"));
+    struct Case {
+        const char *name;
+        QList<std::shared_ptr<TextList>> lists;
+        QList<int> numbers;
+        QString expected;
+    };
+    auto avec = [](const QString &pattern) {
+        auto l = std::make_shared<TextList>(QStringLiteral("{decimal}"));
+        l->setLabelPattern(pattern);
+        return l;
+    };
+    const Case cases[] = {
+        {"own number", {un}, {3}, QStringLiteral("3.")},
+        {"numbers above in their formats", {un, deux}, {2, 3}, QStringLiteral("2.c)")},
+        {"a level past the lists", {un, avec(QStringLiteral("%2-%3-%5"))}, {1, 7}, QStringLiteral("7-IV-1")},
+        {"no number yet: the start", {un, deux}, {}, QStringLiteral("1.a)")},
+        {"a bullet's pattern is its bullet", {un, puce}, {1, 9}, QStringLiteral("\u2013")},
+        {"without pattern, the marker", {un, sansMotif}, {1, 4}, QStringLiteral("(iv)")},
+        {"a percent sign not before a digit stays", {avec(QStringLiteral("%%1 %x"))}, {5}, QStringLiteral("%5 %x")},
+        {"a level numbered none shows nothing", {std::make_shared<TextList>(QStringLiteral("{none}")), avec(QStringLiteral("%1.%2"))},
+         {1, 2}, QStringLiteral(".2")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TextList::label(c.lists, c.numbers), c.expected) << c.name;
+    EXPECT_EQ(TextList(QStringLiteral("{lower-roman}.")).number(4), QStringLiteral("iv"));
+    EXPECT_EQ(TextList(QStringLiteral("{none}")).number(4), QString());
+}
+
 TEST(TextBlock, SettingsAndResolution)
 {
     auto table = std::make_shared<TextTable>();

@@ -1,0 +1,225 @@
+// The lists of a received document under the list commands and keys: its numbered headings
+// (1 / 1.1 / 2.1 / 2.1.1, carried by the heading styles or by each heading) and its other
+// lists keep the numbers the file gave them when a command makes or numbers another list, a
+// list touched is numbered as its file defines its levels, and the saved copy holds the
+// numbering as one list of levels kept on the heading styles, which LibreOffice shows with the
+// sender's numbers.
+
+#include "EditeurFixture.h"
+
+#include "common/LibreOffice.h"
+#include "Word/ecrivain/EcrivainDocx.h"
+#include "Word/lecteur/LecteurDocx.h"
+#include "Word/zip/Zip.h"
+#include "app/layout/Listes.h"
+#include "tools/edition-aleatoire/DocumentsNumerotes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+namespace {
+
+// The label of each paragraph ("-" outside a list) and its text without label.
+struct Paragraphes {
+    QStringList libelles;
+    QStringList textes;
+};
+
+Paragraphes paragraphes(const AttributedString &t)
+{
+    Paragraphes r;
+    t.enumerateParagraphs(t.fullRange(), [&](Range p, Range, bool &) {
+        if (p.length == 0)
+            return;
+        const int m = longueurMarque(t, p);
+        const QString para = t.substring(p).remove(QLatin1Char('\n'));
+        r.libelles << (m > 0 ? t.substring(Range(p.location + 1, m - 2)) : QStringLiteral("-"));
+        r.textes << para.mid(m);
+    });
+    return r;
+}
+
+// Where the text of the paragraph that reads texte (without its label) ends.
+int finDe(const AttributedString &t, const QString &texte)
+{
+    const int i = int(t.string().indexOf(texte + QLatin1Char('\n')));
+    return i < 0 ? -1 : i + int(texte.size());
+}
+
+const char *nomForme(DocumentsNumerotes::Forme f)
+{
+    return f == DocumentsNumerotes::StylesDeTitres ? "numbering on the heading styles" : "numbering on each heading";
+}
+
+QString partie(const QByteArray &paquet, const QString &nom)
+{
+    return QString::fromUtf8(Zip::depuisOctets(paquet).lire(nom).value_or(QByteArray()));
+}
+
+}  // namespace
+
+class ListesRecuesTest : public EditeurTest {
+protected:
+    void ouvrirRecu(DocumentsNumerotes::Forme forme)
+    {
+        clavier.reset();
+        e = ouvrir(LecteurDocx::lireOctets(DocumentsNumerotes::paquet(forme)));
+        clavier = std::make_unique<Clavier>(*e);
+        annulation.removeAllActions();
+    }
+    TextStorage &t() { return e->manuscrit()->texte(); }
+    std::unique_ptr<Editeur> e;
+    std::unique_ptr<Clavier> clavier;
+};
+
+TEST_F(ListesRecuesTest, TheReceivedListsShowTheNumbersOfTheFile)
+{
+    for (const auto forme : {DocumentsNumerotes::StylesDeTitres, DocumentsNumerotes::ParagraphesNumerotes}) {
+        SCOPED_TRACE(nomForme(forme));
+        ouvrirRecu(forme);
+        const Paragraphes p = paragraphes(t());
+        EXPECT_EQ(p.libelles, DocumentsNumerotes::libelles());
+        EXPECT_EQ(p.textes, DocumentsNumerotes::textes());
+        // Numbered afresh from their lists, every label is the one the file gave.
+        MutableAttributedString copie(t());
+        EXPECT_FALSE(numeroterListes(copie)) << copie.string();
+    }
+}
+
+TEST_F(ListesRecuesTest, ANewListAtTheEndLeavesTheOtherListsNumbersAsTheyWere)
+{
+    // Ctrl+End, then the numbered list (Ctrl+Alt+N's command) on the empty last line.
+    for (const auto forme : {DocumentsNumerotes::StylesDeTitres, DocumentsNumerotes::ParagraphesNumerotes}) {
+        SCOPED_TRACE(nomForme(forme));
+        ouvrirRecu(forme);
+        const AttributedString avant = t().copy();
+        clavier->placer(0);
+        QTest::keyClick(clavier->cible(), Qt::Key_End, Qt::ControlModifier);
+        traiterEvenements();
+        ASSERT_EQ(e->zoneActive()->selectedRange(), Range(t().length(), 0));
+        e->basculerListe(true);
+        clavier->taper(QStringLiteral("Nouveau"));
+        traiterEvenements();
+
+        const QStringList attendus = DocumentsNumerotes::libelles() + QStringList{QStringLiteral("1.")};
+        const Paragraphes p = paragraphes(t());
+        EXPECT_EQ(p.libelles, attendus);
+        EXPECT_EQ(p.textes, DocumentsNumerotes::textes() + QStringList{QStringLiteral("Nouveau")});
+
+        // Saved and read back: the same numbers.
+        const QByteArray octets = EcrivainDocx::ecrire(e->documentTexte());
+        EXPECT_EQ(paragraphes(LecteurDocx::lireOctets(octets).corps).libelles, attendus);
+        const QString numerotation = partie(octets, QStringLiteral("word/numbering.xml"));
+        EXPECT_EQ(numerotation.count(QStringLiteral("w:lvlText w:val=\"%1.%2.%3.\"")), 1) << numerotation;
+        EXPECT_EQ(numerotation.count(QStringLiteral("w:lvlText w:val=\"%1.%2.\"")), 3) << numerotation;
+        const QString styles = partie(octets, QStringLiteral("word/styles.xml"));
+        EXPECT_EQ(styles.count(QStringLiteral("<w:numPr>")), forme == DocumentsNumerotes::StylesDeTitres ? 3 : 0) << styles;
+
+        while (annulation.canUndo())
+            annulation.undo();
+        EXPECT_EQ(t().copy(), avant);
+    }
+}
+
+TEST_F(ListesRecuesTest, ReturnInANumberedHeadingNumbersOnlyItsOwnList)
+{
+    for (const auto forme : {DocumentsNumerotes::StylesDeTitres, DocumentsNumerotes::ParagraphesNumerotes}) {
+        SCOPED_TRACE(nomForme(forme));
+        ouvrirRecu(forme);
+        const AttributedString avant = t().copy();
+        // Return at the end of heading 2.1, then typing: a heading 2.2 holding what was typed,
+        // the headings after it of that list numbered on, the other lists as they were.
+        clavier->placer(finDe(t(), QStringLiteral("Donn\u00e9es")));
+        clavier->touche(Qt::Key_Return);
+        clavier->taper(QStringLiteral("Suite"));
+        traiterEvenements();
+        const Paragraphes p = paragraphes(t());
+        EXPECT_EQ(p.textes, (QStringList{"Introduction", "Texte un.", "Contexte", "Pommes", "Vertes", "Rouges",
+                                         "M\u00e9thode", "Donn\u00e9es", "Suite", "Sources", "Poires", "Analyse", "Cinq",
+                                         "Six", "Fin."}));
+        EXPECT_EQ(p.libelles, (QStringList{"1.", "-", "1.1.", "1.", "1.a.", "1.b.", "2.", "2.1.", "2.2.", "2.2.1.", "2.",
+                                           "2.3.", "5.", "6.", "-"}));
+        EXPECT_EQ(paragraphes(LecteurDocx::lireOctets(EcrivainDocx::ecrire(e->documentTexte())).corps).libelles, p.libelles);
+
+        // Return in the middle of a heading's text: the rest of it is the next heading.
+        clavier->placer(finDe(t(), QStringLiteral("Contexte")) - 4);
+        clavier->touche(Qt::Key_Return);
+        clavier->taper(QStringLiteral("X"));
+        traiterEvenements();
+        const Paragraphes q = paragraphes(t());
+        EXPECT_EQ(q.textes.mid(2, 3), (QStringList{"Cont", "Xexte", "Pommes"}));
+        EXPECT_EQ(q.libelles.mid(0, 8), (QStringList{"1.", "-", "1.1.", "1.2.", "1.", "1.a.", "1.b.", "2."}));
+
+        while (annulation.canUndo())
+            annulation.undo();
+        EXPECT_EQ(t().copy(), avant);
+    }
+}
+
+TEST_F(ListesRecuesTest, AHeadingMovedALevelDownTakesTheNumberingOfThatLevel)
+{
+    ouvrirRecu(DocumentsNumerotes::StylesDeTitres);
+    // Tab at the start of heading 2.2's text: a heading of the third level, numbered as the
+    // file numbers that level, under 2.1.
+    clavier->placer(finDe(t(), QStringLiteral("Analyse")) - 7);
+    clavier->touche(Qt::Key_Tab);
+    traiterEvenements();
+    const Paragraphes p = paragraphes(t());
+    EXPECT_EQ(p.libelles.at(p.textes.indexOf(QStringLiteral("Analyse"))), QStringLiteral("2.1.2."));
+    EXPECT_EQ(p.libelles.at(p.textes.indexOf(QStringLiteral("Poires"))), QStringLiteral("2."));
+}
+
+TEST_F(ListesRecuesTest, AHeadingMovedToALevelTheOutlineLeavesUnnumberedShowsAMarker)
+{
+    // The outline numbers its levels past the third with nothing: heading 2.1.1 moved a level
+    // down is an item all the same, with a marker of its own that the saved file gives back
+    // (it showed none, and read back showed one).
+    for (const auto forme : {DocumentsNumerotes::StylesDeTitres, DocumentsNumerotes::ParagraphesNumerotes}) {
+        SCOPED_TRACE(int(forme));
+        ouvrirRecu(forme);
+        clavier->placer(finDe(t(), QStringLiteral("Sources")) - 7);
+        clavier->touche(Qt::Key_Tab);
+        traiterEvenements();
+        const Paragraphes p = paragraphes(t());
+        const int i = int(p.textes.indexOf(QStringLiteral("Sources")));
+        ASSERT_GE(i, 0);
+        EXPECT_FALSE(p.libelles.at(i).isEmpty());
+        EXPECT_NE(p.libelles.at(i), QStringLiteral("-"));
+        EXPECT_EQ(p.libelles.at(p.textes.indexOf(QStringLiteral("Analyse"))), QStringLiteral("2.2."));
+        EXPECT_EQ(paragraphes(LecteurDocx::lireOctets(EcrivainDocx::ecrire(e->documentTexte())).corps).libelles, p.libelles);
+    }
+}
+
+TEST_F(ListesRecuesTest, LibreOfficeShowsTheSendersNumbersInTheSavedCopy)
+{
+    if (testsupport::soffice().isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    ouvrirRecu(DocumentsNumerotes::StylesDeTitres);
+    clavier->placer(0);
+    QTest::keyClick(clavier->cible(), Qt::Key_End, Qt::ControlModifier);
+    e->basculerListe(true);
+    clavier->taper(QStringLiteral("Nouveau"));
+    traiterEvenements();
+    QTemporaryDir lo;
+    const QString chemin = lo.filePath(QStringLiteral("plan.docx"));
+    QFile f(chemin);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(EcrivainDocx::ecrire(e->documentTexte()));
+    f.close();
+    QDir().mkpath(lo.filePath(QStringLiteral("sortie")));
+    const auto r = testsupport::convertirAvecLibreOffice(lo.filePath(QStringLiteral("sortie")), {chemin},
+                                                         QStringLiteral("txt:Text (encoded):UTF8,LF,,,"), 180000);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    QFile sortie(lo.filePath(QStringLiteral("sortie/plan.txt")));
+    ASSERT_TRUE(sortie.open(QIODevice::ReadOnly));
+    QStringList lignes = QString::fromUtf8(sortie.readAll()).remove(QChar(0xFEFF)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (QString &l : lignes)
+        l = l.simplified();
+    QStringList attendues;
+    const QStringList libelles = DocumentsNumerotes::libelles(), textes = DocumentsNumerotes::textes();
+    for (qsizetype i = 0; i < textes.size(); ++i)
+        attendues << (libelles.at(i) == u"-" ? textes.at(i) : libelles.at(i) + QLatin1Char(' ') + textes.at(i));
+    attendues << QStringLiteral("1. Nouveau");
+    EXPECT_EQ(lignes, attendues);
+}
