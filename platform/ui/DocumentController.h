@@ -118,7 +118,10 @@ public:
     void cancelRead(const QString &path);
 
     // Saves to the document's file; a document never saved, or read from a type other than the
-    // writable one, goes through the save panel instead. done(true) once written.
+    // writable one, goes through the save panel instead. When the file changed on disk since
+    // the document read or last saved it, asks first ("Remplacer", "Enregistrer sous…",
+    // "Annuler"). With saves of it under way, starts once they are written. done(true) once
+    // written.
     void saveDocument(Document *document, Done done = {});
     // The save panel, proposing the document's name with the writable extension.
     void saveDocumentAs(Document *document, Done done = {});
@@ -173,6 +176,7 @@ protected:
 private:
     struct Read;
     enum class Answer { save, discard, cancel };
+    enum class Replace { replace, saveAs, cancel };
 
     void startRead(std::unique_ptr<Read> read);
     void finishRead(Read *read);
@@ -182,6 +186,8 @@ private:
     void removeDocument(Document *document);
     void updateTitle(Document *document);
     void askToSave(Document *document, std::function<void(Answer)> answer);
+    // The question before a save replaces a file written by someone else since.
+    void askToReplace(Document *document, std::function<void(Replace)> answer);
     void reviewForQuit(QList<QPointer<Document>> left, Done done);
     void finishSave(Document *document, const QString &path, const Document::ChangeToken &token,
                     const SaveQueue::Outcome &outcome);

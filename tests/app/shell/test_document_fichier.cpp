@@ -41,6 +41,7 @@
 
 #include <csignal>
 #include <iostream>
+#include <optional>
 
 namespace {
 
@@ -580,6 +581,37 @@ TEST_F(Secours, CopiesLeftByASessionThatDidNotEndAreOfferedAndReopenedUnsaved)
     apres.attendre();
     EXPECT_EQ(texteDe(testsupport::readFile(lettre)), QStringLiteral("Chère Madame,\n"));
     EXPECT_EQ(fichiers(apres.dossierSession()).size(), 2);
+}
+
+TEST_F(Secours, ACopyReopenedAfterItsFileWasWrittenElsewhereAsksBeforeReplacingIt)
+{
+    const QString lettre = dossier.filePath(QStringLiteral("lettre.docx"));
+    {
+        CopiesSecours avant(*controleur, racine);
+        DocumentTexteFichier *d = ouvrir(QStringLiteral("lettre.docx"), QStringLiteral("Madame,"));
+        ASSERT_NE(d, nullptr);
+        taper(d, QStringLiteral("Chère "));
+        copier(avant);
+    }   // a crash
+    controleur = std::make_unique<DocumentController>(delegue, defaults);
+    // Meanwhile the file was written by another program.
+    testsupport::writeFile(lettre, paquet(QStringLiteral("Monsieur, une autre version")));
+
+    CopiesSecours apres(*controleur, racine);
+    ASSERT_EQ(apres.copiesLaissees().size(), 1);
+    apres.rouvrir();
+    ASSERT_TRUE(attendre([&] { return controleur->documents().size() == 1; }));
+    Document *rouverte = controleur->documents()[0];
+    std::optional<bool> fait;
+    controleur->saveDocument(rouverte, [&](bool ok) { fait = ok; });
+    QMessageBox *question = fenetres::boite();
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->windowTitle(), QStringLiteral("Fichier modifié"));
+    fenetres::cliquer(question, QStringLiteral("Annuler"));
+    ASSERT_TRUE(attendre([&] { return fait.has_value(); }));
+    EXPECT_FALSE(*fait);
+    EXPECT_EQ(texteDe(testsupport::readFile(lettre)), QStringLiteral("Monsieur, une autre version\n"));
+    EXPECT_TRUE(rouverte->isEdited());
 }
 
 TEST_F(Secours, DeletedCopiesAreNotOfferedAgain)
