@@ -665,10 +665,12 @@ void DocumentController::runWaiters()
 
 // ---- closing and quitting ------------------------------------------------------------------------
 
-void DocumentController::askToSave(Document *document, std::function<void(Answer)> answer)
+QMessageBox *DocumentController::question(Document *document, const QString &title, const QString &text,
+                                          const QString &detail,
+                                          std::function<void(QMessageBox::ButtonRole clicked)> answered)
 {
     if (m_asking.contains(document))
-        return;
+        return nullptr;
     m_asking << document;
     QWidget *w = document->window();
     if (w) {
@@ -679,66 +681,65 @@ void DocumentController::askToSave(Document *document, std::function<void(Answer
     auto *boite = new QMessageBox(w);
     boite->setAttribute(Qt::WA_DeleteOnClose);
     boite->setIcon(QMessageBox::Warning);
-    boite->setWindowTitle(tr("Modifications non enregistrées"));
-    boite->setText(tr("Voulez-vous enregistrer les modifications apportées au document %1 ?")
-                       .arg(guillemets(document->displayName())));
-    boite->setInformativeText(tr("Si vous ne les enregistrez pas, elles seront perdues."));
+    boite->setWindowTitle(title);
+    boite->setText(text);
+    boite->setInformativeText(detail);
     makeLabelsPlainText(boite);
-    QPushButton *enregistrer = boite->addButton(tr("Enregistrer"), QMessageBox::AcceptRole);
-    QPushButton *abandonner = boite->addButton(tr("Ne pas enregistrer"), QMessageBox::DestructiveRole);
-    QPushButton *annuler = boite->addButton(tr("Annuler"), QMessageBox::RejectRole);
-    boite->setDefaultButton(enregistrer);
-    boite->setEscapeButton(annuler);
     boite->setWindowModality(w ? Qt::WindowModal : Qt::ApplicationModal);
+    if (!w)
+        m_delegate.themeDialog(boite);
     QPointer<Document> doc(document);
-    connect(boite, &QMessageBox::finished, this, [this, boite, doc, enregistrer, abandonner, answer] {
+    connect(boite, &QMessageBox::finished, this, [this, boite, doc, answered = std::move(answered)] {
         if (!doc)
             return;
         m_asking.removeAll(doc.data());
-        const QAbstractButton *clic = boite->clickedButton();
-        answer(clic == enregistrer ? Answer::save : clic == abandonner ? Answer::discard : Answer::cancel);
+        answered(boite->buttonRole(boite->clickedButton()));
     });
+    return boite;
+}
+
+void DocumentController::askToSave(Document *document, std::function<void(Answer)> answer)
+{
+    QMessageBox *boite = question(document, tr("Modifications non enregistrées"),
+                                  tr("Voulez-vous enregistrer les modifications apportées au document %1 ?")
+                                      .arg(guillemets(document->displayName())),
+                                  tr("Si vous ne les enregistrez pas, elles seront perdues."),
+                                  [answer](QMessageBox::ButtonRole role) {
+                                      answer(role == QMessageBox::AcceptRole        ? Answer::save
+                                             : role == QMessageBox::DestructiveRole ? Answer::discard
+                                                                                    : Answer::cancel);
+                                  });
+    if (!boite)
+        return;
+    QPushButton *enregistrer = boite->addButton(tr("Enregistrer"), QMessageBox::AcceptRole);
+    boite->addButton(tr("Ne pas enregistrer"), QMessageBox::DestructiveRole);
+    boite->setEscapeButton(boite->addButton(tr("Annuler"), QMessageBox::RejectRole));
+    boite->setDefaultButton(enregistrer);
     boite->open();
 }
 
 void DocumentController::askToReplace(Document *document, std::function<void(Replace)> answer)
 {
-    if (m_asking.contains(document)) {
+    QMessageBox *boite =
+        question(document, tr("Fichier modifié"),
+                 tr("Le fichier %1 a été modifié par ailleurs depuis que vous l’avez ouvert ou enregistré.")
+                     .arg(guillemets(document->displayName())),
+                 tr("Si vous le remplacez par votre version, les modifications faites par ailleurs seront perdues."),
+                 [answer](QMessageBox::ButtonRole role) {
+                     answer(role == QMessageBox::DestructiveRole ? Replace::replace
+                            : role == QMessageBox::AcceptRole    ? Replace::saveAs
+                                                                 : Replace::cancel);
+                 });
+    if (!boite) {
         answer(Replace::cancel);
         return;
     }
-    m_asking << document;
-    QWidget *w = document->window();
-    if (w) {
-        w->show();
-        w->raise();
-        w->activateWindow();
-    }
-    auto *boite = new QMessageBox(w);
-    boite->setAttribute(Qt::WA_DeleteOnClose);
-    boite->setIcon(QMessageBox::Warning);
-    boite->setWindowTitle(tr("Fichier modifié"));
-    boite->setText(tr("Le fichier %1 a été modifié par ailleurs depuis que vous l’avez ouvert ou enregistré.")
-                       .arg(guillemets(document->displayName())));
-    boite->setInformativeText(tr("Si vous le remplacez par votre version, les modifications faites par ailleurs "
-                                 "seront perdues."));
-    makeLabelsPlainText(boite);
-    QPushButton *remplacer = boite->addButton(tr("Remplacer"), QMessageBox::DestructiveRole);
-    QPushButton *sous = boite->addButton(tr("Enregistrer sous…"), QMessageBox::AcceptRole);
+    boite->addButton(tr("Remplacer"), QMessageBox::DestructiveRole);
+    boite->addButton(tr("Enregistrer sous…"), QMessageBox::AcceptRole);
     QPushButton *annuler = boite->addButton(tr("Annuler"), QMessageBox::RejectRole);
     // Nothing is lost by a key pressed without reading.
     boite->setDefaultButton(annuler);
     boite->setEscapeButton(annuler);
-    boite->setWindowModality(w ? Qt::WindowModal : Qt::ApplicationModal);
-    if (!w)
-        m_delegate.themeDialog(boite);
-    QPointer<Document> doc(document);
-    connect(boite, &QMessageBox::finished, this, [this, boite, doc, remplacer, sous, answer] {
-        if (doc)
-            m_asking.removeAll(doc.data());
-        const QAbstractButton *clic = boite->clickedButton();
-        answer(clic == remplacer ? Replace::replace : clic == sous ? Replace::saveAs : Replace::cancel);
-    });
     boite->open();
 }
 

@@ -33,6 +33,7 @@
 #include "platform/ui/UserDefaults.h"
 
 #include <QHash>
+#include <QMessageBox>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -44,7 +45,6 @@
 #include <optional>
 #include <vector>
 
-class QMessageBox;
 
 class DocumentController : public QObject {
     Q_OBJECT
@@ -185,6 +185,11 @@ private:
     void finishClose(Document *document);
     void removeDocument(Document *document);
     void updateTitle(Document *document);
+    // A question about the document, made window-modal in its window brought forward (or
+    // application-modal without one); the caller adds the buttons and opens it. answered gets
+    // the role of the button clicked. Null when a question about it is open already.
+    QMessageBox *question(Document *document, const QString &title, const QString &text, const QString &detail,
+                          std::function<void(QMessageBox::ButtonRole clicked)> answered);
     void askToSave(Document *document, std::function<void(Answer)> answer);
     // The question before a save replaces a file written by someone else since.
     void askToReplace(Document *document, std::function<void(Replace)> answer);

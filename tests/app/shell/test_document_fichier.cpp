@@ -40,6 +40,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <iostream>
 #include <optional>
 
@@ -442,6 +443,27 @@ struct Secours : ::testing::Test {
         copies.attendre();
     }
 
+    // A session that ends as in a crash: `nom` opened with `texte`, `tape` typed into it, then
+    // `pendant` (more documents), their copies written; then the controller of the next start.
+    void sessionInterrompue(const QString &nom, const QString &texte, const QString &tape,
+                            const std::function<void()> &pendant = {})
+    {
+        {
+            CopiesSecours avant(*controleur, racine);
+            DocumentTexteFichier *d = ouvrir(nom, texte);
+            ASSERT_NE(d, nullptr);
+            taper(d, tape);
+            if (pendant)
+                pendant();
+            copier(avant);
+
+            // A second session running meanwhile takes nothing of a living one.
+            CopiesSecours autre(*controleur, racine);
+            EXPECT_TRUE(autre.copiesLaissees().isEmpty());
+        }   // the session ends with its documents still open
+        controleur = std::make_unique<DocumentController>(delegue, defaults);
+    }
+
     void TearDown() override { fenetres::fermerBoites(); }
 };
 
@@ -531,20 +553,10 @@ TEST_F(Secours, CopiesAreWrittenEveryTwoMinutesOfTheClock)
 TEST_F(Secours, CopiesLeftByASessionThatDidNotEndAreOfferedAndReopenedUnsaved)
 {
     const QString lettre = dossier.filePath(QStringLiteral("lettre.docx"));
-    {
-        CopiesSecours avant(*controleur, racine);
-        DocumentTexteFichier *d = ouvrir(QStringLiteral("lettre.docx"), QStringLiteral("Madame,"));
-        ASSERT_NE(d, nullptr);
-        taper(d, QStringLiteral("Chère "));
+    sessionInterrompue(QStringLiteral("lettre.docx"), QStringLiteral("Madame,"), QStringLiteral("Chère "), [this] {
         auto *nouveau = static_cast<DocumentTexteFichier *>(controleur->newDocument());
         taper(nouveau, QStringLiteral("Brouillon"));
-        copier(avant);
-
-        // A second session running meanwhile takes nothing of a living one.
-        CopiesSecours autre(*controleur, racine);
-        EXPECT_TRUE(autre.copiesLaissees().isEmpty());
-    }   // the session ends with its documents still open, as in a crash
-    controleur = std::make_unique<DocumentController>(delegue, defaults);  // the next start
+    });
 
     CopiesSecours apres(*controleur, racine);
     const QList<CopiesSecours::Copie> laissees = apres.copiesLaissees();
@@ -586,14 +598,7 @@ TEST_F(Secours, CopiesLeftByASessionThatDidNotEndAreOfferedAndReopenedUnsaved)
 TEST_F(Secours, ACopyReopenedAfterItsFileWasWrittenElsewhereAsksBeforeReplacingIt)
 {
     const QString lettre = dossier.filePath(QStringLiteral("lettre.docx"));
-    {
-        CopiesSecours avant(*controleur, racine);
-        DocumentTexteFichier *d = ouvrir(QStringLiteral("lettre.docx"), QStringLiteral("Madame,"));
-        ASSERT_NE(d, nullptr);
-        taper(d, QStringLiteral("Chère "));
-        copier(avant);
-    }   // a crash
-    controleur = std::make_unique<DocumentController>(delegue, defaults);
+    sessionInterrompue(QStringLiteral("lettre.docx"), QStringLiteral("Madame,"), QStringLiteral("Chère "));
     // Meanwhile the file was written by another program.
     testsupport::writeFile(lettre, paquet(QStringLiteral("Monsieur, une autre version")));
 

@@ -116,14 +116,7 @@ TEST(AtomicFile, AWriteTellsTheFileItLeftSoThatAWriteByAnotherProgramShows)
         std::function<void()> ecrire;
     } cas[] = {
         {"written again in place, same size, later",
-         [&] {
-             QFile f(fichier);
-             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-             f.write("VERSION 1");
-             ASSERT_TRUE(f.flush());
-             ASSERT_TRUE(f.setFileTime(f.fileTime(QFileDevice::FileModificationTime).addSecs(1),
-                                       QFileDevice::FileModificationTime));
-         }},
+         [&] { ASSERT_TRUE(testsupport::overwriteLater(fichier, "VERSION 1", 1)); }},
         {"written again, longer", [&] { testsupport::writeFile(fichier, "version 1 et plus"); }},
         {"replaced by another file", [&] { ASSERT_TRUE(AtomicFile::write(fichier, QByteArray("version 1"))); }},
     };

@@ -477,15 +477,7 @@ TEST_F(ControleurDocuments, ASaveOverAFileWrittenElsewhereSinceItWasReadAsksFirs
              QFile::rename(lettre + QStringLiteral(".autre"), lettre);
          }},
         {"written again in place", [&] { testsupport::writeFile(lettre, "leur version, plus longue"); }},
-        {"same size, written later",
-         [&] {
-             QFile f(lettre);
-             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-             f.write("VERSION 1");
-             ASSERT_TRUE(f.flush());
-             ASSERT_TRUE(f.setFileTime(f.fileTime(QFileDevice::FileModificationTime).addSecs(2),
-                                       QFileDevice::FileModificationTime));
-         }},
+        {"same size, written later", [&] { ASSERT_TRUE(testsupport::overwriteLater(lettre, "VERSION 1", 2)); }},
     };
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.nom);
