@@ -20,6 +20,8 @@
 // after the other in the order asked, while the user goes on typing. The file is replaced whole
 // or left as it was (AtomicFile); the document is clean afterwards only if nothing changed
 // since its snapshot. A document is closed, and the app quits, only once its saves are done.
+// Each document keeps its file's stamp (FileStamp) from its read or its last save: a save over
+// a file that someone else wrote since (another program, another Velmora) asks first.
 //
 // The dialogs (file panels, prompts, alerts) are window-modal and asynchronous (QDialog::open):
 // each operation that may ask the user reports its outcome through an optional callback. The
