@@ -12,10 +12,12 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <dirent.h>
@@ -236,6 +238,7 @@ struct Lancement {
     std::vector<char *> envp;
     rlim_t memoire = RLIM_INFINITY;
     int verrou = -1;              // the work folder's lock, kept by the guard
+    int verrouProfil = -1;        // the kept profile's lock (or -1), kept by the guard too
 
     void preparer()
     {
@@ -282,13 +285,13 @@ extern "C" void finirGroupe(int)
     ::kill(0, SIGKILL);
 }
 
-// Closes every descriptor from 3 on but the two given.
-void fermerDescripteursSauf(int a, int b)
+// Closes every descriptor from 3 on but the three given (-1: none).
+void fermerDescripteursSauf(int a, int b, int c)
 {
-    if (a > b)
-        std::swap(a, b);
+    int gardes[3] = {a, b, c};
+    std::sort(gardes, gardes + 3);
     unsigned debut = 3;
-    for (int garde : {a, b}) {
+    for (int garde : gardes) {
         if (garde >= int(debut)) {
             if (garde > int(debut))
                 ::close_range(debut, unsigned(garde - 1), 0);
@@ -354,8 +357,9 @@ void fermerDescripteursSauf(int a, int b)
         finirGroupe(0); // the service died before the signal was armed
 
     // The protocol's descriptors and everything else of the service's stay out of
-    // the guard; the work folder's lock stays with it until the group is gone.
-    fermerDescripteursSauf(erreurs, l.verrou);
+    // the guard; the locks of the work folder and of the profile stay with it until
+    // the group is gone.
+    fermerDescripteursSauf(erreurs, l.verrou, l.verrouProfil);
 
     const pid_t libreOffice = ::_Fork();
     if (libreOffice == 0)
@@ -412,10 +416,65 @@ pid_t lancer(Lancement &l)
     return pid;
 }
 
-QString dossierProfilPrepare(const ReglagesConversion &r)
+// The folder of the kept profiles, in the caches folder.
+QString dossierProfils(const ReglagesConversion &r)
 {
-    return r.dossierCaches + QLatin1Char('/') + NomService + QStringLiteral("/profil");
+    if (r.dossierCaches.isEmpty() || !QFileInfo(r.dossierCaches).isAbsolute())
+        throw ErreurKestrane::systeme(ENOENT, QStringLiteral("dossier des caches « ") + r.dossierCaches
+                                                  + QStringLiteral(" »"));
+    return r.dossierCaches + QLatin1Char('/') + NomService;
 }
+
+QString nomProfil(int rang)
+{
+    return rang == 0 ? QStringLiteral("profil") : QStringLiteral("profil-%1").arg(rang + 1);
+}
+
+// Makes sure `chemin` is a folder of this user's that only this user enters (0700): made
+// when missing, a link or anything else in its place removed first (never followed).
+void dossierPriveSur(const QString &chemin)
+{
+    const QByteArray c = chemin8(chemin);
+    struct stat st {};
+    if (::lstat(c.constData(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+        supprimerDossier(chemin);
+        std::memset(&st, 0, sizeof st);
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        creerDossierPrive(chemin);
+        return;
+    }
+    if (st.st_uid != ::geteuid())
+        throw ErreurKestrane::systeme(EACCES, chemin);
+    if ((st.st_mode & 07777) != 0700 && ::chmod(c.constData(), 0700) != 0)
+        throw ErreurKestrane::systeme(errno, QStringLiteral("droits de ") + chemin);
+}
+
+// The profile folder made private, with the registry file that switches macros off
+// (written again whenever it is not exactly that text). Returns the registry file's path.
+QString preparerDossierProfil(const QString &profil)
+{
+    dossierPriveSur(profil);
+    const QString user = profil + QStringLiteral("/user");
+    dossierPriveSur(user);
+    const QString registre = user + QStringLiteral("/registrymodifications.xcu");
+    const QByteArray attendu = texteRegistre();
+    if (lireFichierPrive(registre, TailleMaxRegistre) == attendu)
+        return registre;
+    // The new file replaces whatever is in its place; a link there is removed, never
+    // written through.
+    struct stat st {};
+    if (::lstat(chemin8(registre).constData(), &st) == 0 && S_ISLNK(st.st_mode))
+        ::unlink(chemin8(registre).constData());
+    const AtomicFile::Result ecrit = AtomicFile::write(registre, attendu, AtomicFile::Private);
+    if (!ecrit)
+        throw ErreurKestrane::systeme(EIO, QStringLiteral("écriture de ") + registre + QStringLiteral(" (")
+                                               + ecrit.errorString + QLatin1Char(')'));
+    return registre;
+}
+
+// What the lock file of a profile holds while a run uses it; cleared once the run ended well.
+constexpr char MarqueEnCours[] = "en cours\n";
 
 } // namespace
 
@@ -467,27 +526,77 @@ std::optional<QString> extensionAdmise(const QString &nomFichier)
 
 QString preparerProfil(const ReglagesConversion &reglages)
 {
-    if (reglages.dossierCaches.isEmpty() || !QFileInfo(reglages.dossierCaches).isAbsolute())
-        throw ErreurKestrane::systeme(ENOENT, QStringLiteral("dossier des caches « ")
-                                                  + reglages.dossierCaches + QStringLiteral(" »"));
-    const QString user = dossierProfilPrepare(reglages) + QStringLiteral("/user");
-    const QString registre = user + QStringLiteral("/registrymodifications.xcu");
-    const QByteArray attendu = texteRegistre();
-    if (lireFichierPrive(registre, TailleMaxRegistre) == attendu)
-        return registre;
-    if (!QDir().mkpath(user))
-        throw ErreurKestrane::systeme(EACCES, QStringLiteral("création de ") + user);
-    // The new file replaces whatever is in its place; a link there is removed, never
-    // written through.
-    struct stat st {};
-    if (::lstat(chemin8(registre).constData(), &st) == 0 && S_ISLNK(st.st_mode))
-        ::unlink(chemin8(registre).constData());
-    const AtomicFile::Result ecrit = AtomicFile::write(registre, attendu);
-    if (!ecrit)
-        throw ErreurKestrane::systeme(EIO, QStringLiteral("écriture de ") + registre
-                                               + QStringLiteral(" (") + ecrit.errorString
-                                               + QLatin1Char(')'));
-    return registre;
+    const QString base = dossierProfils(reglages);
+    if (!QDir().mkpath(reglages.dossierCaches))
+        throw ErreurKestrane::systeme(EACCES, QStringLiteral("création de ") + reglages.dossierCaches);
+    dossierPriveSur(base);
+    return preparerDossierProfil(base + QLatin1Char('/') + nomProfil(0));
+}
+
+ProfilPris::~ProfilPris()
+{
+    if (m_verrou >= 0)
+        ::close(m_verrou);
+}
+
+ProfilPris::ProfilPris(ProfilPris &&autre) noexcept
+    : dossier(std::move(autre.dossier)), neuf(autre.neuf), m_verrou(std::exchange(autre.m_verrou, -1))
+{
+}
+
+ProfilPris &ProfilPris::operator=(ProfilPris &&autre) noexcept
+{
+    if (this != &autre) {
+        if (m_verrou >= 0)
+            ::close(m_verrou);
+        dossier = std::move(autre.dossier);
+        neuf = autre.neuf;
+        m_verrou = std::exchange(autre.m_verrou, -1);
+    }
+    return *this;
+}
+
+void ProfilPris::garder()
+{
+    if (m_verrou >= 0 && ::ftruncate(m_verrou, 0) != 0) {
+        // The mark stays: the next run makes the profile afresh, which is only slower.
+    }
+}
+
+ProfilPris prendreProfil(const ReglagesConversion &reglages)
+{
+    const QString base = dossierProfils(reglages);
+    if (!QDir().mkpath(reglages.dossierCaches))
+        throw ErreurKestrane::systeme(EACCES, QStringLiteral("création de ") + reglages.dossierCaches);
+    dossierPriveSur(base);
+    for (int rang = 0; rang < NombreProfils; ++rang) {
+        const QString dossier = base + QLatin1Char('/') + nomProfil(rang);
+        const int verrou = ::open(chemin8(dossier + QStringLiteral(".verrou")).constData(),
+                                  O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (verrou < 0)
+            throw ErreurKestrane::systeme(errno, QStringLiteral("verrou de ") + dossier);
+        if (::flock(verrou, LOCK_EX | LOCK_NB) != 0) {
+            ::close(verrou);
+            continue;  // another run has it
+        }
+        ProfilPris p;
+        p.m_verrou = verrou;
+        p.dossier = dossier;
+        // A run that did not end well (LibreOffice failed or was ended, or the service died)
+        // may have left the profile half written: it is made afresh.
+        struct stat st {};
+        const bool marque = ::fstat(verrou, &st) == 0 && st.st_size > 0;
+        struct stat dossierSt {};
+        p.neuf = marque || ::lstat(chemin8(dossier).constData(), &dossierSt) != 0;
+        if (marque)
+            supprimerDossier(dossier);
+        preparerDossierProfil(dossier);
+        if (::ftruncate(verrou, 0) != 0
+            || ::pwrite(verrou, MarqueEnCours, sizeof MarqueEnCours - 1, 0) != ssize_t(sizeof MarqueEnCours - 1))
+            throw ErreurKestrane::systeme(errno, QStringLiteral("verrou de ") + dossier);
+        return p;
+    }
+    return {};
 }
 
 void supprimerDossier(const QString &chemin)
@@ -528,8 +637,9 @@ QByteArray convertirEnDocx(const QByteArray &octets, const QString &nomFichier,
     if (!filtre)
         throw ErreurKestrane::echec();
 
-    // The prepared profile, with macros off.
-    const QString registrePrepare = preparerProfil(reglages);
+    // A kept profile that no other run uses, with macros off: only the first run on it
+    // pays for LibreOffice making its user files.
+    ProfilPris garde = prendreProfil(reglages);
 
     // A private work folder, in a temporary folder that exists (an empty or
     // missing one would put it somewhere else), locked for as long as it exists.
@@ -553,18 +663,15 @@ QByteArray convertirEnDocx(const QByteArray &octets, const QString &nomFichier,
     const QString temporaireEnfant = travail.chemin + QStringLiteral("/tmp");
     creerDossierPrive(temporaireEnfant);
 
-    // A fresh profile for this run only, holding the prepared registry file, so that
-    // runs never share a profile or its lock and nothing one document leaves in a
-    // profile reaches the next.
-    const QString profil = travail.chemin + QStringLiteral("/profil");
-    creerDossierPrive(profil);
-    creerDossierPrive(profil + QStringLiteral("/user"));
-    // The prepared file was checked a moment ago; should another run have touched it
-    // since, the expected text is copied all the same.
-    std::optional<QByteArray> registre = lireFichierPrive(registrePrepare, TailleMaxRegistre);
-    if (registre != texteRegistre())
-        registre = texteRegistre();
-    ecrireFichierNeuf(profil + QStringLiteral("/user/registrymodifications.xcu"), *registre);
+    // Every kept profile taken by runs under way: a fresh one for this run alone, in the
+    // work folder, so that two LibreOffice never share a profile.
+    QString profil = garde.dossier;
+    if (!garde.pris()) {
+        profil = travail.chemin + QStringLiteral("/profil");
+        creerDossierPrive(profil);
+        creerDossierPrive(profil + QStringLiteral("/user"));
+        ecrireFichierNeuf(profil + QStringLiteral("/user/registrymodifications.xcu"), texteRegistre());
+    }
 
     // The input file.
     const QString entree = travail.chemin + QStringLiteral("/document.") + *ext;
@@ -593,6 +700,7 @@ QByteArray convertirEnDocx(const QByteArray &octets, const QString &nomFichier,
     l.environnement = environnementEnfant(chemin8(temporaireEnfant));
     l.memoire = reglages.memoireMax > 0 ? rlim_t(reglages.memoireMax) : RLIM_INFINITY;
     l.verrou = travail.verrou;
+    l.verrouProfil = garde.descripteur();
     const pid_t pid = lancer(l);
 
     // Wait for it, at most the time limit.
@@ -611,6 +719,9 @@ QByteArray convertirEnDocx(const QByteArray &octets, const QString &nomFichier,
     const int statut = recolter(pid);
     if (statut < 0 || !WIFEXITED(statut) || WEXITSTATUS(statut) != 0)
         throw ErreurKestrane::echec();
+
+    // LibreOffice ended by itself and well: its profile is kept as it left it.
+    garde.garder();
 
     const std::optional<QByteArray> docx =
         lireFichierPrive(travail.chemin + QStringLiteral("/document.docx"), TailleMaxConversion);

@@ -1,10 +1,19 @@
 #pragma once
 // One conversion to .docx by LibreOffice run headless as a child process, and the
-// private LibreOffice profile in which macros are switched off.
+// private LibreOffice profiles in which macros are switched off.
+//
+// LibreOffice runs in a profile kept in the service's caches folder from one conversion
+// to the next, so that only the first pays for LibreOffice making its user files (a
+// start on a new profile costs LibreOffice a restart of itself). Each kept profile is
+// private (0700), its registry file switches macros off and is written again before a
+// run whenever it holds anything else, and one run at a time holds it under a lock;
+// runs at the same time take the next profile ("profil-2", …), or a fresh one in their
+// work folder when every kept one is held. A profile whose last run did not end well is
+// made afresh.
 //
 // Every conversion works in its own private folder (mode 0700) holding the input
-// "document.<extension>", a fresh copy of the prepared profile, LibreOffice's own
-// temporary folder and its output "document.docx"; the folder is removed, without
+// "document.<extension>", LibreOffice's own temporary folder and its output
+// "document.docx"; the folder is removed, without
 // following links, on every path before the run returns or throws, and is locked
 // while it exists so that a later service can tell a dead service's folder. Only
 // bytes that begin as the format they claim reach LibreOffice, with the import
@@ -34,7 +43,7 @@ struct ReglagesConversion {
     std::chrono::milliseconds delai{120000};
     // After the time limit: wait between asking the group to end and killing it.
     std::chrono::milliseconds grace{3000};
-    // Base of the prepared profile ("<caches>/com.nerolith.velmora.Kestrane/profil").
+    // The caches folder: the kept profiles go in "com.nerolith.velmora.Kestrane" there.
     QString dossierCaches;
     // Where work folders are made.
     QString dossierTemporaire;
@@ -66,10 +75,48 @@ QByteArray convertirEnDocx(const QByteArray &octets, const QString &nomFichier,
 // lower-cased, "doc" when empty; absent when it is not doc, odt, pages or rtf.
 std::optional<QString> extensionAdmise(const QString &nomFichier);
 
-// Makes sure the prepared profile's registry file exists with exactly the expected
-// text, writing it (atomically) when it is missing or differs. Returns its path.
-// Throws a "Systeme" error when it cannot be written.
+// Kept profiles at most ("profil", "profil-2", … in the service's caches folder): more
+// runs at the same time each make a fresh profile of their own.
+constexpr int NombreProfils = 4;
+
+// Makes sure the first kept profile ("<caches>/com.nerolith.velmora.Kestrane/profil")
+// is private and its registry file holds exactly the expected text, writing it
+// (atomically) when it is missing or differs. Returns the registry file's path. Throws
+// a "Systeme" error when it cannot be written.
 QString preparerProfil(const ReglagesConversion &reglages);
+
+// A kept profile taken for one run: held under an exclusive lock ("<profile>.verrou"
+// beside it, which LibreOffice's guard holds too) until the object goes. While taken, the
+// lock file is marked; a run that ended well clears the mark (garder), and a profile
+// found marked is made afresh.
+class ProfilPris {
+public:
+    ProfilPris() = default;
+    ProfilPris(ProfilPris &&autre) noexcept;
+    ProfilPris &operator=(ProfilPris &&autre) noexcept;
+    ProfilPris(const ProfilPris &) = delete;
+    ProfilPris &operator=(const ProfilPris &) = delete;
+    ~ProfilPris();
+
+    // False when every kept profile was held by another run.
+    bool pris() const { return m_verrou >= 0; }
+    // The lock's descriptor (-1 when not taken).
+    int descripteur() const { return m_verrou; }
+    // The run on it ended well: the next run starts from the profile as LibreOffice left it.
+    void garder();
+
+    QString dossier;     // the profile folder (given to LibreOffice as its user installation)
+    bool neuf = false;   // made, or made afresh, for this run
+
+private:
+    friend ProfilPris prendreProfil(const ReglagesConversion &reglages);
+    int m_verrou = -1;
+};
+
+// Takes the first kept profile that no run holds, prepared as preparerProfil does. Not
+// taken (pris() false) when every one is held. Throws a "Systeme" error when the caches
+// folder cannot hold them.
+ProfilPris prendreProfil(const ReglagesConversion &reglages);
 
 // The five lines of the registry file that switch macros off.
 QByteArray texteRegistre();

@@ -38,6 +38,30 @@ QString id(const QString &fichierCopie)
     return QFileInfo(fichierCopie).completeBaseName();
 }
 
+// A file's stamp in a note: numbers as decimal texts (a time in nanoseconds is past what a
+// JSON number keeps exactly).
+QJsonObject noteEtat(const FileStamp &e)
+{
+    if (!e.isValid())
+        return {};
+    return {{QStringLiteral("appareil"), QString::number(e.device)},
+            {QStringLiteral("inode"), QString::number(e.inode)},
+            {QStringLiteral("taille"), QString::number(e.size)},
+            {QStringLiteral("modifie"), QString::number(e.modifiedNs)}};
+}
+
+FileStamp lireEtat(const QJsonObject &o)
+{
+    FileStamp e;
+    bool ok[4] = {};
+    e.device = o.value(QStringLiteral("appareil")).toString().toULongLong(&ok[0]);
+    e.inode = o.value(QStringLiteral("inode")).toString().toULongLong(&ok[1]);
+    e.size = o.value(QStringLiteral("taille")).toString().toLongLong(&ok[2]);
+    e.modifiedNs = o.value(QStringLiteral("modifie")).toString().toLongLong(&ok[3]);
+    e.exists = ok[0] && ok[1] && ok[2] && ok[3];
+    return e.exists ? e : FileStamp();
+}
+
 } // namespace
 
 CopiesSecours::CopiesSecours(DocumentController &controleur, const QString &dossier, QObject *parent)
@@ -174,6 +198,7 @@ void CopiesSecours::copier(Document *d)
         {QStringLiteral("type"), d->fileType().identifier},
         {QStringLiteral("nom"), d->displayName()},
         {QStringLiteral("date"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate)},
+        {QStringLiteral("etatOriginal"), noteEtat(d->fileStamp())},
     };
     // The note first: a copy killed half-way is the previous complete one, or none, never a
     // copy without its name.
@@ -237,6 +262,7 @@ void CopiesSecours::reprendreSessions()
             c.typeOriginal = info.value(QStringLiteral("type")).toString();
             c.nom = info.value(QStringLiteral("nom")).toString();
             c.date = QDateTime::fromString(info.value(QStringLiteral("date")).toString(), Qt::ISODate);
+            c.etatOriginal = lireEtat(info.value(QStringLiteral("etatOriginal")).toObject());
             // Without a readable note: offered under the copy's own name, as untitled.
             if (c.nom.trimmed().isEmpty()) {
                 c.nom = docx.fileName();
@@ -312,6 +338,10 @@ void CopiesSecours::rouvrir()
                                       m_laissees << c;  // offered again at the next start
                                       return;
                                   }
+                                  // Its file as the ended session had last seen it: a save
+                                  // asks before it replaces what was written there since.
+                                  if (!d->filePath().isEmpty())
+                                      d->setFileStamp(c.etatOriginal);
                                   // The document goes on with that copy.
                                   m_ids.insert(d, identifiant);
                                   m_copiees.insert(d);

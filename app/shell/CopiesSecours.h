@@ -51,6 +51,7 @@ public:
         QString typeOriginal;  // identifier of its content type
         QString nom;           // the name the user knew the document by
         QDateTime date;        // when the copy was written (UTC)
+        FileStamp etatOriginal;  // the original file as the document had last seen it
     };
 
     // dossier: where the session folders go (created when missing). The copies left by ended

@@ -137,6 +137,24 @@ void VelmoraApp::lancer(const QStringList &fichiers)
     });
 }
 
+void VelmoraApp::recevoir(const QStringList &fichiers)
+{
+    if (!fichiers.isEmpty()) {
+        m_controleur->openDocuments(fichiers);
+        return;
+    }
+    const QList<Document *> documents = m_controleur->documents();
+    for (auto it = documents.crbegin(); it != documents.crend(); ++it) {
+        if (QWidget *w = (*it)->window(); w && w->isVisible()) {
+            w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+            w->raise();
+            w->activateWindow();
+            return;
+        }
+    }
+    montrerAccueil();
+}
+
 void VelmoraApp::prevenirReglagesIllisibles()
 {
     if (m_defaults->setAsideFile().isEmpty() || m_avisReglages)

@@ -7,7 +7,9 @@
 //   velmora.lancer(fichiers);                  // files opened, or a first window; the checker
 //   return app.exec();
 //
-// At launch no untitled document opens by itself and no open panel shows: the files given on
+// One Velmora runs per user and screen: the program's entry hands the files of a second start
+// to the running one (InstanceUnique), which opens them (recevoir). At launch no untitled
+// document opens by itself and no open panel shows: the files given on
 // the command line (or by the desktop's "open with") open as the document system opens any
 // file; without files the home window "Bienvenue" shows. Copies left by a session that did not end are
 // offered for reopening. When a file fails to open and its alert is dismissed with no document
@@ -58,6 +60,10 @@ public:
 
     // The launch: the files, or the first window; the recovery question; the update checker.
     void lancer(const QStringList &fichiers);
+    // The files another start of Velmora handed over (InstanceUnique): they open as the files
+    // of a command line do (a file already open brings its window forward). Without files the
+    // app comes forward: its last document window, else the home window.
+    void recevoir(const QStringList &fichiers);
 
     DocumentController &documents() { return *m_controleur; }
     CopiesSecours &copies() { return *m_copies; }

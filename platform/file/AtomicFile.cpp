@@ -63,6 +63,8 @@ Result commit(QSaveFile &file)
     const Result disque = flushToDisk(file);
     if (!disque)
         return failure(file, disque.error, disque.errorString);
+    // Nothing writes the file any more; the rename keeps its identity, size and time.
+    const FileStamp ecrit = FileStamp::ofDescriptor(file.handle());
     if (!file.commit()) {
         Result r;
         r.error = file.error() != QFileDevice::NoError ? file.error() : QFileDevice::RenameError;
@@ -71,6 +73,7 @@ Result commit(QSaveFile &file)
     }
     Result r;
     r.ok = true;
+    r.written = ecrit;
     return r;
 }
 

@@ -19,6 +19,8 @@
 //
 // Any thread.
 
+#include "platform/file/FileStamp.h"
+
 #include <QByteArrayView>
 #include <QFileDevice>
 #include <QString>
@@ -36,6 +38,9 @@ struct Result {
     // disk (a full disk), …
     QFileDevice::FileError error = QFileDevice::NoError;
     QString errorString;                                  // the system's words for it
+    // On success: the file as written (taken from the written file itself before it took
+    // its place), to tell later whether another program wrote it since.
+    FileStamp written;
     explicit operator bool() const { return ok; }
 };
 

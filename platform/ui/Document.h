@@ -20,6 +20,7 @@
 // was when it began (its snapshot, with the changeToken() of that moment): when it ends, the
 // document is clean only if nothing changed meanwhile (markSaved).
 
+#include "platform/file/FileStamp.h"
 #include "platform/ui/UndoManager.h"
 
 #include <QObject>
@@ -100,6 +101,11 @@ public:
     void setFile(const QString &path, const ContentType &type);
     // The number that tells untitled documents apart (1 shows no number). Set by the controller.
     void setUntitledNumber(int n);
+    // The file as this document last saw it on disk: when it was read, or when this document
+    // last saved it; invalid while untitled or unknown. A save asks before it replaces a file
+    // that differs from it. Set by the controller.
+    const FileStamp &fileStamp() const { return m_fileStamp; }
+    void setFileStamp(const FileStamp &stamp) { m_fileStamp = stamp; }
 
     // ---- changes -------------------------------------------------------------------------------
     bool isEdited() const { return m_changeCount != 0 || m_changedWithoutUndo; }
@@ -132,6 +138,7 @@ signals:
 private:
     QString m_filePath;
     ContentType m_fileType;
+    FileStamp m_fileStamp;
     int m_untitledNumber = 1;
     int m_changeCount = 0;
     quint64 m_changeSerial = 0;

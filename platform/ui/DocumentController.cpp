@@ -52,6 +52,7 @@ struct DocumentController::Read {
     std::atomic_bool cancelled{false};
     bool failed = false;      // written by the thread, read once it has finished
     QString reason;
+    FileStamp stamp;          // the file read as it was before the read (written by the thread)
     // Joined before anything it wrote is read (a std::thread: its join orders the two for
     // ThreadSanitizer too, which does not see inside QThread::wait).
     std::thread thread;
@@ -345,6 +346,9 @@ void DocumentController::startRead(std::unique_ptr<Read> r)
 
     Document *doc = lecture->document.get();
     auto lire = [doc, lecture] {
+        // Taken before the read: a change made while it reads is a change since.
+        if (!lecture->copy)
+            lecture->stamp = FileStamp::of(lecture->path);
         try {
             doc->read(lecture->path, lecture->type, lecture->cancelled);
         } catch (const DocumentError &e) {
@@ -449,6 +453,7 @@ void DocumentController::finishRead(Read *lecture)
         return;
     }
     Document *d = r->document.get();
+    d->setFileStamp(r->stamp);
     if (r->copy) {
         // The copy's contents under the original's name, with changes still to save.
         if (r->finalPath.isEmpty())
@@ -490,6 +495,41 @@ void DocumentController::saveDocument(Document *document, Done done)
     }
     if (document->filePath().isEmpty() || !(document->fileType() == writableType())) {
         saveDocumentAs(document, std::move(done));
+        return;
+    }
+    QPointer<Document> doc(document);
+    // Its saves under way end first: the file they leave is the one this save replaces.
+    if (isSaving(document)) {
+        afterSaves(document, [this, doc, done = std::move(done)] {
+            if (doc)
+                saveDocument(doc, done);
+            else if (done)
+                done(false);
+        });
+        return;
+    }
+    // Someone else wrote the file since this document read or saved it (another program,
+    // another window): nothing replaces their work without the user's word.
+    if (FileStamp::of(document->filePath()).differsFrom(document->fileStamp())) {
+        askToReplace(document, [this, doc, done](Replace r) {
+            if (!doc) {
+                if (done)
+                    done(false);
+                return;
+            }
+            switch (r) {
+            case Replace::replace:
+                writeDocument(doc, doc->filePath(), done);
+                return;
+            case Replace::saveAs:
+                saveDocumentAs(doc, done);
+                return;
+            case Replace::cancel:
+                if (done)
+                    done(false);
+                return;
+            }
+        });
         return;
     }
     writeDocument(document, document->filePath(), std::move(done));
@@ -582,6 +622,7 @@ void DocumentController::finishSave(Document *document, const QString &path, con
         return;
     }
     document->setFile(normalPath(path), writableType());
+    document->setFileStamp(o.written);
     document->markSaved(token);
     noteRecentDocument(document->filePath());
     emit documentSaved(document);
@@ -624,10 +665,12 @@ void DocumentController::runWaiters()
 
 // ---- closing and quitting ------------------------------------------------------------------------
 
-void DocumentController::askToSave(Document *document, std::function<void(Answer)> answer)
+QMessageBox *DocumentController::question(Document *document, const QString &title, const QString &text,
+                                          const QString &detail,
+                                          std::function<void(QMessageBox::ButtonRole clicked)> answered)
 {
     if (m_asking.contains(document))
-        return;
+        return nullptr;
     m_asking << document;
     QWidget *w = document->window();
     if (w) {
@@ -638,25 +681,65 @@ void DocumentController::askToSave(Document *document, std::function<void(Answer
     auto *boite = new QMessageBox(w);
     boite->setAttribute(Qt::WA_DeleteOnClose);
     boite->setIcon(QMessageBox::Warning);
-    boite->setWindowTitle(tr("Modifications non enregistrées"));
-    boite->setText(tr("Voulez-vous enregistrer les modifications apportées au document %1 ?")
-                       .arg(guillemets(document->displayName())));
-    boite->setInformativeText(tr("Si vous ne les enregistrez pas, elles seront perdues."));
+    boite->setWindowTitle(title);
+    boite->setText(text);
+    boite->setInformativeText(detail);
     makeLabelsPlainText(boite);
-    QPushButton *enregistrer = boite->addButton(tr("Enregistrer"), QMessageBox::AcceptRole);
-    QPushButton *abandonner = boite->addButton(tr("Ne pas enregistrer"), QMessageBox::DestructiveRole);
-    QPushButton *annuler = boite->addButton(tr("Annuler"), QMessageBox::RejectRole);
-    boite->setDefaultButton(enregistrer);
-    boite->setEscapeButton(annuler);
     boite->setWindowModality(w ? Qt::WindowModal : Qt::ApplicationModal);
+    if (!w)
+        m_delegate.themeDialog(boite);
     QPointer<Document> doc(document);
-    connect(boite, &QMessageBox::finished, this, [this, boite, doc, enregistrer, abandonner, answer] {
+    connect(boite, &QMessageBox::finished, this, [this, boite, doc, answered = std::move(answered)] {
         if (!doc)
             return;
         m_asking.removeAll(doc.data());
-        const QAbstractButton *clic = boite->clickedButton();
-        answer(clic == enregistrer ? Answer::save : clic == abandonner ? Answer::discard : Answer::cancel);
+        answered(boite->buttonRole(boite->clickedButton()));
     });
+    return boite;
+}
+
+void DocumentController::askToSave(Document *document, std::function<void(Answer)> answer)
+{
+    QMessageBox *boite = question(document, tr("Modifications non enregistrées"),
+                                  tr("Voulez-vous enregistrer les modifications apportées au document %1 ?")
+                                      .arg(guillemets(document->displayName())),
+                                  tr("Si vous ne les enregistrez pas, elles seront perdues."),
+                                  [answer](QMessageBox::ButtonRole role) {
+                                      answer(role == QMessageBox::AcceptRole        ? Answer::save
+                                             : role == QMessageBox::DestructiveRole ? Answer::discard
+                                                                                    : Answer::cancel);
+                                  });
+    if (!boite)
+        return;
+    QPushButton *enregistrer = boite->addButton(tr("Enregistrer"), QMessageBox::AcceptRole);
+    boite->addButton(tr("Ne pas enregistrer"), QMessageBox::DestructiveRole);
+    boite->setEscapeButton(boite->addButton(tr("Annuler"), QMessageBox::RejectRole));
+    boite->setDefaultButton(enregistrer);
+    boite->open();
+}
+
+void DocumentController::askToReplace(Document *document, std::function<void(Replace)> answer)
+{
+    QMessageBox *boite =
+        question(document, tr("Fichier modifié"),
+                 tr("Le fichier %1 a été modifié par ailleurs depuis que vous l’avez ouvert ou enregistré.")
+                     .arg(guillemets(document->displayName())),
+                 tr("Si vous le remplacez par votre version, les modifications faites par ailleurs seront perdues."),
+                 [answer](QMessageBox::ButtonRole role) {
+                     answer(role == QMessageBox::DestructiveRole ? Replace::replace
+                            : role == QMessageBox::AcceptRole    ? Replace::saveAs
+                                                                 : Replace::cancel);
+                 });
+    if (!boite) {
+        answer(Replace::cancel);
+        return;
+    }
+    boite->addButton(tr("Remplacer"), QMessageBox::DestructiveRole);
+    boite->addButton(tr("Enregistrer sous…"), QMessageBox::AcceptRole);
+    QPushButton *annuler = boite->addButton(tr("Annuler"), QMessageBox::RejectRole);
+    // Nothing is lost by a key pressed without reading.
+    boite->setDefaultButton(annuler);
+    boite->setEscapeButton(annuler);
     boite->open();
 }
 

@@ -20,6 +20,8 @@
 // after the other in the order asked, while the user goes on typing. The file is replaced whole
 // or left as it was (AtomicFile); the document is clean afterwards only if nothing changed
 // since its snapshot. A document is closed, and the app quits, only once its saves are done.
+// Each document keeps its file's stamp (FileStamp) from its read or its last save: a save over
+// a file that someone else wrote since (another program, another Velmora) asks first.
 //
 // The dialogs (file panels, prompts, alerts) are window-modal and asynchronous (QDialog::open):
 // each operation that may ask the user reports its outcome through an optional callback. The
@@ -33,6 +35,7 @@
 #include "platform/ui/UserDefaults.h"
 
 #include <QHash>
+#include <QMessageBox>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -44,7 +47,6 @@
 #include <optional>
 #include <vector>
 
-class QMessageBox;
 
 class DocumentController : public QObject {
     Q_OBJECT
@@ -118,7 +120,10 @@ public:
     void cancelRead(const QString &path);
 
     // Saves to the document's file; a document never saved, or read from a type other than the
-    // writable one, goes through the save panel instead. done(true) once written.
+    // writable one, goes through the save panel instead. When the file changed on disk since
+    // the document read or last saved it, asks first ("Remplacer", "Enregistrer sous…",
+    // "Annuler"). With saves of it under way, starts once they are written. done(true) once
+    // written.
     void saveDocument(Document *document, Done done = {});
     // The save panel, proposing the document's name with the writable extension.
     void saveDocumentAs(Document *document, Done done = {});
@@ -173,6 +178,7 @@ protected:
 private:
     struct Read;
     enum class Answer { save, discard, cancel };
+    enum class Replace { replace, saveAs, cancel };
 
     void startRead(std::unique_ptr<Read> read);
     void finishRead(Read *read);
@@ -181,7 +187,14 @@ private:
     void finishClose(Document *document);
     void removeDocument(Document *document);
     void updateTitle(Document *document);
+    // A question about the document, made window-modal in its window brought forward (or
+    // application-modal without one); the caller adds the buttons and opens it. answered gets
+    // the role of the button clicked. Null when a question about it is open already.
+    QMessageBox *question(Document *document, const QString &title, const QString &text, const QString &detail,
+                          std::function<void(QMessageBox::ButtonRole clicked)> answered);
     void askToSave(Document *document, std::function<void(Answer)> answer);
+    // The question before a save replaces a file written by someone else since.
+    void askToReplace(Document *document, std::function<void(Replace)> answer);
     void reviewForQuit(QList<QPointer<Document>> left, Done done);
     void finishSave(Document *document, const QString &path, const Document::ChangeToken &token,
                     const SaveQueue::Outcome &outcome);

@@ -114,6 +114,8 @@ SaveQueue::Outcome SaveQueue::write(const Job &job)
     if (!r) {
         o.stage = r.error == QFileDevice::OpenError ? Outcome::open : Outcome::write;
         o.systemError = r.errorString;
+    } else {
+        o.written = r.written;
     }
     return o;
 }

@@ -39,6 +39,7 @@ public:
         Stage stage = done;
         QString reason;      // stage data: the French reason of a DocumentError, else empty
         QString systemError; // stages open and write: the system's words
+        FileStamp written;   // stage done: the file as written
         explicit operator bool() const { return stage == done; }
     };
     using Finished = std::function<void(const Outcome &)>;

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -62,6 +63,15 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     return f.write(bytes) == bytes.size();
+}
+
+bool overwriteLater(const QString &path, const QByteArray &bytes, int seconds)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite) || f.write(bytes) != bytes.size() || !f.flush())
+        return false;
+    return f.setFileTime(f.fileTime(QFileDevice::FileModificationTime).addSecs(seconds),
+                         QFileDevice::FileModificationTime);
 }
 
 } // namespace testsupport

@@ -31,5 +31,9 @@ QByteArray readFile(const QString &path);
 // unknown. Each test runs in a process of its own: what a test adds to it is its own.
 qint64 peakMemoryKiB();
 bool writeFile(const QString &path, const QByteArray &bytes);
+// Writes bytes over the start of an existing file (the same file, its size kept when they are
+// no longer than it), then sets its modification time `seconds` later than it was: a change
+// by another program that only the file's time tells.
+bool overwriteLater(const QString &path, const QByteArray &bytes, int seconds);
 
 } // namespace testsupport

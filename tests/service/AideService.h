@@ -34,9 +34,13 @@ inline QString kestrane() { return QStringLiteral(VELMORA_BIN_DIR "/kestrane"); 
 // the registry file of the profile it was given to `journal.registre`, its
 // temporary folders (TMPDIR, TMP, TEMP, one a line) to `journal.tmpdir`, its limits
 // on data and core size (`ulimit -d`, `ulimit -c`) to `journal.limites` and its
-// working folder to `journal.pwd`; then `corps`. In `corps`: $SORTIE is the --outdir
-// folder, $ENTREE the input file (the last argument), and `faire_docx` writes a
-// valid .docx holding the input's text.
+// working folder to `journal.pwd`, and appends its profile folder to `journal.profils`;
+// like LibreOffice on a new profile, it makes a file of its own in the profile's user
+// folder when it is not there, and then appends a line to `journal.creations`; then
+// `corps`. In `corps`: $SORTIE is the --outdir folder, $ENTREE the input file (the last
+// argument), $PROFIL the profile folder (with its final slash; as the URL gives it, so
+// only a folder whose name needs no percent-encoding is found), and `faire_docx` writes
+// a valid .docx holding the input's text.
 inline QString ecrireFauxSoffice(const QString &dossier, const QString &journal, const QString &corps)
 {
     QDir().mkpath(dossier);
@@ -55,6 +59,11 @@ printf '%s %s\n' "$(ulimit -d)" "$(ulimit -c)" > "$JOURNAL.limites"
 pwd > "$JOURNAL.pwd"
 PROFIL=$(printf '%s' "$1" | sed -e 's|^-env:UserInstallation=file://||')
 cp "${PROFIL}user/registrymodifications.xcu" "$JOURNAL.registre" 2>/dev/null
+printf '%s\n' "$PROFIL" >> "$JOURNAL.profils"
+if [ ! -e "${PROFIL}user/fait-par-libreoffice" ]; then
+  touch "${PROFIL}user/fait-par-libreoffice" 2>/dev/null
+  echo creation >> "$JOURNAL.creations"
+fi
 faire_docx() {
   python3 - "$SORTIE/document.docx" "$ENTREE" <<'PY'
 import sys, zipfile

@@ -244,6 +244,75 @@ TEST(Conversion, ProfilPrepareEtReecritQuandIlDiffere)
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("relatif")));
 }
 
+TEST(Conversion, UnProfilGardeParConversionRefaitApresUneConversionQuiATourneCourt)
+{
+    QTemporaryDir caches;
+    ReglagesConversion r;
+    r.dossierCaches = caches.path();
+    const QString base = caches.path() + QStringLiteral("/com.nerolith.velmora.Kestrane/");
+    const auto prive = [](const QString &dossier) {
+        return int(QFileInfo(dossier).permissions() & 0x7077) == (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    };
+
+    // Runs at the same time each hold a profile of their own, as many as are kept.
+    std::vector<ProfilPris> pris;
+    for (int i = 0; i < NombreProfils; ++i) {
+        pris.push_back(prendreProfil(r));
+        ASSERT_TRUE(pris.back().pris());
+        EXPECT_TRUE(pris.back().neuf);
+        EXPECT_EQ(testsupport::readFile(pris.back().dossier + QStringLiteral("/user/registrymodifications.xcu")),
+                  texteRegistre());
+        for (const QString &d : {base, pris.back().dossier, pris.back().dossier + QStringLiteral("/user")})
+            EXPECT_TRUE(prive(d)) << d.toStdString();
+    }
+    EXPECT_EQ(pris[0].dossier, base + QStringLiteral("profil"));
+    EXPECT_EQ(pris[1].dossier, base + QStringLiteral("profil-2"));
+    EXPECT_EQ(pris[3].dossier, base + QStringLiteral("profil-4"));
+    EXPECT_FALSE(prendreProfil(r).pris()) << "every kept profile is held";
+
+    // A run that ended well leaves the profile as LibreOffice made it, for the next run.
+    const QString fichierLibreOffice = base + QStringLiteral("profil/user/fait-par-libreoffice");
+    ASSERT_TRUE(testsupport::writeFile(fichierLibreOffice, "x"));
+    pris[0].garder();
+    pris.erase(pris.begin());
+    ProfilPris suivant = prendreProfil(r);
+    EXPECT_EQ(suivant.dossier, base + QStringLiteral("profil"));
+    EXPECT_FALSE(suivant.neuf);
+    EXPECT_TRUE(QFileInfo::exists(fichierLibreOffice));
+
+    // Loosened rights are made private again; a registry file changed meanwhile is written again.
+    suivant.garder();
+    suivant = ProfilPris();
+    QFile::setPermissions(base + QStringLiteral("profil"), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                               | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                                                               | QFileDevice::ExeOther);
+    ASSERT_TRUE(testsupport::writeFile(base + QStringLiteral("profil/user/registrymodifications.xcu"), "<oor:items/>"));
+    suivant = prendreProfil(r);
+    EXPECT_FALSE(suivant.neuf);
+    EXPECT_TRUE(prive(base + QStringLiteral("profil")));
+    EXPECT_EQ(testsupport::readFile(base + QStringLiteral("profil/user/registrymodifications.xcu")), texteRegistre());
+
+    // One whose run did not end well (failed, ended by the time limit, its service killed) is made afresh.
+    suivant = ProfilPris();
+    ProfilPris refait = prendreProfil(r);
+    EXPECT_EQ(refait.dossier, base + QStringLiteral("profil"));
+    EXPECT_TRUE(refait.neuf);
+    EXPECT_FALSE(QFileInfo::exists(fichierLibreOffice));
+    EXPECT_EQ(testsupport::readFile(base + QStringLiteral("profil/user/registrymodifications.xcu")), texteRegistre());
+
+    // A link in a profile's place is removed, never followed.
+    QTemporaryDir ailleurs;
+    ASSERT_TRUE(testsupport::writeFile(ailleurs.path() + QStringLiteral("/a-garder"), "x"));
+    pris.clear();
+    QDir(base + QStringLiteral("profil-2")).removeRecursively();
+    ASSERT_TRUE(QFile::link(ailleurs.path(), base + QStringLiteral("profil-2")));
+    ProfilPris deuxieme = prendreProfil(r);
+    EXPECT_EQ(deuxieme.dossier, base + QStringLiteral("profil-2"));
+    EXPECT_FALSE(QFileInfo(deuxieme.dossier).isSymLink());
+    EXPECT_TRUE(prive(deuxieme.dossier));
+    EXPECT_EQ(QDir(ailleurs.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("a-garder")});
+}
+
 TEST(Conversion, SuppressionSansSuivreLesLiens)
 {
     QTemporaryDir racine;

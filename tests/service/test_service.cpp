@@ -126,7 +126,7 @@ TEST(Service, ReponsesSelonLaSortieDeLibreOffice)
             continue;
         }
         // The thirteen arguments with the import filter of the input's format, the
-        // private work folder and the fresh profile.
+        // private work folder and the kept profile.
         const QStringList a = b.arguments();
         ASSERT_EQ(a.size(), 13) << a.join(u'|').toStdString();
         const QString prefixe = QStringLiteral("-env:UserInstallation=");
@@ -147,7 +147,12 @@ TEST(Service, ReponsesSelonLaSortieDeLibreOffice)
         const QString travail = a[11];
         EXPECT_EQ(QFileInfo(travail).path(), b.tmp);
         EXPECT_EQ(a[12], travail + QLatin1Char('/') + QString::fromUtf8(c.entree));
-        EXPECT_TRUE(url.toLocalFile().startsWith(travail + QLatin1Char('/'))) << "profile not private to the run";
+        const QString service = b.caches + QStringLiteral("/com.nerolith.velmora.Kestrane");
+        EXPECT_EQ(url.toLocalFile(), service + QStringLiteral("/profil/"));
+        for (const QString &prive : {service, service + QStringLiteral("/profil"), service + QStringLiteral("/profil/user")})
+            EXPECT_EQ(int(QFileInfo(prive).permissions() & 0x7077),
+                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)
+                << prive.toStdString();
         EXPECT_EQ(testsupport::readFile(b.journal + QStringLiteral(".mode")).trimmed(), QByteArray("700"));
         EXPECT_EQ(testsupport::readFile(b.journal + QStringLiteral(".registre")), texteRegistre());
         // LibreOffice's temporary folders and working folder are inside the work folder;
@@ -157,22 +162,23 @@ TEST(Service, ReponsesSelonLaSortieDeLibreOffice)
         EXPECT_EQ(testsupport::readFile(b.journal + QStringLiteral(".pwd")).trimmed(), travail.toUtf8());
         EXPECT_EQ(testsupport::readFile(b.journal + QStringLiteral(".limites")).trimmed(),
                   QByteArray::number(MemoireMaxLibreOffice / 1024) + " 0");
-        // The prepared profile exists with the same registry file.
-        EXPECT_EQ(testsupport::readFile(b.caches + QStringLiteral("/com.nerolith.velmora.Kestrane/profil/user/"
-                                                                  "registrymodifications.xcu")),
+        // The profile stays, with its registry file.
+        EXPECT_EQ(testsupport::readFile(service + QStringLiteral("/profil/user/registrymodifications.xcu")),
                   texteRegistre());
     }
 }
 
 TEST(Service, ProfilDonneEnUrlEncodee)
 {
-    // A temporary folder whose name needs percent-encoding in a file URL.
+    // Temporary and caches folders whose names need percent-encoding in a file URL.
     Banc b;
     const QString tmp = b.racine.path() + QStringLiteral("/dossier temporaire #1 %é");
+    const QString caches = b.racine.path() + QStringLiteral("/caches #2 %é");
     QDir().mkpath(tmp);
     aide::ecrireFauxSoffice(b.lo, b.journal, QStringLiteral("faire_docx"));
     QProcessEnvironment env = b.env();
     env.insert(QStringLiteral("TMPDIR"), tmp);
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), caches);
     aide::Connexion c;
     ASSERT_TRUE(c.demarrer(env));
     c.envoyer(aide::demande(QStringLiteral("document.rtf"), "{\\rtf1 texte}"));
@@ -186,8 +192,8 @@ TEST(Service, ProfilDonneEnUrlEncodee)
     ASSERT_TRUE(a[0].startsWith(prefixe));
     const QString url = a[0].mid(prefixe.size());
     EXPECT_TRUE(url.startsWith(QStringLiteral("file:///")));
-    EXPECT_TRUE(url.contains(QStringLiteral("dossier%20temporaire%20%231%20%25%C3%A9"))) << url.toStdString();
-    EXPECT_EQ(QUrl(url).toLocalFile(), a[11] + QStringLiteral("/profil/"));
+    EXPECT_TRUE(url.contains(QStringLiteral("caches%20%232%20%25%C3%A9"))) << url.toStdString();
+    EXPECT_EQ(QUrl(url).toLocalFile(), caches + QStringLiteral("/com.nerolith.velmora.Kestrane/profil/"));
     EXPECT_EQ(QFileInfo(a[11]).path(), tmp);
     EXPECT_EQ(a[12], a[11] + QStringLiteral("/document.rtf"));
     EXPECT_EQ(aide::contenu(tmp), QStringList());
@@ -321,6 +327,58 @@ TEST(Service, DeuxConnexionsALaFois)
     EXPECT_TRUE(r1.trames[0].donnees.contains("connexion un"));
     EXPECT_TRUE(r2.trames[0].donnees.contains("connexion deux"));
     EXPECT_EQ(testsupport::readFile(trace), QByteArray("debut\ndebut\nfin\nfin\n"));
+    EXPECT_EQ(aide::contenu(b.tmp), QStringList());
+    // Never one profile for two LibreOffice at once: each run had a kept profile of its own.
+    const QString service = b.caches + QStringLiteral("/com.nerolith.velmora.Kestrane/");
+    QStringList profils = QString::fromUtf8(testsupport::readFile(b.journal + QStringLiteral(".profils"))).split(u'\n', Qt::SkipEmptyParts);
+    profils.sort();
+    EXPECT_EQ(profils, (QStringList{service + QStringLiteral("profil-2/"), service + QStringLiteral("profil/")}));
+}
+
+TEST(Service, LeProfilGardeSertAuxConversionsSuivantes)
+{
+    Banc b;
+    // LibreOffice fails on a document that says so, and converts the others.
+    aide::ecrireFauxSoffice(b.lo, b.journal,
+                            QStringLiteral("grep -q panne \"$ENTREE\" && exit 3\nfaire_docx\n"));
+    const QString profil = b.caches + QStringLiteral("/com.nerolith.velmora.Kestrane/profil/");
+    const QString registre = profil + QStringLiteral("user/registrymodifications.xcu");
+    const auto creations = [&] { return testsupport::readFile(b.journal + QStringLiteral(".creations")).count('\n'); };
+    const auto convertir = [&](aide::Connexion &c, const QByteArray &texte) {
+        c.envoyer(aide::demande(QStringLiteral("document.rtf"), "{\\rtf1 " + texte + "}"));
+    };
+
+    // Two conversions on one connection, then one on another: LibreOffice made its profile once.
+    {
+        aide::Connexion c;
+        ASSERT_TRUE(c.demarrer(b.env()));
+        convertir(c, "un");
+        convertir(c, "deux");
+        const aide::Reponses r = aide::decouper(c.finir(aide::AttenteGenereuseMs));
+        ASSERT_EQ(r.trames.size(), 2u);
+        for (const Trame &t : r.trames)
+            EXPECT_EQ(t.genre, Trame::Genre::Reponse);
+    }
+    // Whatever was written into its registry meanwhile (macros switched on) goes before the next run.
+    const QByteArray autre = QByteArray(texteRegistre()).replace("<value>true</value>", "<value>false</value>");
+    ASSERT_TRUE(testsupport::writeFile(registre, autre));
+    EXPECT_EQ(echanger(b, QStringLiteral("document.rtf"), "{\\rtf1 trois}").reponses.trames.at(0).genre,
+              Trame::Genre::Reponse);
+    EXPECT_EQ(creations(), 1);
+    EXPECT_EQ(testsupport::readFile(b.journal + QStringLiteral(".registre")), texteRegistre());
+    EXPECT_EQ(testsupport::readFile(b.journal + QStringLiteral(".profils")),
+              (profil + QLatin1Char('\n')).repeated(3).toUtf8());
+
+    // A run that failed may have left its profile half made: the next one starts from a new one.
+    EXPECT_EQ(echanger(b, QStringLiteral("document.rtf"), "{\\rtf1 panne}").reponses.trames.at(0).texte,
+              QByteArray("echec"));
+    EXPECT_EQ(creations(), 1);
+    EXPECT_EQ(echanger(b, QStringLiteral("document.rtf"), "{\\rtf1 quatre}").reponses.trames.at(0).genre,
+              Trame::Genre::Reponse);
+    EXPECT_EQ(creations(), 2);
+    EXPECT_EQ(echanger(b, QStringLiteral("document.rtf"), "{\\rtf1 cinq}").reponses.trames.at(0).genre,
+              Trame::Genre::Reponse);
+    EXPECT_EQ(creations(), 2);
     EXPECT_EQ(aide::contenu(b.tmp), QStringList());
 }
 

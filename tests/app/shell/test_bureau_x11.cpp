@@ -159,6 +159,11 @@ public:
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), maison + QStringLiteral("/config"));
         env.insert(QStringLiteral("XDG_DATA_HOME"), maison + QStringLiteral("/data"));
         env.insert(QStringLiteral("XDG_CACHE_HOME"), maison + QStringLiteral("/cache"));
+        // A runtime folder of its own: no Velmora started elsewhere takes its file.
+        const QString runtime = maison + QStringLiteral("/run");
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         // No session bus (no settings portal) and no update checker.
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + maison + QStringLiteral("/pas-de-bus"));
         env.insert(QStringLiteral("XCTestConfigurationFilePath"), QString());

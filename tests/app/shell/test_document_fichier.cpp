@@ -40,7 +40,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <iostream>
+#include <optional>
 
 namespace {
 
@@ -441,6 +443,27 @@ struct Secours : ::testing::Test {
         copies.attendre();
     }
 
+    // A session that ends as in a crash: `nom` opened with `texte`, `tape` typed into it, then
+    // `pendant` (more documents), their copies written; then the controller of the next start.
+    void sessionInterrompue(const QString &nom, const QString &texte, const QString &tape,
+                            const std::function<void()> &pendant = {})
+    {
+        {
+            CopiesSecours avant(*controleur, racine);
+            DocumentTexteFichier *d = ouvrir(nom, texte);
+            ASSERT_NE(d, nullptr);
+            taper(d, tape);
+            if (pendant)
+                pendant();
+            copier(avant);
+
+            // A second session running meanwhile takes nothing of a living one.
+            CopiesSecours autre(*controleur, racine);
+            EXPECT_TRUE(autre.copiesLaissees().isEmpty());
+        }   // the session ends with its documents still open
+        controleur = std::make_unique<DocumentController>(delegue, defaults);
+    }
+
     void TearDown() override { fenetres::fermerBoites(); }
 };
 
@@ -530,20 +553,10 @@ TEST_F(Secours, CopiesAreWrittenEveryTwoMinutesOfTheClock)
 TEST_F(Secours, CopiesLeftByASessionThatDidNotEndAreOfferedAndReopenedUnsaved)
 {
     const QString lettre = dossier.filePath(QStringLiteral("lettre.docx"));
-    {
-        CopiesSecours avant(*controleur, racine);
-        DocumentTexteFichier *d = ouvrir(QStringLiteral("lettre.docx"), QStringLiteral("Madame,"));
-        ASSERT_NE(d, nullptr);
-        taper(d, QStringLiteral("Chère "));
+    sessionInterrompue(QStringLiteral("lettre.docx"), QStringLiteral("Madame,"), QStringLiteral("Chère "), [this] {
         auto *nouveau = static_cast<DocumentTexteFichier *>(controleur->newDocument());
         taper(nouveau, QStringLiteral("Brouillon"));
-        copier(avant);
-
-        // A second session running meanwhile takes nothing of a living one.
-        CopiesSecours autre(*controleur, racine);
-        EXPECT_TRUE(autre.copiesLaissees().isEmpty());
-    }   // the session ends with its documents still open, as in a crash
-    controleur = std::make_unique<DocumentController>(delegue, defaults);  // the next start
+    });
 
     CopiesSecours apres(*controleur, racine);
     const QList<CopiesSecours::Copie> laissees = apres.copiesLaissees();
@@ -580,6 +593,30 @@ TEST_F(Secours, CopiesLeftByASessionThatDidNotEndAreOfferedAndReopenedUnsaved)
     apres.attendre();
     EXPECT_EQ(texteDe(testsupport::readFile(lettre)), QStringLiteral("Chère Madame,\n"));
     EXPECT_EQ(fichiers(apres.dossierSession()).size(), 2);
+}
+
+TEST_F(Secours, ACopyReopenedAfterItsFileWasWrittenElsewhereAsksBeforeReplacingIt)
+{
+    const QString lettre = dossier.filePath(QStringLiteral("lettre.docx"));
+    sessionInterrompue(QStringLiteral("lettre.docx"), QStringLiteral("Madame,"), QStringLiteral("Chère "));
+    // Meanwhile the file was written by another program.
+    testsupport::writeFile(lettre, paquet(QStringLiteral("Monsieur, une autre version")));
+
+    CopiesSecours apres(*controleur, racine);
+    ASSERT_EQ(apres.copiesLaissees().size(), 1);
+    apres.rouvrir();
+    ASSERT_TRUE(attendre([&] { return controleur->documents().size() == 1; }));
+    Document *rouverte = controleur->documents()[0];
+    std::optional<bool> fait;
+    controleur->saveDocument(rouverte, [&](bool ok) { fait = ok; });
+    QMessageBox *question = fenetres::boite();
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->windowTitle(), QStringLiteral("Fichier modifié"));
+    fenetres::cliquer(question, QStringLiteral("Annuler"));
+    ASSERT_TRUE(attendre([&] { return fait.has_value(); }));
+    EXPECT_FALSE(*fait);
+    EXPECT_EQ(texteDe(testsupport::readFile(lettre)), QStringLiteral("Monsieur, une autre version\n"));
+    EXPECT_TRUE(rouverte->isEdited());
 }
 
 TEST_F(Secours, DeletedCopiesAreNotOfferedAgain)

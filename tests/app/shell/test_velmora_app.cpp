@@ -347,6 +347,11 @@ TEST_F(Lancement, TheProgramStartsOnItsHomeWindow)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char *xdg : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
         env.insert(QString::fromLatin1(xdg), chemin(QString::fromLatin1(xdg)));
+    // A runtime folder of its own: no Velmora started elsewhere takes this start over.
+    const QString runtime = chemin(QStringLiteral("run"));
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     velmora.setProcessEnvironment(env);
     velmora.start(QStringLiteral(VELMORA_BIN_DIR "/velmora"), {});
     ASSERT_TRUE(velmora.waitForStarted());

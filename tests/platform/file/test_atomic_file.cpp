@@ -2,6 +2,7 @@
 // image) a write of any size fails and leaves the previous file as it was, with nothing beside
 // it; a folder that is missing or read-only fails at once; a good write has the permissions asked.
 #include "platform/file/AtomicFile.h"
+#include "platform/file/FileStamp.h"
 
 #include "common/DisquePlein.h"
 #include "common/TestSupport.h"
@@ -11,6 +12,8 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -96,4 +99,38 @@ TEST(AtomicFile, AWriteHasThePermissionsAskedOrKeepsTheFilesOwn)
     ASSERT_TRUE(AtomicFile::write(partage, "deux"));
     EXPECT_EQ(droits(partage), int(lisible));
     EXPECT_EQ(testsupport::readFile(partage), QByteArray("deux"));
+}
+
+TEST(AtomicFile, AWriteTellsTheFileItLeftSoThatAWriteByAnotherProgramShows)
+{
+    QTemporaryDir dossier;
+    const QString fichier = dossier.filePath(QStringLiteral("lettre.docx"));
+    const AtomicFile::Result r = AtomicFile::write(fichier, QByteArray("version 1"));
+    ASSERT_TRUE(r);
+    ASSERT_TRUE(r.written.isValid());
+    EXPECT_EQ(r.written, FileStamp::of(fichier)) << "the file as written is the file there";
+    EXPECT_FALSE(FileStamp::of(fichier).differsFrom(r.written));
+
+    struct Cas {
+        const char *nom;
+        std::function<void()> ecrire;
+    } cas[] = {
+        {"written again in place, same size, later",
+         [&] { ASSERT_TRUE(testsupport::overwriteLater(fichier, "VERSION 1", 1)); }},
+        {"written again, longer", [&] { testsupport::writeFile(fichier, "version 1 et plus"); }},
+        {"replaced by another file", [&] { ASSERT_TRUE(AtomicFile::write(fichier, QByteArray("version 1"))); }},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        const FileStamp avant = FileStamp::of(fichier);
+        c.ecrire();
+        EXPECT_TRUE(FileStamp::of(fichier).differsFrom(avant));
+    }
+    // A file that is gone holds nothing a write would lose; nor does a file never seen.
+    const FileStamp dernier = FileStamp::of(fichier);
+    QFile::remove(fichier);
+    EXPECT_FALSE(FileStamp::of(fichier).isValid());
+    EXPECT_FALSE(FileStamp::of(fichier).differsFrom(dernier));
+    testsupport::writeFile(fichier, "nouveau");
+    EXPECT_FALSE(FileStamp::of(fichier).differsFrom(FileStamp()));
 }

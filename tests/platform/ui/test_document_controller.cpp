@@ -25,6 +25,7 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 #include <condition_variable>
 #include <mutex>
@@ -462,6 +463,106 @@ TEST_F(ControleurDocuments, AFailedSaveShowsTheAlertAndLeavesThePreviousFile)
         << "no temporary file left beside it";
 }
 
+TEST_F(ControleurDocuments, ASaveOverAFileWrittenElsewhereSinceItWasReadAsksFirst)
+{
+    const QString lettre = chemin(QStringLiteral("lettre.docx"));
+    struct Cas {
+        const char *nom;
+        std::function<void()> ecrireAilleurs;
+    } cas[] = {
+        {"replaced whole by another file",
+         [&] {
+             testsupport::writeFile(lettre + QStringLiteral(".autre"), "leur version");
+             QFile::remove(lettre);
+             QFile::rename(lettre + QStringLiteral(".autre"), lettre);
+         }},
+        {"written again in place", [&] { testsupport::writeFile(lettre, "leur version, plus longue"); }},
+        {"same size, written later", [&] { ASSERT_TRUE(testsupport::overwriteLater(lettre, "VERSION 1", 2)); }},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        Document *d = ouvrir(QStringLiteral("lettre.docx"), "version 1");
+        ASSERT_NE(d, nullptr);
+        modifier(d, QStringLiteral("ma version"));
+        c.ecrireAilleurs();
+        const QByteArray leur = testsupport::readFile(lettre);
+
+        // Cancelled: nothing is written, the document keeps its changes.
+        std::optional<bool> fait;
+        controleur.saveDocument(d, [&](bool ok) { fait = ok; });
+        QMessageBox *question = fenetres::boite();
+        ASSERT_NE(question, nullptr);
+        EXPECT_EQ(question->windowTitle(), QStringLiteral("Fichier modifié"));
+        EXPECT_EQ(question->text(), QStringLiteral("Le fichier « lettre.docx » a été modifié par ailleurs depuis que "
+                                                   "vous l’avez ouvert ou enregistré."));
+        EXPECT_EQ(question->informativeText(), QStringLiteral("Si vous le remplacez par votre version, les modifications "
+                                                              "faites par ailleurs seront perdues."));
+        EXPECT_EQ(question->windowModality(), Qt::WindowModal);
+        ASSERT_NE(question->defaultButton(), nullptr);
+        EXPECT_EQ(question->defaultButton()->text(), QStringLiteral("Annuler")) << "nothing lost by a key pressed unread";
+        EXPECT_EQ(testsupport::readFile(lettre), leur) << "nothing written before the answer";
+        repondre(QStringLiteral("Annuler"));
+        ASSERT_TRUE(attendre([&] { return fait.has_value(); }));
+        EXPECT_FALSE(*fait);
+        EXPECT_EQ(testsupport::readFile(lettre), leur);
+        EXPECT_TRUE(d->isEdited());
+
+        // Asked again at the next save; replaced on the user's word.
+        fait.reset();
+        controleur.saveDocument(d, [&](bool ok) { fait = ok; });
+        repondre(QStringLiteral("Remplacer"));
+        ASSERT_TRUE(attendre([&] { return fait.has_value(); }));
+        EXPECT_TRUE(*fait);
+        EXPECT_EQ(testsupport::readFile(lettre), QByteArray("ma version"));
+        EXPECT_FALSE(d->isEdited());
+
+        // What this document wrote itself is no change by someone else.
+        modifier(d, QStringLiteral("encore"));
+        fait.reset();
+        controleur.saveDocument(d, [&](bool ok) { fait = ok; });
+        ASSERT_TRUE(attendre([&] { return fait.has_value(); }));
+        EXPECT_TRUE(*fait);
+        EXPECT_EQ(visible<QMessageBox>(), nullptr);
+        EXPECT_EQ(testsupport::readFile(lettre), QByteArray("encore"));
+        controleur.closeDocument(d);
+        ASSERT_TRUE(attendre([&] { return controleur.documents().isEmpty(); }));
+    }
+}
+
+TEST_F(ControleurDocuments, ClosingOverAChangedFileAsksBeforeReplacingItAndAFileGoneIsWrittenAgain)
+{
+    const QString note = chemin(QStringLiteral("note.docx"));
+    Document *d = ouvrir(QStringLiteral("note.docx"), "avant");
+    ASSERT_NE(d, nullptr);
+    modifier(d, QStringLiteral("après"));
+    testsupport::writeFile(note, "écrit par un autre programme");
+
+    // "Enregistrer" on closing, then "Enregistrer sous…" on the second question: a panel whose
+    // cancelling keeps the window open and the other program's file as it is.
+    bool fini = false, ferme = true;
+    controleur.closeDocument(d, [&](bool ok) { fini = true, ferme = ok; });
+    repondre(QStringLiteral("Enregistrer"));
+    QMessageBox *question = nullptr;
+    ASSERT_TRUE(attendre([&] {
+        question = visible<QMessageBox>();
+        return question && question->windowTitle() == QStringLiteral("Fichier modifié");
+    }));
+    fenetres::cliquer(question, QStringLiteral("Enregistrer sous…"));
+    QFileDialog *panneau = nullptr;
+    ASSERT_TRUE(attendre([&] { return (panneau = visible<QFileDialog>()) != nullptr; }));
+    panneau->reject();
+    ASSERT_TRUE(attendre([&] { return fini; }));
+    EXPECT_FALSE(ferme);
+    EXPECT_EQ(controleur.documents().size(), 1);
+    EXPECT_EQ(testsupport::readFile(note), QByteArray("écrit par un autre programme"));
+
+    // A file removed meanwhile holds nobody's work: the save writes it again without asking.
+    QFile::remove(note);
+    ASSERT_TRUE(enregistrer(d));
+    EXPECT_EQ(visible<QMessageBox>(), nullptr);
+    EXPECT_EQ(testsupport::readFile(note), QByteArray("après"));
+}
+
 TEST_F(ControleurDocuments, ClosingAnEditedWindowAsksFirst)
 {
     struct Cas {
@@ -651,6 +752,26 @@ TEST_F(SaveWorker, SavesRunOneAfterTheOtherInTheOrderAsked)
     EXPECT_EQ(delegue.ecritures.auPlus.load(), 1) << "never two at once";
     EXPECT_EQ(testsupport::readFile(fichier), QByteArray("version 3"));
     EXPECT_FALSE(d->isEdited()) << "the last save wrote what is shown";
+}
+
+TEST_F(SaveWorker, ASaveAskedWhileAnotherIsWrittenFollowsItWithoutAsking)
+{
+    const QString fichier = chemin(QStringLiteral("lettre.docx"));
+    Document *d = ouvrir(QStringLiteral("lettre.docx"), "A");
+    ASSERT_NE(d, nullptr);
+    delegue.porteEcriture.fermer();
+    QList<int> finis;
+    modifier(d, QStringLiteral("version 1"));
+    controleur.saveDocument(d, [&](bool ok) { finis << (ok ? 1 : -1); });
+    ASSERT_TRUE(attendre([&] { return delegue.porteEcriture.arrivees() == 1; }));
+    modifier(d, QStringLiteral("version 2"));
+    controleur.saveDocument(d, [&](bool ok) { finis << (ok ? 2 : -2); });
+    delegue.porteEcriture.ouvrir();
+    ASSERT_TRUE(attendre([&] { return finis.size() == 2; }));
+    EXPECT_EQ(finis, (QList<int>{1, 2}));
+    EXPECT_EQ(visible<QMessageBox>(), nullptr) << "the file the first save wrote is the document's own";
+    EXPECT_EQ(testsupport::readFile(fichier), QByteArray("version 2"));
+    EXPECT_FALSE(d->isEdited());
 }
 
 TEST_F(SaveWorker, ClosingAndQuittingWaitForTheSavesUnderWay)

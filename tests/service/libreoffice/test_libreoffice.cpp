@@ -4,11 +4,13 @@
 #include "../AideService.h"
 
 #include "Word/zip/Zip.h"
+#include "platform/file/FileStamp.h"
 #include "common/LibreOffice.h"
 
 #include <QDirIterator>
 
 #include <iostream>
+#include <optional>
 
 namespace {
 
@@ -150,6 +152,46 @@ TEST_F(LibreOfficeReel, TroisConversionsALaFois)
     }
 }
 
+TEST_F(LibreOfficeReel, LaConversionSuivanteReprendLeProfilQueLaPremiereAFait)
+{
+    // LibreOffice writes this file when it makes a profile, and leaves it afterwards.
+    const QString profil = dossier.path() + QStringLiteral("/caches/com.nerolith.velmora.Kestrane/profil");
+    const QString marque = profil + QStringLiteral("/user/extensions/buildid");
+    // One request on a service of its own, as the app sends it; true when it converted.
+    const auto convertir = [&](const QString &format) {
+        aide::Connexion c;
+        if (!c.demarrer(env))
+            return false;
+        c.envoyer(aide::demande(QStringLiteral("document.") + format, documents.value(format)));
+        const aide::Reponses r = aide::decouper(c.finir(aide::AttenteGenereuseMs));
+        if (r.trames.size() != 1 || r.trames[0].genre != Trame::Genre::Reponse) {
+            std::cout << "[ LibreOffice ] " << format.toStdString() << " gave \"" << (r.trames.empty() ? std::string() : r.trames[0].texte.toStdString())
+                      << "\": LibreOffice may have died, once more" << std::endl;
+            return false;
+        }
+        return documentXml(r.trames[0].donnees).contains(Phrase);
+    };
+    // Two conversions in a row that converted (one more when LibreOffice died in one): the second
+    // started from the profile the first made.
+    const QStringList formats = {QStringLiteral("rtf"), QStringLiteral("doc"), QStringLiteral("odt")};
+    std::optional<FileStamp> avant;
+    bool compare = false;
+    for (int i = 0; i < 4 && !compare; ++i) {
+        const bool ok = convertir(formats[i % 3]);
+        const FileStamp maintenant = FileStamp::of(marque);
+        if (ok && avant) {
+            EXPECT_EQ(maintenant, *avant) << "the profile was made again";
+            compare = true;
+        }
+        avant = ok && maintenant.isValid() ? std::optional<FileStamp>(maintenant) : std::nullopt;
+    }
+    EXPECT_TRUE(compare) << "no two conversions in a row";
+    // Still private, macros still off.
+    EXPECT_EQ(int(QFileInfo(profil).permissions() & 0x7077), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_TRUE(testsupport::readFile(profil + QStringLiteral("/user/registrymodifications.xcu"))
+                    .contains("<prop oor:name=\"DisableMacrosExecution\" oor:op=\"fuse\"><value>true</value></prop>"));
+}
+
 // An .odt whose document-load event calls a Basic macro that writes a marker file.
 QByteArray odtAvecMacro(const QString &dossier, const QString &marque)
 {
@@ -211,14 +253,17 @@ TEST_F(LibreOfficeReel, MacroAuChargementNeTournePas)
     const QByteArray odt = odtAvecMacro(dossier.path(), marque);
     ASSERT_FALSE(odt.isEmpty());
 
+    // On a kept profile: a document converted before it, on the same connection.
     aide::Connexion c;
     ASSERT_TRUE(c.demarrer(env));
+    c.envoyer(aide::demande(QStringLiteral("document.rtf"), documents.value(QStringLiteral("rtf"))));
     c.envoyer(aide::demande(QStringLiteral("document.odt"), odt));
     const aide::Reponses r = reessayerLesEchecs(aide::decouper(c.finir(aide::AttenteGenereuseMs)),
-                                                {QStringLiteral("document.odt")}, {odt});
-    ASSERT_EQ(r.trames.size(), 1u);
-    EXPECT_EQ(r.trames[0].genre, Trame::Genre::Reponse) << r.trames[0].texte.toStdString();
-    EXPECT_TRUE(documentXml(r.trames[0].donnees).contains("Document avec macro au chargement."));
+                                                {QStringLiteral("document.rtf"), QStringLiteral("document.odt")},
+                                                {documents.value(QStringLiteral("rtf")), odt});
+    ASSERT_EQ(r.trames.size(), 2u);
+    EXPECT_EQ(r.trames[1].genre, Trame::Genre::Reponse) << r.trames[1].texte.toStdString();
+    EXPECT_TRUE(documentXml(r.trames[1].donnees).contains("Document avec macro au chargement."));
     EXPECT_FALSE(QFileInfo::exists(marque));
     EXPECT_FALSE(QFileInfo::exists(marque + QStringLiteral(".shell")));
 }
