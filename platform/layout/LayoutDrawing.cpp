@@ -397,7 +397,7 @@ void LayoutManager::drawTextContainer(QPainter *painter, TextContainer *containe
                 for (const HeaderRepeat &rep : d->paras[item].headerRepeats) {
                     const int tf = d->tableStart(item);
                     const LayoutInternal::TableHeader *header = d->paras[tf].tableHeader.get();
-                    if (rep.container != idx || !header)
+                    if (rep.container != idx || !header || header->container < 0)
                         continue;
                     repeatedHeaders.emplace_back(tf, rep.dy);
                     for (int j = tf; j < std::min(tf + header->paragraphs, limit); j = d->itemEnd(j))

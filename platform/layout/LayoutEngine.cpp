@@ -427,6 +427,9 @@ void P::storageEdited(unsigned mask, Range r, int delta)
     else if (removed > common)
         paras.erase(paras.begin() + a + common, paras.begin() + b + 1);
 
+    if (dirtyMax > b)
+        dirtyMax += dp;
+    dirtyMax = std::max(dirtyMax, a + added - 1);
     int tableFrom = std::numeric_limits<int>::max();  // the table to lay out again, whole
     if (tables && !sameCells && !paras.empty()) {
         const int from = std::clamp(a - 1, 0, int(paras.size()) - 1);
@@ -463,11 +466,17 @@ void P::storageEdited(unsigned mask, Range r, int delta)
             }
         }
     }
-    if (dirtyMax > b)
-        dirtyMax += dp;
-    dirtyMax = std::max(dirtyMax, a + added - 1);
     if (placedMax >= a)
         placedMax = placedMax > b ? placedMax + dp : std::max(placedMax, a + added - 1);
+    if (frontierOK && frontierOut) {
+        // Where the last layout ran out of containers follows the paragraphs after the edit.
+        if (b < frontierValid) {
+            frontierValid += dp;
+            frontierPartialEnd += dp;
+        } else if (a < frontierPartialEnd) {
+            frontierOK = false;
+        }
+    }
     const int V = valid;
     if (outOfContainers) {
         if (a < partialEnd)
@@ -735,6 +744,8 @@ bool P::canConverge(int p) const
     // first paragraph beyond them does the rest still follow from where a paragraph starts.
     if (!frontierOK || p <= 0 || p >= int(paras.size()) || p <= dirtyMax || p <= placedMax)
         return false;
+    if (frontierOut && p > frontierValid)
+        return false;  // beyond where that layout stopped
     const Para &para = paras[p];
     if (!para.placed || para.dirty || para.lines.empty() || !(para.startCursor == next))
         return false;
@@ -761,12 +772,20 @@ void P::step()
         return;
     }
     if (canConverge(valid)) {
-        valid = int(paras.size());
         next = frontierEnd;
-        const LayoutInternal::Extra before = extra;
-        extra = frontierExtra;
-        touchExtra(before);
-        endDone = true;
+        if (frontierOut) {
+            // As far as the containers went: the layout runs out of them again where it did.
+            valid = frontierValid;
+            outOfContainers = true;
+            partialEnd = frontierPartialEnd;
+            reportOutOfContainers = true;
+        } else {
+            valid = int(paras.size());
+            const LayoutInternal::Extra before = extra;
+            extra = frontierExtra;
+            touchExtra(before);
+            endDone = true;
+        }
         dirtyMax = -1;
         placedMax = -1;
         maxChangedContainer = -1;
@@ -805,6 +824,15 @@ void P::step()
         outOfContainers = true;
         partialEnd = end;
         reportOutOfContainers = true;
+        // A later layout that reaches a paragraph starting where it did here stops here too.
+        frontierOK = true;
+        frontierOut = true;
+        frontierValid = start;
+        frontierPartialEnd = end;
+        frontierEnd = next;
+        dirtyMax = -1;
+        placedMax = -1;
+        maxChangedContainer = -1;
         return;
     }
     valid = end;
@@ -1960,6 +1988,7 @@ void P::placeExtra()
         if (lastC >= 0 && lastC < containers.size())
             pendingCallbacks.emplace_back(containers[lastC].get(), true);
         frontierOK = true;
+        frontierOut = false;
         frontierEnd = next;
         frontierExtra = extra;
         dirtyMax = -1;
@@ -1995,6 +2024,7 @@ void P::placeExtra()
         extra.baseline = spBefore + lh - m.descent - m.leading;
         pendingCallbacks.emplace_back(containers[cur.container].get(), true);
         frontierOK = true;
+        frontierOut = false;
         frontierEnd = next;
         frontierExtra = extra;
         dirtyMax = -1;

@@ -136,7 +136,7 @@ struct HeaderRepeat {
 // (LayoutManager::Private::tableInfoFor): the grid's columns for a width, the table's row
 // count and its header rows.
 struct TableInfo {
-    double avail = -1, left = 0;  // what the columns were worked out for
+    double avail = -1, left = 0, overhang = 0;  // what the columns were worked out for
     int columns = 1, rows = 1;
     std::vector<double> colX;  // column edges, columns + 1 of them
     // Rows [0, headerEnd) (the header rows with the rows tied to them by row spans) are drawn
@@ -289,10 +289,15 @@ struct LayoutManager::Private {
     int partialEnd = 0;   // when outOfContainers: paragraphs [valid, partialEnd) hold partial lines
     LayoutInternal::Extra extra;
 
-    // Re-layout stops early when a paragraph starts where it started in the last complete layout.
+    // Re-layout stops early when a paragraph starts where it started in the last complete layout,
+    // or in the last one that ran out of containers (frontierOut: it stopped at paragraph
+    // frontierValid, which starts at frontierEnd, [frontierValid, frontierPartialEnd) holding
+    // partial lines).
     bool frontierOK = false;
     Cursor frontierEnd;
     LayoutInternal::Extra frontierExtra;
+    bool frontierOut = false;
+    int frontierValid = 0, frontierPartialEnd = 0;
     int maxChangedContainer = -1;
     int dirtyMax = -1;
     int placedMax = -1;  // highest paragraph placed or moved since the last complete layout
@@ -350,8 +355,9 @@ struct LayoutManager::Private {
     // worked out again, its columns to be worked out again).
     void indexTables(int from, int to);
     void indexTable(int first, int end);
-    // The columns and header rows of the table starting at paragraph first, for a width.
-    const LayoutInternal::TableInfo &tableInfoFor(int first, double avail, double left);
+    // The columns and header rows of the table starting at paragraph first, for a width (and
+    // the room past its right edge a table may take).
+    const LayoutInternal::TableInfo &tableInfoFor(int first, double avail, double left, double overhang);
     void storageEdited(unsigned mask, Range editedRange, int delta);
 
     // invalidation

@@ -80,7 +80,7 @@ double verticalAlignmentOffset(const CellWork &cell, double rowsHeight)
     }
 }
 
-std::vector<double> columnEdges(std::vector<double> colW, const TextTable *table, double avail, double left)
+std::vector<double> columnEdges(std::vector<double> colW, const TextTable *table, double avail, double left, double overhang)
 {
     avail = std::max(1.0, avail);
     double known = 0;
@@ -102,15 +102,15 @@ std::vector<double> columnEdges(std::vector<double> colW, const TextTable *table
     double margin = std::isfinite(asked) ? std::clamp(asked, -kMaxTableHang, std::max(avail, 0.0)) : 0;
     // A table wider than the room it is laid out in (a page-wide table in a column) is brought
     // into it: its indent first, then its columns in proportion. It may reach past the right
-    // edge as far as it hangs before the left one.
+    // edge as far as it hangs before the left one, or as the room allows (a page's margin).
     double total = 0;
     for (double v : colW)
         total += v;
-    const double right = avail + std::max(0.0, -margin);
-    if (margin + total > right + kMaxTableOverhang) {
+    const double right = avail + std::max({0.0, -margin, std::isfinite(overhang) ? overhang : 0.0});
+    if (margin + total > right + kOverhangSlack) {
         if (margin > 0)
             margin = std::max(0.0, right - total);
-        if (margin + total > right + kMaxTableOverhang && total > 0) {
+        if (margin + total > right + kOverhangSlack && total > 0) {
             const double scale = std::max(right - margin, 1.0) / total;
             for (double &v : colW)
                 v *= scale;
@@ -390,14 +390,15 @@ void P::indexTable(int s, int e)
     paras[head].itemLength = e - head;
 }
 
-const TableInfo &P::tableInfoFor(int first, double avail, double left)
+const TableInfo &P::tableInfoFor(int first, double avail, double left, double overhang)
 {
     Para &head = paras[first];
-    if (head.tableInfo && head.tableInfo->avail == avail && head.tableInfo->left == left)
+    if (head.tableInfo && head.tableInfo->avail == avail && head.tableInfo->left == left && head.tableInfo->overhang == overhang)
         return *head.tableInfo;
     auto info = std::make_shared<TableInfo>();
     info->avail = avail;
     info->left = left;
+    info->overhang = overhang;
     const TextTable *table = head.table;
     const int end = std::clamp(first + head.tableLength, first + 1, int(paras.size()));
     int columns = std::clamp(table ? table->numberOfColumns() : 1, 1, kMaxTableColumns);
@@ -423,7 +424,7 @@ const TableInfo &P::tableInfoFor(int first, double avail, double left)
     }
     info->columns = columns;
     info->rows = rows;
-    info->colX = columnEdges(std::move(colW), table, avail, left);
+    info->colX = columnEdges(std::move(colW), table, avail, left, overhang);
     // The header: the bands holding the first headerRowCount() rows, unless they are all of it.
     const int h = table ? std::min(table->headerRowCount(), rows) : 0;
     if (h > 0) {
@@ -454,7 +455,7 @@ bool P::placeTable(int first, int &end, Cursor &cur)
     const double pad = c0->lineFragmentPadding();
     const double avail = std::max(1.0, c0->width() - 2 * pad);
     const int tf = tableStart(first);
-    const TableInfo &info = tableInfoFor(tf, avail, pad);
+    const TableInfo &info = tableInfoFor(tf, avail, pad, c0->tableOverhang() + pad);
 
     TableGrid grid(paras, first, end, info, avail);
     // Every cell's paragraphs laid out in the cell's own coordinates.

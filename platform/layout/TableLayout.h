@@ -19,7 +19,7 @@ constexpr int kMaxTableNesting = 32;    // tables nested deeper are laid out as 
 constexpr double kMinColumnWidth = 18;  // a column sharing the leftover width gets at least this
 constexpr double kMinRowRoom = 36;      // less room than this: a tall row starts in the next container
 constexpr double kMaxTableHang = 72;    // a table hangs at most this far before the text's left edge
-constexpr double kMaxTableOverhang = 0.5;  // a table reaching further past the right edge is narrowed
+constexpr double kOverhangSlack = 0.5;  // a table reaching this little past its room is not narrowed
 
 // One cell: its paragraphs, its edges (margin; inset = margin + border + padding) and its
 // place in the grid.
@@ -47,10 +47,12 @@ double cellMinimumHeight(const TextTableBlock &block);
 double verticalAlignmentOffset(const CellWork &cell, double rowsHeight);
 
 // The column edges of a table from the widths its single-column cells state (0: none): the
-// other columns share what is left, at least kMinColumnWidth each; a table wider than avail
-// is narrowed to it (its columns in proportion, its indent first). The grid starts at left
-// moved by the table's own left margin.
-std::vector<double> columnEdges(std::vector<double> colW, const TextTable *table, double avail, double left);
+// other columns share what is left, at least kMinColumnWidth each; a table reaching past
+// avail by more than overhang (or than it hangs before the left edge) is narrowed to it (its
+// indent first, then its columns in proportion). The grid starts at left moved by the table's
+// own left margin.
+std::vector<double> columnEdges(std::vector<double> colW, const TextTable *table, double avail, double left,
+                                double overhang = 0);
 
 // The first row a cell is in and the last one its row span reaches.
 int firstRowOf(const TextTableBlock &block);

@@ -615,6 +615,14 @@ TEST(LayoutTables, ALongTableIsLaidOutRowByRowAsContainersComeAndAnEditInACellLa
     appendTable(text, rows, 80);
     text.append(AttributedString(QStringLiteral("après\n"), bodyAttributes()));
     Flow s(text, 1, QSizeF(300, 200));
+    // While the table runs past the containers, an edit in a cell lays out its band and
+    // stops where the next starts as before, as when the table has all its containers.
+    s.lm.ensureLayoutForTextContainer(s.c(0));
+    ASSERT_EQ(s.lm.textContainerForGlyphAtIndex(s.lm.numberOfGlyphs() - 1), nullptr);
+    s.lm.resetStatistics();
+    s.storage.replaceCharacters(Range(indexOf(s, QStringLiteral("r2\n")) + 2, 0), QStringLiteral("z"));
+    s.lm.ensureLayoutForTextContainer(s.c(0));
+    EXPECT_LE(s.lm.statistics().tableRowsLaidOut, 3);
     s.lm.resetStatistics();
     for (int guard = 0; guard < 1000; ++guard) {
         s.lm.ensureLayoutForTextContainer(s.c(s.lm.containerCount() - 1));
@@ -736,6 +744,48 @@ TEST(LayoutTables, EditsInALongTableWithAHeaderRowKeepEveryQueryAndCopyRight)
         if (round % 9 == 8)
             for (int i = 0; i < s.lm.containerCount(); ++i)
                 ASSERT_EQ(painted(s.lm, i), painted(ref, i)) << "round " << round << " container " << i;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A table made for a page, laid out in a narrower column: brought into the column, its columns
+// in proportion, its text inside its cells (none of it drawn beyond the column); a table only
+// as wide as the column and the edge it hangs over on each side keeps its widths, and so does
+// one that reaches no further than the room the container allows past its edge (a margin).
+TEST(LayoutTables, ATableWiderThanItsContainerIsNarrowedToIt)
+{
+    struct Case {
+        double contentWidth;  // of each of three cells (each adds 4 + 4 of padding, 1 + 1 of border)
+        double margin;
+        double left, right;   // where the grid is
+        double overhang = 0;
+    };
+    const double W = 200;
+    for (const Case c : {Case{140, 0, 0, W}, Case{140, 30, 0, W}, Case{20, 30, 30, 30 + 90},
+                         Case{W / 3 - 10 + 3.6, -5.4, -5.4, W + 5.4}, Case{75, 0, 0, 255, 72}, Case{140, 0, 0, W + 72, 72}}) {
+        SCOPED_TRACE(c.contentWidth);
+        MutableAttributedString text(QStringLiteral("avant\n"), bodyAttributes());
+        const Table t = appendTable(text, {{QStringLiteral("a0 ") + words(6), QStringLiteral("b0"), QStringLiteral("c0 ") + words(8)}},
+                                    c.contentWidth);
+        t.table->setWidth(c.margin, TextBlock::Absolute, TextBlock::Margin, TextBlock::MinX);
+        Flow s(text, 1, QSizeF(W, 600));
+        s.c(0)->setTableOverhang(c.overhang);
+        const auto box = [&](int col) {
+            const int i = indexOf(s, QString(QChar('a' + col)) + QStringLiteral("0"));
+            return s.lm.boundsRectForTextBlock(t.cells[0][size_t(col)].get(), Range(i, 1));
+        };
+        EXPECT_NEAR(box(0).left(), c.left, 0.01);
+        EXPECT_NEAR(box(2).right(), c.right, 0.01);
+        EXPECT_NEAR(box(0).width(), box(2).width(), 0.01);
+        for (int col = 0; col < 3; ++col) {
+            const int i = indexOf(s, QString(QChar('a' + col)) + QStringLiteral("0"));
+            const Range cell = s.lm.rangeOfTextBlock(t.cells[0][size_t(col)].get(), i);
+            for (int k = cell.location; k < cell.end() - 1; ++k)
+                EXPECT_TRUE(box(col).contains(s.lm.boundingRectForGlyphRange(Range(k, 1), s.c(0)))) << col << " " << k;
+        }
     }
 }
 
