@@ -8,6 +8,8 @@
 #include "Word/modele/EspacesNomsDocx.h"
 #include "Word/modele/ErreurWord.h"
 #include "Word/modele/FinSection.h"
+#include "Word/lecteur/LecteurDocx.h"
+#include "Word/zip/Zip.h"
 #include "Word/zip/ZipEcriture.h"
 
 #include <QRegularExpression>
@@ -427,6 +429,38 @@ QByteArray Redaction::generer(const QDateTime &maintenant)
     if (QString table = tablePolicesXML(); !table.isEmpty()) {
         partieDocument.ajouter(QStringLiteral("fontTable"), QStringLiteral("fontTable.xml"));
         parties.push_back({QStringLiteral("word/fontTable.xml"), std::move(table), QStringLiteral("fontTable")});
+    }
+
+    // What the reader could not open again is not written: a part past its bounds (its bytes
+    // or its tags) or a package past the archive's refuses the whole document, and the file
+    // on disk stays as it was.
+    {
+        const auto refuser = [] {
+            throw ErreurWord(CodeDocx::NonRelisible, texteWord("document trop volumineux pour être rouvert"));
+        };
+        qint64 total = 0;
+        const auto verifier = [&total, &refuser](const QString &xml) {
+            qint64 octets = 0, balises = 0;
+            for (const QChar c : xml) {
+                const char16_t u = c.unicode();
+                octets += u < 0x80 ? 1 : (u < 0x800 || QChar::isSurrogate(u)) ? 2 : 3;
+                balises += u == u'<';
+            }
+            total += octets;
+            if (octets > LecteurDocx::TaillePartieMax || balises > LecteurDocx::BalisesPartieMax)
+                refuser();
+        };
+        verifier(document);
+        verifier(partieDocument.xml());
+        for (const PartieEcrite &p : parties)
+            verifier(p.xml);
+        for (const auto &m : medias) {
+            total += m.second.size();
+            if (m.second.size() > Zip::TailleMaxEntree)
+                refuser();
+        }
+        if (total > Zip::TailleMaxTotale)
+            refuser();
     }
 
     // The package.

@@ -292,7 +292,12 @@ QString texteDeSegment(QStringView texte, bool supprime, bool secours)
     auto vider = [&] {
         if (enAttente.isEmpty())
             return;
-        x += QLatin1Char('<') + nom + QLatin1String(" xml:space=\"preserve\">") + echapperXML(enAttente, false)
+        // Spaces at an end of the text, or several in a row, are kept only when the text says so.
+        const QString echappe = echapperXML(enAttente, false);
+        const auto blanc = [](QChar c) { return c == u' ' || c == u'\n' || c == u'\r'; };
+        const bool garder = !echappe.isEmpty()
+                            && (blanc(echappe.front()) || blanc(echappe.back()) || echappe.contains(QLatin1String("  ")));
+        x += QLatin1Char('<') + nom + (garder ? QLatin1String(" xml:space=\"preserve\">") : QLatin1String(">")) + echappe
             + QLatin1String("</") + nom + QLatin1Char('>');
         enAttente.clear();
     };

@@ -28,6 +28,7 @@ ErreurWord sansCorps(CodeDocx cause)
         return ErreurWord(cause, texteWord("contenu de l’archive endommagé"));
     case CodeDocx::PasDeCorps:
     case CodeDocx::ImageNonEnregistrable:
+    case CodeDocx::NonRelisible:
         break;
     }
     return ErreurWord(CodeDocx::PasDeCorps, texteWord("pas de corps de document"));

@@ -38,6 +38,8 @@ enum class CodeDocx {
     TropVolumineux = 4,        // "document trop volumineux une fois décompressé"
     Illisible = 5,             // "texte du document illisible": not well-formed
     Endommage = 6,             // "contenu de l'archive endommagé": its bytes do not inflate
+    NonRelisible = 7,          // writer: "document trop volumineux pour être rouvert" (a part
+                               // past the reader's bounds: nothing is written)
 };
 
 // "Texte": the simplified reader's input as a whole.

@@ -57,6 +57,10 @@ void Editeur::insererTableau(int lignes, int colonnes)
     table->setNumberOfColumns(colonnes);
     table->setLayoutAlgorithm(TextTable::FixedLayout);
     table->setCollapsesBorders(true);
+    // Its bold first row is its header: drawn again at the top of each sheet it goes on to,
+    // and saved as such.
+    if (lignes > 1)
+        table->setHeaderRowCount(1);
 
     const Attributes corps = StyleParagraphe(StyleParagraphe::corps).attributs();
     const TextStorage &t = manuscrit()->texte();

@@ -13,6 +13,7 @@
 #include <QList>
 #include <QRectF>
 #include <optional>
+#include <utility>
 
 // The rules between the columns of one block of a sheet: their top, height and x.
 struct SeparateurColonnes {
@@ -31,10 +32,21 @@ struct FeuillePaginee {
     std::optional<AttributedString> pied;
     std::optional<AttributedString> notes;   // footnote texts of the calls laid out on it
     QList<SeparateurColonnes> separateurs;   // column rules (section mode)
+    // Where its body text goes, top and bottom (see limitesTexte); its notes end at the bottom.
+    double hautTexte = 0, basTexte = 0;
 
     // Height of the footnote block of a notes text on a sheet of that format: the notes laid
     // out in the text width, and the room of the rule above them.
     static double hauteurBlocNotes(const AttributedString &notes, const FormatPage &format);
+    // Height of a header or footer: laid out in the text width, in a box of HauteurBoiteMarge.
+    static constexpr double HauteurBoiteMarge = 400;
+    static double hauteurMarge(const AttributedString &texte, const FormatPage &format);
+    // Top and bottom of a sheet's body text (sheet coordinates): between the margins, or below
+    // a header and above a footer that reach past them (each laid out from its distance to the
+    // sheet's edge), as tall as hauteurMin at least (margins or a header that leave less room
+    // give that much, the header's push given up first).
+    static std::pair<double, double> limitesTexte(const FormatPage &format, const std::optional<AttributedString> &entete,
+                                                  const std::optional<AttributedString> &pied, double hauteurMin);
 };
 
 // Where one column (one text container of the layout manager, by index) lies.

@@ -3,6 +3,7 @@
 #include "Word/modele/AttributsVL.h"
 #include "Word/polices/Polices.h"
 #include "Word/polices/Symboles.h"
+#include "app/layout/FournisseurFeuilles.h"
 #include "app/layout/Listes.h"
 #include "platform/layout/LayoutManager.h"
 #include "platform/text/TextList.h"
@@ -132,32 +133,45 @@ const ObjetFlottant *Manuscrit::objet(const QUuid &id) const
     return nullptr;
 }
 
-QSizeF Manuscrit::tailleColonne() const
+std::pair<double, double> Manuscrit::limites(int feuille) const
+{
+    const int i = feuille == 0 && m_premierePageDifferente ? 0 : 1;
+    Limites &l = m_limites[i];
+    const auto &entete = enteteDeFeuille(i == 0 ? 0 : 1);
+    const auto &pied = piedDeFeuille(i == 0 ? 0 : 1);
+    const auto memeTexte = [](const std::optional<AttributedString> &a, const std::optional<AttributedString> &b) {
+        return a.has_value() == b.has_value() && (!a || *a == *b);
+    };
+    if (!l.valable || !(l.format == m_format) || !memeTexte(l.entete, entete) || !memeTexte(l.pied, pied)) {
+        l = Limites{m_format, entete, pied, FeuillePaginee::limitesTexte(m_format, entete, pied, HauteurColonneMin), true};
+    }
+    return l.hautBas;
+}
+
+QSizeF Manuscrit::tailleColonne(int feuille) const
 {
     const int n = std::max(m_colonnes, 1);
     const double W = m_format.taille.width();
     const auto &m = m_format.marges;
     const double w = std::max((W - m.left - m.right - (n - 1) * m_ecartColonnes) / n, LargeurColonneMin);
-    return QSizeF(w, hauteurTexte());
+    return QSizeF(w, hauteurTexte(feuille));
 }
 
-double Manuscrit::hauteurTexte() const
+double Manuscrit::hauteurTexte(int feuille) const
 {
-    const auto &m = m_format.marges;
-    return std::max(m_format.taille.height() - m.top - m.bottom, HauteurColonneMin);
+    const auto [haut, bas] = limites(feuille);
+    return bas - haut;
 }
 
-double Manuscrit::hautTexte() const
+double Manuscrit::hautTexte(int feuille) const
 {
-    // Margins that leave no room still give a text area of the minimum height on the sheet.
-    const double H = m_format.taille.height();
-    return std::clamp(m_format.marges.top, 0.0, std::max(H - hauteurTexte(), 0.0));
+    return limites(feuille).first;
 }
 
-QRectF Manuscrit::cadreColonne(int k) const
+QRectF Manuscrit::cadreColonne(int k, int feuille) const
 {
-    const QSizeF t = tailleColonne();
-    return QRectF(m_format.marges.left + k * (t.width() + m_ecartColonnes), hautTexte(), t.width(), t.height());
+    const QSizeF t = tailleColonne(feuille);
+    return QRectF(m_format.marges.left + k * (t.width() + m_ecartColonnes), hautTexte(feuille), t.width(), t.height());
 }
 
 // ---- primitives --------------------------------------------------------------------------------------

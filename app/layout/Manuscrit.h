@@ -122,13 +122,14 @@ public:
     const ObjetFlottant *objet(const QUuid &id) const;
     const QList<StyleDocument> &styles() const { return m_styles; }
 
-    // Geometry of the page model: the size of one column of the body (its width, the text
-    // area's height), the frame of column k on a sheet, the top and height of the text area
-    // (margins that leave no room give the minimum height).
-    QSizeF tailleColonne() const;
-    QRectF cadreColonne(int k) const;
-    double hautTexte() const;
-    double hauteurTexte() const;
+    // Geometry of the page model on sheet feuille: the size of one column of the body (its
+    // width, the text area's height), the frame of column k, the top and height of the text
+    // area: between the margins, or below a header and above a footer that reach past them
+    // (FeuillePaginee::limitesTexte; the first sheet has its own when its header differs).
+    QSizeF tailleColonne(int feuille = 0) const;
+    QRectF cadreColonne(int k, int feuille = 0) const;
+    double hautTexte(int feuille = 0) const;
+    double hauteurTexte(int feuille = 0) const;
 
     // ---- page-model primitives (each records its inverse; nothing when the value is the same) --
     void setFormat(const FormatPage &format);
@@ -294,6 +295,16 @@ private:
     bool m_separateurColonnes = false;
     std::optional<AttributedString> m_entete, m_pied, m_entetePremiere, m_piedPremiere;
     bool m_premierePageDifferente = false;
+    // The text area of the first sheet and of the others, for the format, headers and footers
+    // they were worked out from.
+    struct Limites {
+        FormatPage format;
+        std::optional<AttributedString> entete, pied;
+        std::pair<double, double> hautBas;
+        bool valable = false;
+    };
+    mutable Limites m_limites[2];
+    std::pair<double, double> limites(int feuille) const;
     QMap<int, AttributedString> m_notes;
     QMap<int, Commentaire> m_commentaires;
     QList<ObjetFlottant> m_objets;

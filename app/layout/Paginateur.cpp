@@ -66,14 +66,15 @@ void Paginateur::suivre(const Manuscrit::Modification &m)
         planifierReflow();
         return;
     }
-    if (m.contient(M::MiseEnPage)) {
-        // Another format or other columns make other sheets; a rule alone does not.
-        const Gabarit g{m_manuscrit.format(), m_manuscrit.colonnes(), m_manuscrit.ecartColonnes()};
-        if (!(g == m_gabarit)) {
+    if (m.contient(M::MiseEnPage) || m.contient(M::EntetesPieds)) {
+        // Another format, other columns, or a header or footer that moves the text area make
+        // other sheets; a rule alone does not.
+        if (!(gabarit() == m_gabarit)) {
             reconstruire();
             return;
         }
-        planifierReflow();
+        if (m.contient(M::MiseEnPage))
+            planifierReflow();
     }
     if (m.contient(M::EntetesPieds))
         placerPages();
@@ -85,11 +86,28 @@ void Paginateur::suivre(const Manuscrit::Modification &m)
 
 // ---- containers and sheets ------------------------------------------------------------------------
 
-std::shared_ptr<TextContainer> Paginateur::nouveauConteneur() const
+Paginateur::Gabarit Paginateur::gabarit() const
 {
-    auto c = std::make_shared<TextContainer>(m_manuscrit.tailleColonne());
+    return Gabarit{m_manuscrit.format(),       m_manuscrit.colonnes(),     m_manuscrit.ecartColonnes(),
+                   m_manuscrit.hautTexte(1),   m_manuscrit.hauteurTexte(1), m_manuscrit.hautTexte(0),
+                   m_manuscrit.hauteurTexte(0)};
+}
+
+std::shared_ptr<TextContainer> Paginateur::nouveauConteneur(int feuille) const
+{
+    auto c = std::make_shared<TextContainer>(m_manuscrit.tailleColonne(feuille));
     c->setLineFragmentPadding(0);
+    c->setTableOverhang(debordTableaux(c->width()));
     return c;
+}
+
+double Paginateur::debordTableaux(double largeurColonne) const
+{
+    // A table wider than a column with another beside it is narrowed to it; beside a single
+    // column it may reach into the right margin, as a page's tables do.
+    const FormatPage &f = m_manuscrit.format();
+    const double texte = f.taille.width() - f.marges.left - f.marges.right;
+    return largeurColonne >= texte - 0.5 ? std::max(f.marges.right, 0.0) : 0.0;
 }
 
 void Paginateur::ajouterFeuille()
@@ -98,6 +116,9 @@ void Paginateur::ajouterFeuille()
     FeuillePaginee f;
     f.format = m_manuscrit.format();
     f.numero = f.total = 0;
+    const int i = int(m_feuilles.size());
+    f.hautTexte = m_manuscrit.hautTexte(i);
+    f.basTexte = f.hautTexte + m_manuscrit.hauteurTexte(i);
     m_feuilles.append(f);
     if (m_fournisseur)
         m_fournisseur->fournirFeuille(int(m_feuilles.size()) - 1);
@@ -123,8 +144,8 @@ void Paginateur::ajouterPage()
     const int s = int(m_feuilles.size()) - 1;
     const int n = colonnesEffectives();
     for (int k = 0; k < n; ++k) {
-        m_layout.addTextContainer(nouveauConteneur());
-        placer(m_layout.containerCount() - 1, s, m_manuscrit.cadreColonne(k));
+        m_layout.addTextContainer(nouveauConteneur(s));
+        placer(m_layout.containerCount() - 1, s, m_manuscrit.cadreColonne(k, s));
     }
 }
 
@@ -225,7 +246,7 @@ void Paginateur::reconstruire()
 
 void Paginateur::reconstruire(bool avecReflow)
 {
-    m_gabarit = Gabarit{m_manuscrit.format(), m_manuscrit.colonnes(), m_manuscrit.ecartColonnes()};
+    m_gabarit = gabarit();
     viderFeuilles();
     ajouterPage();
     if (avecReflow)
@@ -321,7 +342,9 @@ void Paginateur::placerPages()
         FeuillePaginee &f = m_feuilles[i];
         const std::optional<AttributedString> &entete = m_manuscrit.enteteDeFeuille(i);
         const std::optional<AttributedString> &pied = m_manuscrit.piedDeFeuille(i);
-        const bool memesMarges = f.entete == entete && f.pied == pied && f.format == m_manuscrit.format();
+        const double haut = m_manuscrit.hautTexte(i), bas = haut + m_manuscrit.hauteurTexte(i);
+        const bool memesMarges = f.entete == entete && f.pied == pied && f.format == m_manuscrit.format()
+                                 && f.hautTexte == haut && f.basTexte == bas;
         if (f.numero == i + 1 && f.total == total && memesMarges)
             continue;
         ++m_travail.feuillesPlacees;
@@ -329,6 +352,8 @@ void Paginateur::placerPages()
         f.total = total;
         f.entete = entete;
         f.pied = pied;
+        f.hautTexte = haut;
+        f.basTexte = bas;
         if (m_fournisseur)
             m_fournisseur->actualiserFeuille(i);
     }
@@ -386,7 +411,7 @@ bool Paginateur::layoutManagerShouldBreakBeforeParagraph(LayoutManager *, int, i
         return false;
     const PlaceColonne &place = m_places[conteneur];
     const bool premiere = conteneur == 0 || m_places[conteneur - 1].feuille != place.feuille;
-    return !premiere || place.cadre.top() > m_manuscrit.hautTexte() + ToleranceHaut;
+    return !premiere || place.cadre.top() > m_manuscrit.hautTexte(place.feuille) + ToleranceHaut;
 }
 
 bool Paginateur::layoutManagerShouldSetLineFragmentRect(LayoutManager *lm, QRectF &lineRect, QRectF &usedRect,

@@ -174,7 +174,9 @@ signals:
 private:
     int colonnesEffectives() const { return std::max(m_manuscrit.colonnes(), 1); }
     void suivre(const Manuscrit::Modification &modification);
-    std::shared_ptr<TextContainer> nouveauConteneur() const;
+    std::shared_ptr<TextContainer> nouveauConteneur(int feuille) const;
+    // How far a table may reach past a column of that width (TextContainer::setTableOverhang).
+    double debordTableaux(double largeurColonne) const;
     void ajouterFeuille();
     // A sheet with the columns of the document's format.
     void ajouterPage();
@@ -240,7 +242,7 @@ private:
     };
     QList<NotesAJour> m_notesAJour;
     QMap<int, AttributedString> m_notesAJourTextes;
-    QSizeF m_notesAJourColonne;
+    QRectF m_notesAJourColonne;  // column width, text heights of the first sheet and the others
     quint64 revisionFeuille(int debut, int fin) const;
     // Gives the columns debut..fin-1 exactly that height.
     void redimensionnerColonnes(int debut, int fin, double hauteur);
@@ -267,8 +269,12 @@ private:
         FormatPage format;
         int colonnes = 1;
         double ecart = 36;
+        // The text area's top and height on the first sheet and on the others (headers and
+        // footers that reach past the margins move them).
+        double haut = 0, hauteur = 0, hautPremiere = 0, hauteurPremiere = 0;
         bool operator==(const Gabarit &) const = default;
     };
+    Gabarit gabarit() const;
     Gabarit m_gabarit;
     Travail m_travail;
     bool m_reflowPrevu = false;

@@ -212,14 +212,14 @@ bool Paginateur::ajusterNotes()
 {
     const int n = colonnesEffectives();
     const double largeur = m_manuscrit.tailleColonne().width();
-    const double pleine = m_manuscrit.hauteurTexte();
     const QMap<int, AttributedString> &notes = m_manuscrit.notes();
     // Other notes or another text area: every sheet is worked out again.
-    if (!notes.isSharedWith(m_notesAJourTextes) || m_notesAJourColonne != QSizeF(largeur, pleine)) {
+    const QRectF colonne(0, m_manuscrit.hauteurTexte(0), largeur, m_manuscrit.hauteurTexte(1));
+    if (!notes.isSharedWith(m_notesAJourTextes) || m_notesAJourColonne != colonne) {
         m_notesAJour.clear();
         m_notesReglees.clear();
         m_notesAJourTextes = notes;
-        m_notesAJourColonne = QSizeF(largeur, pleine);
+        m_notesAJourColonne = colonne;
     }
     m_notesAJour.resize(m_feuilles.size());
     bool change = false;
@@ -240,7 +240,7 @@ bool Paginateur::ajusterNotes()
         for (int i = debut; i < fin; ++i)
             avant.append(m_layout.textContainer(i)->height());
         if (debut < fin)
-            appels = reglerColonnes(m, debut, fin, pleine);
+            appels = reglerColonnes(m, debut, fin, m_manuscrit.hauteurTexte(m));
         // Only a column that ends up resized asks for another pass: a sheet whose calls went
         // back and forth and came to rest where it started is settled.
         for (int i = debut; i < fin; ++i)

@@ -91,7 +91,7 @@ bool Paginateur::appliquerHabillages()
             const int i = p * n + k;
             if (i >= C)
                 break;
-            QRectF r = marge.translated(-m_manuscrit.cadreColonne(k).topLeft())
+            QRectF r = marge.translated(-m_manuscrit.cadreColonne(k, p).topLeft())
                            .intersected(QRectF(QPointF(0, 0), taille(i)));
             if (o.hautEtBas && !r.isEmpty())
                 r = QRectF(0, r.top(), taille(i).width(), r.height());

@@ -47,7 +47,7 @@ QList<Paginateur::Section> Paginateur::analyserSections() const
 
 double Paginateur::limiteBas(int s) const
 {
-    return m_manuscrit.hautTexte() + m_manuscrit.hauteurTexte() - m_hauteursNotes.value(s, 0);
+    return m_manuscrit.hautTexte(s) + m_manuscrit.hauteurTexte(s) - m_hauteursNotes.value(s, 0);
 }
 
 QList<double> Paginateur::positionsSeparateurs(int n, double w, double g) const
@@ -63,6 +63,7 @@ TextContainer *Paginateur::placerColonne(int i, int feuille, const QRectF &cadre
     if (TextContainer *c = m_layout.textContainer(i)) {
         if (c->size() != cadre.size())
             c->setSize(cadre.size());
+        c->setTableOverhang(debordTableaux(cadre.width()));
         if (!c->exclusionRects().isEmpty())
             c->setExclusionRects({});
         placer(i, feuille, cadre);
@@ -74,10 +75,12 @@ TextContainer *Paginateur::placerColonne(int i, int feuille, const QRectF &cadre
         // A container set aside by an earlier block comes back (its view waits with it).
         conteneur = m_conteneursLibres.takeLast();
         conteneur->setSize(cadre.size());
+        conteneur->setTableOverhang(debordTableaux(cadre.width()));
         conteneur->setExclusionRects({});
     } else {
-        conteneur = nouveauConteneur();
+        conteneur = nouveauConteneur(feuille);
         conteneur->setSize(cadre.size());
+        conteneur->setTableOverhang(debordTableaux(cadre.width()));
     }
     m_layout.addTextContainer(conteneur);
     placer(i, feuille, cadre);
@@ -119,14 +122,13 @@ void Paginateur::mettreEnPageSections()
     const FormatPage &format = m_manuscrit.format();
     const double W = format.taille.width();
     const double L = format.marges.left, R = format.marges.right;
-    const double haut = m_manuscrit.hautTexte();
     const int longueur = m_manuscrit.texte().length();
     const QString &texte = m_manuscrit.texte().string();
 
     if (m_feuilles.isEmpty())
         ajouterFeuille();
     int s = 0;
-    double y = haut;
+    double y = m_manuscrit.hautTexte(0);
     double limite = limiteBas(0);
     int c = 0;
     QList<QList<SeparateurColonnes>> regles(m_feuilles.size());
@@ -142,7 +144,7 @@ void Paginateur::mettreEnPageSections()
         ++s;
         if (regles.size() < m_feuilles.size())
             regles.resize(m_feuilles.size());
-        y = haut;
+        y = m_manuscrit.hautTexte(s);
         limite = limiteBas(s);
         return true;
     };

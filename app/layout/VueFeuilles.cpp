@@ -151,6 +151,8 @@ void VueFeuilles::actualiserFeuille(int index)
     page->entete = f.entete;
     page->pied = f.pied;
     page->notes = f.notes;
+    page->hautTexte = f.hautTexte;
+    page->basTexte = f.basTexte;
     page->separateurs = f.separateurs;
     page->update();
 }

@@ -20,7 +20,8 @@ constexpr double BordClicPastille = 3;
 constexpr double DebordGlyphes = 6;          // how far glyphs may reach out of their text's box
 }  // namespace
 
-VuePage::VuePage(const FormatPage &f, QGraphicsItem *parent) : QGraphicsObject(parent), format(f)
+VuePage::VuePage(const FormatPage &f, QGraphicsItem *parent)
+    : QGraphicsObject(parent), format(f), hautTexte(f.marges.top), basTexte(f.taille.height() - f.marges.bottom)
 {
     // The exposed rect tells which of the header, footer and notes block need drawing.
     setFlag(QGraphicsItem::ItemUsesExtendedStyleOption, true);
@@ -92,7 +93,7 @@ QRectF VuePage::rectPastille(double y) const
 void VuePage::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *)
 {
     const double W = format.taille.width(), H = format.taille.height();
-    const double T = format.marges.top, L = format.marges.left, B = format.marges.bottom;
+    const double L = format.marges.left;
     const double largeur = W - L - format.marges.right;
     const bool ecran = dessinEcran(painter);
     // What needs painting: a keystroke exposes a few lines of a column, not the header, the
@@ -123,7 +124,7 @@ void VuePage::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, Q
     }
     if (notes) {
         const double hN = hauteurBlocNotes();
-        const double yN = T + (H - T - B) - hN;
+        const double yN = basTexte - hN;
         if (visible(QRectF(L, yN, largeur, hN + 10))) {
             painter->save();
             painter->setPen(QPen(QColor::fromRgbF(0, 0, 0, 1), 0.5));
@@ -172,7 +173,9 @@ bool VuePage::gererClic(QPointF p, int clics)
         }
     if (clics != 2)
         return false;
-    const double H = format.taille.height(), T = format.marges.top, B = format.marges.bottom;
+    // The header's band reaches down to the body text when the header pushes it down, the
+    // footer's up to it.
+    const double T = std::max(format.marges.top, hautTexte), B = std::max(format.marges.bottom, boundingRect().height() - basTexte);
     if (p.y() < T) {
         if (surDoubleClicMarge)
             surDoubleClicMarge(this, false);
@@ -183,7 +186,7 @@ bool VuePage::gererClic(QPointF p, int clics)
             surDoubleClicMarge(this, true);
         return true;
     }
-    if (notes && p.y() > T + (H - T - B) - hauteurBlocNotes()) {
+    if (notes && p.y() > basTexte - hauteurBlocNotes()) {
         if (surDoubleClicNotes)
             surDoubleClicNotes(this);
         return true;

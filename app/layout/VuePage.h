@@ -35,6 +35,9 @@ public:
     std::optional<AttributedString> entete;
     std::optional<AttributedString> pied;
     std::optional<AttributedString> notes;  // footnote texts of this sheet
+    // Where the body text goes, top and bottom: the margins, or below a header and above a
+    // footer that reach past them. The notes end at the bottom.
+    double hautTexte = 0, basTexte = 0;
     bool enteteMasque = false;              // the header is being edited in place
     bool piedMasque = false;
     QList<Separateur> separateurs;          // column rules

@@ -1,5 +1,7 @@
 #include "app/shell/DocumentTexteFichier.h"
 
+#include "platform/text/AttributesTable.h"
+
 #include "app/editor/Editeur.h"
 #include "app/editor/StyleParagraphe.h"
 #include "app/layout/Manuscrit.h"
@@ -79,6 +81,7 @@ QString raisonLecture(const ErreurWord &e, const std::optional<QByteArray> &octe
         case CodeDocx::PasDeCorps:
             return texte("Ce document Word est incomplet : il n’a pas de corps de document.");
         case CodeDocx::ImageNonEnregistrable:
+        case CodeDocx::NonRelisible:
             break;
         }
     }
@@ -197,6 +200,10 @@ DocumentTexteFichier::~DocumentTexteFichier()
 {
     // The window shows the editor's pages: it goes first.
     delete window();
+    // Then the document's text: the room kept for its attribute dictionaries goes back.
+    m_editeur.reset();
+    m_contenuInitial = DocumentTexte();
+    AttributesTable::releaseUnused();
 }
 
 // ---- contents ------------------------------------------------------------------------------------
@@ -266,6 +273,9 @@ Document::SaveData DocumentTexteFichier::snapshotForSaving()
         } catch (const ErreurWord &e) {
             if (e.est(CodeDocx::ImageNonEnregistrable))
                 throw DocumentError(texte("Une image du document n’a pas pu être enregistrée."));
+            if (e.est(CodeDocx::NonRelisible))
+                throw DocumentError(texte("Le document est trop volumineux pour être enregistré : il ne pourrait pas être rouvert. "
+                                          "Le fichier précédent est conservé."));
             throw DocumentError(texte("Le document n’a pas pu être mis au format Word (%1).").arg(e.description));
         }
     };

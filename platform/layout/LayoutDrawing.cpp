@@ -348,57 +348,66 @@ void LayoutManager::drawTextContainer(QPainter *painter, TextContainer *containe
     painter->translate(origin);
     painter->setRenderHint(QPainter::Antialiasing, true);
 
-    // Header rows repeated in this container: (first paragraph of the table, shift).
+    // Header rows drawn again in this container: (first paragraph of the table, shift).
     std::vector<std::pair<int, double>> repeatedHeaders;
 
     // Table cells: backgrounds, then borders.
     {
+        const auto drawBox = [&](const CellBox &b, const QRectF &rr) {
+            const TextBlock &blk = *b.block;
+            const double avail = container->width();
+            const double bl = blk.resolvedWidth(TextBlock::Border, TextBlock::MinX, avail);
+            const double bt = blk.resolvedWidth(TextBlock::Border, TextBlock::MinY, avail);
+            const double br = blk.resolvedWidth(TextBlock::Border, TextBlock::MaxX, avail);
+            const double bb = blk.resolvedWidth(TextBlock::Border, TextBlock::MaxY, avail);
+            // Collapsed borders are centred on the cell's edges, so neighbours draw one line.
+            const bool collapse = b.block->table() && b.block->table()->collapsesBorders();
+            const double k = collapse ? 0.5 : 1.0;
+            if (blk.backgroundColor().isValid())
+                painter->fillRect(rr.adjusted(bl * k, bt * k, -br * k, -bb * k), blk.backgroundColor());
+            auto edge = [&](TextBlock::Edge e, double w, QPointF a, QPointF c) {
+                const QColor col = blk.borderColor(e);
+                if (w <= 0 || !col.isValid())
+                    return;
+                QPen pen(col, w);
+                pen.setCapStyle(Qt::SquareCap);
+                painter->setPen(pen);
+                painter->drawLine(a, c);
+            };
+            const double c = collapse ? 0.0 : 0.5;
+            edge(TextBlock::MinX, bl, QPointF(rr.left() + bl * c, rr.top()), QPointF(rr.left() + bl * c, rr.bottom()));
+            edge(TextBlock::MaxX, br, QPointF(rr.right() - br * c, rr.top()), QPointF(rr.right() - br * c, rr.bottom()));
+            edge(TextBlock::MinY, bt, QPointF(rr.left(), rr.top() + bt * c), QPointF(rr.right(), rr.top() + bt * c));
+            edge(TextBlock::MaxY, bb, QPointF(rr.left(), rr.bottom() - bb * c), QPointF(rr.right(), rr.bottom() - bb * c));
+        };
         const Range r = d->rangeOfContainer(idx);
         if (!r.isEmpty()) {
-            int lastTable = -1;
-            for (int i = d->paraIndexAt(r.location); i < d->placedLimit() && i < int(d->paras.size()); ++i) {
+            int lastItem = -1;
+            const int limit = std::min(d->placedLimit(), int(d->paras.size()));
+            for (int i = d->paraIndexAt(r.location); i < limit; ++i) {
                 const Para &p = d->paras[i];
                 if (p.start >= r.end())
                     break;
                 if (!p.table)
                     continue;
-                const int tf = d->itemStart(i);
-                if (tf == lastTable)
+                const int item = d->itemStart(i);
+                if (item == lastItem)
                     continue;
-                lastTable = tf;
-                for (const HeaderRepeat &rep : d->paras[tf].headerRepeats)
-                    if (rep.container == idx)
-                        repeatedHeaders.emplace_back(tf, rep.dy);
-                for (const CellBox &b : d->paras[tf].boxes) {
-                    if (b.container != idx)
+                lastItem = item;
+                for (const HeaderRepeat &rep : d->paras[item].headerRepeats) {
+                    const int tf = d->tableStart(item);
+                    const LayoutInternal::TableHeader *header = d->paras[tf].tableHeader.get();
+                    if (rep.container != idx || !header || header->container < 0)
                         continue;
-                    const TextBlock &blk = *b.block;
-                    const double avail = container->width();
-                    const double bl = blk.resolvedWidth(TextBlock::Border, TextBlock::MinX, avail);
-                    const double bt = blk.resolvedWidth(TextBlock::Border, TextBlock::MinY, avail);
-                    const double br = blk.resolvedWidth(TextBlock::Border, TextBlock::MaxX, avail);
-                    const double bb = blk.resolvedWidth(TextBlock::Border, TextBlock::MaxY, avail);
-                    // Collapsed borders are centred on the cell's edges, so neighbours draw one line.
-                    const bool collapse = b.block->table() && b.block->table()->collapsesBorders();
-                    const double k = collapse ? 0.5 : 1.0;
-                    if (blk.backgroundColor().isValid())
-                        painter->fillRect(b.rect.adjusted(bl * k, bt * k, -br * k, -bb * k), blk.backgroundColor());
-                    auto edge = [&](TextBlock::Edge e, double w, QPointF a, QPointF c) {
-                        const QColor col = blk.borderColor(e);
-                        if (w <= 0 || !col.isValid())
-                            return;
-                        QPen pen(col, w);
-                        pen.setCapStyle(Qt::SquareCap);
-                        painter->setPen(pen);
-                        painter->drawLine(a, c);
-                    };
-                    const QRectF rr = b.rect;
-                    const double c = collapse ? 0.0 : 0.5;
-                    edge(TextBlock::MinX, bl, QPointF(rr.left() + bl * c, rr.top()), QPointF(rr.left() + bl * c, rr.bottom()));
-                    edge(TextBlock::MaxX, br, QPointF(rr.right() - br * c, rr.top()), QPointF(rr.right() - br * c, rr.bottom()));
-                    edge(TextBlock::MinY, bt, QPointF(rr.left(), rr.top() + bt * c), QPointF(rr.right(), rr.top() + bt * c));
-                    edge(TextBlock::MaxY, bb, QPointF(rr.left(), rr.bottom() - bb * c), QPointF(rr.right(), rr.bottom() - bb * c));
+                    repeatedHeaders.emplace_back(tf, rep.dy);
+                    for (int j = tf; j < std::min(tf + header->paragraphs, limit); j = d->itemEnd(j))
+                        for (const CellBox &b : d->paras[j].boxes)
+                            if (b.container == header->container)
+                                drawBox(b, b.rect.translated(0, rep.dy));
                 }
+                for (const CellBox &b : d->paras[item].boxes)
+                    if (b.container == idx)
+                        drawBox(b, b.rect);
             }
         }
     }
@@ -738,13 +747,11 @@ void LayoutManager::drawTextContainer(QPainter *painter, TextContainer *containe
     d->forEachLineInContainer(idx, drawLine);
     // The lines of repeated header rows, moved from where they are.
     for (const auto &[tf, dy] : repeatedHeaders) {
-        const int rows = d->paras[tf].headerRows;
-        for (int i = tf; i < d->itemEnd(tf) && i < d->placedLimit(); ++i) {
+        const LayoutInternal::TableHeader &header = *d->paras[tf].tableHeader;
+        for (int i = tf; i < tf + header.paragraphs && i < d->placedLimit(); ++i) {
             const Para &p = d->paras[i];
-            if (!p.cell || p.cell->startingRow() >= rows)
-                continue;
             for (const PlacedLine &l : p.lines) {
-                if (l.container < 0)
+                if (l.container != header.container)
                     continue;
                 PlacedLine moved = l;
                 moved.rect.translate(0, dy);

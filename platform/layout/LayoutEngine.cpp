@@ -297,6 +297,7 @@ void P::rebuildAll()
     maxChangedContainer = -1;
     dirtyMax = int(paras.size()) - 1;
     placedMax = -1;
+    indexTables(0, int(paras.size()));
     touchContainers(0, int(containers.size()) - 1);
 }
 
@@ -311,19 +312,15 @@ int P::paraIndexAt(int pos) const
 
 int P::itemStart(int i) const
 {
-    while (i > 0 && paras[i].table && paras[i - 1].table == paras[i].table)
-        --i;
-    return i;
+    return paras[i].table ? std::clamp(i - paras[i].itemBack, 0, i) : i;
 }
 
 int P::itemEnd(int i) const
 {
     if (!paras[i].table)
         return i + 1;
-    int j = i;
-    while (j + 1 < int(paras.size()) && paras[j + 1].table == paras[i].table)
-        ++j;
-    return j + 1;
+    const int s = itemStart(i);
+    return std::clamp(s + paras[s].itemLength, i + 1, int(paras.size()));
 }
 
 void P::storageEdited(unsigned mask, Range r, int delta)
@@ -363,20 +360,59 @@ void P::storageEdited(unsigned mask, Range r, int delta)
     const int newStop = oldStop + delta;
 
     const Cursor aStart = paras[a].startCursor;
+    // A paragraph of a table placed inside its band has no start of its own (its cursor is in
+    // its cell's coordinates).
+    const bool aStarts = !paras[a].table || paras[a].itemHead;
     if (b >= a) {
         // The lines of the paragraphs replaced leave their containers.
         const auto [first, last] = containerSpan(a, b + 1);
         touchContainers(first, last);
     }
     std::vector<Para> fresh = scan(newStart, std::clamp(newStop, newStart, newLen));
-    if (!fresh.empty() && paras[a].placed) {
+    if (!fresh.empty() && paras[a].placed && aStarts) {
         fresh.front().startCursor = paras[a].startCursor;
         fresh.front().placed = true;  // its start is still known; its lines are not
         fresh.front().dirty = true;
+        fresh.front().itemHead = paras[a].itemHead;
     }
     const int removed = b - a + 1;
     const int added = int(fresh.size());
     const int dp = added - removed;
+    // Tables: paragraphs replaced by as many in the same cells (text typed in a cell) keep
+    // their table's offsets and what its rows share. Any other change in or next to a table
+    // works its offsets out again; one that brings in or takes away cells lays the whole table
+    // out again (its columns may change).
+    bool tables = false;
+    for (int k = std::max(a - 1, 0); k <= std::min(b + 1, int(paras.size()) - 1) && !tables; ++k)
+        tables = paras[k].table;
+    for (const Para &f : fresh)
+        tables = tables || f.table;
+    bool sameCells = added == removed;
+    std::vector<const TextTableBlock *> oldCells;
+    if (tables) {
+        for (int k = 0; k < removed; ++k) {
+            const Para &o = paras[size_t(a + k)];
+            oldCells.push_back(o.cell);
+            if (sameCells && k < added && fresh[size_t(k)].cell == o.cell && fresh[size_t(k)].table == o.table) {
+                Para &f = fresh[size_t(k)];
+                f.tableBack = o.tableBack;
+                f.itemBack = o.itemBack;
+                f.itemLength = o.itemLength;
+                f.tableLength = o.tableLength;
+                f.tableInfo = o.tableInfo;
+                f.tableHeader = o.tableHeader;
+            } else {
+                sameCells = false;
+            }
+        }
+    }
+    // What the first of the table around the edit knew of its header rows, when it goes.
+    std::shared_ptr<TableHeader> header;
+    if (tables && !sameCells && a < int(paras.size()) && paras[a].table) {
+        header = paras[tableStart(a)].tableHeader;
+        if (!header && removed > 0)
+            header = paras[a].tableHeader;
+    }
     // Paragraphs after the edit keep their layout; only their start moves.
     for (int i = b + 1; i < int(paras.size()); ++i)
         paras[i].start += delta;
@@ -394,8 +430,53 @@ void P::storageEdited(unsigned mask, Range r, int delta)
     if (dirtyMax > b)
         dirtyMax += dp;
     dirtyMax = std::max(dirtyMax, a + added - 1);
+    int tableFrom = std::numeric_limits<int>::max();  // the table to lay out again, whole
+    if (tables && !sameCells && !paras.empty()) {
+        const int from = std::clamp(a - 1, 0, int(paras.size()) - 1);
+        const int to = std::min(a + added + 1, int(paras.size()));
+        indexTables(from, to);
+        // Cells brought in or taken away: every cell of the table (and of the one next to it)
+        // is one of those before and after, or of the neighbours.
+        std::vector<const TextTableBlock *> newCells;
+        for (int k = a; k < a + added; ++k)
+            newCells.push_back(paras[size_t(k)].cell);
+        std::vector<const TextTableBlock *> around;
+        if (a > 0)
+            around.push_back(paras[size_t(a - 1)].cell);
+        if (a + added < int(paras.size()))
+            around.push_back(paras[size_t(a + added)].cell);
+        const auto among = [&](const TextTableBlock *c, const std::vector<const TextTableBlock *> &v) {
+            return !c || std::find(v.begin(), v.end(), c) != v.end() || std::find(around.begin(), around.end(), c) != around.end();
+        };
+        bool changed = false;
+        for (const TextTableBlock *c : oldCells)
+            changed = changed || !among(c, newCells);
+        for (const TextTableBlock *c : newCells)
+            changed = changed || !among(c, oldCells);
+        for (int k = from; k < to; ++k) {
+            if (!paras[size_t(k)].table)
+                continue;
+            const int first = tableStart(k);
+            Para &head = paras[size_t(first)];
+            if (!head.tableHeader && header && header->table == head.table)
+                head.tableHeader = header;
+            if (changed) {
+                tableFrom = std::min(tableFrom, first);
+                dirtyMax = std::max(dirtyMax, first + head.tableLength - 1);
+            }
+        }
+    }
     if (placedMax >= a)
         placedMax = placedMax > b ? placedMax + dp : std::max(placedMax, a + added - 1);
+    if (frontierOK && frontierOut) {
+        // Where the last layout ran out of containers follows the paragraphs after the edit.
+        if (b < frontierValid) {
+            frontierValid += dp;
+            frontierPartialEnd += dp;
+        } else if (a < frontierPartialEnd) {
+            frontierOK = false;
+        }
+    }
     const int V = valid;
     if (outOfContainers) {
         if (a < partialEnd)
@@ -407,7 +488,7 @@ void P::storageEdited(unsigned mask, Range r, int delta)
         valid = V + dp;
     } else if (V > a) {
         valid = a;
-        next = aStart;
+        next = aStart;  // (from an earlier paragraph below when a had no start of its own)
         endDone = false;
         outOfContainers = false;
     }
@@ -420,8 +501,11 @@ void P::storageEdited(unsigned mask, Range r, int delta)
         notifyInvalidated();
         return;
     }
-    invalidateFrom(invalidationStart(a));
-    if (fresh.empty() && V > a && valid == a)
+    int from = invalidationStart(a);
+    if (!aStarts && from >= a)
+        from = a > 0 ? restartPoint(itemStart(a - 1)) : 0;
+    invalidateFrom(std::min(from, tableFrom));
+    if (fresh.empty() && V > a && valid == a && aStarts)
         next = aStart;  // the paragraph after removed ones starts where the first of them did
     notifyInvalidated();
 }
@@ -431,11 +515,19 @@ int P::invalidationStart(int a) const
     if (paras.empty())
         return 0;
     int from = itemStart(std::clamp(a, 0, int(paras.size()) - 1));
-    while (from > 0 && paras[from - 1].table)
-        from = itemStart(from - 1);
+    if (from > 0 && paras[from - 1].table)
+        from = itemStart(from - 1);  // the rows before it may take it in or give it up
     if (from > 0 && paras[from - 1].block && !paras[from - 1].table)
         from -= 1;  // it may stop (or start) being the last of its bordered group
-    return from;
+    return restartPoint(from);
+}
+
+int P::restartPoint(int p) const
+{
+    p = std::clamp(p, 0, std::max(0, int(paras.size()) - 1));
+    while (p > 0 && p < valid && paras[p].table && !paras[p].itemHead)
+        p = itemStart(p - 1);
+    return p;
 }
 
 void P::invalidateFrom(int p)
@@ -652,6 +744,8 @@ bool P::canConverge(int p) const
     // first paragraph beyond them does the rest still follow from where a paragraph starts.
     if (!frontierOK || p <= 0 || p >= int(paras.size()) || p <= dirtyMax || p <= placedMax)
         return false;
+    if (frontierOut && p > frontierValid)
+        return false;  // beyond where that layout stopped
     const Para &para = paras[p];
     if (!para.placed || para.dirty || para.lines.empty() || !(para.startCursor == next))
         return false;
@@ -659,8 +753,15 @@ bool P::canConverge(int p) const
         return false;
     if (para.block || paras[p - 1].block)
         return false;  // a bordered group's edges depend on its neighbours
-    if (para.table && !para.tableHead)
-        return false;  // it now starts a table it was inside of (the paragraphs before it left)
+    if (para.table) {
+        if (!para.itemHead)
+            return false;  // it now starts a band it was inside of (the paragraphs before it left)
+        // Rows placed below a copy of the header rows come out otherwise when those did.
+        const LayoutInternal::TableHeader *h = paras[tableStart(p)].tableHeader.get();
+        const double now = h && h->container >= 0 ? h->height : -1;
+        if (!std::isnan(para.headerUsed) && std::abs(para.headerUsed - now) > kEps)
+            return false;
+    }
     return itemStart(p) == p;
 }
 
@@ -671,12 +772,20 @@ void P::step()
         return;
     }
     if (canConverge(valid)) {
-        valid = int(paras.size());
         next = frontierEnd;
-        const LayoutInternal::Extra before = extra;
-        extra = frontierExtra;
-        touchExtra(before);
-        endDone = true;
+        if (frontierOut) {
+            // As far as the containers went: the layout runs out of them again where it did.
+            valid = frontierValid;
+            outOfContainers = true;
+            partialEnd = frontierPartialEnd;
+            reportOutOfContainers = true;
+        } else {
+            valid = int(paras.size());
+            const LayoutInternal::Extra before = extra;
+            extra = frontierExtra;
+            touchExtra(before);
+            endDone = true;
+        }
         dirtyMax = -1;
         placedMax = -1;
         maxChangedContainer = -1;
@@ -715,6 +824,15 @@ void P::step()
         outOfContainers = true;
         partialEnd = end;
         reportOutOfContainers = true;
+        // A later layout that reaches a paragraph starting where it did here stops here too.
+        frontierOK = true;
+        frontierOut = true;
+        frontierValid = start;
+        frontierPartialEnd = end;
+        frontierEnd = next;
+        dirtyMax = -1;
+        placedMax = -1;
+        maxChangedContainer = -1;
         return;
     }
     valid = end;
@@ -1875,6 +1993,7 @@ void P::placeExtra()
         if (lastC >= 0 && lastC < containers.size())
             pendingCallbacks.emplace_back(containers[lastC].get(), true);
         frontierOK = true;
+        frontierOut = false;
         frontierEnd = next;
         frontierExtra = extra;
         dirtyMax = -1;
@@ -1910,6 +2029,7 @@ void P::placeExtra()
         extra.baseline = spBefore + lh - m.descent - m.leading;
         pendingCallbacks.emplace_back(containers[cur.container].get(), true);
         frontierOK = true;
+        frontierOut = false;
         frontierEnd = next;
         frontierExtra = extra;
         dirtyMax = -1;

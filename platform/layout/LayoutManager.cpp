@@ -158,11 +158,19 @@ void LayoutManager::invalidateLayoutForCharacterRange(Range range)
     if (d->paras.empty())
         return;
     const int p = d->paraIndexAt(std::clamp(range.location, 0, std::max(0, d->textLength() - 1)));
+    int from = d->invalidationStart(p);
     for (int i = p; i < int(d->paras.size()) && (i == p || d->paras[i].start < range.end()); ++i) {
         d->paras[i].dirty = true;
         d->dirtyMax = std::max(d->dirtyMax, i);
+        if (d->paras[i].table) {
+            // Its cells' widths may have changed: the table's columns, all of its rows.
+            const int first = d->tableStart(i);
+            d->paras[first].tableInfo.reset();
+            from = std::min(from, first);
+            d->dirtyMax = std::max(d->dirtyMax, first + d->paras[first].tableLength - 1);
+        }
     }
-    d->invalidateFrom(d->invalidationStart(p));
+    d->invalidateFrom(from);
     d->notifyInvalidated();
 }
 
@@ -463,18 +471,18 @@ QRectF LayoutManager::boundsRectForTextBlock(const TextBlock *block, Range glyph
     const int len = d->textLength();
     const int first = d->paraIndexAt(std::clamp(glyphRange.location, 0, std::max(0, len - 1)));
     QRectF r;
-    int lastTableFirst = -1;
+    int lastItem = -1;
     for (int i = first; i < int(d->paras.size()) && i < d->placedLimit(); ++i) {
         const Para &p = d->paras[i];
         if (i > first && p.start >= glyphRange.end())
             break;
         if (p.table) {
-            const int tf = d->itemStart(i);
-            if (tf == lastTableFirst)
+            const int item = d->itemStart(i);
+            if (item == lastItem)
                 continue;
-            lastTableFirst = tf;
-            for (const CellBox &b : d->paras[tf].boxes) {
-                if (b.block != block || b.repeated || (cidx >= 0 && b.container != cidx))
+            lastItem = item;
+            for (const CellBox &b : d->paras[item].boxes) {
+                if (b.block != block || (cidx >= 0 && b.container != cidx))
                     continue;
                 r = r.isNull() ? b.rect : r.united(b.rect);
             }

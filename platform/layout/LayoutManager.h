@@ -215,6 +215,8 @@ public:
         qint64 paragraphsMoved = 0;    // paragraphs placed again by moving all their lines
         qint64 linesMoved = 0;
         qint64 convergences = 0;       // re-layouts stopped early
+        qint64 tableRowsLaidOut = 0;   // rows of tables in the text flow whose cells were laid
+                                       // out and placed into the containers
     };
     Statistics statistics() const;
     void resetStatistics();

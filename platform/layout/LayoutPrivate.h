@@ -12,6 +12,7 @@
 #include <cmath>
 #include <deque>
 #include <mutex>
+#include <set>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -122,7 +123,6 @@ struct CellBox {
     const TextTableBlock *block = nullptr;
     int container = -1;
     QRectF rect;  // border box (inside the margins)
-    bool repeated = false;  // a header row's cell drawn again at the top of a further container
 };
 
 // The header rows of a table drawn again at the top of a further container: their lines
@@ -130,6 +130,30 @@ struct CellBox {
 struct HeaderRepeat {
     int container = -1;
     double dy = 0;
+};
+
+// What the rows of a table in the text flow share, worked out once from all its cells
+// (LayoutManager::Private::tableInfoFor): the grid's columns for a width, the table's row
+// count and its header rows.
+struct TableInfo {
+    double avail = -1, left = 0, overhang = 0;  // what the columns were worked out for
+    int columns = 1, rows = 1;
+    std::vector<double> colX;  // column edges, columns + 1 of them
+    // Rows [0, headerEnd) (the header rows with the rows tied to them by row spans) are drawn
+    // again at the top of every further container the table goes on in; 0: none.
+    int headerEnd = 0;
+};
+
+// A table's header rows as placed (they are drawn again above the rows that start a further
+// container, when they lie in one container and take at most half of another): where they
+// are, the paragraphs they are (the first ones of the table), and the containers they were
+// drawn again in (those show something else when the header changes).
+struct TableHeader {
+    const TextTable *table = nullptr;
+    int container = -1;  // -1: not to be drawn again
+    double top = 0, height = 0;
+    int paragraphs = 0;
+    std::set<int> copies;
 };
 
 struct Attached {
@@ -171,13 +195,22 @@ struct Para {
     double fitBottom = 0;  // lowest point its lines needed room for (container coordinates)
     Cursor startCursor;
     bool placed = false;
-    std::vector<CellBox> boxes;  // on the first paragraph of a table
-    // On the first paragraph of a table: the rows [0, headerRows) repeated, and where.
-    int headerRows = 0;
+    // Tables in the text flow are laid out a band of rows at a time (rows tied by row spans
+    // move as one): an item is the consecutive paragraphs of one band's cells. The offsets
+    // back to the first paragraph of its table (a run of paragraphs of one table) and of its
+    // item; on the first paragraph of an item its length, of a table its length (indexTables).
+    int tableBack = 0, itemBack = 0, itemLength = 1, tableLength = 1;
+    // On the first paragraph of a table: its columns once worked out, its header rows once placed.
+    std::shared_ptr<LayoutInternal::TableInfo> tableInfo;
+    std::shared_ptr<LayoutInternal::TableHeader> tableHeader;
+    std::vector<CellBox> boxes;  // on the first paragraph of an item
+    // On the first paragraph of an item: the table's header rows drawn again above its rows,
+    // and the header's height they were placed below (-1: none; NaN: the item is a header).
     std::vector<HeaderRepeat> headerRepeats;
-    // Placed as the first paragraph of its table: the others' start cursors are in their cell's
-    // coordinates, and say nothing of where a table starting with them would go.
-    bool tableHead = false;
+    double headerUsed = -1;
+    // Placed as the first paragraph of its item: the others' start cursors are in their cell's
+    // coordinates, and say nothing of where an item starting with them would go.
+    bool itemHead = false;
     int itemMinContainer = std::numeric_limits<int>::max();  // tables: containers their rows use
     int itemMaxContainer = std::numeric_limits<int>::max();
 };
@@ -256,10 +289,15 @@ struct LayoutManager::Private {
     int partialEnd = 0;   // when outOfContainers: paragraphs [valid, partialEnd) hold partial lines
     LayoutInternal::Extra extra;
 
-    // Re-layout stops early when a paragraph starts where it started in the last complete layout.
+    // Re-layout stops early when a paragraph starts where it started in the last complete layout,
+    // or in the last one that ran out of containers (frontierOut: it stopped at paragraph
+    // frontierValid, which starts at frontierEnd, [frontierValid, frontierPartialEnd) holding
+    // partial lines).
     bool frontierOK = false;
     Cursor frontierEnd;
     LayoutInternal::Extra frontierExtra;
+    bool frontierOut = false;
+    int frontierValid = 0, frontierPartialEnd = 0;
     int maxChangedContainer = -1;
     int dirtyMax = -1;
     int placedMax = -1;  // highest paragraph placed or moved since the last complete layout
@@ -309,14 +347,26 @@ struct LayoutManager::Private {
     std::vector<Para> scan(int from, int to) const;
     void describe(Para &p) const;
     int paraIndexAt(int pos) const;
+    // The item of paragraph i: itself, or the band of table rows it is in.
     int itemStart(int i) const;
     int itemEnd(int i) const;
+    int tableStart(int i) const { return paras[i].table ? i - paras[i].tableBack : i; }
+    // The offsets of the tables among paragraphs [from, to), each table whole (its item bands
+    // worked out again, its columns to be worked out again).
+    void indexTables(int from, int to);
+    void indexTable(int first, int end);
+    // The columns and header rows of the table starting at paragraph first, for a width (and
+    // the room past its right edge a table may take).
+    const LayoutInternal::TableInfo &tableInfoFor(int first, double avail, double left, double overhang);
     void storageEdited(unsigned mask, Range editedRange, int delta);
 
     // invalidation
     void invalidateFrom(int p);
-    // Where re-layout must start when paragraph a changed (its table, its bordered group).
+    // Where re-layout must start when paragraph a changed (its table's rows, its bordered group).
     int invalidationStart(int a) const;
+    // Paragraph p, or when layout cannot start again from it (a table's paragraph placed inside
+    // its band, whose start is in its cell's coordinates) the start of an item before it.
+    int restartPoint(int p) const;
     int firstParaReaching(int containerIndex) const;
     void containerChanged(int index);
     // Only the height of container index changed, from before: layout is invalidated from the
@@ -354,6 +404,7 @@ struct LayoutManager::Private {
     // be placed line by line.
     bool moveByOffset(Para &p, Cursor &cur);
     bool placeParagraph(int pi, Cursor &cur, const LayoutInternal::Frame &frame);
+    // Places the item (a band of table rows) starting at paragraph first.
     bool placeTable(int first, int &end, Cursor &cur);
     // A cell's paragraphs [p0, p1) laid out from y = 0 in a frame of the given width (tables
     // nested at depth + 1 as grids, their cell boxes appended to boxes); lines and boxes in the

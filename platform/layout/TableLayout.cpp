@@ -80,6 +80,55 @@ double verticalAlignmentOffset(const CellWork &cell, double rowsHeight)
     }
 }
 
+std::vector<double> columnEdges(std::vector<double> colW, const TextTable *table, double avail, double left, double overhang)
+{
+    avail = std::max(1.0, avail);
+    double known = 0;
+    int unknown = 0;
+    for (double v : colW) {
+        known += v;
+        unknown += v <= 0;
+    }
+    if (unknown > 0) {
+        const double share = std::max(kMinColumnWidth, (avail - known) / unknown);
+        for (double &v : colW)
+            if (v <= 0)
+                v = share;
+    }
+    // The table's own left margin (a centred or indented table) moves the grid. A negative one
+    // makes it hang before the text's edge (as far as a cell's margin, so that the first
+    // cell's text lines up with the text around), bounded to stay near the page.
+    const double asked = table ? table->resolvedWidth(TextBlock::Margin, TextBlock::MinX, avail) : 0;
+    double margin = std::isfinite(asked) ? std::clamp(asked, -kMaxTableHang, std::max(avail, 0.0)) : 0;
+    // A table wider than the room it is laid out in (a page-wide table in a column) is brought
+    // into it: its indent first, then its columns in proportion. It may reach past the right
+    // edge as far as it hangs before the left one, or as the room allows (a page's margin).
+    double total = 0;
+    for (double v : colW)
+        total += v;
+    const double right = avail + std::max({0.0, -margin, std::isfinite(overhang) ? overhang : 0.0});
+    if (margin + total > right + kOverhangSlack) {
+        if (margin > 0)
+            margin = std::max(0.0, right - total);
+        if (margin + total > right + kOverhangSlack && total > 0) {
+            const double scale = std::max(right - margin, 1.0) / total;
+            for (double &v : colW)
+                v *= scale;
+        }
+    }
+    std::vector<double> colX(colW.size() + 1, left + margin);
+    for (size_t i = 0; i < colW.size(); ++i)
+        colX[i + 1] = colX[i] + colW[i];
+    return colX;
+}
+
+int firstRowOf(const TextTableBlock &block) { return std::clamp(block.startingRow(), 0, kMaxTableRows - 1); }
+
+int lastRowOf(const TextTableBlock &block)
+{
+    return std::min(firstRowOf(block) + std::clamp(block.rowSpan(), 1, kMaxTableRows) - 1, kMaxTableRows - 1);
+}
+
 TableGrid::TableGrid(const std::vector<Para> &paras, int p0, int p1, int depth, double avail, double left)
 {
     avail = std::max(1.0, avail);
@@ -108,26 +157,33 @@ TableGrid::TableGrid(const std::vector<Para> &paras, int p0, int p1, int depth, 
         if (cw > 0 && std::isfinite(cw))
             colW[w.col] = std::max(colW[w.col], std::min(cw, kMaxLength) + w.insetL + w.insetR);
     }
-    double known = 0;
-    int unknown = 0;
-    for (double v : colW) {
-        known += v;
-        unknown += v <= 0;
+    colX = columnEdges(std::move(colW), table, avail, left);
+    rowH.assign(rows, 0);
+}
+
+TableGrid::TableGrid(const std::vector<Para> &paras, int p0, int p1, const TableInfo &info, double avail)
+{
+    avail = std::max(1.0, avail);
+    for (int i = p0; i < p1; ++i) {
+        const TextTableBlock *b = paras[i].cell;
+        if (!b)
+            b = paras[p0].cell;  // not expected: the caller gives the paragraphs of one table
+        if (cells.empty() || cells.back().block != b)
+            cells.push_back(cellWork(*b, i, avail));
+        cells.back().p1 = i + 1;
     }
-    if (unknown > 0) {
-        const double share = std::max(kMinColumnWidth, (avail - known) / unknown);
-        for (double &v : colW)
-            if (v <= 0)
-                v = share;
+    firstRow = kMaxTableRows;
+    for (const CellWork &w : cells)
+        firstRow = std::min(firstRow, w.row);
+    if (cells.empty())
+        firstRow = 0;
+    rows = 1;
+    for (CellWork &w : cells) {
+        w.row -= firstRow;
+        rows = std::max(rows, std::min(w.row + w.rowSpan, kMaxTableRows));
     }
-    // The table's own left margin (a centred or indented table) moves the grid. A negative one
-    // makes it hang before the text's edge (as far as a cell's margin, so that the first
-    // cell's text lines up with the text around), bounded to stay near the page.
-    const double asked = table ? table->resolvedWidth(TextBlock::Margin, TextBlock::MinX, avail) : 0;
-    const double margin = std::isfinite(asked) ? std::clamp(asked, -kMaxTableHang, std::max(avail, 0.0)) : 0;
-    colX.assign(columns + 1, left + margin);
-    for (int i = 0; i < columns; ++i)
-        colX[i + 1] = colX[i] + colW[i];
+    columns = std::max(1, int(info.colX.size()) - 1);
+    colX = info.colX;
     rowH.assign(rows, 0);
 }
 
@@ -258,22 +314,153 @@ double P::layoutNestedTable(int p0, int p1, int depth, double avail, int contain
 }
 
 // =============================================================================================
-// Tables in the text flow: row by row into the containers
+// Tables in the text flow: a band of rows at a time into the containers
 // =============================================================================================
+
+void P::indexTables(int from, int to)
+{
+    const int n = int(paras.size());
+    from = std::clamp(from, 0, n);
+    to = std::clamp(to, from, n);
+    for (int i = from; i < to;) {
+        if (!paras[i].table) {
+            ++i;
+            continue;
+        }
+        const TextTable *table = paras[i].table;
+        // The paragraphs before the first one asked about keep their offsets.
+        int s = i;
+        if (i == from && paras[i].tableBack > 0) {
+            const int back = std::clamp(i - paras[i].tableBack, 0, i);
+            if (paras[back].table == table)
+                s = back;
+        }
+        while (s > 0 && paras[s - 1].table == table)
+            --s;
+        int e = i + 1;
+        while (e < n && paras[e].table == table)
+            ++e;
+        indexTable(s, e);
+        i = e;
+    }
+}
+
+void P::indexTable(int s, int e)
+{
+    const TextTable *table = paras[s].table;
+    std::shared_ptr<TableHeader> header;
+    for (int j = s; j < e; ++j) {
+        Para &p = paras[j];
+        if (!header && p.tableHeader && p.tableHeader->table == table)
+            header = p.tableHeader;
+        p.tableHeader.reset();
+        p.tableInfo.reset();
+        p.tableBack = j - s;
+        p.itemLength = 1;
+    }
+    paras[s].tableHeader = std::move(header);
+    paras[s].tableLength = e - s;
+    // Bands: a paragraph starts one when its cell starts below every row the band's cells
+    // reach. Cells listed against the order of the rows make the table one item.
+    bool inOrder = true;
+    int head = s, firstRow = 0, lastRow = -1;
+    for (int j = s; j < e; ++j) {
+        Para &p = paras[j];
+        if (j == s || p.cell != paras[j - 1].cell) {
+            const int r = firstRowOf(*p.cell);
+            if (j == s || r > lastRow) {
+                paras[head].itemLength = j - head;
+                head = j;
+                firstRow = r;
+                lastRow = lastRowOf(*p.cell);
+            } else if (r < firstRow) {
+                inOrder = false;
+                break;
+            } else {
+                lastRow = std::max(lastRow, lastRowOf(*p.cell));
+            }
+        }
+        p.itemBack = j - head;
+    }
+    if (!inOrder) {
+        for (int j = s; j < e; ++j)
+            paras[j].itemBack = j - s;
+        head = s;
+    }
+    paras[head].itemLength = e - head;
+}
+
+const TableInfo &P::tableInfoFor(int first, double avail, double left, double overhang)
+{
+    Para &head = paras[first];
+    if (head.tableInfo && head.tableInfo->avail == avail && head.tableInfo->left == left && head.tableInfo->overhang == overhang)
+        return *head.tableInfo;
+    auto info = std::make_shared<TableInfo>();
+    info->avail = avail;
+    info->left = left;
+    info->overhang = overhang;
+    const TextTable *table = head.table;
+    const int end = std::clamp(first + head.tableLength, first + 1, int(paras.size()));
+    int columns = std::clamp(table ? table->numberOfColumns() : 1, 1, kMaxTableColumns);
+    int rows = 1;
+    // Column widths: from single-column cells that state a width; the rest share what is left.
+    std::vector<double> colW(columns, 0);
+    const TextTableBlock *last = nullptr;
+    for (int i = first; i < end; ++i) {
+        const TextTableBlock *b = paras[i].cell;
+        if (!b || b == last)
+            continue;
+        last = b;
+        const CellWork w = cellWork(*b, i, std::max(1.0, avail));
+        columns = std::max(columns, std::min(w.col + w.colSpan, kMaxTableColumns));
+        rows = std::max(rows, std::min(w.row + w.rowSpan, kMaxTableRows));
+        if (int(colW.size()) < columns)
+            colW.resize(columns, 0);
+        if (w.colSpan != 1)
+            continue;
+        const double cw = b->resolvedContentWidth(std::max(1.0, avail));
+        if (cw > 0 && std::isfinite(cw))
+            colW[w.col] = std::max(colW[w.col], std::min(cw, kMaxLength) + w.insetL + w.insetR);
+    }
+    info->columns = columns;
+    info->rows = rows;
+    info->colX = columnEdges(std::move(colW), table, avail, left, overhang);
+    // The header: the bands holding the first headerRowCount() rows, unless they are all of it.
+    const int h = table ? std::min(table->headerRowCount(), rows) : 0;
+    if (h > 0) {
+        int endRow = 0;
+        for (int i = first; i < end; i = itemEnd(i)) {
+            int firstRow = kMaxTableRows, lastRow = -1;
+            for (int j = i; j < itemEnd(i); ++j) {
+                firstRow = std::min(firstRow, firstRowOf(*paras[j].cell));
+                lastRow = std::max(lastRow, lastRowOf(*paras[j].cell));
+            }
+            if (firstRow >= h)
+                break;
+            endRow = lastRow + 1;
+        }
+        info->headerEnd = endRow < rows ? endRow : 0;
+    }
+    head.tableInfo = std::move(info);
+    return *head.tableInfo;
+}
 
 bool P::placeTable(int first, int &end, Cursor &cur)
 {
     end = itemEnd(first);
-    const Cursor tableStart = cur;
+    const Cursor itemStartCursor = cur;
     if (cur.container >= containers.size())
         return false;
     const TextContainer *c0 = containers[std::max(0, cur.container)].get();
     const double pad = c0->lineFragmentPadding();
     const double avail = std::max(1.0, c0->width() - 2 * pad);
+    const int tf = tableStart(first);
+    const TableInfo &info = tableInfoFor(tf, avail, pad, c0->tableOverhang() + pad);
 
-    TableGrid grid(paras, first, end, 0, avail, pad);
+    TableGrid grid(paras, first, end, info, avail);
     // Every cell's paragraphs laid out in the cell's own coordinates.
     grid.measure([&](CellWork &w, double contentW) { return layoutCellContent(w.p0, w.p1, 0, contentW, cur.container, w.nested); });
+    stats.tableRowsLaidOut += grid.rows;
     std::vector<CellWork> &cells = grid.cells;
     const int nrow = grid.rows;
     const std::vector<double> &colX = grid.colX;
@@ -320,30 +507,30 @@ bool P::placeTable(int first, int &end, Cursor &cur)
         }
         return bottom;
     };
-    Para &head = paras[first];
-    head.boxes.clear();
-    head.headerRepeats.clear();
-    head.headerRows = 0;
-    // Header rows (with the rows tied to them by row spans) drawn again at the top of every
-    // further container the table goes on in; not when they are the whole table.
-    int headerEnd = 0;
-    double headerH = 0;
-    {
-        const TextTable *table = cells.empty() || !cells.front().block ? nullptr : cells.front().block->table().get();
-        const int h = table ? std::min(table->headerRowCount(), nrow) : 0;
-        if (h > 0) {
-            int e = h - 1;
-            for (int j = 0; j <= e; ++j)
-                e = std::max(e, bandEnd[j]);
-            if (e + 1 < nrow) {
-                headerEnd = e + 1;
-                for (int j = 0; j < headerEnd; ++j)
-                    headerH += rowH[j];
-            }
+    Para &item = paras[first];
+    item.boxes.clear();
+    item.headerRepeats.clear();
+    item.headerUsed = std::numeric_limits<double>::quiet_NaN();
+    // Header rows: placed in this band (the table's first band sets them out afresh), or drawn
+    // again above a row of it that starts a further container.
+    const int headerEnd = info.headerEnd;
+    TableHeader *header = nullptr;
+    if (headerEnd > 0) {
+        if (!paras[tf].tableHeader) {
+            paras[tf].tableHeader = std::make_shared<TableHeader>();
+            paras[tf].tableHeader->table = paras[tf].table;
         }
+        header = paras[tf].tableHeader.get();
     }
-    int headerContainer = -1;  // where the header rows themselves were placed
-    int repeatedIn = -1;       // the last container given a copy of them
+    const bool holdsHeader = header && grid.firstRow < headerEnd;
+    if (holdsHeader && first == tf) {
+        for (int c : header->copies)
+            touchContainer(c);  // they show a copy of what is placed again now
+        header->container = -1;
+        header->top = header->height = 0;
+        header->paragraphs = 0;
+    }
+    int repeatedIn = -1;  // the last container given a copy of the header
     double y = cur.y;
     bool ok = true;
     bool atTop = y <= kEps;  // nothing above in this container yet
@@ -386,13 +573,17 @@ bool P::placeTable(int first, int &end, Cursor &cur)
             const double H = c->height();
             // A row going on at the top of a further container: the header first, when it
             // leaves at least half the container to the rows.
-            if (r >= headerEnd && headerEnd > 0 && atTop && headerContainer >= 0 && cur.container != headerContainer
-                && repeatedIn != cur.container && !c->hasUnlimitedHeight() && headerH <= H / 2) {
-                repeatedIn = cur.container;
-                const double top = belowExclusions(*c, y, headerH);
-                if (top + headerH <= H + kEps) {
-                    head.headerRepeats.push_back(HeaderRepeat{cur.container, top - rowTop[0]});
-                    y = top + headerH;
+            if (header && !holdsHeader && atTop && !c->hasUnlimitedHeight()) {
+                item.headerUsed = header->container >= 0 ? header->height : -1;
+                if (header->container >= 0 && cur.container != header->container && repeatedIn != cur.container
+                    && header->height <= H / 2) {
+                    repeatedIn = cur.container;
+                    const double top = belowExclusions(*c, y, header->height);
+                    if (top + header->height <= H + kEps) {
+                        item.headerRepeats.push_back(HeaderRepeat{cur.container, top - header->top});
+                        header->copies.insert(cur.container);
+                        y = top + header->height;
+                    }
                 }
             }
             // Rows keep out of exclusions across the table's width: they go on below them (a
@@ -461,9 +652,25 @@ bool P::placeTable(int first, int &end, Cursor &cur)
             rowContainer[j] = cur.container;
             y += rowH[j];
         }
-        if (e + 1 == headerEnd && rowContainer[0] == cur.container && split[0].pieces == 0)
-            headerContainer = cur.container;
         r = e + 1;
+    }
+    // The header rows as placed: drawn again only when they lie whole in one container.
+    if (holdsHeader) {
+        bool whole = ok;
+        double height = 0;
+        for (int j = 0; j < nrow && whole; ++j) {
+            whole = rowContainer[j] == rowContainer[0] && split[j].pieces == 0;
+            height += rowH[j];
+        }
+        if (!whole)
+            header->container = -1;
+        else if (first == tf)
+            *header = TableHeader{header->table, rowContainer[0], rowTop[0], height, 0, std::move(header->copies)};
+        else if (header->container == rowContainer[0])
+            header->height += height;
+        else
+            header->container = -1;
+        header->paragraphs = end - tf;
     }
     // Move each cell's lines into place.
     std::vector<CellBox> nestedBoxes;
@@ -529,9 +736,9 @@ bool P::placeTable(int first, int &end, Cursor &cur)
                 box.container = sr.container + k;
                 box.rect = QRectF(x + w.marginL, top, std::max(0.0, grid.outerWidth(w) - w.marginL - w.marginR),
                                   std::max(0.0, bottom - top));
-                head.boxes.push_back(box);
+                item.boxes.push_back(box);
             }
-            head.boxes.insert(head.boxes.end(), nestedBoxes.begin(), nestedBoxes.end());
+            item.boxes.insert(item.boxes.end(), nestedBoxes.begin(), nestedBoxes.end());
             nestedBoxes.clear();
             continue;
         }
@@ -545,26 +752,13 @@ bool P::placeTable(int first, int &end, Cursor &cur)
         box.block = w.block;
         box.container = rowContainer[row];
         box.rect = grid.borderBox(w, rowTop[row], h);
-        const size_t firstBox = head.boxes.size();
-        head.boxes.push_back(box);
+        item.boxes.push_back(box);
         for (CellBox nb : w.nested) {
             nb.rect.translate(dx, dy);
             nb.container = rowContainer[row];
-            head.boxes.push_back(nb);
-        }
-        if (w.row < headerEnd) {
-            const size_t lastBox = head.boxes.size();
-            for (const HeaderRepeat &rep : head.headerRepeats)
-                for (size_t k = firstBox; k < lastBox; ++k) {
-                    CellBox copy = head.boxes[k];
-                    copy.rect.translate(0, rep.dy);
-                    copy.container = rep.container;
-                    copy.repeated = true;
-                    head.boxes.push_back(copy);
-                }
+            item.boxes.push_back(nb);
         }
     }
-    head.headerRows = head.headerRepeats.empty() ? 0 : headerEnd;
     int minC = std::numeric_limits<int>::max(), maxC = -1;
     for (int i = first; i < end; ++i) {
         paras[i].placed = true;
@@ -573,16 +767,20 @@ bool P::placeTable(int first, int &end, Cursor &cur)
             maxC = std::max(maxC, l.container);
         }
     }
-    for (const CellBox &b : head.boxes) {
+    for (const CellBox &b : item.boxes) {
         minC = std::min(minC, b.container);
         maxC = std::max(maxC, b.container);
+    }
+    for (const HeaderRepeat &rep : item.headerRepeats) {
+        minC = std::min(minC, rep.container);
+        maxC = std::max(maxC, rep.container);
     }
     for (int i = first; i < end; ++i) {
         paras[i].itemMinContainer = minC;
         paras[i].itemMaxContainer = ok && maxC >= 0 ? maxC : std::numeric_limits<int>::max();
-        paras[i].tableHead = i == first;
+        paras[i].itemHead = i == first;
     }
-    paras[first].startCursor = tableStart;  // cell layout used the paragraphs' own records
+    paras[first].startCursor = itemStartCursor;  // cell layout used the paragraphs' own records
     cur.y = y;
     return ok;
 }

@@ -19,6 +19,7 @@ constexpr int kMaxTableNesting = 32;    // tables nested deeper are laid out as 
 constexpr double kMinColumnWidth = 18;  // a column sharing the leftover width gets at least this
 constexpr double kMinRowRoom = 36;      // less room than this: a tall row starts in the next container
 constexpr double kMaxTableHang = 72;    // a table hangs at most this far before the text's left edge
+constexpr double kOverhangSlack = 0.5;  // a table reaching this little past its room is not narrowed
 
 // One cell: its paragraphs, its edges (margin; inset = margin + border + padding) and its
 // place in the grid.
@@ -45,15 +46,30 @@ double cellMinimumHeight(const TextTableBlock &block);
 // Where a cell's content starts below its top inset when its rows are taller than it needs.
 double verticalAlignmentOffset(const CellWork &cell, double rowsHeight);
 
+// The column edges of a table from the widths its single-column cells state (0: none): the
+// other columns share what is left, at least kMinColumnWidth each; a table reaching past
+// avail by more than overhang (or than it hangs before the left edge) is narrowed to it (its
+// indent first, then its columns in proportion). The grid starts at left moved by the table's
+// own left margin.
+std::vector<double> columnEdges(std::vector<double> colW, const TextTable *table, double avail, double left,
+                                double overhang = 0);
+
+// The first row a cell is in and the last one its row span reaches.
+int firstRowOf(const TextTableBlock &block);
+int lastRowOf(const TextTableBlock &block);
+
 struct TableGrid {
     // The table at nesting depth over paragraphs [p0, p1): its cells (consecutive paragraphs
     // with the same cell block), their edges resolved against the width avail; columns:
     // single-column cells that state a content width give theirs (plus their insets), the
-    // other columns share what is left, at least kMinColumnWidth each. The grid starts at left
-    // moved by the table's own left margin.
+    // rest as columnEdges shares them.
     TableGrid(const std::vector<Para> &paras, int p0, int p1, int depth, double avail, double left);
+    // One band of rows of a table in the text flow, paragraphs [p0, p1) of its cells, in the
+    // table's columns (info): rows are numbered from the band's first, firstRow.
+    TableGrid(const std::vector<Para> &paras, int p0, int p1, const TableInfo &info, double avail);
 
     std::vector<CellWork> cells;
+    int firstRow = 0;
     int columns = 1, rows = 1;
     std::vector<double> colX;  // column edges, columns + 1 of them
     std::vector<double> rowH;  // row heights, once measured

@@ -2,6 +2,7 @@
 
 #include "platform/layout/LayoutManager.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -35,6 +36,15 @@ void TextContainer::setLineFragmentPadding(double padding)
     if (padding == m_padding)
         return;
     m_padding = padding;
+    changed();
+}
+
+void TextContainer::setTableOverhang(double points)
+{
+    points = std::clamp(finiteOr(points, 0), 0.0, 10000.0);
+    if (points == m_tableOverhang)
+        return;
+    m_tableOverhang = points;
     changed();
 }
 

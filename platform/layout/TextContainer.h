@@ -37,6 +37,11 @@ public:
     double lineFragmentPadding() const { return m_padding; }
     void setLineFragmentPadding(double padding);
 
+    // How far a table may reach past the right edge before it is narrowed to the container
+    // (the page's margin beside a single column; 0 by default: a column with another beside it).
+    double tableOverhang() const { return m_tableOverhang; }
+    void setTableOverhang(double points);
+
     // Areas no text enters, in container coordinates.
     const QList<QRectF> &exclusionRects() const { return m_exclusions; }
     void setExclusionRects(const QList<QRectF> &rects);
@@ -56,6 +61,7 @@ private:
 
     QSizeF m_size;
     double m_padding = 5;
+    double m_tableOverhang = 0;
     QList<QRectF> m_exclusions;
     LayoutManager *m_layoutManager = nullptr;
     int m_index = -1;  // its place in its layout manager's list

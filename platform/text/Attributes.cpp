@@ -1,4 +1,5 @@
 #include "platform/text/Attributes.h"
+#include "platform/text/AttributesTable.h"
 
 #include <QHash>
 #include <QMutex>
@@ -425,4 +426,11 @@ size_t qHash(const Attributes &a, size_t seed) noexcept
 std::ostream &operator<<(std::ostream &out, const Attributes &a)
 {
     return out << a.debugString().toStdString();
+}
+
+void AttributesTable::releaseUnused()
+{
+    Table &t = table();
+    QMutexLocker lock(&t.mutex);
+    t.rebuild();
 }

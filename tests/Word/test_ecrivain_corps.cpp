@@ -59,7 +59,7 @@ std::string pPr(const ParagraphStyle &ps, double largeurPage = 595.3)
 TEST(EcrivainCorps, ParagrapheAuxProprietesDuStyle)
 {
     Paquet p(documentAvec(AttributedString(s("Bonjour\n"), base())));
-    EXPECT_EQ(premierParagraphe(p), "<w:p><w:r><w:t xml:space=\"preserve\">Bonjour</w:t></w:r></w:p>");
+    EXPECT_EQ(premierParagraphe(p), "<w:p><w:r><w:t>Bonjour</w:t></w:r></w:p>");
 }
 
 TEST(EcrivainCorps, ProprietesDeParagraphe)
@@ -160,7 +160,7 @@ TEST(EcrivainCorps, ChampsPageEtNombreDePages)
     const auto champs = tous(ftr, "//w:fldSimple");
     ASSERT_EQ(champs.size(), 2u);
     EXPECT_EQ(xmlDe(champs[0]),
-              "<w:fldSimple w:instr=\" PAGE \"><w:r><w:t xml:space=\"preserve\">1</w:t></w:r></w:fldSimple>");
+              "<w:fldSimple w:instr=\" PAGE \"><w:r><w:t>1</w:t></w:r></w:fldSimple>");
     EXPECT_EQ(attr(champs[1], "w:instr"), " NUMPAGES ");
 }
 
@@ -239,10 +239,10 @@ TEST(EcrivainCorps, RevisionsInsertionsEtSuppressions)
     const auto marques = tous(par, "w:ins|w:del");
     ASSERT_EQ(marques.size(), 3u);
     EXPECT_EQ(xmlDe(marques[0]),
-              "<w:ins w:id=\"9\" w:author=\"Ann &quot;A&quot;\" w:date=\"2024-06-01T08:30:00Z\"><w:r><w:t "
-              "xml:space=\"preserve\">ajout</w:t></w:r></w:ins>");
+              "<w:ins w:id=\"9\" w:author=\"Ann &quot;A&quot;\" w:date=\"2024-06-01T08:30:00Z\"><w:r><w:t>"
+              "ajout</w:t></w:r></w:ins>");
     EXPECT_EQ(xmlDe(marques[1]),
-              "<w:del w:id=\"10\" w:author=\"Bob\"><w:r><w:delText xml:space=\"preserve\">retrait</w:delText></w:r></w:del>");
+              "<w:del w:id=\"10\" w:author=\"Bob\"><w:r><w:delText>retrait</w:delText></w:r></w:del>");
     EXPECT_STREQ(marques[2].name(), "w:del");
     EXPECT_STREQ(marques[2].child("w:r").child("w:delText").child_value(), "les deux");
 }
@@ -267,21 +267,21 @@ TEST(EcrivainCorps, Commentaires)
     const auto ps = paragraphesXml(p);
     ASSERT_EQ(ps.size(), 4u);
     EXPECT_EQ(ps[0],
-              "<w:p><w:r><w:t xml:space=\"preserve\">a</w:t></w:r><w:commentRangeStart w:id=\"3\"/><w:r><w:t "
-              "xml:space=\"preserve\">b</w:t></w:r><w:commentRangeEnd w:id=\"3\"/><w:r><w:commentReference "
+              "<w:p><w:r><w:t>a</w:t></w:r><w:commentRangeStart w:id=\"3\"/><w:r><w:t>"
+              "b</w:t></w:r><w:commentRangeEnd w:id=\"3\"/><w:r><w:commentReference "
               "w:id=\"3\"/></w:r></w:p>");
-    EXPECT_EQ(ps[1], "<w:p><w:commentRangeStart w:id=\"5\"/><w:r><w:t xml:space=\"preserve\">cd</w:t></w:r></w:p>");
-    EXPECT_EQ(ps[2], "<w:p><w:r><w:t xml:space=\"preserve\">e</w:t></w:r><w:commentRangeEnd w:id=\"5\"/><w:r>"
-                     "<w:commentReference w:id=\"5\"/></w:r><w:r><w:t xml:space=\"preserve\">f</w:t></w:r></w:p>");
-    EXPECT_EQ(ps[3], "<w:p><w:r><w:t xml:space=\"preserve\">g</w:t></w:r></w:p>");
+    EXPECT_EQ(ps[1], "<w:p><w:commentRangeStart w:id=\"5\"/><w:r><w:t>cd</w:t></w:r></w:p>");
+    EXPECT_EQ(ps[2], "<w:p><w:r><w:t>e</w:t></w:r><w:commentRangeEnd w:id=\"5\"/><w:r>"
+                     "<w:commentReference w:id=\"5\"/></w:r><w:r><w:t>f</w:t></w:r></w:p>");
+    EXPECT_EQ(ps[3], "<w:p><w:r><w:t>g</w:t></w:r></w:p>");
 
     const auto comments = p.xml(s("word/comments.xml")).child("w:comments");
     const auto c = tous(comments, "w:comment");
     ASSERT_EQ(c.size(), 2u);
     EXPECT_EQ(xmlDe(c[0]),
               "<w:comment w:id=\"3\" w:author=\"Ann\" w:date=\"2024-06-01T08:30:00Z\"><w:p><w:r><w:annotationRef/>"
-              "</w:r><w:r><w:t xml:space=\"preserve\">ligne 1</w:t></w:r></w:p><w:p w14:paraId=\"10000003\" "
-              "w14:textId=\"77777777\"><w:r><w:t xml:space=\"preserve\">ligne 2</w:t></w:r></w:p></w:comment>");
+              "</w:r><w:r><w:t>ligne 1</w:t></w:r></w:p><w:p w14:paraId=\"10000003\" "
+              "w14:textId=\"77777777\"><w:r><w:t>ligne 2</w:t></w:r></w:p></w:comment>");
     EXPECT_EQ(attr(c[1], "w:initials"), "B&");
     EXPECT_FALSE(c[1].attribute("w:date"));
     const auto ex = tous(p.xml(s("word/commentsExtended.xml")).child("w15:commentsEx"), "w15:commentEx");
@@ -433,7 +433,7 @@ TEST(EcrivainCorps, CaracteresInterditsEtSubstitutsIsoles)
             p.xml(nom); // parses
     }
     EXPECT_EQ(xmlDe(corps(p).child("w:p").child("w:r")),
-              std::string("<w:r><w:t xml:space=\"preserve\">abcd\xEF\xBF\xBD" "e</w:t></w:r>"));
+              std::string("<w:r><w:t>abcd\xEF\xBF\xBD" "e</w:t></w:r>"));
 }
 
 TEST(EcrivainCorps, ListesEtTableauxDansLeCorps)

@@ -183,7 +183,7 @@ TEST(EcrivainListes, PucesSurUnNiveauEtNiveauxParDefaut)
               "<w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr>"
               "<w:spacing w:after=\"0\" w:line=\"240\" w:lineRule=\"auto\"/>"
               "<w:ind w:left=\"720\" w:hanging=\"360\"/></w:pPr>");
-    EXPECT_EQ(xmlDe(para.child("w:r").child("w:t")), "<w:t xml:space=\"preserve\">Un</w:t>");
+    EXPECT_EQ(xmlDe(para.child("w:r").child("w:t")), "<w:t>Un</w:t>");
 }
 
 TEST(EcrivainListes, NumerosDecimauxEtNiveauxParDefaut)

@@ -262,18 +262,24 @@ TEST(EcrivainOutils, ElementsDeTexte)
         bool supprime;
         QString attendu;
     } cas[] = {
-        {s("a\tb"), false, s("<w:t xml:space=\"preserve\">a</w:t><w:tab/><w:t xml:space=\"preserve\">b</w:t>")},
-        {s("x"), true, s("<w:delText xml:space=\"preserve\">x</w:delText>")},
-        {q(u"a\u2028b"), false, s("<w:t xml:space=\"preserve\">a</w:t><w:br/><w:t xml:space=\"preserve\">b</w:t>")},
+        {s("a\tb"), false, s("<w:t>a</w:t><w:tab/><w:t>b</w:t>")},
+        {s("x"), true, s("<w:delText>x</w:delText>")},
+        {q(u"a\u2028b"), false, s("<w:t>a</w:t><w:br/><w:t>b</w:t>")},
         {q(u"\u000C\u000B"), false, s("<w:br w:type=\"page\"/><w:br w:type=\"column\"/>")},
         {q(u"\u001D\uFFFC"), false, QString()},
         {q(u"\u00AD\u2011"), false, s("<w:softHyphen/><w:noBreakHyphen/>")},
-        {s("<&>"), false, s("<w:t xml:space=\"preserve\">&lt;&amp;&gt;</w:t>")},
-        {q(u"a\u0007b"), false, s("<w:t xml:space=\"preserve\">ab</w:t>")},
+        {s("<&>"), false, s("<w:t>&lt;&amp;&gt;</w:t>")},
+        {q(u"a\u0007b"), false, s("<w:t>ab</w:t>")},
+        // Spaces at an end, or two in a row, are kept by saying so; single spaces inside need not be.
+        {s("deux mots"), false, s("<w:t>deux mots</w:t>")},
+        {s(" avant"), false, s("<w:t xml:space=\"preserve\"> avant</w:t>")},
+        {s("apres "), true, s("<w:delText xml:space=\"preserve\">apres </w:delText>")},
+        {s("a  b"), false, s("<w:t xml:space=\"preserve\">a  b</w:t>")},
+        {q(u"\u0007 b"), false, s("<w:t xml:space=\"preserve\"> b</w:t>")},
     };
     for (const auto &c : cas)
         EXPECT_EQ(texteDeSegment(c.texte, c.supprime, false), c.attendu) << c.texte.toStdString();
     // Card suits in a fallback symbol font become Symbol characters.
     EXPECT_EQ(texteDeSegment(q(u"\u2660"), false, true), s("<w:sym w:font=\"Symbol\" w:char=\"F0AA\"/>"));
-    EXPECT_EQ(texteDeSegment(q(u"\u2660"), false, false), q(u"<w:t xml:space=\"preserve\">\u2660</w:t>"));
+    EXPECT_EQ(texteDeSegment(q(u"\u2660"), false, false), q(u"<w:t>\u2660</w:t>"));
 }

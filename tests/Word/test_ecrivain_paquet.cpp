@@ -1,9 +1,11 @@
 // The package the writer builds: entries and their order, content types,
 // relationships, page and section properties, document properties.
 #include "EcrivainTestSupport.h"
+#include "FixturesDocx.h"
 #include "common/DisquePlein.h"
 #include "common/TestSupport.h"
 
+#include "Word/lecteur/LecteurDocx.h"
 #include "Word/modele/AttributsVL.h"
 #include "Word/modele/FinSection.h"
 
@@ -180,7 +182,7 @@ TEST(EcrivainPaquet, SectionsAvecDeuxSauts)
               "<w:pgMar w:top=\"1440\" w:right=\"1440\" w:bottom=\"1440\" w:left=\"1440\" w:header=\"720\" "
               "w:footer=\"720\" w:gutter=\"0\"/><w:cols w:num=\"2\" w:sep=\"1\" w:space=\"360\"/><w:titlePg/></w:sectPr>");
     // it closes in the paragraph before the first break
-    EXPECT_EQ(xmlDe(sects[0].parent().parent().child("w:r")), "<w:r><w:t xml:space=\"preserve\">un</w:t></w:r>");
+    EXPECT_EQ(xmlDe(sects[0].parent().parent().child("w:r")), "<w:r><w:t>un</w:t></w:r>");
     EXPECT_EQ(xmlDe(sects[1].first_child()), "<w:type w:val=\"continuous\"/>");
     EXPECT_EQ(xmlDe(sects[1].child("w:cols")), "<w:cols w:num=\"3\" w:sep=\"1\" w:space=\"360\"/>");
     EXPECT_FALSE(sects[1].child("w:titlePg"));
@@ -232,7 +234,7 @@ TEST(EcrivainPaquet, EnTetesEtPiedsDansLOrdre)
     EXPECT_FALSE(p.contient(s("word/footer2.xml")));
     const auto hdr = p.xml(s("word/header1.xml")).child("w:hdr");
     EXPECT_EQ(xmlDe(hdr.first_child()),
-              "<w:p><w:pPr><w:pStyle w:val=\"Header\"/></w:pPr><w:r><w:t xml:space=\"preserve\">Haut</w:t></w:r></w:p>");
+              "<w:p><w:pPr><w:pStyle w:val=\"Header\"/></w:pPr><w:r><w:t>Haut</w:t></w:r></w:p>");
     EXPECT_STREQ(p.xml(s("word/footer1.xml")).first_child().name(), "w:ftr");
     EXPECT_EQ(p.ordre().mid(4, 3), (QStringList{s("word/header1.xml"), s("word/header2.xml"), s("word/footer1.xml")}));
 }
@@ -396,4 +398,31 @@ TEST(EcrivainPaquet, ObjetsRepartisParParagraphe)
     EXPECT_EQ(tous(ps[2], ".//wp:anchor").size(), 1u);
     // the anchors come before the paragraph's runs
     EXPECT_STREQ(ps[0].child("w:r").first_child().name(), "w:drawing");
+}
+
+TEST(EcrivainPaquet, UnDocumentQueLeLecteurNePourraitPasRouvrirEstRefuseSansToucherAuFichier)
+{
+    // A part past the reader's bounds: more bytes than it reads (a paragraph of 22.4 million
+    // three-byte characters), more tags than it reads (a million and one short paragraphs).
+    QTemporaryDir dossier;
+    ASSERT_TRUE(dossier.isValid());
+    const QString chemin = dossier.filePath(s("grand.docx"));
+    EcrivainDocx::ecrireFichier(simple(s("Avant")), chemin);
+    const QByteArray avant = testsupport::readFile(chemin);
+    const QString octets = QString(22'400'000, QChar(0x20AC));
+    const QString balises = s("a\n").repeated(LecteurDocx::BalisesPartieMax / 6 + 1);
+    for (const QString *texte : {&octets, &balises}) {
+        try {
+            EcrivainDocx::ecrireFichier(simple(*texte), chemin);
+            ADD_FAILURE() << "écrit";
+        } catch (const ErreurWord &e) {
+            EXPECT_TRUE(e.est(CodeDocx::NonRelisible)) << e.what();
+            EXPECT_EQ(e.description, s("document trop volumineux pour être rouvert"));
+        }
+        EXPECT_EQ(testsupport::readFile(chemin), avant);
+    }
+    // Just within the bounds: written, and read again.
+    const QString juste = s("a\n").repeated(LecteurDocx::BalisesPartieMax / 10);
+    EcrivainDocx::ecrireFichier(simple(juste), chemin);
+    EXPECT_GE(LecteurDocx::lireFichier(chemin).corps.length(), juste.size() - 1);
 }

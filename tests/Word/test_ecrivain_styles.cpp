@@ -99,8 +99,8 @@ TEST(EcrivainStyles, RecolteDeNormal)
     // paragraph style their spacing is the system's, which differs from Normal's.
     const auto corps = un(p.xml(s("word/document.xml")), "/w:document/w:body");
     EXPECT_EQ(xmlDe(corps.first_child()),
-              "<w:p><w:pPr><w:spacing w:after=\"0\" w:line=\"240\" w:lineRule=\"auto\"/></w:pPr><w:r><w:t "
-              "xml:space=\"preserve\">Texte</w:t></w:r></w:p>");
+              "<w:p><w:pPr><w:spacing w:after=\"0\" w:line=\"240\" w:lineRule=\"auto\"/></w:pPr><w:r><w:t>"
+              "Texte</w:t></w:r></w:p>");
 }
 
 TEST(EcrivainStyles, StylesDuDocument)
@@ -167,7 +167,7 @@ TEST(EcrivainStyles, StyleUtiliseNonDefini)
     // its paragraphs refer to it and carry no run properties
     const auto p0 = un(p.xml(s("word/document.xml")), "/w:document/w:body/w:p");
     EXPECT_EQ(xmlDe(p0.child("w:pPr").first_child()), "<w:pStyle w:val=\"Heading4\"/>");
-    EXPECT_EQ(xmlDe(p0.child("w:r")), "<w:r><w:t xml:space=\"preserve\">Texte</w:t></w:r>");
+    EXPECT_EQ(xmlDe(p0.child("w:r")), "<w:r><w:t>Texte</w:t></w:r>");
 }
 
 TEST(EcrivainStyles, ParentsEnCycle)

@@ -6,6 +6,7 @@
 #include "Word/ecrivain/EcrivainDocx.h"
 #include "Word/lecteur/LecteurDocx.h"
 #include "Word/modele/Revision.h"
+#include "app/editor/Tableaux.h"
 #include "app/layout/VueFeuilles.h"
 #include "app/layout/VuePage.h"
 #include "platform/text/TextBlock.h"
@@ -231,4 +232,45 @@ TEST_F(EditeurTest, APageWithColumnsChangesCommentsAndALinkAsItShows)
     // Looked at by hand: VELMORA_CAPTURES=<folder> writes the sheet as colonnes.png.
     if (const QByteArray dossier = qgetenv("VELMORA_CAPTURES"); !dossier.isEmpty())
         image.save(QString::fromLocal8Bit(dossier) + QStringLiteral("/colonnes.png"));
+}
+
+TEST_F(EditeurTest, ATableMadeForThePageIsNarrowedToItsColumnAndKeepsItsWidthsInTheFile)
+{
+    // A 3 × 3 table of the page's width, then two columns: every cell's text lies in the first
+    // column (none of it beyond, none hidden), and the file keeps the table's widths.
+    auto e = ouvrir(documentDe(AttributedString(QStringLiteral("avant\n"), corpsDeTexte())));
+    e->zoneActive()->setSelectedRange(Range(6, 0));
+    e->insererTableau(3, 3);
+    TextStorage &t = e->manuscrit()->texte();
+    for (int k = 8; k >= 0; --k)
+        t.replaceCharacters(Range(6 + k, 0), AttributedString(QStringLiteral("case%1 mot mot").arg(k), t.attributes(6 + k)));
+    const double largeurAvant = Tableaux::lire(t, 6)->cases.first().modele->contentWidth();
+    e->changerColonnes(2);
+    e->paginateur()->terminer();
+    LayoutManager &lm = e->paginateur()->layoutManager();
+    const double colonne = lm.textContainer(0)->width();
+    for (int k = 0; k < 9; ++k) {
+        const int i = t.string().indexOf(QStringLiteral("case%1").arg(k));
+        ASSERT_GE(i, 0);
+        ASSERT_EQ(lm.containerIndexForCharacter(i), 0) << k;
+        const QRectF cadre = lm.boundingRectForGlyphRange(Range(i, 13), lm.textContainer(0));
+        EXPECT_GE(cadre.left(), -0.01) << k;
+        EXPECT_LE(cadre.right(), colonne + 0.01) << k;
+        EXPECT_LE(lm.boundsRectForTextBlock(Tableaux::blocCase(t, i).get(), Range(i, 1)).right(), colonne + 0.01) << k;
+    }
+    const DocumentTexte relu = LecteurDocx::lireOctets(EcrivainDocx::ecrire(e->documentTexte()));
+    const std::optional<Tableaux::Lu> lu = Tableaux::lire(relu.corps, 6);
+    ASSERT_TRUE(lu);
+    EXPECT_NEAR(lu->cases.first().modele->contentWidth(), largeurAvant, 0.1);
+    // Looked at by hand: VELMORA_CAPTURES=<folder> writes the sheet as tableau-colonnes.png.
+    if (const QByteArray dossier = qgetenv("VELMORA_CAPTURES"); !dossier.isEmpty()) {
+        VuePage *page = e->feuilles()->pages().first();
+        const QRectF cadre = page->sceneBoundingRect();
+        QImage image(cadre.size().toSize() * 2, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter peintre(&image);
+        e->feuilles()->render(&peintre, QRectF(QPointF(), image.size()), cadre);
+        peintre.end();
+        image.save(QString::fromLocal8Bit(dossier) + QStringLiteral("/tableau-colonnes.png"));
+    }
 }

@@ -16,7 +16,9 @@
 #include <QFile>
 #include <QMimeData>
 #include <QPainter>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -1183,4 +1185,50 @@ TEST_F(TableauxTest, WhatIsTypedAfterANoteInsertedUnderTrackingStaysInTheCellOfI
     EXPECT_EQ(textesDesCases(texte(), 6), QStringLiteral("00|01|1mot\n\n10|11"));
     const DocumentTexte relu = LecteurDocx::lireOctets(EcrivainDocx::ecrire(e->documentTexte()));
     EXPECT_EQ(relu.corps.string(), texte().string() + QLatin1Char('\n'));
+}
+
+TEST_F(TableauxTest, ANewTablesBoldFirstRowIsAHeaderRowRepeatedOnEachSheetAndSavedAsOne)
+{
+    // A table long enough for two sheets: its first row is marked as its header, drawn again at
+    // the top of the second sheet (on screen and in the PDF), written as such and read back so.
+    e = ouvrir(documentDe(QStringLiteral("avant\n")));
+    selectionner(Range(6, 0));
+    e->insererTableau(70, 2);
+    texte().replaceCharacters(Range(6, 0), AttributedString(QStringLiteral("Intitulé"), texte().attributes(6)));
+    const std::optional<Tableaux::Lu> lu = Tableaux::lire(texte(), 6);
+    ASSERT_TRUE(lu);
+    EXPECT_EQ(lu->table->headerRowCount(), 1);
+
+    e->paginateur()->terminer();
+    Paginateur &p = *e->paginateur();
+    ASSERT_GE(p.feuilles().size(), 2);
+    // The first row that starts the second sheet lies below the copy of the header row.
+    LayoutManager &lm = p.layoutManager();
+    const int premiere = lm.characterRangeForTextContainer(lm.textContainer(1)).location;
+    const std::shared_ptr<TextTableBlock> bloc = Tableaux::blocCase(texte(), premiere);
+    ASSERT_TRUE(bloc);
+    ASSERT_GT(bloc->startingRow(), 0);
+    const double hauteurEntete = lm.boundsRectForTextBlock(Tableaux::blocCase(texte(), 6).get(), Range(6, 1)).height();
+    EXPECT_NEAR(lm.boundsRectForTextBlock(bloc.get(), Range(premiere, 1), lm.textContainer(1)).top(), hauteurEntete, 0.01);
+    const QByteArray pdf = Sortie::pdf(*e->feuilles());
+    QTemporaryDir dossier;
+    QFile f(dossier.filePath(QStringLiteral("t.pdf")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(pdf);
+    f.close();
+    QProcess pt;
+    pt.start(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-l"), QStringLiteral("2"),
+                                           f.fileName(), QStringLiteral("-")});
+    ASSERT_TRUE(pt.waitForFinished(30000));
+    EXPECT_TRUE(QString::fromUtf8(pt.readAllStandardOutput()).trimmed().startsWith(QStringLiteral("Intitulé")));
+
+    // Saved: the first row only is marked; read back, it is the header row again.
+    const QByteArray octets = EcrivainDocx::ecrire(e->documentTexte());
+    const QString xml = QString::fromUtf8(Zip::depuisOctets(octets).lire(QStringLiteral("word/document.xml")).value_or(QByteArray()));
+    EXPECT_EQ(xml.count(QStringLiteral("<w:tblHeader/>")), 1);
+    EXPECT_LT(xml.indexOf(QStringLiteral("<w:tblHeader/>")), xml.indexOf(QStringLiteral("</w:tr>")));
+    const DocumentTexte relu = LecteurDocx::lireOctets(octets);
+    const std::optional<Tableaux::Lu> relue = Tableaux::lire(relu.corps, 6);
+    ASSERT_TRUE(relue);
+    EXPECT_EQ(relue->table->headerRowCount(), 1);
 }

@@ -619,3 +619,54 @@ TEST(Paginateur, ADocumentWhoseLastPageIsFullEndsThere)
     p.feuilles.zones().first()->setSelectedRange(Range(3, 0));
     ASSERT_TRUE(QTest::qWaitFor([&] { return p.feuilles.pages().size() == 1; }));
 }
+
+TEST(Paginateur, ALongTableLoadedStepByStepLaysEachRowOutOnceAndAKeyInItsFirstCellOnlyItsRow)
+{
+    // 3,000 rows of two cells on low sheets, loaded as a window loads it (a step of sheets per
+    // turn of the event loop): each row is laid out about once in all, whatever the sheets
+    // added; a character typed in the first cell while the rest is still to come, and once it
+    // is all laid out, lays out the first row again, not the table.
+    constexpr int Lignes = 3000;
+    auto table = std::make_shared<TextTable>();
+    table->setNumberOfColumns(2);
+    table->setHeaderRowCount(1);
+    MutableAttributedString corps;
+    for (int r = 0; r < Lignes; ++r)
+        for (int c = 0; c < 2; ++c) {
+            auto bloc = std::make_shared<TextTableBlock>(table, r, 1, c, 1);
+            bloc->setContentWidth(200);
+            bloc->setWidth(0.5, TextBlock::Absolute, TextBlock::Border);
+            bloc->setWidth(5.4, TextBlock::Absolute, TextBlock::Padding);
+            ParagraphStyle ps;
+            ps.textBlocks = {bloc};
+            corps.append(AttributedString(QStringLiteral("ligne %1 case %2\n").arg(r).arg(c), corpsTexte().with(Attr::ParagraphStyle, ps)));
+        }
+    corps.append(AttributedString(QStringLiteral("fin\n"), corpsTexte()));
+    DocumentTexte d;
+    d.corps = corps.copy();
+    d.format.taille.setHeight(400);
+    Composition p;
+    LayoutManager &lm = p.paginateur.layoutManager();
+    lm.resetStatistics();
+    p.manuscrit.charger(d);
+    for (int tour = 0; tour < 3; ++tour)
+        QCoreApplication::processEvents();
+    ASSERT_TRUE(p.paginateur.reflowPrevu());
+    const qint64 chargement = lm.statistics().tableRowsLaidOut;
+    const auto frappe = [&](const QString &c) {
+        lm.resetStatistics();
+        p.manuscrit.texte().replaceCharacters(Range(3, 0), AttributedString(c, corpsTexte()));
+        lm.ensureLayoutForTextContainer(lm.textContainer(lm.containerCount() - 1));
+        return lm.statistics().tableRowsLaidOut;
+    };
+    EXPECT_LE(frappe(QStringLiteral("x")), 2);
+    lm.resetStatistics();
+    for (int tour = 0; tour < 1000 && p.paginateur.reflowPrevu(); ++tour)
+        QCoreApplication::processEvents();
+    ASSERT_FALSE(p.paginateur.reflowPrevu());
+    const int sheets = int(p.feuilles.pages().size());
+    ASSERT_GT(sheets, 4 * Paginateur::PagesParEtape);
+    EXPECT_LE(chargement + lm.statistics().tableRowsLaidOut, Lignes + 4 * sheets);
+    EXPECT_LE(frappe(QStringLiteral("y")), 2);
+    EXPECT_NE(p.paginateur.conteneurDuCaractere(p.manuscrit.texte().length() - 2), std::nullopt);
+}

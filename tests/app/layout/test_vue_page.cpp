@@ -230,3 +230,99 @@ TEST(VuePage, ASheetPaintedBandByBandIsTheSheetPaintedWhole)
     EXPECT_GT(encre(notes - 20, H - page->format.marges.bottom), 20);
     EXPECT_GT(encre(H - page->format.marges.bottom, H), 20);
 }
+
+namespace {
+
+// Rows of pixels holding a colour: the first and the last (-1, -1 when none).
+std::pair<int, int> lignesDeCouleur(const QImage &img, QColor c, int tolerance = 60)
+{
+    int premiere = -1, derniere = -1;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor p = img.pixelColor(x, y);
+            if (std::abs(p.red() - c.red()) < tolerance && std::abs(p.green() - c.green()) < tolerance
+                && std::abs(p.blue() - c.blue()) < tolerance) {
+                if (premiere < 0)
+                    premiere = y;
+                derniere = y;
+                break;
+            }
+        }
+    return {premiere, derniere};
+}
+
+}  // namespace
+
+TEST(VuePage, AHeaderOrFooterTallerThanItsMarginPushesTheBodyTextAwayOnScreenAndInThePdf)
+{
+    // Five lines of header (red) from 36 pt with a 72 pt top margin, five of footer (green),
+    // a body (blue) that fills sheets: the body starts below the header and ends above the
+    // footer on every sheet; the first sheet's own one-line header (and no footer) leaves it
+    // between the margins.
+    const QColor rouge(220, 0, 0), vert(0, 150, 0), bleu(0, 0, 220);
+    const auto lignes = [](const QString &mot, QColor c) {
+        return AttributedString(QStringLiteral("%1 1\n%1 2\n%1 3\n%1 4\n%1 5").arg(mot), corpsTexte().with(Attr::ForegroundColor, c));
+    };
+    DocumentTexte d = documentDe(paragraphes(60));
+    d.corps = AttributedString(d.corps.string(), corpsTexte().with(Attr::ForegroundColor, bleu));
+    d.entete = lignes(QStringLiteral("En-tête"), rouge);
+    d.pied = lignes(QStringLiteral("Pied"), vert);
+    d.premierePageDifferente = true;
+    d.entetePremiere = AttributedString(QStringLiteral("Première"), corpsTexte().with(Attr::ForegroundColor, rouge));
+    Composition p;
+    p.charger(d);
+    p.paginateur.terminer();
+    ASSERT_GE(p.feuilles.pages().size(), 3);
+    const FormatPage &f = p.manuscrit.format();
+    const double hauteurEntete = FeuillePaginee::hauteurMarge(*d.entete, f);
+    ASSERT_GT(f.distanceEntete + hauteurEntete, f.marges.top + 20);
+    EXPECT_NEAR(p.manuscrit.hautTexte(1), f.distanceEntete + hauteurEntete, 0.01);
+    EXPECT_NEAR(p.manuscrit.hautTexte(1) + p.manuscrit.hauteurTexte(1),
+                f.taille.height() - f.distancePied - FeuillePaginee::hauteurMarge(*d.pied, f), 0.01);
+    EXPECT_NEAR(p.manuscrit.hautTexte(0), f.marges.top, 0.01);
+    EXPECT_NEAR(p.manuscrit.cadreColonne(0, 2).top(), p.manuscrit.hautTexte(1), 0.01);
+
+    // What is seen, on screen and in the PDF: on each sheet, no body line among the header's or
+    // the footer's.
+    QTemporaryDir dossier;
+    const QString pdf = dossier.filePath(QStringLiteral("f.pdf"));
+    {
+        QFile fichier(pdf);
+        ASSERT_TRUE(fichier.open(QIODevice::WriteOnly));
+        fichier.write(Sortie::pdf(p.feuilles));
+    }
+    for (int s = 0; s < 3; ++s) {
+        SCOPED_TRACE(s);
+        VuePage *page = p.feuilles.pages()[s];
+        QImage ecran(page->boundingRect().size().toSize(), QImage::Format_RGB32);
+        ecran.fill(Qt::white);
+        {
+            QPainter painter(&ecran);
+            p.feuilles.render(&painter, QRectF(QPointF(), ecran.size()), page->sceneBoundingRect());
+        }
+        QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"),
+                                                       QStringLiteral("-f"), QString::number(s + 1), QStringLiteral("-l"),
+                                                       QString::number(s + 1), QStringLiteral("-singlefile"), pdf,
+                                                       dossier.filePath(QStringLiteral("p%1").arg(s))});
+        const QImage imprime(dossier.filePath(QStringLiteral("p%1.png").arg(s)));
+        ASSERT_FALSE(imprime.isNull());
+        if (!qEnvironmentVariableIsEmpty("VELMORA_PAGES_PNG_DIR")) {
+            ecran.save(qEnvironmentVariable("VELMORA_PAGES_PNG_DIR") + QStringLiteral("/entete-haut-ecran-%1.png").arg(s));
+            imprime.save(qEnvironmentVariable("VELMORA_PAGES_PNG_DIR") + QStringLiteral("/entete-haut-pdf-%1.png").arg(s));
+        }
+        for (const QImage &img : {ecran, imprime}) {
+            const auto entete = lignesDeCouleur(img, rouge), corps = lignesDeCouleur(img, bleu), bas = lignesDeCouleur(img, vert);
+            ASSERT_GE(entete.first, 0);
+            ASSERT_GE(corps.first, 0);
+            EXPECT_LT(entete.second, corps.first);
+            if (s == 0) {
+                // Its own header, no footer: the body between the margins.
+                EXPECT_GE(corps.first, int(f.marges.top) - 2);
+                EXPECT_EQ(bas.first, -1);
+            } else {
+                ASSERT_GE(bas.first, 0);
+                EXPECT_LT(corps.second, bas.first);
+            }
+        }
+    }
+}

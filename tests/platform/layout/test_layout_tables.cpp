@@ -599,3 +599,194 @@ TEST(LayoutTables, AParagraphJoiningTheFirstOfACellsParagraphsIsLaidOutAsAFreshL
 }
 
 }  // namespace
+
+namespace {
+
+// A long table given one more container each time it overflows, as sheets are added while the
+// text runs on: each row is laid out about once in all, not once for every container added;
+// an edit in a cell lays out its row again and stops where the rows after it start as before.
+TEST(LayoutTables, ALongTableIsLaidOutRowByRowAsContainersComeAndAnEditInACellLaysOutItsRow)
+{
+    constexpr int Rows = 400;
+    MutableAttributedString text(QStringLiteral("avant\n"), bodyAttributes());
+    std::vector<std::vector<QString>> rows;
+    for (int r = 0; r < Rows; ++r)
+        rows.push_back({QStringLiteral("r%1").arg(r), QStringLiteral("x")});
+    appendTable(text, rows, 80);
+    text.append(AttributedString(QStringLiteral("après\n"), bodyAttributes()));
+    Flow s(text, 1, QSizeF(300, 200));
+    // While the table runs past the containers, an edit in a cell lays out its band and
+    // stops where the next starts as before, as when the table has all its containers.
+    s.lm.ensureLayoutForTextContainer(s.c(0));
+    ASSERT_EQ(s.lm.textContainerForGlyphAtIndex(s.lm.numberOfGlyphs() - 1), nullptr);
+    s.lm.resetStatistics();
+    s.storage.replaceCharacters(Range(indexOf(s, QStringLiteral("r2\n")) + 2, 0), QStringLiteral("z"));
+    s.lm.ensureLayoutForTextContainer(s.c(0));
+    EXPECT_LE(s.lm.statistics().tableRowsLaidOut, 3);
+    s.lm.resetStatistics();
+    for (int guard = 0; guard < 1000; ++guard) {
+        s.lm.ensureLayoutForTextContainer(s.c(s.lm.containerCount() - 1));
+        if (s.lm.textContainerForGlyphAtIndex(s.lm.numberOfGlyphs() - 1))
+            break;
+        auto c = std::make_shared<TextContainer>(QSizeF(300, 200));
+        c->setLineFragmentPadding(0);
+        s.lm.addTextContainer(c);
+    }
+    const int containers = s.lm.containerCount();
+    ASSERT_GT(containers, 20);
+    ASSERT_NE(s.lm.textContainerForGlyphAtIndex(s.lm.numberOfGlyphs() - 1), nullptr);
+    EXPECT_LE(s.lm.statistics().tableRowsLaidOut, Rows + 2 * containers);
+    {
+        Reference fraiche(s);
+        for (int i = 0; i < containers; ++i)
+            ASSERT_EQ(s.lm.glyphRangeForTextContainer(s.c(i)), fraiche.lm.glyphRangeForTextContainer(fraiche.lm.textContainer(i))) << i;
+    }
+
+    s.lm.resetStatistics();
+    const int at = indexOf(s, QStringLiteral("r200\n"));
+    s.storage.replaceCharacters(Range(at + 4, 0), QStringLiteral(" et encore"));
+    s.lm.ensureLayoutUntilEnd();
+    EXPECT_LE(s.lm.statistics().tableRowsLaidOut, 3);
+    Reference fraiche(s);
+    for (int i = 0; i < s.storage.length(); i += 7)
+        ASSERT_EQ(s.lm.lineFragmentRectForGlyphAtIndex(i), fraiche.lm.lineFragmentRectForGlyphAtIndex(i)) << "char " << i;
+}
+
+}  // namespace
+
+namespace {
+
+QImage painted(LayoutManager &lm, int container)
+{
+    TextContainer *c = lm.textContainer(container);
+    QImage img(int(c->width()), int(c->height()), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter painter(&img);
+    lm.drawTextContainer(&painter, c, QPointF(0, 0), [] { LayoutManager::DrawOptions o; o.screen = false; return o; }());
+    return img;
+}
+
+// A long table with a header row and rows tied by row spans, edited in and around its cells
+// (text typed, cells' paragraphs split and joined, rows taken away) while containers come and
+// go: its rows are where a fresh layout puts them, and its header is drawn again above the
+// rows that start a further container as a fresh layout draws it.
+TEST(LayoutTables, EditsInALongTableWithAHeaderRowKeepEveryQueryAndCopyRight)
+{
+    std::mt19937 rng(qEnvironmentVariableIntValue("VELMORA_LAYOUT_SEED") ? qEnvironmentVariableIntValue("VELMORA_LAYOUT_SEED") : 5);
+    MutableAttributedString text(words(12) + QStringLiteral("\n"), bodyAttributes());
+    auto table = std::make_shared<TextTable>();
+    table->setNumberOfColumns(2);
+    table->setHeaderRowCount(1);
+    for (int r = 0; r < 60; ++r) {
+        for (int c = 0; c < 2; ++c) {
+            if (c == 1 && r % 7 == 2)
+                continue;  // covered by the cell above, which spans two rows
+            const int span = c == 1 && r % 7 == 1 ? 2 : 1;
+            auto cell = std::make_shared<TextTableBlock>(table, r, span, c, 1);
+            cell->setContentWidth(90);
+            cell->setWidth(3, TextBlock::Absolute, TextBlock::Padding);
+            cell->setWidth(1, TextBlock::Absolute, TextBlock::Border);
+            cell->setBorderColor(QColor(80, 80, 80));
+            if (r == 0)
+                cell->setBackgroundColor(QColor(150, 190, 255));
+            ParagraphStyle ps;
+            ps.textBlocks = {cell};
+            const QString t = r == 0 ? QStringLiteral("titre %1").arg(c) : QStringLiteral("l%1c%2 ").arg(r).arg(c) + words(r % 5 * 3);
+            text.append(AttributedString(t + QStringLiteral("\n"), withStyle(ps)));
+        }
+    }
+    text.append(AttributedString(words(30) + QStringLiteral("\n"), bodyAttributes()));
+    Flow s(text, 14, QSizeF(240, 160));
+    s.lm.ensureLayoutUntilEnd();
+    const auto tableChar = [&] {
+        // A character of the table (or just after it).
+        for (int guard = 0; guard < 1000; ++guard) {
+            const int at = std::uniform_int_distribution<int>(0, s.storage.length() - 1)(rng);
+            if (s.storage.attribute(Attr::ParagraphStyle, at).paragraphStyle().isInTable())
+                return at;
+        }
+        return 0;
+    };
+    for (int round = 0; round < 90; ++round) {
+        const int at = tableChar();
+        switch (round % 6) {
+        case 0:
+        case 1: s.storage.replaceCharacters(Range(at, 0), round % 4 ? QStringLiteral("mot ") : QStringLiteral("longue suite de mots ")); break;
+        case 2: s.storage.replaceCharacters(Range(at, 0), QStringLiteral("\n")); break;  // a cell's paragraph split
+        case 3: s.storage.deleteCharacters(Range(at, std::min(2, s.storage.length() - 1 - at))); break;
+        case 4:
+            if (round % 12 == 4) {
+                s.lm.removeTextContainerAt(std::uniform_int_distribution<int>(0, s.lm.containerCount() - 1)(rng));
+            } else {
+                auto c = std::make_shared<TextContainer>(QSizeF(240, round % 5 ? 160 : 100));
+                c->setLineFragmentPadding(0);
+                s.lm.insertTextContainer(c, std::uniform_int_distribution<int>(0, s.lm.containerCount())(rng));
+            }
+            break;
+        case 5: {
+            // A whole paragraph of a cell taken away (its cell goes when it was its only one).
+            const Range para = s.storage.paragraphRange(Range(at, 0));
+            if (para.length < s.storage.length())
+                s.storage.deleteCharacters(para);
+            break;
+        }
+        }
+        s.lm.textContainerForGlyphAtIndex(std::min(at, s.storage.length() - 1));
+        Reference fraiche(s);
+        LayoutManager &ref = fraiche.lm;
+        for (int i = 0; i < s.lm.containerCount(); ++i)
+            ASSERT_EQ(s.lm.glyphRangeForTextContainer(s.c(i)), ref.glyphRangeForTextContainer(ref.textContainer(i)))
+                << "round " << round << " container " << i;
+        for (int i = 0; i < s.storage.length(); i += 5) {
+            ASSERT_EQ(s.lm.lineFragmentRectForGlyphAtIndex(i), ref.lineFragmentRectForGlyphAtIndex(i)) << "round " << round << " char " << i;
+            ASSERT_EQ(s.lm.containerIndexForCharacter(i), ref.containerIndexForCharacter(i)) << round << " " << i;
+        }
+        if (round % 9 == 8)
+            for (int i = 0; i < s.lm.containerCount(); ++i)
+                ASSERT_EQ(painted(s.lm, i), painted(ref, i)) << "round " << round << " container " << i;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A table made for a page, laid out in a narrower column: brought into the column, its columns
+// in proportion, its text inside its cells (none of it drawn beyond the column); a table only
+// as wide as the column and the edge it hangs over on each side keeps its widths, and so does
+// one that reaches no further than the room the container allows past its edge (a margin).
+TEST(LayoutTables, ATableWiderThanItsContainerIsNarrowedToIt)
+{
+    struct Case {
+        double contentWidth;  // of each of three cells (each adds 4 + 4 of padding, 1 + 1 of border)
+        double margin;
+        double left, right;   // where the grid is
+        double overhang = 0;
+    };
+    const double W = 200;
+    for (const Case c : {Case{140, 0, 0, W}, Case{140, 30, 0, W}, Case{20, 30, 30, 30 + 90},
+                         Case{W / 3 - 10 + 3.6, -5.4, -5.4, W + 5.4}, Case{75, 0, 0, 255, 72}, Case{140, 0, 0, W + 72, 72}}) {
+        SCOPED_TRACE(c.contentWidth);
+        MutableAttributedString text(QStringLiteral("avant\n"), bodyAttributes());
+        const Table t = appendTable(text, {{QStringLiteral("a0 ") + words(6), QStringLiteral("b0"), QStringLiteral("c0 ") + words(8)}},
+                                    c.contentWidth);
+        t.table->setWidth(c.margin, TextBlock::Absolute, TextBlock::Margin, TextBlock::MinX);
+        Flow s(text, 1, QSizeF(W, 600));
+        s.c(0)->setTableOverhang(c.overhang);
+        const auto box = [&](int col) {
+            const int i = indexOf(s, QString(QChar('a' + col)) + QStringLiteral("0"));
+            return s.lm.boundsRectForTextBlock(t.cells[0][size_t(col)].get(), Range(i, 1));
+        };
+        EXPECT_NEAR(box(0).left(), c.left, 0.01);
+        EXPECT_NEAR(box(2).right(), c.right, 0.01);
+        EXPECT_NEAR(box(0).width(), box(2).width(), 0.01);
+        for (int col = 0; col < 3; ++col) {
+            const int i = indexOf(s, QString(QChar('a' + col)) + QStringLiteral("0"));
+            const Range cell = s.lm.rangeOfTextBlock(t.cells[0][size_t(col)].get(), i);
+            for (int k = cell.location; k < cell.end() - 1; ++k)
+                EXPECT_TRUE(box(col).contains(s.lm.boundingRectForGlyphRange(Range(k, 1), s.c(0)))) << col << " " << k;
+        }
+    }
+}
+
+}  // namespace

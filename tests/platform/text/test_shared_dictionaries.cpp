@@ -1,6 +1,7 @@
 // Equal attribute dictionaries share one storage wherever they are built, and every
 // operation on dictionaries and attributed text behaves as it does on plain values.
 #include "platform/text/AttributedString.h"
+#include "platform/text/AttributesTable.h"
 
 #include <gtest/gtest.h>
 
@@ -308,3 +309,30 @@ TEST(SharedDictionaries, PairsComeInKeyOrderHoweverTheDictionaryWasBuilt)
     EXPECT_TRUE(vide.map().isEmpty());
     EXPECT_TRUE(vide.keys().isEmpty());
 }
+
+namespace {
+
+TEST(SharedDictionaries, TheRoomOfDictionariesNoLongerHeldIsGivenBack)
+{
+    // A long document's many distinct dictionaries (one a table cell), gone with it: once told,
+    // the process keeps no more than a small share of what they took.
+    const auto tas = [] {
+        const struct mallinfo2 m = ::mallinfo2();
+        return qint64(m.uordblks + m.hblkhd);
+    };
+    AttributesTable::releaseUnused();
+    const qint64 avant = tas();
+    qint64 pris = 0;
+    {
+        std::vector<Attributes> document;
+        document.reserve(200000);
+        for (int i = 0; i < 200000; ++i)
+            document.push_back(Attributes{{Cle, i}, {Attr::Kern, double(i % 7)}});
+        pris = tas() - avant;
+    }
+    ASSERT_GT(pris, 8 << 20);
+    AttributesTable::releaseUnused();
+    EXPECT_LT(tas() - avant, pris / 20);
+}
+
+}  // namespace
