@@ -267,6 +267,7 @@ void Lecture::lire()
     Parcours p;
     p.cible = &corps;
     lireBlocs(blocs, p);
+    finirSignets(corps);
     lireMargesConservees();
     if (const Element langue = enfant("lang", defautsTexte))
         langueDocument = conserver(langue);
