@@ -299,8 +299,11 @@ void Editeur::insererTableDesMatieres()
     }
 
     Manuscrit::Edition etape(*manuscrit());
-    // Each heading listed gets its bookmark first: the entries go to them.
+    // Each heading listed gets its bookmark first: the entries go to them. (Their words are put
+    // back with it, as long as they were: the selection stays where it was.)
+    const Range selection = z->selectedRange();
     titresAvecSignets();
+    z->setSelectedRange(selection);
     // An update keeps the table's title as it stands (a received table's own, or none) and
     // rebuilds what follows it.
     std::optional<AttributedString> titreGarde;

@@ -136,6 +136,31 @@ TEST_F(EditeurTest, TheTableIsSavedAsAFieldOfLinksToBookmarksOnTheHeadingsAndRea
     EXPECT_EQ(document(EcrivainDocx::ecrire(rouvert->documentTexte())), document(paquet));
 }
 
+TEST_F(EditeurTest, TheTableGoesWhereTheCaretIsWhenTheHeadingsAroundItGetTheirBookmarks)
+{
+    // The caret between the headings, on the "see chapter 1" paragraph: the table is put there,
+    // not where the bookmarks were put over the headings' words.
+    auto e = ouvrir(rapport());
+    TextStorage &t = e->manuscrit()->texte();
+    const int voir = int(t.string().indexOf(QStringLiteral("Voir le chapitre 1.")));
+    e->zoneActive()->setSelectedRange(Range(voir, 0));
+    e->insererTableDesMatieres();
+    EXPECT_EQ(t.string().left(voir), QStringLiteral("\nChapitre un\n"));
+    EXPECT_TRUE(t.string().mid(voir).startsWith(
+        QStringLiteral("Table des matières\nChapitre un\t1\nSection\t1\nAnnexes\t2\nVoir le chapitre 1.\n")))
+        << t.string();
+
+    // A selection that begins in a heading's words: the table takes its place, and only its place.
+    auto e2 = ouvrir(rapport());
+    TextStorage &t2 = e2->manuscrit()->texte();
+    const QString avant = t2.string();
+    const Range selection(voir - 4, 8);
+    e2->zoneActive()->setSelectedRange(selection);
+    e2->insererTableDesMatieres();
+    EXPECT_TRUE(t2.string().startsWith(avant.left(selection.location) + QStringLiteral("Table des matières\n"))) << t2.string();
+    EXPECT_TRUE(t2.string().endsWith(avant.mid(selection.end()))) << t2.string();
+}
+
 TEST_F(EditeurTest, UpdatingAReceivedTableKeepsItsTitleAndRebuildsItsEntries)
 {
     // A table read from a file with its own title, out of date: a chapter was added after it.
