@@ -595,6 +595,12 @@ def documents():
         prose(d, 2, 1)
         return d
 
+    def debut_toc(p):
+        """Begins a two-level table-of-contents field (its result follows) in the paragraph."""
+        marque(p, '<w:r><w:fldChar w:fldCharType="begin"/></w:r>')
+        marque(p, '<w:r><w:instrText xml:space="preserve"> TOC \\o "1-2" \\h \\z \\u </w:instrText></w:r>')
+        marque(p, '<w:r><w:fldChar w:fldCharType="separate"/></w:r>')
+
     def styles_toc(d, largeur=LARGEUR_TEXTE):
         for n in (1, 2):
             ajouter_style(d, f'<w:style {W} w:type="paragraph" w:styleId="TOC{n}"><w:name w:val="toc {n}"/><w:basedOn w:val="Normal"/>'
@@ -611,9 +617,7 @@ def documents():
         for i, (n, t, pg) in enumerate(entrees):
             p = d.add_paragraph(style=f"toc {n}")
             if i == 0:
-                marque(p, '<w:r><w:fldChar w:fldCharType="begin"/></w:r>')
-                marque(p, '<w:r><w:instrText xml:space="preserve"> TOC \\o "1-2" \\h \\z \\u </w:instrText></w:r>')
-                marque(p, '<w:r><w:fldChar w:fldCharType="separate"/></w:r>')
+                debut_toc(p)
             p.add_run(t)
             p.add_run("\t" + pg)
             if i == len(entrees) - 1:
@@ -632,9 +636,7 @@ def documents():
         for i, (n, t, pg) in enumerate(entrees):
             p = d.add_paragraph(style=f"toc {n}")
             if i == 0:
-                marque(p, '<w:r><w:fldChar w:fldCharType="begin"/></w:r>')
-                marque(p, '<w:r><w:instrText xml:space="preserve"> TOC \\o "1-2" \\h \\z \\u </w:instrText></w:r>')
-                marque(p, '<w:r><w:fldChar w:fldCharType="separate"/></w:r>')
+                debut_toc(p)
             marque(p, f'<w:hyperlink w:anchor="_Toc{1000 + i}" w:history="1">'
                       f'<w:r><w:t>{t}</w:t></w:r><w:r><w:tab/></w:r>'
                       '<w:r><w:fldChar w:fldCharType="begin"/></w:r>'
