@@ -116,6 +116,22 @@ inline QMap<QString, QByteArray> entreesSansProprietes(const QByteArray &octets)
     return r;
 }
 
+// Written, read back and written again: the two packages are the same (core properties
+// aside) and the text read back is the text written. Returns what was read back.
+inline DocumentTexte ecrireLireEcrire(const DocumentTexte &d)
+{
+    const QByteArray premier = EcrivainDocx::ecrire(d, momentFixe());
+    collecte::garder(premier);
+    const DocumentTexte relu = LecteurDocx::lireOctets(premier);
+    EXPECT_EQ(relu.corps.string().toStdString(), d.corps.string().toStdString());
+    const QByteArray second = EcrivainDocx::ecrire(relu, momentFixe().addDays(1));
+    const auto b = entreesSansProprietes(premier), c = entreesSansProprietes(second);
+    EXPECT_EQ(b.keys(), c.keys());
+    for (auto it = b.begin(); it != b.end(); ++it)
+        EXPECT_EQ(it.value().toStdString(), c.value(it.key()).toStdString()) << it.key().toStdString();
+    return relu;
+}
+
 // A body made of paragraphs.
 inline DocumentTexte documentAvec(const AttributedString &corps)
 {

@@ -36,16 +36,7 @@ QByteArray avecDessins(const QByteArray &partie)
 // aside) and the text read back is the text written.
 DocumentTexte allerRetour(const DocumentTexte &d)
 {
-    const QByteArray premier = EcrivainDocx::ecrire(d, momentFixe());
-    collecte::garder(premier);
-    const DocumentTexte relu = LecteurDocx::lireOctets(premier);
-    EXPECT_EQ(relu.corps.string().toStdString(), d.corps.string().toStdString());
-    const QByteArray second = EcrivainDocx::ecrire(relu, momentFixe().addDays(1));
-    const auto b = entreesSansProprietes(premier), c = entreesSansProprietes(second);
-    EXPECT_EQ(b.keys(), c.keys());
-    for (auto it = b.begin(); it != b.end(); ++it)
-        EXPECT_EQ(it.value().toStdString(), c.value(it.key()).toStdString()) << it.key().toStdString();
-    return relu;
+    return ecrireLireEcrire(d);
 }
 
 // The document with those characters deleted (as the user deletes them).

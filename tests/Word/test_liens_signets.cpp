@@ -91,21 +91,6 @@ std::vector<std::string> valeurs(const pugi::xml_node &racine, const char *xpath
     return r;
 }
 
-// Written, read back and written again: the same package (core properties aside), the same text.
-DocumentTexte allerRetour(const DocumentTexte &d)
-{
-    const QByteArray premier = EcrivainDocx::ecrire(d, momentFixe());
-    collecte::garder(premier);
-    const DocumentTexte relu = LecteurDocx::lireOctets(premier);
-    EXPECT_EQ(relu.corps.string().toStdString(), d.corps.string().toStdString());
-    const QByteArray second = EcrivainDocx::ecrire(relu, momentFixe().addDays(1));
-    const auto b = entreesSansProprietes(premier), c = entreesSansProprietes(second);
-    EXPECT_EQ(b.keys(), c.keys());
-    for (auto it = b.begin(); it != b.end(); ++it)
-        EXPECT_EQ(it.value().toStdString(), c.value(it.key()).toStdString()) << it.key().toStdString();
-    return relu;
-}
-
 // A table of contents, internal links and bookmarks as LibreOffice writes them: the table in a
 // content control with its title in "Contents Heading", its field begun in the first entry,
 // entries that are links to empty bookmarks put where the headings start, a link to a
@@ -213,7 +198,7 @@ TEST(LiensEtSignets, ATableOfContentsAndLinksAsLibreOfficeWritesThemAreReadKeptA
     EXPECT_EQ(valeurs(d, "//w:fldChar", "w:fldCharType"), (std::vector<std::string>{"begin", "separate", "end"}));
     EXPECT_TRUE(std::string(un(d, "//w:instrText").text().get()).find("TOC") != std::string::npos);
 
-    const DocumentTexte relu = allerRetour(lu);
+    const DocumentTexte relu = ecrireLireEcrire(lu);
     EXPECT_EQ(liens(relu.corps), LiensLibreOffice);
     EXPECT_EQ(signets(relu.corps), attendus);
     EXPECT_EQ(tableDe(relu.corps), tableDe(c));
@@ -263,7 +248,7 @@ TEST(LiensEtSignets, ATableOfContentsFieldWithPageReferencesIsKeptAsTheTable)
     }
     EXPECT_EQ(tous(d, "//w:fldChar").size(), 9u);
     EXPECT_EQ(valeurs(d, "//w:bookmarkStart", "w:name"), (std::vector<std::string>{"_Toc101", "_Toc102"}));
-    const DocumentTexte relu = allerRetour(lu);
+    const DocumentTexte relu = ecrireLireEcrire(lu);
     EXPECT_EQ(tableDe(relu.corps), tableDe(c));
     EXPECT_EQ(liens(relu.corps), liens(c));
 }
@@ -308,7 +293,7 @@ TEST(LiensEtSignets, BookmarksAtTheEdgesOfWhatHoldsThem)
         auto ecrits = valeurs(p.xml(s("word/document.xml")), "//w:bookmarkStart", "w:name");
         std::sort(ecrits.begin(), ecrits.end());
         EXPECT_EQ(ecrits, noms);
-        EXPECT_EQ(signets(allerRetour(lu).corps), k.attendus);
+        EXPECT_EQ(signets(ecrireLireEcrire(lu).corps), k.attendus);
     }
 }
 
@@ -351,7 +336,7 @@ TEST(LiensEtSignets, LinksToPlacesAreWrittenAsAnchorsAndOthersAsRelationships)
     EXPECT_TRUE(attr(l[0], "r:id").empty());
     EXPECT_TRUE(attr(l[1], "w:anchor").empty());
     EXPECT_TRUE(p.texte(s("word/_rels/document.xml.rels")).contains(s("https://exemple.fr/doc#partie")));
-    const DocumentTexte relu = allerRetour(documentAvec(t.copy()));
+    const DocumentTexte relu = ecrireLireEcrire(documentAvec(t.copy()));
     EXPECT_EQ(liens(relu.corps), (QStringList{s("#chap%201"), s("https://exemple.fr/doc#partie")}));
     EXPECT_EQ(signetDuLien(relu.corps.attribute(Attr::Link, 6)), s("chap 1"));
 }
