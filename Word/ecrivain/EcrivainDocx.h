@@ -379,6 +379,11 @@ public:
     // under another identifier with the same name ("Footnote Text" for "FootnoteText")
     // is the document's own, never written beside it; any other identifier is itself.
     QString styleEcrit(const QString &id) const { return m_integresDuDocument.value(id, id); }
+    // The style a paragraph is written in: its "vl.styleParagraphe" (`style`, written as
+    // styleEcrit says), else `defaut`; a table of contents' title (`table`) set as a heading is
+    // written in the table-of-contents heading style, not as a heading (the table, updated by
+    // another program, would list it).
+    QString styleParagrapheEcrit(const AttributeValue &style, bool table, const QString &defaut) const;
     QString stylesXML() const;
     QString xmlStyleDocument(const StyleDocument &style) const;
     QString xmlDefStyle(const DefStyle &def) const;
@@ -452,6 +457,7 @@ public:
         const ChampConserve *champ = nullptr;
         bool complexe = true;
         bool separe = false;
+        bool dansLien = false; // begun inside the hyperlink open now (it ends inside it)
     };
     std::vector<ChampEcrit> champsOuverts;
     // The endnotes whose calls were written.

@@ -2,6 +2,7 @@
 // tables handed to the table writer, every other paragraph written as a w:p with
 // the properties that differ from its style.
 #include "Word/ecrivain/EcrivainDocx.h"
+#include "Word/modele/StylesIntegres.h"
 #include "Word/modele/UnitesDocx.h"
 
 #include "Word/modele/AttributsVL.h"
@@ -218,6 +219,17 @@ static QString alignementWord(TextAlignment a)
     }
 }
 
+QString Redaction::styleParagrapheEcrit(const AttributeValue &style, bool table, const QString &defaut) const
+{
+    if (!style.isString() || style.toString().isEmpty())
+        return defaut;
+    const QString id = style.toString();
+    if (table && (id == QLatin1String(StylesIntegres::titre1) || id == QLatin1String(StylesIntegres::titre2)
+                  || id == QLatin1String(StylesIntegres::titre3)))
+        return QStringLiteral("TOCHeading");
+    return styleEcrit(id);
+}
+
 QString Redaction::ecrireParagraphe(const AttributedString &texte, const Paragraphe &p, Partie &partie,
                                     const Contexte &contexte, const QString &sectPr, bool premierDeNote)
 {
@@ -225,8 +237,8 @@ QString Redaction::ecrireParagraphe(const AttributedString &texte, const Paragra
     const Attributes a = attributsParagraphe(texte, p);
     const ParagraphStyle &ps = styleDe(a);
     const AttributeValue vStyle = a.value(AttributsVL::styleParagraphe());
-    const QString idStyle = (vStyle.isString() && !vStyle.toString().isEmpty()) ? styleEcrit(vStyle.toString())
-                                                                              : contexte.styleParDefaut;
+    const QString idStyle =
+        styleParagrapheEcrit(vStyle, a.contains(AttributsVL::tableDesMatieres()), contexte.styleParDefaut);
     const DefStyle &def = defStyle(idStyle);
 
     // List marker.

@@ -43,6 +43,29 @@ std::vector<const ChampConserve *> chaineChamps(const ChampConservePtr &interieu
     return r;
 }
 
+// Whether a stretch with the bookmarks `suivants` goes on the one with `precedents`: the same
+// bookmarks, or those without the empty ones written before it (a place where a heading starts
+// does not cut the heading's run in two).
+bool signetsContinus(const std::shared_ptr<const Signets> &precedents, const std::shared_ptr<const Signets> &suivants)
+{
+    if (memeValeur(precedents, suivants))
+        return true;
+    if (!precedents)
+        return false;
+    const std::vector<SignetPtr> &a = precedents->liste();
+    const std::vector<SignetPtr> b = suivants ? suivants->liste() : std::vector<SignetPtr>();
+    size_t j = 0;
+    for (const SignetPtr &s : a) {
+        if (j < b.size() && memeValeur(s, b[j]) && !(s && s->point)) {
+            ++j;
+            continue;
+        }
+        if (!s || !s->point)
+            return false;
+    }
+    return j == b.size();
+}
+
 // The same field: each field of a package has its own number (copies of one are one).
 bool memeChamp(const ChampConserve *a, const ChampConserve *b)
 {
@@ -231,7 +254,10 @@ QString Redaction::allerAuxSignets(const std::shared_ptr<const Signets> &signets
         const int id = idSignet++;
         x += QLatin1String("<w:bookmarkStart w:id=\"") + QString::number(id) + QLatin1String("\" w:name=\"")
             + echapperXML(s->nom, true) + QLatin1String("\"/>");
-        signetsOuverts.push_back(SignetEcrit{s, id});
+        if (s->point)
+            x += QLatin1String("<w:bookmarkEnd w:id=\"") + QString::number(id) + QLatin1String("\"/>");
+        else
+            signetsOuverts.push_back(SignetEcrit{s, id});
     }
     return x;
 }
@@ -379,7 +405,7 @@ std::vector<Segment> Redaction::segments(const AttributedString &texte, Range pl
                 && l.champ == s.champ && l.note == s.note && l.noteFin == s.noteFin && l.lien == s.lien
                 && l.commentaire == s.commentaire && memeRevision(l.insertion, s.insertion)
                 && memeRevision(l.suppression, s.suppression) && memeValeur(l.champConserve, s.champConserve)
-                && memeValeur(l.signets, s.signets) && memeValeur(l.equation, s.equation)
+                && signetsContinus(l.signets, s.signets) && memeValeur(l.equation, s.equation)
                 && memeValeur(l.controle, s.controle)) {
                 l.plage.length += r.length;
                 return;
@@ -415,6 +441,8 @@ QString Redaction::ecrireSegments(const AttributedString &texte, const Paragraph
         if (lienOuvert)
             x += QLatin1String("</w:hyperlink>");
         lienOuvert.reset();
+        for (ChampEcrit &c : champsOuverts)
+            c.dansLien = false;
     };
 
     // The kept fields around the end of the paragraph (none after the text's last one): they
@@ -478,23 +506,42 @@ QString Redaction::ecrireSegments(const AttributedString &texte, const Paragraph
             }
         }
 
-        // Kept fields, outside the hyperlinks (a simple field is an element around its result).
-        const QString champs = allerAuxChamps(s.champConserve, suivent, partie);
-        if (!champs.isEmpty()) {
+        // Hyperlinks: the one open ends where the segment's link differs, after the fields begun
+        // inside it that end here.
+        if (lienOuvert != s.lien) {
+            const std::vector<const ChampConserve *> chaine = chaineChamps(s.champConserve);
+            size_t k = 0;
+            while (k < champsOuverts.size() && k < chaine.size() && memeChamp(champsOuverts[k].champ, chaine[k]))
+                ++k;
+            size_t j = champsOuverts.size();
+            while (j > k && champsOuverts[j - 1].dansLien)
+                --j;
+            x += fermerChamps(j);
             fermerLien();
-            x += champs;
         }
 
-        // Hyperlinks.
-        if (s.lien) {
-            if (!lienOuvert || *lienOuvert != *s.lien) {
+        // Kept fields. A field's code and its "separate" are runs, which may stand inside a
+        // hyperlink (a page reference inside a table-of-contents entry); a simple field is an
+        // element around its result, and never straddles one.
+        const size_t avant = champsOuverts.size();
+        const QString champs = allerAuxChamps(s.champConserve, suivent, partie);
+        if (!champs.isEmpty()) {
+            if (champs.contains(QLatin1String("fldSimple")))
                 fermerLien();
-                const QString id = partie.lien(*s.lien);
-                x += QLatin1String("<w:hyperlink r:id=\"") + id + QLatin1String("\" w:history=\"1\">");
-                lienOuvert = s.lien;
+            for (size_t i = std::min(avant, champsOuverts.size()); i < champsOuverts.size(); ++i)
+                champsOuverts[i].dansLien = lienOuvert.has_value();
+            x += champs;
+        }
+        QString ouvertureLien;
+        if (s.lien && !lienOuvert) {
+            if (const auto ancre = signetDuLien(AttributeValue(*s.lien))) {
+                ouvertureLien = QLatin1String("<w:hyperlink w:anchor=\"") + echapperXML(*ancre, true)
+                    + QLatin1String("\" w:history=\"1\">");
+            } else {
+                ouvertureLien = QLatin1String("<w:hyperlink r:id=\"") + partie.lien(*s.lien)
+                    + QLatin1String("\" w:history=\"1\">");
             }
-        } else {
-            fermerLien();
+            lienOuvert = s.lien;
         }
 
         // Content.
@@ -587,29 +634,37 @@ QString Redaction::ecrireSegments(const AttributedString &texte, const Paragraph
                 contenu = envelopperRevision(run, s);
             }
         }
+        // A result begins before the hyperlink around it.
         if (!contenu.isEmpty())
-            x += separerChamps() + contenu;
+            x += separerChamps();
+        x += ouvertureLien + contenu;
     }
 
-    fermerLien();
-
-    // The kept fields that do not go on past the paragraph end in it, then the controls inside
-    // it.
+    // The kept fields that do not go on past the paragraph end in it (those begun inside the
+    // hyperlink open before it ends), then the controls inside it.
     {
         size_t k = 0;
         while (k < champsOuverts.size() && k < suivent.size() && memeChamp(champsOuverts[k].champ, suivent[k]))
             ++k;
+        size_t j = champsOuverts.size();
+        while (j > k && champsOuverts[j - 1].dansLien)
+            --j;
+        x += fermerChamps(j);
+        fermerLien();
         x += fermerChamps(k);
     }
     x += allerAuxControles(controlesEnLigne, 0, {}, partie, &texte);
-    // The bookmarks of the paragraph's end; those that go on stay open, and so do the moves its
-    // mark is part of.
-    x += allerAuxSignets(dernier ? nullptr : texte.attribute(AttributsVL::signets(), p.terminateur).object<Signets>());
-    if (dernier)
+    // The bookmarks of the paragraph's end; those that go on stay open, and all end with the
+    // text's last paragraph; so do the moves its mark is part of.
+    if (p.aTerminateur() && p.terminateur < texte.length())
+        x += allerAuxSignets(texte.attribute(AttributsVL::signets(), p.terminateur).object<Signets>());
+    if (dernier) {
+        x += allerAuxSignets(nullptr);
         x += allerAuxDeplacements(nullptr, nullptr);
-    else
+    } else {
         x += allerAuxDeplacements(texte.attribute(AttributsVL::suppression(), p.terminateur).object<Revision>(),
                                   texte.attribute(AttributsVL::insertion(), p.terminateur).object<Revision>());
+    }
 
     // A comment whose passage starts at the paragraph mark (a passage of the mark alone, or of
     // an empty paragraph) opens before it: its range then holds the mark.

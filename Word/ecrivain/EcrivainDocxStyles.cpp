@@ -126,11 +126,9 @@ void Redaction::releverParagraphes(const std::optional<AttributedString> &texte,
     for (const Paragraphe &p : decouperParagraphes(*texte)) {
         const int sonde = p.sonde();
         QString id = styleParDefaut;
-        if (sonde < texte->length()) {
-            const AttributeValue v = texte->attribute(AttributsVL::styleParagraphe(), sonde);
-            if (v.isString() && !v.toString().isEmpty())
-                id = styleEcrit(v.toString());
-        }
+        if (sonde < texte->length())
+            id = styleParagrapheEcrit(texte->attribute(AttributsVL::styleParagraphe(), sonde),
+                                      texte->attribute(AttributsVL::tableDesMatieres(), sonde).isValid(), styleParDefaut);
         // Every identifier listed in stylesUtilises has a key in the histogram (the
         // harvest starts with both empty), so the hash tells whether it is listed
         // already: a text with thousands of distinct styles is not scanned again

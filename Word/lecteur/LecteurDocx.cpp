@@ -270,6 +270,7 @@ void Lecture::lire()
     p.cible = &corps;
     lireBlocs(blocs, p);
     lierStylesNumerotes();
+    finirSignets(corps);
     lireMargesConservees();
     if (const Element langue = enfant("lang", defautsTexte))
         langueDocument = conserver(langue);

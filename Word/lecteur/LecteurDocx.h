@@ -58,10 +58,10 @@ public:
         qint64 imagesVerifiees = 0;          // pictures checked before they are shown (header or decoding)
         qint64 imagesDecodees = 0;           // pictures decoded (to check them or to convert them to PNG)
         qint64 notesLues = 0;                // footnote and endnote texts read
-        qint64 etenduesSignets = 0;          // stretches of text walked to place bookmarks (bounded)
+        qint64 travailSignets = 0;           // bookmark entries gathered as bookmarks begin and end (bounded)
     };
-    // The bound of etenduesSignets: past it, no more bookmarks are kept.
-    static constexpr qint64 EtenduesSignetsMax = 2'000'000;
+    // The bound of travailSignets: past it, no more bookmarks are kept.
+    static constexpr qint64 TravailSignetsMax = 2'000'000;
     // lireOctets that also reports the work done (filled in even when the read throws).
     static DocumentTexte lireOctets(const QByteArray &octets, Statistiques &statistiques);
 

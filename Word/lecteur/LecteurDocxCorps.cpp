@@ -150,8 +150,12 @@ void Lecture::poserFinSection(MutableAttributedString &cible, const PropsTexte *
     }
     props.position = 0;
     const Attributes a = attributsTexte(props);
-    cible.append(FinSectionCar, a.with(AttributsVL::finSection(), sectionEnAttente));
-    cible.append(Ligne, a);
+    // (Outside any paragraph: the paragraph open is not this one.)
+    const ParagrapheOuvert ouvert = paragrapheOuvert;
+    paragrapheOuvert = ParagrapheOuvert();
+    ajouter(cible, FinSectionCar, a.with(AttributsVL::finSection(), sectionEnAttente));
+    ajouter(cible, Ligne, a);
+    paragrapheOuvert = ouvert;
     sectionEnAttente.reset();
     marqueSectionEnAttente.reset();
 }
@@ -461,9 +465,10 @@ Lecture::Report Lecture::lireParagraphe(Element para, const Parcours &p, const R
             for (DebutCommentaire &d : debutsCommentaires)
                 if (d.texte == &cible && d.position >= debutMarqueNote)
                     d.position += marque.length();
-            for (DebutSignet &d : debutsSignets)
-                if (d.texte == &cible && d.position >= debutMarqueNote)
-                    d.position += marque.length();
+            if (SignetsTexte *s = signetsDe(cible))
+                for (SignetsTexte::Ouvert &o : s->ouverts)
+                    if (o.position >= debutMarqueNote)
+                        o.position += marque.length();
         }
         debutMarqueNote = -1;
     }
@@ -490,8 +495,13 @@ Lecture::Report Lecture::lireParagraphe(Element para, const Parcours &p, const R
     while (suivent < etat.pile.size() && etat.pile[suivent].enResultat && etat.pile[suivent].conserve)
         ++suivent;
     etat.pile.resize(suivent);
-    if (const ChampConservePtr c = etat.conserve())
+    if (const ChampConservePtr c = etat.conserve()) {
         marque.insert(AttributsVL::champConserve(), c);
+        if (dansTableDesMatieres(c))
+            paragrapheOuvert.tableDesMatieres = true;
+    }
+    if (paragrapheOuvert.tableDesMatieres)
+        marque.insert(AttributsVL::tableDesMatieres(), true);
     ajouter(cible, Ligne, marque);
     for (auto it = commentairesAuPoint.begin(); it != commentairesAuPoint.end();) {
         if (it->texte != &cible) {
@@ -629,17 +639,43 @@ Attributes Lecture::fusion(const Attributes &texte, const Attributes &paragraphe
 
 Attributes Lecture::attributsDans(const MutableAttributedString &cible, const Attributes &attributs)
 {
-    return &cible == paragrapheOuvert.cible ? fusion(attributs, paragrapheOuvert.attributs, paragrapheOuvert.seul)
-                                            : attributs;
+    SignetsTexte *s = signetsTextes.empty() ? nullptr : signetsDe(cible);
+    if (!s || !s->valeur)
+        return &cible == paragrapheOuvert.cible ? fusion(attributs, paragrapheOuvert.attributs, paragrapheOuvert.seul)
+                                                : attributs;
+    // Inside bookmarks: with them, as part of the paragraph's own attributes (made again once
+    // per paragraph and change of bookmarks).
+    if (&cible != paragrapheOuvert.cible)
+        return fusion(attributs, s->seul, true);
+    if (!s->paragraphe.isSharedWith(paragrapheOuvert.attributs) || s->paragrapheAvec.isEmpty()) {
+        s->paragraphe = paragrapheOuvert.attributs;
+        s->paragrapheAvec = paragrapheOuvert.attributs.with(AttributsVL::signets(), s->valeur);
+    }
+    return fusion(attributs, s->paragrapheAvec, paragrapheOuvert.seul);
 }
 
 void Lecture::ajouter(MutableAttributedString &cible, const QString &texte, const Attributes &attributs)
 {
+    SignetsTexte *s = signetsTextes.empty() ? nullptr : signetsDe(cible);
+    if (s && !s->points.empty() && !texte.isEmpty()) {
+        // The first character carries the places that wait for it.
+        const qsizetype n = texte.size() > 1 && texte[0].isHighSurrogate() && texte[1].isLowSurrogate() ? 2 : 1;
+        cible.append(texte.left(n), avecPoints(*s, attributsDans(cible, attributs)));
+        if (texte.size() > n)
+            cible.append(texte.mid(n), attributsDans(cible, attributs));
+        return;
+    }
     cible.append(texte, attributsDans(cible, attributs));
 }
 
 void Lecture::ajouterUtf8(MutableAttributedString &cible, QByteArrayView utf8, const Attributes &attributs)
 {
+    if (!signetsTextes.empty()) {
+        if (SignetsTexte *s = signetsDe(cible); s && !s->points.empty()) {
+            ajouter(cible, QString::fromUtf8(utf8), attributs);
+            return;
+        }
+    }
     cible.appendUtf8(utf8, attributsDans(cible, attributs));
 }
 
@@ -647,8 +683,17 @@ void Lecture::ajouter(MutableAttributedString &cible, const AttributedString &te
 {
     const int debut = cible.length();
     cible.append(texte);
+    const Range plage(debut, cible.length() - debut);
     if (&cible == paragrapheOuvert.cible)
-        cible.addAttributes(paragrapheOuvert.attributs, Range(debut, cible.length() - debut));
+        cible.addAttributes(paragrapheOuvert.attributs, plage);
+    SignetsTexte *s = signetsTextes.empty() || plage.length == 0 ? nullptr : signetsDe(cible);
+    if (!s)
+        return;
+    if (s->valeur)
+        cible.addAttribute(AttributsVL::signets(), s->valeur, plage);
+    if (!s->points.empty())
+        cible.addAttribute(AttributsVL::signets(), avecPoints(*s, Attributes()).value(AttributsVL::signets()),
+                           Range(debut, 1));
 }
 
 TextBlockPtr Lecture::blocBordures(Element pBdr)

@@ -277,6 +277,8 @@ public:
         // A table cell's paragraph: its dictionary (which holds its cell) is no other
         // paragraph's, and its merges are not worth remembering past the last few.
         bool seul = false;
+        // Some of it lies in a table of contents (its end does too).
+        bool tableDesMatieres = false;
     };
     ParagrapheOuvert paragrapheOuvert;
     // A text's dictionary as it goes into `cible`: merged with the open paragraph's when
@@ -375,6 +377,15 @@ public:
     // The innermost control open where the walk is (block or inline).
     ControleConservePtr controleOuvert;
     int controlesConserves = 0;
+    // Whether a kept field or one around it is a table of contents (TOC), the last answer
+    // remembered (the runs of an entry ask again and again).
+    bool dansTableDesMatieres(const ChampConservePtr &champ);
+    ChampConservePtr dernierChampTable; // (held: no other field takes its place in memory)
+    bool dernierChampDansTable = false;
+    // A table of contents' field begins in the paragraph that starts at `debutParagraphe`:
+    // that paragraph and the title set just before it (in a table-of-contents heading
+    // style) belong to the table.
+    void marquerDebutTable(MutableAttributedString &cible, int debutParagraphe);
 
     // ---- Numbering, comments, sections, tables, drawings, notes ----------------
     void lireNumerotation();
@@ -445,17 +456,38 @@ public:
     int notesNumerotees = 0;
     int notesMarquees = 0;
     void lireBorneCommentaire(docx::Element borne, MutableAttributedString &cible);
-    // A w:bookmarkStart or w:bookmarkEnd: the bookmark's passage, once ended in the text it
-    // began in, carries it (an empty one is left out).
+    // A w:bookmarkStart or w:bookmarkEnd. A bookmark is open in the text it began in from its
+    // start to its end, and the text appended there meanwhile lies in it (it is marked as it is
+    // appended, never by going over its passage again). One that ends in another text ends
+    // where the reading of its own text stands; one that holds nothing is a place, carried by
+    // the next character of its text (the last one when none follows).
     void lireBorneSignet(docx::Element borne, MutableAttributedString &cible);
-    struct DebutSignet {
+    // The bookmarks open in one text, and the empty ones waiting for its next character.
+    struct SignetsTexte {
         const MutableAttributedString *texte = nullptr;
-        int position = 0;
-        QString nom;
+        struct Ouvert {
+            QString id;
+            SignetPtr signet;
+            int position = 0; // the text's length at its start
+        };
+        std::vector<Ouvert> ouverts;          // in the order they began
+        std::vector<SignetPtr> points;
+        std::shared_ptr<const Signets> valeur; // the open ones as the text's attribute, or null
+        Attributes seul;                      // {signets: valeur}
+        // The open paragraph's attributes with the open bookmarks, and what they were made from.
+        Attributes paragraphe;
+        Attributes paragrapheAvec;
     };
-    QHash<QString, DebutSignet> debutsSignets;
+    std::vector<SignetsTexte> signetsTextes;  // only texts with open or waiting bookmarks
+    QHash<QString, const MutableAttributedString *> textesSignets; // w:id of an open one -> its text
+    SignetsTexte *signetsDe(const MutableAttributedString &texte);
+    void recalculerSignets(SignetsTexte &s);
+    // The attributes of the next character of a text that has bookmarks waiting for it.
+    Attributes avecPoints(SignetsTexte &s, const Attributes &attributs);
+    // What is left of a text's bookmarks once it is read: the waiting ones go on its last character.
+    void finirSignets(MutableAttributedString &texte);
     // The bookmarks kept, by name (a later one of the same name is left out).
-    QHash<QString, SignetPtr> signetsParNom;
+    QSet<QString> signetsParNom;
     // The bookmarks one character may lie in.
     static constexpr size_t SignetsImbriquesMax = 64;
     void marquerCommentaire(int id, int debut, int longueur, MutableAttributedString &cible);
@@ -487,8 +519,8 @@ public:
     // The pictures of the main document read ahead on another thread, while lire() runs.
     ImagesEnAvance *enAvance = nullptr;
     void verifierImage(ImageLue &image);
-    // Forgets the open comment and bookmark ranges of a text that is about to go away.
-    void oublierDebutsCommentaires(const MutableAttributedString *texte);
+    // Forgets the open comment ranges of a text that is read, and ends its bookmarks.
+    void oublierDebutsCommentaires(MutableAttributedString *texte);
     // Footnotes asked for while another note is being read wait here, so that notes
     // referring to each other are read one after the other, each once.
     QSet<int> notesDemandees;

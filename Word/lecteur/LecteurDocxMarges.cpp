@@ -257,7 +257,7 @@ void Lecture::lireMargesConservees()
     }
 }
 
-void Lecture::oublierDebutsCommentaires(const MutableAttributedString *texte)
+void Lecture::oublierDebutsCommentaires(MutableAttributedString *texte)
 {
     for (auto it = debutsCommentaires.begin(); it != debutsCommentaires.end();) {
         if (it->texte == texte)
@@ -265,10 +265,5 @@ void Lecture::oublierDebutsCommentaires(const MutableAttributedString *texte)
         else
             ++it;
     }
-    for (auto it = debutsSignets.begin(); it != debutsSignets.end();) {
-        if (it->texte == texte)
-            it = debutsSignets.erase(it);
-        else
-            ++it;
-    }
+    finirSignets(*texte);
 }

@@ -174,41 +174,102 @@ void Lecture::lireBorneSignet(Element borne, MutableAttributedString &cible)
         return;
     if (memeNom(borne.name(), "bookmarkStart")) {
         const auto nom = attribut("name", borne);
-        // Bookmarks of table columns (w:colFirst) are not kept.
-        if (nom && !nom->isEmpty() && !attribut("colFirst", borne))
-            debutsSignets.insert(*id, DebutSignet{&cible, cible.length(), *nom});
-        return;
-    }
-    const auto it = debutsSignets.find(*id);
-    if (it == debutsSignets.end())
-        return;
-    const DebutSignet debut = *it;
-    debutsSignets.erase(it);
-    if (debut.texte != &cible || debut.position >= cible.length() || signetsParNom.contains(debut.nom)
-        || stats.etenduesSignets >= EtenduesSignetsMax)
-        return;
-    // One bookmark more over each stretch of the passage. The work is bounded: a file cannot
-    // make the reader walk long passages again for each of thousands of bookmarks.
-    const Range plage(debut.position, cible.length() - debut.position);
-    std::vector<std::pair<Range, std::shared_ptr<const Signets>>> morceaux;
-    cible.enumerateAttribute(AttributsVL::signets(), plage, 0, [&](const AttributeValue &v, Range r, bool &fin) {
-        morceaux.emplace_back(r, v.object<Signets>());
-        fin = ++stats.etenduesSignets > EtenduesSignetsMax;
-    });
-    if (stats.etenduesSignets > EtenduesSignetsMax)
-        return;
-    const SignetPtr signet = std::make_shared<const Signet>(Signet{debut.nom});
-    signetsParNom.insert(debut.nom, signet);
-    QHash<const Signets *, std::shared_ptr<const Signets>> faits;
-    for (const auto &[r, avant] : morceaux) {
-        if (avant && avant->liste().size() >= SignetsImbriquesMax)
-            continue;
-        std::shared_ptr<const Signets> &apres = faits[avant.get()];
-        if (!apres) {
-            std::vector<SignetPtr> liste = avant ? avant->liste() : std::vector<SignetPtr>();
-            liste.push_back(signet);
-            apres = std::make_shared<const Signets>(std::move(liste));
+        // Bookmarks of table columns (w:colFirst) are not kept, nor a second one of a name, nor
+        // one more inside as many as a character may lie in.
+        if (!nom || nom->isEmpty() || attribut("colFirst", borne) || signetsParNom.contains(*nom)
+            || textesSignets.contains(*id) || stats.travailSignets >= TravailSignetsMax)
+            return;
+        SignetsTexte *s = signetsDe(cible);
+        if (!s) {
+            SignetsTexte nouveau;
+            nouveau.texte = &cible;
+            signetsTextes.push_back(std::move(nouveau));
+            s = &signetsTextes.back();
         }
-        cible.addAttribute(AttributsVL::signets(), apres, r);
+        if (s->ouverts.size() >= SignetsImbriquesMax)
+            return;
+        signetsParNom.insert(*nom);
+        textesSignets.insert(*id, &cible);
+        s->ouverts.push_back(SignetsTexte::Ouvert{*id, std::make_shared<const Signet>(Signet{*nom}), cible.length()});
+        recalculerSignets(*s);
+        return;
     }
+    const auto texte = textesSignets.constFind(*id);
+    if (texte == textesSignets.constEnd())
+        return;
+    SignetsTexte *s = nullptr;
+    for (SignetsTexte &t : signetsTextes)
+        if (t.texte == *texte)
+            s = &t;
+    textesSignets.erase(texte);
+    if (!s)
+        return;
+    const auto ouvert = std::find_if(s->ouverts.begin(), s->ouverts.end(),
+                                     [&](const SignetsTexte::Ouvert &o) { return o.id == *id; });
+    if (ouvert == s->ouverts.end())
+        return;
+    // Nothing was appended to its text since it began: a place.
+    if (s->texte->length() == ouvert->position)
+        s->points.push_back(std::make_shared<const Signet>(Signet{ouvert->signet->nom, true}));
+    s->ouverts.erase(ouvert);
+    recalculerSignets(*s);
+}
+
+Lecture::SignetsTexte *Lecture::signetsDe(const MutableAttributedString &texte)
+{
+    for (SignetsTexte &s : signetsTextes)
+        if (s.texte == &texte)
+            return &s;
+    return nullptr;
+}
+
+void Lecture::recalculerSignets(SignetsTexte &s)
+{
+    stats.travailSignets += qint64(s.ouverts.size()) + 1;
+    if (s.ouverts.empty()) {
+        s.valeur.reset();
+        s.seul = Attributes();
+    } else {
+        std::vector<SignetPtr> liste;
+        liste.reserve(s.ouverts.size());
+        for (const SignetsTexte::Ouvert &o : s.ouverts)
+            liste.push_back(o.signet);
+        s.valeur = std::make_shared<const Signets>(std::move(liste));
+        s.seul = Attributes{{AttributsVL::signets(), s.valeur}};
+    }
+    s.paragraphe = Attributes();
+    s.paragrapheAvec = Attributes();
+}
+
+Attributes Lecture::avecPoints(SignetsTexte &s, const Attributes &attributs)
+{
+    std::vector<SignetPtr> liste = s.valeur ? s.valeur->liste() : std::vector<SignetPtr>();
+    for (SignetPtr &p : s.points)
+        if (liste.size() < SignetsImbriquesMax)
+            liste.push_back(std::move(p));
+    s.points.clear();
+    stats.travailSignets += qint64(liste.size());
+    return attributs.with(AttributsVL::signets(), std::make_shared<const Signets>(std::move(liste)));
+}
+
+void Lecture::finirSignets(MutableAttributedString &texte)
+{
+    SignetsTexte *s = signetsDe(texte);
+    if (!s)
+        return;
+    // Those still open end with the text.
+    for (const SignetsTexte::Ouvert &o : s->ouverts)
+        textesSignets.remove(o.id);
+    if (!s->points.empty() && !texte.isEmpty()) {
+        const int dernier = texte.length() - 1;
+        std::vector<SignetPtr> liste;
+        if (const auto deja = texte.attribute(AttributsVL::signets(), dernier).object<Signets>())
+            liste = deja->liste();
+        for (SignetPtr &p : s->points)
+            if (liste.size() < SignetsImbriquesMax)
+                liste.push_back(std::move(p));
+        stats.travailSignets += qint64(liste.size());
+        texte.addAttribute(AttributsVL::signets(), std::make_shared<const Signets>(std::move(liste)), Range(dernier, 1));
+    }
+    signetsTextes.erase(signetsTextes.begin() + (s - signetsTextes.data()));
 }

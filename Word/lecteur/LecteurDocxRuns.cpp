@@ -84,12 +84,51 @@ std::optional<QUrl> LecteurDocx::lienDeChamp(const QString &instruction)
     const QString t = instruction.trimmed();
     if (!t.toUpper().startsWith(QLatin1String("HYPERLINK")))
         return std::nullopt;
-    if (t.contains(QLatin1String("\\l")))
-        return std::nullopt;
-    const QStringList morceaux = t.split(QLatin1Char('"'));
-    if (morceaux.size() < 2)
-        return std::nullopt;
-    return urlValide(morceaux.at(1));
+    // Its arguments: the address (quoted or not) and the switches, \l naming a place.
+    std::optional<QString> adresse;
+    std::optional<QString> ancre;
+    qsizetype i = 9;
+    bool entreGuillemets = false;
+    const auto mot = [&]() -> std::optional<QString> {
+        while (i < t.size() && t[i].isSpace())
+            ++i;
+        if (i >= t.size())
+            return std::nullopt;
+        QString m;
+        entreGuillemets = t[i] == u'"';
+        if (entreGuillemets) {
+            const qsizetype fin = t.indexOf(QLatin1Char('"'), i + 1);
+            m = t.mid(i + 1, fin < 0 ? -1 : fin - i - 1);
+            i = fin < 0 ? t.size() : fin + 1;
+        } else {
+            const qsizetype debut = i;
+            while (i < t.size() && !t[i].isSpace())
+                ++i;
+            m = t.mid(debut, i - debut);
+        }
+        return m;
+    };
+    while (const auto m = mot()) {
+        if (m->size() == 2 && m->at(0) == u'\\') {
+            const QChar s = m->at(1).toLower();
+            // Switches that take an argument: the place (\l), the frame (\t), the tooltip (\o).
+            if (s == u'l' || s == u't' || s == u'o') {
+                const auto argument = mot();
+                if (s == u'l' && argument)
+                    ancre = *argument;
+            }
+        } else if (!adresse && entreGuillemets) {
+            adresse = *m;
+        }
+    }
+    if (ancre && ancre->isEmpty())
+        ancre.reset();
+    if (!adresse || adresse->isEmpty())
+        return ancre ? std::optional<QUrl>(lienVersSignet(*ancre)) : std::nullopt;
+    std::optional<QUrl> url = urlValide(*adresse);
+    if (url && ancre)
+        url->setFragment(*ancre, QUrl::DecodedMode);
+    return url;
 }
 
 ChampConservePtr Lecture::champInterieur(const EtatChamp &etat, const Enveloppe &env)
@@ -133,6 +172,33 @@ void Lecture::resultatVide(const std::optional<QString> &type, const ChampConser
         ajouterTexte(cible, QStringLiteral("1"), props, base, attributs.with(AttributsVL::champ(), *type));
     else if (conserve)
         ajouter(cible, QString(QChar(AttachmentCharacter)), attributs.with(AttributsVL::champConserve(), conserve));
+}
+
+bool Lecture::dansTableDesMatieres(const ChampConservePtr &champ)
+{
+    if (champ == dernierChampTable)
+        return dernierChampDansTable;
+    dernierChampTable = champ;
+    dernierChampDansTable = champ && champ->dansTableDesMatieres();
+    return dernierChampDansTable;
+}
+
+void Lecture::marquerDebutTable(MutableAttributedString &cible, int debutParagraphe)
+{
+    if (debutParagraphe < cible.length())
+        cible.addAttribute(AttributsVL::tableDesMatieres(), true,
+                           Range(debutParagraphe, cible.length() - debutParagraphe));
+    paragrapheOuvert.tableDesMatieres = true;
+    if (debutParagraphe <= 0 || debutParagraphe > cible.length())
+        return;
+    const Range titre = cible.paragraphRange(Range(debutParagraphe - 1, 0));
+    const QString id = cible.attribute(AttributsVL::styleParagraphe(), titre.location).toString();
+    QString nom = id;
+    if (const auto s = styles.find(id); s != styles.end() && !s->second.nom.isEmpty())
+        nom = s->second.nom;
+    nom = nom.toLower().remove(QLatin1Char(' '));
+    if (nom == u"tocheading" || nom == u"contentsheading" || id == u"TOCHeading" || id == u"ContentsHeading")
+        cible.addAttribute(AttributsVL::tableDesMatieres(), true, Range(titre.location, debutParagraphe - titre.location));
 }
 
 void Lecture::conserverDessin(Element e, const Attributes &attributs, MutableAttributedString &cible)
@@ -182,6 +248,11 @@ void Lecture::lireEnLigne(Element conteneur, const Enveloppe &env, const PropsTe
             lireEnLigne(e, env, propsPara, etat, debutParagraphe, interieur);
         } else if (estNom(n, "hyperlink")) {
             Enveloppe copie = env;
+            // A place in the document (w:anchor): alone, a link to it; with an address, the
+            // place in that address.
+            const auto ancre = attribut("anchor", e);
+            const bool place = ancre && !ancre->isEmpty();
+            bool externe = false;
             if (const auto id = attribut("id", e)) {
                 const auto cibleLien = liensExternes.constFind(*id);
                 if (cibleLien != liensExternes.constEnd()) {
@@ -193,10 +264,16 @@ void Lecture::lireEnLigne(Element conteneur, const Enveloppe &env, const PropsTe
                         l.cible = *cibleLien;
                         l.url = urlValide(*cibleLien);
                     }
-                    if (l.url)
+                    if (l.url) {
                         copie.lien = l.url;
+                        externe = true;
+                        if (place)
+                            copie.lien->setFragment(*ancre, QUrl::DecodedMode);
+                    }
                 }
             }
+            if (place && !externe)
+                copie.lien = lienVersSignet(*ancre);
             lireEnLigne(e, copie, propsPara, etat, debutParagraphe, interieur);
         } else if (estNom(n, "ins") || estNom(n, "moveTo")) {
             Enveloppe copie = env;
@@ -427,7 +504,12 @@ void Lecture::lireSegment(Element r, const Enveloppe &env, const PropsTexte &pro
     // beginning or ending inside the run changes.
     const auto avecChamp = [&] {
         const ChampConservePtr c = champInterieur(etat, env);
-        return c ? attributs.with(AttributsVL::champConserve(), c) : attributs;
+        if (!c)
+            return attributs;
+        if (!dansTableDesMatieres(c))
+            return attributs.with(AttributsVL::champConserve(), c);
+        paragrapheOuvert.tableDesMatieres = true;
+        return attributs.with(AttributsVL::champConserve(), c).with(AttributsVL::tableDesMatieres(), true);
     };
     Attributes courants = avecChamp();
     // After the reference of a note with its own mark: the text is that mark (its key).
@@ -516,6 +598,8 @@ void Lecture::lireSegment(Element r, const Enveloppe &env, const PropsTexte &pro
                         verserCode();
                         analyserChamp(o, true);
                         o.debutResultat = cible.length();
+                        if (o.conserve && !o.parent && dansTableDesMatieres(o.conserve))
+                            marquerDebutTable(cible, debutParagraphe);
                     }
                 }
             } else if (valeurEst(type, "end")) {

@@ -757,7 +757,7 @@ void Lecture::lireContenuCellule(Element tc, const TextTableBlockPtr &bloc, cons
         appliquerTexteRetenu(defautsTexte, props);
         ParagraphStyle style;
         style.textBlocks = p.blocs;
-        p.cible->append(QStringLiteral("\n"), attributsTexte(props).with(Attr::ParagraphStyle, style));
+        ajouter(*p.cible, QStringLiteral("\n"), attributsTexte(props).with(Attr::ParagraphStyle, style));
     }
 
     // A row or a cell added or deleted as a tracked change: its whole text carries the mark.

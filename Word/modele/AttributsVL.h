@@ -16,6 +16,8 @@
 //   effetsGardes()     String   character effects the pages do not show (emphasis marks, outline,
 //                               shadow, emboss, engrave), as the run-property elements that set them
 //                               ("<w:outline/><w:em w:val=\"dot\"/>"), written back unchanged
+//   tableDesMatieres() Bool     true over a table of contents (its title, its entries and their ends
+//                               of paragraph), which the editor builds and updates
 //   puceSymbole()      String   over a list marker whose bullet came from a symbol font (drawn in a
 //                               font that has it): that font's name, ':' and the level's text as
 //                               the document wrote it ("Wingdings:\uF0A7"), written back so
@@ -54,6 +56,7 @@ const QString &suppression();      // "vl.suppression"
 const QString &decalage();         // "vl.decalage"
 const QString &effetsGardes();     // "vl.effetsGardes"
 const QString &puceSymbole();      // "vl.puceSymbole"
+const QString &tableDesMatieres(); // "vl.tableDesMatieres"
 const QString &appelNoteFin();     // "vl.appelNoteFin"
 const QString &champConserve();    // "vl.champConserve"
 const QString &objetConserve();    // "vl.objetConserve"

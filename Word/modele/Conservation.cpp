@@ -87,6 +87,73 @@ bool Signets::contient(const SignetPtr &s) const
     return false;
 }
 
+QUrl lienVersSignet(const QString &nom)
+{
+    QUrl url;
+    url.setFragment(nom, QUrl::DecodedMode);
+    return url;
+}
+
+std::optional<QString> signetDuLien(const AttributeValue &lien)
+{
+    const QUrl url = lien.isUrl() ? lien.toUrl() : lien.isString() ? QUrl(lien.toString().trimmed()) : QUrl();
+    if (!url.isValid() || !url.hasFragment() || !url.scheme().isEmpty() || !url.authority().isEmpty()
+        || !url.path().isEmpty() || url.hasQuery())
+        return std::nullopt;
+    const QString nom = url.fragment(QUrl::FullyDecoded);
+    if (nom.isEmpty())
+        return std::nullopt;
+    return nom;
+}
+
+std::shared_ptr<const ChampConserve> ChampConserve::nouveau(const QString &instruction,
+                                                            std::shared_ptr<const ChampConserve> parent)
+{
+    // The code as text of a w:instrText: the characters XML cannot hold dropped.
+    QString code;
+    for (qsizetype i = 0; i < instruction.size(); ++i) {
+        const QChar c = instruction[i];
+        const char16_t u = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < instruction.size() && instruction[i + 1].isLowSurrogate()) {
+            code += c;
+            code += instruction[++i];
+        } else if (u == u'&')
+            code += QLatin1String("&amp;");
+        else if (u == u'<')
+            code += QLatin1String("&lt;");
+        else if (u == u'>')
+            code += QLatin1String("&gt;");
+        else if ((u >= 0x20 || u == u'\t') && !c.isSurrogate() && u != 0xFFFE && u != 0xFFFF)
+            code += c;
+    }
+    Donnees d;
+    d.instruction = instruction;
+    d.debut = XmlConserve::creer(QStringLiteral("<w:fldChar w:fldCharType=\"begin\"/>"));
+    d.code = {XmlConserve::creer(QStringLiteral("<w:r><w:instrText xml:space=\"preserve\">") + code
+                                 + QStringLiteral("</w:instrText></w:r>"))};
+    d.parent = std::move(parent);
+    return creer(std::move(d));
+}
+
+bool ChampConserve::dansTableDesMatieres() const
+{
+    int n = 0;
+    for (const ChampConserve *c = this; c && n < 256; c = c->parent().get(), ++n) {
+        const QString t = c->m_d.instruction.trimmed();
+        if (t.startsWith(QLatin1String("TOC"), Qt::CaseInsensitive) && (t.size() == 3 || t.at(3).isSpace()))
+            return true;
+    }
+    return false;
+}
+
+SignetPtr Signets::nomme(const QString &nom) const
+{
+    for (const SignetPtr &l : m_liste)
+        if (l && l->nom == nom)
+            return l;
+    return nullptr;
+}
+
 bool Signets::isEqual(const AttributeObject &other) const
 {
     const auto *o = dynamic_cast<const Signets *>(&other);
@@ -98,7 +165,7 @@ size_t Signets::hash() const
 {
     size_t h = m_liste.size();
     for (const SignetPtr &s : m_liste)
-        h = qHashMulti(h, s ? s->nom : QString());
+        h = qHashMulti(h, s ? s->nom : QString(), s && s->point);
     return h;
 }
 

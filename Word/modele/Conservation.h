@@ -27,6 +27,7 @@
 #include <QHash>
 #include <QMap>
 #include <QString>
+#include <QUrl>
 
 #include <algorithm>
 #include <functional>
@@ -150,8 +151,15 @@ public:
     {
         return std::make_shared<const ChampConserve>(std::move(d));
     }
+    // A field made here (not read from a package), written as other programs write it: a
+    // w:fldChar "begin", one run holding its code, then its result. Fields of equal code and
+    // parent are one field.
+    static std::shared_ptr<const ChampConserve> nouveau(const QString &instruction,
+                                                        std::shared_ptr<const ChampConserve> parent = nullptr);
     const Donnees &donnees() const { return m_d; }
     const std::shared_ptr<const ChampConserve> &parent() const { return m_d.parent; }
+    // Whether it, or a field whose result it lies in, is a table of contents (TOC).
+    bool dansTableDesMatieres() const;
 
     bool operator==(const ChampConserve &o) const { return m_d == o.m_d; }
     bool isEqual(const AttributeObject &other) const override;
@@ -196,9 +204,11 @@ private:
 using EquationConserveePtr = std::shared_ptr<const EquationConservee>;
 
 // One bookmark (the target of a cross-reference or of an internal link). A document's bookmarks
-// have distinct names.
+// have distinct names. An empty one (a place, not a passage: where a heading starts, the last
+// place edited) rides on the character that follows it and is written just before it.
 struct Signet {
     QString nom;
+    bool point = false;
     bool operator==(const Signet &) const = default;
 };
 using SignetPtr = std::shared_ptr<const Signet>;
@@ -210,6 +220,8 @@ public:
     explicit Signets(std::vector<SignetPtr> liste) : m_liste(std::move(liste)) {}
     const std::vector<SignetPtr> &liste() const { return m_liste; }
     bool contient(const SignetPtr &s) const;
+    // The bookmark of that name, or null.
+    SignetPtr nomme(const QString &nom) const;
     bool operator==(const Signets &o) const { return isEqual(o); }
     bool isEqual(const AttributeObject &other) const override;
     size_t hash() const override;
@@ -218,6 +230,12 @@ public:
 private:
     std::vector<SignetPtr> m_liste;
 };
+
+// A link to a place in the document (the platform's link attribute): "#" and the name of the
+// bookmark there, as the web writes a link to a place in a page.
+QUrl lienVersSignet(const QString &nom);
+// The name of the bookmark a link goes to; none for a link that leaves the document.
+std::optional<QString> signetDuLien(const AttributeValue &lien);
 
 // A header or footer part of a section that is not the model's own (an even-page header, the
 // headers of a later section): its text, read as any header, and the part it came from (parts

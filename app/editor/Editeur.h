@@ -226,11 +226,15 @@ public:
     void restaurerPlage(Range plage, const AttributedString &texte);
 
     // ---- breaks, date, table of contents (EditeurInsertions.cpp) -------------------------------------
-    // One heading of the body: its text, level 1 to 3 and page (from 1).
+    // One heading of the body: its text, level 1 to 3 and page (from 1: the page of its first
+    // word, not of a break before it), the characters of its words and the bookmark on them that
+    // the table's entry goes to (empty while it has none).
     struct Titre {
         QString texte;
         int niveau = 1;
         int page = 1;
+        Range plage;
+        QString signet;
         bool operator==(const Titre &o) const { return texte == o.texte && niveau == o.niveau && page == o.page; }
     };
     // U+000C in place of the selection, "Saut de page".
@@ -242,10 +246,18 @@ public:
     void insererTableDesMatieres();
     // The Heading1 to Heading3 paragraphs outside any table of contents, in text order.
     QList<Titre> titres();
-    // The text of a table of contents with the pages of the current layout.
-    AttributedString construireTableDesMatieres();
+    // The text of a table of contents with the pages of the current layout: its title, then a
+    // table-of-contents field whose result is an entry per heading, each a link to the heading's
+    // bookmark with a page reference to it (other programs update the table from that field).
+    // Without the title when avecTitre is false.
+    AttributedString construireTableDesMatieres(bool avecTitre = true);
     // Each table of contents of the body: from its title to its last flagged character.
     QList<Range> tablesDesMatieres() const;
+private:
+    // Gives each listed heading without a table-of-contents bookmark a new one over its words
+    // (recorded with the command), then lists the headings again.
+    QList<Titre> titresAvecSignets();
+public:
 
     // ---- footnotes, header and footer (EditeurNotes.cpp) -------------------------------------------
     // The footer numbering of the header and footer sheet.

@@ -1,10 +1,13 @@
-// Generated content put into the body: page break, today's date, table of contents.
+// Generated content put into the body: page break, today's date, table of contents (a field
+// whose entries link to bookmarks on the headings, as other programs write and update it).
 
 #include "app/editor/Editeur.h"
 #include "app/layout/Paginateur.h"
 #include "app/layout/Manuscrit.h"
 
 #include "Word/modele/AttributsVL.h"
+#include "Word/modele/Conservation.h"
+#include "Word/modele/StylesIntegres.h"
 #include "Word/polices/Polices.h"
 #include "app/layout/ZoneTexte.h"
 
@@ -51,6 +54,36 @@ void Editeur::insererDate()
                  texte("Date du jour"));
 }
 
+namespace {
+
+// A bookmark a table of contents goes to: ours, another program's ("_Toc…"), or one that
+// program puts where a heading starts ("__RefHeading___Toc…").
+bool signetDeTable(const QString &nom)
+{
+    return nom.startsWith(QLatin1String("_Toc")) || nom.startsWith(QLatin1String("__RefHeading"));
+}
+
+// The title of a table of contents: flagged, in the heading style it is made in or in the
+// table-of-contents heading style it is written in.
+bool titreDeTable(const TextStorage &t, int i)
+{
+    if (!marqueTable(t, i))
+        return false;
+    const QString style = t.attribute(AttributsVL::styleParagraphe(), i).toString();
+    return style == QLatin1String(StylesIntegres::titre1) || style == QLatin1String("TOCHeading");
+}
+
+// Whether the character lies in the result of a table-of-contents field.
+bool dansChampTable(const TextStorage &t, int i)
+{
+    if (i < 0 || i >= t.length())
+        return false;
+    const auto champ = t.attribute(AttributsVL::champConserve(), i).object<ChampConserve>();
+    return champ && champ->dansTableDesMatieres();
+}
+
+}  // namespace
+
 QList<Editeur::Titre> Editeur::titres()
 {
     QList<Titre> liste;
@@ -71,35 +104,100 @@ QList<Editeur::Titre> Editeur::titres()
         if (niveau > 0)
             trouves.append({contenu, niveau});
     });
+    const QString &chaine = t.string();
     for (const auto &[contenu, niveau] : trouves) {
-        // The heading's words only: no note call, picture, list marker or deleted word.
+        // The heading's words only: no note call, picture, list marker or deleted word, nor a
+        // break left at its start.
         QString s;
+        std::optional<int> premier;
+        QString signet;
         t.enumerateAttributes(contenu, 0, [&](const Attributes &a, Range run, bool &) {
+            if (signet.isEmpty())
+                if (const auto signets = a.value(AttributsVL::signets()).object<Signets>())
+                    for (const SignetPtr &sg : signets->liste())
+                        if (sg && signetDeTable(sg->nom)) {
+                            signet = sg->nom;
+                            break;
+                        }
             if (a.contains(AttributsVL::appelNote()) || a.contains(AttributsVL::marqueListe())
                 || a.contains(AttributsVL::suppression()))
                 return;
-            s += t.string().mid(run.location, run.length).remove(QChar(AttachmentCharacter));
+            for (int i = run.location; !premier && i < run.end(); ++i)
+                if (!chaine.at(i).isSpace() && chaine.at(i) != QChar(AttachmentCharacter)
+                    && chaine.at(i).category() != QChar::Other_Control && chaine.at(i) != QChar(0x2028))
+                    premier = i;
+            s += chaine.mid(run.location, run.length).remove(QChar(AttachmentCharacter));
         });
         s = s.simplified();
-        if (s.isEmpty())
+        if (s.isEmpty() || !premier)
             continue;
-        liste.append(Titre{s, niveau, paginateur()->pageDuCaractere(contenu.location) + 1});
+        liste.append(Titre{s, niveau, paginateur()->pageDuCaractere(*premier) + 1,
+                           Range(*premier, contenu.end() - *premier), signet});
     }
     return liste;
 }
 
-AttributedString Editeur::construireTableDesMatieres()
+QList<Editeur::Titre> Editeur::titresAvecSignets()
 {
-    const QString &cle = AttributsEditeur::tableDesMatieres();
-    MutableAttributedString table;
-    table.append(texte("Table des matières") + QLatin1Char('\n'),
-                 StyleParagraphe(StyleParagraphe::titre1).attributs().with(cle, true));
+    QList<Titre> liste = titres();
+    QSet<QString> noms;
+    bool lus = false;
+    int suivant = 0;
+    QList<QPair<Range, AttributedString>> reecritures;
+    TextStorage &t = manuscrit()->texte();
+    for (Titre &titre : liste) {
+        if (!titre.signet.isEmpty())
+            continue;
+        if (!lus) {
+            noms = manuscrit()->nomsSignets();
+            lus = true;
+        }
+        do
+            titre.signet = QStringLiteral("_Toc%1").arg(100000000 + ++suivant);
+        while (noms.contains(titre.signet));
+        noms.insert(titre.signet);
+        // The heading's words lie in it, beside the bookmarks they lay in.
+        const SignetPtr signet = std::make_shared<const Signet>(Signet{titre.signet});
+        MutableAttributedString mots(t.attributedSubstring(titre.plage));
+        std::vector<std::pair<Range, std::shared_ptr<const Signets>>> morceaux;
+        mots.enumerateAttribute(AttributsVL::signets(), mots.fullRange(), 0, [&](const AttributeValue &v, Range r, bool &) {
+            std::vector<SignetPtr> l;
+            if (const auto avant = v.object<Signets>())
+                l = avant->liste();
+            l.push_back(signet);
+            morceaux.emplace_back(r, std::make_shared<const Signets>(std::move(l)));
+        });
+        for (const auto &[r, signets] : morceaux)
+            mots.addAttribute(AttributsVL::signets(), signets, r);
+        reecritures.append({titre.plage, mots.copy()});
+    }
+    if (!reecritures.isEmpty())
+        reecrirePlages(reecritures);
+    return liste;
+}
 
+AttributedString Editeur::construireTableDesMatieres(bool avecTitre)
+{
+    const QString &cle = AttributsVL::tableDesMatieres();
+    MutableAttributedString table;
+    // The title looks like a first-level heading but is none: the table, updated here or by
+    // another program, does not list it.
+    if (avecTitre)
+        table.append(texte("Table des matières") + QLatin1Char('\n'),
+                     StyleParagraphe(StyleParagraphe::titre1)
+                         .attributs()
+                         .with(cle, true)
+                         .with(AttributsVL::styleParagraphe(), QStringLiteral("TOCHeading")));
+
+    // The entries are the result of a table-of-contents field (levels 1 to 3, as links, page
+    // numbers kept out of the web view, outline levels used), as other programs write one.
+    const ChampConservePtr champ = ChampConserve::nouveau(QStringLiteral(" TOC \\o \"1-3\" \\h \\z \\u "));
     const QList<Titre> liste = titres();
     const FormatPage &f = manuscrit()->format();
     const double largeur = f.taille.width() - f.marges.left - f.marges.right;
     const Attributes corps = StyleParagraphe(StyleParagraphe::corps).attributs().with(cle, true);
-    for (const Titre &titre : liste) {
+    for (qsizetype k = 0; k < liste.size(); ++k) {
+        const Titre &titre = liste[k];
         ParagraphStyle p;
         p.lineHeightMultiple = 1.15;
         p.defaultTabInterval = intervalleTabulations();
@@ -109,21 +207,35 @@ AttributedString Editeur::construireTableDesMatieres()
         Attributes a = corps.with(Attr::ParagraphStyle, p);
         if (titre.niveau == 1)
             a.insert(Attr::Font, Polices::police(QStringLiteral("Calibri"), 12, true, false));
-        table.append(titre.texte + QLatin1Char('\t') + QString::number(titre.page) + QLatin1Char('\n'), a);
+        // Its end goes on in the field up to the last entry's.
+        const Attributes fin = k + 1 < liste.size() ? a.with(AttributsVL::champConserve(), champ) : a;
+        a.insert(AttributsVL::champConserve(), champ);
+        Attributes numero = a;
+        if (!titre.signet.isEmpty()) {
+            a.insert(Attr::Link, lienVersSignet(titre.signet));
+            numero = a.with(AttributsVL::champConserve(),
+                            ChampConserve::nouveau(QStringLiteral(" PAGEREF %1 \\h ").arg(titre.signet), champ));
+        }
+        table.append(titre.texte + QLatin1Char('\t'), a);
+        table.append(QString::number(titre.page), numero);
+        table.append(QStringLiteral("\n"), fin);
     }
-    if (liste.isEmpty())
-        table.append(texte("Aucun titre pour l'instant : utilisez les styles Titre 1, 2 ou 3.") + QLatin1Char('\n'),
-                     corps.with(Attr::ForegroundColor, encreGrise()));
+    if (liste.isEmpty()) {
+        const Attributes a = corps.with(Attr::ForegroundColor, encreGrise());
+        table.append(texte("Aucun titre pour l'instant : utilisez les styles Titre 1, 2 ou 3."),
+                     a.with(AttributsVL::champConserve(), champ));
+        table.append(QStringLiteral("\n"), a);
+    }
     return table.copy();
 }
 
 QList<Range> Editeur::tablesDesMatieres() const
 {
-    // Each copy opens with its title (a flagged Heading1 paragraph) and reaches its last flagged
+    // Each copy opens with its title (a flagged heading paragraph) and reaches its last flagged
     // character before the next copy's title: text typed inside a table belongs to it, the text
     // between two copies to neither.
     const TextStorage &t = manuscrit()->texte();
-    const QString &cle = AttributsEditeur::tableDesMatieres();
+    const QString &cle = AttributsVL::tableDesMatieres();
     QList<Range> marques;
     t.enumerateAttribute(cle, t.fullRange(), 0, [&](const AttributeValue &v, Range r, bool &) {
         if (v.isValid())
@@ -136,8 +248,7 @@ QList<Range> Editeur::tablesDesMatieres() const
     const Range etendue(marques.first().location, marques.last().end() - marques.first().location);
     t.enumerateParagraphs(etendue, [&](Range paragraphe, Range, bool &) {
         const int i = paragraphe.location;
-        if (i > debuts.first() && marqueTable(t, i)
-            && t.attribute(AttributsVL::styleParagraphe(), i).toString() == QLatin1String("Heading1"))
+        if (i > debuts.first() && titreDeTable(t, i))
             debuts.append(i);
     });
 
@@ -187,8 +298,33 @@ void Editeur::insererTableDesMatieres()
         }
     }
 
-    const AttributedString table = construireTableDesMatieres();
     Manuscrit::Edition etape(*manuscrit());
+    // Each heading listed gets its bookmark first: the entries go to them. (Their words are put
+    // back with it, as long as they were: the selection stays where it was.)
+    const Range selection = z->selectedRange();
+    titresAvecSignets();
+    z->setSelectedRange(selection);
+    // An update keeps the table's title as it stands (a received table's own, or none) and
+    // rebuilds what follows it.
+    std::optional<AttributedString> titreGarde;
+    if (existante) {
+        titreGarde = AttributedString();
+        const Range premier = t.paragraphRange(Range(existante->location, 0));
+        if (!dansChampTable(t, existante->location) && premier.end() < existante->end()) {
+            MutableAttributedString titre(t.attributedSubstring(premier));
+            titre.removeAttribute(AttributsVL::insertion(), titre.fullRange());
+            titre.removeAttribute(AttributsVL::suppression(), titre.fullRange());
+            titreGarde = titre.copy();
+        }
+    }
+    const auto construire = [&] {
+        if (!titreGarde)
+            return construireTableDesMatieres();
+        MutableAttributedString table(*titreGarde);
+        table.append(construireTableDesMatieres(false));
+        return table.copy();
+    };
+    const AttributedString table = construire();
     const std::optional<int> fin =
         existante ? remplacer(z, *existante, table, texte("Mettre à jour la table des matières"))
                   : remplacer(z, z->selectedRange(), table, texte("Table des matières"));
@@ -200,7 +336,7 @@ void Editeur::insererTableDesMatieres()
     const Range place(*fin - table.length(), table.length());
     if (place.location < 0 || place.end() > t.length() || !marqueTable(t, place.location))
         return;
-    const AttributedString corrigee = construireTableDesMatieres();
+    const AttributedString corrigee = construire();
     int finTable = place.end();
     if (corrigee.string() != t.string().mid(place.location, place.length)) {
         MutableAttributedString nouvelle(corrigee);

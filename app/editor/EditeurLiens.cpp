@@ -1,8 +1,10 @@
 // Links: setting one over the selection or inserting a linked text, and taking one away. A link
-// may hold any address; opening it is the pages' business, for web and mail addresses only.
+// may hold any address, or "#" and a bookmark's name for a place in the document; following it
+// is the pages' business (web and mail addresses, places in the document).
 
 #include "app/editor/Editeur.h"
 #include "app/layout/Manuscrit.h"
+#include "Word/modele/Conservation.h"
 
 #include "app/layout/ZoneTexte.h"
 #include "platform/ui/UndoManager.h"
@@ -57,7 +59,8 @@ QString adresseComplete(const QString &saisie)
     while (fin > debut && blanc(saisie.at(fin - 1)))
         --fin;
     const QString a = saisie.mid(debut, fin - debut);
-    if (aUnSchema(a))
+    // A place in the document: "#" and its bookmark's name.
+    if (aUnSchema(a) || a.startsWith(QLatin1Char('#')))
         return a;
     return (a.contains(QLatin1Char('@')) ? QStringLiteral("mailto:") : QStringLiteral("https://")) + a;
 }
@@ -67,8 +70,9 @@ QString adresseComplete(const QString &saisie)
 void Editeur::appliquerLien(const QString &texteLien, const QString &adresse)
 {
     const QString a = adresseComplete(adresse);
-    const QUrl url(a, QUrl::StrictMode);
-    if (!url.isValid())
+    const bool place = a.startsWith(QLatin1Char('#'));
+    const QUrl url = place ? lienVersSignet(a.mid(1)) : QUrl(a, QUrl::StrictMode);
+    if (!url.isValid() || (place && a.size() == 1))
         return;
     ZoneTexte *z = zoneActive();
     if (!z)

@@ -75,8 +75,7 @@ double intervalleTabulations()
 namespace AttributsEditeur {
 const QString &tableDesMatieres()
 {
-    static const QString cle = QStringLiteral("vl.tableDesMatieres");
-    return cle;
+    return AttributsVL::tableDesMatieres();
 }
 }  // namespace AttributsEditeur
 

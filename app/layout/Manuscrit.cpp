@@ -87,16 +87,44 @@ bool contient(Range exterieur, Range interieur)
 
 Manuscrit::Manuscrit(QObject *parent)
     : QObject(parent), m_marques(AttributsVL::commentaire()), m_appels(AttributsVL::appelNote()),
+      m_signets([](const Attributes &a) { return a.contains(AttributsVL::signets()); }),
       m_annulationPropre(std::make_unique<UndoManager>())
 {
     m_texte.addObserver(&m_sauts);
     m_texte.addObserver(&m_marques);
     m_texte.addObserver(&m_appels);
+    m_texte.addObserver(&m_signets);
     m_texte.setDelegate(this);
     // The manuscript hears of every replacement (what it replaced included): it records those
     // made while an Enregistrement lives, and notes a numbered item's marker taken away.
     m_texte.setRecorder(this);
     suivreAnnulation(m_annulationPropre.get());
+}
+
+std::optional<int> Manuscrit::positionSignet(const QString &nom) const
+{
+    for (const ReperesAttribut::Debut &d : m_signets.debuts()) {
+        const auto signets = m_texte.attribute(AttributsVL::signets(), d.position).object<Signets>();
+        if (signets && signets->nomme(nom))
+            return d.position;
+    }
+    return std::nullopt;
+}
+
+QSet<QString> Manuscrit::nomsSignets() const
+{
+    QSet<QString> noms;
+    const Signets *precedents = nullptr;
+    for (const ReperesAttribut::Debut &d : m_signets.debuts()) {
+        const auto signets = m_texte.attribute(AttributsVL::signets(), d.position).object<Signets>();
+        if (!signets || signets.get() == precedents)
+            continue;
+        precedents = signets.get();
+        for (const SignetPtr &s : signets->liste())
+            if (s)
+                noms.insert(s->nom);
+    }
+    return noms;
 }
 
 Manuscrit::~Manuscrit()

@@ -53,6 +53,7 @@
 #include <QMap>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QUuid>
 #include <memory>
 #include <optional>
@@ -99,6 +100,11 @@ public:
     const ReperesAttribut &marquesCommentaire() const { return m_marques; }
     // Where the footnote calls are, followed through the edits.
     const ReperesAttribut &appelsNotes() const { return m_appels; }
+    // The first character that lies in the bookmark of that name (the one after it for an
+    // empty one); none when the text holds no such bookmark.
+    std::optional<int> positionSignet(const QString &nom) const;
+    // The names of the bookmarks in the text.
+    QSet<QString> nomsSignets() const;
 
     // ---- the page model ------------------------------------------------------------------------
     const FormatPage &format() const { return m_format; }
@@ -289,6 +295,7 @@ private:
     ReperesCaracteres m_sauts{{u'\u000C', u'\u001D'}};
     ReperesAttribut m_marques;
     ReperesAttribut m_appels;
+    ReperesAttribut m_signets; // where the characters that lie in bookmarks are
     FormatPage m_format;
     int m_colonnes = 1;
     double m_ecartColonnes = 36;

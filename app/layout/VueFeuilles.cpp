@@ -487,7 +487,28 @@ UndoManager *VueFeuilles::undoManagerForTextView(TextView *)
 
 bool VueFeuilles::textViewClickedOnLink(TextView *, const AttributeValue &lien, int)
 {
-    ouvrirLien(lien, QGuiApplication::keyboardModifiers());
+    const Qt::KeyboardModifiers modificateurs = QGuiApplication::keyboardModifiers();
+    // A link to a place in the document goes there.
+    if (const auto signet = signetDuLien(lien); signet && (modificateurs & Qt::ControlModifier))
+        allerAuSignet(*signet);
+    else
+        ouvrirLien(lien, modificateurs);
+    return true;
+}
+
+bool VueFeuilles::allerAuSignet(const QString &nom)
+{
+    const std::optional<int> position = manuscrit().positionSignet(nom);
+    if (!position)
+        return false;
+    // The place may lie past the sheets laid out so far.
+    m_paginateur.terminer();
+    ZoneTexte *z = zoneDuCaractere(*position);
+    if (!z)
+        return false;
+    z->setFocus();
+    z->setSelectedRange(Range(*position, 0));
+    z->scrollRangeToVisible(Range(*position, 0));
     return true;
 }
 

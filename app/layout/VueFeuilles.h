@@ -94,6 +94,9 @@ public:
     // Opens a link with the user's default application when Ctrl is held and it is a web or
     // mail address (http, https, mailto); any other scheme does nothing. True when opened.
     static bool ouvrirLien(const AttributeValue &link, Qt::KeyboardModifiers modifiers);
+    // Puts the caret where the bookmark of that name is and shows it; false when the text holds
+    // no such bookmark.
+    bool allerAuSignet(const QString &nom);
 
     // ---- FournisseurFeuilles --------------------------------------------------------------------
     void fournirFeuille(int index) override;

@@ -17,6 +17,9 @@
 //   pandoc_ms               `pandoc -f docx -t json FILE`: the process starts, reads the file and
 //                           writes its whole document tree (AST) as compact JSON.
 // The programs write to /dev/null; json_bytes and json_bytes_pandoc say how much each writes.
+// Then first_read_ms_long_bookmarks: the book with a bookmark from each chapter's heading to the
+// next one's and one around the whole text, in turn with the plain book;
+// ratio_read_long_bookmarks_plain divides the first by the second.
 // ratio_read_pandoc = docx_dump_ms / pandoc_ms compares two programs doing the same kind of work
 // (a start, a read of the whole package, the document model written out as JSON);
 // ratio_read_alone_pandoc = docx_dump_no_output_ms / pandoc_ms sets our start and read alone
@@ -28,6 +31,8 @@
 //   bench-read --first-read FILE       (the child) prints "first_read_ms: …" for one read
 #include "Word/lecteur/LecteurDocx.h"
 #include "Word/modele/ErreurWord.h"
+#include "Word/zip/Zip.h"
+#include "Word/zip/ZipEcriture.h"
 #include "bench/common/DocumentGenere.h"
 #include "bench/common/Mesure.h"
 
@@ -117,6 +122,43 @@ void mesurer(const QString &fichier, const char *suffixe)
         std::printf("ratio_read_alone_pandoc%s: %.3f\n", suffixe, m[1] / m[3]);
 }
 
+// The book with bookmarks that enclose long passages, as long reports and books have them (a
+// cross-reference target around each chapter, one around the whole text): the same package
+// with a bookmark from each chapter's heading to the next one's and one around the body.
+QByteArray avecSignetsLongs(const QByteArray &paquet)
+{
+    const Zip source = Zip::depuisOctets(paquet);
+    ZipEcriture z(QDateTime(QDate(2024, 5, 1), QTime(10, 0)));
+    for (const QString &nom : source.noms()) {
+        QByteArray octets = source.lire(nom).value_or(QByteArray());
+        if (nom == u"word/document.xml") {
+            const QByteArray titre = R"(<w:pPr><w:pStyle w:val="Heading1"/>)";
+            QByteArray d;
+            qsizetype depuis = 0;
+            int chapitre = 0;
+            for (qsizetype i = octets.indexOf(titre); i >= 0; i = octets.indexOf(titre, i + 1)) {
+                const qsizetype p = octets.lastIndexOf("<w:p ", i);
+                d += octets.mid(depuis, p - depuis);
+                if (chapitre > 0)
+                    d += R"(<w:bookmarkEnd w:id=")" + QByteArray::number(900000 + chapitre - 1) + R"("/>)";
+                d += R"(<w:bookmarkStart w:id=")" + QByteArray::number(900000 + chapitre) + R"(" w:name="_Ref_chapitre)"
+                     + QByteArray::number(chapitre) + R"("/>)";
+                ++chapitre;
+                depuis = p;
+            }
+            const qsizetype fin = octets.lastIndexOf("<w:sectPr");
+            d += octets.mid(depuis, fin - depuis);
+            if (chapitre > 0)
+                d += R"(<w:bookmarkEnd w:id=")" + QByteArray::number(900000 + chapitre - 1) + R"("/>)";
+            d += R"(<w:bookmarkEnd w:id="899999"/>)" + octets.mid(fin);
+            const qsizetype corps = d.indexOf("<w:body>") + 8;
+            octets = d.left(corps) + R"(<w:bookmarkStart w:id="899999" w:name="_Ref_tout"/>)" + d.mid(corps);
+        }
+        z.ajouter(nom, octets);
+    }
+    return z.terminer();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -153,5 +195,19 @@ int main(int argc, char **argv)
         return 1;
     mesurer(livre, "");
     mesurer(court, "_short");
+
+    // Bookmarks around long passages: each is marked once, whatever it encloses, so the book
+    // reads in about the time it takes without them.
+    const QString signets = dir.filePath(QStringLiteral("livre-signets.docx"));
+    QFile f(signets);
+    if (!f.open(QIODevice::WriteOnly))
+        return 1;
+    f.write(avecSignetsLongs(DocumentGenere::paquet()));
+    f.close();
+    const std::vector<double> m = Mesure::medianesAlternees(
+        {[&] { return premiereLecture(livre); }, [&] { return premiereLecture(signets); }}, Fois);
+    afficher("first_read_ms_long_bookmarks", "", m[1]);
+    if (m[0] > 0 && m[1] > 0)
+        std::printf("ratio_read_long_bookmarks_plain: %.3f\n", m[1] / m[0]);
     return 0;
 }

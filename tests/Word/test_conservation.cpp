@@ -162,7 +162,7 @@ TEST(Conservation, ResultatDeChampModifieOuSupprime)
 
 TEST(Conservation, SignetsDesRenvois)
 {
-    // A bookmark around "1 250 €", referred to by a REF field, and an empty one (left out).
+    // A bookmark around "1 250 €", referred to by a REF field, and an empty one (kept empty).
     const DocumentTexte lu = fixtures::lire(
         para(QStringLiteral(R"(<w:bookmarkStart w:id="0" w:name="montant"/>)") + texte("1 250 €")
              + QStringLiteral(R"(<w:bookmarkEnd w:id="0"/><w:bookmarkStart w:id="1" w:name="_GoBack"/><w:bookmarkEnd w:id="1"/>)")
@@ -171,7 +171,10 @@ TEST(Conservation, SignetsDesRenvois)
     ASSERT_EQ(lu.corps.string(), s("1 250 € à régler.\nRappel : 1 250 €\n"));
     Paquet p(lu);
     const auto &d = p.xml(s("word/document.xml"));
-    EXPECT_EQ(attributs(d, "//w:bookmarkStart", "w:name"), std::vector<std::string>{"montant"});
+    EXPECT_EQ(attributs(d, "//w:bookmarkStart", "w:name"), (std::vector<std::string>{"montant", "_GoBack"}));
+    const auto vide = un(d, "//w:bookmarkStart[@w:name='_GoBack']");
+    EXPECT_EQ(attr(vide.next_sibling(), "w:id"), attr(vide, "w:id"));
+    EXPECT_EQ(std::string(vide.next_sibling().next_sibling().child("w:t").text().get()), " à régler.");
     const auto debut = un(d, "//w:bookmarkStart");
     EXPECT_EQ(std::string(debut.next_sibling().child("w:t").text().get()), "1 250 €");
     EXPECT_EQ(attr(un(d, "//w:bookmarkEnd"), "w:id"), attr(debut, "w:id"));
@@ -193,7 +196,7 @@ TEST(Conservation, SignetsSansFinDeTravail)
     LecteurDocx::Statistiques stats;
     const DocumentTexte lu = fixtures::lire(para(corps), {}, stats);
     EXPECT_EQ(lu.corps.length(), 3001);
-    EXPECT_LE(stats.etenduesSignets, LecteurDocx::EtenduesSignetsMax + 1);
+    EXPECT_LE(stats.travailSignets, LecteurDocx::TravailSignetsMax + 1);
     size_t plus = 0;
     lu.corps.enumerateAttribute(AttributsVL::signets(), lu.corps.fullRange(), 0, [&](const AttributeValue &v, Range, bool &) {
         if (const auto s = v.object<Signets>())

@@ -911,6 +911,7 @@ TEST(LecteurDocx, Hyperlinks)
                        R"(<w:hyperlink r:id="rId6"><w:r><w:t>espace</w:t></w:r></w:hyperlink>)"
                        R"(<w:hyperlink r:id="rId7"><w:r><w:t>interne</w:t></w:r></w:hyperlink>)"
                        R"(<w:hyperlink w:anchor="signet"><w:r><w:t>ancre</w:t></w:r></w:hyperlink>)"
+                       R"(<w:hyperlink r:id="rId5" w:anchor="suite"><w:r><w:t>ailleurs</w:t></w:r></w:hyperlink>)"
                        R"(<w:r><w:fldChar w:fldCharType="begin"/><w:instrText xml:space="preserve"> HYPERLINK "https://exemple.fr/champ" \o "bulle" </w:instrText>)"
                        R"(<w:fldChar w:fldCharType="separate"/></w:r><w:r><w:t>champ</w:t><w:fldChar w:fldCharType="end"/></w:r>)"
                        R"(<w:r><w:fldChar w:fldCharType="begin"/><w:instrText xml:space="preserve"> HYPERLINK \l "signet" </w:instrText>)"
@@ -927,15 +928,24 @@ TEST(LecteurDocx, Hyperlinks)
     EXPECT_EQ(a(c, 4, Attr::Link).toUrl(), QUrl(QStringLiteral("https://exemple.fr/page")));
     EXPECT_FALSE(a(c, s.indexOf(QLatin1String("espace")), Attr::Link).isValid());
     EXPECT_FALSE(a(c, s.indexOf(QLatin1String("interne")), Attr::Link).isValid());
-    EXPECT_FALSE(a(c, s.indexOf(QLatin1String("ancre")), Attr::Link).isValid());
+    // A place in the document: "#" and its bookmark's name.
+    EXPECT_EQ(a(c, s.indexOf(QLatin1String("ancre")), Attr::Link).toUrl(), QUrl(QStringLiteral("#signet")));
+    EXPECT_EQ(signetDuLien(a(c, s.indexOf(QLatin1String("ancre")), Attr::Link)), QStringLiteral("signet"));
     EXPECT_EQ(a(c, s.indexOf(QLatin1String("champ")), Attr::Link).toUrl(), QUrl(QStringLiteral("https://exemple.fr/champ")));
-    EXPECT_FALSE(a(c, s.indexOf(QLatin1String("local")), Attr::Link).isValid());
+    EXPECT_EQ(a(c, s.indexOf(QLatin1String("local")), Attr::Link).toUrl(), QUrl(QStringLiteral("#signet")));
+    EXPECT_EQ(a(c, s.indexOf(QLatin1String("ailleurs")), Attr::Link).toUrl(), QUrl(QStringLiteral("https://exemple.fr/page#suite")));
+    EXPECT_FALSE(signetDuLien(a(c, s.indexOf(QLatin1String("ailleurs")), Attr::Link)));
     EXPECT_EQ(a(c, s.indexOf(QLatin1String("simple")), Attr::Link).toUrl(), QUrl(QStringLiteral("https://exemple.fr/simple")));
     EXPECT_FALSE(s.contains(QLatin1String("HYPERLINK")));
 
     EXPECT_EQ(LecteurDocx::lienDeChamp(QStringLiteral("hyperlink \"https://a.fr\"")), QUrl(QStringLiteral("https://a.fr")));
     EXPECT_FALSE(LecteurDocx::lienDeChamp(QStringLiteral("HYPERLINK https://a.fr")));
     EXPECT_FALSE(LecteurDocx::lienDeChamp(QStringLiteral("REF x")));
+    EXPECT_EQ(LecteurDocx::lienDeChamp(QStringLiteral(R"(HYPERLINK \l "_Toc12" \o "Aller au chapitre")")),
+              QUrl(QStringLiteral("#_Toc12")));
+    EXPECT_EQ(LecteurDocx::lienDeChamp(QStringLiteral(R"( HYPERLINK "https://a.fr/doc" \l "partie 2" )")),
+              QUrl(QStringLiteral("https://a.fr/doc#partie%202")));
+    EXPECT_FALSE(LecteurDocx::lienDeChamp(QStringLiteral(R"(HYPERLINK \l "")")));
 }
 
 TEST(LecteurDocx, TrackedInsertionsAndDeletions)

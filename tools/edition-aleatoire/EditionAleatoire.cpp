@@ -392,9 +392,12 @@ public:
         } else if (n < 79) {
             noter(QStringLiteral("commentaire"));
             e.ajouterCommentaire(QStringLiteral("Avis %1").arg(m_actions.size()));
-        } else if (n < 81) {
+        } else if (n < 80) {
             noter(QStringLiteral("lien"));
             e.appliquerLien(QStringLiteral("site"), QStringLiteral("https://exemple.fr/%1").arg(m_actions.size()));
+        } else if (n < 81) {
+            noter(QStringLiteral("table des matières"));
+            e.insererTableDesMatieres();
         } else if (n < 83) {
             noter(QStringLiteral("image"));
             e.insererImageDansLeTexte(QUrl::fromLocalFile(m_image));

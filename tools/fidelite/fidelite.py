@@ -218,8 +218,9 @@ def _rendus(a, b):
     return [images.difference(images.lire_ppm(x), images.lire_ppm(y)) for x, y in zip(a.rendus, b.rendus)]
 
 
-def comparer_allerretour(orig, copie, ouvre):
-    """Criteria of a copy read and written by Velmora, both seen through LibreOffice."""
+def comparer_allerretour(orig, copie, ouvre, liens=None):
+    """Criteria of a copy read and written by Velmora, both seen through LibreOffice (and the
+    links and bookmarks of both packages, when given)."""
     c = {}
     c["pages"] = (len(orig.pages) == len(copie.pages), f"{len(orig.pages)} → {len(copie.pages)}")
     c["formats"] = (len(orig.pages) == len(copie.pages) and all(_meme_format(p, q) for p, q in zip(orig.pages, copie.pages)),
@@ -241,6 +242,8 @@ def comparer_allerretour(orig, copie, ouvre):
     c["rendu"] = (len(orig.rendus) == len(copie.rendus) and all(e <= SEUIL_RENDU for e in ecarts),
                   "" if pire is None else f"pire page {pire + 1} : {100 * ecarts[pire]:.2f} %")
     c["python-docx"] = ouvre
+    if liens is not None:
+        c["liens"] = liens
     return c, ecarts
 
 
@@ -264,6 +267,56 @@ def comparer_apparence(lo, vel):
 
 
 # ---------------------------------------------------------------- one document
+
+W = "{http://schemas.openxmlformats.org/wordprocessingml/2006/main}"
+R = "{http://schemas.openxmlformats.org/officeDocument/2006/relationships}"
+
+
+def liens_et_signets(chemin):
+    """The places the links of a package's body go to, in order ("#" and a bookmark's name for a
+    place in the document, else the address), whether written as hyperlinks or as HYPERLINK
+    fields, and the names of its bookmarks."""
+    import docx
+    d = docx.Document(chemin)
+    cibles = {r.rId: r.target_ref for r in d.part.rels.values() if r.is_external}
+    liens, signets = [], []
+    for e in d.element.body.iter():
+        if e.tag == W + "hyperlink":
+            ancre, rid = e.get(W + "anchor"), e.get(R + "id")
+            if rid in cibles:
+                liens.append(cibles[rid] + ("#" + ancre if ancre else ""))
+            elif ancre:
+                liens.append("#" + ancre)
+        elif e.tag == W + "instrText" and (e.text or "").strip().upper().startswith("HYPERLINK"):
+            mots = re.findall(r'"([^"]*)"|(\\\S+)', e.text)
+            ancre = adresse = None
+            for i, (cite, switch) in enumerate(mots):
+                if switch.lower() == "\\l" and i + 1 < len(mots):
+                    ancre = mots[i + 1][0]
+                elif cite and adresse is None and (i == 0 or mots[i - 1][1].lower() not in ("\\l", "\\o", "\\t")):
+                    adresse = cite
+            if adresse or ancre:
+                liens.append((adresse or "") + ("#" + ancre if ancre else ""))
+        elif e.tag == W + "bookmarkStart" and e.get(W + "colFirst") is None:
+            signets.append(e.get(W + "name"))
+    return liens, sorted(signets)
+
+
+def comparer_liens(original, copie):
+    """The "liens" criterion: the same links, to the same places, and the same bookmarks."""
+    try:
+        (la, sa), (lb, sb) = liens_et_signets(original), liens_et_signets(copie)
+    except Exception as e:  # what python-docx cannot read is the python-docx criterion's
+        return True, f"illisible : {type(e).__name__}"
+    if la == lb and sa == sb:
+        return True, f"{len(la)} lien(s), {len(sa)} signet(s)"
+    details = []
+    if la != lb:
+        details.append(f"liens {len(la)} → {len(lb)} : " + difference_mots(la, lb))
+    if sa != sb:
+        details.append(f"signets {len(sa)} → {len(sb)} : " + ", ".join(sorted(set(sa) ^ set(sb))[:6]))
+    return False, " ; ".join(details)
+
 
 def python_docx_ouvre(chemin):
     try:
@@ -304,7 +357,7 @@ def examiner(document, modes, lo, velmora, delai_s, garder, dossier_images):
                     copie = velmora.allerretour(original, os.path.join(dossiers["copie"], nom + ".docx"), delai)
                     ouvre = python_docx_ouvre(copie)
                     autre = Vue(lo.pdf(copie, dossiers["copie"], delai), dossiers["rendus"], "copie", delai)
-                    criteres, ecarts = comparer_allerretour(vue_lo, autre, ouvre)
+                    criteres, ecarts = comparer_allerretour(vue_lo, autre, ouvre, comparer_liens(original, copie))
                     bon = "pareil"
                 else:
                     autre = Vue(velmora.pdf(original, os.path.join(dossiers["velmora"], nom + ".pdf"), delai),

@@ -195,10 +195,13 @@ TEST_F(EditeurTest, TableOfContentsListsTheHeadingsWithTheirPages)
 
     const AttributedString table = e->construireTableDesMatieres();
     EXPECT_EQ(table.string(), QStringLiteral("Table des matières\nIntroduction\t1\nMéthode\t1\nDétail\t2\n"));
-    // Every character carries the flag; the title is a Heading1 paragraph.
+    // Every character carries the flag; the title looks like a Heading1 paragraph, in the
+    // table-of-contents heading style (no table lists it).
     table.enumerateAttribute(AttributsEditeur::tableDesMatieres(), table.fullRange(), 0,
                              [](const AttributeValue &v, Range, bool &) { EXPECT_EQ(v, AttributeValue(true)); });
-    EXPECT_EQ(table.attribute(AttributsVL::styleParagraphe(), 0).toString(), QStringLiteral("Heading1"));
+    EXPECT_EQ(table.attribute(AttributsVL::styleParagraphe(), 0).toString(), QStringLiteral("TOCHeading"));
+    EXPECT_EQ(table.attributes(0).without(AttributsEditeur::tableDesMatieres()).without(AttributsVL::styleParagraphe()),
+              titre(QStringLiteral("T")).attributes(0).without(AttributsVL::styleParagraphe()));
     // Heading lines: indent by level, a right tab at the text width, level 1 bold 12.
     const double largeur = 595.3 - 72 - 72;
     struct Ligne {

@@ -213,6 +213,24 @@ def phrases_stylees(cas, gabarit, proprietes_communes=""):
     return corps, auto
 
 
+# A two-level table of contents as LibreOffice holds one: its source (title, entry templates,
+# links to the headings, right tab with a dotted leader, page numbers) and the start of its body
+# up to its title; the entries and '</text:index-body></text:table-of-content>' follow.
+TOC_DEBUT = ('<text:table-of-content text:style-name="Sect1" text:protected="true" text:name="Table des matières">'
+             '<text:table-of-content-source text:outline-level="2"><text:index-title-template text:style-name="Contents_20_Heading">Table des matières</text:index-title-template>'
+             + "".join(f'<text:table-of-content-entry-template text:outline-level="{n}" text:style-name="Contents_20_{n}">'
+                       '<text:index-entry-link-start text:style-name="Index_20_Link"/><text:index-entry-chapter/><text:index-entry-text/>'
+                       '<text:index-entry-tab-stop style:type="right" style:leader-char="."/><text:index-entry-page-number/>'
+                       '<text:index-entry-link-end/></text:table-of-content-entry-template>' for n in (1, 2))
+             + '</text:table-of-content-source><text:index-body>'
+             '<text:index-title text:style-name="Sect1" text:name="Table des matières_Head"><text:p text:style-name="Contents_20_Heading">Table des matières</text:p></text:index-title>')
+TOC_STYLES = ('<style:style style:name="Contents_20_Heading" style:display-name="Contents Heading" style:family="paragraph" style:parent-style-name="Heading" style:class="index"><style:text-properties fo:font-size="16pt" fo:font-weight="bold"/></style:style>'
+              + "".join(f'<style:style style:name="Contents_20_{n}" style:display-name="Contents {n}" style:family="paragraph" style:parent-style-name="Standard" style:class="index">'
+                        f'<style:paragraph-properties fo:margin-left="{(n - 1) * 0.5}cm"><style:tab-stops><style:tab-stop style:position="{17 - (n - 1) * 0.5}cm" style:type="right" style:leader-style="dotted" style:leader-text="."/></style:tab-stops></style:paragraph-properties></style:style>'
+                        for n in (1, 2)))
+TOC_AUTO = '<style:style style:name="Sect1" style:family="section"><style:section-properties style:editable="false"/></style:style>'
+
+
 def documents():
     """(name, what it holds, .fodt text) for every document LibreOffice writes from ODF."""
     docs = []
@@ -433,22 +451,30 @@ def documents():
     toc_entrees = [("1", "Introduction", "1"), ("2", "Contexte", "1"), ("1", "Analyse", "2"),
                    ("2", "Dépenses", "2"), ("2", "Recettes", "3"), ("1", "Conclusion", "3")]
     ajoute("lo-table-matieres", "une table des matières à points de conduite et numéros de page alignés à droite, puis les titres",
-           fodt('<text:table-of-content text:style-name="Sect1" text:protected="true" text:name="Table des matières">'
-                '<text:table-of-content-source text:outline-level="2"><text:index-title-template text:style-name="Contents_20_Heading">Table des matières</text:index-title-template>'
-                + "".join(f'<text:table-of-content-entry-template text:outline-level="{n}" text:style-name="Contents_20_{n}">'
-                          '<text:index-entry-link-start text:style-name="Index_20_Link"/><text:index-entry-chapter/><text:index-entry-text/>'
-                          '<text:index-entry-tab-stop style:type="right" style:leader-char="."/><text:index-entry-page-number/>'
-                          '<text:index-entry-link-end/></text:table-of-content-entry-template>' for n in (1, 2))
-                + '</text:table-of-content-source><text:index-body>'
-                '<text:index-title text:style-name="Sect1" text:name="Table des matières_Head"><text:p text:style-name="Contents_20_Heading">Table des matières</text:p></text:index-title>'
+           fodt(TOC_DEBUT
                 + "".join(f'<text:p text:style-name="Contents_20_{n}">{t}<text:tab/>{pg}</text:p>' for n, t, pg in toc_entrees)
                 + '</text:index-body></text:table-of-content>'
                 + "\n".join((h(t, int(n)) + prose(4 if n == "2" else 1, i)) for i, (n, t, _) in enumerate(toc_entrees)),
-                styles='<style:style style:name="Contents_20_Heading" style:display-name="Contents Heading" style:family="paragraph" style:parent-style-name="Heading" style:class="index"><style:text-properties fo:font-size="16pt" fo:font-weight="bold"/></style:style>'
-                       + "".join(f'<style:style style:name="Contents_20_{n}" style:display-name="Contents {n}" style:family="paragraph" style:parent-style-name="Standard" style:class="index">'
-                                 f'<style:paragraph-properties fo:margin-left="{(n - 1) * 0.5}cm"><style:tab-stops><style:tab-stop style:position="{17 - (n - 1) * 0.5}cm" style:type="right" style:leader-style="dotted" style:leader-text="."/></style:tab-stops></style:paragraph-properties></style:style>'
-                                 for n in (1, 2)),
-                auto='<style:style style:name="Sect1" style:family="section"><style:section-properties style:editable="false"/></style:style>'))
+                styles=TOC_STYLES, auto=TOC_AUTO))
+
+    # Entries that are links to the headings (LibreOffice marks where each heading starts with
+    # an empty bookmark and links the entry to it), a link to a heading's bookmark, one to a
+    # marked passage, and an empty bookmark.
+    liens_entrees = [("1", "Introduction", "1"), ("2", "Contexte", "1"), ("1", "Annexes", "2")]
+    ajoute("lo-liens-internes", "une table des matières dont les entrées sont des liens vers les titres, des liens « voir le chapitre » vers des signets sur un titre et sur un passage, un signet vide",
+           fodt(TOC_DEBUT
+                + "".join(f'<text:p text:style-name="Contents_20_{n}"><text:a xlink:type="simple" xlink:href="#__RefHeading___Toc{i}_1" text:style-name="Index_20_Link">{t}<text:tab/>{pg}</text:a></text:p>'
+                          for i, (n, t, pg) in enumerate(liens_entrees))
+                + '</text:index-body></text:table-of-content>'
+                + h('<text:bookmark-start text:name="__RefHeading___Toc0_1"/><text:bookmark-start text:name="chapitre1"/>Introduction<text:bookmark-end text:name="chapitre1"/><text:bookmark-end text:name="__RefHeading___Toc0_1"/>')
+                + p('Voir aussi <text:a xlink:type="simple" xlink:href="#annexes">les annexes</text:a> et <text:bookmark-start text:name="passage"/>ce passage marqué<text:bookmark-end text:name="passage"/>.<text:bookmark text:name="point"/>')
+                + prose(2)
+                + h('<text:bookmark-start text:name="__RefHeading___Toc1_1"/>Contexte<text:bookmark-end text:name="__RefHeading___Toc1_1"/>', 2)
+                + p('Voir le <text:a xlink:type="simple" xlink:href="#chapitre1">chapitre 1</text:a> et <text:a xlink:type="simple" xlink:href="#passage">le passage marqué</text:a>.')
+                + prose(12, 2)
+                + h('<text:bookmark-start text:name="__RefHeading___Toc2_1"/><text:bookmark-start text:name="annexes"/>Annexes<text:bookmark-end text:name="annexes"/><text:bookmark-end text:name="__RefHeading___Toc2_1"/>')
+                + prose(1, 5),
+                styles=TOC_STYLES, auto=TOC_AUTO))
 
     ajoute("lo-tabulations-points", "tabulations à droite avec points, tirets et soulignement de conduite, dont une à la marge droite",
            fodt("\n".join(p(f"{t}<text:tab/>{v}", s) for s, t, v in [

@@ -597,6 +597,12 @@ def documents():
         prose(d, 2, 1)
         return d
 
+    def debut_toc(p):
+        """Begins a two-level table-of-contents field (its result follows) in the paragraph."""
+        marque(p, '<w:r><w:fldChar w:fldCharType="begin"/></w:r>')
+        marque(p, '<w:r><w:instrText xml:space="preserve"> TOC \\o "1-2" \\h \\z \\u </w:instrText></w:r>')
+        marque(p, '<w:r><w:fldChar w:fldCharType="separate"/></w:r>')
+
     def styles_toc(d, largeur=LARGEUR_TEXTE):
         for n in (1, 2):
             ajouter_style(d, f'<w:style {W} w:type="paragraph" w:styleId="TOC{n}"><w:name w:val="toc {n}"/><w:basedOn w:val="Normal"/>'
@@ -613,9 +619,7 @@ def documents():
         for i, (n, t, pg) in enumerate(entrees):
             p = d.add_paragraph(style=f"toc {n}")
             if i == 0:
-                marque(p, '<w:r><w:fldChar w:fldCharType="begin"/></w:r>')
-                marque(p, '<w:r><w:instrText xml:space="preserve"> TOC \\o "1-2" \\h \\z \\u </w:instrText></w:r>')
-                marque(p, '<w:r><w:fldChar w:fldCharType="separate"/></w:r>')
+                debut_toc(p)
             p.add_run(t)
             p.add_run("\t" + pg)
             if i == len(entrees) - 1:
@@ -623,6 +627,35 @@ def documents():
         for i, (n, t, _) in enumerate(entrees):
             d.add_heading(t, n)
             prose(d, 4 if n == 2 else 1, i)
+        return d
+
+    @doc("pydocx-liens-internes", "une table des matières (champ TOC) dont les entrées sont des liens vers des signets _Toc sur les titres avec des renvois de page (PAGEREF), et un lien « voir le chapitre » vers l’un d’eux")
+    def _():
+        d = nouveau()
+        styles_toc(d)
+        d.add_paragraph("Table des matières", "TOC Heading")
+        entrees = [(1, "Introduction", "1"), (2, "Contexte", "1"), (1, "Conclusion", "2")]
+        for i, (n, t, pg) in enumerate(entrees):
+            p = d.add_paragraph(style=f"toc {n}")
+            if i == 0:
+                debut_toc(p)
+            marque(p, f'<w:hyperlink w:anchor="_Toc{1000 + i}" w:history="1">'
+                      f'<w:r><w:t>{t}</w:t></w:r><w:r><w:tab/></w:r>'
+                      '<w:r><w:fldChar w:fldCharType="begin"/></w:r>'
+                      f'<w:r><w:instrText xml:space="preserve"> PAGEREF _Toc{1000 + i} \\h </w:instrText></w:r>'
+                      '<w:r><w:fldChar w:fldCharType="separate"/></w:r>'
+                      f'<w:r><w:t>{pg}</w:t></w:r><w:r><w:fldChar w:fldCharType="end"/></w:r></w:hyperlink>')
+        marque(d.add_paragraph(), '<w:r><w:fldChar w:fldCharType="end"/></w:r>')
+        for i, (n, t, _) in enumerate(entrees):
+            p = d.add_heading(level=n)
+            marque(p, f'<w:bookmarkStart w:id="{i}" w:name="_Toc{1000 + i}"/>')
+            p.add_run(t)
+            marque(p, f'<w:bookmarkEnd w:id="{i}"/>')
+            if i == 1:
+                p = d.add_paragraph("Comme le dit le ")
+                marque(p, '<w:hyperlink w:anchor="_Toc1000" w:history="1"><w:r><w:rPr><w:rStyle w:val="Hyperlink"/></w:rPr><w:t>chapitre 1</w:t></w:r></w:hyperlink>')
+                p.add_run(", tout est dit.")
+            prose(d, 14 if i == 1 else 2, i)
         return d
 
     @doc("pydocx-tabulations-points", "taquets droits à la marge droite avec points, tirets, trait et points médians de conduite")
