@@ -190,7 +190,9 @@ void Editeur::numeroterNotes()
 
 void Editeur::insererNote(const QString &texteDeLaNote)
 {
-    ZoneTexte *z = zoneActive();
+    // The renumbering lays the pages out again, which may take the active column's view away:
+    // the view is asked for again after it (all columns share the caret and typing's attributes).
+    const ZoneTexte *z = zoneActive();
     if (!z || texteDeLaNote.isEmpty())
         return;
     TextStorage &t = manuscrit()->texte();
@@ -229,7 +231,8 @@ void Editeur::insererNote(const QString &texteDeLaNote)
         // The caret after the call, whatever digits it has now.
         t.enumerateAttribute(AttributsVL::appelNote(), t.fullRange(), 0, [&](const AttributeValue &v, Range r, bool &fin) {
             if (v.isInt() && v.toInt() == *place + 1) {
-                z->setSelectedRange(Range(r.end(), 0));
+                if (ZoneTexte *zone = zoneActive())
+                    zone->setSelectedRange(Range(r.end(), 0));
                 // What is typed next goes on in the call's cell (or outside any table): with
                 // changes tracked the call goes after the struck selection, maybe into another
                 // cell than the one the selection started in.
@@ -240,7 +243,8 @@ void Editeur::insererNote(const QString &texteDeLaNote)
             }
         });
     }
-    z->setTypingAttributes(suite);
+    if (ZoneTexte *zone = zoneActive())
+        zone->setTypingAttributes(suite);
 }
 
 void Editeur::appliquerNotes(const QMap<int, QString> &textes)

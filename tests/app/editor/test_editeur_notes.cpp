@@ -13,6 +13,7 @@
 
 #include <QDate>
 #include <QLocale>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QDir>
 #include <QGraphicsItem>
@@ -440,6 +441,44 @@ TEST_F(EditeurTest, InsertingANoteRenumbersTheOthersAndOneUndoRestoresEverything
         EXPECT_EQ(appels(d.corps).size(), c.notes + 1);
         EXPECT_EQ(d.notes.value(c.numero).string().trimmed(), QStringLiteral("%1 Nouvelle").arg(c.numero));
         annulation.removeAllActions();
+    }
+}
+
+TEST_F(EditeurTest, ANoteOrATableOfContentsThatTakesTheLastSheetAwayLeavesTheCaretAfterIt)
+{
+    // The caret's column is on the last sheet, the selection from the first sheet to the end
+    // gives way to the command's text: the layout that follows takes the last sheet away, and
+    // with it the column's view the command started from.
+    struct Cas {
+        const char *nom;
+        std::function<void(Editeur &)> commande;
+        std::function<int(const TextStorage &, int)> caret;  // where the caret ends, from the selection's start
+    };
+    const QList<Cas> cas = {
+        {"a note", [](Editeur &e) { e.insererNote(QStringLiteral("Voir ailleurs.")); },
+         [](const TextStorage &, int debut) { return debut + 1; }},
+        {"a table of contents", [](Editeur &e) { e.insererTableDesMatieres(); },
+         [](const TextStorage &t, int) { return t.length(); }},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        auto e = ouvrir(documentDe(paragraphesDeTexte(16)));
+        Fenetre fenetre(*e);
+        TextStorage &t = e->manuscrit()->texte();
+        ASSERT_GE(e->feuilles()->pages().size(), 2);
+        QPointer<ZoneTexte> derniere = e->feuilles()->zoneDuCaractere(t.length() - 1);
+        ASSERT_TRUE(derniere);
+        ASSERT_NE(derniere, e->feuilles()->zoneDuCaractere(0));
+        derniere->makeFirstResponder();
+        const int debut = int(t.string().indexOf(QLatin1Char('\n'))) + 1;
+        derniere->setSelectedRange(Range(debut, t.length() - debut));
+        ASSERT_EQ(e->zoneActive(), derniere.data());
+        c.commande(*e);
+        traiterEvenements();
+        EXPECT_FALSE(derniere) << "the last sheet went with its column";
+        EXPECT_EQ(e->feuilles()->pages().size(), 1);
+        ASSERT_NE(e->zoneActive(), nullptr);
+        EXPECT_EQ(e->zoneActive()->selectedRange(), Range(c.caret(t, debut), 0));
     }
 }
 
