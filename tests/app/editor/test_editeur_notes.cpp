@@ -7,6 +7,9 @@
 
 #include "Word/ecrivain/EcrivainDocx.h"
 #include "Word/lecteur/LecteurDocx.h"
+#include "platform/layout/LayoutManager.h"
+#include "platform/layout/TextContainer.h"
+#include "app/layout/Paginateur.h"
 #include "app/layout/VueFeuilles.h"
 #include "app/layout/VuePage.h"
 #include "app/layout/ZoneMarge.h"
@@ -479,6 +482,59 @@ TEST_F(EditeurTest, ANoteOrATableOfContentsThatTakesTheLastSheetAwayLeavesTheCar
         EXPECT_EQ(e->feuilles()->pages().size(), 1);
         ASSERT_NE(e->zoneActive(), nullptr);
         EXPECT_EQ(e->zoneActive()->selectedRange(), Range(c.caret(t, debut), 0));
+    }
+}
+
+TEST_F(EditeurTest, NotesBesideAWrappedTextBoxSettleAsAFreshLayoutSettlesThem)
+{
+    // A text box the text wraps around near the top of the first sheet, paragraphs with a call
+    // each down the sheets, some notes long: a call near a sheet's foot whose note pushes it
+    // onto the next sheet leaves that sheet's columns at a height found by searching. A note
+    // inserted on the second sheet numbers every note again: each sheet settles as a fresh
+    // layout of the same document settles it (what the search saw before the box's wrap was
+    // applied is not what it sees after). Paragraphs of several lengths put the calls at
+    // several places.
+    auto colonnes = [](Paginateur &p) {
+        p.terminer();
+        LayoutManager &lm = p.layoutManager();
+        QStringList l;
+        for (const std::shared_ptr<TextContainer> &c : lm.textContainers()) {
+            const Range r = lm.glyphRangeForTextContainer(c.get());
+            l.append(QStringLiteral("%1+%2 h%3").arg(r.location).arg(r.length).arg(c->size().height(), 0, 'f', 1));
+        }
+        return l.join(QStringLiteral(" | "));
+    };
+    for (int mots = 10; mots <= 40; mots += 2) {
+        SCOPED_TRACE(mots);
+        MutableAttributedString corps;
+        DocumentTexte d;
+        for (int i = 1; i <= 16; ++i) {
+            QString s = QStringLiteral("Paragraphe %1").arg(i);
+            for (int k = 0; k < mots; ++k)
+                s += QStringLiteral(" mot%1").arg(k % 7);
+            corps.append(texteDe(s));
+            corps.append(appel(i));
+            corps.append(texteDe(QStringLiteral("\n")));
+            QString note = QStringLiteral("Note %1").arg(i);
+            for (int k = 0; k < (i % 3 == 0 ? 40 : 4); ++k)
+                note += QStringLiteral(" remarque");
+            d.notes.insert(i, Editeur::texteNote(i, AttributedString(note)));
+        }
+        d.corps = corps.copy();
+        ObjetFlottant::ContenuTexte boite;
+        boite.texte = texteDe(QStringLiteral("Votre texte\n"));
+        d.objets.append(ObjetFlottant(QUuid::createUuid(), 0, QRectF(197.65, 110, 200, 90), ObjetFlottant::Habillage::autour, boite));
+        auto e = ouvrir(d);
+        TextStorage &t = e->manuscrit()->texte();
+        ASSERT_GE(e->paginateur()->feuilles().size(), 2);
+        const int deuxieme = e->paginateur()->layoutManager().glyphRangeForTextContainer(
+                                                                  e->paginateur()->layoutManager().textContainer(1))
+                                 .location;
+        e->zoneActive()->setSelectedRange(Range(std::min(deuxieme + 12, t.length() - 1), 0));
+        e->insererNote(QStringLiteral("Nouvelle."));
+        traiterEvenements();
+        Editeur frais(e->documentTexte(), *reglages, *defaults);
+        EXPECT_EQ(colonnes(*e->paginateur()), colonnes(*frais.paginateur()));
     }
 }
 
