@@ -5,6 +5,8 @@
 
 #include "EditeurFixture.h"
 
+#include "../../Word/FixturesDocx.h"
+
 #include "Word/ecrivain/EcrivainDocx.h"
 #include "Word/lecteur/LecteurDocx.h"
 #include "platform/layout/LayoutManager.h"
@@ -581,6 +583,70 @@ TEST_F(EditeurTest, TheFootnoteSheetChangesAndDeletesNotesAsOneRedoableStep)
     EXPECT_EQ(e->manuscrit()->notes(), notesApres);
     annulation.redo();
     EXPECT_EQ(textesNotes(*e).value(1), QStringLiteral("1 Autre\n"));
+}
+
+TEST_F(EditeurTest, TheFootnoteSheetKeepsAReceivedNotesFormatting)
+{
+    // Two notes as another program writes them: the mark, a tab, words in Times with a bold name;
+    // the second in italics.
+    const QString times = QStringLiteral(R"(<w:rFonts w:ascii="Times New Roman" w:hAnsi="Times New Roman"/>)");
+    auto run = [&](const QString &proprietes, const QString &mots) {
+        return QStringLiteral(R"(<w:r><w:rPr>%1%2<w:sz w:val="20"/></w:rPr><w:t xml:space="preserve">%3</w:t></w:r>)")
+            .arg(times, proprietes, mots);
+    };
+    const QString marque = QStringLiteral(R"(<w:r><w:rPr><w:vertAlign w:val="superscript"/></w:rPr><w:footnoteRef/></w:r><w:r><w:tab/></w:r>)");
+    const QString notes = QStringLiteral(R"(<w:footnote w:type="separator" w:id="-1"><w:p><w:r><w:separator/></w:r></w:p></w:footnote>)")
+        + QStringLiteral(R"(<w:footnote w:id="1"><w:p>)") + marque + run(QString(), QStringLiteral("Voir "))
+        + run(QStringLiteral("<w:b/>"), QStringLiteral("Dupont")) + run(QString(), QStringLiteral(", p. 3."))
+        + QStringLiteral(R"(</w:p></w:footnote><w:footnote w:id="2"><w:p>)") + marque
+        + run(QStringLiteral("<w:i/>"), QStringLiteral("Autre note.")) + QStringLiteral("</w:p></w:footnote>");
+    auto appel = [](int id) {
+        return QStringLiteral(R"(<w:r><w:rPr><w:vertAlign w:val="superscript"/></w:rPr><w:footnoteReference w:id="%1"/></w:r>)").arg(id);
+    };
+    const DocumentTexte recu = fixtures::lire(
+        QStringLiteral(R"(<w:p><w:r><w:t>Texte</w:t></w:r>)") + appel(1) + QStringLiteral(R"(<w:r><w:t xml:space="preserve"> suite</w:t></w:r>)")
+            + appel(2) + QStringLiteral("</w:p>"),
+        {{QStringLiteral("word/footnotes.xml"), fixtures::partie("footnotes", notes)}});
+    ASSERT_EQ(recu.notes.size(), 2);
+    auto e = ouvrir(recu);
+    const AttributedString avant1 = e->manuscrit()->notes().value(1);
+    const AttributedString avant2 = e->manuscrit()->notes().value(2);
+    ASSERT_TRUE(avant1.string().startsWith(QStringLiteral("1\tVoir Dupont, p. 3."))) << avant1.string();
+    EXPECT_EQ(e->listeNotes(), (QList<QPair<int, QString>>{{1, QStringLiteral("Voir Dupont, p. 3.")},
+                                                          {2, QStringLiteral("Autre note.")}}));
+
+    // A name typed after the bold one, the other note left as it is.
+    e->appliquerNotes({{1, QStringLiteral("Voir Dupont et Durand, p. 3.")}, {2, QStringLiteral("Autre note.")}});
+    const AttributedString apres1 = e->manuscrit()->notes().value(1);
+    EXPECT_EQ(e->manuscrit()->notes().value(2), avant2) << "an untouched note stays exactly as it was";
+    EXPECT_EQ(apres1.string(), QString(avant1.string()).insert(avant1.string().indexOf(QStringLiteral(", p.")), QStringLiteral(" et Durand")))
+        << "no space after the number, nothing else changed";
+    auto police = [](const AttributedString &note, const QString &mot) {
+        return note.attribute(Attr::Font, note.string().indexOf(mot)).font();
+    };
+    // The runs keep their fonts; what was typed takes the formatting it was typed after.
+    for (const AttributedString &note : {apres1, relu(*e).notes.value(1)}) {
+        EXPECT_TRUE(note.string().startsWith(QStringLiteral("1\tVoir Dupont et Durand, p. 3."))) << note.string();
+        EXPECT_EQ(police(note, QStringLiteral("Voir")).family, QStringLiteral("Times New Roman"));
+        EXPECT_FALSE(police(note, QStringLiteral("Voir")).bold);
+        EXPECT_DOUBLE_EQ(police(note, QStringLiteral("Voir")).pointSize, 10);
+        EXPECT_TRUE(police(note, QStringLiteral("Dupont")).bold);
+        EXPECT_TRUE(police(note, QStringLiteral("Durand")).bold);
+        EXPECT_FALSE(police(note, QStringLiteral(", p. 3")).bold);
+        EXPECT_EQ(police(note, QStringLiteral(", p. 3")).family, QStringLiteral("Times New Roman"));
+    }
+    EXPECT_TRUE(police(relu(*e).notes.value(2), QStringLiteral("Autre")).italic);
+
+    // Words taken away and typed at the start: the first word's formatting, the rest kept.
+    e->appliquerNotes({{1, QStringLiteral("Lire Voir Dupont, p. 3.")}, {2, QStringLiteral("Autre note.")}});
+    const AttributedString ensuite = e->manuscrit()->notes().value(1);
+    EXPECT_TRUE(ensuite.string().startsWith(QStringLiteral("1\tLire Voir Dupont, p. 3."))) << ensuite.string();
+    EXPECT_EQ(police(ensuite, QStringLiteral("Lire")).family, QStringLiteral("Times New Roman"));
+    EXPECT_TRUE(police(ensuite, QStringLiteral("Dupont")).bold);
+    EXPECT_DOUBLE_EQ(ensuite.attributes(0).value(Attr::BaselineOffset).toDouble(),
+                     avant1.attributes(0).value(Attr::BaselineOffset).toDouble());
+    annulation.undo();
+    EXPECT_EQ(e->manuscrit()->notes().value(1), apres1);
 }
 
 TEST_F(EditeurTest, DeletingACallRenumbersTheLaterNotesAtOnceAndOneUndoBringsThemBack)
