@@ -271,6 +271,9 @@ private:
     void achever();
     // The anchors of the objects of these ids become these; records its inverse.
     void remettreAncres(const QList<std::pair<QUuid, int>> &ancres);
+    // The anchors after one replacement (at debut, ancienne characters by ancienne + delta):
+    // those inside the replaced text go to its start, those after it move by delta.
+    void deplacerAncres(int debut, int ancienne, int delta);
     // The fix-ups of one processed edit (see above).
     void corriger(unsigned editMask, Range range);
     bool corrigerListes(Range range);
@@ -314,4 +317,5 @@ private:
     bool m_listesANumeroter = false; // the open transaction took a numbered item's marker away
     int m_notesGardees = 0;          // open NotesGardees scopes
     int m_joindreFrappe = 0;         // recordings join a coalescing typing step (see achever)
+    QList<std::pair<QUuid, int>> m_ancresAvant; // anchors moved by the edit being made, as they were
 };
