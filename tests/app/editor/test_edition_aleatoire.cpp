@@ -1,7 +1,7 @@
-// The random editing test's short pass: a fixed number of seeded sessions of typing and
-// commands on an editor on screen, each checked by undo-all and redo-all, a save read back, a
-// fresh layout and the document's invariants (tools/edition-aleatoire runs it for as long as
-// asked). A failure prints the seed and the actions that replay it.
+// The random editing test's pass: a fixed number of seeded sessions (of 30 actions and of 300)
+// of typing and commands on an editor on screen, each checked by undo-all and redo-all, a save
+// read back, a fresh layout and the document's invariants (tools/edition-aleatoire runs it for
+// as long as asked). A failure prints the seed and the actions that replay it.
 
 #include "EditeurFixture.h"
 
@@ -13,6 +13,20 @@ TEST_F(EditeurTest, RandomEditingSessionsKeepTheDocumentWhole)
     o.graine = 20261215;
     o.sequences = 12;
     o.pas = 30;
+    const EditionAleatoire::Rapport r = EditionAleatoire::executer(o);
+    EXPECT_EQ(r.sequences, o.sequences);
+    for (const QString &faute : r.fautes)
+        ADD_FAILURE() << faute;
+}
+
+TEST_F(EditeurTest, LongRandomEditingSessionsKeepTheDocumentWhole)
+{
+    // Long sessions reach what short ones seldom do: many tables, notes and objects edited over
+    // and over, tracked changes on text already struck, layouts many edits away from a fresh one.
+    EditionAleatoire::Options o;
+    o.graine = 20261300;
+    o.sequences = 6;
+    o.pas = 300;
     const EditionAleatoire::Rapport r = EditionAleatoire::executer(o);
     EXPECT_EQ(r.sequences, o.sequences);
     for (const QString &faute : r.fautes)
