@@ -397,9 +397,14 @@ QString Redaction::ecrireTableau(const AttributedString &texte, const std::vecto
             ligneSupprimee = nullptr;
         QString cellules;
         int u = 0;
+        // A row that starts after the grid's first columns is written from there, the columns
+        // before it left empty (w:gridBefore): a filler cell would come back as a cell.
+        int avant = 0;
         for (const Entree &e : entrees) {
             if (e.colonne < u || e.colonne >= colonnes)
                 continue;
+            if (u == 0 && cellules.isEmpty() && e.colonne > 0)
+                u = avant = e.colonne;
             if (u < e.colonne)
                 cellules += remplissage(u, e.colonne);
             const int n = std::max(1, int(std::min<qint64>(e.portee, colonnes - e.colonne)));
@@ -433,6 +438,8 @@ QString Redaction::ecrireTableau(const AttributedString &texte, const std::vecto
         }
         x += QLatin1String("<w:tr>");
         QString trPr;
+        if (avant > 0)
+            trPr += QLatin1String("<w:gridBefore w:val=\"") + QString::number(avant) + QLatin1String("\"/>");
         if (u == 0) {
             // A row without any cell still needs one: a filler over the whole grid.
             cellules = remplissage(0, colonnes);

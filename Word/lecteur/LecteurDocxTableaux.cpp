@@ -435,12 +435,16 @@ void Lecture::lireTableau(Element tbl, const Parcours &p)
     }
 
     // Cells of every row, with their starting columns. A span of 0 or less counts
-    // as 1; spans are cut at the last column.
+    // as 1; spans are cut at the last column. A row may start after grid columns that it
+    // leaves empty (w:gridBefore): they hold no cell.
     std::vector<std::vector<Cellule>> lignes;
     lignes.reserve(rangees.size());
     for (Element tr : rangees) {
         std::vector<Cellule> cellules;
         int colonne = 0;
+        if (const auto avant = attribut("val", enfant("gridBefore", enfant("trPr", tr))))
+            if (const auto e = entier(*avant))
+                colonne = std::clamp(*e, 0, ColonnesMax);
         for (Element tc : enfantsNommes("tc", tr)) {
             const int etendue = etendueDe(tc);
             cellules.push_back(Cellule{tc, colonne, etendue});
