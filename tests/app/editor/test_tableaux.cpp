@@ -619,6 +619,42 @@ TEST_F(TableauxTest, BackspaceOrDeleteAtATablesEdgeNeverTakesACellApart)
     }
 }
 
+TEST_F(TableauxTest, ADeletionThroughAWholeTableIntoTheNextOneLeavesNoCellOfItBehind)
+{
+    // "avant", a 2 × 2 table, a 1 × 2 table, two empty paragraphs, "apres": a selection from
+    // inside "avant" through the whole first table into the second one's first cell takes the
+    // first table whole (no cell of it is left holding "ava") and keeps the second one's cells;
+    // deleted at once, or struck while tracking and accepted. A file reads back the same
+    // paragraphs.
+    for (const bool suivi : {false, true}) {
+        SCOPED_TRACE(suivi ? "struck, then accepted" : "deleted");
+        // The second table goes on the empty paragraph right after the first one.
+        ouvrirAvecTableau(2, 2);
+        const int t1 = int(texte().string().indexOf(QStringLiteral("apres"))) - 1;
+        selectionner(Range(t1, 0));
+        e->insererTableau(1, 2);
+        texte().replaceCharacters(Range(t1 + 1, 0), AttributedString(QStringLiteral("x1"), texte().attributes(t1 + 1)));
+        texte().replaceCharacters(Range(t1, 0), AttributedString(QStringLiteral("x0"), texte().attributes(t1)));
+        ASSERT_EQ(texte().string(), QStringLiteral("avant\n00\n01\n10\n11\nx0\nx1\n\n\napres"));
+        ASSERT_EQ(textesDesCases(texte(), t1), QStringLiteral("x0|x1"));
+        annulation.removeAllActions();
+        Clavier clavier(*e);
+        e->setSuiviModifications(suivi);
+        clavier.placer(3);
+        zone()->setSelectedRange(Range::fromBounds(3, t1 + 1));
+        clavier.touche(Qt::Key_Backspace);
+        if (suivi)
+            e->accepterOuRefuserModifications(true, Range(), true);
+        traiterEvenements();
+        EXPECT_EQ(texte().string(), QStringLiteral("ava\n0\nx1\n\n\napres"));
+        EXPECT_FALSE(Tableaux::blocCase(texte(), 0)) << "no cell holds what was before the tables";
+        EXPECT_EQ(textesDesCases(texte(), 4), QStringLiteral("0|x1"));
+        const DocumentTexte lu = LecteurDocx::lireOctets(EcrivainDocx::ecrire(e->documentTexte()));
+        EXPECT_EQ(lu.corps.string(), texte().string() + QLatin1Char('\n'));
+        EXPECT_EQ(textesDesCases(lu.corps, 4), QStringLiteral("0|x1"));
+    }
+}
+
 TEST_F(TableauxTest, TrackedDeletionsAcrossCellsKeepTheCells)
 {
     // A table inserted while changes are tracked, its cells selected and deleted (the author's
