@@ -7,30 +7,33 @@
 
 #include "tools/edition-aleatoire/EditionAleatoire.h"
 
-TEST_F(EditeurTest, RandomEditingSessionsKeepTheDocumentWhole)
+namespace {
+
+// Runs the sequences of seeds graine, graine + 1, … of pas actions each: every one clean.
+void sansFaute(quint64 graine, int sequences, int pas)
 {
     EditionAleatoire::Options o;
-    o.graine = 20261215;
-    o.sequences = 12;
-    o.pas = 30;
+    o.graine = graine;
+    o.sequences = sequences;
+    o.pas = pas;
     const EditionAleatoire::Rapport r = EditionAleatoire::executer(o);
     EXPECT_EQ(r.sequences, o.sequences);
     for (const QString &faute : r.fautes)
         ADD_FAILURE() << faute;
 }
 
+} // namespace
+
+TEST_F(EditeurTest, RandomEditingSessionsKeepTheDocumentWhole)
+{
+    sansFaute(20261215, 12, 30);
+}
+
 TEST_F(EditeurTest, LongRandomEditingSessionsKeepTheDocumentWhole)
 {
     // Long sessions reach what short ones seldom do: many tables, notes and objects edited over
     // and over, tracked changes on text already struck, layouts many edits away from a fresh one.
-    EditionAleatoire::Options o;
-    o.graine = 20261300;
-    o.sequences = 6;
-    o.pas = 300;
-    const EditionAleatoire::Rapport r = EditionAleatoire::executer(o);
-    EXPECT_EQ(r.sequences, o.sequences);
-    for (const QString &faute : r.fautes)
-        ADD_FAILURE() << faute;
+    sansFaute(20261300, 6, 300);
 }
 
 TEST_F(EditeurTest, AnEmptyTextBesideATextBoxIsOneEmptyParagraphReadBack)
