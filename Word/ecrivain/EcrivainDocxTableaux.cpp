@@ -420,11 +420,16 @@ QString Redaction::ecrireTableau(const AttributedString &texte, const std::vecto
         int u = 0;
         const size_t plancherCases = controlesCases.size();
         const Case *premiereCase = nullptr;
+        // A row that starts after the grid's first columns is written from there, the columns
+        // before it left empty (w:gridBefore): a filler cell would come back as a cell.
+        int avant = 0;
         for (const Entree &e : entrees) {
             if (e.colonne < u || e.colonne >= colonnes)
                 continue;
             if (!e.suite && !premiereCase)
                 premiereCase = e.cellule;
+            if (u == 0 && cellules.isEmpty() && e.colonne > 0)
+                u = avant = e.colonne;
             if (u < e.colonne) {
                 cellules += allerAuxControles(controlesCases, plancherCases, {}, partie, nullptr);
                 cellules += remplissage(u, e.colonne);
@@ -469,6 +474,8 @@ QString Redaction::ecrireTableau(const AttributedString &texte, const std::vecto
                                partie, nullptr);
         x += QLatin1String("<w:tr>");
         QString trPr;
+        if (avant > 0)
+            trPr += QLatin1String("<w:gridBefore w:val=\"") + QString::number(avant) + QLatin1String("\"/>");
         if (u == 0) {
             // A row without any cell still needs one: a filler over the whole grid.
             cellules = remplissage(0, colonnes);

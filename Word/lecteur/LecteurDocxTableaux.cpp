@@ -428,7 +428,12 @@ void Lecture::lireTableau(Element tbl, const Parcours &p)
     lignes.reserve(rangees.size());
     for (const auto &[tr, controleLigne] : rangeesControlees) {
         std::vector<Cellule> cellules;
+        // A row may start after grid columns that it leaves empty (w:gridBefore): they hold no
+        // cell.
         int colonne = 0;
+        if (const auto avant = attribut("val", enfant("gridBefore", enfant("trPr", tr))))
+            if (const auto e = entier(*avant))
+                colonne = std::clamp(*e, 0, ColonnesMax);
         // (A control around cells lies inside the one around their row.)
         for (const auto &[tc, controle] :
              enfantsSousControles(tr, "tc", ControleConserve::Niveau::Case, controleLigne ? controleLigne : controleOuvert)) {
@@ -445,7 +450,7 @@ void Lecture::lireTableau(Element tbl, const Parcours &p)
     if (grille.empty()) {
         int colonnes = 1;
         for (const std::vector<Cellule> &cellules : lignes) {
-            int somme = 0;
+            int somme = cellules.empty() ? 0 : cellules.front().colonne;
             for (const Cellule &c : cellules)
                 somme = std::min(somme + c.etendue, ColonnesMax);
             colonnes = std::max(colonnes, somme);

@@ -346,6 +346,9 @@ void Editeur::insererTableDesMatieres()
         reecrirePlages({{place, nouvelle.copy()}});
         finTable = place.location + nouvelle.length();
     }
-    z->setSelectedRange(Range(existante ? std::min(existante->location, t.length()) : finTable, 0));
+    // The layout above may have taken the column's view away: the caret goes through the one
+    // active now (all columns share it).
+    if (ZoneTexte *zone = zoneActive())
+        zone->setSelectedRange(Range(existante ? std::min(existante->location, t.length()) : finTable, 0));
     actualiserEtat();
 }

@@ -97,7 +97,8 @@ void Editeur::appliquerLien(const QString &texteLien, const QString &adresse)
     insererTexte(AttributedString(texteLien.isEmpty() ? a : texteLien, z->typingAttributes().with(Attr::Link, url)),
                  texte("Lien"));
     // What is typed next is not linked.
-    z->setTypingAttributes(z->typingAttributes().without(Attr::Link));
+    if (ZoneTexte *zone = zoneActive())
+        zone->setTypingAttributes(zone->typingAttributes().without(Attr::Link));
     actualiserEtat();
 }
 

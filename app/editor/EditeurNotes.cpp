@@ -20,6 +20,7 @@
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -43,14 +44,127 @@ QString sansEspacesNiTabs(const QString &s)
 int debutDuTexte(const AttributedString &note)
 {
     const QString &s = note.string();
+    auto eleve = [&](int i) {
+        const Attributes a = note.attributes(i);
+        return a.value(Attr::BaselineOffset).toDouble() > 0 || a.value(Attr::Superscript).toDouble() > 0;
+    };
     int i = 0;
-    while (i < s.size() && s[i].isDigit())
+    while (i < s.size() && s[i].isDigit() && eleve(i))
         ++i;
-    if (i == 0)
-        return 0;
-    const Attributes a = note.attributes(0);
-    const bool eleve = a.value(Attr::BaselineOffset).toDouble() > 0 || a.value(Attr::Superscript).toDouble() > 0;
-    return eleve ? i : 0;
+    return i;
+}
+
+// The note's words as the notes sheet shows them: where they start in the note and what they
+// are (after the number, trimmed).
+std::pair<int, QString> motsDeLaNote(const AttributedString &note)
+{
+    const QString &s = note.string();
+    const int debut = debutDuTexte(note);
+    const QString mots = s.mid(debut).trimmed();
+    if (mots.isEmpty()) {
+        // Nothing but blanks: the words go after the number's spaces, before the break.
+        int i = debut;
+        while (i < s.size() && espaceOuTab(s[i]))
+            ++i;
+        return {i, mots};
+    }
+    int i = debut;
+    while (i < s.size() && s[i].isSpace())
+        ++i;
+    return {i, mots};
+}
+
+// The changes that make b of a, from the first to the last: (where in a, how many of a's
+// characters go, what comes in their place). The characters both keep are those of a longest
+// common sequence, so that words typed or taken away anywhere leave the others in place.
+struct Changement {
+    int debut = 0;
+    int longueur = 0;
+    QString texte;
+};
+QList<Changement> changements(const QString &a, const QString &b)
+{
+    int prefixe = 0;
+    const int plusCourt = int(std::min(a.size(), b.size()));
+    while (prefixe < plusCourt && a[prefixe] == b[prefixe])
+        ++prefixe;
+    int suffixe = 0;
+    while (suffixe < plusCourt - prefixe && a[a.size() - 1 - suffixe] == b[b.size() - 1 - suffixe])
+        ++suffixe;
+    const int n = int(a.size()) - prefixe - suffixe, m = int(b.size()) - prefixe - suffixe;
+    if (n == 0 && m == 0)
+        return {};
+    // A very long rewrite is one change (the table would be too large for what it gives).
+    if (n == 0 || m == 0 || qint64(n + 1) * (m + 1) > 4'000'000)
+        return {Changement{prefixe, n, b.mid(prefixe, m)}};
+    // lcs[i][j]: the longest common sequence of a's middle from i and b's middle from j.
+    std::vector<int> lcs(std::size_t(n + 1) * (m + 1), 0);
+    auto at = [&](int i, int j) -> int & { return lcs[std::size_t(i) * (m + 1) + j]; };
+    for (int i = n - 1; i >= 0; --i)
+        for (int j = m - 1; j >= 0; --j)
+            at(i, j) = a[prefixe + i] == b[prefixe + j] ? at(i + 1, j + 1) + 1 : std::max(at(i + 1, j), at(i, j + 1));
+    QList<Changement> liste;
+    Changement courant{-1, 0, {}};
+    auto fermer = [&] {
+        if (courant.debut >= 0)
+            liste.append(courant);
+        courant = Changement{-1, 0, {}};
+    };
+    int i = 0, j = 0;
+    while (i < n || j < m) {
+        if (i < n && j < m && a[prefixe + i] == b[prefixe + j]) {
+            fermer();
+            ++i;
+            ++j;
+            continue;
+        }
+        if (courant.debut < 0)
+            courant.debut = prefixe + i;
+        if (j >= m || (i < n && at(i + 1, j) >= at(i, j + 1))) {
+            ++courant.longueur;
+            ++i;
+        } else {
+            courant.texte += b[prefixe + j];
+            ++j;
+        }
+    }
+    fermer();
+    return liste;
+}
+
+// The note with its words changed to mots as the notes sheet gives them back: only what was
+// typed is new, with the formatting of the text it was typed into (as typing gives); the rest
+// of the note (its number, what follows it, its runs) stays as it was.
+AttributedString noteModifiee(const AttributedString &note, const QString &mots)
+{
+    const auto [debut, anciens] = motsDeLaNote(note);
+    const int numero = debutDuTexte(note);
+    const QList<Changement> liste = changements(anciens, mots);
+    MutableAttributedString m(note);
+    for (auto it = liste.crbegin(); it != liste.crend(); ++it) {
+        const Range remplacee(debut + it->debut, it->longueur);
+        if (it->texte.isEmpty()) {
+            m.replaceCharacters(remplacee, QString());
+            continue;
+        }
+        // Typed over words: their formatting; typed after a word (or after the number's
+        // space): the formatting before; typed before the first word: that word's. Words typed
+        // right after the number of a note without words take the stored note's formatting and
+        // a space before.
+        Attributes a;
+        QString tape = it->texte;
+        if (remplacee.length > 0 || (remplacee.location == debut && !anciens.isEmpty())) {
+            a = note.attributes(remplacee.location);
+        } else if (remplacee.location > numero) {
+            a = note.attributes(remplacee.location - 1);
+        } else {
+            a.insert(Attr::Font, Polices::police(QStringLiteral("Calibri"), 10, false, false));
+            a.insert(Attr::ForegroundColor, encreParDefaut());
+            tape.prepend(QLatin1Char(' '));
+        }
+        m.replaceCharacters(remplacee, AttributedString(tape, a));
+    }
+    return m.copy();
 }
 
 // Note ancien under the number numero: a note in the stored form keeps its text exactly as it
@@ -154,7 +268,7 @@ QList<QPair<int, QString>> Editeur::listeNotes() const
 {
     QList<QPair<int, QString>> liste;
     for (auto it = manuscrit()->notes().cbegin(); it != manuscrit()->notes().cend(); ++it)
-        liste.append({it.key(), it.value().string().mid(debutDuTexte(it.value())).trimmed()});
+        liste.append({it.key(), motsDeLaNote(it.value()).second});
     return liste;
 }
 
@@ -198,7 +312,9 @@ void Editeur::numeroterNotes()
 
 void Editeur::insererNote(const QString &texteDeLaNote)
 {
-    ZoneTexte *z = zoneActive();
+    // The renumbering lays the pages out again, which may take the active column's view away:
+    // the view is asked for again after it (all columns share the caret and typing's attributes).
+    const ZoneTexte *z = zoneActive();
     if (!z || texteDeLaNote.isEmpty())
         return;
     TextStorage &t = manuscrit()->texte();
@@ -237,7 +353,8 @@ void Editeur::insererNote(const QString &texteDeLaNote)
         // The caret after the call, whatever digits it has now.
         t.enumerateAttribute(AttributsVL::appelNote(), t.fullRange(), 0, [&](const AttributeValue &v, Range r, bool &fin) {
             if (v.isInt() && v.toInt() == *place + 1) {
-                z->setSelectedRange(Range(r.end(), 0));
+                if (ZoneTexte *zone = zoneActive())
+                    zone->setSelectedRange(Range(r.end(), 0));
                 // What is typed next goes on in the call's cell (or outside any table): with
                 // changes tracked the call goes after the struck selection, maybe into another
                 // cell than the one the selection started in.
@@ -248,7 +365,8 @@ void Editeur::insererNote(const QString &texteDeLaNote)
             }
         });
     }
-    z->setTypingAttributes(suite);
+    if (ZoneTexte *zone = zoneActive())
+        zone->setTypingAttributes(suite);
 }
 
 void Editeur::appliquerNotes(const QMap<int, QString> &textes)
@@ -264,12 +382,16 @@ void Editeur::appliquerNotes(const QMap<int, QString> &textes)
             effacees.append(it.key());
             continue;
         }
-        // A note whose words the sheet left as they were stays exactly as it is.
+        // A note whose words the sheet left as they were stays exactly as it is; one whose words
+        // changed keeps its number, its formatting and the rest of its text.
         const auto actuelle = notes.constFind(it.key());
-        if (actuelle != notes.cend()
-            && actuelle->string().mid(debutDuTexte(*actuelle)).trimmed() == it.value().trimmed())
+        if (actuelle == notes.cend() || debutDuTexte(*actuelle) == 0) {
+            notes.insert(it.key(), AttributedString(it.value()));
             continue;
-        notes.insert(it.key(), AttributedString(it.value()));
+        }
+        const QString mots = it.value().trimmed();
+        if (motsDeLaNote(*actuelle).second != mots)
+            notes.insert(it.key(), noteModifiee(*actuelle, mots));
     }
 
     auto appelDe = [&](int numero) {

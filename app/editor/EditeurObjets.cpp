@@ -376,6 +376,7 @@ void Editeur::redimensionnerImage(double fraction)
     auto nouvelle = std::make_shared<TextAttachment>(*piece);
     nouvelle->bounds = QSizeF(largeur, hauteur);
     remplacerPieceJointe(z, plage.location, nouvelle, nomAction("Taille de l'image"));
-    z->setSelectedRange(plage);
+    if (ZoneTexte *zone = zoneActive())
+        zone->setSelectedRange(plage);
     actualiserEtat();
 }

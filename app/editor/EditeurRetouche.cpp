@@ -138,9 +138,8 @@ void Editeur::remplacerImageEnLigne(Range plage, const TextAttachmentPtr &piece,
     // The displayed size and the rotation stay.
     auto nouvelle = std::make_shared<TextAttachment>(octets, type, piece->bounds);
     nouvelle->rotation = piece->rotation;
-    ZoneTexte *z = zoneActive();
-    remplacerPieceJointe(z, plage.location, nouvelle, nom);
-    if (z)
+    remplacerPieceJointe(zoneActive(), plage.location, nouvelle, nom);
+    if (ZoneTexte *z = zoneActive())
         z->setSelectedRange(plage);
     actualiserEtat();
 }

@@ -48,19 +48,30 @@ QList<Range> piecesSupprimees(const AttributedString &t, Range r)
     bool debutDeParagraphe = r.location == 0 || AttributedString::isParagraphSeparator(t.characterAt(r.location - 1));
     QList<Range> pieces;
     int morceau = r.location;
+    // The last break of the range that ends a paragraph outside the tables that go whole.
+    int dernierLibre = -1;
     for (int i = r.location; i < r.end(); ++i) {
         if (!AttributedString::isParagraphSeparator(t.characterAt(i)) || i + 1 >= t.length())
             continue;
         const int avant = t.paragraphRange(Range(i, 0)).location;
         const TextTable *a = table(avant), *b = table(i + 1);
+        const bool libre = !a || !entiere(avant);
         const bool garde = a == b ? a && deborde(avant)
                                   : !debutDeParagraphe && ((a && !entiere(avant)) || (b && !entiere(i + 1)));
-        if (!garde)
+        if (!garde) {
+            if (libre)
+                dernierLibre = i;
             continue;
-        if (i > morceau)
-            pieces.append(Range::fromBounds(morceau, i));
-        morceau = i + 1;
+        }
+        // Kept only so that the paragraph after is not joined to the text before: when the
+        // paragraph before goes with a whole table, the break kept is the last one before that
+        // table's (the whole table goes, none of its cells stays behind).
+        const int gardee = a != b && !libre && dernierLibre >= morceau ? dernierLibre : i;
+        if (gardee > morceau)
+            pieces.append(Range::fromBounds(morceau, gardee));
+        morceau = gardee + 1;
         debutDeParagraphe = true;
+        dernierLibre = -1;
     }
     if (r.end() > morceau)
         pieces.append(Range::fromBounds(morceau, r.end()));

@@ -153,6 +153,10 @@ bool Editeur::tabulationDansTableau(bool arriere)
     // The last cell: a new row below, the caret in its first cell.
     const int ligne = bloc->startingRow() + bloc->rowSpan();
     modifierTableau(Tableaux::Operation::ligneDessous);
+    // The table rebuilt, the view is asked for again (a layout may have taken that one away).
+    z = zoneActive();
+    if (!z)
+        return true;
     const int debut = std::min(z->selectedRange().location, std::max(0, t.length() - 1));
     if (const std::optional<Tableaux::Lu> nouveau = Tableaux::lire(t, debut)) {
         int premiere = -1;

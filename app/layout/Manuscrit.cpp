@@ -10,7 +10,9 @@
 #include "platform/ui/UndoManager.h"
 
 #include <QThread>
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -370,6 +372,13 @@ void Manuscrit::reecrire(const QList<QPair<Range, AttributedString>> &plages)
 
 void Manuscrit::textStorageDidReplace(TextStorage *, Range newRange, const AttributedString &replaced)
 {
+    // Floating objects keep to their paragraphs: each replacement of a batch moves the anchors
+    // after it by its own change of length (a batch's whole range and net change would put an
+    // anchor between two of its replacements at the range's start). Undo and redo give the
+    // anchors back as they were (see textStorageDidEndEditing).
+    if (const int delta = newRange.length - replaced.length();
+        delta != 0 && !m_objets.isEmpty() && !annulation()->isUndoing() && !annulation()->isRedoing())
+        deplacerAncres(newRange.location, replaced.length(), delta);
     // A numbered item's marker gone (joined to the item before, deleted, cut, refused…): the
     // items after it are numbered again once the transaction's edits are done. Only the
     // characters replaced count, not their attributes changed.
@@ -863,24 +872,28 @@ void Manuscrit::remettreAncres(const QList<std::pair<QUuid, int>> &ancres)
         enregistrer([actuelles](Manuscrit &m) { m.remettreAncres(actuelles); });
 }
 
+void Manuscrit::deplacerAncres(int debut, int ancienne, int delta)
+{
+    for (ObjetFlottant &o : m_objets) {
+        if (o.ancre < debut)
+            continue;
+        const int ancre = o.ancre < debut + ancienne ? debut : o.ancre + delta;
+        if (ancre == o.ancre)
+            continue;
+        if (std::none_of(m_ancresAvant.cbegin(), m_ancresAvant.cend(), [&](const auto &a) { return a.first == o.id(); }))
+            m_ancresAvant.append({o.id(), o.ancre});
+        o.ancre = ancre;
+    }
+}
+
 void Manuscrit::textStorageDidEndEditing(TextStorage *, unsigned masque, Range r, int delta)
 {
-    // Floating objects keep to their anchors. Undo and redo give the anchors back as they were
-    // (an anchor inside deleted text went to its start, which the text put back cannot tell):
-    // each shift records its inverse, joining the edit's step (a typed character's too).
-    const bool rejoue = annulation()->isUndoing() || annulation()->isRedoing();
-    if ((masque & MutableAttributedString::EditedCharacters) && delta != 0 && !rejoue) {
-        QList<std::pair<QUuid, int>> anciennes;
-        for (ObjetFlottant &o : m_objets) {
-            if (o.ancre < r.location)
-                continue;
-            const int ancre = o.ancre < r.location + r.length - delta ? r.location : o.ancre + delta;
-            if (ancre == o.ancre)
-                continue;
-            anciennes.append({o.id(), o.ancre});
-            o.ancre = ancre;
-        }
-        if (!anciennes.isEmpty() && enregistre()) {
+    // The anchors the edit moved (see textStorageDidReplace): undo and redo give them back as
+    // they were (an anchor inside deleted text went to its start, which the text put back cannot
+    // tell): the shift records its inverse, joining the edit's step (a typed character's too).
+    if (!m_ancresAvant.isEmpty()) {
+        const QList<std::pair<QUuid, int>> anciennes = std::exchange(m_ancresAvant, {});
+        if (enregistre()) {
             ++m_joindreFrappe;
             enregistrer([anciennes](Manuscrit &m) { m.remettreAncres(anciennes); });
             --m_joindreFrappe;

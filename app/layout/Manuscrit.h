@@ -279,6 +279,9 @@ private:
     void achever();
     // The anchors of the objects of these ids become these; records its inverse.
     void remettreAncres(const QList<std::pair<QUuid, int>> &ancres);
+    // The anchors after one replacement (at debut, ancienne characters by ancienne + delta):
+    // those inside the replaced text go to its start, those after it move by delta.
+    void deplacerAncres(int debut, int ancienne, int delta);
     // The fix-ups of one processed edit (see above).
     void corriger(unsigned editMask, Range range);
     bool corrigerListes(Range range);
@@ -335,4 +338,5 @@ private:
     QList<std::shared_ptr<TextList>> m_listesANumeroter;
     int m_notesGardees = 0;          // open NotesGardees scopes
     int m_joindreFrappe = 0;         // recordings join a coalescing typing step (see achever)
+    QList<std::pair<QUuid, int>> m_ancresAvant; // anchors moved by the edit being made, as they were
 };

@@ -284,13 +284,16 @@ void Paginateur::reflow()
         };
         if (!passes()) {
             // No rest: an object whose wrap sends its own anchor to the next sheet, where it
-            // wraps nothing and lets the anchor come back. The passes start again from text
-            // that wraps around nothing, so that the sheets come out the same whatever layout
-            // came before, and the text is given sheets to its end (none left empty) whatever
-            // wrap the last pass left.
-            for (int i = 0; i < m_layout.containerCount(); ++i)
-                m_layout.textContainer(i)->setExclusionRects({});
-            passes();
+            // wraps nothing and lets the anchor come back (or several that send each other's
+            // anchors on and back). The objects are given their sheets one after another in
+            // the order of their anchors, from text that wraps around nothing, each staying
+            // where it is given whatever the later ones do, so that the sheets come out the
+            // same whatever layout came before; the notes are settled on that text, which is
+            // given sheets to its end (none left empty).
+            habillagesEnOrdre();
+            ajusterPages();
+            ajusterNotes();
+            placerObjets();
             ajusterPages();
         }
     }

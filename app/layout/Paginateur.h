@@ -147,7 +147,13 @@ public:
     int pageObjet(const ObjetFlottant &objet);
     // Gives the columns' containers the rectangles of the objects that text wraps around (and
     // empties the columns after a page break on its sheet); true when any container changed.
-    bool appliquerHabillages();
+    // Each object goes on the sheet of its anchor, or on the sheet pages gives it (an object
+    // pages leaves out wraps nothing).
+    bool appliquerHabillages(const QHash<QUuid, int> *pages = nullptr);
+    // The sheets of the objects text wraps around given one after another, in the order of
+    // their anchors, from text that wraps around nothing: each on the sheet its anchor reaches
+    // with the objects before it in place.
+    void habillagesEnOrdre();
 
     // ---- delegate answers ---------------------------------------------------------------------
     ControlCharacterAction layoutManagerShouldUseAction(LayoutManager *, ControlCharacterAction proposed,
@@ -253,12 +259,16 @@ private:
     QList<int> reglerColonnes(int m, int debut, int fin, double pleine);
     // Sheets that settled without a height that equals the room their notes leave (see
     // reglerColonnes), by sheet index: the text from the sheet's start that full columns held
-    // (what the search saw), the calls kept and the height.
+    // and the rectangles the columns' text kept out of (what the search saw), the calls kept
+    // and the height.
     struct NotesReglees {
         QString texte;
+        QList<QList<QRectF>> exclusions;
         QList<int> appels;
         double hauteur = 0;
     };
+    // The exclusion rectangles of the containers debut..fin-1.
+    QList<QList<QRectF>> exclusionsDesConteneurs(int debut, int fin) const;
     QHash<int, NotesReglees> m_notesReglees;
     // How sheet m (columns debut..fin-1) settled, when it settled so on the text it has now.
     const NotesReglees *notesReglees(int m, int debut, int fin);

@@ -167,8 +167,17 @@ QList<int> Paginateur::reglerColonnes(int m, int debut, int fin, double pleine)
     appels = appelsDesConteneurs(debut, fin);
     // What the search saw is the text that full columns hold: the same text settles the same.
     const int de = plageDesConteneurs(debut, fin).location;
-    m_notesReglees.insert(m, NotesReglees{m_manuscrit.texte().substring(Range(de, etendue)), appels, hauteur});
+    m_notesReglees.insert(m, NotesReglees{m_manuscrit.texte().substring(Range(de, etendue)),
+                                          exclusionsDesConteneurs(debut, fin), appels, hauteur});
     return appels;
+}
+
+QList<QList<QRectF>> Paginateur::exclusionsDesConteneurs(int debut, int fin) const
+{
+    QList<QList<QRectF>> exclusions;
+    for (int i = debut; i < fin; ++i)
+        exclusions.append(m_layout.textContainer(i)->exclusionRects());
+    return exclusions;
 }
 
 Range Paginateur::plageDesConteneurs(int debut, int fin)
@@ -195,7 +204,9 @@ const Paginateur::NotesReglees *Paginateur::notesReglees(int m, int debut, int f
     const int de = plageDesConteneurs(debut, fin).location;
     const int n = int(reglee->texte.size());
     const TextStorage &texte = m_manuscrit.texte();
-    const bool valable = de >= 0 && de + n <= texte.length() && texte.substring(Range(de, n)) == reglee->texte;
+    // The same text around other objects (their wrap applied since) holds other calls.
+    const bool valable = de >= 0 && de + n <= texte.length() && texte.substring(Range(de, n)) == reglee->texte
+                         && reglee->exclusions == exclusionsDesConteneurs(debut, fin);
     return valable ? &*reglee : nullptr;
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/layout/TextContainer.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -75,7 +76,7 @@ int Paginateur::pageObjet(const ObjetFlottant &o)
     return std::clamp(pageDuCaractere(o.ancre), 0, std::max(int(m_feuilles.size()) - 1, 0));
 }
 
-bool Paginateur::appliquerHabillages()
+bool Paginateur::appliquerHabillages(const QHash<QUuid, int> *pages)
 {
     const int n = colonnesEffectives();
     const int C = m_layout.containerCount();
@@ -85,7 +86,9 @@ bool Paginateur::appliquerHabillages()
     for (const ObjetFlottant &o : m_manuscrit.objets()) {
         if (o.habillage != ObjetFlottant::Habillage::autour)
             continue;
-        const int p = pageDuCaractere(o.ancre);
+        const int p = pages ? pages->value(o.id(), -1) : pageDuCaractere(o.ancre);
+        if (p < 0)
+            continue;
         const QRectF marge = zoneHabillage(o);
         for (int k = 0; k < n; ++k) {
             const int i = p * n + k;
@@ -122,6 +125,25 @@ bool Paginateur::appliquerHabillages()
         }
     }
     return change;
+}
+
+void Paginateur::habillagesEnOrdre()
+{
+    for (int i = 0; i < m_layout.containerCount(); ++i)
+        m_layout.textContainer(i)->setExclusionRects({});
+    QList<ObjetFlottant> objets;
+    for (const ObjetFlottant &o : m_manuscrit.objets())
+        if (o.habillage == ObjetFlottant::Habillage::autour)
+            objets.append(o);
+    std::stable_sort(objets.begin(), objets.end(), [](const ObjetFlottant &a, const ObjetFlottant &b) { return a.ancre < b.ancre; });
+    QHash<QUuid, int> pages;
+    for (const ObjetFlottant &o : std::as_const(objets)) {
+        // The sheets the text needs with the objects before it in place.
+        ajusterPages();
+        placerObjets();
+        pages.insert(o.id(), pageDuCaractere(o.ancre));
+        appliquerHabillages(&pages);
+    }
 }
 
 void Paginateur::placerObjets()

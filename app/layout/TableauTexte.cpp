@@ -105,16 +105,27 @@ QList<Range> TableauTexte::plagesSansBordsDeCases(const AttributedString &texte,
         entieres.insert(t.get(), oui);
         return oui;
     };
+    // Whether the paragraph at index lies in a table that goes whole.
+    const auto dansUneTableEntiere = [&](int index) {
+        const QList<std::shared_ptr<TextTable>> tables = tablesA(texte, index);
+        return !tables.isEmpty() && std::all_of(tables.cbegin(), tables.cend(), [&](const auto &t) { return entiere(t, index); });
+    };
     QList<Range> plages;
     int morceau = debut;
     bool debutDeParagraphe = debut == 0 || AttributedString::isParagraphSeparator(s.at(debut - 1));
+    // The last break of the range that ends a paragraph outside the tables that go whole.
+    int dernierLibre = -1;
     for (int i = debut; i < fin; ++i) {
         if (!AttributedString::isParagraphSeparator(s.at(i)) || i + 1 >= longueur)
             continue;
         const int avant = texte.paragraphRange(Range(i, 0)).location;
         const int apres = i + 1;
-        if (blocCase(texte, avant) == blocCase(texte, apres))
+        const bool libre = !dansUneTableEntiere(avant);
+        if (blocCase(texte, avant) == blocCase(texte, apres)) {
+            if (libre)
+                dernierLibre = i;
             continue;
+        }
         // Each table whose cell differs on the two sides keeps the break unless it goes whole.
         const auto cellules = [&](int index) {
             QHash<const TextTable *, const TextBlock *> c;
@@ -131,15 +142,26 @@ QList<Range> TableauTexte::plagesSansBordsDeCases(const AttributedString &texte,
         bool garde = false;
         for (const auto &t : tablesA(texte, avant))
             garde = garde || (ca.value(t.get()) != cb.value(t.get()) && !entiere(t, avant));
+        bool joindrait = false;
         if (!debutDeParagraphe)
             for (const auto &t : tablesA(texte, apres))
-                garde = garde || (ca.value(t.get()) != cb.value(t.get()) && !entiere(t, apres));
-        if (!garde)
+                joindrait = joindrait || (ca.value(t.get()) != cb.value(t.get()) && !entiere(t, apres));
+        if (!garde && !joindrait) {
+            if (libre)
+                dernierLibre = i;
             continue;
-        if (i > morceau)
-            plages.append(Range::fromBounds(morceau, i));
-        morceau = i + 1;
+        }
+        // Kept only so that the paragraph after is not joined to the text before the deletion:
+        // when the paragraph before goes with a whole table, the break kept is the last one
+        // before that table's (the whole table goes, none of its cells stays behind).
+        int gardee = i;
+        if (!garde && !libre && dernierLibre >= morceau)
+            gardee = dernierLibre;
+        if (gardee > morceau)
+            plages.append(Range::fromBounds(morceau, gardee));
+        morceau = gardee + 1;
         debutDeParagraphe = true;
+        dernierLibre = -1;
     }
     if (fin > morceau)
         plages.append(Range::fromBounds(morceau, fin));

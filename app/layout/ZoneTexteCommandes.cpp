@@ -32,15 +32,16 @@ constexpr QChar TiretCadratin(0x2014);
 // Whether deleting the paragraph break at saut would join a table cell's paragraph with one
 // outside it or with another cell's: the text of one would pass into the other, and the table
 // read again would lose it. An empty paragraph outside any table goes whole and joins nothing.
+// A cell's break before the end of the text joins its paragraph with the empty last line.
 bool joindraitDesCases(const AttributedString &t, int saut)
 {
     if (saut < 0 || saut >= t.length() || !AttributedString::isParagraphSeparator(t.characterAt(saut)))
         return false;
     const Range avant = t.paragraphRange(Range(saut, 0));
     const int suite = avant.location + avant.length;
-    if (suite >= t.length())
-        return false;
     const std::shared_ptr<TextTableBlock> a = TableauTexte::blocCase(t, avant.location);
+    if (suite >= t.length())
+        return a != nullptr;
     const std::shared_ptr<TextTableBlock> b = TableauTexte::blocCase(t, suite);
     if (a == b)
         return false;

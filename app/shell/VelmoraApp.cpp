@@ -27,6 +27,7 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QTimer>
 #include <QTranslator>
@@ -84,7 +85,12 @@ VelmoraApp::VelmoraApp(Options options)
     m_controleur = std::make_unique<DocumentController>(m_delegue, *m_defaults);
     m_copies = std::make_unique<CopiesSecours>(
         *m_controleur, options.dossierSecours.isEmpty() ? CopiesSecours::dossierParDefaut() : options.dossierSecours);
-    connect(m_controleur.get(), &DocumentController::documentAdded, this, [] { fermerFenetresAccueil(); });
+    connect(m_controleur.get(), &DocumentController::documentAdded, this, [this](Document *d) {
+        // The settings notice goes with the window in front (the home window about to close).
+        if (m_avisReglages && d && d->window())
+            placerDevant(m_avisReglages, d->window());
+        fermerFenetresAccueil();
+    });
     connect(m_controleur.get(), &DocumentController::documentRemoved, this, &VelmoraApp::apresFermeture);
     connect(m_controleur.get(), &DocumentController::quitApproved, qApp, &QCoreApplication::quit,
             Qt::QueuedConnection);
@@ -173,7 +179,29 @@ void VelmoraApp::prevenirReglagesIllisibles()
     BramwelUI::themedRoot(boite);
     boite->setWindowModality(Qt::NonModal);
     m_avisReglages = boite;
+    // In front of the window that shows (the home window, else a document's): a window of its
+    // own would open behind the one the desktop brings up last.
+    QWidget *devant = FenetreAccueil::actuelle();
+    if (!devant || !devant->isVisible()) {
+        devant = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (!devant && w != boite && w->isVisible() && qobject_cast<QMainWindow *>(w))
+                devant = w;
+    }
+    if (devant)
+        placerDevant(boite, devant);
     boite->show();
+}
+
+void VelmoraApp::placerDevant(QWidget *avis, QWidget *fenetre)
+{
+    // A dialog of that window: the desktop keeps it above it; it stays as long as it is open.
+    if (avis->parentWidget() == fenetre)
+        return;
+    const bool visible = avis->isVisible();
+    avis->setParent(fenetre, Qt::Dialog);
+    if (visible)
+        avis->show();
 }
 
 void VelmoraApp::apresFermeture(Document *document)

@@ -85,6 +85,8 @@ public:
 
 private:
     void prevenirReglagesIllisibles();
+    // Makes avis a dialog of fenetre (kept above it), shown again when it was.
+    static void placerDevant(QWidget *avis, QWidget *fenetre);
     // A document went: with none left, and the app not quitting, the home window shows again.
     void apresFermeture(Document *document);
 

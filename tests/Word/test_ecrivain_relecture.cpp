@@ -194,6 +194,7 @@ TEST(EcrivainRelecture, LignesPlusCourtesQueLaGrille)
         QString texte;       // the body as read, and read again
         QStringList courtes; // w:gridAfter of each written row ("" for a full row)
         bool centre;
+        QStringList avant = {};  // w:gridBefore of each written row ("" for none)
     };
     const QString rangee = QStringLiteral("<w:tr>%1</w:tr>");
     const Cas cas[] = {
@@ -201,6 +202,9 @@ TEST(EcrivainRelecture, LignesPlusCourtesQueLaGrille)
          QStringLiteral("a\nb\nh\n"), {"", "1"}, false},
         {"centred, no cell in the second column", QStringLiteral(R"(<w:jc w:val="center"/>)"), rangee.arg(cellule("a")),
          QStringLiteral("a\n"), {"1"}, true},
+        {"last row starting in the second column", {},
+         rangee.arg(cellule("a") + cellule("b")) + QStringLiteral(R"(<w:tr><w:trPr><w:gridBefore w:val="1"/></w:trPr>%1</w:tr>)").arg(cellule("h")),
+         QStringLiteral("a\nb\nh\n"), {"", ""}, false, {"", "1"}},
     };
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.nom);
@@ -218,13 +222,30 @@ TEST(EcrivainRelecture, LignesPlusCourtesQueLaGrille)
         std::vector<std::string> grille, courtes;
         for (const auto &g : tbl.child("w:tblGrid").children("w:gridCol"))
             grille.push_back(attr(g, "w:w"));
-        for (const auto &tr : tbl.children("w:tr"))
+        std::vector<std::string> avant;
+        for (const auto &tr : tbl.children("w:tr")) {
             courtes.push_back(attr(tr.child("w:trPr").child("w:gridAfter"), "w:val"));
+            avant.push_back(attr(tr.child("w:trPr").child("w:gridBefore"), "w:val"));
+        }
         EXPECT_EQ(grille, (std::vector<std::string>{"3000", "3000"}));
         std::vector<std::string> attendu;
         for (const QString &v : c.courtes)
             attendu.push_back(v.toStdString());
         EXPECT_EQ(courtes, attendu);
+        std::vector<std::string> avantAttendu(courtes.size());
+        for (qsizetype k = 0; k < c.avant.size(); ++k)
+            avantAttendu[size_t(k)] = c.avant[k].toStdString();
+        EXPECT_EQ(avant, avantAttendu);
+        // Each cell in its grid column, as read and as read again.
+        for (const DocumentTexte *d : {&lu, &r.relu}) {
+            const int h = int(d->corps.string().indexOf(QLatin1Char('h')));
+            if (h < 0)
+                continue;
+            const auto bloc = std::dynamic_pointer_cast<TextTableBlock>(
+                d->corps.attribute(Attr::ParagraphStyle, h).paragraphStyle().textBlocks.value(0));
+            ASSERT_TRUE(bloc);
+            EXPECT_EQ(bloc->startingColumn(), c.avant.value(1) == QStringLiteral("1") ? 1 : 0);
+        }
         EXPECT_EQ(tous(tbl, "w:tr/w:tc").size(), size_t(c.texte.count(QLatin1Char('\n'))));
         EXPECT_EQ(attr(tbl.child("w:tblPr").child("w:jc"), "w:val"), c.centre ? "center" : "");
         const auto bloc = r.relu.corps.attribute(Attr::ParagraphStyle, 0).paragraphStyle().textBlocks.value(0);

@@ -150,18 +150,16 @@ TEST(EcrivainTableaux, LargeursDUneCelluleSurPlusieursColonnes)
         Paquet p(documentAvec(s));
         const auto tbl = premierTableau(p);
         EXPECT_EQ(largeursGrille(tbl), (std::vector<std::string>{c.attendu, "2000", c.attendu})) << c.total;
-        // The spanning cell, then row 1: a filler before the known cell, and the row
-        // ends with it, one grid column short.
+        // The spanning cell, then row 1: it starts at the known cell, one grid column in, and
+        // ends with it, one grid column short (no filler cell, which would read back as a cell).
         const auto lignes = tous(tbl, "w:tr");
         ASSERT_EQ(lignes.size(), 2u);
         EXPECT_EQ(attr(un(lignes[0], "w:tc/w:tcPr/w:gridSpan"), "w:val"), "3");
         EXPECT_FALSE(lignes[0].child("w:trPr"));
         const auto cases = tous(lignes[1], "w:tc");
-        ASSERT_EQ(cases.size(), 2u);
-        EXPECT_EQ(xmlDe(cases[0]), std::string("<w:tc><w:tcPr><w:tcW w:w=\"") + c.attendu
-                                       + "\" w:type=\"dxa\"/></w:tcPr><w:p/></w:tc>");
-        EXPECT_EQ(attr(un(cases[1], "w:tcPr/w:tcW"), "w:w"), "2000");
-        EXPECT_EQ(xmlDe(lignes[1].first_child()), "<w:trPr><w:gridAfter w:val=\"1\"/></w:trPr>");
+        ASSERT_EQ(cases.size(), 1u);
+        EXPECT_EQ(attr(un(cases[0], "w:tcPr/w:tcW"), "w:w"), "2000");
+        EXPECT_EQ(xmlDe(lignes[1].first_child()), "<w:trPr><w:gridBefore w:val=\"1\"/><w:gridAfter w:val=\"1\"/></w:trPr>");
     }
 }
 
@@ -202,8 +200,10 @@ TEST(EcrivainTableaux, LigneSansCelluleEnColonneZero)
     ajouterDansCellules(s, {cellule(t, 0, 1)}, QStringLiteral("doublon"));
     Paquet p(documentAvec(s));
     const auto tbl = premierTableau(p);
-    EXPECT_EQ(grille(tbl), (std::vector<std::vector<std::string>>{{"A1", "B1"}, {"", "B2"}, {""}, {"A4"}}));
-    // The empty row is one filler over the grid; the last row ends after A4.
+    EXPECT_EQ(grille(tbl), (std::vector<std::vector<std::string>>{{"A1", "B1"}, {"B2"}, {""}, {"A4"}}));
+    // The second row starts at B2, one grid column in; the empty row is one filler over the
+    // grid; the last row ends after A4.
+    EXPECT_EQ(xmlDe(tous(tbl, "w:tr")[1].child("w:trPr")), "<w:trPr><w:gridBefore w:val=\"1\"/></w:trPr>");
     const auto vide = tous(tbl, "w:tr")[2];
     EXPECT_EQ(attr(un(vide, "w:tc/w:tcPr/w:gridSpan"), "w:val"), "2");
     EXPECT_FALSE(vide.child("w:trPr"));

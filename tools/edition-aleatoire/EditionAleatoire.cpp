@@ -269,6 +269,32 @@ QString invariants(const Manuscrit &m)
         if (s.at(i) == QChar(AttachmentCharacter) && !t.attribute(Attr::Attachment, i).isAttachment())
             return QStringLiteral("caractère d'image sans image (%1)").arg(i);
     }
+    // Every table's grid is covered by its cells, each place once: no row short of the grid
+    // (a file would fill the gap with a cell of its own).
+    for (int i = 0; i < t.length();) {
+        const std::optional<Tableaux::Lu> lu = Tableaux::lire(t, i);
+        if (!lu) {
+            i = std::max(i + 1, t.paragraphRange(Range(i, 0)).end());
+            continue;
+        }
+        i = std::max(i + 1, lu->plage.end());
+        int colonnes = lu->table->numberOfColumns();
+        for (const Tableaux::Case &c : lu->cases)
+            colonnes = std::max(colonnes, c.colonne + c.largeur);
+        QList<int> couvertes(qsizetype(lu->lignes) * colonnes, 0);
+        for (const Tableaux::Case &c : lu->cases)
+            for (int j = c.ligne; j < c.ligne + c.hauteur && j < lu->lignes; ++j)
+                for (int k = c.colonne; k < c.colonne + c.largeur; ++k)
+                    if (j >= 0 && k >= 0)
+                        ++couvertes[qsizetype(j) * colonnes + k];
+        for (qsizetype p = 0; p < couvertes.size(); ++p)
+            if (couvertes.at(p) != 1)
+                return QStringLiteral("tableau en %1 : la place (%2, %3) %4")
+                    .arg(lu->plage.location)
+                    .arg(p / colonnes)
+                    .arg(p % colonnes)
+                    .arg(couvertes.at(p) == 0 ? QStringLiteral("sans case") : QStringLiteral("sous plusieurs cases"));
+    }
     return {};
 }
 

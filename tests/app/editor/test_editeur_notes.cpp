@@ -5,14 +5,20 @@
 
 #include "EditeurFixture.h"
 
+#include "../../Word/FixturesDocx.h"
+
 #include "Word/ecrivain/EcrivainDocx.h"
 #include "Word/lecteur/LecteurDocx.h"
+#include "platform/layout/LayoutManager.h"
+#include "platform/layout/TextContainer.h"
+#include "app/layout/Paginateur.h"
 #include "app/layout/VueFeuilles.h"
 #include "app/layout/VuePage.h"
 #include "app/layout/ZoneMarge.h"
 
 #include <QDate>
 #include <QLocale>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QDir>
 #include <QGraphicsItem>
@@ -495,6 +501,97 @@ TEST_F(EditeurTest, ANoteWithItsOwnMarkTakesNoNumber)
                                                    {2, QStringLiteral("2 Note 2\n")}}));
 }
 
+TEST_F(EditeurTest, ANoteOrATableOfContentsThatTakesTheLastSheetAwayLeavesTheCaretAfterIt)
+{
+    // The caret's column is on the last sheet, the selection from the first sheet to the end
+    // gives way to the command's text: the layout that follows takes the last sheet away, and
+    // with it the column's view the command started from.
+    struct Cas {
+        const char *nom;
+        std::function<void(Editeur &)> commande;
+        std::function<int(const TextStorage &, int)> caret;  // where the caret ends, from the selection's start
+    };
+    const QList<Cas> cas = {
+        {"a note", [](Editeur &e) { e.insererNote(QStringLiteral("Voir ailleurs.")); },
+         [](const TextStorage &, int debut) { return debut + 1; }},
+        {"a table of contents", [](Editeur &e) { e.insererTableDesMatieres(); },
+         [](const TextStorage &t, int) { return t.length(); }},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        auto e = ouvrir(documentDe(paragraphesDeTexte(16)));
+        Fenetre fenetre(*e);
+        TextStorage &t = e->manuscrit()->texte();
+        ASSERT_GE(e->feuilles()->pages().size(), 2);
+        QPointer<ZoneTexte> derniere = e->feuilles()->zoneDuCaractere(t.length() - 1);
+        ASSERT_TRUE(derniere);
+        ASSERT_NE(derniere, e->feuilles()->zoneDuCaractere(0));
+        derniere->makeFirstResponder();
+        const int debut = int(t.string().indexOf(QLatin1Char('\n'))) + 1;
+        derniere->setSelectedRange(Range(debut, t.length() - debut));
+        ASSERT_EQ(e->zoneActive(), derniere.data());
+        c.commande(*e);
+        traiterEvenements();
+        EXPECT_FALSE(derniere) << "the last sheet went with its column";
+        EXPECT_EQ(e->feuilles()->pages().size(), 1);
+        ASSERT_NE(e->zoneActive(), nullptr);
+        EXPECT_EQ(e->zoneActive()->selectedRange(), Range(c.caret(t, debut), 0));
+    }
+}
+
+TEST_F(EditeurTest, NotesBesideAWrappedTextBoxSettleAsAFreshLayoutSettlesThem)
+{
+    // A text box the text wraps around near the top of the first sheet, paragraphs with a call
+    // each down the sheets, some notes long: a call near a sheet's foot whose note pushes it
+    // onto the next sheet leaves that sheet's columns at a height found by searching. A note
+    // inserted on the second sheet numbers every note again: each sheet settles as a fresh
+    // layout of the same document settles it (what the search saw before the box's wrap was
+    // applied is not what it sees after). Paragraphs of several lengths put the calls at
+    // several places.
+    auto colonnes = [](Paginateur &p) {
+        p.terminer();
+        LayoutManager &lm = p.layoutManager();
+        QStringList l;
+        for (const std::shared_ptr<TextContainer> &c : lm.textContainers()) {
+            const Range r = lm.glyphRangeForTextContainer(c.get());
+            l.append(QStringLiteral("%1+%2 h%3").arg(r.location).arg(r.length).arg(c->size().height(), 0, 'f', 1));
+        }
+        return l.join(QStringLiteral(" | "));
+    };
+    for (int mots = 10; mots <= 40; mots += 2) {
+        SCOPED_TRACE(mots);
+        MutableAttributedString corps;
+        DocumentTexte d;
+        for (int i = 1; i <= 16; ++i) {
+            QString s = QStringLiteral("Paragraphe %1").arg(i);
+            for (int k = 0; k < mots; ++k)
+                s += QStringLiteral(" mot%1").arg(k % 7);
+            corps.append(texteDe(s));
+            corps.append(appel(i));
+            corps.append(texteDe(QStringLiteral("\n")));
+            QString note = QStringLiteral("Note %1").arg(i);
+            for (int k = 0; k < (i % 3 == 0 ? 40 : 4); ++k)
+                note += QStringLiteral(" remarque");
+            d.notes.insert(i, Editeur::texteNote(i, AttributedString(note)));
+        }
+        d.corps = corps.copy();
+        ObjetFlottant::ContenuTexte boite;
+        boite.texte = texteDe(QStringLiteral("Votre texte\n"));
+        d.objets.append(ObjetFlottant(QUuid::createUuid(), 0, QRectF(197.65, 110, 200, 90), ObjetFlottant::Habillage::autour, boite));
+        auto e = ouvrir(d);
+        TextStorage &t = e->manuscrit()->texte();
+        ASSERT_GE(e->paginateur()->feuilles().size(), 2);
+        const int deuxieme = e->paginateur()->layoutManager().glyphRangeForTextContainer(
+                                                                  e->paginateur()->layoutManager().textContainer(1))
+                                 .location;
+        e->zoneActive()->setSelectedRange(Range(std::min(deuxieme + 12, t.length() - 1), 0));
+        e->insererNote(QStringLiteral("Nouvelle."));
+        traiterEvenements();
+        Editeur frais(e->documentTexte(), *reglages, *defaults);
+        EXPECT_EQ(colonnes(*e->paginateur()), colonnes(*frais.paginateur()));
+    }
+}
+
 TEST_F(EditeurTest, APastedCallBecomesASecondNoteWithACopyOfItsText)
 {
     auto e = ouvrir(documentAvecNotes(1));
@@ -538,6 +635,70 @@ TEST_F(EditeurTest, TheFootnoteSheetChangesAndDeletesNotesAsOneRedoableStep)
     EXPECT_EQ(e->manuscrit()->notes(), notesApres);
     annulation.redo();
     EXPECT_EQ(textesNotes(*e).value(1), QStringLiteral("1 Autre\n"));
+}
+
+TEST_F(EditeurTest, TheFootnoteSheetKeepsAReceivedNotesFormatting)
+{
+    // Two notes as another program writes them: the mark, a tab, words in Times with a bold name;
+    // the second in italics.
+    const QString times = QStringLiteral(R"(<w:rFonts w:ascii="Times New Roman" w:hAnsi="Times New Roman"/>)");
+    auto run = [&](const QString &proprietes, const QString &mots) {
+        return QStringLiteral(R"(<w:r><w:rPr>%1%2<w:sz w:val="20"/></w:rPr><w:t xml:space="preserve">%3</w:t></w:r>)")
+            .arg(times, proprietes, mots);
+    };
+    const QString marque = QStringLiteral(R"(<w:r><w:rPr><w:vertAlign w:val="superscript"/></w:rPr><w:footnoteRef/></w:r><w:r><w:tab/></w:r>)");
+    const QString notes = QStringLiteral(R"(<w:footnote w:type="separator" w:id="-1"><w:p><w:r><w:separator/></w:r></w:p></w:footnote>)")
+        + QStringLiteral(R"(<w:footnote w:id="1"><w:p>)") + marque + run(QString(), QStringLiteral("Voir "))
+        + run(QStringLiteral("<w:b/>"), QStringLiteral("Dupont")) + run(QString(), QStringLiteral(", p. 3."))
+        + QStringLiteral(R"(</w:p></w:footnote><w:footnote w:id="2"><w:p>)") + marque
+        + run(QStringLiteral("<w:i/>"), QStringLiteral("Autre note.")) + QStringLiteral("</w:p></w:footnote>");
+    auto appel = [](int id) {
+        return QStringLiteral(R"(<w:r><w:rPr><w:vertAlign w:val="superscript"/></w:rPr><w:footnoteReference w:id="%1"/></w:r>)").arg(id);
+    };
+    const DocumentTexte recu = fixtures::lire(
+        QStringLiteral(R"(<w:p><w:r><w:t>Texte</w:t></w:r>)") + appel(1) + QStringLiteral(R"(<w:r><w:t xml:space="preserve"> suite</w:t></w:r>)")
+            + appel(2) + QStringLiteral("</w:p>"),
+        {{QStringLiteral("word/footnotes.xml"), fixtures::partie("footnotes", notes)}});
+    ASSERT_EQ(recu.notes.size(), 2);
+    auto e = ouvrir(recu);
+    const AttributedString avant1 = e->manuscrit()->notes().value(1);
+    const AttributedString avant2 = e->manuscrit()->notes().value(2);
+    ASSERT_TRUE(avant1.string().startsWith(QStringLiteral("1\tVoir Dupont, p. 3."))) << avant1.string();
+    EXPECT_EQ(e->listeNotes(), (QList<QPair<int, QString>>{{1, QStringLiteral("Voir Dupont, p. 3.")},
+                                                          {2, QStringLiteral("Autre note.")}}));
+
+    // A name typed after the bold one, the other note left as it is.
+    e->appliquerNotes({{1, QStringLiteral("Voir Dupont et Durand, p. 3.")}, {2, QStringLiteral("Autre note.")}});
+    const AttributedString apres1 = e->manuscrit()->notes().value(1);
+    EXPECT_EQ(e->manuscrit()->notes().value(2), avant2) << "an untouched note stays exactly as it was";
+    EXPECT_EQ(apres1.string(), QString(avant1.string()).insert(avant1.string().indexOf(QStringLiteral(", p.")), QStringLiteral(" et Durand")))
+        << "no space after the number, nothing else changed";
+    auto police = [](const AttributedString &note, const QString &mot) {
+        return note.attribute(Attr::Font, note.string().indexOf(mot)).font();
+    };
+    // The runs keep their fonts; what was typed takes the formatting it was typed after.
+    for (const AttributedString &note : {apres1, relu(*e).notes.value(1)}) {
+        EXPECT_TRUE(note.string().startsWith(QStringLiteral("1\tVoir Dupont et Durand, p. 3."))) << note.string();
+        EXPECT_EQ(police(note, QStringLiteral("Voir")).family, QStringLiteral("Times New Roman"));
+        EXPECT_FALSE(police(note, QStringLiteral("Voir")).bold);
+        EXPECT_DOUBLE_EQ(police(note, QStringLiteral("Voir")).pointSize, 10);
+        EXPECT_TRUE(police(note, QStringLiteral("Dupont")).bold);
+        EXPECT_TRUE(police(note, QStringLiteral("Durand")).bold);
+        EXPECT_FALSE(police(note, QStringLiteral(", p. 3")).bold);
+        EXPECT_EQ(police(note, QStringLiteral(", p. 3")).family, QStringLiteral("Times New Roman"));
+    }
+    EXPECT_TRUE(police(relu(*e).notes.value(2), QStringLiteral("Autre")).italic);
+
+    // Words taken away and typed at the start: the first word's formatting, the rest kept.
+    e->appliquerNotes({{1, QStringLiteral("Lire Voir Dupont, p. 3.")}, {2, QStringLiteral("Autre note.")}});
+    const AttributedString ensuite = e->manuscrit()->notes().value(1);
+    EXPECT_TRUE(ensuite.string().startsWith(QStringLiteral("1\tLire Voir Dupont, p. 3."))) << ensuite.string();
+    EXPECT_EQ(police(ensuite, QStringLiteral("Lire")).family, QStringLiteral("Times New Roman"));
+    EXPECT_TRUE(police(ensuite, QStringLiteral("Dupont")).bold);
+    EXPECT_DOUBLE_EQ(ensuite.attributes(0).value(Attr::BaselineOffset).toDouble(),
+                     avant1.attributes(0).value(Attr::BaselineOffset).toDouble());
+    annulation.undo();
+    EXPECT_EQ(e->manuscrit()->notes().value(1), apres1);
 }
 
 TEST_F(EditeurTest, DeletingACallRenumbersTheLaterNotesAtOnceAndOneUndoBringsThemBack)

@@ -796,3 +796,58 @@ TEST_F(EditeurTest, UndoPutsAnObjectBackWhereItWasAndAnchoredWhereItWas)
     EXPECT_NE(cadre(), depart.cadre);
     EXPECT_EQ(ancre(), 250);
 }
+
+TEST_F(EditeurTest, AnObjectStaysAtItsParagraphWhenACommandEditsARange)
+{
+    // Six short paragraphs, a shape 10 pt below the top of the fifth (as a file places it): each
+    // paragraph of the selection gains its marker, the anchor moves with its own paragraph (not
+    // to the start of the range the command edited), and the shape stays beside it; undone and
+    // redone, the same.
+    QString s;
+    for (int i = 1; i <= 6; ++i)
+        s += QStringLiteral("Paragraphe numéro %1.\n").arg(i);
+    DocumentTexte d = documentDe(s);
+    const int cinquieme = int(s.indexOf(QStringLiteral("Paragraphe numéro 5")));
+    ObjetFlottant::ContenuForme forme;
+    forme.trait = fonce;
+    forme.epaisseur = 1;
+    d.objets.append(ObjetFlottant(QUuid::createUuid(), cinquieme, QRectF(200, 0, 60, 30), ObjetFlottant::Habillage::devant,
+                                  forme, 10.0, 120.0));
+    auto e = ouvrir(d);
+    Fenetre fenetre(*e);
+    Vues p = vuesDe(*e);
+    TextStorage &t = p.manuscrit.texte();
+    auto objet = [&] { return p.manuscrit.objets().first(); };
+    auto paragraphe = [&](int i) { return t.string().mid(t.paragraphRange(Range(i, 0)).location).section(QLatin1Char('\n'), 0, 0); };
+    // How far below where the text before its paragraph ends (the paragraph's top) it stands.
+    auto ecart = [&] {
+        const int debut = t.paragraphRange(Range(objet().ancre, 0)).location;
+        return objet().cadre.top() - e->paginateur()->layoutManager().lineFragmentRectForGlyphAtIndex(debut - 1).bottom();
+    };
+    const QRectF cadre = objet().cadre;
+    ASSERT_GT(cadre.top(), 72 + 60) << "below the first four paragraphs";
+    const double ecartAvant = ecart();
+
+    for (const bool numerotee : {false, true}) {
+        SCOPED_TRACE(numerotee ? "numbered" : "bulleted");
+        e->zoneActive()->setSelectedRange(Range(0, t.length()));
+        e->actualiserEtat();
+        e->basculerListe(numerotee);
+        traiterEvenements();
+        const ObjetFlottant apres = objet();
+        EXPECT_TRUE(paragraphe(apres.ancre).endsWith(QStringLiteral("Paragraphe numéro 5."))) << paragraphe(apres.ancre);
+        EXPECT_NEAR(ecart(), ecartAvant, 0.5) << "the shape stays beside its paragraph";
+        EXPECT_GT(apres.cadre.top(), 72 + 60);
+        annulation.undo();
+        traiterEvenements();
+        EXPECT_EQ(objet().ancre, cinquieme);
+        EXPECT_NEAR(objet().cadre.top(), cadre.top(), 0.5);
+        annulation.redo();
+        traiterEvenements();
+        EXPECT_EQ(objet().ancre, apres.ancre);
+        EXPECT_NEAR(objet().cadre.top(), apres.cadre.top(), 0.5);
+        annulation.undo();
+        traiterEvenements();
+        annulation.removeAllActions();
+    }
+}

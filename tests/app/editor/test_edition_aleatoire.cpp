@@ -1,22 +1,39 @@
-// The random editing test's short pass: a fixed number of seeded sessions of typing and
-// commands on an editor on screen, each checked by undo-all and redo-all, a save read back, a
-// fresh layout and the document's invariants (tools/edition-aleatoire runs it for as long as
-// asked). A failure prints the seed and the actions that replay it.
+// The random editing test's pass: a fixed number of seeded sessions (of 30 actions and of 300)
+// of typing and commands on an editor on screen, each checked by undo-all and redo-all, a save
+// read back, a fresh layout and the document's invariants (tools/edition-aleatoire runs it for
+// as long as asked). A failure prints the seed and the actions that replay it.
 
 #include "EditeurFixture.h"
 
 #include "tools/edition-aleatoire/EditionAleatoire.h"
 
-TEST_F(EditeurTest, RandomEditingSessionsKeepTheDocumentWhole)
+namespace {
+
+// Runs the sequences of seeds graine, graine + 1, … of pas actions each: every one clean.
+void sansFaute(quint64 graine, int sequences, int pas)
 {
     EditionAleatoire::Options o;
-    o.graine = 20261215;
-    o.sequences = 12;
-    o.pas = 30;
+    o.graine = graine;
+    o.sequences = sequences;
+    o.pas = pas;
     const EditionAleatoire::Rapport r = EditionAleatoire::executer(o);
     EXPECT_EQ(r.sequences, o.sequences);
     for (const QString &faute : r.fautes)
         ADD_FAILURE() << faute;
+}
+
+} // namespace
+
+TEST_F(EditeurTest, RandomEditingSessionsKeepTheDocumentWhole)
+{
+    sansFaute(20261215, 12, 30);
+}
+
+TEST_F(EditeurTest, LongRandomEditingSessionsKeepTheDocumentWhole)
+{
+    // Long sessions reach what short ones seldom do: many tables, notes and objects edited over
+    // and over, tracked changes on text already struck, layouts many edits away from a fresh one.
+    sansFaute(20261300, 6, 300);
 }
 
 TEST_F(EditeurTest, RandomEditingOfReceivedNumberedHeadingsKeepsTheDocumentWhole)

@@ -68,14 +68,16 @@ QStringList casesMarquees(const AttributedString &corps, const QString &cle)
 
 class TableauxTest : public EditeurOuvertTest {
 protected:
-    // A document "avant\n" then a table of l × c cells holding "rc" each, then "apres\n".
-    void ouvrirAvecTableau(int l, int c)
+    // A document "avant\n" then a table of l × c cells holding "rc" each, then "apres\n" (or
+    // only the empty last line).
+    void ouvrirAvecTableau(int l, int c, bool apres = true)
     {
         e = ouvrir(documentDe(QStringLiteral("avant\n")));
         selectionner(Range(6, 0));
         e->insererTableau(l, c);
         // The table took the empty last line: the paragraph after it is the one typed here.
-        texte().replaceCharacters(Range(texte().length(), 0), AttributedString(QStringLiteral("\napres"), corpsDeTexte()));
+        if (apres)
+            texte().replaceCharacters(Range(texte().length(), 0), AttributedString(QStringLiteral("\napres"), corpsDeTexte()));
         // Fill the cells from the last, so the earlier indices stay.
         const std::optional<Tableaux::Lu> lu = Tableaux::lire(texte(), 6);
         ASSERT_TRUE(lu);
@@ -576,6 +578,83 @@ TEST_F(TableauxTest, ASelectionHoldingAWholeTableTakesItAway)
     EXPECT_FALSE(Tableaux::blocCase(texte(), 0));
     annulation.undo();
     EXPECT_EQ(grille().cases, 4);
+}
+
+TEST_F(TableauxTest, BackspaceOrDeleteAtATablesEdgeNeverTakesACellApart)
+{
+    // The last cell's break joins nothing, also when the table ends the text (the empty last
+    // line is the paragraph after it); a file gives back the same cells.
+    struct Cas {
+        const char *nom;
+        bool apres;  // a paragraph "apres" after the table, else the empty last line
+        std::function<void(Clavier &)> geste;
+    };
+    const QList<Cas> cas = {
+        {"Ctrl+End then Backspace on the empty last line", false,
+         [](Clavier &c) {
+             QTest::keyClick(c.cible(), Qt::Key_End, Qt::ControlModifier);
+             QCoreApplication::processEvents();
+             c.touche(Qt::Key_Backspace, 2);
+         }},
+        {"Delete at the end of the last cell's text", false,
+         [this](Clavier &c) {
+             c.placer(texte().string().indexOf(QStringLiteral("11")) + 2);
+             c.touche(Qt::Key_Delete, 2);
+         }},
+        {"Backspace at the start of the empty paragraph after the table", true,
+         [this](Clavier &c) {
+             c.placer(texte().string().indexOf(QStringLiteral("apres")) - 1);
+             c.touche(Qt::Key_Backspace);
+         }},
+    };
+    for (const Cas &k : cas) {
+        SCOPED_TRACE(k.nom);
+        ouvrirAvecTableau(2, 2, k.apres);
+        const QString avant = texte().string();
+        Clavier clavier(*e);
+        k.geste(clavier);
+        traiterEvenements();
+        EXPECT_EQ(texte().string(), avant);
+        EXPECT_EQ(textesDesCases(texte(), 6), QStringLiteral("00|01|10|11"));
+        const DocumentTexte lu = LecteurDocx::lireOctets(EcrivainDocx::ecrire(e->documentTexte()));
+        EXPECT_EQ(textesDesCases(lu.corps, 6), QStringLiteral("00|01|10|11"));
+    }
+}
+
+TEST_F(TableauxTest, ADeletionThroughAWholeTableIntoTheNextOneLeavesNoCellOfItBehind)
+{
+    // "avant", a 2 × 2 table, a 1 × 2 table, two empty paragraphs, "apres": a selection from
+    // inside "avant" through the whole first table into the second one's first cell takes the
+    // first table whole (no cell of it is left holding "ava") and keeps the second one's cells;
+    // deleted at once, or struck while tracking and accepted. A file reads back the same
+    // paragraphs.
+    for (const bool suivi : {false, true}) {
+        SCOPED_TRACE(suivi ? "struck, then accepted" : "deleted");
+        // The second table goes on the empty paragraph right after the first one.
+        ouvrirAvecTableau(2, 2);
+        const int t1 = int(texte().string().indexOf(QStringLiteral("apres"))) - 1;
+        selectionner(Range(t1, 0));
+        e->insererTableau(1, 2);
+        texte().replaceCharacters(Range(t1 + 1, 0), AttributedString(QStringLiteral("x1"), texte().attributes(t1 + 1)));
+        texte().replaceCharacters(Range(t1, 0), AttributedString(QStringLiteral("x0"), texte().attributes(t1)));
+        ASSERT_EQ(texte().string(), QStringLiteral("avant\n00\n01\n10\n11\nx0\nx1\n\n\napres"));
+        ASSERT_EQ(textesDesCases(texte(), t1), QStringLiteral("x0|x1"));
+        annulation.removeAllActions();
+        Clavier clavier(*e);
+        e->setSuiviModifications(suivi);
+        clavier.placer(3);
+        zone()->setSelectedRange(Range::fromBounds(3, t1 + 1));
+        clavier.touche(Qt::Key_Backspace);
+        if (suivi)
+            e->accepterOuRefuserModifications(true, Range(), true);
+        traiterEvenements();
+        EXPECT_EQ(texte().string(), QStringLiteral("ava\n0\nx1\n\n\napres"));
+        EXPECT_FALSE(Tableaux::blocCase(texte(), 0)) << "no cell holds what was before the tables";
+        EXPECT_EQ(textesDesCases(texte(), 4), QStringLiteral("0|x1"));
+        const DocumentTexte lu = LecteurDocx::lireOctets(EcrivainDocx::ecrire(e->documentTexte()));
+        EXPECT_EQ(lu.corps.string(), texte().string() + QLatin1Char('\n'));
+        EXPECT_EQ(textesDesCases(lu.corps, 4), QStringLiteral("0|x1"));
+    }
 }
 
 TEST_F(TableauxTest, TrackedDeletionsAcrossCellsKeepTheCells)

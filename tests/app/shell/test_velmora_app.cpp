@@ -488,9 +488,29 @@ TEST_F(Lancement, AnUnreadableSettingsFileIsToldAtLaunch)
               QStringLiteral("Le fichier illisible est gardé à côté, sous le nom « velmora.endommage.json »."));
     EXPECT_EQ(testsupport::readFile(chemin(QStringLiteral("reglages/velmora.endommage.json"))),
               QByteArray("{\"auteur\": \"Anne\",, }"));
-    fenetres::cliquer(avis, QStringLiteral("OK"));
-    if (FenetreAccueil *accueil = visible<FenetreAccueil>())
-        accueil->close();
+    // In front of the home window: a dialog of it, which the desktop keeps above it.
+    FenetreAccueil *accueil = visible<FenetreAccueil>();
+    ASSERT_NE(accueil, nullptr);
+    EXPECT_EQ(avis->window(), avis);
+    EXPECT_EQ(avis->parentWidget(), accueil);
+    ASSERT_NE(avis->windowHandle(), nullptr);
+    EXPECT_EQ(avis->windowHandle()->transientParent(), accueil->windowHandle());
+
+    // A document opened meanwhile: the home window goes, the notice stays, in front of the
+    // document's window.
+    DocumentTexte d;
+    d.corps = AttributedString(QStringLiteral("Texte\n"));
+    const QString fichierDoc = chemin(QStringLiteral("doc.docx"));
+    EcrivainDocx::ecrireFichier(d, fichierDoc);
+    app.documents().openDocument(fichierDoc);
+    QWidget *fenetre = nullptr;
+    ASSERT_TRUE(attendre([&] { return (fenetre = fenetreDe(app.documents().documentForFile(fichierDoc))) != nullptr; }));
+    ASSERT_TRUE(attendre([&] { return visible<FenetreAccueil>() == nullptr; }));
+    ASSERT_TRUE(attendre([&] { return app.avisReglages() && app.avisReglages()->isVisible(); }));
+    EXPECT_EQ(app.avisReglages()->parentWidget(), fenetre);
+    EXPECT_EQ(app.avisReglages()->windowHandle()->transientParent(), fenetre->windowHandle());
+    fenetres::cliquer(qobject_cast<QMessageBox *>(app.avisReglages()), QStringLiteral("OK"));
+    fenetre->close();
 }
 
 TEST_F(Lancement, EachDocumentHasItsWindowAndTheSettingsWindowFitsItsContent)
