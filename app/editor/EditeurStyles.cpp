@@ -276,33 +276,23 @@ void Editeur::restylerPlage(Range plage, const QList<std::pair<Range, Attributes
 
 namespace {
 
+// Two values of a style's field are the same (lengths and sizes to a hundredth of a point,
+// colours as they are written).
+template <class T>
+bool memeValeur(const T &a, const T &b) { return a == b; }
+bool memeValeur(double a, double b) { return egal(a, b); }
+bool memeValeur(const QColor &a, const QColor &b) { return memeCouleur(a, b); }
+
 // The definition redefined: only the fields whose value the sheet changed, over what the
 // document had (its parent, name and whatever it leaves to its parents stay).
-template <class T, class Egal>
-void changer(std::optional<T> &defini, const std::optional<T> &voulu, const std::optional<T> &avant, Egal egaux)
-{
-    const bool pareil = voulu.has_value() == avant.has_value() && (!voulu || egaux(*voulu, *avant));
-    if (!pareil)
-        defini = voulu;
-}
-
 StyleDocument redefinir(StyleDocument def, const StyleDocument &voulu, const StyleDocument &avant)
 {
-    const auto egalite = [](const auto &x, const auto &y) { return x == y; };
-    const auto distances = [](double x, double y) { return egal(x, y); };
-    changer(def.police, voulu.police, avant.police, egalite);
-    changer(def.taille, voulu.taille, avant.taille, distances);
-    changer(def.gras, voulu.gras, avant.gras, egalite);
-    changer(def.italique, voulu.italique, avant.italique, egalite);
-    changer(def.couleur, voulu.couleur, avant.couleur, memeCouleur);
-    changer(def.alignement, voulu.alignement, avant.alignement, egalite);
-    changer(def.avant, voulu.avant, avant.avant, distances);
-    changer(def.apres, voulu.apres, avant.apres, distances);
-    changer(def.interligne, voulu.interligne, avant.interligne, distances);
-    changer(def.retraitGauche, voulu.retraitGauche, avant.retraitGauche, distances);
-    changer(def.retraitDroit, voulu.retraitDroit, avant.retraitDroit, distances);
-    changer(def.premiereLigne, voulu.premiereLigne, avant.premiereLigne, distances);
-    changer(def.suivant, voulu.suivant, avant.suivant, egalite);
+    const auto changer = [](auto &defini, const auto &v, const auto &a) {
+        if (v.has_value() != a.has_value() || (v && !memeValeur(*v, *a)))
+            defini = v;
+    };
+    pourChaqueMiseEnForme([&](auto champ) { changer(def.*champ, voulu.*champ, avant.*champ); });
+    changer(def.suivant, voulu.suivant, avant.suivant);
     return def;
 }
 

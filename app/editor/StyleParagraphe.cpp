@@ -1,4 +1,5 @@
 #include "app/editor/StyleParagraphe.h"
+#include "app/editor/StylesDocument.h"
 
 #include "Word/modele/AttributsVL.h"
 #include "Word/modele/StylesIntegres.h"
@@ -185,31 +186,16 @@ size_t qHash(StyleParagraphe s, size_t seed) noexcept
 
 namespace {
 
-template <class T>
-void reprendre(std::optional<T> &champ, const std::optional<T> &defini)
-{
-    if (defini)
-        champ = defini;
-}
-
 // The fields a definition sets laid over base (its name when it has one), under the id.
 StyleDocument superposer(StyleDocument base, const StyleDocument &def, const QString &id)
 {
     base.id = id;
     if (!def.nom.isEmpty())
         base.nom = def.nom;
-    reprendre(base.police, def.police);
-    reprendre(base.taille, def.taille);
-    reprendre(base.gras, def.gras);
-    reprendre(base.italique, def.italique);
-    reprendre(base.couleur, def.couleur);
-    reprendre(base.alignement, def.alignement);
-    reprendre(base.avant, def.avant);
-    reprendre(base.apres, def.apres);
-    reprendre(base.interligne, def.interligne);
-    reprendre(base.retraitGauche, def.retraitGauche);
-    reprendre(base.retraitDroit, def.retraitDroit);
-    reprendre(base.premiereLigne, def.premiereLigne);
+    pourChaqueMiseEnForme([&](auto champ) {
+        if (def.*champ)
+            base.*champ = def.*champ;
+    });
     base.parent.reset();
     return base;
 }
