@@ -215,6 +215,8 @@ DefStyle Redaction::convertirStyle(const StyleDocument &s, const DefStyle &base)
         r.suivant = it->suivant;
         r.niveauPlan = it->niveauPlan;
     }
+    if (s.suivant)
+        r.suivant = s.suivant;
     r.para = base.para;
     r.texte = base.texte;
     if (s.police)
@@ -336,8 +338,12 @@ const DefStyle &Redaction::defStyle(const QString &id) const
     return stylesParDefaut().front();
 }
 
-static QString ouvertureStyle(const QString &id, const QString &nom)
+static QString ouvertureStyle(const QString &id, const QString &nomDonne)
 {
+    // A built-in style keeps the standard name other programs know it by, whatever name the
+    // window showed it under.
+    const auto integre = stylesParDefautParId().constFind(id);
+    const QString &nom = integre != stylesParDefautParId().constEnd() ? integre->nom : nomDonne;
     QString x = QStringLiteral("<w:style w:type=\"paragraph\"");
     if (id == QLatin1String("Normal"))
         x += QLatin1String(" w:default=\"1\"");
@@ -366,8 +372,12 @@ QString Redaction::xmlStyleDocument(const StyleDocument &s) const
     auto enTwips = [](double v) { return twips(v); };
     auto enDemiPoints = [](double v) { return arrondi(v * UnitesDocx::DemiPointsParPoint, 22); };
     auto enLignes = [](double v) { return arrondi(v * UnitesDocx::InterligneSimple, 240); };
-    if (const auto it = styles.constFind(s.id); it != styles.constEnd() && it->suivant)
-        x += QLatin1String("<w:next w:val=\"") + echapperXML(*it->suivant, true) + QLatin1String("\"/>");
+    // The style's own next style, else the one of the built-in style of its identifier.
+    std::optional<QString> suivant = s.suivant;
+    if (const auto it = styles.constFind(s.id); !suivant && it != styles.constEnd())
+        suivant = it->suivant;
+    if (suivant)
+        x += QLatin1String("<w:next w:val=\"") + echapperXML(*suivant, true) + QLatin1String("\"/>");
     x += QLatin1String("<w:qFormat/>");
 
     const auto integre = stylesParDefautParId().constFind(s.id);

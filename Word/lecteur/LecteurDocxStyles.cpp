@@ -184,6 +184,9 @@ void Lecture::lireStyles()
             continue;
         const auto parent = attribut("val", enfant("basedOn", e));
         StyleDocument sd(*id, attribut("val", enfant("name", e)).value_or(*id), parent);
+        // The style of the paragraph that Return starts after this one.
+        if (const auto suivant = attribut("val", enfant("next", e)); suivant && !suivant->isEmpty() && suivant->size() <= NomMax)
+            sd.suivant = *suivant;
 
         PropsTexte t;
         PropsPara p;

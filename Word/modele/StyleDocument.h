@@ -1,6 +1,7 @@
 #pragma once
 // One named paragraph style of a document. Apart from id, nom and parent every field is
-// optional; an absent field means "inherit" (from the parent, or from the built-in style).
+// optional; an absent field means "inherit" (from the parent, or from the built-in style),
+// except suivant, which is the style's own (absent: a new paragraph keeps the style).
 
 #include "platform/text/ParagraphStyle.h"
 
@@ -24,6 +25,7 @@ struct StyleDocument {
     std::optional<double> retraitGauche; // left indent, points
     std::optional<double> retraitDroit;  // right indent, points
     std::optional<double> premiereLigne; // first-line indent, points
+    std::optional<QString> suivant;      // id of the style a new paragraph after this one takes
     // The list the style numbers its paragraphs in (a heading style carrying the outline
     // numbering): the outermost list of that list of levels, and the level (0 to 8). A null list
     // switches off the numbering of the style it is based on. Absent: the parent's, if any.
@@ -38,7 +40,7 @@ struct StyleDocument {
     StyleDocument(QString id_, QString nom_, std::optional<QString> parent_ = std::nullopt)
         : id(std::move(id_)), nom(std::move(nom_)), parent(std::move(parent_)) {}
 
-    // All sixteen fields equal (absent equals only absent; colours by QColor equality; the
-    // numbering's list by identity).
+    // All fields equal (absent equals only absent; colours by QColor equality; the numbering's
+    // list by identity).
     bool operator==(const StyleDocument &o) const = default;
 };

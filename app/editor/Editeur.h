@@ -474,10 +474,16 @@ public:
     QList<StyleDocument> listeStyles() const;
     // The style over plage, or over the selection's paragraphs when selection is true (and then
     // typing goes on in it); without a name the undo step is Style « nom ». An empty range only
-    // changes the typing attributes.
+    // changes the typing attributes. Only what the style a paragraph had and the new one set
+    // differently changes, and only where the text showed the style it had: the formatting the
+    // user or the sender put on the text (a chosen font, raised note calls, underline, a
+    // paragraph's own indent) and every attribute that is no style's (section ends, marks,
+    // links, tables, lists) stay. Every style command (menus, shortcuts, pickers) comes here.
     void appliquerStyle(const QString &id, Range plage, bool selection, const std::optional<QString> &nom = std::nullopt);
-    // Stores a redefined style and applies it again to every paragraph that starts with its id
-    // ("Modifier le style"; undo puts the previous definitions back too).
+    // Stores a redefined style (the fields that differ from its resolution; a definition the
+    // document had keeps its parent, its name and the rest) and applies the change again to the
+    // paragraphs that carry it or a style based on it ("Modifier le style"; undo puts the
+    // previous definitions back too). A style that is not changed changes nothing.
     void modifierStyle(const StyleDocument &style);
     // A new style "PersoN" from the formatting at the caret, applied to the selection's
     // paragraphs; its id.
@@ -507,6 +513,10 @@ public:
     // (the document's definition of its style id, body text without one) again; its indents
     // and tab stops go with the list. (EditeurParagraphes.cpp)
     std::optional<ParagraphStyle> styleHorsListe(const Attributes &attributs, const ParagraphStyle &style) const override;
+    // After a paragraph whose style names a next style other than itself (a title, a heading, a
+    // quotation: body text), the next style's attributes, in the table cell of the paragraph
+    // ended. (EditeurStyles.cpp)
+    std::optional<Attributes> attributsParagrapheSuivant(const Attributes &marque) const override;
 
     // ---- observable properties -------------------------------------------------------------------------
     const std::optional<StyleParagraphe> &style() const { return m_style; }
@@ -664,6 +674,9 @@ private:
     void apresModification();
     // renumeroterNotes without laying out again (inside the manuscript's transaction).
     void numeroterNotes();
+    // Sets each run's attributes (within plage) through the zone's base-class check, as one
+    // untracked undo step named action (a style command).
+    void restylerPlage(Range plage, const QList<std::pair<Range, Attributes>> &runs, const QString &action);
     // Applies changement to one attribute set, on the selection or the typing attributes.
     void formaterCaracteres(const QString &nom, const std::function<void(Attributes &)> &changement);
     // Puts texte over plage through z's own change check as one undo step named nom; the end of

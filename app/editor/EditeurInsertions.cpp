@@ -40,8 +40,10 @@ QString dateLongue(const QLocale &locale, const QDate &date)
 
 void Editeur::insererSautDePage()
 {
+    // The break ends its paragraph: what follows it is a paragraph of its own on the next page,
+    // each keeping its own style.
     ZoneTexte *z = zoneActive();
-    insererTexte(AttributedString(QString(QChar(0x000C)), z ? z->typingAttributes() : Attributes()),
+    insererTexte(AttributedString(QStringLiteral("\u000C\n"), z ? z->typingAttributes() : Attributes()),
                  texte("Saut de page"));
 }
 

@@ -5,12 +5,19 @@
 #include "app/editor/StylesDocument.h"
 #include "Word/modele/AttributsVL.h"
 #include "Word/polices/Polices.h"
+#include "Word/modele/StylesIntegres.h"
+#include "Word/modele/UnitesDocx.h"
 #include "app/layout/Manuscrit.h"
 #include "app/layout/ZoneTexte.h"
+#include "platform/text/TextBlock.h"
 #include "platform/ui/UndoManager.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QSet>
+#include <cmath>
+#include <functional>
+#include <map>
 #include <algorithm>
 
 FontDescriptor policeDuStyle(const StyleDocument &style)
@@ -43,50 +50,139 @@ Attributes attributsDuStyle(const StyleDocument &style)
 
 namespace {
 
-// What a run keeps of its own when a style is applied over it.
-const QList<QString> &attributsGardes()
+// A style command's change of one paragraph: the style it had (complete, and what the
+// document's own definitions set of it) and the style it takes. Only what differs between the
+// two changes, and only where the text shows the style it had: what the user or the sender put
+// on the text themselves (a chosen font, raised note calls, underline, a paragraph's own indent)
+// and every attribute that is no style's (section ends, marks, links) stays.
+struct Passage {
+    StyleDocument ancien;
+    std::optional<StyleDocument> ancienDocument;
+    StyleDocument nouveau;
+};
+
+bool egal(double a, double b) { return std::abs(a - b) < 0.01; }
+
+bool memeCouleur(const QColor &a, const QColor &b) { return a.rgba() == b.rgba(); }
+
+// Whether a value shows the style it had: the style's own, or, where the document's definitions
+// leave the property to the file's defaults, the value a reader gives then.
+template <class T, class Egal>
+bool duStyle(const T &valeur, const T &duStyle, bool laisseAuFichier, const T &defautFichier, Egal egaux)
 {
-    static const QList<QString> cles{Attr::Attachment, AttributsVL::appelNote(), AttributsVL::champ(),
-                                     AttributsVL::marqueListe(), Attr::Link, AttributsVL::commentaire(),
-                                     AttributsVL::insertion(), AttributsVL::suppression(), Attr::BackgroundColor,
-                                     Attr::Hidden,
-                                     AttributsVL::appelNoteFin(), AttributsVL::champConserve(),
-                                     AttributsVL::objetConserve(), AttributsVL::signets(),
-                                     AttributsVL::equationConservee()};
-    return cles;
+    return egaux(valeur, duStyle) || (laisseAuFichier && egaux(valeur, defautFichier));
 }
 
-// The attributes of a run under style s.
-Attributes attributsDuRun(const Attributes &run, const StyleDocument &s, const Attributes &base)
+Attributes attributsApres(const Attributes &run, const Passage &p)
 {
-    Attributes a = base;
-    for (const QString &cle : attributsGardes()) {
-        if (run.contains(cle))
-            a.insert(cle, run.value(cle));
-    }
+    const StyleDocument &a = p.ancien, &n = p.nouveau;
+    const std::optional<StyleDocument> &doc = p.ancienDocument;
+    Attributes r = run;
+    r.insert(AttributsVL::styleParagraphe(), n.id);
+
+    const FontDescriptor nouvelle = policeDuStyle(n);
     const AttributeValue police = run.value(Attr::Font);
-    if (police.isFont() && !run.contains(AttributsVL::marqueListe())) {
-        const FontDescriptor f = police.font();
-        const bool gras = s.gras.value_or(false) || f.bold;
-        const bool italique = s.italique.value_or(false) || f.italic;
-        a.insert(Attr::Font, Polices::police(s.police.value_or(QStringLiteral("Calibri")), s.taille.value_or(12), gras, italique));
+    if (!police.isFont()) {
+        r.insert(Attr::Font, nouvelle);
+    } else {
+        const FontDescriptor ancienne = policeDuStyle(a);
+        const FontDescriptor defaut = Polices::police(std::nullopt, UnitesDocx::TaillePoliceDefaut, false, false);
+        const auto egalite = [](auto x, auto y) { return x == y; };
+        const auto egaliteTaille = [](double x, double y) { return egal(x, y); };
+        FontDescriptor f = police.font();
+        if (ancienne.family != nouvelle.family
+            && duStyle(f.family, ancienne.family, doc && !doc->police, defaut.family, egalite))
+            f.family = nouvelle.family;
+        if (!egal(ancienne.pointSize, nouvelle.pointSize)
+            && duStyle(f.pointSize, ancienne.pointSize, doc && !doc->taille, defaut.pointSize, egaliteTaille))
+            f.pointSize = nouvelle.pointSize;
+        if (ancienne.bold != nouvelle.bold && f.bold == ancienne.bold)
+            f.bold = nouvelle.bold;
+        if (ancienne.italic != nouvelle.italic && f.italic == ancienne.italic)
+            f.italic = nouvelle.italic;
+        if (f != police.font())
+            r.insert(Attr::Font, Polices::police(f.family, f.pointSize, f.bold, f.italic));
     }
-    const AttributeValue paragraphe = run.value(Attr::ParagraphStyle);
-    if (paragraphe.isParagraphStyle()) {
-        const ParagraphStyle &ancien = paragraphe.paragraphStyle();
-        if (!ancien.textBlocks.isEmpty() || !ancien.textLists.isEmpty()) {
-            ParagraphStyle p = paragrapheDuStyle(s);
-            p.textBlocks = ancien.textBlocks;
-            p.textLists = ancien.textLists;
-            if (!ancien.textLists.isEmpty()) {
-                p.headIndent = ancien.headIndent;
-                p.firstLineHeadIndent = ancien.firstLineHeadIndent;
-                p.tabStops = ancien.tabStops;
-            }
-            a.insert(Attr::ParagraphStyle, p);
+
+    const QColor ancienneCouleur = a.couleur.value_or(encreParDefaut());
+    const QColor nouvelleCouleur = n.couleur.value_or(encreParDefaut());
+    if (!memeCouleur(ancienneCouleur, nouvelleCouleur)) {
+        const AttributeValue couleur = run.value(Attr::ForegroundColor);
+        if (!couleur.isColor()
+            || duStyle(couleur.toColor(), ancienneCouleur, doc && !doc->couleur, QColor(Qt::black), memeCouleur))
+            r.insert(Attr::ForegroundColor, nouvelleCouleur);
+    }
+    return r;
+}
+
+ParagraphStyle paragrapheApres(const AttributeValue &valeur, const Passage &p)
+{
+    if (!valeur.isParagraphStyle())
+        return paragrapheDuStyle(p.nouveau);
+    const ParagraphStyle avant = paragrapheDuStyle(p.ancien), apres = paragrapheDuStyle(p.nouveau);
+    const std::optional<StyleDocument> &doc = p.ancienDocument;
+    const auto egaux = [](double x, double y) { return egal(x, y); };
+    ParagraphStyle s = valeur.paragraphStyle();
+    // A distance moves with the style where it is the style's.
+    const auto distance = [&](double ParagraphStyle::*champ, bool laisse) {
+        if (!egal(avant.*champ, apres.*champ) && duStyle(s.*champ, avant.*champ, laisse, 0.0, egaux))
+            s.*champ = apres.*champ;
+    };
+    const auto gauche = [](TextAlignment t) { return t == TextAlignment::Natural ? TextAlignment::Left : t; };
+    if (gauche(avant.alignment) != gauche(apres.alignment) && gauche(s.alignment) == gauche(avant.alignment))
+        s.alignment = apres.alignment;
+    distance(&ParagraphStyle::paragraphSpacingBefore, doc && !doc->avant);
+    distance(&ParagraphStyle::paragraphSpacing, doc && !doc->apres);
+    // A multiple of 0 is single spacing.
+    const auto multiple = [](double m) { return m > 0 ? m : 1.0; };
+    if (!egal(avant.lineHeightMultiple, apres.lineHeightMultiple)
+        && duStyle(multiple(s.lineHeightMultiple), avant.lineHeightMultiple, doc && !doc->interligne, 1.0, egaux))
+        s.lineHeightMultiple = apres.lineHeightMultiple;
+    // A list item keeps the indents and tab stops of its list.
+    if (s.textLists.isEmpty()) {
+        distance(&ParagraphStyle::headIndent, doc && !doc->retraitGauche);
+        distance(&ParagraphStyle::firstLineHeadIndent, doc && !doc->retraitGauche && !doc->premiereLigne);
+    }
+    if (p.ancien.retraitDroit || p.nouveau.retraitDroit) {
+        const double t0 = -p.ancien.retraitDroit.value_or(0), t1 = -p.nouveau.retraitDroit.value_or(0);
+        if (!egal(t0, t1) && egal(s.tailIndent, t0))
+            s.tailIndent = t1;
+    }
+    return s;
+}
+
+// The id of the style a paragraph carries: the first one found over it (a page break or a
+// section end that opens it may carry none); "Normal" without one.
+QString styleDuParagraphe(const TextStorage &t, Range paragraphe)
+{
+    QString id;
+    t.enumerateAttribute(AttributsVL::styleParagraphe(), paragraphe, 0, [&](const AttributeValue &v, Range, bool &fin) {
+        if (v.isString() && !v.toString().isEmpty()) {
+            id = v.toString();
+            fin = true;
         }
-    }
-    return a;
+    });
+    return id.isEmpty() ? QString::fromLatin1(StylesIntegres::normal) : id;
+}
+
+// The new attributes of every run of plage, paragraph by paragraph, each paragraph's change
+// given by passage (its current style id → the change).
+QList<std::pair<Range, Attributes>> restyler(const TextStorage &t, Range plage,
+                                              const std::function<const Passage *(const QString &)> &passage)
+{
+    QList<std::pair<Range, Attributes>> runs;
+    t.enumerateParagraphs(plage, [&](Range paragraphe, Range, bool &) {
+        const Range dedans = paragraphe.intersection(plage);
+        if (dedans.length == 0)
+            return;
+        const Passage *p = passage(styleDuParagraphe(t, paragraphe));
+        if (!p)
+            return;
+        t.enumerateAttributes(dedans, 0, [&](const Attributes &a, Range r, bool &) {
+            runs.append({r, attributsApres(a, *p).with(Attr::ParagraphStyle, paragrapheApres(a.value(Attr::ParagraphStyle), *p))});
+        });
+    });
+    return runs;
 }
 
 } // namespace
@@ -119,7 +215,8 @@ QList<StyleDocument> Editeur::listeStyles() const
 
 void Editeur::appliquerStyle(const QString &id, Range plage, bool selection, const std::optional<QString> &nom)
 {
-    const StyleDocument style = resoudreStyle(manuscrit()->styles(), id);
+    const QList<StyleDocument> &styles = manuscrit()->styles();
+    const StyleDocument style = resoudreStyle(styles, id);
     const Attributes attributs = attributsDuStyle(style);
     ZoneTexte *z = zoneActive();
     if (!z)
@@ -136,58 +233,119 @@ void Editeur::appliquerStyle(const QString &id, Range plage, bool selection, con
     }
     const QString action = nom ? *nom
                                : QCoreApplication::translate("Localizable", "Style « %1 »").arg(style.nom);
-    if (z->TextView::shouldChangeText(plage, std::nullopt)) {
-        z->breakUndoCoalescing();
-        QList<std::pair<Range, Attributes>> runs;
-        t.enumerateAttributes(plage, 0, [&](const Attributes &a, Range r, bool &) {
-            runs.append({r, attributsDuRun(a, style, attributs)});
-        });
-        t.beginEditing();
-        for (const auto &[r, a] : runs)
-            t.setAttributes(a, r);
-        t.endEditing();
-        z->didChangeText();
-        if (UndoManager *um = z->undoManager())
-            um->setActionName(action);
-        actualiserEtat();
-    }
+    // Each style the paragraphs have now, resolved once.
+    std::map<QString, Passage> passages;
+    const auto passage = [&](const QString &ancien) -> const Passage * {
+        auto it = passages.find(ancien);
+        if (it == passages.end())
+            it = passages.emplace(ancien, Passage{resoudreStyle(styles, ancien), definitionDuDocument(styles, ancien), style}).first;
+        return &it->second;
+    };
+    restylerPlage(plage, restyler(t, plage, passage), action);
     if (selection) {
-        // What is typed next (a Return too) stays in the caret's cell and list.
+        // What is typed next (a Return too) is in the style, in the caret's cell, list and
+        // paragraph settings.
         Attributes saisie = attributs;
         const int caret = z->selectedRange().location;
         if (caret >= 0 && caret < t.length()) {
-            Attributes ici;
-            ici.insert(Attr::ParagraphStyle, t.attribute(Attr::ParagraphStyle, caret));
-            saisie = attributsDuRun(ici, style, attributs);
+            const AttributeValue paragraphe = t.attribute(Attr::ParagraphStyle, t.paragraphRange(Range(caret, 0)).location);
+            if (paragraphe.isParagraphStyle())
+                saisie.insert(Attr::ParagraphStyle, paragraphe);
         }
         z->setTypingAttributes(saisie);
         actualiserEtat();
     }
 }
 
+void Editeur::restylerPlage(Range plage, const QList<std::pair<Range, Attributes>> &runs, const QString &action)
+{
+    ZoneTexte *z = zoneActive();
+    if (!z || !z->TextView::shouldChangeText(plage, std::nullopt))
+        return;
+    TextStorage &t = manuscrit()->texte();
+    z->breakUndoCoalescing();
+    t.beginEditing();
+    for (const auto &[r, a] : runs)
+        t.setAttributes(a, r);
+    t.endEditing();
+    z->didChangeText();
+    if (UndoManager *um = z->undoManager())
+        um->setActionName(action);
+    actualiserEtat();
+}
+
+namespace {
+
+// Two values of a style's field are the same (lengths and sizes to a hundredth of a point,
+// colours as they are written).
+template <class T>
+bool memeValeur(const T &a, const T &b) { return a == b; }
+bool memeValeur(double a, double b) { return egal(a, b); }
+bool memeValeur(const QColor &a, const QColor &b) { return memeCouleur(a, b); }
+
+// The definition redefined: only the fields whose value the sheet changed, over what the
+// document had (its parent, name and whatever it leaves to its parents stay).
+StyleDocument redefinir(StyleDocument def, const StyleDocument &voulu, const StyleDocument &avant)
+{
+    const auto changer = [](auto &defini, const auto &v, const auto &a) {
+        if (v.has_value() != a.has_value() || (v && !memeValeur(*v, *a)))
+            defini = v;
+    };
+    pourChaqueMiseEnForme([&](auto champ) { changer(def.*champ, voulu.*champ, avant.*champ); });
+    changer(def.suivant, voulu.suivant, avant.suivant);
+    return def;
+}
+
+} // namespace
+
 void Editeur::modifierStyle(const StyleDocument &style)
 {
     const QString action = QCoreApplication::translate("Localizable", "Modifier le style");
-    QList<StyleDocument> apres = manuscrit()->styles();
+    const QList<StyleDocument> avant = manuscrit()->styles();
+    const StyleDocument resoluAvant = resoudreStyle(avant, style.id);
+    QList<StyleDocument> apres = avant;
     auto existant = std::find_if(apres.begin(), apres.end(), [&](const StyleDocument &s) { return s.id == style.id; });
-    if (existant != apres.end())
-        *existant = style;
-    else
+    if (existant != apres.end()) {
+        const StyleDocument def = redefinir(*existant, style, resoluAvant);
+        if (def == *existant) {
+            actualiserEtat();
+            return;  // nothing changed
+        }
+        *existant = def;
+    } else {
+        if (redefinir(resoluAvant, style, resoluAvant) == resoluAvant) {
+            actualiserEtat();
+            return;
+        }
         apres.append(style);
+    }
+
+    // Every paragraph whose style looks otherwise now (the style's own, and those based on it)
+    // takes the change.
+    const TextStorage &t = manuscrit()->texte();
+    std::map<QString, std::optional<Passage>> passages;
+    const auto passage = [&](const QString &id) -> const Passage * {
+        auto it = passages.find(id);
+        if (it == passages.end()) {
+            std::optional<Passage> p;
+            const StyleDocument ancien = resoudreStyle(avant, id), nouveau = resoudreStyle(apres, id);
+            if (ancien != nouveau)
+                p = Passage{ancien, definitionDuDocument(avant, id), nouveau};
+            it = passages.emplace(id, std::move(p)).first;
+        }
+        return it->second ? &*it->second : nullptr;
+    };
     {
         // One step, also when no paragraph carries the style: undo puts the previous definitions
         // back with the paragraphs.
         Manuscrit::Edition etape(*manuscrit(), action);
         manuscrit()->setStyles(apres);
-        QList<Range> paragraphes;
-        const TextStorage &t = manuscrit()->texte();
-        t.enumerateParagraphs(t.fullRange(), [&](Range p, Range, bool &) {
-            const AttributeValue v = p.length > 0 ? t.attribute(AttributsVL::styleParagraphe(), p.location) : AttributeValue();
-            if (v.isString() && v.toString() == style.id)
-                paragraphes.append(p);
-        });
-        for (const Range p : paragraphes)
-            appliquerStyle(style.id, p, false, action);
+        const QList<std::pair<Range, Attributes>> runs = restyler(t, t.fullRange(), passage);
+        if (!runs.isEmpty()) {
+            const Range plage(runs.constFirst().first.location,
+                              runs.constLast().first.end() - runs.constFirst().first.location);
+            restylerPlage(plage, runs, action);
+        }
     }
     actualiserEtat();
 }
@@ -238,4 +396,27 @@ QString Editeur::creerStyle(const QString &nom)
     }
     appliquerStyle(id, Range(0, 0), true);
     return id;
+}
+
+std::optional<Attributes> Editeur::attributsParagrapheSuivant(const Attributes &marque) const
+{
+    const QList<StyleDocument> &styles = manuscrit()->styles();
+    const AttributeValue v = marque.value(AttributsVL::styleParagraphe());
+    const QString id = v.isString() && !v.toString().isEmpty() ? v.toString() : QString::fromLatin1(StylesIntegres::normal);
+    const std::optional<QString> suivant = resoudreStyle(styles, id).suivant;
+    if (!suivant || suivant->isEmpty() || *suivant == id)
+        return std::nullopt;
+    Attributes a = attributsDuStyle(resoudreStyle(styles, *suivant));
+    // Still in the table cell of the paragraph ended (not in its border box).
+    if (const AttributeValue p = marque.value(Attr::ParagraphStyle); p.isParagraphStyle()) {
+        QList<std::shared_ptr<TextBlock>> blocs = p.paragraphStyle().textBlocks;
+        while (!blocs.isEmpty() && !std::dynamic_pointer_cast<TextTableBlock>(blocs.constLast()))
+            blocs.removeLast();
+        if (!blocs.isEmpty()) {
+            ParagraphStyle ps = a.value(Attr::ParagraphStyle).paragraphStyle();
+            ps.textBlocks = blocs;
+            a.insert(Attr::ParagraphStyle, ps);
+        }
+    }
+    return a;
 }

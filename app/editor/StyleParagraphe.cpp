@@ -1,4 +1,5 @@
 #include "app/editor/StyleParagraphe.h"
+#include "app/editor/StylesDocument.h"
 
 #include "Word/modele/AttributsVL.h"
 #include "Word/modele/StylesIntegres.h"
@@ -7,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 
 namespace {
@@ -170,6 +172,9 @@ StyleDocument StyleParagraphe::definition() const
     d.interligne = p.lineHeightMultiple;
     d.retraitGauche = p.headIndent;
     d.premiereLigne = p.firstLineHeadIndent - p.headIndent;
+    // Titles, headings and quotations are followed by body text.
+    if (m_cas != corps)
+        d.suivant = QString::fromLatin1(StylesIntegres::normal);
     return d;
 }
 
@@ -180,38 +185,67 @@ size_t qHash(StyleParagraphe s, size_t seed) noexcept
 
 namespace {
 
-template <class T>
-void reprendre(std::optional<T> &champ, const std::optional<T> &defini)
-{
-    if (defini)
-        champ = defini;
-}
-
-// The base overlaid with a document's definition, under the requested id.
+// The fields a definition sets laid over base (its name when it has one), under the id.
 StyleDocument superposer(StyleDocument base, const StyleDocument &def, const QString &id)
 {
     base.id = id;
     if (!def.nom.isEmpty())
         base.nom = def.nom;
-    reprendre(base.police, def.police);
-    reprendre(base.taille, def.taille);
-    reprendre(base.gras, def.gras);
-    reprendre(base.italique, def.italique);
-    reprendre(base.couleur, def.couleur);
-    reprendre(base.alignement, def.alignement);
-    reprendre(base.avant, def.avant);
-    reprendre(base.apres, def.apres);
-    reprendre(base.interligne, def.interligne);
-    reprendre(base.retraitGauche, def.retraitGauche);
-    reprendre(base.retraitDroit, def.retraitDroit);
-    reprendre(base.premiereLigne, def.premiereLigne);
+    pourChaqueMiseEnForme([&](auto champ) {
+        if (def.*champ)
+            base.*champ = def.*champ;
+    });
     base.parent.reset();
     return base;
 }
 
-} // namespace
+// French names of the standard styles other programs name in English (a built-in style of the
+// editor is always shown under its own name).
+QString nomFrancais(const QString &nom)
+{
+    static const QHash<QString, const char *> noms{
+        {QStringLiteral("normal"), "Corps de texte"},
+        {QStringLiteral("title"), "Titre"},
+        {QStringLiteral("subtitle"), "Sous-titre"},
+        {QStringLiteral("quote"), "Citation"},
+        {QStringLiteral("list paragraph"), "Paragraphe de liste"},
+        {QStringLiteral("footnote text"), "Note de bas de page"},
+        {QStringLiteral("header"), "En-tête"},
+        {QStringLiteral("footer"), "Pied de page"},
+    };
+    const QString cle = nom.trimmed().toLower();
+    if (const char *f = noms.value(cle))
+        return QCoreApplication::translate("Localizable", f);
+    static const QRegularExpression titre(QStringLiteral("^heading ([1-9])$"));
+    if (const QRegularExpressionMatch m = titre.match(cle); m.hasMatch())
+        return QCoreApplication::translate("Localizable", "Titre %1").arg(m.captured(1));
+    return nom;
+}
 
-StyleDocument resoudreStyle(const QList<StyleDocument> &styles, const QString &id)
+// What a file's text has where neither its styles nor its defaults say otherwise.
+StyleDocument defautsFichier()
+{
+    StyleDocument d(QString::fromLatin1(StylesIntegres::normal), StyleParagraphe(StyleParagraphe::corps).nom());
+    d.police = QString::fromLatin1(Polices::familleParDefaut);
+    d.taille = UnitesDocx::TaillePoliceDefaut;
+    d.gras = false;
+    d.italique = false;
+    d.couleur = QColor(Qt::black);
+    d.alignement = TextAlignment::Left;
+    d.avant = 0;
+    d.apres = 0;
+    d.interligne = 1;
+    d.retraitGauche = 0;
+    d.premiereLigne = 0;
+    return d;
+}
+
+struct Resolution {
+    StyleDocument complet;                 // every field set
+    std::optional<StyleDocument> document; // what the document's definitions set, if it defines the id
+};
+
+Resolution resoudre(const QList<StyleDocument> &styles, const QString &id)
 {
     // The first definition of each id counts.
     QHash<QString, const StyleDocument *> definitions;
@@ -221,32 +255,67 @@ StyleDocument resoudreStyle(const QList<StyleDocument> &styles, const QString &i
             definitions.insert(s.id, &s);
     }
 
-    // The chain of ids from the requested one up to the one that gives the base, walked
-    // without recursion so that a long chain from a damaged file cannot exhaust the stack.
-    QList<QString> chaine{id};
+    // The document's own chain, from the requested id up its parents, walked without recursion
+    // so that a long chain from a damaged file cannot exhaust the stack. It ends at a style
+    // without parent, one naming itself or a style already on the chain (a loop), or at a
+    // parent the document does not define.
+    QList<const StyleDocument *> chaine;
+    QString dernier = id;  // the last id reached
     QSet<QString> vus{id};
-    StyleDocument base = StyleParagraphe(StyleParagraphe::corps).definition();
-    for (;;) {
-        const QString &courant = chaine.constLast();
-        if (const auto integre = StyleParagraphe::fromRawValue(courant)) {
-            base = integre->definition();
+    while (const StyleDocument *def = definitions.value(dernier)) {
+        chaine.append(def);
+        if (!def->parent || vus.contains(*def->parent))
             break;
-        }
-        const StyleDocument *def = definitions.value(courant);
-        if (!def || !def->parent || *def->parent == courant || vus.contains(*def->parent))
-            break;  // body text: no definition, no parent, a style naming itself, or a loop
-        vus.insert(*def->parent);
-        chaine.append(*def->parent);
+        dernier = *def->parent;
+        vus.insert(dernier);
     }
+    // What the chain leaves unset comes from the built-in style it ends on: the requested id's
+    // own when the document does not define it, else its root's (or the parent it names but
+    // does not define), else body text. A chain that ends on the document's own body text (the
+    // root of a file's styles, which carries the file's defaults) leaves the rest to the file's
+    // defaults, as the text read from the file has it: black, no spacing, single lines.
+    const std::optional<StyleParagraphe> integre = StyleParagraphe::fromRawValue(dernier);
+    StyleDocument base = (integre ? *integre : StyleParagraphe(StyleParagraphe::corps)).definition();
+    if (!chaine.isEmpty() && !chaine.constLast()->parent && chaine.constLast()->id == QLatin1String(StylesIntegres::normal))
+        base = defautsFichier();
 
-    // From the base down to the requested id, each definition laid over what is above it.
-    StyleDocument resultat = std::move(base);
+    Resolution r{std::move(base), std::nullopt};
+    if (!chaine.isEmpty())
+        r.document = StyleDocument(id, QString());
     for (qsizetype i = chaine.size() - 1; i >= 0; --i) {
-        if (const StyleDocument *def = definitions.value(chaine[i]))
-            resultat = superposer(std::move(resultat), *def, chaine[i]);
-        else
-            resultat.id = chaine[i];
+        r.complet = superposer(std::move(r.complet), *chaine[i], id);
+        *r.document = superposer(std::move(*r.document), *chaine[i], id);
     }
-    resultat.parent.reset();
-    return resultat;
+    r.complet.id = id;
+    r.complet.parent.reset();
+    // The next style is the style's own, never inherited: the document's definition says it
+    // (none: a new paragraph keeps the style), else the built-in style of that id.
+    const StyleDocument *propre = definitions.value(id);
+    if (propre)
+        r.complet.suivant = propre->suivant;
+    else if (const auto s = StyleParagraphe::fromRawValue(id))
+        r.complet.suivant = s->definition().suivant;
+    else
+        r.complet.suivant.reset();
+    if (r.document)
+        r.document->suivant = r.complet.suivant;
+    // Names: a built-in style's French one; a standard style another program named in English
+    // under its French name.
+    if (const auto s = StyleParagraphe::fromRawValue(id))
+        r.complet.nom = s->nom();
+    else
+        r.complet.nom = nomFrancais(r.complet.nom);
+    return r;
+}
+
+} // namespace
+
+StyleDocument resoudreStyle(const QList<StyleDocument> &styles, const QString &id)
+{
+    return resoudre(styles, id).complet;
+}
+
+std::optional<StyleDocument> definitionDuDocument(const QList<StyleDocument> &styles, const QString &id)
+{
+    return resoudre(styles, id).document;
 }

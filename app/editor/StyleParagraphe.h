@@ -51,7 +51,8 @@ public:
     // A new dictionary of exactly four entries: font, foreground colour, paragraph style and
     // "vl.styleParagraphe" = rawValue().
     Attributes attributs() const;
-    // The style as a complete document style: every field set, left aligned, no parent.
+    // The style as a complete document style: every field set, left aligned, no parent; every
+    // style but body text is followed by body text ("Normal").
     StyleDocument definition() const;
 
     constexpr bool operator==(const StyleParagraphe &o) const { return m_cas == o.m_cas; }
@@ -94,9 +95,15 @@ namespace AttributsEditeur {
 const QString &tableDesMatieres();
 }  // namespace AttributsEditeur
 
-// The complete style of an id among a document's styles (the first entry of an id counts):
-// the built-in definition of a built-in id, else the resolution of the parent, else body text,
-// overlaid with the document's own definition where it sets a field. The result has every
-// field set (but the right indent, which only a document's definitions give) and no parent. A chain of parents that comes back to a style already on it is cut
-// there: the style that closes the loop is resolved on body text, as a style that names itself.
+// The complete style of an id among a document's styles (the first entry of an id counts): the
+// document's own definition of the id overlaid on its parents' (the document's basedOn chain),
+// and what that chain leaves unset from the built-in style it ends on (the id's own when the
+// document does not define it, else the root's or the undefined parent's, else body text). The
+// result has every field set (but the right indent, which only a document's definitions give)
+// and no parent; its next style is the id's own, never inherited. A built-in style is named in
+// French, and so is a standard style another program named in English ("heading 4": "Titre 4").
+// A chain of parents that comes back to a style already on it is cut there.
 StyleDocument resoudreStyle(const QList<StyleDocument> &styles, const QString &id);
+// What the document's own definitions (the id's and its parents') set for the style of an id,
+// every other field absent; none when the document does not define the id.
+std::optional<StyleDocument> definitionDuDocument(const QList<StyleDocument> &styles, const QString &id);

@@ -17,3 +17,22 @@ ParagraphStyle paragrapheDuStyle(const StyleDocument &style);
 // Exactly four entries: font, colour (the default ink when none), paragraph style and
 // "vl.styleParagraphe" = id.
 Attributes attributsDuStyle(const StyleDocument &style);
+
+// Calls f with a pointer to each optional formatting field of a style (police to premiereLigne,
+// in declaration order): what a style sets, inherits from its parent or overrides.
+template <class F>
+void pourChaqueMiseEnForme(F &&f)
+{
+    f(&StyleDocument::police);
+    f(&StyleDocument::taille);
+    f(&StyleDocument::gras);
+    f(&StyleDocument::italique);
+    f(&StyleDocument::couleur);
+    f(&StyleDocument::alignement);
+    f(&StyleDocument::avant);
+    f(&StyleDocument::apres);
+    f(&StyleDocument::interligne);
+    f(&StyleDocument::retraitGauche);
+    f(&StyleDocument::retraitDroit);
+    f(&StyleDocument::premiereLigne);
+}

@@ -3,6 +3,7 @@
 #include "app/editor/Tableaux.h"
 
 #include "Word/modele/AttributsVL.h"
+#include "Word/polices/Polices.h"
 #include "app/editor/StyleParagraphe.h"
 #include "app/layout/TableauTexte.h"
 
@@ -343,6 +344,16 @@ Case caseVide(const AttributedString &reference, const std::shared_ptr<TextTable
         const AttributeValue p = reference.attribute(Attr::ParagraphStyle, 0);
         if (p.isParagraphStyle())
             a = a.with(Attr::ParagraphStyle, p);
+        // The table's own family, size, colour and style, as the reference cell's paragraph
+        // ends with them; never the traits of a bold header row.
+        const Attributes marque = reference.attributes(reference.length() - 1);
+        if (const AttributeValue police = marque.value(Attr::Font); police.isFont()) {
+            const FontDescriptor f = police.font();
+            a.insert(Attr::Font, Polices::police(f.family, f.pointSize, false, false));
+        }
+        for (const QString &cle : {Attr::ForegroundColor, AttributsVL::styleParagraphe()})
+            if (marque.contains(cle))
+                a.insert(cle, marque.value(cle));
     }
     return Case{ligne, colonne, 1, 1, AttributedString(QStringLiteral("\n"), a), bloc};
 }

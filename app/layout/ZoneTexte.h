@@ -185,6 +185,8 @@ protected:
     // number included), Return in an empty item or Backspace just after the marker takes the
     // item out of the list (one step "Retirer la liste"). True when the key was one of them.
     bool toucheDeListe(QKeyEvent *event);
+    // Return at the end of a paragraph whose style names a next style: the new paragraph takes it.
+    bool toucheStyleSuivant(QKeyEvent *event);
     static QString actionRetirerListe();
     // What a paragraph leaving a list becomes (the delegate's answer, else sansListe).
     std::function<ParagraphStyle(const Attributes &, const ParagraphStyle &)> styleHorsListe() const;

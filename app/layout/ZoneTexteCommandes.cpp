@@ -217,6 +217,63 @@ bool ZoneTexte::toucheDeListe(QKeyEvent *event)
     return true;
 }
 
+bool ZoneTexte::toucheStyleSuivant(QKeyEvent *event)
+{
+    TextStorage *ts = textStorage();
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const bool entree = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && mods == Qt::NoModifier;
+    const ZoneTexteDelegue *delegue = delegueZone();
+    Manuscrit *manu = manuscrit();
+    if (!ts || !group() || !isEditable() || !entree || !delegue || !manu || selectedRange().length > 0)
+        return false;
+    // The caret at the end of its paragraph's text; the paragraph's end, and what follows the
+    // break typed: the old end, which becomes the new paragraph's (none at the end of the text).
+    const int c = selectedRange().location, n = ts->length();
+    Attributes marque;
+    Range suite;
+    if (c < n) {
+        const Range p = ts->paragraphRange(Range(c, 0));
+        int fin = p.location + p.length;
+        while (fin > p.location && AttributedString::isParagraphSeparator(ts->characterAt(fin - 1)))
+            --fin;
+        if (c != fin || fin == p.location + p.length)
+            return false;
+        marque = ts->attributes(c);
+        suite = Range(c, p.location + p.length - c);
+    } else {
+        marque = n > 0 && !AttributedString::isParagraphSeparator(ts->characterAt(n - 1)) ? ts->attributes(n - 1)
+                                                                                       : typingAttributes();
+    }
+    const std::optional<Attributes> attributs = delegue->attributsParagrapheSuivant(marque);
+    if (!attributs)
+        return false;
+    {
+        Manuscrit::Edition etape(*manu);
+        breakUndoCoalescing();
+        const int longueur = ts->length();
+        insertNewline();
+        if (ts->length() == longueur)
+            return true;  // refused
+        const int debut = selectedRange().location;
+        if (suite.length > 0 && debut + suite.length <= ts->length()) {
+            Manuscrit::Enregistrement enregistrement(*manu);
+            const Range fin(debut, suite.length);
+            // The old end keeps what marks it (a tracked change, a comment, a bookmark).
+            Attributes a = *attributs;
+            for (const QString &cle : {AttributsVL::insertion(), AttributsVL::suppression(), AttributsVL::commentaire(),
+                                       AttributsVL::signets()})
+                if (const AttributeValue v = ts->attribute(cle, debut); v.isValid())
+                    a.insert(cle, v);
+            ts->beginEditing();
+            ts->setAttributes(a, fin);
+            ts->endEditing();
+        }
+        setTypingAttributes(*attributs);
+    }
+    breakUndoCoalescing();
+    return true;
+}
+
 void ZoneTexte::keyPressEvent(QKeyEvent *event)
 {
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
@@ -225,7 +282,7 @@ void ZoneTexte::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    if (toucheDeListe(event)) {
+    if (toucheDeListe(event) || toucheStyleSuivant(event)) {
         event->accept();
         return;
     }

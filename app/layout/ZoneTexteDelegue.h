@@ -48,6 +48,13 @@ public:
     {
         return std::nullopt;
     }
+    // The attributes of the paragraph Return starts at the end of a paragraph that ends with
+    // marque (the attributes of its paragraph end): the style its style names as the next one.
+    // None: the new paragraph continues the one ended.
+    virtual std::optional<Attributes> attributsParagrapheSuivant(const Attributes & /*marque*/) const
+    {
+        return std::nullopt;
+    }
     // Tab (Shift+Tab when arriere) with the caret in a table cell: to the next (previous) cell;
     // false when the caret is in no table, and the key types as usual.
     virtual bool tabulationDansTableau(bool /*arriere*/) { return false; }

@@ -424,6 +424,10 @@ int LayoutManager::insertionIndexForPoint(QPointF point, TextContainer *containe
     int maxRel = l.start + l.length;
     if (d->lineEndsWithBreak(p, l))
         maxRel -= 1;  // the caret stays before a paragraph end or a forced break
+    // and before a container break that ends its paragraph: what is typed after it would go to
+    // the next container.
+    if (p.breaksAtEnd && !p.containerBreaks.empty() && l.start + l.length == p.length)
+        maxRel = std::min(maxRel, p.containerBreaks.back());
     rel = std::clamp(rel, l.start, std::max(l.start, maxRel));
     return p.start + rel;
 }

@@ -359,6 +359,17 @@ static int nextShownCharacter(const TextStorage *ts, int i)
     return HiddenText::shownPosition(*ts, nextCharacter(ts->string(), j), true);
 }
 
+// Just after a page, column or section break that ends its paragraph (before the paragraph's
+// end, on the break's line): no place for the caret, since what is typed there goes to the
+// next container while the caret shows before it.
+static bool afterEndingBreak(const QString &s, int i)
+{
+    if (i <= 0 || i >= s.size() || !AttributedString::isParagraphSeparator(s.at(i)))
+        return false;
+    const char16_t c = s.at(i - 1).unicode();
+    return c == 0x0B || c == 0x0C || c == 0x1D;
+}
+
 static int previousWordStart(const QString &s, int i)
 {
     QTextBoundaryFinder f(QTextBoundaryFinder::Word, s);
@@ -696,10 +707,14 @@ int TextView::movedIndex(Movement movement, int from, bool extending)
     const QString &s = ts->string();
     const int len = int(s.size());
     switch (movement) {
-    case Movement::Left:
-        return previousShownCharacter(ts, from);
-    case Movement::Right:
-        return nextShownCharacter(ts, from);
+    case Movement::Left: {
+        const int i = previousShownCharacter(ts, from);
+        return afterEndingBreak(s, i) ? i - 1 : i;
+    }
+    case Movement::Right: {
+        const int i = nextShownCharacter(ts, from);
+        return afterEndingBreak(s, i) ? ts->paragraphRange(Range(i, 0)).end() : i;
+    }
     case Movement::WordLeft:
         return HiddenText::shownPosition(*ts, previousWordStart(s, from), false);
     case Movement::WordRight:
@@ -734,6 +749,8 @@ int TextView::movedIndex(Movement movement, int from, bool extending)
             || last == QChar(0x0C) || last == QChar(0x1D))
             --end;
         if (end > line.location && s.at(end - 1) == QLatin1Char('\r') && last == QLatin1Char('\n'))
+            --end;
+        if (end > line.location && afterEndingBreak(s, end))
             --end;
         return end;
     }

@@ -356,6 +356,12 @@ void TextViewGroup::updateAfterEdit(int location)
     TextContainer *pc = nullptr;
     const QRectF pr = lm->insertionPointRect(paragraphStart, &pc);
     top = pc == c ? std::min(top, pr.top()) : 0;
+    if (m_paragraphContainerBefore == c)
+        top = std::min(top, m_paragraphRectBefore.top());
+    else if (m_paragraphContainerBefore && m_paragraphContainerBefore != c)
+        for (TextView *view : m_views)
+            if (view->textContainer() == m_paragraphContainerBefore)
+                view->update();
     // When the next paragraph did not move, only the edited paragraph changed on screen.
     if (!m_pendingComplex && m_nextParagraphContainer == c) {
         TextContainer *after = nullptr;
@@ -399,6 +405,11 @@ void TextViewGroup::noteEdit(Range range)
     m_nextParagraphBefore = ts->paragraphRange(range).end();
     m_nextParagraphContainer = nullptr;
     m_nextParagraphRect = m_layoutManager->insertionPointRect(m_nextParagraphBefore, &m_nextParagraphContainer);
+    // Where the edited paragraph began on screen: a paragraph that moves down (more space
+    // before it, a larger first line) leaves that place to be painted again.
+    m_paragraphContainerBefore = nullptr;
+    m_paragraphRectBefore = m_layoutManager->insertionPointRect(ts->paragraphRange(Range(range.location, 0)).location,
+                                                                &m_paragraphContainerBefore);
 }
 
 // =============================================================================================

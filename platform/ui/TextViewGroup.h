@@ -136,4 +136,6 @@ private:
     int m_nextParagraphBefore = 0;
     QRectF m_nextParagraphRect;
     TextContainer *m_nextParagraphContainer = nullptr;
+    QRectF m_paragraphRectBefore;
+    TextContainer *m_paragraphContainerBefore = nullptr;
 };

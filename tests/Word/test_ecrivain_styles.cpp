@@ -120,8 +120,9 @@ TEST(EcrivainStyles, StylesDuDocument)
     StyleDocument doublon = styleDoc("Corps", "Autre");
     d.styles = {titre, corps, doublon};
     Paquet p(d);
+    // A built-in style keeps the standard name other programs know it by.
     EXPECT_EQ(xmlDe(style(p, "Heading1")),
-              "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"Titre 1\"/><w:next "
+              "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/><w:next "
               "w:val=\"Normal\"/><w:qFormat/><w:pPr><w:keepNext/><w:keepLines/><w:outlineLvl w:val=\"0\"/></w:pPr>"
               "<w:rPr><w:sz w:val=\"40\"/><w:szCs w:val=\"40\"/></w:rPr></w:style>");
     EXPECT_EQ(xmlDe(style(p, "Corps")),

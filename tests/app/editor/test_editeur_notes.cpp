@@ -108,7 +108,7 @@ TEST_F(EditeurTest, BreakAndDateAreOneNamedStepUndoneAndRedoneExactly)
         QStringList attendus;  // the inserted text (either of two dates across midnight)
     };
     const QList<Cas> cas{
-        {"Saut de page", [](Editeur &e) { e.insererSautDePage(); }, {QStringLiteral("\f")}},
+        {"Saut de page", [](Editeur &e) { e.insererSautDePage(); }, {QStringLiteral("\f\n")}},
         {"Date du jour", [](Editeur &e) { e.insererDate(); },
          {QLocale().toString(jour, QStringLiteral("d MMMM yyyy")),
           QLocale().toString(jour.addDays(1), QStringLiteral("d MMMM yyyy"))}},
@@ -135,13 +135,16 @@ TEST_F(EditeurTest, BreakAndDateAreOneNamedStepUndoneAndRedoneExactly)
         // Saved and read back.
         EXPECT_EQ(relu(*e).corps.string(), apres.string());
     }
-    // A page break starts a new sheet.
+    // A page break starts a new sheet; at the start of a paragraph it is a paragraph of its own
+    // on the sheet before.
     auto e = ouvrir(documentDe(QStringLiteral("Un\nDeux\n")));
     e->zoneActive()->setSelectedRange(Range(3, 0));
     e->insererSautDePage();
     e->paginateur()->reflow();
+    EXPECT_EQ(e->manuscrit()->texte().string(), QStringLiteral("Un\n\f\nDeux\n"));
     EXPECT_EQ(e->feuilles()->pages().size(), 2);
-    EXPECT_EQ(e->paginateur()->pageDuCaractere(4), 1);
+    EXPECT_EQ(e->paginateur()->pageDuCaractere(4), 0);
+    EXPECT_EQ(e->paginateur()->pageDuCaractere(5), 1);
     QLocale::setDefault(avant);
 }
 

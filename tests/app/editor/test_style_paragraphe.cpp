@@ -166,9 +166,11 @@ TEST(ResolutionStyle, DocumentDefinitionsOverBuiltInsAndParents)
 
     const StyleDocument corps = StyleParagraphe(StyleParagraphe::corps).definition();
 
-    // "Heading1" with only a size and no name: the built-in values at that size.
+    // "Heading1" with only a size and no name: the built-in values at that size; a definition
+    // that names no next style keeps its own.
     StyleDocument attendu = StyleParagraphe(StyleParagraphe::titre1).definition();
     attendu.taille = 20;
+    attendu.suivant.reset();
     EXPECT_EQ(resoudreStyle(styles, QStringLiteral("Heading1")), attendu);
     EXPECT_EQ(resoudreStyle(styles, QStringLiteral("Heading1")).couleur, std::optional<QColor>(rgb(0.12, 0.2, 0.29)));
 
@@ -180,11 +182,16 @@ TEST(ResolutionStyle, DocumentDefinitionsOverBuiltInsAndParents)
     attendu.italique = true;
     attendu.retraitDroit = 12;
     attendu.couleur = QColor(Qt::red);
+    attendu.suivant.reset();
     EXPECT_EQ(resoudreStyle(styles, QStringLiteral("Perso1")), attendu);
 
-    // A built-in id ignores a parent its document definition names.
-    attendu = corps;
+    // A built-in id follows the parent its document definition names too (the document's
+    // chain first, then the built-in style it ends on), under its own French name.
+    attendu = StyleParagraphe(StyleParagraphe::titre).definition();
+    attendu.id = QStringLiteral("Normal");
+    attendu.nom = QStringLiteral("Corps de texte");
     attendu.apres = 3;
+    attendu.suivant.reset();
     EXPECT_EQ(resoudreStyle(styles, QStringLiteral("Normal")), attendu);
 
     // Neither built in nor defined: body text under that id.
@@ -274,4 +281,55 @@ TEST(ResolutionStyle, AVeryLongChainOfParentsResolves)
     const StyleDocument boucle = resoudreStyle(styles, QStringLiteral("S0"));
     EXPECT_EQ(boucle.nom, QStringLiteral("Corps de texte"));
     EXPECT_EQ(boucle.taille, std::optional<double>(30));
+}
+
+TEST(ResolutionStyle, AFilesOwnChainGivesItsLookAndWhatItLeavesIsTheFilesDefaults)
+{
+    // As a reader gives them: body text at the root (with the file's defaults), a heading on
+    // it, a second heading on the first with only its colour, a next style named.
+    StyleDocument normal = style(QStringLiteral("Normal"), QStringLiteral("Normal"));
+    normal.police = QStringLiteral("Times New Roman");
+    normal.taille = 12;
+    normal.apres = 8;
+    StyleDocument h1 = style(QStringLiteral("Heading1"), QStringLiteral("heading 1"), QStringLiteral("Normal"));
+    h1.taille = 16;
+    h1.gras = true;
+    h1.suivant = QStringLiteral("Normal");
+    StyleDocument h2 = style(QStringLiteral("Heading2"), QStringLiteral("heading 2"), QStringLiteral("Heading1"));
+    h2.couleur = QColor(0x1F, 0x38, 0x64);
+    const QList<StyleDocument> styles{normal, h1, h2};
+
+    const StyleDocument r1 = resoudreStyle(styles, QStringLiteral("Heading1"));
+    EXPECT_EQ(r1.nom, QStringLiteral("Titre 1"));
+    EXPECT_EQ(r1.police, QStringLiteral("Times New Roman"));
+    EXPECT_EQ(r1.taille, 16);
+    EXPECT_EQ(r1.gras, true);
+    EXPECT_EQ(r1.couleur, QColor(Qt::black)) << "no colour in the file: the file's black, not the editor's heading ink";
+    EXPECT_EQ(r1.avant, 0);
+    EXPECT_EQ(r1.apres, 8);
+    EXPECT_EQ(r1.interligne, 1);
+    EXPECT_EQ(r1.suivant, QStringLiteral("Normal"));
+
+    const StyleDocument r2 = resoudreStyle(styles, QStringLiteral("Heading2"));
+    EXPECT_EQ(r2.police, QStringLiteral("Times New Roman"));
+    EXPECT_EQ(r2.taille, 16);
+    EXPECT_EQ(r2.gras, true);
+    EXPECT_EQ(r2.couleur, QColor(0x1F, 0x38, 0x64));
+    EXPECT_FALSE(r2.suivant.has_value()) << "a next style is a style's own, never inherited";
+    EXPECT_FALSE(r2.parent.has_value());
+
+    // What the file's definitions themselves set.
+    const std::optional<StyleDocument> d2 = definitionDuDocument(styles, QStringLiteral("Heading2"));
+    ASSERT_TRUE(d2.has_value());
+    EXPECT_EQ(d2->police, QStringLiteral("Times New Roman"));
+    EXPECT_EQ(d2->taille, 16);
+    EXPECT_EQ(d2->couleur, QColor(0x1F, 0x38, 0x64));
+    EXPECT_FALSE(d2->interligne.has_value());
+    EXPECT_FALSE(d2->avant.has_value());
+    EXPECT_FALSE(definitionDuDocument(styles, QStringLiteral("Quote")).has_value());
+
+    // Without the file's body text, an undefined built-in parent gives the rest as before.
+    const StyleDocument seul = resoudreStyle({h1}, QStringLiteral("Heading1"));
+    EXPECT_EQ(seul.police, QStringLiteral("Calibri"));
+    EXPECT_EQ(seul.couleur, StyleParagraphe(StyleParagraphe::corps).couleur());
 }

@@ -40,7 +40,7 @@ TEST_F(StylesDocumentTest, PickersOfferTheBuiltInStylesThenTheDocumentsUsedOrOwn
     EXPECT_EQ(annulation.undoActionName(), QStringLiteral("Style « Légende »"));
 }
 
-TEST_F(StylesDocumentTest, ARunKeepsItsTraitsHighlightAndMarksButNotItsOwnFormatting)
+TEST_F(StylesDocumentTest, ARunKeepsItsTraitsHighlightMarksAndOwnFormatting)
 {
     MutableAttributedString t(QStringLiteral("un "), corpsDeTexte());
     t.append(QStringLiteral("gras"), corpsDeTexte().with(Attr::Font, calibri(12, true)));
@@ -56,14 +56,21 @@ TEST_F(StylesDocumentTest, ARunKeepsItsTraitsHighlightAndMarksButNotItsOwnFormat
     e->appliquerStyle(QStringLiteral("Heading1"), Range(), true);
 
     const StyleDocument titre = resoudreStyle({}, QStringLiteral("Heading1"));
+    const Attributes duStyle = attributsDuStyle(titre);
     auto at = [&](const QString &mot) { return texte().attributes(texte().string().indexOf(mot)); };
-    EXPECT_EQ(at(QStringLiteral("un")), attributsDuStyle(titre));
+    for (const QString &cle : {Attr::Font, Attr::ForegroundColor, AttributsVL::styleParagraphe()})
+        EXPECT_EQ(at(QStringLiteral("un")).value(cle), duStyle.value(cle)) << cle;
+    const ParagraphStyle paragraphe = at(QStringLiteral("un")).value(Attr::ParagraphStyle).paragraphStyle();
+    EXPECT_DOUBLE_EQ(paragraphe.paragraphSpacingBefore, 18);
+    EXPECT_DOUBLE_EQ(paragraphe.paragraphSpacing, 6);
     EXPECT_TRUE(at(QStringLiteral("gras")).value(Attr::Font).font().bold);
     EXPECT_EQ(at(QStringLiteral("fond")).value(Attr::BackgroundColor).toColor(), QColor(Qt::yellow));
-    EXPECT_FALSE(at(QStringLiteral("souligne")).contains(Attr::UnderlineStyle));
+    EXPECT_TRUE(at(QStringLiteral("souligne")).contains(Attr::UnderlineStyle)) << "underline the user put stays";
+    EXPECT_EQ(at(QStringLiteral("souligne")).value(Attr::Font), duStyle.value(Attr::Font));
     EXPECT_TRUE(at(QStringLiteral("cache")).value(Attr::Hidden).toBool());  // hidden text stays hidden
     EXPECT_EQ(at(QStringLiteral("autre")).value(AttributsVL::styleParagraphe()).toString(), QStringLiteral("Normal"));
-    EXPECT_EQ(e->zoneActive()->typingAttributes(), attributsDuStyle(titre));
+    // Typing goes on in the style, in the paragraph's settings.
+    EXPECT_EQ(e->zoneActive()->typingAttributes(), duStyle.with(Attr::ParagraphStyle, paragraphe));
     EXPECT_EQ(e->styleId(), std::optional<QString>(QStringLiteral("Heading1")));
     EXPECT_EQ(annulation.undoActionName(), QStringLiteral("Style « %1 »").arg(titre.nom));
 

@@ -4,6 +4,8 @@
 
 #include "FeuillesFixture.h"
 
+#include "../../Word/FixturesDocx.h"
+
 #include "app/theme/ChampsMesure.h"
 #include "app/sheets/FeuilleStyle.h"
 #include "app/toolbar/BoutonCouleur.h"
@@ -199,4 +201,53 @@ TEST_F(FeuilleStyleTest, AFamilyOutsideTheListSelectsNoEntryAndIsKept)
     ASSERT_TRUE(fermee());
     EXPECT_EQ(e->manuscrit()->styles().constFirst().police, QStringLiteral("Garamond"));
     EXPECT_EQ(e->manuscrit()->styles().constFirst().gras, true);
+}
+
+TEST_F(FeuilleStyleTest, AReceivedDocumentsStyleIsShownAsItIsAndApplyingItUnchangedChangesNothing)
+{
+    // Body text in Times New Roman 11 with a raised note call and an underlined word, as a
+    // word processor writes it; a heading based on it in its own colour.
+    const QString styles = QStringLiteral(
+        R"(<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii="Times New Roman" w:hAnsi="Times New Roman"/><w:sz w:val="22"/></w:rPr></w:rPrDefault>)"
+        R"(<w:pPrDefault><w:pPr><w:spacing w:after="120" w:line="276" w:lineRule="auto"/></w:pPr></w:pPrDefault></w:docDefaults>)"
+        R"(<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/></w:style>)"
+        R"(<w:style w:type="paragraph" w:styleId="Heading1"><w:name w:val="heading 1"/><w:basedOn w:val="Normal"/><w:next w:val="Normal"/>)"
+        R"(<w:rPr><w:b/><w:color w:val="C00000"/><w:sz w:val="30"/></w:rPr></w:style>)");
+    const QString corps = QStringLiteral(
+        R"(<w:p><w:pPr><w:pStyle w:val="Heading1"/></w:pPr><w:r><w:t>Titre</w:t></w:r></w:p>)"
+        R"(<w:p><w:r><w:t xml:space="preserve">Un mot </w:t></w:r><w:r><w:rPr><w:u w:val="single"/></w:rPr><w:t>souligné</w:t></w:r>)"
+        R"(<w:r><w:rPr><w:vertAlign w:val="superscript"/></w:rPr><w:footnoteReference w:id="1"/></w:r></w:p>)");
+    const QString notes = QStringLiteral(R"(<w:footnote w:id="1"><w:p><w:r><w:t>Source.</w:t></w:r></w:p></w:footnote>)");
+    preparer(fixtures::lire(corps, {{QStringLiteral("word/styles.xml"), fixtures::partie("styles", styles)},
+                                    {QStringLiteral("word/footnotes.xml"), fixtures::partie("footnotes", notes)}}));
+    const AttributedString initial = texte();
+    const QList<StyleDocument> stylesInitiaux = e->manuscrit()->styles();
+
+    FeuilleStyle *f = ouvrirFeuille(8);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->id(), QStringLiteral("Normal"));
+    EXPECT_EQ(f->choixPolice()->currentText(), QStringLiteral("Times New Roman"));
+    EXPECT_EQ(f->taille()->champ()->text(), QStringLiteral("11"));
+    EXPECT_EQ(f->style().couleur.value_or(QColor()).rgb(), qRgb(0, 0, 0));
+    EXPECT_EQ(f->style().apres, 6);
+    cliquer(f->confirmer());
+    ASSERT_TRUE(fermee());
+    traiterEvenements();
+    EXPECT_EQ(AttributedString(texte()), initial);
+    EXPECT_EQ(e->manuscrit()->styles(), stylesInitiaux);
+    EXPECT_FALSE(annulation.canUndo());
+
+    f = ouvrirFeuille(1);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->id(), QStringLiteral("Heading1"));
+    EXPECT_EQ(f->choixStyle()->currentText(), QStringLiteral("Titre 1"));
+    EXPECT_EQ(f->choixPolice()->currentText(), QStringLiteral("Times New Roman")) << "from the style it is based on";
+    EXPECT_EQ(f->taille()->champ()->text(), QStringLiteral("15"));
+    EXPECT_TRUE(f->gras()->isChecked());
+    EXPECT_EQ(f->style().couleur.value_or(QColor()).rgb(), qRgb(0xC0, 0, 0));
+    cliquer(f->confirmer());
+    ASSERT_TRUE(fermee());
+    traiterEvenements();
+    EXPECT_EQ(AttributedString(texte()), initial);
+    EXPECT_FALSE(annulation.canUndo());
 }

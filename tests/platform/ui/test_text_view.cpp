@@ -1130,7 +1130,7 @@ public:
 };
 }  // namespace
 
-TEST(TextView, EachKeystrokeRepaintsAtLeastWhatChanged)
+TEST(TextView, EachKeystrokeAndEachFormattingRepaintsAtLeastWhatChanged)
 {
     PageCanvas c(2, QSizeF(220, 64), [](TextViewGroup *g, std::shared_ptr<TextContainer> k, QGraphicsItem *parent) -> TextView * {
         return new RecordingView(g, std::move(k), parent);
@@ -1165,16 +1165,15 @@ TEST(TextView, EachKeystrokeRepaintsAtLeastWhatChanged)
         return r;
     };
     settle();
-    const QList<Qt::Key> keys{Qt::Key_A, Qt::Key_B, Qt::Key_Return, Qt::Key_C, Qt::Key_Backspace,
-                              Qt::Key_Backspace, Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Space};
-    for (Qt::Key k : keys) {
+    // The action named nom, then what changed on screen is within what was repainted.
+    auto verifier = [&](const QString &nom, const std::function<void()> &action) {
         QList<QImage> before;
         for (TextView *v : c.views)
             before.append(picture(v));
         settle();  // taking the pictures repainted the views: start afresh
         for (TextView *v : c.views)
             static_cast<RecordingView *>(v)->exposed = QRectF();
-        c.key(k);
+        action();
         settle();
         QList<QRectF> exposed;
         for (TextView *v : c.views)
@@ -1187,11 +1186,31 @@ TEST(TextView, EachKeystrokeRepaintsAtLeastWhatChanged)
             // Image pixels start at the view's bounding rect's left edge.
             const QRectF changedLocal = QRectF(changed).translated(v->boundingRect().topLeft()).adjusted(0.5, 0.5, -0.5, -0.5);
             EXPECT_TRUE(exposed[i].contains(changedLocal))
-                << "key " << k << " view " << i << " changed " << changedLocal.top() << ".." << changedLocal.bottom()
+                << nom.toStdString() << " view " << i << " changed " << changedLocal.top() << ".." << changedLocal.bottom()
                 << " repainted " << exposed[i].top() << ".." << exposed[i].bottom();
         }
+        return exposed;
+    };
+    const QList<Qt::Key> keys{Qt::Key_A, Qt::Key_B, Qt::Key_Return, Qt::Key_C, Qt::Key_Backspace,
+                              Qt::Key_Backspace, Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Space};
+    for (Qt::Key k : keys) {
+        const QList<QRectF> exposed = verifier(QStringLiteral("key %1").arg(k), [&] { c.key(k); });
         if (k == Qt::Key_A)  // a letter repaints its paragraph, not the whole page
             EXPECT_LT(exposed[0].height(), 40);
     }
     EXPECT_EQ(c.storage.string().left(18), QStringLiteral("Ligne 00 a u texte"));
+
+    // A paragraph given space before it (as a heading style gives) moves down: the place its
+    // first line left is painted again too.
+    verifier(QStringLiteral("space before"), [&] {
+        TextView *v = c.views[0];
+        const Range p = c.storage.paragraphRange(Range(30, 0));
+        ParagraphStyle style = c.storage.attribute(Attr::ParagraphStyle, p.location).isParagraphStyle()
+                                   ? c.storage.attribute(Attr::ParagraphStyle, p.location).paragraphStyle()
+                                   : ParagraphStyle();
+        style.paragraphSpacingBefore = 14;
+        ASSERT_TRUE(v->shouldChangeText(p, std::nullopt));
+        c.storage.addAttribute(Attr::ParagraphStyle, style, p);
+        v->didChangeText();
+    });
 }
