@@ -341,9 +341,11 @@ const DefStyle &Redaction::defStyle(const QString &id) const
 static QString ouvertureStyle(const QString &id, const QString &nomDonne)
 {
     // A built-in style keeps the standard name other programs know it by, whatever name the
-    // window showed it under.
+    // window showed it under; spelt as its file spelt it ("Heading 1" stays so).
     const auto integre = stylesParDefautParId().constFind(id);
-    const QString &nom = integre != stylesParDefautParId().constEnd() ? integre->nom : nomDonne;
+    const QString &nom = integre == stylesParDefautParId().constEnd()               ? nomDonne
+                         : nomDonne.compare(integre->nom, Qt::CaseInsensitive) == 0 ? nomDonne
+                                                                                     : integre->nom;
     QString x = QStringLiteral("<w:style w:type=\"paragraph\"");
     if (id == QLatin1String("Normal"))
         x += QLatin1String(" w:default=\"1\"");
