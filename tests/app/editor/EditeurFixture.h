@@ -17,6 +17,7 @@
 #include "platform/layout/Fonts.h"
 #include "platform/ui/UndoManager.h"
 #include "platform/ui/UserDefaults.h"
+#include "common/Fenetres.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -83,18 +84,6 @@ inline void traiterEvenements()
         QCoreApplication::processEvents();
 }
 
-template <class F>
-bool attendreQue(F cond)
-{
-    QDeadlineTimer limite(20000);
-    while (!cond()) {
-        if (limite.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    return true;
-}
-
 // The last command left one undo step named nom on um; undone, the text is avant again, and
 // redone, what the command made of it. The undo manager is emptied afterwards.
 inline void annuleEtRetablit(UndoManager &um, TextStorage &t, const AttributedString &avant, const QString &nom)
@@ -118,7 +107,7 @@ struct Fenetre {
         vue.show();
         QApplication::setActiveWindow(&vue);
         (void)QTest::qWaitForWindowActive(&vue, 10000);
-        EXPECT_TRUE(attendreQue([&] { return vue.miseEnPlaceFaite(); }));
+        EXPECT_TRUE(fenetres::attendre([&] { return vue.miseEnPlaceFaite(); }));
         traiterEvenements();
     }
     ~Fenetre() { vue.hide(); }

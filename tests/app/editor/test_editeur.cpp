@@ -312,7 +312,7 @@ TEST_F(EditeurTest, ZoomMovesThePagesViewAboutTheCentreOfWhatItShows)
     e->changerZoom(2);
     EXPECT_DOUBLE_EQ(e->zoom(), 2);
     EXPECT_TRUE(d->isAnimatingMagnification());
-    EXPECT_TRUE(attendreQue([&] { return !d->isAnimatingMagnification(); }));
+    EXPECT_TRUE(fenetres::attendre([&] { return !d->isAnimatingMagnification(); }));
     EXPECT_DOUBLE_EQ(d->magnification(), 2);
     // The sheets are placed for the new magnification: centred on a whole point.
     const double A = d->viewport()->width() / d->magnification();

@@ -740,7 +740,7 @@ TEST_F(EditeurTest, DeletingACallRenumbersTheLaterNotesAtOnceAndOneUndoBringsThe
             EXPECT_EQ(textesNotes(*e), (QMap<int, QString>{{1, QStringLiteral("1 Note 2\n")},
                                                            {2, QStringLiteral("2 Note 3\n")}}));
             // The notes area of the page shows them under their new numbers.
-            EXPECT_TRUE(attendreQue([&] {
+            EXPECT_TRUE(fenetres::attendre([&] {
                 const auto &notes = e->paginateur()->feuilles().value(0).notes;
                 return notes && notes->string() == QStringLiteral("1 Note 2\n2 Note 3\n");
             }));
@@ -751,7 +751,7 @@ TEST_F(EditeurTest, DeletingACallRenumbersTheLaterNotesAtOnceAndOneUndoBringsThe
             EXPECT_EQ(t.copy(), avant);
             EXPECT_EQ(e->manuscrit()->notes(), notesAvant);
             EXPECT_FALSE(annulation.canUndo());
-            EXPECT_TRUE(attendreQue([&] {
+            EXPECT_TRUE(fenetres::attendre([&] {
                 const auto &notes = e->paginateur()->feuilles().value(0).notes;
                 return notes && notes->string() == QStringLiteral("1 Note 1\n2 Note 2\n3 Note 3\n");
             }));

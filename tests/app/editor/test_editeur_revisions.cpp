@@ -180,7 +180,7 @@ TEST_F(EditeurTest, CountersOfChangesAndComments)
     ZoneTexte *z = e->zoneActive();
     z->setSelectedRange(Range(0, 0));
     z->insertText(QStringLiteral("Z"));
-    EXPECT_TRUE(attendreQue([&] { return e->nombreRevisions() == 3; }));
+    EXPECT_TRUE(fenetres::attendre([&] { return e->nombreRevisions() == 3; }));
 }
 
 TEST_F(EditeurTest, CountersFollowTypingDeletingAndUndoAsAWalkOfTheWholeTextCountsThem)
@@ -219,7 +219,7 @@ TEST_F(EditeurTest, CountersFollowTypingDeletingAndUndoAsAWalkOfTheWholeTextCoun
             z->setSelectedRange(Range(ou, 0));
             z->insertText(QStringLiteral("xy"));
         }
-        ASSERT_TRUE(attendreQue([&] {
+        ASSERT_TRUE(fenetres::attendre([&] {
             const auto [revisions, commentaires] = compter();
             return e->nombreRevisions() == revisions && e->nombreCommentaires() == commentaires;
         }));
@@ -314,7 +314,7 @@ TEST_F(EditeurTest, AddingACommentIsOneStepWithItsEntryAndMarks)
         annulation.undo();
         EXPECT_EQ(t.copy(), avant);
         EXPECT_FALSE(e->manuscrit()->commentaires().contains(8));
-        EXPECT_TRUE(attendreQue([&] { return e->nombreCommentaires() == 2; }));
+        EXPECT_TRUE(fenetres::attendre([&] { return e->nombreCommentaires() == 2; }));
         annulation.redo();
         EXPECT_EQ(t.copy(), apres);
         EXPECT_EQ(e->manuscrit()->commentaires().value(8), n);
@@ -389,7 +389,7 @@ TEST_F(EditeurTest, EditingAndDeletingComments)
     EXPECT_EQ(t.copy(), avant);
     EXPECT_EQ(e->manuscrit()->commentaires().value(1).texte, QStringLiteral("un"));
     // Counted again by the follow-up of the edit.
-    EXPECT_TRUE(attendreQue([&] { return e->nombreCommentaires() == 2; }));
+    EXPECT_TRUE(fenetres::attendre([&] { return e->nombreCommentaires() == 2; }));
     annulation.redo();
     EXPECT_EQ(t.copy(), apres);
     EXPECT_FALSE(e->manuscrit()->commentaires().contains(1));

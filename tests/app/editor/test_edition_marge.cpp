@@ -3,6 +3,7 @@
 // written through to the manuscript's header or footer, Escape or a click on the body closes it,
 // and typing in it is undone while it is open.
 
+#include "common/Fenetres.h"
 #include "../layout/FeuillesFixture.h"
 
 #include "Word/modele/AttributsVL.h"
@@ -44,19 +45,6 @@ struct Marges : Feuilles {
 };
 
 QString longTexte() { return paragraphes(60); }
-
-// Turns the event loop until cond holds (true) or a generous limit passes (false).
-template <class F>
-bool attendreQue(F cond)
-{
-    QDeadlineTimer limite(20000);
-    while (!cond()) {
-        if (limite.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -190,7 +178,7 @@ TEST(EditionMarge, AClickOnTheBodyClosesItOneTurnLater)
     // Still open until the event loop turns.
     EXPECT_NE(f.marge(), nullptr);
     EXPECT_TRUE(feuille->enteteMasque);
-    EXPECT_TRUE(attendreQue([&] { return f.marge() == nullptr; }));
+    EXPECT_TRUE(fenetres::attendre([&] { return f.marge() == nullptr; }));
     EXPECT_FALSE(feuille->enteteMasque);
     EXPECT_TRUE(f.zone()->isFirstResponder());
     EXPECT_EQ(f.zone()->selectedRange(), Range(5, 0));

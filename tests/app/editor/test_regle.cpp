@@ -140,6 +140,6 @@ TEST_F(EditeurOuvertTest, TypingLeavesTheRulerAloneUntilTheCaretsParagraphShowsO
 
     // The caret in the paragraph without the indent: the ruler shows it.
     clavier.touche(Qt::Key_Down);
-    EXPECT_TRUE(attendreQue([&] { return peintures.n > 0; }));
+    EXPECT_TRUE(fenetres::attendre([&] { return peintures.n > 0; }));
     EXPECT_EQ(clavier.fenetre.vue.defilement()->rulerParagraph()->leftIndent, StyleParagraphe(StyleParagraphe::corps).paragraphe().headIndent);
 }

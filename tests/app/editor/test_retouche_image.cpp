@@ -221,7 +221,7 @@ TEST_F(EditeurTest, RetouchOfAFloatingPictureIsOneStepKeepingCropAndFrame)
     EXPECT_TRUE(e->retoucheEnCours());
     // A second click while it runs does nothing.
     e->retoucherImage(RetoucheImage::Sorte::enleverFond);
-    ASSERT_TRUE(attendreQue([&] { return !e->retoucheEnCours(); }));
+    ASSERT_TRUE(fenetres::attendre([&] { return !e->retoucheEnCours(); }));
     EXPECT_EQ(enCours.count(), 2);
     EXPECT_EQ(e->avisImage(), std::nullopt);
     ASSERT_EQ(p.manuscrit.objets().size(), 1);
@@ -251,7 +251,7 @@ TEST_F(EditeurTest, RetouchOfAnInlinePictureReplacesItsAttachment)
     ASSERT_TRUE(e->imageSelectionnee());
 
     e->retoucherImage(RetoucheImage::Sorte::enleverFond);
-    ASSERT_TRUE(attendreQue([&] { return !e->retoucheEnCours(); }));
+    ASSERT_TRUE(fenetres::attendre([&] { return !e->retoucheEnCours(); }));
     EXPECT_EQ(e->avisImage(), std::nullopt);
     const TextAttachmentPtr nouvelle = t.attribute(Attr::Attachment, 6).attachment();
     ASSERT_TRUE(nouvelle);
@@ -296,7 +296,7 @@ TEST_F(EditeurTest, FailedRetouchesLeaveTheDocumentAndSayWhy)
         }
         p.feuilles.selectionnerObjet(objet.id());
         e->retoucherImage(c.sorte);
-        ASSERT_TRUE(attendreQue([&] { return !e->retoucheEnCours(); }));
+        ASSERT_TRUE(fenetres::attendre([&] { return !e->retoucheEnCours(); }));
         EXPECT_EQ(e->avisImage(), std::optional<QString>(c.message));
         EXPECT_EQ(p.manuscrit.objets(), QList<ObjetFlottant>{objet});
         EXPECT_EQ(annulation.undoCount(), 0);
@@ -326,7 +326,7 @@ TEST_F(EditeurTest, AnInlinePictureDeletedDuringTheRetouchIsLeftAlone)
     t.deleteCharacters(Range(6, 1));
     const AttributedString sans = t.copy();
     annulation.removeAllActions();
-    ASSERT_TRUE(attendreQue([&] { return !e->retoucheEnCours(); }));
+    ASSERT_TRUE(fenetres::attendre([&] { return !e->retoucheEnCours(); }));
     EXPECT_EQ(t.copy(), sans);
     EXPECT_EQ(e->avisImage(), std::nullopt);
     EXPECT_EQ(annulation.undoCount(), 0);
@@ -343,7 +343,7 @@ TEST_F(EditeurTest, ARetouchedInlinePictureStaysOneCharacterWhileChangesAreTrack
     TextStorage &t = e->manuscrit()->texte();
     e->zoneActive()->setSelectedRange(Range(6, 1));
     e->retoucherImage(RetoucheImage::Sorte::ameliorer);
-    ASSERT_TRUE(attendreQue([&] { return !e->retoucheEnCours(); }));
+    ASSERT_TRUE(fenetres::attendre([&] { return !e->retoucheEnCours(); }));
     // The picture changed in place: no struck copy, no bare attachment character, no mark.
     EXPECT_EQ(t.string(), QStringLiteral("Voici \uFFFC.\n"));
     const TextAttachmentPtr nouvelle = t.attribute(Attr::Attachment, 6).attachment();

@@ -205,7 +205,7 @@ TEST_F(EditeurTest, OpeningLaysNothingOutBeforeTheEventLoopRuns)
     EXPECT_TRUE(e->paginateur()->reflowPrevu());
     EXPECT_LT(e->paginateur()->layoutManager().firstUnlaidCharacterIndex(), e->manuscrit()->texte().length());
     EXPECT_EQ(e->nombrePages(), 1);
-    ASSERT_TRUE(attendreQue([&] { return e->nombrePages() > 5; }));
+    ASSERT_TRUE(fenetres::attendre([&] { return e->nombrePages() > 5; }));
     EXPECT_EQ(e->paginateur()->travail().reflows, 1);
     EXPECT_TRUE(e->paginateur()->layoutManager().layoutIsComplete());
 }

@@ -3,6 +3,7 @@
 // Ctrl+wheel within 0.3 to 4.0, the sheets placed again when the visible area changes size, and
 // the caret set at the start of the text one turn after creation.
 
+#include "common/Fenetres.h"
 #include "PagesFixture.h"
 
 #include "app/layout/BarreRecherche.h"
@@ -63,18 +64,6 @@ signals:
     void regleVisibleChanged(bool visible);
 };
 
-template <class F>
-bool attendreQue(F cond)
-{
-    QDeadlineTimer limite(20000);
-    while (!cond()) {
-        if (limite.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    return true;
-}
-
 struct Scroller {
     EditeurPagesFactice editeur;
     UndoManager annulation;
@@ -103,7 +92,7 @@ struct Scroller {
     {
         if (!vue->isVisible())
             montrer();
-        EXPECT_TRUE(attendreQue([&] { return vue->miseEnPlaceFaite(); }));
+        EXPECT_TRUE(fenetres::attendre([&] { return vue->miseEnPlaceFaite(); }));
         traiterEvenements();
     }
     double xAttendu()
@@ -193,7 +182,7 @@ TEST(VuePages, ResizingPlacesTheSheetsAgain)
         // The sheets are placed first; the ruler follows them once the placement is over. Both
         // are waited for, since the ruler's zero is what is checked.
         const auto origine = [&] { return s.p().feuilles.pages().first()->x() + s.p().manuscrit.format().marges.left; };
-        ASSERT_TRUE(attendreQue([&] {
+        ASSERT_TRUE(fenetres::attendre([&] {
             return s.p().feuilles.pages().first()->x() == s.xAttendu() && s.defilement()->rulerOrigin() == origine();
         })) << c.largeur << ": sheet at " << s.p().feuilles.pages().first()->x() << ", ruler zero at "
             << s.defilement()->rulerOrigin();
@@ -240,7 +229,7 @@ TEST(VuePages, PinchAndWheelStopAtTheLimitsAndTheEditorsZoomFollows)
         }
         EXPECT_NEAR(s.defilement()->magnification(), c.attendu, 1e-9);
         // The editor hears of it at the end of the gesture, on the event loop.
-        EXPECT_TRUE(attendreQue([&] { return std::abs(s.editeur.zoom() - c.attendu) < 1e-9; }));
+        EXPECT_TRUE(fenetres::attendre([&] { return std::abs(s.editeur.zoom() - c.attendu) < 1e-9; }));
         if (std::abs(avant - c.attendu) > 1e-9)
             ++notifies;
         traiterEvenements();
@@ -297,7 +286,7 @@ TEST(VuePages, WithoutAnEditorItShowsNothingAndNeverFails)
     VuePages vue(&pasUnEditeur);
     vue.resize(400, 300);
     vue.show();
-    EXPECT_TRUE(attendreQue([&] { return vue.miseEnPlaceFaite(); }));
+    EXPECT_TRUE(fenetres::attendre([&] { return vue.miseEnPlaceFaite(); }));
     EXPECT_EQ(vue.defilement()->scene(), nullptr);
     EXPECT_EQ(vue.barreRecherche(), nullptr);
     vue.actualiser();

@@ -54,7 +54,7 @@ protected:
     {
         // A sheet closed just before may still be there, hidden, until it is deleted.
         F *f = nullptr;
-        attendreQue([&] {
+        fenetres::attendre([&] {
             for (F *g : fenetre->findChildren<F *>())
                 if (g->isVisible())
                     f = g;
@@ -86,7 +86,7 @@ protected:
     // Waits until no sheet is open in the window.
     bool fermee()
     {
-        return attendreQue([&] {
+        return fenetres::attendre([&] {
             const auto feuilles = fenetre->findChildren<Feuille *>();
             return std::none_of(feuilles.cbegin(), feuilles.cend(), [](Feuille *f) { return f->isVisible(); });
         });

@@ -138,7 +138,7 @@ TEST_F(FeuilleBlocsTest, SavingNeedsANameAndASelection)
 
     // The trash button deletes the block; the sheet stays open.
     cliquer(corbeille(ligne));
-    EXPECT_TRUE(attendreQue([&] { return nomsDesLignes() == Fournis; }));
+    EXPECT_TRUE(fenetres::attendre([&] { return nomsDesLignes() == Fournis; }));
     EXPECT_TRUE(feuille->isVisible());
     EXPECT_TRUE(bibliotheque->blocs().size() == 4);
 }
@@ -181,7 +181,7 @@ TEST_F(FeuilleBlocsTest, ALongListScrollsAndReturnCloses)
     QSignalSpy fin(feuille, &QDialog::finished);
     feuille->champNom()->setFocus();
     QTest::keyClick(feuille->champNom(), Qt::Key_Return);
-    EXPECT_TRUE(attendreQue([&] { return fin.count() == 1; }));
+    EXPECT_TRUE(fenetres::attendre([&] { return fin.count() == 1; }));
     EXPECT_EQ(e->manuscrit()->texte().string(), QStringLiteral("Texte\n"));
 }
 
@@ -199,16 +199,16 @@ TEST_F(FeuilleBlocsTest, PresentedWhileTheEditorsFlagIsSet)
         return nullptr;
     };
     e->setEditionBlocs(true);
-    ASSERT_TRUE(attendreQue([&] { return ouverte() != nullptr; }));
+    ASSERT_TRUE(fenetres::attendre([&] { return ouverte() != nullptr; }));
     FeuilleBlocs *f = ouverte();
     EXPECT_EQ(f->windowModality(), Qt::WindowModal);
     cliquer(f->boutonFermer());
     EXPECT_FALSE(e->editionBlocs());
-    EXPECT_TRUE(attendreQue([&] { return ouverte() == nullptr; }));
+    EXPECT_TRUE(fenetres::attendre([&] { return ouverte() == nullptr; }));
 
     // Clearing the flag closes the sheet.
     e->setEditionBlocs(true);
-    ASSERT_TRUE(attendreQue([&] { return ouverte() != nullptr; }));
+    ASSERT_TRUE(fenetres::attendre([&] { return ouverte() != nullptr; }));
     e->setEditionBlocs(false);
-    EXPECT_TRUE(attendreQue([&] { return ouverte() == nullptr; }));
+    EXPECT_TRUE(fenetres::attendre([&] { return ouverte() == nullptr; }));
 }

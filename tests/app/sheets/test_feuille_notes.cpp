@@ -75,7 +75,7 @@ TEST_F(FeuilleNotesTest, WithoutNotesSaysHowToAddOneAndSavingStillMarksTheDocume
     cliquer(f->confirmer());
     ASSERT_TRUE(fermee());
     EXPECT_FALSE(e->editionNotes());
-    EXPECT_TRUE(attendreQue([&] { return modifie.count() > 0; }));
+    EXPECT_TRUE(fenetres::attendre([&] { return modifie.count() > 0; }));
 }
 
 TEST_F(FeuilleNotesTest, ChangesAndRemovalsReachTheDocumentOnlyOnSave)
@@ -155,7 +155,7 @@ TEST_F(FeuilleNotesTest, TheOpenSheetFollowsNotesChangedUnderIt)
     // The second note changes in the document while the sheet is open.
     QMap<int, QString> textes{{2, QStringLiteral("Changée ailleurs")}};
     e->appliquerNotes(textes);
-    ASSERT_TRUE(attendreQue([&] { return f->textes().value(2) == QStringLiteral("Changée ailleurs"); }));
+    ASSERT_TRUE(fenetres::attendre([&] { return f->textes().value(2) == QStringLiteral("Changée ailleurs"); }));
     EXPECT_EQ(f->textes().value(1), QStringLiteral("Tapee")) << "what the user typed stays";
     EXPECT_EQ(f->champ(2)->texte(), QStringLiteral("Changée ailleurs"));
     cliquer(f->annuler());
@@ -199,9 +199,9 @@ TEST_F(FeuilleNotesTest, EachFieldGrowsWithItsNoteAndTheListShowsItWhole)
     ASSERT_NE(champ, nullptr);
     const int ligne = champ->fontMetrics().lineSpacing();
     auto lignes = [](ChampTexte *c) { return c->document()->firstBlock().layout()->lineCount(); };
-    EXPECT_TRUE(attendreQue([&] { return lignes(champ) >= 2 && champ->height() >= lignes(champ) * ligne; }))
+    EXPECT_TRUE(fenetres::attendre([&] { return lignes(champ) >= 2 && champ->height() >= lignes(champ) * ligne; }))
         << champ->height() << " px for " << lignes(champ) << " lines of " << ligne;
-    EXPECT_TRUE(attendreQue([&] { return f->liste()->viewport()->height() >= f->liste()->widget()->height(); }));
+    EXPECT_TRUE(fenetres::attendre([&] { return f->liste()->viewport()->height() >= f->liste()->widget()->height(); }));
     EXPECT_LE(f->champ(2)->height(), 2 * ligne + 20) << "a short note stays short";
     capturer(f, QStringLiteral("feuille-notes-longue"));
     cliquer(f->confirmer());

@@ -40,14 +40,14 @@ protected:
     static QColor choisirCouleur(FeuilleStyle *f, int n)
     {
         cliquer(f->couleur());
-        EXPECT_TRUE(attendreQue([&] { return f->couleur()->grille() != nullptr; }));
+        EXPECT_TRUE(fenetres::attendre([&] { return f->couleur()->grille() != nullptr; }));
         if (!f->couleur()->grille())
             return {};
         Pastille *p = f->couleur()->grille()->pastilles().value(n);
         const QColor c = p && p->couleur() ? *p->couleur() : QColor();
         if (p)
             cliquer(p);
-        EXPECT_TRUE(attendreQue([&] { return !f->couleur()->ouvert(); }));
+        EXPECT_TRUE(fenetres::attendre([&] { return !f->couleur()->ouvert(); }));
         return c;
     }
     static void choisirStyle(FeuilleStyle *f, const QString &id)

@@ -74,7 +74,7 @@ TEST_F(MenuObjetTest, ItemsFollowTheSelectedObject)
     EXPECT_EQ(e->manuscrit()->objets(), avant) << "nothing selected, nothing changes";
 
     e->feuilles()->selectionnerObjet(Image);
-    ASSERT_TRUE(attendreQue([&] { return e->objetSelectionne() == Image; }));
+    ASSERT_TRUE(fenetres::attendre([&] { return e->objetSelectionne() == Image; }));
     menu.construire();
     EXPECT_EQ(titres(menu.menu()), (QStringList{"Habillage", "Rogner", "Améliorer (lumière et couleurs)", "Enlever le fond",
                                                 "Mettre au premier plan", "Mettre à l'arrière-plan", "Supprimer"}));
@@ -86,7 +86,7 @@ TEST_F(MenuObjetTest, RetouchItemsAreDisabledWhileARetouchRuns)
     preparer(avecObjets());
     MenuObjet menu(*e);
     e->feuilles()->selectionnerObjet(Image);
-    ASSERT_TRUE(attendreQue([&] { return e->objetSelectionne() == Image; }));
+    ASSERT_TRUE(fenetres::attendre([&] { return e->objetSelectionne() == Image; }));
     for (bool enCours : {true, false}) {
         e->setRetoucheEnCours(enCours);
         menu.construire();
@@ -107,7 +107,7 @@ TEST_F(MenuObjetTest, WrapOutlineOrderAndDeleteAreUndoableSteps)
     preparer(avecObjets());
     MenuObjet menu(*e);
     e->feuilles()->selectionnerObjet(Forme);
-    ASSERT_TRUE(attendreQue([&] { return e->objetSelectionne() == Forme; }));
+    ASSERT_TRUE(fenetres::attendre([&] { return e->objetSelectionne() == Forme; }));
     menu.construire();
 
     menu.action(QStringLiteral("Derrière le texte"))->trigger();
@@ -119,13 +119,13 @@ TEST_F(MenuObjetTest, WrapOutlineOrderAndDeleteAreUndoableSteps)
     // "Sans contour" takes the outline away; undo gives it back.
     menu.show();
     menu.ouvrirContour();
-    ASSERT_TRUE(attendreQue([&] { return menu.grille() != nullptr; }));
+    ASSERT_TRUE(fenetres::attendre([&] { return menu.grille() != nullptr; }));
     capturer(menu.grille(), QStringLiteral("menu-objet-contour"));
     ASSERT_NE(menu.grille()->grille()->pastilleAucune(), nullptr);
     cliquer(menu.grille()->grille()->pastilleAucune());  // "Sans contour"
     EXPECT_FALSE(e->contourObjetActif().has_value());
     EXPECT_EQ(annulation.undoActionName(), QStringLiteral("Contour"));
-    ASSERT_TRUE(attendreQue([&] { return menu.grille() == nullptr; }));
+    ASSERT_TRUE(fenetres::attendre([&] { return menu.grille() == nullptr; }));
     annulation.undo();
     EXPECT_EQ(e->contourObjetActif(), QColor(Qt::blue));
 

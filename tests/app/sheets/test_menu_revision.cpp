@@ -67,7 +67,7 @@ TEST_F(MenuRevisionTest, TheLabelFollowsTrackingAndTheCommentCount)
 
     // The button opens the menu.
     cliquer(&menu);
-    ASSERT_TRUE(attendreQue([&] { return menu.menu()->isVisible(); }));
+    ASSERT_TRUE(fenetres::attendre([&] { return menu.menu()->isVisible(); }));
     menu.menu()->close();
 }
 

@@ -66,7 +66,7 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(principale.get()));
         e->setPanneauCommentaires(true);
         PanneauCommentaires *p = nullptr;
-        attendreQue([&] { return (p = PanneauCommentaires::de(principale.get())) != nullptr; });
+        fenetres::attendre([&] { return (p = PanneauCommentaires::de(principale.get())) != nullptr; });
         return p;
     }
     QList<int> ids(PanneauCommentaires *p)
@@ -94,8 +94,8 @@ TEST_F(PanneauTest, ListsCommentsInTextOrderAndJumpsToTheirPassage)
     QTest::mouseClick(ligne, Qt::LeftButton, {}, QPoint(ligne->width() - 6, 6));
     EXPECT_EQ(zone()->selectedRange(), Range(36, 6));
     selectionner(Range(10, 0));
-    ASSERT_TRUE(attendreQue([&] { return e->commentaireSousCurseur() == 7; }));
-    ASSERT_TRUE(attendreQue([&] { return p->ligne(7) && p->ligne(7)->property("sousCurseur").toBool(); }));
+    ASSERT_TRUE(fenetres::attendre([&] { return e->commentaireSousCurseur() == 7; }));
+    ASSERT_TRUE(fenetres::attendre([&] { return p->ligne(7) && p->ligne(7)->property("sousCurseur").toBool(); }));
 }
 
 TEST_F(PanneauTest, WhatTheDocumentWroteIsShownAsWrittenNeverAsMarkup)
@@ -133,62 +133,62 @@ TEST_F(PanneauTest, ResolvesReopensEditsAndDeletes)
     EXPECT_TRUE(e->manuscrit()->commentaires().value(7).resolu);
     EXPECT_FALSE(annulation.canUndo());
     EXPECT_GT(modifie.count(), 0);
-    ASSERT_TRUE(attendreQue([&] { return p->bouton(7, QStringLiteral("resolu"))->text() == QStringLiteral("Rouvrir"); }));
+    ASSERT_TRUE(fenetres::attendre([&] { return p->bouton(7, QStringLiteral("resolu"))->text() == QStringLiteral("Rouvrir"); }));
     auto *barre = p->ligne(7)->findChild<QLabel *>(QStringLiteral("texte"));
     ASSERT_NE(barre, nullptr);
     EXPECT_TRUE(barre->font().strikeOut());
     capturer(p, QStringLiteral("panneau-resolu"));
     cliquer(p->bouton(7, QStringLiteral("resolu")));
     EXPECT_FALSE(e->manuscrit()->commentaires().value(7).resolu);
-    ASSERT_TRUE(attendreQue([&] { return p->bouton(7, QStringLiteral("resolu"))->text() == QStringLiteral("Résolu"); }));
+    ASSERT_TRUE(fenetres::attendre([&] { return p->bouton(7, QStringLiteral("resolu"))->text() == QStringLiteral("Résolu"); }));
 
     // Edit A, then B: B in edition with its own text, A unchanged.
     cliquer(p->bouton(7, QStringLiteral("modifier")));
-    ASSERT_TRUE(attendreQue([&] { return p->champ() != nullptr; }));
+    ASSERT_TRUE(fenetres::attendre([&] { return p->champ() != nullptr; }));
     QTest::keyClicks(p->champ(), QStringLiteral(" encore"));
     cliquer(p->bouton(3, QStringLiteral("modifier")));
-    ASSERT_TRUE(attendreQue([&] { return p->enEdition() == 3 && p->champ(); }));
+    ASSERT_TRUE(fenetres::attendre([&] { return p->enEdition() == 3 && p->champ(); }));
     EXPECT_EQ(p->champ()->texte(), QStringLiteral("D'accord"));
     EXPECT_EQ(e->manuscrit()->commentaires().value(7).texte, QStringLiteral("À revoir"));
     capturer(p, QStringLiteral("panneau-edition"));
     // Return saves.
     QTest::keyClicks(p->champ(), QStringLiteral(", merci"));
     QTest::keyClick(p->champ(), Qt::Key_Return);
-    ASSERT_TRUE(attendreQue([&] { return !p->enEdition(); }));
+    ASSERT_TRUE(fenetres::attendre([&] { return !p->enEdition(); }));
     EXPECT_EQ(e->manuscrit()->commentaires().value(3).texte, QStringLiteral("D'accord, merci"));
     EXPECT_FALSE(annulation.canUndo()) << "a comment's text registers no undo step";
 
     // An empty draft keeps the old text.
     cliquer(p->bouton(3, QStringLiteral("modifier")));
-    ASSERT_TRUE(attendreQue([&] { return p->champ() != nullptr; }));
+    ASSERT_TRUE(fenetres::attendre([&] { return p->champ() != nullptr; }));
     p->champ()->selectAll();
     QTest::keyClick(p->champ(), Qt::Key_Backspace);
     QTest::keyClicks(p->champ(), QStringLiteral("  "));
     cliquer(p->bouton(3, QStringLiteral("enregistrer")));
-    ASSERT_TRUE(attendreQue([&] { return !p->enEdition(); }));
+    ASSERT_TRUE(fenetres::attendre([&] { return !p->enEdition(); }));
     EXPECT_EQ(e->manuscrit()->commentaires().value(3).texte, QStringLiteral("D'accord, merci"));
 
     // Delete, then undo.
     cliquer(p->bouton(7, QStringLiteral("supprimer")));
-    ASSERT_TRUE(attendreQue([&] { return ids(p) == QList<int>{3}; }));
+    ASSERT_TRUE(fenetres::attendre([&] { return ids(p) == QList<int>{3}; }));
     EXPECT_EQ(annulation.undoActionName(), QStringLiteral("Supprimer le commentaire"));
     EXPECT_EQ(texte().string().mid(6, 24), QStringLiteral("premier passage commenté")) << "the text stays";
     annulation.undo();
-    ASSERT_TRUE(attendreQue([&] { return ids(p) == (QList<int>{7, 3}); }));
+    ASSERT_TRUE(fenetres::attendre([&] { return ids(p) == (QList<int>{7, 3}); }));
 }
 
 TEST_F(PanneauTest, TheSheetAddsACommentOnTheSelection)
 {
     PanneauCommentaires *p = ouvrirPanneau(documentDe(QStringLiteral("Un texte sans commentaire\n")));
     ASSERT_NE(p, nullptr);
-    ASSERT_TRUE(attendreQue([&] { return p->findChild<QLabel *>(QStringLiteral("aucunCommentaire")) != nullptr; }));
+    ASSERT_TRUE(fenetres::attendre([&] { return p->findChild<QLabel *>(QStringLiteral("aucunCommentaire")) != nullptr; }));
     EXPECT_TRUE(p->lignes().isEmpty());
     capturer(p, QStringLiteral("panneau-vide"));
 
     selectionner(Range(3, 5));
     cliquer(p->nouveau());
     auto *f = principale->findChild<FeuilleCommentaire *>();
-    ASSERT_TRUE(attendreQue([&] {
+    ASSERT_TRUE(fenetres::attendre([&] {
         for (FeuilleCommentaire *g : principale->findChildren<FeuilleCommentaire *>())
             if (g->isVisible())
                 f = g;
@@ -203,16 +203,16 @@ TEST_F(PanneauTest, TheSheetAddsACommentOnTheSelection)
     EXPECT_TRUE(f->confirmer()->isEnabled());
     capturer(f, QStringLiteral("feuille-commentaire"));
     QTest::keyClick(f->texte(), Qt::Key_Return);
-    ASSERT_TRUE(attendreQue([&] { return !f->isVisible(); }));
+    ASSERT_TRUE(fenetres::attendre([&] { return !f->isVisible(); }));
     EXPECT_FALSE(e->nouveauCommentaire());
     ASSERT_EQ(e->manuscrit()->commentaires().size(), 1);
     EXPECT_EQ(e->manuscrit()->commentaires().first().texte, QStringLiteral("  \nmot ")) << "stored as typed";
     EXPECT_EQ(annulation.undoActionName(), QStringLiteral("Commentaire"));
-    ASSERT_TRUE(attendreQue([&] { return ids(p).size() == 1; }));
+    ASSERT_TRUE(fenetres::attendre([&] { return ids(p).size() == 1; }));
 
     // Escape closes the sheet without adding.
     e->setNouveauCommentaire(true);
-    ASSERT_TRUE(attendreQue([&] {
+    ASSERT_TRUE(fenetres::attendre([&] {
         for (FeuilleCommentaire *g : principale->findChildren<FeuilleCommentaire *>())
             if (g->isVisible())
                 f = g;
@@ -220,11 +220,11 @@ TEST_F(PanneauTest, TheSheetAddsACommentOnTheSelection)
     }));
     QTest::keyClicks(f->texte(), QStringLiteral("non"));
     QTest::keyClick(f, Qt::Key_Escape);
-    ASSERT_TRUE(attendreQue([&] { return !e->nouveauCommentaire(); }));
+    ASSERT_TRUE(fenetres::attendre([&] { return !e->nouveauCommentaire(); }));
     EXPECT_EQ(e->manuscrit()->commentaires().size(), 1);
 
     // Closing the panel.
     cliquer(p->fermer());
     EXPECT_FALSE(e->panneauCommentaires());
-    ASSERT_TRUE(attendreQue([&] { return PanneauCommentaires::de(principale.get()) == nullptr; }));
+    ASSERT_TRUE(fenetres::attendre([&] { return PanneauCommentaires::de(principale.get()) == nullptr; }));
 }

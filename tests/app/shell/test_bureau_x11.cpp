@@ -10,6 +10,8 @@
 
 #include "common/TestSupport.h"
 
+#include "common/Fenetres.h"
+
 #include <QBuffer>
 #include <QDateTime>
 #include <QDir>
@@ -25,11 +27,6 @@
 #include <functional>
 
 namespace {
-
-bool attendre(const std::function<bool()> &condition, int limiteMs = 60000)
-{
-    return QTest::qWaitFor(condition, limiteMs);
-}
 
 // An XWD picture (what Xvfb keeps of its screen with -fbdir): 32-bit pixels only.
 QImage lireXwd(const QByteArray &octets)
@@ -92,7 +89,7 @@ public:
         if (!m_xvfb.waitForStarted(20000))
             return echec("Xvfb did not start");
         QByteArray numero;
-        if (!attendre([&] {
+        if (!fenetres::attendre([&] {
                 numero += m_xvfb.readAllStandardOutput();
                 return numero.contains('\n') || m_xvfb.state() == QProcess::NotRunning;
             }, 30000) || !numero.contains('\n'))
@@ -106,7 +103,7 @@ public:
         // (Just after Xvfb gives its number, a client can now and then still fail to open the
         // display: openbox then ends at once, and is started again.)
         testsupport::ProcessResult dernier;
-        if (!attendre([&] {
+        if (!fenetres::attendre([&] {
                 if (m_openbox.state() == QProcess::NotRunning)
                     m_openbox.start(QStringLiteral("openbox"), {});
                 dernier = lancer(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
@@ -175,7 +172,7 @@ public:
         if (!m_app.waitForStarted(30000))
             return false;
         // Its document window, once it shows.
-        return attendre([&] {
+        return fenetres::attendre([&] {
             const auto r = lancer(QStringLiteral("xdotool"),
                                   {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--classname"),
                                    QStringLiteral("velmora")});
@@ -214,7 +211,7 @@ public:
                 .exitCode != 0)
             return false;
         // The keys go where the keyboard focus is: wait until the window manager gave it to the window.
-        if (!attendre([&] {
+        if (!fenetres::attendre([&] {
                 const auto r = lancer(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")});
                 return r.exitCode == 0 && r.out.trimmed() == m_fenetre;
             }, 30000))
@@ -296,7 +293,7 @@ int compter(const QImage &image, const QRect &zone, QRgb couleur)
 std::optional<DocumentTexte> documentEnregistre(const QString &chemin, const QByteArray &avant)
 {
     // A save replaces the file whole (written aside, then renamed), so a changed file is a whole one.
-    if (!attendre([&] { return testsupport::readFile(chemin) != avant; }, 60000))
+    if (!fenetres::attendre([&] { return testsupport::readFile(chemin) != avant; }, 60000))
         return std::nullopt;
     return LecteurDocx::lireFichier(chemin);
 }
@@ -322,7 +319,7 @@ TEST(BureauX11, PastedPictureAndHtmlOnAWindowAtRealSize)
     // settings column has come in.
     const int y = cadre.top() + cadre.height() / 2;
     QImage ecran;
-    attendre([&] {
+    fenetres::attendre([&] {
         ecran = bureau.ecran();
         return !ecran.isNull() && std::abs(plusLongBlanc(ecran, y, cadre.left(), cadre.right()) - 794) <= 2;
     }, 60000);
@@ -335,7 +332,7 @@ TEST(BureauX11, PastedPictureAndHtmlOnAWindowAtRealSize)
     // picture in the saved document.
     ASSERT_TRUE(bureau.pressePapiers(pngRouge(200, 100), QStringLiteral("image/png")));
     ASSERT_TRUE(bureau.touches({QStringLiteral("ctrl+End"), QStringLiteral("ctrl+v")}));
-    const bool rouge = attendre([&] { return compter(bureau.ecran(), cadre, qRgb(255, 0, 0)) > 200 * 100; }, 60000);
+    const bool rouge = fenetres::attendre([&] { return compter(bureau.ecran(), cadre, qRgb(255, 0, 0)) > 200 * 100; }, 60000);
     if (!rouge)
         bureau.capturer(QStringLiteral("x11-image-pas-collee"));
     ASSERT_TRUE(rouge) << "the picture shows at its size (larger than 200 × 100 pixels at real size)";
@@ -398,7 +395,7 @@ TEST(BureauX11, ADarkDesktopPaletteGivesDarkWindowsAroundWhitePages)
     const QRect cadre = bureau.cadreFenetre();
     // Once the window is drawn: the sheet at its width in the middle of the window.
     QImage ecran;
-    attendre([&] {
+    fenetres::attendre([&] {
         ecran = bureau.ecran();
         return !ecran.isNull()
                && std::abs(plusLongBlanc(ecran, cadre.top() + cadre.height() / 2, cadre.left(), cadre.right()) - 794) <= 2;

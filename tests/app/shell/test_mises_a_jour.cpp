@@ -5,6 +5,8 @@
 #include "app/shell/MisesAJour.h"
 #include "app/shell/VelmoraApp.h"
 
+#include "common/Fenetres.h"
+
 #include <QApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -18,11 +20,6 @@
 #include <sodium.h>
 
 namespace {
-
-bool attendre(const std::function<bool()> &condition)
-{
-    return QTest::qWaitFor(condition, 30000);
-}
 
 // A key pair made for the test.
 struct Cles {
@@ -139,7 +136,7 @@ TEST(MisesAJour, TheCheckerStartsOnlyWithAUsableKey)
         EXPECT_EQ(m.demarrer(), c.demarre);
         EXPECT_EQ(m.demarre(), c.demarre);
         if (c.demarre) {
-            ASSERT_TRUE(attendre([&] { return ajour.size() == 1; }));
+            ASSERT_TRUE(fenetres::attendre([&] { return ajour.size() == 1; }));
             EXPECT_EQ(serveur.requetes, avant + 1);
         } else {
             QCoreApplication::processEvents();
@@ -201,7 +198,7 @@ TEST(MisesAJour, OnlyAVerifiedFeedOffersANewerVersion)
         QSignalSpy ajour(&m, &MisesAJour::aJour);
         QSignalSpy echecs(&m, &MisesAJour::echec);
         ASSERT_TRUE(m.demarrer());
-        ASSERT_TRUE(attendre([&] { return offres.size() + ajour.size() + echecs.size() > 0; }));
+        ASSERT_TRUE(fenetres::attendre([&] { return offres.size() + ajour.size() + echecs.size() > 0; }));
         const QString r = QString::fromLatin1(c.resultat);
         EXPECT_EQ(offres.size(), r == QStringLiteral("offre") ? 1 : 0);
         EXPECT_EQ(ajour.size(), r == QStringLiteral("ajour") ? 1 : 0);

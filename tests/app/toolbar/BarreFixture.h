@@ -36,7 +36,7 @@ inline Pastille *pastille(GrillePastilles *g, const QString &nom)
 inline ::testing::AssertionResult choisirDansMenu(QAbstractButton *bouton, QMenu *menu, const QStringList &chemin)
 {
     QTest::mouseClick(bouton, Qt::LeftButton);
-    if (!attendreQue([&] { return menu->isVisible(); }))
+    if (!fenetres::attendre([&] { return menu->isVisible(); }))
         return ::testing::AssertionFailure() << "the menu did not open";
     for (int i = 0; i < chemin.size(); ++i) {
         QAction *a = actionDe(menu, chemin[i]);
@@ -46,12 +46,12 @@ inline ::testing::AssertionResult choisirDansMenu(QAbstractButton *bouton, QMenu
             return ::testing::AssertionFailure() << "item disabled: " << chemin[i].toStdString();
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
         if (QMenu *sous = a->menu()) {
-            if (!attendreQue([&] { return sous->isVisible(); }))
+            if (!fenetres::attendre([&] { return sous->isVisible(); }))
                 return ::testing::AssertionFailure() << "the submenu did not open: " << chemin[i].toStdString();
             menu = sous;
         }
     }
-    attendreQue([&] { return !menu->isVisible(); });
+    fenetres::attendre([&] { return !menu->isVisible(); });
     return ::testing::AssertionSuccess();
 }
 

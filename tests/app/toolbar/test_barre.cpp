@@ -307,7 +307,7 @@ TEST_F(BarreTest, CellBackgroundPopoverShowsTheCellColourAndRemovesIt)
     e->appliquerFondCases(QColor(255, 245, 191));   // "Jaune pâle"
     selectionner(Range(0, 0));
     ASSERT_TRUE(choisirDansMenu(barre->menuTableau(), barre->menuTableau()->menu(), {QStringLiteral("Fond des cases…")}));
-    ASSERT_TRUE(attendreQue([&] { return barre->grilleFond() != nullptr; }));
+    ASSERT_TRUE(fenetres::attendre([&] { return barre->grilleFond() != nullptr; }));
     GrillePastilles *g = barre->grilleFond()->grille();
     EXPECT_EQ(g->marquees(), QStringList{QStringLiteral("Jaune pâle")});
     ASSERT_TRUE(g->pastilleAucune());
@@ -316,7 +316,7 @@ TEST_F(BarreTest, CellBackgroundPopoverShowsTheCellColourAndRemovesIt)
     annulation.removeAllActions();
     QTest::mouseClick(g->pastilleAucune(), Qt::LeftButton);
     EXPECT_FALSE(Tableaux::blocCase(texte(), 0)->backgroundColor().isValid());
-    EXPECT_TRUE(attendreQue([&] { return barre->grilleFond() == nullptr; })) << "the popover closes";
+    EXPECT_TRUE(fenetres::attendre([&] { return barre->grilleFond() == nullptr; })) << "the popover closes";
     traiterEvenements();
     EXPECT_EQ(annulation.undoActionName(), QStringLiteral("Fond des cases"));
 }
@@ -355,7 +355,7 @@ TEST_F(BarreTest, TextColourButtonAppliesFromItsPopoverAndShowsTheColour)
     e->setCouleurTexte(std::nullopt);
     EXPECT_EQ(b->couleurCapsule(), Zephane::encre().resolve(false)) << "no colour: the theme's ink";
     QTest::mouseClick(b, Qt::LeftButton);
-    ASSERT_TRUE(attendreQue([&] { return b->grille() != nullptr; }));
+    ASSERT_TRUE(fenetres::attendre([&] { return b->grille() != nullptr; }));
     GrillePastilles *g = b->grille()->grilleTexte();
     Pastille *rouge = nullptr;
     for (Pastille *p : g->pastilles())
@@ -365,19 +365,19 @@ TEST_F(BarreTest, TextColourButtonAppliesFromItsPopoverAndShowsTheColour)
     QTest::mouseClick(rouge, Qt::LeftButton);
     EXPECT_EQ(e->couleurTexte(), QColor(255, 0, 0));
     EXPECT_EQ(b->couleurCapsule(), QColor(255, 0, 0));
-    EXPECT_TRUE(attendreQue([&] { return !b->ouvert(); })) << "the popover closes after a choice";
+    EXPECT_TRUE(fenetres::attendre([&] { return !b->ouvert(); })) << "the popover closes after a choice";
     traiterEvenements();
     EXPECT_EQ(annulation.undoActionName(), QStringLiteral("Couleur"));
     EXPECT_EQ(annulation.undoCount(), 1);
 
     // Opened again, it marks the colour; a click outside closes it, the next click opens it.
     QTest::mouseClick(b, Qt::LeftButton);
-    ASSERT_TRUE(attendreQue([&] { return b->grille() != nullptr; }));
+    ASSERT_TRUE(fenetres::attendre([&] { return b->grille() != nullptr; }));
     EXPECT_EQ(b->grille()->grilleTexte()->marquees(), QStringList{QStringLiteral("Rouge")});
     b->grille()->window()->close();
-    EXPECT_TRUE(attendreQue([&] { return !b->ouvert(); }));
+    EXPECT_TRUE(fenetres::attendre([&] { return !b->ouvert(); }));
     QTest::mouseClick(b, Qt::LeftButton);
-    EXPECT_TRUE(attendreQue([&] { return b->ouvert(); }));
+    EXPECT_TRUE(fenetres::attendre([&] { return b->ouvert(); }));
 
     // The highlighter: "Sans surlignage" takes the highlight away under its own name.
     e->appliquerSurlignage(QStringLiteral("Surlignage"), QColor(255, 237, 102));
@@ -390,7 +390,7 @@ TEST_F(BarreTest, TextColourButtonAppliesFromItsPopoverAndShowsTheColour)
     EXPECT_EQ(e->surlignage(), std::nullopt);
     traiterEvenements();
     EXPECT_EQ(annulation.undoActionName(), QStringLiteral("Surlignage"));
-    EXPECT_TRUE(attendreQue([&] { return !b->ouvert(); }));
+    EXPECT_TRUE(fenetres::attendre([&] { return !b->ouvert(); }));
 }
 
 TEST_F(BarreTest, PageSetupAndColumnLayoutButtons)
@@ -512,7 +512,7 @@ TEST_F(BarreTest, OtherFontsDialogReachesOnlyTheEditorThatOpenedItWhileItLives)
     selectionner(Range(0, 2));
     ASSERT_TRUE(choisirDansMenu(barre->menuPolice(), barre->menuPolice()->menu(), {QStringLiteral("Autres polices…")}));
     QFontDialog *d = PanneauPolices::panneau();
-    ASSERT_TRUE(attendreQue([&] { return d->isVisible(); }));
+    ASSERT_TRUE(fenetres::attendre([&] { return d->isVisible(); }));
     EXPECT_EQ(d->currentFont().family(), QStringLiteral("Carlito")) << "the face that draws Calibri here";
     traiterEvenements();
     annulation.removeAllActions();
@@ -583,14 +583,14 @@ TEST_F(BarreTest, ImagePickersInsertThePickedFileOrNothing)
         const AttributedString avant = texte();
         // Cancelled: nothing changes.
         ASSERT_TRUE(choisirDansMenu(barre->menuInserer(), barre->menuInserer()->menu(), {c.item}));
-        ASSERT_TRUE(attendreQue([&] { return barre->choixImage(c.flottante) != nullptr; }));
+        ASSERT_TRUE(fenetres::attendre([&] { return barre->choixImage(c.flottante) != nullptr; }));
         EXPECT_FALSE(barre->choixImage(!c.flottante));
         barre->choixImage(c.flottante)->reject();
         EXPECT_EQ(AttributedString(texte()), avant);
         EXPECT_FALSE(e->objetSelectionne());
         // A picked file goes in, as a floating object or into the text.
         ASSERT_TRUE(choisirDansMenu(barre->menuInserer(), barre->menuInserer()->menu(), {c.item}));
-        ASSERT_TRUE(attendreQue([&] { return barre->choixImage(c.flottante) != nullptr; }));
+        ASSERT_TRUE(fenetres::attendre([&] { return barre->choixImage(c.flottante) != nullptr; }));
         QFileDialog *d = barre->choixImage(c.flottante);
         // What the dialog reports when the user picks the file.
         d->selectFile(png);

@@ -119,7 +119,7 @@ TEST_F(BarreTest, ContextualMenusComeInOrderAndTheArrangementIsChosenAgain)
     traiterEvenements();
     EXPECT_EQ(barre->disposition(), Barre::Disposition::quatreRangees);
     verifierPlacement(*barre);
-    ASSERT_TRUE(attendreQue([&] {
+    ASSERT_TRUE(fenetres::attendre([&] {
         return !barre->menuTableau()->graphicsEffect() && !barre->menuImage()->graphicsEffect();
     })) << "still coming in";
     capturer(barre.get(), QStringLiteral("barre-etroite-contextuels"));
@@ -135,7 +135,7 @@ TEST_F(BarreTest, PicturesOfTheBarLightAndDark)
     montrer(QStringLiteral("texte\n"));
     selectionner(Range(0, 0));
     e->setDansTableau(true);
-    ASSERT_TRUE(attendreQue([&] { return barre->menuTableau()->graphicsEffect() == nullptr; })) << "still coming in";
+    ASSERT_TRUE(fenetres::attendre([&] { return barre->menuTableau()->graphicsEffect() == nullptr; })) << "still coming in";
     for (bool nuit : {false, true}) {
         BramwelUI::themedRoot(barre.get(), 13, nuit);
         traiterEvenements();   // the new look may change natural sizes

@@ -72,7 +72,7 @@ protected:
     QStringList entrees(QAbstractButton *bouton, QMenu *menu)
     {
         QTest::mouseClick(bouton, Qt::LeftButton);
-        EXPECT_TRUE(attendreQue([&] { return menu->isVisible(); }));
+        EXPECT_TRUE(fenetres::attendre([&] { return menu->isVisible(); }));
         const QStringList l = titres(menu);
         menu->close();
         return l;
@@ -135,7 +135,7 @@ TEST_F(BarreOutilsTest, TheZoomLabelRoundsAndThePresetsSetTheZoom)
     for (int i = 0; i < presets.size(); ++i) {
         SCOPED_TRACE(presets[i].toStdString());
         ASSERT_TRUE(choisirDansMenu(barre->menuZoom(), barre->menuZoom()->menu(), {presets[i]}));
-        EXPECT_TRUE(attendreQue([&] { return e->zoom() == BarreOutils::zooms()[i]; })) << e->zoom();
+        EXPECT_TRUE(fenetres::attendre([&] { return e->zoom() == BarreOutils::zooms()[i]; })) << e->zoom();
         EXPECT_EQ(barre->menuZoom()->text(), presets[i]);
     }
     EXPECT_EQ(barre->menuZoom()->accessibleName(), QStringLiteral("Zoom"));
@@ -159,7 +159,7 @@ TEST_F(BarreOutilsTest, EachToolCallsItsCommandOrOpensItsMenu)
     QTest::mouseClick(outil("Commentaire"), Qt::LeftButton);
     EXPECT_TRUE(e->nouveauCommentaire());
     QTest::mouseClick(outil("Image"), Qt::LeftButton);
-    ASSERT_TRUE(attendreQue([&] { return barre->choixImage(true) != nullptr; }));
+    ASSERT_TRUE(fenetres::attendre([&] { return barre->choixImage(true) != nullptr; }));
     EXPECT_FALSE(barre->choixImage(false));
     barre->choixImage(true)->reject();
 
@@ -186,7 +186,7 @@ TEST_F(BarreOutilsTest, EachToolCallsItsCommandOrOpensItsMenu)
     // The image in the text from "Insérer" opens the other picker.
     ASSERT_TRUE(choisirDansMenu(outil("Insérer"), menuDe(outil("Insérer")),
                                 {QStringLiteral("Image dans le texte (suit les lignes)…")}));
-    ASSERT_TRUE(attendreQue([&] { return barre->choixImage(false) != nullptr; }));
+    ASSERT_TRUE(fenetres::attendre([&] { return barre->choixImage(false) != nullptr; }));
     barre->choixImage(false)->reject();
 
     // Every tool has its title as accessible name and a hint under it; no tool is disabled.
@@ -214,7 +214,7 @@ TEST_F(BarreOutilsTest, ExportEntriesOpenTheSaveAndPrintPanels)
         SCOPED_TRACE(c.entree);
         ASSERT_TRUE(choisirDansMenu(outil("Exporter"), menuDe(outil("Exporter")), {QString::fromUtf8(c.entree)}));
         QWidget *panneau = nullptr;
-        ASSERT_TRUE(attendreQue([&] {
+        ASSERT_TRUE(fenetres::attendre([&] {
             for (QWidget *w : QApplication::topLevelWidgets())
                 if (w->isVisible() && w->inherits(c.classe))
                     panneau = w;
@@ -238,7 +238,7 @@ TEST_F(BarreOutilsTest, TheRevisionIconAndMenuFollowTrackChangesFromAnywhere)
     e->setSuiviModifications(true);
     EXPECT_EQ(barre->menuRevision()->icone(), QStringLiteral("pencil.circle.fill"));
     QTest::mouseClick(barre->menuRevision(), Qt::LeftButton);
-    ASSERT_TRUE(attendreQue([&] { return menu->isVisible(); }));
+    ASSERT_TRUE(fenetres::attendre([&] { return menu->isVisible(); }));
     EXPECT_TRUE(actionDe(menu, QStringLiteral("Suivre les modifications"))->isChecked());
     menu->close();
     ASSERT_TRUE(choisirDansMenu(barre->menuRevision(), menu, {QStringLiteral("Suivre les modifications")}));
@@ -310,7 +310,7 @@ TEST_F(BarreOutilsTest, PresentationEntriesFlipTheRulerAndTheCommentsPanel)
     // The switch to the classic bar writes the layout setting.
     ASSERT_EQ(reglages->disposition(), DispositionInterface::colonne);
     ASSERT_TRUE(choisirDansMenu(p, p->menu(), {QStringLiteral("Passer à la barre classique")}));
-    EXPECT_TRUE(attendreQue([&] { return reglages->disposition() == DispositionInterface::classique; }));
+    EXPECT_TRUE(fenetres::attendre([&] { return reglages->disposition() == DispositionInterface::classique; }));
 }
 
 TEST_F(BarreOutilsTest, TabsShowTheColumnPaneOrHideTheColumn)
@@ -339,7 +339,7 @@ TEST_F(BarreOutilsTest, TabsShowTheColumnPaneOrHideTheColumn)
         if (index < 0)
             EXPECT_TRUE(o->pillRect().isNull());
         else
-            EXPECT_TRUE(attendreQue([&] { return o->pillRect() == o->tabRect(index); })) << "the pill reaches the tab";
+            EXPECT_TRUE(fenetres::attendre([&] { return o->pillRect() == o->tabRect(index); })) << "the pill reaches the tab";
     }
     // Set elsewhere (the column's own controls, a menu), the tabs follow.
     e->setInspecteur(Editeur::OngletInspecteur::document);
@@ -473,7 +473,7 @@ TEST_F(BarreOutilsTest, ImagePickersInsertThePickedFileOrNothing)
             else
                 EXPECT_TRUE(choisirDansMenu(outil("Insérer"), menuDe(outil("Insérer")),
                                             {QStringLiteral("Image dans le texte (suit les lignes)…")}));
-            return attendreQue([&] { return barre->choixImage(flottante) != nullptr; });
+            return fenetres::attendre([&] { return barre->choixImage(flottante) != nullptr; });
         };
         // Cancelled: nothing changes.
         ASSERT_TRUE(ouvrirChoix());
@@ -503,7 +503,7 @@ TEST_F(BarreOutilsTest, PicturesOfTheToolbarLightAndDark)
     montrer(QStringLiteral("texte\n"));
     e->setSuiviModifications(true);
     e->setInspecteur(Editeur::OngletInspecteur::document);
-    ASSERT_TRUE(attendreQue([&] { return barre->onglets()->pillRect() == barre->onglets()->tabRect(1); }));
+    ASSERT_TRUE(fenetres::attendre([&] { return barre->onglets()->pillRect() == barre->onglets()->tabRect(1); }));
     // The pointer away from the toolbar: no item hovered.
     QTest::mouseMove(barre.get(), QPoint(2, 2));
     traiterEvenements();
@@ -523,7 +523,7 @@ TEST_F(BarreOutilsTest, PicturesOfTheToolbarLightAndDark)
     // Hovered, a button grows and shows the soft fill; a menu only shows the fill.
     auto *texteOutil = outil("Texte");
     QTest::mouseMove(texteOutil);
-    EXPECT_TRUE(attendreQue([&] { return static_cast<BoutonOutil *>(texteOutil)->echelle() == BoutonOutil::EchelleSurvol; }));
+    EXPECT_TRUE(fenetres::attendre([&] { return static_cast<BoutonOutil *>(texteOutil)->echelle() == BoutonOutil::EchelleSurvol; }));
     EXPECT_TRUE(static_cast<BoutonOutil *>(texteOutil)->etiquette().survol);
     capturer(barre.get(), QStringLiteral("barre-outils-survol"));
 }

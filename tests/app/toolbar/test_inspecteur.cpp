@@ -206,7 +206,7 @@ TEST_F(InspecteurTest, TheBadgeGivesTheRoundedSizeAndThePaperOfTheDocument)
         FormatPage f = e->manuscrit()->format();
         f.taille = p.taille;
         e->manuscrit()->setFormat(f);
-        EXPECT_TRUE(attendreQue([&] { return colonne->sousTitre() == p.badge; })) << colonne->sousTitre().value_or("-");
+        EXPECT_TRUE(fenetres::attendre([&] { return colonne->sousTitre() == p.badge; })) << colonne->sousTitre().value_or("-");
         EXPECT_EQ(Inspecteur::textePapier(p.taille), p.badge);
     }
 }
@@ -374,7 +374,7 @@ TEST_F(InspecteurTest, TwoColumnsBringTheColumnBreak)
     traiterEvenements();
     EXPECT_EQ(e->manuscrit()->colonnes(), 2);
     EXPECT_EQ(annulation.undoActionName(), QStringLiteral("Colonnes"));
-    EXPECT_TRUE(attendreQue([&] { return panneauTexte()->sautDeColonne()->isVisible(); }));
+    EXPECT_TRUE(fenetres::attendre([&] { return panneauTexte()->sautDeColonne()->isVisible(); }));
     annulation.removeAllActions();
     selectionner(Range(2, 0));
     QTest::mouseClick(panneauTexte()->sautDeColonne(), Qt::LeftButton);
@@ -385,11 +385,11 @@ TEST_F(InspecteurTest, TwoColumnsBringTheColumnBreak)
     // Undone from elsewhere (the menu, the keyboard), the chooser follows too.
     annulation.removeAllActions();
     e->changerColonnes(3);
-    EXPECT_TRUE(attendreQue([&] { return colonnes->selection().toInt() == 3; }));
+    EXPECT_TRUE(fenetres::attendre([&] { return colonnes->selection().toInt() == 3; }));
     annulation.undo();
-    EXPECT_TRUE(attendreQue([&] { return colonnes->selection().toInt() == 2; }));
+    EXPECT_TRUE(fenetres::attendre([&] { return colonnes->selection().toInt() == 2; }));
     choisir(colonnes, 0);
-    EXPECT_TRUE(attendreQue([&] { return panneauTexte()->sautDeColonne()->isHidden(); }));
+    EXPECT_TRUE(fenetres::attendre([&] { return panneauTexte()->sautDeColonne()->isHidden(); }));
 }
 
 TEST_F(InspecteurTest, TheLineSpacingRowShowsTheMultipleWithTwoDecimals)
@@ -512,7 +512,7 @@ TEST_F(InspecteurTest, PicturesOfTheColumnOnEachSubTabLightAndDark)
         traiterEvenements();
         // The sub-tab pill has slid under its label.
         ChoixPilule *onglets = colonne->choixOnglet();
-        EXPECT_TRUE(attendreQue([&] {
+        EXPECT_TRUE(fenetres::attendre([&] {
             return onglets->isHidden() || onglets->capsule() == onglets->rectPilule(onglets->indexSelectionne());
         }));
         // Nothing leaves the column: every pane and card within its width.

@@ -139,7 +139,7 @@ TEST(Nuancier, ASwatchIsRingedAndGrownWhileItShowsTheCurrentColour)
     g.setChoisie(QColor(0, 112, 192));
     EXPECT_FALSE(rouge->choisie());
     EXPECT_EQ(g.marquees(), QStringList{QStringLiteral("Bleu")});
-    EXPECT_TRUE(attendreQue([&] { return rouge->echelle() == 1.0; }));
+    EXPECT_TRUE(fenetres::attendre([&] { return rouge->echelle() == 1.0; }));
     // A row of ten swatches is 278 points wide.
     Pastille *noir = pastille(&g, QStringLiteral("Noir"));
     Pastille *brun = pastille(&g, QStringLiteral("Brun"));
@@ -194,18 +194,18 @@ TEST_F(BarreTest, ASwatchButtonHandsOnTheChosenColourAndCloses)
     b.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&b));
     QTest::mouseClick(&b, Qt::LeftButton);
-    ASSERT_TRUE(attendreQue([&] { return b.grille() != nullptr; }));
+    ASSERT_TRUE(fenetres::attendre([&] { return b.grille() != nullptr; }));
     EXPECT_TRUE(b.grille()->marquees().isEmpty()) << "no colour, nothing marked";
     QTest::mouseClick(pastille(b.grille(), QStringLiteral("Ocre")), Qt::LeftButton);
     EXPECT_EQ(recu, QColor(191, 143, 0));
-    EXPECT_TRUE(attendreQue([&] { return !b.ouvert(); }));
+    EXPECT_TRUE(fenetres::attendre([&] { return !b.ouvert(); }));
     // Through "Autres couleurs…": the first colour closes the popover; later ones still arrive.
     QTest::mouseClick(&b, Qt::LeftButton);
-    ASSERT_TRUE(attendreQue([&] { return b.grille() != nullptr; }));
+    ASSERT_TRUE(fenetres::attendre([&] { return b.grille() != nullptr; }));
     QTest::mouseClick(b.grille()->boutonAutres(), Qt::LeftButton);
     choisirDansLePanneau(QColor(1, 2, 3));
     EXPECT_EQ(recu, QColor(1, 2, 3));
-    EXPECT_TRUE(attendreQue([&] { return !b.ouvert(); }));
+    EXPECT_TRUE(fenetres::attendre([&] { return !b.ouvert(); }));
     NuancierMac::partage().panneau()->show();
     choisirDansLePanneau(QColor(4, 5, 6));
     EXPECT_EQ(recu, QColor(4, 5, 6));

@@ -333,10 +333,10 @@ TEST_F(PanneauxTest, RetouchActionsAreDisabledWhileARetouchRuns)
         EXPECT_TRUE(r->progression()->isVisible());
         // A click on a greyed action starts nothing.
         QTest::mouseClick(r->ameliorer(), Qt::LeftButton);
-        ASSERT_TRUE(attendreQue([&] { return !e->retoucheEnCours(); }));
+        ASSERT_TRUE(fenetres::attendre([&] { return !e->retoucheEnCours(); }));
         EXPECT_TRUE(r->ameliorer()->isEnabled());
         EXPECT_TRUE(r->enleverFond()->isEnabled());
-        EXPECT_TRUE(attendreQue([&] { return !r->progression()->isVisible(); })) << "the row fades out";
+        EXPECT_TRUE(fenetres::attendre([&] { return !r->progression()->isVisible(); })) << "the row fades out";
         // One result (a step or a message), never two.
         traiterEvenements();
         EXPECT_LE(annulation.undoCount(), 1);
@@ -357,7 +357,7 @@ TEST_F(PanneauxTest, RetouchItemsOfTheImageMenuFollowTheRunningRetouch)
     ASSERT_FALSE(barre->menuImage()->isHidden());
     QTest::mouseClick(barre->menuImage(), Qt::LeftButton);
     QMenu *menu = barre->menuImage()->menu();
-    ASSERT_TRUE(attendreQue([&] { return menu->isVisible(); }));
+    ASSERT_TRUE(fenetres::attendre([&] { return menu->isVisible(); }));
     EXPECT_EQ(titres(menu), (QStringList{"25 % de la largeur", "50 % de la largeur", "75 % de la largeur",
                                          "100 % de la largeur", "—", "Améliorer (lumière et couleurs)",
                                          "Enlever le fond", "—", "Déplacer librement sur la page"}));
@@ -372,7 +372,7 @@ TEST_F(PanneauxTest, RetouchItemsOfTheImageMenuFollowTheRunningRetouch)
         {"image menu",
          [&] {
              QTest::mouseClick(barre->menuImage(), Qt::LeftButton);
-             attendreQue([&] { return menu->isVisible(); });
+             fenetres::attendre([&] { return menu->isVisible(); });
              return QList<QAction *>{actionDe(menu, QStringLiteral("Améliorer (lumière et couleurs)")),
                                      actionDe(menu, QStringLiteral("Enlever le fond"))};
          }},
@@ -553,7 +553,7 @@ TEST_F(PanneauxTest, PicturesOfThePanesLightAndDark)
         e->setRetoucheEnCours(true);
         QWidget *rangee = p->retouche()->progression();
         // Once it has faded in.
-        ASSERT_TRUE(attendreQue([&] {
+        ASSERT_TRUE(fenetres::attendre([&] {
             return rangee->isVisible() && rangee->graphicsEffect()->findChildren<QPropertyAnimation *>().isEmpty();
         }));
         photographier(QStringLiteral("panneau-image-retouche"));
