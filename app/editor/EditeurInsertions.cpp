@@ -4,6 +4,7 @@
 #include "app/editor/Editeur.h"
 #include "app/layout/Paginateur.h"
 #include "app/layout/Manuscrit.h"
+#include "app/layout/TableauTexte.h"
 
 #include "Word/modele/AttributsVL.h"
 #include "Word/modele/Conservation.h"
@@ -327,9 +328,44 @@ void Editeur::insererTableDesMatieres()
         return table.copy();
     };
     const AttributedString table = construire();
+    // A new table stands in paragraphs of its own: put in the middle of a paragraph, it splits
+    // it; put in a table's cell, it goes right after that table (after the outermost one), whose
+    // cells stay as they are.
+    Range ici = z->selectedRange();
+    MutableAttributedString ajout(table);
+    if (!existante) {
+        ici.location = std::clamp(ici.location, 0, t.length());
+        ici.length = std::clamp(ici.length, 0, t.length() - ici.location);
+        const auto horsTables = [&](int i) {
+            if (t.length() == 0)
+                return i;
+            const QList<std::shared_ptr<TextTable>> tables = TableauTexte::tablesA(t, std::min(i, t.length() - 1));
+            if (tables.isEmpty())
+                return i;
+            const std::optional<TableauTexte> lu = TableauTexte::lire(t, std::min(i, t.length() - 1), tables.constLast());
+            return lu ? lu->plage.end() : i;
+        };
+        const int debut = horsTables(ici.location), fin = horsTables(ici.end());
+        if (debut != ici.location || fin != ici.end())
+            ici = Range(std::max(debut, fin), 0);
+        if (ici.location > 0 && !AttributedString::isParagraphSeparator(t.characterAt(ici.location - 1)))
+            // The break ends the paragraph before as it stands: no link, comment, note call or
+            // change mark of its last character goes with it.
+            ajout.insert(AttributedString(QStringLiteral("\n"), t.attributes(ici.location - 1)
+                                                                   .without(Attr::Link)
+                                                                   .without(AttributsVL::commentaire())
+                                                                   .without(AttributsVL::appelNote())
+                                                                   .without(AttributsVL::appelNoteFin())
+                                                                   .without(AttributsVL::objetConserve())
+                                                                   .without(AttributsVL::marqueListe())
+                                                                   .without(AttributsVL::insertion())
+                                                                   .without(AttributsVL::suppression())
+                                                                   .without(Attr::Attachment)),
+                         0);
+    }
     const std::optional<int> fin =
         existante ? remplacer(z, *existante, table, texte("Mettre à jour la table des matières"))
-                  : remplacer(z, z->selectedRange(), table, texte("Table des matières"));
+                  : remplacer(z, ici, ajout.copy(), texte("Table des matières"));
     paginateur()->reflow();
     if (!fin)
         return;

@@ -167,3 +167,57 @@ QList<Range> TableauTexte::plagesSansBordsDeCases(const AttributedString &texte,
         plages.append(Range::fromBounds(morceau, fin));
     return plages;
 }
+
+namespace {
+
+// The tables around range's start that range holds whole.
+QList<const TextTable *> tablesEntieres(const AttributedString &texte, Range range)
+{
+    QList<const TextTable *> r;
+    if (range.length <= 0 || range.location < 0 || range.location >= texte.length())
+        return r;
+    for (const auto &t : TableauTexte::tablesA(texte, range.location))
+        if (const std::optional<TableauTexte> lu = TableauTexte::lire(texte, range.location, t);
+            lu && lu->plage.location >= range.location && lu->plage.end() <= range.end())
+            r.append(t.get());
+    return r;
+}
+
+Attributes sansTables(const Attributes &attributs, const QList<const TextTable *> &tables)
+{
+    const AttributeValue v = attributs.value(Attr::ParagraphStyle);
+    if (tables.isEmpty() || !v.isParagraphStyle())
+        return attributs;
+    ParagraphStyle style = v.paragraphStyle();
+    // A nested table's cell comes after the enclosing one: from the first cell of a table
+    // that goes, every block after it goes too.
+    const auto premier = std::find_if(style.textBlocks.begin(), style.textBlocks.end(), [&](const TextBlockPtr &b) {
+        const auto *c = dynamic_cast<const TextTableBlock *>(b.get());
+        return c && tables.contains(c->table().get());
+    });
+    if (premier == style.textBlocks.end())
+        return attributs;
+    style.textBlocks.erase(premier, style.textBlocks.end());
+    return attributs.with(Attr::ParagraphStyle, style);
+}
+
+}  // namespace
+
+Attributes TableauTexte::horsTablesEntieres(const AttributedString &texte, Range range, const Attributes &attributs)
+{
+    return sansTables(attributs, tablesEntieres(texte, range));
+}
+
+AttributedString TableauTexte::horsTablesEntieres(const AttributedString &texte, Range range, const AttributedString &contenu)
+{
+    const QList<const TextTable *> tables = tablesEntieres(texte, range);
+    if (tables.isEmpty() || contenu.isEmpty())
+        return contenu;
+    MutableAttributedString r(contenu);
+    contenu.enumerateAttributes(Range(0, contenu.length()), AttributedString::NoEnumerationOptions,
+                                [&](const Attributes &a, Range run, bool &) {
+        if (const Attributes b = sansTables(a, tables); b != a)
+            r.setAttributes(b, run);
+    });
+    return r;
+}

@@ -46,4 +46,9 @@ struct TableauTexte {
     // breaks that end a cell or the paragraph before a table, unless the tables on either
     // side lie wholly in range (a whole table goes). In text order; range itself when none.
     static QList<Range> plagesSansBordsDeCases(const AttributedString &texte, Range range);
+    // What is put in place of range, less the cells of the tables around range's start that
+    // range deletes whole: text typed over a whole table is a paragraph outside it (or in the
+    // cell around that table), never a cell of a table that is gone.
+    static Attributes horsTablesEntieres(const AttributedString &texte, Range range, const Attributes &attributs);
+    static AttributedString horsTablesEntieres(const AttributedString &texte, Range range, const AttributedString &contenu);
 };

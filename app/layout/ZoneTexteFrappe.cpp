@@ -199,6 +199,10 @@ std::optional<int> ZoneTexte::makeChange(Range range, const QString &text, EditK
     if (!ts || !group() || !d || !d->suiviModifications()) {
         if (const Attributes t = typingAttributes(); !sansMarques(t))
             setTypingAttributes(t.without(AttributsVL::insertion()).without(AttributsVL::suppression()));
+        // Typed over a whole table, the text stands where the table was, outside it.
+        if (ts && group() && range.length > 0 && !text.isEmpty())
+            if (const Attributes t = typingAttributes(), hors = TableauTexte::horsTablesEntieres(*ts, range, t); hors != t)
+                setTypingAttributes(hors);
         if (ts && group() && range.length > 0)
             if (const std::optional<int> fin = remplacerSansDefaireLesCases(range, AttributedString(text, typingAttributes()), QString()))
                 return fin;
@@ -319,15 +323,16 @@ std::optional<int> ZoneTexte::remplacerContenu(Range plage, const AttributedStri
     breakUndoCoalescing();
 
     if (!d || !d->suiviModifications()) {
-        if (const std::optional<int> fin = remplacerSansDefaireLesCases(r, contenu, nom))
+        const AttributedString ajout = TableauTexte::horsTablesEntieres(*ts, r, contenu);
+        if (const std::optional<int> fin = remplacerSansDefaireLesCases(r, ajout, nom))
             return fin;
-        if (!shouldChangeText(r, contenu.string()))
+        if (!shouldChangeText(r, ajout.string()))
             return std::nullopt;
-        ts->replaceCharacters(r, contenu);
+        ts->replaceCharacters(r, ajout);
         didChangeText();
         if (um && !nom.isEmpty())
             um->setActionName(nom);
-        return r.location + contenu.length();
+        return r.location + ajout.length();
     }
 
     // Tracked: the old text is struck as typing strikes it, then the content goes after what

@@ -9,6 +9,7 @@
 
 #include "Word/ecrivain/EcrivainDocx.h"
 #include "Word/lecteur/LecteurDocx.h"
+#include "app/editor/Tableaux.h"
 #include "platform/layout/LayoutManager.h"
 #include "platform/layout/TextContainer.h"
 #include "app/layout/Paginateur.h"
@@ -285,6 +286,58 @@ TEST_F(EditeurTest, TableOfContentsIsInsertedThenUpdatedWhereverTheCaretIs)
     annulation.redo();
     annulation.redo();
     EXPECT_TRUE(relu(*e).corps.string().startsWith(table2));
+}
+
+TEST_F(EditeurTest, TableOfContentsStandsInParagraphsOfItsOwnOutsideAnyTable)
+{
+    // Inserted in the middle of a paragraph, the table of contents splits it: the text before
+    // and after the caret keep their paragraphs. Inserted in a table's cell, it goes right after
+    // the table, whose cells stay as they were. Tracked or not (then accepted), the file reads
+    // back the same paragraphs.
+    const QString table = QStringLiteral("Table des matières\nPremier\t1\n");
+    struct Cas {
+        const char *nom;
+        bool dansUneCase;
+        bool suivi;
+    };
+    for (const Cas &k : {Cas{"mid-paragraph", false, false}, Cas{"mid-paragraph, tracked then accepted", false, true},
+                         Cas{"in a cell", true, false}, Cas{"in a cell, tracked then accepted", true, true}}) {
+        SCOPED_TRACE(k.nom);
+        MutableAttributedString corps;
+        corps.append(titre(QStringLiteral("Premier\n")));
+        corps.append(texteDe(QStringLiteral("abcd\n")));
+        auto e = ouvrir(documentDe(corps.copy()));
+        TextStorage &t = e->manuscrit()->texte();
+        QString attendu;
+        if (k.dansUneCase) {
+            // A 1 × 3 table before "abcd", "x" in its middle cell, the caret after it.
+            const int c = int(t.string().indexOf(QStringLiteral("abcd")));
+            e->zoneActive()->setSelectedRange(Range(c, 0));
+            e->insererTableau(1, 3);
+            t.replaceCharacters(Range(c + 1, 0), texteDe(QStringLiteral("x"), t.attributes(c + 1)));
+            ASSERT_TRUE(Tableaux::blocCase(t, c + 1));
+            const int apres = Tableaux::lire(t, c + 1)->plage.end();
+            attendu = t.string().left(apres) + table + t.string().mid(apres);
+            e->zoneActive()->setSelectedRange(Range(c + 2, 0));
+        } else {
+            attendu = QStringLiteral("Premier\nab\n") + table + QStringLiteral("cd\n");
+            e->zoneActive()->setSelectedRange(Range(t.string().indexOf(QStringLiteral("cd")), 0));
+        }
+        const std::optional<Tableaux::Lu> avant = Tableaux::lire(t, t.string().indexOf(u'x'));
+        e->setSuiviModifications(k.suivi);
+        e->insererTableDesMatieres();
+        if (k.suivi)
+            e->accepterOuRefuserModifications(true, Range(), true);
+        traiterEvenements();
+        EXPECT_EQ(t.string(), attendu);
+        if (avant) {
+            const std::optional<Tableaux::Lu> apres = Tableaux::lire(t, t.string().indexOf(u'x'));
+            ASSERT_TRUE(apres);
+            EXPECT_EQ(apres->cases.size(), avant->cases.size());
+            EXPECT_FALSE(Tableaux::blocCase(t, t.string().indexOf(QStringLiteral("Table des"))));
+        }
+        EXPECT_EQ(relu(*e).corps.string(), t.string());
+    }
 }
 
 TEST_F(EditeurTest, TableOfContentsShowsThePageAHeadingIsPushedTo)

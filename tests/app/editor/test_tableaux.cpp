@@ -580,6 +580,39 @@ TEST_F(TableauxTest, ASelectionHoldingAWholeTableTakesItAway)
     EXPECT_EQ(grille().cases, 4);
 }
 
+TEST_F(TableauxTest, TypingOverAWholeTableGivesAParagraphOutsideIt)
+{
+    // A selection from a table's first cell through past its end, typed over with Return or a
+    // letter: the table goes whole and what is typed is a paragraph of its own, in no cell (a
+    // cell of the gone table would be a row short of its three columns). A file reads it back
+    // as it stands.
+    struct Cas {
+        const char *nom;
+        std::function<void(Clavier &)> geste;
+        QString attendu;
+    };
+    const QList<Cas> cas = {
+        {"Return", [](Clavier &c) { c.touche(Qt::Key_Return); }, QStringLiteral("avant\n\nres")},
+        {"a letter", [](Clavier &c) { c.taper(QStringLiteral("x")); }, QStringLiteral("avant\nxres")},
+    };
+    for (const Cas &k : cas) {
+        SCOPED_TRACE(k.nom);
+        ouvrirAvecTableau(1, 3);
+        Clavier clavier(*e);
+        clavier.placer(6);
+        zone()->setSelectedRange(Range::fromBounds(6, texte().string().indexOf(QStringLiteral("apres")) + 2));
+        k.geste(clavier);
+        traiterEvenements();
+        EXPECT_EQ(texte().string(), k.attendu);
+        for (int i = 0; i < texte().length(); ++i)
+            EXPECT_FALSE(Tableaux::blocCase(texte(), i)) << "no cell at " << i;
+        const DocumentTexte lu = LecteurDocx::lireOctets(EcrivainDocx::ecrire(e->documentTexte()));
+        EXPECT_EQ(lu.corps.string(), texte().string() + QLatin1Char('\n'));
+        clavier.taper(QStringLiteral("y"));
+        EXPECT_FALSE(Tableaux::blocCase(texte(), texte().string().indexOf(u'y'))) << "what is typed next is outside too";
+    }
+}
+
 TEST_F(TableauxTest, BackspaceOrDeleteAtATablesEdgeNeverTakesACellApart)
 {
     // The last cell's break joins nothing, also when the table ends the text (the empty last
