@@ -20,7 +20,6 @@
 #include "Word/lecteur/LecteurDocx.h"
 #include "Word/polices/Polices.h"
 #include "Word/polices/Symboles.h"
-#include "Word/zip/ZipEcriture.h"
 #include "app/layout/Composition.h"
 #include "bench/common/DocumentGenere.h"
 #include "bench/common/Mesure.h"
@@ -28,7 +27,6 @@
 #include "platform/layout/Fonts.h"
 
 #include <QApplication>
-#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
@@ -40,6 +38,7 @@
 #include <malloc.h>
 #include <vector>
 
+using Programme::Cote;
 using Programme::Execution;
 using Programme::executer;
 using Programme::pagesPdf;
@@ -75,36 +74,9 @@ bool ecrireTableau(const QString &fichier, int lignes)
         const QByteArray n = QByteArray::number(i);
         corps += "<w:tr>" + cellule(n) + cellule("Article " + n) + cellule(QByteArray::number(i % 977) + ",50 €") + "</w:tr>";
     }
-    corps += "</w:tbl><w:p><w:r><w:t>Fin du relevé.</w:t></w:r></w:p>"
-             "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1417\" w:right=\"1417\" w:bottom=\"1417\" "
-             "w:left=\"1417\" w:header=\"708\" w:footer=\"708\" w:gutter=\"0\"/></w:sectPr>";
-    const QByteArray types = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" ContentType="application/xml"/><Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/></Types>)";
-    const QByteArray rels = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/></Relationships>)";
-    const QByteArray document = QByteArray(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:document )")
-                                + DocumentGenere::EspacesNoms + "><w:body>" + corps + "</w:body></w:document>";
-    ZipEcriture z(QDateTime::currentDateTime());
-    z.ajouter(QStringLiteral("[Content_Types].xml"), types);
-    z.ajouter(QStringLiteral("_rels/.rels"), rels);
-    z.ajouter(QStringLiteral("word/document.xml"), document);
-    QFile f(fichier);
-    return f.open(QIODevice::WriteOnly) && f.write(z.terminer()) > 0;
+    corps += "</w:tbl><w:p><w:r><w:t>Fin du relevé.</w:t></w:r></w:p>";
+    return DocumentGenere::ecrireCorps(fichier, corps);
 }
-
-struct Cote {
-    QString programme;
-    QStringList arguments;
-    std::vector<double> ms;
-    double picMb = 0;
-    bool lancer()
-    {
-        const Execution e = executer(programme, arguments);
-        if (!e.ok)
-            return false;
-        ms.push_back(e.ms);
-        picMb = std::max(picMb, e.maxRssMb);
-        return true;
-    }
-};
 
 void finirEvenements()
 {
