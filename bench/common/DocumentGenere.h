@@ -293,4 +293,21 @@ inline bool ecrireFichier(const QString &fichier, int chapitres = 30, int sectio
     return true;
 }
 
+// Writes a package of the main document alone, whose body is `corps` on an A4 sheet with
+// margins of 2.5 cm, to `fichier`; false when the file cannot be written.
+inline bool ecrireCorps(const QString &fichier, const QByteArray &corps)
+{
+    const QByteArray types = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" ContentType="application/xml"/><Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/></Types>)";
+    const QByteArray rels = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/></Relationships>)";
+    const QByteArray document = QByteArray(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:document )") + EspacesNoms
+                                + "><w:body>" + corps
+                                + R"(<w:sectPr><w:pgSz w:w="11906" w:h="16838"/><w:pgMar w:top="1417" w:right="1417" w:bottom="1417" w:left="1417" w:header="708" w:footer="708" w:gutter="0"/></w:sectPr></w:body></w:document>)";
+    ZipEcriture z(QDateTime::currentDateTime());
+    z.ajouter(QStringLiteral("[Content_Types].xml"), types);
+    z.ajouter(QStringLiteral("_rels/.rels"), rels);
+    z.ajouter(QStringLiteral("word/document.xml"), document);
+    QFile f(fichier);
+    return f.open(QIODevice::WriteOnly) && f.write(z.terminer()) > 0;
+}
+
 } // namespace DocumentGenere

@@ -2,6 +2,8 @@
 // count of a PDF it wrote.
 #pragma once
 
+#include "bench/common/Mesure.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -9,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -76,5 +79,24 @@ inline int pagesPdf(const QString &fichier)
             return ligne.mid(6).trimmed().toInt();
     return 0;
 }
+
+// One side of a comparison: a program and its arguments, run again and again; the times of its
+// runs and the largest peak among them.
+struct Cote {
+    QString programme;
+    QStringList arguments;
+    std::vector<double> ms;
+    double picMb = 0;
+    bool lancer()
+    {
+        const Execution e = executer(programme, arguments);
+        if (!e.ok)
+            return false;
+        ms.push_back(e.ms);
+        picMb = std::max(picMb, e.maxRssMb);
+        return true;
+    }
+    double mediane() const { return Mesure::mediane(ms); }
+};
 
 } // namespace Programme

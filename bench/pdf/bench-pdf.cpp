@@ -21,13 +21,11 @@
 //   figures divide the growth of the peak from the long document to the big one by the pages
 //   added (what each page costs, whatever the process holds from its start).
 // Prints "name: value" lines.
-#include "Word/zip/ZipEcriture.h"
 #include "bench/common/DocumentGenere.h"
 #include "bench/common/Mesure.h"
 #include "bench/common/Programme.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -43,6 +41,7 @@
 #include <unistd.h>
 #include <vector>
 
+using Programme::Cote;
 using Programme::Execution;
 using Programme::executer;
 using Programme::pagesPdf;
@@ -54,36 +53,8 @@ constexpr int Runs = 5;
 // A .docx of one short line in the default style.
 bool ecrireUneLigne(const QString &fichier)
 {
-    const QByteArray types = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" ContentType="application/xml"/><Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/></Types>)";
-    const QByteArray rels = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/></Relationships>)";
-    const QByteArray document = QByteArray(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:document )")
-                                + DocumentGenere::EspacesNoms
-                                + R"(><w:body><w:p><w:r><w:t>Une ligne.</w:t></w:r></w:p><w:sectPr><w:pgSz w:w="11906" w:h="16838"/><w:pgMar w:top="1417" w:right="1417" w:bottom="1417" w:left="1417" w:header="708" w:footer="708" w:gutter="0"/></w:sectPr></w:body></w:document>)";
-    ZipEcriture z(QDateTime::currentDateTime());
-    z.ajouter(QStringLiteral("[Content_Types].xml"), types);
-    z.ajouter(QStringLiteral("_rels/.rels"), rels);
-    z.ajouter(QStringLiteral("word/document.xml"), document);
-    QFile f(fichier);
-    return f.open(QIODevice::WriteOnly) && f.write(z.terminer()) > 0;
+    return DocumentGenere::ecrireCorps(fichier, "<w:p><w:r><w:t>Une ligne.</w:t></w:r></w:p>");
 }
-
-// The runs of one conversion: times and the largest peak.
-struct Cote {
-    QString programme;
-    QStringList arguments;
-    std::vector<double> ms;
-    double picMb = 0;
-    bool lancer()
-    {
-        const Execution e = executer(programme, arguments);
-        if (!e.ok)
-            return false;
-        ms.push_back(e.ms);
-        picMb = std::max(picMb, e.maxRssMb);
-        return true;
-    }
-    double mediane() const { return Mesure::mediane(ms); }
-};
 
 }  // namespace
 

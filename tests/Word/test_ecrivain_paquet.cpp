@@ -1,7 +1,6 @@
 // The package the writer builds: entries and their order, content types,
 // relationships, page and section properties, document properties.
 #include "EcrivainTestSupport.h"
-#include "FixturesDocx.h"
 #include "common/DisquePlein.h"
 #include "common/TestSupport.h"
 

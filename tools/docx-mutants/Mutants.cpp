@@ -630,6 +630,37 @@ QList<Hostile> hostiles()
     ajouter("10000-taquets",
             paquetDe("<w:p><w:pPr><w:tabs>" + QByteArray("<w:tab w:val=\"left\" w:pos=\"1\"/>").repeated(10000) + "</w:tabs></w:pPr>"
                      + QByteArray("<w:r><w:tab/><w:t>x</w:t></w:r>").repeated(2000) + "</w:p>"));
+    // The large constructs of real documents.
+    {
+        const auto cellule = [](const QByteArray &texte) {
+            return "<w:tc><w:tcPr><w:tcW w:w=\"3000\" w:type=\"dxa\"/></w:tcPr>" + paragraphe(texte) + "</w:tc>";
+        };
+        QByteArray tableau = "<w:tbl><w:tblPr><w:tblW w:w=\"0\" w:type=\"auto\"/></w:tblPr><w:tblGrid><w:gridCol w:w=\"3000\"/>"
+                             "<w:gridCol w:w=\"3000\"/><w:gridCol w:w=\"3000\"/></w:tblGrid><w:tr><w:trPr><w:tblHeader/></w:trPr>"
+                             + cellule("Numéro") + cellule("Article") + cellule("Montant") + "</w:tr>";
+        for (int i = 1; i <= 20000; ++i) {
+            const QByteArray n = QByteArray::number(i);
+            tableau += "<w:tr>" + cellule(n) + cellule("Article " + n) + cellule(QByteArray::number(i % 977) + ",50") + "</w:tr>";
+        }
+        r.append({QStringLiteral("tableau-de-20000-lignes"), paquetDe(tableau + "</w:tbl><w:p/>")});
+        // 30 MiB of short paragraphs (a package of about 90 KB): read, and its first 10,000
+        // sheets (the sheet count's bound) laid out, saved, read again and exported within
+        // bounds of their own: a minute to open, 1.25 GiB, ten minutes in all.
+        const QByteArray court = paragraphe("a");
+        r.append({QStringLiteral("corps-de-30-mio"), paquetDe(court.repeated((30 << 20) / court.size())), 60000,
+                  qint64(1280) * 1024, 600000, true});
+        const QByteArray lignes = "<w:p><w:r><w:t>Ligne 1</w:t></w:r><w:r><w:br/><w:t>Ligne 2</w:t></w:r></w:p>"
+                                  "<w:p><w:r><w:t>Ligne 3</w:t></w:r></w:p><w:p><w:r><w:t>Ligne 4</w:t></w:r></w:p>"
+                                  "<w:p><w:r><w:t>Ligne 5</w:t></w:r></w:p>";
+        r.append({QStringLiteral("en-tete-de-5-lignes"),
+                  paquetDe(paragraphe("Texte du corps, qui commence sous l’en-tête. ").repeated(400)
+                               + "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdE\"/><w:pgSz w:w=\"11906\" w:h=\"16838\"/>"
+                                 "<w:pgMar w:top=\"1440\" w:right=\"1440\" w:bottom=\"1440\" w:left=\"1440\" w:header=\"720\" "
+                                 "w:footer=\"720\" w:gutter=\"0\"/></w:sectPr>",
+                           {{QStringLiteral("word/header1.xml"), "<w:hdr " + EspacesNoms + ">" + lignes + "</w:hdr>"}},
+                           "<Relationship Id=\"rIdE\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/header\" Target=\"header1.xml\"/>"),
+                  });
+    }
     ajouter("texte-tres-petit-et-tres-grand",
             paquetDe("<w:p><w:r><w:rPr><w:sz w:val=\"1\"/></w:rPr><w:t>minuscule</w:t></w:r>"
                      "<w:r><w:rPr><w:sz w:val=\"999999\"/></w:rPr><w:t>immense</w:t></w:r></w:p>"));

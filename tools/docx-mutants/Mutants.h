@@ -39,10 +39,16 @@ Mutant muter(const QByteArray &paquet, Genre genre, QRandomGenerator &g);
 
 // Packages hostile by construction, each with its name: a 150 000-character word, a page of
 // height 0, a picture that claims a billion pixels, 100 000 empty paragraphs, tables nested
-// 2000 deep, 5000 footnotes, and the like.
+// 2000 deep, 5000 footnotes, and the like; and the large constructs of real documents (a table
+// of 20 000 rows, 30 MiB of paragraphs, a header of five lines), each with its own bounds
+// where the common ones would not tell what it must take (0: the common ones).
 struct Hostile {
     QString nom;
     QByteArray octets;
+    qint64 ouvertureMaxMs = 0;
+    qint64 memoireMaxKo = 0;
+    qint64 limiteMs = 0;  // the time its child is given at least (0: the run's limit)
+    bool grand = false;  // too long for a short pass (left out by --sans-grands)
 };
 QList<Hostile> hostiles();
 

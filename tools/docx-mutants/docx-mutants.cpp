@@ -1,5 +1,5 @@
 // docx-mutants [--graine N] [--nombre N] [--jobs N] [--limite S] [--garder DOSSIER] [--mutant I]
-//              [--sans-hostiles] [FICHIERS…]
+//              [--sans-hostiles] [--sans-grands] [FICHIERS…]
 // docx-mutants --un FICHIER.docx
 //
 // Takes hostile .docx packages through the whole path a person takes with a document, each in a
@@ -9,7 +9,8 @@
 // (Mutants::hostiles) and the files given (a .docx, or a folder of them, taken as they are).
 //
 // Every package under 5 MB must open (read, laid out, first sheet painted) in under 10 s with
-// the process under 1 GiB, or be refused with the reader's French message; closing it must give
+// the process under 1 GiB (a large construct within its own bounds), or be refused with the
+// reader's French message; closing it must give
 // the memory back. Anything else is a failure: a crash, a hang past the limit, an exception that
 // is no French refusal, a saved package that does not read again, no PDF.
 //
@@ -33,6 +34,7 @@
 #include "app/layout/VueFeuilles.h"
 #include "app/layout/VuePage.h"
 #include "platform/layout/Fonts.h"
+#include "platform/text/AttributesTable.h"
 
 #include <QApplication>
 #include <QDir>
@@ -151,13 +153,16 @@ qint64 tasKo()
     return qint64((m.uordblks + m.hblkhd) / 1024);
 }
 
-// Gives back what the allocator keeps of freed memory, after the objects deleted later are gone.
+// Gives back what the allocator keeps of freed memory, after the objects deleted later are gone,
+// and what the process keeps for the closed document's attribute dictionaries, as the app does
+// when a document closes.
 void liberer()
 {
     for (int i = 0; i < 3; ++i) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
     }
+    AttributesTable::releaseUnused();
     ::malloc_trim(0);
 }
 
@@ -211,6 +216,9 @@ int unDocument(const QString &chemin)
 struct Document {
     QString nom;     // what the report calls it
     QByteArray octets;
+    qint64 ouvertureMaxMs = OuvertureMaxMs;  // its bounds (the common ones, or a large construct's own)
+    qint64 memoireMaxKo = MemoireMaxKo;
+    qint64 limiteMs = 0;  // the time its child is given (0: --limite)
 };
 
 // Real-looking packages to mutate: every template, and the reader's fuzzing seeds (whole
@@ -324,9 +332,9 @@ Verdict juger(const Document &d, QProcess &enfant, bool delaiDepasse, qint64 lim
     QStringList fautes;
     if (r.contains(QStringLiteral("exception")))
         fautes << QStringLiteral("exception « %1 »").arg(r.value(QStringLiteral("exception")).toString());
-    if (borne && v.ouvertureMs > OuvertureMaxMs)
+    if (borne && v.ouvertureMs > d.ouvertureMaxMs)
         fautes << QStringLiteral("ouverture en %1 s").arg(secondes(v.ouvertureMs));
-    if (borne && v.picKo > MemoireMaxKo)
+    if (borne && v.picKo > d.memoireMaxKo)
         fautes << QStringLiteral("%1 Mio de mémoire").arg(v.picKo / 1024);
     const qint64 pris = v.picKo - r.value(QStringLiteral("ko_avant")).toInteger();
     if (restant > std::max(RestantMinKo, pris / 20))
@@ -377,7 +385,7 @@ int main(int argc, char **argv)
     QStringList args = app.arguments().mid(1);
     const auto usage = [] {
         dire(stderr, QStringLiteral("usage: docx-mutants [--graine N] [--nombre N] [--jobs N] [--limite S] "
-                                    "[--garder DOSSIER] [--mutant I] [--sans-hostiles] [FICHIERS…]\n"
+                                    "[--garder DOSSIER] [--mutant I] [--sans-hostiles] [--sans-grands] [FICHIERS…]\n"
                                     "       docx-mutants --un FICHIER.docx"));
         return 64;
     };
@@ -391,7 +399,7 @@ int main(int argc, char **argv)
     int nombre = 300, jobs = 1;
     qint64 limiteMs = 120000;
     std::optional<int> seul;
-    bool hostiles = true;
+    bool hostiles = true, grands = true;
     QString garder;
     QStringList sources;
     for (qsizetype i = 0; i < args.size(); ++i) {
@@ -413,6 +421,8 @@ int main(int argc, char **argv)
             seul = int(valeur(ok));
         else if (a == QLatin1String("--sans-hostiles"))
             hostiles = false;
+        else if (a == QLatin1String("--sans-grands"))
+            grands = false;
         else if (a == QLatin1String("--garder") && i + 1 < args.size())
             garder = args[++i];
         else if (a.startsWith(QLatin1String("--")))
@@ -433,7 +443,9 @@ int main(int argc, char **argv)
                 file.push_back({QStringLiteral("fichier %1").arg(d.nom), d.octets});
         if (hostiles)
             for (const Mutants::Hostile &h : Mutants::hostiles())
-                file.push_back({QStringLiteral("hostile %1").arg(h.nom), h.octets});
+                if (grands || !h.grand)
+                    file.push_back({QStringLiteral("hostile %1").arg(h.nom), h.octets, h.ouvertureMaxMs ? h.ouvertureMaxMs : OuvertureMaxMs,
+                                    h.memoireMaxKo ? h.memoireMaxKo : MemoireMaxKo, h.limiteMs});
     }
     const QList<Document> lesBases = bases();
     for (int i = seul.value_or(0); i < (seul ? *seul + 1 : nombre) && !lesBases.isEmpty(); ++i) {
@@ -488,7 +500,8 @@ int main(int argc, char **argv)
         for (auto it = enCours.begin(); it != enCours.end();) {
             QProcess &p = *it->enfant;
             const bool fini = p.state() == QProcess::NotRunning || p.waitForFinished(0);
-            const bool delai = !fini && it->depuis.elapsed() > limiteMs;
+            const qint64 limite = std::max(limiteMs, it->document.limiteMs);
+            const bool delai = !fini && it->depuis.elapsed() > limite;
             if (!fini && !delai) {
                 ++it;
                 continue;
@@ -497,7 +510,7 @@ int main(int argc, char **argv)
                 p.kill();
                 p.waitForFinished(10000);
             }
-            const Verdict v = juger(it->document, p, delai, limiteMs);
+            const Verdict v = juger(it->document, p, delai, limite);
             echecs += v.echec;
             refus += v.refuse && !v.echec;
             ouverts += !v.refuse && !v.echec;
