@@ -102,7 +102,7 @@ TEST(EchangeTexte, HostileHtmlIsReadWithoutWhatItNames)
     EXPECT_TRUE(t.string().startsWith(QStringLiteral("x\uFFFC\n")));
     const AttributeValue v = t.attribute(Attr::Attachment, 1);
     ASSERT_TRUE(v.isAttachment());
-    EXPECT_EQ(v.attachment()->displaySize(), QSizeF(20, 10));
+    EXPECT_EQ(v.attachment()->displaySize(), QSizeF(15, 8));  // 20 × 10 pixels at 96 dpi, in whole points
     const auto y = caseDe(t, indexDe(t, "y"));
     ASSERT_TRUE(y);
     EXPECT_LE(y->table()->numberOfColumns(), EchangeTexte::ColonnesMax);
@@ -133,7 +133,7 @@ TEST(EchangeTexte, HtmlWrittenForOtherProgramsReadsBackTheSame)
     EXPECT_TRUE(html.contains(QStringLiteral("font-weight:bold")));
     EXPECT_TRUE(html.contains(QStringLiteral(" &lt;&amp;&gt; ")));
     EXPECT_TRUE(html.contains(QStringLiteral("href=\"https://exemple.fr/?a=1&amp;b=2\"")));
-    EXPECT_TRUE(html.contains(QStringLiteral("<ul><li>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<ul style=\"list-style-type:disc\"><li>"))) << html.toStdString();
     EXPECT_FALSE(html.contains(QStringLiteral("•"))) << "the list draws its own markers";
     EXPECT_TRUE(html.contains(QStringLiteral("<img src=\"data:image/png;base64,")));
 

@@ -210,7 +210,8 @@ TEST_F(EditeurTest, PicturesAreScaledDownNeverUp)
     z->setSelectedRange(Range(1, 0));
     c->insererImageDansLeTexte(petite);
     ASSERT_TRUE(t.attributes(1).value(Attr::Attachment).isAttachment());
-    EXPECT_EQ(t.attributes(1).value(Attr::Attachment).attachment()->bounds, QSizeF(100, 50));
+    // 100 × 50 pixels at 96 dpi: 75 × 37.5 points, in whole points.
+    EXPECT_EQ(t.attributes(1).value(Attr::Attachment).attachment()->bounds, QSizeF(75, 38));
 
     // Saved and read back, the picture keeps its size.
     const DocumentTexte d = relu(*c);

@@ -332,10 +332,11 @@ TEST(BureauX11, PastedPictureAndHtmlOnAWindowAtRealSize)
     // picture in the saved document.
     ASSERT_TRUE(bureau.pressePapiers(pngRouge(200, 100), QStringLiteral("image/png")));
     ASSERT_TRUE(bureau.touches({QStringLiteral("ctrl+End"), QStringLiteral("ctrl+v")}));
-    const bool rouge = fenetres::attendre([&] { return compter(bureau.ecran(), cadre, qRgb(255, 0, 0)) > 200 * 100; }, 60000);
+    // 200 × 100 pixels at 96 dpi: pixel for pixel at 100 % (a few edge pixels blended).
+    const bool rouge = fenetres::attendre([&] { return compter(bureau.ecran(), cadre, qRgb(255, 0, 0)) >= 196 * 96; }, 60000);
     if (!rouge)
         bureau.capturer(QStringLiteral("x11-image-pas-collee"));
-    ASSERT_TRUE(rouge) << "the picture shows at its size (larger than 200 × 100 pixels at real size)";
+    ASSERT_TRUE(rouge) << "the picture shows at its size (200 × 100 pixels at real size)";
     bureau.capturer(QStringLiteral("x11-image-collee"));
     QByteArray avant = testsupport::readFile(chemin);
     ASSERT_TRUE(bureau.touches({QStringLiteral("ctrl+s")}));
