@@ -150,14 +150,15 @@ TEST_F(EditeurTest, TheTableGoesWhereTheCaretIsWhenTheHeadingsAroundItGetTheirBo
         QStringLiteral("Table des matières\nChapitre un\t1\nSection\t1\nAnnexes\t2\nVoir le chapitre 1.\n")))
         << t.string();
 
-    // A selection that begins in a heading's words: the table takes its place, and only its place.
+    // A selection that begins in a heading's words: the table takes its place, and only its place,
+    // in paragraphs of its own (the words before it end their paragraph).
     auto e2 = ouvrir(rapport());
     TextStorage &t2 = e2->manuscrit()->texte();
     const QString avant = t2.string();
     const Range selection(voir - 4, 8);
     e2->zoneActive()->setSelectedRange(selection);
     e2->insererTableDesMatieres();
-    EXPECT_TRUE(t2.string().startsWith(avant.left(selection.location) + QStringLiteral("Table des matières\n"))) << t2.string();
+    EXPECT_TRUE(t2.string().startsWith(avant.left(selection.location) + QStringLiteral("\nTable des matières\n"))) << t2.string();
     EXPECT_TRUE(t2.string().endsWith(avant.mid(selection.end()))) << t2.string();
 }
 

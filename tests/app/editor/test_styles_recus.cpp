@@ -132,14 +132,15 @@ TEST_F(StylesRecusTest, AHeadingThatOpensASectionKeepsTheSectionUnderAnotherStyl
     e = ouvrir(lu);
     const int fin = texte().string().indexOf(QChar(0x1D));
     ASSERT_GE(fin, 0);
-    const double taille = police(texte(), fin).pointSize;
     const int pages = e->feuilles()->pages().size();
 
     appliquer(s("Seconde partie"), "Heading2");
     EXPECT_EQ(style(texte(), index(texte(), s("Seconde"))), s("Heading2"));
     ASSERT_EQ(texte().characterAt(fin), QChar(0x1D));
     EXPECT_TRUE(texte().attribute(AttributsVL::finSection(), fin).isValid()) << "the section end stays";
-    EXPECT_EQ(police(texte(), fin).pointSize, taille) << "and keeps its own small size";
+    // It is sized as its paragraph, which a reader gives it from its own properties: it goes
+    // with the heading's size, as the heading's words do.
+    EXPECT_EQ(police(texte(), fin).pointSize, police(texte(), index(texte(), s("Seconde"))).pointSize);
     e->paginateur()->terminer();
     EXPECT_EQ(e->feuilles()->pages().size(), pages);
 

@@ -189,7 +189,8 @@ TEST(VueDocument, FormatMenuInsertsBreaksTablesDatesAndFields)
 
     e->zoneActive()->setSelectedRange(Range(5, 0));
     declencher({format, QStringLiteral("Saut de page")});
-    EXPECT_EQ(t.string(), QStringLiteral("Texte\f\n"));
+    // The break ends its paragraph: what follows it is a paragraph of its own.
+    EXPECT_EQ(t.string(), QStringLiteral("Texte\f\n\n"));
     EXPECT_EQ(um->undoActionName(), QStringLiteral("Saut de page"));
     EXPECT_EQ(Menus::action(&f, {format, QStringLiteral("Saut de page")})->shortcut(),
               QKeySequence(Qt::CTRL | Qt::Key_Return));
@@ -200,7 +201,7 @@ TEST(VueDocument, FormatMenuInsertsBreaksTablesDatesAndFields)
     e->zoneActive()->setFocus();
     e->zoneActive()->setSelectedRange(Range(0, 0));
     QTest::keyClick(vue->viewport(), Qt::Key_Return, Qt::ControlModifier);
-    EXPECT_EQ(t.string(), QStringLiteral("\fTexte\f\n"));
+    EXPECT_EQ(t.string(), QStringLiteral("\f\nTexte\f\n\n"));
     EXPECT_EQ(um->undoActionName(), QStringLiteral("Saut de page"));
 
     e->zoneActive()->setSelectedRange(Range(0, 0));
