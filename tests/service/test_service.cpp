@@ -398,7 +398,7 @@ TEST(Service, LibreOfficeHorsDuCanal)
     EXPECT_TRUE(r.trames[1].donnees.contains("deux"));
     EXPECT_TRUE(r.reste.isEmpty());
     EXPECT_TRUE(QFileInfo::exists(b.journal + QStringLiteral(".entree")));
-    EXPECT_TRUE(testsupport::readFile(b.journal + QStringLiteral(".entree")).isEmpty());
+    EXPECT_TRUE(testsupport::readFile(b.journal + QStringLiteral(".entree")).isEmpty()) << testsupport::readFile(b.journal + QStringLiteral(".entree")).toStdString();
 }
 
 TEST(Service, TramesRefusees)

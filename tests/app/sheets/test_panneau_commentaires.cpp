@@ -144,10 +144,11 @@ TEST_F(PanneauTest, ResolvesReopensEditsAndDeletes)
 
     // Edit A, then B: B in edition with its own text, A unchanged.
     cliquer(p->bouton(7, QStringLiteral("modifier")));
-    ASSERT_TRUE(fenetres::attendre([&] { return p->champ() != nullptr; }));
+    // The field puts the caret after the comment's text once it is shown.
+    ASSERT_TRUE(fenetres::attendre([&] { return p->champ() != nullptr && p->champ()->textCursor().atEnd(); }));
     QTest::keyClicks(p->champ(), QStringLiteral(" encore"));
     cliquer(p->bouton(3, QStringLiteral("modifier")));
-    ASSERT_TRUE(fenetres::attendre([&] { return p->enEdition() == 3 && p->champ(); }));
+    ASSERT_TRUE(fenetres::attendre([&] { return p->enEdition() == 3 && p->champ() && p->champ()->textCursor().atEnd(); }));
     EXPECT_EQ(p->champ()->texte(), QStringLiteral("D'accord"));
     EXPECT_EQ(e->manuscrit()->commentaires().value(7).texte, QStringLiteral("À revoir"));
     capturer(p, QStringLiteral("panneau-edition"));
