@@ -380,10 +380,8 @@ public:
     // is the document's own, never written beside it; any other identifier is itself.
     QString styleEcrit(const QString &id) const { return m_integresDuDocument.value(id, id); }
     // The style a paragraph is written in: its "vl.styleParagraphe" (`style`, written as
-    // styleEcrit says), else `defaut`; a table of contents' title (`table`) set as a heading is
-    // written in the table-of-contents heading style, not as a heading (the table, updated by
-    // another program, would list it).
-    QString styleParagrapheEcrit(const AttributeValue &style, bool table, const QString &defaut) const;
+    // styleEcrit says), else `defaut`, in a table of contents as anywhere else.
+    QString styleParagrapheEcrit(const AttributeValue &style, const QString &defaut) const;
     QString stylesXML() const;
     QString xmlStyleDocument(const StyleDocument &style) const;
     QString xmlDefStyle(const DefStyle &def) const;

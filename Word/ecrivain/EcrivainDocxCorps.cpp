@@ -219,15 +219,13 @@ static QString alignementWord(TextAlignment a)
     }
 }
 
-QString Redaction::styleParagrapheEcrit(const AttributeValue &style, bool table, const QString &defaut) const
+QString Redaction::styleParagrapheEcrit(const AttributeValue &style, const QString &defaut) const
 {
+    // A paragraph of a table of contents is written in its own style, as the document reads it
+    // back (the table's title has the table-of-contents heading style already).
     if (!style.isString() || style.toString().isEmpty())
         return defaut;
-    const QString id = style.toString();
-    if (table && (id == QLatin1String(StylesIntegres::titre1) || id == QLatin1String(StylesIntegres::titre2)
-                  || id == QLatin1String(StylesIntegres::titre3)))
-        return QStringLiteral("TOCHeading");
-    return styleEcrit(id);
+    return styleEcrit(style.toString());
 }
 
 QString Redaction::ecrireParagraphe(const AttributedString &texte, const Paragraphe &p, Partie &partie,
@@ -238,7 +236,7 @@ QString Redaction::ecrireParagraphe(const AttributedString &texte, const Paragra
     const ParagraphStyle &ps = styleDe(a);
     const AttributeValue vStyle = a.value(AttributsVL::styleParagraphe());
     const QString idStyle =
-        styleParagrapheEcrit(vStyle, a.contains(AttributsVL::tableDesMatieres()), contexte.styleParDefaut);
+        styleParagrapheEcrit(vStyle, contexte.styleParDefaut);
     const DefStyle &def = defStyle(idStyle);
 
     // List marker.

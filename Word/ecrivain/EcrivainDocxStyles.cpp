@@ -127,8 +127,7 @@ void Redaction::releverParagraphes(const std::optional<AttributedString> &texte,
         const int sonde = p.sonde();
         QString id = styleParDefaut;
         if (sonde < texte->length())
-            id = styleParagrapheEcrit(texte->attribute(AttributsVL::styleParagraphe(), sonde),
-                                      texte->attribute(AttributsVL::tableDesMatieres(), sonde).isValid(), styleParDefaut);
+            id = styleParagrapheEcrit(texte->attribute(AttributsVL::styleParagraphe(), sonde), styleParDefaut);
         // Every identifier listed in stylesUtilises has a key in the histogram (the
         // harvest starts with both empty), so the hash tells whether it is listed
         // already: a text with thousands of distinct styles is not scanned again
