@@ -16,6 +16,18 @@
 
 namespace {
 
+// The first sheet as it is drawn on screen, at twice its size, on white.
+QImage premiereFeuille(Editeur &e)
+{
+    const QRectF cadre = e.feuilles()->pages().first()->sceneBoundingRect();
+    QImage image(cadre.size().toSize() * 2, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter peintre(&image);
+    e.feuilles()->render(&peintre, QRectF(QPointF(), image.size()), cadre);
+    peintre.end();
+    return image;
+}
+
 Attributes avecRetraits(double gauche, double premiere, double droite = 0)
 {
     Attributes a = corpsDeTexte();
@@ -212,13 +224,7 @@ TEST_F(EditeurTest, APageWithColumnsChangesCommentsAndALinkAsItShows)
     e->appliquerLien(QStringLiteral("un lien"), QStringLiteral("exemple.fr"));
     e->paginateur()->reflow();
     traiterEvenements();
-    VuePage *page = e->feuilles()->pages().first();
-    const QRectF cadre = page->sceneBoundingRect();
-    QImage image(cadre.size().toSize() * 2, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    QPainter peintre(&image);
-    e->feuilles()->render(&peintre, QRectF(QPointF(), image.size()), cadre);
-    peintre.end();
+    const QImage image = premiereFeuille(*e);
     // Text in both columns of the sheet.
     const auto encre = [&](int x0, int x1) {
         int n = 0;
@@ -264,13 +270,6 @@ TEST_F(EditeurTest, ATableMadeForThePageIsNarrowedToItsColumnAndKeepsItsWidthsIn
     EXPECT_NEAR(lu->cases.first().modele->contentWidth(), largeurAvant, 0.1);
     // Looked at by hand: VELMORA_CAPTURES=<folder> writes the sheet as tableau-colonnes.png.
     if (const QByteArray dossier = qgetenv("VELMORA_CAPTURES"); !dossier.isEmpty()) {
-        VuePage *page = e->feuilles()->pages().first();
-        const QRectF cadre = page->sceneBoundingRect();
-        QImage image(cadre.size().toSize() * 2, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::white);
-        QPainter peintre(&image);
-        e->feuilles()->render(&peintre, QRectF(QPointF(), image.size()), cadre);
-        peintre.end();
-        image.save(QString::fromLocal8Bit(dossier) + QStringLiteral("/tableau-colonnes.png"));
+        premiereFeuille(*e).save(QString::fromLocal8Bit(dossier) + QStringLiteral("/tableau-colonnes.png"));
     }
 }

@@ -250,10 +250,7 @@ TEST_F(EditeurTest, LibreOfficeReadsTheSavedTableAsATableOfContents)
     e->insererTableDesMatieres();
     QTemporaryDir tmp;
     const QString chemin = tmp.filePath(QStringLiteral("table.docx"));
-    QFile f(chemin);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(EcrivainDocx::ecrire(e->documentTexte()));
-    f.close();
+    ASSERT_TRUE(testsupport::writeFile(chemin, EcrivainDocx::ecrire(e->documentTexte())));
     // LibreOffice takes the field for a table of contents (its own format writes it as one),
     // with the entries linked to the headings.
     const QString sortie = tmp.filePath(QStringLiteral("lo"));

@@ -203,10 +203,7 @@ TEST_F(ListesRecuesTest, LibreOfficeShowsTheSendersNumbersInTheSavedCopy)
     traiterEvenements();
     QTemporaryDir lo;
     const QString chemin = lo.filePath(QStringLiteral("plan.docx"));
-    QFile f(chemin);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(EcrivainDocx::ecrire(e->documentTexte()));
-    f.close();
+    ASSERT_TRUE(testsupport::writeFile(chemin, EcrivainDocx::ecrire(e->documentTexte())));
     QDir().mkpath(lo.filePath(QStringLiteral("sortie")));
     const auto r = testsupport::convertirAvecLibreOffice(lo.filePath(QStringLiteral("sortie")), {chemin},
                                                          QStringLiteral("txt:Text (encoded):UTF8,LF,,,"), 180000);
