@@ -45,8 +45,25 @@ function(velmora_precompiled_headers name)
     endif()
   endforeach()
   set_property(TARGET ${name} PROPERTY VELMORA_PCH ${_pch})
-  target_precompile_headers(${name} PRIVATE
-    "$<$<COMPILE_LANGUAGE:CXX>:${CMAKE_SOURCE_DIR}/cmake/pch/${_pch}.h>")
+  # One precompiled header of each kind, made once by a target of its own and reused by every
+  # library of that kind: a header holds some 190 MB, and a copy per library filled gigabytes.
+  # The QT_*_LIB defines the libraries add beyond the kind's own are not used by the headers,
+  # so gcc and clang take the shared header for them all.
+  if(NOT TARGET velmora_pch_${_pch})
+    add_library(velmora_pch_${_pch} STATIC ${CMAKE_SOURCE_DIR}/cmake/pch/vide.cpp)
+    if(_pch STREQUAL "widgets")
+      target_link_libraries(velmora_pch_${_pch} PUBLIC Qt6::Widgets)
+    elseif(_pch STREQUAL "gui")
+      target_link_libraries(velmora_pch_${_pch} PUBLIC Qt6::Gui)
+    else()
+      target_link_libraries(velmora_pch_${_pch} PUBLIC Qt6::Core)
+    endif()
+    target_include_directories(velmora_pch_${_pch} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_compile_options(velmora_pch_${_pch} PRIVATE -Wall -Wextra)
+    target_precompile_headers(velmora_pch_${_pch} PRIVATE
+      "$<$<COMPILE_LANGUAGE:CXX>:${CMAKE_SOURCE_DIR}/cmake/pch/${_pch}.h>")
+  endif()
+  target_precompile_headers(${name} REUSE_FROM velmora_pch_${_pch})
 endfunction()
 
 # velmora_tests(LINKS...) : one GoogleTest executable, <folder>_tests, made of every
