@@ -454,10 +454,10 @@ namespace {
 
 // The outermost lists of the numbered items whose markers texte holds (the first one only
 // when seule).
-RacinesListes marquesNumerotees(const AttributedString &texte, bool seule)
+RacinesListes marquesNumerotees(const AttributedString &texte, Range plage, bool seule)
 {
     RacinesListes racines;
-    texte.enumerateAttribute(AttributsVL::marqueListe(), texte.fullRange(), 0, [&](const AttributeValue &v, Range run, bool &fin) {
+    texte.enumerateAttribute(AttributsVL::marqueListe(), plage, 0, [&](const AttributeValue &v, Range run, bool &fin) {
         if (!v.isValid())
             return;
         const AttributeValue style = texte.attribute(Attr::ParagraphStyle, run.location);
@@ -477,12 +477,17 @@ RacinesListes marquesNumerotees(const AttributedString &texte, bool seule)
 
 bool tientUneMarqueNumerotee(const AttributedString &texte)
 {
-    return !marquesNumerotees(texte, true).isEmpty();
+    return !marquesNumerotees(texte, texte.fullRange(), true).isEmpty();
 }
 
 RacinesListes racinesMarquesNumerotees(const AttributedString &texte)
 {
-    return marquesNumerotees(texte, false);
+    return marquesNumerotees(texte, texte.fullRange(), false);
+}
+
+RacinesListes racinesMarquesNumerotees(const AttributedString &texte, Range plage)
+{
+    return marquesNumerotees(texte, plage, false);
 }
 
 QList<Range> marquesNonMarquees(const AttributedString &texte, Range modifiee)

@@ -91,6 +91,8 @@ std::shared_ptr<TextList> racineListe(const AttributedString &texte, int index);
 bool tientUneMarqueNumerotee(const AttributedString &texte);
 // The lists (by their outermost list) of the numbered items whose markers texte holds.
 RacinesListes racinesMarquesNumerotees(const AttributedString &texte);
+// The same, of the markers that lie in plage.
+RacinesListes racinesMarquesNumerotees(const AttributedString &texte, Range plage);
 
 // The unflagged markers of the list paragraphs that the edited range touches (and the one it
 // ends before): a leading TAB, the list's own marker text, TAB, without "vl.marqueListe".

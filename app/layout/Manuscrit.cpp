@@ -379,15 +379,31 @@ void Manuscrit::textStorageDidReplace(TextStorage *, Range newRange, const Attri
     if (const int delta = newRange.length - replaced.length();
         delta != 0 && !m_objets.isEmpty() && !annulation()->isUndoing() && !annulation()->isRedoing())
         deplacerAncres(newRange.location, replaced.length(), delta);
-    // A numbered item's marker gone (joined to the item before, deleted, cut, refused…): the
-    // items after it are numbered again once the transaction's edits are done. Only the
-    // characters replaced count, not their attributes changed.
-    if (!m_chargement && !replaced.isEmpty() && !annulation()->isUndoing() && !annulation()->isRedoing()
-        && (replaced.length() != newRange.length || replaced.string() != m_texte.substring(newRange))
-        && tientUneMarqueNumerotee(replaced)) {
-        for (const std::shared_ptr<TextList> &racine : racinesMarquesNumerotees(replaced))
-            if (!m_listesANumeroter.contains(racine))
-                m_listesANumeroter.append(racine);
+    // A numbered item's marker gone (joined to the item before, deleted, cut, refused…) or come
+    // (a copy of an item put in, a heading's numbered title inserted…): the items of its list are
+    // numbered again once the transaction's edits are done. Only the characters replaced count,
+    // not their attributes changed.
+    if (!m_chargement && !annulation()->isUndoing() && !annulation()->isRedoing()
+        && (replaced.length() != newRange.length || replaced.string() != m_texte.substring(newRange))) {
+        const auto numeroterAussi = [this](const RacinesListes &racines) {
+            for (const std::shared_ptr<TextList> &racine : racines)
+                if (!m_listesANumeroter.contains(racine))
+                    m_listesANumeroter.append(racine);
+        };
+        if (!replaced.isEmpty() && tientUneMarqueNumerotee(replaced))
+            numeroterAussi(racinesMarquesNumerotees(replaced));
+        // A paragraph split or joined can make an item of a paragraph or take it away (a
+        // marker that stood inside a paragraph starts one, or the reverse): the markers of the
+        // paragraphs the edit touches count then.
+        const auto separateur = [](QStringView s) {
+            return std::any_of(s.begin(), s.end(), [](QChar c) { return AttributedString::isParagraphSeparator(c); });
+        };
+        Range zone = newRange;
+        if (separateur(QStringView(m_texte.string()).mid(newRange.location, newRange.length)) || separateur(replaced.string()))
+            zone = m_texte.paragraphRange(
+                Range(newRange.location, std::min(newRange.length + 1, m_texte.length() - newRange.location)));
+        if (zone.length > 0)
+            numeroterAussi(racinesMarquesNumerotees(m_texte, zone));
     }
     if (m_enregistrements > 0 && enregistre())
         enregistrer([newRange, replaced](Manuscrit &m) { m.reecrire(newRange, replaced); });

@@ -171,10 +171,11 @@ Range ZoneTexte::sansMarquesCoupees(Range range, const QString &remplacement) co
 
 Range ZoneTexte::apresLaMarque(Range range, const QString &texte) const
 {
-    // Text put before a list item's marker goes after it (a line break still goes before).
+    // Text put before a list item's marker goes after it; a line break still goes before, and so
+    // do whole paragraphs (a table of contents, pasted paragraphs): the item keeps its marker.
     const TextStorage *ts = textStorage();
     if (ts && range.length == 0 && !texte.isEmpty() && !AttributedString::isParagraphSeparator(texte.front())
-        && range.location < ts->length()) {
+        && !AttributedString::isParagraphSeparator(texte.back()) && range.location < ts->length()) {
         const Range p = ts->paragraphRange(Range(range.location, 0));
         if (p.location == range.location)
             range.location += longueurMarque(*ts, p);

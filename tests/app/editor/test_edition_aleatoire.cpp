@@ -58,3 +58,12 @@ TEST_F(EditeurTest, AnEmptyTextBesideATextBoxIsOneEmptyParagraphReadBack)
     for (const quint64 graine : {1230000268ull, 1242000499ull, 1244002669ull})
         EXPECT_EQ(EditionAleatoire::sequence(graine, 30), QString()) << graine;
 }
+
+TEST_F(EditeurTest, ReceivedNumberedHeadingsShowTheNumbersTheSavedFileGivesThem)
+{
+    // Sessions whose window showed other heading numbers than the saved file: a copy of a
+    // numbered title put in by a table of contents' update with changes tracked (counted in the
+    // file, not on screen), and a paragraph split that made an item of its second half.
+    for (const quint64 graine : {6300232ull, 6300279ull, 6300291ull, 6400101ull})
+        EXPECT_EQ(EditionAleatoire::sequence(graine, 30, true), QString()) << graine;
+}

@@ -191,6 +191,38 @@ TEST_F(ListesRecuesTest, AHeadingMovedToALevelTheOutlineLeavesUnnumberedShowsAMa
     }
 }
 
+TEST_F(ListesRecuesTest, ParagraphsPutInBeforeANumberedHeadingLeaveItsMarkerAndNumberTheItemsAfter)
+{
+    for (const auto forme : {DocumentsNumerotes::StylesDeTitres, DocumentsNumerotes::ParagraphesNumerotes}) {
+        SCOPED_TRACE(nomForme(forme));
+        ouvrirRecu(forme);
+        // A table of contents at the very start goes before the first heading, which keeps its
+        // marker (the table's title took it, and the heading showed none).
+        clavier->placer(0);
+        e->insererTableDesMatieres();
+        traiterEvenements();
+        Paragraphes p = paragraphes(t());
+        EXPECT_EQ(p.libelles.at(p.textes.indexOf(QStringLiteral("Introduction"))), QStringLiteral("1."));
+        EXPECT_EQ(p.libelles.first(), QStringLiteral("-"));
+
+        // A copy of a numbered heading, marker and all, put in before the first one: an item of
+        // the outline, numbered with the headings after it as the saved file numbers them (it
+        // showed the copied "2." and left the others as they were).
+        const int methode = finDe(t(), QStringLiteral("M\u00e9thode"));
+        const AttributedString copie = t().attributedSubstring(t().paragraphRange(Range(methode, 0)));
+        const int introduction = finDe(t(), QStringLiteral("Introduction"));
+        clavier->placer(t().paragraphRange(Range(introduction, 0)).location);
+        e->insererTexte(copie, QStringLiteral("Coller"));
+        traiterEvenements();
+        p = paragraphes(t());
+        const qsizetype i = p.textes.indexOf(QStringLiteral("Introduction"));
+        ASSERT_GE(i, 1);
+        EXPECT_EQ(p.libelles.mid(i - 1, 4), (QStringList{"1.", "2.", "-", "2.1."}));
+        EXPECT_EQ(p.libelles.at(p.textes.lastIndexOf(QStringLiteral("M\u00e9thode"))), QStringLiteral("3."));
+        EXPECT_EQ(paragraphes(LecteurDocx::lireOctets(EcrivainDocx::ecrire(e->documentTexte())).corps).libelles, p.libelles);
+    }
+}
+
 TEST_F(ListesRecuesTest, LibreOfficeShowsTheSendersNumbersInTheSavedCopy)
 {
     if (testsupport::soffice().isEmpty())
