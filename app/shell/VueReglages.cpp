@@ -64,7 +64,7 @@ VueReglages::VueReglages(Reglages &reglages, QWidget *parent) : QWidget(parent),
     m_defilement->setObjectName(QStringLiteral("defilementReglages"));
     m_defilement->setFrameShape(QFrame::NoFrame);
     m_defilement->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_defilement->setWidgetResizable(true);
+    m_defilement->setWidgetResizable(false);
     m_defilement->viewport()->setAutoFillBackground(false);
     auto *contenu = new QWidget;
     contenu->setObjectName(QStringLiteral("contenuReglages"));
@@ -190,6 +190,8 @@ void VueReglages::ajuster()
         return;
     l->activate();
     const int hauteur = l->hasHeightForWidth() ? l->totalHeightForWidth(Largeur) : l->totalSizeHint().height();
+    // The content keeps the window's width, the scroll bar (when there is one) over its margin.
+    m_defilement->widget()->setFixedSize(Largeur, hauteur);
     setFixedSize(Largeur, std::min(hauteur, BramwelUI::roomOnScreen(this).height()));
 }
 
