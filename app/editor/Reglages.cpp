@@ -1,9 +1,11 @@
 #include "app/editor/Reglages.h"
 
 #include "app/editor/Observable.h"
+#include "kit/BramwelUI/Motion.h"
 #include "platform/ui/UserDefaults.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QLocale>
 #include <QSet>
 
@@ -111,6 +113,10 @@ Reglages::Environnement Reglages::Environnement::systeme()
 #endif
     if (e.nomComplet.isEmpty())
         e.nomComplet = qEnvironmentVariable("USER");
+    // Qt gives applications no reduce-motion preference of the desktop to read here (its
+    // effect flags are off wherever the platform theme sets none, which says nothing of the
+    // user's wish), so animations stay full until the user chooses otherwise in Réglages.
+    e.animationsReduites = false;
     return e;
 }
 
@@ -145,6 +151,9 @@ Reglages::Reglages(UserDefaults &defaults, const Environnement &environnement, Q
     const QVariant apparence = defaults.object(ClesReglages::apparence);
     if (apparence.metaType().id() == QMetaType::QString)
         m_apparence = ApparencesInterface::depuisValeurBrute(apparence.toString()).value_or(ApparenceInterface::systeme);
+
+    const std::optional<bool> animations = booleen(defaults.object(ClesReglages::reduireAnimations));
+    m_reduireAnimations = animations ? *animations : environnement.animationsReduites;
 }
 
 Reglages &Reglages::partages()
@@ -181,6 +190,18 @@ void Reglages::setApparence(ApparenceInterface valeur)
 {
     Observable::affecter(this, m_apparence, valeur, &Reglages::apparenceChanged);
     m_defaults.setString(ClesReglages::apparence, ApparencesInterface::valeurBrute(valeur));
+}
+
+void Reglages::setReduireAnimations(bool valeur)
+{
+    Observable::affecter(this, m_reduireAnimations, valeur, &Reglages::reduireAnimationsChanged);
+    m_defaults.setBool(ClesReglages::reduireAnimations, valeur);
+}
+
+void Reglages::guiderAnimations() const
+{
+    QPointer<const Reglages> moi(this);
+    BramwelUI::Motion::setReduceMotionSource([moi] { return moi && moi->reduireAnimations(); });
 }
 
 void Reglages::modifierRaccourcis(const std::function<void(QList<Raccourci> &)> &changement)

@@ -11,7 +11,9 @@
 //
 // Keys: "typographieFrancaise" (Bool), "raccourcis" (Data: UTF-8 JSON of the list), "auteur"
 // (String), "disposition" (String "colonne" or "classique"), "apparence" (String "systeme",
-// "claire" or "sombre"; anything else reads as "systeme"). The editor's ruler setting lives
+// "claire" or "sombre"; anything else reads as "systeme"), "reduireAnimations" (Bool: springs
+// and slides of the whole interface become a short fade; the UI kit reads it through
+// guiderAnimations()). The editor's ruler setting lives
 // beside them under "regleVisible" (lireRegleVisible / ecrireRegleVisible).
 //
 // Everything runs on the main thread; only the making of the shared instance is guarded.
@@ -67,6 +69,7 @@ inline const QString raccourcis = QStringLiteral("raccourcis");
 inline const QString auteur = QStringLiteral("auteur");
 inline const QString disposition = QStringLiteral("disposition");
 inline const QString apparence = QStringLiteral("apparence");
+inline const QString reduireAnimations = QStringLiteral("reduireAnimations");
 }  // namespace ClesReglages
 
 class Reglages : public QObject {
@@ -77,12 +80,14 @@ class Reglages : public QObject {
     Q_PROPERTY(QString auteur READ auteur WRITE setAuteur NOTIFY auteurChanged)
     Q_PROPERTY(DispositionInterface disposition READ disposition WRITE setDisposition NOTIFY dispositionChanged)
     Q_PROPERTY(ApparenceInterface apparence READ apparence WRITE setApparence NOTIFY apparenceChanged)
+    Q_PROPERTY(bool reduireAnimations READ reduireAnimations WRITE setReduireAnimations NOTIFY reduireAnimationsChanged)
 
 public:
     // What the settings take from the system when the defaults hold nothing usable.
     struct Environnement {
         QStringList languesPreferees;  // the user's preferred languages, first first ("fr-CA", "en-US")
         QString nomComplet;            // the user's full name
+        bool animationsReduites = false;  // the desktop asks for less motion
 
         // This machine's: the interface's language (French, whatever the system's locale), and
         // the first field of the account's GECOS entry, else the login name.
@@ -101,6 +106,7 @@ public:
     const QString &auteur() const { return m_auteur; }
     DispositionInterface disposition() const { return m_disposition; }
     ApparenceInterface apparence() const { return m_apparence; }
+    bool reduireAnimations() const { return m_reduireAnimations; }
 
     // Every assignment writes the defaults; the signal fires only when the value changed.
     void setTypographieFrancaise(bool valeur);
@@ -108,6 +114,11 @@ public:
     void setAuteur(const QString &valeur);
     void setDisposition(DispositionInterface valeur);
     void setApparence(ApparenceInterface valeur);
+    void setReduireAnimations(bool valeur);
+
+    // Makes the UI kit's reduce-motion setting this object's (the app does it for the shared
+    // instance as it starts).
+    void guiderAnimations() const;
 
     // An in-place change of the list (add, remove, edit one field): always notifies and
     // writes the whole list, as the settings window's edits do.
@@ -135,6 +146,7 @@ signals:
     void auteurChanged(const QString &auteur);
     void dispositionChanged(DispositionInterface disposition);
     void apparenceChanged(ApparenceInterface apparence);
+    void reduireAnimationsChanged(bool reduireAnimations);
 
 private:
     UserDefaults &m_defaults;
@@ -143,4 +155,5 @@ private:
     QString m_auteur;
     DispositionInterface m_disposition = DispositionInterface::colonne;
     ApparenceInterface m_apparence = ApparenceInterface::systeme;
+    bool m_reduireAnimations = false;
 };

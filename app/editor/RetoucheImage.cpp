@@ -6,7 +6,6 @@
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
-#include <opencv2/saliency.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -46,6 +45,24 @@ constexpr double VariationMin = 2.0;
 // The subject must cover a share of the picture between these.
 constexpr double SujetMin = 0.005;
 constexpr double SujetMax = 0.95;
+// The edge band the background is read from (share of the shorter side), the colour groups
+// looked for in it, and what makes one a background colour: at least PartBordMin of the band,
+// pixels within EcartFondMax (Lab) of its centre on average, and at most PartMilieuMax of the
+// middle of the picture. Background colours must cover FondBordMin of the band. A pixel is
+// the background's within 3 times its colour's spread, and never nearer than DistanceFondMin.
+constexpr double BordAnalyse = 0.03;
+constexpr int GroupesBord = 3;
+constexpr double PartBordMin = 0.15;
+constexpr double EcartFondMax = 12;
+constexpr double PartMilieuMax = 0.5;
+constexpr double FondBordMin = 0.5;
+constexpr double DistanceFondMin = 12;
+// GrabCut must keep this share of what stands apart from the background.
+constexpr double GardeMin = 0.8;
+// The subject's outline: colours on its two sides closer than ContrasteBordMin (Lab) along
+// more than PartBordFaibleMax of it is a cut through the subject.
+constexpr double ContrasteBordMin = 8;
+constexpr double PartBordFaibleMax = 0.3;
 
 struct Decodee {
     cv::Mat rgba;  // 8-bit RGBA, upright
@@ -243,6 +260,81 @@ cv::Mat remplir(const cv::Mat &binaire)
     return plein;
 }
 
+// A colour the edge of the picture shows much of: its centre (Lab) and how far its pixels
+// stray from it on average.
+struct CouleurFond {
+    cv::Vec3f centre;
+    double ecart = 0;
+};
+
+// The background's colours: those that fill a good part of the picture's edge (a band
+// BordAnalyse of its shorter side), are plain enough to be a background, and are not what the
+// middle of the picture is mostly made of (a subject framed tightly reaches the edge too).
+// None when the edge shows no such colour (a busy picture, a subject over the whole edge).
+std::vector<CouleurFond> couleursFond(const cv::Mat &lab, const cv::Mat &visible)
+{
+    const int bande = std::max(2, int(std::lround(BordAnalyse * std::min(lab.cols, lab.rows))));
+    cv::Mat bord = cv::Mat::zeros(lab.size(), CV_8U);
+    bord.setTo(255);
+    bord(cv::Rect(bande, bande, std::max(0, lab.cols - 2 * bande), std::max(0, lab.rows - 2 * bande))).setTo(0);
+    bord &= visible;
+    std::vector<cv::Vec3f> echantillons;
+    for (int y = 0; y < lab.rows; ++y)
+        for (int x = 0; x < lab.cols; ++x)
+            if (bord.at<uchar>(y, x))
+                echantillons.push_back(lab.at<cv::Vec3f>(y, x));
+    if (echantillons.size() < 16)
+        return {};
+    cv::Mat points(int(echantillons.size()), 3, CV_32F, echantillons.data());
+    const int k = std::min<int>(GroupesBord, int(echantillons.size()));
+    cv::Mat etiquettes, centres;
+    cv::setRNGSeed(7);
+    cv::kmeans(points, k, etiquettes, cv::TermCriteria(cv::TermCriteria::EPS | cv::TermCriteria::COUNT, 20, 0.5), 3,
+               cv::KMEANS_PP_CENTERS, centres);
+
+    // The middle of the picture: a colour that fills most of it belongs to a subject.
+    const cv::Rect milieu(lab.cols / 4, lab.rows / 4, std::max(1, lab.cols / 2), std::max(1, lab.rows / 2));
+    const cv::Mat centreImage = lab(milieu);
+
+    std::vector<CouleurFond> fonds;
+    for (int c = 0; c < k; ++c) {
+        const cv::Vec3f centre(centres.at<float>(c, 0), centres.at<float>(c, 1), centres.at<float>(c, 2));
+        double somme = 0;
+        int n = 0;
+        for (int i = 0; i < etiquettes.rows; ++i)
+            if (etiquettes.at<int>(i) == c) {
+                somme += cv::norm(echantillons[size_t(i)] - centre);
+                ++n;
+            }
+        const double part = double(n) / double(echantillons.size());
+        const double ecart = n > 0 ? somme / n : 0;
+        if (part < PartBordMin || ecart > EcartFondMax)
+            continue;
+        const double seuil = std::max(DistanceFondMin, 3 * ecart);
+        int auMilieu = 0;
+        for (int y = 0; y < centreImage.rows; ++y)
+            for (int x = 0; x < centreImage.cols; ++x)
+                if (cv::norm(centreImage.at<cv::Vec3f>(y, x) - centre) < seuil)
+                    ++auMilieu;
+        if (auMilieu > PartMilieuMax * double(centreImage.total()))
+            continue;
+        fonds.push_back({centre, ecart});
+    }
+    // The background must hold a good part of the edge: else nothing tells it from a subject.
+    double partFond = 0;
+    for (int i = 0; i < etiquettes.rows; ++i) {
+        const cv::Vec3f &p = echantillons[size_t(i)];
+        for (const CouleurFond &f : fonds)
+            if (cv::norm(p - f.centre) < std::max(DistanceFondMin, 3 * f.ecart)) {
+                partFond += 1;
+                break;
+            }
+    }
+    if (partFond < FondBordMin * double(echantillons.size()))
+        return {};
+    return fonds;
+}
+
 // The subject's mask (0…255, soft edge) at the picture's own size.
 cv::Mat masqueSujet(const cv::Mat &rgb, const cv::Mat &visible)
 {
@@ -260,49 +352,103 @@ cv::Mat masqueSujet(const cv::Mat &rgb, const cv::Mat &visible)
         petit = rgb.clone();
     if (petit.cols < 8 || petit.rows < 8)
         throw Echec::aucunSujet;
-
-    // 1. Saliency: what stands out, its closed regions filled.
-    cv::Ptr<cv::saliency::StaticSaliencySpectralResidual> sr = cv::saliency::StaticSaliencySpectralResidual::create();
-    cv::Mat carte;
-    cv::Mat bgr;
-    cv::cvtColor(petit, bgr, cv::COLOR_RGB2BGR);
-    if (!sr->computeSaliency(bgr, carte) || carte.empty())
-        throw Echec::aucunSujet;
-    cv::patchNaNs(carte, 0);
-    double mini = 0, maxi = 0;
-    cv::minMaxLoc(carte, &mini, &maxi);
-    if (!(maxi - mini > 1e-6))
-        throw Echec::aucunSujet;
-    cv::Mat carte8;
-    carte.convertTo(carte8, CV_8U, 255.0 / (maxi - mini), -mini * 255.0 / (maxi - mini));
-    cv::resize(carte8, carte8, petit.size(), 0, 0, cv::INTER_LINEAR);
-    cv::Mat saillant;
-    cv::threshold(carte8, saillant, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
-    cv::morphologyEx(saillant, saillant, cv::MORPH_CLOSE,
-                     cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(5, 5)));
-    saillant = remplir(saillant);
     cv::Mat petitVisible;
     cv::resize(visible, petitVisible, petit.size(), 0, 0, cv::INTER_NEAREST);
-    saillant &= petitVisible;
-    const double aire = double(petit.total());
-    const double partSaillante = cv::countNonZero(saillant) / aire;
-    if (partSaillante < SujetMin || partSaillante > SujetMax)
+
+    // 1. The background is what the edge of the picture shows: its plain colours. A picture
+    // whose edge shows none (a busy picture, a subject over the whole edge) has no subject that
+    // can be told from its background: nothing is cut.
+    cv::Mat petitFlottant, lab;
+    petit.convertTo(petitFlottant, CV_32F, 1.0 / 255);
+    cv::cvtColor(petitFlottant, lab, cv::COLOR_RGB2Lab);
+    const std::vector<CouleurFond> fonds = couleursFond(lab, petitVisible);
+    if (fonds.empty())
         throw Echec::aucunSujet;
 
-    // 2. GrabCut from it: salient pixels probably the subject, the rest probably background,
-    // the edge of the picture (where nothing salient lies) surely background.
+    // 2. The subject: what stands apart from every background colour, its holes filled.
+    cv::Mat commeFond = cv::Mat::zeros(petit.size(), CV_8U);
+    for (int y = 0; y < lab.rows; ++y)
+        for (int x = 0; x < lab.cols; ++x) {
+            const cv::Vec3f &p = lab.at<cv::Vec3f>(y, x);
+            for (const CouleurFond &f : fonds)
+                if (cv::norm(p - f.centre) < std::max(DistanceFondMin, 3 * f.ecart)) {
+                    commeFond.at<uchar>(y, x) = 255;
+                    break;
+                }
+        }
+    cv::Mat candidat = ~commeFond & petitVisible;
+    const cv::Mat rond = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(5, 5));
+    cv::morphologyEx(candidat, candidat, cv::MORPH_OPEN, rond);
+    cv::morphologyEx(candidat, candidat, cv::MORPH_CLOSE, rond);
+    candidat = remplir(candidat) & petitVisible;
+    const double aire = double(petit.total());
+    const double partCandidat = cv::countNonZero(candidat) / aire;
+    if (partCandidat < SujetMin || partCandidat > SujetMax)
+        throw Echec::aucunSujet;
+
+    // 3. GrabCut refines the edge: the subject probably subject (its core surely), the rest
+    // probably background, the background colours at the picture's edge surely background. The
+    // subject where it reaches the edge stays the subject's.
     cv::Mat masque(petit.size(), CV_8U, cv::Scalar(cv::GC_PR_BGD));
-    masque.setTo(cv::GC_PR_FGD, saillant);
+    masque.setTo(cv::GC_PR_FGD, candidat);
+    cv::Mat coeur;
+    cv::erode(candidat, coeur, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(9, 9)));
+    masque.setTo(cv::GC_FGD, coeur);
     cv::Mat bord = cv::Mat::zeros(petit.size(), CV_8U);
     cv::rectangle(bord, cv::Rect(0, 0, petit.cols, petit.rows), cv::Scalar(255), 2);
-    masque.setTo(cv::GC_BGD, bord & ~saillant);
+    masque.setTo(cv::GC_BGD, bord & commeFond);
     masque.setTo(cv::GC_BGD, ~petitVisible);
     cv::Mat modeleFond, modeleSujet;
     cv::grabCut(petit, masque, cv::Rect(), modeleFond, modeleSujet, 4, cv::GC_INIT_WITH_MASK);
     cv::Mat sujet = (masque == cv::GC_FGD) | (masque == cv::GC_PR_FGD);
+    // GrabCut takes away much of what stands apart from the background: it lost its way (a
+    // subject much like its background); the plain difference is kept rather than a cut subject.
+    if (cv::countNonZero(sujet & candidat) < GardeMin * cv::countNonZero(candidat))
+        sujet = candidat;
     const double part = cv::countNonZero(sujet) / aire;
     if (part < SujetMin || part > SujetMax)
         throw Echec::aucunSujet;
+
+    // 4. Never a cut through the subject: where the mask's edge runs (away from the picture's
+    // edge), the colours just inside and just outside it must differ; an edge that runs mostly
+    // through even colour is a subject cut in two (one running past the picture's edge), said
+    // rather than cut.
+    {
+        const cv::Mat carre = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(7, 7));
+        cv::Mat reduit, etendu, mince;
+        cv::erode(sujet, reduit, carre);
+        cv::dilate(sujet, etendu, carre);
+        const cv::Mat dedans = sujet & ~reduit;
+        const cv::Mat dehors = etendu & ~sujet & petitVisible;
+        const auto moyenneLocale = [&](const cv::Mat &bande, cv::Mat &somme, cv::Mat &compte) {
+            cv::Mat poids;
+            bande.convertTo(poids, CV_32F, 1.0 / 255);
+            cv::Mat poids3;
+            cv::merge(std::vector<cv::Mat>{poids, poids, poids}, poids3);
+            cv::boxFilter(lab.mul(poids3), somme, -1, cv::Size(9, 9), cv::Point(-1, -1), false);
+            cv::boxFilter(poids, compte, -1, cv::Size(9, 9), cv::Point(-1, -1), false);
+        };
+        cv::Mat sommeDedans, compteDedans, sommeDehors, compteDehors;
+        moyenneLocale(dedans, sommeDedans, compteDedans);
+        moyenneLocale(dehors, sommeDehors, compteDehors);
+        cv::erode(sujet, mince, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3)));
+        const cv::Mat contour = sujet & ~mince;
+        const int marge = 3;
+        int points = 0, faibles = 0;
+        for (int y = marge; y < petit.rows - marge; ++y)
+            for (int x = marge; x < petit.cols - marge; ++x) {
+                if (!contour.at<uchar>(y, x))
+                    continue;
+                const float nDedans = compteDedans.at<float>(y, x), nDehors = compteDehors.at<float>(y, x);
+                if (nDedans < 1 || nDehors < 1)
+                    continue;
+                const cv::Vec3f ecart = sommeDedans.at<cv::Vec3f>(y, x) / nDedans - sommeDehors.at<cv::Vec3f>(y, x) / nDehors;
+                ++points;
+                faibles += cv::norm(ecart) < ContrasteBordMin;
+            }
+        if (points > 0 && faibles > PartBordFaibleMax * points)
+            throw Echec::aucunSujet;
+    }
 
     // 3. The soft edge, at full size.
     cv::Mat doux;

@@ -2,7 +2,10 @@
 // The two one-click retouches of a picture, as a pure function from image bytes to image bytes:
 // the automatic enhancement measures the picture and corrects only what is out of range
 // (contrast, shadows, colour cast, dull colours); the background removal finds the subject
-// (saliency, refined by GrabCut, given a soft edge) and makes everything else transparent.
+// (what stands apart from the plain colours the picture's edge shows, refined by GrabCut,
+// given a soft edge) and makes everything else transparent. A subject reaching the edge stays
+// whole; a picture whose edge shows no plain background (a busy picture, a subject over the
+// whole edge) has no subject (aucunSujet) rather than one cut at random.
 //
 //   try {
 //       const QByteArray png = RetoucheImage::retoucher(RetoucheImage::Sorte::enleverFond, octets);

@@ -18,6 +18,7 @@
 #include "kit/BramwelZephane/Zephane.h"
 #include "platform/ui/DocumentController.h"
 
+#include <QAbstractScrollArea>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileIconProvider>
@@ -535,7 +536,11 @@ void Accueil::entrer(QWidget *contenu, bool anime)
 void Accueil::ajusterFenetre()
 {
     m_pile->activate();
+    updateGeometry();
     if (QWidget *fenetre = window(); fenetre != this && fenetre->layout()) {
+        if (auto *defilement = qobject_cast<QAbstractScrollArea *>(parentWidget() ? parentWidget()->parentWidget() : nullptr))
+            defilement->updateGeometry();
+        fenetre->layout()->invalidate();
         fenetre->layout()->activate();
         fenetre->adjustSize();
     }

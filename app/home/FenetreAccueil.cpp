@@ -4,6 +4,7 @@
 #include "app/home/EtatAccueil.h"
 
 #include "kit/BramwelUI/ButtonStyles.h"
+#include "kit/BramwelUI/ScreenRoom.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -26,8 +27,9 @@ FenetreAccueil::FenetreAccueil() : m_accueil(new Accueil(EtatAccueil::partage(),
     setWindowTitle(QCoreApplication::translate("Accueil", "Bienvenue"));
     setAttribute(Qt::WA_DeleteOnClose);
     BramwelUI::themedRoot(this, 13);
-    setCentralWidget(m_accueil);
-    // The window takes its content's size, whichever content shows.
+    // The window takes its content's size, whichever content shows, as far as the screen has
+    // room for it; beyond, the content scrolls (the recent files on a 768-pixel screen).
+    setCentralWidget(new BramwelUI::FittingScrollArea(m_accueil, this));
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 

@@ -1,8 +1,11 @@
 #include "app/shell/Apparence.h"
 
+#include "kit/BramwelUI/ButtonStyles.h"
 #include "kit/BramwelUI/KitColor.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QMenu>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -101,10 +104,32 @@ void Apparence::actualiser()
     BramwelUI::Appearance::setCurrent(sombre());
 }
 
+bool Apparence::habillable(const QWidget *fenetre)
+{
+    using namespace BramwelUI::Appearance::detail;
+    if (!fenetre || !fenetre->isWindow())
+        return false;
+    // A window that has its look already (themedRoot) keeps it.
+    if (fenetre->property(followsProperty).isValid() || fenetre->property(fixedProperty).isValid())
+        return false;
+    // What Qt draws on its own: menus (context menus and submenus too), dialogs (message boxes,
+    // file dialogs) and the lists of combo boxes.
+    return qobject_cast<const QMenu *>(fenetre) || qobject_cast<const QDialog *>(fenetre)
+           || fenetre->inherits("QComboBoxPrivateContainer");
+}
+
 bool Apparence::eventFilter(QObject *objet, QEvent *evenement)
 {
     if (objet == qApp && (evenement->type() == QEvent::ApplicationPaletteChange || evenement->type() == QEvent::ThemeChange))
         actualiser();
+    // The windows Qt makes (menus, dialogs) take the palette of the application, which stays the
+    // desktop's: they take the app's look instead before they first show, and then follow it as
+    // the app's own windows do.
+    if (evenement->type() == QEvent::Polish || evenement->type() == QEvent::Show) {
+        auto *fenetre = qobject_cast<QWidget *>(objet);
+        if (habillable(fenetre))
+            BramwelUI::themedRoot(fenetre, 13);
+    }
     return QObject::eventFilter(objet, evenement);
 }
 

@@ -9,8 +9,9 @@
 //   Apparence::installer(Reglages::partages());   // at start, before the first window
 //
 // The windows themed with BramwelUI::themedRoot(window, size) take the look when they are made
-// and again when it changes. The application palette is never set here: it stays the desktop's,
-// which is how a change of the desktop's colours is seen.
+// and again when it changes; so do the menus, dialogs and lists that Qt makes on its own (they
+// take the look when they first show). The application palette is never set here: it stays the
+// desktop's, which is how a change of the desktop's colours is seen.
 //
 // Main thread.
 
@@ -41,6 +42,10 @@ public:
 
     // Applies the look the settings and the desktop call for now.
     void actualiser();
+
+    // Whether the window is one Qt makes on its own (a menu, a dialog, a combo box's list) that
+    // has no look of the app yet: it takes the app's when it first shows.
+    static bool habillable(const QWidget *fenetre);
 
 protected:
     bool eventFilter(QObject *objet, QEvent *evenement) override;

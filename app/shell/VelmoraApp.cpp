@@ -67,6 +67,8 @@ void VelmoraApp::initialiser()
     QApplication::setStyle(new BramwelUI::KitStyle);
     // Light or dark as the desktop or the settings say, before the first window.
     Apparence::installer(Reglages::partages());
+    // The kit's animations follow the "Réduire les animations" setting.
+    Reglages::partages().guiderAnimations();
     Polices::enregistrer();
     Fonts::setResolver([](const FontDescriptor &d) { return Polices::resoudre(d); });
     Fonts::setFallbackSymbolFamilies(Symboles::famillesDeSecours());

@@ -11,6 +11,7 @@
 #include "app/editor/Reglages.h"
 #include "app/toolbar/Barre.h"
 #include "app/toolbar/BarreOutils.h"
+#include "app/toolbar/OngletsColonne.h"
 #include "app/toolbar/Inspecteur.h"
 #include "app/layout/Manuscrit.h"
 #include "app/layout/VueFeuilles.h"
@@ -226,6 +227,10 @@ void VueDocument::suivreColonne()
     const bool commentaires = m_editeur->panneauCommentaires();
     // Too narrow for the settings column and a readable page: the column folds away.
     m_repliee = width() - Inspecteur::Largeur < LargeurPagesMin;
+    // Folded, the column's tabs would switch a pane nobody sees: they wait, greyed, until the
+    // window is wide enough again (the tab chosen stays the editor's).
+    if (m_barreOutils)
+        m_barreOutils->onglets()->setEnabled(!m_repliee);
     const bool reglages = !commentaires && colonne && m_editeur->inspecteur() && !m_repliee;
     QWidget *actuel = m_colonneLaterale->panneau();
     if (commentaires) {

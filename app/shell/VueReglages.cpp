@@ -10,6 +10,7 @@
 #include "kit/BramwelUI/KitColor.h"
 #include "kit/BramwelUI/KitLabel.h"
 #include "kit/BramwelUI/Pickers.h"
+#include "kit/BramwelUI/ScreenRoom.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -21,6 +22,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -54,7 +56,19 @@ VueReglages::VueReglages(Reglages &reglages, QWidget *parent) : QWidget(parent),
     connect(fermer, &QAction::triggered, this, &QWidget::close);
     addAction(fermer);
 
-    auto *colonne = new QVBoxLayout(this);
+    // The content scrolls when the screen is lower than it (a long list of shortcuts on a
+    // 768-pixel screen).
+    auto *cadre = new QVBoxLayout(this);
+    cadre->setContentsMargins(0, 0, 0, 0);
+    m_defilement = new QScrollArea(this);
+    m_defilement->setObjectName(QStringLiteral("defilementReglages"));
+    m_defilement->setFrameShape(QFrame::NoFrame);
+    m_defilement->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_defilement->setWidgetResizable(false);
+    m_defilement->viewport()->setAutoFillBackground(false);
+    auto *contenu = new QWidget;
+    contenu->setObjectName(QStringLiteral("contenuReglages"));
+    auto *colonne = new QVBoxLayout(contenu);
     colonne->setContentsMargins(24, 24, 24, 24);
     colonne->setSpacing(24);
 
@@ -97,6 +111,12 @@ VueReglages::VueReglages(Reglages &reglages, QWidget *parent) : QWidget(parent),
         });
         section->addWidget(m_apparence);
         section->addWidget(aide(texte("Les pages restent blanches, comme le papier."), this));
+        m_animations = new QCheckBox(texte("Réduire les animations"), this);
+        m_animations->setObjectName(QStringLiteral("reduireAnimations"));
+        m_animations->setChecked(m_reglages.reduireAnimations());
+        connect(m_animations, &QCheckBox::toggled, this, [this](bool oui) { m_reglages.setReduireAnimations(oui); });
+        connect(&m_reglages, &Reglages::reduireAnimationsChanged, m_animations, &QCheckBox::setChecked);
+        section->addWidget(m_animations);
         colonne->addLayout(section);
     }
 
@@ -154,6 +174,8 @@ VueReglages::VueReglages(Reglages &reglages, QWidget *parent) : QWidget(parent),
             reconstruireLignes();
         actualiserLots();
     });
+    m_defilement->setWidget(contenu);
+    cadre->addWidget(m_defilement);
     reconstruireLignes();
     actualiserLots();
 }
@@ -162,11 +184,15 @@ VueReglages::~VueReglages() = default;
 
 void VueReglages::ajuster()
 {
-    // 520 points wide, as high as the content: the window sizes itself, it does not scroll.
-    QLayout *l = layout();
+    // 520 points wide, as high as the content as far as the screen has room; beyond, it scrolls.
+    QLayout *l = m_defilement->widget() ? m_defilement->widget()->layout() : nullptr;
+    if (!l)
+        return;
     l->activate();
     const int hauteur = l->hasHeightForWidth() ? l->totalHeightForWidth(Largeur) : l->totalSizeHint().height();
-    setFixedSize(Largeur, hauteur);
+    // The content keeps the window's width, the scroll bar (when there is one) over its margin.
+    m_defilement->widget()->setFixedSize(Largeur, hauteur);
+    setFixedSize(Largeur, std::min(hauteur, BramwelUI::roomOnScreen(this).height()));
 }
 
 VueReglages *VueReglages::montrer()
@@ -252,6 +278,13 @@ QWidget *VueReglages::ligne(const Raccourci &r)
     connect(remplacement, &QLineEdit::textEdited, this,
             [this, id](const QString &t) { modifier(id, [&](Raccourci &x) { x.remplacement = t; }); });
     h->addWidget(remplacement, 1);
+    // What is typed shows as typed: "->" and "=>" stay two characters, not the UI font's
+    // arrows.
+    for (QLineEdit *champ : {declencheur, remplacement}) {
+        QFont sansLigatures = champ->font();
+        sansLigatures.setStyleStrategy(QFont::StyleStrategy(sansLigatures.styleStrategy() | QFont::PreferNoShaping));
+        champ->setFont(sansLigatures);
+    }
 
     // The app's colour button: the main palette and "Autres couleurs…".
     auto *couleur = new BoutonCouleur(r.couleurNS(), texte("Couleur"), texte("Couleur du texte qui remplace le raccourci."),

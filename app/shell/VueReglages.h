@@ -17,6 +17,7 @@
 
 class QCheckBox;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 class Reglages;
 struct Raccourci;
@@ -47,8 +48,12 @@ public:
     // The look of the windows: "Comme le bureau", "Claire", "Sombre".
     BramwelUI::SegmentedRow *choixApparence() const { return m_apparence; }
     QCheckBox *typographie() const { return m_typographie; }
+    // "Réduire les animations": short fades in place of springs and slides.
+    QCheckBox *reduireAnimations() const { return m_animations; }
     BramwelUI::PillButton *boutonAjouter() const { return m_ajouter; }
     BramwelUI::PillButton *boutonLots() const { return m_lots; }
+    // What scrolls when the screen is lower than the window's content.
+    QScrollArea *defilement() const { return m_defilement; }
     // The rows of the shortcut list, in list order.
     QList<QWidget *> lignes() const;
 
@@ -60,9 +65,11 @@ private:
     void actualiserLots();
 
     Reglages &m_reglages;
+    QScrollArea *m_defilement = nullptr;
     BramwelUI::SegmentedRow *m_disposition = nullptr;
     BramwelUI::SegmentedRow *m_apparence = nullptr;
     QCheckBox *m_typographie = nullptr;
+    QCheckBox *m_animations = nullptr;
     QVBoxLayout *m_lignes = nullptr;
     QList<QUuid> m_ids;  // the shortcuts the rows show, in order
     BramwelUI::PillButton *m_ajouter = nullptr;

@@ -71,6 +71,8 @@ Editeur::OngletInspecteur OngletsColonne::valeur(int index)
 
 void OngletsColonne::presser(int index)
 {
+    if (!isEnabled())
+        return;
     if (!m_editeur || index < 0 || index >= count())
         return;
     const Editeur::OngletInspecteur v = valeur(index);
@@ -154,6 +156,8 @@ void OngletsColonne::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled())
+        p.setOpacity(0.45);
     const bool nuit = BramwelUI::Appearance::isDark(this);
     const QRectF r(rect());
     BramwelUI::detail::fillCapsule(p, r, Zephane::fondCarte().resolve(nuit));

@@ -1,7 +1,6 @@
 #include "kit/BramwelUI/Motion.h"
 
 #include <QPropertyAnimation>
-#include <QSettings>
 #include <cmath>
 
 namespace BramwelUI {
@@ -112,14 +111,28 @@ Animation adapt(const Animation &animation, bool reduce)
     return reduce ? Animation::easeOut(0.15) : animation;
 }
 
+namespace {
+std::function<bool()> &reduceMotionSource()
+{
+    static std::function<bool()> source;
+    return source;
+}
+} // namespace
+
 bool reduceMotion()
 {
-    return QSettings().value(QLatin1String(reduceMotionKey), false).toBool();
+    const std::function<bool()> &source = reduceMotionSource();
+    return source ? source() : false;
+}
+
+void setReduceMotionSource(std::function<bool()> source)
+{
+    reduceMotionSource() = std::move(source);
 }
 
 void setReduceMotion(bool on)
 {
-    QSettings().setValue(QLatin1String(reduceMotionKey), on);
+    setReduceMotionSource([on] { return on; });
 }
 
 QVariantAnimation *animate(QObject *target, const char *property, const QVariant &to,

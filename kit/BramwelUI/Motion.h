@@ -1,10 +1,13 @@
 #pragma once
 // Animation presets: damped springs (response, damping fraction) and plain
 // timing curves, as Qt easing curves with a duration. Reduce motion is a user
-// setting (QSettings key "reduceMotion", default off): with it, springs become
-// a 0.15 s ease-out, pressed controls do not shrink and hints appear at once.
+// setting that the app keeps with its other settings and hands to the kit
+// (setReduceMotionSource); with it, springs become a 0.15 s ease-out, pressed
+// controls do not shrink and hints appear at once.
 #include <QEasingCurve>
 #include <QVariant>
+
+#include <functional>
 
 class QObject;
 class QVariantAnimation;
@@ -50,9 +53,12 @@ inline const Animation &playful() { return bouncy(); }
 // The animation unchanged, or a 0.15 s ease-out when reduce is true.
 Animation adapt(const Animation &animation, bool reduce);
 
-inline constexpr const char *reduceMotionKey = "reduceMotion";
-// The user's reduce-motion setting (default off).
+// The user's reduce-motion setting, as the source set below gives it (off without one).
 bool reduceMotion();
+// Where reduceMotion() reads the setting from, asked on each call (the app's settings); an
+// empty function leaves it off.
+void setReduceMotionSource(std::function<bool()> source);
+// A fixed setting in place of the source (tools, tests).
 void setReduceMotion(bool on);
 
 // Animates a property of an object (or sets it at once when the animation

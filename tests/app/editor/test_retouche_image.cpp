@@ -1,6 +1,7 @@
 // Image retouching on pictures the tests draw themselves: the enhancement changes a dull picture
 // and leaves a balanced one alone; the background removal keeps a disc and clears its plain
-// background, finds nothing on a uniform picture; unreadable bytes fail; photos are turned
+// background, keeps a subject whole however tightly it is framed, finds nothing on a uniform or
+// a busy picture; unreadable bytes fail; photos are turned
 // upright. Through the editor: the work runs off the main thread, comes back as one undo step
 // (floating or inline picture) or as one of the three messages.
 
@@ -11,6 +12,7 @@
 
 #include <QBuffer>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <cmath>
 
@@ -186,6 +188,112 @@ TEST(RetoucheImage, BackgroundRemovalKeepsTheSubjectWithTransparencyAround)
     QImage uni(100, 80, QImage::Format_RGB32);
     uni.fill(QColor(90, 140, 200));
     EXPECT_EQ(echecDe(RetoucheImage::Sorte::enleverFond, encoder(uni, "PNG")), RetoucheImage::Echec::aucunSujet);
+}
+
+namespace {
+
+// A shaded disc (a photographed ball) whose diameter is a share of the picture's height, centred
+// on a light background that fades from warm to cool grey.
+QImage balle(double diametre, QSize taille = QSize(240, 180))
+{
+    QImage image(taille, QImage::Format_RGB32);
+    QPainter peintre(&image);
+    QLinearGradient fond(0, 0, taille.width(), taille.height());
+    fond.setColorAt(0, QColor(232, 229, 221));
+    fond.setColorAt(1, QColor(218, 222, 229));
+    peintre.fillRect(image.rect(), fond);
+    peintre.setRenderHint(QPainter::Antialiasing);
+    peintre.setPen(Qt::NoPen);
+    const QPointF centre(taille.width() / 2.0, taille.height() / 2.0);
+    const double rayon = diametre * taille.height() / 2;
+    QRadialGradient ombre(centre - QPointF(rayon / 3, rayon / 3), rayon * 1.4);
+    ombre.setColorAt(0, QColor(215, 70, 55));
+    ombre.setColorAt(1, QColor(110, 20, 30));
+    peintre.setBrush(ombre);
+    peintre.drawEllipse(centre, rayon, rayon);
+    return image;
+}
+
+// Shares of the disc kept (opaque) and of the background cleared (transparent) in a result,
+// a few pixels from the disc's outline either way.
+struct Partage {
+    double sujetGarde = 0;
+    double fondEnleve = 0;
+};
+Partage partage(const QImage &resultat, double diametre)
+{
+    const QImage r = resultat.convertToFormat(QImage::Format_ARGB32);
+    const QPointF centre(r.width() / 2.0, r.height() / 2.0);
+    const double rayon = diametre * r.height() / 2;
+    int sujet = 0, garde = 0, fond = 0, enleve = 0;
+    for (int y = 0; y < r.height(); ++y)
+        for (int x = 0; x < r.width(); ++x) {
+            const double d = std::hypot(x + 0.5 - centre.x(), y + 0.5 - centre.y());
+            const int alpha = qAlpha(r.pixel(x, y));
+            if (d < rayon - 4) {
+                ++sujet;
+                garde += alpha > 128;
+            } else if (d > rayon + 4) {
+                ++fond;
+                enleve += alpha < 128;
+            }
+        }
+    return {sujet ? double(garde) / sujet : 1, fond ? double(enleve) / fond : 1};
+}
+
+} // namespace
+
+TEST(RetoucheImage, BackgroundRemovalKeepsTheWholeSubjectHoweverItIsFramed)
+{
+    struct Cas {
+        const char *nom;
+        double diametre;  // share of the picture's height
+    } cas[] = {
+        {"subject at 60 % of the frame", 0.60},
+        {"at 85 %", 0.85},
+        {"framed tightly, touching the edges", 1.0},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        const QByteArray resultat =
+            RetoucheImage::retoucher(RetoucheImage::Sorte::enleverFond, encoder(balle(c.diametre), "JPEG", 92));
+        const Partage p = partage(ImageDecoding::decode(resultat), c.diametre);
+        EXPECT_GE(p.sujetGarde, 0.97) << "the subject is kept";
+        EXPECT_GE(p.fondEnleve, 0.95) << "the background is cleared";
+    }
+
+    // A subject running past the edges leaves no background to read: it is said, not cut.
+    const std::optional<RetoucheImage::Echec> deborde = [&]() -> std::optional<RetoucheImage::Echec> {
+        try {
+            const QByteArray r = RetoucheImage::retoucher(RetoucheImage::Sorte::enleverFond, encoder(balle(1.5), "JPEG", 92));
+            EXPECT_GE(partage(ImageDecoding::decode(r), 1.5).sujetGarde, 0.97) << "kept whole if kept";
+        } catch (RetoucheImage::Echec e) {
+            return e;
+        }
+        return std::nullopt;
+    }();
+    if (deborde)
+        EXPECT_EQ(*deborde, RetoucheImage::Echec::aucunSujet);
+}
+
+TEST(RetoucheImage, ABusyPictureWithoutASubjectHasNone)
+{
+    QRandomGenerator hasard(42);
+    const QList<QColor> trois = {QColor(40, 90, 160), QColor(220, 190, 60), QColor(60, 150, 80)};
+    for (const bool palette : {false, true}) {
+        SCOPED_TRACE(palette ? "tiles of three colours" : "tiles of any colour");
+        QImage image(240, 180, QImage::Format_RGB32);
+        QPainter peintre(&image);
+        for (int y = 0; y < image.height(); y += 12)
+            for (int x = 0; x < image.width(); x += 12) {
+                const QColor couleur = palette ? trois[int(hasard.bounded(3))]
+                                               : QColor(int(hasard.bounded(256)), int(hasard.bounded(256)),
+                                                        int(hasard.bounded(256)));
+                peintre.fillRect(QRect(x, y, 12, 12), couleur);
+            }
+        peintre.end();
+        EXPECT_EQ(echecDe(RetoucheImage::Sorte::enleverFond, encoder(image, "JPEG", 92)), RetoucheImage::Echec::aucunSujet);
+    }
 }
 
 TEST(RetoucheImage, UnreadableBytesAndOrientation)

@@ -20,6 +20,7 @@
 #include "kit/BramwelUI/Icons.h"
 #include "kit/BramwelUI/KitLabel.h"
 #include "kit/BramwelUI/Motion.h"
+#include "kit/BramwelUI/ScreenRoom.h"
 #include "kit/BramwelZephane/Ciel.h"
 #include "platform/layout/Fonts.h"
 #include "platform/ui/DocumentController.h"
@@ -215,8 +216,34 @@ TEST_F(Accueil_, ShowsTheGreetingTheEightFeaturedTemplatesAndNoRecentCardWithout
     EXPECT_TRUE(a->recents().isEmpty());
     EXPECT_TRUE(a->lignesRecents().isEmpty());
     EXPECT_EQ(a->findChild<QWidget *>(QStringLiteral("carteRecents"))->isVisibleTo(a), false);
-    // The window is as large as its content.
-    EXPECT_EQ(f->centralWidget()->size(), a->sizeHint());
+    // The window is as large as its content, as far as the screen has room for it.
+    const QSize place = BramwelUI::roomOnScreen(f);
+    EXPECT_EQ(f->centralWidget()->height(), std::min(a->sizeHint().height(), place.height()));
+    EXPECT_GE(f->centralWidget()->width(), std::min(a->sizeHint().width(), place.width()));
+}
+
+TEST_F(Accueil_, OnAScreenTooLowForItTheWindowFitsAndItsRecentFilesScrollIntoView)
+{
+    for (int i = 0; i < 5; ++i)
+        controleur->noteRecentDocument(fichier(QStringLiteral("rapport%1.docx").arg(i)));
+    FenetreAccueil *f = montrer();
+    Accueil *a = f->accueil();
+    ASSERT_EQ(a->lignesRecents().size(), 5);
+    const QSize place = BramwelUI::roomOnScreen(f);
+    ASSERT_GT(a->sizeHint().height(), place.height()) << "the content is higher than this screen";
+    EXPECT_LE(f->height(), place.height()) << "the window stays on the screen";
+    EXPECT_LE(f->width(), place.width());
+
+    // The last recent file is reached by scrolling, whole.
+    auto *defilement = qobject_cast<QScrollArea *>(f->centralWidget());
+    ASSERT_NE(defilement, nullptr);
+    LigneSurvolee *derniere = a->lignesRecents().last();
+    defilement->ensureWidgetVisible(derniere, 0, 0);
+    const QRect vue = defilement->viewport()->rect();
+    const QRect ligne(derniere->mapTo(defilement->viewport(), QPoint(0, 0)), derniere->size());
+    EXPECT_TRUE(vue.contains(ligne)) << "row " << ligne.y() << "+" << ligne.height() << " in " << vue.height();
+    QTest::mouseClick(derniere, Qt::LeftButton);
+    EXPECT_TRUE(attendre([&] { return controleur->documentForFile(derniere->chemin()) != nullptr; }));
 }
 
 TEST_F(Accueil_, ListsTheFiveMostRecentFilesThatStillExistAndOpensOneWithAClick)
@@ -395,7 +422,14 @@ TEST_F(Accueil_, TheGalleryTakesTheHomeWindowsPlaceAndGoesBack)
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(a->contenuAccueil(), nullptr);
     EXPECT_EQ(g->size(), QSize(900, 720));
-    ASSERT_TRUE(attendre([&] { return f->centralWidget()->size() == QSize(900, 720); }));
+    // As large as the gallery where the screen has room, and never larger than the screen.
+    const QSize place = BramwelUI::roomOnScreen(f);
+    ASSERT_TRUE(attendre([&] {
+        const QSize taille = f->centralWidget()->size();
+        return taille.width() <= place.width() && taille.height() <= place.height()
+               && (taille.width() >= 900 || taille.width() == place.width())
+               && (taille.height() >= 720 || taille.height() == place.height());
+    }));
     EXPECT_EQ(f->windowTitle(), QStringLiteral("Bienvenue")) << "the same window";
 
     // What the gallery offers: all 24 templates, in French, by family.

@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
+#include <QRegion>
 #include <QTemporaryDir>
 
 namespace {
@@ -424,6 +425,65 @@ TEST(Objets, TextWrapsAroundATextBoxOnlyWhereItStands)
         ASSERT_EQ(fr.size(), reference.size());
         for (int k = 0; k < fr.size(); ++k)
             EXPECT_EQ(fr[k].plage, reference[k].plage);
+    }
+}
+
+TEST(Objets, TextWrapsAroundAMovedObjectAtOnceOnScreen)
+{
+    const QString texte = paragraphes(6);
+    struct Cas {
+        const char *nom;
+        std::function<void(Objets &, QRectF)> deplacer;
+    };
+    const QList<Cas> cas = {
+        {"dragged", [](Objets &f, QRectF k) { f.glisser(k.center(), k.center() + QPointF(0, 160)); }},
+        {"moved with the arrow keys",
+         [](Objets &f, QRectF k) {
+             f.cliquerEn(k.center());
+             ASSERT_TRUE(f.vueDe()->selectionne());
+             for (int i = 0; i < 16; ++i)
+                 f.touche(Qt::Key_Down, Qt::ShiftModifier);
+         }},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        Objets f({}, texte);
+        const QRectF colonne = f.p.manuscrit.cadreColonne(0);
+        const QRectF K(colonne.left() + 150, colonne.top() + 30, 140, 50);
+        {
+            Manuscrit::Silence silence(f.p.manuscrit);
+            f.p.manuscrit.setObjets({forme(K, Forme::rectangle, Habillage::autour)});
+        }
+        traiterEvenements();
+        const QRectF trou = K.adjusted(-8, -6, 8, 6).translated(-colonne.topLeft());
+        ASSERT_EQ(f.p.paginateur.layoutManager().textContainer(0)->exclusionRects(), QList<QRectF>{trou});
+
+        // What the scene draws again from now on.
+        QRegion redessine;
+        QObject::connect(&f.p.feuilles, &QGraphicsScene::changed, [&](const QList<QRectF> &zones) {
+            for (const QRectF &z : zones)
+                redessine += z.toAlignedRect();
+        });
+        traiterEvenements();
+        redessine = QRegion();
+
+        c.deplacer(f, K);
+        const QRectF k = f.p.manuscrit.objets()[0].cadre;
+        ASSERT_GT(k.top(), K.bottom() + 20) << "moved well below its old place";
+        // The text wraps around the new place, the old hole is gone...
+        const QRectF trouNeuf = trou.translated(k.topLeft() - K.topLeft());
+        EXPECT_EQ(f.p.paginateur.layoutManager().textContainer(0)->exclusionRects(), QList<QRectF>{trouNeuf});
+        for (const Fragment &fr : fragments(f.p))
+            if (fr.conteneur == 0)
+                EXPECT_FALSE(fr.rect.intersects(trouNeuf)) << fr.plage.location;
+        // ...and shows so at once: the lines where the hole was, and those beside the new place,
+        // are drawn again across the column, not only where the object was and is.
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return redessine.contains(f.feuille()->mapRectToScene(QRectF(colonne.left(), K.top(), colonne.width(), K.height())).toAlignedRect().adjusted(1, 1, -1, -1));
+        })) << "the old hole's lines are drawn again";
+        const QRectF aCote(colonne.left(), k.top(), colonne.width(), k.height());
+        EXPECT_TRUE(redessine.contains(f.feuille()->mapRectToScene(aCote).toAlignedRect().adjusted(1, 1, -1, -1)))
+            << "the lines beside the new place are drawn again";
     }
 }
 

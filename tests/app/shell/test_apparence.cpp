@@ -18,6 +18,7 @@
 #include "app/sheets/PanneauCommentaires.h"
 #include "app/shell/ColonneLaterale.h"
 #include "app/theme/Theme.h"
+#include "kit/BramwelUI/ButtonStyles.h"
 #include "kit/BramwelUI/KitColor.h"
 #include "kit/BramwelUI/Pickers.h"
 #include "platform/ui/DocumentController.h"
@@ -27,10 +28,15 @@
 #include "Captures.h"
 #include "common/Fenetres.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTemporaryDir>
+#include <tuple>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -214,6 +220,68 @@ TEST_F(ApparenceTest, TheSettingsWindowChoosesTheLookAndTheHomeWindowFollows)
     EXPECT_FALSE(BramwelUI::Appearance::isDark(accueil));
     EXPECT_EQ(choix->currentIndex(), 1);
     accueil->close();
+}
+
+TEST_F(ApparenceTest, MenusAndDialogsQtDrawsTakeTheForcedLookNotTheDesktops)
+{
+    using A = ApparenceInterface;
+    for (const auto &[bureauSombre, reglage, sombre] :
+         {std::tuple{false, A::sombre, true}, std::tuple{true, A::claire, false}}) {
+        SCOPED_TRACE(sombre ? "forced dark on a light desktop" : "forced light on a dark desktop");
+        QApplication::setPalette(paletteBureau(bureauSombre));
+        reglages->setApparence(reglage);
+        QCoreApplication::processEvents();
+        QWidget fenetre;
+        BramwelUI::themedRoot(&fenetre);
+        auto *champ = new QLineEdit(&fenetre);
+        fenetre.resize(400, 300);
+        fenetre.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&fenetre));
+        const auto sombreVu = [](QWidget *w) { return w->palette().color(QPalette::Window).lightnessF() < 0.5; };
+
+        // A menu, its submenu, and a field's context menu.
+        QMenu menu(&fenetre);
+        menu.addAction(QStringLiteral("Couper"));
+        QMenu *sous = menu.addMenu(QStringLiteral("Insérer"));
+        sous->addAction(QStringLiteral("Tableau"));
+        std::unique_ptr<QMenu> contextuel(champ->createStandardContextMenu());
+        for (QMenu *m : {&menu, sous, contextuel.get()}) {
+            m->popup(fenetre.mapToGlobal(QPoint(20, 20)));
+            ASSERT_TRUE(attendre([&] { return m->isVisible(); }));
+            EXPECT_EQ(sombreVu(m), sombre) << m->title().toStdString();
+            EXPECT_EQ(BramwelUI::Appearance::isDark(m), sombre);
+            m->hide();
+        }
+
+        // A message box on a window, as the unsaved-changes question is asked.
+        auto *boite = new QMessageBox(QMessageBox::Warning, QStringLiteral("Modifications non enregistrées"),
+                                      QStringLiteral("Voulez-vous enregistrer ?"), QMessageBox::Cancel, &fenetre);
+        boite->setAttribute(Qt::WA_DeleteOnClose);
+        boite->open();
+        ASSERT_TRUE(attendre([&] { return boite->isVisible(); }));
+        EXPECT_EQ(sombreVu(boite), sombre);
+        capturer(boite, sombre ? QStringLiteral("apparence-boite-sombre") : QStringLiteral("apparence-boite-claire"));
+        boite->close();
+
+        // The file dialog (Qt's own, which can take the app's look) and its list.
+        QFileDialog dialogue(&fenetre, QStringLiteral("Ouvrir"), dossier.path());
+        dialogue.setOption(QFileDialog::DontUseNativeDialog);
+        dialogue.open();
+        ASSERT_TRUE(attendre([&] { return dialogue.isVisible(); }));
+        EXPECT_EQ(sombreVu(&dialogue), sombre);
+        QAbstractItemView *liste = dialogue.findChild<QAbstractItemView *>();
+        ASSERT_NE(liste, nullptr);
+        EXPECT_EQ(liste->palette().color(QPalette::Base).lightnessF() < 0.5, sombre);
+        dialogue.reject();
+
+        // Changed while a menu stays made, the menu follows.
+        reglages->setApparence(sombre ? A::claire : A::sombre);
+        QCoreApplication::processEvents();
+        menu.popup(fenetre.mapToGlobal(QPoint(20, 20)));
+        ASSERT_TRUE(attendre([&] { return menu.isVisible(); }));
+        EXPECT_EQ(sombreVu(&menu), !sombre);
+        menu.hide();
+    }
 }
 
 TEST_F(ApparenceTest, AnAlertNoWindowHoldsTakesTheAppsLook)

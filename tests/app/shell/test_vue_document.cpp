@@ -17,6 +17,7 @@
 #include "app/toolbar/Barre.h"
 #include "app/toolbar/BarreOutils.h"
 #include "app/toolbar/Inspecteur.h"
+#include "app/toolbar/OngletsColonne.h"
 #include "app/layout/VuePages.h"
 #include "app/layout/ZoneTexte.h"
 #include "platform/ui/PageScrollView.h"
@@ -473,10 +474,20 @@ TEST(VueDocument, TheSettingsColumnStandsRightOfThePagesInTheColumnLayout)
     EXPECT_TRUE(f.colonneRepliee());
     EXPECT_FALSE(f.inspecteur());
     EXPECT_EQ(e->inspecteur(), O::format) << "the tab chosen stays the editor's";
+    // Folded, the tabs cannot switch a pane nobody would see.
+    OngletsColonne *onglets = f.barreOutils()->onglets();
+    EXPECT_FALSE(onglets->isEnabled());
+    QTest::mouseClick(onglets, Qt::LeftButton, {}, onglets->tabRect(1).center().toPoint());
+    onglets->presser(1);
+    EXPECT_EQ(e->inspecteur(), O::format) << "a folded column's tab does not switch";
     EXPECT_GE(f.pages()->width(), VueDocument::LargeurMin - 2);
     capturer(&f, QStringLiteral("document-inspecteur-etroit"));
     f.resize(VueDocument::LargeurPagesMin + Inspecteur::Largeur + 10, VueDocument::HauteurMin);
     attendre([&] { return f.inspecteur() != nullptr; });
     EXPECT_FALSE(f.colonneRepliee());
+    EXPECT_TRUE(onglets->isEnabled());
+    onglets->presser(1);
+    EXPECT_EQ(e->inspecteur(), O::document) << "unfolded, the tabs switch the pane shown";
+    EXPECT_TRUE(attendre([&] { return f.inspecteur() && f.inspecteur()->isVisible(); }));
     r.setDisposition(DispositionInterface::colonne);
 }

@@ -14,7 +14,9 @@
 #include "platform/ui/UserDefaults.h"
 
 #include "kit/BramwelUI/ButtonStyles.h"
+#include "kit/BramwelUI/Motion.h"
 #include "kit/BramwelUI/Pickers.h"
+#include "kit/BramwelUI/ScreenRoom.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -23,7 +25,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollArea>
 #include <QTemporaryDir>
+#include <QGlyphRun>
+#include <QTextLayout>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -93,6 +98,37 @@ TEST_F(Fenetre, LayoutAndTypographyAreWrittenAtOnce)
                                                "Barre classique : une barre de mise en forme au-dessus des pages.")));
     EXPECT_FALSE(textes.join(QLatin1Char(' ')).contains(QStringLiteral("Pages.")))
         << "the help names no other product";
+}
+
+TEST_F(Fenetre, ReduceMotionIsASettingTheKitFollows)
+{
+    reglages.guiderAnimations();
+    ASSERT_NE(vue.reduireAnimations(), nullptr);
+    EXPECT_EQ(vue.reduireAnimations()->text(), QStringLiteral("Réduire les animations"));
+    EXPECT_FALSE(vue.reduireAnimations()->isChecked()) << "off until chosen";
+    EXPECT_FALSE(BramwelUI::Motion::reduceMotion());
+
+    QTest::mouseClick(vue.reduireAnimations(), Qt::LeftButton, {}, QPoint(8, vue.reduireAnimations()->height() / 2));
+    EXPECT_TRUE(reglages.reduireAnimations());
+    EXPECT_EQ(defaults.object(ClesReglages::reduireAnimations), QVariant(true)) << "kept with the other settings";
+    EXPECT_TRUE(BramwelUI::Motion::reduceMotion()) << "the kit's animations follow at once";
+    EXPECT_EQ(BramwelUI::Motion::adapt(BramwelUI::Motion::snappy(), BramwelUI::Motion::reduceMotion()),
+              BramwelUI::Animation::easeOut(0.15));
+
+    // Read back at the next start, and shown.
+    Reglages relus(defaults, Reglages::Environnement{{QStringLiteral("fr-FR")}, QStringLiteral("Élise")});
+    EXPECT_TRUE(relus.reduireAnimations());
+    // Where nothing is stored, the desktop's wish holds.
+    QTemporaryDir autre;
+    UserDefaults vides(autre.filePath(QStringLiteral("d.json")));
+    Reglages::Environnement calme{{QStringLiteral("fr-FR")}, QStringLiteral("Élise")};
+    calme.animationsReduites = true;
+    EXPECT_TRUE(Reglages(vides, calme).reduireAnimations());
+
+    reglages.setReduireAnimations(false);
+    EXPECT_FALSE(vue.reduireAnimations()->isChecked()) << "changed elsewhere, the window follows";
+    EXPECT_FALSE(BramwelUI::Motion::reduceMotion());
+    BramwelUI::Motion::setReduceMotionSource({});
 }
 
 TEST_F(Fenetre, ShortcutRowsAreAddedTypedInAndDeletedOneByOne)
@@ -178,6 +214,54 @@ TEST_F(Fenetre, AReadyMadeSetIsDisabledOnceEveryTriggerIsThere)
     emit menu->aboutToShow();
     EXPECT_FALSE(lot(LotRaccourcis::cartes)->isEnabled());
     EXPECT_TRUE(lot(LotRaccourcis::fleches)->isEnabled());
+}
+
+TEST_F(Fenetre, WithEveryReadyMadeSetTheWindowStaysOnTheScreenAndScrolls)
+{
+    for (LotRaccourcis l : LotsRaccourcis::tous())
+        reglages.ajouterLot(l);
+    ASSERT_GT(vue.lignes().size(), 10);
+    const QSize place = BramwelUI::roomOnScreen(&vue);
+    ASSERT_GT(vue.defilement()->widget()->sizeHint().height(), place.height()) << "more rows than this screen holds";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return vue.height() <= place.height(); })) << vue.height();
+    EXPECT_EQ(vue.width(), VueReglages::Largeur);
+
+    // Its last buttons are reached by scrolling.
+    vue.defilement()->ensureWidgetVisible(vue.boutonLots(), 0, 0);
+    const QRect visible = vue.defilement()->viewport()->rect();
+    const QRect bouton(vue.boutonLots()->mapTo(vue.defilement()->viewport(), QPoint(0, 0)), vue.boutonLots()->size());
+    EXPECT_TRUE(visible.contains(bouton));
+    capturer(&vue, QStringLiteral("reglages-trois-lots"));
+}
+
+TEST_F(Fenetre, ArrowTriggersShowAsTypedNotAsTheFontsArrows)
+{
+    reglages.ajouterLot(LotRaccourcis::fleches);
+    // The glyphs of a text drawn in a field's font.
+    const auto glyphes = [](const QString &texte, const QFont &police) {
+        QTextLayout mise(texte, police);
+        mise.beginLayout();
+        mise.createLine();
+        mise.endLayout();
+        QList<quint32> g;
+        for (const QGlyphRun &run : mise.glyphRuns())
+            g += run.glyphIndexes();
+        return g;
+    };
+    int vues = 0;
+    for (int i = 0; i < vue.lignes().size(); ++i) {
+        for (const char *nom : {"declencheur", "remplacement"}) {
+            QLineEdit *c = champ(i, nom);
+            ASSERT_NE(c, nullptr);
+            const QString t = c->text();
+            if (t != QStringLiteral("->") && t != QStringLiteral("=>"))
+                continue;
+            ++vues;
+            EXPECT_EQ(glyphes(t, c->font()), glyphes(t.left(1), c->font()) + glyphes(t.mid(1), c->font()))
+                << t.toStdString() << " is shown as its two characters";
+        }
+    }
+    EXPECT_EQ(vues, 2);
 }
 
 TEST(VueReglages, ColoursAreWrittenAsSixHexadecimalDigits)

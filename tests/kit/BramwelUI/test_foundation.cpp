@@ -178,7 +178,28 @@ TEST(KitMotion, ReduceMotionAdaptsEveryAnimation)
     }
     Motion::setReduceMotion(true);
     EXPECT_TRUE(Motion::reduceMotion());
-    EXPECT_TRUE(QSettings().value(QStringLiteral("reduceMotion")).toBool());
+}
+
+TEST(KitMotion, ReduceMotionIsAskedOfTheAppsSettingAtEachUse)
+{
+    Reset r;
+    // No file of the kit's own decides it: a setting left somewhere by an older version is not read.
+    QSettings().setValue(QStringLiteral("reduceMotion"), true);
+    Motion::setReduceMotionSource({});
+    EXPECT_FALSE(Motion::reduceMotion()) << "off without a source";
+    QSettings().remove(QStringLiteral("reduceMotion"));
+
+    bool reglage = false;
+    int questions = 0;
+    Motion::setReduceMotionSource([&] {
+        ++questions;
+        return reglage;
+    });
+    EXPECT_FALSE(Motion::reduceMotion());
+    reglage = true;
+    EXPECT_TRUE(Motion::reduceMotion()) << "a change of the setting holds at once";
+    EXPECT_EQ(questions, 2);
+    Motion::setReduceMotionSource({});
 }
 
 TEST(KitIcons, FlexLookupRules)
