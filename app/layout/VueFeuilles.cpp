@@ -290,6 +290,29 @@ void VueFeuilles::apresReflow()
     placerFeuilles();
     placerObjets();
     placerPastilles();
+    montrerHabillages();
+}
+
+void VueFeuilles::montrerHabillages()
+{
+    // A wrap that changed (an object moved, came or went) moves lines that no edit of the text
+    // draws again: the columns from the first one whose wrap changed are drawn anew (the text
+    // after it may have moved on to them).
+    QHash<const TextContainer *, QList<QRectF>> vus;
+    bool change = false;
+    for (ZoneTexte *z : std::as_const(m_zones)) {
+        const TextContainer *c = z->textContainer();
+        if (!c)
+            continue;
+        const QList<QRectF> &exclusions = c->exclusionRects();
+        const auto avant = m_habillagesVus.constFind(c);
+        if (avant == m_habillagesVus.cend() ? !exclusions.isEmpty() : *avant != exclusions)
+            change = true;
+        if (change)
+            z->update();
+        vus.insert(c, exclusions);
+    }
+    m_habillagesVus = std::move(vus);
 }
 
 // ---- floating objects ------------------------------------------------------------------------------

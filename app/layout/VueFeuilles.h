@@ -122,6 +122,8 @@ signals:
 private:
     void suivre(const Manuscrit::Modification &modification);
     void apresReflow();
+    // Draws again the columns whose text wraps otherwise than when they were last drawn.
+    void montrerHabillages();
     // Takes the object views off a sheet about to go (placerObjets puts them back on a sheet).
     void detacherVuesObjets(VuePage *feuille);
     void marquerPlage(const Attributes &attributes, Range run);
@@ -132,6 +134,8 @@ private:
     QList<ZoneTexte *> m_zones;
     // Column views whose containers the pagination set aside, by container.
     QHash<const TextContainer *, ZoneTexte *> m_zonesLibres;
+    // The wrap of each column's text as it was last drawn.
+    QHash<const TextContainer *, QList<QRectF>> m_habillagesVus;
     QHash<QUuid, QPointer<VueObjet>> m_vuesObjets;
     QPointer<QObject> m_delegueZones;
     bool m_regleVisible = true;
