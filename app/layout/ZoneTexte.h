@@ -96,6 +96,9 @@ public:
     // range, an empty one at a list item's start, moved after its marker for texte (what is
     // put there joins the item's words; a line break still goes before the marker).
     Range apresLaMarque(Range range, const QString &texte) const;
+    // The length of the marker of the list item that range, whole paragraphs, ends at, for
+    // texte put over it (0 when texte goes where range was): texte starts the item's text.
+    int marqueApres(Range range, const QString &texte) const;
     // range with its ends out of list markers: an end inside a marker goes to the marker's end,
     // and a range that takes the paragraph break before a marker takes the marker too (unless
     // remplacement ends a paragraph itself, or the range starts a paragraph: then nothing is

@@ -132,7 +132,26 @@ AttributedString aLaLigneAvantUnTableau(const AttributedString &texte, int posit
     return m.copy();
 }
 
+// Content put over plage, whole paragraphs up to a list item whose marker is the marque
+// characters after it, starts the item's text: the marker goes in front of the content and
+// plage takes it in. False (nothing changed) when no marker follows.
+bool devantLeTexteDeLItem(const AttributedString &texte, Range &plage, int marque, AttributedString &contenu)
+{
+    if (marque <= 0)
+        return false;
+    MutableAttributedString m(texte.attributedSubstring(Range(plage.end(), marque)));
+    m.append(contenu);
+    contenu = m.copy();
+    plage.length += marque;
+    return true;
+}
+
 }  // namespace
+
+int ZoneTexte::marqueApres(Range range, const QString &texte) const
+{
+    return range.length > 0 ? apresLaMarque(Range(range.end(), 0), texte).location - range.end() : 0;
+}
 
 Range ZoneTexte::sansMarquesCoupees(Range range, const QString &remplacement) const
 {
@@ -207,6 +226,22 @@ std::optional<int> ZoneTexte::makeChange(Range range, const QString &text, EditK
         if (ts && group() && range.length > 0)
             if (const std::optional<int> fin = remplacerSansDefaireLesCases(range, AttributedString(text, typingAttributes()), QString()))
                 return fin;
+        // Typed over whole paragraphs up to a list item, the text starts the item's text: the
+        // item keeps its marker, which the typed text would otherwise stand before.
+        if (ts && group() && range.length > 0 && !text.isEmpty()) {
+            Range plage = range;
+            AttributedString contenu(text, typingAttributes());
+            if (devantLeTexteDeLItem(*ts, plage, marqueApres(range, text), contenu)) {
+                group()->setTyping(kind != EditKind::Cut);
+                const bool accepte = TextView::shouldChangeText(plage, contenu.string());
+                group()->setTyping(false);
+                if (!accepte)
+                    return std::nullopt;
+                ts->replaceCharacters(plage, contenu);
+                didChangeText();
+                return plage.location + contenu.length();
+            }
+        }
         return TextView::makeChange(range, text, kind);
     }
     const std::shared_ptr<const Revision> v = revisionCourante();
@@ -231,7 +266,9 @@ std::optional<int> ZoneTexte::makeChange(Range range, const QString &text, EditK
         um->beginUndoGrouping();
     // Backspace at a caret (not over a selection) goes on before what it struck.
     const bool arriere = kind == EditKind::DeleteBackward && selectedRange().length == 0;
-    const int fin = barrer(plage, v);
+    // Struck from a paragraph's start to a list item's, the typed text goes after the item's
+    // marker as typed at its start: the struck paragraphs joined to the item leave its marker first.
+    const int fin = apresLaMarque(Range(barrer(plage, v), 0), text).location;
     int curseur = arriere ? plage.location : fin;
     if (!text.isEmpty() && TextView::shouldChangeText(Range(fin, 0), text)) {
         Attributes a = typingAttributes().with(AttributsVL::insertion(), v).without(AttributsVL::suppression());
@@ -324,16 +361,20 @@ std::optional<int> ZoneTexte::remplacerContenu(Range plage, const AttributedStri
     breakUndoCoalescing();
 
     if (!d || !d->suiviModifications()) {
-        const AttributedString ajout = TableauTexte::horsTablesEntieres(*ts, r, contenu);
+        AttributedString ajout = TableauTexte::horsTablesEntieres(*ts, r, contenu);
         if (const std::optional<int> fin = remplacerSansDefaireLesCases(r, ajout, nom))
             return fin;
-        if (!shouldChangeText(r, ajout.string()))
+        // Put over whole paragraphs up to a list item, the content starts the item's text, after
+        // its marker.
+        Range remplacee = r;
+        devantLeTexteDeLItem(*ts, remplacee, marqueApres(r, ajout.string()), ajout);
+        if (!shouldChangeText(remplacee, ajout.string()))
             return std::nullopt;
-        ts->replaceCharacters(r, ajout);
+        ts->replaceCharacters(remplacee, ajout);
         didChangeText();
         if (um && !nom.isEmpty())
             um->setActionName(nom);
-        return r.location + ajout.length();
+        return remplacee.location + ajout.length();
     }
 
     // Tracked: the old text is struck as typing strikes it, then the content goes after what
@@ -344,7 +385,7 @@ std::optional<int> ZoneTexte::remplacerContenu(Range plage, const AttributedStri
     const std::shared_ptr<const Revision> v = revisionCourante();
     if (um)
         um->beginUndoGrouping();
-    int fin = r.length > 0 ? barrer(r, v) : r.location;
+    int fin = r.length > 0 ? apresLaMarque(Range(barrer(r, v), 0), contenu.string()).location : r.location;
     std::optional<int> resultat = fin;
     if (!contenu.isEmpty()) {
         const AttributedString ajout = aLaLigneAvantUnTableau(*ts, fin, contenu);

@@ -63,7 +63,8 @@ TEST_F(EditeurTest, ReceivedNumberedHeadingsShowTheNumbersTheSavedFileGivesThem)
 {
     // Sessions whose window showed other heading numbers than the saved file: a copy of a
     // numbered title put in by a table of contents' update with changes tracked (counted in the
-    // file, not on screen), and a paragraph split that made an item of its second half.
-    for (const quint64 graine : {6300232ull, 6300279ull, 6300291ull, 6400101ull})
+    // file, not on screen), a paragraph split that made an item of its second half, and text
+    // typed with changes tracked over an empty paragraph before the first heading.
+    for (const quint64 graine : {6300232ull, 6300279ull, 6300291ull, 6400101ull, 6400089ull})
         EXPECT_EQ(EditionAleatoire::sequence(graine, 30, true), QString()) << graine;
 }

@@ -223,6 +223,51 @@ TEST_F(ListesRecuesTest, ParagraphsPutInBeforeANumberedHeadingLeaveItsMarkerAndN
     }
 }
 
+TEST_F(ListesRecuesTest, TextPutOverWholeParagraphsBeforeANumberedHeadingGoesAfterItsMarker)
+{
+    // A whole paragraph selected up to a numbered heading and typed or pasted over: what was put
+    // in starts the heading's text, after its marker, and the heading keeps its number (the text
+    // went before the marker: the heading left its list on screen, not in the saved file). With
+    // changes tracked the paragraph stays, struck, before the heading.
+    for (const auto forme : {DocumentsNumerotes::StylesDeTitres, DocumentsNumerotes::ParagraphesNumerotes}) {
+        for (const bool suivi : {true, false}) {
+            for (const bool colle : {false, true}) {
+                SCOPED_TRACE(std::string(nomForme(forme)) + (suivi ? ", tracked, " : ", untracked, ") + (colle ? "pasted" : "typed"));
+                ouvrirRecu(forme);
+                const AttributedString avant = t().copy();
+                e->setSuiviModifications(suivi);
+                const int debut = int(t().string().indexOf(QStringLiteral("Texte un.\n")));
+                ASSERT_GE(debut, 0);
+                clavier->placer(debut);
+                e->zoneActive()->setSelectedRange(Range(debut, 10));
+                if (colle)
+                    e->insererTexte(AttributedString(QStringLiteral("du"), t().attributes(debut)), QStringLiteral("Coller"));
+                else
+                    clavier->taper(QStringLiteral("du"));
+                traiterEvenements();
+                const Paragraphes p = paragraphes(t());
+                const qsizetype i = p.textes.indexOf(QStringLiteral("duContexte"));
+                ASSERT_GE(i, 1) << t().string().toStdString();
+                EXPECT_EQ(p.libelles.at(i), QStringLiteral("1.1."));
+                EXPECT_EQ(p.textes.at(i - 1), suivi ? QStringLiteral("Texte un.") : QStringLiteral("Introduction"));
+                EXPECT_EQ(e->zoneActive()->selectedRange(), Range(finDe(t(), QStringLiteral("duContexte")) - 8, 0));
+                EXPECT_EQ(paragraphes(LecteurDocx::lireOctets(EcrivainDocx::ecrire(e->documentTexte())).corps).libelles, p.libelles);
+
+                // The changes accepted, the heading keeps its marker and number.
+                e->accepterOuRefuserModifications(true, Range(), true);
+                traiterEvenements();
+                const Paragraphes q = paragraphes(t());
+                EXPECT_EQ(q.textes.mid(0, 3), (QStringList{"Introduction", "duContexte", "Pommes"}));
+                EXPECT_EQ(q.libelles.mid(0, 3), (QStringList{"1.", "1.1.", "1."}));
+
+                while (annulation.canUndo())
+                    annulation.undo();
+                EXPECT_EQ(t().copy(), avant);
+            }
+        }
+    }
+}
+
 TEST_F(ListesRecuesTest, LibreOfficeShowsTheSendersNumbersInTheSavedCopy)
 {
     if (testsupport::soffice().isEmpty())
