@@ -399,7 +399,7 @@ void Manuscrit::textStorageDidReplace(TextStorage *, Range newRange, const Attri
             return std::any_of(s.begin(), s.end(), [](QChar c) { return AttributedString::isParagraphSeparator(c); });
         };
         Range zone = newRange;
-        if (separateur(QStringView(m_texte.string()).mid(newRange.location, newRange.length)) || separateur(replaced.string()))
+        if (separateur(m_texte.substring(newRange)) || separateur(replaced.string()))
             zone = m_texte.paragraphRange(
                 Range(newRange.location, std::min(newRange.length + 1, m_texte.length() - newRange.location)));
         if (zone.length > 0)
