@@ -304,7 +304,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench-open: the app did not open the book\n");
         return 1;
     }
-    const bool libreOffice = !soffice.isEmpty() && Programme::executer(soffice, argsLo).ok;
+    const bool libreOffice = !soffice.isEmpty() && !args.contains(QStringLiteral("--sans-libreoffice"))
+                             && Programme::executer(soffice, argsLo).ok;
     if (!libreOffice)
         std::printf("soffice_pdf_ms: unavailable\n");
 
