@@ -6,6 +6,7 @@
 #include "app/editor/StyleParagraphe.h"
 #include "app/layout/Manuscrit.h"
 #include "app/home/modeles/ModeleEnAttente.h"
+#include "app/shell/LectureAnticipee.h"
 #include "app/shell/TypesContenu.h"
 
 #include "Word/ecrivain/EcrivainDocx.h"
@@ -243,7 +244,9 @@ void DocumentTexteFichier::read(const QString &path, const ContentType &type, co
 {
     if (type == TypesContenu::docx()) {
         try {
-            m_contenuInitial = LecteurDocx::lireFichier(path);
+            // Read already when the app started with it, or read now.
+            std::optional<DocumentTexte> lu = LectureAnticipee::prendre(path);
+            m_contenuInitial = lu ? std::move(*lu) : LecteurDocx::lireFichier(path);
         } catch (const ErreurWord &e) {
             throw DocumentError(raisonLecture(e, e.dans<QFileDevice::FileError>() ? std::nullopt : octetsDe(path)));
         }

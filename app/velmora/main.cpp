@@ -1,8 +1,13 @@
 // velmora: the word processor.
+#include "app/shell/GuetPremierePage.h"
 #include "app/shell/InstanceUnique.h"
+#include "app/shell/LectureAnticipee.h"
 #include "app/shell/VelmoraApp.h"
 
+#include "app/layout/Orthographe.h"
+
 #include <QApplication>
+#include <QThreadPool>
 
 int main(int argc, char **argv)
 {
@@ -12,7 +17,13 @@ int main(int argc, char **argv)
     InstanceUnique instance;
     if (instance.demarrer(fichiers) == InstanceUnique::Issue::Confiee)
         return 0;
+    // The files named are read while the app sets itself up.
+    LectureAnticipee::lancer(fichiers);
     VelmoraApp::initialiser();
+    // The spelling dictionary, which the first paint of a page checks against, is loaded
+    // meanwhile too (its folder is the app's, named by initialiser()).
+    QThreadPool::globalInstance()->start([] { Orthographe::partagee(); });
+    GuetPremierePage::installerSiDemande();
     VelmoraApp velmora;
     QObject::connect(&instance, &InstanceUnique::fichiersRecus, &velmora, &VelmoraApp::recevoir);
     velmora.lancer(fichiers);

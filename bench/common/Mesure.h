@@ -28,6 +28,31 @@ inline void isolerApp(const QDir &dossier)
     qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
+// The machine's load average over the last minute (/proc/loadavg), or -1.
+inline double chargeMoyenne()
+{
+    double charge = -1;
+    if (FILE *f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf", &charge) != 1)
+            charge = -1;
+        std::fclose(f);
+    }
+    return charge;
+}
+
+// Prints the machine's load as "load_average_<quand>: value" beside its processors
+// ("cores: n", once, with the first): figures taken under load are read with it.
+inline void imprimerCharge(const char *quand)
+{
+    static bool coeurs = false;
+    if (!coeurs) {
+        std::printf("cores: %ld\n", sysconf(_SC_NPROCESSORS_ONLN));
+        coeurs = true;
+    }
+    std::printf("load_average_%s: %.2f\n", quand, chargeMoyenne());
+    std::fflush(stdout);
+}
+
 // Median of the values (0 when there are none).
 inline double mediane(std::vector<double> v)
 {

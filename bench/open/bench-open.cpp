@@ -1,30 +1,39 @@
-// bench-open: opening a long document in the app, from the start of the process to the first
-// page drawn and editable, beside LibreOffice's headless conversion of the same file to PDF.
+// bench-open: opening a long document, from the program's launch to its first page shown,
+// beside LibreOffice.
 //
 // The book is generated (bench/common/DocumentGenere.h, 33 chapters, about 400 pages: headings,
-// bulleted and numbered lists, a table and a picture a chapter, footnotes). Each run of our side
-// is a fresh process: this program started again with `--ouvrir FILE`, which starts the app as
-// its executable does (VelmoraApp; settings, data and recovery copies in a temporary folder;
-// offscreen) and opens the file. It writes one line when the window's pages have been painted
-// with the caret placed in the first column (the first page drawn and editable), one when every
-// page is laid out, and then its page count and peak resident size. The times are taken here,
-// from the moment the process is started to each line's arrival. LibreOffice converts the file
-// with `soffice --headless --convert-to pdf` on a private profile warmed by one untimed
-// conversion. One unmeasured run of each side, then the sides in turn; medians.
+// bulleted and numbered lists, a table and a picture a chapter, footnotes).
 //
-// - first_page_ms, all_pages_ms: our side; soffice_pdf_ms: LibreOffice's.
-// - ratio_first_page_libreoffice = first_page_ms / soffice_pdf_ms. Goal: <= 0.15.
-// - mb_per_page_open_ours: our process's peak resident size over its page count (the largest
-//   peak over the runs); mb_per_page_libreoffice: the same for LibreOffice's conversion
-//   (goal: ours <= LibreOffice's).
-// Prints "name: value" lines.
+// In windows, on a private X server with openbox (bench/common/Fenetres.h): `velmora FILE`
+// started with VELMORA_SIGNALER_PREMIERE_PAGE set, timed to the line it writes once its window
+// has painted the first page (then checked on a capture of the window), and `soffice FILE` on a
+// private warm profile, timed to the first capture of its window whose page area holds text.
+// One unmeasured run each, then in turn; medians.
+// - first_page_window_ms, first_page_window_libreoffice_ms;
+//   ratio_first_page_window_libreoffice = ours / LibreOffice's. Goal: <= 0.15.
+//
+// Offscreen: each run a fresh process (this program started again with `--ouvrir FILE`, which
+// starts the app as its executable does, offscreen, and opens the file), timed to the first page
+// painted with the caret in its first column and to every page laid out; LibreOffice converts
+// the file to PDF headless on a private warm profile.
+// - first_page_offscreen_ms, all_pages_offscreen_ms; soffice_pdf_ms;
+//   ratio_first_page_offscreen_pdf_libreoffice (no goal: a first page against a whole export).
+// - mb_per_page_open_ours: our process's peak resident size over its page count;
+//   mb_per_page_libreoffice: the same for LibreOffice's conversion (goal: ours <= LibreOffice's).
+//
+// Options: --fenetres-seules (windows only), --hors-ecran-seul (offscreen only), --captures DIR
+// (each side's capture that showed text), --par-captures (ours seen by captures alone, as
+// LibreOffice is), --velmora PATH (another build of the app, seen by captures), --sans-libreoffice.
+// Prints "name: value" lines, and the machine's load as it starts and ends.
 #include "app/editor/Editeur.h"
 #include "app/layout/Paginateur.h"
 #include "app/layout/VueFeuilles.h"
 #include "app/layout/VuePages.h"
+#include "app/shell/GuetPremierePage.h"
 #include "app/shell/VelmoraApp.h"
 #include "app/shell/VueDocument.h"
 #include "bench/common/DocumentGenere.h"
+#include "bench/common/Fenetres.h"
 #include "bench/common/Mesure.h"
 #include "bench/common/Programme.h"
 #include "platform/layout/LayoutManager.h"
@@ -32,6 +41,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -48,34 +59,7 @@ namespace {
 constexpr int Runs = 5;
 constexpr int Chapitres = 33;
 
-// ---- the child: the app opening the file ------------------------------------------------------
-
-// Notices the first paint of a document window's pages once they are set up (the caret in the
-// first column), and says so once that paint is over.
-class Guetteur : public QObject {
-public:
-    VueDocument *fenetre = nullptr;
-    bool dessinee = false;
-    bool dite = false;
-
-    bool eventFilter(QObject *objet, QEvent *evenement) override
-    {
-        if (dessinee || evenement->type() != QEvent::Paint)
-            return false;
-        auto *w = qobject_cast<QWidget *>(objet);
-        VueDocument *v = w ? VueDocument::de(w) : nullptr;
-        if (!v || !v->pages() || !v->pages()->miseEnPlaceFaite() || !v->pages()->isAncestorOf(w))
-            return false;
-        dessinee = true;
-        fenetre = v;
-        QTimer::singleShot(0, this, [this] {
-            std::printf("premiere_page\n");
-            std::fflush(stdout);
-            dite = true;
-        });
-        return false;
-    }
-};
+// ---- the child: the app opening the file offscreen -------------------------------------------
 
 int ouvrir(int argc, char **argv, const QString &fichier)
 {
@@ -87,23 +71,26 @@ int ouvrir(int argc, char **argv, const QString &fichier)
     VelmoraApp::initialiser();
     UserDefaults defaults(dossier.filePath(QStringLiteral("reglages.json")));
     VelmoraApp velmora(VelmoraApp::Options{dossier.filePath(QStringLiteral("secours")), {}, &defaults});
-    Guetteur guetteur;
+    GuetPremierePage guetteur([](VueDocument &) {
+        std::printf("premiere_page\n");
+        std::fflush(stdout);
+    });
     app.installEventFilter(&guetteur);
     velmora.lancer({fichier});
 
     // Every page laid out: the layout complete and no reflow left to run.
     QTimer attente;
     QObject::connect(&attente, &QTimer::timeout, [&] {
-        if (!guetteur.dite || !guetteur.fenetre->editeur())
+        if (!guetteur.signale() || !guetteur.fenetre() || !guetteur.fenetre()->editeur())
             return;
-        Paginateur *p = guetteur.fenetre->editeur()->paginateur();
+        Paginateur *p = guetteur.fenetre()->editeur()->paginateur();
         if (!p->layoutManager().layoutIsComplete() || p->reflowPrevu())
             return;
         attente.stop();
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
         std::printf("toutes_pages\n");
-        std::printf("pages %d\n", int(guetteur.fenetre->editeur()->feuilles()->pages().size()));
+        std::printf("pages %d\n", int(guetteur.fenetre()->editeur()->feuilles()->pages().size()));
         std::printf("pic_kb %ld\n", usage.ru_maxrss);
         std::fflush(stdout);
         // Nothing to save: the process ends here.
@@ -161,6 +148,85 @@ Ouverture mesurerOuverture(const QString &programme, const QString &fichier)
     return o;
 }
 
+// ---- both programs in real windows ------------------------------------------------------------
+
+struct EnFenetre {
+    Fenetres::Ecran &ecran;
+    QString velmora;
+    QString soffice;
+    QString profilLo;   // LibreOffice's private profile folder
+    QString reglages;   // our settings, data and caches
+    QString livre;
+    QString dossierCaptures;  // where to leave each side's capture showing text (empty: nowhere)
+    bool parCaptures = false; // ours seen by captures alone, as LibreOffice is (no line awaited)
+    int tour = 0;
+
+    // Polls the window named `nom` until its page area shows text; the time (from t's start)
+    // of the capture that first showed it, or -1 after the delay.
+    double attendreTexte(Fenetres::Processus &p, const QElapsedTimer &t, const QString &nom, const QString &cote,
+                         int *captures = nullptr)
+    {
+        unsigned long w = 0;
+        while (t.elapsed() < 180000 && p.enCours()) {
+            const double ms = double(t.nsecsElapsed()) / 1e6;
+            if (!w)
+                w = Fenetres::chercherFenetre(ecran.display(), nom);
+            if (w) {
+                const QImage image = Fenetres::capturer(ecran.display(), w);
+                if (captures)
+                    ++*captures;
+                if (Fenetres::pixelsDeTexte(image) >= Fenetres::SeuilTexte) {
+                    if (!dossierCaptures.isEmpty())
+                        image.save(QStringLiteral("%1/%2-%3.png").arg(dossierCaptures, cote).arg(tour));
+                    return ms;
+                }
+            }
+            usleep(5000);
+        }
+        return -1;
+    }
+
+    // `velmora FILE` started until its window has painted its first page.
+    double nous()
+    {
+        Fenetres::Processus p;
+        QStringList variables{ecran.variable(), QStringLiteral("QT_QPA_PLATFORM=xcb"),
+                              QStringLiteral("VELMORA_SIGNALER_PREMIERE_PAGE=1")};
+        for (const char *v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+            variables << QStringLiteral("%1=%2/%1").arg(QString::fromLatin1(v), reglages);
+        QElapsedTimer t;
+        t.start();
+        if (!p.demarrer(velmora, {livre}, variables, true))
+            return -1;
+        if (parCaptures)
+            return attendreTexte(p, t, QStringLiteral("livre"), QStringLiteral("velmora"));
+        if (!p.attendreLigne("premiere_page", 180000))
+            return -1;
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        // What the line says is on the screen: the page area holds text (should it not yet, the
+        // capture that first shows it is the time).
+        int captures = 0;
+        const double vu = attendreTexte(p, t, QStringLiteral("livre"), QStringLiteral("velmora"), &captures);
+        if (vu < 0)
+            return -1;
+        return captures <= 1 ? ms : vu;
+    }
+
+    // LibreOffice started on the file until its window shows text on the first page.
+    double libreOffice()
+    {
+        Fenetres::Processus p;
+        QElapsedTimer t;
+        t.start();
+        if (!p.demarrer(soffice,
+                        {QStringLiteral("--norestore"), QStringLiteral("--nolockcheck"),
+                         QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profilLo).toString(), livre},
+                        {ecran.variable(), QStringLiteral("SAL_USE_VCLPLUGIN=gen")}))
+            return -1;
+        return attendreTexte(p, t, QStringLiteral("livre"), QStringLiteral("libreoffice"));
+    }
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -169,6 +235,13 @@ int main(int argc, char **argv)
         return ouvrir(argc, argv, QString::fromLocal8Bit(argv[2]));
 
     QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const bool horsEcran = !args.contains(QStringLiteral("--fenetres-seules"));
+    const bool fenetres = !args.contains(QStringLiteral("--hors-ecran-seul"));
+    const qsizetype iCaptures = args.indexOf(QStringLiteral("--captures"));
+    // Another build of the app (to compare two builds), seen by captures alone when it is.
+    const qsizetype iVelmora = args.indexOf(QStringLiteral("--velmora"));
+    Mesure::imprimerCharge("start");
     QTemporaryDir dossier;
     if (!dossier.isValid())
         return 1;
@@ -180,6 +253,45 @@ int main(int argc, char **argv)
 
     const QString nous = QCoreApplication::applicationFilePath();
     const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+
+    if (fenetres) {
+        Fenetres::Ecran ecran;
+        const QString velmora = iVelmora > 0 && iVelmora + 1 < args.size()
+                                    ? args.at(iVelmora + 1)
+                                    : QCoreApplication::applicationDirPath() + QStringLiteral("/velmora");
+        if (!QFileInfo(velmora).isExecutable() || !ecran.demarrer()) {
+            std::printf("first_page_window_ms: unavailable (no velmora beside the bench, or no Xvfb and openbox)\n");
+        } else {
+            EnFenetre f{ecran, velmora, soffice, d + QStringLiteral("/profil-fenetre"), d + QStringLiteral("/reglages"),
+                        livre, iCaptures > 0 && iCaptures + 1 < args.size() ? args.at(iCaptures + 1) : QString()};
+            f.parCaptures = iVelmora > 0 || args.contains(QStringLiteral("--par-captures"));
+            const bool lo = !soffice.isEmpty() && !args.contains(QStringLiteral("--sans-libreoffice"))
+                            && Fenetres::preparerProfilLibreOffice(f.profilLo);
+            std::vector<std::function<double()>> cotes{[&] { return f.nous(); }};
+            if (lo)
+                cotes.push_back([&] {
+                    const double ms = f.libreOffice();
+                    ++f.tour;
+                    return ms;
+                });
+            const std::vector<double> m = Mesure::medianesAlternees(cotes, Runs);
+            if (m[0] < 0) {
+                std::fprintf(stderr, "bench-open: the app did not show the book in its window\n");
+                return 1;
+            }
+            std::printf("first_page_window_ms: %.1f\n", m[0]);
+            if (!lo || m.size() < 2 || m[1] <= 0) {
+                std::printf("first_page_window_libreoffice_ms: unavailable\n");
+            } else {
+                std::printf("first_page_window_libreoffice_ms: %.1f\n", m[1]);
+                std::printf("ratio_first_page_window_libreoffice: %.3f\n", m[0] / m[1]);
+            }
+        }
+        Mesure::imprimerCharge("after_windows");
+    }
+    if (!horsEcran)
+        return 0;
+
     const QString profil = QUrl::fromLocalFile(d + QStringLiteral("/profil/")).toString();
     const QStringList argsLo = {QStringLiteral("-env:UserInstallation=") + profil, QStringLiteral("--headless"),
                                 QStringLiteral("--norestore"), QStringLiteral("--nolockcheck"),
@@ -192,7 +304,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench-open: the app did not open the book\n");
         return 1;
     }
-    const bool libreOffice = !soffice.isEmpty() && Programme::executer(soffice, argsLo).ok;
+    const bool libreOffice = !soffice.isEmpty() && !args.contains(QStringLiteral("--sans-libreoffice"))
+                             && Programme::executer(soffice, argsLo).ok;
     if (!libreOffice)
         std::printf("soffice_pdf_ms: unavailable\n");
 
@@ -221,8 +334,8 @@ int main(int argc, char **argv)
     }
     const double premiere = Mesure::mediane(premieres);
     std::printf("pages_ours: %d\n", pages);
-    std::printf("first_page_ms: %.1f\n", premiere);
-    std::printf("all_pages_ms: %.1f\n", Mesure::mediane(toutes));
+    std::printf("first_page_offscreen_ms: %.1f\n", premiere);
+    std::printf("all_pages_offscreen_ms: %.1f\n", Mesure::mediane(toutes));
     std::printf("peak_rss_mb_open_ours: %.1f\n", picNous);
     std::printf("mb_per_page_open_ours: %.4f\n", picNous / std::max(1, pages));
     if (libreOffice) {
@@ -234,7 +347,8 @@ int main(int argc, char **argv)
         if (pagesEux > 0)
             std::printf("mb_per_page_libreoffice: %.4f\n", picEux / pagesEux);
         if (l > 0)
-            std::printf("ratio_first_page_libreoffice: %.3f\n", premiere / l);
+            std::printf("ratio_first_page_offscreen_pdf_libreoffice: %.3f\n", premiere / l);
     }
+    Mesure::imprimerCharge("end");
     return 0;
 }

@@ -22,6 +22,7 @@
 #include "app/shell/DelegueDocuments.h"
 #include "app/shell/DocumentTexteFichier.h"
 #include "bench/common/DocumentGenere.h"
+#include "bench/common/Fenetres.h"
 #include "bench/common/Mesure.h"
 #include "platform/file/AtomicFile.h"
 #include "platform/layout/Fonts.h"
@@ -30,6 +31,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -37,6 +39,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -85,11 +88,142 @@ private:
     qint64 m_plusLong = 0;
 };
 
+// What a file is on disk: enough to see it written again.
+struct EtatFichier {
+    qint64 taille = -1;
+    qint64 modifie = 0;  // ns
+    quint64 inode = 0;
+    bool operator==(const EtatFichier &) const = default;
+};
+
+EtatFichier etatDe(const QString &chemin)
+{
+    struct stat s {};
+    if (::stat(QFile::encodeName(chemin).constData(), &s) != 0)
+        return {};
+    return {qint64(s.st_size), qint64(s.st_mtim.tv_sec) * 1000000000 + s.st_mtim.tv_nsec, quint64(s.st_ino)};
+}
+
+// Whether the file is a whole .zip package: its central directory's end record in its last bytes.
+bool paquetComplet(const QString &chemin)
+{
+    QFile f(chemin);
+    if (!f.open(QIODevice::ReadOnly) || f.size() < 22)
+        return false;
+    const qint64 n = std::min<qint64>(f.size(), 65536 + 22);
+    f.seek(f.size() - n);
+    const QByteArray fin = f.read(n);
+    const int i = fin.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    return i >= 0 && i + 22 <= fin.size();
+}
+
+// From now until the file has been written again and is whole: the time, in milliseconds, at
+// which its final state was first seen (it must then hold for half a second), or -1.
+double attendreEcriture(const QString &chemin, const EtatFichier &avant, const QElapsedTimer &t)
+{
+    EtatFichier vu;
+    double depuis = -1;
+    while (t.elapsed() < 120000) {
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        const EtatFichier e = etatDe(chemin);
+        if (e.taille > 0 && !(e == avant)) {
+            if (!(e == vu)) {
+                vu = e;
+                depuis = ms;
+            } else if (ms - depuis > 500 && paquetComplet(chemin) && etatDe(chemin) == vu) {
+                return depuis;
+            }
+        }
+        usleep(2000);
+    }
+    return -1;
+}
+
+// Each program shows its own copy of the document in a window; then, in turn, a letter is typed
+// in each and Ctrl+S pressed: the time from the key to the file written whole on disk.
+void enregistrerEnFenetres(const QString &source, const QString &dossier, const QString &soffice)
+{
+    const QString velmora = QCoreApplication::applicationDirPath() + QStringLiteral("/velmora");
+    Fenetres::Ecran ecran;
+    if (!QFileInfo(velmora).isExecutable() || soffice.isEmpty() || !ecran.demarrer()) {
+        std::printf("save_window_ms: unavailable (no velmora beside the bench, LibreOffice, Xvfb or openbox)\n");
+        return;
+    }
+    const QString nous = dossier + QStringLiteral("/fenetre-velmora.docx");
+    const QString eux = dossier + QStringLiteral("/fenetre-libreoffice.docx");
+    QFile::copy(source, nous);
+    QFile::copy(source, eux);
+    const QString profilLo = dossier + QStringLiteral("/profil-fenetre");
+    Fenetres::preparerProfilLibreOffice(profilLo);
+
+    Fenetres::Processus pNous, pEux;
+    QStringList variables{ecran.variable(), QStringLiteral("QT_QPA_PLATFORM=xcb"),
+                          QStringLiteral("VELMORA_SIGNALER_PREMIERE_PAGE=1")};
+    for (const char *v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+        variables << QStringLiteral("%1=%2/fenetre/%1").arg(QString::fromLatin1(v), dossier);
+    if (!pNous.demarrer(velmora, {nous}, variables, true) || !pNous.attendreLigne("premiere_page", 180000)) {
+        std::printf("save_window_ms: unavailable (the app did not show the document)\n");
+        return;
+    }
+    if (!pEux.demarrer(soffice,
+                       {QStringLiteral("--norestore"), QStringLiteral("--nolockcheck"),
+                        QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profilLo).toString(), eux},
+                       {ecran.variable(), QStringLiteral("SAL_USE_VCLPLUGIN=gen")})) {
+        std::printf("save_window_libreoffice_ms: unavailable\n");
+        return;
+    }
+    // Both windows found, the document shown and done loading.
+    unsigned long fNous = 0, fEux = 0;
+    for (int i = 0; i < 36000 && !(fNous && fEux); ++i) {
+        if (!fNous)
+            fNous = Fenetres::chercherFenetre(ecran.display(), QStringLiteral("fenetre-velmora"));
+        if (!fEux)
+            if (unsigned long w = Fenetres::chercherFenetre(ecran.display(), QStringLiteral("fenetre-libreoffice"));
+                w && Fenetres::pixelsDeTexte(Fenetres::capturer(ecran.display(), w)) >= Fenetres::SeuilTexte)
+                fEux = w;
+        usleep(5000);
+    }
+    if (!fNous || !fEux || !Fenetres::attendreRepos(pNous.pid()) || !Fenetres::attendreRepos(pEux.pid())) {
+        std::printf("save_window_ms: unavailable (a window did not show its document)\n");
+        return;
+    }
+    const auto enregistrer = [&](Fenetres::Processus &p, unsigned long fenetre, const QString &fichier) {
+        // A letter typed at the caret, then the window left to settle, as a person pauses.
+        if (!Fenetres::touches(ecran.display(), fenetre, {QStringLiteral("x")}) || !Fenetres::attendreRepos(p.pid()))
+            return -1.0;
+        const EtatFichier avant = etatDe(fichier);
+        QElapsedTimer t;
+        t.start();
+        if (!Fenetres::touches(ecran.display(), fenetre, {QStringLiteral("ctrl+s")}))
+            return -1.0;
+        const double ms = attendreEcriture(fichier, avant, t);
+        // The program done with the save too (its own follow-up: recovery copy, status).
+        Fenetres::attendreRepos(p.pid());
+        return ms;
+    };
+    const std::vector<double> m = Mesure::medianesAlternees(
+        {[&] { return enregistrer(pNous, fNous, nous); }, [&] { return enregistrer(pEux, fEux, eux); }}, Runs);
+    if (m[0] < 0) {
+        std::printf("save_window_ms: unavailable (the app's Ctrl+S wrote no file)\n");
+        return;
+    }
+    std::printf("save_window_ms: %.1f\n", m[0]);
+    if (m[1] <= 0) {
+        std::printf("save_window_libreoffice_ms: unavailable\n");
+        return;
+    }
+    std::printf("save_window_libreoffice_ms: %.1f\n", m[1]);
+    std::printf("ratio_save_window_libreoffice: %.3f\n", m[0] / m[1]);
+    std::printf("bytes_saved_ours: %lld\n", static_cast<long long>(QFileInfo(nous).size()));
+    std::printf("bytes_saved_libreoffice: %lld\n", static_cast<long long>(QFileInfo(eux).size()));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    Mesure::imprimerCharge("start");
     QTemporaryDir dossier;
     if (!dossier.isValid())
         return 1;
@@ -195,9 +329,12 @@ int main(int argc, char **argv)
     std::printf("save_ms: %.1f\n", m[0]);
     if (soffice.isEmpty() || m.size() < 2 || m[1] <= 0) {
         std::printf("soffice_docx_ms: unavailable\n");
-        return 0;
+    } else {
+        std::printf("soffice_docx_ms: %.1f\n", m[1]);
+        std::printf("ratio_save_libreoffice: %.3f\n", m[0] / m[1]);
     }
-    std::printf("soffice_docx_ms: %.1f\n", m[1]);
-    std::printf("ratio_save_libreoffice: %.3f\n", m[0] / m[1]);
+    Mesure::imprimerCharge("before_windows");
+    enregistrerEnFenetres(source, dossier.path(), soffice);
+    Mesure::imprimerCharge("end");
     return 0;
 }

@@ -1,0 +1,108 @@
+// The .docx files named when the app starts are read while it sets itself up: the document then
+// opened from that file holds what the file holds when it is opened (a file written again since
+// the early read began is read again), a file that is no package gives the reason it gives
+// without the early read, and an early read is taken once.
+#include "app/shell/DelegueDocuments.h"
+#include "app/shell/DocumentTexteFichier.h"
+#include "app/shell/LectureAnticipee.h"
+
+#include "app/editor/StyleParagraphe.h"
+#include "Word/ecrivain/EcrivainDocx.h"
+#include "common/Fenetres.h"
+#include "common/TestSupport.h"
+#include "platform/ui/DocumentController.h"
+#include "platform/ui/UserDefaults.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using fenetres::attendre;
+
+QByteArray paquet(const QString &texte)
+{
+    DocumentTexte d;
+    d.corps = AttributedString(texte + QLatin1Char('\n'), StyleParagraphe(StyleParagraphe::corps).attributs());
+    return EcrivainDocx::ecrire(d);
+}
+
+// Opens the file through the document system, as the app does; the opened document's body, or
+// the reason given when it did not open.
+struct Ouverture {
+    QString corps;
+    QString raison;
+};
+
+Ouverture ouvrir(const QString &chemin)
+{
+    QTemporaryDir dossier;
+    UserDefaults defaults(dossier.filePath(QStringLiteral("d.json")));
+    DelegueDocuments delegue;
+    DocumentController controleur(delegue, defaults);
+    Ouverture o;
+    QObject::connect(&controleur, &DocumentController::openFailed,
+                     [&](const QString &, const QString &raison) { o.raison = raison; });
+    controleur.openDocument(chemin);
+    const bool fini = attendre([&] { return !controleur.documents().isEmpty() || !o.raison.isEmpty(); });
+    EXPECT_TRUE(fini);
+    if (!controleur.documents().isEmpty())
+        o.corps = static_cast<DocumentTexteFichier *>(controleur.documents().first())->contenuInitial().corps.string();
+    // The alert of a failed open goes with the controller.
+    return o;
+}
+
+} // namespace
+
+TEST(LectureAnticipee, TheOpenedDocumentHoldsWhatTheFileHoldsWhenItIsOpened)
+{
+    struct Cas {
+        const char *nom;
+        QByteArray avant;      // the file when the app starts
+        QByteArray apres;      // written again before the document opens (empty: left alone)
+        QString corps;         // the opened document's body
+        QString raison;        // or the reason it did not open
+    };
+    const Cas cas[] = {
+        {"left alone", paquet(QStringLiteral("Lettre du matin")), {}, QStringLiteral("Lettre du matin\n"), {}},
+        {"written again since", paquet(QStringLiteral("Première version")),
+         paquet(QStringLiteral("Seconde version, plus longue")), QStringLiteral("Seconde version, plus longue\n"), {}},
+        {"plain text named .docx", QByteArray("Bonjour, je suis du texte."), {}, {},
+         QStringLiteral("Ce fichier contient du texte brut, pas un document Word.")},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        QTemporaryDir dossier;
+        const QString chemin = dossier.filePath(QStringLiteral("lettre.docx"));
+        testsupport::writeFile(chemin, c.avant);
+        LectureAnticipee::lancer({chemin});
+        if (!c.apres.isEmpty())
+            testsupport::writeFile(chemin, c.apres);
+        const Ouverture o = ouvrir(chemin);
+        EXPECT_EQ(o.corps, c.corps);
+        EXPECT_EQ(o.raison, c.raison);
+        // Taken by the open (or dropped): a later open reads the file again.
+        EXPECT_FALSE(LectureAnticipee::prendre(chemin).has_value());
+    }
+}
+
+TEST(LectureAnticipee, AnEarlyReadIsTakenOnceAndOnlyForTheFileItRead)
+{
+    QTemporaryDir dossier;
+    const QString chemin = dossier.filePath(QStringLiteral("rapport.docx"));
+    const QString autre = dossier.filePath(QStringLiteral("autre.docx"));
+    const QString texte = dossier.filePath(QStringLiteral("notes.txt"));
+    testsupport::writeFile(chemin, paquet(QStringLiteral("Rapport annuel")));
+    testsupport::writeFile(autre, paquet(QStringLiteral("Autre")));
+    testsupport::writeFile(texte, QByteArray("notes"));
+    // The same file named twice, under another spelling of its path, is read early once.
+    LectureAnticipee::lancer({chemin, dossier.path() + QStringLiteral("/./rapport.docx"), texte});
+
+    EXPECT_FALSE(LectureAnticipee::prendre(autre).has_value());
+    EXPECT_FALSE(LectureAnticipee::prendre(texte).has_value()) << "only .docx files are read early";
+    const std::optional<DocumentTexte> lu = LectureAnticipee::prendre(dossier.path() + QStringLiteral("/./rapport.docx"));
+    ASSERT_TRUE(lu.has_value());
+    EXPECT_EQ(lu->corps.string(), QStringLiteral("Rapport annuel\n"));
+    EXPECT_FALSE(LectureAnticipee::prendre(chemin).has_value());
+}
