@@ -142,6 +142,8 @@ struct Para {
     QString regle = QStringLiteral("auto");
     bool operator==(const Para &) const = default;
 };
+// The paragraph properties of a paragraph style outside any list, in a text of that width.
+Para proprietesPara(const ParagraphStyle &ps, double largeur);
 // Spacing, indentation and alignment elements for what differs from the base.
 QString differencePara(const Para &p, const Para &base, bool liste);
 // One paragraph border element, or empty.

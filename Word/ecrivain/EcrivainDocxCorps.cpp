@@ -63,6 +63,46 @@ std::vector<TextTableBlockPtr> blocsTableau(const AttributedString &texte, const
     return blocs;
 }
 
+static QString alignementWord(TextAlignment a)
+{
+    switch (a) {
+    case TextAlignment::Justified: return QStringLiteral("both");
+    case TextAlignment::Right: return QStringLiteral("right");
+    case TextAlignment::Center: return QStringLiteral("center");
+    default: return QStringLiteral("left");
+    }
+}
+
+Para proprietesPara(const ParagraphStyle &ps, double largeur)
+{
+    Para para;
+    para.jc = alignementWord(ps.alignment);
+    para.avant = twips(ps.paragraphSpacingBefore, 0);
+    para.apres = twips(ps.paragraphSpacing, 0);
+    if (ps.minimumLineHeight > 0 && ps.minimumLineHeight == ps.maximumLineHeight && std::isfinite(ps.minimumLineHeight)) {
+        para.ligne = twips(ps.minimumLineHeight, 240);
+        para.regle = QStringLiteral("exact");
+    } else if (ps.minimumLineHeight > 0 && std::isfinite(ps.minimumLineHeight)) {
+        para.ligne = twips(ps.minimumLineHeight, 240);
+        para.regle = QStringLiteral("atLeast");
+    } else if (ps.lineHeightMultiple > 0 && std::isfinite(ps.lineHeightMultiple)) {
+        para.ligne = arrondi(ps.lineHeightMultiple * UnitesDocx::InterligneSimple, 240);
+        para.regle = QStringLiteral("auto");
+    } else {
+        para.ligne = 240;
+        para.regle = QStringLiteral("auto");
+    }
+    if (ps.tailIndent <= 0) {
+        para.droite = twips(-ps.tailIndent, 0);
+    } else {
+        const qint64 d = twips(largeur - ps.tailIndent, 0);
+        para.droite = d < 0 ? 0 : d;
+    }
+    para.gauche = twips(ps.headIndent, 0);
+    para.premiere = twips(ps.firstLineHeadIndent, 0) - para.gauche;
+    return para;
+}
+
 QString differencePara(const Para &p, const Para &b, bool liste)
 {
     QString x;
@@ -209,15 +249,6 @@ QString Redaction::ecrireBlocs(const AttributedString &texte, const std::vector<
     return x;
 }
 
-static QString alignementWord(TextAlignment a)
-{
-    switch (a) {
-    case TextAlignment::Justified: return QStringLiteral("both");
-    case TextAlignment::Right: return QStringLiteral("right");
-    case TextAlignment::Center: return QStringLiteral("center");
-    default: return QStringLiteral("left");
-    }
-}
 
 QString Redaction::styleParagrapheEcrit(const AttributeValue &style, const QString &defaut) const
 {
@@ -262,30 +293,7 @@ QString Redaction::ecrireParagraphe(const AttributedString &texte, const Paragra
     }
 
     // Paragraph properties.
-    Para para;
-    para.jc = alignementWord(ps.alignment);
-    para.avant = twips(ps.paragraphSpacingBefore, 0);
-    para.apres = twips(ps.paragraphSpacing, 0);
-    if (ps.minimumLineHeight > 0 && ps.minimumLineHeight == ps.maximumLineHeight && std::isfinite(ps.minimumLineHeight)) {
-        para.ligne = twips(ps.minimumLineHeight, 240);
-        para.regle = QStringLiteral("exact");
-    } else if (ps.minimumLineHeight > 0 && std::isfinite(ps.minimumLineHeight)) {
-        para.ligne = twips(ps.minimumLineHeight, 240);
-        para.regle = QStringLiteral("atLeast");
-    } else if (ps.lineHeightMultiple > 0 && std::isfinite(ps.lineHeightMultiple)) {
-        para.ligne = arrondi(ps.lineHeightMultiple * UnitesDocx::InterligneSimple, 240);
-        para.regle = QStringLiteral("auto");
-    } else {
-        para.ligne = 240;
-        para.regle = QStringLiteral("auto");
-    }
-    if (ps.tailIndent <= 0) {
-        para.droite = twips(-ps.tailIndent, 0);
-    } else {
-        const qint64 d = twips(contexte.largeur - ps.tailIndent, 0);
-        para.droite = d < 0 ? 0 : d;
-    }
-    para.gauche = twips(ps.headIndent, 0);
+    Para para = proprietesPara(ps, contexte.largeur);
 
     QList<TextTab> tabs = ps.tabStops;
     {

@@ -170,6 +170,12 @@ void Redaction::releverStyles()
     for (auto it = doc.notes.cbegin(); it != doc.notes.cend(); ++it)
         releverParagraphes(it.value(), styleEcrit(QStringLiteral("FootnoteText")), histogramme);
 
+    // A document read from a package without a default paragraph style: its paragraphs of no
+    // style started from the document defaults, which are then what "Normal" means, so that
+    // they are written with their own properties alone. (Read defaults hold a right indent
+    // from the margin, never one from the text's left edge: no text width is needed.)
+    if (doc.conserve && doc.conserve->paragrapheParDefaut && !stylesDocument.count(QStringLiteral("Normal")))
+        styles[QStringLiteral("Normal")].para = proprietesPara(*doc.conserve->paragrapheParDefaut, 0);
     for (const QString &id : stylesUtilises) {
         if (stylesDocument.count(id))
             continue;

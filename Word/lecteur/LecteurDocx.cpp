@@ -136,6 +136,12 @@ DocumentTexte Lecture::resultatFinal() const
     conserve->variables = variablesDocument;
     conserve->langue = langueDocument;
     conserve->proprietes = proprietes;
+    // No paragraph style for the paragraphs that name none: they started from the defaults.
+    if (const auto normal = styles.find(styleParDefaut); normal == styles.end() || normal->second.type != u"paragraph") {
+        PropsPara defauts;
+        appliquerPara(defautsPara, defauts);
+        conserve->paragrapheParDefaut = styleParagraphe(defauts, {});
+    }
     if (!conserve->estVide())
         d.conserve = std::move(conserve);
     return d;

@@ -22,6 +22,7 @@
 #include "Word/modele/FormatPage.h"
 #include "platform/text/AttributeObject.h"
 #include "platform/text/AttributedString.h"
+#include "platform/text/ParagraphStyle.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -405,17 +406,21 @@ struct ConservationDocument {
     XmlConservePtr variables;              // w:docVars of the settings
     XmlConservePtr langue;                 // w:lang of the document defaults (the text's language)
     ProprietesDocument proprietes;         // title, author, keywords, dates, custom properties…
+    // The paragraph properties that the paragraphs of no style started from (the document
+    // defaults), when the package declared no default paragraph style: what "Normal" meant in it.
+    std::optional<ParagraphStyle> paragrapheParDefaut;
 
     bool operator==(const ConservationDocument &o) const
     {
         return memeValeur(sectionFinale, o.sectionFinale) && notesFin == o.notesFin
             && formatNotesFin == o.formatNotesFin && pagesPairesEtImpaires == o.pagesPairesEtImpaires
-            && memeValeur(variables, o.variables) && memeValeur(langue, o.langue) && proprietes == o.proprietes;
+            && memeValeur(variables, o.variables) && memeValeur(langue, o.langue) && proprietes == o.proprietes
+            && paragrapheParDefaut == o.paragrapheParDefaut;
     }
     bool estVide() const
     {
         return !sectionFinale && notesFin.isEmpty() && formatNotesFin.isEmpty() && !pagesPairesEtImpaires
-            && !variables && !langue && proprietes.estVide();
+            && !variables && !langue && proprietes.estVide() && !paragrapheParDefaut;
     }
 };
 // Shared, and compared by the value it points to.

@@ -44,6 +44,19 @@ QList<Range> piecesSupprimees(const AttributedString &t, Range r)
         const std::shared_ptr<TextTableBlock> c = TableauTexte::blocCase(t, index);
         return c ? c->table().get() : nullptr;
     };
+    // Whether the cell whose last paragraph starts at index goes whole (from the start of its
+    // first paragraph to its last break): only then does the break that ends it go.
+    const auto caseEntiere = [&](int index, int fin) {
+        const TextBlockPtr c = TableauTexte::blocCase(t, index);
+        const auto dansLaCase = [&](int i) {
+            const AttributeValue v = t.attribute(Attr::ParagraphStyle, i);
+            return v.isParagraphStyle() && v.paragraphStyle().textBlocks.contains(c);
+        };
+        int debut = index;
+        while (debut > r.location && dansLaCase(debut - 1))
+            debut = t.paragraphRange(Range(debut - 1, 0)).location;
+        return c && debut >= r.location && fin < r.end() && (debut == 0 || !dansLaCase(debut - 1));
+    };
     // Whether what is deleted from morceau on starts a paragraph: then nothing is joined.
     bool debutDeParagraphe = r.location == 0 || AttributedString::isParagraphSeparator(t.characterAt(r.location - 1));
     QList<Range> pieces;
@@ -56,7 +69,11 @@ QList<Range> piecesSupprimees(const AttributedString &t, Range r)
         const int avant = t.paragraphRange(Range(i, 0)).location;
         const TextTable *a = table(avant), *b = table(i + 1);
         const bool libre = !a || !entiere(avant);
-        const bool garde = a == b ? a && deborde(avant)
+        // Between two cells of one table, the break stays unless its cell goes whole (a row or
+        // column taken away): a cell's text struck with the start of the next one keeps its
+        // cell, and the next one's paragraph never joins it.
+        const bool autreCase = a && a == b && TableauTexte::blocCase(t, avant) != TableauTexte::blocCase(t, i + 1);
+        const bool garde = a == b ? a && (deborde(avant) || (autreCase && !caseEntiere(avant, i)))
                                   : !debutDeParagraphe && ((a && !entiere(avant)) || (b && !entiere(i + 1)));
         if (!garde) {
             if (libre)

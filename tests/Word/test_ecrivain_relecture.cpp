@@ -318,6 +318,55 @@ TEST(EcrivainRelecture, FinsDeSectionSansFeuilleDeStyles)
         EXPECT_EQ(r.relu.corps.attribute(Attr::Font, i).font(), lu.corps.attribute(Attr::Font, i).font()) << i;
 }
 
+TEST(EcrivainRelecture, EspacementDesParagraphesSansFeuilleDeStyles)
+{
+    // A package of word/document.xml alone, and one whose styles part declares no paragraph
+    // style: the paragraphs that name no style start from the document defaults. Written
+    // again, a paragraph carries the spacing it had of its own and no other (none where it had
+    // none), and reads back with the same spacing.
+    const QString corps = QStringLiteral(R"(<w:p><w:r><w:t>Un</w:t></w:r></w:p>)"
+                                         R"(<w:p><w:pPr><w:spacing w:before="60" w:after="200"/></w:pPr><w:r><w:t>Deux</w:t></w:r></w:p>)"
+                                         R"(<w:p><w:pPr><w:spacing w:line="360" w:lineRule="auto"/></w:pPr><w:r><w:t>Trois</w:t></w:r></w:p>)"
+                                         R"(<w:p><w:r><w:t>Quatre</w:t></w:r></w:p>)");
+    const QList<std::pair<const char *, fixtures::Parties>> cas = {
+        {"document.xml alone", {}},
+        {"styles without a paragraph style",
+         {{QStringLiteral("word/styles.xml"),
+           fixtures::partie("styles", QStringLiteral(R"(<w:docDefaults><w:pPrDefault><w:pPr><w:spacing w:after="100"/></w:pPr></w:pPrDefault></w:docDefaults>)"
+                                                     R"(<w:style w:type="character" w:styleId="Fort"><w:name w:val="Fort"/><w:rPr><w:b/></w:rPr></w:style>)"))}}},
+    };
+    // Spacing before and after, and the line height (a multiple of 0 is single spacing).
+    const auto espacements = [](const AttributedString &t) {
+        QStringList e;
+        t.enumerateParagraphs(t.fullRange(), [&](Range p, Range, bool &) {
+            if (p.length == 0)
+                return;
+            const ParagraphStyle ps = t.attribute(Attr::ParagraphStyle, p.location).paragraphStyle();
+            e.append(QStringLiteral("%1/%2/%3").arg(ps.paragraphSpacingBefore).arg(ps.paragraphSpacing)
+                         .arg(ps.lineHeightMultiple > 0 ? ps.lineHeightMultiple : 1.0));
+        });
+        return e;
+    };
+    for (const auto &[nom, autres] : cas) {
+        SCOPED_TRACE(nom);
+        const DocumentTexte lu = fixtures::lire(corps, autres);
+        const QStringList attendus = espacements(lu.corps);
+        ASSERT_EQ(attendus.size(), 4);
+        const AllerRetour r = allerRetour(lu);
+        const Zip zip = Zip::depuisOctets(r.paquet);
+        pugi::xml_document document;
+        const QByteArray xml = zip.lire(QStringLiteral("word/document.xml")).value_or(QByteArray());
+        ASSERT_TRUE(document.load_buffer(xml.constData(), size_t(xml.size())));
+        const std::vector<pugi::xml_node> p = tous(document, "//w:body/w:p");
+        ASSERT_EQ(p.size(), 4u);
+        EXPECT_FALSE(p[0].child("w:pPr").child("w:spacing"));
+        EXPECT_TRUE(p[1].child("w:pPr").child("w:spacing"));
+        EXPECT_TRUE(p[2].child("w:pPr").child("w:spacing"));
+        EXPECT_FALSE(p[3].child("w:pPr").child("w:spacing"));
+        EXPECT_EQ(espacements(r.relu.corps), attendus);
+    }
+}
+
 TEST(EcrivainRelecture, UnParagrapheVideAvantUneFinDeSectionResteUnParagraphe)
 {
     // An empty paragraph just before a section end (the section's properties written with

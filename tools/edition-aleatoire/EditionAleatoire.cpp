@@ -269,6 +269,13 @@ QString invariants(const Manuscrit &m)
         if (s.at(i) == QChar(AttachmentCharacter) && !t.attribute(Attr::Attachment, i).isAttachment())
             return QStringLiteral("caractère d'image sans image (%1)").arg(i);
     }
+    // A paragraph lies in one cell (or in none): its break is in the cell of its first character.
+    for (int i = 0; i < t.length();) {
+        const Range p = t.paragraphRange(Range(i, 0));
+        if (p.length > 1 && Tableaux::blocCase(t, p.location) != Tableaux::blocCase(t, p.end() - 1))
+            return QStringLiteral("paragraphe en %1 sur deux cases").arg(p.location);
+        i = std::max(i + 1, p.end());
+    }
     // Every table's grid is covered by its cells, each place once: no row short of the grid
     // (a file would fill the gap with a cell of its own).
     for (int i = 0; i < t.length();) {

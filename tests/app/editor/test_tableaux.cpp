@@ -9,6 +9,7 @@
 #include "Word/zip/Zip.h"
 #include "app/editor/Tableaux.h"
 #include "app/layout/VuePage.h"
+#include "app/layout/TableauTexte.h"
 #include "common/LibreOffice.h"
 
 #include <QApplication>
@@ -1343,4 +1344,32 @@ TEST_F(TableauxTest, ANewTablesBoldFirstRowIsAHeaderRowRepeatedOnEachSheetAndSav
     const std::optional<Tableaux::Lu> relue = Tableaux::lire(relu.corps, 6);
     ASSERT_TRUE(relue);
     EXPECT_EQ(relue->table->headerRowCount(), 1);
+}
+
+TEST_F(TableauxTest, AcceptingAStruckBreakBetweenTwoCellsKeepsBothCells)
+{
+    // The end of one cell and the start of the next struck under tracking, then accepted or
+    // refused: each cell keeps its place and the text left in it, no paragraph lies across two
+    // cells, and a file reads back the same cells.
+    for (const bool accepter : {true, false}) {
+        SCOPED_TRACE(accepter ? "accepted" : "refused");
+        ouvrirAvecTableau(2, 2);
+        Clavier clavier(*e);
+        e->setSuiviModifications(true);
+        const int debut = texte().string().indexOf(QStringLiteral("10")) + 1;
+        clavier.placer(debut);
+        zone()->setSelectedRange(Range::fromBounds(debut, texte().string().indexOf(QStringLiteral("11")) + 1));
+        clavier.touche(Qt::Key_Delete);
+        e->accepterOuRefuserModifications(accepter, Range(), true);
+        traiterEvenements();
+        EXPECT_EQ(textesDesCases(texte(), 6), accepter ? QStringLiteral("00|01|1|1") : QStringLiteral("00|01|10|11"));
+        const std::optional<Tableaux::Lu> lu = Tableaux::lire(texte(), 6);
+        ASSERT_TRUE(lu);
+        texte().enumerateParagraphs(lu->plage, [&](Range p, Range, bool &) {
+            EXPECT_EQ(Tableaux::blocCase(texte(), p.location), Tableaux::blocCase(texte(), p.end() - 1)) << p.location;
+        });
+        const DocumentTexte relu = LecteurDocx::lireOctets(EcrivainDocx::ecrire(e->documentTexte()));
+        EXPECT_EQ(relu.corps.string(), texte().string() + QLatin1Char('\n'));
+        EXPECT_EQ(textesDesCases(relu.corps, 6), textesDesCases(texte(), 6));
+    }
 }
