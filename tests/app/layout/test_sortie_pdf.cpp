@@ -1,6 +1,6 @@
 // PDF output of the sheets: pages and text in the file, the marks of tracked changes, comments
 // and links drawn in their colours, the text and the layout left as they were, and the sheet
-// limit; parts painted at the same time and joined into one file.
+// limit; parts painted one after another and joined into one file, their font subsets tagged.
 
 #include "PagesFixture.h"
 
@@ -32,6 +32,7 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
 namespace {
@@ -522,7 +523,11 @@ TEST(JonctionPDF, StringsAndStreamBytesAreCopiedAsTheyAre)
 TEST(JonctionPDF, WhatIsNotSuchAFileIsNotJoined)
 {
     const QByteArray bon = pdfQt({QStringLiteral("<p>Une page</p>")});
-    EXPECT_EQ(JonctionPDF::joindre({bon}), bon);
+    // One part is written anew (its fonts tagged) and reads as it was.
+    const QByteArray seule = JonctionPDF::joindre({bon});
+    ASSERT_TRUE(seule.startsWith("%PDF-1.4"));
+    if (testsupport::haveProgram(QStringLiteral("pdftotext")))
+        EXPECT_EQ(lire(seule).pages, lire(bon).pages);
     EXPECT_TRUE(JonctionPDF::joindre({}).isEmpty());
     QByteArray courte = pdfMain(true);
     courte.replace("/Length 5", "/Length 9");  // the stream would end past its "endstream"
@@ -531,7 +536,7 @@ TEST(JonctionPDF, WhatIsNotSuchAFileIsNotJoined)
         EXPECT_TRUE(JonctionPDF::joindre({bon, mauvaise}).isEmpty()) << mauvaise.left(40).constData();
 }
 
-TEST(SortiePDF, PartsPaintedAtTheSameTimeReadAsTheWholeOnOneWriter)
+TEST(SortiePDF, PartsPaintedOneAfterAnotherReadAsTheWholeOnOneWriter)
 {
     if (!testsupport::haveProgram(QStringLiteral("pdftotext")))
         GTEST_SKIP() << "pdftotext missing";
@@ -572,5 +577,63 @@ TEST(SortiePDF, PartsPaintedAtTheSameTimeReadAsTheWholeOnOneWriter)
         }
         ASSERT_FALSE(images[0].isNull());
         EXPECT_EQ(images[0], images[1]) << page;
+    }
+}
+
+namespace {
+
+// The embedded fonts pdffonts lists: (name, subset) of each.
+QList<std::pair<QString, bool>> polices(const FichierPDF &f)
+{
+    const auto r = testsupport::run(QStringLiteral("pdffonts"), {f.chemin});
+    QList<std::pair<QString, bool>> liste;
+    const QStringList lignes = QString::fromUtf8(r.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString &ligne : lignes.mid(2)) {
+        const QStringList champs = ligne.simplified().split(QLatin1Char(' '));
+        // name type [encoding…] emb sub uni object ID: emb, sub and uni are the 6th to 4th last.
+        if (champs.size() >= 7 && champs[champs.size() - 5] == QStringLiteral("yes"))
+            liste.append({champs[0], champs[champs.size() - 4] == QStringLiteral("yes")});
+    }
+    return liste;
+}
+
+// What qpdf --check says of a PDF that is not plainly clean (empty: clean).
+QString plaintesQpdf(const FichierPDF &f)
+{
+    const auto r = testsupport::run(QStringLiteral("qpdf"), {QStringLiteral("--check"), f.chemin});
+    return r.exitCode == 0 && !r.out.contains("WARNING") ? QString() : QString::fromUtf8(r.out + r.err);
+}
+
+}  // namespace
+
+TEST(SortiePDF, EachEmbeddedFontSubsetHasATagOfItsOwn)
+{
+    if (!testsupport::haveProgram(QStringLiteral("pdffonts")) || !testsupport::haveProgram(QStringLiteral("qpdf")))
+        GTEST_SKIP() << "pdffonts or qpdf missing";
+    // Bold, italic and plain text on every sheet: each part embeds subsets of the same fonts.
+    MutableAttributedString t;
+    for (int i = 0; i < 60; ++i) {
+        t.append(QStringLiteral("Titre %1 ").arg(i),
+                 Attributes{{Attr::Font, FontDescriptor(QStringLiteral("Liberation Serif"), 12, true)}});
+        t.append(paragraphes(1, 120 + i), corpsTexte());
+    }
+    Composition p;
+    p.charger(documentDe(t.copy()));
+    ASSERT_GE(p.feuilles.pages().size(), 6);
+    for (const int parties : {1, 3}) {
+        SCOPED_TRACE(parties);
+        const QByteArray pdf = Sortie::pdf(p.feuilles, nullptr, parties);
+        const FichierPDF f(pdf);
+        EXPECT_EQ(plaintesQpdf(f), QString());
+        const auto liste = polices(f);
+        ASSERT_GE(liste.size(), 2 * parties);
+        QSet<QString> noms;
+        for (const auto &[nom, sousEnsemble] : liste) {
+            EXPECT_TRUE(sousEnsemble) << nom;
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-Z]{6}\\+\\S+$")).match(nom).hasMatch()) << nom;
+            EXPECT_FALSE(noms.contains(nom)) << nom;
+            noms.insert(nom);
+        }
+        EXPECT_EQ(lire(pdf).plaintes, QString());
     }
 }
