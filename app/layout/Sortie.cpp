@@ -6,6 +6,7 @@
 #include "app/layout/VueFeuilles.h"
 #include "app/layout/SortieJonction.h"
 #include "app/layout/VuePage.h"
+#include "platform/layout/JpegPassThrough.h"
 
 #include <QBuffer>
 #include <QPageLayout>
@@ -14,6 +15,7 @@
 #include <QPdfWriter>
 #include <QStyleOptionGraphicsItem>
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -140,13 +142,15 @@ std::vector<VuePage *> preparer(VueFeuilles &feuilles, const QList<int> &ordre, 
     return suite;
 }
 
-// A part of the file: sheets [de, a) on one writer.
+// A part of the file: sheets [de, a) on one writer. JPEG pictures are drawn as stand-ins to be
+// given their own bytes when the file is put together (jpeg), or decoded and drawn.
 struct Morceau {
     QByteArray pdf;
+    QList<QByteArray> jpeg;  // by stand-in index
     int pages = 0;
 };
 
-Morceau ecrirePdf(const std::vector<VuePage *> &feuilles, size_t de, size_t a)
+Morceau ecrirePdf(const std::vector<VuePage *> &feuilles, size_t de, size_t a, bool jpeg)
 {
     Morceau m;
     QBuffer tampon;
@@ -155,7 +159,12 @@ Morceau ecrirePdf(const std::vector<VuePage *> &feuilles, size_t de, size_t a)
         QPdfWriter ecrivain(&tampon);
         ecrivain.setResolution(72);
         ecrivain.setCreator(QStringLiteral("Velmora"));
+        std::optional<JpegPassThrough::Session> session;
+        if (jpeg)
+            session.emplace(&ecrivain);
         m.pages = peindreSuite(feuilles, de, a, ecrivain);
+        if (session)
+            m.jpeg = session->pictures();
     }
     m.pdf = std::move(tampon.buffer());
     return m;
@@ -192,12 +201,12 @@ QByteArray pdf(VueFeuilles &feuilles, bool *tronque, int nombreParties)
     const size_t n = suite.size();
     const size_t k = size_t(std::clamp(nombreParties > 0 ? nombreParties : parties(int(n)), 1, std::max(1, int(n))));
     // Consecutive runs of sheets, one writer each, one after the other, then put together into
-    // one file, the parts' fonts tagged.
+    // one file: the parts' fonts tagged, the JPEG pictures given their own bytes.
     std::vector<Morceau> morceaux;
     int total = 0;
     const auto debut = [&](size_t i) { return n * i / k; };
     for (size_t i = 0; i < k; ++i) {
-        morceaux.push_back(ecrirePdf(suite, debut(i), debut(i + 1)));
+        morceaux.push_back(ecrirePdf(suite, debut(i), debut(i + 1), true));
         total += morceaux.back().pages;
         if (size_t(morceaux.back().pages) != debut(i + 1) - debut(i))
             break;
@@ -210,12 +219,24 @@ QByteArray pdf(VueFeuilles &feuilles, bool *tronque, int nombreParties)
         QList<QByteArray> pdfs;
         for (Morceau &m : morceaux)
             pdfs.append(std::exchange(m.pdf, QByteArray()));
-        sortie = JonctionPDF::joindre(pdfs);
+        const auto jpeg = [&morceaux](qsizetype partie, const QByteArray &dictionnaire,
+                                      QByteArrayView flux) -> std::optional<QByteArray> {
+            const std::optional<int> i = JpegPassThrough::standIn(dictionnaire, flux);
+            const QList<QByteArray> &images = morceaux[size_t(partie)].jpeg;
+            if (!i || *i >= images.size())
+                return std::nullopt;
+            QByteArray objet = JpegPassThrough::imageObject(images[*i]);
+            if (objet.isEmpty())
+                return std::nullopt;
+            return objet;
+        };
+        sortie = JonctionPDF::joindre(pdfs, jpeg);
     }
     morceaux.clear();
     if (sortie.isEmpty() && (k > 1 || total > 0)) {
-        // Parts that could not be made or put together: the whole document on one writer.
-        Morceau un = ecrirePdf(suite, 0, n);
+        // Parts that could not be made or put together: the whole document on one writer,
+        // pictures drawn by it.
+        Morceau un = ecrirePdf(suite, 0, n, false);
         if (un.pages > 0)
             sortie = std::move(un.pdf);
     }

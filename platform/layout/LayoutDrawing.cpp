@@ -1,5 +1,6 @@
 // Painting the text of one container.
 
+#include "platform/layout/JpegPassThrough.h"
 #include "platform/layout/LayoutLimits.h"
 #include "platform/layout/LayoutPrivate.h"
 #include "platform/layout/TextStorage.h"
@@ -720,7 +721,7 @@ void LayoutManager::drawTextContainer(QPainter *painter, TextContainer *containe
                 continue;
             const double rotation = TextAttachment::normalizedRotation(att.attachment->rotation);
             if (rotation == 0) {
-                painter->drawImage(box, img);
+                JpegPassThrough::drawPicture(painter, box, img, att.attachment->contents);
                 continue;
             }
             // Turned about its centre, inside the turned box the line gave it.
@@ -729,7 +730,8 @@ void LayoutManager::drawTextContainer(QPainter *painter, TextContainer *containe
             painter->translate(box.center());
             painter->rotate(rotation);
             painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
-            painter->drawImage(QRectF(-size.width() / 2, -size.height() / 2, size.width(), size.height()), img);
+            JpegPassThrough::drawPicture(painter, QRectF(-size.width() / 2, -size.height() / 2, size.width(), size.height()),
+                                         img, att.attachment->contents);
             painter->restore();
         }
     };

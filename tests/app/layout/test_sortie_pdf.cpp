@@ -1,6 +1,7 @@
 // PDF output of the sheets: pages and text in the file, the marks of tracked changes, comments
 // and links drawn in their colours, the text and the layout left as they were, and the sheet
-// limit; parts painted one after another and joined into one file, their font subsets tagged.
+// limit; parts painted one after another and joined into one file, their font subsets tagged;
+// JPEG pictures passed into the file as they are stored.
 
 #include "PagesFixture.h"
 
@@ -604,6 +605,69 @@ QString plaintesQpdf(const FichierPDF &f)
     return r.exitCode == 0 && !r.out.contains("WARNING") ? QString() : QString::fromUtf8(r.out + r.err);
 }
 
+// A JPEG file of a picture of two colours side by side, w × h pixels.
+QByteArray jpeg(QColor gauche, QColor droite, int w = 64, int h = 48)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(gauche);
+    for (int y = 0; y < h; ++y)
+        for (int x = w / 2; x < w; ++x)
+            image.setPixelColor(x, y, droite);
+    QBuffer tampon;
+    tampon.open(QIODevice::WriteOnly);
+    image.save(&tampon, "JPEG", 80);
+    return tampon.data();
+}
+
+int occurrences(const QByteArray &dans, const QByteArray &quoi)
+{
+    int n = 0;
+    for (qsizetype i = dans.indexOf(quoi); i >= 0; i = dans.indexOf(quoi, i + 1))
+        ++n;
+    return n;
+}
+
+// Every page of both files as pictures at 50 dpi; the largest difference of a colour channel
+// between them.
+int ecartDesPages(const FichierPDF &a, const FichierPDF &b, int pages)
+{
+    int ecart = 0;
+    for (int page = 1; page <= pages; ++page) {
+        QImage images[2];
+        for (int k = 0; k < 2; ++k) {
+            const FichierPDF &f = k == 0 ? a : b;
+            const QString racine = f.dossier.filePath(QStringLiteral("e%1").arg(page));
+            testsupport::run(QStringLiteral("pdftoppm"),
+                             {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-f"),
+                              QString::number(page), QStringLiteral("-l"), QString::number(page),
+                              QStringLiteral("-singlefile"), f.chemin, racine});
+            images[k] = QImage(racine + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+        }
+        if (images[0].isNull() || images[0].size() != images[1].size())
+            return 256;
+        for (int y = 0; y < images[0].height(); ++y)
+            for (int x = 0; x < images[0].width(); ++x) {
+                const QRgb p = images[0].pixel(x, y), q = images[1].pixel(x, y);
+                ecart = std::max({ecart, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                  std::abs(qBlue(p) - qBlue(q))});
+            }
+    }
+    return ecart;
+}
+
+// A PDF of every sheet painted by one writer that draws every picture itself.
+QByteArray pdfUnEcrivain(VueFeuilles &feuilles)
+{
+    QBuffer tampon;
+    tampon.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter ecrivain(&tampon);
+        ecrivain.setResolution(72);
+        Sortie::peindre(feuilles, ecrivain);
+    }
+    return tampon.data();
+}
+
 }  // namespace
 
 TEST(SortiePDF, EachEmbeddedFontSubsetHasATagOfItsOwn)
@@ -635,5 +699,60 @@ TEST(SortiePDF, EachEmbeddedFontSubsetHasATagOfItsOwn)
             noms.insert(nom);
         }
         EXPECT_EQ(lire(pdf).plaintes, QString());
+    }
+}
+
+TEST(SortiePDF, JpegPicturesShownWholeGoIntoThePdfAsTheyAreStored)
+{
+    if (!testsupport::haveProgram(QStringLiteral("pdftoppm")) || !testsupport::haveProgram(QStringLiteral("qpdf")))
+        GTEST_SKIP() << "pdftoppm or qpdf missing";
+    const QByteArray enLigne = jpeg(QColor(200, 30, 40), QColor(20, 60, 210));
+    const QByteArray flottante = jpeg(QColor(30, 160, 60), QColor(240, 200, 20), 80, 40);
+    const QByteArray recadree = jpeg(QColor(120, 20, 160), QColor(250, 120, 0), 60, 60);
+    QImage gris(40, 40, QImage::Format_Grayscale8);
+    gris.fill(90);
+    QByteArray jpegGris;
+    {
+        QBuffer tampon(&jpegGris);
+        tampon.open(QIODevice::WriteOnly);
+        gris.save(&tampon, "JPEG", 80);
+    }
+    // The inline picture twice on the first sheet and again on a later one, a grey one, a
+    // floating picture shown whole and one cropped.
+    MutableAttributedString t;
+    const auto image = [&](const QByteArray &octets, QSizeF taille) {
+        t.append(QString(AttachmentCharacter),
+                 Attributes{{Attr::Attachment, TextAttachment::create(octets, QStringLiteral("public.jpeg"), taille)}});
+    };
+    t.append(QStringLiteral("Avant "), corpsTexte());
+    image(enLigne, QSizeF(96, 72));
+    image(enLigne, QSizeF(48, 36));
+    image(jpegGris, QSizeF(40, 40));
+    t.append(QStringLiteral("\n") + paragraphes(30), corpsTexte());
+    image(enLigne, QSizeF(64, 48));
+    t.append(QStringLiteral("\n"), corpsTexte());
+    DocumentTexte d = documentDe(t.copy());
+    d.objets = {ObjetFlottant(QUuid::createUuid(), 0, QRectF(300, 120, 160, 80), ObjetFlottant::Habillage::devant,
+                              ObjetFlottant::ContenuImage{flottante, {}}),
+                ObjetFlottant(QUuid::createUuid(), 0, QRectF(300, 260, 90, 90), ObjetFlottant::Habillage::devant,
+                              ObjetFlottant::ContenuImage{recadree, EdgeInsets(0.1, 0.2, 0.1, 0.2)})};
+    Composition p;
+    p.charger(d);
+    ASSERT_GE(p.feuilles.pages().size(), 2);
+    const FichierPDF dessinees(pdfUnEcrivain(p.feuilles));
+    for (const int parties : {1, 2}) {
+        SCOPED_TRACE(parties);
+        const QByteArray pdf = Sortie::pdf(p.feuilles, nullptr, parties);
+        // Each file once in each part that shows it; the cropped one drawn by the writer.
+        EXPECT_EQ(occurrences(pdf, enLigne), parties);
+        EXPECT_EQ(occurrences(pdf, flottante), 1);
+        EXPECT_EQ(occurrences(pdf, jpegGris), 1);
+        EXPECT_EQ(occurrences(pdf, recadree), 0);
+        const FichierPDF f(pdf);
+        EXPECT_EQ(plaintesQpdf(f), QString());
+        EXPECT_EQ(lire(pdf).plaintes, QString());
+        // The pages look as the pictures drawn by the writer (which encodes them again: a
+        // few levels apart at most), nothing misplaced or missing.
+        EXPECT_LE(ecartDesPages(dessinees, f, int(p.feuilles.pages().size())), 40);
     }
 }
