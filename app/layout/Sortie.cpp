@@ -7,6 +7,7 @@
 #include "app/layout/SortieJonction.h"
 #include "app/layout/VuePage.h"
 #include "platform/layout/JpegPassThrough.h"
+#include "platform/text/TextAttachment.h"
 
 #include <QBuffer>
 #include <QPageLayout>
@@ -162,11 +163,14 @@ Morceau ecrirePdf(const std::vector<VuePage *> &feuilles, size_t de, size_t a, b
         std::optional<JpegPassThrough::Session> session;
         if (jpeg)
             session.emplace(&ecrivain);
+        // The pictures this part decodes go once it is painted: a long export holds one part's.
+        const TextAttachment::ForgetScope oubli;
         m.pages = peindreSuite(feuilles, de, a, ecrivain);
         if (session)
             m.jpeg = session->pictures();
     }
     m.pdf = std::move(tampon.buffer());
+    m.pdf.squeeze();
     return m;
 }
 
@@ -230,7 +234,7 @@ QByteArray pdf(VueFeuilles &feuilles, bool *tronque, int nombreParties)
                 return std::nullopt;
             return objet;
         };
-        sortie = JonctionPDF::joindre(pdfs, jpeg);
+        sortie = JonctionPDF::joindre(std::move(pdfs), jpeg);
     }
     morceaux.clear();
     if (sortie.isEmpty() && (k > 1 || total > 0)) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <vector>
+#include <utility>
 
 namespace {
 
@@ -408,7 +409,7 @@ int descripteurDePolice(const Partie &p, int n, const QByteArray &sortie, qsizet
 
 namespace JonctionPDF {
 
-QByteArray joindre(const QList<QByteArray> &parties, const Remplacement &remplacer)
+QByteArray joindre(QList<QByteArray> parties, const Remplacement &remplacer)
 {
     if (parties.isEmpty())
         return {};
@@ -417,7 +418,7 @@ QByteArray joindre(const QList<QByteArray> &parties, const Remplacement &remplac
     qint64 pages = 0;
     for (size_t k = 0; k < lues.size(); ++k) {
         Partie &p = lues[k];
-        p.octets = &parties[qsizetype(k)];
+        p.octets = &std::as_const(parties)[qsizetype(k)];
         if (!lireTable(p))
             return {};
         const qsizetype c = corps(p, p.catalogue);
@@ -494,6 +495,8 @@ QByteArray joindre(const QList<QByteArray> &parties, const Remplacement &remplac
             }
             sortie.append("endobj\n");
         }
+        // Nothing reads this part's bytes any more.
+        parties[qsizetype(k)] = QByteArray();
     }
     positions[size_t(racine)] = sortie.size();
     sortie.append(QByteArray::number(racine) + " 0 obj\n<<\n/Type /Pages\n/Kids [");

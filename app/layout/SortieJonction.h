@@ -30,7 +30,7 @@ using Remplacement = std::function<std::optional<QByteArray>(qsizetype partie, c
 
 // Empty when a part is not such a file (anything unexpected: a reference of another generation,
 // an object or a stream that does not end where it should, a missing page tree). One part is
-// written anew too (its fonts tagged, its images replaced).
-QByteArray joindre(const QList<QByteArray> &parties, const Remplacement &remplacer = {});
+// written anew too (its fonts tagged, its images replaced). Each part is let go once copied.
+QByteArray joindre(QList<QByteArray> parties, const Remplacement &remplacer = {});
 
 }  // namespace JonctionPDF

@@ -13,6 +13,8 @@
 #include "app/layout/SortiePDF.h"
 #include "common/DisquePlein.h"
 #include "common/TestSupport.h"
+#include "platform/text/ImageDecoding.h"
+#include "platform/text/TextAttachment.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -755,4 +757,42 @@ TEST(SortiePDF, JpegPicturesShownWholeGoIntoThePdfAsTheyAreStored)
         // few levels apart at most), nothing misplaced or missing.
         EXPECT_LE(ecartDesPages(dessinees, f, int(p.feuilles.pages().size())), 40);
     }
+}
+
+TEST(SortiePDF, ALongExportLetsGoOfThePicturesItDecodedPartAfterPart)
+{
+    // A different picture on each of many sheets; the first one is decoded before, as a sheet
+    // in view would have it.
+    const auto png = [](int i) {
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(QColor(20 + 4 * i, 200 - 3 * i, 90));
+        QBuffer tampon;
+        tampon.open(QIODevice::WriteOnly);
+        image.save(&tampon, "PNG");
+        return tampon.data();
+    };
+    MutableAttributedString t;
+    QList<TextAttachmentPtr> images;
+    for (int i = 0; i < 24; ++i) {
+        images.append(TextAttachment::create(png(i), QStringLiteral("public.png"), QSizeF(40, 30)));
+        t.append(QString(AttachmentCharacter), Attributes{{Attr::Attachment, images.last()}});
+        t.append(QStringLiteral("\n") + paragraphes(6), corpsTexte());
+    }
+    Composition p;
+    p.charger(documentDe(t.copy()));
+    ASSERT_GE(p.feuilles.pages().size(), 6);
+    const QImage vue = images.first()->image();
+    ASSERT_FALSE(vue.isNull());
+    for (const int parties : {1, 3}) {
+        SCOPED_TRACE(parties);
+        ASSERT_FALSE(Sortie::pdf(p.feuilles, nullptr, parties).isEmpty());
+        // Every picture but the one in view is decoded again when asked for (and let go again
+        // here, for the next round).
+        const TextAttachment::ForgetScope oubli;
+        const quint64 avant = ImageDecoding::decodeCount();
+        for (const TextAttachmentPtr &image : images)
+            EXPECT_FALSE(image->image().isNull());
+        EXPECT_EQ(ImageDecoding::decodeCount() - avant, quint64(images.size() - 1));
+    }
+    EXPECT_EQ(images.first()->image().constBits(), vue.constBits());
 }
