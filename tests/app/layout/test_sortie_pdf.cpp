@@ -67,6 +67,15 @@ struct FichierPDF {
                                            QStringLiteral("1"), QStringLiteral("-singlefile"), chemin, racine});
         return QImage(racine + QStringLiteral(".png"));
     }
+    // Page n (from 1) as a picture at 50 dpi.
+    QImage page(int n) const
+    {
+        const QString racine = dossier.filePath(QStringLiteral("p%1").arg(n));
+        outil(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("50"),
+                                           QStringLiteral("-f"), QString::number(n), QStringLiteral("-l"),
+                                           QString::number(n), QStringLiteral("-singlefile"), chemin, racine});
+        return QImage(racine + QStringLiteral(".png"));
+    }
     QString info() const { return outil(QStringLiteral("pdfinfo"), {chemin}); }
     int pages() const
     {
@@ -568,16 +577,7 @@ TEST(SortiePDF, PartsPaintedOneAfterAnotherReadAsTheWholeOnOneWriter)
     // The same pictures of the pages.
     FichierPDF fa(un), fb(trois);
     for (int page = 1; page <= p.feuilles.pages().size(); ++page) {
-        QImage images[2];
-        for (int k = 0; k < 2; ++k) {
-            const FichierPDF &f = k == 0 ? fa : fb;
-            const QString racine = f.dossier.filePath(QStringLiteral("p%1").arg(page));
-            testsupport::run(QStringLiteral("pdftoppm"),
-                             {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-f"),
-                              QString::number(page), QStringLiteral("-l"), QString::number(page),
-                              QStringLiteral("-singlefile"), f.chemin, racine});
-            images[k] = QImage(racine + QStringLiteral(".png"));
-        }
+        const QImage images[2] = {fa.page(page), fb.page(page)};
         ASSERT_FALSE(images[0].isNull());
         EXPECT_EQ(images[0], images[1]) << page;
     }
@@ -635,16 +635,8 @@ int ecartDesPages(const FichierPDF &a, const FichierPDF &b, int pages)
 {
     int ecart = 0;
     for (int page = 1; page <= pages; ++page) {
-        QImage images[2];
-        for (int k = 0; k < 2; ++k) {
-            const FichierPDF &f = k == 0 ? a : b;
-            const QString racine = f.dossier.filePath(QStringLiteral("e%1").arg(page));
-            testsupport::run(QStringLiteral("pdftoppm"),
-                             {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-f"),
-                              QString::number(page), QStringLiteral("-l"), QString::number(page),
-                              QStringLiteral("-singlefile"), f.chemin, racine});
-            images[k] = QImage(racine + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
-        }
+        const QImage images[2] = {a.page(page).convertToFormat(QImage::Format_RGB32),
+                                  b.page(page).convertToFormat(QImage::Format_RGB32)};
         if (images[0].isNull() || images[0].size() != images[1].size())
             return 256;
         for (int y = 0; y < images[0].height(); ++y)
