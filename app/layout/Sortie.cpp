@@ -6,7 +6,8 @@
 #include "app/layout/VueFeuilles.h"
 #include "app/layout/SortieJonction.h"
 #include "app/layout/VuePage.h"
-#include "platform/ui/TextView.h"
+#include "platform/layout/JpegPassThrough.h"
+#include "platform/text/TextAttachment.h"
 
 #include <QBuffer>
 #include <QPageLayout>
@@ -14,10 +15,9 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QStyleOptionGraphicsItem>
-#include <QThread>
 #include <algorithm>
-#include <mutex>
-#include <thread>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace Sortie {
@@ -53,23 +53,9 @@ void garderGlyphes(Paginateur &paginateur, bool garder)
 
 namespace {
 
-// What painting one sheet takes, read from the scene on the main thread: the sheet's size and
-// the items to paint (the sheet, its columns, its objects), in the scene's stacking order, each
-// with its place on the sheet. Painting from it touches no scene state, so sheets can be painted
-// on several threads at once.
-struct Releve {
-    QSizeF taille;
-    QRectF source;  // the sheet's own rect, in its coordinates
-    struct Element {
-        QGraphicsItem *item = nullptr;
-        QTransform place;  // item to sheet
-        QRectF rect;       // its bounding rect
-        double opacite = 1;
-    };
-    std::vector<Element> elements;
-};
-
-void relever(QGraphicsItem *item, const QTransform &versFeuille, std::vector<Releve::Element> &elements)
+// Paints item and its children, in the scene's stacking order, each at its place on the sheet
+// (versFeuille: scene to sheet; base: sheet to device).
+void peindreElement(QPainter &painter, QGraphicsItem *item, const QTransform &versFeuille, const QTransform &base)
 {
     if (!item->isVisible())
         return;
@@ -77,41 +63,30 @@ void relever(QGraphicsItem *item, const QTransform &versFeuille, std::vector<Rel
     const QList<QGraphicsItem *> enfants = item->childItems();
     qsizetype i = 0;
     for (; i < enfants.size() && (enfants[i]->flags() & QGraphicsItem::ItemStacksBehindParent); ++i)
-        relever(enfants[i], versFeuille, elements);
+        peindreElement(painter, enfants[i], versFeuille, base);
     if (!(item->flags() & QGraphicsItem::ItemHasNoContents) && item->effectiveOpacity() > 0) {
-        // A text view's layout (a text box has one of its own) is finished here, on the main
-        // thread, so that painting it only reads it.
-        if (auto *vue = dynamic_cast<TextView *>(item))
-            if (LayoutManager *lm = vue->layoutManager())
-                lm->ensureLayoutForTextContainer(vue->textContainer());
-        elements.push_back({item, item->sceneTransform() * versFeuille, item->boundingRect(), item->effectiveOpacity()});
+        painter.save();
+        painter.setWorldTransform(item->sceneTransform() * versFeuille * base);
+        painter.setOpacity(item->effectiveOpacity());
+        QStyleOptionGraphicsItem option;
+        option.exposedRect = item->boundingRect();
+        option.rect = option.exposedRect.toAlignedRect();
+        item->paint(&painter, &option, nullptr);
+        painter.restore();
     }
     for (; i < enfants.size(); ++i)
-        relever(enfants[i], versFeuille, elements);
+        peindreElement(painter, enfants[i], versFeuille, base);
 }
 
-Releve relever(VuePage *page)
-{
-    Releve r;
-    r.taille = page->format.taille;
-    r.source = page->boundingRect();
-    relever(page, page->sceneTransform().inverted(), r.elements);
-    return r;
-}
-
-// Finishing a PDF writer subsets and embeds its fonts, reading font files through the font
-// engines the layout's glyphs come from, which all parts share: one part at a time.
-std::mutex finEcrivain;
-
-// Paints sheets [de, a) of releves on device, one device page each (the first begins painter).
-// Any thread. The number of pages painted.
-int peindreSuite(const std::vector<Releve> &releves, size_t de, size_t a, QPagedPaintDevice &device)
+// Paints sheets [de, a) of feuilles on device, one device page each (the first begins the
+// painter). The number of pages painted.
+int peindreSuite(const std::vector<VuePage *> &feuilles, size_t de, size_t a, QPagedPaintDevice &device)
 {
     QPainter painter;
     int pages = 0;
     for (size_t k = de; k < a; ++k) {
-        const Releve &feuille = releves[k];
-        const QSizeF taille = feuille.taille;
+        VuePage *feuille = feuilles[k];
+        const QSizeF taille = feuille->format.taille;
         const QPageLayout::Orientation orientation =
             taille.height() < taille.width() ? QPageLayout::Landscape : QPageLayout::Portrait;
         // The page size is given portrait-wise with its orientation, as printers expect.
@@ -130,72 +105,79 @@ int peindreSuite(const std::vector<Releve> &releves, size_t de, size_t a, QPaged
             const double r = std::min(disponible.width() / cible.width(), disponible.height() / cible.height());
             cible.setSize(cible.size() * r);
         }
-        const QRectF &source = feuille.source;
+        // Only the sheet and what hangs on it (its columns, its objects): nothing else the
+        // scene shows around it.
+        const QRectF source = feuille->boundingRect();
         if (source.width() > 0 && source.height() > 0) {
             painter.save();
             painter.setClipRect(cible, Qt::IntersectClip);
             const QTransform base = QTransform::fromTranslate(cible.left(), cible.top())
                                         .scale(cible.width() / source.width(), cible.height() / source.height())
                                         .translate(-source.left(), -source.top());
-            for (const Releve::Element &e : feuille.elements) {
-                painter.save();
-                painter.setWorldTransform(e.place * base);
-                painter.setOpacity(e.opacite);
-                QStyleOptionGraphicsItem option;
-                option.exposedRect = e.rect;
-                option.rect = e.rect.toAlignedRect();
-                e.item->paint(&painter, &option, nullptr);
-                painter.restore();
-            }
+            peindreElement(painter, feuille, feuille->sceneTransform().inverted(), base);
             painter.restore();
         }
         ++pages;
     }
-    if (painter.isActive()) {
-        const std::lock_guard<std::mutex> verrou(finEcrivain);
+    if (painter.isActive())
         painter.end();
-    }
     return pages;
 }
 
-// Lays out what is pending (keeping glyphs for the painting) and reads the sheets of ordre
-// (all when empty) from the scene.
-std::vector<Releve> preparer(VueFeuilles &feuilles, const QList<int> &ordre, Resultat &sortie)
+// Lays out what is pending (keeping glyphs for the painting that follows) and gives the sheets
+// of ordre (all when empty).
+std::vector<VuePage *> preparer(VueFeuilles &feuilles, const QList<int> &ordre, Resultat &sortie)
 {
     Paginateur &paginateur = feuilles.paginateur();
     paginateur.terminer();
     sortie.tronque = paginateur.texteTronque();
     const QList<VuePage *> &pages = feuilles.pages();
-    std::vector<Releve> releves;
+    std::vector<VuePage *> suite;
     if (ordre.isEmpty()) {
-        for (VuePage *page : pages)
-            releves.push_back(relever(page));
+        suite.assign(pages.begin(), pages.end());
     } else {
         for (int i : ordre)
             if (i >= 0 && i < pages.size())
-                releves.push_back(relever(pages[i]));
+                suite.push_back(pages[i]);
     }
-    return releves;
+    return suite;
 }
 
-QByteArray ecrirePdf(const std::vector<Releve> &releves, size_t de, size_t a, int *pages)
+// A part of the file: sheets [de, a) on one writer. JPEG pictures are drawn as stand-ins to be
+// given their own bytes when the file is put together (jpeg), or decoded and drawn.
+struct Morceau {
+    QByteArray pdf;
+    QList<QByteArray> jpeg;  // by stand-in index
+    int pages = 0;
+};
+
+Morceau ecrirePdf(const std::vector<VuePage *> &feuilles, size_t de, size_t a, bool jpeg)
 {
+    Morceau m;
     QBuffer tampon;
     tampon.open(QIODevice::WriteOnly);
     {
         QPdfWriter ecrivain(&tampon);
         ecrivain.setResolution(72);
         ecrivain.setCreator(QStringLiteral("Velmora"));
-        *pages = peindreSuite(releves, de, a, ecrivain);
+        std::optional<JpegPassThrough::Session> session;
+        if (jpeg)
+            session.emplace(&ecrivain);
+        // The pictures this part decodes go once it is painted: a long export holds one part's.
+        const TextAttachment::ForgetScope oubli;
+        m.pages = peindreSuite(feuilles, de, a, ecrivain);
+        if (session)
+            m.jpeg = session->pictures();
     }
-    return tampon.data();
+    m.pdf = std::move(tampon.buffer());
+    m.pdf.squeeze();
+    return m;
 }
 
-// The number of parts a document of that many sheets is painted in.
+// The number of parts a document of that many sheets is written in.
 int parties(int feuilles)
 {
-    const int fils = std::clamp(QThread::idealThreadCount(), 1, PartiesMax);
-    return std::clamp(feuilles / FeuillesParPartieMin, 1, fils);
+    return std::max(1, (feuilles + FeuillesParPartie / 2) / FeuillesParPartie);
 }
 
 }  // namespace
@@ -207,8 +189,8 @@ Resultat peindre(VueFeuilles &feuilles, QPagedPaintDevice &device, const QList<i
     // What is still to be laid out keeps its glyphs for the painting that follows.
     const bool gardait = paginateur.layoutManager().keepsGlyphsForDrawing();
     garderGlyphes(paginateur);
-    const std::vector<Releve> releves = preparer(feuilles, ordre, sortie);
-    sortie.pages = peindreSuite(releves, 0, releves.size(), device);
+    const std::vector<VuePage *> suite = preparer(feuilles, ordre, sortie);
+    sortie.pages = peindreSuite(suite, 0, suite.size(), device);
     garderGlyphes(paginateur, gardait);
     return sortie;
 }
@@ -219,41 +201,48 @@ QByteArray pdf(VueFeuilles &feuilles, bool *tronque, int nombreParties)
     const bool gardait = paginateur.layoutManager().keepsGlyphsForDrawing();
     garderGlyphes(paginateur);
     Resultat r;
-    const std::vector<Releve> releves = preparer(feuilles, {}, r);
-    const size_t n = releves.size();
+    const std::vector<VuePage *> suite = preparer(feuilles, {}, r);
+    const size_t n = suite.size();
     const size_t k = size_t(std::clamp(nombreParties > 0 ? nombreParties : parties(int(n)), 1, std::max(1, int(n))));
-    // Consecutive runs of sheets, one PDF each, painted at the same time (the first here), then
-    // joined into one file.
-    std::vector<QByteArray> morceaux(k);
-    std::vector<int> peintes(k, 0);
+    // Consecutive runs of sheets, one writer each, one after the other, then put together into
+    // one file: the parts' fonts tagged, the JPEG pictures given their own bytes.
+    std::vector<Morceau> morceaux;
+    int total = 0;
     const auto debut = [&](size_t i) { return n * i / k; };
-    {
-        std::vector<std::thread> fils;
-        for (size_t i = 1; i < k; ++i)
-            fils.emplace_back([&, i] { morceaux[i] = ecrirePdf(releves, debut(i), debut(i + 1), &peintes[i]); });
-        morceaux[0] = ecrirePdf(releves, debut(0), debut(1), &peintes[0]);
-        for (std::thread &f : fils)
-            f.join();
+    for (size_t i = 0; i < k; ++i) {
+        morceaux.push_back(ecrirePdf(suite, debut(i), debut(i + 1), true));
+        total += morceaux.back().pages;
+        if (size_t(morceaux.back().pages) != debut(i + 1) - debut(i))
+            break;
     }
     if (tronque)
         *tronque = r.tronque;
     QByteArray sortie;
-    if (k == 1) {
-        if (peintes[0] > 0)
-            sortie = morceaux[0];
-    } else {
-        int total = 0;
-        for (int p : peintes)
-            total += p;
-        if (size_t(total) == n)
-            sortie = JonctionPDF::joindre(QList<QByteArray>(morceaux.begin(), morceaux.end()));
-        if (sortie.isEmpty()) {
-            // Parts that could not be made or joined: the whole document on one writer.
-            int pages = 0;
-            sortie = ecrirePdf(releves, 0, n, &pages);
-            if (pages == 0)
-                sortie.clear();
-        }
+    // One part keeps the sheets it could paint.
+    if (size_t(total) == n || (k == 1 && total > 0)) {
+        QList<QByteArray> pdfs;
+        for (Morceau &m : morceaux)
+            pdfs.append(std::exchange(m.pdf, QByteArray()));
+        const auto jpeg = [&morceaux](qsizetype partie, const QByteArray &dictionnaire,
+                                      QByteArrayView flux) -> std::optional<QByteArray> {
+            const std::optional<int> i = JpegPassThrough::standIn(dictionnaire, flux);
+            const QList<QByteArray> &images = morceaux[size_t(partie)].jpeg;
+            if (!i || *i >= images.size())
+                return std::nullopt;
+            QByteArray objet = JpegPassThrough::imageObject(images[*i]);
+            if (objet.isEmpty())
+                return std::nullopt;
+            return objet;
+        };
+        sortie = JonctionPDF::joindre(std::move(pdfs), jpeg);
+    }
+    morceaux.clear();
+    if (sortie.isEmpty() && (k > 1 || total > 0)) {
+        // Parts that could not be made or put together: the whole document on one writer,
+        // pictures drawn by it.
+        Morceau un = ecrirePdf(suite, 0, n, false);
+        if (un.pages > 0)
+            sortie = std::move(un.pdf);
     }
     garderGlyphes(paginateur, gardait);
     return sortie;

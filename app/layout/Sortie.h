@@ -30,13 +30,12 @@ struct Resultat {
 // instead, by index from 0, in that order (a sheet may come more than once: copies); indices
 // past the last sheet are left out.
 Resultat peindre(VueFeuilles &feuilles, QPagedPaintDevice &device, const QList<int> &ordre = {});
-// The whole document as PDF bytes (empty when it cannot be made). A long document is painted
-// in parts at the same time, one thread each, joined into one file (JonctionPDF); parties
-// forces their number (0: as many as the processors allow, up to PartiesMax, each of at least
-// FeuillesParPartieMin sheets). Painting only reads the laid-out document.
+// The whole document as PDF bytes (empty when it cannot be made). One writer costs more per
+// sheet as its file grows: a long document is written in parts of about FeuillesParPartie
+// sheets, one writer after the other, joined into one file (JonctionPDF); parties forces their
+// number (0: from the sheet count).
 QByteArray pdf(VueFeuilles &feuilles, bool *tronque = nullptr, int parties = 0);
-inline constexpr int PartiesMax = 4;
-inline constexpr int FeuillesParPartieMin = 16;
+inline constexpr int FeuillesParPartie = 90;
 
 // The output colours of a run with these attributes: tracked deletions red and struck,
 // insertions blue and underlined, links blue and underlined (outside tracked changes). Nothing for

@@ -1,9 +1,11 @@
 #include "app/layout/SortieJonction.h"
 
 #include <QByteArrayView>
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <vector>
+#include <utility>
 
 namespace {
 
@@ -275,14 +277,140 @@ bool copierObjet(const Partie &p, int n, const std::function<int(int)> &numero, 
     return false;
 }
 
+// Object n's dictionary ("<<" to its matching ">>") and, when a stream follows it, the stream's
+// bytes. Nothing for an object that is no dictionary or holds a string (not looked into).
+struct Objet {
+    QByteArray dictionnaire;
+    std::optional<QByteArrayView> flux;
+};
+
+std::optional<Objet> lireObjet(const Partie &p, int n)
+{
+    const QByteArray &b = *p.octets;
+    qsizetype i = corps(p, n);
+    if (i < 0)
+        return std::nullopt;
+    sauterBlancs(b, i);
+    if (!commencePar(b, i, "<<"))
+        return std::nullopt;
+    const qsizetype debut = i;
+    int profondeur = 0;
+    while (i < b.size()) {
+        if (commencePar(b, i, "<<")) {
+            ++profondeur;
+            i += 2;
+        } else if (commencePar(b, i, ">>")) {
+            i += 2;
+            if (--profondeur == 0)
+                break;
+        } else if (b[i] == '(' || b[i] == '%') {
+            return std::nullopt;
+        } else {
+            ++i;
+        }
+    }
+    if (profondeur != 0)
+        return std::nullopt;
+    Objet o;
+    o.dictionnaire = b.mid(debut, i - debut);
+    sauterBlancs(b, i);
+    if (!commencePar(b, i, "stream") || !finDeMot(b, i + 6))
+        return o;
+    i += 6;
+    if (i < b.size() && b[i] == '\r')
+        ++i;
+    if (i >= b.size() || b[i] != '\n')
+        return std::nullopt;
+    ++i;
+    std::optional<qint64> longueur;
+    if (const auto ref = referenceDe(o.dictionnaire, "/Length"))
+        longueur = objetEntier(p, *ref);
+    else
+        longueur = entierDe(o.dictionnaire, "/Length");
+    if (!longueur || *longueur > b.size() - i)
+        return std::nullopt;
+    o.flux = QByteArrayView(b).sliced(i, *longueur);
+    return o;
+}
+
+// The reference in an array following key ("/DescendantFonts [12 0 R]"), its first one.
+std::optional<int> premiereReferenceDe(const QByteArray &texte, QByteArrayView cle)
+{
+    qsizetype i = texte.indexOf(cle);
+    if (i < 0)
+        return std::nullopt;
+    i += cle.size();
+    sauterBlancs(texte, i);
+    if (i < texte.size() && texte[i] == '[')
+        ++i;
+    sauterBlancs(texte, i);
+    return reference(texte, i);
+}
+
+// A subset tag made of a number: six capitals.
+QByteArray etiquette(int n)
+{
+    QByteArray t(6, 'A');
+    for (int i = 0; i < 6; ++i) {
+        t[i] = char('A' + n % 26);
+        n /= 26;
+    }
+    return t;
+}
+
+// Puts tag on the name that follows key in text (any tag it had goes).
+void etiqueter(QByteArray &texte, qsizetype de, QByteArrayView cle, const QByteArray &tag)
+{
+    qsizetype i = texte.indexOf(cle, de);
+    if (i < 0)
+        return;
+    i += cle.size();
+    sauterBlancs(texte, i);
+    if (i >= texte.size() || texte[i] != '/')
+        return;
+    ++i;
+    qsizetype fin = i;
+    while (!finDeMot(texte, fin))
+        ++fin;
+    qsizetype nom = i;
+    if (fin - i > 7 && texte[i + 6] == '+'
+        && std::all_of(texte.constData() + i, texte.constData() + i + 6, [](char c) { return c >= 'A' && c <= 'Z'; }))
+        nom = i + 7;
+    texte.replace(i, nom - i, tag + '+');
+}
+
+// The joined file's number of the descriptor of an embedded font object of p, copied at de in
+// sortie (its references renumbered already): the descriptor itself, a descendant font naming
+// its descriptor, a composite font through its descendant. 0 for anything else.
+int descripteurDePolice(const Partie &p, int n, const QByteArray &sortie, qsizetype de)
+{
+    const std::optional<Objet> o = lireObjet(p, n);
+    if (!o || o->flux || !o->dictionnaire.contains("/Font"))
+        return 0;
+    const QByteArray texte = sortie.sliced(de);
+    if (texte.contains("/Type /FontDescriptor"))
+        return texte.contains("/FontFile") && p.nouveau[size_t(n)] > 0 ? p.nouveau[size_t(n)] : 0;
+    if (!texte.contains("/Type /Font"))
+        return 0;
+    if (texte.contains("/Subtype /CIDFontType2") || texte.contains("/Subtype /CIDFontType0"))
+        return referenceDe(texte, "/FontDescriptor").value_or(0);
+    if (!texte.contains("/Subtype /Type0"))
+        return 0;
+    const qsizetype c = corps(p, n);
+    const auto descendante = premiereReferenceDe(p.octets->mid(c, p.octets->indexOf("endobj", c) - c), "/DescendantFonts");
+    const qsizetype d = descendante ? corps(p, *descendante) : -1;
+    if (d < 0)
+        return 0;
+    const auto descripteur = referenceDe(p.octets->mid(d, p.octets->indexOf("endobj", d) - d), "/FontDescriptor");
+    return descripteur && size_t(*descripteur) < p.nouveau.size() ? p.nouveau[size_t(*descripteur)] : 0;
+}
+
 }  // namespace
 
 namespace JonctionPDF {
 
-QByteArray joindre(const QList<QByteArray> &parties)
+QByteArray joindre(QList<QByteArray> parties, const Remplacement &remplacer)
 {
-    if (parties.size() == 1)
-        return parties.first();
     if (parties.isEmpty())
         return {};
     std::vector<Partie> lues(size_t(parties.size()));
@@ -290,7 +418,7 @@ QByteArray joindre(const QList<QByteArray> &parties)
     qint64 pages = 0;
     for (size_t k = 0; k < lues.size(); ++k) {
         Partie &p = lues[k];
-        p.octets = &parties[qsizetype(k)];
+        p.octets = &std::as_const(parties)[qsizetype(k)];
         if (!lireTable(p))
             return {};
         const qsizetype c = corps(p, p.catalogue);
@@ -342,6 +470,15 @@ QByteArray joindre(const QList<QByteArray> &parties)
             positions[size_t(m)] = sortie.size();
             sortie.append(QByteArray::number(m) + " 0 obj");
             const qsizetype debut = sortie.size();
+            if (remplacer) {
+                const std::optional<Objet> o = lireObjet(p, int(n));
+                if (o && o->flux && o->dictionnaire.contains("/Subtype /Image")) {
+                    if (const std::optional<QByteArray> autre = remplacer(qsizetype(k), o->dictionnaire, *o->flux)) {
+                        sortie.append("\n" + *autre + "endobj\n");
+                        continue;
+                    }
+                }
+            }
             if (!copierObjet(p, int(n), int(n) == p.catalogue ? std::function<int(int)>(numeroCatalogue) : numero,
                              sortie))
                 return {};
@@ -351,8 +488,15 @@ QByteArray joindre(const QList<QByteArray> &parties)
                     return {};
                 sortie.insert(dico + 2, "\n/Parent " + QByteArray::number(racine) + " 0 R");
             }
+            if (const int descripteur = descripteurDePolice(p, int(n), sortie, debut)) {
+                const QByteArray tag = etiquette(descripteur);
+                etiqueter(sortie, debut, "/BaseFont", tag);
+                etiqueter(sortie, debut, "/FontName", tag);
+            }
             sortie.append("endobj\n");
         }
+        // Nothing reads this part's bytes any more.
+        parties[qsizetype(k)] = QByteArray();
     }
     positions[size_t(racine)] = sortie.size();
     sortie.append(QByteArray::number(racine) + " 0 obj\n<<\n/Type /Pages\n/Kids [");

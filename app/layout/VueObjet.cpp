@@ -5,6 +5,7 @@
 #include "app/layout/VueFeuilles.h"
 #include "app/layout/VuePage.h"
 #include "app/layout/ZoneTexte.h"
+#include "platform/layout/JpegPassThrough.h"
 #include "platform/layout/LayoutManager.h"
 #include "platform/layout/TextContainer.h"
 #include "platform/layout/TextStorage.h"
@@ -386,14 +387,17 @@ void VueObjet::dessinerContenu(QPainter *painter, const QRectF &r) const
             const EdgeInsets &c = i->recadrage;
             const QRectF source(c.left * w, c.top * h, (1 - c.left - c.right) * w, (1 - c.top - c.bottom) * h);
             const double rotation = TextAttachment::normalizedRotation(i->rotation);
-            if (rotation == 0) {
-                painter->drawImage(r, m_image, source);
-            } else {
+            QRectF cadre = r;
+            if (rotation != 0) {
                 // Turned about the frame's centre.
                 painter->translate(r.center());
                 painter->rotate(rotation);
-                painter->drawImage(QRectF(-r.width() / 2, -r.height() / 2, r.width(), r.height()), m_image, source);
+                cadre = QRectF(-r.width() / 2, -r.height() / 2, r.width(), r.height());
             }
+            if (source == QRectF(m_image.rect()))
+                JpegPassThrough::drawPicture(painter, cadre, m_image, i->donnees);
+            else
+                painter->drawImage(cadre, m_image, source);
         }
     } else if (const auto *t = std::get_if<ObjetFlottant::ContenuTexte>(&m_objet.contenu)) {
         if (t->fond)

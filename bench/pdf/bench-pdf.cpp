@@ -1,17 +1,19 @@
 // bench-pdf: `pdf-export` of the generated 300-page .docx beside `soffice --headless
 // --convert-to pdf` of the same file, each side also converting a one-line document in the
-// same run (a conversion that is nearly all start-up).
+// same run (a conversion that is nearly all start-up), and ours again with every sheet on one
+// PDF writer (`pdf-export --un-ecrivain`: what the parts put together save).
 //
 // The generated document names its fonts through a theme part (Calibri, Cambria), which both
 // sides replace by the same metric-compatible faces: both lay it out alike (their page counts
 // are printed, and their difference in percent). LibreOffice runs on a private profile in a
 // temporary folder, made by one untimed conversion first, so that both sides are timed warm.
-// The four conversions (ours long, LibreOffice long, LibreOffice one line, ours one line)
-// alternate, run after run; times are medians.
+// The five conversions (ours long, ours long on one writer, LibreOffice long, LibreOffice one
+// line, ours one line) alternate, run after run; times are medians.
 //
 // - ratio_pdf_libreoffice: our export / LibreOffice's conversion.
 // - ratio_pdf_libreoffice_without_startup: our export (start-up included) / LibreOffice's
 //   conversion less its one-line conversion (its own start-up and shut-down). Goal: <= 0.1.
+//   ratio_pdf_libreoffice_without_startup_one_writer: the same with our export on one writer.
 // - A document of 100 chapters (about 1,200 pages), converted once by each side afterwards:
 //   ratio_export_ms_per_page_big_long compares our time per page there with ours on the long
 //   one (an export stays linear in the page count: near 1).
@@ -19,7 +21,9 @@
 //   largest over the runs). mb_per_page_ours and mb_per_page_libreoffice divide the peak on the
 //   big document by the side's page count there (goal: ours <= LibreOffice's); the _growth_
 //   figures divide the growth of the peak from the long document to the big one by the pages
-//   added (what each page costs, whatever the process holds from its start).
+//   added (what each page costs, whatever the process holds from its start); the growth is
+//   the figure to compare (goal: ours <= LibreOffice's), both sides holding a fixed amount
+//   from their start that the per-page peak would hide.
 // Prints "name: value" lines.
 #include "bench/common/DocumentGenere.h"
 #include "bench/common/Mesure.h"
@@ -84,13 +88,15 @@ int main(int argc, char **argv)
     const QString exportPdf = QCoreApplication::applicationDirPath() + QStringLiteral("/pdf-export");
     const QString notrePdf = d + QStringLiteral("/nous.pdf");
     Cote nous{exportPdf, {docx, notrePdf}, {}, 0};
+    Cote nousUnEcrivain{exportPdf, {QStringLiteral("--un-ecrivain"), docx, d + QStringLiteral("/nous-un.pdf")}, {}, 0};
     Cote nousLigne{exportPdf, {ligne, d + QStringLiteral("/nous-ligne.pdf")}, {}, 0};
     const Execution premier = executer(exportPdf, {docx, notrePdf});
-    if (!premier.ok || !nousLigne.lancer()) {
+    if (!premier.ok || !nousLigne.lancer() || !nousUnEcrivain.lancer()) {
         std::fprintf(stderr, "bench-pdf: pdf-export missing or failing\n");
         return 1;
     }
     nousLigne.ms.clear();
+    nousUnEcrivain.ms.clear();
     std::printf("pdf_export_cold_ms: %.1f\n", premier.ms);
     const int pagesNous = pagesPdf(notrePdf);
     std::printf("pages_ours: %d\n", pagesNous);
@@ -119,7 +125,7 @@ int main(int argc, char **argv)
     }
 
     for (int i = 0; i < Runs; ++i) {
-        if (!nous.lancer() || !nousLigne.lancer()) {
+        if (!nous.lancer() || !nousUnEcrivain.lancer() || !nousLigne.lancer()) {
             std::fprintf(stderr, "bench-pdf: pdf-export failed\n");
             return 1;
         }
@@ -130,6 +136,8 @@ int main(int argc, char **argv)
     }
     const double n = nous.mediane();
     std::printf("pdf_export_ms: %.1f\n", n);
+    const double un = nousUnEcrivain.mediane();
+    std::printf("pdf_export_one_writer_ms: %.1f\n", un);
     std::printf("pdf_export_one_line_ms: %.1f\n", nousLigne.mediane());
     const double picNous = std::max(nous.picMb, premier.maxRssMb);
     std::printf("peak_rss_mb_ours: %.1f\n", picNous);
@@ -145,8 +153,10 @@ int main(int argc, char **argv)
         std::printf("peak_rss_mb_libreoffice_one_line: %.1f\n", euxLigne.picMb);
         if (l > 0)
             std::printf("ratio_pdf_libreoffice: %.3f\n", n / l);
-        if (l - demarrage > 0)
+        if (l - demarrage > 0) {
             std::printf("ratio_pdf_libreoffice_without_startup: %.3f\n", n / (l - demarrage));
+            std::printf("ratio_pdf_libreoffice_without_startup_one_writer: %.3f\n", un / (l - demarrage));
+        }
     }
 
     // The big document, once each: time per page and memory per page.
@@ -162,7 +172,8 @@ int main(int argc, char **argv)
     std::printf("ratio_export_ms_per_page_big_long: %.3f\n", (grandNous.ms / pagesGrandNous) / (n / pagesNous));
     std::printf("peak_rss_mb_big_ours: %.1f\n", grandNous.maxRssMb);
     std::printf("mb_per_page_ours: %.3f\n", grandNous.maxRssMb / pagesGrandNous);
-    std::printf("mb_per_page_growth_ours: %.3f\n", (grandNous.maxRssMb - picNous) / (pagesGrandNous - pagesNous));
+    const double croissanceNous = (grandNous.maxRssMb - picNous) / (pagesGrandNous - pagesNous);
+    std::printf("mb_per_page_growth_ours: %.3f\n", croissanceNous);
     if (!libreOffice)
         return 0;
     const Execution grandEux = executer(soffice, argsLo + QStringList{grand});
@@ -175,7 +186,10 @@ int main(int argc, char **argv)
     std::printf("soffice_pdf_big_ms: %.1f\n", grandEux.ms);
     std::printf("peak_rss_mb_big_libreoffice: %.1f\n", grandEux.maxRssMb);
     std::printf("mb_per_page_libreoffice: %.3f\n", grandEux.maxRssMb / pagesGrandEux);
-    std::printf("mb_per_page_growth_libreoffice: %.3f\n", (grandEux.maxRssMb - eux.picMb) / (pagesGrandEux - pagesEux));
+    const double croissanceEux = (grandEux.maxRssMb - eux.picMb) / (pagesGrandEux - pagesEux);
+    std::printf("mb_per_page_growth_libreoffice: %.3f\n", croissanceEux);
+    if (croissanceEux > 0)
+        std::printf("ratio_mb_per_page_growth_libreoffice: %.3f\n", croissanceNous / croissanceEux);
     if (grandEux.ms - demarrage > 0)
         std::printf("ratio_pdf_big_libreoffice_without_startup: %.3f\n", grandNous.ms / (grandEux.ms - demarrage));
     return 0;

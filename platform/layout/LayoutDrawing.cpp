@@ -1,5 +1,6 @@
 // Painting the text of one container.
 
+#include "platform/layout/JpegPassThrough.h"
 #include "platform/layout/LayoutLimits.h"
 #include "platform/layout/LayoutPrivate.h"
 #include "platform/layout/TextStorage.h"
@@ -337,10 +338,7 @@ void LayoutManager::drawTextContainer(QPainter *painter, TextContainer *containe
     const int idx = indexOfTextContainer(container);
     if (!painter || idx < 0 || !d->storage)
         return;
-    {
-        const std::lock_guard<std::recursive_mutex> verrou(d->drawLock);
-        d->ensure([&] { return d->next.container > idx; });
-    }
+    d->ensure([&] { return d->next.container > idx; });
     const TextStorage &text = *d->storage;
     const bool screen = options.screen;
 
@@ -516,15 +514,9 @@ void LayoutManager::drawTextContainer(QPainter *painter, TextContainer *containe
         if (!screen && l.qline >= 0 && l.qline < int(p.shaped.size()))
             kept = p.shaped[size_t(l.qline)].glyphs.get();
         std::optional<LineView> live;
-        // A line shaped again stays in the cache while this line is drawn: the lock is held
-        // from then on.
-        std::unique_lock<std::recursive_mutex> shaping(d->drawLock, std::defer_lock);
         const auto ql = [&]() -> const LineView & {
-            if (!live) {
-                if (!shaping.owns_lock())
-                    shaping.lock();
+            if (!live)
                 live = d->lineOf(p, l.qline);
-            }
             return *live;
         };
         const int lineStart = p.start + l.start;
@@ -705,8 +697,6 @@ void LayoutManager::drawTextContainer(QPainter *painter, TextContainer *containe
                     if (text.characterAt(i) != QLatin1Char('\t'))
                         continue;
                     const double x = cursorX(i - p.start) - (kept ? kept->x : ql().x());
-                    if (!shaping.owns_lock())
-                        shaping.lock();
                     const TabLeader leader = d->leaderOfTab(p, l.qline, x);
                     if (leader == TabLeader::None)
                         continue;
@@ -731,7 +721,7 @@ void LayoutManager::drawTextContainer(QPainter *painter, TextContainer *containe
                 continue;
             const double rotation = TextAttachment::normalizedRotation(att.attachment->rotation);
             if (rotation == 0) {
-                painter->drawImage(box, img);
+                JpegPassThrough::drawPicture(painter, box, img, att.attachment->contents);
                 continue;
             }
             // Turned about its centre, inside the turned box the line gave it.
@@ -740,7 +730,8 @@ void LayoutManager::drawTextContainer(QPainter *painter, TextContainer *containe
             painter->translate(box.center());
             painter->rotate(rotation);
             painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
-            painter->drawImage(QRectF(-size.width() / 2, -size.height() / 2, size.width(), size.height()), img);
+            JpegPassThrough::drawPicture(painter, QRectF(-size.width() / 2, -size.height() / 2, size.width(), size.height()),
+                                         img, att.attachment->contents);
             painter->restore();
         }
     };

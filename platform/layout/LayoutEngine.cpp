@@ -727,7 +727,7 @@ void P::ensure(const std::function<bool()> &enough)
     if (!storage || inLayout)
         return;
     // Nothing to lay out and nothing to tell: nothing is written either, so that queries and
-    // painting on a laid-out text only read it (painting may run on several threads).
+    // painting on a laid-out text only read it.
     if ((isComplete() || outOfContainers) && pendingCallbacks.empty() && !reportOutOfContainers)
         return;
     inLayout = true;

@@ -11,7 +11,6 @@
 #include <QTextLayout>
 #include <cmath>
 #include <deque>
-#include <mutex>
 #include <set>
 #include <functional>
 #include <limits>
@@ -306,9 +305,6 @@ struct LayoutManager::Private {
     bool reportOutOfContainers = false;
     bool inLayout = false;
     mutable LayoutManager::Statistics stats;
-    // Painting may run on several threads at once, each its own containers: what drawing
-    // changes (the shaping cache, a line's tab stops, a pending layout) is done under this lock.
-    mutable std::recursive_mutex drawLock;
     // The shaped paragraphs kept: the least recently used ones are let go beyond a total of
     // kShapedCharactersKept characters (what painting the sheets in view, a few dozen pages
     // at the smallest zoom, needs again at each repaint) or beyond kShapingsKept paragraphs.

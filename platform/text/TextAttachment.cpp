@@ -38,6 +38,25 @@ std::shared_ptr<const TextAttachment> TextAttachment::create(QByteArray contents
     return std::make_shared<const TextAttachment>(std::move(contents), std::move(fileType), bounds);
 }
 
+namespace {
+thread_local TextAttachment::ForgetScope *t_forgetScope = nullptr;
+}  // namespace
+
+TextAttachment::ForgetScope::ForgetScope() : m_outer(t_forgetScope)
+{
+    t_forgetScope = this;
+}
+
+TextAttachment::ForgetScope::~ForgetScope()
+{
+    t_forgetScope = m_outer;
+    for (const TextAttachment *a : m_decoded) {
+        QMutexLocker lock(&a->m_mutex);
+        a->m_decoded = false;
+        a->m_image.reset();
+    }
+}
+
 QImage TextAttachment::image() const
 {
     QMutexLocker lock(&m_mutex);
@@ -45,6 +64,8 @@ QImage TextAttachment::image() const
         m_decoded = true;
         if (!contents.isEmpty())
             m_image = ImageDecoding::decodeShared(contents);
+        if (t_forgetScope)
+            t_forgetScope->m_decoded.push_back(this);
     }
     return m_image ? *m_image : QImage();
 }

@@ -11,6 +11,7 @@
 #include <QSizeF>
 #include <QString>
 #include <memory>
+#include <vector>
 
 class TextAttachment {
 public:
@@ -36,6 +37,23 @@ public:
     // every other attachment or view of the same bytes (ImageDecoding::decodeShared); safe to
     // call from several threads.
     QImage image() const;
+    // While a ForgetScope is open on a thread, the pictures that thread decodes first through
+    // image() are let go again when it closes (the next image() decodes them again): an output
+    // of many sheets keeps no more pictures decoded than one run of sheets shows. Scopes nest;
+    // an attachment decoded under one must outlive it.
+    class ForgetScope {
+    public:
+        ForgetScope();
+        ~ForgetScope();
+        ForgetScope(const ForgetScope &) = delete;
+        ForgetScope &operator=(const ForgetScope &) = delete;
+
+    private:
+        friend class TextAttachment;
+        ForgetScope *m_outer;
+        std::vector<const TextAttachment *> m_decoded;
+    };
+
     // bounds when not empty, else the image's size in pixels taken as points, else 0 × 0.
     QSizeF displaySize() const;
     // The box the picture takes in its line: displaySize() turned by rotation.

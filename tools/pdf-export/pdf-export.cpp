@@ -1,8 +1,9 @@
-// pdf-export IN.docx OUT.pdf
+// pdf-export [--un-ecrivain] IN.docx OUT.pdf
 //
 // Reads IN with the .docx reader, loads it into an offscreen Composition, lays it out and writes
 // OUT exactly as the app's PDF export builds it (one PDF page per sheet, real text, fonts
-// embedded). OUT is replaced atomically: on any failure it is left as it was.
+// embedded). OUT is replaced atomically: on any failure it is left as it was. --un-ecrivain
+// writes every sheet with one PDF writer instead of parts put together (for comparison).
 //
 //   exit 0    written
 //   exit 2    read error: "<domain> <code>: <description>" on stderr
@@ -31,9 +32,12 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
+    QStringList args = app.arguments().mid(1);
+    const bool unEcrivain = !args.isEmpty() && args[0] == QLatin1String("--un-ecrivain");
+    if (unEcrivain)
+        args.removeFirst();
     if (args.size() != 2 || args[0].startsWith(QLatin1String("--")) || args[1].startsWith(QLatin1String("--"))) {
-        dire(QStringLiteral("usage: pdf-export ENTREE.docx SORTIE.pdf"));
+        dire(QStringLiteral("usage: pdf-export [--un-ecrivain] ENTREE.docx SORTIE.pdf"));
         return 64;
     }
     Polices::enregistrer();
@@ -56,7 +60,7 @@ int main(int argc, char **argv)
     Sortie::garderGlyphes(composition.paginateur);
     composition.charger(document);
     bool tronque = false;
-    const QByteArray pdf = Sortie::pdf(composition.feuilles, &tronque);
+    const QByteArray pdf = Sortie::pdf(composition.feuilles, &tronque, unEcrivain ? 1 : 0);
     if (pdf.isEmpty()) {
         dire(QStringLiteral("Le PDF n’a pas pu être construit."));
         return 3;

@@ -1,6 +1,7 @@
 // PDF output of the sheets: pages and text in the file, the marks of tracked changes, comments
 // and links drawn in their colours, the text and the layout left as they were, and the sheet
-// limit; parts painted at the same time and joined into one file.
+// limit; parts painted one after another and joined into one file, their font subsets tagged;
+// JPEG pictures passed into the file as they are stored.
 
 #include "PagesFixture.h"
 
@@ -12,6 +13,8 @@
 #include "app/layout/SortiePDF.h"
 #include "common/DisquePlein.h"
 #include "common/TestSupport.h"
+#include "platform/text/ImageDecoding.h"
+#include "platform/text/TextAttachment.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -32,6 +35,7 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
 namespace {
@@ -61,6 +65,15 @@ struct FichierPDF {
         outil(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("72"),
                                            QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
                                            QStringLiteral("1"), QStringLiteral("-singlefile"), chemin, racine});
+        return QImage(racine + QStringLiteral(".png"));
+    }
+    // Page n (from 1) as a picture at 50 dpi.
+    QImage page(int n) const
+    {
+        const QString racine = dossier.filePath(QStringLiteral("p%1").arg(n));
+        outil(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("50"),
+                                           QStringLiteral("-f"), QString::number(n), QStringLiteral("-l"),
+                                           QString::number(n), QStringLiteral("-singlefile"), chemin, racine});
         return QImage(racine + QStringLiteral(".png"));
     }
     QString info() const { return outil(QStringLiteral("pdfinfo"), {chemin}); }
@@ -522,7 +535,11 @@ TEST(JonctionPDF, StringsAndStreamBytesAreCopiedAsTheyAre)
 TEST(JonctionPDF, WhatIsNotSuchAFileIsNotJoined)
 {
     const QByteArray bon = pdfQt({QStringLiteral("<p>Une page</p>")});
-    EXPECT_EQ(JonctionPDF::joindre({bon}), bon);
+    // One part is written anew (its fonts tagged) and reads as it was.
+    const QByteArray seule = JonctionPDF::joindre({bon});
+    ASSERT_TRUE(seule.startsWith("%PDF-1.4"));
+    if (testsupport::haveProgram(QStringLiteral("pdftotext")))
+        EXPECT_EQ(lire(seule).pages, lire(bon).pages);
     EXPECT_TRUE(JonctionPDF::joindre({}).isEmpty());
     QByteArray courte = pdfMain(true);
     courte.replace("/Length 5", "/Length 9");  // the stream would end past its "endstream"
@@ -531,7 +548,7 @@ TEST(JonctionPDF, WhatIsNotSuchAFileIsNotJoined)
         EXPECT_TRUE(JonctionPDF::joindre({bon, mauvaise}).isEmpty()) << mauvaise.left(40).constData();
 }
 
-TEST(SortiePDF, PartsPaintedAtTheSameTimeReadAsTheWholeOnOneWriter)
+TEST(SortiePDF, PartsPaintedOneAfterAnotherReadAsTheWholeOnOneWriter)
 {
     if (!testsupport::haveProgram(QStringLiteral("pdftotext")))
         GTEST_SKIP() << "pdftotext missing";
@@ -560,17 +577,214 @@ TEST(SortiePDF, PartsPaintedAtTheSameTimeReadAsTheWholeOnOneWriter)
     // The same pictures of the pages.
     FichierPDF fa(un), fb(trois);
     for (int page = 1; page <= p.feuilles.pages().size(); ++page) {
-        QImage images[2];
-        for (int k = 0; k < 2; ++k) {
-            const FichierPDF &f = k == 0 ? fa : fb;
-            const QString racine = f.dossier.filePath(QStringLiteral("p%1").arg(page));
-            testsupport::run(QStringLiteral("pdftoppm"),
-                             {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-f"),
-                              QString::number(page), QStringLiteral("-l"), QString::number(page),
-                              QStringLiteral("-singlefile"), f.chemin, racine});
-            images[k] = QImage(racine + QStringLiteral(".png"));
-        }
+        const QImage images[2] = {fa.page(page), fb.page(page)};
         ASSERT_FALSE(images[0].isNull());
         EXPECT_EQ(images[0], images[1]) << page;
     }
+}
+
+namespace {
+
+// The embedded fonts pdffonts lists: (name, subset) of each.
+QList<std::pair<QString, bool>> polices(const FichierPDF &f)
+{
+    const auto r = testsupport::run(QStringLiteral("pdffonts"), {f.chemin});
+    QList<std::pair<QString, bool>> liste;
+    const QStringList lignes = QString::fromUtf8(r.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString &ligne : lignes.mid(2)) {
+        const QStringList champs = ligne.simplified().split(QLatin1Char(' '));
+        // name type [encoding…] emb sub uni object ID: emb, sub and uni are the 6th to 4th last.
+        if (champs.size() >= 7 && champs[champs.size() - 5] == QStringLiteral("yes"))
+            liste.append({champs[0], champs[champs.size() - 4] == QStringLiteral("yes")});
+    }
+    return liste;
+}
+
+// What qpdf --check says of a PDF that is not plainly clean (empty: clean).
+QString plaintesQpdf(const FichierPDF &f)
+{
+    const auto r = testsupport::run(QStringLiteral("qpdf"), {QStringLiteral("--check"), f.chemin});
+    return r.exitCode == 0 && !r.out.contains("WARNING") ? QString() : QString::fromUtf8(r.out + r.err);
+}
+
+// A JPEG file of a picture of two colours side by side, w × h pixels.
+QByteArray jpeg(QColor gauche, QColor droite, int w = 64, int h = 48)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(gauche);
+    for (int y = 0; y < h; ++y)
+        for (int x = w / 2; x < w; ++x)
+            image.setPixelColor(x, y, droite);
+    QBuffer tampon;
+    tampon.open(QIODevice::WriteOnly);
+    image.save(&tampon, "JPEG", 80);
+    return tampon.data();
+}
+
+int occurrences(const QByteArray &dans, const QByteArray &quoi)
+{
+    int n = 0;
+    for (qsizetype i = dans.indexOf(quoi); i >= 0; i = dans.indexOf(quoi, i + 1))
+        ++n;
+    return n;
+}
+
+// Every page of both files as pictures at 50 dpi; the largest difference of a colour channel
+// between them.
+int ecartDesPages(const FichierPDF &a, const FichierPDF &b, int pages)
+{
+    int ecart = 0;
+    for (int page = 1; page <= pages; ++page) {
+        const QImage images[2] = {a.page(page).convertToFormat(QImage::Format_RGB32),
+                                  b.page(page).convertToFormat(QImage::Format_RGB32)};
+        if (images[0].isNull() || images[0].size() != images[1].size())
+            return 256;
+        for (int y = 0; y < images[0].height(); ++y)
+            for (int x = 0; x < images[0].width(); ++x) {
+                const QRgb p = images[0].pixel(x, y), q = images[1].pixel(x, y);
+                ecart = std::max({ecart, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                  std::abs(qBlue(p) - qBlue(q))});
+            }
+    }
+    return ecart;
+}
+
+// A PDF of every sheet painted by one writer that draws every picture itself.
+QByteArray pdfUnEcrivain(VueFeuilles &feuilles)
+{
+    QBuffer tampon;
+    tampon.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter ecrivain(&tampon);
+        ecrivain.setResolution(72);
+        Sortie::peindre(feuilles, ecrivain);
+    }
+    return tampon.data();
+}
+
+}  // namespace
+
+TEST(SortiePDF, EachEmbeddedFontSubsetHasATagOfItsOwn)
+{
+    if (!testsupport::haveProgram(QStringLiteral("pdffonts")) || !testsupport::haveProgram(QStringLiteral("qpdf")))
+        GTEST_SKIP() << "pdffonts or qpdf missing";
+    // Bold, italic and plain text on every sheet: each part embeds subsets of the same fonts.
+    MutableAttributedString t;
+    for (int i = 0; i < 60; ++i) {
+        t.append(QStringLiteral("Titre %1 ").arg(i),
+                 Attributes{{Attr::Font, FontDescriptor(QStringLiteral("Liberation Serif"), 12, true)}});
+        t.append(paragraphes(1, 120 + i), corpsTexte());
+    }
+    Composition p;
+    p.charger(documentDe(t.copy()));
+    ASSERT_GE(p.feuilles.pages().size(), 6);
+    for (const int parties : {1, 3}) {
+        SCOPED_TRACE(parties);
+        const QByteArray pdf = Sortie::pdf(p.feuilles, nullptr, parties);
+        const FichierPDF f(pdf);
+        EXPECT_EQ(plaintesQpdf(f), QString());
+        const auto liste = polices(f);
+        ASSERT_GE(liste.size(), 2 * parties);
+        QSet<QString> noms;
+        for (const auto &[nom, sousEnsemble] : liste) {
+            EXPECT_TRUE(sousEnsemble) << nom;
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-Z]{6}\\+\\S+$")).match(nom).hasMatch()) << nom;
+            EXPECT_FALSE(noms.contains(nom)) << nom;
+            noms.insert(nom);
+        }
+        EXPECT_EQ(lire(pdf).plaintes, QString());
+    }
+}
+
+TEST(SortiePDF, JpegPicturesShownWholeGoIntoThePdfAsTheyAreStored)
+{
+    if (!testsupport::haveProgram(QStringLiteral("pdftoppm")) || !testsupport::haveProgram(QStringLiteral("qpdf")))
+        GTEST_SKIP() << "pdftoppm or qpdf missing";
+    const QByteArray enLigne = jpeg(QColor(200, 30, 40), QColor(20, 60, 210));
+    const QByteArray flottante = jpeg(QColor(30, 160, 60), QColor(240, 200, 20), 80, 40);
+    const QByteArray recadree = jpeg(QColor(120, 20, 160), QColor(250, 120, 0), 60, 60);
+    QImage gris(40, 40, QImage::Format_Grayscale8);
+    gris.fill(90);
+    QByteArray jpegGris;
+    {
+        QBuffer tampon(&jpegGris);
+        tampon.open(QIODevice::WriteOnly);
+        gris.save(&tampon, "JPEG", 80);
+    }
+    // The inline picture twice on the first sheet and again on a later one, a grey one, a
+    // floating picture shown whole and one cropped.
+    MutableAttributedString t;
+    const auto image = [&](const QByteArray &octets, QSizeF taille) {
+        t.append(QString(AttachmentCharacter),
+                 Attributes{{Attr::Attachment, TextAttachment::create(octets, QStringLiteral("public.jpeg"), taille)}});
+    };
+    t.append(QStringLiteral("Avant "), corpsTexte());
+    image(enLigne, QSizeF(96, 72));
+    image(enLigne, QSizeF(48, 36));
+    image(jpegGris, QSizeF(40, 40));
+    t.append(QStringLiteral("\n") + paragraphes(30), corpsTexte());
+    image(enLigne, QSizeF(64, 48));
+    t.append(QStringLiteral("\n"), corpsTexte());
+    DocumentTexte d = documentDe(t.copy());
+    d.objets = {ObjetFlottant(QUuid::createUuid(), 0, QRectF(300, 120, 160, 80), ObjetFlottant::Habillage::devant,
+                              ObjetFlottant::ContenuImage{flottante, {}}),
+                ObjetFlottant(QUuid::createUuid(), 0, QRectF(300, 260, 90, 90), ObjetFlottant::Habillage::devant,
+                              ObjetFlottant::ContenuImage{recadree, EdgeInsets(0.1, 0.2, 0.1, 0.2)})};
+    Composition p;
+    p.charger(d);
+    ASSERT_GE(p.feuilles.pages().size(), 2);
+    const FichierPDF dessinees(pdfUnEcrivain(p.feuilles));
+    for (const int parties : {1, 2}) {
+        SCOPED_TRACE(parties);
+        const QByteArray pdf = Sortie::pdf(p.feuilles, nullptr, parties);
+        // Each file once in each part that shows it; the cropped one drawn by the writer.
+        EXPECT_EQ(occurrences(pdf, enLigne), parties);
+        EXPECT_EQ(occurrences(pdf, flottante), 1);
+        EXPECT_EQ(occurrences(pdf, jpegGris), 1);
+        EXPECT_EQ(occurrences(pdf, recadree), 0);
+        const FichierPDF f(pdf);
+        EXPECT_EQ(plaintesQpdf(f), QString());
+        EXPECT_EQ(lire(pdf).plaintes, QString());
+        // The pages look as the pictures drawn by the writer (which encodes them again: a
+        // few levels apart at most), nothing misplaced or missing.
+        EXPECT_LE(ecartDesPages(dessinees, f, int(p.feuilles.pages().size())), 40);
+    }
+}
+
+TEST(SortiePDF, ALongExportLetsGoOfThePicturesItDecodedPartAfterPart)
+{
+    // A different picture on each of many sheets; the first one is decoded before, as a sheet
+    // in view would have it.
+    const auto png = [](int i) {
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(QColor(20 + 4 * i, 200 - 3 * i, 90));
+        QBuffer tampon;
+        tampon.open(QIODevice::WriteOnly);
+        image.save(&tampon, "PNG");
+        return tampon.data();
+    };
+    MutableAttributedString t;
+    QList<TextAttachmentPtr> images;
+    for (int i = 0; i < 24; ++i) {
+        images.append(TextAttachment::create(png(i), QStringLiteral("public.png"), QSizeF(40, 30)));
+        t.append(QString(AttachmentCharacter), Attributes{{Attr::Attachment, images.last()}});
+        t.append(QStringLiteral("\n") + paragraphes(6), corpsTexte());
+    }
+    Composition p;
+    p.charger(documentDe(t.copy()));
+    ASSERT_GE(p.feuilles.pages().size(), 6);
+    const QImage vue = images.first()->image();
+    ASSERT_FALSE(vue.isNull());
+    for (const int parties : {1, 3}) {
+        SCOPED_TRACE(parties);
+        ASSERT_FALSE(Sortie::pdf(p.feuilles, nullptr, parties).isEmpty());
+        // Every picture but the one in view is decoded again when asked for (and let go again
+        // here, for the next round).
+        const TextAttachment::ForgetScope oubli;
+        const quint64 avant = ImageDecoding::decodeCount();
+        for (const TextAttachmentPtr &image : images)
+            EXPECT_FALSE(image->image().isNull());
+        EXPECT_EQ(ImageDecoding::decodeCount() - avant, quint64(images.size() - 1));
+    }
+    EXPECT_EQ(images.first()->image().constBits(), vue.constBits());
 }
