@@ -64,9 +64,10 @@ struct FenetreMenus : ::testing::Test {
     Editeur *e = nullptr;
     DispositionInterface dispositionAvant = Reglages::partages().disposition();
 
-    void ouvrir(const QString &texte)
+    void ouvrir(const QString &texte) { montrer(documentLu(texte)); }
+    void montrer(std::unique_ptr<DocumentTexteFichier> document)
     {
-        d = documentLu(texte);
+        d = std::move(document);
         f = std::make_unique<VueDocument>(*d);
         e = f->editeur();
         f->show();
@@ -453,13 +454,9 @@ TEST_F(FenetreMenus, CtrlEndThenCtrlAltNOnAReceivedDocumentLeavesItsNumbers)
     // A received document whose headings are numbered 1 / 1.1 / 2.1 / 2.1.1 by their styles,
     // beside other lists: the numbered list made on its last line with the keys numbers that
     // line alone; every other label stays as the file gave it.
-    d = documentLuDe(DocumentsNumerotes::paquet(DocumentsNumerotes::StylesDeTitres));
-    f = std::make_unique<VueDocument>(*d);
-    e = f->editeur();
-    f->show();
-    f->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
-    ASSERT_TRUE(attendre([&] { return f->pages()->miseEnPlaceFaite(); }));
+    montrer(documentLuDe(DocumentsNumerotes::paquet(DocumentsNumerotes::StylesDeTitres)));
+    if (HasFatalFailure())
+        return;
     const auto libelles = [&] {
         QStringList r;
         texte().enumerateParagraphs(texte().fullRange(), [&](Range p, Range, bool &) {
