@@ -316,15 +316,19 @@ void fermerDescripteursSauf(int a, int b, int c)
 
     const struct rlimit memoire {l.memoire, l.memoire};
     const struct rlimit sansCore {0, 0};
-    const int nul = ::open("/dev/null", O_RDWR);
+    // Its input is a pipe nobody writes to (reads end at once, whatever /dev/null is
+    // on this machine: some sandboxes make it a plain shared file); its output goes away.
+    int entree[2] = {-1, -1};
+    const int nul = ::open("/dev/null", O_WRONLY);
     if (::setrlimit(RLIMIT_DATA, &memoire) != 0 || ::setrlimit(RLIMIT_CORE, &sansCore) != 0
-        || ::chdir(l.dossier.constData()) != 0 || nul < 0 || ::dup2(nul, 0) < 0 || ::dup2(nul, 1) < 0
-        || ::dup2(nul, 2) < 0) {
+        || ::chdir(l.dossier.constData()) != 0 || nul < 0 || ::pipe(entree) != 0 || ::dup2(entree[0], 0) < 0
+        || ::dup2(nul, 1) < 0 || ::dup2(nul, 2) < 0) {
         signalerErreur(erreurs, errno);
         ::_exit(127);
     }
-    if (nul > 2)
-        ::close(nul);
+    for (int d : {entree[0], entree[1], nul})
+        if (d > 2)
+            ::close(d);
     ::execve(l.programme.constData(), l.argv.data(), l.envp.data());
     signalerErreur(erreurs, errno);
     ::_exit(127);

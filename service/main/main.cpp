@@ -29,10 +29,12 @@ bool reserverCanaux(int &entree, int &sortie)
     sortie = ::fcntl(1, F_DUPFD_CLOEXEC, 3);
     if (entree < 0 || sortie < 0)
         return false;
-    const int nul = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (nul >= 0) {
-        ::dup2(nul, 0);
-        ::close(nul);
+    // A pipe nobody writes to: reading it ends at once, even where /dev/null is a plain file.
+    int vide[2];
+    if (::pipe2(vide, O_CLOEXEC) == 0) {
+        ::dup2(vide[0], 0);
+        ::close(vide[0]);
+        ::close(vide[1]);
     }
     if (::dup2(2, 1) < 0) {
         const int nulle = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
