@@ -37,6 +37,39 @@ QString dateLongue(const QLocale &locale, const QDate &date)
     return locale.toString(date, format.isEmpty() ? locale.dateFormat(QLocale::LongFormat) : format);
 }
 
+// The text blocks of the table cells around character i (outermost first, the innermost cell
+// last): none outside a table.
+QList<TextBlockPtr> blocsDesCases(const TextStorage &t, int i)
+{
+    if (t.length() == 0)
+        return {};
+    const AttributeValue v = t.attribute(Attr::ParagraphStyle, std::clamp(i, 0, t.length() - 1));
+    if (!v.isParagraphStyle())
+        return {};
+    QList<TextBlockPtr> blocs = v.paragraphStyle().textBlocks;
+    while (!blocs.isEmpty() && !std::dynamic_pointer_cast<TextTableBlock>(blocs.constLast()))
+        blocs.removeLast();
+    return blocs;
+}
+
+// The paragraphs of contenu put in the cell that blocs end with (as they stand when blocs is empty).
+AttributedString dansLesCases(const AttributedString &contenu, const QList<TextBlockPtr> &blocs)
+{
+    if (blocs.isEmpty())
+        return contenu;
+    MutableAttributedString r(contenu);
+    QList<std::pair<Range, ParagraphStyle>> styles;
+    r.enumerateAttribute(Attr::ParagraphStyle, r.fullRange(), 0, [&](const AttributeValue &v, Range plage, bool &) {
+        ParagraphStyle p = v.isParagraphStyle() ? v.paragraphStyle() : ParagraphStyle::defaultStyle();
+        p.textBlocks.removeIf([](const TextBlockPtr &b) { return bool(std::dynamic_pointer_cast<TextTableBlock>(b)); });
+        p.textBlocks = blocs + p.textBlocks;
+        styles.append({plage, p});
+    });
+    for (const auto &[plage, p] : styles)
+        r.addAttribute(Attr::ParagraphStyle, p, plage);
+    return r.copy();
+}
+
 }  // namespace
 
 void Editeur::insererSautDePage()
@@ -320,12 +353,16 @@ void Editeur::insererTableDesMatieres()
             titreGarde = titre.copy();
         }
     }
+    // A table updated where it stands in a table's cell stays in that cell: its paragraphs are
+    // the cell's, not paragraphs that would cut the table in two. (Tracked, it goes after the
+    // old one struck, which may end in another cell: the cell is read again where it went.)
+    QList<TextBlockPtr> cases = existante ? blocsDesCases(t, existante->location) : QList<TextBlockPtr>();
     const auto construire = [&] {
         if (!titreGarde)
-            return construireTableDesMatieres();
+            return dansLesCases(construireTableDesMatieres(), cases);
         MutableAttributedString table(*titreGarde);
         table.append(construireTableDesMatieres(false));
-        return table.copy();
+        return dansLesCases(table.copy(), cases);
     };
     const AttributedString table = construire();
     // A new table stands in paragraphs of its own: put in the middle of a paragraph, it splits
@@ -374,9 +411,12 @@ void Editeur::insererTableDesMatieres()
     const Range place(*fin - table.length(), table.length());
     if (place.location < 0 || place.end() > t.length() || !marqueTable(t, place.location))
         return;
+    const QList<TextBlockPtr> casesPrevues = cases;
+    if (existante)
+        cases = blocsDesCases(t, place.end());
     const AttributedString corrigee = construire();
     int finTable = place.end();
-    if (corrigee.string() != t.string().mid(place.location, place.length)) {
+    if (corrigee.string() != t.string().mid(place.location, place.length) || cases != casesPrevues) {
         MutableAttributedString nouvelle(corrigee);
         const AttributeValue insertion = t.attribute(AttributsVL::insertion(), place.location);
         if (insertion.isValid())

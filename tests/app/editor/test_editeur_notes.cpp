@@ -340,6 +340,60 @@ TEST_F(EditeurTest, TableOfContentsStandsInParagraphsOfItsOwnOutsideAnyTable)
     }
 }
 
+TEST_F(EditeurTest, ATableOfContentsUpdatedInATableCellStaysInThatCell)
+{
+    // Entries of a table of contents left in a table's cell without their title (what edits
+    // can leave of a table), alone or after entries before the table: the update goes where
+    // the old entries stood (tracked: after them, struck), and entries put in a cell are
+    // paragraphs of that cell. Every row keeps its cells, and the file reads back the same
+    // paragraphs.
+    struct Cas {
+        const char *nom;
+        bool avantLaTable;
+        bool suivi;
+    };
+    for (const Cas &k : {Cas{"in a cell", false, false}, Cas{"in a cell, tracked then accepted", false, true},
+                         Cas{"before the table and in a cell", true, false},
+                         Cas{"before the table and in a cell, tracked then accepted", true, true}}) {
+        SCOPED_TRACE(k.nom);
+        MutableAttributedString corps;
+        corps.append(titre(QStringLiteral("Premier\n")));
+        corps.append(texteDe(QStringLiteral("abcd\n")));
+        auto e = ouvrir(documentDe(corps.copy()));
+        TextStorage &t = e->manuscrit()->texte();
+        const int c = int(t.string().indexOf(QStringLiteral("abcd")));
+        e->zoneActive()->setSelectedRange(Range(c + 4, 0));
+        e->insererTableau(2, 2);
+        // The first cell holds an old entry, the last one a "z".
+        const int k0 = int(t.string().indexOf(u'\n', c)) + 1;
+        ASSERT_TRUE(Tableaux::blocCase(t, k0));
+        t.replaceCharacters(Range(k0 + 3, 0), texteDe(QStringLiteral("z"), t.attributes(k0 + 3)));
+        t.replaceCharacters(Range(k0, 0), texteDe(QStringLiteral("Ancien\t3"), t.attributes(k0).with(AttributsVL::tableDesMatieres(), true)));
+        if (k.avantLaTable)
+            t.addAttribute(AttributsVL::tableDesMatieres(), true, Range(c, 4));
+        const std::optional<Tableaux::Lu> avant = Tableaux::lire(t, int(t.string().indexOf(u'z')));
+        ASSERT_TRUE(avant);
+        ASSERT_EQ(avant->cases.size(), 4);
+        e->zoneActive()->setSelectedRange(Range(k0 + 2, 0));
+        e->setSuiviModifications(k.suivi);
+        e->insererTableDesMatieres();
+        if (k.suivi)
+            e->accepterOuRefuserModifications(true, Range(), true);
+        traiterEvenements();
+        EXPECT_FALSE(t.string().contains(QStringLiteral("Ancien")));
+        const int entree = int(t.string().indexOf(QStringLiteral("Premier\t")));
+        ASSERT_GE(entree, 0);
+        const std::optional<Tableaux::Lu> apres = Tableaux::lire(t, int(t.string().indexOf(u'z')));
+        ASSERT_TRUE(apres);
+        EXPECT_EQ(apres->cases.size(), avant->cases.size());
+        EXPECT_EQ(apres->lignes, avant->lignes);
+        // In the table, the entry lies in its first cell.
+        if (entree >= apres->plage.location)
+            EXPECT_EQ(Tableaux::blocCase(t, entree), Tableaux::blocCase(t, apres->plage.location));
+        EXPECT_EQ(relu(*e).corps.string(), t.string());
+    }
+}
+
 TEST_F(EditeurTest, TableOfContentsShowsThePageAHeadingIsPushedTo)
 {
     // Short lines until the second sheet, to find the last line of the first.
