@@ -282,6 +282,14 @@ void Paginateur::reflow()
             }
             return false;
         };
+        // Text that wraps around objects may settle in more than one way (a box whose anchor
+        // one wrap keeps on a sheet and another sends on): the passes start from text that
+        // wraps around nothing, as a fresh layout does, so that edited text settles as the
+        // same text freshly loaded whatever wrap the layout before had left.
+        const QList<ObjetFlottant> &objets = m_manuscrit.objets();
+        if (std::any_of(objets.cbegin(), objets.cend(), [](const ObjetFlottant &o) { return o.habillage == ObjetFlottant::Habillage::autour; }))
+            for (int i = 0; i < m_layout.containerCount(); ++i)
+                m_layout.textContainer(i)->setExclusionRects({});
         if (!passes()) {
             // No rest: an object whose wrap sends its own anchor to the next sheet, where it
             // wraps nothing and lets the anchor come back (or several that send each other's

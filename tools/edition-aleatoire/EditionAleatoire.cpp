@@ -675,6 +675,11 @@ QString sequence(quint64 graine, int pas, bool documentsRecus)
     if (faute.isEmpty()) {
         const MiseEnPage suivie = MiseEnPage::de(*s.editeur().paginateur());
         Editeur frais(document, s.reglages(), s.defaults());
+        // The caret at the end gives the empty line after a last line feed a place (a sheet of
+        // its own when the last one is full): the fresh layout is asked for with the caret
+        // where the session left it.
+        if (const ZoneTexte *z = s.editeur().zoneActive())
+            frais.paginateur()->setCurseurEnFin(z->selectedRange().end() >= m.texte().length());
         const MiseEnPage neuve = MiseEnPage::de(*frais.paginateur());
         if (!suivie.egale(neuve))
             faute = QStringLiteral("mise en page suivie différente d'une mise en page neuve :\n%1---\n%2")

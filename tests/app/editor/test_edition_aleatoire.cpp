@@ -68,3 +68,22 @@ TEST_F(EditeurTest, ReceivedNumberedHeadingsShowTheNumbersTheSavedFileGivesThem)
     for (const quint64 graine : {6300232ull, 6300279ull, 6300291ull, 6400101ull, 6400089ull})
         EXPECT_EQ(EditionAleatoire::sequence(graine, 30, true), QString()) << graine;
 }
+
+TEST_F(EditeurTest, ATableOfContentsUpdatedInATableLeavesEveryRowWhole)
+{
+    // Sessions that updated a table of contents whose old entries lay in a table's cell (or
+    // reached into one), tracked or not: every row kept its cells.
+    EXPECT_EQ(EditionAleatoire::sequence(949000164, 189), QString());
+    EXPECT_EQ(EditionAleatoire::sequence(6500029, 277, true), QString());
+}
+
+TEST_F(EditeurTest, TextWrappedAroundTextBoxesSettlesAfterEditsAsAFreshLayoutDoes)
+{
+    // Sessions whose text wrapped around several text boxes settled, after their edits, in
+    // another layout than a fresh one of the same document: each layout starts from text that
+    // wraps around nothing. A session that ends with the caret after a last line feed on a
+    // full sheet is compared with a fresh layout that has its caret there too.
+    EXPECT_EQ(EditionAleatoire::sequence(949000051, 297), QString());
+    EXPECT_EQ(EditionAleatoire::sequence(949000695, 300), QString());
+    EXPECT_EQ(EditionAleatoire::sequence(6601067, 30, true), QString());
+}
