@@ -52,14 +52,15 @@ QList<TextBlockPtr> blocsDesCases(const TextStorage &t, int i)
     return blocs;
 }
 
-// The paragraphs of contenu put in the cell that blocs end with (as they stand when blocs is empty).
+// The paragraphs of contenu put in the cell that blocs end with, or in no table when blocs is
+// empty (a kept title may bring the cell it stood in).
 AttributedString dansLesCases(const AttributedString &contenu, const QList<TextBlockPtr> &blocs)
 {
-    if (blocs.isEmpty())
-        return contenu;
     MutableAttributedString r(contenu);
     QList<std::pair<Range, ParagraphStyle>> styles;
     r.enumerateAttribute(Attr::ParagraphStyle, r.fullRange(), 0, [&](const AttributeValue &v, Range plage, bool &) {
+        if (!v.isParagraphStyle() && blocs.isEmpty())
+            return;
         ParagraphStyle p = v.isParagraphStyle() ? v.paragraphStyle() : ParagraphStyle::defaultStyle();
         p.textBlocks.removeIf([](const TextBlockPtr &b) { return bool(std::dynamic_pointer_cast<TextTableBlock>(b)); });
         p.textBlocks = blocs + p.textBlocks;
@@ -407,10 +408,20 @@ void Editeur::insererTableDesMatieres()
     if (!fin)
         return;
 
+    // The caret goes through the column's view active now (the layout above may have taken
+    // the one used so far away; all columns share it), and takes the attributes of where it
+    // stands (the text it stood in may be gone, a table with it).
+    const auto placerCurseur = [&](int finTable) {
+        if (ZoneTexte *zone = zoneActive())
+            zone->setSelectedRange(Range(existante ? std::min(existante->location, t.length()) : std::clamp(finTable, 0, t.length()), 0));
+        actualiserEtat();
+    };
     // The table moved the headings after it: build it once more with the new pages.
     const Range place(*fin - table.length(), table.length());
-    if (place.location < 0 || place.end() > t.length() || !marqueTable(t, place.location))
+    if (place.location < 0 || place.end() > t.length() || !marqueTable(t, place.location)) {
+        placerCurseur(*fin);
         return;
+    }
     const QList<TextBlockPtr> casesPrevues = cases;
     if (existante)
         cases = blocsDesCases(t, place.end());
@@ -424,9 +435,5 @@ void Editeur::insererTableDesMatieres()
         reecrirePlages({{place, nouvelle.copy()}});
         finTable = place.location + nouvelle.length();
     }
-    // The layout above may have taken the column's view away: the caret goes through the one
-    // active now (all columns share it).
-    if (ZoneTexte *zone = zoneActive())
-        zone->setSelectedRange(Range(existante ? std::min(existante->location, t.length()) : finTable, 0));
-    actualiserEtat();
+    placerCurseur(finTable);
 }

@@ -224,8 +224,17 @@ std::optional<int> ZoneTexte::makeChange(Range range, const QString &text, EditK
             if (const Attributes t = typingAttributes(), hors = TableauTexte::horsTablesEntieres(*ts, range, t); hors != t)
                 setTypingAttributes(hors);
         if (ts && group() && range.length > 0)
-            if (const std::optional<int> fin = remplacerSansDefaireLesCases(range, AttributedString(text, typingAttributes()), QString()))
+            if (const std::optional<int> fin = remplacerSansDefaireLesCases(range, AttributedString(text, typingAttributes()), QString())) {
+                // What is typed next goes on in the cell the text landed in (typed over a whole
+                // table up to another table's cell, it joined that cell's paragraph), not in
+                // the paragraph style the selection started with.
+                if (!text.isEmpty() && *fin > 0 && *fin <= ts->length()
+                    && TableauTexte::blocCase(*ts, *fin - 1) != TableauTexte::blocCase(AttributedString(text, typingAttributes()), 0)) {
+                    const AttributeValue p = ts->attribute(Attr::ParagraphStyle, *fin - 1);
+                    setTypingAttributes(p.isValid() ? typingAttributes().with(Attr::ParagraphStyle, p) : typingAttributes().without(Attr::ParagraphStyle));
+                }
                 return fin;
+            }
         // Typed over whole paragraphs up to a list item, the text starts the item's text: the
         // item keeps its marker, which the typed text would otherwise stand before.
         if (ts && group() && range.length > 0 && !text.isEmpty()) {

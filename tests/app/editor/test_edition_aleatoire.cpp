@@ -72,9 +72,11 @@ TEST_F(EditeurTest, ReceivedNumberedHeadingsShowTheNumbersTheSavedFileGivesThem)
 TEST_F(EditeurTest, ATableOfContentsUpdatedInATableLeavesEveryRowWhole)
 {
     // Sessions that updated a table of contents whose old entries lay in a table's cell (or
-    // reached into one), tracked or not: every row kept its cells.
+    // reached into one), tracked or not, or whose kept title stood in a cell: every row kept
+    // its cells.
     EXPECT_EQ(EditionAleatoire::sequence(949000164, 189), QString());
     EXPECT_EQ(EditionAleatoire::sequence(6500029, 277, true), QString());
+    EXPECT_EQ(EditionAleatoire::sequence(6900109, 164, true), QString());
 }
 
 TEST_F(EditeurTest, TextWrappedAroundTextBoxesSettlesAfterEditsAsAFreshLayoutDoes)
@@ -86,4 +88,14 @@ TEST_F(EditeurTest, TextWrappedAroundTextBoxesSettlesAfterEditsAsAFreshLayoutDoe
     EXPECT_EQ(EditionAleatoire::sequence(949000051, 297), QString());
     EXPECT_EQ(EditionAleatoire::sequence(949000695, 300), QString());
     EXPECT_EQ(EditionAleatoire::sequence(6601067, 30, true), QString());
+}
+
+TEST_F(EditeurTest, TextTypedWhereATableWentGoesOnInTheCellTheCaretStandsIn)
+{
+    // Sessions where a table went (typed over whole up to another table's cell, or taken by
+    // the update of a table of contents around it) and Return then made a paragraph of the
+    // cell that was gone, or of no cell inside a table: what is typed next takes the
+    // attributes of where the caret stands.
+    EXPECT_EQ(EditionAleatoire::sequence(959000031, 64), QString());
+    EXPECT_EQ(EditionAleatoire::sequence(959000127, 73), QString());
 }
