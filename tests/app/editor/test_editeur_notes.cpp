@@ -78,6 +78,15 @@ AttributedString titre(const QString &s, StyleParagraphe::Cas cas = StyleParagra
     return AttributedString(s, StyleParagraphe(cas).attributs());
 }
 
+// A first-level heading "Premier" and a paragraph "abcd".
+DocumentTexte titreEtParagraphe()
+{
+    MutableAttributedString corps;
+    corps.append(titre(QStringLiteral("Premier\n")));
+    corps.append(AttributedString(QStringLiteral("abcd\n"), corpsDeTexte()));
+    return documentDe(corps.copy());
+}
+
 // The last command is one undo step: undone, the text and the notes are as before it; redone, as
 // it made them. Returns the notes as the command made them.
 QMap<int, AttributedString> annuleEtRetablitAvecNotes(UndoManager &um, Editeur &e, const AttributedString &avant,
@@ -303,10 +312,7 @@ TEST_F(EditeurTest, TableOfContentsStandsInParagraphsOfItsOwnOutsideAnyTable)
     for (const Cas &k : {Cas{"mid-paragraph", false, false}, Cas{"mid-paragraph, tracked then accepted", false, true},
                          Cas{"in a cell", true, false}, Cas{"in a cell, tracked then accepted", true, true}}) {
         SCOPED_TRACE(k.nom);
-        MutableAttributedString corps;
-        corps.append(titre(QStringLiteral("Premier\n")));
-        corps.append(texteDe(QStringLiteral("abcd\n")));
-        auto e = ouvrir(documentDe(corps.copy()));
+        auto e = ouvrir(titreEtParagraphe());
         TextStorage &t = e->manuscrit()->texte();
         QString attendu;
         if (k.dansUneCase) {
@@ -356,10 +362,7 @@ TEST_F(EditeurTest, ATableOfContentsUpdatedInATableCellStaysInThatCell)
                          Cas{"before the table and in a cell", true, false},
                          Cas{"before the table and in a cell, tracked then accepted", true, true}}) {
         SCOPED_TRACE(k.nom);
-        MutableAttributedString corps;
-        corps.append(titre(QStringLiteral("Premier\n")));
-        corps.append(texteDe(QStringLiteral("abcd\n")));
-        auto e = ouvrir(documentDe(corps.copy()));
+        auto e = ouvrir(titreEtParagraphe());
         TextStorage &t = e->manuscrit()->texte();
         const int c = int(t.string().indexOf(QStringLiteral("abcd")));
         e->zoneActive()->setSelectedRange(Range(c + 4, 0));
