@@ -93,7 +93,11 @@ QList<Range> TableauTexte::plagesSansBordsDeCases(const AttributedString &texte,
     const int longueur = texte.length();
     const int debut = std::clamp(range.location, 0, longueur);
     const int fin = std::clamp(range.location + std::max(range.length, 0), debut, longueur);
-    const QString &s = texte.string();
+    // Only the characters of the range (and the one before it) are read: a keystroke's deletion
+    // never puts a long document's whole text together.
+    const int depuis = std::max(debut - 1, 0);
+    const QString s = texte.substring(Range::fromBounds(depuis, fin));
+    const auto car = [&](int index) { return s.at(index - depuis); };
     // Whether every table of one side that the other lacks lies wholly in the range.
     QHash<const TextTable *, bool> entieres;
     const auto entiere = [&](const std::shared_ptr<TextTable> &t, int index) {
@@ -112,11 +116,11 @@ QList<Range> TableauTexte::plagesSansBordsDeCases(const AttributedString &texte,
     };
     QList<Range> plages;
     int morceau = debut;
-    bool debutDeParagraphe = debut == 0 || AttributedString::isParagraphSeparator(s.at(debut - 1));
+    bool debutDeParagraphe = debut == 0 || AttributedString::isParagraphSeparator(car(debut - 1));
     // The last break of the range that ends a paragraph outside the tables that go whole.
     int dernierLibre = -1;
     for (int i = debut; i < fin; ++i) {
-        if (!AttributedString::isParagraphSeparator(s.at(i)) || i + 1 >= longueur)
+        if (!AttributedString::isParagraphSeparator(car(i)) || i + 1 >= longueur)
             continue;
         const int avant = texte.paragraphRange(Range(i, 0)).location;
         const int apres = i + 1;

@@ -297,22 +297,36 @@ void VueFeuilles::montrerHabillages()
 {
     // A wrap that changed (an object moved, came or went) moves lines that no edit of the text
     // draws again: the columns from the first one whose wrap changed are drawn anew (the text
-    // after it may have moved on to them).
-    QHash<const TextContainer *, QList<QRectF>> vus;
+    // after it may have moved on to them). What each column showed is kept in place: after a
+    // keystroke, when no wrap changed, nothing is allocated or copied for the sheets.
     bool change = false;
+    qsizetype vues = 0;
     for (ZoneTexte *z : std::as_const(m_zones)) {
         const TextContainer *c = z->textContainer();
         if (!c)
             continue;
+        ++vues;
         const QList<QRectF> &exclusions = c->exclusionRects();
-        const auto avant = m_habillagesVus.constFind(c);
-        if (avant == m_habillagesVus.cend() ? !exclusions.isEmpty() : *avant != exclusions)
+        const auto avant = m_habillagesVus.find(c);
+        const bool nouveau = avant == m_habillagesVus.end();
+        const bool autre = nouveau ? !exclusions.isEmpty() : *avant != exclusions;
+        if (autre)
             change = true;
         if (change)
             z->update();
-        vus.insert(c, exclusions);
+        if (nouveau)
+            m_habillagesVus.insert(c, exclusions);
+        else if (autre)
+            *avant = exclusions;
     }
-    m_habillagesVus = std::move(vus);
+    // Containers gone since: what they showed goes with them.
+    if (m_habillagesVus.size() != vues) {
+        QHash<const TextContainer *, QList<QRectF>> vus;
+        for (ZoneTexte *z : std::as_const(m_zones))
+            if (const TextContainer *c = z->textContainer())
+                vus.insert(c, c->exclusionRects());
+        m_habillagesVus = std::move(vus);
+    }
 }
 
 // ---- floating objects ------------------------------------------------------------------------------

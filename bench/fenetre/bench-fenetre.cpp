@@ -1,25 +1,33 @@
-// bench-fenetre: typing in the document window as a person does, painting included, in a long
-// document against a one-page one.
+// bench-fenetre: typing in the document window as a person does, painting included, at the start,
+// the middle and the end of a long document against a one-page one.
 //
 // The app is started as the executable starts it (VelmoraApp, its settings and recovery folder
 // in a temporary folder, under the offscreen platform) and opens two generated documents of
 // the same making (bench/common/DocumentGenere.h): a one-page one and one of 33 chapters
-// (about 400 pages). In each window in turn, a block of 48 characters of a French sentence is
-// typed as key presses in the middle of the first page's column, each key press followed by the
-// event loop's turn (the reflow, the editor's follow-up, the repaint of what changed), then the
-// event loop runs 400 ms more for what the keystrokes left for later (the spelling pass). The
-// processor time of the whole process over the block, divided by the characters, is the block's
-// figure; the characters are taken back (Backspace) outside the timing. One warm-up block in
-// each window, then 8 each, alternating; medians.
+// (about 400 pages). Both windows are given the same size and no settings column, and the typing
+// starts once every page is laid out. A block of 48 characters of a French sentence is typed as
+// key presses, each key press followed by the event loop's turn (the reflow, the editor's
+// follow-up, the repaint of what changed), then the event loop runs 400 ms more for what the
+// keystrokes left for later (the spelling pass). The processor time of the whole process over
+// the block, divided by the characters, is the block's figure; the characters are taken back
+// (Backspace) outside the timing. The places typed at, the caret put there as a person does it
+// before each block (outside the timing):
+// - short: a click in the middle of the one-page document's column;
+// - start: a click in the middle of the long document's first page's column;
+// - middle: the view scrolled to the long document's middle page, a click in the middle of its
+//   column;
+// - end: Ctrl+End in the long document (the view follows the caret to the last page).
+// One warm-up block at each place, then 8 each, in turns (short, start, middle, end, …); medians.
 //
-// - typing_cpu_ms_per_char_long, typing_cpu_ms_per_char_short;
-//   ratio_typing_cpu_long_short = long / short. Goal: <= 1.3.
-// Both windows are given the same size and no settings column before the typing.
+// - typing_cpu_ms_per_char_short, typing_cpu_ms_per_char_<start|middle|end>;
+//   ratio_typing_cpu_<start|middle|end>_short = that place / short. Goal: <= 1.3 at each.
+//   typing_cpu_ms_per_char_long and ratio_typing_cpu_long_short are the start's figures under
+//   their earlier names.
 // - open_mb_per_page: the growth of the resident size when the long document opens after the
 //   short one, per page added (what an open document costs a page).
-// Prints "name: value" lines. `--only long` or `--only short` types in that window alone (for a
-// profiler; no ratio then). Under callgrind with --instr-atstart=no, only the timed typing is
-// counted.
+// Prints "name: value" lines. `--only short|start|middle|end` (`long` is `start`) types at that
+// place alone (for a profiler; no ratio then). Under callgrind with --instr-atstart=no, only the
+// timed typing is counted.
 #include "app/editor/Editeur.h"
 #include "app/layout/Manuscrit.h"
 #include "app/layout/Paginateur.h"
@@ -77,22 +85,47 @@ VueDocument *fenetre(bool longue)
     return nullptr;
 }
 
-struct Fenetre {
+// One place typed at: a window and how the caret goes there.
+enum class Acces { Clic, FinDocument };
+
+struct Place {
+    const char *nom = "";
     VueDocument *vue = nullptr;
-    int place = -1;  // where the blocks are typed
+    Acces acces = Acces::Clic;
+    int page = 0;    // the sheet clicked on (Clic)
+    int index = -1;  // the character clicked at (Clic), found once every page is laid out
     std::vector<double> parCaractere;
 };
 
-// The window in front, its column holding the caret at the place.
-void preparer(Fenetre &f)
+// The caret put at the place as a person does it, the window in front and what is typed on
+// screen: the view scrolled to the sheet, a click at the character; or Ctrl+End.
+bool preparer(Place &p)
 {
-    f.vue->activateWindow();
-    (void)QTest::qWaitForWindowActive(f.vue, 10000);
-    ZoneTexte *z = f.vue->editeur()->feuilles()->zoneDuCaractere(f.place);
-    z->makeFirstResponder();
-    z->setSelectedRange(Range(f.place, 0));
-    f.vue->pages()->defilement()->setFocus();
+    p.vue->activateWindow();
+    (void)QTest::qWaitForWindowActive(p.vue, 10000);
+    PageScrollView *d = p.vue->pages()->defilement();
+    d->setFocus();
+    Editeur *e = p.vue->editeur();
+    if (p.acces == Acces::FinDocument) {
+        QTest::keyClick(d, Qt::Key_End, Qt::ControlModifier);
+    } else {
+        ZoneTexte *z = e->feuilles()->zoneDuCaractere(p.index);
+        if (!z)
+            return false;
+        const QPointF scene = z->mapToScene(z->caretRect(p.index).center());
+        d->centerOn(scene);
+        QTest::qWait(Attente);  // the sheets scrolled into view are drawn
+        QTest::mouseClick(d->viewport(), Qt::LeftButton, {}, d->mapFromScene(scene));
+    }
     QTest::qWait(Attente);
+    const int longueur = e->manuscrit()->texte().length();
+    ZoneTexte *z = e->feuilles()->zoneDuCaractere(std::min(p.index, longueur));
+    const int curseur = z ? z->selectedRange().location : -1;
+    if (p.acces == Acces::FinDocument)
+        return curseur == longueur;
+    // A click lands on the nearest caret position: the sheet clicked on is what counts.
+    return curseur >= 0 && e->paginateur()->conteneurAffichant(curseur) == e->paginateur()->conteneurAffichant(p.index)
+           && d->visibleSceneRect().intersects(z->mapToScene(z->caretRect(curseur)).boundingRect());
 }
 
 void taper(QWidget *cible, QChar c)
@@ -101,12 +134,13 @@ void taper(QWidget *cible, QChar c)
     QCoreApplication::processEvents();
 }
 
-// One block: the processor time per character typed.
-double bloc(Fenetre &f)
+// One block: the processor time per character typed (-1: the caret or the keys went astray).
+double bloc(Place &p)
 {
-    preparer(f);
-    QWidget *cible = f.vue->pages()->defilement();
-    const AttributedString &texte = f.vue->editeur()->manuscrit()->texte();
+    if (!preparer(p))
+        return -1;
+    QWidget *cible = p.vue->pages()->defilement();
+    const AttributedString &texte = p.vue->editeur()->manuscrit()->texte();
     const int longueur = texte.length();
     const double avant = processeurMs();
     CALLGRIND_START_INSTRUMENTATION;
@@ -134,12 +168,18 @@ int main(int argc, char **argv)
         return 1;
     Mesure::isolerApp(QDir(dossier.path()));
     QApplication app(argc, argv);
-    // -1: both windows; 0: the long one alone; 1: the one-page one alone.
-    int seule = -1;
+    // The places, in the order of the turns; --only keeps one.
+    Place places[4];
+    places[0].nom = "short";
+    places[1].nom = "start";
+    places[2].nom = "middle";
+    places[3].nom = "end";
+    places[3].acces = Acces::FinDocument;
+    QString seule;
     const QStringList arguments = app.arguments();
     const qsizetype only = arguments.indexOf(QStringLiteral("--only"));
     if (only >= 0 && only + 1 < arguments.size())
-        seule = arguments.at(only + 1) == QLatin1String("long") ? 0 : 1;
+        seule = arguments.at(only + 1) == QLatin1String("long") ? QStringLiteral("start") : arguments.at(only + 1);
     VelmoraApp::initialiser();
     UserDefaults defaults(dossier.filePath(QStringLiteral("reglages.json")));
     VelmoraApp velmora(VelmoraApp::Options{dossier.filePath(QStringLiteral("secours")), {}, &defaults});
@@ -149,81 +189,91 @@ int main(int argc, char **argv)
     if (!DocumentGenere::ecrireFichier(longue, 33) || !DocumentGenere::ecrireFichier(courte, 1, 1, 4))
         return 1;
 
-    Fenetre f[2];  // 0: the long document, 1: the one-page one
+    VueDocument *vues[2] = {nullptr, nullptr};  // 0: the long document, 1: the one-page one
     velmora.lancer({courte});
-    if (!QTest::qWaitFor([&] { return (f[1].vue = fenetre(false)) != nullptr; }, 120000)) {
+    if (!QTest::qWaitFor([&] { return (vues[1] = fenetre(false)) != nullptr; }, 120000)) {
         std::fprintf(stderr, "bench-fenetre: the one-page document did not open\n");
         return 1;
     }
     QTest::qWait(Attente);
     const double avantLongue = Mesure::residentMb();
     velmora.documents().openDocuments({longue});
-    if (!QTest::qWaitFor([&] { return (f[0].vue = fenetre(true)) != nullptr; }, 120000)) {
+    if (!QTest::qWaitFor([&] { return (vues[0] = fenetre(true)) != nullptr; }, 120000)) {
         std::fprintf(stderr, "bench-fenetre: the long document did not open\n");
         return 1;
     }
     // Every page laid out (a long document is laid out step by step after its first pages show).
-    for (Fenetre &w : f)
-        if (!QTest::qWaitFor([&] { return !w.vue->editeur()->paginateur()->reflowPrevu(); }, 120000)) {
+    for (VueDocument *v : vues)
+        if (!QTest::qWaitFor([&] { return !v->editeur()->paginateur()->reflowPrevu(); }, 120000)) {
             std::fprintf(stderr, "bench-fenetre: the layout did not settle\n");
             return 1;
         }
     QTest::qWait(Attente);
-    const int pages[2] = {int(f[0].vue->editeur()->feuilles()->pages().size()),
-                          int(f[1].vue->editeur()->feuilles()->pages().size())};
+    const int pages[2] = {int(vues[0]->editeur()->feuilles()->pages().size()),
+                          int(vues[1]->editeur()->feuilles()->pages().size())};
     std::printf("pages_long: %d\n", pages[0]);
     std::printf("pages_short: %d\n", pages[1]);
     std::printf("open_mb_per_page: %.4f\n", (Mesure::residentMb() - avantLongue) / std::max(1, pages[0] - pages[1]));
     // Both windows the same size, without the settings column, so that a repaint covers as much
     // of the screen in each (the first window opened may show the column, the second not).
-    const QSize taille = f[0].vue->size().expandedTo(f[1].vue->size());
-    for (Fenetre &w : f) {
-        w.vue->editeur()->setInspecteur(std::nullopt);
-        w.vue->resize(taille);
+    const QSize taille = vues[0]->size().expandedTo(vues[1]->size());
+    for (VueDocument *v : vues) {
+        v->editeur()->setInspecteur(std::nullopt);
+        v->resize(taille);
     }
     QTest::qWait(Attente);
     std::printf("window_size: %dx%d\n", taille.width(), taille.height());
-    for (Fenetre &w : f) {
-        w.place = PlaceSurPage::milieu(*w.vue->editeur()->paginateur(), 0);
-        if (w.place < 0) {
-            std::fprintf(stderr, "bench-fenetre: no place to type\n");
+    places[0].vue = vues[1];
+    places[1].vue = places[2].vue = places[3].vue = vues[0];
+    places[2].page = pages[0] / 2;
+    for (Place &p : places) {
+        if (p.acces != Acces::Clic)
+            continue;
+        p.index = PlaceSurPage::milieu(*p.vue->editeur()->paginateur(), p.page);
+        if (p.index < 0) {
+            std::fprintf(stderr, "bench-fenetre: no place to type on sheet %d\n", p.page + 1);
             return 1;
         }
     }
 
-    const int longueurAvant[2] = {f[0].vue->editeur()->manuscrit()->texte().length(),
-                                  f[1].vue->editeur()->manuscrit()->texte().length()};
+    const int longueurAvant[2] = {vues[0]->editeur()->manuscrit()->texte().length(),
+                                  vues[1]->editeur()->manuscrit()->texte().length()};
     for (int i = -1; i < Blocs; ++i) {
-        for (int k = 0; k < 2; ++k) {
-            Fenetre &w = f[k];
-            if (seule >= 0 && k != seule)
+        for (Place &p : places) {
+            if (!seule.isEmpty() && seule != QLatin1String(p.nom))
                 continue;
-            const double ms = bloc(w);
+            const double ms = bloc(p);
             if (ms < 0) {
-                std::fprintf(stderr, "bench-fenetre: the key presses did not reach the text\n");
+                std::fprintf(stderr, "bench-fenetre: the caret or the key presses did not reach the text (%s)\n", p.nom);
                 return 1;
             }
-            if (i >= 0)  // the first block of each is a warm-up
-                w.parCaractere.push_back(ms);
+            if (i >= 0)  // the first block at each place is a warm-up
+                p.parCaractere.push_back(ms);
         }
     }
     for (int k = 0; k < 2; ++k) {
-        if (f[k].vue->editeur()->manuscrit()->texte().length() != longueurAvant[k]) {
+        if (vues[k]->editeur()->manuscrit()->texte().length() != longueurAvant[k]) {
             std::fprintf(stderr, "bench-fenetre: the typing did not leave the document as it was\n");
             return 1;
         }
     }
-    const double longMs = f[0].parCaractere.empty() ? 0 : Mesure::mediane(f[0].parCaractere);
-    const double courtMs = f[1].parCaractere.empty() ? 0 : Mesure::mediane(f[1].parCaractere);
-    if (longMs > 0)
-        std::printf("typing_cpu_ms_per_char_long: %.3f\n", longMs);
-    if (courtMs > 0)
-        std::printf("typing_cpu_ms_per_char_short: %.3f\n", courtMs);
-    if (courtMs > 0 && longMs > 0)
-        std::printf("ratio_typing_cpu_long_short: %.3f\n", longMs / courtMs);
+    double ms[4];
+    for (int k = 0; k < 4; ++k) {
+        ms[k] = places[k].parCaractere.empty() ? 0 : Mesure::mediane(places[k].parCaractere);
+        if (ms[k] > 0)
+            std::printf("typing_cpu_ms_per_char_%s: %.3f\n", places[k].nom, ms[k]);
+    }
+    if (ms[1] > 0)
+        std::printf("typing_cpu_ms_per_char_long: %.3f\n", ms[1]);
+    if (ms[0] > 0)
+        for (int k = 1; k < 4; ++k)
+            if (ms[k] > 0)
+                std::printf("ratio_typing_cpu_%s_short: %.3f\n", places[k].nom, ms[k] / ms[0]);
+    if (ms[0] > 0 && ms[1] > 0)
+        std::printf("ratio_typing_cpu_long_short: %.3f\n", ms[1] / ms[0]);
     std::fflush(stdout);
     // The windows go without asking to save.
-    for (Fenetre &w : f)
-        w.vue->hide();
+    for (VueDocument *v : vues)
+        v->hide();
     return 0;
 }

@@ -281,6 +281,25 @@ static int nextCharacter(const QString &s, int i)
     return p < 0 ? i + 1 : p;
 }
 
+// The same on a storage, reading the paragraph of the character alone: a grapheme never runs
+// over a paragraph break (a CR LF pair is one paragraph's end), so the whole text of a long
+// document is never put together for one key.
+static int previousCharacter(const TextStorage &ts, int i)
+{
+    if (i <= 0)
+        return 0;
+    const Range p = ts.paragraphRange(Range(std::min(i, ts.length()) - 1, 0));
+    return p.location + previousCharacter(ts.substring(p), i - p.location);
+}
+
+static int nextCharacter(const TextStorage &ts, int i)
+{
+    if (i >= ts.length())
+        return ts.length();
+    const Range p = ts.paragraphRange(Range(std::max(i, 0), 0));
+    return p.location + nextCharacter(ts.substring(p), i - p.location);
+}
+
 // Hidden text (Attr::Hidden, see HiddenText.h) is not shown, and the caret treats it as if it
 // were not there: it rests only where something is shown, a move by one character goes over
 // hidden text and hidden paragraphs to the next shown character, and Backspace and Delete take
@@ -348,7 +367,7 @@ static int previousShownCharacter(const TextStorage *ts, int i)
     const int j = shownBefore(ts, i);
     if (j == 0)
         return HiddenText::shownPosition(*ts, 0, true);
-    return HiddenText::shownPosition(*ts, previousCharacter(ts->string(), j), false);
+    return HiddenText::shownPosition(*ts, previousCharacter(*ts, j), false);
 }
 
 static int nextShownCharacter(const TextStorage *ts, int i)
@@ -356,7 +375,7 @@ static int nextShownCharacter(const TextStorage *ts, int i)
     const int j = shownAfter(ts, i);
     if (j >= ts->length())
         return HiddenText::shownPosition(*ts, ts->length(), false);
-    return HiddenText::shownPosition(*ts, nextCharacter(ts->string(), j), true);
+    return HiddenText::shownPosition(*ts, nextCharacter(*ts, j), true);
 }
 
 // Just after a page, column or section break that ends its paragraph (before the paragraph's
@@ -390,6 +409,45 @@ static int nextWordEnd(const QString &s, int i)
             return f.position();
     }
     return int(s.size());
+}
+
+// The same on a storage, paragraph by paragraph: word boundaries never look past a paragraph
+// break, so only the paragraphs crossed are read, never the whole text.
+static int previousWordStart(const TextStorage &ts, int i)
+{
+    int fin = std::clamp(i, 0, ts.length());
+    while (fin > 0) {
+        const Range p = ts.paragraphRange(Range(fin - 1, 0));
+        const QString s = ts.substring(p);
+        QTextBoundaryFinder f(QTextBoundaryFinder::Word, s);
+        f.setPosition(fin - p.location);
+        while (f.toPreviousBoundary() != -1) {
+            if (f.boundaryReasons() & QTextBoundaryFinder::StartOfItem)
+                return p.location + f.position();
+        }
+        fin = p.location;
+    }
+    return 0;
+}
+
+static int nextWordEnd(const TextStorage &ts, int i)
+{
+    const int n = ts.length();
+    int debut = std::clamp(i, 0, n);
+    while (debut < n) {
+        const Range p = ts.paragraphRange(Range(debut, 0));
+        const QString s = ts.substring(p);
+        QTextBoundaryFinder f(QTextBoundaryFinder::Word, s);
+        f.setPosition(debut - p.location);
+        while (f.toNextBoundary() != -1) {
+            if (f.boundaryReasons() & QTextBoundaryFinder::EndOfItem)
+                return p.location + f.position();
+        }
+        if (p.end() <= debut)
+            break;
+        debut = p.end();
+    }
+    return n;
 }
 
 void TextView::deleteBackward()
@@ -461,7 +519,7 @@ void TextView::deleteForward()
     const int from = shownAfter(ts, sel.location);
     if (from >= ts->length())
         return;
-    const int to = nextCharacter(ts->string(), from);
+    const int to = nextCharacter(*ts, from);
     QList<Range> ranges;
     if (AttributedString::isParagraphSeparator(ts->characterAt(from)))
         shownAfter(ts, to, &ranges);
@@ -477,7 +535,7 @@ void TextView::deleteWordBackward()
     const Range sel = m_group->selectedRange();
     if (sel.length > 0)
         return deleteRange(sel, EditKind::DeleteBackward);
-    deleteRange(Range::fromBounds(previousWordStart(ts->string(), sel.location), sel.location), EditKind::DeleteBackward);
+    deleteRange(Range::fromBounds(previousWordStart(*ts, sel.location), sel.location), EditKind::DeleteBackward);
 }
 
 void TextView::deleteWordForward()
@@ -488,7 +546,7 @@ void TextView::deleteWordForward()
     const Range sel = m_group->selectedRange();
     if (sel.length > 0)
         return deleteRange(sel, EditKind::DeleteForward);
-    deleteRange(Range::fromBounds(sel.location, nextWordEnd(ts->string(), sel.location)), EditKind::DeleteForward);
+    deleteRange(Range::fromBounds(sel.location, nextWordEnd(*ts, sel.location)), EditKind::DeleteForward);
 }
 
 QMimeData *TextView::mimeDataForRange(Range range) const

@@ -146,7 +146,7 @@ QVariant TextView::inputMethodQuery(Qt::InputMethodQuery query) const
     const Range sel = m_group->selectedRange();
     const Range para = ts->paragraphRange(Range(sel.location, 0));
     int contentsEnd = para.end();
-    while (contentsEnd > para.location && AttributedString::isParagraphSeparator(ts->string().at(contentsEnd - 1)))
+    while (contentsEnd > para.location && AttributedString::isParagraphSeparator(ts->characterAt(contentsEnd - 1)))
         --contentsEnd;
     switch (query) {
     case Qt::ImEnabled:
@@ -162,9 +162,9 @@ QVariant TextView::inputMethodQuery(Qt::InputMethodQuery query) const
     case Qt::ImAnchorPosition:
         return m_group->selectionAnchor() - para.location;
     case Qt::ImSurroundingText:
-        return ts->string().mid(para.location, contentsEnd - para.location);
+        return ts->substring(Range::fromBounds(para.location, contentsEnd));
     case Qt::ImCurrentSelection:
-        return ts->string().mid(sel.location, sel.length);
+        return ts->substring(sel);
     case Qt::ImHints:
         return int(Qt::ImhMultiLine);
     default:

@@ -6,6 +6,7 @@
 #include "platform/ui/TextView.h"
 #include "platform/ui/UndoManager.h"
 
+#include <QGraphicsScene>
 #include <QHash>
 #include <optional>
 #include <algorithm>
@@ -214,6 +215,15 @@ TextView *TextViewGroup::viewForCharacterIndex(int index) const
 
 TextView *TextViewGroup::focusView() const
 {
+    // The scene's focus item first: a group of thousands of columns is not walked at each
+    // caret move.
+    if (!m_views.isEmpty()) {
+        if (QGraphicsScene *scene = m_views.first()->scene()) {
+            auto *v = dynamic_cast<TextView *>(scene->focusItem());
+            if (v && v->group() == this && v->isFirstResponder() && m_views.contains(v))
+                return v;
+        }
+    }
     for (TextView *v : m_views)
         if (v->isFirstResponder())
             return v;

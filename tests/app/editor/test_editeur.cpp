@@ -17,6 +17,7 @@
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
+#include <functional>
 
 namespace {
 
@@ -175,6 +176,51 @@ TEST_F(EditeurTest, CountsAfterAnEditComeFromTheEditedParagraphsOnly)
     z->deleteBackward();
     traiterEvenements();
     EXPECT_EQ((ComptageTexte::Comptes{e->mots(), e->caracteres()}), ComptageTexte::compter(p.manuscrit.texte().string()));
+}
+
+TEST_F(EditeurTest, DeletingKeysInALongTextNeverPutTheWholeTextTogether)
+{
+    // Backspace, Delete (by character or by word) and typing over a selection read the
+    // characters around what goes (graphemes, words, the table cells it touches), never the
+    // whole text of a long document.
+    struct Cas {
+        const char *nom;
+        int selection;  // characters selected from the place before the key
+        std::function<void(ZoneTexte *)> touche;
+        int retires;
+        QString ajoute;
+    };
+    const std::vector<Cas> cas{
+        {"Backspace", 0, [](ZoneTexte *z) { z->deleteBackward(); }, 1, {}},
+        {"Delete", 0, [](ZoneTexte *z) { z->deleteForward(); }, 1, {}},
+        {"Ctrl+Backspace", 0, [](ZoneTexte *z) { z->deleteWordBackward(); }, -1, {}},
+        {"Ctrl+Delete", 0, [](ZoneTexte *z) { z->deleteWordForward(); }, -1, {}},
+        {"a selection deleted", 5, [](ZoneTexte *z) { z->deleteBackward(); }, 5, {}},
+        {"a selection typed over", 5, [](ZoneTexte *z) { z->insertText(QStringLiteral("x")); }, 5, QStringLiteral("x")},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        auto e = ouvrir(documentDe(paragraphesDeTexte(200)));
+        Vues p = vuesDe(*e);
+        ZoneTexte *z = e->zoneActive();
+        ASSERT_NE(z, nullptr);
+        // In the middle of a word of the hundredth paragraph, after an edit (the text is kept
+        // in blocks, and the whole string put together before it is out of date).
+        const int place = int(p.manuscrit.texte().string().indexOf(QStringLiteral("Paragraphe 100"))) + 5;
+        z->setSelectedRange(Range(place, 0));
+        z->insertText(QStringLiteral("ab"));
+        traiterEvenements();
+        const int longueur = p.manuscrit.texte().length();
+        z->setSelectedRange(Range(place + 2, c.selection));
+        const quint64 assemblages = AttributedString::wholeTextBuilds();
+        c.touche(z);
+        EXPECT_EQ(AttributedString::wholeTextBuilds(), assemblages);
+        traiterEvenements();
+        if (c.retires >= 0)
+            EXPECT_EQ(p.manuscrit.texte().length(), longueur - c.retires + c.ajoute.size());
+        else
+            EXPECT_LT(p.manuscrit.texte().length(), longueur);
+    }
 }
 
 TEST_F(EditeurTest, RandomEditsLeaveTheCountsOfAFullCount)
