@@ -63,6 +63,7 @@ void Paginateur::suivre(const Manuscrit::Modification &m)
         // window shows before the whole document is laid out).
         reconstruire(false);
         m_progressif = true;
+        m_premiereEtape = true;
         planifierReflow();
         return;
     }
@@ -201,7 +202,7 @@ void Paginateur::ajusterPages()
         if (!(finParLigne && m_layout.extraLineFragmentTextContainer() == nullptr) && !deborde)
             break;
         // Loading step by step: the rest in a later turn of the event loop.
-        if (m_progressif && m_ajouteesReflow >= PagesParEtape)
+        if (m_progressif && m_ajouteesReflow >= pagesEtape())
             break;
         const Range r = m_layout.glyphRangeForTextContainer(dernier);
         const int fin = r.location + r.length;
@@ -310,10 +311,13 @@ void Paginateur::reflow()
     m_enReflow = false;
     // The text goes on past the sheets laid out so far: the next step on the event loop.
     if (m_progressif) {
-        if (m_ajouteesReflow >= PagesParEtape)
-            planifierReflow();
-        else
+        if (m_ajouteesReflow < pagesEtape()) {
             m_progressif = false;
+        } else {
+            m_premiereEtape = false;
+            if (!m_suiteRetenue)
+                planifierReflow();
+        }
     }
     emit apresReflow();
 }
@@ -328,6 +332,15 @@ void Paginateur::planifierReflow()
         if (moi && moi->m_reflowPrevu)
             moi->reflow();
     });
+}
+
+void Paginateur::retenirSuite(bool retenue)
+{
+    if (retenue == m_suiteRetenue)
+        return;
+    m_suiteRetenue = retenue;
+    if (!retenue && m_progressif)
+        planifierReflow();
 }
 
 void Paginateur::terminer()

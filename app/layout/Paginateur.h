@@ -23,6 +23,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QUuid>
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <optional>
@@ -37,6 +38,9 @@ public:
     // A document just loaded is laid out from its first sheet in steps of this many sheets, one
     // per turn of the event loop: the first page shows and takes keys while the rest follows.
     static constexpr int PagesParEtape = 30;
+    // The first of those steps adds only this many sheets to the first, unless told otherwise
+    // (setPagesPremiereEtape): what a window shows before it has painted once.
+    static constexpr int PagesPremiereEtape = 2;
     // A column is never narrower, nor shorter, than this (see Manuscrit).
     static constexpr double LargeurColonneMin = Manuscrit::LargeurColonneMin;
     static constexpr double HauteurColonneMin = Manuscrit::HauteurColonneMin;
@@ -65,6 +69,18 @@ public:
     // Lays out now what is still pending (a queued reflow, text beyond the last column): what
     // output and the page count need. Nothing when the layout is up to date.
     void terminer();
+    // Held, a step-by-step layout goes no further than the step it is at; released, it goes
+    // on from there. A window holds it from when it shows until its first paint, so that the
+    // sheets it shows first are painted before the next step runs. Edits and terminer() lay
+    // out what they need whether it is held or not.
+    void retenirSuite(bool retenue);
+    bool suiteRetenue() const { return m_suiteRetenue; }
+    // Sheets the first step of a step-by-step layout adds to the first (1 to PagesParEtape): a
+    // window sets it to the sheets it shows at once.
+    void setPagesPremiereEtape(int pages) { m_pagesPremiereEtape = std::clamp(pages, 1, PagesParEtape); }
+    int pagesPremiereEtape() const { return m_pagesPremiereEtape; }
+    // A loaded document is still being laid out step by step.
+    bool enEtapes() const { return m_progressif; }
     // Rebuilds every sheet and column from scratch and reflows.
     void reconstruire();
     // Numbers the sheets and gives them their headers and footers; only a sheet whose number,
@@ -290,7 +306,12 @@ private:
     bool m_reflowPrevu = false;
     // Laying out a loaded document step by step (see PagesParEtape); sheets added this reflow.
     bool m_progressif = false;
+    bool m_premiereEtape = false;
+    bool m_suiteRetenue = false;
+    int m_pagesPremiereEtape = PagesPremiereEtape;
     int m_ajouteesReflow = 0;
+    // Sheets the current step may add.
+    int pagesEtape() const { return m_premiereEtape ? m_pagesPremiereEtape : PagesParEtape; }
     bool m_modeSections = false;
     bool m_enConstruction = false;
     bool m_enReflow = false;

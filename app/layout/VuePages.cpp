@@ -8,9 +8,13 @@
 #include "app/layout/ZoneTexte.h"
 #include "platform/ui/PageScrollView.h"
 
+#include <QEvent>
 #include <QMetaMethod>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 VuePages::VuePages(QObject *editeur, QWidget *parent) : QWidget(parent), m_editeur(editeur)
 {
@@ -100,7 +104,55 @@ VuePages::VuePages(QObject *editeur, QWidget *parent) : QWidget(parent), m_edite
     QTimer::singleShot(0, this, [this] { miseEnPlace(); });
 }
 
-VuePages::~VuePages() = default;
+VuePages::~VuePages()
+{
+    relacherSuite();
+}
+
+void VuePages::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_montree)
+        return;
+    m_montree = true;
+    VueFeuilles *p = feuilles();
+    if (!p || !p->paginateur().enEtapes())
+        return;
+    // The first step lays out the sheets the view shows (one under the other), and one more.
+    const double feuille = p->manuscrit().format().taille.height() + VueFeuilles::EcartPages;
+    const double hauteur = m_defilement->viewport()->height() / std::max(m_defilement->scale(), 0.01);
+    p->paginateur().setPagesPremiereEtape(int(std::ceil(hauteur / std::max(feuille, 1.0))) + 1);
+    // The sheets of the first step are painted before the next one runs: a step of the layout
+    // holds the event loop while it runs, and the window's first exposure waits for it.
+    m_suiteRetenue = true;
+    p->paginateur().retenirSuite(true);
+    m_defilement->viewport()->installEventFilter(this);
+    QTimer::singleShot(DelaiPremierDessin, this, [this] { relacherSuite(); });
+}
+
+void VuePages::hideEvent(QHideEvent *event)
+{
+    relacherSuite();
+    QWidget::hideEvent(event);
+}
+
+bool VuePages::eventFilter(QObject *objet, QEvent *evenement)
+{
+    if (m_suiteRetenue && m_miseEnPlace && evenement->type() == QEvent::Paint && objet == m_defilement->viewport())
+        // Once this paint has gone to the window.
+        QTimer::singleShot(0, this, [this] { relacherSuite(); });
+    return QWidget::eventFilter(objet, evenement);
+}
+
+void VuePages::relacherSuite()
+{
+    if (!m_suiteRetenue)
+        return;
+    m_suiteRetenue = false;
+    m_defilement->viewport()->removeEventFilter(this);
+    if (VueFeuilles *p = feuilles())
+        p->paginateur().retenirSuite(false);
+}
 
 EditeurPages *VuePages::editeur() const { return dynamic_cast<EditeurPages *>(m_editeur.data()); }
 

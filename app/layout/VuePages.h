@@ -18,6 +18,10 @@
 //   placement of the sheets; a marker dragged on it goes to the editor (deplacerRetrait,
 //   deplacerTabulation).
 //
+// * while a loaded document is still laid out step by step, the view holds the layout's next
+//   step from when it shows until its first paint (or DelaiPremierDessin at most, for a window
+//   that is never painted), so that what it shows first is painted before the rest is laid out.
+//
 // The magnification is never set here from the editor's zoom: the editor's zoom command sets it
 // on the scroll view it holds as defilement.
 //
@@ -42,6 +46,9 @@ public:
     explicit VuePages(QObject *editeur, QWidget *parent = nullptr);
     ~VuePages() override;
 
+    // The longest the layout's next step is held for a first paint, in milliseconds.
+    static constexpr int DelaiPremierDessin = 1000;
+
     PageScrollView *defilement() const { return m_defilement; }
     // The find bar over the pages (Ctrl+F), placed above the content.
     BarreRecherche *barreRecherche() const { return m_barre; }
@@ -49,6 +56,11 @@ public:
     bool miseEnPlaceFaite() const { return m_miseEnPlace; }
     // What the ruler shows of the caret's paragraph now (none without a column).
     std::optional<RulerParagraph> paragrapheRegle() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *objet, QEvent *evenement) override;
 
 public slots:
     // Follows the editor's ruler setting: the columns' ruler when the sheets' differs, the
@@ -65,6 +77,8 @@ private:
     // After the sheets are laid out again: the caret that an edit moved is brought into view
     // (an insertion that pushed it onto a page that did not exist yet, or below the view).
     void montrerCurseurApresEdition();
+    // Lets the layout go on past the step it was held at (see showEvent).
+    void relacherSuite();
 
     QPointer<QObject> m_editeur;
     PageScrollView *m_defilement = nullptr;
@@ -74,4 +88,7 @@ private:
     // An edit happened since the last layout, and the caret moved with it.
     bool m_edite = false;
     bool m_curseurDeplace = false;
+    // Shown once; the layout's next step held until the first paint.
+    bool m_montree = false;
+    bool m_suiteRetenue = false;
 };

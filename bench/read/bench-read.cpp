@@ -27,7 +27,8 @@
 //
 //   bench-read                         the generated documents
 //   bench-read FILE                    that file
-//   bench-read --write-document FILE   writes the generated 300-page document and exits
+//   bench-read --write-document FILE [CHAPTERS]   writes the generated 300-page document (or
+//                                      one of that many chapters) and exits
 //   bench-read --first-read FILE       (the child) prints "first_read_ms: …" for one read
 #include "Word/lecteur/LecteurDocx.h"
 #include "Word/modele/ErreurWord.h"
@@ -44,6 +45,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -163,8 +165,14 @@ QByteArray avecSignetsLongs(const QByteArray &paquet)
 
 int main(int argc, char **argv)
 {
-    if (argc == 3 && std::strcmp(argv[1], "--write-document") == 0) {
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--write-document") == 0) {
         QCoreApplication app(argc, argv);
+        if (argc == 4) {
+            const int chapitres = std::atoi(argv[3]);
+            if (chapitres < 1 || chapitres > 1000)
+                return 64;
+            return DocumentGenere::ecrireFichier(QString::fromLocal8Bit(argv[2]), chapitres) ? 0 : 1;
+        }
         return DocumentGenere::ecrireFichier(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
     }
     if (argc == 3 && std::strcmp(argv[1], "--first-read") == 0) {

@@ -279,6 +279,29 @@ std::vector<Para> P::scan(int from, int to) const
     return out;
 }
 
+MutableAttributedString P::spaces(int length)
+{
+    // Two blocks of spaces (a text of one block would be copied into the last block instead),
+    // then those two blocks added again and again as they are: the characters take two blocks
+    // whatever the length, and the flat copy a text made from one string keeps is never made.
+    static const AttributedString pair = [] {
+        MutableAttributedString p;
+        const QString block(2048, QLatin1Char(' '));
+        p.append(AttributedString(block));
+        p.append(AttributedString(block));
+        return p.copy();
+    }();
+    MutableAttributedString t;
+    const int n = std::max(0, length);
+    const int step = pair.length();
+    int done = 0;
+    for (; step > 0 && done + step <= n; done += step)
+        t.append(pair);
+    if (done < n)
+        t.append(AttributedString(QString(n - done, QLatin1Char(' '))));
+    return t;
+}
+
 void P::rebuildAll()
 {
     paras.clear();

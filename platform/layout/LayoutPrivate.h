@@ -269,17 +269,19 @@ struct LayoutManager::Private {
     QList<std::shared_ptr<TextContainer>> containers;
     std::vector<Para> paras;
     // Temporary attributes: a text of spaces as long as the storage's, made only once some
-    // are set (typing in a document without any costs nothing).
+    // are set (typing in a document without any costs nothing). Only its runs and length are
+    // read: its blocks share one string of spaces until an edit changes one of them.
     MutableAttributedString temp;
     bool tempInUse = false;
     MutableAttributedString &tempText()
     {
         if (!tempInUse) {
-            temp = MutableAttributedString(QString(textLength(), QLatin1Char(' ')));
+            temp = spaces(textLength());
             tempInUse = true;
         }
         return temp;
     }
+    static MutableAttributedString spaces(int length);
 
     int valid = 0;        // paragraphs [0, valid) are laid out
     Cursor next;          // where paragraph `valid` starts

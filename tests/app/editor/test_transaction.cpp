@@ -205,7 +205,9 @@ TEST_F(EditeurTest, OpeningLaysNothingOutBeforeTheEventLoopRuns)
     EXPECT_TRUE(e->paginateur()->reflowPrevu());
     EXPECT_LT(e->paginateur()->layoutManager().firstUnlaidCharacterIndex(), e->manuscrit()->texte().length());
     EXPECT_EQ(e->nombrePages(), 1);
-    ASSERT_TRUE(fenetres::attendre([&] { return e->nombrePages() > 5; }));
-    EXPECT_EQ(e->paginateur()->travail().reflows, 1);
+    ASSERT_TRUE(fenetres::attendre([&] { return e->nombrePages() > 5 && !e->paginateur()->reflowPrevu(); }));
+    // The first step lays out the first sheets, the second the rest (fewer than a step's).
+    EXPECT_EQ(e->paginateur()->travail().reflows, 2);
+    EXPECT_LT(e->nombrePages(), 1 + Paginateur::PagesPremiereEtape + Paginateur::PagesParEtape);
     EXPECT_TRUE(e->paginateur()->layoutManager().layoutIsComplete());
 }

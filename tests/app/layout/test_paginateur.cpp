@@ -54,6 +54,44 @@ TEST(Paginateur, LongTextGrowsSheetsAndEveryCharacterHasAColumnInOrder)
     }
 }
 
+TEST(Paginateur, AHeldStepByStepLayoutGoesOnOnlyOnceReleased)
+{
+    // A window holds the steps after the first until it has painted: nothing more is laid out
+    // meanwhile but what an edit needs, and once released the layout goes on to the end, with
+    // the edit, as a layout at once gives it.
+    const DocumentTexte d = documentDe(paragraphes(1800));
+    Composition p;
+    p.manuscrit.charger(d);
+    p.paginateur.setPagesPremiereEtape(2);
+    p.paginateur.retenirSuite(true);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(p.feuilles.pages().size(), 3);
+    ASSERT_TRUE(p.paginateur.enEtapes());
+    for (int tour = 0; tour < 20; ++tour)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(p.feuilles.pages().size(), 3) << "no step while held";
+    EXPECT_EQ(p.paginateur.travail().reflows, 1);
+
+    p.manuscrit.texte().replaceCharacters(Range(0, 0), AttributedString(QStringLiteral("Début. "), corpsTexte()));
+    for (int tour = 0; tour < 20; ++tour)
+        QCoreApplication::processEvents();
+    EXPECT_LE(p.feuilles.pages().size(), 3 + Paginateur::PagesParEtape);
+    EXPECT_TRUE(p.paginateur.enEtapes());
+
+    p.paginateur.retenirSuite(false);
+    for (int tour = 0; tour < 200 && p.paginateur.reflowPrevu(); ++tour)
+        QCoreApplication::processEvents();
+    EXPECT_FALSE(p.paginateur.reflowPrevu());
+    EXPECT_FALSE(p.paginateur.enEtapes());
+    Composition entier;
+    entier.charger(d);
+    entier.manuscrit.texte().replaceCharacters(Range(0, 0), AttributedString(QStringLiteral("Début. "), corpsTexte()));
+    entier.paginateur.terminer();
+    ASSERT_GT(entier.feuilles.pages().size(), 3 * Paginateur::PagesParEtape);
+    EXPECT_EQ(p.feuilles.pages().size(), entier.feuilles.pages().size());
+    EXPECT_TRUE(p.manuscrit.texte().string().startsWith(QStringLiteral("Début. ")));
+}
+
 TEST(Paginateur, ALoadedDocumentIsLaidOutStepByStepFromItsFirstSheet)
 {
     // Loaded as a window loads it: the sheets come a step per turn of the event loop, the first

@@ -10,6 +10,7 @@
 #include <QPdfWriter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 using namespace layouttest;
 
@@ -134,6 +135,35 @@ TEST(LayoutDrawing, TemporaryAttributesAreDrawnOnScreenOnly)
     EXPECT_FALSE(s.lm.temporaryAttributes(2).contains(Attr::BackgroundColor));
     s.lm.removeTemporaryAttribute(Attr::BackgroundColor, Range(0, s.storage.length()));
     EXPECT_EQ(countNear(render(s, 0, true), QColor(255, 220, 0), 20), 0);
+}
+
+TEST(LayoutDrawing, TemporaryAttributesOfALongTextTakeNoRoomPerCharacter)
+{
+    // A long document with one spelling mark: the temporary attributes keep runs, not a second
+    // copy of the text (before, a text of spaces as long as the storage's, twice over).
+    QString texte;
+    const QString phrase = QStringLiteral("Le comité s’est réuni pour examiner les comptes.\n");
+    while (texte.size() < 2'000'000)
+        texte += phrase;
+    Flow s(AttributedString(texte, bodyAttributes(12)), 1, QSizeF(300, 200));
+    const auto enUsage = [] { return mallinfo2().uordblks; };
+    const size_t avant = enUsage();
+    s.lm.addTemporaryAttribute(Attr::UnderlineColor, QColor(220, 0, 0), Range(1'000'000, 5));
+    const size_t apres = enUsage();
+    EXPECT_LT(apres > avant ? apres - avant : 0, size_t(256 * 1024)) << "the text is " << texte.size() * 2 << " bytes";
+    Range r;
+    EXPECT_EQ(s.lm.temporaryAttributes(1'000'002, &r).value(Attr::UnderlineColor).toColor(), QColor(220, 0, 0));
+    EXPECT_EQ(r, Range(1'000'000, 5));
+
+    // Edits anywhere move the marks with their text, to the last character.
+    s.storage.replaceCharacters(Range(500'000, 0), QStringLiteral("ajouté "));
+    s.storage.replaceCharacters(Range(1'500'000, 20), QStringLiteral("x"));
+    s.storage.replaceCharacters(Range(0, 0), QStringLiteral("Début "));
+    EXPECT_EQ(s.lm.temporaryAttributes(1'000'015, &r).value(Attr::UnderlineColor).toColor(), QColor(220, 0, 0));
+    EXPECT_EQ(r, Range(1'000'013, 5));
+    s.lm.temporaryAttributes(s.storage.length() - 1, &r);
+    EXPECT_EQ(r.end(), s.storage.length());
+    EXPECT_FALSE(s.lm.temporaryAttributes(s.storage.length() - 1).contains(Attr::UnderlineColor));
 }
 
 TEST(LayoutDrawing, TableCellsPaintTheirBackgroundAndBorders)
