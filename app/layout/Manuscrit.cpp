@@ -483,7 +483,11 @@ void Manuscrit::setAnnulation(UndoManager *annulation)
 
 void Manuscrit::suivreAnnulation(UndoManager *annulation)
 {
-    // What one undo or redo gives back is one transaction.
+    // What one undo or redo gives back is one transaction, a state that had its fix-ups: no
+    // numbering still owed applies to it.
+    const auto rienDu = [this] { m_listesANumeroter.clear(); };
+    connect(annulation, &UndoManager::willUndo, this, rienDu);
+    connect(annulation, &UndoManager::willRedo, this, rienDu);
     connect(annulation, &UndoManager::willUndo, this, &Manuscrit::ouvrir);
     connect(annulation, &UndoManager::didUndo, this, &Manuscrit::fermer);
     connect(annulation, &UndoManager::willRedo, this, &Manuscrit::ouvrir);
@@ -527,6 +531,12 @@ void Manuscrit::achever()
         m_texte.beginEditing();
         numeroterListes(m_texte, racines);
         m_texte.endEditing();
+        // The markers rewritten are the numbering itself: they owe no more of it. Left owed,
+        // the next transaction to end would number those lists again, an undo's too, which
+        // then recorded a step of its own over the labels it had just given back (and undoing
+        // that step owed the numbering again: undo went round in circles).
+        for (const std::shared_ptr<TextList> &racine : racines)
+            m_listesANumeroter.removeAll(racine);
     }
     --m_joindreFrappe;
     annulation()->breakCoalescing();

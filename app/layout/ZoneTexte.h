@@ -235,8 +235,8 @@ private:
     void substituerTiret();
     void insertionStandard(const QString &text, Range replacementRange);
     // Strikes range as a tracked deletion (see makeChange), as parts of the step under way;
-    // returns the end of what is left of it.
-    int barrer(Range range, const std::shared_ptr<const Revision> &revision);
+    // returns the end of what is left of it. remplacement is what goes in after it.
+    int barrer(Range range, const std::shared_ptr<const Revision> &revision, const QString &remplacement = QString());
     bool appliquerRaccourci(ZoneTexteDelegue *delegue, const QString &tape);
     bool appliquerTypographie(const QString &tape);
 

@@ -277,7 +277,7 @@ std::optional<int> ZoneTexte::makeChange(Range range, const QString &text, EditK
     const bool arriere = kind == EditKind::DeleteBackward && selectedRange().length == 0;
     // Struck from a paragraph's start to a list item's, the typed text goes after the item's
     // marker as typed at its start: the struck paragraphs joined to the item leave its marker first.
-    const int fin = apresLaMarque(Range(barrer(plage, v), 0), text).location;
+    const int fin = apresLaMarque(Range(barrer(plage, v, text), 0), text).location;
     int curseur = arriere ? plage.location : fin;
     if (!text.isEmpty() && TextView::shouldChangeText(Range(fin, 0), text)) {
         Attributes a = typingAttributes().with(AttributsVL::insertion(), v).without(AttributsVL::suppression());
@@ -311,8 +311,11 @@ std::optional<int> ZoneTexte::makeChange(Range range, const QString &text, EditK
     return std::min(curseur, ts->length());
 }
 
-int ZoneTexte::barrer(Range r, const std::shared_ptr<const Revision> &v)
+int ZoneTexte::barrer(Range r, const std::shared_ptr<const Revision> &v, const QString &remplacement)
 {
+    // What goes in after ends with a break of its own: put where the range ends, it starts the
+    // paragraph of what follows again.
+    const bool nouveauParagraphe = !remplacement.isEmpty() && AttributedString::isParagraphSeparator(remplacement.back());
     TextStorage *ts = textStorage();
     int fin = r.end();
     // The author's own insertions go for good, each stretch of them in one deletion: a
@@ -338,7 +341,16 @@ int ZoneTexte::barrer(Range r, const std::shared_ptr<const Revision> &v)
         if (insertion && insertion->auteur() == v->auteur()) {
             const QList<Range> morceaux = TableauTexte::plagesSansBordsDeCases(*ts, run);
             for (auto m = morceaux.crbegin(); m != morceaux.crend(); ++m) {
-                const Range piece = *m;
+                Range piece = *m;
+                // An own break just before a list marker that stays (the struck item of a
+                // received list) stays too, unless whole paragraphs go before it or a break put
+                // in right there takes its place: gone, it would join that marker to the text
+                // before, an item on screen no more, which the file still numbers.
+                if (piece.length > 0 && piece.location > 0 && !(nouveauParagraphe && piece.end() == r.end())
+                    && !AttributedString::isParagraphSeparator(ts->characterAt(piece.location - 1))
+                    && piece.end() < ts->length() && AttributedString::isParagraphSeparator(ts->characterAt(piece.end() - 1))
+                    && ts->attribute(AttributsVL::marqueListe(), piece.end()).toBool())
+                    --piece.length;
                 if (piece.length > 0 && TextView::shouldChangeText(piece, QString())) {
                     ts->deleteCharacters(piece);
                     didChangeText();
@@ -394,7 +406,7 @@ std::optional<int> ZoneTexte::remplacerContenu(Range plage, const AttributedStri
     const std::shared_ptr<const Revision> v = revisionCourante();
     if (um)
         um->beginUndoGrouping();
-    int fin = r.length > 0 ? apresLaMarque(Range(barrer(r, v), 0), contenu.string()).location : r.location;
+    int fin = r.length > 0 ? apresLaMarque(Range(barrer(r, v, contenu.string()), 0), contenu.string()).location : r.location;
     std::optional<int> resultat = fin;
     if (!contenu.isEmpty()) {
         const AttributedString ajout = aLaLigneAvantUnTableau(*ts, fin, contenu);

@@ -5,6 +5,7 @@
 #include "Word/ecrivain/EcrivainDocx.h"
 #include "Word/lecteur/LecteurDocx.h"
 #include "Word/modele/Revision.h"
+#include "app/layout/Listes.h"
 
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -84,6 +85,45 @@ TEST_F(EditeurTest, AcceptingAndRefusingChangesIsOneNamedStepUndoneAndRedoneExac
         EXPECT_EQ(e->nombreRevisions(), 0);
         annuleEtRetablit(annulation, t, avant, QString::fromUtf8(c.nom));
     }
+}
+
+TEST_F(EditeurTest, UndoingARefusalThatNumberedAListGivesTheLabelsBackAsTheyWere)
+{
+    // A received list whose labels the sender left as they were ("1" twice), with another
+    // reviewer's insertions in both items: refusing them all numbers that list afresh. Undone,
+    // the text, its marks and the sender's labels come back exactly, and stay so: the list was
+    // numbered again once undone, as a step of its own, whose undo owed the same numbering
+    // again (the document never came back and undo went round in circles).
+    MutableAttributedString corps(QStringLiteral("Ax\nBy\nFin\n"), corpsDeTexte());
+    appliquerListe(std::make_shared<TextList>(TextList::MarkerDecimal), plagesParagraphes(corps, Range(0, 6)), corps);
+    const int deux = int(corps.string().indexOf(QStringLiteral("\t2\t"))) + 1;
+    ASSERT_GT(deux, 0) << corps.string().toStdString();
+    corps.replaceCharacters(Range(deux, 1), AttributedString(QStringLiteral("1"), corps.attributes(deux)));
+    for (const QChar c : {QLatin1Char('x'), QLatin1Char('y')})
+        corps.addAttribute(AttributsVL::insertion(), revision(), Range(int(corps.string().indexOf(c)), 1));
+    auto e = ouvrir(documentDe(corps));
+    TextStorage &t = e->manuscrit()->texte();
+    const AttributedString avant = t.copy();
+    ASSERT_EQ(avant.string(), QStringLiteral("\t1\tAx\n\t1\tBy\nFin\n"));
+
+    e->zoneActive()->setSelectedRange(Range(0, 0));
+    e->accepterOuRefuserModifications(false, Range(), true);
+    traiterEvenements();
+    EXPECT_EQ(t.string(), QStringLiteral("\t1\tA\n\t2\tB\nFin\n"));
+    const AttributedString refuse = t.copy();
+
+    ASSERT_TRUE(annulation.canUndo());
+    annulation.undo();
+    traiterEvenements();
+    EXPECT_EQ(t.copy(), avant) << t.string().toStdString();
+    EXPECT_FALSE(annulation.canUndo());
+    ASSERT_TRUE(annulation.canRedo());
+    annulation.redo();
+    traiterEvenements();
+    EXPECT_EQ(t.copy(), refuse) << t.string().toStdString();
+    annulation.undo();
+    traiterEvenements();
+    EXPECT_EQ(t.copy(), avant) << t.string().toStdString();
 }
 
 TEST_F(EditeurTest, ReviewingARangeAndRunsCarryingBothMarks)

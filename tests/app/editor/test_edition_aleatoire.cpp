@@ -64,8 +64,11 @@ TEST_F(EditeurTest, ReceivedNumberedHeadingsShowTheNumbersTheSavedFileGivesThem)
     // Sessions whose window showed other heading numbers than the saved file: a copy of a
     // numbered title put in by a table of contents' update with changes tracked (counted in the
     // file, not on screen), a paragraph split that made an item of its second half, and text
-    // typed with changes tracked over an empty paragraph before the first heading.
-    for (const quint64 graine : {6300232ull, 6300279ull, 6300291ull, 6400101ull, 6400089ull})
+    // typed with changes tracked over an empty paragraph before the first heading, a table of
+    // contents' own last break deleted with changes tracked before a struck heading (its marker
+    // joined the table's line; undoing the refusal of everything then went round in circles).
+    for (const quint64 graine : {6300232ull, 6300279ull, 6300291ull, 6400101ull, 6400089ull, 6600483ull, 6500097ull,
+                                 6500142ull, 6501797ull})
         EXPECT_EQ(EditionAleatoire::sequence(graine, 30, true), QString()) << graine;
 }
 

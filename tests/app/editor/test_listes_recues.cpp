@@ -268,6 +268,44 @@ TEST_F(ListesRecuesTest, TextPutOverWholeParagraphsBeforeANumberedHeadingGoesAft
     }
 }
 
+TEST_F(ListesRecuesTest, TrackedTypingFromTextPutInThisSessionOverANumberedHeadingLeavesItsMarkerFirst)
+{
+    // With changes tracked, a table of contents put in before the first heading, then a
+    // selection from inside its last line to the end of the heading's text typed over: the
+    // table's own text goes for good, the heading stays struck, and its paragraph still starts
+    // with its marker (the table's own last break went: the marker stood inside the table's
+    // line, the heading left its list on screen, and the window numbered the next heading 1.
+    // where the saved file gave 2.).
+    for (const auto forme : {DocumentsNumerotes::StylesDeTitres, DocumentsNumerotes::ParagraphesNumerotes}) {
+        SCOPED_TRACE(nomForme(forme));
+        ouvrirRecu(forme);
+        const AttributedString avant = t().copy();
+        e->setSuiviModifications(true);
+        clavier->placer(0);
+        e->insererTableDesMatieres();
+        traiterEvenements();
+        const int ligne = int(t().string().indexOf(QStringLiteral("Analyse\t")));
+        ASSERT_GE(ligne, 0) << t().string().toStdString();
+        const int fin = finDe(t(), QStringLiteral("Introduction"));
+        clavier->placer(ligne + 3);
+        e->zoneActive()->setSelectedRange(Range::fromBounds(ligne + 3, fin));
+        clavier->taper(QStringLiteral("du"));
+        traiterEvenements();
+
+        const Paragraphes p = paragraphes(t());
+        const qsizetype i = p.textes.indexOf(QStringLiteral("Introductiondu"));
+        ASSERT_GE(i, 1) << t().string().toStdString();
+        EXPECT_EQ(p.textes.at(i - 1), QStringLiteral("Ana"));
+        EXPECT_EQ(p.libelles.at(i), QStringLiteral("1."));
+        EXPECT_EQ(p.libelles.at(p.textes.indexOf(QStringLiteral("M\u00e9thode"))), QStringLiteral("2."));
+        EXPECT_EQ(paragraphes(LecteurDocx::lireOctets(EcrivainDocx::ecrire(e->documentTexte())).corps).libelles, p.libelles);
+
+        while (annulation.canUndo())
+            annulation.undo();
+        EXPECT_EQ(t().copy(), avant);
+    }
+}
+
 TEST_F(ListesRecuesTest, LibreOfficeShowsTheSendersNumbersInTheSavedCopy)
 {
     if (testsupport::soffice().isEmpty())
