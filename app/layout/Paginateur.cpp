@@ -7,6 +7,7 @@
 #include "platform/ui/UndoManager.h"
 
 #include <QThread>
+#include <limits>
 #include <QTimer>
 #include <cmath>
 
@@ -58,6 +59,10 @@ void Paginateur::setFournisseur(FournisseurFeuilles *fournisseur)
 void Paginateur::suivre(const Manuscrit::Modification &m)
 {
     using M = Manuscrit::Modification;
+    if (m.parties != 0 && m.parties != M::Commentaires && m.parties != M::TexteObjet)
+        m_debutModifie = 0;
+    else if (m.texte.location != Range::NotFound)
+        m_debutModifie = std::min(m_debutModifie, m.texte.location);
     if (m.contient(M::Tout)) {
         // A document loaded: the sheets start afresh and are laid out when asked for (the
         // window shows before the whole document is laid out).
@@ -286,11 +291,17 @@ void Paginateur::reflow()
         // Text that wraps around objects may settle in more than one way (a box whose anchor
         // one wrap keeps on a sheet and another sends on): the passes start from text that
         // wraps around nothing, as a fresh layout does, so that edited text settles as the
-        // same text freshly loaded whatever wrap the layout before had left.
+        // same text freshly loaded whatever wrap the layout before had left. Only from the
+        // sheet before the first one the edit left to lay out (an anchor goes at most one
+        // sheet back): the sheets before it were settled that way when last laid out.
         const QList<ObjetFlottant> &objets = m_manuscrit.objets();
-        if (std::any_of(objets.cbegin(), objets.cend(), [](const ObjetFlottant &o) { return o.habillage == ObjetFlottant::Habillage::autour; }))
-            for (int i = 0; i < m_layout.containerCount(); ++i)
+        if (std::any_of(objets.cbegin(), objets.cend(), [](const ObjetFlottant &o) { return o.habillage == ObjetFlottant::Habillage::autour; })) {
+            const int n = m_manuscrit.texte().length();
+            const int k = m_debutModifie > 0 && n > 0 ? m_layout.containerIndexForCharacter(std::min(m_debutModifie, n - 1)) : 0;
+            for (int i = std::max(0, k - 1); i < m_layout.containerCount(); ++i)
                 m_layout.textContainer(i)->setExclusionRects({});
+        }
+        m_debutModifie = std::numeric_limits<int>::max();
         if (!passes()) {
             // No rest: an object whose wrap sends its own anchor to the next sheet, where it
             // wraps nothing and lets the anchor come back (or several that send each other's
