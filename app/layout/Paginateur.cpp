@@ -7,9 +7,9 @@
 #include "platform/ui/UndoManager.h"
 
 #include <QThread>
-#include <limits>
 #include <QTimer>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -59,7 +59,7 @@ void Paginateur::setFournisseur(FournisseurFeuilles *fournisseur)
 void Paginateur::suivre(const Manuscrit::Modification &m)
 {
     using M = Manuscrit::Modification;
-    if (m.parties != 0 && m.parties != M::Commentaires && m.parties != M::TexteObjet)
+    if (m.parties & ~unsigned(M::Commentaires | M::TexteObjet))
         m_debutModifie = 0;
     else if (m.texte.location != Range::NotFound)
         m_debutModifie = std::min(m_debutModifie, m.texte.location);
@@ -301,7 +301,6 @@ void Paginateur::reflow()
             for (int i = std::max(0, k - 1); i < m_layout.containerCount(); ++i)
                 m_layout.textContainer(i)->setExclusionRects({});
         }
-        m_debutModifie = std::numeric_limits<int>::max();
         if (!passes()) {
             // No rest: an object whose wrap sends its own anchor to the next sheet, where it
             // wraps nothing and lets the anchor come back (or several that send each other's
@@ -319,6 +318,7 @@ void Paginateur::reflow()
     }
     placerPages();
     placerObjets();
+    m_debutModifie = std::numeric_limits<int>::max();
     m_enReflow = false;
     // The text goes on past the sheets laid out so far: the next step on the event loop.
     if (m_progressif) {

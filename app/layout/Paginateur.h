@@ -314,8 +314,8 @@ private:
     int pagesEtape() const { return m_premiereEtape ? m_pagesPremiereEtape : PagesParEtape; }
     bool m_modeSections = false;
     bool m_enConstruction = false;
-    // The first character edited since the last reflow (the text's length: none; 0 for what is
-    // not an edit of the text alone): wrapped text starts afresh from the sheet before its own.
+    // The first character edited since the last reflow (INT_MAX: none; 0 after what is not an
+    // edit of the text alone): wrapped text starts afresh from the sheet before its own.
     int m_debutModifie = 0;
     bool m_enReflow = false;
 };
