@@ -373,6 +373,7 @@ QByteArray Redaction::generer(const QDateTime &maintenant)
     const QString sectionFinale = section(derniere, doc.colonnes, doc.separateurColonnes, doc.ecartColonnes);
 
     // Paragraphs and floating objects.
+    numeroterNotes();
     repartirObjets(paragraphes);
     dernierParagraphe = paragraphes.empty() ? -1 : paragraphes.back().debut;
 

@@ -412,9 +412,16 @@ public:
     QString sectionConservee(const SectionConservee &section, const FinSection *debut, int colonnes,
                              bool separateur, double ecart, bool marges, double largeur, Partie &partieDocument);
     void ecrireNotes(double largeur, Partie &partieDocument);
-    // The id written for the footnote of that key: its number, or for a note with its own mark
-    // (a key below zero), one after every number.
+    // The footnotes in the order they are written: the numbered ones in the order of their
+    // numbers, each one with its own mark (a key of zero or below) just before the first
+    // numbered note called after it in the body.
+    QList<int> ordreNotes() const;
+    // The id written for the footnote of that key: its number while every note is numbered;
+    // with notes that have their own mark, 1, 2… in the order above (LibreOffice pairs notes
+    // with their calls by the order of their ids).
+    void numeroterNotes();
     int idNote(int cle) const;
+    QHash<int, int> idsNotes;
     QString commentairesXML() const;
     QString commentairesEtendusXML() const;
     QString reglagesXML();

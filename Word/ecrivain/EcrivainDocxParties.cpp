@@ -2,6 +2,7 @@
 // parts of the .docx writer.
 #include "Word/ecrivain/EcrivainDocx.h"
 #include "Word/modele/UnitesDocx.h"
+#include "Word/modele/AttributsVL.h"
 
 #include <algorithm>
 
@@ -59,13 +60,48 @@ QString Redaction::ecrireMarge(const AttributedString &texte, bool entete, int n
     return partieDocument.ajouter(genre, fichier);
 }
 
+void Redaction::numeroterNotes()
+{
+    idsNotes.clear();
+    if (doc.notes.isEmpty() || doc.notes.firstKey() > 0)
+        return;
+    const QList<int> ordre = ordreNotes();
+    for (qsizetype i = 0; i < ordre.size(); ++i)
+        idsNotes.insert(ordre[i], int(i) + 1);
+}
+
 int Redaction::idNote(int cle) const
 {
-    if (cle > 0)
-        return cle;
-    // After the numbered ones, in the order of their keys (0, -1, -2…).
-    const int dernier = doc.notes.isEmpty() ? 0 : std::max(0, doc.notes.lastKey());
-    return dernier + 1 - cle;
+    return idsNotes.isEmpty() ? cle : idsNotes.value(cle);
+}
+
+QList<int> Redaction::ordreNotes() const
+{
+    // Where each note is first called in the body.
+    QHash<int, qsizetype> premierAppel;
+    doc.corps.enumerateAttribute(AttributsVL::appelNote(), doc.corps.fullRange(), 0,
+                                 [&](const AttributeValue &v, Range r, bool &) {
+                                     if (v.isInt() && !premierAppel.contains(int(v.toInt())))
+                                         premierAppel.insert(int(v.toInt()), r.location);
+                                 });
+    QList<int> ordre;
+    QList<int> propres; // with a mark of their own: 0, -1, -2…
+    for (auto it = doc.notes.keyBegin(); it != doc.notes.keyEnd(); ++it)
+        (*it > 0 ? ordre : propres).push_back(*it);
+    std::reverse(propres.begin(), propres.end());
+    for (int cle : std::as_const(propres)) {
+        qsizetype i = ordre.size();
+        if (premierAppel.contains(cle)) {
+            const qsizetype appel = premierAppel.value(cle);
+            for (qsizetype j = 0; j < ordre.size(); ++j)
+                if (premierAppel.contains(ordre[j]) && premierAppel.value(ordre[j]) > appel) {
+                    i = j;
+                    break;
+                }
+        }
+        ordre.insert(i, cle);
+    }
+    return ordre;
 }
 
 void Redaction::ecrireNotes(double largeur, Partie &partieDocument)
@@ -74,10 +110,7 @@ void Redaction::ecrireNotes(double largeur, Partie &partieDocument)
     QString x = xmlEntete();
     x += QLatin1String("<w:footnotes ") + espacesDeNoms() + QLatin1Char('>');
     x += separateursNotes(QStringLiteral("footnote"));
-    // In the order of their ids: the numbered notes, then those with a mark of their own.
-    QList<int> cles = doc.notes.keys();
-    std::stable_partition(cles.begin(), cles.end(), [](int k) { return k > 0; });
-    std::reverse(std::find_if(cles.begin(), cles.end(), [](int k) { return k <= 0; }), cles.end());
+    const QList<int> cles = ordreNotes();
     for (int cle : cles) {
         const auto it = doc.notes.constFind(cle);
         Contexte contexte;

@@ -579,8 +579,9 @@ QString Redaction::ecrireSegments(const AttributedString &texte, const Paragraph
                 ? chaine.size() / numero.size()
                 : 1;
             QString run = QLatin1String("<w:r>") + differenceTexte(t, base, QStringLiteral("FootnoteReference"));
+            const QString id = QString::number(idNote(*s.note));
             for (qsizetype i = 0; i < appels; ++i)
-                run += QLatin1String("<w:footnoteReference w:id=\"") + numero + QLatin1String("\"/>");
+                run += QLatin1String("<w:footnoteReference w:id=\"") + id + QLatin1String("\"/>");
             run += QLatin1String("</w:r>");
             contenu = envelopperRevision(run, s);
         } else if (k == 0 && premierDeNote && contexte.note && s.texte.position == 1

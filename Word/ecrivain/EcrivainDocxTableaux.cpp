@@ -487,10 +487,16 @@ QString Redaction::ecrireTableau(const AttributedString &texte, const std::vecto
         // Header rows, repeated on every page the table goes on to.
         if (table && r < table->headerRowCount())
             trPr += QLatin1String("<w:tblHeader/>");
+        // What the row kept of its file (its height…), its tracked change last.
+        if (premiereCase)
+            trPr += garde(*premiereCase, {"tr:cnfStyle", "tr:divId", "tr:wBefore", "tr:wAfter", "tr:cantSplit",
+                                          "tr:trHeight", "tr:tblCellSpacing", "tr:jc", "tr:hidden"});
         if (ligneSupprimee)
             trPr += marqueRevision(QStringLiteral("del"), *ligneSupprimee);
         else if (ligneInseree)
             trPr += marqueRevision(QStringLiteral("ins"), *ligneInseree);
+        if (premiereCase)
+            trPr += garde(*premiereCase, {"tr:trPrChange"});
         if (!trPr.isEmpty())
             x += QLatin1String("<w:trPr>") + trPr + QLatin1String("</w:trPr>");
         x += cellules + QLatin1String("</w:tr>");

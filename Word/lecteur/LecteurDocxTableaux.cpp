@@ -315,6 +315,12 @@ struct Cellule {
 const std::vector<const char *> ProprietesCaseGardees{"cnfStyle", "noWrap", "textDirection", "tcFitText", "hideMark",
                                                       "tcPrChange"};
 
+// The children of a row's w:trPr that the model does not hold (its height, whether it may break
+// across pages…): each cell of the row keeps them, under a "tr:" name, and the row is written
+// with its first cell's.
+const std::vector<const char *> ProprietesLigneGardees{"cnfStyle", "divId", "wBefore", "wAfter", "cantSplit", "trHeight",
+                                                       "tblCellSpacing", "jc", "hidden", "trPrChange"};
+
 } // namespace
 
 std::optional<QString> Lecture::fusionVerticale(Element tc)
@@ -713,10 +719,16 @@ void Lecture::lireTableau(Element tbl, const Parcours &p)
 
             // What the cell keeps of its file: its properties the model does not hold, the
             // content controls around it and around its row.
-            if (const ProprietesGardeesPtr g = proprietesGardees(tcPr, ProprietesCaseGardees, {"tcPrChange"});
-                g || c.controle || c.controleLigne)
-                bloc->setKeptProperties(std::make_shared<const ProprietesGardees>(
-                    g ? g->elements() : QMap<QString, QString>(), c.controle, c.controleLigne));
+            QMap<QString, QString> gardees;
+            if (const ProprietesGardeesPtr g = proprietesGardees(tcPr, ProprietesCaseGardees, {"tcPrChange"}))
+                gardees = g->elements();
+            if (const ProprietesGardeesPtr g =
+                    proprietesGardees(enfant("trPr", c.tr), ProprietesLigneGardees, {"trPrChange"}))
+                for (auto it = g->elements().cbegin(); it != g->elements().cend(); ++it)
+                    gardees.insert(QLatin1String("tr:") + it.key(), it.value());
+            if (!gardees.isEmpty() || c.controle || c.controleLigne)
+                bloc->setKeptProperties(
+                    std::make_shared<const ProprietesGardees>(std::move(gardees), c.controle, c.controleLigne));
 
             // Content, with the style's parts for this cell.
             Parcours dansCase = cellule;

@@ -317,7 +317,10 @@ TEST(EcrivainDocxRecus, NoteAvecSaPropreMarque)
     EXPECT_EQ(attr(refs[0], "w:id"), "1");
     EXPECT_EQ(attr(refs[1], "w:customMarkFollows"), "1");
     EXPECT_EQ(std::string(refs[1].next_sibling("w:t").text().get()), "*");
-    EXPECT_EQ(attr(refs[2], "w:id"), "2");
+    // Ids rise in the order of the calls, the note with its own mark among them, and the part
+    // holds the notes in that order: LibreOffice pairs notes with their calls so.
+    EXPECT_EQ(attr(refs[1], "w:id"), "2");
+    EXPECT_EQ(attr(refs[2], "w:id"), "3");
     EXPECT_EQ(attr(refs[2], "w:customMarkFollows"), "");
     // Its text opens with its mark, not with a number.
     const auto &n = p.xml(s("word/footnotes.xml"));
@@ -326,7 +329,11 @@ TEST(EcrivainDocxRecus, NoteAvecSaPropreMarque)
     ASSERT_TRUE(propre);
     EXPECT_FALSE(propre.select_node(".//w:footnoteRef"));
     EXPECT_EQ(std::string(un(propre, ".//w:t").text().get()), "*");
-    EXPECT_TRUE(un(n, "//w:footnote[@w:id='2']").select_node(".//w:footnoteRef"));
+    EXPECT_TRUE(un(n, "//w:footnote[@w:id='3']").select_node(".//w:footnoteRef"));
+    const auto ecrites = tous(n, "//w:footnote[not(@w:type)]");
+    ASSERT_EQ(ecrites.size(), 3u);
+    for (size_t i = 0; i < ecrites.size(); ++i)
+        EXPECT_EQ(attr(ecrites[i], "w:id"), attr(refs[i], "w:id"));
     allerRetour(lu);
 
     // A reference that says its mark follows but has none is numbered as any other.
@@ -405,7 +412,8 @@ TEST(EcrivainDocxRecus, ProprietesNonLuesRecrites)
             R"(<w:moveTo w:id="23" %1><w:r><w:t>déplacé</w:t></w:r></w:moveTo><w:moveToRangeEnd w:id="22"/></w:p>)")
               .arg(ch)
         // A cell whose text runs upwards.
-        + s(R"(<w:tbl><w:tblGrid><w:gridCol w:w="1500"/><w:gridCol w:w="4000"/></w:tblGrid><w:tr>)"
+        + s(R"(<w:tbl><w:tblGrid><w:gridCol w:w="1500"/><w:gridCol w:w="4000"/></w:tblGrid>)"
+            R"(<w:tr><w:trPr><w:cantSplit/><w:trHeight w:val="1701" w:hRule="atLeast"/></w:trPr>)"
             R"(<w:tc><w:tcPr><w:tcW w:w="1500" w:type="dxa"/><w:noWrap/><w:textDirection w:val="btLr"/></w:tcPr><w:p><w:r><w:t>Vertical</w:t></w:r></w:p></w:tc>)"
             R"(<w:tc><w:tcPr><w:tcW w:w="4000" w:type="dxa"/></w:tcPr><w:p><w:r><w:t>Droit</w:t></w:r></w:p></w:tc></w:tr></w:tbl>)")
         + para(texte(s("Fin")));
@@ -457,6 +465,11 @@ TEST(EcrivainDocxRecus, ProprietesNonLuesRecrites)
     EXPECT_TRUE(tcPr.child("w:noWrap"));
     EXPECT_TRUE(dansLOrdre(nomsEnfants(tcPr), OrdreTcPr)) << xmlDe(tcPr);
     EXPECT_FALSE(un(d, "(//w:tc)[2]/w:tcPr/w:textDirection"));
+    // The row keeps its height and its staying on one page.
+    const auto trPr = un(d, "//w:tr/w:trPr");
+    EXPECT_EQ(attr(trPr.child("w:trHeight"), "w:val"), "1701");
+    EXPECT_EQ(attr(trPr.child("w:trHeight"), "w:hRule"), "atLeast");
+    EXPECT_TRUE(trPr.child("w:cantSplit"));
 
     // Every tracked change has an id of its own.
     std::set<std::string> ids;
