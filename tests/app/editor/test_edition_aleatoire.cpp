@@ -113,3 +113,10 @@ TEST_F(EditeurTest, TextTypedWhereATableWentGoesOnInTheCellTheCaretStandsIn)
     EXPECT_EQ(EditionAleatoire::sequence(959000031, 64), QString());
     EXPECT_EQ(EditionAleatoire::sequence(959000127, 73), QString());
 }
+
+TEST_F(EditeurTest, AListItemMovedUpAmongItemsOfTheLevelBelowReadsBackWithItsLabels)
+{
+    // A session whose list began at its second level (its first item moved down) and had an
+    // item moved back up: the file numbered the items after it on from those before it.
+    EXPECT_EQ(EditionAleatoire::sequence(959000378, 245), QString());
+}
