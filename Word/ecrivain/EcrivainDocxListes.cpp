@@ -337,10 +337,16 @@ std::optional<std::pair<GroupeListePtr, int>> Redaction::niveauListe(const Parag
         // of a list of its own, so that its number stays the one shown.
         // So is one whose label's text around the number is not the group's: heading
         // "3.3" of a list whose group counts "2.1", "2.2" is no third item of "2.".
+        // A group begun by items of a deeper level (a list whose first items were moved down)
+        // has no first level yet: its key is theirs, and its first item of the first level,
+        // whatever its label, is the group's, whose key is now that item's.
         const auto d = G->derniers.constFind(0);
-        if (G->cle != cle
+        const bool premierNiveau = G->niveaux.contains(0);
+        if ((premierNiveau && G->cle != cle)
             || (d != G->derniers.constEnd() && (*d == std::numeric_limits<int>::max() || *e.numero != *d + 1)))
             G.reset();
+        else if (!premierNiveau)
+            G->cle = cle;
     }
     if (!G && listes.size() == 1) {
         if (format == u"bullet" || !e.numero) {

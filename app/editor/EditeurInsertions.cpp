@@ -352,6 +352,9 @@ void Editeur::insererTableDesMatieres()
             titre.removeAttribute(AttributsVL::insertion(), titre.fullRange());
             titre.removeAttribute(AttributsVL::suppression(), titre.fullRange());
             titreGarde = titre.copy();
+            // Kept whole, it is put back in place of all of it: text typed at its start (not
+            // part of the table) is not left before it a second time.
+            existante = Range::fromBounds(premier.location, existante->end());
         }
     }
     // A table updated where it stands in a table's cell stays in that cell: its paragraphs are
@@ -417,8 +420,10 @@ void Editeur::insererTableDesMatieres()
         actualiserEtat();
     };
     // The table moved the headings after it: build it once more with the new pages.
+    // (A kept title may be a paragraph of the text that is not flagged: the table's last break
+    // always is.)
     const Range place(*fin - table.length(), table.length());
-    if (place.location < 0 || place.end() > t.length() || !marqueTable(t, place.location)) {
+    if (place.location < 0 || place.length <= 0 || place.end() > t.length() || !marqueTable(t, place.end() - 1)) {
         placerCurseur(*fin);
         return;
     }

@@ -120,12 +120,15 @@ QList<Range> TableauTexte::plagesSansBordsDeCases(const AttributedString &texte,
     // The last break of the range that ends a paragraph outside the tables that go whole.
     int dernierLibre = -1;
     for (int i = debut; i < fin; ++i) {
-        if (!AttributedString::isParagraphSeparator(car(i)) || i + 1 >= longueur)
+        if (!AttributedString::isParagraphSeparator(car(i)))
             continue;
         const int avant = texte.paragraphRange(Range(i, 0)).location;
         const int apres = i + 1;
+        // The text's last break, when it ends a cell, ends it as a break before text outside
+        // the table would: nothing comes after it.
+        const bool finDuTexte = apres >= longueur;
         const bool libre = !dansUneTableEntiere(avant);
-        if (blocCase(texte, avant) == blocCase(texte, apres)) {
+        if (blocCase(texte, avant) == (finDuTexte ? nullptr : blocCase(texte, apres))) {
             if (libre)
                 dernierLibre = i;
             continue;
@@ -140,14 +143,15 @@ QList<Range> TableauTexte::plagesSansBordsDeCases(const AttributedString &texte,
                         c.insert(k->table().get(), k);
             return c;
         };
-        const QHash<const TextTable *, const TextBlock *> ca = cellules(avant), cb = cellules(apres);
+        const QHash<const TextTable *, const TextBlock *> ca = cellules(avant);
+        const QHash<const TextTable *, const TextBlock *> cb = finDuTexte ? QHash<const TextTable *, const TextBlock *>() : cellules(apres);
         // A cell of the paragraph before goes whole only with its table; the paragraph after
         // is joined to what comes before the deleted text unless that starts a paragraph.
         bool garde = false;
         for (const auto &t : tablesA(texte, avant))
             garde = garde || (ca.value(t.get()) != cb.value(t.get()) && !entiere(t, avant));
         bool joindrait = false;
-        if (!debutDeParagraphe)
+        if (!debutDeParagraphe && !finDuTexte)
             for (const auto &t : tablesA(texte, apres))
                 joindrait = joindrait || (ca.value(t.get()) != cb.value(t.get()) && !entiere(t, apres));
         if (!garde && !joindrait) {

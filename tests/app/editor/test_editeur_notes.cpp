@@ -352,15 +352,19 @@ TEST_F(EditeurTest, ATableOfContentsUpdatedInATableCellStaysInThatCell)
     // can leave of a table), alone or after entries before the table: the update goes where
     // the old entries stood (tracked: after them, struck), and entries put in a cell are
     // paragraphs of that cell. Every row keeps its cells, and the file reads back the same
-    // paragraphs.
+    // paragraphs. The paragraph before the table, kept as the title, may have been typed at
+    // its start (its first letter not part of the table): it is kept once, whole.
     struct Cas {
         const char *nom;
         bool avantLaTable;
         bool suivi;
+        bool premiereLettreHorsTable = false;
     };
     for (const Cas &k : {Cas{"in a cell", false, false}, Cas{"in a cell, tracked then accepted", false, true},
                          Cas{"before the table and in a cell", true, false},
-                         Cas{"before the table and in a cell, tracked then accepted", true, true}}) {
+                         Cas{"before the table and in a cell, tracked then accepted", true, true},
+                         Cas{"a title typed at its start, and in a cell", true, false, true},
+                         Cas{"a title typed at its start, and in a cell, tracked then accepted", true, true, true}}) {
         SCOPED_TRACE(k.nom);
         auto e = ouvrir(titreEtParagraphe());
         TextStorage &t = e->manuscrit()->texte();
@@ -373,17 +377,25 @@ TEST_F(EditeurTest, ATableOfContentsUpdatedInATableCellStaysInThatCell)
         t.replaceCharacters(Range(k0 + 3, 0), texteDe(QStringLiteral("z"), t.attributes(k0 + 3)));
         t.replaceCharacters(Range(k0, 0), texteDe(QStringLiteral("Ancien\t3"), t.attributes(k0).with(AttributsVL::tableDesMatieres(), true)));
         if (k.avantLaTable)
-            t.addAttribute(AttributsVL::tableDesMatieres(), true, Range(c, 4));
+            t.addAttribute(AttributsVL::tableDesMatieres(), true, k.premiereLettreHorsTable ? Range(c + 1, 3) : Range(c, 4));
         const std::optional<Tableaux::Lu> avant = Tableaux::lire(t, int(t.string().indexOf(u'z')));
         ASSERT_TRUE(avant);
         ASSERT_EQ(avant->cases.size(), 4);
         e->zoneActive()->setSelectedRange(Range(k0 + 2, 0));
         e->setSuiviModifications(k.suivi);
         e->insererTableDesMatieres();
-        if (k.suivi)
+        if (k.suivi) {
+            // The struck entries and the new ones: every row whole before the acceptance too.
+            const std::optional<Tableaux::Lu> suivie = Tableaux::lire(t, int(t.string().indexOf(u'z')));
+            ASSERT_TRUE(suivie);
+            EXPECT_EQ(suivie->plage.location, avant->plage.location);
+            EXPECT_EQ(suivie->cases.size(), avant->cases.size());
             e->accepterOuRefuserModifications(true, Range(), true);
+        }
         traiterEvenements();
         EXPECT_FALSE(t.string().contains(QStringLiteral("Ancien")));
+        EXPECT_EQ(t.string().count(QStringLiteral("abcd")), 1);
+        EXPECT_FALSE(t.string().contains(QStringLiteral("aabcd")));
         const int entree = int(t.string().indexOf(QStringLiteral("Premier\t")));
         ASSERT_GE(entree, 0);
         const std::optional<Tableaux::Lu> apres = Tableaux::lire(t, int(t.string().indexOf(u'z')));

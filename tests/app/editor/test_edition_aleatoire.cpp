@@ -76,10 +76,21 @@ TEST_F(EditeurTest, ATableOfContentsUpdatedInATableLeavesEveryRowWhole)
 {
     // Sessions that updated a table of contents whose old entries lay in a table's cell (or
     // reached into one), tracked or not, or whose kept title stood in a cell: every row kept
-    // its cells.
+    // its cells. Tracked, with a kept title that was not part of the table at its start, the
+    // new entries went after the struck ones into no cell.
     EXPECT_EQ(EditionAleatoire::sequence(949000164, 189), QString());
     EXPECT_EQ(EditionAleatoire::sequence(6500029, 277, true), QString());
     EXPECT_EQ(EditionAleatoire::sequence(6900109, 164, true), QString());
+    EXPECT_EQ(EditionAleatoire::sequence(959000495, 180), QString());
+    EXPECT_EQ(EditionAleatoire::sequence(6900462, 212, true), QString());
+    EXPECT_EQ(EditionAleatoire::sequence(6801064, 76, true), QString());
+}
+
+TEST_F(EditeurTest, TheLastCellOfATableEndingTheTextDeletedWholeLeavesItsRowWhole)
+{
+    // A session that selected the last cell of a table ending the text, break and all, and
+    // deleted it: the cell stays, emptied.
+    EXPECT_EQ(EditionAleatoire::sequence(959000532, 287), QString());
 }
 
 TEST_F(EditeurTest, TextWrappedAroundTextBoxesSettlesAfterEditsAsAFreshLayoutDoes)
@@ -101,4 +112,11 @@ TEST_F(EditeurTest, TextTypedWhereATableWentGoesOnInTheCellTheCaretStandsIn)
     // attributes of where the caret stands.
     EXPECT_EQ(EditionAleatoire::sequence(959000031, 64), QString());
     EXPECT_EQ(EditionAleatoire::sequence(959000127, 73), QString());
+}
+
+TEST_F(EditeurTest, AListItemMovedUpAmongItemsOfTheLevelBelowReadsBackWithItsLabels)
+{
+    // A session whose list began at its second level (its first item moved down) and had an
+    // item moved back up: the file numbered the items after it on from those before it.
+    EXPECT_EQ(EditionAleatoire::sequence(959000378, 245), QString());
 }

@@ -598,6 +598,44 @@ TEST_F(ListesTest, AnItemMovedDownBesideItemsOfThatLevelNumbersOnWithThem)
     }
 }
 
+TEST_F(ListesTest, AnItemMovedUpAmongItemsOfTheLevelBelowIsSavedWithTheNumbersShown)
+{
+    // Every item moved down one level, then one of them (or the first) moved back up: the list
+    // began at its second level, and its item of the first level starts the second one again
+    // after it, in the window and in the file read back.
+    struct Cas {
+        int haut;  // the item (from 0) moved back up
+        const char *apres;
+    };
+    const Cas cas[] = {
+        {2, "\ta.\tUn\n\tb.\tDeux\n\t1.\tTrois\n\ta.\tQuatre\n"},
+        {0, "\t1.\tUn\n\ta.\tDeux\n\tb.\tTrois\n\tc.\tQuatre\n"},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.haut);
+        const QString texte = QStringLiteral("Un\nDeux\nTrois\nQuatre\n");
+        ouvrirListe(true, texte, int(texte.size()));
+        const auto debutItem = [&](int item) {
+            int debut = 0;
+            for (int k = 0; k < item; ++k)
+                debut = t().paragraphRange(Range(debut, 0)).end();
+            return debut;
+        };
+        for (const int item : {0, 1, 2, 3}) {
+            clavier->placer(debutItem(item));
+            clavier->touche(Qt::Key_Tab);
+            traiterEvenements();
+        }
+        ASSERT_EQ(t().string(), QStringLiteral("\ta.\tUn\n\tb.\tDeux\n\tc.\tTrois\n\td.\tQuatre\n"));
+        clavier->placer(debutItem(c.haut));
+        QTest::keyClick(clavier->cible(), Qt::Key_Backtab, Qt::ShiftModifier);
+        traiterEvenements();
+        EXPECT_EQ(t().string(), QString::fromUtf8(c.apres));
+        const DocumentTexte relu = LecteurDocx::lireOctets(EcrivainDocx::ecrire(e->documentTexte()));
+        EXPECT_EQ(relu.corps.string(), t().string());
+    }
+}
+
 TEST_F(ListesTest, AParagraphLeavingAListTakesItsOwnStylesSpacingAgain)
 {
     // Return on an empty item: the paragraph that followed the list kept the list's 3 pt after

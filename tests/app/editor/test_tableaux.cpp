@@ -655,6 +655,39 @@ TEST_F(TableauxTest, BackspaceOrDeleteAtATablesEdgeNeverTakesACellApart)
     }
 }
 
+TEST_F(TableauxTest, TheLastCellSelectedWithItsBreakAtTheEndOfTheTextIsEmptiedNotTakenAway)
+{
+    // A table that ends the text: its last cell selected whole, break and all, then deleted or
+    // typed over. The cell stays (emptied, or holding what was typed) and the last row keeps
+    // its two cells, in the file as well.
+    struct Cas {
+        const char *nom;
+        std::function<void(Clavier &)> geste;
+        const char *cases;
+    };
+    const QList<Cas> cas = {
+        {"Backspace", [](Clavier &c) { c.touche(Qt::Key_Backspace); }, "00|01|10|"},
+        {"Delete", [](Clavier &c) { c.touche(Qt::Key_Delete); }, "00|01|10|"},
+        {"typed over", [](Clavier &c) { c.taper(QStringLiteral("x")); }, "00|01|10|x"},
+    };
+    for (const Cas &k : cas) {
+        SCOPED_TRACE(k.nom);
+        ouvrirAvecTableau(2, 2, false);
+        const int debut = int(texte().string().indexOf(QStringLiteral("11")));
+        ASSERT_EQ(debut + 3, texte().length());
+        Clavier clavier(*e);
+        clavier.placer(debut);
+        zone()->setSelectedRange(Range(debut, 3));
+        k.geste(clavier);
+        traiterEvenements();
+        EXPECT_EQ(textesDesCases(texte(), 6), QString::fromUtf8(k.cases));
+        EXPECT_EQ(grille().cases, 4);
+        const DocumentTexte lu = LecteurDocx::lireOctets(EcrivainDocx::ecrire(e->documentTexte()));
+        EXPECT_EQ(textesDesCases(lu.corps, 6), QString::fromUtf8(k.cases));
+        EXPECT_EQ(lu.corps.string(), texte().string());
+    }
+}
+
 TEST_F(TableauxTest, ADeletionThroughAWholeTableIntoTheNextOneLeavesNoCellOfItBehind)
 {
     // "avant", a 2 × 2 table, a 1 × 2 table, two empty paragraphs, "apres": a selection from
