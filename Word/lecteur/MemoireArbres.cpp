@@ -105,6 +105,22 @@ void MemoireArbres::installer()
     std::call_once(fait, [] { pugi::set_memory_management_functions(allouer, liberer); });
 }
 
+void MemoireArbres::grandesPages(char *debut, std::size_t taille)
+{
+#ifdef MADV_HUGEPAGE
+    if (!debut || taille < 2 * Alignement)
+        return;
+    const auto brut = reinterpret_cast<std::uintptr_t>(debut);
+    const std::uintptr_t premiere = (brut + Alignement - 1) & ~(std::uintptr_t(Alignement) - 1);
+    const std::uintptr_t fin = (brut + taille) & ~(std::uintptr_t(Alignement) - 1);
+    if (fin > premiere)
+        ::madvise(reinterpret_cast<void *>(premiere), fin - premiere, MADV_HUGEPAGE);
+#else
+    (void)debut;
+    (void)taille;
+#endif
+}
+
 MemoireArbres::Etat MemoireArbres::etat()
 {
     std::lock_guard<std::mutex> l(verrou);

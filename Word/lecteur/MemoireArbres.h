@@ -18,6 +18,10 @@ namespace MemoireArbres {
 // Makes the parser take its memory here from now on. The first call does it; later ones do nothing.
 void installer();
 
+// Marks the huge pages that lie wholly inside a large buffer not yet written as to be backed by
+// huge pages (a hint: nothing changes for the buffer's owner). Small buffers are left alone.
+void grandesPages(char *debut, std::size_t taille);
+
 // What the blocks hold now, for tests: blocks mapped, and pieces handed out and not given back.
 struct Etat {
     std::size_t blocs = 0;
