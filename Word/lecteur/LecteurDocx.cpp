@@ -2,6 +2,7 @@
 // section pass.
 #include "Word/lecteur/LecteurDocxLecture.h"
 #include "Word/lecteur/ImagesEnAvance.h"
+#include "Word/lecteur/MemoireArbres.h"
 
 #include "Word/modele/ErreurWord.h"
 #include "Word/polices/Polices.h"
@@ -170,8 +171,10 @@ Lecture::Analyse Lecture::analyser(std::optional<QByteArray> octets, bool garder
     // (fewer bytes than the bound), else once they are known not to.
     QByteArray source;
     const bool copierEnComptant = garderSource && telsQuels && octets->size() <= BalisesPartieMax;
-    if (copierEnComptant)
+    if (copierEnComptant) {
         source = QByteArray(octets->size(), Qt::Uninitialized);
+        MemoireArbres::grandesPages(source.data(), size_t(source.size()));
+    }
     const Balises balises = compterBalises(*octets, copierEnComptant ? source.data() : nullptr);
     if (balises.chevrons > BalisesPartieMax) {
         a.issue = Analyse::Refusee;

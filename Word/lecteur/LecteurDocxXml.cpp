@@ -1,4 +1,5 @@
 #include "Word/lecteur/LecteurDocxXml.h"
+#include "Word/lecteur/MemoireArbres.h"
 #include "Word/modele/UnitesDocx.h"
 
 #include <QRegularExpression>
@@ -102,6 +103,7 @@ Balises compterBalises(QByteArrayView octets, char *copie)
 
 bool analyser(pugi::xml_document &doc, const QByteArray &octets)
 {
+    MemoireArbres::installer();
     const pugi::xml_parse_result r = doc.load_buffer(octets.constData(), size_t(octets.size()),
                                                      OptionsAnalyse, pugi::encoding_auto);
     if (!r)
@@ -111,6 +113,7 @@ bool analyser(pugi::xml_document &doc, const QByteArray &octets)
 
 bool analyserEnPlace(pugi::xml_document &doc, QByteArray &octets)
 {
+    MemoireArbres::installer();
     const pugi::xml_parse_result r = doc.load_buffer_inplace(octets.data(), size_t(octets.size()),
                                                              OptionsAnalyse, pugi::encoding_auto);
     if (!r)

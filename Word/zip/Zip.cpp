@@ -1,4 +1,5 @@
 #include "Word/zip/Zip.h"
+#include "Word/lecteur/MemoireArbres.h"
 
 #include "Word/modele/ErreurWord.h"
 
@@ -239,6 +240,7 @@ std::optional<QByteArray> Zip::lireEntree(const QString &nom, bool compte, const
     // Deflated: inflate into a buffer of exactly the recorded size, never more.
     // A stream that gives fewer bytes, or more than recorded, reads as absent.
     QByteArray sortie(e.tailleOrigine, Qt::Uninitialized);
+    MemoireArbres::grandesPages(sortie.data(), size_t(sortie.size()));
     z_stream zs{};
     if (inflateInit2(&zs, -MAX_WBITS) != Z_OK) {
         rendre();
