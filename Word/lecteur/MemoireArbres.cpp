@@ -101,6 +101,18 @@ void liberer(void *p)
 
 void MemoireArbres::installer()
 {
+#if defined(__SANITIZE_ADDRESS__)
+#define VELMORA_ADRESSES_SURVEILLEES 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELMORA_ADRESSES_SURVEILLEES 1
+#endif
+#endif
+#ifdef VELMORA_ADRESSES_SURVEILLEES
+    // Under the address sanitizer the trees keep the system's allocator, whose every piece it
+    // watches: a node read after its tree is gone must still be caught.
+    return;
+#endif
     static std::once_flag fait;
     std::call_once(fait, [] { pugi::set_memory_management_functions(allouer, liberer); });
 }
