@@ -1,7 +1,7 @@
 // The Paginateur: sheets added and removed as the text grows and shrinks, columns, breaks, format
 // changes, reflow coalescing, placement of the sheets, queries, and the edit follow-up.
 
-#include "PagesFixture.h"
+#include "SectionsFixture.h"
 
 #include "Word/modele/AttributsVL.h"
 #include "platform/ui/PageScrollView.h"
@@ -667,28 +667,20 @@ TEST(Paginateur, TextShortenedByItsAttributesAloneLeavesNoSheetForTheEmptyLineAf
     // caret is not: that sheet goes, as a fresh layout of the same text has none.
     for (int colonnes : {1, 2, 3}) {
         SCOPED_TRACE(std::to_string(colonnes) + " columns");
-        const auto exactes = [](double hauteur) {
-            Attributes a = corpsTexte();
-            ParagraphStyle ps;
-            ps.minimumLineHeight = hauteur;
-            ps.maximumLineHeight = hauteur;
-            a.insert(Attr::ParagraphStyle, ps);
-            return a;
-        };
         Composition p;
         const int parColonne = int(p.manuscrit.hauteurTexte(0) / 20);
         QString texte;
         for (int i = 0; i < parColonne * colonnes + 1; ++i)
             texte += QStringLiteral("Ligne %1\n").arg(i);
         DocumentTexte d = documentDe(texte, colonnes);
-        d.corps = AttributedString(texte, exactes(20));
+        d.corps = AttributedString(texte, lignesExactes(20));
         p.charger(d);
         traiterEvenements();
         ASSERT_EQ(p.feuilles.pages().size(), 2);
         const int fin = p.manuscrit.texte().length();
         ASSERT_EQ(p.paginateur.pageDuCaractere(fin - 1), 1);
 
-        p.manuscrit.texte().setAttributes(exactes(10), Range(0, 8));
+        p.manuscrit.texte().setAttributes(lignesExactes(10), Range(0, 8));
         // Laid out again by whoever asks first: here the last sheet's view, painting.
         LayoutManager &lm = p.paginateur.layoutManager();
         lm.ensureLayoutForTextContainer(lm.textContainer(lm.containerCount() - 1));
