@@ -561,6 +561,18 @@ void Paginateur::layoutManagerDidCompleteLayoutForTextContainer(LayoutManager *,
     }
     const int n = m_layout.containerCount();
     const bool dernier = n > 0 && m_layout.textContainer(n - 1) == c;
-    if (dernier ? !atEnd : atEnd)
+    if (dernier ? !atEnd : atEnd) {
         planifierReflow();
+        return;
+    }
+    // The text ends before the last sheet, which holds only the empty line after the last line
+    // feed (text made shorter by its attributes alone, a style or a font, asks no reflow of
+    // its own): that sheet stays only while the caret is on that line.
+    const int k = colonnesEffectives();
+    if (!dernier || n <= k)
+        return;
+    for (int i = n - k; i < n; ++i)
+        if (m_layout.glyphRangeForTextContainer(m_layout.textContainer(i)).length > 0)
+            return;
+    planifierReflow();
 }

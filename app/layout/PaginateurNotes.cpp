@@ -139,12 +139,15 @@ QList<int> Paginateur::reglerColonnes(int m, int debut, int fin, double pleine)
     double basse = -1;  // the tallest height tried whose notes fit
     QList<double> essayees;
     QList<int> appels;
+    QList<int> tous;  // the calls full columns hold
     int etendue = 0;  // characters from the sheet's start that full columns hold
     for (int essai = 0; essai < EssaisMax; ++essai) {
         redimensionnerColonnes(debut, fin, h);
         appels = appelsDesConteneurs(debut, fin);
-        if (essai == 0)
+        if (essai == 0) {
             etendue = plageDesConteneurs(debut, fin).length;
+            tous = appels;
+        }
         const double cible = place(appels);
         if (std::abs(cible - h) < ToleranceHauteur) {
             m_notesReglees.remove(m);
@@ -160,6 +163,29 @@ QList<int> Paginateur::reglerColonnes(int m, int debut, int fin, double pleine)
         if (dejaEssayee)
             break;
         h = cible;
+    }
+    // The heights went back and forth over the height that rests (the room left by the notes
+    // of some of the first calls in between, which the columns hold at that height, and no
+    // more): the room each number of first calls leaves is tried, by halving, as a column
+    // holds more calls the taller it is and more notes leave less room. A sheet settles so
+    // there wherever its search started from.
+    for (int bas = 0, haut = int(tous.size()); haut - bas > 1;) {
+        const int k = (bas + haut) / 2;
+        h = place(tous.first(k));
+        redimensionnerColonnes(debut, fin, h);
+        appels = appelsDesConteneurs(debut, fin);
+        const double cible = place(appels);
+        if (std::abs(cible - h) < ToleranceHauteur) {
+            m_notesReglees.remove(m);
+            montrerColonnes(debut, fin);
+            return appels;
+        }
+        if (cible > h)
+            basse = std::max(basse, h);
+        if (appels.size() > k)
+            bas = k;
+        else
+            haut = k;
     }
     const double hauteur = basse >= 0 ? basse : HauteurColonneNotesMin;
     redimensionnerColonnes(debut, fin, hauteur);

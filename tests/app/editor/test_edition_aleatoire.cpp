@@ -120,3 +120,16 @@ TEST_F(EditeurTest, AListItemMovedUpAmongItemsOfTheLevelBelowReadsBackWithItsLab
     // item moved back up: the file numbered the items after it on from those before it.
     EXPECT_EQ(EditionAleatoire::sequence(959000378, 245), QString());
 }
+
+TEST_F(EditeurTest, EditedSheetsEndAndHoldTheirNotesAsAFreshLayoutDoes)
+{
+    // A session whose last style made the text shorter by its attributes alone kept a blank
+    // last sheet for the empty line after the last line feed; one that put a note in settled
+    // its first sheet on a height a fresh layout missed (its heights tried went back and forth
+    // around it). And sessions that ended with empty sheets after a Return typed right after a
+    // table of contents' update.
+    EXPECT_EQ(EditionAleatoire::sequence(6800324, 99, true), QString());
+    EXPECT_EQ(EditionAleatoire::sequence(959000627, 291), QString());
+    for (const quint64 graine : {6900083ull, 6900264ull})
+        EXPECT_EQ(EditionAleatoire::sequence(graine, 30, true), QString()) << graine;
+}

@@ -410,3 +410,70 @@ TEST(Notes, SheetsNotWorkedOutAgainAfterRandomEditsAreThoseAFullPassGives)
         EXPECT_LT(p.paginateur.travail().feuillesNotes, temoin.paginateur.travail().feuillesNotes);
     }
 }
+
+TEST(Notes, ASheetWhoseHeightsTriedGoBackAndForthRestsWhereItsCallsLeaveRoomForThem)
+{
+    // Exact 20 pt lines, calls 1 and 2 on the first two, calls 3, 4 and 5 lower down, notes of
+    // a few lines each. Full columns hold the five calls; the room five notes leave holds three;
+    // the room three leave holds five again. The room four notes leave holds just four: there
+    // the sheet rests, whether it is laid out fresh (the heights tried going back and forth) or
+    // reached by an edit that puts call 5 in while the sheet rested with four.
+    Composition mesure;
+    mesure.charger(documentDe(QStringLiteral("x\n")));
+    QMap<int, AttributedString> notes;
+    for (int n = 1; n <= 5; ++n)
+        notes.insert(n, note(QStringLiteral("%1 ").arg(n) + paragraphes(1, 40)));
+    mesure.manuscrit.setNotes(notes);
+    const double pleine = mesure.manuscrit.hauteurTexte(0);
+    QList<double> place{pleine};  // the room the notes of the first k calls leave
+    for (int k = 1; k <= 5; ++k) {
+        QList<int> premiers;
+        for (int n = 1; n <= k; ++n)
+            premiers.append(n);
+        place.append(pleine - mesure.paginateur.hauteurNotes(mesure.paginateur.texteNotes(premiers)));
+    }
+    // The lines (numbered from 1, line j ending at 20 j) of calls 3, 4 and 5.
+    const int ligne3 = int(place[5] / 20), ligne4 = ligne3 + 1, ligne5 = int(place[4] / 20) + 1;
+    ASSERT_GT(ligne3, 2);
+    ASSERT_LE(20 * ligne4, place[4]) << "the room four notes leave holds call 4";
+    ASSERT_LE(20 * ligne5, place[3]) << "the room three notes leave holds call 5";
+    ASSERT_LE(20 * ligne5, pleine);
+
+    const auto texte = [&](bool avecCinq) {
+        MutableAttributedString t;
+        const QList<std::pair<int, int>> appels{{1, 1}, {2, 2}, {ligne3, 3}, {ligne4, 4}, {ligne5, 5}};
+        for (int j = 1; j <= 45; ++j) {
+            t.append(QStringLiteral("ligne %1").arg(j), lignesExactes(20));
+            for (const auto &[ligne, n] : appels)
+                if (ligne == j && (n != 5 || avecCinq))
+                    t.append(appel(n, lignesExactes(20)));
+            t.append(QStringLiteral("\n"), lignesExactes(20));
+        }
+        DocumentTexte d;
+        d.corps = t.copy();
+        d.notes = notes;
+        return d;
+    };
+    const auto reposeAQuatre = [&](Composition &c, const std::string &ou) {
+        EXPECT_NEAR(c.paginateur.layoutManager().textContainer(0)->height(), place[4], 0.5) << ou;
+        ASSERT_TRUE(c.feuilles.pages()[0]->notes.has_value()) << ou;
+        EXPECT_EQ(c.feuilles.pages()[0]->notes->string(), mesure.paginateur.texteNotes({1, 2, 3, 4})->string()) << ou;
+    };
+
+    Composition frais;
+    frais.charger(texte(true));
+    traiterEvenements();
+    reposeAQuatre(frais, "fresh");
+
+    Composition edite;
+    edite.charger(texte(false));
+    traiterEvenements();
+    reposeAQuatre(edite, "four calls");
+    const QString s = edite.manuscrit.texte().string();
+    const int fin5 = int(s.indexOf(QStringLiteral("ligne %1\n").arg(ligne5))) + QStringLiteral("ligne %1").arg(ligne5).size();
+    edite.manuscrit.texte().replaceCharacters(Range(fin5, 0), appel(5, lignesExactes(20)));
+    traiterEvenements();
+    reposeAQuatre(edite, "call 5 put in");
+    ASSERT_EQ(edite.manuscrit.texte().string(), frais.manuscrit.texte().string());
+    ASSERT_NO_FATAL_FAILURE(attendreMemesNotes(edite, frais, "edited against fresh"));
+}

@@ -1,7 +1,7 @@
 // The Paginateur: sheets added and removed as the text grows and shrinks, columns, breaks, format
 // changes, reflow coalescing, placement of the sheets, queries, and the edit follow-up.
 
-#include "PagesFixture.h"
+#include "SectionsFixture.h"
 
 #include "Word/modele/AttributsVL.h"
 #include "platform/ui/PageScrollView.h"
@@ -656,6 +656,43 @@ TEST(Paginateur, ADocumentWhoseLastPageIsFullEndsThere)
 
     p.feuilles.zones().first()->setSelectedRange(Range(3, 0));
     ASSERT_TRUE(QTest::qWaitFor([&] { return p.feuilles.pages().size() == 1; }));
+}
+
+TEST(Paginateur, TextShortenedByItsAttributesAloneLeavesNoSheetForTheEmptyLineAfterIt)
+{
+    // Lines exactly 20 pt tall, one more than the first sheet's columns hold, the caret
+    // elsewhere: the last line is alone on the second sheet. The first line made 10 pt tall
+    // (a style or a font: attributes alone, no character changed) brings the last line back
+    // to the first sheet, and the empty line after its line feed onto the second, where the
+    // caret is not: that sheet goes, as a fresh layout of the same text has none.
+    for (int colonnes : {1, 2, 3}) {
+        SCOPED_TRACE(std::to_string(colonnes) + " columns");
+        Composition p;
+        const int parColonne = int(p.manuscrit.hauteurTexte(0) / 20);
+        QString texte;
+        for (int i = 0; i < parColonne * colonnes + 1; ++i)
+            texte += QStringLiteral("Ligne %1\n").arg(i);
+        DocumentTexte d = documentDe(texte, colonnes);
+        d.corps = AttributedString(texte, lignesExactes(20));
+        p.charger(d);
+        traiterEvenements();
+        ASSERT_EQ(p.feuilles.pages().size(), 2);
+        const int fin = p.manuscrit.texte().length();
+        ASSERT_EQ(p.paginateur.pageDuCaractere(fin - 1), 1);
+
+        p.manuscrit.texte().setAttributes(lignesExactes(10), Range(0, 8));
+        // Laid out again by whoever asks first: here the last sheet's view, painting.
+        LayoutManager &lm = p.paginateur.layoutManager();
+        lm.ensureLayoutForTextContainer(lm.textContainer(lm.containerCount() - 1));
+        EXPECT_EQ(p.paginateur.pageDuCaractere(fin - 1), 0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return p.feuilles.pages().size() == 1; }));
+        EXPECT_EQ(p.paginateur.layoutManager().containerCount(), colonnes);
+
+        Composition frais;
+        d.corps = p.manuscrit.texte().copy();
+        frais.charger(d);
+        EXPECT_EQ(frais.feuilles.pages().size(), 1);
+    }
 }
 
 TEST(Paginateur, ALongTableLoadedStepByStepLaysEachRowOutOnceAndAKeyInItsFirstCellOnlyItsRow)
