@@ -161,6 +161,11 @@ void VueFeuilles::actualiserFeuille(int index)
 
 void VueFeuilles::placerFeuilles()
 {
+    placerFeuilles(false);
+}
+
+void VueFeuilles::placerFeuilles(bool nouvellesSeules)
+{
     const double W = manuscrit().format().taille.width();
     PageScrollView *vue = nullptr;
     for (QGraphicsView *v : views())
@@ -169,9 +174,10 @@ void VueFeuilles::placerFeuilles()
     const double A = vue ? vue->viewport()->width() / std::max(vue->scale(), 0.01) : W;
     const double D = std::max(A, W + 2 * EcartPages);
     m_largeurScene = D;
-    // At the width they were placed for, the sheets placed keep their places (a sheet's format
-    // never changes): only those made since are placed, under the last one that kept its place.
-    int i = D == m_largeurPlacee ? std::min(m_feuillesBienPlacees, int(m_pages.size())) : 0;
+    // After a reflow, at the width they were placed for, the sheets placed keep their places (a
+    // sheet's format never changes): only those made since are placed, under the last one that
+    // kept its place.
+    int i = nouvellesSeules && D == m_largeurPlacee ? std::min(m_feuillesBienPlacees, int(m_pages.size())) : 0;
     double y = EcartPages;
     if (i > 0) {
         const VuePage *dessus = m_pages.at(i - 1);
@@ -300,7 +306,7 @@ void VueFeuilles::suivre(const Manuscrit::Modification &m)
 
 void VueFeuilles::apresReflow()
 {
-    placerFeuilles();
+    placerFeuilles(true);
     placerObjets();
     placerPastilles();
     montrerHabillages();

@@ -63,7 +63,7 @@ public:
     // Places the sheets one under the other, EcartPages apart, centred in the width the scroll
     // view shows (the sheet's width without one), sets the scene rect and the ruler's origin.
     void placerFeuilles();
-    // Sheets whose place placerFeuilles worked out, since the surface was made (the sheets
+    // Sheets whose place was worked out, since the surface was made (after a reflow, the sheets
     // placed at the same width keep their places: only sheets made since are placed).
     qint64 feuillesPositionnees() const { return m_feuillesPositionnees; }
 
@@ -125,6 +125,8 @@ signals:
 private:
     void suivre(const Manuscrit::Modification &modification);
     void apresReflow();
+    // Places every sheet, or only those made since the last placement at the same width.
+    void placerFeuilles(bool nouvellesSeules);
     // Draws again the columns whose text wraps otherwise than when they were last drawn.
     void montrerHabillages();
     // Takes the object views off a sheet about to go (placerObjets puts them back on a sheet).

@@ -304,7 +304,7 @@ TEST(Paginateur, SheetsArePlacedAgainOnlyWhenWhatPlacesThemChanged)
         const char *nom;
         std::function<void()> changer;
         int places;  // sheets numbered and given their headers and footers again (-1: every one)
-        bool nouvelles;  // sheets made again: their views are placed in the scene
+        bool placees;  // sheets' views placed in the scene (sheets made again, or asked for)
     };
     const Cas cas[] = {
         {"a letter typed", [&] { p.manuscrit.texte().replaceCharacters(Range(3, 0), QStringLiteral("e")); }, 0, false},
@@ -312,7 +312,7 @@ TEST(Paginateur, SheetsArePlacedAgainOnlyWhenWhatPlacesThemChanged)
         {"a sheet more", [&] { p.manuscrit.texte().replaceCharacters(Range(0, 0), paragraphes(12)); }, -1, true},
         {"a footer", [&] { p.manuscrit.setPied(AttributedString(QStringLiteral("pied"), corpsTexte())); }, -1, false},
         {"a first page of its own", [&] { p.manuscrit.setPremierePageDifferente(true); }, 1, false},
-        {"placed again as it is", [&] { p.paginateur.placerPages(); p.feuilles.placerFeuilles(); }, 0, false},
+        {"placed again as it is", [&] { p.paginateur.placerPages(); p.feuilles.placerFeuilles(); }, 0, true},
     };
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.nom);
@@ -321,8 +321,8 @@ TEST(Paginateur, SheetsArePlacedAgainOnlyWhenWhatPlacesThemChanged)
         c.changer();
         traiterEvenements();
         EXPECT_EQ(p.paginateur.travail().feuillesPlacees, c.places < 0 ? p.feuilles.pages().size() : c.places);
-        // The sheets' views that kept their places are not placed again.
-        if (c.nouvelles)
+        // After a reflow, the sheets' views that kept their places are not placed again.
+        if (c.placees)
             EXPECT_GT(p.feuilles.feuillesPositionnees(), positions);
         else
             EXPECT_EQ(p.feuilles.feuillesPositionnees(), positions);
