@@ -31,6 +31,7 @@ bool estSautDeConteneur(QChar c)
 Paginateur::Paginateur(Manuscrit &manuscrit, QObject *parent) : QObject(parent), m_manuscrit(manuscrit)
 {
     m_manuscrit.texte().addLayoutManager(&m_layout);
+    m_manuscrit.texte().addObserver(&m_texteIntact);
     m_layout.setDelegate(this);
     connect(&m_manuscrit, &Manuscrit::modifie, this, &Paginateur::suivre);
     reconstruire(false);
@@ -46,6 +47,7 @@ Paginateur::~Paginateur()
     if (UndoManager *u = m_manuscrit.annulation())
         u->removeAllActions(&m_layout);
     viderFeuilles();
+    m_manuscrit.texte().removeObserver(&m_texteIntact);
     m_manuscrit.texte().removeLayoutManager(&m_layout);
 }
 

@@ -17,6 +17,7 @@
 #include "app/layout/FournisseurFeuilles.h"
 #include "app/layout/Manuscrit.h"
 #include "platform/layout/LayoutManager.h"
+#include "platform/layout/TextStorageObserver.h"
 
 #include <QHash>
 #include <QMap>
@@ -185,6 +186,7 @@ public:
         qint64 feuillesNotes = 0;  // sheets whose footnote area was worked out (plain mode)
         qint64 feuillesPlacees = 0;  // sheets numbered and given their headers and footers again
         qint64 reflows = 0;        // reflows run
+        qint64 textesReglesRelus = 0;  // texts of settled sheets compared again with the text
     };
     const Travail &travail() const { return m_travail; }
     void remettreTravail() { m_travail = Travail(); }
@@ -282,7 +284,22 @@ private:
         QList<QList<QRectF>> exclusions;
         QList<int> appels;
         double hauteur = 0;
+        // Where that text stands in the text now, while no edit has reached it since it was
+        // last compared (-1: unknown, it is compared again).
+        int debut = -1;
     };
+    // What the edits since the last notes pass left unchanged: the text's first `prefixe`
+    // characters and its last `suffixe` ones. The settled sheets' texts that lie there are
+    // known equal without being read again.
+    struct TexteIntact : TextStorageObserver {
+        int prefixe = 0, suffixe = 0;
+        void observedTextStorageChanged(TextStorage *) override { prefixe = suffixe = 0; }
+        void textStorageEdited(TextStorage *storage, unsigned editMask, Range edited, int changeInLength) override;
+    };
+    TexteIntact m_texteIntact;
+    int m_longueurNotes = 0;  // the text's length at the last notes pass
+    // The settled sheets' texts followed through the edits since the last notes pass.
+    void suivreNotesReglees();
     // The exclusion rectangles of the containers debut..fin-1.
     QList<QList<QRectF>> exclusionsDesConteneurs(int debut, int fin) const;
     QHash<int, NotesReglees> m_notesReglees;

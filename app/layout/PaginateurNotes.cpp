@@ -6,6 +6,8 @@
 #include "Word/modele/AttributsVL.h"
 #include "platform/layout/TextContainer.h"
 
+#include <limits>
+
 namespace {
 // Most heights tried for one sheet's columns in one call of ajusterNotes.
 constexpr int EssaisMax = 8;
@@ -194,7 +196,7 @@ QList<int> Paginateur::reglerColonnes(int m, int debut, int fin, double pleine)
     // What the search saw is the text that full columns hold: the same text settles the same.
     const int de = plageDesConteneurs(debut, fin).location;
     m_notesReglees.insert(m, NotesReglees{m_manuscrit.texte().substring(Range(de, etendue)),
-                                          exclusionsDesConteneurs(debut, fin), appels, hauteur});
+                                          exclusionsDesConteneurs(debut, fin), appels, hauteur, de});
     return appels;
 }
 
@@ -222,17 +224,51 @@ Range Paginateur::plageDesConteneurs(int debut, int fin)
     return Range::fromBounds(de, a);
 }
 
+void Paginateur::TexteIntact::textStorageEdited(TextStorage *storage, unsigned editMask, Range edited, int)
+{
+    if (!(editMask & MutableAttributedString::EditedCharacters))
+        return;
+    prefixe = std::min(prefixe, edited.location);
+    suffixe = std::min(suffixe, storage->length() - edited.end());
+}
+
+void Paginateur::suivreNotesReglees()
+{
+    const int longueur = m_manuscrit.texte().length();
+    const int prefixe = m_texteIntact.prefixe, suffixe = m_texteIntact.suffixe;
+    const int finAvant = m_longueurNotes - suffixe;  // where the unchanged end started before the edits
+    for (NotesReglees &r : m_notesReglees) {
+        if (r.debut < 0)
+            continue;
+        if (r.debut + int(r.texte.size()) <= prefixe)
+            continue;
+        if (r.debut >= finAvant)
+            r.debut += longueur - m_longueurNotes;
+        else
+            r.debut = -1;
+    }
+    m_texteIntact.prefixe = m_texteIntact.suffixe = std::numeric_limits<int>::max();
+    m_longueurNotes = longueur;
+}
+
 const Paginateur::NotesReglees *Paginateur::notesReglees(int m, int debut, int fin)
 {
-    const auto reglee = m_notesReglees.constFind(m);
-    if (reglee == m_notesReglees.constEnd())
+    const auto reglee = m_notesReglees.find(m);
+    if (reglee == m_notesReglees.end())
         return nullptr;
     const int de = plageDesConteneurs(debut, fin).location;
     const int n = int(reglee->texte.size());
     const TextStorage &texte = m_manuscrit.texte();
+    // A text no edit reached since it was last compared is where it was followed to; any other
+    // is read and compared again.
+    bool memeTexte = de >= 0 && de == reglee->debut;
+    if (!memeTexte && de >= 0 && de + n <= texte.length()) {
+        ++m_travail.textesReglesRelus;
+        memeTexte = texte.substring(Range(de, n)) == reglee->texte;
+        reglee->debut = memeTexte ? de : -1;
+    }
     // The same text around other objects (their wrap applied since) holds other calls.
-    const bool valable = de >= 0 && de + n <= texte.length() && texte.substring(Range(de, n)) == reglee->texte
-                         && reglee->exclusions == exclusionsDesConteneurs(debut, fin);
+    const bool valable = memeTexte && reglee->exclusions == exclusionsDesConteneurs(debut, fin);
     return valable ? &*reglee : nullptr;
 }
 
@@ -258,6 +294,7 @@ bool Paginateur::ajusterNotes()
         m_notesAJourTextes = notes;
         m_notesAJourColonne = colonne;
     }
+    suivreNotesReglees();
     m_notesAJour.resize(m_feuilles.size());
     bool change = false;
     for (int m = 0; m < m_feuilles.size(); ++m) {

@@ -119,6 +119,7 @@ void VueFeuilles::fournirFeuille(int index)
     };
     addItem(page);
     m_pages.append(page);
+    m_feuillesBienPlacees = std::min(m_feuillesBienPlacees, index);
     actualiserFeuille(index);
     // Under the sheet above it until the sheets are placed again.
     if (index > 0) {
@@ -138,6 +139,7 @@ void VueFeuilles::libererFeuilles(int depuis)
         detacherVuesObjets(page);
         delete page;
     }
+    m_feuillesBienPlacees = std::min(m_feuillesBienPlacees, int(m_pages.size()));
 }
 
 void VueFeuilles::actualiserFeuille(int index)
@@ -159,6 +161,11 @@ void VueFeuilles::actualiserFeuille(int index)
 
 void VueFeuilles::placerFeuilles()
 {
+    placerFeuilles(false);
+}
+
+void VueFeuilles::placerFeuilles(bool nouvellesSeules)
+{
     const double W = manuscrit().format().taille.width();
     PageScrollView *vue = nullptr;
     for (QGraphicsView *v : views())
@@ -167,13 +174,25 @@ void VueFeuilles::placerFeuilles()
     const double A = vue ? vue->viewport()->width() / std::max(vue->scale(), 0.01) : W;
     const double D = std::max(A, W + 2 * EcartPages);
     m_largeurScene = D;
+    // After a reflow, at the width they were placed for, the sheets placed keep their places (a
+    // sheet's format never changes): only those made since are placed, under the last one that
+    // kept its place.
+    int i = nouvellesSeules && D == m_largeurPlacee ? std::min(m_feuillesBienPlacees, int(m_pages.size())) : 0;
     double y = EcartPages;
-    for (VuePage *p : std::as_const(m_pages)) {
+    if (i > 0) {
+        const VuePage *dessus = m_pages.at(i - 1);
+        y = dessus->y() + dessus->format.taille.height() + EcartPages;
+    }
+    for (; i < m_pages.size(); ++i) {
+        VuePage *p = m_pages.at(i);
         const QPointF position(std::round((D - p->format.taille.width()) * 0.5), y);
         y += p->format.taille.height() + EcartPages;
+        ++m_feuillesPositionnees;
         if (p->pos() != position)
             p->setPos(position);
     }
+    m_largeurPlacee = D;
+    m_feuillesBienPlacees = int(m_pages.size());
     // From the scene's origin, so that the gaps left of and above the first sheet show (the
     // scene's own guess, the sheets' bounds, would start at the first sheet).
     setSceneRect(QRectF(0, 0, D, y));
@@ -287,7 +306,7 @@ void VueFeuilles::suivre(const Manuscrit::Modification &m)
 
 void VueFeuilles::apresReflow()
 {
-    placerFeuilles();
+    placerFeuilles(true);
     placerObjets();
     placerPastilles();
     montrerHabillages();

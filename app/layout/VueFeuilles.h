@@ -63,6 +63,9 @@ public:
     // Places the sheets one under the other, EcartPages apart, centred in the width the scroll
     // view shows (the sheet's width without one), sets the scene rect and the ruler's origin.
     void placerFeuilles();
+    // Sheets whose place was worked out, since the surface was made (after a reflow, the sheets
+    // placed at the same width keep their places: only sheets made since are placed).
+    qint64 feuillesPositionnees() const { return m_feuillesPositionnees; }
 
     // ---- configuration ------------------------------------------------------------------------
     // The object every column asks for its typing settings (weak; must implement ZoneTexteDelegue).
@@ -122,6 +125,8 @@ signals:
 private:
     void suivre(const Manuscrit::Modification &modification);
     void apresReflow();
+    // Places every sheet, or only those made since the last placement at the same width.
+    void placerFeuilles(bool nouvellesSeules);
     // Draws again the columns whose text wraps otherwise than when they were last drawn.
     void montrerHabillages();
     // Takes the object views off a sheet about to go (placerObjets puts them back on a sheet).
@@ -138,6 +143,11 @@ private:
     QHash<const TextContainer *, QList<QRectF>> m_habillagesVus;
     QHash<QUuid, QPointer<VueObjet>> m_vuesObjets;
     QPointer<QObject> m_delegueZones;
+    // The width the sheets were last placed for and how many sheets from the first still stand
+    // where they were placed then.
+    double m_largeurPlacee = -1;
+    int m_feuillesBienPlacees = 0;
+    qint64 m_feuillesPositionnees = 0;
     bool m_regleVisible = true;
     std::optional<QUuid> m_objetSelectionne;
     std::optional<int> m_commentaireActif;

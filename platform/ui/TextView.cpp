@@ -381,37 +381,15 @@ static int nextShownCharacter(const TextStorage *ts, int i)
 // Just after a page, column or section break that ends its paragraph (before the paragraph's
 // end, on the break's line): no place for the caret, since what is typed there goes to the
 // next container while the caret shows before it.
-static bool afterEndingBreak(const QString &s, int i)
+static bool afterEndingBreak(const TextStorage &ts, int i)
 {
-    if (i <= 0 || i >= s.size() || !AttributedString::isParagraphSeparator(s.at(i)))
+    if (i <= 0 || i >= ts.length() || !AttributedString::isParagraphSeparator(ts.characterAt(i)))
         return false;
-    const char16_t c = s.at(i - 1).unicode();
+    const char16_t c = ts.characterAt(i - 1).unicode();
     return c == 0x0B || c == 0x0C || c == 0x1D;
 }
 
-static int previousWordStart(const QString &s, int i)
-{
-    QTextBoundaryFinder f(QTextBoundaryFinder::Word, s);
-    f.setPosition(std::clamp(i, 0, int(s.size())));
-    while (f.toPreviousBoundary() != -1) {
-        if (f.boundaryReasons() & QTextBoundaryFinder::StartOfItem)
-            return f.position();
-    }
-    return 0;
-}
-
-static int nextWordEnd(const QString &s, int i)
-{
-    QTextBoundaryFinder f(QTextBoundaryFinder::Word, s);
-    f.setPosition(std::clamp(i, 0, int(s.size())));
-    while (f.toNextBoundary() != -1) {
-        if (f.boundaryReasons() & QTextBoundaryFinder::EndOfItem)
-            return f.position();
-    }
-    return int(s.size());
-}
-
-// The same on a storage, paragraph by paragraph: word boundaries never look past a paragraph
+// Word starts and ends, paragraph by paragraph: word boundaries never look past a paragraph
 // break, so only the paragraphs crossed are read, never the whole text.
 static int previousWordStart(const TextStorage &ts, int i)
 {
@@ -762,21 +740,22 @@ int TextView::movedIndex(Movement movement, int from, bool extending)
     Q_UNUSED(extending);
     TextStorage *ts = textStorage();
     LayoutManager *lm = layoutManager();
-    const QString &s = ts->string();
-    const int len = int(s.size());
+    // The characters around the caret are read where they are: a move never puts the whole
+    // text of a long document together.
+    const int len = ts->length();
     switch (movement) {
     case Movement::Left: {
         const int i = previousShownCharacter(ts, from);
-        return afterEndingBreak(s, i) ? i - 1 : i;
+        return afterEndingBreak(*ts, i) ? i - 1 : i;
     }
     case Movement::Right: {
         const int i = nextShownCharacter(ts, from);
-        return afterEndingBreak(s, i) ? ts->paragraphRange(Range(i, 0)).end() : i;
+        return afterEndingBreak(*ts, i) ? ts->paragraphRange(Range(i, 0)).end() : i;
     }
     case Movement::WordLeft:
-        return HiddenText::shownPosition(*ts, previousWordStart(s, from), false);
+        return HiddenText::shownPosition(*ts, previousWordStart(*ts, from), false);
     case Movement::WordRight:
-        return HiddenText::shownPosition(*ts, nextWordEnd(s, from), true);
+        return HiddenText::shownPosition(*ts, nextWordEnd(*ts, from), true);
     case Movement::Up:
         return HiddenText::shownPosition(*ts, verticalMove(from, -1), false);
     case Movement::Down:
@@ -802,13 +781,13 @@ int TextView::movedIndex(Movement movement, int from, bool extending)
         if (movement == Movement::LineStart)
             return line.location;
         int end = line.end();
-        const QChar last = s.at(end - 1);
+        const QChar last = ts->characterAt(end - 1);
         if (AttributedString::isParagraphSeparator(last) || last == QChar(0x2028) || last == QChar(0x0B)
             || last == QChar(0x0C) || last == QChar(0x1D))
             --end;
-        if (end > line.location && s.at(end - 1) == QLatin1Char('\r') && last == QLatin1Char('\n'))
+        if (end > line.location && ts->characterAt(end - 1) == QLatin1Char('\r') && last == QLatin1Char('\n'))
             --end;
-        if (end > line.location && afterEndingBreak(s, end))
+        if (end > line.location && afterEndingBreak(*ts, end))
             --end;
         return end;
     }

@@ -162,13 +162,19 @@ int TextViewGroup::textLength() const
 
 void TextViewGroup::addView(TextView *view)
 {
-    if (view && !m_views.contains(view))
+    if (view && !m_views.contains(view)) {
         m_views.append(view);
+        m_boundsStale = true;
+    }
 }
 
 void TextViewGroup::removeView(TextView *view)
 {
-    if (!m_views.removeAll(view) || !m_views.isEmpty())
+    if (!m_views.removeAll(view))
+        return;
+    m_boundsFromText.removeAll(view);
+    m_boundsStale = true;
+    if (!m_views.isEmpty())
         return;
     resetForNewViews();
 }
@@ -498,8 +504,7 @@ void TextViewGroup::willChange(UndoManager *um, Range range, int newLength)
 void TextViewGroup::didChange()
 {
     closeOpenedUndoGroup();
-    for (TextView *v : m_views)
-        v->updateBounds();
+    fitBounds();
     // Without a known location (an edit made around the protocol) everything is repainted.
     if (m_pendingEdit >= 0)
         updateAfterEdit(m_pendingEdit);
@@ -507,6 +512,31 @@ void TextViewGroup::didChange()
         updateViews();
     m_pendingEdit = -1;
     m_pendingComplex = false;
+}
+
+void TextViewGroup::fitBounds()
+{
+    // A view's bounds are its container's size, or follow its text when the container has no
+    // limit: while no container was resized and no view came or went, only the latter are
+    // fitted again (an edit in a long document touches none of its columns' sizes).
+    const quint64 sizes = TextContainer::sizeChanges();
+    if (m_boundsStale || sizes != m_boundsFittedAt) {
+        m_boundsFromText.clear();
+        for (TextView *v : std::as_const(m_views)) {
+            v->updateBounds();
+            ++m_boundsFitted;
+            const TextContainer *c = v->textContainer();
+            if (c && (c->width() >= TextContainer::Unlimited || c->hasUnlimitedHeight()))
+                m_boundsFromText.append(v);
+        }
+        m_boundsFittedAt = sizes;
+        m_boundsStale = false;
+        return;
+    }
+    for (TextView *v : std::as_const(m_boundsFromText)) {
+        v->updateBounds();
+        ++m_boundsFitted;
+    }
 }
 
 void TextViewGroup::breakTypingCoalescing(UndoManager *um)

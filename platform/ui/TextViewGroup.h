@@ -96,6 +96,8 @@ public:
     // After the text changed: closes the undo group willChange opened, resizes the views and
     // repaints what the edit moved.
     void didChange();
+    // Views whose bounds were fitted again after edits, since the group was made.
+    qint64 boundsFitted() const { return m_boundsFitted; }
     // Ends the coalescing of typing into the current undo step.
     void breakTypingCoalescing(UndoManager *undoManager);
 
@@ -113,9 +115,17 @@ private:
     void updateAfterEdit(int location);
     void closeOpenedUndoGroup();
     void resetForNewViews();
+    // Fits the views' bounds to their containers after an edit.
+    void fitBounds();
 
     LayoutManager *m_layoutManager = nullptr;
     QList<TextView *> m_views;
+    // The views whose bounds follow their text (containers without a limit), the container
+    // resizes the views were last all fitted after, and whether a view came or went since.
+    QList<TextView *> m_boundsFromText;
+    quint64 m_boundsFittedAt = 0;
+    bool m_boundsStale = true;
+    qint64 m_boundsFitted = 0;
     int m_anchor = 0;
     int m_active = 0;
     Attributes m_typing;

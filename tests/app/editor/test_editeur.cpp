@@ -223,6 +223,113 @@ TEST_F(EditeurTest, DeletingKeysInALongTextNeverPutTheWholeTextTogether)
     }
 }
 
+TEST_F(EditeurTest, CaretMovesInALongTextNeverPutTheWholeTextTogether)
+{
+    // Every caret move reads the characters around the caret (the grapheme, the word, the line
+    // and the break before a paragraph's end), never the whole text of a long document, and
+    // lands where it did when it read the whole text.
+    using M = TextView::Movement;
+    struct Cas {
+        const char *nom;
+        M mouvement;
+        bool etendre;
+    };
+    const QList<Cas> cas{
+        {"Left", M::Left, false},           {"Right", M::Right, false},         {"Shift+Left", M::Left, true},
+        {"Ctrl+Left", M::WordLeft, false},  {"Ctrl+Right", M::WordRight, false}, {"Up", M::Up, false},
+        {"Down", M::Down, false},           {"Home", M::LineStart, false},      {"End", M::LineEnd, false},
+        {"Ctrl+Home", M::DocumentStart, false}, {"Ctrl+End", M::DocumentEnd, false},
+    };
+    auto e = ouvrir(documentDe(paragraphesDeTexte(200)));
+    Vues p = vuesDe(*e);
+    ZoneTexte *z = e->zoneActive();
+    ASSERT_NE(z, nullptr);
+    const int place = int(p.manuscrit.texte().string().indexOf(QStringLiteral("Paragraphe 100"))) + 5;
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        // After an edit, so that the whole string the text would put together is out of date.
+        z->setSelectedRange(Range(place, 0));
+        z->insertText(QStringLiteral("ab"));
+        traiterEvenements();
+        // Where the move lands, worked out on the whole text.
+        const QString s = p.manuscrit.texte().string();
+        z->setSelectedRange(Range(place + 1, 0));
+        const quint64 assemblages = AttributedString::wholeTextBuilds();
+        z->moveCaret(c.mouvement, c.etendre);
+        EXPECT_EQ(AttributedString::wholeTextBuilds(), assemblages);
+        const Range arrivee = z->selectedRange();
+        const int i = arrivee.location;
+        switch (c.mouvement) {
+        case M::Left:
+            EXPECT_EQ(i, place);
+            break;
+        case M::Right:
+            EXPECT_EQ(i, place + 2);
+            break;
+        case M::WordLeft:
+            EXPECT_EQ(i, place - 5);  // the start of "Paragabraphe"
+            break;
+        case M::WordRight:
+            EXPECT_EQ(i, s.indexOf(QLatin1Char(' '), place));
+            break;
+        case M::LineStart:
+            EXPECT_LE(i, place + 1);
+            EXPECT_TRUE(i == 0 || s.at(i - 1).isSpace()) << i;
+            break;
+        case M::LineEnd:
+            // After the line's last word and the space that follows it.
+            EXPECT_GT(i, place + 1);
+            EXPECT_TRUE(i == s.size() || s.at(i).isSpace() || s.at(i - 1).isSpace()) << i;
+            break;
+        case M::DocumentStart:
+            EXPECT_EQ(i, 0);
+            break;
+        case M::DocumentEnd:
+            EXPECT_EQ(i, s.size());
+            break;
+        default:
+            EXPECT_NE(i, place + 1);
+            break;
+        }
+        if (c.etendre)
+            EXPECT_EQ(arrivee, Range(place, 1));
+        // The two letters taken back.
+        z->setSelectedRange(Range(place, 2));
+        z->deleteBackward();
+        traiterEvenements();
+    }
+}
+
+TEST_F(EditeurTest, AKeystrokeInALongTextFitsNoColumnsBoundsAgain)
+{
+    // The columns keep their sizes while a letter is typed: their views' bounds are not fitted
+    // again, one by one, after every keystroke. A change of format resizes them: they follow.
+    auto e = ouvrir(documentDe(paragraphesDeTexte(300)));
+    Vues p = vuesDe(*e);
+    ASSERT_GT(p.feuilles.zones().size(), 20);
+    ZoneTexte *z = e->zoneActive();
+    const int place = int(p.manuscrit.texte().string().indexOf(QStringLiteral("Paragraphe 150"))) + 5;
+    z->setSelectedRange(Range(place, 0));
+    z->insertText(QStringLiteral("a"));
+    traiterEvenements();
+    for (const QString &lettre : {QStringLiteral("b"), QStringLiteral("c")}) {
+        const qint64 avant = p.feuilles.groupe().boundsFitted();
+        z->insertText(lettre);
+        traiterEvenements();
+        EXPECT_EQ(p.feuilles.groupe().boundsFitted(), avant);
+    }
+    FormatPage format = p.manuscrit.format();
+    format.marges.left += 36;
+    e->changerFormat(format);
+    traiterEvenements();
+    z = e->zoneActive();
+    z->setSelectedRange(Range(place, 0));
+    z->insertText(QStringLiteral("d"));
+    traiterEvenements();
+    for (ZoneTexte *colonne : p.feuilles.zones())
+        EXPECT_DOUBLE_EQ(colonne->boundingRect().width(), colonne->textContainer()->width() + 4);
+}
+
 TEST_F(EditeurTest, RandomEditsLeaveTheCountsOfAFullCount)
 {
     // Letters, spaces, punctuation, every separator, breaks, combining marks, flags, joined

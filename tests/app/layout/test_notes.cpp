@@ -7,6 +7,7 @@
 #include "platform/layout/TextDrawing.h"
 
 #include <QRandomGenerator>
+#include <functional>
 
 namespace {
 
@@ -223,6 +224,64 @@ TEST(Notes, ASheetWhoseCallWentBackAndForthStaysSettledWhenTextBeforeItIsEdited)
         EXPECT_EQ(p.paginateur.layoutManager().characterRangeForTextContainer(p.paginateur.layoutManager().textContainer(i)).location,
                   frais.paginateur.layoutManager().characterRangeForTextContainer(frais.paginateur.layoutManager().textContainer(i)).location);
         EXPECT_NEAR(p.paginateur.layoutManager().textContainer(i)->height(), frais.paginateur.layoutManager().textContainer(i)->height(), 0.5);
+    }
+}
+
+TEST(Notes, ASettledSheetsTextIsReadAgainOnlyWhenAnEditReachesIt)
+{
+    // The second sheet settles without a height that equals the room its notes leave: each
+    // reflow checks that its text is still the one it settled on. Keystrokes before it (the
+    // text moves) and after it leave that text as it was, known without reading it; one in it
+    // reads it again, and it settles anew.
+    const DocumentTexte d = documentAppelRepousse(34);
+    Composition p;
+    p.charger(d);
+    traiterEvenements();
+    ASSERT_FALSE(p.paginateur.reflowPrevu());
+    LayoutManager &lm = p.paginateur.layoutManager();
+    ASSERT_GE(lm.containerCount(), 3);
+    const double hauteur = lm.textContainer(1)->height();
+    ASSERT_LT(hauteur, HauteurTexte - 1) << "the second sheet settles on a shorter column";
+
+    struct Cas {
+        const char *nom;
+        std::function<int()> ou;
+        bool relu;
+    };
+    const auto debutColonne = [&](int i) { return lm.characterRangeForTextContainer(lm.textContainer(i)).location; };
+    ASSERT_LT(debutColonne(2), int(p.manuscrit.texte().string().indexOf(QStringLiteral("suite"))));
+    const QList<Cas> cas{
+        {"on the first sheet", [] { return 1; }, false},
+        // Past the call's line, which full columns of the second sheet would hold.
+        {"on the third sheet", [&] { return int(p.manuscrit.texte().string().indexOf(QStringLiteral("suite"))) + 2; }, false},
+        {"at the end", [&] { return p.manuscrit.texte().length() - 1; }, false},
+        {"on the first sheet again", [] { return 3; }, false},
+        {"on the settled sheet", [&] { return debutColonne(1) + 2; }, true},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        p.paginateur.remettreTravail();
+        p.manuscrit.texte().replaceCharacters(Range(c.ou(), 0), AttributedString(QStringLiteral("x"), lignesExactes(20)));
+        traiterEvenements();
+        ASSERT_FALSE(p.paginateur.reflowPrevu());
+        if (c.relu)
+            EXPECT_GE(p.paginateur.travail().textesReglesRelus, 1);
+        else
+            EXPECT_EQ(p.paginateur.travail().textesReglesRelus, 0);
+        EXPECT_DOUBLE_EQ(lm.textContainer(1)->height(), hauteur);
+
+        // The sheets are those a fresh layout of the edited text gives.
+        Composition frais;
+        frais.charger(documentDuPaginateur(p));
+        traiterEvenements();
+        ASSERT_EQ(lm.containerCount(), frais.paginateur.layoutManager().containerCount());
+        for (int i = 0; i < lm.containerCount(); ++i) {
+            EXPECT_EQ(debutColonne(i), frais.paginateur.layoutManager()
+                                           .characterRangeForTextContainer(frais.paginateur.layoutManager().textContainer(i))
+                                           .location)
+                << i;
+            EXPECT_NEAR(lm.textContainer(i)->height(), frais.paginateur.layoutManager().textContainer(i)->height(), 0.5) << i;
+        }
     }
 }
 

@@ -304,21 +304,28 @@ TEST(Paginateur, SheetsArePlacedAgainOnlyWhenWhatPlacesThemChanged)
         const char *nom;
         std::function<void()> changer;
         int places;  // sheets numbered and given their headers and footers again (-1: every one)
+        bool placees;  // sheets' views placed in the scene (sheets made again, or asked for)
     };
     const Cas cas[] = {
-        {"a letter typed", [&] { p.manuscrit.texte().replaceCharacters(Range(3, 0), QStringLiteral("e")); }, 0},
-        {"a letter taken back", [&] { p.manuscrit.texte().deleteCharacters(Range(3, 1)); }, 0},
-        {"a sheet more", [&] { p.manuscrit.texte().replaceCharacters(Range(0, 0), paragraphes(12)); }, -1},
-        {"a footer", [&] { p.manuscrit.setPied(AttributedString(QStringLiteral("pied"), corpsTexte())); }, -1},
-        {"a first page of its own", [&] { p.manuscrit.setPremierePageDifferente(true); }, 1},
-        {"placed again as it is", [&] { p.paginateur.placerPages(); p.feuilles.placerFeuilles(); }, 0},
+        {"a letter typed", [&] { p.manuscrit.texte().replaceCharacters(Range(3, 0), QStringLiteral("e")); }, 0, false},
+        {"a letter taken back", [&] { p.manuscrit.texte().deleteCharacters(Range(3, 1)); }, 0, false},
+        {"a sheet more", [&] { p.manuscrit.texte().replaceCharacters(Range(0, 0), paragraphes(12)); }, -1, true},
+        {"a footer", [&] { p.manuscrit.setPied(AttributedString(QStringLiteral("pied"), corpsTexte())); }, -1, false},
+        {"a first page of its own", [&] { p.manuscrit.setPremierePageDifferente(true); }, 1, false},
+        {"placed again as it is", [&] { p.paginateur.placerPages(); p.feuilles.placerFeuilles(); }, 0, true},
     };
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.nom);
         p.paginateur.remettreTravail();
+        const qint64 positions = p.feuilles.feuillesPositionnees();
         c.changer();
         traiterEvenements();
         EXPECT_EQ(p.paginateur.travail().feuillesPlacees, c.places < 0 ? p.feuilles.pages().size() : c.places);
+        // After a reflow, the sheets' views that kept their places are not placed again.
+        if (c.placees)
+            EXPECT_GT(p.feuilles.feuillesPositionnees(), positions);
+        else
+            EXPECT_EQ(p.feuilles.feuillesPositionnees(), positions);
         for (int i = 0; i < p.feuilles.pages().size(); ++i) {
             EXPECT_EQ(p.feuilles.pages()[i]->numero, i + 1);
             EXPECT_EQ(p.feuilles.pages()[i]->total, p.feuilles.pages().size());
