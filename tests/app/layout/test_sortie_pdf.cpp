@@ -13,6 +13,7 @@
 #include "app/layout/SortiePDF.h"
 #include "common/DisquePlein.h"
 #include "common/TestSupport.h"
+#include "platform/layout/LayoutManager.h"
 #include "platform/text/ImageDecoding.h"
 #include "platform/text/TextAttachment.h"
 
@@ -580,6 +581,49 @@ TEST(SortiePDF, PartsPaintedOneAfterAnotherReadAsTheWholeOnOneWriter)
         const QImage images[2] = {fa.page(page), fb.page(page)};
         ASSERT_FALSE(images[0].isNull());
         EXPECT_EQ(images[0], images[1]) << page;
+    }
+}
+
+// Laid out keeping its glyphs (as the command-line export lays a document out), a document
+// written in parts lets go of what each part's lines kept once the part is written: in the
+// end only the last part's lines keep theirs. The file is the same as from a layout that
+// keeps nothing, and the same again when the lines let go are drawn from their shaped text.
+TEST(SortiePDF, APartWrittenLetsGoOfTheGlyphsItsLinesKept)
+{
+    if (!testsupport::haveProgram(QStringLiteral("pdftoppm")))
+        GTEST_SKIP() << "pdftoppm missing";
+    DocumentTexte d = documentMarque();
+    MutableAttributedString texte(d.corps);
+    texte.append(paragraphes(150), corpsTexte());
+    d.corps = texte.copy();
+    Composition gardee;
+    Sortie::garderGlyphes(gardee.paginateur);
+    gardee.charger(d);
+    const int feuilles = int(gardee.feuilles.pages().size());
+    ASSERT_GE(feuilles, 6);
+    LayoutManager &layout = gardee.paginateur.layoutManager();
+    const LayoutManager::KeptGlyphs avant = layout.keptGlyphs();
+    ASSERT_GT(avant.lines, 40 * feuilles);
+    const QByteArray trois = Sortie::pdf(gardee.feuilles, nullptr, 3);
+    EXPECT_TRUE(layout.keepsGlyphsForDrawing());
+    const LayoutManager::KeptGlyphs apres = layout.keptGlyphs();
+    EXPECT_GT(apres.lines, 0);
+    EXPECT_LT(apres.lines, avant.lines / 2);
+    const QByteArray encore = Sortie::pdf(gardee.feuilles, nullptr, 3);
+
+    Composition simple;
+    simple.charger(d);
+    const QByteArray un = Sortie::pdf(simple.feuilles, nullptr, 1);
+    EXPECT_FALSE(simple.paginateur.layoutManager().keepsGlyphsForDrawing());
+    EXPECT_EQ(simple.paginateur.layoutManager().keptGlyphs().lines, 0);
+    FichierPDF fa(un), fb(trois), fc(encore);
+    ASSERT_EQ(fb.pages(), feuilles);
+    ASSERT_EQ(fc.pages(), feuilles);
+    for (int page = 1; page <= feuilles; ++page) {
+        const QImage reference = fa.page(page);
+        ASSERT_FALSE(reference.isNull());
+        EXPECT_EQ(fb.page(page), reference) << page;
+        EXPECT_EQ(fc.page(page), reference) << page;
     }
 }
 
