@@ -93,8 +93,8 @@ struct FichierPDF {
 };
 
 // A body with a deletion, an insertion holding a link, a plain link, an open and a resolved
-// comment.
-DocumentTexte documentMarque()
+// comment, then that many paragraphs of plain text.
+DocumentTexte documentMarque(int paragraphesEnPlus = 0)
 {
     DocumentTexte d;
     auto rev = std::make_shared<Revision>(QStringLiteral("Anne"), QDateTime());
@@ -109,6 +109,8 @@ DocumentTexte documentMarque()
     t.append(QStringLiteral("résolu "), corpsTexte().with(AttributsVL::commentaire(), 2));
     t.append(QStringLiteral("orphelin"), corpsTexte().with(AttributsVL::commentaire(), 3));
     t.append(QStringLiteral("\n"), corpsTexte());
+    if (paragraphesEnPlus > 0)
+        t.append(paragraphes(paragraphesEnPlus), corpsTexte());
     d.corps = t.copy();
     d.commentaires.insert(1, Commentaire(1, QStringLiteral("Anne"), QStringLiteral("A"), QDateTime(), QStringLiteral("?"), false));
     d.commentaires.insert(2, Commentaire(2, QStringLiteral("Anne"), QStringLiteral("A"), QDateTime(), QStringLiteral("ok"), true));
@@ -554,10 +556,7 @@ TEST(SortiePDF, PartsPaintedOneAfterAnotherReadAsTheWholeOnOneWriter)
     if (!testsupport::haveProgram(QStringLiteral("pdftotext")))
         GTEST_SKIP() << "pdftotext missing";
     // Marked runs, then long text with a text box and a shape on sheets of the later parts.
-    DocumentTexte d = documentMarque();
-    MutableAttributedString texte(d.corps);
-    texte.append(paragraphes(120), corpsTexte());
-    d.corps = texte.copy();
+    DocumentTexte d = documentMarque(120);
     const int n = d.corps.length();
     d.objets = {ObjetFlottant(QUuid::createUuid(), n * 3 / 4, QRectF(60, 80, 200, 60), ObjetFlottant::Habillage::autour,
                               ObjetFlottant::ContenuTexte{AttributedString(QStringLiteral("Boîte flottante"), corpsTexte()),
@@ -592,10 +591,7 @@ TEST(SortiePDF, APartWrittenLetsGoOfTheGlyphsItsLinesKept)
 {
     if (!testsupport::haveProgram(QStringLiteral("pdftoppm")))
         GTEST_SKIP() << "pdftoppm missing";
-    DocumentTexte d = documentMarque();
-    MutableAttributedString texte(d.corps);
-    texte.append(paragraphes(150), corpsTexte());
-    d.corps = texte.copy();
+    const DocumentTexte d = documentMarque(150);
     Composition gardee;
     Sortie::garderGlyphes(gardee.paginateur);
     gardee.charger(d);
