@@ -7,7 +7,9 @@
 #include "app/layout/SortieJonction.h"
 #include "app/layout/VuePage.h"
 #include "platform/layout/JpegPassThrough.h"
+#include "platform/layout/LayoutManager.h"
 #include "platform/text/TextAttachment.h"
+#include "platform/ui/TextView.h"
 
 #include <QBuffer>
 #include <QPageLayout>
@@ -174,6 +176,21 @@ Morceau ecrirePdf(const std::vector<VuePage *> &feuilles, size_t de, size_t a, b
     return m;
 }
 
+// The first of layout's containers that sheets [de, end) show (containerCount() when they show
+// none): what comes before it is on the sheets before de.
+int premierConteneur(const std::vector<VuePage *> &feuilles, size_t de, LayoutManager &layout)
+{
+    int premier = layout.containerCount();
+    for (size_t k = de; k < feuilles.size(); ++k)
+        for (QGraphicsItem *enfant : feuilles[k]->childItems())
+            if (const auto *vue = qobject_cast<const TextView *>(enfant->toGraphicsObject()); vue && vue->textContainer()) {
+                const int i = layout.indexOfTextContainer(vue->textContainer());
+                if (i >= 0)
+                    premier = std::min(premier, i);
+            }
+    return premier;
+}
+
 // The number of parts a document of that many sheets is written in.
 int parties(int feuilles)
 {
@@ -214,6 +231,10 @@ QByteArray pdf(VueFeuilles &feuilles, bool *tronque, int nombreParties)
         total += morceaux.back().pages;
         if (size_t(morceaux.back().pages) != debut(i + 1) - debut(i))
             break;
+        // The lines of the sheets written are drawn no more: what they kept for it goes, and
+        // the parts still to come find its room (a long export holds its glyphs once).
+        if (i + 1 < k)
+            paginateur.layoutManager().letGoGlyphsForDrawing(premierConteneur(suite, debut(i + 1), paginateur.layoutManager()));
     }
     if (tronque)
         *tronque = r.tronque;

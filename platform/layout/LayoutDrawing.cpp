@@ -14,6 +14,7 @@
 #include <QPainterPath>
 #include <QRawFont>
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 using namespace LayoutInternal;
@@ -215,13 +216,18 @@ bool mayNeedEnds(const Attributes &a, const QStringList &marked)
     return std::any_of(marked.begin(), marked.end(), [&a](const QString &key) { return a.contains(key); });
 }
 
-QGlyphRun glyphRunOf(const LineGlyphs &line, const LineGlyphs::Run &kept)
+QGlyphRun glyphRunOf(const LineGlyphs &line, size_t r)
 {
-    QList<quint32> glyphs(kept.count);
-    QList<QPointF> positions(kept.count);
-    for (int i = 0; i < kept.count; ++i) {
-        glyphs[i] = line.glyphs[size_t(kept.first + i)];
-        positions[i] = QPointF(line.xs[size_t(kept.first + i)], kept.y);
+    const LineGlyphs::Run &kept = line.runs()[r];
+    const int count = line.glyphCount(r);
+    const std::span<const LineGlyphs::Glyph> kg = line.glyphs().subspan(size_t(kept.first), size_t(count));
+    QList<quint32> glyphs(count);
+    QList<QPointF> positions(count);
+    qint32 x = kept.x;
+    for (int i = 0; i < count; ++i) {
+        x += kg[size_t(i)].step;
+        glyphs[i] = kg[size_t(i)].index;
+        positions[i] = QPointF(x / 64.0, kept.y);
     }
     QGlyphRun run;
     run.setRawFont(kept.font);
@@ -232,6 +238,24 @@ QGlyphRun glyphRunOf(const LineGlyphs &line, const LineGlyphs::Run &kept)
 }
 
 }  // namespace
+
+LineGlyphs::LineGlyphs(const std::vector<Stretch> &stretches, const std::vector<Run> &runs,
+                       const std::vector<Glyph> &glyphs, const std::vector<CursorX> &cursorX, double x)
+    : m_x(x), m_cursorX(quint32(cursorX.size())), m_runs(quint32(runs.size())), m_stretches(quint32(stretches.size())),
+      m_glyphs(quint32(glyphs.size()))
+{
+    m_data.reset(new std::byte[glyphsAt() + m_glyphs * sizeof(Glyph)]);
+    std::byte *at = m_data.get();
+    std::uninitialized_copy(cursorX.begin(), cursorX.end(), reinterpret_cast<CursorX *>(at));
+    std::uninitialized_copy(runs.begin(), runs.end(), reinterpret_cast<Run *>(at + runsAt()));
+    std::uninitialized_copy(stretches.begin(), stretches.end(), reinterpret_cast<Stretch *>(at + stretchesAt()));
+    std::uninitialized_copy(glyphs.begin(), glyphs.end(), reinterpret_cast<Glyph *>(at + glyphsAt()));
+}
+
+LineGlyphs::~LineGlyphs()
+{
+    std::destroy_n(reinterpret_cast<Run *>(m_data.get() + runsAt()), m_runs);
+}
 
 int LayoutManager::Private::drawnEnd(const Para &p, int lineStart, int length) const
 {
@@ -246,6 +270,11 @@ int LayoutManager::Private::drawnEnd(const Para &p, int lineStart, int length) c
 void LayoutManager::Private::keepLineGlyphs(Para &p) const
 {
     const TextStorage &text = *storage;
+    // A line's parts are gathered here, then kept at their exact sizes.
+    std::vector<LineGlyphs::Stretch> stretches;
+    std::vector<LineGlyphs::Run> runs;
+    std::vector<LineGlyphs::Glyph> glyphs;
+    std::vector<LineGlyphs::CursorX> cursorX;
     for (int k = 0; k < int(p.shaped.size()); ++k) {
         ShapedLine &sl = p.shaped[size_t(k)];
         if (sl.glyphs)
@@ -253,44 +282,59 @@ void LayoutManager::Private::keepLineGlyphs(Para &p) const
         const LineView ql = lineOf(p, k);
         if (!ql.isValid())
             continue;
-        auto kept = std::make_shared<LineGlyphs>();
+        stretches.clear();
+        runs.clear();
+        glyphs.clear();
+        cursorX.clear();
         const int lineStart = p.start + sl.start;
         const int lineEnd = drawnEnd(p, lineStart, std::min(std::max(1, sl.length), p.length - sl.start));
         bool ok = true;
-        // About one glyph a character.
-        kept->glyphs.reserve(size_t(std::max(0, lineEnd - lineStart)));
-        kept->xs.reserve(size_t(std::max(0, lineEnd - lineStart)));
-        auto keepX = [&](int rel) { kept->cursorX.emplace_back(rel, ql.cursorToX(rel)); };
+        auto keepX = [&](int rel) { cursorX.emplace_back(rel, ql.cursorToX(rel)); };
         // As drawTextContainer draws them: glyph runs by stretch of uniform text attributes,
         // without the no-break spaces laid out in the attachments' places.
         for (int pos = lineStart; pos < lineEnd && ok;) {
             Range r;
             const Attributes attrs = text.attributes(pos, &r);
             const int end = std::min(lineEnd, std::max(r.end(), pos + 1));
-            LineGlyphs::Stretch st{pos - p.start, end - p.start, int(kept->runs.size()), 0};
+            LineGlyphs::Stretch st{pos - p.start, end - p.start, int(runs.size()), 0};
             if (mayNeedEnds(attrs, markedKeys)) {
                 keepX(pos - p.start);
                 keepX(end - p.start);
             }
             auto add = [&](int from, int to) {
                 for (const QGlyphRun &run : ql.glyphRuns(from - p.start, to - from)) {
-                    const QList<quint32> glyphs = run.glyphIndexes();
+                    const QList<quint32> indexes = run.glyphIndexes();
                     const QList<QPointF> positions = run.positions();
-                    if (glyphs.size() != positions.size()) {
+                    if (indexes.size() != positions.size()) {
                         ok = false;
                         return;
                     }
                     LineGlyphs::Run kr{run.rawFont(), run.flags(), positions.isEmpty() ? 0.0f : float(positions[0].y()),
-                                       int(kept->glyphs.size()), int(glyphs.size())};
-                    for (qsizetype i = 0; i < glyphs.size(); ++i) {
-                        // Only what a float gives back exactly (Qt's positions are 1/64 steps).
+                                       0, int(glyphs.size())};
+                    // Only what is given back exactly: whole 64ths (as Qt places glyphs) a
+                    // float holds, the same y for every glyph, 16-bit indexes and steps.
+                    qint64 before = 0;
+                    for (qsizetype i = 0; i < indexes.size(); ++i) {
+                        const double x64 = positions[i].x() * 64;
                         if (double(float(positions[i].y())) != positions[i].y() || float(positions[i].y()) != kr.y
-                            || double(float(positions[i].x())) != positions[i].x())
+                            || !(std::abs(x64) < (1 << 24)) || x64 != std::floor(x64) || indexes[i] > 0xFFFF) {
                             ok = false;
-                        kept->glyphs.push_back(glyphs[i]);
-                        kept->xs.push_back(float(positions[i].x()));
+                            return;
+                        }
+                        const qint64 at = qint64(x64);
+                        if (i == 0) {
+                            kr.x = qint32(at);
+                            before = at;
+                        }
+                        const qint64 step = at - before;
+                        if (step < std::numeric_limits<qint16>::min() || step > std::numeric_limits<qint16>::max()) {
+                            ok = false;
+                            return;
+                        }
+                        glyphs.push_back(LineGlyphs::Glyph{quint16(indexes[i]), qint16(step)});
+                        before = at;
                     }
-                    kept->runs.push_back(kr);
+                    runs.push_back(kr);
                     ++st.runs;
                 }
             };
@@ -304,15 +348,14 @@ void LayoutManager::Private::keepLineGlyphs(Para &p) const
                 keepX(att.index);
                 from = at + 1;
             }
-            if (end > from)
+            if (end > from && ok)
                 add(from, end);
-            kept->stretches.push_back(st);
+            stretches.push_back(st);
             pos = end;
         }
         if (!ok)
             continue;
         // The tabs' ends, for their leaders.
-        kept->x = ql.x();
         const QList<TextTab> &stops = styleOf(p).tabStops;
         if (p.hasTabs && std::any_of(stops.begin(), stops.end(), [](const TextTab &t) { return t.leader() != TabLeader::None; }))
             for (int i = lineStart; i < lineEnd; ++i)
@@ -320,14 +363,11 @@ void LayoutManager::Private::keepLineGlyphs(Para &p) const
                     keepX(i - p.start);
                     keepX(i + 1 - p.start);
                 }
-        std::sort(kept->cursorX.begin(), kept->cursorX.end());
-        kept->cursorX.erase(std::unique(kept->cursorX.begin(), kept->cursorX.end(),
-                                        [](const auto &a, const auto &b) { return a.first == b.first; }),
-                            kept->cursorX.end());
-        if (kept->glyphs.capacity() > kept->glyphs.size() + kept->glyphs.size() / 4 + 8) {
-            kept->glyphs.shrink_to_fit();
-            kept->xs.shrink_to_fit();
-        }
+        std::sort(cursorX.begin(), cursorX.end());
+        cursorX.erase(std::unique(cursorX.begin(), cursorX.end(),
+                                  [](const auto &a, const auto &b) { return a.first == b.first; }),
+                      cursorX.end());
+        auto kept = std::make_shared<const LineGlyphs>(stretches, runs, glyphs, cursorX, ql.x());
         sl.glyphs = std::move(kept);
     }
 }
@@ -550,9 +590,9 @@ void LayoutManager::drawTextContainer(QPainter *painter, TextContainer *containe
             pos = end;
         }
         // The kept glyphs serve when their stretches are these pieces.
-        if (kept && kept->stretches.size() == pieces.size()) {
+        if (kept && kept->stretches().size() == pieces.size()) {
             for (size_t i = 0; i < pieces.size() && kept; ++i) {
-                const LineGlyphs::Stretch &st = kept->stretches[i];
+                const LineGlyphs::Stretch &st = kept->stretches()[i];
                 if (st.start != pieces[i].a - p.start || st.end != pieces[i].b - p.start)
                     kept = nullptr;
                 else
@@ -563,9 +603,10 @@ void LayoutManager::drawTextContainer(QPainter *painter, TextContainer *containe
         }
         auto cursorX = [&](int rel) {
             if (kept) {
-                auto it = std::lower_bound(kept->cursorX.begin(), kept->cursorX.end(), rel,
-                                           [](const std::pair<int, double> &e, int v) { return e.first < v; });
-                if (it != kept->cursorX.end() && it->first == rel)
+                const std::span<const LineGlyphs::CursorX> xs = kept->cursorX();
+                auto it = std::lower_bound(xs.begin(), xs.end(), rel,
+                                           [](const LineGlyphs::CursorX &e, int v) { return e.first < v; });
+                if (it != xs.end() && it->first == rel)
                     return it->second;
             }
             return ql().cursorToX(rel);
@@ -605,9 +646,9 @@ void LayoutManager::drawTextContainer(QPainter *painter, TextContainer *containe
             // pictures are (a PDF would otherwise hold a glyph of their font there).
             QList<QGlyphRun> runs;
             if (kept && pc.kept >= 0) {
-                const LineGlyphs::Stretch &st = kept->stretches[size_t(pc.kept)];
+                const LineGlyphs::Stretch &st = kept->stretches()[size_t(pc.kept)];
                 for (int r = st.firstRun; r < st.firstRun + st.runs; ++r)
-                    runs.append(glyphRunOf(*kept, kept->runs[size_t(r)]));
+                    runs.append(glyphRunOf(*kept, size_t(r)));
             } else {
                 int from = pc.a;
                 for (const Attached &att : p.attachments) {
@@ -696,7 +737,7 @@ void LayoutManager::drawTextContainer(QPainter *painter, TextContainer *containe
                 for (int i = pc.a; i < pc.b; ++i) {
                     if (text.characterAt(i) != QLatin1Char('\t'))
                         continue;
-                    const double x = cursorX(i - p.start) - (kept ? kept->x : ql().x());
+                    const double x = cursorX(i - p.start) - (kept ? kept->x() : ql().x());
                     const TabLeader leader = d->leaderOfTab(p, l.qline, x);
                     if (leader == TabLeader::None)
                         continue;

@@ -310,6 +310,8 @@ void P::rebuildAll()
     tempInUse = false;
     if (storage)
         paras = scan(0, textLength());
+    // A long text's paragraphs, without the room a growing list leaves at its end (up to half).
+    paras.shrink_to_fit();
     valid = 0;
     next = Cursor();
     endDone = false;
@@ -1017,7 +1019,17 @@ void P::analyse(Para &p)
             p.substitutions.emplace_back(i, as);
         }
     }
-    // Metrics, run by run; attachments and their sizes. Hidden text takes no room.
+    // Metrics, run by run; attachments and their sizes. Hidden text takes no room. Runs cut
+    // where the metrics stay the same (revision marks, colours) share one entry: a line's
+    // metrics are the largest of the entries it meets.
+    const auto addSeg = [&p](int start, const Fonts::LineMetrics &m) {
+        if (!p.segs.empty()) {
+            const Fonts::LineMetrics &b = p.segs.back().m;
+            if (b.ascent == m.ascent && b.descent == m.descent && b.leading == m.leading && b.objects == m.objects)
+                return;
+        }
+        p.segs.push_back(MetricSeg{start, m});
+    };
     int pos = p.start;
     const int end = p.start + p.length;
     while (pos < end) {
@@ -1025,7 +1037,7 @@ void P::analyse(Para &p)
         const Attributes attrs = storage->attributes(pos, &run);
         const int runEnd = std::min(end, std::max(run.end(), pos + 1));
         if (attrs.value(Attr::Hidden).toBool()) {
-            p.segs.push_back(MetricSeg{pos - p.start, Fonts::LineMetrics()});
+            addSeg(pos - p.start, Fonts::LineMetrics());
             pos = runEnd;
             continue;
         }
@@ -1037,7 +1049,7 @@ void P::analyse(Para &p)
             m.ascent += shift;
         else if (shift < 0)
             m.descent -= shift;
-        p.segs.push_back(MetricSeg{pos - p.start, m});
+        addSeg(pos - p.start, m);
         for (int i = pos; i < runEnd; ++i) {
             if (text.at(i - p.start).unicode() != 0xFFFC)
                 continue;
@@ -1050,12 +1062,14 @@ void P::analyse(Para &p)
             Fonts::LineMetrics am = m;
             am.ascent = std::max(m.ascent, size.height());
             am.objects = size.height();
-            p.segs.push_back(MetricSeg{i - p.start, am});
+            addSeg(i - p.start, am);
             if (i + 1 < runEnd)
-                p.segs.push_back(MetricSeg{i + 1 - p.start, m});
+                addSeg(i + 1 - p.start, m);
         }
         pos = runEnd;
     }
+    if (p.segs.capacity() > p.segs.size())
+        p.segs.shrink_to_fit();
     p.hidden = p.forcedBreaks.empty() && HiddenText::paragraphIsHidden(*storage, p.start, end, p.start + contentEnd);
     // Control characters and separators are neutral: the first strong letter decides.
     const ParagraphStyle &ps = styleOf(p);

@@ -240,6 +240,34 @@ void LayoutManager::setKeepsGlyphsForDrawing(bool keep, const QStringList &marke
 
 bool LayoutManager::keepsGlyphsForDrawing() const { return d->keepGlyphs; }
 
+void LayoutManager::letGoGlyphsForDrawing(int containerEnd)
+{
+    for (LayoutInternal::Para &p : d->paras) {
+        if (p.table || p.lines.empty())
+            continue;
+        if (std::all_of(p.lines.begin(), p.lines.end(), [containerEnd](const LayoutInternal::PlacedLine &l) {
+                return l.container >= 0 && l.container < containerEnd;
+            }))
+            for (LayoutInternal::ShapedLine &l : p.shaped)
+                l.glyphs.reset();
+    }
+}
+
+LayoutManager::KeptGlyphs LayoutManager::keptGlyphs() const
+{
+    KeptGlyphs k;
+    for (const LayoutInternal::Para &p : d->paras)
+        for (const LayoutInternal::ShapedLine &l : p.shaped) {
+            const LayoutInternal::LineGlyphs *g = l.glyphs.get();
+            if (!g)
+                continue;
+            ++k.lines;
+            k.glyphs += qsizetype(g->glyphs().size());
+            k.bytes += g->bytes();
+        }
+    return k;
+}
+
 LayoutManager::Statistics LayoutManager::statistics() const { return d->stats; }
 void LayoutManager::resetStatistics() { d->stats = Statistics(); }
 

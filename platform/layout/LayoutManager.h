@@ -196,6 +196,17 @@ public:
     // kept too; without it, the paragraph is shaped again to draw them).
     void setKeepsGlyphsForDrawing(bool keep, const QStringList &markedKeys = {});
     bool keepsGlyphsForDrawing() const;
+    // Lets go of what the lines placed wholly in containers [0, containerEnd) keep for drawing,
+    // outside tables (a table's header rows are drawn again further on): an export that has
+    // drawn those containers, one after the other, draws them no more. Drawn again, they are
+    // drawn from their shaped text. Lines laid out from then on keep theirs as before.
+    void letGoGlyphsForDrawing(int containerEnd);
+    // What the lines keep for drawing: how many lines keep it, their glyphs, and the bytes
+    // it takes (what is allocated for it, headers left out).
+    struct KeptGlyphs {
+        qsizetype lines = 0, glyphs = 0, bytes = 0;
+    };
+    KeptGlyphs keptGlyphs() const;
     // Paints what container holds (backgrounds, table cells, glyphs, decorations,
     // attachments) with the container's origin at origin.
     void drawTextContainer(QPainter *painter, TextContainer *container, QPointF origin, const DrawOptions &options);

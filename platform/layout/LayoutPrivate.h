@@ -12,6 +12,7 @@
 #include <cmath>
 #include <deque>
 #include <set>
+#include <span>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -37,25 +38,58 @@ struct MetricSeg {
 // layout is asked to (LayoutManager::setKeepsGlyphsForDrawing): its glyphs, stretch by stretch
 // of uniform text attributes (attachments left out), and the x of each stretch's ends and of
 // its attachments and tabs (the ends only of stretches that may draw a background or a
-// decoration). About 8 bytes a glyph, against some 36 a character for the shaped text.
+// decoration). Qt places glyphs in 64ths of a point: a glyph is its index and its step from
+// the one before in its run, 4 bytes (against some 36 a character for the shaped text); a line
+// whose glyphs do not fit (an index past 16 bits, a step of 512 points) keeps nothing.
 struct LineGlyphs {
     struct Run {
         QRawFont font;
         QGlyphRun::GlyphRunFlags flags;
-        float y = 0;             // every glyph's y
-        int first = 0, count = 0;  // in glyphs and xs
+        float y = 0;    // every glyph's y
+        qint32 x = 0;   // its first glyph's x, in 64ths
+        int first = 0;  // in glyphs (up to the next run's first)
+    };
+    struct Glyph {
+        quint16 index = 0;
+        qint16 step = 0;  // x from the glyph before (the run's x for the first), in 64ths
     };
     struct Stretch {
         int start = 0, end = 0;  // relative to the paragraph
         int firstRun = 0, runs = 0;
     };
-    std::vector<Stretch> stretches;
-    std::vector<Run> runs;
-    std::vector<quint32> glyphs;
-    std::vector<float> xs;
-    std::vector<std::pair<int, double>> cursorX;  // QTextLine::cursorToX at these (relative), in order
-    double x = 0;                                 // QTextLine::x
+    using CursorX = std::pair<int, double>;  // QTextLine::cursorToX at a position (relative)
+
+    // The parts in one block of their exact size.
+    LineGlyphs(const std::vector<Stretch> &stretches, const std::vector<Run> &runs, const std::vector<Glyph> &glyphs,
+               const std::vector<CursorX> &cursorX, double x);
+    ~LineGlyphs();
+    LineGlyphs(const LineGlyphs &) = delete;
+    LineGlyphs &operator=(const LineGlyphs &) = delete;
+
+    std::span<const Stretch> stretches() const { return {reinterpret_cast<const Stretch *>(m_data.get() + stretchesAt()), m_stretches}; }
+    std::span<const Run> runs() const { return {reinterpret_cast<const Run *>(m_data.get() + runsAt()), m_runs}; }
+    std::span<const Glyph> glyphs() const { return {reinterpret_cast<const Glyph *>(m_data.get() + glyphsAt()), m_glyphs}; }
+    std::span<const CursorX> cursorX() const { return {reinterpret_cast<const CursorX *>(m_data.get()), m_cursorX}; }  // in order
+    double x() const { return m_x; }  // QTextLine::x
+    int glyphCount(size_t run) const
+    {
+        const std::span<const Run> r = runs();
+        return (run + 1 < r.size() ? r[run + 1].first : int(m_glyphs)) - r[run].first;
+    }
+    // What it takes: itself and its block.
+    qsizetype bytes() const { return qsizetype(sizeof(*this) + glyphsAt() + m_glyphs * sizeof(Glyph)); }
+
+private:
+    // cursorX, runs, stretches, glyphs, one after the other (each aligned as the one before).
+    size_t runsAt() const { return m_cursorX * sizeof(CursorX); }
+    size_t stretchesAt() const { return runsAt() + m_runs * sizeof(Run); }
+    size_t glyphsAt() const { return stretchesAt() + m_stretches * sizeof(Stretch); }
+    std::unique_ptr<std::byte[]> m_data;
+    double m_x = 0;
+    quint32 m_cursorX = 0, m_runs = 0, m_stretches = 0, m_glyphs = 0;
 };
+static_assert(alignof(LineGlyphs::CursorX) >= alignof(LineGlyphs::Run) && alignof(LineGlyphs::Run) >= alignof(LineGlyphs::Stretch)
+              && alignof(LineGlyphs::Stretch) >= alignof(LineGlyphs::Glyph));
 
 // Line-breaking parameters and result kept per line, so the paragraph is re-broken only when
 // the widths offered to it change, and placed again without its QTextLayout.

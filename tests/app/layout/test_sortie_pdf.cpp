@@ -13,6 +13,7 @@
 #include "app/layout/SortiePDF.h"
 #include "common/DisquePlein.h"
 #include "common/TestSupport.h"
+#include "platform/layout/LayoutManager.h"
 #include "platform/text/ImageDecoding.h"
 #include "platform/text/TextAttachment.h"
 
@@ -92,8 +93,8 @@ struct FichierPDF {
 };
 
 // A body with a deletion, an insertion holding a link, a plain link, an open and a resolved
-// comment.
-DocumentTexte documentMarque()
+// comment, then that many paragraphs of plain text.
+DocumentTexte documentMarque(int paragraphesEnPlus = 0)
 {
     DocumentTexte d;
     auto rev = std::make_shared<Revision>(QStringLiteral("Anne"), QDateTime());
@@ -108,6 +109,8 @@ DocumentTexte documentMarque()
     t.append(QStringLiteral("résolu "), corpsTexte().with(AttributsVL::commentaire(), 2));
     t.append(QStringLiteral("orphelin"), corpsTexte().with(AttributsVL::commentaire(), 3));
     t.append(QStringLiteral("\n"), corpsTexte());
+    if (paragraphesEnPlus > 0)
+        t.append(paragraphes(paragraphesEnPlus), corpsTexte());
     d.corps = t.copy();
     d.commentaires.insert(1, Commentaire(1, QStringLiteral("Anne"), QStringLiteral("A"), QDateTime(), QStringLiteral("?"), false));
     d.commentaires.insert(2, Commentaire(2, QStringLiteral("Anne"), QStringLiteral("A"), QDateTime(), QStringLiteral("ok"), true));
@@ -553,10 +556,7 @@ TEST(SortiePDF, PartsPaintedOneAfterAnotherReadAsTheWholeOnOneWriter)
     if (!testsupport::haveProgram(QStringLiteral("pdftotext")))
         GTEST_SKIP() << "pdftotext missing";
     // Marked runs, then long text with a text box and a shape on sheets of the later parts.
-    DocumentTexte d = documentMarque();
-    MutableAttributedString texte(d.corps);
-    texte.append(paragraphes(120), corpsTexte());
-    d.corps = texte.copy();
+    DocumentTexte d = documentMarque(120);
     const int n = d.corps.length();
     d.objets = {ObjetFlottant(QUuid::createUuid(), n * 3 / 4, QRectF(60, 80, 200, 60), ObjetFlottant::Habillage::autour,
                               ObjetFlottant::ContenuTexte{AttributedString(QStringLiteral("Boîte flottante"), corpsTexte()),
@@ -580,6 +580,46 @@ TEST(SortiePDF, PartsPaintedOneAfterAnotherReadAsTheWholeOnOneWriter)
         const QImage images[2] = {fa.page(page), fb.page(page)};
         ASSERT_FALSE(images[0].isNull());
         EXPECT_EQ(images[0], images[1]) << page;
+    }
+}
+
+// Laid out keeping its glyphs (as the command-line export lays a document out), a document
+// written in parts lets go of what each part's lines kept once the part is written: in the
+// end only the last part's lines keep theirs. The file is the same as from a layout that
+// keeps nothing, and the same again when the lines let go are drawn from their shaped text.
+TEST(SortiePDF, APartWrittenLetsGoOfTheGlyphsItsLinesKept)
+{
+    if (!testsupport::haveProgram(QStringLiteral("pdftoppm")))
+        GTEST_SKIP() << "pdftoppm missing";
+    const DocumentTexte d = documentMarque(150);
+    Composition gardee;
+    Sortie::garderGlyphes(gardee.paginateur);
+    gardee.charger(d);
+    const int feuilles = int(gardee.feuilles.pages().size());
+    ASSERT_GE(feuilles, 6);
+    LayoutManager &layout = gardee.paginateur.layoutManager();
+    const LayoutManager::KeptGlyphs avant = layout.keptGlyphs();
+    ASSERT_GT(avant.lines, 40 * feuilles);
+    const QByteArray trois = Sortie::pdf(gardee.feuilles, nullptr, 3);
+    EXPECT_TRUE(layout.keepsGlyphsForDrawing());
+    const LayoutManager::KeptGlyphs apres = layout.keptGlyphs();
+    EXPECT_GT(apres.lines, 0);
+    EXPECT_LT(apres.lines, avant.lines / 2);
+    const QByteArray encore = Sortie::pdf(gardee.feuilles, nullptr, 3);
+
+    Composition simple;
+    simple.charger(d);
+    const QByteArray un = Sortie::pdf(simple.feuilles, nullptr, 1);
+    EXPECT_FALSE(simple.paginateur.layoutManager().keepsGlyphsForDrawing());
+    EXPECT_EQ(simple.paginateur.layoutManager().keptGlyphs().lines, 0);
+    FichierPDF fa(un), fb(trois), fc(encore);
+    ASSERT_EQ(fb.pages(), feuilles);
+    ASSERT_EQ(fc.pages(), feuilles);
+    for (int page = 1; page <= feuilles; ++page) {
+        const QImage reference = fa.page(page);
+        ASSERT_FALSE(reference.isNull());
+        EXPECT_EQ(fb.page(page), reference) << page;
+        EXPECT_EQ(fc.page(page), reference) << page;
     }
 }
 

@@ -406,6 +406,60 @@ TEST(LayoutIncremental, KeptGlyphsDrawOffScreenWhatTheShapedTextDraws)
     EXPECT_EQ(drawOffScreen(kept.lm, 5), drawOffScreen(shaped.lm, 5));
 }
 
+// What the lines keep is about 4 bytes a glyph (its index and its step from the one before),
+// and an export lets go of the lines of the containers it has drawn: they are drawn again
+// exactly as before, from their shaped text, while the lines further on keep theirs.
+TEST(LayoutIncremental, KeptGlyphsAreSmallAndLetGoOnceTheirContainersAreDrawn)
+{
+    const AttributedString text = variedText(150);
+    const int containers = 200;
+    const QSizeF size(280.3, 400.7);
+    Pages kept(text, containers, size), shaped(text, containers, size);
+    kept.lm.setKeepsGlyphsForDrawing(true, {Attr::Link});
+    kept.lm.ensureLayoutUntilEnd();
+    shaped.lm.ensureLayoutUntilEnd();
+    ASSERT_TRUE(kept.lm.layoutIsComplete());
+    int used = 0;
+    while (used < containers && kept.lm.glyphRangeForTextContainer(kept.lm.textContainer(used)).length > 0)
+        ++used;
+    ASSERT_GT(used, 12);
+    const LayoutManager::KeptGlyphs all = kept.lm.keptGlyphs();
+    EXPECT_GT(all.glyphs, text.length() / 2);
+    {
+        // Plain text, about 80 glyphs a line.
+        MutableAttributedString plain;
+        for (int p = 0; p < 60; ++p)
+            plain.append(words(40 + p % 30) + QStringLiteral("\n"), bodyAttributes(12));
+        Pages s(plain.copy(), 40, QSizeF(450, 700));
+        s.lm.setKeepsGlyphsForDrawing(true);
+        s.lm.ensureLayoutUntilEnd();
+        const LayoutManager::KeptGlyphs k = s.lm.keptGlyphs();
+        EXPECT_GT(k.glyphs, plain.length() * 9 / 10);
+        EXPECT_GT(k.glyphs, k.lines * 60);
+        EXPECT_LT(k.bytes, k.glyphs * 6) << k.lines << " lines, " << k.glyphs << " glyphs, " << k.bytes << " bytes";
+    }
+
+    // The first half drawn: what its lines kept goes; only a paragraph reaching the second
+    // half keeps its lines' glyphs.
+    const int half = used / 2;
+    kept.lm.letGoGlyphsForDrawing(half);
+    const LayoutManager::KeptGlyphs rest = kept.lm.keptGlyphs();
+    EXPECT_LT(rest.lines, all.lines * 2 / 3);
+    EXPECT_GT(rest.lines, all.lines / 3);
+    kept.lm.letGoGlyphsForDrawing(half);  // nothing more
+    EXPECT_EQ(kept.lm.keptGlyphs().lines, rest.lines);
+    for (int c = 0; c < used; c += (c < half - 2 || c > half + 2) ? 3 : 1)
+        ASSERT_EQ(drawOffScreen(kept.lm, c), drawOffScreen(shaped.lm, c)) << "container " << c;
+    // Drawn from what they keep: the lines further on shape nothing again.
+    kept.lm.resetStatistics();
+    for (int c = half + 2; c < used; ++c)
+        drawOffScreen(kept.lm, c);
+    EXPECT_EQ(kept.lm.statistics().paragraphsReshaped, 0);
+    kept.lm.letGoGlyphsForDrawing(containers);
+    EXPECT_EQ(kept.lm.keptGlyphs().lines, 0);
+    EXPECT_EQ(kept.lm.keptGlyphs().bytes, 0);
+}
+
 }  // namespace
 
 // What a container shows, as the queries tell it: each line's rects and length, its start from
