@@ -148,6 +148,7 @@ private:
                                                       cellule->rowSpan(), cellule->startingColumn(),
                                                       cellule->columnSpan());
             static_cast<TextBlock &>(*n) = static_cast<const TextBlock &>(*cellule);
+            n->setKeptProperties(cellule->keptProperties());
             c = n;
         } else if (const auto *t = dynamic_cast<const TextTable *>(b.get())) {
             c = std::make_shared<TextTable>(*t);

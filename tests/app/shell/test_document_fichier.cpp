@@ -4,6 +4,7 @@
 // editor; and the recovery copies (private, written on the timer while unsaved, removed on save,
 // close or undo, taken over and reopened after a session that ended without closing).
 #include "Saisie.h"
+#include "../../Word/FixturesDocx.h"
 #include "app/shell/CopiesSecours.h"
 #include "app/shell/DelegueDocuments.h"
 #include "app/shell/DocumentTexteFichier.h"
@@ -413,6 +414,35 @@ TEST(DocumentTexteFichier, TheSnapshotFollowsTheEditorAndItsEditsMarkTheDocument
     EXPECT_TRUE(d.isEdited());
     d.updateChangeCount(Document::Change::cleared);
     EXPECT_FALSE(d.isEdited());
+}
+
+TEST(DocumentTexteFichier, ASaveKeepsWhatTheFilesTableCellsAndRowsHeldBeyondWhatIsShown)
+{
+    // A received table whose first row has a height and a cell of vertical text: the window
+    // shows neither, the saved file keeps both, after an edit elsewhere too.
+    const QString corps = QStringLiteral(
+        R"(<w:tbl><w:tblGrid><w:gridCol w:w="1500"/><w:gridCol w:w="4000"/></w:tblGrid>)"
+        R"(<w:tr><w:trPr><w:trHeight w:val="1701" w:hRule="atLeast"/></w:trPr>)"
+        R"(<w:tc><w:tcPr><w:tcW w:w="1500" w:type="dxa"/><w:textDirection w:val="tbRl"/></w:tcPr><w:p><w:r><w:t>Vertical</w:t></w:r></w:p></w:tc>)"
+        R"(<w:tc><w:tcPr><w:tcW w:w="4000" w:type="dxa"/></w:tcPr><w:p><w:r><w:t>Droit</w:t></w:r></w:p></w:tc></w:tr></w:tbl>)"
+        R"(<w:p><w:r><w:t>Fin</w:t></w:r></w:p>)");
+    QTemporaryDir dossier;
+    const QString chemin = dossier.filePath(QStringLiteral("recu.docx"));
+    testsupport::writeFile(chemin, fixtures::paquet({{QStringLiteral("word/document.xml"), fixtures::document(corps)}}));
+    DocumentTexteFichier d;
+    std::atomic_bool non{false};
+    d.read(chemin, TypesContenu::docx(), non);
+    Editeur *e = d.creerEditeur();
+    ASSERT_NE(e, nullptr);
+    e->zoneActive()->setSelectedRange(Range(e->manuscrit()->texte().length() - 1, 0));
+    e->zoneActive()->insertText(QStringLiteral(" ici"));
+    ASSERT_TRUE(attendre([&] { return d.isEdited() && d.undoManager()->groupingLevel() == 0; }));
+
+    const QByteArray ecrit = d.dataForSaving();
+    const QByteArray xml = Zip::depuisOctets(ecrit).lire(QStringLiteral("word/document.xml")).value_or(QByteArray());
+    EXPECT_TRUE(xml.contains(R"(<w:textDirection w:val="tbRl"/>)")) << xml.constData();
+    EXPECT_TRUE(xml.contains(R"(<w:trHeight w:val="1701" w:hRule="atLeast"/>)")) << xml.constData();
+    EXPECT_TRUE(texteDe(ecrit).endsWith(QStringLiteral("Fin ici\n")));
 }
 
 // ---- recovery copies -----------------------------------------------------------------------------
