@@ -445,8 +445,13 @@ void dossierPriveSur(const QString &chemin)
         std::memset(&st, 0, sizeof st);
     }
     if (!S_ISDIR(st.st_mode)) {
-        creerDossierPrive(chemin);
-        return;
+        if (::mkdir(c.constData(), 0700) == 0)
+            return;
+        // Another conversion starting at the same moment may have made it first: a folder
+        // found now is checked as any found.
+        const int erreur = errno;
+        if (erreur != EEXIST || ::lstat(c.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+            throw ErreurKestrane::systeme(erreur, QStringLiteral("création de ") + chemin);
     }
     if (st.st_uid != ::geteuid())
         throw ErreurKestrane::systeme(EACCES, chemin);
