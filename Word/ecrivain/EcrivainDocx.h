@@ -422,6 +422,7 @@ public:
     void numeroterNotes();
     int idNote(int cle) const;
     QHash<int, int> idsNotes;
+    QList<int> notesDansLOrdre; // ordreNotes(), taken once a save
     QString commentairesXML() const;
     QString commentairesEtendusXML() const;
     QString reglagesXML();

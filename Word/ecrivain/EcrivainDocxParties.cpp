@@ -63,11 +63,11 @@ QString Redaction::ecrireMarge(const AttributedString &texte, bool entete, int n
 void Redaction::numeroterNotes()
 {
     idsNotes.clear();
+    notesDansLOrdre = ordreNotes();
     if (doc.notes.isEmpty() || doc.notes.firstKey() > 0)
         return;
-    const QList<int> ordre = ordreNotes();
-    for (qsizetype i = 0; i < ordre.size(); ++i)
-        idsNotes.insert(ordre[i], int(i) + 1);
+    for (qsizetype i = 0; i < notesDansLOrdre.size(); ++i)
+        idsNotes.insert(notesDansLOrdre[i], int(i) + 1);
 }
 
 int Redaction::idNote(int cle) const
@@ -77,6 +77,13 @@ int Redaction::idNote(int cle) const
 
 QList<int> Redaction::ordreNotes() const
 {
+    QList<int> ordre;
+    QList<int> propres; // with a mark of their own: 0, -1, -2…
+    for (auto it = doc.notes.keyBegin(); it != doc.notes.keyEnd(); ++it)
+        (*it > 0 ? ordre : propres).push_back(*it);
+    if (propres.isEmpty())
+        return ordre;
+    std::reverse(propres.begin(), propres.end());
     // Where each note is first called in the body.
     QHash<int, qsizetype> premierAppel;
     doc.corps.enumerateAttribute(AttributsVL::appelNote(), doc.corps.fullRange(), 0,
@@ -84,11 +91,6 @@ QList<int> Redaction::ordreNotes() const
                                      if (v.isInt() && !premierAppel.contains(int(v.toInt())))
                                          premierAppel.insert(int(v.toInt()), r.location);
                                  });
-    QList<int> ordre;
-    QList<int> propres; // with a mark of their own: 0, -1, -2…
-    for (auto it = doc.notes.keyBegin(); it != doc.notes.keyEnd(); ++it)
-        (*it > 0 ? ordre : propres).push_back(*it);
-    std::reverse(propres.begin(), propres.end());
     for (int cle : std::as_const(propres)) {
         qsizetype i = ordre.size();
         if (premierAppel.contains(cle)) {
@@ -110,8 +112,7 @@ void Redaction::ecrireNotes(double largeur, Partie &partieDocument)
     QString x = xmlEntete();
     x += QLatin1String("<w:footnotes ") + espacesDeNoms() + QLatin1Char('>');
     x += separateursNotes(QStringLiteral("footnote"));
-    const QList<int> cles = ordreNotes();
-    for (int cle : cles) {
+    for (int cle : std::as_const(notesDansLOrdre)) {
         const auto it = doc.notes.constFind(cle);
         Contexte contexte;
         contexte.styleParDefaut = styleEcrit(QStringLiteral("FootnoteText"));
