@@ -3,11 +3,13 @@
 #include "Word/lecteur/LecteurDocxLecture.h"
 #include "Word/lecteur/ImagesEnAvance.h"
 #include "Word/lecteur/MemoireArbres.h"
+#include "Word/lecteur/PreparationDocx.h"
 
 #include "Word/modele/ErreurWord.h"
 #include "Word/polices/Polices.h"
 
 #include <algorithm>
+#include <exception>
 #include <utility>
 
 using namespace docx;
@@ -61,6 +63,63 @@ DocumentTexte LecteurDocx::lireFichier(const QUrl &url)
 {
     Polices::enregistrer();
     Lecture lecteur(Zip::ouvrir(url));
+    lecteur.lire();
+    return lecteur.resultatFinal();
+}
+
+// ---- a read in two halves ----------------------------------------------------------------
+
+struct PreparationDocx::Etat {
+    std::optional<Zip> zip;
+    std::exception_ptr erreur;  // what opening the archive threw
+    std::optional<Lecture::Analyse> document;
+};
+
+PreparationDocx::PreparationDocx() = default;
+PreparationDocx::PreparationDocx(PreparationDocx &&) noexcept = default;
+PreparationDocx &PreparationDocx::operator=(PreparationDocx &&) noexcept = default;
+PreparationDocx::~PreparationDocx() = default;
+
+bool PreparationDocx::documentAnalyse() const
+{
+    return m_etat && m_etat->document && m_etat->document->issue != Lecture::Analyse::Absente;
+}
+
+PreparationDocx PreparationDocx::preparer(const QString &chemin, const std::atomic<bool> *arret)
+{
+    PreparationDocx p;
+    p.m_etat = std::make_unique<Etat>();
+    Etat &etat = *p.m_etat;
+    try {
+        etat.zip.emplace(Zip::ouvrir(chemin));
+    } catch (...) {
+        etat.erreur = std::current_exception();
+        return p;
+    }
+    // Only a main document lire() goes on to parse: one it refuses for its size is left to it.
+    const QString nomDocument = QStringLiteral("word/document.xml");
+    if (!etat.zip->tailleLue(nomDocument))
+        return p;
+    const auto arrete = [arret] { return arret && arret->load(std::memory_order_relaxed); };
+    std::optional<QByteArray> octets = etat.zip->lireSansCompter(nomDocument, arret);
+    // Given up part way, the bytes read as absent: lire() reads the part itself.
+    if (arrete())
+        return p;
+    etat.document.emplace(Lecture::analyser(std::move(octets), true));
+    return p;
+}
+
+DocumentTexte PreparationDocx::lire(PreparationDocx preparation)
+{
+    Polices::enregistrer();
+    if (!preparation.m_etat)
+        throw sansCorps(CodeDocx::DocumentAbsent);
+    Etat &etat = *preparation.m_etat;
+    if (etat.erreur)
+        std::rethrow_exception(etat.erreur);
+    Lecture lecteur(std::move(*etat.zip));
+    if (etat.document && etat.document->issue != Lecture::Analyse::Absente)
+        lecteur.documentPrepare = std::move(etat.document);
     lecteur.lire();
     return lecteur.resultatFinal();
 }
@@ -247,7 +306,8 @@ void Lecture::lire()
     // A document without a body is refused whatever the other parts hold; the statistics
     // then count the main document alone, as when it was read before anything else.
     const Statistiques autres = stats;
-    Analyse document = analyser(zip.lireSansCompter(nomDocument), true);
+    Analyse document = documentPrepare ? std::move(*documentPrepare) : analyser(zip.lireSansCompter(nomDocument), true);
+    documentPrepare.reset();
     // Why there is no tree, should there be none: bytes that did not inflate as the archive
     // said, a part past the reader's bounds, or one that is not well-formed (an empty one
     // has no body).

@@ -691,6 +691,9 @@ public:
     // `garderSource`: the bytes as they were before the parse are kept beside the tree.
     static Analyse analyser(std::optional<QByteArray> octets, bool garderSource = false);
     docx::Element retenir(Analyse analyse);
+    // The main document parsed before lire() (PreparationDocx::preparer): lire() takes it
+    // instead of parsing the part itself.
+    std::optional<Analyse> documentPrepare;
     // That count for the main document: lireSections walks the paragraphs only when it
     // leaves room for section properties inside them.
     qsizetype debutsSectionCorps = -1;

@@ -71,6 +71,14 @@ QString InstanceUnique::nomParDefaut()
     return nom;
 }
 
+bool InstanceUnique::semblePrise(const QString &dossier, const QString &nom)
+{
+    if (dossier.isEmpty() || nom.isEmpty())
+        return false;
+    struct stat st {};
+    return ::lstat(QFile::encodeName(QDir(dossier).filePath(nom)).constData(), &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
 InstanceUnique::InstanceUnique(const QString &dossier, const QString &nom, QObject *parent)
     : QObject(parent), m_dossier(dossier)
 {

@@ -52,6 +52,10 @@ public:
     // '-' and '_' replaced by '_'.
     static QString nomParDefaut();
 
+    // A Velmora seems to listen on this screen already (its socket is there, maybe left by one
+    // that died): a start then most likely hands its files over. Needs no QCoreApplication.
+    static bool semblePrise(const QString &dossier = dossierParDefaut(), const QString &nom = nomParDefaut());
+
     explicit InstanceUnique(const QString &dossier = dossierParDefaut(), const QString &nom = nomParDefaut(),
                             QObject *parent = nullptr);
     ~InstanceUnique() override;

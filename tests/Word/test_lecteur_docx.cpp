@@ -8,6 +8,7 @@
 #include "Word/modele/FinSection.h"
 #include "Word/lecteur/LecteurDocx.h"
 #include "Word/lecteur/LecteurDocxXml.h"
+#include "Word/lecteur/PreparationDocx.h"
 #include "Word/polices/Polices.h"
 #include "Word/polices/Symboles.h"
 #include "Word/modele/Revision.h"
@@ -1644,4 +1645,72 @@ TEST(LecteurDocx, RememberedDictionariesGiveWhatEachParagraphReadAloneGives)
         }
     }
     EXPECT_EQ(debut, tout.corps.length());
+}
+
+TEST(LecteurDocx, AReadInTwoHalvesGivesWhatOneReadGives)
+{
+    QString corps;
+    for (int i = 0; i < 40; ++i)
+        corps += QStringLiteral(R"(<w:p><w:pPr><w:pStyle w:val="Titre"/></w:pPr><w:r><w:rPr><w:b/></w:rPr><w:t>titre %1</w:t></w:r></w:p>)"
+                                R"(<w:p><w:r><w:t>paragraphe %1 du livre</w:t></w:r></w:p>)")
+                     .arg(i);
+    const QByteArray styleTitre = styles(QStringLiteral(
+        R"(<w:style w:type="paragraph" w:styleId="Titre"><w:name w:val="Titre"/><w:rPr><w:sz w:val="36"/></w:rPr></w:style>)"));
+    const QByteArray livre = paquet({{QStringLiteral("word/document.xml"), document(corps)},
+                                     {QStringLiteral("word/styles.xml"), styleTitre}});
+    struct Cas {
+        const char *nom;
+        QByteArray octets;          // the file (none: no file at all)
+        bool arreteAvant = false;   // the first half is told to stop before it begins
+        bool analyse = false;       // the first half parsed the main document
+    };
+    const QByteArray malForme = paquet({{QStringLiteral("word/document.xml"), QByteArray("<w:document><w:body><w:p>")}});
+    const Cas cas[] = {
+        {"a book", livre, false, true},
+        {"a book, the first half stopped", livre, true, false},
+        {"no archive", QByteArray("ceci n'est pas une archive")},
+        {"a truncated archive", livre.left(livre.size() / 2)},
+        {"no main document", paquet({{QStringLiteral("word/styles.xml"), styleTitre}})},
+        {"a main document not well-formed", malForme, false, true},
+        {"no file", QByteArray()},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        QTemporaryDir dir;
+        const QString chemin = dir.filePath(QStringLiteral("livre.docx"));
+        if (!c.octets.isNull()) {
+            QFile f(chemin);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.octets);
+        }
+        // One read, then the same in two halves.
+        std::optional<DocumentTexte> entier;
+        QString erreurEntier;
+        try {
+            entier = LecteurDocx::lireFichier(chemin);
+        } catch (const ErreurWord &e) {
+            erreurEntier = e.domaine + QString::number(e.code) + e.description;
+        }
+        const std::atomic<bool> arret{c.arreteAvant};
+        PreparationDocx preparation = PreparationDocx::preparer(chemin, &arret);
+        EXPECT_EQ(preparation.documentAnalyse(), c.analyse);
+        std::optional<DocumentTexte> moities;
+        QString erreurMoities;
+        try {
+            moities = PreparationDocx::lire(std::move(preparation));
+        } catch (const ErreurWord &e) {
+            erreurMoities = e.domaine + QString::number(e.code) + e.description;
+        }
+        EXPECT_EQ(erreurMoities, erreurEntier);
+        ASSERT_EQ(moities.has_value(), entier.has_value());
+        if (!entier)
+            continue;
+        EXPECT_EQ(moities->corps.string(), entier->corps.string());
+        EXPECT_EQ(moities->styles.size(), entier->styles.size());
+        EXPECT_EQ(moities->remarques, entier->remarques);
+        for (int i : {0, int(QStringLiteral("titre 0\n").size())}) {
+            EXPECT_EQ(police(moities->corps, i), police(entier->corps, i)) << i;
+            EXPECT_EQ(style(moities->corps, i), style(entier->corps, i)) << i;
+        }
+    }
 }

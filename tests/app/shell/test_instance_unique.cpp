@@ -121,6 +121,8 @@ TEST_F(Instance, ASecondStartHandsItsFilesToTheRunningVelmoraWhichOpensThemOnce)
     ASSERT_EQ(::lstat(QFile::encodeName(instance.cheminSocket()).constData(), &st), 0);
     EXPECT_TRUE(S_ISSOCK(st.st_mode));
     EXPECT_EQ(st.st_mode & 077, 0u);
+    // What a start looks at before it makes its app (to read its files early or not).
+    EXPECT_TRUE(InstanceUnique::semblePrise(runtime, InstanceUnique::nomParDefaut()));
 
     const QString lettre = document(QStringLiteral("lettre.docx"), QStringLiteral("Chère Élise"));
     const QString note = document(QStringLiteral("note.docx"), QStringLiteral("Penser au pain"));
@@ -225,6 +227,7 @@ TEST_F(Instance, ASocketLeftByAVelmoraThatDiedIsReplacedAndAFolderOthersCanEnter
         ::close(fd);
     }
     ASSERT_TRUE(QFileInfo::exists(socketMort));
+    EXPECT_TRUE(InstanceUnique::semblePrise(runtime, nom)) << "a socket is there, maybe alive";
     {
         InstanceUnique instance(runtime, nom);
         EXPECT_EQ(instance.demarrer({chemin(QStringLiteral("a.docx"))}), InstanceUnique::Issue::Premiere);
@@ -234,6 +237,10 @@ TEST_F(Instance, ASocketLeftByAVelmoraThatDiedIsReplacedAndAFolderOthersCanEnter
         EXPECT_TRUE(s.waitForConnected(60000)) << "the running one listens there now";
     }
     EXPECT_FALSE(QFileInfo::exists(socketMort)) << "its socket goes with it";
+    EXPECT_FALSE(InstanceUnique::semblePrise(runtime, nom));
+    testsupport::writeFile(socketMort, "pas une socket");
+    EXPECT_FALSE(InstanceUnique::semblePrise(runtime, nom)) << "a plain file of that name";
+    QFile::remove(socketMort);
 
     // A runtime folder that others may enter, or none: every start runs on its own.
     ASSERT_TRUE(QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner

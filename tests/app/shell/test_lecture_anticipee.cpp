@@ -13,6 +13,8 @@
 #include "platform/ui/DocumentController.h"
 #include "platform/ui/UserDefaults.h"
 
+#include <QDir>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -71,20 +73,98 @@ TEST(LectureAnticipee, TheOpenedDocumentHoldsWhatTheFileHoldsWhenItIsOpened)
         {"plain text named .docx", QByteArray("Bonjour, je suis du texte."), {}, {},
          QStringLiteral("Ce fichier contient du texte brut, pas un document Word.")},
     };
-    for (const Cas &c : cas) {
-        SCOPED_TRACE(c.nom);
-        QTemporaryDir dossier;
-        const QString chemin = dossier.filePath(QStringLiteral("lettre.docx"));
-        testsupport::writeFile(chemin, c.avant);
-        LectureAnticipee::lancer({chemin});
-        if (!c.apres.isEmpty())
-            testsupport::writeFile(chemin, c.apres);
-        const Ouverture o = ouvrir(chemin);
-        EXPECT_EQ(o.corps, c.corps);
-        EXPECT_EQ(o.raison, c.raison);
-        // Taken by the open (or dropped): a later open reads the file again.
-        EXPECT_FALSE(LectureAnticipee::prendre(chemin).has_value());
+    // The read begun once the app is made, or its first half begun before and finished then; the
+    // file written again before the app is made, or once it is.
+    enum Debut { ApresApplication, AvantApplication, AvantApplicationEcritAvantLancer };
+    for (const Debut debut : {ApresApplication, AvantApplication, AvantApplicationEcritAvantLancer}) {
+        for (const Cas &c : cas) {
+            SCOPED_TRACE(c.nom);
+            SCOPED_TRACE(int(debut));
+            QTemporaryDir dossier;
+            const QString chemin = dossier.filePath(QStringLiteral("lettre.docx"));
+            testsupport::writeFile(chemin, c.avant);
+            if (debut != ApresApplication)
+                LectureAnticipee::commencer({chemin});
+            if (debut == AvantApplicationEcritAvantLancer && !c.apres.isEmpty())
+                testsupport::writeFile(chemin, c.apres);
+            LectureAnticipee::lancer({chemin});
+            if (debut != AvantApplicationEcritAvantLancer && !c.apres.isEmpty())
+                testsupport::writeFile(chemin, c.apres);
+            const Ouverture o = ouvrir(chemin);
+            EXPECT_EQ(o.corps, c.corps);
+            EXPECT_EQ(o.raison, c.raison);
+            // Taken by the open (or dropped): a later open reads the file again.
+            EXPECT_FALSE(LectureAnticipee::prendre(chemin).has_value());
+            LectureAnticipee::arreter();
+        }
     }
+}
+
+TEST(LectureAnticipee, AReadBegunBeforeTheAppIsKeptOnlyForTheFilesTheAppOpens)
+{
+    QTemporaryDir dossier;
+    const auto document = [&](const char *nom, const QString &texte) {
+        const QString chemin = dossier.filePath(QString::fromLatin1(nom));
+        testsupport::writeFile(chemin, paquet(texte));
+        return chemin;
+    };
+    const QString lettre = document("lettre.docx", QStringLiteral("Lettre"));
+    const QString rapport = document("rapport.docx", QStringLiteral("Rapport"));
+    const QString annexe = document("annexe.docx", QStringLiteral("Annexe"));
+
+    // A start that hands its files over: what it began is stopped and never taken.
+    LectureAnticipee::commencer({lettre});
+    LectureAnticipee::arreter();
+    LectureAnticipee::lancer({});
+    EXPECT_FALSE(LectureAnticipee::prendre(lettre).has_value());
+
+    // Begun for the first files named only; the app opens the rapport and the annexe alone (an
+    // argument taken for a file before the app was made may be the app's own).
+    LectureAnticipee::commencer({lettre, rapport, annexe});
+    LectureAnticipee::lancer({rapport, annexe});
+    EXPECT_FALSE(LectureAnticipee::prendre(lettre).has_value());
+    for (const auto &[chemin, texte] : {std::pair{rapport, QStringLiteral("Rapport\n")}, std::pair{annexe, QStringLiteral("Annexe\n")}}) {
+        const std::optional<DocumentTexte> lu = LectureAnticipee::prendre(chemin);
+        ASSERT_TRUE(lu.has_value());
+        EXPECT_EQ(lu->corps.string(), texte);
+    }
+    LectureAnticipee::arreter();
+}
+
+TEST(LectureAnticipee, TheProgramReadsItsFileBeforeItMakesItsAppAndShowsItsFirstPage)
+{
+    QTemporaryDir dossier;
+    const QString lettre = dossier.filePath(QStringLiteral("lettre.docx"));
+    testsupport::writeFile(lettre, paquet(QStringLiteral("Lettre du matin")));
+    QProcess velmora;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // A runtime folder of its own: no Velmora started elsewhere takes this start over.
+    const QString runtime = dossier.filePath(QStringLiteral("run"));
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    for (const char *xdg : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+        env.insert(QString::fromLatin1(xdg), dossier.filePath(QString::fromLatin1(xdg)));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("VELMORA_SIGNALER_PREMIERE_PAGE"), QStringLiteral("1"));
+    velmora.setProcessEnvironment(env);
+    velmora.start(QStringLiteral(VELMORA_BIN_DIR "/velmora"), {lettre});
+    ASSERT_TRUE(velmora.waitForStarted(60000));
+    QByteArray sortie;
+    const bool montree = attendre([&] {
+        sortie += velmora.readAllStandardOutput();
+        return sortie.contains("premiere_page") || velmora.state() == QProcess::NotRunning;
+    }, 120000);
+    velmora.terminate();
+    velmora.waitForFinished(60000);
+    if (velmora.state() != QProcess::NotRunning) {
+        velmora.kill();
+        velmora.waitForFinished(60000);
+    }
+    EXPECT_TRUE(montree);
+    EXPECT_TRUE(sortie.contains("premiere_page")) << sortie.toStdString();
+    // The reads' threads never take Qt's main thread from the one that makes the app.
+    EXPECT_FALSE(velmora.readAllStandardError().contains("main() thread"));
 }
 
 TEST(LectureAnticipee, AnEarlyReadIsTakenOnceAndOnlyForTheFileItRead)
