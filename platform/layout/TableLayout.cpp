@@ -628,10 +628,13 @@ bool P::placeTable(int first, int &end, Cursor &cur)
                 split[j].end = bottom;
                 endY = bottom;
             }
-            const int pieces = int(std::floor((endY - kEps) / H)) + 1;
+            int pieces = int(std::floor((endY - kEps) / H)) + 1;
+            // More pieces than containers left: placed as far as they go (what lies beyond
+            // the last one waits for the next container), so that the containers given are
+            // seen holding it and more are added; the band is laid out again from its top then.
             if (cur.container + pieces > containers.size()) {
+                pieces = int(containers.size()) - cur.container;
                 ok = false;
-                break;
             }
             for (int j = r; j <= e; ++j) {
                 split[j].container = cur.container;
@@ -643,7 +646,7 @@ bool P::placeTable(int first, int &end, Cursor &cur)
             }
             for (int k = 1; k < pieces; ++k)
                 advanceContainer(cur);
-            y = endY - (pieces - 1) * H;
+            y = ok ? endY - (pieces - 1) * H : H;
             r = e + 1;
             continue;
         }
@@ -702,6 +705,11 @@ bool P::placeTable(int first, int &end, Cursor &cur)
                 l.offset += QPointF(dx, dy);
             };
             splitCell(w, sr.top, sr.pieceHeight, &place);
+            // Lines past the last container wait for the next one (each paragraph's lines go
+            // top to bottom: those are the last of it).
+            const int nContainers = int(containers.size());
+            for (int i = w.p0; i < w.p1; ++i)
+                std::erase_if(paras[i].lines, [nContainers](const PlacedLine &l) { return l.container >= nContainers; });
             const double H = sr.pieceHeight;
             // Nested cells follow their first and last lines (one box per container crossed).
             for (const CellBox &nb : w.nested) {
@@ -723,7 +731,8 @@ bool P::placeTable(int first, int &end, Cursor &cur)
                     const double bottom = k == kLast ? std::min(H, nb.rect.bottom() + dyLast) : H;
                     part.rect = QRectF(nb.rect.left() + dx, top, nb.rect.width(), std::max(0.0, bottom - top));
                     part.container = sr.container + k;
-                    nestedBoxes.push_back(part);
+                    if (part.container < nContainers)
+                        nestedBoxes.push_back(part);
                 }
             }
             const double end = split[lastRow].pieces > 0 ? split[lastRow].end : sr.end;
@@ -734,6 +743,8 @@ bool P::placeTable(int first, int &end, Cursor &cur)
                 CellBox box;
                 box.block = w.block;
                 box.container = sr.container + k;
+                if (box.container >= nContainers)
+                    break;
                 box.rect = QRectF(x + w.marginL, top, std::max(0.0, grid.outerWidth(w) - w.marginL - w.marginR),
                                   std::max(0.0, bottom - top));
                 item.boxes.push_back(box);

@@ -133,3 +133,11 @@ TEST_F(EditeurTest, EditedSheetsEndAndHoldTheirNotesAsAFreshLayoutDoes)
     for (const quint64 graine : {6900083ull, 6900264ull})
         EXPECT_EQ(EditionAleatoire::sequence(graine, 30, true), QString()) << graine;
 }
+
+TEST_F(EditeurTest, ATableRowTallerThanTheSheetsLeftGetsTheSheetsItNeeds)
+{
+    // A session whose table got a row taller than the room the sheets laid out could give it:
+    // the row was left out as long as it did not fit, the sheet added for it got nothing and
+    // was taken away again, and a fresh layout of the document lost the text from that row on.
+    EXPECT_EQ(EditionAleatoire::sequence(7702385, 100, true), QString());
+}

@@ -258,6 +258,48 @@ TEST(LayoutTables, ARowTallerThanAContainerGoesOnInTheNextOnes)
     EXPECT_NEAR(s.lm.lineFragmentRectForGlyphAtIndex(apres).top(), lastBox.bottom(), 0.01);
 }
 
+TEST(LayoutTables, ARowTallerThanTheContainersLeftFillsThemAsTheyCome)
+{
+    // A row cut over more containers than are left is placed as far as they go: each container
+    // given holds a piece of it (a pager adds one more while the last one holds text), and the
+    // rest goes on in the containers added, where a fresh layout puts it.
+    auto table = std::make_shared<TextTable>();
+    table->setNumberOfColumns(2);
+    MutableAttributedString text(QStringLiteral("avant\n"), layouttest::bodyAttributes());
+    QString longCell;
+    for (int i = 0; i < 60; ++i)
+        longCell += QStringLiteral("ligne %1").arg(i) + (i < 59 ? QStringLiteral("\u2028") : QStringLiteral("\n"));
+    for (int c = 0; c < 2; ++c) {
+        auto cell = std::make_shared<TextTableBlock>(table, 0, 1, c, 1);
+        cell->setContentWidth(100);
+        cell->setWidth(3, TextBlock::Absolute, TextBlock::Padding);
+        ParagraphStyle ps;
+        ps.textBlocks = {cell};
+        text.append(AttributedString(c == 0 ? longCell : QStringLiteral("court\n"), layouttest::withStyle(ps)));
+    }
+    text.append(AttributedString(QStringLiteral("après\n"), layouttest::bodyAttributes()));
+    layouttest::Flow s(text, 1, QSizeF(300, 150));
+    const int n = s.lm.numberOfGlyphs();
+    for (int guard = 0; guard < 50; ++guard) {
+        TextContainer *dernier = s.c(s.lm.containerCount() - 1);
+        s.lm.ensureLayoutForTextContainer(dernier);
+        if (s.lm.textContainerForGlyphAtIndex(n - 1))
+            break;
+        ASSERT_GT(s.lm.glyphRangeForTextContainer(dernier).length, 0) << "container " << s.lm.containerCount() - 1;
+        auto c = std::make_shared<TextContainer>(QSizeF(300, 150));
+        c->setLineFragmentPadding(0);
+        s.lm.addTextContainer(c);
+    }
+    ASSERT_NE(s.lm.textContainerForGlyphAtIndex(n - 1), nullptr);
+    EXPECT_GE(s.lm.containerCount(), 5);
+    EXPECT_EQ(s.lm.containerIndexForCharacter(s.storage.string().indexOf(QStringLiteral("court"))), 0);
+    layouttest::Reference fraiche(s);
+    for (int i = 0; i < n; ++i) {
+        ASSERT_EQ(s.lm.containerIndexForCharacter(i), fraiche.lm.containerIndexForCharacter(i)) << i;
+        ASSERT_EQ(s.lm.lineFragmentRectForGlyphAtIndex(i), fraiche.lm.lineFragmentRectForGlyphAtIndex(i)) << i;
+    }
+}
+
 }  // namespace
 
 namespace {
