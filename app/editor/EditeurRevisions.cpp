@@ -64,10 +64,14 @@ QList<Range> piecesSupprimees(const AttributedString &t, Range r)
     // The last break of the range that ends a paragraph outside the tables that go whole.
     int dernierLibre = -1;
     for (int i = r.location; i < r.end(); ++i) {
-        if (!AttributedString::isParagraphSeparator(t.characterAt(i)) || i + 1 >= t.length())
+        if (!AttributedString::isParagraphSeparator(t.characterAt(i)))
             continue;
         const int avant = t.paragraphRange(Range(i, 0)).location;
-        const TextTable *a = table(avant), *b = table(i + 1);
+        // The text's last break, when it ends a cell, is a table's edge with nothing after it:
+        // it stays unless its table goes whole or what goes before it starts a paragraph (the
+        // break before it then ends the text).
+        const bool finDuTexte = i + 1 >= t.length();
+        const TextTable *a = table(avant), *b = finDuTexte ? nullptr : table(i + 1);
         const bool libre = !a || !entiere(avant);
         // Between two cells of one table, the break stays unless its cell goes whole (a row or
         // column taken away): a cell's text struck with the start of the next one keeps its

@@ -1406,3 +1406,33 @@ TEST_F(TableauxTest, AcceptingAStruckBreakBetweenTwoCellsKeepsBothCells)
         EXPECT_EQ(textesDesCases(relu.corps, 6), textesDesCases(texte(), 6));
     }
 }
+
+TEST_F(TableauxTest, AcceptingADeletionToTheEndOfATextEndingInACellKeepsTheRowWhole)
+{
+    // A table that ends the text, struck under tracking from inside a cell to the very end of
+    // the text (its last break with it), then the deletion accepted: the last cell keeps its
+    // break and what was left of its text; a cell struck whole from its start goes and the
+    // grid gets an empty cell in its place. The row keeps its cells and a file reads back the same.
+    struct Cas {
+        const char *debut;  // the struck text starts after the first character of that cell's text
+        const char *cases;  // the cells' texts after
+    };
+    for (const Cas &c : {Cas{"11", "00|01|10|1"}, Cas{"10", "00|01|1|"}}) {
+        SCOPED_TRACE(c.debut);
+        ouvrirAvecTableau(2, 2, false);
+        Clavier clavier(*e);
+        e->setSuiviModifications(true);
+        const int debut = texte().string().indexOf(QString::fromLatin1(c.debut)) + 1;
+        clavier.placer(debut);
+        zone()->setSelectedRange(Range::fromBounds(debut, texte().length()));
+        clavier.touche(Qt::Key_Delete);
+        e->accepterOuRefuserModifications(true, Range(), true);
+        traiterEvenements();
+        EXPECT_EQ(textesDesCases(texte(), 6), QString::fromLatin1(c.cases));
+        const Grille g = grille();
+        EXPECT_EQ(g.cases, g.lignes * g.colonnes);
+        const DocumentTexte relu = LecteurDocx::lireOctets(EcrivainDocx::ecrire(e->documentTexte()));
+        EXPECT_EQ(relu.corps.string(), texte().string());
+        EXPECT_EQ(textesDesCases(relu.corps, 6), textesDesCases(texte(), 6));
+    }
+}
