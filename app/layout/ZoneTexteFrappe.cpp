@@ -341,20 +341,36 @@ int ZoneTexte::barrer(Range r, const std::shared_ptr<const Revision> &v, const Q
         if (insertion && insertion->auteur() == v->auteur()) {
             const QList<Range> morceaux = TableauTexte::plagesSansBordsDeCases(*ts, run);
             for (auto m = morceaux.crbegin(); m != morceaux.crend(); ++m) {
-                Range piece = *m;
+                const Range piece = *m;
                 // An own break just before a list marker that stays (the struck item of a
                 // received list) stays too, unless whole paragraphs go before it or a break put
                 // in right there takes its place: gone, it would join that marker to the text
                 // before, an item on screen no more, which the file still numbers.
+                int gardee = -1;
                 if (piece.length > 0 && piece.location > 0 && !(nouveauParagraphe && piece.end() == r.end())
                     && !AttributedString::isParagraphSeparator(ts->characterAt(piece.location - 1))
                     && piece.end() < ts->length() && AttributedString::isParagraphSeparator(ts->characterAt(piece.end() - 1))
-                    && ts->attribute(AttributsVL::marqueListe(), piece.end()).toBool())
-                    --piece.length;
-                if (piece.length > 0 && TextView::shouldChangeText(piece, QString())) {
-                    ts->deleteCharacters(piece);
-                    didChangeText();
-                    fin -= piece.length;
+                    && ts->attribute(AttributsVL::marqueListe(), piece.end()).toBool()) {
+                    gardee = piece.end() - 1;
+                    // When that break ends the last cell of a table that goes whole, the break
+                    // kept is the last one before the table: a gone cell's break would make the
+                    // text before it a cell of a table with no other.
+                    const std::shared_ptr<TextTableBlock> cellule = TableauTexte::blocCase(*ts, piece.end());
+                    if (TableauTexte::blocCase(*ts, gardee) != cellule)
+                        for (int j = gardee - 1; j >= piece.location; --j)
+                            if (AttributedString::isParagraphSeparator(ts->characterAt(j)) && TableauTexte::blocCase(*ts, j) == cellule) {
+                                gardee = j;
+                                break;
+                            }
+                }
+                const Range parts[] = {gardee < 0 ? piece : Range::fromBounds(gardee + 1, piece.end()),
+                                       gardee < 0 ? Range() : Range::fromBounds(piece.location, gardee)};
+                for (const Range &part : parts) {
+                    if (part.length > 0 && TextView::shouldChangeText(part, QString())) {
+                        ts->deleteCharacters(part);
+                        didChangeText();
+                        fin -= part.length;
+                    }
                 }
             }
         } else if (a.contains(AttributsVL::suppression())) {

@@ -134,6 +134,17 @@ TEST_F(EditeurTest, EditedSheetsEndAndHoldTheirNotesAsAFreshLayoutDoes)
         EXPECT_EQ(EditionAleatoire::sequence(graine, 30, true), QString()) << graine;
 }
 
+TEST_F(EditeurTest, TrackedDeletionsAtATablesEdgeLeaveEachCellItsBreak)
+{
+    // A session that accepted a deletion struck from inside the last cell of a table ending
+    // the text to its very end: the text's last break went with it and the row was left short
+    // of that cell. And one that typed Return under tracking over its own table up to a list
+    // item: the break kept before the item's marker was the table's last cell's, which made the
+    // text before it a cell of a table with no other.
+    EXPECT_EQ(EditionAleatoire::sequence(1012000055, 188), QString());
+    EXPECT_EQ(EditionAleatoire::sequence(7702623, 48, true), QString());
+}
+
 TEST_F(EditeurTest, ATableRowTallerThanTheSheetsLeftGetsTheSheetsItNeeds)
 {
     // A session whose table got a row taller than the room the sheets laid out could give it:

@@ -1436,3 +1436,42 @@ TEST_F(TableauxTest, AcceptingADeletionToTheEndOfATextEndingInACellKeepsTheRowWh
         EXPECT_EQ(textesDesCases(relu.corps, 6), textesDesCases(texte(), 6));
     }
 }
+
+TEST_F(TableauxTest, AReturnTypedOverOnesOwnTableUpToAListItemLeavesNoCellBehind)
+{
+    // Under tracking, a table inserted at the end of a paragraph, then a selection from that
+    // paragraph to inside the text of the list item right after the table, and Return: the table,
+    // never anything but inserted, goes whole, and the break kept before the item's marker is
+    // the paragraph's own, not a cell's: no paragraph is left in a cell of that table.
+    e = ouvrir(documentDe(QStringLiteral("Introduction\nTable des matières\n")));
+    Clavier clavier(*e);
+    clavier.placer(texte().string().indexOf(QStringLiteral("Table")));
+    e->basculerListe(false);
+    e->setSuiviModifications(true);
+    clavier.placer(texte().string().indexOf(QStringLiteral("Introduction")) + 12);
+    e->insererTableau(1, 3);
+    // The empty paragraphs after the table go (untracked): the item follows the table's last cell.
+    const std::optional<Tableaux::Lu> lu = Tableaux::lire(texte(), texte().string().indexOf(QStringLiteral("Introduction")) + 13);
+    ASSERT_TRUE(lu);
+    e->setSuiviModifications(false);
+    clavier.placer(lu->plage.end());
+    zone()->setSelectedRange(Range::fromBounds(lu->plage.end(), texte().string().indexOf(QStringLiteral("\t•\tTable"))));
+    clavier.touche(Qt::Key_Delete);
+    ASSERT_TRUE(texte().string().contains(QStringLiteral("\n\t•\tTable")));
+    ASSERT_TRUE(Tableaux::blocCase(texte(), texte().string().indexOf(QStringLiteral("\t•\tTable")) - 1));
+    e->setSuiviModifications(true);
+    const int des = texte().string().indexOf(QStringLiteral("des")) + 2;
+    clavier.placer(2);
+    zone()->setSelectedRange(Range::fromBounds(2, des));
+    clavier.touche(Qt::Key_Return);
+    traiterEvenements();
+    int enCase = 0;
+    for (int i = 0; i < texte().length(); ++i)
+        enCase += Tableaux::blocCase(texte(), i) ? 1 : 0;
+    EXPECT_EQ(enCase, 0) << qPrintable(texte().string());
+    // The item keeps its marker at the start of its paragraph.
+    const int table = texte().string().indexOf(QStringLiteral("Table"));
+    EXPECT_EQ(texte().string().mid(table - 4, 4), QStringLiteral("\n\t•\t")) << qPrintable(texte().string());
+    const DocumentTexte relu = LecteurDocx::lireOctets(EcrivainDocx::ecrire(e->documentTexte()));
+    EXPECT_EQ(relu.corps.string(), texte().string());
+}
