@@ -727,6 +727,9 @@ TEST(LecteurDocx, RunFormatsFollowTheirParagraphAndTheirOwnProperties)
         {"ig", true, QStringLiteral("<w:rPr><w:i w:val='0'/></w:rPr>"), true, false, 16, noir},
         {"ih", true, QStringLiteral("<w:rPr><w:i/></w:rPr><w:rPr><w:b w:val=\"0\"/></w:rPr>"), true, true, 16, noir},
         {"ii", false, QStringLiteral(R"(<w:rPr><w:rFonts w:ascii="A&amp;B"/></w:rPr>)"), false, false, 11, noir},
+        // The same names and values, nested otherwise: a w:b inside the w:sz is none of the run's.
+        {"na", false, QStringLiteral(R"(<w:rPr><w:sz w:val="24"/><w:b/></w:rPr>)"), true, false, 12, noir},
+        {"nb", false, QStringLiteral(R"(<w:rPr><w:sz w:val="24"><w:b/></w:sz></w:rPr>)"), false, false, 12, noir},
     };
     // More sizes than are kept at hand, then the same again over the other paragraphs.
     for (int tour = 0; tour < 2; ++tour)
