@@ -321,16 +321,35 @@ void Lecture::lire()
         if (e.type() == pugi::node_element)
             blocs.push_back(e);
     lireSections(blocs);
-
-    Parcours p;
-    p.cible = &corps;
-    lireBlocs(blocs, p);
+    lireCorps(body, blocs);
     lierStylesNumerotes();
     finirSignets(corps);
     lireMargesConservees();
     if (const Element langue = enfant("lang", defautsTexte))
         langueDocument = conserver(langue);
     lireProprietes();
+}
+
+void Lecture::lireCorps(Element body, const std::vector<Element> &blocs)
+{
+    Parcours p;
+    p.cible = &corps;
+    Parcours interieur = p;
+    interieur.profondeur = p.profondeur + 1;
+    Report report;
+    size_t rendus = 0;
+    for (size_t i = 0; i < blocs.size(); ++i) {
+        lireBloc(blocs[i], p, interieur, report);
+        if (i + 1 - rendus < BlocsParRestitution && i + 1 < blocs.size())
+            continue;
+        // What the walk remembers of elements goes with them: the formats known by their
+        // content keep the elements of the paragraph they were made from, and the borders
+        // known by their node would take a node made later where one of them was.
+        paragraphesRetenus.oublier();
+        filetsParElement.clear();
+        for (; rendus <= i; ++rendus)
+            body.remove_child(blocs[rendus]);
+    }
 }
 
 void Lecture::lireProprietes()

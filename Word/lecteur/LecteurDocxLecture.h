@@ -224,6 +224,12 @@ public:
             const size_t i = pris < N ? pris++ : prochain++ % N;
             entrees[i] = Entree{hachage, texte.toByteArray(), std::move(cle), std::move(valeur)};
         }
+        void oublier()
+        {
+            entrees = {};
+            pris = 0;
+            prochain = 0;
+        }
     };
     // What a paragraph's w:pPr (none: no element) makes of it within a walk: its style, its
     // properties and its mark's, its list level and the properties of its list marker.
@@ -255,7 +261,8 @@ public:
     std::shared_ptr<FormatParagraphe> formatParagraphe(docx::Element pPr, const Parcours &p);
     // The last few worked out for a w:pPr of a part listed in racinesParContenu (known by its
     // content, see cleContenu; empty for no w:pPr), each with the style chain of the table it
-    // was in.
+    // was in. Their elements (the mark's w:rPr, the w:pBdr) are those of the first paragraph
+    // that had it: forgotten when the body's blocks read so far are given back.
     Retenus<std::vector<const docx::Style *>, std::shared_ptr<FormatParagraphe>> paragraphesRetenus;
     // appliquerTexte of an element of the styles or numbering part, remembered for each
     // element and record it was applied to.
@@ -702,7 +709,8 @@ public:
     Statistiques stats;
 
     // Parsed parts, alive until the reader is discarded (elements of them are kept
-    // in styles, defaults, section ends and notes), each with the bytes its tree points into.
+    // in styles, defaults, section ends and notes), each with the bytes its tree points into;
+    // the blocks of the main document's body go as they are read (lireCorps).
     struct PartieAnalysee {
         QByteArray octets;
         pugi::xml_document arbre;
@@ -731,4 +739,9 @@ public:
     AttributedString appelNoteFin(int id, const docx::PropsTexte &props);
     QString libelleNoteFin(int id) const;
     void lireSections(const std::vector<docx::Element> &blocs);
+    // The body's blocks (its children) read in order, given back to the tree's allocator in
+    // batches of that many as they are read: a long document's tree does not stay whole to the
+    // end of the read (its memory goes back to the system as whole blocks of it fall free).
+    void lireCorps(docx::Element body, const std::vector<docx::Element> &blocs);
+    static constexpr size_t BlocsParRestitution = 256;
 };
