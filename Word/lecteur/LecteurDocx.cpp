@@ -2,7 +2,6 @@
 // section pass.
 #include "Word/lecteur/LecteurDocxLecture.h"
 #include "Word/lecteur/ImagesEnAvance.h"
-#include "Word/lecteur/MemoireArbres.h"
 #include "Word/lecteur/PreparationDocx.h"
 
 #include "Word/modele/ErreurWord.h"
@@ -207,12 +206,12 @@ DocumentTexte Lecture::resultatFinal() const
     return d;
 }
 
-Element Lecture::partie(const QString &nom, bool garderSource)
+Element Lecture::partie(const QString &nom, bool parContenu)
 {
-    return retenir(analyser(zip.lire(nom), garderSource));
+    return retenir(analyser(zip.lire(nom), parContenu));
 }
 
-Lecture::Analyse Lecture::analyser(std::optional<QByteArray> octets, bool garderSource)
+Lecture::Analyse Lecture::analyser(std::optional<QByteArray> octets, bool parContenu)
 {
     Analyse a;
     if (!octets)
@@ -223,28 +222,16 @@ Lecture::Analyse Lecture::analyser(std::optional<QByteArray> octets, bool garder
         a.issue = Analyse::Refusee;
         return a;
     }
-    // The section starts counted in the bytes are those of the tree when the bytes are parsed
-    // as they stand, not first converted from UTF-16 or UTF-32.
-    const bool telsQuels = docx::telsQuels(*octets);
-    // The bytes kept are copied as they are counted when the part cannot hold too many tags
-    // (fewer bytes than the bound), else once they are known not to.
-    QByteArray source;
-    const bool copierEnComptant = garderSource && telsQuels && octets->size() <= BalisesPartieMax;
-    if (copierEnComptant) {
-        source = QByteArray(octets->size(), Qt::Uninitialized);
-        MemoireArbres::grandesPages(source.data(), size_t(source.size()));
-    }
-    const Balises balises = compterBalises(*octets, copierEnComptant ? source.data() : nullptr);
+    const Balises balises = compterBalises(*octets);
     if (balises.chevrons > BalisesPartieMax) {
         a.issue = Analyse::Refusee;
         return a;
     }
-    a.debutsSection = telsQuels ? balises.debutsSection : -1;
+    // The section starts counted in the bytes are those of the tree when the bytes are parsed
+    // as they stand, not first converted from UTF-16 or UTF-32.
+    a.debutsSection = docx::telsQuels(*octets) ? balises.debutsSection : -1;
     a.partie = std::make_unique<PartieAnalysee>();
-    if (copierEnComptant)
-        a.partie->source = std::move(source);
-    else if (garderSource && telsQuels)
-        a.partie->source = QByteArray(octets->constData(), octets->size());
+    a.partie->parContenu = parContenu;
     a.partie->octets = std::move(*octets);
     a.issue = analyserEnPlace(a.partie->arbre, a.partie->octets) ? Analyse::Lue : Analyse::Illisible;
     return a;
@@ -260,8 +247,8 @@ Element Lecture::retenir(Analyse analyse)
     if (analyse.issue == Analyse::Illisible)
         return Element();
     const Element racine = analyse.partie->arbre.document_element();
-    if (const PartieAnalysee &d = *analyse.partie; !d.source.isEmpty())
-        sources.push_back(Source{d.octets.constData(), QByteArrayView(d.source)});
+    if (analyse.partie->parContenu)
+        racinesParContenu.push_back(analyse.partie->arbre);
     m_documents.push_back(std::move(analyse.partie));
     return racine;
 }
@@ -334,16 +321,35 @@ void Lecture::lire()
         if (e.type() == pugi::node_element)
             blocs.push_back(e);
     lireSections(blocs);
-
-    Parcours p;
-    p.cible = &corps;
-    lireBlocs(blocs, p);
+    lireCorps(body, blocs);
     lierStylesNumerotes();
     finirSignets(corps);
     lireMargesConservees();
     if (const Element langue = enfant("lang", defautsTexte))
         langueDocument = conserver(langue);
     lireProprietes();
+}
+
+void Lecture::lireCorps(Element body, const std::vector<Element> &blocs)
+{
+    Parcours p;
+    p.cible = &corps;
+    Parcours interieur = p;
+    interieur.profondeur = p.profondeur + 1;
+    Report report;
+    size_t rendus = 0;
+    for (size_t i = 0; i < blocs.size(); ++i) {
+        lireBloc(blocs[i], p, interieur, report);
+        if (i + 1 - rendus < BlocsParRestitution && i + 1 < blocs.size())
+            continue;
+        // What the walk remembers of elements goes with them: the formats known by their
+        // content keep the elements of the paragraph they were made from, and the borders
+        // known by their node would take a node made later where one of them was.
+        paragraphesRetenus.oublier();
+        filetsParElement.clear();
+        for (; rendus <= i; ++rendus)
+            body.remove_child(blocs[rendus]);
+    }
 }
 
 void Lecture::lireProprietes()

@@ -257,7 +257,7 @@ std::shared_ptr<Lecture::FormatParagraphe> Lecture::formatParagraphe(Element pPr
     if (!pPr)
         texte = QByteArrayView();
     else
-        texte = texteSource(pPr);
+        texte = cleContenu(pPr);
     size_t hachage = 0;
     if (texte) {
         hachage = hachageCourt(*texte);

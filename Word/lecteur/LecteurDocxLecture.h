@@ -197,14 +197,14 @@ public:
     // The reference stays valid until the reader is discarded.
     const Cascade &cascadeParagraphe(const QString &styleId, const std::vector<const docx::Style *> &stylesTableau,
                                      docx::Element pPrNiveau = docx::Element());
-    // The last few values worked out for an element known by its text as written (equal text
-    // gives an equal element, see texteSource) and a key of its surroundings, replaced in turn
+    // The last few values worked out for an element known by its content (equal content
+    // gives an equal element, see cleContenu) and a key of its surroundings, replaced in turn
     // once all are taken: most runs and paragraphs of a document repeat a few of them.
     template <typename Cle, typename Valeur, size_t N = 8>
     struct Retenus {
         struct Entree {
             size_t hachage = 0;
-            QByteArrayView texte;
+            QByteArray texte;
             Cle cle;
             Valeur valeur;
         };
@@ -214,14 +214,21 @@ public:
         const Valeur *trouver(size_t hachage, QByteArrayView texte, const Cle &cle) const
         {
             for (size_t i = 0; i < pris; ++i)
-                if (entrees[i].hachage == hachage && entrees[i].texte == texte && entrees[i].cle == cle)
+                if (entrees[i].hachage == hachage && QByteArrayView(entrees[i].texte) == texte
+                    && entrees[i].cle == cle)
                     return &entrees[i].valeur;
             return nullptr;
         }
         void retenir(size_t hachage, QByteArrayView texte, Cle cle, Valeur valeur)
         {
             const size_t i = pris < N ? pris++ : prochain++ % N;
-            entrees[i] = Entree{hachage, texte, std::move(cle), std::move(valeur)};
+            entrees[i] = Entree{hachage, texte.toByteArray(), std::move(cle), std::move(valeur)};
+        }
+        void oublier()
+        {
+            entrees = {};
+            pris = 0;
+            prochain = 0;
         }
     };
     // What a paragraph's w:pPr (none: no element) makes of it within a walk: its style, its
@@ -252,8 +259,10 @@ public:
         std::optional<Style> style;
     };
     std::shared_ptr<FormatParagraphe> formatParagraphe(docx::Element pPr, const Parcours &p);
-    // The last few worked out for a w:pPr of a part listed in sources (known by its text as written,
-    // see texteSource; empty for no w:pPr), each with the style chain of the table it was in.
+    // The last few worked out for a w:pPr of a part listed in racinesParContenu (known by its
+    // content, see cleContenu; empty for no w:pPr), each with the style chain of the table it
+    // was in. Their elements (the mark's w:rPr, the w:pBdr) are those of the first paragraph
+    // that had it: forgotten when the body's blocks read so far are given back.
     Retenus<std::vector<const docx::Style *>, std::shared_ptr<FormatParagraphe>> paragraphesRetenus;
     // appliquerTexte of an element of the styles or numbering part, remembered for each
     // element and record it was applied to.
@@ -324,22 +333,17 @@ public:
     };
     // Shared with the formats kept: a note read inside the run may put another in its place.
     std::shared_ptr<const FormatSegment> formatSegment(docx::Element rPr, const docx::PropsTexte &propsPara);
-    // The last few formats worked out for a w:rPr of a part listed in sources, known by its text as
-    // written, each with the paragraph properties it was applied to.
+    // The last few formats worked out for a w:rPr of a part listed in racinesParContenu, known by
+    // its content, each with the paragraph properties it was applied to.
     Retenus<docx::PropsTexte, std::shared_ptr<const FormatSegment>> formatsRetenus;
-    // The text of an element of a part listed in sources as written, from its start tag to the
-    // start of its next sibling (whatever stands between them included); none for an element
-    // of another tree, the last of its parent, or one longer than is worth comparing.
-    std::optional<QByteArrayView> texteSource(docx::Element e) const;
-    // The parts whose bytes are kept as written beside their trees (the main document and the
-    // notes): where the tree keeps its strings (the bytes, parsed in place) and the same bytes
-    // as they were before the parse. A part the parser converted from another encoding first
-    // keeps its strings elsewhere: texteSource finds none of its elements there.
-    struct Source {
-        const char *arbre = nullptr;
-        QByteArrayView texte;
-    };
-    std::vector<Source> sources;
+    // The content of an element of a part listed in racinesParContenu (contenuElement), valid
+    // until the next call; none for an element of another tree, or one longer than is worth
+    // comparing.
+    std::optional<QByteArrayView> cleContenu(docx::Element e);
+    std::string cleTampon;
+    // The parts whose elements are known by their content (the main document and the notes):
+    // their document nodes.
+    std::vector<docx::Element> racinesParContenu;
     // The text of an equation (m:oMathPara, m:oMath) as plain text, in reading order.
     void lireEquation(docx::Element conteneur, const Enveloppe &env, const docx::PropsTexte &propsPara,
                       const EtatChamp &etat, const Parcours &p);
@@ -677,7 +681,7 @@ public:
 
     // Reads and parses a part of the package and keeps its tree alive for the whole
     // read; the root element, or none when the part is missing or not XML.
-    docx::Element partie(const QString &nom, bool garderSource = false);
+    docx::Element partie(const QString &nom, bool parContenu = false);
     // The two halves of partie(): what the bytes of a part (none: missing) came to, then
     // counted in the statistics and kept (lire() reads the main document's bytes itself).
     struct PartieAnalysee;
@@ -688,8 +692,8 @@ public:
         // the like included); -1 when the bytes were not counted as parsed.
         qsizetype debutsSection = -1;
     };
-    // `garderSource`: the bytes as they were before the parse are kept beside the tree.
-    static Analyse analyser(std::optional<QByteArray> octets, bool garderSource = false);
+    // `parContenu`: the part is listed in racinesParContenu once kept.
+    static Analyse analyser(std::optional<QByteArray> octets, bool parContenu = false);
     docx::Element retenir(Analyse analyse);
     // The main document parsed before lire() (PreparationDocx::preparer): lire() takes it
     // instead of parsing the part itself.
@@ -705,11 +709,12 @@ public:
     Statistiques stats;
 
     // Parsed parts, alive until the reader is discarded (elements of them are kept
-    // in styles, defaults, section ends and notes), each with the bytes its tree points into.
+    // in styles, defaults, section ends and notes), each with the bytes its tree points into;
+    // the blocks of the main document's body go as they are read (lireCorps).
     struct PartieAnalysee {
         QByteArray octets;
         pugi::xml_document arbre;
-        QByteArray source; // octets before the in-place parse, when asked for and parsed as they stand
+        bool parContenu = false;
     };
     std::vector<std::unique_ptr<PartieAnalysee>> m_documents;
 
@@ -734,4 +739,9 @@ public:
     AttributedString appelNoteFin(int id, const docx::PropsTexte &props);
     QString libelleNoteFin(int id) const;
     void lireSections(const std::vector<docx::Element> &blocs);
+    // The body's blocks (its children) read in order, given back to the tree's allocator in
+    // batches of that many as they are read: a long document's tree does not stay whole to the
+    // end of the read (its memory goes back to the system as whole blocks of it fall free).
+    void lireCorps(docx::Element body, const std::vector<docx::Element> &blocs);
+    static constexpr size_t BlocsParRestitution = 256;
 };

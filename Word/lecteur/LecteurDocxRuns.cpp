@@ -2,6 +2,7 @@
 // complex fields, breaks, symbols and references.
 #include "Word/lecteur/LecteurDocxLecture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -388,41 +389,24 @@ void Lecture::lireEquation(Element conteneur, const Enveloppe &env, const PropsT
     }
 }
 
-std::optional<QByteArrayView> Lecture::texteSource(Element e) const
+std::optional<QByteArrayView> Lecture::cleContenu(Element e)
 {
     // Longer ones are rare and cost more to compare than to read.
-    constexpr qsizetype LongueurMax = 1024;
-    if (sources.empty() || !e)
+    constexpr size_t LongueurMax = 1024;
+    if (!e)
         return std::nullopt;
-    const char *nom = e.name();
-    const Element suivant = e.next_sibling();
-    const char *fin = nullptr;
-    if (suivant.type() == pugi::node_element)
-        fin = suivant.name() - 1; // its '<'
-    else if (suivant.type() == pugi::node_pcdata)
-        fin = suivant.value();
-    if (!fin)
+    const Element racine = e.root();
+    if (std::find(racinesParContenu.begin(), racinesParContenu.end(), racine) == racinesParContenu.end())
         return std::nullopt;
-    // Only strings inside the parsed bytes stand where their text was written (a string the
-    // parser made elsewhere does not).
-    for (const Source &s : sources) {
-        const auto dedans = [&](const char *c) {
-            return std::less_equal<const char *>()(s.arbre + 1, c) && std::less<const char *>()(c, s.arbre + s.texte.size());
-        };
-        if (!dedans(nom) || !dedans(fin))
-            continue;
-        const qsizetype debut = (nom - 1) - s.arbre; // the '<' of its start tag
-        const qsizetype longueur = fin - (nom - 1);
-        if (longueur <= 0 || longueur > LongueurMax)
-            return std::nullopt;
-        return s.texte.sliced(debut, longueur);
-    }
-    return std::nullopt;
+    cleTampon.clear();
+    if (!contenuElement(e, cleTampon, LongueurMax))
+        return std::nullopt;
+    return QByteArrayView(cleTampon.data(), qsizetype(cleTampon.size()));
 }
 
 std::shared_ptr<const Lecture::FormatSegment> Lecture::formatSegment(Element rPr, const PropsTexte &propsPara)
 {
-    const std::optional<QByteArrayView> texte = texteSource(rPr);
+    const std::optional<QByteArrayView> texte = cleContenu(rPr);
     size_t hachage = 0;
     if (texte) {
         hachage = hachageCourt(*texte);

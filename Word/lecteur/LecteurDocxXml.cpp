@@ -50,7 +50,7 @@ bool debutSection(const char *p, qsizetype n, qsizetype t)
 
 } // namespace
 
-Balises compterBalises(QByteArrayView octets, char *copie)
+Balises compterBalises(QByteArrayView octets)
 {
     constexpr quint64 un = 0x0101010101010101ull;
     constexpr quint64 bas = 0x7F7F7F7F7F7F7F7Full;
@@ -69,8 +69,6 @@ Balises compterBalises(QByteArrayView octets, char *copie)
         __m128i compte = _mm_setzero_si128();
         for (; i < fin; i += 16) {
             const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-            if (copie)
-                _mm_storeu_si128(reinterpret_cast<__m128i *>(copie + i), x);
             const __m128i suivants = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + 1));
             compte = _mm_sub_epi8(compte, _mm_cmpeq_epi8(x, chevron));
             unsigned paires = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(x, t), _mm_cmpeq_epi8(suivants, P))));
@@ -91,8 +89,6 @@ Balises compterBalises(QByteArrayView octets, char *copie)
         const quint64 marques = ~(((x & bas) + bas) | x | bas) >> 7;
         total.chevrons += qsizetype((marques * un) >> 56);
     }
-    if (copie)
-        std::memcpy(copie + debutMots, p + debutMots, size_t(n - debutMots));
     for (; i < n; ++i)
         total.chevrons += p[i] == '<';
     for (qsizetype k = debutMots; k + 1 < n; ++k)
@@ -252,6 +248,55 @@ QByteArray xmlDe(Element e)
     e.print(out, "", pugi::format_raw);
     const std::string s = out.str();
     return QByteArray(s.data(), qsizetype(s.size()));
+}
+
+bool contenuElement(Element e, std::string &cle, size_t max)
+{
+    // Each name, value and text ends with a NUL (which none holds) after a mark of what it is;
+    // an element's content ends with '>'.
+    const auto ajouter = [&](char marque, const char *texte) {
+        const size_t n = std::strlen(texte);
+        if (cle.size() + n + 2 > max)
+            return false;
+        cle += marque;
+        cle.append(texte, n);
+        cle += '\0';
+        return true;
+    };
+    if (!e)
+        return true;
+    // Pre-order without recursion, as descendant().
+    Element n = e;
+    for (;;) {
+        const pugi::xml_node_type type = n.type();
+        if (type == pugi::node_element) {
+            if (!ajouter('<', n.name()))
+                return false;
+            for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
+                if (!ajouter('@', a.name()) || !ajouter('=', a.value()))
+                    return false;
+        } else if (!ajouter(char('0' + int(type)), n.name()) || !ajouter('"', n.value())) {
+            return false;
+        }
+        if (const Element enfant = n.first_child()) {
+            n = enfant;
+            continue;
+        }
+        for (;;) {
+            if (n.type() == pugi::node_element) {
+                if (cle.size() + 1 > max)
+                    return false;
+                cle += '>';
+            }
+            if (n == e)
+                return true;
+            if (const Element suivant = n.next_sibling()) {
+                n = suivant;
+                break;
+            }
+            n = n.parent();
+        }
+    }
 }
 
 namespace {

@@ -19,6 +19,7 @@
 #include <cstring>
 
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -38,12 +39,12 @@ bool analyserEnPlace(pugi::xml_document &doc, QByteArray &octets);
 
 // Number of '<' in the bytes (a part of tens of megabytes is checked before it is parsed),
 // and of section property start tags among them (taken as one when unsure), sixteen or eight
-// bytes at a time; copied on the way into `copie` when one is given (as many bytes).
+// bytes at a time.
 struct Balises {
     qsizetype chevrons = 0;
     qsizetype debutsSection = 0;
 };
-Balises compterBalises(QByteArrayView octets, char *copie = nullptr);
+Balises compterBalises(QByteArrayView octets);
 // Whether the parser takes the bytes as they stand (not UTF-16 or UTF-32, which it converts
 // first, its strings then lying elsewhere).
 inline bool telsQuels(QByteArrayView octets)
@@ -122,6 +123,11 @@ QString texteDe(Element e);
 const char *texteSeul(Element e);
 // The XML text of an element (used as a key to compare two elements' contents).
 QByteArray xmlDe(Element e);
+// What the walks can see of an element: the names, attributes and values of it and of its
+// descendants and their text, in document order, appended to `cle` in a form where two
+// different contents never give the same bytes (a key to compare elements, cheaper to make
+// than xmlDe). False when it would take more than `max` bytes (`cle` then holds part of it).
+bool contenuElement(Element e, std::string &cle, size_t max);
 // The XML text of an element kept to be written back into a part of the writer: each element
 // and attribute name with the writer's own prefix for its namespace (resolved through the
 // xmlns declarations around it), those of other namespaces and unprefixed attributes left

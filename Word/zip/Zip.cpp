@@ -10,7 +10,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 // What an opened archive reads from: a file mapped into memory, or bytes. Shared
 // by the copies of one Zip, with the running total of the bytes handed out.
@@ -40,6 +44,21 @@ constexpr qint64 TailleEnTeteLocal = 30;
 
 quint16 lire16(const uchar *p) { return qFromLittleEndian<quint16>(p); }
 quint32 lire32(const uchar *p) { return qFromLittleEndian<quint32>(p); }
+
+// The pages of a mapped archive that lie wholly inside an entry just read go out of this
+// process's memory (they stay in the system's file cache, and come back from the file when read
+// again): a long document's archive is not held beside what was read from it.
+void rendrePages(const uchar *debut, qint64 taille)
+{
+    static const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    if (page == 0 || taille <= 0)
+        return;
+    const auto brut = reinterpret_cast<std::uintptr_t>(debut);
+    const std::uintptr_t premiere = (brut + page - 1) & ~(page - 1);
+    const std::uintptr_t fin = (brut + std::uintptr_t(taille)) & ~(page - 1);
+    if (fin > premiere)
+        ::madvise(reinterpret_cast<void *>(premiere), fin - premiere, MADV_DONTNEED);
+}
 
 ErreurWord erreurFichier(const QFile &fichier)
 {
@@ -233,6 +252,15 @@ std::optional<QByteArray> Zip::lireEntree(const QString &nom, bool compte, const
             m_source->totalLu.fetch_sub(produit);
     };
     const char *stocke = reinterpret_cast<const char *>(m_source->debut + e.debut);
+    struct Rendu {
+        const Source &source;
+        const Entree &entree;
+        ~Rendu()
+        {
+            if (source.fichier)
+                rendrePages(source.debut + entree.debut, entree.taille);
+        }
+    } rendu{*m_source, e};
 
     if (e.methode == 0)
         return QByteArray(stocke, e.taille);

@@ -24,6 +24,10 @@
 //   added (what each page costs, whatever the process holds from its start); the growth is
 //   the figure to compare (goal: ours <= LibreOffice's), both sides holding a fixed amount
 //   from their start that the per-page peak would hide.
+// - The read alone (`bench-read --first-read`: the package read into the document, nothing laid
+//   out) on both documents, its peak the largest over three runs: peak_rss_mb_read,
+//   peak_rss_mb_big_read, and mb_per_page_growth_read over the same pages as ours (goal: <=
+//   LibreOffice's whole conversion, ratio_mb_per_page_growth_read_libreoffice).
 // Prints "name: value" lines.
 #include "bench/common/DocumentGenere.h"
 #include "bench/common/Mesure.h"
@@ -174,6 +178,29 @@ int main(int argc, char **argv)
     std::printf("mb_per_page_ours: %.3f\n", grandNous.maxRssMb / pagesGrandNous);
     const double croissanceNous = (grandNous.maxRssMb - picNous) / (pagesGrandNous - pagesNous);
     std::printf("mb_per_page_growth_ours: %.3f\n", croissanceNous);
+
+    const QString lecture = QCoreApplication::applicationDirPath() + QStringLiteral("/bench-read");
+    const auto picLecture = [&](const QString &fichier) {
+        double pic = -1;
+        for (int i = 0; i < 3; ++i) {
+            const Execution e = executer(lecture, {QStringLiteral("--first-read"), fichier});
+            if (!e.ok)
+                return -1.0;
+            pic = std::max(pic, e.maxRssMb);
+        }
+        return pic;
+    };
+    const double lectureLong = picLecture(docx);
+    const double lectureGrand = picLecture(grand);
+    double croissanceLecture = -1;
+    if (lectureLong > 0 && lectureGrand > 0) {
+        std::printf("peak_rss_mb_read: %.1f\n", lectureLong);
+        std::printf("peak_rss_mb_big_read: %.1f\n", lectureGrand);
+        croissanceLecture = (lectureGrand - lectureLong) / (pagesGrandNous - pagesNous);
+        std::printf("mb_per_page_growth_read: %.3f\n", croissanceLecture);
+    } else {
+        std::printf("peak_rss_mb_read: failed\n");
+    }
     if (!libreOffice)
         return 0;
     const Execution grandEux = executer(soffice, argsLo + QStringList{grand});
@@ -190,6 +217,8 @@ int main(int argc, char **argv)
     std::printf("mb_per_page_growth_libreoffice: %.3f\n", croissanceEux);
     if (croissanceEux > 0)
         std::printf("ratio_mb_per_page_growth_libreoffice: %.3f\n", croissanceNous / croissanceEux);
+    if (croissanceEux > 0 && croissanceLecture >= 0)
+        std::printf("ratio_mb_per_page_growth_read_libreoffice: %.3f\n", croissanceLecture / croissanceEux);
     if (grandEux.ms - demarrage > 0)
         std::printf("ratio_pdf_big_libreoffice_without_startup: %.3f\n", grandNous.ms / (grandEux.ms - demarrage));
     return 0;

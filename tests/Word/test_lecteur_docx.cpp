@@ -612,6 +612,36 @@ TEST(LecteurDocx, ParagraphBordersShareOneBlockWhileTheyAreEqual)
     EXPECT_EQ(bb.width(TextBlock::Border, TextBlock::MaxY), 0.25);
 }
 
+TEST(LecteurDocx, ParagraphsWrittenAlikeReadAlikeToTheEndOfALongBody)
+{
+    // Far more paragraphs than the reader walks before it lets go of the part of the body it
+    // has read: the last ones take from their properties what the first ones took.
+    const QString modele = QStringLiteral(
+        R"(<w:p><w:pPr><w:pBdr><w:top w:val="single" w:sz="8" w:color="FF0000"/></w:pBdr>)"
+        R"(<w:rPr><w:ins w:id="1" w:author="A" w:date="2024-05-01T10:00:00Z"/><w:b/></w:rPr></w:pPr>)"
+        R"(<w:r><w:rPr><w:i/></w:rPr><w:t>p%1</w:t></w:r></w:p>)");
+    constexpr int Paragraphes = 1000;
+    QString corps;
+    for (int i = 0; i < Paragraphes; ++i)
+        corps += modele.arg(i, 4, 10, QLatin1Char('0'));
+    const DocumentTexte d = lire(corps);
+    const AttributedString &c = d.corps;
+    ASSERT_EQ(c.length(), Paragraphes * 6);
+    const auto bloc = [&](int i) { return style(c, i).textBlocks.isEmpty() ? nullptr : style(c, i).textBlocks.first(); };
+    ASSERT_TRUE(bloc(0));
+    EXPECT_EQ(bloc(0)->borderColor(TextBlock::MinY), QColor(255, 0, 0));
+    for (int i = 0; i < Paragraphes; ++i) {
+        const int debut = i * 6;
+        ASSERT_EQ(c.string().mid(debut, 5), QStringLiteral("p%1").arg(i, 4, 10, QLatin1Char('0')));
+        EXPECT_TRUE(police(c, debut).italic) << i;
+        EXPECT_EQ(bloc(debut), bloc(0)) << i; // one box around them all
+        const auto ins = a(c, debut + 5, AttributsVL::insertion()).object<Revision>();
+        ASSERT_TRUE(ins) << i;
+        EXPECT_EQ(ins->auteur(), QStringLiteral("A"));
+        EXPECT_TRUE(police(c, debut + 5).bold) << i;
+    }
+}
+
 TEST(LecteurDocx, SectionEndsArePlacedBeforeWhatFollows)
 {
     const QString sect2 = QStringLiteral(R"(<w:sectPr><w:cols w:num="2"/></w:sectPr>)");
@@ -727,6 +757,9 @@ TEST(LecteurDocx, RunFormatsFollowTheirParagraphAndTheirOwnProperties)
         {"ig", true, QStringLiteral("<w:rPr><w:i w:val='0'/></w:rPr>"), true, false, 16, noir},
         {"ih", true, QStringLiteral("<w:rPr><w:i/></w:rPr><w:rPr><w:b w:val=\"0\"/></w:rPr>"), true, true, 16, noir},
         {"ii", false, QStringLiteral(R"(<w:rPr><w:rFonts w:ascii="A&amp;B"/></w:rPr>)"), false, false, 11, noir},
+        // The same names and values, nested otherwise: a w:b inside the w:sz is none of the run's.
+        {"na", false, QStringLiteral(R"(<w:rPr><w:sz w:val="24"/><w:b/></w:rPr>)"), true, false, 12, noir},
+        {"nb", false, QStringLiteral(R"(<w:rPr><w:sz w:val="24"><w:b/></w:sz></w:rPr>)"), false, false, 12, noir},
     };
     // More sizes than are kept at hand, then the same again over the other paragraphs.
     for (int tour = 0; tour < 2; ++tour)

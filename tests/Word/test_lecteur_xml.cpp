@@ -236,6 +236,49 @@ TEST(LecteurXml, BordersAndChoices)
     EXPECT_EQ(attribut("n", choix).value_or(QString()), QStringLiteral("2"));
 }
 
+TEST(LecteurXml, ContentKeysTellContentsApart)
+{
+    // Elements with equal keys must read alike; the walks see names as written, attributes in
+    // their order, values once decoded, and text nodes as they stand.
+    struct Cas {
+        const char *a;
+        const char *b;
+        bool egales;
+    };
+    const Cas cas[] = {
+        {R"(<a x="1"/>)", R"(<a x='1'/>)", true},
+        {R"(<a x="1"/>)", R"(<a  x = "1" ></a>)", true},
+        {R"(<a>&amp;</a>)", R"(<a>&#38;</a>)", true},
+        {R"(<a><b/><c/></a>)", R"(<a><b><c/></b></a>)", false},
+        {R"(<a><b><c/></b><d/></a>)", R"(<a><b><c/><d/></b></a>)", false},
+        {R"(<a x="1" y="2"/>)", R"(<a y="2" x="1"/>)", false},
+        {R"(<a x="12"/>)", R"(<a x1="2"/>)", false},
+        {R"(<a x=""/>)", R"(<a><x/></a>)", false},
+        {R"(<a>t</a>)", R"(<a t=""/>)", false},
+        {R"(<a>xy</a>)", R"(<a>x<![CDATA[y]]></a>)", false},
+        {R"(<a><b/></a>)", R"(<a><b/> </a>)", false},
+        {R"(<w:a xmlns:w="u"/>)", R"(<x:a xmlns:x="u"/>)", false},
+    };
+    for (const Cas &c : cas) {
+        Xml a(c.a), b(c.b);
+        std::string ka, kb;
+        ASSERT_TRUE(contenuElement(a.racine, ka, 1024)) << c.a;
+        ASSERT_TRUE(contenuElement(b.racine, kb, 1024)) << c.b;
+        EXPECT_EQ(ka == kb, c.egales) << c.a << " / " << c.b;
+    }
+    // Past the bound, no key: what fits in it is no key of the whole.
+    Xml x(R"(<a><b v="0123456789"/><c/></a>)");
+    std::string entiere;
+    ASSERT_TRUE(contenuElement(x.racine, entiere, 1024));
+    std::string juste;
+    EXPECT_TRUE(contenuElement(x.racine, juste, entiere.size()));
+    EXPECT_EQ(juste, entiere);
+    for (size_t max : {size_t(0), size_t(3), entiere.size() - 1}) {
+        std::string coupee;
+        EXPECT_FALSE(contenuElement(x.racine, coupee, max)) << max;
+    }
+}
+
 TEST(LecteurXml, ControlCharactersAreDroppedExceptTab)
 {
     const QString t = QStringLiteral("a\tb") + QChar(0x0C) + QChar(0x0B) + QChar(0x1D) + QChar(0x0A)

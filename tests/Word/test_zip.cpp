@@ -362,6 +362,31 @@ TEST(Zip, OuvrirUnFichierParCheminEtParUrl)
     EXPECT_EQ(copie.lire("word/media/image1.png").value(), octetsAleatoires(300, 7));
 }
 
+TEST(Zip, EntreesDUnFichierReluesALIdentique)
+{
+    // Entries of many pages, stored and deflated: read again, from the archive and its copies,
+    // and the archive's own bytes, they are what was written, the file gone or not.
+    QTemporaryDir dir;
+    const QString chemin = dir.filePath("paquet.docx");
+    const QByteArray texte = texteRepete(2'000'000);
+    const QByteArray aleatoire = octetsAleatoires(300'000, 11);
+    ZipEcriture w(kMoment);
+    w.ajouter("word/document.xml", texte);
+    w.ajouter("word/media/image1.png", aleatoire);
+    const QByteArray archive = w.terminer();
+    ASSERT_TRUE(testsupport::writeFile(chemin, archive));
+    const Zip zip = Zip::ouvrir(chemin);
+    for (int tour = 0; tour < 3; ++tour) {
+        SCOPED_TRACE(tour);
+        if (tour == 2)
+            ASSERT_TRUE(QFile::remove(chemin));
+        const Zip copie = zip;
+        EXPECT_EQ(zip.lire("word/document.xml").value(), texte);
+        EXPECT_EQ(copie.lire("word/media/image1.png").value(), aleatoire);
+        EXPECT_TRUE(zip.donnees() == QByteArrayView(archive));
+    }
+}
+
 TEST(Zip, FichierIlliblesDonneUneErreurFichier)
 {
     QTemporaryDir dir;
