@@ -88,8 +88,16 @@ void Paginateur::suivre(const Manuscrit::Modification &m)
         placerPages();
     if (m.contient(M::Objets))
         reflow();
-    else if (m.caracteres || m.contient(M::Notes))
+    else if (m.caracteres || m.contient(M::Notes) || (m.texte.location != Range::NotFound && feuillesSuiventLeTexte()))
         planifierReflow();
+}
+
+bool Paginateur::feuillesSuiventLeTexte() const
+{
+    // Text made taller or shorter by its attributes alone (a style, a font) flows through the
+    // same columns by itself; the sheets follow what their columns hold only through notes
+    // (their areas), objects (their places, the text wrapped around them) and sections.
+    return !m_manuscrit.notes().isEmpty() || !m_manuscrit.objets().isEmpty() || m_manuscrit.sauts().contient(SautSection);
 }
 
 // ---- containers and sheets ------------------------------------------------------------------------

@@ -130,9 +130,11 @@ TEST_F(EditeurTest, EditedSheetsEndAndHoldTheirNotesAsAFreshLayoutDoes)
     // last sheet for the empty line after the last line feed; one that put a note in settled
     // its first sheet on a height a fresh layout missed (its heights tried went back and forth
     // around it). And sessions that ended with empty sheets after a Return typed right after a
-    // table of contents' update.
+    // table of contents' update, and one whose last style made the line after a sheet settled
+    // short by a note taller: the sheet kept its short column (a style alone laid out no
+    // sheet again, and the text it had settled on was compared by its characters only).
     EXPECT_EQ(EditionAleatoire::sequence(6800324, 99, true), QString());
     EXPECT_EQ(EditionAleatoire::sequence(959000627, 291), QString());
-    for (const quint64 graine : {6900083ull, 6900264ull})
+    for (const quint64 graine : {6900083ull, 6900264ull, 7901136ull})
         EXPECT_EQ(EditionAleatoire::sequence(graine, 30, true), QString()) << graine;
 }
