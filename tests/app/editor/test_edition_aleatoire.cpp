@@ -101,10 +101,14 @@ TEST_F(EditeurTest, TextWrappedAroundTextBoxesSettlesAfterEditsAsAFreshLayoutDoe
     // Sessions whose text wrapped around several text boxes settled, after their edits, in
     // another layout than a fresh one of the same document: each layout starts from text that
     // wraps around nothing. A session that ends with the caret after a last line feed on a
-    // full sheet is compared with a fresh layout that has its caret there too.
+    // full sheet is compared with a fresh layout that has its caret there too. Sessions that
+    // put a text box in after a note: the sheets wrapped afresh start from full columns too,
+    // not from those the notes of a call the wrap then sends on had left short.
     EXPECT_EQ(EditionAleatoire::sequence(949000051, 297), QString());
     EXPECT_EQ(EditionAleatoire::sequence(949000695, 300), QString());
     EXPECT_EQ(EditionAleatoire::sequence(6601067, 30, true), QString());
+    for (const quint64 graine : {7201727ull, 7100576ull})
+        EXPECT_EQ(EditionAleatoire::sequence(graine, 30, true), QString()) << graine;
 }
 
 TEST_F(EditeurTest, TextTypedWhereATableWentGoesOnInTheCellTheCaretStandsIn)
