@@ -227,6 +227,24 @@ GroupeListe::Niveau niveauParDefaut(const GroupeListe &groupe, int niveau)
 
 // ---- Group and level of a list paragraph ----------------------------------------------
 
+namespace {
+
+// Whether a group's levels are those of a list defined as a whole: its outermost list's
+// levels, formats and patterns alike (where each starts aside).
+bool memesNiveaux(const GroupeListe &groupe, const TextList &racine)
+{
+    if (!groupe.racine || groupe.racine->levels().size() != racine.levels().size())
+        return false;
+    for (qsizetype i = 0; i < racine.levels().size(); ++i) {
+        const TextList::Level &a = groupe.racine->levels().at(i), &b = racine.levels().at(i);
+        if (a.markerFormat != b.markerFormat || a.labelPattern != b.labelPattern)
+            return false;
+    }
+    return !racine.levels().isEmpty() || groupe.racine->labelPattern() == racine.labelPattern();
+}
+
+} // namespace
+
 GroupeListePtr Redaction::nouveauGroupe(const TextListPtr &racine, const QString &cle)
 {
     auto G = std::make_shared<GroupeListe>();
@@ -354,8 +372,21 @@ std::optional<std::pair<GroupeListePtr, int>> Redaction::niveauListe(const Parag
                 G = groupePrecedent;
         } else if (*e.numero > std::numeric_limits<int>::min()) {
             const auto it = m_groupesParSuite.constFind(qMakePair(cle, *e.numero - 1));
-            if (it != m_groupesParSuite.constEnd() && !it->isEmpty())
-                G = it->last(); // the latest such group
+            if (it != m_groupesParSuite.constEnd() && !it->isEmpty()) {
+                // The latest such group; a list defined as a whole numbers on only a list whose
+                // levels are defined alike (a heading outline that happens to end at the number
+                // before its first item would number its sub-items "7.1." where it shows "7.a.").
+                // Its deeper items then go where it went.
+                for (auto g = it->cend(); g != it->cbegin();) {
+                    --g;
+                    if (!definie || memesNiveaux(**g, *R)) {
+                        G = *g;
+                        break;
+                    }
+                }
+                if (G && definie)
+                    m_groupesParRacine.insert(R.get(), G);
+            }
         }
     }
     if (!G)

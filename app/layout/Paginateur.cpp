@@ -88,8 +88,16 @@ void Paginateur::suivre(const Manuscrit::Modification &m)
         placerPages();
     if (m.contient(M::Objets))
         reflow();
-    else if (m.caracteres || m.contient(M::Notes))
+    else if (m.caracteres || m.contient(M::Notes) || (m.texte.location != Range::NotFound && feuillesSuiventLeTexte()))
         planifierReflow();
+}
+
+bool Paginateur::feuillesSuiventLeTexte() const
+{
+    // Text made taller or shorter by its attributes alone (a style, a font) flows through the
+    // same columns by itself; the sheets follow what their columns hold only through notes
+    // (their areas), objects (their places, the text wrapped around them) and sections.
+    return !m_manuscrit.notes().isEmpty() || !m_manuscrit.objets().isEmpty() || m_manuscrit.sauts().contient(SautSection);
 }
 
 // ---- containers and sheets ------------------------------------------------------------------------
@@ -295,13 +303,25 @@ void Paginateur::reflow()
         // wraps around nothing, as a fresh layout does, so that edited text settles as the
         // same text freshly loaded whatever wrap the layout before had left. Only from the
         // sheet before the first one the edit left to lay out (an anchor goes at most one
-        // sheet back): the sheets before it were settled that way when last laid out.
+        // sheet back): the sheets before it were settled that way when last laid out. Those
+        // sheets get their full columns back too, as a fresh layout starts with: a column left
+        // short by the notes of a call that the wrap sends on (a box anchored after a note)
+        // would hold less, and the wrap settle otherwise.
         const QList<ObjetFlottant> &objets = m_manuscrit.objets();
+        int rendues = -1;  // the first column given its full height back
         if (std::any_of(objets.cbegin(), objets.cend(), [](const ObjetFlottant &o) { return o.habillage == ObjetFlottant::Habillage::autour; })) {
             const int n = m_manuscrit.texte().length();
             const int k = m_debutModifie > 0 && n > 0 ? m_layout.containerIndexForCharacter(std::min(m_debutModifie, n - 1)) : 0;
-            for (int i = std::max(0, k - 1); i < m_layout.containerCount(); ++i)
-                m_layout.textContainer(i)->setExclusionRects({});
+            const int colonnes = colonnesEffectives();
+            for (int i = std::max(0, k - 1) / colonnes * colonnes; i < m_layout.containerCount(); ++i) {
+                TextContainer *c = m_layout.textContainer(i);
+                c->setExclusionRects({});
+                const QSizeF pleine = m_manuscrit.tailleColonne(i / colonnes);
+                if (c->size() != pleine) {
+                    c->setSize(pleine);
+                    rendues = rendues < 0 ? i : rendues;
+                }
+            }
         }
         if (!passes()) {
             // No rest: an object whose wrap sends its own anchor to the next sheet, where it
@@ -317,6 +337,10 @@ void Paginateur::reflow()
             placerObjets();
             ajusterPages();
         }
+        // A column given its full height back and left at it by its notes (settled at once, its
+        // size not told) is shown at that height.
+        if (rendues >= 0)
+            montrerColonnes(rendues, m_layout.containerCount());
     }
     placerPages();
     placerObjets();

@@ -198,6 +198,9 @@ signals:
 private:
     int colonnesEffectives() const { return std::max(m_manuscrit.colonnes(), 1); }
     void suivre(const Manuscrit::Modification &modification);
+    // What the sheets are made of depends on what their columns hold (see suivre): an edit of
+    // the text's attributes alone lays them out again.
+    bool feuillesSuiventLeTexte() const;
     std::shared_ptr<TextContainer> nouveauConteneur(int feuille) const;
     // How far a table may reach past a column of that width (TextContainer::setTableOverhang).
     double debordTableaux(double largeurColonne) const;
@@ -277,10 +280,10 @@ private:
     QList<int> reglerColonnes(int m, int debut, int fin, double pleine);
     // Sheets that settled without a height that equals the room their notes leave (see
     // reglerColonnes), by sheet index: the text from the sheet's start that full columns held
-    // and the rectangles the columns' text kept out of (what the search saw), the calls kept
-    // and the height.
+    // (its characters and attributes: a style alone changes what they hold) and the rectangles
+    // the columns' text kept out of (what the search saw), the calls kept and the height.
     struct NotesReglees {
-        QString texte;
+        AttributedString texte;
         QList<QList<QRectF>> exclusions;
         QList<int> appels;
         double hauteur = 0;

@@ -195,7 +195,7 @@ QList<int> Paginateur::reglerColonnes(int m, int debut, int fin, double pleine)
     appels = appelsDesConteneurs(debut, fin);
     // What the search saw is the text that full columns hold: the same text settles the same.
     const int de = plageDesConteneurs(debut, fin).location;
-    m_notesReglees.insert(m, NotesReglees{m_manuscrit.texte().substring(Range(de, etendue)),
+    m_notesReglees.insert(m, NotesReglees{m_manuscrit.texte().attributedSubstring(Range(de, etendue)),
                                           exclusionsDesConteneurs(debut, fin), appels, hauteur, de});
     return appels;
 }
@@ -226,7 +226,9 @@ Range Paginateur::plageDesConteneurs(int debut, int fin)
 
 void Paginateur::TexteIntact::textStorageEdited(TextStorage *storage, unsigned editMask, Range edited, int)
 {
-    if (!(editMask & MutableAttributedString::EditedCharacters))
+    // Attributes count as much as characters: a style that makes the text after a sheet's
+    // lines taller changes what full columns hold.
+    if (!(editMask & (MutableAttributedString::EditedCharacters | MutableAttributedString::EditedAttributes)))
         return;
     prefixe = std::min(prefixe, edited.location);
     suffixe = std::min(suffixe, storage->length() - edited.end());
@@ -240,7 +242,7 @@ void Paginateur::suivreNotesReglees()
     for (NotesReglees &r : m_notesReglees) {
         if (r.debut < 0)
             continue;
-        if (r.debut + int(r.texte.size()) <= prefixe)
+        if (r.debut + r.texte.length() <= prefixe)
             continue;
         if (r.debut >= finAvant)
             r.debut += longueur - m_longueurNotes;
@@ -257,14 +259,14 @@ const Paginateur::NotesReglees *Paginateur::notesReglees(int m, int debut, int f
     if (reglee == m_notesReglees.end())
         return nullptr;
     const int de = plageDesConteneurs(debut, fin).location;
-    const int n = int(reglee->texte.size());
+    const int n = reglee->texte.length();
     const TextStorage &texte = m_manuscrit.texte();
     // A text no edit reached since it was last compared is where it was followed to; any other
     // is read and compared again.
     bool memeTexte = de >= 0 && de == reglee->debut;
     if (!memeTexte && de >= 0 && de + n <= texte.length()) {
         ++m_travail.textesReglesRelus;
-        memeTexte = texte.substring(Range(de, n)) == reglee->texte;
+        memeTexte = texte.attributedSubstring(Range(de, n)) == reglee->texte;
         reglee->debut = memeTexte ? de : -1;
     }
     // The same text around other objects (their wrap applied since) holds other calls.

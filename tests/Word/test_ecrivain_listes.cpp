@@ -631,3 +631,35 @@ TEST(EcrivainListes, UnParagrapheDUnStyleNumeroteHorsDeSaListeLeDit)
     EXPECT_EQ(val(paragraphes[1].child("w:pPr").child("w:numPr"), "w:numId"), "0");
     EXPECT_EQ(etiquettes(LecteurDocx::lireOctets(p.octets).corps), (QStringList{"1.", "-"}));
 }
+
+TEST(EcrivainListes, UneListeDefinieQuiSuitParHasardUneAutreGardeSesSousNiveaux)
+{
+    // Two lists defined as a whole, their second level unlike ("%1.%2." in figures and in
+    // letters), the second starting where the first stopped: the second does not number on
+    // the first, or its item of the second level, written in a list of its own, would read back
+    // with the number of the item after it ("4.a." for "3.a.").
+    const auto deuxNiveaux = [](const char *id, const char *format) {
+        return QLatin1String(R"(<w:abstractNum w:abstractNumId=")") + QLatin1String(id)
+               + QLatin1String(R"("><w:lvl w:ilvl="0"><w:start w:val="1"/><w:numFmt w:val="decimal"/>)"
+                               R"(<w:lvlText w:val="%1."/></w:lvl><w:lvl w:ilvl="1"><w:start w:val="1"/><w:numFmt w:val=")")
+               + QLatin1String(format) + QLatin1String(R"("/><w:lvlText w:val="%1.%2."/></w:lvl></w:abstractNum>)");
+    };
+    const QString numerotation = deuxNiveaux("1", "decimal") + deuxNiveaux("2", "lowerLetter")
+                                 + QStringLiteral(R"(<w:num w:numId="1"><w:abstractNumId w:val="1"/></w:num>)"
+                                                  R"(<w:num w:numId="2"><w:abstractNumId w:val="2"/>)"
+                                                  R"(<w:lvlOverride w:ilvl="0"><w:startOverride w:val="3"/></w:lvlOverride></w:num>)");
+    const auto para = [](int numId, int ilvl, const char *texte) {
+        return QStringLiteral(R"(<w:p><w:pPr><w:numPr><w:ilvl w:val="%1"/><w:numId w:val="%2"/></w:numPr></w:pPr>)"
+                              R"(<w:r><w:t>%3</w:t></w:r></w:p>)")
+            .arg(ilvl)
+            .arg(numId)
+            .arg(QLatin1String(texte));
+    };
+    const DocumentTexte lu = fixtures::lire(para(1, 0, "Un") + para(1, 0, "Deux") + para(2, 0, "Trois")
+                                                + para(2, 1, "Sous trois") + para(2, 0, "Quatre"),
+                                            {{QStringLiteral("word/numbering.xml"), fixtures::partie("numbering", numerotation)}});
+    const QStringList attendues{"1.", "2.", "3.", "3.a.", "4."};
+    ASSERT_EQ(etiquettes(lu.corps), attendues);
+    const DocumentTexte relu = LecteurDocx::lireOctets(EcrivainDocx::ecrire(lu, momentFixe()));
+    EXPECT_EQ(etiquettes(relu.corps), attendues);
+}

@@ -67,8 +67,11 @@ TEST_F(EditeurTest, ReceivedNumberedHeadingsShowTheNumbersTheSavedFileGivesThem)
     // typed with changes tracked over an empty paragraph before the first heading, a table of
     // contents' own last break deleted with changes tracked before a struck heading (its marker
     // joined the table's line; undoing the refusal of everything then went round in circles).
+    // And a list numbered from 5 whose items had come to follow headings numbered up to 4,
+    // with an item moved down a level: the file numbered its items on from the headings' and
+    // gave the moved item a list of its own ("8.a." under "7.").
     for (const quint64 graine : {6300232ull, 6300279ull, 6300291ull, 6400101ull, 6400089ull, 6600483ull, 6500097ull,
-                                 6500142ull, 6501797ull})
+                                 6500142ull, 6501797ull, 7900186ull})
         EXPECT_EQ(EditionAleatoire::sequence(graine, 30, true), QString()) << graine;
 }
 
@@ -98,10 +101,14 @@ TEST_F(EditeurTest, TextWrappedAroundTextBoxesSettlesAfterEditsAsAFreshLayoutDoe
     // Sessions whose text wrapped around several text boxes settled, after their edits, in
     // another layout than a fresh one of the same document: each layout starts from text that
     // wraps around nothing. A session that ends with the caret after a last line feed on a
-    // full sheet is compared with a fresh layout that has its caret there too.
+    // full sheet is compared with a fresh layout that has its caret there too. Sessions that
+    // put a text box in after a note: the sheets wrapped afresh start from full columns too,
+    // not from those the notes of a call the wrap then sends on had left short.
     EXPECT_EQ(EditionAleatoire::sequence(949000051, 297), QString());
     EXPECT_EQ(EditionAleatoire::sequence(949000695, 300), QString());
     EXPECT_EQ(EditionAleatoire::sequence(6601067, 30, true), QString());
+    for (const quint64 graine : {7201727ull, 7100576ull})
+        EXPECT_EQ(EditionAleatoire::sequence(graine, 30, true), QString()) << graine;
 }
 
 TEST_F(EditeurTest, TextTypedWhereATableWentGoesOnInTheCellTheCaretStandsIn)
@@ -127,10 +134,12 @@ TEST_F(EditeurTest, EditedSheetsEndAndHoldTheirNotesAsAFreshLayoutDoes)
     // last sheet for the empty line after the last line feed; one that put a note in settled
     // its first sheet on a height a fresh layout missed (its heights tried went back and forth
     // around it). And sessions that ended with empty sheets after a Return typed right after a
-    // table of contents' update.
+    // table of contents' update, and one whose last style made the line after a sheet settled
+    // short by a note taller: the sheet kept its short column (a style alone laid out no
+    // sheet again, and the text it had settled on was compared by its characters only).
     EXPECT_EQ(EditionAleatoire::sequence(6800324, 99, true), QString());
     EXPECT_EQ(EditionAleatoire::sequence(959000627, 291), QString());
-    for (const quint64 graine : {6900083ull, 6900264ull})
+    for (const quint64 graine : {6900083ull, 6900264ull, 7901136ull})
         EXPECT_EQ(EditionAleatoire::sequence(graine, 30, true), QString()) << graine;
 }
 

@@ -227,6 +227,39 @@ TEST(Notes, ASheetWhoseCallWentBackAndForthStaysSettledWhenTextBeforeItIsEdited)
     }
 }
 
+TEST(Notes, ASheetSettledShortSettlesAgainWhenTheTextAfterItsLinesChangesItsAttributesAlone)
+{
+    // The first sheet settles on a shorter column (its last line's call is pushed on by its own
+    // note). That line made taller by its attributes alone, full columns no longer hold it: the
+    // sheet holds no call at full height and rests there, as a fresh layout of the same text.
+    const DocumentTexte d = documentAppelRepousse(0);
+    Composition p;
+    p.charger(d);
+    traiterEvenements();
+    ASSERT_FALSE(p.paginateur.reflowPrevu());
+    LayoutManager &lm = p.paginateur.layoutManager();
+    ASSERT_LT(lm.textContainer(0)->height(), HauteurTexte - 1) << "the first sheet settles on a shorter column";
+
+    const int appel = int(p.manuscrit.texte().string().indexOf(QStringLiteral("appel")));
+    const Range ligne = p.manuscrit.texte().paragraphRange(Range(appel, 0));
+    p.manuscrit.texte().addAttributes(lignesExactes(40), ligne);
+    traiterEvenements();
+    ASSERT_FALSE(p.paginateur.reflowPrevu());
+    EXPECT_NEAR(lm.textContainer(0)->height(), HauteurTexte, 0.5);
+
+    Composition frais;
+    frais.charger(documentDuPaginateur(p));
+    traiterEvenements();
+    LayoutManager &neuf = frais.paginateur.layoutManager();
+    ASSERT_EQ(lm.containerCount(), neuf.containerCount());
+    for (int i = 0; i < lm.containerCount(); ++i) {
+        EXPECT_EQ(lm.characterRangeForTextContainer(lm.textContainer(i)).location,
+                  neuf.characterRangeForTextContainer(neuf.textContainer(i)).location)
+            << i;
+        EXPECT_NEAR(lm.textContainer(i)->height(), neuf.textContainer(i)->height(), 0.5) << i;
+    }
+}
+
 TEST(Notes, ASettledSheetsTextIsReadAgainOnlyWhenAnEditReachesIt)
 {
     // The second sheet settles without a height that equals the room its notes leave: each
