@@ -1,7 +1,7 @@
 // The document window: one editor per document whatever the window, the status row (page
-// indicator; the import warning and its list of remarks), the image-retouching alert, and the
-// menus' commands on the window's editor (zoom steps and limits, the ruler, disabled items, the
-// review commands and the comment and link flags).
+// indicator; the import warning and its list of remarks), the image-retouching alert, the one
+// update pass after a keystroke, and the menus' commands on the window's editor (zoom steps and
+// limits, the ruler, disabled items, the review commands and the comment and link flags).
 #include "app/shell/DocumentTexteFichier.h"
 #include "app/shell/Menus.h"
 #include "app/shell/VueDocument.h"
@@ -12,10 +12,12 @@
 
 #include "app/editor/Editeur.h"
 #include "app/layout/Manuscrit.h"
+#include "app/layout/Paginateur.h"
 #include "app/layout/VueFeuilles.h"
 #include "app/editor/Reglages.h"
 #include "app/toolbar/Barre.h"
 #include "app/toolbar/BarreOutils.h"
+#include "app/toolbar/Commandes.h"
 #include "app/toolbar/Inspecteur.h"
 #include "app/toolbar/OngletsColonne.h"
 #include "app/layout/VuePages.h"
@@ -69,6 +71,57 @@ TEST(VueDocument, OneEditorPerDocumentAndTheStatusRow)
     f.editeur()->setPageCourante(2);
     f.editeur()->setNombrePages(5);
     EXPECT_EQ(f.indicateur()->text(), QStringLiteral("Page 2 sur 5 · 3 mots · 17 caractères"));
+}
+
+// A keystroke edits the text, moves the caret and makes an undo step, and each of these asks for
+// the views to be told: the update pass that follows tells them once. Each letter typed in the
+// window gives one transaction, one pass, one reflow, one reading of the ruler and one of the
+// commands' states.
+TEST(VueDocument, EachKeystrokeIsFollowedByOneUpdatePass)
+{
+    auto d = documentLu(QStringLiteral("Un paragraphe de texte\nEt un autre\n"));
+    VueDocument f(*d);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    Editeur *e = f.editeur();
+    Manuscrit *m = e->manuscrit();
+    VuePages *pages = f.pages();
+    Commandes &c = Commandes::de(*e);
+    const auto calme = [&] {
+        return pages->miseEnPlaceFaite() && !m->passePrevue() && !e->paginateur()->reflowPrevu()
+               && d->undoManager()->groupingLevel() == 0;
+    };
+    ASSERT_TRUE(attendre(calme));
+    PageScrollView *vue = pages->defilement();
+    vue->setFocus();
+    e->zoneActive()->setSelectedRange(Range(5, 0));
+    ASSERT_TRUE(attendre(calme));
+    QCoreApplication::processEvents();
+
+    struct Compte {
+        qint64 notifications, passes, reflows, regle, commandes;
+    };
+    const auto compter = [&] {
+        return Compte{m->notifications(), m->passes(), e->paginateur()->travail().reflows, pages->lecturesRegle(),
+                      c.actualisations()};
+    };
+    for (const QChar lettre : QStringLiteral("ab")) {
+        SCOPED_TRACE(QString(lettre).toStdString());
+        const Compte avant = compter();
+        const int longueur = m->texte().length();
+        QTest::keyClick(vue->viewport(), lettre.toLatin1());
+        ASSERT_EQ(m->texte().length(), longueur + 1) << "the key reached the text";
+        ASSERT_TRUE(attendre([&] { return m->passes() > avant.passes && calme(); }));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(attendre(calme));
+        const Compte apres = compter();
+        EXPECT_EQ(apres.notifications - avant.notifications, 1);
+        EXPECT_EQ(apres.passes - avant.passes, 1);
+        EXPECT_EQ(apres.reflows - avant.reflows, 1);
+        EXPECT_EQ(apres.regle - avant.regle, 1);
+        EXPECT_EQ(apres.commandes - avant.commandes, 1);
+    }
+    EXPECT_EQ(m->texte().string().left(9), QStringLiteral("Un paabra"));
 }
 
 TEST(VueDocument, TheImportWarningListsEveryRemark)
