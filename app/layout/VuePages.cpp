@@ -9,7 +9,6 @@
 #include "platform/ui/PageScrollView.h"
 
 #include <QEvent>
-#include <QMetaMethod>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -59,18 +58,6 @@ VuePages::VuePages(QObject *editeur, QWidget *parent) : QWidget(parent), m_edite
 
     if (e)
         e->setDefilement(m_defilement);
-
-    // Follows the editor's ruler setting when the editor signals its changes.
-    if (editeur) {
-        const QMetaObject *meta = editeur->metaObject();
-        for (int i = 0; i < meta->methodCount(); ++i) {
-            const QMetaMethod m = meta->method(i);
-            if (m.methodType() == QMetaMethod::Signal && m.name() == "regleVisibleChanged") {
-                connect(editeur, m, this, metaObject()->method(metaObject()->indexOfSlot("actualiser()")));
-                break;
-            }
-        }
-    }
 
     // The ruler follows the caret, the text and the sheets, and hands its drags to the editor.
     if (p) {

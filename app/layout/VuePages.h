@@ -11,8 +11,9 @@
 // * every change of the visible area's size places the sheets again (centred);
 // * at the end of a live magnification (pinch, Ctrl+wheel) the editor's zoom takes the scroll
 //   view's magnification and the sheets are placed again;
-// * actualiser() (called by itself when the editor signals regleVisibleChanged) brings the
-//   columns' and the scroll view's ruler in line with the editor's setting;
+// * actualiser() (whoever changes the editor's ruler setting has it called: the document window
+//   connects the editor's regleVisibleChanged to it) brings the columns' and the scroll view's
+//   ruler in line with the editor's setting;
 // * the ruler shows the sheet and the column of the caret, with the indents and tab stops of
 //   its paragraph (none in a table cell), read again after every move of the caret, edit and
 //   placement of the sheets; a marker dragged on it goes to the editor (deplacerRetrait,
