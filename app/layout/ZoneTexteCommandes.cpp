@@ -7,6 +7,7 @@
 #include "app/layout/Manuscrit.h"
 #include "app/layout/TableauTexte.h"
 #include "app/layout/VerificationOrthographe.h"
+#include "app/layout/VueFeuilles.h"
 #include "platform/layout/Fonts.h"
 #include "platform/layout/LayoutManager.h"
 #include "platform/layout/TextStorage.h"
@@ -357,10 +358,16 @@ QMenu *ZoneTexte::menuContextuel(int index, QWidget *parent)
             menu->addSeparator();
         }
     }
-    const bool selection = selectedRange().length > 0;
-    menu->addAction(QStringLiteral("Couper"), this, [moi] { if (moi) moi->cut(); })->setEnabled(selection && isEditable());
-    menu->addAction(QStringLiteral("Copier"), this, [moi] { if (moi) moi->copy(); })->setEnabled(selection);
-    menu->addAction(QStringLiteral("Coller"), this, [moi] { if (moi) moi->paste(); })->setEnabled(isEditable());
+    // The document's commands when its window made them, else the column's own.
+    auto *feuilles = dynamic_cast<VueFeuilles *>(scene());
+    if (feuilles && feuilles->commandesEdition()) {
+        feuilles->commandesEdition()(*menu);
+    } else {
+        const bool selection = selectedRange().length > 0;
+        menu->addAction(QStringLiteral("Couper"), this, [moi] { if (moi) moi->cut(); })->setEnabled(selection && isEditable());
+        menu->addAction(QStringLiteral("Copier"), this, [moi] { if (moi) moi->copy(); })->setEnabled(selection);
+        menu->addAction(QStringLiteral("Coller"), this, [moi] { if (moi) moi->paste(); })->setEnabled(isEditable());
+    }
     if (m_panneauPolices) {
         menu->addSeparator();
         menu->addAction(QStringLiteral("Police…"), this, [moi] { if (moi) moi->ouvrirPanneauPolices(); });

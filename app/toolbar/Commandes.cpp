@@ -80,6 +80,15 @@ Commandes &Commandes::de(Editeur &editeur)
         return *c;
     auto *c = new Commandes(&editeur, &editeur);
     c->setObjectName(QLatin1String(NomObjet));
+    // The columns' context menu cuts, copies and pastes through these commands.
+    editeur.feuilles()->setCommandesEdition([c = QPointer<Commandes>(c)](QMenu &menu) {
+        if (!c)
+            return;
+        c->actualiser();
+        c->entree(menu, Commande::couper, texte("Couper"));
+        c->entree(menu, Commande::copier, texte("Copier"));
+        c->entree(menu, Commande::coller, texte("Coller"));
+    });
     return *c;
 }
 
@@ -116,7 +125,8 @@ Commandes::Commandes(Editeur *editeur, QObject *parent) : QObject(parent), m_edi
         for (auto signal : {&Editeur::grasChanged, &Editeur::italiqueChanged, &Editeur::souligneChanged,
                             &Editeur::barreChanged, &Editeur::alignementChanged, &Editeur::listeActiveChanged,
                             &Editeur::dansTableauChanged, &Editeur::zoomChanged, &Editeur::suiviModificationsChanged,
-                            &Editeur::panneauCommentairesChanged, &Editeur::nombreRevisionsChanged})
+                            &Editeur::panneauCommentairesChanged, &Editeur::nombreRevisionsChanged,
+                            &Editeur::objetSelectionneChanged})
             connect(editeur, signal, this, &Commandes::actualiser);
         connect(editeur, &Editeur::regleVisibleChanged, this, &Commandes::actualiser);
         // The in-place header or footer editor takes the keyboard as it opens and gives it back
@@ -250,6 +260,7 @@ void Commandes::definir()
         };
     };
     const auto dansTableau = [](E e) { return e.dansTableau(); };
+    const auto objet = [](E e) { return e.objetSelectionne().has_value(); };
     // The header or footer editor that has just opened holds the keyboard before the editor
     // records it as open.
     const auto enMarge = [](E e) {
@@ -417,6 +428,14 @@ void Commandes::definir()
          [](Editeur &e) { e.fusionnerCases(); }, dansTableau},
         {C::scinderCase, texte("Scinder la case"), {}, texte("Scinder la case"), [](Editeur &e) { e.scinderCase(); },
          dansTableau},
+
+        // ---- the selected floating object
+        {C::premierPlan, texte("Mettre au premier plan"), {}, texte("Ordre"), [](Editeur &e) { e.changerOrdre(true); },
+         objet},
+        {C::arrierePlan, texte("Mettre à l'arrière-plan"), {}, texte("Ordre"), [](Editeur &e) { e.changerOrdre(false); },
+         objet},
+        {C::supprimerObjet, texte("Supprimer l'objet"), {}, texte("Supprimer l'objet"),
+         [](Editeur &e) { e.supprimerObjet(); }, objet},
 
         // ---- presentation
         {C::regle, texte("Masquer la règle"), seq(Qt::CTRL | Qt::Key_R), {},

@@ -46,6 +46,8 @@ enum class Commande {
     // the table at the caret
     ligneDessus, ligneDessous, colonneGauche, colonneDroite, supprimerLigne, supprimerColonne,
     supprimerTableau, fusionnerCases, scinderCase,
+    // the selected floating object
+    premierPlan, arrierePlan, supprimerObjet,
     // presentation
     regle, agrandir, reduire, tailleReelle, ajusterLargeur,
     // review

@@ -36,12 +36,15 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QLabel>
+#include <QMap>
 #include <QMenu>
 #include <QMessageBox>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -122,6 +125,53 @@ TEST(VueDocument, EachKeystrokeIsFollowedByOneUpdatePass)
         EXPECT_EQ(apres.commandes - avant.commandes, 1);
     }
     EXPECT_EQ(m->texte().string().left(9), QStringLiteral("Un paabra"));
+}
+
+// The columns' context menu of a window cuts, copies and pastes through the document's commands:
+// its entries follow their states and trigger them.
+TEST(VueDocument, TheColumnsContextMenuCutsCopiesAndPastesThroughTheDocumentsCommands)
+{
+    auto d = documentLu(QStringLiteral("Texte à couper\n"));
+    VueDocument f(*d);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    Editeur *e = f.editeur();
+    ASSERT_TRUE(attendre([&] { return f.pages()->miseEnPlaceFaite(); }));
+    Commandes &c = Commandes::de(*e);
+    QMap<Commande, int> declenchees;
+    for (Commande x : {Commande::couper, Commande::copier, Commande::coller})
+        QObject::connect(c.action(x), &QAction::triggered, &f, [&declenchees, x] { ++declenchees[x]; });
+    const auto entree = [](QMenu &m, const QString &titre) -> QAction * {
+        for (QAction *a : m.actions())
+            if (a->text() == titre)
+                return a;
+        return nullptr;
+    };
+    ZoneTexte *z = e->zoneActive();
+    const auto menu = [&] { return std::unique_ptr<QMenu>(z->menuContextuel(2)); };
+
+    z->setSelectedRange(Range(0, 6));
+    {
+        const std::unique_ptr<QMenu> m = menu();
+        for (const char *titre : {"Couper", "Copier", "Coller"}) {
+            QAction *a = entree(*m, QString::fromUtf8(titre));
+            ASSERT_NE(a, nullptr) << titre;
+            EXPECT_TRUE(a->isEnabled()) << titre;
+        }
+        entree(*m, QStringLiteral("Couper"))->trigger();
+    }
+    EXPECT_EQ(declenchees.value(Commande::couper), 1);
+    EXPECT_EQ(e->manuscrit()->texte().string(), QStringLiteral("à couper\n"));
+    z->setSelectedRange(Range(0, 0));
+    {
+        const std::unique_ptr<QMenu> m = menu();
+        EXPECT_FALSE(entree(*m, QStringLiteral("Couper"))->isEnabled()) << "nothing selected";
+        EXPECT_FALSE(entree(*m, QStringLiteral("Copier"))->isEnabled()) << "nothing selected";
+        ASSERT_TRUE(entree(*m, QStringLiteral("Coller"))->isEnabled());
+        entree(*m, QStringLiteral("Coller"))->trigger();
+    }
+    EXPECT_EQ(declenchees.value(Commande::coller), 1);
+    EXPECT_EQ(e->manuscrit()->texte().string(), QStringLiteral("Texte à couper\n"));
 }
 
 TEST(VueDocument, TheImportWarningListsEveryRemark)
