@@ -15,7 +15,6 @@
 
 #include <QCoreApplication>
 #include <QThread>
-#include <QTimer>
 #include <algorithm>
 
 Editeur::Editeur(const DocumentTexte &document, QObject *parent)
@@ -41,6 +40,10 @@ Editeur::Editeur(const DocumentTexte &document, Reglages &reglages, UserDefaults
     m.charger(document);
     // Nothing the manuscript reports while it loads reaches the editor.
     connect(&m, &Manuscrit::modifie, this, [this] { apresModification(); });
+    connect(&m, &Manuscrit::passe, this, [this] {
+        if (m_etatPrevu)
+            actualiserEtat();
+    });
     // A call deleted however it goes (typed over, cut, a deletion accepted): the notes follow.
     m.setNumerotationNotes([this] { numeroterNotes(); });
     // Once the pages are laid out again, the caret may stand on another one (a page break, text
@@ -116,14 +119,9 @@ void Editeur::apresModification()
     compterRevisions();
     marquerModifie();
     // An edit may change the caret's paragraph without moving the caret (an undo, a redo):
-    // what the bar and the settings show is read again once the edit is over, once a turn.
-    if (!m_etatPrevu) {
-        m_etatPrevu = true;
-        QTimer::singleShot(0, this, [this] {
-            m_etatPrevu = false;
-            actualiserEtat();
-        });
-    }
+    // what the bar and the settings show is read again in the update pass that follows the
+    // edit, unless a caret move has read it since.
+    m_etatPrevu = true;
 }
 
 void Editeur::editerMarge(int page, bool bas)

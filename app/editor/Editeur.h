@@ -719,7 +719,7 @@ private:
     // The open header or footer editor is the text being edited (opened, or its selection
     // moved, since the body's last moved).
     bool m_dansMarge = false;
-    // The caret's state is to be read again on the next turn (after an edit).
+    // The caret's state is to be read again in the next update pass (after an edit).
     bool m_etatPrevu = false;
     std::unique_ptr<ComptageTexte> m_comptage;
     // Where the tracked changes of the body start, followed through its edits.

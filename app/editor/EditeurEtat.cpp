@@ -90,6 +90,7 @@ Range Editeur::paragraphesSelectionnes() const
 
 void Editeur::actualiserEtat()
 {
+    m_etatPrevu = false;
     ZoneTexte *z = zoneActive();
     if (!z)
         return;

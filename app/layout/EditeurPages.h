@@ -4,8 +4,8 @@
 // of its caret state. The editor implements it; the scroller holds it weakly through the
 // editor's QObject.
 //
-// When the editor's QObject has a signal named regleVisibleChanged, the scroller follows the
-// ruler setting by itself; otherwise whoever changes it calls VuePages::actualiser.
+// Whoever changes the ruler setting has VuePages::actualiser called (the document window
+// connects the editor's regleVisibleChanged to it).
 
 class PageScrollView;
 class VueFeuilles;

@@ -10,6 +10,7 @@
 #include "platform/ui/UndoManager.h"
 
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -492,6 +493,8 @@ void Manuscrit::suivreAnnulation(UndoManager *annulation)
     connect(annulation, &UndoManager::didUndo, this, &Manuscrit::fermer);
     connect(annulation, &UndoManager::willRedo, this, &Manuscrit::ouvrir);
     connect(annulation, &UndoManager::didRedo, this, &Manuscrit::fermer);
+    // The undo and redo commands' states and titles follow the steps.
+    connect(annulation, &UndoManager::changed, this, &Manuscrit::prevoirPasse);
 }
 
 void Manuscrit::ouvrir()
@@ -511,6 +514,43 @@ void Manuscrit::fermer()
     m_change = false;
     ++m_notifications;
     emit modifie(modification);
+    prevoirPasse();
+}
+
+void Manuscrit::prevoirPasse()
+{
+    // Asked during the layout's turn: the views' turn of this same pass follows.
+    if (m_miseEnPageEnCours)
+        return;
+    planifierPasse();
+}
+
+void Manuscrit::prevoirMiseEnPage()
+{
+    planifierPasse();
+}
+
+void Manuscrit::planifierPasse()
+{
+    if (m_passePrevue)
+        return;
+    m_passePrevue = true;
+    QTimer::singleShot(0, this, [this] { passer(); });
+}
+
+void Manuscrit::passer()
+{
+    Q_ASSERT(QThread::currentThread() == thread());
+    if (!m_passePrevue)
+        return;
+    m_passePrevue = false;
+    ++m_passes;
+    m_miseEnPageEnCours = true;
+    emit passeMiseEnPage();
+    m_miseEnPageEnCours = false;
+    const bool vues = std::exchange(m_tourDesVues, true);
+    emit passe();
+    m_tourDesVues = vues;
 }
 
 void Manuscrit::achever()

@@ -248,9 +248,32 @@ public:
         QPointer<Manuscrit> m_manuscrit;
     };
 
+    // ---- the update pass ------------------------------------------------------------------------
+    // What the edits and the caret moves of a turn of the event loop changed reaches the layout
+    // and the views once, in one pass queued on the event loop after the outermost transaction:
+    // whatever has something to do again asks for the pass (one flag, one queued call however
+    // many ask), and the pass lays the text out again first (passeMiseEnPage: the pagination's
+    // turn), then tells the views (passe: the ruler, the editor's caret state and the commands'
+    // states). Every transaction notified and every change of the undo manager asks for it.
+    //
+    //   connect(&m, &Manuscrit::passe, this, [this] { if (m_aRelire) relire(); });
+    //   m_aRelire = true; m.prevoirPasse();       // after a caret move
+    //
+    // A view that asks while the layout's turn of a pass runs is told in the same pass (its turn
+    // follows); prevoirMiseEnPage asks for the layout's turn of another pass (the next step of a
+    // layout made in steps).
+    void prevoirPasse();
+    void prevoirMiseEnPage();
+    bool passePrevue() const { return m_passePrevue; }
+    // The views' turn of a pass is running (a view asking now is told in this turn when its
+    // own slot comes after the asker's).
+    bool tourDesVues() const { return m_tourDesVues; }
+
     // ---- work done (tests) ------------------------------------------------------------------------
     // Transactions notified since the manuscript was made.
     qint64 notifications() const { return m_notifications; }
+    // Update passes run since the manuscript was made.
+    qint64 passes() const { return m_passes; }
 
     // ---- the text storage's delegate and recorder -------------------------------------------------
     void textStorageDidProcessEditing(TextStorage *, unsigned editMask, Range editedRange, int changeInLength) override;
@@ -264,6 +287,9 @@ public:
 signals:
     // After every transaction, once: what it changed.
     void modifie(const Manuscrit::Modification &modification);
+    // The update pass (see prevoirPasse): the layout's turn, then the views'.
+    void passeMiseEnPage();
+    void passe();
 
 private:
     // Records on the undo manager the call that gives back what a primitive changed.
@@ -330,6 +356,13 @@ private:
     Modification m_enCours;     // what the open transaction changed so far
     bool m_change = false;
     qint64 m_notifications = 0;
+    // The update pass: queued, and which of its turns runs.
+    void planifierPasse();
+    void passer();
+    bool m_passePrevue = false;
+    bool m_miseEnPageEnCours = false;
+    bool m_tourDesVues = false;
+    qint64 m_passes = 0;
     std::function<void()> m_numerotation;
     std::size_t m_nombreAppels = 0;  // call stretches after the last edit
     bool m_appelsRetires = false;    // the open transaction removed or added a call

@@ -7,7 +7,6 @@
 #include "platform/ui/UndoManager.h"
 
 #include <QThread>
-#include <QTimer>
 #include <cmath>
 #include <limits>
 
@@ -34,6 +33,11 @@ Paginateur::Paginateur(Manuscrit &manuscrit, QObject *parent) : QObject(parent),
     m_manuscrit.texte().addObserver(&m_texteIntact);
     m_layout.setDelegate(this);
     connect(&m_manuscrit, &Manuscrit::modifie, this, &Paginateur::suivre);
+    // The reflow asked for runs in the layout's turn of the manuscript's update pass.
+    connect(&m_manuscrit, &Manuscrit::passeMiseEnPage, this, [this] {
+        if (m_reflowPrevu)
+            reflow();
+    });
     reconstruire(false);
     // What is already in the manuscript is laid out when first asked for.
     if (m_manuscrit.texte().length() > 0)
@@ -364,11 +368,7 @@ void Paginateur::planifierReflow()
     if (m_reflowPrevu)
         return;
     m_reflowPrevu = true;
-    QPointer<Paginateur> moi(this);
-    QTimer::singleShot(0, this, [moi] {
-        if (moi && moi->m_reflowPrevu)
-            moi->reflow();
-    });
+    m_manuscrit.prevoirMiseEnPage();
 }
 
 void Paginateur::retenirSuite(bool retenue)

@@ -64,7 +64,8 @@ public:
     // ---- operations ---------------------------------------------------------------------------
     // Lays the document out again, at once.
     void reflow();
-    // Queues one reflow on the event loop; any number of requests before it runs give one.
+    // Queues one reflow, in the layout's turn of the manuscript's next update pass; any number
+    // of requests before it runs give one.
     void planifierReflow();
     bool reflowPrevu() const { return m_reflowPrevu; }
     // Lays out now what is still pending (a queued reflow, text beyond the last column): what

@@ -8,6 +8,7 @@
 #include "platform/ui/TextViewGroup.h"
 #include "platform/ui/UndoManager.h"
 
+#include <QGraphicsView>
 #include <QTimer>
 #include <algorithm>
 
@@ -26,6 +27,11 @@ VerificationOrthographe *VerificationOrthographe::pour(TextViewGroup *group)
     if (auto *v = group->findChild<VerificationOrthographe *>(QString(), Qt::FindDirectChildrenOnly))
         return v;
     return new VerificationOrthographe(group);
+}
+
+VerificationOrthographe *VerificationOrthographe::existante(TextViewGroup *group)
+{
+    return group ? group->findChild<VerificationOrthographe *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
 VerificationOrthographe::VerificationOrthographe(TextViewGroup *group)
@@ -161,6 +167,8 @@ void VerificationOrthographe::vueDessinee(TextView *vue)
     }
     if (!m_dessinees.contains(vue))
         m_dessinees.append(vue);
+    if (!m_montrees.contains(vue))
+        m_montrees.append(vue);
     if (m_prevu || m_aRevoir.empty())
         return;
     // Only a word left for the caret is waiting, and neither the text nor the caret moved.
@@ -175,6 +183,38 @@ void VerificationOrthographe::vueDessinee(TextView *vue)
             return;
     }
     planifier();
+}
+
+void VerificationOrthographe::apresEdition()
+{
+    if (!m_groupe || !m_texte || m_aRevoir.empty())
+        return;
+    if (!m_modifie && m_groupe->selectedRange() == m_selectionPassee)
+        return;
+    // The columns painted on screen that a view still shows (in part).
+    m_montrees.removeAll(QPointer<TextView>());
+    bool une = false;
+    for (const QPointer<TextView> &v : std::as_const(m_montrees)) {
+        if (!v->isVisible() || !v->scene() || v->group() != m_groupe)
+            continue;
+        const QRectF cadre = v->sceneBoundingRect();
+        for (QGraphicsView *g : v->scene()->views()) {
+            if (!g->isVisible() || !g->mapToScene(g->viewport()->rect()).boundingRect().intersects(cadre))
+                continue;
+            if (!m_dessinees.contains(v))
+                m_dessinees.append(v);
+            une = true;
+            break;
+        }
+    }
+    if (une)
+        verifier();
+}
+
+void VerificationOrthographe::oublierVue(TextView *vue)
+{
+    m_montrees.removeAll(vue);
+    m_dessinees.removeAll(vue);
 }
 
 void VerificationOrthographe::planifier()

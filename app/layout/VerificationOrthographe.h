@@ -4,14 +4,16 @@
 // Attr::SpellingState, drawn as a red wavy line on screen and never in a PDF or a print.
 //
 // Only what is seen and what changed is checked: every edit of the text storage marks its
-// paragraphs "to check"; when a column is painted on screen, a pass queued on the event loop
-// checks the part of those paragraphs that the painted columns show (extended to whole words),
-// so a keystroke checks the words of its own paragraph, never the whole text, and text loaded or
-// scrolled into view is checked when it first shows. The word being typed at the caret is left
-// unmarked until the caret leaves it.
+// paragraphs "to check". The update pass that follows the edits (apresEdition, from the
+// manuscript's pass) checks the part of those paragraphs that the columns on screen show
+// (extended to whole words), so a keystroke checks the words of its own paragraph, never the
+// whole text. Text loaded or scrolled into view is checked when it first shows: when a column is
+// painted on screen, a check queued on the event loop covers what it shows. The word being typed
+// at the caret is left unmarked until the caret leaves it.
 //
 //   auto *v = VerificationOrthographe::pour(zone->group());
 //   v->vueDessinee(zone);          // what ZoneTexte::paint does on screen
+//   v->apresEdition();             // what the update pass does after edits and caret moves
 //   v->fauteA(index);              // the misspelt word at a character, if any
 
 #include "app/layout/Orthographe.h"
@@ -32,6 +34,8 @@ class VerificationOrthographe : public QObject, public TextStorageObserver {
 public:
     // The checker of group's views, made on first call.
     static VerificationOrthographe *pour(TextViewGroup *group);
+    // The checker of group's views when one was made, else null.
+    static VerificationOrthographe *existante(TextViewGroup *group);
     ~VerificationOrthographe() override;
 
     // The spelling service (by default the process's French one); not owned, must outlive the
@@ -43,6 +47,12 @@ public:
     void vueDessinee(TextView *vue);
     // Checks now what the views painted since the last pass show (the queued pass runs this).
     void verifier();
+    // After edits or a caret move (the update pass): checks now what is left to check of the
+    // edited paragraphs, and the word left at the caret, where the columns painted on screen
+    // and still in sight show them; nothing when neither the text nor the caret moved.
+    void apresEdition();
+    // The view's text is checked no more (its checking turned off) until it is painted again.
+    void oublierVue(TextView *vue);
     bool verificationPrevue() const { return m_prevu; }
     // Forgets every check (after a word was ignored or added): each view is checked again as it
     // is painted.
@@ -76,6 +86,7 @@ private:
     mutable Orthographe *m_orthographe = nullptr;
     std::vector<Range> m_aRevoir;          // sorted, disjoint
     QList<QPointer<TextView>> m_dessinees; // painted since the last pass
+    QList<QPointer<TextView>> m_montrees;  // painted on screen (checked after edits)
     bool m_prevu = false;
     bool m_modifie = false;                // an edit since the last pass
     QList<Range> m_reportes;               // words left for the caret by the last pass

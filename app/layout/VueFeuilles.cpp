@@ -3,6 +3,7 @@
 #include "Word/modele/AttributsVL.h"
 #include "app/layout/CouleursMarques.h"
 #include "app/layout/Paginateur.h"
+#include "app/layout/VerificationOrthographe.h"
 #include "app/layout/VueObjet.h"
 #include "app/layout/VuePage.h"
 #include "app/layout/ZoneTexte.h"
@@ -53,6 +54,11 @@ VueFeuilles::VueFeuilles(Paginateur &paginateur, QObject *parent)
     m_paginateur.setFournisseur(this);
     connect(&m_paginateur, &Paginateur::apresReflow, this, &VueFeuilles::apresReflow);
     connect(&manuscrit(), &Manuscrit::modifie, this, &VueFeuilles::suivre);
+    // The spelling of what the edits touched, once they are laid out, in the update pass.
+    connect(&manuscrit(), &Manuscrit::passe, this, [this] {
+        if (VerificationOrthographe *v = VerificationOrthographe::existante(&m_vues))
+            v->apresEdition();
+    });
     // The caret on the empty line after the last line feed gives that line a place.
     connect(&m_vues, &TextViewGroup::selectionChanged, this, [this] {
         m_paginateur.setCurseurEnFin(m_vues.selectedRange().end() >= manuscrit().texte().length());

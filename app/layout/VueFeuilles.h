@@ -27,9 +27,11 @@
 #include <QHash>
 #include <QPointer>
 #include <QUuid>
+#include <functional>
 #include <optional>
 
 class Paginateur;
+class QMenu;
 class VueObjet;
 class VuePage;
 class ZoneTexte;
@@ -47,6 +49,11 @@ public:
     Manuscrit &manuscrit() const;
     // What the column views share (selection, typing attributes, caret).
     TextViewGroup &groupe() { return m_vues; }
+
+    // What the columns' context menu offers to cut, copy and paste: the entries the document's
+    // commands add to it (their states, their undo), else each column's own.
+    void setCommandesEdition(std::function<void(QMenu &)> ajouter) { m_commandesEdition = std::move(ajouter); }
+    const std::function<void(QMenu &)> &commandesEdition() const { return m_commandesEdition; }
 
     // ---- the views ----------------------------------------------------------------------------
     // The sheet views, top to bottom, and the column views in the order of the layout
@@ -143,6 +150,7 @@ private:
     QHash<const TextContainer *, QList<QRectF>> m_habillagesVus;
     QHash<QUuid, QPointer<VueObjet>> m_vuesObjets;
     QPointer<QObject> m_delegueZones;
+    std::function<void(QMenu &)> m_commandesEdition;
     // The width the sheets were last placed for and how many sheets from the first still stand
     // where they were placed then.
     double m_largeurPlacee = -1;

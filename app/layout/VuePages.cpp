@@ -9,12 +9,12 @@
 #include "platform/ui/PageScrollView.h"
 
 #include <QEvent>
-#include <QMetaMethod>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 VuePages::VuePages(QObject *editeur, QWidget *parent) : QWidget(parent), m_editeur(editeur)
 {
@@ -59,18 +59,6 @@ VuePages::VuePages(QObject *editeur, QWidget *parent) : QWidget(parent), m_edite
     if (e)
         e->setDefilement(m_defilement);
 
-    // Follows the editor's ruler setting when the editor signals its changes.
-    if (editeur) {
-        const QMetaObject *meta = editeur->metaObject();
-        for (int i = 0; i < meta->methodCount(); ++i) {
-            const QMetaMethod m = meta->method(i);
-            if (m.methodType() == QMetaMethod::Signal && m.name() == "regleVisibleChanged") {
-                connect(editeur, m, this, metaObject()->method(metaObject()->indexOfSlot("actualiser()")));
-                break;
-            }
-        }
-    }
-
     // The ruler follows the caret, the text and the sheets, and hands its drags to the editor.
     if (p) {
         connect(&p->groupe(), &TextViewGroup::selectionChanged, this, &VuePages::suivreCurseur);
@@ -84,6 +72,7 @@ VuePages::VuePages(QObject *editeur, QWidget *parent) : QWidget(parent), m_edite
                 m_curseurDeplace = true;
         });
         connect(&p->paginateur(), &Paginateur::apresReflow, this, &VuePages::montrerCurseurApresEdition);
+        connect(&p->manuscrit(), &Manuscrit::passe, this, &VuePages::apresPasse);
     }
     for (auto signal : {&PageScrollView::magnificationChanged, &PageScrollView::magnificationAnimationFinished})
         connect(m_defilement, signal, this, &VuePages::suivreCurseur, Qt::QueuedConnection);
@@ -208,16 +197,13 @@ std::optional<RulerParagraph> VuePages::paragrapheRegle() const
 
 void VuePages::suivreCurseur()
 {
-    // Once the edit or the move is over (and at most once per turn of the event loop): what
-    // the ruler shows is read, never laid out for it in the middle of an edit.
-    if (m_regleAActualiser)
-        return;
+    // Once the edit or the move is over, in the manuscript's update pass: what the ruler shows
+    // is read, never laid out for it in the middle of an edit.
     m_regleAActualiser = true;
-    QTimer::singleShot(0, this, [this] {
-        m_regleAActualiser = false;
-        if (!m_defilement->ruler()->isDragging())
-            m_defilement->setRulerParagraph(paragrapheRegle());
-    });
+    if (VueFeuilles *p = feuilles())
+        p->manuscrit().prevoirPasse();
+    else
+        apresPasse();
 }
 
 void VuePages::montrerCurseurApresEdition()
@@ -227,13 +213,22 @@ void VuePages::montrerCurseurApresEdition()
     if (!montrer || !m_miseEnPlace)
         return;
     // Once the layout and the sheets' placement are over, never in the middle of them.
-    QTimer::singleShot(0, this, [this] {
-        VueFeuilles *p = feuilles();
-        if (!p || p->zones().isEmpty())
-            return;
+    m_curseurAMontrer = true;
+    if (VueFeuilles *p = feuilles())
+        p->manuscrit().prevoirPasse();
+}
+
+void VuePages::apresPasse()
+{
+    VueFeuilles *p = feuilles();
+    if (std::exchange(m_curseurAMontrer, false) && p && !p->zones().isEmpty()) {
         ZoneTexte *z = p->zones().first();
         z->scrollRangeToVisible(Range(z->selectedRange().location, 0));
-    });
+    }
+    if (std::exchange(m_regleAActualiser, false) && !m_defilement->ruler()->isDragging()) {
+        ++m_lecturesRegle;
+        m_defilement->setRulerParagraph(paragrapheRegle());
+    }
 }
 
 void VuePages::miseEnPlace()

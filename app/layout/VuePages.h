@@ -11,8 +11,9 @@
 // * every change of the visible area's size places the sheets again (centred);
 // * at the end of a live magnification (pinch, Ctrl+wheel) the editor's zoom takes the scroll
 //   view's magnification and the sheets are placed again;
-// * actualiser() (called by itself when the editor signals regleVisibleChanged) brings the
-//   columns' and the scroll view's ruler in line with the editor's setting;
+// * actualiser() (whoever changes the editor's ruler setting has it called: the document window
+//   connects the editor's regleVisibleChanged to it) brings the columns' and the scroll view's
+//   ruler in line with the editor's setting;
 // * the ruler shows the sheet and the column of the caret, with the indents and tab stops of
 //   its paragraph (none in a table cell), read again after every move of the caret, edit and
 //   placement of the sheets; a marker dragged on it goes to the editor (deplacerRetrait,
@@ -56,6 +57,8 @@ public:
     bool miseEnPlaceFaite() const { return m_miseEnPlace; }
     // What the ruler shows of the caret's paragraph now (none without a column).
     std::optional<RulerParagraph> paragrapheRegle() const;
+    // Work done (tests): the times the ruler was given the caret's paragraph.
+    qint64 lecturesRegle() const { return m_lecturesRegle; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -72,13 +75,16 @@ private:
     VueFeuilles *feuilles() const;
     void miseEnPlace();
     void placerPages();
-    // Gives the ruler the caret's paragraph again, on the next turn of the event loop.
+    // Gives the ruler the caret's paragraph again, in the manuscript's next update pass.
     void suivreCurseur();
     // After the sheets are laid out again: the caret that an edit moved is brought into view
     // (an insertion that pushed it onto a page that did not exist yet, or below the view).
     void montrerCurseurApresEdition();
     // Lets the layout go on past the step it was held at (see showEvent).
     void relacherSuite();
+    // The views' turn of the manuscript's update pass: the caret brought into view, the ruler
+    // given the caret's paragraph, each when asked for since the last pass.
+    void apresPasse();
 
     QPointer<QObject> m_editeur;
     PageScrollView *m_defilement = nullptr;
@@ -88,6 +94,8 @@ private:
     // An edit happened since the last layout, and the caret moved with it.
     bool m_edite = false;
     bool m_curseurDeplace = false;
+    bool m_curseurAMontrer = false;
+    qint64 m_lecturesRegle = 0;
     // Shown once; the layout's next step held until the first paint.
     bool m_montree = false;
     bool m_suiteRetenue = false;

@@ -94,8 +94,11 @@ void ZoneTexte::setContinuousSpellCheckingEnabled(bool enabled)
         return;
     m_orthographe = enabled;
     if (LayoutManager *lm = layoutManager())
-        if (auto *v = VerificationOrthographe::pour(group()))
+        if (auto *v = VerificationOrthographe::pour(group())) {
+            if (!enabled)
+                v->oublierVue(this);
             v->effacer(lm->glyphRangeForTextContainer(textContainer()), true);
+        }
     update();
 }
 
@@ -140,7 +143,8 @@ void ZoneTexte::paint(QPainter *painter, const QStyleOptionGraphicsItem *option,
     // A table row, column or cell added or deleted as a tracked change is tinted as a whole.
     peindreCasesMarquees(painter);
     TextView::paint(painter, option, widget);
-    // Painted in a view on screen: what it shows gets checked where it changed.
+    // Painted in a view on screen: what it shows gets checked where it was not yet (text loaded
+    // or scrolled into view; an edit's paragraphs are checked by the update pass after it).
     if (widget && m_orthographe && drawsScreenMarks())
         if (auto *v = VerificationOrthographe::pour(group()))
             v->vueDessinee(this);

@@ -7,6 +7,7 @@
 #include "app/layout/Manuscrit.h"
 #include "app/layout/TableauTexte.h"
 #include "app/layout/VerificationOrthographe.h"
+#include "app/layout/VueFeuilles.h"
 #include "platform/layout/Fonts.h"
 #include "platform/layout/LayoutManager.h"
 #include "platform/layout/TextStorage.h"
@@ -114,8 +115,8 @@ bool ZoneTexte::toucheNiveauListe(QKeyEvent *event)
         didChangeText();
     }
     // The caret stays at the start of its item's text; a selection keeps its whole items. The
-    // caret's state (indents, list) is read again even when the caret did not move.
-    const Range avant = selectedRange();
+    // caret's state (indents, list) is read again in the update pass that follows the edit,
+    // even when the caret did not move.
     if (sel.length == 0) {
         const Range p = ts->paragraphRange(Range(std::min(tout.location, ts->length()), 0));
         setSelectedRange(Range(std::min(p.location + longueurMarque(*ts, p), ts->length()), 0));
@@ -123,8 +124,6 @@ bool ZoneTexte::toucheNiveauListe(QKeyEvent *event)
         const int fin = std::clamp(sel.end() + ts->length() - longueurAvant, tout.location, ts->length());
         setSelectedRange(Range(tout.location, fin - tout.location));
     }
-    if (selectedRange() == avant)
-        emit group()->selectionChanged(this);
     breakUndoCoalescing();
     return true;
 }
@@ -175,16 +174,14 @@ bool ZoneTexte::toucheDeListe(QKeyEvent *event)
             ts->endEditing();
             didChangeText();
         }
-        const Range avant = selectedRange();
         setSelectedRange(Range(std::min(p.location, ts->length()), 0));
         // The empty paragraph left at the end of the text has no character of its own: what
         // is typed there would take the item's paragraph from the break before it. It is out
-        // of the list, and the caret's state is read again (the caret may not have moved).
+        // of the list (the caret's state is read again in the update pass after the edit,
+        // whether or not the caret moved).
         if (p.location >= ts->length() && group()) {
             if (const std::optional<Attributes> hors = frappeHorsListe(typingAttributes(), styleHorsListe()))
                 setTypingAttributes(*hors);
-            if (selectedRange() == avant)
-                emit group()->selectionChanged(this);
         }
         return true;
     }
@@ -361,10 +358,16 @@ QMenu *ZoneTexte::menuContextuel(int index, QWidget *parent)
             menu->addSeparator();
         }
     }
-    const bool selection = selectedRange().length > 0;
-    menu->addAction(QStringLiteral("Couper"), this, [moi] { if (moi) moi->cut(); })->setEnabled(selection && isEditable());
-    menu->addAction(QStringLiteral("Copier"), this, [moi] { if (moi) moi->copy(); })->setEnabled(selection);
-    menu->addAction(QStringLiteral("Coller"), this, [moi] { if (moi) moi->paste(); })->setEnabled(isEditable());
+    // The document's commands when its window made them, else the column's own.
+    auto *feuilles = dynamic_cast<VueFeuilles *>(scene());
+    if (feuilles && feuilles->commandesEdition()) {
+        feuilles->commandesEdition()(*menu);
+    } else {
+        const bool selection = selectedRange().length > 0;
+        menu->addAction(QStringLiteral("Couper"), this, [moi] { if (moi) moi->cut(); })->setEnabled(selection && isEditable());
+        menu->addAction(QStringLiteral("Copier"), this, [moi] { if (moi) moi->copy(); })->setEnabled(selection);
+        menu->addAction(QStringLiteral("Coller"), this, [moi] { if (moi) moi->paste(); })->setEnabled(isEditable());
+    }
     if (m_panneauPolices) {
         menu->addSeparator();
         menu->addAction(QStringLiteral("Police…"), this, [moi] { if (moi) moi->ouvrirPanneauPolices(); });

@@ -4,6 +4,7 @@
 #include "app/layout/VueFeuilles.h"
 #include "app/sheets/Feuille.h"
 #include "app/toolbar/Bulle.h"
+#include "app/toolbar/Commandes.h"
 #include "app/toolbar/ContenuRetouches.h"
 #include "app/toolbar/GrillePastilles.h"
 #include "kit/BramwelUI/Hints.h"
@@ -73,11 +74,14 @@ void MenuObjet::construire()
         connect(m_menu->addAction(fr("Remplissage…")), &QAction::triggered, this, &MenuObjet::ouvrirRemplissage);
         connect(m_menu->addAction(fr("Contour…")), &QAction::triggered, this, &MenuObjet::ouvrirContour);
     }
+    // The order and the deletion: the document's commands.
+    Commandes &c = Commandes::de(*m_editeur);
+    c.actualiser();
     m_menu->addSeparator();
-    sur(m_menu, fr("Mettre au premier plan"), [](Editeur &e) { e.changerOrdre(true); });
-    sur(m_menu, fr("Mettre à l'arrière-plan"), [](Editeur &e) { e.changerOrdre(false); });
+    c.entree(*m_menu, Commande::premierPlan, fr("Mettre au premier plan"));
+    c.entree(*m_menu, Commande::arrierePlan, fr("Mettre à l'arrière-plan"));
     m_menu->addSeparator();
-    sur(m_menu, fr("Supprimer"), [](Editeur &e) { e.supprimerObjet(); });
+    c.entree(*m_menu, Commande::supprimerObjet, fr("Supprimer"));
 }
 
 QAction *MenuObjet::action(const QString &titre) const

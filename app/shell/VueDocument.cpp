@@ -100,6 +100,7 @@ VueDocument::VueDocument(DocumentTexteFichier &document, QWidget *parent)
     pilePages->setSpacing(0);
     m_rangee->addLayout(pilePages, 1);
     m_pages = new VuePages(m_editeur, centre);
+    connect(m_editeur, &Editeur::regleVisibleChanged, m_pages, &VuePages::actualiser);
     pilePages->addWidget(m_pages, 1);
 
     auto *statut = new QWidget(centre);

@@ -80,6 +80,15 @@ Commandes &Commandes::de(Editeur &editeur)
         return *c;
     auto *c = new Commandes(&editeur, &editeur);
     c->setObjectName(QLatin1String(NomObjet));
+    // The columns' context menu cuts, copies and pastes through these commands.
+    editeur.feuilles()->setCommandesEdition([c = QPointer<Commandes>(c)](QMenu &menu) {
+        if (!c)
+            return;
+        c->actualiser();
+        c->entree(menu, Commande::couper, texte("Couper"));
+        c->entree(menu, Commande::copier, texte("Copier"));
+        c->entree(menu, Commande::coller, texte("Coller"));
+    });
     return *c;
 }
 
@@ -97,21 +106,37 @@ Commandes::Commandes(Editeur *editeur, QObject *parent) : QObject(parent), m_edi
         d.action = a;
     }
     if (editeur) {
-        for (auto signal : {&Editeur::etatActualise, &Editeur::grasChanged, &Editeur::italiqueChanged,
-                            &Editeur::souligneChanged, &Editeur::barreChanged, &Editeur::alignementChanged,
-                            &Editeur::listeActiveChanged, &Editeur::dansTableauChanged, &Editeur::zoomChanged,
-                            &Editeur::suiviModificationsChanged, &Editeur::panneauCommentairesChanged,
-                            &Editeur::nombreRevisionsChanged, &Editeur::documentModifie})
+        // The states are read in the manuscript's update pass, once however many edits, caret
+        // moves and changes of the undo steps (the pass follows these by itself) came since the
+        // last one; a property the toggles show that changes (the caret moved into bold text, a
+        // setting turned on) is shown at once. What the editor says in the views' turn of a pass
+        // (its caret state read again after an undo) is heard in that same turn: these slots
+        // come after the editor's.
+        Manuscrit *manuscrit = editeur->manuscrit();
+        connect(manuscrit, &Manuscrit::passe, this, [this, manuscrit] {
+            m_passeLue = manuscrit->passes();
+            actualiser();
+        });
+        connect(editeur, &Editeur::etatActualise, this, [this, manuscrit = QPointer<Manuscrit>(manuscrit)] {
+            if (!manuscrit || (manuscrit->tourDesVues() && m_passeLue != manuscrit->passes()))
+                return;
+            manuscrit->prevoirPasse();
+        });
+        for (auto signal : {&Editeur::grasChanged, &Editeur::italiqueChanged, &Editeur::souligneChanged,
+                            &Editeur::barreChanged, &Editeur::alignementChanged, &Editeur::listeActiveChanged,
+                            &Editeur::dansTableauChanged, &Editeur::zoomChanged, &Editeur::suiviModificationsChanged,
+                            &Editeur::panneauCommentairesChanged, &Editeur::nombreRevisionsChanged,
+                            &Editeur::objetSelectionneChanged})
             connect(editeur, signal, this, &Commandes::actualiser);
         connect(editeur, &Editeur::regleVisibleChanged, this, &Commandes::actualiser);
-        // These two also speak while the editor is being taken down (its pages empty their undo
-        // steps and their scene): heard on the next turn, when this set has gone with it.
-        if (UndoManager *annulation = editeur->manuscrit()->annulation())
-            connect(annulation, &UndoManager::changed, this, &Commandes::actualiser, Qt::QueuedConnection);
         // The in-place header or footer editor takes the keyboard as it opens and gives it back
-        // as it closes: the fields apply while it has it.
+        // as it closes: the fields apply while it has it. The scene also speaks while the
+        // editor is being taken down: heard on the next turn, when this set has gone with it.
         if (QGraphicsScene *scene = editeur->feuilles())
-            connect(scene, &QGraphicsScene::focusItemChanged, this, &Commandes::actualiser, Qt::QueuedConnection);
+            connect(scene, &QGraphicsScene::focusItemChanged, this, [this] {
+                if (Editeur *e = m_editeur)
+                    e->manuscrit()->prevoirPasse();
+            }, Qt::QueuedConnection);
     }
     actualiser();
 }
@@ -159,6 +184,7 @@ void Commandes::executer(Commande c)
 
 void Commandes::actualiser()
 {
+    ++m_actualisations;
     Editeur *e = m_editeur;
     for (const Definition &d : m_definitions) {
         QAction *a = d.action;
@@ -234,6 +260,7 @@ void Commandes::definir()
         };
     };
     const auto dansTableau = [](E e) { return e.dansTableau(); };
+    const auto objet = [](E e) { return e.objetSelectionne().has_value(); };
     // The header or footer editor that has just opened holds the keyboard before the editor
     // records it as open.
     const auto enMarge = [](E e) {
@@ -401,6 +428,14 @@ void Commandes::definir()
          [](Editeur &e) { e.fusionnerCases(); }, dansTableau},
         {C::scinderCase, texte("Scinder la case"), {}, texte("Scinder la case"), [](Editeur &e) { e.scinderCase(); },
          dansTableau},
+
+        // ---- the selected floating object
+        {C::premierPlan, texte("Mettre au premier plan"), {}, texte("Ordre"), [](Editeur &e) { e.changerOrdre(true); },
+         objet},
+        {C::arrierePlan, texte("Mettre à l'arrière-plan"), {}, texte("Ordre"), [](Editeur &e) { e.changerOrdre(false); },
+         objet},
+        {C::supprimerObjet, texte("Supprimer l'objet"), {}, texte("Supprimer l'objet"),
+         [](Editeur &e) { e.supprimerObjet(); }, objet},
 
         // ---- presentation
         {C::regle, texte("Masquer la règle"), seq(Qt::CTRL | Qt::Key_R), {},

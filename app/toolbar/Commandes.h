@@ -46,6 +46,8 @@ enum class Commande {
     // the table at the caret
     ligneDessus, ligneDessous, colonneGauche, colonneDroite, supprimerLigne, supprimerColonne,
     supprimerTableau, fusionnerCases, scinderCase,
+    // the selected floating object
+    premierPlan, arrierePlan, supprimerObjet,
     // presentation
     regle, agrandir, reduire, tailleReelle, ajusterLargeur,
     // review
@@ -87,9 +89,12 @@ public:
     // ("Ctrl+B"); empty without one.
     static QString texteRaccourci(const QAction *action);
 
-    // Reads the enabled and checked states and the changing titles again (done after every caret
-    // move and command; also before a menu shows).
+    // Reads the enabled and checked states and the changing titles again (done in the update
+    // pass that follows caret moves, edits and changes of the undo steps; at once when a state
+    // the toggles show changes; after every command; and before a menu shows).
     void actualiser();
+    // Work done (tests): the times the states were read.
+    qint64 actualisations() const { return m_actualisations; }
 
 private:
     struct Definition;
@@ -98,6 +103,8 @@ private:
 
     QPointer<Editeur> m_editeur;
     std::vector<Definition> m_definitions;
+    qint64 m_actualisations = 0;
+    qint64 m_passeLue = -1;  // the manuscript's last update pass the states were read in
 };
 
 // b triggers a on each click and shows its enabled state and, for a checkable action, its

@@ -2,6 +2,7 @@
 
 #include "app/editor/Editeur.h"
 #include "app/layout/VueFeuilles.h"
+#include "app/toolbar/Commandes.h"
 #include "app/toolbar/GrillePastilles.h"
 #include "app/toolbar/ReglagesImage.h"
 #include "app/toolbar/Rubrique.h"
@@ -104,13 +105,18 @@ ReglagesObjet::ReglagesObjet(Editeur &editeur, QWidget *parent) : QWidget(parent
     auto *ordre = new Rubrique(texte("Ordre"), this);
     m_premierPlan = new PiluleLigne(texte("Premier plan"), false);
     m_arrierePlan = new PiluleLigne(texte("Arrière-plan"), false);
-    for (auto [b, devant] : {std::pair{m_premierPlan, true}, std::pair{m_arrierePlan, false}}) {
+    // The buttons trigger the document's commands (shown while an object is selected, they
+    // keep their own enabled state).
+    Commandes &commandes = Commandes::de(editeur);
+    const auto declencher = [c = QPointer<Commandes>(&commandes)](Commande x) {
+        return [c, x] {
+            if (c)
+                c->action(x)->trigger();
+        };
+    };
+    for (auto [b, x] : {std::pair{m_premierPlan, Commande::premierPlan}, std::pair{m_arrierePlan, Commande::arrierePlan}}) {
         b->setAccessibleName(b->text());
-        const bool d = devant;
-        connect(b, &QAbstractButton::clicked, this, [e, d] {
-            if (e)
-                e->changerOrdre(d);
-        });
+        connect(b, &QAbstractButton::clicked, this, declencher(x));
     }
     ordre->contenu()->addWidget(new BramwelUI::ButtonRow({m_premierPlan, m_arrierePlan}, ordre));
     m_pile->addWidget(ordre);
@@ -121,10 +127,7 @@ ReglagesObjet::ReglagesObjet(Editeur &editeur, QWidget *parent) : QWidget(parent
     m_supprimer->setAccessibleName(m_supprimer->text());
     m_supprimer->setSymbol(QStringLiteral("trash"));
     m_supprimer->setDestructive(true);
-    connect(m_supprimer, &QAbstractButton::clicked, this, [e] {
-        if (e)
-            e->supprimerObjet();
-    });
+    connect(m_supprimer, &QAbstractButton::clicked, this, declencher(Commande::supprimerObjet));
     m_pile->addWidget(m_supprimer, 0, Qt::AlignLeft);
 
     // Another object selected, or the selected one changed (by this pane, an undo, the mouse).

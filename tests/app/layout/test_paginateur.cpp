@@ -1,5 +1,6 @@
 // The Paginateur: sheets added and removed as the text grows and shrinks, columns, breaks, format
-// changes, reflow coalescing, placement of the sheets, queries, and the edit follow-up.
+// changes, reflow coalescing and the update pass, placement of the sheets, queries, and the edit
+// follow-up.
 
 #include "SectionsFixture.h"
 
@@ -9,6 +10,8 @@
 #include <QDesktopServices>
 #include <QRandomGenerator>
 #include <QTest>
+
+#include <utility>
 
 TEST(Paginateur, EmptyDocumentHasOneSheetWithItsColumns)
 {
@@ -264,6 +267,63 @@ TEST(Paginateur, TenEditsInOneTurnGiveOneReflow)
     EXPECT_EQ(reflows, 0);
     traiterEvenements();
     EXPECT_EQ(reflows, 1);
+}
+
+TEST(Paginateur, TheEditsOfATurnGiveOneUpdatePassLaidOutBeforeTheViewsAreTold)
+{
+    Composition p;
+    p.charger(documentDe(paragraphes(3)));
+    traiterEvenements();
+    Manuscrit &m = p.manuscrit;
+    // What the pass's turns find (the reflow done before the views hear), and what is asked
+    // during a turn of the first pass.
+    QStringList tours;
+    bool demanderPendantMiseEnPage = false, reflowPendantMiseEnPage = false, demanderPendantVues = false;
+    QObject ecoute;
+    QObject::connect(&m, &Manuscrit::passeMiseEnPage, &ecoute, [&] {
+        tours << QStringLiteral("mise en page");
+        if (std::exchange(demanderPendantMiseEnPage, false))
+            m.prevoirPasse();
+        if (std::exchange(reflowPendantMiseEnPage, false))
+            p.paginateur.planifierReflow();
+    });
+    QObject::connect(&m, &Manuscrit::passe, &ecoute, [&] {
+        tours << (p.paginateur.reflowPrevu() ? QStringLiteral("vues, reflow en attente") : QStringLiteral("vues"));
+        if (std::exchange(demanderPendantVues, false))
+            m.prevoirPasse();
+    });
+    struct Cas {
+        const char *nom;
+        bool miseEnPage, reflow, vues;
+        qint64 passes;
+    };
+    // A view asking during the layout's turn is told in that same pass; more layout asked in
+    // that turn, or anything asked in the views' turn, is another pass.
+    for (const Cas c : {Cas{"edits alone", false, false, false, 1}, Cas{"a view asks as the layout runs", true, false, false, 1},
+                        Cas{"the layout asks for more", false, true, false, 2},
+                        Cas{"a view asks as the views are told", false, false, true, 2}}) {
+        SCOPED_TRACE(c.nom);
+        tours.clear();
+        const qint64 avant = m.passes();
+        const qint64 reflows = p.paginateur.travail().reflows;
+        for (int i = 0; i < 10; ++i) {
+            m.texte().replaceCharacters(Range(0, 0), QStringLiteral("x"));
+            m.prevoirPasse();
+        }
+        EXPECT_TRUE(m.passePrevue());
+        EXPECT_EQ(m.passes(), avant) << "nothing before the event loop turns";
+        demanderPendantMiseEnPage = c.miseEnPage;
+        reflowPendantMiseEnPage = c.reflow;
+        demanderPendantVues = c.vues;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m.passes() - avant >= c.passes && !m.passePrevue(); }));
+        traiterEvenements();
+        EXPECT_EQ(m.passes() - avant, c.passes);
+        EXPECT_EQ(p.paginateur.travail().reflows - reflows, c.reflow ? 2 : 1);
+        ASSERT_GE(tours.size(), 2);
+        // The reflow asked for in the layout's turn waits for the next pass.
+        EXPECT_EQ(tours.mid(0, 2), (QStringList{QStringLiteral("mise en page"),
+                                                c.reflow ? QStringLiteral("vues, reflow en attente") : QStringLiteral("vues")}));
+    }
 }
 
 TEST(Paginateur, SheetsAreStackedAndCentredInTheVisibleWidth)

@@ -77,6 +77,8 @@ struct Scroller {
         editeur.pages.charger(documentDe(texte));
         editeur.pages.feuilles.setRegleVisible(!regle);   // the scroller sets it
         vue = std::make_unique<VuePages>(&editeur);
+        // What the document window does with its editor.
+        QObject::connect(&editeur, &EditeurPagesFactice::regleVisibleChanged, vue.get(), &VuePages::actualiser);
         vue->resize(taille);
     }
     // On screen (this turns the event loop).

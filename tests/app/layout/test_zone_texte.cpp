@@ -207,6 +207,27 @@ TEST(ZoneTexte, TypingChecksItsParagraphOnlyAndLeavesTheWordAtTheCaret)
         EXPECT_FALSE(f.souligne(i)) << i;
 }
 
+TEST(ZoneTexte, AKeystrokesParagraphIsCheckedInTheUpdatePassWithoutWaitingForAPaint)
+{
+    Feuilles f(QStringLiteral("Une phrase sans erreur.\nUne autre phrase.\n"));
+    f.verifierVisible();
+    f.cliquer(f.indexDe(QStringLiteral("erreur")) + 6);
+    f.taper(QStringLiteral(" fotte"));
+    f.verifierVisible();
+    const int fotte = f.indexDe(QStringLiteral("fotte"));
+    ASSERT_FALSE(f.souligne(fotte));
+    // The pages are painted no more: the space that ends the word gets it checked all the same.
+    struct SansPeinture : QObject {
+        bool eventFilter(QObject *, QEvent *ev) override { return ev->type() == QEvent::Paint; }
+    } sansPeinture;
+    f.vue.viewport()->installEventFilter(&sansPeinture);
+    const qint64 passes = f.p.manuscrit.passes();
+    f.taper(QStringLiteral(" "));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.p.manuscrit.passes() > passes && !f.p.manuscrit.passePrevue(); }));
+    EXPECT_TRUE(f.souligne(fotte));
+    f.vue.viewport()->removeEventFilter(&sansPeinture);
+}
+
 TEST(ZoneTexte, TheSpellingPassAfterAKeystrokeRepaintsTheLinesItChecked)
 {
     // The pass that marks a word once the caret leaves it repaints the lines of what it checked,

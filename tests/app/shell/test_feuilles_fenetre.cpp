@@ -126,9 +126,12 @@ TEST_F(FeuillesFenetre, NotesFromTheFormatMenu)
     EXPECT_EQ(editeur().manuscrit()->texte().string(), QStringLiteral("Un titre\nDu texte et encore1.\n"));
     attendre([&] { return !document->undoManager()->undoActionName().isEmpty(); });
     EXPECT_EQ(document->undoManager()->undoActionName(), QStringLiteral("Supprimer la note"));
-    // Undone from the Edit menu, then the sheet shows both notes again.
-    QAction *annuler = action({QStringLiteral("Édition"), document->undoManager()->undoMenuItemTitle()});
-    ASSERT_NE(annuler, nullptr);
+    // Undone from the Edit menu (its entry named after the step once the commands have read
+    // it), then the sheet shows both notes again.
+    QAction *annuler = nullptr;
+    ASSERT_TRUE(attendre([&] {
+        return (annuler = action({QStringLiteral("Édition"), document->undoManager()->undoMenuItemTitle()})) != nullptr;
+    }));
     annuler->trigger();
     ASSERT_EQ(editeur().listeNotes().size(), 2);
     a->trigger();
@@ -173,9 +176,11 @@ TEST_F(FeuillesFenetre, LinkCommentAndPanelFromTheRevisionMenu)
     ASSERT_TRUE(attendre([&] { return (p = PanneauCommentaires::de(fenetre.get())) && p->lignes().size() == 1; }));
     capturer(fenetre.get(), QStringLiteral("fenetre-panneau-commentaires"));
 
-    // The menu item hides it again.
-    QAction *masquer = action({QStringLiteral("Révision"), QStringLiteral("Masquer les commentaires")});
-    ASSERT_NE(masquer, nullptr);
+    // The menu item (worded so once the commands have read the panel shown) hides it again.
+    QAction *masquer = nullptr;
+    ASSERT_TRUE(attendre([&] {
+        return (masquer = action({QStringLiteral("Révision"), QStringLiteral("Masquer les commentaires")})) != nullptr;
+    }));
     masquer->trigger();
     EXPECT_FALSE(editeur().panneauCommentaires());
     ASSERT_TRUE(attendre([&] { return PanneauCommentaires::de(fenetre.get()) == nullptr; }));
@@ -204,9 +209,11 @@ TEST_F(FeuillesFenetre, ParagraphFromTheFormatMenu)
     EXPECT_NE(t.attribute(Attr::ParagraphStyle, 0).paragraphStyle().alignment, TextAlignment::Center);
     attendre([&] { return document->undoManager()->undoActionName() == QStringLiteral("Paragraphe"); });
     EXPECT_EQ(document->undoManager()->undoActionName(), QStringLiteral("Paragraphe"));
-    // Undone from the Edit menu.
-    QAction *annuler = action({QStringLiteral("Édition"), document->undoManager()->undoMenuItemTitle()});
-    ASSERT_NE(annuler, nullptr);
+    // Undone from the Edit menu (its entry named after the step once the commands have read it).
+    QAction *annuler = nullptr;
+    ASSERT_TRUE(attendre([&] {
+        return (annuler = action({QStringLiteral("Édition"), document->undoManager()->undoMenuItemTitle()})) != nullptr;
+    }));
     annuler->trigger();
     EXPECT_NE(t.attribute(Attr::ParagraphStyle, 10).paragraphStyle().alignment, TextAlignment::Center);
 }

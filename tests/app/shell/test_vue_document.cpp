@@ -1,7 +1,7 @@
 // The document window: one editor per document whatever the window, the status row (page
-// indicator; the import warning and its list of remarks), the image-retouching alert, and the
-// menus' commands on the window's editor (zoom steps and limits, the ruler, disabled items, the
-// review commands and the comment and link flags).
+// indicator; the import warning and its list of remarks), the image-retouching alert, the one
+// update pass after a keystroke, and the menus' commands on the window's editor (zoom steps and
+// limits, the ruler, disabled items, the review commands and the comment and link flags).
 #include "app/shell/DocumentTexteFichier.h"
 #include "app/shell/Menus.h"
 #include "app/shell/VueDocument.h"
@@ -12,10 +12,12 @@
 
 #include "app/editor/Editeur.h"
 #include "app/layout/Manuscrit.h"
+#include "app/layout/Paginateur.h"
 #include "app/layout/VueFeuilles.h"
 #include "app/editor/Reglages.h"
 #include "app/toolbar/Barre.h"
 #include "app/toolbar/BarreOutils.h"
+#include "app/toolbar/Commandes.h"
 #include "app/toolbar/Inspecteur.h"
 #include "app/toolbar/OngletsColonne.h"
 #include "app/layout/VuePages.h"
@@ -34,12 +36,15 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QLabel>
+#include <QMap>
 #include <QMenu>
 #include <QMessageBox>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -69,6 +74,104 @@ TEST(VueDocument, OneEditorPerDocumentAndTheStatusRow)
     f.editeur()->setPageCourante(2);
     f.editeur()->setNombrePages(5);
     EXPECT_EQ(f.indicateur()->text(), QStringLiteral("Page 2 sur 5 · 3 mots · 17 caractères"));
+}
+
+// A keystroke edits the text, moves the caret and makes an undo step, and each of these asks for
+// the views to be told: the update pass that follows tells them once. Each letter typed in the
+// window gives one transaction, one pass, one reflow, one reading of the ruler and one of the
+// commands' states.
+TEST(VueDocument, EachKeystrokeIsFollowedByOneUpdatePass)
+{
+    auto d = documentLu(QStringLiteral("Un paragraphe de texte\nEt un autre\n"));
+    VueDocument f(*d);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    Editeur *e = f.editeur();
+    Manuscrit *m = e->manuscrit();
+    VuePages *pages = f.pages();
+    Commandes &c = Commandes::de(*e);
+    const auto calme = [&] {
+        return pages->miseEnPlaceFaite() && !m->passePrevue() && !e->paginateur()->reflowPrevu()
+               && d->undoManager()->groupingLevel() == 0;
+    };
+    ASSERT_TRUE(attendre(calme));
+    PageScrollView *vue = pages->defilement();
+    vue->setFocus();
+    e->zoneActive()->setSelectedRange(Range(5, 0));
+    ASSERT_TRUE(attendre(calme));
+    QCoreApplication::processEvents();
+
+    struct Compte {
+        qint64 notifications, passes, reflows, regle, commandes;
+    };
+    const auto compter = [&] {
+        return Compte{m->notifications(), m->passes(), e->paginateur()->travail().reflows, pages->lecturesRegle(),
+                      c.actualisations()};
+    };
+    for (const QChar lettre : QStringLiteral("ab")) {
+        SCOPED_TRACE(QString(lettre).toStdString());
+        const Compte avant = compter();
+        const int longueur = m->texte().length();
+        QTest::keyClick(vue->viewport(), lettre.toLatin1());
+        ASSERT_EQ(m->texte().length(), longueur + 1) << "the key reached the text";
+        ASSERT_TRUE(attendre([&] { return m->passes() > avant.passes && calme(); }));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(attendre(calme));
+        const Compte apres = compter();
+        EXPECT_EQ(apres.notifications - avant.notifications, 1);
+        EXPECT_EQ(apres.passes - avant.passes, 1);
+        EXPECT_EQ(apres.reflows - avant.reflows, 1);
+        EXPECT_EQ(apres.regle - avant.regle, 1);
+        EXPECT_EQ(apres.commandes - avant.commandes, 1);
+    }
+    EXPECT_EQ(m->texte().string().left(9), QStringLiteral("Un paabra"));
+}
+
+// The columns' context menu of a window cuts, copies and pastes through the document's commands:
+// its entries follow their states and trigger them.
+TEST(VueDocument, TheColumnsContextMenuCutsCopiesAndPastesThroughTheDocumentsCommands)
+{
+    auto d = documentLu(QStringLiteral("Texte à couper\n"));
+    VueDocument f(*d);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    Editeur *e = f.editeur();
+    ASSERT_TRUE(attendre([&] { return f.pages()->miseEnPlaceFaite(); }));
+    Commandes &c = Commandes::de(*e);
+    QMap<Commande, int> declenchees;
+    for (Commande x : {Commande::couper, Commande::copier, Commande::coller})
+        QObject::connect(c.action(x), &QAction::triggered, &f, [&declenchees, x] { ++declenchees[x]; });
+    const auto entree = [](QMenu &m, const QString &titre) -> QAction * {
+        for (QAction *a : m.actions())
+            if (a->text() == titre)
+                return a;
+        return nullptr;
+    };
+    ZoneTexte *z = e->zoneActive();
+    const auto menu = [&] { return std::unique_ptr<QMenu>(z->menuContextuel(2)); };
+
+    z->setSelectedRange(Range(0, 6));
+    {
+        const std::unique_ptr<QMenu> m = menu();
+        for (const char *titre : {"Couper", "Copier", "Coller"}) {
+            QAction *a = entree(*m, QString::fromUtf8(titre));
+            ASSERT_NE(a, nullptr) << titre;
+            EXPECT_TRUE(a->isEnabled()) << titre;
+        }
+        entree(*m, QStringLiteral("Couper"))->trigger();
+    }
+    EXPECT_EQ(declenchees.value(Commande::couper), 1);
+    EXPECT_EQ(e->manuscrit()->texte().string(), QStringLiteral("à couper\n"));
+    z->setSelectedRange(Range(0, 0));
+    {
+        const std::unique_ptr<QMenu> m = menu();
+        EXPECT_FALSE(entree(*m, QStringLiteral("Couper"))->isEnabled()) << "nothing selected";
+        EXPECT_FALSE(entree(*m, QStringLiteral("Copier"))->isEnabled()) << "nothing selected";
+        ASSERT_TRUE(entree(*m, QStringLiteral("Coller"))->isEnabled());
+        entree(*m, QStringLiteral("Coller"))->trigger();
+    }
+    EXPECT_EQ(declenchees.value(Commande::coller), 1);
+    EXPECT_EQ(e->manuscrit()->texte().string(), QStringLiteral("Texte à couper\n"));
 }
 
 TEST(VueDocument, TheImportWarningListsEveryRemark)
