@@ -136,9 +136,12 @@ TEST_F(EditeurTest, EditedSheetsEndAndHoldTheirNotesAsAFreshLayoutDoes)
     // around it). And sessions that ended with empty sheets after a Return typed right after a
     // table of contents' update, and one whose last style made the line after a sheet settled
     // short by a note taller: the sheet kept its short column (a style alone laid out no
-    // sheet again, and the text it had settled on was compared by its characters only).
+    // sheet again, and the text it had settled on was compared by its characters only). And
+    // one whose last style, in a table cell, brought the row holding a call onto the sheet
+    // before without the note following it there.
     EXPECT_EQ(EditionAleatoire::sequence(6800324, 99, true), QString());
     EXPECT_EQ(EditionAleatoire::sequence(959000627, 291), QString());
+    EXPECT_EQ(EditionAleatoire::sequence(1030000599, 300), QString());
     for (const quint64 graine : {6900083ull, 6900264ull, 7901136ull})
         EXPECT_EQ(EditionAleatoire::sequence(graine, 30, true), QString()) << graine;
 }

@@ -569,3 +569,54 @@ TEST(Notes, ASheetWhoseHeightsTriedGoBackAndForthRestsWhereItsCallsLeaveRoomForT
     ASSERT_EQ(edite.manuscrit.texte().string(), frais.manuscrit.texte().string());
     ASSERT_NO_FATAL_FAILURE(attendreMemesNotes(edite, frais, "edited against fresh"));
 }
+
+TEST(Notes, ACallThatAnAttributeChangeBringsOntoASheetTakesItsNoteThere)
+{
+    // A table row holding a call, too tall for what is left of the first sheet, starts the
+    // second; a smaller font in its cell (attributes alone, no character changed) brings it
+    // onto the first sheet with its call: the note goes there too, as when the same text is
+    // freshly loaded.
+    auto table = std::make_shared<TextTable>();
+    table->setNumberOfColumns(1);
+    const auto caseDe = [&](int rangee, const Attributes &attributs) {
+        auto bloc = std::make_shared<TextTableBlock>(table, rangee, 1, 0, 1);
+        bloc->setContentWidth(300);
+        bloc->setWidth(0.5, TextBlock::Absolute, TextBlock::Border);
+        bloc->setWidth(5.4, TextBlock::Absolute, TextBlock::Padding);
+        ParagraphStyle ps;
+        ps.textBlocks = {bloc};
+        return attributs.with(Attr::ParagraphStyle, ps);
+    };
+    MutableAttributedString t;
+    t.append(lignes(QStringLiteral("avant"), 28), lignesExactes(20));
+    const int debutCase = t.length();
+    t.append(QStringLiteral("appel"), caseDe(0, corpsTexte(24)));
+    t.append(appel(1, caseDe(0, corpsTexte(24))));
+    t.append(QStringLiteral("\n") + lignes(QStringLiteral("case"), 5), caseDe(0, corpsTexte(24)));
+    const int finCase = t.length();
+    t.append(QStringLiteral("rangée suivante\n"), caseDe(1, corpsTexte()));
+    t.append(lignes(QStringLiteral("après"), 10), lignesExactes(20));
+    DocumentTexte d;
+    d.corps = t.copy();
+    d.notes.insert(1, note(QStringLiteral("1 La note.\n")));
+
+    Composition p;
+    p.charger(d);
+    traiterEvenements();
+    ASSERT_EQ(p.feuilles.pages().size(), 2);
+    ASSERT_EQ(p.paginateur.pageDuCaractere(debutCase), 1) << "the row starts the second sheet";
+    ASSERT_FALSE(p.feuilles.pages()[0]->notes.has_value());
+    ASSERT_TRUE(p.feuilles.pages()[1]->notes.has_value());
+
+    p.manuscrit.texte().addAttribute(Attr::Font, FontDescriptor(QStringLiteral("Liberation Serif"), 12), Range::fromBounds(debutCase, finCase));
+    traiterEvenements();
+    ASSERT_EQ(p.paginateur.pageDuCaractere(debutCase), 0) << "the row fits on the first sheet";
+    ASSERT_TRUE(p.feuilles.pages()[0]->notes.has_value());
+    EXPECT_EQ(p.feuilles.pages()[0]->notes->string(), QStringLiteral("1 La note.\n"));
+    EXPECT_FALSE(p.feuilles.pages()[1]->notes.has_value());
+
+    Composition frais;
+    frais.charger(documentDuPaginateur(p));
+    traiterEvenements();
+    ASSERT_NO_FATAL_FAILURE(attendreMemesNotes(p, frais, "after the attribute change"));
+}
