@@ -111,6 +111,15 @@ void Editeur::actualiserEtat()
                 return styleHorsListe(a, s).value_or(sansListe(s));
             }))
             z->setTypingAttributes(*hors);
+        // Nor does it lie in the last cell of a table that ends the text: what is typed there,
+        // a break as well, is a paragraph after the table (see Manuscrit), not one more paragraph
+        // of that cell, nor a cell of its own apart from its row.
+        const Attributes frappe = z->typingAttributes();
+        if (const AttributeValue p = frappe.value(Attr::ParagraphStyle); p.isParagraphStyle() && p.paragraphStyle().isInTable()) {
+            ParagraphStyle hors = p.paragraphStyle();
+            hors.textBlocks.removeIf([](const TextBlockPtr &b) { return bool(std::dynamic_pointer_cast<TextTableBlock>(b)); });
+            z->setTypingAttributes(frappe.with(Attr::ParagraphStyle, hors));
+        }
     }
     const Attributes a = selv.length > 0 && tv.length() > 0 ? tv.attributes(std::min(selv.location, tv.length() - 1))
                                                             : v->typingAttributes();

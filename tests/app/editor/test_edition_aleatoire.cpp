@@ -152,9 +152,12 @@ TEST_F(EditeurTest, TrackedDeletionsAtATablesEdgeLeaveEachCellItsBreak)
     // the text to its very end: the text's last break went with it and the row was left short
     // of that cell. And one that typed Return under tracking over its own table up to a list
     // item: the break kept before the item's marker was the table's last cell's, which made the
-    // text before it a cell of a table with no other.
+    // text before it a cell of a table with no other. And one that typed a word on the empty
+    // last line after a table ending the text, then Return twice: the second break took the
+    // table's last cell from the caret's attributes and stood as a cell apart from its row.
     EXPECT_EQ(EditionAleatoire::sequence(1012000055, 188), QString());
     EXPECT_EQ(EditionAleatoire::sequence(7702623, 48, true), QString());
+    EXPECT_EQ(EditionAleatoire::sequence(1040000047, 205), QString());
 }
 
 TEST_F(EditeurTest, ATableRowTallerThanTheSheetsLeftGetsTheSheetsItNeeds)

@@ -1475,3 +1475,40 @@ TEST_F(TableauxTest, AReturnTypedOverOnesOwnTableUpToAListItemLeavesNoCellBehind
     const DocumentTexte relu = LecteurDocx::lireOctets(EcrivainDocx::ecrire(e->documentTexte()));
     EXPECT_EQ(relu.corps.string(), texte().string());
 }
+
+TEST_F(TableauxTest, ReturnOnTheEmptyLastLineAfterATableEndingTheTextMakesParagraphsAfterIt)
+{
+    // A table that ends the text, the caret on the empty last line after it (Ctrl+End): Return
+    // there, at once or after a word typed there, tracked or not, makes paragraphs after the
+    // table. The break took the last cell from the caret's attributes: at once it made one more
+    // paragraph of that cell, after a word a cell of its own apart from its row.
+    struct Cas {
+        const char *nom;
+        bool suivi;
+        const char *mot;  // typed before the two Returns
+    };
+    for (const Cas &k : {Cas{"Return at once", false, ""}, Cas{"a word, then Return", false, "mot"},
+                         Cas{"tracked", true, ""}, Cas{"a word, then Return, tracked", true, "mot"}}) {
+        SCOPED_TRACE(k.nom);
+        ouvrirAvecTableau(2, 2, false);
+        const int fin = texte().length();
+        Clavier clavier(*e);
+        e->setSuiviModifications(k.suivi);
+        QTest::keyClick(clavier.cible(), Qt::Key_End, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        clavier.taper(QString::fromLatin1(k.mot));
+        clavier.touche(Qt::Key_Return, 2);
+        clavier.taper(QStringLiteral("x"));
+        traiterEvenements();
+        EXPECT_EQ(texte().string().mid(fin), QString::fromLatin1(k.mot) + QStringLiteral("\n\nx"));
+        EXPECT_EQ(textesDesCases(texte(), 6), QStringLiteral("00|01|10|11"));
+        const std::optional<Tableaux::Lu> lu = Tableaux::lire(texte(), 6);
+        ASSERT_TRUE(lu);
+        EXPECT_EQ(lu->plage, Range(6, fin - 6));
+        for (int i = fin; i < texte().length(); ++i)
+            EXPECT_FALSE(Tableaux::blocCase(texte(), i)) << "no cell at " << i;
+        const DocumentTexte relu = LecteurDocx::lireOctets(EcrivainDocx::ecrire(e->documentTexte()));
+        EXPECT_EQ(relu.corps.string(), texte().string() + QLatin1Char('\n'));
+        EXPECT_EQ(textesDesCases(relu.corps, 6), QStringLiteral("00|01|10|11"));
+    }
+}
