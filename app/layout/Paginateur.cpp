@@ -313,10 +313,10 @@ void Paginateur::reflow()
         // would hold less, and the wrap settle otherwise.
         const QList<ObjetFlottant> &objets = m_manuscrit.objets();
         int rendues = -1;  // the first column given its full height back
+        const int colonnes = colonnesEffectives();
         if (std::any_of(objets.cbegin(), objets.cend(), [](const ObjetFlottant &o) { return o.habillage == ObjetFlottant::Habillage::autour; })) {
             const int n = m_manuscrit.texte().length();
             const int k = m_debutModifie > 0 && n > 0 ? m_layout.containerIndexForCharacter(std::min(m_debutModifie, n - 1)) : 0;
-            const int colonnes = colonnesEffectives();
             for (int i = std::max(0, k - 1) / colonnes * colonnes; i < m_layout.containerCount(); ++i) {
                 TextContainer *c = m_layout.textContainer(i);
                 c->setExclusionRects({});
@@ -334,7 +334,18 @@ void Paginateur::reflow()
             // the order of their anchors, from text that wraps around nothing, each staying
             // where it is given whatever the later ones do, so that the sheets come out the
             // same whatever layout came before; the notes are settled on that text, which is
-            // given sheets to its end (none left empty).
+            // given sheets to its end (none left empty). In full columns, as a fresh layout
+            // starts with: the sheets an anchor reaches with the objects before it in place
+            // would otherwise depend on the heights the notes of the passes (or of the layout
+            // before) had left.
+            for (int i = 0; i < m_layout.containerCount(); ++i) {
+                TextContainer *c = m_layout.textContainer(i);
+                const QSizeF pleine = m_manuscrit.tailleColonne(i / colonnes);
+                if (c->size() != pleine) {
+                    c->setSize(pleine);
+                    rendues = rendues < 0 ? i : std::min(rendues, i);
+                }
+            }
             habillagesEnOrdre();
             ajusterPages();
             ajusterNotes();

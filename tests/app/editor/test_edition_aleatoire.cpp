@@ -103,9 +103,13 @@ TEST_F(EditeurTest, TextWrappedAroundTextBoxesSettlesAfterEditsAsAFreshLayoutDoe
     // wraps around nothing. A session that ends with the caret after a last line feed on a
     // full sheet is compared with a fresh layout that has its caret there too. Sessions that
     // put a text box in after a note: the sheets wrapped afresh start from full columns too,
-    // not from those the notes of a call the wrap then sends on had left short.
+    // not from those the notes of a call the wrap then sends on had left short. A session
+    // whose boxes had no rest (given their sheets in the order of their anchors) after an
+    // edit on a later sheet: that order is found in full columns too, not in those the notes
+    // of the layout before had left short on the first sheet.
     EXPECT_EQ(EditionAleatoire::sequence(949000051, 297), QString());
     EXPECT_EQ(EditionAleatoire::sequence(949000695, 300), QString());
+    EXPECT_EQ(EditionAleatoire::sequence(1040000014, 300), QString());
     EXPECT_EQ(EditionAleatoire::sequence(6601067, 30, true), QString());
     for (const quint64 graine : {7201727ull, 7100576ull})
         EXPECT_EQ(EditionAleatoire::sequence(graine, 30, true), QString()) << graine;

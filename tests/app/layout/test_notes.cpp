@@ -620,3 +620,73 @@ TEST(Notes, ACallThatAnAttributeChangeBringsOntoASheetTakesItsNoteThere)
     traiterEvenements();
     ASSERT_NO_FATAL_FAILURE(attendreMemesNotes(p, frais, "after the attribute change"));
 }
+
+TEST(Notes, ABoxThatSendsOnTheParagraphOfItsAnchorAndOfACallSettlesAfterAnEditFurtherOnAsAFreshLayoutDoes)
+{
+    // Exact 20 pt lines: 30 of them, then a paragraph that holds a call, then three sheets'
+    // worth more. A box across the column just below the first 30 lines, anchored in the
+    // paragraph of the call: wrapped around it the paragraph goes to the second sheet with
+    // its note, where the box wraps nothing and lets it come back: no rest. The boxes are
+    // then given their sheets in full columns, whatever heights the notes had left: a
+    // session that types at the end of the text (which lays out again from the sheet before
+    // the one typed on) comes out as the same text freshly loaded. Given them in the first
+    // sheet's column as the notes had left it short, the box's wrap stopped at that height
+    // and the paragraph stood on the first sheet below it, over the box and the note.
+    const auto document = [](int suite) {
+        MutableAttributedString t;
+        t.append(lignes(QStringLiteral("avant"), 30), lignesExactes(20));
+        t.append(QStringLiteral("appel"), lignesExactes(20));
+        t.append(appel(1, lignesExactes(20)));
+        t.append(QStringLiteral("\n") + lignes(QStringLiteral("suite"), suite), lignesExactes(20));
+        DocumentTexte d;
+        d.corps = t.copy();
+        d.notes.insert(1, note(paragraphes(1, 20)));
+        Composition mesure;
+        const QRectF colonne = mesure.manuscrit.cadreColonne(0);
+        const QRectF cadre(colonne.left(), colonne.top() + 30 * 20 + 2, colonne.width(), 80);
+        d.objets = {ObjetFlottant(QUuid::createUuid(), int(d.corps.string().indexOf(QStringLiteral("appel"))), cadre,
+                                  ObjetFlottant::Habillage::autour,
+                                  ObjetFlottant::ContenuTexte{AttributedString(QStringLiteral("Boîte"), corpsTexte()),
+                                                              QColor(Qt::white), QColor(Qt::black)})};
+        return d;
+    };
+    Composition suivie;
+    suivie.charger(document(60));
+    suivie.paginateur.terminer();
+    ASSERT_GE(suivie.paginateur.feuilles().size(), 3);
+    const int fin = suivie.manuscrit.texte().length();
+    suivie.manuscrit.texte().replaceCharacters(Range(fin, 0), AttributedString(QStringLiteral("suite 60\n"), lignesExactes(20)));
+    suivie.paginateur.terminer();
+    Composition neuve;
+    neuve.charger(document(61));
+    neuve.paginateur.terminer();
+    ASSERT_EQ(suivie.manuscrit.texte().string(), neuve.manuscrit.texte().string());
+
+    const int appel = int(neuve.manuscrit.texte().string().indexOf(QStringLiteral("appel")));
+    for (Composition *c : {&neuve, &suivie}) {
+        LayoutManager &lm = c->paginateur.layoutManager();
+        // The paragraph of the call on the second sheet, with its note.
+        EXPECT_EQ(c->paginateur.conteneurDuCaractere(appel), 1);
+        ASSERT_GE(c->paginateur.feuilles().size(), 2);
+        EXPECT_TRUE(c->paginateur.feuilles().at(1).notes.has_value());
+        EXPECT_FALSE(c->paginateur.feuilles().at(0).notes.has_value());
+        // Line by line as the fresh layout, in columns of its heights.
+        ASSERT_EQ(lm.containerCount(), neuve.paginateur.layoutManager().containerCount());
+        for (int i = 0; i < lm.containerCount(); ++i)
+            EXPECT_EQ(lm.textContainer(i)->size(), neuve.paginateur.layoutManager().textContainer(i)->size()) << i;
+        for (int i = 0; i < c->manuscrit.texte().length();) {
+            Range r, attendue;
+            const QRectF u = lm.lineFragmentUsedRectForGlyphAtIndex(i, &r);
+            const QRectF v = neuve.paginateur.layoutManager().lineFragmentUsedRectForGlyphAtIndex(i, &attendue);
+            ASSERT_GT(r.length, 0) << i;
+            const int k = c->paginateur.conteneurDuCaractere(i).value_or(-1);
+            const int attendu = neuve.paginateur.conteneurDuCaractere(i).value_or(-1);
+            if (r != attendue || k != attendu || u != v) {
+                ADD_FAILURE() << "the line at " << i << " stands in column " << k << " at " << u.top() << ", not in column "
+                              << attendu << " at " << v.top();
+                break;
+            }
+            i = r.end();
+        }
+    }
+}
