@@ -51,7 +51,7 @@ Editeur::Editeur(const DocumentTexte &document, Reglages &reglages, UserDefaults
     connect(&m_composition->paginateur, &Paginateur::apresReflow, this, [this] {
         setNombrePages(int(m_composition->paginateur.feuilles().size()));
         if (ZoneTexte *z = zoneActive())
-            setPageCourante(m_composition->paginateur.pageDuCaractere(z->selectedRange().location) + 1);
+            setPageCourante(m_composition->paginateur.feuilleDuCaractere(z->selectedRange().location) + 1);
     });
     connect(&f, &VueFeuilles::apresSelectionObjet, this, &Editeur::setObjetSelectionne);
     connect(&f, &VueFeuilles::surDoubleClicMarge, this, &Editeur::editerMarge);

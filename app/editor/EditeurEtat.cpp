@@ -149,7 +149,7 @@ void Editeur::actualiserEtat()
     const int dernier = std::clamp(s, 0, std::max(longueur - 1, 0));  // the caret's character
     const AttributeValue cellule = longueur > 0 ? t.attribute(Attr::ParagraphStyle, dernier) : AttributeValue();
     setDansTableau(cellule.isParagraphStyle() && cellule.paragraphStyle().lastTableBlock() != nullptr);
-    setPageCourante(paginateur()->pageDuCaractere(s) + 1);
+    setPageCourante(paginateur()->feuilleDuCaractere(s) + 1);
 
     const AttributeValue commentaire = longueur > 0 ? t.attribute(AttributsVL::commentaire(), dernier) : AttributeValue();
     setCommentaireSousCurseur(commentaire.isInt() ? std::optional<int>(int(commentaire.toInt())) : std::nullopt);

@@ -168,7 +168,7 @@ QList<Editeur::Titre> Editeur::titres()
         s = s.simplified();
         if (s.isEmpty() || !premier)
             continue;
-        liste.append(Titre{s, niveau, paginateur()->pageDuCaractere(*premier) + 1,
+        liste.append(Titre{s, niveau, paginateur()->feuilleDuCaractere(*premier) + 1,
                            Range(*premier, contenu.end() - *premier), signet});
     }
     return liste;

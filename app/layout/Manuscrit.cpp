@@ -599,15 +599,15 @@ void Manuscrit::noterTexte(unsigned masque, Range r, int delta)
     } else {
         // The range noted so far, moved through this edit, joined to it.
         const int finAvant = r.end() - delta;
-        auto suivre = [&](int pos) {
+        auto deplacer = [&](int pos) {
             if (pos <= r.location)
                 return pos;
             if (pos >= finAvant)
                 return pos + delta;
             return r.location;
         };
-        const int s = suivre(t.location);
-        const int e = std::max(s, suivre(t.end()));
+        const int s = deplacer(t.location);
+        const int e = std::max(s, deplacer(t.end()));
         t = Range::fromBounds(std::min(s, r.location), std::max(e, r.end()));
     }
     m_enCours.caracteres = m_enCours.caracteres || (masque & MutableAttributedString::EditedCharacters);

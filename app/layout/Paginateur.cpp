@@ -32,7 +32,7 @@ Paginateur::Paginateur(Manuscrit &manuscrit, QObject *parent) : QObject(parent),
     m_manuscrit.texte().addLayoutManager(&m_layout);
     m_manuscrit.texte().addObserver(&m_texteIntact);
     m_layout.setDelegate(this);
-    connect(&m_manuscrit, &Manuscrit::modifie, this, &Paginateur::suivre);
+    connect(&m_manuscrit, &Manuscrit::modifie, this, &Paginateur::prendreModification);
     // The reflow asked for runs in the layout's turn of the manuscript's update pass.
     connect(&m_manuscrit, &Manuscrit::passeMiseEnPage, this, [this] {
         if (m_reflowPrevu)
@@ -62,7 +62,7 @@ void Paginateur::setFournisseur(FournisseurFeuilles *fournisseur)
 
 // ---- what the manuscript changed ------------------------------------------------------------------
 
-void Paginateur::suivre(const Manuscrit::Modification &m)
+void Paginateur::prendreModification(const Manuscrit::Modification &m)
 {
     using M = Manuscrit::Modification;
     if (m.parties & ~unsigned(M::Commentaires | M::TexteObjet))
@@ -89,7 +89,7 @@ void Paginateur::suivre(const Manuscrit::Modification &m)
             planifierReflow();
     }
     if (m.contient(M::EntetesPieds))
-        placerPages();
+        numeroterFeuilles();
     if (m.contient(M::Objets))
         reflow();
     else if (m.caracteres || m.contient(M::Notes) || (m.texte.location != Range::NotFound && feuillesSuiventLeTexte()))
@@ -357,7 +357,7 @@ void Paginateur::reflow()
         if (rendues >= 0)
             montrerColonnes(rendues, m_layout.containerCount());
     }
-    placerPages();
+    numeroterFeuilles();
     placerObjets();
     m_debutModifie = std::numeric_limits<int>::max();
     m_enReflow = false;
@@ -405,7 +405,7 @@ bool Paginateur::texteTronque()
     return n > 0 && m_layout.textContainerForGlyphAtIndex(n - 1) == nullptr;
 }
 
-void Paginateur::placerPages()
+void Paginateur::numeroterFeuilles()
 {
     // With the same format and headers as the last time, only a sheet numbered otherwise (a new
     // one, or every one when the count changed) is given them again.
@@ -447,7 +447,7 @@ int Paginateur::conteneurAffichant(int index)
     return m_layout.indexOfTextContainer(c);
 }
 
-int Paginateur::pageDuCaractere(int index)
+int Paginateur::feuilleDuCaractere(int index)
 {
     const int k = conteneurAffichant(index);
     return k >= 0 && k < m_places.size() ? std::max(0, m_places[k].feuille) : 0;

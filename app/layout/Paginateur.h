@@ -87,7 +87,7 @@ public:
     void reconstruire();
     // Numbers the sheets and gives them their headers and footers; only a sheet whose number,
     // total, header or footer differs is given them again (and shown again).
-    void placerPages();
+    void numeroterFeuilles();
     // The text runs past the last sheet that can be made.
     bool texteTronque();
     // The caret (or the selection's end) stands on the empty line after the text's last line
@@ -147,7 +147,7 @@ public:
     // when there is no glyph; the last one when the glyph has no container); -1 without any.
     int conteneurAffichant(int index);
     // The sheet of the container that lays a character out (0 when none).
-    int pageDuCaractere(int index);
+    int feuilleDuCaractere(int index);
     // The container of a character of the text (none outside the text or beyond the last one).
     std::optional<int> conteneurDuCaractere(int index);
 
@@ -198,8 +198,8 @@ signals:
 
 private:
     int colonnesEffectives() const { return std::max(m_manuscrit.colonnes(), 1); }
-    void suivre(const Manuscrit::Modification &modification);
-    // What the sheets are made of depends on what their columns hold (see suivre): an edit of
+    void prendreModification(const Manuscrit::Modification &modification);
+    // What the sheets are made of depends on what their columns hold (see prendreModification): an edit of
     // the text's attributes alone lays them out again.
     bool feuillesSuiventLeTexte() const;
     std::shared_ptr<TextContainer> nouveauConteneur(int feuille) const;

@@ -73,7 +73,7 @@ QRectF Paginateur::zoneHabillage(const ObjetFlottant &o)
 
 int Paginateur::pageObjet(const ObjetFlottant &o)
 {
-    return std::clamp(pageDuCaractere(o.ancre), 0, std::max(int(m_feuilles.size()) - 1, 0));
+    return std::clamp(feuilleDuCaractere(o.ancre), 0, std::max(int(m_feuilles.size()) - 1, 0));
 }
 
 bool Paginateur::appliquerHabillages(const QHash<QUuid, int> *pages)
@@ -86,7 +86,7 @@ bool Paginateur::appliquerHabillages(const QHash<QUuid, int> *pages)
     for (const ObjetFlottant &o : m_manuscrit.objets()) {
         if (o.habillage != ObjetFlottant::Habillage::autour)
             continue;
-        const int p = pages ? pages->value(o.id(), -1) : pageDuCaractere(o.ancre);
+        const int p = pages ? pages->value(o.id(), -1) : feuilleDuCaractere(o.ancre);
         if (p < 0)
             continue;
         const QRectF marge = zoneHabillage(o);
@@ -141,7 +141,7 @@ void Paginateur::habillagesEnOrdre()
         // The sheets the text needs with the objects before it in place.
         ajusterPages();
         placerObjets();
-        pages.insert(o.id(), pageDuCaractere(o.ancre));
+        pages.insert(o.id(), feuilleDuCaractere(o.ancre));
         appliquerHabillages(&pages);
     }
 }

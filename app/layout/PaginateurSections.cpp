@@ -340,7 +340,7 @@ void Paginateur::paginerSections()
         for (const ObjetFlottant &o : objets) {
             if (o.habillage != ObjetFlottant::Habillage::autour)
                 continue;
-            const int s = pageDuCaractere(o.ancre);
+            const int s = feuilleDuCaractere(o.ancre);
             const auto it = m_pagesObjets.constFind(o.id());
             if (it == m_pagesObjets.constEnd() || *it != s) {
                 m_pagesObjets.insert(o.id(), s);

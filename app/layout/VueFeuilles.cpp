@@ -53,7 +53,7 @@ VueFeuilles::VueFeuilles(Paginateur &paginateur, QObject *parent)
         fournirColonne(i);
     m_paginateur.setFournisseur(this);
     connect(&m_paginateur, &Paginateur::apresReflow, this, &VueFeuilles::apresReflow);
-    connect(&manuscrit(), &Manuscrit::modifie, this, &VueFeuilles::suivre);
+    connect(&manuscrit(), &Manuscrit::modifie, this, &VueFeuilles::prendreModification);
     // The spelling of what the edits touched, once they are laid out, in the update pass.
     connect(&manuscrit(), &Manuscrit::passe, this, [this] {
         if (VerificationOrthographe *v = VerificationOrthographe::existante(&m_vues))
@@ -298,7 +298,7 @@ ZoneTexte *VueFeuilles::zoneDuCaractere(int index)
 
 // ---- what changed ----------------------------------------------------------------------------------
 
-void VueFeuilles::suivre(const Manuscrit::Modification &m)
+void VueFeuilles::prendreModification(const Manuscrit::Modification &m)
 {
     using M = Manuscrit::Modification;
     if (m.contient(M::Tout) || m.contient(M::Commentaires)) {

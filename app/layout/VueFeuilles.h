@@ -130,7 +130,7 @@ signals:
     void surClicPastille(int id);
 
 private:
-    void suivre(const Manuscrit::Modification &modification);
+    void prendreModification(const Manuscrit::Modification &modification);
     void apresReflow();
     // Places every sheet, or only those made since the last placement at the same width.
     void placerFeuilles(bool nouvellesSeules);

@@ -46,13 +46,13 @@ VuePages::VuePages(QObject *editeur, QWidget *parent) : QWidget(parent), m_edite
         m_barre = new BarreRecherche(p, m_defilement);
 
     // Size changes of the visible area and the end of a live magnification, on the event loop.
-    connect(m_defilement, &PageScrollView::viewportResized, this, [this] { placerPages(); },
+    connect(m_defilement, &PageScrollView::viewportResized, this, [this] { placerFeuilles(); },
             Qt::QueuedConnection);
     connect(m_defilement, &PageScrollView::liveMagnificationEnded, this,
             [this] {
                 if (EditeurPages *ed = this->editeur())
                     ed->setZoom(m_defilement->magnification());
-                placerPages();
+                placerFeuilles();
             },
             Qt::QueuedConnection);
 
@@ -151,7 +151,7 @@ VueFeuilles *VuePages::feuilles() const
     return e ? e->feuilles() : nullptr;
 }
 
-void VuePages::placerPages()
+void VuePages::placerFeuilles()
 {
     if (VueFeuilles *p = feuilles())
         p->placerFeuilles();
@@ -233,7 +233,7 @@ void VuePages::apresPasse()
 
 void VuePages::miseEnPlace()
 {
-    placerPages();
+    placerFeuilles();
     VueFeuilles *p = feuilles();
     ZoneTexte *premiere = p && !p->zones().isEmpty() ? p->zones().first() : nullptr;
     // The keyboard goes to the pages; inside them, to the first column (the window alone when
@@ -259,6 +259,6 @@ void VuePages::actualiser()
         p->setRegleVisible(regle);
     if (m_defilement->isRulerVisible() != regle) {
         m_defilement->setRulerVisible(regle);
-        placerPages();
+        placerFeuilles();
     }
 }

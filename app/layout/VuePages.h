@@ -74,7 +74,7 @@ private:
     EditeurPages *editeur() const;
     VueFeuilles *feuilles() const;
     void miseEnPlace();
-    void placerPages();
+    void placerFeuilles();
     // Gives the ruler the caret's paragraph again, in the manuscript's next update pass.
     void suivreCurseur();
     // After the sheets are laid out again: the caret that an edit moved is brought into view

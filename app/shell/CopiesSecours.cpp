@@ -80,8 +80,8 @@ CopiesSecours::CopiesSecours(DocumentController &controleur, const QString &doss
     reprendreSessions();
 
     for (Document *d : m_controleur.documents())
-        suivre(d);
-    connect(&m_controleur, &DocumentController::documentAdded, this, &CopiesSecours::suivre);
+        surveiller(d);
+    connect(&m_controleur, &DocumentController::documentAdded, this, &CopiesSecours::surveiller);
     connect(&m_controleur, &DocumentController::documentRemoved, this, &CopiesSecours::oublier);
     connect(&m_controleur, &DocumentController::documentSaved, this, &CopiesSecours::apresEnregistrement);
 
@@ -117,7 +117,7 @@ QString CopiesSecours::cheminNote(const QString &identifiant) const
 
 // ---- documents -----------------------------------------------------------------------------------
 
-void CopiesSecours::suivre(Document *d)
+void CopiesSecours::surveiller(Document *d)
 {
     if (!m_ids.contains(d))
         m_ids.insert(d, QUuid::createUuid().toString(QUuid::WithoutBraces));

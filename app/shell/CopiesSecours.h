@@ -90,7 +90,7 @@ signals:
     void copieEcrite(Document *document, const QString &fichier);
 
 private:
-    void suivre(Document *document);
+    void surveiller(Document *document);
     void oublier(Document *document);
     void retirerCopie(Document *document);
     void apresEnregistrement(Document *document);

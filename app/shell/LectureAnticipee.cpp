@@ -39,7 +39,7 @@ struct Debut {
     std::atomic<bool> arret{false};
     std::promise<DocumentTexte> resultat;
 
-    void suivre(Suite s)
+    void decider(Suite s)
     {
         {
             std::lock_guard<std::mutex> l(verrou);
@@ -81,7 +81,7 @@ struct Fil {
             attente = debut->suite == Debut::Suite::Attente;
         }
         if (attente)
-            debut->suivre(Debut::Suite::Arretee);
+            debut->decider(Debut::Suite::Arretee);
         if (fil.joinable())
             fil.join();
     }
@@ -171,7 +171,7 @@ void LectureAnticipee::lancer(const QStringList &fichiers)
             continue;
         if (const auto c = commencees.find(chemin); c != commencees.end()) {
             lectures().emplace(chemin, Lecture{c->second.avant, c->second.debut->resultat.get_future().share()});
-            c->second.debut->suivre(Debut::Suite::Lancee);
+            c->second.debut->decider(Debut::Suite::Lancee);
             commencees.erase(c);
             continue;
         }
@@ -187,7 +187,7 @@ void LectureAnticipee::lancer(const QStringList &fichiers)
     }
     // Begun for a file the app does not open.
     for (auto &[chemin, c] : commencees)
-        c.debut->suivre(Debut::Suite::Arretee);
+        c.debut->decider(Debut::Suite::Arretee);
 }
 
 void LectureAnticipee::arreter()

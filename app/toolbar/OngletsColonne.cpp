@@ -60,8 +60,8 @@ OngletsColonne::OngletsColonne(Editeur *editeur, QWidget *parent)
     setPillRect(selectedIndex() >= 0 ? tabRect(selectedIndex()) : QRectF());
     // A click (or the accessibility press) asks for a tab; the editor decides what is shown.
     connect(this, &TabBarCore::selectionRequested, this, [this](const QVariant &id) { presser(ids_.indexOf(id)); });
-    connect(editeur, &Editeur::inspecteurChanged, this, &OngletsColonne::suivre);
-    connect(editeur, &Editeur::panneauCommentairesChanged, this, &OngletsColonne::suivre);
+    connect(editeur, &Editeur::inspecteurChanged, this, &OngletsColonne::actualiser);
+    connect(editeur, &Editeur::panneauCommentairesChanged, this, &OngletsColonne::actualiser);
 }
 
 Editeur::OngletInspecteur OngletsColonne::valeur(int index)
@@ -81,17 +81,17 @@ void OngletsColonne::presser(int index)
     if (m_editeur->panneauCommentaires()) {
         m_editeur->setPanneauCommentaires(false);
         m_editeur->setInspecteur(v);
-        suivre();
+        actualiser();
         return;
     }
     const std::optional<Editeur::OngletInspecteur> nouveau =
         m_editeur->inspecteur() == v ? std::nullopt : std::optional<Editeur::OngletInspecteur>(v);
     if (nouveau != m_editeur->inspecteur())
         m_editeur->setInspecteur(nouveau);
-    suivre();
+    actualiser();
 }
 
-void OngletsColonne::suivre()
+void OngletsColonne::actualiser()
 {
     if (!m_editeur)
         return;

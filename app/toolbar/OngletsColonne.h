@@ -49,7 +49,7 @@ protected:
 
 private:
     double largeurOnglet(int index, bool avecTitre) const;
-    void suivre();
+    void actualiser();
     void survoler(int index);
 
     int m_survol = -1;

@@ -94,11 +94,11 @@ RubriqueRetouche::RubriqueRetouche(Editeur &editeur, QWidget *parent)
     m_progression->setGraphicsEffect(m_opacite);
     contenu()->addWidget(m_progression);
 
-    connect(&editeur, &Editeur::retoucheEnCoursChanged, this, [this] { suivre(true); });
-    suivre(false);
+    connect(&editeur, &Editeur::retoucheEnCoursChanged, this, [this] { actualiser(true); });
+    actualiser(false);
 }
 
-void RubriqueRetouche::suivre(bool animer)
+void RubriqueRetouche::actualiser(bool animer)
 {
     const bool enCours = m_editeur.retoucheEnCours();
     m_ameliorer->setEnabled(!enCours);

@@ -36,7 +36,7 @@ public:
     QWidget *progression() const { return m_progression; }
 
 private:
-    void suivre(bool animer);
+    void actualiser(bool animer);
 
     Editeur &m_editeur;
     ActionColonne *m_ameliorer;

@@ -81,7 +81,7 @@ private:
         const Range sel = m_pages.feuilles.zones().first()->selectedRange();
         UndoManager *u = m_pages.manuscrit.annulation();
         m_status->setText(QStringLiteral("Page %1 sur %2 — sélection %3, %4 — %5 caractères — %6")
-                              .arg(m_pages.paginateur.pageDuCaractere(sel.location) + 1)
+                              .arg(m_pages.paginateur.feuilleDuCaractere(sel.location) + 1)
                               .arg(m_pages.feuilles.pages().size())
                               .arg(sel.location)
                               .arg(sel.length)

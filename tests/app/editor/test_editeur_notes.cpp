@@ -153,8 +153,8 @@ TEST_F(EditeurTest, BreakAndDateAreOneNamedStepUndoneAndRedoneExactly)
     e->paginateur()->reflow();
     EXPECT_EQ(e->manuscrit()->texte().string(), QStringLiteral("Un\n\f\nDeux\n"));
     EXPECT_EQ(e->feuilles()->pages().size(), 2);
-    EXPECT_EQ(e->paginateur()->pageDuCaractere(4), 0);
-    EXPECT_EQ(e->paginateur()->pageDuCaractere(5), 1);
+    EXPECT_EQ(e->paginateur()->feuilleDuCaractere(4), 0);
+    EXPECT_EQ(e->paginateur()->feuilleDuCaractere(5), 1);
     QLocale::setDefault(avant);
 }
 
@@ -419,7 +419,7 @@ TEST_F(EditeurTest, TableOfContentsShowsThePageAHeadingIsPushedTo)
     {
         auto essai = ouvrir(documentDe(lignes));
         essai->paginateur()->reflow();
-        while (essai->paginateur()->pageDuCaractere(lignes.indexOf(QStringLiteral("Ligne %1\n").arg(premiereDeLaSuivante))) == 0)
+        while (essai->paginateur()->feuilleDuCaractere(lignes.indexOf(QStringLiteral("Ligne %1\n").arg(premiereDeLaSuivante))) == 0)
             ++premiereDeLaSuivante;
     }
     // A heading just at the bottom of the first sheet: the inserted table pushes it over.

@@ -236,7 +236,7 @@ TEST_F(EditeurTest, ACtrlClickOnALinkToAPlaceTakesTheCaretThere)
         // The view shows it.
         EXPECT_TRUE(d->viewport()->rect().contains(point(c.attendu)));
     }
-    EXPECT_EQ(e->paginateur()->pageDuCaractere(annexes), 1);
+    EXPECT_EQ(e->paginateur()->feuilleDuCaractere(annexes), 1);
     // A bookmark the text does not hold goes nowhere.
     EXPECT_FALSE(v.feuilles.allerAuSignet(QStringLiteral("absent")));
 }

@@ -140,8 +140,8 @@ TEST_F(EditeurTest, APageBreakEndsItsParagraphAndEachSideKeepsItsStyle)
     EXPECT_EQ(stylesDesParagraphes(t), (QStringList{"Normal", "Heading1"}));
     e->paginateur()->terminer();
     ASSERT_EQ(e->feuilles()->pages().size(), 2);
-    EXPECT_EQ(e->paginateur()->pageDuCaractere(0), 0);
-    EXPECT_EQ(e->paginateur()->pageDuCaractere(8), 1);
+    EXPECT_EQ(e->paginateur()->feuilleDuCaractere(0), 0);
+    EXPECT_EQ(e->paginateur()->feuilleDuCaractere(8), 1);
 
     // Saved, the break stays at the end of its paragraph, each paragraph with its style.
     const DocumentTexte lu = relu(*e);
@@ -161,7 +161,7 @@ TEST_F(EditeurTest, APageBreakEndsItsParagraphAndEachSideKeepsItsStyle)
     c.taper(s("s"));
     EXPECT_EQ(t.string(), s("Avants\f\n la coupure\n"));
     e->paginateur()->terminer();
-    EXPECT_EQ(e->paginateur()->pageDuCaractere(5), 0);
+    EXPECT_EQ(e->paginateur()->feuilleDuCaractere(5), 0);
     c.touche(Qt::Key_Right);
     EXPECT_EQ(e->zoneActive()->selectedRange(), Range(8, 0));
     c.touche(Qt::Key_Left);

@@ -130,7 +130,7 @@ TEST(BarreRecherche, AMatchOnAnotherSheetIsSelectedThereAndScrolledIntoView)
     const int i = int(texte.indexOf(QStringLiteral("trésor")));
     EXPECT_EQ(f.selection(), Range(i, 6));
     ZoneTexte *z = f.p.feuilles.zoneDuCaractere(i);
-    EXPECT_EQ(f.p.paginateur.pageDuCaractere(i), f.p.feuilles.pages().size() - 1);
+    EXPECT_EQ(f.p.paginateur.feuilleDuCaractere(i), f.p.feuilles.pages().size() - 1);
     const QRectF caret = z->mapRectToScene(z->caretRect(i));
     EXPECT_TRUE(f.vue.visibleSceneRect().contains(caret.center()));
 }

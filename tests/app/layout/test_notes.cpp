@@ -125,7 +125,7 @@ TEST(Notes, TextPushedByTheNotesContinuesAndEachSheetShowsItsOwnNotes)
         if (i > 0)
             ASSERT_GE(k[i], k[i - 1]) << i;
     }
-    const int feuille2 = p.paginateur.pageDuCaractere(deuxieme);
+    const int feuille2 = p.paginateur.feuilleDuCaractere(deuxieme);
     ASSERT_GT(feuille2, 0);
     for (int s = 0; s < p.feuilles.pages().size(); ++s) {
         SCOPED_TRACE(s);
@@ -604,13 +604,13 @@ TEST(Notes, ACallThatAnAttributeChangeBringsOntoASheetTakesItsNoteThere)
     p.charger(d);
     traiterEvenements();
     ASSERT_EQ(p.feuilles.pages().size(), 2);
-    ASSERT_EQ(p.paginateur.pageDuCaractere(debutCase), 1) << "the row starts the second sheet";
+    ASSERT_EQ(p.paginateur.feuilleDuCaractere(debutCase), 1) << "the row starts the second sheet";
     ASSERT_FALSE(p.feuilles.pages()[0]->notes.has_value());
     ASSERT_TRUE(p.feuilles.pages()[1]->notes.has_value());
 
     p.manuscrit.texte().addAttribute(Attr::Font, FontDescriptor(QStringLiteral("Liberation Serif"), 12), Range::fromBounds(debutCase, finCase));
     traiterEvenements();
-    ASSERT_EQ(p.paginateur.pageDuCaractere(debutCase), 0) << "the row fits on the first sheet";
+    ASSERT_EQ(p.paginateur.feuilleDuCaractere(debutCase), 0) << "the row fits on the first sheet";
     ASSERT_TRUE(p.feuilles.pages()[0]->notes.has_value());
     EXPECT_EQ(p.feuilles.pages()[0]->notes->string(), QStringLiteral("1 La note.\n"));
     EXPECT_FALSE(p.feuilles.pages()[1]->notes.has_value());

@@ -591,7 +591,7 @@ TEST(Objets, WrappingAcrossColumnsAndPageBreaks)
     p.charger(d);
     const int apres = int(p.manuscrit.texte().string().indexOf(QStringLiteral("Après")));
     EXPECT_EQ(p.paginateur.conteneurDuCaractere(apres), std::optional<int>(2));
-    EXPECT_EQ(p.paginateur.pageDuCaractere(apres), 1);
+    EXPECT_EQ(p.paginateur.feuilleDuCaractere(apres), 1);
     EXPECT_EQ(p.paginateur.layoutManager().textContainer(1)->exclusionRects(),
               QList<QRectF>{QRectF(QPointF(0, 0), p.paginateur.layoutManager().textContainer(1)->size())});
     // Without the break the text flows on in the first column again.
@@ -623,7 +623,7 @@ TEST(Objets, ObjectsFollowTheirParagraphAndColumnToOtherSheets)
     f.p.paginateur.reflow();
     const int nouvelle = f.p.manuscrit.objets()[0].ancre;
     ASSERT_EQ(nouvelle, ancre + int(paragraphes(30).size()));
-    const int page = f.p.paginateur.pageDuCaractere(nouvelle);
+    const int page = f.p.paginateur.feuilleDuCaractere(nouvelle);
     ASSERT_GE(page, 1);
     EXPECT_EQ(f.vueDe(0)->parentItem(), f.p.feuilles.pages()[page]);
     z = f.p.feuilles.zoneDuCaractere(nouvelle);
@@ -898,7 +898,7 @@ TEST(Objets, AClickOnTheLastSheetValidatesACropThatTakesThatSheetAway)
     f.glisser(bas, bas - QPointF(0, 380));
     // The click lands in a column of the second sheet, which the validated crop removes.
     const int fin = f.texte().size() - 3;
-    ASSERT_EQ(f.p.paginateur.pageDuCaractere(fin), 1);
+    ASSERT_EQ(f.p.paginateur.feuilleDuCaractere(fin), 1);
     f.vue.ensureVisible(f.p.feuilles.zoneDuCaractere(fin)->sceneBoundingRect(), 0, 0);
     f.cliquer(fin);
     EXPECT_FALSE(f.vueDe()->enRecadrage());

@@ -197,9 +197,9 @@ TEST(Paginateur, ColumnBreakInTheLastColumnGoesOnTheNextSheet)
     const QString t = QStringLiteral("Un\n") + QChar(0x000B) + QStringLiteral("\nDeux\n") + QChar(0x000B)
                       + QStringLiteral("\nTrois\n");
     p.charger(documentDe(t, 2));
-    EXPECT_EQ(p.paginateur.pageDuCaractere(t.indexOf(QStringLiteral("Deux"))), 0);
+    EXPECT_EQ(p.paginateur.feuilleDuCaractere(t.indexOf(QStringLiteral("Deux"))), 0);
     EXPECT_EQ(p.paginateur.conteneurDuCaractere(t.indexOf(QStringLiteral("Deux"))), 1);
-    EXPECT_EQ(p.paginateur.pageDuCaractere(t.indexOf(QStringLiteral("Trois"))), 1);
+    EXPECT_EQ(p.paginateur.feuilleDuCaractere(t.indexOf(QStringLiteral("Trois"))), 1);
     EXPECT_EQ(p.paginateur.conteneurDuCaractere(t.indexOf(QStringLiteral("Trois"))), 2);
 }
 
@@ -372,7 +372,7 @@ TEST(Paginateur, SheetsArePlacedAgainOnlyWhenWhatPlacesThemChanged)
         {"a sheet more", [&] { p.manuscrit.texte().replaceCharacters(Range(0, 0), paragraphes(12)); }, -1, true},
         {"a footer", [&] { p.manuscrit.setPied(AttributedString(QStringLiteral("pied"), corpsTexte())); }, -1, false},
         {"a first page of its own", [&] { p.manuscrit.setPremierePageDifferente(true); }, 1, false},
-        {"placed again as it is", [&] { p.paginateur.placerPages(); p.feuilles.placerFeuilles(); }, 0, true},
+        {"placed again as it is", [&] { p.paginateur.numeroterFeuilles(); p.feuilles.placerFeuilles(); }, 0, true},
     };
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.nom);
@@ -401,12 +401,12 @@ TEST(Paginateur, QueriesAnswerAtTheEdgesOfTheText)
     Composition p;
     p.charger(documentDe(QString()));
     EXPECT_EQ(p.feuilles.zoneDuCaractere(5), p.feuilles.zones().first());
-    EXPECT_EQ(p.paginateur.pageDuCaractere(5), 0);
+    EXPECT_EQ(p.paginateur.feuilleDuCaractere(5), 0);
     EXPECT_FALSE(p.paginateur.conteneurDuCaractere(0).has_value());
     p.charger(documentDe(paragraphes(40)));
     const int n = p.manuscrit.texte().length();
     EXPECT_EQ(p.feuilles.zoneDuCaractere(n + 100), p.feuilles.zoneDuCaractere(n - 1));
-    EXPECT_EQ(p.paginateur.pageDuCaractere(n + 100), p.feuilles.pages().size() - 1);
+    EXPECT_EQ(p.paginateur.feuilleDuCaractere(n + 100), p.feuilles.pages().size() - 1);
     EXPECT_FALSE(p.paginateur.conteneurDuCaractere(n).has_value());
     EXPECT_EQ(p.feuilles.pageDeVue(p.feuilles.zones().last()), p.feuilles.pages().size() - 1);
 }
@@ -745,13 +745,13 @@ TEST(Paginateur, TextShortenedByItsAttributesAloneLeavesNoSheetForTheEmptyLineAf
         traiterEvenements();
         ASSERT_EQ(p.feuilles.pages().size(), 2);
         const int fin = p.manuscrit.texte().length();
-        ASSERT_EQ(p.paginateur.pageDuCaractere(fin - 1), 1);
+        ASSERT_EQ(p.paginateur.feuilleDuCaractere(fin - 1), 1);
 
         p.manuscrit.texte().setAttributes(lignesExactes(10), Range(0, 8));
         // Laid out again by whoever asks first: here the last sheet's view, painting.
         LayoutManager &lm = p.paginateur.layoutManager();
         lm.ensureLayoutForTextContainer(lm.textContainer(lm.containerCount() - 1));
-        EXPECT_EQ(p.paginateur.pageDuCaractere(fin - 1), 0);
+        EXPECT_EQ(p.paginateur.feuilleDuCaractere(fin - 1), 0);
         ASSERT_TRUE(QTest::qWaitFor([&] { return p.feuilles.pages().size() == 1; }));
         EXPECT_EQ(p.paginateur.layoutManager().containerCount(), colonnes);
 

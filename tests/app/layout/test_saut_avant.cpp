@@ -184,8 +184,8 @@ TEST(SautAvant, AfterASectionBreakThatStartsASheetOnlyOneSheetIsAdded)
         p.charger(d);
         ASSERT_TRUE(p.paginateur.modeSections());
         EXPECT_EQ(p.feuilles.pages().size(), 2);
-        EXPECT_EQ(p.paginateur.pageDuCaractere(indexDe(p, QStringLiteral("avant 0"))), 0);
-        EXPECT_EQ(p.paginateur.pageDuCaractere(indexDe(p, QStringLiteral("Titre"))), 1);
-        EXPECT_EQ(p.paginateur.pageDuCaractere(indexDe(p, QStringLiteral("apres 2"))), 1);
+        EXPECT_EQ(p.paginateur.feuilleDuCaractere(indexDe(p, QStringLiteral("avant 0"))), 0);
+        EXPECT_EQ(p.paginateur.feuilleDuCaractere(indexDe(p, QStringLiteral("Titre"))), 1);
+        EXPECT_EQ(p.paginateur.feuilleDuCaractere(indexDe(p, QStringLiteral("apres 2"))), 1);
     }
 }

@@ -98,7 +98,7 @@ TEST(Sections, TextLandsOnItsSheetAndColumn)
         EXPECT_TRUE(p.paginateur.modeSections());
         for (const Ou &o : c.attendus) {
             const int i = indexDe(p, QString::fromUtf8(o.mot));
-            EXPECT_EQ(p.paginateur.pageDuCaractere(i), o.feuille) << o.mot;
+            EXPECT_EQ(p.paginateur.feuilleDuCaractere(i), o.feuille) << o.mot;
             EXPECT_EQ(p.paginateur.conteneurDuCaractere(i), o.conteneur) << o.mot;
         }
         EXPECT_EQ(p.feuilles.pages().size(), c.feuilles);
@@ -161,7 +161,7 @@ TEST(Sections, AOneColumnSectionEndsBelowItsBreakAndTheNextNeedsRoomToFollow)
         p.charger(documentEnSections({{lignesSansFin("alpha", c.lignes), fin(1, true)}, {lignes("beta", 2), nullptr}},
                                      1, lignesExactes(20)));
         const int i = indexDe(p, QStringLiteral("beta 0"));
-        EXPECT_EQ(p.paginateur.pageDuCaractere(i), c.feuilleSuite);
+        EXPECT_EQ(p.paginateur.feuilleDuCaractere(i), c.feuilleSuite);
         ZoneTexte *z = p.feuilles.zoneDuCaractere(i);
         ASSERT_TRUE(z);
         EXPECT_NEAR(z->pos().y(), c.ySuite, 1e-6);
@@ -183,8 +183,8 @@ TEST(Sections, PageBreakInsideASectionLeavesTheOtherColumnsOfItsSheetEmpty)
         Composition p;
         p.charger(documentEnSections(c.morceaux, c.colonnes));
         const int un = indexDe(p, QStringLiteral("un")), deux = indexDe(p, QStringLiteral("deux"));
-        EXPECT_EQ(p.paginateur.pageDuCaractere(un), 0);
-        EXPECT_EQ(p.paginateur.pageDuCaractere(deux), 1);
+        EXPECT_EQ(p.paginateur.feuilleDuCaractere(un), 0);
+        EXPECT_EQ(p.paginateur.feuilleDuCaractere(deux), 1);
         const int k = *p.paginateur.conteneurDuCaractere(un);
         // The column after the break on the first sheet holds nothing.
         EXPECT_EQ(p.paginateur.layoutManager().glyphRangeForTextContainer(p.paginateur.layoutManager().textContainer(k + 1)).length, 0);
@@ -249,7 +249,7 @@ TEST(Sections, ASectionBreakSwitchesToSectionModeAndItsRemovalBack)
     p.manuscrit.texte().replaceCharacters(Range(at, 0), AttributedString(QString(QChar(0x001D)), a));
     traiterEvenements();
     EXPECT_TRUE(p.paginateur.modeSections());
-    EXPECT_EQ(p.paginateur.pageDuCaractere(at + 1), 1) << "the two-column section starts on the next sheet";
+    EXPECT_EQ(p.paginateur.feuilleDuCaractere(at + 1), 1) << "the two-column section starts on the next sheet";
     EXPECT_FALSE(p.feuilles.pages()[1]->separateurs.isEmpty());
 
     p.manuscrit.texte().deleteCharacters(Range(at, 1));
@@ -280,10 +280,10 @@ TEST(Sections, ASectionIsCutAfterItsSheetLimit)
         return n;
     };
     const int dernier = Paginateur::SectionFeuillesMax - 1;
-    EXPECT_EQ(p.paginateur.pageDuCaractere(indexDe(p, QStringLiteral("p%1\f").arg(dernier))), dernier);
+    EXPECT_EQ(p.paginateur.feuilleDuCaractere(indexDe(p, QStringLiteral("p%1\f").arg(dernier))), dernier);
     EXPECT_EQ(zonesDe(dernier), 1);
     const int coupe = indexDe(p, QStringLiteral("p%1\f").arg(dernier + 1));
-    EXPECT_EQ(p.paginateur.pageDuCaractere(coupe), dernier + 1);
+    EXPECT_EQ(p.paginateur.feuilleDuCaractere(coupe), dernier + 1);
     EXPECT_EQ(zonesDe(dernier + 1), 2);
     EXPECT_NEAR(p.feuilles.zoneDuCaractere(coupe)->textContainer()->width(), (595.3 - 144 - 36) / 2, 1e-9);
     for (int i = 0; i < p.manuscrit.texte().length(); ++i)

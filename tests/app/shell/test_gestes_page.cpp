@@ -279,7 +279,7 @@ TEST(GestesPage, TheStatusRowsPageFollowsTheCaretAndTheViewFollowsInsertions)
     // shown.
     const int finPremiere = w.e()->paginateur()->feuilles().isEmpty() ? 0 : [&] {
         int k = 0;
-        while (k < w.texte().length() && w.e()->paginateur()->pageDuCaractere(k) == 0)
+        while (k < w.texte().length() && w.e()->paginateur()->feuilleDuCaractere(k) == 0)
             ++k;
         return k - 1;
     }();
