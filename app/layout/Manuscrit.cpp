@@ -802,6 +802,42 @@ bool Manuscrit::corrigerCases(Range r)
             corrige = true;
         }
     }
+    // Whole paragraphs put in with no cell between two paragraphs of one table (a break typed at
+    // the start of a cell's paragraph with the attributes of a selection that began outside the
+    // table, text with breaks pasted there) lie in the cell of the paragraph after them, the one
+    // they were put in front of: out of the table they would cut it in two, a row short.
+    if (r.length > 0 && r.end() < m_texte.length()) {
+        int premier = -1, fin = -1;
+        for (const Range p : plagesParagraphes(m_texte, touches)) {
+            if (p.location >= r.location && p.end() <= r.end()) {
+                if (premier < 0)
+                    premier = p.location;
+                fin = p.end();
+            }
+        }
+        const auto table = [](const QList<TextBlockPtr> &blocs) -> const void * {
+            const auto *c = blocs.isEmpty() ? nullptr : dynamic_cast<const TextTableBlock *>(blocs.constLast().get());
+            return c ? c->table().get() : nullptr;
+        };
+        if (premier > 0 && fin < m_texte.length()) {
+            const QList<TextBlockPtr> apres = blocsCases(m_texte, fin);
+            const void *t = table(apres);
+            if (t && table(blocsCases(m_texte, premier - 1)) == t) {
+                QList<std::pair<Range, ParagraphStyle>> runs;
+                m_texte.enumerateAttribute(Attr::ParagraphStyle, Range::fromBounds(premier, fin), 0,
+                                           [&](const AttributeValue &v, Range run, bool &) {
+                                               const ParagraphStyle s = v.isParagraphStyle() ? v.paragraphStyle() : ParagraphStyle();
+                                               if (!s.isInTable())
+                                                   runs.append({run, s});
+                                           });
+                for (auto [run, style] : runs) {
+                    style.textBlocks = apres + style.textBlocks;
+                    corrigerEnregistre(r, run, [this, run, style] { m_texte.addAttribute(Attr::ParagraphStyle, style, run); });
+                    corrige = true;
+                }
+            }
+        }
+    }
     // The text after the last break closes no cell: it lies in none (typed at the end of the
     // text with a cell's attributes).
     if (!AttributedString::isParagraphSeparator(m_texte.characterAt(m_texte.length() - 1))) {

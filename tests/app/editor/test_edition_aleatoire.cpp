@@ -162,6 +162,10 @@ TEST_F(EditeurTest, TrackedDeletionsAtATablesEdgeLeaveEachCellItsBreak)
     EXPECT_EQ(EditionAleatoire::sequence(1012000055, 188), QString());
     EXPECT_EQ(EditionAleatoire::sequence(7702623, 48, true), QString());
     EXPECT_EQ(EditionAleatoire::sequence(1040000047, 205), QString());
+    // And one that replaced a selection from before a table into its first cell with a break,
+    // typed there, then Return at the start of the cell's paragraph: the new paragraph took the
+    // attributes from before the table and stood between the cell's paragraphs, out of it.
+    EXPECT_EQ(EditionAleatoire::sequence(1061000120, 193), QString());
 }
 
 TEST_F(EditeurTest, ATableRowTallerThanTheSheetsLeftGetsTheSheetsItNeeds)

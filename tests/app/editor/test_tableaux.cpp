@@ -1512,3 +1512,38 @@ TEST_F(TableauxTest, ReturnOnTheEmptyLastLineAfterATableEndingTheTextMakesParagr
         EXPECT_EQ(textesDesCases(relu.corps, 6), QStringLiteral("00|01|10|11"));
     }
 }
+
+TEST_F(TableauxTest, ParagraphsPutInWithNoCellBetweenTwoParagraphsOfATableTakeTheCellAfterThem)
+{
+    // A break (or a word and a break) put at the start of a cell's paragraph with attributes
+    // from outside the table, as Return does after a selection from before the table into its
+    // first cell was replaced: the new paragraph lies in the cell it was put in front of. It
+    // stood out of the table, which then read as two tables, the first a row short.
+    struct Cas {
+        const char *nom;
+        const char *devant;  // the cell whose paragraph start it is put at
+        const char *mis;
+        const char *cases;
+    };
+    for (const Cas &k : {Cas{"a break at the start of a row", "10", "\n", "00|01|\n10|11"},
+                         Cas{"a break between two cells of a row", "01", "\n", "00|\n01|10|11"},
+                         Cas{"a word and a break", "11", "mot\n", "00|01|10|mot\n11"},
+                         Cas{"two paragraphs", "01", "un\ndeux\n", "00|un\ndeux\n01|10|11"}}) {
+        SCOPED_TRACE(k.nom);
+        ouvrirAvecTableau(2, 2);
+        const int devant = texte().string().indexOf(QString::fromLatin1(k.devant));
+        zone()->setSelectedRange(Range(devant, 0));
+        zone()->setTypingAttributes(corpsDeTexte());
+        zone()->insertText(QString::fromLatin1(k.mis));
+        traiterEvenements();
+        EXPECT_EQ(textesDesCases(texte(), 6), QString::fromLatin1(k.cases));
+        const Grille g = grille();
+        EXPECT_EQ(std::tuple(g.lignes, g.colonnes, g.cases), std::tuple(2, 2, 4));
+        EXPECT_FALSE(Tableaux::blocCase(texte(), texte().string().indexOf(QStringLiteral("apres"))));
+        const DocumentTexte relu = LecteurDocx::lireOctets(EcrivainDocx::ecrire(e->documentTexte()));
+        EXPECT_EQ(textesDesCases(relu.corps, 6), QString::fromLatin1(k.cases));
+        annulation.undo();
+        traiterEvenements();
+        EXPECT_EQ(textesDesCases(texte(), 6), QStringLiteral("00|01|10|11"));
+    }
+}
