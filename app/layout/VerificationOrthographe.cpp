@@ -91,9 +91,12 @@ void VerificationOrthographe::textStorageEdited(TextStorage *storage, unsigned e
     }
     m_aRevoir = std::move(suite);
     const int n = storage->length();
-    touche = Range::fromBounds(std::clamp(touche.location, 0, n), std::clamp(touche.end(), 0, n));
-    // The whole paragraphs of the edit: a word may have been split or joined.
-    ajouterARevoir(storage->paragraphRange(touche));
+    // The words the edit touched, those on either side of it included (a word may have been
+    // split or joined, a space typed after it or taken away): the rest of the paragraph is as it
+    // was, its marks moved with the text. A keystroke checks the word it is in, not its whole
+    // paragraph again.
+    touche = Range::fromBounds(std::clamp(touche.location - 1, 0, n), std::clamp(touche.end() + 1, 0, n));
+    ajouterARevoir(etendreAuxMots(touche));
     m_modifie = true;
 }
 

@@ -3,11 +3,11 @@
 // owned by the group). Misspelt words get the layout manager's temporary attribute
 // Attr::SpellingState, drawn as a red wavy line on screen and never in a PDF or a print.
 //
-// Only what is seen and what changed is checked: every edit of the text storage marks its
-// paragraphs "to check". The update pass that follows the edits (apresEdition, from the
-// manuscript's pass) checks the part of those paragraphs that the columns on screen show
-// (extended to whole words), so a keystroke checks the words of its own paragraph, never the
-// whole text. Text loaded or scrolled into view is checked when it first shows: when a column is
+// Only what is seen and what changed is checked: every edit of the text storage marks the words
+// it touched "to check" (those next to it too: a word split or joined). The update pass that
+// follows the edits (apresEdition, from the manuscript's pass) checks the part of them that the
+// columns on screen show, so a keystroke checks the word it is in, never its whole paragraph or
+// the whole text. Text loaded or scrolled into view is checked when it first shows: when a column is
 // painted on screen, a check queued on the event loop covers what it shows. The word being typed
 // at the caret is left unmarked until the caret leaves it.
 //

@@ -172,7 +172,7 @@ TEST(ZoneTexte, TypingChecksItsParagraphOnlyAndLeavesTheWordAtTheCaret)
     f.verifierVisible();
     const int fotte = f.indexDe(QStringLiteral("fotte"));
     EXPECT_FALSE(f.souligne(fotte));
-    // ...and is once a space follows it; that keystroke checks its own paragraph only.
+    // ...and is once a space follows it; that keystroke checks no more than its own paragraph.
     const qint64 avant = v->caracteresVerifies();
     const Range troisieme = f.p.manuscrit.texte().paragraphRange(Range(fotte, 0));
     f.taper(QStringLiteral(" "));
@@ -205,6 +205,59 @@ TEST(ZoneTexte, TypingChecksItsParagraphOnlyAndLeavesTheWordAtTheCaret)
     EXPECT_EQ(f.texte().mid(fotte, 6), QStringLiteral("faute "));
     for (int i = fotte; i < fotte + 5; ++i)
         EXPECT_FALSE(f.souligne(i)) << i;
+}
+
+// A keystroke checks the words it touched and those next to it, not its whole paragraph again
+// (the rest of the paragraph's marks move with the text); a word split by a space or two joined
+// by taking one away are checked as they now stand.
+TEST(ZoneTexte, AKeystrokeChecksTheWordsItTouchedNotItsWholeParagraph)
+{
+    QString texte;
+    for (int i = 0; i < 12; ++i)
+        texte += QStringLiteral("Voici une phrase tout a fait ordinaire et sans aucune erreur. ");
+    texte += QStringLiteral("Puis tousles mots et une fotte.\nUne autre ligne.\n");
+    Feuilles f(texte);
+    f.verifierVisible();
+    VerificationOrthographe *v = f.verification();
+    const int paragraphe = f.p.manuscrit.texte().paragraphRange(Range(0, 0)).length;
+    ASSERT_TRUE(f.souligne(f.indexDe(QStringLiteral("tousles"))));
+    ASSERT_TRUE(f.souligne(f.indexDe(QStringLiteral("fotte"))));
+    const auto apresLaPasse = [&] {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !f.p.manuscrit.passePrevue(); }, 20000));
+        f.verifierVisible();
+    };
+
+    // A sentence typed in the middle of the paragraph: each keystroke checks a few words.
+    f.cliquer(f.indexDe(QStringLiteral("ordinaire"), 5) + 9);
+    const qint64 debut = v->caracteresVerifies();
+    for (const QChar c : QStringLiteral(" et encore une suite")) {
+        const qint64 avant = v->caracteresVerifies();
+        f.taper(QString(c));
+        apresLaPasse();
+        EXPECT_LE(v->caracteresVerifies() - avant, 30) << "typing '" << QString(c).toStdString() << "'";
+    }
+    EXPECT_LT(v->caracteresVerifies() - debut, paragraphe) << "less than the paragraph once for the whole sentence";
+    EXPECT_TRUE(f.souligne(f.indexDe(QStringLiteral("fotte")))) << "the paragraph's other marks stay, moved";
+    EXPECT_FALSE(f.souligne(f.indexDe(QStringLiteral("ordinaire"), 5)));
+
+    // A space typed inside the misspelt word makes two right ones: the mark goes from both.
+    const int tousles = f.indexDe(QStringLiteral("tousles"));
+    f.cliquer(tousles + 4);
+    f.taper(QStringLiteral(" "));
+    f.cliquer(0);
+    apresLaPasse();
+    ASSERT_EQ(f.texte().mid(tousles, 8), QStringLiteral("tous les"));
+    for (int i = tousles; i < tousles + 8; ++i)
+        EXPECT_FALSE(f.souligne(i)) << i;
+    // The space taken away joins them again into a misspelt word.
+    f.cliquer(tousles + 5);
+    QTest::keyClick(f.clavier(), Qt::Key_Backspace);
+    f.cliquer(0);
+    apresLaPasse();
+    ASSERT_EQ(f.texte().mid(tousles, 7), QStringLiteral("tousles"));
+    EXPECT_TRUE(f.souligne(tousles));
+    EXPECT_TRUE(f.souligne(tousles + 5));
+    EXPECT_TRUE(f.souligne(f.indexDe(QStringLiteral("fotte"))));
 }
 
 TEST(ZoneTexte, AKeystrokesParagraphIsCheckedInTheUpdatePassWithoutWaitingForAPaint)
