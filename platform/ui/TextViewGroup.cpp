@@ -378,11 +378,19 @@ void TextViewGroup::updateAfterEdit(int location)
         for (TextView *view : m_views)
             if (view->textContainer() == m_paragraphContainerBefore)
                 view->update();
-    // When the next paragraph did not move, only the edited paragraph changed on screen.
-    if (!m_pendingComplex && m_nextParagraphContainer == c) {
+    // When the next paragraph did not move, only the edited paragraph changed on screen. Not in
+    // a table: the next paragraph of the text may stand beside the edited one (the next cell of
+    // its row) and stay put while the row grows or shrinks and moves what lies below it.
+    const auto inTable = [ts](int i) {
+        if (ts->length() == 0)
+            return false;
+        const AttributeValue v = ts->attribute(Attr::ParagraphStyle, std::clamp(i, 0, ts->length() - 1));
+        return v.isParagraphStyle() && v.paragraphStyle().isInTable();
+    };
+    const int nextParagraph = m_nextParagraphBefore + ts->length() - m_lengthBefore;
+    if (!m_pendingComplex && m_nextParagraphContainer == c && !inTable(paragraphStart) && !inTable(nextParagraph)) {
         TextContainer *after = nullptr;
-        const int next = m_nextParagraphBefore + ts->length() - m_lengthBefore;
-        const QRectF r = lm->insertionPointRect(std::clamp(next, 0, ts->length()), &after);
+        const QRectF r = lm->insertionPointRect(std::clamp(nextParagraph, 0, ts->length()), &after);
         if (after == c && std::abs(r.top() - m_nextParagraphRect.top()) < 0.01
             && std::abs(r.bottom() - m_nextParagraphRect.bottom()) < 0.01) {
             for (TextView *view : m_views) {

@@ -1128,24 +1128,20 @@ public:
         TextView::paint(painter, option, widget);
     }
 };
-}  // namespace
 
-TEST(TextView, EachKeystrokeAndEachFormattingRepaintsAtLeastWhatChanged)
-{
-    PageCanvas c(2, QSizeF(220, 64), [](TextViewGroup *g, std::shared_ptr<TextContainer> k, QGraphicsItem *parent) -> TextView * {
-        return new RecordingView(g, std::move(k), parent);
-    });
-    c.setText(lines(10));
-    c.view.resize(420, 600);
-    QApplication::processEvents();
-    c.views[0]->makeFirstResponder();
-    c.views[0]->setSelectedRange(Range(9, 0));
-    auto settle = [] {
+// Checks that what an action changed on screen lies within what it had repainted: each view
+// pictured whole before and after the action, its changed pixels against its exposed area.
+struct RepaintCheck {
+    PageCanvas &c;
+
+    static void settle()
+    {
         for (int i = 0; i < 3; ++i)
             QApplication::processEvents();
-    };
+    }
     // What a full paint of a view shows (selection and caret left out).
-    auto picture = [&](TextView *v) {
+    QImage picture(TextView *v)
+    {
         v->setDrawsScreenMarks(false);
         const QRectF area = v->sceneBoundingRect();
         QImage img(area.size().toSize(), QImage::Format_RGB32);
@@ -1155,18 +1151,20 @@ TEST(TextView, EachKeystrokeAndEachFormattingRepaintsAtLeastWhatChanged)
         p.end();
         v->setDrawsScreenMarks(true);
         return img;
-    };
-    auto changedArea = [](const QImage &a, const QImage &b) {
+    }
+    static QRect changedArea(const QImage &a, const QImage &b)
+    {
         QRect r;
         for (int y = 0; y < a.height(); ++y)
             for (int x = 0; x < a.width(); ++x)
                 if (a.pixel(x, y) != b.pixel(x, y))
                     r = r.united(QRect(x, y, 1, 1));
         return r;
-    };
-    settle();
-    // The action named nom, then what changed on screen is within what was repainted.
-    auto verifier = [&](const QString &nom, const std::function<void()> &action) {
+    }
+    // The action named nom, then what changed on screen is within what was repainted; returns
+    // each view's repainted area.
+    QList<QRectF> operator()(const QString &nom, const std::function<void()> &action)
+    {
         QList<QImage> before;
         for (TextView *v : c.views)
             before.append(picture(v));
@@ -1190,7 +1188,22 @@ TEST(TextView, EachKeystrokeAndEachFormattingRepaintsAtLeastWhatChanged)
                 << " repainted " << exposed[i].top() << ".." << exposed[i].bottom();
         }
         return exposed;
-    };
+    }
+};
+}  // namespace
+
+TEST(TextView, EachKeystrokeAndEachFormattingRepaintsAtLeastWhatChanged)
+{
+    PageCanvas c(2, QSizeF(220, 64), [](TextViewGroup *g, std::shared_ptr<TextContainer> k, QGraphicsItem *parent) -> TextView * {
+        return new RecordingView(g, std::move(k), parent);
+    });
+    c.setText(lines(10));
+    c.view.resize(420, 600);
+    QApplication::processEvents();
+    c.views[0]->makeFirstResponder();
+    c.views[0]->setSelectedRange(Range(9, 0));
+    RepaintCheck verifier{c};
+    RepaintCheck::settle();
     const QList<Qt::Key> keys{Qt::Key_A, Qt::Key_B, Qt::Key_Return, Qt::Key_C, Qt::Key_Backspace,
                               Qt::Key_Backspace, Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Space};
     for (Qt::Key k : keys) {
@@ -1213,4 +1226,44 @@ TEST(TextView, EachKeystrokeAndEachFormattingRepaintsAtLeastWhatChanged)
         c.storage.addAttribute(Attr::ParagraphStyle, style, p);
         v->didChangeText();
     });
+}
+
+TEST(TextView, AReturnInATableCellRepaintsWhatTheRowsGrowthMoved)
+{
+    // Return at the start of a cell's paragraph: the paragraph after it in the text (the next
+    // cell of the row) stays where it was, but the row grows and moves what lies below the
+    // table. Only the edited paragraph was repainted, leaving the text after the table drawn
+    // where it was and the cell's borders short.
+    PageCanvas c(1, QSizeF(220, 160), [](TextViewGroup *g, std::shared_ptr<TextContainer> k, QGraphicsItem *parent) -> TextView * {
+        return new RecordingView(g, std::move(k), parent);
+    });
+    MutableAttributedString text(QStringLiteral("avant\n"), bodyAttributes());
+    auto table = std::make_shared<TextTable>();
+    table->setNumberOfColumns(2);
+    for (int r = 0; r < 2; ++r) {
+        for (int k = 0; k < 2; ++k) {
+            auto cell = std::make_shared<TextTableBlock>(table, r, 1, k, 1);
+            cell->setContentWidth(90);
+            cell->setWidth(4, TextBlock::Absolute, TextBlock::Padding);
+            cell->setWidth(1, TextBlock::Absolute, TextBlock::Border);
+            cell->setBorderColor(QColor(80, 80, 80));
+            ParagraphStyle ps;
+            ps.textBlocks = {cell};
+            text.append(QStringLiteral("c%1%2\n").arg(r).arg(k), bodyAttributes().with(Attr::ParagraphStyle, ps));
+        }
+    }
+    text.append(QStringLiteral("apres\n"), bodyAttributes());
+    c.storage.setAttributedString(text);
+    c.um.removeAllActions();
+    c.view.resize(420, 400);
+    QApplication::processEvents();
+    c.views[0]->makeFirstResponder();
+    RepaintCheck verifier{c};
+    RepaintCheck::settle();
+    const int cellule = int(c.storage.string().indexOf(QStringLiteral("c10")));
+    c.views[0]->setSelectedRange(Range(cellule, 0));
+    RepaintCheck::settle();
+    verifier(QStringLiteral("Return at the start of a row's first cell"), [&] { c.key(Qt::Key_Return); });
+    ASSERT_EQ(c.storage.string().mid(cellule, 5), QStringLiteral("\nc10\n"));
+    verifier(QStringLiteral("a letter on the new line"), [&] { c.key(Qt::Key_A); });
 }
