@@ -402,16 +402,30 @@ void TextViewGroup::updateAfterEdit(int location)
             return;
         }
     }
+    // A table's borders stand out of the text column (a table hangs before the text's edge as
+    // far as its cells' margin): what moved is painted again across the whole item the view
+    // stands on (its page).
+    const auto repaint = [](TextView *view, const QRectF &band) {
+        QGraphicsItem *under = view->parentItem();
+        if (!under || !view->scene()) {
+            view->update(band);
+            return;
+        }
+        QRectF r = view->mapRectToScene(band);
+        const QRectF across = under->sceneBoundingRect();
+        r.setLeft(std::min(r.left(), across.left()));
+        r.setRight(std::max(r.right(), across.right()));
+        view->scene()->update(r);
+    };
     const auto idx = containerIndices(lm);
     const int ci = idx.value(c, -1);
     for (TextView *view : m_views) {
         const int i = idx.value(view->textContainer(), -1);
-        if (i == ci) {
-            const QRectF b = view->boundingRect();
-            view->update(QRectF(b.left(), top - 8, b.width(), b.bottom() - top + 8));
-        } else if (i > ci || i < 0) {
-            view->update();
-        }
+        const QRectF b = view->boundingRect();
+        if (i == ci)
+            repaint(view, QRectF(b.left(), top - 8, b.width(), b.bottom() - top + 8));
+        else if (i > ci || i < 0)
+            repaint(view, b);
     }
 }
 

@@ -1240,6 +1240,7 @@ TEST(TextView, AReturnInATableCellRepaintsWhatTheRowsGrowthMoved)
     MutableAttributedString text(QStringLiteral("avant\n"), bodyAttributes());
     auto table = std::make_shared<TextTable>();
     table->setNumberOfColumns(2);
+    table->setWidth(-10, TextBlock::Absolute, TextBlock::Margin, TextBlock::MinX);  // hangs before the text
     for (int r = 0; r < 2; ++r) {
         for (int k = 0; k < 2; ++k) {
             auto cell = std::make_shared<TextTableBlock>(table, r, 1, k, 1);
@@ -1266,4 +1267,33 @@ TEST(TextView, AReturnInATableCellRepaintsWhatTheRowsGrowthMoved)
     verifier(QStringLiteral("Return at the start of a row's first cell"), [&] { c.key(Qt::Key_Return); });
     ASSERT_EQ(c.storage.string().mid(cellule, 5), QStringLiteral("\nc10\n"));
     verifier(QStringLiteral("a letter on the new line"), [&] { c.key(Qt::Key_A); });
+
+    // The table's left border stands out of the view, on its page: what changed on the page is
+    // within what the scene was asked to paint again.
+    QGraphicsItem *page = c.pages[0];
+    const auto picture = [&] {
+        const QRectF area = page->sceneBoundingRect();
+        QImage img(area.size().toSize(), QImage::Format_RGB32);
+        img.fill(Qt::white);
+        c.views[0]->setDrawsScreenMarks(false);
+        QPainter p(&img);
+        c.scene.render(&p, QRectF(), area);
+        p.end();
+        c.views[0]->setDrawsScreenMarks(true);
+        return img;
+    };
+    const QImage before = picture();
+    RepaintCheck::settle();
+    QRectF painted;
+    QObject::connect(&c.scene, &QGraphicsScene::changed, &c.scene, [&](const QList<QRectF> &rects) {
+        for (const QRectF &r : rects)
+            painted = painted.united(r);
+    });
+    c.key(Qt::Key_Return);
+    RepaintCheck::settle();
+    const QRect changed = RepaintCheck::changedArea(before, picture());
+    ASSERT_FALSE(changed.isNull());
+    const QRectF changedInScene = QRectF(changed).translated(page->sceneBoundingRect().topLeft()).adjusted(0.5, 0.5, -0.5, -0.5);
+    EXPECT_TRUE(painted.contains(changedInScene)) << "changed " << changedInScene.left() << ".." << changedInScene.right()
+                                                   << " painted " << painted.left() << ".." << painted.right();
 }
