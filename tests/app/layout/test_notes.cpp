@@ -187,6 +187,39 @@ TEST(Notes, ACallThatTheAreaPushesAwayIsResizedABoundedNumberOfTimes)
     EXPECT_LE(avecNotes, 1);
 }
 
+namespace {
+
+// Sheet by sheet, the notes shown and the column heights of two compositions are the same.
+void attendreMemesNotes(Composition &p, Composition &frais, const std::string &ou)
+{
+    ASSERT_EQ(p.feuilles.pages().size(), frais.feuilles.pages().size()) << ou;
+    ASSERT_EQ(p.paginateur.layoutManager().containerCount(), frais.paginateur.layoutManager().containerCount()) << ou;
+    for (int s = 0; s < p.feuilles.pages().size(); ++s) {
+        const std::optional<AttributedString> &a = p.feuilles.pages()[s]->notes, &b = frais.feuilles.pages()[s]->notes;
+        ASSERT_EQ(a.has_value(), b.has_value()) << ou << ", sheet " << s;
+        if (a)
+            ASSERT_EQ(a->string(), b->string()) << ou << ", sheet " << s;
+    }
+    for (int i = 0; i < p.paginateur.layoutManager().containerCount(); ++i) {
+        ASSERT_EQ(p.paginateur.layoutManager().characterRangeForTextContainer(p.paginateur.layoutManager().textContainer(i)),
+                  frais.paginateur.layoutManager().characterRangeForTextContainer(frais.paginateur.layoutManager().textContainer(i)))
+            << ou << ", column " << i;
+        ASSERT_NEAR(p.paginateur.layoutManager().textContainer(i)->height(), frais.paginateur.layoutManager().textContainer(i)->height(), 0.5)
+            << ou << ", column " << i;
+    }
+}
+
+// The sheets of p are those a fresh load of its document gives.
+void attendreMiseEnPageNeuve(Composition &p, const std::string &ou)
+{
+    Composition frais;
+    frais.charger(documentDuPaginateur(p));
+    traiterEvenements();
+    attendreMemesNotes(p, frais, ou);
+}
+
+}  // namespace
+
 TEST(Notes, ASheetWhoseCallWentBackAndForthStaysSettledWhenTextBeforeItIsEdited)
 {
     // A first sheet of plain lines, then the sheet of the previous case: its call goes back and
@@ -214,17 +247,7 @@ TEST(Notes, ASheetWhoseCallWentBackAndForthStaysSettledWhenTextBeforeItIsEdited)
     }
 
     // And the sheets are those a fresh layout of the edited text gives.
-    Composition frais;
-    frais.charger(documentDuPaginateur(p));
-    traiterEvenements();
-    ASSERT_EQ(p.feuilles.pages().size(), frais.feuilles.pages().size());
-    ASSERT_EQ(p.paginateur.layoutManager().containerCount(), frais.paginateur.layoutManager().containerCount());
-    for (int i = 0; i < p.paginateur.layoutManager().containerCount(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(p.paginateur.layoutManager().characterRangeForTextContainer(p.paginateur.layoutManager().textContainer(i)).location,
-                  frais.paginateur.layoutManager().characterRangeForTextContainer(frais.paginateur.layoutManager().textContainer(i)).location);
-        EXPECT_NEAR(p.paginateur.layoutManager().textContainer(i)->height(), frais.paginateur.layoutManager().textContainer(i)->height(), 0.5);
-    }
+    ASSERT_NO_FATAL_FAILURE(attendreMiseEnPageNeuve(p, "after the keystrokes"));
 }
 
 TEST(Notes, ASheetSettledShortSettlesAgainWhenTheTextAfterItsLinesChangesItsAttributesAlone)
@@ -247,17 +270,7 @@ TEST(Notes, ASheetSettledShortSettlesAgainWhenTheTextAfterItsLinesChangesItsAttr
     ASSERT_FALSE(p.paginateur.reflowPrevu());
     EXPECT_NEAR(lm.textContainer(0)->height(), HauteurTexte, 0.5);
 
-    Composition frais;
-    frais.charger(documentDuPaginateur(p));
-    traiterEvenements();
-    LayoutManager &neuf = frais.paginateur.layoutManager();
-    ASSERT_EQ(lm.containerCount(), neuf.containerCount());
-    for (int i = 0; i < lm.containerCount(); ++i) {
-        EXPECT_EQ(lm.characterRangeForTextContainer(lm.textContainer(i)).location,
-                  neuf.characterRangeForTextContainer(neuf.textContainer(i)).location)
-            << i;
-        EXPECT_NEAR(lm.textContainer(i)->height(), neuf.textContainer(i)->height(), 0.5) << i;
-    }
+    ASSERT_NO_FATAL_FAILURE(attendreMiseEnPageNeuve(p, "after the attribute change"));
 }
 
 TEST(Notes, ASettledSheetsTextIsReadAgainOnlyWhenAnEditReachesIt)
@@ -304,17 +317,7 @@ TEST(Notes, ASettledSheetsTextIsReadAgainOnlyWhenAnEditReachesIt)
         EXPECT_DOUBLE_EQ(lm.textContainer(1)->height(), hauteur);
 
         // The sheets are those a fresh layout of the edited text gives.
-        Composition frais;
-        frais.charger(documentDuPaginateur(p));
-        traiterEvenements();
-        ASSERT_EQ(lm.containerCount(), frais.paginateur.layoutManager().containerCount());
-        for (int i = 0; i < lm.containerCount(); ++i) {
-            EXPECT_EQ(debutColonne(i), frais.paginateur.layoutManager()
-                                           .characterRangeForTextContainer(frais.paginateur.layoutManager().textContainer(i))
-                                           .location)
-                << i;
-            EXPECT_NEAR(lm.textContainer(i)->height(), frais.paginateur.layoutManager().textContainer(i)->height(), 0.5) << i;
-        }
+        ASSERT_NO_FATAL_FAILURE(attendreMiseEnPageNeuve(p, c.nom));
     }
 }
 
@@ -351,12 +354,7 @@ TEST(Notes, AKeystrokeOnASheetWhoseCallWentBackAndForthRepaintsNoWholeColumn)
     for (const QRectF &r : repeints)
         EXPECT_LT(r.height(), cadre.height() / 2) << "a repaint from y " << r.top() << " to " << r.bottom();
 
-    Composition frais;
-    frais.charger(documentDuPaginateur(p));
-    traiterEvenements();
-    ASSERT_EQ(p.paginateur.layoutManager().containerCount(), frais.paginateur.layoutManager().containerCount());
-    for (int i = 0; i < p.paginateur.layoutManager().containerCount(); ++i)
-        EXPECT_NEAR(p.paginateur.layoutManager().textContainer(i)->height(), frais.paginateur.layoutManager().textContainer(i)->height(), 0.5) << i;
+    ASSERT_NO_FATAL_FAILURE(attendreMiseEnPageNeuve(p, "after the keystrokes"));
 }
 
 namespace {
@@ -380,26 +378,6 @@ DocumentTexte documentNotesPartout(int paragraphesTotal, int colonnes)
     d.corps = t.copy();
     d.colonnes = colonnes;
     return d;
-}
-
-// Sheet by sheet, the notes shown and the column heights of two compositions are the same.
-void attendreMemesNotes(Composition &p, Composition &frais, const std::string &ou)
-{
-    ASSERT_EQ(p.feuilles.pages().size(), frais.feuilles.pages().size()) << ou;
-    ASSERT_EQ(p.paginateur.layoutManager().containerCount(), frais.paginateur.layoutManager().containerCount()) << ou;
-    for (int s = 0; s < p.feuilles.pages().size(); ++s) {
-        const std::optional<AttributedString> &a = p.feuilles.pages()[s]->notes, &b = frais.feuilles.pages()[s]->notes;
-        ASSERT_EQ(a.has_value(), b.has_value()) << ou << ", sheet " << s;
-        if (a)
-            ASSERT_EQ(a->string(), b->string()) << ou << ", sheet " << s;
-    }
-    for (int i = 0; i < p.paginateur.layoutManager().containerCount(); ++i) {
-        ASSERT_EQ(p.paginateur.layoutManager().characterRangeForTextContainer(p.paginateur.layoutManager().textContainer(i)),
-                  frais.paginateur.layoutManager().characterRangeForTextContainer(frais.paginateur.layoutManager().textContainer(i)))
-            << ou << ", column " << i;
-        ASSERT_NEAR(p.paginateur.layoutManager().textContainer(i)->height(), frais.paginateur.layoutManager().textContainer(i)->height(), 0.5)
-            << ou << ", column " << i;
-    }
 }
 
 }  // namespace
@@ -438,10 +416,7 @@ TEST(Notes, AKeystrokeWorksOutTheNotesOfTheSheetsItChangedOnly)
         EXPECT_GE(p.paginateur.travail().feuillesNotes, feuilles);
 
         // The sheets are those of a fresh load.
-        Composition frais;
-        frais.charger(documentDuPaginateur(p));
-        traiterEvenements();
-        ASSERT_NO_FATAL_FAILURE(attendreMemesNotes(p, frais, "after the edits"));
+        ASSERT_NO_FATAL_FAILURE(attendreMiseEnPageNeuve(p, "after the edits"));
     }
 }
 
@@ -615,10 +590,7 @@ TEST(Notes, ACallThatAnAttributeChangeBringsOntoASheetTakesItsNoteThere)
     EXPECT_EQ(p.feuilles.pages()[0]->notes->string(), QStringLiteral("1 La note.\n"));
     EXPECT_FALSE(p.feuilles.pages()[1]->notes.has_value());
 
-    Composition frais;
-    frais.charger(documentDuPaginateur(p));
-    traiterEvenements();
-    ASSERT_NO_FATAL_FAILURE(attendreMemesNotes(p, frais, "after the attribute change"));
+    ASSERT_NO_FATAL_FAILURE(attendreMiseEnPageNeuve(p, "after the attribute change"));
 }
 
 TEST(Notes, ABoxThatSendsOnTheParagraphOfItsAnchorAndOfACallSettlesAfterAnEditFurtherOnAsAFreshLayoutDoes)

@@ -206,15 +206,16 @@ TEST(LayoutTables, HostileCellNumbersStayBounded)
 
 namespace {
 
-TEST(LayoutTables, ARowTallerThanAContainerGoesOnInTheNextOnes)
+// "avant", then a table of one row whose first cell holds lines "ligne 0" … (one paragraph,
+// lines broken by line separators) and whose second holds "court", then "après".
+MutableAttributedString tallRow(int lines, std::vector<std::shared_ptr<TextTableBlock>> *cells = nullptr)
 {
     auto table = std::make_shared<TextTable>();
     table->setNumberOfColumns(2);
     MutableAttributedString text(QStringLiteral("avant\n"), layouttest::bodyAttributes());
-    std::vector<std::shared_ptr<TextTableBlock>> cells;
     QString longCell;
-    for (int i = 0; i < 25; ++i)
-        longCell += QStringLiteral("ligne %1").arg(i) + (i < 24 ? QStringLiteral("\u2028") : QStringLiteral("\n"));
+    for (int i = 0; i < lines; ++i)
+        longCell += QStringLiteral("ligne %1").arg(i) + (i < lines - 1 ? QStringLiteral("\u2028") : QStringLiteral("\n"));
     for (int c = 0; c < 2; ++c) {
         auto cell = std::make_shared<TextTableBlock>(table, 0, 1, c, 1);
         cell->setContentWidth(100);
@@ -222,10 +223,17 @@ TEST(LayoutTables, ARowTallerThanAContainerGoesOnInTheNextOnes)
         ParagraphStyle ps;
         ps.textBlocks = {cell};
         text.append(AttributedString(c == 0 ? longCell : QStringLiteral("court\n"), layouttest::withStyle(ps)));
-        cells.push_back(cell);
+        if (cells)
+            cells->push_back(cell);
     }
     text.append(AttributedString(QStringLiteral("après\n"), layouttest::bodyAttributes()));
-    layouttest::Flow s(text, 4, QSizeF(300, 150));
+    return text;
+}
+
+TEST(LayoutTables, ARowTallerThanAContainerGoesOnInTheNextOnes)
+{
+    std::vector<std::shared_ptr<TextTableBlock>> cells;
+    layouttest::Flow s(tallRow(25, &cells), 4, QSizeF(300, 150));
     const QString str = s.storage.string();
     int lastContainer = -1;
     for (int i = 0; i < 25; ++i) {
@@ -263,22 +271,7 @@ TEST(LayoutTables, ARowTallerThanTheContainersLeftFillsThemAsTheyCome)
     // A row cut over more containers than are left is placed as far as they go: each container
     // given holds a piece of it (a pager adds one more while the last one holds text), and the
     // rest goes on in the containers added, where a fresh layout puts it.
-    auto table = std::make_shared<TextTable>();
-    table->setNumberOfColumns(2);
-    MutableAttributedString text(QStringLiteral("avant\n"), layouttest::bodyAttributes());
-    QString longCell;
-    for (int i = 0; i < 60; ++i)
-        longCell += QStringLiteral("ligne %1").arg(i) + (i < 59 ? QStringLiteral("\u2028") : QStringLiteral("\n"));
-    for (int c = 0; c < 2; ++c) {
-        auto cell = std::make_shared<TextTableBlock>(table, 0, 1, c, 1);
-        cell->setContentWidth(100);
-        cell->setWidth(3, TextBlock::Absolute, TextBlock::Padding);
-        ParagraphStyle ps;
-        ps.textBlocks = {cell};
-        text.append(AttributedString(c == 0 ? longCell : QStringLiteral("court\n"), layouttest::withStyle(ps)));
-    }
-    text.append(AttributedString(QStringLiteral("après\n"), layouttest::bodyAttributes()));
-    layouttest::Flow s(text, 1, QSizeF(300, 150));
+    layouttest::Flow s(tallRow(60), 1, QSizeF(300, 150));
     const int n = s.lm.numberOfGlyphs();
     for (int guard = 0; guard < 50; ++guard) {
         TextContainer *dernier = s.c(s.lm.containerCount() - 1);
