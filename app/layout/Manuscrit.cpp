@@ -615,25 +615,21 @@ void Manuscrit::noterTexte(unsigned masque, Range r, int delta)
     fermer();
 }
 
-Manuscrit::Edition::Edition(Manuscrit &manuscrit, const QString &nom)
-    : m_manuscrit(&manuscrit), m_annulation(manuscrit.annulation()), m_nom(nom)
+void Manuscrit::textStorageBeginTransaction(TextStorage *)
 {
-    manuscrit.ouvrir();
-    m_annulation->beginUndoGrouping();
+    ouvrir();
 }
 
-Manuscrit::Edition::~Edition()
+void Manuscrit::textStorageCompleteTransaction(TextStorage *)
 {
     // The outermost one: what the transaction still owes joins its step.
-    if (m_manuscrit && m_manuscrit->m_profondeur == 1 && (m_manuscrit->m_appelsRetires || !m_manuscrit->m_listesANumeroter.isEmpty()))
-        m_manuscrit->achever();
-    if (m_annulation) {
-        if (!m_nom.isEmpty())
-            m_annulation->setActionName(m_nom);
-        m_annulation->endUndoGrouping();
-    }
-    if (m_manuscrit)
-        m_manuscrit->fermer();
+    if (m_profondeur == 1 && (m_appelsRetires || !m_listesANumeroter.isEmpty()))
+        achever();
+}
+
+void Manuscrit::textStorageEndTransaction(TextStorage *)
+{
+    fermer();
 }
 
 Manuscrit::Enregistrement::Enregistrement(Manuscrit &manuscrit) : m_manuscrit(&manuscrit)

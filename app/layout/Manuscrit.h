@@ -48,6 +48,7 @@
 #include "platform/layout/TextStorage.h"
 #include "platform/text/TextBlock.h"
 #include "platform/text/TextList.h"
+#include "platform/ui/TextEdit.h"
 #include "platform/ui/UndoManager.h"
 
 #include <QMap>
@@ -211,18 +212,13 @@ public:
     void setAnnulation(UndoManager *annulation);
 
     // A transaction (see above), also one undo group: whatever is recorded while it lives is one
-    // step, named nom when it has one. Nested ones join the outermost (its name wins).
-    class Edition {
+    // step, named nom when it has one. Nested ones join the outermost (its name wins). It is the
+    // one bracket of edits (TextEdit) opened on the manuscript's text and undo manager: a view's
+    // own bracket on a column of the manuscript is the same transaction.
+    class Edition : public TextEdit {
     public:
-        explicit Edition(Manuscrit &manuscrit, const QString &nom = QString());
-        ~Edition();
-        Edition(const Edition &) = delete;
-        Edition &operator=(const Edition &) = delete;
-
-    private:
-        QPointer<Manuscrit> m_manuscrit;
-        QPointer<UndoManager> m_annulation;
-        QString m_nom;
+        explicit Edition(Manuscrit &manuscrit, const QString &nom = QString())
+            : TextEdit(&manuscrit.texte(), manuscrit.annulation(), nom, &manuscrit) {}
     };
     // While one lives, every change of the text records its own inverse (nested ones count).
     class Enregistrement {
@@ -279,6 +275,9 @@ public:
     void textStorageDidProcessEditing(TextStorage *, unsigned editMask, Range editedRange, int changeInLength) override;
     void textStorageDidEndEditing(TextStorage *, unsigned editMask, Range editedRange, int changeInLength) override;
     void textStorageDidReplace(TextStorage *, Range newRange, const AttributedString &replaced) override;
+    void textStorageBeginTransaction(TextStorage *) override;
+    void textStorageCompleteTransaction(TextStorage *) override;
+    void textStorageEndTransaction(TextStorage *) override;
 
     // Fits an inline picture to a column (shrinks it, never enlarges it); returns the attachment
     // to use (the same one when it fits).

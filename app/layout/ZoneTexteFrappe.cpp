@@ -11,6 +11,7 @@
 #include "app/layout/TypographieFrancaise.h"
 #include "platform/layout/TextStorage.h"
 #include "platform/text/Attributes.h"
+#include "platform/ui/TextEdit.h"
 #include "platform/ui/UndoManager.h"
 
 #include <QTextBoundaryFinder>
@@ -263,16 +264,12 @@ std::optional<int> ZoneTexte::makeChange(Range range, const QString &text, EditK
     const Range plage(r.location, std::clamp(range.length, 0, ts->length() - r.location));
     // The whole change is one undo step and one transaction, whatever the number of runs it
     // touches; its parts are plain edits, never coalesced with typing.
-    std::optional<Manuscrit::Edition> edition;
-    if (Manuscrit *m = manuscrit())
-        edition.emplace(*m);
     TextViewGroup *g = group();
     const bool frappe = g->isTyping();
-    UndoManager *um = allowsUndo() ? undoManager() : nullptr;
     breakUndoCoalescing();
     g->setTyping(false);
-    if (um)
-        um->beginUndoGrouping();
+    // Closed on return, after the typing state is given back.
+    TextEdit etape(*this, typingActionName());
     // Backspace at a caret (not over a selection) goes on before what it struck.
     const bool arriere = kind == EditKind::DeleteBackward && selectedRange().length == 0;
     // Struck from a paragraph's start to a list item's, the typed text goes after the item's
@@ -302,10 +299,6 @@ std::optional<int> ZoneTexte::makeChange(Range range, const QString &text, EditK
         // the one the selection started in.
         if (a.value(Attr::ParagraphStyle) != typingAttributes().value(Attr::ParagraphStyle))
             setTypingAttributes(typingAttributes().with(Attr::ParagraphStyle, a.value(Attr::ParagraphStyle)));
-    }
-    if (um) {
-        um->setActionName(typingActionName());
-        um->endUndoGrouping();
     }
     g->setTyping(frappe);
     return std::min(curseur, ts->length());
@@ -416,12 +409,8 @@ std::optional<int> ZoneTexte::remplacerContenu(Range plage, const AttributedStri
 
     // Tracked: the old text is struck as typing strikes it, then the content goes after what
     // stays of it, marked inserted. One undo step, one transaction.
-    std::optional<Manuscrit::Edition> edition;
-    if (Manuscrit *m = manuscrit())
-        edition.emplace(*m);
+    TextEdit etape(*this, nom);
     const std::shared_ptr<const Revision> v = revisionCourante();
-    if (um)
-        um->beginUndoGrouping();
     int fin = r.length > 0 ? apresLaMarque(Range(barrer(r, v, contenu.string()), 0), contenu.string()).location : r.location;
     std::optional<int> resultat = fin;
     if (!contenu.isEmpty()) {
@@ -434,11 +423,6 @@ std::optional<int> ZoneTexte::remplacerContenu(Range plage, const AttributedStri
         } else if (r.length == 0) {
             resultat.reset();
         }
-    }
-    if (um) {
-        if (!nom.isEmpty())
-            um->setActionName(nom);
-        um->endUndoGrouping();
     }
     return resultat;
 }
@@ -454,15 +438,11 @@ std::optional<int> ZoneTexte::remplacerSansDefaireLesCases(Range range, const At
     const QList<Range> morceaux = TableauTexte::plagesSansBordsDeCases(*ts, range);
     if (morceaux.size() == 1 && morceaux.constFirst() == range)
         return std::nullopt;
-    std::optional<Manuscrit::Edition> edition;
-    if (Manuscrit *m = manuscrit())
-        edition.emplace(*m);
-    UndoManager *um = allowsUndo() ? undoManager() : nullptr;
     const bool frappe = g->isTyping();
     breakUndoCoalescing();
     g->setTyping(false);
-    if (um)
-        um->beginUndoGrouping();
+    // Closed on return, after the typing state is given back.
+    TextEdit etape(*this, !nom.isEmpty() ? nom : typingActionName());
     for (auto it = morceaux.crbegin(); it != morceaux.crend(); ++it) {
         if (TextView::shouldChangeText(*it, QString())) {
             ts->deleteCharacters(*it);
@@ -474,10 +454,6 @@ std::optional<int> ZoneTexte::remplacerSansDefaireLesCases(Range range, const At
         ts->replaceCharacters(Range(fin, 0), contenu);
         didChangeText();
         fin += contenu.length();
-    }
-    if (um) {
-        um->setActionName(!nom.isEmpty() ? nom : typingActionName());
-        um->endUndoGrouping();
     }
     g->setTyping(frappe);
     return std::min(fin, ts->length());

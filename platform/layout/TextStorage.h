@@ -39,6 +39,13 @@ public:
     // changed, fixes included). The text must not be changed here.
     virtual void textStorageDidEndEditing(TextStorage *, unsigned /*editMask*/, Range /*editedRange*/,
                                           int /*changeInLength*/) {}
+    // The edits of a transaction (platform/ui's TextEdit bracket, opened by views and commands
+    // alike; transactions nest) are one change of whoever owns the text: begin, then, once its
+    // edits are done and before its undo step closes, complete (what the transaction still owes
+    // joins its step), then end (after the step closed: the owner notifies once).
+    virtual void textStorageBeginTransaction(TextStorage *) {}
+    virtual void textStorageCompleteTransaction(TextStorage *) {}
+    virtual void textStorageEndTransaction(TextStorage *) {}
 };
 
 class TextStorageRecorder {

@@ -1,4 +1,5 @@
 #include "platform/ui/TextView.h"
+#include "platform/ui/TextEdit.h"
 
 #include "platform/layout/Fonts.h"
 #include "platform/layout/LayoutManager.h"
@@ -464,15 +465,15 @@ void TextView::deleteBackward()
 void TextView::deleteRanges(const QList<Range> &ranges, EditKind kind)
 {
     // The last first, so that the earlier ones keep their place; one undo step for all.
-    UndoManager *um = ranges.size() > 1 && m_allowsUndo ? undoManager() : nullptr;
-    if (um)
-        um->beginUndoGrouping();
-    std::vector<Range> order(ranges.begin(), ranges.end());
-    std::sort(order.begin(), order.end(), [](Range a, Range b) { return a.location > b.location; });
-    for (const Range &r : order)
-        deleteRange(r, kind);
-    if (um)
-        um->endUndoGrouping();
+    {
+        std::optional<TextEdit> step;
+        if (ranges.size() > 1)
+            step.emplace(*this);
+        std::vector<Range> order(ranges.begin(), ranges.end());
+        std::sort(order.begin(), order.end(), [](Range a, Range b) { return a.location > b.location; });
+        for (const Range &r : order)
+            deleteRange(r, kind);
+    }
     // The caret left where nothing is shown goes back to where something is.
     const int at = m_group->selectionActive();
     if (m_group->selectedRange().length == 0 && textStorage()) {

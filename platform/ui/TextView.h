@@ -18,9 +18,9 @@
 // The check only checks (and records the undo of the change it was told of); it never makes
 // the change. A replacement of std::nullopt means "attributes only". Each check/notice pair is one undo
 // step unless a group is already open: several changes that make one step (a tracked
-// deletion run by run, a command editing several places) are bracketed with
-// undoManager()->beginUndoGrouping() / endUndoGrouping(), or happen within one turn of the
-// event loop after a plain registration. Typing (insertText from keys and
+// deletion run by run, a command editing several places) are bracketed with the one bracket
+// of edits, TextEdit (TextEdit.h), which makes them one step and one transaction of whoever
+// owns the text. Typing (insertText from keys and
 // input methods, Backspace/Delete) coalesces into one undo step named "Frappe" until
 // breakUndoCoalescing(), a caret move or any other step.
 // The views' undo actions are registered with the layout manager as target and outlive the
