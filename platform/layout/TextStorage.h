@@ -8,7 +8,8 @@
 //
 // A recorder, while one is set, hears every single change as it is made (each replacement or
 // attribute change, before any processing), with what it replaced: an undo can be recorded
-// from these primitives exactly, whatever the edit touches.
+// from these primitives exactly, whatever the edit touches. A storage with a recorder has its
+// undo recorded there alone (the text views of it record only the selection).
 //
 //   TextStorage storage;
 //   LayoutManager lm;  storage.addLayoutManager(&lm);

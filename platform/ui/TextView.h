@@ -10,7 +10,7 @@
 //
 // The change protocol (what subclasses override and what controllers call around their own
 // edits of the text storage):
-//   if (view->shouldChangeText(range, replacement)) {   // delegate veto; records undo
+//   if (view->shouldChangeText(range, replacement)) {   // delegate veto; records undo (see below)
 //       storage->replaceCharacters(range, …);
 //       view->didChangeText();                          // closes the undo group, notifies
 //       view->undoManager()->setActionName(name);
@@ -23,8 +23,10 @@
 // owns the text. Typing (insertText from keys and
 // input methods, Backspace/Delete) coalesces into one undo step named "Frappe" until
 // breakUndoCoalescing(), a caret move or any other step.
-// The views' undo actions are registered with the layout manager as target and outlive the
-// views: when every view is replaced by new ones made on the same group (pages rebuilt), undo
+// A text storage with a recorder (the document's) records the undo of its text there: the
+// views then record only the step (group, name, typing coalescing) and the selection that an
+// undo or a redo gives back. The views' undo actions are registered with the layout manager as
+// target and outlive the views: when every view is replaced by new ones made on the same group (pages rebuilt), undo
 // and redo go on in the new views; once the group is gone they do nothing. Whoever destroys a
 // layout manager while its undo manager lives on calls undoManager->removeAllActions(layoutManager)
 // first.

@@ -858,8 +858,11 @@ TEST(LargeurColonnes, UndoAfterTheTableLeftTheTextStillSetsTheWidths)
     Tableau f(g.texte.copy());
     f.glisser(g.cases[0], 25);
     ASSERT_TRUE(memesLargeurs(g.largeurs(), {125, 75})) << enTexte(g.largeurs());
-    // The text shrinks behind the undo manager's back (as a file reloaded over it would).
+    // The text shrinks behind the undo manager's back (as a file reloaded over it would; the
+    // manuscript records every change of its text, unless registration is off).
+    f.annulation.disableUndoRegistration();
     f.p.manuscrit.texte().replaceCharacters(Range(0, f.p.manuscrit.texte().length()), QStringLiteral("x\n"));
+    f.annulation.enableUndoRegistration();
     traiterEvenements();
     f.annulation.undo();
     traiterEvenements();
@@ -998,4 +1001,48 @@ TEST(UneEdition, EachBracketedEditIsOneTransactionAndOneStepThatUndoAndRedoGiveB
         EXPECT_EQ(f.annulation.redoActionName(), QString());
         EXPECT_EQ(f.annulation.undoActionName(), c.etape);
     }
+}
+
+TEST(UneEdition, TypingACommandAndUndoRecordTheTextThroughTheManuscriptAlone)
+{
+    Feuilles f(QStringLiteral("Un deux\n"));
+    Manuscrit &m = f.p.manuscrit;
+    ZoneTexte *z = f.zone();
+    struct Pas {
+        const char *nom;
+        std::function<void()> faire;
+        qint64 changements;  // changes of the text recorded by the manuscript
+        int etapes;          // undo steps after it
+        Range selection;     // where the selection is after it
+    };
+    const QString gras = QStringLiteral("Gras");
+    const QList<Pas> pas = {
+        {"a typed character", [&] { z->setSelectedRange(Range(2, 0)); f.taper(QStringLiteral("x")); }, 1, 1, Range(3, 0)},
+        {"one more, coalesced", [&] { f.taper(QStringLiteral("y")); }, 1, 1, Range(4, 0)},
+        {"a command over two places",
+         [&] {
+             TextEdit etape(*z, gras);
+             for (const Range r : {Range(0, 2), Range(5, 4)})
+                 if (z->TextView::shouldChangeText(r, std::nullopt)) {
+                     z->textStorage()->addAttribute(Attr::Font, FontDescriptor(QStringLiteral("Carlito"), 12, true, false), r);
+                     z->didChangeText();
+                 }
+         },
+         2, 2, Range(4, 0)},
+        // Undo records the redo through the same recorder; the view gives back the selection.
+        {"undo of the command", [&] { f.annulation.undo(); }, 2, 1, Range(0, 2)},
+        {"undo of the typing", [&] { f.annulation.undo(); }, 2, 0, Range(2, 0)},
+        {"redo of the typing", [&] { f.annulation.redo(); }, 2, 1, Range(2, 2)},
+    };
+    for (const Pas &p : pas) {
+        SCOPED_TRACE(p.nom);
+        const qint64 avant = m.changementsEnregistres();
+        p.faire();
+        traiterEvenements();
+        EXPECT_EQ(m.changementsEnregistres() - avant, p.changements);
+        EXPECT_EQ(f.annulation.undoCount(), p.etapes);
+        EXPECT_EQ(z->selectedRange(), p.selection);
+    }
+    EXPECT_EQ(f.texte(), QStringLiteral("Unxy deux\n"));
+    EXPECT_EQ(f.annulation.undoActionName(), TextView::typingActionName());
 }
