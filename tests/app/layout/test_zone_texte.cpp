@@ -921,6 +921,16 @@ Etat etat(Feuilles &f)
     return Etat{f.p.manuscrit.texte().copy(), f.p.manuscrit.colonnes()};
 }
 
+// "Un", a hidden paragraph, "Deux": Backspace at the start of "Deux" deletes two places.
+DocumentTexte documentAvecParagrapheCache()
+{
+    MutableAttributedString m;
+    m.append(QStringLiteral("Un\n"), corpsTexte());
+    m.append(QStringLiteral("Cach\u00E9\n"), corpsTexte().with(Attr::Hidden, true));
+    m.append(QStringLiteral("Deux\n"), corpsTexte());
+    return documentDe(m.copy());
+}
+
 struct CasEdition {
     const char *nom;
     DocumentTexte document;
@@ -958,6 +968,13 @@ TEST(UneEdition, EachBracketedEditIsOneTransactionAndOneStepThatUndoAndRedoGiveB
          [](Feuilles &f) {
              f.zone()->setSelectedRange(Range(2, 5));
              f.taper(QStringLiteral("x"));
+         },
+         TextView::typingActionName()},
+        {"Backspace before a hidden paragraph, with its end", documentAvecParagrapheCache(),
+         [](Feuilles &f) {
+             f.zone()->setSelectedRange(Range(9, 0));
+             QTest::keyClick(f.clavier(), Qt::Key_Backspace);
+             QCoreApplication::processEvents();
          },
          TextView::typingActionName()},
         {"a command of the manuscript", documentDe(QStringLiteral("Un deux\n")),
