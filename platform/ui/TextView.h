@@ -37,8 +37,9 @@
 // across containers, double click (word), triple click (paragraph). Clipboard: plain text
 // plus, inside the application, the attributed text under PrivateMimeType.
 //
-// The view's own editing (typed text, Backspace and Delete, cut) changes the text in one place,
-// makeChange, which a subclass that makes such changes otherwise (tracked changes) overrides.
+// The view's own editing (typed text, Backspace and Delete, cut) is decided in one place,
+// makeChange, which a subclass that makes such changes otherwise (tracked changes) overrides;
+// every change a view makes to its text goes through one entry, replaceText.
 //
 // The caret (blinking) and the selection are painted only on screen (a view's widget, or a
 // QImage/QPixmap); PDF and print devices get the text alone, with whatever drawing options a
@@ -141,6 +142,12 @@ public:
     // Inserts attributed text in place of the selection (paste, controllers).
     virtual void insertAttributedText(const AttributedString &text, const QString &actionName = QString());
     void breakUndoCoalescing();
+    // The one entry of a view's text changes: range (clamped) replaced by content (empty: a
+    // deletion), checked first (shouldChangeText; as typing when typing is set, which coalesces
+    // into the typing step), then notified (didChangeText). Returns the end of the new text, or
+    // none when the check refused. makeChange, insertAttributedText and a subclass's own edits
+    // (tracked changes, rich content) decide what to replace and change the text through it.
+    std::optional<int> replaceText(Range range, const AttributedString &content, bool typing = false);
 
     // ---- commands ---------------------------------------------------------------------------
     void insertNewline();
