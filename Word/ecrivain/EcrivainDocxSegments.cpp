@@ -453,16 +453,31 @@ QString Redaction::ecrireSegments(const AttributedString &texte, const Paragraph
         suivent = chaineChamps(texte.attribute(AttributsVL::champConserve(), p.terminateur).object<ChampConserve>());
 
     // A comment on the list marker (whose characters the numbering draws, not the runs) opens
-    // at the start of the item: it keeps its place there when it holds nothing else.
+    // at the start of the item: it keeps its place there when it holds nothing else. Of several
+    // on the marker (one put on a character of it inside another), the last goes on into the
+    // text; the others hold nothing but the marker and keep their place at the item's start.
     if (contexte.corps && !garderMarques && p.longueur > sautes) {
         Range marque;
         if (texte.attribute(AttributsVL::marqueListe(), p.debut + sautes, &marque, Range(p.debut + sautes, p.longueur - sautes)).isValid()
             && marque.length > 0) {
             std::optional<int> c;
+            std::vector<int> surMarque;
             texte.enumerateAttribute(AttributsVL::commentaire(), marque, 0, [&](const AttributeValue &v, Range, bool &) {
-                if (v.isInt() && doc.commentaires.contains(int(v.toInt())))
+                if (v.isInt() && doc.commentaires.contains(int(v.toInt()))) {
                     c = int(v.toInt());
+                    if (std::find(surMarque.begin(), surMarque.end(), *c) == surMarque.end())
+                        surMarque.push_back(*c);
+                }
             });
+            for (int autre : surMarque) {
+                if (autre == c || autre == commentaireOuvert
+                    || std::find(commentairesEcrits.begin(), commentairesEcrits.end(), autre) != commentairesEcrits.end())
+                    continue;
+                const std::optional<int> ouvert = commentaireOuvert;
+                x += ouvrirCommentaire(autre);
+                x += finCommentaires(autre);
+                commentaireOuvert = ouvert;
+            }
             if (c && commentaireOuvert != c) {
                 if (commentaireOuvert)
                     x += finCommentaires(*commentaireOuvert);

@@ -548,6 +548,43 @@ TEST(EcrivainCorps, CommentaireSurUneMarqueDeListe)
     }
 }
 
+// A comment put on one character of a list marker inside another comment that runs from the
+// marker into the text (a comment holds each character alone: the second takes that character
+// from the first) is written too, at the start of the item, beside the one that goes on: it
+// was left out of the file, and lost.
+TEST(EcrivainCorps, CommentaireSurUnCaractereDUneMarqueDansUnAutre)
+{
+    ParagraphStyle liste = styleNormal();
+    liste.textLists = {std::make_shared<TextList>(TextList::MarkerDecimal)};
+    liste.headIndent = 36;
+    liste.tabStops = {TextTab(TextAlignment::Left, 18), TextTab(TextAlignment::Left, 36)};
+    const Attributes a = base(liste).with(AttributsVL::styleParagraphe(), s("ListParagraph"));
+    const Attributes marque = a.with(AttributsVL::marqueListe(), true);
+    MutableAttributedString t(s("avant\n"), base());
+    t.append(s("\t"), marque.with(AttributsVL::commentaire(), 1));
+    t.append(s("1"), marque.with(AttributsVL::commentaire(), 3));
+    t.append(s(".\t"), marque.with(AttributsVL::commentaire(), 1));
+    t.append(s("Rouges"), a.with(AttributsVL::commentaire(), 1));
+    t.append(s("\n"), a);
+    t.append(s("après\n"), base());
+    DocumentTexte d = documentAvec(t);
+    d.commentaires.insert(1, Commentaire(1, s("Ann"), QString(), QDateTime(), s("premier"), false));
+    d.commentaires.insert(3, Commentaire(3, s("Ann"), QString(), QDateTime(), s("sur la marque"), false));
+    Paquet p(d);
+    EXPECT_EQ(p.texte(s("word/document.xml")).count(s("<w:commentReference ")), 2);
+    const DocumentTexte relu = LecteurDocx::lireOctets(p.octets);
+    QStringList textes;
+    for (const Commentaire &c : relu.commentaires)
+        textes.append(c.texte);
+    textes.sort();
+    EXPECT_EQ(textes, QStringList({s("premier"), s("sur la marque")}));
+    const int rouges = int(relu.corps.string().indexOf(s("Rouges")));
+    ASSERT_GE(rouges, 0);
+    const AttributeValue surRouges = relu.corps.attribute(AttributsVL::commentaire(), rouges);
+    ASSERT_TRUE(surRouges.isInt());
+    EXPECT_EQ(relu.commentaires.value(int(surRouges.toInt())).texte, s("premier"));
+}
+
 TEST(EcrivainCorps, SautDeSectionApresUnTableau)
 {
     auto table = std::make_shared<TextTable>();

@@ -175,3 +175,11 @@ TEST_F(EditeurTest, ATableRowTallerThanTheSheetsLeftGetsTheSheetsItNeeds)
     // was taken away again, and a fresh layout of the document lost the text from that row on.
     EXPECT_EQ(EditionAleatoire::sequence(7702385, 100, true), QString());
 }
+
+TEST_F(EditeurTest, ACommentOnACharacterOfAListMarkerInsideAnotherIsSaved)
+{
+    // A session on a received document that put a comment on one character of a numbered
+    // item's marker, inside a comment running from the marker into the text: the saved file
+    // left the second comment out.
+    EXPECT_EQ(EditionAleatoire::sequence(9407220, 30, true), QString());
+}
