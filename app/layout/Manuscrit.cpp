@@ -98,8 +98,8 @@ Manuscrit::Manuscrit(QObject *parent)
     m_texte.addObserver(&m_appels);
     m_texte.addObserver(&m_signets);
     m_texte.setDelegate(this);
-    // The manuscript hears of every replacement (what it replaced included): it records each
-    // one's undo, and notes a numbered item's marker taken away.
+    // The manuscript hears of every replacement (what it replaced included): it records those
+    // made while an Enregistrement lives, and notes a numbered item's marker taken away.
     m_texte.setRecorder(this);
     suivreAnnulation(m_annulationPropre.get());
 }
@@ -352,6 +352,7 @@ void Manuscrit::placerObjet(const QUuid &id, const QRectF &cadre)
 
 void Manuscrit::reecrire(Range range, const AttributedString &texte)
 {
+    Enregistrement enregistrement(*this);
     m_texte.replaceCharacters(dansLeTexte(range, m_texte.length()), texte);
 }
 
@@ -359,6 +360,7 @@ void Manuscrit::reecrire(const QList<QPair<Range, AttributedString>> &plages)
 {
     if (plages.isEmpty())
         return;
+    Enregistrement enregistrement(*this);
     int decalage = 0;
     m_texte.beginEditing();
     for (const auto &[plage, nouveau] : plages) {
@@ -404,18 +406,8 @@ void Manuscrit::textStorageDidReplace(TextStorage *, Range newRange, const Attri
         if (zone.length > 0)
             numeroterAussi(racinesMarquesNumerotees(m_texte, zone));
     }
-    // The one recorder of the text's undo: every change records its inverse, whoever made it
-    // (a view, a command, a fix-up, an undo: what an undo records goes to the redo step). A
-    // change made with no step open while typing coalesces (a keystroke that continues the
-    // typing step, and what follows it) joins the typing step.
-    if (enregistre()) {
-        ++m_changementsEnregistres;
-        QPointer<Manuscrit> moi(this);
-        annulation()->registerUndoJoiningTyping(this, [moi, newRange, replaced] {
-            if (moi)
-                moi->reecrire(newRange, replaced);
-        });
-    }
+    if (m_enregistrements > 0 && enregistre())
+        enregistrer([newRange, replaced](Manuscrit &m) { m.reecrire(newRange, replaced); });
 }
 
 // ---- whole document ---------------------------------------------------------------------------------------
@@ -575,6 +567,7 @@ void Manuscrit::achever()
     if (appels)
         m_numerotation();
     if (listes) {
+        Enregistrement enregistrement(*this);
         m_texte.beginEditing();
         numeroterListes(m_texte, racines);
         m_texte.endEditing();
@@ -622,21 +615,36 @@ void Manuscrit::noterTexte(unsigned masque, Range r, int delta)
     fermer();
 }
 
-void Manuscrit::textStorageBeginTransaction(TextStorage *)
+Manuscrit::Edition::Edition(Manuscrit &manuscrit, const QString &nom)
+    : m_manuscrit(&manuscrit), m_annulation(manuscrit.annulation()), m_nom(nom)
 {
-    ouvrir();
+    manuscrit.ouvrir();
+    m_annulation->beginUndoGrouping();
 }
 
-void Manuscrit::textStorageCompleteTransaction(TextStorage *)
+Manuscrit::Edition::~Edition()
 {
     // The outermost one: what the transaction still owes joins its step.
-    if (m_profondeur == 1 && (m_appelsRetires || !m_listesANumeroter.isEmpty()))
-        achever();
+    if (m_manuscrit && m_manuscrit->m_profondeur == 1 && (m_manuscrit->m_appelsRetires || !m_manuscrit->m_listesANumeroter.isEmpty()))
+        m_manuscrit->achever();
+    if (m_annulation) {
+        if (!m_nom.isEmpty())
+            m_annulation->setActionName(m_nom);
+        m_annulation->endUndoGrouping();
+    }
+    if (m_manuscrit)
+        m_manuscrit->fermer();
 }
 
-void Manuscrit::textStorageEndTransaction(TextStorage *)
+Manuscrit::Enregistrement::Enregistrement(Manuscrit &manuscrit) : m_manuscrit(&manuscrit)
 {
-    fermer();
+    ++manuscrit.m_enregistrements;
+}
+
+Manuscrit::Enregistrement::~Enregistrement()
+{
+    if (m_manuscrit)
+        --m_manuscrit->m_enregistrements;
 }
 
 Manuscrit::NotesGardees::NotesGardees(Manuscrit &manuscrit) : m_manuscrit(&manuscrit)
@@ -790,8 +798,7 @@ bool Manuscrit::corrigerCases(Range r)
             ParagraphStyle nouveau = style;
             nouveau.textBlocks.removeIf([](const TextBlockPtr &b) { return bool(std::dynamic_pointer_cast<TextTableBlock>(b)); });
             nouveau.textBlocks = cases + nouveau.textBlocks;
-            m_texte.addAttribute(Attr::ParagraphStyle, nouveau, run);
-            couperFrappeHors(r, run);
+            corrigerEnregistre(r, run, [this, run, nouveau] { m_texte.addAttribute(Attr::ParagraphStyle, nouveau, run); });
             corrige = true;
         }
     }
@@ -825,8 +832,7 @@ bool Manuscrit::corrigerCases(Range r)
                                            });
                 for (auto [run, style] : runs) {
                     style.textBlocks = apres + style.textBlocks;
-                    m_texte.addAttribute(Attr::ParagraphStyle, style, run);
-                    couperFrappeHors(r, run);
+                    corrigerEnregistre(r, run, [this, run, style] { m_texte.addAttribute(Attr::ParagraphStyle, style, run); });
                     corrige = true;
                 }
             }
@@ -844,8 +850,7 @@ bool Manuscrit::corrigerCases(Range r)
             });
             for (auto [run, style] : runs) {
                 style.textBlocks.removeIf([](const TextBlockPtr &b) { return bool(std::dynamic_pointer_cast<TextTableBlock>(b)); });
-                m_texte.addAttribute(Attr::ParagraphStyle, style, run);
-                couperFrappeHors(r, run);
+                corrigerEnregistre(r, run, [this, run, style] { m_texte.addAttribute(Attr::ParagraphStyle, style, run); });
                 corrige = true;
             }
         }
@@ -856,13 +861,11 @@ bool Manuscrit::corrigerCases(Range r)
 bool Manuscrit::corrigerListes(Range r)
 {
     // The list markers of the edited paragraphs, flagged where they lack it. A marker lies at
-    // its paragraph's start, before the edit: its undo is recorded as every change's is,
-    // joining the edit's step (a typed character's too).
+    // its paragraph's start, before the edit: its own undo is recorded (joining the edit's step,
+    // a typed character's too) unless the edit's own record covers it.
     const QList<Range> marques = marquesNonMarquees(m_texte, r);
-    for (const Range &m : marques) {
-        m_texte.addAttribute(AttributsVL::marqueListe(), true, m);
-        couperFrappeHors(r, m);
-    }
+    for (const Range &m : marques)
+        corrigerEnregistre(r, m, [this, m] { m_texte.addAttribute(AttributsVL::marqueListe(), true, m); });
     // A marker's flag stays only on a whole marker at its paragraph's start: characters that an
     // edit cut off from their marker, or carried into a sentence, are plain text again.
     bool detaches = false;
@@ -886,10 +889,8 @@ bool Manuscrit::corrigerListes(Range r)
                 if (dehors.length > 0)
                     seuls.append(dehors);
             });
-            for (const Range &seul : seuls) {
-                m_texte.removeAttribute(AttributsVL::marqueListe(), seul);
-                couperFrappeHors(r, seul);
-            }
+            for (const Range &seul : seuls)
+                corrigerEnregistre(r, seul, [this, seul] { m_texte.removeAttribute(AttributsVL::marqueListe(), seul); });
             // The list of the paragraph, and those the characters cut off came with.
             QList<int> debuts;
             if (!seuls.isEmpty())
@@ -928,8 +929,7 @@ bool Manuscrit::corrigerListes(Range r)
             }
             toucher(v.paragraphStyle());
             const ParagraphStyle style = sansListe(v.paragraphStyle());
-            m_texte.addAttribute(Attr::ParagraphStyle, style, p);
-            couperFrappeHors(r, p);
+            corrigerEnregistre(r, p, [this, p, style] { m_texte.addAttribute(Attr::ParagraphStyle, style, p); });
             sortis = true;
         }
     }
@@ -941,13 +941,22 @@ bool Manuscrit::corrigerListes(Range r)
     return !marques.isEmpty() || sortis || detaches;
 }
 
-void Manuscrit::couperFrappeHors(Range modifiee, Range plage)
+void Manuscrit::corrigerEnregistre(Range modifiee, Range plage, const std::function<void()> &correction)
 {
-    // A fix-up at a paragraph's start before the edited characters (recorded like any change,
-    // joining the edit's step, a typed character's too) ends the typing step: the next
-    // keystroke is a step of its own.
-    if (enregistre() && !contient(modifiee, plage))
+    // The fix-up lies at a paragraph's start, possibly before the edit: its own undo is recorded
+    // (joining the edit's step, a typed character's too) unless the edit's own record covers it.
+    const AttributedString avant = m_texte.attributedSubstring(plage);
+    correction();
+    if (m_enregistrements == 0 && enregistre() && !contient(modifiee, plage)) {
+        QPointer<Manuscrit> moi(this);
+        annulation()->registerUndoJoiningTyping(this, [moi, plage, avant] {
+            if (moi)
+                moi->reecrire(plage, avant);
+        });
+        // The next keystroke is a step of its own: coalesced into this one, it would move the
+        // text under the recorded range before the range is given back.
         annulation()->breakCoalescing();
+    }
 }
 
 void Manuscrit::remettreAncres(const QList<std::pair<QUuid, int>> &ancres)

@@ -1,5 +1,4 @@
 #include "platform/ui/TextView.h"
-#include "platform/ui/TextEdit.h"
 
 #include "platform/layout/Fonts.h"
 #include "platform/layout/LayoutManager.h"
@@ -176,40 +175,26 @@ void TextView::breakUndoCoalescing()
         m_group->breakTypingCoalescing(undoManager());
 }
 
-std::optional<int> TextView::replaceText(Range range, const AttributedString &content, bool typing)
+std::optional<int> TextView::makeChange(Range range, const QString &text, EditKind kind)
 {
     TextStorage *ts = textStorage();
     if (!ts || !m_group)
         return std::nullopt;
+    // Typing and deletions coalesce into one undo step; a cut is a step of its own.
+    m_group->setTyping(kind != EditKind::Cut);
+    const bool ok = shouldChangeText(range, text);
+    m_group->setTyping(false);
+    if (!ok)
+        return std::nullopt;
     const int len = ts->length();
     const int start = std::clamp(range.location, 0, len);
     range = Range(start, std::clamp(range.length, 0, len - start));
-    bool ok;
-    if (typing) {
-        const bool before = m_group->isTyping();
-        m_group->setTyping(true);
-        ok = shouldChangeText(range, content.string());
-        m_group->setTyping(before);
-    } else {
-        ok = shouldChangeText(range, content.string());
-    }
-    if (!ok)
-        return std::nullopt;
-    if (content.isEmpty())
+    if (text.isEmpty())
         ts->deleteCharacters(range);
     else
-        ts->replaceCharacters(range, content);
+        ts->replaceCharacters(range, AttributedString(text, m_group->typingAttributes()));
     didChangeText();
-    return range.location + content.length();
-}
-
-std::optional<int> TextView::makeChange(Range range, const QString &text, EditKind kind)
-{
-    if (!textStorage() || !m_group)
-        return std::nullopt;
-    // Typing and deletions coalesce into one undo step; a cut is a step of its own.
-    return replaceText(range, text.isEmpty() ? AttributedString() : AttributedString(text, m_group->typingAttributes()),
-                       kind != EditKind::Cut);
+    return range.location + int(text.size());
 }
 
 void TextView::replaceAsTyping(Range range, const QString &text)
@@ -242,10 +227,12 @@ void TextView::insertAttributedText(const AttributedString &text, const QString 
     if (!ts || !m_group)
         return;
     breakUndoCoalescing();
-    const std::optional<int> end = replaceText(m_group->selectedRange(), text);
-    if (!end)
+    const Range r = m_group->selectedRange();
+    if (!shouldChangeText(r, text.string()))
         return;
-    setSelection(*end, *end, false);
+    ts->replaceCharacters(r, text);
+    setSelection(r.location + text.length(), r.location + text.length(), false);
+    didChangeText();
     if (!actionName.isEmpty()) {
         if (UndoManager *um = undoManager(); um && m_allowsUndo)
             um->setActionName(actionName);
@@ -477,15 +464,15 @@ void TextView::deleteBackward()
 void TextView::deleteRanges(const QList<Range> &ranges, EditKind kind)
 {
     // The last first, so that the earlier ones keep their place; one undo step for all.
-    {
-        std::optional<TextEdit> step;
-        if (ranges.size() > 1)
-            step.emplace(*this);
-        std::vector<Range> order(ranges.begin(), ranges.end());
-        std::sort(order.begin(), order.end(), [](Range a, Range b) { return a.location > b.location; });
-        for (const Range &r : order)
-            deleteRange(r, kind);
-    }
+    UndoManager *um = ranges.size() > 1 && m_allowsUndo ? undoManager() : nullptr;
+    if (um)
+        um->beginUndoGrouping();
+    std::vector<Range> order(ranges.begin(), ranges.end());
+    std::sort(order.begin(), order.end(), [](Range a, Range b) { return a.location > b.location; });
+    for (const Range &r : order)
+        deleteRange(r, kind);
+    if (um)
+        um->endUndoGrouping();
     // The caret left where nothing is shown goes back to where something is.
     const int at = m_group->selectionActive();
     if (m_group->selectedRange().length == 0 && textStorage()) {
