@@ -509,15 +509,25 @@ TEST(EcrivainCorps, CommentaireSurLaDerniereMarqueApresUnAutre)
     }
 }
 
+namespace {
+
+// The attributes of a list item's paragraph ("ListParagraph", markers of this format).
+Attributes attributsElement(const QString &marques)
+{
+    ParagraphStyle liste = styleNormal();
+    liste.textLists = {std::make_shared<TextList>(marques)};
+    liste.headIndent = 36;
+    liste.tabStops = {TextTab(TextAlignment::Left, 18), TextTab(TextAlignment::Left, 36)};
+    return base(liste).with(AttributsVL::styleParagraphe(), s("ListParagraph"));
+}
+
+}  // namespace
+
 // A comment on a list marker's characters alone (the numbering draws them, no run holds them)
 // is kept at the start of the item.
 TEST(EcrivainCorps, CommentaireSurUneMarqueDeListe)
 {
-    ParagraphStyle liste = styleNormal();
-    liste.textLists = {std::make_shared<TextList>(TextList::MarkerDisc)};
-    liste.headIndent = 36;
-    liste.tabStops = {TextTab(TextAlignment::Left, 18), TextTab(TextAlignment::Left, 36)};
-    const Attributes a = base(liste).with(AttributsVL::styleParagraphe(), s("ListParagraph"));
+    const Attributes a = attributsElement(TextList::MarkerDisc);
     struct Cas {
         const char *nom;
         const char *avant, *element;
@@ -554,11 +564,7 @@ TEST(EcrivainCorps, CommentaireSurUneMarqueDeListe)
 // was left out of the file, and lost.
 TEST(EcrivainCorps, CommentaireSurUnCaractereDUneMarqueDansUnAutre)
 {
-    ParagraphStyle liste = styleNormal();
-    liste.textLists = {std::make_shared<TextList>(TextList::MarkerDecimal)};
-    liste.headIndent = 36;
-    liste.tabStops = {TextTab(TextAlignment::Left, 18), TextTab(TextAlignment::Left, 36)};
-    const Attributes a = base(liste).with(AttributsVL::styleParagraphe(), s("ListParagraph"));
+    const Attributes a = attributsElement(TextList::MarkerDecimal);
     const Attributes marque = a.with(AttributsVL::marqueListe(), true);
     MutableAttributedString t(s("avant\n"), base());
     t.append(s("\t"), marque.with(AttributsVL::commentaire(), 1));
