@@ -815,14 +815,14 @@ bool Manuscrit::corrigerCases(Range r)
                 fin = p.end();
             }
         }
-        const auto table = [](const QList<TextBlockPtr> &blocs) -> const void * {
-            const auto *c = blocs.isEmpty() ? nullptr : dynamic_cast<const TextTableBlock *>(blocs.constLast().get());
-            return c ? c->table().get() : nullptr;
+        const auto table = [this](int i) {
+            const AttributeValue v = m_texte.attribute(Attr::ParagraphStyle, i);
+            return v.isParagraphStyle() ? v.paragraphStyle().lastTable() : nullptr;
         };
         if (premier > 0 && fin < m_texte.length()) {
-            const QList<TextBlockPtr> apres = blocsCases(m_texte, fin);
-            const void *t = table(apres);
-            if (t && table(blocsCases(m_texte, premier - 1)) == t) {
+            const std::shared_ptr<TextTable> t = table(fin);
+            if (t && table(premier - 1) == t) {
+                const QList<TextBlockPtr> apres = blocsCases(m_texte, fin);
                 QList<std::pair<Range, ParagraphStyle>> runs;
                 m_texte.enumerateAttribute(Attr::ParagraphStyle, Range::fromBounds(premier, fin), 0,
                                            [&](const AttributeValue &v, Range run, bool &) {
