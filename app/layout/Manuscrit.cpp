@@ -918,10 +918,20 @@ bool Manuscrit::corrigerListes(Range r)
             const AttributeValue v = m_texte.attribute(Attr::ParagraphStyle, p.location);
             if (!v.isParagraphStyle() || v.paragraphStyle().textLists.isEmpty())
                 continue;
-            // A TAB and the start of the list's marker may be a marker being typed: it stays. A
-            // note's call is no typed digit.
+            // A TAB and the start of the list's marker may be a marker being typed in an item: it
+            // stays. A note's call is no typed digit, and a paragraph whose own characters (those
+            // before the edit) were in no list is no item: what was put in front of it brought the
+            // list along (a TAB typed over a selection from a list item, before a page number).
+            const auto dejaEnListe = [&] {
+                bool oui = false;
+                m_texte.enumerateAttribute(Attr::ParagraphStyle, p, 0, [&](const AttributeValue &w, Range run, bool &fin) {
+                    const bool anciens = run.location < r.location || run.end() > r.end();
+                    oui = fin = anciens && w.isParagraphStyle() && !w.paragraphStyle().textLists.isEmpty();
+                });
+                return oui;
+            };
             if (p.length > 1 && m_texte.characterAt(p.location) == QLatin1Char('\t')
-                && !m_texte.attribute(AttributsVL::appelNote(), p.location + 1).isValid()) {
+                && !m_texte.attribute(AttributsVL::appelNote(), p.location + 1).isValid() && dejaEnListe()) {
                 const QString debutMarque = TextList::label(v.paragraphStyle().textLists, {}).left(1);
                 const QChar c = m_texte.characterAt(p.location + 1);
                 if (!debutMarque.isEmpty() && (c == debutMarque.at(0) || (debutMarque.at(0).isDigit() && c.isDigit())))

@@ -69,9 +69,11 @@ TEST_F(EditeurTest, ReceivedNumberedHeadingsShowTheNumbersTheSavedFileGivesThem)
     // joined the table's line; undoing the refusal of everything then went round in circles).
     // And a list numbered from 5 whose items had come to follow headings numbered up to 4,
     // with an item moved down a level: the file numbered its items on from the headings' and
-    // gave the moved item a list of its own ("8.a." under "7.").
+    // gave the moved item a list of its own ("8.a." under "7."). And a TAB typed, with changes
+    // tracked, over a selection from a list item into a table of contents' entry, before its
+    // page number: the line left was a list paragraph without a marker, given one by the file.
     for (const quint64 graine : {6300232ull, 6300279ull, 6300291ull, 6400101ull, 6400089ull, 6600483ull, 6500097ull,
-                                 6500142ull, 6501797ull, 7900186ull})
+                                 6500142ull, 6501797ull, 7900186ull, 10100756ull})
         EXPECT_EQ(EditionAleatoire::sequence(graine, 30, true), QString()) << graine;
 }
 

@@ -261,6 +261,26 @@ TEST_F(ListesTest, AParagraphLeftWithATabAndANoteCallIsNoItem)
     EXPECT_EQ(relu.corps.string(), t().string());
 }
 
+TEST_F(ListesTest, ATabTypedOverAnItemBeforeADigitOfAnotherParagraphIsNoItem)
+{
+    // A selection from an item's start into a paragraph of no list, up to a page number after
+    // its TAB, replaced by a TAB typed: the TAB brought the item's list to a paragraph whose
+    // own characters were in none. Taken for a number being typed, it stayed a list paragraph
+    // without a marker, and its saved file gave it one.
+    ouvrirListe(true, QStringLiteral("Un\nDeux\nDonn\u00e9es\t1\n"), 4);
+    ASSERT_EQ(t().string(), QStringLiteral("\t1.\tUn\n\t2.\tDeux\nDonn\u00e9es\t1\n"));
+    const int item = t().string().indexOf(QStringLiteral("\t2."));
+    const int chiffre = t().string().lastIndexOf(QLatin1Char('1'));
+    e->zoneActive()->setSelectedRange(Range::fromBounds(item, chiffre));
+    clavier->touche(Qt::Key_Tab);
+    traiterEvenements();
+    ASSERT_EQ(t().string(), QStringLiteral("\t1.\tUn\n\t1\n"));
+    EXPECT_FALSE(dansUneListe(t(), item));
+    EXPECT_FALSE(drapeauxPerdus(t()));
+    const DocumentTexte relu = LecteurDocx::lireOctets(EcrivainDocx::ecrire(e->documentTexte()));
+    EXPECT_EQ(relu.corps.string(), t().string());
+}
+
 TEST_F(ListesTest, TypingOverAWholeItemLeavesTheListAndUndoesExactly)
 {
     // The typed words take the item's place: without a marker the paragraph leaves the list.
