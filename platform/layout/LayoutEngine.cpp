@@ -385,6 +385,7 @@ void P::storageEdited(unsigned mask, Range r, int delta)
     const int newStop = oldStop + delta;
 
     const Cursor aStart = paras[a].startCursor;
+    const bool aPlaced = paras[a].placed;
     // A paragraph of a table placed inside its band has no start of its own (its cursor is in
     // its cell's coordinates).
     const bool aStarts = !paras[a].table || paras[a].itemHead;
@@ -526,12 +527,19 @@ void P::storageEdited(unsigned mask, Range r, int delta)
         notifyInvalidated();
         return;
     }
+    // The paragraph after removed ones starts where the first of them did (an edit that comes
+    // before the next layout, a removal and an insertion in one step, starts from there); its
+    // lines are still where it was: it is placed again, not taken up as it stands.
+    if (fresh.empty() && aPlaced && aStarts && a < int(paras.size()) && (!paras[a].table || paras[a].itemHead)) {
+        paras[a].startCursor = aStart;
+        paras[a].dirty = true;
+    }
     int from = invalidationStart(a);
     if (!aStarts && from >= a)
         from = a > 0 ? restartPoint(itemStart(a - 1)) : 0;
     invalidateFrom(std::min(from, tableFrom));
     if (fresh.empty() && V > a && valid == a && aStarts)
-        next = aStart;  // the paragraph after removed ones starts where the first of them did
+        next = aStart;
     notifyInvalidated();
 }
 

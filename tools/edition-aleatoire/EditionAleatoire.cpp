@@ -94,6 +94,7 @@ struct MiseEnPage {
     struct Colonne {
         Range caracteres;
         QList<Ligne> lignes;
+        QList<QRectF> exclusions;
     };
     QList<Colonne> colonnes;
 
@@ -104,7 +105,7 @@ struct MiseEnPage {
         MiseEnPage m;
         const int longueur = lm.textStorage() ? lm.textStorage()->length() : 0;
         for (const std::shared_ptr<TextContainer> &c : lm.textContainers()) {
-            Colonne colonne{lm.glyphRangeForTextContainer(c.get()), {}};
+            Colonne colonne{lm.glyphRangeForTextContainer(c.get()), {}, c->exclusionRects()};
             for (int i = colonne.caracteres.location; i < colonne.caracteres.end() && i < longueur;) {
                 Range ligne;
                 const QRectF f = lm.lineFragmentRectForGlyphAtIndex(i, &ligne);
@@ -140,6 +141,8 @@ struct MiseEnPage {
         QString s;
         for (const Colonne &c : colonnes) {
             s += QStringLiteral("[%1+%2]").arg(c.caracteres.location).arg(c.caracteres.length);
+            for (const QRectF &e : c.exclusions)
+                s += QStringLiteral(" X(%1,%2 %3x%4)").arg(e.x()).arg(e.y()).arg(e.width()).arg(e.height());
             for (const Ligne &l : c.lignes)
                 s += QStringLiteral(" %1@%2,%3").arg(l.debut).arg(l.place.x(), 0, 'f', 3).arg(l.place.y(), 0, 'f', 3);
             s += QLatin1Char('\n');

@@ -151,6 +151,46 @@ TEST(LayoutIncremental, ANewOrRemovedParagraphReBreaksOnlyItselfAndMovesTheOther
     ASSERT_NO_FATAL_FAILURE(expectSameAsFresh(s, nullptr, "paragraph removed"));
 }
 
+TEST(LayoutIncremental, WholeParagraphsRemovedThenTextPutThereBeforeTheNextLayout)
+{
+    // One step that takes whole paragraphs out and puts text in their place (an undo replays
+    // a replacement as its removal and its insertion), with no layout between the two: the
+    // text put in starts where the removed paragraphs did, not where the one after them was.
+    struct Case {
+        const char *name;
+        int paragraph;  // the first paragraph removed
+        int removed;    // how many
+        int inserted;   // paragraphs put in from the pool (0: a few words, -1: nothing)
+    };
+    for (const Case &c : {Case{"at the start, as many put back", 0, 3, 3}, Case{"at the start, fewer", 0, 4, 1},
+                          Case{"at the start, words", 0, 2, 0}, Case{"on a later page", 25, 3, 3},
+                          Case{"on a later page, more", 25, 1, 4}, Case{"at the start, nothing put back", 0, 2, -1},
+                          Case{"on a later page, nothing put back", 25, 3, -1}}) {
+        SCOPED_TRACE(c.name);
+        Pages s(longText(60), 30, QSizeF(240.5, 300.2));
+        s.lm.ensureLayoutUntilEnd();
+        const QString text = s.storage.string();
+        int start = 0;
+        for (int k = 0; k < c.paragraph; ++k)
+            start = text.indexOf(QLatin1Char('\n'), start) + 1;
+        int end = start;
+        for (int k = 0; k < c.removed; ++k)
+            end = text.indexOf(QLatin1Char('\n'), end) + 1;
+        ASSERT_NE(std::pair(s.lm.containerIndexForCharacter(end), s.lm.lineFragmentRectForGlyphAtIndex(end).top()),
+                  std::pair(s.lm.containerIndexForCharacter(start), s.lm.lineFragmentRectForGlyphAtIndex(start).top()));
+        s.storage.deleteCharacters(Range::fromBounds(start, end));
+        const AttributedString pool = longText(8);
+        int to = 0;
+        for (int k = 0; k < c.inserted; ++k)
+            to = pool.string().indexOf(QLatin1Char('\n'), to) + 1;
+        if (c.inserted > 0)
+            s.storage.replaceCharacters(Range(start, 0), pool.attributedSubstring(Range(0, to)));
+        else if (c.inserted == 0)
+            s.storage.replaceCharacters(Range(start, 0), AttributedString(QStringLiteral("mot de plus "), bodyAttributes()));
+        ASSERT_NO_FATAL_FAILURE(expectSameAsFresh(s, nullptr, c.name));
+    }
+}
+
 TEST(LayoutIncremental, ParagraphInsertionsAndRemovalsKeepEveryQueryRight)
 {
     for (const bool withDelegate : {false, true}) {
