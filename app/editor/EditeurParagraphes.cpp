@@ -189,7 +189,6 @@ void Editeur::basculerListe(bool numerotee)
         // The markers and the numbering may change any list paragraph, before the touched ones
         // too: every change of the text records its own inverse.
         Manuscrit::Edition etape(*manuscrit(), nom);
-        Manuscrit::Enregistrement enregistrement(*manuscrit());
         if (!z->shouldChangeText(r, std::nullopt))
             return;
         z->breakUndoCoalescing();

@@ -98,8 +98,8 @@ Manuscrit::Manuscrit(QObject *parent)
     m_texte.addObserver(&m_appels);
     m_texte.addObserver(&m_signets);
     m_texte.setDelegate(this);
-    // The manuscript hears of every replacement (what it replaced included): it records those
-    // made while an Enregistrement lives, and notes a numbered item's marker taken away.
+    // The manuscript hears of every replacement (what it replaced included): it records each
+    // one's undo, and notes a numbered item's marker taken away.
     m_texte.setRecorder(this);
     suivreAnnulation(m_annulationPropre.get());
 }
@@ -352,7 +352,6 @@ void Manuscrit::placerObjet(const QUuid &id, const QRectF &cadre)
 
 void Manuscrit::reecrire(Range range, const AttributedString &texte)
 {
-    Enregistrement enregistrement(*this);
     m_texte.replaceCharacters(dansLeTexte(range, m_texte.length()), texte);
 }
 
@@ -360,7 +359,6 @@ void Manuscrit::reecrire(const QList<QPair<Range, AttributedString>> &plages)
 {
     if (plages.isEmpty())
         return;
-    Enregistrement enregistrement(*this);
     int decalage = 0;
     m_texte.beginEditing();
     for (const auto &[plage, nouveau] : plages) {
@@ -406,8 +404,18 @@ void Manuscrit::textStorageDidReplace(TextStorage *, Range newRange, const Attri
         if (zone.length > 0)
             numeroterAussi(racinesMarquesNumerotees(m_texte, zone));
     }
-    if (m_enregistrements > 0 && enregistre())
-        enregistrer([newRange, replaced](Manuscrit &m) { m.reecrire(newRange, replaced); });
+    // The one recorder of the text's undo: every change records its inverse, whoever made it
+    // (a view, a command, a fix-up, an undo: what an undo records goes to the redo step). A
+    // change made with no step open while typing coalesces (a keystroke that continues the
+    // typing step, and what follows it) joins the typing step.
+    if (enregistre()) {
+        ++m_changementsEnregistres;
+        QPointer<Manuscrit> moi(this);
+        annulation()->registerUndoJoiningTyping(this, [moi, newRange, replaced] {
+            if (moi)
+                moi->reecrire(newRange, replaced);
+        });
+    }
 }
 
 // ---- whole document ---------------------------------------------------------------------------------------
@@ -567,7 +575,6 @@ void Manuscrit::achever()
     if (appels)
         m_numerotation();
     if (listes) {
-        Enregistrement enregistrement(*this);
         m_texte.beginEditing();
         numeroterListes(m_texte, racines);
         m_texte.endEditing();
@@ -615,36 +622,21 @@ void Manuscrit::noterTexte(unsigned masque, Range r, int delta)
     fermer();
 }
 
-Manuscrit::Edition::Edition(Manuscrit &manuscrit, const QString &nom)
-    : m_manuscrit(&manuscrit), m_annulation(manuscrit.annulation()), m_nom(nom)
+void Manuscrit::textStorageBeginTransaction(TextStorage *)
 {
-    manuscrit.ouvrir();
-    m_annulation->beginUndoGrouping();
+    ouvrir();
 }
 
-Manuscrit::Edition::~Edition()
+void Manuscrit::textStorageCompleteTransaction(TextStorage *)
 {
     // The outermost one: what the transaction still owes joins its step.
-    if (m_manuscrit && m_manuscrit->m_profondeur == 1 && (m_manuscrit->m_appelsRetires || !m_manuscrit->m_listesANumeroter.isEmpty()))
-        m_manuscrit->achever();
-    if (m_annulation) {
-        if (!m_nom.isEmpty())
-            m_annulation->setActionName(m_nom);
-        m_annulation->endUndoGrouping();
-    }
-    if (m_manuscrit)
-        m_manuscrit->fermer();
+    if (m_profondeur == 1 && (m_appelsRetires || !m_listesANumeroter.isEmpty()))
+        achever();
 }
 
-Manuscrit::Enregistrement::Enregistrement(Manuscrit &manuscrit) : m_manuscrit(&manuscrit)
+void Manuscrit::textStorageEndTransaction(TextStorage *)
 {
-    ++manuscrit.m_enregistrements;
-}
-
-Manuscrit::Enregistrement::~Enregistrement()
-{
-    if (m_manuscrit)
-        --m_manuscrit->m_enregistrements;
+    fermer();
 }
 
 Manuscrit::NotesGardees::NotesGardees(Manuscrit &manuscrit) : m_manuscrit(&manuscrit)
@@ -798,7 +790,8 @@ bool Manuscrit::corrigerCases(Range r)
             ParagraphStyle nouveau = style;
             nouveau.textBlocks.removeIf([](const TextBlockPtr &b) { return bool(std::dynamic_pointer_cast<TextTableBlock>(b)); });
             nouveau.textBlocks = cases + nouveau.textBlocks;
-            corrigerEnregistre(r, run, [this, run, nouveau] { m_texte.addAttribute(Attr::ParagraphStyle, nouveau, run); });
+            m_texte.addAttribute(Attr::ParagraphStyle, nouveau, run);
+            couperFrappeHors(r, run);
             corrige = true;
         }
     }
@@ -832,7 +825,8 @@ bool Manuscrit::corrigerCases(Range r)
                                            });
                 for (auto [run, style] : runs) {
                     style.textBlocks = apres + style.textBlocks;
-                    corrigerEnregistre(r, run, [this, run, style] { m_texte.addAttribute(Attr::ParagraphStyle, style, run); });
+                    m_texte.addAttribute(Attr::ParagraphStyle, style, run);
+                    couperFrappeHors(r, run);
                     corrige = true;
                 }
             }
@@ -850,7 +844,8 @@ bool Manuscrit::corrigerCases(Range r)
             });
             for (auto [run, style] : runs) {
                 style.textBlocks.removeIf([](const TextBlockPtr &b) { return bool(std::dynamic_pointer_cast<TextTableBlock>(b)); });
-                corrigerEnregistre(r, run, [this, run, style] { m_texte.addAttribute(Attr::ParagraphStyle, style, run); });
+                m_texte.addAttribute(Attr::ParagraphStyle, style, run);
+                couperFrappeHors(r, run);
                 corrige = true;
             }
         }
@@ -861,11 +856,13 @@ bool Manuscrit::corrigerCases(Range r)
 bool Manuscrit::corrigerListes(Range r)
 {
     // The list markers of the edited paragraphs, flagged where they lack it. A marker lies at
-    // its paragraph's start, before the edit: its own undo is recorded (joining the edit's step,
-    // a typed character's too) unless the edit's own record covers it.
+    // its paragraph's start, before the edit: its undo is recorded as every change's is,
+    // joining the edit's step (a typed character's too).
     const QList<Range> marques = marquesNonMarquees(m_texte, r);
-    for (const Range &m : marques)
-        corrigerEnregistre(r, m, [this, m] { m_texte.addAttribute(AttributsVL::marqueListe(), true, m); });
+    for (const Range &m : marques) {
+        m_texte.addAttribute(AttributsVL::marqueListe(), true, m);
+        couperFrappeHors(r, m);
+    }
     // A marker's flag stays only on a whole marker at its paragraph's start: characters that an
     // edit cut off from their marker, or carried into a sentence, are plain text again.
     bool detaches = false;
@@ -889,8 +886,10 @@ bool Manuscrit::corrigerListes(Range r)
                 if (dehors.length > 0)
                     seuls.append(dehors);
             });
-            for (const Range &seul : seuls)
-                corrigerEnregistre(r, seul, [this, seul] { m_texte.removeAttribute(AttributsVL::marqueListe(), seul); });
+            for (const Range &seul : seuls) {
+                m_texte.removeAttribute(AttributsVL::marqueListe(), seul);
+                couperFrappeHors(r, seul);
+            }
             // The list of the paragraph, and those the characters cut off came with.
             QList<int> debuts;
             if (!seuls.isEmpty())
@@ -939,7 +938,8 @@ bool Manuscrit::corrigerListes(Range r)
             }
             toucher(v.paragraphStyle());
             const ParagraphStyle style = sansListe(v.paragraphStyle());
-            corrigerEnregistre(r, p, [this, p, style] { m_texte.addAttribute(Attr::ParagraphStyle, style, p); });
+            m_texte.addAttribute(Attr::ParagraphStyle, style, p);
+            couperFrappeHors(r, p);
             sortis = true;
         }
     }
@@ -951,22 +951,13 @@ bool Manuscrit::corrigerListes(Range r)
     return !marques.isEmpty() || sortis || detaches;
 }
 
-void Manuscrit::corrigerEnregistre(Range modifiee, Range plage, const std::function<void()> &correction)
+void Manuscrit::couperFrappeHors(Range modifiee, Range plage)
 {
-    // The fix-up lies at a paragraph's start, possibly before the edit: its own undo is recorded
-    // (joining the edit's step, a typed character's too) unless the edit's own record covers it.
-    const AttributedString avant = m_texte.attributedSubstring(plage);
-    correction();
-    if (m_enregistrements == 0 && enregistre() && !contient(modifiee, plage)) {
-        QPointer<Manuscrit> moi(this);
-        annulation()->registerUndoJoiningTyping(this, [moi, plage, avant] {
-            if (moi)
-                moi->reecrire(plage, avant);
-        });
-        // The next keystroke is a step of its own: coalesced into this one, it would move the
-        // text under the recorded range before the range is given back.
+    // A fix-up at a paragraph's start before the edited characters (recorded like any change,
+    // joining the edit's step, a typed character's too) ends the typing step: the next
+    // keystroke is a step of its own.
+    if (enregistre() && !contient(modifiee, plage))
         annulation()->breakCoalescing();
-    }
 }
 
 void Manuscrit::remettreAncres(const QList<std::pair<QUuid, int>> &ancres)

@@ -17,14 +17,14 @@
 //   pictures larger than a column are brought down to it, card suits typed in a text face take
 //   the symbol face, the list markers of the edited paragraphs are flagged, floating objects
 //   keep to their anchors; when its edits removed or added a footnote call, the notes are
-//   numbered again before the transaction ends (see setNumerotationNotes). Such a fix-up outside the
-//   edited characters records its own undo, which joins the edit's step (a typed character's
-//   step too);
+//   numbered again before the transaction ends (see setNumerotationNotes). Every change of the
+//   text, whoever makes it (a view, a command, a fix-up), records its own inverse here, from the
+//   storage's recorder (textStorageDidReplace): the one recorder of the text's undo. A fix-up
+//   joins the edit's step (a typed character's step too);
 // - the page model: its setters, each a primitive that records its own inverse on the undo
 //   manager, so that undo and redo of any command that used them come out of them;
-// - an Edition opened by a command makes all its changes one transaction (and, named, one undo
-//   step); an Enregistrement makes the text's own changes record their inverses too, for the
-//   commands whose edits cannot be told in advance (list numbering);
+// - an Edition (the one bracket, TextEdit, on this text) opened by a command or a view makes
+//   all its changes one transaction (and, named, one undo step);
 // - undo and redo replay what was recorded (no fix-up runs then), one transaction each.
 // Loading (charger) is not undoable and runs none of the list fix-ups.
 //
@@ -48,6 +48,7 @@
 #include "platform/layout/TextStorage.h"
 #include "platform/text/TextBlock.h"
 #include "platform/text/TextList.h"
+#include "platform/ui/TextEdit.h"
 #include "platform/ui/UndoManager.h"
 
 #include <QMap>
@@ -211,29 +212,13 @@ public:
     void setAnnulation(UndoManager *annulation);
 
     // A transaction (see above), also one undo group: whatever is recorded while it lives is one
-    // step, named nom when it has one. Nested ones join the outermost (its name wins).
-    class Edition {
+    // step, named nom when it has one. Nested ones join the outermost (its name wins). It is the
+    // one bracket of edits (TextEdit) opened on the manuscript's text and undo manager: a view's
+    // own bracket on a column of the manuscript is the same transaction.
+    class Edition : public TextEdit {
     public:
-        explicit Edition(Manuscrit &manuscrit, const QString &nom = QString());
-        ~Edition();
-        Edition(const Edition &) = delete;
-        Edition &operator=(const Edition &) = delete;
-
-    private:
-        QPointer<Manuscrit> m_manuscrit;
-        QPointer<UndoManager> m_annulation;
-        QString m_nom;
-    };
-    // While one lives, every change of the text records its own inverse (nested ones count).
-    class Enregistrement {
-    public:
-        explicit Enregistrement(Manuscrit &manuscrit);
-        ~Enregistrement();
-        Enregistrement(const Enregistrement &) = delete;
-        Enregistrement &operator=(const Enregistrement &) = delete;
-
-    private:
-        QPointer<Manuscrit> m_manuscrit;
+        explicit Edition(Manuscrit &manuscrit, const QString &nom = QString())
+            : TextEdit(&manuscrit.texte(), manuscrit.annulation(), nom, &manuscrit) {}
     };
     // While one lives, the page-model primitives record nothing (an editor in place records its
     // own steps; see suivreContenuObjet).
@@ -274,11 +259,16 @@ public:
     qint64 notifications() const { return m_notifications; }
     // Update passes run since the manuscript was made.
     qint64 passes() const { return m_passes; }
+    // Changes of the text whose undo was recorded (textStorageDidReplace) since it was made.
+    qint64 changementsEnregistres() const { return m_changementsEnregistres; }
 
     // ---- the text storage's delegate and recorder -------------------------------------------------
     void textStorageDidProcessEditing(TextStorage *, unsigned editMask, Range editedRange, int changeInLength) override;
     void textStorageDidEndEditing(TextStorage *, unsigned editMask, Range editedRange, int changeInLength) override;
     void textStorageDidReplace(TextStorage *, Range newRange, const AttributedString &replaced) override;
+    void textStorageBeginTransaction(TextStorage *) override;
+    void textStorageCompleteTransaction(TextStorage *) override;
+    void textStorageEndTransaction(TextStorage *) override;
 
     // Fits an inline picture to a column (shrinks it, never enlarges it); returns the attachment
     // to use (the same one when it fits).
@@ -312,9 +302,9 @@ private:
     void corriger(unsigned editMask, Range range);
     bool corrigerListes(Range range);
     bool corrigerCases(Range range);
-    // Applies correction (an attribute change over plage, the same length) after the edit of
-    // modifiee, recording its undo unless the edit's own record covers plage.
-    void corrigerEnregistre(Range modifiee, Range plage, const std::function<void()> &correction);
+    // After a fix-up of plage that followed the edit of modifiee: ends the typing step when
+    // plage lies outside modifiee.
+    void couperFrappeHors(Range modifiee, Range plage);
     // The primitive of every setter: champ becomes valeur, and the undo manager gets the call of
     // remettre(manuscrit, old value).
     template<class T, class Remettre>
@@ -351,11 +341,11 @@ private:
     std::unique_ptr<UndoManager> m_annulationPropre;
     bool m_chargement = false;
     int m_profondeur = 0;       // open transactions
-    int m_enregistrements = 0;  // open Enregistrement scopes
     int m_silences = 0;
     Modification m_enCours;     // what the open transaction changed so far
     bool m_change = false;
     qint64 m_notifications = 0;
+    qint64 m_changementsEnregistres = 0;
     // The update pass: queued, and which of its turns runs.
     void planifierPasse();
     void passer();

@@ -105,7 +105,6 @@ bool ZoneTexte::toucheNiveauListe(QKeyEvent *event)
     const int longueurAvant = ts->length();
     {
         Manuscrit::Edition etape(*manu, actionNiveauListe());
-        Manuscrit::Enregistrement enregistrement(*manu);
         if (!TextView::shouldChangeText(tout, std::nullopt))
             return true;
         breakUndoCoalescing();
@@ -165,7 +164,6 @@ bool ZoneTexte::toucheDeListe(QKeyEvent *event)
             return false;
         {
             Manuscrit::Edition etape(*manu, actionRetirerListe());
-            Manuscrit::Enregistrement enregistrement(*manu);
             if (!TextView::shouldChangeText(p, std::nullopt))
                 return true;
             breakUndoCoalescing();
@@ -204,7 +202,6 @@ bool ZoneTexte::toucheDeListe(QKeyEvent *event)
                             .with(Attr::ParagraphStyle, v.paragraphStyle()));
     TextView::insertText(QStringLiteral("\n") + marque);
     if (manu && !liste->isBullet()) {
-        Manuscrit::Enregistrement enregistrement(*manu);
         // The caret stays after the new item's marker, whatever the numbering rewrites before it.
         int apres = selectedRange().location;
         if (numeroterListes(*ts, {listes.constFirst()}, &apres))
@@ -253,7 +250,6 @@ bool ZoneTexte::toucheStyleSuivant(QKeyEvent *event)
             return true;  // refused
         const int debut = selectedRange().location;
         if (suite.length > 0 && debut + suite.length <= ts->length()) {
-            Manuscrit::Enregistrement enregistrement(*manu);
             const Range fin(debut, suite.length);
             // The old end keeps what marks it (a tracked change, a comment, a bookmark).
             Attributes a = *attributs;

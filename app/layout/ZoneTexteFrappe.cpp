@@ -11,6 +11,7 @@
 #include "app/layout/TypographieFrancaise.h"
 #include "platform/layout/TextStorage.h"
 #include "platform/text/Attributes.h"
+#include "platform/ui/TextEdit.h"
 #include "platform/ui/UndoManager.h"
 
 #include <QTextBoundaryFinder>
@@ -240,16 +241,8 @@ std::optional<int> ZoneTexte::makeChange(Range range, const QString &text, EditK
         if (ts && group() && range.length > 0 && !text.isEmpty()) {
             Range plage = range;
             AttributedString contenu(text, typingAttributes());
-            if (devantLeTexteDeLItem(*ts, plage, marqueApres(range, text), contenu)) {
-                group()->setTyping(kind != EditKind::Cut);
-                const bool accepte = TextView::shouldChangeText(plage, contenu.string());
-                group()->setTyping(false);
-                if (!accepte)
-                    return std::nullopt;
-                ts->replaceCharacters(plage, contenu);
-                didChangeText();
-                return plage.location + contenu.length();
-            }
+            if (devantLeTexteDeLItem(*ts, plage, marqueApres(range, text), contenu))
+                return replaceText(plage, contenu, kind != EditKind::Cut);
         }
         return TextView::makeChange(range, text, kind);
     }
@@ -263,23 +256,19 @@ std::optional<int> ZoneTexte::makeChange(Range range, const QString &text, EditK
     const Range plage(r.location, std::clamp(range.length, 0, ts->length() - r.location));
     // The whole change is one undo step and one transaction, whatever the number of runs it
     // touches; its parts are plain edits, never coalesced with typing.
-    std::optional<Manuscrit::Edition> edition;
-    if (Manuscrit *m = manuscrit())
-        edition.emplace(*m);
     TextViewGroup *g = group();
     const bool frappe = g->isTyping();
-    UndoManager *um = allowsUndo() ? undoManager() : nullptr;
     breakUndoCoalescing();
     g->setTyping(false);
-    if (um)
-        um->beginUndoGrouping();
+    // Closed on return, after the typing state is given back.
+    TextEdit etape(*this, typingActionName());
     // Backspace at a caret (not over a selection) goes on before what it struck.
     const bool arriere = kind == EditKind::DeleteBackward && selectedRange().length == 0;
     // Struck from a paragraph's start to a list item's, the typed text goes after the item's
     // marker as typed at its start: the struck paragraphs joined to the item leave its marker first.
     const int fin = apresLaMarque(Range(barrer(plage, v, text), 0), text).location;
     int curseur = arriere ? plage.location : fin;
-    if (!text.isEmpty() && TextView::shouldChangeText(Range(fin, 0), text)) {
+    if (!text.isEmpty()) {
         Attributes a = typingAttributes().with(AttributsVL::insertion(), v).without(AttributsVL::suppression());
         // After struck cells the text goes into the cell it lands in, not the one the selection
         // started in.
@@ -295,17 +284,13 @@ std::optional<int> ZoneTexte::makeChange(Range range, const QString &text, EditK
             hors.textBlocks.removeIf([](const TextBlockPtr &b) { return bool(std::dynamic_pointer_cast<TextTableBlock>(b)); });
             a = a.with(Attr::ParagraphStyle, hors);
         }
-        ts->replaceCharacters(Range(fin, 0), AttributedString(text, a));
-        didChangeText();
-        curseur = fin + int(text.size());
-        // What is typed next goes on in that paragraph's cell (or outside the table), not in
-        // the one the selection started in.
-        if (a.value(Attr::ParagraphStyle) != typingAttributes().value(Attr::ParagraphStyle))
-            setTypingAttributes(typingAttributes().with(Attr::ParagraphStyle, a.value(Attr::ParagraphStyle)));
-    }
-    if (um) {
-        um->setActionName(typingActionName());
-        um->endUndoGrouping();
+        if (const std::optional<int> apres = replaceText(Range(fin, 0), AttributedString(text, a))) {
+            curseur = *apres;
+            // What is typed next goes on in that paragraph's cell (or outside the table), not in
+            // the one the selection started in.
+            if (a.value(Attr::ParagraphStyle) != typingAttributes().value(Attr::ParagraphStyle))
+                setTypingAttributes(typingAttributes().with(Attr::ParagraphStyle, a.value(Attr::ParagraphStyle)));
+        }
     }
     g->setTyping(frappe);
     return std::min(curseur, ts->length());
@@ -366,11 +351,8 @@ int ZoneTexte::barrer(Range r, const std::shared_ptr<const Revision> &v, const Q
                 const Range parts[] = {gardee < 0 ? piece : Range::fromBounds(gardee + 1, piece.end()),
                                        gardee < 0 ? Range() : Range::fromBounds(piece.location, gardee)};
                 for (const Range &part : parts) {
-                    if (part.length > 0 && TextView::shouldChangeText(part, QString())) {
-                        ts->deleteCharacters(part);
-                        didChangeText();
+                    if (part.length > 0 && replaceText(part, AttributedString()))
                         fin -= part.length;
-                    }
                 }
             }
         } else if (a.contains(AttributsVL::suppression())) {
@@ -405,40 +387,26 @@ std::optional<int> ZoneTexte::remplacerContenu(Range plage, const AttributedStri
         // its marker.
         Range remplacee = r;
         devantLeTexteDeLItem(*ts, remplacee, marqueApres(r, ajout.string()), ajout);
-        if (!shouldChangeText(remplacee, ajout.string()))
-            return std::nullopt;
-        ts->replaceCharacters(remplacee, ajout);
-        didChangeText();
-        if (um && !nom.isEmpty())
+        const std::optional<int> fin = replaceText(remplacee, ajout);
+        if (fin && um && !nom.isEmpty())
             um->setActionName(nom);
-        return remplacee.location + ajout.length();
+        return fin;
     }
 
     // Tracked: the old text is struck as typing strikes it, then the content goes after what
     // stays of it, marked inserted. One undo step, one transaction.
-    std::optional<Manuscrit::Edition> edition;
-    if (Manuscrit *m = manuscrit())
-        edition.emplace(*m);
+    TextEdit etape(*this, nom);
     const std::shared_ptr<const Revision> v = revisionCourante();
-    if (um)
-        um->beginUndoGrouping();
     int fin = r.length > 0 ? apresLaMarque(Range(barrer(r, v, contenu.string()), 0), contenu.string()).location : r.location;
     std::optional<int> resultat = fin;
     if (!contenu.isEmpty()) {
         const AttributedString ajout = aLaLigneAvantUnTableau(*ts, fin, contenu);
-        if (shouldChangeText(Range(fin, 0), ajout.string())) {
-            ts->replaceCharacters(Range(fin, 0), marqueInsere(ajout, v));
-            didChangeText();
-            fin += ajout.length();
+        if (const std::optional<int> apres = replaceText(Range(fin, 0), marqueInsere(ajout, v))) {
+            fin = *apres;
             resultat = fin;
         } else if (r.length == 0) {
             resultat.reset();
         }
-    }
-    if (um) {
-        if (!nom.isEmpty())
-            um->setActionName(nom);
-        um->endUndoGrouping();
     }
     return resultat;
 }
@@ -454,31 +422,16 @@ std::optional<int> ZoneTexte::remplacerSansDefaireLesCases(Range range, const At
     const QList<Range> morceaux = TableauTexte::plagesSansBordsDeCases(*ts, range);
     if (morceaux.size() == 1 && morceaux.constFirst() == range)
         return std::nullopt;
-    std::optional<Manuscrit::Edition> edition;
-    if (Manuscrit *m = manuscrit())
-        edition.emplace(*m);
-    UndoManager *um = allowsUndo() ? undoManager() : nullptr;
     const bool frappe = g->isTyping();
     breakUndoCoalescing();
     g->setTyping(false);
-    if (um)
-        um->beginUndoGrouping();
-    for (auto it = morceaux.crbegin(); it != morceaux.crend(); ++it) {
-        if (TextView::shouldChangeText(*it, QString())) {
-            ts->deleteCharacters(*it);
-            didChangeText();
-        }
-    }
+    // Closed on return, after the typing state is given back.
+    TextEdit etape(*this, !nom.isEmpty() ? nom : typingActionName());
+    for (auto it = morceaux.crbegin(); it != morceaux.crend(); ++it)
+        replaceText(*it, AttributedString());
     int fin = range.location;
-    if (!contenu.isEmpty() && TextView::shouldChangeText(Range(fin, 0), contenu.string())) {
-        ts->replaceCharacters(Range(fin, 0), contenu);
-        didChangeText();
-        fin += contenu.length();
-    }
-    if (um) {
-        um->setActionName(!nom.isEmpty() ? nom : typingActionName());
-        um->endUndoGrouping();
-    }
+    if (!contenu.isEmpty())
+        fin = replaceText(Range(fin, 0), contenu).value_or(fin);
     g->setTyping(frappe);
     return std::min(fin, ts->length());
 }

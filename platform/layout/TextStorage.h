@@ -8,7 +8,8 @@
 //
 // A recorder, while one is set, hears every single change as it is made (each replacement or
 // attribute change, before any processing), with what it replaced: an undo can be recorded
-// from these primitives exactly, whatever the edit touches.
+// from these primitives exactly, whatever the edit touches. A storage with a recorder has its
+// undo recorded there alone (the text views of it record only the selection).
 //
 //   TextStorage storage;
 //   LayoutManager lm;  storage.addLayoutManager(&lm);
@@ -39,6 +40,13 @@ public:
     // changed, fixes included). The text must not be changed here.
     virtual void textStorageDidEndEditing(TextStorage *, unsigned /*editMask*/, Range /*editedRange*/,
                                           int /*changeInLength*/) {}
+    // The edits of a transaction (platform/ui's TextEdit bracket, opened by views and commands
+    // alike; transactions nest) are one change of whoever owns the text: begin, then, once its
+    // edits are done and before its undo step closes, complete (what the transaction still owes
+    // joins its step), then end (after the step closed: the owner notifies once).
+    virtual void textStorageBeginTransaction(TextStorage *) {}
+    virtual void textStorageCompleteTransaction(TextStorage *) {}
+    virtual void textStorageEndTransaction(TextStorage *) {}
 };
 
 class TextStorageRecorder {

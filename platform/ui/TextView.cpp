@@ -1,4 +1,5 @@
 #include "platform/ui/TextView.h"
+#include "platform/ui/TextEdit.h"
 
 #include "platform/layout/Fonts.h"
 #include "platform/layout/LayoutManager.h"
@@ -175,26 +176,40 @@ void TextView::breakUndoCoalescing()
         m_group->breakTypingCoalescing(undoManager());
 }
 
-std::optional<int> TextView::makeChange(Range range, const QString &text, EditKind kind)
+std::optional<int> TextView::replaceText(Range range, const AttributedString &content, bool typing)
 {
     TextStorage *ts = textStorage();
     if (!ts || !m_group)
         return std::nullopt;
-    // Typing and deletions coalesce into one undo step; a cut is a step of its own.
-    m_group->setTyping(kind != EditKind::Cut);
-    const bool ok = shouldChangeText(range, text);
-    m_group->setTyping(false);
-    if (!ok)
-        return std::nullopt;
     const int len = ts->length();
     const int start = std::clamp(range.location, 0, len);
     range = Range(start, std::clamp(range.length, 0, len - start));
-    if (text.isEmpty())
+    bool ok;
+    if (typing) {
+        const bool before = m_group->isTyping();
+        m_group->setTyping(true);
+        ok = shouldChangeText(range, content.string());
+        m_group->setTyping(before);
+    } else {
+        ok = shouldChangeText(range, content.string());
+    }
+    if (!ok)
+        return std::nullopt;
+    if (content.isEmpty())
         ts->deleteCharacters(range);
     else
-        ts->replaceCharacters(range, AttributedString(text, m_group->typingAttributes()));
+        ts->replaceCharacters(range, content);
     didChangeText();
-    return range.location + int(text.size());
+    return range.location + content.length();
+}
+
+std::optional<int> TextView::makeChange(Range range, const QString &text, EditKind kind)
+{
+    if (!textStorage() || !m_group)
+        return std::nullopt;
+    // Typing and deletions coalesce into one undo step; a cut is a step of its own.
+    return replaceText(range, text.isEmpty() ? AttributedString() : AttributedString(text, m_group->typingAttributes()),
+                       kind != EditKind::Cut);
 }
 
 void TextView::replaceAsTyping(Range range, const QString &text)
@@ -227,12 +242,10 @@ void TextView::insertAttributedText(const AttributedString &text, const QString 
     if (!ts || !m_group)
         return;
     breakUndoCoalescing();
-    const Range r = m_group->selectedRange();
-    if (!shouldChangeText(r, text.string()))
+    const std::optional<int> end = replaceText(m_group->selectedRange(), text);
+    if (!end)
         return;
-    ts->replaceCharacters(r, text);
-    setSelection(r.location + text.length(), r.location + text.length(), false);
-    didChangeText();
+    setSelection(*end, *end, false);
     if (!actionName.isEmpty()) {
         if (UndoManager *um = undoManager(); um && m_allowsUndo)
             um->setActionName(actionName);
@@ -464,15 +477,15 @@ void TextView::deleteBackward()
 void TextView::deleteRanges(const QList<Range> &ranges, EditKind kind)
 {
     // The last first, so that the earlier ones keep their place; one undo step for all.
-    UndoManager *um = ranges.size() > 1 && m_allowsUndo ? undoManager() : nullptr;
-    if (um)
-        um->beginUndoGrouping();
-    std::vector<Range> order(ranges.begin(), ranges.end());
-    std::sort(order.begin(), order.end(), [](Range a, Range b) { return a.location > b.location; });
-    for (const Range &r : order)
-        deleteRange(r, kind);
-    if (um)
-        um->endUndoGrouping();
+    {
+        std::optional<TextEdit> step;
+        if (ranges.size() > 1)
+            step.emplace(*this);
+        std::vector<Range> order(ranges.begin(), ranges.end());
+        std::sort(order.begin(), order.end(), [](Range a, Range b) { return a.location > b.location; });
+        for (const Range &r : order)
+            deleteRange(r, kind);
+    }
     // The caret left where nothing is shown goes back to where something is.
     const int at = m_group->selectionActive();
     if (m_group->selectedRange().length == 0 && textStorage()) {

@@ -10,7 +10,7 @@
 //
 // The change protocol (what subclasses override and what controllers call around their own
 // edits of the text storage):
-//   if (view->shouldChangeText(range, replacement)) {   // delegate veto; records undo
+//   if (view->shouldChangeText(range, replacement)) {   // delegate veto; records undo (see below)
 //       storage->replaceCharacters(range, …);
 //       view->didChangeText();                          // closes the undo group, notifies
 //       view->undoManager()->setActionName(name);
@@ -18,13 +18,15 @@
 // The check only checks (and records the undo of the change it was told of); it never makes
 // the change. A replacement of std::nullopt means "attributes only". Each check/notice pair is one undo
 // step unless a group is already open: several changes that make one step (a tracked
-// deletion run by run, a command editing several places) are bracketed with
-// undoManager()->beginUndoGrouping() / endUndoGrouping(), or happen within one turn of the
-// event loop after a plain registration. Typing (insertText from keys and
+// deletion run by run, a command editing several places) are bracketed with the one bracket
+// of edits, TextEdit (TextEdit.h), which makes them one step and one transaction of whoever
+// owns the text. Typing (insertText from keys and
 // input methods, Backspace/Delete) coalesces into one undo step named "Frappe" until
 // breakUndoCoalescing(), a caret move or any other step.
-// The views' undo actions are registered with the layout manager as target and outlive the
-// views: when every view is replaced by new ones made on the same group (pages rebuilt), undo
+// A text storage with a recorder (the document's) records the undo of its text there: the
+// views then record only the step (group, name, typing coalescing) and the selection that an
+// undo or a redo gives back. The views' undo actions are registered with the layout manager as
+// target and outlive the views: when every view is replaced by new ones made on the same group (pages rebuilt), undo
 // and redo go on in the new views; once the group is gone they do nothing. Whoever destroys a
 // layout manager while its undo manager lives on calls undoManager->removeAllActions(layoutManager)
 // first.
@@ -35,8 +37,9 @@
 // across containers, double click (word), triple click (paragraph). Clipboard: plain text
 // plus, inside the application, the attributed text under PrivateMimeType.
 //
-// The view's own editing (typed text, Backspace and Delete, cut) changes the text in one place,
-// makeChange, which a subclass that makes such changes otherwise (tracked changes) overrides.
+// The view's own editing (typed text, Backspace and Delete, cut) is decided in one place,
+// makeChange, which a subclass that makes such changes otherwise (tracked changes) overrides;
+// every change a view makes to its text goes through one entry, replaceText.
 //
 // The caret (blinking) and the selection are painted only on screen (a view's widget, or a
 // QImage/QPixmap); PDF and print devices get the text alone, with whatever drawing options a
@@ -139,6 +142,12 @@ public:
     // Inserts attributed text in place of the selection (paste, controllers).
     virtual void insertAttributedText(const AttributedString &text, const QString &actionName = QString());
     void breakUndoCoalescing();
+    // The one entry of a view's text changes: range (clamped) replaced by content (empty: a
+    // deletion), checked first (shouldChangeText; as typing when typing is set, which coalesces
+    // into the typing step), then notified (didChangeText). Returns the end of the new text, or
+    // none when the check refused. makeChange, insertAttributedText and a subclass's own edits
+    // (tracked changes, rich content) decide what to replace and change the text through it.
+    std::optional<int> replaceText(Range range, const AttributedString &content, bool typing = false);
 
     // ---- commands ---------------------------------------------------------------------------
     void insertNewline();

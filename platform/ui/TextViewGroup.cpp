@@ -15,11 +15,16 @@
 
 // One undoable change: the text as it is now and what undo puts back there. The text storage
 // it was made on is kept to recognise it: a record never reaches another text that the layout
-// manager shows later.
+// manager shows later. On a storage whose recorder records the undo of every change (the
+// document's), the record gives back only the selection: what undo put back is selected once
+// the step is replayed, and what it replaced is known by its length alone.
 struct TextViewGroup::UndoRecord {
     Range range;
     AttributedString replaced;
     const TextStorage *storage = nullptr;
+    bool selectionOnly = false;
+    int replacedLength = -1;  // -1: replaced's
+    int lengthReplaced() const { return replacedLength >= 0 ? replacedLength : int(replaced.length()); }
 };
 
 namespace {
@@ -464,6 +469,13 @@ void TextViewGroup::closeOpenedUndoGroup()
 
 void TextViewGroup::registerUndo(UndoManager *undoManager, const std::shared_ptr<UndoRecord> &record)
 {
+    if (record->selectionOnly && m_replayWatched != undoManager) {
+        if (m_replayWatched)
+            disconnect(m_replayWatched, nullptr, this, nullptr);
+        m_replayWatched = undoManager;
+        connect(undoManager, &UndoManager::didUndo, this, &TextViewGroup::showReplayedChange);
+        connect(undoManager, &UndoManager::didRedo, this, &TextViewGroup::showReplayedChange);
+    }
     QPointer<TextViewGroup> group(this);
     QPointer<UndoManager> um(undoManager);
     undoManager->registerUndo(m_layoutManager, [group, um, record] {
@@ -512,7 +524,8 @@ void TextViewGroup::willChange(UndoManager *um, Range range, int newLength)
         um->beginUndoGrouping();
         m_openedGroupOn = um;
     }
-    auto rec = std::make_shared<UndoRecord>(UndoRecord{Range(range.location, newLength), ts->attributedSubstring(range), ts});
+    auto rec = std::make_shared<UndoRecord>(
+        UndoRecord{Range(range.location, newLength), ts->attributedSubstring(range), ts, ts->recorder() != nullptr});
     registerUndo(um, rec);
     if (m_typingChange) {
         m_typingRecord = rec;
@@ -570,6 +583,19 @@ void TextViewGroup::breakTypingCoalescing(UndoManager *um)
 
 void TextViewGroup::applyUndo(const QPointer<UndoManager> &um, const std::shared_ptr<UndoRecord> &rec)
 {
+    if (rec->selectionOnly) {
+        // The recorder's own records of this step gave the text back (they ran first: they were
+        // registered after this one); the selection follows once the whole step is replayed.
+        if (textStorage() != rec->storage)
+            return;
+        const Range putBack(rec->range.location, rec->lengthReplaced());
+        auto inverse = std::make_shared<UndoRecord>(UndoRecord{putBack, AttributedString(), rec->storage, true, rec->range.length});
+        if (um)
+            registerUndo(um, inverse);
+        m_typingRecord.reset();
+        m_replayedSelection = putBack;
+        return;
+    }
     // Without views there is nothing to show the change in (and the layout manager may be gone).
     TextView *v = primaryView();
     TextStorage *ts = v ? textStorage() : nullptr;
@@ -586,6 +612,23 @@ void TextViewGroup::applyUndo(const QPointer<UndoManager> &um, const std::shared
     noteEdit(r);
     ts->replaceCharacters(r, rec->replaced);
     v->setSelectedRange(Range(r.location, rec->replaced.length()));
+    v->didChangeText();
+    v->scrollRangeToVisible(Range(r.location, 0));
+}
+
+void TextViewGroup::showReplayedChange()
+{
+    if (!m_replayedSelection)
+        return;
+    const Range r = *std::exchange(m_replayedSelection, std::nullopt);
+    TextView *v = primaryView();
+    if (!v)
+        return;
+    // Where the text changed is known after the change only: what follows it is painted again.
+    m_pendingEdit = std::clamp(r.location, 0, textLength());
+    m_pendingComplex = true;
+    m_paragraphContainerBefore = nullptr;
+    v->setSelectedRange(r);
     v->didChangeText();
     v->scrollRangeToVisible(Range(r.location, 0));
 }

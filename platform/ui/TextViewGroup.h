@@ -27,6 +27,7 @@
 #include <QRectF>
 #include <QTimer>
 #include <memory>
+#include <optional>
 
 class LayoutManager;
 class TextContainer;
@@ -89,7 +90,10 @@ public:
 
     // Records the undo of replacing range by newLength characters, before the text changes:
     // extends the typing step it continues, else opens an undo group (when none is open) and
-    // registers the undo. Also notes where the edit is for the repaint that follows.
+    // registers the undo. A storage with a recorder (TextStorageRecorder) records the undo of
+    // its text itself: the group then records only the selection that undo gives back, and
+    // still makes the step (its group, its name "Frappe", typing coalescing). Also notes where
+    // the edit is for the repaint that follows.
     void willChange(UndoManager *undoManager, Range range, int newLength);
     // Notes where an edit is about to happen, for the repaint that follows (no undo).
     void noteEdit(Range range);
@@ -114,6 +118,9 @@ private:
     void updateRange(Range range);
     void updateAfterEdit(int location);
     void closeOpenedUndoGroup();
+    // After an undo or a redo whose text the storage's recorder gave back: selects what the
+    // group's records of the step put back.
+    void showReplayedChange();
     void resetForNewViews();
     // Fits the views' bounds to their containers after an edit.
     void fitBounds();
@@ -134,6 +141,10 @@ private:
     bool m_typingChange = false;
     std::shared_ptr<UndoRecord> m_typingRecord;
     QPointer<UndoManager> m_openedGroupOn;
+    // The undo manager whose replays the group follows (its records that give back the
+    // selection only), and the selection the replay under way gives back.
+    QPointer<UndoManager> m_replayWatched;
+    std::optional<Range> m_replayedSelection;
     QString m_preedit;
     int m_preeditCursor = 0;
     QTimer m_blink;

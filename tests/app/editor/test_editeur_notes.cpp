@@ -272,8 +272,11 @@ TEST_F(EditeurTest, TableOfContentsIsInsertedThenUpdatedWhereverTheCaretIs)
     EXPECT_EQ(e->titres().size(), 1);
     traiterEvenements();
 
-    // A new heading, then an update from the end of the text: the table is replaced in place.
+    // A new heading (put in as no step: the manuscript records every change of its text), then
+    // an update from the end of the text: the table is replaced in place.
+    annulation.disableUndoRegistration();
     t.replaceCharacters(Range(t.length(), 0), titre(QStringLiteral("Second\n")));
+    annulation.enableUndoRegistration();
     const AttributedString avantMaj = t.copy();
     e->zoneActive()->setSelectedRange(Range(t.length(), 0));
     e->insererTableDesMatieres();
@@ -451,10 +454,13 @@ TEST_F(EditeurTest, UpdatingOneOfTwoTablesKeepsTheTextBetweenThem)
     e->insererTableDesMatieres();
     traiterEvenements();
     const AttributedString copie = t.attributedSubstring(Range(0, t.length() - 1));
-    // Text and a heading after the table, then a pasted copy of the table at the end.
+    // Text and a heading after the table, then a pasted copy of the table at the end (as no
+    // step: the manuscript records every change of its text).
+    annulation.disableUndoRegistration();
     t.replaceCharacters(Range(t.length(), 0), texteDe(QStringLiteral("Entre les deux.\n")));
     t.replaceCharacters(Range(t.length(), 0), titre(QStringLiteral("Chapitre\n")));
     t.replaceCharacters(Range(t.length(), 0), copie);
+    annulation.enableUndoRegistration();
     ASSERT_EQ(e->tablesDesMatieres().size(), 2);
 
     struct Cas {

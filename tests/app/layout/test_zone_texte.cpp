@@ -8,6 +8,7 @@
 
 #include "app/layout/Orthographe.h"
 #include "app/layout/TableauTexte.h"
+#include "platform/ui/TextEdit.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -910,8 +911,11 @@ TEST(LargeurColonnes, UndoAfterTheTableLeftTheTextStillSetsTheWidths)
     Tableau f(g.texte.copy());
     f.glisser(g.cases[0], 25);
     ASSERT_TRUE(memesLargeurs(g.largeurs(), {125, 75})) << enTexte(g.largeurs());
-    // The text shrinks behind the undo manager's back (as a file reloaded over it would).
+    // The text shrinks behind the undo manager's back (as a file reloaded over it would; the
+    // manuscript records every change of its text, unless registration is off).
+    f.annulation.disableUndoRegistration();
     f.p.manuscrit.texte().replaceCharacters(Range(0, f.p.manuscrit.texte().length()), QStringLiteral("x\n"));
+    f.annulation.enableUndoRegistration();
     traiterEvenements();
     f.annulation.undo();
     traiterEvenements();
@@ -952,4 +956,163 @@ TEST(LargeurColonnes, ATableOverTwoPagesIsMeasuredInEachColumnWhereItLies)
     for (int i = 0; i < g.cases.size(); ++i)
         EXPECT_NEAR(g.cases[i]->contentWidth(), i % 2 == 0 ? 120 : 80, 1e-6) << i;
     EXPECT_EQ(f.annulation.undoCount(), 1);
+}
+
+// ---- one bracket for the edits of views and commands ------------------------------------------------
+
+namespace {
+
+// What undo must give back: the text with its attributes, and the page model a command changed.
+struct Etat {
+    AttributedString texte;
+    int colonnes = 1;
+    bool operator==(const Etat &o) const { return texte == o.texte && colonnes == o.colonnes; }
+};
+
+Etat etat(Feuilles &f)
+{
+    return Etat{f.p.manuscrit.texte().copy(), f.p.manuscrit.colonnes()};
+}
+
+// "Un", a hidden paragraph, "Deux": Backspace at the start of "Deux" deletes two places.
+DocumentTexte documentAvecParagrapheCache()
+{
+    MutableAttributedString m;
+    m.append(QStringLiteral("Un\n"), corpsTexte());
+    m.append(QStringLiteral("Cach\u00E9\n"), corpsTexte().with(Attr::Hidden, true));
+    m.append(QStringLiteral("Deux\n"), corpsTexte());
+    return documentDe(m.copy());
+}
+
+struct CasEdition {
+    const char *nom;
+    DocumentTexte document;
+    std::function<void(Feuilles &)> editer;
+    QString etape;  // the undo step's name
+};
+
+}  // namespace
+
+TEST(UneEdition, EachBracketedEditIsOneTransactionAndOneStepThatUndoAndRedoGiveBackExactly)
+{
+    const QString gras = QStringLiteral("Gras");
+    const QString coller = TextView::pasteActionName();
+    const QList<CasEdition> cas = {
+        {"a typed character", documentDe(QStringLiteral("Un deux\n")),
+         [](Feuilles &f) {
+             f.zone()->setSelectedRange(Range(2, 0));
+             f.taper(QStringLiteral("x"));
+         },
+         TextView::typingActionName()},
+        {"typed over a selection with changes tracked", documentDe(QStringLiteral("Un deux trois\n")),
+         [](Feuilles &f) {
+             f.editeur.suivi = true;
+             f.zone()->setSelectedRange(Range(3, 4));
+             f.taper(QStringLiteral("x"));
+         },
+         TextView::typingActionName()},
+        {"content pasted over text with changes tracked", documentDe(QStringLiteral("Un deux trois\n")),
+         [&coller](Feuilles &f) {
+             f.editeur.suivi = true;
+             f.zone()->remplacerContenu(Range(3, 4), AttributedString(QStringLiteral("neuf"), corpsTexte()), coller);
+         },
+         coller},
+        {"typed over a selection across two cells", documentTableau(Grille({{0, 0}, {0, 1}}).texte.copy()),
+         [](Feuilles &f) {
+             f.zone()->setSelectedRange(Range(2, 5));
+             f.taper(QStringLiteral("x"));
+         },
+         TextView::typingActionName()},
+        {"Backspace before a hidden paragraph, with its end", documentAvecParagrapheCache(),
+         [](Feuilles &f) {
+             f.zone()->setSelectedRange(Range(9, 0));
+             QTest::keyClick(f.clavier(), Qt::Key_Backspace);
+             QCoreApplication::processEvents();
+         },
+         TextView::typingActionName()},
+        {"a command of the manuscript", documentDe(QStringLiteral("Un deux\n")),
+         [](Feuilles &f) {
+             Manuscrit::Edition etape(f.p.manuscrit, QStringLiteral("Mise en page"));
+             f.p.manuscrit.setColonnes(2);
+             f.p.manuscrit.reecrire(Range(0, 2), AttributedString(QStringLiteral("Trois"), corpsTexte()));
+         },
+         QStringLiteral("Mise en page")},
+        {"a command through the view", documentDe(QStringLiteral("Un deux\n")),
+         [&gras](Feuilles &f) {
+             ZoneTexte *z = f.zone();
+             TextEdit etape(*z, gras);
+             for (const Range r : {Range(0, 2), Range(3, 4)}) {
+                 if (!z->TextView::shouldChangeText(r, std::nullopt))
+                     continue;
+                 z->textStorage()->addAttribute(Attr::Font, FontDescriptor(QStringLiteral("Carlito"), 12, true, false), r);
+                 z->didChangeText();
+             }
+         },
+         gras},
+    };
+    for (const CasEdition &c : cas) {
+        SCOPED_TRACE(c.nom);
+        Feuilles f(c.document);
+        const Etat avant = etat(f);
+        const qint64 transactions = f.p.manuscrit.notifications();
+        c.editer(f);
+        const Etat apres = etat(f);
+        EXPECT_FALSE(apres == avant);
+        EXPECT_EQ(f.p.manuscrit.notifications() - transactions, 1);
+        traiterEvenements();
+        EXPECT_EQ(f.annulation.undoCount(), 1);
+        EXPECT_EQ(f.annulation.undoActionName(), c.etape);
+        for (int tour = 0; tour < 2; ++tour) {
+            f.annulation.undo();
+            EXPECT_TRUE(etat(f) == avant) << f.texte().toStdString();
+            f.annulation.redo();
+            EXPECT_TRUE(etat(f) == apres) << f.texte().toStdString();
+        }
+        EXPECT_EQ(f.annulation.redoActionName(), QString());
+        EXPECT_EQ(f.annulation.undoActionName(), c.etape);
+    }
+}
+
+TEST(UneEdition, TypingACommandAndUndoRecordTheTextThroughTheManuscriptAlone)
+{
+    Feuilles f(QStringLiteral("Un deux\n"));
+    Manuscrit &m = f.p.manuscrit;
+    ZoneTexte *z = f.zone();
+    struct Pas {
+        const char *nom;
+        std::function<void()> faire;
+        qint64 changements;  // changes of the text recorded by the manuscript
+        int etapes;          // undo steps after it
+        Range selection;     // where the selection is after it
+    };
+    const QString gras = QStringLiteral("Gras");
+    const QList<Pas> pas = {
+        {"a typed character", [&] { z->setSelectedRange(Range(2, 0)); f.taper(QStringLiteral("x")); }, 1, 1, Range(3, 0)},
+        {"one more, coalesced", [&] { f.taper(QStringLiteral("y")); }, 1, 1, Range(4, 0)},
+        {"a command over two places",
+         [&] {
+             TextEdit etape(*z, gras);
+             for (const Range r : {Range(0, 2), Range(5, 4)})
+                 if (z->TextView::shouldChangeText(r, std::nullopt)) {
+                     z->textStorage()->addAttribute(Attr::Font, FontDescriptor(QStringLiteral("Carlito"), 12, true, false), r);
+                     z->didChangeText();
+                 }
+         },
+         2, 2, Range(4, 0)},
+        // Undo records the redo through the same recorder; the view gives back the selection.
+        {"undo of the command", [&] { f.annulation.undo(); }, 2, 1, Range(0, 2)},
+        {"undo of the typing", [&] { f.annulation.undo(); }, 2, 0, Range(2, 0)},
+        {"redo of the typing", [&] { f.annulation.redo(); }, 2, 1, Range(2, 2)},
+    };
+    for (const Pas &p : pas) {
+        SCOPED_TRACE(p.nom);
+        const qint64 avant = m.changementsEnregistres();
+        p.faire();
+        traiterEvenements();
+        EXPECT_EQ(m.changementsEnregistres() - avant, p.changements);
+        EXPECT_EQ(f.annulation.undoCount(), p.etapes);
+        EXPECT_EQ(z->selectedRange(), p.selection);
+    }
+    EXPECT_EQ(f.texte(), QStringLiteral("Unxy deux\n"));
+    EXPECT_EQ(f.annulation.undoActionName(), TextView::typingActionName());
 }
