@@ -297,6 +297,15 @@ QList<Range> Editeur::tablesDesMatieres() const
         for (const Range &m : marques)
             if (m.location < limite && m.end() > debut)
                 fin = std::max(fin, std::min(m.end(), limite));
+        // A copy whose title stands in a table's cell stays in that cell: flagged characters in
+        // the cells after it or after the table (a table put over part of an old copy) are no
+        // part of it, and replacing them would take those cells away.
+        if (const QList<TextBlockPtr> cellule = blocsDesCases(t, debut); !cellule.isEmpty()) {
+            int p = debut;
+            while (p < fin && blocsDesCases(t, p) == cellule)
+                p = std::max(t.paragraphRange(Range(p, 0)).end(), p + 1);
+            fin = std::min(fin, p);
+        }
         if (fin > debut)
             copies.append(Range(debut, fin - debut));
     }

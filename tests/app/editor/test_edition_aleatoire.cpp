@@ -82,13 +82,16 @@ TEST_F(EditeurTest, ATableOfContentsUpdatedInATableLeavesEveryRowWhole)
     // Sessions that updated a table of contents whose old entries lay in a table's cell (or
     // reached into one), tracked or not, or whose kept title stood in a cell: every row kept
     // its cells. Tracked, with a kept title that was not part of the table at its start, the
-    // new entries went after the struck ones into no cell.
+    // new entries went after the struck ones into no cell. A table put over part of an old
+    // table of contents, its title in a cell and flagged characters after the table: the update
+    // took the cells after the title's for the table of contents' and replaced them.
     EXPECT_EQ(EditionAleatoire::sequence(949000164, 189), QString());
     EXPECT_EQ(EditionAleatoire::sequence(6500029, 277, true), QString());
     EXPECT_EQ(EditionAleatoire::sequence(6900109, 164, true), QString());
     EXPECT_EQ(EditionAleatoire::sequence(959000495, 180), QString());
     EXPECT_EQ(EditionAleatoire::sequence(6900462, 212, true), QString());
     EXPECT_EQ(EditionAleatoire::sequence(6801064, 76, true), QString());
+    EXPECT_EQ(EditionAleatoire::sequence(1071000483, 215), QString());
 }
 
 TEST_F(EditeurTest, TheLastCellOfATableEndingTheTextDeletedWholeLeavesItsRowWhole)
