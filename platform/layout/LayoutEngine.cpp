@@ -789,11 +789,26 @@ bool P::canConverge(int p) const
     if (para.table) {
         if (!para.itemHead)
             return false;  // it now starts a band it was inside of (the paragraphs before it left)
-        // Rows placed below a copy of the header rows come out otherwise when those did.
+        // Rows placed below a copy of the header rows come out otherwise when those did: this
+        // band's, and those of the first band after it that starts a further container (the
+        // header placed again may have changed its height and not where the rows after it
+        // start). The rows down to there share this band's container.
         const LayoutInternal::TableHeader *h = paras[tableStart(p)].tableHeader.get();
         const double now = h && h->container >= 0 ? h->height : -1;
         if (!std::isnan(para.headerUsed) && std::abs(para.headerUsed - now) > kEps)
             return false;
+        if (h && std::isnan(para.headerUsed)) {
+            for (int q = p + std::max(1, para.itemLength); q < int(paras.size()) && paras[q].table == para.table;
+                 q += std::max(1, paras[q].itemLength)) {
+                if (!paras[q].placed)
+                    break;  // not laid out yet: placed afresh when reached
+                if (!paras[q].itemHead || std::isnan(paras[q].headerUsed))
+                    continue;
+                if (std::abs(paras[q].headerUsed - now) > kEps)
+                    return false;
+                break;
+            }
+        }
     }
     return itemStart(p) == p;
 }

@@ -782,6 +782,46 @@ TEST(LayoutTables, EditsInALongTableWithAHeaderRowKeepEveryQueryAndCopyRight)
     }
 }
 
+// A line taken from before a table with a header row and put into the header's first cell, in
+// one step: the header grows as much as the text before it shrank, so the rows after it start
+// where they did. The rows that start a further container below a copy of the header go down
+// with its new height (they were kept below a copy of the old one).
+TEST(LayoutTables, AHeaderRowThatGrowsWhereTheRowsAfterItStayMovesTheRowsBelowItsCopies)
+{
+    MutableAttributedString text(QStringLiteral("court\n"), bodyAttributes());
+    auto table = std::make_shared<TextTable>();
+    table->setNumberOfColumns(2);
+    table->setHeaderRowCount(1);
+    for (int r = 0; r < 40; ++r) {
+        for (int c = 0; c < 2; ++c) {
+            auto cell = std::make_shared<TextTableBlock>(table, r, 1, c, 1);
+            cell->setContentWidth(90);
+            cell->setWidth(3, TextBlock::Absolute, TextBlock::Padding);
+            ParagraphStyle ps;
+            ps.textBlocks = {cell};
+            const QString t = r == 0 ? QStringLiteral("titre %1").arg(c) : QStringLiteral("l%1c%2").arg(r).arg(c);
+            text.append(AttributedString(t + QStringLiteral("\n"), withStyle(ps)));
+        }
+    }
+    text.append(AttributedString(QStringLiteral("après\n"), bodyAttributes()));
+    Flow s(text, 12, QSizeF(240, 160));
+    s.lm.ensureLayoutUntilEnd();
+    ASSERT_GT(s.lm.containerIndexForCharacter(s.storage.length() - 1), 2);
+    const int titre = indexOf(s, QStringLiteral("titre 0"));
+    const int ligne = indexOf(s, QStringLiteral("l1c0"));
+    const QRectF avant = s.lm.lineFragmentRectForGlyphAtIndex(ligne);
+    const AttributedString dansLaCase(QStringLiteral("court\n"), s.storage.attributes(titre));
+    s.storage.deleteCharacters(Range(0, 6));
+    s.storage.replaceCharacters(Range(titre - 6, 0), dansLaCase);
+    s.lm.ensureLayoutUntilEnd();
+    ASSERT_EQ(s.lm.lineFragmentRectForGlyphAtIndex(ligne), avant) << "the rows after the header start where they did";
+    Reference fraiche(s);
+    for (int i = 0; i < s.lm.containerCount(); ++i)
+        ASSERT_EQ(s.lm.glyphRangeForTextContainer(s.c(i)), fraiche.lm.glyphRangeForTextContainer(fraiche.lm.textContainer(i))) << i;
+    for (int i = 0; i < s.storage.length(); i += 3)
+        ASSERT_EQ(s.lm.lineFragmentRectForGlyphAtIndex(i), fraiche.lm.lineFragmentRectForGlyphAtIndex(i)) << "char " << i;
+}
+
 }  // namespace
 
 namespace {
