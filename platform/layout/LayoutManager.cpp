@@ -107,6 +107,7 @@ std::shared_ptr<TextContainer> LayoutManager::insertTextContainer(std::shared_pt
     d->renumberContainers(index);
     d->touchContainer(index);
     d->containersInserted(index);
+    containerResized(container.get());
     return container;
 }
 
@@ -138,6 +139,23 @@ void LayoutManager::containerHeightChanged(TextContainer *container, double befo
         d->touchContainer(index);
         d->containerHeightChanged(index, before);
     }
+}
+
+void LayoutManager::containerResized(const TextContainer *container)
+{
+    ++d->resizes;
+    d->resized.push_back(container);
+    if (d->resized.size() > Private::ResizesKept)
+        d->resized.pop_front();
+}
+
+quint64 LayoutManager::containerResizes() const { return d->resizes; }
+
+std::optional<QList<const TextContainer *>> LayoutManager::containersResizedSince(quint64 mark) const
+{
+    if (mark > d->resizes || d->resizes - mark > d->resized.size())
+        return std::nullopt;
+    return QList<const TextContainer *>(d->resized.end() - qsizetype(d->resizes - mark), d->resized.end());
 }
 
 int LayoutManager::numberOfGlyphs() const { return d->textLength(); }

@@ -29,6 +29,7 @@
 #include <QRectF>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class LayoutManager;
 class QPainter;
@@ -101,6 +102,12 @@ public:
     std::shared_ptr<TextContainer> addTextContainer(std::shared_ptr<TextContainer> container);
     std::shared_ptr<TextContainer> insertTextContainer(std::shared_ptr<TextContainer> container, int index);
     void removeTextContainerAt(int index);
+    // Containers resized or added, for views fitting their bounds to them: a mark is a value
+    // of containerResizes(); containersResizedSince(mark) gives those resized or added since (a
+    // container may be named more than once, or be gone: compare, never dereference), or
+    // nothing when more changed since than the manager keeps track of.
+    quint64 containerResizes() const;
+    std::optional<QList<const TextContainer *>> containersResizedSince(quint64 mark) const;
 
     // ---- glyphs and characters (one glyph per UTF-16 unit) ----------------------------------
     int numberOfGlyphs() const;
@@ -242,6 +249,7 @@ private:
     void containerChanged(TextContainer *container);
     // The container's height changed from before (its width did not).
     void containerHeightChanged(TextContainer *container, double before);
+    void containerResized(const TextContainer *container);
 
     std::unique_ptr<Private> d;
 };

@@ -359,6 +359,11 @@ struct LayoutManager::Private {
     void linkNewestShaping(int slot) const;
     void unlinkShaping(int slot) const;
     void releaseShaping(int slot) const;
+    // Containers resized or added, the last ResizesKept of them, with their count
+    // (LayoutManager::containersResizedSince).
+    static constexpr size_t ResizesKept = 64;
+    quint64 resizes = 0;
+    std::deque<const TextContainer *> resized;
     // Lines keep what drawing them needs (LineGlyphs) as they are broken.
     bool keepGlyphs = false;
     QStringList markedKeys;  // attributes drawn over with marks that need their stretch's ends

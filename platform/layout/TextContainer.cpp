@@ -3,17 +3,10 @@
 #include "platform/layout/LayoutManager.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
 namespace {
 double finiteOr(double v, double fallback) { return std::isfinite(v) ? v : fallback; }
-std::atomic<quint64> s_sizeChanges{0};
-}
-
-quint64 TextContainer::sizeChanges()
-{
-    return s_sizeChanges.load(std::memory_order_relaxed);
 }
 
 TextContainer::TextContainer(QSizeF size)
@@ -30,7 +23,8 @@ void TextContainer::setSize(QSizeF size)
         return;
     const QSizeF before = m_size;
     m_size = s;
-    s_sizeChanges.fetch_add(1, std::memory_order_relaxed);
+    if (m_layoutManager)
+        m_layoutManager->containerResized(this);
     // Only taller or shorter: the lines that fit either way stay as they are.
     if (m_layoutManager && before.width() == s.width())
         m_layoutManager->containerHeightChanged(this, before.height());

@@ -32,9 +32,6 @@ public:
     double width() const { return m_size.width(); }
     double height() const { return m_size.height(); }
     bool hasUnlimitedHeight() const { return m_size.height() >= Unlimited; }
-    // How many times a container's size changed, every container together (on any thread):
-    // the same number at two times, no container was resized in between.
-    static quint64 sizeChanges();
 
     // Space kept empty at both ends of every line fragment (default 5, like a text view).
     double lineFragmentPadding() const { return m_padding; }

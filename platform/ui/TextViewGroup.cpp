@@ -8,6 +8,7 @@
 
 #include <QGraphicsScene>
 #include <QHash>
+#include <QSet>
 #include <optional>
 #include <algorithm>
 #include <climits>
@@ -169,6 +170,7 @@ void TextViewGroup::addView(TextView *view)
 {
     if (view && !m_views.contains(view)) {
         m_views.append(view);
+        m_viewsOfContainer.insert(view->textContainer(), view);
         m_boundsStale = true;
     }
 }
@@ -177,6 +179,7 @@ void TextViewGroup::removeView(TextView *view)
 {
     if (!m_views.removeAll(view))
         return;
+    m_viewsOfContainer.remove(view->textContainer(), view);
     m_boundsFromText.removeAll(view);
     m_boundsStale = true;
     if (!m_views.isEmpty())
@@ -552,10 +555,27 @@ void TextViewGroup::didChange()
 void TextViewGroup::fitBounds()
 {
     // A view's bounds are its container's size, or follow its text when the container has no
-    // limit: while no container was resized and no view came or went, only the latter are
-    // fitted again (an edit in a long document touches none of its columns' sizes).
-    const quint64 sizes = TextContainer::sizeChanges();
-    if (m_boundsStale || sizes != m_boundsFittedAt) {
+    // limit: while no view came or went, only the views of the containers resized since (the
+    // footnotes' search tries heights of the sheet typed on) and the latter are fitted again
+    // (an edit in a long document touches none of its other columns' sizes).
+    const quint64 resizes = m_layoutManager ? m_layoutManager->containerResizes() : 0;
+    std::optional<QList<const TextContainer *>> resized;
+    if (!m_boundsStale && m_layoutManager)
+        resized = m_layoutManager->containersResizedSince(m_boundsFittedAt);
+    if (resized) {
+        // A container that gained or lost its limit moves the view between the two kinds.
+        for (const TextContainer *c : std::as_const(*resized)) {
+            for (TextView *v : m_viewsOfContainer.values(c)) {
+                if (m_boundsFromText.contains(v) || c->width() >= TextContainer::Unlimited || c->hasUnlimitedHeight()) {
+                    resized.reset();
+                    break;
+                }
+            }
+            if (!resized)
+                break;
+        }
+    }
+    if (!resized) {
         m_boundsFromText.clear();
         for (TextView *v : std::as_const(m_views)) {
             v->updateBounds();
@@ -564,9 +584,20 @@ void TextViewGroup::fitBounds()
             if (c && (c->width() >= TextContainer::Unlimited || c->hasUnlimitedHeight()))
                 m_boundsFromText.append(v);
         }
-        m_boundsFittedAt = sizes;
+        m_boundsFittedAt = resizes;
         m_boundsStale = false;
         return;
+    }
+    m_boundsFittedAt = resizes;
+    QSet<TextView *> fitted;
+    for (const TextContainer *c : std::as_const(*resized)) {
+        for (TextView *v : m_viewsOfContainer.values(c)) {
+            if (!fitted.contains(v)) {
+                fitted.insert(v);
+                v->updateBounds();
+                ++m_boundsFitted;
+            }
+        }
     }
     for (TextView *v : std::as_const(m_boundsFromText)) {
         v->updateBounds();

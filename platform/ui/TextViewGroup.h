@@ -20,6 +20,7 @@
 
 #include "platform/text/AttributedString.h"
 
+#include <QHash>
 #include <QList>
 #include <QStringList>
 #include <QObject>
@@ -127,6 +128,7 @@ private:
 
     LayoutManager *m_layoutManager = nullptr;
     QList<TextView *> m_views;
+    QMultiHash<const TextContainer *, TextView *> m_viewsOfContainer;  // a view's container is its own for life
     // The views whose bounds follow their text (containers without a limit), the container
     // resizes the views were last all fitted after, and whether a view came or went since.
     QList<TextView *> m_boundsFromText;

@@ -1297,3 +1297,45 @@ TEST(TextView, AReturnInATableCellRepaintsWhatTheRowsGrowthMoved)
     EXPECT_TRUE(painted.contains(changedInScene)) << "changed " << changedInScene.left() << ".." << changedInScene.right()
                                                    << " painted " << painted.left() << ".." << painted.right();
 }
+
+TEST(TextView, AnEditFitsTheBoundsOfTheViewsWhoseContainersWereResizedOnly)
+{
+    // After an edit a view's bounds follow its container's size. Another layout's containers
+    // resized (a measure made aside) fit none of these views again; one of this layout's, its
+    // view alone; a view come since, all of them.
+    PageCanvas c(6);
+    c.setText(QStringLiteral("Un texte court."));
+    TextView *v = c.views.first();
+    const auto taper = [&](const QString &lettre) {
+        const qint64 avant = c.group.boundsFitted();
+        v->setSelectedRange(Range(0, 0));
+        v->insertText(lettre);
+        return c.group.boundsFitted() - avant;
+    };
+    taper(QStringLiteral("a"));
+
+    LayoutManager ailleurs;
+    TextStorage texteAilleurs;
+    texteAilleurs.addLayoutManager(&ailleurs);
+    auto mesure = ailleurs.addTextContainer(std::make_shared<TextContainer>(QSizeF(100, 50)));
+    mesure->setSize(QSizeF(100, 80));
+    EXPECT_EQ(taper(QStringLiteral("b")), 0);
+
+    c.lm.textContainer(3)->setSize(QSizeF(220, 90));
+    EXPECT_EQ(taper(QStringLiteral("c")), 1);
+    EXPECT_DOUBLE_EQ(c.views[3]->boundingRect().height(), 90);
+    EXPECT_DOUBLE_EQ(c.views[2]->boundingRect().height(), 64);
+    EXPECT_EQ(taper(QStringLiteral("d")), 0);
+
+    // More containers resized than are kept track of: every view is fitted.
+    for (int i = 0; i < 100; ++i)
+        c.lm.textContainer(i % 6)->setSize(QSizeF(220, 64 + i));
+    EXPECT_EQ(taper(QStringLiteral("e")), 6);
+    for (TextView *vue : std::as_const(c.views))
+        EXPECT_DOUBLE_EQ(vue->boundingRect().height(), vue->textContainer()->height());
+
+    auto ajoutee = c.lm.addTextContainer(std::make_shared<TextContainer>(QSizeF(220, 64)));
+    auto *page = c.scene.addRect(0, 0, 300, 200);
+    c.views.append(new TextView(&c.group, ajoutee, page));
+    EXPECT_EQ(taper(QStringLiteral("f")), 7);
+}
