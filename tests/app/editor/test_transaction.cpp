@@ -361,3 +361,31 @@ TEST_F(EditeurTest, CommandsChangingTheTextInPlaceAreEachOneNamedStepUndoneAndRe
     }
     EXPECT_FALSE(annulation.canRedo());
 }
+
+TEST_F(EditeurTest, EachTransactionMadeOutsideABracketIsAStepOfItsOwnWhenItEnds)
+{
+    // What a transaction records outside any bracket (a change of the page model or of the text
+    // made straight on the manuscript) is one whole step as soon as the transaction ends, not
+    // at the next turn of the event loop: two such transactions in one turn are two steps.
+    auto e = ouvrir(documentDe(QStringLiteral("Texte.\n")));
+    traiterEvenements();
+    Manuscrit &m = *e->manuscrit();
+    const AttributedString texte = m.texte().copy();
+    FormatPage f = m.format();
+    f.marges.left = 120;
+    m.setFormat(f);
+    EXPECT_EQ(annulation.groupingLevel(), 0);
+    EXPECT_EQ(annulation.undoCount(), 1);
+    m.texte().replaceCharacters(Range(0, 0), AttributedString(QStringLiteral("Mon "), corpsDeTexte()));
+    EXPECT_EQ(annulation.groupingLevel(), 0);
+    EXPECT_EQ(annulation.undoCount(), 2);
+    annulation.undo();
+    EXPECT_EQ(m.texte().copy(), texte);
+    EXPECT_EQ(m.format().marges.left, 120) << "the format is a step of its own";
+    annulation.undo();
+    EXPECT_NE(m.format().marges.left, 120);
+    annulation.redo();
+    annulation.redo();
+    EXPECT_EQ(m.format().marges.left, 120);
+    EXPECT_EQ(m.texte().string(), QStringLiteral("Mon Texte.\n"));
+}
