@@ -7,7 +7,7 @@
 #include "Word/polices/Polices.h"
 #include "Word/polices/Symboles.h"
 #include "app/layout/ZoneTexte.h"
-#include "platform/ui/UndoManager.h"
+#include "platform/ui/TextEdit.h"
 
 #include <algorithm>
 
@@ -25,31 +25,30 @@ void Editeur::formaterCaracteres(const QString &nom, const std::function<void(At
         actualiserEtat();
         return;
     }
-    // The text view's own check: a change of formatting is never a tracked change.
-    if (!z->TextView::shouldChangeText(sel, std::nullopt))
+    // The text view's own check and entry: a change of formatting is never a tracked change.
+    if (!z->canChangeText(sel, std::nullopt))
         return;
     z->breakUndoCoalescing();
-    TextStorage &t = *z->textStorage();
-    QList<std::pair<Range, Attributes>> runs;
-    t.enumerateAttributes(sel, 0, [&](const Attributes &a, Range run, bool &) { runs.append({run, a}); });
-    t.beginEditing();
-    for (const auto &[run, avant] : std::as_const(runs)) {
-        Attributes apres = avant;
-        changement(apres);
-        // A list marker keeps its font (it takes colours and lines).
-        if (avant.value(AttributsVL::marqueListe()).toBool()) {
-            if (avant.contains(Attr::Font))
-                apres.insert(Attr::Font, avant.value(Attr::Font));
-            else
-                apres.remove(Attr::Font);
-        }
-        if (apres != avant)
-            t.setAttributes(apres, run);
+    {
+        TextEdit etape(*z, nom);
+        z->changeInPlace(sel, [&](TextStorage &t) {
+            QList<std::pair<Range, Attributes>> runs;
+            t.enumerateAttributes(sel, 0, [&](const Attributes &a, Range run, bool &) { runs.append({run, a}); });
+            for (const auto &[run, avant] : std::as_const(runs)) {
+                Attributes apres = avant;
+                changement(apres);
+                // A list marker keeps its font (it takes colours and lines).
+                if (avant.value(AttributsVL::marqueListe()).toBool()) {
+                    if (avant.contains(Attr::Font))
+                        apres.insert(Attr::Font, avant.value(Attr::Font));
+                    else
+                        apres.remove(Attr::Font);
+                }
+                if (apres != avant)
+                    t.setAttributes(apres, run);
+            }
+        });
     }
-    t.endEditing();
-    z->didChangeText();
-    if (UndoManager *um = z->undoManager())
-        um->setActionName(nom);
     actualiserEtat();
 }
 

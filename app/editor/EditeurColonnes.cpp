@@ -8,7 +8,6 @@
 #include "app/layout/Manuscrit.h"
 #include "app/layout/ZoneTexte.h"
 #include "platform/text/AttributeObject.h"
-#include "platform/ui/UndoManager.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -108,20 +107,20 @@ void Editeur::changerColonnes(int n)
     TextStorage &t = manuscrit()->texte();
     const Range tout(0, t.length());
     const double largeur = largeurColonne(*manuscrit(), n);
-    // Changes the runs through the text view's own check (never a tracked change) in one batch.
+    // Changes the runs through the text view's own check and entry (never a tracked change) in
+    // one batch, inside the step.
     const auto modifier = [&](const QList<Range> &runs, const std::function<void(Range)> &changement) {
         if (!z || runs.isEmpty())
             return;
         const Range reunion = Range::fromBounds(runs.first().location, runs.last().end());
-        if (reunion.length == 0 || !z->TextView::shouldChangeText(reunion, std::nullopt))
+        if (reunion.length == 0)
             return;
         z->breakUndoCoalescing();
-        t.beginEditing();
-        for (const Range &run : runs)
-            changement(run);
-        t.endEditing();
-        z->didChangeText();
-        actualiserEtat();
+        if (z->changeInPlace(reunion, [&](TextStorage &) {
+                for (const Range &run : runs)
+                    changement(run);
+            }))
+            actualiserEtat();
     };
 
     if (n > ancien) {

@@ -99,7 +99,8 @@ void Editeur::ajouterCommentaire(const QString &texteCommentaire)
         ++plage.location;
         --plage.length;
     }
-    if (plage.length <= 0)
+    // A comment mark is never a tracked change: the text view's own check and entry.
+    if (plage.length <= 0 || !z->canChangeText(plage, std::nullopt))
         return;
 
     // A new id is above every id this document has ever used, also those of deleted comments
@@ -117,20 +118,14 @@ void Editeur::ajouterCommentaire(const QString &texteCommentaire)
     m_dernierCommentaire = id;
 
     const QString nom = auteur();
+    z->breakUndoCoalescing();
     {
         // The entry and the marks are one undo step.
         Manuscrit::Edition etape(*manuscrit(), texte("Commentaire"));
         QMap<int, Commentaire> commentaires = manuscrit()->commentaires();
         commentaires.insert(id, Commentaire(id, nom, initialesDe(nom), QDateTime::currentDateTimeUtc(), texteCommentaire, false));
         manuscrit()->setCommentaires(commentaires);
-        // A comment mark is never a tracked change.
-        if (z->TextView::shouldChangeText(plage, std::nullopt)) {
-            z->breakUndoCoalescing();
-            t.beginEditing();
-            t.addAttribute(AttributsVL::commentaire(), id, plage);
-            t.endEditing();
-            z->didChangeText();
-        }
+        z->changeInPlace(plage, [&](TextStorage &ts) { ts.addAttribute(AttributsVL::commentaire(), id, plage); });
     }
     actualiserEtat();
     setPanneauCommentaires(true);
@@ -159,20 +154,22 @@ void Editeur::supprimerCommentaire(int id)
     });
     m_dernierCommentaire = std::max(m_dernierCommentaire, id);
     ZoneTexte *z = zoneActive();
+    // The marks go through the text view's own check and entry (never a tracked change): marks
+    // it may not change keep their comment.
+    const Range plage = runs.isEmpty() ? Range() : Range::fromBounds(runs.first().location, runs.last().end());
+    if (z && !runs.isEmpty() && !z->canChangeText(plage, std::nullopt))
+        return;
+    if (z)
+        z->breakUndoCoalescing();
     {
         // The marks and the entry are one undo step: undoing it gives back the entry with the
         // marks, so the passage is never left marked with an id that has no comment.
         Manuscrit::Edition etape(*manuscrit(), texte("Supprimer le commentaire"));
         if (!runs.isEmpty() && z) {
-            const Range plage = Range::fromBounds(runs.first().location, runs.last().end());
-            if (z->TextView::shouldChangeText(plage, std::nullopt)) {
-                z->breakUndoCoalescing();
-                t.beginEditing();
+            z->changeInPlace(plage, [&](TextStorage &ts) {
                 for (const Range &r : std::as_const(runs))
-                    t.removeAttribute(AttributsVL::commentaire(), r);
-                t.endEditing();
-                z->didChangeText();
-            }
+                    ts.removeAttribute(AttributsVL::commentaire(), r);
+            });
         }
         QMap<int, Commentaire> commentaires = manuscrit()->commentaires();
         commentaires.remove(id);

@@ -7,7 +7,6 @@
 #include "Word/modele/Conservation.h"
 
 #include "app/layout/ZoneTexte.h"
-#include "platform/ui/UndoManager.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -81,15 +80,13 @@ void Editeur::appliquerLien(const QString &texteLien, const QString &adresse)
     const Range sel = z->selectedRange();
     if (sel.length > 0 && (texteLien.isEmpty() || texteLien == t.string().mid(sel.location, sel.length))) {
         // The selected text itself becomes the link; a link is never a tracked change.
-        if (!z->TextView::shouldChangeText(sel, std::nullopt))
+        if (!z->canChangeText(sel, std::nullopt))
             return;
         z->breakUndoCoalescing();
-        t.beginEditing();
-        t.addAttribute(Attr::Link, url, sel);
-        t.endEditing();
-        z->didChangeText();
-        if (UndoManager *um = z->undoManager())
-            um->setActionName(texte("Lien"));
+        {
+            Manuscrit::Edition etape(*manuscrit(), texte("Lien"));
+            z->changeInPlace(sel, [&](TextStorage &ts) { ts.addAttribute(Attr::Link, url, sel); });
+        }
         actualiserEtat();
         return;
     }
@@ -113,14 +110,12 @@ void Editeur::retirerLien()
     Range plage;
     if (!t.attribute(Attr::Link, i, &plage, Range(0, longueur)).isValid() || plage.length == 0)
         return;
-    if (!z->TextView::shouldChangeText(plage, std::nullopt))
+    if (!z->canChangeText(plage, std::nullopt))
         return;
     z->breakUndoCoalescing();
-    t.beginEditing();
-    t.removeAttribute(Attr::Link, plage);
-    t.endEditing();
-    z->didChangeText();
-    if (UndoManager *um = z->undoManager())
-        um->setActionName(texte("Retirer le lien"));
+    {
+        Manuscrit::Edition etape(*manuscrit(), texte("Retirer le lien"));
+        z->changeInPlace(plage, [&](TextStorage &ts) { ts.removeAttribute(Attr::Link, plage); });
+    }
     actualiserEtat();
 }

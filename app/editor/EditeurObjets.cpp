@@ -12,7 +12,6 @@
 #include "app/layout/VueObjet.h"
 #include "app/layout/ZoneTexte.h"
 #include "platform/text/ImageDecoding.h"
-#include "platform/ui/UndoManager.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -342,16 +341,13 @@ bool Editeur::remplacerPieceJointe(ZoneTexte *z, int position, const TextAttachm
         return false;
     const Range r(position, 1);
     const Attributes attributs = t.attributes(position).with(Attr::Attachment, piece);
-    // Through the view's own check, as formatting is: the picture is the same character, so its
-    // tracked marks (if any) stay as they are and nothing is tracked anew.
-    if (!z->TextView::shouldChangeText(r, QString(AttachmentCharacter)))
+    // Through the view's own check and entry, as formatting is: the picture is the same
+    // character, so its tracked marks (if any) stay as they are and nothing is tracked anew.
+    if (!z->canChangeText(r, QString(AttachmentCharacter)))
         return false;
     z->breakUndoCoalescing();
-    t.replaceCharacters(r, AttributedString(QString(AttachmentCharacter), attributs));
-    z->didChangeText();
-    if (UndoManager *um = z->undoManager())
-        um->setActionName(nom);
-    return true;
+    Manuscrit::Edition etape(*manuscrit(), nom);
+    return z->replaceText(r, AttributedString(QString(AttachmentCharacter), attributs)).has_value();
 }
 
 void Editeur::redimensionnerImage(double fraction)

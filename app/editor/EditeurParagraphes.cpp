@@ -8,7 +8,6 @@
 #include "app/layout/Listes.h"
 #include "app/layout/Manuscrit.h"
 #include "app/layout/ZoneTexte.h"
-#include "platform/ui/UndoManager.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -41,23 +40,22 @@ void changerStyles(Editeur &e, const char *nom, const std::function<bool(Paragra
     if (r.length == 0)
         return;
     const QString action = nomAction(nom);
-    if (!z || !z->shouldChangeText(r, std::nullopt))
+    if (!z || !z->canChangeText(r, std::nullopt))
         return;
     z->breakUndoCoalescing();
-    TextStorage &t = *z->textStorage();
-    QList<std::pair<Range, ParagraphStyle>> nouveaux;
-    t.enumerateAttribute(Attr::ParagraphStyle, r, 0, [&](const AttributeValue &v, Range run, bool &) {
-        ParagraphStyle p = v.isParagraphStyle() ? v.paragraphStyle() : ParagraphStyle::defaultStyle();
-        if (changer(p))
-            nouveaux.append({run, p});
-    });
-    t.beginEditing();
-    for (const auto &[run, p] : nouveaux)
-        t.addAttribute(Attr::ParagraphStyle, p, run);
-    t.endEditing();
-    z->didChangeText();
-    if (UndoManager *um = z->undoManager())
-        um->setActionName(action);
+    {
+        TextEdit etape(*z, action);
+        z->changeInPlace(r, [&](TextStorage &t) {
+            QList<std::pair<Range, ParagraphStyle>> nouveaux;
+            t.enumerateAttribute(Attr::ParagraphStyle, r, 0, [&](const AttributeValue &v, Range run, bool &) {
+                ParagraphStyle p = v.isParagraphStyle() ? v.paragraphStyle() : ParagraphStyle::defaultStyle();
+                if (changer(p))
+                    nouveaux.append({run, p});
+            });
+            for (const auto &[run, p] : nouveaux)
+                t.addAttribute(Attr::ParagraphStyle, p, run);
+        });
+    }
     // At a caret, what is typed next belongs to the changed paragraph, and the caret state
     // (read from the typing attributes) shows the change.
     if (z->selectedRange().length == 0) {
@@ -185,22 +183,21 @@ void Editeur::basculerListe(bool numerotee)
     const QString nom = !appliquer ? nomAction("Retirer la liste")
                         : numerotee ? nomAction("Liste numérotée")
                                     : nomAction("Liste à puces");
+    if (!z->canChangeText(r, std::nullopt))
+        return;
+    z->breakUndoCoalescing();
     {
         // The markers and the numbering may change any list paragraph, before the touched ones
         // too: every change of the text records its own inverse.
         Manuscrit::Edition etape(*manuscrit(), nom);
-        if (!z->shouldChangeText(r, std::nullopt))
-            return;
-        z->breakUndoCoalescing();
-        t.beginEditing();
         std::shared_ptr<TextList> liste;
         if (appliquer)
             liste = std::make_shared<TextList>(numerotee ? QStringLiteral("{decimal}.") : TextList::MarkerDisc);
-        appliquerListe(liste, paragraphes, t, z->typingAttributes(), [this](const Attributes &a, const ParagraphStyle &s) {
-            return styleHorsListe(a, s).value_or(sansListe(s));
+        z->changeInPlace(r, [&](TextStorage &ts) {
+            appliquerListe(liste, paragraphes, ts, z->typingAttributes(), [this](const Attributes &a, const ParagraphStyle &s) {
+                return styleHorsListe(a, s).value_or(sansListe(s));
+            });
         });
-        t.endEditing();
-        z->didChangeText();
     }
     // At the end of the last edited paragraph: before its break, or at the end of the text.
     const int fin = std::min(t.length(), r.location + r.length + (t.length() - longueurAvant));

@@ -9,7 +9,6 @@
 
 #include "Word/modele/AttributsVL.h"
 #include "app/layout/ZoneTexte.h"
-#include "platform/ui/UndoManager.h"
 
 #include <QCoreApplication>
 #include <QSet>
@@ -199,14 +198,14 @@ void Editeur::accepterOuRefuserPlages(bool accepter, const QList<Range> &plages)
         Tableaux::recomposer(original, copie, format.taille.width() - format.marges.left - format.marges.right));
 
     // Reviewing is never itself a tracked change: the union is replaced through the text view's
-    // own check, with tracking on or off, and keeps its formatting.
-    if (!z->TextView::shouldChangeText(reunion, copie.string()))
+    // own check and entry, with tracking on or off, and keeps its formatting.
+    if (!z->canChangeText(reunion, copie.string()))
         return;
     z->breakUndoCoalescing();
-    t.replaceCharacters(reunion, copie);
-    z->didChangeText();
-    if (UndoManager *um = z->undoManager())
-        um->setActionName(accepter ? texte("Accepter les modifications") : texte("Refuser les modifications"));
+    {
+        Manuscrit::Edition etape(*manuscrit(), accepter ? texte("Accepter les modifications") : texte("Refuser les modifications"));
+        z->replaceText(reunion, copie);
+    }
     z->setSelectedRange(Range(std::min(reunion.location, t.length()), 0));
     actualiserEtat();
     compterRevisions();

@@ -10,7 +10,6 @@
 #include "app/layout/Manuscrit.h"
 #include "app/layout/ZoneTexte.h"
 #include "platform/text/TextBlock.h"
-#include "platform/ui/UndoManager.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -260,17 +259,16 @@ void Editeur::appliquerStyle(const QString &id, Range plage, bool selection, con
 void Editeur::restylerPlage(Range plage, const QList<std::pair<Range, Attributes>> &runs, const QString &action)
 {
     ZoneTexte *z = zoneActive();
-    if (!z || !z->TextView::shouldChangeText(plage, std::nullopt))
+    if (!z || !z->canChangeText(plage, std::nullopt))
         return;
-    TextStorage &t = manuscrit()->texte();
     z->breakUndoCoalescing();
-    t.beginEditing();
-    for (const auto &[r, a] : runs)
-        t.setAttributes(a, r);
-    t.endEditing();
-    z->didChangeText();
-    if (UndoManager *um = z->undoManager())
-        um->setActionName(action);
+    {
+        Manuscrit::Edition etape(*manuscrit(), action);
+        z->changeInPlace(plage, [&](TextStorage &t) {
+            for (const auto &[r, a] : runs)
+                t.setAttributes(a, r);
+        });
+    }
     actualiserEtat();
 }
 

@@ -6,7 +6,6 @@
 #include "Word/polices/Polices.h"
 #include "app/layout/Manuscrit.h"
 #include "app/layout/ZoneTexte.h"
-#include "platform/ui/UndoManager.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -176,14 +175,14 @@ bool Editeur::tabulationDansTableau(bool arriere)
 
 bool Editeur::remplacerSansSuivi(ZoneTexte &z, Range plage, const AttributedString &texte, const QString &nom)
 {
-    TextStorage &t = manuscrit()->texte();
-    if (!z.TextView::shouldChangeText(plage, texte.string()))
+    const TextStorage &t = manuscrit()->texte();
+    if (!z.canChangeText(plage, texte.string()))
         return false;
     z.breakUndoCoalescing();
-    t.replaceCharacters(plage, texte);
-    z.didChangeText();
-    if (UndoManager *um = z.undoManager())
-        um->setActionName(nom);
+    {
+        Manuscrit::Edition etape(*manuscrit(), nom);
+        z.replaceText(plage, texte);
+    }
     z.setSelectedRange(Range(std::min(plage.location, t.length()), 0));
     return true;
 }

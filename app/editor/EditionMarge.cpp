@@ -154,10 +154,13 @@ void EditionMarge::insererChamp(bool nombrePages)
     Attributes a = frappe;
     a.insert(AttributsVL::champ(), nombrePages ? QStringLiteral("NUMPAGES") : QStringLiteral("PAGE"));
     const Range sel = marge->selectedRange();
-    if (!marge->shouldChangeText(sel, QStringLiteral("1")))
+    if (!marge->canChangeText(sel, QStringLiteral("1")))
         return;
-    ts->replaceCharacters(sel, AttributedString(QStringLiteral("1"), a));
-    marge->didChangeText();
+    {
+        // A step of its own in the editor's steps (the command names none).
+        TextEdit etape(*marge);
+        marge->replaceText(sel, AttributedString(QStringLiteral("1"), a));
+    }
     marge->setSelectedRange(Range(sel.location + 1, 0));
     // What is typed next is text again, not part of the field.
     marge->setTypingAttributes(frappe);

@@ -515,7 +515,11 @@ void Manuscrit::fermer()
     Q_ASSERT(QThread::currentThread() == thread());
     if (m_profondeur == 1 && (m_appelsRetires || !m_listesANumeroter.isEmpty()))
         achever();
-    if (m_profondeur <= 0 || --m_profondeur > 0 || !m_change)
+    if (m_profondeur <= 0 || --m_profondeur > 0)
+        return;
+    // The step of what this transaction recorded outside any group is whole now.
+    annulation()->closeEventGroup();
+    if (!m_change)
         return;
     const Modification modification = m_enCours;
     m_enCours = Modification();

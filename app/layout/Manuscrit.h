@@ -24,7 +24,9 @@
 // - the page model: its setters, each a primitive that records its own inverse on the undo
 //   manager, so that undo and redo of any command that used them come out of them;
 // - an Edition (the one bracket, TextEdit, on this text) opened by a command or a view makes
-//   all its changes one transaction (and, named, one undo step);
+//   all its changes one transaction (and, named, one undo step); what a transaction records
+//   outside any bracket (and not joining the typing step it follows) is one unnamed step,
+//   whole as soon as the transaction ends;
 // - undo and redo replay what was recorded (no fix-up runs then), one transaction each.
 // Loading (charger) is not undoable and runs none of the list fix-ups.
 //

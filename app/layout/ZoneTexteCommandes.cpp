@@ -13,7 +13,7 @@
 #include "platform/layout/TextStorage.h"
 #include "platform/text/Attributes.h"
 #include "platform/text/TextList.h"
-#include "platform/ui/UndoManager.h"
+#include "platform/ui/TextEdit.h"
 
 #include <QFontDialog>
 #include <QGraphicsScene>
@@ -103,15 +103,12 @@ bool ZoneTexte::toucheNiveauListe(QKeyEvent *event)
     if (!changerNiveauListe(relatifs, tab ? 1 : -1, essai))
         return true;
     const int longueurAvant = ts->length();
+    if (!canChangeText(tout, std::nullopt))
+        return true;
+    breakUndoCoalescing();
     {
         Manuscrit::Edition etape(*manu, actionNiveauListe());
-        if (!TextView::shouldChangeText(tout, std::nullopt))
-            return true;
-        breakUndoCoalescing();
-        ts->beginEditing();
-        changerNiveauListe(paragraphes, tab ? 1 : -1, *ts);
-        ts->endEditing();
-        didChangeText();
+        changeInPlace(tout, [&](TextStorage &t) { changerNiveauListe(paragraphes, tab ? 1 : -1, t); });
     }
     // The caret stays at the start of its item's text; a selection keeps its whole items. The
     // caret's state (indents, list) is read again in the update pass that follows the edit,
@@ -162,15 +159,12 @@ bool ZoneTexte::toucheDeListe(QKeyEvent *event)
         Manuscrit *manu = manuscrit();
         if (!manu)
             return false;
+        if (!canChangeText(p, std::nullopt))
+            return true;
+        breakUndoCoalescing();
         {
             Manuscrit::Edition etape(*manu, actionRetirerListe());
-            if (!TextView::shouldChangeText(p, std::nullopt))
-                return true;
-            breakUndoCoalescing();
-            ts->beginEditing();
-            appliquerListe(nullptr, {p}, *ts, Attributes(), styleHorsListe());
-            ts->endEditing();
-            didChangeText();
+            changeInPlace(p, [&](TextStorage &t) { appliquerListe(nullptr, {p}, t, Attributes(), styleHorsListe()); });
         }
         setSelectedRange(Range(std::min(p.location, ts->length()), 0));
         // The empty paragraph left at the end of the text has no character of its own: what
@@ -450,15 +444,13 @@ void ZoneTexte::appliquerPolice(const QFont &choisie, const QFont &initiale)
     if (runs.isEmpty())
         return;
     breakUndoCoalescing();
-    if (!shouldChangeText(sel, std::nullopt))
+    if (!canChangeText(sel, std::nullopt))
         return;
-    ts->beginEditing();
-    for (const auto &[r, fd] : std::as_const(runs))
-        ts->addAttribute(Attr::Font, fd, r);
-    ts->endEditing();
-    didChangeText();
-    if (UndoManager *um = undoManager(); um && allowsUndo())
-        um->setActionName(actionPolice());
+    TextEdit etape(*this, actionPolice());
+    changeInPlace(sel, [&](TextStorage &t) {
+        for (const auto &[r, fd] : std::as_const(runs))
+            t.addAttribute(Attr::Font, fd, r);
+    });
 }
 
 // ---- dash substitution -----------------------------------------------------------------------------

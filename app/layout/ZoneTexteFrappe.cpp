@@ -357,9 +357,8 @@ int ZoneTexte::barrer(Range r, const std::shared_ptr<const Revision> &v, const Q
             }
         } else if (a.contains(AttributsVL::suppression())) {
             // Already struck through: left as it is.
-        } else if (TextView::shouldChangeText(run, std::nullopt)) {
-            ts->addAttribute(AttributsVL::suppression(), v, run);
-            didChangeText();
+        } else {
+            changeInPlace(run, [&](TextStorage &t) { t.addAttribute(AttributsVL::suppression(), v, run); });
         }
     }
     return fin;

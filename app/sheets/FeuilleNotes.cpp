@@ -31,8 +31,9 @@ FeuilleNotes::FeuilleNotes(Editeur &editeur, QWidget *fenetre)
         m_lus.insert(numero, texte);
     m_textes = m_lus;
     construire();
-    // The document's notes changed while the sheet is open (an undo, for instance).
-    connect(&editeur, &Editeur::documentModifie, this, &FeuilleNotes::relire);
+    // The document's notes changed while the sheet is open (an undo, for instance): read again
+    // with the editor's state, in the update pass after the edit.
+    connect(&editeur, &Editeur::etatActualise, this, &FeuilleNotes::relire);
 }
 
 void FeuilleNotes::relire()

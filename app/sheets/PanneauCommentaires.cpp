@@ -110,8 +110,10 @@ PanneauCommentaires::PanneauCommentaires(Editeur &editeur, QWidget *parent) : QW
 
     connect(m_nouveau, &QAbstractButton::clicked, this, [this] { m_editeur.setNouveauCommentaire(true); });
     connect(m_fermer, &QAbstractButton::clicked, this, [this] { m_editeur.setPanneauCommentaires(false); });
+    // A comment's text or state changed (an undo too): read again with the editor's state, in
+    // the update pass after the edit.
     for (auto signal : {&Editeur::commentaireSousCurseurChanged, &Editeur::nombreCommentairesChanged,
-                        &Editeur::documentModifie})
+                        &Editeur::etatActualise})
         connect(&editeur, signal, this, &PanneauCommentaires::planifier);
     actualiser();
 }

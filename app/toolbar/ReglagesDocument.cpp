@@ -121,9 +121,10 @@ ReglagesDocument::ReglagesDocument(Editeur &editeur, QWidget *parent) : QWidget(
     m_pile->addStretch(1);
 
     // Every change of the page format or of the columns rebuilds the pages; the first-page
-    // option only marks the document edited.
+    // option changes none: read again with the editor's state (after a command, else in the
+    // update pass after an edit, an undo's too).
     connect(editeur.paginateur(), &Paginateur::apresReflow, this, &ReglagesDocument::relire);
-    connect(&editeur, &Editeur::documentModifie, this, &ReglagesDocument::relire);
+    connect(&editeur, &Editeur::etatActualise, this, &ReglagesDocument::relire);
     relire();
 }
 

@@ -130,8 +130,10 @@ ReglagesObjet::ReglagesObjet(Editeur &editeur, QWidget *parent) : QWidget(parent
     connect(m_supprimer, &QAbstractButton::clicked, this, declencher(Commande::supprimerObjet));
     m_pile->addWidget(m_supprimer, 0, Qt::AlignLeft);
 
-    // Another object selected, or the selected one changed (by this pane, an undo, the mouse).
-    for (auto signal : {&Editeur::objetSelectionneChanged, &Editeur::documentModifie})
+    // Another object selected, or the selected one changed (by this pane, an undo, the mouse:
+    // read again with the editor's state, after a command, else in the update pass after the
+    // edit).
+    for (auto signal : {&Editeur::objetSelectionneChanged, &Editeur::etatActualise})
         connect(&editeur, signal, this, &ReglagesObjet::actualiser);
     actualiser();
 }

@@ -62,13 +62,14 @@ ReglagesTableau::ReglagesTableau(Editeur &editeur, QWidget *parent) : QWidget(pa
     m_fond->setGarde(&editeur);
     m_pile->addWidget(m_fond);
 
-    // The cell colour follows the caret and every edit (a choice, an undo).
+    // The cell colour follows the caret and every edit (a choice, an undo), as the editor's
+    // state is read again (after a caret move or a command, else in the update pass after an
+    // edit).
     connect(&editeur, &Editeur::etatActualise, this, [this, e] {
         if (e)
             actualiser();
     });
-    for (auto signal : {&Editeur::documentModifie, &Editeur::dansTableauChanged})
-        connect(&editeur, signal, this, &ReglagesTableau::actualiser);
+    connect(&editeur, &Editeur::dansTableauChanged, this, &ReglagesTableau::actualiser);
 }
 
 std::optional<QColor> ReglagesTableau::fondCase(const Editeur &editeur)

@@ -144,7 +144,7 @@ void TextView::setSelection(int anchor, int active, bool userMove)
 // Change protocol
 // =============================================================================================
 
-bool TextView::shouldChangeText(Range range, const std::optional<QString> &replacement)
+bool TextView::canChangeText(Range range, const std::optional<QString> &replacement)
 {
     TextStorage *ts = textStorage();
     if (!m_editable || !ts || !m_group)
@@ -152,8 +152,16 @@ bool TextView::shouldChangeText(Range range, const std::optional<QString> &repla
     const int len = ts->length();
     const int start = std::clamp(range.location, 0, len);
     range = Range(start, std::clamp(range.length, 0, len - start));
-    if (m_delegate && !m_delegate->textViewShouldChangeText(this, range, replacement))
+    return !m_delegate || m_delegate->textViewShouldChangeText(this, range, replacement);
+}
+
+bool TextView::shouldChangeText(Range range, const std::optional<QString> &replacement)
+{
+    if (!canChangeText(range, replacement))
         return false;
+    const int len = textStorage()->length();
+    const int start = std::clamp(range.location, 0, len);
+    range = Range(start, std::clamp(range.length, 0, len - start));
     const int newLength = replacement ? int(replacement->size()) : range.length;
     m_group->willChange(m_allowsUndo ? undoManager() : nullptr, range, newLength);
     return true;
@@ -201,6 +209,18 @@ std::optional<int> TextView::replaceText(Range range, const AttributedString &co
         ts->replaceCharacters(range, content);
     didChangeText();
     return range.location + content.length();
+}
+
+bool TextView::changeInPlace(Range range, const std::function<void(TextStorage &)> &change)
+{
+    TextStorage *ts = textStorage();
+    if (!ts || !m_group || !shouldChangeText(range, std::nullopt))
+        return false;
+    ts->beginEditing();
+    change(*ts);
+    ts->endEditing();
+    didChangeText();
+    return true;
 }
 
 std::optional<int> TextView::makeChange(Range range, const QString &text, EditKind kind)

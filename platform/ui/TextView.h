@@ -8,19 +8,21 @@
 // Item coordinates are the container's (points, origin at its top-left corner); place the item
 // where the container's text should appear.
 //
-// The change protocol (what subclasses override and what controllers call around their own
-// edits of the text storage):
-//   if (view->shouldChangeText(range, replacement)) {   // delegate veto; records undo (see below)
-//       storage->replaceCharacters(range, …);
-//       view->didChangeText();                          // closes the undo group, notifies
-//       view->undoManager()->setActionName(name);
-//   }
-// The check only checks (and records the undo of the change it was told of); it never makes
-// the change. A replacement of std::nullopt means "attributes only". Each check/notice pair is one undo
-// step unless a group is already open: several changes that make one step (a tracked
-// deletion run by run, a command editing several places) are bracketed with the one bracket
-// of edits, TextEdit (TextEdit.h), which makes them one step and one transaction of whoever
-// owns the text. Typing (insertText from keys and
+// The change protocol (what subclasses override, and what the view's entries, replaceText and
+// changeInPlace, call around each change of the text storage): shouldChangeText(range,
+// replacement) checks the change (the delegate may veto) and records the undo of the change it
+// was told of; it never makes the change. A replacement of std::nullopt means "attributes
+// only". didChangeText() then notices it (the repaint of what moved). A controller's command
+// checks first, then opens the one bracket of edits, TextEdit (TextEdit.h), naming its step,
+// and changes the text through an entry:
+//   if (!view->canChangeText(range, std::nullopt))     // the check alone: records nothing
+//       return;
+//   view->breakUndoCoalescing();
+//   TextEdit etape(*view, name);                       // one step, one transaction of the owner
+//   view->changeInPlace(range, [&](TextStorage &t) { t.addAttribute(…, range); });
+// An entry used with no bracket open is one unnamed step of its own. Several changes that make
+// one step (a tracked deletion run by run, a command editing several places) are bracketed
+// alike. Typing (insertText from keys and
 // input methods, Backspace/Delete) coalesces into one undo step named "Frappe" until
 // breakUndoCoalescing(), a caret move or any other step.
 // A text storage with a recorder (the document's) records the undo of its text there: the
@@ -52,6 +54,7 @@
 
 #include <QGraphicsObject>
 #include <QPointer>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -136,6 +139,10 @@ public:
     // ---- change protocol ---------------------------------------------------------------------
     virtual bool shouldChangeText(Range range, const std::optional<QString> &replacement);
     virtual void didChangeText();
+    // The check alone of shouldChangeText: the view is editable and shows a text, and its
+    // delegate does not veto the change. Records and notes nothing (a command asks it before
+    // it opens its bracket).
+    bool canChangeText(Range range, const std::optional<QString> &replacement);
     // Inserts (replaces replacementRange, or the selection when its location is NotFound) with
     // the typing attributes, as typing.
     virtual void insertText(const QString &text, Range replacementRange = Range(Range::NotFound, 0));
@@ -148,6 +155,13 @@ public:
     // none when the check refused. makeChange, insertAttributedText and a subclass's own edits
     // (tracked changes, rich content) decide what to replace and change the text through it.
     std::optional<int> replaceText(Range range, const AttributedString &content, bool typing = false);
+    // The entry of a change a controller makes with its own calls on the text storage
+    // (attributes run by run, list markers rewritten): range, what it touches, is checked and
+    // recorded as an attributes-only change (shouldChangeText with no replacement: the view's
+    // own check, never a tracked change), change runs as one batch of the storage's edits, then
+    // the change is noticed (didChangeText). Returns false, having changed nothing, when the
+    // check refused.
+    bool changeInPlace(Range range, const std::function<void(TextStorage &)> &change);
 
     // ---- commands ---------------------------------------------------------------------------
     void insertNewline();

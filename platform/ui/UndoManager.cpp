@@ -126,6 +126,14 @@ void UndoManager::beginUndoGrouping()
     emitChanges();
 }
 
+void UndoManager::closeEventGroup()
+{
+    if (m_open.size() != 1 || !m_openIsAutomatic)
+        return;
+    closeGroup();
+    emitChanges();
+}
+
 void UndoManager::endUndoGrouping()
 {
     if (m_open.empty()) {

@@ -9,7 +9,8 @@
 //   and redo alternate through it.
 // * Everything registered in one turn of the event loop is one group (groupsByEvent, on by
 //   default): the first registration outside any group opens a group that closes at the next
-//   turn of the event loop (or when undo()/redo() is called). beginUndoGrouping() and
+//   turn of the event loop (or when undo()/redo() is called), or sooner, when the owner of the
+//   edits ends its outermost transaction (closeEventGroup). beginUndoGrouping() and
 //   endUndoGrouping() make groups explicitly; groups nest, and an inner group belongs to the
 //   outer one. A group that closes empty is dropped.
 // * A new registration (neither undoing nor redoing) empties the redo stack.
@@ -57,6 +58,11 @@ public:
 
     void beginUndoGrouping();
     void endUndoGrouping();
+    // Closes the group that the current event opened by itself (the first registration outside
+    // any group), unless a group opened explicitly is still open inside it. Whoever owns the
+    // edits calls it when the outermost of its transactions ends: the step is then whole at
+    // once, not at the next turn of the event loop (which still closes a group nobody closed).
+    void closeEventGroup();
     // Open groups (0 when none; 1 inside the automatic group of the current event).
     int groupingLevel() const;
     bool groupsByEvent() const { return m_groupsByEvent; }

@@ -5,6 +5,8 @@
 
 #include "EditeurFixture.h"
 
+#include "Word/modele/Revision.h"
+#include "app/editor/Tableaux.h"
 #include "app/layout/Listes.h"
 #include "app/layout/ZoneMarge.h"
 #include "platform/ui/PageScrollView.h"
@@ -210,4 +212,180 @@ TEST_F(EditeurTest, OpeningLaysNothingOutBeforeTheEventLoopRuns)
     EXPECT_EQ(e->paginateur()->travail().reflows, 2);
     EXPECT_LT(e->nombrePages(), 1 + Paginateur::PagesPremiereEtape + Paginateur::PagesParEtape);
     EXPECT_TRUE(e->paginateur()->layoutManager().layoutIsComplete());
+}
+
+TEST_F(EditeurTest, CommandsChangingTheTextInPlaceAreEachOneNamedStepUndoneAndRedoneInTurn)
+{
+    // Formatting, links, comments, columns, lists, a font, a tracked table row and a review,
+    // one after the other on one document, some right after typing: each is one step of its
+    // own with its name and one transaction; undoing every step gives back each state before
+    // it exactly (text and attributes, columns, comments), and the selection a formatting
+    // command had; redoing every step, each state after it.
+    MutableAttributedString corps(QStringLiteral("Un lien vers le site et un mot gras.\n"
+                                                 "Deuxième paragraphe très en retrait.\n"
+                                                 "Troisième paragraphe à commenter.\n"
+                                                 "Texte suivi ici.\n"),
+                                  corpsDeTexte());
+    const auto dansLeCorps = [&](const QString &s) { return int(corps.string().indexOf(s)); };
+    ParagraphStyle retrait = StyleParagraphe(StyleParagraphe::corps).paragraphe();
+    retrait.headIndent = 180;
+    retrait.firstLineHeadIndent = 200;
+    corps.addAttribute(Attr::ParagraphStyle, retrait, Range(dansLeCorps(QStringLiteral("Deuxième")), 37));
+    corps.addAttribute(AttributsVL::insertion(),
+                       Revision::creer(QStringLiteral("Bruno Relecteur"), QDateTime(QDate(2026, 3, 2), QTime(10, 0), Qt::UTC)),
+                       Range(dansLeCorps(QStringLiteral("suivi ")), 6));
+    auto e = ouvrir(documentDe(corps));
+    TextStorage &t = e->manuscrit()->texte();
+    // The pages are rebuilt when the columns change: the active column is asked for each time.
+    const auto zone = [&] { return e->zoneActive(); };
+    ASSERT_NE(zone(), nullptr);
+    const auto ici = [&](const QString &s) { return int(t.string().indexOf(s)); };
+    const auto selectionner = [&](Range r) {
+        zone()->setSelectedRange(r);
+        e->actualiserEtat();
+    };
+    // A table of two rows after the text, its first cell holding "c1".
+    selectionner(Range(t.length(), 0));
+    e->insererTableau(2, 2);
+    ASSERT_TRUE(Tableaux::lire(t, t.length() - 1));
+    t.replaceCharacters(Range(zone()->selectedRange().location, 0), AttributedString(QStringLiteral("c1"), zone()->typingAttributes()));
+    traiterEvenements();
+    annulation.removeAllActions();
+
+    struct Etat {
+        AttributedString texte;
+        int colonnes = 1;
+        QList<int> commentaires;
+    };
+    const auto etat = [&] { return Etat{t.copy(), e->manuscrit()->colonnes(), e->manuscrit()->commentaires().keys()}; };
+    const auto verifier = [&](const Etat &attendu, const QString &etape) {
+        EXPECT_EQ(t.copy(), attendu.texte) << etape << "\n" << t.debugString() << "\n" << attendu.texte.debugString();
+        EXPECT_EQ(e->manuscrit()->colonnes(), attendu.colonnes) << etape;
+        EXPECT_EQ(e->manuscrit()->commentaires().keys(), attendu.commentaires) << etape;
+    };
+    struct Pas {
+        const char *nom;
+        std::function<void()> preparer;  // the selection, and typing right before the command
+        std::function<void()> faire;
+        bool selectionRendue = false;    // undone, the step selects what the command changed
+    };
+    const QList<Pas> pas{
+        {"Gras", [&] { selectionner(Range(ici(QStringLiteral("mot gras")), 8)); },
+         [&] { e->basculerTrait(QStringLiteral("Gras"), Editeur::Trait::gras, e->gras()); }, true},
+        {"Lien", [&] { selectionner(Range(ici(QStringLiteral("le site")), 7)); },
+         [&] { e->appliquerLien(QString(), QStringLiteral("exemple.fr")); }, true},
+        {"Retirer le lien", [&] { selectionner(Range(ici(QStringLiteral("site")), 0)); }, [&] { e->retirerLien(); }},
+        {"Alignement",
+         [&] {
+             selectionner(Range(ici(QStringLiteral(" gras.")) + 5, 0));
+             zone()->insertText(QStringLiteral("!"));
+         },
+         [&] { e->aligner(TextAlignment::Center); }},
+        {"Titre", [&] { selectionner(Range(ici(QStringLiteral("Troisième")), 0)); },
+         [&] { e->appliquerStyle(QStringLiteral("Heading1"), Range(), true, QStringLiteral("Titre")); }},
+        {"Commentaire", [&] { selectionner(Range(ici(QStringLiteral("commenter")), 9)); },
+         [&] { e->ajouterCommentaire(QStringLiteral("À revoir")); }},
+        {"Supprimer le commentaire", [] {}, [&] { e->supprimerCommentaire(e->manuscrit()->commentaires().lastKey()); }},
+        {"Colonnes", [] {}, [&] { e->changerColonnes(2); }},
+        {"Liste numérotée",
+         [&] {
+             selectionner(Range(ici(QStringLiteral("Un lien")) + 2, 0));
+             zone()->insertText(QStringLiteral("e"));
+         },
+         [&] { e->basculerListe(true); }},
+        {"Police", [&] { selectionner(Range(ici(QStringLiteral("Deuxième")), 8)); },
+         [&] {
+             const QFont initiale = zone()->policeSelection();
+             QFont choisie = initiale;
+             choisie.setItalic(true);
+             zone()->appliquerPolice(choisie, initiale);
+         },
+         true},
+        {"Ajouter une ligne",
+         [&] {
+             e->setSuiviModifications(true);
+             selectionner(Range(ici(QStringLiteral("c1")) + 2, 0));
+             zone()->insertText(QStringLiteral("2"));
+         },
+         [&] { e->modifierTableau(Tableaux::Operation::ligneDessous); }},
+        {"Accepter les modifications", [] {}, [&] { e->accepterOuRefuserModifications(true, Range(), true); }},
+    };
+
+    struct Etape {
+        QString nom;
+        Etat avant, apres;
+        std::optional<Range> selection;
+    };
+    QList<Etape> etapes;  // the typing steps too
+    for (const Pas &p : pas) {
+        SCOPED_TRACE(p.nom);
+        const QString nom = QString::fromUtf8(p.nom);
+        const Etat avantLaFrappe = etat();
+        const int avant = annulation.undoCount();
+        p.preparer();
+        if (annulation.undoCount() > avant) {
+            ASSERT_EQ(annulation.undoCount(), avant + 1);
+            ASSERT_EQ(annulation.undoActionName(), TextView::typingActionName());
+            etapes.append({TextView::typingActionName(), avantLaFrappe, etat(), std::nullopt});
+        }
+        const Etat avantLaCommande = etat();
+        const Range selection = zone()->selectedRange();
+        const int pasAvant = annulation.undoCount();
+        QSignalSpy transactions(e->manuscrit(), &Manuscrit::modifie);
+        p.faire();
+        EXPECT_EQ(annulation.undoCount(), pasAvant + 1) << "one step of its own";
+        EXPECT_EQ(annulation.undoActionName(), nom);
+        EXPECT_EQ(transactions.count(), 1) << "one transaction";
+        EXPECT_NE(t.copy(), avantLaCommande.texte) << "the text changed";
+        etapes.append({nom, avantLaCommande, etat(), p.selectionRendue ? std::optional<Range>(selection) : std::nullopt});
+        traiterEvenements();
+    }
+
+    for (qsizetype i = etapes.size() - 1; i >= 0; --i) {
+        const Etape &etape = etapes.at(i);
+        SCOPED_TRACE(etape.nom.toStdString() + " undone");
+        ASSERT_EQ(annulation.undoActionName(), etape.nom);
+        annulation.undo();
+        traiterEvenements();
+        verifier(etape.avant, etape.nom);
+        if (etape.selection)
+            EXPECT_EQ(zone()->selectedRange(), *etape.selection);
+    }
+    EXPECT_FALSE(annulation.canUndo());
+    for (const Etape &etape : etapes) {
+        SCOPED_TRACE(etape.nom.toStdString() + " redone");
+        ASSERT_EQ(annulation.redoActionName(), etape.nom);
+        annulation.redo();
+        traiterEvenements();
+        verifier(etape.apres, etape.nom);
+    }
+    EXPECT_FALSE(annulation.canRedo());
+}
+
+TEST_F(EditeurTest, EachTransactionMadeOutsideABracketIsAStepOfItsOwnWhenItEnds)
+{
+    // What a transaction records outside any bracket (a change of the page model or of the text
+    // made straight on the manuscript) is one whole step as soon as the transaction ends, not
+    // at the next turn of the event loop: two such transactions in one turn are two steps.
+    auto e = ouvrir(documentDe(QStringLiteral("Texte.\n")));
+    traiterEvenements();
+    Manuscrit &m = *e->manuscrit();
+    const AttributedString texte = m.texte().copy();
+    FormatPage f = m.format();
+    f.marges.left = 120;
+    m.setFormat(f);
+    EXPECT_EQ(annulation.groupingLevel(), 0);
+    EXPECT_EQ(annulation.undoCount(), 1);
+    m.texte().replaceCharacters(Range(0, 0), AttributedString(QStringLiteral("Mon "), corpsDeTexte()));
+    EXPECT_EQ(annulation.groupingLevel(), 0);
+    EXPECT_EQ(annulation.undoCount(), 2);
+    annulation.undo();
+    EXPECT_EQ(m.texte().copy(), texte);
+    EXPECT_EQ(m.format().marges.left, 120) << "the format is a step of its own";
+    annulation.undo();
+    EXPECT_NE(m.format().marges.left, 120);
+    annulation.redo();
+    annulation.redo();
+    EXPECT_EQ(m.format().marges.left, 120);
+    EXPECT_EQ(m.texte().string(), QStringLiteral("Mon Texte.\n"));
 }

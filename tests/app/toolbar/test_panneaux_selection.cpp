@@ -448,11 +448,10 @@ TEST_F(PanneauxTest, ObjectPaneWrappingAndColoursAreEachOneNamedStep)
     EXPECT_EQ(objet().habillage, ObjetFlottant::Habillage::derriere);
     EXPECT_EQ(h->selection().toInt(), int(ObjetFlottant::Habillage::derriere));
     unPasNomme(QStringLiteral("Habillage"));
-    // Undone from elsewhere: the pills follow.
+    // Undone from elsewhere: the pills follow, in the update pass after the undo.
     annulation.undo();
-    traiterEvenements();
     EXPECT_EQ(objet().habillage, ObjetFlottant::Habillage::autour);
-    EXPECT_EQ(h->selection().toInt(), int(ObjetFlottant::Habillage::autour));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h->selection().toInt() == int(ObjetFlottant::Habillage::autour); }));
     vider();
 
     struct Cas {
@@ -477,7 +476,9 @@ TEST_F(PanneauxTest, ObjectPaneWrappingAndColoursAreEachOneNamedStep)
         ASSERT_TRUE(s);
         QTest::mouseClick(s, Qt::LeftButton);
         EXPECT_TRUE(memeCouleur(c.lire(), c.attendue));
-        EXPECT_EQ(c.grille->marquees(), c.pastille.isEmpty() ? QStringList() : QStringList{c.pastille});
+        // The swatch chosen is marked in the update pass after the change.
+        const QStringList marquee = c.pastille.isEmpty() ? QStringList() : QStringList{c.pastille};
+        ASSERT_TRUE(QTest::qWaitFor([&] { return c.grille->marquees() == marquee; })) << c.grille->marquees().join(u',');
         unPasNomme(QString::fromUtf8(c.nom), pas++);
     }
 }

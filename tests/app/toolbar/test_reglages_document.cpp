@@ -332,17 +332,20 @@ TEST_F(ReglagesDocumentTest, FirstPageOptionIsAnUndoStepAndTheHeaderSheet)
     EXPECT_EQ(modifie->count(), 1);
     EXPECT_EQ(annulation.undoCount(), 1);
     EXPECT_EQ(annulation.undoActionName(), "Mise en page");
+    // Undone and redone from elsewhere: the option follows in the update pass after each.
+    const auto cochee = [&] { return volet->premiereDifferente()->isChecked(); };
     annulation.undo();
     EXPECT_FALSE(e->manuscrit()->premierePageDifferente());
-    EXPECT_FALSE(volet->premiereDifferente()->isChecked());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !cochee(); }));
     annulation.redo();
-    EXPECT_TRUE(volet->premiereDifferente()->isChecked());
+    ASSERT_TRUE(QTest::qWaitFor(cochee));
     QTest::mouseClick(volet->premiereDifferente(), Qt::LeftButton);
     EXPECT_FALSE(e->manuscrit()->premierePageDifferente());
+    EXPECT_FALSE(cochee());
 
     // The option set elsewhere shows here.
     e->changerPremierePageDifferente(true);
-    EXPECT_TRUE(volet->premiereDifferente()->isChecked());
+    ASSERT_TRUE(QTest::qWaitFor(cochee));
 
     QSignalSpy feuille(e.get(), &Editeur::editionEntetePiedChanged);
     QTest::mouseClick(volet->actionEntetePied(), Qt::LeftButton);
@@ -358,10 +361,11 @@ TEST_F(ReglagesDocumentTest, FollowsFormatChangesMadeElsewhere)
     f.taille = QSizeF(792, 612);
     f.marges = EdgeInsets(99.2, 99.2, 20, 20);
     e->manuscrit()->setFormat(f);
+    // Read again once the pages are laid out anew, or in the update pass.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return volet->champ(ReglagesDocument::bas)->champ()->text() == "0,71"; }));
     EXPECT_EQ(papierMontre(), "Lettre US");
     EXPECT_EQ(orientationMontree(), "Paysage");
     EXPECT_EQ(margesMontrees(), "Larges");
-    EXPECT_EQ(volet->champ(ReglagesDocument::bas)->champ()->text(), "0,71");
 }
 
 TEST_F(ReglagesDocumentTest, PicturesOfThePaneLightAndDark)

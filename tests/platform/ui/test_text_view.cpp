@@ -2,6 +2,8 @@
 // deletion, the change protocol with undo, coalescing, veto, clipboard and input methods.
 #include "TextViewFixture.h"
 
+#include "platform/ui/TextEdit.h"
+
 #include <QClipboard>
 #include <QImage>
 #include <QInputMethodEvent>
@@ -820,6 +822,69 @@ TEST(TextView, SeveralChangesBracketedAreOneUndoStep)
         v->didChangeText();
     }
     EXPECT_EQ(um->undoCount(), 2);
+}
+
+TEST(TextView, ACommandChecksFirstThenChangesInPlaceInsideItsBracket)
+{
+    PageCanvas c(1, QSizeF(400, 200));
+    c.setText(QStringLiteral("Le chat dort."));
+    TextView *v = c.views[0];
+    UndoManager *um = v->undoManager();
+    const AttributedString before = c.text();
+    const Range chat(3, 4);
+    const auto gras = [&](TextStorage &t) {
+        // Two runs: "ch" and "at", one step.
+        t.addAttribute(Attr::Font, FontDescriptor(QStringLiteral("Liberation Serif"), 12, true), Range(3, 2));
+        t.addAttribute(Attr::Font, FontDescriptor(QStringLiteral("Liberation Serif"), 12, true), Range(5, 2));
+    };
+
+    // The check alone asks the delegate and records nothing; refused, the entry changes nothing.
+    Veto veto;
+    v->setDelegate(&veto);
+    EXPECT_FALSE(v->canChangeText(chat, std::nullopt));
+    ASSERT_EQ(veto.asked.size(), 1);
+    EXPECT_EQ(veto.asked[0].first, chat);
+    EXPECT_EQ(veto.asked[0].second, std::nullopt);
+    {
+        TextEdit etape(*v, QStringLiteral("Gras"));
+        EXPECT_FALSE(v->changeInPlace(chat, gras));
+    }
+    EXPECT_EQ(c.text(), before);
+    EXPECT_FALSE(um->canUndo()) << "an empty bracket leaves no step";
+    veto.allow = true;
+    EXPECT_TRUE(v->canChangeText(chat, std::nullopt));
+    EXPECT_FALSE(um->canUndo());
+    v->setDelegate(nullptr);
+    v->setEditable(false);
+    EXPECT_FALSE(v->canChangeText(chat, std::nullopt));
+    v->setEditable(true);
+
+    // Checked, bracketed and named: one step, which undone gives the text and the selection
+    // back, and redone the change again.
+    v->setSelectedRange(Range(0, 0));
+    ASSERT_TRUE(v->canChangeText(chat, std::nullopt));
+    {
+        TextEdit etape(*v, QStringLiteral("Gras"));
+        EXPECT_TRUE(v->changeInPlace(chat, gras));
+    }
+    const AttributedString after = c.text();
+    EXPECT_TRUE(isBoldAt(c.storage, 3));
+    EXPECT_TRUE(isBoldAt(c.storage, 6));
+    EXPECT_FALSE(isBoldAt(c.storage, 7));
+    EXPECT_EQ(um->undoCount(), 1);
+    EXPECT_EQ(um->undoActionName(), QStringLiteral("Gras"));
+    um->undo();
+    EXPECT_EQ(c.text(), before);
+    EXPECT_EQ(c.selection(), chat);
+    um->redo();
+    EXPECT_EQ(c.text(), after);
+
+    // Without a bracket the entry is a step of its own, unnamed.
+    EXPECT_TRUE(v->changeInPlace(Range(0, 2), [](TextStorage &t) { t.addAttribute(Attr::UnderlineStyle, 1, Range(0, 2)); }));
+    EXPECT_EQ(um->undoCount(), 2);
+    EXPECT_EQ(um->undoActionName(), QString());
+    um->undo();
+    EXPECT_EQ(c.text(), after);
 }
 
 TEST(TextView, OutOfRangeSelectionsAreClamped)

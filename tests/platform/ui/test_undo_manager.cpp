@@ -70,6 +70,50 @@ TEST(UndoManager, UndoClosesTheOpenEventGroupFirst)
     EXPECT_EQ(m.value, "y");
 }
 
+TEST(UndoManager, TheOwnerOfTheEditsClosesTheEventGroupWhenItsTransactionEnds)
+{
+    UndoManager um;
+    Model m{&um};
+    QSignalSpy changes(&um, &UndoManager::changed);
+    // Two transactions of the same turn: each closes its own step at once.
+    m.set("a");
+    m.set("b");
+    um.closeEventGroup();
+    EXPECT_EQ(um.groupingLevel(), 0);
+    EXPECT_EQ(um.undoCount(), 1);
+    m.set("c");
+    um.closeEventGroup();
+    EXPECT_EQ(um.undoCount(), 2);
+    const qsizetype changesBefore = changes.count();
+    turnEventLoop();  // the queued close finds nothing left to close
+    EXPECT_EQ(um.undoCount(), 2);
+    EXPECT_EQ(changes.count(), changesBefore);
+    um.undo();
+    EXPECT_EQ(m.value, "b");
+    um.undo();
+    EXPECT_EQ(m.value, "");
+
+    // An explicit group still open inside the event's group keeps it open: the turn closes it.
+    UndoManager um2;
+    Model n{&um2};
+    n.set("x");
+    um2.beginUndoGrouping();
+    n.set("y");
+    um2.closeEventGroup();
+    EXPECT_EQ(um2.groupingLevel(), 2);
+    um2.endUndoGrouping();
+    turnEventLoop();
+    EXPECT_EQ(um2.groupingLevel(), 0);
+    EXPECT_EQ(um2.undoCount(), 1);
+    // An explicit group alone is not the event's: it stays for its owner to end.
+    um2.beginUndoGrouping();
+    n.set("z");
+    um2.closeEventGroup();
+    EXPECT_EQ(um2.groupingLevel(), 1);
+    um2.endUndoGrouping();
+    EXPECT_EQ(um2.undoCount(), 2);
+}
+
 TEST(UndoManager, InversesRegisteredWhileUndoingGoToRedoAndBack)
 {
     UndoManager um;
