@@ -57,8 +57,7 @@ QMenu *menuContextuel(Feuilles &f, int index)
     QContextMenuEvent ev(QContextMenuEvent::Mouse, pos, f.vue.viewport()->mapToGlobal(pos));
     QApplication::sendEvent(f.vue.viewport(), &ev);
     QMenu *m = nullptr;
-    QTest::qWaitFor([&] { return (m = menuOuvert()) != nullptr; }, 10000);
-    return m;
+    return QTest::qWaitFor([&] { return (m = menuOuvert()) != nullptr; }, 10000) ? m : nullptr;
 }
 
 void fermerMenus()
