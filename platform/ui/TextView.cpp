@@ -144,14 +144,21 @@ void TextView::setSelection(int anchor, int active, bool userMove)
 // Change protocol
 // =============================================================================================
 
+namespace {
+// The part of range that lies in a text of length len.
+Range inText(Range range, int len)
+{
+    const int start = std::clamp(range.location, 0, len);
+    return Range(start, std::clamp(range.length, 0, len - start));
+}
+} // namespace
+
 bool TextView::canChangeText(Range range, const std::optional<QString> &replacement)
 {
     TextStorage *ts = textStorage();
     if (!m_editable || !ts || !m_group)
         return false;
-    const int len = ts->length();
-    const int start = std::clamp(range.location, 0, len);
-    range = Range(start, std::clamp(range.length, 0, len - start));
+    range = inText(range, ts->length());
     return !m_delegate || m_delegate->textViewShouldChangeText(this, range, replacement);
 }
 
@@ -159,9 +166,7 @@ bool TextView::shouldChangeText(Range range, const std::optional<QString> &repla
 {
     if (!canChangeText(range, replacement))
         return false;
-    const int len = textStorage()->length();
-    const int start = std::clamp(range.location, 0, len);
-    range = Range(start, std::clamp(range.length, 0, len - start));
+    range = inText(range, textStorage()->length());
     const int newLength = replacement ? int(replacement->size()) : range.length;
     m_group->willChange(m_allowsUndo ? undoManager() : nullptr, range, newLength);
     return true;
@@ -189,9 +194,7 @@ std::optional<int> TextView::replaceText(Range range, const AttributedString &co
     TextStorage *ts = textStorage();
     if (!ts || !m_group)
         return std::nullopt;
-    const int len = ts->length();
-    const int start = std::clamp(range.location, 0, len);
-    range = Range(start, std::clamp(range.length, 0, len - start));
+    range = inText(range, ts->length());
     bool ok;
     if (typing) {
         const bool before = m_group->isTyping();
