@@ -2025,6 +2025,12 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
     pinnedShape = 0;
     if (keepGlyphs && breaking)
         keepLineGlyphs(p);
+    // A long document holds its lines for as long as it is open: no room left over from
+    // growing them one by one (placed again, a paragraph fills the room it has).
+    if (p.lines.capacity() > p.lines.size())
+        p.lines.shrink_to_fit();
+    if (p.shaped.capacity() > p.shaped.size())
+        p.shaped.shrink_to_fit();
     if (bandNext > 0)
         cur.y = bandBottom;
     if (groupLast && ok) {
