@@ -12,6 +12,7 @@
 #include "platform/ui/TextView.h"
 
 #include <QBuffer>
+#include <QFileDevice>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -126,8 +127,7 @@ int peindreSuite(const std::vector<VuePage *> &feuilles, size_t de, size_t a, QP
     return pages;
 }
 
-// Lays out what is pending (keeping glyphs for the painting that follows) and gives the sheets
-// of ordre (all when empty).
+// Lays out what is pending and gives the sheets of ordre (all when empty).
 std::vector<VuePage *> preparer(VueFeuilles &feuilles, const QList<int> &ordre, Resultat &sortie)
 {
     Paginateur &paginateur = feuilles.paginateur();
@@ -191,6 +191,19 @@ int premierConteneur(const std::vector<VuePage *> &feuilles, size_t de, LayoutMa
     return premier;
 }
 
+// Takes destination back to depart, where the file began, leaving out what was written after it
+// (a joining given up part way). False when it cannot be (a device that already failed).
+bool recommencer(QIODevice &destination, qint64 depart)
+{
+    if (auto *tampon = qobject_cast<QBuffer *>(&destination)) {
+        tampon->buffer().truncate(depart);
+        return tampon->seek(depart);
+    }
+    if (auto *fichier = qobject_cast<QFileDevice *>(&destination))
+        return fichier->error() == QFileDevice::NoError && fichier->resize(depart) && fichier->seek(depart);
+    return destination.pos() == depart;
+}
+
 // The number of parts a document of that many sheets is written in.
 int parties(int feuilles)
 {
@@ -202,21 +215,17 @@ int parties(int feuilles)
 Resultat peindre(VueFeuilles &feuilles, QPagedPaintDevice &device, const QList<int> &ordre)
 {
     Resultat sortie;
-    Paginateur &paginateur = feuilles.paginateur();
-    // What is still to be laid out keeps its glyphs for the painting that follows.
-    const bool gardait = paginateur.layoutManager().keepsGlyphsForDrawing();
-    garderGlyphes(paginateur);
     const std::vector<VuePage *> suite = preparer(feuilles, ordre, sortie);
     sortie.pages = peindreSuite(suite, 0, suite.size(), device);
-    garderGlyphes(paginateur, gardait);
     return sortie;
 }
 
-QByteArray pdf(VueFeuilles &feuilles, bool *tronque, int nombreParties)
+bool pdf(VueFeuilles &feuilles, QIODevice &destination, bool *tronque, int nombreParties)
 {
+    // Each line is drawn from its paragraph shaped again when its sheet is painted, unless the
+    // layout was asked to keep its glyphs (garderGlyphes): shaping them all again before the
+    // first sheet would hold a long document's glyphs at once, for no time saved on one thread.
     Paginateur &paginateur = feuilles.paginateur();
-    const bool gardait = paginateur.layoutManager().keepsGlyphsForDrawing();
-    garderGlyphes(paginateur);
     Resultat r;
     const std::vector<VuePage *> suite = preparer(feuilles, {}, r);
     const size_t n = suite.size();
@@ -231,14 +240,15 @@ QByteArray pdf(VueFeuilles &feuilles, bool *tronque, int nombreParties)
         total += morceaux.back().pages;
         if (size_t(morceaux.back().pages) != debut(i + 1) - debut(i))
             break;
-        // The lines of the sheets written are drawn no more: what they kept for it goes, and
-        // the parts still to come find its room (a long export holds its glyphs once).
-        if (i + 1 < k)
+        // The lines of the sheets written are drawn no more: what they kept for it, if anything,
+        // goes, and the parts still to come find its room.
+        if (i + 1 < k && paginateur.layoutManager().keepsGlyphsForDrawing())
             paginateur.layoutManager().letGoGlyphsForDrawing(premierConteneur(suite, debut(i + 1), paginateur.layoutManager()));
     }
     if (tronque)
         *tronque = r.tronque;
-    QByteArray sortie;
+    const qint64 depart = destination.pos();
+    bool ecrit = false;
     // One part keeps the sheets it could paint.
     if (size_t(total) == n || (k == 1 && total > 0)) {
         QList<QByteArray> pdfs;
@@ -255,18 +265,26 @@ QByteArray pdf(VueFeuilles &feuilles, bool *tronque, int nombreParties)
                 return std::nullopt;
             return objet;
         };
-        sortie = JonctionPDF::joindre(std::move(pdfs), jpeg);
+        ecrit = JonctionPDF::joindre(std::move(pdfs), destination, jpeg);
     }
     morceaux.clear();
-    if (sortie.isEmpty() && (k > 1 || total > 0)) {
+    if (!ecrit && (k > 1 || total > 0) && recommencer(destination, depart)) {
         // Parts that could not be made or put together: the whole document on one writer,
-        // pictures drawn by it.
+        // pictures drawn by it, in place of what the joining wrote.
         Morceau un = ecrirePdf(suite, 0, n, false);
         if (un.pages > 0)
-            sortie = std::move(un.pdf);
+            ecrit = destination.write(un.pdf) == un.pdf.size();
     }
-    garderGlyphes(paginateur, gardait);
-    return sortie;
+    return ecrit;
+}
+
+QByteArray pdf(VueFeuilles &feuilles, bool *tronque, int parties)
+{
+    QBuffer tampon;
+    tampon.open(QIODevice::WriteOnly);
+    if (!pdf(feuilles, tampon, tronque, parties))
+        return {};
+    return std::move(tampon.buffer());
 }
 
 }  // namespace Sortie

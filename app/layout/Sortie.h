@@ -14,6 +14,7 @@
 #include <QList>
 
 class Paginateur;
+class QIODevice;
 class QPagedPaintDevice;
 class VueFeuilles;
 
@@ -35,6 +36,10 @@ Resultat peindre(VueFeuilles &feuilles, QPagedPaintDevice &device, const QList<i
 // sheets, one writer after the other, joined into one file (JonctionPDF); parties forces their
 // number (0: from the sheet count).
 QByteArray pdf(VueFeuilles &feuilles, bool *tronque = nullptr, int parties = 0);
+// The same written to destination from where it stands, as it is made (a long document's file is
+// never held whole). False when nothing could be made or destination refused a write; what was
+// written then is the caller's to discard (QSaveFile::cancelWriting).
+bool pdf(VueFeuilles &feuilles, QIODevice &destination, bool *tronque = nullptr, int parties = 0);
 inline constexpr int FeuillesParPartie = 90;
 
 // The output colours of a run with these attributes: tracked deletions red and struck,
@@ -43,8 +48,9 @@ inline constexpr int FeuillesParPartie = 90;
 Attributes marques(const Attributes &run);
 // The attributes marques looks at.
 QStringList clesMarques();
-// Has the layout keep what painting needs as it lays out (LayoutManager::setKeepsGlyphsForDrawing),
-// for a document laid out whole before it is painted.
+// Has the layout keep what painting needs as it lays out (LayoutManager::setKeepsGlyphsForDrawing):
+// painting then shapes no paragraph again, at the cost of holding every line's glyphs until its
+// sheet is painted (pdf lets each part's go once it is written). Nothing keeps them otherwise.
 void garderGlyphes(Paginateur &paginateur, bool garder = true);
 
 }  // namespace Sortie

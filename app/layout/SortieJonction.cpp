@@ -1,5 +1,6 @@
 #include "app/layout/SortieJonction.h"
 
+#include <QBuffer>
 #include <QByteArrayView>
 #include <algorithm>
 #include <functional>
@@ -409,10 +410,10 @@ int descripteurDePolice(const Partie &p, int n, const QByteArray &sortie, qsizet
 
 namespace JonctionPDF {
 
-QByteArray joindre(QList<QByteArray> parties, const Remplacement &remplacer)
+bool joindre(QList<QByteArray> parties, QIODevice &destination, const Remplacement &remplacer)
 {
     if (parties.isEmpty())
-        return {};
+        return false;
     std::vector<Partie> lues(size_t(parties.size()));
     int suivant = 1;
     qint64 pages = 0;
@@ -420,20 +421,20 @@ QByteArray joindre(QList<QByteArray> parties, const Remplacement &remplacer)
         Partie &p = lues[k];
         p.octets = &std::as_const(parties)[qsizetype(k)];
         if (!lireTable(p))
-            return {};
+            return false;
         const qsizetype c = corps(p, p.catalogue);
         if (c < 0)
-            return {};
+            return false;
         const qsizetype finCatalogue = p.octets->indexOf("endobj", c);
         const auto racine = referenceDe(p.octets->mid(c, finCatalogue - c), "/Pages");
         const qsizetype r = racine ? corps(p, *racine) : -1;
         if (r < 0)
-            return {};
+            return false;
         p.racine = *racine;
         const QByteArray arbre = p.octets->mid(r, p.octets->indexOf("endobj", r) - r);
         const auto compte = entierDe(arbre, "/Count");
         if (!arbre.contains("/Type /Pages") || arbre.contains("/Parent") || !compte)
-            return {};
+            return false;
         p.pages = *compte;
         pages += *compte;
         p.nouveau.assign(p.positions.size(), 0);
@@ -445,20 +446,25 @@ QByteArray joindre(QList<QByteArray> parties, const Remplacement &remplacer)
     }
     const int racine = suivant++;
 
-    QByteArray sortie;
-    qsizetype total = 0;
-    for (const QByteArray &partie : parties)
-        total += partie.size();
-    sortie.reserve(total + 64 * suivant);
-    std::vector<qsizetype> positions(size_t(suivant), 0);
+    // The file goes to the device as it is made, an object at a time: it is never held whole.
+    qint64 ecrits = 0;
+    const auto ecrire = [&](QByteArrayView octets) {
+        if (destination.write(octets.data(), octets.size()) != octets.size())
+            return false;
+        ecrits += octets.size();
+        return true;
+    };
+    std::vector<qint64> positions(size_t(suivant), 0);
     {
         const Partie &p = lues.front();
         qsizetype entete = p.octets->size();
         for (qsizetype position : p.positions)
             if (position >= 0)
                 entete = std::min(entete, position);
-        sortie.append(p.octets->left(entete));
+        if (!ecrire(QByteArrayView(*p.octets).first(entete)))
+            return false;
     }
+    QByteArray objet;
     for (size_t k = 0; k < lues.size(); ++k) {
         const Partie &p = lues[k];
         const auto numero = [&p](int n) { return n > 0 && size_t(n) < p.nouveau.size() ? p.nouveau[size_t(n)] : 0; };
@@ -467,57 +473,72 @@ QByteArray joindre(QList<QByteArray> parties, const Remplacement &remplacer)
             const int m = p.nouveau[n];
             if (m == 0)
                 continue;
-            positions[size_t(m)] = sortie.size();
-            sortie.append(QByteArray::number(m) + " 0 obj");
-            const qsizetype debut = sortie.size();
+            positions[size_t(m)] = ecrits;
+            objet = QByteArray::number(m) + " 0 obj";
+            const qsizetype debut = objet.size();
+            bool remplace = false;
             if (remplacer) {
                 const std::optional<Objet> o = lireObjet(p, int(n));
                 if (o && o->flux && o->dictionnaire.contains("/Subtype /Image")) {
                     if (const std::optional<QByteArray> autre = remplacer(qsizetype(k), o->dictionnaire, *o->flux)) {
-                        sortie.append("\n" + *autre + "endobj\n");
-                        continue;
+                        objet.append("\n" + *autre);
+                        remplace = true;
                     }
                 }
             }
-            if (!copierObjet(p, int(n), int(n) == p.catalogue ? std::function<int(int)>(numeroCatalogue) : numero,
-                             sortie))
-                return {};
-            if (int(n) == p.racine) {
-                const qsizetype dico = sortie.indexOf("<<", debut);
-                if (dico < 0)
-                    return {};
-                sortie.insert(dico + 2, "\n/Parent " + QByteArray::number(racine) + " 0 R");
+            if (!remplace) {
+                if (!copierObjet(p, int(n), int(n) == p.catalogue ? std::function<int(int)>(numeroCatalogue) : numero,
+                                 objet))
+                    return false;
+                if (int(n) == p.racine) {
+                    const qsizetype dico = objet.indexOf("<<", debut);
+                    if (dico < 0)
+                        return false;
+                    objet.insert(dico + 2, "\n/Parent " + QByteArray::number(racine) + " 0 R");
+                }
+                if (const int descripteur = descripteurDePolice(p, int(n), objet, debut)) {
+                    const QByteArray tag = etiquette(descripteur);
+                    etiqueter(objet, debut, "/BaseFont", tag);
+                    etiqueter(objet, debut, "/FontName", tag);
+                }
             }
-            if (const int descripteur = descripteurDePolice(p, int(n), sortie, debut)) {
-                const QByteArray tag = etiquette(descripteur);
-                etiqueter(sortie, debut, "/BaseFont", tag);
-                etiqueter(sortie, debut, "/FontName", tag);
-            }
-            sortie.append("endobj\n");
+            objet.append("endobj\n");
+            if (!ecrire(objet))
+                return false;
         }
         // Nothing reads this part's bytes any more.
         parties[qsizetype(k)] = QByteArray();
     }
-    positions[size_t(racine)] = sortie.size();
-    sortie.append(QByteArray::number(racine) + " 0 obj\n<<\n/Type /Pages\n/Kids [");
+    QByteArray fin;
+    positions[size_t(racine)] = ecrits;
+    fin.append(QByteArray::number(racine) + " 0 obj\n<<\n/Type /Pages\n/Kids [");
     for (const Partie &p : lues)
-        sortie.append(QByteArray::number(p.nouveau[size_t(p.racine)]) + " 0 R ");
-    sortie.append("]\n/Count " + QByteArray::number(pages) + "\n>>\nendobj\n");
+        fin.append(QByteArray::number(p.nouveau[size_t(p.racine)]) + " 0 R ");
+    fin.append("]\n/Count " + QByteArray::number(pages) + "\n>>\nendobj\n");
 
-    const qsizetype table = sortie.size();
-    sortie.append("xref\n0 " + QByteArray::number(suivant) + "\n0000000000 65535 f \n");
+    const qint64 table = ecrits + fin.size();
+    fin.append("xref\n0 " + QByteArray::number(suivant) + "\n0000000000 65535 f \n");
     char ligne[32];
     for (int m = 1; m < suivant; ++m) {
         std::snprintf(ligne, sizeof ligne, "%010lld 00000 n \n", static_cast<long long>(positions[size_t(m)]));
-        sortie.append(ligne, 20);
+        fin.append(ligne, 20);
     }
     const Partie &premiere = lues.front();
-    sortie.append("trailer\n<<\n/Size " + QByteArray::number(suivant));
+    fin.append("trailer\n<<\n/Size " + QByteArray::number(suivant));
     if (premiere.info > 0 && premiere.nouveau[size_t(premiere.info)] > 0)
-        sortie.append("\n/Info " + QByteArray::number(premiere.nouveau[size_t(premiere.info)]) + " 0 R");
-    sortie.append("\n/Root " + QByteArray::number(premiere.nouveau[size_t(premiere.catalogue)]) + " 0 R\n>>\nstartxref\n"
-                  + QByteArray::number(table) + "\n%%EOF\n");
-    return sortie;
+        fin.append("\n/Info " + QByteArray::number(premiere.nouveau[size_t(premiere.info)]) + " 0 R");
+    fin.append("\n/Root " + QByteArray::number(premiere.nouveau[size_t(premiere.catalogue)]) + " 0 R\n>>\nstartxref\n"
+               + QByteArray::number(table) + "\n%%EOF\n");
+    return ecrire(fin);
+}
+
+QByteArray joindre(QList<QByteArray> parties, const Remplacement &remplacer)
+{
+    QBuffer tampon;
+    tampon.open(QIODevice::WriteOnly);
+    if (!joindre(std::move(parties), tampon, remplacer))
+        return {};
+    return std::move(tampon.buffer());
 }
 
 }  // namespace JonctionPDF

@@ -13,12 +13,15 @@
 // its descriptor), so that no reader takes two different subsets for one font.
 //
 //   const QByteArray pdf = JonctionPDF::joindre({partie1, partie2});   // empty: not joined
+//   if (!JonctionPDF::joindre({partie1, partie2}, fichier)) …          // written as it is made
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
 #include <functional>
 #include <optional>
+
+class QIODevice;
 
 namespace JonctionPDF {
 
@@ -32,5 +35,10 @@ using Remplacement = std::function<std::optional<QByteArray>(qsizetype partie, c
 // an object or a stream that does not end where it should, a missing page tree). One part is
 // written anew too (its fonts tagged, its images replaced). Each part is let go once copied.
 QByteArray joindre(QList<QByteArray> parties, const Remplacement &remplacer = {});
+// The same written to destination from where it stands, an object at a time (the joined file
+// is never held whole). False when the parts are not such files, or when destination refuses
+// a write: nothing is written when the parts' page trees or cross-reference tables are not as
+// expected, but an object found wrong further on leaves what was written before it.
+bool joindre(QList<QByteArray> parties, QIODevice &destination, const Remplacement &remplacer = {});
 
 }  // namespace JonctionPDF

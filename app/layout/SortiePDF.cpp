@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QSaveFile>
 #include <algorithm>
 
 namespace {
@@ -84,16 +85,27 @@ QString nomDocument(VueFeuilles &p)
 
 bool enregistrer(VueFeuilles &p, const QString &chemin, QString *erreur, bool *tronque)
 {
-    bool coupe = false;
-    const QByteArray pdf = Sortie::pdf(p, &coupe);
-    if (tronque)
-        *tronque = coupe;
-    if (pdf.isEmpty()) {
+    // Written beside the file as it is made, and put in its place once whole: a failure leaves
+    // the file there as it was.
+    QSaveFile fichier(chemin);
+    if (!fichier.open(QIODevice::WriteOnly)) {
         if (erreur)
-            *erreur = messageEchecEcriture(tr("le document n’a pas pu être mis en pages."));
+            *erreur = messageEchecEcriture(fichier.errorString());
         return false;
     }
-    const AtomicFile::Result r = AtomicFile::write(chemin, pdf);
+    bool coupe = false;
+    const bool fait = Sortie::pdf(p, fichier, &coupe);
+    if (tronque)
+        *tronque = coupe;
+    if (!fait) {
+        const bool refuse = fichier.error() != QFileDevice::NoError;
+        const QString pourquoi = fichier.errorString();
+        fichier.cancelWriting();
+        if (erreur)
+            *erreur = messageEchecEcriture(refuse ? pourquoi : tr("le document n’a pas pu être mis en pages."));
+        return false;
+    }
+    const AtomicFile::Result r = AtomicFile::commit(fichier);
     if (!r) {
         if (erreur)
             *erreur = messageEchecEcriture(r.errorString);

@@ -20,6 +20,7 @@
 #include "platform/layout/Fonts.h"
 
 #include <QApplication>
+#include <QSaveFile>
 #include <cstdio>
 #include <cstdlib>
 
@@ -56,19 +57,28 @@ int main(int argc, char **argv)
     }
 
     Composition composition;
-    // Everything is laid out before the first sheet is drawn: the lines keep their glyphs.
-    Sortie::garderGlyphes(composition.paginateur);
     composition.charger(document);
+    // Written beside OUT as it is made, and put in its place once whole.
+    QSaveFile fichier(args[1]);
+    if (!fichier.open(QIODevice::WriteOnly)) {
+        dire(QStringLiteral("Écriture impossible de %1 : %2").arg(args[1], fichier.errorString()));
+        return 3;
+    }
     bool tronque = false;
-    const QByteArray pdf = Sortie::pdf(composition.feuilles, &tronque, unEcrivain ? 1 : 0);
-    if (pdf.isEmpty()) {
-        dire(QStringLiteral("Le PDF n’a pas pu être construit."));
+    if (!Sortie::pdf(composition.feuilles, fichier, &tronque, unEcrivain ? 1 : 0)) {
+        const bool refuse = fichier.error() != QFileDevice::NoError;
+        const QString pourquoi = fichier.errorString();
+        fichier.cancelWriting();
+        if (refuse)
+            dire(QStringLiteral("Écriture impossible de %1 : %2").arg(args[1], pourquoi));
+        else
+            dire(QStringLiteral("Le PDF n’a pas pu être construit."));
         return 3;
     }
     if (tronque)
         dire(QStringLiteral("Le document dépasse %1 pages : le PDF s’arrête à la dernière.")
                  .arg(Paginateur::PagesMax + 1));
-    const AtomicFile::Result ecrit = AtomicFile::write(args[1], pdf);
+    const AtomicFile::Result ecrit = AtomicFile::commit(fichier);
     if (!ecrit) {
         dire(QStringLiteral("Écriture impossible de %1 : %2").arg(args[1], ecrit.errorString));
         return 3;

@@ -36,6 +36,7 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -547,8 +548,90 @@ TEST(JonctionPDF, WhatIsNotSuchAFileIsNotJoined)
     QByteArray courte = pdfMain(true);
     courte.replace("/Length 5", "/Length 9");  // the stream would end past its "endstream"
     for (const QByteArray &mauvaise :
-         {QByteArray("pas un PDF"), bon.left(bon.size() / 2), courte, QByteArray(bon).replace("xref", "xraf")})
+         {QByteArray("pas un PDF"), bon.left(bon.size() / 2), courte, QByteArray(bon).replace("xref", "xraf")}) {
         EXPECT_TRUE(JonctionPDF::joindre({bon, mauvaise}).isEmpty()) << mauvaise.left(40).constData();
+        QBuffer tampon;
+        tampon.open(QIODevice::WriteOnly);
+        EXPECT_FALSE(JonctionPDF::joindre({bon, mauvaise}, tampon)) << mauvaise.left(40).constData();
+    }
+}
+
+namespace {
+
+// Takes the bytes written to it until it has taken limite of them, then refuses every write.
+class AppareilLimite : public QIODevice {
+public:
+    explicit AppareilLimite(qint64 limite) : m_limite(limite) { open(QIODevice::WriteOnly); }
+    qint64 ecrits = 0;
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *, qint64 n) override
+    {
+        if (ecrits + n > m_limite)
+            return -1;
+        ecrits += n;
+        return n;
+    }
+
+private:
+    qint64 m_limite;
+};
+
+} // namespace
+
+// Joined to a device, the file is written there an object at a time, from where the device
+// stands (the offsets of its table count from there), and is the file joindre gives; a device
+// that refuses a write part way stops the joining, which says so.
+TEST(JonctionPDF, JoinedToADeviceTheFileIsWrittenThereAsItIsMade)
+{
+    const QByteArray un = pdfQt({QStringLiteral("<p>Page un</p>")}, QStringLiteral("Titre"));
+    const QByteArray deux = pdfQt({QStringLiteral("<p>Page deux</p>"), QStringLiteral("<p>Page trois</p>")});
+    const QByteArray attendu = JonctionPDF::joindre({un, deux});
+    ASSERT_TRUE(attendu.startsWith("%PDF-1.4"));
+    QBuffer tampon;
+    tampon.open(QIODevice::WriteOnly);
+    tampon.write("avant");
+    ASSERT_TRUE(JonctionPDF::joindre({un, deux}, tampon));
+    EXPECT_EQ(tampon.buffer().mid(5), attendu);
+    if (testsupport::haveProgram(QStringLiteral("pdftotext")))
+        EXPECT_EQ(lire(tampon.buffer().mid(5)).pages,
+                  (QStringList{QStringLiteral("Page un"), QStringLiteral("Page deux"), QStringLiteral("Page trois")}));
+    for (const qint64 limite : {qint64(0), qint64(10), attendu.size() / 2, attendu.size() - 1}) {
+        AppareilLimite refus(limite);
+        EXPECT_FALSE(JonctionPDF::joindre({un, deux}, refus)) << limite;
+        EXPECT_LE(refus.ecrits, limite);
+    }
+    AppareilLimite assez(attendu.size());
+    EXPECT_TRUE(JonctionPDF::joindre({un, deux}, assez));
+    EXPECT_EQ(assez.ecrits, attendu.size());
+}
+
+// A document exported to a file is written into it as it is made, in parts, and reads as the
+// same document exported to bytes; a device that refuses its writes part way fails the export.
+TEST(SortiePDF, AnExportWrittenToADeviceAsItIsMadeReadsAsTheWholeFile)
+{
+    if (!testsupport::haveProgram(QStringLiteral("pdftotext")))
+        GTEST_SKIP() << "pdftotext missing";
+    const DocumentTexte d = documentMarque(120);
+    Composition p;
+    p.charger(d);
+    ASSERT_GE(p.feuilles.pages().size(), 5);
+    const QByteArray octets = Sortie::pdf(p.feuilles, nullptr, 3);
+    QTemporaryDir dossier;
+    ASSERT_TRUE(dossier.isValid());
+    QSaveFile fichier(dossier.filePath(QStringLiteral("sortie.pdf")));
+    ASSERT_TRUE(fichier.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(Sortie::pdf(p.feuilles, fichier, nullptr, 3));
+    ASSERT_TRUE(fichier.commit());
+    const Lecture a = lire(octets), b = lire(testsupport::readFile(dossier.filePath(QStringLiteral("sortie.pdf"))));
+    EXPECT_EQ(b.plaintes, QString());
+    EXPECT_EQ(b.pages.size(), p.feuilles.pages().size());
+    EXPECT_EQ(b.pages, a.pages);
+    for (const int parties : {1, 3}) {
+        AppareilLimite refus(octets.size() / 2);
+        EXPECT_FALSE(Sortie::pdf(p.feuilles, refus, nullptr, parties)) << parties;
+    }
 }
 
 TEST(SortiePDF, PartsPaintedOneAfterAnotherReadAsTheWholeOnOneWriter)
