@@ -254,21 +254,20 @@ Lecture::Analyse Lecture::analyser(std::optional<QByteArray> octets, bool parCon
     return a;
 }
 
-QByteArray Lecture::CorpsEnTranches::document(const std::vector<std::pair<qsizetype, qsizetype>> &plages) const
+void Lecture::CorpsEnTranches::document(const std::vector<std::pair<qsizetype, qsizetype>> &plages, QByteArray &r) const
 {
     const DecoupageCorps &d = decoupage;
     qsizetype taille = (d.finRacine - d.debutRacine) + (d.finCorps - d.debutCorps) + d.nomRacine.size()
                        + d.nomCorps.size() + 6;
     for (const auto &[debut, fin] : plages)
         taille += fin - debut;
-    QByteArray r;
+    r.resize(0);
     r.reserve(taille);
     r.append(QByteArrayView(octets).sliced(d.debutRacine, d.finRacine - d.debutRacine));
     r.append(QByteArrayView(octets).sliced(d.debutCorps, d.finCorps - d.debutCorps));
     for (const auto &[debut, fin] : plages)
         r.append(QByteArrayView(octets).sliced(debut, fin - debut));
     r.append("</").append(d.nomCorps).append("></").append(d.nomRacine).append('>');
-    return r;
 }
 
 bool Lecture::analyserEnTranches(Analyse &a, QByteArray &octets)
@@ -300,7 +299,7 @@ bool Lecture::analyserEnTranches(Analyse &a, QByteArray &octets)
             plages.emplace_back(blocs[i].debut, blocs[i].fin);
     tranches->sections = std::make_unique<PartieAnalysee>();
     tranches->sections->parContenu = true;
-    tranches->sections->octets = tranches->document(plages);
+    tranches->document(plages, tranches->sections->octets);
     if (!analyserEnPlace(tranches->sections->arbre, tranches->sections->octets)
         || enfants(enfant("body", tranches->sections->arbre.document_element())).size() != plages.size())
         return false;
@@ -327,11 +326,14 @@ void Lecture::lireCorpsEnTranches(CorpsEnTranches &t, const std::function<void()
     interieur.profondeur = p.profondeur + 1;
     Report report;
     size_t garde = 0;
+    // One buffer for every stretch in turn: a stretch's tree is freed before the next is written.
+    QByteArray tampon;
     for (size_t debut = 0; debut < blocs.size(); debut += BlocsParRestitution) {
         const size_t fin = std::min(blocs.size(), debut + BlocsParRestitution);
         auto tranche = std::make_unique<PartieAnalysee>();
         tranche->parContenu = true;
-        tranche->octets = t.document({{debut == 0 ? blocs[0].debut : blocs[debut - 1].fin, blocs[fin - 1].fin}});
+        tranche->octets = std::move(tampon);
+        t.document({{debut == 0 ? blocs[0].debut : blocs[debut - 1].fin, blocs[fin - 1].fin}}, tranche->octets);
         if (!analyserEnPlace(tranche->arbre, tranche->octets))
             illisible();
         const std::vector<Element> elements = enfants(enfant("body", tranche->arbre.document_element()));
@@ -348,8 +350,11 @@ void Lecture::lireCorpsEnTranches(CorpsEnTranches &t, const std::function<void()
         paragraphesRetenus.oublier();
         filetsParElement.clear();
         racinesParContenu.erase(std::find(racinesParContenu.begin(), racinesParContenu.end(), Element(lue->arbre)));
-        m_documents.erase(std::find_if(m_documents.begin(), m_documents.end(),
-                                       [&](const auto &d) { return d.get() == lue; }));
+        const auto document = std::find_if(m_documents.begin(), m_documents.end(),
+                                           [&](const auto &d) { return d.get() == lue; });
+        (*document)->arbre.reset();
+        tampon = std::move((*document)->octets);
+        m_documents.erase(document);
     }
 }
 

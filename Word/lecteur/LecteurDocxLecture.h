@@ -743,8 +743,8 @@ public:
         // Whether lireSections needs the block of that index.
         bool garde(size_t i) const { return decoupage.blocs[i].section || i + 1 == decoupage.blocs.size(); }
         // The bytes of those ranges [debut, fin), in order, as the body's content of a document of
-        // their own.
-        QByteArray document(const std::vector<std::pair<qsizetype, qsizetype>> &plages) const;
+        // their own, written over `r` (whose memory is kept when it is large enough).
+        void document(const std::vector<std::pair<qsizetype, qsizetype>> &plages, QByteArray &r) const;
     };
     // Cuts the bytes and parses what is not left to the stretches; false (bytes untouched) when
     // they are to be parsed whole.
