@@ -104,7 +104,7 @@ PreparationDocx PreparationDocx::preparer(const QString &chemin, const std::atom
     // Given up part way, the bytes read as absent: lire() reads the part itself.
     if (arrete())
         return p;
-    etat.document.emplace(Lecture::analyser(std::move(octets), true));
+    etat.document.emplace(Lecture::analyser(std::move(octets), true, true));
     return p;
 }
 
@@ -131,18 +131,33 @@ DocumentTexte LecteurDocx::lireOctets(const QByteArray &octets)
     return lecteur.resultatFinal();
 }
 
-DocumentTexte LecteurDocx::lireOctets(const QByteArray &octets, Statistiques &statistiques)
+namespace {
+
+DocumentTexte lireAvecStatistiques(const QByteArray &octets, LecteurDocx::Statistiques &statistiques, bool corpsEntier)
 {
     Polices::enregistrer();
     Lecture lecteur(Zip::depuisOctets(octets));
+    lecteur.corpsEntier = corpsEntier;
     // Handed back on the way out, also when the read throws.
     struct Releve {
         const Lecture &lecteur;
-        Statistiques &statistiques;
+        LecteurDocx::Statistiques &statistiques;
         ~Releve() { statistiques = lecteur.stats; }
     } releve{lecteur, statistiques};
     lecteur.lire();
     return lecteur.resultatFinal();
+}
+
+} // namespace
+
+DocumentTexte LecteurDocx::lireOctets(const QByteArray &octets, Statistiques &statistiques)
+{
+    return lireAvecStatistiques(octets, statistiques, false);
+}
+
+DocumentTexte LecteurDocx::lireOctetsCorpsEntier(const QByteArray &octets, Statistiques &statistiques)
+{
+    return lireAvecStatistiques(octets, statistiques, true);
 }
 
 LecteurDocx::Relations LecteurDocx::relationsDe(const QByteArray &paquet, const QString &chemin)
@@ -211,7 +226,7 @@ Element Lecture::partie(const QString &nom, bool parContenu)
     return retenir(analyser(zip.lire(nom), parContenu));
 }
 
-Lecture::Analyse Lecture::analyser(std::optional<QByteArray> octets, bool parContenu)
+Lecture::Analyse Lecture::analyser(std::optional<QByteArray> octets, bool parContenu, bool enTranches)
 {
     Analyse a;
     if (!octets)
@@ -230,11 +245,117 @@ Lecture::Analyse Lecture::analyser(std::optional<QByteArray> octets, bool parCon
     // The section starts counted in the bytes are those of the tree when the bytes are parsed
     // as they stand, not first converted from UTF-16 or UTF-32.
     a.debutsSection = docx::telsQuels(*octets) ? balises.debutsSection : -1;
+    if (enTranches && analyserEnTranches(a, *octets))
+        return a;
     a.partie = std::make_unique<PartieAnalysee>();
     a.partie->parContenu = parContenu;
     a.partie->octets = std::move(*octets);
     a.issue = analyserEnPlace(a.partie->arbre, a.partie->octets) ? Analyse::Lue : Analyse::Illisible;
     return a;
+}
+
+void Lecture::CorpsEnTranches::document(const std::vector<std::pair<qsizetype, qsizetype>> &plages, QByteArray &r) const
+{
+    const DecoupageCorps &d = decoupage;
+    qsizetype taille = (d.finRacine - d.debutRacine) + (d.finCorps - d.debutCorps) + d.nomRacine.size()
+                       + d.nomCorps.size() + 6;
+    for (const auto &[debut, fin] : plages)
+        taille += fin - debut;
+    r.resize(0);
+    r.reserve(taille);
+    r.append(QByteArrayView(octets).sliced(d.debutRacine, d.finRacine - d.debutRacine));
+    r.append(QByteArrayView(octets).sliced(d.debutCorps, d.finCorps - d.debutCorps));
+    for (const auto &[debut, fin] : plages)
+        r.append(QByteArrayView(octets).sliced(debut, fin - debut));
+    r.append("</").append(d.nomCorps).append("></").append(d.nomRacine).append('>');
+}
+
+bool Lecture::analyserEnTranches(Analyse &a, QByteArray &octets)
+{
+    std::optional<DecoupageCorps> decoupage = decouperCorps(octets);
+    // A body of a stretch or less gains nothing.
+    if (!decoupage || decoupage->blocs.size() <= BlocsParRestitution)
+        return false;
+    auto tranches = std::make_unique<CorpsEnTranches>();
+    tranches->decoupage = std::move(*decoupage);
+    const std::vector<DecoupageCorps::Bloc> &blocs = tranches->decoupage.blocs;
+
+    // The part without the body's blocks: what comes before the first and after the last.
+    auto reste = std::make_unique<PartieAnalysee>();
+    reste->parContenu = true;
+    reste->octets.reserve(octets.size() - (blocs.back().fin - blocs.front().debut));
+    reste->octets.append(QByteArrayView(octets).first(blocs.front().debut));
+    reste->octets.append(QByteArrayView(octets).sliced(blocs.back().fin));
+    if (!analyserEnPlace(reste->arbre, reste->octets))
+        return false;
+    const Element corps = enfant("body", reste->arbre.document_element());
+    if (!corps || corps.find_child([](Element e) { return e.type() == pugi::node_element; }))
+        return false;
+
+    tranches->octets = octets;
+    std::vector<std::pair<qsizetype, qsizetype>> plages;
+    for (size_t i = 0; i < blocs.size(); ++i)
+        if (tranches->garde(i))
+            plages.emplace_back(blocs[i].debut, blocs[i].fin);
+    tranches->sections = std::make_unique<PartieAnalysee>();
+    tranches->sections->parContenu = true;
+    tranches->document(plages, tranches->sections->octets);
+    if (!analyserEnPlace(tranches->sections->arbre, tranches->sections->octets)
+        || enfants(enfant("body", tranches->sections->arbre.document_element())).size() != plages.size())
+        return false;
+
+    a.partie = std::move(reste);
+    a.tranches = std::move(tranches);
+    octets = QByteArray();
+    a.issue = Analyse::Lue;
+    return true;
+}
+
+void Lecture::lireCorpsEnTranches(CorpsEnTranches &t, const std::function<void()> &illisible)
+{
+    const std::vector<DecoupageCorps::Bloc> &blocs = t.decoupage.blocs;
+    // The blocks parsed ahead live as long as the other parts.
+    const std::vector<Element> gardes = enfants(enfant("body", t.sections->arbre.document_element()));
+    racinesParContenu.push_back(t.sections->arbre);
+    m_documents.push_back(std::move(t.sections));
+    lireSections(gardes);
+
+    Parcours p;
+    p.cible = &corps;
+    Parcours interieur = p;
+    interieur.profondeur = p.profondeur + 1;
+    Report report;
+    size_t garde = 0;
+    // One buffer for every stretch in turn: a stretch's tree is freed before the next is written.
+    QByteArray tampon;
+    for (size_t debut = 0; debut < blocs.size(); debut += BlocsParRestitution) {
+        const size_t fin = std::min(blocs.size(), debut + BlocsParRestitution);
+        auto tranche = std::make_unique<PartieAnalysee>();
+        tranche->parContenu = true;
+        tranche->octets = std::move(tampon);
+        t.document({{debut == 0 ? blocs[0].debut : blocs[debut - 1].fin, blocs[fin - 1].fin}}, tranche->octets);
+        if (!analyserEnPlace(tranche->arbre, tranche->octets))
+            illisible();
+        const std::vector<Element> elements = enfants(enfant("body", tranche->arbre.document_element()));
+        if (elements.size() != fin - debut)
+            illisible();
+        ++stats.tranchesCorps;
+        // Listed while it is read, as the whole tree would be.
+        const PartieAnalysee *lue = tranche.get();
+        racinesParContenu.push_back(tranche->arbre);
+        m_documents.push_back(std::move(tranche));
+        for (size_t i = debut; i < fin; ++i)
+            lireBloc(t.garde(i) ? gardes[garde++] : elements[i - debut], p, interieur, report);
+        // What the walk remembers of elements goes with them (see lireCorps).
+        paragraphesRetenus.oublier();
+        filetsParElement.clear();
+        racinesParContenu.erase(std::find(racinesParContenu.begin(), racinesParContenu.end(), Element(lue->arbre)));
+        const auto document = std::find_if(m_documents.begin(), m_documents.end(),
+                                           [&](const auto &d) { return d.get() == lue; });
+        (*document)->arbre.reset();
+        tampon = std::move((*document)->octets);
+        m_documents.erase(document);
+    }
 }
 
 Element Lecture::retenir(Analyse analyse)
@@ -293,7 +414,8 @@ void Lecture::lire()
     // A document without a body is refused whatever the other parts hold; the statistics
     // then count the main document alone, as when it was read before anything else.
     const Statistiques autres = stats;
-    Analyse document = documentPrepare ? std::move(*documentPrepare) : analyser(zip.lireSansCompter(nomDocument), true);
+    Analyse document = documentPrepare ? std::move(*documentPrepare)
+                                       : analyser(zip.lireSansCompter(nomDocument), true, !corpsEntier);
     documentPrepare.reset();
     // Why there is no tree, should there be none: bytes that did not inflate as the archive
     // said, a part past the reader's bounds, or one that is not well-formed (an empty one
@@ -306,22 +428,30 @@ void Lecture::lire()
     else if (document.issue == Analyse::Illisible && document.partie && !document.partie->octets.isEmpty())
         cause = CodeDocx::Illisible;
     debutsSectionCorps = document.debutsSection;
+    const std::unique_ptr<CorpsEnTranches> tranches = std::move(document.tranches);
     const Element racine = retenir(std::move(document));
     const Element body = racine ? enfant("body", racine) : Element();
-    if (!body) {
-        const qint64 analysees = stats.partiesAnalysees - autres.partiesAnalysees;
-        const qint64 refusees = stats.partiesRefusees - autres.partiesRefusees;
+    const qint64 analysees = stats.partiesAnalysees - autres.partiesAnalysees;
+    const qint64 refusees = stats.partiesRefusees - autres.partiesRefusees;
+    const auto refuser = [&](CodeDocx pourquoi) {
         stats = avant;
         stats.partiesAnalysees += analysees;
         stats.partiesRefusees += refusees;
-        throw sansCorps(cause);
+        throw sansCorps(pourquoi);
+    };
+    if (!body)
+        refuser(cause);
+    if (tranches) {
+        // A stretch that is not well-formed is a part that is not: refused as a whole.
+        lireCorpsEnTranches(*tranches, [&] { refuser(CodeDocx::Illisible); });
+    } else {
+        std::vector<Element> blocs;
+        for (Element e = body.first_child(); e; e = e.next_sibling())
+            if (e.type() == pugi::node_element)
+                blocs.push_back(e);
+        lireSections(blocs);
+        lireCorps(body, blocs);
     }
-    std::vector<Element> blocs;
-    for (Element e = body.first_child(); e; e = e.next_sibling())
-        if (e.type() == pugi::node_element)
-            blocs.push_back(e);
-    lireSections(blocs);
-    lireCorps(body, blocs);
     lierStylesNumerotes();
     finirSignets(corps);
     lireMargesConservees();

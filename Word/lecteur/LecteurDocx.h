@@ -59,11 +59,15 @@ public:
         qint64 imagesDecodees = 0;           // pictures decoded (to check them or to convert them to PNG)
         qint64 notesLues = 0;                // footnote and endnote texts read
         qint64 travailSignets = 0;           // bookmark entries gathered as bookmarks begin and end (bounded)
+        qint64 tranchesCorps = 0;            // stretches of the body parsed one after the other (0: parsed whole)
     };
     // The bound of travailSignets: past it, no more bookmarks are kept.
     static constexpr qint64 TravailSignetsMax = 2'000'000;
     // lireOctets that also reports the work done (filled in even when the read throws).
     static DocumentTexte lireOctets(const QByteArray &octets, Statistiques &statistiques);
+    // The same with the main document parsed whole, as when its body cannot be cut into
+    // stretches: the tests compare both reads.
+    static DocumentTexte lireOctetsCorpsEntier(const QByteArray &octets, Statistiques &statistiques);
 
     // ---- One part at a time (tools and tests) ------------------------------------------
     // Each reads the package `paquet` (ZIP bytes) and returns what the reader takes from

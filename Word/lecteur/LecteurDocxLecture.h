@@ -17,9 +17,9 @@
 //   LecteurDocxNotes.cpp     footnote references and comment ranges
 // Everything is read on the caller's thread, in order: the theme, styles, relationships,
 // numbering, comments and notes parts, then the main document, whose body is built in one walk
-// over its blocks. The one other thread reads and probes the main document's pictures ahead of
-// need (ImagesEnAvance), from the moment the relationships are known; it is joined before
-// lire() ends.
+// over its blocks (parsed a stretch of blocks at a time, see CorpsEnTranches). The one other
+// thread reads and probes the main document's pictures ahead of need (ImagesEnAvance), from the
+// moment the relationships are known; it is joined before lire() ends.
 #include "Word/lecteur/LecteurDocx.h"
 #include "Word/lecteur/LecteurDocxProps.h"
 #include "Word/lecteur/LecteurDocxXml.h"
@@ -685,15 +685,24 @@ public:
     // The two halves of partie(): what the bytes of a part (none: missing) came to, then
     // counted in the statistics and kept (lire() reads the main document's bytes itself).
     struct PartieAnalysee;
+    struct CorpsEnTranches;
     struct Analyse {
         enum Issue { Absente, Refusee, Illisible, Lue } issue = Absente;
         std::unique_ptr<PartieAnalysee> partie;
         // Start tags of section properties in the bytes, whatever their depth (comments and
         // the like included); -1 when the bytes were not counted as parsed.
         qsizetype debutsSection = -1;
+        // The main document cut into stretches (`partie` is then its tree without the body's
+        // blocks); none when it was parsed whole.
+        std::unique_ptr<CorpsEnTranches> tranches;
     };
-    // `parContenu`: the part is listed in racinesParContenu once kept.
-    static Analyse analyser(std::optional<QByteArray> octets, bool parContenu = false);
+    // `parContenu`: the part is listed in racinesParContenu once kept. `enTranches`: the part is
+    // the main document, whose body's blocks are left out of the tree and parsed later a stretch
+    // at a time when its bytes let that be done safely (see CorpsEnTranches); else it is parsed
+    // whole.
+    static Analyse analyser(std::optional<QByteArray> octets, bool parContenu = false, bool enTranches = false);
+    // Test entry: the main document parsed whole, whatever its bytes.
+    bool corpsEntier = false;
     docx::Element retenir(Analyse analyse);
     // The main document parsed before lire() (PreparationDocx::preparer): lire() takes it
     // instead of parsing the part itself.
@@ -717,6 +726,32 @@ public:
         bool parContenu = false;
     };
     std::vector<std::unique_ptr<PartieAnalysee>> m_documents;
+    // A main document whose body is parsed a stretch of BlocsParRestitution blocks at a time (one
+    // of more blocks than that), so that the tree of the whole never exists at once: each stretch is parsed as a document of its
+    // own (a copy of the root's and the body's start tags as they came, with their namespace
+    // declarations, the stretch's bytes, their end tags), read, then freed. The bytes between two
+    // stretches go with the next one: the stretches, the tree of the rest (`partie` of the
+    // Analyse) and nothing else make up the whole part, so a part that is not well-formed fails in
+    // one of them. The blocks that lireSections needs before the body is read (those holding
+    // section properties, and the last one) are parsed ahead into one document kept for the whole
+    // read; the walk takes them from there, so a section end is known by its node as when the
+    // tree is whole.
+    struct CorpsEnTranches {
+        QByteArray octets; // the whole part as inflated
+        docx::DecoupageCorps decoupage;
+        std::unique_ptr<PartieAnalysee> sections; // its body's children: the blocks kept ahead
+        // Whether lireSections needs the block of that index.
+        bool garde(size_t i) const { return decoupage.blocs[i].section || i + 1 == decoupage.blocs.size(); }
+        // The bytes of those ranges [debut, fin), in order, as the body's content of a document of
+        // their own, written over `r` (whose memory is kept when it is large enough).
+        void document(const std::vector<std::pair<qsizetype, qsizetype>> &plages, QByteArray &r) const;
+    };
+    // Cuts the bytes and parses what is not left to the stretches; false (bytes untouched) when
+    // they are to be parsed whole.
+    static bool analyserEnTranches(Analyse &a, QByteArray &octets);
+    // lireSections and the body's walk, a stretch at a time; `illisible` throws as lire() does for
+    // a part that is not well-formed.
+    void lireCorpsEnTranches(CorpsEnTranches &tranches, const std::function<void()> &illisible);
 
     void lireNotesXML();
     // What the settings part tells that the model does not hold (kept for writing back).

@@ -97,6 +97,279 @@ Balises compterBalises(QByteArrayView octets)
     return total;
 }
 
+namespace {
+
+// The tokens of the markup as the parser takes them, over bytes it parses as they stand.
+class Decoupeur {
+public:
+    explicit Decoupeur(QByteArrayView octets) : p(octets.data()), n(octets.size()) {}
+
+    const char *const p;
+    const qsizetype n;
+
+    static bool blanc(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+    // What ends a name: no name the parser takes holds any of these.
+    static bool finNom(char c)
+    {
+        return blanc(c) || c == '/' || c == '>' || c == '<' || c == '=' || c == '"' || c == '\'';
+    }
+
+    bool commence(qsizetype i, const char *texte) const
+    {
+        const qsizetype l = qsizetype(std::strlen(texte));
+        return i + l <= n && std::memcmp(p + i, texte, size_t(l)) == 0;
+    }
+    // The position just after the first `fin` from i; -1 when there is none.
+    qsizetype apres(qsizetype i, const char *fin) const
+    {
+        const size_t l = std::strlen(fin);
+        if (i > n)
+            return -1;
+        const void *t = ::memmem(p + i, size_t(n - i), fin, l);
+        return t ? qsizetype(static_cast<const char *>(t) - p) + qsizetype(l) : -1;
+    }
+    qsizetype chevron(qsizetype i) const
+    {
+        if (i >= n)
+            return -1;
+        const void *t = std::memchr(p + i, '<', size_t(n - i));
+        return t ? qsizetype(static_cast<const char *>(t) - p) : -1;
+    }
+
+    // At a '<': the end of the comment, CDATA section or processing instruction there (-1 when it
+    // does not end), 0 for an element tag, -1 for anything else the parser could take otherwise
+    // than as markup to skip (a DOCTYPE).
+    qsizetype autreQueBalise(qsizetype i) const
+    {
+        if (i + 1 >= n)
+            return -1;
+        if (p[i + 1] == '?')
+            return apres(i + 2, "?>");
+        if (p[i + 1] != '!')
+            return 0;
+        if (commence(i, "<!--"))
+            return apres(i + 4, "-->");
+        if (commence(i, "<![CDATA["))
+            return apres(i + 9, "]]>");
+        return -1;
+    }
+
+    struct Balise {
+        qsizetype fin = -1; // just after its '>'; -1 when it is not a tag
+        qsizetype debutNom = 0, finNom = 0;
+        bool ouvrante = true;
+        bool vide = false;  // <…/>
+    };
+    // The element tag at i (a '<' there).
+    Balise balise(qsizetype i) const
+    {
+        Balise b;
+        qsizetype j = i + 1;
+        if (j < n && p[j] == '/') {
+            b.ouvrante = false;
+            ++j;
+        }
+        b.debutNom = j;
+        while (j < n && !finNom(p[j]))
+            ++j;
+        b.finNom = j;
+        if (b.finNom == b.debutNom)
+            return b;
+        if (!b.ouvrante) {
+            while (j < n && blanc(p[j]))
+                ++j;
+            if (j < n && p[j] == '>')
+                b.fin = j + 1;
+            return b;
+        }
+        // Up to its '>', over quoted values: the rest of it is the parser's to check (a part
+        // that is not well-formed fails in the stretch that holds it).
+        for (;;) {
+            while (j < n && p[j] != '>' && p[j] != '"' && p[j] != '\'')
+                ++j;
+            if (j >= n)
+                return b;
+            if (p[j] == '>') {
+                b.vide = p[j - 1] == '/';
+                b.fin = j + 1;
+                return b;
+            }
+            const void *q = std::memchr(p + j + 1, p[j], size_t(n - j - 1));
+            if (!q)
+                return b;
+            j = qsizetype(static_cast<const char *>(q) - p) + 1;
+        }
+    }
+
+    QByteArrayView nom(const Balise &b) const { return QByteArrayView(p + b.debutNom, b.finNom - b.debutNom); }
+    static bool localEst(QByteArrayView nom, QByteArrayView local)
+    {
+        const qsizetype deux = nom.lastIndexOf(':');
+        return nom.sliced(deux + 1) == local;
+    }
+};
+
+// Whether the declaration (the bytes from "<?xml" to its "?>") leaves the bytes in UTF-8: it
+// names no encoding, or that one.
+bool declarationUtf8(QByteArrayView declaration)
+{
+    const qsizetype e = declaration.indexOf("encoding");
+    if (e < 0)
+        return true;
+    qsizetype i = e + 8;
+    const auto blancs = [&] {
+        while (i < declaration.size() && Decoupeur::blanc(declaration[i]))
+            ++i;
+    };
+    blancs();
+    if (i >= declaration.size() || declaration[i] != '=')
+        return false;
+    ++i;
+    blancs();
+    if (i >= declaration.size() || (declaration[i] != '"' && declaration[i] != '\''))
+        return false;
+    const char guillemet = declaration[i++];
+    const qsizetype fin = declaration.indexOf(guillemet, i);
+    if (fin < 0)
+        return false;
+    const QByteArray valeur = declaration.sliced(i, fin - i).toByteArray().toLower();
+    return valeur == "utf-8" || valeur == "utf8";
+}
+
+} // namespace
+
+std::optional<DecoupageCorps> decouperCorps(QByteArrayView octets)
+{
+    if (!telsQuels(octets))
+        return std::nullopt;
+    const Decoupeur d(octets);
+    const qsizetype n = d.n;
+    DecoupageCorps r;
+    qsizetype i = 0;
+    if (d.commence(0, "\xEF\xBB\xBF"))
+        i = 3;
+    else if (d.commence(0, "<?xml") && n > 5 && Decoupeur::blanc(d.p[5])) {
+        const qsizetype fin = d.apres(5, "?>");
+        if (fin < 0 || !declarationUtf8(octets.sliced(0, fin)))
+            return std::nullopt;
+        i = fin;
+    }
+
+    // Before the root: whitespace, comments and processing instructions.
+    Decoupeur::Balise b;
+    for (;;) {
+        while (i < n && Decoupeur::blanc(d.p[i]))
+            ++i;
+        if (i >= n || d.p[i] != '<')
+            return std::nullopt;
+        const qsizetype autre = d.autreQueBalise(i);
+        if (autre < 0 || (autre > 0 && d.p[i + 1] == '!' && d.p[i + 2] == '['))
+            return std::nullopt;
+        if (autre > 0) {
+            i = autre;
+            continue;
+        }
+        b = d.balise(i);
+        if (b.fin < 0 || !b.ouvrante || b.vide)
+            return std::nullopt;
+        break;
+    }
+    r.debutRacine = i;
+    r.finRacine = b.fin;
+    r.nomRacine = d.nom(b).toByteArray();
+    i = b.fin;
+
+    // The root's children up to its first "body".
+    int profondeur = 0;
+    for (;;) {
+        i = d.chevron(i);
+        if (i < 0)
+            return std::nullopt;
+        const qsizetype autre = d.autreQueBalise(i);
+        if (autre < 0)
+            return std::nullopt;
+        if (autre > 0) {
+            i = autre;
+            continue;
+        }
+        b = d.balise(i);
+        if (b.fin < 0)
+            return std::nullopt;
+        if (!b.ouvrante) {
+            if (profondeur == 0)
+                return std::nullopt;
+            --profondeur;
+        } else if (profondeur == 0 && Decoupeur::localEst(d.nom(b), "body")) {
+            break;
+        } else if (!b.vide) {
+            ++profondeur;
+        }
+        i = b.fin;
+    }
+    if (b.vide)
+        return std::nullopt;
+    r.debutCorps = i;
+    r.finCorps = b.fin;
+    r.nomCorps = d.nom(b).toByteArray();
+    i = b.fin;
+
+    // The body's children, each with all it holds, up to the body's end tag.
+    for (;;) {
+        while (i < n && Decoupeur::blanc(d.p[i]))
+            ++i;
+        if (i >= n || d.p[i] != '<')
+            return std::nullopt;
+        const qsizetype autre = d.autreQueBalise(i);
+        if (autre < 0)
+            return std::nullopt;
+        if (autre > 0) {
+            i = autre;
+            continue;
+        }
+        b = d.balise(i);
+        if (b.fin < 0)
+            return std::nullopt;
+        if (!b.ouvrante) {
+            if (d.nom(b) != QByteArrayView(r.nomCorps))
+                return std::nullopt;
+            break;
+        }
+        DecoupageCorps::Bloc bloc;
+        bloc.debut = i;
+        bloc.section = Decoupeur::localEst(d.nom(b), "sectPr");
+        const QByteArrayView nomBloc = d.nom(b);
+        qsizetype j = b.fin;
+        for (int dedans = b.vide ? 0 : 1; dedans > 0;) {
+            j = d.chevron(j);
+            if (j < 0)
+                return std::nullopt;
+            const qsizetype autreDedans = d.autreQueBalise(j);
+            if (autreDedans < 0)
+                return std::nullopt;
+            if (autreDedans > 0) {
+                j = autreDedans;
+                continue;
+            }
+            const Decoupeur::Balise c = d.balise(j);
+            if (c.fin < 0)
+                return std::nullopt;
+            if (c.ouvrante) {
+                bloc.section = bloc.section || Decoupeur::localEst(d.nom(c), "sectPr");
+                dedans += c.vide ? 0 : 1;
+            } else if (--dedans == 0 && d.nom(c) != nomBloc) {
+                return std::nullopt;
+            }
+            j = c.fin;
+        }
+        bloc.fin = j;
+        r.blocs.push_back(bloc);
+        i = j;
+    }
+    if (r.blocs.empty())
+        return std::nullopt;
+    return r;
+}
+
 bool analyser(pugi::xml_document &doc, const QByteArray &octets)
 {
     MemoireArbres::installer();

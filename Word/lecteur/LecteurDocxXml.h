@@ -8,6 +8,7 @@
 // Every document is parsed with `parse_default | parse_ws_pcdata` (whitespace-only
 // text is kept) and without DOCTYPE processing: pugixml never expands entities of a
 // DOCTYPE, so an internal subset is skipped, never interpreted.
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QColor>
 #include <QDateTime>
@@ -53,6 +54,26 @@ inline bool telsQuels(QByteArrayView octets)
     return octets.size() >= 2 && o[0] != 0 && o[1] != 0 && !(o[0] == 0xFF && o[1] == 0xFE)
            && !(o[0] == 0xFE && o[1] == 0xFF);
 }
+
+// Where the body's blocks of a main document lie in its bytes, found without building a tree so
+// that the body can be parsed a stretch of blocks at a time: byte ranges [debut, fin).
+struct DecoupageCorps {
+    qsizetype debutRacine = 0, finRacine = 0; // the root's start tag
+    qsizetype debutCorps = 0, finCorps = 0;   // the body's start tag
+    QByteArray nomRacine, nomCorps;           // their names as written
+    struct Bloc {
+        qsizetype debut = 0, fin = 0;
+        bool section = false; // holds a section properties start tag, at any depth
+    };
+    std::vector<Bloc> blocs; // the body's child elements, in order
+};
+// None when the bytes are anything but the plain case it knows, which only a parse of the whole
+// can settle: bytes the parser would convert (UTF-16, UTF-32, a declared encoding other than
+// UTF-8), a DOCTYPE, an unbalanced or misnamed end tag around a block, text other than whitespace
+// between the blocks, no body, a body without blocks, or the end of the bytes inside any of it.
+// Comments, CDATA sections and processing instructions are stepped over wherever they are, quoted
+// attribute values whatever they hold.
+std::optional<DecoupageCorps> decouperCorps(QByteArrayView octets);
 
 // True when the local name of a node or attribute name ("w:p" -> "p"; a name
 // without prefix is itself) is `local`.

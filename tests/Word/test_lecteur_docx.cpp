@@ -1682,8 +1682,9 @@ TEST(LecteurDocx, RememberedDictionariesGiveWhatEachParagraphReadAloneGives)
 
 TEST(LecteurDocx, AReadInTwoHalvesGivesWhatOneReadGives)
 {
+    // Long enough for its body to be parsed a stretch at a time.
     QString corps;
-    for (int i = 0; i < 40; ++i)
+    for (int i = 0; i < 150; ++i)
         corps += QStringLiteral(R"(<w:p><w:pPr><w:pStyle w:val="Titre"/></w:pPr><w:r><w:rPr><w:b/></w:rPr><w:t>titre %1</w:t></w:r></w:p>)"
                                 R"(<w:p><w:r><w:t>paragraphe %1 du livre</w:t></w:r></w:p>)")
                      .arg(i);
@@ -1705,6 +1706,10 @@ TEST(LecteurDocx, AReadInTwoHalvesGivesWhatOneReadGives)
         {"a truncated archive", livre.left(livre.size() / 2)},
         {"no main document", paquet({{QStringLiteral("word/styles.xml"), styleTitre}})},
         {"a main document not well-formed", malForme, false, true},
+        {"a book not well-formed in its second stretch",
+         paquet({{QStringLiteral("word/document.xml"), document(QString(corps).replace(QStringLiteral("titre 140</w:t>"), QStringLiteral("titre 140</w:x>")))},
+                 {QStringLiteral("word/styles.xml"), styleTitre}}),
+         false, true},
         {"no file", QByteArray()},
     };
     for (const Cas &c : cas) {

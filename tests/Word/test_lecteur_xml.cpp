@@ -6,6 +6,9 @@
 
 
 #include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
 
 using namespace docx;
 
@@ -110,6 +113,59 @@ TEST(LecteurXml, NotXmlOrNoRootFails)
             EXPECT_FALSE(analyserAvec(enPlace, doc, octets)) << texte;
         }
     }
+}
+
+TEST(LecteurXml, TheBodyIsCutIntoItsBlocksOrLeftToTheWholeParse)
+{
+    // Each block's bytes, as written, or none when the bytes must be parsed whole.
+    const auto blocs = [](const char *texte) -> std::optional<std::vector<std::string>> {
+        const QByteArray octets(texte);
+        const std::optional<DecoupageCorps> d = decouperCorps(octets);
+        if (!d)
+            return std::nullopt;
+        std::vector<std::string> r;
+        for (const DecoupageCorps::Bloc &b : d->blocs)
+            r.push_back(octets.sliced(b.debut, b.fin - b.debut).toStdString() + (b.section ? " [s]" : ""));
+        return r;
+    };
+    using V = std::vector<std::string>;
+    const struct {
+        const char *texte;
+        std::optional<V> attendu;
+    } cas[] = {
+        {R"(<?xml version="1.0" encoding="UTF-8"?><w:document xmlns:w="u"><w:body><w:p/> <w:p a='x>y/z'>t</w:p></w:body></w:document>)",
+         V{"<w:p/>", "<w:p a='x>y/z'>t</w:p>"}},
+        // What stands between blocks or inside them is stepped over, whatever it holds.
+        {"\xEF\xBB\xBF<!-- <x:body> --><?pi <x:body>?><x:document><x:background><x:body/></x:background>"
+         "<x:body a=\">\">\r\n<!-- </x:body> --><?pi </x:body>?><![CDATA[</x:body>]]><x:p><![CDATA[</x:p>]]><!-- </x:p> -->"
+         "<?pi </x:p>?><x:pPr><x:sectPr/></x:pPr></x:p><x:sectPr><x:cols/></x:sectPr></x:body><x:after/></x:document>",
+         V{"<x:p><![CDATA[</x:p>]]><!-- </x:p> --><?pi </x:p>?><x:pPr><x:sectPr/></x:pPr></x:p> [s]",
+           "<x:sectPr><x:cols/></x:sectPr> [s]"}},
+        {"<d><body><p/><sectPrChange/><sectPr2/></body></d>", V{"<p/>", "<sectPrChange/>", "<sectPr2/>"}},
+        // Left to the whole parse.
+        {R"(<?xml version="1.0" encoding="ISO-8859-1"?><d><body><p/></body></d>)", std::nullopt},
+        {"<!DOCTYPE d><d><body><p/></body></d>", std::nullopt},
+        {"<d><body>text<p/></body></d>", std::nullopt},
+        {"<d><body><p></q></body></d>", std::nullopt},
+        {"<d><body><p/></r></body></d>", std::nullopt},
+        {"<d><body><p><r></p></body></d>", std::nullopt},
+        {"<d><body><p a=\"x></p></body></d>", std::nullopt},
+        {"<d><body><p><!-- </p></body></d>", std::nullopt},
+        {"<d><body></body></d>", std::nullopt},
+        {"<d><body/></d>", std::nullopt},
+        {"<d><other><p/></other></d>", std::nullopt},
+        {"<d><body><p/>", std::nullopt},
+        {"<d><body><p", std::nullopt},
+        {"<d/>", std::nullopt},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.texte);
+        EXPECT_EQ(blocs(c.texte), c.attendu);
+    }
+    // Bytes the parser converts first are never cut.
+    const QByteArray utf16 = QByteArray("\xFF\xFE", 2) + QByteArray::fromRawData(
+        reinterpret_cast<const char *>(u"<d><body><p/></body></d>"), 48);
+    EXPECT_FALSE(decouperCorps(utf16));
 }
 
 TEST(LecteurXml, OnOffValues)
