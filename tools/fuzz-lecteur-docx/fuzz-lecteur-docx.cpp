@@ -10,7 +10,9 @@
 // Each package is read twice in a row and both reads must give the same document (floating
 // objects' identities aside) or the same error; the target aborts otherwise: what a read leaves
 // in the process (the shared attribute dictionaries, the last run attributes worked out, the
-// registered fonts) must not change what the next read of the same bytes gives.
+// registered fonts) must not change what the next read of the same bytes gives. A body read a
+// stretch of blocks at a time (or a read that failed) is read a third time, the main document
+// parsed whole, and must give the same again.
 //
 // Built only with clang and VELMORA_FUZZ=ON; scripts/fuzz configures, builds and runs it.
 #include "tools/fuzz-commun/Fuzz.h"
@@ -25,11 +27,24 @@
 
 namespace {
 
-// The document as JSON (its floating objects' identities left out), or the error.
-QByteArray lecture(const QByteArray &paquet)
+// The document as JSON (its floating objects' identities left out), or the error; entier: the
+// main document parsed whole, never a stretch of its body at a time. tranches: how many
+// stretches of the body were parsed.
+QByteArray lecture(const QByteArray &paquet, bool entier = false, qint64 *tranches = nullptr)
 {
+    LecteurDocx::Statistiques travail;
+    const struct Releve {
+        const LecteurDocx::Statistiques &travail;
+        qint64 *tranches;
+        ~Releve()
+        {
+            if (tranches)
+                *tranches = travail.tranchesCorps;
+        }
+    } releve{travail, tranches};
     try {
-        DocumentTexte d = LecteurDocx::lireOctets(paquet);
+        DocumentTexte d = entier ? LecteurDocx::lireOctetsCorpsEntier(paquet, travail)
+                                 : LecteurDocx::lireOctets(paquet, travail);
         for (ObjetFlottant &o : d.objets)
             o = ObjetFlottant(QUuid(), o.ancre, o.cadre, o.habillage, o.contenu, o.depuisParagraphe, o.depuisColonne);
         return QJsonDocument(documentEnJson(d)).toJson(QJsonDocument::Compact);
@@ -52,7 +67,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *donnees, size_t taille)
             entree, {"word/document.xml", "word/numbering.xml", "word/comments.xml", "word/footnotes.xml",
                      "word/header1.xml", "word/_rels/document.xml.rels", "word/styles.xml",
                      "word/commentsExtended.xml", "word/media/a.png", "word/theme/theme1.xml"});
-        if (lecture(paquet) != lecture(paquet))
+        qint64 tranches = 0;
+        const QByteArray premiere = lecture(paquet, false, &tranches);
+        if (lecture(paquet) != premiere)
             std::abort(); // the second read of the same bytes gave another document
+        // (A read that failed counts no stretch: it is compared too.)
+        if ((tranches > 0 || premiere.startsWith("erreur ")) && lecture(paquet, true) != premiere)
+            std::abort(); // the body read a stretch at a time gave another document than whole
     });
 }
