@@ -82,7 +82,9 @@ TEST(TablePolices, ChaineDeResolutionAvecLeGenre)
     const auto choix = [](const QString &famille, Genre g) -> QString {
         if (g == Genre::serif)
             return s("Serif De Fontconfig");
-        if (famille == u"Georgia")  // fontconfig knows it without a table
+        // Known to fontconfig without a table (a name no document of the process describes: the
+        // font tables read before describe families for the whole process).
+        if (famille == u"Velmora Essai Connue")
             return s("Serif Connue");
         return QString();
     };
@@ -96,7 +98,7 @@ TEST(TablePolices, ChaineDeResolutionAvecLeGenre)
         {"Velmora Essai Serif", {s("Liberation Sans")}, "Serif De Fontconfig"},
         {"Velmora Essai Serif", {s("Velmora Essai Serif")}, "Velmora Essai Serif"},  // the machine has it
         {"Times New Roman", {s("Liberation Serif")}, "Liberation Serif"},  // metric-compatible stand-ins stay first
-        {"Georgia", {s("Liberation Sans")}, "Serif Connue"},
+        {"Velmora Essai Connue", {s("Liberation Sans")}, "Serif Connue"},
         {"Velmora Inconnue", {s("Liberation Sans")}, "Liberation Sans"},
     };
     for (const auto &c : cas) {
