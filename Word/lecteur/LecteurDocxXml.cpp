@@ -155,7 +155,8 @@ public:
     }
 
     struct Balise {
-        qsizetype fin = -1; // just after its '>'; -1 when it is not a tag
+        qsizetype debut = 0; // its '<'
+        qsizetype fin = -1;  // just after its '>'; -1 when it is not a tag
         qsizetype debutNom = 0, finNom = 0;
         bool ouvrante = true;
         bool vide = false;  // <…/>
@@ -164,6 +165,7 @@ public:
     Balise balise(qsizetype i) const
     {
         Balise b;
+        b.debut = i;
         qsizetype j = i + 1;
         if (j < n && p[j] == '/') {
             b.ouvrante = false;
@@ -198,6 +200,41 @@ public:
             if (!q)
                 return b;
             j = qsizetype(static_cast<const char *>(q) - p) + 1;
+        }
+    }
+
+    // What may stand before the next element tag besides comments and processing instructions.
+    enum class Avant {
+        Blancs,         // whitespace only
+        BlancsEtCdata,  // whitespace and CDATA sections
+        Tout,           // anything (the text inside an element)
+    };
+    // The next element tag from i, stepping over comments, CDATA sections and processing
+    // instructions; none when the bytes end first or hold anything avant does not allow.
+    std::optional<Balise> suivante(qsizetype i, Avant avant) const
+    {
+        for (;;) {
+            if (avant == Avant::Tout) {
+                i = chevron(i);
+                if (i < 0)
+                    return std::nullopt;
+            } else {
+                while (i < n && blanc(p[i]))
+                    ++i;
+                if (i >= n || p[i] != '<')
+                    return std::nullopt;
+            }
+            const qsizetype autre = autreQueBalise(i);
+            if (autre < 0 || (autre > 0 && avant == Avant::Blancs && p[i + 1] == '!' && p[i + 2] == '['))
+                return std::nullopt;
+            if (autre > 0) {
+                i = autre;
+                continue;
+            }
+            Balise b = balise(i);
+            if (b.fin < 0)
+                return std::nullopt;
+            return b;
         }
     }
 
@@ -256,114 +293,62 @@ std::optional<DecoupageCorps> decouperCorps(QByteArrayView octets)
     }
 
     // Before the root: whitespace, comments and processing instructions.
-    Decoupeur::Balise b;
-    for (;;) {
-        while (i < n && Decoupeur::blanc(d.p[i]))
-            ++i;
-        if (i >= n || d.p[i] != '<')
-            return std::nullopt;
-        const qsizetype autre = d.autreQueBalise(i);
-        if (autre < 0 || (autre > 0 && d.p[i + 1] == '!' && d.p[i + 2] == '['))
-            return std::nullopt;
-        if (autre > 0) {
-            i = autre;
-            continue;
-        }
-        b = d.balise(i);
-        if (b.fin < 0 || !b.ouvrante || b.vide)
-            return std::nullopt;
-        break;
-    }
-    r.debutRacine = i;
-    r.finRacine = b.fin;
-    r.nomRacine = d.nom(b).toByteArray();
-    i = b.fin;
+    using Avant = Decoupeur::Avant;
+    std::optional<Decoupeur::Balise> b = d.suivante(i, Avant::Blancs);
+    if (!b || !b->ouvrante || b->vide)
+        return std::nullopt;
+    r.debutRacine = b->debut;
+    r.finRacine = b->fin;
+    r.nomRacine = d.nom(*b).toByteArray();
 
     // The root's children up to its first "body".
-    int profondeur = 0;
-    for (;;) {
-        i = d.chevron(i);
-        if (i < 0)
+    for (int profondeur = 0;;) {
+        b = d.suivante(b->fin, Avant::Tout);
+        if (!b)
             return std::nullopt;
-        const qsizetype autre = d.autreQueBalise(i);
-        if (autre < 0)
-            return std::nullopt;
-        if (autre > 0) {
-            i = autre;
-            continue;
-        }
-        b = d.balise(i);
-        if (b.fin < 0)
-            return std::nullopt;
-        if (!b.ouvrante) {
+        if (!b->ouvrante) {
             if (profondeur == 0)
                 return std::nullopt;
             --profondeur;
-        } else if (profondeur == 0 && Decoupeur::localEst(d.nom(b), "body")) {
+        } else if (profondeur == 0 && Decoupeur::localEst(d.nom(*b), "body")) {
             break;
-        } else if (!b.vide) {
+        } else if (!b->vide) {
             ++profondeur;
         }
-        i = b.fin;
     }
-    if (b.vide)
+    if (b->vide)
         return std::nullopt;
-    r.debutCorps = i;
-    r.finCorps = b.fin;
-    r.nomCorps = d.nom(b).toByteArray();
-    i = b.fin;
+    r.debutCorps = b->debut;
+    r.finCorps = b->fin;
+    r.nomCorps = d.nom(*b).toByteArray();
 
     // The body's children, each with all it holds, up to the body's end tag.
     for (;;) {
-        while (i < n && Decoupeur::blanc(d.p[i]))
-            ++i;
-        if (i >= n || d.p[i] != '<')
+        b = d.suivante(b->fin, Avant::BlancsEtCdata);
+        if (!b)
             return std::nullopt;
-        const qsizetype autre = d.autreQueBalise(i);
-        if (autre < 0)
-            return std::nullopt;
-        if (autre > 0) {
-            i = autre;
-            continue;
-        }
-        b = d.balise(i);
-        if (b.fin < 0)
-            return std::nullopt;
-        if (!b.ouvrante) {
-            if (d.nom(b) != QByteArrayView(r.nomCorps))
+        if (!b->ouvrante) {
+            if (d.nom(*b) != QByteArrayView(r.nomCorps))
                 return std::nullopt;
             break;
         }
         DecoupageCorps::Bloc bloc;
-        bloc.debut = i;
-        bloc.section = Decoupeur::localEst(d.nom(b), "sectPr");
-        const QByteArrayView nomBloc = d.nom(b);
-        qsizetype j = b.fin;
-        for (int dedans = b.vide ? 0 : 1; dedans > 0;) {
-            j = d.chevron(j);
-            if (j < 0)
+        bloc.debut = b->debut;
+        bloc.section = Decoupeur::localEst(d.nom(*b), "sectPr");
+        const QByteArrayView nomBloc = d.nom(*b);
+        for (int dedans = b->vide ? 0 : 1; dedans > 0;) {
+            b = d.suivante(b->fin, Avant::Tout);
+            if (!b)
                 return std::nullopt;
-            const qsizetype autreDedans = d.autreQueBalise(j);
-            if (autreDedans < 0)
-                return std::nullopt;
-            if (autreDedans > 0) {
-                j = autreDedans;
-                continue;
-            }
-            const Decoupeur::Balise c = d.balise(j);
-            if (c.fin < 0)
-                return std::nullopt;
-            if (c.ouvrante) {
-                bloc.section = bloc.section || Decoupeur::localEst(d.nom(c), "sectPr");
-                dedans += c.vide ? 0 : 1;
-            } else if (--dedans == 0 && d.nom(c) != nomBloc) {
+            if (b->ouvrante) {
+                bloc.section = bloc.section || Decoupeur::localEst(d.nom(*b), "sectPr");
+                dedans += b->vide ? 0 : 1;
+            } else if (--dedans == 0 && d.nom(*b) != nomBloc) {
                 return std::nullopt;
             }
-            j = c.fin;
         }
-        bloc.fin = j;
+        bloc.fin = b->fin;
         r.blocs.push_back(bloc);
-        i = j;
     }
     if (r.blocs.empty())
         return std::nullopt;
