@@ -320,11 +320,7 @@ void Lecture::lireCorpsEnTranches(CorpsEnTranches &t, const std::function<void()
     m_documents.push_back(std::move(t.sections));
     lireSections(gardes);
 
-    Parcours p;
-    p.cible = &corps;
-    Parcours interieur = p;
-    interieur.profondeur = p.profondeur + 1;
-    Report report;
+    MarcheCorps marche(*this);
     size_t garde = 0;
     // One buffer for every stretch in turn: a stretch's tree is freed before the next is written.
     QByteArray tampon;
@@ -345,10 +341,8 @@ void Lecture::lireCorpsEnTranches(CorpsEnTranches &t, const std::function<void()
         racinesParContenu.push_back(tranche->arbre);
         m_documents.push_back(std::move(tranche));
         for (size_t i = debut; i < fin; ++i)
-            lireBloc(t.garde(i) ? gardes[garde++] : elements[i - debut], p, interieur, report);
-        // What the walk remembers of elements goes with them (see lireCorps).
-        paragraphesRetenus.oublier();
-        filetsParElement.clear();
+            marche.lire(t.garde(i) ? gardes[garde++] : elements[i - debut]);
+        marche.oublierElements();
         racinesParContenu.erase(std::find(racinesParContenu.begin(), racinesParContenu.end(), Element(lue->arbre)));
         const auto document = std::find_if(m_documents.begin(), m_documents.end(),
                                            [&](const auto &d) { return d.get() == lue; });
@@ -462,21 +456,13 @@ void Lecture::lire()
 
 void Lecture::lireCorps(Element body, const std::vector<Element> &blocs)
 {
-    Parcours p;
-    p.cible = &corps;
-    Parcours interieur = p;
-    interieur.profondeur = p.profondeur + 1;
-    Report report;
+    MarcheCorps marche(*this);
     size_t rendus = 0;
     for (size_t i = 0; i < blocs.size(); ++i) {
-        lireBloc(blocs[i], p, interieur, report);
+        marche.lire(blocs[i]);
         if (i + 1 - rendus < BlocsParRestitution && i + 1 < blocs.size())
             continue;
-        // What the walk remembers of elements goes with them: the formats known by their
-        // content keep the elements of the paragraph they were made from, and the borders
-        // known by their node would take a node made later where one of them was.
-        paragraphesRetenus.oublier();
-        filetsParElement.clear();
+        marche.oublierElements();
         for (; rendus <= i; ++rendus)
             body.remove_child(blocs[rendus]);
     }

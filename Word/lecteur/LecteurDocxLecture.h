@@ -779,4 +779,28 @@ public:
     // end of the read (its memory goes back to the system as whole blocks of it fall free).
     void lireCorps(docx::Element body, const std::vector<docx::Element> &blocs);
     static constexpr size_t BlocsParRestitution = 256;
+    // The walk over the body's blocks, whichever tree they come from: each block is read into
+    // `corps` (lire), and once a batch of them is read, what the walk remembers of their
+    // elements goes (oublierElements) before their tree does.
+    struct MarcheCorps {
+        Lecture &lecture;
+        Parcours p;
+        Parcours interieur;
+        Report report;
+        explicit MarcheCorps(Lecture &l) : lecture(l)
+        {
+            p.cible = &l.corps;
+            interieur = p;
+            interieur.profondeur = p.profondeur + 1;
+        }
+        void lire(docx::Element bloc) { lecture.lireBloc(bloc, p, interieur, report); }
+        void oublierElements()
+        {
+            // The formats known by their content keep the elements of the paragraph they were
+            // made from, and the borders known by their node would take a node made later
+            // where one of them was.
+            lecture.paragraphesRetenus.oublier();
+            lecture.filetsParElement.clear();
+        }
+    };
 };
