@@ -168,13 +168,10 @@ std::pair<double, double> Manuscrit::limites(int feuille) const
 {
     const int i = feuille == 0 && m_premierePageDifferente ? 0 : 1;
     Limites &l = m_limites[i];
-    const auto &entete = enteteDeFeuille(i == 0 ? 0 : 1);
-    const auto &pied = piedDeFeuille(i == 0 ? 0 : 1);
-    const auto memeTexte = [](const std::optional<AttributedString> &a, const std::optional<AttributedString> &b) {
-        return a.has_value() == b.has_value() && (!a || *a == *b);
-    };
-    if (!l.valable || !(l.format == m_format) || !memeTexte(l.entete, entete) || !memeTexte(l.pied, pied)) {
-        l = Limites{m_format, entete, pied, FeuillePaginee::limitesTexte(m_format, entete, pied, HauteurColonneMin), true};
+    if (l.revision != m_revisionPage) {
+        const auto &entete = enteteDeFeuille(i == 0 ? 0 : 1);
+        const auto &pied = piedDeFeuille(i == 0 ? 0 : 1);
+        l = Limites{m_revisionPage, FeuillePaginee::limitesTexte(m_format, entete, pied, HauteurColonneMin)};
     }
     return l.hautBas;
 }
@@ -233,6 +230,8 @@ void Manuscrit::changer(T &champ, const T &valeur, unsigned partie, Remettre rem
     if (enregistre())
         enregistrer([ancien = champ, remettre](Manuscrit &m) { remettre(m, ancien); });
     champ = valeur;
+    if (partie & (Modification::MiseEnPage | Modification::EntetesPieds))
+        ++m_revisionPage;
     noter(partie);
 }
 
@@ -439,6 +438,7 @@ void Manuscrit::charger(const DocumentTexte &d)
         m_ecartColonnes = d.ecartColonnes;
     m_separateurColonnes = d.separateurColonnes;
     m_format = d.format;
+    ++m_revisionPage;
     // Pictures are fitted to the columns of this format as the text goes in.
     m_texte.setAttributedString(d.corps);
     m_nombreAppels = m_appels.debuts().size();

@@ -139,6 +139,10 @@ public:
     QRectF cadreColonne(int k, int feuille = 0) const;
     double hautTexte(int feuille = 0) const;
     double hauteurTexte(int feuille = 0) const;
+    // A number that grows whenever the format, the columns, a header or footer or the
+    // first-page choice change, or a document is loaded: the same number at two times, the same
+    // sheets' geometry and headers.
+    quint64 revisionPage() const { return m_revisionPage; }
 
     // ---- page-model primitives (each records its inverse; nothing when the value is the same) --
     void setFormat(const FormatPage &format);
@@ -323,13 +327,12 @@ private:
     bool m_separateurColonnes = false;
     std::optional<AttributedString> m_entete, m_pied, m_entetePremiere, m_piedPremiere;
     bool m_premierePageDifferente = false;
-    // The text area of the first sheet and of the others, for the format, headers and footers
-    // they were worked out from.
+    quint64 m_revisionPage = 1;
+    // The text area of the first sheet and of the others, for the page model's revision they
+    // were worked out at (0: none yet).
     struct Limites {
-        FormatPage format;
-        std::optional<AttributedString> entete, pied;
+        quint64 revision = 0;
         std::pair<double, double> hautBas;
-        bool valable = false;
     };
     mutable Limites m_limites[2];
     std::pair<double, double> limites(int feuille) const;

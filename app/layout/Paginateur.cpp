@@ -140,6 +140,7 @@ void Paginateur::ajouterFeuille()
     f.hautTexte = m_manuscrit.hautTexte(i);
     f.basTexte = f.hautTexte + m_manuscrit.hauteurTexte(i);
     m_feuilles.append(f);
+    m_numerotation.feuilles = -1;
     if (m_fournisseur)
         m_fournisseur->fournirFeuille(int(m_feuilles.size()) - 1);
 }
@@ -182,6 +183,8 @@ void Paginateur::viderFeuilles()
         m_fournisseur->libererFeuilles(0);
     m_notesReglees.clear();
     m_notesAJour.clear();
+    m_numerotation.feuilles = -1;
+    m_habillagesPoses = false;
 }
 
 void Paginateur::supprimerDernierePage()
@@ -197,6 +200,7 @@ void Paginateur::supprimerDernierePage()
     if (m_fournisseur)
         m_fournisseur->libererColonnes(premier, false);
     m_feuilles.removeLast();
+    m_numerotation.feuilles = -1;
     if (m_fournisseur)
         m_fournisseur->libererFeuilles(int(m_feuilles.size()));
 }
@@ -408,8 +412,12 @@ bool Paginateur::texteTronque()
 void Paginateur::numeroterFeuilles()
 {
     // With the same format and headers as the last time, only a sheet numbered otherwise (a new
-    // one, or every one when the count changed) is given them again.
+    // one, or every one when the count changed) is given them again; with the same sheets too
+    // (a keystroke's reflow, mostly), none is looked at.
     const int total = int(m_feuilles.size());
+    const quint64 revision = m_manuscrit.revisionPage();
+    if (m_numerotation.feuilles == total && m_numerotation.revisionPage == revision)
+        return;
     for (int i = 0; i < total; ++i) {
         FeuillePaginee &f = m_feuilles[i];
         const std::optional<AttributedString> &entete = m_manuscrit.enteteDeFeuille(i);
@@ -429,6 +437,7 @@ void Paginateur::numeroterFeuilles()
         if (m_fournisseur)
             m_fournisseur->actualiserFeuille(i);
     }
+    m_numerotation = Numerotation{total, revision};
 }
 
 // ---- queries ------------------------------------------------------------------------------------

@@ -267,6 +267,7 @@ private:
     struct NotesAJour {
         const TextContainer *premier = nullptr;
         quint64 revision = 0;
+        bool reglee = false;  // it settled without a height that equals its notes' room (m_notesReglees)
     };
     QList<NotesAJour> m_notesAJour;
     QMap<int, AttributedString> m_notesAJourTextes;
@@ -323,6 +324,16 @@ private:
     };
     Gabarit gabarit() const;
     Gabarit m_gabarit;
+    // What the sheets were last numbered for: how many there were and the page model's revision
+    // (-1 sheets: a sheet came or went since, they are numbered again).
+    struct Numerotation {
+        int feuilles = -1;
+        quint64 revisionPage = 0;
+    };
+    Numerotation m_numerotation;
+    // Some container may hold the rectangles of the objects text wraps around (or of a page
+    // break's columns) that appliquerHabillages gave it.
+    bool m_habillagesPoses = false;
     Travail m_travail;
     bool m_reflowPrevu = false;
     // Laying out a loaded document step by step (see PagesParEtape); sheets added this reflow.

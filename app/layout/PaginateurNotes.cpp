@@ -6,6 +6,7 @@
 #include "Word/modele/AttributsVL.h"
 #include "platform/layout/TextContainer.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -75,6 +76,11 @@ QList<int> Paginateur::appelsDesConteneurs(int debut, int fin)
     if (m_manuscrit.notes().isEmpty())
         return appels;
     const TextStorage &texte = m_manuscrit.texte();
+    // The calls are those the manuscript follows through the edits, not looked for in the text
+    // (a sheet's search for its height asks several times at each keystroke): the one whose
+    // stretch holds a column's first character, then those that start in it, as an enumeration
+    // of the key over the column's characters gives them.
+    const std::vector<ReperesAttribut::Debut> &reperes = m_manuscrit.appelsNotes().debuts();
     for (int i = debut; i < fin; ++i) {
         TextContainer *c = m_layout.textContainer(i);
         if (!c)
@@ -83,10 +89,12 @@ QList<int> Paginateur::appelsDesConteneurs(int debut, int fin)
         const Range r = m_layout.characterRangeForTextContainer(c);
         if (r.length <= 0 || r.location < 0 || r.location + r.length > texte.length())
             continue;
-        texte.enumerateAttribute(AttributsVL::appelNote(), r, 0, [&](const AttributeValue &v, Range, bool &) {
-            if (v.isInt())
-                appels.append(int(v.toInt()));
-        });
+        if (const AttributeValue v = texte.attribute(AttributsVL::appelNote(), r.location); v.isInt())
+            appels.append(int(v.toInt()));
+        auto d = std::upper_bound(reperes.cbegin(), reperes.cend(), r.location,
+                                  [](int position, const ReperesAttribut::Debut &x) { return position < x.position; });
+        for (; d != reperes.cend() && d->position < r.end(); ++d)
+            appels.append(int(d->valeur));
     }
     return appels;
 }
@@ -274,7 +282,7 @@ const Paginateur::NotesReglees *Paginateur::notesReglees(int m, int debut, int f
     return valable ? &*reglee : nullptr;
 }
 
-quint64 Paginateur::revisionFeuille(int debut, int fin) const
+inline quint64 Paginateur::revisionFeuille(int debut, int fin) const
 {
     const QList<std::shared_ptr<TextContainer>> &conteneurs = m_layout.textContainers();
     quint64 r = 0;
@@ -299,15 +307,18 @@ bool Paginateur::ajusterNotes()
     suivreNotesReglees();
     m_notesAJour.resize(m_feuilles.size());
     bool change = false;
+    // Every sheet is looked at, at each keystroke's reflow: what tells an unchanged one is read
+    // side by side (the containers' list, the sheets' records), nothing is searched.
+    const QList<std::shared_ptr<TextContainer>> &conteneurs = m_layout.textContainers();
     for (int m = 0; m < m_feuilles.size(); ++m) {
         const int debut = m * n;
-        const int fin = std::min((m + 1) * n, m_layout.containerCount());
+        const int fin = std::min((m + 1) * n, int(conteneurs.size()));
         if (debut < fin) {
             if (!m_layout.layoutIsComplete())
-                m_layout.ensureLayoutForTextContainer(m_layout.textContainer(fin - 1));
+                m_layout.ensureLayoutForTextContainer(conteneurs[fin - 1].get());
             const NotesAJour &a = m_notesAJour.at(m);
-            if (a.revision != 0 && a.premier == m_layout.textContainer(debut) && a.revision == revisionFeuille(debut, fin)
-                && (!m_notesReglees.contains(m) || notesReglees(m, debut, fin)))
+            if (a.revision != 0 && a.premier == conteneurs[debut].get() && a.revision == revisionFeuille(debut, fin)
+                && (!a.reglee || notesReglees(m, debut, fin)))
                 continue;
         }
         ++m_travail.feuillesNotes;
@@ -324,7 +335,7 @@ bool Paginateur::ajusterNotes()
                 change = true;
         setNotesFeuille(m, texteNotes(appels));
         if (debut < fin)
-            m_notesAJour[m] = NotesAJour{m_layout.textContainer(debut), revisionFeuille(debut, fin)};
+            m_notesAJour[m] = NotesAJour{conteneurs[debut].get(), revisionFeuille(debut, fin), m_notesReglees.contains(m)};
     }
     return change;
 }

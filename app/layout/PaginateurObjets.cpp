@@ -80,11 +80,17 @@ bool Paginateur::appliquerHabillages(const QHash<QUuid, int> *pages)
 {
     const int n = colonnesEffectives();
     const int C = m_layout.containerCount();
+    const QList<ObjetFlottant> &objets = m_manuscrit.objets();
+    // Nothing to wrap around, in one column, and nothing left from before: every container stays
+    // as it is, without any (a keystroke's reflow in most documents).
+    const auto autour = [](const ObjetFlottant &o) { return o.habillage == ObjetFlottant::Habillage::autour; };
+    if (!m_habillagesPoses && n < 2 && std::none_of(objets.cbegin(), objets.cend(), autour))
+        return false;
     QList<QList<QRectF>> listes(C);
     auto taille = [this](int i) { return m_layout.textContainer(i)->size(); };
 
-    for (const ObjetFlottant &o : m_manuscrit.objets()) {
-        if (o.habillage != ObjetFlottant::Habillage::autour)
+    for (const ObjetFlottant &o : objets) {
+        if (!autour(o))
             continue;
         const int p = pages ? pages->value(o.id(), -1) : feuilleDuCaractere(o.ancre);
         if (p < 0)
@@ -117,12 +123,14 @@ bool Paginateur::appliquerHabillages(const QHash<QUuid, int> *pages)
     }
 
     bool change = false;
+    m_habillagesPoses = false;
     for (int i = 0; i < C; ++i) {
         TextContainer *c = m_layout.textContainer(i);
         if (c->exclusionRects() != listes[i]) {
             c->setExclusionRects(listes[i]);
             change = true;
         }
+        m_habillagesPoses = m_habillagesPoses || !listes[i].isEmpty();
     }
     return change;
 }

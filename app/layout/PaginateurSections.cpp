@@ -296,6 +296,7 @@ void Paginateur::mettreEnPageSections()
     // Sheets after the last one used go.
     if (m_feuilles.size() > s + 1) {
         m_feuilles.resize(s + 1);
+        m_numerotation.feuilles = -1;
         if (m_fournisseur)
             m_fournisseur->libererFeuilles(s + 1);
     }

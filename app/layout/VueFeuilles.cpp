@@ -323,7 +323,13 @@ void VueFeuilles::montrerHabillages()
     // A wrap that changed (an object moved, came or went) moves lines that no edit of the text
     // draws again: the columns from the first one whose wrap changed are drawn anew (the text
     // after it may have moved on to them). What each column showed is kept in place: after a
-    // keystroke, when no wrap changed, nothing is allocated or copied for the sheets.
+    // keystroke, when no wrap changed, nothing is allocated or copied for the sheets; with the
+    // same containers, none changed otherwise than in height, no column is looked at.
+    const quint64 changements = m_paginateur.layoutManager().containerChanges();
+    if (changements == m_habillagesMarque && m_zones.size() == m_habillagesZones)
+        return;
+    m_habillagesMarque = changements;
+    m_habillagesZones = m_zones.size();
     bool change = false;
     qsizetype vues = 0;
     for (ZoneTexte *z : std::as_const(m_zones)) {

@@ -148,6 +148,9 @@ private:
     QHash<const TextContainer *, ZoneTexte *> m_zonesLibres;
     // The wrap of each column's text as it was last drawn.
     QHash<const TextContainer *, QList<QRectF>> m_habillagesVus;
+    // The layout's container changes and the columns' count when it was last looked at.
+    quint64 m_habillagesMarque = 0;
+    qsizetype m_habillagesZones = -1;
     QHash<QUuid, QPointer<VueObjet>> m_vuesObjets;
     QPointer<QObject> m_delegueZones;
     std::function<void(QMenu &)> m_commandesEdition;

@@ -103,6 +103,7 @@ std::shared_ptr<TextContainer> LayoutManager::insertTextContainer(std::shared_pt
     }
     index = std::clamp(index, 0, containerCount());
     d->containers.insert(index, container);
+    ++d->containerChanges;
     container->m_layoutManager = this;
     d->renumberContainers(index);
     d->touchContainer(index);
@@ -118,6 +119,7 @@ void LayoutManager::removeTextContainerAt(int index)
     std::shared_ptr<TextContainer> c = d->containers[index];
     d->containerWillBeRemoved(index);
     d->containers.removeAt(index);
+    ++d->containerChanges;
     d->renumberContainers(index);
     c->m_layoutManager = nullptr;
     c->m_index = -1;
@@ -127,6 +129,7 @@ void LayoutManager::containerChanged(TextContainer *container)
 {
     const int index = indexOfTextContainer(container);
     if (index >= 0) {
+        ++d->containerChanges;
         d->touchContainer(index);
         d->containerChanged(index);
     }
@@ -150,6 +153,8 @@ void LayoutManager::containerResized(const TextContainer *container)
 }
 
 quint64 LayoutManager::containerResizes() const { return d->resizes; }
+
+quint64 LayoutManager::containerChanges() const { return d->containerChanges; }
 
 std::optional<QList<const TextContainer *>> LayoutManager::containersResizedSince(quint64 mark) const
 {

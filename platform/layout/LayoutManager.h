@@ -108,6 +108,10 @@ public:
     // nothing when more changed since than the manager keeps track of.
     quint64 containerResizes() const;
     std::optional<QList<const TextContainer *>> containersResizedSince(quint64 mark) const;
+    // A number that grows whenever a container is added or taken away, or changed otherwise
+    // than in height (its width, padding, overhang or exclusion rectangles): the same number at
+    // two times, the same containers with the same exclusions.
+    quint64 containerChanges() const;
 
     // ---- glyphs and characters (one glyph per UTF-16 unit) ----------------------------------
     int numberOfGlyphs() const;

@@ -364,6 +364,7 @@ struct LayoutManager::Private {
     static constexpr size_t ResizesKept = 64;
     quint64 resizes = 0;
     std::deque<const TextContainer *> resized;
+    quint64 containerChanges = 0;  // LayoutManager::containerChanges
     // Lines keep what drawing them needs (LineGlyphs) as they are broken.
     bool keepGlyphs = false;
     QStringList markedKeys;  // attributes drawn over with marks that need their stretch's ends

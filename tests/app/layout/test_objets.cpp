@@ -417,6 +417,17 @@ TEST(Objets, TextWrapsAroundATextBoxOnlyWhereItStands)
     ASSERT_LT(i, reference.size());
     EXPECT_NE(avec[i].plage, reference[i].plage);
 
+    // The box put in front of the text, then taken away: the text is laid out as without it.
+    for (const QList<ObjetFlottant> &objets : {QList<ObjetFlottant>{boite(K, Habillage::devant)}, QList<ObjetFlottant>{}}) {
+        f.p.manuscrit.setObjets(objets);
+        f.p.paginateur.reflow();
+        EXPECT_TRUE(f.p.paginateur.layoutManager().textContainer(0)->exclusionRects().isEmpty());
+        const QList<Fragment> fr = fragments(f.p);
+        ASSERT_EQ(fr.size(), reference.size());
+        for (int k = 0; k < fr.size(); ++k)
+            EXPECT_EQ(fr[k].rect, reference[k].rect);
+    }
+
     // In front of or behind the text: nothing moves.
     for (Habillage h : {Habillage::devant, Habillage::derriere}) {
         Objets g({boite(K, h)}, texte);

@@ -371,6 +371,8 @@ TEST(Paginateur, SheetsArePlacedAgainOnlyWhenWhatPlacesThemChanged)
         {"a letter taken back", [&] { p.manuscrit.texte().deleteCharacters(Range(3, 1)); }, 0, false},
         {"a sheet more", [&] { p.manuscrit.texte().replaceCharacters(Range(0, 0), paragraphes(12)); }, -1, true},
         {"a footer", [&] { p.manuscrit.setPied(AttributedString(QStringLiteral("pied"), corpsTexte())); }, -1, false},
+        {"another footer as tall", [&] { p.manuscrit.setPied(AttributedString(QStringLiteral("autre pied"), corpsTexte())); }, -1, false},
+        {"the same footer again", [&] { p.manuscrit.setPied(AttributedString(QStringLiteral("autre pied"), corpsTexte())); }, 0, false},
         {"a first page of its own", [&] { p.manuscrit.setPremierePageDifferente(true); }, 1, false},
         {"placed again as it is", [&] { p.paginateur.numeroterFeuilles(); p.feuilles.placerFeuilles(); }, 0, true},
     };
@@ -393,7 +395,7 @@ TEST(Paginateur, SheetsArePlacedAgainOnlyWhenWhatPlacesThemChanged)
         }
     }
     EXPECT_FALSE(p.feuilles.pages()[0]->pied.has_value()) << "the first page has its own footer, none";
-    EXPECT_EQ(p.feuilles.pages()[1]->pied->string(), QStringLiteral("pied"));
+    EXPECT_EQ(p.feuilles.pages()[1]->pied->string(), QStringLiteral("autre pied"));
 }
 
 TEST(Paginateur, QueriesAnswerAtTheEdgesOfTheText)

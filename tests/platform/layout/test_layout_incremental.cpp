@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
+#include <functional>
 #include <random>
 
 using namespace layouttest;
@@ -607,6 +608,40 @@ TEST(LayoutIncremental, ContainersKnowTheirPlaceAfterInsertionsAndRemovals)
         EXPECT_EQ(f.lm.indexOfTextContainer(f.lm.textContainer(i)), i);
     f.lm.ensureLayoutUntilEnd();
     EXPECT_GT(f.lm.glyphRangeForTextContainer(f.lm.textContainer(f.lm.containerCount() - 1)).location, 0);
+}
+
+TEST(LayoutIncremental, ContainerChangesCountWhatMayChangeTheirExclusionsNotTheirLinesOrHeights)
+{
+    Flow f(AttributedString(words(400), bodyAttributes()), 4);
+    f.lm.ensureLayoutUntilEnd();
+    TextContainer *c = f.lm.textContainer(1);
+    const QSizeF taille = c->size();
+    struct Cas {
+        const char *nom;
+        std::function<void()> faire;
+        bool compte;
+    };
+    const Cas cas[] = {
+        {"text typed", [&] { f.storage.replaceCharacters(Range(5, 0), QStringLiteral("e")); }, false},
+        {"a column made shorter", [&] { c->setSize(QSizeF(taille.width(), taille.height() - 40)); }, false},
+        {"an area kept out of", [&] { c->setExclusionRects({QRectF(10, 10, 50, 50)}); }, true},
+        {"the same area again", [&] { c->setExclusionRects({QRectF(10, 10, 50, 50)}); }, false},
+        {"the area taken away", [&] { c->setExclusionRects({}); }, true},
+        {"a column made narrower", [&] { c->setSize(QSizeF(taille.width() - 20, taille.height())); }, true},
+        {"another padding", [&] { c->setLineFragmentPadding(3); }, true},
+        {"a container added", [&] { f.lm.addTextContainer(std::make_shared<TextContainer>(QSizeF(200, 100))); }, true},
+        {"a container taken away", [&] { f.lm.removeTextContainerAt(f.lm.containerCount() - 1); }, true},
+    };
+    for (const Cas &k : cas) {
+        SCOPED_TRACE(k.nom);
+        const quint64 avant = f.lm.containerChanges();
+        k.faire();
+        f.lm.ensureLayoutUntilEnd();
+        if (k.compte)
+            EXPECT_GT(f.lm.containerChanges(), avant);
+        else
+            EXPECT_EQ(f.lm.containerChanges(), avant);
+    }
 }
 
 TEST(LayoutIncremental, TypingReadsTheEditedParagraphNotTheWholeText)
