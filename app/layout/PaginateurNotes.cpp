@@ -284,10 +284,10 @@ const Paginateur::NotesReglees *Paginateur::notesReglees(int m, int debut, int f
 
 inline quint64 Paginateur::revisionFeuille(int debut, int fin) const
 {
-    const QList<std::shared_ptr<TextContainer>> &conteneurs = m_layout.textContainers();
+    const std::span<const quint64> revisions = m_layout.layoutRevisions();
     quint64 r = 0;
-    for (int i = std::max(debut, 0); i < std::min(fin, int(conteneurs.size())); ++i)
-        r = std::max(r, conteneurs[i]->layoutRevision());
+    for (int i = std::max(debut, 0); i < std::min(fin, int(revisions.size())); ++i)
+        r = std::max(r, revisions[size_t(i)]);
     return r;
 }
 
@@ -308,7 +308,8 @@ bool Paginateur::ajusterNotes()
     m_notesAJour.resize(m_feuilles.size());
     bool change = false;
     // Every sheet is looked at, at each keystroke's reflow: what tells an unchanged one is read
-    // side by side (the containers' list, the sheets' records), nothing is searched.
+    // side by side (the containers' list and revisions, the sheets' records), nothing is
+    // searched or followed to a container of its own.
     const QList<std::shared_ptr<TextContainer>> &conteneurs = m_layout.textContainers();
     for (int m = 0; m < m_feuilles.size(); ++m) {
         const int debut = m * n;

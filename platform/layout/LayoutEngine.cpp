@@ -705,8 +705,10 @@ void P::renumberContainers(int from)
 
 void P::touchContainer(int index)
 {
-    if (index >= 0 && index < containers.size())
+    if (index >= 0 && index < containers.size()) {
         containers[index]->m_layoutRevision = ++revisionClock;
+        revisions[size_t(index)] = revisionClock;
+    }
 }
 
 void P::touchExtra(const LayoutInternal::Extra &before)

@@ -103,6 +103,7 @@ std::shared_ptr<TextContainer> LayoutManager::insertTextContainer(std::shared_pt
     }
     index = std::clamp(index, 0, containerCount());
     d->containers.insert(index, container);
+    d->revisions.insert(d->revisions.begin() + index, container->m_layoutRevision);
     ++d->containerChanges;
     container->m_layoutManager = this;
     d->renumberContainers(index);
@@ -119,6 +120,7 @@ void LayoutManager::removeTextContainerAt(int index)
     std::shared_ptr<TextContainer> c = d->containers[index];
     d->containerWillBeRemoved(index);
     d->containers.removeAt(index);
+    d->revisions.erase(d->revisions.begin() + index);
     ++d->containerChanges;
     d->renumberContainers(index);
     c->m_layoutManager = nullptr;
@@ -155,6 +157,8 @@ void LayoutManager::containerResized(const TextContainer *container)
 quint64 LayoutManager::containerResizes() const { return d->resizes; }
 
 quint64 LayoutManager::containerChanges() const { return d->containerChanges; }
+
+std::span<const quint64> LayoutManager::layoutRevisions() const { return d->revisions; }
 
 std::optional<QList<const TextContainer *>> LayoutManager::containersResizedSince(quint64 mark) const
 {

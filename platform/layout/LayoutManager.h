@@ -30,6 +30,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 
 class LayoutManager;
 class QPainter;
@@ -112,6 +113,10 @@ public:
     // than in height (its width, padding, overhang or exclusion rectangles): the same number at
     // two times, the same containers with the same exclusions.
     quint64 containerChanges() const;
+    // Each container's layout revision (TextContainer::layoutRevision), by index, side by side:
+    // for whoever compares many containers' revisions at a time. Valid until a container is
+    // added or taken away.
+    std::span<const quint64> layoutRevisions() const;
 
     // ---- glyphs and characters (one glyph per UTF-16 unit) ----------------------------------
     int numberOfGlyphs() const;

@@ -365,6 +365,7 @@ struct LayoutManager::Private {
     quint64 resizes = 0;
     std::deque<const TextContainer *> resized;
     quint64 containerChanges = 0;  // LayoutManager::containerChanges
+    std::vector<quint64> revisions;  // each container's layout revision, by index (LayoutManager::layoutRevisions)
     // Lines keep what drawing them needs (LineGlyphs) as they are broken.
     bool keepGlyphs = false;
     QStringList markedKeys;  // attributes drawn over with marks that need their stretch's ends

@@ -608,6 +608,12 @@ TEST(LayoutIncremental, ContainersKnowTheirPlaceAfterInsertionsAndRemovals)
         EXPECT_EQ(f.lm.indexOfTextContainer(f.lm.textContainer(i)), i);
     f.lm.ensureLayoutUntilEnd();
     EXPECT_GT(f.lm.glyphRangeForTextContainer(f.lm.textContainer(f.lm.containerCount() - 1)).location, 0);
+    // The revisions side by side are the containers' own, in their order.
+    f.lm.textContainer(1)->setSize(QSizeF(180, 100));
+    f.lm.ensureLayoutUntilEnd();
+    ASSERT_EQ(f.lm.layoutRevisions().size(), size_t(f.lm.containerCount()));
+    for (int i = 0; i < f.lm.containerCount(); ++i)
+        EXPECT_EQ(f.lm.layoutRevisions()[size_t(i)], f.lm.textContainer(i)->layoutRevision()) << i;
 }
 
 TEST(LayoutIncremental, ContainerChangesCountWhatMayChangeTheirExclusionsNotTheirLinesOrHeights)
