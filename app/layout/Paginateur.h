@@ -310,6 +310,9 @@ private:
     QHash<int, NotesReglees> m_notesReglees;
     // How sheet m (columns debut..fin-1) settled, when it settled so on the text it has now.
     const NotesReglees *notesReglees(int m, int debut, int fin);
+    // Sheet m settled, and no edit reached its text since (its columns unchanged since, that
+    // settling holds without looking at them).
+    bool texteRegleSuivi(int m) const;
     // The characters of the containers debut..fin-1 (empty, at the first container's start, when none).
     Range plageDesConteneurs(int debut, int fin);
     // What the sheets were built for.

@@ -282,6 +282,15 @@ const Paginateur::NotesReglees *Paginateur::notesReglees(int m, int debut, int f
     return valable ? &*reglee : nullptr;
 }
 
+bool Paginateur::texteRegleSuivi(int m) const
+{
+    // Its columns show the same lines as when it settled (the same revision): they start where
+    // its text was followed to through the edits before it, with the same exclusions. Only an
+    // edit in that text itself has it read again.
+    const auto reglee = m_notesReglees.constFind(m);
+    return reglee != m_notesReglees.cend() && reglee->debut >= 0;
+}
+
 inline quint64 Paginateur::revisionFeuille(int debut, int fin) const
 {
     const std::span<const quint64> revisions = m_layout.layoutRevisions();
@@ -319,7 +328,7 @@ bool Paginateur::ajusterNotes()
                 m_layout.ensureLayoutForTextContainer(conteneurs[fin - 1].get());
             const NotesAJour &a = m_notesAJour.at(m);
             if (a.revision != 0 && a.premier == conteneurs[debut].get() && a.revision == revisionFeuille(debut, fin)
-                && (!a.reglee || notesReglees(m, debut, fin)))
+                && (!a.reglee || texteRegleSuivi(m) || notesReglees(m, debut, fin)))
                 continue;
         }
         ++m_travail.feuillesNotes;
