@@ -106,14 +106,19 @@ void Editeur::actualiserEtat()
     const Range selv = v->selectedRange();
     // The empty paragraph that ends the text, after a list item's break: it shows no marker,
     // and what is typed there leaves the list (see Manuscrit); its typing attributes say so.
-    if (v == z && n == 0 && s >= longueur && longueur > 0 && AttributedString::isParagraphSeparator(t.characterAt(longueur - 1))) {
+    const bool apresLaFin = v == z && n == 0 && s >= longueur;
+    const bool apresUnSaut = apresLaFin && longueur > 0 && AttributedString::isParagraphSeparator(t.characterAt(longueur - 1));
+    if (apresUnSaut) {
         if (const std::optional<Attributes> hors = frappeHorsListe(z->typingAttributes(), [this](const Attributes &a, const ParagraphStyle &s) {
                 return styleHorsListe(a, s).value_or(sansListe(s));
             }))
             z->setTypingAttributes(*hors);
-        // Nor does it lie in the last cell of a table that ends the text: what is typed there,
-        // a break as well, is a paragraph after the table (see Manuscrit), not one more paragraph
-        // of that cell, nor a cell of its own apart from its row.
+    }
+    // Nor does it lie in the last cell of a table that ends the text: what is typed there, a
+    // break as well, is a paragraph after the table (see Manuscrit), not one more paragraph of
+    // that cell, nor a cell of its own apart from its row. Nor in a text left empty (a table
+    // that was all of it taken away): what is typed there starts a text of its own.
+    if (apresUnSaut || (apresLaFin && longueur == 0)) {
         const Attributes frappe = z->typingAttributes();
         if (const AttributeValue p = frappe.value(Attr::ParagraphStyle); p.isParagraphStyle() && p.paragraphStyle().isInTable()) {
             ParagraphStyle hors = p.paragraphStyle();

@@ -285,6 +285,36 @@ TEST_F(TableauxTest, TableCommandsDoNothingOutsideATableOrInAnEmptyText)
     verifierAnnulation(avant, QStringLiteral("Supprimer le tableau"));
 }
 
+TEST_F(TableauxTest, ATableThatWasTheWholeTextTakenAwayLeavesNothingOfItToTypeIn)
+{
+    // A text that is one table of one row and nothing else: its row deleted, then the table, the
+    // text is empty, and what is typed there (a break, a word) lies in no cell of a table gone.
+    for (const bool parLaLigne : {true, false}) {
+        SCOPED_TRACE(parLaLigne ? "the row deleted" : "the table deleted");
+        e = ouvrir(documentDe(QString()));
+        selectionner(Range(0, 0));
+        e->insererTableau(1, 2);
+        const std::optional<Tableaux::Lu> lu = Tableaux::lire(texte(), 0);
+        ASSERT_TRUE(lu);
+        texte().deleteCharacters(Range(lu->plage.end(), texte().length() - lu->plage.end()));
+        ASSERT_TRUE(Tableaux::blocCase(texte(), texte().length() - 1)) << "only the table is left";
+        selectionner(Range(0, 0));
+        if (parLaLigne)
+            e->modifierTableau(Op::supprimerLigne);
+        else
+            e->supprimerTableau();
+        ASSERT_EQ(texte().length(), 0);
+        Clavier clavier(*e);
+        clavier.placer(0);
+        clavier.touche(Qt::Key_Return);
+        clavier.taper(QStringLiteral("Lait"));
+        EXPECT_EQ(texte().string(), QStringLiteral("\nLait"));
+        for (int i = 0; i < texte().length(); ++i)
+            EXPECT_FALSE(Tableaux::blocCase(texte(), i)) << i;
+        EXPECT_FALSE(Tableaux::lire(texte(), 0).has_value());
+    }
+}
+
 TEST_F(TableauxTest, AMergedAndShadedTableSurvivesASaveAndARead)
 {
     ouvrirAvecTableau(2, 3);
