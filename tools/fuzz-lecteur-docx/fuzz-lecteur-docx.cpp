@@ -28,20 +28,10 @@
 namespace {
 
 // The document as JSON (its floating objects' identities left out), or the error; entier: the
-// main document parsed whole, never a stretch of its body at a time. tranches: how many
-// stretches of the body were parsed.
-QByteArray lecture(const QByteArray &paquet, bool entier = false, qint64 *tranches = nullptr)
+// main document parsed whole, never a stretch of its body at a time; travail: what the read did
+// (how many stretches of the body it parsed), whether it succeeded or failed.
+QByteArray lecture(const QByteArray &paquet, bool entier, LecteurDocx::Statistiques &travail)
 {
-    LecteurDocx::Statistiques travail;
-    const struct Releve {
-        const LecteurDocx::Statistiques &travail;
-        qint64 *tranches;
-        ~Releve()
-        {
-            if (tranches)
-                *tranches = travail.tranchesCorps;
-        }
-    } releve{travail, tranches};
     try {
         DocumentTexte d = entier ? LecteurDocx::lireOctetsCorpsEntier(paquet, travail)
                                  : LecteurDocx::lireOctets(paquet, travail);
@@ -67,12 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *donnees, size_t taille)
             entree, {"word/document.xml", "word/numbering.xml", "word/comments.xml", "word/footnotes.xml",
                      "word/header1.xml", "word/_rels/document.xml.rels", "word/styles.xml",
                      "word/commentsExtended.xml", "word/media/a.png", "word/theme/theme1.xml"});
-        qint64 tranches = 0;
-        const QByteArray premiere = lecture(paquet, false, &tranches);
-        if (lecture(paquet) != premiere)
+        LecteurDocx::Statistiques premier, second, entier;
+        const QByteArray premiere = lecture(paquet, false, premier);
+        if (lecture(paquet, false, second) != premiere)
             std::abort(); // the second read of the same bytes gave another document
         // (A read that failed counts no stretch: it is compared too.)
-        if ((tranches > 0 || premiere.startsWith("erreur ")) && lecture(paquet, true) != premiere)
+        if ((premier.tranchesCorps > 0 || premiere.startsWith("erreur ")) && lecture(paquet, true, entier) != premiere)
             std::abort(); // the body read a stretch at a time gave another document than whole
     });
 }
