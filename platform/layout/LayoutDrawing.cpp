@@ -260,16 +260,17 @@ LineGlyphs::~LineGlyphs()
 int LayoutManager::Private::drawnEnd(const Para &p, int lineStart, int length) const
 {
     const int lineEnd = lineStart + length;
-    if (!p.endsWithSeparator || lineStart - p.start + length < p.length)
+    if (!p.endsWithSeparator || lineStart - startOf(p) + length < p.length)
         return lineEnd;
-    const bool crlf = p.length >= 2 && storage->characterAt(p.start + p.length - 1) == QLatin1Char('\n')
-        && storage->characterAt(p.start + p.length - 2) == QLatin1Char('\r');
-    return std::max(lineStart, p.start + p.length - (crlf ? 2 : 1));
+    const bool crlf = p.length >= 2 && storage->characterAt(startOf(p) + p.length - 1) == QLatin1Char('\n')
+        && storage->characterAt(startOf(p) + p.length - 2) == QLatin1Char('\r');
+    return std::max(lineStart, startOf(p) + p.length - (crlf ? 2 : 1));
 }
 
 void LayoutManager::Private::keepLineGlyphs(Para &p) const
 {
     const TextStorage &text = *storage;
+    const int pStart = startOf(p);
     // A line's parts are gathered here, then kept at their exact sizes.
     std::vector<LineGlyphs::Stretch> stretches;
     std::vector<LineGlyphs::Run> runs;
@@ -286,7 +287,7 @@ void LayoutManager::Private::keepLineGlyphs(Para &p) const
         runs.clear();
         glyphs.clear();
         cursorX.clear();
-        const int lineStart = p.start + sl.start;
+        const int lineStart = pStart + sl.start;
         const int lineEnd = drawnEnd(p, lineStart, std::min(std::max(1, sl.length), p.length - sl.start));
         bool ok = true;
         auto keepX = [&](int rel) { cursorX.emplace_back(rel, ql.cursorToX(rel)); };
@@ -296,13 +297,13 @@ void LayoutManager::Private::keepLineGlyphs(Para &p) const
             Range r;
             const Attributes attrs = text.attributes(pos, &r);
             const int end = std::min(lineEnd, std::max(r.end(), pos + 1));
-            LineGlyphs::Stretch st{pos - p.start, end - p.start, int(runs.size()), 0};
+            LineGlyphs::Stretch st{pos - pStart, end - pStart, int(runs.size()), 0};
             if (mayNeedEnds(attrs, markedKeys)) {
-                keepX(pos - p.start);
-                keepX(end - p.start);
+                keepX(pos - pStart);
+                keepX(end - pStart);
             }
             auto add = [&](int from, int to) {
-                for (const QGlyphRun &run : ql.glyphRuns(from - p.start, to - from)) {
+                for (const QGlyphRun &run : ql.glyphRuns(from - pStart, to - from)) {
                     const QList<quint32> indexes = run.glyphIndexes();
                     const QList<QPointF> positions = run.positions();
                     if (indexes.size() != positions.size()) {
@@ -340,7 +341,7 @@ void LayoutManager::Private::keepLineGlyphs(Para &p) const
             };
             int from = pos;
             for (const Attached &att : p.attachments) {
-                const int at = p.start + att.index;
+                const int at = pStart + att.index;
                 if (at < from || at >= end)
                     continue;
                 if (at > from)
@@ -360,8 +361,8 @@ void LayoutManager::Private::keepLineGlyphs(Para &p) const
         if (p.hasTabs && std::any_of(stops.begin(), stops.end(), [](const TextTab &t) { return t.leader() != TabLeader::None; }))
             for (int i = lineStart; i < lineEnd; ++i)
                 if (text.characterAt(i) == QLatin1Char('\t')) {
-                    keepX(i - p.start);
-                    keepX(i + 1 - p.start);
+                    keepX(i - pStart);
+                    keepX(i + 1 - pStart);
                 }
         std::sort(cursorX.begin(), cursorX.end());
         cursorX.erase(std::unique(cursorX.begin(), cursorX.end(),
@@ -424,7 +425,7 @@ void LayoutManager::drawTextContainer(QPainter *painter, TextContainer *containe
             const int limit = std::min(d->placedLimit(), int(d->paras.size()));
             for (int i = d->paraIndexAt(r.location); i < limit; ++i) {
                 const Para &p = d->paras[i];
-                if (p.start >= r.end())
+                if (d->startOf(p) >= r.end())
                     break;
                 if (!p.table)
                     continue;
@@ -559,7 +560,8 @@ void LayoutManager::drawTextContainer(QPainter *painter, TextContainer *containe
                 live = d->lineOf(p, l.qline);
             return *live;
         };
-        const int lineStart = p.start + l.start;
+        const int pStart = d->startOf(p);
+        const int lineStart = pStart + l.start;
         const int lineEnd = d->drawnEnd(p, lineStart, l.length);
         const double baseY = l.rect.top() + l.baseline;
 
@@ -593,7 +595,7 @@ void LayoutManager::drawTextContainer(QPainter *painter, TextContainer *containe
         if (kept && kept->stretches().size() == pieces.size()) {
             for (size_t i = 0; i < pieces.size() && kept; ++i) {
                 const LineGlyphs::Stretch &st = kept->stretches()[i];
-                if (st.start != pieces[i].a - p.start || st.end != pieces[i].b - p.start)
+                if (st.start != pieces[i].a - pStart || st.end != pieces[i].b - pStart)
                     kept = nullptr;
                 else
                     pieces[i].kept = int(i);
@@ -611,7 +613,7 @@ void LayoutManager::drawTextContainer(QPainter *painter, TextContainer *containe
             }
             return ql().cursorToX(rel);
         };
-        auto xAt = [&](int abs) { return cursorX(abs - p.start) + l.offset.x(); };
+        auto xAt = [&](int abs) { return cursorX(abs - pStart) + l.offset.x(); };
 
         // Hidden text is not drawn, nor anything of it.
         pieces.erase(std::remove_if(pieces.begin(), pieces.end(),
@@ -652,15 +654,15 @@ void LayoutManager::drawTextContainer(QPainter *painter, TextContainer *containe
             } else {
                 int from = pc.a;
                 for (const Attached &att : p.attachments) {
-                    const int at = p.start + att.index;
+                    const int at = pStart + att.index;
                     if (at < from || at >= pc.b)
                         continue;
                     if (at > from)
-                        runs += ql().glyphRuns(from - p.start, at - from);
+                        runs += ql().glyphRuns(from - pStart, at - from);
                     from = at + 1;
                 }
                 if (pc.b > from)
-                    runs += ql().glyphRuns(from - p.start, pc.b - from);
+                    runs += ql().glyphRuns(from - pStart, pc.b - from);
             }
             for (const QGlyphRun &run : runs) {
                 if (stroke != 0 && std::isfinite(stroke)) {
@@ -737,7 +739,7 @@ void LayoutManager::drawTextContainer(QPainter *painter, TextContainer *containe
                 for (int i = pc.a; i < pc.b; ++i) {
                     if (text.characterAt(i) != QLatin1Char('\t'))
                         continue;
-                    const double x = cursorX(i - p.start) - (kept ? kept->x() : ql().x());
+                    const double x = cursorX(i - pStart) - (kept ? kept->x() : ql().x());
                     const TabLeader leader = d->leaderOfTab(p, l.qline, x);
                     if (leader == TabLeader::None)
                         continue;
@@ -755,7 +757,7 @@ void LayoutManager::drawTextContainer(QPainter *painter, TextContainer *containe
         for (const Attached &att : p.attachments) {
             if (att.index < l.start || att.index >= l.start + l.length || !att.attachment)
                 continue;
-            const double x = xAt(p.start + att.index);
+            const double x = xAt(pStart + att.index);
             const QRectF box(x, baseY - att.size.height(), att.size.width(), att.size.height());
             const QImage img = att.attachment->image();
             if (img.isNull() || box.width() <= 0 || box.height() <= 0)

@@ -231,10 +231,10 @@ const ParagraphStyle &P::styleOf(const Para &p) const
     return p.style ? *p.style : ParagraphStyle::defaultStyle();
 }
 
-void P::describe(Para &p) const
+void P::describe(Para &p, int start) const
 {
-    p.endsWithSeparator = p.length > 0 && isSeparator(storage->characterAt(p.start + p.length - 1));
-    const AttributeValue v = storage->attribute(Attr::ParagraphStyle, p.start);
+    p.endsWithSeparator = p.length > 0 && isSeparator(storage->characterAt(start + p.length - 1));
+    const AttributeValue v = storage->attribute(Attr::ParagraphStyle, start);
     p.style = v.isParagraphStyle() ? v.paragraphStylePtr() : nullptr;
     p.table = nullptr;
     p.cell = nullptr;
@@ -258,7 +258,7 @@ void P::describe(Para &p) const
     }
 }
 
-std::vector<Para> P::scan(int from, int to) const
+std::vector<Para> P::scan(int from, int to, std::vector<int> &startsOut) const
 {
     std::vector<Para> out;
     int pos = from;
@@ -270,10 +270,10 @@ std::vector<Para> P::scan(int from, int to) const
         if (e > to)
             e = to;
         Para p;
-        p.start = pos;
         p.length = e - pos;
-        describe(p);
+        describe(p, pos);
         out.push_back(std::move(p));
+        startsOut.push_back(pos);
         pos = e;
     }
     return out;
@@ -305,13 +305,15 @@ MutableAttributedString P::spaces(int length)
 void P::rebuildAll()
 {
     paras.clear();
+    starts.clear();
     clearShapings();
     temp = MutableAttributedString();
     tempInUse = false;
     if (storage)
-        paras = scan(0, textLength());
+        paras = scan(0, textLength(), starts);
     // A long text's paragraphs, without the room a growing list leaves at its end (up to half).
     paras.shrink_to_fit();
+    starts.shrink_to_fit();
     valid = 0;
     next = Cursor();
     endDone = false;
@@ -330,8 +332,7 @@ int P::paraIndexAt(int pos) const
 {
     if (paras.empty())
         return 0;
-    auto it = std::upper_bound(paras.begin(), paras.end(), pos, [](int v, const Para &p) { return v < p.start; });
-    const int i = int(it - paras.begin()) - 1;
+    const int i = int(std::upper_bound(starts.begin(), starts.end(), pos) - starts.begin()) - 1;
     return std::clamp(i, 0, int(paras.size()) - 1);
 }
 
@@ -368,20 +369,20 @@ void P::storageEdited(unsigned mask, Range r, int delta)
     const int oldEnd = std::clamp(r.location + r.length - delta, oldLoc, oldLen);
     auto text = [this](int i) { return storage->characterAt(i); };
     int a = paraIndexAt(std::min(oldLoc, oldLen - 1));
-    if (a > 0 && oldLoc <= paras[a].start && text(paras[a].start - 1) == QLatin1Char('\r'))
+    if (a > 0 && oldLoc <= startOf(a) && text(startOf(a) - 1) == QLatin1Char('\r'))
         --a;  // the separator before may change (\r followed by a new \n)
     int b = paraIndexAt(std::min(oldEnd, oldLen - 1));
     // An edit that stops right before a paragraph, now preceded by a whole separator (or by
     // nothing), leaves it as it was: whole paragraphs inserted or removed touch only themselves.
     const int newEditEnd = r.location + r.length;
-    if (b >= a && oldEnd == paras[b].start && newEditEnd >= 0 && newEditEnd <= newLen
+    if (b >= a && oldEnd == startOf(b) && newEditEnd >= 0 && newEditEnd <= newLen
         && (newEditEnd == 0
             || (isSeparator(text(newEditEnd - 1))
                 && !(text(newEditEnd - 1) == QLatin1Char('\r') && newEditEnd < newLen
                      && text(newEditEnd) == QLatin1Char('\n')))))
         --b;
-    const int oldStop = b >= a ? paras[b].start + paras[b].length : paras[a].start;
-    const int newStart = paras[a].start;
+    const int oldStop = b >= a ? startOf(b) + paras[b].length : startOf(a);
+    const int newStart = startOf(a);
     const int newStop = oldStop + delta;
 
     const Cursor aStart = paras[a].startCursor;
@@ -394,7 +395,8 @@ void P::storageEdited(unsigned mask, Range r, int delta)
         const auto [first, last] = containerSpan(a, b + 1);
         touchContainers(first, last);
     }
-    std::vector<Para> fresh = scan(newStart, std::clamp(newStop, newStart, newLen));
+    std::vector<int> freshStarts;
+    std::vector<Para> fresh = scan(newStart, std::clamp(newStop, newStart, newLen), freshStarts);
     if (!fresh.empty() && paras[a].placed && aStarts) {
         fresh.front().startCursor = paras[a].startCursor;
         fresh.front().placed = true;  // its start is still known; its lines are not
@@ -440,18 +442,23 @@ void P::storageEdited(unsigned mask, Range r, int delta)
             header = paras[a].tableHeader;
     }
     // Paragraphs after the edit keep their layout; only their start moves.
-    for (int i = b + 1; i < int(paras.size()); ++i)
-        paras[i].start += delta;
+    for (size_t i = size_t(b + 1); i < starts.size(); ++i)
+        starts[i] += delta;
     // As many paragraphs as before (a character typed or removed inside one): replaced where
     // they are, without moving all those after them twice.
     const int common = std::min(removed, added);
-    for (int k = 0; k < common; ++k)
+    for (int k = 0; k < common; ++k) {
         paras[size_t(a + k)] = std::move(fresh[size_t(k)]);
-    if (added > common)
+        starts[size_t(a + k)] = freshStarts[size_t(k)];
+    }
+    if (added > common) {
         paras.insert(paras.begin() + a + common, std::make_move_iterator(fresh.begin() + common),
                      std::make_move_iterator(fresh.end()));
-    else if (removed > common)
+        starts.insert(starts.begin() + a + common, freshStarts.begin() + common, freshStarts.end());
+    } else if (removed > common) {
         paras.erase(paras.begin() + a + common, paras.begin() + b + 1);
+        starts.erase(starts.begin() + a + common, starts.begin() + b + 1);
+    }
 
     if (dirtyMax > b)
         dirtyMax += dp;
@@ -994,8 +1001,9 @@ int contentEndOf(const QString &s, bool endsWithSeparator)
 
 void P::analyse(Para &p)
 {
+    const int pStart = startOf(p);
     ++stats.paragraphsShaped;
-    const QString text = storage->substring(Range(p.start, p.length));
+    const QString text = storage->substring(Range(pStart, p.length));
     p.containerBreaks.clear();
     p.breaksAtEnd = false;
     p.forcedBreaks.clear();
@@ -1017,7 +1025,7 @@ void P::analyse(Para &p)
         } else if (c < 0x20 || c == 0x7F) {
             ControlCharacterAction action = ControlCharacterAction::ZeroAdvancement;
             if (delegate)
-                action = delegate->layoutManagerShouldUseAction(q, action, p.start + i);
+                action = delegate->layoutManagerShouldUseAction(q, action, pStart + i);
             char16_t as = 0x200B;
             switch (action) {
             case ControlCharacterAction::Whitespace: as = u' '; break;
@@ -1055,14 +1063,14 @@ void P::analyse(Para &p)
         }
         p.segs.push_back(MetricSeg{start, m});
     };
-    int pos = p.start;
-    const int end = p.start + p.length;
+    int pos = pStart;
+    const int end = pStart + p.length;
     while (pos < end) {
         Range run;
         const Attributes attrs = storage->attributes(pos, &run);
         const int runEnd = std::min(end, std::max(run.end(), pos + 1));
         if (attrs.value(Attr::Hidden).toBool()) {
-            addSeg(pos - p.start, Fonts::LineMetrics());
+            addSeg(pos - pStart, Fonts::LineMetrics());
             pos = runEnd;
             continue;
         }
@@ -1074,28 +1082,28 @@ void P::analyse(Para &p)
             m.ascent += shift;
         else if (shift < 0)
             m.descent -= shift;
-        addSeg(pos - p.start, m);
+        addSeg(pos - pStart, m);
         for (int i = pos; i < runEnd; ++i) {
-            if (text.at(i - p.start).unicode() != 0xFFFC)
+            if (text.at(i - pStart).unicode() != 0xFFFC)
                 continue;
             const TextAttachmentPtr att = attrs.value(Attr::Attachment).attachment();
             QSizeF size = att ? att->boundingSize() : QSizeF();  // a turned picture takes its turned box
             if (!std::isfinite(size.width()) || !std::isfinite(size.height()))
                 size = QSizeF();
             size = QSizeF(std::clamp(size.width(), 0.0, kMaxLength), std::clamp(size.height(), 0.0, kMaxLength));
-            p.attachments.push_back(Attached{i - p.start, att, size});
+            p.attachments.push_back(Attached{i - pStart, att, size});
             Fonts::LineMetrics am = m;
             am.ascent = std::max(m.ascent, size.height());
             am.objects = size.height();
-            addSeg(i - p.start, am);
+            addSeg(i - pStart, am);
             if (i + 1 < runEnd)
-                addSeg(i + 1 - p.start, m);
+                addSeg(i + 1 - pStart, m);
         }
         pos = runEnd;
     }
     if (p.segs.capacity() > p.segs.size())
         p.segs.shrink_to_fit();
-    p.hidden = p.forcedBreaks.empty() && HiddenText::paragraphIsHidden(*storage, p.start, end, p.start + contentEnd);
+    p.hidden = p.forcedBreaks.empty() && HiddenText::paragraphIsHidden(*storage, pStart, end, pStart + contentEnd);
     // Control characters and separators are neutral: the first strong letter decides.
     const ParagraphStyle &ps = styleOf(p);
     p.rtl = ps.baseWritingDirection == WritingDirection::RightToLeft
@@ -1106,7 +1114,8 @@ void P::analyse(Para &p)
 
 std::vector<Piece> P::makePieces(const Para &p) const
 {
-    const QString text = storage->substring(Range(p.start, p.length));  // the paragraph's characters
+    const int pStart = startOf(p);
+    const QString text = storage->substring(Range(pStart, p.length));  // the paragraph's characters
     QString s = text;
     const int contentEnd = contentEndOf(s, p.endsWithSeparator);
     for (int i = contentEnd; i < s.size(); ++i)
@@ -1122,8 +1131,8 @@ std::vector<Piece> P::makePieces(const Para &p) const
     QList<QTextLayout::FormatRange> formats;
     QFont baseFont;
     bool haveBase = false;
-    int pos = p.start;
-    const int end = p.start + p.length;
+    int pos = pStart;
+    const int end = pStart + p.length;
     auto attachment = p.attachments.begin();
     while (pos < end) {
         Range run;
@@ -1143,11 +1152,11 @@ std::vector<Piece> P::makePieces(const Para &p) const
         if (attrs.value(Attr::Hidden).toBool()) {
             // Hidden text: word joiners, which have no width and do not let a line break
             // where the text around them would not (breaks keep their effect).
-            for (int i = pos - p.start; i < runEnd - p.start && i < contentEnd; ++i)
+            for (int i = pos - pStart; i < runEnd - pStart && i < contentEnd; ++i)
                 if (!std::binary_search(p.forcedBreaks.begin(), p.forcedBreaks.end(), i))
                     s[i] = QChar(0x2060);
-            formats.append(QTextLayout::FormatRange{pos - p.start, runEnd - pos, fmt});
-            while (attachment != p.attachments.end() && p.start + attachment->index < runEnd)
+            formats.append(QTextLayout::FormatRange{pos - pStart, runEnd - pos, fmt});
+            while (attachment != p.attachments.end() && pStart + attachment->index < runEnd)
                 ++attachment;
             pos = runEnd;
             continue;
@@ -1163,12 +1172,12 @@ std::vector<Piece> P::makePieces(const Para &p) const
         // one format per character, its percentage making its advance grow by the kern.
         auto addRun = [&](int from, int to, const QFont &f, const QTextCharFormat &plain, const QTextCharFormat &shaped) {
             if (kern == 0) {
-                appendFormats(formats, text, from - p.start, to - p.start, 0, plain, shaped);
+                appendFormats(formats, text, from - pStart, to - pStart, 0, plain, shaped);
                 return;
             }
             QFontMetricsF fm(f, Fonts::device());
             for (int i = from; i < to; ++i) {
-                const int k = i - p.start;
+                const int k = i - pStart;
                 const bool pair = QChar::isHighSurrogate(text.at(k).unicode()) && i + 1 < to
                     && QChar::isLowSurrogate(text.at(k + 1).unicode());
                 const int n = pair ? 2 : 1;
@@ -1178,7 +1187,7 @@ std::vector<Piece> P::makePieces(const Para &p) const
                     kf.setFontLetterSpacingType(QFont::PercentageSpacing);
                     kf.setFontLetterSpacing(std::clamp(100.0 * (advance + kern) / advance, 1.0, 10000.0));
                 }
-                formats.append(QTextLayout::FormatRange{i - p.start, n, kf});
+                formats.append(QTextLayout::FormatRange{i - pStart, n, kf});
                 i += n - 1;
             }
         };
@@ -1189,7 +1198,7 @@ std::vector<Piece> P::makePieces(const Para &p) const
             }
             // Stretches of lower-case letters and of the rest.
             auto lower = [&](int i) {
-                const QChar c = text.at(i - p.start);
+                const QChar c = text.at(i - pStart);
                 return !c.isSurrogate() && c.toUpper() != c;
             };
             for (int a = from; a < to;) {
@@ -1199,7 +1208,7 @@ std::vector<Piece> P::makePieces(const Para &p) const
                     ++b;
                 if (low) {
                     for (int i = a; i < b; ++i)
-                        s[i - p.start] = text.at(i - p.start).toUpper();
+                        s[i - pStart] = text.at(i - pStart).toUpper();
                     addRun(a, b, small->font, small->plain, small->plain);
                 } else {
                     addRun(a, b, font, fmt, shapedFmt);
@@ -1209,8 +1218,8 @@ std::vector<Piece> P::makePieces(const Para &p) const
         };
         // Attachments: a no-break space widened to the attachment's width.
         int segStart = pos;
-        for (; attachment != p.attachments.end() && p.start + attachment->index < runEnd; ++attachment) {
-            const int i = p.start + attachment->index;
+        for (; attachment != p.attachments.end() && pStart + attachment->index < runEnd; ++attachment) {
+            const int i = pStart + attachment->index;
             if (i < pos)
                 continue;
             if (i > segStart)
@@ -1220,7 +1229,7 @@ std::vector<Piece> P::makePieces(const Para &p) const
                 rf.nbspAdvance = QFontMetricsF(font, Fonts::device()).horizontalAdvance(QChar(0x00A0));
             // Letter spacing is ignored by QTextLayout on a 72 dpi device; word spacing is not.
             af.setFontWordSpacing(attachment->size.width() - rf.nbspAdvance);
-            formats.append(QTextLayout::FormatRange{i - p.start, 1, af});
+            formats.append(QTextLayout::FormatRange{i - pStart, 1, af});
             segStart = i + 1;
         }
         if (runEnd > segStart)
@@ -1740,7 +1749,7 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
     }
     auto breakBefore = [&] {
         while (cur.container >= 0 && cur.container < containers.size()
-               && delegate->layoutManagerShouldBreakBeforeParagraph(q, p.start + breakBeforeAt, cur.container, cur.y))
+               && delegate->layoutManagerShouldBreakBeforeParagraph(q, startOf(pi) + breakBeforeAt, cur.container, cur.y))
             advanceContainer(cur);
         breakBeforeAt = -1;
     };
@@ -1997,7 +2006,7 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
             TextContainer *tc = (pl.container >= 0 && pl.container < containers.size()) ? containers[pl.container].get() : nullptr;
             QRectF r = pl.rect, u = pl.used;
             double b = pl.baseline;
-            if (delegate->layoutManagerShouldSetLineFragmentRect(q, r, u, b, tc, Range(p.start + pl.start, pl.length))) {
+            if (delegate->layoutManagerShouldSetLineFragmentRect(q, r, u, b, tc, Range(startOf(pi) + pl.start, pl.length))) {
                 if (r.isValid() && std::isfinite(r.height()) && std::isfinite(b)) {
                     pl.rect = r;
                     pl.used = u;
@@ -2135,17 +2144,17 @@ Range P::rangeOfContainer(int idx) const
         for (const PlacedLine &l : p.lines) {
             if (l.container == idx) {
                 if (first < 0)
-                    first = p.start + l.start;
-                last = std::max(last, p.start + l.start + l.length);
+                    first = startOf(i) + l.start;
+                last = std::max(last, startOf(i) + l.start + l.length);
             } else if (l.container > idx && after < 0) {
-                after = p.start + l.start;
+                after = startOf(i) + l.start;
             }
         }
         if (p.lines.empty() && after < 0)
-            after = p.start;  // an unplaced part of a table
+            after = startOf(i);  // an unplaced part of a table
         if (!p.table && !p.lines.empty() && p.lines.back().start + p.lines.back().length < p.length) {
             if (after < 0)
-                after = p.start + p.lines.back().start + p.lines.back().length;  // the rest did not fit
+                after = startOf(i) + p.lines.back().start + p.lines.back().length;  // the rest did not fit
             break;
         }
         if (!p.table && after >= 0)
@@ -2154,7 +2163,7 @@ Range P::rangeOfContainer(int idx) const
     if (first >= 0)
         return Range::fromBounds(first, last);
     if (after < 0)
-        after = i < int(paras.size()) ? paras[i].start : textLength();
+        after = i < int(paras.size()) ? startOf(i) : textLength();
     return Range(after, 0);
 }
 
@@ -2166,7 +2175,7 @@ void P::forEachLineInContainer(int idx, const std::function<void(const Para &, c
     const int limit = std::min(placedLimit(), int(paras.size()));
     for (int i = paraIndexAt(r.location); i < limit; ++i) {
         const Para &p = paras[i];
-        if (p.start >= r.end())
+        if (startOf(i) >= r.end())
             break;
         for (const PlacedLine &l : p.lines)
             if (l.container == idx)
@@ -2187,7 +2196,7 @@ P::LineRefData P::findLine(int charIndex, bool layOut)
     const Para &p = paras[pi];
     if (p.lines.empty())
         return {};
-    const int rel = charIndex - p.start;
+    const int rel = charIndex - startOf(pi);
     // Lines are in text order within a paragraph.
     auto it = std::upper_bound(p.lines.begin(), p.lines.end(), rel, [](int v, const PlacedLine &l) { return v < l.start; });
     if (it == p.lines.begin())

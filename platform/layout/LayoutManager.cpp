@@ -186,7 +186,7 @@ void LayoutManager::invalidateLayoutForCharacterRange(Range range)
         return;
     const int p = d->paraIndexAt(std::clamp(range.location, 0, std::max(0, d->textLength() - 1)));
     int from = d->invalidationStart(p);
-    for (int i = p; i < int(d->paras.size()) && (i == p || d->paras[i].start < range.end()); ++i) {
+    for (int i = p; i < int(d->paras.size()) && (i == p || d->startOf(i) < range.end()); ++i) {
         d->paras[i].dirty = true;
         d->dirtyMax = std::max(d->dirtyMax, i);
         if (d->paras[i].table) {
@@ -228,7 +228,7 @@ int LayoutManager::firstUnlaidCharacterIndex() const
 {
     if (d->valid >= int(d->paras.size()))
         return d->textLength();
-    return d->paras[d->valid].start;
+    return d->startOf(d->valid);
 }
 
 bool LayoutManager::layoutIsComplete() const { return d->isComplete(); }
@@ -339,7 +339,7 @@ QRectF LayoutManager::lineFragmentRectForGlyphAtIndex(int glyphIndex, Range *eff
         return QRectF();
     }
     if (effectiveGlyphRange)
-        *effectiveGlyphRange = Range(ref.para().start + ref.line().start, ref.line().length);
+        *effectiveGlyphRange = Range(d->startOf(ref.para()) + ref.line().start, ref.line().length);
     return ref.line().rect;
 }
 
@@ -352,7 +352,7 @@ QRectF LayoutManager::lineFragmentUsedRectForGlyphAtIndex(int glyphIndex, Range 
         return QRectF();
     }
     if (effectiveGlyphRange)
-        *effectiveGlyphRange = Range(ref.para().start + ref.line().start, ref.line().length);
+        *effectiveGlyphRange = Range(d->startOf(ref.para()) + ref.line().start, ref.line().length);
     return ref.line().used;
 }
 
@@ -369,8 +369,8 @@ QPointF LayoutManager::locationForGlyphAtIndex(int glyphIndex)
         return QPointF();
     const PlacedLine &l = ref.line();
     const LineView ql = d->lineOf(ref.para(), l.qline);
-    const int first = clusterStart(*d->storage, ref.para().start + l.start, glyphIndex);
-    const double x = ql.cursorToX(first - ref.para().start) + l.offset.x();
+    const int first = clusterStart(*d->storage, d->startOf(ref.para()) + l.start, glyphIndex);
+    const double x = ql.cursorToX(first - d->startOf(ref.para())) + l.offset.x();
     return QPointF(x, l.rect.top() + l.baseline);
 }
 
@@ -421,16 +421,17 @@ QList<QRectF> LayoutManager::selectionRectsForCharacterRange(Range range, TextCo
         return out;
     d->ensure([&] { return d->next.container > idx; });
     d->forEachLineInContainer(idx, [&](const Para &p, const PlacedLine &l) {
-        const Range lr(p.start + l.start, l.length);
+        const int pStart = d->startOf(p);
+        const Range lr(pStart + l.start, l.length);
         const Range in = lr.intersection(range);
         if (in.isEmpty())
             return;
         const LineView ql = d->lineOf(p, l.qline);
-        double x0 = ql.cursorToX(in.location - p.start) + l.offset.x();
-        double x1 = ql.cursorToX(in.end() - p.start) + l.offset.x();
+        double x0 = ql.cursorToX(in.location - pStart) + l.offset.x();
+        double x1 = ql.cursorToX(in.end() - pStart) + l.offset.x();
         if (x1 < x0)
             std::swap(x0, x1);
-        if (in.end() == lr.end() && lr.end() == p.start + p.length && p.endsWithSeparator)
+        if (in.end() == lr.end() && lr.end() == pStart + p.length && p.endsWithSeparator)
             x1 = std::max(x1, l.rect.right());  // the paragraph end is selected to the line's end
         out.append(QRectF(x0, l.used.top(), std::max(x1 - x0, 1.0), l.used.height()));
     });
@@ -458,7 +459,7 @@ int LayoutManager::glyphIndexForPoint(QPointF point, TextContainer *container, d
         const double b = ql.cursorToX(rel + 1) + l.offset.x();
         *fraction = b > a ? std::clamp((point.x() - a) / (b - a), 0.0, 1.0) : 0.0;
     }
-    return p.start + rel;
+    return d->startOf(p) + rel;
 }
 
 int LayoutManager::insertionIndexForPoint(QPointF point, TextContainer *container)
@@ -484,7 +485,7 @@ int LayoutManager::insertionIndexForPoint(QPointF point, TextContainer *containe
     if (p.breaksAtEnd && !p.containerBreaks.empty() && l.start + l.length == p.length)
         maxRel = std::min(maxRel, p.containerBreaks.back());
     rel = std::clamp(rel, l.start, std::max(l.start, maxRel));
-    return p.start + rel;
+    return d->startOf(p) + rel;
 }
 
 QRectF LayoutManager::insertionPointRect(int characterIndex, TextContainer **container)
@@ -513,7 +514,7 @@ QRectF LayoutManager::insertionPointRect(int characterIndex, TextContainer **con
         return QRectF();
     const PlacedLine &l = ref.line();
     const LineView ql = d->lineOf(ref.para(), l.qline);
-    const double x = ql.cursorToX(characterIndex - ref.para().start) + l.offset.x();
+    const double x = ql.cursorToX(characterIndex - d->startOf(ref.para())) + l.offset.x();
     if (container)
         *container = textContainer(l.container);
     return QRectF(x, l.used.top(), 1, l.used.height());
@@ -533,7 +534,7 @@ QRectF LayoutManager::boundsRectForTextBlock(const TextBlock *block, Range glyph
     int lastItem = -1;
     for (int i = first; i < int(d->paras.size()) && i < d->placedLimit(); ++i) {
         const Para &p = d->paras[i];
-        if (i > first && p.start >= glyphRange.end())
+        if (i > first && d->startOf(p) >= glyphRange.end())
             break;
         if (p.table) {
             const int item = d->itemStart(i);
@@ -572,7 +573,7 @@ Range LayoutManager::rangeOfTextBlock(const TextBlock *block, int index)
         --a;
     while (b + 1 < int(d->paras.size()) && innermost(b + 1) == block)
         ++b;
-    return Range::fromBounds(d->paras[a].start, d->paras[b].start + d->paras[b].length);
+    return Range::fromBounds(d->startOf(a), d->startOf(b) + d->paras[b].length);
 }
 
 // =============================================================================================

@@ -195,8 +195,10 @@ struct Attached {
     QSizeF size;
 };
 
+// A paragraph of the text as laid out. Its first character is kept apart
+// (LayoutManager::Private::starts): an edit moves the start of every paragraph after it.
 struct Para {
-    int start = 0, length = 0;
+    int length = 0;
     bool dirty = true;
     bool rtl = false;  // laid out right to left
     bool endsWithSeparator = false;
@@ -302,6 +304,16 @@ struct LayoutManager::Private {
     LayoutManagerDelegate *delegate = nullptr;
     QList<std::shared_ptr<TextContainer>> containers;
     std::vector<Para> paras;
+    // Each paragraph's first character, side by side (an edit adds its change of length to every
+    // later one: a pass over a few bytes a paragraph, not over their records).
+    std::vector<int> starts;
+    int startOf(int i) const { return starts[size_t(i)]; }
+    // A paragraph of paras (never a copy of one).
+    int startOf(const Para &p) const
+    {
+        Q_ASSERT(&p >= paras.data() && &p < paras.data() + paras.size());
+        return starts[size_t(&p - paras.data())];
+    }
     // Temporary attributes: a text of spaces as long as the storage's, made only once some
     // are set (typing in a document without any costs nothing). Only its runs and length are
     // read: its blocks share one string of spaces until an edit changes one of them.
@@ -383,8 +395,9 @@ struct LayoutManager::Private {
     int textLength() const;
     const ParagraphStyle &styleOf(const Para &p) const;
     void rebuildAll();
-    std::vector<Para> scan(int from, int to) const;
-    void describe(Para &p) const;
+    // The paragraphs of [from, to), their starts added to starts.
+    std::vector<Para> scan(int from, int to, std::vector<int> &starts) const;
+    void describe(Para &p, int start) const;
     int paraIndexAt(int pos) const;
     // The item of paragraph i: itself, or the band of table rows it is in.
     int itemStart(int i) const;
