@@ -221,7 +221,12 @@ TextView *TextViewGroup::viewForCharacterIndex(int index) const
     m_layoutManager->insertionPointRect(std::clamp(index, 0, textLength()), &c);
     if (!c)
         return nullptr;
-    for (TextView *v : m_views)
+    const auto [first, end] = m_viewsOfContainer.equal_range(c);
+    if (first == end)
+        return nullptr;
+    if (std::next(first) == end)
+        return *first;
+    for (TextView *v : m_views)  // several views of one container: the first added
         if (v->textContainer() == c)
             return v;
     return nullptr;
@@ -383,9 +388,8 @@ void TextViewGroup::updateAfterEdit(int location)
     if (m_paragraphContainerBefore == c)
         top = std::min(top, m_paragraphRectBefore.top());
     else if (m_paragraphContainerBefore && m_paragraphContainerBefore != c)
-        for (TextView *view : m_views)
-            if (view->textContainer() == m_paragraphContainerBefore)
-                view->update();
+        for (TextView *view : m_viewsOfContainer.values(m_paragraphContainerBefore))
+            view->update();
     // When the next paragraph did not move, only the edited paragraph changed on screen. Not in
     // a table: the next paragraph of the text may stand beside the edited one (the next cell of
     // its row) and stay put while the row grows or shrinks and moves what lies below it.
@@ -401,11 +405,9 @@ void TextViewGroup::updateAfterEdit(int location)
         const QRectF r = lm->insertionPointRect(std::clamp(nextParagraph, 0, ts->length()), &after);
         if (after == c && std::abs(r.top() - m_nextParagraphRect.top()) < 0.01
             && std::abs(r.bottom() - m_nextParagraphRect.bottom()) < 0.01) {
-            for (TextView *view : m_views) {
-                if (view->textContainer() == c) {
-                    const QRectF b = view->boundingRect();
-                    view->update(QRectF(b.left(), top - 8, b.width(), r.bottom() - top + 10));
-                }
+            for (TextView *view : m_viewsOfContainer.values(c)) {
+                const QRectF b = view->boundingRect();
+                view->update(QRectF(b.left(), top - 8, b.width(), r.bottom() - top + 10));
             }
             return;
         }
