@@ -28,6 +28,8 @@ ErreurWord sansCorps(CodeDocx cause)
         return ErreurWord(cause, texteWord("texte du document illisible"));
     case CodeDocx::Endommage:
         return ErreurWord(cause, texteWord("contenu de l’archive endommagé"));
+    case CodeDocx::TropImbrique:
+        return ErreurWord(cause, texteWord("éléments du document imbriqués trop profondément"));
     case CodeDocx::PasDeCorps:
     case CodeDocx::ImageNonEnregistrable:
     case CodeDocx::NonRelisible:
@@ -250,7 +252,13 @@ Lecture::Analyse Lecture::analyser(std::optional<QByteArray> octets, bool parCon
     a.partie = std::make_unique<PartieAnalysee>();
     a.partie->parContenu = parContenu;
     a.partie->octets = std::move(*octets);
-    a.issue = analyserEnPlace(a.partie->arbre, a.partie->octets) ? Analyse::Lue : Analyse::Illisible;
+    bool tropProfond = false;
+    a.issue = analyserEnPlace(a.partie->arbre, a.partie->octets, &tropProfond) ? Analyse::Lue
+              : tropProfond                                                     ? Analyse::Refusee
+                                                                                : Analyse::Illisible;
+    a.profonde = tropProfond;
+    if (tropProfond)
+        a.partie.reset();
     return a;
 }
 
@@ -286,7 +294,7 @@ bool Lecture::analyserEnTranches(Analyse &a, QByteArray &octets)
     reste->octets.reserve(octets.size() - (blocs.back().fin - blocs.front().debut));
     reste->octets.append(QByteArrayView(octets).first(blocs.front().debut));
     reste->octets.append(QByteArrayView(octets).sliced(blocs.back().fin));
-    if (!analyserEnPlace(reste->arbre, reste->octets))
+    if (!analyserEnPlace(reste->arbre, reste->octets, &a.profonde))
         return false;
     const Element corps = enfant("body", reste->arbre.document_element());
     if (!corps || corps.find_child([](Element e) { return e.type() == pugi::node_element; }))
@@ -300,7 +308,7 @@ bool Lecture::analyserEnTranches(Analyse &a, QByteArray &octets)
     tranches->sections = std::make_unique<PartieAnalysee>();
     tranches->sections->parContenu = true;
     tranches->document(plages, tranches->sections->octets);
-    if (!analyserEnPlace(tranches->sections->arbre, tranches->sections->octets)
+    if (!analyserEnPlace(tranches->sections->arbre, tranches->sections->octets, &a.profonde)
         || enfants(enfant("body", tranches->sections->arbre.document_element())).size() != plages.size())
         return false;
 
@@ -311,7 +319,7 @@ bool Lecture::analyserEnTranches(Analyse &a, QByteArray &octets)
     return true;
 }
 
-void Lecture::lireCorpsEnTranches(CorpsEnTranches &t, const std::function<void()> &illisible)
+void Lecture::lireCorpsEnTranches(CorpsEnTranches &t, const std::function<void(CodeDocx)> &illisible)
 {
     const std::vector<DecoupageCorps::Bloc> &blocs = t.decoupage.blocs;
     // The blocks parsed ahead live as long as the other parts.
@@ -330,11 +338,12 @@ void Lecture::lireCorpsEnTranches(CorpsEnTranches &t, const std::function<void()
         tranche->parContenu = true;
         tranche->octets = std::move(tampon);
         t.document({{debut == 0 ? blocs[0].debut : blocs[debut - 1].fin, blocs[fin - 1].fin}}, tranche->octets);
-        if (!analyserEnPlace(tranche->arbre, tranche->octets))
-            illisible();
+        bool tropProfond = false;
+        if (!analyserEnPlace(tranche->arbre, tranche->octets, &tropProfond))
+            illisible(tropProfond ? CodeDocx::TropImbrique : CodeDocx::Illisible);
         const std::vector<Element> elements = enfants(enfant("body", tranche->arbre.document_element()));
         if (elements.size() != fin - debut)
-            illisible();
+            illisible(CodeDocx::Illisible);
         ++stats.tranchesCorps;
         // Listed while it is read, as the whole tree would be.
         const PartieAnalysee *lue = tranche.get();
@@ -418,7 +427,7 @@ void Lecture::lire()
     if (document.issue == Analyse::Absente)
         cause = CodeDocx::Endommage;
     else if (document.issue == Analyse::Refusee)
-        cause = CodeDocx::TropVolumineux;
+        cause = document.profonde ? CodeDocx::TropImbrique : CodeDocx::TropVolumineux;
     else if (document.issue == Analyse::Illisible && document.partie && !document.partie->octets.isEmpty())
         cause = CodeDocx::Illisible;
     debutsSectionCorps = document.debutsSection;
@@ -437,14 +446,14 @@ void Lecture::lire()
         refuser(cause);
     if (tranches) {
         // A stretch that is not well-formed is a part that is not: refused as a whole.
-        lireCorpsEnTranches(*tranches, [&] { refuser(CodeDocx::Illisible); });
+        lireCorpsEnTranches(*tranches, [&](CodeDocx pourquoi) { refuser(pourquoi); });
     } else {
         std::vector<Element> blocs;
         for (Element e = body.first_child(); e; e = e.next_sibling())
             if (e.type() == pugi::node_element)
                 blocs.push_back(e);
         lireSections(blocs);
-        lireCorps(body, blocs);
+        lireCorps(blocs);
     }
     lierStylesNumerotes();
     finirSignets(corps);
@@ -454,7 +463,7 @@ void Lecture::lire()
     lireProprietes();
 }
 
-void Lecture::lireCorps(Element body, const std::vector<Element> &blocs)
+void Lecture::lireCorps(const std::vector<Element> &blocs)
 {
     MarcheCorps marche(*this);
     size_t rendus = 0;
@@ -464,7 +473,7 @@ void Lecture::lireCorps(Element body, const std::vector<Element> &blocs)
             continue;
         marche.oublierElements();
         for (; rendus <= i; ++rendus)
-            body.remove_child(blocs[rendus]);
+            retirer(blocs[rendus]);
     }
 }
 

@@ -44,7 +44,7 @@ public:
     // each thing the reader works out once shows as one count per distinct thing.
     struct Statistiques {
         qint64 partiesAnalysees = 0;         // XML parts parsed
-        qint64 partiesRefusees = 0;          // parts left unparsed for their size
+        qint64 partiesRefusees = 0;          // parts left unparsed for their size or nesting
         qint64 relationsAnalysees = 0;       // .rels parts walked into relationship maps
         qint64 elementsParcourus = 0;        // elements met by the block and inline walks
         qint64 tableauxLus = 0;              // tables read into grids

@@ -25,6 +25,7 @@
 #include "Word/lecteur/LecteurDocxXml.h"
 #include "Word/modele/AttributsVL.h"
 #include "Word/modele/DocumentTexte.h"
+#include "Word/modele/ErreurWord.h"
 #include "Word/modele/FinSection.h"
 #include "Word/modele/Revision.h"
 #include "Word/zip/Zip.h"
@@ -688,6 +689,8 @@ public:
     struct CorpsEnTranches;
     struct Analyse {
         enum Issue { Absente, Refusee, Illisible, Lue } issue = Absente;
+        // Refused, or not cut into stretches, for its nesting rather than its size.
+        bool profonde = false;
         std::unique_ptr<PartieAnalysee> partie;
         // Start tags of section properties in the bytes, whatever their depth (comments and
         // the like included); -1 when the bytes were not counted as parsed.
@@ -751,7 +754,7 @@ public:
     static bool analyserEnTranches(Analyse &a, QByteArray &octets);
     // lireSections and the body's walk, a stretch at a time; `illisible` throws as lire() does for
     // a part that is not well-formed.
-    void lireCorpsEnTranches(CorpsEnTranches &tranches, const std::function<void()> &illisible);
+    void lireCorpsEnTranches(CorpsEnTranches &tranches, const std::function<void(CodeDocx)> &illisible);
 
     void lireNotesXML();
     // What the settings part tells that the model does not hold (kept for writing back).
@@ -777,7 +780,7 @@ public:
     // The body's blocks (its children) read in order, given back to the tree's allocator in
     // batches of that many as they are read: a long document's tree does not stay whole to the
     // end of the read (its memory goes back to the system as whole blocks of it fall free).
-    void lireCorps(docx::Element body, const std::vector<docx::Element> &blocs);
+    void lireCorps(const std::vector<docx::Element> &blocs);
     static constexpr size_t BlocsParRestitution = 256;
     // The walk over the body's blocks, whichever tree they come from: each block is read into
     // `corps` (lire), and once a batch of them is read, what the walk remembers of their

@@ -355,24 +355,75 @@ std::optional<DecoupageCorps> decouperCorps(QByteArrayView octets)
     return r;
 }
 
-bool analyser(pugi::xml_document &doc, const QByteArray &octets)
+namespace {
+
+bool analyse(pugi::xml_document &doc, const pugi::xml_parse_result &r, bool *tropProfond)
 {
-    MemoireArbres::installer();
-    const pugi::xml_parse_result r = doc.load_buffer(octets.constData(), size_t(octets.size()),
-                                                     OptionsAnalyse, pugi::encoding_auto);
-    if (!r)
+    if (!r || !doc.document_element())
         return false;
-    return bool(doc.document_element());
+    if (plusProfondQue(doc, ProfondeurArbreMax)) {
+        if (tropProfond)
+            *tropProfond = true;
+        doc.reset();
+        return false;
+    }
+    return true;
 }
 
-bool analyserEnPlace(pugi::xml_document &doc, QByteArray &octets)
+} // namespace
+
+bool analyser(pugi::xml_document &doc, const QByteArray &octets, bool *tropProfond)
 {
     MemoireArbres::installer();
-    const pugi::xml_parse_result r = doc.load_buffer_inplace(octets.data(), size_t(octets.size()),
-                                                             OptionsAnalyse, pugi::encoding_auto);
-    if (!r)
-        return false;
-    return bool(doc.document_element());
+    return analyse(doc, doc.load_buffer(octets.constData(), size_t(octets.size()), OptionsAnalyse, pugi::encoding_auto),
+                   tropProfond);
+}
+
+bool analyserEnPlace(pugi::xml_document &doc, QByteArray &octets, bool *tropProfond)
+{
+    MemoireArbres::installer();
+    return analyse(doc, doc.load_buffer_inplace(octets.data(), size_t(octets.size()), OptionsAnalyse, pugi::encoding_auto),
+                   tropProfond);
+}
+
+bool plusProfondQue(Element racine, int borne)
+{
+    int profondeur = 0;
+    Element n = racine;
+    for (;;) {
+        if (const Element c = n.first_child()) {
+            if (++profondeur > borne)
+                return true;
+            n = c;
+            continue;
+        }
+        for (;;) {
+            if (n == racine)
+                return false;
+            if (const Element s = n.next_sibling()) {
+                n = s;
+                break;
+            }
+            n = n.parent();
+            --profondeur;
+        }
+    }
+}
+
+void retirer(Element e)
+{
+    Element n = e;
+    for (;;) {
+        while (const Element c = n.first_child())
+            n = c;
+        if (n == e)
+            break;
+        Element parent = n.parent();
+        parent.remove_child(n);
+        n = parent;
+    }
+    if (Element parent = e.parent())
+        parent.remove_child(e);
 }
 
 size_t hachageCourt(QByteArrayView texte)

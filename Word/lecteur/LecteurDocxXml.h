@@ -32,11 +32,24 @@ using Element = pugi::xml_node;
 // hostile file cannot exhaust the stack of the recursive walkers.
 inline constexpr int ProfondeurMax = 256;
 
-// Parses XML bytes; false when they are not well-formed or have no root element.
-bool analyser(pugi::xml_document &doc, const QByteArray &octets);
+// Deepest nesting of a parsed tree (elements and their text): a deeper one is refused whole.
+// Far past any real document's and past what the walks take, it keeps trees whose mere
+// nesting is the attack out of the reader.
+inline constexpr int ProfondeurArbreMax = 30'000;
+
+// Parses XML bytes; false when they are not well-formed, have no root element or are nested
+// deeper than ProfondeurArbreMax (then `tropProfond`, when given, is set and the tree emptied).
+bool analyser(pugi::xml_document &doc, const QByteArray &octets, bool *tropProfond = nullptr);
 // The same without copying the bytes first: the tree points into them, so they must not
 // be shared, and must stay alive and unchanged as long as the tree.
-bool analyserEnPlace(pugi::xml_document &doc, QByteArray &octets);
+bool analyserEnPlace(pugi::xml_document &doc, QByteArray &octets, bool *tropProfond = nullptr);
+
+// Whether a node's subtree goes more than `borne` levels below it. Iterative.
+bool plusProfondQue(Element racine, int borne);
+
+// Takes `e` out of its parent and frees it. The library frees a removed node recursively,
+// so a deep subtree is taken apart from its leaves up first: no nesting reaches the stack.
+void retirer(Element e);
 
 // Number of '<' in the bytes (a part of tens of megabytes is checked before it is parsed),
 // and of section property start tags among them (taken as one when unsure), sixteen or eight

@@ -40,6 +40,7 @@ enum class CodeDocx {
     Endommage = 6,             // "contenu de l'archive endommagé": its bytes do not inflate
     NonRelisible = 7,          // writer: "document trop volumineux pour être rouvert" (a part
                                // past the reader's bounds: nothing is written)
+    TropImbrique = 8,          // "éléments du document imbriqués trop profondément"
 };
 
 // "Texte": the simplified reader's input as a whole.

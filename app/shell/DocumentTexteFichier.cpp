@@ -81,6 +81,9 @@ QString raisonLecture(const ErreurWord &e, const std::optional<QByteArray> &octe
             return texte("Ce document Word est endommagé : son contenu ne peut pas être extrait.");
         case CodeDocx::PasDeCorps:
             return texte("Ce document Word est incomplet : il n’a pas de corps de document.");
+        case CodeDocx::TropImbrique:
+            return texte("Ce document ne peut pas être ouvert : ses éléments sont imbriqués les uns dans les autres "
+                         "bien plus profondément que dans tout document réel.");
         case CodeDocx::ImageNonEnregistrable:
         case CodeDocx::NonRelisible:
             break;

@@ -17,9 +17,12 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <optional>
 
 using fixtures::document;
 using fixtures::lire;
@@ -1254,6 +1257,77 @@ TEST(LecteurDocx, DeepNestingIsBoundedInWork)
         EXPECT_GE(s.elementsParcourus, 3) << enveloppe;
         EXPECT_TRUE(d.corps.string().endsWith(QStringLiteral("fin\n"))) << enveloppe;
         EXPECT_FALSE(d.corps.string().contains(QStringLiteral("x"))) << enveloppe; // deeper than the bound
+    }
+}
+
+TEST(LecteurDocx, NestingPastAnyDocumentsIsRefusedAndNestingShortOfItIsFreedWithoutTheStack)
+{
+    // Packages made here, not stored: tables nested 100,000 deep, and a million levels of one
+    // element, the main document parsed whole and a stretch at a time (many blocks before).
+    const auto imbrique = [](const QString &ouvre, const QString &ferme, int n, const QString &dedans) {
+        return ouvre.repeated(n) + dedans + ferme.repeated(n);
+    };
+    const QString tableaux = QStringLiteral("<w:tbl><w:tr><w:tc>"), finTableaux = QStringLiteral("</w:tc></w:tr></w:tbl>");
+    const QString fond = QStringLiteral("<w:p><w:r><w:t>fond</w:t></w:r></w:p>");
+    const QString fin = QStringLiteral("<w:p><w:r><w:t>fin</w:t></w:r></w:p>");
+    const QString avant = QStringLiteral("<w:p><w:r><w:t>a</w:t></w:r></w:p>").repeated(600);
+    struct Cas {
+        const char *nom;
+        QString corps;
+    };
+    const Cas refuses[] = {
+        {"tables 100,000 deep", imbrique(tableaux, finTableaux, 100000, fond) + fin},
+        {"a million elements", imbrique(QStringLiteral("<w:customXml>"), QStringLiteral("</w:customXml>"), 1000000, fond) + fin},
+        {"a million runs' wrappers in a paragraph",
+         QStringLiteral("<w:p>") + imbrique(QStringLiteral("<w:smartTag>"), QStringLiteral("</w:smartTag>"), 1000000,
+                                              QStringLiteral("<w:r><w:t>x</w:t></w:r>"))
+             + QStringLiteral("</w:p>") + fin},
+        {"tables 100,000 deep after many blocks", avant + imbrique(tableaux, finTableaux, 100000, fond) + fin},
+    };
+    for (const Cas &c : refuses) {
+        for (const bool entier : {false, true}) {
+            SCOPED_TRACE(std::string(c.nom) + (entier ? ", parsed whole" : ""));
+            const QByteArray p = paquet({{QStringLiteral("word/document.xml"), document(c.corps)}});
+            LecteurDocx::Statistiques s;
+            try {
+                entier ? LecteurDocx::lireOctetsCorpsEntier(p, s) : LecteurDocx::lireOctets(p, s);
+                ADD_FAILURE() << "read";
+            } catch (const ErreurWord &e) {
+                EXPECT_TRUE(e.est(CodeDocx::TropImbrique)) << e.what();
+                EXPECT_EQ(e.description, QStringLiteral("éléments du document imbriqués trop profondément"));
+            }
+        }
+    }
+
+    // Another part nested that deep is left out, as one too large: the text reads.
+    const DocumentTexte sansStyles = lire(fin, {{QStringLiteral("word/styles.xml"),
+                                                 partie("styles", imbrique(QStringLiteral("<w:x>"), QStringLiteral("</w:x>"),
+                                                                           1000000, QString()))}});
+    EXPECT_EQ(sansStyles.corps.string(), QStringLiteral("fin\n"));
+
+    // Short of the bound, the read goes on, and each block is freed once read without the
+    // library's recursion: on a thread of a small stack (what freeing 18,000 levels recursively
+    // would take at least four times over).
+    for (const bool entier : {false, true}) {
+        SCOPED_TRACE(entier ? "parsed whole" : "by stretches");
+        const QByteArray p = paquet({{QStringLiteral("word/document.xml"),
+                                      document(avant + imbrique(tableaux, finTableaux, 6000, fond) + fin)}});
+        std::optional<DocumentTexte> d;
+        QString erreur;
+        std::unique_ptr<QThread> t(QThread::create([&] {
+            try {
+                LecteurDocx::Statistiques s;
+                d = entier ? LecteurDocx::lireOctetsCorpsEntier(p, s) : LecteurDocx::lireOctets(p, s);
+            } catch (const ErreurWord &e) {
+                erreur = e.description;
+            }
+        }));
+        t->setStackSize(512 * 1024);
+        t->start();
+        ASSERT_TRUE(t->wait());
+        ASSERT_TRUE(d.has_value()) << erreur.toStdString();
+        EXPECT_TRUE(d->corps.string().endsWith(QStringLiteral("fin\n")));
+        EXPECT_FALSE(d->corps.string().contains(QStringLiteral("fond"))) << "deeper than the walks go";
     }
 }
 

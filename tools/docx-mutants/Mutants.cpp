@@ -602,6 +602,17 @@ QList<Hostile> hostiles()
     ajouter("tableaux-imbriques-2000-fois",
             paquetDe(QByteArray("<w:tbl><w:tr><w:tc>").repeated(2000) + paragraphe("fond") + QByteArray("</w:tc></w:tr></w:tbl>").repeated(2000)
                      + "<w:p/>"));
+    // Nested past anything the reader takes (refused), and just short of that (read, each block
+    // freed once read).
+    ajouter("tableaux-imbriques-100000-fois",
+            paquetDe(QByteArray("<w:tbl><w:tr><w:tc>").repeated(100000) + paragraphe("fond")
+                     + QByteArray("</w:tc></w:tr></w:tbl>").repeated(100000) + "<w:p/>"));
+    ajouter("un-million-d-elements-imbriques",
+            paquetDe(QByteArray("<w:customXml>").repeated(1000000) + paragraphe("fond") + QByteArray("</w:customXml>").repeated(1000000)
+                     + "<w:p/>"));
+    ajouter("tableaux-imbriques-9000-fois",
+            paquetDe(QByteArray("<w:tbl><w:tr><w:tc>").repeated(9000) + paragraphe("fond")
+                     + QByteArray("</w:tc></w:tr></w:tbl>").repeated(9000) + "<w:p/>"));
     ajouter("tableau-de-5000-colonnes",
             paquetDe("<w:tbl><w:tr>" + ("<w:tc>" + paragraphe("c") + "</w:tc>").repeated(5000) + "</w:tr></w:tbl><w:p/>"));
     {

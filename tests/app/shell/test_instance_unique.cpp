@@ -6,16 +6,20 @@
 #include "app/shell/InstanceUnique.h"
 #include "app/shell/VelmoraApp.h"
 
+#include "Saisie.h"
+#include "app/layout/Manuscrit.h"
 #include "common/Fenetres.h"
 #include "common/TestSupport.h"
 
 #include "Word/ecrivain/EcrivainDocx.h"
+#include "Word/zip/ZipEcriture.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
 #include <QLocalSocket>
+#include <QMessageBox>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -147,6 +151,57 @@ TEST_F(Instance, ASecondStartHandsItsFilesToTheRunningVelmoraWhichOpensThemOnce)
     EXPECT_EQ(lancerVelmora({}), 0);
     ASSERT_TRUE(attendre([&] { return QApplication::activeWindow() == b->window(); }));
     EXPECT_EQ(app.documents().documents().size(), 2);
+}
+
+TEST_F(Instance, AFileNestedPastAnyDocumentHandedOverIsRefusedAndTheOtherWindowKeepsItsText)
+{
+    VelmoraApp app(options);
+    InstanceUnique instance(runtime, InstanceUnique::nomParDefaut());
+    ASSERT_EQ(instance.demarrer({}), InstanceUnique::Issue::Premiere);
+    QObject::connect(&instance, &InstanceUnique::fichiersRecus, &app, &VelmoraApp::recevoir);
+    const QString lettre = document(QStringLiteral("lettre.docx"), QStringLiteral("Chère Élise"));
+    app.lancer({lettre});
+    ASSERT_TRUE(attendre([&] { return app.documents().documentForFile(lettre) != nullptr; }));
+    auto *a = static_cast<DocumentTexteFichier *>(app.documents().documentForFile(lettre));
+    saisie::taper(a, QStringLiteral("Pas encore enregistré. "));
+
+    // Made here, not stored: tables 100,000 deep, and a million levels of one element.
+    const auto paquetDe = [](const QByteArray &corps) {
+        ZipEcriture z(QDateTime(QDate(2026, 12, 17), QTime(10, 0)));
+        z.ajouter(QStringLiteral("word/document.xml"),
+                  "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>" + corps
+                      + "<w:p><w:r><w:t>fin</w:t></w:r></w:p></w:body></w:document>");
+        return z.terminer();
+    };
+    const QByteArray fond = "<w:p><w:r><w:t>fond</w:t></w:r></w:p>";
+    const struct {
+        const char *nom;
+        QByteArray octets;
+    } profonds[] = {
+        {"tableaux.docx", paquetDe(QByteArray("<w:tbl><w:tr><w:tc>").repeated(100000) + fond
+                                   + QByteArray("</w:tc></w:tr></w:tbl>").repeated(100000))},
+        {"elements.docx", paquetDe(QByteArray("<w:customXml>").repeated(1000000) + fond
+                                   + QByteArray("</w:customXml>").repeated(1000000))},
+    };
+    for (const auto &p : profonds) {
+        SCOPED_TRACE(p.nom);
+        const QString fichier = chemin(QString::fromLatin1(p.nom));
+        ASSERT_TRUE(testsupport::writeFile(fichier, p.octets));
+        // As a double click in a file manager: a second start hands the file over.
+        EXPECT_EQ(lancerVelmora({fichier}), 0);
+        QMessageBox *alerte = nullptr;
+        ASSERT_TRUE(attendre([&] { return (alerte = fenetres::boite()) != nullptr; }));
+        EXPECT_EQ(alerte->text(), QStringLiteral("Le document « %1 » n’a pas pu être ouvert.").arg(QString::fromLatin1(p.nom)));
+        EXPECT_EQ(alerte->informativeText(),
+                  QStringLiteral("Ce document ne peut pas être ouvert : ses éléments sont imbriqués les uns dans les autres "
+                                 "bien plus profondément que dans tout document réel."));
+        fenetres::cliquer(alerte, QStringLiteral("OK"));
+        // The other window is still there with what was typed, not saved.
+        EXPECT_EQ(app.documents().documents().size(), 1);
+        ASSERT_EQ(app.documents().documentForFile(lettre), a);
+        EXPECT_TRUE(a->isEdited());
+        EXPECT_TRUE(a->creerEditeur()->manuscrit()->texte().string().startsWith(QStringLiteral("Pas encore enregistré. Chère Élise")));
+    }
 }
 
 TEST_F(Instance, OnlyWholeMessagesOfAbsolutePathsAreHeard)
