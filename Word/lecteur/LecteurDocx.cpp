@@ -50,22 +50,38 @@ CodeDocx causeEntreeIllisible(const Zip &zip, const QString &nom)
     return CodeDocx::TropVolumineux;
 }
 
+// The read of a file's package: whatever it came to, a file that changed under it gives the
+// error that says so (what was read of it may be of either version, or of none).
+DocumentTexte lireDuFichier(Lecture &lecteur)
+{
+    const auto siModifiee = [&] {
+        if (lecteur.zip.modifiee())
+            throw ErreurWord(CodeZip::Modifiee, texteWord("archive modifiée pendant sa lecture"));
+    };
+    try {
+        lecteur.lire();
+    } catch (const ErreurWord &) {
+        siModifiee();
+        throw;
+    }
+    siModifiee();
+    return lecteur.resultatFinal();
+}
+
 } // namespace
 
 DocumentTexte LecteurDocx::lireFichier(const QString &chemin)
 {
     Polices::enregistrer();
     Lecture lecteur(Zip::ouvrir(chemin));
-    lecteur.lire();
-    return lecteur.resultatFinal();
+    return lireDuFichier(lecteur);
 }
 
 DocumentTexte LecteurDocx::lireFichier(const QUrl &url)
 {
     Polices::enregistrer();
     Lecture lecteur(Zip::ouvrir(url));
-    lecteur.lire();
-    return lecteur.resultatFinal();
+    return lireDuFichier(lecteur);
 }
 
 // ---- a read in two halves ----------------------------------------------------------------
@@ -121,8 +137,7 @@ DocumentTexte PreparationDocx::lire(PreparationDocx preparation)
     Lecture lecteur(std::move(*etat.zip));
     if (etat.document && etat.document->issue != Lecture::Analyse::Absente)
         lecteur.documentPrepare = std::move(etat.document);
-    lecteur.lire();
-    return lecteur.resultatFinal();
+    return lireDuFichier(lecteur);
 }
 
 DocumentTexte LecteurDocx::lireOctets(const QByteArray &octets)

@@ -28,6 +28,7 @@ enum class CodeZip {
     ArchiveTropGrande = 2, // writer only (ZipEcriture)
     NomTropLong = 3,       // writer only (ZipEcriture)
     Tronquee = 4,          // "archive tronquée": it starts as one, its end is missing
+    Modifiee = 5,          // "archive modifiée pendant sa lecture": the file changed under the read
 };
 
 // "Docx": the package's main document (reader), and what the writer refuses.

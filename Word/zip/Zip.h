@@ -1,9 +1,13 @@
 #pragma once
 // Reader of ZIP archives as .docx packages use them: stored and deflated entries,
 // UTF-8 names, no ZIP64, no encryption, one disk. The central directory is listed
-// once when the archive is opened; each entry is inflated only when asked for. Reading
-// changes nothing but the shared running total (atomic): one archive, or its copies, may
-// be read from several threads at once.
+// once when the archive is opened; each entry is read from the file and inflated only when
+// asked for. Reading changes nothing but the shared running total (atomic): one archive, or
+// its copies, may be read from several threads at once.
+//
+// A file is read, never mapped: another program may shorten or rewrite it while it is read
+// (a sync client, an editor saving it). Each read checks that the file is still what it was
+// when opened; one that is not reads as absent, and modifiee() then tells why.
 //
 // Hostile archives are normal input: every offset and length is checked against
 // the archive, entries larger than the caps below read as absent, and no path is
@@ -35,10 +39,11 @@ public:
         qint64 tailleOrigine = 0; // uncompressed size
     };
 
-    // Opens the archive file (mapped into memory when possible, otherwise read)
-    // and lists its central directory. Throws ErreurWord: domain "Fichier" when
-    // the file cannot be read, CodeZip::Tronquee when it starts as a ZIP archive but
-    // its end is missing, CodeZip::PasUnZip when it is no ZIP archive at all.
+    // Opens the archive file and lists its central directory. Throws ErreurWord: domain
+    // "Fichier" when the file cannot be read or is no regular file (a FIFO, a device: refused
+    // at once, never waited on), CodeZip::Modifiee when it changed while its directory was
+    // read, CodeZip::Tronquee when it starts as a ZIP archive but its end is missing,
+    // CodeZip::PasUnZip when it is no ZIP archive at all.
     static Zip ouvrir(const QString &chemin);
     static Zip ouvrir(const QUrl &url);
     // The same from bytes already in memory.
@@ -65,14 +70,23 @@ public:
     bool contient(const QString &nom) const { return m_entrees.contains(nom); }
     const QHash<QString, Entree> &entrees() const { return m_entrees; }
     QStringList noms() const; // sorted
-    // The whole archive as read or mapped.
-    QByteArrayView donnees() const;
+
+    // True once a read (by this archive or a copy) found the file other than it was when opened:
+    // shorter, or written since. Entries read as absent from then on; whatever a reader made of
+    // the archive is to be dropped (CodeZip::Modifiee).
+    bool modifiee() const;
+
+    // A file descriptor of a regular file open for reading, opened without waiting (a FIFO
+    // would wait for a writer). Throws ErreurWord (domain "Fichier") when the file cannot be
+    // opened or is no regular file.
+    static int ouvrirFichierOrdinaire(const QString &chemin);
 
 private:
     struct Source;
     Zip() = default;
     static Zip depuisSource(std::shared_ptr<Source> source);
     void lireRepertoire();
+    bool contientSignatureFin() const; // "PK\5\6" anywhere in the archive
     std::optional<qint64> tailleProduite(const Entree &e) const; // see tailleLue
     std::optional<QByteArray> lireEntree(const QString &nom, bool compte, const std::atomic<bool> *arret = nullptr) const;
 

@@ -1,5 +1,7 @@
 #include "app/shell/DocumentTexteFichier.h"
 
+#include "Word/zip/Zip.h"
+
 #include "platform/text/AttributesTable.h"
 
 #include "app/editor/Editeur.h"
@@ -64,6 +66,9 @@ QString raisonLecture(const ErreurWord &e, const std::optional<QByteArray> &octe
 {
     if (octets && e.est(CodeZip::PasUnZip))
         return raisonPasUnPaquet(*octets);
+    if (e.est(CodeZip::Modifiee))
+        return texte("Le fichier a été modifié par un autre programme pendant sa lecture : ouvrez-le à nouveau "
+                     "quand ce programme l’aura enregistré.");
     if (e.est(CodeZip::Tronquee))
         return texte("Le fichier est tronqué : sa fin manque, comme après une copie ou un téléchargement interrompus.");
     if (e.dans<CodeDocx>()) {
@@ -256,9 +261,14 @@ void DocumentTexteFichier::read(const QString &path, const ContentType &type, co
         }
         return;
     }
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    // A regular file only: a FIFO would make the read wait for a writer.
+    QFile f;
+    try {
+        if (!f.open(Zip::ouvrirFichierOrdinaire(path), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+            throw DocumentError(texte("Le fichier n’a pas pu être lu."));
+    } catch (const ErreurWord &) {
         throw DocumentError(texte("Le fichier n’a pas pu être lu."));
+    }
     if (f.size() > TailleMax)
         throw DocumentError(texte("Le fichier est trop volumineux pour être ouvert."));
     const QByteArray octets = f.read(TailleMax + 1);

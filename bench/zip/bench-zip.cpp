@@ -1,6 +1,6 @@
 // Reading a large .docx-like archive: Zip::lire of every entry beside zlib's own
-// inflate of the same raw DEFLATE bytes into a fresh buffer of the known size (what
-// uncompress() does, without the zlib header and checksum). The two sides run in turn,
+// inflate of the same raw DEFLATE bytes, read from the file in one piece, into a fresh
+// buffer of the known size (what uncompress() does, without the zlib header and checksum). The two sides run in turn,
 // seven times each; each is reported by its median.
 // Prints "name: value" lines.
 #include "Word/zip/Zip.h"
@@ -103,7 +103,11 @@ int main()
 
     const Zip zip = Zip::ouvrir(chemin);
     const QStringList noms = zip.noms();
-    const QByteArrayView donnees = zip.donnees();
+    QFile archive(chemin);
+    if (!archive.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(chemin));
+        return 1;
+    }
     qint64 total = 0;
     for (const QString &n : noms)
         total += zip.entrees().value(n).tailleOrigine;
@@ -131,7 +135,8 @@ int main()
         qint64 inf = 0;
         for (const QString &n : noms) {
             const Zip::Entree e = zip.entrees().value(n);
-            inf += zlibInflate(donnees.sliced(e.debut, e.taille), e);
+            archive.seek(e.debut);
+            inf += zlibInflate(archive.read(e.taille), e);
         }
         const double msZlib = double(t.nsecsElapsed()) / 1e6;
         if (inf != total) {

@@ -19,6 +19,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -1823,6 +1826,45 @@ TEST(LecteurDocx, AReadInTwoHalvesGivesWhatOneReadGives)
         for (int i : {0, int(QStringLiteral("titre 0\n").size())}) {
             EXPECT_EQ(police(moities->corps, i), police(entier->corps, i)) << i;
             EXPECT_EQ(style(moities->corps, i), style(entier->corps, i)) << i;
+        }
+    }
+}
+
+TEST(LecteurDocx, AFileChangedBetweenItsTwoHalvesIsRefusedAsChanged)
+{
+    // The main document read ahead (as the app does at start), then the file shortened or
+    // written over by another program before the rest is read: the read says the file changed.
+    const QString styles = QStringLiteral("<w:style w:type=\"paragraph\" w:styleId=\"T\"><w:name w:val=\"T\"/></w:style>");
+    const QByteArray octets = paquet({{QStringLiteral("word/document.xml"),
+                                       document(QStringLiteral("<w:p><w:r><w:t>Bonjour</w:t></w:r></w:p>"))},
+                                      {QStringLiteral("word/styles.xml"), partie("styles", styles.repeated(2000))}});
+    for (const bool raccourci : {true, false}) {
+        SCOPED_TRACE(raccourci ? "shortened" : "written over");
+        QTemporaryDir dir;
+        const QString chemin = dir.filePath(QStringLiteral("lettre.docx"));
+        {
+            QFile f(chemin);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_EQ(f.write(octets), octets.size());
+        }
+        PreparationDocx preparation = PreparationDocx::preparer(chemin);
+        ASSERT_TRUE(preparation.documentAnalyse());
+        if (raccourci) {
+            ASSERT_TRUE(QFile::resize(chemin, octets.size() / 3));
+        } else {
+            QFile f(chemin);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_EQ(f.write(QByteArray(octets.size(), 'x')), octets.size());
+            f.close();
+            const timespec plusTard[2] = {{0, UTIME_OMIT}, {2000000000, 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(chemin).constData(), plusTard, 0), 0);
+        }
+        try {
+            PreparationDocx::lire(std::move(preparation));
+            ADD_FAILURE() << "read";
+        } catch (const ErreurWord &e) {
+            EXPECT_TRUE(e.est(CodeZip::Modifiee)) << e.what();
+            EXPECT_EQ(e.description, QStringLiteral("archive modifiée pendant sa lecture"));
         }
     }
 }

@@ -2,7 +2,10 @@
 #include "Word/lecteur/LecteurDocxProps.h"
 #include "Word/lecteur/LecteurDocxXml.h"
 
+#include <QThread>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 
 #include <cmath>
@@ -86,20 +89,45 @@ TEST(LecteurXml, DoctypeEntitiesAreNeverExpanded)
 
 TEST(LecteurXml, DeepNestingParsesAndLookupsDoNotRecurse)
 {
-    QByteArray xml;
-    for (int i = 0; i < 200000; ++i)
-        xml += "<a>";
-    xml += "<t>x</t>";
-    for (int i = 0; i < 200000; ++i)
-        xml += "</a>";
-    // 200 000 levels: a recursive parse or lookup would overflow the stack here.
+    const auto imbrique = [](int niveaux) {
+        QByteArray xml;
+        for (int i = 0; i < niveaux; ++i)
+            xml += "<a>";
+        xml += "<t>x</t>";
+        for (int i = 0; i < niveaux; ++i)
+            xml += "</a>";
+        return xml;
+    };
+    // Just short of the bound (the root, its descendants and the text under <t>): a recursive
+    // lookup or freeing would overflow a small stack here.
+    const QByteArray profond = imbrique(ProfondeurArbreMax - 2);
     for (const bool enPlace : {false, true}) {
         SCOPED_TRACE(enPlace);
-        QByteArray octets = xml;
+        QByteArray octets = profond;
         pugi::xml_document doc;
         ASSERT_TRUE(analyserAvec(enPlace, doc, octets));
         EXPECT_TRUE(descendant("t", doc.document_element()));
         EXPECT_EQ(texteDe(doc.document_element()), QStringLiteral("x"));
+        EXPECT_TRUE(plusProfondQue(doc.document_element(), ProfondeurArbreMax - 2));
+        EXPECT_FALSE(plusProfondQue(doc.document_element(), ProfondeurArbreMax - 1));
+        // Freed a level at a time, on a thread whose stack a recursive freeing would overrun.
+        std::unique_ptr<QThread> t(QThread::create([&] { retirer(doc.document_element().first_child()); }));
+        t->setStackSize(256 * 1024);
+        t->start();
+        ASSERT_TRUE(t->wait());
+        EXPECT_FALSE(doc.document_element().first_child());
+    }
+    // Past it: refused, the tree emptied, and the caller told why.
+    for (const int niveaux : {ProfondeurArbreMax, 200000}) {
+        for (const bool enPlace : {false, true}) {
+            SCOPED_TRACE(testing::Message() << niveaux << (enPlace ? " in place" : ""));
+            QByteArray octets = imbrique(niveaux);
+            pugi::xml_document doc;
+            bool tropProfond = false;
+            EXPECT_FALSE(enPlace ? analyserEnPlace(doc, octets, &tropProfond) : analyser(doc, octets, &tropProfond));
+            EXPECT_TRUE(tropProfond);
+            EXPECT_FALSE(doc.first_child());
+        }
     }
 }
 

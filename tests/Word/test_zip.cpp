@@ -27,6 +27,10 @@
 #include <functional>
 #include <map>
 #include <string_view>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -347,7 +351,6 @@ TEST(Zip, OuvrirUnFichierParCheminEtParUrl)
     ASSERT_TRUE(testsupport::writeFile(chemin, archive));
 
     for (const Zip &zip : {Zip::ouvrir(chemin), Zip::ouvrir(QUrl::fromLocalFile(chemin))}) {
-        EXPECT_EQ(zip.donnees().size(), archive.size());
         EXPECT_EQ(zip.noms(), QStringList({"[Content_Types].xml", "word/document.xml", "word/media/image1.png",
                                            "word/vide.xml", QString::fromUtf8("word/é.xml")}));
         EXPECT_EQ(zip.lire("word/document.xml").value(), texteRepete(3000));
@@ -364,8 +367,8 @@ TEST(Zip, OuvrirUnFichierParCheminEtParUrl)
 
 TEST(Zip, EntreesDUnFichierReluesALIdentique)
 {
-    // Entries of many pages, stored and deflated: read again, from the archive and its copies,
-    // and the archive's own bytes, they are what was written, the file gone or not.
+    // Entries of many pages, stored and deflated (the stored bytes read in many pieces): read
+    // again, from the archive and its copies, they are what was written, the file gone or not.
     QTemporaryDir dir;
     const QString chemin = dir.filePath("paquet.docx");
     const QByteArray texte = texteRepete(2'000'000);
@@ -383,7 +386,7 @@ TEST(Zip, EntreesDUnFichierReluesALIdentique)
         const Zip copie = zip;
         EXPECT_EQ(zip.lire("word/document.xml").value(), texte);
         EXPECT_EQ(copie.lire("word/media/image1.png").value(), aleatoire);
-        EXPECT_TRUE(zip.donnees() == QByteArrayView(archive));
+        EXPECT_FALSE(zip.modifiee());
     }
 }
 
@@ -395,6 +398,13 @@ TEST(Zip, FichierIlliblesDonneUneErreurFichier)
         [&] { return Zip::ouvrir(QUrl::fromLocalFile(dir.filePath("absent.docx"))); },
         [&] { return Zip::ouvrir(QUrl("https://example.invalid/a.docx")); },
         [&] { return Zip::ouvrir(dir.path()); }, // a folder
+        [&] { return Zip::ouvrir(QStringLiteral("/dev/zero")); }, // a device that never ends
+        [&] { // a FIFO no program writes to: refused at once, not waited on
+            const QString tube = dir.filePath("tube.docx");
+            if (::mkfifo(QFile::encodeName(tube).constData(), 0600) != 0)
+                throw ErreurWord(QFileDevice::OpenError, QStringLiteral("mkfifo"));
+            return Zip::ouvrir(tube);
+        },
     };
     for (size_t i = 0; i < cas.size(); ++i) {
         SCOPED_TRACE(i);
@@ -406,6 +416,80 @@ TEST(Zip, FichierIlliblesDonneUneErreurFichier)
             EXPECT_FALSE(e.description.isEmpty());
         }
     }
+}
+
+TEST(Zip, UnFichierQuiChangePendantSaLectureEstUneErreurEtJamaisUnArret)
+{
+    // Opened, then changed by another program before its entries are read: shortened to half,
+    // emptied, or written over with as many other bytes (at another time).
+    QTemporaryDir dir;
+    const QString chemin = dir.filePath("paquet.docx");
+    ZipEcriture w(kMoment);
+    w.ajouter("word/document.xml", texteRepete(3'000'000));
+    w.ajouter("word/media/image1.png", octetsAleatoires(600'000, 3));
+    const QByteArray archive = w.terminer();
+    struct Cas {
+        const char *nom;
+        std::function<void()> changer;
+    };
+    const auto ecrire = [&](const QByteArray &octets) {
+        QFile f(chemin);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_EQ(f.write(octets), octets.size());
+        f.close();
+        const timespec plusTard[2] = {{0, UTIME_OMIT}, {2000000000, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(chemin).constData(), plusTard, 0), 0);
+    };
+    const Cas cas[] = {
+        {"shortened", [&] { ASSERT_TRUE(QFile::resize(chemin, archive.size() / 2)); }},
+        {"emptied", [&] { ASSERT_TRUE(QFile::resize(chemin, 0)); }},
+        {"written over", [&] { ecrire(octetsAleatoires(archive.size(), 9)); }},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        ASSERT_TRUE(testsupport::writeFile(chemin, archive));
+        const Zip zip = Zip::ouvrir(chemin);
+        EXPECT_FALSE(zip.modifiee());
+        c.changer();
+        EXPECT_FALSE(zip.lire("word/document.xml").has_value());
+        EXPECT_FALSE(zip.lire("word/media/image1.png").has_value());
+        EXPECT_TRUE(zip.modifiee());
+        // A file changed and back is still one that changed.
+        ASSERT_TRUE(testsupport::writeFile(chemin, archive));
+        EXPECT_FALSE(zip.lire("word/media/image1.png").has_value());
+    }
+
+    // Another program shortening and rewriting the file over and over while it is opened and
+    // read: each read gives the document or an error, never a stop of this process.
+    ASSERT_TRUE(testsupport::writeFile(chemin, archive));
+    std::atomic<bool> fin{false};
+    std::atomic<int> changements{0};
+    std::thread autre([&] {
+        for (int i = 0; !fin.load(); ++i) {
+            if (i % 2)
+                QFile::resize(chemin, archive.size() / (2 + i % 5));
+            else
+                testsupport::writeFile(chemin, archive);
+            ++changements;
+        }
+    });
+    int lus = 0, erreurs = 0;
+    for (int i = 0; i < 200 || changements.load() < 50; ++i) {
+        try {
+            const Zip zip = Zip::ouvrir(chemin);
+            const auto doc = zip.lire("word/document.xml");
+            const auto image = zip.lire("word/media/image1.png");
+            if (doc && image && !zip.modifiee()) {
+                EXPECT_EQ(*doc, texteRepete(3'000'000));
+                ++lus;
+            }
+        } catch (const ErreurWord &) {
+            ++erreurs;
+        }
+    }
+    fin = true;
+    autre.join();
+    EXPECT_GT(lus + erreurs, 0);
 }
 
 // ---------------------------------------------------------------------------

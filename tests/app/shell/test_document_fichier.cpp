@@ -41,6 +41,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+
+#include <sys/stat.h>
 #include <functional>
 #include <iostream>
 #include <optional>
@@ -253,6 +255,42 @@ TEST(DocumentTexteFichier, WhatCannotBeOpenedGivesAFrenchReason)
         } catch (const DocumentError &e) {
             EXPECT_EQ(e.reason(), QString::fromUtf8(c.raison));
         }
+    }
+}
+
+TEST(DocumentTexteFichier, AFifoOrADeviceIsRefusedAtOnceNotWaitedOn)
+{
+    // A FIFO named as a document, that no program writes to, and a device that never ends.
+    QTemporaryDir dossier;
+    for (const char *nom : {"tube.docx", "tube.rtf", "tube.odt"}) {
+        const QString tube = dossier.filePath(QString::fromLatin1(nom));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(tube).constData(), 0600), 0);
+    }
+    const struct {
+        const char *chemin;
+        ContentType type;
+    } cas[] = {
+        {"tube.docx", TypesContenu::docx()},
+        {"tube.rtf", TypesContenu::texteRiche()},
+        {"tube.odt", TypesContenu::odt()},
+        {"/dev/zero", TypesContenu::docx()},
+        {"/dev/zero", TypesContenu::texteRiche()},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.chemin);
+        const QString chemin = QString::fromLatin1(c.chemin).startsWith(QLatin1Char('/'))
+                                   ? QString::fromLatin1(c.chemin)
+                                   : dossier.filePath(QString::fromLatin1(c.chemin));
+        ConversionEssai rien;
+        DocumentTexteFichier document({}, rien.fonction());
+        std::atomic_bool annulation{false};
+        try {
+            document.read(chemin, c.type, annulation);
+            ADD_FAILURE() << "opened";
+        } catch (const DocumentError &e) {
+            EXPECT_EQ(e.reason(), QStringLiteral("Le fichier n’a pas pu être lu."));
+        }
+        EXPECT_TRUE(rien.extensions.isEmpty()) << "nothing sent to the conversion";
     }
 }
 
