@@ -295,14 +295,22 @@ void Paginateur::reflow()
         if (m_modeSections)
             quitterModeSections();
         const auto passes = [this] {
-            for (int passe = 0; passe < PassesMax; ++passe) {
+            // A pass that gives the text more sheets at its end is progress, not a search going
+            // back and forth: the notes of a long document shorten the columns of the sheets just
+            // added, whose text then needs more sheets, about half as many each time. Only the
+            // other passes count against the bound (the sheets' own bound ends the growth).
+            for (int passe = 0; passe < PassesMax;) {
+                const qsizetype feuilles = m_feuilles.size();
                 ajusterPages();
+                const bool croissance = m_feuilles.size() > feuilles;
                 const bool notesChangees = ajusterNotes();
                 // Objects that follow their paragraph are placed before the text wraps around them.
                 placerObjets();
                 const bool habillagesChanges = appliquerHabillages();
                 if (!notesChangees && !habillagesChanges)
                     return true;
+                if (!croissance)
+                    ++passe;
             }
             return false;
         };
@@ -354,7 +362,14 @@ void Paginateur::reflow()
             ajusterPages();
             ajusterNotes();
             placerObjets();
-            ajusterPages();
+            // The sheets added for the text's end have their notes too.
+            for (;;) {
+                const qsizetype feuilles = m_feuilles.size();
+                ajusterPages();
+                if (m_feuilles.size() <= feuilles)
+                    break;
+                ajusterNotes();
+            }
         }
         // A column given its full height back and left at it by its notes (settled at once, its
         // size not told) is shown at that height.

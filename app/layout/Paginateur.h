@@ -25,8 +25,10 @@
 #include <QPointer>
 #include <QUuid>
 #include <algorithm>
+#include <limits>
 #include <array>
 #include <memory>
+#include <limits>
 #include <optional>
 
 class Paginateur : public QObject, public LayoutManagerDelegate {
@@ -220,8 +222,9 @@ private:
     // Containers from index i on leave the layout, kept aside for reuse.
     void retirerConteneursDepuis(int i);
     bool tientDansSection(int fin, int premier, int suivant);
-    // Note numbers of the footnote calls laid out in containers [debut, fin), in text order.
-    QList<int> appelsDesConteneurs(int debut, int fin);
+    // Note numbers of the footnote calls laid out in containers [debut, fin), in text order; of
+    // the characters before `avant` only.
+    QList<int> appelsDesConteneurs(int debut, int fin, int avant = std::numeric_limits<int>::max());
     QList<int> appelsDeLaFeuille(int feuille);
     static bool memesNotes(const std::optional<AttributedString> &a, const std::optional<AttributedString> &b);
     void setNotesFeuille(int feuille, const std::optional<AttributedString> &notes);

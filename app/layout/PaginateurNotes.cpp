@@ -70,7 +70,7 @@ void Paginateur::setNotesFeuille(int feuille, const std::optional<AttributedStri
         m_fournisseur->actualiserFeuille(feuille);
 }
 
-QList<int> Paginateur::appelsDesConteneurs(int debut, int fin)
+QList<int> Paginateur::appelsDesConteneurs(int debut, int fin, int avant)
 {
     QList<int> appels;
     if (m_manuscrit.notes().isEmpty())
@@ -89,11 +89,13 @@ QList<int> Paginateur::appelsDesConteneurs(int debut, int fin)
         const Range r = m_layout.characterRangeForTextContainer(c);
         if (r.length <= 0 || r.location < 0 || r.location + r.length > texte.length())
             continue;
+        if (r.location >= avant)
+            break;
         if (const AttributeValue v = texte.attribute(AttributsVL::appelNote(), r.location); v.isInt())
             appels.append(int(v.toInt()));
         auto d = std::upper_bound(reperes.cbegin(), reperes.cend(), r.location,
                                   [](int position, const ReperesAttribut::Debut &x) { return position < x.position; });
-        for (; d != reperes.cend() && d->position < r.end(); ++d)
+        for (; d != reperes.cend() && d->position < std::min(r.end(), avant); ++d)
             appels.append(int(d->valeur));
     }
     return appels;

@@ -131,6 +131,7 @@ void Paginateur::mettreEnPageSections()
     double y = m_manuscrit.hautTexte(0);
     double limite = limiteBas(0);
     int c = 0;
+    int debutFeuille = 0;  // the first container of sheet s
     QList<QList<SeparateurColonnes>> regles(m_feuilles.size());
     bool arret = false;  // no sheet may be added any more
     // Goes on to the next sheet (an existing one or a new one); false when the sheet count
@@ -142,6 +143,7 @@ void Paginateur::mettreEnPageSections()
             ajouterFeuille();
         }
         ++s;
+        debutFeuille = c;
         if (regles.size() < m_feuilles.size())
             regles.resize(m_feuilles.size());
         y = m_manuscrit.hautTexte(s);
@@ -168,31 +170,72 @@ void Paginateur::mettreEnPageSections()
         double h = -1;
         bool abandonEnHaut = false;
         for (;;) {
-            const double a = std::max(limite - y, HauteurBlocMin);
+            double a = std::max(limite - y, HauteurBlocMin);
             const int v = c;
-            for (int q = 0; q < n; ++q) {
-                const QRectF cadre(L + q * pas, y, w, a);
-                TextContainer *tc = placerColonne(c, s, cadre);
-                QList<QRectF> trous;
-                for (const ObjetFlottant &o : m_manuscrit.objets()) {
-                    if (o.habillage != ObjetFlottant::Habillage::autour || m_pagesObjets.value(o.id(), 0) != s)
-                        continue;
-                    QRectF r = zoneHabillage(o)
-                                   .translated(-cadre.topLeft())
-                                   .intersected(QRectF(0, 0, w, a));
-                    if (o.hautEtBas && !r.isEmpty())
-                        r = QRectF(0, r.top(), w, r.height());
-                    if (!r.isEmpty() && r.width() > 1 && r.height() > 1)
-                        trous.append(r);
+            // The section's columns on this sheet, from y down to y + a.
+            const auto placerBloc = [&] {
+                c = v;
+                for (int q = 0; q < n; ++q) {
+                    const QRectF cadre(L + q * pas, y, w, a);
+                    TextContainer *tc = placerColonne(c, s, cadre);
+                    QList<QRectF> trous;
+                    for (const ObjetFlottant &o : m_manuscrit.objets()) {
+                        if (o.habillage != ObjetFlottant::Habillage::autour || m_pagesObjets.value(o.id(), 0) != s)
+                            continue;
+                        QRectF r = zoneHabillage(o)
+                                       .translated(-cadre.topLeft())
+                                       .intersected(QRectF(0, 0, w, a));
+                        if (o.hautEtBas && !r.isEmpty())
+                            r = QRectF(0, r.top(), w, r.height());
+                        if (!r.isEmpty() && r.width() > 1 && r.height() > 1)
+                            trous.append(r);
+                    }
+                    if (!trous.isEmpty())
+                        tc->setExclusionRects(trous);
+                    ++c;
                 }
-                if (!trous.isEmpty())
-                    tc->setExclusionRects(trous);
-                ++c;
+                retirerConteneursDepuis(c);
+                for (int i = v; i < c; ++i)
+                    m_layout.ensureLayoutForTextContainer(m_layout.textContainer(i));
+            };
+            placerBloc();
+            // The sheet's notes area is settled here, before the text goes on to the next sheet:
+            // the room left by the notes of the calls the sheet holds so far, the columns taking
+            // the rest. The calls a block holds are the first ones of those its full columns
+            // hold, fewer the larger the area: the area is the height of the notes of the fewest
+            // first calls that leave room for all the calls the columns then hold, found by
+            // halving. It depends on the sheet's text alone, not on the area a layout before left
+            // (tried first: an unchanged sheet keeps it at once).
+            if (!m_manuscrit.notes().isEmpty()) {
+                // The section's own calls: its columns may hold the next section's text until
+                // they are closed to it.
+                const int finTexte = derniere ? longueur : section.fin;
+                const auto appelsDuBloc = [&] { return appelsDesConteneurs(debutFeuille, c, finTexte); };
+                const auto essayer = [&](double zone) {
+                    if (zone > 0)
+                        m_hauteursNotes.insert(s, zone);
+                    else
+                        m_hauteursNotes.remove(s);
+                    limite = limiteBas(s);
+                    a = std::max(limite - y, HauteurBlocMin);
+                    placerBloc();
+                    return appelsDuBloc();
+                };
+                const double avant = m_hauteursNotes.value(s, 0);
+                QList<int> appels = appelsDuBloc();
+                if (std::abs(hauteurNotes(texteNotes(appels)) - avant) > 1e-9) {
+                    const QList<int> tous = avant > 0 ? essayer(0) : appels;
+                    int bas = -1, haut = int(tous.size());
+                    while (haut - bas > 1) {
+                        const int k = (bas + haut) / 2;
+                        if (essayer(hauteurNotes(texteNotes(tous.first(k)))).size() <= k)
+                            haut = k;
+                        else
+                            bas = k;
+                    }
+                    essayer(hauteurNotes(texteNotes(tous.first(haut))));
+                }
             }
-            retirerConteneursDepuis(c);
-            for (int i = v; i < c; ++i)
-                m_layout.ensureLayoutForTextContainer(m_layout.textContainer(i));
-
             // A section whose columns stay empty sheet after sheet is given up.
             const int dernierCaractere = derniere ? longueur - 1 : section.fin;
             if (k >= 2 && m_layout.glyphRangeForTextContainer(m_layout.textContainer(v)).length == 0) {
@@ -324,19 +367,16 @@ void Paginateur::paginerSections()
 {
     QList<std::optional<AttributedString>> textes;
     for (int passe = 0; passe < SectionsPassesMax; ++passe) {
+        // Each sheet's notes area is settled as the sheet is laid out; only the objects that
+        // wrap text may need another pass (their sheets and places follow the text).
         mettreEnPageSections();
+        while (!m_hauteursNotes.isEmpty() && m_hauteursNotes.lastKey() >= m_feuilles.size())
+            m_hauteursNotes.erase(std::prev(m_hauteursNotes.end()));
         textes = QList<std::optional<AttributedString>>(m_feuilles.size());
-        QMap<int, double> hauteurs;
-        if (!m_manuscrit.notes().isEmpty()) {
-            for (int s = 0; s < m_feuilles.size(); ++s) {
+        if (!m_manuscrit.notes().isEmpty())
+            for (int s = 0; s < m_feuilles.size(); ++s)
                 textes[s] = texteNotes(appelsDeLaFeuille(s));
-                if (textes[s])
-                    hauteurs.insert(s, hauteurNotes(textes[s]));
-            }
-        }
-        bool stables = hauteurs.keys() == m_hauteursNotes.keys();
-        for (auto it = hauteurs.constBegin(); stables && it != hauteurs.constEnd(); ++it)
-            stables = std::abs(it.value() - m_hauteursNotes.value(it.key())) < Tolerance;
+        bool stables = true;
         const QList<ObjetFlottant> objets = m_manuscrit.objets();
         for (const ObjetFlottant &o : objets) {
             if (o.habillage != ObjetFlottant::Habillage::autour)
@@ -355,19 +395,6 @@ void Paginateur::paginerSections()
         }
         if (stables)
             break;
-        const QMap<int, double> utilisees = m_hauteursNotes;
-        m_hauteursNotes = hauteurs;
-        if (passe + 1 == SectionsPassesMax && !hauteurs.isEmpty()) {
-            // Not settled: calls that their area pushes onto the next sheet, which frees the
-            // area again, go back and forth. Each sheet keeps the larger of its last two areas,
-            // so those calls go on with their notes, wherever the passes started.
-            for (auto it = utilisees.constBegin(); it != utilisees.constEnd(); ++it)
-                m_hauteursNotes[it.key()] = std::max(m_hauteursNotes.value(it.key(), 0), it.value());
-            mettreEnPageSections();
-            textes = QList<std::optional<AttributedString>>(m_feuilles.size());
-            for (int s = 0; s < m_feuilles.size(); ++s)
-                textes[s] = texteNotes(appelsDeLaFeuille(s));
-        }
     }
     for (int s = 0; s < m_feuilles.size(); ++s)
         setNotesFeuille(s, s < textes.size() ? textes[s] : std::nullopt);

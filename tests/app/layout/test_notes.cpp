@@ -6,7 +6,14 @@
 #include "platform/layout/TextContainer.h"
 #include "platform/layout/TextDrawing.h"
 
+#include "app/layout/Sortie.h"
+
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
 #include <functional>
 
 namespace {
@@ -659,6 +666,101 @@ TEST(Notes, ABoxThatSendsOnTheParagraphOfItsAnchorAndOfACallSettlesAfterAnEditFu
                 break;
             }
             i = r.end();
+        }
+    }
+}
+
+namespace {
+
+// n paragraphs, each with its own call and a note of two lines, so that the notes take more room
+// than the text; the first ten in a section of two columns of their own when `sections`.
+DocumentTexte documentUneNoteParParagraphe(int n, bool sections)
+{
+    MutableAttributedString t;
+    DocumentTexte d;
+    for (int i = 1; i <= n; ++i) {
+        t.append(QStringLiteral("Paragraphe %1 qui appelle sa note").arg(i), corpsTexte(11));
+        t.append(appel(i, corpsTexte(11)));
+        t.append(QStringLiteral("\n"), corpsTexte(11));
+        if (sections && i == 10) {
+            Attributes saut = corpsTexte(11);
+            saut.insert(AttributsVL::finSection(), AttributeValue(fin(2, true)));
+            t.append(QString(QChar(0x001D)), saut);
+        }
+        d.notes.insert(i, note(QStringLiteral("%1 Texte de la note %1.\nSa suite.\n").arg(i)));
+    }
+    d.corps = t.copy();
+    return d;
+}
+
+// Each call's note is shown at the foot of the call's sheet; the sheets' count.
+int verifierNotesSousLeursAppels(Composition &p, int n, const std::string &ou)
+{
+    const QString texte = p.manuscrit.texte().string();
+    QList<int> ailleurs;  // calls whose note is not under them
+    for (int i = 1; i <= n; ++i) {
+        const int position = int(texte.indexOf(QStringLiteral("Paragraphe %1 qui").arg(i))) + 1;
+        const int feuille = p.paginateur.feuilleDuCaractere(position);
+        const std::optional<AttributedString> *notes = feuille >= 0 ? &p.feuilles.pages()[feuille]->notes : nullptr;
+        if (!notes || !*notes || !(*notes)->string().contains(QStringLiteral("Texte de la note %1.\n").arg(i)))
+            ailleurs.append(i);
+    }
+    EXPECT_TRUE(ailleurs.isEmpty()) << ou << ": " << ailleurs.size() << " notes not under their call, the first "
+                                    << (ailleurs.isEmpty() ? 0 : ailleurs.first());
+    return int(p.feuilles.pages().size());
+}
+
+}  // namespace
+
+TEST(Notes, FiveThousandNotesStandUnderTheirCallsInTheWindowAndInTheExportAlike)
+{
+    // Laid out whole at once (the PDF tool's layout, and the export's from a window not done
+    // with its pages yet), step by step as the window lays a document out, and in sections.
+    const int n = 5000;
+    for (const bool sections : {false, true}) {
+        SCOPED_TRACE(sections ? "in sections" : "plain");
+        const DocumentTexte d = documentUneNoteParParagraphe(n, sections);
+        Composition entiere;
+        entiere.charger(d);
+        const int feuilles = verifierNotesSousLeursAppels(entiere, n, "laid out at once");
+        EXPECT_GE(feuilles, 100);
+
+        Composition fenetre;
+        fenetre.manuscrit.charger(d);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !fenetre.paginateur.enEtapes(); }, 600000));
+        traiterEvenements();
+        EXPECT_EQ(verifierNotesSousLeursAppels(fenetre, n, "laid out step by step"), feuilles);
+
+        // The PDF of either: one page a sheet, each note's text on its call's page.
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            continue;
+        for (Composition *c : {&entiere, &fenetre}) {
+            QTemporaryDir dossier;
+            const QString chemin = dossier.filePath(QStringLiteral("notes.pdf"));
+            {
+                QFile f(chemin);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                ASSERT_TRUE(Sortie::pdf(c->feuilles, f));
+            }
+            QProcess texte;
+            texte.start(QStringLiteral("pdftotext"), {chemin, QStringLiteral("-")});
+            ASSERT_TRUE(texte.waitForFinished(600000));
+            QStringList pages = QString::fromUtf8(texte.readAllStandardOutput()).split(QChar(0x0C));
+            if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+                pages.removeLast();
+            EXPECT_EQ(pages.size(), feuilles);
+            QHash<int, int> pageAppel, pageNote;
+            const QRegularExpression appels(QStringLiteral("Paragraphe (\\d+) qui")), notes(QStringLiteral("Texte de la note (\\d+)\\."));
+            for (int k = 0; k < pages.size(); ++k) {
+                for (auto m = appels.globalMatch(pages[k]); m.hasNext();)
+                    pageAppel.insert(m.next().captured(1).toInt(), k);
+                for (auto m = notes.globalMatch(pages[k]); m.hasNext();)
+                    pageNote.insert(m.next().captured(1).toInt(), k);
+            }
+            int aLeurPage = 0;
+            for (int i = 1; i <= n; ++i)
+                aLeurPage += pageAppel.contains(i) && pageNote.value(i, -1) == pageAppel.value(i);
+            EXPECT_EQ(aLeurPage, n) << (c == &entiere ? "export laid out at once" : "export of the window");
         }
     }
 }
