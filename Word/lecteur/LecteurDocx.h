@@ -37,6 +37,9 @@ public:
     // a larger one counts as unreadable (the main document then gives the "Docx" error).
     static constexpr qsizetype TaillePartieMax = qsizetype(64) * 1024 * 1024;
     static constexpr qsizetype BalisesPartieMax = 6'000'000;
+    // Tables nested deeper than this (deeper than pages can show them) are read as the text of
+    // their cells, row after row, in the deepest cell kept, with an import remark.
+    static constexpr int TablesImbriquesMax = 32;
 
 
     // ---- Work done (benchmarks, tests) ----------------------------------------------------

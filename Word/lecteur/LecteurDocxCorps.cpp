@@ -49,6 +49,8 @@ bool Lecture::seulementMarques(Element para)
 
 void Lecture::lireBlocs(Element conteneur, const Parcours &p)
 {
+    if (p.profondeur >= ProfondeurMax && conteneur.first_child())
+        contenuTropProfond();
     if (p.profondeur >= ProfondeurMax || !p.cible)
         return;
     Parcours interieur = p;
@@ -62,6 +64,8 @@ void Lecture::lireBlocs(Element conteneur, const Parcours &p)
 
 void Lecture::lireBlocs(const std::vector<Element> &elements, const Parcours &p)
 {
+    if (p.profondeur >= ProfondeurMax && !elements.empty())
+        contenuTropProfond();
     if (p.profondeur >= ProfondeurMax || !p.cible)
         return;
     Parcours interieur = p;

@@ -439,6 +439,8 @@ public:
     // numbers they must not move).
     void lireMargesConservees();
     void lireTableau(docx::Element tbl, const Parcours &p);
+    // Content nested past the walks' depth is left out: the remark says so.
+    void contenuTropProfond() { ajouterRemarque("contenu imbriqué trop profondément non repris"); }
     // The compatibility mode of the document's settings (w:compatSetting "compatibilityMode"),
     // 0 when it names none; read once, when the first table asks.
     int modeCompatibilite();

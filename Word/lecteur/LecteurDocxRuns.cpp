@@ -233,8 +233,11 @@ void Lecture::ajouterAppel(const AttributedString &appel, const Enveloppe &env,
 void Lecture::lireEnLigne(Element conteneur, const Enveloppe &env, const PropsTexte &propsPara,
                               EtatChamp &etat, int debutParagraphe, const Parcours &p)
 {
-    if (p.profondeur >= ProfondeurMax)
+    if (p.profondeur >= ProfondeurMax) {
+        if (conteneur.first_child())
+            contenuTropProfond();
         return;
+    }
     Parcours interieur = p;
     interieur.profondeur = p.profondeur + 1;
 

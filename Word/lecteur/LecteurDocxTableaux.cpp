@@ -363,6 +363,8 @@ const Style *Lecture::styleConditionnel(Element tblStylePr)
 
 void Lecture::lireTableau(Element tbl, const Parcours &p)
 {
+    if (p.profondeur + 2 >= ProfondeurMax)
+        contenuTropProfond();
     if (p.profondeur + 2 >= ProfondeurMax || !p.cible)
         return;
     ++stats.tableauxLus;
@@ -383,6 +385,28 @@ void Lecture::lireTableau(Element tbl, const Parcours &p)
         rangees.push_back(r.first);
     if (rangees.empty())
         return;
+
+    // Nested deeper than pages can show: the text of its cells, row after row, in the cell
+    // that holds it.
+    if (std::count_if(p.blocs.cbegin(), p.blocs.cend(), [](const TextBlockPtr &b) {
+            return dynamic_cast<const TextTableBlock *>(b.get()) != nullptr;
+        }) >= TablesImbriquesMax) {
+        ajouterRemarque("tableaux imbriqués trop profondément : leur texte est repris sans leur grille");
+        Parcours cellule = p;
+        cellule.profondeur = p.profondeur + 2;
+        for (Element tr : rangees) {
+            for (Element tc = tr.first_child(); tc; tc = tc.next_sibling()) {
+                if (tc.type() != pugi::node_element || !estNom(nomLocal(tc.name()), "tc"))
+                    continue;
+                std::vector<Element> contenu;
+                for (Element e = tc.first_child(); e; e = e.next_sibling())
+                    if (blocDeCellule(e))
+                        contenu.push_back(e);
+                lireBlocs(contenu, cellule);
+            }
+        }
+        return;
+    }
 
     // Style chain (the table's style, else the document's default table style) and settings.
     const Element tblPr = enfant("tblPr", tbl);

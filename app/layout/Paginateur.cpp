@@ -230,8 +230,17 @@ void Paginateur::ajusterPages()
         const Range r = m_layout.glyphRangeForTextContainer(dernier);
         const int fin = r.location + r.length;
         if (fin > e || r.length > 0) {
-            ++m_ajouteesReflow;
-            ajouterPage();
+            // A table row cut over many sheets says how many it takes: they are added at once,
+            // not one by one nor a step's worth at a time (each addition would lay the whole row
+            // out again from its top).
+            int ajouter = 1;
+            if (const int voulus = m_layout.containersWanted(); voulus > m_layout.containerCount())
+                ajouter = (voulus - m_layout.containerCount() + n - 1) / n;
+            ajouter = std::min(ajouter, int(PagesMax + 1 - m_feuilles.size()));
+            for (int k = 0; k < std::max(ajouter, 1); ++k) {
+                ++m_ajouteesReflow;
+                ajouterPage();
+            }
             e = std::max(e, fin);
         } else {
             break;

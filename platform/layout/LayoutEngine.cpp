@@ -238,14 +238,15 @@ void P::describe(Para &p, int start) const
     p.style = v.isParagraphStyle() ? v.paragraphStylePtr() : nullptr;
     p.table = nullptr;
     p.cell = nullptr;
+    p.cells.clear();
     p.block = nullptr;
     if (p.style) {
-        for (const auto &b : p.style->textBlocks) {
-            if (auto *cell = dynamic_cast<const TextTableBlock *>(b.get()); cell && cell->table()) {
-                p.cell = cell;
-                p.table = cell->table().get();
-                break;
-            }
+        for (const auto &b : p.style->textBlocks)
+            if (auto *cell = dynamic_cast<const TextTableBlock *>(b.get()); cell && cell->table())
+                p.cells.push_back(cell);
+        if (!p.cells.empty()) {
+            p.cell = p.cells.front();
+            p.table = p.cell->table().get();
         }
         if (!p.table) {
             for (const auto &b : p.style->textBlocks) {
@@ -304,6 +305,7 @@ MutableAttributedString P::spaces(int length)
 
 void P::rebuildAll()
 {
+    ++editClock;
     paras.clear();
     starts.clear();
     clearShapings();
@@ -351,6 +353,7 @@ int P::itemEnd(int i) const
 
 void P::storageEdited(unsigned mask, Range r, int delta)
 {
+    ++editClock;
     if (!storage)
         return;
     const int newLen = textLength();
@@ -870,6 +873,7 @@ void P::step()
     para.placed = true;
     bool ok;
     int end = start + 1;
+    itemContainersWanted = 0;
     if (para.table) {
         ok = placeTable(start, end, cur);
     } else {
@@ -880,6 +884,7 @@ void P::step()
     if (!ok) {
         outOfContainers = true;
         partialEnd = end;
+        containersWanted = itemContainersWanted;
         reportOutOfContainers = true;
         // A later layout that reaches a paragraph starting where it did here stops here too.
         frontierOK = true;
@@ -2137,6 +2142,16 @@ Range P::rangeOfContainer(int idx) const
     }
     int first = -1, last = -1, after = -1;
     int i = lo < limit ? itemStart(lo) : limit;
+    // A table item over several containers: what its lines give, from its walk kept aside.
+    if (i < limit && paras[i].table && paras[i].itemMaxContainer - paras[i].itemMinContainer >= 2
+        && paras[i].itemMaxContainer != std::numeric_limits<int>::max()) {
+        if (const ItemRanges::Part *part = itemRangesPart(i, idx)) {
+            first = part->first;
+            last = part->last;
+            after = part->after;
+            i = std::min(itemEnd(i), limit);
+        }
+    }
     for (; i < limit; ++i) {
         const Para &p = paras[i];
         if (after >= 0 && startKey(p) > idx && itemStart(i) == i)
@@ -2165,6 +2180,47 @@ Range P::rangeOfContainer(int idx) const
     if (after < 0)
         after = i < int(paras.size()) ? startOf(i) : textLength();
     return Range(after, 0);
+}
+
+const P::ItemRanges::Part *P::itemRangesPart(int item, int idx) const
+{
+    const Para &head = paras[item];
+    if (idx < head.itemMinContainer || idx > head.itemMaxContainer)
+        return nullptr;
+    const int limit = std::min(placedLimit(), int(paras.size()));
+    const int end = std::min(itemEnd(item), limit);
+    ItemRanges &r = itemRanges;
+    if (r.item != item || r.revision != revisionClock || r.edits != editClock || r.limit != limit) {
+        r.item = item;
+        r.revision = revisionClock;
+        r.edits = editClock;
+        r.limit = limit;
+        r.minContainer = head.itemMinContainer;
+        r.parts.assign(size_t(head.itemMaxContainer - head.itemMinContainer + 1), ItemRanges::Part());
+        // A line sets `after` of every container before its own that has none yet: those are
+        // the containers from the highest one met so far on.
+        int sansSuite = r.minContainer;
+        const auto poserSuite = [&](int jusqua, int position) {
+            for (; sansSuite < jusqua && sansSuite - r.minContainer < int(r.parts.size()); ++sansSuite)
+                r.parts[size_t(sansSuite - r.minContainer)].after = position;
+        };
+        for (int i = item; i < end; ++i) {
+            const Para &p = paras[i];
+            for (const PlacedLine &l : p.lines) {
+                const int position = startOf(i) + l.start;
+                if (l.container >= r.minContainer && l.container - r.minContainer < int(r.parts.size())) {
+                    ItemRanges::Part &part = r.parts[size_t(l.container - r.minContainer)];
+                    if (part.first < 0)
+                        part.first = position;
+                    part.last = std::max(part.last, position + l.length);
+                }
+                poserSuite(l.container, position);
+            }
+            if (p.lines.empty())
+                poserSuite(std::numeric_limits<int>::max(), startOf(i));  // an unplaced part of a table
+        }
+    }
+    return &r.parts[size_t(idx - r.minContainer)];
 }
 
 void P::forEachLineInContainer(int idx, const std::function<void(const Para &, const PlacedLine &)> &fn) const

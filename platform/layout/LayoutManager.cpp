@@ -233,6 +233,8 @@ int LayoutManager::firstUnlaidCharacterIndex() const
 
 bool LayoutManager::layoutIsComplete() const { return d->isComplete(); }
 
+int LayoutManager::containersWanted() const { return d->outOfContainers ? d->containersWanted : 0; }
+
 void LayoutManager::setEmptyTextAttributes(const Attributes &attributes)
 {
     if (attributes == d->emptyTextAttributes)

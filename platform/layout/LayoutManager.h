@@ -133,6 +133,11 @@ public:
     int firstUnlaidCharacterIndex() const;
     // Layout reached the end of the text (extra line fragment included).
     bool layoutIsComplete() const;
+    // Where layout last ran out of containers inside an item that knows how far it reaches (a
+    // table row cut over containers): the number of containers in all that it takes, so that a
+    // caller may add them at once rather than one at a time (each addition lays the item out
+    // again from its top). 0 when the layout is not out of containers or knows no such count.
+    int containersWanted() const;
     // Font and paragraph style of the line of an empty text (a text view's typing attributes);
     // after a final paragraph separator the last character's attributes are used.
     void setEmptyTextAttributes(const Attributes &attributes);

@@ -205,6 +205,9 @@ struct Para {
     std::shared_ptr<const ParagraphStyle> style;
     const TextTable *table = nullptr;
     const TextTableBlock *cell = nullptr;
+    // Its cells from the outermost table in (cell is the first): a nested table's cell found
+    // without going through the style's blocks again at each depth.
+    std::vector<const TextTableBlock *> cells;
     const TextBlock *block = nullptr;  // a plain block (bordered paragraphs) outside tables
     double blockTop = 0, blockBottom = 0;  // its box edges when the group starts / ends here
     int blockTopContainer = -1, blockBottomContainer = -1;
@@ -334,6 +337,8 @@ struct LayoutManager::Private {
     bool endDone = false; // end of text handled (extra fragment)
     bool outOfContainers = false;
     int partialEnd = 0;   // when outOfContainers: paragraphs [valid, partialEnd) hold partial lines
+    int containersWanted = 0;  // when outOfContainers: the containers the item that did not fit takes (0: unknown)
+    int itemContainersWanted = 0;  // set by placeTable when it runs out of containers
     LayoutInternal::Extra extra;
 
     // Re-layout stops early when a paragraph starts where it started in the last complete layout,
@@ -484,6 +489,23 @@ struct LayoutManager::Private {
     // queries
     int placedLimit() const { return outOfContainers ? partialEnd : valid; }
     Range rangeOfContainer(int idx) const;
+    // What the lines of one table item cut over containers give each container it covers, as
+    // rangeOfContainer walks it: the item's cells lie side by side, so a query for any of its
+    // containers would walk all of it. Worked out in one walk, kept until the layout or the
+    // text changes.
+    struct ItemRanges {
+        int item = -1;
+        quint64 revision = 0, edits = 0;
+        int limit = -1;
+        int minContainer = 0;
+        struct Part {
+            int first = -1, last = -1, after = -1;
+        };
+        std::vector<Part> parts;  // from minContainer on
+    };
+    mutable ItemRanges itemRanges;
+    quint64 editClock = 0;  // edits of the text seen
+    const ItemRanges::Part *itemRangesPart(int item, int idx) const;
     void forEachLineInContainer(int idx, const std::function<void(const Para &, const PlacedLine &)> &fn) const;
     bool lineEndsWithBreak(const Para &p, const PlacedLine &l) const;
 

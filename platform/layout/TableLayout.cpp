@@ -16,20 +16,11 @@ using P = LayoutManager::Private;
 
 namespace LayoutInternal {
 
-const TextTableBlock *tableBlockAt(const std::shared_ptr<const ParagraphStyle> &style, int depth)
+const TextTableBlock *tableBlockAt(const Para &para, int depth)
 {
-    if (!style || depth > kMaxTableNesting)
+    if (depth < 0 || depth > kMaxTableNesting || depth >= int(para.cells.size()))
         return nullptr;
-    int d = 0;
-    for (const auto &b : style->textBlocks) {
-        auto *cell = dynamic_cast<const TextTableBlock *>(b.get());
-        if (!cell || !cell->table())
-            continue;
-        if (d == depth)
-            return cell;
-        ++d;
-    }
-    return nullptr;
+    return para.cells[size_t(depth)];
 }
 
 CellWork cellWork(const TextTableBlock &block, int p0, double avail)
@@ -132,10 +123,10 @@ int lastRowOf(const TextTableBlock &block)
 TableGrid::TableGrid(const std::vector<Para> &paras, int p0, int p1, int depth, double avail, double left)
 {
     avail = std::max(1.0, avail);
-    const TextTableBlock *firstBlock = tableBlockAt(paras[p0].style, depth);
+    const TextTableBlock *firstBlock = tableBlockAt(paras[p0], depth);
     const TextTable *table = firstBlock ? firstBlock->table().get() : nullptr;
     for (int i = p0; i < p1; ++i) {
-        const TextTableBlock *b = tableBlockAt(paras[i].style, depth);
+        const TextTableBlock *b = tableBlockAt(paras[i], depth);
         if (!b)
             b = firstBlock;  // not expected: the caller gives the paragraphs of one table
         if (cells.empty() || cells.back().block != b)
@@ -262,7 +253,7 @@ double P::layoutCellContent(int p0, int p1, int depth, double width, int contain
 {
     Cursor lc{container, 0};
     for (int i = p0; i < p1;) {
-        const TextTableBlock *inner = tableBlockAt(paras[i].style, depth + 1);
+        const TextTableBlock *inner = tableBlockAt(paras[i], depth + 1);
         if (!inner) {
             placeParagraph(i, lc, Frame{false, width});
             ++i;
@@ -270,7 +261,7 @@ double P::layoutCellContent(int p0, int p1, int depth, double width, int contain
         }
         int j = i + 1;
         while (j < p1) {
-            const TextTableBlock *b = tableBlockAt(paras[j].style, depth + 1);
+            const TextTableBlock *b = tableBlockAt(paras[j], depth + 1);
             if (!b || b->table() != inner->table())
                 break;
             ++j;
@@ -633,6 +624,7 @@ bool P::placeTable(int first, int &end, Cursor &cur)
             // the last one waits for the next container), so that the containers given are
             // seen holding it and more are added; the band is laid out again from its top then.
             if (cur.container + pieces > containers.size()) {
+                itemContainersWanted = std::max(itemContainersWanted, cur.container + pieces);
                 pieces = int(containers.size()) - cur.container;
                 ok = false;
             }
@@ -712,14 +704,15 @@ bool P::placeTable(int first, int &end, Cursor &cur)
                 std::erase_if(paras[i].lines, [nContainers](const PlacedLine &l) { return l.container >= nContainers; });
             const double H = sr.pieceHeight;
             // Nested cells follow their first and last lines (one box per container crossed).
+            // The lines went top to bottom: those of a nested cell are found by halving.
+            const auto byTop = [](const Moved &m, double top) { return m.localTop < top; };
             for (const CellBox &nb : w.nested) {
                 const Moved *a = nullptr, *z = nullptr;
-                for (const Moved &m : moved) {
-                    if (m.localTop < nb.rect.top() - kEps || m.localTop >= nb.rect.bottom() - kEps)
-                        continue;
-                    if (!a)
-                        a = &m;
-                    z = &m;
+                const auto from = std::lower_bound(moved.cbegin(), moved.cend(), nb.rect.top() - kEps, byTop);
+                const auto to = std::lower_bound(from, moved.cend(), nb.rect.bottom() - kEps, byTop);
+                if (from != to) {
+                    a = &*from;
+                    z = &*(to - 1);
                 }
                 if (!a && !moved.empty())
                     a = z = &moved.back();

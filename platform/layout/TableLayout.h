@@ -34,8 +34,8 @@ struct CellWork {
     std::vector<CellBox> nested;  // boxes of tables inside it (its content coordinates)
 };
 
-// The table block of a paragraph style at a nesting depth (0: its outermost table), or null.
-const TextTableBlock *tableBlockAt(const std::shared_ptr<const ParagraphStyle> &style, int depth);
+// The table block of a paragraph at a nesting depth (0: its outermost table), or null.
+const TextTableBlock *tableBlockAt(const Para &para, int depth);
 
 // A cell's edges resolved against the width avail and its place in the grid (clamped).
 CellWork cellWork(const TextTableBlock &block, int p0, double avail);

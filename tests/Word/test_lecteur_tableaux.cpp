@@ -536,3 +536,49 @@ TEST(LecteurTableaux, TableStyleConditionalPartsFollowTheTablesLookAndYieldToThe
     EXPECT_EQ(blocDe(d.corps, "b1")->backgroundColor(), QColor(0xFF, 0xFF, 0));
     EXPECT_EQ(blocDe(d.corps, "b0")->backgroundColor(), bande);
 }
+
+TEST(LecteurTableaux, TablesNestedDeeperThanPagesShowAreReadAsTheirTextAndWhatLiesTooDeepIsSaid)
+{
+    const auto imbriques = [](int n, const QString &dedans) {
+        return QStringLiteral("<w:tbl><w:tr><w:tc>").repeated(n) + dedans + QStringLiteral("</w:tc></w:tr></w:tbl>").repeated(n);
+    };
+    const QString fin = QStringLiteral("<w:p><w:r><w:t>fin</w:t></w:r></w:p>");
+    const QString tableauxProfonds = QStringLiteral("tableaux imbriqués trop profondément : leur texte est repris sans leur grille");
+    const QString tropProfond = QStringLiteral("contenu imbriqué trop profondément non repris");
+    // As deep as the pages show: tables all the way.
+    {
+        const DocumentTexte d = lire(imbriques(LecteurDocx::TablesImbriquesMax,
+                                               QStringLiteral("<w:p><w:r><w:t>fond</w:t></w:r></w:p>")) + fin);
+        const int i = int(d.corps.string().indexOf(QStringLiteral("fond")));
+        ASSERT_GE(i, 0);
+        EXPECT_EQ(d.corps.attribute(Attr::ParagraphStyle, i).paragraphStyle().textBlocks.size(),
+                  size_t(LecteurDocx::TablesImbriquesMax));
+        EXPECT_TRUE(d.remarques.isEmpty()) << d.remarques.join(QLatin1Char('|')).toStdString();
+    }
+    // Deeper: the text of the tables past the bound, each cell's paragraphs in the deepest cell
+    // kept, row after row; said once.
+    {
+        const QString lignes = QStringLiteral("<w:tr><w:tc><w:p><w:r><w:t>a1</w:t></w:r></w:p></w:tc><w:tc><w:p><w:r><w:t>b1</w:t></w:r></w:p></w:tc></w:tr>"
+                                              "<w:tr><w:tc><w:p><w:r><w:t>a2</w:t></w:r></w:p></w:tc><w:tc><w:p><w:r><w:t>b2</w:t></w:r></w:p></w:tc></w:tr>");
+        const DocumentTexte d = lire(imbriques(LecteurDocx::TablesImbriquesMax + 5,
+                                               QStringLiteral("<w:tbl>") + lignes + QStringLiteral("</w:tbl>")) + fin);
+        const QString texte = d.corps.string();
+        const int a1 = int(texte.indexOf(QStringLiteral("a1\n"))), b1 = int(texte.indexOf(QStringLiteral("b1\n")));
+        const int a2 = int(texte.indexOf(QStringLiteral("a2\n"))), b2 = int(texte.indexOf(QStringLiteral("b2\n")));
+        ASSERT_GE(a1, 0);
+        EXPECT_LT(a1, b1);
+        EXPECT_LT(b1, a2);
+        EXPECT_LT(a2, b2);
+        for (const int i : {a1, b2})
+            EXPECT_EQ(d.corps.attribute(Attr::ParagraphStyle, i).paragraphStyle().textBlocks.size(),
+                      size_t(LecteurDocx::TablesImbriquesMax));
+        EXPECT_EQ(d.remarques, QStringList{tableauxProfonds});
+    }
+    // Past the walks' depth: left out, and said.
+    {
+        const DocumentTexte d = lire(imbriques(120, QStringLiteral("<w:p><w:r><w:t>fond</w:t></w:r></w:p>")) + fin);
+        EXPECT_FALSE(d.corps.string().contains(QStringLiteral("fond")));
+        EXPECT_TRUE(d.corps.string().endsWith(QStringLiteral("fin\n")));
+        EXPECT_TRUE(d.remarques.contains(tropProfond));
+    }
+}

@@ -613,6 +613,17 @@ QList<Hostile> hostiles()
     ajouter("tableaux-imbriques-9000-fois",
             paquetDe(QByteArray("<w:tbl><w:tr><w:tc>").repeated(9000) + paragraphe("fond")
                      + QByteArray("</w:tc></w:tr></w:tbl>").repeated(9000) + "<w:p/>"));
+    // A cell deep in nested tables holding twenty thousand tables, some nested past what pages
+    // show: one row over a thousand sheets. And the same past the walks' depth.
+    {
+        const auto imbriques = [](int n, const QByteArray &dedans) {
+            return QByteArray("<w:tbl><w:tr><w:tc>").repeated(n) + dedans + QByteArray("</w:tc></w:tr></w:tbl>").repeated(n);
+        };
+        ajouter("20000-tableaux-dans-une-cellule-profonde",
+                paquetDe(imbriques(30, (imbriques(5, paragraphe("fond")) + "<w:p/>").repeated(20000)) + "<w:p/>"));
+        ajouter("20000-tableaux-au-dela-de-la-profondeur-lue",
+                paquetDe(imbriques(100, (imbriques(20, paragraphe("fond")) + "<w:p/>").repeated(20000)) + "<w:p/>"));
+    }
     ajouter("tableau-de-5000-colonnes",
             paquetDe("<w:tbl><w:tr>" + ("<w:tc>" + paragraphe("c") + "</w:tc>").repeated(5000) + "</w:tr></w:tbl><w:p/>"));
     {

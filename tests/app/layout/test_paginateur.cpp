@@ -814,3 +814,37 @@ TEST(Paginateur, ALongTableLoadedStepByStepLaysEachRowOutOnceAndAKeyInItsFirstCe
     EXPECT_LE(frappe(QStringLiteral("y")), 2);
     EXPECT_NE(p.paginateur.conteneurDuCaractere(p.manuscrit.texte().length() - 2), std::nullopt);
 }
+
+TEST(Paginateur, ARowTallerThanManySheetsGetsThemAllAtOnceAndIsLaidOutAFewTimesOnly)
+{
+    // One row whose one cell holds fifteen hundred lines: adding its sheets one at a time (or a
+    // step's worth at a time) laid the whole row out again for each, a long wait that grew as
+    // the square of its length.
+    auto table = std::make_shared<TextTable>();
+    table->setNumberOfColumns(1);
+    auto cellule = std::make_shared<TextTableBlock>(table, 0, 1, 0, 1);
+    cellule->setWidth(5.4, TextBlock::Absolute, TextBlock::Padding);
+    ParagraphStyle ps;
+    ps.textBlocks = {cellule};
+    MutableAttributedString corps;
+    for (int i = 0; i < 1500; ++i)
+        corps.append(AttributedString(QStringLiteral("ligne %1 de la cellule\n").arg(i), corpsTexte().with(Attr::ParagraphStyle, ps)));
+    corps.append(AttributedString(QStringLiteral("fin\n"), corpsTexte()));
+    DocumentTexte d;
+    d.corps = corps.copy();
+    for (const bool enEtapes : {false, true}) {
+        SCOPED_TRACE(enEtapes ? "step by step, as a window" : "at once, as an export");
+        Composition p;
+        LayoutManager &lm = p.paginateur.layoutManager();
+        lm.resetStatistics();
+        if (enEtapes) {
+            p.manuscrit.charger(d);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !p.paginateur.enEtapes() && !p.paginateur.reflowPrevu(); }, 600000));
+        } else {
+            p.charger(d);
+        }
+        EXPECT_GT(p.feuilles.pages().size(), 30);
+        EXPECT_NE(p.paginateur.conteneurDuCaractere(p.manuscrit.texte().length() - 2), std::nullopt);
+        EXPECT_LE(lm.statistics().tableRowsLaidOut, 4);
+    }
+}

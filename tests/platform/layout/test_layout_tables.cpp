@@ -865,3 +865,63 @@ TEST(LayoutTables, ATableWiderThanItsContainerIsNarrowedToIt)
 }
 
 }  // namespace
+
+namespace {
+
+// A table of one row whose one cell holds many lines (some in tables nested in it), laid out in
+// containers given as the text asks for them: the row says how many it takes, and given them
+// at once it is laid out once, as a fresh layout lays it out; each container's characters are
+// those whose lines it holds.
+TEST(LayoutTables, ARowTallerThanManyContainersSaysHowManyItTakesAndIsLaidOutOnceGivenThem)
+{
+    MutableAttributedString text(QStringLiteral("avant\n"), bodyAttributes());
+    auto table = std::make_shared<TextTable>();
+    table->setNumberOfColumns(1);
+    auto cell = std::make_shared<TextTableBlock>(table, 0, 1, 0, 1);
+    cell->setWidth(4, TextBlock::Absolute, TextBlock::Padding);
+    for (int i = 0; i < 600; ++i) {
+        ParagraphStyle ps;
+        ps.textBlocks = {cell};
+        if (i % 10 == 5) {
+            // A nested table of one row and two cells.
+            auto inner = std::make_shared<TextTable>();
+            inner->setNumberOfColumns(2);
+            for (int c = 0; c < 2; ++c) {
+                ParagraphStyle nps;
+                nps.textBlocks = {cell, std::make_shared<TextTableBlock>(inner, 0, 1, c, 1)};
+                text.append(AttributedString(QStringLiteral("imbriquée %1.%2\n").arg(i).arg(c), withStyle(nps)));
+            }
+            continue;
+        }
+        text.append(AttributedString(QStringLiteral("ligne %1\n").arg(i), withStyle(ps)));
+    }
+    text.append(AttributedString(QStringLiteral("après\n"), bodyAttributes()));
+    Flow s(text, 1, QSizeF(300, 200));
+    s.lm.ensureLayoutForTextContainer(s.c(0));
+    ASSERT_EQ(s.lm.textContainerForGlyphAtIndex(s.lm.numberOfGlyphs() - 1), nullptr);
+    const int voulus = s.lm.containersWanted();
+    ASSERT_GT(voulus, 20);
+
+    s.lm.resetStatistics();
+    while (s.lm.containerCount() < voulus + 1) {
+        auto c = std::make_shared<TextContainer>(QSizeF(300, 200));
+        c->setLineFragmentPadding(0);
+        s.lm.addTextContainer(c);
+    }
+    s.lm.ensureLayoutForTextContainer(s.c(s.lm.containerCount() - 1));
+    ASSERT_NE(s.lm.textContainerForGlyphAtIndex(s.lm.numberOfGlyphs() - 1), nullptr);
+    EXPECT_EQ(s.lm.containersWanted(), 0);
+    EXPECT_LE(s.lm.statistics().tableRowsLaidOut, 2);
+
+    Reference fraiche(s);
+    for (int i = 0; i < s.storage.length(); i += 3)
+        ASSERT_EQ(s.lm.lineFragmentRectForGlyphAtIndex(i), fraiche.lm.lineFragmentRectForGlyphAtIndex(i)) << "char " << i;
+    for (int i = 0; i < s.storage.length(); ++i) {
+        TextContainer *c = s.lm.textContainerForGlyphAtIndex(i);
+        ASSERT_NE(c, nullptr) << i;
+        const Range r = s.lm.glyphRangeForTextContainer(c);
+        ASSERT_TRUE(i >= r.location && i < r.end()) << "char " << i << " outside its container's range";
+    }
+}
+
+}  // namespace
