@@ -462,6 +462,9 @@ QString Redaction::ecrireParagraphe(const AttributedString &texte, const Paragra
         return x + QLatin1String("</w:p><w:p><w:pPr>") + sectPr + QLatin1String("</w:pPr></w:p>");
     }
 
+    // An empty paragraph as a single tag: no longer than it came.
+    if (pr.isEmpty() && ancres.isEmpty() && runs.isEmpty())
+        return QStringLiteral("<w:p/>");
     QString x = QStringLiteral("<w:p>");
     if (!pr.isEmpty())
         x += QLatin1String("<w:pPr>") + pr + QLatin1String("</w:pPr>");

@@ -30,6 +30,8 @@ ErreurWord sansCorps(CodeDocx cause)
         return ErreurWord(cause, texteWord("contenu de l’archive endommagé"));
     case CodeDocx::TropImbrique:
         return ErreurWord(cause, texteWord("éléments du document imbriqués trop profondément"));
+    case CodeDocx::TropLong:
+        return ErreurWord(cause, texteWord("document de plus de 500 000 paragraphes"));
     case CodeDocx::PasDeCorps:
     case CodeDocx::ImageNonEnregistrable:
     case CodeDocx::NonRelisible:
@@ -459,6 +461,11 @@ void Lecture::lire()
     };
     if (!body)
         refuser(cause);
+    // A body of more blocks than a document may hold paragraphs (and its final section
+    // properties) is refused before any is read.
+    if (tranches ? qint64(tranches->decoupage.blocs.size()) > ParagraphesMax + 1
+                 : qint64(std::distance(body.begin(), body.end())) > ParagraphesMax + 1)
+        refuser(CodeDocx::TropLong);
     if (tranches) {
         // A stretch that is not well-formed is a part that is not: refused as a whole.
         lireCorpsEnTranches(*tranches, [&](CodeDocx pourquoi) { refuser(pourquoi); });

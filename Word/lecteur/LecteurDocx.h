@@ -37,6 +37,11 @@ public:
     // a larger one counts as unreadable (the main document then gives the "Docx" error).
     static constexpr qsizetype TaillePartieMax = qsizetype(64) * 1024 * 1024;
     static constexpr qsizetype BalisesPartieMax = 6'000'000;
+    // Most paragraphs a document may hold (body, cells, notes, headers and footers): as many
+    // as the most pages a document is laid out on can show, far more than any real document.
+    // A longer one is refused (CodeDocx::TropLong), before its paragraphs are read when its body
+    // alone holds more blocks.
+    static constexpr qint64 ParagraphesMax = 500'000;
     // Tables nested deeper than this (deeper than pages can show them) are read as the text of
     // their cells, row after row, in the deepest cell kept, with an import remark.
     static constexpr int TablesImbriquesMax = 32;
@@ -61,6 +66,7 @@ public:
         qint64 imagesVerifiees = 0;          // pictures checked before they are shown (header or decoding)
         qint64 imagesDecodees = 0;           // pictures decoded (to check them or to convert them to PNG)
         qint64 notesLues = 0;                // footnote and endnote texts read
+        qint64 paragraphesLus = 0;           // paragraphs met by the block walks
         qint64 travailSignets = 0;           // bookmark entries gathered as bookmarks begin and end (bounded)
         qint64 tranchesCorps = 0;            // stretches of the body parsed one after the other (0: parsed whole)
     };

@@ -82,6 +82,8 @@ void Lecture::lireBloc(Element e, const Parcours &p, const Parcours &interieur, 
     const char *n = nomLocal(e.name());
     const bool auCorps = p.cible == &corps && p.blocs.isEmpty();
     if (estNom(n, "p")) {
+        if (++stats.paragraphesLus > ParagraphesMax)
+            throw ErreurWord(CodeDocx::TropLong, texteWord("document de plus de 500 000 paragraphes"));
         const Element sectPr = auCorps && sectionsDansParagraphes ? enfant("sectPr", enfant("pPr", e)) : Element();
         if (sectPr && !p.cible->isEmpty() && seulementMarques(e)) {
             // The section end written in place of the paragraph takes the properties of its

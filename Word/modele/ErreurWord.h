@@ -42,6 +42,7 @@ enum class CodeDocx {
     NonRelisible = 7,          // writer: "document trop volumineux pour être rouvert" (a part
                                // past the reader's bounds: nothing is written)
     TropImbrique = 8,          // "éléments du document imbriqués trop profondément"
+    TropLong = 9,              // "document de plus de 500 000 paragraphes"
 };
 
 // "Texte": the simplified reader's input as a whole.

@@ -3,6 +3,7 @@
 // revisions, symbols, remarks and hostile input.
 #include "FixturesDocx.h"
 
+#include "Word/ecrivain/EcrivainDocx.h"
 #include "Word/modele/AttributsVL.h"
 #include "Word/modele/ErreurWord.h"
 #include "Word/modele/FinSection.h"
@@ -1358,6 +1359,51 @@ TEST(LecteurDocx, OversizedPartsAreUnreadable)
     juste += QByteArray("<w:p/>").repeated(1000);
     juste += "</w:body></w:document>";
     EXPECT_EQ(LecteurDocx::lireOctets(paquet({{QStringLiteral("word/document.xml"), juste}})).corps.length(), 1000);
+}
+
+TEST(LecteurDocx, WhatOpensCanBeSavedAndOpenedAgainAndWhatCouldNotIsRefusedWithItsReason)
+{
+    // Millions of empty paragraphs in a few dozen kilobytes: in the body (refused before a
+    // paragraph is read), or in a table's cell (refused once past the bound), or in a note.
+    const auto document = [](const QByteArray &corps) {
+        return "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>" + corps
+               + "</w:body></w:document>";
+    };
+    const qint64 trop = LecteurDocx::ParagraphesMax + 1;
+    const QByteArray vides = QByteArray("<w:p/>").repeated(int(trop));
+    struct Cas {
+        const char *nom;
+        QByteArray document;
+    };
+    const Cas refuses[] = {
+        {"three million in the body", document(QByteArray("<w:p/>").repeated(3'000'000))},
+        {"one too many in the body", document(vides)},
+        {"in a table's cell", document("<w:tbl><w:tr><w:tc>" + vides + "</w:tc></w:tr></w:tbl><w:p/>")},
+    };
+    for (const Cas &c : refuses) {
+        SCOPED_TRACE(c.nom);
+        const QByteArray octets = paquet({{QStringLiteral("word/document.xml"), c.document}});
+        EXPECT_LT(octets.size(), 100 * 1024);
+        LecteurDocx::Statistiques s;
+        try {
+            LecteurDocx::lireOctets(octets, s);
+            ADD_FAILURE() << "read";
+        } catch (const ErreurWord &e) {
+            EXPECT_TRUE(e.est(CodeDocx::TropLong)) << e.what();
+            EXPECT_EQ(e.description, QStringLiteral("document de plus de 500 000 paragraphes"));
+        }
+        EXPECT_LE(s.paragraphesLus, trop);
+    }
+
+    // As many as a document may hold: read, saved, read again, the same.
+    const DocumentTexte d = LecteurDocx::lireOctets(
+        paquet({{QStringLiteral("word/document.xml"), document(QByteArray("<w:p/>").repeated(int(LecteurDocx::ParagraphesMax)))}}));
+    EXPECT_EQ(d.corps.length(), LecteurDocx::ParagraphesMax);
+    const QByteArray sauve = EcrivainDocx::ecrire(d);
+    const DocumentTexte relu = LecteurDocx::lireOctets(sauve);
+    EXPECT_EQ(relu.corps.length(), LecteurDocx::ParagraphesMax);
+    EXPECT_EQ(Zip::depuisOctets(EcrivainDocx::ecrire(relu)).lire(QStringLiteral("word/document.xml")),
+              Zip::depuisOctets(sauve).lire(QStringLiteral("word/document.xml")));
 }
 
 TEST(LecteurDocx, EntityExpansionIsNeverDone)

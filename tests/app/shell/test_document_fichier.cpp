@@ -226,6 +226,10 @@ TEST(DocumentTexteFichier, WhatCannotBeOpenedGivesAFrenchReason)
         {"malformed main document", TypesContenu::docx(),
          testsupport::zipStocke({{"word/document.xml", "<w:document><w:body><w:p>"}}),
          "Le texte de ce document Word est endommagé : il ne peut pas être lu."},
+        {"more paragraphs than a document holds", TypesContenu::docx(),
+         testsupport::zipStocke({{"word/document.xml", "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>"
+                                                       + QByteArray("<w:p/>").repeated(3'000'000) + "</w:body></w:document>"}}),
+         "Ce document est trop long pour être ouvert : il compte plus de 500 000 paragraphes."},
         {"zip bomb", TypesContenu::docx(), bombeDocx(),
          "Ce document est trop volumineux pour être ouvert : une fois décompressé, il dépasse la taille permise."},
         {"odt that is no zip", TypesContenu::odt(), QByteArray("rien d’un paquet"), nullptr},
