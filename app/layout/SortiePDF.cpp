@@ -87,7 +87,7 @@ bool enregistrer(VueFeuilles &p, const QString &chemin, QString *erreur, bool *t
 {
     // Written beside the file as it is made, and put in its place once whole: a failure leaves
     // the file there as it was.
-    QSaveFile fichier(chemin);
+    AtomicFile::SaveFile fichier(chemin);
     if (!fichier.open(QIODevice::WriteOnly)) {
         if (erreur)
             *erreur = messageEchecEcriture(fichier.errorString());
@@ -99,7 +99,7 @@ bool enregistrer(VueFeuilles &p, const QString &chemin, QString *erreur, bool *t
         *tronque = coupe;
     if (!fait) {
         const bool refuse = fichier.error() != QFileDevice::NoError;
-        const QString pourquoi = fichier.errorString();
+        const QString pourquoi = fichier.failure();
         fichier.cancelWriting();
         if (erreur)
             *erreur = messageEchecEcriture(refuse ? pourquoi : tr("le document n’a pas pu être mis en pages."));

@@ -32,11 +32,17 @@ Result flushToDisk(QFileDevice &file)
         r.error = QFileDevice::OpenError;
         return r;
     }
-    // The bytes still in Qt's buffer are written now, where a failure is seen.
-    if (file.error() != QFileDevice::NoError || !file.flush() || file.error() != QFileDevice::NoError) {
+    // The bytes still in Qt's buffer are written now, where a failure is seen (with the
+    // system's words for it: Qt loses them when a write stops part way, on a disk filling up).
+    const bool avant = file.error() != QFileDevice::NoError;
+    errno = 0;
+    if (avant || !file.flush() || file.error() != QFileDevice::NoError) {
         if (file.error() != QFileDevice::NoError)
             r.error = file.error();
-        r.errorString = file.errorString();
+        if (const auto *sauve = dynamic_cast<const SaveFile *>(&file); sauve && avant)
+            r.errorString = sauve->failure();
+        else
+            r.errorString = !avant && errno != 0 ? QString::fromLocal8Bit(strerror(errno)) : file.errorString();
         return r;
     }
     // Space a file system only reserves when it writes back is checked by syncing (QSaveFile

@@ -23,13 +23,39 @@
 
 #include <QByteArrayView>
 #include <QFileDevice>
+#include <QSaveFile>
 #include <QString>
 
+#include <cerrno>
+#include <cstring>
 #include <optional>
 
-class QSaveFile;
-
 namespace AtomicFile {
+
+// A QSaveFile written in many pieces that keeps the system's words for the first write that
+// failed: QSaveFile refuses every write after a failure, and its error string no longer tells
+// why (a full disk reads "Unknown error").
+class SaveFile : public QSaveFile {
+public:
+    using QSaveFile::QSaveFile;
+    // Why the first failed write failed; the file's error string when none failed.
+    QString failure() const { return m_failure.isEmpty() ? errorString() : m_failure; }
+
+protected:
+    qint64 writeData(const char *data, qint64 len) override
+    {
+        // Qt loses the system's error when a write stops part way (the disk filled up in the
+        // middle): it is read here, as the failing write left it.
+        errno = 0;
+        const qint64 written = QSaveFile::writeData(data, len);
+        if (written < 0 && m_failure.isEmpty() && error() != QFileDevice::NoError)
+            m_failure = errno != 0 ? QString::fromLocal8Bit(std::strerror(errno)) : errorString();
+        return written;
+    }
+
+private:
+    QString m_failure;
+};
 
 struct Result {
     bool ok = false;

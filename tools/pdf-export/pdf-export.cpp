@@ -59,7 +59,7 @@ int main(int argc, char **argv)
     Composition composition;
     composition.charger(document);
     // Written beside OUT as it is made, and put in its place once whole.
-    QSaveFile fichier(args[1]);
+    AtomicFile::SaveFile fichier(args[1]);
     if (!fichier.open(QIODevice::WriteOnly)) {
         dire(QStringLiteral("Écriture impossible de %1 : %2").arg(args[1], fichier.errorString()));
         return 3;
@@ -67,7 +67,7 @@ int main(int argc, char **argv)
     bool tronque = false;
     if (!Sortie::pdf(composition.feuilles, fichier, &tronque, unEcrivain ? 1 : 0)) {
         const bool refuse = fichier.error() != QFileDevice::NoError;
-        const QString pourquoi = fichier.errorString();
+        const QString pourquoi = fichier.failure();
         fichier.cancelWriting();
         if (refuse)
             dire(QStringLiteral("Écriture impossible de %1 : %2").arg(args[1], pourquoi));

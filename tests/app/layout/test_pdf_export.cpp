@@ -8,9 +8,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -201,6 +205,23 @@ TEST(PdfExport, OnAFullDiskItFailsAndTheOldPdfStays)
     disque.remplir();
     const auto r = testsupport::run(tool(), {docx, pdf});
     EXPECT_EQ(r.exitCode, 3) << r.err.constData();
+    EXPECT_EQ(lire(pdf), avant);
+    disque.liberer();
+
+    // The disk filling up in the middle of a longer PDF: the system's reason, not an unknown one.
+    QString texte;
+    for (int i = 0; i < 1500; ++i)
+        texte += QStringLiteral("Un paragraphe de texte courant qui remplit les pages, numéro %1.\n").arg(i);
+    d.corps = AttributedString(texte);
+    EcrivainDocx::ecrireFichier(d, docx);
+    const QString ailleurs = dir.filePath(QStringLiteral("long.pdf"));
+    ASSERT_EQ(testsupport::run(tool(), {docx, ailleurs}).exitCode, 0);
+    const qint64 reste = 16 * 1024;
+    ASSERT_GT(QFileInfo(ailleurs).size(), 3 * reste);
+    disque.remplir(reste);
+    const auto milieu = testsupport::run(tool(), {docx, pdf});
+    EXPECT_EQ(milieu.exitCode, 3);
+    EXPECT_TRUE(QString::fromLocal8Bit(milieu.err).contains(QString::fromLocal8Bit(std::strerror(ENOSPC)))) << milieu.err.constData();
     EXPECT_EQ(lire(pdf), avant);
 }
 

@@ -394,7 +394,10 @@ TEST(SortiePDF, OnAFullDiskTheWriteFailsAndThePreviousPdfStays)
     if (!disque.pret())
         GTEST_SKIP() << disque.raison().toStdString();
     const QString cible = disque.chemin(QStringLiteral("document.pdf"));
-    for (const int n : {1, 40}) {
+    // No byte left, or the disk filling up in the middle of a longer PDF: the message gives the
+    // system's reason either way.
+    const QString plein = QString::fromLocal8Bit(std::strerror(ENOSPC));
+    for (const auto &[n, reste] : {std::pair{1, 0}, std::pair{40, 0}, std::pair{400, 24 * 1024}}) {
         SCOPED_TRACE(n);
         Composition p;
         p.charger(documentDe(paragraphes(n)));
@@ -404,9 +407,11 @@ TEST(SortiePDF, OnAFullDiskTheWriteFailsAndThePreviousPdfStays)
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const QByteArray avant = f.readAll();
         f.close();
-        disque.remplir();
+        ASSERT_GT(avant.size(), reste);
+        disque.remplir(reste);
         EXPECT_FALSE(SortiePDF::enregistrer(p.feuilles, cible, &erreur));
         EXPECT_TRUE(erreur.startsWith(QStringLiteral("Le PDF n’a pas pu être enregistré"))) << erreur.toStdString();
+        EXPECT_TRUE(erreur.contains(plein)) << erreur.toStdString();
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), avant);
         f.close();
