@@ -440,12 +440,21 @@ QByteArray Redaction::generer(const QDateTime &maintenant)
             throw ErreurWord(CodeDocx::NonRelisible, texteWord("document trop volumineux pour être rouvert"));
         };
         qint64 total = 0;
-        const auto verifier = [&total, &refuser](const QString &xml) {
+        qint64 paragraphes = 0;  // in every part, as the reader counts them
+        const auto verifier = [&total, &paragraphes, &refuser](const QString &xml) {
             qint64 octets = 0, balises = 0;
-            for (const QChar c : xml) {
-                const char16_t u = c.unicode();
+            const QChar *d = xml.constData();
+            const qsizetype n = xml.size();
+            for (qsizetype i = 0; i < n; ++i) {
+                const char16_t u = d[i].unicode();
                 octets += u < 0x80 ? 1 : (u < 0x800 || QChar::isSurrogate(u)) ? 2 : 3;
-                balises += u == u'<';
+                if (u == u'<') {
+                    ++balises;
+                    // "<w:p>", "<w:p/>" or "<w:p " (the writer writes paragraphs so).
+                    if (i + 4 < n && d[i + 1] == u'w' && d[i + 2] == u':' && d[i + 3] == u'p'
+                        && (d[i + 4] == u'>' || d[i + 4] == u'/' || d[i + 4] == u' '))
+                        ++paragraphes;
+                }
             }
             total += octets;
             if (octets > LecteurDocx::TaillePartieMax || balises > LecteurDocx::BalisesPartieMax)
@@ -460,7 +469,7 @@ QByteArray Redaction::generer(const QDateTime &maintenant)
             if (m.second.size() > Zip::TailleMaxEntree)
                 refuser();
         }
-        if (total > Zip::TailleMaxTotale)
+        if (total > Zip::TailleMaxTotale || paragraphes > LecteurDocx::ParagraphesMax)
             refuser();
     }
 

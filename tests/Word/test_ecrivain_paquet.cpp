@@ -402,7 +402,8 @@ TEST(EcrivainPaquet, ObjetsRepartisParParagraphe)
 TEST(EcrivainPaquet, UnDocumentQueLeLecteurNePourraitPasRouvrirEstRefuseSansToucherAuFichier)
 {
     // A part past the reader's bounds: more bytes than it reads (a paragraph of 22.4 million
-    // three-byte characters), more tags than it reads (a million and one short paragraphs).
+    // three-byte characters), more tags than it reads (a million and one short paragraphs);
+    // a document of more paragraphs than it reads.
     QTemporaryDir dossier;
     ASSERT_TRUE(dossier.isValid());
     const QString chemin = dossier.filePath(s("grand.docx"));
@@ -410,7 +411,8 @@ TEST(EcrivainPaquet, UnDocumentQueLeLecteurNePourraitPasRouvrirEstRefuseSansTouc
     const QByteArray avant = testsupport::readFile(chemin);
     const QString octets = QString(22'400'000, QChar(0x20AC));
     const QString balises = s("a\n").repeated(LecteurDocx::BalisesPartieMax / 6 + 1);
-    for (const QString *texte : {&octets, &balises}) {
+    const QString paragraphes = s("\n").repeated(LecteurDocx::ParagraphesMax + 1);
+    for (const QString *texte : {&octets, &balises, &paragraphes}) {
         try {
             EcrivainDocx::ecrireFichier(simple(*texte), chemin);
             ADD_FAILURE() << "écrit";
@@ -421,7 +423,7 @@ TEST(EcrivainPaquet, UnDocumentQueLeLecteurNePourraitPasRouvrirEstRefuseSansTouc
         EXPECT_EQ(testsupport::readFile(chemin), avant);
     }
     // Just within the bounds: written, and read again.
-    const QString juste = s("a\n").repeated(LecteurDocx::BalisesPartieMax / 10);
+    const QString juste = s("a\n").repeated(std::min<qsizetype>(LecteurDocx::BalisesPartieMax / 10, LecteurDocx::ParagraphesMax));
     EcrivainDocx::ecrireFichier(simple(juste), chemin);
     EXPECT_GE(LecteurDocx::lireFichier(chemin).corps.length(), juste.size() - 1);
 }
