@@ -163,6 +163,7 @@ struct Texte {
     std::optional<QString> fond;   // "h:" + highlight name or "s:" + colour
     int position = 0;              // 1 superscript, -1 subscript
     bool secours = false;          // a fallback symbol family
+    bool majuscules = false;       // all capitals (the characters as typed)
     bool petitesCapitales = false;
     bool barreDouble = false;      // a double strike (barre is then false)
     int soulignement = 0;          // the underline's Underline:: value, when souligne

@@ -149,6 +149,7 @@ Texte proprietesTexte(const Attributes &attributs)
         t.barreDouble = (barre.toInt() & Underline::StyleMask) == Underline::Double;
         t.barre = !t.barreDouble;
     }
+    t.majuscules = attributs.value(Attr::AllCaps).toBool();
     t.petitesCapitales = attributs.value(Attr::SmallCaps).toBool();
     t.masque = attributs.value(Attr::Hidden).toBool();
     const AttributeValue kern = attributs.value(Attr::Kern);
@@ -204,6 +205,7 @@ QString differenceTexte(const Texte &texte, const Texte &base, const QString &st
         c += texte.gras ? QLatin1String("<w:b/><w:bCs/>") : QLatin1String("<w:b w:val=\"0\"/><w:bCs w:val=\"0\"/>");
     if (texte.italique != base.italique)
         c += texte.italique ? QLatin1String("<w:i/><w:iCs/>") : QLatin1String("<w:i w:val=\"0\"/><w:iCs w:val=\"0\"/>");
+    bascule(texte.majuscules, base.majuscules, QLatin1String("caps"));
     bascule(texte.petitesCapitales, base.petitesCapitales, QLatin1String("smallCaps"));
     bascule(texte.barre, base.barre, QLatin1String("strike"));
     bascule(texte.barreDouble, base.barreDouble, QLatin1String("dstrike"));

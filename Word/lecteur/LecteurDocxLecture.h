@@ -158,9 +158,9 @@ public:
     // Appends texteAttribue of a non-empty text to `cible` (through ajouter).
     void ajouterTexte(MutableAttributedString &cible, const QString &texte, const docx::PropsTexte &props,
                       const docx::PropsTexte &base, const Attributes &attributs, bool deSymbole = false);
-    // Appends the text of a w:t or w:delText (upper-cased when `capitales`) as
+    // Appends the text of a w:t or w:delText as
     // ajouterTexte does, without its control characters.
-    void ajouterTexteDe(MutableAttributedString &cible, docx::Element t, bool capitales, const docx::PropsTexte &props,
+    void ajouterTexteDe(MutableAttributedString &cible, docx::Element t, const docx::PropsTexte &props,
                         const docx::PropsTexte &base, const Attributes &attributs);
     void symbole(docx::Element sym, const docx::PropsTexte &props, const docx::PropsTexte &base,
                         const EtatChamp &etat, const Attributes &attributs,

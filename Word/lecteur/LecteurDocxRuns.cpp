@@ -379,8 +379,6 @@ void Lecture::lireEquation(Element conteneur, const Enveloppe &env, const PropsT
             texte += sansControles(texteDe(t));
         if (texte.isEmpty())
             continue;
-        if (props.majuscules.value_or(false))
-            texte = texte.toUpper();
         Attributes attributs = attributsTexte(props);
         if (env.champ)
             attributs.insert(AttributsVL::champ(), *env.champ);
@@ -502,10 +500,7 @@ void Lecture::lireSegment(Element r, const Enveloppe &env, const PropsTexte &pro
     // After the reference of a note with its own mark: the text is that mark (its key).
     std::optional<int> appelPropre;
 
-    const bool capitales = props.majuscules.value_or(false);
-    const auto ecrire = [&](QString texte) {
-        if (capitales)
-            texte = texte.toUpper();
+    const auto ecrire = [&](const QString &texte) {
         if (!texte.isEmpty())
             ajouterTexte(cible, texte, props, propsPara, courants);
     };
@@ -542,7 +537,7 @@ void Lecture::lireSegment(Element r, const Enveloppe &env, const PropsTexte &pro
             continue;
         }
         if (estNom(n, "t") || estNom(n, "delText")) {
-            ajouterTexteDe(cible, e, capitales, props, propsPara, courants);
+            ajouterTexteDe(cible, e, props, propsPara, courants);
         } else if (estNom(n, "tab")) {
             ecrire(QStringLiteral("\t"));
         } else if (estNom(n, "br")) {

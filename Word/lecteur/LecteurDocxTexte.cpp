@@ -132,12 +132,12 @@ bool texteOrdinaire(QByteArrayView utf8)
 
 } // namespace
 
-void Lecture::ajouterTexteDe(MutableAttributedString &cible, Element t, bool capitales, const PropsTexte &props,
+void Lecture::ajouterTexteDe(MutableAttributedString &cible, Element t, const PropsTexte &props,
                                  const PropsTexte &base, const Attributes &attributs)
 {
     // Most runs: one text node of ordinary characters in an ordinary family, which goes in
     // as it is, read once.
-    if (const char *seul = texteSeul(t); seul && !capitales) {
+    if (const char *seul = texteSeul(t)) {
         const QByteArrayView octets(seul);
         if (octets.isEmpty())
             return;
@@ -146,9 +146,7 @@ void Lecture::ajouterTexteDe(MutableAttributedString &cible, Element t, bool cap
             return;
         }
     }
-    QString texte = sansControles(texteDe(t));
-    if (capitales)
-        texte = texte.toUpper();
+    const QString texte = sansControles(texteDe(t));
     if (!texte.isEmpty())
         ajouterTexte(cible, texte, props, base, attributs);
 }
@@ -199,6 +197,8 @@ Attributes Lecture::attributsTexte(const PropsTexte &props)
         a.push_back({Attr::StrikethroughStyle, Underline::Single});
     if (props.fond)
         a.push_back({Attr::BackgroundColor, *props.fond});
+    if (props.majuscules.value_or(false))
+        a.push_back({Attr::AllCaps, true});
     if (props.petitesCapitales.value_or(false))
         a.push_back({Attr::SmallCaps, true});
     if (props.espacement && *props.espacement != 0)
@@ -321,7 +321,5 @@ void Lecture::symbole(Element sym, const PropsTexte &props, const PropsTexte &ba
 
     Attributes a = attributs;
     remplacerPolice(a, copie);
-    if (props.majuscules.value_or(false))
-        caractere = caractere.toUpper();
     ajouterTexte(cible, caractere, copie, base, a, Symboles::table(famille) != nullptr);
 }

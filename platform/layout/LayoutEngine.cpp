@@ -1148,7 +1148,8 @@ std::vector<Piece> P::makePieces(const Para &p) const
         // laid out as capitals of a smaller size, one UTF-16 unit each as before. (Asked for
         // first: a later call may move the formats it gives.)
         std::optional<RunFormats> small;
-        if (attrs.value(Attr::SmallCaps).toBool())
+        const bool capitals = attrs.value(Attr::AllCaps).toBool();
+        if (!capitals && attrs.value(Attr::SmallCaps).toBool())
             small = runFormatsFor(descriptor.withPointSize(descriptor.pointSize * kSmallCapsScale));
         const RunFormats &rf = runFormatsFor(descriptor);
         const QFont &font = rf.font;
@@ -1197,6 +1198,12 @@ std::vector<Piece> P::makePieces(const Para &p) const
             }
         };
         auto addText = [&](int from, int to) {
+            // All capitals: each lower-case letter shaped as its capital (one UTF-16 unit for
+            // one, the characters themselves unchanged).
+            if (capitals)
+                for (int i = from; i < to; ++i)
+                    if (const QChar c = text.at(i - pStart); !c.isSurrogate() && c.toUpper() != c)
+                        s[i - pStart] = c.toUpper();
             if (!small) {
                 addRun(from, to, font, fmt, shapedFmt);
                 return;

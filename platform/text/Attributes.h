@@ -23,6 +23,8 @@
 //   Attr::Expansion           Double (log of horizontal stretch)
 //   Attr::Ligature            Int (0 none, 1 default)
 //   Attr::SmallCaps           Bool, lower-case letters drawn as small capitals
+//   Attr::AllCaps             Bool, lower-case letters drawn as capitals (the characters stay
+//                             as typed)
 //   Attr::Hidden              Bool, hidden text: laid out with no width, never drawn; a paragraph
 //                             whose every character is hidden takes no line
 //   Attr::SpellingState       Int, SpellingState:: constants; a temporary (screen-only) attribute
@@ -68,6 +70,7 @@ inline const QString Expansion = QStringLiteral("expansion");
 inline const QString Ligature = QStringLiteral("ligature");
 inline const QString SpellingState = QStringLiteral("spellingState");
 inline const QString SmallCaps = QStringLiteral("smallCaps");
+inline const QString AllCaps = QStringLiteral("allCaps");
 inline const QString Hidden = QStringLiteral("hidden");
 }  // namespace Attr
 

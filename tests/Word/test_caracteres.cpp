@@ -52,6 +52,8 @@ const std::vector<Propriete> &proprietes()
     static const std::vector<Propriete> liste = {
         {"petites", "<w:smallCaps/>", [](const Attributes &a) { EXPECT_TRUE(a.value(Attr::SmallCaps).toBool()); },
          "<w:smallCaps/>"},
+        // All capitals: a format, the letters as typed (the word is found in lower case).
+        {"capitales", "<w:caps/>", [](const Attributes &a) { EXPECT_TRUE(a.value(Attr::AllCaps).toBool()); }, "<w:caps/>"},
         {"doublebarre", "<w:dstrike/>",
          [](const Attributes &a) { EXPECT_EQ(a.value(Attr::StrikethroughStyle).toInt(), Underline::Double); }, "<w:dstrike/>"},
         {"eleve", R"(<w:position w:val="7"/>)",
@@ -170,7 +172,7 @@ TEST(Caracteres, ChaqueProprieteDevientUnAttribut)
         p.attendu(a);
         // The words around keep none of it.
         const Attributes avant = d.corps.attributes(int(d.corps.string().indexOf(QString::fromLatin1(p.mot))) - 2);
-        for (const QString &cle : {Attr::SmallCaps, Attr::Hidden, Attr::Kern, Attr::BaselineOffset, Attr::UnderlineStyle,
+        for (const QString &cle : {Attr::AllCaps, Attr::SmallCaps, Attr::Hidden, Attr::Kern, Attr::BaselineOffset, Attr::UnderlineStyle,
                                    Attr::StrikethroughStyle, Attr::BackgroundColor, AttributsVL::effetsGardes()})
             EXPECT_FALSE(avant.contains(cle)) << cle.toStdString();
     }

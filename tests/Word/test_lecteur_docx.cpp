@@ -863,7 +863,11 @@ TEST(LecteurDocx, RunAttributesSizesAndPositions)
         R"(<w:r><w:rPr><w:strike/><w:u/><w:highlight w:val="yellow"/><w:color w:val="00FF00"/></w:rPr><w:t>x</w:t></w:r>)"
         R"(<w:r><w:rPr><w:caps/></w:rPr><w:t>abc</w:t><w:tab/><w:t>d</w:t></w:r></w:p>)"));
     const AttributedString &c = d.corps;
-    EXPECT_EQ(c.string(), QStringLiteral("nsixABC\tD\n"));
+    // All capitals is a format: the letters stay as the author typed them.
+    EXPECT_EQ(c.string(), QStringLiteral("nsixabc\td\n"));
+    EXPECT_TRUE(a(c, 4, Attr::AllCaps).toBool());
+    EXPECT_TRUE(a(c, 8, Attr::AllCaps).toBool());
+    EXPECT_FALSE(a(c, 3, Attr::AllCaps).isValid());
     EXPECT_EQ(police(c, 0), FontDescriptor(QStringLiteral("Times New Roman"), 11));
     EXPECT_EQ(a(c, 0, Attr::ForegroundColor).toColor(), QColor(Qt::black));
     EXPECT_FALSE(a(c, 0, Attr::BaselineOffset).isValid());

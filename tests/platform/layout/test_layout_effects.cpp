@@ -124,6 +124,14 @@ TEST(LayoutEffects, SmallCapitalsAreSmallerCapitals)
                 width(QStringLiteral("H"), bodyAttributes(20)) + width(QStringLiteral("N"), bodyAttributes(16)), 0.05);
     // With letter spacing the kern still follows each character.
     EXPECT_NEAR(width(QStringLiteral("abc"), small.with(Attr::Kern, 2.0)), width(QStringLiteral("ABC"), bodyAttributes(16)) + 6, 0.1);
+
+    // All capitals: every lower-case letter as its capital at the run's size (small capitals
+    // with it changing nothing), the characters as typed.
+    const Attributes capitals = bodyAttributes(20).with(Attr::AllCaps, true);
+    EXPECT_NEAR(width(QStringLiteral("abc xyz éà"), capitals), width(QStringLiteral("ABC XYZ ÉÀ"), bodyAttributes(20)), 0.05);
+    EXPECT_NEAR(width(QStringLiteral("abc"), capitals.with(Attr::SmallCaps, true)), width(QStringLiteral("ABC"), bodyAttributes(20)), 0.05);
+    Flow s(AttributedString(QStringLiteral("minuscules"), capitals), 1, QSizeF(400, 100));
+    EXPECT_EQ(s.storage.string(), QStringLiteral("minuscules"));
 }
 
 TEST(LayoutEffects, UnderlineAndStrikethroughKindsAreDrawn)
