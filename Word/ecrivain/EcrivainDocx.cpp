@@ -127,7 +127,7 @@ QString enTwips(QString xml)
     return xml;
 }
 
-QString relationsPaquet(bool personnalisees)
+QString relationsPaquet(bool personnalisees, const std::vector<std::pair<QString, QString>> &gardees)
 {
     Partie p;
     p.ajouter(QStringLiteral("officeDocument"), QStringLiteral("word/document.xml"));
@@ -136,6 +136,8 @@ QString relationsPaquet(bool personnalisees)
     p.ajouter(QStringLiteral("extended-properties"), QStringLiteral("docProps/app.xml"));
     if (personnalisees)
         p.ajouter(QStringLiteral("custom-properties"), QStringLiteral("docProps/custom.xml"));
+    for (const auto &[type, chemin] : gardees)
+        p.ajouter(type, chemin);
     return p.xml();
 }
 
@@ -230,6 +232,17 @@ QString Redaction::relationMedia(const QByteArray &octets, const QString &extens
 Redaction::Redaction(const DocumentTexte &document)
     : doc(document), styles(stylesParDefautParId())
 {
+    // A received document keeps its own defaults: its styles and runs are written as they
+    // differ from them.
+    if (doc.conserve && doc.conserve->defauts) {
+        const Texte texte = proprietesTexte(doc.conserve->defauts->texte);
+        base.texte.police = texte.police;
+        base.texte.sz = texte.sz;
+        base.texte.gras = texte.gras;
+        base.texte.italique = texte.italique;
+        base.texte.couleur = texte.couleur;
+        base.para = proprietesPara(doc.conserve->defauts->paragraphe, 0);
+    }
     for (const StyleDocument &s : doc.styles)
         stylesDocument.emplace(s.id, s); // the first of an identifier counts
     // Style names are compared without case, as readers do: a second "footnote text" would
@@ -426,6 +439,17 @@ QByteArray Redaction::generer(const QDateTime &maintenant)
     document += QLatin1String("<w:document ") + espacesDeNoms() + QLatin1String("><w:body>") + corps + sectionFinale
         + QLatin1String("</w:body></w:document>");
 
+    // The parts kept as they came, and the relationships that name them.
+    std::vector<std::pair<QString, QString>> partiesPaquet;
+    if (doc.conserve) {
+        for (const PartieConservee::Relation &r : doc.conserve->relationsDocument)
+            if (r.partie)
+                partieDocument.ajouter(r.type, cheminRelatif(QStringLiteral("word/"), partieConservee(*r.partie)));
+        for (const PartieConservee::Relation &r : doc.conserve->relationsPaquet)
+            if (r.partie)
+                partiesPaquet.emplace_back(r.type, partieConservee(*r.partie));
+    }
+
     // The font table, as the document's came.
     if (QString table = tablePolicesXML(); !table.isEmpty()) {
         partieDocument.ajouter(QStringLiteral("fontTable"), QStringLiteral("fontTable.xml"));
@@ -478,7 +502,7 @@ QByteArray Redaction::generer(const QDateTime &maintenant)
     const XmlConserve *personnalisees = proprietes ? proprietes->personnalisees.get() : nullptr;
     ZipEcriture zip(maintenant);
     zip.ajouterTexte(QStringLiteral("[Content_Types].xml"), typesDeContenu(medias, parties, typesConserves, personnalisees));
-    zip.ajouterTexte(QStringLiteral("_rels/.rels"), relationsPaquet(personnalisees));
+    zip.ajouterTexte(QStringLiteral("_rels/.rels"), relationsPaquet(personnalisees, partiesPaquet));
     zip.ajouterTexte(QStringLiteral("word/document.xml"), document);
     zip.ajouterTexte(QStringLiteral("word/_rels/document.xml.rels"), partieDocument.xml());
     for (const PartieEcrite &p : parties)

@@ -195,6 +195,7 @@ struct DefStyle {
     Para para;
     Texte texte;
     std::optional<int> niveauPlan;
+    bool sautPage = false;  // its paragraphs start a page (a received style that says so)
 };
 // The 11 built-in paragraph styles, in table order.
 const std::vector<DefStyle> &stylesParDefaut();
@@ -364,6 +365,9 @@ public:
     std::unordered_multimap<size_t, size_t> mediasParHachage; // hash of the bytes -> index in medias
     int idDessin = 0;
     std::map<QString, StyleDocument> stylesDocument;
+    // What a style without parent starts from: the document defaults written at the top of the
+    // styles part (the file's own for a received document, else baseFixe()).
+    DefStyle base = baseFixe();
     std::optional<int> commentaireOuvert;
     std::vector<int> commentairesEcrits;
     qint64 idRevision = 1; // 64 bits: a comment identifier of INT_MAX still gives a next one
@@ -387,6 +391,8 @@ public:
     QString styleParagrapheEcrit(const AttributeValue &style, const QString &defaut) const;
     QString stylesXML() const;
     QString xmlStyleDocument(const StyleDocument &style) const;
+    // The w:numPr of a style that numbers its paragraphs (empty when it does not).
+    QString numerotationStyle(const StyleDocument &style) const;
     QString xmlDefStyle(const DefStyle &def) const;
 
     // Other parts.

@@ -387,8 +387,13 @@ QString Redaction::ecrireParagraphe(const AttributedString &texte, const Paragra
     if (idStyle != QLatin1String("Normal"))
         pr += QLatin1String("<w:pStyle w:val=\"") + echapperXML(idStyle, true) + QLatin1String("\"/>");
     pr += garde({"keepNext", "keepLines"});
-    if (sauts > 0 || (ps.pageBreakBefore && !ps.isInTable()))
-        pr += QLatin1String("<w:pageBreakBefore/>");
+    // (Said only where the style does not say it already, and said off where it does.)
+    if (sauts > 0 || (ps.pageBreakBefore && !ps.isInTable())) {
+        if (!def.sautPage)
+            pr += QLatin1String("<w:pageBreakBefore/>");
+    } else if (def.sautPage && !ps.isInTable()) {
+        pr += QLatin1String("<w:pageBreakBefore w:val=\"0\"/>");
+    }
     pr += garde({"framePr", "widowControl"});
     pr += numPr;
     pr += garde({"suppressLineNumbers"});

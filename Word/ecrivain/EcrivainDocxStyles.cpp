@@ -222,6 +222,13 @@ DefStyle Redaction::convertirStyle(const StyleDocument &s, const DefStyle &base)
     }
     if (s.suivant)
         r.suivant = s.suivant;
+    // A received style unchanged: what it gives, as the reader worked it out.
+    if (const StyleDocument::Origine *o = s.origineIntacte()) {
+        r.texte = proprietesTexte(o->texte);
+        r.para = proprietesPara(o->paragraphe, 0);
+        r.sautPage = o->paragraphe.pageBreakBefore;
+        return r;
+    }
     r.para = base.para;
     r.texte = base.texte;
     if (s.police)
@@ -270,7 +277,7 @@ std::optional<DefStyle> Redaction::defStyleDocument(const QString &id, QHash<QSt
     enCours.insert(id);
 
     std::vector<const StyleDocument *> chaine{&stylesDocument.find(id)->second};
-    DefStyle base = baseFixe();
+    DefStyle base = this->base;
     for (;;) {
         const StyleDocument &s = *chaine.back();
         if (!s.parent || parentCoupe(s.id))
@@ -363,16 +370,28 @@ static QString ouvertureStyle(const QString &id, const QString &nomDonne)
 
 QString Redaction::xmlStyleDocument(const StyleDocument &s) const
 {
+    // A received style unchanged: written back as it came, the numbering it gives its
+    // paragraphs under the number this package gives that list.
+    if (const StyleDocument::Origine *o = s.origineIntacte(); o && o->xml && !o->xml->aDesMarques()) {
+        QString x = o->xml->xmlBrut();
+        const qsizetype debut = x.indexOf(QLatin1String("<w:numPr>"));
+        const qsizetype fin = debut < 0 ? -1 : x.indexOf(QLatin1String("</w:numPr>"), debut);
+        if (fin > debut && QStringView(x).mid(debut, fin - debut).contains(QLatin1String("<w:numId"))) {
+            x.replace(debut, fin + 10 - debut, numerotationStyle(s));
+            x.replace(QLatin1String("<w:pPr></w:pPr>"), QLatin1String("<w:pPr/>"));
+        }
+        return x;
+    }
     QString x = ouvertureStyle(s.id, s.nom);
     const bool avecParent = s.parent && styles.contains(*s.parent) && !parentCoupe(s.id);
     if (avecParent)
         x += QLatin1String("<w:basedOn w:val=\"") + echapperXML(*s.parent, true) + QLatin1String("\"/>");
     // A style written without parent starts from the document defaults declared
-    // above (Calibri 11 pt, no space after, single spacing), and a reader gives it
-    // those values: what equals them is not written again, so a style read back
-    // from this part is written the same way.
-    auto sauf = [avecParent](std::optional<double> v, qint64 (*enUnites)(double), qint64 defaut) {
-        if (v && !avecParent && enUnites(*v) == defaut)
+    // above (Velmora's own: Calibri 11 pt, no space after, single spacing; or a received
+    // document's), and a reader gives it those values: what equals them is not written
+    // again, so a style read back from this part is written the same way.
+    auto sauf = [avecParent](std::optional<double> v, qint64 (*enUnites)(double), std::optional<qint64> defaut) {
+        if (v && !avecParent && defaut && enUnites(*v) == *defaut)
             v.reset();
         return v;
     };
@@ -393,19 +412,11 @@ QString Redaction::xmlStyleDocument(const StyleDocument &s) const
     if (plan)
         pPr += QLatin1String("<w:keepNext/><w:keepLines/>");
     // The numbering the style gives its paragraphs (kept on the style that carried it).
-    if (s.numerotation) {
-        const auto g = std::find_if(groupes.cbegin(), groupes.cend(), [&](const GroupeListePtr &g) {
-            return g && s.numerotation->liste && g->racine == s.numerotation->liste;
-        });
-        if (!s.numerotation->liste)
-            pPr += QLatin1String("<w:numPr><w:numId w:val=\"0\"/></w:numPr>");
-        else if (g != groupes.cend())
-            pPr += QLatin1String("<w:numPr><w:ilvl w:val=\"") + QString::number(std::clamp(s.numerotation->niveau, 0, 8))
-                + QLatin1String("\"/><w:numId w:val=\"") + QString::number((*g)->numId) + QLatin1String("\"/></w:numPr>");
-    }
+    pPr += numerotationStyle(s);
     const auto avant = finiOpt(s.avant);
-    const auto apres = sauf(finiOpt(s.apres), enTwips, 0);
-    const auto interligne = sauf(finiOpt(s.interligne), enLignes, 240);
+    const auto apres = sauf(finiOpt(s.apres), enTwips, base.para.apres);
+    const auto interligne = sauf(finiOpt(s.interligne), enLignes,
+                                 base.para.regle == u"auto" ? std::optional<qint64>(base.para.ligne) : std::nullopt);
     if (avant || apres || interligne) {
         pPr += QLatin1String("<w:spacing");
         if (avant)
@@ -440,7 +451,7 @@ QString Redaction::xmlStyleDocument(const StyleDocument &s) const
         x += QLatin1String("<w:pPr>") + pPr + QLatin1String("</w:pPr>");
 
     QString rPr;
-    if (s.police && (avecParent || familleEcrite(*s.police) != QLatin1String("Calibri"))) {
+    if (s.police && (avecParent || familleEcrite(*s.police) != base.texte.police)) {
         const QString f = echapperXML(familleEcrite(*s.police), true);
         rPr += QLatin1String("<w:rFonts w:ascii=\"") + f + QLatin1String("\" w:hAnsi=\"") + f
             + QLatin1String("\" w:eastAsia=\"") + f + QLatin1String("\" w:cs=\"") + f + QLatin1String("\"/>");
@@ -453,7 +464,7 @@ QString Redaction::xmlStyleDocument(const StyleDocument &s) const
         if (const auto h = hexa(*s.couleur))
             rPr += QLatin1String("<w:color w:val=\"") + *h + QLatin1String("\"/>");
     }
-    if (const auto t = sauf(finiOpt(s.taille), enDemiPoints, 22)) {
+    if (const auto t = sauf(finiOpt(s.taille), enDemiPoints, base.texte.sz)) {
         const QString n = QString::number(arrondi(*t * UnitesDocx::DemiPointsParPoint, UnitesDocx::TaillePoliceDefautDemiPoints));
         rPr += QLatin1String("<w:sz w:val=\"") + n + QLatin1String("\"/><w:szCs w:val=\"") + n + QLatin1String("\"/>");
     }
@@ -461,6 +472,21 @@ QString Redaction::xmlStyleDocument(const StyleDocument &s) const
         x += QLatin1String("<w:rPr>") + rPr + QLatin1String("</w:rPr>");
     x += QLatin1String("</w:style>");
     return x;
+}
+
+QString Redaction::numerotationStyle(const StyleDocument &s) const
+{
+    if (!s.numerotation)
+        return QString();
+    if (!s.numerotation->liste)
+        return QStringLiteral("<w:numPr><w:numId w:val=\"0\"/></w:numPr>");
+    const auto g = std::find_if(groupes.cbegin(), groupes.cend(), [&](const GroupeListePtr &g) {
+        return g && g->racine == s.numerotation->liste;
+    });
+    if (g == groupes.cend())
+        return QString();
+    return QLatin1String("<w:numPr><w:ilvl w:val=\"") + QString::number(std::clamp(s.numerotation->niveau, 0, 8))
+        + QLatin1String("\"/><w:numId w:val=\"") + QString::number((*g)->numId) + QLatin1String("\"/></w:numPr>");
 }
 
 QString Redaction::xmlDefStyle(const DefStyle &def) const
@@ -471,7 +497,7 @@ QString Redaction::xmlDefStyle(const DefStyle &def) const
     if (def.suivant)
         x += QLatin1String("<w:next w:val=\"") + echapperXML(*def.suivant, true) + QLatin1String("\"/>");
     x += QLatin1String("<w:qFormat/>");
-    const DefStyle *base = &baseFixe();
+    const DefStyle *base = &this->base;
     if (def.parent) {
         if (const auto it = styles.constFind(*def.parent); it != styles.constEnd())
             base = &it.value();
@@ -493,16 +519,22 @@ QString Redaction::stylesXML() const
 {
     QString x = xmlEntete();
     x += QLatin1String("<w:styles ") + espacesDeNoms() + QLatin1Char('>');
-    // The language of the text: the received document's own, else French.
-    const QString langue = doc.conserve && doc.conserve->langue && !doc.conserve->langue->aDesMarques()
-        ? doc.conserve->langue->xmlBrut()
-        : QStringLiteral("<w:lang w:val=\"fr-FR\" w:eastAsia=\"en-US\" w:bidi=\"ar-SA\"/>");
-    x += QLatin1String(
-             "<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii=\"Calibri\" w:hAnsi=\"Calibri\" w:eastAsia=\"Calibri\" "
-             "w:cs=\"Calibri\"/><w:sz w:val=\"22\"/><w:szCs w:val=\"22\"/>")
-        + langue
-        + QLatin1String("</w:rPr></w:rPrDefault><w:pPrDefault><w:pPr><w:spacing w:after=\"0\" w:line=\"240\" "
-                        "w:lineRule=\"auto\"/></w:pPr></w:pPrDefault></w:docDefaults>");
+    if (doc.conserve && doc.conserve->defauts) {
+        // A received document's own defaults, as they came (none when it had none).
+        if (const XmlConservePtr &d = doc.conserve->defauts->xml; d && !d->aDesMarques())
+            x += d->xmlBrut();
+    } else {
+        // The language of the text: the received document's own, else French.
+        const QString langue = doc.conserve && doc.conserve->langue && !doc.conserve->langue->aDesMarques()
+            ? doc.conserve->langue->xmlBrut()
+            : QStringLiteral("<w:lang w:val=\"fr-FR\" w:eastAsia=\"en-US\" w:bidi=\"ar-SA\"/>");
+        x += QLatin1String(
+                 "<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii=\"Calibri\" w:hAnsi=\"Calibri\" w:eastAsia=\"Calibri\" "
+                 "w:cs=\"Calibri\"/><w:sz w:val=\"22\"/><w:szCs w:val=\"22\"/>")
+            + langue
+            + QLatin1String("</w:rPr></w:rPrDefault><w:pPrDefault><w:pPr><w:spacing w:after=\"0\" w:line=\"240\" "
+                            "w:lineRule=\"auto\"/></w:pPr></w:pPrDefault></w:docDefaults>");
+    }
 
     // The document's own styles, first of each identifier.
     QSet<QString> vus;

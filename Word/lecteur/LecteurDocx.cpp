@@ -229,6 +229,9 @@ DocumentTexte Lecture::resultatFinal() const
     conserve->variables = variablesDocument;
     conserve->langue = langueDocument;
     conserve->proprietes = proprietes;
+    conserve->defauts = defautsDocument;
+    conserve->relationsDocument = relationsGardeesDocument;
+    conserve->relationsPaquet = relationsGardeesPaquet;
     // No paragraph style for the paragraphs that name none: they started from the defaults.
     if (const auto normal = styles.find(styleParDefaut); normal == styles.end() || normal->second.type != u"paragraph") {
         PropsPara defauts;
@@ -478,11 +481,58 @@ void Lecture::lire()
         lireCorps(blocs);
     }
     lierStylesNumerotes();
+    garderOriginesStyles();
     finirSignets(corps);
     lireMargesConservees();
     if (const Element langue = enfant("lang", defautsTexte))
         langueDocument = conserver(langue);
+    // The file's own document defaults (none when it had none), and what they give text of
+    // no style.
+    ConservationDocument::Defauts defauts;
+    if (elementDefauts)
+        defauts.xml = conserver(elementDefauts);
+    PropsTexte texte;
+    appliquerTexte(defautsTexte, theme, texte);
+    defauts.texte = attributsTexte(texte);
+    PropsPara para;
+    appliquerPara(defautsPara, para);
+    defauts.paragraphe = styleParagraphe(para, {});
+    defautsDocument = std::move(defauts);
     lireProprietes();
+    garderParties();
+}
+
+void Lecture::garderParties()
+{
+    // The types of the parts kept, by the last word of their relationship's type.
+    static const QStringList document{QStringLiteral("theme"), QStringLiteral("webSettings"),
+                                      QStringLiteral("stylesWithEffects"), QStringLiteral("customXml"),
+                                      QStringLiteral("glossaryDocument"), QStringLiteral("people"),
+                                      QStringLiteral("keyMapCustomizations")};
+    static const QStringList paquet{QStringLiteral("thumbnail")};
+    const auto garder = [&](Element racine, const QString &dossier, const QStringList &types,
+                            std::vector<PartieConservee::Relation> &gardees) {
+        for (Element r : enfantsNommes("Relationship", racine)) {
+            const auto id = attribut("Id", r);
+            const auto type = attribut("Type", r);
+            const auto cible = attribut("Target", r);
+            const auto mode = attribut("TargetMode", r);
+            if (!id || !type || !cible || (mode && *mode == u"External")
+                || !types.contains(type->mid(type->lastIndexOf(QLatin1Char('/')) + 1)))
+                continue;
+            const auto chemin = LecteurDocx::cheminCible(dossier, *cible);
+            if (!chemin)
+                continue;
+            PartieConservee::Relation rel;
+            rel.id = *id;
+            rel.type = *type;
+            rel.partie = partieConservee(*chemin);
+            if (rel.partie)
+                gardees.push_back(std::move(rel));
+        }
+    };
+    garder(relationsDocument, QStringLiteral("word/"), document, relationsGardeesDocument);
+    garder(relationsPaquet, QString(), paquet, relationsGardeesPaquet);
 }
 
 void Lecture::lireCorps(const std::vector<Element> &blocs)
@@ -506,6 +556,7 @@ void Lecture::lireProprietes()
     QString application = QStringLiteral("docProps/app.xml");
     QString personnalisees = QStringLiteral("docProps/custom.xml");
     if (const Element rels = partie(QStringLiteral("_rels/.rels"))) {
+        relationsPaquet = rels;
         personnalisees.clear();
         for (Element r : enfantsNommes("Relationship", rels)) {
             const auto type = attribut("Type", r);
@@ -721,6 +772,8 @@ void Lecture::lireRelations(const QString &chemin, QStringList *images)
         relationsLues.insert(chemin, Relations());
         return;
     }
+    if (chemin == u"word/_rels/document.xml.rels")
+        relationsDocument = racine;
     ++stats.relationsAnalysees;
 
     QString dossier = chemin.left(std::max<qsizetype>(chemin.lastIndexOf(QLatin1Char('/')), 0));

@@ -412,7 +412,8 @@ PartieConserveePtr Lecture::partieConservee(const QString &chemin, int profondeu
                 rel.cible = *cible;
             } else {
                 const auto cheminCible = LecteurDocx::cheminCible(dossier, *cible);
-                if (cheminCible && typeGardable(rel.type))
+                // (A custom XML data part names its properties part.)
+                if (cheminCible && (typeGardable(rel.type) || rel.type.endsWith(u"/customXmlProps")))
                     rel.partie = partieConservee(*cheminCible, profondeur + 1, enCours);
                 if (!rel.partie) {
                     enCours.remove(chemin);

@@ -439,6 +439,12 @@ public:
     // numbers they must not move).
     void lireMargesConservees();
     void lireTableau(docx::Element tbl, const Parcours &p);
+    // The package's parts that Velmora neither reads nor makes (ConservationDocument).
+    void garderParties();
+    std::vector<PartieConservee::Relation> relationsGardeesDocument, relationsGardeesPaquet;
+    docx::Element relationsDocument, relationsPaquet;  // the main document's and the package's .rels
+    // Each paragraph style's element as it came and what it gives (StyleDocument::origine).
+    void garderOriginesStyles();
     // Content nested past the walks' depth is left out: the remark says so.
     void contenuTropProfond() { ajouterRemarque("contenu imbriqué trop profondément non repris"); }
     // The compatibility mode of the document's settings (w:compatSetting "compatibilityMode"),
@@ -545,6 +551,9 @@ public:
     QString styleParDefaut = QStringLiteral("Normal");
     docx::Element defautsTexte;
     docx::Element defautsPara;
+    docx::Element elementDefauts;  // w:docDefaults
+    // The file's document defaults, kept to be written back (ConservationDocument::defauts).
+    std::optional<ConservationDocument::Defauts> defautsDocument;
     QHash<QString, QString> liens;                        // id -> package path
     QHash<QString, QString> liensExternes;                // id -> external target
     QHash<QString, QColor> couleursTheme;

@@ -296,6 +296,54 @@ void Lecture::lierStylesNumerotes()
     }
 }
 
+void Lecture::garderOriginesStyles()
+{
+    // What each paragraph style gives, worked out once for each style from what its parent
+    // gives (the chain walked in a loop, not by recursion; a parent that is missing, of
+    // another kind or in a cycle counts as none: the document defaults).
+    Cascade defauts;
+    appliquerPara(defautsPara, defauts.para);
+    appliquerTexte(defautsTexte, theme, defauts.texte);
+    QHash<QString, Cascade> donnes;
+    for (StyleDocument &sd : resultat.styles) {
+        const auto style = styles.find(sd.id);
+        if (style == styles.end() || style->second.type != u"paragraph" || !style->second.element)
+            continue;
+        if (!donnes.contains(sd.id)) {
+            std::vector<std::pair<QString, const Style *>> chaine;
+            Cascade c = defauts;
+            QSet<QString> vus;
+            for (QString id = sd.id;;) {
+                if (const auto connu = donnes.constFind(id); connu != donnes.constEnd()) {
+                    c = *connu;
+                    break;
+                }
+                const auto s = styles.find(id);
+                if (s == styles.end() || s->second.type != u"paragraph" || vus.contains(id))
+                    break;
+                vus.insert(id);
+                chaine.emplace_back(id, &s->second);
+                if (!s->second.parent)
+                    break;
+                id = *s->second.parent;
+            }
+            for (auto it = chaine.rbegin(); it != chaine.rend(); ++it) {
+                appliquerPara(it->second->pPr, c.para);
+                appliquerTexte(it->second->rPr, theme, c.texte);
+                donnes.insert(it->first, c);
+            }
+        }
+        const Cascade &c = donnes[sd.id];
+        auto origine = std::make_shared<StyleDocument::Origine>();
+        origine->xml = XmlConserve::creer(xmlConserve(style->second.element));
+        origine->texte = attributsTexte(c.texte);
+        origine->paragraphe = styleParagraphe(c.para, {});
+        sd.origine.reset();
+        origine->lu = std::make_shared<const StyleDocument>(sd);
+        sd.origine = std::move(origine);
+    }
+}
+
 QString LecteurDocx::libelleNombre(int n, const QString &format)
 {
     if (format == u"lowerLetter")

@@ -130,6 +130,7 @@ void Lecture::lireStyles()
         return;
 
     const Element defauts = enfant("docDefaults", racine);
+    elementDefauts = defauts;
     defautsTexte = enfant("rPr", enfant("rPrDefault", defauts));
     defautsPara = enfant("pPr", enfant("pPrDefault", defauts));
 

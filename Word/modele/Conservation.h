@@ -409,18 +409,37 @@ struct ConservationDocument {
     // The paragraph properties that the paragraphs of no style started from (the document
     // defaults), when the package declared no default paragraph style: what "Normal" meant in it.
     std::optional<ParagraphStyle> paragrapheParDefaut;
+    // The document defaults of a received package (its w:docDefaults, none when it had none),
+    // written back in place of the ones Velmora gives the documents it makes; and what they give
+    // a run and a paragraph of no style, from which the styles and runs written are told apart.
+    struct Defauts {
+        XmlConservePtr xml;
+        Attributes texte;
+        ParagraphStyle paragraphe;
+        bool operator==(const Defauts &o) const
+        {
+            return memeValeur(xml, o.xml) && texte == o.texte && paragraphe == o.paragraphe;
+        }
+    };
+    std::optional<Defauts> defauts;
+    // Parts of the package that Velmora neither reads nor makes, with the relationships that
+    // named them: the main document's (its theme, web settings, custom XML data…) and the
+    // package's (its thumbnail). Written back as they came.
+    std::vector<PartieConservee::Relation> relationsDocument, relationsPaquet;
 
     bool operator==(const ConservationDocument &o) const
     {
         return memeValeur(sectionFinale, o.sectionFinale) && notesFin == o.notesFin
             && formatNotesFin == o.formatNotesFin && pagesPairesEtImpaires == o.pagesPairesEtImpaires
             && memeValeur(variables, o.variables) && memeValeur(langue, o.langue) && proprietes == o.proprietes
-            && paragrapheParDefaut == o.paragrapheParDefaut;
+            && paragrapheParDefaut == o.paragrapheParDefaut && defauts == o.defauts
+            && relationsDocument == o.relationsDocument && relationsPaquet == o.relationsPaquet;
     }
     bool estVide() const
     {
         return !sectionFinale && notesFin.isEmpty() && formatNotesFin.isEmpty() && !pagesPairesEtImpaires
-            && !variables && !langue && proprietes.estVide() && !paragrapheParDefaut;
+            && !variables && !langue && proprietes.estVide() && !paragrapheParDefaut && !defauts
+            && relationsDocument.empty() && relationsPaquet.empty();
     }
 };
 // Shared, and compared by the value it points to.

@@ -3,10 +3,13 @@
 // optional; an absent field means "inherit" (from the parent, or from the built-in style),
 // except suivant, which is the style's own (absent: a new paragraph keeps the style).
 
+#include "Word/modele/Conservation.h"
+#include "platform/text/Attributes.h"
 #include "platform/text/ParagraphStyle.h"
 
 #include <QColor>
 #include <QString>
+#include <memory>
 #include <optional>
 
 struct StyleDocument {
@@ -36,11 +39,47 @@ struct StyleDocument {
     };
     std::optional<Numerotation> numerotation;
 
+    // A received file's style: its w:style element as it came, and what a paragraph of the
+    // style and its text get from it (the document defaults and the styles it is based on
+    // included, and what the fields above do not hold); with the values of the fields above as
+    // read. While they are still those, the style is written back as it came, and a paragraph
+    // or a run is written with what differs from what the style gives.
+    struct Origine {
+        XmlConservePtr xml;
+        Attributes texte;
+        ParagraphStyle paragraphe;
+        std::shared_ptr<const StyleDocument> lu;  // without an origine of its own
+        bool operator==(const Origine &o) const
+        {
+            return memeValeur(xml, o.xml) && texte == o.texte && paragraphe == o.paragraphe
+                && memeValeur(lu, o.lu);
+        }
+    };
+    // Shared, and compared by the value it points to.
+    struct OriginePtr : std::shared_ptr<const Origine> {
+        using std::shared_ptr<const Origine>::shared_ptr;
+        OriginePtr(std::shared_ptr<const Origine> p) : std::shared_ptr<const Origine>(std::move(p)) {}
+        bool operator==(const OriginePtr &o) const { return memeValeur<Origine>(*this, o); }
+    };
+    OriginePtr origine;
+
     // Made from id, nom and parent; every other field absent, to be completed field by field.
     StyleDocument(QString id_, QString nom_, std::optional<QString> parent_ = std::nullopt)
         : id(std::move(id_)), nom(std::move(nom_)), parent(std::move(parent_)) {}
 
     // All fields equal (absent equals only absent; colours by QColor equality; the numbering's
-    // list by identity).
+    // list by identity; the origins by value).
     bool operator==(const StyleDocument &o) const = default;
+
+    // The fields above the origin all equal.
+    bool memesValeurs(const StyleDocument &o) const
+    {
+        return id == o.id && nom == o.nom && parent == o.parent && police == o.police && taille == o.taille
+            && gras == o.gras && italique == o.italique && couleur == o.couleur && alignement == o.alignement
+            && avant == o.avant && apres == o.apres && interligne == o.interligne && retraitGauche == o.retraitGauche
+            && retraitDroit == o.retraitDroit && premiereLigne == o.premiereLigne && suivant == o.suivant
+            && numerotation == o.numerotation;
+    }
+    // The origin, while the values are still those read.
+    const Origine *origineIntacte() const { return origine && origine->lu && memesValeurs(*origine->lu) ? origine.get() : nullptr; }
 };

@@ -232,12 +232,23 @@ TEST(Caracteres, DesStylesDeCaractereEtDeParagraphe)
     EXPECT_TRUE(d.corps.attributes(int(d.corps.string().indexOf(QStringLiteral("montre"))) + 6).value(Attr::Hidden).toBool());
     EXPECT_FALSE(attributsDe(d.corps, QStringLiteral("montre")).contains(Attr::Hidden));
 
-    // Written back on the runs themselves (the writer's styles hold none of these).
+    // The character style's on the runs themselves (the writer keeps no character style); the
+    // paragraph style written back as it came, its paragraphs' runs and marks with nothing of
+    // their own; read again alike.
     ecrivaintest::Paquet paquet(d);
     const pugi::xml_document &xml = paquet.xml(QStringLiteral("word/document.xml"));
     EXPECT_EQ(rPrEcrit(xml, "styleCar"), R"(<w:smallCaps/><w:position w:val="6"/><w:u w:val="dash"/><w:em w:val="dot"/>)");
-    EXPECT_EQ(rPrEcrit(xml, "stylePara"), R"(<w:dstrike/><w:vanish/><w:spacing w:val="40"/>)");
-    EXPECT_EQ(ecrivaintest::xmlDe(ecrivaintest::un(xml, "//w:p[2]/w:pPr/w:rPr/w:vanish")), "<w:vanish/>");
+    EXPECT_EQ(rPrEcrit(xml, "stylePara"), "");
+    EXPECT_FALSE(ecrivaintest::un(xml, "//w:p[2]/w:pPr/w:rPr/w:vanish"));
+    EXPECT_EQ(ecrivaintest::xmlDe(ecrivaintest::un(paquet.xml(QStringLiteral("word/styles.xml")),
+                                                   "//w:style[@w:styleId='Cache']/w:rPr")),
+              R"(<w:rPr><w:vanish/><w:spacing w:val="40"/><w:dstrike/></w:rPr>)");
+    const DocumentTexte relu = LecteurDocx::lireOctets(paquet.octets);
+    for (const char *mot : {"stylePara", "montre"})
+        EXPECT_EQ(attributsDe(relu.corps, QString::fromLatin1(mot)).without(AttributsVL::styleParagraphe()).without(Attr::ParagraphStyle),
+                  attributsDe(d.corps, QString::fromLatin1(mot)).without(AttributsVL::styleParagraphe()).without(Attr::ParagraphStyle))
+            << mot;
+    EXPECT_TRUE(relu.corps.attributes(int(relu.corps.string().indexOf(QStringLiteral("montre"))) + 6).value(Attr::Hidden).toBool());
 }
 
 TEST(Caracteres, RemarquesDeCeQuiEstGardeSansEtreMontre)

@@ -170,13 +170,13 @@ TEST(EcrivainRelecture, RetraitDroitDUnStyleEtSecondEnregistrement)
     for (auto it = eb.begin(); it != eb.end(); ++it)
         EXPECT_EQ(it.value().toStdString(), ec.value(it.key()).toStdString()) << it.key().toStdString();
 
-    // The style without parent is written with what differs from the defaults
-    // declared in the same part: here nothing.
+    // The styles and the defaults are written back as they came.
     Paquet p(relu);
     const auto racine = un(p.xml(s("word/styles.xml")), "//w:style[@w:styleId='Racine']");
     ASSERT_TRUE(racine);
-    EXPECT_FALSE(racine.child("w:rPr"));
-    EXPECT_FALSE(racine.child("w:pPr"));
+    EXPECT_EQ(xmlDe(racine.child("w:rPr")), R"(<w:rPr><w:rFonts w:ascii="Calibri"/><w:sz w:val="22"/></w:rPr>)");
+    EXPECT_EQ(xmlDe(racine.child("w:pPr")), R"(<w:pPr><w:spacing w:after="0" w:line="240" w:lineRule="auto"/></w:pPr>)");
+    EXPECT_EQ(attr(un(p.xml(s("word/styles.xml")), "//w:docDefaults/w:rPrDefault/w:rPr/w:sz"), "w:val"), "24");
     const auto style = un(p.xml(s("word/styles.xml")), "//w:style[@w:styleId='Retrait']/w:pPr/w:ind");
     EXPECT_EQ(attr(style, "w:right"), "720");
     EXPECT_EQ(attr(style, "w:left"), "360");

@@ -1,0 +1,228 @@
+// A document received from another program and saved without an edit changes nothing its
+// author made: its document defaults (an empty one stays empty), its styles as they came (what
+// the model does not hold of them included: theme fonts, capitals, "keep with next"), the parts
+// Velmora neither reads nor makes (theme, web settings, custom XML data, the thumbnail…) with
+// their relationships and content types; while a style the user changed is written from its new
+// values, and a document Velmora made keeps Velmora's own defaults. Saved twice, the same bytes.
+#include "EcrivainTestSupport.h"
+#include "FixturesDocx.h"
+
+#include "Word/lecteur/LecteurDocx.h"
+#include "Word/modele/AttributsVL.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+using namespace ecrivaintest;
+using fixtures::partie;
+
+namespace {
+
+const QString Theme = QStringLiteral(
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><a:theme xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" name="Bureau">)"
+    R"(<a:themeElements><a:clrScheme name="B"><a:dk1><a:srgbClr val="000000"/></a:dk1><a:lt1><a:srgbClr val="FFFFFF"/></a:lt1>)"
+    R"(<a:dk2><a:srgbClr val="1F497D"/></a:dk2><a:lt2><a:srgbClr val="EEECE1"/></a:lt2><a:accent1><a:srgbClr val="C0504D"/></a:accent1>)"
+    R"(<a:accent2><a:srgbClr val="C0504D"/></a:accent2><a:accent3><a:srgbClr val="9BBB59"/></a:accent3><a:accent4><a:srgbClr val="8064A2"/></a:accent4>)"
+    R"(<a:accent5><a:srgbClr val="4BACC6"/></a:accent5><a:accent6><a:srgbClr val="F79646"/></a:accent6><a:hlink><a:srgbClr val="0000FF"/></a:hlink>)"
+    R"(<a:folHlink><a:srgbClr val="800080"/></a:folHlink></a:clrScheme><a:fontScheme name="B"><a:majorFont><a:latin typeface="Cambria"/>)"
+    R"(<a:ea typeface=""/><a:cs typeface=""/></a:majorFont><a:minorFont><a:latin typeface="Georgia"/><a:ea typeface=""/><a:cs typeface=""/>)"
+    R"(</a:minorFont></a:fontScheme><a:fmtScheme name="B"/></a:themeElements></a:theme>)");
+
+const char *const TypeRelations = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+
+// A package as another program writes it: the parts given, its document relationships and its
+// package relationships, and the content types of each part.
+QByteArray paquetRecu(const QString &corps, const QString &styles, const fixtures::Parties &autres,
+                      const QList<std::pair<QString, QString>> &relationsDocument,
+                      const QList<std::pair<QString, QString>> &relationsPaquet,
+                      const QList<std::pair<QString, QString>> &types)
+{
+    QString ct = QStringLiteral(
+        R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+        R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+        R"(<Default Extension="xml" ContentType="application/xml"/><Default Extension="jpeg" ContentType="image/jpeg"/>)"
+        R"(<Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/>)"
+        R"(<Override PartName="/word/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml"/>)");
+    for (const auto &[nom, type] : types)
+        ct += QStringLiteral(R"(<Override PartName="/%1" ContentType="%2"/>)").arg(nom, type);
+    ct += QStringLiteral("</Types>");
+    const auto rels = [](const QList<std::pair<QString, QString>> &r) {
+        QString x = QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+                                   R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)");
+        int n = 0;
+        for (const auto &[type, cible] : r)
+            x += QStringLiteral(R"(<Relationship Id="rId%1" Type="%2" Target="%3"/>)").arg(++n).arg(type, cible);
+        return (x + QStringLiteral("</Relationships>")).toUtf8();
+    };
+    QList<std::pair<QString, QString>> paquet{{QString::fromLatin1(TypeRelations) + QStringLiteral("officeDocument"),
+                                               QStringLiteral("word/document.xml")}};
+    paquet += relationsPaquet;
+    QList<std::pair<QString, QString>> document{{QString::fromLatin1(TypeRelations) + QStringLiteral("styles"), QStringLiteral("styles.xml")}};
+    document += relationsDocument;
+    fixtures::Parties p{{QStringLiteral("[Content_Types].xml"), ct.toUtf8()},
+                        {QStringLiteral("_rels/.rels"), rels(paquet)},
+                        {QStringLiteral("word/document.xml"), fixtures::document(corps)},
+                        {QStringLiteral("word/_rels/document.xml.rels"), rels(document)},
+                        {QStringLiteral("word/styles.xml"), partie("styles", styles)}};
+    p += autres;
+    return fixtures::paquet(p);
+}
+
+const QString Corps = QStringLiteral(
+    R"(<w:p><w:pPr><w:pStyle w:val="Titre"/></w:pPr><w:r><w:t>Un titre</w:t></w:r></w:p>)"
+    R"(<w:p><w:r><w:t>Le texte, dans la police du thème.</w:t></w:r></w:p>)");
+
+// Defaults that declare nothing, a body style in the theme's font and a heading style with
+// what the model does not hold (capitals, keep with next, a theme colour).
+const QString Styles = QStringLiteral(
+    R"(<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:asciiTheme="minorHAnsi" w:hAnsiTheme="minorHAnsi"/></w:rPr></w:rPrDefault>)"
+    R"(<w:pPrDefault/></w:docDefaults>)"
+    R"(<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/><w:qFormat/></w:style>)"
+    R"(<w:style w:type="paragraph" w:styleId="Titre"><w:name w:val="Titre"/><w:basedOn w:val="Normal"/><w:next w:val="Normal"/>)"
+    R"(<w:pPr><w:keepNext/><w:spacing w:before="240"/></w:pPr><w:rPr><w:caps/><w:color w:val="C0504D" w:themeColor="accent1"/>)"
+    R"(<w:sz w:val="32"/></w:rPr></w:style>)");
+
+} // namespace
+
+TEST(EnregistrementRecus, LesDefautsEtLesStylesDuFichierSontRecritsCommeIlsSontVenus)
+{
+    const QByteArray recu = paquetRecu(Corps, Styles, {{QStringLiteral("word/theme/theme1.xml"), Theme.toUtf8()}},
+                                       {{QString::fromLatin1(TypeRelations) + QStringLiteral("theme"), QStringLiteral("theme/theme1.xml")}},
+                                       {},
+                                       {{QStringLiteral("word/theme/theme1.xml"),
+                                         QStringLiteral("application/vnd.openxmlformats-officedocument.theme+xml")}});
+    const DocumentTexte lu = LecteurDocx::lireOctets(recu);
+    // The text in the theme's font, the heading in capitals, as typed.
+    EXPECT_EQ(lu.corps.attribute(Attr::Font, int(lu.corps.string().indexOf(QStringLiteral("Le texte")))).font().family,
+              QStringLiteral("Georgia"));
+    EXPECT_TRUE(lu.corps.attribute(Attr::AllCaps, 0).toBool());
+    EXPECT_TRUE(lu.corps.string().startsWith(QStringLiteral("Un titre")));
+
+    Paquet p(lu);
+    const pugi::xml_document &styles = p.xml(QStringLiteral("word/styles.xml"));
+    EXPECT_EQ(xmlDe(un(styles, "//w:docDefaults")),
+              R"(<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:asciiTheme="minorHAnsi" w:hAnsiTheme="minorHAnsi"/></w:rPr></w:rPrDefault>)"
+              R"(<w:pPrDefault/></w:docDefaults>)");
+    EXPECT_EQ(xmlDe(un(styles, "//w:style[@w:styleId='Titre']")),
+              R"(<w:style w:type="paragraph" w:styleId="Titre"><w:name w:val="Titre"/><w:basedOn w:val="Normal"/><w:next w:val="Normal"/>)"
+              R"(<w:pPr><w:keepNext/><w:spacing w:before="240"/></w:pPr><w:rPr><w:caps/><w:color w:val="C0504D" w:themeColor="accent1"/>)"
+              R"(<w:sz w:val="32"/></w:rPr></w:style>)");
+    // The runs and paragraphs say nothing their styles say.
+    const pugi::xml_document &document = p.xml(QStringLiteral("word/document.xml"));
+    EXPECT_FALSE(un(document, "//w:r/w:rPr"));
+    EXPECT_FALSE(un(document, "//w:pPr/w:rPr"));
+    EXPECT_FALSE(un(document, "//w:pPr/w:spacing"));
+    // The theme the styles name is there, named by the main document.
+    EXPECT_EQ(p.brut(QStringLiteral("word/theme/theme1.xml")), Theme.toUtf8());
+    EXPECT_TRUE(un(p.xml(QStringLiteral("word/_rels/document.xml.rels")),
+                   "//*[@Type='http://schemas.openxmlformats.org/officeDocument/2006/relationships/theme' and @Target='theme/theme1.xml']"));
+    EXPECT_TRUE(p.texte(QStringLiteral("[Content_Types].xml"))
+                    .contains(QStringLiteral(R"(<Override PartName="/word/theme/theme1.xml" ContentType="application/vnd.openxmlformats-officedocument.theme+xml"/>)")));
+
+    // Read again: the same; saved again: the same bytes.
+    const DocumentTexte relu = relectureStable(lu);
+    EXPECT_EQ(relu.corps.attribute(Attr::Font, int(relu.corps.string().indexOf(QStringLiteral("Le texte")))).font().family,
+              QStringLiteral("Georgia"));
+    EXPECT_EQ(relu.corps.attributes(0).without(AttributsVL::styleParagraphe()), lu.corps.attributes(0).without(AttributsVL::styleParagraphe()));
+}
+
+TEST(EnregistrementRecus, UnStyleChangeEstEcritDeSesValeursEtUnDocumentDeVelmoraGardeSesDefauts)
+{
+    DocumentTexte lu = LecteurDocx::lireOctets(paquetRecu(Corps, Styles, {}, {}, {}, {}));
+    // The heading style given another size: written from its values (it no longer says
+    // capitals; its paragraphs' runs do).
+    for (StyleDocument &s : lu.styles)
+        if (s.id == u"Titre")
+            s.taille = 20;
+    Paquet p(lu);
+    const pugi::xml_document &styles = p.xml(QStringLiteral("word/styles.xml"));
+    EXPECT_EQ(attr(un(styles, "//w:style[@w:styleId='Titre']/w:rPr/w:sz"), "w:val"), "40");
+    EXPECT_FALSE(un(styles, "//w:style[@w:styleId='Titre']/w:rPr/w:caps"));
+    EXPECT_TRUE(un(p.xml(QStringLiteral("word/document.xml")), "//w:p[1]/w:r/w:rPr/w:caps"));
+    EXPECT_TRUE(LecteurDocx::lireOctets(p.octets).corps.attribute(Attr::AllCaps, 0).toBool());
+    // The defaults stay the file's.
+    EXPECT_EQ(xmlDe(un(styles, "//w:docDefaults/w:rPrDefault")),
+              R"(<w:rPrDefault><w:rPr><w:rFonts w:asciiTheme="minorHAnsi" w:hAnsiTheme="minorHAnsi"/></w:rPr></w:rPrDefault>)");
+
+    // A document Velmora made: its own defaults.
+    DocumentTexte neuf;
+    neuf.corps = AttributedString(QStringLiteral("Bonjour\n"));
+    Paquet n(neuf);
+    EXPECT_EQ(attr(un(n.xml(QStringLiteral("word/styles.xml")), "//w:docDefaults/w:rPrDefault/w:rPr/w:rFonts"), "w:ascii"), "Calibri");
+}
+
+TEST(EnregistrementRecus, LesPartiesQueVelmoraNeFaitPasSontGardeesAvecLeursRelations)
+{
+    const QString web = QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+                                       R"(<w:webSettings xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:optimizeForBrowser/></w:webSettings>)");
+    const QString item = QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?><donnees><client>Dupont</client></donnees>)");
+    const QString proprietes = QStringLiteral(
+        R"(<?xml version="1.0" encoding="UTF-8" standalone="no"?><ds:datastoreItem ds:itemID="{6C7A3A2B-1B2C-4D5E-8F90-123456789ABC}" )"
+        R"(xmlns:ds="http://schemas.openxmlformats.org/officeDocument/2006/customXml"/>)");
+    const QString relsItem = QStringLiteral(
+        R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+        R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/customXmlProps" Target="itemProps1.xml"/></Relationships>)");
+    const QByteArray vignette("\xFF\xD8\xFF\xE0 une petite image", 20);
+    const QByteArray recu = paquetRecu(
+        Corps, Styles,
+        {{QStringLiteral("word/theme/theme1.xml"), Theme.toUtf8()},
+         {QStringLiteral("word/webSettings.xml"), web.toUtf8()},
+         {QStringLiteral("customXml/item1.xml"), item.toUtf8()},
+         {QStringLiteral("customXml/itemProps1.xml"), proprietes.toUtf8()},
+         {QStringLiteral("customXml/_rels/item1.xml.rels"), relsItem.toUtf8()},
+         {QStringLiteral("docProps/thumbnail.jpeg"), vignette}},
+        {{QString::fromLatin1(TypeRelations) + QStringLiteral("theme"), QStringLiteral("theme/theme1.xml")},
+         {QString::fromLatin1(TypeRelations) + QStringLiteral("webSettings"), QStringLiteral("webSettings.xml")},
+         {QString::fromLatin1(TypeRelations) + QStringLiteral("customXml"), QStringLiteral("../customXml/item1.xml")}},
+        {{QStringLiteral("http://schemas.openxmlformats.org/package/2006/relationships/metadata/thumbnail"),
+          QStringLiteral("docProps/thumbnail.jpeg")}},
+        {{QStringLiteral("word/theme/theme1.xml"), QStringLiteral("application/vnd.openxmlformats-officedocument.theme+xml")},
+         {QStringLiteral("word/webSettings.xml"), QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.webSettings+xml")},
+         {QStringLiteral("customXml/itemProps1.xml"), QStringLiteral("application/vnd.openxmlformats-officedocument.customXmlProperties+xml")}});
+    const DocumentTexte lu = LecteurDocx::lireOctets(recu);
+    Paquet p(lu);
+    // Each part's bytes, found through the relationships of the part that named it, with its
+    // content type.
+    const auto cible = [&](const QString &rels, const QString &dossier, const QString &type) -> QString {
+        const pugi::xml_node r = un(p.xml(rels), ("//*[@Type='" + type.toStdString() + "']").c_str());
+        if (!r)
+            return QString();
+        return QDir::cleanPath(dossier + QString::fromUtf8(r.attribute("Target").value()));
+    };
+    const QString types = p.texte(QStringLiteral("[Content_Types].xml"));
+    struct Cas {
+        QString rels, dossier, type;
+        QByteArray octets;
+        QString typeContenu;
+    };
+    const Cas cas[] = {
+        {QStringLiteral("word/_rels/document.xml.rels"), QStringLiteral("word/"), QString::fromLatin1(TypeRelations) + QStringLiteral("theme"),
+         Theme.toUtf8(), QStringLiteral("application/vnd.openxmlformats-officedocument.theme+xml")},
+        {QStringLiteral("word/_rels/document.xml.rels"), QStringLiteral("word/"), QString::fromLatin1(TypeRelations) + QStringLiteral("webSettings"),
+         web.toUtf8(), QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.webSettings+xml")},
+        {QStringLiteral("word/_rels/document.xml.rels"), QStringLiteral("word/"), QString::fromLatin1(TypeRelations) + QStringLiteral("customXml"),
+         item.toUtf8(), QString()},
+        {QStringLiteral("_rels/.rels"), QString(), QStringLiteral("http://schemas.openxmlformats.org/package/2006/relationships/metadata/thumbnail"),
+         vignette, QString()},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.type.toStdString());
+        const QString chemin = cible(c.rels, c.dossier, c.type);
+        ASSERT_FALSE(chemin.isEmpty());
+        EXPECT_EQ(p.brut(chemin), c.octets) << chemin.toStdString();
+        if (!c.typeContenu.isEmpty())
+            EXPECT_TRUE(types.contains(QStringLiteral(R"(PartName="/%1" ContentType="%2")").arg(chemin, c.typeContenu))) << chemin.toStdString();
+    }
+    // The custom XML data keeps its properties part, named by its own relationships.
+    const QString donnees = cible(QStringLiteral("word/_rels/document.xml.rels"), QStringLiteral("word/"),
+                                  QString::fromLatin1(TypeRelations) + QStringLiteral("customXml"));
+    const qsizetype barre = donnees.lastIndexOf(QLatin1Char('/'));
+    const QString relsDonnees = donnees.left(barre + 1) + QStringLiteral("_rels/") + donnees.mid(barre + 1) + QStringLiteral(".rels");
+    const QString props = cible(relsDonnees, donnees.left(barre + 1),
+                                QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/customXmlProps"));
+    EXPECT_EQ(p.brut(props), proprietes.toUtf8());
+    EXPECT_TRUE(types.contains(QStringLiteral(R"(PartName="/%1" ContentType="application/vnd.openxmlformats-officedocument.customXmlProperties+xml")").arg(props)));
+
+    relectureStable(lu);
+}
