@@ -43,6 +43,16 @@ using Horloge = std::chrono::steady_clock;
 
 const QString NomService = QStringLiteral("com.nerolith.velmora.Kestrane");
 constexpr qint64 TailleMaxRegistre = 64 * 1024;
+// LibreOffice's own configuration (main.xcd, about 2 MB for 7.4).
+constexpr qint64 TailleMaxConfiguration = 64 * 1024 * 1024;
+
+// A version as LibreOffice writes it in its configuration: "7.4".
+bool versionValide(const QByteArray &v)
+{
+    if (v.isEmpty() || v.size() > 16 || !v.contains('.') || v.startsWith('.') || v.endsWith('.'))
+        return false;
+    return std::all_of(v.cbegin(), v.cend(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
+}
 
 QByteArray chemin8(const QString &chemin) { return QFile::encodeName(chemin); }
 
@@ -461,13 +471,13 @@ void dossierPriveSur(const QString &chemin)
 
 // The profile folder made private, with the registry file that switches macros off
 // (written again whenever it is not exactly that text). Returns the registry file's path.
-QString preparerDossierProfil(const QString &profil)
+QString preparerDossierProfil(const QString &profil, const QByteArray &version)
 {
     dossierPriveSur(profil);
     const QString user = profil + QStringLiteral("/user");
     dossierPriveSur(user);
     const QString registre = user + QStringLiteral("/registrymodifications.xcu");
-    const QByteArray attendu = texteRegistre();
+    const QByteArray attendu = texteRegistre(version);
     if (lireFichierPrive(registre, TailleMaxRegistre) == attendu)
         return registre;
     // The new file replaces whatever is in its place; a link there is removed, never
@@ -506,9 +516,9 @@ ReglagesConversion ReglagesConversion::duService()
     return r;
 }
 
-QByteArray texteRegistre()
+QByteArray texteRegistre(const QByteArray &version)
 {
-    return QByteArrayLiteral(
+    QByteArray t = QByteArrayLiteral(
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
         "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
@@ -516,8 +526,41 @@ QByteArray texteRegistre()
         "<item oor:path=\"/org.openoffice.Office.Common/Security/Scripting\">"
         "<prop oor:name=\"MacroSecurityLevel\" oor:op=\"fuse\"><value>3</value></prop></item>\n"
         "<item oor:path=\"/org.openoffice.Office.Common/Security/Scripting\">"
-        "<prop oor:name=\"DisableMacrosExecution\" oor:op=\"fuse\"><value>true</value></prop></item>\n"
-        "</oor:items>");
+        "<prop oor:name=\"DisableMacrosExecution\" oor:op=\"fuse\"><value>true</value></prop></item>\n");
+    if (versionValide(version))
+        t += QByteArrayLiteral("<item oor:path=\"/org.openoffice.Setup/Product\">"
+                               "<prop oor:name=\"ooSetupLastVersion\" oor:op=\"fuse\"><value>")
+             + version + QByteArrayLiteral("</value></prop></item>\n");
+    t += QByteArrayLiteral("</oor:items>");
+    return t;
+}
+
+QByteArray versionLibreOffice(const QString &dossierLibreOffice)
+{
+    if (dossierLibreOffice.isEmpty())
+        return {};
+    // "LibreOffice-mini" is a link to the installation's "program" folder: its
+    // configuration lies beside that folder, not beside the link.
+    const QString programme = QFileInfo(dossierLibreOffice).canonicalFilePath();
+    if (programme.isEmpty())
+        return {};
+    const std::optional<QByteArray> xcd =
+        lireFichierPrive(programme + QStringLiteral("/../share/registry/main.xcd"), TailleMaxConfiguration);
+    if (!xcd)
+        return {};
+    // The schema declares the property (with attributes); the data gives it a value.
+    static const QByteArray propriete = QByteArrayLiteral("<prop oor:name=\"ooSetupVersion\">");
+    const qsizetype prop = xcd->indexOf(propriete);
+    if (prop < 0)
+        return {};
+    const qsizetype debut = xcd->indexOf("<value>", prop + propriete.size());
+    if (debut < 0 || debut - prop > 200)
+        return {};
+    const qsizetype fin = xcd->indexOf("</value>", debut);
+    if (fin < 0)
+        return {};
+    const QByteArray version = xcd->mid(debut + 7, fin - debut - 7);
+    return versionValide(version) ? version : QByteArray();
 }
 
 std::optional<QString> extensionAdmise(const QString &nomFichier)
@@ -539,7 +582,7 @@ QString preparerProfil(const ReglagesConversion &reglages)
     if (!QDir().mkpath(reglages.dossierCaches))
         throw ErreurKestrane::systeme(EACCES, QStringLiteral("création de ") + reglages.dossierCaches);
     dossierPriveSur(base);
-    return preparerDossierProfil(base + QLatin1Char('/') + nomProfil(0));
+    return preparerDossierProfil(base + QLatin1Char('/') + nomProfil(0), versionLibreOffice(reglages.dossierLibreOffice));
 }
 
 ProfilPris::~ProfilPris()
@@ -578,6 +621,7 @@ ProfilPris prendreProfil(const ReglagesConversion &reglages)
     if (!QDir().mkpath(reglages.dossierCaches))
         throw ErreurKestrane::systeme(EACCES, QStringLiteral("création de ") + reglages.dossierCaches);
     dossierPriveSur(base);
+    const QByteArray version = versionLibreOffice(reglages.dossierLibreOffice);
     for (int rang = 0; rang < NombreProfils; ++rang) {
         const QString dossier = base + QLatin1Char('/') + nomProfil(rang);
         const int verrou = ::open(chemin8(dossier + QStringLiteral(".verrou")).constData(),
@@ -599,7 +643,7 @@ ProfilPris prendreProfil(const ReglagesConversion &reglages)
         p.neuf = marque || ::lstat(chemin8(dossier).constData(), &dossierSt) != 0;
         if (marque)
             supprimerDossier(dossier);
-        preparerDossierProfil(dossier);
+        preparerDossierProfil(dossier, version);
         if (::ftruncate(verrou, 0) != 0
             || ::pwrite(verrou, MarqueEnCours, sizeof MarqueEnCours - 1, 0) != ssize_t(sizeof MarqueEnCours - 1))
             throw ErreurKestrane::systeme(errno, QStringLiteral("verrou de ") + dossier);
@@ -679,7 +723,8 @@ QByteArray convertirEnDocx(const QByteArray &octets, const QString &nomFichier,
         profil = travail.chemin + QStringLiteral("/profil");
         creerDossierPrive(profil);
         creerDossierPrive(profil + QStringLiteral("/user"));
-        ecrireFichierNeuf(profil + QStringLiteral("/user/registrymodifications.xcu"), texteRegistre());
+        ecrireFichierNeuf(profil + QStringLiteral("/user/registrymodifications.xcu"),
+                          texteRegistre(versionLibreOffice(reglages.dossierLibreOffice)));
     }
 
     // The input file.

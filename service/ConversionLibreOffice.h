@@ -80,7 +80,8 @@ std::optional<QString> extensionAdmise(const QString &nomFichier);
 constexpr int NombreProfils = 4;
 
 // Makes sure the first kept profile ("<caches>/com.nerolith.velmora.Kestrane/profil")
-// is private and its registry file holds exactly the expected text, writing it
+// is private and its registry file holds exactly the expected text (texteRegistre() with
+// the version of reglages.dossierLibreOffice), writing it
 // (atomically) when it is missing or differs. Returns the registry file's path. Throws
 // a "Systeme" error when it cannot be written.
 QString preparerProfil(const ReglagesConversion &reglages);
@@ -118,8 +119,17 @@ private:
 // folder cannot hold them.
 ProfilPris prendreProfil(const ReglagesConversion &reglages);
 
-// The five lines of the registry file that switch macros off.
-QByteArray texteRegistre();
+// The registry file: five lines that switch macros off, and, given the version of the
+// LibreOffice that runs (versionLibreOffice()), one more before the last that says the
+// profile has already run that version. LibreOffice in headless mode never records it
+// itself, and without it takes every start for the first of a new version and runs its
+// drawing self-tests (GraphicsRenderTests), most of a one-page conversion's time.
+QByteArray texteRegistre(const QByteArray &version = {});
+
+// The version of the LibreOffice in dossierLibreOffice ("7.4"), as its own configuration
+// ("../share/registry/main.xcd" beside its program folder) names it; empty when it
+// cannot be read there.
+QByteArray versionLibreOffice(const QString &dossierLibreOffice);
 
 // Removes the work folders that services which died (killed, or ended by a crash)
 // left in the temporary folder: folders of the service's name pattern, owned by

@@ -199,21 +199,37 @@ QString correspondance(const QString &famille, Genre genre)
     return choix;
 }
 
+QStringList nomsDeFamille(const QString &famille)
+{
+    QStringList noms;
+    for (const QString &n : famille.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString nom = n.trimmed();
+        if (!nom.isEmpty())
+            noms.append(nom);
+    }
+    return noms;
+}
+
 QString familleResolue(const FontDescriptor &p, const std::function<bool(const QString &)> &disponible,
                        const Correspondance &choix)
 {
     const auto essayer = [&](const QString &c) { return !c.isEmpty() && disponible(c); };
     const auto &equivalentes = equivalentesMachine();
-    for (const QString &c : {p.family, equivalentes.value(p.family)})
-        if (essayer(c))
-            return c;
-    const std::optional<DescriptionPolice> decrite = description(p.family);
-    if (decrite && !decrite->nomAlternatif.isEmpty())
-        for (const QString &c : {decrite->nomAlternatif, equivalentes.value(decrite->nomAlternatif)})
+    // A list of alternatives ("Liberation Serif;Times New Roman") is tried name after name.
+    const QStringList noms = nomsDeFamille(p.family);
+    for (const QString &nom : noms) {
+        for (const QString &c : {nom, equivalentes.value(nom)})
             if (essayer(c))
                 return c;
-    if (choix && !p.family.isEmpty()) {
-        const QString c = choix(p.family, decrite ? decrite->genre() : Genre::inconnu);
+        const std::optional<DescriptionPolice> decrite = description(nom);
+        if (decrite && !decrite->nomAlternatif.isEmpty())
+            for (const QString &c : {decrite->nomAlternatif, equivalentes.value(decrite->nomAlternatif)})
+                if (essayer(c))
+                    return c;
+    }
+    if (choix && !noms.isEmpty()) {
+        const std::optional<DescriptionPolice> decrite = description(noms.constFirst());
+        const QString c = choix(noms.constFirst(), decrite ? decrite->genre() : Genre::inconnu);
         if (!c.isEmpty())
             return c;
     }
@@ -222,6 +238,26 @@ QString familleResolue(const FontDescriptor &p, const std::function<bool(const Q
         if (essayer(c))
             return c;
     return QString();
+}
+
+QString nomAffiche(const QString &famille, const std::function<bool(const QString &)> &disponible,
+                   const Correspondance &choix)
+{
+    const QStringList noms = nomsDeFamille(famille);
+    if (noms.isEmpty())
+        return famille;
+    const auto &inverses = substitutionsInverses();
+    const QString demandee = inverses.value(noms.constFirst(), noms.constFirst());
+    const QString dessinee = familleResolue(FontDescriptor(famille, 12, false, false), disponible, choix);
+    if (dessinee.isEmpty() || inverses.value(dessinee, dessinee).compare(demandee, Qt::CaseInsensitive) == 0)
+        return demandee;
+    return QStringLiteral("%1 (%2)").arg(demandee, dessinee);
+}
+
+QString nomAffiche(const QString &famille)
+{
+    return nomAffiche(famille, [](const QString &f) { return familleDisponible(f); },
+                      [](const QString &f, Genre g) { return correspondance(f, g); });
 }
 
 QString familleResolue(const FontDescriptor &p)

@@ -80,15 +80,29 @@ bool familleDisponible(const QString &famille);
 QString correspondance(const QString &famille, Genre genre);
 using Correspondance = std::function<QString(const QString &famille, Genre genre)>;
 
-// The family actually used to draw a descriptor, the first available of: its own family, its
-// entry in equivalentesMachine(), the alternative name its font table gives and that name's
-// entry, fontconfig's choice for its kind (correspondance()), "Helvetica Neue", that name's
-// entry in equivalentesMachine(). Empty when none is available: the system font is used.
+// The names of a family as documents give it: one name, or a list of alternatives separated by
+// semicolons, the one asked for first ("Liberation Sans;Arial", as LibreOffice writes styles):
+// each name trimmed, empty ones left out.
+QStringList nomsDeFamille(const QString &famille);
+
+// The family actually used to draw a descriptor, the first available of: for each of its names
+// (nomsDeFamille()) in turn, that name, its entry in equivalentesMachine(), the alternative name
+// its font table gives and that name's entry; then fontconfig's choice for the first name's kind
+// (correspondance()), "Helvetica Neue", that name's entry in equivalentesMachine(). Empty when
+// none is available: the system font is used.
 QString familleResolue(const FontDescriptor &police);
 // The same with a given availability test (for tests and callers with their own font set),
 // without fontconfig's choice, or with the given one.
 QString familleResolue(const FontDescriptor &police, const std::function<bool(const QString &)> &disponible,
                        const Correspondance &correspondance = {});
+// A family as the font menus, the settings column and the styles sheet show it: the family asked
+// for (the first of a list, under the documents' own name for the engine's stand-ins: "Carlito"
+// shows as "Calibri"), and, when this machine draws the text in another family, that one after
+// it in parentheses: "Liberation Sans;Arial" → "Liberation Sans", "Times New Roman" → "Times New
+// Roman (Liberation Serif)" where the machine lacks Times New Roman.
+QString nomAffiche(const QString &famille);
+QString nomAffiche(const QString &famille, const std::function<bool(const QString &)> &disponible,
+                   const Correspondance &correspondance = {});
 // The QFont that draws a descriptor: the family of familleResolue() with the descriptor's
 // traits at its size; when that is empty, the system font at the size without bold or italic.
 // Without a QGuiApplication (no font database): a QFont of the descriptor as it is.

@@ -2,6 +2,7 @@
 
 #include "app/editor/Observable.h"
 #include "kit/BramwelUI/Motion.h"
+#include "platform/ui/DesktopMotion.h"
 #include "platform/ui/UserDefaults.h"
 
 #include <QCoreApplication>
@@ -113,10 +114,9 @@ Reglages::Environnement Reglages::Environnement::systeme()
 #endif
     if (e.nomComplet.isEmpty())
         e.nomComplet = qEnvironmentVariable("USER");
-    // Qt gives applications no reduce-motion preference of the desktop to read here (its
-    // effect flags are off wherever the platform theme sets none, which says nothing of the
-    // user's wish), so animations stay full until the user chooses otherwise in Réglages.
-    e.animationsReduites = false;
+    // The desktop's own wish (GNOME's, GTK's or KDE's setting); the user's choice in Réglages,
+    // once made, is kept in the defaults and wins over it.
+    e.animationsReduites = DesktopMotion::reduced(DesktopMotion::Sources::system()).value_or(false);
     return e;
 }
 

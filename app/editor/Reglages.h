@@ -89,8 +89,9 @@ public:
         QString nomComplet;            // the user's full name
         bool animationsReduites = false;  // the desktop asks for less motion
 
-        // This machine's: the interface's language (French, whatever the system's locale), and
-        // the first field of the account's GECOS entry, else the login name.
+        // This machine's: the interface's language (French, whatever the system's locale), the
+        // first field of the account's GECOS entry, else the login name, and the desktop's own
+        // wish for less motion (GNOME's, GTK's or KDE's setting: DesktopMotion).
         static Environnement systeme();
     };
 

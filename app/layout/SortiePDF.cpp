@@ -7,6 +7,7 @@
 #include "platform/file/AtomicFile.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGraphicsView>
@@ -17,6 +18,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <algorithm>
 
 namespace {
@@ -123,6 +125,14 @@ void exporterPDF(VueFeuilles &p)
     panneau->setFileMode(QFileDialog::AnyFile);
     panneau->setNameFilter(tr("Document PDF (*.pdf)"));
     panneau->setDefaultSuffix(QStringLiteral("pdf"));
+    // Where the document is (the user's documents for one never saved), as the save panel
+    // offers it, not the folder the app was started from.
+    const QString document = parent ? parent->windowFilePath() : QString();
+    QString dossier = document.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                                         : QFileInfo(document).absolutePath();
+    if (!QFileInfo(dossier).isDir())
+        dossier = QDir::homePath();
+    panneau->setDirectory(dossier);
     panneau->selectFile(nomDocument(p) + QStringLiteral(".pdf"));
     panneau->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     QPointer<VueFeuilles> garde(&p);

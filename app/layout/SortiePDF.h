@@ -22,7 +22,8 @@ QString nomDocument(VueFeuilles &feuilles);
 // be made and the PDF stops at the last one.
 bool enregistrer(VueFeuilles &feuilles, const QString &chemin, QString *erreur, bool *tronque = nullptr);
 
-// Save panel (window-modal on the window that shows the pages), then the PDF file.
+// Save panel (window-modal on the window that shows the pages), open in the document's folder
+// (the user's documents for a document never saved) on the document's name, then the PDF file.
 void exporterPDF(VueFeuilles &feuilles);
 
 // Print panel and print job: paper of the page format's size, no print margins, landscape when

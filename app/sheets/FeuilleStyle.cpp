@@ -1,6 +1,7 @@
 #include "app/sheets/FeuilleStyle.h"
 
 #include "app/editor/Editeur.h"
+#include "Word/polices/Polices.h"
 #include "app/layout/Manuscrit.h"
 #include "app/editor/StyleParagraphe.h"
 #include "app/theme/ChampsMesure.h"
@@ -57,7 +58,10 @@ FeuilleStyle::FeuilleStyle(Editeur &editeur, QWidget *fenetre) : Feuille(fenetre
 
     m_choixPolice = new QComboBox;
     m_choixPolice->setAccessibleName(fr("Police"));
-    m_choixPolice->addItems(familles());
+    // Each family named as a person knows it (with the one this machine draws it in where it
+    // differs); the entry's data is the family itself.
+    for (const QString &f : familles())
+        m_choixPolice->addItem(Polices::nomAffiche(f), f);
     pile()->addLayout(rangee(fr("Police"), m_choixPolice));
 
     m_taille = new ChampPoints(fr("Taille"), 96, 130);
@@ -114,7 +118,7 @@ FeuilleStyle::FeuilleStyle(Editeur &editeur, QWidget *fenetre) : Feuille(fenetre
     });
     connect(m_choixPolice, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (!m_montre && i >= 0)
-            m_d.police = familles().value(i);
+            m_d.police = m_choixPolice->itemData(i).toString();
     });
     connect(m_taille, &ChampNombre::pointsChanged, this, [this](double v) { m_d.taille = std::max(v, 6.0); });
     connect(m_gras, &QCheckBox::toggled, this, [this](bool v) {
@@ -159,8 +163,18 @@ void FeuilleStyle::montrer()
 {
     m_montre = true;
     m_choixStyle->setCurrentIndex(m_choixStyle->findData(m_id));
-    // A family that is not one of the nine selects no entry.
-    m_choixPolice->setCurrentIndex(familles().indexOf(m_d.police.value_or(QStringLiteral("Calibri"))));
+    // A family that is not one of the nine (the body style of a received document in
+    // "Liberation Serif") is shown too, first, as a person knows it; keeping it leaves the family
+    // as it is.
+    const QString famille = m_d.police.value_or(QStringLiteral("Calibri"));
+    while (m_choixPolice->count() > familles().size())
+        m_choixPolice->removeItem(0);
+    int index = m_choixPolice->findData(famille);
+    if (index < 0) {
+        m_choixPolice->insertItem(0, Polices::nomAffiche(famille), famille);
+        index = 0;
+    }
+    m_choixPolice->setCurrentIndex(index);
     m_taille->setPoints(m_d.taille.value_or(12));
     m_gras->setChecked(m_d.gras.value_or(false));
     m_italique->setChecked(m_d.italique.value_or(false));

@@ -44,6 +44,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -128,6 +129,14 @@ VueDocument::VueDocument(DocumentTexteFichier &document, QWidget *parent)
 
     m_colonneLaterale = new ColonneLaterale(centre);
     m_rangee->addWidget(m_colonneLaterale);
+    m_colonneLaterale->installEventFilter(this);
+    centre->installEventFilter(this);
+    // Over the pages, Escape closes the column (pressing its tab again does too).
+    auto *fermer = new QShortcut(QKeySequence(Qt::Key_Escape), m_colonneLaterale, this, [this] {
+        if (m_surPages)
+            m_editeur->setInspecteur(std::nullopt);
+    }, Qt::WidgetWithChildrenShortcut);
+    fermer->setObjectName(QStringLiteral("fermerColonne"));
 
     setCentralWidget(centre);
 
@@ -225,14 +234,25 @@ void VueDocument::suivreDisposition()
 void VueDocument::suivreColonne()
 {
     const bool colonne = Reglages::partages().disposition() == DispositionInterface::colonne;
+    // Too narrow for the settings column and a readable page: the column folds away, and its
+    // tabs open it over the pages.
+    const bool repliee = width() - Inspecteur::Largeur < LargeurPagesMin;
+    if (repliee != m_repliee) {
+        m_repliee = repliee;
+        if (repliee) {
+            // Folding closes the column; its tab comes back when the window is wide again.
+            m_ongletAvantRepli = m_editeur->inspecteur();
+            m_editeur->setInspecteur(std::nullopt);
+        } else {
+            // Unfolding: the tab of before, unless one was chosen meanwhile.
+            if (!m_editeur->inspecteur() && m_ongletAvantRepli)
+                m_editeur->setInspecteur(m_ongletAvantRepli);
+            m_ongletAvantRepli.reset();
+        }
+    }
     const bool commentaires = m_editeur->panneauCommentaires();
-    // Too narrow for the settings column and a readable page: the column folds away.
-    m_repliee = width() - Inspecteur::Largeur < LargeurPagesMin;
-    // Folded, the column's tabs would switch a pane nobody sees: they wait, greyed, until the
-    // window is wide enough again (the tab chosen stays the editor's).
-    if (m_barreOutils)
-        m_barreOutils->onglets()->setEnabled(!m_repliee);
-    const bool reglages = !commentaires && colonne && m_editeur->inspecteur() && !m_repliee;
+    const bool reglages = !commentaires && colonne && m_editeur->inspecteur();
+    placerColonne(reglages && m_repliee);
     QWidget *actuel = m_colonneLaterale->panneau();
     if (commentaires) {
         if (!qobject_cast<PanneauCommentaires *>(actuel))
@@ -248,6 +268,42 @@ void VueDocument::suivreColonne()
         m_colonneLaterale->montrer(nullptr);
         m_inspecteur = nullptr;
     }
+}
+
+void VueDocument::placerColonne(bool surPages)
+{
+    if (surPages != m_surPages) {
+        m_surPages = surPages;
+        if (surPages) {
+            // Out of the row: the pages keep their width, the column lies over their right side.
+            m_rangee->removeWidget(m_colonneLaterale);
+            m_colonneLaterale->raise();
+        } else {
+            m_rangee->addWidget(m_colonneLaterale);
+        }
+    }
+    ajusterSurPages();
+}
+
+void VueDocument::ajusterSurPages()
+{
+    if (!m_surPages)
+        return;
+    // At the right of the pages' row, from under the bar to the window's bottom, at the width
+    // the column has (it grows from the trailing edge as it comes in).
+    const QRect rangee = m_rangee->geometry();
+    const int largeur = m_colonneLaterale->width();
+    m_colonneLaterale->setGeometry(rangee.right() + 1 - largeur, rangee.top(), largeur, rangee.height());
+}
+
+bool VueDocument::eventFilter(QObject *objet, QEvent *event)
+{
+    // The column's width as it comes in: at once; the window's: once its layouts have followed.
+    if (event->type() == QEvent::Resize && objet == m_colonneLaterale)
+        ajusterSurPages();
+    else if (event->type() == QEvent::Resize && objet == centralWidget())
+        QTimer::singleShot(0, this, &VueDocument::ajusterSurPages);
+    return QMainWindow::eventFilter(objet, event);
 }
 
 QSize VueDocument::tailleIdeale() const

@@ -10,12 +10,15 @@
 // to show a whole sheet at 100 % beside the settings column when the screen allows; it stands
 // a step below and right of the last document window, or where the last one closed stood;
 // its size, place and maximised state are remembered when it closes. When the window is too
-// narrow for the settings column and a readable page, the column folds away.
+// narrow for the settings column and a readable page, the column folds away, and its tabs open
+// it over the pages.
 //
 //   auto *fenetre = new VueDocument(document);   // document: DocumentTexteFichier
 //   fenetre->show();
 //
 // Main thread.
+
+#include "app/editor/Editeur.h"
 
 #include <QFrame>
 #include <QMainWindow>
@@ -81,8 +84,13 @@ public:
     Inspecteur *inspecteur() const { return m_inspecteur; }
     // The column at the right of the pages that holds the comments panel or the settings column.
     ColonneLaterale *colonneLaterale() const { return m_colonneLaterale; }
-    // The settings column is folded away because the window is too narrow for it.
+    // The window is too narrow for the settings column beside the pages: the column folds away
+    // (folding closes it, and the tab it showed comes back when the window is wide again), and
+    // its tabs open it over the right side of the pages; pressing the chosen tab again, or
+    // Escape in the column, closes it.
     bool colonneRepliee() const { return m_repliee; }
+    // The settings column lies over the pages (folded, and opened by a tab).
+    bool colonneSurPages() const { return m_surPages; }
 
     // Where a new document window goes: its frame within the screen's available area, and
     // whether it opens maximised. ecartCadre: what the window system adds around the content
@@ -98,6 +106,7 @@ public:
                                const std::optional<QRect> &derniere, const std::optional<Placement> &memorisee);
 
 protected:
+    bool eventFilter(QObject *objet, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -114,6 +123,9 @@ private:
     // Puts the comments panel, the settings column or nothing in the side column, as the
     // editor, the layout and the window's width say.
     void suivreColonne();
+    // Puts the side column in the row beside the pages, or over their right side.
+    void placerColonne(bool surPages);
+    void ajusterSurPages();
     // The content size that shows a whole sheet at 100 % beside the panels.
     QSize tailleIdeale() const;
     // Puts the window where a new one goes (before it shows).
@@ -135,6 +147,8 @@ private:
     ColonneLaterale *m_colonneLaterale = nullptr;
     Inspecteur *m_inspecteur = nullptr;
     bool m_repliee = false;
+    bool m_surPages = false;
+    std::optional<Editeur::OngletInspecteur> m_ongletAvantRepli;  // the tab shown when the column folded
     bool m_placeeSurEcran = false;
     int m_verificationsCadre = 0;
 };

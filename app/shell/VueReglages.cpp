@@ -22,9 +22,12 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -193,6 +196,49 @@ void VueReglages::ajuster()
     // The content keeps the window's width, the scroll bar (when there is one) over its margin.
     m_defilement->widget()->setFixedSize(Largeur, hauteur);
     setFixedSize(Largeur, std::min(hauteur, BramwelUI::roomOnScreen(this).height()));
+    garderSurEcran();
+}
+
+void VueReglages::garderSurEcran()
+{
+    const QScreen *ecran = screen();
+    if (!ecran || !isVisible() || isMaximized() || isFullScreen())
+        return;
+    // Taller than the room the frame leaves (known now, larger than foreseen): the content
+    // scrolls within what is left.
+    const QRect disponible = ecran->availableGeometry();
+    QRect cadre = frameGeometry();
+    if (cadre.height() > disponible.height()) {
+        setFixedSize(Largeur, std::max(0, height() - (cadre.height() - disponible.height())));
+        cadre = frameGeometry();
+    }
+    if (disponible.contains(cadre))
+        return;
+    // Moved back, frame and all, within the screen's available area.
+    const QPoint coin(std::clamp(cadre.left(), disponible.left(), std::max(disponible.left(), disponible.right() + 1 - cadre.width())),
+                      std::clamp(cadre.top(), disponible.top(), std::max(disponible.top(), disponible.bottom() + 1 - cadre.height())));
+    move(coin);
+}
+
+void VueReglages::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The window system frames the window once it shows, and may move it as it does: the
+    // first few moves check that the frame, now known, stays within the screen.
+    m_verificationsCadre = 4;
+    QTimer::singleShot(0, this, [this] {
+        ajuster();
+        garderSurEcran();
+    });
+}
+
+void VueReglages::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    if (m_verificationsCadre > 0) {
+        --m_verificationsCadre;
+        garderSurEcran();
+    }
 }
 
 VueReglages *VueReglages::montrer()

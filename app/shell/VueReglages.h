@@ -3,7 +3,8 @@
 // the typing shortcuts with the ready-made sets (each row's colour chosen with the app's colour
 // button: the main palette and "Autres couleurs…"). It has no OK button: every change goes into
 // the shared Reglages at once (which writes it to the user defaults), and the open windows
-// follow it. Escape closes it.
+// follow it. Escape closes it. Once the window system has framed it, its frame stays within the
+// screen's available area (lower when the frame is taller than foreseen), also as it grows.
 //
 //   VueReglages::montrer();             // the one settings window, brought to the front
 //   VueReglages vue(reglages);          // on given settings (tests)
@@ -57,9 +58,16 @@ public:
     // The rows of the shortcut list, in list order.
     QList<QWidget *> lignes() const;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+
 private:
     void reconstruireLignes();
     void ajuster();
+    // Brings the frame back within the screen's available area (made lower first when it is
+    // higher than that area).
+    void garderSurEcran();
     QWidget *ligne(const Raccourci &r);
     void modifier(const QUuid &id, const std::function<void(Raccourci &)> &changement);
     void actualiserLots();
@@ -75,4 +83,5 @@ private:
     BramwelUI::PillButton *m_ajouter = nullptr;
     BramwelUI::PillButton *m_lots = nullptr;
     bool m_ecriture = false;  // a change of this window is being written
+    int m_verificationsCadre = 0;  // moves still checked after the window shows
 };

@@ -1,4 +1,6 @@
 #include "app/toolbar/Inspecteur.h"
+
+#include "Word/polices/Polices.h"
 #include "app/layout/Manuscrit.h"
 #include "app/layout/Paginateur.h"
 
@@ -244,7 +246,8 @@ std::optional<QString> Inspecteur::sousTitrePour(const Editeur &e)
     case Panneau::tableau:
     case Panneau::texte: break;
     }
-    return QStringLiteral("%1 · %2 pt").arg(e.famille()).arg(std::lround(e.taille()));
+    // The family as a person knows it (drawn in, and asked for where it differs).
+    return QStringLiteral("%1 · %2 pt").arg(Polices::nomAffiche(e.famille())).arg(std::lround(e.taille()));
 }
 
 bool Inspecteur::avecOnglets(const Editeur &e)

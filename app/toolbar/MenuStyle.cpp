@@ -71,7 +71,7 @@ const QStringList &MenuPolice::familles()
 }
 
 MenuPolice::MenuPolice(Editeur *editeur, bool pleineLargeur, QWidget *parent)
-    : BoutonMenu(editeur->famille(), [editeur = QPointer<Editeur>(editeur)](QMenu &menu) {
+    : BoutonMenu(Polices::nomAffiche(editeur->famille()), [editeur = QPointer<Editeur>(editeur)](QMenu &menu) {
           if (!editeur)
               return;
           for (const QString &famille : familles()) {
@@ -94,9 +94,11 @@ MenuPolice::MenuPolice(Editeur *editeur, bool pleineLargeur, QWidget *parent)
     setObjectName(QStringLiteral("menuPolice"));
     dimensionner(this, pleineLargeur);
     BramwelUI::hint(this, texte("Police"), texte("Choisit la police du texte sélectionné."));
+    // The family as a person knows it: the one the text is drawn in, and the one asked for where
+    // it differs ("Times New Roman (Liberation Serif)"), never a list of alternatives.
     connect(editeur, &Editeur::familleChanged, this, [this] {
         if (m_editeur)
-            setText(m_editeur->famille());
+            setText(Polices::nomAffiche(m_editeur->famille()));
     });
 }
 

@@ -6,9 +6,12 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 
@@ -218,8 +221,13 @@ inline QByteArray sortieDe(const QString &programme, const QStringList &argument
 // A private X server with openbox on a free display, ended with this object.
 class Ecran {
 public:
+    // False, at once, without the programs that start the screen, find its windows and capture
+    // them (Xvfb, openbox, xprop, xdotool, xwd).
     bool demarrer()
     {
+        for (const char *outil : {"Xvfb", "openbox", "xprop", "xdotool", "xwd"})
+            if (QStandardPaths::findExecutable(QString::fromLatin1(outil)).isEmpty())
+                return false;
         int tube[2];
         if (pipe(tube) != 0)
             return false;
@@ -326,6 +334,48 @@ inline int pixelsDeTexte(const QImage &image)
 
 // Enough dark pixels for some lines of text.
 constexpr int SeuilTexte = 400;
+
+// Polls the window named `nom` (xdotool's pattern) on the display until its page area shows
+// text: the time from t's start of the capture that first showed it, or -1 when the program
+// ended, when no such window appeared within fenetreMs, or when it showed no text within
+// texteMs. `vue`, when given, receives that capture.
+inline double attendreTexte(const QString &display, Processus &p, const QElapsedTimer &t, const QString &nom,
+                            int fenetreMs = 60000, int texteMs = 180000, QImage *vue = nullptr,
+                            int *captures = nullptr)
+{
+    unsigned long w = 0;
+    while (p.enCours() && t.elapsed() < (w ? texteMs : fenetreMs)) {
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        if (!w)
+            w = chercherFenetre(display, nom);
+        if (w) {
+            const QImage image = capturer(display, w);
+            if (captures)
+                ++*captures;
+            if (pixelsDeTexte(image) >= SeuilTexte) {
+                if (vue)
+                    *vue = image;
+                return ms;
+            }
+        }
+        usleep(5000);
+    }
+    return -1;
+}
+
+// Whether this LibreOffice (its "soffice", or a link to it) can show windows on an X server: its
+// windowed build carries the X11 plug-in that SAL_USE_VCLPLUGIN=gen asks for; the headless build
+// (libreoffice-writer-nogui, which the tests use) has none, and started on a file it shows nothing.
+inline bool libreOfficeAvecFenetres(const QString &soffice)
+{
+    const QString programme = QFileInfo(QFileInfo(soffice).canonicalFilePath()).absolutePath();
+    return !soffice.isEmpty() && QFileInfo::exists(programme + QStringLiteral("/libvclplug_genlo.so"));
+}
+
+// What a benchmark says when LibreOffice cannot show its window here.
+inline constexpr const char *SansFenetresLibreOffice =
+    "unavailable (this LibreOffice is its headless build and shows no window: scripts/bench installs "
+    "libreoffice-writer)";
 
 // Brings the window to the front with the keyboard's focus, then sends it the keys
 // ("ctrl+s", …) or the text typed.

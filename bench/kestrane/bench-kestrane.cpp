@@ -9,13 +9,23 @@
 //     profile, made warm by the conversions that made the documents.
 // The four conversions take turns after one unmeasured run each; medians of `--fois N` runs
 // (5 by default). Before them, ours is timed once on its new profile (what the first
-// conversion of a user pays). Prints `name: value` lines, times in milliseconds.
+// conversion of a user pays).
+//
+// Then what a person waits for, in windows on a private X server with openbox
+// (bench/common/Fenetres.h): `velmora FILE` until its window has painted the converted
+// document's first page (VELMORA_SIGNALER_PREMIERE_PAGE, as bench-open), and `soffice FILE`
+// (its windowed build, on a private warm profile) until its window shows the first page's text,
+// for the .rtf and the .doc in turn. A LibreOffice that cannot show its window (the headless
+// build) is said so and left out. `--sans-fenetres` leaves the windows out.
+// Prints `name: value` lines, times in milliseconds.
 #include "bench/common/DocumentGenere.h"
+#include "bench/common/Fenetres.h"
 #include "bench/common/Mesure.h"
 #include "service/trame/Trame.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -154,5 +164,87 @@ int main(int argc, char **argv)
     std::printf("ratio_conversion_libreoffice_doc: %.2f\n", doc);
     std::printf("ratio_conversion_libreoffice: %.2f\n", std::max(rtf, doc));
     std::printf("ratio_first_conversion_libreoffice: %.2f\n", premiere / t[1]);
+    if (args.contains(QStringLiteral("--sans-fenetres")))
+        return 0;
+
+    // In windows: what a person waits for from the launch to the first page shown.
+    const QString velmora = QCoreApplication::applicationDirPath() + QStringLiteral("/velmora");
+    Fenetres::Ecran ecran;
+    if (!QFileInfo(velmora).isExecutable() || !ecran.demarrer()) {
+        std::printf("first_page_window_rtf_ms: unavailable (no velmora beside the bench, or no Xvfb, openbox, xprop, xdotool or xwd)\n");
+        return 0;
+    }
+    const bool fenetresLo = Fenetres::libreOfficeAvecFenetres(soffice());
+    if (!fenetresLo)
+        std::fprintf(stderr, "bench-kestrane: LibreOffice cannot show its window here; its side is left out\n");
+    const QString profilFenetre = d + QStringLiteral("/profil-fenetre");
+    const bool lo = fenetresLo && Fenetres::preparerProfilLibreOffice(profilFenetre);
+    const QString reglages = d + QStringLiteral("/reglages");
+    // Ours: the app opens the file, its service converts it, its window paints the first page.
+    const auto nousEnFenetre = [&](const Format &format) {
+        return [&, f = &format] {
+            const QString fichier = d + QStringLiteral("/document.") + QString::fromLatin1(f->nom);
+            QStringList variables{ecran.variable(), QStringLiteral("QT_QPA_PLATFORM=xcb"),
+                                  QStringLiteral("VELMORA_SIGNALER_PREMIERE_PAGE=1"),
+                                  QStringLiteral("TMPDIR=") + d + QStringLiteral("/tmp")};
+            for (const char *v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+                variables << QStringLiteral("%1=%2/%1").arg(QString::fromLatin1(v), reglages);
+            Fenetres::Processus p;
+            QElapsedTimer t;
+            t.start();
+            if (!p.demarrer(velmora, {fichier}, variables, true) || !p.attendreLigne("premiere_page", 180000))
+                return -1.0;
+            const double ms = double(t.nsecsElapsed()) / 1e6;
+            // The line says the page is on the screen: it holds text (else the first capture that does).
+            int captures = 0;
+            const double vu = Fenetres::attendreTexte(ecran.display(), p, t, QStringLiteral("document"), 60000, 180000,
+                                                      nullptr, &captures);
+            return vu < 0 ? -1.0 : captures <= 1 ? ms : vu;
+        };
+    };
+    const auto euxEnFenetre = [&](const Format &format) {
+        return [&, f = &format] {
+            const QString fichier = d + QStringLiteral("/document.") + QString::fromLatin1(f->nom);
+            Fenetres::Processus p;
+            QElapsedTimer t;
+            t.start();
+            if (!p.demarrer(soffice(),
+                            {QStringLiteral("--norestore"), QStringLiteral("--nolockcheck"),
+                             QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profilFenetre).toString(),
+                             fichier},
+                            {ecran.variable(), QStringLiteral("SAL_USE_VCLPLUGIN=gen")}))
+                return -1.0;
+            return Fenetres::attendreTexte(ecran.display(), p, t, QStringLiteral("document"));
+        };
+    };
+    std::vector<std::function<double()>> cotes{nousEnFenetre(formats[0]), nousEnFenetre(formats[1])};
+    if (lo) {
+        cotes.push_back(euxEnFenetre(formats[0]));
+        cotes.push_back(euxEnFenetre(formats[1]));
+    }
+    const std::vector<double> w = Mesure::medianesAlternees(cotes, fois);
+    const char *noms[] = {"rtf", "doc"};
+    for (int i = 0; i < 2; ++i) {
+        if (w[size_t(i)] < 0)
+            std::printf("first_page_window_%s_ms: unavailable (the app did not show the document)\n", noms[i]);
+        else
+            std::printf("first_page_window_%s_ms: %.1f\n", noms[i], w[size_t(i)]);
+    }
+    for (int i = 0; i < 2; ++i) {
+        if (!fenetresLo) {
+            std::printf("first_page_window_libreoffice_%s_ms: %s\n", noms[i], Fenetres::SansFenetresLibreOffice);
+            continue;
+        }
+        const double eux = lo ? w[size_t(2 + i)] : -1;
+        if (eux <= 0) {
+            std::printf("first_page_window_libreoffice_%s_ms: unavailable (no window of LibreOffice showed the document)\n",
+                        noms[i]);
+            continue;
+        }
+        std::printf("first_page_window_libreoffice_%s_ms: %.1f\n", noms[i], eux);
+        if (w[size_t(i)] > 0)
+            std::printf("ratio_first_page_window_libreoffice_%s: %.2f\n", noms[i], w[size_t(i)] / eux);
+        std::printf("ratio_conversion_libreoffice_window_%s: %.2f\n", noms[i], t[size_t(2 * i)] / eux);
+    }
     return 0;
 }

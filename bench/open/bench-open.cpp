@@ -161,29 +161,15 @@ struct EnFenetre {
     bool parCaptures = false; // ours seen by captures alone, as LibreOffice is (no line awaited)
     int tour = 0;
 
-    // Polls the window named `nom` until its page area shows text; the time (from t's start)
-    // of the capture that first showed it, or -1 after the delay.
+    // The time of the first capture of the window named `nom` whose page area shows text, or -1.
     double attendreTexte(Fenetres::Processus &p, const QElapsedTimer &t, const QString &nom, const QString &cote,
                          int *captures = nullptr)
     {
-        unsigned long w = 0;
-        while (t.elapsed() < 180000 && p.enCours()) {
-            const double ms = double(t.nsecsElapsed()) / 1e6;
-            if (!w)
-                w = Fenetres::chercherFenetre(ecran.display(), nom);
-            if (w) {
-                const QImage image = Fenetres::capturer(ecran.display(), w);
-                if (captures)
-                    ++*captures;
-                if (Fenetres::pixelsDeTexte(image) >= Fenetres::SeuilTexte) {
-                    if (!dossierCaptures.isEmpty())
-                        image.save(QStringLiteral("%1/%2-%3.png").arg(dossierCaptures, cote).arg(tour));
-                    return ms;
-                }
-            }
-            usleep(5000);
-        }
-        return -1;
+        QImage vue;
+        const double ms = Fenetres::attendreTexte(ecran.display(), p, t, nom, 60000, 180000, &vue, captures);
+        if (ms >= 0 && !dossierCaptures.isEmpty())
+            vue.save(QStringLiteral("%1/%2-%3.png").arg(dossierCaptures, cote).arg(tour));
+        return ms;
     }
 
     // `velmora FILE` started until its window has painted its first page.
@@ -260,13 +246,16 @@ int main(int argc, char **argv)
                                     ? args.at(iVelmora + 1)
                                     : QCoreApplication::applicationDirPath() + QStringLiteral("/velmora");
         if (!QFileInfo(velmora).isExecutable() || !ecran.demarrer()) {
-            std::printf("first_page_window_ms: unavailable (no velmora beside the bench, or no Xvfb and openbox)\n");
+            std::printf("first_page_window_ms: unavailable (no velmora beside the bench, or no Xvfb, openbox, xprop, xdotool or xwd)\n");
         } else {
             EnFenetre f{ecran, velmora, soffice, d + QStringLiteral("/profil-fenetre"), d + QStringLiteral("/reglages"),
                         livre, iCaptures > 0 && iCaptures + 1 < args.size() ? args.at(iCaptures + 1) : QString()};
             f.parCaptures = iVelmora > 0 || args.contains(QStringLiteral("--par-captures"));
-            const bool lo = !soffice.isEmpty() && !args.contains(QStringLiteral("--sans-libreoffice"))
-                            && Fenetres::preparerProfilLibreOffice(f.profilLo);
+            const bool sansLo = soffice.isEmpty() || args.contains(QStringLiteral("--sans-libreoffice"));
+            const bool fenetresLo = !sansLo && Fenetres::libreOfficeAvecFenetres(soffice);
+            if (!sansLo && !fenetresLo)
+                std::fprintf(stderr, "bench-open: LibreOffice cannot show its window here; its side is left out\n");
+            const bool lo = fenetresLo && Fenetres::preparerProfilLibreOffice(f.profilLo);
             std::vector<std::function<double()>> cotes{[&] { return f.nous(); }};
             if (lo)
                 cotes.push_back([&] {
@@ -280,8 +269,10 @@ int main(int argc, char **argv)
                 return 1;
             }
             std::printf("first_page_window_ms: %.1f\n", m[0]);
-            if (!lo || m.size() < 2 || m[1] <= 0) {
-                std::printf("first_page_window_libreoffice_ms: unavailable\n");
+            if (!sansLo && !fenetresLo) {
+                std::printf("first_page_window_libreoffice_ms: %s\n", Fenetres::SansFenetresLibreOffice);
+            } else if (!lo || m.size() < 2 || m[1] <= 0) {
+                std::printf("first_page_window_libreoffice_ms: unavailable (no window of LibreOffice showed the book)\n");
             } else {
                 std::printf("first_page_window_libreoffice_ms: %.1f\n", m[1]);
                 std::printf("ratio_first_page_window_libreoffice: %.3f\n", m[0] / m[1]);

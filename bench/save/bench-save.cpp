@@ -146,7 +146,14 @@ void enregistrerEnFenetres(const QString &source, const QString &dossier, const 
     const QString velmora = QCoreApplication::applicationDirPath() + QStringLiteral("/velmora");
     Fenetres::Ecran ecran;
     if (!QFileInfo(velmora).isExecutable() || soffice.isEmpty() || !ecran.demarrer()) {
-        std::printf("save_window_ms: unavailable (no velmora beside the bench, LibreOffice, Xvfb or openbox)\n");
+        std::printf("save_window_ms: unavailable (no velmora beside the bench, LibreOffice, Xvfb, openbox, xprop, "
+                    "xdotool or xwd)\n");
+        return;
+    }
+    // Both sides save from their windows: without LibreOffice's, there is nothing to compare.
+    if (!Fenetres::libreOfficeAvecFenetres(soffice)) {
+        std::fprintf(stderr, "bench-save: LibreOffice cannot show its window here; the windows are left out\n");
+        std::printf("save_window_ms: %s\n", Fenetres::SansFenetresLibreOffice);
         return;
     }
     const QString nous = dossier + QStringLiteral("/fenetre-velmora.docx");

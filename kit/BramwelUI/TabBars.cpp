@@ -68,7 +68,9 @@ void TabBarCore::setSelection(const QVariant &id)
     selection_ = id;
     const int after = selectedIndex();
     lastAnimation_ = Motion::adapt(Motion::snappy(), Motion::reduceMotion());
-    if (after < 0) setPillRect(QRectF());
+    // No tab chosen: no pill, and a slide still under way (the press that asked for this)
+    // stops rather than bring one back.
+    if (after < 0) Motion::animate(this, "pillRect", QRectF(), Animation::linear(0));
     else if (before < 0 || pill_.isNull()) setPillRect(tabRect(after));
     else Motion::animate(this, "pillRect", tabRect(after), lastAnimation_);
     update();

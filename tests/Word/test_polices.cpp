@@ -120,6 +120,11 @@ TEST(Polices, ChaineDeResolution)
         {"Introuvable", {s("Liberation Sans")}, "Liberation Sans"},
         {"Introuvable", {}, ""},
         {"", {s("Liberation Sans")}, "Liberation Sans"},
+        // A list of alternatives, as LibreOffice writes styles: each name in turn.
+        {"Liberation Serif;Times New Roman", {s("Liberation Serif"), s("Liberation Sans")}, "Liberation Serif"},
+        {"Introuvable; Times New Roman", {s("Liberation Serif"), s("Liberation Sans")}, "Liberation Serif"},
+        {"Liberation Sans;Arial", {s("Liberation Sans")}, "Liberation Sans"},
+        {";;", {s("Liberation Sans")}, "Liberation Sans"},
     };
     for (const auto &c : cas) {
         const auto dispo = [&](const QString &f) {
@@ -131,6 +136,33 @@ TEST(Polices, ChaineDeResolution)
         EXPECT_EQ(Polices::familleResolue(FontDescriptor(s(c.famille), 12), dispo), s(c.attendue))
             << c.famille << " / " << c.disponibles.join(u',').toStdString();
     }
+}
+
+// A family as the menus and the styles sheet show it: the one asked for, and the one the text is
+// drawn in where they differ; never a list of alternatives, never the engine's stand-in's name.
+TEST(Polices, NomAfficheCommeLaPersonneLaConnait)
+{
+    const QStringList disponibles{s("Carlito"), s("Liberation Serif"), s("Liberation Sans"), s("DejaVu Serif")};
+    const auto dispo = [&](const QString &f) { return disponibles.contains(f, Qt::CaseInsensitive); };
+    const auto choix = [](const QString &f, Polices::Genre) { return f == s("Garamond") ? s("DejaVu Serif") : QString(); };
+    const struct {
+        const char *famille;
+        const char *affiche;
+    } cas[] = {
+        {"Liberation Sans;Arial", "Liberation Sans"},
+        {"Liberation Serif", "Liberation Serif"},
+        {"Liberation Serif;Times New Roman", "Liberation Serif"},
+        {"Carlito", "Calibri"},
+        {"Calibri", "Calibri"},
+        {"Times New Roman", "Times New Roman (Liberation Serif)"},
+        {"Arial", "Arial (Liberation Sans)"},
+        {"Garamond", "Garamond (DejaVu Serif)"},
+        {"Introuvable;Times New Roman", "Introuvable (Liberation Serif)"},
+        {"", ""},
+    };
+    for (const auto &c : cas)
+        EXPECT_EQ(Polices::nomAffiche(s(c.famille), dispo, choix), s(c.affiche)) << c.famille;
+    EXPECT_EQ(Polices::nomsDeFamille(s(" Liberation Sans ; Arial;")), QStringList({s("Liberation Sans"), s("Arial")}));
 }
 
 TEST(Polices, ResoudreSurCetteMachine)

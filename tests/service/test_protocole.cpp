@@ -202,6 +202,63 @@ TEST(Conversion, TexteDuRegistre)
     EXPECT_EQ(lignes[4], QByteArray("</oor:items>"));
 }
 
+// The profile says it has already run the LibreOffice in use, as LibreOffice's own
+// configuration names its version: LibreOffice then takes a start for an ordinary one, not
+// the first of a new version (which runs its drawing self-tests, most of a short
+// conversion). Without a version that can be read, the registry is the five lines alone.
+TEST(Conversion, LeProfilConnaitLaVersionDeLibreOffice)
+{
+    const QByteArray ligneVersion = "<item oor:path=\"/org.openoffice.Setup/Product\"><prop oor:name=\"ooSetupLastVersion\" "
+                                    "oor:op=\"fuse\"><value>7.4</value></prop></item>";
+    // An installation as Debian lays it out: "program" beside "share/registry/main.xcd",
+    // reached through the "LibreOffice-mini" link; main.xcd declares the property in its
+    // schema, then gives it its value.
+    struct Cas {
+        const char *nom;
+        std::optional<QByteArray> xcd;  // none: no main.xcd
+        QByteArray version;
+    };
+    const QByteArray schema = "<prop oor:name=\"ooSetupVersion\" oor:type=\"xs:string\" oor:nillable=\"false\">\n<value/>\n</prop>";
+    const Cas cas[] = {
+        {"version donnee", schema + "\n<node><prop oor:name=\"ooSetupVersion\">\n        <value>7.4</value>\n</prop></node>", "7.4"},
+        {"sans fichier", std::nullopt, {}},
+        {"schema seul", schema, {}},
+        {"valeur qui n'est pas une version", schema + "<prop oor:name=\"ooSetupVersion\"><value>sept</value></prop>", {}},
+        {"balise dans la valeur", "<prop oor:name=\"ooSetupVersion\"><value>7.4<![CDATA[x]]></value></prop>", {}},
+        {"version sans point", "<prop oor:name=\"ooSetupVersion\"><value>74</value></prop>", {}},
+    };
+    for (const Cas &c : cas) {
+        QTemporaryDir d;
+        const QString programme = d.path() + QStringLiteral("/libreoffice/program");
+        QDir().mkpath(programme);
+        QDir().mkpath(d.path() + QStringLiteral("/libreoffice/share/registry"));
+        if (c.xcd)
+            ASSERT_TRUE(testsupport::writeFile(d.path() + QStringLiteral("/libreoffice/share/registry/main.xcd"), *c.xcd));
+        const QString lien = d.path() + QStringLiteral("/bin/LibreOffice-mini");
+        QDir().mkpath(d.path() + QStringLiteral("/bin"));
+        ASSERT_TRUE(QFile::link(programme, lien));
+        EXPECT_EQ(versionLibreOffice(lien), c.version) << c.nom;
+
+        ReglagesConversion r;
+        r.dossierCaches = d.path() + QStringLiteral("/caches");
+        r.dossierLibreOffice = lien;
+        const QByteArray registre = testsupport::readFile(preparerProfil(r));
+        EXPECT_EQ(registre, texteRegistre(c.version)) << c.nom;
+        EXPECT_EQ(registre.contains(ligneVersion), !c.version.isEmpty()) << c.nom;
+        ProfilPris pris = prendreProfil(r);
+        EXPECT_EQ(testsupport::readFile(pris.dossier + QStringLiteral("/user/registrymodifications.xcu")), registre) << c.nom;
+    }
+
+    // The line goes before the end, the macro settings kept as they are.
+    const QList<QByteArray> lignes = texteRegistre("7.4").split('\n');
+    ASSERT_EQ(lignes.size(), 6);
+    EXPECT_EQ(lignes.mid(0, 4), texteRegistre().split('\n').mid(0, 4));
+    EXPECT_EQ(lignes[4], ligneVersion);
+    EXPECT_EQ(lignes[5], QByteArray("</oor:items>"));
+    for (const QByteArray &mauvaise : {QByteArray("7"), QByteArray("7.4</value>"), QByteArray(".4"), QByteArray("7.4.")})
+        EXPECT_EQ(texteRegistre(mauvaise), texteRegistre()) << mauvaise.constData();
+}
+
 TEST(Conversion, ProfilPrepareEtReecritQuandIlDiffere)
 {
     QTemporaryDir caches;

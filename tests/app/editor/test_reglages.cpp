@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -291,4 +292,44 @@ TEST(ReglagesEnvironnement, TheSystemGivesAnAuthorNameAndTheInterfacesFrenchWhat
     EXPECT_TRUE(Reglages(defaults, e).typographieFrancaise());
     defaults.setBool(ClesReglages::typographieFrancaise, false);
     EXPECT_FALSE(Reglages(defaults, e).typographieFrancaise());
+}
+
+// The desktop's wish for less motion (here KDE's animation speed, then GTK's setting, in this
+// user's configuration folder) is the default; the user's choice in Réglages, once stored, wins.
+TEST(ReglagesEnvironnement, TheDesktopsWishForLessMotionIsTheDefaultTheUsersChoiceWins)
+{
+    struct Cas {
+        const char *fichier;
+        QByteArray texte;
+        bool reduites;
+    };
+    const Cas cas[] = {
+        {nullptr, {}, false},
+        {"kdeglobals", "[KDE]\nAnimationDurationFactor=0\n", true},
+        {"kdeglobals", "[KDE]\nAnimationDurationFactor=1\n", false},
+        {"gtk-3.0/settings.ini", "[Settings]\ngtk-enable-animations=false\n", true},
+    };
+    const QByteArray avant = qgetenv("XDG_CONFIG_HOME"), dirs = qgetenv("XDG_CONFIG_DIRS");
+    for (const Cas &c : cas) {
+        QTemporaryDir config, systeme;
+        if (c.fichier) {
+            const QString chemin = config.filePath(QString::fromUtf8(c.fichier));
+            QDir().mkpath(QFileInfo(chemin).absolutePath());
+            QFile f(chemin);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.texte);
+        }
+        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+        qputenv("XDG_CONFIG_DIRS", systeme.path().toUtf8());
+        const Reglages::Environnement e = Reglages::Environnement::systeme();
+        qputenv("XDG_CONFIG_HOME", avant);
+        qputenv("XDG_CONFIG_DIRS", dirs);
+        EXPECT_EQ(e.animationsReduites, c.reduites) << (c.fichier ? c.fichier : "rien");
+
+        QTemporaryDir dossier;
+        UserDefaults defaults(dossier.filePath(QStringLiteral("d.json")));
+        EXPECT_EQ(Reglages(defaults, e).reduireAnimations(), c.reduites);
+        defaults.setBool(ClesReglages::reduireAnimations, !c.reduites);
+        EXPECT_EQ(Reglages(defaults, e).reduireAnimations(), !c.reduites);
+    }
 }

@@ -38,6 +38,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 namespace {
@@ -297,6 +298,46 @@ TEST(SortiePDF, SavePanelProposesTheDocumentNameAndWritesTheChosenFile)
     panneau->selectFile(chemin);
     QMetaObject::invokeMethod(panneau, "accept");
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(chemin).size() > 0; }, 10000));
+}
+
+// The panel opens where the document is, whatever folder the app was started from; a document
+// never saved is offered the user's documents.
+TEST(SortiePDF, SavePanelOpensInTheDocumentsFolder)
+{
+    QTemporaryDir ici, rangement;
+    const QString courant = QDir::currentPath();
+    QDir::setCurrent(ici.path());
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!QFileInfo(documents).isDir())
+        documents = QDir::homePath();
+    struct Cas {
+        QString fichier;  // the window's document (empty: never saved)
+        QString dossier;  // where the panel opens
+        QString nom;
+    };
+    const Cas cas[] = {
+        {rangement.filePath(QStringLiteral("Rapport annuel.docx")), rangement.path(), QStringLiteral("Rapport annuel.pdf")},
+        {QString(), documents, QStringLiteral("Sans titre.pdf")},
+    };
+    for (const Cas &c : cas) {
+        Composition p;
+        p.charger(documentDe(paragraphes(2)));
+        QWidget fenetre;
+        fenetre.resize(800, 600);
+        new QGraphicsView(&p.feuilles, &fenetre);
+        fenetre.setWindowFilePath(c.fichier);
+        fenetre.setWindowTitle(QStringLiteral("Sans titre"));
+        fenetre.show();
+        SortiePDF::exporterPDF(p.feuilles);
+        QFileDialog *panneau = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (panneau = fenetre.findChild<QFileDialog *>()) != nullptr; }, 10000));
+        EXPECT_EQ(QFileInfo(panneau->directory().absolutePath()).canonicalFilePath(), QFileInfo(c.dossier).canonicalFilePath());
+        EXPECT_EQ(QFileInfo(QFileInfo(panneau->selectedFiles().value(0)).absolutePath()).canonicalFilePath(),
+                  QFileInfo(c.dossier).canonicalFilePath());
+        EXPECT_EQ(QFileInfo(panneau->selectedFiles().value(0)).fileName(), c.nom);
+        panneau->reject();
+    }
+    QDir::setCurrent(courant);
 }
 
 TEST(SortiePDF, ThePrintedSheetsFollowTheRangeTheOrderAndTheCopies)

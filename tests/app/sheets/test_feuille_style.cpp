@@ -8,6 +8,7 @@
 
 #include "app/theme/ChampsMesure.h"
 #include "app/sheets/FeuilleStyle.h"
+#include "Word/polices/Polices.h"
 #include "app/toolbar/BoutonCouleur.h"
 #include "app/toolbar/GrillePastilles.h"
 
@@ -183,24 +184,44 @@ TEST_F(FeuilleStyleTest, CreateTakesTheCaretsParagraphUnderTheNameAsTyped)
     EXPECT_EQ(annulation.undoActionName(), QStringLiteral("Style «  Chapeau  »"));
 }
 
-TEST_F(FeuilleStyleTest, AFamilyOutsideTheListSelectsNoEntryAndIsKept)
+// A style whose family is not one of the nine (a received document's body text in Liberation
+// Serif, LibreOffice's list of alternatives, a family this machine lacks) shows that family as a
+// person knows it, first in the picker; applying the style leaves it as it is.
+TEST_F(FeuilleStyleTest, AFamilyOutsideTheListIsShownAsAPersonKnowsItAndKept)
 {
-    MutableAttributedString corps = paragraphe(QStringLiteral("Lettre\n"), StyleParagraphe::corps);
-    corps.addAttribute(AttributsVL::styleParagraphe(), QStringLiteral("Lettre"), Range(0, 7));
-    DocumentTexte d = documentDe(corps);
-    StyleDocument lettre(QStringLiteral("Lettre"), QStringLiteral("Lettre"));
-    lettre.police = QStringLiteral("Garamond");
-    d.styles = {lettre};
-    preparer(d);
-    FeuilleStyle *f = ouvrirFeuille(0);
-    ASSERT_NE(f, nullptr);
-    EXPECT_EQ(f->id(), QStringLiteral("Lettre"));
-    EXPECT_EQ(f->choixPolice()->currentIndex(), -1);
-    cliquer(f->gras());
-    cliquer(f->confirmer());
-    ASSERT_TRUE(fermee());
-    EXPECT_EQ(e->manuscrit()->styles().constFirst().police, QStringLiteral("Garamond"));
-    EXPECT_EQ(e->manuscrit()->styles().constFirst().gras, true);
+    struct Cas {
+        QString police;
+        QString affichee;  // empty: begins with the family, the face this machine draws it in after it
+    };
+    const Cas cas[] = {
+        {QStringLiteral("Liberation Serif"), QStringLiteral("Liberation Serif")},
+        {QStringLiteral("Liberation Sans;Arial"), QStringLiteral("Liberation Sans")},
+        {QStringLiteral("Garamond"), QString()},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.police.toStdString());
+        MutableAttributedString corps = paragraphe(QStringLiteral("Lettre\n"), StyleParagraphe::corps);
+        corps.addAttribute(AttributsVL::styleParagraphe(), QStringLiteral("Lettre"), Range(0, 7));
+        DocumentTexte d = documentDe(corps);
+        StyleDocument lettre(QStringLiteral("Lettre"), QStringLiteral("Lettre"));
+        lettre.police = c.police;
+        d.styles = {lettre};
+        preparer(d);
+        FeuilleStyle *f = ouvrirFeuille(0);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->id(), QStringLiteral("Lettre"));
+        EXPECT_EQ(f->choixPolice()->currentIndex(), 0);
+        if (c.affichee.isEmpty())
+            EXPECT_TRUE(f->choixPolice()->currentText().startsWith(c.police + QStringLiteral(" ("))) << f->choixPolice()->currentText().toStdString();
+        else
+            EXPECT_EQ(f->choixPolice()->currentText(), c.affichee);
+        EXPECT_EQ(f->choixPolice()->count(), FeuilleStyle::familles().size() + 1);
+        cliquer(f->gras());
+        cliquer(f->confirmer());
+        ASSERT_TRUE(fermee());
+        EXPECT_EQ(e->manuscrit()->styles().constFirst().police, c.police);
+        EXPECT_EQ(e->manuscrit()->styles().constFirst().gras, true);
+    }
 }
 
 TEST_F(FeuilleStyleTest, AReceivedDocumentsStyleIsShownAsItIsAndApplyingItUnchangedChangesNothing)
@@ -226,7 +247,9 @@ TEST_F(FeuilleStyleTest, AReceivedDocumentsStyleIsShownAsItIsAndApplyingItUnchan
     FeuilleStyle *f = ouvrirFeuille(8);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->id(), QStringLiteral("Normal"));
-    EXPECT_EQ(f->choixPolice()->currentText(), QStringLiteral("Times New Roman"));
+    // The family asked for, and the face this machine draws it in (it has no Times New Roman).
+    EXPECT_EQ(f->choixPolice()->currentData().toString(), QStringLiteral("Times New Roman"));
+    EXPECT_EQ(f->choixPolice()->currentText(), Polices::nomAffiche(QStringLiteral("Times New Roman")));
     EXPECT_EQ(f->taille()->champ()->text(), QStringLiteral("11"));
     EXPECT_EQ(f->style().couleur.value_or(QColor()).rgb(), qRgb(0, 0, 0));
     EXPECT_EQ(f->style().apres, 6);
@@ -241,7 +264,7 @@ TEST_F(FeuilleStyleTest, AReceivedDocumentsStyleIsShownAsItIsAndApplyingItUnchan
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->id(), QStringLiteral("Heading1"));
     EXPECT_EQ(f->choixStyle()->currentText(), QStringLiteral("Titre 1"));
-    EXPECT_EQ(f->choixPolice()->currentText(), QStringLiteral("Times New Roman")) << "from the style it is based on";
+    EXPECT_EQ(f->choixPolice()->currentData().toString(), QStringLiteral("Times New Roman")) << "from the style it is based on";
     EXPECT_EQ(f->taille()->champ()->text(), QStringLiteral("15"));
     EXPECT_TRUE(f->gras()->isChecked());
     EXPECT_EQ(f->style().couleur.value_or(QColor()).rgb(), qRgb(0xC0, 0, 0));

@@ -42,6 +42,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -576,18 +577,66 @@ TEST(VueDocument, TheSettingsColumnStandsRightOfThePagesInTheColumnLayout)
     attendre([&] { return f.width() == VueDocument::LargeurMin && !f.colonneLaterale()->enMouvement(); });
     EXPECT_TRUE(f.colonneRepliee());
     EXPECT_FALSE(f.inspecteur());
-    EXPECT_EQ(e->inspecteur(), O::format) << "the tab chosen stays the editor's";
-    // Folded, the tabs cannot switch a pane nobody would see.
-    OngletsColonne *onglets = f.barreOutils()->onglets();
-    EXPECT_FALSE(onglets->isEnabled());
-    QTest::mouseClick(onglets, Qt::LeftButton, {}, onglets->tabRect(1).center().toPoint());
-    onglets->presser(1);
-    EXPECT_EQ(e->inspecteur(), O::format) << "a folded column's tab does not switch";
+    EXPECT_FALSE(f.colonneSurPages());
     EXPECT_GE(f.pages()->width(), VueDocument::LargeurMin - 2);
     capturer(&f, QStringLiteral("document-inspecteur-etroit"));
+    // Folded, every setting stays within reach: a tab opens its pane over the pages, which keep
+    // their width; the same tab, or Escape in the column, closes it.
+    OngletsColonne *onglets = f.barreOutils()->onglets();
+    EXPECT_TRUE(onglets->isEnabled());
+    EXPECT_EQ(onglets->selectedIndex(), -1) << "no pane is open";
+    struct Fermeture {
+        const char *nom;
+        std::function<void()> fermer;
+    };
+    const Fermeture fermetures[] = {
+        {"the same tab", [&] { QTest::mouseClick(onglets, Qt::LeftButton, {}, onglets->tabRect(1).center().toPoint()); }},
+        {"Escape", [&] {
+             // In the column, as after a click in one of its fields.
+             f.activateWindow();
+             QWidget *champ = nullptr;
+             for (QWidget *w : f.inspecteur()->findChildren<QWidget *>())
+                 if (!champ && w->isVisible() && (w->focusPolicy() & Qt::ClickFocus))
+                     champ = w;
+             ASSERT_NE(champ, nullptr);
+             champ->setFocus(Qt::MouseFocusReason);
+             ASSERT_TRUE(attendre([&] { return QApplication::focusWidget() == champ; }));
+             QTest::keyClick(champ, Qt::Key_Escape);
+         }},
+    };
+    for (const Fermeture &c : fermetures) {
+        SCOPED_TRACE(c.nom);
+        QTest::mouseClick(onglets, Qt::LeftButton, {}, onglets->tabRect(1).center().toPoint());
+        EXPECT_EQ(e->inspecteur(), O::document);
+        ASSERT_TRUE(attendre([&] { return f.inspecteur() && f.inspecteur()->isVisible() && !f.colonneLaterale()->enMouvement(); }));
+        EXPECT_TRUE(f.colonneSurPages());
+        EXPECT_EQ(f.inspecteur()->titre(), QStringLiteral("Document"));
+        EXPECT_EQ(onglets->selectedIndex(), 1);
+        EXPECT_GE(f.pages()->width(), VueDocument::LargeurMin - 2) << "the pages keep their width";
+        const QRect colonne(f.inspecteur()->mapTo(&f, QPoint(0, 0)), f.inspecteur()->size());
+        const QRect pages(f.pages()->mapTo(&f, QPoint(0, 0)), f.pages()->size());
+        EXPECT_EQ(colonne.right(), f.width() - 1) << "at the window's right";
+        EXPECT_TRUE(pages.intersects(colonne)) << "over the pages";
+        EXPECT_GE(colonne.top(), QRect(f.barreOutils()->mapTo(&f, QPoint(0, 0)), f.barreOutils()->size()).bottom());
+        EXPECT_LE(colonne.bottom(), f.height() - 1);
+        if (std::string(c.nom) == "Escape")
+            capturer(&f, QStringLiteral("document-inspecteur-etroit-ouvert"));
+        c.fermer();
+        EXPECT_EQ(e->inspecteur(), std::nullopt);
+        EXPECT_TRUE(attendre([&] { return !f.inspecteur() && !f.colonneLaterale()->enMouvement(); }));
+        EXPECT_FALSE(f.colonneSurPages());
+    }
+    // The Format tab too: the text settings, over the pages.
+    onglets->presser(0);
+    EXPECT_TRUE(attendre([&] { return f.inspecteur() && f.inspecteur()->isVisible(); }));
+    EXPECT_TRUE(f.colonneSurPages());
+    onglets->presser(0);
+    // Wide again, the column stands beside the pages on the tab it showed before it folded.
     f.resize(VueDocument::LargeurPagesMin + Inspecteur::Largeur + 10, VueDocument::HauteurMin);
     attendre([&] { return f.inspecteur() != nullptr; });
     EXPECT_FALSE(f.colonneRepliee());
+    EXPECT_FALSE(f.colonneSurPages());
+    EXPECT_EQ(e->inspecteur(), O::format) << "the tab of before the fold";
     EXPECT_TRUE(onglets->isEnabled());
     onglets->presser(1);
     EXPECT_EQ(e->inspecteur(), O::document) << "unfolded, the tabs switch the pane shown";

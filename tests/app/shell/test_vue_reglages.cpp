@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QGlyphRun>
@@ -232,6 +233,29 @@ TEST_F(Fenetre, WithEveryReadyMadeSetTheWindowStaysOnTheScreenAndScrolls)
     const QRect bouton(vue.boutonLots()->mapTo(vue.defilement()->viewport(), QPoint(0, 0)), vue.boutonLots()->size());
     EXPECT_TRUE(visible.contains(bouton));
     capturer(&vue, QStringLiteral("reglages-trois-lots"));
+}
+
+// Wherever the window stands (placed by the window system, or moved by the user), it grows
+// with its rows within the screen's available area, frame and all.
+TEST(VueReglages, GrowingItStaysWithinTheScreensAvailableArea)
+{
+    const QPoint places[] = {{0, 0}, {40, 350}, {500, 200}, {-60, -40}};
+    for (const QPoint &place : places) {
+        QTemporaryDir dossier;
+        UserDefaults defaults{dossier.filePath(QStringLiteral("d.json"))};
+        Reglages reglages{defaults, Reglages::Environnement{{QStringLiteral("fr-FR")}, QStringLiteral("Élise")}};
+        VueReglages vue{reglages};
+        vue.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&vue));
+        vue.move(place);
+        for (LotRaccourcis l : LotsRaccourcis::tous())
+            reglages.ajouterLot(l);
+        const QRect disponible = vue.screen()->availableGeometry();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return disponible.contains(vue.frameGeometry()); }))
+            << place.x() << "," << place.y() << ": " << vue.frameGeometry().x() << "," << vue.frameGeometry().y() << " "
+            << vue.frameGeometry().width() << "x" << vue.frameGeometry().height();
+        EXPECT_GT(vue.height(), 400) << "it grew with its rows";
+    }
 }
 
 TEST_F(Fenetre, ArrowTriggersShowAsTypedNotAsTheFontsArrows)

@@ -168,22 +168,31 @@ TEST_F(BarreTest, ListTogglesFollowTheListKindAtTheCaret)
 
 TEST_F(BarreTest, FontAndSizeLabelsFollowTheCaretAndTheirMenusApply)
 {
-    MutableAttributedString corps(QStringLiteral("petit moyen grand\n"), corpsDeTexte());
+    MutableAttributedString corps(QStringLiteral("petit moyen grand liste romain\n"), corpsDeTexte());
     corps.addAttribute(Attr::Font, Polices::police(QStringLiteral("Georgia"), 10.5, false, false), Range(0, 5));
     corps.addAttribute(Attr::Font, calibri(11.4), Range(6, 5));
+    // As a received document converted by LibreOffice names it: a list of alternatives.
+    corps.addAttribute(Attr::Font, Polices::police(QStringLiteral("Liberation Sans;Arial"), 12, false, false), Range(18, 5));
+    corps.addAttribute(Attr::Font, Polices::police(QStringLiteral("Times New Roman"), 12, false, false), Range(24, 6));
     montrer(corps);
     struct Cas {
         int caret;
-        QString famille, taille;
+        QString famille, libelle, taille;
     };
-    for (const Cas &c : {Cas{1, QStringLiteral("Georgia"), QStringLiteral("11 pt")},
-                         Cas{7, QStringLiteral("Calibri"), QStringLiteral("11 pt")},
-                         Cas{13, QStringLiteral("Calibri"), QStringLiteral("12 pt")}}) {
+    // The label names the family as a person knows it: the one the text is drawn in, and the one
+    // asked for where they differ (this machine has neither Georgia nor Times New Roman).
+    for (const Cas &c : {Cas{1, QStringLiteral("Georgia"), Polices::nomAffiche(QStringLiteral("Georgia")), QStringLiteral("11 pt")},
+                         Cas{7, QStringLiteral("Calibri"), QStringLiteral("Calibri"), QStringLiteral("11 pt")},
+                         Cas{13, QStringLiteral("Calibri"), QStringLiteral("Calibri"), QStringLiteral("12 pt")},
+                         Cas{20, QStringLiteral("Liberation Sans;Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("12 pt")},
+                         Cas{26, QStringLiteral("Times New Roman"), QStringLiteral("Times New Roman (Liberation Serif)"),
+                             QStringLiteral("12 pt")}}) {
         selectionner(Range(c.caret, 0));
-        EXPECT_EQ(barre->menuPolice()->text(), e->famille()) << c.caret;
-        EXPECT_EQ(barre->menuPolice()->text(), c.famille) << c.caret;
+        EXPECT_EQ(e->famille(), c.famille) << c.caret;
+        EXPECT_EQ(barre->menuPolice()->text(), c.libelle) << c.caret;
         EXPECT_EQ(barre->menuTaille()->text(), c.taille) << c.caret;
     }
+    EXPECT_TRUE(Polices::nomAffiche(QStringLiteral("Georgia")).startsWith(QStringLiteral("Georgia")));
     // The size menu lists the sixteen sizes and nothing else; "12" applies 12 points.
     selectionner(Range(0, 5));
     ASSERT_TRUE(choisirDansMenu(barre->menuTaille(), barre->menuTaille()->menu(), {QStringLiteral("12")}));
@@ -198,7 +207,7 @@ TEST_F(BarreTest, FontAndSizeLabelsFollowTheCaretAndTheirMenusApply)
     EXPECT_EQ(annulation.undoCount(), 1);
 
     ASSERT_TRUE(choisirDansMenu(barre->menuPolice(), barre->menuPolice()->menu(), {QStringLiteral("Courier New")}));
-    EXPECT_EQ(barre->menuPolice()->text(), e->famille());
+    EXPECT_EQ(barre->menuPolice()->text(), QStringLiteral("Courier New (Liberation Mono)"));
     EXPECT_EQ(e->famille(), QStringLiteral("Courier New"));
     traiterEvenements();
     EXPECT_EQ(annulation.undoActionName(), QStringLiteral("Police"));

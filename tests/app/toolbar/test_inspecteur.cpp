@@ -183,11 +183,27 @@ TEST_F(InspecteurTest, TheBadgeGivesTheRoundedSizeAndThePaperOfTheDocument)
         TearDown();
     }
 
+    // The family as a person knows it: the one the text is drawn in, the one asked for where they
+    // differ (this machine has no Times New Roman), never a list of alternatives.
+    struct Famille {
+        QString famille, badge;
+    };
+    for (const Famille &f : {Famille{QStringLiteral("Liberation Sans;Arial"), QStringLiteral("Liberation Sans · 11 pt")},
+                             Famille{QStringLiteral("Liberation Serif"), QStringLiteral("Liberation Serif · 11 pt")},
+                             Famille{QStringLiteral("Times New Roman"), QStringLiteral("Times New Roman (Liberation Serif) · 11 pt")}}) {
+        SCOPED_TRACE(f.famille.toStdString());
+        montrer(texteDe(QStringLiteral("texte\n"), corpsDeTexte().with(Attr::Font, FontDescriptor(f.famille, 11))));
+        selectionner(Range(1, 0));
+        EXPECT_EQ(colonne->sousTitre(), f.badge);
+        TearDown();
+    }
+
     // A family named like markup by the document shows as it is named.
     const QString balise = QStringLiteral("<img src=file:///etc/hosts>");
     montrer(texteDe(QStringLiteral("texte\n"), corpsDeTexte().with(Attr::Font, FontDescriptor(balise, 11))));
     selectionner(Range(1, 0));
-    EXPECT_EQ(colonne->sousTitre(), balise + QStringLiteral(" · 11 pt"));
+    EXPECT_TRUE(colonne->sousTitre().value_or(QString()).startsWith(balise)) << colonne->sousTitre().value_or(QString()).toStdString();
+    EXPECT_TRUE(colonne->sousTitre().value_or(QString()).endsWith(QStringLiteral(" · 11 pt")));
     EXPECT_EQ(colonne->findChild<QLabel *>(QStringLiteral("sousTitre"))->textFormat(), Qt::PlainText);
     TearDown();
 

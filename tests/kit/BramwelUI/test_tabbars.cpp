@@ -31,6 +31,35 @@ QVector<PillTab> tabs(bool withDetail = true)
 }
 } // namespace
 
+// A bar whose owner clears the selection when a tab is pressed (a second press on the chosen tab
+// closes what it shows), or while the pill slides: no pill is left on any tab.
+TEST(PillTabBar, ASelectionClearedWhileThePillMovesLeavesNoPill)
+{
+    Motion::setReduceMotion(false);
+    ManualClock clock;
+    QWidget window;
+    window.resize(600, 200);
+    auto *bar = new PillTabBar(tabs(), 1, &window);
+    bar->setGeometry(20, 20, 306, 32);
+    window.show();
+    QObject::connect(bar, &TabBarCore::selectionRequested, bar, [bar] { bar->setSelection(QVariant()); });
+    // The chosen tab pressed again (its pill animated in place), then another tab (the pill
+    // sliding towards it): the owner clears the selection at once.
+    for (int tab : {0, 2}) {
+        SCOPED_TRACE(tab);
+        bar->setSelection(1);
+        clock.advance(Motion::snappy().durationMs() + 32);
+        ASSERT_EQ(bar->pillRect(), bar->tabRect(0));
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center().toPoint());
+        EXPECT_EQ(bar->selectedIndex(), -1);
+        EXPECT_TRUE(bar->pillRect().isNull());
+        clock.advance(48);
+        EXPECT_TRUE(bar->pillRect().isNull()) << bar->pillRect().left();
+        clock.advance(Motion::snappy().durationMs() + 32);
+        EXPECT_TRUE(bar->pillRect().isNull()) << bar->pillRect().left();
+    }
+}
+
 TEST(PillTabBar, TabsShareTheWidthAndThePillSlides)
 {
     Motion::setReduceMotion(false);

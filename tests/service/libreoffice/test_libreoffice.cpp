@@ -190,6 +190,9 @@ TEST_F(LibreOfficeReel, LaConversionSuivanteReprendLeProfilQueLaPremiereAFait)
     EXPECT_EQ(int(QFileInfo(profil).permissions() & 0x7077), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_TRUE(testsupport::readFile(profil + QStringLiteral("/user/registrymodifications.xcu"))
                     .contains("<prop oor:name=\"DisableMacrosExecution\" oor:op=\"fuse\"><value>true</value></prop>"));
+    // No run took itself for the first of a new version: LibreOffice's drawing self-tests,
+    // which write this log, never ran.
+    EXPECT_FALSE(QFileInfo::exists(profil + QStringLiteral("/user/GraphicsRenderTests.log")));
 }
 
 // An .odt whose document-load event calls a Basic macro that writes a marker file.
