@@ -1587,11 +1587,18 @@ Fonts::LineMetrics P::metricsFor(const Para &p, int from, int to) const
     return r;
 }
 
-static double lineHeightFor(const ParagraphStyle &ps, const Fonts::LineMetrics &m)
+// The height of a line of these metrics in a paragraph of this style; without its proportional
+// spacing when multiple is false.
+static double lineHeightFor(const ParagraphStyle &ps, const Fonts::LineMetrics &m, bool multiple = true)
 {
     const double natural = m.ascent + m.descent + m.leading;
-    const double mult = ps.lineHeightMultiple > 0 && std::isfinite(ps.lineHeightMultiple) ? ps.lineHeightMultiple : 1;
+    const double mult =
+        multiple && ps.lineHeightMultiple > 0 && std::isfinite(ps.lineHeightMultiple) ? ps.lineHeightMultiple : 1;
     double h = natural * mult;
+    // A proportional line height counts whole twips, the fraction left out (1.15 × 12.65 pt is
+    // 14.5 pt, not 14.5475 pt): over a long document the fractions add up to pages.
+    if (mult != 1 && h < kMaxLength)
+        h = std::floor(h * kTwipsPerPoint + 1e-6) / kTwipsPerPoint;
     if (ps.minimumLineHeight > 0 && std::isfinite(ps.minimumLineHeight))
         h = std::max(h, ps.minimumLineHeight);
     if (ps.maximumLineHeight > 0 && std::isfinite(ps.maximumLineHeight))
@@ -1985,7 +1992,12 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
         const int start = ql.start;
         const int len = std::max(1, ql.length);
         const Fonts::LineMetrics m = p.hidden ? Fonts::LineMetrics() : metricsFor(p, start, start + len);
-        const double lh = heightOf(m);
+        // The room a proportional line spacing adds lies above each line, except at the top of a
+        // container: the first line there stands at the top, without it (the lines below it keep
+        // their pitch).
+        double lh = heightOf(m);
+        if (frame.flow && slot.top <= kEps && !p.hidden)
+            lh = std::min(lh, lineHeightFor(ps, m, false));
         const bool last = start + len >= n;
         const double spTop = first ? spBefore : 0;
 
