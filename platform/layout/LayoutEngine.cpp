@@ -913,6 +913,10 @@ bool P::moveByOffset(Para &p, Cursor &cur)
     const int ci = cur.container;
     if (ci < 0 || ci >= containers.size() || p.startCursor.container != ci || maxChangedContainer >= ci)
         return false;
+    // Its space before depends on what lies above it and on whether it starts the container.
+    if (std::abs(cur.spaceAbove - p.startCursor.spaceAbove) > 1e-6 || cur.broken != p.startCursor.broken
+        || (cur.y <= kEps) != (p.startCursor.y <= kEps))
+        return false;
     const PlacedLine &lastLine = p.lines.back();
     if (lastLine.start + lastLine.length < p.length)
         return false;
@@ -936,6 +940,10 @@ bool P::moveByOffset(Para &p, Cursor &cur)
     p.fitBottom += dy;
     p.startCursor = cur;
     cur.y = bottom;
+    if (!p.hidden) {
+        cur.spaceAbove = nonNeg(styleOf(p).paragraphSpacing);
+        cur.broken = false;
+    }
     ++stats.paragraphsMoved;
     stats.linesMoved += qint64(p.lines.size());
     return true;
@@ -950,6 +958,8 @@ void P::advanceContainer(Cursor &cur)
     }
     cur.container += 1;
     cur.y = 0;
+    cur.spaceAbove = 0;
+    cur.broken = false;
 }
 
 void P::dispatchCallbacks()
@@ -1614,6 +1624,17 @@ static double lineHeightFor(const ParagraphStyle &ps, const Fonts::LineMetrics &
 // Placement
 // =============================================================================================
 
+// The space a paragraph leaves above its first line where the cursor stands: what the space
+// after the paragraph above does not already give (the larger of the two parts them), all of
+// it on the first container and at the top of one that a break sent the text to, none at the
+// top of a container the text flowed on to (the page or column before it was full).
+static double spaceBeforeAt(const LayoutInternal::Cursor &cur, double spBefore, bool flow)
+{
+    if (flow && cur.y <= kEps && cur.container > 0 && !cur.broken)
+        return 0;
+    return std::max(0.0, spBefore - cur.spaceAbove);
+}
+
 bool P::findSlot(const Para &, const ParagraphStyle &ps, bool first, double h, double spBefore, Cursor &cur,
                  int &bandNext, double &bandBottom, const Frame &frame, Slot &out, double minWidth)
 {
@@ -1635,7 +1656,8 @@ bool P::findSlot(const Para &, const ParagraphStyle &ps, bool first, double h, d
         if (textR < textL + 1)
             textR = textL + 1;
         const double top = cur.y;
-        const double contentTop = top + (first ? spBefore : 0);
+        const double before = first ? spaceBeforeAt(cur, spBefore, frame.flow) : 0;
+        const double contentTop = top + before;
         // A line taller than a whole (real) container still goes at the top of one, overflowing
         // its bottom, rather than sending the rest of the text out of every container.
         const bool overTallAtTop = top <= kEps && h > H && H >= kMinOverflowContainer;
@@ -1682,6 +1704,7 @@ bool P::findSlot(const Para &, const ParagraphStyle &ps, bool first, double h, d
                 out.marginLeft = marginL;
                 out.top = top;
                 out.contentTop = contentTop;
+                out.spaceBefore = before;
                 out.moreInBand = i + 1 < int(ivs.size());
                 out.besideExclusion = blocked;
                 out.fullWidth = std::max(textR - textL, 1.0);
@@ -1704,6 +1727,7 @@ bool P::findSlot(const Para &, const ParagraphStyle &ps, bool first, double h, d
             out.marginLeft = marginL;
             out.top = top;
             out.contentTop = contentTop;
+            out.spaceBefore = before;
             out.moreInBand = false;
             out.besideExclusion = false;
             out.fullWidth = out.textRight - out.textLeft;
@@ -1711,7 +1735,7 @@ bool P::findSlot(const Para &, const ParagraphStyle &ps, bool first, double h, d
             return true;
         }
         // Nothing usable at this height: move below the obstruction.
-        double ny = std::isfinite(lowestBlock) ? lowestBlock - (first ? spBefore : 0) : top + h;
+        double ny = std::isfinite(lowestBlock) ? lowestBlock - before : top + h;
         cur.y = std::max(ny, top + 0.5);
     }
     return false;
@@ -1765,8 +1789,13 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
             advanceContainer(cur);
         breakBeforeAt = -1;
     };
-    if (breakBeforeAt == 0)
+    if (breakBeforeAt == 0) {
         breakBefore();
+        // A paragraph that starts a page keeps its space before there, as after a page break.
+        if (cur.y <= kEps)
+            cur.broken = true;
+    }
+    const Cursor entry = cur;
     // A group of bordered paragraphs: its sides narrow the lines, its top and bottom add room.
     LayoutInternal::Frame fr = frame;
     bool groupFirst = false, groupLast = false;
@@ -1798,10 +1827,12 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
             // they do not fit below what is already here.
             const TextContainer &c = *containers[cur.container];
             const double firstLine = lineHeightFor(ps, metricsFor(p, 0, 1));
-            if (cur.y > kEps && !c.hasUnlimitedHeight() && cur.y + spBefore + insetTop + firstLine > c.height() + kEps
+            if (cur.y > kEps && !c.hasUnlimitedHeight()
+                && cur.y + spaceBeforeAt(cur, spBefore, true) + insetTop + firstLine > c.height() + kEps
                 && cur.container + 1 < containers.size())
                 advanceContainer(cur);
-            cur.y += spBefore;
+            cur.y += spaceBeforeAt(cur, spBefore, true);
+            cur.spaceAbove = 0;
             spBefore = 0;
         }
         if (groupLast) {
@@ -1999,7 +2030,7 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
         if (frame.flow && slot.top <= kEps && !p.hidden)
             lh = std::min(lh, lineHeightFor(ps, m, false));
         const bool last = start + len >= n;
-        const double spTop = first ? spBefore : 0;
+        const double spTop = first ? slot.spaceBefore : 0;
 
         PlacedLine pl;
         pl.container = frame.flow ? cur.container : containerHere;
@@ -2047,6 +2078,7 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
             cur.y = bandBottom;
             bandNext = 0;
             advanceContainer(cur);
+            cur.broken = true;
             bandBottom = 0;
         }
     }
@@ -2061,6 +2093,17 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
         p.shaped.shrink_to_fit();
     if (bandNext > 0)
         cur.y = bandBottom;
+    // What lies above the next paragraph: this one's space after (it takes no room when hidden:
+    // what lay above it still does), or the top of the container a break at its end sent the
+    // text to.
+    const bool brokeAtEnd = cur.broken && cur.y <= kEps && cur.container != entry.container;
+    if (p.hidden && cur.container == entry.container) {
+        cur.spaceAbove = entry.spaceAbove;
+        cur.broken = entry.broken;
+    } else if (!brokeAtEnd) {
+        cur.spaceAbove = spAfter;
+        cur.broken = false;
+    }
     if (groupLast && ok) {
         const TextBlock &b = *p.block;
         const double W = cur.container < containers.size() ? containers[cur.container]->width() : 0;
@@ -2068,6 +2111,8 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
         p.blockBottom = cur.y - nonNeg(b.resolvedWidth(TextBlock::Margin, TextBlock::MaxY, W));
         p.blockBottomContainer = cur.container;
         cur.y += spAfterBox;
+        cur.spaceAbove = spAfterBox;
+        cur.broken = false;
     }
     return ok;
 }
@@ -2112,7 +2157,7 @@ void P::placeExtra()
     Para dummy;
     if (findSlot(dummy, ps, true, lh, spBefore, cur, bandNext, bandBottom, Frame{true, 0}, slot)) {
         extra.container = cur.container;
-        extra.rect = QRectF(slot.ivLeft, slot.top, slot.ivRight - slot.ivLeft, spBefore + lh);
+        extra.rect = QRectF(slot.ivLeft, slot.top, slot.ivRight - slot.ivLeft, slot.spaceBefore + lh);
         double x = slot.textLeft;
         if (ps.alignment == TextAlignment::Right)
             x = slot.textRight;
@@ -2120,7 +2165,7 @@ void P::placeExtra()
             x = (slot.textLeft + slot.textRight) / 2;
         extra.caretX = x;
         extra.used = QRectF(slot.ivLeft, slot.contentTop, std::max(1.0, x - slot.ivLeft), lh);
-        extra.baseline = spBefore + lh - m.descent - m.leading;
+        extra.baseline = slot.spaceBefore + lh - m.descent - m.leading;
         pendingCallbacks.emplace_back(containers[cur.container].get(), true);
         frontierOK = true;
         frontierOut = false;

@@ -274,6 +274,7 @@ double P::layoutCellContent(int p0, int p1, int depth, double width, int contain
             boxes.push_back(b);
         }
         lc.y += h;
+        lc.spaceAbove = 0;
         i = j;
     }
     return lc.y;
@@ -786,6 +787,8 @@ bool P::placeTable(int first, int &end, Cursor &cur)
     }
     paras[first].startCursor = itemStartCursor;  // cell layout used the paragraphs' own records
     cur.y = y;
+    cur.spaceAbove = 0;  // a paragraph below a table keeps all its space before
+    cur.broken = false;
     return ok;
 }
 

@@ -115,12 +115,19 @@ TEST(LayoutParagraph, SpacingBeforeAndAfterBelongToTheLineFragments)
     EXPECT_NEAR(u1.top() - r1.top(), 20, 0.01);
     EXPECT_NEAR(r1.bottom() - u1.bottom(), 10, 0.01);
     EXPECT_NEAR(r2.top(), r1.bottom(), 0.01);
-    EXPECT_NEAR(u2.top(), r2.top() + 20, 0.01);
+    // Between the two the larger of the space after and the space before: the second one's
+    // space before holds what the first one's space after does not give.
+    EXPECT_NEAR(u2.top() - u1.bottom(), 20, 0.01);
+    EXPECT_NEAR(u2.top(), r2.top() + 10, 0.01);
     EXPECT_NEAR(s.lm.baselineOffsetForGlyphAtIndex(0), 20 + u1.height() - 0.216 * 12, 0.6);
 }
 
 TEST(LayoutParagraph, LineHeightMultipleMinimumAndMaximum)
 {
+    // The heights of the first and second lines, and their baselines.
+    struct Mesure {
+        double first, second, firstBase, secondBase;
+    };
     auto lineHeight = [](const ParagraphStyle &ps) {
         Flow s(AttributedString(words(30), withStyle(ps)), 1, QSizeF(200, 1000));
         const QRectF a = s.lm.lineFragmentRectForGlyphAtIndex(0);

@@ -1,0 +1,108 @@
+// Received documents laid out as long as their authors lay them out, measured in points on small
+// generated documents: the space between two paragraphs, and above a paragraph that a page starts
+// with.
+
+#include "PagesFixture.h"
+
+#include "../../Word/FixturesDocx.h"
+
+namespace {
+
+// US Letter with one-inch margins: a text area 468 pt wide and 648 pt high.
+const char *const SectionLettre =
+    R"(<w:sectPr><w:pgSz w:w="12240" w:h="15840"/>)"
+    R"(<w:pgMar w:top="1440" w:right="1440" w:bottom="1440" w:left="1440" w:header="720" w:footer="720" w:gutter="0"/></w:sectPr>)";
+
+// A paragraph of that text with those paragraph properties (w:pPr content).
+QString para(const QString &texte, const QString &pPr = {})
+{
+    return QStringLiteral(R"(<w:p><w:pPr>%1</w:pPr><w:r><w:t xml:space="preserve">%2</w:t></w:r></w:p>)").arg(pPr, texte);
+}
+
+QString espacement(int avant, int apres)
+{
+    return QStringLiteral(R"(<w:spacing w:before="%1" w:after="%2"/>)").arg(avant * 20).arg(apres * 20);
+}
+
+// A received document: that body on US Letter, its text in Liberation Serif at the size the
+// run properties of the document defaults give (none: the format's own default), and these
+// other styles.
+DocumentTexte recu(const QString &corps, const QString &taille = QStringLiteral(R"(<w:sz w:val="22"/>)"),
+                   const QString &styles = {})
+{
+    const QString defauts = QStringLiteral(R"(<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii="Liberation Serif" )"
+                                           R"(w:hAnsi="Liberation Serif"/>%1</w:rPr></w:rPrDefault></w:docDefaults>)"
+                                           R"(<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/></w:style>)")
+                                .arg(taille);
+    return fixtures::lire(corps + QLatin1String(SectionLettre),
+                          {{QStringLiteral("word/styles.xml"), fixtures::partie("styles", defauts + styles)}});
+}
+
+// A received document laid out whole, and where its words are.
+struct Recu {
+    Composition c;
+    explicit Recu(const DocumentTexte &d) { c.charger(d); }
+    LayoutManager &lm() { return c.paginateur.layoutManager(); }
+    int index(const QString &mot)
+    {
+        const int i = int(c.manuscrit.texte().string().indexOf(mot));
+        EXPECT_GE(i, 0) << mot;
+        return std::max(i, 0);
+    }
+    // The baseline of the word's line, in its container.
+    double ligneDeBase(const QString &mot) { return lm().locationForGlyphAtIndex(index(mot)).y(); }
+    int conteneur(const QString &mot) { return c.paginateur.conteneurDuCaractere(index(mot)).value_or(-1); }
+};
+
+// Liberation Serif 11 pt: 253 twips from line to line.
+constexpr double Ligne11 = 12.65;
+
+}  // namespace
+
+TEST(PagesRecues, TwoParagraphsArePartedByTheLargerOfTheSpaceAfterAndTheSpaceBefore)
+{
+    struct Cas {
+        int apres, avant;  // points
+        double ecart;      // between the two lines, beyond a line's height
+    };
+    const Cas cas[] = {{12, 12, 12}, {6, 18, 18}, {18, 6, 18}, {0, 10, 10}, {10, 0, 10}, {0, 0, 0}};
+    for (const Cas &k : cas) {
+        SCOPED_TRACE(testing::Message() << k.apres << " after, " << k.avant << " before");
+        Recu r(recu(para(QStringLiteral("Premier"), espacement(0, k.apres))
+                    + para(QStringLiteral("Second"), espacement(k.avant, 0))));
+        EXPECT_NEAR(r.ligneDeBase(QStringLiteral("Second")) - r.ligneDeBase(QStringLiteral("Premier")), Ligne11 + k.ecart,
+                    0.01);
+    }
+}
+
+TEST(PagesRecues, AParagraphAPageStartsWithByItselfHasNoSpaceBeforeThere)
+{
+    // Paragraphs of one line with 24 pt before them fill the first page; the first one that did
+    // not fit stands at the very top of the second, as a paragraph without space before does.
+    // The first page's first paragraph, the one after a page break and one that starts a page
+    // keep their space before.
+    QString corps = para(QStringLiteral("Ouverture"), espacement(24, 0));
+    for (int i = 0; i < 40; ++i)
+        corps += para(QStringLiteral("Suite%1").arg(i), espacement(24, 0));
+    corps += QStringLiteral(R"(<w:p><w:r><w:t>Avant le saut</w:t></w:r><w:r><w:br w:type="page"/></w:r></w:p>)")
+             + para(QStringLiteral("Apres le saut"), espacement(24, 0))
+             + para(QStringLiteral("Chapitre"), espacement(24, 0) + QStringLiteral("<w:pageBreakBefore/>"));
+    Recu r(recu(corps + para(QStringLiteral("Fin"))));
+    Recu sans(recu(para(QStringLiteral("Seul"))));
+    const double haut = sans.ligneDeBase(QStringLiteral("Seul"));
+
+    EXPECT_NEAR(r.ligneDeBase(QStringLiteral("Ouverture")), haut + 24, 0.01);
+    int premiere = -1;
+    for (int i = 0; i < 40 && premiere < 0; ++i)
+        if (r.conteneur(QStringLiteral("Suite%1").arg(i)) == 1)
+            premiere = i;
+    ASSERT_GT(premiere, 0);
+    EXPECT_NEAR(r.ligneDeBase(QStringLiteral("Suite%1").arg(premiere)), haut, 0.01);
+    EXPECT_NEAR(r.ligneDeBase(QStringLiteral("Suite%1").arg(premiere + 1)) - r.ligneDeBase(QStringLiteral("Suite%1").arg(premiere)),
+                Ligne11 + 24, 0.01);
+    const int apres = r.conteneur(QStringLiteral("Apres le saut"));
+    EXPECT_EQ(apres, r.conteneur(QStringLiteral("Avant le saut")) + 1);
+    EXPECT_NEAR(r.ligneDeBase(QStringLiteral("Apres le saut")), haut + 24, 0.01);
+    EXPECT_EQ(r.conteneur(QStringLiteral("Chapitre")), apres + 1);
+    EXPECT_NEAR(r.ligneDeBase(QStringLiteral("Chapitre")), haut + 24, 0.01);
+}
