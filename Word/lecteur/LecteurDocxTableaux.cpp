@@ -673,7 +673,7 @@ void Lecture::lireTableau(Element tbl, const Parcours &p)
             bloc->setContentWidth(std::max(largeur - margeG - margeD, 12.0), TextBlock::Absolute);
             bloc->setWidth(margeG, TextBlock::Absolute, TextBlock::Padding, TextBlock::MinX);
             bloc->setWidth(margeD, TextBlock::Absolute, TextBlock::Padding, TextBlock::MaxX);
-            bloc->setWidth(std::max(margeH, 1.0), TextBlock::Absolute, TextBlock::Padding, TextBlock::MinY);
+            bloc->setWidth(margeH, TextBlock::Absolute, TextBlock::Padding, TextBlock::MinY);
             if (margeB > 0)
                 bloc->setWidth(margeB, TextBlock::Absolute, TextBlock::Padding, TextBlock::MaxY);
 

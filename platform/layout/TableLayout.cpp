@@ -40,15 +40,29 @@ CellWork cellWork(const TextTableBlock &block, int p0, double avail)
     w.marginB = lw(TextBlock::Margin, TextBlock::MaxY);
     // In a table whose borders collapse, a cell's side borders lie on the grid lines, over its
     // padding: its text has the cell's width less its margins and padding only. Its top and
-    // bottom borders still push the text down.
+    // bottom borders still push the text down, each by half its width: the rule between two
+    // rows lies across the line between them, half in each (collapseRowRules gives the table's
+    // top and bottom rows their whole outer rule).
     const bool collapse = block.table() && block.table()->collapsesBorders();
     const double sideL = collapse ? 0 : lw(TextBlock::Border, TextBlock::MinX);
     const double sideR = collapse ? 0 : lw(TextBlock::Border, TextBlock::MaxX);
+    const double k = collapse ? 0.5 : 1.0;
     w.insetL = w.marginL + sideL + lw(TextBlock::Padding, TextBlock::MinX);
     w.insetR = w.marginR + sideR + lw(TextBlock::Padding, TextBlock::MaxX);
-    w.insetT = w.marginT + lw(TextBlock::Border, TextBlock::MinY) + lw(TextBlock::Padding, TextBlock::MinY);
-    w.insetB = w.marginB + lw(TextBlock::Border, TextBlock::MaxY) + lw(TextBlock::Padding, TextBlock::MaxY);
+    w.insetT = w.marginT + k * lw(TextBlock::Border, TextBlock::MinY) + lw(TextBlock::Padding, TextBlock::MinY);
+    w.insetB = w.marginB + k * lw(TextBlock::Border, TextBlock::MaxY) + lw(TextBlock::Padding, TextBlock::MaxY);
     return w;
+}
+
+void collapseRowRules(CellWork &w, int tableRows, double avail)
+{
+    const TextTableBlock &block = *w.block;
+    if (!block.table() || !block.table()->collapsesBorders())
+        return;
+    if (firstRowOf(block) == 0)
+        w.insetT += 0.5 * nonNeg(block.resolvedWidth(TextBlock::Border, TextBlock::MinY, avail));
+    if (lastRowOf(block) >= tableRows - 1)
+        w.insetB += 0.5 * nonNeg(block.resolvedWidth(TextBlock::Border, TextBlock::MaxY, avail));
 }
 
 double cellMinimumHeight(const TextTableBlock &block)
@@ -139,6 +153,8 @@ TableGrid::TableGrid(const std::vector<Para> &paras, int p0, int p1, int depth, 
         columns = std::max(columns, std::min(w.col + w.colSpan, kMaxTableColumns));
         rows = std::max(rows, std::min(w.row + w.rowSpan, kMaxTableRows));
     }
+    for (CellWork &w : cells)
+        collapseRowRules(w, rows, avail);
     // Column widths: from single-column cells that state a width; the rest share what is left.
     std::vector<double> colW(columns, 0);
     for (const CellWork &w : cells) {
@@ -170,6 +186,7 @@ TableGrid::TableGrid(const std::vector<Para> &paras, int p0, int p1, const Table
         firstRow = 0;
     rows = 1;
     for (CellWork &w : cells) {
+        collapseRowRules(w, info.rows, avail);
         w.row -= firstRow;
         rows = std::max(rows, std::min(w.row + w.rowSpan, kMaxTableRows));
     }

@@ -40,6 +40,12 @@ const TextTableBlock *tableBlockAt(const Para &para, int depth);
 // A cell's edges resolved against the width avail and its place in the grid (clamped).
 CellWork cellWork(const TextTableBlock &block, int p0, double avail);
 
+// In a table whose borders collapse, the cells of its first row have their whole top rule above
+// their text and those reaching its last row their whole bottom rule below it (tableRows: the
+// table's row count); cellWork gives every cell half of each, the rule between two rows lying
+// half in each.
+void collapseRowRules(CellWork &w, int tableRows, double avail);
+
 // The height a cell is given at least (its minimum or absolute height); 0 when none.
 double cellMinimumHeight(const TextTableBlock &block);
 

@@ -89,7 +89,8 @@ TEST(LecteurTableaux, PlainTwoByTwo)
     EXPECT_EQ(a->contentWidthValueType(), TextBlock::Absolute);
     EXPECT_EQ(a->width(TextBlock::Padding, TextBlock::MinX), 5.4);
     EXPECT_EQ(a->width(TextBlock::Padding, TextBlock::MaxX), 5.4);
-    EXPECT_EQ(a->width(TextBlock::Padding, TextBlock::MinY), 1.0);
+    // No margin above or below the text when the file gives none.
+    EXPECT_EQ(a->width(TextBlock::Padding, TextBlock::MinY), 0.0);
     EXPECT_EQ(a->width(TextBlock::Padding, TextBlock::MaxY), 0.0);
     for (TextBlock::Edge e : {TextBlock::MinX, TextBlock::MinY, TextBlock::MaxX, TextBlock::MaxY})
         EXPECT_EQ(a->width(TextBlock::Border, e), 0.0);

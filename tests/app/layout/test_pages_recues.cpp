@@ -106,3 +106,56 @@ TEST(PagesRecues, AParagraphAPageStartsWithByItselfHasNoSpaceBeforeThere)
     EXPECT_EQ(r.conteneur(QStringLiteral("Chapitre")), apres + 1);
     EXPECT_NEAR(r.ligneDeBase(QStringLiteral("Chapitre")), haut + 24, 0.01);
 }
+
+namespace {
+
+// A table of one column 3 inches wide, one row of text per entry, with these table properties
+// (w:tblPr content) and w:tblGrid.
+QString tableau(const QStringList &lignes, const QString &tblPr, const QString &grille = QStringLiteral(R"(<w:gridCol w:w="4320"/>)"))
+{
+    QString x = QStringLiteral("<w:tbl><w:tblPr>%1</w:tblPr><w:tblGrid>%2</w:tblGrid>").arg(tblPr, grille);
+    for (const QString &l : lignes)
+        x += QStringLiteral("<w:tr><w:tc>") + para(l) + QStringLiteral("</w:tc></w:tr>");
+    return x + QStringLiteral("</w:tbl>");
+}
+
+// Single rules of w:sz on every side and inside.
+QString bordures(int sz)
+{
+    QString x;
+    for (const char *cote : {"top", "left", "bottom", "right", "insideH", "insideV"})
+        x += QStringLiteral(R"(<w:%1 w:val="single" w:sz="%2" w:space="0" w:color="000000"/>)").arg(QLatin1String(cote)).arg(sz);
+    return QStringLiteral("<w:tblBorders>%1</w:tblBorders>").arg(x);
+}
+
+}  // namespace
+
+TEST(PagesRecues, ATableRowOfOneLineIsAsTallAsTheLineAndOneRule)
+{
+    // Rows of one line under cell margins of 0 above and below (the file's own, as "Table Grid"
+    // gives them): from row to row a line and the one rule between them, and the margin above
+    // the text that the file gives, none when it gives 0.
+    struct Cas {
+        const char *nom;
+        int sz;     // eighths of a point, 0: no rules
+        int haut;   // twips
+        double pas; // from row to row, points
+    };
+    const Cas cas[] = {{"no rules", 0, 0, Ligne11},
+                       {"0.5 pt rules", 4, 0, Ligne11 + 0.5},
+                       {"1.5 pt rules", 12, 0, Ligne11 + 1.5},
+                       {"0.5 pt rules, 2 pt above the text", 4, 40, Ligne11 + 0.5 + 2}};
+    for (const Cas &k : cas) {
+        SCOPED_TRACE(k.nom);
+        const QString marges = QStringLiteral(R"(<w:tblCellMar><w:top w:w="%1" w:type="dxa"/><w:left w:w="108" w:type="dxa"/>)"
+                                              R"(<w:bottom w:w="0" w:type="dxa"/><w:right w:w="108" w:type="dxa"/></w:tblCellMar>)")
+                                   .arg(k.haut);
+        Recu r(recu(para(QStringLiteral("Avant"))
+                    + tableau({QStringLiteral("rang0"), QStringLiteral("rang1"), QStringLiteral("rang2"), QStringLiteral("rang3")},
+                              (k.sz ? bordures(k.sz) : QString()) + marges)
+                    + para(QStringLiteral("Apres"))));
+        for (int i = 1; i < 3; ++i)
+            EXPECT_NEAR(r.ligneDeBase(QStringLiteral("rang%1").arg(i + 1)) - r.ligneDeBase(QStringLiteral("rang%1").arg(i)), k.pas, 0.01)
+                << i;
+    }
+}

@@ -477,6 +477,53 @@ TEST(LayoutTables, RowsJoinedByARowSpanTallerThanAContainerAreCut)
     EXPECT_EQ(s.lm.containerIndexForCharacter(b0), s.lm.containerIndexForCharacter(start));
 }
 
+TEST(LayoutTables, TheRuleBetweenTwoRowsOfACollapsedTableIsCountedOnce)
+{
+    // Three rows of one line with 2 pt rules on every side and no padding, borders collapsed:
+    // the rule between two rows lies across the line between them (half in each), the first
+    // row has its whole top rule above its text and the last its whole bottom rule below it.
+    // So from line to line one rule, and the table is three lines and four rules tall; in the
+    // text flow and nested in a cell alike.
+    for (const bool nested : {false, true}) {
+        SCOPED_TRACE(nested ? "nested in a cell" : "in the text flow");
+        auto outer = std::make_shared<TextTable>();
+        outer->setNumberOfColumns(1);
+        outer->setCollapsesBorders(true);
+        auto table = std::make_shared<TextTable>();
+        table->setNumberOfColumns(1);
+        table->setCollapsesBorders(true);
+        auto cellOuter = std::make_shared<TextTableBlock>(outer, 0, 1, 0, 1);
+        cellOuter->setContentWidth(200);
+        MutableAttributedString text(QStringLiteral("avant\n"), bodyAttributes());
+        std::vector<std::shared_ptr<TextTableBlock>> rows;
+        for (int r = 0; r < 3; ++r) {
+            auto cell = std::make_shared<TextTableBlock>(table, r, 1, 0, 1);
+            cell->setContentWidth(150);
+            cell->setWidth(2, TextBlock::Absolute, TextBlock::Border);
+            ParagraphStyle ps;
+            ps.textBlocks = nested ? QList<std::shared_ptr<TextBlock>>{cellOuter, cell} : QList<std::shared_ptr<TextBlock>>{cell};
+            text.append(AttributedString(QStringLiteral("ligne%1\n").arg(r), withStyle(ps)));
+            rows.push_back(cell);
+        }
+        text.append(AttributedString(QStringLiteral("après\n"), bodyAttributes()));
+        Flow s(text, 1, QSizeF(400, 600));
+        const double line = s.lm.lineFragmentRectForGlyphAtIndex(0).height();
+        std::vector<QRectF> box;
+        std::vector<double> base;
+        for (int r = 0; r < 3; ++r) {
+            const int i = indexOf(s, QStringLiteral("ligne%1").arg(r));
+            box.push_back(s.lm.boundsRectForTextBlock(rows[size_t(r)].get(), Range(i, 1)));
+            base.push_back(s.lm.locationForGlyphAtIndex(i).y());
+        }
+        EXPECT_NEAR(base[1] - base[0], line + 2, 0.01);
+        EXPECT_NEAR(base[2] - base[1], line + 2, 0.01);
+        EXPECT_NEAR(box[0].height(), line + 2 + 1, 0.01);
+        EXPECT_NEAR(box[1].height(), line + 1 + 1, 0.01);
+        EXPECT_NEAR(box[2].height(), line + 1 + 2, 0.01);
+        EXPECT_NEAR(box[2].bottom() - box[0].top(), 3 * line + 4 * 2, 0.01);
+    }
+}
+
 TEST(LayoutTables, ATableNestedInACellIsAGridInsideIt)
 {
     auto outer = std::make_shared<TextTable>();
