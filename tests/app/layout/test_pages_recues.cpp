@@ -159,3 +159,43 @@ TEST(PagesRecues, ATableRowOfOneLineIsAsTallAsTheLineAndOneRule)
                 << i;
     }
 }
+
+TEST(PagesRecues, ATableTakesTheWidthItsFileAsksFor)
+{
+    // Eight grid columns of 990 twips (396 pt together) under a preferred width: the table is as
+    // wide as that width asks, its columns keeping their shares of it; a grid alone gives its
+    // own width. The text area is 468 pt wide.
+    QString grille;
+    for (int i = 0; i < 8; ++i)
+        grille += QStringLiteral(R"(<w:gridCol w:w="990"/>)");
+    struct Cas {
+        const char *nom;
+        QString tblW;
+        double largeur;
+    };
+    const Cas cas[] = {{"100 % of the text", QStringLiteral(R"(<w:tblW w:w="5000" w:type="pct"/>)"), 468},
+                       {"50 % of the text", QStringLiteral(R"(<w:tblW w:w="2500" w:type="pct"/>)"), 234},
+                       {"a share written as a percentage", QStringLiteral(R"(<w:tblW w:w="75%" w:type="pct"/>)"), 351},
+                       {"in twips", QStringLiteral(R"(<w:tblW w:w="9000" w:type="dxa"/>)"), 450},
+                       {"automatic", QStringLiteral(R"(<w:tblW w:w="0" w:type="auto"/>)"), 396},
+                       {"none", QString(), 396}};
+    for (const Cas &k : cas) {
+        SCOPED_TRACE(k.nom);
+        QString rangee = QStringLiteral("<w:tr>");
+        for (int i = 0; i < 8; ++i)
+            rangee += QStringLiteral("<w:tc>") + para(QStringLiteral("case%1").arg(i)) + QStringLiteral("</w:tc>");
+        rangee += QStringLiteral("</w:tr>");
+        const QString tbl = QStringLiteral("<w:tbl><w:tblPr>%1<w:tblInd w:w=\"0\" w:type=\"dxa\"/></w:tblPr><w:tblGrid>%2</w:tblGrid>%3</w:tbl>")
+                                .arg(k.tblW, grille, rangee);
+        const DocumentTexte d = recu(tbl + para(QStringLiteral("Apres")));
+        Recu r(d);
+        const auto cellule = [&](int i) {
+            const int at = r.index(QStringLiteral("case%1").arg(i));
+            const AttributeValue v = r.c.manuscrit.texte().attribute(Attr::ParagraphStyle, at);
+            return r.lm().boundsRectForTextBlock(v.paragraphStyle().textBlocks.last().get(), Range(at, 1));
+        };
+        const QRectF premiere = cellule(0), derniere = cellule(7);
+        EXPECT_NEAR(derniere.right() - premiere.left(), k.largeur, 0.05);
+        EXPECT_NEAR(premiere.width(), k.largeur / 8, 0.05);
+    }
+}
