@@ -58,7 +58,7 @@ const std::vector<Propriete> &proprietes()
          [](const Attributes &a) {
              EXPECT_DOUBLE_EQ(a.value(Attr::BaselineOffset).toDouble(), 3.5);
              EXPECT_DOUBLE_EQ(a.value(AttributsVL::decalage()).toDouble(), 3.5);
-             EXPECT_DOUBLE_EQ(a.value(Attr::Font).font().pointSize, 11);  // its own size
+             EXPECT_DOUBLE_EQ(a.value(Attr::Font).font().pointSize, 10);  // its own size, the format's default
          },
          R"(<w:position w:val="7"/>)"},
         // LibreOffice writes a lowering other than the usual subscript so: a position and a size.
@@ -234,7 +234,8 @@ TEST(Caracteres, DesStylesDeCaractereEtDeParagraphe)
     ecrivaintest::Paquet paquet(d);
     const pugi::xml_document &xml = paquet.xml(QStringLiteral("word/document.xml"));
     EXPECT_EQ(rPrEcrit(xml, "styleCar"), R"(<w:smallCaps/><w:position w:val="6"/><w:u w:val="dash"/><w:em w:val="dot"/>)");
-    EXPECT_EQ(rPrEcrit(xml, "stylePara"), R"(<w:dstrike/><w:vanish/><w:spacing w:val="40"/>)");
+    // (Its size too: the text is at the format's 10 pt, the style as written at the writer's 11.)
+    EXPECT_EQ(rPrEcrit(xml, "stylePara"), R"(<w:dstrike/><w:vanish/><w:spacing w:val="40"/><w:sz w:val="20"/><w:szCs w:val="20"/>)");
     EXPECT_EQ(ecrivaintest::xmlDe(ecrivaintest::un(xml, "//w:p[2]/w:pPr/w:rPr/w:vanish")), "<w:vanish/>");
 }
 

@@ -199,3 +199,28 @@ TEST(PagesRecues, ATableTakesTheWidthItsFileAsksFor)
         EXPECT_NEAR(premiere.width(), k.largeur / 8, 0.05);
     }
 }
+
+TEST(PagesRecues, TextWhoseSizeNothingGivesIsAtTheFormatsDefaultOfTenPoints)
+{
+    // Lines of Liberation Serif from line to line: 10 pt (230 twips) where neither the document
+    // defaults nor the paragraph's style give a size, else the size they give.
+    struct Cas {
+        const char *nom;
+        QString defauts;  // run properties of the document defaults, the family aside
+        QString styles;
+        double pas;
+    };
+    const Cas cas[] = {
+        {"no size anywhere", QString(), QString(), 11.50},
+        {"11 pt in the document defaults", QStringLiteral(R"(<w:sz w:val="22"/>)"), QString(), Ligne11},
+        {"12 pt in the paragraph's style", QString(),
+         QStringLiteral(R"(<w:style w:type="paragraph" w:styleId="Corps"><w:name w:val="Corps"/><w:rPr><w:sz w:val="24"/></w:rPr></w:style>)"),
+         13.80},
+    };
+    for (const Cas &k : cas) {
+        SCOPED_TRACE(k.nom);
+        const QString style = k.styles.isEmpty() ? QString() : QStringLiteral(R"(<w:pStyle w:val="Corps"/>)");
+        Recu r(recu(para(QStringLiteral("Premier"), style) + para(QStringLiteral("Second"), style), k.defauts, k.styles));
+        EXPECT_NEAR(r.ligneDeBase(QStringLiteral("Second")) - r.ligneDeBase(QStringLiteral("Premier")), k.pas, 0.01);
+    }
+}
