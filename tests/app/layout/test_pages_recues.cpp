@@ -224,3 +224,41 @@ TEST(PagesRecues, TextWhoseSizeNothingGivesIsAtTheFormatsDefaultOfTenPoints)
         EXPECT_NEAR(r.ligneDeBase(QStringLiteral("Second")) - r.ligneDeBase(QStringLiteral("Premier")), k.pas, 0.01);
     }
 }
+
+TEST(PagesRecues, AGridWithHairThinColumnsStarvesNoColumn)
+{
+    // A table converted from another format, whose rows' cell edges stood 1 twip apart: its grid
+    // has 1-twip columns between the others, and cells span two grid columns, the header's
+    // and the rows' in turn. Each cell is as wide as the grid columns it spans.
+    const QString grille = QStringLiteral(R"(<w:gridCol w:w="1547"/><w:gridCol w:w="1"/><w:gridCol w:w="2878"/>)"
+                                          R"(<w:gridCol w:w="1"/><w:gridCol w:w="4680"/>)");
+    const auto cellule = [](const QString &texte, int etendue) {
+        return QStringLiteral("<w:tc><w:tcPr>%1</w:tcPr>%2</w:tc>")
+            .arg(etendue > 1 ? QStringLiteral(R"(<w:gridSpan w:val="%1"/>)").arg(etendue) : QString(), para(texte));
+    };
+    const QString tbl = QStringLiteral(R"(<w:tbl><w:tblPr><w:tblW w:w="9107" w:type="dxa"/><w:tblInd w:w="-107" w:type="dxa"/>)"
+                                       R"(<w:tblLayout w:type="fixed"/><w:tblCellMar><w:top w:w="0" w:type="dxa"/>)"
+                                       R"(<w:start w:w="108" w:type="dxa"/><w:bottom w:w="0" w:type="dxa"/>)"
+                                       R"(<w:end w:w="108" w:type="dxa"/></w:tblCellMar></w:tblPr><w:tblGrid>)")
+                        + grille + QStringLiteral("</w:tblGrid><w:tr>") + cellule(QStringLiteral("Code"), 2)
+                        + cellule(QStringLiteral("Description"), 2) + cellule(QStringLiteral("Remarques"), 1)
+                        + QStringLiteral("</w:tr><w:tr>") + cellule(QStringLiteral("A1"), 1)
+                        + cellule(QStringLiteral("Premier article de la liste"), 2) + cellule(QStringLiteral("Rien"), 2)
+                        + QStringLiteral("</w:tr></w:tbl>");
+    Recu r(recu(tbl + para(QStringLiteral("Fin"))));
+    const auto largeur = [&](const QString &mot) {
+        const int at = r.index(mot);
+        const AttributeValue v = r.c.manuscrit.texte().attribute(Attr::ParagraphStyle, at);
+        return r.lm().boundsRectForTextBlock(v.paragraphStyle().textBlocks.last().get(), Range(at, 1)).width();
+    };
+    struct Cas {
+        const char *mot;
+        double largeur;  // points: the grid columns the cell spans
+    };
+    const Cas cas[] = {{"Code", 77.40}, {"Description", 143.95}, {"Remarques", 234.00},
+                       {"A1", 77.35},   {"Premier", 143.95},     {"Rien", 234.05}};
+    for (const Cas &k : cas)
+        EXPECT_NEAR(largeur(QString::fromLatin1(k.mot)), k.largeur, 0.05) << k.mot;
+    // The cell's text on one line, as its author saw it.
+    EXPECT_NEAR(r.ligneDeBase(QStringLiteral("liste")), r.ligneDeBase(QStringLiteral("Premier")), 0.01);
+}

@@ -524,6 +524,59 @@ TEST(LayoutTables, TheRuleBetweenTwoRowsOfACollapsedTableIsCountedOnce)
     }
 }
 
+TEST(LayoutTables, CellsAcrossColumnsGiveTheColumnsNoCellOfTheirOwnMeasures)
+{
+    // Columns known only through cells that span them take what those cells' widths leave, a
+    // chain of them settling from whichever end is known: a grid of 60, 0.05, 140, 0.05 and
+    // 200 pt whose two rows cross it with spans, in either order. Two columns crossed by one
+    // cell alone share its width.
+    struct Cellule {
+        int col, span;
+        double largeur;
+    };
+    struct Cas {
+        const char *nom;
+        std::vector<std::vector<Cellule>> lignes;
+        std::vector<double> colonnes;
+    };
+    const Cas cas[] = {
+        {"known on the left",
+         {{{0, 2, 60.05}, {2, 2, 140.05}, {4, 1, 200}}, {{0, 1, 60}, {1, 2, 140.05}, {3, 2, 200.05}}},
+         {60, 0.05, 140, 0.05, 200}},
+        {"known on the right",
+         {{{0, 1, 200}, {1, 2, 140.05}, {3, 2, 60.05}}, {{0, 2, 200.05}, {2, 2, 140.05}, {4, 1, 60}}},
+         {200, 0.05, 140, 0.05, 60}},
+        {"one cell across two columns", {{{0, 2, 100}, {2, 1, 50}}}, {50, 50, 50}},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        auto table = std::make_shared<TextTable>();
+        table->setNumberOfColumns(int(c.colonnes.size()));
+        MutableAttributedString text;
+        std::vector<std::pair<std::shared_ptr<TextTableBlock>, Cellule>> cells;
+        for (size_t r = 0; r < c.lignes.size(); ++r) {
+            for (const Cellule &k : c.lignes[r]) {
+                auto cell = std::make_shared<TextTableBlock>(table, int(r), 1, k.col, k.span);
+                cell->setContentWidth(k.largeur);
+                ParagraphStyle ps;
+                ps.textBlocks = {cell};
+                text.append(AttributedString(QStringLiteral("x\n"), withStyle(ps)));
+                cells.emplace_back(cell, k);
+            }
+        }
+        Flow s(text, 1, QSizeF(500, 600));
+        std::vector<double> edges{0};
+        for (double w : c.colonnes)
+            edges.push_back(edges.back() + w);
+        for (size_t i = 0; i < cells.size(); ++i) {
+            const auto &[cell, k] = cells[i];
+            const QRectF box = s.lm.boundsRectForTextBlock(cell.get(), Range(int(2 * i), 1));
+            EXPECT_NEAR(box.left(), edges[size_t(k.col)], 0.001) << i;
+            EXPECT_NEAR(box.right(), edges[size_t(k.col + k.span)], 0.001) << i;
+        }
+    }
+}
+
 TEST(LayoutTables, ATableNestedInACellIsAGridInsideIt)
 {
     auto outer = std::make_shared<TextTable>();
