@@ -262,3 +262,34 @@ TEST(PagesRecues, AGridWithHairThinColumnsStarvesNoColumn)
     // The cell's text on one line, as its author saw it.
     EXPECT_NEAR(r.ligneDeBase(QStringLiteral("liste")), r.ligneDeBase(QStringLiteral("Premier")), 0.01);
 }
+
+TEST(PagesRecues, TheRoomOfAProportionalSpacingIsNotAboveThePagesFirstLine)
+{
+    // Caladea 11 pt at 1.15 (14.50 pt from line to line): every page's first line stands where a
+    // single-spaced first line does, the room the spacing adds going below it.
+    const QString espace = QStringLiteral(R"(<w:spacing w:after="0" w:line="276" w:lineRule="auto"/>)");
+    const QString caladea = QStringLiteral(R"(<w:rFonts w:ascii="Caladea" w:hAnsi="Caladea"/><w:sz w:val="22"/>)");
+    QString corps;
+    for (int i = 0; i < 60; ++i)
+        corps += para(QStringLiteral("Ligne%1").arg(i), espace);
+    const auto document = [&](const QString &c) {
+        return fixtures::lire(c + QLatin1String(SectionLettre),
+                              {{QStringLiteral("word/styles.xml"),
+                                fixtures::partie("styles", QStringLiteral("<w:docDefaults><w:rPrDefault><w:rPr>%1</w:rPr>"
+                                                                          "</w:rPrDefault></w:docDefaults>")
+                                                               .arg(caladea))}});
+    };
+    Recu r(document(corps));
+    Recu simple(document(para(QStringLiteral("Seule"))));
+    const double haut = simple.ligneDeBase(QStringLiteral("Seule"));
+    EXPECT_NEAR(r.ligneDeBase(QStringLiteral("Ligne0")), haut, 0.01);
+    EXPECT_NEAR(r.ligneDeBase(QStringLiteral("Ligne2")) - r.ligneDeBase(QStringLiteral("Ligne1")), 14.50, 0.01);
+    int premiere = -1;
+    for (int i = 1; i < 60 && premiere < 0; ++i)
+        if (r.conteneur(QStringLiteral("Ligne%1").arg(i)) == 1)
+            premiere = i;
+    ASSERT_GT(premiere, 0);
+    EXPECT_NEAR(r.ligneDeBase(QStringLiteral("Ligne%1").arg(premiere)), haut, 0.01);
+    EXPECT_NEAR(r.ligneDeBase(QStringLiteral("Ligne%1").arg(premiere + 1)) - r.ligneDeBase(QStringLiteral("Ligne%1").arg(premiere)),
+                14.50, 0.01);
+}
