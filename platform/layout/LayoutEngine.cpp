@@ -1636,8 +1636,9 @@ static double spaceBeforeAt(const LayoutInternal::Cursor &cur, double spBefore, 
 }
 
 bool P::findSlot(const Para &, const ParagraphStyle &ps, bool first, double h, double spBefore, Cursor &cur,
-                 int &bandNext, double &bandBottom, const Frame &frame, Slot &out, double minWidth)
+                 int &bandNext, double &bandBottom, const Frame &frame, Slot &out, double minWidth, double room)
 {
+    const double full = h;
     for (int guard = 0; guard < 100000; ++guard) {
         const TextContainer *c = nullptr;
         if (frame.flow) {
@@ -1656,6 +1657,8 @@ bool P::findSlot(const Para &, const ParagraphStyle &ps, bool first, double h, d
         if (textR < textL + 1)
             textR = textL + 1;
         const double top = cur.y;
+        // A line at the top of a container stands without the room its proportional spacing adds.
+        h = frame.flow && top <= kEps ? std::max(0.0, full - room) : full;
         const double before = first ? spaceBeforeAt(cur, spBefore, frame.flow) : 0;
         const double contentTop = top + before;
         // A line taller than a whole (real) container still goes at the top of one, overflowing
@@ -1886,9 +1889,16 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
     // that height (never for a smaller one), breaking again when the width changed. A cached
     // line is replayed by the same steps, with its known break and height for its width;
     // any difference and the paragraph is broken anew from that line on.
-    auto lineHeightOf = [&](const LineView &l) {
-        return heightOf(metricsFor(p, l.textStart(), l.textStart() + l.textLength()));
+    // A line's height, and the room in it that a proportional spacing adds above it, which a
+    // line at the top of a container does without.
+    struct Tall {
+        double h = 0, room = 0;
     };
+    const auto tallOf = [&](const Fonts::LineMetrics &m) {
+        const double h = heightOf(m);
+        return Tall{h, p.hidden ? 0.0 : std::max(0.0, h - lineHeightFor(ps, m, false))};
+    };
+    auto lineHeightOf = [&](const LineView &l) { return tallOf(metricsFor(p, l.textStart(), l.textStart() + l.textLength())); };
     bool ok = true;
     while (pos < n) {
         if (pos == breakBeforeAt && breakBeforeAt > 0) {
@@ -1901,14 +1911,14 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
         const Cursor save = cur;
         const int saveBand = bandNext;
         const double saveBottom = bandBottom;
-        auto findFrom = [&](double height, Slot &out, double minWidth = 0) {
+        auto findFrom = [&](const Tall &height, Slot &out, double minWidth = 0) {
             cur = save;
             bandNext = saveBand;
             bandBottom = saveBottom;
-            return findSlot(p, ps, first, height, spBefore, cur, bandNext, bandBottom, fr, out, minWidth);
+            return findSlot(p, ps, first, height.h, spBefore, cur, bandNext, bandBottom, fr, out, minWidth, height.room);
         };
-        const double guess = heightOf(metricsFor(p, pos, pos + 1));
-        double h = guess;
+        const Tall guess = tallOf(metricsFor(p, pos, pos + 1));
+        Tall h = guess;
         if (!findFrom(h, slot)) {
             ok = false;
             break;
@@ -1923,9 +1933,9 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
                     match = false;
                     break;
                 }
-                if (c.height <= h + 1e-9)
+                if (c.height <= h.h + 1e-9)
                     break;
-                h = c.height;
+                h = Tall{c.height, tallOf(metricsFor(p, c.start, c.start + std::max(1, c.length))).room};
                 if (!findFrom(h, slot)) {
                     ok = false;
                     break;
@@ -1961,7 +1971,7 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
                 breakLine(piece, ql.line, slot.textRight - slot.textLeft);
             };
             breakInSlot();
-            double lh = lineHeightOf(ql);
+            Tall lh = lineHeightOf(ql);
             // Beside an exclusion a line ends at a break opportunity: a word cut there goes to
             // the next piece of the band, or below, wide enough for it; only a word longer than
             // the whole line is cut where it stands. A taller line looks for its place again
@@ -1985,7 +1995,7 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
                     if (need > 0)
                         breakInSlot();  // measured at another width: back to this one
                 }
-                if (lh <= h + 1e-9)
+                if (lh.h <= h.h + 1e-9)
                     break;
                 h = lh;
                 Slot again;
@@ -2009,7 +2019,7 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
             sl.width = slot.textRight - slot.textLeft;
             sl.start = ql.textStart();
             sl.length = ql.textLength();
-            sl.height = lh;
+            sl.height = lh.h;
             sl.natural = ql.naturalTextWidth();
             sl.ascent = ql.ascent();
             sl.tabShift = slot.textLeft - slot.marginLeft;
@@ -2019,7 +2029,7 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
             ++stats.linesBroken;
         }
         const ShapedLine &ql = p.shaped[k];
-        p.fitBottom = std::max(p.fitBottom, slot.contentTop + h);
+        p.fitBottom = std::max(p.fitBottom, slot.contentTop + (frame.flow && slot.top <= kEps ? h.h - h.room : h.h));
         const int start = ql.start;
         const int len = std::max(1, ql.length);
         const Fonts::LineMetrics m = p.hidden ? Fonts::LineMetrics() : metricsFor(p, start, start + len);

@@ -485,10 +485,11 @@ struct LayoutManager::Private {
                              std::vector<LayoutInternal::CellBox> &boxes);
     void placeExtra();
     // The next place for a line of height h from cur: a free piece of a band of the container
-    // (beside exclusions, only a piece at least minWidth wide for its text).
+    // (beside exclusions, only a piece at least minWidth wide for its text). room: the part of
+    // h a proportional spacing adds, which a line at the top of a container does without.
     bool findSlot(const Para &p, const ParagraphStyle &ps, bool first, double h, double spBefore, Cursor &cur,
                   int &bandNext, double &bandBottom, const LayoutInternal::Frame &frame, LayoutInternal::Slot &out,
-                  double minWidth = 0);
+                  double minWidth = 0, double room = 0);
     void advanceContainer(Cursor &cur);
     Fonts::LineMetrics metricsFor(const Para &p, int from, int to) const;
     // A laid-out line of a paragraph, its tab stops set for where it starts.

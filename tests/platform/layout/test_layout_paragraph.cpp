@@ -159,6 +159,23 @@ TEST(LayoutParagraph, LineHeightMultipleMinimumAndMaximum)
     EXPECT_NEAR(lineHeight(ps).first, 9, 0.01);
 }
 
+TEST(LayoutParagraph, AContainersFirstLineNeedsNoRoomThereForItsProportionalSpacing)
+{
+    // Double-spaced lines: the first line of a container stands at its top in its own height,
+    // so an exclusion across the container just below that height leaves it there; the next
+    // line, which has the spacing's room above it, goes below the exclusion.
+    ParagraphStyle ps;
+    ps.lineHeightMultiple = 2;
+    Flow s(AttributedString(words(40), withStyle(ps)), 1, QSizeF(200, 1000));
+    const double single = 13.8;  // Liberation Serif 12
+    s.c(0)->setExclusionRects({QRectF(0, single + 1, 200, 50)});
+    Range premiere;
+    const QRectF r = s.lm.lineFragmentRectForGlyphAtIndex(0, &premiere);
+    EXPECT_NEAR(r.top(), 0, 0.01);
+    EXPECT_NEAR(r.height(), single, 0.01);
+    EXPECT_GE(s.lm.lineFragmentUsedRectForGlyphAtIndex(premiere.end()).top(), single + 51 - 0.01);
+}
+
 TEST(LayoutParagraph, LinesCountInWholeTwipsOfTheFacesOwnHeight)
 {
     // The pitch of a paragraph's lines, below its first: the face's whole height (ascent,
