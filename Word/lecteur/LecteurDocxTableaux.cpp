@@ -475,6 +475,31 @@ void Lecture::lireTableau(Element tbl, const Parcours &p)
         }
         lignes.push_back(std::move(cellules));
     }
+    // The width a table's share of the text is a share of: the text's, or in a cell its cell's.
+    double largeurTexte = largeurCorps;
+    for (auto it = p.blocs.crbegin(); it != p.blocs.crend(); ++it) {
+        if (const auto *c = dynamic_cast<const TextTableBlock *>(it->get())) {
+            if (c->contentWidthValueType() == TextBlock::Absolute && c->contentWidth() > 0)
+                largeurTexte = c->contentWidth();
+            break;
+        }
+    }
+    // The table's preferred width, when it gives one, is the width of its grid, each column
+    // keeping its share of it (as the file's author saw the table): a grid alone gives the
+    // table its own width.
+    if (!grille.empty()) {
+        if (const auto voulue = largeurTableau(proprietes, largeurTexte)) {
+            double total = 0;
+            for (double w : grille)
+                total += w;
+            if (total > 0) {
+                for (double &w : grille)
+                    w = borner(w * *voulue / total, 0.0, LongueurMax);
+            } else {
+                grille.assign(grille.size(), borner(*voulue / double(grille.size()), 0.0, LongueurMax));
+            }
+        }
+    }
     // A table without a usable grid keeps its content: as many equal columns as its
     // widest row spans, sharing the table's width, else the width of the text.
     if (grille.empty()) {
@@ -485,7 +510,7 @@ void Lecture::lireTableau(Element tbl, const Parcours &p)
                 somme = std::min(somme + c.etendue, ColonnesMax);
             colonnes = std::max(colonnes, somme);
         }
-        const double total = largeurTableau(proprietes, largeurCorps).value_or(largeurCorps);
+        const double total = largeurTableau(proprietes, largeurTexte).value_or(largeurTexte);
         grille.assign(size_t(colonnes), borner(total / colonnes, 0.0, LongueurMax));
     }
     const int n = int(grille.size());
@@ -673,7 +698,7 @@ void Lecture::lireTableau(Element tbl, const Parcours &p)
             bloc->setContentWidth(std::max(largeur - margeG - margeD, 12.0), TextBlock::Absolute);
             bloc->setWidth(margeG, TextBlock::Absolute, TextBlock::Padding, TextBlock::MinX);
             bloc->setWidth(margeD, TextBlock::Absolute, TextBlock::Padding, TextBlock::MaxX);
-            bloc->setWidth(std::max(margeH, 1.0), TextBlock::Absolute, TextBlock::Padding, TextBlock::MinY);
+            bloc->setWidth(margeH, TextBlock::Absolute, TextBlock::Padding, TextBlock::MinY);
             if (margeB > 0)
                 bloc->setWidth(margeB, TextBlock::Absolute, TextBlock::Padding, TextBlock::MaxY);
 

@@ -169,7 +169,7 @@ Attributes Lecture::attributsTexte(const PropsTexte &props)
     // Built whole, then made a dictionary once (each change of a dictionary makes a new one).
     std::vector<Attributes::Entry> a;
     a.reserve(6);
-    double taille = props.taille.value_or(UnitesDocx::TaillePoliceDefaut);
+    double taille = props.taille.value_or(UnitesDocx::TaillePoliceFormat);
     double decalage = 0;
     if (props.position && *props.position != 0) {
         decalage = *props.position > 0 ? taille * 0.33 : taille * -0.12;
@@ -251,7 +251,7 @@ AttributedString Lecture::texteAttribue(const QString &texteOrigine, const Props
     const Attributes aCarte = attributsTexte(propsCarte);
     const FontDescriptor policeCarte = aCarte.contains(Attr::Font)
                                            ? aCarte.value(Attr::Font).font()
-                                           : FontDescriptor(QString(), props.taille.value_or(UnitesDocx::TaillePoliceDefaut));
+                                           : FontDescriptor(QString(), props.taille.value_or(UnitesDocx::TaillePoliceFormat));
 
     MutableAttributedString r;
     bool apresCarte = false;

@@ -15,10 +15,13 @@ inline constexpr double EmuParPoint = 12700.0;
 // A proportional line spacing (w:line with w:lineRule="auto") counts 240 for single spacing.
 inline constexpr double InterligneSimple = 240.0;
 
-// The document's default font size where neither a style nor the text gives one: 11 pt,
-// 22 half-points in the file.
+// The size of Velmora's own documents where neither a style nor the text gives one: 11 pt,
+// 22 half-points in the file (the writer's document defaults).
 inline constexpr double TaillePoliceDefaut = 11.0;
 inline constexpr int TaillePoliceDefautDemiPoints = 22;
+// The size of a file's text where neither its document defaults, nor a style, nor the text
+// itself gives one: the format's own default, 10 pt.
+inline constexpr double TaillePoliceFormat = 10.0;
 
 // The default tab interval: 708 twips in the settings part, read as 35.4 pt.
 inline constexpr int IntervalleTabsTwips = 708;

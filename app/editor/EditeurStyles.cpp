@@ -85,7 +85,7 @@ Attributes attributsApres(const Attributes &run, const Passage &p)
         r.insert(Attr::Font, nouvelle);
     } else {
         const FontDescriptor ancienne = policeDuStyle(a);
-        const FontDescriptor defaut = Polices::police(std::nullopt, UnitesDocx::TaillePoliceDefaut, false, false);
+        const FontDescriptor defaut = Polices::police(std::nullopt, UnitesDocx::TaillePoliceFormat, false, false);
         const auto egalite = [](auto x, auto y) { return x == y; };
         const auto egaliteTaille = [](double x, double y) { return egal(x, y); };
         FontDescriptor f = police.font();

@@ -227,7 +227,7 @@ StyleDocument defautsFichier()
 {
     StyleDocument d(QString::fromLatin1(StylesIntegres::normal), StyleParagraphe(StyleParagraphe::corps).nom());
     d.police = QString::fromLatin1(Polices::familleParDefaut);
-    d.taille = UnitesDocx::TaillePoliceDefaut;
+    d.taille = UnitesDocx::TaillePoliceFormat;
     d.gras = false;
     d.italique = false;
     d.couleur = QColor(Qt::black);

@@ -13,6 +13,8 @@ namespace Fonts {
 
 namespace {
 constexpr double TwipsParPoint = 20;
+// The size line metrics are measured at before being scaled to the font's own, points.
+constexpr double MeasuredSize = 1000;
 }  // namespace
 
 namespace {
@@ -158,19 +160,30 @@ LineMetrics lineMetrics(const FontDescriptor &d)
     std::optional<LineMetrics> m = overrideSet ? (override ? override(d) : std::nullopt)
                                                : defaultOverride(d, families);
     if (!m) {
-        QFontMetricsF fm(resolve(d), device());
-        LineMetrics r{fm.ascent(), fm.descent(), fm.leading()};
+        // The face is measured at a large size and scaled down to its own: measured at its
+        // size, its metrics come in steps of 1/64 pt and, at sizes between whole points, as
+        // those of the next whole size (10.5 pt measured as 11 pt).
+        const QFont font = resolve(d);
+        double size = font.pointSizeF();
+        if (!(size > 0) || !std::isfinite(size))
+            size = font.pixelSize() > 0 ? font.pixelSize() : 12;
+        QFont reference(font);
+        reference.setPointSizeF(MeasuredSize);
+        QFontMetricsF fm(reference, device());
+        const double k = size / MeasuredSize;
+        LineMetrics r{fm.ascent() * k, fm.descent() * k, fm.leading() * k};
         // Faces whose ascent and descent already hold the line gap (Windows metrics) would
         // count it twice: their own leading is left out.
-        const double size = d.pointSize > 0 ? d.pointSize : 12;
         if (r.ascent + r.descent >= 1.15 * size || r.leading < 0)
             r.leading = 0;
-        // Lines are measured in whole twips (1/20 pt) as .docx layout counts them: the ascent
-        // rounded up, the descent and the line gap to the nearest twip. Without it the pages of a
-        // long document drift a line apart from where other readers of the same file break them.
-        r.ascent = std::ceil(r.ascent * TwipsParPoint - 1e-6) / TwipsParPoint;
+        // Lines are measured in whole twips (1/20 pt) as .docx layout counts them: the line's
+        // whole height to the nearest twip (the ascent takes what the rounding gives or takes),
+        // the descent and the line gap each to the nearest twip. Without it the pages of a long
+        // document drift a line apart from where other readers of the same file break them.
+        const double whole = std::round((r.ascent + r.descent + r.leading) * TwipsParPoint);
         r.descent = std::round(r.descent * TwipsParPoint) / TwipsParPoint;
         r.leading = std::round(r.leading * TwipsParPoint) / TwipsParPoint;
+        r.ascent = std::max(0.0, whole / TwipsParPoint - r.descent - r.leading);
         m = r;
     }
     QMutexLocker lock(&s.mutex);

@@ -913,6 +913,10 @@ bool P::moveByOffset(Para &p, Cursor &cur)
     const int ci = cur.container;
     if (ci < 0 || ci >= containers.size() || p.startCursor.container != ci || maxChangedContainer >= ci)
         return false;
+    // Its space before depends on what lies above it and on whether it starts the container.
+    if (std::abs(cur.spaceAbove - p.startCursor.spaceAbove) > 1e-6 || cur.broken != p.startCursor.broken
+        || (cur.y <= kEps) != (p.startCursor.y <= kEps))
+        return false;
     const PlacedLine &lastLine = p.lines.back();
     if (lastLine.start + lastLine.length < p.length)
         return false;
@@ -936,6 +940,10 @@ bool P::moveByOffset(Para &p, Cursor &cur)
     p.fitBottom += dy;
     p.startCursor = cur;
     cur.y = bottom;
+    if (!p.hidden) {
+        cur.spaceAbove = nonNeg(styleOf(p).paragraphSpacing);
+        cur.broken = false;
+    }
     ++stats.paragraphsMoved;
     stats.linesMoved += qint64(p.lines.size());
     return true;
@@ -950,6 +958,8 @@ void P::advanceContainer(Cursor &cur)
     }
     cur.container += 1;
     cur.y = 0;
+    cur.spaceAbove = 0;
+    cur.broken = false;
 }
 
 void P::dispatchCallbacks()
@@ -1594,11 +1604,18 @@ Fonts::LineMetrics P::metricsFor(const Para &p, int from, int to) const
     return r;
 }
 
-static double lineHeightFor(const ParagraphStyle &ps, const Fonts::LineMetrics &m)
+// The height of a line of these metrics in a paragraph of this style; without its proportional
+// spacing when multiple is false.
+static double lineHeightFor(const ParagraphStyle &ps, const Fonts::LineMetrics &m, bool multiple = true)
 {
     const double natural = m.ascent + m.descent + m.leading;
-    const double mult = ps.lineHeightMultiple > 0 && std::isfinite(ps.lineHeightMultiple) ? ps.lineHeightMultiple : 1;
+    const double mult =
+        multiple && ps.lineHeightMultiple > 0 && std::isfinite(ps.lineHeightMultiple) ? ps.lineHeightMultiple : 1;
     double h = natural * mult;
+    // A proportional line height counts whole twips, the fraction left out (1.15 × 12.65 pt is
+    // 14.5 pt, not 14.5475 pt): over a long document the fractions add up to pages.
+    if (mult != 1 && h < kMaxLength)
+        h = std::floor(h * kTwipsPerPoint + 1e-6) / kTwipsPerPoint;
     if (ps.minimumLineHeight > 0 && std::isfinite(ps.minimumLineHeight))
         h = std::max(h, ps.minimumLineHeight);
     if (ps.maximumLineHeight > 0 && std::isfinite(ps.maximumLineHeight))
@@ -1614,9 +1631,21 @@ static double lineHeightFor(const ParagraphStyle &ps, const Fonts::LineMetrics &
 // Placement
 // =============================================================================================
 
-bool P::findSlot(const Para &, const ParagraphStyle &ps, bool first, double h, double spBefore, Cursor &cur,
-                 int &bandNext, double &bandBottom, const Frame &frame, Slot &out, double minWidth)
+// The space a paragraph leaves above its first line where the cursor stands: what the space
+// after the paragraph above does not already give (the larger of the two parts them), all of
+// it on the first container and at the top of one that a break sent the text to, none at the
+// top of a container the text flowed on to (the page or column before it was full).
+static double spaceBeforeAt(const LayoutInternal::Cursor &cur, double spBefore, bool flow)
 {
+    if (flow && cur.y <= kEps && cur.container > 0 && !cur.broken)
+        return 0;
+    return std::max(0.0, spBefore - cur.spaceAbove);
+}
+
+bool P::findSlot(const Para &, const ParagraphStyle &ps, bool first, double h, double spBefore, Cursor &cur,
+                 int &bandNext, double &bandBottom, const Frame &frame, Slot &out, double minWidth, double room)
+{
+    const double full = h;
     for (int guard = 0; guard < 100000; ++guard) {
         const TextContainer *c = nullptr;
         if (frame.flow) {
@@ -1635,7 +1664,10 @@ bool P::findSlot(const Para &, const ParagraphStyle &ps, bool first, double h, d
         if (textR < textL + 1)
             textR = textL + 1;
         const double top = cur.y;
-        const double contentTop = top + (first ? spBefore : 0);
+        // A line at the top of a container stands without the room its proportional spacing adds.
+        h = frame.flow && top <= kEps ? std::max(0.0, full - room) : full;
+        const double before = first ? spaceBeforeAt(cur, spBefore, frame.flow) : 0;
+        const double contentTop = top + before;
         // A line taller than a whole (real) container still goes at the top of one, overflowing
         // its bottom, rather than sending the rest of the text out of every container.
         const bool overTallAtTop = top <= kEps && h > H && H >= kMinOverflowContainer;
@@ -1682,6 +1714,7 @@ bool P::findSlot(const Para &, const ParagraphStyle &ps, bool first, double h, d
                 out.marginLeft = marginL;
                 out.top = top;
                 out.contentTop = contentTop;
+                out.spaceBefore = before;
                 out.moreInBand = i + 1 < int(ivs.size());
                 out.besideExclusion = blocked;
                 out.fullWidth = std::max(textR - textL, 1.0);
@@ -1704,6 +1737,7 @@ bool P::findSlot(const Para &, const ParagraphStyle &ps, bool first, double h, d
             out.marginLeft = marginL;
             out.top = top;
             out.contentTop = contentTop;
+            out.spaceBefore = before;
             out.moreInBand = false;
             out.besideExclusion = false;
             out.fullWidth = out.textRight - out.textLeft;
@@ -1711,7 +1745,7 @@ bool P::findSlot(const Para &, const ParagraphStyle &ps, bool first, double h, d
             return true;
         }
         // Nothing usable at this height: move below the obstruction.
-        double ny = std::isfinite(lowestBlock) ? lowestBlock - (first ? spBefore : 0) : top + h;
+        double ny = std::isfinite(lowestBlock) ? lowestBlock - before : top + h;
         cur.y = std::max(ny, top + 0.5);
     }
     return false;
@@ -1765,8 +1799,13 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
             advanceContainer(cur);
         breakBeforeAt = -1;
     };
-    if (breakBeforeAt == 0)
+    if (breakBeforeAt == 0) {
         breakBefore();
+        // A paragraph that starts a page keeps its space before there, as after a page break.
+        if (cur.y <= kEps)
+            cur.broken = true;
+    }
+    const Cursor entry = cur;
     // A group of bordered paragraphs: its sides narrow the lines, its top and bottom add room.
     LayoutInternal::Frame fr = frame;
     bool groupFirst = false, groupLast = false;
@@ -1798,10 +1837,12 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
             // they do not fit below what is already here.
             const TextContainer &c = *containers[cur.container];
             const double firstLine = lineHeightFor(ps, metricsFor(p, 0, 1));
-            if (cur.y > kEps && !c.hasUnlimitedHeight() && cur.y + spBefore + insetTop + firstLine > c.height() + kEps
+            if (cur.y > kEps && !c.hasUnlimitedHeight()
+                && cur.y + spaceBeforeAt(cur, spBefore, true) + insetTop + firstLine > c.height() + kEps
                 && cur.container + 1 < containers.size())
                 advanceContainer(cur);
-            cur.y += spBefore;
+            cur.y += spaceBeforeAt(cur, spBefore, true);
+            cur.spaceAbove = 0;
             spBefore = 0;
         }
         if (groupLast) {
@@ -1855,9 +1896,16 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
     // that height (never for a smaller one), breaking again when the width changed. A cached
     // line is replayed by the same steps, with its known break and height for its width;
     // any difference and the paragraph is broken anew from that line on.
-    auto lineHeightOf = [&](const LineView &l) {
-        return heightOf(metricsFor(p, l.textStart(), l.textStart() + l.textLength()));
+    // A line's height, and the room in it that a proportional spacing adds above it, which a
+    // line at the top of a container does without.
+    struct Tall {
+        double h = 0, room = 0;
     };
+    const auto tallOf = [&](const Fonts::LineMetrics &m) {
+        const double h = heightOf(m);
+        return Tall{h, p.hidden ? 0.0 : std::max(0.0, h - lineHeightFor(ps, m, false))};
+    };
+    auto lineHeightOf = [&](const LineView &l) { return tallOf(metricsFor(p, l.textStart(), l.textStart() + l.textLength())); };
     bool ok = true;
     while (pos < n) {
         if (pos == breakBeforeAt && breakBeforeAt > 0) {
@@ -1870,14 +1918,14 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
         const Cursor save = cur;
         const int saveBand = bandNext;
         const double saveBottom = bandBottom;
-        auto findFrom = [&](double height, Slot &out, double minWidth = 0) {
+        auto findFrom = [&](const Tall &height, Slot &out, double minWidth = 0) {
             cur = save;
             bandNext = saveBand;
             bandBottom = saveBottom;
-            return findSlot(p, ps, first, height, spBefore, cur, bandNext, bandBottom, fr, out, minWidth);
+            return findSlot(p, ps, first, height.h, spBefore, cur, bandNext, bandBottom, fr, out, minWidth, height.room);
         };
-        const double guess = heightOf(metricsFor(p, pos, pos + 1));
-        double h = guess;
+        const Tall guess = tallOf(metricsFor(p, pos, pos + 1));
+        Tall h = guess;
         if (!findFrom(h, slot)) {
             ok = false;
             break;
@@ -1892,9 +1940,9 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
                     match = false;
                     break;
                 }
-                if (c.height <= h + 1e-9)
+                if (c.height <= h.h + 1e-9)
                     break;
-                h = c.height;
+                h = Tall{c.height, tallOf(metricsFor(p, c.start, c.start + std::max(1, c.length))).room};
                 if (!findFrom(h, slot)) {
                     ok = false;
                     break;
@@ -1930,7 +1978,7 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
                 breakLine(piece, ql.line, slot.textRight - slot.textLeft);
             };
             breakInSlot();
-            double lh = lineHeightOf(ql);
+            Tall lh = lineHeightOf(ql);
             // Beside an exclusion a line ends at a break opportunity: a word cut there goes to
             // the next piece of the band, or below, wide enough for it; only a word longer than
             // the whole line is cut where it stands. A taller line looks for its place again
@@ -1954,7 +2002,7 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
                     if (need > 0)
                         breakInSlot();  // measured at another width: back to this one
                 }
-                if (lh <= h + 1e-9)
+                if (lh.h <= h.h + 1e-9)
                     break;
                 h = lh;
                 Slot again;
@@ -1978,7 +2026,7 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
             sl.width = slot.textRight - slot.textLeft;
             sl.start = ql.textStart();
             sl.length = ql.textLength();
-            sl.height = lh;
+            sl.height = lh.h;
             sl.natural = ql.naturalTextWidth();
             sl.ascent = ql.ascent();
             sl.tabShift = slot.textLeft - slot.marginLeft;
@@ -1988,13 +2036,18 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
             ++stats.linesBroken;
         }
         const ShapedLine &ql = p.shaped[k];
-        p.fitBottom = std::max(p.fitBottom, slot.contentTop + h);
+        p.fitBottom = std::max(p.fitBottom, slot.contentTop + (frame.flow && slot.top <= kEps ? h.h - h.room : h.h));
         const int start = ql.start;
         const int len = std::max(1, ql.length);
         const Fonts::LineMetrics m = p.hidden ? Fonts::LineMetrics() : metricsFor(p, start, start + len);
-        const double lh = heightOf(m);
+        // The room a proportional line spacing adds lies above each line, except at the top of a
+        // container: the first line there stands at the top, without it (the lines below it keep
+        // their pitch).
+        double lh = heightOf(m);
+        if (frame.flow && slot.top <= kEps && !p.hidden)
+            lh = std::min(lh, lineHeightFor(ps, m, false));
         const bool last = start + len >= n;
-        const double spTop = first ? spBefore : 0;
+        const double spTop = first ? slot.spaceBefore : 0;
 
         PlacedLine pl;
         pl.container = frame.flow ? cur.container : containerHere;
@@ -2042,6 +2095,7 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
             cur.y = bandBottom;
             bandNext = 0;
             advanceContainer(cur);
+            cur.broken = true;
             bandBottom = 0;
         }
     }
@@ -2056,6 +2110,17 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
         p.shaped.shrink_to_fit();
     if (bandNext > 0)
         cur.y = bandBottom;
+    // What lies above the next paragraph: this one's space after (it takes no room when hidden:
+    // what lay above it still does), or the top of the container a break at its end sent the
+    // text to.
+    const bool brokeAtEnd = cur.broken && cur.y <= kEps && cur.container != entry.container;
+    if (p.hidden && cur.container == entry.container) {
+        cur.spaceAbove = entry.spaceAbove;
+        cur.broken = entry.broken;
+    } else if (!brokeAtEnd) {
+        cur.spaceAbove = spAfter;
+        cur.broken = false;
+    }
     if (groupLast && ok) {
         const TextBlock &b = *p.block;
         const double W = cur.container < containers.size() ? containers[cur.container]->width() : 0;
@@ -2063,6 +2128,8 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
         p.blockBottom = cur.y - nonNeg(b.resolvedWidth(TextBlock::Margin, TextBlock::MaxY, W));
         p.blockBottomContainer = cur.container;
         cur.y += spAfterBox;
+        cur.spaceAbove = spAfterBox;
+        cur.broken = false;
     }
     return ok;
 }
@@ -2107,7 +2174,7 @@ void P::placeExtra()
     Para dummy;
     if (findSlot(dummy, ps, true, lh, spBefore, cur, bandNext, bandBottom, Frame{true, 0}, slot)) {
         extra.container = cur.container;
-        extra.rect = QRectF(slot.ivLeft, slot.top, slot.ivRight - slot.ivLeft, spBefore + lh);
+        extra.rect = QRectF(slot.ivLeft, slot.top, slot.ivRight - slot.ivLeft, slot.spaceBefore + lh);
         double x = slot.textLeft;
         if (ps.alignment == TextAlignment::Right)
             x = slot.textRight;
@@ -2115,7 +2182,7 @@ void P::placeExtra()
             x = (slot.textLeft + slot.textRight) / 2;
         extra.caretX = x;
         extra.used = QRectF(slot.ivLeft, slot.contentTop, std::max(1.0, x - slot.ivLeft), lh);
-        extra.baseline = spBefore + lh - m.descent - m.leading;
+        extra.baseline = slot.spaceBefore + lh - m.descent - m.leading;
         pendingCallbacks.emplace_back(containers[cur.container].get(), true);
         frontierOK = true;
         frontierOut = false;

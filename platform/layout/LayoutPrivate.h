@@ -25,7 +25,17 @@ namespace LayoutInternal {
 struct Cursor {
     int container = 0;
     double y = 0;
-    bool operator==(const Cursor &o) const { return container == o.container && std::abs(y - o.y) < 1e-6; }
+    // The space after the paragraph just above, which the next paragraph's space before takes
+    // in (the larger of the two parts them); 0 below anything else.
+    double spaceAbove = 0;
+    // At the top of a container that a break sent the text to (a break character, a page break
+    // before a paragraph): the paragraph there keeps its space before, as on the first one.
+    bool broken = false;
+    bool operator==(const Cursor &o) const
+    {
+        return container == o.container && std::abs(y - o.y) < 1e-6 && std::abs(spaceAbove - o.spaceAbove) < 1e-6
+               && broken == o.broken;
+    }
 };
 
 // One font run of a paragraph: its line metrics from the attribute font.
@@ -288,6 +298,7 @@ struct Slot {
     double textLeft = 0, textRight = 0;
     double marginLeft = 0;
     double top = 0, contentTop = 0;
+    double spaceBefore = 0;  // the space left above a first line (contentTop - top)
     bool moreInBand = false;
     // Its band meets an exclusion, whose free pieces are narrower than the line's whole width
     // (fullWidth: the text width the band would give without exclusions).
@@ -474,10 +485,11 @@ struct LayoutManager::Private {
                              std::vector<LayoutInternal::CellBox> &boxes);
     void placeExtra();
     // The next place for a line of height h from cur: a free piece of a band of the container
-    // (beside exclusions, only a piece at least minWidth wide for its text).
+    // (beside exclusions, only a piece at least minWidth wide for its text). room: the part of
+    // h a proportional spacing adds, which a line at the top of a container does without.
     bool findSlot(const Para &p, const ParagraphStyle &ps, bool first, double h, double spBefore, Cursor &cur,
                   int &bandNext, double &bandBottom, const LayoutInternal::Frame &frame, LayoutInternal::Slot &out,
-                  double minWidth = 0);
+                  double minWidth = 0, double room = 0);
     void advanceContainer(Cursor &cur);
     Fonts::LineMetrics metricsFor(const Para &p, int from, int to) const;
     // A laid-out line of a paragraph, its tab stops set for where it starts.

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 using namespace LayoutInternal;
 using P = LayoutManager::Private;
@@ -40,15 +41,29 @@ CellWork cellWork(const TextTableBlock &block, int p0, double avail)
     w.marginB = lw(TextBlock::Margin, TextBlock::MaxY);
     // In a table whose borders collapse, a cell's side borders lie on the grid lines, over its
     // padding: its text has the cell's width less its margins and padding only. Its top and
-    // bottom borders still push the text down.
+    // bottom borders still push the text down, each by half its width: the rule between two
+    // rows lies across the line between them, half in each (collapseRowRules gives the table's
+    // top and bottom rows their whole outer rule).
     const bool collapse = block.table() && block.table()->collapsesBorders();
     const double sideL = collapse ? 0 : lw(TextBlock::Border, TextBlock::MinX);
     const double sideR = collapse ? 0 : lw(TextBlock::Border, TextBlock::MaxX);
+    const double k = collapse ? 0.5 : 1.0;
     w.insetL = w.marginL + sideL + lw(TextBlock::Padding, TextBlock::MinX);
     w.insetR = w.marginR + sideR + lw(TextBlock::Padding, TextBlock::MaxX);
-    w.insetT = w.marginT + lw(TextBlock::Border, TextBlock::MinY) + lw(TextBlock::Padding, TextBlock::MinY);
-    w.insetB = w.marginB + lw(TextBlock::Border, TextBlock::MaxY) + lw(TextBlock::Padding, TextBlock::MaxY);
+    w.insetT = w.marginT + k * lw(TextBlock::Border, TextBlock::MinY) + lw(TextBlock::Padding, TextBlock::MinY);
+    w.insetB = w.marginB + k * lw(TextBlock::Border, TextBlock::MaxY) + lw(TextBlock::Padding, TextBlock::MaxY);
     return w;
+}
+
+void collapseRowRules(CellWork &w, int tableRows, double avail)
+{
+    const TextTableBlock &block = *w.block;
+    if (!block.table() || !block.table()->collapsesBorders())
+        return;
+    if (firstRowOf(block) == 0)
+        w.insetT += 0.5 * nonNeg(block.resolvedWidth(TextBlock::Border, TextBlock::MinY, avail));
+    if (lastRowOf(block) >= tableRows - 1)
+        w.insetB += 0.5 * nonNeg(block.resolvedWidth(TextBlock::Border, TextBlock::MaxY, avail));
 }
 
 double cellMinimumHeight(const TextTableBlock &block)
@@ -69,6 +84,83 @@ double verticalAlignmentOffset(const CellWork &cell, double rowsHeight)
     case TextBlock::Bottom: return spare;
     default: return 0;
     }
+}
+
+void ColumnWidths::add(const CellWork &w, double avail)
+{
+    const double cw = w.block->resolvedContentWidth(avail);
+    if (!(cw > 0) || !std::isfinite(cw))
+        return;
+    const double outer = std::min(cw, kMaxLength) + w.insetL + w.insetR;
+    const int end = std::min(w.col + std::max(w.colSpan, 1), kMaxTableColumns);
+    double &v = cells[{w.col, end}];
+    v = std::max(v, outer);
+}
+
+std::vector<double> ColumnWidths::widths(int columns) const
+{
+    std::vector<double> colW(size_t(std::max(columns, 1)), 0);
+    const int n = int(colW.size());
+    // Cells of one column: the widest.
+    std::vector<std::tuple<int, int, double>> spans;
+    for (const auto &[range, width] : cells) {
+        const auto [a, e] = range;
+        if (a < 0 || a >= n)
+            continue;
+        if (e - a == 1)
+            colW[size_t(a)] = std::max(colW[size_t(a)], width);
+        else
+            spans.emplace_back(a, std::min(e, n), width);
+    }
+    if (spans.empty())
+        return colW;
+    // Cells across columns (as a grid with hair-thin columns between cells that nearly line up
+    // has them): a span with one column still unknown gives it what its width leaves, in
+    // passes both ways so that a chain of spans settles from either end; a column left at 0
+    // by its span is kept at a hair's width, known.
+    constexpr double kHair = 0.001;
+    constexpr int kMaxPasses = 16;
+    std::vector<double> known(size_t(n) + 1);
+    std::vector<int> unknown(size_t(n) + 1);
+    bool changed = true;
+    for (int pass = 0; pass < kMaxPasses && changed; ++pass) {
+        changed = false;
+        for (int i = 0; i < n; ++i) {
+            known[size_t(i) + 1] = known[size_t(i)] + colW[size_t(i)];
+            unknown[size_t(i) + 1] = unknown[size_t(i)] + (colW[size_t(i)] <= 0 ? 1 : 0);
+        }
+        const auto settle = [&](const std::tuple<int, int, double> &span) {
+            const auto [a, e, width] = span;
+            if (unknown[size_t(e)] - unknown[size_t(a)] != 1)
+                return;
+            // The one unknown column: where the count of unknown ones steps up.
+            const auto at = std::upper_bound(unknown.begin() + a, unknown.begin() + e + 1, unknown[size_t(a)]);
+            const int k = int(at - unknown.begin()) - 1;
+            if (k < a || k >= e || colW[size_t(k)] > 0)
+                return;  // settled already in this pass: the sums are seen afresh in the next
+            colW[size_t(k)] = std::max(width - (known[size_t(e)] - known[size_t(a)]), kHair);
+            changed = true;
+        };
+        if (pass % 2 == 0)
+            std::for_each(spans.cbegin(), spans.cend(), settle);
+        else
+            std::for_each(spans.crbegin(), spans.crend(), settle);
+    }
+    // Spans over several unknown columns share what their width leaves among them.
+    for (const auto &[a, e, width] : spans) {
+        double sum = 0;
+        int count = 0;
+        for (int k = a; k < e; ++k) {
+            sum += colW[size_t(k)];
+            count += colW[size_t(k)] <= 0 ? 1 : 0;
+        }
+        if (count == 0 || width - sum <= 0)
+            continue;
+        for (int k = a; k < e; ++k)
+            if (colW[size_t(k)] <= 0)
+                colW[size_t(k)] = (width - sum) / count;
+    }
+    return colW;
 }
 
 std::vector<double> columnEdges(std::vector<double> colW, const TextTable *table, double avail, double left, double overhang)
@@ -139,16 +231,13 @@ TableGrid::TableGrid(const std::vector<Para> &paras, int p0, int p1, int depth, 
         columns = std::max(columns, std::min(w.col + w.colSpan, kMaxTableColumns));
         rows = std::max(rows, std::min(w.row + w.rowSpan, kMaxTableRows));
     }
-    // Column widths: from single-column cells that state a width; the rest share what is left.
-    std::vector<double> colW(columns, 0);
-    for (const CellWork &w : cells) {
-        if (w.colSpan != 1 || w.col >= columns)
-            continue;
-        const double cw = w.block->resolvedContentWidth(avail);
-        if (cw > 0 && std::isfinite(cw))
-            colW[w.col] = std::max(colW[w.col], std::min(cw, kMaxLength) + w.insetL + w.insetR);
-    }
-    colX = columnEdges(std::move(colW), table, avail, left);
+    for (CellWork &w : cells)
+        collapseRowRules(w, rows, avail);
+    // Column widths: from the cells that state a width; the rest share what is left.
+    ColumnWidths widths;
+    for (const CellWork &w : cells)
+        widths.add(w, avail);
+    colX = columnEdges(widths.widths(columns), table, avail, left);
     rowH.assign(rows, 0);
 }
 
@@ -170,6 +259,7 @@ TableGrid::TableGrid(const std::vector<Para> &paras, int p0, int p1, const Table
         firstRow = 0;
     rows = 1;
     for (CellWork &w : cells) {
+        collapseRowRules(w, info.rows, avail);
         w.row -= firstRow;
         rows = std::max(rows, std::min(w.row + w.rowSpan, kMaxTableRows));
     }
@@ -274,6 +364,7 @@ double P::layoutCellContent(int p0, int p1, int depth, double width, int contain
             boxes.push_back(b);
         }
         lc.y += h;
+        lc.spaceAbove = 0;
         i = j;
     }
     return lc.y;
@@ -394,8 +485,8 @@ const TableInfo &P::tableInfoFor(int first, double avail, double left, double ov
     const int end = std::clamp(first + head.tableLength, first + 1, int(paras.size()));
     int columns = std::clamp(table ? table->numberOfColumns() : 1, 1, kMaxTableColumns);
     int rows = 1;
-    // Column widths: from single-column cells that state a width; the rest share what is left.
-    std::vector<double> colW(columns, 0);
+    // Column widths: from the cells that state a width; the rest share what is left.
+    ColumnWidths widths;
     const TextTableBlock *last = nullptr;
     for (int i = first; i < end; ++i) {
         const TextTableBlock *b = paras[i].cell;
@@ -405,17 +496,11 @@ const TableInfo &P::tableInfoFor(int first, double avail, double left, double ov
         const CellWork w = cellWork(*b, i, std::max(1.0, avail));
         columns = std::max(columns, std::min(w.col + w.colSpan, kMaxTableColumns));
         rows = std::max(rows, std::min(w.row + w.rowSpan, kMaxTableRows));
-        if (int(colW.size()) < columns)
-            colW.resize(columns, 0);
-        if (w.colSpan != 1)
-            continue;
-        const double cw = b->resolvedContentWidth(std::max(1.0, avail));
-        if (cw > 0 && std::isfinite(cw))
-            colW[w.col] = std::max(colW[w.col], std::min(cw, kMaxLength) + w.insetL + w.insetR);
+        widths.add(w, std::max(1.0, avail));
     }
     info->columns = columns;
     info->rows = rows;
-    info->colX = columnEdges(std::move(colW), table, avail, left, overhang);
+    info->colX = columnEdges(widths.widths(columns), table, avail, left, overhang);
     // The header: the bands holding the first headerRowCount() rows, unless they are all of it.
     const int h = table ? std::min(table->headerRowCount(), rows) : 0;
     if (h > 0) {
@@ -786,6 +871,8 @@ bool P::placeTable(int first, int &end, Cursor &cur)
     }
     paras[first].startCursor = itemStartCursor;  // cell layout used the paragraphs' own records
     cur.y = y;
+    cur.spaceAbove = 0;  // a paragraph below a table keeps all its space before
+    cur.broken = false;
     return ok;
 }
 

@@ -8,6 +8,7 @@
 
 #include <QRectF>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -40,13 +41,29 @@ const TextTableBlock *tableBlockAt(const Para &para, int depth);
 // A cell's edges resolved against the width avail and its place in the grid (clamped).
 CellWork cellWork(const TextTableBlock &block, int p0, double avail);
 
+// In a table whose borders collapse, the cells of its first row have their whole top rule above
+// their text and those reaching its last row their whole bottom rule below it (tableRows: the
+// table's row count); cellWork gives every cell half of each, the rule between two rows lying
+// half in each.
+void collapseRowRules(CellWork &w, int tableRows, double avail);
+
 // The height a cell is given at least (its minimum or absolute height); 0 when none.
 double cellMinimumHeight(const TextTableBlock &block);
 
 // Where a cell's content starts below its top inset when its rows are taller than it needs.
 double verticalAlignmentOffset(const CellWork &cell, double rowsHeight);
 
-// The column edges of a table from the widths its single-column cells state (0: none): the
+// The widths a table's cells give its columns (outer widths: content and insets). A cell of one
+// column gives it its width (the widest one wins); cells across several columns give a column
+// that no cell of its own measures what their width leaves once the others they cross are
+// known, or a share of it among the columns still unknown. 0: a column no cell tells.
+struct ColumnWidths {
+    void add(const CellWork &w, double avail);
+    std::vector<double> widths(int columns) const;
+    std::map<std::pair<int, int>, double> cells;  // widest outer width by [first, end) columns
+};
+
+// The column edges of a table from the widths its cells state (0: none): the
 // other columns share what is left, at least kMinColumnWidth each; a table reaching past
 // avail by more than overhang (or than it hangs before the left edge) is narrowed to it (its
 // indent first, then its columns in proportion). The grid starts at left moved by the table's

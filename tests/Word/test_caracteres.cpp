@@ -60,7 +60,7 @@ const std::vector<Propriete> &proprietes()
          [](const Attributes &a) {
              EXPECT_DOUBLE_EQ(a.value(Attr::BaselineOffset).toDouble(), 3.5);
              EXPECT_DOUBLE_EQ(a.value(AttributsVL::decalage()).toDouble(), 3.5);
-             EXPECT_DOUBLE_EQ(a.value(Attr::Font).font().pointSize, 11);  // its own size
+             EXPECT_DOUBLE_EQ(a.value(Attr::Font).font().pointSize, 10);  // its own size, the format's default
          },
          R"(<w:position w:val="7"/>)"},
         // LibreOffice writes a lowering other than the usual subscript so: a position and a size.

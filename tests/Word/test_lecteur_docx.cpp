@@ -751,19 +751,20 @@ TEST(LecteurDocx, RunFormatsFollowTheirParagraphAndTheirOwnProperties)
     const QString rouge = QStringLiteral(R"(<w:rPr><w:rStyle w:val="Rouge"/></w:rPr>)");
     const QString maigre = QStringLiteral(R"(<w:rPr><w:b w:val="0"/></w:rPr>)");
     const QColor noir(Qt::black), rougeVif(0xFF, 0, 0);
+    // (Outside "Titre", nothing gives a size: the format's own default, 10 pt.)
     std::vector<Segment> segments = {
         {"ia", true, italique, true, true, 16, noir},
-        {"ib", false, italique, false, true, 11, noir},
+        {"ib", false, italique, false, true, 10, noir},
         {"ic", true, italique, true, true, 16, noir},
         {"ra", true, rouge, true, false, 16, rougeVif},
-        {"rb", false, rouge, false, false, 11, rougeVif},
+        {"rb", false, rouge, false, false, 10, rougeVif},
         {"ma", true, maigre, false, false, 16, noir},
-        {"mb", false, maigre, false, false, 11, noir},
-        {"ie", false, italique + QStringLiteral(" "), false, true, 11, noir},
-        {"if", false, QStringLiteral("<w:rPr><w:i/><!-- i --></w:rPr>"), false, true, 11, noir},
+        {"mb", false, maigre, false, false, 10, noir},
+        {"ie", false, italique + QStringLiteral(" "), false, true, 10, noir},
+        {"if", false, QStringLiteral("<w:rPr><w:i/><!-- i --></w:rPr>"), false, true, 10, noir},
         {"ig", true, QStringLiteral("<w:rPr><w:i w:val='0'/></w:rPr>"), true, false, 16, noir},
         {"ih", true, QStringLiteral("<w:rPr><w:i/></w:rPr><w:rPr><w:b w:val=\"0\"/></w:rPr>"), true, true, 16, noir},
-        {"ii", false, QStringLiteral(R"(<w:rPr><w:rFonts w:ascii="A&amp;B"/></w:rPr>)"), false, false, 11, noir},
+        {"ii", false, QStringLiteral(R"(<w:rPr><w:rFonts w:ascii="A&amp;B"/></w:rPr>)"), false, false, 10, noir},
         // The same names and values, nested otherwise: a w:b inside the w:sz is none of the run's.
         {"na", false, QStringLiteral(R"(<w:rPr><w:sz w:val="24"/><w:b/></w:rPr>)"), true, false, 12, noir},
         {"nb", false, QStringLiteral(R"(<w:rPr><w:sz w:val="24"><w:b/></w:sz></w:rPr>)"), false, false, 12, noir},
@@ -868,7 +869,7 @@ TEST(LecteurDocx, RunAttributesSizesAndPositions)
     EXPECT_TRUE(a(c, 4, Attr::AllCaps).toBool());
     EXPECT_TRUE(a(c, 8, Attr::AllCaps).toBool());
     EXPECT_FALSE(a(c, 3, Attr::AllCaps).isValid());
-    EXPECT_EQ(police(c, 0), FontDescriptor(QStringLiteral("Times New Roman"), 11));
+    EXPECT_EQ(police(c, 0), FontDescriptor(QStringLiteral("Times New Roman"), 10));  // the format's default size
     EXPECT_EQ(a(c, 0, Attr::ForegroundColor).toColor(), QColor(Qt::black));
     EXPECT_FALSE(a(c, 0, Attr::BaselineOffset).isValid());
     EXPECT_NEAR(a(c, 1, Attr::BaselineOffset).toDouble(), 3.96, 1e-9);
@@ -1127,9 +1128,9 @@ TEST(LecteurDocx, CardSuits)
         R"(<w:p><w:r><w:rPr><w:rFonts w:ascii="Times New Roman"/><w:b/></w:rPr><w:sym w:font="Symbol" w:char="F0A9"/><w:t>A</w:t></w:r></w:p>)"));
     ASSERT_EQ(s.corps.string(), coeur + QStringLiteral("A\n"));
     ASSERT_TRUE(Polices::familleDisponible(Symboles::famillesDeSecours().first()));
-    EXPECT_EQ(police(s.corps, 0), FontDescriptor(Symboles::famillesDeSecours().first(), 11));
+    EXPECT_EQ(police(s.corps, 0), FontDescriptor(Symboles::famillesDeSecours().first(), 10));
     EXPECT_EQ(a(s.corps, 0, Attr::StrokeWidth).toDouble(), Symboles::epaisseurGras);
-    EXPECT_EQ(police(s.corps, 1), Polices::police(QStringLiteral("Times New Roman"), 11, true, false));
+    EXPECT_EQ(police(s.corps, 1), Polices::police(QStringLiteral("Times New Roman"), 10, true, false));
 }
 
 TEST(LecteurDocx, FootnoteRefOutsideANoteWritesNothing)
@@ -1159,7 +1160,7 @@ TEST(LecteurDocx, FootnoteRefInsideANoteWritesItsNumberRaised)
     EXPECT_EQ(texte.string(), QStringLiteral("12 texte\n"));
     EXPECT_NEAR(texte.attribute(Attr::BaselineOffset, 0).toDouble(), 3.3, 1e-9);
     EXPECT_NEAR(police(texte, 0).pointSize, 6.5, 1e-9);
-    EXPECT_EQ(police(texte, 3).pointSize, 11.0);
+    EXPECT_EQ(police(texte, 3).pointSize, 10.0);
 }
 
 // ---- Remarks ----------------------------------------------------------------------

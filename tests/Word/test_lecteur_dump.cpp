@@ -85,7 +85,7 @@ TEST_F(DocxDump, PrintsTheDocumentAsJson)
     const QJsonObject a0 = premier.value(QStringLiteral("attributs")).toObject();
     const QJsonObject police = a0.value(QStringLiteral("font")).toObject();
     EXPECT_EQ(police.value(QStringLiteral("famille")).toString(), QStringLiteral("Times New Roman"));
-    EXPECT_EQ(police.value(QStringLiteral("taille")).toDouble(), 11.0);
+    EXPECT_EQ(police.value(QStringLiteral("taille")).toDouble(), 10.0);  // the format's default size
     EXPECT_TRUE(police.value(QStringLiteral("gras")).toBool());
     EXPECT_FALSE(police.value(QStringLiteral("italique")).toBool());
     EXPECT_EQ(a0.value(QStringLiteral("foregroundColor")).toString(), QStringLiteral("#FF0000"));

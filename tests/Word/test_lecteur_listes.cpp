@@ -189,9 +189,9 @@ TEST(LecteurListes, SymbolFontBulletsAreDrawnAtTheirSizeAndWrittenBackAsTheyCame
         double points;
     } cas[] = {
         {"Symbol", 0xF0B7, R"(<w:sz w:val="28"/>)", u"\u2022", 14},
-        {"Wingdings", 0xF0A7, "", u"\u25AA", 11},  // the document's default size
-        {"Wingdings", 0xF0A8, "", u"\u25FB", 11},
-        {"Wingdings", 0xF070, "", u"\u25FB", 11},
+        {"Wingdings", 0xF0A7, "", u"\u25AA", 10},  // the format's default size
+        {"Wingdings", 0xF0A8, "", u"\u25FB", 10},
+        {"Wingdings", 0xF070, "", u"\u25FB", 10},
     };
     QString n, corps;
     int i = 0;

@@ -288,11 +288,12 @@ TEST(LecteurNotes, ANoteWithoutItsOwnMarkGetsOne)
         EXPECT_EQ(n.string(), c.attendu);
         EXPECT_EQ(carte(n), c.carte);
         if (c.attendu.startsWith(QStringLiteral("1 "))) {
-            // The number raised and smaller, the space as the paragraph's text.
-            EXPECT_NEAR(n.attribute(Attr::BaselineOffset, 0).toDouble(), 11 * 0.33, 1e-9);
-            EXPECT_NEAR(n.attribute(Attr::Font, 0).font().pointSize, 11 * 0.65, 1e-9);
+            // The number raised and smaller, the space as the paragraph's text (at the
+            // format's default size, 10 pt).
+            EXPECT_NEAR(n.attribute(Attr::BaselineOffset, 0).toDouble(), 10 * 0.33, 1e-9);
+            EXPECT_NEAR(n.attribute(Attr::Font, 0).font().pointSize, 10 * 0.65, 1e-9);
             EXPECT_FALSE(n.attribute(Attr::BaselineOffset, 1).isValid());
-            EXPECT_EQ(n.attribute(Attr::Font, 1).font().pointSize, 11.0);
+            EXPECT_EQ(n.attribute(Attr::Font, 1).font().pointSize, 10.0);
             EXPECT_FALSE(n.attribute(AttributsVL::appelNote(), 0).isValid());
         }
     }

@@ -92,9 +92,9 @@ TEST(LecteurListes, HugeLevelRunPropertiesAreWorkedOutOncePerLevel)
         EXPECT_EQ(police(c, i + 6).pointSize, 15.0);
         EXPECT_EQ(police(c, i + 6).family, police(c, 6).family);
         EXPECT_NE(police(c, i + 6).family, symbolFamille);
-        // The paragraph text keeps the document's size.
-        EXPECT_EQ(police(c, i + 3).pointSize, 11.0);
-        EXPECT_EQ(police(c, i + 13).pointSize, 11.0);
+        // The paragraph text keeps the document's size (the format's default, 10 pt).
+        EXPECT_EQ(police(c, i + 3).pointSize, 10.0);
+        EXPECT_EQ(police(c, i + 13).pointSize, 10.0);
     }
 }
 

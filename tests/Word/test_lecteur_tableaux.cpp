@@ -89,7 +89,8 @@ TEST(LecteurTableaux, PlainTwoByTwo)
     EXPECT_EQ(a->contentWidthValueType(), TextBlock::Absolute);
     EXPECT_EQ(a->width(TextBlock::Padding, TextBlock::MinX), 5.4);
     EXPECT_EQ(a->width(TextBlock::Padding, TextBlock::MaxX), 5.4);
-    EXPECT_EQ(a->width(TextBlock::Padding, TextBlock::MinY), 1.0);
+    // No margin above or below the text when the file gives none.
+    EXPECT_EQ(a->width(TextBlock::Padding, TextBlock::MinY), 0.0);
     EXPECT_EQ(a->width(TextBlock::Padding, TextBlock::MaxY), 0.0);
     for (TextBlock::Edge e : {TextBlock::MinX, TextBlock::MinY, TextBlock::MaxX, TextBlock::MaxY})
         EXPECT_EQ(a->width(TextBlock::Border, e), 0.0);
@@ -323,6 +324,45 @@ TEST(LecteurTableaux, TablesWithoutAGridTakeItFromTheirRows)
         EXPECT_NEAR(a->contentWidth(), c.colonne - 10.8, 1e-9) << c.nom;
         EXPECT_NEAR(b->contentWidth(), 2 * c.colonne - 10.8, 1e-9) << c.nom;
     }
+}
+
+TEST(LecteurTableaux, AGridTakesTheTablesPreferredWidthEachColumnKeepingItsShare)
+{
+    // Columns of 1000 and 3000 twips (50 and 150 pt). A preferred width scales them to it, a
+    // share of the text's width (450 pt without page settings) or, for a table nested in a
+    // cell, of that cell's; a grid of columns 0 wide shares it equally.
+    const QString rangees = rangee(cellule("a") + cellule("b"));
+    struct Cas {
+        const char *nom;
+        QString tblW;
+        QString grille;
+        double a, b; // column widths, points
+    };
+    const QString grille13 = grille({1000, 3000});
+    const Cas cas[] = {
+        {"no preferred width", {}, grille13, 50, 150},
+        {"automatic", QStringLiteral(R"(<w:tblW w:w="0" w:type="auto"/>)"), grille13, 50, 150},
+        {"in twips", QStringLiteral(R"(<w:tblW w:w="8000" w:type="dxa"/>)"), grille13, 100, 300},
+        {"all of the text", QStringLiteral(R"(<w:tblW w:w="5000" w:type="pct"/>)"), grille13, 112.5, 337.5},
+        {"two fifths of the text, in per cent", QStringLiteral(R"(<w:tblW w:w="40%" w:type="pct"/>)"), grille13, 45, 135},
+        {"columns 0 wide", QStringLiteral(R"(<w:tblW w:w="4000" w:type="dxa"/>)"), grille({0, 0}), 100, 100},
+    };
+    for (const Cas &c : cas) {
+        const DocumentTexte d = lire(tableau(c.tblW, c.grille, rangees));
+        const auto a = blocDe(d.corps, "a"), b = blocDe(d.corps, "b");
+        ASSERT_TRUE(a && b) << c.nom;
+        EXPECT_NEAR(a->contentWidth(), c.a - 10.8, 1e-9) << c.nom;
+        EXPECT_NEAR(b->contentWidth(), c.b - 10.8, 1e-9) << c.nom;
+    }
+    // Nested at half of its cell: the outer cell is 200 pt less its margins wide.
+    const QString interieur = tableau(QStringLiteral(R"(<w:tblW w:w="2500" w:type="pct"/>)"), grille13, rangees);
+    const DocumentTexte d = lire(tableau({}, grille({4000}),
+                                         rangee(QStringLiteral("<w:tc>") + interieur + QStringLiteral("<w:p/></w:tc>"))));
+    const auto a = blocDe(d.corps, "a"), b = blocDe(d.corps, "b");
+    ASSERT_TRUE(a && b);
+    const double moitie = (200 - 10.8) / 2;
+    EXPECT_NEAR(a->contentWidth(), moitie / 4 - 10.8, 1e-9);
+    EXPECT_NEAR(b->contentWidth(), moitie * 3 / 4 - 10.8, 1e-9);
 }
 
 TEST(LecteurTableaux, HostileGridsAreBounded)

@@ -77,6 +77,37 @@ const QColor &MiseEnForme::blanc()
 
 MiseEnForme::MiseEnForme() : m_texte(std::make_shared<MutableAttributedString>()) {}
 
+AttributedString MiseEnForme::texte() const
+{
+    // The table cell a paragraph's lines are laid out in (none outside tables).
+    const auto cellule = [](const ParagraphStyle &ps) -> const TextBlock * {
+        for (auto it = ps.textBlocks.crbegin(); it != ps.textBlocks.crend(); ++it)
+            if (dynamic_cast<const TextTableBlock *>(it->get()))
+                return it->get();
+        return nullptr;
+    };
+    MutableAttributedString t(m_texte->copy());
+    double apres = 0;  // the space after the paragraph above
+    const TextBlock *flux = nullptr;
+    for (int i = 0; i < t.length();) {
+        const Range r = t.paragraphRange(Range(i, 0));
+        if (r.length <= 0)
+            break;
+        const AttributeValue v = t.attribute(Attr::ParagraphStyle, r.location);
+        ParagraphStyle ps = v.isParagraphStyle() ? v.paragraphStyle() : ParagraphStyle();
+        const TextBlock *ici = cellule(ps);
+        const double propre = ps.paragraphSpacing;
+        if (i > 0 && ici == flux && apres > 0 && ps.paragraphSpacingBefore > 0) {
+            ps.paragraphSpacingBefore += apres;
+            t.addAttribute(Attr::ParagraphStyle, ps, r);
+        }
+        apres = propre;
+        flux = ici;
+        i = r.end();
+    }
+    return t.copy();
+}
+
 ParagraphStyle MiseEnForme::style(const Para &p, bool intervalle)
 {
     return paragrapheDe({.alignement = p.alignement, .interligne = p.interligne, .avant = p.avant, .apres = p.apres,

@@ -106,8 +106,12 @@ public:
     // A new, empty text.
     MiseEnForme();
 
-    // The text built so far (every copy of a MiseEnForme appends to the same text).
-    AttributedString texte() const { return m_texte->copy(); }
+    // The text built so far (every copy of a MiseEnForme appends to the same text). The kit's
+    // spaces add up, a paragraph's space before on top of the space after the paragraph above
+    // it; the pages part two paragraphs by the larger of the two, as .docx readers do: in the
+    // text handed over, a paragraph that has both (in the same table cell, or both outside
+    // tables) has their sum as its space before, so the gap stays as the template draws it.
+    AttributedString texte() const;
     MutableAttributedString &texteModifiable() const { return *m_texte; }
 
     // ---- paragraphs -------------------------------------------------------------------------

@@ -70,10 +70,20 @@ TEST(MiseEnForme, LocalisesNothingForAnEmptyTextAndGivesEveryKitParagraphItsFour
     EXPECT_EQ(vide.value(AttributsVL::styleParagraphe()).toString(), q("Normal"));
     EXPECT_EQ(vide.value(Attr::Font).font(), Polices::police(q("Calibri"), 10, false, false));
     EXPECT_EQ(vide.value(Attr::ForegroundColor).toColor(), MiseEnForme::encre());
-    // One run of exactly four attributes over both paragraphs of the second text.
+    // One run of exactly four attributes over the first paragraph of the second text; the
+    // second paragraph has the same but for its space before, which holds the first one's
+    // space after too (the pages take the larger of the two).
     Range r;
     const Attributes a = t.attributes(1, &r);
-    EXPECT_EQ(r, Range(1, t.length() - 1));
+    const int second = int(t.string().indexOf(q("paragraphes")));
+    EXPECT_EQ(r, Range(1, second - 1));
+    Range r2;
+    const Attributes b = t.attributes(second, &r2);
+    EXPECT_EQ(r2, Range(second, t.length() - second));
+    ParagraphStyle cumule = a.value(Attr::ParagraphStyle).paragraphStyle();
+    cumule.paragraphSpacingBefore = 3 + 5;
+    EXPECT_EQ(b.value(Attr::ParagraphStyle).paragraphStyle(), cumule);
+    EXPECT_EQ(b.with(Attr::ParagraphStyle, cumule), a.with(Attr::ParagraphStyle, cumule));
     EXPECT_EQ(a.size(), 4);
     EXPECT_EQ(a.value(Attr::Font).font(), Polices::police(q("Cambria"), 14, true, false));
     EXPECT_EQ(a.value(Attr::Font).font().family, q("Caladea"));
@@ -88,6 +98,34 @@ TEST(MiseEnForme, LocalisesNothingForAnEmptyTextAndGivesEveryKitParagraphItsFour
     EXPECT_EQ(p.tabStops, (QList<TextTab>{TextTab(TextAlignment::Left, 20), TextTab(TextAlignment::Left, 40)}));
     EXPECT_EQ(p.defaultTabInterval, 35.4);
     EXPECT_TRUE(p.textBlocks.isEmpty());
+}
+
+TEST(MiseEnForme, ASpaceBeforeUnderASpaceAfterHoldsBothWhereThePagesTakeTheLarger)
+{
+    // The kit's spaces add up, the pages part two paragraphs by the larger of the two: in the
+    // text handed over, a paragraph below one with a space after has both as its space before,
+    // where the two are in one column or one cell, and keeps its own elsewhere.
+    const MiseEnForme m;
+    m.paragraphe(q("Haut"), {.apres = 6});
+    m.paragraphe(q("Titre"), {.avant = 14, .apres = 4});
+    m.paragraphe(q("Corps"), {});
+    m.paragraphe(q("Suite"), {.avant = 5, .apres = 3});
+    MutableAttributedString cellule;
+    MiseEnForme::paragraphe(cellule, q("Case1"), {.avant = 4, .apres = 2});
+    MiseEnForme::paragraphe(cellule, q("Case2"), {.avant = 7, .apres = 5});
+    m.tableau({200}, {{MiseEnForme::Case{.contenu = cellule.copy()}}});
+    m.paragraphe(q("Dessous"), {.avant = 10});
+    const AttributedString t = m.texte();
+    const struct {
+        const char *mot;
+        double avant;
+    } cas[] = {{"Haut", 0},  {"Titre", 6 + 14}, {"Corps", 0},     {"Suite", 5},
+               {"Case1", 4}, {"Case2", 2 + 7},  {"Dessous", 10}};
+    for (const auto &c : cas) {
+        const int i = int(t.string().indexOf(q(c.mot)));
+        ASSERT_GE(i, 0) << c.mot;
+        EXPECT_EQ(t.attributes(i).value(Attr::ParagraphStyle).paragraphStyle().paragraphSpacingBefore, c.avant) << c.mot;
+    }
 }
 
 TEST(MiseEnForme, SpacersAreTwoPointLinesWithTheRestAsSpaceAfter)

@@ -626,11 +626,12 @@ TEST(Paginateur, IncrementalReflowEqualsAFreshOneAfterRandomEdits)
 TEST(Paginateur, RaisedOrLoweredTextMakesItsLineTallerAndHiddenTextDoesNot)
 {
     // Lines spaced at 1.15: a word raised or lowered by 4 pt gives its line that much more room
-    // above or below (times the spacing), as a large hidden word gives none.
+    // above or below (times the spacing), as a large hidden word gives none. (The page's first
+    // line, which has no room of the spacing above it, is not one of those measured.)
     ParagraphStyle style;
     style.lineHeightMultiple = 1.15;
     const Attributes corps = corpsTexte().with(Attr::ParagraphStyle, style);
-    MutableAttributedString texte(QStringLiteral("Ligne simple\nLigne "), corps);
+    MutableAttributedString texte(QStringLiteral("Premiere\nLigne simple\nLigne "), corps);
     texte.append(QStringLiteral("haute"), corps.with(Attr::BaselineOffset, 4.0));
     texte.append(QStringLiteral("\nLigne "), corps);
     texte.append(QStringLiteral("basse"), corps.with(Attr::BaselineOffset, -4.0));

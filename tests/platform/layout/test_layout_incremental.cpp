@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
+#include <array>
 #include <functional>
 #include <random>
 
@@ -255,6 +256,45 @@ TEST(LayoutIncremental, ParagraphInsertionsAndRemovalsKeepEveryQueryRight)
         }
         EXPECT_GT(s.lm.statistics().paragraphsMoved, 0);
     }
+}
+
+TEST(LayoutIncremental, AChangedSpaceAfterPartsTwoParagraphsByTheLargerOfTheTwoAsAFreshLayoutDoes)
+{
+    // Paragraphs with spaces before and after them over several containers. Changing one's
+    // space after puts the next one at the larger of that space and its own space before (on
+    // the same container), as a fresh layout of the edited text does, whatever the incremental
+    // layout kept (paragraphs moved whole, a layout stopped early).
+    MutableAttributedString t;
+    for (int p = 0; p < 60; ++p) {
+        ParagraphStyle ps;
+        ps.paragraphSpacingBefore = (p % 3) * 6;
+        ps.paragraphSpacing = (p % 4) * 4;
+        t.append(words(5 + (p * 13) % 30) + QStringLiteral("\n"), withStyle(ps));
+    }
+    Pages s(t.copy(), 16, QSizeF(240.5, 300.2));
+    s.lm.ensureLayoutUntilEnd();
+    std::mt19937 rng(7);
+    int checked = 0;
+    for (int round = 0; round < 40; ++round) {
+        const QString text = s.storage.string();
+        const int at = std::uniform_int_distribution<int>(0, s.storage.length() - 2)(rng);
+        const int start = paragraphStartAt(text, at);
+        const int end = int(text.indexOf(QLatin1Char('\n'), start)) + 1;
+        if (end >= s.storage.length())
+            continue;
+        ParagraphStyle ps = s.storage.attribute(Attr::ParagraphStyle, start).paragraphStyle();
+        ps.paragraphSpacing = std::array{0.0, 3.0, 9.0, 20.0}[size_t(round % 4)];
+        s.storage.addAttribute(Attr::ParagraphStyle, ps, Range::fromBounds(start, end));
+        const double before = s.storage.attribute(Attr::ParagraphStyle, end).paragraphStyle().paragraphSpacingBefore;
+        if (s.lm.containerIndexForCharacter(end - 1) == s.lm.containerIndexForCharacter(end)) {
+            const double gap = s.lm.lineFragmentUsedRectForGlyphAtIndex(end).top() - s.lm.lineFragmentUsedRectForGlyphAtIndex(end - 1).bottom();
+            EXPECT_NEAR(gap, std::max(ps.paragraphSpacing, before), 0.01) << "round " << round;
+            ++checked;
+        }
+        ASSERT_NO_FATAL_FAILURE(expectSameAsFresh(s, nullptr, "round " + std::to_string(round)));
+    }
+    EXPECT_GT(checked, 20);
+    EXPECT_GT(s.lm.statistics().paragraphsMoved, 0);
 }
 
 QImage draw(LayoutManager &lm, int container)

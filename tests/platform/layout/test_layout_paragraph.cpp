@@ -115,12 +115,19 @@ TEST(LayoutParagraph, SpacingBeforeAndAfterBelongToTheLineFragments)
     EXPECT_NEAR(u1.top() - r1.top(), 20, 0.01);
     EXPECT_NEAR(r1.bottom() - u1.bottom(), 10, 0.01);
     EXPECT_NEAR(r2.top(), r1.bottom(), 0.01);
-    EXPECT_NEAR(u2.top(), r2.top() + 20, 0.01);
+    // Between the two the larger of the space after and the space before: the second one's
+    // space before holds what the first one's space after does not give.
+    EXPECT_NEAR(u2.top() - u1.bottom(), 20, 0.01);
+    EXPECT_NEAR(u2.top(), r2.top() + 10, 0.01);
     EXPECT_NEAR(s.lm.baselineOffsetForGlyphAtIndex(0), 20 + u1.height() - 0.216 * 12, 0.6);
 }
 
 TEST(LayoutParagraph, LineHeightMultipleMinimumAndMaximum)
 {
+    // The heights of the first and second lines, and their baselines.
+    struct Mesure {
+        double first, second, firstBase, secondBase;
+    };
     auto lineHeight = [](const ParagraphStyle &ps) {
         Flow s(AttributedString(words(30), withStyle(ps)), 1, QSizeF(200, 1000));
         const QRectF a = s.lm.lineFragmentRectForGlyphAtIndex(0);
@@ -128,15 +135,20 @@ TEST(LayoutParagraph, LineHeightMultipleMinimumAndMaximum)
         s.lm.lineFragmentRectForGlyphAtIndex(0, &r);
         const QRectF b = s.lm.lineFragmentRectForGlyphAtIndex(r.end());
         EXPECT_NEAR(b.top(), a.bottom(), 0.01);
-        return std::make_pair(a.height(), s.lm.baselineOffsetForGlyphAtIndex(0));
+        return Mesure{a.height(), b.height(), s.lm.baselineOffsetForGlyphAtIndex(0), s.lm.baselineOffsetForGlyphAtIndex(r.end())};
     };
-    const auto [single, singleBase] = lineHeight(ParagraphStyle());
-    EXPECT_NEAR(single, 12 * 1.15, 0.5);  // Liberation Serif: ascent + descent + leading
+    const Mesure single = lineHeight(ParagraphStyle());
+    EXPECT_NEAR(single.first, 12 * 1.15, 0.5);  // Liberation Serif: ascent + descent + leading
+    EXPECT_NEAR(single.second, single.first, 0.01);
     ParagraphStyle ps;
     ps.lineHeightMultiple = 2;
-    const auto [dbl, dblBase] = lineHeight(ps);
-    EXPECT_NEAR(dbl, 2 * single, 0.01);
-    EXPECT_NEAR(dblBase - singleBase, single, 0.01);  // the extra room is above the text
+    const Mesure dbl = lineHeight(ps);
+    EXPECT_NEAR(dbl.second, 2 * single.first, 0.01);
+    // The extra room is above the text, except on the first line of a container, which stands
+    // at its top without it.
+    EXPECT_NEAR(dbl.secondBase - single.secondBase, single.first, 0.01);
+    EXPECT_NEAR(dbl.first, single.first, 0.01);
+    EXPECT_NEAR(dbl.firstBase, single.firstBase, 0.01);
     ps = ParagraphStyle();
     ps.minimumLineHeight = 40;
     EXPECT_NEAR(lineHeight(ps).first, 40, 0.01);
@@ -145,6 +157,51 @@ TEST(LayoutParagraph, LineHeightMultipleMinimumAndMaximum)
     EXPECT_NEAR(lineHeight(ps).first, 9, 0.01);
     ps.minimumLineHeight = 5;
     EXPECT_NEAR(lineHeight(ps).first, 9, 0.01);
+}
+
+TEST(LayoutParagraph, AContainersFirstLineNeedsNoRoomThereForItsProportionalSpacing)
+{
+    // Double-spaced lines: the first line of a container stands at its top in its own height,
+    // so an exclusion across the container just below that height leaves it there; the next
+    // line, which has the spacing's room above it, goes below the exclusion.
+    ParagraphStyle ps;
+    ps.lineHeightMultiple = 2;
+    Flow s(AttributedString(words(40), withStyle(ps)), 1, QSizeF(200, 1000));
+    const double single = 13.8;  // Liberation Serif 12
+    s.c(0)->setExclusionRects({QRectF(0, single + 1, 200, 50)});
+    Range premiere;
+    const QRectF r = s.lm.lineFragmentRectForGlyphAtIndex(0, &premiere);
+    EXPECT_NEAR(r.top(), 0, 0.01);
+    EXPECT_NEAR(r.height(), single, 0.01);
+    EXPECT_GE(s.lm.lineFragmentUsedRectForGlyphAtIndex(premiere.end()).top(), single + 51 - 0.01);
+}
+
+TEST(LayoutParagraph, LinesCountInWholeTwipsOfTheFacesOwnHeight)
+{
+    // The pitch of a paragraph's lines, below its first: the face's whole height (ascent,
+    // descent and line gap of its design) to the nearest twip, a proportional spacing of it
+    // with the fraction of a twip left out, whatever the size, half points included.
+    struct Cas {
+        const char *famille;
+        double taille, multiple, pas;
+    };
+    const Cas cas[] = {
+        {"Caladea", 11, 1, 12.65},     {"Caladea", 11, 1.15, 14.50}, {"Caladea", 11, 1.5, 18.95},
+        {"Carlito", 11, 1, 13.45},     {"Carlito", 11, 1.15, 15.45}, {"Carlito", 10.5, 1, 12.80},
+        {"Liberation Sans", 10, 1, 11.50}, {"Liberation Sans", 12, 1.15, 15.85}, {"Liberation Serif", 12, 2, 27.60},
+    };
+    for (const Cas &c : cas) {
+        ParagraphStyle ps;
+        ps.lineHeightMultiple = c.multiple;
+        Attributes a{{Attr::Font, FontDescriptor(QString::fromLatin1(c.famille), c.taille)}};
+        a.insert(Attr::ParagraphStyle, ps);
+        Flow s(AttributedString(words(60), a), 1, QSizeF(200, 1000));
+        const std::vector<Range> l = lines(s);
+        ASSERT_GE(l.size(), 4u);
+        const double deuxieme = s.lm.locationForGlyphAtIndex(l[1].location).y();
+        const double quatrieme = s.lm.locationForGlyphAtIndex(l[3].location).y();
+        EXPECT_NEAR((quatrieme - deuxieme) / 2, c.pas, 0.005) << c.famille << " " << c.taille << " × " << c.multiple;
+    }
 }
 
 TEST(LayoutParagraph, TabStopsLeftCentreRightAndDefaultInterval)

@@ -477,6 +477,106 @@ TEST(LayoutTables, RowsJoinedByARowSpanTallerThanAContainerAreCut)
     EXPECT_EQ(s.lm.containerIndexForCharacter(b0), s.lm.containerIndexForCharacter(start));
 }
 
+TEST(LayoutTables, TheRuleBetweenTwoRowsOfACollapsedTableIsCountedOnce)
+{
+    // Three rows of one line with 2 pt rules on every side and no padding, borders collapsed:
+    // the rule between two rows lies across the line between them (half in each), the first
+    // row has its whole top rule above its text and the last its whole bottom rule below it.
+    // So from line to line one rule, and the table is three lines and four rules tall; in the
+    // text flow and nested in a cell alike.
+    for (const bool nested : {false, true}) {
+        SCOPED_TRACE(nested ? "nested in a cell" : "in the text flow");
+        auto outer = std::make_shared<TextTable>();
+        outer->setNumberOfColumns(1);
+        outer->setCollapsesBorders(true);
+        auto table = std::make_shared<TextTable>();
+        table->setNumberOfColumns(1);
+        table->setCollapsesBorders(true);
+        auto cellOuter = std::make_shared<TextTableBlock>(outer, 0, 1, 0, 1);
+        cellOuter->setContentWidth(200);
+        MutableAttributedString text(QStringLiteral("avant\n"), bodyAttributes());
+        std::vector<std::shared_ptr<TextTableBlock>> rows;
+        for (int r = 0; r < 3; ++r) {
+            auto cell = std::make_shared<TextTableBlock>(table, r, 1, 0, 1);
+            cell->setContentWidth(150);
+            cell->setWidth(2, TextBlock::Absolute, TextBlock::Border);
+            ParagraphStyle ps;
+            ps.textBlocks = nested ? QList<std::shared_ptr<TextBlock>>{cellOuter, cell} : QList<std::shared_ptr<TextBlock>>{cell};
+            text.append(AttributedString(QStringLiteral("ligne%1\n").arg(r), withStyle(ps)));
+            rows.push_back(cell);
+        }
+        text.append(AttributedString(QStringLiteral("après\n"), bodyAttributes()));
+        Flow s(text, 1, QSizeF(400, 600));
+        const double line = s.lm.lineFragmentRectForGlyphAtIndex(0).height();
+        std::vector<QRectF> box;
+        std::vector<double> base;
+        for (int r = 0; r < 3; ++r) {
+            const int i = indexOf(s, QStringLiteral("ligne%1").arg(r));
+            box.push_back(s.lm.boundsRectForTextBlock(rows[size_t(r)].get(), Range(i, 1)));
+            base.push_back(s.lm.locationForGlyphAtIndex(i).y());
+        }
+        EXPECT_NEAR(base[1] - base[0], line + 2, 0.01);
+        EXPECT_NEAR(base[2] - base[1], line + 2, 0.01);
+        EXPECT_NEAR(box[0].height(), line + 2 + 1, 0.01);
+        EXPECT_NEAR(box[1].height(), line + 1 + 1, 0.01);
+        EXPECT_NEAR(box[2].height(), line + 1 + 2, 0.01);
+        EXPECT_NEAR(box[2].bottom() - box[0].top(), 3 * line + 4 * 2, 0.01);
+    }
+}
+
+TEST(LayoutTables, CellsAcrossColumnsGiveTheColumnsNoCellOfTheirOwnMeasures)
+{
+    // Columns known only through cells that span them take what those cells' widths leave, a
+    // chain of them settling from whichever end is known: a grid of 60, 0.05, 140, 0.05 and
+    // 200 pt whose two rows cross it with spans, in either order. Two columns crossed by one
+    // cell alone share its width.
+    struct Cellule {
+        int col, span;
+        double largeur;
+    };
+    struct Cas {
+        const char *nom;
+        std::vector<std::vector<Cellule>> lignes;
+        std::vector<double> colonnes;
+    };
+    const Cas cas[] = {
+        {"known on the left",
+         {{{0, 2, 60.05}, {2, 2, 140.05}, {4, 1, 200}}, {{0, 1, 60}, {1, 2, 140.05}, {3, 2, 200.05}}},
+         {60, 0.05, 140, 0.05, 200}},
+        {"known on the right",
+         {{{0, 1, 200}, {1, 2, 140.05}, {3, 2, 60.05}}, {{0, 2, 200.05}, {2, 2, 140.05}, {4, 1, 60}}},
+         {200, 0.05, 140, 0.05, 60}},
+        {"one cell across two columns", {{{0, 2, 100}, {2, 1, 50}}}, {50, 50, 50}},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        auto table = std::make_shared<TextTable>();
+        table->setNumberOfColumns(int(c.colonnes.size()));
+        MutableAttributedString text;
+        std::vector<std::pair<std::shared_ptr<TextTableBlock>, Cellule>> cells;
+        for (size_t r = 0; r < c.lignes.size(); ++r) {
+            for (const Cellule &k : c.lignes[r]) {
+                auto cell = std::make_shared<TextTableBlock>(table, int(r), 1, k.col, k.span);
+                cell->setContentWidth(k.largeur);
+                ParagraphStyle ps;
+                ps.textBlocks = {cell};
+                text.append(AttributedString(QStringLiteral("x\n"), withStyle(ps)));
+                cells.emplace_back(cell, k);
+            }
+        }
+        Flow s(text, 1, QSizeF(500, 600));
+        std::vector<double> edges{0};
+        for (double w : c.colonnes)
+            edges.push_back(edges.back() + w);
+        for (size_t i = 0; i < cells.size(); ++i) {
+            const auto &[cell, k] = cells[i];
+            const QRectF box = s.lm.boundsRectForTextBlock(cell.get(), Range(int(2 * i), 1));
+            EXPECT_NEAR(box.left(), edges[size_t(k.col)], 0.001) << i;
+            EXPECT_NEAR(box.right(), edges[size_t(k.col + k.span)], 0.001) << i;
+        }
+    }
+}
+
 TEST(LayoutTables, ATableNestedInACellIsAGridInsideIt)
 {
     auto outer = std::make_shared<TextTable>();
