@@ -1031,10 +1031,13 @@ void P::analyse(Para &p)
     p.shapingHint = -1;
 
     const int contentEnd = contentEndOf(text, p.endsWithSeparator);
+    int tabs = 0;
     for (int i = 0; i < contentEnd; ++i) {
         const char16_t c = text.at(i).unicode();
         if (c == u'\t') {
             p.hasTabs = true;
+            if (++tabs > kMaxTabsPerParagraph)
+                p.substitutions.emplace_back(i, u' ');
         } else if (c == u'\u2028') {
             p.forcedBreaks.push_back(i);
         } else if (c < 0x20 || c == 0x7F) {

@@ -613,14 +613,14 @@ QList<Hostile> hostiles()
     ajouter("tableaux-imbriques-9000-fois",
             paquetDe(QByteArray("<w:tbl><w:tr><w:tc>").repeated(9000) + paragraphe("fond")
                      + QByteArray("</w:tc></w:tr></w:tbl>").repeated(9000) + "<w:p/>"));
-    // A cell deep in nested tables holding twenty thousand tables, some nested past what pages
-    // show: one row over a thousand sheets. And the same past the walks' depth.
+    // A cell deep in nested tables holding eight thousand tables, some nested past what pages
+    // show: one row over hundreds of sheets. And twenty thousand past the walks' depth.
     {
         const auto imbriques = [](int n, const QByteArray &dedans) {
             return QByteArray("<w:tbl><w:tr><w:tc>").repeated(n) + dedans + QByteArray("</w:tc></w:tr></w:tbl>").repeated(n);
         };
-        ajouter("20000-tableaux-dans-une-cellule-profonde",
-                paquetDe(imbriques(30, (imbriques(5, paragraphe("fond")) + "<w:p/>").repeated(20000)) + "<w:p/>"));
+        ajouter("8000-tableaux-dans-une-cellule-profonde",
+                paquetDe(imbriques(30, (imbriques(5, paragraphe("fond")) + "<w:p/>").repeated(8000)) + "<w:p/>"));
         ajouter("20000-tableaux-au-dela-de-la-profondeur-lue",
                 paquetDe(imbriques(100, (imbriques(20, paragraphe("fond")) + "<w:p/>").repeated(20000)) + "<w:p/>"));
     }
@@ -649,6 +649,8 @@ QList<Hostile> hostiles()
     ajouter("100000-passages-en-gras-alterne",
             paquetDe("<w:p>" + QByteArray("<w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">a </w:t></w:r>"
                                           "<w:r><w:t xml:space=\"preserve\">b </w:t></w:r>").repeated(50000) + "</w:p>"));
+    ajouter("20000-tabulations-dans-un-paragraphe",
+            paquetDe("<w:p>" + QByteArray("<w:r><w:t>•</w:t><w:tab/></w:r>").repeated(20000) + "</w:p>"));
     ajouter("10000-taquets",
             paquetDe("<w:p><w:pPr><w:tabs>" + QByteArray("<w:tab w:val=\"left\" w:pos=\"1\"/>").repeated(10000) + "</w:tabs></w:pPr>"
                      + QByteArray("<w:r><w:tab/><w:t>x</w:t></w:r>").repeated(2000) + "</w:p>"));

@@ -132,3 +132,25 @@ TEST(LayoutBreaking, AParagraphGoingOnInANewContainerIsNotBrokenAgain)
         EXPECT_EQ(lineStarts(lm, text.size()), lineStarts(once.lm, text.size()));
     }
 }
+
+TEST(LayoutBreaking, APastTheFirstFiveHundredTabsOfAParagraphEachTakesASpacesRoom)
+{
+    // A thousand tabs in one paragraph (a hostile file's: line breaking spent more on each tab
+    // the more the paragraph held, for ever on tens of thousands): the first five hundred go to
+    // their stops, each on the 36-point grid; the others take a space's room.
+    QString t;
+    for (int i = 0; i < 1000; ++i)
+        t += QStringLiteral("x\t");
+    Flow s(AttributedString(t + QStringLiteral("fin"), bodyAttributes()), 1, QSizeF(360, 100000));
+    s.lm.ensureLayoutForTextContainer(s.c(0));
+    const auto x = [&](int i) { return s.lm.locationForGlyphAtIndex(i).x(); };
+    const auto ligne = [&](int i) { return s.lm.lineFragmentRectForGlyphAtIndex(i).top(); };
+    // After the 100th tab (index 199): the next character at a stop.
+    EXPECT_NEAR(std::fmod(x(200), 36.0), 0, 0.5);
+    // Past the 500th: a space's room, the two characters on one line.
+    const double espace = Flow(AttributedString(QStringLiteral("x x"), bodyAttributes()), 1, QSizeF(360, 100)).lm.locationForGlyphAtIndex(2).x()
+                          - Flow(AttributedString(QStringLiteral("x x"), bodyAttributes()), 1, QSizeF(360, 100)).lm.locationForGlyphAtIndex(1).x();
+    EXPECT_EQ(ligne(1400), ligne(1401));
+    EXPECT_NEAR(x(1402) - x(1401), espace, 0.5);
+    EXPECT_NE(s.lm.textContainerForGlyphAtIndex(int(t.size()) + 2), nullptr);
+}
