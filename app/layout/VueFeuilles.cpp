@@ -46,6 +46,9 @@ VueFeuilles::VueFeuilles(Paginateur &paginateur, QObject *parent)
     // then exports and scrolls in time growing as the square of its length).
     setItemIndexMethod(QGraphicsScene::BspTreeIndex);
     m_vues.setAttributesNotContinued(AttributsVL::nonContinues());
+    // The document ends with its last paragraph: no line after it that the file does not hold
+    // (a line after a last table excepted, where one types after it).
+    m_vues.setEndsWithLastParagraph(true);
     // Views for what the pagination already made, then for whatever it makes.
     for (int i = 0; i < m_paginateur.feuilles().size(); ++i)
         fournirFeuille(i);
@@ -59,9 +62,11 @@ VueFeuilles::VueFeuilles(Paginateur &paginateur, QObject *parent)
         if (VerificationOrthographe *v = VerificationOrthographe::existante(&m_vues))
             v->apresEdition();
     });
-    // The caret on the empty line after the last line feed gives that line a place.
+    // The caret on the empty line after the last line feed gives that line a place (a selection
+    // that ends with that line feed needs none).
     connect(&m_vues, &TextViewGroup::selectionChanged, this, [this] {
-        m_paginateur.setCurseurEnFin(m_vues.selectedRange().end() >= manuscrit().texte().length());
+        const Range selection = m_vues.selectedRange();
+        m_paginateur.setCurseurEnFin(selection.length == 0 && selection.location >= manuscrit().texte().length());
     });
     placerFeuilles();
     rafraichirMarques(manuscrit().texte().fullRange(), false);

@@ -185,7 +185,8 @@ public:
     void makeFirstResponder();
     // Caret rect of a position in this view's coordinates (null when another container holds it).
     QRectF caretRect(int index) const;
-    // The caret position nearest to a point in this view's coordinates.
+    // The caret position nearest to a point in this view's coordinates (no farther than the
+    // group's reachableEnd).
     int characterIndexForPoint(QPointF point) const;
     // The caret position nearest to a scene point, looking at every view of the group.
     int characterIndexForScenePoint(QPointF scenePoint) const;

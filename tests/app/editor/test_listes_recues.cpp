@@ -89,7 +89,8 @@ TEST_F(ListesRecuesTest, TheReceivedListsShowTheNumbersOfTheFile)
 
 TEST_F(ListesRecuesTest, ANewListAtTheEndLeavesTheOtherListsNumbersAsTheyWere)
 {
-    // Ctrl+End, then the numbered list (Ctrl+Alt+N's command) on the empty last line.
+    // Ctrl+End (the end of the last paragraph), Return, then the numbered list (Ctrl+Alt+N's
+    // command) on the new empty last paragraph.
     for (const auto forme : {DocumentsNumerotes::StylesDeTitres, DocumentsNumerotes::ParagraphesNumerotes}) {
         SCOPED_TRACE(nomForme(forme));
         ouvrirRecu(forme);
@@ -97,7 +98,8 @@ TEST_F(ListesRecuesTest, ANewListAtTheEndLeavesTheOtherListsNumbersAsTheyWere)
         clavier->placer(0);
         QTest::keyClick(clavier->cible(), Qt::Key_End, Qt::ControlModifier);
         traiterEvenements();
-        ASSERT_EQ(e->zoneActive()->selectedRange(), Range(t().length(), 0));
+        ASSERT_EQ(e->zoneActive()->selectedRange(), Range(t().length() - 1, 0));
+        clavier->touche(Qt::Key_Return);
         e->basculerListe(true);
         clavier->taper(QStringLiteral("Nouveau"));
         traiterEvenements();
@@ -313,6 +315,7 @@ TEST_F(ListesRecuesTest, LibreOfficeShowsTheSendersNumbersInTheSavedCopy)
     ouvrirRecu(DocumentsNumerotes::StylesDeTitres);
     clavier->placer(0);
     QTest::keyClick(clavier->cible(), Qt::Key_End, Qt::ControlModifier);
+    clavier->touche(Qt::Key_Return);
     e->basculerListe(true);
     clavier->taper(QStringLiteral("Nouveau"));
     traiterEvenements();

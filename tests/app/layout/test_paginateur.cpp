@@ -9,6 +9,7 @@
 
 #include <QDesktopServices>
 #include <QRandomGenerator>
+#include <functional>
 #include <QTest>
 
 #include <utility>
@@ -691,7 +692,9 @@ TEST(Paginateur, ADocumentWhoseLastPageIsFullEndsThere)
 {
     // A received document ends with its last paragraph's line feed: the empty line after it is
     // only where the caret may stand. When the text fills its last page to the bottom, no blank
-    // page follows for that line, until the caret goes there (typing there needs the line).
+    // page follows for that line: the keys and the mouse never take the caret there, and a
+    // selection that ends with the last line feed needs no line after it. Only a caret put on it
+    // (as an edit may put it) gets it a sheet (typing there needs the line).
     const auto texteDe = [](int n) {
         QString t;
         for (int i = 0; i < n; ++i)
@@ -719,6 +722,28 @@ TEST(Paginateur, ADocumentWhoseLastPageIsFullEndsThere)
     EXPECT_EQ(p.feuilles.pages().size(), 1);
 
     ZoneTexte *zone = p.feuilles.zones().first();
+    struct Geste {
+        const char *quoi;
+        int depuis;
+        std::function<void()> faire;
+        Range selection;
+    };
+    const Geste gestes[] = {
+        {"Ctrl+End", 3, [&] { zone->moveCaret(TextView::Movement::DocumentEnd); }, Range(fin - 1, 0)},
+        {"Down on the last line", fin - 3, [&] { zone->moveCaret(TextView::Movement::Down); }, Range(fin - 1, 0)},
+        {"Select all", 3, [&] { zone->selectAll(); }, Range(0, fin)},
+    };
+    for (const Geste &g : gestes) {
+        SCOPED_TRACE(g.quoi);
+        zone->setSelectedRange(Range(g.depuis, 0));
+        g.faire();
+        EXPECT_EQ(zone->selectedRange(), g.selection);
+        traiterEvenements();
+        p.paginateur.terminer();
+        traiterEvenements();
+        EXPECT_EQ(p.feuilles.pages().size(), 1);
+    }
+
     zone->setSelectedRange(Range(fin, 0));
     ASSERT_TRUE(QTest::qWaitFor([&] { return p.feuilles.pages().size() == 2; }));
     EXPECT_EQ(p.paginateur.layoutManager().extraLineFragmentTextContainer(), p.paginateur.layoutManager().textContainer(1));
