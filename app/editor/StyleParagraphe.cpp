@@ -319,3 +319,28 @@ std::optional<StyleDocument> definitionDuDocument(const QList<StyleDocument> &st
 {
     return resoudre(styles, id).document;
 }
+
+std::optional<StyleDocument::Numerotation> numerotationDuStyle(const QList<StyleDocument> &styles, const QString &id)
+{
+    QHash<QString, const StyleDocument *> definitions;
+    for (const StyleDocument &s : styles)
+        if (!definitions.contains(s.id))
+            definitions.insert(s.id, &s);
+    // Up the parents, without recursion, a loop cut where it comes back.
+    QSet<QString> vus;
+    for (QString courant = id; !vus.contains(courant);) {
+        vus.insert(courant);
+        const StyleDocument *def = definitions.value(courant);
+        if (!def)
+            break;
+        if (def->numerotation) {
+            if (!def->numerotation->liste)
+                break;
+            return def->numerotation;
+        }
+        if (!def->parent)
+            break;
+        courant = *def->parent;
+    }
+    return std::nullopt;
+}

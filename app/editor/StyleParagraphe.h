@@ -107,3 +107,7 @@ StyleDocument resoudreStyle(const QList<StyleDocument> &styles, const QString &i
 // What the document's own definitions (the id's and its parents') set for the style of an id,
 // every other field absent; none when the document does not define the id.
 std::optional<StyleDocument> definitionDuDocument(const QList<StyleDocument> &styles, const QString &id);
+// The list the style of an id numbers its paragraphs in, and at which level (a heading style
+// carrying the outline numbering): the first of the document's definitions of the id and its
+// parents that says anything of numbering; none when none does or that one switches it off.
+std::optional<StyleDocument::Numerotation> numerotationDuStyle(const QList<StyleDocument> &styles, const QString &id);
