@@ -195,8 +195,12 @@ struct DefStyle {
     Texte texte;
     std::optional<int> niveauPlan;
 };
-// The 11 built-in paragraph styles, in table order.
+// The 11 built-in paragraph styles, in table order: declared in every styles part.
 const std::vector<DefStyle> &stylesParDefaut();
+// The contents styles of a table of contents' entries ("toc 1" to "toc 3"): declared when the
+// text uses them.
+const std::vector<DefStyle> &stylesTableDesMatieres();
+// Both of them by identifier.
 const QHash<QString, DefStyle> &stylesParDefautParId();
 // The definition used where a style has no usable parent (the document defaults).
 const DefStyle &baseFixe();

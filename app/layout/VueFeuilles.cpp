@@ -535,8 +535,10 @@ void VueFeuilles::marquerPlage(const Attributes &a, Range run)
         lm.addTemporaryAttributes({{Attr::ForegroundColor, CouleursMarques::insertion()},
                                    {Attr::UnderlineStyle, Underline::Single}}, run);
     }
-    // A link shows as one on the pages, as in the file and the PDF.
-    if (a.contains(Attr::Link) && !a.contains(AttributsVL::suppression()) && !a.contains(AttributsVL::insertion()))
+    // A link shows as one on the pages, as in the file and the PDF; a table of contents' entries
+    // (links to their headings) show in their contents styles.
+    if (a.contains(Attr::Link) && !a.contains(AttributsVL::suppression()) && !a.contains(AttributsVL::insertion())
+        && !a.contains(AttributsVL::tableDesMatieres()))
         lm.addTemporaryAttributes({{Attr::ForegroundColor, CouleursMarques::lien()}, {Attr::UnderlineStyle, Underline::Single}}, run);
     const AttributeValue c = a.value(AttributsVL::commentaire());
     if (c.isInt()) {
@@ -560,9 +562,12 @@ UndoManager *VueFeuilles::undoManagerForTextView(TextView *)
 
 bool VueFeuilles::textViewClickedOnLink(TextView *, const AttributeValue &lien, int)
 {
+    // Ctrl+click follows the link (a link to a place in the document goes there); a plain click
+    // is one in the text, which places the caret.
     const Qt::KeyboardModifiers modificateurs = QGuiApplication::keyboardModifiers();
-    // A link to a place in the document goes there.
-    if (const auto signet = signetDuLien(lien); signet && (modificateurs & Qt::ControlModifier))
+    if (!(modificateurs & Qt::ControlModifier))
+        return false;
+    if (const auto signet = signetDuLien(lien))
         allerAuSignet(*signet);
     else
         ouvrirLien(lien, modificateurs);

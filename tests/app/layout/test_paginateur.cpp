@@ -584,10 +584,12 @@ TEST(Paginateur, LinksOpenOnCtrlClickOnlyForWebAndMail)
     EXPECT_EQ(r.ouverts.size(), 1);
     for (const QString &s : schemas)
         QDesktopServices::unsetUrlHandler(s);
-    // The click is always taken, so the view never handles it itself.
+    // A plain click is left to the view, which places the caret in the link's text (it was
+    // always taken, and the caret could not be put there with the mouse); only Ctrl+click
+    // follows a link.
     Composition p;
     p.charger(documentDe(QStringLiteral("lien\n")));
-    EXPECT_TRUE(p.feuilles.textViewClickedOnLink(p.feuilles.zones().first(), AttributeValue(QStringLiteral("http://exemple.fr")), 0));
+    EXPECT_FALSE(p.feuilles.textViewClickedOnLink(p.feuilles.zones().first(), AttributeValue(QStringLiteral("http://exemple.fr")), 0));
 }
 
 #include "test_paginateur.moc"
