@@ -435,6 +435,11 @@ void VueFeuilles::placerObjets()
         if (!v->enRecadrage() && !v->enGlissement())
             v->setCadreVue(v->objet().cadre.adjusted(-VueObjet::Marge, -VueObjet::Marge, VueObjet::Marge,
                                                      VueObjet::Marge));
+        // An object selected before its view stood on a sheet (just inserted) has the keys now.
+        if (m_clavierAObjet && m_objetSelectionne == o.id() && v->scene()) {
+            v->setFocus(Qt::OtherFocusReason);
+            m_clavierAObjet = false;
+        }
     }
 }
 
@@ -443,11 +448,16 @@ void VueFeuilles::selectionnerObjet(std::optional<QUuid> id)
     if (id == m_objetSelectionne)
         return;
     m_objetSelectionne = id;
+    m_clavierAObjet = id.has_value();
     // A view that validates its crop here may reflow, which may drop views: a copy is walked.
     const QList<QPointer<VueObjet>> vues = m_vuesObjets.values();
     for (const QPointer<VueObjet> &v : vues)
         if (v)
             v->setSelectionne(id && v->objet().id() == *id);
+    if (const QPointer<VueObjet> v = id ? m_vuesObjets.value(*id) : nullptr; v && v->scene()) {
+        v->setFocus(Qt::OtherFocusReason);
+        m_clavierAObjet = false;
+    }
     emit apresSelectionObjet(id);
 }
 

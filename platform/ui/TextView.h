@@ -35,8 +35,9 @@
 //
 // Keyboard: characters, Return (line feed with the typing attributes), Tab, Backspace/Delete
 // (Ctrl: by word), arrows, Home/End (Ctrl: document), Page Up/Down, Ctrl+Left/Right by word,
-// Shift extends; Ctrl+A/C/X/V/Z, Ctrl+Shift+Z and Ctrl+Y. Mouse: click, Shift+click, drag
-// across containers, double click (word), triple click (paragraph). Clipboard: plain text
+// Shift extends; Ctrl+A/C/X/V/Z, Ctrl+Shift+Z and Ctrl+Y. Mouse: click (on an inline attachment:
+// selects it), Shift+click, drag across containers, double click (word), triple click
+// (paragraph). Clipboard: plain text
 // plus, inside the application, the attributed text under PrivateMimeType.
 //
 // The view's own editing (typed text, Backspace and Delete, cut) is decided in one place,

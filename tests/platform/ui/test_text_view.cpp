@@ -5,6 +5,7 @@
 #include "platform/ui/TextEdit.h"
 
 #include <QClipboard>
+#include <QBuffer>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QMimeData>
@@ -206,6 +207,36 @@ TEST(TextView, MovesAndClicksStopAtTheLastParagraphOfATextThatEndsWithIt)
     c.views[0]->setSelectedRange(Range(0, 0));
     QTest::mouseClick(c.mouse(), Qt::LeftButton, {}, c.at(c.views[0], QPointF(30, 190)));
     EXPECT_EQ(c.selection(), Range(longueur, 0));
+}
+
+TEST(TextView, AClickOnAnInlinePictureSelectsIt)
+{
+    // As Shift+Right from before it selects it; a click beside it places the caret, Shift+click
+    // extends as ever.
+    PageCanvas c(1, QSizeF(400, 200));
+    QImage image(60, 40, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray png;
+    QBuffer tampon(&png);
+    tampon.open(QIODevice::WriteOnly);
+    image.save(&tampon, "PNG");
+    MutableAttributedString texte(QStringLiteral("avant "), bodyAttributes());
+    texte.append(QString(QChar(AttachmentCharacter)),
+                 bodyAttributes().with(Attr::Attachment, TextAttachment::create(png, QStringLiteral("public.png"), QSizeF(60, 40))));
+    texte.append(QStringLiteral(" apres"), bodyAttributes());
+    c.storage.setAttributedString(texte);
+    c.views[0]->makeFirstResponder();
+    const QRectF boite = c.lm.boundingRectForGlyphRange(Range(6, 1), c.lm.textContainer(0));
+    ASSERT_GT(boite.width(), 40);
+    QTest::mouseClick(c.mouse(), Qt::LeftButton, {}, c.at(c.views[0], boite.center()));
+    EXPECT_EQ(c.selection(), Range(6, 1));
+    c.key(Qt::Key_Right);
+    EXPECT_EQ(c.selection(), Range(7, 0));
+    QTest::mouseClick(c.mouse(), Qt::LeftButton, {}, c.atCharacter(2));
+    EXPECT_EQ(c.selection(), Range(2, 0));
+    QTest::mouseClick(c.mouse(), Qt::LeftButton, Qt::ShiftModifier, c.at(c.views[0], boite.center()));
+    EXPECT_EQ(c.selection().location, 2);
+    EXPECT_GE(c.selection().length, 4);
 }
 
 TEST(TextView, ArrowsCrossFromContainerToContainerAndPageToPage)
