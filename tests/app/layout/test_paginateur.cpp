@@ -589,6 +589,13 @@ TEST(Paginateur, LinksOpenOnCtrlClickOnlyForWebAndMail)
     // follows a link.
     Composition p;
     p.charger(documentDe(QStringLiteral("lien\n")));
+    // No key held, whatever the events before left (a Ctrl+click leaves Ctrl down for the
+    // application until a key says otherwise).
+    QWidget clavier;
+    clavier.show();
+    QTest::mouseClick(&clavier, Qt::LeftButton, Qt::ControlModifier);
+    QTest::keyClick(&clavier, Qt::Key_A);
+    ASSERT_EQ(QGuiApplication::keyboardModifiers(), Qt::NoModifier);
     EXPECT_FALSE(p.feuilles.textViewClickedOnLink(p.feuilles.zones().first(), AttributeValue(QStringLiteral("http://exemple.fr")), 0));
 }
 
