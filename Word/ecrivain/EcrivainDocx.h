@@ -197,8 +197,12 @@ struct DefStyle {
     std::optional<int> niveauPlan;
     bool sautPage = false;  // its paragraphs start a page (a received style that says so)
 };
-// The 11 built-in paragraph styles, in table order.
+// The 11 built-in paragraph styles, in table order: declared in every styles part.
 const std::vector<DefStyle> &stylesParDefaut();
+// The contents styles of a table of contents' entries ("toc 1" to "toc 3"): declared when the
+// text uses them.
+const std::vector<DefStyle> &stylesTableDesMatieres();
+// Both of them by identifier.
 const QHash<QString, DefStyle> &stylesParDefautParId();
 // The definition used where a style has no usable parent (the document defaults).
 const DefStyle &baseFixe();

@@ -559,8 +559,9 @@ QString Redaction::ecrireSegments(const AttributedString &texte, const Paragraph
             lienOuvert = s.lien;
         }
 
-        // Content.
-        const QString style = s.lien ? QStringLiteral("Hyperlink") : QString();
+        // Content. A table of contents' entries are links in their contents styles' look.
+        const bool entreeDeTable = s.champConserve && s.champConserve->dansTableDesMatieres();
+        const QString style = s.lien && !entreeDeTable ? QStringLiteral("Hyperlink") : QString();
         const QString chaine = texte.string().mid(s.plage.location, s.plage.length);
         const bool supprime = s.suppression != nullptr;
         QString contenu;

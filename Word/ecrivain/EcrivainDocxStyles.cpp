@@ -73,6 +73,13 @@ bool estIntegre(const QString &id)
     return stylesParDefautParId().contains(id);
 }
 
+// One of the styles every styles part declares.
+bool declareToujours(const QString &id)
+{
+    const std::vector<DefStyle> &t = stylesParDefaut();
+    return std::any_of(t.begin(), t.end(), [&](const DefStyle &d) { return d.id == id; });
+}
+
 } // namespace
 
 const std::vector<DefStyle> &stylesParDefaut()
@@ -95,11 +102,27 @@ const std::vector<DefStyle> &stylesParDefaut()
     return table;
 }
 
+const std::vector<DefStyle> &stylesTableDesMatieres()
+{
+    // As the editor draws the entries: level 1 bold, each level 18 pt further right.
+    static const std::vector<DefStyle> table = {
+        defIntegre(StylesIntegres::tableDesMatieres1, "toc 1", true, true, std::nullopt, 0, 0, 0, 80, 276, 24, true, false,
+                   "1C1C1C"),
+        defIntegre(StylesIntegres::tableDesMatieres2, "toc 2", true, true, std::nullopt, 360, 0, 0, 40, 276, 24, false, false,
+                   "1C1C1C"),
+        defIntegre(StylesIntegres::tableDesMatieres3, "toc 3", true, true, std::nullopt, 720, 0, 0, 40, 276, 24, false, false,
+                   "1C1C1C"),
+    };
+    return table;
+}
+
 const QHash<QString, DefStyle> &stylesParDefautParId()
 {
     static const QHash<QString, DefStyle> parId = [] {
         QHash<QString, DefStyle> h;
         for (const auto &d : stylesParDefaut())
+            h.insert(d.id, d);
+        for (const auto &d : stylesTableDesMatieres())
             h.insert(d.id, d);
         return h;
     }();
@@ -559,9 +582,9 @@ QString Redaction::stylesXML() const
         x += xmlDefStyle(defStyle(integre.id));
     }
 
-    // Used styles defined nowhere.
+    // Used styles defined nowhere (a contents style among them, under its standard name).
     for (const QString &id : stylesUtilises) {
-        if (estIntegre(id) || vus.contains(id))
+        if (declareToujours(id) || vus.contains(id))
             continue;
         x += xmlDefStyle(defStyle(id));
     }

@@ -14,6 +14,12 @@ inline constexpr const char *titre2 = "Heading2";
 inline constexpr const char *titre3 = "Heading3";
 inline constexpr const char *citation = "Quote";
 
+// The contents styles a table of contents' entries are in, one per heading level (1 to 3):
+// declared by the .docx writer when the text uses them, under their standard names ("toc 1").
+inline constexpr const char *tableDesMatieres1 = "TOC1";
+inline constexpr const char *tableDesMatieres2 = "TOC2";
+inline constexpr const char *tableDesMatieres3 = "TOC3";
+
 // The family of the built-in styles, as documents name it.
 inline constexpr const char *famille = "Calibri";
 

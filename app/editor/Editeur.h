@@ -56,6 +56,7 @@ class ReperesAttribut;
 class UndoManager;
 class UserDefaults;
 class VueFeuilles;
+class TextStorage;
 class TextView;
 class ZoneMarge;
 class ZoneTexte;
@@ -517,6 +518,8 @@ public:
     // quotation: body text), the next style's attributes, in the table cell of the paragraph
     // ended. (EditeurStyles.cpp)
     std::optional<Attributes> attributsParagrapheSuivant(const Attributes &marque) const override;
+    // A paragraph in the list its style's numbering names, at that level. (EditeurStyles.cpp)
+    bool numeroteParSonStyle(const Attributes &attributs) const override;
 
     // ---- observable properties -------------------------------------------------------------------------
     const std::optional<StyleParagraphe> &style() const { return m_style; }
@@ -675,8 +678,9 @@ private:
     // renumeroterNotes without laying out again (inside the manuscript's transaction).
     void numeroterNotes();
     // Sets each run's attributes (within plage) through the zone's base-class check, as one
-    // untracked undo step named action (a style command).
-    void restylerPlage(Range plage, const QList<std::pair<Range, Attributes>> &runs, const QString &action);
+    // untracked undo step named action (a style command); then ensuite, in the same change.
+    void restylerPlage(Range plage, const QList<std::pair<Range, Attributes>> &runs, const QString &action,
+                       const std::function<void(TextStorage &)> &ensuite = {});
     // Applies changement to one attribute set, on the selection or the typing attributes.
     void formaterCaracteres(const QString &nom, const std::function<void(Attributes &)> &changement);
     // Puts texte over plage through z's own change check as one undo step named nom; the end of

@@ -152,7 +152,9 @@ void Editeur::actualiserEtat()
     setListeActive(genreDeListe(p));
 
     const int dernier = std::clamp(s, 0, std::max(longueur - 1, 0));  // the caret's character
-    const AttributeValue cellule = longueur > 0 ? t.attribute(Attr::ParagraphStyle, dernier) : AttributeValue();
+    // On the empty line after the text's last break (after a table that ends the text) the caret
+    // is in no cell: what is typed there follows the table.
+    const AttributeValue cellule = longueur > 0 && !apresUnSaut ? t.attribute(Attr::ParagraphStyle, dernier) : AttributeValue();
     setDansTableau(cellule.isParagraphStyle() && cellule.paragraphStyle().lastTableBlock() != nullptr);
     setPageCourante(paginateur()->feuilleDuCaractere(s) + 1);
 

@@ -2,6 +2,7 @@
 // whose entries link to bookmarks on the headings, as other programs write and update it).
 
 #include "app/editor/Editeur.h"
+#include "app/editor/StylesDocument.h"
 #include "app/layout/Paginateur.h"
 #include "app/layout/Manuscrit.h"
 #include "app/layout/TableauTexte.h"
@@ -9,7 +10,6 @@
 #include "Word/modele/AttributsVL.h"
 #include "Word/modele/Conservation.h"
 #include "Word/modele/StylesIntegres.h"
-#include "Word/polices/Polices.h"
 #include "app/layout/ZoneTexte.h"
 
 #include <QCoreApplication>
@@ -233,17 +233,15 @@ AttributedString Editeur::construireTableDesMatieres(bool avecTitre)
     const FormatPage &f = manuscrit()->format();
     const double largeur = f.taille.width() - f.marges.left - f.marges.right;
     const Attributes corps = StyleParagraphe(StyleParagraphe::corps).attributs().with(cle, true);
+    const QList<StyleDocument> &styles = manuscrit()->styles();
     for (qsizetype k = 0; k < liste.size(); ++k) {
         const Titre &titre = liste[k];
-        ParagraphStyle p;
-        p.lineHeightMultiple = 1.15;
-        p.defaultTabInterval = intervalleTabulations();
-        p.headIndent = p.firstLineHeadIndent = (titre.niveau - 1) * 18.0;
+        // Each entry in the contents style of its heading's level (the document's own, else the
+        // editor's), its page number at the right margin.
+        Attributes a = attributsDuStyle(resoudreStyle(styles, styleTableDesMatieres(titre.niveau))).with(cle, true);
+        ParagraphStyle p = a.value(Attr::ParagraphStyle).paragraphStyle();
         p.tabStops = {TextTab(TextAlignment::Right, largeur)};
-        p.paragraphSpacing = titre.niveau == 1 ? 4 : 2;
-        Attributes a = corps.with(Attr::ParagraphStyle, p);
-        if (titre.niveau == 1)
-            a.insert(Attr::Font, Polices::police(QStringLiteral("Calibri"), 12, true, false));
+        a.insert(Attr::ParagraphStyle, p);
         // Its end goes on in the field up to the last entry's.
         const Attributes fin = k + 1 < liste.size() ? a.with(AttributsVL::champConserve(), champ) : a;
         a.insert(AttributsVL::champConserve(), champ);

@@ -7,6 +7,7 @@
 #include "Word/polices/Polices.h"
 #include "Word/modele/StylesIntegres.h"
 #include "Word/modele/UnitesDocx.h"
+#include "app/layout/Listes.h"
 #include "app/layout/Manuscrit.h"
 #include "app/layout/ZoneTexte.h"
 #include "platform/text/TextBlock.h"
@@ -240,7 +241,68 @@ void Editeur::appliquerStyle(const QString &id, Range plage, bool selection, con
             it = passages.emplace(ancien, Passage{resoudreStyle(styles, ancien), definitionDuDocument(styles, ancien), style}).first;
         return &it->second;
     };
-    restylerPlage(plage, restyler(t, plage, passage), action);
+    // A paragraph takes the numbering of its new style (a heading joins the outline its style
+    // numbers), unless numbering was turned off on it (in its old style's list it was not), and
+    // leaves the list its old style numbered it in; the items of other lists stay in them.
+    const std::optional<StyleDocument::Numerotation> numerotation = numerotationDuStyle(styles, id);
+    struct Changement {
+        Range paragraphe;
+        std::optional<StyleDocument::Numerotation> vers;  // none: out of its list
+    };
+    QList<Changement> changements;
+    t.enumerateParagraphs(plage, [&](Range paragraphe, Range, bool &) {
+        if (paragraphe.intersection(plage).length == 0 && paragraphe.location != plage.location)
+            return;
+        const QString ancien = styleDuParagraphe(t, paragraphe);
+        const std::optional<StyleDocument::Numerotation> avant = numerotationDuStyle(styles, ancien);
+        const AttributeValue v = paragraphe.location < t.length() ? t.attribute(Attr::ParagraphStyle, paragraphe.location)
+                                                                   : AttributeValue();
+        const QList<TextListPtr> listes = v.isParagraphStyle() ? v.paragraphStyle().textLists : QList<TextListPtr>();
+        const bool commeAvant = avant && !listes.isEmpty() && listes.constFirst() == avant->liste
+                                && listes.size() == avant->niveau + 1;
+        if (listes.isEmpty() && numerotation && !avant)
+            changements.append({paragraphe, numerotation});
+        else if (commeAvant && numerotation != avant)
+            changements.append({paragraphe, numerotation});
+    });
+    // The selection stays on the text it was on, whatever markers come or go before it.
+    std::function<void(TextStorage &)> numeroter;
+    Range selectionApres = z->selectedRange();
+    if (!changements.isEmpty())
+        numeroter = [&](TextStorage &ts) {
+            const bool curseur = selectionApres.length == 0;
+            int debut = selectionApres.location, fin = selectionApres.end();
+            RacinesListes racines;
+            for (qsizetype i = changements.size() - 1; i >= 0; --i) {
+                const Changement &c = changements.at(i);
+                if (const AttributeValue v = ts.attribute(Attr::ParagraphStyle, c.paragraphe.location); v.isParagraphStyle())
+                    if (const QList<TextListPtr> &l = v.paragraphStyle().textLists; !l.isEmpty() && !racines.contains(l.constFirst()))
+                        racines.append(l.constFirst());
+                const int s = c.paragraphe.location;
+                if (c.vers) {
+                    if (!racines.contains(c.vers->liste))
+                        racines.append(c.vers->liste);
+                    const int ajoute = placerDansListe(c.paragraphe, c.vers->liste, c.vers->niveau, ts);
+                    if (debut >= s)
+                        debut += ajoute;
+                    if (fin > s || (curseur && fin >= s))
+                        fin += ajoute;
+                } else {
+                    const int m = sortirDeListe(c.paragraphe, ts, [this](const Attributes &a, const ParagraphStyle &p) {
+                        return styleHorsListe(a, p).value_or(sansListe(p));
+                    });
+                    debut = debut > s ? std::max(s, debut - m) : debut;
+                    fin = fin > s ? std::max(s, fin - m) : fin;
+                }
+            }
+            selectionApres = Range::fromBounds(debut, std::max(debut, fin));
+            numeroterListes(ts, racines, selectionApres);
+        };
+    restylerPlage(plage, restyler(t, plage, passage), action, numeroter);
+    if (!changements.isEmpty()) {
+        const int debut = std::clamp(selectionApres.location, 0, t.length());
+        z->setSelectedRange(Range(debut, std::clamp(selectionApres.length, 0, t.length() - debut)));
+    }
     if (selection) {
         // What is typed next (a Return too) is in the style, in the caret's cell, list and
         // paragraph settings.
@@ -256,7 +318,8 @@ void Editeur::appliquerStyle(const QString &id, Range plage, bool selection, con
     }
 }
 
-void Editeur::restylerPlage(Range plage, const QList<std::pair<Range, Attributes>> &runs, const QString &action)
+void Editeur::restylerPlage(Range plage, const QList<std::pair<Range, Attributes>> &runs, const QString &action,
+                            const std::function<void(TextStorage &)> &ensuite)
 {
     ZoneTexte *z = zoneActive();
     if (!z || !z->canChangeText(plage, std::nullopt))
@@ -267,6 +330,8 @@ void Editeur::restylerPlage(Range plage, const QList<std::pair<Range, Attributes
         z->changeInPlace(plage, [&](TextStorage &t) {
             for (const auto &[r, a] : runs)
                 t.setAttributes(a, r);
+            if (ensuite)
+                ensuite(t);
         });
     }
     actualiserEtat();
@@ -417,4 +482,16 @@ std::optional<Attributes> Editeur::attributsParagrapheSuivant(const Attributes &
         }
     }
     return a;
+}
+
+bool Editeur::numeroteParSonStyle(const Attributes &attributs) const
+{
+    const AttributeValue v = attributs.value(AttributsVL::styleParagraphe());
+    const QString id = v.isString() && !v.toString().isEmpty() ? v.toString() : QString::fromLatin1(StylesIntegres::normal);
+    const std::optional<StyleDocument::Numerotation> n = numerotationDuStyle(manuscrit()->styles(), id);
+    const AttributeValue p = attributs.value(Attr::ParagraphStyle);
+    if (!n || !p.isParagraphStyle())
+        return false;
+    const QList<TextListPtr> &listes = p.paragraphStyle().textLists;
+    return !listes.isEmpty() && listes.constFirst() == n->liste && listes.size() == n->niveau + 1;
 }

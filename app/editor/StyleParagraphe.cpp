@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 
 namespace {
 
@@ -178,6 +179,44 @@ StyleDocument StyleParagraphe::definition() const
     return d;
 }
 
+QString styleTableDesMatieres(int niveau)
+{
+    using namespace StylesIntegres;
+    const char *ids[] = {tableDesMatieres1, tableDesMatieres2, tableDesMatieres3};
+    return QString::fromLatin1(ids[std::clamp(niveau, 1, 3) - 1]);
+}
+
+std::optional<StyleDocument> definitionTableDesMatieres(const QString &id)
+{
+    // The title: a first-level heading's look that no table lists.
+    if (id == QLatin1String("TOCHeading")) {
+        StyleDocument d = StyleParagraphe(StyleParagraphe::titre1).definition();
+        d.id = id;
+        d.nom = QCoreApplication::translate("Localizable", "Titre de table des matières");
+        return d;
+    }
+    int niveau = 0;
+    for (int k = 1; k <= 3 && niveau == 0; ++k)
+        if (id == styleTableDesMatieres(k))
+            niveau = k;
+    if (niveau == 0)
+        return std::nullopt;
+    StyleDocument d(id, QCoreApplication::translate("Localizable", "Table des matières %1").arg(niveau));
+    d.police = QString::fromLatin1(StylesIntegres::famille);
+    d.taille = 12;
+    d.gras = niveau == 1;
+    d.italique = false;
+    d.couleur = encreParDefaut();
+    d.alignement = TextAlignment::Left;
+    d.avant = 0;
+    d.apres = niveau == 1 ? 4 : 2;
+    d.interligne = 1.15;
+    d.retraitGauche = (niveau - 1) * 18.0;
+    d.premiereLigne = 0;
+    d.suivant = QString::fromLatin1(StylesIntegres::normal);
+    return d;
+}
+
 size_t qHash(StyleParagraphe s, size_t seed) noexcept
 {
     return qHash(s.rawValue(), seed);
@@ -212,6 +251,8 @@ QString nomFrancais(const QString &nom)
         {QStringLiteral("footnote text"), "Note de bas de page"},
         {QStringLiteral("header"), "En-tête"},
         {QStringLiteral("footer"), "Pied de page"},
+        {QStringLiteral("toc heading"), "Titre de table des matières"},
+        {QStringLiteral("contents heading"), "Titre de table des matières"},
     };
     const QString cle = nom.trimmed().toLower();
     if (const char *f = noms.value(cle))
@@ -219,6 +260,9 @@ QString nomFrancais(const QString &nom)
     static const QRegularExpression titre(QStringLiteral("^heading ([1-9])$"));
     if (const QRegularExpressionMatch m = titre.match(cle); m.hasMatch())
         return QCoreApplication::translate("Localizable", "Titre %1").arg(m.captured(1));
+    static const QRegularExpression table(QStringLiteral("^toc ([1-9])$"));
+    if (const QRegularExpressionMatch m = table.match(cle); m.hasMatch())
+        return QCoreApplication::translate("Localizable", "Table des matières %1").arg(m.captured(1));
     return nom;
 }
 
@@ -275,7 +319,8 @@ Resolution resoudre(const QList<StyleDocument> &styles, const QString &id)
     // root of a file's styles, which carries the file's defaults) leaves the rest to the file's
     // defaults, as the text read from the file has it: black, no spacing, single lines.
     const std::optional<StyleParagraphe> integre = StyleParagraphe::fromRawValue(dernier);
-    StyleDocument base = (integre ? *integre : StyleParagraphe(StyleParagraphe::corps)).definition();
+    const std::optional<StyleDocument> table = integre ? std::nullopt : definitionTableDesMatieres(dernier);
+    StyleDocument base = table ? *table : (integre ? *integre : StyleParagraphe(StyleParagraphe::corps)).definition();
     if (!chaine.isEmpty() && !chaine.constLast()->parent && chaine.constLast()->id == QLatin1String(StylesIntegres::normal))
         base = defautsFichier();
 
@@ -295,6 +340,8 @@ Resolution resoudre(const QList<StyleDocument> &styles, const QString &id)
         r.complet.suivant = propre->suivant;
     else if (const auto s = StyleParagraphe::fromRawValue(id))
         r.complet.suivant = s->definition().suivant;
+    else if (const auto t = definitionTableDesMatieres(id))
+        r.complet.suivant = t->suivant;
     else
         r.complet.suivant.reset();
     if (r.document)
@@ -318,4 +365,29 @@ StyleDocument resoudreStyle(const QList<StyleDocument> &styles, const QString &i
 std::optional<StyleDocument> definitionDuDocument(const QList<StyleDocument> &styles, const QString &id)
 {
     return resoudre(styles, id).document;
+}
+
+std::optional<StyleDocument::Numerotation> numerotationDuStyle(const QList<StyleDocument> &styles, const QString &id)
+{
+    QHash<QString, const StyleDocument *> definitions;
+    for (const StyleDocument &s : styles)
+        if (!definitions.contains(s.id))
+            definitions.insert(s.id, &s);
+    // Up the parents, without recursion, a loop cut where it comes back.
+    QSet<QString> vus;
+    for (QString courant = id; !vus.contains(courant);) {
+        vus.insert(courant);
+        const StyleDocument *def = definitions.value(courant);
+        if (!def)
+            break;
+        if (def->numerotation) {
+            if (!def->numerotation->liste)
+                break;
+            return def->numerotation;
+        }
+        if (!def->parent)
+            break;
+        courant = *def->parent;
+    }
+    return std::nullopt;
 }

@@ -95,15 +95,29 @@ namespace AttributsEditeur {
 const QString &tableDesMatieres();
 }  // namespace AttributsEditeur
 
+// The contents style of the entries of a table of contents for a heading level (1 to 3, clamped):
+// "TOC1" to "TOC3".
+QString styleTableDesMatieres(int niveau);
+// The look of a contents style where the document does not define it, as a complete document
+// style (the entries of a level-1 heading bold, each level 18 pt further right; the table's title,
+// "TOCHeading", a first-level heading's); none for an id that is no contents style.
+std::optional<StyleDocument> definitionTableDesMatieres(const QString &id);
+
 // The complete style of an id among a document's styles (the first entry of an id counts): the
 // document's own definition of the id overlaid on its parents' (the document's basedOn chain),
 // and what that chain leaves unset from the built-in style it ends on (the id's own when the
-// document does not define it, else the root's or the undefined parent's, else body text). The
+// document does not define it, else the root's or the undefined parent's, else body text; a
+// contents style's own look, definitionTableDesMatieres, in place of a built-in style's). The
 // result has every field set (but the right indent, which only a document's definitions give)
 // and no parent; its next style is the id's own, never inherited. A built-in style is named in
-// French, and so is a standard style another program named in English ("heading 4": "Titre 4").
+// French, and so is a standard style another program named in English ("heading 4": "Titre 4",
+// "toc 2": "Table des matières 2", "TOC Heading": "Titre de table des matières").
 // A chain of parents that comes back to a style already on it is cut there.
 StyleDocument resoudreStyle(const QList<StyleDocument> &styles, const QString &id);
 // What the document's own definitions (the id's and its parents') set for the style of an id,
 // every other field absent; none when the document does not define the id.
 std::optional<StyleDocument> definitionDuDocument(const QList<StyleDocument> &styles, const QString &id);
+// The list the style of an id numbers its paragraphs in, and at which level (a heading style
+// carrying the outline numbering): the first of the document's definitions of the id and its
+// parents that says anything of numbering; none when none does or that one switches it off.
+std::optional<StyleDocument::Numerotation> numerotationDuStyle(const QList<StyleDocument> &styles, const QString &id);

@@ -251,6 +251,85 @@ void rattacherSousListeApres(MutableAttributedString &texte, int fin, const QLis
 
 } // namespace
 
+int placerDansListe(Range paragraphe, const std::shared_ptr<TextList> &racine, int niveau, MutableAttributedString &texte,
+                    const Attributes &aLaFin)
+{
+    const int s = paragraphe.location;
+    if (!racine || s < 0 || s > texte.length())
+        return 0;
+    niveau = std::clamp(niveau, 0, NiveauxListeMax - 1);
+    const bool fin = s >= texte.length();
+    ParagraphStyle style;
+    if (const std::optional<ParagraphStyle> propre = styleDe(texte, s))
+        style = *propre;
+    else if (const AttributeValue v = aLaFin.value(Attr::ParagraphStyle); v.isParagraphStyle())
+        style = v.paragraphStyle();
+
+    QList<std::shared_ptr<TextList>> listes{racine};
+    for (int k = 1; k <= niveau; ++k) {
+        std::shared_ptr<TextList> sous = sousListeAvant(texte, s, listes);
+        listes.append(sous ? sous : listeDuNiveau(*racine, k + 1));
+    }
+
+    // The indents of the nearest item of that level, before it first.
+    const auto memeNiveau = [&](int position) -> std::optional<ParagraphStyle> {
+        const std::optional<ParagraphStyle> q = styleDe(texte, position);
+        if (q && q->textLists.size() == listes.size() && q->textLists.constFirst() == racine)
+            return q;
+        return std::nullopt;
+    };
+    std::optional<ParagraphStyle> modele;
+    for (int position = s; !modele && position > 0;) {
+        position = texte.paragraphRange(Range(position - 1, 0)).location;
+        modele = memeNiveau(position);
+    }
+    for (int position = fin ? s : texte.paragraphRange(Range(s, 0)).end(); !modele && position < texte.length();) {
+        modele = memeNiveau(position);
+        const int suite = texte.paragraphRange(Range(position, 0)).end();
+        if (suite <= position)
+            break;
+        position = suite;
+    }
+    if (modele) {
+        style.headIndent = modele->headIndent;
+        style.firstLineHeadIndent = modele->firstLineHeadIndent;
+        style.tabStops = modele->tabStops;
+    } else {
+        const double decalage = PasNiveauListe * niveau;
+        style.firstLineHeadIndent = 0;
+        style.headIndent = decalage + 36;
+        style.tabStops = {TextTab(TextAlignment::Left, decalage + 18), TextTab(TextAlignment::Left, decalage + 36)};
+    }
+    style.textLists = listes;
+
+    int ajoute = 0;
+    if (longueurMarque(texte, paragraphe) == 0) {
+        const Attributes a = attributsMarque(fin ? aLaFin : texte.attributes(s)).with(Attr::ParagraphStyle, style);
+        texte.replaceCharacters(Range(s, 0), AttributedString(QStringLiteral("\t\u2022\t"), a));
+        ajoute = 3;
+    }
+    const int etendue = std::min(texte.length() - s, paragraphe.length + ajoute);
+    if (etendue > 0)
+        texte.addAttribute(Attr::ParagraphStyle, style, Range(s, etendue));
+    return ajoute;
+}
+
+int sortirDeListe(Range paragraphe, MutableAttributedString &texte, const StyleHorsListe &horsListe)
+{
+    const int s = paragraphe.location;
+    if (s < 0 || s >= texte.length())
+        return 0;
+    const AttributeValue v = texte.attribute(Attr::ParagraphStyle, s);
+    const ParagraphStyle style = v.isParagraphStyle() ? v.paragraphStyle() : ParagraphStyle();
+    const int m = longueurMarque(texte, paragraphe);
+    if (m > 0)
+        texte.deleteCharacters(Range(s, m));
+    const ParagraphStyle hors = horsListe && s < texte.length() ? horsListe(texte.attributes(s), style) : sansListe(style);
+    if (paragraphe.length - m >= 1)
+        texte.addAttribute(Attr::ParagraphStyle, hors, Range(s, paragraphe.length - m));
+    return m;
+}
+
 ParagraphStyle sansListe(ParagraphStyle style)
 {
     style.textLists.clear();
@@ -369,7 +448,7 @@ const QList<std::shared_ptr<TextList>> *listesDe(const AttributeValue &v)
 
 // Rewrites the markers of the list paragraphs whose outermost list racines holds (every one
 // when racines is null).
-bool numeroter(MutableAttributedString &texte, const RacinesListes *racines, int *position)
+bool numeroter(MutableAttributedString &texte, const RacinesListes *racines, const QList<int *> &positions)
 {
     struct Remplacement {
         Range plage;
@@ -399,10 +478,12 @@ bool numeroter(MutableAttributedString &texte, const RacinesListes *racines, int
     for (qsizetype i = remplacements.size() - 1; i >= 0; --i) {
         const Remplacement &r = remplacements.at(i);
         texte.replaceCharacters(r.plage, AttributedString(r.marque, r.attributs));
-        if (position && *position >= r.plage.location + r.plage.length)
-            *position += int(r.marque.size()) - r.plage.length;
-        else if (position && *position > r.plage.location)
-            *position = r.plage.location + int(r.marque.size());
+        for (int *position : positions) {
+            if (*position >= r.plage.location + r.plage.length)
+                *position += int(r.marque.size()) - r.plage.length;
+            else if (*position > r.plage.location)
+                *position = r.plage.location + int(r.marque.size());
+        }
     }
     texte.endEditing();
     return true;
@@ -412,14 +493,24 @@ bool numeroter(MutableAttributedString &texte, const RacinesListes *racines, int
 
 bool numeroterListes(MutableAttributedString &texte)
 {
-    return numeroter(texte, nullptr, nullptr);
+    return numeroter(texte, nullptr, {});
 }
 
 bool numeroterListes(MutableAttributedString &texte, const RacinesListes &racines, int *position)
 {
     if (racines.isEmpty())
         return false;
-    return numeroter(texte, &racines, position);
+    return numeroter(texte, &racines, position ? QList<int *>{position} : QList<int *>());
+}
+
+bool numeroterListes(MutableAttributedString &texte, const RacinesListes &racines, Range &plage)
+{
+    if (racines.isEmpty())
+        return false;
+    int debut = plage.location, fin = plage.end();
+    const bool change = numeroter(texte, &racines, {&debut, &fin});
+    plage = Range::fromBounds(debut, std::max(debut, fin));
+    return change;
 }
 
 QString libelleSuivant(const AttributedString &texte, int debut)

@@ -60,6 +60,22 @@ int niveauListe(const AttributedString &texte, int index);
 // in; true when something changed.
 bool changerNiveauListe(const QList<Range> &paragraphes, int sens, MutableAttributedString &texte);
 
+// Makes the paragraph an item of the list whose outermost list is racine, at level niveau (0:
+// racine's own items), as a heading numbered by its style is: its lists those of the nearest item
+// of racine before it at each level (a level none of them has starts a new list, as racine
+// defines that level), its indents and tab stops those of the nearest item of racine at that
+// level (before it, else after it; without one, one step per level), its marker written when it
+// has none. A paragraph of other lists joins racine's all the same. The empty paragraph that ends
+// the text has no character of its own: its marker takes aLaFin. Returns the number of
+// characters the marker added; the caller numbers racine's items again.
+int placerDansListe(Range paragraphe, const std::shared_ptr<TextList> &racine, int niveau, MutableAttributedString &texte,
+                    const Attributes &aLaFin = Attributes());
+
+// Takes the paragraph out of its list: its marker goes, its style as horsListe makes it (without
+// one, sansListe). Returns the number of characters the marker took; the caller numbers the
+// list again.
+int sortirDeListe(Range paragraphe, MutableAttributedString &texte, const StyleHorsListe &horsListe = {});
+
 // style out of any list: no list, no indent, no tab stop (what a paragraph leaving a list keeps).
 ParagraphStyle sansListe(ParagraphStyle style);
 // Typing attributes out of any list: no marker flag, their paragraph style sansListe; null
@@ -78,6 +94,8 @@ bool numeroterListes(MutableAttributedString &texte);
 // it touched and leaves the others as they are (a received document's labels as its file gave
 // them). position, when given, follows the rewrites (a caret after a marker stays after it).
 bool numeroterListes(MutableAttributedString &texte, const RacinesListes &racines, int *position = nullptr);
+// The same, plage following the rewrites as both its ends do.
+bool numeroterListes(MutableAttributedString &texte, const RacinesListes &racines, Range &plage);
 
 // The label of a new item of the lists of the list paragraph that starts at debut, put right
 // after it (what Return at its end makes).

@@ -92,8 +92,8 @@ public:
     void numeroterFeuilles();
     // The text runs past the last sheet that can be made.
     bool texteTronque();
-    // The caret (or the selection's end) stands on the empty line after the text's last line
-    // feed: only then does that line get a sheet of its own when the last one is full, so that
+    // The caret stands on the empty line after the text's last line feed (which only an edit
+    // or a table that ends the text puts it on): only then does that line get a sheet of its own when the last one is full, so that
     // a document whose last page is full ends there, with no blank page after it.
     void setCurseurEnFin(bool enFin);
     bool curseurEnFin() const { return m_curseurEnFin; }

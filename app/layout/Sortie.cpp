@@ -37,7 +37,8 @@ Attributes marques(const Attributes &a)
         m.insert(Attr::ForegroundColor, CouleursMarques::insertion());
         m.insert(Attr::UnderlineStyle, Underline::Single);
     }
-    if (a.contains(Attr::Link) && !suppression && !insertion) {
+    // A table of contents' entries show in their contents styles, not as links.
+    if (a.contains(Attr::Link) && !suppression && !insertion && !a.contains(AttributsVL::tableDesMatieres())) {
         m.insert(Attr::ForegroundColor, CouleursMarques::lien());
         m.insert(Attr::UnderlineStyle, Underline::Single);
     }

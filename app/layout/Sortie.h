@@ -43,8 +43,9 @@ bool pdf(VueFeuilles &feuilles, QIODevice &destination, bool *tronque = nullptr,
 inline constexpr int FeuillesParPartie = 90;
 
 // The output colours of a run with these attributes: tracked deletions red and struck,
-// insertions blue and underlined, links blue and underlined (outside tracked changes). Nothing for
-// a run without any of them: comments are marked on screen only, like the caret and the spelling.
+// insertions blue and underlined, links blue and underlined (outside tracked changes, and outside
+// tables of contents, whose entries show in their contents styles). Nothing for a run without
+// any of them: comments are marked on screen only, like the caret and the spelling.
 Attributes marques(const Attributes &run);
 // The attributes marques looks at.
 QStringList clesMarques();

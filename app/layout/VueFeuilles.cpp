@@ -46,6 +46,9 @@ VueFeuilles::VueFeuilles(Paginateur &paginateur, QObject *parent)
     // then exports and scrolls in time growing as the square of its length).
     setItemIndexMethod(QGraphicsScene::BspTreeIndex);
     m_vues.setAttributesNotContinued(AttributsVL::nonContinues());
+    // The document ends with its last paragraph: no line after it that the file does not hold
+    // (a line after a last table excepted, where one types after it).
+    m_vues.setEndsWithLastParagraph(true);
     // Views for what the pagination already made, then for whatever it makes.
     for (int i = 0; i < m_paginateur.feuilles().size(); ++i)
         fournirFeuille(i);
@@ -59,9 +62,11 @@ VueFeuilles::VueFeuilles(Paginateur &paginateur, QObject *parent)
         if (VerificationOrthographe *v = VerificationOrthographe::existante(&m_vues))
             v->apresEdition();
     });
-    // The caret on the empty line after the last line feed gives that line a place.
+    // The caret on the empty line after the last line feed gives that line a place (a selection
+    // that ends with that line feed needs none).
     connect(&m_vues, &TextViewGroup::selectionChanged, this, [this] {
-        m_paginateur.setCurseurEnFin(m_vues.selectedRange().end() >= manuscrit().texte().length());
+        const Range selection = m_vues.selectedRange();
+        m_paginateur.setCurseurEnFin(selection.length == 0 && selection.location >= manuscrit().texte().length());
     });
     placerFeuilles();
     rafraichirMarques(manuscrit().texte().fullRange(), false);
@@ -430,6 +435,11 @@ void VueFeuilles::placerObjets()
         if (!v->enRecadrage() && !v->enGlissement())
             v->setCadreVue(v->objet().cadre.adjusted(-VueObjet::Marge, -VueObjet::Marge, VueObjet::Marge,
                                                      VueObjet::Marge));
+        // An object selected before its view stood on a sheet (just inserted) has the keys now.
+        if (m_clavierAObjet && m_objetSelectionne == o.id() && v->scene()) {
+            v->setFocus(Qt::OtherFocusReason);
+            m_clavierAObjet = false;
+        }
     }
 }
 
@@ -438,11 +448,16 @@ void VueFeuilles::selectionnerObjet(std::optional<QUuid> id)
     if (id == m_objetSelectionne)
         return;
     m_objetSelectionne = id;
+    m_clavierAObjet = id.has_value();
     // A view that validates its crop here may reflow, which may drop views: a copy is walked.
     const QList<QPointer<VueObjet>> vues = m_vuesObjets.values();
     for (const QPointer<VueObjet> &v : vues)
         if (v)
             v->setSelectionne(id && v->objet().id() == *id);
+    if (const QPointer<VueObjet> v = id ? m_vuesObjets.value(*id) : nullptr; v && v->scene()) {
+        v->setFocus(Qt::OtherFocusReason);
+        m_clavierAObjet = false;
+    }
     emit apresSelectionObjet(id);
 }
 
@@ -530,8 +545,10 @@ void VueFeuilles::marquerPlage(const Attributes &a, Range run)
         lm.addTemporaryAttributes({{Attr::ForegroundColor, CouleursMarques::insertion()},
                                    {Attr::UnderlineStyle, Underline::Single}}, run);
     }
-    // A link shows as one on the pages, as in the file and the PDF.
-    if (a.contains(Attr::Link) && !a.contains(AttributsVL::suppression()) && !a.contains(AttributsVL::insertion()))
+    // A link shows as one on the pages, as in the file and the PDF; a table of contents' entries
+    // (links to their headings) show in their contents styles.
+    if (a.contains(Attr::Link) && !a.contains(AttributsVL::suppression()) && !a.contains(AttributsVL::insertion())
+        && !a.contains(AttributsVL::tableDesMatieres()))
         lm.addTemporaryAttributes({{Attr::ForegroundColor, CouleursMarques::lien()}, {Attr::UnderlineStyle, Underline::Single}}, run);
     const AttributeValue c = a.value(AttributsVL::commentaire());
     if (c.isInt()) {
@@ -555,9 +572,12 @@ UndoManager *VueFeuilles::undoManagerForTextView(TextView *)
 
 bool VueFeuilles::textViewClickedOnLink(TextView *, const AttributeValue &lien, int)
 {
+    // Ctrl+click follows the link (a link to a place in the document goes there); a plain click
+    // is one in the text, which places the caret.
     const Qt::KeyboardModifiers modificateurs = QGuiApplication::keyboardModifiers();
-    // A link to a place in the document goes there.
-    if (const auto signet = signetDuLien(lien); signet && (modificateurs & Qt::ControlModifier))
+    if (!(modificateurs & Qt::ControlModifier))
+        return false;
+    if (const auto signet = signetDuLien(lien))
         allerAuSignet(*signet);
     else
         ouvrirLien(lien, modificateurs);

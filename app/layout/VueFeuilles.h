@@ -84,6 +84,7 @@ public:
     // ---- floating objects ----------------------------------------------------------------------
     const std::optional<QUuid> &objetSelectionne() const { return m_objetSelectionne; }
     // Selects that object (none: no object); views follow and apresSelectionObjet is emitted.
+    // The selected object's view takes the keys (the arrows move it), once it stands on a sheet.
     void selectionnerObjet(std::optional<QUuid> id);
     // The selected object's view enters crop mode.
     void rognerObjetSelectionne();
@@ -161,6 +162,9 @@ private:
     qint64 m_feuillesPositionnees = 0;
     bool m_regleVisible = true;
     std::optional<QUuid> m_objetSelectionne;
+    // The selected object's view is to take the keys once it stands on a sheet (an object just
+    // inserted has none before the next layout).
+    bool m_clavierAObjet = false;
     std::optional<int> m_commentaireActif;
     // Whether a sheet may show comment pastilles (none once a placing found no mark).
     bool m_marquesCommentaire = true;

@@ -179,6 +179,14 @@ bool ZoneTexte::toucheDeListe(QKeyEvent *event)
     }
     if (!entree)
         return false;
+    // Return at the end of a heading numbered as its style numbers it: the style's next paragraph
+    // (body text), as after any heading, not one more heading.
+    if (c == fin) {
+        const ZoneTexteDelegue *d = delegueZone();
+        if (d && d->numeroteParSonStyle(ts->attributes(p.location))
+            && d->attributsParagrapheSuivant(ts->attributes(std::min(fin, ts->length() - 1))))
+            return false;
+    }
     // Return in an item: the next item starts with its marker; a numbered list is numbered again
     // (that list only: the others keep their labels).
     const QList<std::shared_ptr<TextList>> &listes = v.paragraphStyle().textLists;

@@ -55,6 +55,11 @@ public:
     {
         return std::nullopt;
     }
+    // Whether a list paragraph whose first character has these attributes is an item of the
+    // list its style numbers its paragraphs in, at the style's level (a heading of an outline
+    // numbered through the heading styles): Return at its end starts the style's next paragraph
+    // (attributsParagrapheSuivant), not the list's next item.
+    virtual bool numeroteParSonStyle(const Attributes & /*attributs*/) const { return false; }
     // Tab (Shift+Tab when arriere) with the caret in a table cell: to the next (previous) cell;
     // false when the caret is in no table, and the key types as usual.
     virtual bool tabulationDansTableau(bool /*arriere*/) { return false; }

@@ -840,9 +840,12 @@ void TextView::moveCaret(Movement movement, bool extendSelection)
     if (!vertical)
         m_group->forgetGoalX();
     const Range sel = m_group->selectedRange();
+    // A move takes the caret no farther than the group lets moves go, unless it starts beyond.
+    const int end = m_group->reachableEnd();
+    const auto limited = [end](int from, int to) { return to > end && from <= end ? end : to; };
     if (!extendSelection && sel.length > 0) {
         if (movement == Movement::Left || movement == Movement::Right) {
-            const int to = movement == Movement::Left ? sel.location : sel.end();
+            const int to = movement == Movement::Left ? sel.location : limited(sel.location, sel.end());
             setSelection(to, to, true);
             scrollRangeToVisible(Range(to, 0));
             followCaret();
@@ -858,7 +861,7 @@ void TextView::moveCaret(Movement movement, bool extendSelection)
     else
         from = sel.end();
     const double goal = m_group->goalX();
-    const int to = movedIndex(movement, from, extendSelection);
+    const int to = limited(from, movedIndex(movement, from, extendSelection));
     if (extendSelection)
         setSelection(m_group->selectionAnchor(), to, true);
     else
@@ -911,11 +914,15 @@ int TextView::characterIndexForPoint(QPointF point) const
     LayoutManager *lm = layoutManager();
     if (!lm)
         return 0;
+    // No farther than the group lets a click take the caret.
+    const int end = m_group ? m_group->reachableEnd() : 0;
     const int idx = lm->insertionIndexForPoint(point, m_container.get());
-    if (idx >= 0)
-        return textStorage() ? HiddenText::shownPosition(*textStorage(), idx, false) : idx;
+    if (idx >= 0) {
+        const int at = m_group ? std::min(idx, end) : idx;
+        return textStorage() ? HiddenText::shownPosition(*textStorage(), at, false) : at;
+    }
     const Range r = lm->glyphRangeForTextContainer(m_container.get());
-    return std::clamp(r.location, 0, m_group ? m_group->textLength() : 0);
+    return std::clamp(r.location, 0, end);
 }
 
 int TextView::characterIndexForScenePoint(QPointF scenePoint) const

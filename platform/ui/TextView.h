@@ -35,8 +35,9 @@
 //
 // Keyboard: characters, Return (line feed with the typing attributes), Tab, Backspace/Delete
 // (Ctrl: by word), arrows, Home/End (Ctrl: document), Page Up/Down, Ctrl+Left/Right by word,
-// Shift extends; Ctrl+A/C/X/V/Z, Ctrl+Shift+Z and Ctrl+Y. Mouse: click, Shift+click, drag
-// across containers, double click (word), triple click (paragraph). Clipboard: plain text
+// Shift extends; Ctrl+A/C/X/V/Z, Ctrl+Shift+Z and Ctrl+Y. Mouse: click (on an inline attachment:
+// selects it), Shift+click, drag across containers, double click (word), triple click
+// (paragraph). Clipboard: plain text
 // plus, inside the application, the attributed text under PrivateMimeType.
 //
 // The view's own editing (typed text, Backspace and Delete, cut) is decided in one place,
@@ -185,7 +186,8 @@ public:
     void makeFirstResponder();
     // Caret rect of a position in this view's coordinates (null when another container holds it).
     QRectF caretRect(int index) const;
-    // The caret position nearest to a point in this view's coordinates.
+    // The caret position nearest to a point in this view's coordinates (no farther than the
+    // group's reachableEnd).
     int characterIndexForPoint(QPointF point) const;
     // The caret position nearest to a scene point, looking at every view of the group.
     int characterIndexForScenePoint(QPointF scenePoint) const;

@@ -4,6 +4,7 @@
 
 #include "platform/layout/LayoutManager.h"
 #include "platform/layout/TextStorage.h"
+#include "platform/text/TextAttachment.h"
 #include "platform/ui/UndoManager.h"
 
 #include <QApplication>
@@ -216,6 +217,22 @@ void TextView::mousePressEvent(QGraphicsSceneMouseEvent *event)
         }
     }
     m_granularity = Granularity::Character;
+    // A press on an inline attachment's own box (a picture in the line) selects it, as Shift+Right
+    // from before it does; a drag from there selects on from it.
+    if (!(event->modifiers() & Qt::ShiftModifier)) {
+        LayoutManager *lm = layoutManager();
+        TextStorage *ts = textStorage();
+        const int glyph = lm->glyphIndexForPoint(event->pos(), m_container.get());
+        if (glyph >= 0 && glyph < ts->length() && ts->characterAt(glyph) == QChar(AttachmentCharacter)
+            && ts->attribute(Attr::Attachment, glyph).isAttachment()
+            && lm->boundingRectForGlyphRange(Range(glyph, 1), m_container.get()).contains(event->pos())) {
+            m_dragOrigin = glyph;
+            m_dragging = true;
+            setSelection(glyph, glyph + 1, true);
+            event->accept();
+            return;
+        }
+    }
     if (event->modifiers() & Qt::ShiftModifier) {
         m_dragOrigin = selectionAnchor();
         setSelection(m_dragOrigin, idx, true);

@@ -166,6 +166,20 @@ int TextViewGroup::textLength() const
     return s ? s->length() : 0;
 }
 
+int TextViewGroup::reachableEnd() const
+{
+    TextStorage *s = textStorage();
+    const int len = s ? s->length() : 0;
+    if (!m_endsWithLastParagraph || len == 0 || !AttributedString::isParagraphSeparator(s->characterAt(len - 1)))
+        return len;
+    // After a table's last cell, the empty line is the one place to type after the table.
+    const AttributeValue style = s->attribute(Attr::ParagraphStyle, len - 1);
+    if (style.isParagraphStyle() && style.paragraphStyle().isInTable())
+        return len;
+    const bool crlf = len >= 2 && s->characterAt(len - 1) == QLatin1Char('\n') && s->characterAt(len - 2) == QLatin1Char('\r');
+    return crlf ? len - 2 : len - 1;
+}
+
 void TextViewGroup::addView(TextView *view)
 {
     if (view && !m_views.contains(view)) {

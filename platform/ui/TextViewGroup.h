@@ -62,6 +62,16 @@ public:
     int selectionActive() const;
     Attributes typingAttributes() const { return m_typing; }
     void setTypingAttributes(const Attributes &attributes);
+    // The text ends with its last paragraph: the empty line after its last line feed, where the
+    // text system lets a caret stand, is no place that moves and clicks take the caret to (an
+    // edit may leave it there, as Return at the very end of a text without a last line feed
+    // does), unless that line feed ends a table's cell: the line is then the place to type after
+    // the table. Off by default.
+    void setEndsWithLastParagraph(bool on) { m_endsWithLastParagraph = on; }
+    bool endsWithLastParagraph() const { return m_endsWithLastParagraph; }
+    // The farthest caret position that moves and clicks reach: the text's length, or the end of
+    // the last paragraph before its line feed when the text ends with it (above).
+    int reachableEnd() const;
     // Keys whose characters typing never continues (a caret after such a character types with
     // its neighbours' attributes instead); none by default.
     void setAttributesNotContinued(const QStringList &keys) { m_notContinued = keys; }
@@ -139,6 +149,7 @@ private:
     int m_active = 0;
     Attributes m_typing;
     QStringList m_notContinued;
+    bool m_endsWithLastParagraph = false;
     double m_goalX;
     bool m_typingChange = false;
     std::shared_ptr<UndoRecord> m_typingRecord;

@@ -285,7 +285,9 @@ TEST_F(EditeurTest, CaretMovesInALongTextNeverPutTheWholeTextTogether)
             EXPECT_EQ(i, 0);
             break;
         case M::DocumentEnd:
-            EXPECT_EQ(i, s.size());
+            // The end of the last paragraph, before the line feed that ends the text.
+            EXPECT_EQ(i, s.size() - 1);
+            EXPECT_EQ(s.at(i), QLatin1Char('\n'));
             break;
         default:
             EXPECT_NE(i, place + 1);

@@ -852,3 +852,52 @@ TEST_F(EditeurTest, AnObjectStaysAtItsParagraphWhenACommandEditsARange)
         annulation.removeAllActions();
     }
 }
+
+TEST_F(EditeurTest, AShapeJustInsertedTakesTheKeysAndAClickSelectsAnInlinePicture)
+{
+    // A shape just inserted showed its handles, but the arrow keys moved the text's caret (after
+    // a click on it they moved the shape); a click on a picture in the text placed the caret
+    // beside it (Shift+Right selected it).
+    auto e = ouvrir(documentAvecImage());
+    Clavier clavier(*e);
+    Vues p = vuesDe(*e);
+    PageScrollView *d = clavier.fenetre.vue.defilement();
+    clavier.placer(2);
+    e->insererForme(ObjetFlottant::Forme::rectangle);
+    ASSERT_EQ(p.manuscrit.objets().size(), 1);
+    const ObjetFlottant forme = p.manuscrit.objets().first();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const VueObjet *v = p.feuilles.vueObjet(forme.id());
+        return v && v->scene();
+    }, 5000));
+    struct Cas {
+        Qt::Key touche;
+        Qt::KeyboardModifiers mods;
+        QPointF decalage;
+    };
+    QPointF attendu = forme.cadre.topLeft();
+    for (const Cas &c : {Cas{Qt::Key_Right, Qt::NoModifier, QPointF(VueObjet::Pas, 0)},
+                         Cas{Qt::Key_Down, Qt::ShiftModifier, QPointF(0, VueObjet::PasMaj)},
+                         Cas{Qt::Key_Left, Qt::NoModifier, QPointF(-VueObjet::Pas, 0)}}) {
+        QTest::keyClick(clavier.cible(), c.touche, c.mods);
+        traiterEvenements();
+        attendu += c.decalage;
+        EXPECT_EQ(p.manuscrit.objets().first().cadre.topLeft(), attendu) << c.touche;
+    }
+    EXPECT_EQ(e->zoneActive()->selectedRange(), Range(2, 0)) << "the caret stays where it was";
+    // Delete takes it away, and the keyboard is the text's again.
+    QTest::keyClick(clavier.cible(), Qt::Key_Delete);
+    traiterEvenements();
+    EXPECT_TRUE(p.manuscrit.objets().isEmpty());
+    EXPECT_EQ(e->manuscrit()->texte().string(), QStringLiteral("Une \uFFFC image.\n"));
+
+    // A click on the picture in the text selects it, and the settings column shows a picture.
+    ZoneTexte *z = p.feuilles.zoneDuCaractere(4);
+    ASSERT_TRUE(z);
+    const QRectF boite = e->paginateur()->layoutManager().boundingRectForGlyphRange(Range(4, 1), z->textContainer());
+    ASSERT_GT(boite.width(), 100);
+    QTest::mouseClick(d->viewport(), Qt::LeftButton, {}, d->mapFromScene(z->mapToScene(boite.center())));
+    traiterEvenements();
+    EXPECT_EQ(e->zoneActive()->selectedRange(), Range(4, 1));
+    EXPECT_TRUE(e->imageSelectionnee());
+}

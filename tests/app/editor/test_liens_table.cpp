@@ -8,12 +8,14 @@
 #include "Word/ecrivain/EcrivainDocx.h"
 #include "Word/lecteur/LecteurDocx.h"
 #include "Word/zip/Zip.h"
+#include "app/layout/Sortie.h"
 #include "app/layout/VueFeuilles.h"
 #include "common/LibreOffice.h"
 
 #include <QDir>
 #include <QFile>
 #include <QGraphicsView>
+#include <QRegularExpression>
 
 #include <pugixml.hpp>
 
@@ -222,6 +224,8 @@ TEST_F(EditeurTest, ACtrlClickOnALinkToAPlaceTakesTheCaretThere)
         int attendu;
     };
     const Cas cas[] = {
+        {"a plain click on an entry: the caret where it was clicked", entreeAnnexes + 2, Qt::NoModifier, entreeAnnexes + 2},
+        {"a plain click on the link in the text: the caret there", voir + 3, Qt::NoModifier, voir + 3},
         {"Ctrl+click on the table's last entry: the heading on page 2", entreeAnnexes + 2, Qt::ControlModifier, annexes},
         {"Ctrl+click on the link in the text: the first chapter", voir + 3, Qt::ControlModifier, chapitre},
     };
@@ -239,6 +243,85 @@ TEST_F(EditeurTest, ACtrlClickOnALinkToAPlaceTakesTheCaretThere)
     EXPECT_EQ(e->paginateur()->feuilleDuCaractere(annexes), 1);
     // A bookmark the text does not hold goes nowhere.
     EXPECT_FALSE(v.feuilles.allerAuSignet(QStringLiteral("absent")));
+}
+
+TEST_F(EditeurTest, TheTablesEntriesAreInTheContentsStylesOnThePagesAndInTheFile)
+{
+    // The entries were body text with a look of their own, drawn blue and underlined as links
+    // (across the whole tab leader), and saved so: another program read them as body text in
+    // the links' character style. They are in the contents styles of their levels, named in
+    // French in the window, drawn and saved in those styles' look; a link in the text keeps the
+    // links' look.
+    auto e = ouvrir(rapport());
+    TextStorage &t = e->manuscrit()->texte();
+    e->zoneActive()->setSelectedRange(Range(0, 0));
+    e->insererTableDesMatieres();
+    const int voir = int(t.string().indexOf(QStringLiteral("chapitre 1")));
+    e->zoneActive()->setSelectedRange(Range(voir, 10));
+    e->appliquerLien(QString(), QStringLiteral("https://exemple.fr"));
+    traiterEvenements();
+    LayoutManager &lm = e->paginateur()->layoutManager();
+    struct Entree {
+        const char *texte;
+        const char *style;
+        const char *nom;
+    };
+    for (const Entree &entree : {Entree{"Chapitre un\t", "TOC1", "Table des mati\u00e8res 1"},
+                                 Entree{"Section\t", "TOC2", "Table des mati\u00e8res 2"},
+                                 Entree{"Annexes\t", "TOC1", "Table des mati\u00e8res 1"}}) {
+        SCOPED_TRACE(entree.texte);
+        const int i = int(t.string().indexOf(QString::fromUtf8(entree.texte)));
+        ASSERT_GE(i, 0);
+        ASSERT_TRUE(t.attribute(Attr::Link, i).isValid());
+        EXPECT_EQ(t.attribute(AttributsVL::styleParagraphe(), i).toString(), QString::fromLatin1(entree.style));
+        e->zoneActive()->setSelectedRange(Range(i + 2, 0));
+        e->actualiserEtat();
+        EXPECT_EQ(e->styleNom(), std::optional<QString>(QString::fromUtf8(entree.nom)));
+        for (const int k : {i, i + int(qstrlen(entree.texte)) - 1}) {
+            EXPECT_FALSE(lm.temporaryAttributes(k).contains(Attr::UnderlineStyle)) << k;
+            EXPECT_FALSE(lm.temporaryAttributes(k).contains(Attr::ForegroundColor)) << k;
+            EXPECT_TRUE(Sortie::marques(t.attributes(k)).isEmpty()) << k;
+        }
+    }
+    // Its title: a first-level heading's look, in the contents heading style.
+    e->zoneActive()->setSelectedRange(Range(int(t.string().indexOf(QStringLiteral("Table des mati\u00e8res"))) + 2, 0));
+    e->actualiserEtat();
+    EXPECT_EQ(e->styleNom(), std::optional<QString>(QStringLiteral("Titre de table des mati\u00e8res")));
+    EXPECT_TRUE(lm.temporaryAttributes(voir + 2).contains(Attr::UnderlineStyle));
+    EXPECT_FALSE(Sortie::marques(t.attributes(voir + 2)).isEmpty());
+
+    // Saved in those styles under their standard names, the entries with no look of their own
+    // beyond their page numbers' tab, their links in no character style.
+    const QByteArray octets = EcrivainDocx::ecrire(e->documentTexte());
+    const QString styles = QString::fromUtf8(Zip::depuisOctets(octets).lire(QStringLiteral("word/styles.xml")).value_or(QByteArray()));
+    EXPECT_TRUE(styles.contains(QStringLiteral(R"(<w:style w:type="paragraph" w:styleId="TOC1"><w:name w:val="toc 1"/>)")))
+        << styles.toStdString();
+    EXPECT_TRUE(styles.contains(QStringLiteral(R"(<w:style w:type="paragraph" w:styleId="TOC2"><w:name w:val="toc 2"/>)")));
+    EXPECT_FALSE(styles.contains(QStringLiteral(R"(w:styleId="TOC3")"))) << "a style no paragraph uses is not declared";
+    const Corps corps(octets);
+    EXPECT_EQ(corps.valeurs("//w:p[.//w:hyperlink[starts-with(@w:anchor, '_Toc')]]/w:pPr/w:pStyle", "w:val"),
+              (std::vector<std::string>{"TOC1", "TOC2", "TOC1"}));
+    EXPECT_TRUE(corps.xml.select_nodes("//w:hyperlink[starts-with(@w:anchor, '_Toc')]//w:rStyle").empty());
+    EXPECT_EQ(corps.valeurs("//w:hyperlink[not(@w:anchor)]//w:rStyle", "w:val"), std::vector<std::string>{"Hyperlink"});
+    for (const auto &n : corps.xml.select_nodes("//w:p[.//w:hyperlink[starts-with(@w:anchor, '_Toc')]]")) {
+        SCOPED_TRACE(corps.texte(n.node()));
+        const pugi::xml_node pPr = n.node().child("w:pPr");
+        EXPECT_FALSE(pPr.child("w:ind")) << "indent";
+        EXPECT_FALSE(pPr.child("w:spacing")) << "spacing";
+        EXPECT_TRUE(pPr.child("w:tabs")) << "the page number's tab";
+        EXPECT_TRUE(n.node().select_nodes(".//w:rPr/w:b").empty()) << "bold";
+        EXPECT_TRUE(n.node().select_nodes(".//w:rPr/w:sz").empty()) << "size";
+    }
+
+    // Read back: the same styles, under the same French names.
+    auto relu = ouvrir(relire(octets));
+    TextStorage &r = relu->manuscrit()->texte();
+    const int section = int(r.string().indexOf(QStringLiteral("Section\t")));
+    ASSERT_GE(section, 0);
+    EXPECT_EQ(r.attribute(AttributsVL::styleParagraphe(), section).toString(), QStringLiteral("TOC2"));
+    relu->zoneActive()->setSelectedRange(Range(section + 2, 0));
+    relu->actualiserEtat();
+    EXPECT_EQ(relu->styleNom(), std::optional<QString>(QStringLiteral("Table des mati\u00e8res 2")));
 }
 
 TEST_F(EditeurTest, LibreOfficeReadsTheSavedTableAsATableOfContents)
@@ -262,6 +345,19 @@ TEST_F(EditeurTest, LibreOfficeReadsTheSavedTableAsATableOfContents)
     const QString x = QString::fromUtf8(odf.readAll());
     EXPECT_TRUE(x.contains(QStringLiteral("<text:table-of-content "))) << x.left(2000).toStdString();
     EXPECT_EQ(x.count(QStringLiteral("xlink:href=\"#_Toc")), 3);
+    // Its entries in its contents styles (paragraph styles based on them), not as links.
+    const qsizetype debut = x.indexOf(QStringLiteral("<text:index-body>"));
+    const QString index = x.mid(debut, x.indexOf(QStringLiteral("</text:index-body>"), debut) - debut);
+    QStringList parents;
+    static const QRegularExpression paragraphe(QStringLiteral(R"x(<text:p text:style-name="([^"]+)"><text:a )x"));
+    for (auto it = paragraphe.globalMatch(index); it.hasNext();) {
+        const QRegularExpression style(QStringLiteral(R"x(<style:style style:name="%1" style:family="paragraph" style:parent-style-name="([^"]+)")x")
+                                           .arg(QRegularExpression::escape(it.next().captured(1))));
+        parents << style.match(x).captured(1);
+    }
+    EXPECT_EQ(parents, (QStringList{QStringLiteral("Contents_20_1"), QStringLiteral("Contents_20_2"), QStringLiteral("Contents_20_1")}))
+        << index.toStdString();
+    EXPECT_FALSE(index.contains(QStringLiteral("Internet_20_link"))) << index.toStdString();
     EXPECT_GE(x.count(QStringLiteral("text:bookmark-start text:name=\"_Toc")), 3);
     // "Table des matières" is not a heading there: an update by LibreOffice does not list it.
     EXPECT_FALSE(x.contains(QStringLiteral("outline-level=\"1\">Table des matières")));

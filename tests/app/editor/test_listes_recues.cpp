@@ -89,7 +89,8 @@ TEST_F(ListesRecuesTest, TheReceivedListsShowTheNumbersOfTheFile)
 
 TEST_F(ListesRecuesTest, ANewListAtTheEndLeavesTheOtherListsNumbersAsTheyWere)
 {
-    // Ctrl+End, then the numbered list (Ctrl+Alt+N's command) on the empty last line.
+    // Ctrl+End (the end of the last paragraph), Return, then the numbered list (Ctrl+Alt+N's
+    // command) on the new empty last paragraph.
     for (const auto forme : {DocumentsNumerotes::StylesDeTitres, DocumentsNumerotes::ParagraphesNumerotes}) {
         SCOPED_TRACE(nomForme(forme));
         ouvrirRecu(forme);
@@ -97,7 +98,8 @@ TEST_F(ListesRecuesTest, ANewListAtTheEndLeavesTheOtherListsNumbersAsTheyWere)
         clavier->placer(0);
         QTest::keyClick(clavier->cible(), Qt::Key_End, Qt::ControlModifier);
         traiterEvenements();
-        ASSERT_EQ(e->zoneActive()->selectedRange(), Range(t().length(), 0));
+        ASSERT_EQ(e->zoneActive()->selectedRange(), Range(t().length() - 1, 0));
+        clavier->touche(Qt::Key_Return);
         e->basculerListe(true);
         clavier->taper(QStringLiteral("Nouveau"));
         traiterEvenements();
@@ -122,14 +124,130 @@ TEST_F(ListesRecuesTest, ANewListAtTheEndLeavesTheOtherListsNumbersAsTheyWere)
     }
 }
 
+TEST_F(ListesRecuesTest, AParagraphGivenAHeadingStyleJoinsTheOutlineItsStyleNumbers)
+{
+    // A new paragraph given a heading style (Ctrl+Alt+1 to 3, the style menu) in a document whose
+    // headings are numbered through their styles stayed unnumbered, and was saved with numbering
+    // turned off on it (numId 0): other programs showed it unnumbered too, out of the outline.
+    // It takes the numbering of its style at the style's level, among the headings around it,
+    // in one undo step, and the file says nothing more of it than of the received headings.
+    struct Cas {
+        const char *style;
+        const char *apres;        // the paragraph Return is pressed at the end of
+        QStringList libelles;     // the labels afterwards, the new paragraph's among them
+    };
+    const QStringList recus = DocumentsNumerotes::libelles();
+    const auto avec = [&](int i, const QString &libelle, int renumerote = -1, const QString &nouveau = {}) {
+        QStringList l = recus;
+        l.insert(i, libelle);
+        if (renumerote >= 0)
+            l[renumerote] = nouveau;
+        return l;
+    };
+    const Cas cas[] = {
+        {"Heading1", "Fin.", avec(14, QStringLiteral("3."))},
+        {"Heading2", "Fin.", avec(14, QStringLiteral("2.3."))},
+        {"Heading3", "Fin.", avec(14, QStringLiteral("2.2.1."))},
+        {"Heading2", "Texte un.", avec(2, QStringLiteral("1.1."), 3, QStringLiteral("1.2."))},
+        {"Heading3", "Sources", avec(9, QStringLiteral("2.1.2."))},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(std::string(c.style) + " after " + c.apres);
+        ouvrirRecu(DocumentsNumerotes::StylesDeTitres);
+        clavier->placer(finDe(t(), QString::fromUtf8(c.apres)));
+        clavier->touche(Qt::Key_Return);
+        clavier->taper(QStringLiteral("Nouveau"));
+        traiterEvenements();
+        const AttributedString avant = t().copy();
+        // With the word selected: it stays selected, its marker put before it.
+        const int mot = finDe(t(), QStringLiteral("Nouveau")) - 7;
+        e->zoneActive()->setSelectedRange(Range(mot, 7));
+        e->appliquerStyle(QString::fromLatin1(c.style), Range(), true);
+        traiterEvenements();
+        const Paragraphes p = paragraphes(t());
+        EXPECT_EQ(p.libelles, c.libelles);
+        EXPECT_TRUE(p.textes.contains(QStringLiteral("Nouveau")));
+        EXPECT_EQ(t().substring(e->zoneActive()->selectedRange()), QStringLiteral("Nouveau"));
+        // Typing goes on in the heading's text.
+        clavier->touche(Qt::Key_End);
+        clavier->taper(QStringLiteral("X"));
+        EXPECT_TRUE(paragraphes(t()).textes.contains(QStringLiteral("NouveauX")));
+
+        // Written as the received headings are: its style alone, numbered as the style numbers.
+        const QByteArray octets = EcrivainDocx::ecrire(e->documentTexte());
+        const QString xml = partie(octets, QStringLiteral("word/document.xml"));
+        const QRegularExpression paragraphe(QStringLiteral("<w:p>(?:(?!</w:p>).)*NouveauX(?:(?!</w:p>).)*</w:p>"));
+        const QString ecrit = paragraphe.match(xml).captured();
+        ASSERT_FALSE(ecrit.isEmpty()) << xml.toStdString();
+        EXPECT_TRUE(ecrit.contains(QStringLiteral("<w:pStyle w:val=\"%1\"/>").arg(QString::fromLatin1(c.style)))) << ecrit.toStdString();
+        EXPECT_FALSE(ecrit.contains(QStringLiteral("numPr"))) << ecrit.toStdString();
+        EXPECT_EQ(paragraphes(LecteurDocx::lireOctets(octets).corps).libelles, c.libelles);
+
+        // One undo step takes the style and the number back.
+        annulation.undo();
+        annulation.undo();
+        traiterEvenements();
+        EXPECT_EQ(t().copy(), avant);
+    }
+}
+
+TEST_F(ListesRecuesTest, AHeadingKeepsItsNumberingTurnedOffAndLeavesTheOutlineWithItsStyle)
+{
+    // Numbering turned off on a numbered heading stays off when a heading style is given to it
+    // again (it is saved with numId 0); a numbered heading given body text's style leaves the
+    // outline, which numbers the headings after it again; one given another heading style takes
+    // that style's level.
+    ouvrirRecu(DocumentsNumerotes::StylesDeTitres);
+    clavier->placer(finDe(t(), QStringLiteral("Contexte")));
+    e->actualiserEtat();
+    e->basculerListe(true);  // the numbered list's command on a numbered heading: off
+    traiterEvenements();
+    QStringList attendus = DocumentsNumerotes::libelles();
+    attendus[2] = QStringLiteral("-");
+    EXPECT_EQ(paragraphes(t()).libelles, attendus);
+    for (const char *style : {"Heading2", "Heading3", "Heading1"}) {
+        SCOPED_TRACE(style);
+        e->appliquerStyle(QString::fromLatin1(style), Range(), true);
+        traiterEvenements();
+        EXPECT_EQ(paragraphes(t()).libelles, attendus);
+    }
+    const QString xml = partie(EcrivainDocx::ecrire(e->documentTexte()), QStringLiteral("word/document.xml"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("<w:numId w:val=\"0\"/>(?:(?!</w:p>).)*Contexte")).match(xml).hasMatch())
+        << xml.toStdString();
+
+    ouvrirRecu(DocumentsNumerotes::StylesDeTitres);
+    clavier->placer(finDe(t(), QStringLiteral("Donn\u00e9es")));
+    e->appliquerStyle(QStringLiteral("Normal"), Range(), true);
+    traiterEvenements();
+    attendus = DocumentsNumerotes::libelles();
+    attendus[7] = QStringLiteral("-");
+    attendus[10] = QStringLiteral("2.1.");
+    Paragraphes p = paragraphes(t());
+    attendus[8] = p.libelles.value(8);  // a third level under no second one: as the lists number it
+    EXPECT_EQ(p.libelles, attendus);
+    EXPECT_EQ(p.textes, DocumentsNumerotes::textes());
+
+    ouvrirRecu(DocumentsNumerotes::StylesDeTitres);
+    clavier->placer(finDe(t(), QStringLiteral("Analyse")));
+    e->appliquerStyle(QStringLiteral("Heading3"), Range(), true);
+    traiterEvenements();
+    attendus = DocumentsNumerotes::libelles();
+    attendus[10] = QStringLiteral("2.1.2.");
+    p = paragraphes(t());
+    EXPECT_EQ(p.libelles, attendus);
+    EXPECT_EQ(p.textes, DocumentsNumerotes::textes());
+}
+
 TEST_F(ListesRecuesTest, ReturnInANumberedHeadingNumbersOnlyItsOwnList)
 {
     for (const auto forme : {DocumentsNumerotes::StylesDeTitres, DocumentsNumerotes::ParagraphesNumerotes}) {
         SCOPED_TRACE(nomForme(forme));
         ouvrirRecu(forme);
         const AttributedString avant = t().copy();
-        // Return at the end of heading 2.1, then typing: a heading 2.2 holding what was typed,
-        // the headings after it of that list numbered on, the other lists as they were.
+        // Return at the end of heading 2.1, then typing: where each heading carries its number, a
+        // heading 2.2 holding what was typed, the headings after it numbered on; where the heading
+        // styles number the headings, body text (the style's next), as after any heading. The
+        // other lists as they were.
         clavier->placer(finDe(t(), QStringLiteral("Donn\u00e9es")));
         clavier->touche(Qt::Key_Return);
         clavier->taper(QStringLiteral("Suite"));
@@ -138,8 +256,12 @@ TEST_F(ListesRecuesTest, ReturnInANumberedHeadingNumbersOnlyItsOwnList)
         EXPECT_EQ(p.textes, (QStringList{"Introduction", "Texte un.", "Contexte", "Pommes", "Vertes", "Rouges",
                                          "M\u00e9thode", "Donn\u00e9es", "Suite", "Sources", "Poires", "Analyse", "Cinq",
                                          "Six", "Fin."}));
-        EXPECT_EQ(p.libelles, (QStringList{"1.", "-", "1.1.", "1.", "1.a.", "1.b.", "2.", "2.1.", "2.2.", "2.2.1.", "2.",
-                                           "2.3.", "5.", "6.", "-"}));
+        if (forme == DocumentsNumerotes::ParagraphesNumerotes)
+            EXPECT_EQ(p.libelles, (QStringList{"1.", "-", "1.1.", "1.", "1.a.", "1.b.", "2.", "2.1.", "2.2.", "2.2.1.", "2.",
+                                               "2.3.", "5.", "6.", "-"}));
+        else
+            EXPECT_EQ(p.libelles, (QStringList{"1.", "-", "1.1.", "1.", "1.a.", "1.b.", "2.", "2.1.", "-", "2.1.1.", "2.",
+                                               "2.2.", "5.", "6.", "-"}));
         EXPECT_EQ(paragraphes(LecteurDocx::lireOctets(EcrivainDocx::ecrire(e->documentTexte())).corps).libelles, p.libelles);
 
         // Return in the middle of a heading's text: the rest of it is the next heading.
@@ -313,8 +435,14 @@ TEST_F(ListesRecuesTest, LibreOfficeShowsTheSendersNumbersInTheSavedCopy)
     ouvrirRecu(DocumentsNumerotes::StylesDeTitres);
     clavier->placer(0);
     QTest::keyClick(clavier->cible(), Qt::Key_End, Qt::ControlModifier);
+    clavier->touche(Qt::Key_Return);
     e->basculerListe(true);
     clavier->taper(QStringLiteral("Nouveau"));
+    // A paragraph given a heading style after it: numbered in the outline its style numbers.
+    clavier->touche(Qt::Key_Return);
+    clavier->touche(Qt::Key_Return);
+    clavier->taper(QStringLiteral("Conclusion"));
+    e->appliquerStyle(QStringLiteral("Heading1"), Range(), true);
     traiterEvenements();
     QTemporaryDir lo;
     const QString chemin = lo.filePath(QStringLiteral("plan.docx"));
@@ -332,6 +460,6 @@ TEST_F(ListesRecuesTest, LibreOfficeShowsTheSendersNumbersInTheSavedCopy)
     const QStringList libelles = DocumentsNumerotes::libelles(), textes = DocumentsNumerotes::textes();
     for (qsizetype i = 0; i < textes.size(); ++i)
         attendues << (libelles.at(i) == u"-" ? textes.at(i) : libelles.at(i) + QLatin1Char(' ') + textes.at(i));
-    attendues << QStringLiteral("1. Nouveau");
+    attendues << QStringLiteral("1. Nouveau") << QStringLiteral("3. Conclusion");
     EXPECT_EQ(lignes, attendues);
 }

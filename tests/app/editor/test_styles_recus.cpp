@@ -58,9 +58,11 @@ QString numerotationEnPlan()
     QString niveaux;
     const char *textes[] = {"%1.", "%1.%2.", "%1.%2.%3."};
     for (int i = 0; i < 3; ++i)
+        // One pass: the level's text keeps its own placeholders.
         niveaux += QStringLiteral(R"(<w:lvl w:ilvl="%1"><w:start w:val="1"/><w:numFmt w:val="decimal"/><w:pStyle w:val="Heading%2"/>)"
                                   R"(<w:lvlText w:val="%3"/><w:lvlJc w:val="left"/><w:pPr><w:ind w:left="%4" w:hanging="%4"/></w:pPr></w:lvl>)")
-                       .arg(i).arg(i + 1).arg(QString::fromLatin1(textes[i])).arg(432 + 144 * i);
+                       .arg(QString::number(i), QString::number(i + 1), QString::fromLatin1(textes[i]),
+                            QString::number(432 + 144 * i));
     return QStringLiteral(R"(<w:abstractNum w:abstractNumId="0"><w:multiLevelType w:val="multilevel"/>)") + niveaux
         + QStringLiteral(R"(</w:abstractNum><w:num w:numId="1"><w:abstractNumId w:val="0"/></w:num>)");
 }

@@ -9,6 +9,7 @@
 
 #include <QDesktopServices>
 #include <QRandomGenerator>
+#include <functional>
 #include <QTest>
 
 #include <utility>
@@ -583,10 +584,19 @@ TEST(Paginateur, LinksOpenOnCtrlClickOnlyForWebAndMail)
     EXPECT_EQ(r.ouverts.size(), 1);
     for (const QString &s : schemas)
         QDesktopServices::unsetUrlHandler(s);
-    // The click is always taken, so the view never handles it itself.
+    // A plain click is left to the view, which places the caret in the link's text (it was
+    // always taken, and the caret could not be put there with the mouse); only Ctrl+click
+    // follows a link.
     Composition p;
     p.charger(documentDe(QStringLiteral("lien\n")));
-    EXPECT_TRUE(p.feuilles.textViewClickedOnLink(p.feuilles.zones().first(), AttributeValue(QStringLiteral("http://exemple.fr")), 0));
+    // No key held, whatever the events before left (a Ctrl+click leaves Ctrl down for the
+    // application until a key says otherwise).
+    QWidget clavier;
+    clavier.show();
+    QTest::mouseClick(&clavier, Qt::LeftButton, Qt::ControlModifier);
+    QTest::keyClick(&clavier, Qt::Key_A);
+    ASSERT_EQ(QGuiApplication::keyboardModifiers(), Qt::NoModifier);
+    EXPECT_FALSE(p.feuilles.textViewClickedOnLink(p.feuilles.zones().first(), AttributeValue(QStringLiteral("http://exemple.fr")), 0));
 }
 
 #include "test_paginateur.moc"
@@ -692,7 +702,9 @@ TEST(Paginateur, ADocumentWhoseLastPageIsFullEndsThere)
 {
     // A received document ends with its last paragraph's line feed: the empty line after it is
     // only where the caret may stand. When the text fills its last page to the bottom, no blank
-    // page follows for that line, until the caret goes there (typing there needs the line).
+    // page follows for that line: the keys and the mouse never take the caret there, and a
+    // selection that ends with the last line feed needs no line after it. Only a caret put on it
+    // (as an edit may put it) gets it a sheet (typing there needs the line).
     const auto texteDe = [](int n) {
         QString t;
         for (int i = 0; i < n; ++i)
@@ -720,6 +732,28 @@ TEST(Paginateur, ADocumentWhoseLastPageIsFullEndsThere)
     EXPECT_EQ(p.feuilles.pages().size(), 1);
 
     ZoneTexte *zone = p.feuilles.zones().first();
+    struct Geste {
+        const char *quoi;
+        int depuis;
+        std::function<void()> faire;
+        Range selection;
+    };
+    const Geste gestes[] = {
+        {"Ctrl+End", 3, [&] { zone->moveCaret(TextView::Movement::DocumentEnd); }, Range(fin - 1, 0)},
+        {"Down on the last line", fin - 3, [&] { zone->moveCaret(TextView::Movement::Down); }, Range(fin - 1, 0)},
+        {"Select all", 3, [&] { zone->selectAll(); }, Range(0, fin)},
+    };
+    for (const Geste &g : gestes) {
+        SCOPED_TRACE(g.quoi);
+        zone->setSelectedRange(Range(g.depuis, 0));
+        g.faire();
+        EXPECT_EQ(zone->selectedRange(), g.selection);
+        traiterEvenements();
+        p.paginateur.terminer();
+        traiterEvenements();
+        EXPECT_EQ(p.feuilles.pages().size(), 1);
+    }
+
     zone->setSelectedRange(Range(fin, 0));
     ASSERT_TRUE(QTest::qWaitFor([&] { return p.feuilles.pages().size() == 2; }));
     EXPECT_EQ(p.paginateur.layoutManager().extraLineFragmentTextContainer(), p.paginateur.layoutManager().textContainer(1));

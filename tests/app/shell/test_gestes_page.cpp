@@ -6,6 +6,7 @@
 #include "app/shell/VueDocument.h"
 
 #include "Word/ecrivain/EcrivainDocx.h"
+#include "Word/lecteur/LecteurDocx.h"
 #include "app/editor/Editeur.h"
 #include "app/editor/Reglages.h"
 #include "app/layout/Manuscrit.h"
@@ -27,6 +28,7 @@
 #include "platform/layout/TextStorage.h"
 #include "platform/ui/PageScrollView.h"
 
+#include "../../Word/FixturesDocx.h"
 #include "Captures.h"
 #include "DocumentLu.h"
 #include "common/Fenetres.h"
@@ -49,10 +51,10 @@ using fenetres::attendre;
 struct Fenetre {
     std::unique_ptr<DocumentTexteFichier> d;
     std::unique_ptr<VueDocument> f;
-    Fenetre(const QString &texte, DispositionInterface disposition)
+    Fenetre(const QString &texte, DispositionInterface disposition) : Fenetre(documentLu(texte), disposition) {}
+    Fenetre(std::unique_ptr<DocumentTexteFichier> lu, DispositionInterface disposition) : d(std::move(lu))
     {
         Reglages::partages().setDisposition(disposition);
-        d = documentLu(texte);
         f = std::make_unique<VueDocument>(*d);
         f->resize(1300, 900);
         f->show();
@@ -119,6 +121,15 @@ struct Fenetre {
         return !r.isNull() && vue->viewport()->rect().contains(ecran);
     }
 };
+
+// The text's paragraphs, without their line feeds.
+QStringList paragraphes(const AttributedString &t)
+{
+    QStringList r = t.string().split(QLatin1Char('\n'));
+    if (!r.isEmpty() && r.constLast().isEmpty())
+        r.removeLast();
+    return r;
+}
 
 bool gras(const AttributedString &t, int i)
 {
@@ -348,6 +359,85 @@ TEST(GestesPage, TheLayoutPanelFollowsTheCaretsParagraphOutOfAList)
         EXPECT_EQ(listes->selection().toInt(), int(ReglagesTexte::Liste::puces));
         EXPECT_GT(gauche->points(), 0);
     }
+}
+
+TEST(GestesPage, TheDocumentEndsWithItsLastParagraph)
+{
+    // An opened document showed an empty line after its last paragraph that its file does not
+    // hold: Ctrl+End went there, and what was typed became a paragraph of its own (after a
+    // bulleted last item, in the item's style but without a bullet; with an empty paragraph
+    // before it when Return came first). Ctrl+End goes to the end of the last paragraph: typing
+    // continues it, Return starts the next one, and the saved file holds what the window shows.
+    struct Cas {
+        const char *quoi;
+        bool puces;        // the last paragraph made a bulleted item first
+        QString frappe;    // "\n": Return
+        QStringList attendus;
+    };
+    const Cas cas[] = {
+        {"typing", false, QStringLiteral("."), {QStringLiteral("Un."), QStringLiteral("Deux mots.")}},
+        {"Return, then typing", false, QStringLiteral("\nTrois"),
+         {QStringLiteral("Un."), QStringLiteral("Deux mots"), QStringLiteral("Trois")}},
+        {"typing after a bulleted item", true, QStringLiteral("."),
+         {QStringLiteral("Un."), QStringLiteral("\t\u2022\tDeux mots.")}},
+        {"Return, then typing after a bulleted item", true, QStringLiteral("\nTrois"),
+         {QStringLiteral("Un."), QStringLiteral("\t\u2022\tDeux mots"), QStringLiteral("\t\u2022\tTrois")}},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.quoi);
+        Fenetre w(QStringLiteral("Un.\nDeux mots\n"), DispositionInterface::classique);
+        w.zone()->makeFirstResponder();
+        if (c.puces) {
+            w.zone()->setSelectedRange(Range(5, 0));
+            w.e()->basculerListe(false);
+        }
+        w.touche(Qt::Key_Home, Qt::ControlModifier);
+        w.touche(Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(w.zone()->selectedRange(), Range(w.texte().length() - 1, 0));
+        for (const QChar ch : c.frappe) {
+            if (ch == QLatin1Char('\n'))
+                w.touche(Qt::Key_Return);
+            else
+                w.taper(QString(ch));
+        }
+        EXPECT_EQ(paragraphes(w.texte()), c.attendus);
+        const DocumentTexte relu = LecteurDocx::lireOctets(EcrivainDocx::ecrire(w.e()->documentTexte()));
+        EXPECT_EQ(paragraphes(relu.corps), c.attendus);
+    }
+}
+
+TEST(GestesPage, AfterATableThatEndsTheDocumentCtrlEndTypesAfterIt)
+{
+    // A received document whose body ends with a table: Ctrl+End puts the caret on the line after
+    // the table, where the settings column shows the text's settings, not the table's, and what
+    // is typed is a paragraph after the table.
+    const QString corps = QStringLiteral(
+        R"(<w:p><w:r><w:t>Avant</w:t></w:r></w:p>)"
+        R"(<w:tbl><w:tblGrid><w:gridCol w:w="3000"/><w:gridCol w:w="3000"/></w:tblGrid><w:tr>)"
+        R"(<w:tc><w:tcPr><w:tcW w:w="3000" w:type="dxa"/></w:tcPr><w:p><w:r><w:t>Gauche</w:t></w:r></w:p></w:tc>)"
+        R"(<w:tc><w:tcPr><w:tcW w:w="3000" w:type="dxa"/></w:tcPr><w:p><w:r><w:t>Droite</w:t></w:r></w:p></w:tc>)"
+        R"(</w:tr></w:tbl>)");
+    Fenetre w(documentLuDe(fixtures::paquet({{QStringLiteral("word/document.xml"), fixtures::document(corps)}})),
+              DispositionInterface::colonne);
+    ASSERT_TRUE(w.texte().string().endsWith(QStringLiteral("Droite\n")));
+    w.e()->setInspecteur(Editeur::OngletInspecteur::format);
+    ASSERT_TRUE(attendre([&] { return w.f->inspecteur() && w.f->inspecteur()->isVisible(); }));
+    w.zone()->makeFirstResponder();
+    w.touche(Qt::Key_Home, Qt::ControlModifier);
+    w.touche(Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(w.zone()->selectedRange(), Range(w.texte().length(), 0));
+    EXPECT_FALSE(w.e()->dansTableau());
+    EXPECT_EQ(Inspecteur::panneauPour(*w.e()), Inspecteur::Panneau::texte);
+
+    w.taper(QStringLiteral("Apres"));
+    ASSERT_TRUE(w.texte().string().endsWith(QStringLiteral("Droite\nApres")));
+    const AttributeValue p = w.texte().attribute(Attr::ParagraphStyle, w.texte().length() - 1);
+    EXPECT_FALSE(p.isParagraphStyle() && p.paragraphStyle().isInTable());
+    EXPECT_FALSE(w.e()->dansTableau());
+    EXPECT_EQ(Inspecteur::panneauPour(*w.e()), Inspecteur::Panneau::texte);
+    // Back into the last cell: the table's settings.
+    w.touche(Qt::Key_Up);
+    EXPECT_TRUE(w.e()->dansTableau());
 }
 
 TEST(GestesPage, ShiftTabInTextKeepsTheKeyboardOnThePage)

@@ -452,8 +452,9 @@ TEST_F(FenetreMenus, EveryShortcutHasOneOwnerInBothLayoutsAndTheHomeWindow)
 TEST_F(FenetreMenus, CtrlEndThenCtrlAltNOnAReceivedDocumentLeavesItsNumbers)
 {
     // A received document whose headings are numbered 1 / 1.1 / 2.1 / 2.1.1 by their styles,
-    // beside other lists: the numbered list made on its last line with the keys numbers that
-    // line alone; every other label stays as the file gave it.
+    // beside other lists: the numbered list made on its last paragraph with the keys (Ctrl+End
+    // goes to its end, no longer to an empty line after it) numbers that paragraph alone; every
+    // other label stays as the file gave it.
     montrer(documentLuDe(DocumentsNumerotes::paquet(DocumentsNumerotes::StylesDeTitres)));
     if (HasFatalFailure())
         return;
@@ -470,8 +471,10 @@ TEST_F(FenetreMenus, CtrlEndThenCtrlAltNOnAReceivedDocumentLeavesItsNumbers)
     ASSERT_EQ(libelles(), DocumentsNumerotes::libelles());
     QTest::keyClick(clavier(), Qt::Key_End, Qt::ControlModifier);
     QTest::keyClick(clavier(), Qt::Key_N, Qt::ControlModifier | Qt::AltModifier);
-    ASSERT_TRUE(attendre([&] { return libelles().size() > DocumentsNumerotes::libelles().size(); }));
-    EXPECT_EQ(libelles(), DocumentsNumerotes::libelles() + QStringList{QStringLiteral("1.")});
+    ASSERT_TRUE(attendre([&] { return libelles().constLast() != QStringLiteral("-"); }));
+    QStringList attendus = DocumentsNumerotes::libelles();
+    attendus.last() = QStringLiteral("1.");
+    EXPECT_EQ(libelles(), attendus);
 }
 
 TEST_F(FenetreMenus, CtrlFOpensTheFindBarAndZoomAnswersEveryPlusKey)

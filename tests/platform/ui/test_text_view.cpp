@@ -5,6 +5,7 @@
 #include "platform/ui/TextEdit.h"
 
 #include <QClipboard>
+#include <QBuffer>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QMimeData>
@@ -137,6 +138,105 @@ TEST(TextView, HorizontalMovesWordsAndLines)
     EXPECT_EQ(c.selection(), Range(3, 0));
     c.key(Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(c.selection(), Range(0, 26));
+}
+
+TEST(TextView, MovesAndClicksStopAtTheLastParagraphOfATextThatEndsWithIt)
+{
+    // A text whose last line feed ends its last paragraph (a document's body): the keys and the
+    // mouse stop at the end of that paragraph, never on the empty line after the line feed,
+    // which any other text view offers; after a table that ends the text, that line is the place
+    // to type after the table, and it stays within reach.
+    PageCanvas c(1, QSizeF(400, 200));
+    const QString texte = QStringLiteral("Le petit chat\nboit du lait\n");  // the last line feed at 26
+    struct Cas {
+        const char *quoi;
+        int depuis;
+        Qt::Key touche;
+        Qt::KeyboardModifiers mods;
+        Range fin;        // the text ends with its last paragraph
+        Range ailleurs;   // any other text view
+    };
+    const Cas cas[] = {
+        {"Ctrl+End", 3, Qt::Key_End, Qt::ControlModifier, Range(26, 0), Range(27, 0)},
+        {"Down on the last line", 16, Qt::Key_Down, Qt::NoModifier, Range(26, 0), Range(27, 0)},
+        {"Page Down", 16, Qt::Key_PageDown, Qt::NoModifier, Range(26, 0), Range(27, 0)},
+        {"Right at the end", 26, Qt::Key_Right, Qt::NoModifier, Range(26, 0), Range(27, 0)},
+        {"Ctrl+Shift+End", 3, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier, Range(3, 23), Range(3, 24)},
+    };
+    for (const bool finParagraphe : {true, false}) {
+        c.group.setEndsWithLastParagraph(finParagraphe);
+        c.setText(texte);
+        c.views[0]->makeFirstResponder();
+        for (const Cas &k : cas) {
+            SCOPED_TRACE(k.quoi);
+            c.views[0]->setSelectedRange(Range(k.depuis, 0));
+            c.key(k.touche, k.mods);
+            EXPECT_EQ(c.selection(), finParagraphe ? k.fin : k.ailleurs) << finParagraphe;
+        }
+        // A click below the text.
+        QTest::mouseClick(c.mouse(), Qt::LeftButton, {}, c.at(c.views[0], QPointF(30, 150)));
+        EXPECT_EQ(c.selection(), Range(finParagraphe ? 26 : 27, 0)) << finParagraphe;
+    }
+
+    // An edit may leave the caret on that line (Return at the end of a text without a last line
+    // feed); the moves do not go back there.
+    c.group.setEndsWithLastParagraph(true);
+    c.setText(QStringLiteral("abc"));
+    c.views[0]->setSelectedRange(Range(3, 0));
+    c.key(Qt::Key_Return);
+    EXPECT_EQ(c.storage.string(), QStringLiteral("abc\n"));
+    EXPECT_EQ(c.selection(), Range(4, 0));
+    c.key(Qt::Key_Left);
+    c.key(Qt::Key_Right);
+    EXPECT_EQ(c.selection(), Range(3, 0));
+
+    // After a table's last cell.
+    MutableAttributedString tableau(QStringLiteral("avant\n"), bodyAttributes());
+    auto table = std::make_shared<TextTable>();
+    table->setNumberOfColumns(1);
+    auto cellule = std::make_shared<TextTableBlock>(table, 0, 1, 0, 1);
+    cellule->setContentWidth(120);
+    ParagraphStyle ps;
+    ps.textBlocks = {cellule};
+    tableau.append(QStringLiteral("case\n"), bodyAttributes().with(Attr::ParagraphStyle, ps));
+    c.storage.setAttributedString(tableau);
+    const int longueur = c.storage.length();
+    c.views[0]->setSelectedRange(Range(0, 0));
+    c.key(Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(c.selection(), Range(longueur, 0));
+    c.views[0]->setSelectedRange(Range(0, 0));
+    QTest::mouseClick(c.mouse(), Qt::LeftButton, {}, c.at(c.views[0], QPointF(30, 190)));
+    EXPECT_EQ(c.selection(), Range(longueur, 0));
+}
+
+TEST(TextView, AClickOnAnInlinePictureSelectsIt)
+{
+    // As Shift+Right from before it selects it; a click beside it places the caret, Shift+click
+    // extends as ever.
+    PageCanvas c(1, QSizeF(400, 200));
+    QImage image(60, 40, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray png;
+    QBuffer tampon(&png);
+    tampon.open(QIODevice::WriteOnly);
+    image.save(&tampon, "PNG");
+    MutableAttributedString texte(QStringLiteral("avant "), bodyAttributes());
+    texte.append(QString(QChar(AttachmentCharacter)),
+                 bodyAttributes().with(Attr::Attachment, TextAttachment::create(png, QStringLiteral("public.png"), QSizeF(60, 40))));
+    texte.append(QStringLiteral(" apres"), bodyAttributes());
+    c.storage.setAttributedString(texte);
+    c.views[0]->makeFirstResponder();
+    const QRectF boite = c.lm.boundingRectForGlyphRange(Range(6, 1), c.lm.textContainer(0));
+    ASSERT_GT(boite.width(), 40);
+    QTest::mouseClick(c.mouse(), Qt::LeftButton, {}, c.at(c.views[0], boite.center()));
+    EXPECT_EQ(c.selection(), Range(6, 1));
+    c.key(Qt::Key_Right);
+    EXPECT_EQ(c.selection(), Range(7, 0));
+    QTest::mouseClick(c.mouse(), Qt::LeftButton, {}, c.atCharacter(2));
+    EXPECT_EQ(c.selection(), Range(2, 0));
+    QTest::mouseClick(c.mouse(), Qt::LeftButton, Qt::ShiftModifier, c.at(c.views[0], boite.center()));
+    EXPECT_EQ(c.selection().location, 2);
+    EXPECT_GE(c.selection().length, 4);
 }
 
 TEST(TextView, ArrowsCrossFromContainerToContainerAndPageToPage)
