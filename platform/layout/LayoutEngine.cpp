@@ -1040,6 +1040,7 @@ void P::analyse(Para &p)
                 p.substitutions.emplace_back(i, u' ');
         } else if (c == u'\u2028') {
             p.forcedBreaks.push_back(i);
+            tabs = 0;  // (the lines after a forced break are shaped apart)
         } else if (c < 0x20 || c == 0x7F) {
             ControlCharacterAction action = ControlCharacterAction::ZeroAdvancement;
             if (delegate)

@@ -11,8 +11,8 @@ namespace LayoutInternal {
 constexpr double kMaxLength = 20000;        // no length from a document goes beyond this (points)
 constexpr double kMaxBaselineShift = 1000;  // raised or lowered text moves at most this far (points)
 constexpr double kEps = 0.01;               // positions closer than this are the same (points)
-// Tabs of one paragraph laid out as tabs: Qt's line breaking spends more on each tab the more a
-// paragraph holds; past these, a tab takes a space's room.
+// Tabs laid out as tabs between two forced line breaks of a paragraph: Qt's line breaking spends
+// more on each tab the more such a stretch holds; past these, a tab takes a space's room.
 constexpr int kMaxTabsPerParagraph = 500;
 constexpr double kTwipsPerPoint = 20;       // line heights count in whole twips, as .docx layout does
 

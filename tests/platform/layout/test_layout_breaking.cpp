@@ -133,7 +133,7 @@ TEST(LayoutBreaking, AParagraphGoingOnInANewContainerIsNotBrokenAgain)
     }
 }
 
-TEST(LayoutBreaking, APastTheFirstFiveHundredTabsOfAParagraphEachTakesASpacesRoom)
+TEST(LayoutBreaking, PastTheFirstFiveHundredTabsBetweenTwoForcedBreaksEachTakesASpacesRoom)
 {
     // A thousand tabs in one paragraph (a hostile file's: line breaking spent more on each tab
     // the more the paragraph held, for ever on tens of thousands): the first five hundred go to
