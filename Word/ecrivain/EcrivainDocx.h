@@ -298,6 +298,15 @@ struct GroupeListe {
     QString cle;
     QMap<int, int> derniers;
     QMap<int, Niveau> niveaux;
+    // A w:num that numbers a group's list again from a number at one level (its first item
+    // there shows a number the group's count does not give): it refers to that group's abstract
+    // definition and overrides the level's start. Such an entry has no levels of its own.
+    const GroupeListe *repris = nullptr;
+    int niveauRepris = 0;
+    int valeurReprise = 1;
+    // The w:num the group's items refer to from now on: the latest that numbers it again, or
+    // none for its own.
+    std::shared_ptr<GroupeListe> courant;
 };
 using GroupeListePtr = std::shared_ptr<GroupeListe>;
 
@@ -555,7 +564,8 @@ public:
     // ---- Lists, tables, drawings ----
     // The list group and level of a list paragraph (records the level's definition
     // and moves the group's counters), or none when the paragraph is to be written
-    // as an ordinary paragraph with its label kept as text.
+    // as an ordinary paragraph with its label kept as text. The group given is the w:num
+    // the paragraph refers to: its group, or a w:num that numbers that group's list again.
     std::optional<std::pair<GroupeListePtr, int>> niveauListe(const ParagraphStyle &style,
                                                               const QString &etiquette,
                                                               const std::optional<Attributes> &attributsEtiquette,
@@ -606,6 +616,9 @@ private:
     size_t m_groupesIndexes = 0;
     // A new group for the list whose outermost list is racine, with that key.
     GroupeListePtr nouveauGroupe(const TextListPtr &racine, const QString &cle);
+    // A new w:num numbering G's list again from valeur at that level, which G's items then
+    // refer to.
+    void nouvelleReprise(GroupeListe &G, int niveau, int valeur);
     QHash<QString, std::optional<StyleDocument::Numerotation>> m_numerotationsDesStyles;
 };
 
