@@ -455,9 +455,9 @@ public:
     QString envelopperRevision(const QString &run, const Segment &segment);
 
     // ---- What a received package held that the model does not show ----
-    // Kept XML with its relationships made in `partie` (pictures stored as media) and its
-    // drawings numbered.
-    QString xmlConserve(const XmlConserve &xml, Partie &partie);
+    // Kept XML with its relationships made in `partie` (pictures stored as media), its
+    // drawings numbered and the content the model holds given by `contenu`.
+    QString xmlConserve(const XmlConserve &xml, Partie &partie, const std::function<QString()> &contenu = {});
     // A part kept as it came (a chart, an embedded workbook…), written once however many pieces
     // name it, under its own path when it is free and plain, with its relationships (their ids
     // as they came) and the parts they name; its path in the package.
@@ -589,6 +589,8 @@ public:
                           Partie &partie, const Contexte &contexte);
     // One run holding the anchored drawing of a floating object, or none.
     std::optional<QString> ecrireObjet(const ObjetFlottant &objet, Partie &partie);
+    // The block content of a text box of that width.
+    QString contenuZoneTexte(const AttributedString &texte, double largeur, Partie &partie);
     // A w:drawing element with the inline picture of an attachment, or none.
     std::optional<QString> ecrireImage(const TextAttachment &piece, Partie &partie);
 

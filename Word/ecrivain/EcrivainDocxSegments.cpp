@@ -78,7 +78,7 @@ const QString FinChamp = QStringLiteral("<w:r><w:fldChar w:fldCharType=\"end\"/>
 
 } // namespace
 
-QString Redaction::xmlConserve(const XmlConserve &xml, Partie &partie)
+QString Redaction::xmlConserve(const XmlConserve &xml, Partie &partie, const std::function<QString()> &contenu)
 {
     return xml.xml(
         [&](const XmlConserve::Ressource &r) {
@@ -88,7 +88,7 @@ QString Redaction::xmlConserve(const XmlConserve &xml, Partie &partie)
                 return partie.relation(r.type, cheminRelatif(QStringLiteral("word/"), partieConservee(*r.partie)));
             return relationMedia(r.octets, r.extension, partie, r.type);
         },
-        [&] { return QString::number(++idDessin); });
+        [&] { return QString::number(++idDessin); }, contenu);
 }
 
 QString cheminRelatif(const QString &dossier, const QString &chemin)

@@ -140,6 +140,17 @@ void Lecture::lireDessin(Element dessin, MutableAttributedString &cible, int anc
         if (&cible == &corps) {
             const qsizetype avant = resultat.remarques.size();
             if (auto objet = lie ? std::nullopt : objetFlottant(a, ancre)) {
+                // What the model does not say of it (its geometry, lines, text insets, the
+                // other forms of a markup-compatibility block…) is written back as it came
+                // while it stays as read.
+                if (XmlConservePtr x = conserver(englobant, {}, false, true)) {
+                    ObjetFlottant lu(QUuid(), objet->ancre, objet->cadre, objet->habillage, objet->contenu,
+                                     objet->depuisParagraphe, objet->depuisColonne);
+                    lu.hautEtBas = objet->hautEtBas;
+                    lu.ecartsTexte = objet->ecartsTexte;
+                    lu.alignementParagraphe = objet->alignementParagraphe;
+                    objet->dessinLu = ObjetFlottant::DessinLu{x, std::make_shared<const ObjetFlottant>(std::move(lu))};
+                }
                 resultat.objets.append(std::move(*objet));
                 return;
             }

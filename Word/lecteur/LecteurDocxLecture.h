@@ -659,9 +659,10 @@ public:
     // relationships of the part being read; none when it refers to any other part, or uses a
     // namespace it cannot carry.
     // `identifiantRevision`: the element is a tracked change whose w:id the writer gives
-    // (XmlConserve's '#' mark).
+    // (XmlConserve's '#' mark). `sansTextes`: the content of each w:txbxContent in it is left to
+    // the model (XmlConserve's '*' mark in its place).
     XmlConservePtr conserver(docx::Element e, const std::function<bool(docx::Element)> &garder = {},
-                             bool identifiantRevision = false);
+                             bool identifiantRevision = false, bool sansTextes = false);
     // The children of `proprietes` named in `noms` (in their order), kept as they came (the id of
     // one named in `revisions` left to the writer); none when there is none.
     // Those of a run's (or a paragraph mark's) w:rPr (its tracked formatting change among them).

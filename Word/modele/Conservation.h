@@ -91,8 +91,9 @@ public:
     };
 
     // `xml` holds, for the n-th resource, the text Marque + n + Marque where the id of its
-    // relationship goes, and Marque + '#' + Marque where a drawing's identifier goes (the
-    // identifiers of a document's drawings are told apart: each is numbered when written).
+    // relationship goes, Marque + '#' + Marque where a drawing's identifier goes (the
+    // identifiers of a document's drawings are told apart: each is numbered when written), and
+    // Marque + '*' + Marque where content the model holds goes (a text box's text).
     XmlConserve(QString xml, std::vector<Ressource> ressources = {});
     static std::shared_ptr<const XmlConserve> creer(QString xml, std::vector<Ressource> ressources = {})
     {
@@ -103,10 +104,12 @@ public:
 
     const QString &xmlBrut() const { return m_xml; }
     const std::vector<Ressource> &ressources() const { return m_ressources; }
-    // The XML with each relationship id given by `relation` (called once per resource) and
-    // each drawing identifier by `identifiant`.
+    // The XML with each relationship id given by `relation` (called once per resource), each
+    // drawing identifier by `identifiant` and each place of content by `contenu` (nothing there
+    // when it is not given).
     QString xml(const std::function<QString(const Ressource &)> &relation,
-                const std::function<QString()> &identifiant) const;
+                const std::function<QString()> &identifiant,
+                const std::function<QString()> &contenu = {}) const;
     // Whether it needs either (else xmlBrut() is the XML).
     bool aDesMarques() const { return m_xml.contains(QChar(Marque)); }
 
