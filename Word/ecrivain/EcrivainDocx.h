@@ -223,6 +223,7 @@ struct Segment {
     std::shared_ptr<const Revision> suppression;
     ChampConservePtr champConserve;            // innermost kept field around it
     XmlConservePtr objet;                      // a kept drawing on its U+FFFC
+    ImageConserveePtr image;                   // a picture's drawing as it came
     std::shared_ptr<const Signets> signets;    // the bookmarks it lies in
     std::optional<int> noteFin;                // an endnote's call or mark
     EquationConserveePtr equation;             // a kept equation shown by these characters

@@ -213,9 +213,14 @@ void Lecture::lireDessin(Element dessin, MutableAttributedString &cible, int anc
             ajouter(cible, *vue);
         return;
     }
-    // A picture, shown (or, when it cannot be, left out with its remark).
-    if (const auto enLigne = imageEnLigne(dessin))
-        ajouter(cible, avecRevision(*enLigne));
+    // A picture, shown (or, when it cannot be, left out with its remark), its drawing kept as it
+    // came for as long as it is left as read.
+    if (const auto enLigne = imageEnLigne(dessin)) {
+        Attributes a = enLigne->attributes(0);
+        if (XmlConservePtr x = conserver(englobant))
+            a = a.with(AttributsVL::objetConserve(), ImageConservee::creer(x, a.value(Attr::Attachment).attachment()));
+        ajouter(cible, avecRevision(AttributedString(enLigne->string(), a)));
+    }
 }
 
 Lecture::ImageLue &Lecture::imageLue(const QString &entree)

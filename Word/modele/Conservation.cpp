@@ -71,6 +71,17 @@ bool EquationConservee::isEqual(const AttributeObject &other) const
     return o && *o == *this;
 }
 
+bool ImageConservee::isEqual(const AttributeObject &other) const
+{
+    const auto *o = dynamic_cast<const ImageConservee *>(&other);
+    return o && *o == *this;
+}
+
+QString ImageConservee::description() const
+{
+    return QStringLiteral("ImageConservee(%1)").arg(m_xml ? m_xml->xmlBrut().left(40) : QString());
+}
+
 QString EquationConservee::description() const
 {
     return QStringLiteral("EquationConservee(%1: %2)").arg(m_numero).arg(m_texte.left(40));

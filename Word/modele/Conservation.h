@@ -3,7 +3,7 @@
 // be written back unchanged while the user leaves them alone. Each piece rides on what it belongs
 // to, never in a side list that could fall out of step with the text:
 //   - on characters of the text, as an attribute: a drawing the views do not show (on the U+FFFC
-//     standing for it, AttributsVL::objetConserve()), a field's code (over its result,
+//     standing for it, AttributsVL::objetConserve(), or with the picture it shows), a field's code (over its result,
 //     AttributsVL::champConserve()), bookmarks (AttributsVL::signets()), an equation (over the
 //     text that shows it, AttributsVL::equationConservee()), content controls
 //     (AttributsVL::controle()), the properties of paragraphs and runs the model does not hold
@@ -23,6 +23,7 @@
 #include "platform/text/AttributeObject.h"
 #include "platform/text/AttributedString.h"
 #include "platform/text/ParagraphStyle.h"
+#include "platform/text/TextAttachment.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -206,6 +207,32 @@ private:
     int m_numero = 0;
 };
 using EquationConserveePtr = std::shared_ptr<const EquationConservee>;
+
+// A picture in the line as its drawing came (its frame, border and effects, the other forms and
+// parts its picture came with), on the U+FFFC that shows it (under AttributsVL::objetConserve()):
+// written back as it came while that character shows the very attachment read from it (the
+// user neither resized, turned, cropped nor replaced the picture).
+class ImageConservee final : public AttributeObject {
+public:
+    ImageConservee(XmlConservePtr xml, TextAttachmentPtr piece) : m_xml(std::move(xml)), m_piece(std::move(piece)) {}
+    static std::shared_ptr<const ImageConservee> creer(XmlConservePtr xml, TextAttachmentPtr piece)
+    {
+        return std::make_shared<const ImageConservee>(std::move(xml), std::move(piece));
+    }
+    const XmlConservePtr &xml() const { return m_xml; }
+    const TextAttachmentPtr &piece() const { return m_piece; }
+
+    // (The attachment by identity, as the text compares attachments.)
+    bool operator==(const ImageConservee &o) const { return m_piece == o.m_piece && memeValeur(m_xml, o.m_xml); }
+    bool isEqual(const AttributeObject &other) const override;
+    size_t hash() const override { return qHash(quintptr(m_piece.get())); }
+    QString description() const override;
+
+private:
+    XmlConservePtr m_xml;
+    TextAttachmentPtr m_piece;
+};
+using ImageConserveePtr = std::shared_ptr<const ImageConservee>;
 
 // One bookmark (the target of a cross-reference or of an internal link). A document's bookmarks
 // have distinct names. An empty one (a place, not a passage: where a heading starts, the last

@@ -572,3 +572,47 @@ TEST(ObjetsConserves, ObjetsAncresReecritsTelsQuIlsSontVenus)
         EXPECT_TRUE(x.contains(s(R"(<a:ln w="12700"><a:solidFill><a:srgbClr val="C00000"/>)")));
     }
 }
+
+TEST(ObjetsConserves, ImagesEnLigneReecritesTellesQuEllesSontVenues)
+{
+    // A picture in the line as pandoc writes it (no distances from the text, an unfilled line
+    // around it, its description) and one with a border: written back as they came while the
+    // text shows the pictures read; resized, a picture is written as the model now says.
+    const QString sansDistances = s(
+        R"(<w:r><w:drawing><wp:inline><wp:extent cx="1270000" cy="635000"/><wp:effectExtent b="0" l="0" r="0" t="0"/>)"
+        R"(<wp:docPr descr="Le schéma" id="21" name="Picture"/><a:graphic><a:graphicData uri="http://schemas.openxmlformats.org/drawingml/2006/picture">)"
+        R"(<pic:pic><pic:nvPicPr><pic:cNvPr descr="image.png" id="22" name="Picture"/><pic:cNvPicPr><a:picLocks noChangeArrowheads="1" noChangeAspect="1"/></pic:cNvPicPr></pic:nvPicPr>)"
+        R"(<pic:blipFill><a:blip r:embed="rP"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill><pic:spPr bwMode="auto"><a:xfrm><a:off x="0" y="0"/>)"
+        R"(<a:ext cx="1270000" cy="635000"/></a:xfrm><a:prstGeom prst="rect"><a:avLst/></a:prstGeom><a:noFill/><a:ln w="9525"><a:noFill/><a:headEnd/><a:tailEnd/></a:ln>)"
+        R"(</pic:spPr></pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>)");
+    QString bordee = enLigne(photo("embed", "rP"), 5);
+    bordee.replace(s(R"(<wp:effectExtent l="0" t="0" r="0" b="0"/>)"), s(R"(<wp:effectExtent l="19050" t="19050" r="19050" b="19050"/>)"));
+    bordee.replace(s(R"(<a:prstGeom prst="rect"/></pic:spPr>)"),
+                   s(R"(<a:prstGeom prst="rect"/><a:ln w="38100"><a:solidFill><a:srgbClr val="C00000"/></a:solidFill></a:ln></pic:spPr>)"));
+    const fixtures::Parties parties{
+        {s("word/document.xml"), avecDessins(fixtures::document(para(texte(s("Voici ")) + sansDistances + texte(s(" et ")) + bordee)))},
+        {s("word/_rels/document.xml.rels"), rels({{"rP", "image", s("media/p.png")}})},
+        {s("word/media/p.png"), fixtures::pngUni(4, 4, Qt::blue)}};
+    const DocumentTexte lu = LecteurDocx::lireOctets(fixtures::paquet(parties));
+    const auto corps = [](const DocumentTexte &d) { return Paquet(d).texte(s("word/document.xml")); };
+    const QString ecrit = corps(lu);
+    for (const char *x : {"<wp:inline><wp:extent", R"(descr="Le schéma")", R"(<a:ln w="9525"><a:noFill/>)",
+                          R"(<wp:effectExtent l="19050" t="19050" r="19050" b="19050"/>)", R"(<a:ln w="38100">)"})
+        EXPECT_TRUE(ecrit.contains(s(x))) << x;
+    relectureStable(lu);
+
+    // The second picture made bigger (a new attachment in its place).
+    DocumentTexte agrandi = lu;
+    MutableAttributedString t(lu.corps);
+    const int i = int(t.string().lastIndexOf(QChar(AttachmentCharacter)));
+    const TextAttachmentPtr avant = t.attribute(Attr::Attachment, i).attachment();
+    ASSERT_TRUE(avant);
+    auto apres = std::make_shared<TextAttachment>(*avant);
+    apres->bounds = QSizeF(200, 100);
+    t.addAttribute(Attr::Attachment, TextAttachmentPtr(apres), Range(i, 1));
+    agrandi.corps = t.copy();
+    const QString x = corps(agrandi);
+    EXPECT_TRUE(x.contains(s(R"(descr="Le schéma")")));
+    EXPECT_FALSE(x.contains(s(R"(<a:ln w="38100">)")));
+    EXPECT_TRUE(x.contains(s(R"(<wp:extent cx="2540000" cy="1270000"/>)")));
+}
