@@ -229,6 +229,7 @@ struct Segment {
     std::shared_ptr<const Revision> suppression;
     ChampConservePtr champConserve;            // innermost kept field around it
     XmlConservePtr objet;                      // a kept drawing on its U+FFFC
+    ImageConserveePtr image;                   // a picture's drawing as it came
     std::shared_ptr<const Signets> signets;    // the bookmarks it lies in
     std::optional<int> noteFin;                // an endnote's call or mark
     EquationConserveePtr equation;             // a kept equation shown by these characters
@@ -304,6 +305,15 @@ struct GroupeListe {
     QString cle;
     QMap<int, int> derniers;
     QMap<int, Niveau> niveaux;
+    // A w:num that numbers a group's list again from a number at one level (its first item
+    // there shows a number the group's count does not give): it refers to that group's abstract
+    // definition and overrides the level's start. Such an entry has no levels of its own.
+    const GroupeListe *repris = nullptr;
+    int niveauRepris = 0;
+    int valeurReprise = 1;
+    // The w:num the group's items refer to from now on: the latest that numbers it again, or
+    // none for its own.
+    std::shared_ptr<GroupeListe> courant;
 };
 using GroupeListePtr = std::shared_ptr<GroupeListe>;
 
@@ -457,9 +467,9 @@ public:
     QString envelopperRevision(const QString &run, const Segment &segment);
 
     // ---- What a received package held that the model does not show ----
-    // Kept XML with its relationships made in `partie` (pictures stored as media) and its
-    // drawings numbered.
-    QString xmlConserve(const XmlConserve &xml, Partie &partie);
+    // Kept XML with its relationships made in `partie` (pictures stored as media), its
+    // drawings numbered and the content the model holds given by `contenu`.
+    QString xmlConserve(const XmlConserve &xml, Partie &partie, const std::function<QString()> &contenu = {});
     // A part kept as it came (a chart, an embedded workbook…), written once however many pieces
     // name it, under its own path when it is free and plain, with its relationships (their ids
     // as they came) and the parts they name; its path in the package.
@@ -566,7 +576,8 @@ public:
     // ---- Lists, tables, drawings ----
     // The list group and level of a list paragraph (records the level's definition
     // and moves the group's counters), or none when the paragraph is to be written
-    // as an ordinary paragraph with its label kept as text.
+    // as an ordinary paragraph with its label kept as text. The group given is the w:num
+    // the paragraph refers to: its group, or a w:num that numbers that group's list again.
     std::optional<std::pair<GroupeListePtr, int>> niveauListe(const ParagraphStyle &style,
                                                               const QString &etiquette,
                                                               const std::optional<Attributes> &attributsEtiquette,
@@ -590,6 +601,8 @@ public:
                           Partie &partie, const Contexte &contexte);
     // One run holding the anchored drawing of a floating object, or none.
     std::optional<QString> ecrireObjet(const ObjetFlottant &objet, Partie &partie);
+    // The block content of a text box of that width.
+    QString contenuZoneTexte(const AttributedString &texte, double largeur, Partie &partie);
     // A w:drawing element with the inline picture of an attachment, or none.
     std::optional<QString> ecrireImage(const TextAttachment &piece, Partie &partie);
 
@@ -617,6 +630,9 @@ private:
     size_t m_groupesIndexes = 0;
     // A new group for the list whose outermost list is racine, with that key.
     GroupeListePtr nouveauGroupe(const TextListPtr &racine, const QString &cle);
+    // A new w:num numbering G's list again from valeur at that level, which G's items then
+    // refer to.
+    void nouvelleReprise(GroupeListe &G, int niveau, int valeur);
     QHash<QString, std::optional<StyleDocument::Numerotation>> m_numerotationsDesStyles;
 };
 

@@ -297,11 +297,22 @@ void Redaction::grouperStylesNumerotes()
     }
 }
 
+void Redaction::nouvelleReprise(GroupeListe &G, int niveau, int valeur)
+{
+    auto R = std::make_shared<GroupeListe>();
+    R->numId = int(groupes.size()) + 1;
+    R->repris = &G;
+    R->niveauRepris = niveau;
+    R->valeurReprise = valeur;
+    groupes.push_back(R);
+    G.courant = R;
+}
+
 void Redaction::indexerGroupes()
 {
     for (; m_groupesIndexes < groupes.size(); ++m_groupesIndexes) {
         const GroupeListePtr &g = groupes[m_groupesIndexes];
-        if (!g)
+        if (!g || g->repris)
             continue;
         if (g->racine && !m_groupesParRacine.contains(g->racine.get()))
             m_groupesParRacine.insert(g->racine.get(), g);
@@ -457,15 +468,18 @@ std::optional<std::pair<GroupeListePtr, int>> Redaction::niveauListe(const Parag
         G->niveaux.insert(L, n);
     }
 
-    // Counters: deeper levels restart.
-    int compteur = 0;
-    if (e.numero) {
-        compteur = *e.numero;
-    } else if (const auto d = G->derniers.constFind(L); d != G->derniers.constEnd()) {
-        compteur = *d < std::numeric_limits<int>::max() ? *d + 1 : *d;
-    } else {
-        compteur = G->niveaux.value(L).debut;
-    }
+    // Counters: deeper levels restart. The number the package gives the item: one more than
+    // the last at its level, else the level's start. An item whose label shows another (a list
+    // numbered again from a number part way, as a received document's may be) numbers the
+    // group's list again from its own, which the group's later items go on from.
+    int suite = 0;
+    if (const auto d = G->derniers.constFind(L); d != G->derniers.constEnd())
+        suite = *d < std::numeric_limits<int>::max() ? *d + 1 : *d;
+    else
+        suite = G->niveaux.value(L).debut;
+    const int compteur = e.numero.value_or(suite);
+    if (compteur != suite)
+        nouvelleReprise(*G, L, compteur);
     if (L == 0) {
         // The group's place in the index of groups by last number at level 0.
         if (const auto d = G->derniers.constFind(0); d != G->derniers.constEnd()) {
@@ -487,7 +501,7 @@ std::optional<std::pair<GroupeListePtr, int>> Redaction::niveauListe(const Parag
     }
 
     groupePrecedent = G;
-    return std::make_pair(G, L);
+    return std::make_pair(G->courant ? G->courant : G, L);
 }
 
 // ---- word/numbering.xml ------------------------------------------------------------------
@@ -497,6 +511,8 @@ QString Redaction::numerotationXML() const
     QString x = xmlEntete();
     x += QLatin1String("<w:numbering ") + espacesDeNoms() + QLatin1Char('>');
     for (const auto &g : groupes) {
+        if (g->repris)
+            continue;
         x += QLatin1String("<w:abstractNum w:abstractNumId=\"") + QString::number(g->numId - 1)
             + QLatin1String("\"><w:multiLevelType w:val=\"hybridMultilevel\"/>");
         const auto styles = stylesDesNiveaux.constFind(g.get());
@@ -521,7 +537,12 @@ QString Redaction::numerotationXML() const
     }
     for (const auto &g : groupes) {
         x += QLatin1String("<w:num w:numId=\"") + QString::number(g->numId) + QLatin1String("\"><w:abstractNumId w:val=\"")
-            + QString::number(g->numId - 1) + QLatin1String("\"/></w:num>");
+            + QString::number((g->repris ? g->repris->numId : g->numId) - 1) + QLatin1String("\"/>");
+        if (g->repris)
+            x += QLatin1String("<w:lvlOverride w:ilvl=\"") + QString::number(g->niveauRepris)
+                + QLatin1String("\"><w:startOverride w:val=\"") + QString::number(g->valeurReprise)
+                + QLatin1String("\"/></w:lvlOverride>");
+        x += QLatin1String("</w:num>");
     }
     x += QLatin1String("</w:numbering>");
     return x;

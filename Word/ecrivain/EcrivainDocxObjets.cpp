@@ -84,6 +84,30 @@ QString transformation(qint64 cx, qint64 cy, double rotation = 0)
         + QLatin1String("\" cy=\"") + QString::number(cy) + QLatin1String("\"/></a:xfrm>");
 }
 
+bool memeDecalage(const std::optional<double> &a, const std::optional<double> &b)
+{
+    return a.has_value() == b.has_value() && (!a || std::fabs(*a - *b) < 0.01);
+}
+
+// Whether an object is as it was read: of its size, where it stood (by its offsets while it
+// follows its column or paragraph, else on its page), wrapped and showing alike (a text box's
+// text aside: the model's is written in it).
+bool commeLu(const ObjetFlottant &o, const ObjetFlottant &lu)
+{
+    const auto proche = [](double a, double b) { return std::fabs(a - b) < 0.01; };
+    const auto *texte = std::get_if<ObjetFlottant::ContenuTexte>(&o.contenu);
+    const auto *texteLu = std::get_if<ObjetFlottant::ContenuTexte>(&lu.contenu);
+    const bool memeContenu = texte || texteLu
+                                 ? texte && texteLu && texte->fond == texteLu->fond && texte->bordure == texteLu->bordure
+                                 : o.contenu == lu.contenu;
+    return memeContenu && proche(o.cadre.width(), lu.cadre.width()) && proche(o.cadre.height(), lu.cadre.height())
+        && memeDecalage(o.depuisColonne, lu.depuisColonne) && (o.depuisColonne || proche(o.cadre.x(), lu.cadre.x()))
+        && memeDecalage(o.depuisParagraphe, lu.depuisParagraphe)
+        && (o.depuisParagraphe || proche(o.cadre.y(), lu.cadre.y())) && o.habillage == lu.habillage
+        && o.hautEtBas == lu.hautEtBas && o.ecartsTexte == lu.ecartsTexte
+        && o.alignementParagraphe == lu.alignementParagraphe;
+}
+
 } // namespace
 
 qint64 emu(double points)
@@ -110,8 +134,33 @@ QString traitXML(const std::optional<QColor> &couleur, double epaisseur)
     return QStringLiteral("<a:ln><a:noFill/></a:ln>");
 }
 
+QString Redaction::contenuZoneTexte(const AttributedString &texte, double largeur, Partie &partie)
+{
+    Contexte contexte;
+    contexte.styleParDefaut = QStringLiteral("Normal");
+    contexte.largeur = std::max(fini(largeur, 0) - 14.4, 18.0);
+    contexte.corps = false;
+    const auto paragraphes = decouperParagraphes(texte);
+    const TexteEmboite emboite(*this);
+    const QString contenu = ecrireBlocs(texte, paragraphes, 0, int(paragraphes.size()), 0, partie, contexte);
+    return contenu.isEmpty() ? QStringLiteral("<w:p/>") : contenu;
+}
+
 std::optional<QString> Redaction::ecrireObjet(const ObjetFlottant &objet, Partie &partie)
 {
+    // Left as it was read: the drawing as it came, a text box's text as the model holds it
+    // (written once, in each form of the box).
+    if (objet.dessinLu && objet.dessinLu->xml && objet.dessinLu->objet && commeLu(objet, *objet.dessinLu->objet)) {
+        const auto *texte = std::get_if<ObjetFlottant::ContenuTexte>(&objet.contenu);
+        std::optional<QString> contenu;
+        const QString xml = xmlConserve(*objet.dessinLu->xml, partie, [&] {
+            if (!contenu)
+                contenu = texte ? contenuZoneTexte(texte->texte, objet.cadre.width(), partie) : QStringLiteral("<w:p/>");
+            return *contenu;
+        });
+        return QLatin1String("<w:r>") + xml + QLatin1String("</w:r>");
+    }
+
     const int n = ++idDessin;
     const qint64 cx = std::max<qint64>(0, emu(objet.cadre.width()));
     const qint64 cy = std::max<qint64>(0, emu(objet.cadre.height()));
@@ -126,9 +175,6 @@ std::optional<QString> Redaction::ecrireObjet(const ObjetFlottant &objet, Partie
     // Each axis as the file gave it while the object stands where it was read, else from the
     // page, or from its column and paragraph when it follows them.
     const auto &lue = objet.positionLue;
-    const auto memeDecalage = [](const std::optional<double> &a, const std::optional<double> &b) {
-        return a.has_value() == b.has_value() && (!a || std::fabs(*a - *b) < 0.01);
-    };
     if (lue && memeDecalage(objet.depuisColonne, lue->depuisColonne)
         && (objet.depuisColonne || std::fabs(objet.cadre.x() - lue->x) < 0.01)) {
         ancre += lue->horizontal->xmlBrut();
@@ -163,15 +209,7 @@ std::optional<QString> Redaction::ecrireObjet(const ObjetFlottant &objet, Partie
     const QString X = transformation(cx, cy);
 
     if (const auto *texte = std::get_if<ObjetFlottant::ContenuTexte>(&objet.contenu)) {
-        Contexte contexte;
-        contexte.styleParDefaut = QStringLiteral("Normal");
-        contexte.largeur = std::max(fini(objet.cadre.width(), 0) - 14.4, 18.0);
-        contexte.corps = false;
-        const auto paragraphes = decouperParagraphes(texte->texte);
-        const TexteEmboite emboite(*this);
-        QString contenu = ecrireBlocs(texte->texte, paragraphes, 0, int(paragraphes.size()), 0, partie, contexte);
-        if (contenu.isEmpty())
-            contenu = QStringLiteral("<w:p/>");
+        const QString contenu = contenuZoneTexte(texte->texte, objet.cadre.width(), partie);
         ancre += QLatin1String("<wp:docPr id=\"") + QString::number(n) + QLatin1String("\" name=\"Zone de texte ")
             + QString::number(n) + QLatin1String("\"/><wp:cNvGraphicFramePr/><a:graphic><a:graphicData uri=\"")
             + EspaceForme + QLatin1String("\"><wps:wsp><wps:cNvSpPr txBox=\"1\"/><wps:spPr>") + X

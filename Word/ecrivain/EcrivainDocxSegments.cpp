@@ -78,7 +78,7 @@ const QString FinChamp = QStringLiteral("<w:r><w:fldChar w:fldCharType=\"end\"/>
 
 } // namespace
 
-QString Redaction::xmlConserve(const XmlConserve &xml, Partie &partie)
+QString Redaction::xmlConserve(const XmlConserve &xml, Partie &partie, const std::function<QString()> &contenu)
 {
     return xml.xml(
         [&](const XmlConserve::Ressource &r) {
@@ -88,7 +88,7 @@ QString Redaction::xmlConserve(const XmlConserve &xml, Partie &partie)
                 return partie.relation(r.type, cheminRelatif(QStringLiteral("word/"), partieConservee(*r.partie)));
             return relationMedia(r.octets, r.extension, partie, r.type);
         },
-        [&] { return QString::number(++idDessin); });
+        [&] { return QString::number(++idDessin); }, contenu);
 }
 
 QString cheminRelatif(const QString &dossier, const QString &chemin)
@@ -392,6 +392,7 @@ std::vector<Segment> Redaction::segments(const AttributedString &texte, Range pl
         s.suppression = a.value(AttributsVL::suppression()).object<Revision>();
         s.champConserve = a.value(AttributsVL::champConserve()).object<ChampConserve>();
         s.objet = a.value(AttributsVL::objetConserve()).object<XmlConserve>();
+        s.image = a.value(AttributsVL::objetConserve()).object<ImageConservee>();
         s.signets = a.value(AttributsVL::signets()).object<Signets>();
         s.equation = a.value(AttributsVL::equationConservee()).object<EquationConservee>();
         const AttributeValue noteFin = a.value(AttributsVL::appelNoteFin());
@@ -632,6 +633,14 @@ QString Redaction::ecrireSegments(const AttributedString &texte, const Paragraph
                     run += xmlConserve(*s.objet, partie);
                 debut = i + 1;
             }
+            run += QLatin1String("</w:r>");
+            contenu = envelopperRevision(run, s);
+        } else if (s.piece && s.image && s.image->xml() && s.image->piece() == s.piece) {
+            // A picture left as read: its drawing as it came, for each U+FFFC showing it.
+            const int n = std::max<int>(1, int(chaine.count(QChar(0xFFFC))));
+            QString run = QLatin1String("<w:r>") + differenceTexte(s.texte, base);
+            for (int i = 0; i < n; ++i)
+                run += xmlConserve(*s.image->xml(), partie);
             run += QLatin1String("</w:r>");
             contenu = envelopperRevision(run, s);
         } else if (s.piece) {

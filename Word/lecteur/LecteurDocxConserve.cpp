@@ -93,6 +93,8 @@ public:
     bool echec = false;
     // The root's w:id is a tracked change's, left to the writer.
     bool identifiantRevision = false;
+    // The content of text boxes is the model's.
+    bool sansTextes = false;
     QString sortie;
     std::vector<XmlConserve::Ressource> ressources;
     QHash<QString, int> indexRessources;
@@ -268,6 +270,11 @@ public:
             }
             sortie += QLatin1Char(' ') + nomEcrit(n, *portee, false) + QLatin1String("=\"") + valeur + QLatin1Char('"');
         }
+        if (sansTextes && nom == u"w:txbxContent") {
+            sortie += QLatin1Char('>') + QChar(XmlConserve::Marque) + QLatin1Char('*') + QChar(XmlConserve::Marque)
+                + QLatin1String("</") + nom + QLatin1Char('>');
+            return;
+        }
         bool contenu = false;
         for (Element c = e.first_child(); c; c = c.next_sibling()) {
             if (c.type() == pugi::node_element) {
@@ -295,12 +302,14 @@ public:
 
 } // namespace
 
-XmlConservePtr Lecture::conserver(Element e, const std::function<bool(Element)> &garder, bool identifiantRevision)
+XmlConservePtr Lecture::conserver(Element e, const std::function<bool(Element)> &garder, bool identifiantRevision,
+                                  bool sansTextes)
 {
     if (!e || e.type() != pugi::node_element)
         return nullptr;
     Serialiseur s(*this);
     s.identifiantRevision = identifiantRevision;
+    s.sansTextes = sansTextes;
     const Serialiseur::Portee portee = Serialiseur::porteeDe(e, s.ignorables);
     s.element(e, portee, 0, garder ? &garder : nullptr);
     if (s.echec)

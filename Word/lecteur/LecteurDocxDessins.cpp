@@ -140,6 +140,17 @@ void Lecture::lireDessin(Element dessin, MutableAttributedString &cible, int anc
         if (&cible == &corps) {
             const qsizetype avant = resultat.remarques.size();
             if (auto objet = lie ? std::nullopt : objetFlottant(a, ancre)) {
+                // What the model does not say of it (its geometry, lines, text insets, the
+                // other forms of a markup-compatibility block…) is written back as it came
+                // while it stays as read.
+                if (XmlConservePtr x = conserver(englobant, {}, false, true)) {
+                    ObjetFlottant lu(QUuid(), objet->ancre, objet->cadre, objet->habillage, objet->contenu,
+                                     objet->depuisParagraphe, objet->depuisColonne);
+                    lu.hautEtBas = objet->hautEtBas;
+                    lu.ecartsTexte = objet->ecartsTexte;
+                    lu.alignementParagraphe = objet->alignementParagraphe;
+                    objet->dessinLu = ObjetFlottant::DessinLu{x, std::make_shared<const ObjetFlottant>(std::move(lu))};
+                }
                 resultat.objets.append(std::move(*objet));
                 return;
             }
@@ -202,9 +213,14 @@ void Lecture::lireDessin(Element dessin, MutableAttributedString &cible, int anc
             ajouter(cible, *vue);
         return;
     }
-    // A picture, shown (or, when it cannot be, left out with its remark).
-    if (const auto enLigne = imageEnLigne(dessin))
-        ajouter(cible, avecRevision(*enLigne));
+    // A picture, shown (or, when it cannot be, left out with its remark), its drawing kept as it
+    // came for as long as it is left as read.
+    if (const auto enLigne = imageEnLigne(dessin)) {
+        Attributes a = enLigne->attributes(0);
+        if (XmlConservePtr x = conserver(englobant))
+            a = a.with(AttributsVL::objetConserve(), ImageConservee::creer(x, a.value(Attr::Attachment).attachment()));
+        ajouter(cible, avecRevision(AttributedString(enLigne->string(), a)));
+    }
 }
 
 Lecture::ImageLue &Lecture::imageLue(const QString &entree)

@@ -400,7 +400,7 @@ public:
     // that level, else its abstract definition's; none when either is undefined.
     const docx::Niveau *definitionNiveau(int numId, int niveau) const;
     // The list that a w:num numbers in: its abstract definition, whose w:num all count on
-    // together, unless it overrides levels of its own (a list numbered again from a start).
+    // together, unless it redefines levels of its own.
     QString instanceListe(int numId) const;
     // The text lists of the paragraphs of a list level: the lists of levels 0 to niveau of
     // numId's instance, the deeper ones started again; each level's its own label pattern,
@@ -584,6 +584,8 @@ public:
     QMap<int, Liste> listes;
     // The counters of each list (instanceListe), by level.
     QHash<QString, QMap<int, int>> compteurs;
+    // By w:num, the levels whose start override its first item of that level has taken.
+    QHash<int, QSet<int>> departsPris;
     // The TextLists of each list (instanceListe) that its next paragraphs join, by level: a
     // paragraph at level n has the lists of levels 0 to n in its style (a sub-list inside its
     // parent list, as the editor nests them), and the deeper ones start again after it.
@@ -666,9 +668,10 @@ public:
     // relationships of the part being read; none when it refers to any other part, or uses a
     // namespace it cannot carry.
     // `identifiantRevision`: the element is a tracked change whose w:id the writer gives
-    // (XmlConserve's '#' mark).
+    // (XmlConserve's '#' mark). `sansTextes`: the content of each w:txbxContent in it is left to
+    // the model (XmlConserve's '*' mark in its place).
     XmlConservePtr conserver(docx::Element e, const std::function<bool(docx::Element)> &garder = {},
-                             bool identifiantRevision = false);
+                             bool identifiantRevision = false, bool sansTextes = false);
     // The children of `proprietes` named in `noms` (in their order), kept as they came (the id of
     // one named in `revisions` left to the writer); none when there is none.
     // Those of a run's (or a paragraph mark's) w:rPr (its tracked formatting change among them).

@@ -131,15 +131,22 @@ QString Lecture::libelleListe(int numId, int niveau, const Niveau &n)
 
     // Counters: this level advances, deeper levels restart, shallower ones stay (changed
     // where they are kept, not in a copy). The w:num of one abstract definition count on
-    // together, unless one numbers again from starts of its own.
-    QMap<int, int> &c = compteurs[instanceListe(numId)];
+    // together (unless one redefines levels of its own): a w:num's start override numbers its
+    // first item of that level again from there, and the items that follow, of whichever of
+    // those w:num, count on from it. A level restarted so starts new text lists.
+    const QString instance = instanceListe(numId);
+    QMap<int, int> &c = compteurs[instance];
     int valeur;
-    if (c.contains(niveau))
-        valeur = c.value(niveau) == INT_MAX ? INT_MAX : c.value(niveau) + 1;
-    else if (liste->departs.contains(niveau))
+    if (liste->departs.contains(niveau) && !departsPris.value(numId).contains(niveau)) {
+        departsPris[numId].insert(niveau);
         valeur = liste->departs.value(niveau);
-    else
+        QList<TextListPtr> &ouvertes = listesTexte[instance];
+        ouvertes.resize(std::min<qsizetype>(ouvertes.size(), niveau));
+    } else if (c.contains(niveau)) {
+        valeur = c.value(niveau) == INT_MAX ? INT_MAX : c.value(niveau) + 1;
+    } else {
         valeur = n.debut;
+    }
     c.insert(niveau, valeur);
     for (auto it = c.begin(); it != c.end();) {
         if (it.key() > niveau)
@@ -170,7 +177,7 @@ QString Lecture::libelleListe(int numId, int niveau, const Niveau &n)
         int v = 1;
         if (c.contains(niv))
             v = c.value(niv);
-        else if (liste->departs.contains(niv))
+        else if (liste->departs.contains(niv) && !departsPris.value(numId).contains(niv))
             v = liste->departs.value(niv);
         else if (defini)
             v = defini->debut;
@@ -208,7 +215,7 @@ QString Lecture::instanceListe(int numId) const
     const auto liste = listes.constFind(numId);
     if (liste == listes.constEnd())
         return QString();
-    if (!liste->departs.isEmpty() || !liste->niveaux.isEmpty())
+    if (!liste->niveaux.isEmpty())
         return QStringLiteral("num:") + QString::number(numId);
     return QStringLiteral("abstrait:") + liste->abstrait;
 }

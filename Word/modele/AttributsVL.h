@@ -25,7 +25,8 @@
 //   appelNoteFin()     Int      an endnote's call (in the body) or its own mark (in its text): its
 //                               id, key of ConservationDocument::notesFin
 //   champConserve()    ChampConserve  over a field's result: the field, written back around it
-//   objetConserve()    XmlConserve    on the U+FFFC standing for a drawing the views do not show
+//   objetConserve()    XmlConserve    on the U+FFFC standing for a drawing the views do not show;
+//                      ImageConservee on the U+FFFC of a picture in the line: its drawing as it came
 //   signets()          Signets  the bookmarks the characters lie in
 //   equationConservee() EquationConservee  over the text that shows an equation: the equation as
 //                               it came, written back in place of that text while it is unchanged

@@ -11,7 +11,8 @@ XmlConserve::XmlConserve(QString xml, std::vector<Ressource> ressources)
 }
 
 QString XmlConserve::xml(const std::function<QString(const Ressource &)> &relation,
-                         const std::function<QString()> &identifiant) const
+                         const std::function<QString()> &identifiant,
+                         const std::function<QString()> &contenu) const
 {
     if (!aDesMarques())
         return m_xml;
@@ -31,6 +32,12 @@ QString XmlConserve::xml(const std::function<QString(const Ressource &)> &relati
         r += QStringView(m_xml).mid(i, debut - i);
         if (fin == debut + 2 && m_xml.at(debut + 1) == QLatin1Char('#')) {
             r += identifiant();
+            i = fin + 1;
+            continue;
+        }
+        if (fin == debut + 2 && m_xml.at(debut + 1) == QLatin1Char('*')) {
+            if (contenu)
+                r += contenu();
             i = fin + 1;
             continue;
         }
@@ -62,6 +69,17 @@ bool EquationConservee::isEqual(const AttributeObject &other) const
 {
     const auto *o = dynamic_cast<const EquationConservee *>(&other);
     return o && *o == *this;
+}
+
+bool ImageConservee::isEqual(const AttributeObject &other) const
+{
+    const auto *o = dynamic_cast<const ImageConservee *>(&other);
+    return o && *o == *this;
+}
+
+QString ImageConservee::description() const
+{
+    return QStringLiteral("ImageConservee(%1)").arg(m_xml ? m_xml->xmlBrut().left(40) : QString());
 }
 
 QString EquationConservee::description() const

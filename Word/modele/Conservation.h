@@ -3,7 +3,7 @@
 // be written back unchanged while the user leaves them alone. Each piece rides on what it belongs
 // to, never in a side list that could fall out of step with the text:
 //   - on characters of the text, as an attribute: a drawing the views do not show (on the U+FFFC
-//     standing for it, AttributsVL::objetConserve()), a field's code (over its result,
+//     standing for it, AttributsVL::objetConserve(), or with the picture it shows), a field's code (over its result,
 //     AttributsVL::champConserve()), bookmarks (AttributsVL::signets()), an equation (over the
 //     text that shows it, AttributsVL::equationConservee()), content controls
 //     (AttributsVL::controle()), the properties of paragraphs and runs the model does not hold
@@ -23,6 +23,7 @@
 #include "platform/text/AttributeObject.h"
 #include "platform/text/AttributedString.h"
 #include "platform/text/ParagraphStyle.h"
+#include "platform/text/TextAttachment.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -91,8 +92,9 @@ public:
     };
 
     // `xml` holds, for the n-th resource, the text Marque + n + Marque where the id of its
-    // relationship goes, and Marque + '#' + Marque where a drawing's identifier goes (the
-    // identifiers of a document's drawings are told apart: each is numbered when written).
+    // relationship goes, Marque + '#' + Marque where a drawing's identifier goes (the
+    // identifiers of a document's drawings are told apart: each is numbered when written), and
+    // Marque + '*' + Marque where content the model holds goes (a text box's text).
     XmlConserve(QString xml, std::vector<Ressource> ressources = {});
     static std::shared_ptr<const XmlConserve> creer(QString xml, std::vector<Ressource> ressources = {})
     {
@@ -103,10 +105,12 @@ public:
 
     const QString &xmlBrut() const { return m_xml; }
     const std::vector<Ressource> &ressources() const { return m_ressources; }
-    // The XML with each relationship id given by `relation` (called once per resource) and
-    // each drawing identifier by `identifiant`.
+    // The XML with each relationship id given by `relation` (called once per resource), each
+    // drawing identifier by `identifiant` and each place of content by `contenu` (nothing there
+    // when it is not given).
     QString xml(const std::function<QString(const Ressource &)> &relation,
-                const std::function<QString()> &identifiant) const;
+                const std::function<QString()> &identifiant,
+                const std::function<QString()> &contenu = {}) const;
     // Whether it needs either (else xmlBrut() is the XML).
     bool aDesMarques() const { return m_xml.contains(QChar(Marque)); }
 
@@ -203,6 +207,32 @@ private:
     int m_numero = 0;
 };
 using EquationConserveePtr = std::shared_ptr<const EquationConservee>;
+
+// A picture in the line as its drawing came (its frame, border and effects, the other forms and
+// parts its picture came with), on the U+FFFC that shows it (under AttributsVL::objetConserve()):
+// written back as it came while that character shows the very attachment read from it (the
+// user neither resized, turned, cropped nor replaced the picture).
+class ImageConservee final : public AttributeObject {
+public:
+    ImageConservee(XmlConservePtr xml, TextAttachmentPtr piece) : m_xml(std::move(xml)), m_piece(std::move(piece)) {}
+    static std::shared_ptr<const ImageConservee> creer(XmlConservePtr xml, TextAttachmentPtr piece)
+    {
+        return std::make_shared<const ImageConservee>(std::move(xml), std::move(piece));
+    }
+    const XmlConservePtr &xml() const { return m_xml; }
+    const TextAttachmentPtr &piece() const { return m_piece; }
+
+    // (The attachment by identity, as the text compares attachments.)
+    bool operator==(const ImageConservee &o) const { return m_piece == o.m_piece && memeValeur(m_xml, o.m_xml); }
+    bool isEqual(const AttributeObject &other) const override;
+    size_t hash() const override { return qHash(quintptr(m_piece.get())); }
+    QString description() const override;
+
+private:
+    XmlConservePtr m_xml;
+    TextAttachmentPtr m_piece;
+};
+using ImageConserveePtr = std::shared_ptr<const ImageConservee>;
 
 // One bookmark (the target of a cross-reference or of an internal link). A document's bookmarks
 // have distinct names. An empty one (a place, not a passage: where a heading starts, the last

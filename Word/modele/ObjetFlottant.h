@@ -12,6 +12,7 @@
 #include <QString>
 #include <QUuid>
 #include <array>
+#include <memory>
 #include <optional>
 #include <variant>
 
@@ -114,6 +115,16 @@ public:
         }
     };
     std::optional<PositionLue> positionLue;
+    // The drawing as the file gave it (its w:drawing, or the markup-compatibility block holding
+    // it with its other forms, the VML one among them; a text box's text left to `contenu`) and
+    // the object as it was read from it: written back as it came while the object stands,
+    // measures, wraps and shows what it did when read.
+    struct DessinLu {
+        XmlConservePtr xml;
+        std::shared_ptr<const ObjetFlottant> objet; // as read (without a DessinLu of its own)
+        bool operator==(const DessinLu &o) const;
+    };
+    std::optional<DessinLu> dessinLu;
 
     bool operator==(const ObjetFlottant &o) const = default;
 
@@ -129,6 +140,11 @@ public:
 private:
     QUuid m_id;
 };
+
+inline bool ObjetFlottant::DessinLu::operator==(const DessinLu &o) const
+{
+    return memeValeur(xml, o.xml) && memeValeur(objet, o.objet);
+}
 
 inline size_t qHash(ObjetFlottant::Habillage h, size_t seed = 0) noexcept { return ::qHash(int(h), seed); }
 inline size_t qHash(ObjetFlottant::Forme f, size_t seed = 0) noexcept { return ::qHash(int(f), seed); }

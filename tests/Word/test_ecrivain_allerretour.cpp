@@ -694,8 +694,18 @@ TEST(EcrivainAllerRetour, DocumentLibreOffice)
     const QString c = contenus.value(QStringLiteral("libre-reecrit"));
     // (LibreOffice takes a text box in as a shape holding the text.)
     for (const char *mot : {"Pomme", "Pépin", "A1 fusionnée", "C3", "Dans la zone", "Fin", "<draw:custom-shape",
-                            "draw:name=\"Zone de texte", "draw:name=\"Forme", "<draw:image", "<table:table "})
+                            "<draw:image", "<table:table "})
         EXPECT_TRUE(c.contains(QString::fromUtf8(mot))) << mot;
+    // The objects left as they were are written as they came: under their own names.
+    const QString original = QString::fromUtf8(
+        Zip::depuisOctets(testsupport::readFile(chemin)).lire(QStringLiteral("word/document.xml")).value_or(QByteArray()));
+    const QRegularExpression nomDessin(QStringLiteral(R"re(<wp:anchor [^>]*>.*?<wp:docPr id="\d+" name="([^"]+)")re"));
+    int noms = 0;
+    for (auto m = nomDessin.globalMatch(original); m.hasNext(); ++noms) {
+        const QString nom = m.next().captured(1);
+        EXPECT_TRUE(c.contains(QStringLiteral("draw:name=\"") + nom + QLatin1Char('"'))) << nom.toStdString();
+    }
+    EXPECT_EQ(noms, 3);
 }
 
 TEST(EcrivainAllerRetour, DocumentsEcritsOuvertsAilleurs)

@@ -663,3 +663,62 @@ TEST(EcrivainListes, UneListeDefinieQuiSuitParHasardUneAutreGardeSesSousNiveaux)
     const DocumentTexte relu = LecteurDocx::lireOctets(EcrivainDocx::ecrire(lu, momentFixe()));
     EXPECT_EQ(etiquettes(relu.corps), attendues);
 }
+
+TEST(EcrivainListes, UneListeNumeroteeDeNouveauEnCoursDeRouteGardeSesNumeros)
+{
+    // Received lists numbered again part way by a w:num's start override, continued by items of
+    // another w:num of the same definition, at the first level or a deeper one: saved, they read
+    // back with the numbers they showed, and a second save writes the same package.
+    const auto niveauXml = [](int ilvl, const char *format, const char *texte) {
+        return QStringLiteral(R"(<w:lvl w:ilvl="%1"><w:start w:val="1"/><w:numFmt w:val="%2"/><w:lvlText w:val=")")
+                   .arg(ilvl)
+                   .arg(QLatin1String(format))
+               + QLatin1String(texte)
+               + QStringLiteral(R"("/><w:pPr><w:ind w:left="%1" w:hanging="360"/></w:pPr></w:lvl>)").arg(720 * (ilvl + 1));
+    };
+    const auto reprise = [](int numId, int ilvl, int valeur) {
+        return QStringLiteral(R"(<w:num w:numId="%1"><w:abstractNumId w:val="0"/><w:lvlOverride w:ilvl="%2">)"
+                              R"(<w:startOverride w:val="%3"/></w:lvlOverride></w:num>)")
+            .arg(numId)
+            .arg(ilvl)
+            .arg(valeur);
+    };
+    const QString numerotation = QStringLiteral(R"(<w:abstractNum w:abstractNumId="0">)") + niveauXml(0, "decimal", "%1.")
+                                 + niveauXml(1, "lowerLetter", "%2.") + QStringLiteral("</w:abstractNum>")
+                                 + QStringLiteral(R"(<w:num w:numId="1"><w:abstractNumId w:val="0"/></w:num>)")
+                                 + reprise(2, 0, 10) + QStringLiteral(R"(<w:num w:numId="3"><w:abstractNumId w:val="0"/></w:num>)")
+                                 + reprise(4, 0, 1) + reprise(7, 1, 4);
+    const auto para = [](int numId, int ilvl) {
+        return QStringLiteral(R"(<w:p><w:pPr><w:numPr><w:ilvl w:val="%1"/><w:numId w:val="%2"/></w:numPr></w:pPr>)"
+                              R"(<w:r><w:t>x</w:t></w:r></w:p>)")
+            .arg(ilvl)
+            .arg(numId);
+    };
+    struct Cas {
+        const char *nom;
+        std::vector<std::pair<int, int>> items; // (numId, level)
+        QStringList attendues;
+    };
+    const Cas cas[] = {
+        {"restarted at 10, continued by another num", {{2, 0}, {3, 0}, {3, 0}}, {"10.", "11.", "12."}},
+        {"after items of another num", {{1, 0}, {1, 0}, {2, 0}, {1, 0}}, {"1.", "2.", "10.", "11."}},
+        {"restarted at 1", {{1, 0}, {1, 0}, {4, 0}, {1, 0}, {3, 0}}, {"1.", "2.", "1.", "2.", "3."}},
+        {"a deeper level", {{1, 0}, {1, 1}, {1, 1}, {7, 1}, {7, 1}, {1, 1}, {1, 0}, {7, 1}},
+         {"1.", "a.", "b.", "d.", "e.", "f.", "2.", "a."}},
+        {"a deeper level met first at the top", {{1, 0}, {1, 1}, {7, 0}, {1, 1}, {7, 1}}, {"1.", "a.", "2.", "a.", "d."}},
+        {"a deeper level's override taken once", {{7, 0}, {7, 1}, {7, 1}, {7, 0}, {7, 1}}, {"1.", "d.", "e.", "2.", "a."}},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        QString corps;
+        for (const auto &[id, niv] : c.items)
+            corps += para(id, niv);
+        const DocumentTexte lu =
+            fixtures::lire(corps, {{QStringLiteral("word/numbering.xml"), fixtures::partie("numbering", numerotation)}});
+        ASSERT_EQ(etiquettes(lu.corps), c.attendues);
+        const QByteArray premier = EcrivainDocx::ecrire(lu, momentFixe());
+        const DocumentTexte relu = LecteurDocx::lireOctets(premier);
+        EXPECT_EQ(etiquettes(relu.corps), c.attendues);
+        EXPECT_EQ(EcrivainDocx::ecrire(relu, momentFixe()), premier);
+    }
+}

@@ -745,7 +745,15 @@ TEST(LecteurDessins, PicturesReadAheadGiveWhatTheTextShowsWhereItShowsThem)
 
         EXPECT_EQ(d.remarques, c.remarques);
         EXPECT_EQ(e.remarques, c.remarques);
-        EXPECT_EQ(enJson(d), enJson(e));
+        // (A picture's drawing is kept with the type of its relationship, which the second read
+        // changes: as it came, it is kept only in the first.)
+        const auto sansDessinsGardes = [](DocumentTexte x) {
+            MutableAttributedString c(x.corps);
+            c.removeAttribute(AttributsVL::objetConserve(), c.fullRange());
+            x.corps = c.copy();
+            return x;
+        };
+        EXPECT_EQ(enJson(sansDessinsGardes(d)), enJson(sansDessinsGardes(e)));
         memeTravail(s, t);
         EXPECT_EQ(s.imagesLues, 2);
         EXPECT_EQ(s.imagesVerifiees, c.octets && !c.octets->isEmpty() ? 2 : 1);

@@ -138,13 +138,15 @@ TEST(LecteurListes, MissingLevelValuesUseStartsOfTheDefinition)
     EXPECT_EQ(libelles(d.corps), QStringList{"1-D-1"});
 }
 
-TEST(LecteurListes, CountersBelongToEachInstanceAndStartOverrides)
+TEST(LecteurListes, AStartOverrideStartsItsAbstractListsCountAgain)
 {
+    // The w:num with the override starts at 5; the other w:num of the same definition
+    // counts on from it, and so on, as the file's other readers number them.
     const QString n = abstrait("0", niveau(0, "decimal", "%1."))
                       + num(1, "0", R"(<w:lvlOverride w:ilvl="0"><w:startOverride w:val="5"/></w:lvlOverride>)")
                       + num(2, "0");
     const DocumentTexte d = lire(n, para(1, 0) + para(2, 0) + para(1, 0) + para(2, 0));
-    EXPECT_EQ(libelles(d.corps), (QStringList{"5.", "1.", "6.", "2."}));
+    EXPECT_EQ(libelles(d.corps), (QStringList{"5.", "6.", "7.", "8."}));
     const ParagraphStyle s = d.corps.attribute(Attr::ParagraphStyle, 0).paragraphStyle();
     ASSERT_EQ(s.textLists.size(), 1);
     EXPECT_EQ(s.textLists.first()->startingItemNumber(), 5);
@@ -401,7 +403,8 @@ TEST(LecteurListes, NumsOfOneAbstractListNumberOnTogether)
 {
     // Ten items of w:num 1, then one of w:num 2 on the same abstract list, then one of w:num 1
     // again: one list numbered on, as the file's other readers number it. A w:num that starts
-    // again from an override of its own counts apart.
+    // again from an override of its own starts the list again, and the items after it count on
+    // from there.
     QString corps;
     for (int i = 0; i < 10; ++i)
         corps += para(1, 0);
@@ -411,7 +414,7 @@ TEST(LecteurListes, NumsOfOneAbstractListNumberOnTogether)
                                  corps);
     const QStringList l = libelles(d.corps);
     ASSERT_EQ(l.size(), 14);
-    EXPECT_EQ(l.mid(9), (QStringList{"10.", "11.", "12.", "1.", "13."}));
+    EXPECT_EQ(l.mid(9), (QStringList{"10.", "11.", "12.", "1.", "2."}));
     // The items of both w:num are items of one list object.
     const auto listeDe = [&](int paragraphe) {
         int debut = 0;
@@ -421,6 +424,52 @@ TEST(LecteurListes, NumsOfOneAbstractListNumberOnTogether)
     };
     EXPECT_EQ(listeDe(9), listeDe(10));
     EXPECT_NE(listeDe(10), listeDe(12));
+    EXPECT_EQ(listeDe(12), listeDe(13));
+}
+
+TEST(LecteurListes, StartOverridesRestartAtTheFirstItemOfTheirLevelInTheirNum)
+{
+    // How the file's other readers number the w:num of one abstract list: one count, which a
+    // w:num's start override starts again at that w:num's first item of that level (not at
+    // its later ones, nor at items of other levels).
+    const QString n = abstrait("0", niveau(0, "decimal", "%1.") + niveau(1, "lowerLetter", "%2."))
+                      + num(1, "0") + num(2, "0", R"(<w:lvlOverride w:ilvl="0"><w:startOverride w:val="10"/></w:lvlOverride>)")
+                      + num(3, "0") + num(4, "0", R"(<w:lvlOverride w:ilvl="0"><w:startOverride w:val="1"/></w:lvlOverride>)")
+                      + num(7, "0", R"(<w:lvlOverride w:ilvl="1"><w:startOverride w:val="4"/></w:lvlOverride>)");
+    struct Cas {
+        const char *nom;
+        std::vector<std::pair<int, int>> items; // (numId, level)
+        QStringList attendu;
+    };
+    const Cas cas[] = {
+        {"restarted at 10, continued by another num", {{2, 0}, {3, 0}, {3, 0}}, {"10.", "11.", "12."}},
+        {"after items of another num", {{1, 0}, {1, 0}, {1, 0}, {2, 0}, {1, 0}, {3, 0}}, {"1.", "2.", "3.", "10.", "11.", "12."}},
+        {"only its first item restarts", {{2, 0}, {3, 0}, {2, 0}, {3, 0}}, {"10.", "11.", "12.", "13."}},
+        {"restarted at 1", {{1, 0}, {1, 0}, {4, 0}, {1, 0}, {3, 0}}, {"1.", "2.", "1.", "2.", "3."}},
+        {"first met at another level", {{1, 0}, {1, 1}, {2, 1}, {2, 0}, {1, 1}}, {"1.", "a.", "b.", "10.", "a."}},
+        {"a deeper level", {{1, 0}, {1, 1}, {1, 1}, {7, 1}, {7, 1}, {1, 1}, {1, 0}, {7, 1}},
+         {"1.", "a.", "b.", "d.", "e.", "f.", "2.", "a."}},
+        {"a deeper level met first at the top", {{1, 0}, {1, 1}, {7, 0}, {1, 1}, {7, 1}}, {"1.", "a.", "2.", "a.", "d."}},
+    };
+    for (const Cas &c : cas) {
+        QString corps;
+        for (const auto &[id, niv] : c.items)
+            corps += para(id, niv);
+        EXPECT_EQ(libelles(lire(n, corps).corps), c.attendu) << c.nom;
+    }
+
+    // The items from the restart on are one list, the items before it another.
+    const DocumentTexte d = lire(n, para(1, 0) + para(2, 0) + para(3, 0));
+    const auto listeDe = [&](int paragraphe) {
+        int debut = 0;
+        for (int k = 0; k < paragraphe; ++k)
+            debut = int(d.corps.string().indexOf(QLatin1Char('\n'), debut)) + 1;
+        return d.corps.attribute(Attr::ParagraphStyle, debut).paragraphStyle().textLists.value(0);
+    };
+    EXPECT_NE(listeDe(0), listeDe(1));
+    EXPECT_EQ(listeDe(1), listeDe(2));
+    ASSERT_TRUE(listeDe(1));
+    EXPECT_EQ(listeDe(1)->startingItemNumber(), 10);
 }
 
 TEST(LecteurListes, AnOutlineOnTheHeadingStylesIsOneListOfLevels)

@@ -478,3 +478,141 @@ TEST(ObjetsConserves, ObjetsAncresReecritsOuLeFichierLesPlacait)
     EXPECT_NE(ecrites[2], attendues[2]);
     EXPECT_NE(ecrites[2].find("<wp:positionV relativeFrom=\"page\">"), std::string::npos);
 }
+
+TEST(ObjetsConserves, ObjetsAncresReecritsTelsQuIlsSontVenus)
+{
+    // What the model does not say of an anchored object is written back as it came while the
+    // object stays as read: a text box's insets and its growing to fit its text, with the VML
+    // form of the markup-compatibility block, a shape of a geometry of its own with its arrow
+    // and its z-order, a picture's border. The box's text is the model's, in both its forms.
+    const QString vml = s(R"(xmlns:v="urn:schemas-microsoft-com:vml" xmlns:o="urn:schemas-microsoft-com:office:office" )");
+    const QString positions = s(R"(<wp:positionH relativeFrom="column"><wp:posOffset>0</wp:posOffset></wp:positionH>)"
+                                R"(<wp:positionV relativeFrom="paragraph"><wp:posOffset>114300</wp:posOffset></wp:positionV>)");
+    const auto choix = [&](const QString &dessin, const QString &repli) {
+        return s(R"(<w:r><mc:AlternateContent><mc:Choice Requires="wps">)") + dessin.mid(5, dessin.size() - 11)
+            + s("</mc:Choice><mc:Fallback>") + repli + s("</mc:Fallback></mc:AlternateContent></w:r>");
+    };
+    const QString boite = choix(
+        ancre(positions,
+              s(R"(<a:graphic><a:graphicData uri="http://schemas.microsoft.com/office/word/2010/wordprocessingShape"><wps:wsp><wps:cNvSpPr txBox="1"/>)"
+                R"(<wps:spPr><a:xfrm><a:off x="0" y="0"/><a:ext cx="1270000" cy="635000"/></a:xfrm><a:prstGeom prst="rect"/><a:noFill/><a:ln><a:noFill/></a:ln></wps:spPr>)"
+                R"(<wps:txbx><w:txbxContent><w:p><w:r><w:t>Monsieur Paul Girard</w:t></w:r></w:p></w:txbxContent></wps:txbx>)"
+                R"(<wps:bodyPr lIns="0" tIns="0" rIns="0" bIns="0"><a:spAutoFit/></wps:bodyPr></wps:wsp></a:graphicData></a:graphic>)"),
+              1),
+        s(R"(<w:pict><v:shape id="Adresse" o:spid="_x0000_s1025" style="position:absolute;width:100pt;height:50pt" stroked="f">)"
+          R"(<v:textbox inset="0,0,0,0" style="mso-fit-shape-to-text:t"><w:txbxContent><w:p><w:r><w:t>Monsieur Paul Girard</w:t></w:r></w:p>)"
+          R"(</w:txbxContent></v:textbox></v:shape></w:pict>)"));
+    const QString fleche = choix(
+        ancre(positions,
+              s(R"(<a:graphic><a:graphicData uri="http://schemas.microsoft.com/office/word/2010/wordprocessingShape"><wps:wsp><wps:cNvSpPr/>)"
+                R"(<wps:spPr><a:xfrm flipV="1"><a:off x="0" y="0"/><a:ext cx="1270000" cy="635000"/></a:xfrm><a:custGeom><a:pathLst>)"
+                R"(<a:path w="10" h="10"><a:moveTo><a:pt x="0" y="0"/></a:moveTo><a:lnTo><a:pt x="10" y="10"/></a:lnTo></a:path></a:pathLst></a:custGeom>)"
+                R"(<a:ln w="19050"><a:solidFill><a:srgbClr val="1F3864"/></a:solidFill><a:tailEnd type="triangle"/></a:ln></wps:spPr>)"
+                R"(<wps:bodyPr/></wps:wsp></a:graphicData></a:graphic>)"),
+              2, s("<wp:wrapNone/>"))
+            .replace(s(R"(relativeHeight="2")"), s(R"(relativeHeight="251661312")")),
+        s(R"(<w:pict><v:line id="Trait" o:spid="_x0000_s1026" from="0,0" to="100pt,50pt" strokecolor="#1f3864" strokeweight="1.5pt"/></w:pict>)"));
+    QString image = ancre(positions, photo("embed", "rP"), 3);
+    image.replace(s(R"(<a:prstGeom prst="rect"/></pic:spPr>)"),
+                  s(R"(<a:prstGeom prst="rect"/><a:ln w="12700"><a:solidFill><a:srgbClr val="C00000"/></a:solidFill></a:ln></pic:spPr>)"));
+    QByteArray document = avecDessins(fixtures::document(para(boite + texte(s("Un"))) + para(fleche + texte(s("Deux")))
+                                                         + para(image + texte(s("Trois")))));
+    document.insert(document.indexOf("xmlns:w="), vml.toUtf8());
+    const fixtures::Parties parties{{s("word/document.xml"), document},
+                                    {s("word/_rels/document.xml.rels"), rels({{"rP", "image", s("media/p.png")}})},
+                                    {s("word/media/p.png"), fixtures::pngUni(4, 4, Qt::blue)}};
+    const DocumentTexte lu = LecteurDocx::lireOctets(fixtures::paquet(parties));
+    ASSERT_EQ(lu.objets.size(), 3);
+    ASSERT_TRUE(std::holds_alternative<ObjetFlottant::ContenuTexte>(lu.objets[0].contenu));
+
+    const std::vector<const char *> commeVenus{"<a:spAutoFit/>", R"(lIns="0")", "<mc:Fallback><w:pict><v:shape",
+                                               R"(<v:textbox inset="0,0,0,0")", "<a:custGeom>", R"(<a:xfrm flipV="1">)",
+                                               R"(<a:tailEnd type="triangle"/>)", R"(relativeHeight="251661312")", "<v:line",
+                                               R"(<a:ln w="12700"><a:solidFill><a:srgbClr val="C00000"/>)"};
+    const auto corps = [](const DocumentTexte &d) { return Paquet(d).texte(s("word/document.xml")); };
+    const QString ecrit = corps(lu);
+    for (const char *x : commeVenus)
+        EXPECT_TRUE(ecrit.contains(s(x))) << x;
+    // The box's text, in its drawing and its VML form, once each.
+    EXPECT_EQ(ecrit.count(s("Monsieur Paul Girard")), 2);
+    const DocumentTexte relu = relectureStable(lu);
+    ASSERT_EQ(relu.objets.size(), 3);
+    EXPECT_EQ(relu.objets[0].cadre, lu.objets[0].cadre);
+
+    // Its text changed, the box is still the one that came, with the new text in both forms.
+    DocumentTexte tape = lu;
+    auto &contenu = std::get<ObjetFlottant::ContenuTexte>(tape.objets[0].contenu);
+    MutableAttributedString t(contenu.texte);
+    t.replaceCharacters(Range(0, 8), s("Madame"));
+    contenu.texte = t.copy();
+    const QString apres = corps(tape);
+    EXPECT_TRUE(apres.contains(s("<a:spAutoFit/>")));
+    EXPECT_EQ(apres.count(s("Madame Paul Girard")), 2);
+    EXPECT_FALSE(apres.contains(s("Monsieur")));
+
+    // Moved, resized, wrapped otherwise or drawn otherwise, an object is written as the model
+    // now says (the others as they came).
+    const std::vector<std::pair<const char *, std::function<void(ObjetFlottant &)>>> changements{
+        {"moved", [](ObjetFlottant &o) { o.depuisColonne = 20.0; }},
+        {"resized", [](ObjetFlottant &o) { o.cadre.setWidth(o.cadre.width() + 10); }},
+        {"rewrapped", [](ObjetFlottant &o) { o.habillage = ObjetFlottant::Habillage::derriere; }},
+        {"recoloured", [](ObjetFlottant &o) {
+             if (auto *f = std::get_if<ObjetFlottant::ContenuForme>(&o.contenu))
+                 f->trait = QColor(Qt::red);
+         }},
+    };
+    for (const auto &[nom, changer] : changements) {
+        SCOPED_TRACE(nom);
+        DocumentTexte change = lu;
+        changer(change.objets[1]);
+        const QString x = corps(change);
+        EXPECT_FALSE(x.contains(s("<a:custGeom>")));
+        EXPECT_FALSE(x.contains(s("<v:line")));
+        EXPECT_TRUE(x.contains(s("<a:spAutoFit/>")));
+        EXPECT_TRUE(x.contains(s(R"(<a:ln w="12700"><a:solidFill><a:srgbClr val="C00000"/>)")));
+    }
+}
+
+TEST(ObjetsConserves, ImagesEnLigneReecritesTellesQuEllesSontVenues)
+{
+    // A picture in the line as pandoc writes it (no distances from the text, an unfilled line
+    // around it, its description) and one with a border: written back as they came while the
+    // text shows the pictures read; resized, a picture is written as the model now says.
+    const QString sansDistances = s(
+        R"(<w:r><w:drawing><wp:inline><wp:extent cx="1270000" cy="635000"/><wp:effectExtent b="0" l="0" r="0" t="0"/>)"
+        R"(<wp:docPr descr="Le schéma" id="21" name="Picture"/><a:graphic><a:graphicData uri="http://schemas.openxmlformats.org/drawingml/2006/picture">)"
+        R"(<pic:pic><pic:nvPicPr><pic:cNvPr descr="image.png" id="22" name="Picture"/><pic:cNvPicPr><a:picLocks noChangeArrowheads="1" noChangeAspect="1"/></pic:cNvPicPr></pic:nvPicPr>)"
+        R"(<pic:blipFill><a:blip r:embed="rP"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill><pic:spPr bwMode="auto"><a:xfrm><a:off x="0" y="0"/>)"
+        R"(<a:ext cx="1270000" cy="635000"/></a:xfrm><a:prstGeom prst="rect"><a:avLst/></a:prstGeom><a:noFill/><a:ln w="9525"><a:noFill/><a:headEnd/><a:tailEnd/></a:ln>)"
+        R"(</pic:spPr></pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>)");
+    QString bordee = enLigne(photo("embed", "rP"), 5);
+    bordee.replace(s(R"(<wp:effectExtent l="0" t="0" r="0" b="0"/>)"), s(R"(<wp:effectExtent l="19050" t="19050" r="19050" b="19050"/>)"));
+    bordee.replace(s(R"(<a:prstGeom prst="rect"/></pic:spPr>)"),
+                   s(R"(<a:prstGeom prst="rect"/><a:ln w="38100"><a:solidFill><a:srgbClr val="C00000"/></a:solidFill></a:ln></pic:spPr>)"));
+    const fixtures::Parties parties{
+        {s("word/document.xml"), avecDessins(fixtures::document(para(texte(s("Voici ")) + sansDistances + texte(s(" et ")) + bordee)))},
+        {s("word/_rels/document.xml.rels"), rels({{"rP", "image", s("media/p.png")}})},
+        {s("word/media/p.png"), fixtures::pngUni(4, 4, Qt::blue)}};
+    const DocumentTexte lu = LecteurDocx::lireOctets(fixtures::paquet(parties));
+    const auto corps = [](const DocumentTexte &d) { return Paquet(d).texte(s("word/document.xml")); };
+    const QString ecrit = corps(lu);
+    for (const char *x : {"<wp:inline><wp:extent", R"(descr="Le schéma")", R"(<a:ln w="9525"><a:noFill/>)",
+                          R"(<wp:effectExtent l="19050" t="19050" r="19050" b="19050"/>)", R"(<a:ln w="38100">)"})
+        EXPECT_TRUE(ecrit.contains(s(x))) << x;
+    relectureStable(lu);
+
+    // The second picture made bigger (a new attachment in its place).
+    DocumentTexte agrandi = lu;
+    MutableAttributedString t(lu.corps);
+    const int i = int(t.string().lastIndexOf(QChar(AttachmentCharacter)));
+    const TextAttachmentPtr avant = t.attribute(Attr::Attachment, i).attachment();
+    ASSERT_TRUE(avant);
+    auto apres = std::make_shared<TextAttachment>(*avant);
+    apres->bounds = QSizeF(200, 100);
+    t.addAttribute(Attr::Attachment, TextAttachmentPtr(apres), Range(i, 1));
+    agrandi.corps = t.copy();
+    const QString x = corps(agrandi);
+    EXPECT_TRUE(x.contains(s(R"(descr="Le schéma")")));
+    EXPECT_FALSE(x.contains(s(R"(<a:ln w="38100">)")));
+    EXPECT_TRUE(x.contains(s(R"(<wp:extent cx="2540000" cy="1270000"/>)")));
+}

@@ -99,3 +99,44 @@ TEST_F(EditeurTest, CeQuiEstGardeSurvitAuxModificationsAutour)
     EXPECT_TRUE(document.contains(QStringLiteral(R"(<w:endnoteReference w:id="2"/>)")));
     EXPECT_TRUE(paquet.contains(QStringLiteral("word/endnotes.xml")));
 }
+
+TEST_F(EditeurTest, DesObjetsAncresRecusEnregistresParLEditeurRestentCommeIlsEtaient)
+{
+    // A text box of no inner margins that grows with its text, given with its VML form, placed
+    // below its paragraph, and a shape of a geometry of its own placed on the page: laid out
+    // in the editor and saved, they are written as they came.
+    const QString ancre = QStringLiteral(
+        R"(<wp:anchor distT="0" distB="0" distL="114300" distR="114300" simplePos="0" relativeHeight="%1" behindDoc="0" locked="0")"
+        R"( layoutInCell="0" allowOverlap="0"><wp:simplePos x="0" y="0"/>%2<wp:extent cx="1270000" cy="635000"/>)"
+        R"(<wp:effectExtent l="0" t="0" r="0" b="0"/><wp:wrapSquare wrapText="bothSides"/><wp:docPr id="%1" name="objet %1"/>)"
+        R"(<wp:cNvGraphicFramePr/><a:graphic><a:graphicData uri="http://schemas.microsoft.com/office/word/2010/wordprocessingShape">)"
+        R"(<wps:wsp xmlns:wps="http://schemas.microsoft.com/office/word/2010/wordprocessingShape">%3</wps:wsp></a:graphicData></a:graphic></wp:anchor>)");
+    const QString boite =
+        QStringLiteral(R"(<w:r><mc:AlternateContent><mc:Choice Requires="wps" xmlns:wps="http://schemas.microsoft.com/office/word/2010/wordprocessingShape"><w:drawing>)")
+        + ancre.arg(1).arg(QStringLiteral(R"(<wp:positionH relativeFrom="column"><wp:posOffset>0</wp:posOffset></wp:positionH>)"
+                                          R"(<wp:positionV relativeFrom="paragraph"><wp:posOffset>114300</wp:posOffset></wp:positionV>)"),
+                           QStringLiteral(R"(<wps:cNvSpPr txBox="1"/><wps:spPr><a:prstGeom prst="rect"/><a:noFill/></wps:spPr>)"
+                                          R"(<wps:txbx><w:txbxContent><w:p><w:r><w:t>Adresse</w:t></w:r></w:p></w:txbxContent></wps:txbx>)"
+                                          R"(<wps:bodyPr lIns="0" tIns="0" rIns="0" bIns="0"><a:spAutoFit/></wps:bodyPr>)"))
+        + QStringLiteral(R"(</w:drawing></mc:Choice><mc:Fallback><w:pict xmlns:v="urn:schemas-microsoft-com:vml"><v:shape style="width:100pt;height:50pt">)"
+                         R"(<v:textbox inset="0,0,0,0"><w:txbxContent><w:p><w:r><w:t>Adresse</w:t></w:r></w:p></w:txbxContent></v:textbox>)"
+                         R"(</v:shape></w:pict></mc:Fallback></mc:AlternateContent></w:r>)");
+    const QString forme =
+        QStringLiteral("<w:r><w:drawing>")
+        + ancre.arg(2).arg(QStringLiteral(R"(<wp:positionH relativeFrom="page"><wp:posOffset>914400</wp:posOffset></wp:positionH>)"
+                                          R"(<wp:positionV relativeFrom="page"><wp:posOffset>7315200</wp:posOffset></wp:positionV>)"),
+                           QStringLiteral(R"(<wps:cNvSpPr/><wps:spPr><a:custGeom><a:pathLst><a:path w="10" h="10"><a:moveTo><a:pt x="0" y="0"/></a:moveTo>)"
+                                          R"(<a:lnTo><a:pt x="10" y="10"/></a:lnTo></a:path></a:pathLst></a:custGeom></wps:spPr><wps:bodyPr/>)"))
+        + QStringLiteral("</w:drawing></w:r>");
+    const DocumentTexte lu = fixtures::lire(para(boite + texte(QStringLiteral("Cabinet Morel"))) + para(forme + texte(QStringLiteral("Suite")))
+                                            + QStringLiteral(R"(<w:sectPr><w:pgSz w:w="11906" w:h="16838"/></w:sectPr>)"));
+    ASSERT_EQ(lu.objets.size(), 2);
+    auto e = ouvrir(lu);
+    const auto attendu = entrees(lu);
+    const QString document = QString::fromUtf8(attendu.value(QStringLiteral("word/document.xml")));
+    for (const char *x : {"<a:spAutoFit/>", "<mc:Fallback>", "<a:custGeom>", R"(allowOverlap="0")"})
+        EXPECT_TRUE(document.contains(QString::fromUtf8(x))) << x;
+    const auto enregistre = entrees(e->documentTexte());
+    EXPECT_EQ(enregistre.value(QStringLiteral("word/document.xml")).toStdString(),
+              attendu.value(QStringLiteral("word/document.xml")).toStdString());
+}

@@ -565,6 +565,64 @@ def documents():
                 + prose(1) + p("Et une troisième fois : " + image("Logo3", "2cm", "1.25cm", "G_car")),
                 auto=AUTO_OBJETS))
 
+    # A list numbered again from 10 and continued after an interruption by another list (written
+    # as a w:num with a start override, then items of another w:num of the same definition), and
+    # a plan of two levels (A., A.1).
+    def item(t, style="P_num", debut=None):
+        d = f' text:start-value="{debut}"' if debut else ""
+        return f'<text:list-item{d}><text:p text:style-name="{style}">{t}</text:p></text:list-item>'
+
+    def partie(t, points):
+        return (f'<text:list-item><text:p text:style-name="P_plan">{t}</text:p><text:list>'
+                + "".join(item(x, "P_plan") for x in points) + "</text:list></text:list-item>")
+
+    ajoute("lo-listes-reprises", "une liste numérotée reprise à 10 puis continuée après une interruption par une autre liste de même définition, et un plan à deux niveaux (A., A.1)",
+           fodt("\n".join([
+               p("Points repris de la séance précédente :"),
+               '<text:list xml:id="liste10" text:style-name="L2">' + item("le budget de l’année", debut=10) + item("les travaux du préau") + "</text:list>",
+               p("Après une interruption de séance :"),
+               '<text:list text:continue-list="liste10" text:style-name="L2">' + item("la fête de juin") + item("les questions diverses") + "</text:list>",
+               p("Plan du rapport :"),
+               '<text:list text:style-name="L3">' + partie("Les comptes", ["les dépenses", "les recettes"])
+               + partie("Les projets", ["le préau"]) + "</text:list>",
+               prose(1)]),
+               auto=AUTO_LISTES + AUTO_PLAN + '<style:style style:name="P_num" style:family="paragraph" style:parent-style-name="Standard" style:list-style-name="L2"/>'))
+
+    # Objects as a letter holds them: an address in a frame that grows with its text and has no
+    # inner margins, the subject line underlined by a drawn line, a rule drawn in the header; and
+    # three shapes anchored to a paragraph at the foot of the page.
+    adresse = "".join(p(l, "Standard") for l in ("Monsieur Paul Girard", "Direction des achats", "15 rue Nationale", "37000 Tours"))
+    ajoute("lo-lettre-objets", "une lettre : l’adresse dans un cadre sans marges intérieures qui s’agrandit avec son texte, la ligne d’objet soulignée par un trait dessiné, un filet dessiné dans l’en-tête",
+           fodt("\n".join([
+               p("Cabinet Morel", "Standard"), p("8 avenue Foch", "Standard"),
+               p('<draw:frame draw:style-name="G_adresse" draw:name="Adresse" text:anchor-type="paragraph" svg:x="9cm" svg:y="1.5cm" svg:width="7cm" fo:min-height="1cm">'
+                 '<draw:text-box fo:min-height="1cm">' + adresse + "</draw:text-box></draw:frame>75016 Paris", "Standard")]
+               + [p("", "Standard")] * 6 + [
+               p("<text:span text:style-name=\"T_gras\">Objet : votre commande n° 2024-118</text:span>"
+                 '<draw:line draw:style-name="G_trait" text:anchor-type="paragraph" svg:x1="0cm" svg:y1="0.55cm" svg:x2="8cm" svg:y2="0.55cm"/>', "Standard"),
+               p("Monsieur,"), prose(2),
+               p("Veuillez agréer, Monsieur, nos salutations distinguées.")]),
+               auto=AUTO_TRAITS + '<style:style style:name="T_gras" style:family="text"><style:text-properties fo:font-weight="bold"/></style:style>',
+               mises_en_page=mise_en_page("pm1", entete=True),
+               maitres='<style:master-page style:name="Standard" style:page-layout-name="pm1"><style:header><text:p text:style-name="Header">'
+                       '<draw:line draw:style-name="G_trait" text:anchor-type="paragraph" svg:x1="0cm" svg:y1="0.6cm" svg:x2="17cm" svg:y2="0.6cm"/>'
+                       "Cabinet Morel — Service des achats</text:p></style:header></style:master-page>"))
+
+    fleche = ('<draw:custom-shape draw:style-name="G_forme" text:anchor-type="paragraph" svg:x="9cm" svg:y="0.5cm" svg:width="3.5cm" svg:height="2cm">'
+              '<draw:enhanced-geometry svg:viewBox="0 0 21600 21600" draw:type="right-arrow" draw:modifiers="16200 5400" '
+              'draw:enhanced-path="M 0 ?f1 L ?f0 ?f1 ?f0 0 21600 10800 ?f0 21600 ?f0 ?f2 0 ?f2 Z N">'
+              '<draw:equation draw:name="f0" draw:formula="$0 "/><draw:equation draw:name="f1" draw:formula="$1 "/>'
+              '<draw:equation draw:name="f2" draw:formula="21600-$1 "/></draw:enhanced-geometry></draw:custom-shape>')
+    ajoute("lo-formes-pied", "trois formes (rectangle, ellipse, flèche) ancrées à un paragraphe au pied de la première page",
+           fodt(prose(12) + p('<draw:rect draw:style-name="G_forme" text:anchor-type="paragraph" svg:x="0cm" svg:y="0.5cm" svg:width="3.5cm" svg:height="2cm"/>'
+                              '<draw:ellipse draw:style-name="G_forme" text:anchor-type="paragraph" svg:x="4.5cm" svg:y="0.5cm" svg:width="3.5cm" svg:height="2cm"/>'
+                              + fleche + "Trois formes sous ce paragraphe.") + prose(3, 2),
+                auto=AUTO_TRAITS))
+
+    ajoute("lo-images-ligne", "une ligne de trois images dans le texte au pied de la première page",
+           fodt(prose(11) + p(image("I1", "5cm", "3.1cm") + " " + image("I2", "5cm", "3.1cm") + " " + image("I3", "5cm", "3.1cm"), "Standard")
+                + prose(2)))
+
     # ----- what a received document holds that the pages do not show -----
     ajoute("lo-proprietes", "propriétés du document (titre, sujet, auteur, mots-clés, dates, une propriété personnalisée), le titre et le sujet dans des champs du texte et de l’en-tête",
            fodt(h("Rapport") + p("Titre : <text:title>Rapport annuel du comité</text:title> ; sujet : "
@@ -622,6 +680,30 @@ def documents():
 
     return docs
 
+
+AUTO_PLAN = """
+  <style:style style:name="P_plan" style:family="paragraph" style:parent-style-name="Standard" style:list-style-name="L3"/>
+  <text:list-style style:name="L3">
+   <text:list-level-style-number text:level="1" style:num-suffix="." style:num-format="A">
+    <style:list-level-properties text:list-level-position-and-space-mode="label-alignment">
+     <style:list-level-label-alignment text:label-followed-by="listtab" text:list-tab-stop-position="1.27cm" fo:text-indent="-0.635cm" fo:margin-left="1.27cm"/>
+    </style:list-level-properties>
+   </text:list-level-style-number>
+   <text:list-level-style-number text:level="2" style:num-format="1" text:display-levels="2">
+    <style:list-level-properties text:list-level-position-and-space-mode="label-alignment">
+     <style:list-level-label-alignment text:label-followed-by="listtab" text:list-tab-stop-position="2.54cm" fo:text-indent="-1.016cm" fo:margin-left="2.54cm"/>
+    </style:list-level-properties>
+   </text:list-level-style-number>
+  </text:list-style>
+"""
+
+AUTO_TRAITS = (
+    '<style:style style:name="G_forme" style:family="graphic"><style:graphic-properties draw:fill="solid" draw:fill-color="#729fcf" svg:stroke-color="#3465a4" '
+    'style:wrap="run-through" style:run-through="foreground" style:vertical-pos="from-top" style:vertical-rel="paragraph" style:horizontal-pos="from-left" style:horizontal-rel="paragraph"/></style:style>'
+    '<style:style style:name="G_trait" style:family="graphic"><style:graphic-properties draw:stroke="solid" svg:stroke-color="#1f3864" svg:stroke-width="0.05cm" '
+    'style:wrap="run-through" style:run-through="foreground" style:vertical-pos="from-top" style:vertical-rel="paragraph" style:horizontal-pos="from-left" style:horizontal-rel="paragraph"/></style:style>'
+    '<style:style style:name="G_adresse" style:family="graphic"><style:graphic-properties fo:border="none" fo:padding="0cm" draw:fill="none" style:wrap="none" '
+    'style:vertical-pos="from-top" style:vertical-rel="paragraph" style:horizontal-pos="from-left" style:horizontal-rel="paragraph"/></style:style>')
 
 AUTO_OBJETS = (
     '<style:style style:name="G_car" style:family="graphic"><style:graphic-properties style:vertical-pos="top" style:vertical-rel="baseline"/></style:style>'

@@ -903,6 +903,154 @@ def documents():
         ancrer(image(p.add_run(), Cm(4))._inline, 0, 0, rel_v="topMargin", rel_h="rightMargin", ident=2)
         prose(d, 3, 1)
 
+    @doc("pydocx-listes-reprises", "des w:num d’une même liste : l’un la reprend à 10 (startOverride), un autre la continue ; un sous-niveau repris à 4 par un autre w:num ; un plan à deux niveaux (A., A.1)")
+    def _():
+        d = nouveau()
+        numerotation = d.part.numbering_part.element
+
+        def niveau(i, format_, texte, retrait):
+            return (f'<w:lvl w:ilvl="{i}"><w:start w:val="1"/><w:numFmt w:val="{format_}"/><w:lvlText w:val="{texte}"/><w:lvlJc w:val="left"/>'
+                    f'<w:pPr><w:ind w:left="{retrait}" w:hanging="360"/></w:pPr></w:lvl>')
+        numerotation.insert(0, parse_xml(f'<w:abstractNum {W} w:abstractNumId="90"><w:multiLevelType w:val="hybridMultilevel"/>'
+                                         + niveau(0, "decimal", "%1.", 720) + niveau(1, "lowerLetter", "%2)", 1440) + '</w:abstractNum>'))
+        numerotation.insert(1, parse_xml(f'<w:abstractNum {W} w:abstractNumId="91"><w:multiLevelType w:val="multilevel"/>'
+                                         + niveau(0, "upperLetter", "%1.", 720) + niveau(1, "decimal", "%1.%2", 1440) + '</w:abstractNum>'))
+        for num, abstrait, reprise in ((90, 90, ""), (91, 90, '<w:lvlOverride w:ilvl="0"><w:startOverride w:val="10"/></w:lvlOverride>'),
+                                       (92, 90, ""), (93, 90, '<w:lvlOverride w:ilvl="1"><w:startOverride w:val="4"/></w:lvlOverride>'),
+                                       (94, 91, "")):
+            numerotation.append(parse_xml(f'<w:num {W} w:numId="{num}"><w:abstractNumId w:val="{abstrait}"/>{reprise}</w:num>'))
+
+        def element(texte, num, ilvl=0):
+            p = d.add_paragraph(texte)
+            p._p.get_or_add_pPr().insert(0, parse_xml(f'<w:numPr {W}><w:ilvl w:val="{ilvl}"/><w:numId w:val="{num}"/></w:numPr>'))
+        d.add_paragraph("Points repris de la séance précédente :")
+        element("le budget de l’année", 91)
+        element("les travaux du préau", 92)
+        d.add_paragraph("Après une interruption de séance :")
+        element("la fête de juin", 92)
+        element("les questions diverses", 92)
+        d.add_paragraph("Décisions :")
+        element("adopter les comptes", 90)
+        element("trois devis", 90, 1)
+        element("un choix avant mai", 90, 1)
+        element("la suite reprise au point d", 93, 1)
+        element("puis e", 90, 1)
+        element("engager les travaux", 90)
+        d.add_paragraph("Plan du rapport :")
+        for texte, ilvl in (("Les comptes", 0), ("les dépenses", 1), ("les recettes", 1), ("Les projets", 0), ("le préau", 1)):
+            element(texte, 94, ilvl)
+        prose(d, 1)
+        return d
+
+    def ancre_word(ident, positions, taille, habillage, graphique, recouvrement=1, dedans=1, repli=""):
+        """An anchored drawing as the word processors that write most received documents write
+        it: in a markup-compatibility block when it is a shape, with its VML form when given."""
+        cx, cy = taille
+        dessin = (f'<w:drawing><wp:anchor distT="0" distB="0" distL="114300" distR="114300" simplePos="0" relativeHeight="{251659264 + 1024 * ident}" '
+                  f'behindDoc="0" locked="0" layoutInCell="{dedans}" allowOverlap="{recouvrement}" wp14:anchorId="1A2B3C{ident:02X}" wp14:editId="5E6F7A{ident:02X}">'
+                  f'<wp:simplePos x="0" y="0"/>{positions}<wp:extent cx="{cx}" cy="{cy}"/><wp:effectExtent l="0" t="0" r="0" b="0"/>{habillage}'
+                  f'<wp:docPr id="{ident}" name="Forme {ident}"/><wp:cNvGraphicFramePr/>'
+                  f'<a:graphic><a:graphicData uri="http://schemas.microsoft.com/office/word/2010/wordprocessingShape">{graphique}</a:graphicData></a:graphic>'
+                  '<wp14:sizeRelH relativeFrom="margin"><wp14:pctWidth>0</wp14:pctWidth></wp14:sizeRelH>'
+                  '<wp14:sizeRelV relativeFrom="margin"><wp14:pctHeight>0</wp14:pctHeight></wp14:sizeRelV></wp:anchor></w:drawing>')
+        vml = 'xmlns:v="urn:schemas-microsoft-com:vml" xmlns:o="urn:schemas-microsoft-com:office:office" xmlns:w10="urn:schemas-microsoft-com:office:word"'
+        wp14 = 'xmlns:wp14="http://schemas.microsoft.com/office/word/2010/wordprocessingDrawing"'
+        return parse_xml(f'<w:r {nsdecls("w", "wp", "a")} {WPS} {MC} {vml} {wp14}><w:rPr><w:noProof/></w:rPr><mc:AlternateContent>'
+                         f'<mc:Choice Requires="wps">{dessin}</mc:Choice>'
+                         + (f'<mc:Fallback>{repli}</mc:Fallback>' if repli else "") + '</mc:AlternateContent></w:r>')
+
+    def position(h_de, h, v_de, v):
+        return (f'<wp:positionH relativeFrom="{h_de}"><wp:posOffset>{h}</wp:posOffset></wp:positionH>'
+                f'<wp:positionV relativeFrom="{v_de}"><wp:posOffset>{v}</wp:posOffset></wp:positionV>')
+
+    STYLE_FORME = ('<wps:style><a:lnRef idx="2"><a:schemeClr val="accent1"><a:shade val="50000"/></a:schemeClr></a:lnRef><a:fillRef idx="1"><a:schemeClr val="accent1"/></a:fillRef>'
+                   '<a:effectRef idx="0"><a:schemeClr val="accent1"/></a:effectRef><a:fontRef idx="minor"><a:schemeClr val="lt1"/></a:fontRef></wps:style>')
+
+    def forme_word(prst, cx, cy, remplissage="4472C4", trait="2F528F", geometrie=None):
+        geometrie = geometrie or f'<a:prstGeom prst="{prst}"><a:avLst/></a:prstGeom>'
+        return (f'<wps:wsp><wps:cNvSpPr/><wps:spPr><a:xfrm><a:off x="0" y="0"/><a:ext cx="{cx}" cy="{cy}"/></a:xfrm>{geometrie}'
+                f'<a:solidFill><a:srgbClr val="{remplissage}"/></a:solidFill><a:ln w="12700"><a:solidFill><a:srgbClr val="{trait}"/></a:solidFill></a:ln></wps:spPr>'
+                + STYLE_FORME + '<wps:bodyPr rot="0" spcFirstLastPara="0" vertOverflow="overflow" horzOverflow="overflow" vert="horz" wrap="square" '
+                'lIns="91440" tIns="45720" rIns="91440" bIns="45720" numCol="1" spcCol="0" rtlCol="0" fromWordArt="0" anchor="ctr" anchorCtr="0" forceAA="0" compatLnSpc="1">'
+                '<a:prstTxWarp prst="textNoShape"><a:avLst/></a:prstTxWarp><a:noAutofit/></wps:bodyPr></wps:wsp>')
+
+    def trait_word(cx, cy=0, couleur="1F3864", largeur=12700, bout=""):
+        return (f'<wps:wsp><wps:cNvCnPr/><wps:spPr><a:xfrm><a:off x="0" y="0"/><a:ext cx="{cx}" cy="{cy}"/></a:xfrm>'
+                f'<a:prstGeom prst="line"><a:avLst/></a:prstGeom><a:ln w="{largeur}"><a:solidFill><a:srgbClr val="{couleur}"/></a:solidFill>{bout}</a:ln></wps:spPr>'
+                '<wps:style><a:lnRef idx="1"><a:schemeClr val="accent1"/></a:lnRef><a:fillRef idx="0"><a:schemeClr val="accent1"/></a:fillRef>'
+                '<a:effectRef idx="0"><a:schemeClr val="accent1"/></a:effectRef><a:fontRef idx="minor"><a:schemeClr val="tx1"/></a:fontRef></wps:style><wps:bodyPr/></wps:wsp>')
+
+    @doc("pydocx-lettre-objets", "une lettre aux objets dessinés : un filet (trait) dans l’en-tête, l’adresse dans une zone de texte sans marges intérieures ajustée à son texte (et sa forme VML), la ligne d’objet soulignée par un trait, une référence placée par w:framePr et une zone de texte qui ne doit pas la recouvrir")
+    def _():
+        d = nouveau()
+        entete = d.sections[0].header.paragraphs[0]
+        entete.text = "Cabinet Morel — Service des achats"
+        entete._p.insert(1, ancre_word(1, position("margin", 0, "paragraph", 228600), (5486400, 0), "<wp:wrapNone/>", trait_word(5486400)))
+        for l in ("Cabinet Morel", "8 avenue Foch", "75016 Paris"):
+            d.add_paragraph(l).paragraph_format.space_after = Pt(0)
+        lignes = ("Monsieur Paul Girard", "Direction des achats", "15 rue Nationale", "37000 Tours")
+        contenu = "".join(f'<w:p><w:pPr><w:spacing w:after="0"/></w:pPr><w:r><w:t>{l}</w:t></w:r></w:p>' for l in lignes)
+        boite = ('<wps:wsp><wps:cNvSpPr txBox="1"/><wps:spPr><a:xfrm><a:off x="0" y="0"/><a:ext cx="2520000" cy="640000"/></a:xfrm>'
+                 '<a:prstGeom prst="rect"><a:avLst/></a:prstGeom><a:noFill/><a:ln w="6350"><a:noFill/></a:ln></wps:spPr>'
+                 f'<wps:txbx><w:txbxContent>{contenu}</w:txbxContent></wps:txbx>'
+                 '<wps:bodyPr rot="0" spcFirstLastPara="0" vertOverflow="overflow" horzOverflow="overflow" vert="horz" wrap="square" lIns="0" tIns="0" rIns="0" bIns="0" '
+                 'numCol="1" spcCol="0" rtlCol="0" fromWordArt="0" anchor="t" anchorCtr="0" forceAA="0" compatLnSpc="1"><a:prstTxWarp prst="textNoShape"><a:avLst/></a:prstTxWarp>'
+                 '<a:spAutoFit/></wps:bodyPr></wps:wsp>')
+        repli = ('<w:pict><v:shapetype id="_x0000_t202" coordsize="21600,21600" o:spt="202" path="m,l,21600r21600,l21600,xe"><v:stroke joinstyle="miter"/>'
+                 '<v:path gradientshapeok="t" o:connecttype="rect"/></v:shapetype><v:shape id="Adresse" o:spid="_x0000_s1026" type="#_x0000_t202" '
+                 'style="position:absolute;margin-left:255.1pt;margin-top:9pt;width:198.45pt;height:50.4pt;z-index:251660288;mso-wrap-style:square;'
+                 'mso-position-horizontal:absolute;mso-position-horizontal-relative:margin;mso-position-vertical:absolute;mso-position-vertical-relative:text;v-text-anchor:top" '
+                 'filled="f" stroked="f" strokeweight=".5pt"><v:textbox style="mso-fit-shape-to-text:t" inset="0,0,0,0">'
+                 f'<w:txbxContent>{contenu}</w:txbxContent></v:textbox><w10:wrap type="none"/></v:shape></w:pict>')
+        p = d.paragraphs[-1]
+        p._p.insert(1, ancre_word(2, position("margin", 3240000, "paragraph", 114300), (2520000, 640000), "<wp:wrapNone/>", boite, repli=repli))
+        for _ in range(5):
+            d.add_paragraph()
+        p = d.add_paragraph()
+        p.add_run("Objet : votre commande n° 2024-118").bold = True
+        p._p.insert(1, ancre_word(3, position("column", 0, "paragraph", 190500), (2880000, 0), "<wp:wrapNone/>", trait_word(2880000, largeur=9525, couleur="000000")))
+        # A reference placed by its frame properties at the right, and a text box anchored below
+        # it that is not to cover it.
+        p = d.add_paragraph("Référence : AB-2024-118. Dossier suivi par Claire Morel, poste 412.")
+        p._p.get_or_add_pPr().append(parse_xml(
+            f'<w:framePr {W} w:w="3600" w:hSpace="180" w:wrap="around" w:vAnchor="text" w:hAnchor="page" w:x="7400" w:y="1"/>'))
+        p._p.get_or_add_pPr().append(parse_xml(
+            f'<w:pBdr {W}><w:top w:val="single" w:sz="4" w:space="1" w:color="auto"/><w:left w:val="single" w:sz="4" w:space="4" w:color="auto"/>'
+            '<w:bottom w:val="single" w:sz="4" w:space="1" w:color="auto"/><w:right w:val="single" w:sz="4" w:space="4" w:color="auto"/></w:pBdr>'))
+        zone = ('<wps:wsp><wps:cNvSpPr txBox="1"/><wps:spPr><a:xfrm><a:off x="0" y="0"/><a:ext cx="2520000" cy="540000"/></a:xfrm>'
+                '<a:prstGeom prst="rect"><a:avLst/></a:prstGeom><a:solidFill><a:srgbClr val="FFFFFF"/></a:solidFill><a:ln w="6350"><a:solidFill><a:srgbClr val="000000"/></a:solidFill></a:ln></wps:spPr>'
+                '<wps:txbx><w:txbxContent><w:p><w:r><w:t>Pièces jointes : devis et bon de commande.</w:t></w:r></w:p></w:txbxContent></wps:txbx>'
+                '<wps:bodyPr rot="0" vert="horz" wrap="square" lIns="91440" tIns="45720" rIns="91440" bIns="45720" anchor="t" anchorCtr="0"><a:noAutofit/></wps:bodyPr></wps:wsp>')
+        zone_vml = ('<w:pict><v:shape id="Pieces" o:spid="_x0000_s1027" type="#_x0000_t202" style="position:absolute;margin-left:0;margin-top:3pt;width:198.45pt;height:42.5pt;'
+                    'z-index:251662336;mso-position-horizontal-relative:margin;mso-position-vertical-relative:text" o:allowoverlap="f" strokeweight=".5pt">'
+                    '<v:textbox><w:txbxContent><w:p><w:r><w:t>Pièces jointes : devis et bon de commande.</w:t></w:r></w:p></w:txbxContent></v:textbox><w10:wrap type="square"/></v:shape></w:pict>')
+        p = d.add_paragraph("Monsieur, " + paragraphe(2))
+        p._p.insert(1, ancre_word(4, position("margin", 0, "paragraph", 38100), (2520000, 540000), '<wp:wrapSquare wrapText="bothSides"/>', zone,
+                                  recouvrement=0, repli=zone_vml))
+        prose(d, 2, 2)
+        d.add_paragraph("Veuillez agréer, Monsieur, nos salutations distinguées.")
+        return d
+
+    @doc("pydocx-formes-pied", "trois formes DrawingML (rectangle, ellipse, flèche, couleurs et style du thème) ancrées au pied de la première page, et un groupe de deux formes")
+    def _():
+        d = nouveau()
+        prose(d, 10)
+        p = d.add_paragraph("Trois formes sous ce paragraphe.")
+        for i, (prst, x) in enumerate((("rect", 0), ("ellipse", 1600200), ("rightArrow", 3200400)), 1):
+            p._p.insert(1 + i, ancre_word(i, position("column", x, "paragraph", 228600), (1371600, 685800), "<wp:wrapNone/>", forme_word(prst, 1371600, 685800)))
+        groupe = ('<wpg:wgp xmlns:wpg="http://schemas.microsoft.com/office/word/2010/wordprocessingGroup"><wpg:cNvGrpSpPr/><wpg:grpSpPr>'
+                  '<a:xfrm><a:off x="0" y="0"/><a:ext cx="2743200" cy="685800"/><a:chOff x="0" y="0"/><a:chExt cx="2743200" cy="685800"/></a:xfrm></wpg:grpSpPr>'
+                  + forme_word("rect", 1371600, 685800, "70AD47", "507E32").replace("<wps:wsp>", "<wps:wsp>", 1)
+                  + forme_word("ellipse", 1371600, 685800, "ED7D31", "AE5A21").replace('<a:off x="0" y="0"/>', '<a:off x="1371600" y="0"/>', 1)
+                  + '</wpg:wgp>')
+        p = d.add_paragraph("Un groupe de deux formes sous ce paragraphe. " + paragraphe(2))
+        r = ancre_word(5, position("column", 0, "paragraph", 457200), (2743200, 685800), '<wp:wrapTopAndBottom/>', groupe)
+        r.find(".//{http://schemas.openxmlformats.org/markup-compatibility/2006}Choice").set("Requires", "wpg")
+        r.find(".//" + qn("a:graphicData")).set("uri", "http://schemas.microsoft.com/office/word/2010/wordprocessingGroup")
+        p._p.insert(1, r)
+        prose(d, 3, 2)
+        return d
+
     # ----- what a received document holds that the pages do not show -----
     @doc("pydocx-proprietes", "propriétés du document (titre, sujet, auteur, mots-clés, dates) et propriétés personnalisées, le titre dans un champ TITLE de l’en-tête")
     def _():
