@@ -1316,7 +1316,14 @@ TEST(LecteurDocx, NestingPastAnyDocumentsIsRefusedAndNestingShortOfItIsFreedWith
 
     // Short of the bound, the read goes on, and each block is freed once read without the
     // library's recursion: on a thread of a small stack (what freeing 18,000 levels recursively
-    // would take at least four times over).
+    // would take at least four times over). The sanitizers' builds make every frame of the
+    // reader's own bounded walks several times larger: they get more room, and the plain build
+    // is the one that shows the freeing takes no stack.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    constexpr uint pileDuLecteur = 4 * 1024 * 1024;
+#else
+    constexpr uint pileDuLecteur = 512 * 1024;
+#endif
     for (const bool entier : {false, true}) {
         SCOPED_TRACE(entier ? "parsed whole" : "by stretches");
         const QByteArray p = paquet({{QStringLiteral("word/document.xml"),
@@ -1331,7 +1338,7 @@ TEST(LecteurDocx, NestingPastAnyDocumentsIsRefusedAndNestingShortOfItIsFreedWith
                 erreur = e.description;
             }
         }));
-        t->setStackSize(512 * 1024);
+        t->setStackSize(pileDuLecteur);
         t->start();
         ASSERT_TRUE(t->wait());
         ASSERT_TRUE(d.has_value()) << erreur.toStdString();
