@@ -509,7 +509,7 @@ public:
     // LecteurDocxTableaux.cpp, LecteurDocxDessins.cpp, LecteurDocxNotes.cpp).
     static std::optional<QString> fusionVerticale(docx::Element tc);
     void lireContenuCellule(docx::Element tc, const TextTableBlockPtr &bloc, const Parcours &cellule,
-                            const Parcours &exterieur, docx::Element tr);
+                            const Parcours &exterieur, docx::Element trPr);
     std::optional<AttributedString> imageEnLigne(docx::Element dessin);
     std::optional<ObjetFlottant> objetFlottant(docx::Element ancre, int indice);
     double positionAxe(docx::Element position, bool horizontal, double taille);

@@ -305,7 +305,7 @@ struct Cellule {
     Element tc;
     int colonne = 0; // starting grid column
     int etendue = 1; // span as read, at least 1
-    Element tr;      // its row
+    Element trPr;    // its row's properties (found once per row: a row may hold many cells)
     ControleConservePtr controle;      // the content control around the cell, none outside any
     ControleConservePtr controleLigne; // the one around its row
 };
@@ -461,14 +461,15 @@ void Lecture::lireTableau(Element tbl, const Parcours &p)
         // A row may start after grid columns that it leaves empty (w:gridBefore): they hold no
         // cell.
         int colonne = 0;
-        if (const auto avant = attribut("val", enfant("gridBefore", enfant("trPr", tr))))
+        const Element trPr = enfant("trPr", tr);
+        if (const auto avant = attribut("val", enfant("gridBefore", trPr)))
             if (const auto e = entier(*avant))
                 colonne = std::clamp(*e, 0, ColonnesMax);
         // (A control around cells lies inside the one around their row.)
         for (const auto &[tc, controle] :
              enfantsSousControles(tr, "tc", ControleConserve::Niveau::Case, controleLigne ? controleLigne : controleOuvert)) {
             const int etendue = etendueDe(tc);
-            cellules.push_back(Cellule{tc, colonne, etendue, tr,
+            cellules.push_back(Cellule{tc, colonne, etendue, trPr,
                                        controle != (controleLigne ? controleLigne : controleOuvert) ? controle : nullptr,
                                        controleLigne != controleOuvert ? controleLigne : nullptr});
             colonne = std::min(colonne + etendue, ColonnesMax + 1);
@@ -624,7 +625,7 @@ void Lecture::lireTableau(Element tbl, const Parcours &p)
             // row, so its text is kept.
             if (c.colonne >= n) {
                 if (derniere)
-                    lireContenuCellule(c.tc, derniere, cellule, p, c.tr);
+                    lireContenuCellule(c.tc, derniere, cellule, p, c.trPr);
                 continue;
             }
 
@@ -772,7 +773,7 @@ void Lecture::lireTableau(Element tbl, const Parcours &p)
             if (const ProprietesGardeesPtr g = proprietesGardees(tcPr, ProprietesCaseGardees, {"tcPrChange"}))
                 gardees = g->elements();
             if (const ProprietesGardeesPtr g =
-                    proprietesGardees(enfant("trPr", c.tr), ProprietesLigneGardees, {"trPrChange"}))
+                    proprietesGardees(c.trPr, ProprietesLigneGardees, {"trPrChange"}))
                 for (auto it = g->elements().cbegin(); it != g->elements().cend(); ++it)
                     gardees.insert(QLatin1String("tr:") + it.key(), it.value());
             if (!gardees.isEmpty() || c.controle || c.controleLigne)
@@ -785,7 +786,7 @@ void Lecture::lireTableau(Element tbl, const Parcours &p)
             const ControleConservePtr exterieur = controleOuvert;
             if (c.controle || c.controleLigne)
                 controleOuvert = c.controle ? c.controle : c.controleLigne;
-            lireContenuCellule(c.tc, bloc, dansCase, p, c.tr);
+            lireContenuCellule(c.tc, bloc, dansCase, p, c.trPr);
             controleOuvert = exterieur;
             derniere = bloc;
         }
@@ -793,7 +794,7 @@ void Lecture::lireTableau(Element tbl, const Parcours &p)
 }
 
 void Lecture::lireContenuCellule(Element tc, const TextTableBlockPtr &bloc, const Parcours &cellule,
-                                     const Parcours &exterieur, Element tr)
+                                     const Parcours &exterieur, Element trPr)
 {
     // The cell's paragraphs, content controls, equations and nested tables (read as tables
     // inside this cell, as the writer writes them), in order.
@@ -827,7 +828,6 @@ void Lecture::lireContenuCellule(Element tc, const TextTableBlockPtr &bloc, cons
     }
 
     // A row or a cell added or deleted as a tracked change: its whole text carries the mark.
-    const Element trPr = enfant("trPr", tr);
     const Element tcPr = enfant("tcPr", tc);
     const int apres = p.cible->length();
     if (apres > avant) {

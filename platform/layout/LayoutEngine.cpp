@@ -2221,8 +2221,10 @@ Range P::rangeOfContainer(int idx) const
     int first = -1, last = -1, after = -1;
     int i = lo < limit ? itemStart(lo) : limit;
     // A table item over several containers: what its lines give, from its walk kept aside.
-    if (i < limit && paras[i].table && paras[i].itemMaxContainer - paras[i].itemMinContainer >= 2
-        && paras[i].itemMaxContainer != std::numeric_limits<int>::max()) {
+    // (One the containers ran out under runs to the end: its last container is its lines' last.)
+    if (i < limit && paras[i].table
+        && (paras[i].itemMaxContainer == std::numeric_limits<int>::max()
+            || paras[i].itemMaxContainer - paras[i].itemMinContainer >= 2)) {
         if (const ItemRanges::Part *part = itemRangesPart(i, idx)) {
             first = part->first;
             last = part->last;
@@ -2263,7 +2265,8 @@ Range P::rangeOfContainer(int idx) const
 const P::ItemRanges::Part *P::itemRangesPart(int item, int idx) const
 {
     const Para &head = paras[item];
-    if (idx < head.itemMinContainer || idx > head.itemMaxContainer)
+    const bool ouvert = head.itemMaxContainer == std::numeric_limits<int>::max();
+    if (idx < head.itemMinContainer || (!ouvert && idx > head.itemMaxContainer))
         return nullptr;
     const int limit = std::min(placedLimit(), int(paras.size()));
     const int end = std::min(itemEnd(item), limit);
@@ -2274,7 +2277,14 @@ const P::ItemRanges::Part *P::itemRangesPart(int item, int idx) const
         r.edits = editClock;
         r.limit = limit;
         r.minContainer = head.itemMinContainer;
-        r.parts.assign(size_t(head.itemMaxContainer - head.itemMinContainer + 1), ItemRanges::Part());
+        int maxContainer = head.itemMaxContainer;
+        if (ouvert) {
+            maxContainer = r.minContainer;
+            for (int i = item; i < end; ++i)
+                for (const PlacedLine &l : paras[i].lines)
+                    maxContainer = std::max(maxContainer, l.container);
+        }
+        r.parts.assign(size_t(maxContainer - r.minContainer + 1), ItemRanges::Part());
         // A line sets `after` of every container before its own that has none yet: those are
         // the containers from the highest one met so far on.
         int sansSuite = r.minContainer;
@@ -2298,6 +2308,8 @@ const P::ItemRanges::Part *P::itemRangesPart(int item, int idx) const
                 poserSuite(std::numeric_limits<int>::max(), startOf(i));  // an unplaced part of a table
         }
     }
+    if (idx - r.minContainer >= int(r.parts.size()))
+        return nullptr;
     return &r.parts[size_t(idx - r.minContainer)];
 }
 

@@ -624,6 +624,13 @@ QList<Hostile> hostiles()
         ajouter("20000-tableaux-au-dela-de-la-profondeur-lue",
                 paquetDe(imbriques(100, (imbriques(20, paragraphe("fond")) + "<w:p/>").repeated(20000)) + "<w:p/>"));
     }
+    // A row of forty thousand cells on a one-column grid (each cell past the grid joins the
+    // first): one cell over more sheets than a document may have, its table never ended.
+    ajouter("40000-cases-sur-une-colonne",
+            paquetDe("<w:tbl><w:tblGrid><w:gridCol w:w=\"9000\"/></w:tblGrid><w:tr>"
+                     + QByteArray("<w:tc><w:p><w:pPr><w:spacing w:before=\"9000\"/></w:pPr><w:r><w:t>case</w:t></w:r></w:p></w:tc>")
+                           .repeated(40000)
+                     + "</w:tr></w:tbl><w:p/>"));
     ajouter("tableau-de-5000-colonnes",
             paquetDe("<w:tbl><w:tr>" + ("<w:tc>" + paragraphe("c") + "</w:tc>").repeated(5000) + "</w:tr></w:tbl><w:p/>"));
     {
