@@ -71,7 +71,7 @@ endfunction()
 # private settings and XDG folders). ctest still runs each test in its own process;
 # one executable per folder keeps the number of links (and the build) small.
 function(velmora_tests)
-  cmake_parse_arguments(A "" "" "LINKS" ${ARGN})
+  cmake_parse_arguments(A "" "" "LINKS;REMISES" ${ARGN})
   file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
   if(NOT _tests)
     return()
@@ -80,7 +80,13 @@ function(velmora_tests)
   file(RELATIVE_PATH _rel ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
   string(REPLACE "/" "_" _prefix ${_rel})
   set(_exe ${_prefix}_tests)
-  add_executable(${_exe} ${_tests} ${_helpers})
+  # What the process keeps from one test to the next and each test must find as new (the
+  # settings, the font descriptions): tests/common/Remise<NAME>.cpp puts it back before each.
+  set(_remises)
+  foreach(r ${A_REMISES})
+    list(APPEND _remises ${CMAKE_SOURCE_DIR}/tests/common/Remise${r}.cpp)
+  endforeach()
+  add_executable(${_exe} ${_tests} ${_helpers} ${_remises})
   set_target_properties(${_exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
   target_link_libraries(${_exe} PRIVATE velmora_testmain ${A_LINKS} GTest::gtest GTest::gmock)
   # Test code is compiled for fast builds (-O1, line tables only); the libraries it tests keep

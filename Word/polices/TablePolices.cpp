@@ -73,6 +73,13 @@ void decrire(const DescriptionPolice &d)
         r.descriptions.insert(cle, d);
 }
 
+void oublierDescriptions()
+{
+    Registre &r = registre();
+    QMutexLocker verrou(&r.verrou);
+    r.descriptions.clear();
+}
+
 std::optional<DescriptionPolice> description(const QString &famille)
 {
     if (famille.isEmpty())

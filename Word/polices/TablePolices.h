@@ -46,6 +46,8 @@ struct DescriptionPolice {
 // Records a family's description unless one is already known for that name (compared
 // without case). A description without a name is ignored. Thread-safe.
 void decrire(const DescriptionPolice &description);
+// Forgets every description recorded (a test starts from none). Thread-safe.
+void oublierDescriptions();
 // The description known for a family (compared without case), if any. Thread-safe.
 std::optional<DescriptionPolice> description(const QString &famille);
 // The kind of a family: that of its description, inconnu without one.

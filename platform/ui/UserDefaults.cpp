@@ -229,6 +229,12 @@ void UserDefaults::remove(const QString &key)
     m_settings->sync();
 }
 
+void UserDefaults::clear()
+{
+    m_settings->clear();
+    m_settings->sync();
+}
+
 QString UserDefaults::fileName() const
 {
     return m_settings->fileName();

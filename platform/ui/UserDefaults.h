@@ -51,6 +51,8 @@ public:
     // Stores any of the kinds above; an invalid value removes the key.
     void setObject(const QString &key, const QVariant &value);
     void remove(const QString &key);
+    // Removes every key: the settings start again from the defaults.
+    void clear();
 
     // Largest settings file read (bytes): a larger one is set aside as damaged.
     static constexpr qint64 MaxFileSize = 8 * 1024 * 1024;

@@ -76,6 +76,14 @@ TEST(UserDefaults, AWriteReachesTheFileAtOnce)
     EXPECT_TRUE(lireFichier(fichier).contains("Anne"));
     a.remove(QStringLiteral("auteur"));
     EXPECT_FALSE(lireFichier(fichier).contains("Anne"));
+
+    // Emptied whole: the file too, for another object on it.
+    a.setString(QStringLiteral("auteur"), QStringLiteral("Anne"));
+    a.setBool(QStringLiteral("regleVisible"), false);
+    a.clear();
+    EXPECT_FALSE(a.contains(QStringLiteral("regleVisible")));
+    EXPECT_FALSE(lireFichier(fichier).contains("Anne"));
+    EXPECT_FALSE(UserDefaults(fichier).contains(QStringLiteral("auteur")));
 }
 
 TEST(UserDefaults, AnUnreadableFileIsKeptBesideAndTheSettingsStartFromTheDefaults)
