@@ -2210,16 +2210,9 @@ void P::placeExtra()
 Range P::rangeOfContainer(int idx) const
 {
     const int limit = std::min(placedLimit(), int(paras.size()));
-    int lo = 0, hi = limit;
-    while (lo < hi) {
-        const int mid = (lo + hi) / 2;
-        if (reachKey(paras[mid]) < idx)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
+    const int reaching = firstParaReaching(idx);
     int first = -1, last = -1, after = -1;
-    int i = lo < limit ? itemStart(lo) : limit;
+    int i = reaching >= 0 ? reaching : limit;
     // A table item over several containers: what its lines give, from its walk kept aside.
     // (One the containers ran out under runs to the end: its last container is its lines' last.)
     if (i < limit && paras[i].table
