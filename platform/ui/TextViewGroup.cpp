@@ -523,16 +523,24 @@ void TextViewGroup::willChange(UndoManager *um, Range range, int newLength)
                 return;
             }
             if (rec.range.length == 0 && range.end() == rec.range.location) {
-                MutableAttributedString m(ts->attributedSubstring(range));
-                m.append(rec.replaced);
-                rec.replaced = m.copy();
+                if (rec.selectionOnly) {
+                    rec.replacedLength += range.length;
+                } else {
+                    MutableAttributedString m(ts->attributedSubstring(range));
+                    m.append(rec.replaced);
+                    rec.replaced = m.copy();
+                }
                 rec.range.location = range.location;
                 return;
             }
             if (range.location == rec.range.end()) {
-                MutableAttributedString m(rec.replaced);
-                m.append(ts->attributedSubstring(range));
-                rec.replaced = m.copy();
+                if (rec.selectionOnly) {
+                    rec.replacedLength += range.length;
+                } else {
+                    MutableAttributedString m(rec.replaced);
+                    m.append(ts->attributedSubstring(range));
+                    rec.replaced = m.copy();
+                }
                 return;
             }
         }
@@ -543,8 +551,12 @@ void TextViewGroup::willChange(UndoManager *um, Range range, int newLength)
         um->beginUndoGrouping();
         m_openedGroupOn = um;
     }
-    auto rec = std::make_shared<UndoRecord>(
-        UndoRecord{Range(range.location, newLength), ts->attributedSubstring(range), ts, ts->recorder() != nullptr});
+    // A storage with a recorder keeps what the change replaced in its own step: the record
+    // keeps only its length, to select what undo puts back.
+    const bool selectionOnly = ts->recorder() != nullptr;
+    auto rec = std::make_shared<UndoRecord>(UndoRecord{Range(range.location, newLength),
+                                                       selectionOnly ? AttributedString() : ts->attributedSubstring(range),
+                                                       ts, selectionOnly, selectionOnly ? range.length : -1});
     registerUndo(um, rec);
     if (m_typingChange) {
         m_typingRecord = rec;
