@@ -115,6 +115,39 @@ TEST(LecteurDocxRecus, MesuresAvecUnites)
     EXPECT_EQ(pa.tailIndent, 0);
 }
 
+TEST(LecteurDocxRecus, PageDUnDocumentStrict)
+{
+    // A document in the strict form of the format (its own namespace, measures with units) keeps
+    // its A4 page and its margins when saved: the section's properties are written back, in
+    // twips, as every reader takes them.
+    const QString strict = s("http://purl.oclc.org/ooxml/wordprocessingml/main");
+    const QByteArray document =
+        (s(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:document xmlns:w=")") + strict
+         + s(R"(" w:conformance="strict"><w:body><w:p><w:r><w:t>Une page A4.</w:t></w:r></w:p>)"
+             R"(<w:sectPr><w:pgSz w:w="595.30pt" w:h="841.90pt"/>)"
+             R"(<w:pgMar w:top="2cm" w:right="1in" w:bottom="56.7pt" w:left="25mm" w:header="35.4pt" w:footer="35.4pt" w:gutter="0pt"/>)"
+             R"(<w:pgNumType w:start="3"/></w:sectPr></w:body></w:document>)"))
+            .toUtf8();
+    const DocumentTexte lu = LecteurDocx::lireOctets(fixtures::paquet({{s("word/document.xml"), document}}));
+    EXPECT_NEAR(lu.format.taille.width(), 595.3, 1e-9);
+    EXPECT_NEAR(lu.format.marges.top, 72 * 2 / 2.54, 1e-9);
+
+    Paquet p(lu);
+    const auto &d = p.xml(s("word/document.xml"));
+    EXPECT_EQ(attr(un(d, "//w:body/w:sectPr/w:pgSz"), "w:w"), "11906");
+    EXPECT_EQ(attr(un(d, "//w:body/w:sectPr/w:pgSz"), "w:h"), "16838");
+    const auto marges = un(d, "//w:body/w:sectPr/w:pgMar");
+    const std::pair<const char *, const char *> attendues[] = {{"w:top", "1134"},   {"w:right", "1440"},  {"w:bottom", "1134"},
+                                                               {"w:left", "1417"},  {"w:header", "708"},  {"w:footer", "708"},
+                                                               {"w:gutter", "0"}};
+    for (const auto &[nom, valeur] : attendues)
+        EXPECT_EQ(attr(marges, nom), valeur) << nom;
+    // What the model does not hold of the section is written back too.
+    EXPECT_EQ(attr(un(d, "//w:body/w:sectPr/w:pgNumType"), "w:start"), "3");
+    const DocumentTexte relu = allerRetour(lu);
+    EXPECT_EQ(relu.format.taille, lu.format.taille);
+}
+
 // ---- A section's empty last paragraph ------------------------------------------------------
 
 TEST(LecteurDocxRecus, ParagrapheVideDeFinDeSectionGardeSaTaille)
