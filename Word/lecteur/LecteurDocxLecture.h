@@ -522,7 +522,9 @@ public:
         std::optional<bool> lisible;        // readable by Qt (checked on first need)
         QByteArray format;                  // "png", "jpeg"… when readable
         QSize taille;                       // in pixels, when readable
-        std::optional<QByteArray> png;      // PNG conversion (empty when impossible)
+        // The bytes a floating picture shows: its own for the formats a package holds,
+        // else a PNG conversion (empty when it cannot be decoded).
+        std::optional<QByteArray> png;
         // What ImageDecoding::probe told of the bytes when they were read ahead (sondee).
         bool sondee = false;
         std::optional<ImageDecoding::Probe> entete;
