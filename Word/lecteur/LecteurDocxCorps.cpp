@@ -452,12 +452,15 @@ Lecture::Report Lecture::lireParagraphe(Element para, const Parcours &p, const R
     // number raised): a note whose first paragraph does not gets one, its number raised
     // and a space, as every note is shown and written.
     const bool premierDeNote = !p.horsNote && p.noteCourante > 0 && debutParagraphe == 0 && p.blocs.isEmpty();
-    if (premierDeNote) {
+    const bool marqueePropre = !p.horsNote && p.noteCourante < 0 && debutParagraphe == 0 && p.blocs.isEmpty();
+    if (premierDeNote || marqueePropre) {
         debutMarqueNote = cible.length();
         marqueNoteLue = false;
     }
     EtatChamp &etat = *p.champs;
     lireEnLigne(para, Enveloppe(), texteParagraphe, etat, debutParagraphe, p);
+    if (marqueePropre)
+        debutMarqueNote = -1;
     if (premierDeNote) {
         if (!marqueNoteLue) {
             PropsTexte eleve = texteParagraphe;

@@ -377,6 +377,59 @@ TEST(EcrivainDocxRecus, NoteAvecSaPropreMarque)
     EXPECT_EQ(sansMarque.notes.keys(), QList<int>{1});
 }
 
+TEST(EcrivainDocxRecus, LaMarquePropreDUneNoteOuvreSonTexteCommeUnNumero)
+{
+    // The mark a note is called by opens its text, as a number opens a numbered note: raised,
+    // and written back in the note reference style (so the mark comes back raised, not as a
+    // plain "*" before the text), however the file set it (LibreOffice puts it in a character
+    // style of its own that the package leaves empty).
+    const QString styles = s(R"(<w:style w:type="character" w:styleId="FootnoteCharacters"><w:name w:val="Footnote Characters"/><w:rPr></w:rPr></w:style>)");
+    const QString appel = s(R"(<w:r><w:rPr><w:vertAlign w:val="superscript"/></w:rPr><w:footnoteReference w:customMarkFollows="1" w:id="2"/><w:t>%1</w:t></w:r>)");
+    struct Cas {
+        const char *nom;
+        QString marque;
+        QString debutNote; // the runs that open the note's text
+        bool eleve;        // its mark opens it
+    };
+    const Cas cas[] = {
+        {"in an empty character style, then a tab", s("*"),
+         s(R"(<w:r><w:rPr><w:rStyle w:val="FootnoteCharacters"/></w:rPr><w:t>*</w:t></w:r><w:r><w:tab/><w:t>Propre.</w:t></w:r>)"), true},
+        {"raised by the run, in the run of the text", s("*"),
+         s(R"(<w:r><w:rPr><w:vertAlign w:val="superscript"/></w:rPr><w:t>*</w:t></w:r><w:r><w:t xml:space="preserve"> Propre.</w:t></w:r>)"), true},
+        {"plain, one run with the text", s("†"), s(R"(<w:r><w:t xml:space="preserve">† Propre.</w:t></w:r>)"), true},
+        {"a text that does not open with it", s("*"), s(R"(<w:r><w:t>Propre.</w:t></w:r>)"), false},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        const QString corps = para(texte(s("Texte")) + appel.arg(c.marque) + texte(s(" fin")));
+        const QString notes = s(R"(<w:footnote w:id="2"><w:p>)") + c.debutNote + s("</w:p></w:footnote>");
+        const DocumentTexte lu = fixtures::lire(
+            corps, {{s("word/footnotes.xml"), notePart(notes)}, {s("word/styles.xml"), fixtures::partie("styles", styles)}});
+        ASSERT_EQ(lu.notes.keys(), QList<int>{-1});
+        const AttributedString &note = lu.notes.value(-1);
+        ASSERT_TRUE(note.string().startsWith(c.eleve ? c.marque : s("Propre.")));
+        // Raised (its baseline lifted) where it opens the note, and nothing else.
+        const auto eleve = [&](int i) { return note.attribute(Attr::BaselineOffset, i).toDouble() > 0; };
+        EXPECT_EQ(eleve(0), c.eleve);
+        EXPECT_FALSE(eleve(int(note.string().indexOf(s("Propre.")))));
+
+        Paquet p(lu);
+        const auto &n = p.xml(s("word/footnotes.xml"));
+        const auto premier = un(n, "//w:footnote[not(@w:type)]/w:p/w:r");
+        ASSERT_TRUE(premier);
+        if (c.eleve) {
+            EXPECT_EQ(attr(premier.child("w:rPr").child("w:rStyle"), "w:val"), "FootnoteReference");
+            EXPECT_EQ(attr(premier.child("w:rPr").child("w:vertAlign"), "w:val"), "superscript");
+            EXPECT_EQ(s(premier.child("w:t").text().get()), c.marque);
+            EXPECT_FALSE(premier.child("w:tab")); // the rest of the text in the runs after it
+        } else {
+            EXPECT_FALSE(premier.child("w:rPr").child("w:rStyle"));
+        }
+        EXPECT_FALSE(un(n, "//w:footnoteRef"));
+        allerRetour(lu);
+    }
+}
+
 // ---- Properties the model does not hold ----------------------------------------------------
 
 namespace {
