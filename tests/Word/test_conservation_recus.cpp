@@ -184,6 +184,74 @@ TEST(LecteurDocxRecus, ParagrapheVideDeFinDeSectionGardeSaTaille)
     }
 }
 
+namespace {
+
+// The blocks of a body, one word each: "p" and its text for a paragraph, "§" after it when it
+// carries a section, "tbl" for a table (the body's own last section left out).
+std::vector<std::string> blocsDuCorps(const pugi::xml_document &d)
+{
+    std::vector<std::string> r;
+    for (const auto &b : un(d, "//w:body").children()) {
+        const std::string nom = b.name();
+        if (nom == "w:tbl") {
+            r.push_back("tbl");
+        } else if (nom == "w:p") {
+            std::string t = "p";
+            for (const auto &x : b.select_nodes(".//w:t"))
+                t += x.node().text().get();
+            if (b.child("w:pPr").child("w:sectPr"))
+                t += "§";
+            r.push_back(t);
+        }
+    }
+    return r;
+}
+
+} // namespace
+
+TEST(EcrivainDocxRecus, ParagrapheVideQuiPorteUneSectionEstReecrit)
+{
+    // An empty paragraph that only carries a section (as python-docx ends a section, and other
+    // programs before a table) is written back as that paragraph, with its properties: not
+    // folded into the paragraph before it, nor moved after it into the next section.
+    const QString sect = s(R"(<w:sectPr><w:type w:val="nextPage"/><w:pgSz w:w="12240" w:h="15840"/><w:cols w:space="720"/></w:sectPr>)");
+    const QString vide = s(R"(<w:p><w:pPr><w:pStyle w:val="Titre1"/><w:rPr><w:sz w:val="32"/></w:rPr>)") + sect + s("</w:pPr></w:p>");
+    const QString tableau = s(R"(<w:tbl><w:tblGrid><w:gridCol w:w="2000"/></w:tblGrid><w:tr><w:tc><w:p>)") + texte(s("c"))
+        + s("</w:p></w:tc></w:tr></w:tbl>");
+    const QByteArray feuille = fixtures::partie(
+        "styles", s(R"(<w:style w:type="paragraph" w:styleId="Titre1"><w:name w:val="Titre 1"/><w:rPr><w:sz w:val="28"/></w:rPr></w:style>)"));
+    struct Cas {
+        const char *nom;
+        QString corps;
+        std::vector<std::string> blocs;
+    };
+    const Cas cas[] = {
+        {"between two paragraphs", para(texte(s("a"))) + vide + para(texte(s("b"))), {"pa", "p§", "pb"}},
+        {"two in a row", para(texte(s("a"))) + vide + vide + para(texte(s("b"))), {"pa", "p§", "p§", "pb"}},
+        {"before a table", para(texte(s("a"))) + vide + tableau, {"pa", "p§", "tbl"}},
+        {"before an empty paragraph", para(texte(s("a"))) + vide + s("<w:p/>") + para(texte(s("b"))), {"pa", "p§", "p", "pb"}},
+        {"after a table", tableau + vide + para(texte(s("b"))), {"tbl", "p§", "pb"}},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        const DocumentTexte lu = fixtures::lire(c.corps, {{s("word/styles.xml"), feuille}});
+        Paquet p(lu);
+        const auto &d = p.xml(s("word/document.xml"));
+        EXPECT_EQ(blocsDuCorps(d), c.blocs);
+        // Each such paragraph as it came: its style and its mark's size, then the section.
+        for (const auto &x : d.select_nodes("//w:body/w:p[w:pPr/w:sectPr]")) {
+            const auto pPr = x.node().child("w:pPr");
+            EXPECT_EQ(attr(pPr.child("w:pStyle"), "w:val"), "Titre1");
+            EXPECT_EQ(attr(pPr.child("w:rPr").child("w:sz"), "w:val"), "32");
+            EXPECT_EQ(attr(pPr.child("w:sectPr").child("w:pgSz"), "w:w"), "12240");
+            EXPECT_FALSE(x.node().child("w:r"));
+        }
+        const DocumentTexte relu = allerRetour(lu);
+        Paquet q(relu);
+        EXPECT_EQ(blocsDuCorps(q.xml(s("word/document.xml"))), c.blocs);
+    }
+}
+
 // ---- Document properties -------------------------------------------------------------------
 
 namespace {
