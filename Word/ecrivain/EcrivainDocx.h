@@ -443,6 +443,8 @@ public:
     void numeroterNotes();
     int idNote(int cle) const;
     QHash<int, int> idsNotes;
+    // The mark that calls each note called by a mark of its own (its first call's text), by key.
+    QHash<int, QString> marquesNotes;
     QList<int> notesDansLOrdre; // ordreNotes(), taken once a save
     QString commentairesXML() const;
     QString commentairesEtendusXML() const;

@@ -6,6 +6,8 @@
 #include "Word/modele/UnitesDocx.h"
 
 #include "Word/modele/AttributsVL.h"
+#include "Word/modele/Conservation.h"
+#include "Word/modele/FinSection.h"
 #include "Word/modele/Revision.h"
 
 #include <algorithm>
@@ -190,6 +192,41 @@ QString Redaction::ecrireBlocs(const AttributedString &texte, const std::vector<
         return allerAuxControles(controlesBlocs, plancher, {}, partie, &texte) + QLatin1String("<w:p><w:pPr>") + sectPr
             + QLatin1String("</w:pPr></w:p>");
     };
+    // The properties of the empty paragraph that carried on its own the section that ends at
+    // paragraph j (the section's end opens it), when the file had one.
+    const auto paragrapheSeul = [&](int j) -> const XmlConserve * {
+        if (!sections || j >= fin)
+            return nullptr;
+        const auto f = texte.attribute(AttributsVL::finSection(), paragraphes[size_t(j)].debut).object<FinSection>();
+        return f && f->conservee() ? f->conservee()->paragrapheSeul.get() : nullptr;
+    };
+    // Paragraph j stands for that empty paragraph: the section's end alone as it was read, with
+    // nothing anchored to it.
+    const auto finSeule = [&](int j) {
+        const Paragraphe &p = paragraphes[size_t(j)];
+        if (p.longueur != 1 || !p.aTerminateur() || texte.string().at(p.debut) != QChar(0x1D)
+            || objetsParParagraphe.contains(p.debut))
+            return false;
+        const auto f = texte.attribute(AttributsVL::finSection(), p.debut).object<FinSection>();
+        return f && f->conservee() && f->conservee()->paragrapheEnSaFin;
+    };
+    // That empty paragraph, written back with its properties and the section's.
+    const auto paragrapheDeSection = [&](const XmlConserve &pPr, const QString &sectPr) {
+        QString p = xmlConserve(pPr, partie);
+        if (p.endsWith(QLatin1String("</w:pPr>"))) {
+            qsizetype ou = p.size() - 8;
+            if (const qsizetype changement = p.lastIndexOf(QLatin1String("<w:pPrChange")); changement > 0)
+                ou = changement;
+            p.insert(ou, sectPr);
+        } else if (p.endsWith(QLatin1String("/>"))) {
+            p.chop(2);
+            p += QLatin1Char('>') + sectPr + QLatin1String("</w:pPr>");
+        } else {
+            p = QLatin1String("<w:pPr>") + sectPr + QLatin1String("</w:pPr>");
+        }
+        return allerAuxControles(controlesBlocs, plancher, {}, partie, &texte) + QLatin1String("<w:p>") + p
+            + QLatin1String("</w:p>");
+    };
     int i = premier;
     while (i < fin) {
         const auto blocs = blocsTableau(texte, paragraphes[size_t(i)]);
@@ -215,18 +252,35 @@ QString Redaction::ecrireBlocs(const AttributedString &texte, const std::vector<
             x += ecrireTableau(texte, paragraphes, i, j, table, profondeur, partie, contexte);
             if (sections && j < fin) {
                 const auto it = sectionsAvant.find(paragraphes[size_t(j)].debut);
-                if (it != sectionsAvant.end()) {
-                    x += sectionHorsControles(it.value());
+                const XmlConserve *seul = paragrapheSeul(j);
+                if (it != sectionsAvant.end() && !(seul && finSeule(j))) {
+                    x += seul ? paragrapheDeSection(*seul, it.value()) : sectionHorsControles(it.value());
                     sectionsAvant.erase(it);
                 }
             }
             i = j;
             continue;
         }
+        // A section that the file ended with an empty paragraph of its own is written back so:
+        // this paragraph, when it is that section's end alone, stands for it; else that
+        // paragraph comes after this one.
+        QString sectionPropre;
+        const XmlConserve *seulIci = paragrapheSeul(i);
+        if (seulIci && finSeule(i)) {
+            const auto it = sectionsAvant.find(paragraphes[size_t(i)].debut);
+            if (it != sectionsAvant.end()) {
+                sectionPropre = it.value();
+                sectionsAvant.erase(it);
+            }
+        }
         QString sectPr;
+        const XmlConserve *seulApres = nullptr;
         if (sections && i + 1 < fin) {
             const auto it = sectionsAvant.find(paragraphes[size_t(i + 1)].debut);
-            if (it != sectionsAvant.end()) {
+            seulApres = paragrapheSeul(i + 1);
+            if (seulApres && finSeule(i + 1)) {
+                seulApres = nullptr; // written with the paragraph that stands for it
+            } else if (it != sectionsAvant.end()) {
                 sectPr = it.value();
                 sectionsAvant.erase(it);
             }
@@ -234,9 +288,16 @@ QString Redaction::ecrireBlocs(const AttributedString &texte, const std::vector<
         const bool premierDeNote = i == premier && contexte.note.has_value();
         x += allerAuxControles(controlesBlocs, plancher, controlesDuParagraphe(texte, paragraphes[size_t(i)]), partie,
                                &texte);
-        if (!sectPr.isEmpty() && controlesBlocs.size() > plancher) {
+        const auto sectionApres = [&] {
+            return seulApres ? paragrapheDeSection(*seulApres, sectPr) : sectionHorsControles(sectPr);
+        };
+        if (!sectionPropre.isEmpty()) {
+            x += paragrapheDeSection(*seulIci, sectionPropre);
+            if (!sectPr.isEmpty())
+                x += sectionApres();
+        } else if (!sectPr.isEmpty() && (seulApres || controlesBlocs.size() > plancher)) {
             x += ecrireParagraphe(texte, paragraphes[size_t(i)], partie, contexte, QString(), premierDeNote);
-            x += sectionHorsControles(sectPr);
+            x += sectionApres();
         } else {
             x += ecrireParagraphe(texte, paragraphes[size_t(i)], partie, contexte, sectPr, premierDeNote);
         }

@@ -5,10 +5,10 @@
 // character; text boxes and shapes use the wordprocessingShape vocabulary behind a
 // markup-compatibility choice, pictures the DrawingML picture vocabulary. Inline
 // pictures (attachment characters) are written as wp:inline drawings. Image data
-// is stored as package media: PNG and JPEG as they are, any other format decoded
-// and stored as PNG. A GIF that cannot be decoded keeps its own bytes; a picture
-// whose bytes are neither one of those formats nor decodable stops the save with
-// an error, so no picture is ever lost without the user knowing.
+// is stored as package media: PNG, JPEG, GIF, BMP and TIFF as they are, any other
+// format decoded and stored as PNG; a picture whose bytes are neither one of those
+// formats nor decodable stops the save with an error, so no picture is ever lost
+// without the user knowing.
 #include "Word/ecrivain/EcrivainDocx.h"
 #include "Word/modele/UnitesDocx.h"
 
@@ -36,6 +36,8 @@ bool commencePar(const QByteArray &octets, const char *signature, int n)
 bool estPNG(const QByteArray &o) { return commencePar(o, "\x89PNG", 4); }
 bool estJPEG(const QByteArray &o) { return commencePar(o, "\xFF\xD8\xFF", 3); }
 bool estGIF(const QByteArray &o) { return commencePar(o, "GIF87a", 6) || commencePar(o, "GIF89a", 6); }
+bool estBMP(const QByteArray &o) { return commencePar(o, "BM", 2) && o.size() >= 26; }
+bool estTIFF(const QByteArray &o) { return commencePar(o, "II*\0", 4) || commencePar(o, "MM\0*", 4); }
 
 // An image re-encoded as PNG, or empty when that fails.
 QByteArray versPNG(const QImage &image)
@@ -55,22 +57,26 @@ QByteArray versPNG(const QImage &image)
                      texteWord("une image du document ne peut pas être enregistrée : son format n’est pas reconnu"));
 }
 
-// The bytes to store and their extension for the bytes of a picture: PNG and JPEG
-// as they are, anything else decoded (or taken as `image` when given) and
-// re-encoded as PNG; a GIF that cannot be re-encoded is kept as it is. Throws
-// when the picture cannot be stored at all.
+// The bytes to store and their extension for the bytes of a picture: those of the
+// formats a package holds as they are (PNG, JPEG, GIF, BMP, TIFF: the very bytes that
+// came, an animation or a palette kept), anything else decoded (or taken as `image`
+// when given) and re-encoded as PNG. Throws when the picture cannot be stored at all.
 std::pair<QByteArray, QString> donneesImage(const QByteArray &octets, const QImage &dejaDecodee = QImage())
 {
     if (estJPEG(octets))
         return {octets, QStringLiteral("jpeg")};
     if (estPNG(octets))
         return {octets, QStringLiteral("png")};
+    if (estGIF(octets))
+        return {octets, QStringLiteral("gif")};
+    if (estBMP(octets))
+        return {octets, QStringLiteral("bmp")};
+    if (estTIFF(octets))
+        return {octets, QStringLiteral("tiff")};
     const QImage image = dejaDecodee.isNull() ? ImageDecoding::decode(octets) : dejaDecodee;
     const QByteArray png = versPNG(image);
     if (!png.isEmpty())
         return {png, QStringLiteral("png")};
-    if (estGIF(octets))
-        return {octets, QStringLiteral("gif")};
     imageNonEnregistrable();
 }
 
@@ -278,7 +284,9 @@ std::optional<QString> Redaction::ecrireImage(const TextAttachment &piece, Parti
     const QByteArray &contenu = piece.contents;
     if (contenu.isEmpty())
         return std::nullopt; // an attachment without data: nothing to store
-    const QImage image = (estPNG(contenu) || estJPEG(contenu)) ? QImage() : piece.image();
+    const QImage image = (estPNG(contenu) || estJPEG(contenu) || estGIF(contenu) || estBMP(contenu) || estTIFF(contenu))
+        ? QImage()
+        : piece.image();
     const auto [octets, extension] = donneesImage(contenu, image);
 
     QSizeF taille = piece.bounds;

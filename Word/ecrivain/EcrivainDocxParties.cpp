@@ -63,6 +63,12 @@ QString Redaction::ecrireMarge(const AttributedString &texte, bool entete, int n
 void Redaction::numeroterNotes()
 {
     idsNotes.clear();
+    marquesNotes.clear();
+    doc.corps.enumerateAttribute(AttributsVL::appelNote(), doc.corps.fullRange(), 0,
+                                 [&](const AttributeValue &v, Range r, bool &) {
+                                     if (v.isInt() && v.toInt() < 0 && !marquesNotes.contains(int(v.toInt())))
+                                         marquesNotes.insert(int(v.toInt()), doc.corps.string().mid(r.location, r.length));
+                                 });
     notesDansLOrdre = ordreNotes();
     if (doc.notes.isEmpty() || doc.notes.firstKey() > 0)
         return;

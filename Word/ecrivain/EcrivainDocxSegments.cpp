@@ -608,6 +608,12 @@ QString Redaction::ecrireSegments(const AttributedString &texte, const Paragraph
             contenu = QLatin1String("<w:r>") + differenceTexte(t, base, QStringLiteral("FootnoteReference"))
                 + QLatin1String("<w:footnoteRef/></w:r>");
             marqueEcrite = true;
+        } else if (k == 0 && premierDeNote && contexte.note && *contexte.note < 0 && s.texte.position == 1
+                   && !chaine.isEmpty() && chaine == marquesNotes.value(*contexte.note)) {
+            // The mark that opens a note called by a mark of its own, as its number opens another.
+            contenu = QLatin1String("<w:r>") + differenceTexte(s.texte, base, QStringLiteral("FootnoteReference"))
+                + texteDeSegment(chaine, supprime, s.texte.secours) + QLatin1String("</w:r>");
+            marqueEcrite = true;
         } else if (s.noteFin && contexte.noteFin && *s.noteFin == *contexte.noteFin) {
             contenu = QLatin1String("<w:r>") + differenceTexte(s.texte, base) + QLatin1String("<w:endnoteRef/></w:r>");
         } else if (s.noteFin && doc.conserve && doc.conserve->notesFin.contains(*s.noteFin)) {

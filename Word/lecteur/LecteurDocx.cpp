@@ -424,9 +424,9 @@ void Lecture::lire()
     } oubli{enAvance};
     lireTheme();
     lireStyles();
-    lireTablePolices();
     QStringList images;
     lireRelations(QStringLiteral("word/_rels/document.xml.rels"), &images);
+    lireTablePolices();
     avance.emplace(zip, images);
     enAvance = &*avance;
     lireNumerotation();

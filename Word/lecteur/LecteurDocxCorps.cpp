@@ -94,6 +94,16 @@ void Lecture::lireBloc(Element e, const Parcours &p, const Parcours &interieur, 
             appliquerTexte(enfant("rPr", pPr), theme, marque);
             poserFinSection(*p.cible, &marque);
             sectionEnAttente = finsSections.value(sectPr.internal_object());
+            // The paragraph is written back where it stood, with its properties as they came.
+            if (sectionEnAttente && sectionEnAttente->conservee()) {
+                const auto sansSection = [](Element c) { return !estNom(nomLocal(c.name()), "sectPr"); };
+                if (XmlConservePtr x = conserver(pPr, sansSection)) {
+                    auto k = std::make_shared<SectionConservee>(*sectionEnAttente->conservee());
+                    k->paragrapheSeul = std::move(x);
+                    const FinSection &f = *sectionEnAttente;
+                    sectionEnAttente = FinSection::creer(f.colonnes(), f.ecart(), f.separateur(), f.continu(), std::move(k));
+                }
+            }
             // Should the section end be written before a table, it stands for this paragraph.
             marqueSectionEnAttente = marque;
             return;
@@ -155,6 +165,15 @@ void Lecture::poserFinSection(MutableAttributedString &cible, const PropsTexte *
         props.taille = 1.0;
     }
     props.position = 0;
+    // Alone in its paragraph, the section's end stands for the empty paragraph that carried
+    // the section, if any.
+    if ((marque || marqueSectionEnAttente) && sectionEnAttente->conservee()
+        && sectionEnAttente->conservee()->paragrapheSeul) {
+        auto k = std::make_shared<SectionConservee>(*sectionEnAttente->conservee());
+        k->paragrapheEnSaFin = true;
+        const FinSection &f = *sectionEnAttente;
+        sectionEnAttente = FinSection::creer(f.colonnes(), f.ecart(), f.separateur(), f.continu(), std::move(k));
+    }
     const Attributes a = attributsTexte(props);
     // (Outside any paragraph: the paragraph open is not this one.)
     const ParagrapheOuvert ouvert = paragrapheOuvert;
@@ -452,12 +471,15 @@ Lecture::Report Lecture::lireParagraphe(Element para, const Parcours &p, const R
     // number raised): a note whose first paragraph does not gets one, its number raised
     // and a space, as every note is shown and written.
     const bool premierDeNote = !p.horsNote && p.noteCourante > 0 && debutParagraphe == 0 && p.blocs.isEmpty();
-    if (premierDeNote) {
+    const bool marqueePropre = !p.horsNote && p.noteCourante < 0 && debutParagraphe == 0 && p.blocs.isEmpty();
+    if (premierDeNote || marqueePropre) {
         debutMarqueNote = cible.length();
         marqueNoteLue = false;
     }
     EtatChamp &etat = *p.champs;
     lireEnLigne(para, Enveloppe(), texteParagraphe, etat, debutParagraphe, p);
+    if (marqueePropre)
+        debutMarqueNote = -1;
     if (premierDeNote) {
         if (!marqueNoteLue) {
             PropsTexte eleve = texteParagraphe;

@@ -87,6 +87,13 @@ bool estPngOuJpeg(const QByteArray &o)
     return o.startsWith(QByteArray("\x89PNG", 4)) || o.startsWith(QByteArray("\xFF\xD8\xFF", 3));
 }
 
+// GIF, BMP or TIFF: the other formats a package holds, kept as they came once they decode.
+bool estGardeTelQuel(const QByteArray &o)
+{
+    return o.startsWith("GIF87a") || o.startsWith("GIF89a") || o.startsWith("BM") || o.startsWith(QByteArray("II*\0", 4))
+        || o.startsWith(QByteArray("MM\0*", 4));
+}
+
 // fillRef or lnRef of a shape style: none when missing or of index 0.
 bool referenceVide(Element ref)
 {
@@ -377,7 +384,9 @@ std::optional<ObjetFlottant> Lecture::objetFlottant(Element ancre, int indice)
                 const QImage decodee = ImageDecoding::decode(image);
                 QByteArray png;
                 QBuffer tampon(&png);
-                if (decodee.isNull() || !tampon.open(QIODevice::WriteOnly) || !decodee.save(&tampon, "PNG"))
+                if (!decodee.isNull() && estGardeTelQuel(image))
+                    png = image;
+                else if (decodee.isNull() || !tampon.open(QIODevice::WriteOnly) || !decodee.save(&tampon, "PNG"))
                     png.clear();
                 lue->png = png;
             }

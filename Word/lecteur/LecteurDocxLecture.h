@@ -465,9 +465,11 @@ public:
     AttributedString appelNote(const QString &id, const docx::PropsTexte &props);
     // The key of a footnote by its id, given at its first reference (its number, or for a note
     // called by a mark of its own, a key below zero); reads its text then.
-    int noteAppelee(const QString &id, bool marquePropre);
+    int noteAppelee(const QString &id, bool marquePropre, const QString &marque = QString());
     int notesNumerotees = 0;
     int notesMarquees = 0;
+    // The mark of each note called by a mark of its own (the text after its reference), by key.
+    QHash<int, QString> marquesNotes;
     void lireBorneCommentaire(docx::Element borne, MutableAttributedString &cible);
     // A w:bookmarkStart or w:bookmarkEnd. A bookmark is open in the text it began in from its
     // start to its end, and the text appended there meanwhile lies in it (it is marked as it is
@@ -522,7 +524,9 @@ public:
         std::optional<bool> lisible;        // readable by Qt (checked on first need)
         QByteArray format;                  // "png", "jpeg"… when readable
         QSize taille;                       // in pixels, when readable
-        std::optional<QByteArray> png;      // PNG conversion (empty when impossible)
+        // The bytes a floating picture shows: its own for the formats a package holds,
+        // else a PNG conversion (empty when it cannot be decoded).
+        std::optional<QByteArray> png;
         // What ImageDecoding::probe told of the bytes when they were read ahead (sondee).
         bool sondee = false;
         std::optional<ImageDecoding::Probe> entete;
@@ -540,7 +544,8 @@ public:
     QList<QString> notesEnAttente;
     bool lectureNotes = false;
     // While the first paragraph of a note is read: where its inline content starts, and
-    // whether it opened with the note's own mark.
+    // whether it opened with the note's own mark (for a note called by a mark of its own, the
+    // text of that mark, raised as a number is).
     int debutMarqueNote = -1;
     bool marqueNoteLue = false;
 

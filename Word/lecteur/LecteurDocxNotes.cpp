@@ -21,7 +21,7 @@ AttributedString Lecture::appelNote(const QString &id, const PropsTexte &props)
                             attributsTexte(eleve).with(AttributsVL::appelNote(), numero));
 }
 
-int Lecture::noteAppelee(const QString &id, bool marquePropre)
+int Lecture::noteAppelee(const QString &id, bool marquePropre, const QString &marque)
 {
     // Number in order of first reference; a note with its own mark takes none, but a key of
     // its own below zero.
@@ -29,6 +29,8 @@ int Lecture::noteAppelee(const QString &id, bool marquePropre)
     if (numero == 0) {
         numero = marquePropre ? -++notesMarquees : ++notesNumerotees;
         numeroNote.insert(id, numero);
+        if (marquePropre && !marque.isEmpty())
+            marquesNotes.insert(numero, marque);
     }
 
     // The note's text, read once. A note met while another note is being read

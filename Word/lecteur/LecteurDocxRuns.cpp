@@ -536,7 +536,21 @@ void Lecture::lireSegment(Element r, const Enveloppe &env, const PropsTexte &pro
             enCode.push_back(e);
             continue;
         }
-        if (estNom(n, "t") || estNom(n, "delText")) {
+        if ((estNom(n, "t") || estNom(n, "delText")) && p.noteCourante < 0 && cible.length() == debutMarqueNote) {
+            // The mark that opens a note called by a mark of its own: raised, as a note's number
+            // is shown, and so written back.
+            const QString texte = sansControles(texteDe(e));
+            const QString marque = marquesNotes.value(p.noteCourante);
+            const qsizetype n = !marque.isEmpty() && texte.startsWith(marque) ? marque.size() : 0;
+            if (n > 0) {
+                PropsTexte eleve = props;
+                eleve.position = 1;
+                ajouterTexte(cible, marque, eleve, propsPara, courants.mergedWith(attributsTexte(eleve)));
+            }
+            if (n < texte.size())
+                ajouterTexte(cible, texte.mid(n), props, propsPara, courants);
+            debutMarqueNote = -1;
+        } else if (estNom(n, "t") || estNom(n, "delText")) {
             ajouterTexteDe(cible, e, props, propsPara, courants);
         } else if (estNom(n, "tab")) {
             ecrire(QStringLiteral("\t"));
@@ -643,12 +657,20 @@ void Lecture::lireSegment(Element r, const Enveloppe &env, const PropsTexte &pro
             // A note called by a mark of its own: the text that follows in the run is its mark
             // (a run that holds none calls it by a number, as any note).
             bool marque = false;
+            QString texteMarque;
             if (const char *propre = valeur("customMarkFollows", e); propre && !valeurEst(propre, "0")
-                && !valeurEst(propre, "false") && !valeurEst(propre, "off"))
-                for (Element suite = e.next_sibling(); suite && !marque; suite = suite.next_sibling())
-                    marque = memeNom(suite.name(), "t") && *suite.text().get();
+                && !valeurEst(propre, "false") && !valeurEst(propre, "off")) {
+                for (Element suite = e.next_sibling(); suite; suite = suite.next_sibling()) {
+                    if (memeNom(suite.name(), "t") && *suite.text().get()) {
+                        marque = true;
+                        texteMarque += sansControles(texteDe(suite));
+                    } else if (marque) {
+                        break;
+                    }
+                }
+            }
             if (marque) {
-                appelPropre = noteAppelee(*id, true);
+                appelPropre = noteAppelee(*id, true, texteMarque);
                 courants = courants.with(AttributsVL::appelNote(), *appelPropre);
             } else {
                 ajouterAppel(appelNote(*id, props), env, cible);

@@ -93,7 +93,18 @@ QString nomDePolice(const std::optional<QString> &nom)
 
 void Lecture::lireTablePolices()
 {
-    const Element racine = partie(QStringLiteral("word/fontTable.xml"));
+    // Where the main document's relationships put it (some packages name it otherwise), else
+    // under its usual name.
+    QString chemin = QStringLiteral("word/fontTable.xml");
+    for (Element r : enfantsNommes("Relationship", relationsDocument)) {
+        const auto type = attribut("Type", r);
+        const auto id = attribut("Id", r);
+        if (type && id && type->endsWith(u"/relationships/fontTable") && liens.contains(*id)) {
+            chemin = liens.value(*id);
+            break;
+        }
+    }
+    const Element racine = partie(chemin);
     if (!racine)
         return;
     int n = 0;

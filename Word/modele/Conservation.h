@@ -393,6 +393,13 @@ public:
     FormatPage formatDocument;         // the document's page format as it was read
     Colonnes colonnesLues;             // this section's columns as they were read
     bool continueLu = false;           // its type was "continuous"
+    // The properties (w:pPr, its w:sectPr left out) of the empty paragraph that carried the
+    // section on its own, which the text does not hold (the section's end opens the paragraph
+    // after it): written back as that paragraph, the section's last.
+    XmlConservePtr paragrapheSeul;
+    // The section's end is alone in a paragraph of the text (before a table, or before another
+    // such paragraph), which stands for that empty paragraph.
+    bool paragrapheEnSaFin = false;
 
     const Enfant *enfant(const QString &nom) const;
     bool operator==(const SectionConservee &) const = default;

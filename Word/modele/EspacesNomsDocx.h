@@ -31,10 +31,19 @@ inline constexpr const char *Relations = "http://schemas.openxmlformats.org/offi
 inline constexpr const char *Office = "urn:schemas-microsoft-com:office:office";
 inline constexpr const char *Xml = "http://www.w3.org/XML/1998/namespace";
 
-// The prefix the writer declares for that namespace, or null.
+// Namespaces of the strict form of the format whose elements the writer writes under its own
+// prefix for their transitional namespace (the same names, read the same way).
+inline constexpr Espace Stricts[] = {
+    {"w", "http://purl.oclc.org/ooxml/wordprocessingml/main"},
+};
+
+// The prefix the writer declares for that namespace (or writes its strict form under), or null.
 inline const char *prefixeEcrit(QStringView uri)
 {
     for (const Espace &e : Ecrits)
+        if (uri == QLatin1String(e.uri))
+            return e.prefixe;
+    for (const Espace &e : Stricts)
         if (uri == QLatin1String(e.uri))
             return e.prefixe;
     return nullptr;

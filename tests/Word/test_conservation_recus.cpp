@@ -115,6 +115,39 @@ TEST(LecteurDocxRecus, MesuresAvecUnites)
     EXPECT_EQ(pa.tailIndent, 0);
 }
 
+TEST(LecteurDocxRecus, PageDUnDocumentStrict)
+{
+    // A document in the strict form of the format (its own namespace, measures with units) keeps
+    // its A4 page and its margins when saved: the section's properties are written back, in
+    // twips, as every reader takes them.
+    const QString strict = s("http://purl.oclc.org/ooxml/wordprocessingml/main");
+    const QByteArray document =
+        (s(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:document xmlns:w=")") + strict
+         + s(R"(" w:conformance="strict"><w:body><w:p><w:r><w:t>Une page A4.</w:t></w:r></w:p>)"
+             R"(<w:sectPr><w:pgSz w:w="595.30pt" w:h="841.90pt"/>)"
+             R"(<w:pgMar w:top="2cm" w:right="1in" w:bottom="56.7pt" w:left="25mm" w:header="35.4pt" w:footer="35.4pt" w:gutter="0pt"/>)"
+             R"(<w:pgNumType w:start="3"/></w:sectPr></w:body></w:document>)"))
+            .toUtf8();
+    const DocumentTexte lu = LecteurDocx::lireOctets(fixtures::paquet({{s("word/document.xml"), document}}));
+    EXPECT_NEAR(lu.format.taille.width(), 595.3, 1e-9);
+    EXPECT_NEAR(lu.format.marges.top, 72 * 2 / 2.54, 1e-9);
+
+    Paquet p(lu);
+    const auto &d = p.xml(s("word/document.xml"));
+    EXPECT_EQ(attr(un(d, "//w:body/w:sectPr/w:pgSz"), "w:w"), "11906");
+    EXPECT_EQ(attr(un(d, "//w:body/w:sectPr/w:pgSz"), "w:h"), "16838");
+    const auto marges = un(d, "//w:body/w:sectPr/w:pgMar");
+    const std::pair<const char *, const char *> attendues[] = {{"w:top", "1134"},   {"w:right", "1440"},  {"w:bottom", "1134"},
+                                                               {"w:left", "1417"},  {"w:header", "708"},  {"w:footer", "708"},
+                                                               {"w:gutter", "0"}};
+    for (const auto &[nom, valeur] : attendues)
+        EXPECT_EQ(attr(marges, nom), valeur) << nom;
+    // What the model does not hold of the section is written back too.
+    EXPECT_EQ(attr(un(d, "//w:body/w:sectPr/w:pgNumType"), "w:start"), "3");
+    const DocumentTexte relu = allerRetour(lu);
+    EXPECT_EQ(relu.format.taille, lu.format.taille);
+}
+
 // ---- A section's empty last paragraph ------------------------------------------------------
 
 TEST(LecteurDocxRecus, ParagrapheVideDeFinDeSectionGardeSaTaille)
@@ -148,6 +181,74 @@ TEST(LecteurDocxRecus, ParagrapheVideDeFinDeSectionGardeSaTaille)
         for (const auto &[i, taille] : c.tailles)
             EXPECT_EQ(lu.corps.attribute(Attr::Font, i).font().pointSize, taille) << i;
         allerRetour(lu);
+    }
+}
+
+namespace {
+
+// The blocks of a body, one word each: "p" and its text for a paragraph, "§" after it when it
+// carries a section, "tbl" for a table (the body's own last section left out).
+std::vector<std::string> blocsDuCorps(const pugi::xml_document &d)
+{
+    std::vector<std::string> r;
+    for (const auto &b : un(d, "//w:body").children()) {
+        const std::string nom = b.name();
+        if (nom == "w:tbl") {
+            r.push_back("tbl");
+        } else if (nom == "w:p") {
+            std::string t = "p";
+            for (const auto &x : b.select_nodes(".//w:t"))
+                t += x.node().text().get();
+            if (b.child("w:pPr").child("w:sectPr"))
+                t += "§";
+            r.push_back(t);
+        }
+    }
+    return r;
+}
+
+} // namespace
+
+TEST(EcrivainDocxRecus, ParagrapheVideQuiPorteUneSectionEstReecrit)
+{
+    // An empty paragraph that only carries a section (as python-docx ends a section, and other
+    // programs before a table) is written back as that paragraph, with its properties: not
+    // folded into the paragraph before it, nor moved after it into the next section.
+    const QString sect = s(R"(<w:sectPr><w:type w:val="nextPage"/><w:pgSz w:w="12240" w:h="15840"/><w:cols w:space="720"/></w:sectPr>)");
+    const QString vide = s(R"(<w:p><w:pPr><w:pStyle w:val="Titre1"/><w:rPr><w:sz w:val="32"/></w:rPr>)") + sect + s("</w:pPr></w:p>");
+    const QString tableau = s(R"(<w:tbl><w:tblGrid><w:gridCol w:w="2000"/></w:tblGrid><w:tr><w:tc><w:p>)") + texte(s("c"))
+        + s("</w:p></w:tc></w:tr></w:tbl>");
+    const QByteArray feuille = fixtures::partie(
+        "styles", s(R"(<w:style w:type="paragraph" w:styleId="Titre1"><w:name w:val="Titre 1"/><w:rPr><w:sz w:val="28"/></w:rPr></w:style>)"));
+    struct Cas {
+        const char *nom;
+        QString corps;
+        std::vector<std::string> blocs;
+    };
+    const Cas cas[] = {
+        {"between two paragraphs", para(texte(s("a"))) + vide + para(texte(s("b"))), {"pa", "p§", "pb"}},
+        {"two in a row", para(texte(s("a"))) + vide + vide + para(texte(s("b"))), {"pa", "p§", "p§", "pb"}},
+        {"before a table", para(texte(s("a"))) + vide + tableau, {"pa", "p§", "tbl"}},
+        {"before an empty paragraph", para(texte(s("a"))) + vide + s("<w:p/>") + para(texte(s("b"))), {"pa", "p§", "p", "pb"}},
+        {"after a table", tableau + vide + para(texte(s("b"))), {"tbl", "p§", "pb"}},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        const DocumentTexte lu = fixtures::lire(c.corps, {{s("word/styles.xml"), feuille}});
+        Paquet p(lu);
+        const auto &d = p.xml(s("word/document.xml"));
+        EXPECT_EQ(blocsDuCorps(d), c.blocs);
+        // Each such paragraph as it came: its style and its mark's size, then the section.
+        for (const auto &x : d.select_nodes("//w:body/w:p[w:pPr/w:sectPr]")) {
+            const auto pPr = x.node().child("w:pPr");
+            EXPECT_EQ(attr(pPr.child("w:pStyle"), "w:val"), "Titre1");
+            EXPECT_EQ(attr(pPr.child("w:rPr").child("w:sz"), "w:val"), "32");
+            EXPECT_EQ(attr(pPr.child("w:sectPr").child("w:pgSz"), "w:w"), "12240");
+            EXPECT_FALSE(x.node().child("w:r"));
+        }
+        const DocumentTexte relu = allerRetour(lu);
+        Paquet q(relu);
+        EXPECT_EQ(blocsDuCorps(q.xml(s("word/document.xml"))), c.blocs);
     }
 }
 
@@ -342,6 +443,59 @@ TEST(EcrivainDocxRecus, NoteAvecSaPropreMarque)
         {{s("word/footnotes.xml"), notePart(noteNumerotee(1, "x"))}});
     EXPECT_EQ(sansMarque.corps.string(), s("a1\n"));
     EXPECT_EQ(sansMarque.notes.keys(), QList<int>{1});
+}
+
+TEST(EcrivainDocxRecus, LaMarquePropreDUneNoteOuvreSonTexteCommeUnNumero)
+{
+    // The mark a note is called by opens its text, as a number opens a numbered note: raised,
+    // and written back in the note reference style (so the mark comes back raised, not as a
+    // plain "*" before the text), however the file set it (LibreOffice puts it in a character
+    // style of its own that the package leaves empty).
+    const QString styles = s(R"(<w:style w:type="character" w:styleId="FootnoteCharacters"><w:name w:val="Footnote Characters"/><w:rPr></w:rPr></w:style>)");
+    const QString appel = s(R"(<w:r><w:rPr><w:vertAlign w:val="superscript"/></w:rPr><w:footnoteReference w:customMarkFollows="1" w:id="2"/><w:t>%1</w:t></w:r>)");
+    struct Cas {
+        const char *nom;
+        QString marque;
+        QString debutNote; // the runs that open the note's text
+        bool eleve;        // its mark opens it
+    };
+    const Cas cas[] = {
+        {"in an empty character style, then a tab", s("*"),
+         s(R"(<w:r><w:rPr><w:rStyle w:val="FootnoteCharacters"/></w:rPr><w:t>*</w:t></w:r><w:r><w:tab/><w:t>Propre.</w:t></w:r>)"), true},
+        {"raised by the run, in the run of the text", s("*"),
+         s(R"(<w:r><w:rPr><w:vertAlign w:val="superscript"/></w:rPr><w:t>*</w:t></w:r><w:r><w:t xml:space="preserve"> Propre.</w:t></w:r>)"), true},
+        {"plain, one run with the text", s("†"), s(R"(<w:r><w:t xml:space="preserve">† Propre.</w:t></w:r>)"), true},
+        {"a text that does not open with it", s("*"), s(R"(<w:r><w:t>Propre.</w:t></w:r>)"), false},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        const QString corps = para(texte(s("Texte")) + appel.arg(c.marque) + texte(s(" fin")));
+        const QString notes = s(R"(<w:footnote w:id="2"><w:p>)") + c.debutNote + s("</w:p></w:footnote>");
+        const DocumentTexte lu = fixtures::lire(
+            corps, {{s("word/footnotes.xml"), notePart(notes)}, {s("word/styles.xml"), fixtures::partie("styles", styles)}});
+        ASSERT_EQ(lu.notes.keys(), QList<int>{-1});
+        const AttributedString &note = lu.notes.value(-1);
+        ASSERT_TRUE(note.string().startsWith(c.eleve ? c.marque : s("Propre.")));
+        // Raised (its baseline lifted) where it opens the note, and nothing else.
+        const auto eleve = [&](int i) { return note.attribute(Attr::BaselineOffset, i).toDouble() > 0; };
+        EXPECT_EQ(eleve(0), c.eleve);
+        EXPECT_FALSE(eleve(int(note.string().indexOf(s("Propre.")))));
+
+        Paquet p(lu);
+        const auto &n = p.xml(s("word/footnotes.xml"));
+        const auto premier = un(n, "//w:footnote[not(@w:type)]/w:p/w:r");
+        ASSERT_TRUE(premier);
+        if (c.eleve) {
+            EXPECT_EQ(attr(premier.child("w:rPr").child("w:rStyle"), "w:val"), "FootnoteReference");
+            EXPECT_EQ(attr(premier.child("w:rPr").child("w:vertAlign"), "w:val"), "superscript");
+            EXPECT_EQ(s(premier.child("w:t").text().get()), c.marque);
+            EXPECT_FALSE(premier.child("w:tab")); // the rest of the text in the runs after it
+        } else {
+            EXPECT_FALSE(premier.child("w:rPr").child("w:rStyle"));
+        }
+        EXPECT_FALSE(un(n, "//w:footnoteRef"));
+        allerRetour(lu);
+    }
 }
 
 // ---- Properties the model does not hold ----------------------------------------------------

@@ -477,9 +477,10 @@ TEST(EcrivainAllerRetour, SousListesQuiRedemarrent)
             << a.toStdString() << " in " << vu.toStdString();
 }
 
-TEST(EcrivainAllerRetour, ImagesGifEtBmpStockeesEnPng)
+TEST(EcrivainAllerRetour, ImagesGifEtBmpGardentLeursOctets)
 {
-    // Pictures in formats other than PNG and JPEG come back as PNG with the same
+    // Pictures in the other formats a package holds (GIF, BMP) come back as they were,
+    // byte for byte; a format it does not hold (PPM) comes back as a PNG of the same
     // pixels; after that, nothing changes any more.
     QImage i(5, 3, QImage::Format_RGB32);
     i.fill(QColor(10, 200, 30));
@@ -488,17 +489,18 @@ TEST(EcrivainAllerRetour, ImagesGifEtBmpStockeesEnPng)
     Attributes a = police();
     a.insert(Attr::Attachment, TextAttachment::create(image(5, 3, "BMP", QColor(10, 200, 30)), QString(), QSizeF(50, 30)));
     t.append(QString(QChar(0xFFFC)) + QStringLiteral("\n"), a);
+    a.insert(Attr::Attachment, TextAttachment::create(image(5, 3, "PPM", QColor(10, 200, 30)), QString(), QSizeF(50, 30)));
+    t.append(QString(QChar(0xFFFC)) + QStringLiteral("\n"), a);
     DocumentTexte d = documentAvec(t);
     d.objets = {O(QUuid::createUuid(), 0, QRectF(0, 0, 10, 10), O::Habillage::autour, O::ContenuImage{gif(), {}})};
     const DocumentTexte lu = LecteurDocx::lireOctets(collecte::ecrire(d, momentFixe()));
     const QList<QByteArray> avant = images(d), apres = images(lu);
-    ASSERT_EQ(apres.size(), 2);
-    for (int k = 0; k < 2; ++k) {
-        EXPECT_TRUE(apres[k].startsWith("\x89PNG")) << k;
-        EXPECT_EQ(QImage::fromData(apres[k]).convertToFormat(QImage::Format_RGB32),
-                  QImage::fromData(avant[k]).convertToFormat(QImage::Format_RGB32))
-            << k;
-    }
+    ASSERT_EQ(apres.size(), 3);
+    EXPECT_EQ(apres[0], avant[0]); // the GIF
+    EXPECT_EQ(apres[1], avant[1]); // the BMP
+    EXPECT_TRUE(apres[2].startsWith("\x89PNG"));
+    EXPECT_EQ(QImage::fromData(apres[2]).convertToFormat(QImage::Format_RGB32),
+              QImage::fromData(avant[2]).convertToFormat(QImage::Format_RGB32));
     verifierAllerRetour(lu, "gif et bmp");
 }
 

@@ -279,17 +279,17 @@ TEST(EcrivainObjets, ImageAncreeRecadrageEtFormats)
     EXPECT_EQ(attr(un(a[0], "wp:cNvGraphicFramePr/a:graphicFrameLocks"), "noChangeAspect"), "1");
     EXPECT_EQ(attr(blip0.child("a:blip"), "r:embed"), "rId1");
 
-    // PNG and JPEG as they are; GIF and BMP decoded and stored as PNG (the BMP, of the first
-    // picture's pixels, then is that picture: stored once).
+    // Each in its own format, with its very bytes (a GIF or a BMP is not made a PNG, though the
+    // BMP holds the first picture's pixels).
     EXPECT_EQ(p.brut(QStringLiteral("word/media/image1.png")), png);
     EXPECT_EQ(p.brut(QStringLiteral("word/media/image2.jpeg")), jpeg);
-    const QByteArray o = p.brut(QStringLiteral("word/media/image3.png"));
-    EXPECT_TRUE(o.startsWith("\x89PNG"));
-    EXPECT_FALSE(QImage::fromData(o).isNull());
-    EXPECT_FALSE(p.contient(QStringLiteral("word/media/image4.png")));
-    EXPECT_EQ(attr(un(a[3], "a:graphic/a:graphicData/pic:pic/pic:blipFill/a:blip"), "r:embed"), "rId1");
+    EXPECT_EQ(p.brut(QStringLiteral("word/media/image3.gif")), gif());
+    EXPECT_EQ(p.brut(QStringLiteral("word/media/image4.bmp")), bmp);
+    EXPECT_EQ(attr(un(a[3], "a:graphic/a:graphicData/pic:pic/pic:blipFill/a:blip"), "r:embed"), "rId4");
     const QString types = p.texte(QStringLiteral("[Content_Types].xml"));
-    EXPECT_TRUE(types.contains(QStringLiteral("<Default Extension=\"jpeg\" ContentType=\"image/jpeg\"/>"
+    EXPECT_TRUE(types.contains(QStringLiteral("<Default Extension=\"bmp\" ContentType=\"image/bmp\"/>"
+                                              "<Default Extension=\"gif\" ContentType=\"image/gif\"/>"
+                                              "<Default Extension=\"jpeg\" ContentType=\"image/jpeg\"/>"
                                               "<Default Extension=\"png\" ContentType=\"image/png\"/>")));
     // No markup-compatibility wrapper around a picture.
     EXPECT_STREQ(a[0].parent().parent().name(), "w:r");
@@ -446,10 +446,10 @@ TEST(EcrivainObjets, ObjetAncreDansLeBonParagraphe)
 
 TEST(EcrivainObjets, ImagesAReEncoderPassentParLeDecodeurCommun)
 {
-    // A picture stored as something else than PNG or JPEG is decoded under the one allocation
-    // limit of document pictures before it is stored as PNG.
+    // A picture in a format a package does not hold is decoded under the one allocation limit
+    // of document pictures before it is stored as PNG.
     const quint64 avant = ImageDecoding::decodeCount();
-    Paquet p(avecObjets({objet(contenuImage(image(8, 4, "BMP")))}));
+    Paquet p(avecObjets({objet(contenuImage(image(8, 4, "PPM")))}));
     EXPECT_EQ(ImageDecoding::decodeCount(), avant + 1);
     EXPECT_TRUE(p.brut(QStringLiteral("word/media/image1.png")).startsWith("\x89PNG"));
 }
@@ -505,9 +505,9 @@ TEST(EcrivainObjets, GifIndecodableGardeSesOctets)
     // No image size known: 100 x 100 pt.
     EXPECT_EQ(xmlDe(un(p.xml(QStringLiteral("word/document.xml")), "//wp:inline/wp:extent")),
               "<wp:extent cx=\"1270000\" cy=\"1270000\"/>");
-    // A decodable GIF is stored as PNG.
+    // So is a decodable one.
     Paquet q(avecObjets({objet(contenuImage(gif()))}));
-    EXPECT_TRUE(q.contient(QStringLiteral("word/media/image1.png")));
+    EXPECT_EQ(q.brut(QStringLiteral("word/media/image1.gif")), gif());
 }
 
 TEST(EcrivainObjets, RotationDesImagesEcriteEtRelue)

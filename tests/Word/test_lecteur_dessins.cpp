@@ -269,21 +269,19 @@ TEST(LecteurDessins, PictureFormatsCropsAndUnreadablePictures)
     EXPECT_EQ(jpeg.donnees, image("JPEG")); // kept as it is
     EXPECT_EQ(jpeg.recadrage, EdgeInsets(0, 0.1, 0, 0.2));
     const auto &bmp = std::get<ObjetFlottant::ContenuImage>(d.objets[1].contenu);
-    EXPECT_TRUE(bmp.donnees.startsWith("\x89PNG")); // converted
-    const QImage converti = QImage::fromData(bmp.donnees);
-    EXPECT_EQ(converti.size(), QSize(5, 2));
+    EXPECT_EQ(bmp.donnees, image("BMP", 5, 2)); // a format a package holds: kept as it came
     EXPECT_EQ(d.remarques, (QStringList{RemarqueFormat, RemarqueNonRepris}));
 
-    // A GIF picture is stored as PNG bytes.
+    // A GIF picture keeps its bytes too.
     const QByteArray gif("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\x00\x00\x00\x00\x00"
                          ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;", 35);
     Parties parties = base({{QStringLiteral("word/media/e.gif"), gif}});
     parties[0].second = relations({{"rGif", "media/e.gif"}});
     const DocumentTexte g = lire(para(ancre(QString(), photo("rGif"))), parties);
     ASSERT_EQ(g.objets.size(), 1);
-    const QByteArray png = std::get<ObjetFlottant::ContenuImage>(g.objets[0].contenu).donnees;
-    EXPECT_TRUE(png.startsWith("\x89PNG"));
-    const QImage pixel = QImage::fromData(png);
+    const QByteArray octets = std::get<ObjetFlottant::ContenuImage>(g.objets[0].contenu).donnees;
+    EXPECT_EQ(octets, gif);
+    const QImage pixel = QImage::fromData(octets);
     ASSERT_EQ(pixel.size(), QSize(1, 1));
     EXPECT_EQ(pixel.pixelColor(0, 0), QColor(255, 0, 0));
 }

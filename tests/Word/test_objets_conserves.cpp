@@ -616,3 +616,76 @@ TEST(ObjetsConserves, ImagesEnLigneReecritesTellesQuEllesSontVenues)
     EXPECT_FALSE(x.contains(s(R"(<a:ln w="38100">)")));
     EXPECT_TRUE(x.contains(s(R"(<wp:extent cx="2540000" cy="1270000"/>)")));
 }
+
+TEST(ObjetsConserves, ImagesAvecSaFormeVectorielleEtGifGardentLeursParties)
+{
+    // A picture given both as PNG and as SVG (the SVG in the blip's extension list, with its own
+    // part), in the line of the body, anchored in the body and in the line of a header: shown
+    // from its PNG without a remark, and saved with its SVG part and the extension as they came.
+    // A GIF keeps its bytes, also once the user has resized it.
+    const QString svgBlip = s(R"(<a:extLst><a:ext uri="{96DAC541-7B7A-43D3-8B79-37D633B846F1}">)"
+                              R"(<asvg:svgBlip xmlns:asvg="http://schemas.microsoft.com/office/drawing/2016/SVG/main" r:embed="rS"/>)"
+                              R"(</a:ext></a:extLst></a:blip>)");
+    QString vectorielle = photo("embed", "rP");
+    vectorielle.replace(s(R"(<a:blip r:embed="rP"/>)"), s(R"(<a:blip r:embed="rP">)") + svgBlip);
+    const QByteArray svg("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"20\"><rect width=\"40\" height=\"20\" fill=\"red\"/></svg>");
+    const QByteArray gif = QByteArray::fromHex("47494638396101000100800000ff000000000021f90401000000002c00000000010001000002024401003b");
+    const fixtures::Parties parties{
+        {s("word/document.xml"),
+         avecDessins(fixtures::document(para(texte(s("Voici ")) + enLigne(vectorielle, 1) + texte(s(" et ")) + enLigne(photo("embed", "rG"), 2))
+                                        + para(ancre(s(R"(<wp:positionH relativeFrom="column"><wp:posOffset>0</wp:posOffset></wp:positionH>)"
+                                                       R"(<wp:positionV relativeFrom="paragraph"><wp:posOffset>0</wp:posOffset></wp:positionV>)"),
+                                                     vectorielle, 3)
+                                               + texte(s("ancrée")))
+                                        + s(R"(<w:sectPr><w:headerReference w:type="default" r:id="rH"/></w:sectPr>)")))},
+        {s("word/_rels/document.xml.rels"),
+         rels({{"rP", "image", s("media/p.png")}, {"rS", "image", s("media/p.svg")}, {"rG", "image", s("media/g.gif")}, {"rH", "header", s("header1.xml")}})},
+        {s("word/header1.xml"), avecDessins(fixtures::partie("hdr", para(texte(s("En-tête ")) + enLigne(vectorielle, 4))))},
+        {s("word/_rels/header1.xml.rels"), rels({{"rP", "image", s("media/p.png")}, {"rS", "image", s("media/p.svg")}})},
+        {s("word/media/p.png"), fixtures::pngUni(4, 2, Qt::red)},
+        {s("word/media/p.svg"), svg},
+        {s("word/media/g.gif"), gif}};
+    const DocumentTexte lu = LecteurDocx::lireOctets(fixtures::paquet(parties));
+    EXPECT_TRUE(lu.remarques.isEmpty()) << lu.remarques.join(s("; ")).toStdString();
+    ASSERT_EQ(lu.objets.size(), 1);
+    ASSERT_TRUE(lu.entete);
+
+    Paquet p(lu);
+    const QString types = p.texte(s("[Content_Types].xml"));
+    EXPECT_TRUE(types.contains(s(R"(<Default Extension="svg" ContentType="image/svg+xml"/>)")));
+    EXPECT_TRUE(types.contains(s(R"(<Default Extension="gif" ContentType="image/gif"/>)")));
+    // Each SVG blip of a part names, by a relationship of that part, the very SVG read.
+    for (const char *partie : {"word/document.xml", "word/header1.xml"}) {
+        SCOPED_TRACE(partie);
+        const QString nom = s(partie);
+        const QString relsPartie = s("word/_rels/") + nom.mid(5) + s(".rels");
+        const auto blips = tous(p.xml(nom), "//*[local-name()='svgBlip']");
+        ASSERT_EQ(blips.size(), nom.contains(u"header") ? 1u : 2u);
+        for (const auto &b : blips) {
+            const std::string cible = cibleDe(p, relsPartie, attr(b, "r:embed"));
+            ASSERT_FALSE(cible.empty());
+            EXPECT_EQ(p.brut(s("word/") + s(cible.c_str())), svg) << cible;
+            // Under the PNG it came with.
+            const std::string png = cibleDe(p, relsPartie, attr(b.parent().parent().parent(), "r:embed"));
+            EXPECT_EQ(p.brut(s("word/") + s(png.c_str())), fixtures::pngUni(4, 2, Qt::red)) << png;
+        }
+    }
+    relectureStable(lu);
+
+    // The GIF made bigger: written from the model, with its own bytes.
+    DocumentTexte agrandi = lu;
+    MutableAttributedString t(lu.corps);
+    const int i = int(t.string().indexOf(QChar(AttachmentCharacter), t.string().indexOf(s(" et "))));
+    const TextAttachmentPtr avant = t.attribute(Attr::Attachment, i).attachment();
+    ASSERT_TRUE(avant);
+    ASSERT_EQ(avant->contents, gif);
+    auto apres = std::make_shared<TextAttachment>(*avant);
+    apres->bounds = QSizeF(200, 100);
+    t.addAttribute(Attr::Attachment, TextAttachmentPtr(apres), Range(i, 1));
+    agrandi.corps = t.copy();
+    Paquet q(agrandi);
+    const auto embeds = tous(q.xml(s("word/document.xml")), "//wp:inline[wp:extent/@cx='2540000']//a:blip");
+    ASSERT_EQ(embeds.size(), 1u);
+    const std::string cible = cibleDe(q, s("word/_rels/document.xml.rels"), attr(embeds[0], "r:embed"));
+    EXPECT_EQ(q.brut(s("word/") + s(cible.c_str())), gif) << cible;
+}

@@ -189,6 +189,39 @@ TEST(TablePolices, EntreesLuesEcritesEtRelues)
     EXPECT_FALSE(Paquet(documentAvec(AttributedString(s("x")))).contient(s("word/fontTable.xml")));
 }
 
+TEST(TablePolices, TableNommeeParLesRelationsDuDocument)
+{
+    // The main document's relationships say where its font table is: read there, whatever its
+    // name (it was dropped at the save when not under its usual one), and written back under
+    // the writer's; without such a relationship, the usual name.
+    const QString entree = s(R"(<w:font w:name="Garamond"><w:family w:val="roman"/><w:pitch w:val="variable"/></w:font>)");
+    const QByteArray relations = fixtures::relations({{s("rId7"), s("polices/table.xml")}});
+    const QByteArray nommee = QString::fromUtf8(relations)
+                                  .replace(s(R"(Type="t")"), s(R"(Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/fontTable")"))
+                                  .toUtf8();
+    struct Cas {
+        const char *nom;
+        fixtures::Parties parties;
+        int entrees;
+    };
+    const Cas cas[] = {
+        {"named by the relationships", {{s("word/_rels/document.xml.rels"), nommee}, {s("word/polices/table.xml"), tablePolices(entree)}}, 1},
+        {"the usual name", {{s("word/fontTable.xml"), tablePolices(entree)}}, 1},
+        {"elsewhere, named by nothing", {{s("word/polices/table.xml"), tablePolices(entree)}}, 0},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        const DocumentTexte d = fixtures::lire(s("<w:p><w:r><w:t>x</w:t></w:r></w:p>"), c.parties);
+        ASSERT_EQ(d.polices.size(), c.entrees);
+        Paquet p(d);
+        EXPECT_EQ(p.contient(s("word/fontTable.xml")), c.entrees > 0);
+        if (c.entrees > 0) {
+            EXPECT_EQ(attr(un(p.xml(s("word/fontTable.xml")), "//w:font"), "w:name"), "Garamond");
+            EXPECT_EQ(LecteurDocx::lireOctets(p.octets).polices, d.polices);
+        }
+    }
+}
+
 TEST(TablePolices, TableHostileBornee)
 {
     // Thousands of entries and an over-long name: the first thousand entries are read, the

@@ -3,6 +3,7 @@ for a feature, the WordprocessingML is built with its oxml layer, as its users d
 
 import copy
 import io
+import struct
 import zipfile
 
 import docx
@@ -22,6 +23,26 @@ W = 'xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"'
 WPS = 'xmlns:wps="http://schemas.microsoft.com/office/word/2010/wordprocessingShape"'
 MC = 'xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006"'
 LARGEUR_TEXTE = 8640  # twips: Letter, 1.25 in margins (python-docx's default template)
+
+
+def gif_lzw(n):
+    """The LZW data blocks of a GIF of n pixels of colour 0 (code size 2: a clear code before
+    every code, so the table never grows)."""
+    bits, nbits, octets = 0, 0, bytearray()
+    for code in [4] + [c for _ in range(n) for c in (0, 4)][:-1] + [5]:
+        bits |= code << nbits
+        nbits += 3
+        while nbits >= 8:
+            octets.append(bits & 0xFF)
+            bits >>= 8
+            nbits -= 8
+    if nbits:
+        octets.append(bits & 0xFF)
+    blocs = bytearray()
+    for i in range(0, len(octets), 255):
+        morceau = octets[i:i + 255]
+        blocs += bytes((len(morceau),)) + morceau
+    return bytes(blocs)
 
 
 def nouveau():
@@ -207,6 +228,44 @@ def documents():
         p.alignment = WD_ALIGN_PARAGRAPH.CENTER
         image(p.add_run(), Cm(8))
         d.add_paragraph("Figure 1 : le schéma d’organisation", "Caption")
+        prose(d, 1, 2)
+        return d
+
+    @doc("pydocx-image-svg", "une image donnée en PNG et en SVG (a:extLst, asvg:svgBlip) dans le texte et dans l’en-tête, et une image GIF")
+    def _():
+        d = nouveau()
+        svg = ('<svg xmlns="http://www.w3.org/2000/svg" width="160" height="100" viewBox="0 0 160 100">'
+               '<rect width="160" height="100" fill="#2858d0"/><circle cx="80" cy="50" r="35" fill="#f0b020"/></svg>').encode()
+
+        def avec_svg(partie, run):
+            """The run's picture given also as SVG, in a part of its own named by `partie`."""
+            svg_part = Part(PackURI(f"/word/media/vecteur{len(list(partie.package.iter_parts()))}.svg"),
+                            "image/svg+xml", svg, partie.package)
+            rid = partie.relate_to(svg_part, RT.IMAGE)
+            blip = run._r.xpath(".//a:blip")[0]
+            blip.append(parse_xml(
+                '<a:extLst xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main">'
+                '<a:ext uri="{96DAC541-7B7A-43D3-8B79-37D633B846F1}">'
+                '<asvg:svgBlip xmlns:asvg="http://schemas.microsoft.com/office/drawing/2016/SVG/main" '
+                f'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships" r:embed="{rid}"/>'
+                '</a:ext></a:extLst>'))
+
+        entete = d.sections[0].header.paragraphs[0]
+        entete.add_run("Association des Amis du Parc ")
+        r = entete.add_run()
+        image(r, Cm(1.5))
+        avec_svg(d.sections[0].header.part, r)
+        prose(d, 1)
+        p = d.add_paragraph()
+        p.alignment = WD_ALIGN_PARAGRAPH.CENTER
+        r = p.add_run()
+        image(r, Cm(6))
+        avec_svg(d.part, r)
+        d.add_paragraph("Figure 1 : le logo, en PNG et en SVG", "Caption")
+        # A GIF of one colour, 40 × 20 pixels, written by hand (python-docx takes it as it is).
+        gif = (b"GIF89a" + struct.pack("<HH", 40, 20) + b"\x80\x00\x00" + bytes((200, 60, 40)) + bytes(3)
+               + b"\x2c" + struct.pack("<HHHH", 0, 0, 40, 20) + b"\x00\x02" + gif_lzw(40 * 20) + b"\x00\x3b")
+        d.add_paragraph().add_run().add_picture(io.BytesIO(gif), width=Cm(4))
         prose(d, 1, 2)
         return d
 
