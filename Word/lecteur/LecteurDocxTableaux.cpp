@@ -312,8 +312,9 @@ struct Cellule {
 
 // The children of a cell's w:tcPr that the model does not hold and that are written back as
 // they came (a tracked change of the cell's properties among them).
-const std::vector<const char *> ProprietesCaseGardees{"cnfStyle", "noWrap", "textDirection", "tcFitText", "hideMark",
-                                                      "tcPrChange"};
+// Its w:tcBorders among them, written back while the cell shows the borders read (CaseLue).
+const std::vector<const char *> ProprietesCaseGardees{"cnfStyle", "tcBorders", "noWrap", "textDirection", "tcFitText",
+                                                      "hideMark", "tcPrChange"};
 
 // The children of a row's w:trPr that the model does not hold (its height, whether it may break
 // across pages…): each cell of the row keeps them, under a "tr:" name, and the row is written
@@ -577,8 +578,11 @@ void Lecture::lireTableau(Element tbl, const Parcours &p)
         }
         if (gardees.contains(QStringLiteral("tblpPr")))
             ajouterRemarque(RemarqueFlottant);
-        if (!styleGarde.isEmpty() || !gardees.isEmpty())
-            table->setKeptProperties(std::make_shared<const ProprietesTableau>(styleGarde, std::move(gardees)));
+        // Its own borders, which its cells show with its style's and their own.
+        const QString bordures = xmlConserve(enfant("tblBorders", tblPr));
+        if (!styleGarde.isEmpty() || !gardees.isEmpty() || !bordures.isEmpty())
+            table->setKeptProperties(
+                std::make_shared<const ProprietesTableau>(styleGarde, std::move(gardees), bordures));
     }
 
     // What a set of conditions gives a cell: the style chain of its paragraphs (the table's,
@@ -775,9 +779,14 @@ void Lecture::lireTableau(Element tbl, const Parcours &p)
                     proprietesGardees(enfant("trPr", c.tr), ProprietesLigneGardees, {"trPrChange"}))
                 for (auto it = g->elements().cbegin(); it != g->elements().cend(); ++it)
                     gardees.insert(QLatin1String("tr:") + it.key(), it.value());
-            if (!gardees.isEmpty() || c.controle || c.controleLigne)
-                bloc->setKeptProperties(
-                    std::make_shared<const ProprietesGardees>(std::move(gardees), c.controle, c.controleLigne));
+            // And the cell as read: its borders.
+            auto lue = std::make_shared<CaseLue>();
+            for (size_t k = 0; k < 4; ++k) {
+                lue->largeursBords[k] = bloc->width(TextBlock::Border, cotes[k].bord);
+                lue->couleursBords[k] = bloc->borderColor(cotes[k].bord).rgba();
+            }
+            bloc->setKeptProperties(
+                std::make_shared<const ProprietesGardees>(std::move(gardees), c.controle, c.controleLigne, std::move(lue)));
 
             // Content, with the style's parts for this cell.
             Parcours dansCase = cellule;

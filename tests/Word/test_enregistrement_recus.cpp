@@ -226,3 +226,76 @@ TEST(EnregistrementRecus, LesPartiesQueVelmoraNeFaitPasSontGardeesAvecLeursRelat
 
     relectureStable(lu);
 }
+
+namespace {
+
+const QString Bords = QStringLiteral(
+    R"(<w:top w:val="single" w:sz="4" w:space="0" w:color="auto"/><w:left w:val="single" w:sz="4" w:space="0" w:color="auto"/>)"
+    R"(<w:bottom w:val="single" w:sz="4" w:space="0" w:color="auto"/><w:right w:val="single" w:sz="4" w:space="0" w:color="auto"/>)"
+    R"(<w:insideH w:val="single" w:sz="4" w:space="0" w:color="auto"/><w:insideV w:val="single" w:sz="4" w:space="0" w:color="auto"/>)");
+const QString SansBord = QStringLiteral(
+    R"(<w:tcBorders><w:top w:val="nil"/><w:left w:val="nil"/><w:bottom w:val="nil"/><w:right w:val="nil"/></w:tcBorders>)");
+
+QString caseDe(const QString &texte, const QString &proprietes = QString())
+{
+    return QStringLiteral(R"(<w:tc><w:tcPr><w:tcW w:w="3000" w:type="dxa"/>%1</w:tcPr><w:p><w:r><w:t>%2</w:t></w:r></w:p></w:tc>)")
+        .arg(proprietes, texte);
+}
+
+// The cell block of the paragraph that holds `texte`.
+TextTableBlock *blocDe(const DocumentTexte &d, const QString &texte)
+{
+    const int i = int(d.corps.string().indexOf(texte));
+    const AttributeValue v = d.corps.attribute(Attr::ParagraphStyle, i);
+    if (i < 0 || !v.isParagraphStyle() || v.paragraphStyle().textBlocks.isEmpty())
+        return nullptr;
+    return dynamic_cast<TextTableBlock *>(v.paragraphStyle().textBlocks.back().get());
+}
+
+} // namespace
+
+TEST(EnregistrementRecus, LesBorduresDUnTableauRestentCellesDuTableauEtDeSesCases)
+{
+    // A table framed by its own single borders, whose header cells say they have none (as a
+    // header row stands out of its box).
+    const QString corps =
+        QStringLiteral(R"(<w:tbl><w:tblPr><w:tblW w:w="0" w:type="auto"/><w:tblBorders>%1</w:tblBorders></w:tblPr>)"
+                       R"(<w:tblGrid><w:gridCol w:w="3000"/><w:gridCol w:w="3000"/></w:tblGrid>)")
+            .arg(Bords)
+        + QStringLiteral("<w:tr>") + caseDe(QStringLiteral("Nom"), SansBord) + caseDe(QStringLiteral("Valeur"), SansBord)
+        + QStringLiteral("</w:tr><w:tr>") + caseDe(QStringLiteral("alpha")) + caseDe(QStringLiteral("un"))
+        + QStringLiteral("</w:tr><w:tr>") + caseDe(QStringLiteral("beta")) + caseDe(QStringLiteral("deux"))
+        + QStringLiteral("</w:tr></w:tbl><w:p><w:r><w:t>Fin</w:t></w:r></w:p>");
+    const DocumentTexte lu = fixtures::lire(corps);
+
+    {
+        // Saved as read: the table's borders and the header cells' as they came, the other
+        // cells saying nothing; the same bytes saved again.
+        Paquet p(lu);
+        const pugi::xml_node tbl = un(p.xml(QStringLiteral("word/document.xml")), "//w:body/w:tbl");
+        ASSERT_TRUE(tbl);
+        EXPECT_EQ(xmlDe(tbl.child("w:tblPr").child("w:tblBorders")), "<w:tblBorders>" + Bords.toStdString() + "</w:tblBorders>");
+        EXPECT_FALSE(tbl.child("w:tblPr").child("w:tblStyle"));
+        const auto cases = tous(tbl, "w:tr/w:tc");
+        ASSERT_EQ(cases.size(), 6u);
+        for (size_t k = 0; k < cases.size(); ++k)
+            EXPECT_EQ(xmlDe(cases[k].child("w:tcPr").child("w:tcBorders")), k < 2 ? SansBord.toStdString() : "") << k;
+        relectureStable(lu);
+    }
+    {
+        // A cell given another border: it says its own on every edge, the others and the table
+        // stay as they came.
+        TextTableBlock *b = blocDe(lu, QStringLiteral("alpha"));
+        ASSERT_TRUE(b);
+        b->setWidth(2.0, TextBlock::Absolute, TextBlock::Border);
+        b->setBorderColor(QColor(0xC0, 0x00, 0x00));
+        Paquet p(lu);
+        const pugi::xml_node tbl = un(p.xml(QStringLiteral("word/document.xml")), "//w:body/w:tbl");
+        EXPECT_EQ(xmlDe(tbl.child("w:tblPr").child("w:tblBorders")), "<w:tblBorders>" + Bords.toStdString() + "</w:tblBorders>");
+        const auto cases = tous(tbl, "w:tr/w:tc");
+        ASSERT_EQ(cases.size(), 6u);
+        EXPECT_EQ(xmlDe(cases[0].child("w:tcPr").child("w:tcBorders")), SansBord.toStdString());
+        EXPECT_EQ(tous(cases[2], "w:tcPr/w:tcBorders/*[@w:val='single' and @w:sz='16' and @w:color='C00000']").size(), 4u);
+        EXPECT_FALSE(cases[3].child("w:tcPr").child("w:tcBorders"));
+    }
+}
