@@ -259,6 +259,39 @@ QString Redaction::styleParagrapheEcrit(const AttributeValue &style, const QStri
     return styleEcrit(style.toString());
 }
 
+// The base `base` with what the table's style gives in a cell: each property that the text
+// gets there (`dansLaCase`) other than outside any table (`horsTableau`).
+static Texte avecLeStyleDuTableau(const Texte &base, const Texte &dansLaCase, const Texte &horsTableau)
+{
+    Texte r = base;
+    const auto prendre = [&](auto Texte::*champ) {
+        if (!(dansLaCase.*champ == horsTableau.*champ))
+            r.*champ = dansLaCase.*champ;
+    };
+    prendre(&Texte::police);
+    prendre(&Texte::sz);
+    prendre(&Texte::gras);
+    prendre(&Texte::italique);
+    prendre(&Texte::souligne);
+    prendre(&Texte::barre);
+    prendre(&Texte::couleur);
+    prendre(&Texte::fond);
+    prendre(&Texte::position);
+    prendre(&Texte::secours);
+    prendre(&Texte::majuscules);
+    prendre(&Texte::petitesCapitales);
+    prendre(&Texte::barreDouble);
+    prendre(&Texte::soulignement);
+    prendre(&Texte::couleurSoulignement);
+    prendre(&Texte::espacement);
+    prendre(&Texte::decalage);
+    prendre(&Texte::masque);
+    prendre(&Texte::effets);
+    prendre(&Texte::gardees);
+    prendre(&Texte::changement);
+    return r;
+}
+
 QString Redaction::ecrireParagraphe(const AttributedString &texte, const Paragraphe &p, Partie &partie,
                                     const Contexte &contexte, const QString &sectPr, bool premierDeNote)
 {
@@ -269,6 +302,19 @@ QString Redaction::ecrireParagraphe(const AttributedString &texte, const Paragra
     const QString idStyle =
         styleParagrapheEcrit(vStyle, contexte.styleParDefaut);
     const DefStyle &def = defStyle(idStyle);
+    // What the runs are written against: what the style gives them, and in a cell read from a
+    // file what the table's style gives them there too (a bold first column stays the style's),
+    // while the paragraph's style is as read (or no style of the document).
+    Texte baseTexte = def.texte;
+    if (contexte.caseLue) {
+        const QString cle = vStyle.isString() && !vStyle.toString().isEmpty() ? vStyle.toString() : idStyle;
+        const auto texteCase = contexte.caseLue->textes.constFind(cle);
+        const auto style = stylesDocument.find(idStyle);
+        if (texteCase != contexte.caseLue->textes.constEnd()
+            && (style == stylesDocument.end() || style->second.origineIntacte()))
+            baseTexte = avecLeStyleDuTableau(def.texte, proprietesTexte(texteCase->dansLaCase),
+                                             proprietesTexte(texteCase->horsTableau));
+    }
 
     // List marker.
     QString etiquette;
@@ -433,7 +479,7 @@ QString Redaction::ecrireParagraphe(const AttributedString &texte, const Paragra
             prefixe += marqueRevision(QStringLiteral("moveFrom"), *del);
         if (ins && ins->deplacement())
             prefixe += marqueRevision(QStringLiteral("moveTo"), *ins);
-        pr += differenceTexte(proprietesTexte(marque), def.texte, QString(), prefixe);
+        pr += differenceTexte(proprietesTexte(marque), baseTexte, QString(), prefixe);
     }
     // (A tracked change of the properties comes after them all.)
     const QString changement = garde({"pPrChange"});
@@ -455,7 +501,7 @@ QString Redaction::ecrireParagraphe(const AttributedString &texte, const Paragra
     }
 
     // Runs.
-    const QString runs = ecrireSegments(texte, p, def.texte, partie, contexte, premierDeNote, garderMarques, sauts);
+    const QString runs = ecrireSegments(texte, p, baseTexte, partie, contexte, premierDeNote, garderMarques, sauts);
 
     // An empty paragraph that closes a section would read back as the section end alone (a
     // paragraph holding nothing but section properties is no paragraph of the text): the

@@ -471,6 +471,11 @@ QString Redaction::ecrireTableau(const AttributedString &texte, const std::vecto
                 contenu = QStringLiteral("<w:p/>");
             } else {
                 contexteCase.largeur = somme(e.colonne, e.colonne + n);
+                const CaseLue *l = lue(*e.cellule);
+                contexteCase.caseLue = l && l->ligne == e.cellule->ligne() && l->colonne == e.colonne
+                                               && l->lignes == lignes && l->colonnes == colonnes
+                                           ? l
+                                           : nullptr;
                 const auto &ps = e.cellule->paragraphes;
                 if (profondeur + 1 < ProfondeurMax) {
                     contenu = ecrireBlocs(texte, ps, 0, int(ps.size()), profondeur + 1, partie, contexteCase);

@@ -779,14 +779,17 @@ void Lecture::lireTableau(Element tbl, const Parcours &p)
                     proprietesGardees(enfant("trPr", c.tr), ProprietesLigneGardees, {"trPrChange"}))
                 for (auto it = g->elements().cbegin(); it != g->elements().cend(); ++it)
                     gardees.insert(QLatin1String("tr:") + it.key(), it.value());
-            // And the cell as read: its borders.
+            // And the cell as read: its borders, its place, and what the table's style gives the
+            // text of its paragraphs (below, once they are read).
             auto lue = std::make_shared<CaseLue>();
             for (size_t k = 0; k < 4; ++k) {
                 lue->largeursBords[k] = bloc->width(TextBlock::Border, cotes[k].bord);
                 lue->couleursBords[k] = bloc->borderColor(cotes[k].bord).rgba();
             }
-            bloc->setKeptProperties(
-                std::make_shared<const ProprietesGardees>(std::move(gardees), c.controle, c.controleLigne, std::move(lue)));
+            lue->ligne = int(i);
+            lue->colonne = c.colonne;
+            lue->lignes = nLignes;
+            lue->colonnes = n;
 
             // Content, with the style's parts for this cell.
             Parcours dansCase = cellule;
@@ -794,8 +797,23 @@ void Lecture::lireTableau(Element tbl, const Parcours &p)
             const ControleConservePtr exterieur = controleOuvert;
             if (c.controle || c.controleLigne)
                 controleOuvert = c.controle ? c.controle : c.controleLigne;
-            lireContenuCellule(c.tc, bloc, dansCase, p, c.tr);
+            TextesCase textes{bloc.get(), {}};
+            {
+                // (The enclosing cell's again afterwards, also when the read stops.)
+                struct Remise {
+                    TextesCase *&place;
+                    TextesCase *avant;
+                    ~Remise() { place = avant; }
+                } remise{textesCase, textesCase};
+                textesCase = &textes;
+                lireContenuCellule(c.tc, bloc, dansCase, p, c.tr);
+            }
             controleOuvert = exterieur;
+            for (const auto &[styleId, cascade] : textes.styles)
+                if (const PropsTexte &hors = cascadeParagraphe(styleId, {}).texte; !(cascade->texte == hors))
+                    lue->textes.insert(styleId, CaseLue::Texte{attributsTexte(cascade->texte), attributsTexte(hors)});
+            bloc->setKeptProperties(
+                std::make_shared<const ProprietesGardees>(std::move(gardees), c.controle, c.controleLigne, std::move(lue)));
             derniere = bloc;
         }
     }
