@@ -216,7 +216,7 @@ struct Contexte {
     double largeur = 0;
     bool corps = false;
     // The cell read from a file whose paragraphs are written, while it stands where it was read:
-    // what the table's style gives their text there is not written on their runs.
+    // what the table's style gives them and their text there is not written on them.
     const CaseLue *caseLue = nullptr;
 };
 

@@ -259,8 +259,32 @@ QString Redaction::styleParagrapheEcrit(const AttributeValue &style, const QStri
     return styleEcrit(style.toString());
 }
 
-// The base `base` with what the table's style gives in a cell: each property that the text
-// gets there (`dansLaCase`) other than outside any table (`horsTableau`).
+// The base `base` with what the table's style gives in a cell: each property that a paragraph
+// or its text gets there (`dansLaCase`) other than outside any table (`horsTableau`).
+template <typename T, typename... Champs>
+static T avecLeStyleDuTableau(const T &base, const T &dansLaCase, const T &horsTableau, Champs... champs)
+{
+    T r = base;
+    const auto prendre = [&](auto T::*champ) {
+        if (!(dansLaCase.*champ == horsTableau.*champ))
+            r.*champ = dansLaCase.*champ;
+    };
+    (prendre(champs), ...);
+    return r;
+}
+
+static Para avecLeStyleDuTableau(const Para &base, const Para &dansLaCase, const Para &horsTableau)
+{
+    Para r = avecLeStyleDuTableau(base, dansLaCase, horsTableau, &Para::jc, &Para::gauche, &Para::droite,
+                                  &Para::premiere, &Para::avant, &Para::apres);
+    // (The line height and its rule together.)
+    if (dansLaCase.ligne != horsTableau.ligne || dansLaCase.regle != horsTableau.regle) {
+        r.ligne = dansLaCase.ligne;
+        r.regle = dansLaCase.regle;
+    }
+    return r;
+}
+
 static Texte avecLeStyleDuTableau(const Texte &base, const Texte &dansLaCase, const Texte &horsTableau)
 {
     Texte r = base;
@@ -302,18 +326,22 @@ QString Redaction::ecrireParagraphe(const AttributedString &texte, const Paragra
     const QString idStyle =
         styleParagrapheEcrit(vStyle, contexte.styleParDefaut);
     const DefStyle &def = defStyle(idStyle);
-    // What the runs are written against: what the style gives them, and in a cell read from a
-    // file what the table's style gives them there too (a bold first column stays the style's),
-    // while the paragraph's style is as read (or no style of the document).
+    // What the paragraph and its runs are written against: what the style gives them, and in a
+    // cell read from a file what the table's style gives them there too (a bold first column, a
+    // centred header stay the style's), while the paragraph's style is as read (or no style of
+    // the document).
     Texte baseTexte = def.texte;
+    Para basePara = def.para;
     if (contexte.caseLue) {
         const QString cle = vStyle.isString() && !vStyle.toString().isEmpty() ? vStyle.toString() : idStyle;
-        const auto texteCase = contexte.caseLue->textes.constFind(cle);
+        const auto dansLaCase = contexte.caseLue->styles.constFind(cle);
         const auto style = stylesDocument.find(idStyle);
-        if (texteCase != contexte.caseLue->textes.constEnd()
-            && (style == stylesDocument.end() || style->second.origineIntacte()))
-            baseTexte = avecLeStyleDuTableau(def.texte, proprietesTexte(texteCase->dansLaCase),
-                                             proprietesTexte(texteCase->horsTableau));
+        if (dansLaCase != contexte.caseLue->styles.constEnd()
+            && (style == stylesDocument.end() || style->second.origineIntacte())) {
+            const CaseLue::Donne &avec = dansLaCase->dansLaCase, &sans = dansLaCase->horsTableau;
+            baseTexte = avecLeStyleDuTableau(def.texte, proprietesTexte(avec.texte), proprietesTexte(sans.texte));
+            basePara = avecLeStyleDuTableau(def.para, proprietesPara(avec.paragraphe, 0), proprietesPara(sans.paragraphe, 0));
+        }
     }
 
     // List marker.
@@ -463,7 +491,7 @@ QString Redaction::ecrireParagraphe(const AttributedString &texte, const Paragra
     }
     pr += garde({"suppressAutoHyphens", "kinsoku", "wordWrap", "overflowPunct", "topLinePunct", "autoSpaceDE",
                  "autoSpaceDN", "bidi", "adjustRightInd", "snapToGrid"});
-    pr += differencePara(para, def.para, enListe);
+    pr += differencePara(para, basePara, enListe);
     pr += garde({"textDirection", "textAlignment", "textboxTightWrap", "outlineLvl", "divId", "cnfStyle"});
     if (p.aTerminateur() && p.terminateur < texte.length()) {
         const Attributes marque = texte.attributes(p.terminateur);

@@ -809,9 +809,13 @@ void Lecture::lireTableau(Element tbl, const Parcours &p)
                 lireContenuCellule(c.tc, bloc, dansCase, p, c.tr);
             }
             controleOuvert = exterieur;
-            for (const auto &[styleId, cascade] : textes.styles)
-                if (const PropsTexte &hors = cascadeParagraphe(styleId, {}).texte; !(cascade->texte == hors))
-                    lue->textes.insert(styleId, CaseLue::Texte{attributsTexte(cascade->texte), attributsTexte(hors)});
+            for (const auto &[styleId, cascade] : textes.styles) {
+                const Cascade &hors = cascadeParagraphe(styleId, {});
+                CaseLue::Style s{{attributsTexte(cascade->texte), styleParagraphe(cascade->para, {})},
+                                 {attributsTexte(hors.texte), styleParagraphe(hors.para, {})}};
+                if (!(s.dansLaCase == s.horsTableau))
+                    lue->styles.insert(styleId, std::move(s));
+            }
             bloc->setKeptProperties(
                 std::make_shared<const ProprietesGardees>(std::move(gardees), c.controle, c.controleLigne, std::move(lue)));
             derniere = bloc;

@@ -331,24 +331,29 @@ using ControleConservePtr = std::shared_ptr<const ControleConserve>;
 // A table cell as its file gave it, for what the file says elsewhere than in the cell and the
 // writer otherwise makes from the cell itself: the borders the cell showed (width in points and
 // colour of its top, left, bottom and right edges: the table's, its style's and its own together),
-// its place in the grid and the grid's size, and what the table's style gives the text of its
-// paragraphs there (its conditional formatting: a bold first column…), by paragraph style, for
-// the styles whose text it changes: what their text gets there, and what it gets outside any
-// table. While the cell still shows those borders, its own w:tcBorders and the table's
-// w:tblBorders are written back as they came; while it still stands at that place of a grid of
-// that size, its paragraphs' runs are written as they differ from what the table's style gives
-// them there.
+// its place in the grid and the grid's size, and what the table's style gives its paragraphs
+// and their text there (its conditional formatting: a bold first column, a centred header…), by
+// paragraph style, for the styles whose paragraphs it changes: what they get there, and what
+// they get outside any table. While the cell still shows those borders, its own w:tcBorders and
+// the table's w:tblBorders are written back as they came; while it still stands at that place
+// of a grid of that size, its paragraphs and their runs are written as they differ from what
+// the table's style gives them there.
 struct CaseLue {
-    struct Texte {
-        Attributes dansLaCase;
-        Attributes horsTableau;
-        bool operator==(const Texte &) const = default;
+    struct Donne {
+        Attributes texte;
+        ParagraphStyle paragraphe;
+        bool operator==(const Donne &) const = default;
+    };
+    struct Style {
+        Donne dansLaCase;
+        Donne horsTableau;
+        bool operator==(const Style &) const = default;
     };
     std::array<double, 4> largeursBords{};
     std::array<QRgb, 4> couleursBords{};
     int ligne = 0, colonne = 0;
     int lignes = 0, colonnes = 0;
-    QMap<QString, Texte> textes;
+    QMap<QString, Style> styles;
     bool operator==(const CaseLue &) const = default;
 };
 using CaseLuePtr = std::shared_ptr<const CaseLue>;

@@ -302,26 +302,31 @@ TEST(EnregistrementRecus, LesBorduresDUnTableauRestentCellesDuTableauEtDeSesCase
 
 TEST(EnregistrementRecus, CeQueDonneLeStyleDuTableauResteAuStyleEtUnArretExpliciteResteArrete)
 {
-    // A table style whose first column is bold. In that column, a paragraph whose mark says
-    // bold off and whose run says nothing (bold by the style), and one whose run says bold off.
+    // A table style whose paragraphs have no space after them (the document's have some) and
+    // whose first column is bold and centred. In that column, a paragraph whose mark says bold
+    // off and whose run says nothing (bold by the style), and one aligned left whose run says
+    // bold off.
     const QString styles = QStringLiteral(
+        R"(<w:docDefaults><w:pPrDefault><w:pPr><w:spacing w:after="200"/></w:pPr></w:pPrDefault></w:docDefaults>)"
         R"(<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/></w:style>)"
-        R"(<w:style w:type="table" w:styleId="Grille"><w:name w:val="Grille"/><w:tblPr><w:tblBorders>%1</w:tblBorders></w:tblPr>)"
-        R"(<w:tblStylePr w:type="firstCol"><w:rPr><w:b/><w:bCs/></w:rPr></w:tblStylePr></w:style>)")
+        R"(<w:style w:type="table" w:styleId="Grille"><w:name w:val="Grille"/><w:pPr><w:spacing w:after="0"/></w:pPr>)"
+        R"(<w:tblPr><w:tblBorders>%1</w:tblBorders></w:tblPr>)"
+        R"(<w:tblStylePr w:type="firstCol"><w:pPr><w:jc w:val="center"/></w:pPr><w:rPr><w:b/><w:bCs/></w:rPr></w:tblStylePr></w:style>)")
                                .arg(Bords);
-    const auto cellule = [](const char *cnf, const QString &marque, const QString &run, const QString &texte) {
+    const auto cellule = [](const char *cnf, const QString &pPr, const QString &run, const QString &texte) {
         return QStringLiteral(R"(<w:tc><w:tcPr><w:cnfStyle w:val="%1"/><w:tcW w:w="3000" w:type="dxa"/></w:tcPr>)"
-                              R"(<w:p><w:pPr><w:rPr>%2</w:rPr></w:pPr><w:r><w:rPr>%3</w:rPr><w:t>%4</w:t></w:r></w:p></w:tc>)")
-            .arg(QLatin1String(cnf), marque, run, texte);
+                              R"(<w:p><w:pPr>%2</w:pPr><w:r><w:rPr>%3</w:rPr><w:t>%4</w:t></w:r></w:p></w:tc>)")
+            .arg(QLatin1String(cnf), pPr, run, texte);
     };
-    const QString arret = QStringLiteral(R"(<w:b w:val="0"/>)");
+    const QString arret = QStringLiteral(R"(<w:rPr><w:b w:val="0"/></w:rPr>)");
     const QString corps =
         QStringLiteral(R"(<w:tbl><w:tblPr><w:tblStyle w:val="Grille"/><w:tblW w:w="0" w:type="auto"/>)"
                        R"(<w:tblLook w:val="0080" w:firstRow="0" w:lastRow="0" w:firstColumn="1" w:lastColumn="0" w:noHBand="1" w:noVBand="1"/>)"
                        R"(</w:tblPr><w:tblGrid><w:gridCol w:w="3000"/><w:gridCol w:w="3000"/></w:tblGrid><w:tr>)")
         + cellule("001000000000", arret, QString(), QStringLiteral("Premier"))
         + cellule("000000000000", QString(), QString(), QStringLiteral("x")) + QStringLiteral("</w:tr><w:tr>")
-        + cellule("001000000000", arret, QStringLiteral(R"(<w:b w:val="false"/>)"), QStringLiteral("Second"))
+        + cellule("001000000000", QStringLiteral(R"(<w:jc w:val="left"/>)") + arret,
+                  QStringLiteral(R"(<w:b w:val="false"/>)"), QStringLiteral("Second"))
         + cellule("000000000000", QString(), QString(), QStringLiteral("y"))
         + QStringLiteral("</w:tr></w:tbl><w:p><w:r><w:t>Fin</w:t></w:r></w:p>");
     const DocumentTexte lu = fixtures::lire(corps, {{QStringLiteral("word/styles.xml"), partie("styles", styles)}});
@@ -332,34 +337,48 @@ TEST(EnregistrementRecus, CeQueDonneLeStyleDuTableauResteAuStyleEtUnArretExplici
         const int i = int(d.corps.string().indexOf(texte));
         return d.corps.attribute(Attr::Font, i + int(texte.size())).font().bold;
     };
+    const auto paragraphe = [](const DocumentTexte &d, const QString &texte) {
+        return d.corps.attribute(Attr::ParagraphStyle, int(d.corps.string().indexOf(texte))).paragraphStyle();
+    };
     struct Cas {
         const char *texte;
-        bool gras;        // the run, as its author saw it
+        bool gras;         // the run, as its author saw it
         bool marqueGrasse; // its paragraph's mark
+        TextAlignment alignement;
     };
-    const Cas cas[] = {{"Premier", true, false}, {"x", false, false}, {"Second", false, false}, {"y", false, false}};
-    for (const Cas &c : cas) {
-        EXPECT_EQ(gras(lu, s(c.texte)), c.gras) << c.texte;
-        EXPECT_EQ(marqueGrasse(lu, s(c.texte)), c.marqueGrasse) << c.texte;
-    }
+    const Cas cas[] = {{"Premier", true, false, TextAlignment::Center},
+                       {"x", false, false, TextAlignment::Natural},
+                       {"Second", false, false, TextAlignment::Left},
+                       {"y", false, false, TextAlignment::Natural}};
+    const auto verifier = [&](const DocumentTexte &d) {
+        for (const Cas &c : cas) {
+            EXPECT_EQ(gras(d, s(c.texte)), c.gras) << c.texte;
+            EXPECT_EQ(marqueGrasse(d, s(c.texte)), c.marqueGrasse) << c.texte;
+            EXPECT_EQ(int(paragraphe(d, s(c.texte)).alignment), int(c.alignement)) << c.texte;
+            EXPECT_EQ(paragraphe(d, s(c.texte)).paragraphSpacing, 0.0) << c.texte;
+        }
+        EXPECT_EQ(paragraphe(d, QStringLiteral("Fin")).paragraphSpacing, 10.0);
+    };
+    verifier(lu);
 
     Paquet p(lu);
     const pugi::xml_document &document = p.xml(QStringLiteral("word/document.xml"));
-    const auto paragraphe = [&](const char *texte) {
+    const auto ecrit = [&](const char *texte) {
         return un(document, (std::string("//w:p[w:r/w:t='") + texte + "']").c_str());
     };
-    // The style's bold stays the style's: not written on the run.
-    EXPECT_FALSE(paragraphe("Premier").child("w:r").child("w:rPr").child("w:b"));
-    // The marks and the run that turned it off still do.
+    // What the table's style gives stays the style's: not written on the paragraphs nor on the runs.
+    EXPECT_FALSE(ecrit("Premier").child("w:r").child("w:rPr").child("w:b"));
+    for (const char *texte : {"Premier", "x", "Second", "y"}) {
+        EXPECT_FALSE(ecrit(texte).child("w:pPr").child("w:spacing")) << texte;
+        EXPECT_FALSE(ecrit(texte).child("w:pPr").child("w:jc") && std::string(texte) != "Second") << texte;
+    }
+    // The marks, the run and the paragraph that turned it off still do.
     for (const char *texte : {"Premier", "Second"})
-        EXPECT_EQ(attr(paragraphe(texte).child("w:pPr").child("w:rPr").child("w:b"), "w:val"), "0") << texte;
-    EXPECT_EQ(attr(paragraphe("Second").child("w:r").child("w:rPr").child("w:b"), "w:val"), "0");
+        EXPECT_EQ(attr(ecrit(texte).child("w:pPr").child("w:rPr").child("w:b"), "w:val"), "0") << texte;
+    EXPECT_EQ(attr(ecrit("Second").child("w:r").child("w:rPr").child("w:b"), "w:val"), "0");
+    EXPECT_EQ(attr(ecrit("Second").child("w:pPr").child("w:jc"), "w:val"), "left");
     EXPECT_FALSE(un(document, "//w:p[w:r/w:t='x']//w:b"));
 
     // Read again, as its author saw it; saved again, the same bytes.
-    const DocumentTexte relu = relectureStable(lu);
-    for (const Cas &c : cas) {
-        EXPECT_EQ(gras(relu, s(c.texte)), c.gras) << c.texte;
-        EXPECT_EQ(marqueGrasse(relu, s(c.texte)), c.marqueGrasse) << c.texte;
-    }
+    verifier(relectureStable(lu));
 }
