@@ -215,6 +215,9 @@ struct Contexte {
     std::optional<int> noteFin;   // id of the endnote being written
     double largeur = 0;
     bool corps = false;
+    // The cell read from a file whose paragraphs are written, while it stands where it was read:
+    // what the table's style gives them and their text there is not written on them.
+    const CaseLue *caseLue = nullptr;
 };
 
 struct Segment {

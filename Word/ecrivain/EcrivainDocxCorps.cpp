@@ -320,6 +320,63 @@ QString Redaction::styleParagrapheEcrit(const AttributeValue &style, const QStri
     return styleEcrit(style.toString());
 }
 
+// The base `base` with what the table's style gives in a cell: each property that a paragraph
+// or its text gets there (`dansLaCase`) other than outside any table (`horsTableau`).
+template <typename T, typename... Champs>
+static T avecLeStyleDuTableau(const T &base, const T &dansLaCase, const T &horsTableau, Champs... champs)
+{
+    T r = base;
+    const auto prendre = [&](auto T::*champ) {
+        if (!(dansLaCase.*champ == horsTableau.*champ))
+            r.*champ = dansLaCase.*champ;
+    };
+    (prendre(champs), ...);
+    return r;
+}
+
+static Para avecLeStyleDuTableau(const Para &base, const Para &dansLaCase, const Para &horsTableau)
+{
+    Para r = avecLeStyleDuTableau(base, dansLaCase, horsTableau, &Para::jc, &Para::gauche, &Para::droite,
+                                  &Para::premiere, &Para::avant, &Para::apres);
+    // (The line height and its rule together.)
+    if (dansLaCase.ligne != horsTableau.ligne || dansLaCase.regle != horsTableau.regle) {
+        r.ligne = dansLaCase.ligne;
+        r.regle = dansLaCase.regle;
+    }
+    return r;
+}
+
+static Texte avecLeStyleDuTableau(const Texte &base, const Texte &dansLaCase, const Texte &horsTableau)
+{
+    Texte r = base;
+    const auto prendre = [&](auto Texte::*champ) {
+        if (!(dansLaCase.*champ == horsTableau.*champ))
+            r.*champ = dansLaCase.*champ;
+    };
+    prendre(&Texte::police);
+    prendre(&Texte::sz);
+    prendre(&Texte::gras);
+    prendre(&Texte::italique);
+    prendre(&Texte::souligne);
+    prendre(&Texte::barre);
+    prendre(&Texte::couleur);
+    prendre(&Texte::fond);
+    prendre(&Texte::position);
+    prendre(&Texte::secours);
+    prendre(&Texte::majuscules);
+    prendre(&Texte::petitesCapitales);
+    prendre(&Texte::barreDouble);
+    prendre(&Texte::soulignement);
+    prendre(&Texte::couleurSoulignement);
+    prendre(&Texte::espacement);
+    prendre(&Texte::decalage);
+    prendre(&Texte::masque);
+    prendre(&Texte::effets);
+    prendre(&Texte::gardees);
+    prendre(&Texte::changement);
+    return r;
+}
+
 QString Redaction::ecrireParagraphe(const AttributedString &texte, const Paragraphe &p, Partie &partie,
                                     const Contexte &contexte, const QString &sectPr, bool premierDeNote)
 {
@@ -330,6 +387,23 @@ QString Redaction::ecrireParagraphe(const AttributedString &texte, const Paragra
     const QString idStyle =
         styleParagrapheEcrit(vStyle, contexte.styleParDefaut);
     const DefStyle &def = defStyle(idStyle);
+    // What the paragraph and its runs are written against: what the style gives them, and in a
+    // cell read from a file what the table's style gives them there too (a bold first column, a
+    // centred header stay the style's), while the paragraph's style is as read (or no style of
+    // the document).
+    Texte baseTexte = def.texte;
+    Para basePara = def.para;
+    if (contexte.caseLue) {
+        const QString cle = vStyle.isString() && !vStyle.toString().isEmpty() ? vStyle.toString() : idStyle;
+        const auto dansLaCase = contexte.caseLue->styles.constFind(cle);
+        const auto style = stylesDocument.find(idStyle);
+        if (dansLaCase != contexte.caseLue->styles.constEnd()
+            && (style == stylesDocument.end() || style->second.origineIntacte())) {
+            const CaseLue::Donne &avec = dansLaCase->dansLaCase, &sans = dansLaCase->horsTableau;
+            baseTexte = avecLeStyleDuTableau(def.texte, proprietesTexte(avec.texte), proprietesTexte(sans.texte));
+            basePara = avecLeStyleDuTableau(def.para, proprietesPara(avec.paragraphe, 0), proprietesPara(sans.paragraphe, 0));
+        }
+    }
 
     // List marker.
     QString etiquette;
@@ -478,7 +552,7 @@ QString Redaction::ecrireParagraphe(const AttributedString &texte, const Paragra
     }
     pr += garde({"suppressAutoHyphens", "kinsoku", "wordWrap", "overflowPunct", "topLinePunct", "autoSpaceDE",
                  "autoSpaceDN", "bidi", "adjustRightInd", "snapToGrid"});
-    pr += differencePara(para, def.para, enListe);
+    pr += differencePara(para, basePara, enListe);
     pr += garde({"textDirection", "textAlignment", "textboxTightWrap", "outlineLvl", "divId", "cnfStyle"});
     if (p.aTerminateur() && p.terminateur < texte.length()) {
         const Attributes marque = texte.attributes(p.terminateur);
@@ -494,7 +568,7 @@ QString Redaction::ecrireParagraphe(const AttributedString &texte, const Paragra
             prefixe += marqueRevision(QStringLiteral("moveFrom"), *del);
         if (ins && ins->deplacement())
             prefixe += marqueRevision(QStringLiteral("moveTo"), *ins);
-        pr += differenceTexte(proprietesTexte(marque), def.texte, QString(), prefixe);
+        pr += differenceTexte(proprietesTexte(marque), baseTexte, QString(), prefixe);
     }
     // (A tracked change of the properties comes after them all.)
     const QString changement = garde({"pPrChange"});
@@ -516,7 +590,7 @@ QString Redaction::ecrireParagraphe(const AttributedString &texte, const Paragra
     }
 
     // Runs.
-    const QString runs = ecrireSegments(texte, p, def.texte, partie, contexte, premierDeNote, garderMarques, sauts);
+    const QString runs = ecrireSegments(texte, p, baseTexte, partie, contexte, premierDeNote, garderMarques, sauts);
 
     // An empty paragraph that closes a section would read back as the section end alone (a
     // paragraph holding nothing but section properties is no paragraph of the text): the

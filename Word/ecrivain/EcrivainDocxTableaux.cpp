@@ -183,7 +183,29 @@ QString Redaction::ecrireTableau(const AttributedString &texte, const std::vecto
         return t;
     };
 
-    // Borders: the same on every edge of every cell, or per cell.
+    // A table read from a file: each cell as read, and whether it still shows the borders it was
+    // read with. Such a table's borders are written as its file gave them (its own, its style's
+    // and those of the cells that still show them); a cell whose borders were changed, or that
+    // was added, says its own on every edge.
+    const auto lue = [](const Case &c) -> const CaseLue * {
+        const auto *k = dynamic_cast<const ProprietesGardees *>(c.bloc->keptProperties().get());
+        return k ? k->caseLue().get() : nullptr;
+    };
+    const auto bordsLus = [&](const Case &c) {
+        const CaseLue *l = lue(c);
+        if (!l)
+            return false;
+        for (size_t k = 0; k < 4; ++k) {
+            const double w = bord(*c.bloc, Bords[k]);
+            if (!(std::fabs(w - l->largeursBords[k]) < 0.01)
+                || (w > 0 && c.bloc->borderColor(Bords[k]).rgba() != l->couleursBords[k]))
+                return false;
+        }
+        return true;
+    };
+    const bool recu = std::any_of(cases.begin(), cases.end(), [&](const Case &c) { return lue(c) != nullptr; });
+
+    // Borders otherwise: the same on every edge of every cell, or per cell.
     Bordures decision = Bordures::ParCase;
     const Case *bordee = nullptr;
     if (cases.empty()) {
@@ -239,7 +261,7 @@ QString Redaction::ecrireTableau(const AttributedString &texte, const std::vecto
         if (definie)
             style = id;
     }
-    if (style.isEmpty() && decision == Bordures::UniformeAvecBord)
+    if (style.isEmpty() && decision == Bordures::UniformeAvecBord && !recu)
         style = QStringLiteral("TableGrid");
     QString tblPr;
     if (!style.isEmpty())
@@ -256,7 +278,10 @@ QString Redaction::ecrireTableau(const AttributedString &texte, const std::vecto
     // The indent measures to the first cell's text (its left margin hangs before it).
     if (!centre)
         tblPr += mesure("tblInd", m + margeGauche);
-    tblPr += QLatin1String("<w:tblBorders>") + bordsTableau + QLatin1String("</w:tblBorders>");
+    if (recu)
+        tblPr += gardees ? gardees->bordures() : QString();
+    else
+        tblPr += QLatin1String("<w:tblBorders>") + bordsTableau + QLatin1String("</w:tblBorders>");
     tblPr += gardee("shd");
     // A table from a file keeps its layout (a file that names none lets its columns fit their
     // content); others are laid out on their grid.
@@ -296,11 +321,13 @@ QString Redaction::ecrireTableau(const AttributedString &texte, const std::vecto
             p += QLatin1String("<w:vMerge w:val=\"restart\"/>");
         else if (fusion == Fusion::Suite)
             p += QLatin1String("<w:vMerge/>");
-        if (decision == Bordures::UniformeAvecBord) {
+        if (recu && bordsLus(c)) {
+            p += garde(c, {"tcBorders"});
+        } else if (decision == Bordures::UniformeAvecBord && !recu) {
             if (!(bord(b, TextBlock::MinX) > 0))
                 p += QLatin1String("<w:tcBorders><w:top w:val=\"nil\"/><w:left w:val=\"nil\"/>"
                                    "<w:bottom w:val=\"nil\"/><w:right w:val=\"nil\"/></w:tcBorders>");
-        } else if (decision == Bordures::ParCase) {
+        } else if (decision == Bordures::ParCase || recu) {
             p += QLatin1String("<w:tcBorders>");
             for (int k = 0; k < 4; ++k) {
                 const QString nom = QLatin1String(NomsBords[k]);
@@ -444,6 +471,11 @@ QString Redaction::ecrireTableau(const AttributedString &texte, const std::vecto
                 contenu = QStringLiteral("<w:p/>");
             } else {
                 contexteCase.largeur = somme(e.colonne, e.colonne + n);
+                const CaseLue *l = lue(*e.cellule);
+                contexteCase.caseLue = l && l->ligne == e.cellule->ligne() && l->colonne == e.colonne
+                                               && l->lignes == lignes && l->colonnes == colonnes
+                                           ? l
+                                           : nullptr;
                 const auto &ps = e.cellule->paragraphes;
                 if (profondeur + 1 < ProfondeurMax) {
                     contenu = ecrireBlocs(texte, ps, 0, int(ps.size()), profondeur + 1, partie, contexteCase);

@@ -355,6 +355,8 @@ Lecture::Report Lecture::lireParagraphe(Element para, const Parcours &p, const R
     const std::shared_ptr<FormatParagraphe> retenu = formatParagraphe(enfant("pPr", para), p);
     const FormatParagraphe &format = *retenu;
     const QString &styleId = format.styleId;
+    if (textesCase && !p.blocs.isEmpty() && p.blocs.last().get() == textesCase->bloc)
+        textesCase->styles.emplace(styleId, format.cascade);
     const PropsPara &proprietes = format.proprietes;
     // Run properties of the paragraph.
     const PropsTexte &texteParagraphe = format.cascade->texte;

@@ -381,6 +381,14 @@ public:
                          const ControleConservePtr &autour, int profondeur = 0);
     // The innermost control open where the walk is (block or inline).
     ControleConservePtr controleOuvert;
+    // The cell being read (the innermost) and the paragraph styles of the paragraphs read in it,
+    // each with what its text gets there (the table's style and its parts for that cell
+    // included); null outside any cell.
+    struct TextesCase {
+        const TextBlock *bloc = nullptr;
+        std::map<QString, const Cascade *> styles;
+    };
+    TextesCase *textesCase = nullptr;
     int controlesConserves = 0;
     // Whether a kept field or one around it is a table of contents (TOC), the last answer
     // remembered (the runs of an entry ask again and again).

@@ -312,8 +312,9 @@ struct Cellule {
 
 // The children of a cell's w:tcPr that the model does not hold and that are written back as
 // they came (a tracked change of the cell's properties among them).
-const std::vector<const char *> ProprietesCaseGardees{"cnfStyle", "noWrap", "textDirection", "tcFitText", "hideMark",
-                                                      "tcPrChange"};
+// Its w:tcBorders among them, written back while the cell shows the borders read (CaseLue).
+const std::vector<const char *> ProprietesCaseGardees{"cnfStyle", "tcBorders", "noWrap", "textDirection", "tcFitText",
+                                                      "hideMark", "tcPrChange"};
 
 // The children of a row's w:trPr that the model does not hold (its height, whether it may break
 // across pages…): each cell of the row keeps them, under a "tr:" name, and the row is written
@@ -578,8 +579,11 @@ void Lecture::lireTableau(Element tbl, const Parcours &p)
         }
         if (gardees.contains(QStringLiteral("tblpPr")))
             ajouterRemarque(RemarqueFlottant);
-        if (!styleGarde.isEmpty() || !gardees.isEmpty())
-            table->setKeptProperties(std::make_shared<const ProprietesTableau>(styleGarde, std::move(gardees)));
+        // Its own borders, which its cells show with its style's and their own.
+        const QString bordures = xmlConserve(enfant("tblBorders", tblPr));
+        if (!styleGarde.isEmpty() || !gardees.isEmpty() || !bordures.isEmpty())
+            table->setKeptProperties(
+                std::make_shared<const ProprietesTableau>(styleGarde, std::move(gardees), bordures));
     }
 
     // What a set of conditions gives a cell: the style chain of its paragraphs (the table's,
@@ -776,9 +780,17 @@ void Lecture::lireTableau(Element tbl, const Parcours &p)
                     proprietesGardees(c.trPr, ProprietesLigneGardees, {"trPrChange"}))
                 for (auto it = g->elements().cbegin(); it != g->elements().cend(); ++it)
                     gardees.insert(QLatin1String("tr:") + it.key(), it.value());
-            if (!gardees.isEmpty() || c.controle || c.controleLigne)
-                bloc->setKeptProperties(
-                    std::make_shared<const ProprietesGardees>(std::move(gardees), c.controle, c.controleLigne));
+            // And the cell as read: its borders, its place, and what the table's style gives the
+            // text of its paragraphs (below, once they are read).
+            auto lue = std::make_shared<CaseLue>();
+            for (size_t k = 0; k < 4; ++k) {
+                lue->largeursBords[k] = bloc->width(TextBlock::Border, cotes[k].bord);
+                lue->couleursBords[k] = bloc->borderColor(cotes[k].bord).rgba();
+            }
+            lue->ligne = int(i);
+            lue->colonne = c.colonne;
+            lue->lignes = nLignes;
+            lue->colonnes = n;
 
             // Content, with the style's parts for this cell.
             Parcours dansCase = cellule;
@@ -786,8 +798,27 @@ void Lecture::lireTableau(Element tbl, const Parcours &p)
             const ControleConservePtr exterieur = controleOuvert;
             if (c.controle || c.controleLigne)
                 controleOuvert = c.controle ? c.controle : c.controleLigne;
-            lireContenuCellule(c.tc, bloc, dansCase, p, c.trPr);
+            TextesCase textes{bloc.get(), {}};
+            {
+                // (The enclosing cell's again afterwards, also when the read stops.)
+                struct Remise {
+                    TextesCase *&place;
+                    TextesCase *avant;
+                    ~Remise() { place = avant; }
+                } remise{textesCase, textesCase};
+                textesCase = &textes;
+                lireContenuCellule(c.tc, bloc, dansCase, p, c.trPr);
+            }
             controleOuvert = exterieur;
+            for (const auto &[styleId, cascade] : textes.styles) {
+                const Cascade &hors = cascadeParagraphe(styleId, {});
+                CaseLue::Style s{{attributsTexte(cascade->texte), styleParagraphe(cascade->para, {})},
+                                 {attributsTexte(hors.texte), styleParagraphe(hors.para, {})}};
+                if (!(s.dansLaCase == s.horsTableau))
+                    lue->styles.insert(styleId, std::move(s));
+            }
+            bloc->setKeptProperties(
+                std::make_shared<const ProprietesGardees>(std::move(gardees), c.controle, c.controleLigne, std::move(lue)));
             derniere = bloc;
         }
     }

@@ -26,12 +26,14 @@
 #include "platform/text/TextAttachment.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QHash>
 #include <QMap>
 #include <QString>
 #include <QUrl>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -326,28 +328,62 @@ private:
 };
 using ControleConservePtr = std::shared_ptr<const ControleConserve>;
 
+// A table cell as its file gave it, for what the file says elsewhere than in the cell and the
+// writer otherwise makes from the cell itself: the borders the cell showed (width in points and
+// colour of its top, left, bottom and right edges: the table's, its style's and its own together),
+// its place in the grid and the grid's size, and what the table's style gives its paragraphs
+// and their text there (its conditional formatting: a bold first column, a centred header…), by
+// paragraph style, for the styles whose paragraphs it changes: what they get there, and what
+// they get outside any table. While the cell still shows those borders, its own w:tcBorders and
+// the table's w:tblBorders are written back as they came; while it still stands at that place
+// of a grid of that size, its paragraphs and their runs are written as they differ from what
+// the table's style gives them there.
+struct CaseLue {
+    struct Donne {
+        Attributes texte;
+        ParagraphStyle paragraphe;
+        bool operator==(const Donne &) const = default;
+    };
+    struct Style {
+        Donne dansLaCase;
+        Donne horsTableau;
+        bool operator==(const Style &) const = default;
+    };
+    std::array<double, 4> largeursBords{};
+    std::array<QRgb, 4> couleursBords{};
+    int ligne = 0, colonne = 0;
+    int lignes = 0, colonnes = 0;
+    QMap<QString, Style> styles;
+    bool operator==(const CaseLue &) const = default;
+};
+using CaseLuePtr = std::shared_ptr<const CaseLue>;
+
 // Properties of a paragraph, of text or of a table cell that the model does not hold (a
 // paragraph's shading, right-to-left direction or frame, a tracked change of formatting, a
 // cell's text direction…): the XML of each kept element by its local name, with the writer's
 // prefixes, written back in its place among the elements the writer makes. Where an element
 // carries the id of a tracked change, the id is the writer's to give (Marque '#' Marque, as in
-// XmlConserve). A cell's also holds the content controls around that cell and around its row.
+// XmlConserve). A cell's also holds the content controls around that cell and around its row,
+// and the cell as its file gave it (CaseLue).
 class ProprietesGardees final : public AttributeObject {
 public:
     explicit ProprietesGardees(QMap<QString, QString> elements, ControleConservePtr controleCase = nullptr,
-                               ControleConservePtr controleLigne = nullptr)
-        : m_elements(std::move(elements)), m_case(std::move(controleCase)), m_ligne(std::move(controleLigne))
+                               ControleConservePtr controleLigne = nullptr, CaseLuePtr lue = nullptr)
+        : m_elements(std::move(elements)), m_case(std::move(controleCase)), m_ligne(std::move(controleLigne)),
+          m_lue(std::move(lue))
     {
     }
     const QMap<QString, QString> &elements() const { return m_elements; }
     QString element(const QString &nom) const { return m_elements.value(nom); }
     const ControleConservePtr &controleCase() const { return m_case; }
     const ControleConservePtr &controleLigne() const { return m_ligne; }
-    bool estVide() const { return m_elements.isEmpty() && !m_case && !m_ligne; }
+    const CaseLuePtr &caseLue() const { return m_lue; }
+    bool estVide() const { return m_elements.isEmpty() && !m_case && !m_ligne && !m_lue; }
 
     bool operator==(const ProprietesGardees &o) const
     {
-        return m_elements == o.m_elements && memeValeur(m_case, o.m_case) && memeValeur(m_ligne, o.m_ligne);
+        return m_elements == o.m_elements && memeValeur(m_case, o.m_case) && memeValeur(m_ligne, o.m_ligne)
+            && memeValeur(m_lue, o.m_lue);
     }
     bool isEqual(const AttributeObject &other) const override;
     size_t hash() const override;
@@ -357,6 +393,7 @@ private:
     QMap<QString, QString> m_elements;
     ControleConservePtr m_case;
     ControleConservePtr m_ligne;
+    CaseLuePtr m_lue;
 };
 using ProprietesGardeesPtr = std::shared_ptr<const ProprietesGardees>;
 

@@ -5,7 +5,7 @@
 bool ProprietesTableau::isEqual(const AttributeObject &other) const
 {
     const auto *o = dynamic_cast<const ProprietesTableau *>(&other);
-    return o && m_style == o->m_style && m_elements == o->m_elements;
+    return o && m_style == o->m_style && m_elements == o->m_elements && m_bordures == o->m_bordures;
 }
 
 size_t ProprietesTableau::hash() const
@@ -13,7 +13,7 @@ size_t ProprietesTableau::hash() const
     size_t h = qHash(m_style);
     for (auto it = m_elements.cbegin(); it != m_elements.cend(); ++it)
         h = qHashMulti(h, it.key(), it.value());
-    return h;
+    return qHashMulti(h, m_bordures);
 }
 
 QString ProprietesTableau::description() const

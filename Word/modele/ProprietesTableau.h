@@ -17,8 +17,8 @@
 
 class ProprietesTableau final : public AttributeObject {
 public:
-    ProprietesTableau(QString style, QMap<QString, QString> elements)
-        : m_style(std::move(style)), m_elements(std::move(elements)) {}
+    ProprietesTableau(QString style, QMap<QString, QString> elements, QString bordures = QString())
+        : m_style(std::move(style)), m_elements(std::move(elements)), m_bordures(std::move(bordures)) {}
 
     // The table style's identifier (w:tblStyle), empty for none.
     const QString &style() const { return m_style; }
@@ -26,6 +26,9 @@ public:
     // the writer's namespace prefixes.
     const QMap<QString, QString> &elements() const { return m_elements; }
     QString element(const QString &nom) const { return m_elements.value(nom); }
+    // The table's own w:tblBorders as it came (empty when its properties had none): written back
+    // while its cells show the borders they were read with (CaseLue).
+    const QString &bordures() const { return m_bordures; }
 
     bool isEqual(const AttributeObject &other) const override;
     size_t hash() const override;
@@ -34,6 +37,7 @@ public:
 private:
     QString m_style;
     QMap<QString, QString> m_elements;
+    QString m_bordures;
 };
 
 // A table style of a document as its file defines it (the w:style element, as XML text with

@@ -226,3 +226,159 @@ TEST(EnregistrementRecus, LesPartiesQueVelmoraNeFaitPasSontGardeesAvecLeursRelat
 
     relectureStable(lu);
 }
+
+namespace {
+
+const QString Bords = QStringLiteral(
+    R"(<w:top w:val="single" w:sz="4" w:space="0" w:color="auto"/><w:left w:val="single" w:sz="4" w:space="0" w:color="auto"/>)"
+    R"(<w:bottom w:val="single" w:sz="4" w:space="0" w:color="auto"/><w:right w:val="single" w:sz="4" w:space="0" w:color="auto"/>)"
+    R"(<w:insideH w:val="single" w:sz="4" w:space="0" w:color="auto"/><w:insideV w:val="single" w:sz="4" w:space="0" w:color="auto"/>)");
+const QString SansBord = QStringLiteral(
+    R"(<w:tcBorders><w:top w:val="nil"/><w:left w:val="nil"/><w:bottom w:val="nil"/><w:right w:val="nil"/></w:tcBorders>)");
+
+QString caseDe(const QString &texte, const QString &proprietes = QString())
+{
+    return QStringLiteral(R"(<w:tc><w:tcPr><w:tcW w:w="3000" w:type="dxa"/>%1</w:tcPr><w:p><w:r><w:t>%2</w:t></w:r></w:p></w:tc>)")
+        .arg(proprietes, texte);
+}
+
+// The cell block of the paragraph that holds `texte`.
+TextTableBlock *blocDe(const DocumentTexte &d, const QString &texte)
+{
+    const int i = int(d.corps.string().indexOf(texte));
+    const AttributeValue v = d.corps.attribute(Attr::ParagraphStyle, i);
+    if (i < 0 || !v.isParagraphStyle() || v.paragraphStyle().textBlocks.isEmpty())
+        return nullptr;
+    return dynamic_cast<TextTableBlock *>(v.paragraphStyle().textBlocks.back().get());
+}
+
+} // namespace
+
+TEST(EnregistrementRecus, LesBorduresDUnTableauRestentCellesDuTableauEtDeSesCases)
+{
+    // A table framed by its own single borders, whose header cells say they have none (as a
+    // header row stands out of its box).
+    const QString corps =
+        QStringLiteral(R"(<w:tbl><w:tblPr><w:tblW w:w="0" w:type="auto"/><w:tblBorders>%1</w:tblBorders></w:tblPr>)"
+                       R"(<w:tblGrid><w:gridCol w:w="3000"/><w:gridCol w:w="3000"/></w:tblGrid>)")
+            .arg(Bords)
+        + QStringLiteral("<w:tr>") + caseDe(QStringLiteral("Nom"), SansBord) + caseDe(QStringLiteral("Valeur"), SansBord)
+        + QStringLiteral("</w:tr><w:tr>") + caseDe(QStringLiteral("alpha")) + caseDe(QStringLiteral("un"))
+        + QStringLiteral("</w:tr><w:tr>") + caseDe(QStringLiteral("beta")) + caseDe(QStringLiteral("deux"))
+        + QStringLiteral("</w:tr></w:tbl><w:p><w:r><w:t>Fin</w:t></w:r></w:p>");
+    const DocumentTexte lu = fixtures::lire(corps);
+
+    {
+        // Saved as read: the table's borders and the header cells' as they came, the other
+        // cells saying nothing; the same bytes saved again.
+        Paquet p(lu);
+        const pugi::xml_node tbl = un(p.xml(QStringLiteral("word/document.xml")), "//w:body/w:tbl");
+        ASSERT_TRUE(tbl);
+        EXPECT_EQ(xmlDe(tbl.child("w:tblPr").child("w:tblBorders")), "<w:tblBorders>" + Bords.toStdString() + "</w:tblBorders>");
+        EXPECT_FALSE(tbl.child("w:tblPr").child("w:tblStyle"));
+        const auto cases = tous(tbl, "w:tr/w:tc");
+        ASSERT_EQ(cases.size(), 6u);
+        for (size_t k = 0; k < cases.size(); ++k)
+            EXPECT_EQ(xmlDe(cases[k].child("w:tcPr").child("w:tcBorders")), k < 2 ? SansBord.toStdString() : "") << k;
+        relectureStable(lu);
+    }
+    {
+        // A cell given another border: it says its own on every edge, the others and the table
+        // stay as they came.
+        TextTableBlock *b = blocDe(lu, QStringLiteral("alpha"));
+        ASSERT_TRUE(b);
+        b->setWidth(2.0, TextBlock::Absolute, TextBlock::Border);
+        b->setBorderColor(QColor(0xC0, 0x00, 0x00));
+        Paquet p(lu);
+        const pugi::xml_node tbl = un(p.xml(QStringLiteral("word/document.xml")), "//w:body/w:tbl");
+        EXPECT_EQ(xmlDe(tbl.child("w:tblPr").child("w:tblBorders")), "<w:tblBorders>" + Bords.toStdString() + "</w:tblBorders>");
+        const auto cases = tous(tbl, "w:tr/w:tc");
+        ASSERT_EQ(cases.size(), 6u);
+        EXPECT_EQ(xmlDe(cases[0].child("w:tcPr").child("w:tcBorders")), SansBord.toStdString());
+        EXPECT_EQ(tous(cases[2], "w:tcPr/w:tcBorders/*[@w:val='single' and @w:sz='16' and @w:color='C00000']").size(), 4u);
+        EXPECT_FALSE(cases[3].child("w:tcPr").child("w:tcBorders"));
+    }
+}
+
+TEST(EnregistrementRecus, CeQueDonneLeStyleDuTableauResteAuStyleEtUnArretExpliciteResteArrete)
+{
+    // A table style whose paragraphs have no space after them (the document's have some) and
+    // whose first column is bold and centred. In that column, a paragraph whose mark says bold
+    // off and whose run says nothing (bold by the style), and one aligned left whose run says
+    // bold off.
+    const QString styles = QStringLiteral(
+        R"(<w:docDefaults><w:pPrDefault><w:pPr><w:spacing w:after="200"/></w:pPr></w:pPrDefault></w:docDefaults>)"
+        R"(<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/></w:style>)"
+        R"(<w:style w:type="table" w:styleId="Grille"><w:name w:val="Grille"/><w:pPr><w:spacing w:after="0"/></w:pPr>)"
+        R"(<w:tblPr><w:tblBorders>%1</w:tblBorders></w:tblPr>)"
+        R"(<w:tblStylePr w:type="firstCol"><w:pPr><w:jc w:val="center"/></w:pPr><w:rPr><w:b/><w:bCs/></w:rPr></w:tblStylePr></w:style>)")
+                               .arg(Bords);
+    const auto cellule = [](const char *cnf, const QString &pPr, const QString &run, const QString &texte) {
+        return QStringLiteral(R"(<w:tc><w:tcPr><w:cnfStyle w:val="%1"/><w:tcW w:w="3000" w:type="dxa"/></w:tcPr>)"
+                              R"(<w:p><w:pPr>%2</w:pPr><w:r><w:rPr>%3</w:rPr><w:t>%4</w:t></w:r></w:p></w:tc>)")
+            .arg(QLatin1String(cnf), pPr, run, texte);
+    };
+    const QString arret = QStringLiteral(R"(<w:rPr><w:b w:val="0"/></w:rPr>)");
+    const QString corps =
+        QStringLiteral(R"(<w:tbl><w:tblPr><w:tblStyle w:val="Grille"/><w:tblW w:w="0" w:type="auto"/>)"
+                       R"(<w:tblLook w:val="0080" w:firstRow="0" w:lastRow="0" w:firstColumn="1" w:lastColumn="0" w:noHBand="1" w:noVBand="1"/>)"
+                       R"(</w:tblPr><w:tblGrid><w:gridCol w:w="3000"/><w:gridCol w:w="3000"/></w:tblGrid><w:tr>)")
+        + cellule("001000000000", arret, QString(), QStringLiteral("Premier"))
+        + cellule("000000000000", QString(), QString(), QStringLiteral("x")) + QStringLiteral("</w:tr><w:tr>")
+        + cellule("001000000000", QStringLiteral(R"(<w:jc w:val="left"/>)") + arret,
+                  QStringLiteral(R"(<w:b w:val="false"/>)"), QStringLiteral("Second"))
+        + cellule("000000000000", QString(), QString(), QStringLiteral("y"))
+        + QStringLiteral("</w:tr></w:tbl><w:p><w:r><w:t>Fin</w:t></w:r></w:p>");
+    const DocumentTexte lu = fixtures::lire(corps, {{QStringLiteral("word/styles.xml"), partie("styles", styles)}});
+    const auto gras = [](const DocumentTexte &d, const QString &texte) {
+        return d.corps.attribute(Attr::Font, int(d.corps.string().indexOf(texte))).font().bold;
+    };
+    const auto marqueGrasse = [](const DocumentTexte &d, const QString &texte) {
+        const int i = int(d.corps.string().indexOf(texte));
+        return d.corps.attribute(Attr::Font, i + int(texte.size())).font().bold;
+    };
+    const auto paragraphe = [](const DocumentTexte &d, const QString &texte) {
+        return d.corps.attribute(Attr::ParagraphStyle, int(d.corps.string().indexOf(texte))).paragraphStyle();
+    };
+    struct Cas {
+        const char *texte;
+        bool gras;         // the run, as its author saw it
+        bool marqueGrasse; // its paragraph's mark
+        TextAlignment alignement;
+    };
+    const Cas cas[] = {{"Premier", true, false, TextAlignment::Center},
+                       {"x", false, false, TextAlignment::Natural},
+                       {"Second", false, false, TextAlignment::Left},
+                       {"y", false, false, TextAlignment::Natural}};
+    const auto verifier = [&](const DocumentTexte &d) {
+        for (const Cas &c : cas) {
+            EXPECT_EQ(gras(d, s(c.texte)), c.gras) << c.texte;
+            EXPECT_EQ(marqueGrasse(d, s(c.texte)), c.marqueGrasse) << c.texte;
+            EXPECT_EQ(int(paragraphe(d, s(c.texte)).alignment), int(c.alignement)) << c.texte;
+            EXPECT_EQ(paragraphe(d, s(c.texte)).paragraphSpacing, 0.0) << c.texte;
+        }
+        EXPECT_EQ(paragraphe(d, QStringLiteral("Fin")).paragraphSpacing, 10.0);
+    };
+    verifier(lu);
+
+    Paquet p(lu);
+    const pugi::xml_document &document = p.xml(QStringLiteral("word/document.xml"));
+    const auto ecrit = [&](const char *texte) {
+        return un(document, (std::string("//w:p[w:r/w:t='") + texte + "']").c_str());
+    };
+    // What the table's style gives stays the style's: not written on the paragraphs nor on the runs.
+    EXPECT_FALSE(ecrit("Premier").child("w:r").child("w:rPr").child("w:b"));
+    for (const char *texte : {"Premier", "x", "Second", "y"}) {
+        EXPECT_FALSE(ecrit(texte).child("w:pPr").child("w:spacing")) << texte;
+        EXPECT_FALSE(ecrit(texte).child("w:pPr").child("w:jc") && std::string(texte) != "Second") << texte;
+    }
+    // The marks, the run and the paragraph that turned it off still do.
+    for (const char *texte : {"Premier", "Second"})
+        EXPECT_EQ(attr(ecrit(texte).child("w:pPr").child("w:rPr").child("w:b"), "w:val"), "0") << texte;
+    EXPECT_EQ(attr(ecrit("Second").child("w:r").child("w:rPr").child("w:b"), "w:val"), "0");
+    EXPECT_EQ(attr(ecrit("Second").child("w:pPr").child("w:jc"), "w:val"), "left");
+    EXPECT_FALSE(un(document, "//w:p[w:r/w:t='x']//w:b"));
+
+    // Read again, as its author saw it; saved again, the same bytes.
+    verifier(relectureStable(lu));
+}
