@@ -452,6 +452,8 @@ public:
     QString commentairesXML() const;
     QString commentairesEtendusXML() const;
     QString reglagesXML();
+    // The notes' properties among the settings (none without notes).
+    QString notesReglagesXML();
 
     // Body.
     void repartirObjets(const std::vector<Paragraphe> &paragraphes);

@@ -233,16 +233,47 @@ QString Redaction::commentairesEtendusXML() const
     return x;
 }
 
-QString Redaction::reglagesXML()
+namespace {
+
+// The order of w:settings' children in the format's schema (those a received package may hold).
+constexpr const char *OrdreReglages[] = {
+    "writeProtection", "view", "zoom", "removePersonalInformation", "removeDateAndTime",
+    "doNotDisplayPageBoundaries", "displayBackgroundShape", "printPostScriptOverText",
+    "printFractionalCharacterWidth", "printFormsData", "embedTrueTypeFonts", "embedSystemFonts",
+    "saveSubsetFonts", "saveFormsData", "mirrorMargins", "alignBordersAndEdges",
+    "bordersDoNotSurroundHeader", "bordersDoNotSurroundFooter", "gutterAtTop", "hideSpellingErrors",
+    "hideGrammaticalErrors", "activeWritingStyle", "proofState", "formsDesign", "attachedTemplate",
+    "linkStyles", "stylePaneFormatFilter", "stylePaneSortMethod", "documentType", "mailMerge",
+    "revisionView", "trackRevisions", "doNotTrackMoves", "doNotTrackFormatting", "documentProtection",
+    "autoFormatOverride", "styleLockTheme", "styleLockQFSet", "defaultTabStop", "autoHyphenation",
+    "consecutiveHyphenLimit", "hyphenationZone", "doNotHyphenateCaps", "showEnvelope", "summaryLength",
+    "clickAndTypeStyle", "defaultTableStyle", "evenAndOddHeaders", "bookFoldRevPrinting",
+    "bookFoldPrinting", "bookFoldPrintingSheets", "drawingGridHorizontalSpacing",
+    "drawingGridVerticalSpacing", "displayHorizontalDrawingGridEvery", "displayVerticalDrawingGridEvery",
+    "doNotUseMarginsForDrawingGridOrigin", "drawingGridHorizontalOrigin", "drawingGridVerticalOrigin",
+    "doNotShadeFormData", "noPunctuationKerning", "characterSpacingControl", "printTwoOnOne",
+    "strictFirstAndLastChars", "noLineBreaksAfter", "noLineBreaksBefore", "savePreviewPicture",
+    "doNotValidateAgainstSchema", "saveInvalidXml", "ignoreMixedContent", "alwaysShowPlaceholderText",
+    "doNotDemarcateInvalidXml", "saveXmlDataOnly", "useXSLTWhenSaving", "saveThroughXslt", "showXMLTags",
+    "alwaysMergeEmptyNamespace", "updateFields", "hdrShapeDefaults", "footnotePr", "endnotePr", "compat",
+    "docVars", "rsids", "mathPr", "attachedSchema", "themeFontLang", "clrSchemeMapping",
+    "doNotIncludeSubdocsInStats", "doNotAutoCompressPictures", "forceUpgrade", "captions",
+    "readModeInkLockDown", "smartTagType", "schemaLibrary", "shapeDefaults", "doNotEmbedSmartTags",
+    "decimalSymbol", "listSeparator"};
+
+int rangReglage(const QString &nom)
 {
-    QString x = xmlEntete();
-    x += QLatin1String("<w:settings ") + espacesDeNoms() + QLatin1Char('>');
-    x += QLatin1String("<w:zoom w:percent=\"100\"/><w:defaultTabStop w:val=\"")
-        + QString::number(UnitesDocx::IntervalleTabsTwips)
-        + QLatin1String("\"/>");
-    if (doc.conserve && doc.conserve->pagesPairesEtImpaires)
-        x += QLatin1String("<w:evenAndOddHeaders/>");
-    x += QLatin1String("<w:characterSpacingControl w:val=\"doNotCompress\"/>");
+    for (int i = 0; i < int(std::size(OrdreReglages)); ++i)
+        if (nom == QLatin1String(OrdreReglages[i]))
+            return i;
+    return -1;
+}
+
+} // namespace
+
+QString Redaction::notesReglagesXML()
+{
+    QString x;
     if (!doc.notes.isEmpty())
         x += QLatin1String("<w:footnotePr><w:footnote w:id=\"-1\"/><w:footnote w:id=\"0\"/></w:footnotePr>");
     if (!notesFinAppelees.isEmpty()) {
@@ -251,6 +282,46 @@ QString Redaction::reglagesXML()
             x += QLatin1String("<w:numFmt w:val=\"") + echapperXML(doc.conserve->formatNotesFin, true) + QLatin1String("\"/>");
         x += QLatin1String("<w:endnote w:id=\"-1\"/><w:endnote w:id=\"0\"/></w:endnotePr>");
     }
+    return x;
+}
+
+QString Redaction::reglagesXML()
+{
+    QString x = xmlEntete();
+    x += QLatin1String("<w:settings ") + espacesDeNoms() + QLatin1Char('>');
+    if (doc.conserve && !doc.conserve->reglages.empty()) {
+        // A received package's settings as they came, with what the model gives among them in
+        // the schema's order (a setting of another namespace stays after the one before it).
+        struct Reglage {
+            int rang;
+            QString xml;
+        };
+        std::vector<Reglage> reglages;
+        int rang = -1;
+        Partie sansRelations;
+        for (const auto &[nom, xml] : doc.conserve->reglages) {
+            if (const int r = rangReglage(nom); r >= 0)
+                rang = r;
+            reglages.push_back({rang, xmlConserve(*xml, sansRelations)});
+        }
+        if (doc.conserve->pagesPairesEtImpaires)
+            reglages.push_back({rangReglage(QStringLiteral("evenAndOddHeaders")), QStringLiteral("<w:evenAndOddHeaders/>")});
+        reglages.push_back({rangReglage(QStringLiteral("footnotePr")), notesReglagesXML()});
+        if (doc.conserve->variables)
+            reglages.push_back({rangReglage(QStringLiteral("docVars")), xmlConserve(*doc.conserve->variables, sansRelations)});
+        std::stable_sort(reglages.begin(), reglages.end(), [](const Reglage &a, const Reglage &b) { return a.rang < b.rang; });
+        for (const Reglage &r : reglages)
+            x += r.xml;
+        x += QLatin1String("</w:settings>");
+        return x;
+    }
+    x += QLatin1String("<w:zoom w:percent=\"100\"/><w:defaultTabStop w:val=\"")
+        + QString::number(UnitesDocx::IntervalleTabsTwips)
+        + QLatin1String("\"/>");
+    if (doc.conserve && doc.conserve->pagesPairesEtImpaires)
+        x += QLatin1String("<w:evenAndOddHeaders/>");
+    x += QLatin1String("<w:characterSpacingControl w:val=\"doNotCompress\"/>");
+    x += notesReglagesXML();
     x += QLatin1String("<w:compat><w:compatSetting w:name=\"compatibilityMode\" "
                        "w:uri=\"http://schemas.microsoft.com/office/word\" w:val=\"14\"/></w:compat>");
     if (doc.conserve && doc.conserve->variables) {

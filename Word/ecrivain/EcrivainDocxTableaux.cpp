@@ -275,9 +275,12 @@ QString Redaction::ecrireTableau(const AttributedString &texte, const std::vecto
     if (centre)
         tblPr += QLatin1String("<w:jc w:val=\"center\"/>");
     tblPr += gardee("tblCellSpacing");
-    // The indent measures to the first cell's text (its left margin hangs before it).
+    // The indent measures to the first cell's text (its left margin hangs before it) in the
+    // compatibility mode Velmora writes; in the mode 15 or later of a received package's
+    // settings, kept as they came, to the table's edge.
+    const bool auBord = doc.conserve && !doc.conserve->reglages.empty() && doc.conserve->modeCompatibilite >= 15;
     if (!centre)
-        tblPr += mesure("tblInd", m + margeGauche);
+        tblPr += mesure("tblInd", auBord ? m : m + margeGauche);
     if (recu)
         tblPr += gardees ? gardees->bordures() : QString();
     else

@@ -227,6 +227,8 @@ DocumentTexte Lecture::resultatFinal() const
     conserve->formatNotesFin = formatNotesFin;
     conserve->pagesPairesEtImpaires = pagesPairesEtImpaires;
     conserve->variables = variablesDocument;
+    conserve->reglages = reglagesGardes;
+    conserve->modeCompatibilite = modeReglages;
     conserve->langue = langueDocument;
     conserve->proprietes = proprietes;
     conserve->defauts = defautsDocument;
@@ -614,6 +616,21 @@ void Lecture::lireReglages()
         formatNotesFin = QString::fromUtf8(format);
     if (const Element variables = enfant("docVars", racine))
         variablesDocument = conserver(variables);
+    modeReglages = modeCompatibilite();
+    // The rest as it came: what Velmora writes from its model is left out (even pages' headers,
+    // the notes' properties, the variables), and so are the settings that name other parts
+    // (a template, a mail merge's data), which are not kept.
+    static constexpr const char *Ecrits[] = {"evenAndOddHeaders", "footnotePr", "endnotePr", "docVars",
+                                             "attachedTemplate", "mailMerge"};
+    for (Element e = racine.first_child(); e; e = e.next_sibling()) {
+        if (e.type() != pugi::node_element || reglagesGardes.size() >= ReglagesGardesMax)
+            continue;
+        const char *nom = nomLocal(e.name());
+        if (std::any_of(std::begin(Ecrits), std::end(Ecrits), [nom](const char *n) { return std::strcmp(nom, n) == 0; }))
+            continue;
+        if (XmlConservePtr x = conserver(e))
+            reglagesGardes.emplace_back(QString::fromUtf8(nom), std::move(x));
+    }
 }
 
 void Lecture::lireNotesXML()

@@ -796,6 +796,9 @@ public:
     bool lectureNotesFin = false;
     bool pagesPairesEtImpaires = false;
     XmlConservePtr variablesDocument;
+    std::vector<std::pair<QString, XmlConservePtr>> reglagesGardes;
+    static constexpr size_t ReglagesGardesMax = 1000;  // settings kept as they came, at most
+    int modeReglages = 0;                               // their compatibility mode (0: none)
     XmlConservePtr langueDocument;
     // The document's properties (docProps/), read last.
     void lireProprietes();

@@ -552,8 +552,8 @@ void Lecture::lireTableau(Element tbl, const Parcours &p)
         table->setWidth(std::max((largeurCorps - total) * 0.5, 0.0), TextBlock::Absolute, TextBlock::Margin,
                         TextBlock::MinX);
     } else if (reglages.retrait || !lignes.front().empty()) {
-        // Where its left edge is: the indent measures to it, or (before Word 2013's layout) to
-        // the text of the first cell, whose left margin hangs before it.
+        // Where its left edge is: the indent measures to it, or (in the compatibility modes
+        // before 15) to the text of the first cell, whose left margin hangs before it.
         double retrait = reglages.retrait.value_or(0.0);
         if (modeCompatibilite() < 15 && !lignes.front().empty()) {
             const Element mar = enfant("tcMar", enfant("tcPr", lignes.front().front().tc));

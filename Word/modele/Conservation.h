@@ -478,6 +478,13 @@ struct ConservationDocument {
     QString formatNotesFin;                // their number format (w:numFmt), empty for the default
     bool pagesPairesEtImpaires = false;    // even pages have their own headers and footers
     XmlConservePtr variables;              // w:docVars of the settings
+    // The other settings of a received package (w:settings' children but those above, the
+    // notes' properties and those naming other parts), by local name in their order: written
+    // back as they came, in place of the ones Velmora gives the documents it makes.
+    std::vector<std::pair<QString, XmlConservePtr>> reglages;
+    // The compatibility mode those settings give (0: none), which says what a table's indent
+    // measures to.
+    int modeCompatibilite = 0;
     XmlConservePtr langue;                 // w:lang of the document defaults (the text's language)
     ProprietesDocument proprietes;         // title, author, keywords, dates, custom properties…
     // The paragraph properties that the paragraphs of no style started from (the document
@@ -507,13 +514,16 @@ struct ConservationDocument {
             && formatNotesFin == o.formatNotesFin && pagesPairesEtImpaires == o.pagesPairesEtImpaires
             && memeValeur(variables, o.variables) && memeValeur(langue, o.langue) && proprietes == o.proprietes
             && paragrapheParDefaut == o.paragrapheParDefaut && defauts == o.defauts
-            && relationsDocument == o.relationsDocument && relationsPaquet == o.relationsPaquet;
+            && relationsDocument == o.relationsDocument && relationsPaquet == o.relationsPaquet
+            && std::equal(reglages.begin(), reglages.end(), o.reglages.begin(), o.reglages.end(),
+                          [](const auto &a, const auto &b) { return a.first == b.first && memeValeur(a.second, b.second); })
+            && modeCompatibilite == o.modeCompatibilite;
     }
     bool estVide() const
     {
         return !sectionFinale && notesFin.isEmpty() && formatNotesFin.isEmpty() && !pagesPairesEtImpaires
             && !variables && !langue && proprietes.estVide() && !paragrapheParDefaut && !defauts
-            && relationsDocument.empty() && relationsPaquet.empty();
+            && relationsDocument.empty() && relationsPaquet.empty() && reglages.empty();
     }
 };
 // Shared, and compared by the value it points to.

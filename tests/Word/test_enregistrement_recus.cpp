@@ -382,3 +382,46 @@ TEST(EnregistrementRecus, CeQueDonneLeStyleDuTableauResteAuStyleEtUnArretExplici
     // Read again, as its author saw it; saved again, the same bytes.
     verifier(relectureStable(lu));
 }
+
+TEST(EnregistrementRecus, LesReglagesDuFichierSontRecritsCommeIlsSontVenusDansLOrdreDuFormat)
+{
+    // Settings of another program: some the model holds (even pages' headers), most it does not
+    // (its zoom, its tab interval, automatic hyphenation, compatibility mode 15, a colour
+    // mapping, a setting of another namespace), and a template named by a relationship, which
+    // is not kept. In mode 15 a table's indent measures to its edge.
+    const QString reglages = QStringLiteral(
+        R"(<w:zoom w:percent="120"/><w:proofState w:spelling="clean"/><w:attachedTemplate r:id="rId9"/>)"
+        R"(<w:defaultTabStop w:val="709"/><w:autoHyphenation w:val="true"/><w:evenAndOddHeaders/>)"
+        R"(<w:compat><w:compatSetting w:name="compatibilityMode" w:uri="http://schemas.microsoft.com/office/word" w:val="15"/></w:compat>)"
+        R"(<w:clrSchemeMapping w:bg1="light1" w:t1="dark1"/><w14:docId xmlns:w14="http://schemas.microsoft.com/office/word/2010/wordml" w14:val="1A2B3C4D"/>)");
+    const QString corps = QStringLiteral(
+        R"(<w:tbl><w:tblPr><w:tblW w:w="4000" w:type="dxa"/><w:tblInd w:w="720" w:type="dxa"/></w:tblPr><w:tblGrid><w:gridCol w:w="4000"/></w:tblGrid>)"
+        R"(<w:tr><w:tc><w:p><w:r><w:t>case</w:t></w:r></w:p></w:tc></w:tr></w:tbl><w:p><w:r><w:t>fin</w:t></w:r></w:p>)");
+    const QByteArray recu = paquetRecu(corps, QString(), {{QStringLiteral("word/settings.xml"), partie("settings", reglages)}},
+                                       {{QString::fromLatin1(TypeRelations) + QStringLiteral("settings"), QStringLiteral("settings.xml")}},
+                                       {},
+                                       {{QStringLiteral("word/settings.xml"),
+                                         QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.settings+xml")}});
+    const DocumentTexte lu = LecteurDocx::lireOctets(recu);
+    Paquet p(lu);
+    const pugi::xml_node racine = p.xml(QStringLiteral("word/settings.xml")).document_element();
+    std::vector<std::string> noms;
+    for (pugi::xml_node e = racine.first_child(); e; e = e.next_sibling())
+        noms.emplace_back(e.name());
+    EXPECT_EQ(noms, (std::vector<std::string>{"w:zoom", "w:proofState", "w:defaultTabStop", "w:autoHyphenation",
+                                              "w:evenAndOddHeaders", "w:compat", "w:clrSchemeMapping", "w14:docId"}));
+    EXPECT_STREQ(racine.child("w:zoom").attribute("w:percent").value(), "120");
+    EXPECT_STREQ(racine.child("w:defaultTabStop").attribute("w:val").value(), "709");
+    EXPECT_STREQ(racine.child("w:compat").child("w:compatSetting").attribute("w:val").value(), "15");
+    EXPECT_EQ(attr(un(p.xml(QStringLiteral("word/document.xml")), "//w:tblInd"), "w:w"), "720");
+
+    // Read again: the table where it was, the same bytes saved again.
+    relectureStable(lu);
+
+    // A document Velmora made keeps its own settings.
+    DocumentTexte neuf;
+    neuf.corps = AttributedString(QStringLiteral("Texte\n"));
+    Paquet n(neuf);
+    EXPECT_TRUE(un(n.xml(QStringLiteral("word/settings.xml")), "//w:characterSpacingControl"));
+    EXPECT_EQ(attr(un(n.xml(QStringLiteral("word/settings.xml")), "//w:compatSetting"), "w:val"), "14");
+}
