@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -1328,19 +1330,28 @@ TEST(LecteurDocx, NestingPastAnyDocumentsIsRefusedAndNestingShortOfItIsFreedWith
         SCOPED_TRACE(entier ? "parsed whole" : "by stretches");
         const QByteArray p = paquet({{QStringLiteral("word/document.xml"),
                                       document(avant + imbrique(tableaux, finTableaux, 6000, fond) + fin)}});
+        // (What the thread leaves is handed over under a lock: the thread sanitizer does not see
+        // through Qt's own wait.)
+        std::mutex remise;
         std::optional<DocumentTexte> d;
         QString erreur;
         std::unique_ptr<QThread> t(QThread::create([&] {
+            std::optional<DocumentTexte> lu;
+            QString e;
             try {
                 LecteurDocx::Statistiques s;
-                d = entier ? LecteurDocx::lireOctetsCorpsEntier(p, s) : LecteurDocx::lireOctets(p, s);
-            } catch (const ErreurWord &e) {
-                erreur = e.description;
+                lu = entier ? LecteurDocx::lireOctetsCorpsEntier(p, s) : LecteurDocx::lireOctets(p, s);
+            } catch (const ErreurWord &x) {
+                e = x.description;
             }
+            const std::lock_guard verrou(remise);
+            d = std::move(lu);
+            erreur = e;
         }));
         t->setStackSize(pileDuLecteur);
         t->start();
         ASSERT_TRUE(t->wait());
+        const std::lock_guard verrou(remise);
         ASSERT_TRUE(d.has_value()) << erreur.toStdString();
         EXPECT_TRUE(d->corps.string().endsWith(QStringLiteral("fin\n")));
         EXPECT_FALSE(d->corps.string().contains(QStringLiteral("fond"))) << "deeper than the walks go";
