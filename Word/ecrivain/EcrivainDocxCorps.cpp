@@ -348,33 +348,11 @@ static Para avecLeStyleDuTableau(const Para &base, const Para &dansLaCase, const
 
 static Texte avecLeStyleDuTableau(const Texte &base, const Texte &dansLaCase, const Texte &horsTableau)
 {
-    Texte r = base;
-    const auto prendre = [&](auto Texte::*champ) {
-        if (!(dansLaCase.*champ == horsTableau.*champ))
-            r.*champ = dansLaCase.*champ;
-    };
-    prendre(&Texte::police);
-    prendre(&Texte::sz);
-    prendre(&Texte::gras);
-    prendre(&Texte::italique);
-    prendre(&Texte::souligne);
-    prendre(&Texte::barre);
-    prendre(&Texte::couleur);
-    prendre(&Texte::fond);
-    prendre(&Texte::position);
-    prendre(&Texte::secours);
-    prendre(&Texte::majuscules);
-    prendre(&Texte::petitesCapitales);
-    prendre(&Texte::barreDouble);
-    prendre(&Texte::soulignement);
-    prendre(&Texte::couleurSoulignement);
-    prendre(&Texte::espacement);
-    prendre(&Texte::decalage);
-    prendre(&Texte::masque);
-    prendre(&Texte::effets);
-    prendre(&Texte::gardees);
-    prendre(&Texte::changement);
-    return r;
+    return avecLeStyleDuTableau(base, dansLaCase, horsTableau, &Texte::police, &Texte::sz, &Texte::gras, &Texte::italique,
+                                &Texte::souligne, &Texte::barre, &Texte::couleur, &Texte::fond, &Texte::position,
+                                &Texte::secours, &Texte::majuscules, &Texte::petitesCapitales, &Texte::barreDouble,
+                                &Texte::soulignement, &Texte::couleurSoulignement, &Texte::espacement, &Texte::decalage,
+                                &Texte::masque, &Texte::effets, &Texte::gardees, &Texte::changement);
 }
 
 QString Redaction::ecrireParagraphe(const AttributedString &texte, const Paragraphe &p, Partie &partie,

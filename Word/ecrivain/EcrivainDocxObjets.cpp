@@ -10,6 +10,7 @@
 // formats nor decodable stops the save with an error, so no picture is ever lost
 // without the user knowing.
 #include "Word/ecrivain/EcrivainDocx.h"
+#include "Word/modele/FormatsImages.h"
 #include "Word/modele/UnitesDocx.h"
 
 #include "Word/modele/ErreurWord.h"
@@ -20,7 +21,6 @@
 #include <QImage>
 
 #include <cmath>
-#include <cstring>
 
 namespace EcrivainDocx {
 
@@ -29,15 +29,6 @@ namespace {
 const QLatin1String EspaceImage("http://schemas.openxmlformats.org/drawingml/2006/picture");
 const QLatin1String EspaceForme("http://schemas.microsoft.com/office/word/2010/wordprocessingShape");
 
-bool commencePar(const QByteArray &octets, const char *signature, int n)
-{
-    return octets.size() >= n && std::memcmp(octets.constData(), signature, size_t(n)) == 0;
-}
-bool estPNG(const QByteArray &o) { return commencePar(o, "\x89PNG", 4); }
-bool estJPEG(const QByteArray &o) { return commencePar(o, "\xFF\xD8\xFF", 3); }
-bool estGIF(const QByteArray &o) { return commencePar(o, "GIF87a", 6) || commencePar(o, "GIF89a", 6); }
-bool estBMP(const QByteArray &o) { return commencePar(o, "BM", 2) && o.size() >= 26; }
-bool estTIFF(const QByteArray &o) { return commencePar(o, "II*\0", 4) || commencePar(o, "MM\0*", 4); }
 
 // An image re-encoded as PNG, or empty when that fails.
 QByteArray versPNG(const QImage &image)
@@ -63,16 +54,8 @@ QByteArray versPNG(const QImage &image)
 // when given) and re-encoded as PNG. Throws when the picture cannot be stored at all.
 std::pair<QByteArray, QString> donneesImage(const QByteArray &octets, const QImage &dejaDecodee = QImage())
 {
-    if (estJPEG(octets))
-        return {octets, QStringLiteral("jpeg")};
-    if (estPNG(octets))
-        return {octets, QStringLiteral("png")};
-    if (estGIF(octets))
-        return {octets, QStringLiteral("gif")};
-    if (estBMP(octets))
-        return {octets, QStringLiteral("bmp")};
-    if (estTIFF(octets))
-        return {octets, QStringLiteral("tiff")};
+    if (const std::optional<QString> extension = FormatsImages::telleQuelle(octets))
+        return {octets, *extension};
     const QImage image = dejaDecodee.isNull() ? ImageDecoding::decode(octets) : dejaDecodee;
     const QByteArray png = versPNG(image);
     if (!png.isEmpty())
@@ -284,9 +267,7 @@ std::optional<QString> Redaction::ecrireImage(const TextAttachment &piece, Parti
     const QByteArray &contenu = piece.contents;
     if (contenu.isEmpty())
         return std::nullopt; // an attachment without data: nothing to store
-    const QImage image = (estPNG(contenu) || estJPEG(contenu) || estGIF(contenu) || estBMP(contenu) || estTIFF(contenu))
-        ? QImage()
-        : piece.image();
+    const QImage image = FormatsImages::telleQuelle(contenu) ? QImage() : piece.image();
     const auto [octets, extension] = donneesImage(contenu, image);
 
     QSizeF taille = piece.bounds;

@@ -2,6 +2,7 @@
 // as floating objects with their frames, wrap modes and offsets, and DrawingML colours.
 #include "Word/lecteur/LecteurDocxLecture.h"
 #include "Word/lecteur/ImagesEnAvance.h"
+#include "Word/modele/FormatsImages.h"
 #include "Word/modele/UnitesDocx.h"
 #include "platform/text/ImageDecoding.h"
 
@@ -81,18 +82,6 @@ void Lecture::verifierImage(ImageLue &image)
 }
 
 namespace {
-
-bool estPngOuJpeg(const QByteArray &o)
-{
-    return o.startsWith(QByteArray("\x89PNG", 4)) || o.startsWith(QByteArray("\xFF\xD8\xFF", 3));
-}
-
-// GIF, BMP or TIFF: the other formats a package holds, kept as they came once they decode.
-bool estGardeTelQuel(const QByteArray &o)
-{
-    return o.startsWith("GIF87a") || o.startsWith("GIF89a") || o.startsWith("BM") || o.startsWith(QByteArray("II*\0", 4))
-        || o.startsWith(QByteArray("MM\0*", 4));
-}
 
 // fillRef or lnRef of a shape style: none when missing or of index 0.
 bool referenceVide(Element ref)
@@ -378,13 +367,16 @@ std::optional<ObjetFlottant> Lecture::objetFlottant(Element ancre, int indice)
             return std::nullopt;
         }
         QByteArray image = *lue->octets;
-        if (!estPngOuJpeg(image)) {
+        // PNG and JPEG are shown as they are; the other formats a package holds as they are
+        // (GIF, BMP, TIFF) too, once they decode; any other as its PNG conversion.
+        const std::optional<QString> telleQuelle = FormatsImages::telleQuelle(image);
+        if (telleQuelle != QLatin1String("png") && telleQuelle != QLatin1String("jpeg")) {
             if (!lue->png) {
                 ++stats.imagesDecodees;
                 const QImage decodee = ImageDecoding::decode(image);
                 QByteArray png;
                 QBuffer tampon(&png);
-                if (!decodee.isNull() && estGardeTelQuel(image))
+                if (!decodee.isNull() && telleQuelle)
                     png = image;
                 else if (decodee.isNull() || !tampon.open(QIODevice::WriteOnly) || !decodee.save(&tampon, "PNG"))
                     png.clear();

@@ -5,6 +5,8 @@
 #include "Word/modele/ProprietesTableau.h"
 #include "Word/modele/UnitesDocx.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -801,11 +803,7 @@ void Lecture::lireTableau(Element tbl, const Parcours &p)
             TextesCase textes{bloc.get(), {}};
             {
                 // (The enclosing cell's again afterwards, also when the read stops.)
-                struct Remise {
-                    TextesCase *&place;
-                    TextesCase *avant;
-                    ~Remise() { place = avant; }
-                } remise{textesCase, textesCase};
+                const auto remise = qScopeGuard([this, avant = textesCase] { textesCase = avant; });
                 textesCase = &textes;
                 lireContenuCellule(c.tc, bloc, dansCase, p, c.trPr);
             }
