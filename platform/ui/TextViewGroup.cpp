@@ -14,18 +14,28 @@
 #include <climits>
 #include <cmath>
 
-// One undoable change: the text as it is now and what undo puts back there. The text storage
-// it was made on is kept to recognise it: a record never reaches another text that the layout
-// manager shows later. On a storage whose recorder records the undo of every change (the
-// document's), the record gives back only the selection: what undo put back is selected once
-// the step is replayed, and what it replaced is known by its length alone.
+// One change the group made: the text as it is now and what undo puts back there. On a storage
+// without a recorder it is the undo record itself, and keeps what the change replaced; the
+// text storage it was made on is kept to recognise it: a record never reaches another text
+// that the layout manager shows later. A storage whose recorder records the undo of every
+// change (the document's) keeps what was replaced in its own records: the change is then known
+// by its lengths alone, and its step carries it to give the selection back (ReplaySelection).
 struct TextViewGroup::UndoRecord {
     Range range;
     AttributedString replaced;
     const TextStorage *storage = nullptr;
-    bool selectionOnly = false;
     int replacedLength = -1;  // -1: replaced's
     int lengthReplaced() const { return replacedLength >= 0 ? replacedLength : int(replaced.length()); }
+};
+
+// What a step of a storage with a recorder shows once replayed, left on the step as its mark:
+// an undo selects what the group's first change of the step replaced, a redo what its last
+// change put in (typing extends one change keystroke after keystroke).
+struct TextViewGroup::ReplaySelection {
+    QPointer<const TextViewGroup> group;
+    const TextStorage *storage = nullptr;
+    std::shared_ptr<const UndoRecord> first;
+    std::shared_ptr<const UndoRecord> last;
 };
 
 namespace {
@@ -488,19 +498,29 @@ void TextViewGroup::closeOpenedUndoGroup()
 
 void TextViewGroup::registerUndo(UndoManager *undoManager, const std::shared_ptr<UndoRecord> &record)
 {
-    if (record->selectionOnly && m_replayWatched != undoManager) {
-        if (m_replayWatched)
-            disconnect(m_replayWatched, nullptr, this, nullptr);
-        m_replayWatched = undoManager;
-        connect(undoManager, &UndoManager::didUndo, this, &TextViewGroup::showReplayedChange);
-        connect(undoManager, &UndoManager::didRedo, this, &TextViewGroup::showReplayedChange);
-    }
     QPointer<TextViewGroup> group(this);
     QPointer<UndoManager> um(undoManager);
     undoManager->registerUndo(m_layoutManager, [group, um, record] {
         if (group)
             group->applyUndo(um, record);
     });
+}
+
+void TextViewGroup::markStep(UndoManager *undoManager, const std::shared_ptr<UndoRecord> &record)
+{
+    if (m_replayWatched != undoManager) {
+        if (m_replayWatched)
+            disconnect(m_replayWatched, nullptr, this, nullptr);
+        m_replayWatched = undoManager;
+        connect(undoManager, &UndoManager::didUndo, this, [this] { showReplayedChange(true); });
+        connect(undoManager, &UndoManager::didRedo, this, [this] { showReplayedChange(false); });
+    }
+    auto mark = std::static_pointer_cast<ReplaySelection>(undoManager->stepMark(this));
+    if (!mark || mark->group != this || mark->storage != record->storage) {
+        mark = std::make_shared<ReplaySelection>(ReplaySelection{this, record->storage, record, record});
+        undoManager->setStepMark(this, mark);
+    }
+    mark->last = record;
 }
 
 void TextViewGroup::willChange(UndoManager *um, Range range, int newLength)
@@ -523,7 +543,7 @@ void TextViewGroup::willChange(UndoManager *um, Range range, int newLength)
                 return;
             }
             if (rec.range.length == 0 && range.end() == rec.range.location) {
-                if (rec.selectionOnly) {
+                if (rec.replacedLength >= 0) {
                     rec.replacedLength += range.length;
                 } else {
                     MutableAttributedString m(ts->attributedSubstring(range));
@@ -534,7 +554,7 @@ void TextViewGroup::willChange(UndoManager *um, Range range, int newLength)
                 return;
             }
             if (range.location == rec.range.end()) {
-                if (rec.selectionOnly) {
+                if (rec.replacedLength >= 0) {
                     rec.replacedLength += range.length;
                 } else {
                     MutableAttributedString m(rec.replaced);
@@ -551,13 +571,16 @@ void TextViewGroup::willChange(UndoManager *um, Range range, int newLength)
         um->beginUndoGrouping();
         m_openedGroupOn = um;
     }
-    // A storage with a recorder keeps what the change replaced in its own step: the record
-    // keeps only its length, to select what undo puts back.
-    const bool selectionOnly = ts->recorder() != nullptr;
-    auto rec = std::make_shared<UndoRecord>(UndoRecord{Range(range.location, newLength),
-                                                       selectionOnly ? AttributedString() : ts->attributedSubstring(range),
-                                                       ts, selectionOnly, selectionOnly ? range.length : -1});
-    registerUndo(um, rec);
+    // A storage with a recorder keeps what the change replaced in its own records: the group
+    // records nothing then, and leaves on the step the selection it gives back.
+    std::shared_ptr<UndoRecord> rec;
+    if (ts->recorder()) {
+        rec = std::make_shared<UndoRecord>(UndoRecord{Range(range.location, newLength), AttributedString(), ts, range.length});
+        markStep(um, rec);
+    } else {
+        rec = std::make_shared<UndoRecord>(UndoRecord{Range(range.location, newLength), ts->attributedSubstring(range), ts});
+        registerUndo(um, rec);
+    }
     if (m_typingChange) {
         m_typingRecord = rec;
         um->setCoalescingKey(rec.get());
@@ -642,19 +665,6 @@ void TextViewGroup::breakTypingCoalescing(UndoManager *um)
 
 void TextViewGroup::applyUndo(const QPointer<UndoManager> &um, const std::shared_ptr<UndoRecord> &rec)
 {
-    if (rec->selectionOnly) {
-        // The recorder's own records of this step gave the text back (they ran first: they were
-        // registered after this one); the selection follows once the whole step is replayed.
-        if (textStorage() != rec->storage)
-            return;
-        const Range putBack(rec->range.location, rec->lengthReplaced());
-        auto inverse = std::make_shared<UndoRecord>(UndoRecord{putBack, AttributedString(), rec->storage, true, rec->range.length});
-        if (um)
-            registerUndo(um, inverse);
-        m_typingRecord.reset();
-        m_replayedSelection = putBack;
-        return;
-    }
     // Without views there is nothing to show the change in (and the layout manager may be gone).
     TextView *v = primaryView();
     TextStorage *ts = v ? textStorage() : nullptr;
@@ -675,11 +685,15 @@ void TextViewGroup::applyUndo(const QPointer<UndoManager> &um, const std::shared
     v->scrollRangeToVisible(Range(r.location, 0));
 }
 
-void TextViewGroup::showReplayedChange()
+void TextViewGroup::showReplayedChange(bool undone)
 {
-    if (!m_replayedSelection)
+    // The recorder's records of the step gave the text back; what the group's changes of the
+    // step put back is selected.
+    const auto mark = std::static_pointer_cast<const ReplaySelection>(m_replayWatched->replayedStepMark(this));
+    if (!mark || mark->group != this || mark->storage != textStorage())
         return;
-    const Range r = *std::exchange(m_replayedSelection, std::nullopt);
+    m_typingRecord.reset();
+    const Range r = undone ? Range(mark->first->range.location, mark->first->lengthReplaced()) : mark->last->range;
     TextView *v = primaryView();
     if (!v)
         return;

@@ -122,16 +122,18 @@ signals:
 
 private:
     struct UndoRecord;
+    struct ReplaySelection;
     void applyUndo(const QPointer<UndoManager> &undoManager, const std::shared_ptr<UndoRecord> &record);
     void registerUndo(UndoManager *undoManager, const std::shared_ptr<UndoRecord> &record);
+    void markStep(UndoManager *undoManager, const std::shared_ptr<UndoRecord> &record);
     TextView *primaryView() const;
     void updateCaretAt(int index);
     void updateRange(Range range);
     void updateAfterEdit(int location);
     void closeOpenedUndoGroup();
     // After an undo or a redo whose text the storage's recorder gave back: selects what the
-    // group's records of the step put back.
-    void showReplayedChange();
+    // changes the group made in the step put back (see ReplaySelection).
+    void showReplayedChange(bool undone);
     void resetForNewViews();
     // Fits the views' bounds to their containers after an edit.
     void fitBounds();
@@ -154,10 +156,9 @@ private:
     bool m_typingChange = false;
     std::shared_ptr<UndoRecord> m_typingRecord;
     QPointer<UndoManager> m_openedGroupOn;
-    // The undo manager whose replays the group follows (its records that give back the
-    // selection only), and the selection the replay under way gives back.
+    // The undo manager whose replays the group follows (the steps it marked with the selection
+    // to give back).
     QPointer<UndoManager> m_replayWatched;
-    std::optional<Range> m_replayedSelection;
     QString m_preedit;
     int m_preeditCursor = 0;
     QTimer m_blink;

@@ -28,6 +28,14 @@ bool UndoManager::Group::removeTarget(const void *target)
     return !isEmpty();
 }
 
+int UndoManager::Group::actionCount() const
+{
+    int n = 0;
+    for (const Item &item : items)
+        n += item.group ? item.group->actionCount() : (item.action ? 1 : 0);
+    return n;
+}
+
 UndoManager::UndoManager(QObject *parent) : QObject(parent) {}
 
 UndoManager::~UndoManager() = default;
@@ -162,6 +170,11 @@ UndoManager::Group *UndoManager::topLevelTarget()
     return stack.empty() ? nullptr : stack.back().get();
 }
 
+const UndoManager::Group *UndoManager::topLevelTarget() const
+{
+    return const_cast<UndoManager *>(this)->topLevelTarget();
+}
+
 void UndoManager::setActionName(const QString &name)
 {
     if (Group *g = topLevelTarget()) {
@@ -249,6 +262,8 @@ void UndoManager::undo()
     m_undoing = true;
     openGroup();
     m_open.front()->name = group->name;
+    m_open.front()->marks = group->marks;
+    m_replayedMarks = std::move(group->marks);
     runGroup(*group);
     while (m_open.size() > 1)  // an action left a group open
         closeGroup();
@@ -272,6 +287,8 @@ void UndoManager::redo()
     m_redoing = true;
     openGroup();
     m_open.front()->name = group->name;
+    m_open.front()->marks = group->marks;
+    m_replayedMarks = std::move(group->marks);
     runGroup(*group);
     while (m_open.size() > 1)
         closeGroup();
@@ -331,6 +348,48 @@ void UndoManager::breakCoalescing()
         m_open.front()->coalescingKey = nullptr;
     if (!m_undoStack.empty())
         m_undoStack.back()->coalescingKey = nullptr;
+}
+
+std::shared_ptr<void> UndoManager::markOf(const Marks &marks, const void *owner)
+{
+    for (const auto &[o, mark] : marks)
+        if (o == owner)
+            return mark;
+    return nullptr;
+}
+
+void UndoManager::setStepMark(const void *owner, std::shared_ptr<void> mark)
+{
+    Group *g = topLevelTarget();
+    if (!g)
+        return;
+    for (auto &[o, m] : g->marks) {
+        if (o == owner) {
+            m = std::move(mark);
+            return;
+        }
+    }
+    g->marks.emplace_back(owner, std::move(mark));
+}
+
+std::shared_ptr<void> UndoManager::stepMark(const void *owner) const
+{
+    const Group *g = topLevelTarget();
+    return g ? markOf(g->marks, owner) : nullptr;
+}
+
+std::shared_ptr<void> UndoManager::replayedStepMark(const void *owner) const
+{
+    return markOf(m_replayedMarks, owner);
+}
+
+int UndoManager::actionCount() const
+{
+    int n = 0;
+    for (const auto *stack : {&m_undoStack, &m_redoStack, &m_open})
+        for (const auto &g : *stack)
+            n += g->actionCount();
+    return n;
 }
 
 void UndoManager::emitChanges()

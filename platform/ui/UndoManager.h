@@ -109,6 +109,19 @@ public:
     bool isCoalescingWith(const void *key) const;
     void breakCoalescing();
 
+    // ---- what a step carries besides its actions ------------------------------------------------
+    // Whoever makes a part of a step can leave a mark on it, one per owner (a text view: the
+    // selection that replaying the step gives back). The mark goes on the group that receives
+    // registrations now (as setActionName); replaying a step hands its marks to the step that the
+    // replay builds on the other stack, and replayedStepMark gives them while didUndo or didRedo
+    // is heard.
+    void setStepMark(const void *owner, std::shared_ptr<void> mark);
+    std::shared_ptr<void> stepMark(const void *owner) const;
+    std::shared_ptr<void> replayedStepMark(const void *owner) const;
+
+    // Actions held on both stacks and in the open groups.
+    int actionCount() const;
+
 signals:
     void canUndoChanged(bool canUndo);
     void canRedoChanged(bool canRedo);
@@ -130,16 +143,21 @@ private:
         Action action;                  // a leaf
         std::unique_ptr<Group> group;   // or a nested group
     };
+    using Marks = std::vector<std::pair<const void *, std::shared_ptr<void>>>;
     struct Group {
         QString name;
         std::vector<Item> items;
         const void *coalescingKey = nullptr;
+        Marks marks;
+        int actionCount() const;
         bool isEmpty() const;
         bool removeTarget(const void *target);  // true when something left
     };
 
     std::vector<std::unique_ptr<Group>> &targetStack() { return m_undoing ? m_redoStack : m_undoStack; }
     Group *topLevelTarget();   // the group receiving setActionName
+    const Group *topLevelTarget() const;
+    static std::shared_ptr<void> markOf(const Marks &marks, const void *owner);
     void openGroup();
     void closeGroup();
     bool readyToReplay(const char *refusal);
@@ -158,6 +176,7 @@ private:
     bool m_redoing = false;
     int m_disabled = 0;
     int m_levels = 0;
+    Marks m_replayedMarks;  // of the step being replayed, until the next replay
 
     // last emitted state
     bool m_lastCanUndo = false;

@@ -1072,7 +1072,7 @@ TEST(UneEdition, EachBracketedEditIsOneTransactionAndOneStepThatUndoAndRedoGiveB
     }
 }
 
-TEST(UneEdition, TypingACommandAndUndoRecordTheTextThroughTheManuscriptAlone)
+TEST(UneEdition, TypingACommandAndUndoRecordOnlyThroughTheManuscriptAndGiveTheSelectionBack)
 {
     Feuilles f(QStringLiteral("Un deux\n"));
     Manuscrit &m = f.p.manuscrit;
@@ -1083,11 +1083,12 @@ TEST(UneEdition, TypingACommandAndUndoRecordTheTextThroughTheManuscriptAlone)
         qint64 changements;  // changes of the text recorded by the manuscript
         int etapes;          // undo steps after it
         Range selection;     // where the selection is after it
+        int actions;         // actions held by the undo manager after it: the manuscript's alone
     };
     const QString gras = QStringLiteral("Gras");
     const QList<Pas> pas = {
-        {"a typed character", [&] { z->setSelectedRange(Range(2, 0)); f.taper(QStringLiteral("x")); }, 1, 1, Range(3, 0)},
-        {"one more, coalesced", [&] { f.taper(QStringLiteral("y")); }, 1, 1, Range(4, 0)},
+        {"a typed character", [&] { z->setSelectedRange(Range(2, 0)); f.taper(QStringLiteral("x")); }, 1, 1, Range(3, 0), 1},
+        {"one more, coalesced", [&] { f.taper(QStringLiteral("y")); }, 1, 1, Range(4, 0), 2},
         {"a command over two places",
          [&] {
              TextEdit etape(*z, gras);
@@ -1097,11 +1098,11 @@ TEST(UneEdition, TypingACommandAndUndoRecordTheTextThroughTheManuscriptAlone)
                      z->didChangeText();
                  }
          },
-         2, 2, Range(4, 0)},
+         2, 2, Range(4, 0), 4},
         // Undo records the redo through the same recorder; the view gives back the selection.
-        {"undo of the command", [&] { f.annulation.undo(); }, 2, 1, Range(0, 2)},
-        {"undo of the typing", [&] { f.annulation.undo(); }, 2, 0, Range(2, 0)},
-        {"redo of the typing", [&] { f.annulation.redo(); }, 2, 1, Range(2, 2)},
+        {"undo of the command", [&] { f.annulation.undo(); }, 2, 1, Range(0, 2), 4},
+        {"undo of the typing", [&] { f.annulation.undo(); }, 2, 0, Range(2, 0), 4},
+        {"redo of the typing", [&] { f.annulation.redo(); }, 2, 1, Range(2, 2), 4},
     };
     for (const Pas &p : pas) {
         SCOPED_TRACE(p.nom);
@@ -1111,6 +1112,7 @@ TEST(UneEdition, TypingACommandAndUndoRecordTheTextThroughTheManuscriptAlone)
         EXPECT_EQ(m.changementsEnregistres() - avant, p.changements);
         EXPECT_EQ(f.annulation.undoCount(), p.etapes);
         EXPECT_EQ(z->selectedRange(), p.selection);
+        EXPECT_EQ(f.annulation.actionCount(), p.actions);
     }
     EXPECT_EQ(f.texte(), QStringLiteral("Unxy deux\n"));
     EXPECT_EQ(f.annulation.undoActionName(), TextView::typingActionName());

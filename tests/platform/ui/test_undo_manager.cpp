@@ -248,6 +248,46 @@ TEST(UndoManager, ActionNamesFollowTheGroupAcrossUndoAndRedo)
     EXPECT_EQ(um.redoActionName(), "");
 }
 
+TEST(UndoManager, AStepsMarksGoWithItAcrossUndoAndRedoOnePerOwner)
+{
+    UndoManager um;
+    Model m{&um};
+    int ownerA = 0, ownerB = 0;
+    std::vector<std::pair<const char *, QString>> heard;  // replay, mark of owner A
+    const auto hear = [&](const char *replay) {
+        const auto mark = std::static_pointer_cast<QString>(um.replayedStepMark(&ownerA));
+        heard.emplace_back(replay, mark ? *mark : QStringLiteral("-"));
+    };
+    QObject::connect(&um, &UndoManager::didUndo, [&] { hear("undo"); });
+    QObject::connect(&um, &UndoManager::didRedo, [&] { hear("redo"); });
+
+    um.setStepMark(&ownerA, std::make_shared<QString>("rien"));  // no step yet: nowhere to go
+    m.set("a");
+    um.setStepMark(&ownerA, std::make_shared<QString>("a1"));
+    um.setStepMark(&ownerB, std::make_shared<QString>("b"));
+    um.setStepMark(&ownerA, std::make_shared<QString>("a2"));  // replaces the owner's own
+    turnEventLoop();
+    m.set("b");  // a step without marks
+    turnEventLoop();
+    EXPECT_EQ(um.stepMark(&ownerA), nullptr);
+
+    um.undo();
+    um.undo();
+    um.redo();
+    um.undo();
+    const std::vector<std::pair<const char *, QString>> expected = {
+        {"undo", "-"}, {"undo", "a2"}, {"redo", "a2"}, {"undo", "a2"}};
+    ASSERT_EQ(heard.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_STREQ(heard[i].first, expected[i].first);
+        EXPECT_EQ(heard[i].second, expected[i].second) << i;
+    }
+    const auto b = std::static_pointer_cast<QString>(um.replayedStepMark(&ownerB));
+    ASSERT_TRUE(b);
+    EXPECT_EQ(*b, "b");
+    EXPECT_EQ(um.actionCount(), 2);  // a step's marks are not actions
+}
+
 TEST(UndoManager, SetActionNameWhileUndoingNamesTheRedoGroup)
 {
     UndoManager um;
