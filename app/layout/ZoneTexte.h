@@ -123,7 +123,7 @@ public:
     // its trigger (coloured and bold as it says, card suits in a font that draws them); else,
     // with French typography on, the no-break spaces and guillemets of corrigerTypographie;
     // else, and for anything else (pastes, input methods giving several characters, a typed
-    // character replacing a selection), the standard insertion followed by the dash rule.
+    // character replacing a selection), the text itself through makeChange, then the dash rule.
     // Only the few units before the caret that a rule needs are read.
     void insertText(const QString &text, Range replacementRange = Range(Range::NotFound, 0)) override;
 
@@ -233,7 +233,6 @@ private:
     void terminerRedimension(double x);
 
     void substituerTiret();
-    void insertionStandard(const QString &text, Range replacementRange);
     // Strikes range as a tracked deletion (see makeChange), as parts of the step under way;
     // returns the end of what is left of it. remplacement is what goes in after it.
     int barrer(Range range, const std::shared_ptr<const Revision> &revision, const QString &remplacement = QString());

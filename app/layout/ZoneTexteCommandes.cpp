@@ -463,17 +463,6 @@ void ZoneTexte::appliquerPolice(const QFont &choisie, const QFont &initiale)
 
 // ---- dash substitution -----------------------------------------------------------------------------
 
-void ZoneTexte::insertionStandard(const QString &text, Range replacementRange)
-{
-    TextView::insertText(text, replacementRange);
-    if (!m_tiretsAuto || text.size() != 1 || !isEditable())
-        return;
-    const QChar c = text.at(0);
-    if (c == QLatin1Char('-') || !(c.isSpace() || c.isPunct() || c.isSymbol()))
-        return;
-    substituerTiret();
-}
-
 void ZoneTexte::substituerTiret()
 {
     TextStorage *ts = textStorage();

@@ -244,14 +244,14 @@ std::optional<int> ZoneTexte::makeChange(Range range, const QString &text, EditK
             if (devantLeTexteDeLItem(*ts, plage, marqueApres(range, text), contenu))
                 return replaceText(plage, contenu, kind != EditKind::Cut);
         }
-        return TextView::makeChange(range, text, kind);
+        return replaceText(range, typedText(text), kind != EditKind::Cut);
     }
     const std::shared_ptr<const Revision> v = revisionCourante();
     const Range r(std::clamp(range.location, 0, ts->length()), 0);
     if (range.length <= 0 || r.location >= ts->length()) {
         // Typed text goes in already marked.
         setTypingAttributes(typingAttributes().with(AttributsVL::insertion(), v).without(AttributsVL::suppression()));
-        return TextView::makeChange(Range(r.location, 0), text, kind);
+        return replaceText(Range(r.location, 0), typedText(text), kind != EditKind::Cut);
     }
     const Range plage(r.location, std::clamp(range.length, 0, ts->length() - r.location));
     // The whole change is one undo step and one transaction, whatever the number of runs it
@@ -466,18 +466,29 @@ void ZoneTexte::insertAttributedText(const AttributedString &text, const QString
 
 void ZoneTexte::insertText(const QString &text, Range replacementRange)
 {
-    const Range sel = selectedRange();
-    if (!textStorage() || !group() || !replacementRange.isNotFound() || sel.length != 0 || !unSeulCaractere(text)) {
-        insertionStandard(text, replacementRange);
+    // What a typed character becomes is decided here: a shortcut's replacement or French
+    // typography's correction of what it ends (each put in as typing, see below), or the
+    // character itself; makeChange then puts it in as the document wants it (a tracked
+    // insertion, after a list item's marker, out of a whole table) through the one change of
+    // the view (replaceText). Two hyphens and the boundary typed after them become a dash.
+    if (!textStorage() || !group())
         return;
+    const Range sel = selectedRange();
+    if (replacementRange.isNotFound() && sel.length == 0 && unSeulCaractere(text)) {
+        if (ZoneTexteDelegue *d = delegueZone()) {
+            if (appliquerRaccourci(d, text))
+                return;
+            if (d->typographieFrancaise() && appliquerTypographie(text))
+                return;
+        }
     }
-    if (ZoneTexteDelegue *d = delegueZone()) {
-        if (appliquerRaccourci(d, text))
-            return;
-        if (d->typographieFrancaise() && appliquerTypographie(text))
-            return;
+    if (const std::optional<int> fin = makeChange(replacementRange.isNotFound() ? sel : replacementRange, text, EditKind::Typing))
+        caretAfterTyping(*fin);
+    if (m_tiretsAuto && text.size() == 1 && isEditable()) {
+        const QChar c = text.at(0);
+        if (c != QLatin1Char('-') && (c.isSpace() || c.isPunct() || c.isSymbol()))
+            substituerTiret();
     }
-    insertionStandard(text, replacementRange);
 }
 
 bool ZoneTexte::appliquerRaccourci(ZoneTexteDelegue *d, const QString &tape)

@@ -231,20 +231,15 @@ std::optional<int> TextView::makeChange(Range range, const QString &text, EditKi
     if (!textStorage() || !m_group)
         return std::nullopt;
     // Typing and deletions coalesce into one undo step; a cut is a step of its own.
-    return replaceText(range, text.isEmpty() ? AttributedString() : AttributedString(text, m_group->typingAttributes()),
-                       kind != EditKind::Cut);
+    return replaceText(range, typedText(text), kind != EditKind::Cut);
 }
 
-void TextView::replaceAsTyping(Range range, const QString &text)
+void TextView::caretAfterTyping(int end)
 {
-    if (!textStorage() || !m_group)
+    if (!m_group)
         return;
-    const std::optional<int> end = makeChange(range, text, EditKind::Typing);
-    if (!end)
-        return;
-    // The typing attributes stay what they were (a line feed must not take the next paragraph's).
     m_group->setTyping(true);
-    setSelection(*end, *end, false);
+    setSelection(end, end, false);
     m_group->setTyping(false);
     m_group->forgetGoalX();
     scrollRangeToVisible(Range(m_group->selectionActive(), 0));
@@ -253,10 +248,11 @@ void TextView::replaceAsTyping(Range range, const QString &text)
 
 void TextView::insertText(const QString &text, Range replacementRange)
 {
-    if (!m_group)
+    if (!m_group || !textStorage())
         return;
     const Range r = replacementRange.isNotFound() ? m_group->selectedRange() : replacementRange;
-    replaceAsTyping(r, text);
+    if (const std::optional<int> end = makeChange(r, text, EditKind::Typing))
+        caretAfterTyping(*end);
 }
 
 void TextView::insertAttributedText(const AttributedString &text, const QString &actionName)

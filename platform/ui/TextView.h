@@ -225,6 +225,14 @@ protected:
     // for undo (typing and deletions coalesce) and notified (didChangeText). Returns where the
     // caret goes (after the new text), or none when the check refused.
     virtual std::optional<int> makeChange(Range range, const QString &text, EditKind kind);
+    // After typed text went in (makeChange, as typing): the caret at end, the typing attributes
+    // kept as they were (a line feed must not take the next paragraph's), the caret shown.
+    void caretAfterTyping(int end);
+    // Typed text as it goes in: with the typing attributes (none for a deletion).
+    AttributedString typedText(const QString &text) const
+    {
+        return text.isEmpty() ? AttributedString() : AttributedString(text, typingAttributes());
+    }
     // The options the view's container is drawn with (screen or not, exposed rect); a subclass
     // may add to them, as the marks PDF and print output draw.
     virtual void configureDrawing(LayoutManager::DrawOptions &options) const { Q_UNUSED(options); }
@@ -238,7 +246,6 @@ private:
     // Deletes ranges of the text (apart from one another, in any order) as one step; a caret
     // left inside hidden text goes back to where something is shown.
     void deleteRanges(const QList<Range> &ranges, EditKind kind);
-    void replaceAsTyping(Range range, const QString &text);
     void deleteRange(Range range, EditKind kind);
     int movedIndex(Movement movement, int from, bool extending);
     int verticalMove(int from, int direction);
