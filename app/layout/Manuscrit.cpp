@@ -354,6 +354,13 @@ void Manuscrit::reecrire(Range range, const AttributedString &texte)
     m_texte.replaceCharacters(dansLeTexte(range, m_texte.length()), texte);
 }
 
+void Manuscrit::reecrireAttributs(Range range, const Attributes &attributs)
+{
+    m_texte.beginEditing();
+    m_texte.setAttributes(attributs, dansLeTexte(range, m_texte.length()));
+    m_texte.endEditing();
+}
+
 void Manuscrit::reecrire(const QList<QPair<Range, AttributedString>> &plages)
 {
     if (plages.isEmpty())

@@ -177,9 +177,15 @@ public:
     void placerObjet(const QUuid &id, const QRectF &cadre);
 
     // ---- text rewrites that record their own inverse -----------------------------------------
-    // range becomes texte (no check, no tracked change): the primitive of undo and of the
-    // commands that rewrite the text outside any view.
+    // What a user changes in the text goes through the view (TextView::replaceText and
+    // changeInPlace: the editable check, the undo step and the selection it gives back, the
+    // repaint). These are the manuscript's own way in, with no check and no tracked change, for
+    // what follows an edit in its step without being the user's change: undo's replays, note
+    // numbers, the bookmarks of a table of contents' headings, a paragraph's next style.
+    // range becomes texte.
     void reecrire(Range range, const AttributedString &texte);
+    // The characters of range take exactly attributs.
+    void reecrireAttributs(Range range, const Attributes &attributs);
     // Each text over its range (ascending, not overlapping, as the text is before), in one
     // editing batch.
     void reecrire(const QList<QPair<Range, AttributedString>> &plages);

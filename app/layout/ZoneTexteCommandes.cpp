@@ -259,9 +259,7 @@ bool ZoneTexte::toucheStyleSuivant(QKeyEvent *event)
                                        AttributsVL::signets()})
                 if (const AttributeValue v = ts->attribute(cle, debut); v.isValid())
                     a.insert(cle, v);
-            ts->beginEditing();
-            ts->setAttributes(a, fin);
-            ts->endEditing();
+            manu->reecrireAttributs(fin, a);
         }
         setTypingAttributes(*attributs);
     }
