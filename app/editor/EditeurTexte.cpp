@@ -1,4 +1,4 @@
-// The three ways commands put text into the body, as undo steps.
+// The two ways commands put text into the body, as undo steps: in place of the selection, or over a range.
 
 #include "app/editor/Editeur.h"
 
@@ -30,12 +30,5 @@ void Editeur::remplacerPlage(Range plage, const AttributedString &texte, const Q
     if (!remplacer(z, plage, texte, nom))
         return;
     z->setSelectedRange(Range(std::min(manuscrit()->texte().length(), std::max(plage.location, 0)), 0));
-    actualiserEtat();
-}
-
-void Editeur::restaurerPlage(Range plage, const AttributedString &texte)
-{
-    // A rewrite of the manuscript's text: its inverse is recorded with it.
-    manuscrit()->reecrire(plage, texte);
     actualiserEtat();
 }
