@@ -351,6 +351,155 @@ int P::itemEnd(int i) const
     return std::clamp(s + paras[s].itemLength, i + 1, int(paras.size()));
 }
 
+std::pair<int, int> P::editedParagraphs(Range r, int delta, int oldLen, int newLen) const
+{
+    const int oldLoc = std::clamp(r.location, 0, oldLen);
+    const int oldEnd = std::clamp(r.location + r.length - delta, oldLoc, oldLen);
+    auto text = [this](int i) { return storage->characterAt(i); };
+    int a = paraIndexAt(std::min(oldLoc, oldLen - 1));
+    if (a > 0 && oldLoc <= startOf(a) && text(startOf(a) - 1) == QLatin1Char('\r'))
+        --a;  // the separator before may change (\r followed by a new \n)
+    int b = paraIndexAt(std::min(oldEnd, oldLen - 1));
+    // An edit that stops right before a paragraph, now preceded by a whole separator (or by
+    // nothing), leaves it as it was: whole paragraphs inserted or removed touch only themselves.
+    const int newEditEnd = r.location + r.length;
+    if (b >= a && oldEnd == startOf(b) && newEditEnd >= 0 && newEditEnd <= newLen
+        && (newEditEnd == 0
+            || (isSeparator(text(newEditEnd - 1))
+                && !(text(newEditEnd - 1) == QLatin1Char('\r') && newEditEnd < newLen
+                     && text(newEditEnd) == QLatin1Char('\n')))))
+        --b;
+    return {a, b};
+}
+
+bool P::tableNearEdit(int a, int b, const std::vector<Para> &fresh) const
+{
+    bool tables = false;
+    for (int k = std::max(a - 1, 0); k <= std::min(b + 1, int(paras.size()) - 1) && !tables; ++k)
+        tables = paras[k].table;
+    for (const Para &f : fresh)
+        tables = tables || f.table;
+    return tables;
+}
+
+bool P::keepTableOffsets(int a, int removed, std::vector<Para> &fresh,
+                         std::vector<const TextTableBlock *> &oldCells) const
+{
+    const int added = int(fresh.size());
+    bool sameCells = added == removed;
+    for (int k = 0; k < removed; ++k) {
+        const Para &o = paras[size_t(a + k)];
+        oldCells.push_back(o.cell);
+        if (sameCells && k < added && fresh[size_t(k)].cell == o.cell && fresh[size_t(k)].table == o.table) {
+            Para &f = fresh[size_t(k)];
+            f.tableBack = o.tableBack;
+            f.itemBack = o.itemBack;
+            f.itemLength = o.itemLength;
+            f.tableLength = o.tableLength;
+            f.tableInfo = o.tableInfo;
+            f.tableHeader = o.tableHeader;
+        } else {
+            sameCells = false;
+        }
+    }
+    return sameCells;
+}
+
+void P::replaceParagraphs(int a, int b, int delta, std::vector<Para> &fresh, const std::vector<int> &freshStarts)
+{
+    // Paragraphs after the edit keep their layout; only their start moves.
+    for (size_t i = size_t(b + 1); i < starts.size(); ++i)
+        starts[i] += delta;
+    // As many paragraphs as before (a character typed or removed inside one): replaced where
+    // they are, without moving all those after them twice.
+    const int removed = b - a + 1;
+    const int added = int(fresh.size());
+    const int common = std::min(removed, added);
+    for (int k = 0; k < common; ++k) {
+        paras[size_t(a + k)] = std::move(fresh[size_t(k)]);
+        starts[size_t(a + k)] = freshStarts[size_t(k)];
+    }
+    if (added > common) {
+        paras.insert(paras.begin() + a + common, std::make_move_iterator(fresh.begin() + common),
+                     std::make_move_iterator(fresh.end()));
+        starts.insert(starts.begin() + a + common, freshStarts.begin() + common, freshStarts.end());
+    } else if (removed > common) {
+        paras.erase(paras.begin() + a + common, paras.begin() + b + 1);
+        starts.erase(starts.begin() + a + common, starts.begin() + b + 1);
+    }
+}
+
+int P::reindexTablesAfterEdit(int a, int added, const std::vector<const TextTableBlock *> &oldCells,
+                              const std::shared_ptr<TableHeader> &header)
+{
+    int tableFrom = std::numeric_limits<int>::max();
+    const int from = std::clamp(a - 1, 0, int(paras.size()) - 1);
+    const int to = std::min(a + added + 1, int(paras.size()));
+    indexTables(from, to);
+    // Cells brought in or taken away: every cell of the table (and of the one next to it)
+    // is one of those before and after, or of the neighbours.
+    std::vector<const TextTableBlock *> newCells;
+    for (int k = a; k < a + added; ++k)
+        newCells.push_back(paras[size_t(k)].cell);
+    std::vector<const TextTableBlock *> around;
+    if (a > 0)
+        around.push_back(paras[size_t(a - 1)].cell);
+    if (a + added < int(paras.size()))
+        around.push_back(paras[size_t(a + added)].cell);
+    const auto among = [&](const TextTableBlock *c, const std::vector<const TextTableBlock *> &v) {
+        return !c || std::find(v.begin(), v.end(), c) != v.end() || std::find(around.begin(), around.end(), c) != around.end();
+    };
+    bool changed = false;
+    for (const TextTableBlock *c : oldCells)
+        changed = changed || !among(c, newCells);
+    for (const TextTableBlock *c : newCells)
+        changed = changed || !among(c, oldCells);
+    for (int k = from; k < to; ++k) {
+        if (!paras[size_t(k)].table)
+            continue;
+        const int first = tableStart(k);
+        Para &head = paras[size_t(first)];
+        if (!head.tableHeader && header && header->table == head.table)
+            head.tableHeader = header;
+        if (changed) {
+            tableFrom = std::min(tableFrom, first);
+            dirtyMax = std::max(dirtyMax, first + head.tableLength - 1);
+        }
+    }
+    return tableFrom;
+}
+
+void P::followEditInLayout(int a, int b, int added, const Cursor &aStart)
+{
+    const int dp = added - (b - a + 1);
+    if (placedMax >= a)
+        placedMax = placedMax > b ? placedMax + dp : std::max(placedMax, a + added - 1);
+    if (frontierOK && frontierOut) {
+        // Where the last layout ran out of containers follows the paragraphs after the edit.
+        if (b < frontierValid) {
+            frontierValid += dp;
+            frontierPartialEnd += dp;
+        } else if (a < frontierPartialEnd) {
+            frontierOK = false;
+        }
+    }
+    const int V = valid;
+    if (outOfContainers) {
+        if (a < partialEnd)
+            outOfContainers = false;  // the paragraph that did not fit changed: place it again
+        else if (partialEnd > b)
+            partialEnd += dp;
+    }
+    if (V > b) {
+        valid = V + dp;
+    } else if (V > a) {
+        valid = a;
+        next = aStart;  // (from an earlier paragraph below when a had no start of its own)
+        endDone = false;
+        outOfContainers = false;
+    }
+}
+
 void P::storageEdited(unsigned mask, Range r, int delta)
 {
     ++editClock;
@@ -368,22 +517,7 @@ void P::storageEdited(unsigned mask, Range r, int delta)
         notifyInvalidated();
         return;
     }
-    const int oldLoc = std::clamp(r.location, 0, oldLen);
-    const int oldEnd = std::clamp(r.location + r.length - delta, oldLoc, oldLen);
-    auto text = [this](int i) { return storage->characterAt(i); };
-    int a = paraIndexAt(std::min(oldLoc, oldLen - 1));
-    if (a > 0 && oldLoc <= startOf(a) && text(startOf(a) - 1) == QLatin1Char('\r'))
-        --a;  // the separator before may change (\r followed by a new \n)
-    int b = paraIndexAt(std::min(oldEnd, oldLen - 1));
-    // An edit that stops right before a paragraph, now preceded by a whole separator (or by
-    // nothing), leaves it as it was: whole paragraphs inserted or removed touch only themselves.
-    const int newEditEnd = r.location + r.length;
-    if (b >= a && oldEnd == startOf(b) && newEditEnd >= 0 && newEditEnd <= newLen
-        && (newEditEnd == 0
-            || (isSeparator(text(newEditEnd - 1))
-                && !(text(newEditEnd - 1) == QLatin1Char('\r') && newEditEnd < newLen
-                     && text(newEditEnd) == QLatin1Char('\n')))))
-        --b;
+    const auto [a, b] = editedParagraphs(r, delta, oldLen, newLen);
     const int oldStop = b >= a ? startOf(b) + paras[b].length : startOf(a);
     const int newStart = startOf(a);
     const int newStop = oldStop + delta;
@@ -413,121 +547,25 @@ void P::storageEdited(unsigned mask, Range r, int delta)
     // their table's offsets and what its rows share. Any other change in or next to a table
     // works its offsets out again; one that brings in or takes away cells lays the whole table
     // out again (its columns may change).
-    bool tables = false;
-    for (int k = std::max(a - 1, 0); k <= std::min(b + 1, int(paras.size()) - 1) && !tables; ++k)
-        tables = paras[k].table;
-    for (const Para &f : fresh)
-        tables = tables || f.table;
-    bool sameCells = added == removed;
     std::vector<const TextTableBlock *> oldCells;
-    if (tables) {
-        for (int k = 0; k < removed; ++k) {
-            const Para &o = paras[size_t(a + k)];
-            oldCells.push_back(o.cell);
-            if (sameCells && k < added && fresh[size_t(k)].cell == o.cell && fresh[size_t(k)].table == o.table) {
-                Para &f = fresh[size_t(k)];
-                f.tableBack = o.tableBack;
-                f.itemBack = o.itemBack;
-                f.itemLength = o.itemLength;
-                f.tableLength = o.tableLength;
-                f.tableInfo = o.tableInfo;
-                f.tableHeader = o.tableHeader;
-            } else {
-                sameCells = false;
-            }
-        }
-    }
+    const bool cellsChanged = tableNearEdit(a, b, fresh) && !keepTableOffsets(a, removed, fresh, oldCells);
     // What the first of the table around the edit knew of its header rows, when it goes.
     std::shared_ptr<TableHeader> header;
-    if (tables && !sameCells && a < int(paras.size()) && paras[a].table) {
+    if (cellsChanged && a < int(paras.size()) && paras[a].table) {
         header = paras[tableStart(a)].tableHeader;
         if (!header && removed > 0)
             header = paras[a].tableHeader;
     }
-    // Paragraphs after the edit keep their layout; only their start moves.
-    for (size_t i = size_t(b + 1); i < starts.size(); ++i)
-        starts[i] += delta;
-    // As many paragraphs as before (a character typed or removed inside one): replaced where
-    // they are, without moving all those after them twice.
-    const int common = std::min(removed, added);
-    for (int k = 0; k < common; ++k) {
-        paras[size_t(a + k)] = std::move(fresh[size_t(k)]);
-        starts[size_t(a + k)] = freshStarts[size_t(k)];
-    }
-    if (added > common) {
-        paras.insert(paras.begin() + a + common, std::make_move_iterator(fresh.begin() + common),
-                     std::make_move_iterator(fresh.end()));
-        starts.insert(starts.begin() + a + common, freshStarts.begin() + common, freshStarts.end());
-    } else if (removed > common) {
-        paras.erase(paras.begin() + a + common, paras.begin() + b + 1);
-        starts.erase(starts.begin() + a + common, starts.begin() + b + 1);
-    }
+    replaceParagraphs(a, b, delta, fresh, freshStarts);
 
     if (dirtyMax > b)
         dirtyMax += dp;
     dirtyMax = std::max(dirtyMax, a + added - 1);
     int tableFrom = std::numeric_limits<int>::max();  // the table to lay out again, whole
-    if (tables && !sameCells && !paras.empty()) {
-        const int from = std::clamp(a - 1, 0, int(paras.size()) - 1);
-        const int to = std::min(a + added + 1, int(paras.size()));
-        indexTables(from, to);
-        // Cells brought in or taken away: every cell of the table (and of the one next to it)
-        // is one of those before and after, or of the neighbours.
-        std::vector<const TextTableBlock *> newCells;
-        for (int k = a; k < a + added; ++k)
-            newCells.push_back(paras[size_t(k)].cell);
-        std::vector<const TextTableBlock *> around;
-        if (a > 0)
-            around.push_back(paras[size_t(a - 1)].cell);
-        if (a + added < int(paras.size()))
-            around.push_back(paras[size_t(a + added)].cell);
-        const auto among = [&](const TextTableBlock *c, const std::vector<const TextTableBlock *> &v) {
-            return !c || std::find(v.begin(), v.end(), c) != v.end() || std::find(around.begin(), around.end(), c) != around.end();
-        };
-        bool changed = false;
-        for (const TextTableBlock *c : oldCells)
-            changed = changed || !among(c, newCells);
-        for (const TextTableBlock *c : newCells)
-            changed = changed || !among(c, oldCells);
-        for (int k = from; k < to; ++k) {
-            if (!paras[size_t(k)].table)
-                continue;
-            const int first = tableStart(k);
-            Para &head = paras[size_t(first)];
-            if (!head.tableHeader && header && header->table == head.table)
-                head.tableHeader = header;
-            if (changed) {
-                tableFrom = std::min(tableFrom, first);
-                dirtyMax = std::max(dirtyMax, first + head.tableLength - 1);
-            }
-        }
-    }
-    if (placedMax >= a)
-        placedMax = placedMax > b ? placedMax + dp : std::max(placedMax, a + added - 1);
-    if (frontierOK && frontierOut) {
-        // Where the last layout ran out of containers follows the paragraphs after the edit.
-        if (b < frontierValid) {
-            frontierValid += dp;
-            frontierPartialEnd += dp;
-        } else if (a < frontierPartialEnd) {
-            frontierOK = false;
-        }
-    }
+    if (cellsChanged && !paras.empty())
+        tableFrom = reindexTablesAfterEdit(a, added, oldCells, header);
     const int V = valid;
-    if (outOfContainers) {
-        if (a < partialEnd)
-            outOfContainers = false;  // the paragraph that did not fit changed: place it again
-        else if (partialEnd > b)
-            partialEnd += dp;
-    }
-    if (V > b) {
-        valid = V + dp;
-    } else if (V > a) {
-        valid = a;
-        next = aStart;  // (from an earlier paragraph below when a had no start of its own)
-        endDone = false;
-        outOfContainers = false;
-    }
+    followEditInLayout(a, b, added, aStart);
     if (paras.empty()) {
         valid = 0;
         next = Cursor();
@@ -540,7 +578,7 @@ void P::storageEdited(unsigned mask, Range r, int delta)
     // The paragraph after removed ones starts where the first of them did (an edit that comes
     // before the next layout, a removal and an insertion in one step, starts from there); its
     // lines are still where it was: it is placed again, not taken up as it stands.
-    if (fresh.empty() && aPlaced && aStarts && a < int(paras.size()) && (!paras[a].table || paras[a].itemHead)) {
+    if (added == 0 && aPlaced && aStarts && a < int(paras.size()) && (!paras[a].table || paras[a].itemHead)) {
         paras[a].startCursor = aStart;
         paras[a].dirty = true;
     }
@@ -548,7 +586,7 @@ void P::storageEdited(unsigned mask, Range r, int delta)
     if (!aStarts && from >= a)
         from = a > 0 ? restartPoint(itemStart(a - 1)) : 0;
     invalidateFrom(std::min(from, tableFrom));
-    if (fresh.empty() && V > a && valid == a && aStarts)
+    if (added == 0 && V > a && valid == a && aStarts)
         next = aStart;
     notifyInvalidated();
 }
