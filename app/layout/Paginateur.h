@@ -222,6 +222,34 @@ private:
     // Containers from index i on leave the layout, kept aside for reuse.
     void retirerConteneursDepuis(int i);
     bool tientDansSection(int fin, int premier, int suivant);
+    // The steps of mettreEnPageSections: where it stands, and one section's columns on a sheet.
+    struct EtatSections;
+    struct BlocSection;
+    // One section laid out from where etat stands, sheet after sheet, until it ends (on a sheet
+    // where the next one may start, or on the next sheet) or is given up.
+    void placerSection(EtatSections &etat, const Section &section, bool derniere);
+    // Goes on to the next sheet (an existing one or a new one); false when the sheet count has
+    // reached its limit.
+    bool feuilleSuivante(EtatSections &etat);
+    // The block's columns on the sheet, from y down to y + a, around the objects text wraps
+    // around there, laid out.
+    void placerBloc(EtatSections &etat, const BlocSection &bloc);
+    // The sheet's notes area for the calls the block holds (before finTexte), the block placed
+    // again below it.
+    void reglerZoneNotes(EtatSections &etat, BlocSection &bloc, int finTexte);
+    // A page break inside the block (before finSection): the columns after it are closed to
+    // the text, and true.
+    bool sautDansBloc(const EtatSections &etat, const BlocSection &bloc, int finSection);
+    // The section ends in the block: its columns at their final height (returned), balanced
+    // when there are several, its rules recorded, the next section kept out of its last columns.
+    double terminerSection(EtatSections &etat, const BlocSection &bloc, const Section &section, bool derniere);
+    // The height, found by halving, at which the block's columns still hold the text up to
+    // finSection: the columns are left at it.
+    double equilibrerColonnes(const EtatSections &etat, const BlocSection &bloc, int finSection);
+    // Columns [de, a) closed to the text.
+    void bloquerColonnes(int de, int a);
+    // Sheets after the last one used go; each sheet takes its column rules.
+    void garderFeuillesUtilisees(EtatSections &etat);
     // Note numbers of the footnote calls laid out in containers [debut, fin), in text order; of
     // the characters before `avant` only.
     QList<int> appelsDesConteneurs(int debut, int fin, int avant = std::numeric_limits<int>::max());

@@ -112,6 +112,277 @@ bool Paginateur::tientDansSection(int fin, int premier, int suivant)
     return n == 0 || m_layout.textContainerForGlyphAtIndex(n - 1) != nullptr;
 }
 
+// Where a section layout stands: sheet s, the top y of what is left of it and its lowest y,
+// the next container c and the sheet's first one, the rules of each sheet, and whether no
+// sheet may be added any more.
+struct Paginateur::EtatSections {
+    int s = 0;
+    double y = 0;
+    double limite = 0;
+    int c = 0;
+    int debutFeuille = 0;  // the first container of sheet s
+    QList<QList<SeparateurColonnes>> regles;
+    bool arret = false;
+};
+
+// A section's columns on one sheet: n columns w wide, pas apart, a tall, from container v on.
+struct Paginateur::BlocSection {
+    int n = 1;
+    double g = 0;
+    double w = 0;
+    double pas = 0;
+    bool avecRegles = false;
+    double a = 0;
+    int v = 0;
+};
+
+bool Paginateur::feuilleSuivante(EtatSections &etat)
+{
+    if (etat.s + 1 >= m_feuilles.size()) {
+        if (m_feuilles.size() > PagesMax)
+            return false;
+        ajouterFeuille();
+    }
+    ++etat.s;
+    etat.debutFeuille = etat.c;
+    if (etat.regles.size() < m_feuilles.size())
+        etat.regles.resize(m_feuilles.size());
+    etat.y = m_manuscrit.hautTexte(etat.s);
+    etat.limite = limiteBas(etat.s);
+    return true;
+}
+
+void Paginateur::bloquerColonnes(int de, int a)
+{
+    for (int i = de; i < a; ++i) {
+        TextContainer *tc = m_layout.textContainer(i);
+        tc->setExclusionRects({QRectF(QPointF(0, 0), tc->size())});
+    }
+}
+
+void Paginateur::placerBloc(EtatSections &etat, const BlocSection &bloc)
+{
+    const double L = m_manuscrit.format().marges.left;
+    etat.c = bloc.v;
+    for (int q = 0; q < bloc.n; ++q) {
+        const QRectF cadre(L + q * bloc.pas, etat.y, bloc.w, bloc.a);
+        TextContainer *tc = placerColonne(etat.c, etat.s, cadre);
+        QList<QRectF> trous;
+        for (const ObjetFlottant &o : m_manuscrit.objets()) {
+            if (o.habillage != ObjetFlottant::Habillage::autour || m_pagesObjets.value(o.id(), 0) != etat.s)
+                continue;
+            QRectF r = zoneHabillage(o)
+                           .translated(-cadre.topLeft())
+                           .intersected(QRectF(0, 0, bloc.w, bloc.a));
+            if (o.hautEtBas && !r.isEmpty())
+                r = QRectF(0, r.top(), bloc.w, r.height());
+            if (!r.isEmpty() && r.width() > 1 && r.height() > 1)
+                trous.append(r);
+        }
+        if (!trous.isEmpty())
+            tc->setExclusionRects(trous);
+        ++etat.c;
+    }
+    retirerConteneursDepuis(etat.c);
+    for (int i = bloc.v; i < etat.c; ++i)
+        m_layout.ensureLayoutForTextContainer(m_layout.textContainer(i));
+}
+
+void Paginateur::reglerZoneNotes(EtatSections &etat, BlocSection &bloc, int finTexte)
+{
+    const auto appelsDuBloc = [&] { return appelsDesConteneurs(etat.debutFeuille, etat.c, finTexte); };
+    const auto essayer = [&](double zone) {
+        if (zone > 0)
+            m_hauteursNotes.insert(etat.s, zone);
+        else
+            m_hauteursNotes.remove(etat.s);
+        etat.limite = limiteBas(etat.s);
+        bloc.a = std::max(etat.limite - etat.y, HauteurBlocMin);
+        placerBloc(etat, bloc);
+        return appelsDuBloc();
+    };
+    const double avant = m_hauteursNotes.value(etat.s, 0);
+    QList<int> appels = appelsDuBloc();
+    if (std::abs(hauteurNotes(texteNotes(appels)) - avant) > 1e-9) {
+        const QList<int> tous = avant > 0 ? essayer(0) : appels;
+        int bas = -1, haut = int(tous.size());
+        while (haut - bas > 1) {
+            const int k = (bas + haut) / 2;
+            if (essayer(hauteurNotes(texteNotes(tous.first(k)))).size() <= k)
+                haut = k;
+            else
+                bas = k;
+        }
+        essayer(hauteurNotes(texteNotes(tous.first(haut))));
+    }
+}
+
+bool Paginateur::sautDansBloc(const EtatSections &etat, const BlocSection &bloc, int finSection)
+{
+    const int debutBloc = m_layout.glyphRangeForTextContainer(m_layout.textContainer(bloc.v)).location;
+    const int finRecherche = std::min(m_manuscrit.texte().length(), finSection);
+    const int saut = debutBloc < finRecherche ? int(m_manuscrit.texte().string().indexOf(QChar(SautPage), debutBloc)) : -1;
+    if (saut >= 0 && saut < finRecherche) {
+        const std::optional<int> j = conteneurDuCaractere(saut);
+        if (j && *j >= bloc.v && *j < etat.c) {
+            bloquerColonnes(*j + 1, etat.c);
+            return true;
+        }
+    }
+    return false;
+}
+
+double Paginateur::equilibrerColonnes(const EtatSections &etat, const BlocSection &bloc, int finSection)
+{
+    double bas = EquilibreBas, hautB = bloc.a;
+    for (int e = 0; e < EquilibreEtapes && hautB - bas > EquilibrePrecision; ++e) {
+        const double milieu = (bas + hautB) * 0.5;
+        for (int i = bloc.v; i < etat.c; ++i)
+            m_layout.textContainer(i)->setSize(QSizeF(bloc.w, milieu));
+        for (int i = bloc.v; i < etat.c; ++i)
+            m_layout.ensureLayoutForTextContainer(m_layout.textContainer(i));
+        if (tientDansSection(finSection, bloc.v, etat.c))
+            hautB = milieu;
+        else
+            bas = milieu;
+    }
+    const double h = hautB + 1;
+    for (int i = bloc.v; i < etat.c; ++i)
+        m_layout.textContainer(i)->setSize(QSizeF(bloc.w, h));
+    for (int i = bloc.v; i < etat.c; ++i)
+        m_layout.ensureLayoutForTextContainer(m_layout.textContainer(i));
+    return h;
+}
+
+double Paginateur::terminerSection(EtatSections &etat, const BlocSection &bloc, const Section &section, bool derniere)
+{
+    double h;
+    if (bloc.n > 1 && !derniere) {
+        h = equilibrerColonnes(etat, bloc, section.fin);
+    } else if (bloc.n == 1 && !derniere) {
+        const double basLigne = m_layout.lineFragmentRectForGlyphAtIndex(section.fin).bottom();
+        h = std::min(std::max(basLigne, EquilibreBas), bloc.a);
+    } else {
+        h = bloc.a;
+    }
+    for (int i = bloc.v; i < etat.c; ++i) {
+        TextContainer *tc = m_layout.textContainer(i);
+        if (std::abs(tc->height() - h) > 1e-9)
+            tc->setSize(QSizeF(bloc.w, h));
+        PlaceColonne place = m_places[i];
+        place.cadre.setSize(tc->size());
+        placer(i, place.feuille, place.cadre);
+    }
+    if (bloc.avecRegles) {
+        double r = h;
+        if (derniere) {
+            double plusBas = 0;
+            for (int i = bloc.v; i < etat.c; ++i) {
+                const QRectF u = m_layout.usedRectForTextContainer(m_layout.textContainer(i));
+                if (!u.isNull())
+                    plusBas = std::max(plusBas, u.bottom());
+            }
+            r = std::min(plusBas + DepassementRegle, h);
+        }
+        etat.regles[etat.s].append({etat.y, r, positionsSeparateurs(bloc.n, bloc.w, bloc.g)});
+    }
+    if (!derniere) {
+        // The next section's text does not flow into this section's last columns.
+        const std::optional<int> j = conteneurDuCaractere(section.fin);
+        if (j && *j < etat.c - 1)
+            bloquerColonnes(*j + 1, etat.c);
+    }
+    return h;
+}
+
+void Paginateur::placerSection(EtatSections &etat, const Section &section, bool derniere)
+{
+    const FormatPage &format = m_manuscrit.format();
+    const double W = format.taille.width();
+    const double L = format.marges.left, R = format.marges.right;
+    const int longueur = m_manuscrit.texte().length();
+    BlocSection bloc;
+    bloc.n = std::max(section.colonnes, 1);
+    bloc.g = section.ecart;
+    bloc.w = std::max((W - L - R - (bloc.n - 1) * bloc.g) / bloc.n, LargeurColonneMin);
+    bloc.pas = bloc.w + bloc.g;
+    bloc.avecRegles = bloc.n >= 2 && section.separateur;
+    int k = 0;
+    // Height of the section on the sheet where it ends; negative when it was given up.
+    double h = -1;
+    bool abandonEnHaut = false;
+    for (;;) {
+        // The section's columns on this sheet, from y down to y + a.
+        bloc.a = std::max(etat.limite - etat.y, HauteurBlocMin);
+        bloc.v = etat.c;
+        placerBloc(etat, bloc);
+        // The sheet's notes area is settled here, before the text goes on to the next sheet:
+        // the room left by the notes of the calls the sheet holds so far, the columns taking
+        // the rest. The calls a block holds are the first ones of those its full columns
+        // hold, fewer the larger the area: the area is the height of the notes of the fewest
+        // first calls that leave room for all the calls the columns then hold, found by
+        // halving. It depends on the sheet's text alone, not on the area a layout before left
+        // (tried first: an unchanged sheet keeps it at once).
+        // The section's own calls: its columns may hold the next section's text until they are
+        // closed to it.
+        if (!m_manuscrit.notes().isEmpty())
+            reglerZoneNotes(etat, bloc, derniere ? longueur : section.fin);
+        // A section whose columns stay empty sheet after sheet is given up.
+        const int dernierCaractere = derniere ? longueur - 1 : section.fin;
+        if (k >= 2 && m_layout.glyphRangeForTextContainer(m_layout.textContainer(bloc.v)).length == 0) {
+            const std::optional<int> j = dernierCaractere >= 0 ? conteneurDuCaractere(dernierCaractere) : std::nullopt;
+            if (!j || *j < bloc.v)
+                break;
+        }
+        // A page break inside the block: the columns after it stay empty.
+        const bool suivante = sautDansBloc(etat, bloc, section.fin);
+        if (!suivante && tientDansSection(section.fin, bloc.v, etat.c)) {
+            // The section ends on this sheet.
+            h = terminerSection(etat, bloc, section, derniere);
+            break;
+        }
+        // The section goes on on the next sheet.
+        if (bloc.avecRegles)
+            etat.regles[etat.s].append({etat.y, bloc.a, positionsSeparateurs(bloc.n, bloc.w, bloc.g)});
+        const bool coupee = k >= SectionFeuillesMax - 1;
+        if (!feuilleSuivante(etat)) {
+            etat.arret = true;
+            break;
+        }
+        ++k;
+        if (coupee) {
+            abandonEnHaut = true;
+            break;
+        }
+    }
+    if (etat.arret || derniere || h < 0 || abandonEnHaut)
+        return;  // given up: the next section starts where this one stood
+    const double suite = etat.y + h;
+    if (section.continu && suite <= etat.limite - PlaceSuiteMin)
+        etat.y = suite;
+    else if (!feuilleSuivante(etat))
+        etat.arret = true;
+}
+
+void Paginateur::garderFeuillesUtilisees(EtatSections &etat)
+{
+    // Sheets after the last one used go.
+    if (m_feuilles.size() > etat.s + 1) {
+        m_feuilles.resize(etat.s + 1);
+        m_numerotation.feuilles = -1;
+        if (m_fournisseur)
+            m_fournisseur->libererFeuilles(etat.s + 1);
+    }
+    etat.regles.resize(m_feuilles.size());
+    for (int i = 0; i < m_feuilles.size(); ++i) {
+        if (etat.regles[i] != m_feuilles[i].separateurs) {
+            m_feuilles[i].separateurs = etat.regles[i];
+            if (m_fournisseur)
+                m_fournisseur->actualiserFeuille(i);
+        }
+    }
+}
+
 void Paginateur::mettreEnPageSections()
 {
     if (m_enConstruction)
@@ -119,238 +390,17 @@ void Paginateur::mettreEnPageSections()
     m_enConstruction = true;
     m_modeSections = true;
     const QList<Section> sections = analyserSections();
-    const FormatPage &format = m_manuscrit.format();
-    const double W = format.taille.width();
-    const double L = format.marges.left, R = format.marges.right;
-    const int longueur = m_manuscrit.texte().length();
-    const QString &texte = m_manuscrit.texte().string();
-
     if (m_feuilles.isEmpty())
         ajouterFeuille();
-    int s = 0;
-    double y = m_manuscrit.hautTexte(0);
-    double limite = limiteBas(0);
-    int c = 0;
-    int debutFeuille = 0;  // the first container of sheet s
-    QList<QList<SeparateurColonnes>> regles(m_feuilles.size());
-    bool arret = false;  // no sheet may be added any more
-    // Goes on to the next sheet (an existing one or a new one); false when the sheet count
-    // has reached its limit.
-    auto feuilleSuivante = [&]() {
-        if (s + 1 >= m_feuilles.size()) {
-            if (m_feuilles.size() > PagesMax)
-                return false;
-            ajouterFeuille();
-        }
-        ++s;
-        debutFeuille = c;
-        if (regles.size() < m_feuilles.size())
-            regles.resize(m_feuilles.size());
-        y = m_manuscrit.hautTexte(s);
-        limite = limiteBas(s);
-        return true;
-    };
-    auto bloquer = [&](int de, int a) {
-        for (int i = de; i < a; ++i) {
-            TextContainer *tc = m_layout.textContainer(i);
-            tc->setExclusionRects({QRectF(QPointF(0, 0), tc->size())});
-        }
-    };
-
-    for (int si = 0; si < sections.size() && !arret; ++si) {
-        const Section &section = sections[si];
-        const bool derniere = si == sections.size() - 1;
-        const int n = std::max(section.colonnes, 1);
-        const double g = section.ecart;
-        const double w = std::max((W - L - R - (n - 1) * g) / n, LargeurColonneMin);
-        const double pas = w + g;
-        const bool avecRegles = n >= 2 && section.separateur;
-        int k = 0;
-        // Height of the section on the sheet where it ends; negative when it was given up.
-        double h = -1;
-        bool abandonEnHaut = false;
-        for (;;) {
-            double a = std::max(limite - y, HauteurBlocMin);
-            const int v = c;
-            // The section's columns on this sheet, from y down to y + a.
-            const auto placerBloc = [&] {
-                c = v;
-                for (int q = 0; q < n; ++q) {
-                    const QRectF cadre(L + q * pas, y, w, a);
-                    TextContainer *tc = placerColonne(c, s, cadre);
-                    QList<QRectF> trous;
-                    for (const ObjetFlottant &o : m_manuscrit.objets()) {
-                        if (o.habillage != ObjetFlottant::Habillage::autour || m_pagesObjets.value(o.id(), 0) != s)
-                            continue;
-                        QRectF r = zoneHabillage(o)
-                                       .translated(-cadre.topLeft())
-                                       .intersected(QRectF(0, 0, w, a));
-                        if (o.hautEtBas && !r.isEmpty())
-                            r = QRectF(0, r.top(), w, r.height());
-                        if (!r.isEmpty() && r.width() > 1 && r.height() > 1)
-                            trous.append(r);
-                    }
-                    if (!trous.isEmpty())
-                        tc->setExclusionRects(trous);
-                    ++c;
-                }
-                retirerConteneursDepuis(c);
-                for (int i = v; i < c; ++i)
-                    m_layout.ensureLayoutForTextContainer(m_layout.textContainer(i));
-            };
-            placerBloc();
-            // The sheet's notes area is settled here, before the text goes on to the next sheet:
-            // the room left by the notes of the calls the sheet holds so far, the columns taking
-            // the rest. The calls a block holds are the first ones of those its full columns
-            // hold, fewer the larger the area: the area is the height of the notes of the fewest
-            // first calls that leave room for all the calls the columns then hold, found by
-            // halving. It depends on the sheet's text alone, not on the area a layout before left
-            // (tried first: an unchanged sheet keeps it at once).
-            if (!m_manuscrit.notes().isEmpty()) {
-                // The section's own calls: its columns may hold the next section's text until
-                // they are closed to it.
-                const int finTexte = derniere ? longueur : section.fin;
-                const auto appelsDuBloc = [&] { return appelsDesConteneurs(debutFeuille, c, finTexte); };
-                const auto essayer = [&](double zone) {
-                    if (zone > 0)
-                        m_hauteursNotes.insert(s, zone);
-                    else
-                        m_hauteursNotes.remove(s);
-                    limite = limiteBas(s);
-                    a = std::max(limite - y, HauteurBlocMin);
-                    placerBloc();
-                    return appelsDuBloc();
-                };
-                const double avant = m_hauteursNotes.value(s, 0);
-                QList<int> appels = appelsDuBloc();
-                if (std::abs(hauteurNotes(texteNotes(appels)) - avant) > 1e-9) {
-                    const QList<int> tous = avant > 0 ? essayer(0) : appels;
-                    int bas = -1, haut = int(tous.size());
-                    while (haut - bas > 1) {
-                        const int k = (bas + haut) / 2;
-                        if (essayer(hauteurNotes(texteNotes(tous.first(k)))).size() <= k)
-                            haut = k;
-                        else
-                            bas = k;
-                    }
-                    essayer(hauteurNotes(texteNotes(tous.first(haut))));
-                }
-            }
-            // A section whose columns stay empty sheet after sheet is given up.
-            const int dernierCaractere = derniere ? longueur - 1 : section.fin;
-            if (k >= 2 && m_layout.glyphRangeForTextContainer(m_layout.textContainer(v)).length == 0) {
-                const std::optional<int> j = dernierCaractere >= 0 ? conteneurDuCaractere(dernierCaractere) : std::nullopt;
-                if (!j || *j < v)
-                    break;
-            }
-
-            // A page break inside the block: the columns after it stay empty.
-            const int debutBloc = m_layout.glyphRangeForTextContainer(m_layout.textContainer(v)).location;
-            const int finRecherche = std::min(longueur, section.fin);
-            const int saut = debutBloc < finRecherche ? int(texte.indexOf(QChar(SautPage), debutBloc)) : -1;
-            bool suivante = false;
-            if (saut >= 0 && saut < finRecherche) {
-                const std::optional<int> j = conteneurDuCaractere(saut);
-                if (j && *j >= v && *j < c) {
-                    bloquer(*j + 1, c);
-                    suivante = true;
-                }
-            }
-            if (!suivante && tientDansSection(section.fin, v, c)) {
-                // The section ends on this sheet.
-                if (n > 1 && !derniere) {
-                    double bas = EquilibreBas, hautB = a;
-                    for (int e = 0; e < EquilibreEtapes && hautB - bas > EquilibrePrecision; ++e) {
-                        const double milieu = (bas + hautB) * 0.5;
-                        for (int i = v; i < c; ++i)
-                            m_layout.textContainer(i)->setSize(QSizeF(w, milieu));
-                        for (int i = v; i < c; ++i)
-                            m_layout.ensureLayoutForTextContainer(m_layout.textContainer(i));
-                        if (tientDansSection(section.fin, v, c))
-                            hautB = milieu;
-                        else
-                            bas = milieu;
-                    }
-                    h = hautB + 1;
-                    for (int i = v; i < c; ++i)
-                        m_layout.textContainer(i)->setSize(QSizeF(w, h));
-                    for (int i = v; i < c; ++i)
-                        m_layout.ensureLayoutForTextContainer(m_layout.textContainer(i));
-                } else if (n == 1 && !derniere) {
-                    const double basLigne = m_layout.lineFragmentRectForGlyphAtIndex(section.fin).bottom();
-                    h = std::min(std::max(basLigne, EquilibreBas), a);
-                } else {
-                    h = a;
-                }
-                for (int i = v; i < c; ++i) {
-                    TextContainer *tc = m_layout.textContainer(i);
-                    if (std::abs(tc->height() - h) > 1e-9)
-                        tc->setSize(QSizeF(w, h));
-                    PlaceColonne place = m_places[i];
-                    place.cadre.setSize(tc->size());
-                    placer(i, place.feuille, place.cadre);
-                }
-                if (avecRegles) {
-                    double r = h;
-                    if (derniere) {
-                        double plusBas = 0;
-                        for (int i = v; i < c; ++i) {
-                            const QRectF u = m_layout.usedRectForTextContainer(m_layout.textContainer(i));
-                            if (!u.isNull())
-                                plusBas = std::max(plusBas, u.bottom());
-                        }
-                        r = std::min(plusBas + DepassementRegle, h);
-                    }
-                    regles[s].append({y, r, positionsSeparateurs(n, w, g)});
-                }
-                if (!derniere) {
-                    // The next section's text does not flow into this section's last columns.
-                    const std::optional<int> j = conteneurDuCaractere(section.fin);
-                    if (j && *j < c - 1)
-                        bloquer(*j + 1, c);
-                }
-                break;
-            }
-            // The section goes on on the next sheet.
-            if (avecRegles)
-                regles[s].append({y, a, positionsSeparateurs(n, w, g)});
-            const bool coupee = k >= SectionFeuillesMax - 1;
-            if (!feuilleSuivante()) {
-                arret = true;
-                break;
-            }
-            ++k;
-            if (coupee) {
-                abandonEnHaut = true;
-                break;
-            }
-        }
-        if (arret || derniere || h < 0 || abandonEnHaut)
-            continue;  // given up: the next section starts where this one stood
-        const double suite = y + h;
-        if (section.continu && suite <= limite - PlaceSuiteMin)
-            y = suite;
-        else if (!feuilleSuivante())
-            arret = true;
-    }
-    if (arret)
-        retirerConteneursDepuis(c);
-
-    // Sheets after the last one used go.
-    if (m_feuilles.size() > s + 1) {
-        m_feuilles.resize(s + 1);
-        m_numerotation.feuilles = -1;
-        if (m_fournisseur)
-            m_fournisseur->libererFeuilles(s + 1);
-    }
-    regles.resize(m_feuilles.size());
-    for (int i = 0; i < m_feuilles.size(); ++i) {
-        if (regles[i] != m_feuilles[i].separateurs) {
-            m_feuilles[i].separateurs = regles[i];
-            if (m_fournisseur)
-                m_fournisseur->actualiserFeuille(i);
-        }
-    }
+    EtatSections etat;
+    etat.y = m_manuscrit.hautTexte(0);
+    etat.limite = limiteBas(0);
+    etat.regles.resize(m_feuilles.size());
+    for (int si = 0; si < sections.size() && !etat.arret; ++si)
+        placerSection(etat, sections[si], si == sections.size() - 1);
+    if (etat.arret)
+        retirerConteneursDepuis(etat.c);
+    garderFeuillesUtilisees(etat);
     m_enConstruction = false;
 }
 

@@ -373,213 +373,238 @@ void LayoutManager::Private::keepLineGlyphs(Para &p) const
     }
 }
 
-void LayoutManager::drawTextContainer(QPainter *painter, TextContainer *container, QPointF origin,
-                                      const DrawOptions &options)
+namespace {
+
+using Private = LayoutManager::Private;
+using DrawOptions = LayoutManager::DrawOptions;
+
+// One edge of a cell's or a paragraph group's border, drawn from a to c when it has a width
+// and a colour.
+void drawBorderEdge(QPainter *painter, const TextBlock &blk, TextBlock::Edge e, double width, QPointF a, QPointF c,
+                    Qt::PenCapStyle cap)
 {
-    const int idx = indexOfTextContainer(container);
-    if (!painter || idx < 0 || !d->storage)
+    const QColor col = blk.borderColor(e);
+    if (width <= 0 || !col.isValid())
         return;
-    d->ensure([&] { return d->next.container > idx; });
-    const TextStorage &text = *d->storage;
-    const bool screen = options.screen;
+    QPen pen(col, width);
+    pen.setCapStyle(cap);
+    painter->setPen(pen);
+    painter->drawLine(a, c);
+}
 
-    painter->save();
-    painter->translate(origin);
-    painter->setRenderHint(QPainter::Antialiasing, true);
+// A table cell's background and borders around its border box rr, in a container avail wide.
+void drawCellBox(QPainter *painter, const CellBox &b, const QRectF &rr, double avail)
+{
+    const TextBlock &blk = *b.block;
+    const double bl = blk.resolvedWidth(TextBlock::Border, TextBlock::MinX, avail);
+    const double bt = blk.resolvedWidth(TextBlock::Border, TextBlock::MinY, avail);
+    const double br = blk.resolvedWidth(TextBlock::Border, TextBlock::MaxX, avail);
+    const double bb = blk.resolvedWidth(TextBlock::Border, TextBlock::MaxY, avail);
+    // Collapsed borders are centred on the cell's edges, so neighbours draw one line.
+    const bool collapse = b.block->table() && b.block->table()->collapsesBorders();
+    const double k = collapse ? 0.5 : 1.0;
+    if (blk.backgroundColor().isValid())
+        painter->fillRect(rr.adjusted(bl * k, bt * k, -br * k, -bb * k), blk.backgroundColor());
+    const double c = collapse ? 0.0 : 0.5;
+    const auto edge = [&](TextBlock::Edge e, double w, QPointF from, QPointF to) {
+        drawBorderEdge(painter, blk, e, w, from, to, Qt::SquareCap);
+    };
+    edge(TextBlock::MinX, bl, QPointF(rr.left() + bl * c, rr.top()), QPointF(rr.left() + bl * c, rr.bottom()));
+    edge(TextBlock::MaxX, br, QPointF(rr.right() - br * c, rr.top()), QPointF(rr.right() - br * c, rr.bottom()));
+    edge(TextBlock::MinY, bt, QPointF(rr.left(), rr.top() + bt * c), QPointF(rr.right(), rr.top() + bt * c));
+    edge(TextBlock::MaxY, bb, QPointF(rr.left(), rr.bottom() - bb * c), QPointF(rr.right(), rr.bottom() - bb * c));
+}
 
-    // Header rows drawn again in this container: (first paragraph of the table, shift).
-    std::vector<std::pair<int, double>> repeatedHeaders;
-
-    // Table cells: backgrounds, then borders.
-    {
-        const auto drawBox = [&](const CellBox &b, const QRectF &rr) {
-            const TextBlock &blk = *b.block;
-            const double avail = container->width();
-            const double bl = blk.resolvedWidth(TextBlock::Border, TextBlock::MinX, avail);
-            const double bt = blk.resolvedWidth(TextBlock::Border, TextBlock::MinY, avail);
-            const double br = blk.resolvedWidth(TextBlock::Border, TextBlock::MaxX, avail);
-            const double bb = blk.resolvedWidth(TextBlock::Border, TextBlock::MaxY, avail);
-            // Collapsed borders are centred on the cell's edges, so neighbours draw one line.
-            const bool collapse = b.block->table() && b.block->table()->collapsesBorders();
-            const double k = collapse ? 0.5 : 1.0;
-            if (blk.backgroundColor().isValid())
-                painter->fillRect(rr.adjusted(bl * k, bt * k, -br * k, -bb * k), blk.backgroundColor());
-            auto edge = [&](TextBlock::Edge e, double w, QPointF a, QPointF c) {
-                const QColor col = blk.borderColor(e);
-                if (w <= 0 || !col.isValid())
-                    return;
-                QPen pen(col, w);
-                pen.setCapStyle(Qt::SquareCap);
-                painter->setPen(pen);
-                painter->drawLine(a, c);
-            };
-            const double c = collapse ? 0.0 : 0.5;
-            edge(TextBlock::MinX, bl, QPointF(rr.left() + bl * c, rr.top()), QPointF(rr.left() + bl * c, rr.bottom()));
-            edge(TextBlock::MaxX, br, QPointF(rr.right() - br * c, rr.top()), QPointF(rr.right() - br * c, rr.bottom()));
-            edge(TextBlock::MinY, bt, QPointF(rr.left(), rr.top() + bt * c), QPointF(rr.right(), rr.top() + bt * c));
-            edge(TextBlock::MaxY, bb, QPointF(rr.left(), rr.bottom() - bb * c), QPointF(rr.right(), rr.bottom() - bb * c));
-        };
-        const Range r = d->rangeOfContainer(idx);
-        if (!r.isEmpty()) {
-            int lastItem = -1;
-            const int limit = std::min(d->placedLimit(), int(d->paras.size()));
-            for (int i = d->paraIndexAt(r.location); i < limit; ++i) {
-                const Para &p = d->paras[i];
-                if (d->startOf(p) >= r.end())
-                    break;
-                if (!p.table)
-                    continue;
-                const int item = d->itemStart(i);
-                if (item == lastItem)
-                    continue;
-                lastItem = item;
-                for (const HeaderRepeat &rep : d->paras[item].headerRepeats) {
-                    const int tf = d->tableStart(item);
-                    const LayoutInternal::TableHeader *header = d->paras[tf].tableHeader.get();
-                    if (rep.container != idx || !header || header->container < 0)
-                        continue;
-                    repeatedHeaders.emplace_back(tf, rep.dy);
-                    for (int j = tf; j < std::min(tf + header->paragraphs, limit); j = d->itemEnd(j))
-                        for (const CellBox &b : d->paras[j].boxes)
-                            if (b.container == header->container)
-                                drawBox(b, b.rect.translated(0, rep.dy));
-                }
-                for (const CellBox &b : d->paras[item].boxes)
-                    if (b.container == idx)
-                        drawBox(b, b.rect);
-            }
+// The table cells of container idx, backgrounds then borders, with the cells of the header
+// rows drawn again there; those header rows are added to repeatedHeaders as (first paragraph
+// of the table, shift).
+void drawTableCells(QPainter *painter, const Private &d, const TextContainer &container, int idx,
+                    std::vector<std::pair<int, double>> &repeatedHeaders)
+{
+    const Range r = d.rangeOfContainer(idx);
+    if (r.isEmpty())
+        return;
+    const double avail = container.width();
+    int lastItem = -1;
+    const int limit = std::min(d.placedLimit(), int(d.paras.size()));
+    for (int i = d.paraIndexAt(r.location); i < limit; ++i) {
+        const Para &p = d.paras[i];
+        if (d.startOf(p) >= r.end())
+            break;
+        if (!p.table)
+            continue;
+        const int item = d.itemStart(i);
+        if (item == lastItem)
+            continue;
+        lastItem = item;
+        for (const HeaderRepeat &rep : d.paras[item].headerRepeats) {
+            const int tf = d.tableStart(item);
+            const LayoutInternal::TableHeader *header = d.paras[tf].tableHeader.get();
+            if (rep.container != idx || !header || header->container < 0)
+                continue;
+            repeatedHeaders.emplace_back(tf, rep.dy);
+            for (int j = tf; j < std::min(tf + header->paragraphs, limit); j = d.itemEnd(j))
+                for (const CellBox &b : d.paras[j].boxes)
+                    if (b.container == header->container)
+                        drawCellBox(painter, b, b.rect.translated(0, rep.dy), avail);
         }
+        for (const CellBox &b : d.paras[item].boxes)
+            if (b.container == idx)
+                drawCellBox(painter, b, b.rect, avail);
     }
+}
 
-    // Bordered paragraph groups: one box per group and container.
-    {
-        struct Box {
-            const TextBlock *block = nullptr;
-            double top = 0, bottom = 0;
-            bool topEdge = false, bottomEdge = false;
-            const Para *last = nullptr;
-            // The box's sides: at its paragraphs' indents (the widest of them).
-            double left = std::numeric_limits<double>::infinity();
-            double right = -std::numeric_limits<double>::infinity();
-        };
-        std::vector<Box> boxes;
-        const double W = container->width();
-        const double pad = container->lineFragmentPadding();
-        auto edgeWidth = [&](const TextBlock &blk, TextBlock::Layer layer, TextBlock::Edge e) {
-            const double v = blk.resolvedWidth(layer, e, W);
-            return std::isfinite(v) && v > 0 ? std::min(v, 100.0) : 0.0;
-        };
-        // A paragraph's box sides (outer edges inside the block's margins): its text's sides as
-        // the layout found them (indents, tail indent, content width) plus padding and border.
-        auto blockSides = [&](const TextBlock &blk, const ParagraphStyle &ps) {
-            auto inset = [&](TextBlock::Edge e) {
-                return edgeWidth(blk, TextBlock::Border, e) + edgeWidth(blk, TextBlock::Padding, e);
-            };
-            const double marginL = pad + edgeWidth(blk, TextBlock::Margin, TextBlock::MinX) + inset(TextBlock::MinX);
-            double insetR = edgeWidth(blk, TextBlock::Margin, TextBlock::MaxX) + inset(TextBlock::MaxX);
-            const double avail = std::max(0.0, W - 2 * pad);
-            const double content = blk.resolvedContentWidth(avail);
-            if (content > 0 && std::isfinite(content))
-                insetR = std::max(insetR, avail - (marginL - pad) - content);
-            const double marginR = W - pad - insetR;
-            const double indent = std::min(nonNeg(ps.firstLineHeadIndent), nonNeg(ps.headIndent));
-            const double tail = std::isfinite(ps.tailIndent) ? std::clamp(ps.tailIndent, -kMaxLength, kMaxLength) : 0;
-            const double textL = std::min(marginL + indent, std::max(marginL, marginR - 1));
-            const double textR = std::max(tail > 0 ? marginL + tail : marginR + tail, textL + 1);
-            return std::pair<double, double>(textL - inset(TextBlock::MinX), textR + inset(TextBlock::MaxX));
-        };
-        const Para *prevSeen = nullptr;
-        bool startNew = false;
-        d->forEachLineInContainer(idx, [&](const Para &p, const PlacedLine &l) {
-            if (prevSeen != &p) {
-                startNew = !(prevSeen && prevSeen->block == p.block);
-                prevSeen = &p;
-            }
-            if (!p.block)
-                return;
-            if (startNew) {
-                boxes.push_back(Box{p.block, l.rect.top(), l.rect.bottom(), false, false, &p});
-                startNew = false;
-            }
-            Box &b = boxes.back();
-            if (b.last != &p || std::isinf(b.left)) {
-                const auto [left, right] = blockSides(*p.block, d->styleOf(p));
-                b.left = std::min(b.left, left);
-                b.right = std::max(b.right, right);
-            }
-            b.top = std::min(b.top, l.rect.top());
-            b.bottom = std::max(b.bottom, l.rect.bottom());
-            const bool groupFirst = &p == &d->paras.front() || (&p)[-1].block != p.block;
-            const bool groupLast = &p == &d->paras.back() || (&p)[1].block != p.block;
-            if (groupFirst && &l == &p.lines.front() && p.blockTopContainer == idx) {
-                b.top = std::min(b.top, p.blockTop);
-                b.topEdge = true;
-            }
-            if (groupLast && &l == &p.lines.back() && p.blockBottomContainer == idx) {
-                b.bottom = std::max(b.bottom, p.blockBottom);
-                b.bottomEdge = true;
-            }
-            b.last = &p;
-        });
-        for (const Box &bx : boxes) {
-            const TextBlock &blk = *bx.block;
-            auto w = [&](TextBlock::Layer layer, TextBlock::Edge e) { return edgeWidth(blk, layer, e); };
-            const QRectF r(bx.left, bx.top, std::max(0.0, bx.right - bx.left), bx.bottom - bx.top);
-            const double bl = w(TextBlock::Border, TextBlock::MinX), br = w(TextBlock::Border, TextBlock::MaxX);
-            const double bt = bx.topEdge ? w(TextBlock::Border, TextBlock::MinY) : 0;
-            const double bb = bx.bottomEdge ? w(TextBlock::Border, TextBlock::MaxY) : 0;
-            if (blk.backgroundColor().isValid())
-                painter->fillRect(r.adjusted(bl, bt, -br, -bb), blk.backgroundColor());
-            auto edge = [&](TextBlock::Edge e, double width, QPointF a, QPointF c) {
-                const QColor col = blk.borderColor(e);
-                if (width <= 0 || !col.isValid())
-                    return;
-                QPen pen(col, width);
-                pen.setCapStyle(Qt::FlatCap);
-                painter->setPen(pen);
-                painter->drawLine(a, c);
-            };
-            edge(TextBlock::MinX, bl, QPointF(r.left() + bl / 2, r.top()), QPointF(r.left() + bl / 2, r.bottom()));
-            edge(TextBlock::MaxX, br, QPointF(r.right() - br / 2, r.top()), QPointF(r.right() - br / 2, r.bottom()));
-            edge(TextBlock::MinY, bt, QPointF(r.left(), r.top() + bt / 2), QPointF(r.right(), r.top() + bt / 2));
-            edge(TextBlock::MaxY, bb, QPointF(r.left(), r.bottom() - bb / 2), QPointF(r.right(), r.bottom() - bb / 2));
+// The box of a group of bordered paragraphs in one container.
+struct GroupBox {
+    const TextBlock *block = nullptr;
+    double top = 0, bottom = 0;
+    bool topEdge = false, bottomEdge = false;
+    const Para *last = nullptr;
+    // The box's sides: at its paragraphs' indents (the widest of them).
+    double left = std::numeric_limits<double>::infinity();
+    double right = -std::numeric_limits<double>::infinity();
+};
+
+// A width of a paragraph group's block, in a container W wide: finite, at most 100 points.
+double groupEdgeWidth(const TextBlock &blk, TextBlock::Layer layer, TextBlock::Edge e, double W)
+{
+    const double v = blk.resolvedWidth(layer, e, W);
+    return std::isfinite(v) && v > 0 ? std::min(v, 100.0) : 0.0;
+}
+
+// A paragraph's box sides (outer edges inside the block's margins) in a container W wide with
+// line fragment padding pad: its text's sides as the layout found them (indents, tail indent,
+// content width) plus padding and border.
+std::pair<double, double> groupBoxSides(const TextBlock &blk, const ParagraphStyle &ps, double W, double pad)
+{
+    auto inset = [&](TextBlock::Edge e) {
+        return groupEdgeWidth(blk, TextBlock::Border, e, W) + groupEdgeWidth(blk, TextBlock::Padding, e, W);
+    };
+    const double marginL = pad + groupEdgeWidth(blk, TextBlock::Margin, TextBlock::MinX, W) + inset(TextBlock::MinX);
+    double insetR = groupEdgeWidth(blk, TextBlock::Margin, TextBlock::MaxX, W) + inset(TextBlock::MaxX);
+    const double avail = std::max(0.0, W - 2 * pad);
+    const double content = blk.resolvedContentWidth(avail);
+    if (content > 0 && std::isfinite(content))
+        insetR = std::max(insetR, avail - (marginL - pad) - content);
+    const double marginR = W - pad - insetR;
+    const double indent = std::min(nonNeg(ps.firstLineHeadIndent), nonNeg(ps.headIndent));
+    const double tail = std::isfinite(ps.tailIndent) ? std::clamp(ps.tailIndent, -kMaxLength, kMaxLength) : 0;
+    const double textL = std::min(marginL + indent, std::max(marginL, marginR - 1));
+    const double textR = std::max(tail > 0 ? marginL + tail : marginR + tail, textL + 1);
+    return {textL - inset(TextBlock::MinX), textR + inset(TextBlock::MaxX)};
+}
+
+// The boxes of the bordered paragraph groups in container idx: one per group.
+std::vector<GroupBox> groupBoxesIn(const Private &d, const TextContainer &container, int idx)
+{
+    std::vector<GroupBox> boxes;
+    const double W = container.width();
+    const double pad = container.lineFragmentPadding();
+    const Para *prevSeen = nullptr;
+    bool startNew = false;
+    d.forEachLineInContainer(idx, [&](const Para &p, const PlacedLine &l) {
+        if (prevSeen != &p) {
+            startNew = !(prevSeen && prevSeen->block == p.block);
+            prevSeen = &p;
         }
-    }
-
-    const auto drawLine = [&](const Para &p, const PlacedLine &l) {
-        if (!options.clip.isEmpty() && !options.clip.intersects(l.rect))
+        if (!p.block)
             return;
-        // Off screen, a line that kept its glyphs is drawn from them; otherwise (and for what
-        // they do not hold) from its QTextLine, its paragraph shaped again if it was let go.
-        const LineGlyphs *kept = nullptr;
+        if (startNew) {
+            boxes.push_back(GroupBox{p.block, l.rect.top(), l.rect.bottom(), false, false, &p});
+            startNew = false;
+        }
+        GroupBox &b = boxes.back();
+        if (b.last != &p || std::isinf(b.left)) {
+            const auto [left, right] = groupBoxSides(*p.block, d.styleOf(p), W, pad);
+            b.left = std::min(b.left, left);
+            b.right = std::max(b.right, right);
+        }
+        b.top = std::min(b.top, l.rect.top());
+        b.bottom = std::max(b.bottom, l.rect.bottom());
+        const bool groupFirst = &p == &d.paras.front() || (&p)[-1].block != p.block;
+        const bool groupLast = &p == &d.paras.back() || (&p)[1].block != p.block;
+        if (groupFirst && &l == &p.lines.front() && p.blockTopContainer == idx) {
+            b.top = std::min(b.top, p.blockTop);
+            b.topEdge = true;
+        }
+        if (groupLast && &l == &p.lines.back() && p.blockBottomContainer == idx) {
+            b.bottom = std::max(b.bottom, p.blockBottom);
+            b.bottomEdge = true;
+        }
+        b.last = &p;
+    });
+    return boxes;
+}
+
+// A paragraph group's background and borders, in a container W wide.
+void drawGroupBox(QPainter *painter, const GroupBox &bx, double W)
+{
+    const TextBlock &blk = *bx.block;
+    auto w = [&](TextBlock::Layer layer, TextBlock::Edge e) { return groupEdgeWidth(blk, layer, e, W); };
+    const QRectF r(bx.left, bx.top, std::max(0.0, bx.right - bx.left), bx.bottom - bx.top);
+    const double bl = w(TextBlock::Border, TextBlock::MinX), br = w(TextBlock::Border, TextBlock::MaxX);
+    const double bt = bx.topEdge ? w(TextBlock::Border, TextBlock::MinY) : 0;
+    const double bb = bx.bottomEdge ? w(TextBlock::Border, TextBlock::MaxY) : 0;
+    if (blk.backgroundColor().isValid())
+        painter->fillRect(r.adjusted(bl, bt, -br, -bb), blk.backgroundColor());
+    const auto edge = [&](TextBlock::Edge e, double width, QPointF a, QPointF c) {
+        drawBorderEdge(painter, blk, e, width, a, c, Qt::FlatCap);
+    };
+    edge(TextBlock::MinX, bl, QPointF(r.left() + bl / 2, r.top()), QPointF(r.left() + bl / 2, r.bottom()));
+    edge(TextBlock::MaxX, br, QPointF(r.right() - br / 2, r.top()), QPointF(r.right() - br / 2, r.bottom()));
+    edge(TextBlock::MinY, bt, QPointF(r.left(), r.top() + bt / 2), QPointF(r.right(), r.top() + bt / 2));
+    edge(TextBlock::MaxY, bb, QPointF(r.left(), r.bottom() - bb / 2), QPointF(r.right(), r.bottom() - bb / 2));
+}
+
+// Draws one placed line of a paragraph: its stretches' backgrounds, glyphs, decorations and
+// (on screen) spelling marks, then its tabs' leaders and its pictures. Off screen, a line that
+// kept its glyphs is drawn from them; otherwise (and for what they do not hold) from its
+// QTextLine, its paragraph shaped again if it was let go.
+class LineDrawer
+{
+public:
+    LineDrawer(QPainter *painter, const Private &d, const DrawOptions &options, const Para &p, const PlacedLine &l)
+        : painter(painter), d(d), text(*d.storage), options(options), screen(options.screen), p(p), l(l),
+          pStart(d.startOf(p)), lineStart(pStart + l.start), lineEnd(d.drawnEnd(p, lineStart, l.length)),
+          baseY(l.rect.top() + l.baseline)
+    {
+    }
+
+    void draw()
+    {
         if (!screen && l.qline >= 0 && l.qline < int(p.shaped.size()))
             kept = p.shaped[size_t(l.qline)].glyphs.get();
-        std::optional<LineView> live;
-        const auto ql = [&]() -> const LineView & {
-            if (!live)
-                live = d->lineOf(p, l.qline);
-            return *live;
-        };
-        const int pStart = d->startOf(p);
-        const int lineStart = pStart + l.start;
-        const int lineEnd = d->drawnEnd(p, lineStart, l.length);
-        const double baseY = l.rect.top() + l.baseline;
+        gatherPieces();
+        matchKeptGlyphs();
+        // Hidden text is not drawn, nor anything of it.
+        pieces.erase(std::remove_if(pieces.begin(), pieces.end(),
+                                    [](const Piece &pc) { return pc.attrs.value(Attr::Hidden).toBool(); }),
+                     pieces.end());
+        drawBackgrounds();
+        for (const Piece &pc : pieces)
+            drawPiece(pc);
+        drawTabLeaders();
+        drawAttachments();
+    }
 
-        // Pieces with uniform attributes (text and, on screen, temporary ones; off screen, the
-        // output's marks).
-        struct Piece {
-            int a, b;
-            Attributes attrs;
-            int kept = -1;  // its stretch among the kept glyphs
-        };
-        std::vector<Piece> pieces;
+private:
+    // A stretch of the line with uniform attributes (text and, on screen, temporary ones; off
+    // screen, the output's marks).
+    struct Piece {
+        int a, b;
+        Attributes attrs;
+        int kept = -1;  // its stretch among the kept glyphs
+    };
+
+    void gatherPieces()
+    {
         for (int pos = lineStart; pos < lineEnd;) {
             Range r1;
             Attributes a = text.attributes(pos, &r1);
             int end = std::min(lineEnd, std::max(r1.end(), pos + 1));
-            if (screen && d->tempInUse) {
+            if (screen && d.tempInUse) {
                 Range r2;
-                const Attributes t = d->temp.attributes(pos, &r2);
+                const Attributes t = d.temp.attributes(pos, &r2);
                 end = std::min(end, std::max(r2.end(), pos + 1));
                 if (!t.isEmpty())
                     a = a.mergedWith(t);
@@ -591,7 +616,11 @@ void LayoutManager::drawTextContainer(QPainter *painter, TextContainer *containe
             pieces.push_back(Piece{pos, end, a});
             pos = end;
         }
-        // The kept glyphs serve when their stretches are these pieces.
+    }
+
+    // The kept glyphs serve when their stretches are the pieces.
+    void matchKeptGlyphs()
+    {
         if (kept && kept->stretches().size() == pieces.size()) {
             for (size_t i = 0; i < pieces.size() && kept; ++i) {
                 const LineGlyphs::Stretch &st = kept->stretches()[i];
@@ -603,157 +632,193 @@ void LayoutManager::drawTextContainer(QPainter *painter, TextContainer *containe
         } else {
             kept = nullptr;
         }
-        auto cursorX = [&](int rel) {
-            if (kept) {
-                const std::span<const LineGlyphs::CursorX> xs = kept->cursorX();
-                auto it = std::lower_bound(xs.begin(), xs.end(), rel,
-                                           [](const LineGlyphs::CursorX &e, int v) { return e.first < v; });
-                if (it != xs.end() && it->first == rel)
-                    return it->second;
-            }
-            return ql().cursorToX(rel);
-        };
-        auto xAt = [&](int abs) { return cursorX(abs - pStart) + l.offset.x(); };
+    }
 
-        // Hidden text is not drawn, nor anything of it.
-        pieces.erase(std::remove_if(pieces.begin(), pieces.end(),
-                                    [](const Piece &pc) { return pc.attrs.value(Attr::Hidden).toBool(); }),
-                     pieces.end());
+    // The line's QTextLine, its paragraph shaped again when it was let go.
+    const LineView &liveLine()
+    {
+        if (!live)
+            live = d.lineOf(p, l.qline);
+        return *live;
+    }
 
-        // Backgrounds.
+    double cursorX(int rel)
+    {
+        if (kept) {
+            const std::span<const LineGlyphs::CursorX> xs = kept->cursorX();
+            auto it = std::lower_bound(xs.begin(), xs.end(), rel,
+                                       [](const LineGlyphs::CursorX &e, int v) { return e.first < v; });
+            if (it != xs.end() && it->first == rel)
+                return it->second;
+        }
+        return liveLine().cursorToX(rel);
+    }
+
+    double xAt(int abs) { return cursorX(abs - pStart) + l.offset.x(); }
+
+    // The x of a stretch's ends, left to right.
+    std::pair<double, double> xSpan(int a, int b)
+    {
+        double x0 = xAt(a), x1 = xAt(b);
+        if (x1 < x0)
+            std::swap(x0, x1);
+        return {x0, x1};
+    }
+
+    void drawBackgrounds()
+    {
         for (const Piece &pc : pieces) {
             const QColor bg = pc.attrs.value(Attr::BackgroundColor).toColor();
             if (!bg.isValid() || bg.alpha() == 0)
                 continue;
-            double x0 = xAt(pc.a), x1 = xAt(pc.b);
-            if (x1 < x0)
-                std::swap(x0, x1);
+            const auto [x0, x1] = xSpan(pc.a, pc.b);
             painter->fillRect(QRectF(x0, l.used.top(), x1 - x0, l.used.height()), bg);
         }
-        // Glyphs.
-        for (const Piece &pc : pieces) {
-            const AttributeValue fv = pc.attrs.value(Attr::Font);
-            const FontDescriptor fd = fv.isFont() ? fv.font() : FontDescriptor::defaultFont();
-            const QFont font = Fonts::resolve(fd);
-            QColor fg = pc.attrs.value(Attr::ForegroundColor).toColor();
-            if (!fg.isValid())
-                fg = Qt::black;
-            const double shift = baselineShift(pc.attrs, font);
-            const QPointF off = l.offset + QPointF(0, -shift);
-            const double stroke = pc.attrs.value(Attr::StrokeWidth).toDouble(0);
-            QColor strokeColor = pc.attrs.value(Attr::StrokeColor).toColor();
-            if (!strokeColor.isValid())
-                strokeColor = fg;
-            // The no-break spaces laid out in the pictures' places are not drawn: only the
-            // pictures are (a PDF would otherwise hold a glyph of their font there).
-            QList<QGlyphRun> runs;
-            if (kept && pc.kept >= 0) {
-                const LineGlyphs::Stretch &st = kept->stretches()[size_t(pc.kept)];
-                for (int r = st.firstRun; r < st.firstRun + st.runs; ++r)
-                    runs.append(glyphRunOf(*kept, size_t(r)));
+    }
+
+    void drawPiece(const Piece &pc)
+    {
+        const AttributeValue fv = pc.attrs.value(Attr::Font);
+        const FontDescriptor fd = fv.isFont() ? fv.font() : FontDescriptor::defaultFont();
+        const QFont font = Fonts::resolve(fd);
+        QColor fg = pc.attrs.value(Attr::ForegroundColor).toColor();
+        if (!fg.isValid())
+            fg = Qt::black;
+        const double shift = baselineShift(pc.attrs, font);
+        drawGlyphs(pc, fg, l.offset + QPointF(0, -shift));
+        drawDecorations(pc, font, fg, shift);
+        // Spelling and grammar marks exist only among the temporary attributes (screen).
+        if (screen)
+            drawSpellingMarks(pc, font, shift);
+    }
+
+    // The glyph runs of a piece. The no-break spaces laid out in the pictures' places are not
+    // drawn: only the pictures are (a PDF would otherwise hold a glyph of their font there).
+    QList<QGlyphRun> glyphRunsOf(const Piece &pc)
+    {
+        QList<QGlyphRun> runs;
+        if (kept && pc.kept >= 0) {
+            const LineGlyphs::Stretch &st = kept->stretches()[size_t(pc.kept)];
+            for (int r = st.firstRun; r < st.firstRun + st.runs; ++r)
+                runs.append(glyphRunOf(*kept, size_t(r)));
+            return runs;
+        }
+        int from = pc.a;
+        for (const Attached &att : p.attachments) {
+            const int at = pStart + att.index;
+            if (at < from || at >= pc.b)
+                continue;
+            if (at > from)
+                runs += liveLine().glyphRuns(from - pStart, at - from);
+            from = at + 1;
+        }
+        if (pc.b > from)
+            runs += liveLine().glyphRuns(from - pStart, pc.b - from);
+        return runs;
+    }
+
+    // A piece's glyphs in fg at off, filled or outlined as its stroke asks.
+    void drawGlyphs(const Piece &pc, const QColor &fg, QPointF off)
+    {
+        const double stroke = pc.attrs.value(Attr::StrokeWidth).toDouble(0);
+        QColor strokeColor = pc.attrs.value(Attr::StrokeColor).toColor();
+        if (!strokeColor.isValid())
+            strokeColor = fg;
+        const QList<QGlyphRun> runs = glyphRunsOf(pc);
+        for (const QGlyphRun &run : runs) {
+            if (stroke != 0 && std::isfinite(stroke)) {
+                const QRawFont raw = run.rawFont();
+                QPainterPath path;
+                const auto glyphs = run.glyphIndexes();
+                const auto pos = run.positions();
+                for (int g = 0; g < glyphs.size() && g < pos.size(); ++g)
+                    path.addPath(raw.pathForGlyph(glyphs[g]).translated(pos[g] + off));
+                const double w = std::min(std::abs(stroke) / 100.0 * raw.pixelSize(), 50.0);
+                if (stroke < 0)
+                    painter->fillPath(path, fg);
+                painter->strokePath(path, QPen(strokeColor, w));
             } else {
-                int from = pc.a;
-                for (const Attached &att : p.attachments) {
-                    const int at = pStart + att.index;
-                    if (at < from || at >= pc.b)
-                        continue;
-                    if (at > from)
-                        runs += ql().glyphRuns(from - pStart, at - from);
-                    from = at + 1;
-                }
-                if (pc.b > from)
-                    runs += ql().glyphRuns(from - pStart, pc.b - from);
+                painter->setPen(fg);
+                painter->drawGlyphRun(off, run);
             }
-            for (const QGlyphRun &run : runs) {
-                if (stroke != 0 && std::isfinite(stroke)) {
-                    const QRawFont raw = run.rawFont();
-                    QPainterPath path;
-                    const auto glyphs = run.glyphIndexes();
-                    const auto pos = run.positions();
-                    for (int g = 0; g < glyphs.size() && g < pos.size(); ++g)
-                        path.addPath(raw.pathForGlyph(glyphs[g]).translated(pos[g] + off));
-                    const double w = std::min(std::abs(stroke) / 100.0 * raw.pixelSize(), 50.0);
-                    if (stroke < 0)
-                        painter->fillPath(path, fg);
-                    painter->strokePath(path, QPen(strokeColor, w));
-                } else {
-                    painter->setPen(fg);
-                    painter->drawGlyphRun(off, run);
-                }
-            }
-            // Decorations.
-            const int ul = int(pc.attrs.value(Attr::UnderlineStyle).toInt(0));
-            const int st = int(pc.attrs.value(Attr::StrikethroughStyle).toInt(0));
-            if (ul || st) {
-                QFontMetricsF fm(font, Fonts::device());
-                double x0 = xAt(pc.a), x1 = xAt(pc.b);
-                if (x1 < x0)
-                    std::swap(x0, x1);
-                const double th = std::max(0.5, fm.lineWidth());
-                if (ul) {
-                    QColor c = pc.attrs.value(Attr::UnderlineColor).toColor();
-                    const double y = baseY - shift + fm.underlinePos() + th / 2;
-                    if (ul & Underline::ByWord) {
-                        // Words only: not the spaces between them.
-                        for (int a = pc.a; a < pc.b;) {
-                            while (a < pc.b && text.characterAt(a).isSpace())
-                                ++a;
-                            int b = a;
-                            while (b < pc.b && !text.characterAt(b).isSpace())
-                                ++b;
-                            if (b > a) {
-                                double wx0 = xAt(a), wx1 = xAt(b);
-                                if (wx1 < wx0)
-                                    std::swap(wx0, wx1);
-                                drawDecoration(painter, wx0, wx1, y, th, c.isValid() ? c : fg, ul);
-                            }
-                            a = b;
-                        }
-                    } else {
-                        drawDecoration(painter, x0, x1, y, th, c.isValid() ? c : fg, ul);
+        }
+    }
+
+    // A piece's underline and strikethrough.
+    void drawDecorations(const Piece &pc, const QFont &font, const QColor &fg, double shift)
+    {
+        const int ul = int(pc.attrs.value(Attr::UnderlineStyle).toInt(0));
+        const int st = int(pc.attrs.value(Attr::StrikethroughStyle).toInt(0));
+        if (!ul && !st)
+            return;
+        QFontMetricsF fm(font, Fonts::device());
+        const auto [x0, x1] = xSpan(pc.a, pc.b);
+        const double th = std::max(0.5, fm.lineWidth());
+        if (ul) {
+            QColor c = pc.attrs.value(Attr::UnderlineColor).toColor();
+            const double y = baseY - shift + fm.underlinePos() + th / 2;
+            if (ul & Underline::ByWord) {
+                // Words only: not the spaces between them.
+                for (int a = pc.a; a < pc.b;) {
+                    while (a < pc.b && text.characterAt(a).isSpace())
+                        ++a;
+                    int b = a;
+                    while (b < pc.b && !text.characterAt(b).isSpace())
+                        ++b;
+                    if (b > a) {
+                        const auto [wx0, wx1] = xSpan(a, b);
+                        drawDecoration(painter, wx0, wx1, y, th, c.isValid() ? c : fg, ul);
                     }
+                    a = b;
                 }
-                if (st) {
-                    QColor c = pc.attrs.value(Attr::StrikethroughColor).toColor();
-                    drawDecoration(painter, x0, x1, baseY - shift - fm.strikeOutPos(), th, c.isValid() ? c : fg, st);
-                }
-            }
-            // Spelling and grammar marks exist only among the temporary attributes (screen).
-            if (screen) {
-                const int spelling = int(pc.attrs.value(Attr::SpellingState).toInt(0));
-                if (spelling) {
-                    QFontMetricsF fm(font, Fonts::device());
-                    double x0 = xAt(pc.a), x1 = xAt(pc.b);
-                    if (x1 < x0)
-                        std::swap(x0, x1);
-                    const double th = std::max(0.5, fm.lineWidth());
-                    drawSpellingMark(painter, x0, x1, baseY - shift + fm.underlinePos() + 1.5 * th, th, spelling);
-                }
+            } else {
+                drawDecoration(painter, x0, x1, y, th, c.isValid() ? c : fg, ul);
             }
         }
-        // Tab leaders. Finding a tab's stop measures the line up to it: only where a stop has a
-        // leader (a line of many tabs would otherwise cost the square of their count).
-        const QList<TextTab> &stops = d->styleOf(p).tabStops;
-        if (p.hasTabs && std::any_of(stops.begin(), stops.end(), [](const TextTab &t) { return t.leader() != TabLeader::None; })) {
-            for (const Piece &pc : pieces) {
-                for (int i = pc.a; i < pc.b; ++i) {
-                    if (text.characterAt(i) != QLatin1Char('\t'))
-                        continue;
-                    const double x = cursorX(i - pStart) - (kept ? kept->x() : ql().x());
-                    const TabLeader leader = d->leaderOfTab(p, l.qline, x);
-                    if (leader == TabLeader::None)
-                        continue;
-                    double x0 = xAt(i), x1 = xAt(i + 1);
-                    if (x1 < x0)
-                        std::swap(x0, x1);
-                    const AttributeValue fv = pc.attrs.value(Attr::Font);
-                    QColor fg = pc.attrs.value(Attr::ForegroundColor).toColor();
-                    drawTabLeader(painter, leader, Fonts::resolve(fv.isFont() ? fv.font() : FontDescriptor::defaultFont()),
-                                  fg.isValid() ? fg : QColor(Qt::black), x0, x1, baseY);
-                }
+        if (st) {
+            QColor c = pc.attrs.value(Attr::StrikethroughColor).toColor();
+            drawDecoration(painter, x0, x1, baseY - shift - fm.strikeOutPos(), th, c.isValid() ? c : fg, st);
+        }
+    }
+
+    void drawSpellingMarks(const Piece &pc, const QFont &font, double shift)
+    {
+        const int spelling = int(pc.attrs.value(Attr::SpellingState).toInt(0));
+        if (!spelling)
+            return;
+        QFontMetricsF fm(font, Fonts::device());
+        const auto [x0, x1] = xSpan(pc.a, pc.b);
+        const double th = std::max(0.5, fm.lineWidth());
+        drawSpellingMark(painter, x0, x1, baseY - shift + fm.underlinePos() + 1.5 * th, th, spelling);
+    }
+
+    // Finding a tab's stop measures the line up to it: only where a stop has a leader (a line
+    // of many tabs would otherwise cost the square of their count).
+    void drawTabLeaders()
+    {
+        const QList<TextTab> &stops = d.styleOf(p).tabStops;
+        if (!p.hasTabs || std::none_of(stops.begin(), stops.end(), [](const TextTab &t) { return t.leader() != TabLeader::None; }))
+            return;
+        for (const Piece &pc : pieces) {
+            for (int i = pc.a; i < pc.b; ++i) {
+                if (text.characterAt(i) != QLatin1Char('\t'))
+                    continue;
+                const double x = cursorX(i - pStart) - (kept ? kept->x() : liveLine().x());
+                const TabLeader leader = d.leaderOfTab(p, l.qline, x);
+                if (leader == TabLeader::None)
+                    continue;
+                const auto [x0, x1] = xSpan(i, i + 1);
+                const AttributeValue fv = pc.attrs.value(Attr::Font);
+                QColor fg = pc.attrs.value(Attr::ForegroundColor).toColor();
+                drawTabLeader(painter, leader, Fonts::resolve(fv.isFont() ? fv.font() : FontDescriptor::defaultFont()),
+                              fg.isValid() ? fg : QColor(Qt::black), x0, x1, baseY);
             }
         }
-        // Attachments.
+    }
+
+    // The line's pictures, standing on its baseline.
+    void drawAttachments()
+    {
         for (const Attached &att : p.attachments) {
             if (att.index < l.start || att.index >= l.start + l.length || !att.attachment)
                 continue;
@@ -777,6 +842,47 @@ void LayoutManager::drawTextContainer(QPainter *painter, TextContainer *containe
                                          img, att.attachment->contents);
             painter->restore();
         }
+    }
+
+    QPainter *const painter;
+    const Private &d;
+    const TextStorage &text;
+    const DrawOptions &options;
+    const bool screen;
+    const Para &p;
+    const PlacedLine &l;
+    const int pStart, lineStart, lineEnd;
+    const double baseY;
+    const LineGlyphs *kept = nullptr;
+    std::optional<LineView> live;
+    std::vector<Piece> pieces;
+};
+
+}  // namespace
+
+void LayoutManager::drawTextContainer(QPainter *painter, TextContainer *container, QPointF origin,
+                                      const DrawOptions &options)
+{
+    const int idx = indexOfTextContainer(container);
+    if (!painter || idx < 0 || !d->storage)
+        return;
+    d->ensure([&] { return d->next.container > idx; });
+
+    painter->save();
+    painter->translate(origin);
+    painter->setRenderHint(QPainter::Antialiasing, true);
+
+    // Header rows drawn again in this container: (first paragraph of the table, shift).
+    std::vector<std::pair<int, double>> repeatedHeaders;
+    drawTableCells(painter, *d, *container, idx, repeatedHeaders);
+
+    // Bordered paragraph groups: one box per group and container.
+    for (const GroupBox &box : groupBoxesIn(*d, *container, idx))
+        drawGroupBox(painter, box, container->width());
+
+    const auto drawLine = [&](const Para &p, const PlacedLine &l) {
+        if (options.clip.isEmpty() || options.clip.intersects(l.rect))
+            LineDrawer(painter, *d, options, p, l).draw();
     };
     d->forEachLineInContainer(idx, drawLine);
     // The lines of repeated header rows, moved from where they are.

@@ -351,6 +351,155 @@ int P::itemEnd(int i) const
     return std::clamp(s + paras[s].itemLength, i + 1, int(paras.size()));
 }
 
+std::pair<int, int> P::editedParagraphs(Range r, int delta, int oldLen, int newLen) const
+{
+    const int oldLoc = std::clamp(r.location, 0, oldLen);
+    const int oldEnd = std::clamp(r.location + r.length - delta, oldLoc, oldLen);
+    auto text = [this](int i) { return storage->characterAt(i); };
+    int a = paraIndexAt(std::min(oldLoc, oldLen - 1));
+    if (a > 0 && oldLoc <= startOf(a) && text(startOf(a) - 1) == QLatin1Char('\r'))
+        --a;  // the separator before may change (\r followed by a new \n)
+    int b = paraIndexAt(std::min(oldEnd, oldLen - 1));
+    // An edit that stops right before a paragraph, now preceded by a whole separator (or by
+    // nothing), leaves it as it was: whole paragraphs inserted or removed touch only themselves.
+    const int newEditEnd = r.location + r.length;
+    if (b >= a && oldEnd == startOf(b) && newEditEnd >= 0 && newEditEnd <= newLen
+        && (newEditEnd == 0
+            || (isSeparator(text(newEditEnd - 1))
+                && !(text(newEditEnd - 1) == QLatin1Char('\r') && newEditEnd < newLen
+                     && text(newEditEnd) == QLatin1Char('\n')))))
+        --b;
+    return {a, b};
+}
+
+bool P::tableNearEdit(int a, int b, const std::vector<Para> &fresh) const
+{
+    bool tables = false;
+    for (int k = std::max(a - 1, 0); k <= std::min(b + 1, int(paras.size()) - 1) && !tables; ++k)
+        tables = paras[k].table;
+    for (const Para &f : fresh)
+        tables = tables || f.table;
+    return tables;
+}
+
+bool P::keepTableOffsets(int a, int removed, std::vector<Para> &fresh,
+                         std::vector<const TextTableBlock *> &oldCells) const
+{
+    const int added = int(fresh.size());
+    bool sameCells = added == removed;
+    for (int k = 0; k < removed; ++k) {
+        const Para &o = paras[size_t(a + k)];
+        oldCells.push_back(o.cell);
+        if (sameCells && k < added && fresh[size_t(k)].cell == o.cell && fresh[size_t(k)].table == o.table) {
+            Para &f = fresh[size_t(k)];
+            f.tableBack = o.tableBack;
+            f.itemBack = o.itemBack;
+            f.itemLength = o.itemLength;
+            f.tableLength = o.tableLength;
+            f.tableInfo = o.tableInfo;
+            f.tableHeader = o.tableHeader;
+        } else {
+            sameCells = false;
+        }
+    }
+    return sameCells;
+}
+
+void P::replaceParagraphs(int a, int b, int delta, std::vector<Para> &fresh, const std::vector<int> &freshStarts)
+{
+    // Paragraphs after the edit keep their layout; only their start moves.
+    for (size_t i = size_t(b + 1); i < starts.size(); ++i)
+        starts[i] += delta;
+    // As many paragraphs as before (a character typed or removed inside one): replaced where
+    // they are, without moving all those after them twice.
+    const int removed = b - a + 1;
+    const int added = int(fresh.size());
+    const int common = std::min(removed, added);
+    for (int k = 0; k < common; ++k) {
+        paras[size_t(a + k)] = std::move(fresh[size_t(k)]);
+        starts[size_t(a + k)] = freshStarts[size_t(k)];
+    }
+    if (added > common) {
+        paras.insert(paras.begin() + a + common, std::make_move_iterator(fresh.begin() + common),
+                     std::make_move_iterator(fresh.end()));
+        starts.insert(starts.begin() + a + common, freshStarts.begin() + common, freshStarts.end());
+    } else if (removed > common) {
+        paras.erase(paras.begin() + a + common, paras.begin() + b + 1);
+        starts.erase(starts.begin() + a + common, starts.begin() + b + 1);
+    }
+}
+
+int P::reindexTablesAfterEdit(int a, int added, const std::vector<const TextTableBlock *> &oldCells,
+                              const std::shared_ptr<TableHeader> &header)
+{
+    int tableFrom = std::numeric_limits<int>::max();
+    const int from = std::clamp(a - 1, 0, int(paras.size()) - 1);
+    const int to = std::min(a + added + 1, int(paras.size()));
+    indexTables(from, to);
+    // Cells brought in or taken away: every cell of the table (and of the one next to it)
+    // is one of those before and after, or of the neighbours.
+    std::vector<const TextTableBlock *> newCells;
+    for (int k = a; k < a + added; ++k)
+        newCells.push_back(paras[size_t(k)].cell);
+    std::vector<const TextTableBlock *> around;
+    if (a > 0)
+        around.push_back(paras[size_t(a - 1)].cell);
+    if (a + added < int(paras.size()))
+        around.push_back(paras[size_t(a + added)].cell);
+    const auto among = [&](const TextTableBlock *c, const std::vector<const TextTableBlock *> &v) {
+        return !c || std::find(v.begin(), v.end(), c) != v.end() || std::find(around.begin(), around.end(), c) != around.end();
+    };
+    bool changed = false;
+    for (const TextTableBlock *c : oldCells)
+        changed = changed || !among(c, newCells);
+    for (const TextTableBlock *c : newCells)
+        changed = changed || !among(c, oldCells);
+    for (int k = from; k < to; ++k) {
+        if (!paras[size_t(k)].table)
+            continue;
+        const int first = tableStart(k);
+        Para &head = paras[size_t(first)];
+        if (!head.tableHeader && header && header->table == head.table)
+            head.tableHeader = header;
+        if (changed) {
+            tableFrom = std::min(tableFrom, first);
+            dirtyMax = std::max(dirtyMax, first + head.tableLength - 1);
+        }
+    }
+    return tableFrom;
+}
+
+void P::followEditInLayout(int a, int b, int added, const Cursor &aStart)
+{
+    const int dp = added - (b - a + 1);
+    if (placedMax >= a)
+        placedMax = placedMax > b ? placedMax + dp : std::max(placedMax, a + added - 1);
+    if (frontierOK && frontierOut) {
+        // Where the last layout ran out of containers follows the paragraphs after the edit.
+        if (b < frontierValid) {
+            frontierValid += dp;
+            frontierPartialEnd += dp;
+        } else if (a < frontierPartialEnd) {
+            frontierOK = false;
+        }
+    }
+    const int V = valid;
+    if (outOfContainers) {
+        if (a < partialEnd)
+            outOfContainers = false;  // the paragraph that did not fit changed: place it again
+        else if (partialEnd > b)
+            partialEnd += dp;
+    }
+    if (V > b) {
+        valid = V + dp;
+    } else if (V > a) {
+        valid = a;
+        next = aStart;  // (from an earlier paragraph below when a had no start of its own)
+        endDone = false;
+        outOfContainers = false;
+    }
+}
+
 void P::storageEdited(unsigned mask, Range r, int delta)
 {
     ++editClock;
@@ -368,22 +517,7 @@ void P::storageEdited(unsigned mask, Range r, int delta)
         notifyInvalidated();
         return;
     }
-    const int oldLoc = std::clamp(r.location, 0, oldLen);
-    const int oldEnd = std::clamp(r.location + r.length - delta, oldLoc, oldLen);
-    auto text = [this](int i) { return storage->characterAt(i); };
-    int a = paraIndexAt(std::min(oldLoc, oldLen - 1));
-    if (a > 0 && oldLoc <= startOf(a) && text(startOf(a) - 1) == QLatin1Char('\r'))
-        --a;  // the separator before may change (\r followed by a new \n)
-    int b = paraIndexAt(std::min(oldEnd, oldLen - 1));
-    // An edit that stops right before a paragraph, now preceded by a whole separator (or by
-    // nothing), leaves it as it was: whole paragraphs inserted or removed touch only themselves.
-    const int newEditEnd = r.location + r.length;
-    if (b >= a && oldEnd == startOf(b) && newEditEnd >= 0 && newEditEnd <= newLen
-        && (newEditEnd == 0
-            || (isSeparator(text(newEditEnd - 1))
-                && !(text(newEditEnd - 1) == QLatin1Char('\r') && newEditEnd < newLen
-                     && text(newEditEnd) == QLatin1Char('\n')))))
-        --b;
+    const auto [a, b] = editedParagraphs(r, delta, oldLen, newLen);
     const int oldStop = b >= a ? startOf(b) + paras[b].length : startOf(a);
     const int newStart = startOf(a);
     const int newStop = oldStop + delta;
@@ -413,121 +547,25 @@ void P::storageEdited(unsigned mask, Range r, int delta)
     // their table's offsets and what its rows share. Any other change in or next to a table
     // works its offsets out again; one that brings in or takes away cells lays the whole table
     // out again (its columns may change).
-    bool tables = false;
-    for (int k = std::max(a - 1, 0); k <= std::min(b + 1, int(paras.size()) - 1) && !tables; ++k)
-        tables = paras[k].table;
-    for (const Para &f : fresh)
-        tables = tables || f.table;
-    bool sameCells = added == removed;
     std::vector<const TextTableBlock *> oldCells;
-    if (tables) {
-        for (int k = 0; k < removed; ++k) {
-            const Para &o = paras[size_t(a + k)];
-            oldCells.push_back(o.cell);
-            if (sameCells && k < added && fresh[size_t(k)].cell == o.cell && fresh[size_t(k)].table == o.table) {
-                Para &f = fresh[size_t(k)];
-                f.tableBack = o.tableBack;
-                f.itemBack = o.itemBack;
-                f.itemLength = o.itemLength;
-                f.tableLength = o.tableLength;
-                f.tableInfo = o.tableInfo;
-                f.tableHeader = o.tableHeader;
-            } else {
-                sameCells = false;
-            }
-        }
-    }
+    const bool cellsChanged = tableNearEdit(a, b, fresh) && !keepTableOffsets(a, removed, fresh, oldCells);
     // What the first of the table around the edit knew of its header rows, when it goes.
     std::shared_ptr<TableHeader> header;
-    if (tables && !sameCells && a < int(paras.size()) && paras[a].table) {
+    if (cellsChanged && a < int(paras.size()) && paras[a].table) {
         header = paras[tableStart(a)].tableHeader;
         if (!header && removed > 0)
             header = paras[a].tableHeader;
     }
-    // Paragraphs after the edit keep their layout; only their start moves.
-    for (size_t i = size_t(b + 1); i < starts.size(); ++i)
-        starts[i] += delta;
-    // As many paragraphs as before (a character typed or removed inside one): replaced where
-    // they are, without moving all those after them twice.
-    const int common = std::min(removed, added);
-    for (int k = 0; k < common; ++k) {
-        paras[size_t(a + k)] = std::move(fresh[size_t(k)]);
-        starts[size_t(a + k)] = freshStarts[size_t(k)];
-    }
-    if (added > common) {
-        paras.insert(paras.begin() + a + common, std::make_move_iterator(fresh.begin() + common),
-                     std::make_move_iterator(fresh.end()));
-        starts.insert(starts.begin() + a + common, freshStarts.begin() + common, freshStarts.end());
-    } else if (removed > common) {
-        paras.erase(paras.begin() + a + common, paras.begin() + b + 1);
-        starts.erase(starts.begin() + a + common, starts.begin() + b + 1);
-    }
+    replaceParagraphs(a, b, delta, fresh, freshStarts);
 
     if (dirtyMax > b)
         dirtyMax += dp;
     dirtyMax = std::max(dirtyMax, a + added - 1);
     int tableFrom = std::numeric_limits<int>::max();  // the table to lay out again, whole
-    if (tables && !sameCells && !paras.empty()) {
-        const int from = std::clamp(a - 1, 0, int(paras.size()) - 1);
-        const int to = std::min(a + added + 1, int(paras.size()));
-        indexTables(from, to);
-        // Cells brought in or taken away: every cell of the table (and of the one next to it)
-        // is one of those before and after, or of the neighbours.
-        std::vector<const TextTableBlock *> newCells;
-        for (int k = a; k < a + added; ++k)
-            newCells.push_back(paras[size_t(k)].cell);
-        std::vector<const TextTableBlock *> around;
-        if (a > 0)
-            around.push_back(paras[size_t(a - 1)].cell);
-        if (a + added < int(paras.size()))
-            around.push_back(paras[size_t(a + added)].cell);
-        const auto among = [&](const TextTableBlock *c, const std::vector<const TextTableBlock *> &v) {
-            return !c || std::find(v.begin(), v.end(), c) != v.end() || std::find(around.begin(), around.end(), c) != around.end();
-        };
-        bool changed = false;
-        for (const TextTableBlock *c : oldCells)
-            changed = changed || !among(c, newCells);
-        for (const TextTableBlock *c : newCells)
-            changed = changed || !among(c, oldCells);
-        for (int k = from; k < to; ++k) {
-            if (!paras[size_t(k)].table)
-                continue;
-            const int first = tableStart(k);
-            Para &head = paras[size_t(first)];
-            if (!head.tableHeader && header && header->table == head.table)
-                head.tableHeader = header;
-            if (changed) {
-                tableFrom = std::min(tableFrom, first);
-                dirtyMax = std::max(dirtyMax, first + head.tableLength - 1);
-            }
-        }
-    }
-    if (placedMax >= a)
-        placedMax = placedMax > b ? placedMax + dp : std::max(placedMax, a + added - 1);
-    if (frontierOK && frontierOut) {
-        // Where the last layout ran out of containers follows the paragraphs after the edit.
-        if (b < frontierValid) {
-            frontierValid += dp;
-            frontierPartialEnd += dp;
-        } else if (a < frontierPartialEnd) {
-            frontierOK = false;
-        }
-    }
+    if (cellsChanged && !paras.empty())
+        tableFrom = reindexTablesAfterEdit(a, added, oldCells, header);
     const int V = valid;
-    if (outOfContainers) {
-        if (a < partialEnd)
-            outOfContainers = false;  // the paragraph that did not fit changed: place it again
-        else if (partialEnd > b)
-            partialEnd += dp;
-    }
-    if (V > b) {
-        valid = V + dp;
-    } else if (V > a) {
-        valid = a;
-        next = aStart;  // (from an earlier paragraph below when a had no start of its own)
-        endDone = false;
-        outOfContainers = false;
-    }
+    followEditInLayout(a, b, added, aStart);
     if (paras.empty()) {
         valid = 0;
         next = Cursor();
@@ -540,7 +578,7 @@ void P::storageEdited(unsigned mask, Range r, int delta)
     // The paragraph after removed ones starts where the first of them did (an edit that comes
     // before the next layout, a removal and an insertion in one step, starts from there); its
     // lines are still where it was: it is placed again, not taken up as it stands.
-    if (fresh.empty() && aPlaced && aStarts && a < int(paras.size()) && (!paras[a].table || paras[a].itemHead)) {
+    if (added == 0 && aPlaced && aStarts && a < int(paras.size()) && (!paras[a].table || paras[a].itemHead)) {
         paras[a].startCursor = aStart;
         paras[a].dirty = true;
     }
@@ -548,7 +586,7 @@ void P::storageEdited(unsigned mask, Range r, int delta)
     if (!aStarts && from >= a)
         from = a > 0 ? restartPoint(itemStart(a - 1)) : 0;
     invalidateFrom(std::min(from, tableFrom));
-    if (fresh.empty() && V > a && valid == a && aStarts)
+    if (added == 0 && V > a && valid == a && aStarts)
         next = aStart;
     notifyInvalidated();
 }
@@ -1765,58 +1803,123 @@ bool P::lineEndsWithBreak(const Para &p, const PlacedLine &l) const
     return std::binary_search(p.forcedBreaks.begin(), p.forcedBreaks.end(), last);
 }
 
-bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
+namespace {
+
+// Places one paragraph's lines from a cursor, line by line: each line finds its place (beside
+// exclusions, below what is there), is replayed from the paragraph's known lines when the
+// same room is offered again, or is broken anew there; then it is set in its container.
+class ParagraphPlacer
 {
-    Para &p = paras[pi];
-    if (p.dirty || p.shapeId == 0)
-        analyse(p);
-    const ParagraphStyle &ps = styleOf(p);
-    // A hidden paragraph's lines have no height and it has no spacing.
-    double spBefore = p.hidden ? 0 : nonNeg(ps.paragraphSpacingBefore);
-    double spAfter = p.hidden ? 0 : nonNeg(ps.paragraphSpacing);
-    double spAfterBox = 0;  // a bordered group's space after, below its box
-    const double lineSpacing = p.hidden ? 0 : nonNeg(ps.lineSpacing);
-    const auto heightOf = [&](const Fonts::LineMetrics &m) { return p.hidden ? 0.0 : lineHeightFor(ps, m); };
-    const int n = p.length;
-    // The QTextLayouts, only while lines are being broken.
-    std::vector<Piece> *pieces = nullptr;
-    auto pieceAt = [&](int rel) {
+public:
+    ParagraphPlacer(P &d, int pi, Cursor &cur, const Frame &frame)
+        : d(d), pi(pi), p(d.paras[pi]), cur(cur), frame(frame), fr(frame), ps(d.styleOf(p)), n(p.length),
+          spBefore(p.hidden ? 0 : nonNeg(ps.paragraphSpacingBefore)), spAfter(p.hidden ? 0 : nonNeg(ps.paragraphSpacing)),
+          lineSpacing(p.hidden ? 0 : nonNeg(ps.lineSpacing))
+    {
+    }
+
+    bool place()
+    {
+        p.lines.clear();
+        p.startCursor = cur;
+        p.fitBottom = cur.y;
+        breakBeforeFirstLine();
+        entry = cur;
+        if (frame.flow && p.block && cur.container >= 0 && cur.container < d.containers.size())
+            openBorderedGroup();
+        bandBottom = cur.y;
+        cachedCount = int(p.shaped.size());
+        cacheUsable = !p.shaped.empty();
+        containerHere = frame.flow ? -1 : std::max(0, cur.container);
+        while (pos < n) {
+            if (pos == breakBeforeAt && breakBeforeAt > 0) {
+                breakBefore();
+                bandNext = 0;
+                bandBottom = cur.y;
+            }
+            first = k == 0;
+            save = cur;
+            saveBand = bandNext;
+            saveBottom = bandBottom;
+            Slot slot;
+            const Tall guess = tallOf(d.metricsFor(p, pos, pos + 1));
+            Tall h = guess;
+            if (!findFrom(h, slot)) {
+                ok = false;
+                break;
+            }
+            bool replayed = false;
+            if (!breaking && cacheUsable && k < cachedCount && p.shaped[k].start == pos) {
+                replayed = replayKnownLine(slot, h, guess);
+                if (!ok)
+                    break;
+            }
+            if (!replayed && !breakNewLine(slot, h))
+                break;
+            setLine(slot, h);
+            followContainerBreak();
+        }
+        finish();
+        return ok;
+    }
+
+private:
+    // A line's height, and the room in it that a proportional spacing adds above it, which a
+    // line at the top of a container does without.
+    struct Tall {
+        double h = 0, room = 0;
+    };
+
+    // A hidden paragraph's lines have no height.
+    double heightOf(const Fonts::LineMetrics &m) const { return p.hidden ? 0.0 : lineHeightFor(ps, m); }
+    Tall tallOf(const Fonts::LineMetrics &m) const
+    {
+        const double h = heightOf(m);
+        return Tall{h, p.hidden ? 0.0 : std::max(0.0, h - lineHeightFor(ps, m, false))};
+    }
+    Tall lineHeightOf(const LineView &l) const
+    {
+        return tallOf(d.metricsFor(p, l.textStart(), l.textStart() + l.textLength()));
+    }
+
+    // The piece holding a position of the paragraph (while lines are being broken).
+    int pieceAt(int rel) const
+    {
         auto it = std::upper_bound(pieces->begin(), pieces->end(), rel, [](int v, const Piece &x) { return v < x.start; });
         return std::max(0, int(it - pieces->begin()) - 1);
-    };
-    int openPiece = -1;  // the piece whose lines are being made (between begin and end layout)
+    }
 
-    p.lines.clear();
-    p.startCursor = cur;
-    p.fitBottom = cur.y;
+    // The text goes on to the next container for as long as the delegate asks.
+    void breakBefore()
+    {
+        while (cur.container >= 0 && cur.container < d.containers.size()
+               && d.delegate->layoutManagerShouldBreakBeforeParagraph(d.q, d.startOf(pi) + breakBeforeAt, cur.container, cur.y))
+            d.advanceContainer(cur);
+        breakBeforeAt = -1;
+    }
+
     // A paragraph that starts a page: its text (after the breaks it opens with, if any) goes on
     // to the next container for as long as the delegate asks.
-    int breakBeforeAt = -1;
-    if (frame.flow && delegate && ps.pageBreakBefore) {
-        breakBeforeAt = 0;
-        while (breakBeforeAt < n && std::binary_search(p.containerBreaks.begin(), p.containerBreaks.end(), breakBeforeAt))
-            ++breakBeforeAt;
+    void breakBeforeFirstLine()
+    {
+        if (frame.flow && d.delegate && ps.pageBreakBefore) {
+            breakBeforeAt = 0;
+            while (breakBeforeAt < n && std::binary_search(p.containerBreaks.begin(), p.containerBreaks.end(), breakBeforeAt))
+                ++breakBeforeAt;
+        }
+        if (breakBeforeAt == 0) {
+            breakBefore();
+            // A paragraph that starts a page keeps its space before there, as after a page break.
+            if (cur.y <= kEps)
+                cur.broken = true;
+        }
     }
-    auto breakBefore = [&] {
-        while (cur.container >= 0 && cur.container < containers.size()
-               && delegate->layoutManagerShouldBreakBeforeParagraph(q, startOf(pi) + breakBeforeAt, cur.container, cur.y))
-            advanceContainer(cur);
-        breakBeforeAt = -1;
-    };
-    if (breakBeforeAt == 0) {
-        breakBefore();
-        // A paragraph that starts a page keeps its space before there, as after a page break.
-        if (cur.y <= kEps)
-            cur.broken = true;
-    }
-    const Cursor entry = cur;
+
     // A group of bordered paragraphs: its sides narrow the lines, its top and bottom add room.
-    LayoutInternal::Frame fr = frame;
-    bool groupFirst = false, groupLast = false;
-    double insetTop = 0, insetBottom = 0;
-    if (frame.flow && p.block && cur.container >= 0 && cur.container < containers.size()) {
+    void openBorderedGroup()
+    {
         const TextBlock &b = *p.block;
-        const double W = containers[cur.container]->width();
+        const double W = d.containers[cur.container]->width();
         auto inset = [&](TextBlock::Edge e) {
             double v = 0;
             for (auto layer : {TextBlock::Margin, TextBlock::Border, TextBlock::Padding})
@@ -1826,25 +1929,25 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
         fr.insetLeft = inset(TextBlock::MinX);
         fr.insetRight = inset(TextBlock::MaxX);
         // A content width (points or a percentage of the line width) narrows the box.
-        const double avail = std::max(0.0, W - 2 * containers[cur.container]->lineFragmentPadding());
+        const double avail = std::max(0.0, W - 2 * d.containers[cur.container]->lineFragmentPadding());
         const double content = b.resolvedContentWidth(avail);
         if (content > 0 && std::isfinite(content))
             fr.insetRight = std::max(fr.insetRight, avail - fr.insetLeft - content);
-        groupFirst = pi == 0 || paras[pi - 1].block != p.block;
-        groupLast = pi + 1 >= int(paras.size()) || paras[pi + 1].block != p.block;
-        insetTop = groupFirst ? inset(TextBlock::MinY) : 0;
+        groupFirst = pi == 0 || d.paras[pi - 1].block != p.block;
+        groupLast = pi + 1 >= int(d.paras.size()) || d.paras[pi + 1].block != p.block;
+        const double insetTop = groupFirst ? inset(TextBlock::MinY) : 0;
         insetBottom = groupLast ? inset(TextBlock::MaxY) : 0;
         // The box holds the text: the space before the group and the space after it lie
         // outside it (above its top edge, below its bottom edge).
         if (groupFirst) {
             // The box's top edge goes with its first line: both to the next container when
             // they do not fit below what is already here.
-            const TextContainer &c = *containers[cur.container];
-            const double firstLine = lineHeightFor(ps, metricsFor(p, 0, 1));
+            const TextContainer &c = *d.containers[cur.container];
+            const double firstLine = lineHeightFor(ps, d.metricsFor(p, 0, 1));
             if (cur.y > kEps && !c.hasUnlimitedHeight()
                 && cur.y + spaceBeforeAt(cur, spBefore, true) + insetTop + firstLine > c.height() + kEps
-                && cur.container + 1 < containers.size())
-                advanceContainer(cur);
+                && cur.container + 1 < d.containers.size())
+                d.advanceContainer(cur);
             cur.y += spaceBeforeAt(cur, spBefore, true);
             cur.spaceAbove = 0;
             spBefore = 0;
@@ -1857,21 +1960,24 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
         p.blockTopContainer = cur.container;
         cur.y += insetTop;
     }
-    bool breaking = false;
-    int pos = 0, k = 0;
-    int bandNext = 0;
-    double bandBottom = cur.y;
-    const int cachedCount = int(p.shaped.size());
-    const bool cacheUsable = !p.shaped.empty();
-    const int containerHere = frame.flow ? -1 : std::max(0, cur.container);
 
-    // Breaking again from line upTo (starting at pos): the lines before it in its piece are
+    // The place of the line being placed for a height, looked for from where its search started.
+    bool findFrom(const Tall &height, Slot &out, double minWidth = 0)
+    {
+        cur = save;
+        bandNext = saveBand;
+        bandBottom = saveBottom;
+        return d.findSlot(p, ps, first, height.h, spBefore, cur, bandNext, bandBottom, fr, out, minWidth, height.room);
+    }
+
+    // Breaking again from line upTo (starting at from): the lines before it in its piece are
     // made again with their known widths; earlier pieces keep theirs.
-    auto beginBreaking = [&](int upTo, int pos) {
-        ++stats.paragraphsBroken;
-        pieces = &piecesOf(p, upTo);
-        pinnedShape = p.shapeId;
-        openPiece = pieceAt(pos);
+    void beginBreaking(int upTo, int from)
+    {
+        ++d.stats.paragraphsBroken;
+        pieces = &d.piecesOf(p, upTo);
+        d.pinnedShape = p.shapeId;
+        openPiece = pieceAt(from);
         const Piece &piece = (*pieces)[openPiece];
         // A piece still holding exactly the lines before this one goes on from them (a
         // paragraph that ran out of containers, continued in the next one); otherwise its
@@ -1888,162 +1994,143 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
                 l.setPosition(QPointF(p.shaped[j].x, 0));
                 applyTabs(p, piece, ps, p.shaped[j].tabShift, p.shaped[j].width);
                 breakLine(piece, l, p.shaped[j].width);
-                ++stats.linesRemade;
+                ++d.stats.linesRemade;
             }
         }
         p.shaped.resize(upTo);
         breaking = true;
-    };
+    }
 
     // Where a line goes: start from a guessed height, find the place, break the line there; when
     // the line is taller than the height the place was found for, find the place again for
-    // that height (never for a smaller one), breaking again when the width changed. A cached
-    // line is replayed by the same steps, with its known break and height for its width;
-    // any difference and the paragraph is broken anew from that line on.
-    // A line's height, and the room in it that a proportional spacing adds above it, which a
-    // line at the top of a container does without.
-    struct Tall {
-        double h = 0, room = 0;
-    };
-    const auto tallOf = [&](const Fonts::LineMetrics &m) {
-        const double h = heightOf(m);
-        return Tall{h, p.hidden ? 0.0 : std::max(0.0, h - lineHeightFor(ps, m, false))};
-    };
-    auto lineHeightOf = [&](const LineView &l) { return tallOf(metricsFor(p, l.textStart(), l.textStart() + l.textLength())); };
-    bool ok = true;
-    while (pos < n) {
-        if (pos == breakBeforeAt && breakBeforeAt > 0) {
-            breakBefore();
-            bandNext = 0;
-            bandBottom = cur.y;
+    // that height (never for a smaller one), breaking again when the width changed. A known
+    // line is replayed by the same steps, with its known break and height for its width; any
+    // difference and the paragraph is broken anew from that line on (false, with the place
+    // found again for the guessed height).
+    bool replayKnownLine(Slot &slot, Tall &h, const Tall &guess)
+    {
+        const ShapedLine &c = p.shaped[k];
+        bool match = true;
+        for (int iter = 0; iter < 8 && match; ++iter) {
+            if (slot.textLeft != c.x || slot.textRight - slot.textLeft != c.width
+                || (p.hasTabs && slot.textLeft - slot.marginLeft != c.tabShift)) {
+                match = false;
+                break;
+            }
+            if (c.height <= h.h + 1e-9)
+                break;
+            h = Tall{c.height, tallOf(d.metricsFor(p, c.start, c.start + std::max(1, c.length))).room};
+            if (!findFrom(h, slot)) {
+                ok = false;
+                break;
+            }
         }
-        const bool first = k == 0;
-        Slot slot;
-        const Cursor save = cur;
-        const int saveBand = bandNext;
-        const double saveBottom = bandBottom;
-        auto findFrom = [&](const Tall &height, Slot &out, double minWidth = 0) {
-            cur = save;
-            bandNext = saveBand;
-            bandBottom = saveBottom;
-            return findSlot(p, ps, first, height.h, spBefore, cur, bandNext, bandBottom, fr, out, minWidth, height.room);
-        };
-        const Tall guess = tallOf(metricsFor(p, pos, pos + 1));
-        Tall h = guess;
-        if (!findFrom(h, slot)) {
+        if (!ok)
+            return false;
+        if (match)
+            return true;
+        h = guess;
+        if (!findFrom(h, slot))
             ok = false;
-            break;
+        return false;
+    }
+
+    void breakInSlot(const Piece &piece, LineView &ql, const Slot &slot)
+    {
+        ql.setPosition(QPointF(slot.textLeft, 0));
+        applyTabs(p, piece, ps, slot.textLeft - slot.marginLeft, slot.textRight - slot.textLeft);
+        breakLine(piece, ql.line, slot.textRight - slot.textLeft);
+    }
+
+    // Breaks the next line anew in slot, found again as the line asks; it is added to the
+    // paragraph's known lines. False when no line was made.
+    bool breakNewLine(Slot &slot, Tall &h)
+    {
+        if (!breaking)
+            beginBreaking(k, pos);
+        const int pc = pieceAt(pos);
+        if (pc != openPiece) {
+            openPiece = pc;
+            restartLines((*pieces)[pc]);
         }
-        bool replayed = false;
-        if (!breaking && cacheUsable && k < cachedCount && p.shaped[k].start == pos) {
-            const ShapedLine &c = p.shaped[k];
-            bool match = true;
-            for (int iter = 0; iter < 8 && match; ++iter) {
-                if (slot.textLeft != c.x || slot.textRight - slot.textLeft != c.width
-                    || (p.hasTabs && slot.textLeft - slot.marginLeft != c.tabShift)) {
-                    match = false;
-                    break;
-                }
-                if (c.height <= h.h + 1e-9)
-                    break;
-                h = Tall{c.height, tallOf(metricsFor(p, c.start, c.start + std::max(1, c.length))).room};
-                if (!findFrom(h, slot)) {
-                    ok = false;
-                    break;
-                }
-            }
-            if (!ok)
-                break;
-            if (match) {
-                replayed = true;
-            } else {
-                h = guess;
-                if (!findFrom(h, slot)) {
-                    ok = false;
-                    break;
-                }
-            }
-        }
-        if (!replayed) {
-            if (!breaking)
-                beginBreaking(k, pos);
-            const int pc = pieceAt(pos);
-            if (pc != openPiece) {
-                openPiece = pc;
-                restartLines((*pieces)[pc]);
-            }
-            const Piece &piece = (*pieces)[pc];
-            LineView ql{piece.layout->createLine(), piece.start};
-            if (!ql.isValid())
-                break;
-            const auto breakInSlot = [&] {
-                ql.setPosition(QPointF(slot.textLeft, 0));
-                applyTabs(p, piece, ps, slot.textLeft - slot.marginLeft, slot.textRight - slot.textLeft);
-                breakLine(piece, ql.line, slot.textRight - slot.textLeft);
-            };
-            breakInSlot();
-            Tall lh = lineHeightOf(ql);
-            // Beside an exclusion a line ends at a break opportunity: a word cut there goes to
-            // the next piece of the band, or below, wide enough for it; only a word longer than
-            // the whole line is cut where it stands. A taller line looks for its place again
-            // (never for a smaller height), and is broken again when its width changed.
-            double wordRoom = 0;
-            for (int iter = 0; iter < 16; ++iter) {
-                if (slot.besideExclusion) {
-                    const double need = cutWordWidth(piece, ql.line, slot.fullWidth);
-                    if (need > 0 && need <= slot.fullWidth + kEps && need > wordRoom + kEps) {
-                        wordRoom = need;
-                        Slot wider;
-                        if (!findFrom(h, wider, wordRoom)) {
-                            ok = false;
-                            break;
-                        }
-                        slot = wider;
-                        breakInSlot();
-                        lh = lineHeightOf(ql);
-                        continue;
+        const Piece &piece = (*pieces)[pc];
+        LineView ql{piece.layout->createLine(), piece.start};
+        if (!ql.isValid())
+            return false;
+        breakInSlot(piece, ql, slot);
+        const Tall lh = settleBrokenLine(piece, ql, slot, h);
+        if (!ok)
+            return false;
+        ShapedLine sl;
+        // The position and width asked for, not QTextLine's (rounded to 1/64 pt): a line
+        // offered the same room again is replayed, not broken again.
+        sl.x = slot.textLeft;
+        sl.width = slot.textRight - slot.textLeft;
+        sl.start = ql.textStart();
+        sl.length = ql.textLength();
+        sl.height = lh.h;
+        sl.natural = ql.naturalTextWidth();
+        sl.ascent = ql.ascent();
+        sl.tabShift = slot.textLeft - slot.marginLeft;
+        sl.piece = openPiece;
+        sl.pieceLine = ql.line.lineNumber();
+        p.shaped.push_back(sl);
+        ++d.stats.linesBroken;
+        return true;
+    }
+
+    // Beside an exclusion a line ends at a break opportunity: a word cut there goes to the next
+    // piece of the band, or below, wide enough for it; only a word longer than the whole line
+    // is cut where it stands. A taller line looks for its place again (never for a smaller
+    // height), and is broken again when its width changed. Returns the line's height.
+    Tall settleBrokenLine(const Piece &piece, LineView &ql, Slot &slot, Tall &h)
+    {
+        Tall lh = lineHeightOf(ql);
+        double wordRoom = 0;
+        for (int iter = 0; iter < 16; ++iter) {
+            if (slot.besideExclusion) {
+                const double need = cutWordWidth(piece, ql.line, slot.fullWidth);
+                if (need > 0 && need <= slot.fullWidth + kEps && need > wordRoom + kEps) {
+                    wordRoom = need;
+                    Slot wider;
+                    if (!findFrom(h, wider, wordRoom)) {
+                        ok = false;
+                        break;
                     }
-                    if (need > 0)
-                        breakInSlot();  // measured at another width: back to this one
-                }
-                if (lh.h <= h.h + 1e-9)
-                    break;
-                h = lh;
-                Slot again;
-                if (!findFrom(h, again, wordRoom)) {
-                    ok = false;
-                    break;
-                }
-                const bool sameWidth = again.textLeft == slot.textLeft && again.textRight == slot.textRight;
-                slot = again;
-                if (!sameWidth) {
-                    breakInSlot();
+                    slot = wider;
+                    breakInSlot(piece, ql, slot);
                     lh = lineHeightOf(ql);
+                    continue;
                 }
+                if (need > 0)
+                    breakInSlot(piece, ql, slot);  // measured at another width: back to this one
             }
-            if (!ok)
+            if (lh.h <= h.h + 1e-9)
                 break;
-            ShapedLine sl;
-            // The position and width asked for, not QTextLine's (rounded to 1/64 pt): a line
-            // offered the same room again is replayed, not broken again.
-            sl.x = slot.textLeft;
-            sl.width = slot.textRight - slot.textLeft;
-            sl.start = ql.textStart();
-            sl.length = ql.textLength();
-            sl.height = lh.h;
-            sl.natural = ql.naturalTextWidth();
-            sl.ascent = ql.ascent();
-            sl.tabShift = slot.textLeft - slot.marginLeft;
-            sl.piece = openPiece;
-            sl.pieceLine = ql.line.lineNumber();
-            p.shaped.push_back(sl);
-            ++stats.linesBroken;
+            h = lh;
+            Slot again;
+            if (!findFrom(h, again, wordRoom)) {
+                ok = false;
+                break;
+            }
+            const bool sameWidth = again.textLeft == slot.textLeft && again.textRight == slot.textRight;
+            slot = again;
+            if (!sameWidth) {
+                breakInSlot(piece, ql, slot);
+                lh = lineHeightOf(ql);
+            }
         }
+        return lh;
+    }
+
+    // Sets known line k in the place found for it, with height h.
+    void setLine(const Slot &slot, const Tall &h)
+    {
         const ShapedLine &ql = p.shaped[k];
         p.fitBottom = std::max(p.fitBottom, slot.contentTop + (frame.flow && slot.top <= kEps ? h.h - h.room : h.h));
         const int start = ql.start;
         const int len = std::max(1, ql.length);
-        const Fonts::LineMetrics m = p.hidden ? Fonts::LineMetrics() : metricsFor(p, start, start + len);
+        const Fonts::LineMetrics m = p.hidden ? Fonts::LineMetrics() : d.metricsFor(p, start, start + len);
         // The room a proportional line spacing adds lies above each line, except at the top of a
         // container: the first line there stands at the top, without it (the lines below it keep
         // their pitch).
@@ -2067,25 +2154,15 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
             textStartX += ql.width - natural;
         else if (al & Qt::AlignHCenter)
             textStartX += (ql.width - natural) / 2;
-        const double padRight = frame.flow ? containers[cur.container]->lineFragmentPadding() : 0;
+        const double padRight = frame.flow ? d.containers[cur.container]->lineFragmentPadding() : 0;
         const double usedRight = std::min(slot.ivRight, std::max(textStartX + natural, ql.x) + padRight);
         pl.used = QRectF(slot.ivLeft, slot.contentTop, std::max(0.0, usedRight - slot.ivLeft), lh);
         pl.baseline = spTop + lh - m.descent - m.leading;
-        if (delegate && !p.hidden) {
-            TextContainer *tc = (pl.container >= 0 && pl.container < containers.size()) ? containers[pl.container].get() : nullptr;
-            QRectF r = pl.rect, u = pl.used;
-            double b = pl.baseline;
-            if (delegate->layoutManagerShouldSetLineFragmentRect(q, r, u, b, tc, Range(startOf(pi) + pl.start, pl.length))) {
-                if (r.isValid() && std::isfinite(r.height()) && std::isfinite(b)) {
-                    pl.rect = r;
-                    pl.used = u;
-                    pl.baseline = b;
-                }
-            }
-        }
+        if (d.delegate && !p.hidden)
+            letDelegateSetRect(pl);
         pl.offset = QPointF(0, pl.rect.top() + pl.baseline - ql.ascent);
         p.lines.push_back(pl);
-        ++stats.linesPlaced;
+        ++d.stats.linesPlaced;
         bandBottom = std::max(bandBottom, pl.rect.bottom());
         if (!slot.moreInBand) {
             cur.y = bandBottom;
@@ -2093,41 +2170,71 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
         }
         pos = start + len;
         ++k;
+    }
+
+    // The delegate may move a line and change its height and baseline.
+    void letDelegateSetRect(PlacedLine &pl)
+    {
+        TextContainer *tc = (pl.container >= 0 && pl.container < d.containers.size()) ? d.containers[pl.container].get() : nullptr;
+        QRectF r = pl.rect, u = pl.used;
+        double b = pl.baseline;
+        if (d.delegate->layoutManagerShouldSetLineFragmentRect(d.q, r, u, b, tc, Range(d.startOf(pi) + pl.start, pl.length))) {
+            if (r.isValid() && std::isfinite(r.height()) && std::isfinite(b)) {
+                pl.rect = r;
+                pl.used = u;
+                pl.baseline = b;
+            }
+        }
+    }
+
+    // A container break ending the line just set: the text goes on at the top of the next one.
+    void followContainerBreak()
+    {
         if (frame.flow && !p.containerBreaks.empty()
             && (std::binary_search(p.containerBreaks.begin(), p.containerBreaks.end(), pos - 1)
                 || (p.breaksAtEnd && pos >= n))) {
             cur.y = bandBottom;
             bandNext = 0;
-            advanceContainer(cur);
+            d.advanceContainer(cur);
             cur.broken = true;
             bandBottom = 0;
         }
     }
-    pinnedShape = 0;
-    if (keepGlyphs && breaking)
-        keepLineGlyphs(p);
-    // A long document holds its lines for as long as it is open: no room left over from
-    // growing them one by one (placed again, a paragraph fills the room it has).
-    if (p.lines.capacity() > p.lines.size())
-        p.lines.shrink_to_fit();
-    if (p.shaped.capacity() > p.shaped.size())
-        p.shaped.shrink_to_fit();
-    if (bandNext > 0)
-        cur.y = bandBottom;
-    // What lies above the next paragraph: this one's space after (it takes no room when hidden:
-    // what lay above it still does), or the top of the container a break at its end sent the
-    // text to.
-    const bool brokeAtEnd = cur.broken && cur.y <= kEps && cur.container != entry.container;
-    if (p.hidden && cur.container == entry.container) {
-        cur.spaceAbove = entry.spaceAbove;
-        cur.broken = entry.broken;
-    } else if (!brokeAtEnd) {
-        cur.spaceAbove = spAfter;
-        cur.broken = false;
+
+    // After the last line: what is kept of the lines, and what lies above the next paragraph.
+    void finish()
+    {
+        d.pinnedShape = 0;
+        if (d.keepGlyphs && breaking)
+            d.keepLineGlyphs(p);
+        // A long document holds its lines for as long as it is open: no room left over from
+        // growing them one by one (placed again, a paragraph fills the room it has).
+        if (p.lines.capacity() > p.lines.size())
+            p.lines.shrink_to_fit();
+        if (p.shaped.capacity() > p.shaped.size())
+            p.shaped.shrink_to_fit();
+        if (bandNext > 0)
+            cur.y = bandBottom;
+        // What lies above the next paragraph: this one's space after (it takes no room when hidden:
+        // what lay above it still does), or the top of the container a break at its end sent the
+        // text to.
+        const bool brokeAtEnd = cur.broken && cur.y <= kEps && cur.container != entry.container;
+        if (p.hidden && cur.container == entry.container) {
+            cur.spaceAbove = entry.spaceAbove;
+            cur.broken = entry.broken;
+        } else if (!brokeAtEnd) {
+            cur.spaceAbove = spAfter;
+            cur.broken = false;
+        }
+        if (groupLast && ok)
+            closeBorderedGroup();
     }
-    if (groupLast && ok) {
+
+    // The bottom of a bordered group's box, and its space after below it.
+    void closeBorderedGroup()
+    {
         const TextBlock &b = *p.block;
-        const double W = cur.container < containers.size() ? containers[cur.container]->width() : 0;
+        const double W = cur.container < d.containers.size() ? d.containers[cur.container]->width() : 0;
         cur.y += insetBottom;
         p.blockBottom = cur.y - nonNeg(b.resolvedWidth(TextBlock::Margin, TextBlock::MaxY, W));
         p.blockBottomContainer = cur.container;
@@ -2135,7 +2242,49 @@ bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
         cur.spaceAbove = spAfterBox;
         cur.broken = false;
     }
-    return ok;
+
+    P &d;
+    const int pi;
+    Para &p;
+    Cursor &cur;
+    const Frame &frame;
+    Frame fr;  // the frame narrowed by a bordered group's sides
+    const ParagraphStyle &ps;
+    const int n;
+    // A hidden paragraph has no spacing.
+    double spBefore, spAfter;
+    double spAfterBox = 0;  // a bordered group's space after, below its box
+    const double lineSpacing;
+    int breakBeforeAt = -1;  // the page break before the paragraph, still to be followed
+    Cursor entry;            // the cursor at the paragraph's start, after its page break
+    bool groupFirst = false, groupLast = false;
+    double insetBottom = 0;
+    // The QTextLayouts, only while lines are being broken.
+    std::vector<Piece> *pieces = nullptr;
+    int openPiece = -1;  // the piece whose lines are being made (between begin and end layout)
+    bool breaking = false;
+    int pos = 0, k = 0;  // the next line: where it starts, its number
+    int bandNext = 0;
+    double bandBottom = 0;
+    int cachedCount = 0;
+    bool cacheUsable = false;
+    int containerHere = -1;
+    bool ok = true;
+    // The line being placed: whether it is the first, and where the search for its place starts.
+    bool first = false;
+    Cursor save;
+    int saveBand = 0;
+    double saveBottom = 0;
+};
+
+}  // namespace
+
+bool P::placeParagraph(int pi, Cursor &cur, const Frame &frame)
+{
+    Para &p = paras[pi];
+    if (p.dirty || p.shapeId == 0)
+        analyse(p);
+    return ParagraphPlacer(*this, pi, cur, frame).place();
 }
 
 void P::placeExtra()

@@ -427,6 +427,28 @@ struct LayoutManager::Private {
     // the room past its right edge a table may take).
     const LayoutInternal::TableInfo &tableInfoFor(int first, double avail, double left, double overhang);
     void storageEdited(unsigned mask, Range editedRange, int delta);
+    // The steps of storageEdited. The first and last paragraphs an edit replaces, in the text
+    // before it (last < first: none, whole paragraphs inserted before the first).
+    std::pair<int, int> editedParagraphs(Range editedRange, int delta, int oldLength, int newLength) const;
+    // Whether a table is among paragraphs [a, b], next to them or among the fresh ones.
+    bool tableNearEdit(int a, int b, const std::vector<Para> &fresh) const;
+    // Whether the fresh paragraphs replace paragraphs [a, a + removed) one for one in the same
+    // cells (text typed in a cell): they then keep their table's offsets and what its rows
+    // share. oldCells gets the cells of the paragraphs replaced.
+    bool keepTableOffsets(int a, int removed, std::vector<Para> &fresh, std::vector<const TextTableBlock *> &oldCells) const;
+    // Paragraphs [a, b] replaced by the fresh ones (moved out of fresh), starting at
+    // freshStarts; the starts of those after them moved by delta.
+    void replaceParagraphs(int a, int b, int delta, std::vector<Para> &fresh, const std::vector<int> &freshStarts);
+    // The offsets of the tables around the new paragraphs [a, a + added) worked out again, a
+    // table's first paragraph given back what it knew of its header rows (header). When cells
+    // were brought in or taken away (oldCells: those before), their tables are laid out again
+    // whole: returns the first paragraph of the first of them (INT_MAX for none).
+    int reindexTablesAfterEdit(int a, int added, const std::vector<const TextTableBlock *> &oldCells,
+                               const std::shared_ptr<LayoutInternal::TableHeader> &header);
+    // What the layout had reached (the last paragraph placed, where it ran out of containers,
+    // the paragraphs laid out) follows the paragraphs after [a, b], now added ones; what lay
+    // inside them goes back to a, whose start was aStart.
+    void followEditInLayout(int a, int b, int added, const Cursor &aStart);
 
     // invalidation
     void invalidateFrom(int p);

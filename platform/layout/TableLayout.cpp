@@ -521,221 +521,253 @@ const TableInfo &P::tableInfoFor(int first, double avail, double left, double ov
     return *head.tableInfo;
 }
 
-bool P::placeTable(int first, int &end, Cursor &cur)
-{
-    end = itemEnd(first);
-    const Cursor itemStartCursor = cur;
-    if (cur.container >= containers.size())
-        return false;
-    const TextContainer *c0 = containers[std::max(0, cur.container)].get();
-    const double pad = c0->lineFragmentPadding();
-    const double avail = std::max(1.0, c0->width() - 2 * pad);
-    const int tf = tableStart(first);
-    const TableInfo &info = tableInfoFor(tf, avail, pad, c0->tableOverhang() + pad);
+namespace {
 
-    TableGrid grid(paras, first, end, info, avail);
-    // Every cell's paragraphs laid out in the cell's own coordinates.
-    grid.measure([&](CellWork &w, double contentW) { return layoutCellContent(w.p0, w.p1, 0, contentW, cur.container, w.nested); });
-    stats.tableRowsLaidOut += grid.rows;
-    std::vector<CellWork> &cells = grid.cells;
-    const int nrow = grid.rows;
-    const std::vector<double> &colX = grid.colX;
-    const std::vector<double> &rowH = grid.rowH;
-    // Bands: rows tied together by row spans move as one.
-    const std::vector<int> bandEnd = grid.rowBands();
-    std::vector<double> rowTop(nrow, 0);
-    std::vector<int> rowContainer(nrow, -1);
-    // A row (or rows tied by row spans) cut over containers: continuous coordinates where
-    // piece k covers [k·H, (k+1)·H), piece 0 starting at the band's top in its first container.
-    struct SplitRow {
-        int container = -1;  // container of piece 0
-        double top = 0, pieceHeight = 0, end = 0;  // the row's top and bottom (continuous)
-        int pieces = 0;
-    };
-    std::vector<SplitRow> split(nrow);
-    auto pieceOf = [](double v, double H) { return std::max(0, int(std::floor((v + kEps) / H))); };
-    // Lines of a cell starting at y0 (continuous coordinates) cut into pieces of height H; a
-    // line that would cross a piece's end starts the next piece below its top inset. Returns
-    // the bottom of the last line; moves the lines when place is given.
-    auto splitCell = [&](const CellWork &w, double y0, double H, const std::function<void(PlacedLine &, int, double)> *place) {
-        const int firstPiece = pieceOf(y0, H);
-        auto pieceTop = [&](int k) { return k == firstPiece ? y0 : k * H; };
-        double shift = 0, bottom = y0 + w.insetT;
-        int piece = firstPiece;
-        // Top to bottom (the columns of a nested table are side by side).
-        std::vector<PlacedLine *> order;
-        for (int i = w.p0; i < w.p1; ++i)
-            for (PlacedLine &l : paras[i].lines)
-                order.push_back(&l);
-        std::stable_sort(order.begin(), order.end(), [](const PlacedLine *a, const PlacedLine *b) { return a->rect.top() < b->rect.top(); });
-        for (PlacedLine *lp : order) {
-            PlacedLine &l = *lp;
-            double top = y0 + w.insetT + l.rect.top() + shift;
-            while (top + l.rect.height() > (piece + 1) * H - w.insetB + kEps && top > pieceTop(piece) + w.insetT + kEps) {
-                const double target = (piece + 1) * H + w.insetT;
-                shift += target - top;
-                top = target;
-                ++piece;
-            }
-            bottom = std::max(bottom, top + l.rect.height());
-            if (place)
-                (*place)(l, piece, top - piece * H);
+// A row (or rows tied by row spans) cut over containers: continuous coordinates where
+// piece k covers [k·H, (k+1)·H), piece 0 starting at the band's top in its first container.
+struct SplitRow {
+    int container = -1;  // container of piece 0
+    double top = 0, pieceHeight = 0, end = 0;  // the row's top and bottom (continuous)
+    int pieces = 0;
+};
+
+int pieceOf(double v, double H) { return std::max(0, int(std::floor((v + kEps) / H))); }
+
+// Lines of a cell starting at y0 (continuous coordinates) cut into pieces of height H; a line
+// that would cross a piece's end starts the next piece below its top inset. Returns the bottom
+// of the last line; moves the lines when place is given.
+double splitCellLines(std::vector<Para> &paras, const CellWork &w, double y0, double H,
+                      const std::function<void(PlacedLine &, int, double)> *place)
+{
+    const int firstPiece = pieceOf(y0, H);
+    auto pieceTop = [&](int k) { return k == firstPiece ? y0 : k * H; };
+    double shift = 0, bottom = y0 + w.insetT;
+    int piece = firstPiece;
+    // Top to bottom (the columns of a nested table are side by side).
+    std::vector<PlacedLine *> order;
+    for (int i = w.p0; i < w.p1; ++i)
+        for (PlacedLine &l : paras[i].lines)
+            order.push_back(&l);
+    std::stable_sort(order.begin(), order.end(), [](const PlacedLine *a, const PlacedLine *b) { return a->rect.top() < b->rect.top(); });
+    for (PlacedLine *lp : order) {
+        PlacedLine &l = *lp;
+        double top = y0 + w.insetT + l.rect.top() + shift;
+        while (top + l.rect.height() > (piece + 1) * H - w.insetB + kEps && top > pieceTop(piece) + w.insetT + kEps) {
+            const double target = (piece + 1) * H + w.insetT;
+            shift += target - top;
+            top = target;
+            ++piece;
         }
-        return bottom;
-    };
-    Para &item = paras[first];
-    item.boxes.clear();
-    item.headerRepeats.clear();
-    item.headerUsed = std::numeric_limits<double>::quiet_NaN();
+        bottom = std::max(bottom, top + l.rect.height());
+        if (place)
+            (*place)(l, piece, top - piece * H);
+    }
+    return bottom;
+}
+
+// The first y at or below y where a band of height h across the table's width [tableL, tableR]
+// meets no exclusion of the container (its height when none is left above its bottom).
+double belowExclusions(const TextContainer &c, double y, double h, double tableL, double tableR)
+{
+    const double H = c.height();
+    for (int guard = 0; guard < 1000; ++guard) {
+        const double bottom = c.hasUnlimitedHeight() ? y + h : std::min(y + h, H);
+        double lowest = -1;
+        for (const QRectF &ex : c.exclusionRects()) {
+            if (ex.right() <= tableL + kEps || ex.left() >= tableR - kEps || ex.bottom() <= y + kEps
+                || ex.top() >= std::max(bottom, y + 1) - kEps)
+                continue;
+            lowest = std::max(lowest, ex.bottom());
+        }
+        if (lowest <= y)
+            return y;
+        y = lowest;
+        if (!c.hasUnlimitedHeight() && y >= H - kEps)
+            return H;
+    }
+    return y;
+}
+
+// Places one band of a table's rows (its cells laid out in their own coordinates) into the
+// containers from a cursor: rows go down the container, to the next one when they do not fit,
+// cut over containers when they are taller than a container; header rows go again at the top
+// of a further container. Then each cell's lines and boxes are moved into their places.
+class TablePlacer
+{
+public:
+    TablePlacer(P &d, TableGrid &grid, const TableInfo &info, int first, int end, int tf, Cursor &cur)
+        : d(d), paras(d.paras), grid(grid), first(first), end(end), tf(tf), cur(cur), item(d.paras[first]),
+          headerEnd(info.headerEnd), nrow(grid.rows), rowH(grid.rowH), bandEnd(grid.rowBands()), rowTop(nrow, 0),
+          rowContainer(nrow, -1), split(nrow), y(cur.y), atTop(y <= kEps), tableL(grid.colX.front()),
+          tableR(grid.colX.back())
+    {
+    }
+
+    bool place()
+    {
+        item.boxes.clear();
+        item.headerRepeats.clear();
+        item.headerUsed = std::numeric_limits<double>::quiet_NaN();
+        takeHeader();
+        placeRows();
+        if (holdsHeader)
+            recordHeader();
+        moveCellsIntoPlace();
+        noteItemContainers();
+        return ok;
+    }
+
+    // Where the text goes on below the table.
+    double bottom() const { return y; }
+
+private:
     // Header rows: placed in this band (the table's first band sets them out afresh), or drawn
     // again above a row of it that starts a further container.
-    const int headerEnd = info.headerEnd;
-    TableHeader *header = nullptr;
-    if (headerEnd > 0) {
-        if (!paras[tf].tableHeader) {
-            paras[tf].tableHeader = std::make_shared<TableHeader>();
-            paras[tf].tableHeader->table = paras[tf].table;
-        }
-        header = paras[tf].tableHeader.get();
-    }
-    const bool holdsHeader = header && grid.firstRow < headerEnd;
-    if (holdsHeader && first == tf) {
-        for (int c : header->copies)
-            touchContainer(c);  // they show a copy of what is placed again now
-        header->container = -1;
-        header->top = header->height = 0;
-        header->paragraphs = 0;
-    }
-    int repeatedIn = -1;  // the last container given a copy of the header
-    double y = cur.y;
-    bool ok = true;
-    bool atTop = y <= kEps;  // nothing above in this container yet
-    // The first y at or below y where a band of height h across the table's width meets no
-    // exclusion of the container (its height when none is left above its bottom).
-    const double tableL = colX.front(), tableR = colX.back();
-    auto belowExclusions = [&](const TextContainer &c, double y, double h) {
-        const double H = c.height();
-        for (int guard = 0; guard < 1000; ++guard) {
-            const double bottom = c.hasUnlimitedHeight() ? y + h : std::min(y + h, H);
-            double lowest = -1;
-            for (const QRectF &ex : c.exclusionRects()) {
-                if (ex.right() <= tableL + kEps || ex.left() >= tableR - kEps || ex.bottom() <= y + kEps
-                    || ex.top() >= std::max(bottom, y + 1) - kEps)
-                    continue;
-                lowest = std::max(lowest, ex.bottom());
+    void takeHeader()
+    {
+        if (headerEnd > 0) {
+            if (!paras[tf].tableHeader) {
+                paras[tf].tableHeader = std::make_shared<TableHeader>();
+                paras[tf].tableHeader->table = paras[tf].table;
             }
-            if (lowest <= y)
-                return y;
-            y = lowest;
-            if (!c.hasUnlimitedHeight() && y >= H - kEps)
-                return H;
+            header = paras[tf].tableHeader.get();
         }
-        return y;
-    };
-    for (int r = 0; r < nrow && ok;) {
-        int e = bandEnd[r];
-        for (int j = r; j <= e; ++j)
-            e = std::max(e, bandEnd[j]);
-        double bh = 0;
-        for (int j = r; j <= e; ++j)
-            bh += rowH[j];
-        bool splitHere = false;
-        for (;;) {
-            if (cur.container >= containers.size()) {
-                ok = false;
+        holdsHeader = header && grid.firstRow < headerEnd;
+        if (holdsHeader && first == tf) {
+            for (int c : header->copies)
+                d.touchContainer(c);  // they show a copy of what is placed again now
+            header->container = -1;
+            header->top = header->height = 0;
+            header->paragraphs = 0;
+        }
+    }
+
+    void placeRows()
+    {
+        for (int r = 0; r < nrow && ok;) {
+            int e = bandEnd[r];
+            for (int j = r; j <= e; ++j)
+                e = std::max(e, bandEnd[j]);
+            double bh = 0;
+            for (int j = r; j <= e; ++j)
+                bh += rowH[j];
+            const bool splitHere = findRoomForRows(bh);
+            if (!ok)
                 break;
-            }
-            const TextContainer *c = containers[cur.container].get();
-            const double H = c->height();
-            // A row going on at the top of a further container: the header first, when it
-            // leaves at least half the container to the rows.
-            if (header && !holdsHeader && atTop && !c->hasUnlimitedHeight()) {
-                item.headerUsed = header->container >= 0 ? header->height : -1;
-                if (header->container >= 0 && cur.container != header->container && repeatedIn != cur.container
-                    && header->height <= H / 2) {
-                    repeatedIn = cur.container;
-                    const double top = belowExclusions(*c, y, header->height);
-                    if (top + header->height <= H + kEps) {
-                        item.headerRepeats.push_back(HeaderRepeat{cur.container, top - header->top});
-                        header->copies.insert(cur.container);
-                        y = top + header->height;
-                    }
+            atTop = false;
+            if (splitHere) {
+                splitRows(r, e);
+            } else {
+                for (int j = r; j <= e; ++j) {
+                    rowTop[j] = y;
+                    rowContainer[j] = cur.container;
+                    y += rowH[j];
                 }
             }
+            r = e + 1;
+        }
+    }
+
+    void nextContainer()
+    {
+        d.advanceContainer(cur);
+        y = 0;
+        atTop = true;
+    }
+
+    // Moves y (and the cursor to further containers) to where rows bh tall go: below the
+    // exclusions across the table, after the header drawn again at the top of a further
+    // container. True when they are to be cut over containers from there; ok is false when
+    // the containers run out.
+    bool findRoomForRows(double bh)
+    {
+        for (;;) {
+            if (cur.container >= d.containers.size()) {
+                ok = false;
+                return false;
+            }
+            const TextContainer *c = d.containers[cur.container].get();
+            const double H = c->height();
+            if (header && !holdsHeader && atTop && !c->hasUnlimitedHeight())
+                repeatHeader(*c);
             // Rows keep out of exclusions across the table's width: they go on below them (a
             // container blocked to its bottom receives none).
-            y = belowExclusions(*c, y, bh);
+            y = belowExclusions(*c, y, bh, tableL, tableR);
             if (!c->hasUnlimitedHeight() && y >= H - kEps) {
-                advanceContainer(cur);
-                y = 0;
-                atTop = true;
+                nextContainer();
                 continue;
             }
             if (c->hasUnlimitedHeight() || y + bh <= H + kEps)
-                break;
+                return false;
             // A row (or rows tied by a row span) taller than the room a container can give is
             // cut where it is, unless too little room is left.
-            if (H - y >= kMinRowRoom && (bh > H + kEps || atTop) && H > 1) {
-                splitHere = true;
-                break;
-            }
+            if (H - y >= kMinRowRoom && (bh > H + kEps || atTop) && H > 1)
+                return true;
             if (atTop)
-                break;  // nowhere better: it overflows this container
-            advanceContainer(cur);
-            y = 0;
-            atTop = true;
+                return false;  // nowhere better: it overflows this container
+            nextContainer();
         }
-        if (!ok)
-            break;
-        atTop = false;
-        const TextContainer *c = containers[cur.container].get();
-        if (splitHere) {
-            // Its cells go on at the top of the next containers. Row by row: a row ends below
-            // its own height and below every cell ending in it.
-            const double H = c->height();
-            double endY = y;
-            for (int j = r; j <= e; ++j) {
-                const double top = endY;
-                split[j].top = top;
-                double bottom = top + rowH[j];
-                for (const CellWork &w : cells)
-                    if (grid.lastRow(w) == j && w.row >= r)
-                        bottom = std::max(bottom, splitCell(w, split[w.row].top, H, nullptr) + w.insetB);
-                split[j].end = bottom;
-                endY = bottom;
+    }
+
+    // A row going on at the top of a further container: the header first, when it leaves at
+    // least half the container to the rows.
+    void repeatHeader(const TextContainer &c)
+    {
+        const double H = c.height();
+        item.headerUsed = header->container >= 0 ? header->height : -1;
+        if (header->container >= 0 && cur.container != header->container && repeatedIn != cur.container
+            && header->height <= H / 2) {
+            repeatedIn = cur.container;
+            const double top = belowExclusions(c, y, header->height, tableL, tableR);
+            if (top + header->height <= H + kEps) {
+                item.headerRepeats.push_back(HeaderRepeat{cur.container, top - header->top});
+                header->copies.insert(cur.container);
+                y = top + header->height;
             }
-            int pieces = int(std::floor((endY - kEps) / H)) + 1;
-            // More pieces than containers left: placed as far as they go (what lies beyond
-            // the last one waits for the next container), so that the containers given are
-            // seen holding it and more are added; the band is laid out again from its top then.
-            if (cur.container + pieces > containers.size()) {
-                itemContainersWanted = std::max(itemContainersWanted, cur.container + pieces);
-                pieces = int(containers.size()) - cur.container;
-                ok = false;
-            }
-            for (int j = r; j <= e; ++j) {
-                split[j].container = cur.container;
-                split[j].pieceHeight = H;
-                split[j].pieces = pieces;
-                const int k = pieceOf(split[j].top, H);
-                rowTop[j] = split[j].top - k * H;
-                rowContainer[j] = cur.container + k;
-            }
-            for (int k = 1; k < pieces; ++k)
-                advanceContainer(cur);
-            y = ok ? endY - (pieces - 1) * H : H;
-            r = e + 1;
-            continue;
+        }
+    }
+
+    // Rows [r, e] cut over containers from y: their cells go on at the top of the next
+    // containers. Row by row: a row ends below its own height and below every cell ending in it.
+    void splitRows(int r, int e)
+    {
+        const double H = d.containers[cur.container]->height();
+        double endY = y;
+        for (int j = r; j <= e; ++j) {
+            const double top = endY;
+            split[j].top = top;
+            double bottom = top + rowH[j];
+            for (const CellWork &w : grid.cells)
+                if (grid.lastRow(w) == j && w.row >= r)
+                    bottom = std::max(bottom, splitCellLines(paras, w, split[w.row].top, H, nullptr) + w.insetB);
+            split[j].end = bottom;
+            endY = bottom;
+        }
+        int pieces = int(std::floor((endY - kEps) / H)) + 1;
+        // More pieces than containers left: placed as far as they go (what lies beyond
+        // the last one waits for the next container), so that the containers given are
+        // seen holding it and more are added; the band is laid out again from its top then.
+        if (cur.container + pieces > d.containers.size()) {
+            d.itemContainersWanted = std::max(d.itemContainersWanted, cur.container + pieces);
+            pieces = int(d.containers.size()) - cur.container;
+            ok = false;
         }
         for (int j = r; j <= e; ++j) {
-            rowTop[j] = y;
-            rowContainer[j] = cur.container;
-            y += rowH[j];
+            split[j].container = cur.container;
+            split[j].pieceHeight = H;
+            split[j].pieces = pieces;
+            const int k = pieceOf(split[j].top, H);
+            rowTop[j] = split[j].top - k * H;
+            rowContainer[j] = cur.container + k;
         }
-        r = e + 1;
+        for (int k = 1; k < pieces; ++k)
+            d.advanceContainer(cur);
+        y = ok ? endY - (pieces - 1) * H : H;
     }
+
     // The header rows as placed: drawn again only when they lie whole in one container.
-    if (holdsHeader) {
+    void recordHeader()
+    {
         bool whole = ok;
         double height = 0;
         for (int j = 0; j < nrow && whole; ++j) {
@@ -752,85 +784,28 @@ bool P::placeTable(int first, int &end, Cursor &cur)
             header->container = -1;
         header->paragraphs = end - tf;
     }
-    // Move each cell's lines into place.
-    std::vector<CellBox> nestedBoxes;
-    for (CellWork &w : cells) {
-        const int row = std::min(w.row, nrow - 1);
-        if (rowContainer[row] < 0) {
-            for (int i = w.p0; i < w.p1; ++i)
-                paras[i].lines.clear();
-            continue;
+
+    // Each cell's lines moved into place, with its box and its nested tables' boxes.
+    void moveCellsIntoPlace()
+    {
+        for (CellWork &w : grid.cells) {
+            const int row = std::min(w.row, nrow - 1);
+            if (rowContainer[row] < 0) {
+                for (int i = w.p0; i < w.p1; ++i)
+                    paras[i].lines.clear();
+                continue;
+            }
+            if (split[row].pieces > 0)
+                moveSplitCell(w, split[row]);
+            else
+                moveCell(w, row);
         }
-        const int lastRow = grid.lastRow(w);
+    }
+
+    void moveCell(const CellWork &w, int row)
+    {
         const double h = grid.rowsHeight(w);
-        const double x = colX[grid.firstColumn(w)];
-        if (split[row].pieces > 0) {
-            const SplitRow &sr = split[row];
-            const double dx = x + w.insetL;
-            struct Moved {
-                double localTop;
-                int piece;
-                double dy;
-            };
-            std::vector<Moved> moved;  // in the order splitCell went (top to bottom)
-            const std::function<void(PlacedLine &, int, double)> place = [&](PlacedLine &l, int piece, double top) {
-                const double dy = top - l.rect.top();
-                moved.push_back(Moved{l.rect.top(), piece, dy});
-                l.container = sr.container + piece;
-                l.rect.translate(dx, dy);
-                l.used.translate(dx, dy);
-                l.offset += QPointF(dx, dy);
-            };
-            splitCell(w, sr.top, sr.pieceHeight, &place);
-            // Lines past the last container wait for the next one (each paragraph's lines go
-            // top to bottom: those are the last of it).
-            const int nContainers = int(containers.size());
-            for (int i = w.p0; i < w.p1; ++i)
-                std::erase_if(paras[i].lines, [nContainers](const PlacedLine &l) { return l.container >= nContainers; });
-            const double H = sr.pieceHeight;
-            // Nested cells follow their first and last lines (one box per container crossed).
-            // The lines went top to bottom: those of a nested cell are found by halving.
-            const auto byTop = [](const Moved &m, double top) { return m.localTop < top; };
-            for (const CellBox &nb : w.nested) {
-                const Moved *a = nullptr, *z = nullptr;
-                const auto from = std::lower_bound(moved.cbegin(), moved.cend(), nb.rect.top() - kEps, byTop);
-                const auto to = std::lower_bound(from, moved.cend(), nb.rect.bottom() - kEps, byTop);
-                if (from != to) {
-                    a = &*from;
-                    z = &*(to - 1);
-                }
-                if (!a && !moved.empty())
-                    a = z = &moved.back();
-                const int kFirst = a ? a->piece : pieceOf(sr.top, H), kLast = z ? std::max(z->piece, kFirst) : kFirst;
-                const double dyFirst = a ? a->dy : sr.top + w.insetT - kFirst * H, dyLast = z ? z->dy : dyFirst;
-                for (int k = kFirst; k <= kLast; ++k) {
-                    CellBox part = nb;
-                    const double top = k == kFirst ? nb.rect.top() + dyFirst : 0;
-                    const double bottom = k == kLast ? std::min(H, nb.rect.bottom() + dyLast) : H;
-                    part.rect = QRectF(nb.rect.left() + dx, top, nb.rect.width(), std::max(0.0, bottom - top));
-                    part.container = sr.container + k;
-                    if (part.container < nContainers)
-                        nestedBoxes.push_back(part);
-                }
-            }
-            const double end = split[lastRow].pieces > 0 ? split[lastRow].end : sr.end;
-            const int kA = pieceOf(sr.top, H), kB = std::max(kA, int(std::floor((end - kEps) / H)));
-            for (int k = kA; k <= kB; ++k) {
-                const double top = k == kA ? sr.top - k * H + w.marginT : 0;
-                const double bottom = k < kB ? H : end - k * H - w.marginB;
-                CellBox box;
-                box.block = w.block;
-                box.container = sr.container + k;
-                if (box.container >= nContainers)
-                    break;
-                box.rect = QRectF(x + w.marginL, top, std::max(0.0, grid.outerWidth(w) - w.marginL - w.marginR),
-                                  std::max(0.0, bottom - top));
-                item.boxes.push_back(box);
-            }
-            item.boxes.insert(item.boxes.end(), nestedBoxes.begin(), nestedBoxes.end());
-            nestedBoxes.clear();
-            continue;
-        }
+        const double x = grid.colX[grid.firstColumn(w)];
         const double dx = x + w.insetL;
         const double dy = rowTop[row] + w.insetT + verticalAlignmentOffset(w, h);
         moveLines(paras, w.p0, w.p1, dx, dy);
@@ -848,31 +823,162 @@ bool P::placeTable(int first, int &end, Cursor &cur)
             item.boxes.push_back(nb);
         }
     }
-    int minC = std::numeric_limits<int>::max(), maxC = -1;
-    for (int i = first; i < end; ++i) {
-        paras[i].placed = true;
-        for (const PlacedLine &l : paras[i].lines) {
-            minC = std::min(minC, l.container);
-            maxC = std::max(maxC, l.container);
+
+    // A line of a cut cell as moved: its top in the cell, its piece, how far it went down.
+    struct Moved {
+        double localTop;
+        int piece;
+        double dy;
+    };
+
+    // A cell of rows cut over containers (sr, the row it starts in): its lines cut into the
+    // pieces, its box and its nested tables' boxes one per container they cross.
+    void moveSplitCell(const CellWork &w, const SplitRow &sr)
+    {
+        const double x = grid.colX[grid.firstColumn(w)];
+        const double dx = x + w.insetL;
+        std::vector<Moved> moved;  // in the order splitCellLines went (top to bottom)
+        const std::function<void(PlacedLine &, int, double)> place = [&](PlacedLine &l, int piece, double top) {
+            const double dy = top - l.rect.top();
+            moved.push_back(Moved{l.rect.top(), piece, dy});
+            l.container = sr.container + piece;
+            l.rect.translate(dx, dy);
+            l.used.translate(dx, dy);
+            l.offset += QPointF(dx, dy);
+        };
+        splitCellLines(paras, w, sr.top, sr.pieceHeight, &place);
+        // Lines past the last container wait for the next one (each paragraph's lines go
+        // top to bottom: those are the last of it).
+        const int nContainers = int(d.containers.size());
+        for (int i = w.p0; i < w.p1; ++i)
+            std::erase_if(paras[i].lines, [nContainers](const PlacedLine &l) { return l.container >= nContainers; });
+        splitNestedBoxes(w, sr, dx, moved);
+        const double H = sr.pieceHeight;
+        const int lastRow = grid.lastRow(w);
+        const double end = split[lastRow].pieces > 0 ? split[lastRow].end : sr.end;
+        const int kA = pieceOf(sr.top, H), kB = std::max(kA, int(std::floor((end - kEps) / H)));
+        for (int k = kA; k <= kB; ++k) {
+            const double top = k == kA ? sr.top - k * H + w.marginT : 0;
+            const double bottom = k < kB ? H : end - k * H - w.marginB;
+            CellBox box;
+            box.block = w.block;
+            box.container = sr.container + k;
+            if (box.container >= nContainers)
+                break;
+            box.rect = QRectF(x + w.marginL, top, std::max(0.0, grid.outerWidth(w) - w.marginL - w.marginR),
+                              std::max(0.0, bottom - top));
+            item.boxes.push_back(box);
+        }
+        item.boxes.insert(item.boxes.end(), nestedBoxes.begin(), nestedBoxes.end());
+        nestedBoxes.clear();
+    }
+
+    // Nested cells of a cut cell follow their first and last lines (one box per container
+    // crossed), into nestedBoxes. The lines went top to bottom: those of a nested cell are
+    // found by halving.
+    void splitNestedBoxes(const CellWork &w, const SplitRow &sr, double dx, const std::vector<Moved> &moved)
+    {
+        const double H = sr.pieceHeight;
+        const int nContainers = int(d.containers.size());
+        const auto byTop = [](const Moved &m, double top) { return m.localTop < top; };
+        for (const CellBox &nb : w.nested) {
+            const Moved *a = nullptr, *z = nullptr;
+            const auto from = std::lower_bound(moved.cbegin(), moved.cend(), nb.rect.top() - kEps, byTop);
+            const auto to = std::lower_bound(from, moved.cend(), nb.rect.bottom() - kEps, byTop);
+            if (from != to) {
+                a = &*from;
+                z = &*(to - 1);
+            }
+            if (!a && !moved.empty())
+                a = z = &moved.back();
+            const int kFirst = a ? a->piece : pieceOf(sr.top, H), kLast = z ? std::max(z->piece, kFirst) : kFirst;
+            const double dyFirst = a ? a->dy : sr.top + w.insetT - kFirst * H, dyLast = z ? z->dy : dyFirst;
+            for (int k = kFirst; k <= kLast; ++k) {
+                CellBox part = nb;
+                const double top = k == kFirst ? nb.rect.top() + dyFirst : 0;
+                const double bottom = k == kLast ? std::min(H, nb.rect.bottom() + dyLast) : H;
+                part.rect = QRectF(nb.rect.left() + dx, top, nb.rect.width(), std::max(0.0, bottom - top));
+                part.container = sr.container + k;
+                if (part.container < nContainers)
+                    nestedBoxes.push_back(part);
+            }
         }
     }
-    for (const CellBox &b : item.boxes) {
-        minC = std::min(minC, b.container);
-        maxC = std::max(maxC, b.container);
+
+    // The containers the item's lines, boxes and header copies are in, on each of its
+    // paragraphs.
+    void noteItemContainers()
+    {
+        int minC = std::numeric_limits<int>::max(), maxC = -1;
+        for (int i = first; i < end; ++i) {
+            paras[i].placed = true;
+            for (const PlacedLine &l : paras[i].lines) {
+                minC = std::min(minC, l.container);
+                maxC = std::max(maxC, l.container);
+            }
+        }
+        for (const CellBox &b : item.boxes) {
+            minC = std::min(minC, b.container);
+            maxC = std::max(maxC, b.container);
+        }
+        for (const HeaderRepeat &rep : item.headerRepeats) {
+            minC = std::min(minC, rep.container);
+            maxC = std::max(maxC, rep.container);
+        }
+        for (int i = first; i < end; ++i) {
+            paras[i].itemMinContainer = minC;
+            paras[i].itemMaxContainer = ok && maxC >= 0 ? maxC : std::numeric_limits<int>::max();
+            paras[i].itemHead = i == first;
+        }
     }
-    for (const HeaderRepeat &rep : item.headerRepeats) {
-        minC = std::min(minC, rep.container);
-        maxC = std::max(maxC, rep.container);
-    }
-    for (int i = first; i < end; ++i) {
-        paras[i].itemMinContainer = minC;
-        paras[i].itemMaxContainer = ok && maxC >= 0 ? maxC : std::numeric_limits<int>::max();
-        paras[i].itemHead = i == first;
-    }
+
+    P &d;
+    std::vector<Para> &paras;
+    TableGrid &grid;
+    const int first, end, tf;
+    Cursor &cur;
+    Para &item;
+    const int headerEnd;
+    TableHeader *header = nullptr;
+    bool holdsHeader = false;
+    int repeatedIn = -1;  // the last container given a copy of the header
+    const int nrow;
+    const std::vector<double> &rowH;
+    // Bands: rows tied together by row spans move as one.
+    const std::vector<int> bandEnd;
+    std::vector<double> rowTop;
+    std::vector<int> rowContainer;
+    std::vector<SplitRow> split;
+    std::vector<CellBox> nestedBoxes;
+    double y;
+    bool ok = true;
+    bool atTop;  // nothing above in this container yet
+    const double tableL, tableR;
+};
+
+}  // namespace
+
+bool P::placeTable(int first, int &end, Cursor &cur)
+{
+    end = itemEnd(first);
+    const Cursor itemStartCursor = cur;
+    if (cur.container >= containers.size())
+        return false;
+    const TextContainer *c0 = containers[std::max(0, cur.container)].get();
+    const double pad = c0->lineFragmentPadding();
+    const double avail = std::max(1.0, c0->width() - 2 * pad);
+    const int tf = tableStart(first);
+    const TableInfo &info = tableInfoFor(tf, avail, pad, c0->tableOverhang() + pad);
+
+    TableGrid grid(paras, first, end, info, avail);
+    // Every cell's paragraphs laid out in the cell's own coordinates.
+    grid.measure([&](CellWork &w, double contentW) { return layoutCellContent(w.p0, w.p1, 0, contentW, cur.container, w.nested); });
+    stats.tableRowsLaidOut += grid.rows;
+    TablePlacer placer(*this, grid, info, first, end, tf, cur);
+    const bool ok = placer.place();
     paras[first].startCursor = itemStartCursor;  // cell layout used the paragraphs' own records
-    cur.y = y;
+    cur.y = placer.bottom();
     cur.spaceAbove = 0;  // a paragraph below a table keeps all its space before
     cur.broken = false;
     return ok;
 }
-
