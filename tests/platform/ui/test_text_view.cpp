@@ -924,6 +924,70 @@ TEST(TextView, SeveralChangesBracketedAreOneUndoStep)
     EXPECT_EQ(um->undoCount(), 2);
 }
 
+namespace {
+// Records the undo of every change of its storage, as the document's text does: its own inverse,
+// joining the typing step it follows.
+struct InverseRecorder : TextStorageRecorder {
+    UndoManager *um = nullptr;
+    TextStorage *storage = nullptr;
+    int calls = 0;
+    qsizetype replacedLength = 0;  // all the replaced text handed over
+    void textStorageDidReplace(TextStorage *, Range newRange, const AttributedString &replaced) override
+    {
+        ++calls;
+        replacedLength += replaced.length();
+        TextStorage *ts = storage;
+        um->registerUndoJoiningTyping(this, [ts, newRange, replaced] { ts->replaceCharacters(newRange, replaced); });
+    }
+};
+}  // namespace
+
+TEST(TextView, OnAStorageWithARecorderTheViewRecordsNothingAndStillGivesTheSelectionBack)
+{
+    PageCanvas c(1, QSizeF(400, 200));
+    c.setText(QStringLiteral("Bonjour monde"));
+    TextView *v = c.views[0];
+    InverseRecorder rec;
+    rec.um = &c.um;
+    rec.storage = &c.storage;
+    c.storage.setRecorder(&rec);
+    v->makeFirstResponder();
+    struct Step {
+        const char *name;
+        std::function<void()> run;
+        QString text;
+        Range selection;
+        int actions;                // held by the undo manager: the recorder's alone
+        qsizetype replacedLength;   // handed to the recorder so far: each replaced text once
+    };
+    const QList<Step> steps = {
+        {"typing over a selection", [&] { v->setSelectedRange(Range(8, 5)); c.type(QStringLiteral("XY")); },
+         QStringLiteral("Bonjour XY"), Range(10, 0), 2, 5},
+        {"its undo selects what it replaced", [&] { c.um.undo(); }, QStringLiteral("Bonjour monde"), Range(8, 5), 2, 7},
+        {"its redo what it typed", [&] { c.um.redo(); }, QStringLiteral("Bonjour XY"), Range(8, 2), 2, 12},
+        {"a command of two changes",
+         [&] {
+             TextEdit step(*v, QStringLiteral("Gras"));
+             for (const Range r : {Range(8, 2), Range(0, 3)})
+                 v->changeInPlace(r, [&](TextStorage &t) { t.addAttribute(Attr::Font, FontDescriptor(QStringLiteral("Liberation Serif"), 12, true), r); });
+         },
+         QStringLiteral("Bonjour XY"), Range(8, 2), 4, 17},
+        {"its undo selects the first change", [&] { c.um.undo(); }, QStringLiteral("Bonjour XY"), Range(8, 2), 4, 22},
+        {"its redo the last", [&] { c.um.redo(); }, QStringLiteral("Bonjour XY"), Range(0, 3), 4, 27},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.name);
+        s.run();
+        c.turn();
+        EXPECT_EQ(c.storage.string(), s.text);
+        EXPECT_EQ(c.selection(), s.selection);
+        EXPECT_EQ(c.um.actionCount(), s.actions);
+        EXPECT_EQ(rec.replacedLength, s.replacedLength);
+    }
+    EXPECT_EQ(rec.calls, 12);
+    c.storage.setRecorder(nullptr);
+}
+
 TEST(TextView, ACommandChecksFirstThenChangesInPlaceInsideItsBracket)
 {
     PageCanvas c(1, QSizeF(400, 200));
