@@ -641,6 +641,9 @@ private:
     // The comment ranges at the paragraph's mark (body only).
     QString commentaireDeLaMarque(const AttributedString &texte, const Paragraphe &p);
 
+    // A table being written (EcrivainDocxTableaux.cpp).
+    struct TableauEcrit;
+
     DefStyle convertirStyle(const StyleDocument &style, const DefStyle &base) const;
     std::optional<DefStyle> defStyleDocument(const QString &id, QHash<QString, DefStyle> &cache,
                                              QSet<QString> &enCours) const;
