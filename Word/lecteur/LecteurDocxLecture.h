@@ -470,6 +470,11 @@ public:
     // numbers they must not move).
     void lireMargesConservees();
     void lireTableau(docx::Element tbl, const Parcours &p);
+    // A table being read (LecteurDocxTableaux.cpp).
+    struct TableauLu;
+    // The text of the cells of those rows, row after row, in the cell that holds the table (a
+    // table nested deeper than pages can show).
+    void lireTexteDesCellules(const std::vector<docx::Element> &rangees, const Parcours &p);
     // The package's parts that Velmora neither reads nor makes (ConservationDocument).
     void garderParties();
     std::vector<PartieConservee::Relation> relationsGardeesDocument, relationsGardeesPaquet;
