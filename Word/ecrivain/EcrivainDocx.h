@@ -614,8 +614,8 @@ public:
     std::optional<QString> ecrireImage(const TextAttachment &piece, Partie &partie);
 
 private:
-    // The steps of ecrireSegments (EcrivainDocxSegments.cpp), on the paragraph whose runs are
-    // being written.
+    // The paragraph whose runs are being written (ecrireSegments, EcrivainDocxSegments.cpp), and
+    // the steps of that writing.
     struct SegmentsEcrits;
     // Ends the hyperlink open: no open field is inside one any more.
     void fermerLien(SegmentsEcrits &e);

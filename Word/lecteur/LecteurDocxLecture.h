@@ -337,7 +337,7 @@ public:
     // The last few formats worked out for a w:rPr of a part listed in racinesParContenu, known by
     // its content, each with the paragraph properties it was applied to.
     Retenus<docx::PropsTexte, std::shared_ptr<const FormatSegment>> formatsRetenus;
-    // The steps of lireSegment, on the run being read.
+    // The run being read (lireSegment), and the steps of its reading.
     struct SegmentLu;
     // The import remarks a run's format calls for.
     void remarquesDuFormat(const FormatSegment &format);
@@ -359,7 +359,6 @@ public:
     void lireReferenceCommentaire(docx::Element reference, MutableAttributedString &cible);
     // A w:footnoteReference: the call of a note, or the start of its own mark.
     void lireAppelNote(docx::Element reference, SegmentLu &s);
-    void lireRuby(docx::Element ruby, SegmentLu &s);
     // The content of an element of a part listed in racinesParContenu (contenuElement), valid
     // until the next call; none for an element of another tree, or one longer than is worth
     // comparing.

@@ -634,7 +634,16 @@ void Lecture::lireDansSegment(Element e, const char *n, SegmentLu &s)
             ajouter(cible, libelleNoteFin(s.p.noteFin), attributsTexte(eleve).with(AttributsVL::appelNoteFin(), s.p.noteFin));
         }
     } else if (estNom(n, "ruby")) {
-        lireRuby(e, s);
+        // The base text stays in the line; the annotation above it is left out.
+        QString annotation;
+        texteBrut(enfant("rt", e), annotation, s.p.profondeur);
+        if (!annotation.isEmpty())
+            ajouterRemarque(RemarqueRuby);
+        if (const Element base = enfant("rubyBase", e)) {
+            Parcours interieur = s.p;
+            interieur.profondeur = s.p.profondeur + 1;
+            lireEnLigne(base, s.env, s.props, s.etat, s.debutParagraphe, interieur);
+        }
     } else if (estNom(n, "footnoteRef")) {
         if (!s.p.horsNote && s.p.noteCourante > 0) {
             if (cible.length() == debutMarqueNote)
@@ -757,19 +766,5 @@ void Lecture::lireAppelNote(Element reference, SegmentLu &s)
         s.courants = s.courants.with(AttributsVL::appelNote(), *s.appelPropre);
     } else {
         ajouterAppel(appelNote(*id, s.props), s.env, s.cible);
-    }
-}
-
-void Lecture::lireRuby(Element ruby, SegmentLu &s)
-{
-    // The base text stays in the line; the annotation above it is left out.
-    QString annotation;
-    texteBrut(enfant("rt", ruby), annotation, s.p.profondeur);
-    if (!annotation.isEmpty())
-        ajouterRemarque(RemarqueRuby);
-    if (const Element base = enfant("rubyBase", ruby)) {
-        Parcours interieur = s.p;
-        interieur.profondeur = s.p.profondeur + 1;
-        lireEnLigne(base, s.env, s.props, s.etat, s.debutParagraphe, interieur);
     }
 }

@@ -639,6 +639,7 @@ struct Lecture::TableauLu {
 
     // Reads the style chain and the settings of the table of those properties (w:tblPr).
     TableauLu(Lecture &l, const Parcours &parcours, Element proprietesTableau);
+    // Gathers the style's conditional parts and its own cell properties.
     void lireParties();
     // Reads the cells of every row, with their starting columns. A span of 0 or less counts
     // as 1; spans are cut at the last column.
@@ -649,7 +650,10 @@ struct Lecture::TableauLu {
     void poserGrille(std::vector<double> grilleLue);
     // Makes the table on its grid, with its settings.
     void faireTableau();
+    // What the table keeps of its file: its style and its own properties that it does not
+    // hold otherwise.
     void garderProprietes();
+    // What that set of conditions (bits by Condition) gives a cell.
     const Couches &couchesDe(unsigned conditions);
     // Reads the cells, row after row, into blocks of the table.
     void lireCellules();
@@ -778,8 +782,6 @@ void Lecture::TableauLu::faireTableau()
     }
 }
 
-// What the table keeps of its file: its style and its own properties that it does not
-// hold otherwise.
 void Lecture::TableauLu::garderProprietes()
 {
     QMap<QString, QString> gardees;
