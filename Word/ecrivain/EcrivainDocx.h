@@ -614,6 +614,36 @@ public:
     std::optional<QString> ecrireImage(const TextAttachment &piece, Partie &partie);
 
 private:
+    // The paragraph whose runs are being written (ecrireSegments, EcrivainDocxSegments.cpp), and
+    // the steps of that writing.
+    struct SegmentsEcrits;
+    // Ends the hyperlink open: no open field is inside one any more.
+    void fermerLien(SegmentsEcrits &e);
+    // Ends the hyperlink open, after the kept fields begun inside it that are not among `chaine`
+    // (the fields around what comes next, outermost first); the number of open fields that are.
+    size_t fermerLienEtChamps(SegmentsEcrits &e, const std::vector<const ChampConserve *> &chaine);
+    // The comment ranges that open on the list marker of a paragraph whose first `sautes`
+    // characters are left out.
+    QString commentairesDuMarqueur(const AttributedString &texte, const Paragraphe &p, int sautes);
+    // The comment ranges around a segment become those of its comment (none: the open one ends).
+    QString allerAuCommentaire(const std::optional<int> &commentaire);
+    // One segment with what begins and ends around it (`premier`: the paragraph's first).
+    void ecrireSegment(SegmentsEcrits &e, const Segment &s, bool premier);
+    // What the characters of a segment are written as (empty: nothing).
+    QString contenuSegment(SegmentsEcrits &e, const Segment &s, bool premier);
+    // The run of a footnote's call (of its calls side by side), whose characters are `chaine`.
+    QString appelDeNote(const Segment &s, const QString &chaine, const Texte &base) const;
+    // The run of the characters `chaine` of a segment on a kept drawing.
+    QString runObjetConserve(const Segment &s, const QString &chaine, const Texte &base, Partie &partie);
+    // What ends with the paragraph's runs: the kept fields that do not go on, the hyperlink, the
+    // controls inside it, and the bookmarks and moves that end with it.
+    void finirSegments(SegmentsEcrits &e);
+    // The comment ranges at the paragraph's mark (body only).
+    QString commentaireDeLaMarque(const AttributedString &texte, const Paragraphe &p);
+
+    // A table being written (EcrivainDocxTableaux.cpp).
+    struct TableauEcrit;
+
     DefStyle convertirStyle(const StyleDocument &style, const DefStyle &base) const;
     std::optional<DefStyle> defStyleDocument(const QString &id, QHash<QString, DefStyle> &cache,
                                              QSet<QString> &enCours) const;

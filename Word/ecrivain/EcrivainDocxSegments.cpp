@@ -430,277 +430,309 @@ QString Redaction::envelopperRevision(const QString &run, const Segment &segment
     return m.left(m.size() - 2) + QLatin1Char('>') + run + QLatin1String("</w:") + genre + QLatin1Char('>');
 }
 
-QString Redaction::ecrireSegments(const AttributedString &texte, const Paragraphe &p, const Texte &base,
-                                  Partie &partie, const Contexte &contexte, bool premierDeNote, bool garderMarques, int sautes)
-{
-    const std::vector<Segment> liste =
-        segments(texte, Range(p.debut + sautes, p.longueur - sautes), contexte, garderMarques);
+// The paragraph whose runs are being written: what they are written from, the XML written so
+// far, and what stays open from one segment to the next.
+struct Redaction::SegmentsEcrits {
+    const AttributedString &texte;
+    const Paragraphe &p;
+    const Texte &base;
+    Partie &partie;
+    const Contexte &contexte;
+    bool premierDeNote;
+    // Whether the paragraph is the text's last; the kept fields around its end (none after the
+    // text's last one): they go on into the next paragraph.
+    bool dernier;
+    std::vector<const ChampConserve *> suivent;
     QString x;
     std::optional<QString> lienOuvert;
     bool marqueEcrite = false;
-    const auto fermerLien = [&] {
-        if (lienOuvert)
-            x += QLatin1String("</w:hyperlink>");
-        lienOuvert.reset();
-        for (ChampEcrit &c : champsOuverts)
-            c.dansLien = false;
-    };
-
-    // The kept fields around the end of the paragraph (none after the text's last one): they
-    // go on into the next paragraph.
-    const bool dernier = !p.aTerminateur() || p.terminateur + 1 >= texte.length();
-    std::vector<const ChampConserve *> suivent;
-    if (!dernier)
-        suivent = chaineChamps(texte.attribute(AttributsVL::champConserve(), p.terminateur).object<ChampConserve>());
-
-    // A comment on the list marker (whose characters the numbering draws, not the runs) opens
-    // at the start of the item: it keeps its place there when it holds nothing else. Of several
-    // on the marker (one put on a character of it inside another), the last goes on into the
-    // text; the others hold nothing but the marker and keep their place at the item's start.
-    if (contexte.corps && !garderMarques && p.longueur > sautes) {
-        Range marque;
-        if (texte.attribute(AttributsVL::marqueListe(), p.debut + sautes, &marque, Range(p.debut + sautes, p.longueur - sautes)).isValid()
-            && marque.length > 0) {
-            std::optional<int> c;
-            std::vector<int> surMarque;
-            texte.enumerateAttribute(AttributsVL::commentaire(), marque, 0, [&](const AttributeValue &v, Range, bool &) {
-                if (v.isInt() && doc.commentaires.contains(int(v.toInt()))) {
-                    c = int(v.toInt());
-                    if (std::find(surMarque.begin(), surMarque.end(), *c) == surMarque.end())
-                        surMarque.push_back(*c);
-                }
-            });
-            for (int autre : surMarque) {
-                if (autre == c || autre == commentaireOuvert
-                    || std::find(commentairesEcrits.begin(), commentairesEcrits.end(), autre) != commentairesEcrits.end())
-                    continue;
-                const std::optional<int> ouvert = commentaireOuvert;
-                x += ouvrirCommentaire(autre);
-                x += finCommentaires(autre);
-                commentaireOuvert = ouvert;
-            }
-            if (c && commentaireOuvert != c) {
-                if (commentaireOuvert)
-                    x += finCommentaires(*commentaireOuvert);
-                x += ouvrirCommentaire(*c);
-            }
-        }
-    }
-
     // The end of the kept equation written last: its characters write nothing more.
     int finEquation = -1;
-    for (size_t k = 0; k < liste.size(); ++k) {
-        const Segment &s = liste[k];
+};
 
-        // Content controls inside the paragraph, around all the rest: a link or a simple field
-        // open ends before one begins or ends (the field begins again inside).
-        const auto controles = chaineControles(s.controle.get(), {ControleConserve::Niveau::EnLigne});
-        if (!controlesOuverts(controlesEnLigne, 0, controles)) {
-            fermerLien();
-            const auto simple = std::find_if(champsOuverts.begin(), champsOuverts.end(),
-                                             [](const ChampEcrit &c) { return !c.complexe; });
-            x += fermerChamps(size_t(simple - champsOuverts.begin()));
-            x += allerAuxControles(controlesEnLigne, 0, controles, partie, &texte);
+void Redaction::fermerLien(SegmentsEcrits &e)
+{
+    if (e.lienOuvert)
+        e.x += QLatin1String("</w:hyperlink>");
+    e.lienOuvert.reset();
+    for (ChampEcrit &c : champsOuverts)
+        c.dansLien = false;
+}
+
+size_t Redaction::fermerLienEtChamps(SegmentsEcrits &e, const std::vector<const ChampConserve *> &chaine)
+{
+    size_t k = 0;
+    while (k < champsOuverts.size() && k < chaine.size() && memeChamp(champsOuverts[k].champ, chaine[k]))
+        ++k;
+    size_t j = champsOuverts.size();
+    while (j > k && champsOuverts[j - 1].dansLien)
+        --j;
+    e.x += fermerChamps(j);
+    fermerLien(e);
+    return k;
+}
+
+QString Redaction::commentairesDuMarqueur(const AttributedString &texte, const Paragraphe &p, int sautes)
+{
+    QString x;
+    Range marque;
+    if (texte.attribute(AttributsVL::marqueListe(), p.debut + sautes, &marque, Range(p.debut + sautes, p.longueur - sautes)).isValid()
+        && marque.length > 0) {
+        std::optional<int> c;
+        std::vector<int> surMarque;
+        texte.enumerateAttribute(AttributsVL::commentaire(), marque, 0, [&](const AttributeValue &v, Range, bool &) {
+            if (v.isInt() && doc.commentaires.contains(int(v.toInt()))) {
+                c = int(v.toInt());
+                if (std::find(surMarque.begin(), surMarque.end(), *c) == surMarque.end())
+                    surMarque.push_back(*c);
+            }
+        });
+        for (int autre : surMarque) {
+            if (autre == c || autre == commentaireOuvert
+                || std::find(commentairesEcrits.begin(), commentairesEcrits.end(), autre) != commentairesEcrits.end())
+                continue;
+            const std::optional<int> ouvert = commentaireOuvert;
+            x += ouvrirCommentaire(autre);
+            x += finCommentaires(autre);
+            commentaireOuvert = ouvert;
         }
-
-        // Bookmarks, the ranges of moved text.
-        x += allerAuxSignets(s.signets);
-        x += allerAuxDeplacements(s.suppression, s.insertion);
-
-        // Comment ranges (body only).
-        if (contexte.corps) {
-            if (s.commentaire) {
-                if (!commentaireOuvert) {
-                    x += ouvrirCommentaire(*s.commentaire);
-                } else if (*commentaireOuvert != *s.commentaire) {
-                    x += finCommentaires(*commentaireOuvert);
-                    x += ouvrirCommentaire(*s.commentaire);
-                }
-            } else if (commentaireOuvert) {
+        if (c && commentaireOuvert != c) {
+            if (commentaireOuvert)
                 x += finCommentaires(*commentaireOuvert);
-                commentaireOuvert.reset();
-            }
+            x += ouvrirCommentaire(*c);
         }
+    }
+    return x;
+}
 
-        // Hyperlinks: the one open ends where the segment's link differs, after the fields begun
-        // inside it that end here.
-        if (lienOuvert != s.lien) {
-            const std::vector<const ChampConserve *> chaine = chaineChamps(s.champConserve);
-            size_t k = 0;
-            while (k < champsOuverts.size() && k < chaine.size() && memeChamp(champsOuverts[k].champ, chaine[k]))
-                ++k;
-            size_t j = champsOuverts.size();
-            while (j > k && champsOuverts[j - 1].dansLien)
-                --j;
-            x += fermerChamps(j);
-            fermerLien();
+QString Redaction::allerAuCommentaire(const std::optional<int> &commentaire)
+{
+    QString x;
+    if (commentaire) {
+        if (!commentaireOuvert) {
+            x += ouvrirCommentaire(*commentaire);
+        } else if (*commentaireOuvert != *commentaire) {
+            x += finCommentaires(*commentaireOuvert);
+            x += ouvrirCommentaire(*commentaire);
         }
+    } else if (commentaireOuvert) {
+        x += finCommentaires(*commentaireOuvert);
+        commentaireOuvert.reset();
+    }
+    return x;
+}
 
-        // Kept fields. A field's code and its "separate" are runs, which may stand inside a
-        // hyperlink (a page reference inside a table-of-contents entry); a simple field is an
-        // element around its result, and never straddles one.
-        const size_t avant = champsOuverts.size();
-        const QString champs = allerAuxChamps(s.champConserve, suivent, partie);
-        if (!champs.isEmpty()) {
-            if (champs.contains(QLatin1String("fldSimple")))
-                fermerLien();
-            for (size_t i = std::min(avant, champsOuverts.size()); i < champsOuverts.size(); ++i)
-                champsOuverts[i].dansLien = lienOuvert.has_value();
-            x += champs;
+void Redaction::ecrireSegment(SegmentsEcrits &e, const Segment &s, bool premier)
+{
+    // Content controls inside the paragraph, around all the rest: a link or a simple field
+    // open ends before one begins or ends (the field begins again inside).
+    const auto controles = chaineControles(s.controle.get(), {ControleConserve::Niveau::EnLigne});
+    if (!controlesOuverts(controlesEnLigne, 0, controles)) {
+        fermerLien(e);
+        const auto simple = std::find_if(champsOuverts.begin(), champsOuverts.end(),
+                                         [](const ChampEcrit &c) { return !c.complexe; });
+        e.x += fermerChamps(size_t(simple - champsOuverts.begin()));
+        e.x += allerAuxControles(controlesEnLigne, 0, controles, e.partie, &e.texte);
+    }
+
+    // Bookmarks, the ranges of moved text.
+    e.x += allerAuxSignets(s.signets);
+    e.x += allerAuxDeplacements(s.suppression, s.insertion);
+
+    // Comment ranges (body only).
+    if (e.contexte.corps)
+        e.x += allerAuCommentaire(s.commentaire);
+
+    // Hyperlinks: the one open ends where the segment's link differs, after the fields begun
+    // inside it that end here.
+    if (e.lienOuvert != s.lien)
+        fermerLienEtChamps(e, chaineChamps(s.champConserve));
+
+    // Kept fields. A field's code and its "separate" are runs, which may stand inside a
+    // hyperlink (a page reference inside a table-of-contents entry); a simple field is an
+    // element around its result, and never straddles one.
+    const size_t avant = champsOuverts.size();
+    const QString champs = allerAuxChamps(s.champConserve, e.suivent, e.partie);
+    if (!champs.isEmpty()) {
+        if (champs.contains(QLatin1String("fldSimple")))
+            fermerLien(e);
+        for (size_t i = std::min(avant, champsOuverts.size()); i < champsOuverts.size(); ++i)
+            champsOuverts[i].dansLien = e.lienOuvert.has_value();
+        e.x += champs;
+    }
+    QString ouvertureLien;
+    if (s.lien && !e.lienOuvert) {
+        if (const auto ancre = signetDuLien(AttributeValue(*s.lien))) {
+            ouvertureLien = QLatin1String("<w:hyperlink w:anchor=\"") + echapperXML(*ancre, true)
+                + QLatin1String("\" w:history=\"1\">");
+        } else {
+            ouvertureLien = QLatin1String("<w:hyperlink r:id=\"") + e.partie.lien(*s.lien)
+                + QLatin1String("\" w:history=\"1\">");
         }
-        QString ouvertureLien;
-        if (s.lien && !lienOuvert) {
-            if (const auto ancre = signetDuLien(AttributeValue(*s.lien))) {
-                ouvertureLien = QLatin1String("<w:hyperlink w:anchor=\"") + echapperXML(*ancre, true)
-                    + QLatin1String("\" w:history=\"1\">");
-            } else {
-                ouvertureLien = QLatin1String("<w:hyperlink r:id=\"") + partie.lien(*s.lien)
-                    + QLatin1String("\" w:history=\"1\">");
-            }
-            lienOuvert = s.lien;
-        }
+        e.lienOuvert = s.lien;
+    }
 
-        // Content. A table of contents' entries are links in their contents styles' look.
-        const bool entreeDeTable = s.champConserve && s.champConserve->dansTableDesMatieres();
-        const QString style = s.lien && !entreeDeTable ? QStringLiteral("Hyperlink") : QString();
-        const QString chaine = texte.string().mid(s.plage.location, s.plage.length);
-        const bool supprime = s.suppression != nullptr;
-        QString contenu;
+    const QString contenu = contenuSegment(e, s, premier);
+    // A result begins before the hyperlink around it.
+    if (!contenu.isEmpty())
+        e.x += separerChamps();
+    e.x += ouvertureLien + contenu;
+}
 
-        // A kept equation, as it came, in place of the characters that show it while they are
-        // those it was shown as (once the user changed them, they are text).
-        Range plageEquation;
-        if (s.equation && s.plage.location < finEquation) {
-            // inside the equation just written
-        } else if (s.equation && s.equation->xml()
-                   && texte.attribute(AttributsVL::equationConservee(), s.plage.location, &plageEquation, p.plage()).isValid()
-                   && plageEquation.location == s.plage.location
-                   && texte.string().mid(plageEquation.location, plageEquation.length) == s.equation->texte()) {
-            finEquation = plageEquation.end();
-            contenu = envelopperRevision(xmlConserve(*s.equation->xml(), partie), s);
-        } else if (s.note && *s.note < 0 && doc.notes.contains(*s.note)) {
-            // A note with its own mark: the reference, then the mark as text.
-            const QString run = QLatin1String("<w:r>") + differenceTexte(s.texte, base, QStringLiteral("FootnoteReference"))
-                + QLatin1String("<w:footnoteReference w:customMarkFollows=\"1\" w:id=\"") + QString::number(idNote(*s.note))
-                + QLatin1String("\"/>") + texteDeSegment(chaine, supprime, s.texte.secours) + QLatin1String("</w:r>");
-            contenu = envelopperRevision(run, s);
-        } else if (s.note && doc.notes.contains(*s.note)) {
-            Texte t = s.texte;
-            t.position = 1;
-            // Calls of one note side by side merge into one run of its number repeated
-            // ("11" for two calls of note 1): one reference per call.
-            const QString numero = QString::number(*s.note);
-            const qsizetype appels =
-                !chaine.isEmpty() && chaine.size() % numero.size() == 0
-                    && chaine == numero.repeated(chaine.size() / numero.size())
-                ? chaine.size() / numero.size()
-                : 1;
-            QString run = QLatin1String("<w:r>") + differenceTexte(t, base, QStringLiteral("FootnoteReference"));
-            const QString id = QString::number(idNote(*s.note));
-            for (qsizetype i = 0; i < appels; ++i)
-                run += QLatin1String("<w:footnoteReference w:id=\"") + id + QLatin1String("\"/>");
-            run += QLatin1String("</w:r>");
-            contenu = envelopperRevision(run, s);
-        } else if (k == 0 && premierDeNote && contexte.note && s.texte.position == 1
-                   && chaine == QString::number(*contexte.note)) {
-            Texte t = s.texte;
-            t.position = 1;
-            contenu = QLatin1String("<w:r>") + differenceTexte(t, base, QStringLiteral("FootnoteReference"))
-                + QLatin1String("<w:footnoteRef/></w:r>");
-            marqueEcrite = true;
-        } else if (k == 0 && premierDeNote && contexte.note && *contexte.note < 0 && s.texte.position == 1
-                   && !chaine.isEmpty() && chaine == marquesNotes.value(*contexte.note)) {
-            // The mark that opens a note called by a mark of its own, as its number opens another.
-            contenu = QLatin1String("<w:r>") + differenceTexte(s.texte, base, QStringLiteral("FootnoteReference"))
-                + texteDeSegment(chaine, supprime, s.texte.secours) + QLatin1String("</w:r>");
-            marqueEcrite = true;
-        } else if (s.noteFin && contexte.noteFin && *s.noteFin == *contexte.noteFin) {
-            contenu = QLatin1String("<w:r>") + differenceTexte(s.texte, base) + QLatin1String("<w:endnoteRef/></w:r>");
-        } else if (s.noteFin && doc.conserve && doc.conserve->notesFin.contains(*s.noteFin)) {
-            notesFinAppelees.insert(*s.noteFin);
-            const QString run = QLatin1String("<w:r>") + differenceTexte(s.texte, base)
-                + QLatin1String("<w:endnoteReference w:id=\"") + QString::number(*s.noteFin) + QLatin1String("\"/></w:r>");
-            contenu = envelopperRevision(run, s);
-        } else if (s.champ) {
-            const QString run = QLatin1String("<w:r>") + differenceTexte(s.texte, base, style)
-                + texteDeSegment(chaine, supprime, s.texte.secours) + QLatin1String("</w:r>");
-            contenu = QLatin1String("<w:fldSimple w:instr=\" ") + echapperXML(*s.champ, true) + QLatin1String(" \">")
-                + envelopperRevision(run, s) + QLatin1String("</w:fldSimple>");
-        } else if (s.objet) {
-            // A drawing kept as it came, for each U+FFFC standing for it (any other character
-            // that took its attributes is text).
-            QString run = QLatin1String("<w:r>") + differenceTexte(s.texte, base);
-            qsizetype debut = 0;
-            for (qsizetype i = 0; i <= chaine.size(); ++i) {
-                if (i < chaine.size() && chaine[i] != QChar(0xFFFC))
-                    continue;
-                run += texteDeSegment(QStringView(chaine).mid(debut, i - debut), supprime, s.texte.secours);
-                if (i < chaine.size())
-                    run += xmlConserve(*s.objet, partie);
-                debut = i + 1;
-            }
-            run += QLatin1String("</w:r>");
-            contenu = envelopperRevision(run, s);
-        } else if (s.piece && s.image && s.image->xml() && s.image->piece() == s.piece) {
-            // A picture left as read: its drawing as it came, for each U+FFFC showing it.
+QString Redaction::contenuSegment(SegmentsEcrits &e, const Segment &s, bool premier)
+{
+    const AttributedString &texte = e.texte;
+    const Texte &base = e.base;
+    const Contexte &contexte = e.contexte;
+    // A table of contents' entries are links in their contents styles' look.
+    const bool entreeDeTable = s.champConserve && s.champConserve->dansTableDesMatieres();
+    const QString style = s.lien && !entreeDeTable ? QStringLiteral("Hyperlink") : QString();
+    const QString chaine = texte.string().mid(s.plage.location, s.plage.length);
+    const bool supprime = s.suppression != nullptr;
+    QString contenu;
+
+    // A kept equation, as it came, in place of the characters that show it while they are
+    // those it was shown as (once the user changed them, they are text).
+    Range plageEquation;
+    if (s.equation && s.plage.location < e.finEquation) {
+        // inside the equation just written
+    } else if (s.equation && s.equation->xml()
+               && texte.attribute(AttributsVL::equationConservee(), s.plage.location, &plageEquation, e.p.plage()).isValid()
+               && plageEquation.location == s.plage.location
+               && texte.string().mid(plageEquation.location, plageEquation.length) == s.equation->texte()) {
+        e.finEquation = plageEquation.end();
+        contenu = envelopperRevision(xmlConserve(*s.equation->xml(), e.partie), s);
+    } else if (s.note && doc.notes.contains(*s.note)) {
+        contenu = envelopperRevision(appelDeNote(s, chaine, base), s);
+    } else if (premier && e.premierDeNote && contexte.note && s.texte.position == 1
+               && chaine == QString::number(*contexte.note)) {
+        Texte t = s.texte;
+        t.position = 1;
+        contenu = QLatin1String("<w:r>") + differenceTexte(t, base, QStringLiteral("FootnoteReference"))
+            + QLatin1String("<w:footnoteRef/></w:r>");
+        e.marqueEcrite = true;
+    } else if (premier && e.premierDeNote && contexte.note && *contexte.note < 0 && s.texte.position == 1
+               && !chaine.isEmpty() && chaine == marquesNotes.value(*contexte.note)) {
+        // The mark that opens a note called by a mark of its own, as its number opens another.
+        contenu = QLatin1String("<w:r>") + differenceTexte(s.texte, base, QStringLiteral("FootnoteReference"))
+            + texteDeSegment(chaine, supprime, s.texte.secours) + QLatin1String("</w:r>");
+        e.marqueEcrite = true;
+    } else if (s.noteFin && contexte.noteFin && *s.noteFin == *contexte.noteFin) {
+        contenu = QLatin1String("<w:r>") + differenceTexte(s.texte, base) + QLatin1String("<w:endnoteRef/></w:r>");
+    } else if (s.noteFin && doc.conserve && doc.conserve->notesFin.contains(*s.noteFin)) {
+        notesFinAppelees.insert(*s.noteFin);
+        const QString run = QLatin1String("<w:r>") + differenceTexte(s.texte, base)
+            + QLatin1String("<w:endnoteReference w:id=\"") + QString::number(*s.noteFin) + QLatin1String("\"/></w:r>");
+        contenu = envelopperRevision(run, s);
+    } else if (s.champ) {
+        const QString run = QLatin1String("<w:r>") + differenceTexte(s.texte, base, style)
+            + texteDeSegment(chaine, supprime, s.texte.secours) + QLatin1String("</w:r>");
+        contenu = QLatin1String("<w:fldSimple w:instr=\" ") + echapperXML(*s.champ, true) + QLatin1String(" \">")
+            + envelopperRevision(run, s) + QLatin1String("</w:fldSimple>");
+    } else if (s.objet) {
+        contenu = envelopperRevision(runObjetConserve(s, chaine, base, e.partie), s);
+    } else if (s.piece && s.image && s.image->xml() && s.image->piece() == s.piece) {
+        // A picture left as read: its drawing as it came, for each U+FFFC showing it.
+        const int n = std::max<int>(1, int(chaine.count(QChar(0xFFFC))));
+        QString run = QLatin1String("<w:r>") + differenceTexte(s.texte, base);
+        for (int i = 0; i < n; ++i)
+            run += xmlConserve(*s.image->xml(), e.partie);
+        run += QLatin1String("</w:r>");
+        contenu = envelopperRevision(run, s);
+    } else if (s.piece) {
+        if (const auto dessin = ecrireImage(*s.piece, e.partie)) {
             const int n = std::max<int>(1, int(chaine.count(QChar(0xFFFC))));
             QString run = QLatin1String("<w:r>") + differenceTexte(s.texte, base);
             for (int i = 0; i < n; ++i)
-                run += xmlConserve(*s.image->xml(), partie);
+                run += *dessin;
             run += QLatin1String("</w:r>");
             contenu = envelopperRevision(run, s);
-        } else if (s.piece) {
-            if (const auto dessin = ecrireImage(*s.piece, partie)) {
-                const int n = std::max<int>(1, int(chaine.count(QChar(0xFFFC))));
-                QString run = QLatin1String("<w:r>") + differenceTexte(s.texte, base);
-                for (int i = 0; i < n; ++i)
-                    run += *dessin;
-                run += QLatin1String("</w:r>");
-                contenu = envelopperRevision(run, s);
-            }
-        } else {
-            const QString t = texteDeSegment(chaine, supprime, s.texte.secours);
-            if (!t.isEmpty()) {
-                const QString run = QLatin1String("<w:r>") + differenceTexte(s.texte, base, style) + t
-                    + QLatin1String("</w:r>");
-                contenu = envelopperRevision(run, s);
-            }
         }
-        // A result begins before the hyperlink around it.
-        if (!contenu.isEmpty())
-            x += separerChamps();
-        x += ouvertureLien + contenu;
+    } else {
+        const QString t = texteDeSegment(chaine, supprime, s.texte.secours);
+        if (!t.isEmpty()) {
+            const QString run = QLatin1String("<w:r>") + differenceTexte(s.texte, base, style) + t
+                + QLatin1String("</w:r>");
+            contenu = envelopperRevision(run, s);
+        }
     }
+    return contenu;
+}
 
+QString Redaction::appelDeNote(const Segment &s, const QString &chaine, const Texte &base) const
+{
+    if (*s.note < 0) {
+        // A note with its own mark: the reference, then the mark as text.
+        return QLatin1String("<w:r>") + differenceTexte(s.texte, base, QStringLiteral("FootnoteReference"))
+            + QLatin1String("<w:footnoteReference w:customMarkFollows=\"1\" w:id=\"") + QString::number(idNote(*s.note))
+            + QLatin1String("\"/>") + texteDeSegment(chaine, s.suppression != nullptr, s.texte.secours)
+            + QLatin1String("</w:r>");
+    }
+    Texte t = s.texte;
+    t.position = 1;
+    // Calls of one note side by side merge into one run of its number repeated
+    // ("11" for two calls of note 1): one reference per call.
+    const QString numero = QString::number(*s.note);
+    const qsizetype appels =
+        !chaine.isEmpty() && chaine.size() % numero.size() == 0
+            && chaine == numero.repeated(chaine.size() / numero.size())
+        ? chaine.size() / numero.size()
+        : 1;
+    QString run = QLatin1String("<w:r>") + differenceTexte(t, base, QStringLiteral("FootnoteReference"));
+    const QString id = QString::number(idNote(*s.note));
+    for (qsizetype i = 0; i < appels; ++i)
+        run += QLatin1String("<w:footnoteReference w:id=\"") + id + QLatin1String("\"/>");
+    run += QLatin1String("</w:r>");
+    return run;
+}
+
+QString Redaction::runObjetConserve(const Segment &s, const QString &chaine, const Texte &base, Partie &partie)
+{
+    // A drawing kept as it came, for each U+FFFC standing for it (any other character
+    // that took its attributes is text).
+    const bool supprime = s.suppression != nullptr;
+    QString run = QLatin1String("<w:r>") + differenceTexte(s.texte, base);
+    qsizetype debut = 0;
+    for (qsizetype i = 0; i <= chaine.size(); ++i) {
+        if (i < chaine.size() && chaine[i] != QChar(0xFFFC))
+            continue;
+        run += texteDeSegment(QStringView(chaine).mid(debut, i - debut), supprime, s.texte.secours);
+        if (i < chaine.size())
+            run += xmlConserve(*s.objet, partie);
+        debut = i + 1;
+    }
+    run += QLatin1String("</w:r>");
+    return run;
+}
+
+void Redaction::finirSegments(SegmentsEcrits &e)
+{
+    const AttributedString &texte = e.texte;
+    const Paragraphe &p = e.p;
     // The kept fields that do not go on past the paragraph end in it (those begun inside the
     // hyperlink open before it ends), then the controls inside it.
-    {
-        size_t k = 0;
-        while (k < champsOuverts.size() && k < suivent.size() && memeChamp(champsOuverts[k].champ, suivent[k]))
-            ++k;
-        size_t j = champsOuverts.size();
-        while (j > k && champsOuverts[j - 1].dansLien)
-            --j;
-        x += fermerChamps(j);
-        fermerLien();
-        x += fermerChamps(k);
-    }
-    x += allerAuxControles(controlesEnLigne, 0, {}, partie, &texte);
+    const size_t k = fermerLienEtChamps(e, e.suivent);
+    e.x += fermerChamps(k);
+    e.x += allerAuxControles(controlesEnLigne, 0, {}, e.partie, &texte);
     // The bookmarks of the paragraph's end; those that go on stay open, and all end with the
     // text's last paragraph; so do the moves its mark is part of.
     if (p.aTerminateur() && p.terminateur < texte.length())
-        x += allerAuxSignets(texte.attribute(AttributsVL::signets(), p.terminateur).object<Signets>());
-    if (dernier) {
-        x += allerAuxSignets(nullptr);
-        x += allerAuxDeplacements(nullptr, nullptr);
+        e.x += allerAuxSignets(texte.attribute(AttributsVL::signets(), p.terminateur).object<Signets>());
+    if (e.dernier) {
+        e.x += allerAuxSignets(nullptr);
+        e.x += allerAuxDeplacements(nullptr, nullptr);
     } else {
-        x += allerAuxDeplacements(texte.attribute(AttributsVL::suppression(), p.terminateur).object<Revision>(),
-                                  texte.attribute(AttributsVL::insertion(), p.terminateur).object<Revision>());
+        e.x += allerAuxDeplacements(texte.attribute(AttributsVL::suppression(), p.terminateur).object<Revision>(),
+                                    texte.attribute(AttributsVL::insertion(), p.terminateur).object<Revision>());
     }
+}
 
+QString Redaction::commentaireDeLaMarque(const AttributedString &texte, const Paragraphe &p)
+{
+    QString x;
     // A comment whose passage starts at the paragraph mark (a passage of the mark alone, or of
     // an empty paragraph) opens before it: its range then holds the mark.
-    if (contexte.corps && p.aTerminateur() && p.terminateur < texte.length()) {
+    if (p.aTerminateur() && p.terminateur < texte.length()) {
         const AttributeValue c = texte.attribute(AttributsVL::commentaire(), p.terminateur);
         if (c.isInt() && doc.commentaires.contains(int(c.toInt())) && commentaireOuvert != int(c.toInt())) {
             if (commentaireOuvert)
@@ -708,7 +740,7 @@ QString Redaction::ecrireSegments(const AttributedString &texte, const Paragraph
             x += ouvrirCommentaire(int(c.toInt()));
         }
     }
-    if (contexte.corps && commentaireOuvert) {
+    if (commentaireOuvert) {
         bool resteOuvert = false;
         if (p.aTerminateur() && p.terminateur < texte.length() && p.debut != dernierParagraphe) {
             const AttributeValue c = texte.attribute(AttributsVL::commentaire(), p.terminateur);
@@ -719,11 +751,36 @@ QString Redaction::ecrireSegments(const AttributedString &texte, const Paragraph
             commentaireOuvert.reset();
         }
     }
-
-    if (premierDeNote && !marqueEcrite && contexte.note && *contexte.note > 0)
-        x.prepend(QStringLiteral("<w:r><w:rPr><w:rStyle w:val=\"FootnoteReference\"/></w:rPr><w:footnoteRef/></w:r>"
-                                 "<w:r><w:t xml:space=\"preserve\"> </w:t></w:r>"));
     return x;
+}
+
+QString Redaction::ecrireSegments(const AttributedString &texte, const Paragraphe &p, const Texte &base,
+                                  Partie &partie, const Contexte &contexte, bool premierDeNote, bool garderMarques, int sautes)
+{
+    const std::vector<Segment> liste =
+        segments(texte, Range(p.debut + sautes, p.longueur - sautes), contexte, garderMarques);
+    const bool dernier = !p.aTerminateur() || p.terminateur + 1 >= texte.length();
+    SegmentsEcrits e{texte, p, base, partie, contexte, premierDeNote, dernier, {}, {}, {}, false, -1};
+    if (!dernier)
+        e.suivent = chaineChamps(texte.attribute(AttributsVL::champConserve(), p.terminateur).object<ChampConserve>());
+
+    // A comment on the list marker (whose characters the numbering draws, not the runs) opens
+    // at the start of the item: it keeps its place there when it holds nothing else. Of several
+    // on the marker (one put on a character of it inside another), the last goes on into the
+    // text; the others hold nothing but the marker and keep their place at the item's start.
+    if (contexte.corps && !garderMarques && p.longueur > sautes)
+        e.x += commentairesDuMarqueur(texte, p, sautes);
+
+    for (size_t k = 0; k < liste.size(); ++k)
+        ecrireSegment(e, liste[k], k == 0);
+    finirSegments(e);
+    if (contexte.corps)
+        e.x += commentaireDeLaMarque(texte, p);
+
+    if (premierDeNote && !e.marqueEcrite && contexte.note && *contexte.note > 0)
+        e.x.prepend(QStringLiteral("<w:r><w:rPr><w:rStyle w:val=\"FootnoteReference\"/></w:rPr><w:footnoteRef/></w:r>"
+                                   "<w:r><w:t xml:space=\"preserve\"> </w:t></w:r>"));
+    return e.x;
 }
 
 } // namespace EcrivainDocx

@@ -337,6 +337,28 @@ public:
     // The last few formats worked out for a w:rPr of a part listed in racinesParContenu, known by
     // its content, each with the paragraph properties it was applied to.
     Retenus<docx::PropsTexte, std::shared_ptr<const FormatSegment>> formatsRetenus;
+    // The run being read (lireSegment), and the steps of its reading.
+    struct SegmentLu;
+    // The import remarks a run's format calls for.
+    void remarquesDuFormat(const FormatSegment &format);
+    // A run's attributes: its format's, with the field, link and tracked change around it.
+    Attributes attributsSegment(const FormatSegment &format, const Enveloppe &env, const EtatChamp &etat);
+    // Those of the text written from here: with the kept field around it, which a field
+    // beginning or ending inside the run changes.
+    Attributes attributsCourants(const SegmentLu &s);
+    // Keeps the children gathered for the code of the field being begun, with their run.
+    void verserCode(SegmentLu &s);
+    // A child of the run (named `nom`) that is not part of a field's code.
+    void lireDansSegment(docx::Element e, const char *nom, SegmentLu &s);
+    // The text that opens a note called by a mark of its own: the mark raised, as a note's
+    // number is shown, and so written back.
+    void lireMarqueNote(docx::Element t, SegmentLu &s);
+    // A w:fldChar: a field begins, its result begins, or it ends.
+    void lireCaractereChamp(docx::Element fldChar, SegmentLu &s);
+    // A w:commentReference: a comment on a point is placed.
+    void lireReferenceCommentaire(docx::Element reference, MutableAttributedString &cible);
+    // A w:footnoteReference: the call of a note, or the start of its own mark.
+    void lireAppelNote(docx::Element reference, SegmentLu &s);
     // The content of an element of a part listed in racinesParContenu (contenuElement), valid
     // until the next call; none for an element of another tree, or one longer than is worth
     // comparing.
@@ -447,6 +469,11 @@ public:
     // numbers they must not move).
     void lireMargesConservees();
     void lireTableau(docx::Element tbl, const Parcours &p);
+    // A table being read (LecteurDocxTableaux.cpp).
+    struct TableauLu;
+    // The text of the cells of those rows, row after row, in the cell that holds the table (a
+    // table nested deeper than pages can show).
+    void lireTexteDesCellules(const std::vector<docx::Element> &rangees, const Parcours &p);
     // The package's parts that Velmora neither reads nor makes (ConservationDocument).
     void garderParties();
     std::vector<PartieConservee::Relation> relationsGardeesDocument, relationsGardeesPaquet;

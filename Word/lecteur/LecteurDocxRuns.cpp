@@ -452,26 +452,52 @@ std::shared_ptr<const Lecture::FormatSegment> Lecture::formatSegment(Element rPr
     return nouveau;
 }
 
-void Lecture::lireSegment(Element r, const Enveloppe &env, const PropsTexte &propsPara,
-                              EtatChamp &etat, int debutParagraphe, const Parcours &p)
-{
-    MutableAttributedString &cible = *p.cible;
-
+// A run being read: what it is read in, its format, the attributes of the text written from
+// it, and the children of its that belong to the code of the field being begun.
+struct Lecture::SegmentLu {
+    SegmentLu(Element run, const Enveloppe &enveloppe, const PropsTexte &proprietesPara, EtatChamp &champs,
+              int debut, const Parcours &parcours, std::shared_ptr<const FormatSegment> formatLu)
+        : r(run), env(enveloppe), propsPara(proprietesPara), etat(champs), debutParagraphe(debut), p(parcours),
+          cible(*parcours.cible), format(std::move(formatLu)), props(format->props)
+    {
+    }
+    Element r;
+    const Enveloppe &env;
+    const PropsTexte &propsPara;
+    EtatChamp &etat;
+    int debutParagraphe;
+    const Parcours &p;
+    MutableAttributedString &cible;
     // Properties: paragraph's, then the character style chain, then the run's own.
-    const std::shared_ptr<const FormatSegment> format = formatSegment(enfant("rPr", r), propsPara);
-    const PropsTexte &props = format->props;
+    std::shared_ptr<const FormatSegment> format;
+    const PropsTexte &props;
+    // The run's attributes with those of what wraps it, and those of the text written from
+    // here (attributsCourants).
+    Attributes attributs;
+    Attributes courants;
+    // After the reference of a note with its own mark: the text is that mark (its key).
+    std::optional<int> appelPropre;
+    // The children that belong to the code of the field being begun, and their run kept
+    // with them when that code is complete or the run ends.
+    std::vector<Element> enCode;
+};
+
+void Lecture::remarquesDuFormat(const FormatSegment &format)
+{
     // A tracked formatting change.
-    if (format->changement)
-        ajouterRemarque(format->gardees && format->gardees->elements().contains(QStringLiteral("rPrChange"))
+    if (format.changement)
+        ajouterRemarque(format.gardees && format.gardees->elements().contains(QStringLiteral("rPrChange"))
                             ? RemarqueMiseEnFormeGardee
                             : RemarqueMiseEnForme);
-    if (format->effets)
+    if (format.effets)
         ajouterRemarque(RemarqueEffets);
-    if (format->masque)
+    if (format.masque)
         ajouterRemarque(RemarqueMasque);
+}
 
-    // Attributes.
-    Attributes attributs = format->attributs;
+Attributes Lecture::attributsSegment(const FormatSegment &format, const Enveloppe &env, const EtatChamp &etat)
+{
+    Attributes attributs = format.attributs;
     const ChampOuvert *ouvert = etat.resultat();
     std::optional<QString> champ = env.champ;
     if (!champ && ouvert)
@@ -485,43 +511,46 @@ void Lecture::lireSegment(Element r, const Enveloppe &env, const PropsTexte &pro
         attributs.insert(Attr::Link, *lien);
     if (env.revision)
         attributs.insert(env.revision->first, env.revision->second);
+    return attributs;
+}
+
+Attributes Lecture::attributsCourants(const SegmentLu &s)
+{
+    const ChampConservePtr c = champInterieur(s.etat, s.env);
+    if (!c)
+        return s.attributs;
+    if (!dansTableDesMatieres(c))
+        return s.attributs.with(AttributsVL::champConserve(), c);
+    paragrapheOuvert.tableDesMatieres = true;
+    return s.attributs.with(AttributsVL::champConserve(), c).with(AttributsVL::tableDesMatieres(), true);
+}
+
+void Lecture::verserCode(SegmentLu &s)
+{
+    if (s.enCode.empty() || !s.etat.dansInstruction())
+        return;
+    ChampOuvert &o = s.etat.pile.back();
+    if (o.codeEntier) {
+        XmlConservePtr x = conserver(s.r, [&](Element c) {
+            return estNom(nomLocal(c.name()), "rPr") || std::find(s.enCode.begin(), s.enCode.end(), c) != s.enCode.end();
+        });
+        if (x)
+            o.code.push_back(std::move(x));
+        else
+            o.codeEntier = false;
+    }
+    s.enCode.clear();
+}
+
+void Lecture::lireSegment(Element r, const Enveloppe &env, const PropsTexte &propsPara,
+                              EtatChamp &etat, int debutParagraphe, const Parcours &p)
+{
+    SegmentLu s(r, env, propsPara, etat, debutParagraphe, p, formatSegment(enfant("rPr", r), propsPara));
+    remarquesDuFormat(*s.format);
+    s.attributs = attributsSegment(*s.format, env, etat);
     // Those of the text written from here: with the kept field around it, which a field
     // beginning or ending inside the run changes.
-    const auto avecChamp = [&] {
-        const ChampConservePtr c = champInterieur(etat, env);
-        if (!c)
-            return attributs;
-        if (!dansTableDesMatieres(c))
-            return attributs.with(AttributsVL::champConserve(), c);
-        paragrapheOuvert.tableDesMatieres = true;
-        return attributs.with(AttributsVL::champConserve(), c).with(AttributsVL::tableDesMatieres(), true);
-    };
-    Attributes courants = avecChamp();
-    // After the reference of a note with its own mark: the text is that mark (its key).
-    std::optional<int> appelPropre;
-
-    const auto ecrire = [&](const QString &texte) {
-        if (!texte.isEmpty())
-            ajouterTexte(cible, texte, props, propsPara, courants);
-    };
-    // The children that belong to the code of the field being begun, and their run kept
-    // with them when that code is complete or the run ends.
-    std::vector<Element> enCode;
-    const auto verserCode = [&] {
-        if (enCode.empty() || !etat.dansInstruction())
-            return;
-        ChampOuvert &o = etat.pile.back();
-        if (o.codeEntier) {
-            XmlConservePtr x = conserver(r, [&](Element c) {
-                return estNom(nomLocal(c.name()), "rPr") || std::find(enCode.begin(), enCode.end(), c) != enCode.end();
-            });
-            if (x)
-                o.code.push_back(std::move(x));
-            else
-                o.codeEntier = false;
-        }
-        enCode.clear();
-    };
+    s.courants = attributsCourants(s);
 
     // Children.
     for (Element e = r.first_child(); e; e = e.next_sibling()) {
@@ -533,179 +562,209 @@ void Lecture::lireSegment(Element r, const Enveloppe &env, const PropsTexte &pro
         if (etat.dansInstruction() && !estNom(n, "fldChar") && !estNom(n, "instrText") && !estNom(n, "delInstrText")) {
             // Part of a field's code (its instruction, or a field nested in it): kept as it came,
             // nothing of it shown.
-            enCode.push_back(e);
+            s.enCode.push_back(e);
             continue;
         }
-        if ((estNom(n, "t") || estNom(n, "delText")) && p.noteCourante < 0 && cible.length() == debutMarqueNote) {
-            // The mark that opens a note called by a mark of its own: raised, as a note's number
-            // is shown, and so written back.
-            const QString texte = sansControles(texteDe(e));
-            const QString marque = marquesNotes.value(p.noteCourante);
-            const qsizetype n = !marque.isEmpty() && texte.startsWith(marque) ? marque.size() : 0;
-            if (n > 0) {
-                PropsTexte eleve = props;
-                eleve.position = 1;
-                ajouterTexte(cible, marque, eleve, propsPara, courants.mergedWith(attributsTexte(eleve)));
-            }
-            if (n < texte.size())
-                ajouterTexte(cible, texte.mid(n), props, propsPara, courants);
-            debutMarqueNote = -1;
-        } else if (estNom(n, "t") || estNom(n, "delText")) {
-            ajouterTexteDe(cible, e, props, propsPara, courants);
-        } else if (estNom(n, "tab")) {
-            ecrire(QStringLiteral("\t"));
-        } else if (estNom(n, "br")) {
-            const auto type = attribut("type", e);
-            QChar c(0x2028);
-            if (type && *type == u"page" && p.blocs.isEmpty())
-                c = QChar(0x0C);
-            else if (type && *type == u"column" && p.blocs.isEmpty())
-                c = QChar(0x0B);
-            ecrire(QString(c));
-        } else if (estNom(n, "cr")) {
-            ecrire(QString(QChar(0x2028)));
-        } else if (estNom(n, "noBreakHyphen")) {
-            ecrire(QString(QChar(0x2011)));
-        } else if (estNom(n, "softHyphen")) {
-            ecrire(QString(QChar(0x00AD)));
-        } else if (estNom(n, "sym")) {
-            symbole(e, props, propsPara, etat, courants, cible);
-        } else if (estNom(n, "fldChar")) {
-            const char *type = valeur("fldCharType", e);
-            if (valeurEst(type, "begin")) {
-                if (etat.dansInstruction()) {
-                    ++etat.pile.back().imbrication;
-                    enCode.push_back(e);
-                } else {
-                    ChampOuvert o;
-                    o.parent = champInterieur(etat, env);
-                    o.debut = conserver(e);
-                    o.codeEntier = o.debut != nullptr;
-                    // Fields nested deeper than any document has are left as text.
-                    if (etat.pile.size() < size_t(ProfondeurMax))
-                        etat.pile.push_back(std::move(o));
-                }
-            } else if (valeurEst(type, "separate")) {
-                if (etat.dansInstruction()) {
-                    ChampOuvert &o = etat.pile.back();
-                    if (o.imbrication > 0) {
-                        enCode.push_back(e);
-                    } else {
-                        verserCode();
-                        analyserChamp(o, true);
-                        o.debutResultat = cible.length();
-                        if (o.conserve && !o.parent && dansTableDesMatieres(o.conserve))
-                            marquerDebutTable(cible, debutParagraphe);
-                    }
-                }
-            } else if (valeurEst(type, "end")) {
-                if (etat.dansInstruction() && etat.pile.back().imbrication > 0) {
-                    --etat.pile.back().imbrication;
-                    enCode.push_back(e);
-                } else if (!etat.pile.empty()) {
-                    verserCode();
-                    ChampOuvert o = std::move(etat.pile.back());
-                    etat.pile.pop_back();
-                    if (!o.enResultat)
-                        analyserChamp(o, false);
-                    // A field with nothing for its result.
-                    if (o.debutResultat < 0 || o.debutResultat == cible.length())
-                        resultatVide(o.type, o.conserve, avecChamp(), props, propsPara, cible);
-                }
+        lireDansSegment(e, n, s);
+    }
+    verserCode(s);
+}
+
+void Lecture::lireDansSegment(Element e, const char *n, SegmentLu &s)
+{
+    MutableAttributedString &cible = s.cible;
+    const auto ecrire = [&](const QString &texte) {
+        if (!texte.isEmpty())
+            ajouterTexte(cible, texte, s.props, s.propsPara, s.courants);
+    };
+    if (estNom(n, "t") || estNom(n, "delText")) {
+        if (s.p.noteCourante < 0 && cible.length() == debutMarqueNote)
+            lireMarqueNote(e, s);
+        else
+            ajouterTexteDe(cible, e, s.props, s.propsPara, s.courants);
+    } else if (estNom(n, "tab")) {
+        ecrire(QStringLiteral("\t"));
+    } else if (estNom(n, "br")) {
+        const auto type = attribut("type", e);
+        QChar c(0x2028);
+        if (type && *type == u"page" && s.p.blocs.isEmpty())
+            c = QChar(0x0C);
+        else if (type && *type == u"column" && s.p.blocs.isEmpty())
+            c = QChar(0x0B);
+        ecrire(QString(c));
+    } else if (estNom(n, "cr")) {
+        ecrire(QString(QChar(0x2028)));
+    } else if (estNom(n, "noBreakHyphen")) {
+        ecrire(QString(QChar(0x2011)));
+    } else if (estNom(n, "softHyphen")) {
+        ecrire(QString(QChar(0x00AD)));
+    } else if (estNom(n, "sym")) {
+        symbole(e, s.props, s.propsPara, s.etat, s.courants, cible);
+    } else if (estNom(n, "fldChar")) {
+        lireCaractereChamp(e, s);
+    } else if (estNom(n, "instrText") || estNom(n, "delInstrText")) {
+        if (s.etat.dansInstruction()) {
+            ChampOuvert &o = s.etat.pile.back();
+            if (o.imbrication == 0)
+                o.instruction.append(texteDe(e));
+            s.enCode.push_back(e);
+        }
+    } else if (estNom(n, "drawing")) {
+        lireDessin(e, cible, s.debutParagraphe, s.env, s.courants);
+    } else if (estNom(n, "AlternateContent")) {
+        const Element choix = choixAvecDessin(enfantsNommes("Choice", e));
+        if (choix)
+            lireDessin(descendant("drawing", choix), cible, s.debutParagraphe, s.env, s.courants, e);
+        else
+            conserverDessin(e, s.courants, cible);
+    } else if (estNom(n, "pict") || estNom(n, "object")) {
+        conserverDessin(e, s.courants, cible);
+    } else if (estNom(n, "commentReference")) {
+        lireReferenceCommentaire(e, cible);
+    } else if (estNom(n, "footnoteReference")) {
+        lireAppelNote(e, s);
+    } else if (estNom(n, "endnoteReference")) {
+        // (A call of an endnote the package does not hold shows nothing.)
+        if (const auto id = entier(valeur("id", e)); id && *id > 0 && notesFinXML.contains(QString::number(*id)))
+            ajouterAppel(appelNoteFin(*id, s.props), s.env, cible);
+    } else if (estNom(n, "endnoteRef")) {
+        if (s.p.noteFin > 0) {
+            PropsTexte eleve = s.props;
+            eleve.position = 1;
+            ajouter(cible, libelleNoteFin(s.p.noteFin), attributsTexte(eleve).with(AttributsVL::appelNoteFin(), s.p.noteFin));
+        }
+    } else if (estNom(n, "ruby")) {
+        // The base text stays in the line; the annotation above it is left out.
+        QString annotation;
+        texteBrut(enfant("rt", e), annotation, s.p.profondeur);
+        if (!annotation.isEmpty())
+            ajouterRemarque(RemarqueRuby);
+        if (const Element base = enfant("rubyBase", e)) {
+            Parcours interieur = s.p;
+            interieur.profondeur = s.p.profondeur + 1;
+            lireEnLigne(base, s.env, s.props, s.etat, s.debutParagraphe, interieur);
+        }
+    } else if (estNom(n, "footnoteRef")) {
+        if (!s.p.horsNote && s.p.noteCourante > 0) {
+            if (cible.length() == debutMarqueNote)
+                marqueNoteLue = true;
+            PropsTexte eleve = s.props;
+            eleve.position = 1;
+            ajouter(cible, QString::number(s.p.noteCourante), attributsTexte(eleve));
+        }
+    }
+}
+
+void Lecture::lireMarqueNote(Element t, SegmentLu &s)
+{
+    const QString texte = sansControles(texteDe(t));
+    const QString marque = marquesNotes.value(s.p.noteCourante);
+    const qsizetype n = !marque.isEmpty() && texte.startsWith(marque) ? marque.size() : 0;
+    if (n > 0) {
+        PropsTexte eleve = s.props;
+        eleve.position = 1;
+        ajouterTexte(s.cible, marque, eleve, s.propsPara, s.courants.mergedWith(attributsTexte(eleve)));
+    }
+    if (n < texte.size())
+        ajouterTexte(s.cible, texte.mid(n), s.props, s.propsPara, s.courants);
+    debutMarqueNote = -1;
+}
+
+void Lecture::lireCaractereChamp(Element fldChar, SegmentLu &s)
+{
+    EtatChamp &etat = s.etat;
+    MutableAttributedString &cible = s.cible;
+    const char *type = valeur("fldCharType", fldChar);
+    if (valeurEst(type, "begin")) {
+        if (etat.dansInstruction()) {
+            ++etat.pile.back().imbrication;
+            s.enCode.push_back(fldChar);
+        } else {
+            ChampOuvert o;
+            o.parent = champInterieur(etat, s.env);
+            o.debut = conserver(fldChar);
+            o.codeEntier = o.debut != nullptr;
+            // Fields nested deeper than any document has are left as text.
+            if (etat.pile.size() < size_t(ProfondeurMax))
+                etat.pile.push_back(std::move(o));
+        }
+    } else if (valeurEst(type, "separate")) {
+        if (etat.dansInstruction()) {
+            ChampOuvert &o = etat.pile.back();
+            if (o.imbrication > 0) {
+                s.enCode.push_back(fldChar);
             } else {
-                // A w:fldChar of no known type ends every field.
-                enCode.clear();
-                etat.pile.clear();
+                verserCode(s);
+                analyserChamp(o, true);
+                o.debutResultat = cible.length();
+                if (o.conserve && !o.parent && dansTableDesMatieres(o.conserve))
+                    marquerDebutTable(cible, s.debutParagraphe);
             }
-            courants = avecChamp();
-            if (appelPropre)
-                courants = courants.with(AttributsVL::appelNote(), *appelPropre);
-        } else if (estNom(n, "instrText") || estNom(n, "delInstrText")) {
-            if (etat.dansInstruction()) {
-                ChampOuvert &o = etat.pile.back();
-                if (o.imbrication == 0)
-                    o.instruction.append(texteDe(e));
-                enCode.push_back(e);
-            }
-        } else if (estNom(n, "drawing")) {
-            lireDessin(e, cible, debutParagraphe, env, courants);
-        } else if (estNom(n, "AlternateContent")) {
-            const Element choix = choixAvecDessin(enfantsNommes("Choice", e));
-            if (choix)
-                lireDessin(descendant("drawing", choix), cible, debutParagraphe, env, courants, e);
-            else
-                conserverDessin(e, courants, cible);
-        } else if (estNom(n, "pict") || estNom(n, "object")) {
-            conserverDessin(e, courants, cible);
-        } else if (estNom(n, "commentReference")) {
-            const auto texteId = attribut("id", e);
-            const auto id = texteId ? entier(*texteId) : std::nullopt;
-            if (!id || !resultat.commentaires.contains(*id))
-                continue;
-            if (!commentairesPoses.contains(*id) && !debutsCommentaires.contains(*id)) {
-                // A comment on a point marks the character before it, or the next one when that
-                // one is another comment's.
-                if (!cible.isEmpty() && !cible.attribute(AttributsVL::commentaire(), cible.length() - 1).isValid())
-                    marquerCommentaire(*id, cible.length() - 1, 1, cible);
-                else
-                    commentairesAuPoint.push_back(CommentaireAuPoint{*id, &cible, cible.length()});
-            }
-        } else if (estNom(n, "footnoteReference")) {
-            const auto id = attribut("id", e);
-            if (!id)
-                continue;
-            // A note called by a mark of its own: the text that follows in the run is its mark
-            // (a run that holds none calls it by a number, as any note).
-            bool marque = false;
-            QString texteMarque;
-            if (const char *propre = valeur("customMarkFollows", e); propre && !valeurEst(propre, "0")
-                && !valeurEst(propre, "false") && !valeurEst(propre, "off")) {
-                for (Element suite = e.next_sibling(); suite; suite = suite.next_sibling()) {
-                    if (memeNom(suite.name(), "t") && *suite.text().get()) {
-                        marque = true;
-                        texteMarque += sansControles(texteDe(suite));
-                    } else if (marque) {
-                        break;
-                    }
-                }
-            }
-            if (marque) {
-                appelPropre = noteAppelee(*id, true, texteMarque);
-                courants = courants.with(AttributsVL::appelNote(), *appelPropre);
-            } else {
-                ajouterAppel(appelNote(*id, props), env, cible);
-            }
-        } else if (estNom(n, "endnoteReference")) {
-            // (A call of an endnote the package does not hold shows nothing.)
-            if (const auto id = entier(valeur("id", e)); id && *id > 0 && notesFinXML.contains(QString::number(*id)))
-                ajouterAppel(appelNoteFin(*id, props), env, cible);
-        } else if (estNom(n, "endnoteRef")) {
-            if (p.noteFin > 0) {
-                PropsTexte eleve = props;
-                eleve.position = 1;
-                ajouter(cible, libelleNoteFin(p.noteFin),
-                        attributsTexte(eleve).with(AttributsVL::appelNoteFin(), p.noteFin));
-            }
-        } else if (estNom(n, "ruby")) {
-            // The base text stays in the line; the annotation above it is left out.
-            QString annotation;
-            texteBrut(enfant("rt", e), annotation, p.profondeur);
-            if (!annotation.isEmpty())
-                ajouterRemarque(RemarqueRuby);
-            if (const Element base = enfant("rubyBase", e)) {
-                Parcours interieur = p;
-                interieur.profondeur = p.profondeur + 1;
-                lireEnLigne(base, env, props, etat, debutParagraphe, interieur);
-            }
-        } else if (estNom(n, "footnoteRef")) {
-            if (!p.horsNote && p.noteCourante > 0) {
-                if (cible.length() == debutMarqueNote)
-                    marqueNoteLue = true;
-                PropsTexte eleve = props;
-                eleve.position = 1;
-                ajouter(cible, QString::number(p.noteCourante), attributsTexte(eleve));
+        }
+    } else if (valeurEst(type, "end")) {
+        if (etat.dansInstruction() && etat.pile.back().imbrication > 0) {
+            --etat.pile.back().imbrication;
+            s.enCode.push_back(fldChar);
+        } else if (!etat.pile.empty()) {
+            verserCode(s);
+            ChampOuvert o = std::move(etat.pile.back());
+            etat.pile.pop_back();
+            if (!o.enResultat)
+                analyserChamp(o, false);
+            // A field with nothing for its result.
+            if (o.debutResultat < 0 || o.debutResultat == cible.length())
+                resultatVide(o.type, o.conserve, attributsCourants(s), s.props, s.propsPara, cible);
+        }
+    } else {
+        // A w:fldChar of no known type ends every field.
+        s.enCode.clear();
+        etat.pile.clear();
+    }
+    s.courants = attributsCourants(s);
+    if (s.appelPropre)
+        s.courants = s.courants.with(AttributsVL::appelNote(), *s.appelPropre);
+}
+
+void Lecture::lireReferenceCommentaire(Element reference, MutableAttributedString &cible)
+{
+    const auto texteId = attribut("id", reference);
+    const auto id = texteId ? entier(*texteId) : std::nullopt;
+    if (!id || !resultat.commentaires.contains(*id))
+        return;
+    if (!commentairesPoses.contains(*id) && !debutsCommentaires.contains(*id)) {
+        // A comment on a point marks the character before it, or the next one when that
+        // one is another comment's.
+        if (!cible.isEmpty() && !cible.attribute(AttributsVL::commentaire(), cible.length() - 1).isValid())
+            marquerCommentaire(*id, cible.length() - 1, 1, cible);
+        else
+            commentairesAuPoint.push_back(CommentaireAuPoint{*id, &cible, cible.length()});
+    }
+}
+
+void Lecture::lireAppelNote(Element reference, SegmentLu &s)
+{
+    const auto id = attribut("id", reference);
+    if (!id)
+        return;
+    // A note called by a mark of its own: the text that follows in the run is its mark
+    // (a run that holds none calls it by a number, as any note).
+    bool marque = false;
+    QString texteMarque;
+    if (const char *propre = valeur("customMarkFollows", reference); propre && !valeurEst(propre, "0")
+        && !valeurEst(propre, "false") && !valeurEst(propre, "off")) {
+        for (Element suite = reference.next_sibling(); suite; suite = suite.next_sibling()) {
+            if (memeNom(suite.name(), "t") && *suite.text().get()) {
+                marque = true;
+                texteMarque += sansControles(texteDe(suite));
+            } else if (marque) {
+                break;
             }
         }
     }
-    verserCode();
+    if (marque) {
+        s.appelPropre = noteAppelee(*id, true, texteMarque);
+        s.courants = s.courants.with(AttributsVL::appelNote(), *s.appelPropre);
+    } else {
+        ajouterAppel(appelNote(*id, s.props), s.env, s.cible);
+    }
 }

@@ -324,6 +324,243 @@ const std::vector<const char *> ProprietesCaseGardees{"cnfStyle", "tcBorders", "
 const std::vector<const char *> ProprietesLigneGardees{"cnfStyle", "divId", "wBefore", "wAfter", "cantSplit", "trHeight",
                                                        "tblCellSpacing", "jc", "hidden", "trPrChange"};
 
+
+// The widths of a table's grid columns as the file gives them (at most ColonnesMax).
+std::vector<double> grilleDe(Element tbl)
+{
+    std::vector<double> grille;
+    for (Element g : enfantsNommes("gridCol", enfant("tblGrid", tbl))) {
+        if (const auto w = twips("w", g))
+            grille.push_back(borner(*w, 0.0, LongueurMax));
+        if (int(grille.size()) == ColonnesMax)
+            break;
+    }
+    return grille;
+}
+
+// The grid a table is laid out on. The table's preferred width, when it gives one, is the width
+// of its grid, each column keeping its share of it (as the file's author saw the table): a grid
+// alone gives the table its own width. A table without a usable grid keeps its content: as many
+// equal columns as its widest row spans, sharing the table's width, else the width of the text.
+void ajusterGrille(std::vector<double> &grille, const std::vector<Element> &proprietes, double largeurTexte,
+                   const std::vector<std::vector<Cellule>> &lignes)
+{
+    if (!grille.empty()) {
+        if (const auto voulue = largeurTableau(proprietes, largeurTexte)) {
+            double total = 0;
+            for (double w : grille)
+                total += w;
+            if (total > 0) {
+                for (double &w : grille)
+                    w = borner(w * *voulue / total, 0.0, LongueurMax);
+            } else {
+                grille.assign(grille.size(), borner(*voulue / double(grille.size()), 0.0, LongueurMax));
+            }
+        }
+    }
+    if (grille.empty()) {
+        int colonnes = 1;
+        for (const std::vector<Cellule> &cellules : lignes) {
+            int somme = cellules.empty() ? 0 : cellules.front().colonne;
+            for (const Cellule &c : cellules)
+                somme = std::min(somme + c.etendue, ColonnesMax);
+            colonnes = std::max(colonnes, somme);
+        }
+        const double total = largeurTableau(proprietes, largeurTexte).value_or(largeurTexte);
+        grille.assign(size_t(colonnes), borner(total / colonnes, 0.0, LongueurMax));
+    }
+}
+
+// Header rows: those marked to repeat, from the first one on.
+int lignesEnTete(const std::vector<Element> &rangees)
+{
+    int entete = 0;
+    while (entete < int(rangees.size())) {
+        const Element marque = enfant("tblHeader", enfant("trPr", rangees[size_t(entete)]));
+        if (!marque || !estActif(marque))
+            break;
+        ++entete;
+    }
+    return entete;
+}
+
+// The cell of a row that starts at a column (starting columns only grow along a row).
+const Cellule *celluleA(const std::vector<Cellule> &ligne, int colonne)
+{
+    for (const Cellule &c : ligne) {
+        if (c.colonne == colonne)
+            return &c;
+        if (c.colonne > colonne)
+            break;
+    }
+    return nullptr;
+}
+
+// Where a cell lies in the table: its first and last rows, its grid columns [colonne, fin), and
+// the table's sides it touches.
+struct PlaceCase {
+    int premiereLigne = 0;
+    int derniereLigne = 0;
+    int colonne = 0;
+    int fin = 0;
+    bool haut = false, bas = false, gauche = false, droite = false;
+};
+
+// The style's conditional parts that apply to a cell at that place (bits by Condition), in a
+// table of `entete` header rows.
+unsigned conditionsDe(const Apparence &apparence, const Reglages &reglages, const PlaceCase &place, int entete)
+{
+    const bool enTete = apparence.premiereLigne && place.premiereLigne < std::max(entete, 1);
+    const bool pied = apparence.derniereLigne && place.bas;
+    const bool colonne1 = apparence.premiereColonne && place.gauche;
+    const bool colonneN = apparence.derniereColonne && place.droite;
+    unsigned conditions = 1u << ToutLeTableau;
+    if (apparence.bandesColonnes && !colonne1 && !colonneN) {
+        const int k = std::max(place.colonne - (apparence.premiereColonne ? 1 : 0), 0) / reglages.bandeColonnes;
+        conditions |= 1u << (k % 2 ? Bande2Colonnes : Bande1Colonnes);
+    }
+    if (apparence.bandesLignes && !enTete && !pied) {
+        const int k = std::max(place.premiereLigne - (apparence.premiereLigne ? 1 : 0), 0) / reglages.bandeLignes;
+        conditions |= 1u << (k % 2 ? Bande2Lignes : Bande1Lignes);
+    }
+    const auto si = [&](bool oui, Condition k) {
+        if (oui)
+            conditions |= 1u << k;
+    };
+    si(colonne1, PremiereColonne);
+    si(colonneN, DerniereColonne);
+    si(enTete, PremiereLigne);
+    si(pied, DerniereLigne);
+    si(enTete && colonneN, CoinHautDroit);
+    si(enTete && colonne1, CoinHautGauche);
+    si(pied && colonneN, CoinBasDroit);
+    si(pied && colonne1, CoinBasGauche);
+    return conditions;
+}
+
+// A cell's margins (the table's, else its own) and the width of its text: the cell's width less
+// its margins.
+void poserMarges(TextTableBlock &bloc, const Reglages &reglages, const ProprietesCellule &proprietes, double largeur)
+{
+    double margeG = reglages.gauche, margeD = reglages.droite;
+    double margeH = reglages.haut, margeB = reglages.bas;
+    if (const Element mar = proprietes.tcMar) {
+        margeG = marge(mar, {"left", "start"}).value_or(margeG);
+        margeD = marge(mar, {"right", "end"}).value_or(margeD);
+        margeH = marge(mar, {"top"}).value_or(margeH);
+        margeB = marge(mar, {"bottom"}).value_or(margeB);
+    }
+    bloc.setContentWidth(std::max(largeur - margeG - margeD, 12.0), TextBlock::Absolute);
+    bloc.setWidth(margeG, TextBlock::Absolute, TextBlock::Padding, TextBlock::MinX);
+    bloc.setWidth(margeD, TextBlock::Absolute, TextBlock::Padding, TextBlock::MaxX);
+    bloc.setWidth(margeH, TextBlock::Absolute, TextBlock::Padding, TextBlock::MinY);
+    if (margeB > 0)
+        bloc.setWidth(margeB, TextBlock::Absolute, TextBlock::Padding, TextBlock::MaxY);
+}
+
+// What dresses a cell: the border element chosen for each of its sides (top, left, bottom,
+// right), its shading and its vertical alignment.
+struct Habillage {
+    struct Cote {
+        TextBlock::Edge bord;
+        Element choisi;
+    };
+    std::array<Cote, 4> cotes;
+    Element fond, alignement;
+};
+
+// Borders, side by side: the table's (its outer sides or the lines inside it), then the
+// style's parts (the sides of their region), then the cell's own. Shading and vertical
+// alignment: the cell's own, else the style's.
+Habillage habillageDe(const Reglages &reglages, const std::vector<std::pair<Element, Region>> &tcPrStyle,
+                      const ProprietesCellule &proprietes, const PlaceCase &place)
+{
+    const bool haut = place.haut, bas = place.bas, gauche = place.gauche, droite = place.droite;
+    Habillage h;
+    h.cotes = {{{TextBlock::MinY, haut ? reglages.bords.haut : reglages.bords.dedansH},
+                {TextBlock::MinX, gauche ? reglages.bords.gauche : reglages.bords.dedansV},
+                {TextBlock::MaxY, bas ? reglages.bords.bas : reglages.bords.dedansH},
+                {TextBlock::MaxX, droite ? reglages.bords.droite : reglages.bords.dedansV}}};
+    for (const auto &[tcPr, region] : tcPrStyle) {
+        if (const Element shd = enfant("shd", tcPr))
+            h.fond = shd;
+        if (const Element va = enfant("vAlign", tcPr))
+            h.alignement = va;
+        const Element b = enfant("tcBorders", tcPr);
+        if (!b)
+            continue;
+        const bool lignesDedans = region == Region::Colonne || region == Region::Tableau;
+        const bool colonnesDedans = region == Region::Ligne || region == Region::Tableau;
+        const Element quatre[4] = {
+            lignesDedans && !haut ? cote(b, "insideH") : cote(b, "top"),
+            colonnesDedans && !gauche ? cote(b, "insideV") : cote(b, "left", "start"),
+            lignesDedans && !bas ? cote(b, "insideH") : cote(b, "bottom"),
+            colonnesDedans && !droite ? cote(b, "insideV") : cote(b, "right", "end")};
+        for (size_t k = 0; k < 4; ++k)
+            if (quatre[k])
+                h.cotes[k].choisi = quatre[k];
+    }
+    for (size_t k = 0; k < proprietes.bords.size(); ++k) {
+        if (const Element b = proprietes.bords[k])
+            for (Habillage::Cote &cc : h.cotes)
+                if (cc.bord == ProprietesCellule::Cotes[k].bord)
+                    cc.choisi = b;
+    }
+    if (proprietes.shd)
+        h.fond = proprietes.shd;
+    if (proprietes.vAlign)
+        h.alignement = proprietes.vAlign;
+    return h;
+}
+
+// Each side's border as its element draws it (none, black, for one that draws no line).
+void poserBordures(TextTableBlock &bloc, const std::array<Habillage::Cote, 4> &cotes)
+{
+    for (const Habillage::Cote &cc : cotes) {
+        const Element b = cc.choisi;
+        if (!Lecture::bordureVisible(b)) {
+            bloc.setWidth(0.0, TextBlock::Absolute, TextBlock::Border, cc.bord);
+            bloc.setBorderColor(QColor(Qt::black), cc.bord);
+            continue;
+        }
+        double epaisseur = 0.5;
+        const char *taille = valeur("sz", b);
+        if (const auto sz = nombre(taille ? taille : "4"))
+            epaisseur = std::max(*sz / UnitesDocx::HuitiemesParPoint, 0.25);
+        bloc.setWidth(borner(epaisseur, 0.25, 12.0), TextBlock::Absolute, TextBlock::Border, cc.bord);
+        bloc.setBorderColor(couleurHex(valeur("color", b)).value_or(QColor(Qt::black)), cc.bord);
+    }
+}
+
+// The shading (its fill colour) and the vertical alignment of a cell.
+void poserFondEtAlignement(TextTableBlock &bloc, Element fond, Element alignement)
+{
+    if (const auto couleur = couleurHex(valeur("fill", fond)))
+        bloc.setBackgroundColor(*couleur);
+    const QString va = attribut("val", alignement).value_or(QString());
+    bloc.setVerticalAlignment(va == u"center" ? TextBlock::Middle
+                              : va == u"bottom" ? TextBlock::Bottom
+                                                : TextBlock::Top);
+}
+
+// The cell as read: its borders and its place in a grid of `lignes` rows and `colonnes`
+// columns (what the table's style gives the text of its paragraphs is added once they are
+// read).
+std::shared_ptr<CaseLue> caseLue(const TextTableBlock &bloc, const std::array<Habillage::Cote, 4> &cotes, int ligne,
+                                 int colonne, int lignes, int colonnes)
+{
+    auto lue = std::make_shared<CaseLue>();
+    for (size_t k = 0; k < 4; ++k) {
+        lue->largeursBords[k] = bloc.width(TextBlock::Border, cotes[k].bord);
+        lue->couleursBords[k] = bloc.borderColor(cotes[k].bord).rgba();
+    }
+    lue->ligne = ligne;
+    lue->colonne = colonne;
+    lue->lignes = lignes;
+    lue->colonnes = colonnes;
+    return lue;
+}
+
 } // namespace
 
 std::optional<QString> Lecture::fusionVerticale(Element tc)
@@ -364,77 +601,94 @@ const Style *Lecture::styleConditionnel(Element tblStylePr)
     return &it->second;
 }
 
-void Lecture::lireTableau(Element tbl, const Parcours &p)
-{
-    if (p.profondeur + 2 >= ProfondeurMax)
-        contenuTropProfond();
-    if (p.profondeur + 2 >= ProfondeurMax || !p.cible)
-        return;
-    ++stats.tableauxLus;
+// A table being read: what its style chain and its own properties give it, its cells by row
+// and the grid they lie on, and the table made of them, whose cells are then read one by one.
+struct Lecture::TableauLu {
+    // What a set of conditions gives a cell: the style chain of its paragraphs (the table's,
+    // then its parts' pPr and rPr) and its cell properties from the style (the style's own,
+    // then its parts', each with the region its borders name). Worked out once per set.
+    struct Couches {
+        std::vector<const Style *> styles;
+        std::vector<std::pair<Element, Region>> tcPr;
+    };
 
-    // Grid and rows.
-    std::vector<double> grille;
-    for (Element g : enfantsNommes("gridCol", enfant("tblGrid", tbl))) {
-        if (const auto w = twips("w", g))
-            grille.push_back(borner(*w, 0.0, LongueurMax));
-        if (int(grille.size()) == ColonnesMax)
-            break;
-    }
-    // The rows, those inside content controls around rows included (each with its control).
-    const std::vector<std::pair<Element, ControleConservePtr>> rangeesControlees =
-        enfantsSousControles(tbl, "tr", ControleConserve::Niveau::Ligne, controleOuvert);
-    std::vector<Element> rangees;
-    for (const auto &r : rangeesControlees)
-        rangees.push_back(r.first);
-    if (rangees.empty())
-        return;
-
-    // Nested deeper than pages can show: the text of its cells, row after row, in the cell
-    // that holds it.
-    if (std::count_if(p.blocs.cbegin(), p.blocs.cend(), [](const TextBlockPtr &b) {
-            return dynamic_cast<const TextTableBlock *>(b.get()) != nullptr;
-        }) >= TablesImbriquesMax) {
-        ajouterRemarque("tableaux imbriqués trop profondément : leur texte est repris sans leur grille");
-        Parcours cellule = p;
-        cellule.profondeur = p.profondeur + 2;
-        for (Element tr : rangees) {
-            for (Element tc = tr.first_child(); tc; tc = tc.next_sibling()) {
-                if (tc.type() != pugi::node_element || !estNom(nomLocal(tc.name()), "tc"))
-                    continue;
-                std::vector<Element> contenu;
-                for (Element e = tc.first_child(); e; e = e.next_sibling())
-                    if (blocDeCellule(e))
-                        contenu.push_back(e);
-                lireBlocs(contenu, cellule);
-            }
-        }
-        return;
-    }
-
+    Lecture &lecture;
+    const Parcours &p;
+    const Element tblPr;
     // Style chain (the table's style, else the document's default table style) and settings.
-    const Element tblPr = enfant("tblPr", tbl);
     std::vector<const Style *> chaine;
-    const std::optional<QString> styleNomme = attribut("val", enfant("tblStyle", tblPr));
-    QString idStyle = styleNomme.value_or(styleTableauParDefaut);
-    if (!idStyle.isEmpty())
-        chaine = chaineStyles(idStyle);
     // The style the table keeps: the one it names, else the document's default table style
     // (which no longer is the default in the saved file) unless that is "Normal Table", the
     // saved file's default.
-    const QString styleGarde = chaine.empty() || (!styleNomme && idStyle == u"TableNormal") ? QString() : idStyle;
-    std::vector<Element> proprietes;
+    QString styleGarde;
+    std::vector<Element> proprietes; // the chain's w:tblPr, then the table's own
+    Reglages reglages;
+    Apparence apparence;
+    // The style's conditional parts, by condition, from its root ancestor down; and the
+    // cell properties of the style itself.
+    std::array<std::vector<Element>, NombreConditions> parties;
+    std::vector<Element> tcPrStyle;
+    std::map<unsigned, Couches> couchesParConditions;
+    // Cells of every row, with their starting columns; the widths of the grid's columns.
+    std::vector<std::vector<Cellule>> lignes;
+    std::vector<double> grille;
+    int n = 0;       // grid columns
+    int nLignes = 0; // rows
+    int entete = 0;  // header rows
+    std::shared_ptr<TextTable> table;
+
+    // Reads the style chain and the settings of the table of those properties (w:tblPr).
+    TableauLu(Lecture &l, const Parcours &parcours, Element proprietesTableau);
+    // Gathers the style's conditional parts and its own cell properties.
+    void lireParties();
+    // Reads the cells of every row, with their starting columns. A span of 0 or less counts
+    // as 1; spans are cut at the last column.
+    void lireLignes(const std::vector<std::pair<Element, ControleConservePtr>> &rangees);
+    // The width a table's share of the text is a share of: the text's, or in a cell its cell's.
+    double largeurTexte() const;
+    // The grid the table is laid out on: the one read, as ajusterGrille makes it.
+    void poserGrille(std::vector<double> grilleLue);
+    // Makes the table on its grid, with its settings.
+    void faireTableau();
+    // What the table keeps of its file: its style and its own properties that it does not
+    // hold otherwise.
+    void garderProprietes();
+    // What that set of conditions (bits by Condition) gives a cell.
+    const Couches &couchesDe(unsigned conditions);
+    // Reads the cells, row after row, into blocks of the table.
+    void lireCellules();
+    // One cell of row `ligne`; `derniere` is the block of the last cell written in its row.
+    void lireCellule(size_t ligne, const Cellule &c, const Parcours &cellule, TextTableBlockPtr &derniere);
+    // The rows a cell that starts a vertical merge covers (it and those that continue it).
+    int lignesCouvertes(size_t ligne, const Cellule &c) const;
+    // What the cell keeps of its file: its properties the model does not hold, and its row's.
+    QMap<QString, QString> gardeesCellule(Element tcPr, Element trPr) const;
+    // The cell's content into its block, with the style's parts for this cell (its paragraph
+    // styles' text in the cell noted in `lue`).
+    void lireContenu(const Cellule &c, const TextTableBlockPtr &bloc, const Couches &couches, const Parcours &cellule,
+                     CaseLue &lue);
+};
+
+Lecture::TableauLu::TableauLu(Lecture &l, const Parcours &parcours, Element proprietesTableau)
+    : lecture(l), p(parcours), tblPr(proprietesTableau)
+{
+    const std::optional<QString> styleNomme = attribut("val", enfant("tblStyle", tblPr));
+    QString idStyle = styleNomme.value_or(lecture.styleTableauParDefaut);
+    if (!idStyle.isEmpty())
+        chaine = lecture.chaineStyles(idStyle);
+    styleGarde = chaine.empty() || (!styleNomme && idStyle == u"TableNormal") ? QString() : idStyle;
     for (const Style *s : chaine)
         if (s->tblPr)
             proprietes.push_back(s->tblPr);
     if (tblPr)
         proprietes.push_back(tblPr);
-    const Reglages reglages = reglagesDe(proprietes);
-    const Apparence apparence = apparenceDe(enfant("tblLook", tblPr));
+    reglages = reglagesDe(proprietes);
+    apparence = apparenceDe(enfant("tblLook", tblPr));
+    lireParties();
+}
 
-    // The style's conditional parts, by condition, from its root ancestor down; and the
-    // cell properties of the style itself.
-    std::array<std::vector<Element>, NombreConditions> parties;
-    std::vector<Element> tcPrStyle;
+void Lecture::TableauLu::lireParties()
+{
     for (const Style *s : chaine) {
         const Element style = s->element;
         if (const Element tcPr = enfant("tcPr", style))
@@ -454,12 +708,13 @@ void Lecture::lireTableau(Element tbl, const Parcours &p)
             }
         }
     }
+}
 
-    // Cells of every row, with their starting columns. A span of 0 or less counts
-    // as 1; spans are cut at the last column.
-    std::vector<std::vector<Cellule>> lignes;
+void Lecture::TableauLu::lireLignes(const std::vector<std::pair<Element, ControleConservePtr>> &rangees)
+{
     lignes.reserve(rangees.size());
-    for (const auto &[tr, controleLigne] : rangeesControlees) {
+    const ControleConservePtr &controleOuvert = lecture.controleOuvert;
+    for (const auto &[tr, controleLigne] : rangees) {
         std::vector<Cellule> cellules;
         // A row may start after grid columns that it leaves empty (w:gridBefore): they hold no
         // cell.
@@ -469,8 +724,8 @@ void Lecture::lireTableau(Element tbl, const Parcours &p)
             if (const auto e = entier(*avant))
                 colonne = std::clamp(*e, 0, ColonnesMax);
         // (A control around cells lies inside the one around their row.)
-        for (const auto &[tc, controle] :
-             enfantsSousControles(tr, "tc", ControleConserve::Niveau::Case, controleLigne ? controleLigne : controleOuvert)) {
+        for (const auto &[tc, controle] : lecture.enfantsSousControles(tr, "tc", ControleConserve::Niveau::Case,
+                                                                       controleLigne ? controleLigne : controleOuvert)) {
             const int etendue = etendueDe(tc);
             cellules.push_back(Cellule{tc, colonne, etendue, trPr,
                                        controle != (controleLigne ? controleLigne : controleOuvert) ? controle : nullptr,
@@ -479,69 +734,31 @@ void Lecture::lireTableau(Element tbl, const Parcours &p)
         }
         lignes.push_back(std::move(cellules));
     }
-    // The width a table's share of the text is a share of: the text's, or in a cell its cell's.
-    double largeurTexte = largeurCorps;
+}
+
+double Lecture::TableauLu::largeurTexte() const
+{
+    double largeur = lecture.largeurCorps;
     for (auto it = p.blocs.crbegin(); it != p.blocs.crend(); ++it) {
         if (const auto *c = dynamic_cast<const TextTableBlock *>(it->get())) {
             if (c->contentWidthValueType() == TextBlock::Absolute && c->contentWidth() > 0)
-                largeurTexte = c->contentWidth();
+                largeur = c->contentWidth();
             break;
         }
     }
-    // The table's preferred width, when it gives one, is the width of its grid, each column
-    // keeping its share of it (as the file's author saw the table): a grid alone gives the
-    // table its own width.
-    if (!grille.empty()) {
-        if (const auto voulue = largeurTableau(proprietes, largeurTexte)) {
-            double total = 0;
-            for (double w : grille)
-                total += w;
-            if (total > 0) {
-                for (double &w : grille)
-                    w = borner(w * *voulue / total, 0.0, LongueurMax);
-            } else {
-                grille.assign(grille.size(), borner(*voulue / double(grille.size()), 0.0, LongueurMax));
-            }
-        }
-    }
-    // A table without a usable grid keeps its content: as many equal columns as its
-    // widest row spans, sharing the table's width, else the width of the text.
-    if (grille.empty()) {
-        int colonnes = 1;
-        for (const std::vector<Cellule> &cellules : lignes) {
-            int somme = cellules.empty() ? 0 : cellules.front().colonne;
-            for (const Cellule &c : cellules)
-                somme = std::min(somme + c.etendue, ColonnesMax);
-            colonnes = std::max(colonnes, somme);
-        }
-        const double total = largeurTableau(proprietes, largeurTexte).value_or(largeurTexte);
-        grille.assign(size_t(colonnes), borner(total / colonnes, 0.0, LongueurMax));
-    }
-    const int n = int(grille.size());
-    const int nLignes = int(rangees.size());
+    return largeur;
+}
 
-    // Header rows: those marked to repeat, from the first one on.
-    int entete = 0;
-    while (entete < nLignes) {
-        const Element marque = enfant("tblHeader", enfant("trPr", rangees[size_t(entete)]));
-        if (!marque || !estActif(marque))
-            break;
-        ++entete;
-    }
+void Lecture::TableauLu::poserGrille(std::vector<double> grilleLue)
+{
+    grille = std::move(grilleLue);
+    ajusterGrille(grille, proprietes, largeurTexte(), lignes);
+    n = int(grille.size());
+}
 
-    // Cell of a row that starts at a column (starting columns only grow along a row).
-    const auto celluleA = [&](size_t ligne, int colonne) -> const Cellule * {
-        for (const Cellule &c : lignes[ligne]) {
-            if (c.colonne == colonne)
-                return &c;
-            if (c.colonne > colonne)
-                break;
-        }
-        return nullptr;
-    };
-
-    // The table.
-    auto table = std::make_shared<TextTable>();
+void Lecture::TableauLu::faireTableau()
+{
+    table = std::make_shared<TextTable>();
     table->setNumberOfColumns(n);
     table->setLayoutAlgorithm(TextTable::FixedLayout);
     table->setCollapsesBorders(true);
@@ -551,71 +768,65 @@ void Lecture::lireTableau(Element tbl, const Parcours &p)
         double total = 0;
         for (double w : grille)
             total += w;
-        table->setWidth(std::max((largeurCorps - total) * 0.5, 0.0), TextBlock::Absolute, TextBlock::Margin,
+        table->setWidth(std::max((lecture.largeurCorps - total) * 0.5, 0.0), TextBlock::Absolute, TextBlock::Margin,
                         TextBlock::MinX);
     } else if (reglages.retrait || !lignes.front().empty()) {
         // Where its left edge is: the indent measures to it, or (in the compatibility modes
         // before 15) to the text of the first cell, whose left margin hangs before it.
         double retrait = reglages.retrait.value_or(0.0);
-        if (modeCompatibilite() < 15 && !lignes.front().empty()) {
+        if (lecture.modeCompatibilite() < 15 && !lignes.front().empty()) {
             const Element mar = enfant("tcMar", enfant("tcPr", lignes.front().front().tc));
             retrait -= marge(mar, {"left", "start"}).value_or(reglages.gauche);
         }
         table->setWidth(retrait, TextBlock::Absolute, TextBlock::Margin, TextBlock::MinX);
     }
+}
 
-    // What the table keeps of its file: its style and its own properties that it does not
-    // hold otherwise.
-    {
-        QMap<QString, QString> gardees;
-        for (Element c = tblPr.first_child(); c; c = c.next_sibling()) {
-            if (c.type() != pugi::node_element)
+void Lecture::TableauLu::garderProprietes()
+{
+    QMap<QString, QString> gardees;
+    for (Element c = tblPr.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element)
+            continue;
+        const char *nom = nomLocal(c.name());
+        for (const char *g : ProprietesTableauGardees) {
+            if (!estNom(nom, g) || gardees.contains(QLatin1String(g)))
                 continue;
-            const char *nom = nomLocal(c.name());
-            for (const char *g : ProprietesTableauGardees) {
-                if (!estNom(nom, g) || gardees.contains(QLatin1String(g)))
-                    continue;
-                if (const QString x = xmlConserve(c); !x.isEmpty())
-                    gardees.insert(QLatin1String(g), x);
-            }
+            if (const QString x = xmlConserve(c); !x.isEmpty())
+                gardees.insert(QLatin1String(g), x);
         }
-        if (gardees.contains(QStringLiteral("tblpPr")))
-            ajouterRemarque(RemarqueFlottant);
-        // Its own borders, which its cells show with its style's and their own.
-        const QString bordures = xmlConserve(enfant("tblBorders", tblPr));
-        if (!styleGarde.isEmpty() || !gardees.isEmpty() || !bordures.isEmpty())
-            table->setKeptProperties(
-                std::make_shared<const ProprietesTableau>(styleGarde, std::move(gardees), bordures));
     }
+    if (gardees.contains(QStringLiteral("tblpPr")))
+        lecture.ajouterRemarque(RemarqueFlottant);
+    // Its own borders, which its cells show with its style's and their own.
+    const QString bordures = xmlConserve(enfant("tblBorders", tblPr));
+    if (!styleGarde.isEmpty() || !gardees.isEmpty() || !bordures.isEmpty())
+        table->setKeptProperties(std::make_shared<const ProprietesTableau>(styleGarde, std::move(gardees), bordures));
+}
 
-    // What a set of conditions gives a cell: the style chain of its paragraphs (the table's,
-    // then its parts' pPr and rPr) and its cell properties from the style (the style's own,
-    // then its parts', each with the region its borders name). Worked out once per set.
-    struct Couches {
-        std::vector<const Style *> styles;
-        std::vector<std::pair<Element, Region>> tcPr;
-    };
-    std::map<unsigned, Couches> couchesParConditions;
-    const auto couchesDe = [&](unsigned conditions) -> const Couches & {
-        const auto [it, nouveau] = couchesParConditions.try_emplace(conditions);
-        if (nouveau) {
-            Couches &c = it->second;
-            c.styles = chaine;
-            for (Element tcPr : tcPrStyle)
-                c.tcPr.emplace_back(tcPr, Region::Tableau);
-            for (int k = 0; k < NombreConditions; ++k) {
-                if (!(conditions & (1u << k)))
-                    continue;
-                for (Element partie : parties[size_t(k)]) {
-                    c.styles.push_back(styleConditionnel(partie));
-                    if (const Element tcPr = enfant("tcPr", partie))
-                        c.tcPr.emplace_back(tcPr, regionDe(k));
-                }
+const Lecture::TableauLu::Couches &Lecture::TableauLu::couchesDe(unsigned conditions)
+{
+    const auto [it, nouveau] = couchesParConditions.try_emplace(conditions);
+    if (nouveau) {
+        Couches &c = it->second;
+        c.styles = chaine;
+        for (Element tcPr : tcPrStyle)
+            c.tcPr.emplace_back(tcPr, Region::Tableau);
+        for (int k = 0; k < NombreConditions; ++k) {
+            if (!(conditions & (1u << k)))
+                continue;
+            for (Element partie : parties[size_t(k)]) {
+                c.styles.push_back(lecture.styleConditionnel(partie));
+                if (const Element tcPr = enfant("tcPr", partie))
+                    c.tcPr.emplace_back(tcPr, regionDe(k));
             }
         }
-        return it->second;
-    };
+    }
+    return it->second;
+}
 
+void Lecture::TableauLu::lireCellules()
+{
     Parcours cellule = p;
     cellule.profondeur = p.profondeur + 2;
     cellule.stylesTableau = chaine;
@@ -624,200 +835,171 @@ void Lecture::lireTableau(Element tbl, const Parcours &p)
 
     for (size_t i = 0; i < lignes.size(); ++i) {
         TextTableBlockPtr derniere; // block of the last cell written in this row
-        for (const Cellule &c : lignes[i]) {
-            const Element tcPr = enfant("tcPr", c.tc);
+        for (const Cellule &c : lignes[i])
+            lireCellule(i, c, cellule, derniere);
+    }
+}
 
-            // A cell that starts beyond the grid joins the last cell written in its
-            // row, so its text is kept.
-            if (c.colonne >= n) {
-                if (derniere)
-                    lireContenuCellule(c.tc, derniere, cellule, p, c.trPr);
+int Lecture::TableauLu::lignesCouvertes(size_t ligne, const Cellule &c) const
+{
+    int couvertes = 1;
+    for (size_t j = ligne + 1; j < lignes.size(); ++j) {
+        const Cellule *dessous = celluleA(lignes[j], c.colonne);
+        if (!dessous)
+            break;
+        const auto f = fusionVerticale(dessous->tc);
+        if (!f || *f != u"continue")
+            break;
+        ++couvertes;
+    }
+    return couvertes;
+}
+
+void Lecture::TableauLu::lireCellule(size_t ligne, const Cellule &c, const Parcours &cellule, TextTableBlockPtr &derniere)
+{
+    const Element tcPr = enfant("tcPr", c.tc);
+
+    // A cell that starts beyond the grid joins the last cell written in its
+    // row, so its text is kept.
+    if (c.colonne >= n) {
+        if (derniere)
+            lecture.lireContenuCellule(c.tc, derniere, cellule, p, c.trPr);
+        return;
+    }
+
+    // Vertical merge.
+    const auto fusion = fusionVerticale(c.tc);
+    if (fusion && *fusion == u"continue")
+        return;
+    const int couvertes = fusion && *fusion == u"restart" ? lignesCouvertes(ligne, c) : 1;
+
+    // Place and width.
+    const int fin = std::min(c.colonne + c.etendue, n);
+    auto bloc = std::make_shared<TextTableBlock>(table, int(ligne), couvertes, c.colonne, fin - c.colonne);
+    double largeur = 0;
+    for (int k = c.colonne; k < fin; ++k)
+        largeur += grille[size_t(k)];
+    PlaceCase place;
+    place.premiereLigne = int(ligne);
+    place.derniereLigne = int(ligne) + couvertes - 1;
+    place.colonne = c.colonne;
+    place.fin = fin;
+    place.haut = place.premiereLigne == 0;
+    place.bas = place.derniereLigne == nLignes - 1;
+    place.gauche = c.colonne == 0;
+    place.droite = fin == n;
+
+    // The style's parts that apply to the cell.
+    const Couches &couches = couchesDe(conditionsDe(apparence, reglages, place, entete));
+
+    // Margins and dimensions, borders, shading and vertical alignment.
+    const ProprietesCellule proprietesCellule(tcPr);
+    poserMarges(*bloc, reglages, proprietesCellule, largeur);
+    const Habillage habillage = habillageDe(reglages, couches.tcPr, proprietesCellule, place);
+    poserBordures(*bloc, habillage.cotes);
+    poserFondEtAlignement(*bloc, habillage.fond, habillage.alignement);
+
+    // What the cell keeps of its file: its properties the model does not hold, the
+    // content controls around it and around its row; and the cell as read.
+    QMap<QString, QString> gardees = gardeesCellule(tcPr, c.trPr);
+    const std::shared_ptr<CaseLue> lue = caseLue(*bloc, habillage.cotes, int(ligne), c.colonne, nLignes, n);
+
+    lireContenu(c, bloc, couches, cellule, *lue);
+    bloc->setKeptProperties(
+        std::make_shared<const ProprietesGardees>(std::move(gardees), c.controle, c.controleLigne, lue));
+    derniere = bloc;
+}
+
+QMap<QString, QString> Lecture::TableauLu::gardeesCellule(Element tcPr, Element trPr) const
+{
+    QMap<QString, QString> gardees;
+    if (const ProprietesGardeesPtr g = lecture.proprietesGardees(tcPr, ProprietesCaseGardees, {"tcPrChange"}))
+        gardees = g->elements();
+    if (const ProprietesGardeesPtr g = lecture.proprietesGardees(trPr, ProprietesLigneGardees, {"trPrChange"}))
+        for (auto it = g->elements().cbegin(); it != g->elements().cend(); ++it)
+            gardees.insert(QLatin1String("tr:") + it.key(), it.value());
+    return gardees;
+}
+
+void Lecture::TableauLu::lireContenu(const Cellule &c, const TextTableBlockPtr &bloc, const Couches &couches,
+                                     const Parcours &cellule, CaseLue &lue)
+{
+    Parcours dansCase = cellule;
+    dansCase.stylesTableau = couches.styles;
+    const ControleConservePtr exterieur = lecture.controleOuvert;
+    if (c.controle || c.controleLigne)
+        lecture.controleOuvert = c.controle ? c.controle : c.controleLigne;
+    TextesCase textes{bloc.get(), {}};
+    {
+        // (The enclosing cell's again afterwards, also when the read stops.)
+        const auto remise = qScopeGuard([this, avant = lecture.textesCase] { lecture.textesCase = avant; });
+        lecture.textesCase = &textes;
+        lecture.lireContenuCellule(c.tc, bloc, dansCase, p, c.trPr);
+    }
+    lecture.controleOuvert = exterieur;
+    // What the table's style gives the text of the cell's paragraphs, where it differs from
+    // what they have outside tables.
+    for (const auto &[styleId, cascade] : textes.styles) {
+        const Cascade &hors = lecture.cascadeParagraphe(styleId, {});
+        CaseLue::Style s{{attributsTexte(cascade->texte), styleParagraphe(cascade->para, {})},
+                         {attributsTexte(hors.texte), styleParagraphe(hors.para, {})}};
+        if (!(s.dansLaCase == s.horsTableau))
+            lue.styles.insert(styleId, std::move(s));
+    }
+}
+
+void Lecture::lireTableau(Element tbl, const Parcours &p)
+{
+    if (p.profondeur + 2 >= ProfondeurMax)
+        contenuTropProfond();
+    if (p.profondeur + 2 >= ProfondeurMax || !p.cible)
+        return;
+    ++stats.tableauxLus;
+
+    // Grid and rows.
+    std::vector<double> grille = grilleDe(tbl);
+    // The rows, those inside content controls around rows included (each with its control).
+    const std::vector<std::pair<Element, ControleConservePtr>> rangeesControlees =
+        enfantsSousControles(tbl, "tr", ControleConserve::Niveau::Ligne, controleOuvert);
+    std::vector<Element> rangees;
+    for (const auto &r : rangeesControlees)
+        rangees.push_back(r.first);
+    if (rangees.empty())
+        return;
+
+    // Nested deeper than pages can show: the text of its cells, row after row, in the cell
+    // that holds it.
+    if (std::count_if(p.blocs.cbegin(), p.blocs.cend(), [](const TextBlockPtr &b) {
+            return dynamic_cast<const TextTableBlock *>(b.get()) != nullptr;
+        }) >= TablesImbriquesMax) {
+        ajouterRemarque("tableaux imbriqués trop profondément : leur texte est repris sans leur grille");
+        lireTexteDesCellules(rangees, p);
+        return;
+    }
+
+    TableauLu tableau(*this, p, enfant("tblPr", tbl));
+    tableau.lireLignes(rangeesControlees);
+    tableau.poserGrille(std::move(grille));
+    tableau.nLignes = int(rangees.size());
+    tableau.entete = lignesEnTete(rangees);
+    tableau.faireTableau();
+    tableau.garderProprietes();
+    tableau.lireCellules();
+}
+
+void Lecture::lireTexteDesCellules(const std::vector<Element> &rangees, const Parcours &p)
+{
+    Parcours cellule = p;
+    cellule.profondeur = p.profondeur + 2;
+    for (Element tr : rangees) {
+        for (Element tc = tr.first_child(); tc; tc = tc.next_sibling()) {
+            if (tc.type() != pugi::node_element || !estNom(nomLocal(tc.name()), "tc"))
                 continue;
-            }
-
-            // Vertical merge.
-            const auto fusion = fusionVerticale(c.tc);
-            if (fusion && *fusion == u"continue")
-                continue;
-            int lignesCouvertes = 1;
-            if (fusion && *fusion == u"restart") {
-                for (size_t j = i + 1; j < lignes.size(); ++j) {
-                    const Cellule *dessous = celluleA(j, c.colonne);
-                    if (!dessous)
-                        break;
-                    const auto f = fusionVerticale(dessous->tc);
-                    if (!f || *f != u"continue")
-                        break;
-                    ++lignesCouvertes;
-                }
-            }
-
-            // Place and width.
-            const int fin = std::min(c.colonne + c.etendue, n);
-            auto bloc = std::make_shared<TextTableBlock>(table, int(i), lignesCouvertes, c.colonne, fin - c.colonne);
-            double largeur = 0;
-            for (int k = c.colonne; k < fin; ++k)
-                largeur += grille[size_t(k)];
-
-            // The style's parts that apply to the cell.
-            const int premiereLigne = int(i), derniereLigne = int(i) + lignesCouvertes - 1;
-            const bool haut = premiereLigne == 0, bas = derniereLigne == nLignes - 1;
-            const bool gauche = c.colonne == 0, droite = fin == n;
-            const bool enTete = apparence.premiereLigne && premiereLigne < std::max(entete, 1);
-            const bool pied = apparence.derniereLigne && bas;
-            const bool colonne1 = apparence.premiereColonne && gauche;
-            const bool colonneN = apparence.derniereColonne && droite;
-            unsigned conditions = 1u << ToutLeTableau;
-            if (apparence.bandesColonnes && !colonne1 && !colonneN) {
-                const int k = std::max(c.colonne - (apparence.premiereColonne ? 1 : 0), 0) / reglages.bandeColonnes;
-                conditions |= 1u << (k % 2 ? Bande2Colonnes : Bande1Colonnes);
-            }
-            if (apparence.bandesLignes && !enTete && !pied) {
-                const int k = std::max(premiereLigne - (apparence.premiereLigne ? 1 : 0), 0) / reglages.bandeLignes;
-                conditions |= 1u << (k % 2 ? Bande2Lignes : Bande1Lignes);
-            }
-            const auto si = [&](bool oui, Condition k) {
-                if (oui)
-                    conditions |= 1u << k;
-            };
-            si(colonne1, PremiereColonne);
-            si(colonneN, DerniereColonne);
-            si(enTete, PremiereLigne);
-            si(pied, DerniereLigne);
-            si(enTete && colonneN, CoinHautDroit);
-            si(enTete && colonne1, CoinHautGauche);
-            si(pied && colonneN, CoinBasDroit);
-            si(pied && colonne1, CoinBasGauche);
-            const Couches &couches = couchesDe(conditions);
-
-            // Margins.
-            double margeG = reglages.gauche, margeD = reglages.droite;
-            double margeH = reglages.haut, margeB = reglages.bas;
-            const ProprietesCellule proprietesCellule(tcPr);
-            if (const Element mar = proprietesCellule.tcMar) {
-                margeG = marge(mar, {"left", "start"}).value_or(margeG);
-                margeD = marge(mar, {"right", "end"}).value_or(margeD);
-                margeH = marge(mar, {"top"}).value_or(margeH);
-                margeB = marge(mar, {"bottom"}).value_or(margeB);
-            }
-
-            // Dimensions: the text has the cell's width less its margins.
-            bloc->setContentWidth(std::max(largeur - margeG - margeD, 12.0), TextBlock::Absolute);
-            bloc->setWidth(margeG, TextBlock::Absolute, TextBlock::Padding, TextBlock::MinX);
-            bloc->setWidth(margeD, TextBlock::Absolute, TextBlock::Padding, TextBlock::MaxX);
-            bloc->setWidth(margeH, TextBlock::Absolute, TextBlock::Padding, TextBlock::MinY);
-            if (margeB > 0)
-                bloc->setWidth(margeB, TextBlock::Absolute, TextBlock::Padding, TextBlock::MaxY);
-
-            // Borders, side by side: the table's (its outer sides or the lines inside it),
-            // then the style's parts (the sides of their region), then the cell's own.
-            using P = ProprietesCellule;
-            struct Cote {
-                TextBlock::Edge bord;
-                Element choisi;
-            };
-            std::array<Cote, 4> cotes{{{TextBlock::MinY, haut ? reglages.bords.haut : reglages.bords.dedansH},
-                                       {TextBlock::MinX, gauche ? reglages.bords.gauche : reglages.bords.dedansV},
-                                       {TextBlock::MaxY, bas ? reglages.bords.bas : reglages.bords.dedansH},
-                                       {TextBlock::MaxX, droite ? reglages.bords.droite : reglages.bords.dedansV}}};
-            Element fond, alignement;
-            for (const auto &[tcPrStyle, region] : couches.tcPr) {
-                if (const Element shd = enfant("shd", tcPrStyle))
-                    fond = shd;
-                if (const Element va = enfant("vAlign", tcPrStyle))
-                    alignement = va;
-                const Element b = enfant("tcBorders", tcPrStyle);
-                if (!b)
-                    continue;
-                const bool lignesDedans = region == Region::Colonne || region == Region::Tableau;
-                const bool colonnesDedans = region == Region::Ligne || region == Region::Tableau;
-                const Element quatre[4] = {
-                    lignesDedans && !haut ? cote(b, "insideH") : cote(b, "top"),
-                    colonnesDedans && !gauche ? cote(b, "insideV") : cote(b, "left", "start"),
-                    lignesDedans && !bas ? cote(b, "insideH") : cote(b, "bottom"),
-                    colonnesDedans && !droite ? cote(b, "insideV") : cote(b, "right", "end")};
-                for (size_t k = 0; k < 4; ++k)
-                    if (quatre[k])
-                        cotes[k].choisi = quatre[k];
-            }
-            for (size_t k = 0; k < proprietesCellule.bords.size(); ++k) {
-                if (const Element b = proprietesCellule.bords[k])
-                    for (Cote &cc : cotes)
-                        if (cc.bord == P::Cotes[k].bord)
-                            cc.choisi = b;
-            }
-            for (const Cote &cc : cotes) {
-                const Element b = cc.choisi;
-                if (!bordureVisible(b)) {
-                    bloc->setWidth(0.0, TextBlock::Absolute, TextBlock::Border, cc.bord);
-                    bloc->setBorderColor(QColor(Qt::black), cc.bord);
-                    continue;
-                }
-                double epaisseur = 0.5;
-                const char *taille = valeur("sz", b);
-                if (const auto sz = nombre(taille ? taille : "4"))
-                    epaisseur = std::max(*sz / UnitesDocx::HuitiemesParPoint, 0.25);
-                bloc->setWidth(borner(epaisseur, 0.25, 12.0), TextBlock::Absolute, TextBlock::Border, cc.bord);
-                bloc->setBorderColor(couleurHex(valeur("color", b)).value_or(QColor(Qt::black)), cc.bord);
-            }
-
-            // Shading and vertical alignment: the cell's own, else the style's.
-            if (proprietesCellule.shd)
-                fond = proprietesCellule.shd;
-            if (proprietesCellule.vAlign)
-                alignement = proprietesCellule.vAlign;
-            if (const auto couleur = couleurHex(valeur("fill", fond)))
-                bloc->setBackgroundColor(*couleur);
-            const QString va = attribut("val", alignement).value_or(QString());
-            bloc->setVerticalAlignment(va == u"center" ? TextBlock::Middle
-                                       : va == u"bottom" ? TextBlock::Bottom
-                                                         : TextBlock::Top);
-
-            // What the cell keeps of its file: its properties the model does not hold, the
-            // content controls around it and around its row.
-            QMap<QString, QString> gardees;
-            if (const ProprietesGardeesPtr g = proprietesGardees(tcPr, ProprietesCaseGardees, {"tcPrChange"}))
-                gardees = g->elements();
-            if (const ProprietesGardeesPtr g =
-                    proprietesGardees(c.trPr, ProprietesLigneGardees, {"trPrChange"}))
-                for (auto it = g->elements().cbegin(); it != g->elements().cend(); ++it)
-                    gardees.insert(QLatin1String("tr:") + it.key(), it.value());
-            // And the cell as read: its borders, its place, and what the table's style gives the
-            // text of its paragraphs (below, once they are read).
-            auto lue = std::make_shared<CaseLue>();
-            for (size_t k = 0; k < 4; ++k) {
-                lue->largeursBords[k] = bloc->width(TextBlock::Border, cotes[k].bord);
-                lue->couleursBords[k] = bloc->borderColor(cotes[k].bord).rgba();
-            }
-            lue->ligne = int(i);
-            lue->colonne = c.colonne;
-            lue->lignes = nLignes;
-            lue->colonnes = n;
-
-            // Content, with the style's parts for this cell.
-            Parcours dansCase = cellule;
-            dansCase.stylesTableau = couches.styles;
-            const ControleConservePtr exterieur = controleOuvert;
-            if (c.controle || c.controleLigne)
-                controleOuvert = c.controle ? c.controle : c.controleLigne;
-            TextesCase textes{bloc.get(), {}};
-            {
-                // (The enclosing cell's again afterwards, also when the read stops.)
-                const auto remise = qScopeGuard([this, avant = textesCase] { textesCase = avant; });
-                textesCase = &textes;
-                lireContenuCellule(c.tc, bloc, dansCase, p, c.trPr);
-            }
-            controleOuvert = exterieur;
-            for (const auto &[styleId, cascade] : textes.styles) {
-                const Cascade &hors = cascadeParagraphe(styleId, {});
-                CaseLue::Style s{{attributsTexte(cascade->texte), styleParagraphe(cascade->para, {})},
-                                 {attributsTexte(hors.texte), styleParagraphe(hors.para, {})}};
-                if (!(s.dansLaCase == s.horsTableau))
-                    lue->styles.insert(styleId, std::move(s));
-            }
-            bloc->setKeptProperties(
-                std::make_shared<const ProprietesGardees>(std::move(gardees), c.controle, c.controleLigne, std::move(lue)));
-            derniere = bloc;
+            std::vector<Element> contenu;
+            for (Element e = tc.first_child(); e; e = e.next_sibling())
+                if (blocDeCellule(e))
+                    contenu.push_back(e);
+            lireBlocs(contenu, cellule);
         }
     }
 }
