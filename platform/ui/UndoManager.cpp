@@ -303,6 +303,7 @@ void UndoManager::removeAllActions()
     m_undoStack.clear();
     m_redoStack.clear();
     m_open.clear();
+    m_replayedMarks.clear();
     m_openIsAutomatic = false;
     emitChanges();
 }
