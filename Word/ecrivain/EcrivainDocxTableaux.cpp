@@ -10,6 +10,7 @@
 // level deeper.
 #include "Word/ecrivain/EcrivainDocx.h"
 #include "Word/modele/AttributsVL.h"
+#include "Word/modele/LargeursColonnes.h"
 #include "Word/modele/ProprietesTableau.h"
 #include "Word/modele/Revision.h"
 #include "Word/modele/UnitesDocx.h"
@@ -128,39 +129,12 @@ std::vector<double> largeursColonnes(const std::vector<Case> &cases, int colonne
         if (!total)
             continue;
         const int fin = int(std::min<qint64>(qint64(c.colonne()) + c.portee(), colonnes));
-        double connues = 0;
-        int inconnues = 0;
-        for (int k = c.colonne(); k < fin; ++k) {
-            if (largeurs[size_t(k)])
-                connues += *largeurs[size_t(k)];
-            else
-                ++inconnues;
-        }
-        if (inconnues > 0) {
-            const double w = std::max(18.0, (*total - connues) / inconnues);
-            for (int k = c.colonne(); k < fin; ++k)
-                if (!largeurs[size_t(k)])
-                    largeurs[size_t(k)] = w;
-        }
+        partagerLargeurs(std::span(largeurs).subspan(size_t(c.colonne()), size_t(fin - c.colonne())), *total, 18);
     }
-    double connues = 0;
-    int inconnues = 0;
-    for (const auto &l : largeurs) {
-        if (l)
-            connues += *l;
-        else
-            ++inconnues;
-    }
-    if (inconnues > 0) {
-        // Columns that no cell gives a width (rows shorter than the grid) share what
-        // is left of the text width; in a centred table, what its centring leaves,
-        // so that the table keeps its width and stays centred when read again.
-        const double largeurTableau = marge > 0.5 ? disponible - 2 * marge : disponible;
-        const double w = std::max(36.0, (largeurTableau - connues) / inconnues);
-        for (auto &l : largeurs)
-            if (!l)
-                l = w;
-    }
+    // Columns that no cell gives a width (rows shorter than the grid) share what is left of the
+    // text width; in a centred table, what its centring leaves, so that the table keeps its
+    // width and stays centred when read again.
+    partagerLargeurs(largeurs, marge > 0.5 ? disponible - 2 * marge : disponible, 36);
     std::vector<double> r;
     r.reserve(largeurs.size());
     for (const auto &l : largeurs)

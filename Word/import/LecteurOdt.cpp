@@ -5,6 +5,7 @@
 #include "Word/lecteur/LecteurDocxProps.h"
 #include "Word/lecteur/LecteurDocxXml.h"
 #include "Word/modele/AttributsVL.h"
+#include "Word/modele/LargeursColonnes.h"
 #include "Word/modele/ErreurWord.h"
 #include "Word/polices/Polices.h"
 #include "Word/zip/Zip.h"
@@ -1027,18 +1028,7 @@ void Lecture::tableau(Element t, const Contexte &c)
     largeurs.resize(size_t(colonnes));
 
     // Columns without a width share what the others leave of the text's width.
-    double connues = 0;
-    int inconnues = 0;
-    for (const auto &l : largeurs) {
-        if (l)
-            connues += *l;
-        else
-            ++inconnues;
-    }
-    const double partage = inconnues > 0 ? std::max((m_largeurCorps - connues) / inconnues, 36.0) : 0;
-    for (auto &l : largeurs)
-        if (!l)
-            l = partage;
+    partagerLargeurs(largeurs, m_largeurCorps, 36);
 
     auto table = std::make_shared<TextTable>();
     table->setNumberOfColumns(colonnes);
