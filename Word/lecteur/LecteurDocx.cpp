@@ -619,16 +619,17 @@ void Lecture::lireReglages()
     modeReglages = modeCompatibilite();
     // The rest as it came: what Velmora writes from its model is left out (even pages' headers,
     // the notes' properties, the variables), and so are the settings that name other parts
-    // (a template, a mail merge's data), which are not kept.
+    // (a template, a mail merge's data, a transform), which are not kept: their identifiers are
+    // the settings part's own relationships, which the document's would misread.
     static constexpr const char *Ecrits[] = {"evenAndOddHeaders", "footnotePr", "endnotePr", "docVars",
                                              "attachedTemplate", "mailMerge"};
-    for (Element e = racine.first_child(); e; e = e.next_sibling()) {
-        if (e.type() != pugi::node_element || reglagesGardes.size() >= ReglagesGardesMax)
+    for (Element e = racine.first_child(); e && reglagesGardes.size() < ReglagesGardesMax; e = e.next_sibling()) {
+        if (e.type() != pugi::node_element)
             continue;
         const char *nom = nomLocal(e.name());
         if (std::any_of(std::begin(Ecrits), std::end(Ecrits), [nom](const char *n) { return std::strcmp(nom, n) == 0; }))
             continue;
-        if (XmlConservePtr x = conserver(e))
+        if (XmlConservePtr x = conserver(e); x && x->ressources().empty())
             reglagesGardes.emplace_back(QString::fromUtf8(nom), std::move(x));
     }
 }

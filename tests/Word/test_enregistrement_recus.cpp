@@ -387,18 +387,24 @@ TEST(EnregistrementRecus, LesReglagesDuFichierSontRecritsCommeIlsSontVenusDansLO
 {
     // Settings of another program: some the model holds (even pages' headers), most it does not
     // (its zoom, its tab interval, automatic hyphenation, compatibility mode 15, a colour
-    // mapping, a setting of another namespace), and a template named by a relationship, which
-    // is not kept. In mode 15 a table's indent measures to its edge.
+    // mapping, a setting of another namespace), and settings that name a part through the
+    // settings' own relationships (a template, a transform), which are not kept: the document's
+    // relationship of the same id is another part. In mode 15 a table's indent measures to its
+    // edge.
     const QString reglages = QStringLiteral(
         R"(<w:zoom w:percent="120"/><w:proofState w:spelling="clean"/><w:attachedTemplate r:id="rId9"/>)"
+        R"(<w:saveThroughXslt r:id="rId3"/>)"
         R"(<w:defaultTabStop w:val="709"/><w:autoHyphenation w:val="true"/><w:evenAndOddHeaders/>)"
         R"(<w:compat><w:compatSetting w:name="compatibilityMode" w:uri="http://schemas.microsoft.com/office/word" w:val="15"/></w:compat>)"
         R"(<w:clrSchemeMapping w:bg1="light1" w:t1="dark1"/><w14:docId xmlns:w14="http://schemas.microsoft.com/office/word/2010/wordml" w14:val="1A2B3C4D"/>)");
     const QString corps = QStringLiteral(
         R"(<w:tbl><w:tblPr><w:tblW w:w="4000" w:type="dxa"/><w:tblInd w:w="720" w:type="dxa"/></w:tblPr><w:tblGrid><w:gridCol w:w="4000"/></w:tblGrid>)"
         R"(<w:tr><w:tc><w:p><w:r><w:t>case</w:t></w:r></w:p></w:tc></w:tr></w:tbl><w:p><w:r><w:t>fin</w:t></w:r></w:p>)");
-    const QByteArray recu = paquetRecu(corps, QString(), {{QStringLiteral("word/settings.xml"), partie("settings", reglages)}},
-                                       {{QString::fromLatin1(TypeRelations) + QStringLiteral("settings"), QStringLiteral("settings.xml")}},
+    const QByteArray recu = paquetRecu(corps, QString(),
+                                       {{QStringLiteral("word/settings.xml"), partie("settings", reglages)},
+                                        {QStringLiteral("word/media/image1.png"), fixtures::pngUni(4, 4, Qt::red)}},
+                                       {{QString::fromLatin1(TypeRelations) + QStringLiteral("settings"), QStringLiteral("settings.xml")},
+                                        {QString::fromLatin1(TypeRelations) + QStringLiteral("image"), QStringLiteral("media/image1.png")}},
                                        {},
                                        {{QStringLiteral("word/settings.xml"),
                                          QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.settings+xml")}});
