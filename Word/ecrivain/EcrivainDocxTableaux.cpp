@@ -168,17 +168,28 @@ Grille grilleDe(const std::vector<Case> &cases, const TextTablePtr &table, doubl
 
 // A table read from a file: each cell as read, and whether it still shows the borders it was
 // read with. Such a table's borders are written as its file gave them (its own, its style's
-// and those of the cells that still show them); a cell whose borders were changed, or that
-// was added, says its own on every edge.
+// and those of the cells that still show them where they were read); a cell whose borders
+// were changed, that was added or that moved says its own on every edge.
 const CaseLue *lue(const Case &c)
 {
     const auto *k = dynamic_cast<const ProprietesGardees *>(c.bloc->keptProperties().get());
     return k ? k->caseLue().get() : nullptr;
 }
 
-bool bordsLus(const Case &c)
+// The cell as read while it stands where it was read (its row and column, in a grid of the
+// same size): what its file gave it there still applies (the table style's parts for that
+// place, its borders' share with its neighbours).
+const CaseLue *lueEnPlace(const Case &c, int colonne, const Grille &g)
 {
     const CaseLue *l = lue(c);
+    return l && l->ligne == c.ligne() && l->colonne == colonne && l->lignes == g.lignes && l->colonnes == g.colonnes
+        ? l
+        : nullptr;
+}
+
+bool bordsLus(const Case &c, int colonne, const Grille &g)
+{
+    const CaseLue *l = lueEnPlace(c, colonne, g);
     if (!l)
         return false;
     for (size_t k = 0; k < 4; ++k) {
@@ -357,14 +368,15 @@ QString garde(const Case &c, std::initializer_list<const char *> noms)
     return g;
 }
 
-// A cell's borders (w:tcBorders): as read while it shows the borders it was read with; in a
+// A cell's borders (w:tcBorders): as read while it shows the borders it was read with where it
+// was read; in a
 // table whose cells all have the same ones, none but for a cell without any; otherwise its own
 // on every edge.
-QString bordsCase(const Disposition &d, const Case &c)
+QString bordsCase(const Disposition &d, const Case &c, int colonne)
 {
     const TextBlock &b = *c.bloc;
     QString p;
-    if (d.recu && bordsLus(c)) {
+    if (d.recu && bordsLus(c, colonne, d.grille)) {
         p += garde(c, {"tcBorders"});
     } else if (d.bordures.decision == Bordures::UniformeAvecBord && !d.recu) {
         if (!(bord(b, TextBlock::MinX) > 0))
@@ -417,7 +429,7 @@ QString proprietesCase(const Disposition &d, const Case &c, int col, int n, Fusi
         p += QLatin1String("<w:vMerge w:val=\"restart\"/>");
     else if (fusion == Fusion::Suite)
         p += QLatin1String("<w:vMerge/>");
-    p += bordsCase(d, c);
+    p += bordsCase(d, c, col);
     const QColor fond = b.backgroundColor();
     if (const auto h = hexa(fond); h && fond.alphaF() > 0)
         p += QLatin1String("<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"") + *h + QLatin1String("\"/>");
@@ -670,11 +682,7 @@ QString Redaction::TableauEcrit::contenu(const Case &c, int colonne, int n)
 {
     const Grille &g = disposition.grille;
     contexteCase.largeur = g.somme(colonne, colonne + n);
-    const CaseLue *l = lue(c);
-    contexteCase.caseLue =
-        l && l->ligne == c.ligne() && l->colonne == colonne && l->lignes == g.lignes && l->colonnes == g.colonnes
-            ? l
-            : nullptr;
+    contexteCase.caseLue = lueEnPlace(c, colonne, g);
     const auto &ps = c.paragraphes;
     QString x;
     if (profondeur + 1 < ProfondeurMax) {

@@ -298,6 +298,31 @@ TEST(EnregistrementRecus, LesBorduresDUnTableauRestentCellesDuTableauEtDeSesCase
         EXPECT_EQ(tous(cases[2], "w:tcPr/w:tcBorders/*[@w:val='single' and @w:sz='16' and @w:color='C00000']").size(), 4u);
         EXPECT_FALSE(cases[3].child("w:tcPr").child("w:tcBorders"));
     }
+    {
+        // A row added under the table: the cells read no longer stand in the grid they were read
+        // in (what a table style gives a first or a last row, and what edges they share, may
+        // change there), so each says its own on every edge.
+        MutableAttributedString corps(lu.corps);
+        const int apres = int(corps.string().indexOf(QStringLiteral("deux"))) + 5;
+        const ParagraphStyle modele = corps.attribute(Attr::ParagraphStyle, apres - 1).paragraphStyle();
+        const auto *derniere = dynamic_cast<const TextTableBlock *>(modele.textBlocks.back().get());
+        ASSERT_TRUE(derniere);
+        for (int colonne = 1; colonne >= 0; --colonne) {
+            auto bloc = std::make_shared<TextTableBlock>(derniere->table(), 3, 1, colonne, 1);
+            static_cast<TextBlock &>(*bloc) = *derniere;
+            ParagraphStyle ps = modele;
+            ps.textBlocks.back() = bloc;
+            corps.insert(AttributedString(QStringLiteral("neuf\n"), corps.attributes(apres - 1).with(Attr::ParagraphStyle, ps)), apres);
+        }
+        DocumentTexte agrandi = lu;
+        agrandi.corps = corps.copy();
+        Paquet p(agrandi);
+        const auto cases = tous(un(p.xml(QStringLiteral("word/document.xml")), "//w:body/w:tbl"), "w:tr/w:tc");
+        ASSERT_EQ(cases.size(), 8u);
+        for (size_t k = 0; k < cases.size(); ++k)
+            EXPECT_EQ(tous(cases[k], "w:tcPr/w:tcBorders/*").size(), 4u) << k;
+        EXPECT_EQ(tous(cases[2], "w:tcPr/w:tcBorders/*[@w:val='single']").size(), 4u);
+    }
 }
 
 TEST(EnregistrementRecus, CeQueDonneLeStyleDuTableauResteAuStyleEtUnArretExpliciteResteArrete)
