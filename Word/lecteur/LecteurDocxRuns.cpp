@@ -746,8 +746,8 @@ void Lecture::lireAppelNote(Element reference, SegmentLu &s)
     const auto id = attribut("id", reference);
     if (!id)
         return;
-    // A note called by a mark of its own: the text that follows in the run is its mark
-    // (a run that holds none calls it by a number, as any note).
+    // A note called by a mark of its own: the text that follows in the run, before another
+    // call, is its mark (a run that holds none calls it by a number, as any note).
     bool marque = false;
     QString texteMarque;
     if (const char *propre = valeur("customMarkFollows", reference); propre && !valeurEst(propre, "0")
@@ -756,7 +756,7 @@ void Lecture::lireAppelNote(Element reference, SegmentLu &s)
             if (memeNom(suite.name(), "t") && *suite.text().get()) {
                 marque = true;
                 texteMarque += sansControles(texteDe(suite));
-            } else if (marque) {
+            } else if (marque || memeNom(suite.name(), "footnoteReference")) {
                 break;
             }
         }

@@ -631,6 +631,11 @@ QList<Hostile> hostiles()
                      + QByteArray("<w:tc><w:p><w:pPr><w:spacing w:before=\"9000\"/></w:pPr><w:r><w:t>case</w:t></w:r></w:p></w:tc>")
                            .repeated(40000)
                      + "</w:tr></w:tbl><w:p/>"));
+    // Two hundred thousand calls of notes by marks of their own in one run, none followed by its
+    // mark: each looks for its mark no further than the next call.
+    ajouter("200000-appels-a-marque-propre-sans-marque",
+            paquetDe("<w:p><w:r>" + QByteArray("<w:footnoteReference w:customMarkFollows=\"1\" w:id=\"1\"/>").repeated(200000)
+                     + "</w:r></w:p>"));
     ajouter("tableau-de-5000-colonnes",
             paquetDe("<w:tbl><w:tr>" + ("<w:tc>" + paragraphe("c") + "</w:tc>").repeated(5000) + "</w:tr></w:tbl><w:p/>"));
     {
