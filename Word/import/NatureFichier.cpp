@@ -2,6 +2,7 @@
 
 #include "Word/import/FichierComposite.h"
 #include "Word/modele/ErreurWord.h"
+#include "Word/modele/FormatsImages.h"
 
 #include <QStringDecoder>
 
@@ -16,10 +17,7 @@ bool commencePar(const QByteArray &octets, QByteArrayView debut, qsizetype posit
 
 bool image(const QByteArray &o)
 {
-    return commencePar(o, "\x89PNG\r\n\x1a\n") || commencePar(o, "\xFF\xD8\xFF") || commencePar(o, "GIF87a")
-        || commencePar(o, "GIF89a") || commencePar(o, "II*\0") || commencePar(o, "MM\0*")
-        || (commencePar(o, "RIFF") && commencePar(o, "WEBP", 8))
-        || (commencePar(o, "BM") && o.size() >= 26 && commencePar(o, QByteArrayView("\0\0", 2), 6));
+    return FormatsImages::telleQuelle(o) || (commencePar(o, "RIFF") && commencePar(o, "WEBP", 8));
 }
 
 bool utf8(QByteArrayView octets)

@@ -17,13 +17,14 @@ namespace FormatsImages {
 inline std::optional<QString> telleQuelle(const QByteArray &octets)
 {
     const auto commence = [&](QByteArrayView signature) { return QByteArrayView(octets).startsWith(signature); };
-    if (commence(QByteArrayView("\x89PNG", 4)))
+    if (commence(QByteArrayView("\x89PNG\r\n\x1a\n", 8)))
         return QStringLiteral("png");
     if (commence(QByteArrayView("\xFF\xD8\xFF", 3)))
         return QStringLiteral("jpeg");
     if (commence("GIF87a") || commence("GIF89a"))
         return QStringLiteral("gif");
-    if (commence("BM") && octets.size() >= 26)
+    // A bitmap's header: its signature, room for its size fields, and its reserved bytes zero.
+    if (commence("BM") && octets.size() >= 26 && QByteArrayView(octets).sliced(6, 2) == QByteArrayView("\0\0", 2))
         return QStringLiteral("bmp");
     if (commence(QByteArrayView("II*\0", 4)) || commence(QByteArrayView("MM\0*", 4)))
         return QStringLiteral("tiff");
