@@ -579,8 +579,8 @@ public:
     QList<QString> notesEnAttente;
     bool lectureNotes = false;
     // While the first paragraph of a note is read: where its inline content starts, and
-    // whether it opened with the note's own mark (for a note called by a mark of its own, the
-    // text of that mark, raised as a number is).
+    // whether it opened with the note's own mark (its number, or for a note called by a mark
+    // of its own that mark, whose text marquesNotes holds, raised as a number is).
     int debutMarqueNote = -1;
     bool marqueNoteLue = false;
 

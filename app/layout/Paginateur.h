@@ -235,7 +235,7 @@ private:
     // around there, laid out.
     void placerBloc(EtatSections &etat, const BlocSection &bloc);
     // The sheet's notes area for the calls the block holds (before finTexte), the block placed
-    // again below it.
+    // again in the room the area leaves above it (bloc.a updated).
     void reglerZoneNotes(EtatSections &etat, BlocSection &bloc, int finTexte);
     // A page break inside the block (before finSection): the columns after it are closed to
     // the text, and true.

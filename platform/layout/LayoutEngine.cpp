@@ -548,10 +548,12 @@ void P::storageEdited(unsigned mask, Range r, int delta)
     // works its offsets out again; one that brings in or takes away cells lays the whole table
     // out again (its columns may change).
     std::vector<const TextTableBlock *> oldCells;
-    const bool cellsChanged = tableNearEdit(a, b, fresh) && !keepTableOffsets(a, removed, fresh, oldCells);
+    bool reindexTables = false;
+    if (tableNearEdit(a, b, fresh))
+        reindexTables = !keepTableOffsets(a, removed, fresh, oldCells);
     // What the first of the table around the edit knew of its header rows, when it goes.
     std::shared_ptr<TableHeader> header;
-    if (cellsChanged && a < int(paras.size()) && paras[a].table) {
+    if (reindexTables && a < int(paras.size()) && paras[a].table) {
         header = paras[tableStart(a)].tableHeader;
         if (!header && removed > 0)
             header = paras[a].tableHeader;
@@ -562,7 +564,7 @@ void P::storageEdited(unsigned mask, Range r, int delta)
         dirtyMax += dp;
     dirtyMax = std::max(dirtyMax, a + added - 1);
     int tableFrom = std::numeric_limits<int>::max();  // the table to lay out again, whole
-    if (cellsChanged && !paras.empty())
+    if (reindexTables && !paras.empty())
         tableFrom = reindexTablesAfterEdit(a, added, oldCells, header);
     const int V = valid;
     followEditInLayout(a, b, added, aStart);
@@ -2407,8 +2409,8 @@ Range P::rangeOfContainer(int idx) const
 const P::ItemRanges::Part *P::itemRangesPart(int item, int idx) const
 {
     const Para &head = paras[item];
-    const bool ouvert = head.itemMaxContainer == std::numeric_limits<int>::max();
-    if (idx < head.itemMinContainer || (!ouvert && idx > head.itemMaxContainer))
+    const bool unbounded = head.itemMaxContainer == std::numeric_limits<int>::max();
+    if (idx < head.itemMinContainer || (!unbounded && idx > head.itemMaxContainer))
         return nullptr;
     const int limit = std::min(placedLimit(), int(paras.size()));
     const int end = std::min(itemEnd(item), limit);
@@ -2420,7 +2422,7 @@ const P::ItemRanges::Part *P::itemRangesPart(int item, int idx) const
         r.limit = limit;
         r.minContainer = head.itemMinContainer;
         int maxContainer = head.itemMaxContainer;
-        if (ouvert) {
+        if (unbounded) {
             maxContainer = r.minContainer;
             for (int i = item; i < end; ++i)
                 for (const PlacedLine &l : paras[i].lines)
