@@ -657,6 +657,9 @@ private:
     QSet<QString> m_parentsCoupes;
     // Built-in style id -> id of the document's style of the same name (see styleEcrit).
     QHash<QString, QString> m_integresDuDocument;
+    // Paragraphs in "Normal" name it: a received "Normal" is written back as it came without
+    // saying it is the default paragraph style, so a paragraph naming no style would not be in it.
+    bool m_nommerNormal = false;
 
     // Indexes of the list groups (EcrivainDocxListes.cpp): by root list, and by key
     // and last number at level 0 (numId -> group); groups appended to `groupes`

@@ -497,7 +497,7 @@ QString Redaction::ecrireParagraphe(const AttributedString &texte, const Paragra
         return g;
     };
     QString pr;
-    if (idStyle != QLatin1String("Normal"))
+    if (idStyle != QLatin1String("Normal") || m_nommerNormal)
         pr += QLatin1String("<w:pStyle w:val=\"") + echapperXML(idStyle, true) + QLatin1String("\"/>");
     pr += garde({"keepNext", "keepLines"});
     // (Said only where the style does not say it already, and said off where it does.)

@@ -1,5 +1,6 @@
 // word/styles.xml and the style definitions the body is written against.
 #include "EcrivainTestSupport.h"
+#include "FixturesDocx.h"
 
 #include "Word/lecteur/LecteurDocx.h"
 #include "Word/modele/AttributsVL.h"
@@ -269,4 +270,39 @@ TEST(EcrivainStyles, StylesDuDocumentDuNomDUnStyleIntegre)
     EXPECT_EQ(attr(un(p.xml(s("word/header1.xml")), "//w:p/w:pPr/w:pStyle"), "w:val"), "Kopf");
     // The note's own font is its style's: written without a run font of its own.
     EXPECT_FALSE(un(p.xml(s("word/footnotes.xml")), "//w:footnote[@w:id='1']//w:rFonts"));
+}
+
+TEST(EcrivainStyles, UnNormalRecuQuiNeSeDitPasParDefautResteNommeParSesParagraphes)
+{
+    // A received "Normal" is written back as it came. When it does not say it is the default
+    // paragraph style (as some programs write it), a paragraph naming no style would be in no
+    // style for a reader: its paragraphs keep naming it. Said default, they name none.
+    struct Cas {
+        const char *ouverture;
+        const char *defaut; // as the style says it, and says it again once written
+        bool nomme;
+    };
+    const Cas cas[] = {
+        {R"(<w:style w:type="paragraph" w:styleId="Normal">)", "", true},
+        {R"(<w:style w:type="paragraph" w:default="1" w:styleId="Normal">)", "1", false},
+        {R"(<w:style w:type="paragraph" w:default="true" w:styleId="Normal">)", "true", false},
+        {R"(<w:style w:type="paragraph" w:default="0" w:styleId="Normal">)", "0", true},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.ouverture);
+        const QString styles = QString::fromLatin1(c.ouverture)
+            + s(R"(<w:name w:val="Normal"/><w:pPr><w:widowControl w:val="false"/></w:pPr>)"
+                R"(<w:rPr><w:rFonts w:ascii="Liberation Serif" w:hAnsi="Liberation Serif"/><w:sz w:val="24"/></w:rPr></w:style>)"
+                R"(<w:style w:type="paragraph" w:styleId="Corps"><w:name w:val="Corps"/><w:basedOn w:val="Normal"/></w:style>)");
+        const DocumentTexte d = fixtures::lire(
+            s(R"(<w:p><w:pPr><w:pStyle w:val="Normal"/></w:pPr><w:r><w:t>Un</w:t></w:r></w:p>)"
+              R"(<w:p><w:pPr><w:pStyle w:val="Corps"/></w:pPr><w:r><w:t>Deux</w:t></w:r></w:p>)"),
+            {{s("word/styles.xml"), fixtures::partie("styles", styles)}});
+        Paquet p(d);
+        const pugi::xml_document &x = p.xml(s("word/document.xml"));
+        EXPECT_EQ(attr(un(x, "//w:body/w:p[1]/w:pPr/w:pStyle"), "w:val"), c.nomme ? "Normal" : "");
+        EXPECT_EQ(attr(un(x, "//w:body/w:p[2]/w:pPr/w:pStyle"), "w:val"), "Corps");
+        // The style itself as it came.
+        EXPECT_EQ(attr(style(p, "Normal"), "w:default"), c.defaut);
+    }
 }
