@@ -223,6 +223,9 @@ public:
     void insererTexte(const AttributedString &texte, const QString &nom);
     // The same over plage; then the caret goes to the start of plage and the state is read again.
     void remplacerPlage(Range plage, const AttributedString &texte, const QString &nom);
+    // plage becomes texte with no change check, registering its own inverse on the undo manager
+    // (Manuscrit::reecrire); no action name, no caret move.
+    void restaurerPlage(Range plage, const AttributedString &texte);
 
     // ---- breaks, date, table of contents (EditeurInsertions.cpp) -------------------------------------
     // One heading of the body: its text, level 1 to 3 and page (from 1: the page of its first

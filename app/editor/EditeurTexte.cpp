@@ -1,4 +1,6 @@
-// The two ways commands put text into the body, as undo steps: in place of the selection, or over a range.
+// The three ways commands put text into the body, as undo steps: in place of the selection or over
+// a range (through the active column's change check), and a rewrite with no check (through the
+// manuscript's own rewrite entry, as undo's replays and the editor's fix-ups).
 
 #include "app/editor/Editeur.h"
 
@@ -30,5 +32,12 @@ void Editeur::remplacerPlage(Range plage, const AttributedString &texte, const Q
     if (!remplacer(z, plage, texte, nom))
         return;
     z->setSelectedRange(Range(std::min(manuscrit()->texte().length(), std::max(plage.location, 0)), 0));
+    actualiserEtat();
+}
+
+void Editeur::restaurerPlage(Range plage, const AttributedString &texte)
+{
+    // A rewrite of the manuscript's text: its inverse is recorded with it.
+    manuscrit()->reecrire(plage, texte);
     actualiserEtat();
 }

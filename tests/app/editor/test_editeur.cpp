@@ -890,10 +890,10 @@ TEST_F(EditeurTest, InsertingReplacingAndRestoringText)
     EXPECT_EQ(t.string(), QStringLiteral("Un deux trois\n"));
     annulation.removeAllActions();
 
-    // The manuscript's rewrite registers its own inverse: undo and redo alternate through it, the
-    // step keeping the name of the command that opened it.
+    // Restoring registers its own inverse: undo and redo alternate through it, the step keeping
+    // the name of the command that opened it.
     annulation.beginUndoGrouping();
-    e->manuscrit()->reecrire(Range(0, 2), texteDe(QStringLiteral("Trois")));
+    e->restaurerPlage(Range(0, 2), texteDe(QStringLiteral("Trois")));
     annulation.setActionName(QStringLiteral("Liste"));
     annulation.endUndoGrouping();
     EXPECT_EQ(t.string(), QStringLiteral("Trois deux trois\n"));
