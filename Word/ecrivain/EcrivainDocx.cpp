@@ -248,12 +248,8 @@ Redaction::Redaction(const DocumentTexte &document)
     // Written back as it came (see xmlStyleDocument), a received "Normal" says whether it is the
     // default paragraph style; a document whose styles flag none has its paragraphs name it.
     if (const auto normal = stylesDocument.find(QStringLiteral("Normal")); normal != stylesDocument.end())
-        if (const StyleDocument::Origine *o = normal->second.origineIntacte(); o && o->xml && !o->xml->aDesMarques()) {
-            const QString &xml = o->xml->xmlBrut();
-            static const QRegularExpression parDefaut(
-                QStringLiteral("^\\s*<[^>]*\\s(?:[A-Za-z_][\\w.-]*:)?default\\s*=\\s*([\"'])(?:1|true|on)\\1"));
-            m_nommerNormal = !parDefaut.match(xml).hasMatch();
-        }
+        if (const StyleDocument::Origine *o = normal->second.origineIntacte(); o && o->xml && !o->xml->aDesMarques())
+            m_nommerNormal = !o->parDefaut;
     // Style names are compared without case, as readers do: a second "footnote text" would
     // take the place of the document's "Footnote Text" in them. (The default style keeps its
     // identifier: paragraphs in it are written without one.)

@@ -343,6 +343,7 @@ void Lecture::garderOriginesStyles()
         const Cascade &c = donnes[sd.id];
         auto origine = std::make_shared<StyleDocument::Origine>();
         origine->xml = XmlConserve::creer(xmlConserve(style->second.element));
+        origine->parDefaut = interrupteur(valeur("default", style->second.element)).value_or(false);
         origine->texte = attributsTexte(c.texte);
         origine->paragraphe = styleParagraphe(c.para, {});
         sd.origine.reset();

@@ -47,18 +47,6 @@ struct Apparence {
     bool bandesColonnes = false;
 };
 
-// An on/off attribute value; none when absent or not one.
-std::optional<bool> interrupteur(const char *v)
-{
-    if (!v)
-        return std::nullopt;
-    if (valeurEst(v, "1") || valeurEst(v, "true") || valeurEst(v, "on"))
-        return true;
-    if (valeurEst(v, "0") || valeurEst(v, "false") || valeurEst(v, "off"))
-        return false;
-    return std::nullopt;
-}
-
 // Each option from its attribute, else from the bits of the older w:val (hexadecimal), else
 // as Word sets a new table (first row, first column, banded rows), as also without w:tblLook.
 Apparence apparenceDe(Element look)

@@ -147,6 +147,17 @@ inline bool valeurEst(const char *v, const char *attendu)
 {
     return v && std::strcmp(v, attendu) == 0;
 }
+// An on/off raw value (from valeur); none when absent or not one.
+inline std::optional<bool> interrupteur(const char *v)
+{
+    if (!v)
+        return std::nullopt;
+    if (valeurEst(v, "1") || valeurEst(v, "true") || valeurEst(v, "on"))
+        return true;
+    if (valeurEst(v, "0") || valeurEst(v, "false") || valeurEst(v, "off"))
+        return false;
+    return std::nullopt;
+}
 // First descendant with that local name, depth first in document order; walks
 // without recursion.
 Element descendant(const char *nom, Element e);

@@ -49,10 +49,12 @@ struct StyleDocument {
         Attributes texte;
         ParagraphStyle paragraphe;
         std::shared_ptr<const StyleDocument> lu;  // without an origine of its own
+        // The XML says it is the default style of its type (a paragraph naming no style is in it).
+        bool parDefaut = false;
         bool operator==(const Origine &o) const
         {
             return memeValeur(xml, o.xml) && texte == o.texte && paragraphe == o.paragraphe
-                && memeValeur(lu, o.lu);
+                && memeValeur(lu, o.lu) && parDefaut == o.parDefaut;
         }
     };
     // Shared, and compared by the value it points to.
