@@ -1935,7 +1935,7 @@ private:
         const double content = b.resolvedContentWidth(avail);
         if (content > 0 && std::isfinite(content))
             fr.insetRight = std::max(fr.insetRight, avail - fr.insetLeft - content);
-        groupFirst = pi == 0 || d.paras[pi - 1].block != p.block;
+        const bool groupFirst = pi == 0 || d.paras[pi - 1].block != p.block;
         groupLast = pi + 1 >= int(d.paras.size()) || d.paras[pi + 1].block != p.block;
         const double insetTop = groupFirst ? inset(TextBlock::MinY) : 0;
         insetBottom = groupLast ? inset(TextBlock::MaxY) : 0;
@@ -2259,7 +2259,7 @@ private:
     const double lineSpacing;
     int breakBeforeAt = -1;  // the page break before the paragraph, still to be followed
     Cursor entry;            // the cursor at the paragraph's start, after its page break
-    bool groupFirst = false, groupLast = false;
+    bool groupLast = false;
     double insetBottom = 0;
     // The QTextLayouts, only while lines are being broken.
     std::vector<Piece> *pieces = nullptr;

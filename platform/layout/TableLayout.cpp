@@ -852,7 +852,6 @@ private:
         const int nContainers = int(d.containers.size());
         for (int i = w.p0; i < w.p1; ++i)
             std::erase_if(paras[i].lines, [nContainers](const PlacedLine &l) { return l.container >= nContainers; });
-        splitNestedBoxes(w, sr, dx, moved);
         const double H = sr.pieceHeight;
         const int lastRow = grid.lastRow(w);
         const double end = split[lastRow].pieces > 0 ? split[lastRow].end : sr.end;
@@ -869,13 +868,12 @@ private:
                               std::max(0.0, bottom - top));
             item.boxes.push_back(box);
         }
-        item.boxes.insert(item.boxes.end(), nestedBoxes.begin(), nestedBoxes.end());
-        nestedBoxes.clear();
+        splitNestedBoxes(w, sr, dx, moved);
     }
 
     // Nested cells of a cut cell follow their first and last lines (one box per container
-    // crossed), into nestedBoxes. The lines went top to bottom: those of a nested cell are
-    // found by halving.
+    // crossed), after the cell's own boxes. The lines went top to bottom: those of a nested
+    // cell are found by halving.
     void splitNestedBoxes(const CellWork &w, const SplitRow &sr, double dx, const std::vector<Moved> &moved)
     {
         const double H = sr.pieceHeight;
@@ -900,7 +898,7 @@ private:
                 part.rect = QRectF(nb.rect.left() + dx, top, nb.rect.width(), std::max(0.0, bottom - top));
                 part.container = sr.container + k;
                 if (part.container < nContainers)
-                    nestedBoxes.push_back(part);
+                    item.boxes.push_back(part);
             }
         }
     }
@@ -949,7 +947,6 @@ private:
     std::vector<double> rowTop;
     std::vector<int> rowContainer;
     std::vector<SplitRow> split;
-    std::vector<CellBox> nestedBoxes;
     double y;
     bool ok = true;
     bool atTop;  // nothing above in this container yet
