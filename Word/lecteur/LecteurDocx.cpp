@@ -616,21 +616,25 @@ void Lecture::lireReglages()
         formatNotesFin = QString::fromUtf8(format);
     if (const Element variables = enfant("docVars", racine))
         variablesDocument = conserver(variables);
-    modeReglages = modeCompatibilite();
     // The rest as it came: what Velmora writes from its model is left out (even pages' headers,
     // the notes' properties, the variables), and so are the settings that name other parts
     // (a template, a mail merge's data, a transform), which are not kept: their identifiers are
     // the settings part's own relationships, which the document's would misread.
     static constexpr const char *Ecrits[] = {"evenAndOddHeaders", "footnotePr", "endnotePr", "docVars",
                                              "attachedTemplate", "mailMerge"};
+    const Element compat = enfant("compat", racine);
     for (Element e = racine.first_child(); e && reglagesGardes.size() < ReglagesGardesMax; e = e.next_sibling()) {
         if (e.type() != pugi::node_element)
             continue;
         const char *nom = nomLocal(e.name());
         if (std::any_of(std::begin(Ecrits), std::end(Ecrits), [nom](const char *n) { return std::strcmp(nom, n) == 0; }))
             continue;
-        if (XmlConservePtr x = conserver(e); x && x->ressources().empty())
+        if (XmlConservePtr x = conserver(e); x && x->ressources().empty()) {
             reglagesGardes.emplace_back(QString::fromUtf8(nom), std::move(x));
+            // The compatibility mode goes with the settings only when its element does.
+            if (e == compat)
+                modeReglages = modeCompatibilite();
+        }
     }
 }
 

@@ -825,7 +825,7 @@ public:
     XmlConservePtr variablesDocument;
     std::vector<std::pair<QString, XmlConservePtr>> reglagesGardes;
     static constexpr size_t ReglagesGardesMax = 1000;  // settings kept as they came, at most
-    int modeReglages = 0;                               // their compatibility mode (0: none)
+    int modeReglages = 0;  // the compatibility mode of the settings kept (0: none kept)
     XmlConservePtr langueDocument;
     // The document's properties (docProps/), read last.
     void lireProprietes();

@@ -456,3 +456,29 @@ TEST(EnregistrementRecus, LesReglagesDuFichierSontRecritsCommeIlsSontVenusDansLO
     EXPECT_TRUE(un(n.xml(QStringLiteral("word/settings.xml")), "//w:characterSpacingControl"));
     EXPECT_EQ(attr(un(n.xml(QStringLiteral("word/settings.xml")), "//w:compatSetting"), "w:val"), "14");
 }
+
+TEST(EnregistrementRecus, UnModeDeCompatibiliteQuiNEstPasGardeNeDitPasOuSeMesureLeRetraitDUnTableau)
+{
+    // In mode 15 a table's indent measures to its edge, before to its first cell's text. When
+    // the settings keep the most they can and the compatibility element comes after them, the
+    // saved file says no mode: its tables' indents are written for that, and the table stays
+    // where it was.
+    const QString reglages = QStringLiteral(R"(<w:proofState w:spelling="clean"/>)").repeated(1000)
+        + QStringLiteral(R"(<w:compat><w:compatSetting w:name="compatibilityMode" w:uri="http://schemas.microsoft.com/office/word" w:val="15"/></w:compat>)");
+    const QString corps = QStringLiteral(
+        R"(<w:tbl><w:tblPr><w:tblW w:w="4000" w:type="dxa"/><w:tblInd w:w="720" w:type="dxa"/></w:tblPr><w:tblGrid><w:gridCol w:w="4000"/></w:tblGrid>)"
+        R"(<w:tr><w:tc><w:p><w:r><w:t>case</w:t></w:r></w:p></w:tc></w:tr></w:tbl><w:p><w:r><w:t>fin</w:t></w:r></w:p>)");
+    const QByteArray recu = paquetRecu(corps, QString(), {{QStringLiteral("word/settings.xml"), partie("settings", reglages)}},
+                                       {{QString::fromLatin1(TypeRelations) + QStringLiteral("settings"), QStringLiteral("settings.xml")}},
+                                       {},
+                                       {{QStringLiteral("word/settings.xml"),
+                                         QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.settings+xml")}});
+    const DocumentTexte lu = LecteurDocx::lireOctets(recu);
+    const TextTableBlock *avant = blocDe(lu, QStringLiteral("case"));
+    ASSERT_TRUE(avant);
+    EXPECT_NEAR(avant->table()->width(TextBlock::Margin, TextBlock::MinX), 36, 0.01);
+    const DocumentTexte relu = relectureStable(lu);
+    const TextTableBlock *apres = blocDe(relu, QStringLiteral("case"));
+    ASSERT_TRUE(apres);
+    EXPECT_NEAR(apres->table()->width(TextBlock::Margin, TextBlock::MinX), 36, 0.01);
+}
