@@ -496,11 +496,8 @@ QString Redaction::commentairesDuMarqueur(const AttributedString &texte, const P
             x += finCommentaires(autre);
             commentaireOuvert = ouvert;
         }
-        if (c && commentaireOuvert != c) {
-            if (commentaireOuvert)
-                x += finCommentaires(*commentaireOuvert);
-            x += ouvrirCommentaire(*c);
-        }
+        if (c)
+            x += allerAuCommentaire(c);
     }
     return x;
 }
@@ -734,11 +731,8 @@ QString Redaction::commentaireDeLaMarque(const AttributedString &texte, const Pa
     // an empty paragraph) opens before it: its range then holds the mark.
     if (p.aTerminateur() && p.terminateur < texte.length()) {
         const AttributeValue c = texte.attribute(AttributsVL::commentaire(), p.terminateur);
-        if (c.isInt() && doc.commentaires.contains(int(c.toInt())) && commentaireOuvert != int(c.toInt())) {
-            if (commentaireOuvert)
-                x += finCommentaires(*commentaireOuvert);
-            x += ouvrirCommentaire(int(c.toInt()));
-        }
+        if (c.isInt() && doc.commentaires.contains(int(c.toInt())))
+            x += allerAuCommentaire(int(c.toInt()));
     }
     if (commentaireOuvert) {
         bool resteOuvert = false;

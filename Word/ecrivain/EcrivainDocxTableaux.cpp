@@ -179,17 +179,18 @@ const CaseLue *lue(const Case &c)
 // The cell as read while it stands where it was read (its row and column, in a grid of the
 // same size): what its file gave it there still applies (the table style's parts for that
 // place, its borders' share with its neighbours).
-const CaseLue *lueEnPlace(const Case &c, int colonne, const Grille &g)
+const CaseLue *lueEnPlace(const Case &c, const Grille &g)
 {
     const CaseLue *l = lue(c);
-    return l && l->ligne == c.ligne() && l->colonne == colonne && l->lignes == g.lignes && l->colonnes == g.colonnes
+    return l && l->ligne == c.ligne() && l->colonne == c.colonne() && l->lignes == g.lignes && l->colonnes == g.colonnes
         ? l
         : nullptr;
 }
 
-bool bordsLus(const Case &c, int colonne, const Grille &g)
+// Whether the cell, read where it stands (enPlace, see lueEnPlace), shows the borders it was read
+// with.
+bool bordsLus(const Case &c, const CaseLue *l)
 {
-    const CaseLue *l = lueEnPlace(c, colonne, g);
     if (!l)
         return false;
     for (size_t k = 0; k < 4; ++k) {
@@ -372,11 +373,11 @@ QString garde(const Case &c, std::initializer_list<const char *> noms)
 // was read; in a
 // table whose cells all have the same ones, none but for a cell without any; otherwise its own
 // on every edge.
-QString bordsCase(const Disposition &d, const Case &c, int colonne)
+QString bordsCase(const Disposition &d, const Case &c, const CaseLue *enPlace)
 {
     const TextBlock &b = *c.bloc;
     QString p;
-    if (d.recu && bordsLus(c, colonne, d.grille)) {
+    if (d.recu && bordsLus(c, enPlace)) {
         p += garde(c, {"tcBorders"});
     } else if (d.bordures.decision == Bordures::UniformeAvecBord && !d.recu) {
         if (!(bord(b, TextBlock::MinX) > 0))
@@ -418,7 +419,7 @@ QString margesCase(const Disposition &d, const TextBlock &b)
 // A cell's properties over the grid columns [col, col + n), in the order of the format, with
 // those it kept from its file in their places (its tracked change last: see
 // TableauEcrit::cellule).
-QString proprietesCase(const Disposition &d, const Case &c, int col, int n, Fusion fusion)
+QString proprietesCase(const Disposition &d, const Case &c, int col, int n, Fusion fusion, const CaseLue *enPlace)
 {
     const TextBlock &b = *c.bloc;
     QString p = garde(c, {"cnfStyle"}) + QLatin1String("<w:tcW w:w=\"") + QString::number(d.grille.sommeTwips(col, col + n))
@@ -429,7 +430,7 @@ QString proprietesCase(const Disposition &d, const Case &c, int col, int n, Fusi
         p += QLatin1String("<w:vMerge w:val=\"restart\"/>");
     else if (fusion == Fusion::Suite)
         p += QLatin1String("<w:vMerge/>");
-    p += bordsCase(d, c, col);
+    p += bordsCase(d, c, enPlace);
     const QColor fond = b.backgroundColor();
     if (const auto h = hexa(fond); h && fond.alphaF() > 0)
         p += QLatin1String("<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"") + *h + QLatin1String("\"/>");
@@ -582,7 +583,7 @@ struct Redaction::TableauEcrit {
     // One entry of a row over n grid columns (w:tc).
     QString cellule(const Entree &e, int n, const MarquesLigne &marques);
     // The block content of a cell that starts at that column, over n grid columns.
-    QString contenu(const Case &c, int colonne, int n);
+    QString contenu(const Case &c, int colonne, int n, const CaseLue *enPlace);
 };
 
 QString Redaction::TableauEcrit::ligne(int r)
@@ -665,7 +666,8 @@ QString Redaction::TableauEcrit::proprietesLigne(int r, const Case *premiereCase
 
 QString Redaction::TableauEcrit::cellule(const Entree &e, int n, const MarquesLigne &marques)
 {
-    const QString contenuCase = e.suite ? QStringLiteral("<w:p/>") : contenu(*e.cellule, e.colonne, n);
+    const CaseLue *enPlace = lueEnPlace(*e.cellule, disposition.grille);
+    const QString contenuCase = e.suite ? QStringLiteral("<w:p/>") : contenu(*e.cellule, e.colonne, n, enPlace);
     const Fusion fusion = e.suite ? Fusion::Suite : (e.cellule->hauteur() >= 2 ? Fusion::Debut : Fusion::Aucune);
     QString marqueCase;
     if (!e.suite && !marques.insertion && !marques.suppression) {
@@ -674,15 +676,14 @@ QString Redaction::TableauEcrit::cellule(const Entree &e, int n, const MarquesLi
         else if (const auto r = marqueEntiere(texte, *e.cellule, AttributsVL::insertion()))
             marqueCase = redaction.marqueRevision(QStringLiteral("cellIns"), *r);
     }
-    return QLatin1String("<w:tc><w:tcPr>") + proprietesCase(disposition, *e.cellule, e.colonne, n, fusion) + marqueCase
+    return QLatin1String("<w:tc><w:tcPr>") + proprietesCase(disposition, *e.cellule, e.colonne, n, fusion, enPlace) + marqueCase
         + garde(*e.cellule, {"tcPrChange"}) + QLatin1String("</w:tcPr>") + contenuCase + QLatin1String("</w:tc>");
 }
 
-QString Redaction::TableauEcrit::contenu(const Case &c, int colonne, int n)
+QString Redaction::TableauEcrit::contenu(const Case &c, int colonne, int n, const CaseLue *enPlace)
 {
-    const Grille &g = disposition.grille;
-    contexteCase.largeur = g.somme(colonne, colonne + n);
-    contexteCase.caseLue = lueEnPlace(c, colonne, g);
+    contexteCase.largeur = disposition.grille.somme(colonne, colonne + n);
+    contexteCase.caseLue = enPlace;
     const auto &ps = c.paragraphes;
     QString x;
     if (profondeur + 1 < ProfondeurMax) {

@@ -750,8 +750,7 @@ void Lecture::lireAppelNote(Element reference, SegmentLu &s)
     // call, is its mark (a run that holds none calls it by a number, as any note).
     bool marque = false;
     QString texteMarque;
-    if (const char *propre = valeur("customMarkFollows", reference); propre && !valeurEst(propre, "0")
-        && !valeurEst(propre, "false") && !valeurEst(propre, "off")) {
+    if (const char *propre = valeur("customMarkFollows", reference); propre && interrupteur(propre).value_or(true)) {
         for (Element suite = reference.next_sibling(); suite; suite = suite.next_sibling()) {
             if (memeNom(suite.name(), "t") && *suite.text().get()) {
                 marque = true;

@@ -25,15 +25,20 @@ const char *const RemarqueFlottant = "tableau flottant placé dans le texte";
 // Conditional parts of one kind taken from a table style chain, at most.
 constexpr size_t PartiesMax = 16;
 
-// Whether an element of a table cell is one of the blocks read in it (paragraph, content
-// control, equation, nested table).
-bool blocDeCellule(Element e)
+// The blocks read in a table cell, in order: its paragraphs, content controls, equations and
+// nested tables.
+std::vector<Element> blocsDeCellule(Element tc)
 {
-    if (e.type() != pugi::node_element)
-        return false;
-    const char *nom = nomLocal(e.name());
-    return estNom(nom, "p") || estNom(nom, "sdt") || estNom(nom, "oMathPara") || estNom(nom, "oMath")
-           || estNom(nom, "tbl");
+    std::vector<Element> blocs;
+    for (Element e = tc.first_child(); e; e = e.next_sibling()) {
+        if (e.type() != pugi::node_element)
+            continue;
+        const char *nom = nomLocal(e.name());
+        if (estNom(nom, "p") || estNom(nom, "sdt") || estNom(nom, "oMathPara") || estNom(nom, "oMath")
+            || estNom(nom, "tbl"))
+            blocs.push_back(e);
+    }
+    return blocs;
 }
 
 // Options of a table style that the table turns on (w:tblLook): which of the style's
@@ -983,11 +988,7 @@ void Lecture::lireTexteDesCellules(const std::vector<Element> &rangees, const Pa
         for (Element tc = tr.first_child(); tc; tc = tc.next_sibling()) {
             if (tc.type() != pugi::node_element || !estNom(nomLocal(tc.name()), "tc"))
                 continue;
-            std::vector<Element> contenu;
-            for (Element e = tc.first_child(); e; e = e.next_sibling())
-                if (blocDeCellule(e))
-                    contenu.push_back(e);
-            lireBlocs(contenu, cellule);
+            lireBlocs(blocsDeCellule(tc), cellule);
         }
     }
 }
@@ -997,11 +998,7 @@ void Lecture::lireContenuCellule(Element tc, const TextTableBlockPtr &bloc, cons
 {
     // The cell's paragraphs, content controls, equations and nested tables (read as tables
     // inside this cell, as the writer writes them), in order.
-    std::vector<Element> contenu;
-    for (Element e = tc.first_child(); e; e = e.next_sibling()) {
-        if (blocDeCellule(e))
-            contenu.push_back(e);
-    }
+    const std::vector<Element> contenu = blocsDeCellule(tc);
 
     Parcours p = cellule;
     p.blocs = exterieur.blocs;

@@ -739,10 +739,7 @@ QString xmlConserve(Element e, std::initializer_list<const char *> sansAttributs
 
 bool estActif(Element e)
 {
-    const char *v = valeur("val", e);
-    if (!v)
-        return true;
-    return !(valeurEst(v, "0") || valeurEst(v, "false") || valeurEst(v, "off"));
+    return interrupteur(valeur("val", e)).value_or(true);
 }
 
 namespace {
