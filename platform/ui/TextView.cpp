@@ -18,6 +18,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPaintDevice>
+#include <QScrollBar>
 #include <QStyleOptionGraphicsItem>
 #include <QTextBoundaryFinder>
 #include <algorithm>
@@ -864,6 +865,11 @@ void TextView::moveCaret(Movement movement, bool extendSelection)
         setSelection(to, to, true);
     if (vertical)
         m_group->setGoalX(std::isnan(goal) ? m_group->goalX() : goal);
+    // At the start of the text, what it stands on shows from its top (a sheet's edge and
+    // margin above the first line), as far as the caret stays in view.
+    if (movement == Movement::DocumentStart && scene())
+        for (QGraphicsView *gv : scene()->views())
+            gv->verticalScrollBar()->setValue(gv->verticalScrollBar()->minimum());
     scrollRangeToVisible(Range(to, 0));
     followCaret();
 }
@@ -912,6 +918,12 @@ int TextView::characterIndexForPoint(QPointF point) const
         return 0;
     // No farther than the group lets a click take the caret.
     const int end = m_group ? m_group->reachableEnd() : 0;
+    // Below the last line of the text: its end.
+    if (m_group && lm->glyphRangeForTextContainer(m_container.get()).end() >= end) {
+        const QRectF last = caretRect(end);
+        if (!last.isNull() && point.y() >= last.bottom())
+            return textStorage() ? HiddenText::shownPosition(*textStorage(), end, false) : end;
+    }
     const int idx = lm->insertionIndexForPoint(point, m_container.get());
     if (idx >= 0) {
         const int at = m_group ? std::min(idx, end) : idx;
