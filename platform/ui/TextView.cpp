@@ -441,6 +441,29 @@ static int previousWordStart(const TextStorage &ts, int i)
     return 0;
 }
 
+// The start of the next word in the caret's paragraph, else the end of the paragraph's text;
+// from there, the start of the next paragraph (as Ctrl+Right goes in this desktop's text fields
+// and word processors: what is typed there starts a word of its own).
+static int nextWordStart(const TextStorage &ts, int i)
+{
+    const int n = ts.length();
+    i = std::clamp(i, 0, n);
+    if (i >= n)
+        return n;
+    const Range p = ts.paragraphRange(Range(i, 0));
+    int fin = p.end();
+    while (fin > p.location && AttributedString::isParagraphSeparator(ts.characterAt(fin - 1)))
+        --fin;
+    if (i >= fin)
+        return p.end();
+    QTextBoundaryFinder f(QTextBoundaryFinder::Word, ts.substring(Range::fromBounds(p.location, fin)));
+    f.setPosition(i - p.location);
+    while (f.toNextBoundary() != -1)
+        if (f.boundaryReasons() & QTextBoundaryFinder::StartOfItem)
+            return p.location + f.position();
+    return fin;
+}
+
 static int nextWordEnd(const TextStorage &ts, int i)
 {
     const int n = ts.length();
@@ -788,7 +811,7 @@ int TextView::movedIndex(Movement movement, int from, bool extending)
     case Movement::WordLeft:
         return HiddenText::shownPosition(*ts, previousWordStart(*ts, from), false);
     case Movement::WordRight:
-        return HiddenText::shownPosition(*ts, nextWordEnd(*ts, from), true);
+        return HiddenText::shownPosition(*ts, nextWordStart(*ts, from), true);
     case Movement::Up:
         return HiddenText::shownPosition(*ts, verticalMove(from, -1), false);
     case Movement::Down:
