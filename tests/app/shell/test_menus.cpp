@@ -185,6 +185,51 @@ TEST_F(FenetreMenus, AltAndF10TakeTheKeyboardToTheMenusWhoseTitlesHaveMnemonics)
     QApplication::activePopupWidget()->close();
 }
 
+TEST_F(FenetreMenus, EscapeInAMenuOpenedFromTheKeyboardGivesTheKeysBackToThePage)
+{
+    // Alt+O opens "Format"; Escape closes it, and what is typed next goes into the text, not to
+    // the bar (where it would be lost until a click or Tab). A submenu's Escape closes only it.
+    VelmoraApp::initialiser();
+    ouvrir(QStringLiteral("Texte\n"));
+    QMenuBar *barre = f->menuBar();
+    QMenu *format = entree({QStringLiteral("Format")})->menu();
+    for (bool sousMenu : {false, true}) {
+        SCOPED_TRACE(sousMenu ? "after a submenu" : "the menu alone");
+        // The window is active (as the window system makes it again once a popup is gone).
+        QApplication::setActiveWindow(f.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+        selectionner(Range(0, 0));
+        QTest::keyClick(clavier(), Qt::Key_O, Qt::AltModifier);
+        ASSERT_TRUE(attendre([&] { return QApplication::activePopupWidget() == format; }));
+        if (sousMenu) {
+            QAction *style = entree({QStringLiteral("Format"), QStringLiteral("Style")});
+            ASSERT_NE(style, nullptr);
+            format->setActiveAction(style);
+            QTest::keyClick(format, Qt::Key_Right);
+            ASSERT_TRUE(attendre([&] { return QApplication::activePopupWidget() == style->menu(); }));
+            QTest::keyClick(style->menu(), Qt::Key_Escape);
+            ASSERT_TRUE(attendre([&] { return QApplication::activePopupWidget() == format; }));
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(format->isVisible()) << "Escape in a submenu closes only the submenu";
+        }
+        QTest::keyClick(format, Qt::Key_Escape);
+        ASSERT_TRUE(attendre([&] { return QApplication::activePopupWidget() == nullptr; }));
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(barre->activeAction(), nullptr) << "the bar's title stays lit";
+        // Where the window sends the keys (once it is active again, as the window system
+        // makes it when the popup is gone).
+        QWidget *clavierApres = f->focusWidget();
+        ASSERT_NE(clavierApres, nullptr);
+        EXPECT_NE(clavierApres, barre) << "the bar kept the keyboard";
+        QTest::keyClicks(clavierApres, QStringLiteral("xy"));
+        EXPECT_TRUE(texte().string().startsWith(QStringLiteral("xy"))) << texte().string().toStdString();
+        e->zoneActive()->setSelectedRange(Range(0, 2));
+        e->zoneActive()->deleteBackward();
+        ASSERT_EQ(texte().string(), QStringLiteral("Texte\n"));
+    }
+}
+
 TEST_F(FenetreMenus, EveryEntryIsEnabledWhereItAppliesAndActsOnTheWindowsEditor)
 {
     ouvrir(QStringLiteral("Un deux trois.\nQuatre cinq six.\n"));
