@@ -16,12 +16,14 @@
 #include "app/layout/VueFeuilles.h"
 #include "app/layout/VuePage.h"
 #include "app/layout/ZoneMarge.h"
+#include "platform/text/TextAttachment.h"
 
 #include <QDate>
 #include <QLocale>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QDir>
+#include <QFile>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QImage>
@@ -1002,6 +1004,51 @@ TEST_F(EditeurTest, HeaderAndFooterNumbering)
     auto e = ouvrir(documentDe(QStringLiteral("Corps\n")));
     e->appliquerEntetePied(QString(), Editeur::Pied::numero);
     EXPECT_FALSE(e->manuscrit()->entete().has_value());
+}
+
+TEST_F(EditeurTest, AReportMadeWithTheCommandsOpensAgainWithoutRemarks)
+{
+    // A report written here: headings, a table of contents, a footnote, a comment, a picture in
+    // the text and a floating one, a header and a "Page N sur M" footer.
+    MutableAttributedString corps;
+    corps.append(texteDe(QStringLiteral("\n")));
+    corps.append(titre(QStringLiteral("Introduction\n")));
+    corps.append(texteDe(QStringLiteral("Le travail est décrit ici.\n")));
+    corps.append(titre(QStringLiteral("Détail\n"), StyleParagraphe::titre2));
+    corps.append(texteDe(QStringLiteral("Fin du rapport.\n")));
+    auto e = ouvrir(documentDe(corps.copy()));
+    TextStorage &t = e->manuscrit()->texte();
+    ZoneTexte *z = e->zoneActive();
+    ASSERT_TRUE(z);
+
+    z->setSelectedRange(Range(0, 0));
+    e->insererTableDesMatieres();
+    z->setSelectedRange(Range(int(t.string().indexOf(QStringLiteral("ici"))) + 3, 0));
+    e->insererNote(QStringLiteral("Une précision."));
+    z->setSelectedRange(Range(int(t.string().indexOf(QStringLiteral("travail"))), 7));
+    e->ajouterCommentaire(QStringLiteral("À revoir"));
+    QTemporaryDir images;
+    QFile fichier(images.filePath(QStringLiteral("logo.png")));
+    ASSERT_TRUE(fichier.open(QIODevice::WriteOnly));
+    fichier.write(png(40, 30));
+    fichier.close();
+    z->setSelectedRange(Range(int(t.string().indexOf(QStringLiteral("Fin"))), 0));
+    e->insererImageDansLeTexte(QUrl::fromLocalFile(fichier.fileName()));
+    e->insererImageFlottante(QUrl::fromLocalFile(fichier.fileName()));
+    e->appliquerEntetePied(QStringLiteral("Rapport annuel"), Editeur::Pied::numeroSurTotal);
+    ASSERT_EQ(e->manuscrit()->notes().size(), 1);
+    ASSERT_EQ(e->manuscrit()->commentaires().size(), 1);
+    ASSERT_TRUE(t.string().contains(QChar(AttachmentCharacter)));
+
+    // Saved and read again: all of it is there, and nothing is said to be left as it came.
+    const DocumentTexte lu = relu(*e);
+    EXPECT_TRUE(lu.remarques.isEmpty()) << lu.remarques.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(lu.corps.string().startsWith(QStringLiteral("Table des matières\nIntroduction\t1\nDétail\t1\n")))
+        << lu.corps.string().toStdString();
+    EXPECT_EQ(lu.notes.size(), 1);
+    EXPECT_EQ(lu.commentaires.size(), 1);
+    Editeur relecture(lu, *reglages, *defaults);
+    EXPECT_EQ(relecture.lirePied(), Editeur::Pied::numeroSurTotal);
 }
 
 TEST_F(EditeurTest, TheFooterNumberingIsReadFromItsFieldsOnly)
