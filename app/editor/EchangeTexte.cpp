@@ -710,10 +710,12 @@ private:
                                  : 0)
                           + QStringLiteral("px");
         style << QStringLiteral("padding:") + marges.join(QLatin1Char(' '));
-        style << (b.verticalAlignment() == TextBlock::Middle   ? QStringLiteral("vertical-align:middle")
-                  : b.verticalAlignment() == TextBlock::Bottom ? QStringLiteral("vertical-align:bottom")
-                                                               : QStringLiteral("vertical-align:top"));
-        return html + QStringLiteral(" style=\"%1\"").arg(style.join(QLatin1Char(';')));
+        // (Other programs put a cell's text in its middle unless told.)
+        const QString vertical = b.verticalAlignment() == TextBlock::Middle   ? QStringLiteral("middle")
+                                 : b.verticalAlignment() == TextBlock::Bottom ? QStringLiteral("bottom")
+                                                                              : QStringLiteral("top");
+        style << QStringLiteral("vertical-align:") + vertical;
+        return html + QStringLiteral(" valign=\"%1\" style=\"%2\"").arg(vertical, style.join(QLatin1Char(';')));
     }
 
     static QString ouvertureListe(const TextList &liste)
