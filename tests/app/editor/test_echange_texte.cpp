@@ -1,7 +1,9 @@
-// Text exchanged with other programs: HTML read into the model (formatting, links, headings,
-// lists, tables, data URL pictures) and written from it, pictures and files taken from the
-// clipboard or a drop, and all of it through a real column: paste, copy and drop, each one
-// named undo step. Hostile HTML (resources it names, huge spans) is read without touching them.
+// Text exchanged with other programs: HTML read into the model (formatting, colours, sizes,
+// alignment, links, headings, lists, tables with their shading and borders, data URL pictures)
+// and written from it as other programs (LibreOffice among them) read it, plain text with a
+// table's cells between tabs, pictures and files taken from the clipboard or a drop, and all of
+// it through a real column: paste, copy and drop, each one named undo step. Hostile HTML
+// (resources it names, huge spans) is read without touching them.
 #include "EditeurFixture.h"
 
 #include "app/editor/EchangeTexte.h"
@@ -10,6 +12,7 @@
 #include "app/layout/Paginateur.h"
 #include "platform/layout/TextContainer.h"
 #include "platform/text/TextAttachment.h"
+#include "common/LibreOffice.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -384,6 +387,36 @@ TEST(EchangeTexte, ACopiedTableLooksAsItDoesHere)
     ASSERT_TRUE(f);
     for (const TextBlock::Edge e : {TextBlock::MinX, TextBlock::MinY, TextBlock::MaxX, TextBlock::MaxY})
         EXPECT_EQ(f->width(TextBlock::Border, e), 0) << e;
+}
+
+TEST(EchangeTexte, LibreOfficeReadsACopiedTableAsItLooksHere)
+{
+    if (testsupport::soffice().isEmpty())
+        GTEST_SKIP() << "LibreOffice is not available";
+    QTemporaryDir tmp;
+    const QString html = tmp.filePath(QStringLiteral("copie.html")), lu = tmp.filePath(QStringLiteral("copie.fodt"));
+    ASSERT_TRUE(testsupport::writeFile(html, EchangeTexte::versHtml(facture()).toUtf8()));
+    const auto r = testsupport::libreOffice(tmp.path(),
+                                            {QStringLiteral("--infilter=HTML (StarWriter)"), QStringLiteral("--convert-to"),
+                                             QStringLiteral("fodt"), QStringLiteral("--outdir"), tmp.path(), html},
+                                            {lu});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    QFile f(lu);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString x = QString::fromUtf8(f.readAll());
+    // The dark header with its white words, the amounts at the right.
+    EXPECT_TRUE(x.contains(QStringLiteral("fo:background-color=\"#1f3a4d\""))) << x.toStdString();
+    EXPECT_TRUE(x.contains(QStringLiteral("fo:color=\"#ffffff\"")));
+    EXPECT_TRUE(x.contains(QStringLiteral("fo:text-align=\"end\"")));
+    // The rules under the lines and no other border: none on the layout table.
+    static const QRegularExpression bord(QStringLiteral("fo:border[-a-z]*=\"[^\"]*solid[^\"]*\""));
+    int regles = 0;
+    for (auto it = bord.globalMatch(x); it.hasNext();) {
+        const QString b = it.next().captured();
+        EXPECT_TRUE(b.startsWith(QStringLiteral("fo:border-bottom=")) && b.contains(QStringLiteral("#c8cdd2"))) << b.toStdString();
+        ++regles;
+    }
+    EXPECT_GE(regles, 1);
 }
 
 TEST(EchangeTexte, PastedHtmlKeepsColoursHighlightSizesFontsAndAlignment)

@@ -80,6 +80,18 @@ AttributedString titre(const QString &s, StyleParagraphe::Cas cas = StyleParagra
     return AttributedString(s, StyleParagraphe(cas).attributs());
 }
 
+// A report's start: an empty paragraph for its table of contents, "Introduction" (first level)
+// with a sentence, then a second-level heading.
+MutableAttributedString debutRapport(const QString &phrase, const QString &section)
+{
+    MutableAttributedString corps;
+    corps.append(texteDe(QStringLiteral("\n")));
+    corps.append(titre(QStringLiteral("Introduction\n")));
+    corps.append(texteDe(phrase + QLatin1Char('\n')));
+    corps.append(titre(section + QLatin1Char('\n'), StyleParagraphe::titre2));
+    return corps;
+}
+
 // A first-level heading "Premier" and a paragraph "abcd".
 DocumentTexte titreEtParagraphe()
 {
@@ -1010,11 +1022,7 @@ TEST_F(EditeurTest, AReportMadeWithTheCommandsOpensAgainWithoutRemarks)
 {
     // A report written here: headings, a table of contents, a footnote, a comment, a picture in
     // the text and a floating one, a header and a "Page N sur M" footer.
-    MutableAttributedString corps;
-    corps.append(texteDe(QStringLiteral("\n")));
-    corps.append(titre(QStringLiteral("Introduction\n")));
-    corps.append(texteDe(QStringLiteral("Le travail est décrit ici.\n")));
-    corps.append(titre(QStringLiteral("Détail\n"), StyleParagraphe::titre2));
+    MutableAttributedString corps = debutRapport(QStringLiteral("Le travail est décrit ici."), QStringLiteral("Détail"));
     corps.append(texteDe(QStringLiteral("Fin du rapport.\n")));
     auto e = ouvrir(documentDe(corps.copy()));
     TextStorage &t = e->manuscrit()->texte();
@@ -1095,11 +1103,7 @@ TEST_F(EditeurTest, FieldsGoIntoTheOpenHeaderOrFooterEditorOnly)
 
 TEST_F(EditeurTest, APageWithItsTableNotesAndNumberedFooterIsDrawn)
 {
-    MutableAttributedString corps;
-    corps.append(texteDe(QStringLiteral("\n")));
-    corps.append(titre(QStringLiteral("Introduction\n")));
-    corps.append(texteDe(QStringLiteral("Un roman célèbre et une date.\n")));
-    corps.append(titre(QStringLiteral("Méthode\n"), StyleParagraphe::titre2));
+    MutableAttributedString corps = debutRapport(QStringLiteral("Un roman célèbre et une date."), QStringLiteral("Méthode"));
     corps.append(texteDe(paragraphesDeTexte(3, 30)));
     corps.append(texteDe(QStringLiteral("Suite.\f\n")));
     corps.append(titre(QStringLiteral("Annexe\n")));
