@@ -14,6 +14,10 @@
 // (4) Paragraphs of one word (letters without a space) of 10,000 and of 80,000 letters laid
 //     out in A4 columns, in turn (median of 5): time per thousand letters, and its ratio from
 //     the short word to the long one (a long word costs time linear in its length: near 1).
+// (5) One paragraph of words of 1 MB and of 4 MB laid out page by page as the page layout grows
+//     it (a container added whenever the text runs out of them), in turn (median of 3): time
+//     per megabyte, and its ratio from the short paragraph to the long one (a paragraph going
+//     on from page to page costs time linear in its length: near 1).
 // Prints "name: value" lines, ratios as ratio_<what>.
 
 #include "platform/layout/LayoutManager.h"
@@ -203,6 +207,39 @@ int main(int argc, char **argv)
         std::printf("long_word_10k_ms_per_kchar: %.4f\n", median(parMilleCourt));
         std::printf("long_word_80k_ms_per_kchar: %.4f\n", median(parMilleLong));
         std::printf("ratio_long_word_80k_10k_per_char: %.2f\n", median(parMilleLong) / median(parMilleCourt));
+    }
+
+    // (5) One long paragraph, page by page.
+    {
+        auto paragrapheDe = [](int octets) {
+            // The generated text's words, its paragraph ends made spaces.
+            QString mots = TexteGenere::makeDocument(240).string();
+            mots.replace(QLatin1Char('\n'), QLatin1Char(' '));
+            QString s;
+            s.reserve(octets + mots.size());
+            while (s.size() < octets)
+                s += mots + QLatin1Char(' ');
+            s.truncate(octets);
+            return AttributedString(s, Attributes{{Attr::Font, FontDescriptor(QStringLiteral("Liberation Serif"), 12)}});
+        };
+        const AttributedString court = paragrapheDe(1000000), longPara = paragrapheDe(4000000);
+        std::vector<double> parMoCourt, parMoLong;
+        for (int run = 0; run < 3; ++run) {
+            for (const AttributedString *para : {&court, &longPara}) {
+                Laid l = makeLayout(*para, 0, page);
+                t.restart();
+                for (int added = 0; added < 20000; ++added) {
+                    TextContainer *c = TexteGenere::addPage(*l.lm, page);
+                    l.lm->ensureLayoutForTextContainer(c);
+                    if (l.lm->textContainerForGlyphAtIndex(para->length() - 1))
+                        break;
+                }
+                (para == &court ? parMoCourt : parMoLong).push_back(TexteGenere::msSince(t) / (para->length() / 1e6));
+            }
+        }
+        std::printf("long_paragraph_1mb_ms_per_mb: %.1f\n", median(parMoCourt));
+        std::printf("long_paragraph_4mb_ms_per_mb: %.1f\n", median(parMoLong));
+        std::printf("ratio_long_paragraph_4mb_1mb_per_mb: %.2f\n", median(parMoLong) / median(parMoCourt));
     }
 
     std::printf("ratio_first_page_edit: %.4f\n", median(first) / warm);

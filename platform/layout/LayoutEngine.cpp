@@ -2276,10 +2276,12 @@ private:
         if (d.keepGlyphs && breaking)
             d.keepLineGlyphs(p, firstPlaced);
         // A long document holds its lines for as long as it is open: no room left over from
-        // growing them one by one (placed again, a paragraph fills the room it has).
-        if (p.lines.capacity() > p.lines.size())
+        // growing them one by one (placed again, a paragraph fills the room it has). Not while
+        // it waits for more containers: its lines grow again in the next one (made to fit each
+        // time, they would be copied whole for each container).
+        if (ok && p.lines.capacity() > p.lines.size())
             p.lines.shrink_to_fit();
-        if (p.shaped.capacity() > p.shaped.size())
+        if (ok && p.shaped.capacity() > p.shaped.size())
             p.shaped.shrink_to_fit();
         if (bandNext > 0)
             cur.y = bandBottom;

@@ -883,3 +883,48 @@ TEST(Paginateur, ARowTallerThanManySheetsGetsThemAllAtOnceAndIsLaidOutAFewTimesO
         EXPECT_LE(lm.statistics().tableRowsLaidOut, 4);
     }
 }
+
+TEST(Paginateur, OneParagraphOfManySheetsIsLaidOutInTimeLinearInItsLength)
+{
+    // One paragraph of plain text over a hundred sheets and over twice as many: each sheet added
+    // went on with it from its first line again, a wait that grew as the square of its length
+    // (minutes for a paragraph of a few megabytes). Each line is placed once, as it is broken,
+    // whether the sheets come at once (an export) or step by step (a window).
+    const auto paragraphe = [](int mots) {
+        QString s;
+        s.reserve(mots * 8);
+        for (int i = 0; i < mots; ++i)
+            s += QStringLiteral("mot%1 ").arg(i % 97);
+        return s + QLatin1Char('\n');
+    };
+    for (const bool enEtapes : {false, true}) {
+        SCOPED_TRACE(enEtapes ? "step by step, as a window" : "at once, as an export");
+        qint64 placees[2] = {0, 0};
+        int feuilles[2] = {0, 0};
+        for (int taille = 0; taille < 2; ++taille) {
+            const DocumentTexte d = documentDe(paragraphe(40000 * (taille + 1)));
+            Composition p;
+            LayoutManager &lm = p.paginateur.layoutManager();
+            lm.resetStatistics();
+            if (enEtapes) {
+                p.manuscrit.charger(d);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !p.paginateur.enEtapes() && !p.paginateur.reflowPrevu(); }, 600000));
+            } else {
+                p.charger(d);
+            }
+            feuilles[taille] = int(p.feuilles.pages().size());
+            ASSERT_GT(feuilles[taille], 40 * (taille + 1));
+            EXPECT_NE(p.paginateur.conteneurDuCaractere(d.corps.length() - 2), std::nullopt);
+            const LayoutManager::Statistics s = lm.statistics();
+            EXPECT_EQ(s.linesRemade, 0);
+            EXPECT_LE(s.paragraphsShaped, 2);
+            // Each line once, and at most one line a sheet again (the text's end, where a reflow
+            // starts).
+            EXPECT_LE(s.linesPlaced, s.linesBroken + feuilles[taille]);
+            EXPECT_LE(s.linesBroken, 60 * feuilles[taille]);
+            placees[taille] = s.linesPlaced;
+        }
+        EXPECT_GE(feuilles[1], 2 * feuilles[0] - 2);
+        EXPECT_LE(placees[1], 2 * placees[0] + 2 * feuilles[1]);
+    }
+}
