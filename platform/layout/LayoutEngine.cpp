@@ -1884,7 +1884,7 @@ public:
         r.save = save;
         r.band = saveBand;
         r.bandBottom = saveBottom;
-        r.breakBeforeAt = breakBeforeAt;
+        r.breakBeforeAt = breakBeforeLeft >= 0 ? breakBeforeLeft : breakBeforeAt;
         r.containers = int(d.containers.size());
         return true;
     }
@@ -1957,6 +1957,9 @@ private:
         while (cur.container >= 0 && cur.container < d.containers.size()
                && d.delegate->layoutManagerShouldBreakBeforeParagraph(d.q, d.startOf(pi) + breakBeforeAt, cur.container, cur.y))
             d.advanceContainer(cur);
+        // Out of containers before the delegate let the text stay: it is asked again where the
+        // next container comes (goOn).
+        breakBeforeLeft = cur.container >= d.containers.size() ? breakBeforeAt : -1;
         breakBeforeAt = -1;
     }
 
@@ -2326,6 +2329,7 @@ private:
     double spAfterBox = 0;  // a bordered group's space after, below its box
     const double lineSpacing;
     int breakBeforeAt = -1;  // the page break before the paragraph, still to be followed
+    int breakBeforeLeft = -1;  // one whose containers ran out before the delegate let the text stay
     Cursor entry;            // the cursor at the paragraph's start, after its page break
     bool groupLast = false;
     double insetBottom = 0;

@@ -7,6 +7,7 @@
 #include "app/layout/CouleursMarques.h"
 #include "platform/ui/PageScrollView.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QGraphicsView>
 #include <QImage>
@@ -324,5 +325,117 @@ TEST(VuePage, AHeaderOrFooterTallerThanItsMarginPushesTheBodyTextAwayOnScreenAnd
                 EXPECT_LT(corps.second, bas.first);
             }
         }
+    }
+}
+
+namespace {
+
+// A picture of one colour, as the .docx reader gives it: its character has no font of its own.
+AttributedString imageUnie(QColor couleur, QSizeF taille)
+{
+    QImage image(40, 40, QImage::Format_RGB32);
+    image.fill(couleur);
+    QByteArray octets;
+    QBuffer tampon(&octets);
+    tampon.open(QIODevice::WriteOnly);
+    image.save(&tampon, "PNG");
+    return AttributedString(QString(QChar(0xFFFC)),
+                            Attributes{{Attr::Attachment, TextAttachment::create(octets, QStringLiteral("public.png"), taille)}});
+}
+
+// The pixels of a colour in an image: their bounding box (null when none).
+QRect boiteDeCouleur(const QImage &img, QColor c, int tolerance = 40)
+{
+    QRect r;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor p = img.pixelColor(x, y);
+            if (std::abs(p.red() - c.red()) < tolerance && std::abs(p.green() - c.green()) < tolerance
+                && std::abs(p.blue() - c.blue()) < tolerance)
+                r = r.united(QRect(x, y, 1, 1));
+        }
+    return r;
+}
+
+}  // namespace
+
+TEST(VuePage, InlinePicturesOfSeveralHeightsStandInTheirPlaceInTheirOwnLines)
+{
+    // A caption, then a paragraph with three pictures in its text, a little taller than the
+    // text each, the last one going on to the next line. Each is drawn where it stands, on its
+    // own line's baseline, and each line holds its tallest picture: none reaches over the line
+    // above (pictures as read from a file, without a font, were left out of the line's height,
+    // which the page then brought back to the text's: the picture at the start of the second
+    // line lay over the start of the first, the first line's over the caption).
+    const QColor rouge(230, 0, 0), vert(0, 170, 0), bleu(0, 0, 230);
+    MutableAttributedString t(QStringLiteral("Figure 1 : une légende juste au-dessus des images.\nUne image "), corpsTexte());
+    t.append(imageUnie(rouge, QSizeF(34, 45)));
+    t.append(QStringLiteral(" au milieu d'une ligne, près d'un JPEG "), corpsTexte());
+    t.append(imageUnie(vert, QSizeF(60, 25)));
+    t.append(QStringLiteral(" et d'un GIF "), corpsTexte());
+    t.append(imageUnie(bleu, QSizeF(200, 37)));
+    t.append(QStringLiteral(" qui passe à la ligne suivante.\nUn paragraphe après les images.\n"), corpsTexte());
+    const AttributedString corps = t.copy();
+    const QString texte = corps.string();
+    Composition p;
+    p.charger(documentDe(corps));
+    LayoutManager &lm = p.paginateur.layoutManager();
+    const int logo = int(texte.indexOf(QChar(0xFFFC)));
+    const int photo = int(texte.indexOf(QChar(0xFFFC), logo + 1));
+    const int gif = int(texte.indexOf(QChar(0xFFFC), photo + 1));
+    const int apres = gif + 2;  // the text after the last picture
+    // As wanted: the first two pictures on the paragraph's first line, the third one on its second.
+    ASSERT_EQ(lm.lineFragmentRectForGlyphAtIndex(logo), lm.lineFragmentRectForGlyphAtIndex(photo));
+    ASSERT_GT(lm.lineFragmentRectForGlyphAtIndex(gif).top(), lm.lineFragmentRectForGlyphAtIndex(photo).top());
+    // Where the layout puts them, on the sheet (points).
+    const QPointF colonne = p.manuscrit.cadreColonne(0, 0).topLeft();
+    const auto x = [&](int i) { return colonne.x() + lm.locationForGlyphAtIndex(i).x(); };
+    const auto ligneBasse = [&](int i) { return colonne.y() + lm.lineFragmentUsedRectForGlyphAtIndex(i).bottom(); };
+    const auto baseline = [&](int i) {
+        return colonne.y() + lm.lineFragmentRectForGlyphAtIndex(i).top() + lm.baselineOffsetForGlyphAtIndex(i);
+    };
+
+    QTemporaryDir dossier;
+    const QString pdf = dossier.filePath(QStringLiteral("f.pdf"));
+    {
+        QFile f(pdf);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(Sortie::pdf(p.feuilles));
+    }
+    QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"),
+                                                   QStringLiteral("-singlefile"), pdf, dossier.filePath(QStringLiteral("f"))});
+    const QImage imprime(dossier.filePath(QStringLiteral("f.png")));
+    ASSERT_FALSE(imprime.isNull());
+    VuePage *page = p.feuilles.pages()[0];
+    QImage ecran(page->boundingRect().size().toSize(), QImage::Format_RGB32);
+    ecran.fill(Qt::white);
+    {
+        QPainter painter(&ecran);
+        p.feuilles.render(&painter, QRectF(QPointF(), ecran.size()), page->sceneBoundingRect());
+    }
+    for (const auto &[nom, img] : {std::pair{"screen", ecran}, std::pair{"pdf", imprime}}) {
+        SCOPED_TRACE(nom);
+        ASSERT_EQ(img.width(), qRound(page->boundingRect().width()));
+        const QRect r = boiteDeCouleur(img, rouge), v = boiteDeCouleur(img, vert), b = boiteDeCouleur(img, bleu);
+        ASSERT_FALSE(r.isNull());
+        ASSERT_FALSE(v.isNull());
+        ASSERT_FALSE(b.isNull());
+        // Each in its place: where its character is, standing on its line's baseline, its size.
+        for (const auto &[boite, i, taille] :
+             {std::tuple{r, logo, QSizeF(34, 45)}, std::tuple{v, photo, QSizeF(60, 25)}, std::tuple{b, gif, QSizeF(200, 37)}}) {
+            EXPECT_NEAR(boite.left(), x(i), 1.5) << i;
+            EXPECT_NEAR(boite.bottom() + 1, baseline(i), 1.5) << i;
+            EXPECT_NEAR(boite.width(), taille.width(), 2) << i;
+            EXPECT_NEAR(boite.height(), taille.height(), 2) << i;
+        }
+        // Each line holds its pictures: the first one's below the caption, the second one's
+        // below the first one's pictures, its text on the picture's baseline.
+        EXPECT_GE(r.top() + 1.5, ligneBasse(0));
+        EXPECT_GE(b.top(), std::max(r.bottom(), v.bottom()));
+        EXPECT_NEAR(baseline(apres), b.bottom() + 1, 1.5);
+        EXPECT_GE(lm.lineFragmentRectForGlyphAtIndex(logo).height(), 45);
+        EXPECT_GE(lm.lineFragmentRectForGlyphAtIndex(gif).height(), 37);
+        // The paragraph after them below the last picture.
+        EXPECT_GT(baseline(int(texte.indexOf(QStringLiteral("Un paragraphe")))), b.bottom() + 10);
     }
 }
