@@ -209,6 +209,59 @@ TEST(LayoutBreaking, AParagraphGoingOnInANewContainerIsPlacedOnFromWhereItStoppe
     }
 }
 
+// What a paragraph going on from container to container placed before stays only while its
+// containers stay: an earlier one made shorter or given an exclusion, one taken away and put
+// back, and the paragraph comes out as a fresh layout into the containers as they are.
+TEST(LayoutBreaking, AParagraphGoingOnInANewContainerFollowsChangesOfTheContainersItReached)
+{
+    const AttributedString text(words(5000), bodyAttributes());
+    const int n = text.length();
+    const QSizeF size(300, 200);
+    TextStorage storage(text);
+    LayoutManager lm;
+    storage.addLayoutManager(&lm);
+    int added = 0;
+    for (int round = 0; round < 2000; ++round) {
+        auto tc = std::make_shared<TextContainer>(size);
+        tc->setLineFragmentPadding(0);
+        lm.addTextContainer(tc);
+        ++added;
+        lm.ensureLayoutForTextContainer(tc.get());
+        if (lm.textContainerForGlyphAtIndex(n - 1))
+            break;
+        if (added % 7 == 3)
+            lm.textContainer(added - 2)->setSize(QSizeF(300, 180));  // one it filled, shorter
+        if (added % 7 == 5)
+            lm.textContainer(added - 1)->setExclusionRects({QRectF(0, 60, 150, 30)});  // its last one
+        if (added % 7 == 6) {
+            // An empty one added and taken away again (as a page layout does), then a second
+            // one taken away and put back.
+            auto extra = std::make_shared<TextContainer>(size);
+            lm.addTextContainer(extra);
+            lm.removeTextContainerAt(lm.containerCount() - 1);
+            auto last = lm.textContainers().back();
+            lm.removeTextContainerAt(lm.containerCount() - 1);
+            lm.addTextContainer(last);
+            lm.ensureLayoutForTextContainer(last.get());
+        }
+    }
+    ASSERT_GT(added, 30);
+    ASSERT_TRUE(lm.textContainerForGlyphAtIndex(n - 1));
+    EXPECT_GT(lm.statistics().paragraphsContinued, 0);
+    Flow once(text, added, size);
+    for (int i = 0; i < added; ++i) {
+        once.c(i)->setSize(lm.textContainer(i)->size());
+        once.c(i)->setExclusionRects(lm.textContainer(i)->exclusionRects());
+    }
+    once.lm.ensureLayoutUntilEnd();
+    const std::vector<int> starts = lineStarts(lm, n);
+    EXPECT_EQ(starts, lineStarts(once.lm, n));
+    for (int i : starts) {
+        EXPECT_EQ(lm.lineFragmentRectForGlyphAtIndex(i), once.lm.lineFragmentRectForGlyphAtIndex(i)) << i;
+        EXPECT_EQ(lm.containerIndexForCharacter(i), once.lm.containerIndexForCharacter(i)) << i;
+    }
+}
+
 TEST(LayoutBreaking, PastTheFirstFiveHundredTabsBetweenTwoForcedBreaksEachTakesASpacesRoom)
 {
     // A thousand tabs in one paragraph (a hostile file's: line breaking spent more on each tab
