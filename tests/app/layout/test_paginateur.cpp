@@ -14,6 +14,22 @@
 
 #include <utility>
 
+namespace {
+
+// Loads a document and lays it out to its end, at once as an export does, or step by step as a
+// window does (false when the steps did not end).
+bool chargerJusquAuBout(Composition &p, const DocumentTexte &d, bool enEtapes)
+{
+    if (!enEtapes) {
+        p.charger(d);
+        return true;
+    }
+    p.manuscrit.charger(d);
+    return QTest::qWaitFor([&] { return !p.paginateur.enEtapes() && !p.paginateur.reflowPrevu(); }, 600000);
+}
+
+}  // namespace
+
 TEST(Paginateur, EmptyDocumentHasOneSheetWithItsColumns)
 {
     for (int n : {1, 2, 3}) {
@@ -872,12 +888,7 @@ TEST(Paginateur, ARowTallerThanManySheetsGetsThemAllAtOnceAndIsLaidOutAFewTimesO
         Composition p;
         LayoutManager &lm = p.paginateur.layoutManager();
         lm.resetStatistics();
-        if (enEtapes) {
-            p.manuscrit.charger(d);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !p.paginateur.enEtapes() && !p.paginateur.reflowPrevu(); }, 600000));
-        } else {
-            p.charger(d);
-        }
+        ASSERT_TRUE(chargerJusquAuBout(p, d, enEtapes));
         EXPECT_GT(p.feuilles.pages().size(), 30);
         EXPECT_NE(p.paginateur.conteneurDuCaractere(p.manuscrit.texte().length() - 2), std::nullopt);
         EXPECT_LE(lm.statistics().tableRowsLaidOut, 4);
@@ -906,12 +917,7 @@ TEST(Paginateur, OneParagraphOfManySheetsIsLaidOutInTimeLinearInItsLength)
             Composition p;
             LayoutManager &lm = p.paginateur.layoutManager();
             lm.resetStatistics();
-            if (enEtapes) {
-                p.manuscrit.charger(d);
-                ASSERT_TRUE(QTest::qWaitFor([&] { return !p.paginateur.enEtapes() && !p.paginateur.reflowPrevu(); }, 600000));
-            } else {
-                p.charger(d);
-            }
+            ASSERT_TRUE(chargerJusquAuBout(p, d, enEtapes));
             feuilles[taille] = int(p.feuilles.pages().size());
             ASSERT_GT(feuilles[taille], 40 * (taille + 1));
             EXPECT_NE(p.paginateur.conteneurDuCaractere(d.corps.length() - 2), std::nullopt);

@@ -7,7 +7,6 @@
 #include "app/layout/CouleursMarques.h"
 #include "platform/ui/PageScrollView.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QGraphicsView>
 #include <QImage>
@@ -29,6 +28,37 @@ AttributedString pied()
     t.append(QStringLiteral(" "), corpsTexte());
     t.append(QStringLiteral("x"), corpsTexte().with(AttributsVL::champ(), 4));
     return t.copy();
+}
+
+// Sheet feuille (from 0) as the screen shows it, on fond, one pixel a point.
+QImage feuilleAEcran(Composition &p, int feuille, QColor fond = Qt::white)
+{
+    VuePage *page = p.feuilles.pages()[feuille];
+    QImage ecran(page->boundingRect().size().toSize(), QImage::Format_RGB32);
+    ecran.fill(fond);
+    QPainter painter(&ecran);
+    p.feuilles.render(&painter, QRectF(QPointF(), ecran.size()), page->sceneBoundingRect());
+    return ecran;
+}
+
+// The document's PDF, written in dossier (empty when it could not be).
+QString pdfDans(Composition &p, const QTemporaryDir &dossier)
+{
+    const QString pdf = dossier.filePath(QStringLiteral("f.pdf"));
+    QFile f(pdf);
+    if (!f.open(QIODevice::WriteOnly) || f.write(Sortie::pdf(p.feuilles)) <= 0)
+        return {};
+    return pdf;
+}
+
+// Sheet feuille (from 0) of a PDF as pdftoppm draws it, one pixel a point (null when none).
+QImage feuilleImprimee(const QString &pdf, int feuille, const QTemporaryDir &dossier)
+{
+    const QString base = dossier.filePath(QStringLiteral("p%1").arg(feuille));
+    QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"),
+                                                   QStringLiteral("-f"), QString::number(feuille + 1), QStringLiteral("-l"),
+                                                   QString::number(feuille + 1), QStringLiteral("-singlefile"), pdf, base});
+    return QImage(base + QStringLiteral(".png"));
 }
 
 }  // namespace
@@ -144,25 +174,13 @@ TEST(VuePage, PastillesAndMarksAreOnScreenOnlyTheRestIsInThePdf)
     p.charger(d);
     p.feuilles.setCommentaireActif(1);
     // On screen: the sheet with its pastille and the active comment's stronger yellow.
-    VuePage *page = p.feuilles.pages()[0];
-    QImage ecran(page->boundingRect().size().toSize(), QImage::Format_RGB32);
-    ecran.fill(Qt::gray);
-    {
-        QPainter painter(&ecran);
-        p.feuilles.render(&painter, QRectF(QPointF(), ecran.size()), page->sceneBoundingRect());
-    }
+    const QImage ecran = feuilleAEcran(p, 0, Qt::gray);
     EXPECT_GT(pixelsDeCouleur(ecran, CouleursMarques::commentaireActif()), 200);
     // In the PDF: no pastille, no comment yellow at all.
     QTemporaryDir dossier;
-    const QString pdf = dossier.filePath(QStringLiteral("f.pdf"));
-    {
-        QFile f(pdf);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(Sortie::pdf(p.feuilles));
-    }
-    QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"),
-                                                   QStringLiteral("-singlefile"), pdf, dossier.filePath(QStringLiteral("f"))});
-    const QImage imprime(dossier.filePath(QStringLiteral("f.png")));
+    const QString pdf = pdfDans(p, dossier);
+    ASSERT_FALSE(pdf.isEmpty());
+    const QImage imprime = feuilleImprimee(pdf, 0, dossier);
     ASSERT_FALSE(imprime.isNull());
     EXPECT_EQ(pixelsDeCouleur(imprime, CouleursMarques::commentaireActif(), 6), 0);
     EXPECT_EQ(pixelsDeCouleur(imprime, CouleursMarques::commentaire(), 6), 0);
@@ -286,26 +304,12 @@ TEST(VuePage, AHeaderOrFooterTallerThanItsMarginPushesTheBodyTextAwayOnScreenAnd
     // What is seen, on screen and in the PDF: on each sheet, no body line among the header's or
     // the footer's.
     QTemporaryDir dossier;
-    const QString pdf = dossier.filePath(QStringLiteral("f.pdf"));
-    {
-        QFile fichier(pdf);
-        ASSERT_TRUE(fichier.open(QIODevice::WriteOnly));
-        fichier.write(Sortie::pdf(p.feuilles));
-    }
+    const QString pdf = pdfDans(p, dossier);
+    ASSERT_FALSE(pdf.isEmpty());
     for (int s = 0; s < 3; ++s) {
         SCOPED_TRACE(s);
-        VuePage *page = p.feuilles.pages()[s];
-        QImage ecran(page->boundingRect().size().toSize(), QImage::Format_RGB32);
-        ecran.fill(Qt::white);
-        {
-            QPainter painter(&ecran);
-            p.feuilles.render(&painter, QRectF(QPointF(), ecran.size()), page->sceneBoundingRect());
-        }
-        QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"),
-                                                       QStringLiteral("-f"), QString::number(s + 1), QStringLiteral("-l"),
-                                                       QString::number(s + 1), QStringLiteral("-singlefile"), pdf,
-                                                       dossier.filePath(QStringLiteral("p%1").arg(s))});
-        const QImage imprime(dossier.filePath(QStringLiteral("p%1.png").arg(s)));
+        const QImage ecran = feuilleAEcran(p, s);
+        const QImage imprime = feuilleImprimee(pdf, s, dossier);
         ASSERT_FALSE(imprime.isNull());
         if (!qEnvironmentVariableIsEmpty("VELMORA_PAGES_PNG_DIR")) {
             ecran.save(qEnvironmentVariable("VELMORA_PAGES_PNG_DIR") + QStringLiteral("/entete-haut-ecran-%1.png").arg(s));
@@ -335,12 +339,8 @@ AttributedString imageUnie(QColor couleur, QSizeF taille)
 {
     QImage image(40, 40, QImage::Format_RGB32);
     image.fill(couleur);
-    QByteArray octets;
-    QBuffer tampon(&octets);
-    tampon.open(QIODevice::WriteOnly);
-    image.save(&tampon, "PNG");
     return AttributedString(QString(QChar(0xFFFC)),
-                            Attributes{{Attr::Attachment, TextAttachment::create(octets, QStringLiteral("public.png"), taille)}});
+                            Attributes{{Attr::Attachment, TextAttachment::create(octetsPng(image), QStringLiteral("public.png"), taille)}});
 }
 
 // The pixels of a colour in an image: their bounding box (null when none).
@@ -396,23 +396,12 @@ TEST(VuePage, InlinePicturesOfSeveralHeightsStandInTheirPlaceInTheirOwnLines)
     };
 
     QTemporaryDir dossier;
-    const QString pdf = dossier.filePath(QStringLiteral("f.pdf"));
-    {
-        QFile f(pdf);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(Sortie::pdf(p.feuilles));
-    }
-    QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"),
-                                                   QStringLiteral("-singlefile"), pdf, dossier.filePath(QStringLiteral("f"))});
-    const QImage imprime(dossier.filePath(QStringLiteral("f.png")));
+    const QString pdf = pdfDans(p, dossier);
+    ASSERT_FALSE(pdf.isEmpty());
+    const QImage imprime = feuilleImprimee(pdf, 0, dossier);
     ASSERT_FALSE(imprime.isNull());
+    const QImage ecran = feuilleAEcran(p, 0);
     VuePage *page = p.feuilles.pages()[0];
-    QImage ecran(page->boundingRect().size().toSize(), QImage::Format_RGB32);
-    ecran.fill(Qt::white);
-    {
-        QPainter painter(&ecran);
-        p.feuilles.render(&painter, QRectF(QPointF(), ecran.size()), page->sceneBoundingRect());
-    }
     for (const auto &[nom, img] : {std::pair{"screen", ecran}, std::pair{"pdf", imprime}}) {
         SCOPED_TRACE(nom);
         ASSERT_EQ(img.width(), qRound(page->boundingRect().width()));
