@@ -357,6 +357,19 @@ QRect boiteDeCouleur(const QImage &img, QColor c, int tolerance = 40)
     return r;
 }
 
+// The dark pixels (text) in a zone of an image.
+int encreDans(const QImage &img, const QRect &zone)
+{
+    int n = 0;
+    const QRect z = zone.intersected(img.rect());
+    for (int y = z.top(); y <= z.bottom(); ++y)
+        for (int x = z.left(); x <= z.right(); ++x) {
+            const QColor p = img.pixelColor(x, y);
+            n += p.red() < 110 && p.green() < 110 && p.blue() < 110;
+        }
+    return n;
+}
+
 }  // namespace
 
 TEST(VuePage, InlinePicturesOfSeveralHeightsStandInTheirPlaceInTheirOwnLines)
@@ -426,5 +439,24 @@ TEST(VuePage, InlinePicturesOfSeveralHeightsStandInTheirPlaceInTheirOwnLines)
         EXPECT_GE(lm.lineFragmentRectForGlyphAtIndex(gif).height(), 37);
         // The paragraph after them below the last picture.
         EXPECT_GT(baseline(int(texte.indexOf(QStringLiteral("Un paragraphe")))), b.bottom() + 10);
+        // Seen on the sheet alone: the logo and the photo each between the words around it, on
+        // their baseline; the GIF at the start of the next line, nothing before it there, the
+        // words after it on its baseline.
+        for (const QRect &boite : {r, v}) {
+            EXPECT_GT(encreDans(img, QRect(QPoint(boite.left() - 8, boite.bottom() - 8), QPoint(boite.left() - 1, boite.bottom()))), 0)
+                << boite.left();
+            EXPECT_GT(encreDans(img, QRect(QPoint(boite.right() + 1, boite.bottom() - 8), QPoint(boite.right() + 8, boite.bottom()))), 0)
+                << boite.left();
+        }
+        EXPECT_GT(r.left(), colonne.x() + 40);
+        EXPECT_GT(v.left(), r.right() + 100);
+        EXPECT_NEAR(b.left(), colonne.x(), 1.5);
+        EXPECT_EQ(encreDans(img, QRect(QPoint(0, b.top()), QPoint(b.left() - 1, b.bottom()))), 0);
+        EXPECT_GT(encreDans(img, QRect(QPoint(b.right() + 1, b.bottom() - 8), QPoint(b.right() + 8, b.bottom()))), 0);
+        // Each line as tall as its tallest picture: beside it, above its own words, no text at
+        // all (neither the caption nor the line above).
+        for (const QRect &boite : {r, b})
+            EXPECT_EQ(encreDans(img, QRect(QPoint(0, boite.top()), QPoint(img.width() - 1, boite.bottom() - 14))), 0)
+                << boite.top();
     }
 }
