@@ -934,3 +934,47 @@ TEST(Paginateur, OneParagraphOfManySheetsIsLaidOutInTimeLinearInItsLength)
         EXPECT_LE(placees[1], 2 * placees[0] + 2 * feuilles[1]);
     }
 }
+
+TEST(Paginateur, OneParagraphGoingOnFromSheetToSheetStepByStepComesOutAsLaidOutAtOnce)
+{
+    // One paragraph over a hundred sheets, its lines of several heights: larger words now and
+    // then, and pictures taller than the text (without a font of their own, as read from a
+    // file), some of them on a sheet's last line or first. Laid out step by step as a window
+    // does, each step going on with the paragraph where the last one stopped, it comes out as
+    // laid out at once (an export): each character on the same sheet, on the same line, and
+    // each picture's line as tall as the picture.
+    MutableAttributedString t;
+    QList<std::pair<int, double>> images;
+    for (int i = 0; i < 60000; ++i) {
+        if (i % 89 == 40) {
+            const double h = 18 + i % 31;
+            images.append({t.length(), h});
+            t.append(AttributedString(QString(QChar(0xFFFC)),
+                                      Attributes{{Attr::Attachment, TextAttachment::create(QByteArray("x"), QString(), QSizeF(30, h))}}));
+        }
+        t.append(QStringLiteral("mot%1 ").arg(i % 13), corpsTexte(i % 41 == 7 ? 20 : 12));
+    }
+    t.append(QStringLiteral("\n"), corpsTexte());
+    const DocumentTexte d = documentDe(t.copy());
+    Composition entier;
+    ASSERT_TRUE(chargerJusquAuBout(entier, d, false));
+    Composition etapes;
+    ASSERT_TRUE(chargerJusquAuBout(etapes, d, true));
+    ASSERT_GT(entier.feuilles.pages().size(), 3 * Paginateur::PagesParEtape);
+    EXPECT_EQ(etapes.feuilles.pages().size(), entier.feuilles.pages().size());
+    EXPECT_GT(etapes.paginateur.layoutManager().statistics().paragraphsContinued, 0);
+    EXPECT_EQ(conteneurs(etapes), conteneurs(entier));
+    LayoutManager &a = entier.paginateur.layoutManager(), &b = etapes.paginateur.layoutManager();
+    int differentes = 0;
+    for (int i = 0; i < d.corps.length() - 1; ++i)
+        differentes += a.lineFragmentRectForGlyphAtIndex(i) != b.lineFragmentRectForGlyphAtIndex(i)
+            || a.baselineOffsetForGlyphAtIndex(i) != b.baselineOffsetForGlyphAtIndex(i);
+    EXPECT_EQ(differentes, 0);
+    int tropBasses = 0, enHaut = 0;
+    for (const auto &[i, h] : images) {
+        tropBasses += b.lineFragmentRectForGlyphAtIndex(i).height() < h || b.baselineOffsetForGlyphAtIndex(i) < h;
+        enHaut += b.lineFragmentRectForGlyphAtIndex(i).top() < 1;
+    }
+    EXPECT_EQ(tropBasses, 0);
+    EXPECT_GT(enHaut, 0);
+}
