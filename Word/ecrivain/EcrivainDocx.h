@@ -253,6 +253,8 @@ std::vector<const ControleConserve *> chaineControles(const ControleConserve *c,
 QString avecFinsDeLigne(const AttributedString &texte, Range plage, QString chaine);
 // Text elements of a string (w:t or w:delText, tabs, breaks, symbols).
 QString texteDeSegment(QStringView texte, bool supprime, bool secours);
+// A comment's reference run.
+QString referenceCommentaire(int id);
 // End of a comment range and its reference run.
 QString finCommentaire(int id);
 // The XML with each tracked-change id left to the writer (kept properties: XmlConserve's mark
@@ -392,6 +394,8 @@ public:
     DefStyle base = baseFixe();
     std::optional<int> commentaireOuvert;
     std::vector<int> commentairesEcrits;
+    // The comments written at a point (Commentaire::point) rather than around their passage.
+    QHash<int, Commentaire::Point> commentairesAuPoint;
     qint64 idRevision = 1; // 64 bits: a comment identifier of INT_MAX still gives a next one
     QMap<int, std::vector<ObjetFlottant>> objetsParParagraphe;
     int dernierParagraphe = -1;

@@ -303,11 +303,15 @@ QString numeroterRevisions(QString xml, qint64 &prochain)
     return xml;
 }
 
+QString referenceCommentaire(int id)
+{
+    return QLatin1String("<w:r><w:commentReference w:id=\"") + QString::number(id) + QLatin1String("\"/></w:r>");
+}
+
 QString finCommentaire(int id)
 {
-    const QString n = QString::number(id);
-    return QLatin1String("<w:commentRangeEnd w:id=\"") + n + QLatin1String("\"/><w:r><w:commentReference w:id=\"") + n
-        + QLatin1String("\"/></w:r>");
+    return QLatin1String("<w:commentRangeEnd w:id=\"") + QString::number(id) + QLatin1String("\"/>")
+        + referenceCommentaire(id);
 }
 
 QString avecFinsDeLigne(const AttributedString &texte, Range plage, QString chaine)

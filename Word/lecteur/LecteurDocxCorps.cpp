@@ -548,7 +548,7 @@ Lecture::Report Lecture::lireParagraphe(Element para, const Parcours &p, const R
         }
         if (it->position < cible.length() && !commentairesPoses.contains(it->id)
             && !cible.attribute(AttributsVL::commentaire(), it->position).isValid())
-            marquerCommentaire(it->id, it->position, 1, cible);
+            marquerAuPoint(it->id, it->position, Commentaire::Point::AvantSonCaractere, cible);
         it = commentairesAuPoint.erase(it);
     }
 

@@ -544,6 +544,8 @@ public:
     // The bookmarks one character may lie in.
     static constexpr size_t SignetsImbriquesMax = 64;
     void marquerCommentaire(int id, int debut, int longueur, MutableAttributedString &cible);
+    // A comment on a point: the character at `position`, which lies on that side of the point.
+    void marquerAuPoint(int id, int position, Commentaire::Point point, MutableAttributedString &cible);
 
     // Helpers of those readers (LecteurDocxListes.cpp, LecteurDocxMarges.cpp,
     // LecteurDocxTableaux.cpp, LecteurDocxDessins.cpp, LecteurDocxNotes.cpp).

@@ -754,7 +754,7 @@ void Lecture::lireReferenceCommentaire(Element reference, MutableAttributedStrin
         // A comment on a point marks the character before it, or the next one when that
         // one is another comment's.
         if (!cible.isEmpty() && !cible.attribute(AttributsVL::commentaire(), cible.length() - 1).isValid())
-            marquerCommentaire(*id, cible.length() - 1, 1, cible);
+            marquerAuPoint(*id, cible.length() - 1, Commentaire::Point::ApresSonCaractere, cible);
         else
             commentairesAuPoint.push_back(CommentaireAuPoint{*id, &cible, cible.length()});
     }

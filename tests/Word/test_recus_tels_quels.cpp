@@ -1,7 +1,7 @@
 // What a received document held in a form the model shows otherwise is written back in that
 // form by a save without edit: ruby over its base text, a symbol of a symbol font, line feeds
 // inside a run's text, the East Asian layout of a run, an empty border that takes a style's
-// away. Saved twice, it gives the same package.
+// away, a comment on a point. Saved twice, it gives the same package.
 #include "EcrivainTestSupport.h"
 #include "FixturesDocx.h"
 
@@ -191,4 +191,62 @@ TEST(EcrivainDocxRecus, BordureVideQuiOteCelleDuStyle)
     EXPECT_FALSE(vide.first_child());
     EXPECT_TRUE(paras[1].child("w:pPr").child("w:pBdr").child("w:top"));
     relectureStable(lu);
+}
+
+// ---- Comments on a point -------------------------------------------------------------------------
+
+TEST(EcrivainDocxRecus, CommentaireAUnPointResteAUnPoint)
+{
+    // Comments given by their reference alone (no range), as some programs write them: after a
+    // word, at the start of a paragraph (the character before is the previous paragraph's end),
+    // two at one place; beside them a comment on a range. Each is written back as it came.
+    const QString ref = s(R"(<w:r><w:commentReference w:id="%1"/></w:r>)");
+    const QString corps =
+        para(texte(s("Avant")) + ref.arg(0) + texte(s(" après")))
+        + para(ref.arg(1) + texte(s("Début")))
+        + para(texte(s("Deux")) + ref.arg(2) + ref.arg(3) + texte(s(" fin")))
+        + para(texte(s("Un ")) + s(R"(<w:commentRangeStart w:id="4"/>)") + texte(s("mot")) + s(R"(<w:commentRangeEnd w:id="4"/>)")
+               + ref.arg(4));
+    QString commentaires;
+    for (int i = 0; i < 5; ++i)
+        commentaires += s(R"(<w:comment w:id="%1" w:author="Anne" w:date="2024-03-01T10:00:00Z"><w:p><w:r><w:t>Note %1</w:t></w:r></w:p></w:comment>)")
+                            .arg(i);
+    const DocumentTexte lu = fixtures::lire(corps, {{s("word/comments.xml"), fixtures::partie("comments", commentaires)}});
+    ASSERT_EQ(lu.corps.string(), s("Avant après\nDébut\nDeux fin\nUn mot\n"));
+    ASSERT_EQ(lu.commentaires.size(), 5);
+
+    Paquet p(lu);
+    const auto &d = p.xml(s("word/document.xml"));
+    EXPECT_EQ(tous(d, "//w:commentRangeStart").size(), 1u);
+    EXPECT_EQ(attr(un(d, "//w:commentRangeStart"), "w:id"), "4");
+    EXPECT_EQ(tous(d, "//w:commentRangeEnd").size(), 1u);
+    EXPECT_EQ(tous(d, "//w:commentReference").size(), 5u);
+    // Each reference where it stood: the text before it and after it in its paragraph.
+    const auto autour = [&](const char *id) {
+        const auto r = un(d, (std::string("//w:r[w:commentReference/@w:id='") + id + "']").c_str());
+        std::string avant, apres;
+        bool vu = false;
+        for (const auto &n : r.parent().children()) {
+            if (n == r) {
+                vu = true;
+                continue;
+            }
+            for (const auto &t : n.select_nodes(".//w:t"))
+                (vu ? apres : avant) += t.node().text().get();
+        }
+        return avant + "|" + apres;
+    };
+    EXPECT_EQ(autour("0"), "Avant| après");
+    EXPECT_EQ(autour("1"), "|Début");
+    EXPECT_EQ(autour("2"), "Deux| fin");
+    EXPECT_EQ(autour("3"), "Deux| fin");
+    relectureStable(lu);
+
+    // A passage made longer by the user: a range.
+    MutableAttributedString t(lu.corps);
+    t.addAttribute(AttributsVL::commentaire(), 0, Range(0, 5));
+    DocumentTexte etendu = lu;
+    etendu.corps = t.copy();
+    Paquet q(etendu);
+    EXPECT_TRUE(un(q.xml(s("word/document.xml")), "//w:commentRangeStart[@w:id='0']"));
 }
