@@ -345,7 +345,8 @@ using ControleConservePtr = std::shared_ptr<const ControleConserve>;
 // they get outside any table. While the cell still shows those borders, its own w:tcBorders and
 // the table's w:tblBorders are written back as they came; while it still stands at that place
 // of a grid of that size, its paragraphs and their runs are written as they differ from what
-// the table's style gives them there.
+// the table's style gives them there. A cell added beside it as a copy of it knows it too (its
+// borders and shading then come from the style).
 struct CaseLue {
     struct Donne {
         Attributes texte;
@@ -359,10 +360,22 @@ struct CaseLue {
     };
     std::array<double, 4> largeursBords{};
     std::array<QRgb, 4> couleursBords{};
+    // The shading it showed (0: none), and whether its table's style gave it (the cell had no
+    // w:shd of its own). While the cell shows it, the style still gives it, wherever the cell
+    // stands: it gets no shading of its own (nor does a row added beside it, which takes the
+    // band of its place), or its own as it came.
+    QRgb fond = 0;
+    bool fondDuStyle = false;
     int ligne = 0, colonne = 0;
     int lignes = 0, colonnes = 0;
     QMap<QString, Style> styles;
     bool operator==(const CaseLue &) const = default;
+    // The shading a cell's block shows, as `fond` holds it.
+    static QRgb fondDe(const TextBlock &bloc)
+    {
+        const QColor c = bloc.backgroundColor();
+        return c.isValid() && c.alpha() > 0 ? c.rgba() : 0;
+    }
 };
 using CaseLuePtr = std::shared_ptr<const CaseLue>;
 

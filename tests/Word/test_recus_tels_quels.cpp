@@ -1,7 +1,8 @@
 // What a received document held in a form the model shows otherwise is written back in that
 // form by a save without edit: ruby over its base text, a symbol of a symbol font, line feeds
 // inside a run's text, the East Asian layout of a run, an empty border that takes a style's
-// away, a comment on a point. Saved twice, it gives the same package.
+// away, a comment on a point, the shading and borders a table's style gives its cells. Saved
+// twice, it gives the same package.
 #include "EcrivainTestSupport.h"
 #include "FixturesDocx.h"
 
@@ -249,4 +250,56 @@ TEST(EcrivainDocxRecus, CommentaireAUnPointResteAUnPoint)
     etendu.corps = t.copy();
     Paquet q(etendu);
     EXPECT_TRUE(un(q.xml(s("word/document.xml")), "//w:commentRangeStart[@w:id='0']"));
+}
+
+// ---- Table styles ------------------------------------------------------------------------------
+
+namespace {
+
+// A table style of banded rows under a header row, with its borders.
+const char *const StyleBandes =
+    R"(<w:style w:type="table" w:styleId="Bandes"><w:name w:val="Bandes"/><w:tblPr><w:tblStyleRowBandSize w:val="1"/>)"
+    R"(<w:tblBorders><w:top w:val="single" w:sz="8" w:space="0" w:color="4472C4"/><w:bottom w:val="single" w:sz="8" w:space="0" w:color="4472C4"/>)"
+    R"(<w:insideH w:val="single" w:sz="4" w:space="0" w:color="4472C4"/></w:tblBorders></w:tblPr>)"
+    R"(<w:tblStylePr w:type="firstRow"><w:rPr><w:b/><w:color w:val="FFFFFF"/></w:rPr><w:tcPr><w:shd w:val="clear" w:color="auto" w:fill="4472C4"/></w:tcPr></w:tblStylePr>)"
+    R"(<w:tblStylePr w:type="band1Horz"><w:tcPr><w:shd w:val="clear" w:color="auto" w:fill="D9E2F3"/></w:tcPr></w:tblStylePr></w:style>)";
+
+} // namespace
+
+TEST(EcrivainDocxRecus, LesCasesPrennentLeurFondDuStyleDuTableau)
+{
+    // A table in a banded style, one of its cells shaded by a pattern of its own: the cells show
+    // the style's bands; written back, the style gives them still (no shading nor borders of
+    // their own), and the shaded cell keeps its own as it came.
+    QString lignes;
+    for (int i = 0; i < 5; ++i) {
+        const QString propre = i == 3 ? s(R"(<w:shd w:val="pct10" w:color="auto" w:fill="FFFF00"/>)") : QString();
+        lignes += s(R"(<w:tr><w:tc><w:tcPr><w:tcW w:w="2000" w:type="dxa"/>%2</w:tcPr><w:p><w:r><w:t>L%1</w:t></w:r></w:p></w:tc>)"
+                    R"(<w:tc><w:tcPr><w:tcW w:w="2000" w:type="dxa"/></w:tcPr><w:p><w:r><w:t>M%1</w:t></w:r></w:p></w:tc></w:tr>)")
+                      .arg(i)
+                      .arg(propre);
+    }
+    const QString tableau = s(R"(<w:tbl><w:tblPr><w:tblStyle w:val="Bandes"/><w:tblW w:w="0" w:type="auto"/>)"
+                              R"(<w:tblLook w:val="04A0" w:firstRow="1" w:lastRow="0" w:firstColumn="1" w:lastColumn="0" w:noHBand="0" w:noVBand="1"/>)"
+                              R"(</w:tblPr><w:tblGrid><w:gridCol w:w="2000"/><w:gridCol w:w="2000"/></w:tblGrid>)")
+        + lignes + s("</w:tbl>") + para(texte(s("Fin")));
+    const DocumentTexte lu = fixtures::lire(tableau, {{s("word/styles.xml"), fixtures::partie("styles", s(StyleBandes))}});
+    const auto fond = [&](const char *t) {
+        const int i = int(lu.corps.string().indexOf(s(t)));
+        const auto blocs = lu.corps.attribute(Attr::ParagraphStyle, i).paragraphStyle().textBlocks;
+        return blocs.isEmpty() ? QColor() : blocs.last()->backgroundColor();
+    };
+    EXPECT_EQ(fond("L0"), QColor(0x44, 0x72, 0xC4));
+    EXPECT_EQ(fond("M1"), QColor(0xD9, 0xE2, 0xF3));
+    EXPECT_FALSE(fond("M2").isValid());
+    EXPECT_EQ(fond("L3"), QColor(0xFF, 0xFF, 0x00));
+
+    Paquet p(lu);
+    const auto &d = p.xml(s("word/document.xml"));
+    const auto fonds = tous(d, "//w:tc/w:tcPr/w:shd");
+    ASSERT_EQ(fonds.size(), 1u);
+    EXPECT_EQ(attr(fonds[0], "w:val"), "pct10");
+    EXPECT_EQ(attr(fonds[0], "w:fill"), "FFFF00");
+    EXPECT_TRUE(tous(d, "//w:tc/w:tcPr/w:tcBorders").empty());
+    relectureStable(lu);
 }
