@@ -141,6 +141,31 @@ TEST_F(EditeurTest, DesObjetsAncresRecusEnregistresParLEditeurRestentCommeIlsEta
               attendu.value(QStringLiteral("word/document.xml")).toStdString());
 }
 
+TEST_F(EditeurTest, UneImagePlusLargeQueLeTexteGardeSaTailleDansLeFichier)
+{
+    // A banner 6.3 inches wide on a page whose text is 6 inches wide: the pages show it brought
+    // down to the text's width; saved without an edit, the file keeps the size it gave it.
+    const QString image = QStringLiteral(
+        R"(<w:r><w:drawing><wp:inline distT="0" distB="0" distL="0" distR="0"><wp:extent cx="5760720" cy="1440180"/>)"
+        R"(<wp:docPr id="1" name="Picture 1"/><a:graphic><a:graphicData uri="http://schemas.openxmlformats.org/drawingml/2006/picture">)"
+        R"(<pic:pic xmlns:pic="http://schemas.openxmlformats.org/drawingml/2006/picture"><pic:nvPicPr><pic:cNvPr id="0" name="banniere.png"/><pic:cNvPicPr/></pic:nvPicPr>)"
+        R"(<pic:blipFill><a:blip r:embed="rImage"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill><pic:spPr><a:xfrm><a:off x="0" y="0"/>)"
+        R"(<a:ext cx="5760720" cy="1440180"/></a:xfrm><a:prstGeom prst="rect"/></pic:spPr></pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>)");
+    const QString corps = para(image) + para(texte(QStringLiteral("Sous la bannière.")))
+        + QStringLiteral(R"(<w:sectPr><w:pgSz w:w="12240" w:h="15840"/><w:pgMar w:top="1440" w:right="1800" w:bottom="1440" w:left="1800"/></w:sectPr>)");
+    const DocumentTexte lu = LecteurDocx::lireOctets(fixtures::paquet(
+        {{QStringLiteral("word/document.xml"), fixtures::document(corps)},
+         {QStringLiteral("word/_rels/document.xml.rels"), fixtures::relations({{QStringLiteral("rImage"), QStringLiteral("media/banniere.png")}})},
+         {QStringLiteral("word/media/banniere.png"), png(630, 150)}}));
+    auto e = ouvrir(lu);
+    const TextAttachmentPtr montree = e->manuscrit()->texte().attribute(Attr::Attachment, 0).attachment();
+    ASSERT_TRUE(montree);
+    EXPECT_NEAR(montree->bounds.width(), 432, 1) << "shown at the text's width";
+    const QString document = QString::fromUtf8(entrees(e->documentTexte()).value(QStringLiteral("word/document.xml")));
+    EXPECT_TRUE(document.contains(QStringLiteral(R"(<wp:extent cx="5760720" cy="1440180"/>)"))) << document.toStdString();
+    EXPECT_EQ(document, QString::fromUtf8(entrees(lu).value(QStringLiteral("word/document.xml"))));
+}
+
 TEST_F(EditeurTest, UneLigneAjouteeAUnTableauRecuPrendLaBandeDeSaPlace)
 {
     // A table of banded rows under a header row, from its style: a row added with Tab at its
