@@ -245,6 +245,7 @@ Redaction::Redaction(const DocumentTexte &document)
     }
     for (const StyleDocument &s : doc.styles)
         stylesDocument.emplace(s.id, s); // the first of an identifier counts
+    m_indexStyles = IndexStyles(doc.styles);
     // Written back as it came (see xmlStyleDocument), a received "Normal" says whether it is the
     // default paragraph style; a document whose styles flag none has its paragraphs name it.
     if (const auto normal = stylesDocument.find(QStringLiteral("Normal")); normal != stylesDocument.end())
@@ -430,6 +431,7 @@ QByteArray Redaction::generer(const QDateTime &maintenant)
 
     // Styles, settings, numbering.
     grouperStylesNumerotes();
+    indexerGroupes();
     partieDocument.ajouter(QStringLiteral("styles"), QStringLiteral("styles.xml"));
     partieDocument.ajouter(QStringLiteral("settings"), QStringLiteral("settings.xml"));
     if (!groupes.empty()) {
@@ -676,6 +678,25 @@ QByteArray ecrire(const DocumentTexte &document, const QDateTime &maintenant)
 {
     Redaction r(document);
     return r.generer(maintenant);
+}
+
+QByteArray ecrire(const DocumentTexte &document, const QDateTime &maintenant, Statistiques &statistiques)
+{
+    Redaction r(document);
+    // Filled in also when the write throws.
+    struct Releve {
+        const Redaction &r;
+        Statistiques &s;
+        ~Releve() { s = r.statistiques(); }
+    } releve{r, statistiques};
+    return r.generer(maintenant);
+}
+
+Statistiques Redaction::statistiques() const
+{
+    Statistiques s;
+    s.stylesParcourus = m_indexStyles.pas();
+    return s;
 }
 
 QByteArray ecrire(const DocumentTexte &document)
