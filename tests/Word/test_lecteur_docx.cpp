@@ -95,6 +95,19 @@ TEST(LecteurDocx, UnusableMainDocumentIsTheDocxErrorThatSaysWhy)
               QStringLiteral("texte du document illisible"));
     EXPECT_EQ(erreur(paquet({{QStringLiteral("word/document.xml"), "<w:document><w:body><w:p>"}}), CodeDocx::Illisible),
               QStringLiteral("texte du document illisible"));
+    // A reference to the null character, which no XML document may hold (the parser would
+    // silently end the text there), in a body read whole or in stretches.
+    for (const int paragraphes : {1, 2000}) {
+        const QByteArray nul =
+            partie("document", QStringLiteral("<w:p/>").repeated(paragraphes - 1)
+                                   + QStringLiteral("<w:p><w:r><w:t>avant&#0;apres</w:t></w:r></w:p>"));
+        EXPECT_EQ(erreur(paquet({{QStringLiteral("word/document.xml"), nul}}), CodeDocx::Illisible),
+                  QStringLiteral("texte du document illisible"))
+            << paragraphes;
+        EXPECT_EQ(erreur(paquet({{QStringLiteral("word/document.xml"), enUtf16(nul)}}), CodeDocx::Illisible),
+                  QStringLiteral("texte du document illisible"))
+            << paragraphes;
+    }
     EXPECT_EQ(erreur(paquet({{QStringLiteral("word/document.xml"), partie("document", QStringLiteral("<w:x/>"))}}),
                      CodeDocx::PasDeCorps),
               QStringLiteral("pas de corps de document"));
