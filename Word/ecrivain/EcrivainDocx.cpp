@@ -330,7 +330,7 @@ void Redaction::repartirObjets(const std::vector<Paragraphe> &paragraphes)
     }
 }
 
-QByteArray Redaction::generer(const QDateTime &maintenant)
+QByteArray Redaction::generer(const QDateTime &maintenant, bool verifierSeulement)
 {
     // Styles.
     releverStyles();
@@ -503,6 +503,8 @@ QByteArray Redaction::generer(const QDateTime &maintenant)
         if (total > Zip::TailleMaxTotale || paragraphes > LecteurDocx::ParagraphesMax)
             refuser();
     }
+    if (verifierSeulement)
+        return QByteArray();
 
     // The package.
     const ProprietesDocument *proprietes = doc.conserve ? &doc.conserve->proprietes : nullptr;
@@ -697,6 +699,12 @@ Statistiques Redaction::statistiques() const
     Statistiques s;
     s.stylesParcourus = m_indexStyles.pas();
     return s;
+}
+
+void verifier(const DocumentTexte &document)
+{
+    Redaction r(document);
+    r.generer(QDateTime(), true);
 }
 
 QByteArray ecrire(const DocumentTexte &document)

@@ -36,6 +36,7 @@
 #include <QStringView>
 #include <QUrl>
 
+#include <functional>
 #include <map>
 #include <unordered_map>
 #include <memory>
@@ -60,6 +61,9 @@ struct Statistiques {
     qint64 stylesParcourus = 0; // styles climbed up chains of styles based on each other
 };
 QByteArray ecrire(const DocumentTexte &document, const QDateTime &maintenant, Statistiques &statistiques);
+// Throws what ecrire would throw for the document's parts past the reader's bounds
+// (CodeDocx::NonRelisible), without making the archive: whether the document can be saved.
+void verifier(const DocumentTexte &document);
 // Builds the bytes and writes them to the file whole or not at all (AtomicFile: the
 // bytes checked on the disk, then the file replaced; left as it was on failure). Throws ErreurWord of domain
 // "Fichier" (code: the QFileDevice error, description "le fichier n’a pas pu être
@@ -369,8 +373,9 @@ public:
     Redaction(const Redaction &) = delete;
     Redaction &operator=(const Redaction &) = delete;
 
-    // Runs every step and returns the package bytes.
-    QByteArray generer(const QDateTime &maintenant);
+    // Runs every step and returns the package bytes; with `verifierSeulement`, stops once the
+    // parts are checked against the reader's bounds (and returns nothing).
+    QByteArray generer(const QDateTime &maintenant, bool verifierSeulement = false);
 
     // Fields, in the order of the writer's description.
     DocumentTexte doc;
@@ -472,6 +477,10 @@ public:
     // Runs.
     std::vector<Segment> segments(const AttributedString &texte, Range plage, const Contexte &contexte,
                                   bool garderMarques = false) const;
+    // The same segments handed one after the other to `faire` as each is complete: a paragraph
+    // of a million runs never holds them all at once.
+    void pourChaqueSegment(const AttributedString &texte, Range plage, const Contexte &contexte, bool garderMarques,
+                           const std::function<void(const Segment &)> &faire) const;
     // The runs of a paragraph; its first `sautes` characters (page breaks written as
     // a page break before the paragraph) are left out.
     QString ecrireSegments(const AttributedString &texte, const Paragraphe &p, const Texte &base,

@@ -1431,6 +1431,19 @@ TEST(LecteurDocx, WhatOpensCanBeSavedAndOpenedAgainAndWhatCouldNotIsRefusedWithI
         EXPECT_LE(s.paragraphesLus, trop);
     }
 
+    // What the reader takes but the writer would write past the bounds a reader keeps (each tab
+    // of a text is an element of its own in the saved file): refused as it opens, with its
+    // reason, rather than refused at every save once edited.
+    const QByteArray tabulations = document("<w:p><w:r><w:t xml:space=\"preserve\">"
+                                            + QByteArray(int(LecteurDocx::BalisesPartieMax) + 1, '\t') + "</w:t></w:r></w:p>");
+    try {
+        LecteurDocx::lireOctets(paquet({{QStringLiteral("word/document.xml"), tabulations}}));
+        ADD_FAILURE() << "read";
+    } catch (const ErreurWord &e) {
+        EXPECT_TRUE(e.est(CodeDocx::NonEnregistrable)) << e.what();
+        EXPECT_EQ(e.description, QStringLiteral("document trop volumineux pour être enregistré"));
+    }
+
     // As many as a document may hold: read, saved, read again, the same.
     const DocumentTexte d = LecteurDocx::lireOctets(
         paquet({{QStringLiteral("word/document.xml"), document(QByteArray("<w:p/>").repeated(int(LecteurDocx::ParagraphesMax)))}}));
