@@ -373,6 +373,7 @@ void Lecture::lireCorpsEnTranches(CorpsEnTranches &t, const std::function<void(C
     // The blocks parsed ahead live as long as the other parts.
     const std::vector<Element> gardes = enfants(enfant("body", t.sections->arbre.document_element()));
     racinesParContenu.push_back(t.sections->arbre);
+    racinesRetenues.insert(t.sections->arbre.internal_object());
     m_documents.push_back(std::move(t.sections));
     lireSections(gardes);
 
@@ -396,6 +397,7 @@ void Lecture::lireCorpsEnTranches(CorpsEnTranches &t, const std::function<void(C
         // Listed while it is read, as the whole tree would be.
         const PartieAnalysee *lue = tranche.get();
         racinesParContenu.push_back(tranche->arbre);
+        racinesRetenues.insert(tranche->arbre.internal_object());
         m_documents.push_back(std::move(tranche));
         for (size_t i = debut; i < fin; ++i)
             marche.lire(t.garde(i) ? gardes[garde++] : elements[i - debut]);
@@ -403,6 +405,7 @@ void Lecture::lireCorpsEnTranches(CorpsEnTranches &t, const std::function<void(C
         racinesParContenu.erase(std::find(racinesParContenu.begin(), racinesParContenu.end(), Element(lue->arbre)));
         const auto document = std::find_if(m_documents.begin(), m_documents.end(),
                                            [&](const auto &d) { return d.get() == lue; });
+        racinesRetenues.remove((*document)->arbre.internal_object());
         (*document)->arbre.reset();
         tampon = std::move((*document)->octets);
         m_documents.erase(document);
@@ -424,6 +427,7 @@ Element Lecture::retenir(Analyse analyse)
     const Element racine = analyse.partie->arbre.document_element();
     if (analyse.partie->parContenu)
         racinesParContenu.push_back(analyse.partie->arbre);
+    racinesRetenues.insert(analyse.partie->arbre.internal_object());
     m_documents.push_back(std::move(analyse.partie));
     return racine;
 }

@@ -736,8 +736,7 @@ TextBlockPtr Lecture::blocBordures(Element pBdr)
     // The key is the XML text of the element, numbered once per distinct text. Elements of
     // the parsed parts live until the end of the read and are remembered by identity;
     // those of a temporary copy (a table cell's) are not.
-    const bool durable = std::any_of(m_documents.begin(), m_documents.end(),
-                                     [&](const auto &d) { return pBdr.root() == d->arbre; });
+    const bool durable = racinesRetenues.contains(pBdr.root().internal_object());
     int cle = durable ? filetsParElement.value(pBdr.internal_object(), 0) : 0;
     if (cle == 0) {
         const QByteArray xml = xmlDe(pBdr);

@@ -797,6 +797,9 @@ public:
         bool parContenu = false;
     };
     std::vector<std::unique_ptr<PartieAnalysee>> m_documents;
+    // Their trees' document nodes, to tell an element of them (a tree alive to the end of the
+    // read) at once, however many parts were read.
+    QSet<const void *> racinesRetenues;
     // A main document whose body is parsed a stretch of BlocsParRestitution blocks at a time (one
     // of more blocks than that), so that the tree of the whole never exists at once: each stretch is parsed as a document of its
     // own (a copy of the root's and the body's start tags as they came, with their namespace
