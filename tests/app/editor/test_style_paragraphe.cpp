@@ -199,7 +199,7 @@ TEST(ResolutionStyle, DocumentDefinitionsOverBuiltInsAndParents)
     attendu.id = QStringLiteral("Inconnu");
     EXPECT_EQ(resoudreStyle(styles, QStringLiteral("Inconnu")), attendu);
     EXPECT_EQ(resoudreStyle(styles, QStringLiteral("Inconnu")).nom, QStringLiteral("Corps de texte"));
-    EXPECT_EQ(resoudreStyle({}, QStringLiteral("heading1")).nom, QStringLiteral("Corps de texte"));
+    EXPECT_EQ(resoudreStyle(QList<StyleDocument>{}, QStringLiteral("heading1")).nom, QStringLiteral("Corps de texte"));
 
     // Its own parent: on body text.
     attendu = corps;
