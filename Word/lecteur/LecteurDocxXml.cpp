@@ -437,6 +437,8 @@ public:
 
 bool referenceCaractereNul(QByteArrayView octets)
 {
+    if (octets.isEmpty())
+        return false;  // nothing to look at (nor a buffer to give memchr)
     const Unites u(octets);
     // Most parts hold none: each '&' looked at once, and only a reference to U+0000 makes the
     // markup be followed.

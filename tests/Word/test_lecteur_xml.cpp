@@ -188,6 +188,8 @@ TEST(LecteurXml, AReferenceToTheNullCharacterIsNotWellFormed)
             EXPECT_EQ(analyserAvec(enPlace, doc16, utf16Parse), !c.refuse) << "UTF-16LE " << c.texte;
         }
     }
+    // An empty part, with no bytes behind it at all, holds none.
+    EXPECT_FALSE(referenceCaractereNul(QByteArrayView()));
 }
 
 TEST(LecteurXml, TheBodyIsCutIntoItsBlocksOrLeftToTheWholeParse)
