@@ -245,6 +245,7 @@ Redaction::Redaction(const DocumentTexte &document)
     }
     for (const StyleDocument &s : doc.styles)
         stylesDocument.emplace(s.id, s); // the first of an identifier counts
+    m_indexStyles = IndexStyles(doc.styles);
     // Written back as it came (see xmlStyleDocument), a received "Normal" says whether it is the
     // default paragraph style; a document whose styles flag none has its paragraphs name it.
     if (const auto normal = stylesDocument.find(QStringLiteral("Normal")); normal != stylesDocument.end())
@@ -346,7 +347,7 @@ void Redaction::repartirObjets(const std::vector<Paragraphe> &paragraphes)
     }
 }
 
-QByteArray Redaction::generer(const QDateTime &maintenant)
+QByteArray Redaction::generer(const QDateTime &maintenant, bool verifierSeulement)
 {
     // Styles.
     releverStyles();
@@ -447,6 +448,7 @@ QByteArray Redaction::generer(const QDateTime &maintenant)
 
     // Styles, settings, numbering.
     grouperStylesNumerotes();
+    indexerGroupes();
     partieDocument.ajouter(QStringLiteral("styles"), QStringLiteral("styles.xml"));
     partieDocument.ajouter(QStringLiteral("settings"), QStringLiteral("settings.xml"));
     if (!groupes.empty()) {
@@ -518,6 +520,8 @@ QByteArray Redaction::generer(const QDateTime &maintenant)
         if (total > Zip::TailleMaxTotale || paragraphes > LecteurDocx::ParagraphesMax)
             refuser();
     }
+    if (verifierSeulement)
+        return QByteArray();
 
     // The package.
     const ProprietesDocument *proprietes = doc.conserve ? &doc.conserve->proprietes : nullptr;
@@ -693,6 +697,31 @@ QByteArray ecrire(const DocumentTexte &document, const QDateTime &maintenant)
 {
     Redaction r(document);
     return r.generer(maintenant);
+}
+
+QByteArray ecrire(const DocumentTexte &document, const QDateTime &maintenant, Statistiques &statistiques)
+{
+    Redaction r(document);
+    // Filled in also when the write throws.
+    struct Releve {
+        const Redaction &r;
+        Statistiques &s;
+        ~Releve() { s = r.statistiques(); }
+    } releve{r, statistiques};
+    return r.generer(maintenant);
+}
+
+Statistiques Redaction::statistiques() const
+{
+    Statistiques s;
+    s.stylesParcourus = m_indexStyles.pas();
+    return s;
+}
+
+void verifier(const DocumentTexte &document)
+{
+    Redaction r(document);
+    r.generer(QDateTime(), true);
 }
 
 QByteArray ecrire(const DocumentTexte &document)

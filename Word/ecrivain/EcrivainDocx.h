@@ -21,6 +21,7 @@
 // writer (EcrivainDocx*.cpp) and its tests.
 #include "Word/modele/DocumentTexte.h"
 #include "Word/modele/FinSection.h"
+#include "Word/modele/IndexStyles.h"
 #include "Word/modele/Revision.h"
 #include "platform/text/AttributedString.h"
 
@@ -35,6 +36,7 @@
 #include <QStringView>
 #include <QUrl>
 
+#include <functional>
 #include <map>
 #include <unordered_map>
 #include <memory>
@@ -54,6 +56,14 @@ QByteArray ecrire(const DocumentTexte &document);
 // The same bytes, for the moment given (time stamps of the entries and
 // docProps/core.xml).
 QByteArray ecrire(const DocumentTexte &document, const QDateTime &maintenant);
+// What one write did, counted as it goes (tests, benchmarks): a bound on work shows in it.
+struct Statistiques {
+    qint64 stylesParcourus = 0; // styles climbed up chains of styles based on each other
+};
+QByteArray ecrire(const DocumentTexte &document, const QDateTime &maintenant, Statistiques &statistiques);
+// Throws what ecrire would throw for the document's parts past the reader's bounds
+// (CodeDocx::NonRelisible), without making the archive: whether the document can be saved.
+void verifier(const DocumentTexte &document);
 // Builds the bytes and writes them to the file whole or not at all (AtomicFile: the
 // bytes checked on the disk, then the file replaced; left as it was on failure). Throws ErreurWord of domain
 // "Fichier" (code: the QFileDevice error, description "le fichier n’a pas pu être
@@ -370,8 +380,9 @@ public:
     Redaction(const Redaction &) = delete;
     Redaction &operator=(const Redaction &) = delete;
 
-    // Runs every step and returns the package bytes.
-    QByteArray generer(const QDateTime &maintenant);
+    // Runs every step and returns the package bytes; with `verifierSeulement`, stops once the
+    // parts are checked against the reader's bounds (and returns nothing).
+    QByteArray generer(const QDateTime &maintenant, bool verifierSeulement = false);
 
     // Fields, in the order of the writer's description.
     DocumentTexte doc;
@@ -475,6 +486,10 @@ public:
     // Runs.
     std::vector<Segment> segments(const AttributedString &texte, Range plage, const Contexte &contexte,
                                   bool garderMarques = false) const;
+    // The same segments handed one after the other to `faire` as each is complete: a paragraph
+    // of a million runs never holds them all at once.
+    void pourChaqueSegment(const AttributedString &texte, Range plage, const Contexte &contexte, bool garderMarques,
+                           const std::function<void(const Segment &)> &faire) const;
     // The runs of a paragraph; its first `sautes` characters (page breaks written as
     // a page break before the paragraph) are left out.
     QString ecrireSegments(const AttributedString &texte, const Paragraphe &p, const Texte &base,
@@ -658,9 +673,10 @@ private:
                                              QSet<QString> &enCours) const;
     void releverParagraphes(const std::optional<AttributedString> &texte, const QString &styleParDefaut,
                             QHash<QString, std::vector<std::pair<Texte, int>>> &histogramme);
-    // Document styles whose link to their parent closes a loop of parents: walking
-    // the chain of each style in document order, the link into the first repeated
-    // style is cut. Such a style is written, and defined, without parent.
+    // Document styles whose link to their parent closes a loop of parents (walking the
+    // chain of each style in document order, the link into the first repeated style is
+    // cut), or would make a chain of more than IndexStyles::ChaineMax styles. Such a style
+    // is written, and defined, without parent.
     void couperBoucles();
     bool parentCoupe(const QString &id) const { return m_parentsCoupes.contains(id); }
     QSet<QString> m_parentsCoupes;
@@ -682,7 +698,13 @@ private:
     // A new w:num numbering G's list again from valeur at that level, which G's items then
     // refer to.
     void nouvelleReprise(GroupeListe &G, int niveau, int valeur);
-    QHash<QString, std::optional<StyleDocument::Numerotation>> m_numerotationsDesStyles;
+    // The document's styles by id (the first of an id counts), with their chains and the
+    // numbering each gives its paragraphs, worked out once for each.
+    IndexStyles m_indexStyles;
+
+public:
+    // The work done so far (see Statistiques).
+    Statistiques statistiques() const;
 };
 
 } // namespace EcrivainDocx

@@ -377,6 +377,14 @@ std::vector<Segment> Redaction::segments(const AttributedString &texte, Range pl
                                          bool garderMarques) const
 {
     std::vector<Segment> liste;
+    pourChaqueSegment(texte, plage, contexte, garderMarques, [&liste](const Segment &s) { liste.push_back(s); });
+    return liste;
+}
+
+void Redaction::pourChaqueSegment(const AttributedString &texte, Range plage, const Contexte &contexte,
+                                  bool garderMarques, const std::function<void(const Segment &)> &faire) const
+{
+    std::optional<Segment> enCours;  // the last one, still growing over equal runs
     // The text of the last link met, which the runs of the same link share: a long target is
     // held once, not once per run of the paragraph.
     AttributeValue dernierLien;
@@ -418,8 +426,8 @@ std::vector<Segment> Redaction::segments(const AttributedString &texte, Range pl
             s.noteFin = int(noteFin.toInt());
         s.controle = a.value(AttributsVL::controle()).object<ControleConserve>();
 
-        if (!liste.empty()) {
-            Segment &l = liste.back();
+        if (enCours) {
+            Segment &l = *enCours;
             if (l.plage.end() == r.location && !l.piece && !s.piece && !l.objet && !s.objet && l.texte == s.texte
                 && l.champ == s.champ && l.note == s.note && l.noteFin == s.noteFin && l.lien == s.lien
                 && l.commentaire == s.commentaire && memeRevision(l.insertion, s.insertion)
@@ -429,10 +437,12 @@ std::vector<Segment> Redaction::segments(const AttributedString &texte, Range pl
                 l.plage.length += r.length;
                 return;
             }
+            faire(l);
         }
-        liste.push_back(std::move(s));
+        enCours = std::move(s);
     });
-    return liste;
+    if (enCours)
+        faire(*enCours);
 }
 
 QString Redaction::envelopperRevision(const QString &run, const Segment &segment)
@@ -773,8 +783,6 @@ QString Redaction::commentaireDeLaMarque(const AttributedString &texte, const Pa
 QString Redaction::ecrireSegments(const AttributedString &texte, const Paragraphe &p, const Texte &base,
                                   Partie &partie, const Contexte &contexte, bool premierDeNote, bool garderMarques, int sautes)
 {
-    const std::vector<Segment> liste =
-        segments(texte, Range(p.debut + sautes, p.longueur - sautes), contexte, garderMarques);
     const bool dernier = !p.aTerminateur() || p.terminateur + 1 >= texte.length();
     SegmentsEcrits e{texte, p, base, partie, contexte, premierDeNote, dernier, {}, {}, {}, false, -1};
     if (!dernier)
@@ -787,8 +795,12 @@ QString Redaction::ecrireSegments(const AttributedString &texte, const Paragraph
     if (contexte.corps && !garderMarques && p.longueur > sautes)
         e.x += commentairesDuMarqueur(texte, p, sautes);
 
-    for (size_t k = 0; k < liste.size(); ++k)
-        ecrireSegment(e, liste[k], k == 0);
+    bool premier = true;
+    pourChaqueSegment(texte, Range(p.debut + sautes, p.longueur - sautes), contexte, garderMarques,
+                      [&](const Segment &s) {
+                          ecrireSegment(e, s, premier);
+                          premier = false;
+                      });
     finirSegments(e);
     if (contexte.corps)
         e.x += commentaireDeLaMarque(texte, p);

@@ -1,6 +1,7 @@
 // Block walker and paragraphs: the property cascade, list markers, paragraph borders
 // and section ends.
 #include "Word/lecteur/LecteurDocxLecture.h"
+#include "Word/modele/IndexStyles.h"
 #include "Word/modele/UnitesDocx.h"
 
 #include "Word/polices/Symboles.h"
@@ -190,10 +191,10 @@ std::vector<const Style *> Lecture::chaineStyles(const QString &id) const
     std::vector<const Style *> chaine;
     QSet<QString> vus;
     std::optional<QString> courant = id;
-    // A chain also stops after as many ancestors as the reader's depth bound, like at a
-    // cycle: no real style sheet comes near it, a hostile one cannot make every lookup
-    // climb thousands of styles.
-    while (courant && chaine.size() < size_t(ProfondeurMax)) {
+    // A chain also stops after IndexStyles::ChaineMax styles, like at a cycle, as the writer's
+    // and the editor's do: no real style sheet comes near it, a hostile one cannot make every
+    // lookup climb thousands of styles.
+    while (courant && chaine.size() < size_t(IndexStyles::ChaineMax)) {
         const auto it = styles.find(*courant);
         if (it == styles.end() || vus.contains(*courant))
             break;
@@ -751,8 +752,7 @@ TextBlockPtr Lecture::blocBordures(Element pBdr)
     // The key is the XML text of the element, numbered once per distinct text. Elements of
     // the parsed parts live until the end of the read and are remembered by identity;
     // those of a temporary copy (a table cell's) are not.
-    const bool durable = std::any_of(m_documents.begin(), m_documents.end(),
-                                     [&](const auto &d) { return pBdr.root() == d->arbre; });
+    const bool durable = racinesRetenues.contains(pBdr.root().internal_object());
     int cle = durable ? filetsParElement.value(pBdr.internal_object(), 0) : 0;
     if (cle == 0) {
         const QByteArray xml = xmlDe(pBdr);

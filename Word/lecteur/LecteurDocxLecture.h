@@ -133,6 +133,10 @@ public:
     void lire();
     // The finished document (after lire()).
     DocumentTexte resultatFinal() const;
+    // The same, refused as the writer would refuse to save it (ErreurWord, CodeDocx::
+    // NonEnregistrable): what opens can be saved. The writer is asked only when what was read
+    // is large enough for its parts to reach the bounds it keeps (see LecteurDocx.cpp).
+    DocumentTexte resultatEnregistrable() const;
 
     // Replaces liens and liensExternes with the relationships of that .rels part. When
     // `images` is given and the part is walked now (not taken from relationsLues), the package
@@ -759,6 +763,9 @@ public:
         // The main document cut into stretches (`partie` is then its tree without the body's
         // blocks); none when it was parsed whole.
         std::unique_ptr<CorpsEnTranches> tranches;
+        // The part's bytes and its '<' (0 when it was absent).
+        qsizetype octets = 0;
+        qsizetype balises = 0;
     };
     // `parContenu`: the part is listed in racinesParContenu once kept. `enTranches`: the part is
     // the main document, whose body's blocks are left out of the tree and parsed later a stretch
@@ -780,6 +787,13 @@ public:
 
     // The work done so far.
     Statistiques stats;
+    // The size of the XML read, part by part: the largest part's bytes, the largest of a part's
+    // bytes plus ten times its '<', and all parts' bytes.
+    struct TailleLue {
+        qint64 octetsMax = 0;
+        qint64 poidsMax = 0;
+        qint64 octets = 0;
+    } tailleLue;
 
     // Parsed parts, alive until the reader is discarded (elements of them are kept
     // in styles, defaults, section ends and notes), each with the bytes its tree points into;
@@ -790,6 +804,9 @@ public:
         bool parContenu = false;
     };
     std::vector<std::unique_ptr<PartieAnalysee>> m_documents;
+    // Their trees' document nodes, to tell an element of them (a tree alive to the end of the
+    // read) at once, however many parts were read.
+    QSet<const void *> racinesRetenues;
     // A main document whose body is parsed a stretch of BlocsParRestitution blocks at a time (one
     // of more blocks than that), so that the tree of the whole never exists at once: each stretch is parsed as a document of its
     // own (a copy of the root's and the body's start tags as they came, with their namespace

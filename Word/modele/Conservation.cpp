@@ -273,6 +273,18 @@ QString ProprietesGardees::description() const
     return QStringLiteral("ProprietesGardees(%1)").arg(QStringList(m_elements.keys()).join(QLatin1Char(',')));
 }
 
+size_t SectionConservee::hash() const
+{
+    size_t h = qHashMulti(0, porteMarges, continueLu, paragrapheEnSaFin, colonnesLues.colonnes, colonnesLues.separateur);
+    for (const Reference &r : references)
+        h = qHashMulti(h, r.entete, r.type, int(r.modele), r.marge ? r.marge->chemin : QString());
+    for (const Enfant &e : enfants)
+        h = qHashMulti(h, e.nom, e.xml ? e.xml->xmlBrut() : QString());
+    if (paragrapheSeul)
+        h = qHashMulti(h, paragrapheSeul->xmlBrut());
+    return h;
+}
+
 const SectionConservee::Enfant *SectionConservee::enfant(const QString &nom) const
 {
     for (const Enfant &e : enfants)

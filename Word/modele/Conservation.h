@@ -466,6 +466,10 @@ public:
 
     const Enfant *enfant(const QString &nom) const;
     bool operator==(const SectionConservee &) const = default;
+    // A hash of what the section holds (equal sections, equal hashes): its references (their
+    // parts by path), its other children's XML and its flags. Sections of one document differ
+    // mostly there, so that their section ends are told apart without being compared.
+    size_t hash() const;
 };
 using SectionConserveePtr = std::shared_ptr<const SectionConservee>;
 

@@ -289,6 +289,14 @@ void Manuscrit::setObjets(const QList<ObjetFlottant> &valeur)
 void Manuscrit::setStyles(const QList<StyleDocument> &valeur)
 {
     changer(m_styles, valeur, Modification::Styles, [](Manuscrit &m, const auto &v) { m.setStyles(v); });
+    m_indexStyles.reset();
+}
+
+const IndexStyles &Manuscrit::indexStyles() const
+{
+    if (!m_indexStyles)
+        m_indexStyles = std::make_unique<IndexStyles>(m_styles);
+    return *m_indexStyles;
 }
 
 
@@ -439,6 +447,7 @@ void Manuscrit::charger(const DocumentTexte &d)
     m_entetePremiere = d.entetePremiere;
     m_piedPremiere = d.piedPremiere;
     m_styles = d.styles;
+    m_indexStyles.reset();
     m_stylesTableau = d.stylesTableau;
     m_objets.clear();
     m_colonnes = std::clamp(d.colonnes, 1, 3);

@@ -95,6 +95,19 @@ TEST(LecteurDocx, UnusableMainDocumentIsTheDocxErrorThatSaysWhy)
               QStringLiteral("texte du document illisible"));
     EXPECT_EQ(erreur(paquet({{QStringLiteral("word/document.xml"), "<w:document><w:body><w:p>"}}), CodeDocx::Illisible),
               QStringLiteral("texte du document illisible"));
+    // A reference to the null character, which no XML document may hold (the parser would
+    // silently end the text there), in a body read whole or in stretches.
+    for (const int paragraphes : {1, 2000}) {
+        const QByteArray nul =
+            partie("document", QStringLiteral("<w:p/>").repeated(paragraphes - 1)
+                                   + QStringLiteral("<w:p><w:r><w:t>avant&#0;apres</w:t></w:r></w:p>"));
+        EXPECT_EQ(erreur(paquet({{QStringLiteral("word/document.xml"), nul}}), CodeDocx::Illisible),
+                  QStringLiteral("texte du document illisible"))
+            << paragraphes;
+        EXPECT_EQ(erreur(paquet({{QStringLiteral("word/document.xml"), enUtf16(nul)}}), CodeDocx::Illisible),
+                  QStringLiteral("texte du document illisible"))
+            << paragraphes;
+    }
     EXPECT_EQ(erreur(paquet({{QStringLiteral("word/document.xml"), partie("document", QStringLiteral("<w:x/>"))}}),
                      CodeDocx::PasDeCorps),
               QStringLiteral("pas de corps de document"));
@@ -1418,6 +1431,19 @@ TEST(LecteurDocx, WhatOpensCanBeSavedAndOpenedAgainAndWhatCouldNotIsRefusedWithI
             EXPECT_EQ(e.description, QStringLiteral("document de plus de 500 000 paragraphes"));
         }
         EXPECT_LE(s.paragraphesLus, trop);
+    }
+
+    // What the reader takes but the writer would write past the bounds a reader keeps (each tab
+    // of a text is an element of its own in the saved file): refused as it opens, with its
+    // reason, rather than refused at every save once edited.
+    const QByteArray tabulations = document("<w:p><w:r><w:t xml:space=\"preserve\">"
+                                            + QByteArray(int(LecteurDocx::BalisesPartieMax) + 1, '\t') + "</w:t></w:r></w:p>");
+    try {
+        LecteurDocx::lireOctets(paquet({{QStringLiteral("word/document.xml"), tabulations}}));
+        ADD_FAILURE() << "read";
+    } catch (const ErreurWord &e) {
+        EXPECT_TRUE(e.est(CodeDocx::NonEnregistrable)) << e.what();
+        EXPECT_EQ(e.description, QStringLiteral("document trop volumineux pour être enregistré"));
     }
 
     // As many as a document may hold: read, saved, read again, the same.
